@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Configures (once) and builds Tovik into build/ (or $TOVIK_BUILD_DIR). Extra arguments go to cmake.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+build="${TOVIK_BUILD_DIR:-$here/build}"
+bash "$here/scripts/setup.sh"
+if [ ! -f "$build/build.ninja" ] || [ $# -gt 0 ]; then
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${TOVIK_BUILD_TYPE:-RelWithDebInfo}" "$@"
+fi
+cmake --build "$build" --parallel "$(nproc)"

@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# Builds Tovik and starts the messenger; arguments go to the program.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$here/scripts/build.sh"
+exec "${TOVIK_BUILD_DIR:-$here/build}/tovik" "$@"

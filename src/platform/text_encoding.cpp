@@ -1,0 +1,62 @@
+#include "platform/text_encoding.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+
+namespace {
+
+std::string Convert(std::string_view in, const char* to, const char* from)
+{
+    std::string out;
+    if (in.empty()) return out;
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(in);
+    out.resize(in.size() * 4 + 16);
+    char* src = const_cast<char*>(in.data());
+    size_t srcLeft = in.size();
+    char* dst = out.data();
+    size_t dstLeft = out.size();
+    while (srcLeft > 0) {
+        if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<size_t>(-1)) break;
+        if (errno == E2BIG) {
+            size_t used = dst - out.data();
+            out.resize(out.size() * 2);
+            dst = out.data() + used;
+            dstLeft = out.size() - used;
+            continue;
+        }
+        // An invalid or cut-off sequence: put a '?' in its place and step over one byte.
+        if (dstLeft == 0) continue;
+        *dst++ = '?';
+        --dstLeft;
+        ++src;
+        --srcLeft;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    out.resize(dst - out.data());
+    iconv_close(cd);
+    return out;
+}
+
+}  // namespace
+
+std::string GbkToUtf8(std::string_view gbk)
+{
+    return Convert(gbk, "UTF-8", "GB18030");
+}
+
+std::string Utf8ToGbk(std::string_view utf8)
+{
+    return Convert(utf8, "GB18030", "UTF-8");
+}
+
+QString GbkToQString(std::string_view gbk)
+{
+    return QString::fromStdString(GbkToUtf8(gbk));
+}
+
+std::string QStringToGbk(const QString& text)
+{
+    return Utf8ToGbk(text.toStdString());
+}
