@@ -29,3 +29,7 @@ constexpr COLORREF RGB(int r, int g, int b)
 constexpr int GetRValue(COLORREF c) { return c & 0xFF; }
 constexpr int GetGValue(COLORREF c) { return (c >> 8) & 0xFF; }
 constexpr int GetBValue(COLORREF c) { return (c >> 16) & 0xFF; }
+
+// A window handle names a window object without pointing at it: a stale handle is harmless.
+struct HWND__;
+using HWND = HWND__*;

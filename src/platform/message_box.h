@@ -1,0 +1,37 @@
+#pragma once
+// Message boxes: the program's captions, texts (GBK) and buttons. Tests answer them with a script.
+#include <functional>
+#include <string>
+
+#include "platform/win_types.h"
+
+// Button sets, icons and answers, with the usual numbers.
+constexpr UINT MB_OK = 0x0;
+constexpr UINT MB_OKCANCEL = 0x1;
+constexpr UINT MB_YESNOCANCEL = 0x3;
+constexpr UINT MB_YESNO = 0x4;
+constexpr UINT MB_ICONERROR = 0x10;
+constexpr UINT MB_ICONQUESTION = 0x20;
+constexpr UINT MB_ICONWARNING = 0x30;
+constexpr UINT MB_ICONINFORMATION = 0x40;
+constexpr UINT MB_TYPEMASK = 0xF;
+constexpr UINT MB_ICONMASK = 0xF0;
+
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+
+// Shows a modal message box owned by owner (may be null) and returns the answer (IDOK, IDYES, ...).
+int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type);
+
+// One shown box, as a script sees it.
+struct PromptRecord {
+    std::string text;
+    std::string caption;
+    UINT type = 0;
+};
+
+// While a script is installed, boxes are not shown: the script records them and gives the answer.
+using PromptScript = std::function<int(const PromptRecord&)>;
+void SetPromptScript(PromptScript script);  // an empty function removes the script
