@@ -1,0 +1,19 @@
+#pragma once
+// Movable memory blocks: whole files and packed bitmaps are handed between helpers as one block.
+#include <cstddef>
+#include <vector>
+
+#include "platform/win_types.h"
+
+struct GlobalBlock {
+    std::vector<BYTE> bytes;
+    int lockCount = 0;
+};
+using HGLOBAL = GlobalBlock*;
+
+// A zero-filled block of size bytes; null when it cannot be had.
+HGLOBAL GlobalAllocZeroed(std::size_t size);
+std::size_t GlobalSize(HGLOBAL block);
+BYTE* GlobalLock(HGLOBAL block);  // null for a null block
+void GlobalUnlock(HGLOBAL block);
+void GlobalFree(HGLOBAL block);
