@@ -1,11 +1,13 @@
 #include "platform/message_box.h"
 
+#include "platform/message_window.h"
+#include "platform/text_encoding.h"
+
 #include <QMessageBox>
 #include <QPushButton>
+
 #include <mutex>
 #include <vector>
-
-#include "platform/text_encoding.h"
 
 namespace {
 
@@ -15,17 +17,23 @@ PromptScript g_script;
 QMessageBox::Icon IconOf(UINT type)
 {
     switch (type & MB_ICONMASK) {
-        case MB_ICONERROR: return QMessageBox::Critical;
-        case MB_ICONQUESTION: return QMessageBox::Question;
-        case MB_ICONWARNING: return QMessageBox::Warning;
-        case MB_ICONINFORMATION: return QMessageBox::Information;
-        default: return QMessageBox::NoIcon;
+        case MB_ICONERROR:
+            return QMessageBox::Critical;
+        case MB_ICONQUESTION:
+            return QMessageBox::Question;
+        case MB_ICONWARNING:
+            return QMessageBox::Warning;
+        case MB_ICONINFORMATION:
+            return QMessageBox::Information;
+        default:
+            return QMessageBox::NoIcon;
     }
 }
 
-int ShowQtBox(const std::string& text, const std::string& caption, UINT type)
+int ShowQtBox(HWND owner, const std::string& text, const std::string& caption, UINT type)
 {
-    QMessageBox box(IconOf(type), GbkToQString(caption), GbkToQString(text));
+    QMessageBox box(IconOf(type), GbkToQString(caption), GbkToQString(text), QMessageBox::NoButton,
+                    WidgetOfWindow(owner));
     struct Choice {
         const char* label;
         int answer;
@@ -44,10 +52,13 @@ int ShowQtBox(const std::string& text, const std::string& caption, UINT type)
         case MB_YESNO:
             choices = {{"是(&Y)", IDYES, QMessageBox::YesRole}, {"否(&N)", IDNO, QMessageBox::NoRole}};
             break;
-        default: choices = {{"确定", IDOK, QMessageBox::AcceptRole}}; break;
+        default:
+            choices = {{"确定", IDOK, QMessageBox::AcceptRole}};
+            break;
     }
     std::vector<std::pair<QAbstractButton*, int>> buttons;
-    for (const Choice& c : choices) buttons.emplace_back(box.addButton(GbkToQString(c.label), c.role), c.answer);
+    for (const Choice& c : choices)
+        buttons.emplace_back(box.addButton(GbkToQString(c.label), c.role), c.answer);
     box.exec();
     for (const auto& [button, answer] : buttons) {
         if (box.clickedButton() == button) return answer;
@@ -58,7 +69,7 @@ int ShowQtBox(const std::string& text, const std::string& caption, UINT type)
 
 }  // namespace
 
-int MessageBox(HWND /*owner*/, const std::string& text, const std::string& caption, UINT type)
+int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type)
 {
     PromptScript script;
     {
@@ -66,7 +77,7 @@ int MessageBox(HWND /*owner*/, const std::string& text, const std::string& capti
         script = g_script;
     }
     if (script) return script(PromptRecord{text, caption, type});
-    return ShowQtBox(text, caption, type);
+    return ShowQtBox(owner, text, caption, type);
 }
 
 void SetPromptScript(PromptScript script)

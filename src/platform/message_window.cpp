@@ -1,0 +1,336 @@
+#include "platform/message_window.h"
+
+#include "platform/modal_loop.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+#include <QTimerEvent>
+#include <QWidget>
+
+#include <algorithm>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+namespace {
+
+// Windows' limits on a timer's interval.
+constexpr UINT kMinTimerMs = 10;
+constexpr UINT kMaxTimerMs = 0x7FFFFFFF;
+
+// The answer a cross-thread sender waits for.
+class SendReply {
+public:
+    void Finish(LRESULT result)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_finished) return;
+            m_finished = true;
+            m_result = result;
+        }
+        m_done.notify_all();
+    }
+    LRESULT Wait()
+    {
+        std::unique_lock lock(m_mutex);
+        m_done.wait(lock, [this] { return m_finished; });
+        return m_result;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    LRESULT m_result = 0;
+};
+
+// One posted or cross-thread sent message on its way through Qt's queue.
+class WindowMessageEvent : public QEvent {
+public:
+    WindowMessageEvent(UINT message, WPARAM wParam, LPARAM lParam, std::shared_ptr<SendReply> reply)
+        : QEvent(Kind()), message(message), wParam(wParam), lParam(lParam), reply(std::move(reply))
+    {
+    }
+    // A send that is dropped unhandled (its window went) still wakes its sender.
+    ~WindowMessageEvent() override
+    {
+        if (reply) reply->Finish(0);
+    }
+    static QEvent::Type Kind()
+    {
+        static const auto kind = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return kind;
+    }
+
+    const UINT message;
+    const WPARAM wParam;
+    const LPARAM lParam;
+    const std::shared_ptr<SendReply> reply;
+};
+
+// The Qt object of one window handle: it lives on the window's thread, receives its queued messages
+// and owns its timers. Each delivery looks the handle up again, so nothing reaches a destroyed window.
+class WindowReceiver : public QObject {
+public:
+    explicit WindowReceiver(HWND window) : m_window(window) {}
+
+    UINT_PTR StartTimer(UINT_PTR id, UINT elapseMs);
+    BOOL StopTimer(UINT_PTR id);
+    void StopAllTimers();
+    bool IsDelivering() const { return m_deliveries > 0; }
+
+protected:
+    bool event(QEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    LRESULT Deliver(UINT message, WPARAM wParam, LPARAM lParam);
+
+    const HWND m_window;
+    std::map<UINT_PTR, int> m_qtTimerOfId;
+    int m_deliveries = 0;
+};
+
+struct WindowEntry {
+    MessageWindow* window = nullptr;
+    std::thread::id thread;
+    WindowReceiver* receiver = nullptr;
+};
+
+std::mutex g_tableMutex;
+std::unordered_map<HWND, WindowEntry> g_windows;
+std::uintptr_t g_lastHandle = 0;
+
+// The entry of a live window, copied under the lock; null window when there is none.
+WindowEntry LookUpWindow(HWND window)
+{
+    std::lock_guard lock(g_tableMutex);
+    const auto found = g_windows.find(window);
+    return found == g_windows.end() ? WindowEntry{} : found->second;
+}
+
+// The receiver of a live window of the calling thread, else null.
+WindowReceiver* ReceiverOnThisThread(HWND window)
+{
+    const WindowEntry entry = LookUpWindow(window);
+    return entry.window != nullptr && entry.thread == std::this_thread::get_id() ? entry.receiver : nullptr;
+}
+
+UINT_PTR WindowReceiver::StartTimer(UINT_PTR id, UINT elapseMs)
+{
+    StopTimer(id);
+    const int qtTimer = startTimer(static_cast<int>(std::clamp(elapseMs, kMinTimerMs, kMaxTimerMs)));
+    if (qtTimer == 0) return 0;
+    m_qtTimerOfId[id] = qtTimer;
+    return id;
+}
+
+BOOL WindowReceiver::StopTimer(UINT_PTR id)
+{
+    const auto found = m_qtTimerOfId.find(id);
+    if (found == m_qtTimerOfId.end()) return FALSE;
+    killTimer(found->second);
+    m_qtTimerOfId.erase(found);
+    return TRUE;
+}
+
+void WindowReceiver::StopAllTimers()
+{
+    for (const auto& [id, qtTimer] : m_qtTimerOfId)
+        killTimer(qtTimer);
+    m_qtTimerOfId.clear();
+}
+
+bool WindowReceiver::event(QEvent* event)
+{
+    if (event->type() != WindowMessageEvent::Kind()) return QObject::event(event);
+    auto* message = static_cast<WindowMessageEvent*>(event);
+    const LRESULT result = Deliver(message->message, message->wParam, message->lParam);
+    if (message->reply) message->reply->Finish(result);
+    return true;
+}
+
+void WindowReceiver::timerEvent(QTimerEvent* event)
+{
+    for (const auto& [id, qtTimer] : m_qtTimerOfId) {
+        if (qtTimer == event->timerId()) {
+            Deliver(WM_TIMER, id, 0);
+            return;
+        }
+    }
+}
+
+LRESULT WindowReceiver::Deliver(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    MessageWindow* target = LookUpWindow(m_window).window;
+    if (target == nullptr) return 0;
+    ++m_deliveries;
+    const LRESULT result = target->WindowProc(message, wParam, lParam);
+    --m_deliveries;
+    return result;
+}
+
+}  // namespace
+
+MessageWindow::~MessageWindow()
+{
+    ReleaseHandle();
+}
+
+BOOL MessageWindow::CreateWindowHandle()
+{
+    if (m_hWnd != nullptr) return FALSE;
+    {
+        std::lock_guard lock(g_tableMutex);
+        m_hWnd = reinterpret_cast<HWND>(++g_lastHandle);
+        g_windows.emplace(m_hWnd, WindowEntry{this, std::this_thread::get_id(), new WindowReceiver(m_hWnd)});
+    }
+    if (WindowProc(WM_CREATE, 0, 0) == -1) {
+        ReleaseHandle();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL MessageWindow::DestroyWindow()
+{
+    if (m_hWnd == nullptr || m_destroying) return FALSE;
+    m_destroying = true;
+    WindowProc(WM_DESTROY, 0, 0);
+    ReleaseHandle();
+    m_destroying = false;
+    return TRUE;
+}
+
+void MessageWindow::ReleaseHandle()
+{
+    if (m_hWnd == nullptr) return;
+    const HWND window = m_hWnd;
+    WindowEntry entry;
+    {
+        std::lock_guard lock(g_tableMutex);
+        const auto found = g_windows.find(window);
+        entry = found->second;
+        g_windows.erase(found);
+    }
+    m_hWnd = nullptr;
+    // No post or send can reach the receiver any more; what is queued is dropped (waking senders).
+    QCoreApplication::removePostedEvents(entry.receiver);
+    EndModalLoopsOfWindow(window);
+    if (entry.thread == std::this_thread::get_id()) {
+        entry.receiver->StopAllTimers();
+        // Deleting a QObject inside its own event handler is not safe; Qt deletes it afterwards.
+        if (entry.receiver->IsDelivering()) {
+            entry.receiver->deleteLater();
+        } else {
+            delete entry.receiver;
+        }
+    } else {
+        entry.receiver->deleteLater();
+    }
+}
+
+MessageWindow* MessageWindow::FromHandle(HWND window)
+{
+    const WindowEntry entry = LookUpWindow(window);
+    return entry.thread == std::this_thread::get_id() ? entry.window : nullptr;
+}
+
+LRESULT MessageWindow::WindowProc(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/)
+{
+    return 0;
+}
+
+BOOL MessageWindow::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) const
+{
+    return ::PostMessage(m_hWnd, message, wParam, lParam);
+}
+
+LRESULT MessageWindow::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) const
+{
+    return ::SendMessage(m_hWnd, message, wParam, lParam);
+}
+
+UINT_PTR MessageWindow::SetTimer(UINT_PTR id, UINT elapseMs) const
+{
+    return ::SetTimer(m_hWnd, id, elapseMs);
+}
+
+BOOL MessageWindow::KillTimer(UINT_PTR id) const
+{
+    return ::KillTimer(m_hWnd, id);
+}
+
+int MessageWindow::RunModalLoop() const
+{
+    return ::RunModalLoop(m_hWnd);
+}
+
+void MessageWindow::EndModalLoop(int result) const
+{
+    ::EndModalLoop(m_hWnd, result);
+}
+
+BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    std::lock_guard lock(g_tableMutex);
+    const auto found = g_windows.find(window);
+    if (found == g_windows.end()) return FALSE;
+    // Posted under the lock, so that a window going meanwhile finds the message and drops it.
+    QCoreApplication::postEvent(found->second.receiver,
+                                new WindowMessageEvent(message, wParam, lParam, nullptr));
+    return TRUE;
+}
+
+LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto reply = std::make_shared<SendReply>();
+    {
+        std::unique_lock lock(g_tableMutex);
+        const auto found = g_windows.find(window);
+        if (found == g_windows.end()) return 0;
+        if (found->second.thread == std::this_thread::get_id()) {
+            MessageWindow* target = found->second.window;
+            lock.unlock();
+            return target->WindowProc(message, wParam, lParam);
+        }
+        QCoreApplication::postEvent(found->second.receiver,
+                                    new WindowMessageEvent(message, wParam, lParam, reply),
+                                    Qt::HighEventPriority);
+    }
+    return reply->Wait();
+}
+
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs)
+{
+    WindowReceiver* receiver = ReceiverOnThisThread(window);
+    return receiver != nullptr && id != 0 ? receiver->StartTimer(id, elapseMs) : 0;
+}
+
+BOOL KillTimer(HWND window, UINT_PTR id)
+{
+    WindowReceiver* receiver = ReceiverOnThisThread(window);
+    return receiver != nullptr ? receiver->StopTimer(id) : FALSE;
+}
+
+BOOL IsWindow(HWND window)
+{
+    std::lock_guard lock(g_tableMutex);
+    return g_windows.count(window) != 0 ? TRUE : FALSE;
+}
+
+QWidget* WidgetOfWindow(HWND window)
+{
+    return dynamic_cast<QWidget*>(MessageWindow::FromHandle(window));
+}
+
+HWND WindowOfWidget(const QWidget* widget)
+{
+    const auto* window = dynamic_cast<const MessageWindow*>(widget);
+    return window != nullptr ? window->GetSafeHwnd() : nullptr;
+}
