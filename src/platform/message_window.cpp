@@ -1,100 +1,17 @@
 #include "platform/message_window.h"
 
 #include "platform/modal_loop.h"
+#include "platform/window_receiver.h"
 
 #include <QCoreApplication>
-#include <QEvent>
-#include <QObject>
-#include <QTimerEvent>
 #include <QWidget>
 
-#include <algorithm>
-#include <condition_variable>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
 
 namespace {
-
-// Windows' limits on a timer's interval.
-constexpr UINT kMinTimerMs = 10;
-constexpr UINT kMaxTimerMs = 0x7FFFFFFF;
-
-// The answer a cross-thread sender waits for.
-class SendReply {
-public:
-    void Finish(LRESULT result)
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_finished) return;
-            m_finished = true;
-            m_result = result;
-        }
-        m_done.notify_all();
-    }
-    LRESULT Wait()
-    {
-        std::unique_lock lock(m_mutex);
-        m_done.wait(lock, [this] { return m_finished; });
-        return m_result;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_done;
-    bool m_finished = false;
-    LRESULT m_result = 0;
-};
-
-// One posted or cross-thread sent message on its way through Qt's queue.
-class WindowMessageEvent : public QEvent {
-public:
-    WindowMessageEvent(UINT message, WPARAM wParam, LPARAM lParam, std::shared_ptr<SendReply> reply)
-        : QEvent(Kind()), message(message), wParam(wParam), lParam(lParam), reply(std::move(reply))
-    {
-    }
-    // A send that is dropped unhandled (its window went) still wakes its sender.
-    ~WindowMessageEvent() override
-    {
-        if (reply) reply->Finish(0);
-    }
-    static QEvent::Type Kind()
-    {
-        static const auto kind = static_cast<QEvent::Type>(QEvent::registerEventType());
-        return kind;
-    }
-
-    const UINT message;
-    const WPARAM wParam;
-    const LPARAM lParam;
-    const std::shared_ptr<SendReply> reply;
-};
-
-// The Qt object of one window handle: it lives on the window's thread, receives its queued messages
-// and owns its timers. Each delivery looks the handle up again, so nothing reaches a destroyed window.
-class WindowReceiver : public QObject {
-public:
-    explicit WindowReceiver(HWND window) : m_window(window) {}
-
-    UINT_PTR StartTimer(UINT_PTR id, UINT elapseMs);
-    BOOL StopTimer(UINT_PTR id);
-    void StopAllTimers();
-    bool IsDelivering() const { return m_deliveries > 0; }
-
-protected:
-    bool event(QEvent* event) override;
-    void timerEvent(QTimerEvent* event) override;
-
-private:
-    LRESULT Deliver(UINT message, WPARAM wParam, LPARAM lParam);
-
-    const HWND m_window;
-    std::map<UINT_PTR, int> m_qtTimerOfId;
-    int m_deliveries = 0;
-};
 
 struct WindowEntry {
     MessageWindow* window = nullptr;
@@ -119,60 +36,6 @@ WindowReceiver* ReceiverOnThisThread(HWND window)
 {
     const WindowEntry entry = LookUpWindow(window);
     return entry.window != nullptr && entry.thread == std::this_thread::get_id() ? entry.receiver : nullptr;
-}
-
-UINT_PTR WindowReceiver::StartTimer(UINT_PTR id, UINT elapseMs)
-{
-    StopTimer(id);
-    const int qtTimer = startTimer(static_cast<int>(std::clamp(elapseMs, kMinTimerMs, kMaxTimerMs)));
-    if (qtTimer == 0) return 0;
-    m_qtTimerOfId[id] = qtTimer;
-    return id;
-}
-
-BOOL WindowReceiver::StopTimer(UINT_PTR id)
-{
-    const auto found = m_qtTimerOfId.find(id);
-    if (found == m_qtTimerOfId.end()) return FALSE;
-    killTimer(found->second);
-    m_qtTimerOfId.erase(found);
-    return TRUE;
-}
-
-void WindowReceiver::StopAllTimers()
-{
-    for (const auto& [id, qtTimer] : m_qtTimerOfId)
-        killTimer(qtTimer);
-    m_qtTimerOfId.clear();
-}
-
-bool WindowReceiver::event(QEvent* event)
-{
-    if (event->type() != WindowMessageEvent::Kind()) return QObject::event(event);
-    auto* message = static_cast<WindowMessageEvent*>(event);
-    const LRESULT result = Deliver(message->message, message->wParam, message->lParam);
-    if (message->reply) message->reply->Finish(result);
-    return true;
-}
-
-void WindowReceiver::timerEvent(QTimerEvent* event)
-{
-    for (const auto& [id, qtTimer] : m_qtTimerOfId) {
-        if (qtTimer == event->timerId()) {
-            Deliver(WM_TIMER, id, 0);
-            return;
-        }
-    }
-}
-
-LRESULT WindowReceiver::Deliver(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    MessageWindow* target = LookUpWindow(m_window).window;
-    if (target == nullptr) return 0;
-    ++m_deliveries;
-    const LRESULT result = target->WindowProc(message, wParam, lParam);
-    --m_deliveries;
-    return result;
 }
 
 }  // namespace
