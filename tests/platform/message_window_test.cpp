@@ -277,14 +277,25 @@ TEST(ModalLoop, DispatchesPostsAndTimersAndReturnsTheEndResult)
     EXPECT_EQ(RunModalLoop(nullptr), -1);
 }
 
-TEST(ModalLoop, NestedLoopsEndInnermostFirstAndFromAnyThread)
-{
+// Two windows, each with a loop that cannot hang the test.
+class NestedLoops : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(outer.CreateWindowHandle());
+        ASSERT_TRUE(inner.CreateWindowHandle());
+        outerWatchdog = std::make_unique<LoopWatchdog>(outer.GetSafeHwnd());
+        innerWatchdog = std::make_unique<LoopWatchdog>(inner.GetSafeHwnd());
+    }
+
     RecordingWindow outer;
     RecordingWindow inner;
-    ASSERT_TRUE(outer.CreateWindowHandle());
-    ASSERT_TRUE(inner.CreateWindowHandle());
-    LoopWatchdog outerWatchdog(outer.GetSafeHwnd());
-    LoopWatchdog innerWatchdog(inner.GetSafeHwnd());
+    std::unique_ptr<LoopWatchdog> outerWatchdog;
+    std::unique_ptr<LoopWatchdog> innerWatchdog;
+};
+
+TEST_F(NestedLoops, EndInnermostFirstAndFromAnyThread)
+{
     int innerResult = 0;
     std::thread ender;
     outer.handler = [&](UINT message, WPARAM, LPARAM) -> LRESULT {
@@ -313,6 +324,30 @@ TEST(ModalLoop, NestedLoopsEndInnermostFirstAndFromAnyThread)
     ender.join();
 }
 
+// The pattern of a wait run from a timer tick: another timer of the same window ends it.
+TEST(ModalLoop, RunsInsideATimerTick)
+{
+    RecordingWindow window;
+    ASSERT_TRUE(window.CreateWindowHandle());
+    LoopWatchdog watchdog(window.GetSafeHwnd());
+    int waitResult = 0;
+    window.handler = [&](UINT message, WPARAM wParam, LPARAM) -> LRESULT {
+        if (message != WM_TIMER) return 0;
+        window.KillTimer(wParam);
+        if (wParam == 0x106) {
+            window.SetTimer(0x7D00, 20);
+            waitResult = window.RunModalLoop();
+            window.EndModalLoop(1);
+        } else {
+            window.EndModalLoop(2);
+        }
+        return 0;
+    };
+    window.SetTimer(0x106, 10);
+    EXPECT_EQ(window.RunModalLoop(), 1);
+    EXPECT_EQ(waitResult, 2);
+}
+
 TEST(ModalLoop, EndsWhenItsWindowIsDestroyed)
 {
     RecordingWindow window;
@@ -327,14 +362,8 @@ TEST(ModalLoop, EndsWhenItsWindowIsDestroyed)
     EXPECT_EQ(window.GetSafeHwnd(), nullptr);
 }
 
-TEST(ModalLoop, QuitEndsEveryLoopOfTheThreadUntilTheOutermostReturns)
+TEST_F(NestedLoops, QuitEndsEveryLoopOfTheThreadUntilTheOutermostReturns)
 {
-    RecordingWindow outer;
-    RecordingWindow inner;
-    ASSERT_TRUE(outer.CreateWindowHandle());
-    ASSERT_TRUE(inner.CreateWindowHandle());
-    LoopWatchdog outerWatchdog(outer.GetSafeHwnd());
-    LoopWatchdog innerWatchdog(inner.GetSafeHwnd());
     std::vector<int> results;
     outer.handler = [&](UINT message, WPARAM, LPARAM) -> LRESULT {
         if (message == kPing) {
