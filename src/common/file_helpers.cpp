@@ -102,6 +102,7 @@ HGLOBAL LoadFileToGlobal(const std::string& path)
     std::string bytes;
     if (!ReadWholeFile(path, bytes)) return nullptr;
     HGLOBAL block = GlobalAllocZeroed(bytes.size());
+    if (block != nullptr && bytes.empty()) return block;  // an empty block has no memory to lock
     BYTE* data = GlobalLock(block);
     if (data == nullptr) {
         GlobalFree(block);
