@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "platform/text_encoding.h"
 #include "platform/user_folders.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh folder per test inside the run's private home (ASCII, so its GBK and UTF-8 forms agree).
 class FileHelpersTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        folder_ = std::string(std::getenv("HOME")) + "/fh-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(folder_);
-        ASSERT_TRUE(CreateFolderTree(folder_));
-    }
+    void SetUp() override { folder_ = FreshTestFolder(); }
 
     void Write(const std::string& name, std::size_t size)
     {

@@ -5,6 +5,7 @@
 #include "platform/text_encoding.h"
 #include "platform/trash.h"
 #include "platform/user_folders.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,16 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh folder per test inside the run's private home (GBK path; the home itself is ASCII).
 class FileSystemTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        folder_ = std::string(std::getenv("HOME")) + "/fs-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(folder_);
-        ASSERT_TRUE(CreateFolderTree(folder_));
-    }
+    void SetUp() override { folder_ = FreshTestFolder(); }
 
     std::string ReadText(const std::string& path)
     {
