@@ -1,0 +1,234 @@
+#include "platform/file_system.h"
+
+#include "platform/text_encoding.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Fills an entry from the object at dirFd/name; links are followed, and a dangling link is taken as is.
+bool StatEntry(int dirFd, const std::string& nativeName, FileFindData& out)
+{
+    struct statx own {};
+    if (statx(dirFd, nativeName.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &own) != 0)
+        return false;
+    struct statx info = own;
+    const bool isLink = S_ISLNK(own.stx_mode);
+    if (isLink) statx(dirFd, nativeName.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &info);
+
+    const bool isFolder = S_ISDIR(info.stx_mode);
+    out.attributes = (isFolder ? FILE_ATTRIBUTE_DIRECTORY : 0) | (isLink ? FILE_ATTRIBUTE_REPARSE_POINT : 0);
+    if (out.attributes == 0) out.attributes = FILE_ATTRIBUTE_NORMAL;
+    out.creationTime = (info.stx_mask & STATX_BTIME) ? info.stx_btime.tv_sec : info.stx_ctime.tv_sec;
+    out.lastAccessTime = info.stx_atime.tv_sec;
+    out.lastWriteTime = info.stx_mtime.tv_sec;
+    out.size = isFolder ? 0 : info.stx_size;
+    return true;
+}
+
+std::string FolderOf(const std::string& nativePath)
+{
+    const auto slash = nativePath.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : nativePath.substr(0, slash);
+}
+
+bool WriteAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// A new file beside the target, under a name nobody else can have chosen.
+int CreateSiblingTempFile(const std::string& folder, mode_t mode, std::string& tempPath)
+{
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[17];
+        snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
+        tempPath = folder + "/.tovik-" + suffix + ".tmp";
+        const int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+void SyncFolder(const std::string& folder)
+{
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+}  // namespace
+
+bool PathExists(const std::string& path)
+{
+    struct stat info {};
+    return lstat(GbkToUtf8(path).c_str(), &info) == 0;
+}
+
+bool IsDirectory(const std::string& path)
+{
+    struct stat info {};
+    return stat(GbkToUtf8(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool ReadFileInfo(const std::string& path, FileFindData& out)
+{
+    out = FileFindData{};
+    if (!StatEntry(AT_FDCWD, GbkToUtf8(path), out)) return false;
+    // '/' is never part of a double-byte GBK character, so a plain search is safe here.
+    const auto slash = path.find_last_of('/');
+    out.name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return true;
+}
+
+bool ListFolder(const std::string& folder, std::vector<FileFindData>& entries)
+{
+    entries.clear();
+    DIR* dir = opendir(GbkToUtf8(folder).c_str());
+    if (dir == nullptr) return false;
+    while (const dirent* item = readdir(dir)) {
+        const std::string name = item->d_name;
+        if (name == "." || name == "..") continue;
+        FileFindData entry;
+        if (!StatEntry(dirfd(dir), name, entry)) continue;  // removed while we looked
+        entry.name = Utf8ToGbk(name);
+        entries.push_back(std::move(entry));
+    }
+    closedir(dir);
+    std::sort(entries.begin(), entries.end(),
+              [](const FileFindData& a, const FileFindData& b) { return a.name < b.name; });
+    return true;
+}
+
+bool CreateFolder(const std::string& path)
+{
+    return mkdir(GbkToUtf8(path).c_str(), 0777) == 0;
+}
+
+bool CreateFolderTree(const std::string& path)
+{
+    std::error_code error;
+    std::filesystem::create_directories(GbkToUtf8(path), error);
+    if (error) {
+        errno = error.value();
+        return false;
+    }
+    return IsDirectory(path);
+}
+
+bool RemovePath(const std::string& path)
+{
+    std::error_code error;
+    const auto removed = std::filesystem::remove_all(GbkToUtf8(path), error);
+    if (error) {
+        errno = error.value();
+        return false;
+    }
+    if (removed == 0) {
+        errno = ENOENT;
+        return false;
+    }
+    return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes)
+{
+    bytes.clear();
+    const int fd = open(GbkToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        close(fd);
+        errno = EISDIR;
+        return false;
+    }
+    char chunk[65536];
+    for (;;) {
+        const ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            const int saved = errno;
+            close(fd);
+            bytes.clear();
+            errno = saved;
+            return false;
+        }
+        bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+    close(fd);
+    return true;
+}
+
+bool WriteFileAtomically(const std::string& path, std::string_view bytes)
+{
+    const std::string target = GbkToUtf8(path);
+    mode_t mode = 0666;  // the process's umask applies to a new file
+    bool keepMode = false;
+    struct stat existing {};
+    if (stat(target.c_str(), &existing) == 0) {
+        if (S_ISDIR(existing.st_mode)) {
+            errno = EISDIR;
+            return false;
+        }
+        mode = existing.st_mode & 07777;
+        keepMode = true;
+    }
+    const std::string folder = FolderOf(target);
+    std::string temp;
+    const int fd = CreateSiblingTempFile(folder, mode, temp);
+    if (fd < 0) return false;
+
+    bool ok = (!keepMode || fchmod(fd, mode) == 0) && WriteAll(fd, bytes) && fsync(fd) == 0;
+    int saved = errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        saved = errno;
+    }
+    if (ok && rename(temp.c_str(), target.c_str()) != 0) {
+        ok = false;
+        saved = errno;
+    }
+    if (!ok) {
+        unlink(temp.c_str());
+        errno = saved;
+        return false;
+    }
+    SyncFolder(folder);  // makes the rename itself survive a crash
+    return true;
+}
+
+bool SetLastWriteTime(const std::string& path, std::int64_t unixSeconds)
+{
+    const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(unixSeconds), 0}};
+    return utimensat(AT_FDCWD, GbkToUtf8(path).c_str(), times, 0) == 0;
+}
+
+std::string CurrentFolder()
+{
+    std::error_code error;
+    const auto folder = std::filesystem::current_path(error);
+    if (error) {
+        errno = error.value();
+        return {};
+    }
+    return Utf8ToGbk(folder.native());
+}

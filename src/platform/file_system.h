@@ -1,0 +1,51 @@
+#pragma once
+// Files and folders on GBK paths. Linux names are UTF-8: every path is converted here and nowhere else.
+// Failures return false (or an empty result) and leave the reason in errno (GetLastError).
+#include "platform/win_types.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The size of the program's fixed path fields, terminating NUL included.
+constexpr int MAX_PATH = 260;
+
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;          // a plain file: no other attribute applies
+constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x400;  // the entry is a symbolic link
+
+// One directory entry: what a folder listing or a look-up of a path gives.
+struct FileFindData {
+    DWORD attributes = 0;
+    std::int64_t creationTime = 0;  // seconds since 1970 (UTC); the change time where no birth time is kept
+    std::int64_t lastAccessTime = 0;
+    std::int64_t lastWriteTime = 0;
+    std::uint64_t size = 0;  // 0 for folders
+    std::string name;        // the entry's own name, GBK
+};
+
+// True when an entry of that name exists (a link counts even when its target is gone).
+bool PathExists(const std::string& path);
+bool IsDirectory(const std::string& path);
+
+// The entry at path, links followed; name is the path's last component.
+bool ReadFileInfo(const std::string& path, FileFindData& out);
+
+// The entries of a folder without "." and "..", sorted by name.
+bool ListFolder(const std::string& folder, std::vector<FileFindData>& entries);
+
+bool CreateFolder(const std::string& path);      // the last level only; its parent must exist
+bool CreateFolderTree(const std::string& path);  // every missing level; true when the folder exists after
+bool RemovePath(const std::string& path);        // a file, a link (not its target) or a whole folder tree
+
+bool ReadWholeFile(const std::string& path, std::string& bytes);
+
+// Replaces the file in one step: a crash or failure leaves either the old or the new contents, never
+// a mix. An existing file keeps its permissions.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+bool SetLastWriteTime(const std::string& path, std::int64_t unixSeconds);
+
+// The process's current folder; empty when it cannot be read.
+std::string CurrentFolder();
