@@ -1,5 +1,7 @@
 #include "platform/net_interfaces.h"
 
+#include "platform/text_encoding.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +9,7 @@
 #include <cstdlib>
 #include <sched.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -105,8 +108,19 @@ TEST(NetInterfaces, ReadsInterfacesAndArpCacheOfTheNamespace)
     EXPECT_EQ(chosen, Ip("198.18.3.1"));
 }
 
-TEST(NetInterfaces, HostAndLoginNames)
+// The host name is UTF-8 on Linux and GBK inside the program.
+TEST(NetInterfaces, HostNameIsGbk)
 {
-    EXPECT_FALSE(GetHostName().empty());
+    bool isolated = false;
+    std::string name;
+    std::thread worker([&] {
+        if (unshare(CLONE_NEWUTS) != 0) return;
+        const std::string utf8 = GbkToUtf8("测试机");
+        isolated = sethostname(utf8.c_str(), utf8.size()) == 0;
+        name = GetHostName();
+    });
+    worker.join();
+    if (!isolated) GTEST_SKIP() << "needs root for a private host name";
+    EXPECT_EQ(name, "测试机");
     EXPECT_FALSE(GetLoginName().empty());
 }
