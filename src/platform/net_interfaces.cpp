@@ -1,0 +1,151 @@
+#include "platform/net_interfaces.h"
+
+#include "platform/text_encoding.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <ifaddrs.h>
+#include <linux/if_packet.h>
+#include <map>
+#include <net/if.h>
+#include <net/if_arp.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+DWORD Ipv4Of(const sockaddr* address)
+{
+    if (address == nullptr || address->sa_family != AF_INET) return 0;
+    return reinterpret_cast<const sockaddr_in*>(address)->sin_addr.s_addr;
+}
+
+bool ParseMac(const std::string& text, MacAddress& mac)
+{
+    unsigned int bytes[6];
+    char rest;
+    if (std::sscanf(text.c_str(), "%2x:%2x:%2x:%2x:%2x:%2x%c", &bytes[0], &bytes[1], &bytes[2], &bytes[3],
+                    &bytes[4], &bytes[5], &rest) != 6)
+        return false;
+    for (int i = 0; i < 6; ++i)
+        mac[i] = static_cast<BYTE>(bytes[i]);
+    return true;
+}
+
+}  // namespace
+
+std::vector<NetInterface> ListNetInterfaces()
+{
+    std::vector<NetInterface> result;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return result;
+
+    std::map<std::string, MacAddress> macs;
+    for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
+        if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_PACKET) continue;
+        const auto* link = reinterpret_cast<const sockaddr_ll*>(entry->ifa_addr);
+        if (link->sll_halen != 6) continue;
+        MacAddress mac;
+        std::copy(link->sll_addr, link->sll_addr + 6, mac.begin());
+        macs[entry->ifa_name] = mac;
+    }
+    for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
+        if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET) continue;
+        NetInterface record;
+        record.name = entry->ifa_name;
+        record.address = Ipv4Of(entry->ifa_addr);
+        record.netmask = Ipv4Of(entry->ifa_netmask);
+        if (entry->ifa_flags & IFF_BROADCAST) record.broadcast = Ipv4Of(entry->ifa_broadaddr);
+        record.up = (entry->ifa_flags & IFF_UP) != 0;
+        record.loopback = (entry->ifa_flags & IFF_LOOPBACK) != 0;
+        if (auto found = macs.find(record.name); found != macs.end()) record.mac = found->second;
+        result.push_back(record);
+    }
+    freeifaddrs(list);
+    return result;
+}
+
+std::vector<ArpEntry> ParseArpTable(std::string_view text)
+{
+    std::vector<ArpEntry> result;
+    std::istringstream lines{std::string(text)};
+    std::string line;
+    std::getline(lines, line);  // column titles
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string ip, type, flags, hardware;
+        if (!(fields >> ip >> type >> flags >> hardware)) continue;
+        ArpEntry entry;
+        in_addr parsed{};
+        if (inet_pton(AF_INET, ip.c_str(), &parsed) != 1) continue;
+        entry.address = parsed.s_addr;
+        if ((std::strtoul(flags.c_str(), nullptr, 16) & ATF_COM) == 0) continue;
+        if (!ParseMac(hardware, entry.mac)) continue;
+        result.push_back(entry);
+    }
+    return result;
+}
+
+std::vector<ArpEntry> ReadArpCache()
+{
+    // The calling thread's network namespace, which is the process's unless a test moved the thread.
+    std::ifstream file("/proc/thread-self/net/arp");
+    std::ostringstream text;
+    text << file.rdbuf();
+    return ParseArpTable(text.str());
+}
+
+NetworkTables ReadNetworkTables()
+{
+    return {ListNetInterfaces(), ReadArpCache()};
+}
+
+bool IsZeroMac(const MacAddress& mac)
+{
+    for (BYTE b : mac)
+        if (b != 0) return false;
+    return true;
+}
+
+DWORD ChooseLocalAddress(const std::vector<NetInterface>& interfaces)
+{
+    DWORD withoutBroadcast = 0;
+    DWORD loopback = 0;
+    for (const NetInterface& candidate : interfaces) {
+        if (!candidate.up || candidate.address == 0) continue;
+        if (candidate.loopback) {
+            if (loopback == 0) loopback = candidate.address;
+        } else if (candidate.broadcast != 0) {
+            return candidate.address;
+        } else if (withoutBroadcast == 0) {
+            withoutBroadcast = candidate.address;
+        }
+    }
+    return withoutBroadcast != 0 ? withoutBroadcast : loopback;
+}
+
+DWORD GetLocalIpv4Address()
+{
+    return ChooseLocalAddress(ListNetInterfaces());
+}
+
+std::string GetHostName()
+{
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0) return {};
+    return Utf8ToGbk(name);
+}
+
+std::string GetLoginName()
+{
+    if (const passwd* account = getpwuid(geteuid()); account != nullptr && account->pw_name != nullptr)
+        return Utf8ToGbk(account->pw_name);
+    for (const char* variable : {"USER", "LOGNAME"})
+        if (const char* value = std::getenv(variable); value != nullptr) return Utf8ToGbk(value);
+    return {};
+}

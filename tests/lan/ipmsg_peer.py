@@ -1,0 +1,360 @@
+#!/usr/bin/env python3
+"""A scriptable IPMSG peer for tests, written from the public IPMSG protocol (version 1).
+
+A datagram is "1:packetNo:user:host:command:extra"; texts are GBK on the wire. The peer answers
+entries with ANSENTRY and messages that ask for a receipt with RECVMSG (both can be turned off),
+and records every datagram it receives, raw and parsed.
+
+As a library: Peer(...) inside the network namespace where its socket is to live (the harness's
+Host.peer() does that). As a program, run inside a namespace:
+
+    ipmsg_peer.py --user u --host h --broadcast 198.18.255.255 \
+        entry  wait 0x03 5  msg 198.18.0.2 "你好"  wait 0x21 5  exit  listen 1
+
+Actions: entry | exit | absence | msg ADDR TEXT | msg-noreceipt ADDR TEXT | wait COMMAND SECONDS |
+sleep SECONDS | listen SECONDS. Every received datagram and every action's result is printed on
+stdout as one JSON line; the exit code is 1 when a wait timed out, 2 for a bad action list.
+"""
+
+import argparse
+import json
+import socket
+import struct
+import sys
+import threading
+import time
+
+PORT = 2425
+
+# Command numbers (the low byte of the command word).
+NOOPERATION = 0x00
+BR_ENTRY = 0x01
+BR_EXIT = 0x02
+ANSENTRY = 0x03
+BR_ABSENCE = 0x04
+SENDMSG = 0x20
+RECVMSG = 0x21
+
+# Option bits (the rest of the command word).
+ABSENCEOPT = 0x100
+SENDCHECKOPT = 0x100
+SECRETOPT = 0x200
+BROADCASTOPT = 0x400
+MULTICASTOPT = 0x800
+AUTORETOPT = 0x2000
+NOLOGOPT = 0x20000
+FILEATTACHOPT = 0x200000
+ENCRYPTOPT = 0x400000
+
+COMMAND_MASK = 0xFF
+
+IP_PKTINFO = getattr(socket, "IP_PKTINFO", 8)
+SO_RCVBUFFORCE = getattr(socket, "SO_RCVBUFFORCE", 33)
+
+
+def gbk(text):
+    return text.encode("gbk") if isinstance(text, str) else bytes(text)
+
+
+def from_gbk(data):
+    return data.decode("gbk", errors="replace")
+
+
+class Packet:
+    """One datagram as received: the raw bytes and the header fields (None when malformed)."""
+
+    def __init__(self, raw, source=None, destination=None, received_at=None):
+        self.raw = raw
+        self.source = source  # (address, port)
+        self.destination = destination  # the address it was sent to, when known
+        self.received_at = received_at
+        self.own = False
+        fields = raw.split(b":", 5)
+        self.valid = len(fields) == 6 and fields[4].strip().isdigit()
+        if not self.valid:
+            self.version = self.packet_no = self.user = self.host = None
+            self.command, self.extra = 0, b""
+            return
+        self.version = from_gbk(fields[0])
+        self.packet_no = from_gbk(fields[1])
+        self.user = from_gbk(fields[2])
+        self.host = from_gbk(fields[3])
+        self.command = int(fields[4])
+        self.extra = fields[5]
+
+    @property
+    def mode(self):
+        return self.command & COMMAND_MASK
+
+    @property
+    def options(self):
+        return self.command & ~COMMAND_MASK
+
+    def extra_parts(self):
+        """The NUL-separated texts of the extra field (message text, group name ...)."""
+        return [from_gbk(part) for part in self.extra.split(b"\0")]
+
+    @property
+    def text(self):
+        return self.extra_parts()[0]
+
+    @property
+    def group(self):
+        parts = self.extra_parts()
+        return parts[1] if len(parts) > 1 else ""
+
+    def as_dict(self):
+        return {
+            "from": list(self.source) if self.source else None,
+            "to": self.destination,
+            "raw": self.raw.hex(),
+            "valid": self.valid,
+            "own": self.own,
+            "version": self.version,
+            "packet_no": self.packet_no,
+            "user": self.user,
+            "host": self.host,
+            "command": self.command,
+            "mode": self.mode,
+            "text": self.text if self.valid else None,
+            "group": self.group if self.valid else None,
+        }
+
+    def __repr__(self):
+        return f"Packet({self.source}, {self.raw[:80]!r})"
+
+
+def build_packet(packet_no, user, host, command, extra=b""):
+    return b"1:%d:%s:%s:%d:" % (packet_no, gbk(user), gbk(host), command) + gbk(extra)
+
+
+class Peer:
+    """One IPMSG client on a UDP socket; received datagrams are kept in `received`."""
+
+    def __init__(self, user, host, nickname=None, group="", bind="0.0.0.0", port=PORT,
+                 broadcast="255.255.255.255", answer_entries=True, answer_receipts=True,
+                 on_packet=None):
+        self.user, self.host = user, host
+        self.nickname = user if nickname is None else nickname
+        self.group = group
+        self.port = port
+        self.broadcast = broadcast
+        self.answer_entries = answer_entries
+        self.answer_receipts = answer_receipts
+        self.on_packet = on_packet
+        self.received = []
+        self.members = {}  # (address, port) -> Packet of the last entry, answer or absence
+        self._sent = set()
+        self._next_no = int(time.time())
+        self._changed = threading.Condition()
+        self._closed = False
+        self.sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_BROADCAST, 1)
+        self.sock.setsockopt(socket.IPPROTO_IP, IP_PKTINFO, 1)
+        try:  # room for bursts of thousands of datagrams
+            self.sock.setsockopt(socket.SOL_SOCKET, SO_RCVBUFFORCE, 8 << 20)
+        except OSError:
+            pass
+        self.sock.bind((bind, port))
+        self.sock.settimeout(0.1)
+        self._thread = threading.Thread(target=self._receive_loop, daemon=True)
+        self._thread.start()
+
+    # Sending
+
+    def next_packet_no(self):
+        with self._changed:
+            self._next_no += 1
+            return self._next_no
+
+    def send(self, to, command, extra=b"", *, port=None, source=None, user=None, host=None,
+             packet_no=None):
+        """Sends one datagram; `source` picks one of the namespace's addresses to send from."""
+        packet_no = self.next_packet_no() if packet_no is None else packet_no
+        user = self.user if user is None else user
+        host = self.host if host is None else host
+        data = build_packet(packet_no, user, host, command, extra)
+        with self._changed:
+            self._sent.add((user, host, str(packet_no)))
+        self.send_raw(to, data, port=port, source=source)
+        return packet_no
+
+    def send_raw(self, to, data, *, port=None, source=None):
+        destination = (to, self.port if port is None else port)
+        if source is None:
+            self.sock.sendto(data, destination)
+        else:
+            info = struct.pack("=I4s4s", 0, socket.inet_aton(source), bytes(4))
+            self.sock.sendmsg([data], [(socket.IPPROTO_IP, IP_PKTINFO, info)], 0, destination)
+
+    def presence_extra(self):
+        return gbk(self.nickname) + b"\0" + gbk(self.group) + b"\0"
+
+    def broadcast_entry(self, options=0, **kw):
+        return self.send(self.broadcast, BR_ENTRY | options, self.presence_extra(), **kw)
+
+    def answer_entry(self, to, port=None, **kw):
+        return self.send(to, ANSENTRY, self.presence_extra(), port=port, **kw)
+
+    def broadcast_absence(self, options=ABSENCEOPT, **kw):
+        return self.send(self.broadcast, BR_ABSENCE | options, self.presence_extra(), **kw)
+
+    def broadcast_exit(self, **kw):
+        return self.send(self.broadcast, BR_EXIT, self.presence_extra(), **kw)
+
+    def send_message(self, to, text, receipt=True, options=0, **kw):
+        command = SENDMSG | options | (SENDCHECKOPT if receipt else 0)
+        return self.send(to, command, gbk(text) + b"\0", **kw)
+
+    # Receiving
+
+    def _receive_loop(self):
+        while not self._closed:
+            try:
+                data, ancillary, _, source = self.sock.recvmsg(65535, 256)
+            except socket.timeout:
+                continue
+            except OSError:
+                return
+            destination = None
+            for level, kind, value in ancillary:
+                if level == socket.IPPROTO_IP and kind == IP_PKTINFO and len(value) >= 12:
+                    destination = socket.inet_ntoa(value[8:12])
+            self._handle(Packet(data, source, destination, time.monotonic()))
+
+    def _handle(self, packet):
+        with self._changed:
+            packet.own = packet.valid and (packet.user, packet.host, packet.packet_no) in self._sent
+            self.received.append(packet)
+            if packet.valid and not packet.own and packet.mode in (BR_ENTRY, ANSENTRY, BR_ABSENCE):
+                self.members[packet.source] = packet
+            elif packet.valid and packet.mode == BR_EXIT:
+                self.members.pop(packet.source, None)
+            self._changed.notify_all()
+        if self.on_packet:
+            self.on_packet(packet)
+        if not packet.valid or packet.own or self._closed:
+            return
+        # Answer from the address the datagram was sent to, unless it came by broadcast.
+        reply_from = packet.destination
+        if reply_from in (None, self.broadcast, "255.255.255.255"):
+            reply_from = None
+        if packet.mode == BR_ENTRY and self.answer_entries:
+            self.answer_entry(packet.source[0], port=packet.source[1], source=reply_from)
+        elif packet.mode == SENDMSG and packet.options & SENDCHECKOPT and self.answer_receipts:
+            self.send(packet.source[0], RECVMSG, packet.packet_no.encode() + b"\0",
+                      port=packet.source[1], source=reply_from)
+
+    def wait_for(self, predicate, timeout=5.0, what="a matching datagram"):
+        """The first received packet (earlier ones included) that satisfies predicate."""
+        deadline = time.monotonic() + timeout
+        with self._changed:
+            while True:
+                for packet in self.received:
+                    if predicate(packet):
+                        return packet
+                remaining = deadline - time.monotonic()
+                if remaining <= 0:
+                    raise TimeoutError(f"{self.user}@{self.host}: no {what} within {timeout} s; "
+                                       f"received {self.received!r}")
+                self._changed.wait(remaining)
+
+    def wait_command(self, mode, source=None, timeout=5.0, where=None):
+        """The first foreign packet of that command number (from that address, when given)."""
+        def matches(packet):
+            return (packet.valid and not packet.own and packet.mode == mode
+                    and (source is None or packet.source[0] == source)
+                    and (where is None or where(packet)))
+        return self.wait_for(matches, timeout, f"command 0x{mode:02x}")
+
+    def wait_receipt(self, packet_no, timeout=5.0):
+        return self.wait_command(RECVMSG, timeout=timeout,
+                                 where=lambda p: p.text.strip() == str(packet_no))
+
+    def close(self):
+        self._closed = True
+        self._thread.join(timeout=2)
+        self.sock.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+def run_actions(peer, actions, emit):
+    """Runs the command-line action list; returns the exit code."""
+    i = 0
+
+    def take(count):
+        nonlocal i
+        if i + count > len(actions):
+            raise ValueError(f"action {actions[i - 1]!r} needs {count} argument(s)")
+        values = actions[i:i + count]
+        i += count
+        return values
+
+    while i < len(actions):
+        action = actions[i]
+        i += 1
+        if action == "entry":
+            emit({"sent": "entry", "packet_no": peer.broadcast_entry()})
+        elif action == "exit":
+            emit({"sent": "exit", "packet_no": peer.broadcast_exit()})
+        elif action == "absence":
+            emit({"sent": "absence", "packet_no": peer.broadcast_absence()})
+        elif action in ("msg", "msg-noreceipt"):
+            to, text = take(2)
+            number = peer.send_message(to, text, receipt=(action == "msg"))
+            emit({"sent": action, "to": to, "packet_no": number})
+        elif action == "wait":
+            command, seconds = take(2)
+            try:
+                packet = peer.wait_command(int(command, 0), timeout=float(seconds))
+            except TimeoutError:
+                emit({"timeout": command})
+                return 1
+            emit({"waited": command, "packet_no": packet.packet_no})
+        elif action in ("sleep", "listen"):
+            time.sleep(float(take(1)[0]))
+        else:
+            raise ValueError(f"unknown action {action!r}")
+    return 0
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--user", required=True)
+    parser.add_argument("--host", default=socket.gethostname())
+    parser.add_argument("--nickname")
+    parser.add_argument("--group", default="")
+    parser.add_argument("--bind", default="0.0.0.0")
+    parser.add_argument("--port", type=int, default=PORT)
+    parser.add_argument("--broadcast", default="255.255.255.255")
+    parser.add_argument("--no-answer", action="store_true", help="answer neither entries nor receipts")
+    parser.add_argument("actions", nargs="*")
+    args = parser.parse_args(argv)
+
+    lock = threading.Lock()
+
+    def emit(record):
+        with lock:
+            print(json.dumps(record, ensure_ascii=False), flush=True)
+
+    peer = Peer(args.user, args.host, nickname=args.nickname, group=args.group, bind=args.bind,
+                port=args.port, broadcast=args.broadcast, answer_entries=not args.no_answer,
+                answer_receipts=not args.no_answer,
+                on_packet=lambda packet: emit({"received": packet.as_dict()}))
+    try:
+        return run_actions(peer, args.actions, emit)
+    except ValueError as error:
+        print(error, file=sys.stderr)
+        return 2
+    finally:
+        peer.close()
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,126 @@
+#include "platform/net_interfaces.h"
+
+#include "platform/text_encoding.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cstdlib>
+#include <sched.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+DWORD Ip(const char* dotted)
+{
+    return inet_addr(dotted);
+}
+
+NetInterface Interface(const char* name, const char* address, bool up, bool loopback, const char* broadcast)
+{
+    NetInterface record;
+    record.name = name;
+    record.address = Ip(address);
+    record.up = up;
+    record.loopback = loopback;
+    record.broadcast = broadcast ? Ip(broadcast) : 0;
+    return record;
+}
+
+}  // namespace
+
+TEST(NetInterfaces, ParseArpTableKeepsCompletedEntries)
+{
+    const char* text =
+        "IP address       HW type     Flags       HW address            Mask     Device\n"
+        "198.18.0.2       0x1         0x2         02:aa:bb:cc:dd:ee     *        eth0\n"
+        "198.18.0.3       0x1         0x0         00:00:00:00:00:00     *        eth0\n"
+        "198.18.0.4       0x1         0x6         02:11:22:33:44:55     *        eth0\n"
+        "garbage\n"
+        "198.18.0.5       0x1         0x2         02:11:22              *        eth0\n";
+    const std::vector<ArpEntry> entries = ParseArpTable(text);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].address, Ip("198.18.0.2"));
+    EXPECT_EQ(entries[0].mac, (MacAddress{0x02, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE}));
+    EXPECT_EQ(entries[1].address, Ip("198.18.0.4"));
+    EXPECT_TRUE(ParseArpTable("").empty());
+}
+
+TEST(NetInterfaces, ChooseLocalAddress)
+{
+    const NetInterface lo = Interface("lo", "127.0.0.1", true, true, nullptr);
+    const NetInterface down = Interface("eth0", "198.18.0.1", false, false, "198.18.0.255");
+    const NetInterface pointToPoint = Interface("wg0", "198.18.1.1", true, false, nullptr);
+    const NetInterface lan = Interface("eth1", "198.18.2.1", true, false, "198.18.2.255");
+    EXPECT_EQ(ChooseLocalAddress({lo, down, pointToPoint, lan}), Ip("198.18.2.1"));
+    EXPECT_EQ(ChooseLocalAddress({lo, down, pointToPoint}), Ip("198.18.1.1"));
+    EXPECT_EQ(ChooseLocalAddress({lo, down}), Ip("127.0.0.1"));
+    EXPECT_EQ(ChooseLocalAddress({}), 0u);
+}
+
+// Reads the real tables inside a network namespace of a single thread, so the machine's own
+// interfaces are neither seen nor touched. Needs root and iproute2.
+TEST(NetInterfaces, ReadsInterfacesAndArpCacheOfTheNamespace)
+{
+    bool isolated = false;
+    std::vector<NetInterface> interfaces;
+    std::vector<ArpEntry> arp;
+    DWORD chosen = 0;
+    int status = -1;
+    std::thread worker([&] {
+        if (unshare(CLONE_NEWNET) != 0) return;
+        isolated = true;
+        status = std::system(
+            "ip link set lo up && ip link add v0 type veth peer name v1 &&"
+            " ip link set v0 address 02:11:22:33:44:55 &&"
+            " ip addr add 198.18.3.1/24 broadcast + dev v0 && ip addr add 198.18.3.9/24 dev v0 &&"
+            " ip link set v0 up &&"
+            " ip neigh add 198.18.3.2 lladdr 02:aa:bb:cc:dd:ee dev v0 nud permanent");
+        if (status != 0) return;
+        interfaces = ListNetInterfaces();
+        arp = ReadArpCache();
+        chosen = GetLocalIpv4Address();
+    });
+    worker.join();
+    if (!isolated) GTEST_SKIP() << "needs root for a private network namespace";
+    ASSERT_EQ(status, 0) << "ip could not set up the namespace";
+
+    ASSERT_EQ(interfaces.size(), 3u);
+    EXPECT_EQ(interfaces[0].name, "lo");
+    EXPECT_TRUE(interfaces[0].loopback);
+    EXPECT_TRUE(IsZeroMac(interfaces[0].mac));
+    const NetInterface& v0 = interfaces[1];
+    EXPECT_EQ(v0.name, "v0");
+    EXPECT_EQ(v0.address, Ip("198.18.3.1"));
+    EXPECT_EQ(v0.netmask, Ip("255.255.255.0"));
+    EXPECT_EQ(v0.broadcast, Ip("198.18.3.255"));
+    EXPECT_TRUE(v0.up);
+    EXPECT_FALSE(v0.loopback);
+    EXPECT_EQ(v0.mac, (MacAddress{0x02, 0x11, 0x22, 0x33, 0x44, 0x55}));
+    EXPECT_EQ(interfaces[2].address, Ip("198.18.3.9"));  // second address, same interface
+    EXPECT_EQ(interfaces[2].mac, v0.mac);
+
+    ASSERT_EQ(arp.size(), 1u);
+    EXPECT_EQ(arp[0].address, Ip("198.18.3.2"));
+    EXPECT_EQ(arp[0].mac, (MacAddress{0x02, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE}));
+    EXPECT_EQ(chosen, Ip("198.18.3.1"));
+}
+
+// The host name is UTF-8 on Linux and GBK inside the program.
+TEST(NetInterfaces, HostNameIsGbk)
+{
+    bool isolated = false;
+    std::string name;
+    std::thread worker([&] {
+        if (unshare(CLONE_NEWUTS) != 0) return;
+        const std::string utf8 = GbkToUtf8("测试机");
+        isolated = sethostname(utf8.c_str(), utf8.size()) == 0;
+        name = GetHostName();
+    });
+    worker.join();
+    if (!isolated) GTEST_SKIP() << "needs root for a private host name";
+    EXPECT_EQ(name, "测试机");
+    EXPECT_FALSE(GetLoginName().empty());
+}
