@@ -1,0 +1,126 @@
+#include "common/string_helpers.h"
+
+#include "platform/text_encoding.h"
+
+#include <cstring>
+
+void CopyStringN(char* destination, const char* source, int size)
+{
+    if (size < 1) return;
+    int length = 0;
+    while (source != nullptr && source[length] != '\0') {
+        const int step =
+            IsGbkLeadByte(static_cast<unsigned char>(source[length])) && source[length + 1] != '\0' ? 2 : 1;
+        if (length + step > size - 1) break;
+        length += step;
+    }
+    if (length > 0) std::memcpy(destination, source, length);
+    destination[length] = '\0';
+}
+
+char* TokenizeString(char* text, char separator, char** context)
+{
+    char* position = text != nullptr ? text : *context;
+    if (position == nullptr) return nullptr;
+    while (*position == separator && *position != '\0')
+        ++position;
+    if (*position == '\0') {
+        *context = position;
+        return nullptr;
+    }
+    char* token = position;
+    while (*position != '\0' && *position != separator)
+        ++position;
+    if (*position != '\0') *position++ = '\0';
+    *context = position;
+    return token;
+}
+
+namespace {
+
+// Where the n-th occurrence (from 1) of separator starts, or npos when there are fewer.
+std::size_t FindOccurrence(std::string_view text, std::string_view separator, int n)
+{
+    if (separator.empty()) return std::string_view::npos;
+    std::size_t position = 0;
+    for (int found = 1;; ++found) {
+        position = text.find(separator, position);
+        if (position == std::string_view::npos || found == n) return position;
+        position += separator.size();
+    }
+}
+
+}  // namespace
+
+std::string GetDelimitedText(std::string_view text, std::string_view separator, int from, int to)
+{
+    if (from < 0) return {};
+    std::size_t start = 0;
+    if (from > 0) {
+        const std::size_t found = FindOccurrence(text, separator, from);
+        start = found == std::string_view::npos ? text.size() : found + separator.size();
+    }
+    std::size_t end = text.size();
+    if (to == 0) {
+        end = 0;
+    } else if (to > 0) {
+        end = std::min(FindOccurrence(text, separator, to), text.size());
+    }
+    if (end <= start) return {};
+    return std::string(text.substr(start, end - start));
+}
+
+std::vector<std::string> SplitString(std::string_view text, std::string_view separator, bool trim,
+                                     bool keepEmpty)
+{
+    std::vector<std::string> fields;
+    text = TrimWhiteSpace(text);
+    separator = TrimWhiteSpace(separator);
+    if (separator.empty()) return fields;
+    while (!text.empty()) {
+        const std::size_t end = text.find(separator);
+        std::string_view field = text.substr(0, end);
+        if (trim) field = TrimWhiteSpace(field);
+        if (!field.empty() || keepEmpty) fields.emplace_back(field);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + separator.size());
+        if (trim) text = TrimWhiteSpace(text);
+    }
+    return fields;
+}
+
+void CollapseDoubleColons(std::string& text)
+{
+    std::string collapsed;
+    collapsed.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == ':' && i + 1 < text.size() && text[i + 1] == ':') {
+            collapsed += ';';
+            ++i;
+        } else {
+            collapsed += text[i];
+        }
+    }
+    text = std::move(collapsed);
+}
+
+BOOL ContainsDbcsChars(std::string_view text)
+{
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0xA1) return TRUE;
+    }
+    return FALSE;
+}
+
+std::string IntToString(int value)
+{
+    return std::to_string(value);
+}
+
+std::string_view TrimWhiteSpace(std::string_view text)
+{
+    constexpr std::string_view kWhiteSpace = " \t\r\n\v\f";
+    const std::size_t first = text.find_first_not_of(kWhiteSpace);
+    if (first == std::string_view::npos) return {};
+    const std::size_t last = text.find_last_not_of(kWhiteSpace);
+    return text.substr(first, last - first + 1);
+}

@@ -1,0 +1,64 @@
+#include "net/host_display_text.h"
+
+#include "common/settings.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+constexpr DWORD kStatusAbsent = 0x100;
+
+// A fixed field read up to its NUL, never beyond the field.
+template <std::size_t N>
+std::string_view FieldText(const char (&field)[N])
+{
+    return std::string_view(field, strnlen(field, N));
+}
+
+// Byte-wise comparison that folds ASCII letters only, whatever the process locale.
+bool EqualsNoCase(std::string_view a, std::string_view b)
+{
+    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return fold(x) == fold(y); });
+}
+
+std::string DottedAddress(DWORD address)
+{
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &address, text, sizeof text);
+    return text;
+}
+
+}  // namespace
+
+BOOL IsSameHostId(const HostId& a, const HostId& b)
+{
+    return EqualsNoCase(FieldText(a.hostName), FieldText(b.hostName)) &&
+           EqualsNoCase(FieldText(a.userName), FieldText(b.userName));
+}
+
+std::string FormatHostDisplayText(const CSettings& settings, const BuddyRecord& record)
+{
+    const std::string_view nickname = FieldText(record.displayName);
+    const std::string_view userName = FieldText(record.userName);
+    const std::string_view group = FieldText(record.peerGroup);
+
+    std::string text;
+    if (nickname.empty()) {
+        text = userName;
+    } else if (settings.NICKNAMECHECK_STR == 1) {
+        text = nickname;
+    } else {
+        text.append(nickname).append("[").append(userName).append("]");
+    }
+    text += ' ';
+    if ((record.status & kStatusAbsent) != 0) text += '*';
+    text.append("(").append(group).append(group.empty() ? "" : "/").append(FieldText(record.hostName));
+    if (settings.IPADDRCHECK_STR != 0) text.append("/").append(DottedAddress(record.address));
+    text += ')';
+    return text;
+}
