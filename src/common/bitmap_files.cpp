@@ -1,9 +1,10 @@
 #include "common/bitmap_files.h"
 
+#include "platform/file_system.h"
+
 #include "platform/text_encoding.h"
 
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QScreen>
 
 #include <cstdint>
@@ -127,11 +128,8 @@ void PutPixelRow(std::vector<BYTE>& row, const QRgb* pixels, int width, int bits
 // Replaces the file only once the whole of it is written.
 BOOL WriteWholeFile(const std::string& path, const std::vector<BYTE>& bytes)
 {
-    QSaveFile file(GbkToQString(path));
-    if (!file.open(QIODevice::WriteOnly)) return FALSE;
-    const auto size = static_cast<qint64>(bytes.size());
-    if (file.write(reinterpret_cast<const char*>(bytes.data()), size) != size) return FALSE;
-    return file.commit() ? TRUE : FALSE;
+    const std::string_view content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return WriteFileAtomically(path, content) ? TRUE : FALSE;
 }
 
 // The BMP file of a packed DIB, empty when the DIB is unusable. Everything its header claims is

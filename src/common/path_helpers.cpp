@@ -1,5 +1,7 @@
 #include "common/path_helpers.h"
 
+#include "common/string_helpers.h"
+
 #include "platform/text_encoding.h"
 
 #include <cstring>
@@ -51,17 +53,11 @@ bool EndsWithSeparator(std::string_view text)
     return !text.empty() && FindLast(text, "/\\") == text.size() - 1;
 }
 
-// Copies text into out of size bytes, NUL included, without cutting a double-byte character in two.
+// Copies text into a 260-byte field without cutting a double-byte character; returns the length kept.
 int CopyCut(char* out, std::string_view text, std::size_t size)
 {
-    std::size_t length = 0;
-    for (std::size_t i = 0; i < text.size(); i += CharLengthAt(text, i)) {
-        if (i + CharLengthAt(text, i) > size - 1) break;
-        length = i + CharLengthAt(text, i);
-    }
-    std::memcpy(out, text.data(), length);
-    out[length] = '\0';
-    return static_cast<int>(length);
+    CopyStringN(out, std::string(text).c_str(), static_cast<int>(size));
+    return static_cast<int>(std::strlen(out));
 }
 
 // The full path when it fits the resolution buffer.

@@ -1,5 +1,6 @@
 #include "common/program_launch.h"
 
+#include "common/string_helpers.h"
 #include "platform/shell.h"
 #include "platform/text_encoding.h"
 
@@ -21,13 +22,6 @@ std::string TrimLeft(const std::string& text)
 {
     const std::size_t start = text.find_first_not_of(kBlanks);
     return start == std::string::npos ? std::string() : text.substr(start);
-}
-
-std::string Trim(const std::string& text)
-{
-    std::string trimmed = TrimLeft(text);
-    trimmed.erase(trimmed.find_last_not_of(kBlanks) + 1);
-    return trimmed;
 }
 
 void ReplaceAll(std::string& text, std::string_view from, const std::string& to)
@@ -177,7 +171,7 @@ std::vector<std::string> SplitParameters(const std::string& parameters)
 std::string RunProgramOrCommand(const std::string& command, const std::string& parameters)
 {
     if (command.empty()) return {};
-    const std::string shownCommand = Trim(ReplaceSystemRoot(command));
+    const std::string shownCommand(TrimWhiteSpace(ReplaceSystemRoot(command)));
     const std::vector<std::string> arguments = SplitParameters(TrimLeft(parameters));
     const ProgramStartResult result = shownCommand.find("自动关机") != std::string::npos
                                           ? StartPowerOff(arguments)

@@ -1,7 +1,9 @@
 #include "common/settings_keys.h"
 
+#include "common/date_time_text.h"
 #include "common/settings.h"
-#include "platform/clock.h"
+#include "common/string_helpers.h"
+#include "platform/date_time.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -289,31 +291,7 @@ const SettingKey kKeys[] = {
 // The bounded copy of a text into a fixed field: at most size - 1 bytes and always a NUL.
 void CopyIntoField(std::span<char> field, std::string_view text, std::size_t limit)
 {
-    if (field.empty() || limit == 0) return;
-    const std::size_t n = std::min({text.size(), field.size() - 1, limit - 1});
-    std::memcpy(field.data(), text.data(), n);
-    field[n] = '\0';
-}
-
-std::string TrimBlanks(std::string_view text)
-{
-    constexpr std::string_view kBlanks = " \t\r\n\v\f";
-    const auto first = text.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(kBlanks);
-    return std::string(text.substr(first, last - first + 1));
-}
-
-// True for a text of the form this program writes: "YYYY-MM-DD hh:mm:ss" with a plausible date and time.
-bool IsStoredTimeText(const std::string& text)
-{
-    int year, month, day, hour, minute, second;
-    char tail;
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &year, &month, &day, &hour, &minute, &second,
-                    &tail) != 6)
-        return false;
-    return year >= 1 && month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour >= 0 && hour <= 23 &&
-           minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
+    CopyStringN(field.data(), std::string(text).c_str(), static_cast<int>(std::min(field.size(), limit)));
 }
 
 }  // namespace
@@ -399,19 +377,15 @@ void ApplyRangeRule(const SettingKey& key, CSettings& settings)
             SetNumber(key, settings, GetNumber(key, settings) | rule.low);
             break;
         case RangeKind::Trim:
-            SetText(key, settings, TrimBlanks(GetText(key, settings)));
+            SetText(key, settings, std::string(TrimWhiteSpace(GetText(key, settings))));
             break;
         case RangeKind::DateTimeOrNow:
-            if (!IsStoredTimeText(GetText(key, settings))) SetText(key, settings, CurrentTimeText());
+            if (!IsValidDateTimeText(GetText(key, settings))) SetText(key, settings, CurrentTimeText());
             break;
     }
 }
 
 std::string CurrentTimeText()
 {
-    const std::tm now = LocalNow();
-    char text[64];
-    std::snprintf(text, sizeof(text), "%04d-%02d-%02d %02d:%02d:%02d", now.tm_year + 1900, now.tm_mon + 1,
-                  now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec);
-    return text;
+    return DateTime::Now().Format();
 }
