@@ -134,6 +134,7 @@ BOOL CXmlDocument::Parse(std::string* error)
     XmlParseResult parsed = ParseXmlDocument(m_text, m_elements);
     m_nextFree = parsed.nextFree;
     m_notWellFormed = parsed.notWellFormed;
+    m_openEnd = parsed.openEnd;
     if (error != nullptr) *error = std::move(parsed.error);
     return IsWellFormed();
 }

@@ -71,5 +71,6 @@ private:
     int m_childPos = 0;
     int m_nextFree = 1;
     bool m_notWellFormed = false;
+    bool m_openEnd = false;  // the text ends inside a node or a double-byte character
     XmlElementTable m_elements;
 };

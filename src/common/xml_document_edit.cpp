@@ -132,6 +132,8 @@ BOOL CXmlDocument::AddElem(const char* name, const char* data)
         offset = last == 0 ? static_cast<int>(m_text.size())
                            : static_cast<int>(SkipSpace(
                                  m_text, m_elements[last].start + m_elements[last].length, m_text.size()));
+        // Whatever is unfinished at the end of the text would swallow the new element.
+        if (offset == static_cast<int>(m_text.size()) && m_openEnd) return FALSE;
     } else {
         offset = container.ContentEnd();
         if (container.ContentStart() == container.ContentEnd()) before = "\r\n";

@@ -24,6 +24,7 @@ private:
     std::size_t ParseEndTag(std::size_t i);
     std::size_t SkipTo(std::size_t i, std::size_t from, std::string_view terminator, const char* node);
     std::size_t Malformed(std::size_t i, const char* what);
+    std::size_t Unterminated(std::size_t i, const char* node);
     void CloseUnended(std::size_t firstUnended);
     int NewElement();
     void LinkLastChild(int parent, int position);
@@ -50,8 +51,12 @@ XmlParseResult XmlParser::Run()
             i = ParseMarkup(i);
         } else {
             // Text and white space alike run to the next '<'; neither makes a record.
-            while (i < m_text.size() && m_text[i] != '<')
+            while (i < m_text.size() && m_text[i] != '<') {
+                if (i + 1 == m_text.size() && IsGbkLeadByte(static_cast<unsigned char>(m_text[i]))) {
+                    m_result.openEnd = true;
+                }
                 i = NextXmlChar(m_text, i);
+            }
         }
     }
     if (!m_open.empty()) {
@@ -97,8 +102,7 @@ std::size_t XmlParser::ParseBang(std::size_t i)
         case 'D': {
             const std::size_t close = FindXmlTagClose(m_text, i + 2, true);
             if (close != kXmlNotFound) return close + 1;
-            Problem("Doctype at offset " + Offset(i) + " unterminated");
-            return m_text.size();
+            return Unterminated(i, "Doctype");
         }
         case 'E':
         case 'A':
@@ -112,10 +116,7 @@ std::size_t XmlParser::ParseBang(std::size_t i)
 std::size_t XmlParser::ParseStartTag(std::size_t i)
 {
     const std::size_t close = FindXmlTagClose(m_text, i + 1, false);
-    if (close == kXmlNotFound) {
-        Problem("Element tag at offset " + Offset(i) + " unterminated");
-        return m_text.size();
-    }
+    if (close == kXmlNotFound) return Unterminated(i, "Element tag");
     const std::size_t nameEnd = XmlNameEnd(m_text, i + 1, close);
     const std::size_t slash = close - 1;
     const bool empty = m_text[slash] == '/' && (slash == nameEnd || IsXmlSpace(m_text[slash - 1]) ||
@@ -137,10 +138,7 @@ std::size_t XmlParser::ParseStartTag(std::size_t i)
 std::size_t XmlParser::ParseEndTag(std::size_t i)
 {
     const std::size_t close = FindXmlText(m_text, i + 2, m_text.size(), ">");
-    if (close == kXmlNotFound) {
-        Problem("Element end tag at offset " + Offset(i) + " unterminated");
-        return m_text.size();
-    }
+    if (close == kXmlNotFound) return Unterminated(i, "Element end tag");
     const std::string_view name = m_text.substr(i + 2, XmlNameEnd(m_text, i + 2, close) - i - 2);
     // A start tag's name matches when the end tag's name equals it or goes on with one of " =/[]".
     const auto matches = [&](std::string_view startName) {
@@ -173,17 +171,21 @@ std::size_t XmlParser::SkipTo(std::size_t i, std::size_t from, std::string_view 
 {
     const std::size_t found = FindXmlText(m_text, from, m_text.size(), terminator);
     if (found != kXmlNotFound) return found + terminator.size();
+    return Unterminated(i, node);
+}
+
+// The text ends inside the node that starts at i.
+std::size_t XmlParser::Unterminated(std::size_t i, const char* node)
+{
     Problem(std::string(node) + " at offset " + Offset(i) + " unterminated");
+    m_result.openEnd = true;
     return m_text.size();
 }
 
 std::size_t XmlParser::Malformed(std::size_t i, const char* what)
 {
     const std::size_t next = FindXmlText(m_text, i + 1, m_text.size(), "<");
-    if (next == kXmlNotFound) {
-        Problem("tag at offset " + Offset(i) + " unterminated");
-        return m_text.size();
-    }
+    if (next == kXmlNotFound) return Unterminated(i, "tag");
     Problem(std::string("Incorrect ") + what + " at offset " + Offset(i));
     return next;
 }

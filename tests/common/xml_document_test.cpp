@@ -165,6 +165,12 @@ TEST(XmlDocument, RejectsEditsThatWouldBreakTheDocument)
     EXPECT_EQ(doc.GetDoc(), "<r><a><b v=\"?\">ab?</b></a></r>");
     CXmlDocument reparsed;
     EXPECT_TRUE(reparsed.SetDoc(doc.GetDoc().c_str()));
+
+    // What is left unfinished at the end of the text would swallow an element appended there.
+    reparsed.SetDoc("<?xml version=\"1.0\"?><!-- unfinished");
+    EXPECT_FALSE(reparsed.AddElem("a"));
+    reparsed.SetDoc("<?xml version=\"1.0\"?>\xB1");
+    EXPECT_FALSE(reparsed.AddElem("a"));
 }
 
 TEST(XmlDocument, RemoveElemTakesTheFollowingWhiteSpaceAndTheDescendants)
