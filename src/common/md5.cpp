@@ -92,7 +92,8 @@ std::string CMd5::HexDigest(const char* text)
     Md5Context context;
     BYTE digest[16];
     Init(&context);
-    Update(&context, reinterpret_cast<const BYTE*>(text), static_cast<unsigned int>(std::strlen(text)));
+    if (text != nullptr)
+        Update(&context, reinterpret_cast<const BYTE*>(text), static_cast<unsigned int>(std::strlen(text)));
     Final(digest, &context);
     char hex[33];
     BytesToHex(digest, 16, hex);

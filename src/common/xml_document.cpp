@@ -132,7 +132,6 @@ BOOL CXmlDocument::Parse(std::string* error)
 {
     m_parentPos = m_mainPos = m_childPos = 0;
     XmlParseResult parsed = ParseXmlDocument(m_text, m_elements);
-    m_nextFree = parsed.nextFree;
     m_notWellFormed = parsed.notWellFormed;
     m_openEnd = parsed.openEnd;
     if (error != nullptr) *error = std::move(parsed.error);
@@ -147,7 +146,8 @@ BOOL CXmlDocument::IsWellFormed() const
 
 bool CXmlDocument::IsLivePosition(int position) const
 {
-    return position > 0 && position < m_nextFree && !(m_elements[position].flags & XmlElement::Removed);
+    return position > 0 && position < m_elements.Count() &&
+           !(m_elements[position].flags & XmlElement::Removed);
 }
 
 std::string_view CXmlDocument::TagName(int position) const

@@ -59,9 +59,6 @@ private:
     std::string_view TagName(int position) const;
     int FindSibling(int from, const char* name) const;
     bool FindAttribute(int position, std::string_view name, XmlAttributeSpan& span) const;
-    int NewElement();
-    void LinkAfter(int parent, int previous, int position);
-    void Unlink(int position);
     void Splice(int offset, int removed, const std::string& inserted, int edited);
 
     std::string m_text;
@@ -69,7 +66,6 @@ private:
     int m_parentPos = 0;
     int m_mainPos = 0;
     int m_childPos = 0;
-    int m_nextFree = 1;
     bool m_notWellFormed = false;
     bool m_openEnd = false;  // the text ends inside a node or a double-byte character
     XmlElementTable m_elements;

@@ -34,48 +34,6 @@ std::size_t SkipSpace(const std::string& text, std::size_t i, std::size_t end)
 
 }  // namespace
 
-int CXmlDocument::NewElement()
-{
-    if (m_nextFree >= m_elements.Size()) m_elements.Grow();
-    m_elements[m_nextFree] = XmlElement();
-    return m_nextFree++;
-}
-
-// Links position into parent's children behind previous (behind the last child when 0).
-void CXmlDocument::LinkAfter(int parent, int previous, int position)
-{
-    XmlElement& element = m_elements[position];
-    element.parent = parent;
-    const int first = m_elements[parent].firstChild;
-    if (first == 0) {
-        m_elements[parent].firstChild = position;
-        element.previousSibling = position;
-        return;
-    }
-    if (previous == 0) previous = m_elements[first].previousSibling;
-    const int next = m_elements[previous].nextSibling;
-    element.previousSibling = previous;
-    element.nextSibling = next;
-    m_elements[previous].nextSibling = position;
-    m_elements[next != 0 ? next : first].previousSibling = position;
-}
-
-void CXmlDocument::Unlink(int position)
-{
-    const XmlElement& element = m_elements[position];
-    XmlElement& parent = m_elements[element.parent];
-    const int first = parent.firstChild;
-    if (position == first) {
-        parent.firstChild = element.nextSibling;
-        if (element.nextSibling != 0)
-            m_elements[element.nextSibling].previousSibling = element.previousSibling;
-        return;
-    }
-    m_elements[element.previousSibling].nextSibling = element.nextSibling;
-    m_elements[element.nextSibling != 0 ? element.nextSibling : first].previousSibling =
-        element.previousSibling;
-}
-
 // Replaces removed bytes at offset with inserted. The edited element and its ancestors change
 // length; every element that begins at or behind offset outside it moves.
 void CXmlDocument::Splice(int offset, int removed, const std::string& inserted, int edited)
@@ -139,7 +97,7 @@ BOOL CXmlDocument::AddElem(const char* name, const char* data)
         if (container.ContentStart() == container.ContentEnd()) before = "\r\n";
     }
 
-    const int position = NewElement();
+    const int position = m_elements.Add();
     Splice(offset, removed, before + element + after, parent);
     XmlElement& parentElement = m_elements[parent];
     if (parentWasEmpty) {
@@ -151,7 +109,7 @@ BOOL CXmlDocument::AddElem(const char* name, const char* data)
     added.length = static_cast<int>(element.size());
     added.startTagLength = static_cast<int>(std::string_view(name).size()) + (data == nullptr ? 3 : 2);
     added.endTagLength = data == nullptr ? 0 : added.startTagLength + 1;
-    LinkAfter(parent, m_mainPos, position);
+    m_elements.LinkAfter(parent, m_mainPos, position);
     m_mainPos = position;
     m_childPos = 0;
     return TRUE;
@@ -232,7 +190,7 @@ BOOL CXmlDocument::RemoveElem()
     const std::size_t spaceEnd = SkipSpace(m_text, end, m_text.size());
     if (spaceEnd == m_text.size() || m_text[spaceEnd] == '<') end = spaceEnd;
 
-    Unlink(position);
+    m_elements.Unlink(position);
     VisitSubtree(m_elements, position, [](XmlElement& gone) { gone.flags |= XmlElement::Removed; });
     Splice(element.start, static_cast<int>(end) - element.start, "", parent);
     m_mainPos = previous;

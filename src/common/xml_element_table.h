@@ -29,18 +29,26 @@ class XmlElementTable {
 public:
     static constexpr int kSegmentSize = 65536;
 
-    // Drops every record and allocates size zeroed ones.
+    // Drops every record, allocates size zeroed ones and keeps record 0 for the document.
     void Reset(int size);
-    int Size() const { return m_size; }
-    // One and a half times the size; a new segment is opened only once the last one is full.
-    void Grow();
+    // Hands out the next record, zeroed, growing the table when it is full.
+    int Add();
+    // Records handed out so far, the document's included; positions below it are in use.
+    int Count() const { return m_nextFree; }
+
+    // Links position into parent's children behind previous (behind the last child when 0).
+    void LinkAfter(int parent, int previous, int position);
+    void Unlink(int position);
 
     XmlElement& operator[](int position) { return m_segments[position >> 16][position & 0xFFFF]; }
     const XmlElement& operator[](int position) const { return m_segments[position >> 16][position & 0xFFFF]; }
 
 private:
+    // One and a half times the size; a new segment is opened only once the last one is full.
+    void Grow();
     void ResizeTo(int size);
 
     std::vector<std::vector<XmlElement>> m_segments;
     int m_size = 0;
+    int m_nextFree = 1;
 };

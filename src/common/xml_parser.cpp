@@ -26,8 +26,6 @@ private:
     std::size_t Malformed(std::size_t i, const char* what);
     std::size_t Unterminated(std::size_t i, const char* node);
     void CloseUnended(std::size_t firstUnended);
-    int NewElement();
-    void LinkLastChild(int parent, int position);
     void Problem(const std::string& message);
 
     std::string_view m_text;
@@ -122,12 +120,12 @@ std::size_t XmlParser::ParseStartTag(std::size_t i)
     const bool empty = m_text[slash] == '/' && (slash == nameEnd || IsXmlSpace(m_text[slash - 1]) ||
                                                 m_text[slash - 1] == '"' || m_text[slash - 1] == '\'');
 
-    const int position = NewElement();
+    const int position = m_table.Add();
     XmlElement& element = m_table[position];
     element.start = static_cast<int>(i);
     element.startTagLength = static_cast<int>(close + 1 - i);
     element.length = element.startTagLength;
-    LinkLastChild(m_open.empty() ? 0 : m_open.back().position, position);
+    m_table.LinkAfter(m_open.empty() ? 0 : m_open.back().position, 0, position);
     if (!empty) {
         if (m_open.size() == m_open.capacity()) m_open.reserve(2 * m_open.size() + 6);
         m_open.push_back({position, m_text.substr(i + 1, nameEnd - i - 1)});
@@ -217,28 +215,6 @@ void XmlParser::CloseUnended(std::size_t firstUnended)
         }
     }
     m_open.resize(firstUnended);
-}
-
-int XmlParser::NewElement()
-{
-    if (m_result.nextFree >= m_table.Size()) m_table.Grow();
-    return m_result.nextFree++;
-}
-
-void XmlParser::LinkLastChild(int parent, int position)
-{
-    XmlElement& element = m_table[position];
-    element.parent = parent;
-    const int first = m_table[parent].firstChild;
-    if (first == 0) {
-        m_table[parent].firstChild = position;
-        element.previousSibling = position;
-        return;
-    }
-    const int last = m_table[first].previousSibling;
-    m_table[last].nextSibling = position;
-    element.previousSibling = last;
-    m_table[first].previousSibling = position;
 }
 
 void XmlParser::Problem(const std::string& message)

@@ -6,7 +6,6 @@
 #include <string_view>
 
 struct XmlParseResult {
-    int nextFree = 1;            // the next record to hand out (record 0 is the document)
     bool notWellFormed = false;  // a node was malformed or an element was not ended properly
     bool openEnd = false;        // the text ends inside a node or a double-byte character
     std::string error;           // the first problem found; empty when there was none
