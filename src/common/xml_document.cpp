@@ -4,84 +4,19 @@
 #include "common/xml_escape.h"
 #include "common/xml_parser.h"
 #include "common/xml_scan.h"
+#include "platform/file_system.h"
+#include "platform/shell.h"
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
-// The system's text for an error code, cut at its first line break.
-std::string SystemErrorText(int error)
+// The system's text for an error, cut at its first line break.
+std::string ErrorText(int error)
 {
-    std::string text = std::strerror(error);
+    const std::string text = SystemErrorText(error);
     return text.substr(0, text.find_first_of("\r\n"));
-}
-
-// Reads the whole file; false with errno set when it cannot be read.
-bool ReadWholeFile(const std::string& path, std::string& data)
-{
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
-    char chunk[65536];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0) {
-        // Offsets into the text are ints.
-        if (data.size() + got > INT_MAX) {
-            std::fclose(file);
-            errno = EFBIG;
-            return false;
-        }
-        data.append(chunk, got);
-    }
-    const bool failed = std::ferror(file) != 0;
-    const int error = errno;
-    std::fclose(file);
-    errno = error;
-    return !failed;
-}
-
-bool WriteAll(int fd, const std::string& data)
-{
-    for (std::size_t done = 0; done < data.size();) {
-        const ssize_t written = ::write(fd, data.data() + done, data.size() - done);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-// Writes data to a new file beside path and renames it over path, so that a crash leaves either
-// the old or the new file. A replaced file keeps its permissions; a new one is the user's alone.
-bool ReplaceFile(const std::string& path, const std::string& data)
-{
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return false;
-    struct stat old;
-    if (::stat(path.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
-    bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
-    int error = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        errno = error;
-    }
-    return ok;
 }
 
 }  // namespace
@@ -94,8 +29,12 @@ CXmlDocument::CXmlDocument()
 BOOL CXmlDocument::Load(const char* file)
 {
     std::string data;
-    if (!ReadWholeFile(GbkToUtf8(file), data)) {
-        m_result = SystemErrorText(errno);
+    if (!ReadWholeFile(file, data)) {
+        m_result = ErrorText(errno);
+        return FALSE;
+    }
+    if (data.size() > INT_MAX) {  // offsets into the text are ints
+        m_result = ErrorText(EFBIG);
         return FALSE;
     }
     m_text = std::move(data);
@@ -108,8 +47,8 @@ BOOL CXmlDocument::Load(const char* file)
 
 BOOL CXmlDocument::Save(const char* file)
 {
-    if (!ReplaceFile(GbkToUtf8(file), m_text)) {
-        m_result = SystemErrorText(errno);
+    if (!WriteFileAtomically(file, m_text)) {
+        m_result = ErrorText(errno);
         return FALSE;
     }
     m_result = std::to_string(m_text.size()) + " bytes";

@@ -18,7 +18,7 @@ public:
     // Reads the whole file (GBK path) and parses it; the result text says "<n> bytes", with
     // ", <problem>" behind it when the document is not well formed, or the system's error text.
     BOOL Load(const char* file);
-    // Replaces the file with the text, keeping the old file whole until the new one is complete.
+    // Replaces the file with the text in one step, so a crash leaves the old or the new file.
     BOOL Save(const char* file);
     // Replace the text (NULL: empty) and parse it; SetDocText keeps the result text as it was.
     BOOL SetDoc(const char* text);
