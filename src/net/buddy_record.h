@@ -2,6 +2,13 @@
 // The identity of a host and the record of one known user. Addresses and ports are in network order.
 #include "platform/win_types.h"
 
+// Every record the engine creates or updates carries this level.
+inline constexpr LONG kBuddyLevel = 10;
+// Head icons from this index up are custom head pictures appended after the built-in images.
+inline constexpr int kFirstCustomHeadIcon = 84;
+// The shared head-icon image lists start with this many built-in images.
+inline constexpr int kBuiltInHeadIcons = 91;
+
 // The first fields of every BuddyRecord and packet record, so either serves as a destination.
 // The chat log copies it as one 108-byte block.
 struct HostId {
@@ -38,3 +45,14 @@ struct BuddyRecord : HostId {
     char announcedNickname[50] = {};
     char version[8] = {};
 };
+
+// A record is allocated with new and shared by counted holders (the host list, chat windows, the
+// file-share manager). The last holder to release it frees the peer modulus and the record.
+void RetainBuddy(BuddyRecord* record);
+// Drops one reference; frees the record when none is left. Returns TRUE when the record was freed.
+BOOL ReleaseBuddy(BuddyRecord* record);
+// Frees the peer's public-key modulus and clears the capability that it stood for.
+void FreePeerModulus(BuddyRecord* record);
+// For a record that has left the host list: frees it when nobody holds it, otherwise only frees its
+// modulus and leaves the record to the holders.
+void DiscardBuddy(BuddyRecord* record);

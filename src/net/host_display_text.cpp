@@ -1,6 +1,7 @@
 #include "net/host_display_text.h"
 
 #include "common/settings.h"
+#include "net/buddy_list.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -61,4 +62,15 @@ std::string FormatHostDisplayText(const CSettings& settings, const BuddyRecord& 
     if (settings.IPADDRCHECK_STR != 0) text.append("/").append(DottedAddress(record.address));
     text += ')';
     return text;
+}
+
+std::string MakeHostDisplayText(const CSettings& settings, const HostId& host, const CBuddyList* list)
+{
+    if (list != nullptr && list->GetCount() > 0) {
+        const BuddyRecord* record = list->FindByAddress(&host);
+        if (record != nullptr && IsSameHostId(*record, host)) return FormatHostDisplayText(settings, *record);
+    }
+    BuddyRecord blank;
+    static_cast<HostId&>(blank) = host;
+    return FormatHostDisplayText(settings, blank);
 }

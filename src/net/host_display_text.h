@@ -6,6 +6,7 @@
 
 #include <string>
 
+class CBuddyList;
 class CSettings;
 
 // Same host and user name, without regard to ASCII case.
@@ -13,3 +14,7 @@ BOOL IsSameHostId(const HostId& a, const HostId& b);
 
 // Reads NICKNAMECHECK_STR (1: the nickname alone) and IPADDRCHECK_STR (append the address).
 std::string FormatHostDisplayText(const CSettings& settings, const BuddyRecord& record);
+
+// The description of the listed record at the host's address and port when it is the same host;
+// otherwise of a record holding only the host's names and address. The list may be null.
+std::string MakeHostDisplayText(const CSettings& settings, const HostId& host, const CBuddyList* list);
