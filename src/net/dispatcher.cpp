@@ -1,0 +1,5 @@
+#include "mainwnd/buddy_panel_dlg.h"
+
+void CBuddyPanelDlg::OnUdpPacket(LPARAM)
+{
+}

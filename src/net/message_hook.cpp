@@ -1,0 +1,6 @@
+#include "net/message_hook.h"
+
+int MessageHook::OnMessage(const MsgPacket*, int, int)
+{
+    return 1;
+}
