@@ -2,6 +2,8 @@
 
 #include "mainwnd/buddy_panel_dlg.h"
 
+#include <QVBoxLayout>
+
 CMainDlg::CMainDlg(QWidget* parent) : QWidget(parent), m_pBuddyPanel(std::make_unique<CBuddyPanelDlg>(this))
 {
 }
@@ -10,6 +12,17 @@ CMainDlg::~CMainDlg() = default;
 
 BOOL CMainDlg::OnInitDialog()
 {
+    CreateWindowHandle();
+    setWindowTitle(QStringLiteral("Tovik"));
+    resize(260, 560);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_pBuddyPanel.get());
+    m_pBuddyPanel->m_pMainDlg = this;
+    // WM_CREATE starts the engine: socket notification and the entry broadcast.
+    m_pBuddyPanel->CreateWindowHandle();
+    m_pBuddyPanel->OnInitDialog();
+    show();
     return TRUE;
 }
 

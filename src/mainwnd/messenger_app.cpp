@@ -1,5 +1,11 @@
 #include "mainwnd/messenger_app.h"
 
+#include "common/file_helpers.h"
+#include "common/path_helpers.h"
+#include "common/string_helpers.h"
+
+#include <cctype>
+
 namespace {
 
 CMessengerApp* g_app = nullptr;
@@ -21,8 +27,40 @@ CMessengerApp* CMessengerApp::Current()
     return g_app;
 }
 
-void CMessengerApp::ReadCommandLine(const std::string&, const std::vector<std::string>&)
+void CMessengerApp::ReadCommandLine(const std::string& programPath, const std::vector<std::string>& arguments)
 {
+    std::string tail;
+    for (const std::string& argument : arguments)
+        tail += (tail.empty() ? "" : " ") + argument;
+    const std::string programFolder = GetPathFolder(programPath);
+    m_strProgramFolder = programFolder + "/";
+
+    if (tail.find("/local") != std::string::npos || FileExists(JoinPathText(programFolder, "tovik.ini"))) {
+        m_bLocalMode = 1;
+        m_strLocalDataFolder = programFolder;
+        if (GetPathFileName(programFolder) != "tovik") {
+            m_strLocalDataFolder += "/tovik";
+            EnsureFolderExists(m_strLocalDataFolder, TRUE);
+        }
+        for (const char* folder : {"/CustomFace", "/RecvFace", "/SendFace", "/UserHeadPhoto"})
+            EnsureFolderExists(m_strLocalDataFolder + folder, TRUE);
+    }
+
+    for (std::size_t at; (at = tail.find("/local")) != std::string::npos;)
+        tail.erase(at, 6);
+    tail = std::string(TrimWhiteSpace(tail));
+    if (tail == "1") {
+        m_bAutoStart = 1;
+        m_nCmdLinePort = 0;
+    } else {
+        // Leading digits only; a number too long for any port stops growing and fails the port rule.
+        int port = 0;
+        for (std::size_t i = 0; i < tail.size() && std::isdigit(static_cast<unsigned char>(tail[i])); ++i)
+            port = port < 100000 ? port * 10 + (tail[i] - '0') : port;
+        m_nCmdLinePort = port;
+    }
+
+    SetAppPaths(AppPaths{m_bLocalMode, m_strLocalDataFolder, m_strProgramFolder});
 }
 
 BOOL CMessengerApp::HasGroupRooms() const
@@ -33,9 +71,4 @@ BOOL CMessengerApp::HasGroupRooms() const
 CChatDlg* CMessengerApp::OpenChatWindow(BuddyRecord*, int, int, int, QWidget*)
 {
     return nullptr;
-}
-
-std::string CMessengerApp::BuildShareListing(const std::string&) const
-{
-    return {};
 }

@@ -1,0 +1,27 @@
+#include "mainwnd/host_list_dump.h"
+
+#include "net/buddy_list.h"
+#include "platform/file_system.h"
+#include "platform/text_encoding.h"
+
+#include <arpa/inet.h>
+#include <cstdlib>
+#include <string>
+
+void WriteHostListDump(const CBuddyList& list)
+{
+    const char* path = std::getenv("TOVIK_HOST_LIST_DUMP");
+    if (path == nullptr || *path == '\0') return;
+    std::string text;
+    for (int i = 0; i < list.GetCount(); ++i) {
+        const BuddyRecord* buddy = list.GetAt(i);
+        in_addr address{};
+        address.s_addr = buddy->address;
+        text += std::string(inet_ntoa(address)) + '\t' + std::to_string(ntohs(buddy->port & 0xFFFF)) + '\t' +
+                buddy->userName + '\t' + buddy->hostName + '\t' + buddy->displayName + '\t' +
+                buddy->peerGroup + '\t' + std::to_string(buddy->announcedHeadIcon) + '\t' +
+                std::to_string(buddy->status) + '\t' + buddy->identity + '\t' +
+                std::to_string(buddy->extensionLevel) + '\n';
+    }
+    WriteFileAtomically(Utf8ToGbk(path), GbkToUtf8(text));
+}

@@ -1,0 +1,47 @@
+#include "mainwnd/messenger_app.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct CommandLineCase {
+    std::vector<std::string> arguments;
+    int port;
+    int autoStart;
+    int localMode;
+};
+
+TEST(MessengerAppCommandLine, PortAutoStartAndLocalMode)
+{
+    const std::string folder = std::string(std::getenv("HOME")) + "/bin";
+    const CommandLineCase cases[] = {
+        {{}, 0, 0, 0},    {{"2426"}, 2426, 0, 0},     {{"abc"}, 0, 0, 0},
+        {{"1"}, 0, 1, 0}, {{"1", "/local"}, 0, 1, 1}, {{"/local", "3000"}, 3000, 0, 1},
+    };
+    for (const CommandLineCase& test : cases) {
+        CMessengerApp app;
+        app.ReadCommandLine(folder + "/tovik", test.arguments);
+        EXPECT_EQ(app.m_nCmdLinePort, test.port);
+        EXPECT_EQ(app.m_bAutoStart, test.autoStart);
+        EXPECT_EQ(app.m_bLocalMode, test.localMode);
+        EXPECT_EQ(app.m_strProgramFolder, folder + "/");
+        if (test.localMode) EXPECT_EQ(app.m_strLocalDataFolder, folder + "/tovik");
+    }
+}
+
+TEST(MessengerAppShareListing, ListsExistingSharesOnce)
+{
+    const std::string home = std::getenv("HOME");
+    CMessengerApp app;
+    const std::string listing = app.BuildShareListing("1::" + home + "||2::" + home + "/missing||3::" + home);
+    EXPECT_EQ(listing.rfind("1::", 0), 0u) << listing;
+    EXPECT_EQ(listing.find("||"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("::0::"), std::string::npos) << listing;
+    EXPECT_EQ(app.BuildShareListing(""), "");
+}
+
+}  // namespace
