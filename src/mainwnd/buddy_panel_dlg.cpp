@@ -1,13 +1,88 @@
 #include "mainwnd/buddy_panel_dlg.h"
 
-CBuddyPanelDlg::CBuddyPanelDlg(QWidget* parent) : QWidget(parent)
+#include "common/settings.h"
+#include "mainwnd/host_list_dump.h"
+#include "mainwnd/messenger_app.h"
+#include "net/message_hook.h"
+#include "net/msg_manager.h"
+
+#include <QGuiApplication>
+#include <cstdio>
+#include <cstdlib>
+
+CBuddyPanelDlg* g_pBuddyPanel = nullptr;
+
+namespace {
+
+constexpr int kDefaultPort = 2425;
+constexpr int kLowestPort = 10;
+constexpr int kPortLimit = 49151;
+
+constexpr UINT_PTR kIdentityPassTimer = 0x200;
+constexpr UINT_PTR kQuietPeriodTimer = 0x111;
+constexpr UINT_PTR kAutoRefreshTimer = 0x127;
+
+BOOL IsUsablePort(int port)
 {
+    return port >= kLowestPort && port < kPortLimit;
 }
 
-CBuddyPanelDlg::~CBuddyPanelDlg() = default;
+}  // namespace
+
+CBuddyPanelDlg::CBuddyPanelDlg(QWidget* parent) : QWidget(parent)
+{
+    CMessengerApp* app = CMessengerApp::Current();
+    const int commandLinePort = app != nullptr ? app->m_nCmdLinePort : 0;
+
+    m_pSettings = new CSettings(0, 0);
+    if (app != nullptr) app->m_pSettings = m_pSettings;
+    m_pSettings->ResetToDefaults();
+    m_pSettings->InitAbsenceModes();
+
+    int port = IsUsablePort(commandLinePort) ? commandLinePort : m_pSettings->TovikPortNo;
+    if (!IsUsablePort(port)) port = kDefaultPort;
+    m_nPort = port;
+    m_pSettings->TovikPortNo = port;
+
+    m_pMsgManager = new CMsgManager(0, static_cast<WORD>(port), m_pSettings);
+    if (!m_pMsgManager->m_initialised) {
+        // Without the messenger port the program cannot work; the manager has told the user why.
+        std::fflush(nullptr);
+        std::_Exit(-1);
+    }
+    if (app != nullptr && app->HasGroupRooms()) m_pMsgManager->JoinGroupAddr();
+
+    m_pMessageHook = new MessageHook(m_pSettings);
+    m_pNodePool = new CNodePool(kAnswerPoolNodes);
+    m_buddyList.EnableIndex(kNameIndex);
+    m_buddyList.EnableIndex(kAddressIndex);
+}
+
+CBuddyPanelDlg::~CBuddyPanelDlg()
+{
+    DestroyWindow();
+    // A panel whose window never existed still owns what its constructor made.
+    OnDestroy();
+}
 
 LRESULT CBuddyPanelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    switch (message) {
+    case WM_CREATE:
+        return OnCreate();
+    case WM_DESTROY:
+        OnDestroy();
+        return 0;
+    case WM_TIMER:
+        if (wParam == kWaitTimerId) {
+            EndModalLoop(0);
+            return 0;
+        }
+        OnTimer(wParam);
+        return 0;
+    default:
+        break;
+    }
     if ((message >= WM_USER && message < 0x7FFF) || message >= 0xC000) {
         if (const LRESULT result = OnSocketMessage(message, wParam, lParam)) return result;
     }
@@ -16,43 +91,55 @@ LRESULT CBuddyPanelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 int CBuddyPanelDlg::OnCreate()
 {
+    g_pBuddyPanel = this;
+    if (m_pMsgManager == nullptr || !m_pMsgManager->m_initialised) return 0;
+    // Encryption keys come with the key-exchange subsystem; until then the program runs without them.
+    m_pMsgManager->AsyncSelect(GetSafeHwnd());
+    if (m_pMsgManager->m_initialised) BroadcastEntry();
     return 0;
 }
 
 BOOL CBuddyPanelDlg::OnInitDialog()
 {
+    m_bPresenceNotice = 0;
+    SetTimer(kIdentityPassTimer, 1000);
+    SetTimer(kQuietPeriodTimer, 200000);
+    if (m_pSettings != nullptr && m_pSettings->AutoRefreshTime != 0) {
+        if (m_pSettings->AutoRefreshTime < 10) m_pSettings->AutoRefreshTime = 10;
+        SetTimer(kAutoRefreshTimer, static_cast<UINT>(m_pSettings->AutoRefreshTime) * 60000u);
+    }
     return TRUE;
-}
-
-void CBuddyPanelDlg::OnTimer(UINT_PTR)
-{
-}
-
-void CBuddyPanelDlg::OnDestroy()
-{
 }
 
 void CBuddyPanelDlg::AddBuddyToView(BuddyRecord*, int, int, int)
 {
+    WriteHostListDump(m_buddyList);
 }
 
 void CBuddyPanelDlg::RemoveBuddyFromGroupViews(BuddyRecord*)
 {
+    WriteHostListDump(m_buddyList);
 }
 
 void CBuddyPanelDlg::UpdateBuddyInGroupViews(BuddyRecord*)
 {
+    WriteHostListDump(m_buddyList);
 }
 
 void CBuddyPanelDlg::SwitchViewStyle()
 {
+    WriteHostListDump(m_buddyList);
 }
 
 void CBuddyPanelDlg::PostRefresh()
 {
+    const WPARAM keepBuddies = (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) ? 1 : 0;
+    PostMessage(WM_REFRESH_BUDDIES, keepBuddies, 0);
 }
 
-CChatDlg* CBuddyPanelDlg::OpenChatWith(BuddyRecord*, QWidget*)
+CChatDlg* CBuddyPanelDlg::OpenChatWith(BuddyRecord* buddy, QWidget* parent)
 {
-    return nullptr;
+    if (buddy == nullptr) return nullptr;
+    CMessengerApp* app = CMessengerApp::Current();
+    return app != nullptr ? app->OpenChatWindow(buddy, 0, 2, 0, parent) : nullptr;
 }

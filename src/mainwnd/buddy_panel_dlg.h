@@ -1,23 +1,31 @@
 #pragma once
 // The buddy panel. Its window is also the protocol engine's window: the sockets report to it, the
 // engine's timers fire on it and the engine's state lives in its members.
+#include "common/settings_records.h"
+#include "net/buddy_list.h"
+#include "net/node_list.h"
 #include "platform/message_window.h"
 #include "platform/win_types.h"
 
 #include <QWidget>
-
 #include <map>
 #include <string>
 
 class CSettings;
 class CMsgManager;
-class CNodePool;
 class CFileShareManager;
 class CMainDlg;
 class CChatDlg;
 class MessageHook;
-struct BuddyRecord;
 struct MsgPacket;
+
+// Engine messages routed by OnSocketMessage.
+constexpr UINT WM_TRANSFER_PROGRESS = WM_USER + 0x71;
+constexpr UINT WM_SEND_JOB_DONE = WM_USER + 0x7b;
+constexpr UINT WM_REFRESH_BUDDIES = WM_USER + 0x8c;
+
+// The modal wait's own timer on the engine window.
+constexpr UINT_PTR kWaitTimerId = 32000;
 
 // One packet remembered by the dispatcher, to recognise its repetition.
 struct RecentPacket {
@@ -50,6 +58,52 @@ public:
     void OnUdpPacket(LPARAM event);
     BOOL FilterPacket(const MsgPacket* packet);
 
+    // Handlers of subsystems that come later: the dispatcher hands their commands over here.
+    virtual void OnTransferProgress(WPARAM wParam);
+    virtual void OnSendJobDone(LPARAM lParam);
+    virtual void OnTcpEvent(WPARAM wParam, LPARAM lParam);
+    virtual void OnGroupMessage(const MsgPacket* packet);
+    virtual void OnVisibilityList(const MsgPacket* packet);
+    virtual void OnPeerRequest(const MsgPacket* packet);
+    virtual void OnRecvPictureData(const MsgPacket* packet);
+    virtual void OnRecvPictureAck(const MsgPacket* packet);
+    virtual void OnShareCommand(const MsgPacket* packet);
+    virtual void ReplyFolderListing(const MsgPacket* packet, const char* body, int withFiles);
+    virtual void OnRemoteRequest(const MsgPacket* packet);
+    virtual void OnGroupInvite(const MsgPacket* packet);
+    virtual void OnGroupMemberJoined(const MsgPacket* packet);
+    virtual void OnGroupMemberRemoved(const MsgPacket* packet);
+    virtual void OnGroupMemberLeft(const MsgPacket* packet);
+    virtual void OnGroupInfo(const MsgPacket* packet);
+    virtual void OnGroupListSync(const MsgPacket* packet, BOOL query);
+
+    // TEMPHOSTS
+    void BroadcastEntry();
+    void BroadcastCommand(DWORD command);
+    void BroadcastExit();
+    void SendPresenceToAddr(DWORD address, DWORD port, DWORD command);
+    void SendDelayedAnswers();
+    void OnBrEntry(const MsgPacket* packet);
+    void OnBrExit(const MsgPacket* packet);
+    void OnAnsEntry(const MsgPacket* packet);
+    void OnOkGetList(const MsgPacket* packet);
+    void OnGetList(const MsgPacket* packet);
+    void OnAnsList(const MsgPacket* packet);
+    void OnBrIsGetList(const MsgPacket* packet);
+    void OnSendMsg(const MsgPacket* packet);
+    void OnMessageReply(const MsgPacket* packet);
+    void OnGetInfo(const MsgPacket* packet);
+    void OnGetAbsenceInfo(const MsgPacket* packet);
+    void OnReleaseFiles(const MsgPacket* packet);
+    void OnGetPubKey(const MsgPacket* packet);
+    void OnAnsPubKey(const MsgPacket* packet);
+    void AddOrUpdateBuddy(const HostId* host, DWORD command, const char* nickname, const char* group,
+                          int extensionLevel, int headIcon, DWORD status, char* macText, int headPictureLength,
+                          int personalPictureLength, const char* version);
+    void RemoveBuddyFromViews(BuddyRecord* buddy, BOOL notify);
+    void OnRefreshBuddies(WPARAM keepBuddies);
+    // ENDTEMPHOSTS
+
     // User-interface services that the engine calls.
     void AddBuddyToView(BuddyRecord* buddy, int a, int b, int c);
     void RemoveBuddyFromGroupViews(BuddyRecord* buddy);
@@ -65,9 +119,11 @@ public:
     CNodePool* m_pNodePool = nullptr;
     CMainDlg* m_pMainDlg = nullptr;
 
+    CBuddyList m_buddyList;
     std::map<std::string, std::string> m_addressMap;  // "%u" of a buddy's address -> its identity
     RecentPacket m_recentPackets[16];
     int m_nNextRecentPacket = 0;
+    CNodeList m_tcpConnections;
 
     int m_nPort = 0;  // the messenger port in host order
     DWORD m_dwLastBroadcastTime = 0;
@@ -81,5 +137,25 @@ public:
     int m_bClearSettings = 0;
 
 private:
+    // Runs the branch of one accepted packet and records it in the ring when its command says so.
+    void DispatchPacket(const MsgPacket* packet);
+    void RecordRecentPacket(const MsgPacket* packet);
+    // Gives every buddy without an identity text one, with its memo name and group.
+    void RunIdentityPass();
+    // Adds a requester that is not in the host list yet, without an arrival notice.
+    void AddMissingSender(const MsgPacket* packet);
+
+    // The filter's steps.
+    BOOL ApplyBlackListRule(const MsgPacket* packet);
+    BOOL ApplyGroupRules(const MsgPacket* packet, const BuddyGroupRecord& group);
+    std::string WorkOutSenderIdentity(const MsgPacket* packet);
+    void RecordSender(const MsgPacket* packet, BOOL withVersion);
+    void AnswerInvisibleEntry(const MsgPacket* packet, BOOL showSelf);
+    void RemoveInvisibleSender(const MsgPacket* packet);
+    void AnswerShareListing(const MsgPacket* packet, DWORD command);
+
     char m_ownNickname[128] = {};
 };
+
+// The buddy panel whose window is the engine's, while one exists.
+extern CBuddyPanelDlg* g_pBuddyPanel;

@@ -1,26 +1,97 @@
+#include "common/settings.h"
 #include "mainwnd/buddy_panel_dlg.h"
+#include "net/msg_manager.h"
+#include "platform/async_select.h"
 
-LRESULT CBuddyPanelDlg::OnSocketMessage(UINT, WPARAM, LPARAM)
+#include <cstdio>
+
+namespace {
+
+constexpr DWORD IPMSG_ABSENCEOPT = 0x100;
+constexpr DWORD IPMSG_DIALUPOPT = 0x10000;
+
+}  // namespace
+
+LRESULT CBuddyPanelDlg::OnSocketMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return 0;
+    switch (message) {
+    case WM_TRANSFER_PROGRESS:
+        OnTransferProgress(wParam);
+        return 1;
+    case WM_SEND_JOB_DONE:
+        OnSendJobDone(lParam);
+        return 1;
+    case WM_UDP_SOCKET_EVENT:
+        OnUdpPacket(lParam);
+        return 1;
+    case WM_TCP_SOCKET_EVENT:
+        OnTcpEvent(wParam, lParam);
+        return 1;
+    case WM_REFRESH_BUDDIES:
+        OnRefreshBuddies(wParam);
+        return 1;
+    default:
+        return 0;
+    }
 }
 
 DWORD CBuddyPanelDlg::GetOwnOptionBits()
 {
-    return 0;
+    DWORD bits = 0;
+    if (m_pSettings != nullptr) {
+        if (m_pSettings->ABSENCECHECK_STR > 0) bits |= IPMSG_ABSENCEOPT;
+        if (m_pSettings->DIALUPCHECK_STR > 0) bits |= IPMSG_DIALUPOPT;
+        // IPMSG_ENCRYPTOPT joins these once the key pair is loaded (the key-exchange subsystem).
+    }
+    if (m_pMsgManager != nullptr && m_pMsgManager->m_tcpSocket != INVALID_SOCKET) bits |= IPMSG_FILEATTACHOPT;
+    return bits;
 }
 
 const char* CBuddyPanelDlg::GetOwnNickname()
 {
+    const char* nickname = "";
+    if (m_pSettings != nullptr && m_pSettings->NICKNAMESTR_STR[0] != '\0')
+        nickname = m_pSettings->NICKNAMESTR_STR;
+    else if (m_pMsgManager != nullptr)
+        nickname = m_pMsgManager->m_userName;
+
+    const char* head = "";
+    if (m_pSettings != nullptr && m_pSettings->ABSENCECHECK_STR > 0) {
+        const int mode = m_pSettings->AbsenceIndex;
+        if (mode >= 0 && mode < static_cast<int>(m_pSettings->AbsenceModes.size()))
+            head = m_pSettings->AbsenceModes[mode].head;
+    }
+    if (*head != '\0')
+        std::snprintf(m_ownNickname, sizeof m_ownNickname, "%s[%s]", nickname, head);
+    else
+        std::snprintf(m_ownNickname, sizeof m_ownNickname, "%s", nickname);
     return m_ownNickname;
 }
 
-BOOL CBuddyPanelDlg::WaitWithMessages(UINT)
+BOOL CBuddyPanelDlg::WaitWithMessages(UINT milliseconds)
 {
+    if (milliseconds == 0 || m_bWaiting) return TRUE;
+    if (SetTimer(kWaitTimerId, milliseconds) == 0) return FALSE;
+    m_bWaiting = TRUE;
+    // The loop ends on the wait timer's tick (WindowProc), on a quit request or when the window goes.
+    RunModalLoop();
+    KillTimer(kWaitTimerId);
+    m_bWaiting = FALSE;
     return TRUE;
 }
 
-BOOL CBuddyPanelDlg::IsRecentPacket(const MsgPacket*)
+BOOL CBuddyPanelDlg::IsRecentPacket(const MsgPacket* packet)
 {
+    for (const RecentPacket& recent : m_recentPackets) {
+        if (recent.packetNumber == packet->packetNumber && recent.address == packet->address &&
+            recent.port == packet->port)
+            return TRUE;
+    }
     return FALSE;
+}
+
+void CBuddyPanelDlg::RecordRecentPacket(const MsgPacket* packet)
+{
+    m_recentPackets[m_nNextRecentPacket] = RecentPacket{packet->packetNumber, packet->address, packet->port};
+    m_nNextRecentPacket = (m_nNextRecentPacket + 1) % 16;
 }

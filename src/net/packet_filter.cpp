@@ -1,6 +1,222 @@
+#include "common/settings.h"
 #include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/messenger_app.h"
+#include "net/arp_lookup.h"
+#include "net/local_address.h"
+#include "net/msg_manager.h"
+#include "net/packet_texts.h"
+#include "common/string_helpers.h"
 
-BOOL CBuddyPanelDlg::FilterPacket(const MsgPacket*)
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr DWORD IPMSG_BR_ENTRY = 0x01;
+constexpr DWORD IPMSG_BR_EXIT = 0x02;
+constexpr DWORD IPMSG_ANSENTRY = 0x03;
+constexpr DWORD IPMSG_BR_ABSENCE = 0x04;
+constexpr DWORD kShareListRequest = 0x90;
+constexpr DWORD kShareListAnswer = 0x91;
+constexpr DWORD kPublicShareProbe = 0x94;
+constexpr DWORD kPublicShareAnswer = 0x95;
+constexpr DWORD kFolderListing = 0x96;
+constexpr DWORD kFolderListingWithFiles = 0x98;
+constexpr DWORD kVoiceRequest = 0xa0;
+constexpr DWORD kAssistRequest = 0xb0;
+constexpr DWORD kPictureChunk = 0xc0;
+constexpr DWORD kGroupInvite = 0xc5;
+constexpr DWORD kShake = 0xd1;
+
+constexpr DWORD kPlainClientsOnly = 0x2000000;
+constexpr DWORD kShowsItselfWhileInvisible = 0x4000000;
+constexpr DWORD kInvisibleStatus = 0x40;
+
+// Option words of a buddy group read here.
+constexpr int kOwnAssist = 2, kAllowAssist = 3;
+constexpr int kOwnVoice = 4, kAllowVoice = 5;
+constexpr int kOwnJoinRoom = 6, kAllowJoinRoom = 7;
+constexpr int kOwnPictures = 8, kAllowPictures = 9;
+constexpr int kSharesWithoutPassword = 10;
+constexpr int kBlackListed = 11;
+constexpr int kOwnShake = 14, kAllowShake = 15;
+constexpr int kStaysVisible = 17;
+
+constexpr BOOL kDrop = TRUE;
+constexpr BOOL kDispatch = FALSE;
+
+DWORD CommandNumber(const MsgPacket* packet)
 {
-    return FALSE;
+    return packet->command & 0xFF;
+}
+
+BOOL IsInvisibleSender(const MsgPacket* packet)
+{
+    return (packet->status & kInvisibleStatus) != 0;
+}
+
+// A group right that the group may set for itself: its own value while its own-setting flag is on.
+BOOL DeniedByGroup(const BuddyGroupRecord& group, int ownWord, int allowWord)
+{
+    return group.OptionWord(ownWord) != 0 && group.OptionWord(allowWord) == 0;
+}
+
+}  // namespace
+
+BOOL CBuddyPanelDlg::FilterPacket(const MsgPacket* packet)
+{
+    if (m_pMsgManager == nullptr || m_pSettings == nullptr || packet == nullptr) return kDispatch;
+    if (packet->command & kPlainClientsOnly) return kDrop;
+    if (!m_pSettings->IPMsgCompatible && packet->extensionLevel == 0) return kDrop;
+    if (m_pSettings->AllBlackList) return ApplyBlackListRule(packet);
+
+    const std::string identity = WorkOutSenderIdentity(packet);
+    std::string groupName = kMyFriendsGroup;
+    if (!identity.empty()) {
+        const auto memo = m_pSettings->memoGroupNames.find(identity);
+        if (memo != m_pSettings->memoGroupNames.end()) {
+            if (memo->second == kBlackListGroup) return ApplyBlackListRule(packet);
+            groupName = memo->second;
+        }
+    }
+
+    const auto index = m_pSettings->groupNameIndex.find(groupName);
+    if (index == m_pSettings->groupNameIndex.end()) return kDispatch;
+    const long position = std::strtol(index->second.c_str(), nullptr, 10);
+    if (position < 0 || position >= static_cast<long>(m_pSettings->MemberGroups.size())) return kDispatch;
+    return ApplyGroupRules(packet, m_pSettings->MemberGroups[position]);
+}
+
+BOOL CBuddyPanelDlg::ApplyBlackListRule(const MsgPacket* packet)
+{
+    const BOOL fromSelf = packet->address == m_pMsgManager->m_localAddress;
+    switch (CommandNumber(packet)) {
+    case IPMSG_BR_ENTRY:
+        if (!m_pSettings->NoShowBlackUser) RecordSender(packet, FALSE);
+        return fromSelf ? kDispatch : kDrop;
+    case IPMSG_BR_EXIT:
+        return kDispatch;
+    case IPMSG_ANSENTRY:
+    case IPMSG_BR_ABSENCE:
+        if (fromSelf) return kDispatch;
+        if (IsInvisibleSender(packet)) return kDrop;
+        return m_pSettings->NoShowBlackUser ? kDrop : kDispatch;
+    default:
+        return kDrop;
+    }
+}
+
+BOOL CBuddyPanelDlg::ApplyGroupRules(const MsgPacket* packet, const BuddyGroupRecord& group)
+{
+    const BOOL black = group.OptionWord(kBlackListed) != 0;
+    const BOOL staysVisible = group.OptionWord(kStaysVisible) != 0;
+    const BOOL fromSelf = packet->address == m_pMsgManager->m_localAddress;
+    const BOOL locallyInvisible = (m_pSettings->StatusValue & kInvisibleStatus) != 0;
+
+    switch (CommandNumber(packet)) {
+    case IPMSG_BR_ENTRY:
+        if (black) {
+            if (!m_pSettings->NoShowBlackUser) RecordSender(packet, FALSE);
+            return fromSelf ? kDispatch : kDrop;
+        }
+        if (fromSelf) return kDispatch;
+        if (IsInvisibleSender(packet)) {
+            AnswerInvisibleEntry(packet, staysVisible);
+            RemoveInvisibleSender(packet);
+            return kDrop;
+        }
+        if (!locallyInvisible) return kDispatch;
+        RecordSender(packet, TRUE);
+        if (staysVisible) AnswerInvisibleEntry(packet, TRUE);
+        return kDrop;
+    case IPMSG_BR_EXIT:
+        return kDispatch;
+    case IPMSG_ANSENTRY:
+    case IPMSG_BR_ABSENCE:
+        if (fromSelf) return kDispatch;
+        if (black && m_pSettings->NoShowBlackUser) return kDrop;
+        if (IsInvisibleSender(packet)) return (packet->command & kShowsItselfWhileInvisible) ? kDispatch : kDrop;
+        if (!locallyInvisible) return kDispatch;
+        RecordSender(packet, TRUE);
+        return kDrop;
+    case kShareListRequest:
+        if (black) return kDrop;
+        if (packet->extensionLevel == 0 || !group.OptionWord(kSharesWithoutPassword)) return kDispatch;
+        AnswerShareListing(packet, kShareListAnswer);
+        return kDrop;
+    case kPublicShareProbe:
+        if (black) return kDrop;
+        if (packet->extensionLevel == 0 || !group.OptionWord(kSharesWithoutPassword)) return kDispatch;
+        if (locallyInvisible && !staysVisible) return kDrop;
+        if (TrimWhiteSpace(m_pSettings->FileShareInfo).empty()) return kDrop;
+        AnswerShareListing(packet, kPublicShareAnswer);
+        return kDrop;
+    case kFolderListing:
+    case kFolderListingWithFiles:
+        return black ? kDrop : kDispatch;
+    case kAssistRequest:
+        return DeniedByGroup(group, kOwnAssist, kAllowAssist) ? kDrop : kDispatch;
+    case kVoiceRequest:
+        return DeniedByGroup(group, kOwnVoice, kAllowVoice) ? kDrop : kDispatch;
+    case kGroupInvite:
+        return DeniedByGroup(group, kOwnJoinRoom, kAllowJoinRoom) ? kDrop : kDispatch;
+    case kPictureChunk:
+        return DeniedByGroup(group, kOwnPictures, kAllowPictures) ? kDrop : kDispatch;
+    case kShake: {
+        const BOOL allowed =
+            group.OptionWord(kOwnShake) ? group.OptionWord(kAllowShake) != 0 : m_pSettings->ScreenShake != 0;
+        return allowed ? kDispatch : kDrop;
+    }
+    default:
+        return black ? kDrop : kDispatch;
+    }
+}
+
+std::string CBuddyPanelDlg::WorkOutSenderIdentity(const MsgPacket* packet)
+{
+    std::string identity = packet->macText;
+    const BOOL locallyInvisible = (m_pSettings->StatusValue & kInvisibleStatus) != 0;
+    if (identity.empty() && (locallyInvisible || m_pSettings->NoShowBlackUser)) {
+        const std::string mode = m_pSettings->GetMacStryle_STR;
+        if (!m_pSettings->broadcastAddresses.count(packet->address)) identity = LookUpNeighbourMac(packet->address);
+        if (identity.empty())
+            identity = BuildUserKey(packet->address, packet->userName, packet->hostName, mode);
+    }
+    if (identity.empty()) {
+        const auto known = m_addressMap.find(std::to_string(packet->address));
+        if (known != m_addressMap.end()) identity = known->second;
+    }
+    return identity;
+}
+
+void CBuddyPanelDlg::RecordSender(const MsgPacket* packet, BOOL withVersion)
+{
+    char macText[16];
+    CopyStringN(macText, packet->macText, sizeof macText);
+    AddOrUpdateBuddy(packet, packet->command, PacketBodyText(*packet), PacketExtensionText(*packet),
+                     packet->extensionLevel, packet->headIcon, packet->status, macText, packet->headPictureLength,
+                     packet->personalPictureLength, withVersion ? packet->version : "");
+}
+
+void CBuddyPanelDlg::AnswerInvisibleEntry(const MsgPacket* packet, BOOL showSelf)
+{
+    const DWORD command = IPMSG_ANSENTRY | GetOwnOptionBits() | (showSelf ? kShowsItselfWhileInvisible : 0);
+    m_pMsgManager->SendTo(packet, command, GetOwnNickname(), m_pSettings->GROUPNAMESTR_STR, 0, 0);
+}
+
+void CBuddyPanelDlg::RemoveInvisibleSender(const MsgPacket* packet)
+{
+    BuddyRecord* buddy = m_buddyList.GetCount() > 0 ? m_buddyList.FindByAddress(packet) : nullptr;
+    if (buddy == nullptr) return;
+    m_buddyList.Remove(buddy);
+    m_addressMap.erase(std::to_string(buddy->address));
+    RemoveBuddyFromViews(buddy, FALSE);
+    DiscardBuddy(buddy);
+}
+
+void CBuddyPanelDlg::AnswerShareListing(const MsgPacket* packet, DWORD command)
+{
+    CMessengerApp* app = CMessengerApp::Current();
+    const std::string listing = app != nullptr ? app->BuildShareListing(m_pSettings->FileShareInfo) : std::string();
+    m_pMsgManager->SendTo(packet, command, listing.c_str(), nullptr, 0, 0);
 }

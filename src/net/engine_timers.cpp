@@ -1,0 +1,105 @@
+#include "common/date_time_text.h"
+#include "common/settings.h"
+#include "common/string_helpers.h"
+#include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/main_dlg.h"
+#include "net/arp_lookup.h"
+#include "net/local_address.h"
+#include "net/msg_manager.h"
+
+#include <arpa/inet.h>
+
+namespace {
+
+constexpr UINT_PTR kBlinkTimer = 0x100;
+constexpr UINT_PTR kListAnswerTimer = 0x104;
+constexpr UINT_PTR kListRetryTimer = 0x105;
+constexpr UINT_PTR kSecondEntryTimer = 0x106;
+constexpr UINT_PTR kAnswerTimer = 0x109;
+constexpr UINT_PTR kQuietPeriodTimer = 0x111;
+constexpr UINT_PTR kAutoRefreshTimer = 0x127;
+constexpr UINT_PTR kIdentityPassTimer = 0x200;
+
+constexpr DWORD IPMSG_BR_ENTRY = 0x01;
+constexpr DWORD kListQuestionWithRetry = 0x4018;
+
+BOOL IsOneShot(UINT_PTR id)
+{
+    return id == kListAnswerTimer || id == kListRetryTimer || id == kSecondEntryTimer || id == kAnswerTimer ||
+           id == kQuietPeriodTimer || id == kIdentityPassTimer;
+}
+
+}  // namespace
+
+void CBuddyPanelDlg::OnTimer(UINT_PTR id)
+{
+    if (m_bClosing || IsOneShot(id)) KillTimer(id);
+    if (m_bClosing || m_pSettings == nullptr) return;
+    const DWORD port = htons(static_cast<WORD>(m_nPort));
+
+    switch (id) {
+    case kBlinkTimer:
+        if (m_pMainDlg != nullptr && IsWindow(m_pMainDlg->GetSafeHwnd())) m_pMainDlg->BlinkTrayIcon(0);
+        break;
+    case kListAnswerTimer:
+        m_nListTimer = 0;
+        if (m_dwLastBroadcastTime != 0) {
+            m_dwLastBroadcastTime = GetLocalUnixTime();
+            if (SetTimer(kListRetryTimer, static_cast<UINT>(m_pSettings->LISTGETMSEC_STR)))
+                m_nListTimer = kListRetryTimer;
+            BroadcastCommand(kListQuestionWithRetry);
+        }
+        break;
+    case kListRetryTimer:
+        m_nListTimer = 0;
+        if (m_dwLastBroadcastTime != 0) {
+            m_dwLastBroadcastTime = 0;
+            if (m_pSettings->LISTGET_STR) BroadcastCommand(IPMSG_BR_ENTRY);
+        }
+        break;
+    case kSecondEntryTimer:
+        for (const BroadcastNode& node : m_pSettings->broadcastNodes)
+            SendPresenceToAddr(node.address, port, IPMSG_BR_ENTRY);
+        for (const DialUpHost& host : m_pSettings->dialUpHosts)
+            SendPresenceToAddr(host.address, host.port, IPMSG_BR_ENTRY);
+        break;
+    case kAnswerTimer:
+        m_bAnswerTimer = 0;
+        SendDelayedAnswers();
+        break;
+    case kQuietPeriodTimer:
+        m_bPresenceNotice = 1;
+        break;
+    case kAutoRefreshTimer:
+        if (!isVisible() && m_pMainDlg != nullptr && m_pMainDlg->IsHiddenAtEdge()) PostRefresh();
+        break;
+    case kIdentityPassTimer:
+        RunIdentityPass();
+        break;
+    default:
+        break;
+    }
+}
+
+void CBuddyPanelDlg::RunIdentityPass()
+{
+    m_bIdentityPass = 1;
+    const std::string mode = m_pSettings->GetMacStryle_STR[0] ? m_pSettings->GetMacStryle_STR : "43";
+    for (int i = 0; i < m_buddyList.GetCount(); ++i) {
+        BuddyRecord* buddy = m_buddyList.GetAt(i);
+        if (buddy->identity[0] != '\0') continue;
+        std::string identity;
+        if (!m_pSettings->broadcastAddresses.count(buddy->address)) identity = LookUpNeighbourMac(buddy->address);
+        if (identity.empty()) identity = BuildUserKey(buddy->address, buddy->userName, buddy->hostName, mode);
+        CopyStringN(buddy->identity, identity.c_str(), sizeof buddy->identity);
+        const auto memoName = m_pSettings->memoNickNames.find(identity);
+        if (memoName != m_pSettings->memoNickNames.end())
+            CopyStringN(buddy->displayName, memoName->second.c_str(), sizeof buddy->displayName);
+        const auto memoGroup = m_pSettings->memoGroupNames.find(identity);
+        if (memoGroup != m_pSettings->memoGroupNames.end())
+            CopyStringN(buddy->localGroup, memoGroup->second.c_str(), sizeof buddy->localGroup);
+    }
+    SwitchViewStyle();
+    if (m_buddyList.GetCount() == 0 && m_pSettings->LISTGET_STR == 0)
+        SendPresenceToAddr(htonl(INADDR_LOOPBACK), htons(static_cast<WORD>(m_nPort)), IPMSG_BR_ENTRY);
+}

@@ -1,0 +1,113 @@
+#include "net/engine_fixture.h"
+
+namespace {
+
+using DispatcherTest = EngineFixture;
+
+struct RouteCase {
+    DWORD command;
+    const char* handler;
+};
+
+TEST_F(DispatcherTest, HandsEachLaterSubsystemsCommandToItsHandler)
+{
+    const RouteCase cases[] = {
+        {0x23, "group message"},    {0x75, "visibility list"},  {0x77, "peer request"},
+        {0x79, "peer request"},     {0x7b, "peer request"},     {0xd1, "peer request"},
+        {0x7c, "picture data"},     {0xc0, "picture data"},     {0xc1, "picture ack"},
+        {0x90, "share"},            {0x99, "share"},            {0x96, "folder listing x 0"},
+        {0x98, "folder listing x 1"}, {0xa0, "remote"},        {0xbc, "remote"},
+        {0xc5, "group invite"},     {0xc6, "member joined"},    {0xc7, "member removed"},
+        {0xc8, "member left"},      {0xc9, "group info"},       {0xca, "list sync query"},
+        {0xcb, "list sync answer"},
+    };
+    for (const RouteCase& route : cases) {
+        panel->calls.clear();
+        Deliver(Datagram(route.command, 4, "AABBCCDDEEFF", "x"));
+        ASSERT_EQ(panel->calls.size(), 1u) << std::hex << route.command;
+        EXPECT_EQ(panel->calls[0], route.handler) << std::hex << route.command;
+    }
+}
+
+TEST_F(DispatcherTest, PlainSendersOwnCommandsAreIgnoredButRecorded)
+{
+    Deliver(Datagram(0x77, 0, "", "", 501));
+    EXPECT_TRUE(panel->calls.empty());
+    MsgPacket repeated;
+    repeated.packetNumber = 501;
+    repeated.address = htonl(INADDR_LOOPBACK);
+    repeated.port = PeerPort();
+    EXPECT_TRUE(panel->IsRecentPacket(&repeated));
+
+    Deliver(Datagram(0x75, 0, ""));
+    EXPECT_EQ(panel->calls, std::vector<std::string>{"visibility list"});
+}
+
+TEST_F(DispatcherTest, OwnGroupPacketsLoopedBackAreNotProcessed)
+{
+    const std::string own = panel->m_pMsgManager->m_macText;
+    for (DWORD command : {0x23u, 0xc9u, 0xcau, 0xcbu}) Deliver(Datagram(command, 4, own));
+    EXPECT_TRUE(panel->calls.empty());
+    Deliver(Datagram(0xc9, 4, "001122334455"));
+    EXPECT_EQ(panel->calls, std::vector<std::string>{"group info"});
+}
+
+TEST_F(DispatcherTest, GroupInvitationsRefusedWhileQunNoAddUnlessFromSelf)
+{
+    panel->m_pSettings->QunNoAdd = 1;
+    Deliver(Datagram(0xc5, 4, "001122334455"));
+    EXPECT_TRUE(panel->calls.empty());
+    Deliver(Datagram(0xc5, 4, panel->m_pMsgManager->m_macText));
+    EXPECT_EQ(panel->calls, std::vector<std::string>{"group invite"});
+}
+
+TEST_F(DispatcherTest, OnlyTheLowByteSelectsTheBranch)
+{
+    Deliver(Datagram(0x160, 4, "AABBCCDDEEFF", "", 77));
+    Deliver(Datagram(0x1c9, 4, "AABBCCDDEEFF"));
+    EXPECT_EQ(panel->calls, std::vector<std::string>{"group info"});
+}
+
+TEST_F(DispatcherTest, RingForgetsTheOldestOfSeventeen)
+{
+    for (long number = 1; number <= 17; ++number) Deliver(Datagram(0x31, 4, "AABBCCDDEEFF", "", number));
+    MsgPacket probe;
+    probe.address = htonl(INADDR_LOOPBACK);
+    probe.port = PeerPort();
+    probe.packetNumber = 1;
+    EXPECT_FALSE(panel->IsRecentPacket(&probe));
+    probe.packetNumber = 2;
+    EXPECT_TRUE(panel->IsRecentPacket(&probe));
+}
+
+TEST_F(DispatcherTest, DroppedAndMalformedDatagramsReachNothing)
+{
+    Deliver(Datagram(0x2000000 | 0x31, 4, "AABBCCDDEEFF", "", 900));
+    MsgPacket probe;
+    probe.address = htonl(INADDR_LOOPBACK);
+    probe.port = PeerPort();
+    probe.packetNumber = 900;
+    EXPECT_FALSE(panel->IsRecentPacket(&probe));
+
+    for (const char* junk : {"2:1:u:h:35:", "1:1:u:h", "", ":::::", "1_qzh4_#####:1:u:h:201:"}) Deliver(junk);
+    EXPECT_TRUE(panel->calls.empty());
+}
+
+TEST_F(DispatcherTest, SocketErrorReportedWithTheEventSkipsTheReceive)
+{
+    Deliver(std::string());  // nothing waiting
+    panel->calls.clear();
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(static_cast<uint16_t>(panel->m_nPort));
+    const std::string datagram = Datagram(0xc9);
+    sendto(peer, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    usleep(2000);
+    panel->OnUdpPacket(WSAMAKESELECTREPLY(FD_READ, 10050));
+    EXPECT_TRUE(panel->calls.empty());
+    panel->OnUdpPacket(WSAMAKESELECTREPLY(FD_READ, 0));
+    EXPECT_EQ(panel->calls, std::vector<std::string>{"group info"});
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+#include "net/engine_fixture.h"
+
+#include <functional>
+
+namespace {
+
+constexpr DWORD kInvisible = 0x40;
+
+struct FilterCase {
+    const char* name;
+    std::function<void(CSettings&)> setUp;
+    DWORD command;
+    int level;
+    DWORD senderStatus;
+    BOOL dropped;
+    int listedAfter;  // buddies in the host list afterwards
+};
+
+class PacketFilterTest : public EngineFixture {
+protected:
+    MsgPacket Packet(DWORD command, int level, DWORD status)
+    {
+        MsgPacket packet;
+        std::snprintf(packet.userName, sizeof packet.userName, "peer");
+        std::snprintf(packet.hostName, sizeof packet.hostName, "PEERHOST");
+        packet.address = htonl(INADDR_LOOPBACK);
+        packet.port = PeerPort();
+        packet.extensionLevel = level;
+        packet.command = command;
+        packet.status = status;
+        std::snprintf(packet.macText, sizeof packet.macText, "%s", level ? "AABBCCDDEEFF" : "");
+        std::snprintf(packet.data, sizeof packet.data, "nick");
+        packet.bodyLength = 5;
+        return packet;
+    }
+};
+
+void BlackListAll(CSettings& s)
+{
+    s.AllBlackList = 1;
+}
+void MemoBlack(CSettings& s)
+{
+    s.memoGroupNames["AABBCCDDEEFF"] = kBlackListGroup;
+}
+void Colleague(CSettings& s)
+{
+    s.memoGroupNames["AABBCCDDEEFF"] = "同事";
+}
+
+TEST_F(PacketFilterTest, Table)
+{
+    const FilterCase cases[] = {
+        {"entry for plain clients only", nullptr, 0x2000001, 4, 0, TRUE, 0},
+        {"plain entry while compatible", nullptr, 0x01, 0, 0, FALSE, 0},
+        {"plain entry while not compatible", [](CSettings& s) { s.IPMsgCompatible = 0; }, 0x01, 0, 0, TRUE, 0},
+        {"all black: entry recorded", BlackListAll, 0x01, 4, 0, TRUE, 1},
+        {"all black, hidden: entry not recorded", [](CSettings& s) { s.AllBlackList = s.NoShowBlackUser = 1; },
+         0x01, 4, 0, TRUE, 0},
+        {"all black: exit passes", BlackListAll, 0x02, 4, 0, FALSE, 0},
+        {"all black: answer passes", BlackListAll, 0x03, 4, 0, FALSE, 0},
+        {"all black: invisible answer", BlackListAll, 0x03, 4, kInvisible, TRUE, 0},
+        {"all black, hidden: answer", [](CSettings& s) { s.AllBlackList = s.NoShowBlackUser = 1; }, 0x03, 4, 0,
+         TRUE, 0},
+        {"all black: message", BlackListAll, 0x20, 4, 0, TRUE, 0},
+        {"memo black: exit", MemoBlack, 0x02, 4, 0, FALSE, 0},
+        {"memo black: shake", MemoBlack, 0xd1, 4, 0, TRUE, 0},
+        {"memo black: message", MemoBlack, 0x20, 4, 0, TRUE, 0},
+        {"black group: share list", [](CSettings& s) { Colleague(s), s.MemberGroups[1].blackList = 1; }, 0x90, 4,
+         0, TRUE, 0},
+        {"black group: message", [](CSettings& s) { Colleague(s), s.MemberGroups[1].blackList = 1; }, 0x20, 4, 0,
+         TRUE, 0},
+        {"black group: assistance decided by its own words",
+         [](CSettings& s) { Colleague(s), s.MemberGroups[1].blackList = 1; }, 0xb0, 4, 0, FALSE, 0},
+        {"assistance refused by the group",
+         [](CSettings& s) { Colleague(s), s.MemberGroups[1].ownRemoteAssist = 1; }, 0xb0, 4, 0, TRUE, 0},
+        {"voice refused by the group", [](CSettings& s) { Colleague(s), s.MemberGroups[1].ownVoice = 1; }, 0xa0, 4,
+         0, TRUE, 0},
+        {"rooms refused by the group", [](CSettings& s) { Colleague(s), s.MemberGroups[1].ownJoinRoom = 1; }, 0xc5,
+         4, 0, TRUE, 0},
+        {"pictures refused by the group", [](CSettings& s) { Colleague(s), s.MemberGroups[1].ownPictures = 1; },
+         0xc0, 4, 0, TRUE, 0},
+        {"shake follows the system setting", [](CSettings& s) { s.ScreenShake = 0; }, 0xd1, 4, 0, TRUE, 0},
+        {"shake allowed by the group",
+         [](CSettings& s) { s.ScreenShake = 0, Colleague(s), s.MemberGroups[1].ownShake = 1,
+                            s.MemberGroups[1].shake = 1; },
+         0xd1, 4, 0, FALSE, 0},
+        {"invisible sender's answer", nullptr, 0x03, 4, kInvisible, TRUE, 0},
+        {"invisible sender's answer that shows itself", nullptr, 0x4000003, 4, kInvisible, FALSE, 0},
+        {"visible entry while visible", nullptr, 0x01, 4, 0, FALSE, 0},
+        {"entry while locally invisible is recorded", [](CSettings& s) { s.StatusValue |= kInvisible; }, 0x01, 4,
+         0, TRUE, 1},
+        {"answer while locally invisible is recorded", [](CSettings& s) { s.StatusValue |= kInvisible; }, 0x03, 4,
+         0, TRUE, 1},
+        {"unknown group lets everything through", [](CSettings& s) { s.memoGroupNames["AABBCCDDEEFF"] = "无"; },
+         0x20, 4, 0, FALSE, 0},
+    };
+    for (const FilterCase& test : cases) {
+        TearDown();
+        panel.reset();
+        SetUp();
+        if (test.setUp) test.setUp(*panel->m_pSettings);
+        const MsgPacket packet = Packet(test.command, test.level, test.senderStatus);
+        EXPECT_EQ(panel->FilterPacket(&packet), test.dropped) << test.name;
+        EXPECT_EQ(panel->m_buddyList.GetCount(), test.listedAfter) << test.name;
+    }
+}
+
+TEST_F(PacketFilterTest, OwnEntryPassesTheBlackListAndIsNotRecorded)
+{
+    panel->m_pSettings->AllBlackList = 1;
+    MsgPacket packet = Packet(0x01, 4, 0);
+    packet.address = panel->m_pMsgManager->m_localAddress;
+    EXPECT_FALSE(panel->FilterPacket(&packet));
+}
+
+TEST_F(PacketFilterTest, InvisibleUserAnswersGroupsThatSeeIt)
+{
+    panel->m_pSettings->StatusValue |= kInvisible;
+    panel->m_pSettings->memoGroupNames["AABBCCDDEEFF"] = "同事";
+    panel->m_pSettings->MemberGroups[1].stayVisible = 1;
+    const MsgPacket packet = Packet(0x01, 4, 0);
+    EXPECT_TRUE(panel->FilterPacket(&packet));
+    const std::string answer = ReceiveAtPeer();
+    const std::size_t commandAt = answer.find(":", answer.find(":", answer.find(":", answer.find(":") + 1) + 1) + 1);
+    ASSERT_NE(commandAt, std::string::npos) << answer;
+    const DWORD command = std::stoul(answer.substr(commandAt + 1));
+    EXPECT_EQ(command & 0xFF, 0x03u);
+    EXPECT_TRUE(command & 0x4000000);
+}
+
+TEST_F(PacketFilterTest, InvisibleSenderIsAnsweredAndTakenOffTheList)
+{
+    MsgPacket packet = Packet(0x03, 4, 0);
+    EXPECT_FALSE(panel->FilterPacket(&packet));
+    char mac[16] = "AABBCCDDEEFF";
+    panel->AddOrUpdateBuddy(&packet, 0x03, "nick", "", 4, 0, 0, mac, 0, 0, "2.5a");
+    ASSERT_EQ(panel->m_buddyList.GetCount(), 1);
+
+    packet = Packet(0x01, 4, kInvisible);
+    EXPECT_TRUE(panel->FilterPacket(&packet));
+    EXPECT_EQ(panel->m_buddyList.GetCount(), 0);
+    EXPECT_NE(ReceiveAtPeer().find(":peer"), std::string::npos);
+}
+
+TEST_F(PacketFilterTest, GroupWithOpenSharesGetsTheListingWithoutPassword)
+{
+    CSettings& settings = *panel->m_pSettings;
+    Colleague(settings);
+    settings.MemberGroups[1].shareWithoutPassword = 1;
+    std::snprintf(settings.FileSharePwd, sizeof settings.FileSharePwd, "secret");
+    const MsgPacket packet = Packet(0x90, 4, 0);
+    EXPECT_TRUE(panel->FilterPacket(&packet));
+    const std::string answer = ReceiveAtPeer();
+    EXPECT_NE(answer.find(":145:"), std::string::npos) << answer;  // 0x91
+}
+
+}  // namespace
