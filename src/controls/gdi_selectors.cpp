@@ -1,9 +1,9 @@
 #include "controls/gdi_selectors.h"
 
-#include <QPainter>
-
 #include "controls/color_math.h"
 #include "controls/ui_fonts.h"
+
+#include <QPainter>
 
 CPenSelector::CPenSelector(QPainter& dc, COLORREF colour) : m_dc(dc), m_previous(dc.pen())
 {

@@ -1,16 +1,18 @@
 #include "controls/gradient_button.h"
 
-#include <QPaintEvent>
-
 #include "common/settings.h"
 #include "controls/app_settings.h"
 #include "controls/drawing_kit.h"
+
+#include <QPaintEvent>
 
 namespace {
 constexpr int ICON_SIZE = 16;
 }
 
-CGradientButton::CGradientButton(QWidget* parent) : CGradientButton(QString(), parent) {}
+CGradientButton::CGradientButton(QWidget* parent) : CGradientButton(QString(), parent)
+{
+}
 
 CGradientButton::CGradientButton(const QString& text, QWidget* parent) : QPushButton(text, parent)
 {

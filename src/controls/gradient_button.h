@@ -1,10 +1,10 @@
 #pragma once
 // The push button of the program's own dialogs: a vertical two-colour face in the skin colours, a
 // 1-pixel frame, and a lighter face while the mouse is over it or it is pressed.
-#include <QPushButton>
-
 #include "controls/mouse_over_tracker.h"
 #include "platform/win_types.h"
+
+#include <QPushButton>
 
 class CGradientButton : public QPushButton {
 public:

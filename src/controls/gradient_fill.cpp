@@ -1,10 +1,10 @@
 #include "controls/gradient_fill.h"
 
+#include "controls/color_math.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QRect>
-
-#include "controls/color_math.h"
 
 namespace {
 

@@ -1,5 +1,12 @@
 #include "controls/icon_menu.h"
 
+#include "controls/color_math.h"
+#include "controls/system_colors.h"
+#include "controls/ui_fonts.h"
+#include "platform/message_window.h"
+#include "platform/text_encoding.h"
+#include "platform/window_messages.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QFontMetrics>
@@ -8,14 +15,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWidgetAction>
-#include <algorithm>
 
-#include "controls/color_math.h"
-#include "controls/system_colors.h"
-#include "controls/ui_fonts.h"
-#include "platform/message_window.h"
-#include "platform/text_encoding.h"
-#include "platform/window_messages.h"
+#include <algorithm>
 
 namespace {
 
@@ -134,7 +135,8 @@ int CIconMenu::TrackPopupMenu(UINT flags, int x, int y, HWND owner)
 
 int CIconMenu::AddIcon(const QPixmap& icon)
 {
-    m_icons.push_back(icon.scaled(m_iconWidth, m_iconHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    m_icons.push_back(
+        icon.scaled(m_iconWidth, m_iconHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     return static_cast<int>(m_icons.size()) - 1;
 }
 
@@ -213,8 +215,8 @@ void CIconMenu::DrawItem(QPainter& dc, const QRect& rect, const IconMenuItem& it
     }
 
     if (hasIcon) {
-        const QRect cell(area.left() + (iconColumn - m_iconWidth) / 2, area.top() + (area.height() - m_iconHeight) / 2,
-                         m_iconWidth, m_iconHeight);
+        const QRect cell(area.left() + (iconColumn - m_iconWidth) / 2,
+                         area.top() + (area.height() - m_iconHeight) / 2, m_iconWidth, m_iconHeight);
         const QRect frame = cell.adjusted(-1, -1, 1, 1);
         if (selected && enabled)
             DrawFrame3d(dc, frame, m_crBtnHighlight, m_crBtnShadow);

@@ -3,20 +3,21 @@
 // shows it at a point and hands the chosen command to the owner window. Items added through it are
 // drawn by it: a 16 x 16 icon column, the label (a tab separates the shortcut text), a bold default
 // item, an optional side bitmap and separators.
+#include "platform/win_types.h"
+
 #include <QFont>
 #include <QPixmap>
 #include <QPointer>
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "platform/win_types.h"
 
 class QAction;
 class QMenu;
 class QPainter;
 
-constexpr UINT TPM_RETURNCMD = 0x0100;  // TrackPopupMenu returns the command instead of sending it
+constexpr UINT TPM_RETURNCMD = 0x0100;   // TrackPopupMenu returns the command instead of sending it
 constexpr int ICON_MENU_SEPARATOR = -3;  // the command id of a separator item
 
 // A menu action's command id is its data(); plain string items of loaded menus carry it there too.

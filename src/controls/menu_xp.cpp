@@ -1,5 +1,8 @@
 #include "controls/menu_xp.h"
 
+#include "controls/drawing_kit.h"
+#include "controls/xp_menu_style.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QFontMetrics>
@@ -9,10 +12,8 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QStyleOptionMenuItem>
-#include <algorithm>
 
-#include "controls/drawing_kit.h"
-#include "controls/xp_menu_style.h"
+#include <algorithm>
 
 namespace {
 
@@ -34,7 +35,8 @@ void Subclass(QMenu* menu)
     QStyle* previous = menu->style() != QApplication::style() ? menu->style() : nullptr;
     menu->setProperty(OLD_STYLE_PROPERTY, QVariant::fromValue<QObject*>(previous));
     menu->setStyle(XpMenuStyle::Instance());
-    if (GetOsVersionClass() < OS_CLASS_NT_XP) menu->setContentsMargins(0, 0, XpMenuStyle::SHADOW, XpMenuStyle::SHADOW);
+    if (GetOsVersionClass() < OS_CLASS_NT_XP)
+        menu->setContentsMargins(0, 0, XpMenuStyle::SHADOW, XpMenuStyle::SHADOW);
     g_popups.append(menu);
 }
 
@@ -163,12 +165,14 @@ void CMenuXP::InitMenuPopup(QWidget* window, QMenu* popup, BOOL xpStyle, BOOL sy
         if (action->isSeparator())
             action->setProperty(ITEM_DATA_PROPERTY, static_cast<DWORD>(separatorHeight));
         else if (!systemMenu)
-            action->setProperty(ITEM_DATA_PROPERTY,
-                                static_cast<DWORD>(itemHeight | ((widestShortcut & 0xFF) << 8) | (widestLabel << 16)));
+            action->setProperty(
+                ITEM_DATA_PROPERTY,
+                static_cast<DWORD>(itemHeight | ((widestShortcut & 0xFF) << 8) | (widestLabel << 16)));
     }
     Subclass(popup);
     if (window != nullptr) {
-        for (QMenuBar* bar : window->findChildren<QMenuBar*>()) bar->setStyle(XpMenuStyle::Instance());
+        for (QMenuBar* bar : window->findChildren<QMenuBar*>())
+            bar->setStyle(XpMenuStyle::Instance());
     }
 }
 
@@ -232,7 +236,8 @@ BOOL CMenuXP::DrawItem(const QStyleOption* request, QPainter* dc, const QWidget*
     const bool selected = item->state & QStyle::State_Selected;
 
     buffer.fillRect(QRect(r.left(), r.top(), ICON_COLUMN, r.height()), ToQColor(column));
-    buffer.fillRect(QRect(r.left() + ICON_COLUMN, r.top(), r.width() - ICON_COLUMN, r.height()), ToQColor(light));
+    buffer.fillRect(QRect(r.left() + ICON_COLUMN, r.top(), r.width() - ICON_COLUMN, r.height()),
+                    ToQColor(light));
     if (item->menuItemType == QStyleOptionMenuItem::Separator) {
         CPenSelector pen(buffer, dim);
         const int y = r.top() + r.height() / 2;
@@ -241,7 +246,8 @@ BOOL CMenuXP::DrawItem(const QStyleOption* request, QPainter* dc, const QWidget*
     }
     if (selected) {
         CPenSelector pen(buffer, GetSysColor(COLOR_HIGHLIGHT));
-        CBrushSelector brush(buffer, enabled ? AdjustColor(GetSysColor(COLOR_HIGHLIGHT), 70, -57) : AdjustColor(face, 73, 0));
+        CBrushSelector brush(
+            buffer, enabled ? AdjustColor(GetSysColor(COLOR_HIGHLIGHT), 70, -57) : AdjustColor(face, 73, 0));
         buffer.drawRect(r.adjusted(0, 0, -1, -1));
     }
 
@@ -271,7 +277,8 @@ BOOL CMenuXP::DrawItem(const QStyleOption* request, QPainter* dc, const QWidget*
             for (int y = 0; y < shadow.height(); ++y) {
                 auto* line = reinterpret_cast<QRgb*>(shadow.scanLine(y));
                 const QColor tone = ToQColor(GetSysColor(COLOR_BTNSHADOW));
-                for (int x = 0; x < shadow.width(); ++x) line[x] = qRgba(tone.red(), tone.green(), tone.blue(), qAlpha(line[x]));
+                for (int x = 0; x < shadow.width(); ++x)
+                    line[x] = qRgba(tone.red(), tone.green(), tone.blue(), qAlpha(line[x]));
             }
             buffer.drawImage(iconCell.topLeft() + QPoint(1, 1), shadow);
             buffer.drawPixmap(iconCell.topLeft() - QPoint(1, 1), item->icon.pixmap(16, 16));

@@ -3,11 +3,11 @@
 // framed selection, a soft shadow beside and under popups, and mnemonics for the converted items.
 // Other windows' menus are left alone. Qt has no message hook: an application event filter stands in
 // for it and a proxy style (xp_menu_style.h) does the drawing.
+#include "platform/win_types.h"
+
 #include <QChar>
 #include <QRect>
 #include <QSize>
-
-#include "platform/win_types.h"
 
 class QAction;
 class QMenu;

@@ -1,10 +1,10 @@
 #pragma once
 // Tells when the mouse enters and leaves a widget (or one of several widgets it is told about), so that
 // the widget can repaint its hover look.
+#include "platform/win_types.h"
+
 #include <QPointer>
 #include <QWidget>
-
-#include "platform/win_types.h"
 
 constexpr WORD TRACK_REPAINT = 0x1;       // repaint the watched widget on enter and leave
 constexpr WORD TRACK_FRAME_CHANGE = 0x2;  // also recompute its geometry (its frame) on enter and leave

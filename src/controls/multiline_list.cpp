@@ -1,19 +1,20 @@
 #include "controls/multiline_list.h"
 
-#include <QFontMetrics>
-#include <QHeaderView>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QScrollBar>
-#include <QStyle>
-#include <algorithm>
-
 #include "controls/artwork.h"
 #include "controls/color_math.h"
 #include "controls/system_colors.h"
 #include "controls/ui_fonts.h"
 #include "platform/message_window.h"
 #include "platform/text_encoding.h"
+
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace {
 
@@ -209,7 +210,9 @@ void CMultilineList::SetFont(int height, BOOL bold)
 
 int CMultilineList::TextFlags() const
 {
-    const int align = m_nTextAlign == 0 ? Qt::AlignLeft : m_nTextAlign == 2 ? Qt::AlignRight : Qt::AlignHCenter;
+    const int align = m_nTextAlign == 0   ? Qt::AlignLeft
+                      : m_nTextAlign == 2 ? Qt::AlignRight
+                                          : Qt::AlignHCenter;
     return align | Qt::AlignTop | Qt::TextWordWrap;
 }
 
@@ -243,14 +246,16 @@ int CMultilineList::ContentHeight()
 {
     UpdateRowHeights();
     int height = 0;
-    for (int row = 0; row < m_nRows; ++row) height += m_rowHeights[row];
+    for (int row = 0; row < m_nRows; ++row)
+        height += m_rowHeights[row];
     return height;
 }
 
 int CMultilineList::ContentWidth() const
 {
     int width = 0;
-    for (int column = 0; column < m_nColumns; ++column) width += ColumnWidth(column);
+    for (int column = 0; column < m_nColumns; ++column)
+        width += ColumnWidth(column);
     return width;
 }
 
@@ -375,10 +380,10 @@ void CMultilineList::paintEvent(QPaintEvent*)
     const QPen gridPen(ToQColor(windowText), 1);
     const bool systemSelection = m_crSelection == SYSTEM_SELECTION_COLOUR;
     const COLORREF selectionFill = systemSelection ? GetSysColor(COLOR_HIGHLIGHT) : m_crSelection;
-    const COLORREF selectionText = systemSelection ? GetSysColor(COLOR_HIGHLIGHTTEXT)
-                                                   : RGB(255 - GetRValue(m_crSelection),
-                                                         255 - GetGValue(m_crSelection),
-                                                         255 - GetBValue(m_crSelection));
+    const COLORREF selectionText = systemSelection
+                                       ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                                       : RGB(255 - GetRValue(m_crSelection), 255 - GetGValue(m_crSelection),
+                                             255 - GetBValue(m_crSelection));
     {
         QPainter dc(&m_backBuffer);
         dc.setClipRect(area);
@@ -389,7 +394,8 @@ void CMultilineList::paintEvent(QPaintEvent*)
 
         const int first = FirstVisibleRow();
         int rowTop = area.top() - m_nVScrollPos;
-        for (int row = 0; row < first; ++row) rowTop += m_rowHeights[row];
+        for (int row = 0; row < first; ++row)
+            rowTop += m_rowHeights[row];
         for (int row = first; row < m_nRows && rowTop <= area.bottom(); ++row) {
             const int rowHeight = m_rowHeights[row];
             int rowBottom = rowTop;
@@ -472,7 +478,8 @@ void CMultilineList::OnVScroll(UINT code, int thumbPosition)
         case SB_LINEDOWN: {
             const int first = FirstVisibleRow();
             int rest = 0;
-            for (int row = first; row < m_nRows; ++row) rest += m_rowHeights[row];
+            for (int row = first; row < m_nRows; ++row)
+                rest += m_rowHeights[row];
             if (first >= m_nRows || rest <= m_nViewHeight) return;
             next = offset + static_cast<int>(RowHeight(first) / 5.0f);
             break;
@@ -527,7 +534,8 @@ void CMultilineList::EnsureVisible(int row)
     if (row < 0 || row >= m_nRows) return;
     UpdateRowHeights();
     int top = 0;
-    for (int r = 0; r < row; ++r) top += m_rowHeights[r];
+    for (int r = 0; r < row; ++r)
+        top += m_rowHeights[r];
     const int height = m_rowHeights[row];
     const int viewTop = m_nVScrollPos;
     const int viewBottom = viewTop + m_nViewHeight;

@@ -1,15 +1,16 @@
 #pragma once
 // A grid whose cells hold word-wrapped text, so every row is as tall as its tallest cell; with a
 // header, its own scroll bars, a selection, and click notices to the parent window.
+#include "platform/win_types.h"
+
 #include <QFont>
 #include <QFrame>
 #include <QImage>
 #include <QStandardItemModel>
+
 #include <map>
 #include <string>
 #include <utility>
-
-#include "platform/win_types.h"
 
 class QHeaderView;
 class QScrollBar;

@@ -1,15 +1,17 @@
 #include "controls/page_caption.h"
 
-#include <QPainter>
-
 #include "controls/artwork.h"
 #include "controls/color_math.h"
+
+#include <QPainter>
 
 namespace {
 constexpr COLORREF CAPTION_TEXT_COLOUR = 0xFF0000;  // blue
 }
 
-CPageCaptionStatic::CPageCaptionStatic(QWidget* parent) : CPageCaptionStatic(QString(), parent) {}
+CPageCaptionStatic::CPageCaptionStatic(QWidget* parent) : CPageCaptionStatic(QString(), parent)
+{
+}
 
 CPageCaptionStatic::CPageCaptionStatic(const QString& text, QWidget* parent) : QLabel(text, parent)
 {
@@ -26,7 +28,8 @@ void CPageCaptionStatic::paintEvent(QPaintEvent*)
 {
     QPainter dc(this);
     const QImage bitmap = CaptionBitmap();
-    if (!bitmap.isNull()) dc.drawImage(rect(), bitmap.scaled(size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    if (!bitmap.isNull())
+        dc.drawImage(rect(), bitmap.scaled(size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
     dc.setPen(ToQColor(CAPTION_TEXT_COLOUR));
     dc.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic, text());
 }

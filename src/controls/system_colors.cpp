@@ -1,9 +1,9 @@
 #include "controls/system_colors.h"
 
+#include "controls/color_math.h"
+
 #include <QGuiApplication>
 #include <QPalette>
-
-#include "controls/color_math.h"
 
 COLORREF GetSysColor(int index)
 {

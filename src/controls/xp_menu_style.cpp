@@ -1,13 +1,13 @@
 #include "controls/xp_menu_style.h"
 
+#include "controls/drawing_kit.h"
+#include "controls/menu_xp.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QMenu>
 #include <QPainter>
 #include <QStyleOptionMenuItem>
-
-#include "controls/drawing_kit.h"
-#include "controls/menu_xp.h"
 
 namespace {
 
@@ -48,10 +48,12 @@ void DrawPopupPanel(QPainter& dc, const QMenu* menu)
         const QPixmap background = menu->property(BACKGROUND_PROPERTY).value<QPixmap>();
         const int s = XpMenuStyle::SHADOW;
         if (!background.isNull()) dc.drawPixmap(0, 0, background);
-        XpMenuStyle::DrawSoftShadow(dc, QRect(panel.right() + 1, panel.top() + s, shadow.right(), panel.height() - s),
-                                    true, background, QPoint(0, 0), GetSysColor(COLOR_WINDOW));
-        XpMenuStyle::DrawSoftShadow(dc, QRect(panel.left() + s, panel.bottom() + 1, panel.width(), shadow.bottom()),
-                                    false, background, QPoint(0, 0), GetSysColor(COLOR_WINDOW));
+        XpMenuStyle::DrawSoftShadow(
+            dc, QRect(panel.right() + 1, panel.top() + s, shadow.right(), panel.height() - s), true,
+            background, QPoint(0, 0), GetSysColor(COLOR_WINDOW));
+        XpMenuStyle::DrawSoftShadow(
+            dc, QRect(panel.left() + s, panel.bottom() + 1, panel.width(), shadow.bottom()), false,
+            background, QPoint(0, 0), GetSysColor(COLOR_WINDOW));
     }
 }
 
@@ -79,7 +81,8 @@ void XpMenuStyle::DrawSoftShadow(QPainter& dc, const QRect& band, bool vertical,
             const QPoint source = QPoint(x, y) - origin;
             const QColor base = under.valid(source) ? QColor(under.pixel(source)) : fallback;
             const int percent = 93 - 5 * k;
-            dc.setPen(QColor(base.red() * percent / 100, base.green() * percent / 100, base.blue() * percent / 100));
+            dc.setPen(QColor(base.red() * percent / 100, base.green() * percent / 100,
+                             base.blue() * percent / 100));
             dc.drawPoint(x, y);
         }
     }
@@ -147,7 +150,8 @@ void XpMenuStyle::drawControl(ControlElement element, const QStyleOption* option
                 CPenSelector pen(*painter, GetSysColor(COLOR_3DDKSHADOW));
                 CBrushSelector brush(*painter, AdjustColor(face, 20, 0));
                 painter->drawRect(open.adjusted(0, 0, -1, -1));
-                DrawSoftShadow(*painter, QRect(open.right() + 1, r.top() + SHADOW, SHADOW, r.height() - SHADOW), true,
+                DrawSoftShadow(*painter,
+                               QRect(open.right() + 1, r.top() + SHADOW, SHADOW, r.height() - SHADOW), true,
                                QPixmap(), QPoint(), face);
                 QRect onScreen(widget->mapToGlobal(open.topLeft()), open.size());
                 if (qobject_cast<const QDialog*>(widget->window()) != nullptr) onScreen.translate(1, 0);

@@ -1,9 +1,9 @@
 #pragma once
 // The drawing of the XP menu look, installed as the style of the popups and menu bars it serves.
+#include "platform/win_types.h"
+
 #include <QPixmap>
 #include <QProxyStyle>
-
-#include "platform/win_types.h"
 
 class XpMenuStyle : public QProxyStyle {
 public:
