@@ -1,15 +1,9 @@
 #include "controls/app_settings.h"
 
-namespace {
-CSettings* g_settings = nullptr;
-}
+#include "mainwnd/messenger_app.h"
 
 CSettings* AppSettings()
 {
-    return g_settings;
-}
-
-void SetAppSettings(CSettings* settings)
-{
-    g_settings = settings;
+    const CMessengerApp* app = CMessengerApp::Current();
+    return app != nullptr ? app->m_pSettings : nullptr;
 }

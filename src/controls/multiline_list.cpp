@@ -15,6 +15,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -58,6 +59,22 @@ UINT ScrollCodeOf(int action)
             return SB_PAGEDOWN;
         default:
             return SB_THUMBTRACK;
+    }
+}
+
+// The new offset of a thumb or page request (a page down moves at most to the end); none otherwise.
+std::optional<int> ThumbOrPageOffset(UINT code, int thumbPosition, int offset, int page, int restBelowView)
+{
+    switch (code) {
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK:
+            return thumbPosition;
+        case SB_PAGEUP:
+            return offset - page;
+        case SB_PAGEDOWN:
+            return offset + std::clamp(restBelowView, 0, page);
+        default:
+            return std::nullopt;
     }
 }
 
@@ -290,7 +307,6 @@ void CMultilineList::PositionChildren()
 {
     const QRect client = contentsRect();
     const int barExtent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    m_nVBarAllowance = barExtent + 2;
 
     m_header->setVisible(!m_bHideHeader);
     m_header->setGeometry(client.left() - m_nHScrollPos, client.top(), client.width() + m_nHScrollPos,
@@ -458,37 +474,22 @@ void CMultilineList::OnVScroll(UINT code, int thumbPosition)
     m_nContentHeight = ContentHeight();
     const int page = ContentArea().height();
     const int offset = m_nVScrollPos;
-    int next = offset;
-    switch (code) {
-        case SB_THUMBPOSITION:
-        case SB_THUMBTRACK:
-            next = thumbPosition;
-            break;
-        case SB_PAGEUP:
-            next = offset - page;
-            break;
-        case SB_PAGEDOWN:
-            next = offset + std::clamp(m_nContentHeight - (offset + m_nViewHeight), 0, page);
-            break;
-        case SB_LINEUP: {
-            const int above = std::max(FirstVisibleRow() - 1, 0);
-            next = offset - static_cast<int>(RowHeight(above) / 5.0f);
-            break;
-        }
-        case SB_LINEDOWN: {
-            const int first = FirstVisibleRow();
-            int rest = 0;
-            for (int row = first; row < m_nRows; ++row)
-                rest += m_rowHeights[row];
-            if (first >= m_nRows || rest <= m_nViewHeight) return;
-            next = offset + static_cast<int>(RowHeight(first) / 5.0f);
-            break;
-        }
-        default:
-            return;
+    std::optional<int> next =
+        ThumbOrPageOffset(code, thumbPosition, offset, page, m_nContentHeight - (offset + m_nViewHeight));
+    if (code == SB_LINEUP) {
+        const int above = std::max(FirstVisibleRow() - 1, 0);
+        next = offset - static_cast<int>(RowHeight(above) / 5.0f);
+    } else if (code == SB_LINEDOWN) {
+        const int first = FirstVisibleRow();
+        int rest = 0;
+        for (int row = first; row < m_nRows; ++row)
+            rest += m_rowHeights[row];
+        if (first >= m_nRows || rest <= m_nViewHeight) return;
+        next = offset + static_cast<int>(RowHeight(first) / 5.0f);
     }
-    next = std::max(next, 0);
-    ApplyScroll(m_nVScrollPos, next, m_nContentHeight + 2 >= m_nViewHeight + next);
+    if (!next) return;
+    const int target = std::max(*next, 0);
+    ApplyScroll(m_nVScrollPos, target, m_nContentHeight + 2 >= m_nViewHeight + target);
 }
 
 void CMultilineList::OnHScroll(UINT code, int thumbPosition)
@@ -496,29 +497,14 @@ void CMultilineList::OnHScroll(UINT code, int thumbPosition)
     const int total = ContentWidth();
     const int page = ContentArea().width();
     const int offset = m_nHScrollPos;
-    int next = offset;
-    switch (code) {
-        case SB_THUMBPOSITION:
-        case SB_THUMBTRACK:
-            next = thumbPosition;
-            break;
-        case SB_PAGEUP:
-            next = offset - page;
-            break;
-        case SB_PAGEDOWN:
-            next = offset + std::clamp(total - (offset + page), 0, page);
-            break;
-        case SB_LINEUP:
-            next = offset - HORIZONTAL_LINE_STEP;
-            break;
-        case SB_LINEDOWN:
-            if (total - offset <= page) return;
-            next = offset + HORIZONTAL_LINE_STEP;
-            break;
-        default:
-            return;
+    std::optional<int> next = ThumbOrPageOffset(code, thumbPosition, offset, page, total - (offset + page));
+    if (code == SB_LINEUP) {
+        next = offset - HORIZONTAL_LINE_STEP;
+    } else if (code == SB_LINEDOWN) {
+        if (total - offset <= page) return;
+        next = offset + HORIZONTAL_LINE_STEP;
     }
-    ApplyScroll(m_nHScrollPos, next, true);
+    if (next) ApplyScroll(m_nHScrollPos, *next, true);
 }
 
 void CMultilineList::wheelEvent(QWheelEvent* event)

@@ -127,7 +127,6 @@ private:
     const int m_controlId;
     int m_nViewHeight = 300;
     int m_nContentHeight = 0;
-    int m_nVBarAllowance = 18;
     int m_nVScrollPos = 0;
     int m_nHScrollPos = 0;
     int m_nSelectedRow = -1;

@@ -5,6 +5,7 @@
 #include "controls/drawing_kit.h"
 #include "controls/mouse_over_tracker.h"
 #include "controls/page_caption.h"
+#include "mainwnd/messenger_app.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,6 @@ protected:
         button.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
     }
-    void TearDown() override { SetAppSettings(nullptr); }
     QImage Render() { return button.grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
     CGradientButton button{QStringLiteral("OK")};
@@ -103,12 +103,13 @@ TEST_F(GradientButtonTest, DisabledNeverLightsAndDrawsGreyText)
 
 TEST_F(GradientButtonTest, SkinColoursAreReadAtEveryPaint)
 {
+    CMessengerApp app;
     CSettings settings;
+    app.m_pSettings = &settings;
     settings.ChatBkColor1 = RGB(10, 20, 30);
     settings.ChatBkColor2 = RGB(10, 20, 30);
     settings.ChatMsgWndFrameClr = RGB(200, 0, 0);
     settings.ChatFontColor = RGB(0, 0, 255);
-    SetAppSettings(&settings);
     QImage image = Render();
     EXPECT_EQ(At(image, 0, 0), RGB(200, 0, 0));
     EXPECT_EQ(At(image, 3, 12), RGB(10, 20, 30));
