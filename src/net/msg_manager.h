@@ -81,11 +81,13 @@ public:
     BOOL m_joined = FALSE;
 
 private:
-    // Step 3 of construction: the address the settings bind to, or 0.
+    // The address the settings bind to (network order), or 0.
     DWORD FindConfiguredAddress() const;
     BOOL BindUdpSocket(DWORD* bindAddress);
-    BOOL ConfigureSocketOptions();
+    BOOL ConfigureUdpSocket();
     void OpenDataListener();
+
+    DWORD m_bindAddress = 0;  // what the sockets were bound to (0: any interface); a reset binds there again
 };
 
 // Registers a transfer connection's socket with window: FD_READ|FD_CLOSE when incoming,

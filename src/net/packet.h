@@ -61,3 +61,14 @@ struct RecvBuffer {
     int count = 0;
     char data[kMaxPacketSize] = {};
 };
+
+// Writes one datagram of at most kMaxPacketSize bytes into buffer: the header, the body (a text when
+// header.binaryLength is 0, else that many bytes; null for none), its terminating 0 and the extension.
+// The extension is extensionLength raw bytes when the command carries IPMSG_FILEATTACHOPT and the
+// length is not 0, else a NUL-terminated text. Returns the datagram's length.
+int BuildDatagram(char* buffer, const PacketHeader& header, const void* body, const char* extension,
+                  int extensionLength);
+
+// Parses one received datagram into a cleared record; FALSE when it is not a packet (a version other
+// than 1, a missing header field, or a count outside 0..kMaxReceivedPacket). Never reads past count.
+BOOL ParseDatagram(const RecvBuffer& buffer, MsgPacket* packet);

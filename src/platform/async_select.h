@@ -23,7 +23,8 @@ constexpr LPARAM WSAMAKESELECTREPLY(int event, int error)
 }
 
 // Replaces the socket's selection by these events (FD_READ, FD_ACCEPT, FD_CONNECT, FD_CLOSE) posted
-// to window as message; events 0 cancels it. 0 on success, SOCKET_ERROR for a bad socket or window.
+// to window as message, and makes the socket non-blocking; events 0 cancels the selection. 0 on
+// success, SOCKET_ERROR for a bad socket or window.
 int WSAAsyncSelect(SOCKET socket, HWND window, UINT message, long events);
 
 // The same events handed to a function on the calling thread instead of a window; an empty function

@@ -12,7 +12,7 @@ public:
 
     // Takes ownership of an open descriptor; fails when one is already attached or it is negative.
     bool Attach(int descriptor);
-    // Gives the descriptor back without closing it; -1 when none is attached.
+    // Gives the descriptor back without closing it (and without its events); -1 when none is attached.
     int Detach();
     void Close();
 

@@ -33,14 +33,17 @@ int SetNonBlocking(SOCKET socket, bool nonBlocking);
 int SetIntOption(SOCKET socket, int level, int name, int value);
 // The value the system holds for an int option, or -1.
 int GetIntOption(SOCKET socket, int level, int name);
-// Sets SO_SNDBUF or SO_RCVBUF. The system caps what it grants at its configured maximum; a cap is
-// treated as a refusal, except that a privileged process may force the size.
+// Sets SO_SNDBUF or SO_RCVBUF. The system caps the size at its configured maximum, which a privileged
+// process passes; a capped size is still a success.
 int SetBufferSize(SOCKET socket, int name, int bytes);
 
 // Multicast on the interface with that address (INADDR_ANY: the one the routing table picks).
 int SetMulticastInterface(SOCKET socket, DWORD interfaceAddress);
 int JoinMulticastGroup(SOCKET socket, DWORD group, DWORD interfaceAddress);
 int LeaveMulticastGroup(SOCKET socket, DWORD group, DWORD interfaceAddress);
+
+// Waits until the socket can be read (or written); 1 when it can, 0 after timeoutMs, -1 on an error.
+int WaitForSocket(SOCKET socket, bool forWrite, int timeoutMs);
 
 int SendDatagramTo(SOCKET socket, const void* data, int length, DWORD address, DWORD port);
 // Receives one datagram of at most size bytes with its source. A longer datagram is consumed and
