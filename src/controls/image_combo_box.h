@@ -1,0 +1,11 @@
+#pragma once
+// A combo box of the application's head icons, one picture per item and no text.
+#include <QComboBox>
+
+class CImageComboBox : public QComboBox {
+public:
+    explicit CImageComboBox(QWidget* parent = nullptr);
+
+    // Item i shows image i + 1 of the 32 x 32 head icons, for every head icon; image 0 is never shown.
+    void FillWithAppImages();
+};
