@@ -60,6 +60,13 @@ void CSkinHeaderCtrl::ApplySkinColors()
     m_itemTextColor = settings->ChatFontColor;
 }
 
+QSize CSkinHeaderCtrl::sizeHint() const
+{
+    QSize size = QHeaderView::sizeHint();
+    if (count() == 0) size.setHeight(QFontMetrics(m_font).height() + 2 * kTextMargin);
+    return size;
+}
+
 QRect CSkinHeaderCtrl::ItemRect(int item) const
 {
     return QRect(sectionViewportPosition(item), 0, sectionSize(item), viewport()->height());
@@ -88,7 +95,8 @@ void CSkinHeaderCtrl::paintEvent(QPaintEvent*)
         const QRect rect = ItemRect(item);
         dc.save();
         dc.setClipRect(rect);
-        DrawHeaderItem(dc, item, rect, m_bMouseDown && cursorItem == item, item == m_nHotItem);
+        const BOOL pressed = m_bMouseDown && item == m_nPressedItem && cursorItem == item;
+        DrawHeaderItem(dc, item, rect, pressed, item == m_nHotItem);
         dc.restore();
         lastRight = std::max(lastRight, rect.left() + rect.width());
     }
@@ -134,7 +142,10 @@ void CSkinHeaderCtrl::DrawHeaderItem(QPainter& dc, int item, const QRect& rect, 
 void CSkinHeaderCtrl::mousePressEvent(QMouseEvent* event)
 {
     m_cursor = event->position().toPoint();
-    if (event->button() == Qt::LeftButton) m_bMouseDown = TRUE;
+    if (event->button() == Qt::LeftButton) {
+        m_bMouseDown = TRUE;
+        m_nPressedItem = ItemAt(m_cursor);
+    }
     QHeaderView::mousePressEvent(event);
     viewport()->update();
 }

@@ -12,6 +12,9 @@ public:
     // The item under the mouse while no button is held, -1 when none.
     int HotItem() const { return m_nHotItem; }
 
+    // A header without items keeps the height it has with them.
+    QSize sizeHint() const override;
+
 protected:
     // Draws one item (index -1: the empty space right of the last item) into its rectangle.
     virtual void DrawHeaderItem(QPainter& dc, int item, const QRect& rect, BOOL pressed, BOOL hot);
@@ -30,6 +33,7 @@ private:
     void SetHotItem(int item);
 
     BOOL m_bMouseDown = FALSE;
+    int m_nPressedItem = -1;  // the item the left button went down on
     int m_nHotItem = -1;
     QPoint m_cursor{-1, -1};  // where the mouse was last seen, viewport coordinates
     QFont m_font;
