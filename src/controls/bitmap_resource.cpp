@@ -5,6 +5,7 @@
 QImage LoadBitmapResource(UINT id)
 {
     const QString number = QString::number(id);
-    QDirIterator entries(":/res", {number + ".svg", number + ".png"}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator entries(":/res", {number + ".svg", number + ".png"}, QDir::Files,
+                         QDirIterator::Subdirectories);
     return entries.hasNext() ? QImage(entries.next()) : QImage();
 }

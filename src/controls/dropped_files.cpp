@@ -1,8 +1,8 @@
 #include "controls/dropped_files.h"
 
-#include <algorithm>
-
 #include "platform/file_system.h"
+
+#include <algorithm>
 
 std::vector<DroppedFile> GatherDroppedFiles(const std::vector<std::string>& paths)
 {

@@ -1,18 +1,18 @@
 #pragma once
 // Files and folders dropped on a user's row, gathered for sending to that user.
+#include "platform/win_types.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "platform/win_types.h"
 
 struct BuddyRecord;
 
 // What a file-list entry of a chat window takes from one dropped item.
 struct DroppedFile {
-    BOOL isFile = FALSE;  // FALSE for a folder
-    std::string name;     // the bare name, GBK
-    std::string path;     // the full path as dropped, GBK
+    BOOL isFile = FALSE;     // FALSE for a folder
+    std::string name;        // the bare name, GBK
+    std::string path;        // the full path as dropped, GBK
     std::uint64_t size = 0;  // bytes; 0 for a folder
 };
 

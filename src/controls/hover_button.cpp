@@ -1,12 +1,5 @@
 #include "controls/hover_button.h"
 
-#include <QApplication>
-#include <QMenu>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QStyleOption>
-#include <initializer_list>
-
 #include "common/program_launch.h"
 #include "common/settings.h"
 #include "controls/app_settings.h"
@@ -15,6 +8,14 @@
 #include "controls/system_colors.h"
 #include "controls/ui_fonts.h"
 #include "platform/message_window.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOption>
+
+#include <initializer_list>
 
 namespace {
 
@@ -34,7 +35,8 @@ void DrawPolyline(QPainter& dc, COLORREF color, std::initializer_list<QPoint> po
     for (const QPoint* to = from + 1; to != points.end(); from = to++) {
         QPoint end = *to;
         if (to + 1 == points.end()) {
-            const QPoint step((end.x() > from->x()) - (end.x() < from->x()), (end.y() > from->y()) - (end.y() < from->y()));
+            const QPoint step((end.x() > from->x()) - (end.x() < from->x()),
+                              (end.y() > from->y()) - (end.y() < from->y()));
             end -= step;
         }
         dc.drawLine(*from, end);
@@ -143,10 +145,11 @@ int CHoverButton::SetBitmaps(const QImage& bitmapIn, COLORREF transparentIn, con
     return result;
 }
 
-int CHoverButton::SetBitmapsFromResource(UINT idIn, COLORREF transparentIn, UINT idOut, COLORREF transparentOut)
+int CHoverButton::SetBitmapsFromResource(UINT idIn, COLORREF transparentIn, UINT idOut,
+                                         COLORREF transparentOut)
 {
-    return SetBitmaps(LoadBitmapResource(idIn), transparentIn, idOut != 0 ? LoadBitmapResource(idOut) : QImage(),
-                      transparentOut);
+    return SetBitmaps(LoadBitmapResource(idIn), transparentIn,
+                      idOut != 0 ? LoadBitmapResource(idOut) : QImage(), transparentOut);
 }
 
 int CHoverButton::SetColor(BYTE index, COLORREF color, BOOL repaint)
@@ -159,8 +162,10 @@ int CHoverButton::SetColor(BYTE index, COLORREF color, BOOL repaint)
 
 void CHoverButton::SetDefaultColors(BOOL repaint)
 {
-    for (int index : {0, 2, 4}) m_colors[index] = GetSysColor(COLOR_BTNFACE);
-    for (int index : {1, 3, 5}) m_colors[index] = GetSysColor(COLOR_BTNTEXT);
+    for (int index : {0, 2, 4})
+        m_colors[index] = GetSysColor(COLOR_BTNFACE);
+    for (int index : {1, 3, 5})
+        m_colors[index] = GetSysColor(COLOR_BTNTEXT);
     if (repaint) update();
 }
 
@@ -169,7 +174,8 @@ void CHoverButton::SetURL(const char* url)
     m_szURL[0] = '\0';
     if (url == nullptr) return;
     std::size_t length = 0;
-    while (length + 1 < sizeof(m_szURL) && url[length] != '\0') ++length;
+    while (length + 1 < sizeof(m_szURL) && url[length] != '\0')
+        ++length;
     std::copy(url, url + length, m_szURL);
     m_szURL[length] = '\0';
 }
@@ -195,8 +201,10 @@ void CHoverButton::DrawBorder(QPainter& dc, const QRect& rect)
 void CHoverButton::paintEvent(QPaintEvent*)
 {
     if (const CSettings* settings = AppSettings()) {
-        for (int index : {0, 2, 4}) m_colors[index] = settings->ChatBkColor1;
-        for (int index : {1, 3, 5}) m_colors[index] = settings->ChatFontColor;
+        for (int index : {0, 2, 4})
+            m_colors[index] = settings->ChatBkColor1;
+        for (int index : {1, 3, 5})
+            m_colors[index] = settings->ChatFontColor;
     }
     m_bPressed = m_bCheckBox ? (isDown() || m_nCheck != 0) : (isDown() || m_bMenuShown);
     m_bFocused = hasFocus();
@@ -221,7 +229,8 @@ void CHoverButton::paintEvent(QPaintEvent*)
     } else if (m_bFlat) {
         if (m_bMouseOver && m_bDrawBorder) DrawBorder(dc, item);
     } else {
-        const int l = item.left(), t = item.top(), r = item.left() + item.width(), b = item.top() + item.height();
+        const int l = item.left(), t = item.top(), r = item.left() + item.width(),
+                  b = item.top() + item.height();
         DrawPolyline(dc, GetSysColor(COLOR_BTNHIGHLIGHT), {{l, b - 1}, {l, t}, {r, t}});
         DrawPolyline(dc, GetSysColor(COLOR_3DLIGHT), {{l + 1, b - 1}, {l + 1, t + 1}, {r, t + 1}});
         DrawPolyline(dc, GetSysColor(COLOR_3DDKSHADOW), {{l, b - 1}, {r - 1, b - 1}, {r - 1, t - 1}});

@@ -2,13 +2,14 @@
 // The flat owner-drawn push button of the tool rows and the search bar: it lights up under the mouse,
 // shows an image pair beside its caption in the skin colours, and can act as a check box, open a
 // popup menu or open an address when clicked.
+#include "platform/win_types.h"
+
 #include <QCursor>
 #include <QImage>
 #include <QPixmap>
 #include <QPushButton>
-#include <optional>
 
-#include "platform/win_types.h"
+#include <optional>
 
 class QMenu;
 
@@ -31,7 +32,8 @@ public:
     int SetBitmaps(const QImage& bitmapIn, COLORREF transparentIn, const QImage& bitmapOut = QImage(),
                    COLORREF transparentOut = 0);
     // The same from bitmap resources; idOut 0 means none.
-    int SetBitmapsFromResource(UINT idIn, COLORREF transparentIn, UINT idOut = 0, COLORREF transparentOut = 0);
+    int SetBitmapsFromResource(UINT idIn, COLORREF transparentIn, UINT idOut = 0,
+                               COLORREF transparentOut = 0);
     // Colour indices: 0/1 face/caption hovered or pressed, 2/3 idle, 4/5 focused. 3 for an index of 6 or
     // more. The skin colours replace them at every paint once the settings exist.
     int SetColor(BYTE index, COLORREF color, BOOL repaint = TRUE);
@@ -43,9 +45,9 @@ public:
     BOOL m_bFlat = TRUE;
     BOOL m_bTransparent = FALSE;  // no face: the parent shows through
     BOOL m_bDrawBorder = TRUE;
-    BOOL m_bAlwaysTrack = TRUE;  // hover also while the application has no active window
-    BYTE m_nAlign = 0;           // image left of (0), above (1) or right of (2) the caption
-    QMenu* m_hMenu = nullptr;    // owned; a click shows its first submenu
+    BOOL m_bAlwaysTrack = TRUE;   // hover also while the application has no active window
+    BYTE m_nAlign = 0;            // image left of (0), above (1) or right of (2) the caption
+    QMenu* m_hMenu = nullptr;     // owned; a click shows its first submenu
     HWND m_hMenuOwner = nullptr;  // receives the menu's commands as WM_COMMAND
     std::optional<QCursor> m_hCursor;
     int m_nCheck = 0;

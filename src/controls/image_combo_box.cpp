@@ -2,7 +2,9 @@
 
 #include "controls/head_icon_lists.h"
 
-CImageComboBox::CImageComboBox(QWidget* parent) : QComboBox(parent) {}
+CImageComboBox::CImageComboBox(QWidget* parent) : QComboBox(parent)
+{
+}
 
 void CImageComboBox::FillWithAppImages()
 {

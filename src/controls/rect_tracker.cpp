@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QWidget>
+
 #include <algorithm>
 #include <utility>
 
@@ -35,7 +36,8 @@ QRect ToQRect(const RECT& r)
 // Runs a nested loop that takes every mouse event and Escape for itself while a drag lasts.
 class DragLoop : public QObject {
 public:
-    DragLoop(QWidget* window, QWidget* clipWindow, POINT start) : m_window(window), m_clip(clipWindow), m_start(start)
+    DragLoop(QWidget* window, QWidget* clipWindow, POINT start)
+        : m_window(window), m_clip(clipWindow), m_start(start)
     {
     }
 
@@ -130,18 +132,38 @@ RECT CRectTracker::HandleRect(int handle) const
     RECT area = FrameRect();
     const int size = m_nHandleSize;
     if (m_nStyle & resizeOutside) area = Inflated(area, size - 1);
-    const int left = area.left, right = area.right - size, centreX = area.left + (area.right - area.left - size) / 2;
-    const int top = area.top, bottom = area.bottom - size, centreY = area.top + (area.bottom - area.top - size) / 2;
+    const int left = area.left, right = area.right - size,
+              centreX = area.left + (area.right - area.left - size) / 2;
+    const int top = area.top, bottom = area.bottom - size,
+              centreY = area.top + (area.bottom - area.top - size) / 2;
     int x = left, y = top;
     switch (handle) {
-        case hitTopRight: x = right; break;
-        case hitBottomRight: x = right; y = bottom; break;
-        case hitBottomLeft: y = bottom; break;
-        case hitTop: x = centreX; break;
-        case hitRight: x = right; y = centreY; break;
-        case hitBottom: x = centreX; y = bottom; break;
-        case hitLeft: y = centreY; break;
-        default: break;
+        case hitTopRight:
+            x = right;
+            break;
+        case hitBottomRight:
+            x = right;
+            y = bottom;
+            break;
+        case hitBottomLeft:
+            y = bottom;
+            break;
+        case hitTop:
+            x = centreX;
+            break;
+        case hitRight:
+            x = right;
+            y = centreY;
+            break;
+        case hitBottom:
+            x = centreX;
+            y = bottom;
+            break;
+        case hitLeft:
+            y = centreY;
+            break;
+        default:
+            break;
     }
     return {x, y, x + size, y + size};
 }
@@ -183,14 +205,23 @@ BOOL CRectTracker::SetCursor(QWidget* window, POINT point) const
     Qt::CursorShape shape = Qt::SizeAllCursor;
     switch (NormalizeHit(hit)) {
         case hitTopLeft:
-        case hitBottomRight: shape = Qt::SizeFDiagCursor; break;
+        case hitBottomRight:
+            shape = Qt::SizeFDiagCursor;
+            break;
         case hitTopRight:
-        case hitBottomLeft: shape = Qt::SizeBDiagCursor; break;
+        case hitBottomLeft:
+            shape = Qt::SizeBDiagCursor;
+            break;
         case hitTop:
-        case hitBottom: shape = Qt::SizeVerCursor; break;
+        case hitBottom:
+            shape = Qt::SizeVerCursor;
+            break;
         case hitLeft:
-        case hitRight: shape = Qt::SizeHorCursor; break;
-        default: break;
+        case hitRight:
+            shape = Qt::SizeHorCursor;
+            break;
+        default:
+            break;
     }
     window->setCursor(shape);
     return TRUE;

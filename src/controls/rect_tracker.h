@@ -60,7 +60,7 @@ public:
 
 private:
     RECT NormalRect() const;
-    RECT FrameRect() const;  // NormalRect grown by the frame line
+    RECT FrameRect() const;             // NormalRect grown by the frame line
     RECT HandleRect(int handle) const;  // handle of the normalised rectangle
     bool HandleShown(int handle) const;
 };

@@ -1,14 +1,14 @@
 #include "controls/skinned_header.h"
 
-#include <QApplication>
-#include <QIcon>
-#include <QMouseEvent>
-#include <QPainter>
-
 #include "common/settings.h"
 #include "controls/app_settings.h"
 #include "controls/color_math.h"
 #include "controls/system_colors.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QMouseEvent>
+#include <QPainter>
 
 namespace {
 

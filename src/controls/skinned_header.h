@@ -1,9 +1,9 @@
 #pragma once
 // The flat column header of the skinned lists: items painted in the skin colours with the menu font.
+#include "platform/win_types.h"
+
 #include <QFont>
 #include <QHeaderView>
-
-#include "platform/win_types.h"
 
 class CSkinHeaderCtrl : public QHeaderView {
 public:

@@ -1,9 +1,9 @@
 #include "controls/skinned_list.h"
 
-#include <QHeaderView>
-
 #include "controls/skinned_header.h"
 #include "platform/text_encoding.h"
+
+#include <QHeaderView>
 
 namespace {
 constexpr int kItemDataRole = Qt::UserRole;
@@ -28,7 +28,7 @@ void CSkinListCtrl::SetExtendedStyle(DWORD style)
     m_extendedStyle = style;
     setShowGrid((style & LVS_EX_GRIDLINES) != 0);
     setSelectionBehavior((style & LVS_EX_FULLROWSELECT) ? QAbstractItemView::SelectRows
-                                                         : QAbstractItemView::SelectItems);
+                                                        : QAbstractItemView::SelectItems);
 }
 
 QTableWidgetItem* CSkinListCtrl::CellItem(int row, int column)

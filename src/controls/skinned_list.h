@@ -1,8 +1,8 @@
 #pragma once
 // The report list of the program's dialogs: the ordinary list with the skinned flat header.
-#include <QTableWidget>
-
 #include "platform/win_types.h"
+
+#include <QTableWidget>
 
 class CSkinHeaderCtrl;
 

@@ -1,10 +1,10 @@
 #include "controls/splitter_bar.h"
 
-#include <QMouseEvent>
-#include <QPainter>
-
 #include "controls/color_math.h"
 #include "platform/message_window.h"
+
+#include <QMouseEvent>
+#include <QPainter>
 
 CSplitterBar::CSplitterBar(QWidget* parent) : QWidget(parent)
 {

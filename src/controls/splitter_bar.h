@@ -1,9 +1,9 @@
 #pragma once
 // The thin bar between two panes of a chat window. Dragging it tells the owner where the cursor is;
 // the owner moves the panes (and the bar), the bar never moves itself.
-#include <QWidget>
-
 #include "platform/win_types.h"
+
+#include <QWidget>
 
 // Sent to the owner while the bar is dragged: wParam points to a POINT with the cursor in screen
 // coordinates, (-1, -1) when the drag ends; lParam is 1 for a horizontal bar, 0 for a vertical one.

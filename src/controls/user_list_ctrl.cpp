@@ -1,13 +1,13 @@
 #include "controls/user_list_ctrl.h"
 
+#include "controls/dropped_files.h"
+#include "controls/user_list_columns.h"
+#include "platform/text_encoding.h"
+
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QMimeData>
 #include <QUrl>
-
-#include "controls/dropped_files.h"
-#include "controls/user_list_columns.h"
-#include "platform/text_encoding.h"
 
 namespace {
 constexpr int kImageIndexRole = Qt::UserRole + 1;
@@ -15,7 +15,9 @@ constexpr DWORD kUserListStyle =
     LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_ONECLICKACTIVATE | LVS_EX_UNDERLINEHOT;
 }  // namespace
 
-CUserListCtrl::CUserListCtrl(QWidget* parent) : CSkinListCtrl(parent) {}
+CUserListCtrl::CUserListCtrl(QWidget* parent) : CSkinListCtrl(parent)
+{
+}
 
 void CUserListCtrl::SetColumns(const std::string& order)
 {
@@ -71,7 +73,8 @@ void CUserListCtrl::SetColumnWidths(const int* widths)
 
 void CUserListCtrl::AutoSizeColumns()
 {
-    for (int column = 0; column < columnCount(); ++column) resizeColumnToContents(column);
+    for (int column = 0; column < columnCount(); ++column)
+        resizeColumnToContents(column);
     viewport()->update();
 }
 
@@ -89,7 +92,8 @@ const ImageList* CUserListCtrl::UseAppImageList(BOOL large)
     const HeadIconLists& lists = AppHeadIconLists();
     m_pSmallImages = large ? &lists.large : &lists.small;
     if (!m_pSmallImages->isEmpty()) setIconSize(m_pSmallImages->first().size());
-    for (int row = 0; row < rowCount(); ++row) ApplyRowImage(row);
+    for (int row = 0; row < rowCount(); ++row)
+        ApplyRowImage(row);
     return previous;
 }
 

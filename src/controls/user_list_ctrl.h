@@ -1,12 +1,12 @@
 #pragma once
 // The report list of users: columns from the column-order string, one row per user with its head
 // icon, and files dropped on a user's row sent to that user.
-#include <string>
-#include <vector>
-
 #include "controls/head_icon_lists.h"
 #include "controls/skinned_list.h"
 #include "platform/win_types.h"
+
+#include <string>
+#include <vector>
 
 class DroppedFilesReceiver;
 

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+
 #include <functional>
 
 namespace {
@@ -39,10 +40,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(HitCase{10, 10, CRectTracker::hitNothing}, HitCase{61, 35, CRectTracker::hitNothing},
                       HitCase{19, 19, CRectTracker::hitTopLeft}, HitCase{22, 22, CRectTracker::hitTopLeft},
                       HitCase{23, 23, CRectTracker::hitMiddle}, HitCase{58, 19, CRectTracker::hitTopRight},
-                      HitCase{60, 50, CRectTracker::hitBottomRight}, HitCase{19, 48, CRectTracker::hitBottomLeft},
-                      HitCase{40, 19, CRectTracker::hitTop}, HitCase{60, 35, CRectTracker::hitRight},
-                      HitCase{40, 50, CRectTracker::hitBottom}, HitCase{19, 35, CRectTracker::hitLeft},
-                      HitCase{19, 27, CRectTracker::hitMiddle}, HitCase{40, 35, CRectTracker::hitMiddle}));
+                      HitCase{60, 50, CRectTracker::hitBottomRight},
+                      HitCase{19, 48, CRectTracker::hitBottomLeft}, HitCase{40, 19, CRectTracker::hitTop},
+                      HitCase{60, 35, CRectTracker::hitRight}, HitCase{40, 50, CRectTracker::hitBottom},
+                      HitCase{19, 35, CRectTracker::hitLeft}, HitCase{19, 27, CRectTracker::hitMiddle},
+                      HitCase{40, 35, CRectTracker::hitMiddle}));
 
 TEST(CaptureTrackerTest, TrueRectCoversFrameAndOutsideHandles)
 {
@@ -68,7 +70,8 @@ TEST(CaptureTrackerTest, InvertedRectanglesAndSmallOnesAndOutsideHandles)
     EXPECT_EQ(TrackerOn({20, 20, 29, 40}).HitTest({24, 19}), CRectTracker::hitMiddle);
     EXPECT_EQ(TrackerOn({20, 20, 30, 40}).HitTest({24, 19}), CRectTracker::hitTop);
     // Handles outside the frame: the band between them is off the tracker.
-    const CCaptureTracker outside = TrackerOn({20, 20, 60, 50}, CRectTracker::solidLine | CRectTracker::resizeOutside);
+    const CCaptureTracker outside =
+        TrackerOn({20, 20, 60, 50}, CRectTracker::solidLine | CRectTracker::resizeOutside);
     EXPECT_EQ(outside.HitTest({17, 25}), CRectTracker::hitNothing);
     EXPECT_EQ(outside.HitTest({17, 34}), CRectTracker::hitLeft);
     EXPECT_EQ(outside.HitTest({25, 25}), CRectTracker::hitMiddle);
@@ -128,8 +131,8 @@ protected:
     void Release(int x, int y) { QTest::mouseRelease(&window, Qt::LeftButton, {}, QPoint(x, y)); }
     bool RectIs(RECT r) const
     {
-        return tracker.m_rect.left == r.left && tracker.m_rect.top == r.top && tracker.m_rect.right == r.right &&
-               tracker.m_rect.bottom == r.bottom;
+        return tracker.m_rect.left == r.left && tracker.m_rect.top == r.top &&
+               tracker.m_rect.right == r.right && tracker.m_rect.bottom == r.bottom;
     }
 
     QWidget window;

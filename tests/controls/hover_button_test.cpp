@@ -1,14 +1,5 @@
 #include "controls/hover_button.h"
 
-#include <gtest/gtest.h>
-
-#include <QApplication>
-#include <QMenu>
-#include <QSignalSpy>
-#include <QTest>
-#include <QTimer>
-#include <string>
-
 #include "common/settings.h"
 #include "controls/app_settings.h"
 #include "controls/color_math.h"
@@ -16,6 +7,16 @@
 #include "platform/message_window.h"
 #include "platform/shell.h"
 #include "platform/text_encoding.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <string>
 
 namespace {
 
@@ -57,7 +58,8 @@ protected:
         button->setText("Go");
         other = new QPushButton("other", &host);
         other->setGeometry(100, 10, 80, 24);
-        for (BYTE index = 0; index < 6; ++index) button->SetColor(index, kColours[index], FALSE);
+        for (BYTE index = 0; index < 6; ++index)
+            button->SetColor(index, kColours[index], FALSE);
         host.show();
         host.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&host));
@@ -196,7 +198,8 @@ TEST_F(HoverButtonTest, BitmapsShowTheFaceThroughTheirTransparentColour)
 {
     QImage bitmap(10, 10, QImage::Format_RGB32);
     bitmap.fill(QColor(0xA9, 0xC7, 0xEC));  // the transparent colour 0xECC7A9
-    for (int x = 0; x < 10; ++x) bitmap.setPixelColor(x, 5, Qt::black);
+    for (int x = 0; x < 10; ++x)
+        bitmap.setPixelColor(x, 5, Qt::black);
     EXPECT_EQ(button->SetBitmaps(bitmap, 0xECC7A9), 0);
     const QImage image = Render();
     EXPECT_EQ(image.pixelColor(3 + 2, 7 + 2), ToQColor(kIdleFace));
@@ -232,8 +235,10 @@ TEST_P(HoverButtonTemplateTest, TheTemplateTypeDecidesCheckBoxAndDefault)
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, HoverButtonTemplateTest,
-                         ::testing::Values(TemplateCase{0x00, FALSE, FALSE, 0}, TemplateCase{0x01, FALSE, TRUE, 0},
-                                           TemplateCase{0x02, TRUE, FALSE, 2}, TemplateCase{0x03, TRUE, FALSE, 3},
+                         ::testing::Values(TemplateCase{0x00, FALSE, FALSE, 0},
+                                           TemplateCase{0x01, FALSE, TRUE, 0},
+                                           TemplateCase{0x02, TRUE, FALSE, 2},
+                                           TemplateCase{0x03, TRUE, FALSE, 3},
                                            TemplateCase{0x0B, TRUE, FALSE, 11}));
 
 TEST_F(HoverButtonTest, ACheckBoxTogglesAndADoubleClickCountsTwice)
@@ -245,8 +250,8 @@ TEST_F(HoverButtonTest, ACheckBoxTogglesAndADoubleClickCountsTwice)
     // Checked looks pressed even without the mouse.
     EXPECT_EQ(Render().pixelColor(0, 0), shadow);
 
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
-                              QEvent::MouseButtonRelease})
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                              QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease})
         SendMouse(type);
     EXPECT_EQ(clicks.count(), 3);
     EXPECT_EQ(button->m_nCheck, 1);

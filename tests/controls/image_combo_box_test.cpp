@@ -1,8 +1,8 @@
 #include "controls/image_combo_box.h"
 
-#include <gtest/gtest.h>
-
 #include "controls/head_icon_lists.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,15 +1,16 @@
 #include "controls/skinned_header.h"
 
-#include <gtest/gtest.h>
-
-#include <QTest>
-#include <memory>
-
 #include "common/settings.h"
 #include "controls/app_settings.h"
 #include "controls/color_math.h"
 #include "controls/skinned_list.h"
 #include "controls/system_colors.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <memory>
 
 namespace {
 

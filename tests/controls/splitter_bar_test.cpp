@@ -1,12 +1,13 @@
 #include "controls/splitter_bar.h"
 
+#include "platform/message_window.h"
+
 #include <gtest/gtest.h>
 
 #include <QTest>
 #include <QWidget>
-#include <vector>
 
-#include "platform/message_window.h"
+#include <vector>
 
 namespace {
 

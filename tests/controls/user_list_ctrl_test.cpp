@@ -1,5 +1,11 @@
 #include "controls/user_list_ctrl.h"
 
+#include "controls/dropped_files.h"
+#include "controls/skinned_header.h"
+#include "controls/user_list_columns.h"
+#include "platform/text_encoding.h"
+#include "support/test_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -7,13 +13,8 @@
 #include <QHeaderView>
 #include <QMimeData>
 #include <QUrl>
-#include <fstream>
 
-#include "controls/dropped_files.h"
-#include "controls/skinned_header.h"
-#include "controls/user_list_columns.h"
-#include "platform/text_encoding.h"
-#include "support/test_folder.h"
+#include <fstream>
 
 namespace {
 
@@ -40,15 +41,17 @@ TEST_P(ColumnOrderTest, BuildsTheColumnsOfTheString)
 
 INSTANTIATE_TEST_SUITE_P(
     Orders, ColumnOrderTest,
-    ::testing::Values(
-        ColumnCase{"123456",
-                   {"用户名", "主机", "登录名", "组名", "自定义组名", "IP地址"},
-                   {100, 100, 100, 150, 150, 100}},
-        ColumnCase{"654321",
-                   {"IP地址", "自定义组名", "组名", "登录名", "主机", "用户名"},
-                   {100, 100, 100, 100, 100, 100}},
-        ColumnCase{"1a3", {"用户名", "登录名"}, {100, 100}}, ColumnCase{"", {}, {}},
-        ColumnCase{"44", {"组名", "组名"}, {100, 100}}, ColumnCase{"1234567", {"用户名", "主机", "登录名", "组名", "自定义组名", "IP地址"}, {100, 100, 100, 100, 100, 100}}));
+    ::testing::Values(ColumnCase{"123456",
+                                 {"用户名", "主机", "登录名", "组名", "自定义组名", "IP地址"},
+                                 {100, 100, 100, 150, 150, 100}},
+                      ColumnCase{"654321",
+                                 {"IP地址", "自定义组名", "组名", "登录名", "主机", "用户名"},
+                                 {100, 100, 100, 100, 100, 100}},
+                      ColumnCase{"1a3", {"用户名", "登录名"}, {100, 100}}, ColumnCase{"", {}, {}},
+                      ColumnCase{"44", {"组名", "组名"}, {100, 100}},
+                      ColumnCase{"1234567",
+                                 {"用户名", "主机", "登录名", "组名", "自定义组名", "IP地址"},
+                                 {100, 100, 100, 100, 100, 100}}));
 
 TEST(UserListColumnsTest, NewColumnsGoInFrontOfOldOnesAndOnlyTheyAreRemembered)
 {
@@ -78,7 +81,8 @@ TEST_F(UserListTest, ColumnOfFieldFollowsTheOrder)
     EXPECT_EQ(list.ColumnOfField(0), 0);
     EXPECT_EQ(list.ColumnOfField(5), 1);
     EXPECT_EQ(list.ColumnOfField(1), 2);
-    for (int field : {2, 3, 4, -1, 6}) EXPECT_EQ(list.ColumnOfField(field), -1) << field;
+    for (int field : {2, 3, 4, -1, 6})
+        EXPECT_EQ(list.ColumnOfField(field), -1) << field;
 }
 
 TEST_F(UserListTest, SetRowPutsEachShownFieldInItsColumn)
@@ -181,7 +185,8 @@ protected:
     {
         QMimeData data;
         QList<QUrl> urls;
-        for (const QString& path : paths) urls.push_back(QUrl::fromLocalFile(path));
+        for (const QString& path : paths)
+            urls.push_back(QUrl::fromLocalFile(path));
         data.setUrls(urls);
         const QRect cell = list.visualRect(list.model()->index(std::max(row, 0), 0));
         const QPoint at = row >= 0 ? cell.center() : QPoint(5, list.viewport()->height() - 2);
@@ -217,8 +222,8 @@ TEST_F(UserListDropTest, DroppedFilesGoToTheRowsUserOnceEach)
 TEST_F(UserListDropTest, DropsThatReachNoUserAreIgnored)
 {
     const QString file = QString::fromStdString(folder + "/a.txt");
-    Drop({file}, 1);   // the row carries no user
-    Drop({file}, -1);  // below the last row
+    Drop({file}, 1);                                         // the row carries no user
+    Drop({file}, -1);                                        // below the last row
     Drop({QString::fromStdString(folder + "/missing")}, 0);  // nothing readable
     list.m_pBuddyPanel = nullptr;
     Drop({file}, 0);
