@@ -14,6 +14,12 @@ QImage LoadArtwork(const QString& path, QSize size)
     return image;
 }
 
+QImage LoadBitmapResource(UINT id)
+{
+    const QString path = QStringLiteral("bitmaps/%1").arg(id & 0xFFFF);
+    return LoadArtwork(path, QSvgRenderer(QStringLiteral(":/res/%1.svg").arg(path)).defaultSize());
+}
+
 QPixmap LoadIconResource(UINT id)
 {
     const QImage image = LoadArtwork(QStringLiteral("icons/%1").arg(id & 0xFFFF), QSize(16, 16));

@@ -3,8 +3,10 @@
 #include "common/program_launch.h"
 #include "common/settings.h"
 #include "controls/app_settings.h"
-#include "controls/bitmap_resource.h"
+#include "controls/artwork.h"
 #include "controls/color_math.h"
+#include "controls/frame_3d.h"
+#include "controls/icon_menu.h"
 #include "controls/system_colors.h"
 #include "controls/ui_fonts.h"
 #include "platform/message_window.h"
@@ -41,15 +43,6 @@ void DrawPolyline(QPainter& dc, COLORREF color, std::initializer_list<QPoint> po
         }
         dc.drawLine(*from, end);
     }
-}
-
-// Top and left edges in one colour, right and bottom edges in the other.
-void Draw3dRect(QPainter& dc, const QRect& r, COLORREF topLeft, COLORREF bottomRight)
-{
-    dc.fillRect(r.left(), r.top(), r.width() - 1, 1, ToQColor(topLeft));
-    dc.fillRect(r.left(), r.top(), 1, r.height() - 1, ToQColor(topLeft));
-    dc.fillRect(r.right(), r.top(), 1, r.height(), ToQColor(bottomRight));
-    dc.fillRect(r.left(), r.bottom(), r.width(), 1, ToQColor(bottomRight));
 }
 
 // The bitmap with its pixels of the transparent colour made transparent; null when it cannot be made.
@@ -394,11 +387,10 @@ void CHoverButton::OnClicked()
         if (popup == nullptr) return;
         m_bMenuShown = TRUE;
         repaint();
-        const QAction* chosen = popup->exec(mapToGlobal(QPoint(0, height())));
+        const int command = CommandIdOf(popup->exec(mapToGlobal(QPoint(0, height()))));
         m_bMenuShown = FALSE;
         update();
-        if (chosen != nullptr && chosen->data().isValid())
-            ::PostMessage(m_hMenuOwner, WM_COMMAND, chosen->data().toUInt(), 0);
+        if (command != 0) ::PostMessage(m_hMenuOwner, WM_COMMAND, static_cast<WPARAM>(command), 0);
         return;
     }
     if (m_szURL[0] != '\0') OpenUrlInBrowser(m_szURL);

@@ -1,6 +1,7 @@
 #include "controls/icon_menu.h"
 
 #include "controls/color_math.h"
+#include "controls/frame_3d.h"
 #include "controls/system_colors.h"
 #include "controls/ui_fonts.h"
 #include "platform/message_window.h"
@@ -69,16 +70,6 @@ private:
     QAction* m_action;
     QMenu* m_menu;
 };
-
-void DrawFrame3d(QPainter& dc, const QRect& r, COLORREF topLeft, COLORREF bottomRight)
-{
-    dc.setPen(ToQColor(topLeft));
-    dc.drawLine(r.left(), r.top(), r.right(), r.top());
-    dc.drawLine(r.left(), r.top(), r.left(), r.bottom());
-    dc.setPen(ToQColor(bottomRight));
-    dc.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
-    dc.drawLine(r.right(), r.top(), r.right(), r.bottom());
-}
 
 }  // namespace
 
@@ -208,7 +199,7 @@ void CIconMenu::DrawItem(QPainter& dc, const QRect& rect, const IconMenuItem& it
     if (hasIcon || checked) face.setLeft(area.left() + iconColumn);
     COLORREF textColour = m_crMenuText;
     if (selected) {
-        DrawFrame3d(dc, face, m_crBtnShadow, m_crBtnHighlight);
+        Draw3dRect(dc, face, m_crBtnShadow, m_crBtnHighlight);
         textColour = m_crHighlight;
     } else {
         dc.fillRect(face, ToQColor(m_crMenu));
@@ -219,9 +210,9 @@ void CIconMenu::DrawItem(QPainter& dc, const QRect& rect, const IconMenuItem& it
                          area.top() + (area.height() - m_iconHeight) / 2, m_iconWidth, m_iconHeight);
         const QRect frame = cell.adjusted(-1, -1, 1, 1);
         if (selected && enabled)
-            DrawFrame3d(dc, frame, m_crBtnHighlight, m_crBtnShadow);
+            Draw3dRect(dc, frame, m_crBtnHighlight, m_crBtnShadow);
         else
-            DrawFrame3d(dc, frame, m_crMenu, m_crMenu);
+            Draw3dRect(dc, frame, m_crMenu, m_crMenu);
         const QPixmap& icon = m_icons[item.imageIndex];
         dc.drawPixmap(cell.topLeft(), enabled ? icon : QIcon(icon).pixmap(icon.size(), QIcon::Disabled));
     }

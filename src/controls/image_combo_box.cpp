@@ -1,6 +1,6 @@
 #include "controls/image_combo_box.h"
 
-#include "controls/head_icon_lists.h"
+#include "mainwnd/messenger_app.h"
 
 CImageComboBox::CImageComboBox(QWidget* parent) : QComboBox(parent)
 {
@@ -8,11 +8,13 @@ CImageComboBox::CImageComboBox(QWidget* parent) : QComboBox(parent)
 
 void CImageComboBox::FillWithAppImages()
 {
-    const HeadIconLists& lists = AppHeadIconLists();
-    if (!lists.large.isEmpty()) setIconSize(lists.large.first().size());
-    for (int i = 0; i < lists.count; ++i) {
+    const CMessengerApp* app = CMessengerApp::Current();
+    if (app == nullptr) return;
+    const ImageList& images = app->m_imageListLarge;
+    if (!images.isEmpty()) setIconSize(images.first().size());
+    for (int i = 0; i < app->m_nHeadIconCount; ++i) {
         // A list shorter than the count leaves the item without a picture rather than reading past it.
-        const QIcon image = i + 1 < lists.large.size() ? QIcon(lists.large[i + 1]) : QIcon();
+        const QIcon image = i + 1 < images.size() ? QIcon(images[i + 1]) : QIcon();
         insertItem(i, image, QString());
     }
 }

@@ -6,6 +6,7 @@ class CImageComboBox : public QComboBox {
 public:
     explicit CImageComboBox(QWidget* parent = nullptr);
 
-    // Item i shows image i + 1 of the 32 x 32 head icons, for every head icon; image 0 is never shown.
+    // Item i shows image i + 1 of the application's 32 x 32 head icons, for every head icon; image 0 is
+    // never shown. Without an application object the box stays as it is.
     void FillWithAppImages();
 };

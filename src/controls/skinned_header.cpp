@@ -3,6 +3,7 @@
 #include "common/settings.h"
 #include "controls/app_settings.h"
 #include "controls/color_math.h"
+#include "controls/frame_3d.h"
 #include "controls/system_colors.h"
 
 #include <QApplication>
@@ -13,15 +14,6 @@
 namespace {
 
 constexpr int kTextMargin = 5;
-
-// Top and left edges in one colour, right and bottom edges in the other, one pixel wide.
-void Draw3dRect(QPainter& dc, const QRect& r, COLORREF topLeft, COLORREF bottomRight)
-{
-    dc.fillRect(r.left(), r.top(), r.width() - 1, 1, ToQColor(topLeft));
-    dc.fillRect(r.left(), r.top(), 1, r.height() - 1, ToQColor(topLeft));
-    dc.fillRect(r.right(), r.top(), 1, r.height(), ToQColor(bottomRight));
-    dc.fillRect(r.left(), r.bottom(), r.width(), 1, ToQColor(bottomRight));
-}
 
 QPixmap HeaderImage(const QVariant& decoration)
 {

@@ -2,6 +2,7 @@
 
 #include "controls/dropped_files.h"
 #include "controls/user_list_columns.h"
+#include "mainwnd/messenger_app.h"
 #include "platform/text_encoding.h"
 
 #include <QDropEvent>
@@ -89,8 +90,9 @@ BOOL CUserListCtrl::Init(HWND owner, DWORD)
 const ImageList* CUserListCtrl::UseAppImageList(BOOL large)
 {
     const ImageList* previous = m_pSmallImages;
-    const HeadIconLists& lists = AppHeadIconLists();
-    m_pSmallImages = large ? &lists.large : &lists.small;
+    const CMessengerApp* app = CMessengerApp::Current();
+    if (app == nullptr) return previous;
+    m_pSmallImages = large ? &app->m_imageListLarge : &app->m_imageListSmall;
     if (!m_pSmallImages->isEmpty()) setIconSize(m_pSmallImages->first().size());
     for (int row = 0; row < rowCount(); ++row)
         ApplyRowImage(row);

@@ -1,7 +1,7 @@
 #pragma once
 // The report list of users: columns from the column-order string, one row per user with its head
 // icon, and files dropped on a user's row sent to that user.
-#include "controls/head_icon_lists.h"
+#include "controls/image_list.h"
 #include "controls/skinned_list.h"
 #include "platform/win_types.h"
 
@@ -32,7 +32,7 @@ public:
     // activation, hot underline). Always TRUE.
     BOOL Init(HWND owner, DWORD unused);
     // 0 attaches the application's 16 x 16 head icons as the row images, non-zero its 32 x 32 ones;
-    // returns the list attached before (null when none).
+    // returns the list attached before (null when none). Without an application object nothing changes.
     const ImageList* UseAppImageList(BOOL large);
 
     // The window that sends files dropped on a row; only the buddy panel sets it (to itself).

@@ -1,9 +1,10 @@
 #include "controls/hover_button.h"
 
 #include "common/settings.h"
-#include "controls/app_settings.h"
 #include "controls/color_math.h"
 #include "controls/system_colors.h"
+#include "ink_pixels.h"
+#include "mainwnd/messenger_app.h"
 #include "platform/message_window.h"
 #include "platform/shell.h"
 #include "platform/text_encoding.h"
@@ -26,19 +27,10 @@ constexpr COLORREF kIdleFace = RGB(200, 250, 200);
 constexpr COLORREF kIdleText = RGB(0, 120, 0);
 constexpr COLORREF kFocusFace = RGB(200, 200, 250);
 
-bool Near(const QColor& a, const QColor& b, int tolerance = 60)
-{
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
-           std::abs(a.blue() - b.blue()) <= tolerance;
-}
-
 // The leftmost column holding a pixel near the colour, -1 when none does.
 int FirstInkColumn(const QImage& image, const QColor& ink)
 {
-    for (int x = 0; x < image.width(); ++x)
-        for (int y = 0; y < image.height(); ++y)
-            if (Near(image.pixelColor(x, y), ink)) return x;
-    return -1;
+    return InkSpan(image, ink).first;
 }
 
 QPixmap Filled(QColor colour, int size = 16)
@@ -65,7 +57,6 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(&host));
         other->setFocus();
     }
-    ~HoverButtonTest() override { SetAppSettings(nullptr); }
 
     QImage Render() { return button->grab().toImage(); }
     void Hover()
@@ -154,17 +145,18 @@ TEST_F(HoverButtonTest, StatusStyleUsesASmallIndentAndABlueHoverCaption)
 
 TEST_F(HoverButtonTest, SkinColoursReplaceTheOwnersColours)
 {
+    CMessengerApp app;
     CSettings settings;
+    app.m_pSettings = &settings;
     settings.ChatBkColor1 = RGB(0x11, 0x22, 0x33);
     settings.ChatFontColor = RGB(0xEE, 0xEE, 0x00);
-    SetAppSettings(&settings);
     QImage image = Render();
     EXPECT_EQ(image.pixelColor(5, 5), QColor(0x11, 0x22, 0x33));
     EXPECT_NE(FirstInkColumn(image, QColor(0xEE, 0xEE, 0)), -1);
     Hover();
     EXPECT_EQ(Render().pixelColor(5, 5), QColor(0x11, 0x22, 0x33));
     // The owner's colours stay replaced even after the settings are gone again.
-    SetAppSettings(nullptr);
+    app.m_pSettings = nullptr;
     EXPECT_EQ(Render().pixelColor(5, 5), QColor(0x11, 0x22, 0x33));
 }
 
@@ -316,7 +308,7 @@ TEST_F(HoverButtonTest, AClickShowsTheFirstSubmenuBelowTheButtonAndSendsItsComma
     MenuOwner owner;
     button->m_hMenu = new QMenu;
     QMenu* popup = button->m_hMenu->addMenu("status");
-    popup->addAction(GbkToQString("在线"))->setData(33001u);
+    popup->addAction(GbkToQString("在线"))->setData(33001);
     button->m_hMenuOwner = owner.GetSafeHwnd();
 
     QPoint shownAt;

@@ -1,33 +1,28 @@
 #include "controls/image_combo_box.h"
 
-#include "controls/head_icon_lists.h"
+#include "mainwnd/messenger_app.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-HeadIconLists ListsOfColours(int images, int count)
+// Head icons in distinct reds: image i is red i * 40.
+void GiveHeadIcons(CMessengerApp& app, int images, int count)
 {
-    HeadIconLists lists;
     for (int i = 0; i < images; ++i) {
         QPixmap large(32, 32);
         large.fill(QColor(i * 40, 0, 0));
-        lists.large.push_back(large);
-        lists.small.push_back(QPixmap(16, 16));
+        app.m_imageListLarge.push_back(large);
+        app.m_imageListSmall.push_back(QPixmap(16, 16));
     }
-    lists.count = count;
-    return lists;
+    app.m_nHeadIconCount = count;
 }
 
-class ImageComboBoxTest : public ::testing::Test {
-protected:
-    ~ImageComboBoxTest() override { SetAppHeadIconLists({}); }
-    CImageComboBox combo;
-};
-
-TEST_F(ImageComboBoxTest, ItemIShowsImageIPlusOneWithoutText)
+TEST(ImageComboBoxTest, ItemIShowsImageIPlusOneWithoutText)
 {
-    SetAppHeadIconLists(ListsOfColours(4, 3));
+    CMessengerApp app;
+    GiveHeadIcons(app, 4, 3);
+    CImageComboBox combo;
     combo.FillWithAppImages();
     ASSERT_EQ(combo.count(), 3);
     for (int i = 0; i < 3; ++i) {
@@ -38,13 +33,19 @@ TEST_F(ImageComboBoxTest, ItemIShowsImageIPlusOneWithoutText)
     EXPECT_EQ(combo.iconSize(), QSize(32, 32));
 }
 
-TEST_F(ImageComboBoxTest, NoHeadIconsLeaveItEmptyAndAShortListLeavesItemsBlank)
+TEST(ImageComboBoxTest, NoHeadIconsLeaveItEmptyAndAShortListLeavesItemsBlank)
 {
-    SetAppHeadIconLists(ListsOfColours(4, 0));
+    CImageComboBox combo;
+    combo.FillWithAppImages();  // no application object
+    EXPECT_EQ(combo.count(), 0);
+
+    CMessengerApp app;
+    GiveHeadIcons(app, 4, 0);
     combo.FillWithAppImages();
     EXPECT_EQ(combo.count(), 0);
 
-    SetAppHeadIconLists(ListsOfColours(2, 3));
+    app.m_imageListLarge.resize(2);
+    app.m_nHeadIconCount = 3;
     combo.FillWithAppImages();
     ASSERT_EQ(combo.count(), 3);
     EXPECT_FALSE(combo.itemIcon(0).isNull());

@@ -1,10 +1,11 @@
 #include "controls/skinned_header.h"
 
 #include "common/settings.h"
-#include "controls/app_settings.h"
 #include "controls/color_math.h"
 #include "controls/skinned_list.h"
 #include "controls/system_colors.h"
+#include "ink_pixels.h"
+#include "mainwnd/messenger_app.h"
 
 #include <gtest/gtest.h>
 
@@ -17,25 +18,6 @@ namespace {
 const QColor kDefaultBackground(0xE8, 0xE8, 0xFF);  // 0xFFE8E8
 const QColor kDefaultText(0x1E, 0x3E, 0x93);        // 0x933E1E
 
-bool Near(const QColor& a, const QColor& b, int tolerance)
-{
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
-           std::abs(a.blue() - b.blue()) <= tolerance;
-}
-
-// Left and right ends (inclusive) of the pixels near the colour in a column range; (-1, -1) when none.
-std::pair<int, int> InkSpan(const QImage& image, const QColor& ink, int from, int to)
-{
-    int first = -1, last = -1;
-    for (int x = from; x <= to; ++x)
-        for (int y = 0; y < image.height(); ++y)
-            if (Near(image.pixelColor(x, y), ink, 60)) {
-                if (first < 0) first = x;
-                last = x;
-            }
-    return {first, last};
-}
-
 class SkinnedHeaderTest : public ::testing::Test {
 protected:
     SkinnedHeaderTest()
@@ -47,7 +29,6 @@ protected:
         list.setColumnWidth(1, 80);
         list.show();
     }
-    ~SkinnedHeaderTest() override { SetAppSettings(nullptr); }
 
     CSkinHeaderCtrl* Header() { return list.GetHeaderCtrl(); }
     QImage Render() { return Header()->grab().toImage(); }
@@ -115,10 +96,11 @@ TEST_F(SkinnedHeaderTest, ALongCaptionIsCutShortInsideItsItem)
 
 TEST_F(SkinnedHeaderTest, SkinColoursAreReadAtEveryPaint)
 {
+    CMessengerApp app;
     CSettings settings;
+    app.m_pSettings = &settings;
     settings.ChatBkColor1 = RGB(0x10, 0x20, 0x30);
     settings.ChatFontColor = RGB(0xFF, 0x00, 0x00);
-    SetAppSettings(&settings);
     QImage image = Render();
     EXPECT_EQ(image.pixelColor(50, 1), QColor(0x10, 0x20, 0x30));
     EXPECT_NE(InkSpan(image, QColor(0xFF, 0, 0), 0, 58).first, -1);

@@ -3,6 +3,7 @@
 #include "controls/dropped_files.h"
 #include "controls/skinned_header.h"
 #include "controls/user_list_columns.h"
+#include "mainwnd/messenger_app.h"
 #include "platform/text_encoding.h"
 #include "support/test_folder.h"
 
@@ -136,15 +137,14 @@ TEST_F(UserListTest, InitSetsTheUserListStylesAndAutoSizeFitsTheCaptions)
 
 TEST_F(UserListTest, RowImagesComeFromTheChosenHeadIconList)
 {
-    HeadIconLists lists;
+    CMessengerApp app;
     for (int i = 0; i < 3; ++i) {
         QPixmap small(16, 16), large(32, 32);
         small.fill(QColor(i * 100, 0, 0));
         large.fill(QColor(0, i * 100, 0));
-        lists.small.push_back(small);
-        lists.large.push_back(large);
+        app.m_imageListSmall.push_back(small);
+        app.m_imageListLarge.push_back(large);
     }
-    SetAppHeadIconLists(lists);
 
     list.SetRow(0, 0, &texts, 2);
     list.SetRow(1, 0, &texts, 7);  // no such image: the row shows none
@@ -154,10 +154,9 @@ TEST_F(UserListTest, RowImagesComeFromTheChosenHeadIconList)
     EXPECT_EQ(shown.toImage().pixelColor(0, 0), QColor(200, 0, 0));
     EXPECT_FALSE(list.item(1, 0)->data(Qt::DecorationRole).isValid());
 
-    EXPECT_EQ(list.UseAppImageList(TRUE), &AppHeadIconLists().small);
+    EXPECT_EQ(list.UseAppImageList(TRUE), &app.m_imageListSmall);
     const QPixmap large = list.item(0, 0)->data(Qt::DecorationRole).value<QPixmap>();
     EXPECT_EQ(large.toImage().pixelColor(0, 0), QColor(0, 200, 0));
-    SetAppHeadIconLists({});
 }
 
 // Stands in for the buddy panel: records what it is asked to send.
