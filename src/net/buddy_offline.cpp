@@ -149,3 +149,11 @@ void CBuddyPanelDlg::OnRefreshBuddies(WPARAM keepBuddies)
     SetTimer(kQuietPeriodTimer, kQuietPeriodMs);
     BroadcastEntry();
 }
+
+// The notice popup and the plug-in host take these over when they are built.
+void CBuddyPanelDlg::AddNotice(const std::string&, const std::string&, BOOL, BOOL, const std::string&, int,
+                               const std::string&, int, int, int)
+{
+}
+
+void CBuddyPanelDlg::FirePluginUserEvent(int, const std::vector<std::string>&) {}

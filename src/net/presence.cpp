@@ -221,3 +221,6 @@ void CBuddyPanelDlg::OnBrIsGetList(const MsgPacket* packet)
     if (m_pSettings->LISTGET_STR != 0 && (packet->command & kRetryOption) == 0) return;
     m_pMsgManager->SendTo(packet, kOkGetList, nullptr, nullptr, 0, 0);
 }
+
+// Messages go on to the chat windows, which take them over when they are built.
+void CBuddyPanelDlg::OnRecvMessage(const MsgPacket*) {}
