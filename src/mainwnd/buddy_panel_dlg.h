@@ -84,8 +84,8 @@ public:
     // Buddy add, update and remove; buddy offline and purge (src/net/buddy_add_remove.cpp,
     // src/net/buddy_offline.cpp).
     void AddOrUpdateBuddy(const HostId* host, DWORD command, const char* nickname, const char* group,
-                          int extensionLevel, int headIcon, DWORD status, char* macText, int headPictureLength,
-                          int personalPictureLength, const char* version);
+                          int extensionLevel, int headIcon, DWORD status, char* macText,
+                          int headPictureLength, int personalPictureLength, const char* version);
     void DeleteBuddy(BuddyRecord* buddy);
     void DeleteBuddyByAddress(const HostId* host);
     void RemoveBuddyFromViews(BuddyRecord* buddy, BOOL notify);
@@ -93,7 +93,8 @@ public:
     void DeleteAllBuddies();
     // Hand-overs to the notice popup and the plug-ins, whose own Parts show and raise them.
     virtual void AddNotice(const std::string& title, const std::string& text, BOOL clearFirst, BOOL show,
-                           const std::string& link, int icon, const std::string& extra, int, int, int lifetime);
+                           const std::string& link, int icon, const std::string& extra, int, int,
+                           int lifetime);
     virtual void FirePluginUserEvent(int kind, const std::vector<std::string>& texts);
 
     // Presence: entry, exit, answers, host-list exchange and information requests (src/net/presence.cpp,

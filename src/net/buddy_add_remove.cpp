@@ -1,9 +1,8 @@
 // Creating, updating and deleting the buddy record of a peer that announced itself or left.
-#include "mainwnd/buddy_panel_dlg.h"
-
 #include "common/date_time_text.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
+#include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/messenger_app.h"
 #include "net/buddy_identity.h"
 #include "net/host_display_text.h"
@@ -103,15 +102,17 @@ BOOL IsOwnHost(const HostId& host, const CMsgManager* manager)
 
 }  // namespace
 
-void CBuddyPanelDlg::AddOrUpdateBuddy(const HostId* host, DWORD command, const char* nickname, const char* group,
-                                      int extensionLevel, int headIcon, DWORD status, char* macText,
-                                      int headPictureLength, int personalPictureLength, const char* version)
+void CBuddyPanelDlg::AddOrUpdateBuddy(const HostId* host, DWORD command, const char* nickname,
+                                      const char* group, int extensionLevel, int headIcon, DWORD status,
+                                      char* macText, int headPictureLength, int personalPictureLength,
+                                      const char* version)
 {
     if (host == nullptr || macText == nullptr) return;
     if (nickname == nullptr) nickname = "";
-    const Announcement a{command,  nickname,          group,
-                         extensionLevel, headIcon, status, macText, headPictureLength,
-                         personalPictureLength, version};
+    const Announcement a{command,        nickname,          group,
+                         extensionLevel, headIcon,          status,
+                         macText,        headPictureLength, personalPictureLength,
+                         version};
 
     if ((command & kCommandMask) == kBrEntry && (command & kDialUpOption) != 0 && m_pSettings != nullptr &&
         !IsOwnHost(*host, m_pMsgManager)) {
@@ -125,7 +126,8 @@ void CBuddyPanelDlg::AddOrUpdateBuddy(const HostId* host, DWORD command, const c
     BuddyRecord* buddy = m_buddyList.Find(kNameIndex, host);
     if (buddy != nullptr && ((buddy->optionBits ^ command) & kReshowOptions) == 0 &&
         CutName(nickname) == buddy->announcedNickname && NormalisedGroup(group) == buddy->peerGroup) {
-        LightUpdateBuddy(buddy, a.command, headIcon, status, macText, headPictureLength, personalPictureLength);
+        LightUpdateBuddy(buddy, a.command, headIcon, status, macText, headPictureLength,
+                         personalPictureLength);
         return;
     }
 
@@ -161,8 +163,8 @@ void CBuddyPanelDlg::AddOrUpdateBuddy(const HostId* host, DWORD command, const c
     AddBuddyToView(buddy, 1, 1, 1);
 }
 
-void CBuddyPanelDlg::LightUpdateBuddy(BuddyRecord* buddy, DWORD command, int headIcon, DWORD status, char* macText,
-                                      int headPictureLength, int personalPictureLength)
+void CBuddyPanelDlg::LightUpdateBuddy(BuddyRecord* buddy, DWORD command, int headIcon, DWORD status,
+                                      char* macText, int headPictureLength, int personalPictureLength)
 {
     if (buddy->headIcon + 1 >= HeadIconCount()) buddy->headIcon = headIcon;
     buddy->announcedHeadIcon = headIcon;

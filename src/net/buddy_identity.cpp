@@ -30,7 +30,8 @@ const char* RangeGroupFor(const CSettings& settings, DWORD address)
 
 }  // namespace
 
-std::string ResolvePeerIdentity(const HostId& host, const CSettings* settings, const std::vector<ArpEntry>& arpCache)
+std::string ResolvePeerIdentity(const HostId& host, const CSettings* settings,
+                                const std::vector<ArpEntry>& arpCache)
 {
     std::string mac = FindPeerMacText(host.address, arpCache);
     if (!mac.empty()) return mac;
@@ -38,8 +39,8 @@ std::string ResolvePeerIdentity(const HostId& host, const CSettings* settings, c
     return BuildUserKey(host.address, host.userName, host.hostName, mode);
 }
 
-void ApplyMemoNamesAndGroups(BuddyRecord& record, const CSettings& settings, DWORD command, const char* nickname,
-                             DWORD localAddress)
+void ApplyMemoNamesAndGroups(BuddyRecord& record, const CSettings& settings, DWORD command,
+                             const char* nickname, DWORD localAddress)
 {
     const std::string identity = record.identity;
     const bool hasMemoGroup = !identity.empty() && settings.memoGroupNames.count(identity) != 0;
@@ -62,7 +63,8 @@ void ApplyMemoNamesAndGroups(BuddyRecord& record, const CSettings& settings, DWO
     }
 
     if (hasMemoGroup) {
-        CopyStringN(record.localGroup, settings.memoGroupNames.at(identity).c_str(), sizeof record.localGroup);
+        CopyStringN(record.localGroup, settings.memoGroupNames.at(identity).c_str(),
+                    sizeof record.localGroup);
     } else if (!filedAsSelf) {
         if (const char* group = RangeGroupFor(settings, record.address))
             CopyStringN(record.localGroup, group, sizeof record.localGroup);

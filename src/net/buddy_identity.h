@@ -11,9 +11,10 @@ class CSettings;
 
 // The identity of a peer whose header brings no MAC text: its MAC address from the ARP cache, else
 // its user key (the settings' key mode, "43" without settings).
-std::string ResolvePeerIdentity(const HostId& host, const CSettings* settings, const std::vector<ArpEntry>& arpCache);
+std::string ResolvePeerIdentity(const HostId& host, const CSettings* settings,
+                                const std::vector<ArpEntry>& arpCache);
 
 // After a record is filled: "自己" for this computer, the memo name (keeping an absence title), then
 // the memo group or else the first address-range group that holds the peer's address.
-void ApplyMemoNamesAndGroups(BuddyRecord& record, const CSettings& settings, DWORD command, const char* nickname,
-                             DWORD localAddress);
+void ApplyMemoNamesAndGroups(BuddyRecord& record, const CSettings& settings, DWORD command,
+                             const char* nickname, DWORD localAddress);

@@ -1,12 +1,12 @@
 // Buddies leaving the views, the refresh that purges silent buddies, and emptying the host list.
-#include "mainwnd/buddy_panel_dlg.h"
-
 #include "common/date_time_text.h"
 #include "common/settings.h"
+#include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/list_update_count.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/messenger_app.h"
 #include "net/engine_timers.h"
+#include "net/local_address.h"
 
 #include <arpa/inet.h>
 #include <cstdio>
@@ -22,13 +22,6 @@ constexpr int kLowestAutoRefreshMinutes = 10;
 constexpr char kOfflineTitle[] = " 下 线 通 知 ";
 // The buddy folder's caption and the tray tip start with this.
 constexpr char kOnlineCountPrefix[] = "Tovik";
-
-std::string DottedAddress(DWORD address)
-{
-    char text[INET_ADDRSTRLEN] = {};
-    inet_ntop(AF_INET, &address, text, sizeof text);
-    return text;
-}
 
 int HeadIconCount()
 {
@@ -61,10 +54,11 @@ int NoticeIcon(const BuddyRecord& buddy)
 std::string FormatOfflineNoticeText(const BuddyRecord& buddy)
 {
     const char* group = buddy.localGroup;
-    if (std::strcmp(buddy.localGroup, kMyFriendsGroup) == 0 && buddy.peerGroup[0] != 0) group = buddy.peerGroup;
+    if (std::strcmp(buddy.localGroup, kMyFriendsGroup) == 0 && buddy.peerGroup[0] != 0)
+        group = buddy.peerGroup;
     char text[512];
     std::snprintf(text, sizeof text, "用户名:%s\r\n主机:%s\r\n登录名:%s\r\nIP:%s\r\n组:%s", buddy.displayName,
-                  buddy.hostName, buddy.userName, DottedAddress(buddy.address).c_str(), group);
+                  buddy.hostName, buddy.userName, FormatIpAddress(ntohl(buddy.address)).c_str(), group);
     return text;
 }
 
@@ -87,22 +81,24 @@ void CBuddyPanelDlg::RemoveBuddyFromViews(BuddyRecord* buddy, BOOL notify)
     RemoveBuddyFromGroupViews(buddy);
     --ListUpdateCount;
 
-    if (notify && m_pSettings != nullptr && OfflineNoticeWanted(*m_pSettings, *buddy) != 0 && m_bPresenceNotice &&
-        (buddy->status & kStatusNoDepartureNotice) == 0) {
-        AddNotice(kOfflineTitle, FormatOfflineNoticeText(*buddy), FALSE, TRUE, "", NoticeIcon(*buddy), "", 0, 0,
-                  m_pSettings->InfoDelayTime[kOfflineNoticeLifetimeIndex]);
+    if (notify && m_pSettings != nullptr && OfflineNoticeWanted(*m_pSettings, *buddy) != 0 &&
+        m_bPresenceNotice && (buddy->status & kStatusNoDepartureNotice) == 0) {
+        AddNotice(kOfflineTitle, FormatOfflineNoticeText(*buddy), FALSE, TRUE, "", NoticeIcon(*buddy), "", 0,
+                  0, m_pSettings->InfoDelayTime[kOfflineNoticeLifetimeIndex]);
     }
 
     const CMessengerApp* app = CMessengerApp::Current();
     if (app != nullptr && app->m_pMainWnd != nullptr) {
-        FirePluginUserEvent(2, {buddy->displayName, buddy->announcedNickname, buddy->hostName, buddy->userName,
-                                buddy->localGroup, buddy->peerGroup, DottedAddress(buddy->address), buddy->identity});
+        FirePluginUserEvent(2, {buddy->displayName, buddy->announcedNickname, buddy->hostName,
+                                buddy->userName, buddy->localGroup, buddy->peerGroup,
+                                FormatIpAddress(ntohl(buddy->address)), buddy->identity});
     }
 }
 
 void CBuddyPanelDlg::DeleteAllBuddies()
 {
-    if (CMessengerApp* app = CMessengerApp::Current(); app != nullptr && app->m_nHeadIconCount > kBuiltInHeadIcons)
+    if (CMessengerApp* app = CMessengerApp::Current();
+        app != nullptr && app->m_nHeadIconCount > kBuiltInHeadIcons)
         app->m_nHeadIconCount = kBuiltInHeadIcons;
     ShowOnlineCount();
     while (BuddyRecord* buddy = m_buddyList.GetAt(0))
@@ -156,4 +152,6 @@ void CBuddyPanelDlg::AddNotice(const std::string&, const std::string&, BOOL, BOO
 {
 }
 
-void CBuddyPanelDlg::FirePluginUserEvent(int, const std::vector<std::string>&) {}
+void CBuddyPanelDlg::FirePluginUserEvent(int, const std::vector<std::string>&)
+{
+}

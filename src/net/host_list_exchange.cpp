@@ -1,15 +1,13 @@
 // Serving and reading host lists (0x11 to 0x13) while an entry broadcast waits for them.
-#include "mainwnd/buddy_panel_dlg.h"
-
 #include "common/settings.h"
+#include "mainwnd/buddy_panel_dlg.h"
 #include "net/engine_timers.h"
 #include "net/host_list_text.h"
 #include "net/msg_manager.h"
 #include "net/packet_texts.h"
 
-#include <cstring>
-
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -54,8 +52,8 @@ void CBuddyPanelDlg::ReceiveHostList(const MsgPacket* packet)
         host.address = line.address;
         host.port = line.port;
         char macText[16] = {};
-        AddOrUpdateBuddy(&host, line.optionBits | kBrEntry, line.displayName, line.peerGroup, 0, 0, 0, macText, 0, 0,
-                         "");
+        AddOrUpdateBuddy(&host, line.optionBits | kBrEntry, line.displayName, line.peerGroup, 0, 0, 0,
+                         macText, 0, 0, "");
     }
 
     if (answer.nextStart == 0 && answer.linesRead >= answer.count) {
@@ -66,6 +64,7 @@ void CBuddyPanelDlg::ReceiveHostList(const MsgPacket* packet)
     if (m_pMsgManager == nullptr) return;
     const int rest = std::abs(answer.nextStart - answer.count + answer.linesRead);
     m_pMsgManager->SendTo(packet, kGetList, std::to_string(rest).c_str(), nullptr, 0, 0);
-    if (m_pSettings != nullptr && SetTimer(kListRequestTimer, static_cast<UINT>(m_pSettings->LISTGETMSEC_STR)) != 0)
+    if (m_pSettings != nullptr &&
+        SetTimer(kListRequestTimer, static_cast<UINT>(m_pSettings->LISTGETMSEC_STR)) != 0)
         m_nListTimer = kListRequestTimer;
 }

@@ -2,6 +2,7 @@
 
 #include "common/string_helpers.h"
 #include "net/buddy_list.h"
+#include "net/local_address.h"
 
 #include <arpa/inet.h>
 #include <cstdio>
@@ -19,13 +20,6 @@ const char* OrBs(const char* text)
 {
     static const char bs[] = {kBs, 0};
     return text[0] != 0 ? text : bs;
-}
-
-std::string DottedAddress(DWORD address)
-{
-    char text[INET_ADDRSTRLEN] = {};
-    inet_ntop(AF_INET, &address, text, sizeof text);
-    return text;
 }
 
 // The field's text, empty for a lone BS, cut to the field.
@@ -60,9 +54,10 @@ std::string BuildHostListText(const CBuddyList& list, int start)
     for (int position = start; position < total; ++position) {
         const BuddyRecord* record = list.GetAt(position);
         const int length = std::snprintf(
-            line, sizeof line, "%s%c%s%c%ld%c%s%c%d%c%s%c%s%c", record->userName, kBel, record->hostName, kBel,
-            static_cast<long>(static_cast<LONG>(record->optionBits)), kBel, DottedAddress(record->address).c_str(),
-            kBel, static_cast<int>(record->port), kBel, OrBs(record->displayName), kBel, OrBs(record->peerGroup), kBel);
+            line, sizeof line, "%s%c%s%c%ld%c%s%c%d%c%s%c%s%c", record->userName, kBel, record->hostName,
+            kBel, static_cast<long>(static_cast<LONG>(record->optionBits)), kBel,
+            FormatIpAddress(ntohl(record->address)).c_str(), kBel, static_cast<int>(record->port), kBel,
+            OrBs(record->displayName), kBel, OrBs(record->peerGroup), kBel);
         if (12 + static_cast<int>(lines.size()) + length + kLineMargin >= kHostListTextRoom) break;
         lines.append(line, length);
         ++written;

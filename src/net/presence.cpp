@@ -1,9 +1,8 @@
 // Presence: announcing the user, answering entries after a delay, exit, and the small requests that
 // every IPMSG client answers.
-#include "mainwnd/buddy_panel_dlg.h"
-
 #include "common/date_time_text.h"
 #include "common/settings.h"
+#include "mainwnd/buddy_panel_dlg.h"
 #include "net/engine_timers.h"
 #include "net/msg_manager.h"
 #include "net/node_list.h"
@@ -75,7 +74,8 @@ void CBuddyPanelDlg::BroadcastCommand(DWORD command)
     WaitWithMessages(static_cast<UINT>(settings.DELAYTIME_STR));
 
     const DWORD announced = command | GetOwnOptionBits();
-    m_pMsgManager->SendToAddr(kBroadcastAddress, port, announced, GetOwnNickname(), settings.GROUPNAMESTR_STR, 0, 0);
+    m_pMsgManager->SendToAddr(kBroadcastAddress, port, announced, GetOwnNickname(), settings.GROUPNAMESTR_STR,
+                              0, 0);
     for (const BroadcastNode& node : settings.broadcastNodes)
         SendPresenceToAddr(node.address, port, announced);
     for (const DialUpHost& host : settings.dialUpHosts)
@@ -95,7 +95,8 @@ void CBuddyPanelDlg::BroadcastCommand(DWORD command)
     if (list.empty()) return;
     m_pMsgManager->SendToAddr(kBroadcastAddress, port, kVisibilityList, list.c_str(), nullptr, 0, 0);
     for (const BroadcastNode& node : settings.broadcastNodes)
-        if (node.address != 0) m_pMsgManager->SendToAddr(node.address, port, kVisibilityList, list.c_str(), nullptr, 0, 0);
+        if (node.address != 0)
+            m_pMsgManager->SendToAddr(node.address, port, kVisibilityList, list.c_str(), nullptr, 0, 0);
     for (const DialUpHost& host : settings.dialUpHosts)
         if (host.address != 0)
             m_pMsgManager->SendToAddr(host.address, host.port, kVisibilityList, list.c_str(), nullptr, 0, 0);
@@ -117,8 +118,8 @@ void CBuddyPanelDlg::SendPresenceTo(const HostId* to, DWORD command)
     }
     DWORD announced = command | GetOwnOptionBits();
     if (m_pSettings != nullptr && m_pSettings->DIALUPCHECK_STR != 0) announced |= kDialUpOption;
-    m_pMsgManager->SendTo(to, announced, GetOwnNickname(), m_pSettings != nullptr ? m_pSettings->GROUPNAMESTR_STR : "",
-                          0, 0);
+    m_pMsgManager->SendTo(to, announced, GetOwnNickname(),
+                          m_pSettings != nullptr ? m_pSettings->GROUPNAMESTR_STR : "", 0, 0);
 }
 
 void CBuddyPanelDlg::SendPresenceToAddr(DWORD address, DWORD port, DWORD command)
@@ -190,7 +191,8 @@ void CBuddyPanelDlg::OnSendMsg(const MsgPacket* packet)
 {
     const DWORD command = packet->command;
     if ((command & (kBroadcastOption | kAutoReturnOption)) == 0 && m_pMsgManager != nullptr) {
-        if ((command & kSendCheckOption) != 0) m_pMsgManager->SendNumber(packet, kRecvMsg, packet->packetNumber, 0, 0);
+        if ((command & kSendCheckOption) != 0)
+            m_pMsgManager->SendNumber(packet, kRecvMsg, packet->packetNumber, 0, 0);
         if (m_pSettings != nullptr && m_pSettings->ABSENCECHECK_STR > 0 && m_pSettings->AutoReply != 0 &&
             (command & kSentByProgram) == 0)
             m_pMsgManager->SendTo(packet, kAutoReplyMessage, m_pSettings->StrReply.c_str(), nullptr, 0, 0);
@@ -223,4 +225,6 @@ void CBuddyPanelDlg::OnBrIsGetList(const MsgPacket* packet)
 }
 
 // Messages go on to the chat windows, which take them over when they are built.
-void CBuddyPanelDlg::OnRecvMessage(const MsgPacket*) {}
+void CBuddyPanelDlg::OnRecvMessage(const MsgPacket*)
+{
+}

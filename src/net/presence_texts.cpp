@@ -34,7 +34,8 @@ std::string BuildVisibilityListBody(const CSettings& settings, const char* compu
         if (found == settings.groupNameIndex.end()) continue;
         const int index = std::atoi(found->second.c_str());
         if (index < 0 || index >= static_cast<int>(settings.MemberGroups.size())) continue;
-        if (settings.MemberGroups[index].OptionWord(kStayVisibleOptionWord) != 0) identities += identity + "#";
+        if (settings.MemberGroups[index].OptionWord(kStayVisibleOptionWord) != 0)
+            identities += identity + "#";
     }
     if (identities.empty()) return {};
     std::string body = settings.NICKNAMESTR_STR[0] != 0 ? settings.NICKNAMESTR_STR : computerName;
