@@ -118,8 +118,13 @@ public:
     void OnGetAbsenceInfo(const MsgPacket* packet);
     void SendHostList(const MsgPacket* packet);
     void ReceiveHostList(const MsgPacket* packet);
-    // The receive path of messages, whose own Part takes them on.
+    // Commands whose handling belongs to the receive path, receipts, file shares and key exchange;
+    // handed over to those subsystems when they are built.
     virtual void OnRecvMessage(const MsgPacket* packet);
+    virtual void OnMessageReply(const MsgPacket* packet);
+    virtual void OnReleaseFiles(const MsgPacket* packet);
+    virtual void OnGetPubKey(const MsgPacket* packet);
+    virtual void OnAnsPubKey(const MsgPacket* packet);
     CBuddyList m_buddyList;         // name and address index
     DWORD m_dwLastRefreshTime = 0;  // local seconds of the last accepted refresh
 
