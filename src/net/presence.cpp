@@ -224,7 +224,20 @@ void CBuddyPanelDlg::OnBrIsGetList(const MsgPacket* packet)
     m_pMsgManager->SendTo(packet, kOkGetList, nullptr, nullptr, 0, 0);
 }
 
-// Messages go on to the chat windows, which take them over when they are built.
+// Messages, receipts, share releases and key requests go on to the subsystems that take them over
+// when they are built.
 void CBuddyPanelDlg::OnRecvMessage(const MsgPacket*)
+{
+}
+void CBuddyPanelDlg::OnMessageReply(const MsgPacket*)
+{
+}
+void CBuddyPanelDlg::OnReleaseFiles(const MsgPacket*)
+{
+}
+void CBuddyPanelDlg::OnGetPubKey(const MsgPacket*)
+{
+}
+void CBuddyPanelDlg::OnAnsPubKey(const MsgPacket*)
 {
 }
