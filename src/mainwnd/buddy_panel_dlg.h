@@ -1,6 +1,8 @@
 #pragma once
 // The buddy panel. Its window is also the protocol engine's window: the sockets report to it, the
 // engine's timers fire on it and the engine's state lives in its members.
+#include "net/buddy_list.h"
+#include "net/node_list.h"
 #include "platform/message_window.h"
 #include "platform/win_types.h"
 
@@ -8,15 +10,14 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 class CSettings;
 class CMsgManager;
-class CNodePool;
 class CFileShareManager;
 class CMainDlg;
 class CChatDlg;
 class MessageHook;
-struct BuddyRecord;
 struct MsgPacket;
 
 // One packet remembered by the dispatcher, to recognise its repetition.
@@ -80,6 +81,59 @@ public:
     int m_bIdentityPass = 0;
     int m_bClearSettings = 0;
 
+    // Buddy add, update and remove; buddy offline and purge (src/net/buddy_add_remove.cpp,
+    // src/net/buddy_offline.cpp).
+    void AddOrUpdateBuddy(const HostId* host, DWORD command, const char* nickname, const char* group,
+                          int extensionLevel, int headIcon, DWORD status, char* macText,
+                          int headPictureLength, int personalPictureLength, const char* version);
+    void DeleteBuddy(BuddyRecord* buddy);
+    void DeleteBuddyByAddress(const HostId* host);
+    void RemoveBuddyFromViews(BuddyRecord* buddy, BOOL notify);
+    void OnRefreshBuddies(WPARAM keepBuddies);
+    void DeleteAllBuddies();
+    // Hand-overs to the notice popup and the plug-ins, whose own Parts show and raise them.
+    virtual void AddNotice(const std::string& title, const std::string& text, BOOL clearFirst, BOOL show,
+                           const std::string& link, int icon, const std::string& extra, int, int,
+                           int lifetime);
+    virtual void FirePluginUserEvent(int kind, const std::vector<std::string>& texts);
+
+    // Presence: entry, exit, answers, host-list exchange and information requests (src/net/presence.cpp,
+    // src/net/host_list_exchange.cpp).
+    void BroadcastEntry();
+    void BroadcastCommand(DWORD command);
+    void BroadcastExit();
+    void SendPresenceTo(const HostId* to, DWORD command);
+    void SendPresenceToAddr(DWORD address, DWORD port, DWORD command);
+    BOOL ScheduleAnswerEntry(AddressNode* node);
+    void SendDelayedAnswers();
+    void OnBrEntry(const MsgPacket* packet);
+    void OnBrExit(const MsgPacket* packet);
+    void OnAnsEntry(const MsgPacket* packet);
+    void OnBrIsGetList(const MsgPacket* packet);
+    void OnOkGetList(const MsgPacket* packet);
+    void OnGetList(const MsgPacket* packet);
+    void OnAnsList(const MsgPacket* packet);
+    void OnSendMsg(const MsgPacket* packet);
+    void OnGetInfo(const MsgPacket* packet);
+    void OnGetAbsenceInfo(const MsgPacket* packet);
+    void SendHostList(const MsgPacket* packet);
+    void ReceiveHostList(const MsgPacket* packet);
+    // Commands whose handling belongs to the receive path, receipts, file shares and key exchange;
+    // handed over to those subsystems when they are built.
+    virtual void OnRecvMessage(const MsgPacket* packet);
+    virtual void OnMessageReply(const MsgPacket* packet);
+    virtual void OnReleaseFiles(const MsgPacket* packet);
+    virtual void OnGetPubKey(const MsgPacket* packet);
+    virtual void OnAnsPubKey(const MsgPacket* packet);
+    CBuddyList m_buddyList;         // name and address index
+    DWORD m_dwLastRefreshTime = 0;  // local seconds of the last accepted refresh
+
 private:
+    // Helpers of the members above.
+    void LightUpdateBuddy(BuddyRecord* buddy, DWORD command, int headIcon, DWORD status, char* macText,
+                          int headPictureLength, int personalPictureLength);
+    void AddOrUpdateSender(const MsgPacket* packet);
+    void ShowOnlineCount();
+
     char m_ownNickname[128] = {};
 };

@@ -39,7 +39,8 @@ public:
     BOOL SendToGroupAddr(DWORD command, const void* body, const char* extension, int extensionLength,
                          int binaryLength);
     BOOL SendRawText(DWORD address, DWORD port, const char* text);
-    BOOL SendDatagram(DWORD address, DWORD port, const char* data, int length);
+    // Virtual so that tests can capture what would cross the network.
+    virtual BOOL SendDatagram(DWORD address, DWORD port, const char* data, int length);
 
     // Receiving one datagram of at most 16383 bytes; longer ones are dropped.
     BOOL ReceiveDatagram(RecvBuffer* buffer);
