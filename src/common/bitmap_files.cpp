@@ -1,7 +1,6 @@
 #include "common/bitmap_files.h"
 
 #include "platform/file_system.h"
-
 #include "platform/text_encoding.h"
 
 #include <QGuiApplication>

@@ -1,7 +1,6 @@
 #include "common/path_helpers.h"
 
 #include "common/string_helpers.h"
-
 #include "platform/text_encoding.h"
 
 #include <cstring>

@@ -3,6 +3,7 @@
 #include "common/settings.h"
 #include "mainwnd/host_list_dump.h"
 #include "mainwnd/messenger_app.h"
+#include "net/engine_timers.h"
 #include "net/message_hook.h"
 #include "net/msg_manager.h"
 
@@ -18,9 +19,7 @@ constexpr int kDefaultPort = 2425;
 constexpr int kLowestPort = 10;
 constexpr int kPortLimit = 49151;
 
-constexpr UINT_PTR kIdentityPassTimer = 0x200;
-constexpr UINT_PTR kQuietPeriodTimer = 0x111;
-constexpr UINT_PTR kAutoRefreshTimer = 0x127;
+constexpr UINT kFirstIdentityPassMs = 1000;
 
 BOOL IsUsablePort(int port)
 {
@@ -54,6 +53,12 @@ CBuddyPanelDlg::CBuddyPanelDlg(QWidget* parent) : QWidget(parent)
 
     m_pMessageHook = new MessageHook(m_pSettings);
     m_pNodePool = new CNodePool(kAnswerPoolNodes);
+    m_buddyList.EnableIndex(kNameIndex);
+    m_buddyList.EnableIndex(kAddressIndex);
+}
+
+CBuddyPanelDlg::CBuddyPanelDlg(WithoutEngine, QWidget* parent) : QWidget(parent)
+{
     m_buddyList.EnableIndex(kNameIndex);
     m_buddyList.EnableIndex(kAddressIndex);
 }
@@ -102,8 +107,8 @@ int CBuddyPanelDlg::OnCreate()
 BOOL CBuddyPanelDlg::OnInitDialog()
 {
     m_bPresenceNotice = 0;
-    SetTimer(kIdentityPassTimer, 1000);
-    SetTimer(kQuietPeriodTimer, 200000);
+    SetTimer(kIdentityPassTimer, kFirstIdentityPassMs);
+    SetTimer(kQuietPeriodTimer, kQuietPeriodMs);
     if (m_pSettings != nullptr && m_pSettings->AutoRefreshTime != 0) {
         if (m_pSettings->AutoRefreshTime < 10) m_pSettings->AutoRefreshTime = 10;
         SetTimer(kAutoRefreshTimer, static_cast<UINT>(m_pSettings->AutoRefreshTime) * 60000u);

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <map>
 #include <string>
+#include <vector>
 
 class CSettings;
 class CMsgManager;
@@ -77,33 +78,6 @@ public:
     virtual void OnGroupInfo(const MsgPacket* packet);
     virtual void OnGroupListSync(const MsgPacket* packet, BOOL query);
 
-    // TEMPHOSTS
-    void BroadcastEntry();
-    void BroadcastCommand(DWORD command);
-    void BroadcastExit();
-    void SendPresenceToAddr(DWORD address, DWORD port, DWORD command);
-    void SendDelayedAnswers();
-    void OnBrEntry(const MsgPacket* packet);
-    void OnBrExit(const MsgPacket* packet);
-    void OnAnsEntry(const MsgPacket* packet);
-    void OnOkGetList(const MsgPacket* packet);
-    void OnGetList(const MsgPacket* packet);
-    void OnAnsList(const MsgPacket* packet);
-    void OnBrIsGetList(const MsgPacket* packet);
-    void OnSendMsg(const MsgPacket* packet);
-    void OnMessageReply(const MsgPacket* packet);
-    void OnGetInfo(const MsgPacket* packet);
-    void OnGetAbsenceInfo(const MsgPacket* packet);
-    void OnReleaseFiles(const MsgPacket* packet);
-    void OnGetPubKey(const MsgPacket* packet);
-    void OnAnsPubKey(const MsgPacket* packet);
-    void AddOrUpdateBuddy(const HostId* host, DWORD command, const char* nickname, const char* group,
-                          int extensionLevel, int headIcon, DWORD status, char* macText, int headPictureLength,
-                          int personalPictureLength, const char* version);
-    void RemoveBuddyFromViews(BuddyRecord* buddy, BOOL notify);
-    void OnRefreshBuddies(WPARAM keepBuddies);
-    // ENDTEMPHOSTS
-
     // User-interface services that the engine calls.
     void AddBuddyToView(BuddyRecord* buddy, int a, int b, int c);
     void RemoveBuddyFromGroupViews(BuddyRecord* buddy);
@@ -119,7 +93,6 @@ public:
     CNodePool* m_pNodePool = nullptr;
     CMainDlg* m_pMainDlg = nullptr;
 
-    CBuddyList m_buddyList;
     std::map<std::string, std::string> m_addressMap;  // "%u" of a buddy's address -> its identity
     RecentPacket m_recentPackets[16];
     int m_nNextRecentPacket = 0;
@@ -135,6 +108,59 @@ public:
     int m_bPresenceNotice = 0;
     int m_bIdentityPass = 0;
     int m_bClearSettings = 0;
+
+    // Buddy add, update and remove; buddy offline and purge (src/net/buddy_add_remove.cpp,
+    // src/net/buddy_offline.cpp).
+    void AddOrUpdateBuddy(const HostId* host, DWORD command, const char* nickname, const char* group,
+                          int extensionLevel, int headIcon, DWORD status, char* macText,
+                          int headPictureLength, int personalPictureLength, const char* version);
+    void DeleteBuddy(BuddyRecord* buddy);
+    void DeleteBuddyByAddress(const HostId* host);
+    void RemoveBuddyFromViews(BuddyRecord* buddy, BOOL notify);
+    void OnRefreshBuddies(WPARAM keepBuddies);
+    void DeleteAllBuddies();
+    // Hand-overs to the notice popup and the plug-ins, whose own Parts show and raise them.
+    virtual void AddNotice(const std::string& title, const std::string& text, BOOL clearFirst, BOOL show,
+                           const std::string& link, int icon, const std::string& extra, int, int,
+                           int lifetime);
+    virtual void FirePluginUserEvent(int kind, const std::vector<std::string>& texts);
+
+    // Presence: entry, exit, answers, host-list exchange and information requests (src/net/presence.cpp,
+    // src/net/host_list_exchange.cpp).
+    void BroadcastEntry();
+    void BroadcastCommand(DWORD command);
+    void BroadcastExit();
+    void SendPresenceTo(const HostId* to, DWORD command);
+    void SendPresenceToAddr(DWORD address, DWORD port, DWORD command);
+    BOOL ScheduleAnswerEntry(AddressNode* node);
+    void SendDelayedAnswers();
+    void OnBrEntry(const MsgPacket* packet);
+    void OnBrExit(const MsgPacket* packet);
+    void OnAnsEntry(const MsgPacket* packet);
+    void OnBrIsGetList(const MsgPacket* packet);
+    void OnOkGetList(const MsgPacket* packet);
+    void OnGetList(const MsgPacket* packet);
+    void OnAnsList(const MsgPacket* packet);
+    void OnSendMsg(const MsgPacket* packet);
+    void OnGetInfo(const MsgPacket* packet);
+    void OnGetAbsenceInfo(const MsgPacket* packet);
+    void SendHostList(const MsgPacket* packet);
+    void ReceiveHostList(const MsgPacket* packet);
+    // Commands whose handling belongs to the receive path, receipts, file shares and key exchange;
+    // handed over to those subsystems when they are built.
+    virtual void OnRecvMessage(const MsgPacket* packet);
+    virtual void OnMessageReply(const MsgPacket* packet);
+    virtual void OnReleaseFiles(const MsgPacket* packet);
+    virtual void OnGetPubKey(const MsgPacket* packet);
+    virtual void OnAnsPubKey(const MsgPacket* packet);
+    CBuddyList m_buddyList;         // name and address index
+    DWORD m_dwLastRefreshTime = 0;  // local seconds of the last accepted refresh
+
+protected:
+    // A panel whose engine objects (settings, manager, pool) its creator supplies; tests use it to
+    // put recording objects in their place without opening the messenger port.
+    struct WithoutEngine {};
+    explicit CBuddyPanelDlg(WithoutEngine, QWidget* parent = nullptr);
 
 private:
     // Runs the branch of one accepted packet and records it in the ring when its command says so.
@@ -153,6 +179,12 @@ private:
     void AnswerInvisibleEntry(const MsgPacket* packet, BOOL showSelf);
     void RemoveInvisibleSender(const MsgPacket* packet);
     void AnswerShareListing(const MsgPacket* packet, DWORD command);
+
+    // Helpers of the members above.
+    void LightUpdateBuddy(BuddyRecord* buddy, DWORD command, int headIcon, DWORD status, char* macText,
+                          int headPictureLength, int personalPictureLength);
+    void AddOrUpdateSender(const MsgPacket* packet);
+    void ShowOnlineCount();
 
     char m_ownNickname[128] = {};
 };

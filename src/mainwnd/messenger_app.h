@@ -2,6 +2,7 @@
 // The application object: what start-up learnt from the command line and the program's folder, and
 // the state that the windows and the engine share for the whole run.
 #include "common/app_paths.h"
+#include "controls/image_list.h"
 #include "platform/win_types.h"
 
 #include <string>
@@ -42,7 +43,11 @@ public:
     CSettings* m_pSettings = nullptr;  // owned by the buddy panel
     int m_bAutoStart = 0;
     int m_nCmdLinePort = 2425;
-    int m_nHeadIconCount = 84;
+    int m_nHeadIconCount = 91;  // the built-in images (the first 84 standard head icons), then customs
+    // The head icons, 16 x 16 and 32 x 32: the built-in ones, then the custom pictures of buddies.
+    // Image i + 1 shows head icon i; lists of users attach them without owning them.
+    ImageList m_imageListSmall;
+    ImageList m_imageListLarge;
     int m_bLocalMode = 0;
     std::string m_strLocalDataFolder;
     int m_bCtrlEnterSends = 0;

@@ -156,7 +156,7 @@ void CBuddyPanelDlg::DispatchPacket(const MsgPacket* packet)
         break;
     case 0x96:
     case 0x98:
-        ReplyFolderListing(packet, PacketBodyText(*packet), number == 0x98 ? 1 : 0);
+        ReplyFolderListing(packet, PacketBodyText(*packet).c_str(), number == 0x98 ? 1 : 0);
         break;
     case 0xc1:
         OnRecvPictureAck(packet);

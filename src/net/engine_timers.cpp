@@ -3,29 +3,20 @@
 #include "common/string_helpers.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
-#include "net/arp_lookup.h"
-#include "net/local_address.h"
+#include "net/engine_timers.h"
+#include "net/buddy_identity.h"
 #include "net/msg_manager.h"
 
 #include <arpa/inet.h>
 
 namespace {
 
-constexpr UINT_PTR kBlinkTimer = 0x100;
-constexpr UINT_PTR kListAnswerTimer = 0x104;
-constexpr UINT_PTR kListRetryTimer = 0x105;
-constexpr UINT_PTR kSecondEntryTimer = 0x106;
-constexpr UINT_PTR kAnswerTimer = 0x109;
-constexpr UINT_PTR kQuietPeriodTimer = 0x111;
-constexpr UINT_PTR kAutoRefreshTimer = 0x127;
-constexpr UINT_PTR kIdentityPassTimer = 0x200;
-
 constexpr DWORD IPMSG_BR_ENTRY = 0x01;
 constexpr DWORD kListQuestionWithRetry = 0x4018;
 
 BOOL IsOneShot(UINT_PTR id)
 {
-    return id == kListAnswerTimer || id == kListRetryTimer || id == kSecondEntryTimer || id == kAnswerTimer ||
+    return id == kListOfferTimer || id == kListRequestTimer || id == kSecondEntryTimer || id == kEntryAnswerTimer ||
            id == kQuietPeriodTimer || id == kIdentityPassTimer;
 }
 
@@ -38,19 +29,19 @@ void CBuddyPanelDlg::OnTimer(UINT_PTR id)
     const DWORD port = htons(static_cast<WORD>(m_nPort));
 
     switch (id) {
-    case kBlinkTimer:
+    case kUnreadBlinkTimer:
         if (m_pMainDlg != nullptr && IsWindow(m_pMainDlg->GetSafeHwnd())) m_pMainDlg->BlinkTrayIcon(0);
         break;
-    case kListAnswerTimer:
+    case kListOfferTimer:
         m_nListTimer = 0;
         if (m_dwLastBroadcastTime != 0) {
             m_dwLastBroadcastTime = GetLocalUnixTime();
-            if (SetTimer(kListRetryTimer, static_cast<UINT>(m_pSettings->LISTGETMSEC_STR)))
-                m_nListTimer = kListRetryTimer;
+            if (SetTimer(kListRequestTimer, static_cast<UINT>(m_pSettings->LISTGETMSEC_STR)))
+                m_nListTimer = kListRequestTimer;
             BroadcastCommand(kListQuestionWithRetry);
         }
         break;
-    case kListRetryTimer:
+    case kListRequestTimer:
         m_nListTimer = 0;
         if (m_dwLastBroadcastTime != 0) {
             m_dwLastBroadcastTime = 0;
@@ -63,7 +54,7 @@ void CBuddyPanelDlg::OnTimer(UINT_PTR id)
         for (const DialUpHost& host : m_pSettings->dialUpHosts)
             SendPresenceToAddr(host.address, host.port, IPMSG_BR_ENTRY);
         break;
-    case kAnswerTimer:
+    case kEntryAnswerTimer:
         m_bAnswerTimer = 0;
         SendDelayedAnswers();
         break;
@@ -84,13 +75,11 @@ void CBuddyPanelDlg::OnTimer(UINT_PTR id)
 void CBuddyPanelDlg::RunIdentityPass()
 {
     m_bIdentityPass = 1;
-    const std::string mode = m_pSettings->GetMacStryle_STR[0] ? m_pSettings->GetMacStryle_STR : "43";
+    const std::vector<ArpEntry> arpCache = ReadArpCache();
     for (int i = 0; i < m_buddyList.GetCount(); ++i) {
         BuddyRecord* buddy = m_buddyList.GetAt(i);
         if (buddy->identity[0] != '\0') continue;
-        std::string identity;
-        if (!m_pSettings->broadcastAddresses.count(buddy->address)) identity = LookUpNeighbourMac(buddy->address);
-        if (identity.empty()) identity = BuildUserKey(buddy->address, buddy->userName, buddy->hostName, mode);
+        const std::string identity = ResolveIdentityByAddress(*buddy, *m_pSettings, arpCache);
         CopyStringN(buddy->identity, identity.c_str(), sizeof buddy->identity);
         const auto memoName = m_pSettings->memoNickNames.find(identity);
         if (memoName != m_pSettings->memoNickNames.end())

@@ -159,6 +159,12 @@ DWORD FindAddressByMac(const std::string& mac, const std::vector<NetInterface>& 
     return 0;
 }
 
+std::string FindPeerMacText(DWORD address, const std::vector<ArpEntry>& arpCache)
+{
+    const ArpEntry* entry = FindArpEntry(address, arpCache);
+    return entry != nullptr && !IsZeroMac(entry->mac) ? MacText(entry->mac) : std::string();
+}
+
 DWORD ParseIpAddress(const char* text)
 {
     if (text == nullptr) return 0;

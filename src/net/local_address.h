@@ -18,6 +18,9 @@
 std::string GetLocalMacText(DWORD address, int mode);
 std::string GetLocalMacText(DWORD address, int mode, const NetworkTables& tables);
 
+// The MAC text of a peer's address (network order) from the ARP cache; empty when the cache has none.
+std::string FindPeerMacText(DWORD address, const std::vector<ArpEntry>& arpCache);
+
 // The IPv4 address (network order) of the local interface whose hardware address is the MAC text
 // (12 hexadecimal digits, in either case, with or without "-" or ":" between the pairs), or 0.
 DWORD FindAddressByMac(const std::string& mac);

@@ -1,8 +1,7 @@
 #include "common/settings.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/messenger_app.h"
-#include "net/arp_lookup.h"
-#include "net/local_address.h"
+#include "net/buddy_identity.h"
 #include "net/msg_manager.h"
 #include "net/packet_texts.h"
 #include "common/string_helpers.h"
@@ -176,12 +175,8 @@ std::string CBuddyPanelDlg::WorkOutSenderIdentity(const MsgPacket* packet)
 {
     std::string identity = packet->macText;
     const BOOL locallyInvisible = (m_pSettings->StatusValue & kInvisibleStatus) != 0;
-    if (identity.empty() && (locallyInvisible || m_pSettings->NoShowBlackUser)) {
-        const std::string mode = m_pSettings->GetMacStryle_STR;
-        if (!m_pSettings->broadcastAddresses.count(packet->address)) identity = LookUpNeighbourMac(packet->address);
-        if (identity.empty())
-            identity = BuildUserKey(packet->address, packet->userName, packet->hostName, mode);
-    }
+    if (identity.empty() && (locallyInvisible || m_pSettings->NoShowBlackUser))
+        identity = ResolveIdentityByAddress(*packet, *m_pSettings, ReadArpCache());
     if (identity.empty()) {
         const auto known = m_addressMap.find(std::to_string(packet->address));
         if (known != m_addressMap.end()) identity = known->second;
@@ -193,7 +188,7 @@ void CBuddyPanelDlg::RecordSender(const MsgPacket* packet, BOOL withVersion)
 {
     char macText[16];
     CopyStringN(macText, packet->macText, sizeof macText);
-    AddOrUpdateBuddy(packet, packet->command, PacketBodyText(*packet), PacketExtensionText(*packet),
+    AddOrUpdateBuddy(packet, packet->command, PacketBodyText(*packet).c_str(), PacketExtensionText(*packet).c_str(),
                      packet->extensionLevel, packet->headIcon, packet->status, macText, packet->headPictureLength,
                      packet->personalPictureLength, withVersion ? packet->version : "");
 }

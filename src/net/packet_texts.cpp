@@ -1,27 +1,15 @@
 #include "net/packet_texts.h"
 
-#include "net/packet.h"
-
 #include <cstring>
 
-namespace {
-
-const char* TextAt(const MsgPacket& packet, long offset)
+std::string PacketBodyText(const MsgPacket& packet)
 {
-    if (offset < 0 || offset >= kMaxPacketSize) return "";
-    const char* text = packet.data + offset;
-    return std::memchr(text, '\0', kMaxPacketSize - offset) != nullptr ? text : "";
+    return std::string(packet.data, strnlen(packet.data, sizeof packet.data));
 }
 
-}  // namespace
-
-const char* PacketBodyText(const MsgPacket& packet)
+std::string PacketExtensionText(const MsgPacket& packet)
 {
-    return TextAt(packet, 0);
-}
-
-const char* PacketExtensionText(const MsgPacket& packet)
-{
-    if (packet.extensionLength != 0) return "";
-    return TextAt(packet, packet.bodyLength);
+    if (packet.bodyLength <= 0 || packet.bodyLength >= static_cast<LONG>(sizeof packet.data)) return {};
+    const char* extension = packet.data + packet.bodyLength;
+    return std::string(extension, strnlen(extension, sizeof packet.data - packet.bodyLength));
 }

@@ -1,9 +1,10 @@
 #pragma once
-// The texts a parsed packet carries, read without trusting the datagram: a text that has no NUL
-// inside the record reads as empty.
-struct MsgPacket;
+// The texts a received packet carries, read without running past its data.
+#include "net/packet.h"
 
-// The body as a text (up to its first NUL).
-const char* PacketBodyText(const MsgPacket& packet);
-// The text extension, which lies at the body length's offset; "" when there is none.
-const char* PacketExtensionText(const MsgPacket& packet);
+#include <string>
+
+// The body up to its first NUL.
+std::string PacketBodyText(const MsgPacket& packet);
+// The text extension at the body length (the group name of a presence packet); empty when none.
+std::string PacketExtensionText(const MsgPacket& packet);

@@ -1,9 +1,9 @@
 #pragma once
 // The local clock and the millisecond tick count. Tests can drive both through ClockOverride.
+#include "platform/win_types.h"
+
 #include <cstdint>
 #include <ctime>
-
-#include "platform/win_types.h"
 
 // Milliseconds since an arbitrary start; wraps around at 2^32 like the system tick count.
 DWORD GetTickCount();

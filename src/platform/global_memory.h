@@ -1,9 +1,9 @@
 #pragma once
 // Movable memory blocks: whole files and packed bitmaps are handed between helpers as one block.
+#include "platform/win_types.h"
+
 #include <cstddef>
 #include <vector>
-
-#include "platform/win_types.h"
 
 struct GlobalBlock {
     std::vector<BYTE> bytes;

@@ -1,12 +1,13 @@
 #include "platform/message_box.h"
 
-#include <QMessageBox>
-#include <QPushButton>
-#include <mutex>
-#include <vector>
-
 #include "platform/message_window.h"
 #include "platform/text_encoding.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -16,11 +17,16 @@ PromptScript g_script;
 QMessageBox::Icon IconOf(UINT type)
 {
     switch (type & MB_ICONMASK) {
-        case MB_ICONERROR: return QMessageBox::Critical;
-        case MB_ICONQUESTION: return QMessageBox::Question;
-        case MB_ICONWARNING: return QMessageBox::Warning;
-        case MB_ICONINFORMATION: return QMessageBox::Information;
-        default: return QMessageBox::NoIcon;
+        case MB_ICONERROR:
+            return QMessageBox::Critical;
+        case MB_ICONQUESTION:
+            return QMessageBox::Question;
+        case MB_ICONWARNING:
+            return QMessageBox::Warning;
+        case MB_ICONINFORMATION:
+            return QMessageBox::Information;
+        default:
+            return QMessageBox::NoIcon;
     }
 }
 
@@ -46,10 +52,13 @@ int ShowQtBox(HWND owner, const std::string& text, const std::string& caption, U
         case MB_YESNO:
             choices = {{"是(&Y)", IDYES, QMessageBox::YesRole}, {"否(&N)", IDNO, QMessageBox::NoRole}};
             break;
-        default: choices = {{"确定", IDOK, QMessageBox::AcceptRole}}; break;
+        default:
+            choices = {{"确定", IDOK, QMessageBox::AcceptRole}};
+            break;
     }
     std::vector<std::pair<QAbstractButton*, int>> buttons;
-    for (const Choice& c : choices) buttons.emplace_back(box.addButton(GbkToQString(c.label), c.role), c.answer);
+    for (const Choice& c : choices)
+        buttons.emplace_back(box.addButton(GbkToQString(c.label), c.role), c.answer);
     box.exec();
     for (const auto& [button, answer] : buttons) {
         if (box.clickedButton() == button) return answer;

@@ -1,9 +1,9 @@
 #pragma once
 // Message boxes: the program's captions, texts (GBK) and buttons. Tests answer them with a script.
+#include "platform/win_types.h"
+
 #include <functional>
 #include <string>
-
-#include "platform/win_types.h"
 
 // Button sets, icons and answers, with the usual numbers.
 constexpr UINT MB_OK = 0x0;

@@ -1,6 +1,7 @@
 #pragma once
 // GBK (as GB18030) <-> UTF-8 at the program's edges: file names, Qt and the terminal.
 #include <QString>
+
 #include <string>
 #include <string_view>
 

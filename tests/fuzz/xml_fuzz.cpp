@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the XML document as a file's text, then walks and edits what parsed.
+#include "common/xml_document.h"
+
 #include <cstdint>
 #include <string>
-
-#include "common/xml_document.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -317,6 +317,8 @@ class Lan:
         commands += [f"address add {address}/{prefix} dev eth0" for address in addresses[1:]]
         _ip("-batch", "-", namespace=namespace, input="\n".join(commands) + "\n")
         _ip("link", "set", "eth0", "up", namespace=namespace)
+        # Without a default route the limited broadcast has no way out; it stays on the LAN's bridge.
+        _ip("route", "add", "255.255.255.255", "dev", "eth0", namespace=namespace)
         folder = os.path.join(self.folder, label)
         host = Host(self, label, namespace, addresses, folder)
         for sub in ("home", "runtime"):

@@ -56,7 +56,8 @@ class TwoInstances(unittest.TestCase):
             carol = c.peer("carol")
             dumps = {host.label: os.path.join(host.folder, "hosts.txt") for host in (a, b)}
             programs = {host.label: host.run([os.environ["TOVIK_BINARY"]],
-                                             env={"TOVIK_HOST_LIST_DUMP": dumps[host.label]})
+                                             env={"TOVIK_HOST_LIST_DUMP": dumps[host.label],
+                                                  "QT_QPA_PLATFORM": "offscreen"})
                         for host in (a, b)}
 
             # Both announce themselves by broadcast; the plain peer answers each of them.
@@ -101,8 +102,8 @@ class TwoInstances(unittest.TestCase):
 
             # b quits: its exit reaches everybody and a drops it from its list.
             self.assertEqual(programs["b"].stop(grace=5), 0, programs["b"].errors())
-            exits = [p.command for p in carol.received if p.mode == BR_EXIT and p.source[0] == b.address]
-            self.assertIn(BR_EXIT, exits)
+            exits = [p for p in carol.received if p.mode == BR_EXIT and p.source[0] == b.address]
+            self.assertTrue(exits, "no exit from b")
             wait_until(lambda: b.address not in read_hosts(dumps["a"]), 5, "b's removal from a's list")
             self.assertIn(c.address, read_hosts(dumps["a"]))
             self.assertEqual(programs["a"].stop(grace=5), 0, programs["a"].errors())

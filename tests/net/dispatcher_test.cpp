@@ -1,8 +1,8 @@
-#include "net/engine_fixture.h"
+#include "net/engine_panel_fixture.h"
 
 namespace {
 
-using DispatcherTest = EngineFixture;
+using DispatcherTest = EnginePanelTest;
 
 struct RouteCase {
     DWORD command;
@@ -35,8 +35,8 @@ TEST_F(DispatcherTest, PlainSendersOwnCommandsAreIgnoredButRecorded)
     EXPECT_TRUE(panel->calls.empty());
     MsgPacket repeated;
     repeated.packetNumber = 501;
-    repeated.address = htonl(INADDR_LOOPBACK);
-    repeated.port = PeerPort();
+    repeated.address = inet_addr("198.18.0.2");
+    repeated.port = htons(2425);
     EXPECT_TRUE(panel->IsRecentPacket(&repeated));
 
     Deliver(Datagram(0x75, 0, ""));
@@ -72,8 +72,8 @@ TEST_F(DispatcherTest, RingForgetsTheOldestOfSeventeen)
 {
     for (long number = 1; number <= 17; ++number) Deliver(Datagram(0x31, 4, "AABBCCDDEEFF", "", number));
     MsgPacket probe;
-    probe.address = htonl(INADDR_LOOPBACK);
-    probe.port = PeerPort();
+    probe.address = inet_addr("198.18.0.2");
+    probe.port = htons(2425);
     probe.packetNumber = 1;
     EXPECT_FALSE(panel->IsRecentPacket(&probe));
     probe.packetNumber = 2;
@@ -84,28 +84,21 @@ TEST_F(DispatcherTest, DroppedAndMalformedDatagramsReachNothing)
 {
     Deliver(Datagram(0x2000000 | 0x31, 4, "AABBCCDDEEFF", "", 900));
     MsgPacket probe;
-    probe.address = htonl(INADDR_LOOPBACK);
-    probe.port = PeerPort();
+    probe.address = inet_addr("198.18.0.2");
+    probe.port = htons(2425);
     probe.packetNumber = 900;
     EXPECT_FALSE(panel->IsRecentPacket(&probe));
 
-    for (const char* junk : {"2:1:u:h:35:", "1:1:u:h", "", ":::::", "1_qzh4_#####:1:u:h:201:"}) Deliver(junk);
+    for (const char* junk : {"2:1:u:h:35:", "1:1:u:h", "", ":::::", "1_qzh4_0#1#AABBCCDDEEFF#0#0#0#2.5a:1:u:h"}) Deliver(junk);
     EXPECT_TRUE(panel->calls.empty());
 }
 
 TEST_F(DispatcherTest, SocketErrorReportedWithTheEventSkipsTheReceive)
 {
-    Deliver(std::string());  // nothing waiting
-    panel->calls.clear();
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    to.sin_port = htons(static_cast<uint16_t>(panel->m_nPort));
-    const std::string datagram = Datagram(0xc9);
-    sendto(peer, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-    usleep(2000);
+    manager->incoming.push_back({inet_addr("198.18.0.2"), htons(2425), Datagram(0xc9)});
     panel->OnUdpPacket(WSAMAKESELECTREPLY(FD_READ, 10050));
     EXPECT_TRUE(panel->calls.empty());
+    EXPECT_EQ(manager->incoming.size(), 1u);
     panel->OnUdpPacket(WSAMAKESELECTREPLY(FD_READ, 0));
     EXPECT_EQ(panel->calls, std::vector<std::string>{"group info"});
 }

@@ -1,6 +1,9 @@
-#include "net/engine_fixture.h"
+#include "net/engine_panel_fixture.h"
 
+#include <cctype>
 #include <functional>
+#include <ostream>
+#include <string>
 
 namespace {
 
@@ -16,15 +19,20 @@ struct FilterCase {
     int listedAfter;  // buddies in the host list afterwards
 };
 
-class PacketFilterTest : public EngineFixture {
+class PacketFilterTest : public EnginePanelTest {
 protected:
+    void SetUp() override
+    {
+        EnginePanelTest::SetUp();
+        AddBuddyGroups();
+    }
     MsgPacket Packet(DWORD command, int level, DWORD status)
     {
         MsgPacket packet;
         std::snprintf(packet.userName, sizeof packet.userName, "peer");
         std::snprintf(packet.hostName, sizeof packet.hostName, "PEERHOST");
-        packet.address = htonl(INADDR_LOOPBACK);
-        packet.port = PeerPort();
+        packet.address = inet_addr("198.18.0.2");
+        packet.port = htons(2425);
         packet.extensionLevel = level;
         packet.command = command;
         packet.status = status;
@@ -34,6 +42,12 @@ protected:
         return packet;
     }
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const FilterCase& test, std::ostream* out)
+{
+    *out << test.name;
+}
 
 void BlackListAll(CSettings& s)
 {
@@ -48,67 +62,74 @@ void Colleague(CSettings& s)
     s.memoGroupNames["AABBCCDDEEFF"] = "同事";
 }
 
-TEST_F(PacketFilterTest, Table)
+const FilterCase kFilterCases[] = {
+    {"entry for plain clients only", nullptr, 0x2000001, 4, 0, TRUE, 0},
+    {"plain entry while compatible", nullptr, 0x01, 0, 0, FALSE, 0},
+    {"plain entry while not compatible", [](CSettings& s) { s.IPMsgCompatible = 0; }, 0x01, 0, 0, TRUE, 0},
+    {"all black: entry recorded", BlackListAll, 0x01, 4, 0, TRUE, 1},
+    {"all black, hidden: entry not recorded", [](CSettings& s) { s.AllBlackList = s.NoShowBlackUser = 1; },
+     0x01, 4, 0, TRUE, 0},
+    {"all black: exit passes", BlackListAll, 0x02, 4, 0, FALSE, 0},
+    {"all black: answer passes", BlackListAll, 0x03, 4, 0, FALSE, 0},
+    {"all black: invisible answer", BlackListAll, 0x03, 4, kInvisible, TRUE, 0},
+    {"all black, hidden: answer", [](CSettings& s) { s.AllBlackList = s.NoShowBlackUser = 1; }, 0x03, 4, 0,
+     TRUE, 0},
+    {"all black: message", BlackListAll, 0x20, 4, 0, TRUE, 0},
+    {"memo black: exit", MemoBlack, 0x02, 4, 0, FALSE, 0},
+    {"memo black: shake", MemoBlack, 0xd1, 4, 0, TRUE, 0},
+    {"memo black: message", MemoBlack, 0x20, 4, 0, TRUE, 0},
+    {"black group: share list", [](CSettings& s) { Colleague(s), s.MemberGroups[1].blackList = 1; }, 0x90, 4,
+     0, TRUE, 0},
+    {"black group: message", [](CSettings& s) { Colleague(s), s.MemberGroups[1].blackList = 1; }, 0x20, 4, 0,
+     TRUE, 0},
+    {"black group: assistance decided by its own words",
+     [](CSettings& s) { Colleague(s), s.MemberGroups[1].blackList = 1; }, 0xb0, 4, 0, FALSE, 0},
+    {"assistance refused by the group",
+     [](CSettings& s) { Colleague(s), s.MemberGroups[1].ownRemoteAssist = 1; }, 0xb0, 4, 0, TRUE, 0},
+    {"voice refused by the group", [](CSettings& s) { Colleague(s), s.MemberGroups[1].ownVoice = 1; }, 0xa0, 4,
+     0, TRUE, 0},
+    {"rooms refused by the group", [](CSettings& s) { Colleague(s), s.MemberGroups[1].ownJoinRoom = 1; }, 0xc5,
+     4, 0, TRUE, 0},
+    {"pictures refused by the group", [](CSettings& s) { Colleague(s), s.MemberGroups[1].ownPictures = 1; },
+     0xc0, 4, 0, TRUE, 0},
+    {"shake follows the system setting", [](CSettings& s) { s.ScreenShake = 0; }, 0xd1, 4, 0, TRUE, 0},
+    {"shake allowed by the group",
+     [](CSettings& s) { s.ScreenShake = 0, Colleague(s), s.MemberGroups[1].ownShake = 1,
+                        s.MemberGroups[1].shake = 1; },
+     0xd1, 4, 0, FALSE, 0},
+    {"invisible sender's answer", nullptr, 0x03, 4, kInvisible, TRUE, 0},
+    {"invisible sender's answer that shows itself", nullptr, 0x4000003, 4, kInvisible, FALSE, 0},
+    {"visible entry while visible", nullptr, 0x01, 4, 0, FALSE, 0},
+    {"entry while locally invisible is recorded", [](CSettings& s) { s.StatusValue |= kInvisible; }, 0x01, 4,
+     0, TRUE, 1},
+    {"answer while locally invisible is recorded", [](CSettings& s) { s.StatusValue |= kInvisible; }, 0x03, 4,
+     0, TRUE, 1},
+    {"unknown group lets everything through", [](CSettings& s) { s.memoGroupNames["AABBCCDDEEFF"] = "无"; },
+     0x20, 4, 0, FALSE, 0},
+};
+
+class PacketFilterTableTest : public PacketFilterTest, public ::testing::WithParamInterface<FilterCase> {};
+
+TEST_P(PacketFilterTableTest, DecidesAndRecords)
 {
-    const FilterCase cases[] = {
-        {"entry for plain clients only", nullptr, 0x2000001, 4, 0, TRUE, 0},
-        {"plain entry while compatible", nullptr, 0x01, 0, 0, FALSE, 0},
-        {"plain entry while not compatible", [](CSettings& s) { s.IPMsgCompatible = 0; }, 0x01, 0, 0, TRUE, 0},
-        {"all black: entry recorded", BlackListAll, 0x01, 4, 0, TRUE, 1},
-        {"all black, hidden: entry not recorded", [](CSettings& s) { s.AllBlackList = s.NoShowBlackUser = 1; },
-         0x01, 4, 0, TRUE, 0},
-        {"all black: exit passes", BlackListAll, 0x02, 4, 0, FALSE, 0},
-        {"all black: answer passes", BlackListAll, 0x03, 4, 0, FALSE, 0},
-        {"all black: invisible answer", BlackListAll, 0x03, 4, kInvisible, TRUE, 0},
-        {"all black, hidden: answer", [](CSettings& s) { s.AllBlackList = s.NoShowBlackUser = 1; }, 0x03, 4, 0,
-         TRUE, 0},
-        {"all black: message", BlackListAll, 0x20, 4, 0, TRUE, 0},
-        {"memo black: exit", MemoBlack, 0x02, 4, 0, FALSE, 0},
-        {"memo black: shake", MemoBlack, 0xd1, 4, 0, TRUE, 0},
-        {"memo black: message", MemoBlack, 0x20, 4, 0, TRUE, 0},
-        {"black group: share list", [](CSettings& s) { Colleague(s), s.MemberGroups[1].blackList = 1; }, 0x90, 4,
-         0, TRUE, 0},
-        {"black group: message", [](CSettings& s) { Colleague(s), s.MemberGroups[1].blackList = 1; }, 0x20, 4, 0,
-         TRUE, 0},
-        {"black group: assistance decided by its own words",
-         [](CSettings& s) { Colleague(s), s.MemberGroups[1].blackList = 1; }, 0xb0, 4, 0, FALSE, 0},
-        {"assistance refused by the group",
-         [](CSettings& s) { Colleague(s), s.MemberGroups[1].ownRemoteAssist = 1; }, 0xb0, 4, 0, TRUE, 0},
-        {"voice refused by the group", [](CSettings& s) { Colleague(s), s.MemberGroups[1].ownVoice = 1; }, 0xa0, 4,
-         0, TRUE, 0},
-        {"rooms refused by the group", [](CSettings& s) { Colleague(s), s.MemberGroups[1].ownJoinRoom = 1; }, 0xc5,
-         4, 0, TRUE, 0},
-        {"pictures refused by the group", [](CSettings& s) { Colleague(s), s.MemberGroups[1].ownPictures = 1; },
-         0xc0, 4, 0, TRUE, 0},
-        {"shake follows the system setting", [](CSettings& s) { s.ScreenShake = 0; }, 0xd1, 4, 0, TRUE, 0},
-        {"shake allowed by the group",
-         [](CSettings& s) { s.ScreenShake = 0, Colleague(s), s.MemberGroups[1].ownShake = 1,
-                            s.MemberGroups[1].shake = 1; },
-         0xd1, 4, 0, FALSE, 0},
-        {"invisible sender's answer", nullptr, 0x03, 4, kInvisible, TRUE, 0},
-        {"invisible sender's answer that shows itself", nullptr, 0x4000003, 4, kInvisible, FALSE, 0},
-        {"visible entry while visible", nullptr, 0x01, 4, 0, FALSE, 0},
-        {"entry while locally invisible is recorded", [](CSettings& s) { s.StatusValue |= kInvisible; }, 0x01, 4,
-         0, TRUE, 1},
-        {"answer while locally invisible is recorded", [](CSettings& s) { s.StatusValue |= kInvisible; }, 0x03, 4,
-         0, TRUE, 1},
-        {"unknown group lets everything through", [](CSettings& s) { s.memoGroupNames["AABBCCDDEEFF"] = "无"; },
-         0x20, 4, 0, FALSE, 0},
-    };
-    for (const FilterCase& test : cases) {
-        TearDown();
-        panel.reset();
-        SetUp();
-        if (test.setUp) test.setUp(*panel->m_pSettings);
-        const MsgPacket packet = Packet(test.command, test.level, test.senderStatus);
-        EXPECT_EQ(panel->FilterPacket(&packet), test.dropped) << test.name;
-        EXPECT_EQ(panel->m_buddyList.GetCount(), test.listedAfter) << test.name;
-    }
+    const FilterCase& test = GetParam();
+    if (test.setUp) test.setUp(settings);
+    const MsgPacket packet = Packet(test.command, test.level, test.senderStatus);
+    EXPECT_EQ(panel->FilterPacket(&packet), test.dropped);
+    EXPECT_EQ(panel->m_buddyList.GetCount(), test.listedAfter);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, PacketFilterTableTest, ::testing::ValuesIn(kFilterCases),
+                         [](const ::testing::TestParamInfo<FilterCase>& info) {
+                             std::string name;
+                             for (const char* c = info.param.name; *c; ++c)
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return name;
+                         });
 
 TEST_F(PacketFilterTest, OwnEntryPassesTheBlackListAndIsNotRecorded)
 {
-    panel->m_pSettings->AllBlackList = 1;
+    settings.AllBlackList = 1;
     MsgPacket packet = Packet(0x01, 4, 0);
     packet.address = panel->m_pMsgManager->m_localAddress;
     EXPECT_FALSE(panel->FilterPacket(&packet));
@@ -116,17 +137,16 @@ TEST_F(PacketFilterTest, OwnEntryPassesTheBlackListAndIsNotRecorded)
 
 TEST_F(PacketFilterTest, InvisibleUserAnswersGroupsThatSeeIt)
 {
-    panel->m_pSettings->StatusValue |= kInvisible;
-    panel->m_pSettings->memoGroupNames["AABBCCDDEEFF"] = "同事";
-    panel->m_pSettings->MemberGroups[1].stayVisible = 1;
+    settings.StatusValue |= kInvisible;
+    settings.memoGroupNames["AABBCCDDEEFF"] = "同事";
+    settings.MemberGroups[1].stayVisible = 1;
     const MsgPacket packet = Packet(0x01, 4, 0);
     EXPECT_TRUE(panel->FilterPacket(&packet));
-    const std::string answer = ReceiveAtPeer();
-    const std::size_t commandAt = answer.find(":", answer.find(":", answer.find(":", answer.find(":") + 1) + 1) + 1);
-    ASSERT_NE(commandAt, std::string::npos) << answer;
-    const DWORD command = std::stoul(answer.substr(commandAt + 1));
-    EXPECT_EQ(command & 0xFF, 0x03u);
-    EXPECT_TRUE(command & 0x4000000);
+    const auto sent = TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].first.address, inet_addr("198.18.0.2"));
+    EXPECT_EQ(sent[0].second.command & 0xFF, 0x03u);
+    EXPECT_TRUE(sent[0].second.command & 0x4000000);
 }
 
 TEST_F(PacketFilterTest, InvisibleSenderIsAnsweredAndTakenOffTheList)
@@ -140,19 +160,21 @@ TEST_F(PacketFilterTest, InvisibleSenderIsAnsweredAndTakenOffTheList)
     packet = Packet(0x01, 4, kInvisible);
     EXPECT_TRUE(panel->FilterPacket(&packet));
     EXPECT_EQ(panel->m_buddyList.GetCount(), 0);
-    EXPECT_NE(ReceiveAtPeer().find(":peer"), std::string::npos);
+    const auto sent = TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].second.command & 0xFF, 0x03u);
 }
 
 TEST_F(PacketFilterTest, GroupWithOpenSharesGetsTheListingWithoutPassword)
 {
-    CSettings& settings = *panel->m_pSettings;
     Colleague(settings);
     settings.MemberGroups[1].shareWithoutPassword = 1;
     std::snprintf(settings.FileSharePwd, sizeof settings.FileSharePwd, "secret");
     const MsgPacket packet = Packet(0x90, 4, 0);
     EXPECT_TRUE(panel->FilterPacket(&packet));
-    const std::string answer = ReceiveAtPeer();
-    EXPECT_NE(answer.find(":145:"), std::string::npos) << answer;  // 0x91
+    const auto sent = TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].second.command, 0x91u);
 }
 
 }  // namespace

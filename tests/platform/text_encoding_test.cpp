@@ -20,6 +20,8 @@ TEST(TextEncoding, BrokenInputBecomesQuestionMarks)
 {
     // A lone lead byte at the end and an invalid UTF-8 byte do not stop the conversion.
     EXPECT_EQ(GbkToUtf8("ab\xCC"), "ab?");
-    EXPECT_EQ(Utf8ToGbk("a\xFF" "b"), "a?b");
+    EXPECT_EQ(Utf8ToGbk("a\xFF"
+                        "b"),
+              "a?b");
     EXPECT_EQ(GbkToUtf8(""), "");
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>

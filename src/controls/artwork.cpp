@@ -1,0 +1,27 @@
+#include "controls/artwork.h"
+
+#include <QPainter>
+#include <QSvgRenderer>
+
+QImage LoadArtwork(const QString& path, QSize size)
+{
+    QSvgRenderer renderer(QStringLiteral(":/res/%1.svg").arg(path));
+    if (!renderer.isValid() || size.isEmpty()) return {};
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    renderer.render(&painter);
+    return image;
+}
+
+QImage LoadBitmapResource(UINT id)
+{
+    const QString path = QStringLiteral("bitmaps/%1").arg(id & 0xFFFF);
+    return LoadArtwork(path, QSvgRenderer(QStringLiteral(":/res/%1.svg").arg(path)).defaultSize());
+}
+
+QPixmap LoadIconResource(UINT id)
+{
+    const QImage image = LoadArtwork(QStringLiteral("icons/%1").arg(id & 0xFFFF), QSize(16, 16));
+    return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The program's own artwork (res/**/*.svg, compiled in), rendered at the size a control asks for.
+#include "platform/win_types.h"
+
+#include <QImage>
+#include <QPixmap>
+#include <QSize>
+#include <QString>
+
+// res/<path>.svg rendered at `size`; a null image when there is no such file.
+QImage LoadArtwork(const QString& path, QSize size);
+
+// The bitmap of a resource id at its drawn size: res/bitmaps/<id>.svg; null when there is none.
+QImage LoadBitmapResource(UINT id);
+
+// The 16 x 16 icon of a resource id: res/icons/<id>.svg; null when the program has no such icon.
+QPixmap LoadIconResource(UINT id);

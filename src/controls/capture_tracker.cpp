@@ -1,0 +1,3 @@
+#include "controls/capture_tracker.h"
+
+CCaptureTracker::~CCaptureTracker() = default;

@@ -1,0 +1,26 @@
+#include "controls/dropped_files.h"
+
+#include "platform/file_system.h"
+
+#include <algorithm>
+
+std::vector<DroppedFile> GatherDroppedFiles(const std::vector<std::string>& paths)
+{
+    std::vector<DroppedFile> files;
+    for (const std::string& path : paths) {
+        // A longer path would have to be cut, and a cut path names another file.
+        if (path.empty() || path.size() >= static_cast<std::size_t>(MAX_PATH)) continue;
+        FileFindData info;
+        if (!ReadFileInfo(path, info)) continue;
+        const bool seen = std::any_of(files.begin(), files.end(),
+                                      [&](const DroppedFile& file) { return file.path == path; });
+        if (seen) continue;
+        DroppedFile file;
+        file.isFile = (info.attributes & FILE_ATTRIBUTE_DIRECTORY) ? FALSE : TRUE;
+        file.name = info.name;
+        file.path = path;
+        file.size = file.isFile ? info.size : 0;
+        files.push_back(std::move(file));
+    }
+    return files;
+}

@@ -1,0 +1,6 @@
+#include "controls/os_version.h"
+
+int GetOsVersionClass()
+{
+    return OS_CLASS_NT_LATEST;
+}

@@ -1,0 +1,3 @@
+#include "mainwnd/list_update_count.h"
+
+int ListUpdateCount = 0;

@@ -1,0 +1,220 @@
+// Creating, updating and deleting the buddy record of a peer that announced itself or left.
+#include "common/date_time_text.h"
+#include "common/settings.h"
+#include "common/string_helpers.h"
+#include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/messenger_app.h"
+#include "net/buddy_identity.h"
+#include "net/host_display_text.h"
+#include "net/msg_manager.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr DWORD kCommandMask = 0xFF;
+constexpr DWORD kBrEntry = 0x01;
+constexpr DWORD kDialUpOption = 0x10000;
+// A change of absence, file attachment or encryption re-shows the buddy.
+constexpr DWORD kReshowOptions = 0x100 | 0x200000 | 0x400000;
+constexpr DWORD kGetHeadPicture = 0x7b;
+constexpr DWORD kGetPersonalPicture = 0x7d;
+
+std::string AddressKey(DWORD address)
+{
+    return std::to_string(address);
+}
+
+// The peer group as records keep it: trailing white space removed, cut to the field.
+std::string NormalisedGroup(const char* group)
+{
+    if (group == nullptr) return {};
+    std::string text = group;
+    while (!text.empty() && std::strchr(" \t\r\n\v\f", text.back()) != nullptr)
+        text.pop_back();
+    if (text.size() > 49) text.resize(49);
+    return text;
+}
+
+std::string CutName(const char* name)
+{
+    std::string text = name != nullptr ? name : "";
+    if (text.size() > 49) text.resize(49);
+    return text;
+}
+
+int HeadIconCount()
+{
+    const CMessengerApp* app = CMessengerApp::Current();
+    return app != nullptr ? app->m_nHeadIconCount : kBuiltInHeadIcons;
+}
+
+struct Announcement {
+    DWORD command;
+    const char* nickname;
+    const char* group;
+    int extensionLevel;
+    int headIcon;
+    DWORD status;
+    char* macText;
+    int headPictureLength;
+    int personalPictureLength;
+    const char* version;
+};
+
+void FillRecord(BuddyRecord& record, const HostId& host, const Announcement& a)
+{
+    static_cast<HostId&>(record) = host;
+    record.optionBits = a.command & ~kCommandMask;
+    record.lastHeard = GetLocalUnixTime();
+    record.level = kBuddyLevel;
+    CopyStringN(record.displayName, CutName(a.nickname).c_str(), sizeof record.displayName);
+    CopyStringN(record.announcedNickname, CutName(a.nickname).c_str(), sizeof record.announcedNickname);
+    CopyStringN(record.peerGroup, NormalisedGroup(a.group).c_str(), sizeof record.peerGroup);
+    record.extensionLevel = a.extensionLevel;
+    record.headIcon = a.headIcon;
+    record.announcedHeadIcon = a.headIcon;
+    record.status = a.status;
+    CopyStringN(record.identity, a.macText, sizeof record.identity);
+    record.headPictureLength = a.headPictureLength;
+    record.personalPictureLength = a.personalPictureLength;
+    CopyStringN(record.version, a.version != nullptr ? a.version : "", sizeof record.version);
+}
+
+// A peer without a MAC text in its header: its identity is worked out and handed back to the caller.
+void ResolveIdentityInto(BuddyRecord& record, const CSettings* settings, char* macText)
+{
+    const std::string identity = ResolvePeerIdentity(record, settings, ReadArpCache());
+    CopyStringN(macText, identity.c_str(), 16);
+    CopyStringN(record.identity, identity.c_str(), sizeof record.identity);
+}
+
+BOOL IsOwnHost(const HostId& host, const CMsgManager* manager)
+{
+    if (manager == nullptr) return FALSE;
+    HostId own;
+    CopyStringN(own.userName, manager->m_userName, sizeof own.userName);
+    CopyStringN(own.hostName, manager->m_hostName, sizeof own.hostName);
+    return IsSameHostId(host, own);
+}
+
+}  // namespace
+
+void CBuddyPanelDlg::AddOrUpdateBuddy(const HostId* host, DWORD command, const char* nickname,
+                                      const char* group, int extensionLevel, int headIcon, DWORD status,
+                                      char* macText, int headPictureLength, int personalPictureLength,
+                                      const char* version)
+{
+    if (host == nullptr || macText == nullptr) return;
+    if (nickname == nullptr) nickname = "";
+    const Announcement a{command,        nickname,          group,
+                         extensionLevel, headIcon,          status,
+                         macText,        headPictureLength, personalPictureLength,
+                         version};
+
+    if ((command & kCommandMask) == kBrEntry && (command & kDialUpOption) != 0 && m_pSettings != nullptr &&
+        !IsOwnHost(*host, m_pMsgManager)) {
+        auto& hosts = m_pSettings->dialUpHosts;
+        const bool known = std::any_of(hosts.begin(), hosts.end(), [&](const DialUpHost& h) {
+            return h.address == host->address && h.port == host->port;
+        });
+        if (!known) hosts.push_back(DialUpHost{host->address, host->port});
+    }
+
+    BuddyRecord* buddy = m_buddyList.Find(kNameIndex, host);
+    if (buddy != nullptr && ((buddy->optionBits ^ command) & kReshowOptions) == 0 &&
+        CutName(nickname) == buddy->announcedNickname && NormalisedGroup(group) == buddy->peerGroup) {
+        LightUpdateBuddy(buddy, a.command, headIcon, status, macText, headPictureLength,
+                         personalPictureLength);
+        return;
+    }
+
+    const BOOL isNew = buddy == nullptr;
+    if (isNew) {
+        // Another user now answers at this address and port: the old one has gone.
+        if (BuddyRecord* previous = m_buddyList.FindByAddress(host)) {
+            RemoveBuddyFromViews(previous, TRUE);
+            m_buddyList.Remove(previous);
+            m_addressMap.erase(AddressKey(previous->address));
+            DiscardBuddy(previous);
+        }
+        buddy = new BuddyRecord;
+    }
+    FillRecord(*buddy, *host, a);
+    if (extensionLevel == 0) ResolveIdentityInto(*buddy, m_pSettings, macText);
+    if (m_pSettings != nullptr)
+        ApplyMemoNamesAndGroups(*buddy, *m_pSettings, command, nickname,
+                                m_pMsgManager != nullptr ? m_pMsgManager->m_localAddress : 0);
+
+    if (!isNew) {
+        m_addressMap[AddressKey(buddy->address)] = buddy->identity;
+        RemoveBuddyFromViews(buddy, FALSE);
+        AddBuddyToView(buddy, 0, 1, 1);
+        UpdateBuddyInGroupViews(buddy);
+        return;
+    }
+    if (!m_buddyList.Add(buddy)) {
+        DiscardBuddy(buddy);
+        return;
+    }
+    m_addressMap[AddressKey(buddy->address)] = buddy->identity;
+    AddBuddyToView(buddy, 1, 1, 1);
+}
+
+void CBuddyPanelDlg::LightUpdateBuddy(BuddyRecord* buddy, DWORD command, int headIcon, DWORD status,
+                                      char* macText, int headPictureLength, int personalPictureLength)
+{
+    if (buddy->headIcon + 1 >= HeadIconCount()) buddy->headIcon = headIcon;
+    buddy->announcedHeadIcon = headIcon;
+    buddy->status = status;
+
+    if (macText[0] == 0) ResolveIdentityInto(*buddy, m_pSettings, macText);
+    CopyStringN(buddy->identity, macText, sizeof buddy->identity);
+
+    // A changed picture is asked for; the record takes its length when the picture has arrived.
+    if (headPictureLength != 0) {
+        if (headPictureLength != buddy->headPictureLength && m_pMsgManager != nullptr)
+            m_pMsgManager->SendNumber(buddy, kGetHeadPicture, 0, 0, 0);
+    } else {
+        if (buddy->headIcon >= kFirstCustomHeadIcon) buddy->headIcon = buddy->announcedHeadIcon;
+        if (buddy->headPictureLength != 0) {
+            buddy->headPictureLength = 0;
+            AddBuddyToView(buddy, 0, 1, 1);  // its item shows the head icon again
+        }
+    }
+    if (personalPictureLength != 0) {
+        if (personalPictureLength != buddy->personalPictureLength && m_pMsgManager != nullptr)
+            m_pMsgManager->SendNumber(buddy, kGetPersonalPicture, 0, 0, 0);
+    } else if (buddy->personalPictureLength != 0) {
+        buddy->personalPictureLength = 0;
+    }
+
+    buddy->optionBits = command & ~kCommandMask;
+    buddy->lastHeard = GetLocalUnixTime();
+    UpdateBuddyInGroupViews(buddy);
+}
+
+void CBuddyPanelDlg::DeleteBuddy(BuddyRecord* buddy)
+{
+    if (buddy == nullptr) return;
+    if (m_pSettings != nullptr) {
+        auto& hosts = m_pSettings->dialUpHosts;
+        const auto found = std::find_if(hosts.begin(), hosts.end(), [&](const DialUpHost& h) {
+            return h.address == buddy->address && h.port == buddy->port;
+        });
+        if (found != hosts.end()) hosts.erase(found);
+    }
+    // A record that is not in the list belongs to other holders; only the list's own is released.
+    if (!m_buddyList.Remove(buddy)) return;
+    m_addressMap.erase(AddressKey(buddy->address));
+    RemoveBuddyFromViews(buddy, TRUE);
+    DiscardBuddy(buddy);
+}
+
+void CBuddyPanelDlg::DeleteBuddyByAddress(const HostId* host)
+{
+    if (host == nullptr || !m_buddyList.IsIndexEnabled(kAddressIndex)) return;
+    DeleteBuddy(m_buddyList.FindByAddress(host));
+}

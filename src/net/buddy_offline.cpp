@@ -1,0 +1,157 @@
+// Buddies leaving the views, the refresh that purges silent buddies, and emptying the host list.
+#include "common/date_time_text.h"
+#include "common/settings.h"
+#include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/list_update_count.h"
+#include "mainwnd/main_dlg.h"
+#include "mainwnd/messenger_app.h"
+#include "net/engine_timers.h"
+#include "net/local_address.h"
+
+#include <arpa/inet.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr DWORD kStatusNoDepartureNotice = 0x02;
+constexpr int kOfflineNoticeLifetimeIndex = 2;
+constexpr DWORD kRefreshSpacingSeconds = 5;
+constexpr int kLowestAutoRefreshMinutes = 10;
+constexpr char kOfflineTitle[] = " 下 线 通 知 ";
+// The buddy folder's caption and the tray tip start with this.
+constexpr char kOnlineCountPrefix[] = "Tovik";
+
+int HeadIconCount()
+{
+    const CMessengerApp* app = CMessengerApp::Current();
+    return app != nullptr ? app->m_nHeadIconCount : kBuiltInHeadIcons;
+}
+
+// NoTice2, unless the buddy's group has its own offline-notice setting.
+int OfflineNoticeWanted(const CSettings& settings, const BuddyRecord& buddy)
+{
+    const auto found = settings.groupNameIndex.find(buddy.localGroup);
+    if (found != settings.groupNameIndex.end()) {
+        const int index = std::atoi(found->second.c_str());
+        if (index >= 0 && index < static_cast<int>(settings.MemberGroups.size()) &&
+            settings.MemberGroups[index].ownOfflineNotice != 0)
+            return settings.MemberGroups[index].offlineNotice;
+    }
+    return settings.NoTice2;
+}
+
+int NoticeIcon(const BuddyRecord& buddy)
+{
+    if (buddy.extensionLevel == 0) return 0;
+    const int count = HeadIconCount();
+    if (buddy.headIcon + 1 < count) return buddy.headIcon + 1;
+    if (buddy.announcedHeadIcon + 1 < count) return buddy.announcedHeadIcon + 1;
+    return 1;
+}
+
+std::string FormatOfflineNoticeText(const BuddyRecord& buddy)
+{
+    const char* group = buddy.localGroup;
+    if (std::strcmp(buddy.localGroup, kMyFriendsGroup) == 0 && buddy.peerGroup[0] != 0)
+        group = buddy.peerGroup;
+    char text[512];
+    std::snprintf(text, sizeof text, "用户名:%s\r\n主机:%s\r\n登录名:%s\r\nIP:%s\r\n组:%s", buddy.displayName,
+                  buddy.hostName, buddy.userName, FormatIpAddress(ntohl(buddy.address)).c_str(), group);
+    return text;
+}
+
+}  // namespace
+
+void CBuddyPanelDlg::ShowOnlineCount()
+{
+    if (m_pMainDlg == nullptr || m_pMainDlg->GetSafeHwnd() == nullptr) return;
+    char caption[64];
+    std::snprintf(caption, sizeof caption, "%s(在线人数: %d)", kOnlineCountPrefix, m_buddyList.GetCount());
+    m_pMainDlg->TrayCommand(1, nullptr, caption);
+}
+
+void CBuddyPanelDlg::RemoveBuddyFromViews(BuddyRecord* buddy, BOOL notify)
+{
+    // The panel's window stands for its buddy views: without it there is nothing to take out.
+    if (buddy == nullptr || GetSafeHwnd() == nullptr) return;
+    ++ListUpdateCount;
+    ShowOnlineCount();
+    RemoveBuddyFromGroupViews(buddy);
+    --ListUpdateCount;
+
+    if (notify && m_pSettings != nullptr && OfflineNoticeWanted(*m_pSettings, *buddy) != 0 &&
+        m_bPresenceNotice && (buddy->status & kStatusNoDepartureNotice) == 0) {
+        AddNotice(kOfflineTitle, FormatOfflineNoticeText(*buddy), FALSE, TRUE, "", NoticeIcon(*buddy), "", 0,
+                  0, m_pSettings->InfoDelayTime[kOfflineNoticeLifetimeIndex]);
+    }
+
+    const CMessengerApp* app = CMessengerApp::Current();
+    if (app != nullptr && app->m_pMainWnd != nullptr) {
+        FirePluginUserEvent(2, {buddy->displayName, buddy->announcedNickname, buddy->hostName,
+                                buddy->userName, buddy->localGroup, buddy->peerGroup,
+                                FormatIpAddress(ntohl(buddy->address)), buddy->identity});
+    }
+}
+
+void CBuddyPanelDlg::DeleteAllBuddies()
+{
+    if (CMessengerApp* app = CMessengerApp::Current();
+        app != nullptr && app->m_nHeadIconCount > kBuiltInHeadIcons)
+        app->m_nHeadIconCount = kBuiltInHeadIcons;
+    ShowOnlineCount();
+    while (BuddyRecord* buddy = m_buddyList.GetAt(0))
+        DeleteBuddy(buddy);
+}
+
+void CBuddyPanelDlg::OnRefreshBuddies(WPARAM keepBuddies)
+{
+    if (m_pSettings == nullptr) return;
+    const DWORD now = GetLocalUnixTime();
+    if (m_pSettings->LISTGET_STR != 0 && m_nListTimer != 0) return;
+    if (m_dwLastRefreshTime + kRefreshSpacingSeconds >= now) return;
+
+    m_bPresenceNotice = 0;  // the purge announces nobody
+    if (keepBuddies != 1) {
+        const DWORD silence = static_cast<DWORD>(m_pSettings->UPDATETIME_STR);
+        if (silence == 0 || m_dwLastRefreshTime + silence < now) {
+            DeleteAllBuddies();
+        } else {
+            for (int position = 0; BuddyRecord* buddy = m_buddyList.GetAt(position);) {
+                if (buddy->lastHeard + silence < now) {
+                    DeleteBuddy(buddy);
+                } else {
+                    ++position;
+                }
+            }
+        }
+    }
+    m_dwLastRefreshTime = now;
+
+    if (m_dwLastBroadcastTime + static_cast<DWORD>(m_pSettings->LISTGETMSEC_STR / 1000) > now) {
+        m_bPresenceNotice = 1;
+        return;
+    }
+    if (m_pSettings->AutoRefreshTime != 0) {
+        KillTimer(kAutoRefreshTimer);
+        if (m_pSettings->AutoRefreshTime < kLowestAutoRefreshMinutes)
+            m_pSettings->AutoRefreshTime = kLowestAutoRefreshMinutes;
+        SetTimer(kAutoRefreshTimer, static_cast<UINT>(m_pSettings->AutoRefreshTime) * 60000u);
+    }
+    m_bIdentityPass = 0;
+    SetTimer(kIdentityPassTimer, kIdentityPassDelayMs);
+    m_bPresenceNotice = 0;
+    SetTimer(kQuietPeriodTimer, kQuietPeriodMs);
+    BroadcastEntry();
+}
+
+// The notice popup and the plug-in host take these over when they are built.
+void CBuddyPanelDlg::AddNotice(const std::string&, const std::string&, BOOL, BOOL, const std::string&, int,
+                               const std::string&, int, int, int)
+{
+}
+
+void CBuddyPanelDlg::FirePluginUserEvent(int, const std::vector<std::string>&)
+{
+}

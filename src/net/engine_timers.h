@@ -1,0 +1,15 @@
+#pragma once
+// The identifiers of the engine window's timers.
+#include "platform/win_types.h"
+
+inline constexpr UINT_PTR kUnreadBlinkTimer = 0x100;   // blinks the tray icon while messages wait unread
+inline constexpr UINT_PTR kListOfferTimer = 0x104;     // waiting for a host-list answer after 0x18
+inline constexpr UINT_PTR kListRequestTimer = 0x105;   // waiting for the rest of a host list
+inline constexpr UINT_PTR kSecondEntryTimer = 0x106;   // the entry again to the other subnets
+inline constexpr UINT_PTR kEntryAnswerTimer = 0x109;   // the delayed entry answers are due
+inline constexpr UINT_PTR kQuietPeriodTimer = 0x111;   // end of the quiet period after start or refresh
+inline constexpr UINT_PTR kAutoRefreshTimer = 0x127;   // the automatic refresh
+inline constexpr UINT_PTR kIdentityPassTimer = 0x200;  // the identity pass over the host list
+
+inline constexpr UINT kQuietPeriodMs = 200000;
+inline constexpr UINT kIdentityPassDelayMs = 2000;

@@ -1,0 +1,104 @@
+#pragma once
+// The network message manager: the program's UDP socket and TCP listener on the messenger port, the
+// local identity written into every packet header, packet numbering, sending and receiving datagrams,
+// the multicast group of the group rooms, the TCP connections of transfers and the group-text cipher.
+// It is also the plug-in data listener (its base class). Everything runs on the engine window's thread.
+#include "net/packet.h"
+#include "net/tcp_connection.h"
+#include "platform/sockets.h"
+#include "platform/win_types.h"
+#include "plugins/data_listen_socket.h"
+
+class CSettings;
+struct BuddyRecord;
+
+// Socket events posted to the engine window; lParam holds the event and its error code.
+constexpr UINT WM_UDP_SOCKET_EVENT = WM_USER + 0x82;
+constexpr UINT WM_TCP_SOCKET_EVENT = WM_USER + 0x83;
+
+class CMsgManager : public CDataListenSocket {
+public:
+    // Addresses and ports are in network order except port, which is the plain port number. On any
+    // failure the manager is left with m_initialised FALSE (the failing step has told the user).
+    CMsgManager(DWORD bindAddress, WORD port, CSettings* settings);
+    ~CMsgManager() override;
+
+    BOOL SetupSockets(BOOL withTcp, DWORD* bindAddress);
+    void CloseSockets();
+    void Shutdown();
+    BOOL ResetSockets();
+    // Registers the UDP socket (FD_READ) and the TCP listener (FD_ACCEPT|FD_CLOSE) with the window.
+    BOOL AsyncSelect(HWND window);
+
+    // Sending: TRUE when the datagram was handed to the network. Addresses and ports network order.
+    BOOL SendToAddr(DWORD address, DWORD port, DWORD command, const void* body, const char* extension,
+                    int extensionLength, int binaryLength);
+    BOOL SendTo(const HostId* buddy, DWORD command, const void* body, const char* extension,
+                int extensionLength, int binaryLength);
+    BOOL SendNumber(const HostId* buddy, DWORD command, int number, int extensionLength, int binaryLength);
+    BOOL SendToGroupAddr(DWORD command, const void* body, const char* extension, int extensionLength,
+                         int binaryLength);
+    BOOL SendRawText(DWORD address, DWORD port, const char* text);
+    // Virtual so that tests can capture what would cross the network.
+    virtual BOOL SendDatagram(DWORD address, DWORD port, const char* data, int length);
+
+    // Receiving one datagram of at most 16383 bytes; longer ones are dropped. Virtual so that tests
+    // can hand datagrams to the engine without a network.
+    virtual BOOL ReceiveDatagram(RecvBuffer* buffer);
+    BOOL ReceivePacket(MsgPacket* packet);
+
+    // Writes one datagram (at most 16384 bytes) into buffer; returns packetNumber. totalLength may be
+    // null. The extension length counts only for a command with IPMSG_FILEATTACHOPT; otherwise the
+    // extension is a NUL-terminated text.
+    long BuildPacket(char* buffer, long packetNumber, DWORD command, const void* body, const char* extension,
+                     int* totalLength, int extensionLength, int binaryLength);
+    // FALSE when the datagram is not a packet; packet must come cleared.
+    BOOL ParsePacket(const RecvBuffer* buffer, MsgPacket* packet);
+
+    // TCP connections of transfers, reported to window as WM_TCP_SOCKET_EVENT.
+    BOOL AcceptConnection(HWND window, TcpConnection* connection);
+    BOOL Connect(HWND window, TcpConnection* connection);
+
+    void JoinGroupAddr();
+    void LeaveGroupAddr();
+    // Blowfish CBC with PKCS#5 padding and a zero vector; a null key means the MAC text. Both return
+    // the output length, 0 for input of 16385 bytes or more (or, decrypting, a wrong padding).
+    int EncryptGroupText(const BYTE* input, int inputLength, BYTE* output, int outputSize, const BYTE* key,
+                         int keyLength);
+    int DecryptGroupText(const BYTE* input, int inputLength, BYTE* output, int outputSize, const BYTE* key,
+                         int keyLength);
+
+    SOCKET m_udpSocket = INVALID_SOCKET;
+    SOCKET m_tcpSocket = INVALID_SOCKET;
+    BOOL m_initialised = FALSE;
+    DWORD m_packetCounter = 0;
+    CSettings* m_settings = nullptr;
+    HWND m_engineWindow = nullptr;
+    char m_userName[50] = {};
+    char m_hostName[50] = {};
+    DWORD m_localAddress = 0;  // network order
+    DWORD m_port = 0;          // network order, in the low 16 bits
+    char m_macText[16] = {};
+    DWORD m_groupAddress = 0;  // network order
+    BOOL m_joined = FALSE;
+
+private:
+    // The address the settings bind to (network order), or 0.
+    DWORD FindConfiguredAddress() const;
+    BOOL BindUdpSocket(DWORD* bindAddress);
+    BOOL ConfigureUdpSocket();
+    void OpenDataListener();
+
+    DWORD m_bindAddress = 0;  // what the sockets were bound to (0: any interface); a reset binds there again
+};
+
+// Registers a transfer connection's socket with window: FD_READ|FD_CLOSE when incoming,
+// FD_CONNECT|FD_CLOSE when outgoing.
+BOOL SelectConnectionEvents(HWND window, TcpConnection* connection);
+// Detaches the socket from the window and makes it blocking, for a transfer thread. Returns TRUE.
+BOOL MakeConnectionBlocking(HWND window, TcpConnection* connection);
+
+// The IPv4 address (network order) of a dotted address or host name; 0 for null or unresolvable text.
+DWORD ResolveHostAddress(const char* text);
+// Makes a relative path (at most 259 characters after) absolute; one holding "\\" and ':' is left.
+void ExpandToFullPath(char* path);

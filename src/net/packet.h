@@ -1,0 +1,74 @@
+#pragma once
+// The datagram layout of the protocol: the text header the program writes, the record a received
+// datagram is parsed into and the raw receive buffer. A datagram is the header (ending in ':'), the
+// body (text, or binary when the header gives its length), one byte 0, then the optional extension.
+#include "net/buddy_record.h"
+#include "platform/win_types.h"
+
+#include <netinet/in.h>
+
+constexpr int kMaxPacketSize = 16384;       // what the program builds at most
+constexpr int kMaxReceivedPacket = 16383;   // a longer datagram is dropped by the receiver
+constexpr DWORD IPMSG_FILEATTACHOPT = 0x200000;  // the extension is raw bytes of a given length
+
+constexpr int kProtocolVersion = 1;
+constexpr const char* kExtendedHeaderMarker = "_qzh";
+constexpr int kOwnExtensionLevel = 4;
+constexpr const char* kOwnProgramVersion = "2.5a";
+constexpr const char* kPlainProgramVersion = "2.4";  // what an extended header without one announces
+
+// The values of the header the program writes, in the order they appear.
+struct PacketHeader {
+    int extensionLevel = kOwnExtensionLevel;
+    int headIcon = 0;
+    DWORD status = 0;  // printed signed: 0xFFFFFFFF travels as "-1"
+    const char* macText = "";
+    int headPictureLength = 0;
+    int personalPictureLength = 0;
+    int binaryLength = 0;  // 0 for a text body
+    const char* programVersion = kOwnProgramVersion;
+    long packetNumber = 0;
+    const char* userName = "";
+    const char* hostName = "";
+    DWORD command = 0;
+};
+
+// Writes the header text into text (room bytes, NUL-terminated, cut to fit); returns its length.
+int WritePacketHeader(char* text, int room, const PacketHeader& header);
+
+// A parsed datagram. The fields up to bodyLength form the header part that chat windows and send
+// jobs copy; the extension, when present, lies in data at offset bodyLength.
+struct MsgPacket : HostId {
+    LONG protocolVersion = 0;
+    LONG extensionLevel = 0;  // 0 for a plain IPMSG header
+    LONG headIcon = 0;
+    DWORD status = 0;
+    char macText[16] = {};  // at most 12 characters
+    LONG headPictureLength = 0;
+    LONG personalPictureLength = 0;
+    char version[12] = {};  // at most 4 characters
+    LONG packetNumber = 0;
+    DWORD command = 0;
+    LONG bodyLength = 0;
+    char data[kMaxPacketSize] = {};
+    LONG extensionLength = 0;  // length of a raw extension; 0 for a text extension or none
+};
+
+// One datagram as received; data is NUL-terminated after the count bytes.
+struct RecvBuffer {
+    sockaddr_in from = {};
+    int fromLength = sizeof(sockaddr_in);
+    int count = 0;
+    char data[kMaxPacketSize] = {};
+};
+
+// Writes one datagram of at most kMaxPacketSize bytes into buffer: the header, the body (a text when
+// header.binaryLength is 0, else that many bytes; null for none), its terminating 0 and the extension.
+// The extension is extensionLength raw bytes when the command carries IPMSG_FILEATTACHOPT and the
+// length is not 0, else a NUL-terminated text. Returns the datagram's length.
+int BuildDatagram(char* buffer, const PacketHeader& header, const void* body, const char* extension,
+                  int extensionLength);
+
+// Parses one received datagram into a cleared record; FALSE when it is not a packet (a version other
+// than 1, a missing header field, or a count outside 0..kMaxReceivedPacket). Never reads past count.
+BOOL ParseDatagram(const RecvBuffer& buffer, MsgPacket* packet);

@@ -1,0 +1,243 @@
+// Presence: announcing the user, answering entries after a delay, exit, and the small requests that
+// every IPMSG client answers.
+#include "common/date_time_text.h"
+#include "common/settings.h"
+#include "mainwnd/buddy_panel_dlg.h"
+#include "net/engine_timers.h"
+#include "net/msg_manager.h"
+#include "net/node_list.h"
+#include "net/packet_texts.h"
+#include "net/presence_texts.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr DWORD kNoOperation = 0x00;
+constexpr DWORD kBrEntry = 0x01;
+constexpr DWORD kBrExit = 0x02;
+constexpr DWORD kAnsEntry = 0x03;
+constexpr DWORD kBrAbsence = 0x04;
+constexpr DWORD kBrIsGetList2 = 0x18;
+constexpr DWORD kOkGetList = 0x11;
+constexpr DWORD kRecvMsg = 0x21;
+constexpr DWORD kSendInfo = 0x41;
+constexpr DWORD kSendAbsenceInfo = 0x51;
+constexpr DWORD kVisibilityList = 0x75;
+constexpr DWORD kAutoReplyMessage = 0x2020;
+
+constexpr DWORD kSendCheckOption = 0x100;
+constexpr DWORD kBroadcastOption = 0x400;
+constexpr DWORD kAutoReturnOption = 0x2000;
+constexpr DWORD kRetryOption = 0x4000;
+constexpr DWORD kDialUpOption = 0x10000;
+constexpr DWORD kNoAddListOption = 0x80000;
+constexpr DWORD kPlainClientsOnly = 0x2000000;
+constexpr DWORD kSentByProgram = 0x8000000;
+constexpr DWORD kExitForPlainClients = kPlainClientsOnly | kBrExit;
+
+constexpr DWORD kStatusInvisible = 0x40;
+constexpr DWORD kBroadcastAddress = 0xFFFFFFFF;
+constexpr UINT kSecondEntryDelayMs = 5000;
+constexpr UINT kExitRepeatDelayMs = 100;
+
+}  // namespace
+
+void CBuddyPanelDlg::BroadcastEntry()
+{
+    if (m_pSettings == nullptr) return;
+    const DWORD now = GetLocalUnixTime();
+    if (now < m_dwLastBroadcastTime + static_cast<DWORD>(m_pSettings->LISTGETMSEC_STR / 1000)) return;
+    m_dwLastBroadcastTime = now;
+    if (m_pSettings->LISTGET_STR != 0) {
+        if (SetTimer(kListOfferTimer, static_cast<UINT>(m_pSettings->LISTGETMSEC_STR)) != 0)
+            m_nListTimer = kListOfferTimer;
+        BroadcastCommand(kBrIsGetList2);
+    } else {
+        BroadcastCommand(kBrEntry);
+    }
+}
+
+void CBuddyPanelDlg::BroadcastCommand(DWORD command)
+{
+    if (m_pSettings == nullptr || m_pMsgManager == nullptr) return;
+    CSettings& settings = *m_pSettings;
+    const DWORD port = m_pMsgManager->m_port;
+
+    for (BroadcastNode& node : settings.broadcastNodes) {
+        if ((settings.RESOLVEOPT_STR & 0x1) != 0) node.address = ResolveHostAddress(node.text.c_str());
+        SendPresenceToAddr(node.address, port, kNoOperation);
+    }
+    SendPresenceToAddr(kBroadcastAddress, port, kNoOperation);
+    WaitWithMessages(static_cast<UINT>(settings.DELAYTIME_STR));
+
+    const DWORD announced = command | GetOwnOptionBits();
+    m_pMsgManager->SendToAddr(kBroadcastAddress, port, announced, GetOwnNickname(), settings.GROUPNAMESTR_STR,
+                              0, 0);
+    for (const BroadcastNode& node : settings.broadcastNodes)
+        SendPresenceToAddr(node.address, port, announced);
+    for (const DialUpHost& host : settings.dialUpHosts)
+        SendPresenceToAddr(host.address, host.port, announced);
+
+    if (command == kBrEntry) SetTimer(kSecondEntryTimer, kSecondEntryDelayMs);
+    if (command == kBrExit) return;
+
+    const BOOL announcing = command == kBrEntry || command == kBrAbsence;
+    if ((settings.StatusValue & kStatusInvisible) == 0) {
+        // Plain IPMSG clients must not see this program's own kind twice.
+        if (settings.IPMsgCompatible == 0 && announcing) BroadcastCommand(kExitForPlainClients);
+        return;
+    }
+    if (announcing) BroadcastCommand(kExitForPlainClients);
+    const std::string list = BuildVisibilityListBody(settings, m_pMsgManager->m_hostName);
+    if (list.empty()) return;
+    m_pMsgManager->SendToAddr(kBroadcastAddress, port, kVisibilityList, list.c_str(), nullptr, 0, 0);
+    for (const BroadcastNode& node : settings.broadcastNodes)
+        if (node.address != 0)
+            m_pMsgManager->SendToAddr(node.address, port, kVisibilityList, list.c_str(), nullptr, 0, 0);
+    for (const DialUpHost& host : settings.dialUpHosts)
+        if (host.address != 0)
+            m_pMsgManager->SendToAddr(host.address, host.port, kVisibilityList, list.c_str(), nullptr, 0, 0);
+}
+
+void CBuddyPanelDlg::BroadcastExit()
+{
+    BroadcastCommand(kBrExit);
+    WaitWithMessages(kExitRepeatDelayMs);
+    BroadcastCommand(kBrExit);
+}
+
+void CBuddyPanelDlg::SendPresenceTo(const HostId* to, DWORD command)
+{
+    if (to == nullptr || m_pMsgManager == nullptr) return;
+    if (command == kNoOperation) {
+        m_pMsgManager->SendTo(to, kNoOperation, nullptr, nullptr, 0, 0);
+        return;
+    }
+    DWORD announced = command | GetOwnOptionBits();
+    if (m_pSettings != nullptr && m_pSettings->DIALUPCHECK_STR != 0) announced |= kDialUpOption;
+    m_pMsgManager->SendTo(to, announced, GetOwnNickname(),
+                          m_pSettings != nullptr ? m_pSettings->GROUPNAMESTR_STR : "", 0, 0);
+}
+
+void CBuddyPanelDlg::SendPresenceToAddr(DWORD address, DWORD port, DWORD command)
+{
+    if (address == 0) return;
+    HostId to;
+    to.address = address;
+    to.port = port;
+    SendPresenceTo(&to, command);
+}
+
+BOOL CBuddyPanelDlg::ScheduleAnswerEntry(AddressNode* node)
+{
+    if (m_bAnswerTimer) return TRUE;  // the node waits for the running timer
+    const DWORD local = m_pMsgManager != nullptr ? m_pMsgManager->m_localAddress : 0;
+    const UINT delay = EntryAnswerDelay(m_buddyList.GetCount(), node->address, local, std::rand());
+    if (SetTimer(kEntryAnswerTimer, delay) == 0) return FALSE;
+    m_bAnswerTimer = 1;
+    return TRUE;
+}
+
+void CBuddyPanelDlg::SendDelayedAnswers()
+{
+    if (m_pNodePool == nullptr) return;
+    while (AddressNode* node = m_pNodePool->Take(CNodePool::kPendingList)) {
+        SendPresenceToAddr(node->address, node->port, kAnsEntry);
+        m_pNodePool->Put(CNodePool::kFreeList, node);
+    }
+}
+
+void CBuddyPanelDlg::AddOrUpdateSender(const MsgPacket* packet)
+{
+    char macText[16] = {};
+    std::memcpy(macText, packet->macText, sizeof macText - 1);
+    const std::string nickname = PacketBodyText(*packet);
+    const std::string group = PacketExtensionText(*packet);
+    AddOrUpdateBuddy(packet, packet->command, nickname.c_str(), group.c_str(), packet->extensionLevel,
+                     packet->headIcon, packet->status, macText, packet->headPictureLength,
+                     packet->personalPictureLength, packet->version);
+}
+
+void CBuddyPanelDlg::OnBrEntry(const MsgPacket* packet)
+{
+    AddressNode* node = m_pNodePool != nullptr ? m_pNodePool->Take(CNodePool::kFreeList) : nullptr;
+    if (node != nullptr) {
+        node->address = packet->address;
+        node->port = packet->port;
+        m_pNodePool->Put(CNodePool::kPendingList, node);
+        if (!ScheduleAnswerEntry(node)) {
+            m_pNodePool->Put(CNodePool::kFreeList, node);
+            node = nullptr;
+        }
+    }
+    if (node == nullptr) SendPresenceTo(packet, kAnsEntry);
+    AddOrUpdateSender(packet);
+}
+
+void CBuddyPanelDlg::OnBrExit(const MsgPacket* packet)
+{
+    DeleteBuddyByAddress(packet);
+}
+
+void CBuddyPanelDlg::OnAnsEntry(const MsgPacket* packet)
+{
+    AddOrUpdateSender(packet);
+}
+
+void CBuddyPanelDlg::OnSendMsg(const MsgPacket* packet)
+{
+    const DWORD command = packet->command;
+    if ((command & (kBroadcastOption | kAutoReturnOption)) == 0 && m_pMsgManager != nullptr) {
+        if ((command & kSendCheckOption) != 0)
+            m_pMsgManager->SendNumber(packet, kRecvMsg, packet->packetNumber, 0, 0);
+        if (m_pSettings != nullptr && m_pSettings->ABSENCECHECK_STR > 0 && m_pSettings->AutoReply != 0 &&
+            (command & kSentByProgram) == 0)
+            m_pMsgManager->SendTo(packet, kAutoReplyMessage, m_pSettings->StrReply.c_str(), nullptr, 0, 0);
+        const BOOL invisible = m_pSettings != nullptr && (m_pSettings->StatusValue & kStatusInvisible) != 0;
+        if ((command & kNoAddListOption) == 0 && m_buddyList.FindByAddress(packet) == nullptr && !invisible)
+            SendPresenceTo(packet, kBrEntry);
+    }
+    OnRecvMessage(packet);
+}
+
+void CBuddyPanelDlg::OnGetInfo(const MsgPacket* packet)
+{
+    if (m_pMsgManager != nullptr) m_pMsgManager->SendTo(packet, kSendInfo, kHostInfoAnswer, nullptr, 0, 0);
+}
+
+void CBuddyPanelDlg::OnGetAbsenceInfo(const MsgPacket* packet)
+{
+    if (m_pMsgManager == nullptr || m_pSettings == nullptr) return;
+    const std::string answer = AbsenceInfoAnswer(*m_pSettings);
+    m_pMsgManager->SendTo(packet, kSendAbsenceInfo, answer.c_str(), nullptr, 0, 0);
+}
+
+void CBuddyPanelDlg::OnBrIsGetList(const MsgPacket* packet)
+{
+    if (m_pSettings == nullptr || m_pMsgManager == nullptr) return;
+    const DWORD now = GetLocalUnixTime();
+    if (m_dwLastBroadcastTime + static_cast<DWORD>(m_pSettings->LISTGETMSEC_STR / 1000) >= now) return;
+    if (m_pSettings->LISTGET_STR != 0 && (packet->command & kRetryOption) == 0) return;
+    m_pMsgManager->SendTo(packet, kOkGetList, nullptr, nullptr, 0, 0);
+}
+
+// Messages, receipts, share releases and key requests go on to the subsystems that take them over
+// when they are built.
+void CBuddyPanelDlg::OnRecvMessage(const MsgPacket*)
+{
+}
+void CBuddyPanelDlg::OnMessageReply(const MsgPacket*)
+{
+}
+void CBuddyPanelDlg::OnReleaseFiles(const MsgPacket*)
+{
+}
+void CBuddyPanelDlg::OnGetPubKey(const MsgPacket*)
+{
+}
+void CBuddyPanelDlg::OnAnsPubKey(const MsgPacket*)
+{
+}

@@ -1,0 +1,34 @@
+#include "plugins/data_listen_socket.h"
+
+#include "platform/sockets.h"
+
+#include <cstring>
+#include <thread>
+
+namespace {
+
+constexpr int kPluginNameBlock = 40;
+constexpr int kNameWaitMs = 30000;  // a peer that names no plug-in does not keep the thread for good
+constexpr char kNoPlugin[] = "NODLL";
+
+// Reads the plug-in name block and answers it. No plug-in runs in this program yet, so every name
+// is answered "NODLL" and the connection ends.
+void ServeConnection(SOCKET socket)
+{
+    CAsyncSocket connection;
+    connection.Attach(socket);
+    if (SetNonBlocking(socket, false) != 0 || WaitForSocket(socket, false, kNameWaitMs) != 1) return;
+    char name[kPluginNameBlock] = {};
+    if (connection.Receive(name, kPluginNameBlock) <= 0) return;
+    connection.Send(kNoPlugin, sizeof kNoPlugin);
+}
+
+}  // namespace
+
+void CDataListenSocket::OnAccept(int errorCode)
+{
+    if (errorCode != 0) return;
+    const SOCKET socket = AcceptSocket(GetSocketHandle(), nullptr, nullptr);
+    if (socket == INVALID_SOCKET) return;
+    std::thread(ServeConnection, socket).detach();
+}

@@ -1,0 +1,225 @@
+#pragma once
+// A buddy panel whose network manager records every datagram instead of sending it, with its own
+// settings and node pool, and whose hand-overs to later subsystems are recorded.
+#include "common/settings.h"
+#include "mainwnd/buddy_panel_dlg.h"
+#include "net/msg_manager.h"
+#include "net/node_list.h"
+#include "net/packet.h"
+#include "platform/async_select.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct SentDatagram {
+    DWORD address = 0;
+    DWORD port = 0;
+    std::string bytes;
+};
+
+class RecordingMsgManager : public CMsgManager {
+public:
+    RecordingMsgManager() : CMsgManager(inet_addr("127.0.0.1"), 0, nullptr)
+    {
+        std::strcpy(m_userName, "me");
+        std::strcpy(m_hostName, "MYPC");
+        std::strcpy(m_macText, "0011223344AA");
+        m_localAddress = inet_addr("198.18.0.1");
+        m_port = htons(2425);
+    }
+    BOOL SendDatagram(DWORD address, DWORD port, const char* data, int length) override
+    {
+        sent.push_back({address, port, std::string(data, length)});
+        return TRUE;
+    }
+    // Hands out the queued datagrams, oldest first, as the socket would.
+    BOOL ReceiveDatagram(RecvBuffer* buffer) override
+    {
+        if (incoming.empty()) return FALSE;
+        Fill(incoming.front(), incoming.front().address, incoming.front().port, buffer);
+        incoming.pop_front();
+        return TRUE;
+    }
+    // The datagram parsed as a receiver would, with the given source.
+    MsgPacket Parse(const SentDatagram& datagram, DWORD fromAddress, DWORD fromPort)
+    {
+        auto buffer = std::make_unique<RecvBuffer>();
+        Fill(datagram, fromAddress, fromPort, buffer.get());
+        MsgPacket packet;
+        EXPECT_TRUE(ParsePacket(buffer.get(), &packet));
+        return packet;
+    }
+    std::vector<SentDatagram> sent;
+    std::deque<SentDatagram> incoming;  // address and port are the source
+
+private:
+    static void Fill(const SentDatagram& datagram, DWORD fromAddress, DWORD fromPort, RecvBuffer* buffer)
+    {
+        const std::size_t count = std::min(datagram.bytes.size(), sizeof buffer->data - 1);
+        buffer->from.sin_family = AF_INET;
+        buffer->from.sin_addr.s_addr = fromAddress;
+        buffer->from.sin_port = static_cast<in_port_t>(fromPort);
+        buffer->count = static_cast<int>(count);
+        std::memcpy(buffer->data, datagram.bytes.data(), count);
+        buffer->data[count] = '\0';
+    }
+};
+
+struct RecordedNotice {
+    std::string title, text;
+    int icon, lifetime;
+};
+
+class RecordingPanel : public CBuddyPanelDlg {
+public:
+    RecordingPanel() : CBuddyPanelDlg(WithoutEngine{}) {}
+    void AddNotice(const std::string& title, const std::string& text, BOOL, BOOL, const std::string&,
+                   int icon, const std::string&, int, int, int lifetime) override
+    {
+        notices.push_back({title, text, icon, lifetime});
+    }
+    void FirePluginUserEvent(int kind, const std::vector<std::string>& texts) override
+    {
+        pluginEvents.push_back({std::to_string(kind)});
+        pluginEvents.back().insert(pluginEvents.back().end(), texts.begin(), texts.end());
+    }
+    void OnRecvMessage(const MsgPacket* packet) override { received.push_back(packet->command); }
+
+    // The later subsystems' hand-overs, by name.
+    void OnGroupMessage(const MsgPacket*) override { calls.push_back("group message"); }
+    void OnVisibilityList(const MsgPacket*) override { calls.push_back("visibility list"); }
+    void OnPeerRequest(const MsgPacket*) override { calls.push_back("peer request"); }
+    void OnRecvPictureData(const MsgPacket*) override { calls.push_back("picture data"); }
+    void OnRecvPictureAck(const MsgPacket*) override { calls.push_back("picture ack"); }
+    void OnShareCommand(const MsgPacket*) override { calls.push_back("share"); }
+    void ReplyFolderListing(const MsgPacket*, const char* body, int withFiles) override
+    {
+        calls.push_back("folder listing " + std::string(body) + " " + std::to_string(withFiles));
+    }
+    void OnRemoteRequest(const MsgPacket*) override { calls.push_back("remote"); }
+    void OnGroupInvite(const MsgPacket*) override { calls.push_back("group invite"); }
+    void OnGroupMemberJoined(const MsgPacket*) override { calls.push_back("member joined"); }
+    void OnGroupMemberRemoved(const MsgPacket*) override { calls.push_back("member removed"); }
+    void OnGroupMemberLeft(const MsgPacket*) override { calls.push_back("member left"); }
+    void OnGroupInfo(const MsgPacket*) override { calls.push_back("group info"); }
+    void OnGroupListSync(const MsgPacket*, BOOL query) override
+    {
+        calls.push_back(query ? "list sync query" : "list sync answer");
+    }
+
+    std::vector<RecordedNotice> notices;
+    std::vector<std::vector<std::string>> pluginEvents;
+    std::vector<DWORD> received;
+    std::vector<std::string> calls;
+};
+
+class EnginePanelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        settings.ResetToDefaults();
+        settings.InitAbsenceModes();
+        settings.DELAYTIME_STR = 0;
+        std::strcpy(settings.NICKNAMESTR_STR, "小张");
+        std::strcpy(settings.GROUPNAMESTR_STR, "研发部");
+        panel = std::make_unique<RecordingPanel>();
+        ReplaceEngineObjects();
+        panel->CreateWindowHandle();
+        // The entry that creating the window broadcast is not the test's.
+        manager->sent.clear();
+        panel->m_dwLastBroadcastTime = 0;
+    }
+    void TearDown() override
+    {
+        panel->DeleteAllBuddies();
+        // The objects are the fixture's; the panel must not free them.
+        panel->m_pMsgManager = nullptr;
+        panel->m_pSettings = nullptr;
+        panel->m_pNodePool = nullptr;
+        panel.reset();
+    }
+
+    // A packet from a peer as the dispatcher hands it over.
+    MsgPacket PacketFrom(const char* user, const char* host, const char* dotted, DWORD command,
+                         const char* body, const char* extension = nullptr, const char* mac = "AABBCCDDEE01",
+                         int level = 4)
+    {
+        MsgPacket packet;
+        std::strcpy(packet.userName, user);
+        std::strcpy(packet.hostName, host);
+        packet.address = inet_addr(dotted);
+        packet.port = htons(2425);
+        packet.protocolVersion = 1;
+        packet.extensionLevel = level;
+        packet.headIcon = 3;
+        packet.status = 0x80;
+        std::strcpy(packet.macText, mac);
+        std::strcpy(packet.version, level != 0 ? "2.5a" : "");
+        packet.command = command;
+        std::strcpy(packet.data, body);
+        packet.bodyLength = static_cast<LONG>(std::strlen(body));
+        if (extension != nullptr) {
+            packet.bodyLength += 1;
+            std::strcpy(packet.data + packet.bodyLength, extension);
+        }
+        return packet;
+    }
+
+    // Hands one datagram to the dispatcher as a read event of the socket would.
+    void Deliver(const std::string& bytes, const char* fromDotted = "198.18.0.2")
+    {
+        manager->incoming.push_back({inet_addr(fromDotted), htons(2425), bytes});
+        panel->OnUdpPacket(WSAMAKESELECTREPLY(FD_READ, 0));
+    }
+
+    // A datagram as a peer writes it: an extended header (level 4 unless given) or a plain one (0).
+    static std::string Datagram(DWORD command, int level = 4, const std::string& mac = "AABBCCDDEEFF",
+                                const std::string& body = "", long number = 1000)
+    {
+        const std::string head =
+            level == 0 ? "1" : "1_qzh" + std::to_string(level) + "_0#128#" + mac + "#0#0#0#2.5a";
+        return head + ":" + std::to_string(number) + ":peer:PEERHOST:" + std::to_string(command) + ":" + body +
+               std::string(1, '\0');
+    }
+
+    // The buddy groups "我的好友" (index 0) and "同事" (index 1).
+    void AddBuddyGroups()
+    {
+        settings.MemberGroups.resize(2);
+        std::snprintf(settings.MemberGroups[0].name, sizeof settings.MemberGroups[0].name, "%s", kMyFriendsGroup);
+        std::snprintf(settings.MemberGroups[1].name, sizeof settings.MemberGroups[1].name, "%s", "同事");
+        settings.groupNameIndex[kMyFriendsGroup] = "0";
+        settings.groupNameIndex["同事"] = "1";
+    }
+
+    // The datagrams sent since the last call, parsed as received from this panel.
+    std::vector<std::pair<SentDatagram, MsgPacket>> TakeSent()
+    {
+        std::vector<std::pair<SentDatagram, MsgPacket>> result;
+        for (const SentDatagram& datagram : manager->sent)
+            result.emplace_back(datagram, manager->Parse(datagram, manager->m_localAddress, manager->m_port));
+        manager->sent.clear();
+        return result;
+    }
+
+    CSettings settings;
+    std::unique_ptr<RecordingMsgManager> manager = std::make_unique<RecordingMsgManager>();
+    CNodePool pool{kAnswerPoolNodes};
+    std::unique_ptr<RecordingPanel> panel;
+
+private:
+    void ReplaceEngineObjects()
+    {
+        panel->m_pMsgManager = manager.get();
+        panel->m_pSettings = &settings;
+        panel->m_pNodePool = &pool;
+        panel->m_nPort = 2425;
+    }
+};

@@ -1,0 +1,419 @@
+#include "net/msg_manager.h"
+
+#include "common/date_time_text.h"
+#include "common/settings.h"
+#include "net/local_address.h"
+#include "platform/async_select.h"
+#include "platform/message_box.h"
+#include "platform/message_window.h"
+#include "platform/net_interfaces.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+
+const DWORD kLoopback = htonl(INADDR_LOOPBACK);
+
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeout.count()) return false;
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+void PumpFor(std::chrono::milliseconds time)
+{
+    PumpUntil([] { return false; }, time);
+}
+
+bool PortIsFree(int type, WORD port)
+{
+    const SOCKET probe = OpenSocket(type);
+    const bool free = BindSocket(probe, kLoopback, htons(port)) == 0;
+    CloseSocket(probe);
+    return free;
+}
+
+// A random high port free for UDP and TCP whose byte-swapped twin (the plug-in data port) is free too.
+WORD FindFreePort()
+{
+    static std::mt19937 random(std::random_device{}());
+    for (;;) {
+        const WORD port = static_cast<WORD>(std::uniform_int_distribution<int>(20000, 60000)(random));
+        const WORD swapped = htons(port);
+        if (swapped < 1024) continue;
+        if (PortIsFree(SOCK_DGRAM, port) && PortIsFree(SOCK_STREAM, port) && PortIsFree(SOCK_STREAM, swapped))
+            return port;
+    }
+}
+
+std::unique_ptr<CSettings> LoopbackSettings()
+{
+    auto settings = std::make_unique<CSettings>();
+    settings->NeedIPAddress = 1;
+    settings->IPAddressValue = INADDR_LOOPBACK;
+    return settings;
+}
+
+struct SocketEvent {
+    UINT message;
+    SOCKET socket;
+    int event;
+    int error;
+};
+
+// The engine window's stand-in: records every socket event and hands it to the test's handler.
+class EventWindow : public MessageWindow {
+public:
+    EventWindow() { CreateWindowHandle(); }
+    ~EventWindow() override { DestroyWindow(); }
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != WM_UDP_SOCKET_EVENT && message != WM_TCP_SOCKET_EVENT) return 0;
+        const SocketEvent event{message, static_cast<SOCKET>(wParam), WSAGETSELECTEVENT(lParam),
+                                WSAGETSELECTERROR(lParam)};
+        events.push_back(event);
+        if (onEvent) onEvent(event);
+        return 0;
+    }
+
+    // The error code of the socket's last such event, or -1 when there was none.
+    int ErrorOf(SOCKET socket, int event) const
+    {
+        int error = -1;
+        for (const SocketEvent& seen : events)
+            if (seen.socket == socket && seen.event == event) error = seen.error;
+        return error;
+    }
+    bool Saw(SOCKET socket, int event) const { return ErrorOf(socket, event) != -1; }
+
+    std::vector<SocketEvent> events;
+    std::function<void(const SocketEvent&)> onEvent;
+};
+
+class MsgManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        portA = FindFreePort();
+        manager = std::make_unique<CMsgManager>(0, portA, settings.get());
+        ASSERT_TRUE(manager->m_initialised);
+        ASSERT_TRUE(manager->AsyncSelect(window.GetSafeHwnd()));
+    }
+
+    std::unique_ptr<CMsgManager> MakePeer()
+    {
+        peerSettings = LoopbackSettings();
+        auto peer = std::make_unique<CMsgManager>(0, FindFreePort(), peerSettings.get());
+        EXPECT_TRUE(peer->m_initialised);
+        return peer;
+    }
+
+    std::unique_ptr<CSettings> settings = LoopbackSettings();
+    std::unique_ptr<CSettings> peerSettings;
+    WORD portA = 0;
+    EventWindow window;
+    std::unique_ptr<CMsgManager> manager;
+};
+
+TEST_F(MsgManagerTest, BindsToTheConfiguredAddressAndNamesItself)
+{
+    const DWORD before = GetLocalUnixTime();
+    EXPECT_EQ(manager->m_localAddress, kLoopback);
+    EXPECT_EQ(manager->m_port, htons(portA));
+    EXPECT_NE(manager->m_udpSocket, INVALID_SOCKET);
+    EXPECT_NE(manager->m_tcpSocket, INVALID_SOCKET);
+    const std::string login = GetLoginName();
+    EXPECT_STREQ(manager->m_userName, login.empty() ? "无名" : login.c_str());
+    EXPECT_EQ(std::string(manager->m_hostName), GetHostName().substr(0, 49));
+    EXPECT_EQ(std::string(manager->m_macText), GetLocalMacText(kLoopback, 0));
+    EXPECT_EQ(manager->m_groupAddress, inet_addr("226.81.9.8"));
+    EXPECT_LE(manager->m_packetCounter, before);
+    EXPECT_GE(manager->m_packetCounter + 5, before);
+
+    EXPECT_FALSE(PortIsFree(SOCK_DGRAM, portA));
+    EXPECT_FALSE(PortIsFree(SOCK_STREAM, portA));
+    EXPECT_FALSE(PortIsFree(SOCK_STREAM, htons(portA)));  // the plug-in data listener
+    EXPECT_EQ(GetIntOption(manager->m_udpSocket, SOL_SOCKET, SO_BROADCAST), 1);
+    EXPECT_GE(GetIntOption(manager->m_udpSocket, SOL_SOCKET, SO_RCVBUF), 2 * 32768);
+}
+
+TEST_F(MsgManagerTest, EachWaitingDatagramIsReportedOnceAndNumbered)
+{
+    const auto peer = MakePeer();
+    std::vector<std::unique_ptr<MsgPacket>> received;
+    window.onEvent = [&](const SocketEvent& event) {
+        ASSERT_EQ(event.message, WM_UDP_SOCKET_EVENT);
+        ASSERT_EQ(event.event, FD_READ);
+        auto packet = std::make_unique<MsgPacket>();
+        if (manager->ReceivePacket(packet.get())) received.push_back(std::move(packet));
+    };
+    HostId target;
+    target.address = kLoopback;
+    target.port = manager->m_port;
+    const DWORD first = peer->m_packetCounter;
+    ASSERT_TRUE(peer->SendTo(&target, 0x20, "hello", nullptr, 0, 0));
+    ASSERT_TRUE(peer->SendNumber(&target, 0x21, 5, 0, 0));
+    ASSERT_TRUE(peer->SendToAddr(kLoopback, manager->m_port, 0x22, "a\r\nb", "ext", 0, 0));
+    EXPECT_EQ(peer->m_packetCounter, first + 3);
+
+    ASSERT_TRUE(PumpUntil([&] { return received.size() == 3; }));
+    PumpFor(100ms);
+    EXPECT_EQ(window.events.size(), 3u);
+    const char* bodies[] = {"hello", "5", "a\r\nb"};
+    for (DWORD i = 0; i < 3; ++i) {
+        const MsgPacket& packet = *received[i];
+        EXPECT_EQ(static_cast<DWORD>(packet.packetNumber), first + i);
+        EXPECT_EQ(packet.command, 0x20 + i);
+        EXPECT_STREQ(packet.data, bodies[i]);
+        EXPECT_STREQ(packet.userName, peer->m_userName);
+        EXPECT_STREQ(packet.macText, peer->m_macText);
+        EXPECT_EQ(packet.extensionLevel, 4);
+        EXPECT_EQ(packet.address, kLoopback);
+        EXPECT_EQ(packet.port, peer->m_port);
+    }
+    EXPECT_STREQ(received[2]->data + received[2]->bodyLength, "ext");
+}
+
+TEST_F(MsgManagerTest, DatagramsLongerThanTheLimitAreDropped)
+{
+    const SOCKET sender = OpenSocket(SOCK_DGRAM);
+    const std::string longest(kMaxReceivedPacket, 'x');
+    const std::string tooLong(kMaxReceivedPacket + 1, 'y');
+    SendDatagramTo(sender, tooLong.data(), static_cast<int>(tooLong.size()), kLoopback, manager->m_port);
+    SendDatagramTo(sender, longest.data(), static_cast<int>(longest.size()), kLoopback, manager->m_port);
+    CloseSocket(sender);
+
+    std::vector<int> counts;  // -1 for a dropped datagram
+    window.onEvent = [&](const SocketEvent&) {
+        auto buffer = std::make_unique<RecvBuffer>();
+        counts.push_back(manager->ReceiveDatagram(buffer.get()) ? buffer->count : -1);
+    };
+    ASSERT_TRUE(PumpUntil([&] { return counts.size() == 2; }));
+    EXPECT_EQ(counts, (std::vector<int>{-1, kMaxReceivedPacket}));
+}
+
+TEST_F(MsgManagerTest, HeaderCarriesTheSettings)
+{
+    settings->FaceImage = 7;
+    settings->StatusValue = 0x80;
+    settings->UserCustomHeadPic.assign(100, 1);
+    settings->AllBlackList = 1;
+    char buffer[kMaxPacketSize];
+    int length = 0;
+    EXPECT_EQ(manager->BuildPacket(buffer, 42, 1, nullptr, nullptr, &length, 0, 0), 42);
+    const std::string expected = "1_qzh4_7#-1#"s + manager->m_macText + "#100#0#0#2.5a:42:" + manager->m_userName +
+                                 ":" + manager->m_hostName + ":1:";
+    EXPECT_EQ(std::string(buffer, length), expected + '\0');
+}
+
+// /proc/net/igmp lists the groups joined on each interface, the group as the hex of its stored value.
+int LoopbackMemberships(DWORD group)
+{
+    std::ifstream table("/proc/net/igmp");
+    std::string line;
+    bool onLoopback = false;
+    char groupText[9];
+    std::snprintf(groupText, sizeof groupText, "%08X", group);
+    while (std::getline(table, line)) {
+        if (!line.empty() && line[0] != '\t') {
+            onLoopback = line.find("\tlo ") != std::string::npos;
+        } else if (onLoopback && line.find(groupText) != std::string::npos) {
+            std::istringstream fields(line);
+            std::string name;
+            int users = 0;
+            fields >> name >> users;
+            return users;
+        }
+    }
+    return 0;
+}
+
+TEST_F(MsgManagerTest, JoinsTheGroupOnceOnItsOwnInterface)
+{
+    EXPECT_EQ(GetIntOption(manager->m_udpSocket, IPPROTO_IP, IP_MULTICAST_TTL), 16);
+    EXPECT_EQ(GetIntOption(manager->m_udpSocket, IPPROTO_IP, IP_MULTICAST_LOOP), 1);
+    const int before = LoopbackMemberships(manager->m_groupAddress);
+    manager->JoinGroupAddr();
+    manager->JoinGroupAddr();
+    EXPECT_TRUE(manager->m_joined);
+    EXPECT_EQ(LoopbackMemberships(manager->m_groupAddress), before + 1);
+
+    ASSERT_TRUE(manager->ResetSockets());  // the new socket joins again
+    EXPECT_EQ(LoopbackMemberships(manager->m_groupAddress), before + 1);
+    manager->LeaveGroupAddr();
+    EXPECT_FALSE(manager->m_joined);
+    EXPECT_EQ(LoopbackMemberships(manager->m_groupAddress), before);
+}
+
+TEST_F(MsgManagerTest, ResetBindsAgainAndSelectionFollows)
+{
+    const auto peer = MakePeer();
+    ASSERT_TRUE(manager->ResetSockets());
+    ASSERT_TRUE(manager->AsyncSelect(window.GetSafeHwnd()));
+    int packets = 0;
+    window.onEvent = [&](const SocketEvent&) {
+        auto packet = std::make_unique<MsgPacket>();
+        packets += manager->ReceivePacket(packet.get());
+    };
+    ASSERT_TRUE(peer->SendToAddr(kLoopback, manager->m_port, 0x20, "again", nullptr, 0, 0));
+    EXPECT_TRUE(PumpUntil([&] { return packets == 1; }));
+}
+
+TEST_F(MsgManagerTest, TransferConnectionsAreAcceptedConnectedAndClosed)
+{
+    const auto peer = MakePeer();
+    EventWindow peerWindow;
+    ASSERT_TRUE(peer->AsyncSelect(peerWindow.GetSafeHwnd()));
+    TcpConnection incoming;
+    peerWindow.onEvent = [&](const SocketEvent& event) {
+        if (event.event == FD_ACCEPT) ASSERT_TRUE(peer->AcceptConnection(peerWindow.GetSafeHwnd(), &incoming));
+    };
+
+    TcpConnection outgoing;
+    outgoing.address = kLoopback;
+    outgoing.port = peer->m_port;
+    ASSERT_TRUE(manager->Connect(window.GetSafeHwnd(), &outgoing));
+    EXPECT_FALSE(outgoing.incoming);
+    ASSERT_TRUE(PumpUntil([&] { return window.Saw(outgoing.socket, FD_CONNECT) && incoming.connected; }));
+    EXPECT_EQ(window.ErrorOf(outgoing.socket, FD_CONNECT), 0);
+    EXPECT_TRUE(incoming.incoming);
+    EXPECT_EQ(incoming.address, kLoopback);
+    EXPECT_NE(incoming.openedTick + 1, 0u);
+
+    CAsyncSocket writer;
+    writer.Attach(outgoing.socket);
+    ASSERT_EQ(writer.Send("request", 7), 7);
+    ASSERT_TRUE(PumpUntil([&] { return peerWindow.Saw(incoming.socket, FD_READ); }));
+    char request[8] = {};
+    ASSERT_TRUE(MakeConnectionBlocking(peerWindow.GetSafeHwnd(), &incoming));
+    EXPECT_EQ(::recv(incoming.socket, request, 7, 0), 7);
+    EXPECT_STREQ(request, "request");
+    ASSERT_TRUE(SelectConnectionEvents(peerWindow.GetSafeHwnd(), &incoming));
+    writer.Close();
+    EXPECT_TRUE(PumpUntil([&] { return peerWindow.Saw(incoming.socket, FD_CLOSE); }));
+    CloseSocket(incoming.socket);
+
+    window.events.clear();  // descriptors are reused
+    TcpConnection refused;
+    refused.address = kLoopback;
+    refused.port = htons(FindFreePort());
+    if (manager->Connect(window.GetSafeHwnd(), &refused)) {
+        ASSERT_TRUE(PumpUntil([&] { return window.Saw(refused.socket, FD_CONNECT); }));
+        EXPECT_EQ(window.ErrorOf(refused.socket, FD_CONNECT), ECONNREFUSED);
+        CloseSocket(refused.socket);
+    }
+}
+
+TEST_F(MsgManagerTest, PluginDataListenerAnswersThatNoPluginRunsHere)
+{
+    std::string answer;
+    std::thread client([&] {
+        CAsyncSocket connection;
+        connection.Attach(OpenSocket(SOCK_STREAM));
+        if (ConnectSocket(connection.GetSocketHandle(), kLoopback, htons(htons(portA))) != 0) return;
+        char block[40] = "{00000000-0000-0000-0000-000000000000}";
+        connection.Send(block, sizeof block);
+        char reply[6] = {};
+        if (connection.Receive(reply, sizeof reply) == 6) answer.assign(reply, 6);
+    });
+    PumpUntil([&] { return !answer.empty(); }, 3s);
+    client.join();
+    EXPECT_EQ(answer, "NODLL\0"s);
+}
+
+TEST_F(MsgManagerTest, GroupTextsAreEncipheredWithTheRoomKeyOrTheMac)
+{
+    const BYTE text[] = "0123456789abcdef";
+    BYTE cipher[32];
+    BYTE plain[32];
+    const BYTE key[] = "room key";
+    EXPECT_EQ(manager->EncryptGroupText(text, 10, cipher, sizeof cipher, key, 8), 16);
+    EXPECT_EQ(cipher[16], 0);
+    EXPECT_EQ(manager->DecryptGroupText(cipher, 16, plain, sizeof plain, key, 8), 10);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(plain)), "0123456789");
+
+    EXPECT_EQ(manager->EncryptGroupText(text, 16, cipher, sizeof cipher, nullptr, 0), 24);
+    const auto* mac = reinterpret_cast<const BYTE*>(manager->m_macText);
+    const int macLength = static_cast<int>(std::strlen(manager->m_macText));
+    EXPECT_EQ(manager->DecryptGroupText(cipher, 24, plain, sizeof plain, mac, macLength), 16);
+    EXPECT_EQ(manager->DecryptGroupText(cipher, 24, plain, 8, mac, macLength), 0);  // no room: refused
+    EXPECT_EQ(manager->EncryptGroupText(text, 16, cipher, 20, key, 8), 0);
+    std::vector<BYTE> huge(16385);
+    EXPECT_EQ(manager->EncryptGroupText(huge.data(), 16385, huge.data(), 16385, key, 8), 0);
+}
+
+class BindFailureTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetPromptScript([this](const PromptRecord& prompt) {
+            prompts.push_back(prompt.text);
+            return answer;
+        });
+    }
+    void TearDown() override { SetPromptScript({}); }
+
+    std::vector<std::string> prompts;
+    int answer = IDOK;
+};
+
+TEST_F(BindFailureTest, AnAddressThatIsNotLocalOffersToUnbind)
+{
+    const std::string question = "绑定端口错误，原因可能是您绑定的IP或MAC地址不正确。您是否要取消绑定重试？";
+    auto settings = LoopbackSettings();
+    settings->IPAddressValue = ntohl(inet_addr("198.18.0.99"));
+    answer = IDNO;
+    CMsgManager refused(0, FindFreePort(), settings.get());
+    EXPECT_FALSE(refused.m_initialised);
+    EXPECT_EQ(prompts, std::vector<std::string>{question});
+
+    prompts.clear();
+    answer = IDYES;
+    CMsgManager unbound(0, FindFreePort(), settings.get());
+    EXPECT_TRUE(unbound.m_initialised);
+    EXPECT_EQ(prompts, std::vector<std::string>{question});
+    EXPECT_EQ(settings->NeedIPAddress, 0);
+    EXPECT_EQ(settings->NeedMacAddress, 0);
+    EXPECT_EQ(unbound.m_localAddress, GetLocalIpv4Address());
+}
+
+TEST_F(BindFailureTest, APortInUseLeavesTheManagerUninitialised)
+{
+    const WORD port = FindFreePort();
+    const SOCKET holder = OpenSocket(SOCK_DGRAM);
+    ASSERT_EQ(BindSocket(holder, kLoopback, htons(port)), 0);
+    auto settings = LoopbackSettings();
+    CMsgManager manager(0, port, settings.get());
+    CloseSocket(holder);
+    EXPECT_FALSE(manager.m_initialised);
+    EXPECT_EQ(prompts, std::vector<std::string>{"绑定端口错误，如您正使用Tovik或IPMsg，请先退出. error = " +
+                                                std::to_string(EADDRINUSE)});
+}
+
+}  // namespace
