@@ -227,8 +227,9 @@ TEST_F(MsgManagerTest, HeaderCarriesTheSettings)
     char buffer[kMaxPacketSize];
     int length = 0;
     EXPECT_EQ(manager->BuildPacket(buffer, 42, 1, nullptr, nullptr, &length, 0, 0), 42);
-    const std::string expected = "1_qzh4_7#-1#"s + manager->m_macText + "#100#0#0#2.5a:42:" + manager->m_userName +
-                                 ":" + manager->m_hostName + ":1:";
+    const std::string expected = "1_qzh4_7#-1#"s + manager->m_macText +
+                                 "#100#0#0#2.5a:42:" + manager->m_userName + ":" + manager->m_hostName +
+                                 ":1:";
     EXPECT_EQ(std::string(buffer, length), expected + '\0');
 }
 
@@ -292,7 +293,8 @@ TEST_F(MsgManagerTest, TransferConnectionsAreAcceptedConnectedAndClosed)
     ASSERT_TRUE(peer->AsyncSelect(peerWindow.GetSafeHwnd()));
     TcpConnection incoming;
     peerWindow.onEvent = [&](const SocketEvent& event) {
-        if (event.event == FD_ACCEPT) ASSERT_TRUE(peer->AcceptConnection(peerWindow.GetSafeHwnd(), &incoming));
+        if (event.event == FD_ACCEPT)
+            ASSERT_TRUE(peer->AcceptConnection(peerWindow.GetSafeHwnd(), &incoming));
     };
 
     TcpConnection outgoing;
