@@ -7,11 +7,9 @@
 #include "platform/message_box.h"
 #include "platform/message_window.h"
 #include "platform/net_interfaces.h"
+#include "support/pump_events.h"
 
 #include <gtest/gtest.h>
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -32,23 +30,6 @@ using namespace std::chrono_literals;
 using namespace std::string_literals;
 
 const DWORD kLoopback = htonl(INADDR_LOOPBACK);
-
-bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeout.count()) return false;
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
-
-void PumpFor(std::chrono::milliseconds time)
-{
-    PumpUntil([] { return false; }, time);
-}
 
 bool PortIsFree(int type, WORD port)
 {
