@@ -8,6 +8,7 @@
 #include "net/msg_manager.h"
 
 #include <QGuiApplication>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 
@@ -20,6 +21,7 @@ constexpr int kLowestPort = 10;
 constexpr int kPortLimit = 49151;
 
 constexpr UINT kFirstIdentityPassMs = 1000;
+constexpr int kHostListDumpDelayMs = 100;
 
 BOOL IsUsablePort(int port)
 {
@@ -118,28 +120,39 @@ BOOL CBuddyPanelDlg::OnInitDialog()
 
 void CBuddyPanelDlg::AddBuddyToView(BuddyRecord*, int, int, int)
 {
-    WriteHostListDump(m_buddyList);
+    DumpHostListSoon();
 }
 
 void CBuddyPanelDlg::RemoveBuddyFromGroupViews(BuddyRecord*)
 {
-    WriteHostListDump(m_buddyList);
+    DumpHostListSoon();
 }
 
 void CBuddyPanelDlg::UpdateBuddyInGroupViews(BuddyRecord*)
 {
-    WriteHostListDump(m_buddyList);
+    DumpHostListSoon();
 }
 
 void CBuddyPanelDlg::SwitchViewStyle()
 {
-    WriteHostListDump(m_buddyList);
+    DumpHostListSoon();
 }
 
 void CBuddyPanelDlg::PostRefresh()
 {
     const WPARAM keepBuddies = (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) ? 1 : 0;
     PostMessage(WM_REFRESH_BUDDIES, keepBuddies, 0);
+}
+
+void CBuddyPanelDlg::DumpHostListSoon()
+{
+    // One write for a burst of changes: an entry storm would otherwise rewrite the file per buddy.
+    if (m_bHostListDumpDue || !HostListDumpWanted()) return;
+    m_bHostListDumpDue = true;
+    QTimer::singleShot(kHostListDumpDelayMs, this, [this] {
+        m_bHostListDumpDue = false;
+        WriteHostListDump(m_buddyList);
+    });
 }
 
 CChatDlg* CBuddyPanelDlg::OpenChatWith(BuddyRecord* buddy, QWidget* parent)

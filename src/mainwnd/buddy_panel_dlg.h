@@ -179,6 +179,10 @@ private:
     void AnswerInvisibleEntry(const MsgPacket* packet, BOOL showSelf);
     void RemoveInvisibleSender(const MsgPacket* packet);
     void AnswerShareListing(const MsgPacket* packet, DWORD command);
+    // Rewrites the test aid's host-list file shortly after a change, once for many changes.
+    void DumpHostListSoon();
+
+    bool m_bHostListDumpDue = false;
 
     // Helpers of the members above.
     void LightUpdateBuddy(BuddyRecord* buddy, DWORD command, int headIcon, DWORD status, char* macText,

@@ -8,10 +8,25 @@
 #include <cstdlib>
 #include <string>
 
-void WriteHostListDump(const CBuddyList& list)
+namespace {
+
+const char* DumpPath()
 {
     const char* path = std::getenv("TOVIK_HOST_LIST_DUMP");
-    if (path == nullptr || *path == '\0') return;
+    return path != nullptr && *path != '\0' ? path : nullptr;
+}
+
+}  // namespace
+
+bool HostListDumpWanted()
+{
+    return DumpPath() != nullptr;
+}
+
+void WriteHostListDump(const CBuddyList& list)
+{
+    const char* path = DumpPath();
+    if (path == nullptr) return;
     std::string text;
     for (int i = 0; i < list.GetCount(); ++i) {
         const BuddyRecord* buddy = list.GetAt(i);

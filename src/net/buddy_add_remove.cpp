@@ -86,7 +86,7 @@ void FillRecord(BuddyRecord& record, const HostId& host, const Announcement& a)
 // A peer without a MAC text in its header: its identity is worked out and handed back to the caller.
 void ResolveIdentityInto(BuddyRecord& record, const CSettings* settings, char* macText)
 {
-    const std::string identity = ResolvePeerIdentity(record, settings, ReadArpCache());
+    const std::string identity = ResolvePeerIdentity(record, settings, ReadArpCacheFor(record.address));
     CopyStringN(macText, identity.c_str(), 16);
     CopyStringN(record.identity, identity.c_str(), sizeof record.identity);
 }

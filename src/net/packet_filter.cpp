@@ -176,7 +176,7 @@ std::string CBuddyPanelDlg::WorkOutSenderIdentity(const MsgPacket* packet)
     std::string identity = packet->macText;
     const BOOL locallyInvisible = (m_pSettings->StatusValue & kInvisibleStatus) != 0;
     if (identity.empty() && (locallyInvisible || m_pSettings->NoShowBlackUser))
-        identity = ResolveIdentityByAddress(*packet, *m_pSettings, ReadArpCache());
+        identity = ResolveIdentityByAddress(*packet, *m_pSettings, ReadArpCacheFor(packet->address));
     if (identity.empty()) {
         const auto known = m_addressMap.find(std::to_string(packet->address));
         if (known != m_addressMap.end()) identity = known->second;

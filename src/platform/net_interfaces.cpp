@@ -15,6 +15,8 @@
 #include <netinet/in.h>
 #include <pwd.h>
 #include <sstream>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -98,6 +100,30 @@ std::vector<ArpEntry> ReadArpCache()
     std::ostringstream text;
     text << file.rdbuf();
     return ParseArpTable(text.str());
+}
+
+std::vector<ArpEntry> ReadArpCacheFor(DWORD address)
+{
+    std::vector<ArpEntry> found;
+    const int probe = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (probe < 0) return found;
+    if (struct if_nameindex* names = if_nameindex()) {
+        for (const struct if_nameindex* name = names; name->if_index != 0; ++name) {
+            arpreq request{};
+            auto* target = reinterpret_cast<sockaddr_in*>(&request.arp_pa);
+            target->sin_family = AF_INET;
+            target->sin_addr.s_addr = address;
+            std::snprintf(request.arp_dev, sizeof request.arp_dev, "%s", name->if_name);
+            if (ioctl(probe, SIOCGARP, &request) != 0 || (request.arp_flags & ATF_COM) == 0) continue;
+            ArpEntry entry;
+            entry.address = address;
+            std::copy_n(reinterpret_cast<const BYTE*>(request.arp_ha.sa_data), entry.mac.size(), entry.mac.begin());
+            found.push_back(entry);
+        }
+        if_freenameindex(names);
+    }
+    close(probe);
+    return found;
 }
 
 NetworkTables ReadNetworkTables()

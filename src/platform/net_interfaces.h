@@ -37,6 +37,9 @@ struct NetworkTables {
 
 std::vector<NetInterface> ListNetInterfaces();
 std::vector<ArpEntry> ReadArpCache();
+// The completed ARP entries of one address (at most one per interface), asked of the system for that
+// address alone: reading the whole table per peer costs a large network dearly.
+std::vector<ArpEntry> ReadArpCacheFor(DWORD address);
 NetworkTables ReadNetworkTables();
 
 // Parses the text of /proc/net/arp; incomplete entries are left out.

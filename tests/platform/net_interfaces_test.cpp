@@ -66,7 +66,7 @@ TEST(NetInterfaces, ReadsInterfacesAndArpCacheOfTheNamespace)
 {
     bool isolated = false;
     std::vector<NetInterface> interfaces;
-    std::vector<ArpEntry> arp;
+    std::vector<ArpEntry> arp, arpOfNeighbour, arpOfStranger;
     DWORD chosen = 0;
     int status = -1;
     std::thread worker([&] {
@@ -81,6 +81,8 @@ TEST(NetInterfaces, ReadsInterfacesAndArpCacheOfTheNamespace)
         if (status != 0) return;
         interfaces = ListNetInterfaces();
         arp = ReadArpCache();
+        arpOfNeighbour = ReadArpCacheFor(Ip("198.18.3.2"));
+        arpOfStranger = ReadArpCacheFor(Ip("198.18.3.3"));
         chosen = GetLocalIpv4Address();
     });
     worker.join();
@@ -105,6 +107,10 @@ TEST(NetInterfaces, ReadsInterfacesAndArpCacheOfTheNamespace)
     ASSERT_EQ(arp.size(), 1u);
     EXPECT_EQ(arp[0].address, Ip("198.18.3.2"));
     EXPECT_EQ(arp[0].mac, (MacAddress{0x02, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE}));
+    ASSERT_EQ(arpOfNeighbour.size(), 1u);
+    EXPECT_EQ(arpOfNeighbour[0].address, arp[0].address);
+    EXPECT_EQ(arpOfNeighbour[0].mac, arp[0].mac);
+    EXPECT_TRUE(arpOfStranger.empty());
     EXPECT_EQ(chosen, Ip("198.18.3.1"));
 }
 
