@@ -1,10 +1,20 @@
 // Speed figures of the protocol engine, printed one line per measurement. Each section is one
 // function in the table at the end; add a section there.
+#include "common/settings.h"
+#include "mainwnd/buddy_panel_dlg.h"
+#include "net/engine_timers.h"
+#include "net/node_list.h"
 #include "net/packet.h"
+#include "platform/async_select.h"
+#include "support/recording_msg_manager.h"
+
+#include <QApplication>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -85,6 +95,67 @@ void BuildAndParse()
     }
 }
 
+// A buddy panel whose engine objects are the benchmark's: no socket, no settings file.
+class StormPanel : public CBuddyPanelDlg {
+public:
+    StormPanel() : CBuddyPanelDlg(WithoutEngine{}) {}
+};
+
+// The entries of a crowd of hosts, each from its own address, as the socket hands them over.
+std::deque<SentDatagram> CrowdEntries(int count, bool withMac)
+{
+    std::deque<SentDatagram> entries;
+    for (int i = 0; i < count; ++i) {
+        char datagram[200];
+        char mac[16];
+        std::snprintf(mac, sizeof mac, "02AA%08X", i);
+        const std::string head = withMac ? std::string("1_qzh4_3#128#") + mac + "#0#0#0#2.5a" : "1";
+        const int length = std::snprintf(datagram, sizeof datagram, "%s:%d:u%d:h%d:1:nick%d", head.c_str(), i + 1,
+                                         i, i, i);
+        const std::string bytes = std::string(datagram, length) + '\0' + "group" + '\0';
+        const DWORD address = htonl((198u << 24) | (19u << 16) | static_cast<DWORD>(i + 1));
+        entries.push_back({address, htons(2425), bytes});
+    }
+    return entries;
+}
+
+// Takes in an entry storm through the receive path (parse, filter, dispatch, host list and views),
+// then sends the delayed answers, and reports the time and what was listed and answered.
+void EntryStorm()
+{
+    constexpr int kCrowd = 5000;
+    for (const bool withMac : {true, false}) {
+        CSettings settings(0, 0);
+        settings.ResetToDefaults();
+        settings.InitAbsenceModes();
+        RecordingMsgManager manager;
+        CNodePool pool(kAnswerPoolNodes);
+        StormPanel panel;
+        panel.m_pSettings = &settings;
+        panel.m_pMsgManager = &manager;
+        panel.m_pNodePool = &pool;
+        panel.m_nPort = 2425;
+        panel.CreateWindowHandle();
+        manager.sent.clear();
+        manager.incoming = CrowdEntries(kCrowd, withMac);
+
+        const auto start = Clock::now();
+        while (!manager.incoming.empty())
+            panel.OnUdpPacket(WSAMAKESELECTREPLY(FD_READ, 0));
+        panel.OnTimer(kEntryAnswerTimer);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+
+        std::printf("entry storm  %-50s %10.1f ms  (%.0f entries/s, %d listed, %zu answers)\n",
+                    withMac ? "5000 hosts, extended headers" : "5000 hosts, plain headers (identity by ARP)",
+                    seconds * 1000, kCrowd / seconds, panel.m_buddyList.GetCount(), manager.sent.size());
+        panel.DeleteAllBuddies();
+        // The engine objects are this function's; the panel must not free them.
+        panel.m_pSettings = nullptr;
+        panel.m_pMsgManager = nullptr;
+        panel.m_pNodePool = nullptr;
+    }
+}
+
 struct Section {
     const char* name;
     std::function<void()> run;
@@ -92,10 +163,14 @@ struct Section {
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    // The buddy panel is a widget; no display is needed.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication application(argc, argv);
     const Section sections[] = {
         {"datagram build and parse", BuildAndParse},
+        {"entry storm", EntryStorm},
     };
     for (const Section& section : sections) {
         std::printf("== %s\n", section.name);

@@ -4,6 +4,7 @@
 #include "common/settings.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "net/msg_manager.h"
+#include "support/recording_msg_manager.h"
 #include "net/node_list.h"
 #include "net/packet.h"
 #include "platform/async_select.h"
@@ -17,60 +18,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-struct SentDatagram {
-    DWORD address = 0;
-    DWORD port = 0;
-    std::string bytes;
-};
-
-class RecordingMsgManager : public CMsgManager {
-public:
-    RecordingMsgManager() : CMsgManager(inet_addr("127.0.0.1"), 0, nullptr)
-    {
-        std::strcpy(m_userName, "me");
-        std::strcpy(m_hostName, "MYPC");
-        std::strcpy(m_macText, "0011223344AA");
-        m_localAddress = inet_addr("198.18.0.1");
-        m_port = htons(2425);
-    }
-    BOOL SendDatagram(DWORD address, DWORD port, const char* data, int length) override
-    {
-        sent.push_back({address, port, std::string(data, length)});
-        return TRUE;
-    }
-    // Hands out the queued datagrams, oldest first, as the socket would.
-    BOOL ReceiveDatagram(RecvBuffer* buffer) override
-    {
-        if (incoming.empty()) return FALSE;
-        Fill(incoming.front(), incoming.front().address, incoming.front().port, buffer);
-        incoming.pop_front();
-        return TRUE;
-    }
-    // The datagram parsed as a receiver would, with the given source.
-    MsgPacket Parse(const SentDatagram& datagram, DWORD fromAddress, DWORD fromPort)
-    {
-        auto buffer = std::make_unique<RecvBuffer>();
-        Fill(datagram, fromAddress, fromPort, buffer.get());
-        MsgPacket packet;
-        EXPECT_TRUE(ParsePacket(buffer.get(), &packet));
-        return packet;
-    }
-    std::vector<SentDatagram> sent;
-    std::deque<SentDatagram> incoming;  // address and port are the source
-
-private:
-    static void Fill(const SentDatagram& datagram, DWORD fromAddress, DWORD fromPort, RecvBuffer* buffer)
-    {
-        const std::size_t count = std::min(datagram.bytes.size(), sizeof buffer->data - 1);
-        buffer->from.sin_family = AF_INET;
-        buffer->from.sin_addr.s_addr = fromAddress;
-        buffer->from.sin_port = static_cast<in_port_t>(fromPort);
-        buffer->count = static_cast<int>(count);
-        std::memcpy(buffer->data, datagram.bytes.data(), count);
-        buffer->data[count] = '\0';
-    }
-};
 
 struct RecordedNotice {
     std::string title, text;
@@ -199,12 +146,22 @@ protected:
         settings.groupNameIndex["同事"] = "1";
     }
 
+    // A sent datagram parsed as a receiver would, with the given source.
+    MsgPacket ParseSent(const SentDatagram& datagram, DWORD fromAddress, DWORD fromPort)
+    {
+        auto buffer = std::make_unique<RecvBuffer>();
+        FillReceiveBuffer(datagram.bytes, fromAddress, fromPort, buffer.get());
+        MsgPacket packet;
+        EXPECT_TRUE(manager->ParsePacket(buffer.get(), &packet));
+        return packet;
+    }
+
     // The datagrams sent since the last call, parsed as received from this panel.
     std::vector<std::pair<SentDatagram, MsgPacket>> TakeSent()
     {
         std::vector<std::pair<SentDatagram, MsgPacket>> result;
         for (const SentDatagram& datagram : manager->sent)
-            result.emplace_back(datagram, manager->Parse(datagram, manager->m_localAddress, manager->m_port));
+            result.emplace_back(datagram, ParseSent(datagram, manager->m_localAddress, manager->m_port));
         manager->sent.clear();
         return result;
     }

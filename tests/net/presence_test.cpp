@@ -238,7 +238,7 @@ TEST_F(EnginePanelTest, HostListExchangeRoundTrip)
               "carol\aPC3\a2097152\a198.18.0.13\a30985\acarol\a组\a");
 
     // Another host reads that answer: only while its own entry broadcast is recent.
-    MsgPacket answer = manager->Parse(sent[0].first, inet_addr("198.18.0.50"), htons(2425));
+    MsgPacket answer = ParseSent(sent[0].first, inet_addr("198.18.0.50"), htons(2425));
     panel->DeleteAllBuddies();
     panel->m_dwLastBroadcastTime = 0;
     panel->OnAnsList(&answer);

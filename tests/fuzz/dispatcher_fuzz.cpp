@@ -1,0 +1,110 @@
+// Feeds one arbitrary datagram, under settings picked by the input, through the buddy panel's receive
+// path: parse, filter, dispatch and the presence and host-list handlers, answering into a recording
+// manager. Input: byte 0 the settings switches, byte 1 the last octet of the sender's address, then
+// the datagram, which is delivered twice (the second time it is a repetition).
+#include "common/settings.h"
+#include "mainwnd/buddy_panel_dlg.h"
+#include "net/engine_timers.h"
+#include "net/node_list.h"
+#include "platform/async_select.h"
+#include "support/recording_msg_manager.h"
+
+#include <QApplication>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr DWORD kInvisibleStatus = 0x40;
+
+class FuzzPanel : public CBuddyPanelDlg {
+public:
+    FuzzPanel() : CBuddyPanelDlg(WithoutEngine{}) {}
+};
+
+// The panel is a widget: the application comes first.
+std::unique_ptr<QApplication> MakeApplication()
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "fuzz_dispatcher";
+    static char* argv[] = {name, nullptr};
+    return std::make_unique<QApplication>(argc, argv);
+}
+
+// One panel for the whole run; its host list and settings are renewed for every input.
+struct Engine {
+    Engine()
+    {
+        panel.m_pMsgManager = &manager;
+        panel.m_pNodePool = &pool;
+        panel.m_nPort = 2425;
+    }
+    ~Engine()
+    {
+        // The manager and the pool are the engine's, not the panel's.
+        panel.m_pMsgManager = nullptr;
+        panel.m_pNodePool = nullptr;
+    }
+    std::unique_ptr<QApplication> application = MakeApplication();
+    RecordingMsgManager manager;
+    CNodePool pool{kAnswerPoolNodes};
+    FuzzPanel panel;
+};
+
+void ApplySwitches(CSettings& settings, std::uint8_t switches)
+{
+    settings.ResetToDefaults();
+    settings.InitAbsenceModes();
+    settings.DELAYTIME_STR = 0;  // no nested wait between broadcasts
+    if (switches & 0x01) settings.StatusValue |= kInvisibleStatus;
+    settings.AllBlackList = (switches & 0x02) != 0;
+    settings.NoShowBlackUser = (switches & 0x04) != 0;
+    settings.IPMsgCompatible = (switches & 0x08) == 0;
+    settings.LISTGET_STR = (switches & 0x10) != 0;
+    settings.QunNoAdd = (switches & 0x20) != 0;
+    if (switches & 0x40) {
+        settings.MemberGroups.resize(2);
+        std::snprintf(settings.MemberGroups[0].name, sizeof settings.MemberGroups[0].name, "%s", kMyFriendsGroup);
+        std::snprintf(settings.MemberGroups[1].name, sizeof settings.MemberGroups[1].name, "%s", "同事");
+        settings.MemberGroups[1].blackList = (switches & 0x02) != 0;
+        settings.MemberGroups[1].stayVisible = 1;
+        settings.MemberGroups[1].shareWithoutPassword = 1;
+        settings.groupNameIndex[kMyFriendsGroup] = "0";
+        settings.groupNameIndex["同事"] = "1";
+        settings.memoGroupNames["AABBCCDDEEFF"] = "同事";
+        std::snprintf(settings.FileShareInfo, sizeof settings.FileShareInfo, "%s", "0::/nonexistent");
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static Engine engine;
+    if (size < 2) return 0;
+    auto settings = std::make_unique<CSettings>(0, 0);
+    ApplySwitches(*settings, data[0]);
+    FuzzPanel& panel = engine.panel;
+    panel.m_pSettings = settings.get();
+    // A host-list transfer is under way, so that list offers and answers are taken too.
+    panel.m_dwLastBroadcastTime = (data[0] & 0x80) ? 1 : 0;
+
+    const std::string datagram(reinterpret_cast<const char*>(data) + 2, size - 2);
+    const DWORD from = htonl((198u << 24) | (18u << 16) | data[1]);
+    for (int delivery = 0; delivery < 2; ++delivery) {
+        engine.manager.incoming.push_back({from, htons(2425), datagram});
+        panel.OnUdpPacket(WSAMAKESELECTREPLY(FD_READ, 0));
+    }
+    panel.OnTimer(kEntryAnswerTimer);  // the delayed entry answers go out
+
+    panel.DeleteAllBuddies();
+    panel.m_addressMap.clear();
+    panel.m_pSettings = nullptr;
+    engine.manager.sent.clear();
+    return 0;
+}
