@@ -110,8 +110,8 @@ std::deque<SentDatagram> CrowdEntries(int count, bool withMac)
         char mac[16];
         std::snprintf(mac, sizeof mac, "02AA%08X", i);
         const std::string head = withMac ? std::string("1_qzh4_3#128#") + mac + "#0#0#0#2.5a" : "1";
-        const int length = std::snprintf(datagram, sizeof datagram, "%s:%d:u%d:h%d:1:nick%d", head.c_str(), i + 1,
-                                         i, i, i);
+        const int length =
+            std::snprintf(datagram, sizeof datagram, "%s:%d:u%d:h%d:1:nick%d", head.c_str(), i + 1, i, i, i);
         const std::string bytes = std::string(datagram, length) + '\0' + "group" + '\0';
         const DWORD address = htonl((198u << 24) | (19u << 16) | static_cast<DWORD>(i + 1));
         entries.push_back({address, htons(2425), bytes});

@@ -9,6 +9,7 @@
 
 #include <QGuiApplication>
 #include <QTimer>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -75,20 +76,20 @@ CBuddyPanelDlg::~CBuddyPanelDlg()
 LRESULT CBuddyPanelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_CREATE:
-        return OnCreate();
-    case WM_DESTROY:
-        OnDestroy();
-        return 0;
-    case WM_TIMER:
-        if (wParam == kWaitTimerId) {
-            EndModalLoop(0);
+        case WM_CREATE:
+            return OnCreate();
+        case WM_DESTROY:
+            OnDestroy();
             return 0;
-        }
-        OnTimer(wParam);
-        return 0;
-    default:
-        break;
+        case WM_TIMER:
+            if (wParam == kWaitTimerId) {
+                EndModalLoop(0);
+                return 0;
+            }
+            OnTimer(wParam);
+            return 0;
+        default:
+            break;
     }
     if ((message >= WM_USER && message < 0x7FFF) || message >= 0xC000) {
         if (const LRESULT result = OnSocketMessage(message, wParam, lParam)) return result;

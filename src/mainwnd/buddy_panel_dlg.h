@@ -8,6 +8,7 @@
 #include "platform/win_types.h"
 
 #include <QWidget>
+
 #include <map>
 #include <string>
 #include <vector>

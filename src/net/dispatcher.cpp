@@ -22,32 +22,32 @@ BOOL IsOwnCommand(DWORD number)
 BOOL IsRecordedCommand(DWORD number)
 {
     switch (number) {
-    case 0x20:
-    case 0x21:
-    case 0x30:
-    case 0x32:
-    case 0x40:
-    case 0x41:
-    case 0x50:
-    case 0x51:
-    case 0x61:
-    case 0x72:
-    case 0x73:
-    case 0x77:
-    case 0x78:
-        return TRUE;
-    case 0x01:
-    case 0x02:
-    case 0x03:
-    case 0x04:
-    case 0x11:
-    case 0x12:
-    case 0x13:
-    case 0x18:
-    case 0x75:
-        return FALSE;
-    default:
-        return !IsOwnCommand(number);
+        case 0x20:
+        case 0x21:
+        case 0x30:
+        case 0x32:
+        case 0x40:
+        case 0x41:
+        case 0x50:
+        case 0x51:
+        case 0x61:
+        case 0x72:
+        case 0x73:
+        case 0x77:
+        case 0x78:
+            return TRUE;
+        case 0x01:
+        case 0x02:
+        case 0x03:
+        case 0x04:
+        case 0x11:
+        case 0x12:
+        case 0x13:
+        case 0x18:
+        case 0x75:
+            return FALSE;
+        default:
+            return !IsOwnCommand(number);
     }
 }
 
@@ -75,7 +75,8 @@ void CBuddyPanelDlg::OnUdpPacket(LPARAM event)
 void CBuddyPanelDlg::DispatchPacket(const MsgPacket* packet)
 {
     const DWORD number = packet->command & 0xFF;
-    if (number == 0xc5 && m_pSettings->QunNoAdd && std::strcmp(packet->macText, m_pMsgManager->m_macText) != 0)
+    if (number == 0xc5 && m_pSettings->QunNoAdd &&
+        std::strcmp(packet->macText, m_pMsgManager->m_macText) != 0)
         return;
     if (IsOwnCommand(number) && packet->extensionLevel == 0) return;
     // Group packets come back to the sender by multicast; its own are not for it.
@@ -83,109 +84,109 @@ void CBuddyPanelDlg::DispatchPacket(const MsgPacket* packet)
     if (NeedsSilentAdd(number)) AddMissingSender(packet);
 
     switch (number) {
-    case 0x01:
-        OnBrEntry(packet);
-        break;
-    case 0x02:
-        OnBrExit(packet);
-        break;
-    case 0x03:
-    case 0x04:
-        OnAnsEntry(packet);
-        break;
-    case 0x11:
-        OnOkGetList(packet);
-        break;
-    case 0x12:
-        OnGetList(packet);
-        break;
-    case 0x13:
-        OnAnsList(packet);
-        break;
-    case 0x18:
-        OnBrIsGetList(packet);
-        break;
-    case 0x20:
-        OnSendMsg(packet);
-        break;
-    case 0x21:
-    case 0x30:
-    case 0x32:
-    case 0x41:
-    case 0x51:
-        OnMessageReply(packet);
-        break;
-    case 0x23:
-        if (!ownGroupPacket) OnGroupMessage(packet);
-        break;
-    case 0x40:
-        OnGetInfo(packet);
-        break;
-    case 0x50:
-        OnGetAbsenceInfo(packet);
-        break;
-    case 0x61:
-        OnReleaseFiles(packet);
-        break;
-    case 0x72:
-        OnGetPubKey(packet);
-        break;
-    case 0x73:
-        OnAnsPubKey(packet);
-        break;
-    case 0x75:
-        OnVisibilityList(packet);
-        break;
-    case 0x77:
-    case 0x78:
-    case 0x79:
-    case 0x7a:
-    case 0x7b:
-    case 0x7d:
-    case 0xc3:
-    case 0xc4:
-    case 0xd1:
-    case 0xd2:
-    case 0xd3:
-        OnPeerRequest(packet);
-        break;
-    case 0x7c:
-    case 0x7e:
-    case 0xc0:
-        OnRecvPictureData(packet);
-        break;
-    case 0x96:
-    case 0x98:
-        ReplyFolderListing(packet, PacketBodyText(*packet).c_str(), number == 0x98 ? 1 : 0);
-        break;
-    case 0xc1:
-        OnRecvPictureAck(packet);
-        break;
-    case 0xc5:
-        OnGroupInvite(packet);
-        break;
-    case 0xc6:
-        OnGroupMemberJoined(packet);
-        break;
-    case 0xc7:
-        OnGroupMemberRemoved(packet);
-        break;
-    case 0xc8:
-        OnGroupMemberLeft(packet);
-        break;
-    case 0xc9:
-        if (!ownGroupPacket) OnGroupInfo(packet);
-        break;
-    case 0xca:
-    case 0xcb:
-        if (!ownGroupPacket) OnGroupListSync(packet, number == 0xca);
-        break;
-    default:
-        if (number >= 0x90 && number <= 0x99)
-            OnShareCommand(packet);
-        else if ((number >= 0xa0 && number <= 0xa8) || (number >= 0xb0 && number <= 0xbc))
-            OnRemoteRequest(packet);
-        break;
+        case 0x01:
+            OnBrEntry(packet);
+            break;
+        case 0x02:
+            OnBrExit(packet);
+            break;
+        case 0x03:
+        case 0x04:
+            OnAnsEntry(packet);
+            break;
+        case 0x11:
+            OnOkGetList(packet);
+            break;
+        case 0x12:
+            OnGetList(packet);
+            break;
+        case 0x13:
+            OnAnsList(packet);
+            break;
+        case 0x18:
+            OnBrIsGetList(packet);
+            break;
+        case 0x20:
+            OnSendMsg(packet);
+            break;
+        case 0x21:
+        case 0x30:
+        case 0x32:
+        case 0x41:
+        case 0x51:
+            OnMessageReply(packet);
+            break;
+        case 0x23:
+            if (!ownGroupPacket) OnGroupMessage(packet);
+            break;
+        case 0x40:
+            OnGetInfo(packet);
+            break;
+        case 0x50:
+            OnGetAbsenceInfo(packet);
+            break;
+        case 0x61:
+            OnReleaseFiles(packet);
+            break;
+        case 0x72:
+            OnGetPubKey(packet);
+            break;
+        case 0x73:
+            OnAnsPubKey(packet);
+            break;
+        case 0x75:
+            OnVisibilityList(packet);
+            break;
+        case 0x77:
+        case 0x78:
+        case 0x79:
+        case 0x7a:
+        case 0x7b:
+        case 0x7d:
+        case 0xc3:
+        case 0xc4:
+        case 0xd1:
+        case 0xd2:
+        case 0xd3:
+            OnPeerRequest(packet);
+            break;
+        case 0x7c:
+        case 0x7e:
+        case 0xc0:
+            OnRecvPictureData(packet);
+            break;
+        case 0x96:
+        case 0x98:
+            ReplyFolderListing(packet, PacketBodyText(*packet).c_str(), number == 0x98 ? 1 : 0);
+            break;
+        case 0xc1:
+            OnRecvPictureAck(packet);
+            break;
+        case 0xc5:
+            OnGroupInvite(packet);
+            break;
+        case 0xc6:
+            OnGroupMemberJoined(packet);
+            break;
+        case 0xc7:
+            OnGroupMemberRemoved(packet);
+            break;
+        case 0xc8:
+            OnGroupMemberLeft(packet);
+            break;
+        case 0xc9:
+            if (!ownGroupPacket) OnGroupInfo(packet);
+            break;
+        case 0xca:
+        case 0xcb:
+            if (!ownGroupPacket) OnGroupListSync(packet, number == 0xca);
+            break;
+        default:
+            if (number >= 0x90 && number <= 0x99)
+                OnShareCommand(packet);
+            else if ((number >= 0xa0 && number <= 0xa8) || (number >= 0xb0 && number <= 0xbc))
+                OnRemoteRequest(packet);
+            break;
     }
 }
 

@@ -21,9 +21,9 @@ void CBuddyPanelDlg::OnDestroy()
         m_pSettings->WndLeft = rect.left;
         m_pSettings->WndTop = rect.top;
         m_pSettings->WndWidth = rect.right - rect.left;
-        m_pSettings->WndHeight =
-            (m_pMainDlg->m_nHideMode == 3 || m_pMainDlg->m_nHideMode == 4) ? m_pMainDlg->m_nDockHeight
-                                                                             : rect.bottom - rect.top;
+        m_pSettings->WndHeight = (m_pMainDlg->m_nHideMode == 3 || m_pMainDlg->m_nHideMode == 4)
+                                     ? m_pMainDlg->m_nDockHeight
+                                     : rect.bottom - rect.top;
     }
     if (m_pMsgManager != nullptr) m_pMsgManager->CloseSockets();
 

@@ -1,9 +1,10 @@
+#include "net/engine_timers.h"
+
 #include "common/date_time_text.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
-#include "net/engine_timers.h"
 #include "net/buddy_identity.h"
 #include "net/msg_manager.h"
 
@@ -16,8 +17,8 @@ constexpr DWORD kListQuestionWithRetry = 0x4018;
 
 BOOL IsOneShot(UINT_PTR id)
 {
-    return id == kListOfferTimer || id == kListRequestTimer || id == kSecondEntryTimer || id == kEntryAnswerTimer ||
-           id == kQuietPeriodTimer || id == kIdentityPassTimer;
+    return id == kListOfferTimer || id == kListRequestTimer || id == kSecondEntryTimer ||
+           id == kEntryAnswerTimer || id == kQuietPeriodTimer || id == kIdentityPassTimer;
 }
 
 }  // namespace
@@ -29,46 +30,46 @@ void CBuddyPanelDlg::OnTimer(UINT_PTR id)
     const DWORD port = htons(static_cast<WORD>(m_nPort));
 
     switch (id) {
-    case kUnreadBlinkTimer:
-        if (m_pMainDlg != nullptr && IsWindow(m_pMainDlg->GetSafeHwnd())) m_pMainDlg->BlinkTrayIcon(0);
-        break;
-    case kListOfferTimer:
-        m_nListTimer = 0;
-        if (m_dwLastBroadcastTime != 0) {
-            m_dwLastBroadcastTime = GetLocalUnixTime();
-            if (SetTimer(kListRequestTimer, static_cast<UINT>(m_pSettings->LISTGETMSEC_STR)))
-                m_nListTimer = kListRequestTimer;
-            BroadcastCommand(kListQuestionWithRetry);
-        }
-        break;
-    case kListRequestTimer:
-        m_nListTimer = 0;
-        if (m_dwLastBroadcastTime != 0) {
-            m_dwLastBroadcastTime = 0;
-            if (m_pSettings->LISTGET_STR) BroadcastCommand(IPMSG_BR_ENTRY);
-        }
-        break;
-    case kSecondEntryTimer:
-        for (const BroadcastNode& node : m_pSettings->broadcastNodes)
-            SendPresenceToAddr(node.address, port, IPMSG_BR_ENTRY);
-        for (const DialUpHost& host : m_pSettings->dialUpHosts)
-            SendPresenceToAddr(host.address, host.port, IPMSG_BR_ENTRY);
-        break;
-    case kEntryAnswerTimer:
-        m_bAnswerTimer = 0;
-        SendDelayedAnswers();
-        break;
-    case kQuietPeriodTimer:
-        m_bPresenceNotice = 1;
-        break;
-    case kAutoRefreshTimer:
-        if (!isVisible() && m_pMainDlg != nullptr && m_pMainDlg->IsHiddenAtEdge()) PostRefresh();
-        break;
-    case kIdentityPassTimer:
-        RunIdentityPass();
-        break;
-    default:
-        break;
+        case kUnreadBlinkTimer:
+            if (m_pMainDlg != nullptr && IsWindow(m_pMainDlg->GetSafeHwnd())) m_pMainDlg->BlinkTrayIcon(0);
+            break;
+        case kListOfferTimer:
+            m_nListTimer = 0;
+            if (m_dwLastBroadcastTime != 0) {
+                m_dwLastBroadcastTime = GetLocalUnixTime();
+                if (SetTimer(kListRequestTimer, static_cast<UINT>(m_pSettings->LISTGETMSEC_STR)))
+                    m_nListTimer = kListRequestTimer;
+                BroadcastCommand(kListQuestionWithRetry);
+            }
+            break;
+        case kListRequestTimer:
+            m_nListTimer = 0;
+            if (m_dwLastBroadcastTime != 0) {
+                m_dwLastBroadcastTime = 0;
+                if (m_pSettings->LISTGET_STR) BroadcastCommand(IPMSG_BR_ENTRY);
+            }
+            break;
+        case kSecondEntryTimer:
+            for (const BroadcastNode& node : m_pSettings->broadcastNodes)
+                SendPresenceToAddr(node.address, port, IPMSG_BR_ENTRY);
+            for (const DialUpHost& host : m_pSettings->dialUpHosts)
+                SendPresenceToAddr(host.address, host.port, IPMSG_BR_ENTRY);
+            break;
+        case kEntryAnswerTimer:
+            m_bAnswerTimer = 0;
+            SendDelayedAnswers();
+            break;
+        case kQuietPeriodTimer:
+            m_bPresenceNotice = 1;
+            break;
+        case kAutoRefreshTimer:
+            if (!isVisible() && m_pMainDlg != nullptr && m_pMainDlg->IsHiddenAtEdge()) PostRefresh();
+            break;
+        case kIdentityPassTimer:
+            RunIdentityPass();
+            break;
+        default:
+            break;
     }
 }
 

@@ -15,23 +15,23 @@ constexpr DWORD IPMSG_DIALUPOPT = 0x10000;
 LRESULT CBuddyPanelDlg::OnSocketMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_TRANSFER_PROGRESS:
-        OnTransferProgress(wParam);
-        return 1;
-    case WM_SEND_JOB_DONE:
-        OnSendJobDone(lParam);
-        return 1;
-    case WM_UDP_SOCKET_EVENT:
-        OnUdpPacket(lParam);
-        return 1;
-    case WM_TCP_SOCKET_EVENT:
-        OnTcpEvent(wParam, lParam);
-        return 1;
-    case WM_REFRESH_BUDDIES:
-        OnRefreshBuddies(wParam);
-        return 1;
-    default:
-        return 0;
+        case WM_TRANSFER_PROGRESS:
+            OnTransferProgress(wParam);
+            return 1;
+        case WM_SEND_JOB_DONE:
+            OnSendJobDone(lParam);
+            return 1;
+        case WM_UDP_SOCKET_EVENT:
+            OnUdpPacket(lParam);
+            return 1;
+        case WM_TCP_SOCKET_EVENT:
+            OnTcpEvent(wParam, lParam);
+            return 1;
+        case WM_REFRESH_BUDDIES:
+            OnRefreshBuddies(wParam);
+            return 1;
+        default:
+            return 0;
     }
 }
 

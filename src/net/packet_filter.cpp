@@ -1,10 +1,10 @@
 #include "common/settings.h"
+#include "common/string_helpers.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/messenger_app.h"
 #include "net/buddy_identity.h"
 #include "net/msg_manager.h"
 #include "net/packet_texts.h"
-#include "common/string_helpers.h"
 
 #include <cstdlib>
 #include <string>
@@ -90,18 +90,18 @@ BOOL CBuddyPanelDlg::ApplyBlackListRule(const MsgPacket* packet)
 {
     const BOOL fromSelf = packet->address == m_pMsgManager->m_localAddress;
     switch (CommandNumber(packet)) {
-    case IPMSG_BR_ENTRY:
-        if (!m_pSettings->NoShowBlackUser) RecordSender(packet, FALSE);
-        return fromSelf ? kDispatch : kDrop;
-    case IPMSG_BR_EXIT:
-        return kDispatch;
-    case IPMSG_ANSENTRY:
-    case IPMSG_BR_ABSENCE:
-        if (fromSelf) return kDispatch;
-        if (IsInvisibleSender(packet)) return kDrop;
-        return m_pSettings->NoShowBlackUser ? kDrop : kDispatch;
-    default:
-        return kDrop;
+        case IPMSG_BR_ENTRY:
+            if (!m_pSettings->NoShowBlackUser) RecordSender(packet, FALSE);
+            return fromSelf ? kDispatch : kDrop;
+        case IPMSG_BR_EXIT:
+            return kDispatch;
+        case IPMSG_ANSENTRY:
+        case IPMSG_BR_ABSENCE:
+            if (fromSelf) return kDispatch;
+            if (IsInvisibleSender(packet)) return kDrop;
+            return m_pSettings->NoShowBlackUser ? kDrop : kDispatch;
+        default:
+            return kDrop;
     }
 }
 
@@ -113,61 +113,62 @@ BOOL CBuddyPanelDlg::ApplyGroupRules(const MsgPacket* packet, const BuddyGroupRe
     const BOOL locallyInvisible = (m_pSettings->StatusValue & kInvisibleStatus) != 0;
 
     switch (CommandNumber(packet)) {
-    case IPMSG_BR_ENTRY:
-        if (black) {
-            if (!m_pSettings->NoShowBlackUser) RecordSender(packet, FALSE);
-            return fromSelf ? kDispatch : kDrop;
-        }
-        if (fromSelf) return kDispatch;
-        if (IsInvisibleSender(packet)) {
-            AnswerInvisibleEntry(packet, staysVisible);
-            RemoveInvisibleSender(packet);
+        case IPMSG_BR_ENTRY:
+            if (black) {
+                if (!m_pSettings->NoShowBlackUser) RecordSender(packet, FALSE);
+                return fromSelf ? kDispatch : kDrop;
+            }
+            if (fromSelf) return kDispatch;
+            if (IsInvisibleSender(packet)) {
+                AnswerInvisibleEntry(packet, staysVisible);
+                RemoveInvisibleSender(packet);
+                return kDrop;
+            }
+            if (!locallyInvisible) return kDispatch;
+            RecordSender(packet, TRUE);
+            if (staysVisible) AnswerInvisibleEntry(packet, TRUE);
             return kDrop;
+        case IPMSG_BR_EXIT:
+            return kDispatch;
+        case IPMSG_ANSENTRY:
+        case IPMSG_BR_ABSENCE:
+            if (fromSelf) return kDispatch;
+            if (black && m_pSettings->NoShowBlackUser) return kDrop;
+            if (IsInvisibleSender(packet))
+                return (packet->command & kShowsItselfWhileInvisible) ? kDispatch : kDrop;
+            if (!locallyInvisible) return kDispatch;
+            RecordSender(packet, TRUE);
+            return kDrop;
+        case kShareListRequest:
+            if (black) return kDrop;
+            if (packet->extensionLevel == 0 || !group.OptionWord(kSharesWithoutPassword)) return kDispatch;
+            AnswerShareListing(packet, kShareListAnswer);
+            return kDrop;
+        case kPublicShareProbe:
+            if (black) return kDrop;
+            if (packet->extensionLevel == 0 || !group.OptionWord(kSharesWithoutPassword)) return kDispatch;
+            if (locallyInvisible && !staysVisible) return kDrop;
+            if (TrimWhiteSpace(m_pSettings->FileShareInfo).empty()) return kDrop;
+            AnswerShareListing(packet, kPublicShareAnswer);
+            return kDrop;
+        case kFolderListing:
+        case kFolderListingWithFiles:
+            return black ? kDrop : kDispatch;
+        case kAssistRequest:
+            return DeniedByGroup(group, kOwnAssist, kAllowAssist) ? kDrop : kDispatch;
+        case kVoiceRequest:
+            return DeniedByGroup(group, kOwnVoice, kAllowVoice) ? kDrop : kDispatch;
+        case kGroupInvite:
+            return DeniedByGroup(group, kOwnJoinRoom, kAllowJoinRoom) ? kDrop : kDispatch;
+        case kPictureChunk:
+            return DeniedByGroup(group, kOwnPictures, kAllowPictures) ? kDrop : kDispatch;
+        case kShake: {
+            const BOOL allowed = group.OptionWord(kOwnShake) ? group.OptionWord(kAllowShake) != 0
+                                                             : m_pSettings->ScreenShake != 0;
+            return allowed ? kDispatch : kDrop;
         }
-        if (!locallyInvisible) return kDispatch;
-        RecordSender(packet, TRUE);
-        if (staysVisible) AnswerInvisibleEntry(packet, TRUE);
-        return kDrop;
-    case IPMSG_BR_EXIT:
-        return kDispatch;
-    case IPMSG_ANSENTRY:
-    case IPMSG_BR_ABSENCE:
-        if (fromSelf) return kDispatch;
-        if (black && m_pSettings->NoShowBlackUser) return kDrop;
-        if (IsInvisibleSender(packet)) return (packet->command & kShowsItselfWhileInvisible) ? kDispatch : kDrop;
-        if (!locallyInvisible) return kDispatch;
-        RecordSender(packet, TRUE);
-        return kDrop;
-    case kShareListRequest:
-        if (black) return kDrop;
-        if (packet->extensionLevel == 0 || !group.OptionWord(kSharesWithoutPassword)) return kDispatch;
-        AnswerShareListing(packet, kShareListAnswer);
-        return kDrop;
-    case kPublicShareProbe:
-        if (black) return kDrop;
-        if (packet->extensionLevel == 0 || !group.OptionWord(kSharesWithoutPassword)) return kDispatch;
-        if (locallyInvisible && !staysVisible) return kDrop;
-        if (TrimWhiteSpace(m_pSettings->FileShareInfo).empty()) return kDrop;
-        AnswerShareListing(packet, kPublicShareAnswer);
-        return kDrop;
-    case kFolderListing:
-    case kFolderListingWithFiles:
-        return black ? kDrop : kDispatch;
-    case kAssistRequest:
-        return DeniedByGroup(group, kOwnAssist, kAllowAssist) ? kDrop : kDispatch;
-    case kVoiceRequest:
-        return DeniedByGroup(group, kOwnVoice, kAllowVoice) ? kDrop : kDispatch;
-    case kGroupInvite:
-        return DeniedByGroup(group, kOwnJoinRoom, kAllowJoinRoom) ? kDrop : kDispatch;
-    case kPictureChunk:
-        return DeniedByGroup(group, kOwnPictures, kAllowPictures) ? kDrop : kDispatch;
-    case kShake: {
-        const BOOL allowed =
-            group.OptionWord(kOwnShake) ? group.OptionWord(kAllowShake) != 0 : m_pSettings->ScreenShake != 0;
-        return allowed ? kDispatch : kDrop;
-    }
-    default:
-        return black ? kDrop : kDispatch;
+        default:
+            return black ? kDrop : kDispatch;
     }
 }
 
@@ -188,9 +189,10 @@ void CBuddyPanelDlg::RecordSender(const MsgPacket* packet, BOOL withVersion)
 {
     char macText[16];
     CopyStringN(macText, packet->macText, sizeof macText);
-    AddOrUpdateBuddy(packet, packet->command, PacketBodyText(*packet).c_str(), PacketExtensionText(*packet).c_str(),
-                     packet->extensionLevel, packet->headIcon, packet->status, macText, packet->headPictureLength,
-                     packet->personalPictureLength, withVersion ? packet->version : "");
+    AddOrUpdateBuddy(packet, packet->command, PacketBodyText(*packet).c_str(),
+                     PacketExtensionText(*packet).c_str(), packet->extensionLevel, packet->headIcon,
+                     packet->status, macText, packet->headPictureLength, packet->personalPictureLength,
+                     withVersion ? packet->version : "");
 }
 
 void CBuddyPanelDlg::AnswerInvisibleEntry(const MsgPacket* packet, BOOL showSelf)
@@ -212,6 +214,7 @@ void CBuddyPanelDlg::RemoveInvisibleSender(const MsgPacket* packet)
 void CBuddyPanelDlg::AnswerShareListing(const MsgPacket* packet, DWORD command)
 {
     CMessengerApp* app = CMessengerApp::Current();
-    const std::string listing = app != nullptr ? app->BuildShareListing(m_pSettings->FileShareInfo) : std::string();
+    const std::string listing =
+        app != nullptr ? app->BuildShareListing(m_pSettings->FileShareInfo) : std::string();
     m_pMsgManager->SendTo(packet, command, listing.c_str(), nullptr, 0, 0);
 }

@@ -117,7 +117,8 @@ std::vector<ArpEntry> ReadArpCacheFor(DWORD address)
             if (ioctl(probe, SIOCGARP, &request) != 0 || (request.arp_flags & ATF_COM) == 0) continue;
             ArpEntry entry;
             entry.address = address;
-            std::copy_n(reinterpret_cast<const BYTE*>(request.arp_ha.sa_data), entry.mac.size(), entry.mac.begin());
+            std::copy_n(reinterpret_cast<const BYTE*>(request.arp_ha.sa_data), entry.mac.size(),
+                        entry.mac.begin());
             found.push_back(entry);
         }
         if_freenameindex(names);

@@ -69,7 +69,8 @@ void ApplySwitches(CSettings& settings, std::uint8_t switches)
     settings.QunNoAdd = (switches & 0x20) != 0;
     if (switches & 0x40) {
         settings.MemberGroups.resize(2);
-        std::snprintf(settings.MemberGroups[0].name, sizeof settings.MemberGroups[0].name, "%s", kMyFriendsGroup);
+        std::snprintf(settings.MemberGroups[0].name, sizeof settings.MemberGroups[0].name, "%s",
+                      kMyFriendsGroup);
         std::snprintf(settings.MemberGroups[1].name, sizeof settings.MemberGroups[1].name, "%s", "同事");
         settings.MemberGroups[1].blackList = (switches & 0x02) != 0;
         settings.MemberGroups[1].stayVisible = 1;

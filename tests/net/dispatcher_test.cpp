@@ -12,13 +12,27 @@ struct RouteCase {
 TEST_F(DispatcherTest, HandsEachLaterSubsystemsCommandToItsHandler)
 {
     const RouteCase cases[] = {
-        {0x23, "group message"},    {0x75, "visibility list"},  {0x77, "peer request"},
-        {0x79, "peer request"},     {0x7b, "peer request"},     {0xd1, "peer request"},
-        {0x7c, "picture data"},     {0xc0, "picture data"},     {0xc1, "picture ack"},
-        {0x90, "share"},            {0x99, "share"},            {0x96, "folder listing x 0"},
-        {0x98, "folder listing x 1"}, {0xa0, "remote"},        {0xbc, "remote"},
-        {0xc5, "group invite"},     {0xc6, "member joined"},    {0xc7, "member removed"},
-        {0xc8, "member left"},      {0xc9, "group info"},       {0xca, "list sync query"},
+        {0x23, "group message"},
+        {0x75, "visibility list"},
+        {0x77, "peer request"},
+        {0x79, "peer request"},
+        {0x7b, "peer request"},
+        {0xd1, "peer request"},
+        {0x7c, "picture data"},
+        {0xc0, "picture data"},
+        {0xc1, "picture ack"},
+        {0x90, "share"},
+        {0x99, "share"},
+        {0x96, "folder listing x 0"},
+        {0x98, "folder listing x 1"},
+        {0xa0, "remote"},
+        {0xbc, "remote"},
+        {0xc5, "group invite"},
+        {0xc6, "member joined"},
+        {0xc7, "member removed"},
+        {0xc8, "member left"},
+        {0xc9, "group info"},
+        {0xca, "list sync query"},
         {0xcb, "list sync answer"},
     };
     for (const RouteCase& route : cases) {
@@ -46,7 +60,8 @@ TEST_F(DispatcherTest, PlainSendersOwnCommandsAreIgnoredButRecorded)
 TEST_F(DispatcherTest, OwnGroupPacketsLoopedBackAreNotProcessed)
 {
     const std::string own = panel->m_pMsgManager->m_macText;
-    for (DWORD command : {0x23u, 0xc9u, 0xcau, 0xcbu}) Deliver(Datagram(command, 4, own));
+    for (DWORD command : {0x23u, 0xc9u, 0xcau, 0xcbu})
+        Deliver(Datagram(command, 4, own));
     EXPECT_TRUE(panel->calls.empty());
     Deliver(Datagram(0xc9, 4, "001122334455"));
     EXPECT_EQ(panel->calls, std::vector<std::string>{"group info"});
@@ -70,7 +85,8 @@ TEST_F(DispatcherTest, OnlyTheLowByteSelectsTheBranch)
 
 TEST_F(DispatcherTest, RingForgetsTheOldestOfSeventeen)
 {
-    for (long number = 1; number <= 17; ++number) Deliver(Datagram(0x31, 4, "AABBCCDDEEFF", "", number));
+    for (long number = 1; number <= 17; ++number)
+        Deliver(Datagram(0x31, 4, "AABBCCDDEEFF", "", number));
     MsgPacket probe;
     probe.address = inet_addr("198.18.0.2");
     probe.port = htons(2425);
@@ -89,7 +105,9 @@ TEST_F(DispatcherTest, DroppedAndMalformedDatagramsReachNothing)
     probe.packetNumber = 900;
     EXPECT_FALSE(panel->IsRecentPacket(&probe));
 
-    for (const char* junk : {"2:1:u:h:35:", "1:1:u:h", "", ":::::", "1_qzh4_0#1#AABBCCDDEEFF#0#0#0#2.5a:1:u:h"}) Deliver(junk);
+    for (const char* junk :
+         {"2:1:u:h:35:", "1:1:u:h", "", ":::::", "1_qzh4_0#1#AABBCCDDEEFF#0#0#0#2.5a:1:u:h"})
+        Deliver(junk);
     EXPECT_TRUE(panel->calls.empty());
 }
 

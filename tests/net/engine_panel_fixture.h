@@ -4,10 +4,10 @@
 #include "common/settings.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "net/msg_manager.h"
-#include "support/recording_msg_manager.h"
 #include "net/node_list.h"
 #include "net/packet.h"
 #include "platform/async_select.h"
+#include "support/recording_msg_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -132,15 +132,16 @@ protected:
     {
         const std::string head =
             level == 0 ? "1" : "1_qzh" + std::to_string(level) + "_0#128#" + mac + "#0#0#0#2.5a";
-        return head + ":" + std::to_string(number) + ":peer:PEERHOST:" + std::to_string(command) + ":" + body +
-               std::string(1, '\0');
+        return head + ":" + std::to_string(number) + ":peer:PEERHOST:" + std::to_string(command) + ":" +
+               body + std::string(1, '\0');
     }
 
     // The buddy groups "我的好友" (index 0) and "同事" (index 1).
     void AddBuddyGroups()
     {
         settings.MemberGroups.resize(2);
-        std::snprintf(settings.MemberGroups[0].name, sizeof settings.MemberGroups[0].name, "%s", kMyFriendsGroup);
+        std::snprintf(settings.MemberGroups[0].name, sizeof settings.MemberGroups[0].name, "%s",
+                      kMyFriendsGroup);
         std::snprintf(settings.MemberGroups[1].name, sizeof settings.MemberGroups[1].name, "%s", "同事");
         settings.groupNameIndex[kMyFriendsGroup] = "0";
         settings.groupNameIndex["同事"] = "1";
