@@ -118,8 +118,8 @@ BOOL CMsgManager::BindUdpSocket(DWORD* bindAddress)
     const bool bindingConfigured =
         m_settings != nullptr && (m_settings->NeedIPAddress != 0 || m_settings->NeedMacAddress != 0);
     if (bindingConfigured && WSAGetLastError() == WSAEADDRNOTAVAIL) {
-        if (MessageBox(nullptr, "绑定端口错误，原因可能是您绑定的IP或MAC地址不正确。您是否要取消绑定重试？", "消息",
-                       MB_YESNO | MB_ICONQUESTION) != IDYES)
+        if (MessageBox(nullptr, "绑定端口错误，原因可能是您绑定的IP或MAC地址不正确。您是否要取消绑定重试？",
+                       "消息", MB_YESNO | MB_ICONQUESTION) != IDYES)
             return FALSE;
         m_settings->NeedIPAddress = 0;
         m_settings->NeedMacAddress = 0;

@@ -25,8 +25,8 @@ void CMsgManager::LeaveGroupAddr()
     LeaveMulticastGroup(m_udpSocket, m_groupAddress, m_localAddress);
 }
 
-int CMsgManager::EncryptGroupText(const BYTE* input, int inputLength, BYTE* output, int outputSize, const BYTE* key,
-                                  int keyLength)
+int CMsgManager::EncryptGroupText(const BYTE* input, int inputLength, BYTE* output, int outputSize,
+                                  const BYTE* key, int keyLength)
 {
     if (inputLength < 0 || inputLength > kMaxGroupText) return 0;
     if (key == nullptr) {
@@ -41,8 +41,8 @@ int CMsgManager::EncryptGroupText(const BYTE* input, int inputLength, BYTE* outp
     return written;
 }
 
-int CMsgManager::DecryptGroupText(const BYTE* input, int inputLength, BYTE* output, int outputSize, const BYTE* key,
-                                  int keyLength)
+int CMsgManager::DecryptGroupText(const BYTE* input, int inputLength, BYTE* output, int outputSize,
+                                  const BYTE* key, int keyLength)
 {
     if (inputLength <= 0 || inputLength > kMaxGroupText) return 0;
     if (key == nullptr) {
@@ -52,7 +52,8 @@ int CMsgManager::DecryptGroupText(const BYTE* input, int inputLength, BYTE* outp
     const CBlowfish cipher(key, keyLength);
     // Deciphered aside, so that a text longer than the caller's buffer is refused, not written past it.
     std::vector<BYTE> plain(static_cast<size_t>(inputLength));
-    const int length = static_cast<int>(cipher.Decrypt(input, plain.data(), inputLength, kGroupCipherOptions));
+    const int length =
+        static_cast<int>(cipher.Decrypt(input, plain.data(), inputLength, kGroupCipherOptions));
     if (length == 0 || length > outputSize) return 0;
     std::memcpy(output, plain.data(), static_cast<size_t>(length));
     if (length < outputSize) output[length] = '\0';

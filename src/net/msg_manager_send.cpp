@@ -33,13 +33,13 @@ BOOL CMsgManager::ParsePacket(const RecvBuffer* buffer, MsgPacket* packet)
     return ParseDatagram(*buffer, packet);
 }
 
-BOOL CMsgManager::SendToAddr(DWORD address, DWORD port, DWORD command, const void* body, const char* extension,
-                             int extensionLength, int binaryLength)
+BOOL CMsgManager::SendToAddr(DWORD address, DWORD port, DWORD command, const void* body,
+                             const char* extension, int extensionLength, int binaryLength)
 {
     char buffer[kMaxPacketSize];
     int length = 0;
-    BuildPacket(buffer, static_cast<long>(m_packetCounter++), command, body, extension, &length, extensionLength,
-                binaryLength);
+    BuildPacket(buffer, static_cast<long>(m_packetCounter++), command, body, extension, &length,
+                extensionLength, binaryLength);
     return SendDatagram(address, port, buffer, length);
 }
 

@@ -7,8 +7,8 @@
 
 #include <netinet/in.h>
 
-constexpr int kMaxPacketSize = 16384;       // what the program builds at most
-constexpr int kMaxReceivedPacket = 16383;   // a longer datagram is dropped by the receiver
+constexpr int kMaxPacketSize = 16384;            // what the program builds at most
+constexpr int kMaxReceivedPacket = 16383;        // a longer datagram is dropped by the receiver
 constexpr DWORD IPMSG_FILEATTACHOPT = 0x200000;  // the extension is raw bytes of a given length
 
 constexpr int kProtocolVersion = 1;

@@ -11,10 +11,10 @@ int WritePacketHeader(char* text, int room, const PacketHeader& header)
     // Fields 1 to 10 read as the version field "1..." of a plain IPMSG header.
     const int length = std::snprintf(
         text, static_cast<size_t>(room), "%d%s%d_%d#%ld#%s#%d#%d#%d#%s:%ld:%s:%s:%ld:", kProtocolVersion,
-        kExtendedHeaderMarker, header.extensionLevel, header.headIcon, static_cast<long>(static_cast<LONG>(header.status)),
-        header.macText, header.headPictureLength, header.personalPictureLength, header.binaryLength,
-        header.programVersion, header.packetNumber, header.userName, header.hostName,
-        static_cast<long>(static_cast<LONG>(header.command)));
+        kExtendedHeaderMarker, header.extensionLevel, header.headIcon,
+        static_cast<long>(static_cast<LONG>(header.status)), header.macText, header.headPictureLength,
+        header.personalPictureLength, header.binaryLength, header.programVersion, header.packetNumber,
+        header.userName, header.hostName, static_cast<long>(static_cast<LONG>(header.command)));
     return std::clamp(length, 0, room - 1);
 }
 

@@ -36,7 +36,8 @@ std::string RemoveAll(std::string text, const std::string& part)
 // Returns the binary body length it announces.
 int ParseExtendedVersion(const char* versionField, MsgPacket* packet)
 {
-    const std::string extended = RemoveAll(std::strstr(versionField, kExtendedHeaderMarker), kExtendedHeaderMarker);
+    const std::string extended =
+        RemoveAll(std::strstr(versionField, kExtendedHeaderMarker), kExtendedHeaderMarker);
     const std::size_t levelEnd = extended.find('_');
     packet->extensionLevel = LeadingNumber(extended.c_str());
     if (levelEnd == std::string::npos) return 0;
@@ -117,7 +118,8 @@ BOOL ParseDatagram(const RecvBuffer& buffer, MsgPacket* packet)
     const int available = count - bodyStart;
     long long extensionStart;
     if (binaryLength == 0) {
-        const int textLength = static_cast<int>(strnlen(header.get() + bodyStart, static_cast<size_t>(available)));
+        const int textLength =
+            static_cast<int>(strnlen(header.get() + bodyStart, static_cast<size_t>(available)));
         packet->bodyLength = ExpandLineFeeds(header.get() + bodyStart, packet->data, kMaxPacketSize);
         extensionStart = static_cast<long long>(bodyStart) + textLength + 1;
     } else {

@@ -71,7 +71,11 @@ private:
             return;
         }
         QMetaObject::invokeMethod(
-            this, [this] { if (!m_cancelled && !m_closed) m_read->setEnabled(true); }, Qt::QueuedConnection);
+            this,
+            [this] {
+                if (!m_cancelled && !m_closed) m_read->setEnabled(true);
+            },
+            Qt::QueuedConnection);
     }
 
     void OnWritable()

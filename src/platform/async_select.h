@@ -15,8 +15,14 @@ constexpr long FD_ACCEPT = 0x08;
 constexpr long FD_CONNECT = 0x10;
 constexpr long FD_CLOSE = 0x20;
 
-constexpr WORD WSAGETSELECTEVENT(LPARAM lParam) { return static_cast<WORD>(lParam & 0xFFFF); }
-constexpr WORD WSAGETSELECTERROR(LPARAM lParam) { return static_cast<WORD>((lParam >> 16) & 0xFFFF); }
+constexpr WORD WSAGETSELECTEVENT(LPARAM lParam)
+{
+    return static_cast<WORD>(lParam & 0xFFFF);
+}
+constexpr WORD WSAGETSELECTERROR(LPARAM lParam)
+{
+    return static_cast<WORD>((lParam >> 16) & 0xFFFF);
+}
 constexpr LPARAM WSAMAKESELECTREPLY(int event, int error)
 {
     return static_cast<LPARAM>((event & 0xFFFF) | ((error & 0xFFFF) << 16));

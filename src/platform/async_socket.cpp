@@ -68,7 +68,9 @@ bool CAsyncSocket::Listen(int backlog)
     return m_hSocket >= 0 && ListenSocket(m_hSocket, backlog) == 0;
 }
 
-void CAsyncSocket::OnAccept(int /*errorCode*/) {}
+void CAsyncSocket::OnAccept(int /*errorCode*/)
+{
+}
 
 int CAsyncSocket::Receive(void* buffer, int length, int flags)
 {

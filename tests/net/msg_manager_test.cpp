@@ -7,11 +7,9 @@
 #include "platform/message_box.h"
 #include "platform/message_window.h"
 #include "platform/net_interfaces.h"
+#include "support/pump_events.h"
 
 #include <gtest/gtest.h>
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -32,23 +30,6 @@ using namespace std::chrono_literals;
 using namespace std::string_literals;
 
 const DWORD kLoopback = htonl(INADDR_LOOPBACK);
-
-bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeout.count()) return false;
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
-
-void PumpFor(std::chrono::milliseconds time)
-{
-    PumpUntil([] { return false; }, time);
-}
 
 bool PortIsFree(int type, WORD port)
 {
@@ -227,8 +208,9 @@ TEST_F(MsgManagerTest, HeaderCarriesTheSettings)
     char buffer[kMaxPacketSize];
     int length = 0;
     EXPECT_EQ(manager->BuildPacket(buffer, 42, 1, nullptr, nullptr, &length, 0, 0), 42);
-    const std::string expected = "1_qzh4_7#-1#"s + manager->m_macText + "#100#0#0#2.5a:42:" + manager->m_userName +
-                                 ":" + manager->m_hostName + ":1:";
+    const std::string expected = "1_qzh4_7#-1#"s + manager->m_macText +
+                                 "#100#0#0#2.5a:42:" + manager->m_userName + ":" + manager->m_hostName +
+                                 ":1:";
     EXPECT_EQ(std::string(buffer, length), expected + '\0');
 }
 
@@ -292,7 +274,8 @@ TEST_F(MsgManagerTest, TransferConnectionsAreAcceptedConnectedAndClosed)
     ASSERT_TRUE(peer->AsyncSelect(peerWindow.GetSafeHwnd()));
     TcpConnection incoming;
     peerWindow.onEvent = [&](const SocketEvent& event) {
-        if (event.event == FD_ACCEPT) ASSERT_TRUE(peer->AcceptConnection(peerWindow.GetSafeHwnd(), &incoming));
+        if (event.event == FD_ACCEPT)
+            ASSERT_TRUE(peer->AcceptConnection(peerWindow.GetSafeHwnd(), &incoming));
     };
 
     TcpConnection outgoing;

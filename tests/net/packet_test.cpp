@@ -1,5 +1,6 @@
-#include "net/line_ends.h"
 #include "net/packet.h"
+
+#include "net/line_ends.h"
 
 #include <gtest/gtest.h>
 
@@ -59,10 +60,11 @@ TEST(ParseDatagram, ReadsPlainAndExtendedHeaders)
         {"plain, version field with more text", "1x:100:bob:PC2:32:hello\0"s, 0, 0, 0, "", 0, 0, "", "hello"},
         {"extended", "1_qzh4_7#128#001122AABBCC#100#200#0#2.5a:100:bob:PC2:32:hello\0"s, 4, 7, 128,
          "001122AABBCC", 100, 200, "2.5a", "hello"},
-        {"sub-fields stop after the status", "1_qzh4_3#128:100:bob:PC2:32:hi", 4, 3, 128, "", 0, 0, "2.4", "hi"},
+        {"sub-fields stop after the status", "1_qzh4_3#128:100:bob:PC2:32:hi", 4, 3, 128, "", 0, 0, "2.4",
+         "hi"},
         {"level only", "1_qzh4:100:bob:PC2:32:hi", 4, 0, 0, "", 0, 0, "", "hi"},
-        {"status -1, long MAC and version cut", "1_qzh4_0#-1#00112233445566778899# 1#2#0# 2.5abc :1:u:h:32:", 4, 0,
-         0xFFFFFFFF, "001122334455", 1, 2, "2.5a", ""},
+        {"status -1, long MAC and version cut", "1_qzh4_0#-1#00112233445566778899# 1#2#0# 2.5abc :1:u:h:32:",
+         4, 0, 0xFFFFFFFF, "001122334455", 1, 2, "2.5a", ""},
         {"LF becomes CR LF", "1:1:u:h:32:a\nb", 0, 0, 0, "", 0, 0, "", "a\r\nb"},
         {"colons stay in the body", "1:1:u:h:32:a:b::c", 0, 0, 0, "", 0, 0, "", "a:b::c"},
     };
@@ -94,10 +96,15 @@ TEST(ParseDatagram, ReadsPlainAndExtendedHeaders)
 TEST(ParseDatagram, RejectsWhatIsNoPacket)
 {
     const std::string rejected[] = {
-        "", "hello", "2:100:bob:PC2:32:hello", "2_qzh4_0#0#X#0#0#0#2.5a:1:u:h:32:", "0:1:u:h:32:",
+        "",
+        "hello",
+        "2:100:bob:PC2:32:hello",
+        "2_qzh4_0#0#X#0#0#0#2.5a:1:u:h:32:",
+        "0:1:u:h:32:",
         "1:100:bob:PC2",  // the command is missing
         "1::::::",        // empty fields are skipped, so none is there
-        "1:1:u\0:h:32:"s, "_qzh1:1:u:h:32:",
+        "1:1:u\0:h:32:"s,
+        "_qzh1:1:u:h:32:",
     };
     for (const std::string& datagram : rejected) {
         SCOPED_TRACE(datagram);
@@ -221,11 +228,9 @@ TEST(LineEnds, ConvertWithinTheTargetSize)
         const char* stripped;
         const char* expanded;
     } const cases[] = {
-        {"a\r\nb", 16, "a\nb", "a\r\r\nb"},
-        {"a\nb", 16, "a\nb", "a\r\nb"},
+        {"a\r\nb", 16, "a\nb", "a\r\r\nb"}, {"a\nb", 16, "a\nb", "a\r\nb"},
         {"a\nb", 3, "a\n", "a\r"},  // the CR of a pair that no longer fits ends the text
-        {"ab\n", 4, "ab\n", "ab\r"},
-        {"", 1, "", ""},
+        {"ab\n", 4, "ab\n", "ab\r"},        {"", 1, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);

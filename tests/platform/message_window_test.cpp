@@ -1,11 +1,10 @@
 #include "platform/message_window.h"
 
 #include "platform/modal_loop.h"
+#include "support/pump_events.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
@@ -25,24 +24,6 @@ constexpr UINT kPing = WM_USER + 1;
 constexpr UINT kDouble = WM_USER + 2;
 constexpr UINT kEndLoop = WM_USER + 3;
 constexpr int kWatchdogResult = -999;
-
-// Handles the Qt events of this thread until done() holds; false when it does not within the time.
-bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeout.count()) return false;
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
-
-void PumpFor(std::chrono::milliseconds time)
-{
-    PumpUntil([] { return false; }, time);
-}
 
 struct Seen {
     UINT message;
