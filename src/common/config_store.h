@@ -67,8 +67,7 @@ public:
 
 private:
     HKEY CurrentKey() const;
-    // The child element of the current parent named for name, searched from the first child; the
-    // position is forgotten afterwards either way.
+    // Moves to the next child element named for name, searched from the current position.
     BOOL FindNamedValue(const char* name);
     BOOL AddValueElem(const char* name, const std::string& text, BOOL asItem);
     BOOL NextItem(char* name, int bufferSize);
