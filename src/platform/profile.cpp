@@ -133,9 +133,9 @@ BOOL WriteProfileString(const char* section, const char* key, const char* value)
         for (std::size_t i = range.begin + 1; i < range.end; ++i) {
             if (IsKeyLine(lines[i], key)) found = i;
         }
-        const std::string line = std::string(key) + "=" + (value != nullptr ? value : "");
         if (found != range.end) {
-            if (value != nullptr) lines[found] = line;
+            // The key keeps the spelling it was first written with.
+            if (value != nullptr) lines[found] = lines[found].substr(0, lines[found].find('=') + 1) + value;
             else lines.erase(at + found);
         } else if (value != nullptr) {
             if (range.begin == range.end) {
@@ -145,7 +145,7 @@ BOOL WriteProfileString(const char* section, const char* key, const char* value)
             std::size_t place = range.end;  // after the section's last entry, before blank lines
             while (place > range.begin + 1 && Trim(lines[place - 1]).empty())
                 --place;
-            lines.insert(lines.begin() + place, line);
+            lines.insert(lines.begin() + place, std::string(key) + "=" + value);
         }
     }
     std::string text;
