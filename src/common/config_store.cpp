@@ -182,8 +182,8 @@ BOOL CConfigStore::GetInt(const char* name, int* value)
 BOOL CConfigStore::SetDword(const char* name, DWORD value)
 {
     if (m_xmlMode) return AddValueElem(name, std::to_string(static_cast<int>(value)), FALSE);
-    const BYTE bytes[4] = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16),
-                           static_cast<BYTE>(value >> 24)};
+    const BYTE bytes[4] = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8),
+                           static_cast<BYTE>(value >> 16), static_cast<BYTE>(value >> 24)};
     return RegSetValueEx(CurrentKey(), name, REG_DWORD, bytes, sizeof bytes) == ERROR_SUCCESS;
 }
 
@@ -208,7 +208,8 @@ BOOL CConfigStore::GetString(const char* name, char* buffer, int bufferSize, BOO
         return TRUE;
     }
     DWORD size = static_cast<DWORD>(bufferSize);
-    if (RegQueryValueEx(CurrentKey(), name, nullptr, reinterpret_cast<BYTE*>(buffer), &size) == ERROR_SUCCESS &&
+    if (RegQueryValueEx(CurrentKey(), name, nullptr, reinterpret_cast<BYTE*>(buffer), &size) ==
+            ERROR_SUCCESS &&
         TerminateReadText(buffer, size, bufferSize))
         return TRUE;
     LONG length = bufferSize;

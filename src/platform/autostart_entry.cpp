@@ -62,7 +62,8 @@ bool WriteAutostartEntry(const std::string& commandLine)
         errno = EINVAL;
         return false;
     }
-    std::string text = "[Desktop Entry]\nType=Application\nName=Tovik\nExec=" + FormatExecLine(arguments) + "\n";
+    std::string text =
+        "[Desktop Entry]\nType=Application\nName=Tovik\nExec=" + FormatExecLine(arguments) + "\n";
     text += std::string(kCommandLineKey) + "=" + FormatExecLine({commandLine}) + "\n";
     if (!CreateFolderTree(UserConfigHome() + "/autostart")) return false;
     return WriteFileAtomically(AutostartEntryPath(), GbkToUtf8(text));

@@ -61,11 +61,20 @@ std::string EscapeStringValue(std::string_view text)
     std::string out;
     for (const char c : text) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                out += c;
         }
     }
     if (!out.empty() && out[0] == ' ') out.replace(0, 1, "\\s");
@@ -81,12 +90,23 @@ std::string UnescapeStringValue(std::string_view value)
             continue;
         }
         switch (const char next = value[++i]) {
-        case 's': out += ' '; break;
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case 'r': out += '\r'; break;
-        case '\\': out += '\\'; break;
-        default: out += '\\', out += next;
+            case 's':
+                out += ' ';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case '\\':
+                out += '\\';
+                break;
+            default:
+                out += '\\', out += next;
         }
     }
     return out;
@@ -103,7 +123,8 @@ std::vector<std::string> SplitCommandLine(std::string_view commandLine)
     if (commandLine[start] == '"') {
         const std::size_t close = commandLine.find('"', start + 1);
         rest = close == std::string_view::npos ? commandLine.size() : close + 1;
-        arguments.emplace_back(commandLine.substr(start + 1, (close == std::string_view::npos ? rest : close) - start - 1));
+        arguments.emplace_back(
+            commandLine.substr(start + 1, (close == std::string_view::npos ? rest : close) - start - 1));
     } else {
         rest = commandLine.find_first_of(kBlanks, start);
         if (rest == std::string_view::npos) rest = commandLine.size();

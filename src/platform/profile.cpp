@@ -59,7 +59,8 @@ std::optional<std::string_view> SectionName(std::string_view line)
 bool IsKeyLine(std::string_view line, std::string_view key)
 {
     const std::size_t equals = line.find('=');
-    return equals != std::string_view::npos && CompareNamesIgnoringCase(Trim(line.substr(0, equals)), key) == 0;
+    return equals != std::string_view::npos &&
+           CompareNamesIgnoringCase(Trim(line.substr(0, equals)), key) == 0;
 }
 
 // The lines [begin, end) of the section: its header and its body; begin == end when it is absent.
@@ -90,7 +91,8 @@ bool HasLineBreak(const char* text)
 
 }  // namespace
 
-DWORD GetProfileString(const char* section, const char* key, const char* defaultText, char* buffer, DWORD size)
+DWORD GetProfileString(const char* section, const char* key, const char* defaultText, char* buffer,
+                       DWORD size)
 {
     if (buffer == nullptr || size == 0) return 0;
     std::string value = defaultText != nullptr ? defaultText : "";
@@ -135,8 +137,10 @@ BOOL WriteProfileString(const char* section, const char* key, const char* value)
         }
         if (found != range.end) {
             // The key keeps the spelling it was first written with.
-            if (value != nullptr) lines[found] = lines[found].substr(0, lines[found].find('=') + 1) + value;
-            else lines.erase(at + found);
+            if (value != nullptr)
+                lines[found] = lines[found].substr(0, lines[found].find('=') + 1) + value;
+            else
+                lines.erase(at + found);
         } else if (value != nullptr) {
             if (range.begin == range.end) {
                 lines.push_back("[" + std::string(section) + "]");

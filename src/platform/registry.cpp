@@ -201,7 +201,8 @@ LONG OpenOrCreate(HKEY parent, const char* subKey, HKEY* result, bool create)
     for (const std::string& name : SplitKeyPath(NameOf(subKey))) {
         RegistryKeyNode* next = node->FindSubKey(name);
         if (next == nullptr && create) {
-            if (opened.path.size() >= static_cast<std::size_t>(kMaxRegistryDepth)) return ERROR_INVALID_PARAMETER;
+            if (opened.path.size() >= static_cast<std::size_t>(kMaxRegistryDepth))
+                return ERROR_INVALID_PARAMETER;
             next = node->AddSubKey(name);
             opened.hive->dirty = true;
         }
@@ -269,7 +270,8 @@ LONG RegQueryValue(HKEY key, const char* subKey, char* data, LONG* size)
     LONG result = RegOpenKey(key, subKey, &sub);
     if (result != ERROR_SUCCESS) return result;
     DWORD length = size != nullptr && *size > 0 ? static_cast<DWORD>(*size) : 0;
-    result = RegQueryValueEx(sub, nullptr, nullptr, reinterpret_cast<BYTE*>(data), size != nullptr ? &length : nullptr);
+    result = RegQueryValueEx(sub, nullptr, nullptr, reinterpret_cast<BYTE*>(data),
+                             size != nullptr ? &length : nullptr);
     if (size != nullptr) *size = static_cast<LONG>(length);
     RegCloseKey(sub);
     return result;
@@ -298,7 +300,8 @@ LONG RegDeleteValue(HKEY key, const char* name)
     OpenKey predefined;
     const ResolvedKey resolved = Resolve(key, predefined);
     if (resolved.error != ERROR_SUCCESS) return resolved.error;
-    if (IsAutostartValue(resolved, name)) return RemoveAutostartEntry() ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    if (IsAutostartValue(resolved, name))
+        return RemoveAutostartEntry() ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
     if (!resolved.node->RemoveValue(NameOf(name))) return ERROR_FILE_NOT_FOUND;
     resolved.open->hive->dirty = true;
     return ERROR_SUCCESS;
@@ -314,7 +317,8 @@ LONG RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* nameSize)
     return CopyName(resolved.node->subKeys[index]->name, name, nameSize);
 }
 
-LONG RegEnumValue(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* type, BYTE* data, DWORD* dataSize)
+LONG RegEnumValue(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* type, BYTE* data,
+                  DWORD* dataSize)
 {
     std::lock_guard lock(State().mutex);
     OpenKey predefined;

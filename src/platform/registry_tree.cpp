@@ -34,7 +34,8 @@ void AppendKeyRecords(const RegistryKeyNode& key, int depth, std::string& out)
 }
 
 // Reads the numbers of one record line ("X n n ...\n") at the position and moves past it.
-bool ReadRecordLine(std::string_view bytes, std::size_t& position, char& kind, std::vector<std::uint64_t>& numbers)
+bool ReadRecordLine(std::string_view bytes, std::size_t& position, char& kind,
+                    std::vector<std::uint64_t>& numbers)
 {
     const std::size_t end = bytes.find('\n', position);
     if (end == std::string_view::npos || end - position < 1) return false;
@@ -56,7 +57,8 @@ bool ReadRecordLine(std::string_view bytes, std::size_t& position, char& kind, s
 }
 
 // Takes length bytes and the line break behind them.
-bool ReadPayload(std::string_view bytes, std::size_t& position, std::uint64_t length, std::string_view& payload)
+bool ReadPayload(std::string_view bytes, std::size_t& position, std::uint64_t length,
+                 std::string_view& payload)
 {
     if (length >= bytes.size() - position) return false;
     payload = bytes.substr(position, length);
@@ -111,9 +113,9 @@ RegistryKeyNode* RegistryKeyNode::FindSubKey(std::string_view subName) const
 
 RegistryKeyNode* RegistryKeyNode::AddSubKey(std::string_view subName)
 {
-    const auto place = std::lower_bound(subKeys.begin(), subKeys.end(), subName, [](const auto& sub, std::string_view n) {
-        return CompareNamesIgnoringCase(sub->name, n) < 0;
-    });
+    const auto place = std::lower_bound(
+        subKeys.begin(), subKeys.end(), subName,
+        [](const auto& sub, std::string_view n) { return CompareNamesIgnoringCase(sub->name, n) < 0; });
     if (place != subKeys.end() && CompareNamesIgnoringCase((*place)->name, subName) == 0) return place->get();
     auto created = std::make_unique<RegistryKeyNode>();
     created->name = subName;
@@ -180,16 +182,18 @@ bool ParseKeyTree(std::string_view bytes, RegistryKeyNode& root)
     std::string_view name, data;
     while (position < end) {
         if (!ReadRecordLine(bytes.substr(0, end), position, kind, numbers)) return false;
-        if (kind == 'V' && numbers.size() == 3 && numbers[0] <= 0xFFFFFFFFu && numbers[1] < end && numbers[2] < end) {
+        if (kind == 'V' && numbers.size() == 3 && numbers[0] <= 0xFFFFFFFFu && numbers[1] < end &&
+            numbers[2] < end) {
             if (!ReadPayload(bytes.substr(0, end), position, numbers[1] + numbers[2], data)) return false;
             name = data.substr(0, numbers[1]);
             if (path.back()->FindValue(name) != nullptr) return false;
-            path.back()->values.push_back(
-                RegistryValue{std::string(name), static_cast<DWORD>(numbers[0]), std::string(data.substr(numbers[1]))});
+            path.back()->values.push_back(RegistryValue{std::string(name), static_cast<DWORD>(numbers[0]),
+                                                        std::string(data.substr(numbers[1]))});
         } else if (kind == 'K' && numbers.size() == 2 && numbers[0] >= 1 && numbers[0] <= path.size() &&
                    numbers[0] <= static_cast<std::uint64_t>(kMaxRegistryDepth)) {
             if (!ReadPayload(bytes.substr(0, end), position, numbers[1], name)) return false;
-            if (SplitKeyPath(name) != std::vector<std::string>{std::string(name)}) return false;  // one plain name
+            if (SplitKeyPath(name) != std::vector<std::string>{std::string(name)})
+                return false;  // one plain name
             path.resize(numbers[0]);
             if (path.back()->FindSubKey(name) != nullptr) return false;
             path.push_back(path.back()->AddSubKey(name));

@@ -32,7 +32,8 @@ TEST(ProfileTest, WritesReadsAndRemovesValues)
 
     std::string text;
     ASSERT_TRUE(ReadWholeFile(UserConfigHome() + "/tovik/win.ini", text));
-    EXPECT_EQ(text, "[TovikConfigInfo]\nReadCfgFromXml=0\nxmlFileSavePath=" + path + "\n[Other]\nReadCfgFromXml=other\n");
+    EXPECT_EQ(text, "[TovikConfigInfo]\nReadCfgFromXml=0\nxmlFileSavePath=" + path +
+                        "\n[Other]\nReadCfgFromXml=other\n");
 
     ASSERT_TRUE(WriteProfileString("TovikConfigInfo", "ReadCfgFromXml", nullptr));
     EXPECT_EQ(Get("TovikConfigInfo", "ReadCfgFromXml"), "<default>");

@@ -35,7 +35,8 @@ HKEY Create(HKEY parent, const std::string& path)
 
 void SetValue(HKEY key, const char* name, DWORD type, const std::string& data)
 {
-    ASSERT_EQ(RegSetValueEx(key, name, type, reinterpret_cast<const BYTE*>(data.data()), data.size()), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueEx(key, name, type, reinterpret_cast<const BYTE*>(data.data()), data.size()),
+              ERROR_SUCCESS);
 }
 
 // The value as stored, or "<missing>".
@@ -44,7 +45,8 @@ std::string Query(HKEY key, const char* name, DWORD* type = nullptr)
     DWORD size = 0;
     if (RegQueryValueEx(key, name, type, nullptr, &size) != ERROR_SUCCESS) return "<missing>";
     std::string data(size, '\0');
-    EXPECT_EQ(RegQueryValueEx(key, name, nullptr, reinterpret_cast<BYTE*>(data.data()), &size), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueEx(key, name, nullptr, reinterpret_cast<BYTE*>(data.data()), &size),
+              ERROR_SUCCESS);
     return data;
 }
 
@@ -61,7 +63,8 @@ std::vector<std::string> SubKeys(HKEY key)
 {
     std::vector<std::string> names;
     char name[64];
-    for (DWORD i = 0, size = sizeof name; RegEnumKeyEx(key, i, name, &size) == ERROR_SUCCESS; ++i, size = sizeof name)
+    for (DWORD i = 0, size = sizeof name; RegEnumKeyEx(key, i, name, &size) == ERROR_SUCCESS;
+         ++i, size = sizeof name)
         names.push_back(name);
     return names;
 }
@@ -70,7 +73,8 @@ std::vector<std::string> ValueNames(HKEY key)
 {
     std::vector<std::string> names;
     char name[64];
-    for (DWORD i = 0, size = sizeof name; RegEnumValue(key, i, name, &size, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    for (DWORD i = 0, size = sizeof name;
+         RegEnumValue(key, i, name, &size, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
          ++i, size = sizeof name)
         names.push_back(name);
     return names;
@@ -287,8 +291,9 @@ TEST(RegistryTest, RunValueIsTheAutostartEntry)
 TEST(RegistryTest, HandEditedExecLineIsReadBack)
 {
     ASSERT_TRUE(CreateFolderTree(UserConfigHome() + "/autostart"));
-    ASSERT_TRUE(WriteFileAtomically(AutostartEntryPath(), "[Desktop Entry]\nExec=\"/opt/t k/tovik\" 1\n"
-                                                          "X-Tovik-CommandLine=/other\n"));
+    ASSERT_TRUE(WriteFileAtomically(AutostartEntryPath(),
+                                    "[Desktop Entry]\nExec=\"/opt/t k/tovik\" 1\n"
+                                    "X-Tovik-CommandLine=/other\n"));
     std::string commandLine;
     ASSERT_TRUE(ReadAutostartEntry(commandLine));
     EXPECT_EQ(commandLine, "\"/opt/t k/tovik\" 1");
