@@ -14,13 +14,19 @@ bool IsBlank(char c)
     return kBlanks.find(c) != std::string_view::npos;
 }
 
-// Splits at blanks; double quotes group and are removed.
-void AppendWords(std::string_view text, std::vector<std::string>& words)
+// Splits at blanks; double quotes group and are removed. Under the Exec rules a backslash inside quotes
+// takes the next character as it is, and "%%" is a '%' while other field codes are dropped.
+void AppendWords(std::string_view text, bool execRules, std::vector<std::string>& words)
 {
     std::string word;
     bool inWord = false, quoted = false;
-    for (const char c : text) {
-        if (c == '"') {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (execRules && c == '%' && i + 1 < text.size()) {
+            if (text[++i] == '%') word += '%', inWord = true;
+        } else if (execRules && quoted && c == '\\' && i + 1 < text.size()) {
+            word += text[++i];
+        } else if (c == '"') {
             quoted = !quoted;
             inWord = true;
         } else if (IsBlank(c) && !quoted) {
@@ -138,7 +144,7 @@ std::vector<std::string> SplitCommandLine(std::string_view commandLine)
         }
         arguments.emplace_back(commandLine.substr(start, rest - start));
     }
-    AppendWords(commandLine.substr(rest), arguments);
+    AppendWords(commandLine.substr(rest), false, arguments);
     return arguments;
 }
 
@@ -154,28 +160,7 @@ std::string FormatExecLine(const std::vector<std::string>& arguments)
 
 std::vector<std::string> ParseExecLine(std::string_view value)
 {
-    const std::string line = UnescapeStringValue(value);
     std::vector<std::string> arguments;
-    std::string word;
-    bool inWord = false, quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (c == '%' && i + 1 < line.size()) {
-            if (line[++i] == '%') word += '%', inWord = true;
-        } else if (quoted && c == '\\' && i + 1 < line.size()) {
-            word += line[++i];
-        } else if (c == '"') {
-            quoted = !quoted;
-            inWord = true;
-        } else if (IsBlank(c) && !quoted) {
-            if (inWord) arguments.push_back(std::move(word));
-            word.clear();
-            inWord = false;
-        } else {
-            word += c;
-            inWord = true;
-        }
-    }
-    if (inWord) arguments.push_back(std::move(word));
+    AppendWords(UnescapeStringValue(value), true, arguments);
     return arguments;
 }
