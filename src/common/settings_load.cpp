@@ -10,7 +10,6 @@
 #include "common/string_helpers.h"
 #include "common/xml_document.h"
 #include "platform/clock.h"
-#include "platform/date_time.h"
 #include "platform/file_system.h"
 
 #include <algorithm>
@@ -77,18 +76,17 @@ void ChooseStorage(CSettings& settings)
 }
 
 // The next save rebuilds the XML file from what was read; a file that could not be read (damaged, or
-// not a settings file) is first copied aside so that nothing of it is lost.
+// not a settings file) is first copied aside (file.damaged, file.damaged.1, ...) so nothing of it is lost.
 void KeepUnreadableSettingsFile(const std::string& path)
 {
     std::string bytes;
     if (!ReadWholeFile(path, bytes) || bytes.empty()) return;
     CXmlDocument document;
     if (document.SetDocText(bytes) && document.FindElem(kRootElement)) return;
-    const DateTime now = DateTime::Now();
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".bad-%04d%02d%02d-%02d%02d%02d", now.year, now.month, now.day,
-                  now.hour, now.minute, now.second);
-    if (!PathExists(path + suffix)) WriteFileAtomically(path + suffix, bytes);
+    std::string aside = path + ".damaged";
+    for (int n = 1; PathExists(aside); ++n)
+        aside = path + ".damaged." + std::to_string(n);
+    WriteFileAtomically(aside, bytes);
 }
 
 void ReadPluginConfig(CConfigStore& store)
