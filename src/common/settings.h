@@ -7,6 +7,7 @@
 // InfoDelayTime%d, virtualcode%d, ...) are arrays indexed from 0. The key table (settings_keys.h)
 // describes every plain value: its type, width, default, range rule and save group.
 #include "common/chat_font.h"
+#include "common/settings_keys.h"  // the save groups
 #include "common/settings_records.h"
 #include "platform/win_types.h"
 

@@ -13,10 +13,13 @@
 
 BOOL CreateDataFolders(const std::string& workFolder)
 {
+    // Only levels below the work folder are made: a work folder that went (a removed drive) stays gone.
     const std::string dataFolder = JoinPathText(workFolder, "tovik");
-    BOOL allExist = CreateFolderTree(dataFolder);
-    for (const char* name : {"CustomFace", "SendFace", "RecvFace", "UserHeadPhoto"})
-        allExist = CreateFolderTree(JoinPathText(dataFolder, name)) && allExist;
+    BOOL allExist = IsDirectory(dataFolder) || CreateFolder(dataFolder);
+    for (const char* name : {"CustomFace", "SendFace", "RecvFace", "UserHeadPhoto"}) {
+        const std::string folder = JoinPathText(dataFolder, name);
+        allExist = (IsDirectory(folder) || CreateFolder(folder)) && allExist;
+    }
     return allExist;
 }
 

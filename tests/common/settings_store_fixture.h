@@ -25,6 +25,7 @@ protected:
         RemovePath(UserDataHome());
         SetAppPaths({});
         SetSettingsLinks({});
+        prompts.clear();
         SetPromptScript([this](const PromptRecord& prompt) {
             prompts.push_back(prompt);
             return IDOK;
