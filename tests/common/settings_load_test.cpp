@@ -21,9 +21,11 @@ using SettingsLoadTest = SettingsStoreTest;
 TEST_F(SettingsLoadTest, UnusableXmlFilesKeepDefaultsAndAreKept)
 {
     const std::string truncated =
-        "<?xml version=\"1.0\" encoding=\"gb2312\" ?><TovikConfig>\r\n<TovikPortNo>3000</TovikPortNo>\r\n<NICK";
+        "<?xml version=\"1.0\" encoding=\"gb2312\" "
+        "?><TovikConfig>\r\n<TovikPortNo>3000</TovikPortNo>\r\n<NICK";
     const std::string sibling = "<TovikConfig><TovikPortNo>3000</TovikPortNo></TovikConfig><Other/>";
-    const std::string foreign = "<?xml version=\"1.0\"?><OtherConfig><TovikPortNo>3000</TovikPortNo></OtherConfig>";
+    const std::string foreign =
+        "<?xml version=\"1.0\"?><OtherConfig><TovikPortNo>3000</TovikPortNo></OtherConfig>";
     struct Case {
         const char* name;
         std::optional<std::string> file;
@@ -46,7 +48,8 @@ TEST_F(SettingsLoadTest, UnusableXmlFilesKeepDefaultsAndAreKept)
         settings.Load();
         EXPECT_EQ(settings.TovikPortNo, 2425) << c.name;
         EXPECT_EQ(settings.RUBBISH_STR.size(), 1u) << c.name;
-        ASSERT_EQ(prompts.size(), c.messageStarts.size()) << c.name << (prompts.empty() ? "" : prompts.back().text);
+        ASSERT_EQ(prompts.size(), c.messageStarts.size())
+            << c.name << (prompts.empty() ? "" : prompts.back().text);
         for (std::size_t i = 0; i < prompts.size(); ++i)
             EXPECT_EQ(prompts[i].text.rfind(c.messageStarts[i], 0), 0u) << c.name << ": " << prompts[i].text;
 
@@ -150,7 +153,7 @@ TEST_F(SettingsLoadTest, SkinCorrectionAndWeekdaySkin)
     EXPECT_EQ(corrected.ChatMsgWndFrameClr, 0xE5B88Fu);
 
     SetRegistryString(kSettingsKeyPath, "SkinWeekChange", "1");  // a string value reads as a number too
-    ClockOverride clock(0, 1765152000);  // 2025-12-08, a Monday
+    ClockOverride clock(0, 1765152000);                          // 2025-12-08, a Monday
     CSettings monday;
     monday.Load();
     EXPECT_EQ(monday.MainBarFrameColor, 0xD490E5u);

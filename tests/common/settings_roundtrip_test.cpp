@@ -54,14 +54,16 @@ void SetDistinctValue(const SettingKey& key, CSettings& s, int salt)
                     SetNumber(key, s, rule.low | 0x14);
                     break;
                 default:
-                    SetNumber(key, s, std::holds_alternative<ByteField>(key.field) ? current + 1 + salt % 100
-                                                                                   : current + 1000 + salt);
+                    SetNumber(key, s,
+                              std::holds_alternative<ByteField>(key.field) ? current + 1 + salt % 100
+                                                                           : current + 1000 + salt);
             }
             break;
         case SettingType::Text:
         case SettingType::CStr:
-            SetText(key, s, rule.kind == RangeKind::DateTimeOrNow ? std::string("2001-02-03 04:05:06")
-                                                              : "值<&>" + name);
+            SetText(
+                key, s,
+                rule.kind == RangeKind::DateTimeOrNow ? std::string("2001-02-03 04:05:06") : "值<&>" + name);
             break;
         case SettingType::Blob:
             break;
@@ -112,10 +114,13 @@ TEST_P(SettingsRoundTrip, CollectionsBlobsAndLinkedData)
     SettingsLinks links;
     links.groupRooms = [&] { return std::vector<GroupRecordBytes>{room}; };
     links.groupMembers = [] {
-        return std::map<std::string, std::string>{{"0000002aABCDEF123456", "0000002a"}, {"0000002bX", "0000002b"}};
+        return std::map<std::string, std::string>{{"0000002aABCDEF123456", "0000002a"},
+                                                  {"0000002bX", "0000002b"}};
     };
     links.addGroupRoom = [&](const GroupRecordBytes& record) { loadedRooms.push_back(record); };
-    links.addGroupMember = [&](const std::string& key, const std::string& value) { loadedMembers[key] = value; };
+    links.addGroupMember = [&](const std::string& key, const std::string& value) {
+        loadedMembers[key] = value;
+    };
     links.savePluginConfig = [](CByteBuffer& stream) { stream.Append("\x01\x02\x03", 3); };
     links.loadPluginConfig = [&](CByteBuffer& stream) {
         pluginBytes.assign(stream.GetData(), stream.GetData() + stream.GetLength());
@@ -166,7 +171,8 @@ TEST_P(SettingsRoundTrip, CollectionsBlobsAndLinkedData)
     EXPECT_EQ(loaded.memoHostStatus, saved.memoHostStatus);
     EXPECT_EQ(loaded.ObjectGroupStatus, saved.ObjectGroupStatus);
     ASSERT_EQ(loaded.MemberGroups.size(), 4u);  // the three built-in groups and the memo group
-    EXPECT_EQ(std::memcmp(loaded.MemberGroups.data(), saved.MemberGroups.data(), 3 * sizeof(BuddyGroupRecord)), 0);
+    EXPECT_EQ(
+        std::memcmp(loaded.MemberGroups.data(), saved.MemberGroups.data(), 3 * sizeof(BuddyGroupRecord)), 0);
     EXPECT_STREQ(loaded.MemberGroups[3].name, "同事");
     EXPECT_EQ(loaded.rangeGroupNameIndex, (std::map<std::string, std::string>{{"我的好友", "0"}}));
     EXPECT_EQ(loaded.LASTPERSON_STR, saved.LASTPERSON_STR);

@@ -26,8 +26,8 @@ std::set<std::string> AsSet(const std::vector<std::string>& names)
 // The values of the settings key that a main-values save writes: the table's, the blobs and the hot keys.
 std::set<std::string> MainValueNames()
 {
-    std::set<std::string> names = {"memoGroupNames", "memoNickNames", "memoUsesInfos", "memoHostStatus",
-                                   "ObjectGroupStatus", "MemberGroups"};
+    std::set<std::string> names = {"memoGroupNames", "memoNickNames",     "memoUsesInfos",
+                                   "memoHostStatus", "ObjectGroupStatus", "MemberGroups"};
     for (const SettingKey& key : SettingKeys())
         if (key.saveGroup == kSaveMainValues && !(key.flags & kNotWritten)) names.insert(key.key);
     for (const char* stem : {"virtualcode", "modifiers"})
@@ -77,7 +77,8 @@ TEST_F(SettingsSaveTest, RegistryGroupsWriteOnlyTheirValues)
     settings.Save(kSaveRecentContacts, TRUE, FALSE);
     EXPECT_EQ(RegistryValueNames(std::string(kSettingsKeyPath) + "\\LASTPERSON_STR"),
               (std::vector<std::string>{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}));
-    EXPECT_EQ(RegistryString(std::string(kSettingsKeyPath) + "\\LASTPERSON_STR", "9"), "用户9(00-11-22-33-44-55)");
+    EXPECT_EQ(RegistryString(std::string(kSettingsKeyPath) + "\\LASTPERSON_STR", "9"),
+              "用户9(00-11-22-33-44-55)");
 }
 
 TEST_F(SettingsSaveTest, XmlStorageWritesOnlyWhenAllowedAndThenEverything)
@@ -91,8 +92,8 @@ TEST_F(SettingsSaveTest, XmlStorageWritesOnlyWhenAllowedAndThenEverything)
     settings.Save(kSaveGroupRooms, TRUE, FALSE);
     std::string text;
     ASSERT_TRUE(ReadWholeFile(XmlPath(), text));
-    for (const char* line : {"<TovikPortNo>2425</TovikPortNo>", "<Height>-14</Height>", "<SENDIPADDR_STR>100</SENDIPADDR_STR>",
-                             "<RUBBISH_STR"})
+    for (const char* line : {"<TovikPortNo>2425</TovikPortNo>", "<Height>-14</Height>",
+                             "<SENDIPADDR_STR>100</SENDIPADDR_STR>", "<RUBBISH_STR"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
     EXPECT_EQ(RegistrySubKeyNames(kSettingsKeyPath).size(), 0u);  // nothing went to the registry
 }
@@ -102,7 +103,8 @@ TEST_F(SettingsSaveTest, XmlStorageWritesOnlyWhenAllowedAndThenEverything)
 TEST_F(SettingsSaveTest, XmlFileLayout)
 {
     SettingsLinks links;
-    links.scheduleMaps = [](std::map<std::string, std::string>& clocks, std::map<std::string, std::string>& plans) {
+    links.scheduleMaps = [](std::map<std::string, std::string>& clocks,
+                            std::map<std::string, std::string>& plans) {
         clocks["2026-12-14 08:30"] = "开会 <A&B>";
         plans["say \"hi\""] = "";
         return true;
@@ -122,7 +124,8 @@ TEST_F(SettingsSaveTest, XmlFileLayout)
 
     std::string written, expected;
     ASSERT_TRUE(ReadWholeFile(XmlPath(), written));
-    ASSERT_TRUE(ReadWholeFile(std::string(std::getenv("TOVIK_TEST_DATA")) + "/settings_layout.xml", expected));
+    ASSERT_TRUE(
+        ReadWholeFile(std::string(std::getenv("TOVIK_TEST_DATA")) + "/settings_layout.xml", expected));
     EXPECT_EQ(written, expected);
     EXPECT_EQ(written.rfind("<?xml version=\"1.0\" encoding=\"gb2312\" ?><TovikConfig>\r\n", 0), 0u);
 }

@@ -24,8 +24,8 @@ std::vector<std::string> RegistryValueNames(const std::string& path)
     Key key(path);
     char name[256];
     for (DWORD size = sizeof name;
-         key.handle && RegEnumValue(key.handle, static_cast<DWORD>(names.size()), name, &size, nullptr, nullptr,
-                                    nullptr) == ERROR_SUCCESS;
+         key.handle && RegEnumValue(key.handle, static_cast<DWORD>(names.size()), name, &size, nullptr,
+                                    nullptr, nullptr) == ERROR_SUCCESS;
          size = sizeof name)
         names.emplace_back(name);
     return names;
@@ -36,8 +36,8 @@ std::vector<std::string> RegistrySubKeyNames(const std::string& path)
     std::vector<std::string> names;
     Key key(path);
     char name[256];
-    for (DWORD size = sizeof name;
-         key.handle && RegEnumKeyEx(key.handle, static_cast<DWORD>(names.size()), name, &size) == ERROR_SUCCESS;
+    for (DWORD size = sizeof name; key.handle && RegEnumKeyEx(key.handle, static_cast<DWORD>(names.size()),
+                                                              name, &size) == ERROR_SUCCESS;
          size = sizeof name)
         names.emplace_back(name);
     return names;
@@ -55,7 +55,8 @@ std::string RegistryString(const std::string& path, const char* name)
     Key key(path);
     char text[1024] = {};
     DWORD size = sizeof text - 1;
-    if (!key.handle || RegQueryValueEx(key.handle, name, nullptr, reinterpret_cast<BYTE*>(text), &size) != ERROR_SUCCESS)
+    if (!key.handle ||
+        RegQueryValueEx(key.handle, name, nullptr, reinterpret_cast<BYTE*>(text), &size) != ERROR_SUCCESS)
         return "<missing>";
     return text;
 }

@@ -32,7 +32,8 @@ TEST_F(SettingsSubKeysTest, SpamRules)
     const std::string separator = "#~$#";
     SetRegistryString(kKey + "\\RUBBISH_STR", "0", "0#~$#内容#~$#1#~$#1#~$#0#~$#9#~$##~$#");
     SetRegistryString(kKey + "\\RUBBISH_STR", "1", "1#~$#five#~$#1#~$#1#~$#0");
-    SetRegistryString(kKey + "\\RUBBISH_STR", "2", "2#~$#" + std::string(259, 'c') + "#~$#0#~$#0#~$#0#~$#0#~$##~$#");
+    SetRegistryString(kKey + "\\RUBBISH_STR", "2",
+                      "2#~$#" + std::string(259, 'c') + "#~$#0#~$#0#~$#0#~$#0#~$##~$#");
     SetRegistryString(kKey + "\\RUBBISH_STR", "3", "3#~$#abc#~$#5#~$#-1#~$#3#~$#4#~$#备注");
     CSettings settings;
     settings.Load();
@@ -65,7 +66,8 @@ TEST_F(SettingsSubKeysTest, SpamRules)
     CSettings fresh;
     fresh.Load();
     ASSERT_EQ(fresh.RUBBISH_STR.size(), 1u);
-    EXPECT_EQ(std::string(fresh.RUBBISH_STR[0].content).rfind("这是IPMSG V2.04 中文版自动更新消息.\r\n", 0), 0u);
+    EXPECT_EQ(std::string(fresh.RUBBISH_STR[0].content).rfind("这是IPMSG V2.04 中文版自动更新消息.\r\n", 0),
+              0u);
     EXPECT_EQ(fresh.RUBBISH_STR[0].matchMode, 1);
     EXPECT_EQ(fresh.RUBBISH_STR[0].fileCondition, 2);
     EXPECT_EQ(fresh.RUBBISH_STR[0].action, 3);
@@ -79,7 +81,8 @@ TEST_F(SettingsSubKeysTest, RecentContactsNeedAMacAddressInParentheses)
     SetRegistryString(kKey + "\\LASTPERSON_STR", "3", "赵六(AA-BB-CC-DD-EE-FF");
     CSettings settings;
     settings.Load();
-    EXPECT_EQ(settings.LASTPERSON_STR, (std::vector<std::string>{"张三(工作)(00-1a-22-33-44-5B)", "赵六(AA-BB-CC-DD-EE-FF"}));
+    EXPECT_EQ(settings.LASTPERSON_STR,
+              (std::vector<std::string>{"张三(工作)(00-1a-22-33-44-5B)", "赵六(AA-BB-CC-DD-EE-FF"}));
     EXPECT_EQ(settings.lastPersonKeys, (std::vector<std::string>{"001a2233445B", "AABBCCDDEEFF"}));
 }
 
@@ -99,7 +102,8 @@ TEST_F(SettingsSubKeysTest, BlobsOfWholeRecordsOnly)
     SetRegistryBinary(kKey, "MemberGroups", groups);
     CSettings settings;
     settings.Load();
-    EXPECT_EQ(settings.memoNickNames, (std::map<std::string, std::string>{{"KEY1", "备注一"}, {"KEY2", "备注二"}}));
+    EXPECT_EQ(settings.memoNickNames,
+              (std::map<std::string, std::string>{{"KEY1", "备注一"}, {"KEY2", "备注二"}}));
     EXPECT_TRUE(settings.memoHostStatus.empty());
     EXPECT_EQ(GroupNames(settings), (std::vector<std::string>{"黑名单", "我的好友"}));
 
@@ -124,13 +128,15 @@ TEST_F(SettingsSubKeysTest, BroadcastListShrinksAndRefusesHugeRanges)
     ChooseXml(false);
     CSettings settings;
     settings.Load();
-    settings.SetBroadcastAddresses({"198.18.0.1", "198.18.0.2", "198.18.0.3", "198.18.0.4", std::string(300, 'h')});
+    settings.SetBroadcastAddresses(
+        {"198.18.0.1", "198.18.0.2", "198.18.0.3", "198.18.0.4", std::string(300, 'h')});
     settings.Save(kSaveMainValues, TRUE, FALSE);
     settings.SetBroadcastAddresses({"198.18.0.1", "198.18.0.2", "198.18.0.3"});
     settings.Save(kSaveMainValues, TRUE, FALSE);
     EXPECT_EQ(RegistryValueNames(kKey + "\\BROADCAST_STR"), (std::vector<std::string>{"0", "1", "2"}));
 
-    settings.SetBroadcastAddresses({"198.18.0.0 - 198.18.255.255", "198.19.9.9 - 198.19.9.1", "10.0.0.0 - 10.1.0.0"});
+    settings.SetBroadcastAddresses(
+        {"198.18.0.0 - 198.18.255.255", "198.19.9.9 - 198.19.9.1", "10.0.0.0 - 10.1.0.0"});
     EXPECT_EQ(settings.BROADCAST_STR.size(), 3u);  // the refused entry stays for the user to correct
     EXPECT_EQ(settings.broadcastAddresses.size(), 65536u + 1u);
     EXPECT_EQ(settings.broadcastAddresses.count(0x090913C6), 1u);  // 198.19.9.9, network order
@@ -149,8 +155,8 @@ std::vector<BYTE> RoomValue(DWORD keyId, DWORD recordId, std::size_t members, st
     std::memcpy(&block[632], &count, 4);
     for (std::size_t i = 0; i < members; ++i)
         block[636 + 16 * i] = static_cast<BYTE>('A' + i);
-    const BYTE key[4] = {static_cast<BYTE>(keyId), static_cast<BYTE>(keyId >> 8), static_cast<BYTE>(keyId >> 16),
-                         static_cast<BYTE>(keyId >> 24)};
+    const BYTE key[4] = {static_cast<BYTE>(keyId), static_cast<BYTE>(keyId >> 8),
+                         static_cast<BYTE>(keyId >> 16), static_cast<BYTE>(keyId >> 24)};
     const CBlowfish cipher(key, 4);
     const int options = CBlowfish::kOptionCbc | CBlowfish::kOptionPkcs5Padding;
     std::vector<BYTE> value(CBlowfish::GetPaddedLength(static_cast<DWORD>(block.size()), options));
@@ -264,7 +270,8 @@ TEST_F(SettingsSubKeysTest, IPMessengerImportOnFirstStart)
     first.Load();
     EXPECT_EQ(std::string(first.NICKNAMESTR_STR), std::string(49, 'n'));
     EXPECT_STREQ(first.GROUPNAMESTR_STR, "研发部");
-    EXPECT_EQ(first.BROADCAST_STR, (std::vector<std::string>{"198.18.0.1", "198.18.0.2", "198.18.0.3", "198.18.5.5"}));
+    EXPECT_EQ(first.BROADCAST_STR,
+              (std::vector<std::string>{"198.18.0.1", "198.18.0.2", "198.18.0.3", "198.18.5.5"}));
     EXPECT_EQ(first.ReadIPMsgValue("Missing"), "");
 
     // Once the chat font was saved, an empty nickname stays empty, and a saved list is not imported again.
