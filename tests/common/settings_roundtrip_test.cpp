@@ -129,6 +129,7 @@ TEST_P(SettingsRoundTrip, CollectionsBlobsAndLinkedData)
 
     CSettings saved;
     saved.Load();
+    saved.RESOLVEOPT_STR = 1;  // no name look-ups in tests
     saved.SetBroadcastAddresses({"198.18.0.1", "198.18.1.1 - 198.18.1.3", "lan-host"});
     SpamRuleRecord rule;
     std::strcpy(rule.content, "广告 <&>");
