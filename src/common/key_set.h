@@ -10,7 +10,7 @@ constexpr DWORD kCapabilityRsa512 = 0x1;
 constexpr DWORD kCapabilityRsa1024 = 0x2;
 constexpr DWORD kCapabilityRc2 = 0x1000;
 constexpr DWORD kCapabilityBlowfish = 0x20000;
-constexpr DWORD kBaseSetCapability = kCapabilityRc2 | kCapabilityRsa512;              // 0x1001
+constexpr DWORD kBaseSetCapability = kCapabilityRc2 | kCapabilityRsa512;            // 0x1001
 constexpr DWORD kEnhancedSetCapability = kCapabilityBlowfish | kCapabilityRsa1024;  // 0x20002
 
 struct PublicKeyRecord {

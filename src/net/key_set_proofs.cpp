@@ -49,9 +49,9 @@ private:
 BOOL ImportOwnPublicKey(const KeySet& set, HCRYPTKEY* key)
 {
     BYTE blob[kSampleRoom] = {};
-    const DWORD length = BuildPublicKeyBlob(set.publicKey.modulus.data(),
-                                            static_cast<DWORD>(set.publicKey.modulus.size()),
-                                            set.publicKey.exponent, blob, sizeof blob);
+    const DWORD length =
+        BuildPublicKeyBlob(set.publicKey.modulus.data(), static_cast<DWORD>(set.publicKey.modulus.size()),
+                           set.publicKey.exponent, blob, sizeof blob);
     return CryptImportKey(set.provider, blob, length, 0, 0, key);
 }
 
@@ -80,13 +80,14 @@ BOOL ProveBaseSet(const KeySet& set, bool report)
     BYTE sample[kSampleRoom] = {};
     DWORD length = kBaseSampleLength;
     return steps.Check(ImportOwnPublicKey(set, &publicKey), "CryptImportKey test512", &publicKey) &&
-           steps.Check(CryptGenKey(set.provider, CALG_RC2, CRYPT_EXPORTABLE, &sessionKey), "CryptGenKey test512",
-                       &sessionKey) &&
+           steps.Check(CryptGenKey(set.provider, CALG_RC2, CRYPT_EXPORTABLE, &sessionKey),
+                       "CryptGenKey test512", &sessionKey) &&
            steps.Check(CryptExportKey(sessionKey, publicKey, SIMPLEBLOB, 0, simpleBlob, &simpleLength),
                        "CryptExportKey test512") &&
            steps.Check(CryptEncrypt(sessionKey, 0, TRUE, 0, sample, &length, sizeof sample),
                        "CryptEncrypt test512") &&
-           steps.Check(CryptImportKey(set.provider, simpleBlob, simpleLength, set.privateKey, 0, &importedSessionKey),
-                       "CryptImportKey test512", &importedSessionKey) &&
+           steps.Check(
+               CryptImportKey(set.provider, simpleBlob, simpleLength, set.privateKey, 0, &importedSessionKey),
+               "CryptImportKey test512", &importedSessionKey) &&
            steps.Check(CryptDecrypt(importedSessionKey, 0, TRUE, 0, sample, &length), "CryptDecrypt test512");
 }

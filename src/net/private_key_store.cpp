@@ -42,7 +42,8 @@ BOOL CBuddyPanelDlg::RestorePrivateKey(BYTE* out, DWORD* length)
     std::vector<BYTE> seed;
     if (!CryptUnprotectData(settings.PRIVSEED_STR, kSeedProtectFlags, seed)) return FALSE;
     const bool seedWhole = seed.size() == kSeedLength;
-    const CBlowfish cipher(seedWhole ? seed.data() + kSeedMarkerLength : nullptr, seedWhole ? kSeedKeyLength : 0);
+    const CBlowfish cipher(seedWhole ? seed.data() + kSeedMarkerLength : nullptr,
+                           seedWhole ? kSeedKeyLength : 0);
     SecureZeroMemory(seed.data(), seed.size());
     if (!seedWhole) return FALSE;
     *length = cipher.Decrypt(stored.data(), out, static_cast<DWORD>(stored.size()), kBlobCipherOptions);

@@ -153,7 +153,8 @@ BOOL CBuddyPanelDlg::OpenKeySet(int bits, int flags)
                 set.privateKey = 0;
                 if (report) ShowLastErrorBox("CryptImportKey(blob)");
                 ReleaseProvider(set);
-                CryptAcquireContextA(&set.provider, container, providerName, PROV_RSA_FULL, CRYPT_MACHINE_KEYSET);
+                CryptAcquireContextA(&set.provider, container, providerName, PROV_RSA_FULL,
+                                     CRYPT_MACHINE_KEYSET);
             } else if (storedInClear) {
                 // A private key found in the settings unprotected is stored again, protected.
                 settings.PRIVTYPE_STR = 2;
@@ -176,7 +177,8 @@ BOOL CBuddyPanelDlg::OpenKeySet(int bits, int flags)
     if (!isBase && settings.PRIVBLOB_STR.empty() && set.privateKey != 0) {
         BYTE blob[kKeyBlobRoom];
         DWORD length = sizeof blob;
-        if (CryptExportKey(set.privateKey, 0, PRIVATEKEYBLOB, 0, blob, &length)) StorePrivateKey(blob, length);
+        if (CryptExportKey(set.privateKey, 0, PRIVATEKEYBLOB, 0, blob, &length))
+            StorePrivateKey(blob, length);
         SecureZeroMemory(blob, sizeof blob);
     }
     return TRUE;

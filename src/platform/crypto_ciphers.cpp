@@ -1,12 +1,11 @@
 #include "platform/crypto_ciphers.h"
 
-#include <openssl/core_names.h>
-#include <openssl/provider.h>
-#include <openssl/rsa.h>
-
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <openssl/core_names.h>
+#include <openssl/provider.h>
+#include <openssl/rsa.h>
 
 namespace {
 
@@ -30,7 +29,8 @@ EVP_CIPHER* Rc2CbcCipher()
 PkeyContext RsaContext(EVP_PKEY* key, bool encrypt)
 {
     PkeyContext context(EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr), EVP_PKEY_CTX_free);
-    if (!context || (encrypt ? EVP_PKEY_encrypt_init(context.get()) : EVP_PKEY_decrypt_init(context.get())) != 1 ||
+    if (!context ||
+        (encrypt ? EVP_PKEY_encrypt_init(context.get()) : EVP_PKEY_decrypt_init(context.get())) != 1 ||
         EVP_PKEY_CTX_set_rsa_padding(context.get(), RSA_PKCS1_PADDING) != 1)
         context.reset();
     return context;
@@ -59,7 +59,8 @@ bool RsaDecryptPkcs1(EVP_PKEY* key, std::span<const BYTE> cipherText, std::vecto
     const PkeyContext context = RsaContext(key, false);
     std::size_t length = modulusBytes;
     std::vector<BYTE> out(length);
-    if (!context || EVP_PKEY_decrypt(context.get(), out.data(), &length, bigEndian.data(), bigEndian.size()) != 1)
+    if (!context ||
+        EVP_PKEY_decrypt(context.get(), out.data(), &length, bigEndian.data(), bigEndian.size()) != 1)
         return false;
     out.resize(length);
     plain = std::move(out);
@@ -85,10 +86,13 @@ bool Rc2Cbc(bool encrypt, std::span<const BYTE> keyMaterial, DWORD effectiveBits
     int finalWritten = 0;
     // The key length and the effective bits must be set before the key is: they shape its schedule.
     const bool ok =
-        context && EVP_CipherInit_ex2(context.get(), cipher, nullptr, nullptr, encrypt ? 1 : 0, nullptr) == 1 &&
+        context &&
+        EVP_CipherInit_ex2(context.get(), cipher, nullptr, nullptr, encrypt ? 1 : 0, nullptr) == 1 &&
         EVP_CIPHER_CTX_set_params(context.get(), params) == 1 &&
-        EVP_CipherInit_ex2(context.get(), nullptr, keyMaterial.data(), zeroVector, encrypt ? 1 : 0, nullptr) == 1 &&
-        EVP_CipherUpdate(context.get(), out.data(), &written, input.data(), static_cast<int>(input.size())) == 1 &&
+        EVP_CipherInit_ex2(context.get(), nullptr, keyMaterial.data(), zeroVector, encrypt ? 1 : 0,
+                           nullptr) == 1 &&
+        EVP_CipherUpdate(context.get(), out.data(), &written, input.data(), static_cast<int>(input.size())) ==
+            1 &&
         EVP_CipherFinal_ex(context.get(), out.data() + written, &finalWritten) == 1;
     if (!ok) {
         OPENSSL_cleanse(out.data(), out.size());

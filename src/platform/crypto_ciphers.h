@@ -5,7 +5,6 @@
 #include "platform/win_types.h"
 
 #include <openssl/evp.h>
-
 #include <span>
 #include <vector>
 

@@ -6,13 +6,12 @@
 #include "platform/last_error.h"
 #include "platform/rsa_key_blobs.h"
 
-#include <openssl/crypto.h>
-#include <openssl/rand.h>
-
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
 #include <string>
 
 namespace {
@@ -43,8 +42,8 @@ struct Provider {
 };
 
 struct Key {
-    RsaKey rsa;                     // RSA public key or key pair
-    std::vector<BYTE> sessionKey;   // RC2 key bytes, salt not included
+    RsaKey rsa;                    // RSA public key or key pair
+    std::vector<BYTE> sessionKey;  // RC2 key bytes, salt not included
     bool exportable = false;
 
     ~Key() { OPENSSL_cleanse(sessionKey.data(), sessionKey.size()); }
@@ -129,7 +128,8 @@ bool RunRc2(bool encrypt, const Key& key, std::span<const BYTE> input, std::vect
     return ok;
 }
 
-bool MakeKeyBlob(const Key& key, const Key* wrappingKey, DWORD blobType, std::vector<BYTE>& blob, DWORD& error)
+bool MakeKeyBlob(const Key& key, const Key* wrappingKey, DWORD blobType, std::vector<BYTE>& blob,
+                 DWORD& error)
 {
     error = NTE_BAD_KEY;
     if (blobType == PUBLICKEYBLOB || blobType == PRIVATEKEYBLOB) {
@@ -184,8 +184,8 @@ BOOL ImportSimpleBlob(const BYTE* data, DWORD length, HCRYPTKEY unwrappingKey, D
     if (!unwrapping || !unwrapping->rsa || !HasPrivateKey(unwrapping->rsa.get())) return Fail(NTE_NO_KEY);
 
     std::vector<BYTE> sessionKey;
-    if (!RsaDecryptPkcs1(unwrapping->rsa.get(), std::span(data + kSimpleBlobHeadSize, length - kSimpleBlobHeadSize),
-                         sessionKey))
+    if (!RsaDecryptPkcs1(unwrapping->rsa.get(),
+                         std::span(data + kSimpleBlobHeadSize, length - kSimpleBlobHeadSize), sessionKey))
         return Fail(NTE_BAD_DATA);
     if (sessionKey.size() < kRc2MinKeyBytes || sessionKey.size() > kRc2MaxKeyBytes) {
         OPENSSL_cleanse(sessionKey.data(), sessionKey.size());
@@ -207,7 +207,8 @@ BOOL CryptAcquireContextA(HCRYPTPROV* provider, const char* container, const cha
     if ((flags & ~(CRYPT_NEWKEYSET | CRYPT_DELETEKEYSET | CRYPT_MACHINE_KEYSET)) != 0 ||
         (flags & (CRYPT_NEWKEYSET | CRYPT_DELETEKEYSET)) == (CRYPT_NEWKEYSET | CRYPT_DELETEKEYSET))
         return Fail(NTE_BAD_FLAGS);
-    const std::string path = KeyContainerPath(container != nullptr ? container : "", (flags & CRYPT_MACHINE_KEYSET) != 0);
+    const std::string path =
+        KeyContainerPath(container != nullptr ? container : "", (flags & CRYPT_MACHINE_KEYSET) != 0);
     if (path.empty()) return Fail(NTE_BAD_KEYSET);
 
     if ((flags & CRYPT_DELETEKEYSET) != 0) {
@@ -312,23 +313,24 @@ BOOL CryptImportKey(HCRYPTPROV providerHandle, const BYTE* data, DWORD length, H
     const bool exportable = (flags & CRYPT_EXPORTABLE) != 0;
 
     switch (data[0]) {
-    case SIMPLEBLOB:
-        return ImportSimpleBlob(data, length, unwrappingKey, flags, key);
-    case PUBLICKEYBLOB:
-    case PRIVATEKEYBLOB: {
-        if (unwrappingKey != 0) return Fail(NTE_BAD_KEY);  // no enciphered key pairs here
-        DWORD error = 0;
-        RsaKey rsa = ReadRsaKeyBlob(std::span(data, length), error);
-        if (!rsa) return Fail(error);
-        if (data[0] == PUBLICKEYBLOB) return AddRsaKey(std::move(rsa), exportable, key);
-        return StoreKeyPair(provider, std::move(rsa), exportable, key);
-    }
-    default:
-        return Fail(NTE_BAD_TYPE);
+        case SIMPLEBLOB:
+            return ImportSimpleBlob(data, length, unwrappingKey, flags, key);
+        case PUBLICKEYBLOB:
+        case PRIVATEKEYBLOB: {
+            if (unwrappingKey != 0) return Fail(NTE_BAD_KEY);  // no enciphered key pairs here
+            DWORD error = 0;
+            RsaKey rsa = ReadRsaKeyBlob(std::span(data, length), error);
+            if (!rsa) return Fail(error);
+            if (data[0] == PUBLICKEYBLOB) return AddRsaKey(std::move(rsa), exportable, key);
+            return StoreKeyPair(provider, std::move(rsa), exportable, key);
+        }
+        default:
+            return Fail(NTE_BAD_TYPE);
     }
 }
 
-BOOL CryptEncrypt(HCRYPTKEY keyHandle, HCRYPTHASH hash, BOOL final, DWORD, BYTE* data, DWORD* length, DWORD room)
+BOOL CryptEncrypt(HCRYPTKEY keyHandle, HCRYPTHASH hash, BOOL final, DWORD, BYTE* data, DWORD* length,
+                  DWORD room)
 {
     if (hash != 0) return Fail(NTE_BAD_HASH);
     if (!final) return Fail(NTE_BAD_FLAGS);  // whole messages only

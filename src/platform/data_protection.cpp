@@ -5,12 +5,11 @@
 #include "platform/last_error.h"
 #include "platform/user_folders.h"
 
+#include <cstring>
+#include <memory>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
-
-#include <cstring>
-#include <memory>
 
 namespace {
 
@@ -46,7 +45,8 @@ bool LoadUserSecret(BYTE (&secret)[kSecretSize])
     }
     const std::string folder = path.substr(0, path.rfind('/'));
     return CreateFolderTree(folder) &&
-           WritePrivateFileAtomically(path, std::string_view(reinterpret_cast<const char*>(secret), kSecretSize));
+           WritePrivateFileAtomically(path,
+                                      std::string_view(reinterpret_cast<const char*>(secret), kSecretSize));
 }
 
 // Runs AES-256-GCM over input into output (same length); the tag is written (encrypting) or checked.
@@ -58,10 +58,11 @@ bool RunGcm(bool encrypt, const BYTE* secret, const BYTE* nonce, std::span<const
     if (!context ||
         EVP_CipherInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, secret, nonce, encrypt ? 1 : 0) != 1 ||
         EVP_CipherUpdate(context.get(), nullptr, &written, aad.data(), static_cast<int>(aad.size())) != 1 ||
-        (!input.empty() &&
-         EVP_CipherUpdate(context.get(), output, &written, input.data(), static_cast<int>(input.size())) != 1))
+        (!input.empty() && EVP_CipherUpdate(context.get(), output, &written, input.data(),
+                                            static_cast<int>(input.size())) != 1))
         return false;
-    if (!encrypt && EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag) != 1) return false;
+    if (!encrypt && EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag) != 1)
+        return false;
     if (EVP_CipherFinal_ex(context.get(), output + input.size(), &written) != 1) return false;
     return !encrypt || EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, kTagSize, tag) == 1;
 }
@@ -73,7 +74,8 @@ std::string UserSecretPath()
     return UserConfigHome() + "/tovik/user.secret";
 }
 
-BOOL CryptProtectData(std::span<const BYTE> data, const char* description, DWORD, std::vector<BYTE>& protectedData)
+BOOL CryptProtectData(std::span<const BYTE> data, const char* description, DWORD,
+                      std::vector<BYTE>& protectedData)
 {
     const std::size_t descriptionLength = description != nullptr ? std::strlen(description) : 0;
     if (descriptionLength > kMaxDescription || data.size() > 0x7FFFFFFF - kTagSize) {
@@ -111,7 +113,8 @@ BOOL CryptUnprotectData(std::span<const BYTE> protectedData, DWORD, std::vector<
         SetLastError(NTE_BAD_DATA);
         return FALSE;
     }
-    const std::size_t descriptionLength = protectedData[5 + kNonceSize] | (protectedData[6 + kNonceSize] << 8);
+    const std::size_t descriptionLength =
+        protectedData[5 + kNonceSize] | (protectedData[6 + kNonceSize] << 8);
     const std::size_t headSize = kFixedHeadSize + descriptionLength;
     if (size < headSize + kTagSize) {
         SetLastError(NTE_BAD_DATA);

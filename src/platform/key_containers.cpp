@@ -4,10 +4,9 @@
 #include "platform/file_system.h"
 #include "platform/user_folders.h"
 
-#include <openssl/crypto.h>
-
 #include <cerrno>
 #include <cstdio>
+#include <openssl/crypto.h>
 
 namespace {
 
@@ -20,8 +19,8 @@ std::string FileNameOf(const std::string& name)
 {
     std::string file;
     for (const unsigned char c : name) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
-            c == '-') {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+            c == '_' || c == '-') {
             file += static_cast<char>(c);
         } else {
             char escaped[4];
@@ -39,8 +38,9 @@ bool WriteProtected(const std::string& path, const std::vector<BYTE>& content)
     if (!CryptProtectData(content, kDescription, CRYPTPROTECT_UI_FORBIDDEN, protectedContent)) return false;
     const std::string folder = path.substr(0, path.rfind('/'));
     return CreateFolderTree(folder) &&
-           WritePrivateFileAtomically(
-               path, std::string_view(reinterpret_cast<const char*>(protectedContent.data()), protectedContent.size()));
+           WritePrivateFileAtomically(path,
+                                      std::string_view(reinterpret_cast<const char*>(protectedContent.data()),
+                                                       protectedContent.size()));
 }
 
 }  // namespace
@@ -65,7 +65,8 @@ bool ReadContainerKeyPair(const std::string& path, std::vector<BYTE>& privateKey
     std::string bytes;
     std::vector<BYTE> content;
     if (!ReadWholeFile(path, bytes) ||
-        !CryptUnprotectData(std::span(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size()), 0, content) ||
+        !CryptUnprotectData(std::span(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size()), 0,
+                            content) ||
         content.size() < 2)
         return false;
     exportable = (content[0] & kExportable) != 0;

@@ -2,12 +2,11 @@
 
 #include "platform/crypto_provider.h"
 
+#include <cstring>
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
 #include <openssl/param_build.h>
 #include <openssl/rsa.h>
-
-#include <cstring>
 
 namespace {
 
@@ -106,7 +105,7 @@ RsaKey ReadRsaKeyBlob(std::span<const BYTE> blob, DWORD& error)
     if (number[modulusBytes - 1] == 0 || exponent == 0) return nullptr;
 
     std::unique_ptr<OSSL_PARAM_BLD, decltype(&OSSL_PARAM_BLD_free)> builder(OSSL_PARAM_BLD_new(),
-                                                                             OSSL_PARAM_BLD_free);
+                                                                            OSSL_PARAM_BLD_free);
     std::vector<Bignum> numbers;
     auto push = [&](const char* name, const BYTE* bytes, int length) {
         numbers.emplace_back(BN_lebin2bn(bytes, length, nullptr));
@@ -125,7 +124,8 @@ RsaKey ReadRsaKeyBlob(std::span<const BYTE> blob, DWORD& error)
         }
     }
     RsaKey key;
-    if (ok) key = KeyFromParams(builder.get(), type == PUBLICKEYBLOB ? EVP_PKEY_PUBLIC_KEY : EVP_PKEY_KEYPAIR);
+    if (ok)
+        key = KeyFromParams(builder.get(), type == PUBLICKEYBLOB ? EVP_PKEY_PUBLIC_KEY : EVP_PKEY_KEYPAIR);
     if (!key) error = NTE_BAD_DATA;
     return key;
 }
@@ -134,7 +134,9 @@ bool WriteRsaKeyBlob(EVP_PKEY* key, BYTE blobType, std::vector<BYTE>& blob)
 {
     const DWORD bits = 8 * RsaModulusBytes(key);
     BIGNUM* exponent = nullptr;
-    if ((blobType == PRIVATEKEYBLOB && bits % 16 != 0) || EVP_PKEY_get_bn_param(key, OSSL_PKEY_PARAM_RSA_E, &exponent) != 1) return false;
+    if ((blobType == PRIVATEKEYBLOB && bits % 16 != 0) ||
+        EVP_PKEY_get_bn_param(key, OSSL_PKEY_PARAM_RSA_E, &exponent) != 1)
+        return false;
     const Bignum exponentHolder(exponent);
     if (BN_num_bytes(exponent) > 4) return false;
 

@@ -3,9 +3,8 @@
 // PRIVATEKEYBLOB layouts (blob header, RSAPUBKEY, then the numbers least significant byte first).
 #include "platform/win_types.h"
 
-#include <openssl/evp.h>
-
 #include <memory>
+#include <openssl/evp.h>
 #include <span>
 #include <vector>
 

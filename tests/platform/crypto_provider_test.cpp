@@ -4,20 +4,19 @@
 #include "platform/file_system.h"
 #include "platform/key_containers.h"
 #include "platform/last_error.h"
-#include "support/test_folder.h"
+#include "support/config_home.h"
 
 #include <gtest/gtest.h>
-
-#include <openssl/bn.h>
-#include <openssl/core_names.h>
-#include <openssl/evp.h>
-#include <openssl/param_build.h>
-#include <openssl/rsa.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <openssl/bn.h>
+#include <openssl/core_names.h>
+#include <openssl/evp.h>
+#include <openssl/param_build.h>
+#include <openssl/rsa.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -109,7 +108,8 @@ struct OpenSslKey {
         EVP_PKEY_CTX_set_rsa_padding(context, RSA_PKCS1_PADDING);
         std::size_t length = bigEndian.size();
         Bytes out(length);
-        const bool ok = EVP_PKEY_decrypt(context, out.data(), &length, bigEndian.data(), bigEndian.size()) == 1;
+        const bool ok =
+            EVP_PKEY_decrypt(context, out.data(), &length, bigEndian.data(), bigEndian.size()) == 1;
         EVP_PKEY_CTX_free(context);
         out.resize(ok ? length : 0);
         return out;
@@ -139,19 +139,12 @@ OpenSslKey PublicKeyOf(const Bytes& blob)
 
 class CryptoProviderTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        saved_ = std::getenv("XDG_CONFIG_HOME");
-        setenv("XDG_CONFIG_HOME", FreshTestFolder().c_str(), 1);
-    }
-
     void TearDown() override
     {
         for (HCRYPTKEY key : keys_)
             CryptDestroyKey(key);
         for (HCRYPTPROV provider : providers_)
             CryptReleaseContext(provider, 0);
-        setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
     }
 
     HCRYPTPROV Open(const char* container, DWORD flags, const char* providerName = MS_DEF_PROV_A)
@@ -189,7 +182,8 @@ protected:
     HCRYPTKEY Import(HCRYPTPROV provider, const Bytes& blob, HCRYPTKEY unwrappingKey = 0)
     {
         HCRYPTKEY key = 0;
-        EXPECT_TRUE(CryptImportKey(provider, blob.data(), static_cast<DWORD>(blob.size()), unwrappingKey, 0, &key))
+        EXPECT_TRUE(
+            CryptImportKey(provider, blob.data(), static_cast<DWORD>(blob.size()), unwrappingKey, 0, &key))
             << std::hex << GetLastError();
         return Keep(key);
     }
@@ -204,7 +198,7 @@ protected:
         return blob;
     }
 
-    std::string saved_;
+    FreshConfigHome configHome_;
     std::vector<HCRYPTKEY> keys_;
     std::vector<HCRYPTPROV> providers_;
 };
@@ -331,8 +325,8 @@ TEST_F(CryptoProviderTest, DamagedCipherTextsAreRefusedAndLeftAlone)
     Bytes badPad = good;
     badPad.back() ^= 0x01;
 
-    for (const Bytes& cipherText : {Bytes(good.begin(), good.begin() + 7), Bytes(good.begin(), good.end() - 1),
-                                    Bytes{}, badPad}) {
+    for (const Bytes& cipherText :
+         {Bytes(good.begin(), good.begin() + 7), Bytes(good.begin(), good.end() - 1), Bytes{}, badPad}) {
         Bytes buffer = cipherText;
         DWORD length = static_cast<DWORD>(buffer.size());
         EXPECT_FALSE(CryptDecrypt(rc2, 0, TRUE, 0, buffer.data(), &length)) << cipherText.size();
@@ -370,7 +364,13 @@ TEST_F(CryptoProviderTest, MalformedBlobsAreRefused)
         {"empty", {}, NTE_BAD_DATA, 0},
         {"header only", Bytes(good.begin(), good.begin() + 8), NTE_BAD_DATA, 0},
         {"one byte short", Bytes(good.begin(), good.end() - 1), NTE_BAD_DATA, 0},
-        {"one byte long", [&] { Bytes b = good; b.push_back(0); return b; }(), NTE_BAD_DATA, 0},
+        {"one byte long",
+         [&] {
+             Bytes b = good;
+             b.push_back(0);
+             return b;
+         }(),
+         NTE_BAD_DATA, 0},
         {"unknown type", changed(0, 0x05), NTE_BAD_TYPE, 0},
         {"version 3", changed(1, 0x03), NTE_BAD_VER, 0},
         {"signature key", changed(5, 0x24), NTE_BAD_ALGID, 0},
@@ -388,8 +388,8 @@ TEST_F(CryptoProviderTest, MalformedBlobsAreRefused)
         const std::unique_ptr<BYTE[]> exact(new BYTE[std::max<std::size_t>(c.blob.size(), 1)]);
         std::copy(c.blob.begin(), c.blob.end(), exact.get());
         HCRYPTKEY key = 0;
-        EXPECT_FALSE(
-            CryptImportKey(provider, exact.get(), static_cast<DWORD>(c.blob.size()), c.unwrappingKey, 0, &key))
+        EXPECT_FALSE(CryptImportKey(provider, exact.get(), static_cast<DWORD>(c.blob.size()), c.unwrappingKey,
+                                    0, &key))
             << c.what;
         EXPECT_EQ(GetLastError(), c.error) << c.what << std::hex << " got " << GetLastError();
     }
@@ -435,7 +435,8 @@ TEST_F(CryptoProviderTest, ContainersPersistAndKeepTheirScopes)
 
 TEST_F(CryptoProviderTest, KeyFilesNeverHoldThePrivateKeyInClear)
 {
-    const HCRYPTPROV provider = Open("tovik.rsa1024.bob", CRYPT_NEWKEYSET | CRYPT_MACHINE_KEYSET, MS_ENHANCED_PROV_A);
+    const HCRYPTPROV provider =
+        Open("tovik.rsa1024.bob", CRYPT_NEWKEYSET | CRYPT_MACHINE_KEYSET, MS_ENHANCED_PROV_A);
     const Bytes privateBlob = Export(NewKeyPair(provider), PRIVATEKEYBLOB);
     const Bytes d(privateBlob.end() - 128, privateBlob.end());
     const Bytes prime(privateBlob.begin() + 148, privateBlob.begin() + 148 + 64);
