@@ -7,6 +7,7 @@
 // InfoDelayTime%d, virtualcode%d, ...) are arrays indexed from 0. The key table (settings_keys.h)
 // describes every plain value: its type, width, default, range rule and save group.
 #include "common/chat_font.h"
+#include "common/key_set.h"
 #include "common/settings_keys.h"  // the save groups
 #include "common/settings_records.h"
 #include "platform/win_types.h"
@@ -237,6 +238,10 @@ public:
     // The user's own head picture and personal picture (image file bytes; empty when none).
     std::vector<BYTE> UserCustomHeadPic;
     std::vector<BYTE> UserCustomPicture;
+
+    // The two RSA key sets; the engine's key setup opens and fills them, its shut-down closes them.
+    KeySet baseKeys;
+    KeySet enhancedKeys;
 
     // The key store, kept in memory as the engine's key code produced it (at most 1024 bytes each).
     std::vector<BYTE> PRIVBLOB_STR;

@@ -8,6 +8,7 @@
 //
 // The value "TOVIK" of HKEY_LOCAL_MACHINE "software\microsoft\windows\currentversion\run" is the
 // desktop's autostart entry (autostart/tovik.desktop), whose Exec line is the value's command line.
+#include "platform/win_errors.h"
 #include "platform/win_types.h"
 
 #include <cstdint>
@@ -22,16 +23,6 @@ constexpr DWORD REG_SZ = 1;
 constexpr DWORD REG_BINARY = 3;
 constexpr DWORD REG_DWORD = 4;
 
-constexpr LONG ERROR_SUCCESS = 0;
-constexpr LONG ERROR_FILE_NOT_FOUND = 2;
-constexpr LONG ERROR_ACCESS_DENIED = 5;
-constexpr LONG ERROR_INVALID_HANDLE = 6;
-constexpr LONG ERROR_WRITE_FAULT = 29;
-constexpr LONG ERROR_INVALID_PARAMETER = 87;
-constexpr LONG ERROR_ALREADY_EXISTS = 183;
-constexpr LONG ERROR_MORE_DATA = 234;
-constexpr LONG ERROR_NO_MORE_ITEMS = 259;
-constexpr LONG ERROR_BADDB = 1009;
 
 // Opens an existing key below parent (an empty or NULL path opens parent again).
 LONG RegOpenKey(HKEY parent, const char* subKey, HKEY* result);
