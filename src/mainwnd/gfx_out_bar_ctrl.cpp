@@ -30,19 +30,20 @@ void ToRect(const QRect& rect, RECT* out)
 // One folder change in pictures: the bar as it was, the two rendered strips that slide over it, and
 // where the boundary between them is.
 struct CGfxOutBarCtrl::Slide {
-    QImage base;       // the client area before the change
-    QImage upper;      // drawn above the boundary, its row 0 at upperOrigin
-    QImage lower;      // drawn from the boundary down, from its row 0
+    QImage base;   // the client area before the change
+    QImage upper;  // drawn above the boundary, its row 0 at upperOrigin
+    QImage lower;  // drawn from the boundary down, from its row 0
     int upperOrigin = 0;
-    QRect region;      // client rows the frames redraw
+    QRect region;  // client rows the frames redraw
     int boundary = 0;
-    int step = 0;      // added to the boundary after each frame
-    int limit = 0;     // the boundary must stay beyond it (below it when moving up, above when down)
+    int step = 0;   // added to the boundary after each frame
+    int limit = 0;  // the boundary must stay beyond it (below it when moving up, above when down)
 
     bool HasFrame() const { return step < 0 ? boundary > limit : boundary < limit; }
 };
 
-CGfxOutBarCtrl::CGfxOutBarCtrl(QWidget* parent) : QFrame(parent), m_backgroundColor(GetSysColor(COLOR_BACKGROUND))
+CGfxOutBarCtrl::CGfxOutBarCtrl(QWidget* parent)
+    : QFrame(parent), m_backgroundColor(GetSysColor(COLOR_BACKGROUND))
 {
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(1);
@@ -352,7 +353,8 @@ void CGfxOutBarCtrl::mouseMoveEvent(QMouseEvent* event)
 
 void CGfxOutBarCtrl::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && m_trackedFolder >= 0) OnLeftButtonUp(ClientPoint(event->position()));
+    if (event->button() == Qt::LeftButton && m_trackedFolder >= 0)
+        OnLeftButtonUp(ClientPoint(event->position()));
 }
 
 // The folder under the release point counts, whichever caption the press began on.

@@ -23,7 +23,8 @@ QIcon LoadTrayIcon(const char* file, UINT resourceId)
         if (!picture.isNull()) return QIcon(picture);
     }
     QIcon icon(LoadIconResource(resourceId));
-    icon.addPixmap(QPixmap::fromImage(LoadArtwork(QStringLiteral("icons/%1").arg(resourceId), QSize(32, 32))));
+    icon.addPixmap(
+        QPixmap::fromImage(LoadArtwork(QStringLiteral("icons/%1").arg(resourceId), QSize(32, 32))));
     return icon;
 }
 

@@ -8,8 +8,8 @@
 
 #include <memory>
 
-constexpr UINT WM_TRAY_NOTIFY = WM_USER + 101;        // the icon's callback: lParam the mouse message
-constexpr UINT WM_SHOW_MAIN_WINDOW = WM_USER + 117;   // shows the main window from the tray
+constexpr UINT WM_TRAY_NOTIFY = WM_USER + 101;       // the icon's callback: lParam the mouse message
+constexpr UINT WM_SHOW_MAIN_WINDOW = WM_USER + 117;  // shows the main window from the tray
 constexpr UINT TRAY_ICON_ID = 142;
 constexpr const char* TRAY_ICON_TIP = "Tovik";
 

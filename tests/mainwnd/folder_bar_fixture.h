@@ -67,16 +67,18 @@ protected:
         while (bar->StepAnimation()) {
         }
         owner.received.clear();
-        for (auto* body : bodies) body->received.clear();
+        for (auto* body : bodies)
+            body->received.clear();
     }
 
     // Sends a mouse event at a client point (the edge is one pixel wide).
     void Mouse(QEvent::Type type, QPoint client, Qt::MouseButton button = Qt::LeftButton)
     {
         const QPointF local = client + QPoint(1, 1);
-        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-        QMouseEvent event(type, local, bar->mapToGlobal(local), type == QEvent::MouseMove ? Qt::NoButton : button,
-                          held, Qt::NoModifier);
+        const Qt::MouseButtons held =
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+        QMouseEvent event(type, local, bar->mapToGlobal(local),
+                          type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
         QCoreApplication::sendEvent(bar, &event);
     }
 

@@ -35,8 +35,8 @@ QColor CaptionBottomColour(const QImage& picture, const RECT& caption)
 TEST_F(FolderBarTest, FiveFoldersWithTheThirdSelectedStackAroundTheBody)
 {
     Build(5, 2);
-    const RECT expected[] = {{0, -1, 198, 21}, {0, 21, 198, 43}, {0, 43, 198, 65}, {0, 254, 198, 276},
-                             {0, 276, 198, 298}};
+    const RECT expected[] = {
+        {0, -1, 198, 21}, {0, 21, 198, 43}, {0, 43, 198, 65}, {0, 254, 198, 276}, {0, 276, 198, 298}};
     for (int i = 0; i < 5; ++i) {
         RECT caption;
         ASSERT_TRUE(bar->GetFolderRect(i, &caption));
@@ -55,8 +55,9 @@ TEST_F(FolderBarTest, FiveFoldersWithTheThirdSelectedStackAroundTheBody)
     const struct {
         POINT point;
         int folder;
-    } hits[] = {{{0, 0}, 0},   {{197, 20}, 0}, {{10, 21}, 1},  {{10, 64}, 2},   {{10, 65}, -1}, {{10, 253}, -1},
-                {{10, 254}, 3}, {{10, 297}, 4}, {{10, 298}, -1}, {{198, 10}, -1}, {{-1, 10}, -1}};
+    } hits[] = {{{0, 0}, 0},     {{197, 20}, 0},  {{10, 21}, 1},  {{10, 64}, 2},
+                {{10, 65}, -1},  {{10, 253}, -1}, {{10, 254}, 3}, {{10, 297}, 4},
+                {{10, 298}, -1}, {{198, 10}, -1}, {{-1, 10}, -1}};
     for (const auto& hit : hits)
         EXPECT_EQ(bar->HitTestFolder(hit.point), hit.folder) << hit.point.x << "," << hit.point.y;
 }
@@ -94,7 +95,8 @@ TEST_F(FolderBarTest, ResizingMovesEveryBodyToTheInsideRectangle)
 {
     Build(3, 0);
     bar->resize(150, 400);
-    for (auto* body : bodies) EXPECT_EQ(body->geometry(), QRect(1, 22, 148, 333));
+    for (auto* body : bodies)
+        EXPECT_EQ(body->geometry(), QRect(1, 22, 148, 333));
     EXPECT_TRUE(bodies[0]->isVisible());
     EXPECT_FALSE(bodies[1]->isVisible());
 }
@@ -132,7 +134,8 @@ TEST_F(FolderBarTest, ClicksOnCaptionsSwitchFoldersAndTellTheOwnerAndTheBodies)
     Click({50, 120});
     EXPECT_EQ(bar->GetSelFolder(), 2);
     EXPECT_TRUE(owner.received.empty());
-    for (auto* body : bodies) EXPECT_TRUE(body->received.empty());
+    for (auto* body : bodies)
+        EXPECT_TRUE(body->received.empty());
 }
 
 TEST_F(FolderBarTest, TheReleasePointDecidesAndTheHeldCaptionShowsPressedOnlyUnderTheMouse)
@@ -175,9 +178,9 @@ TEST_F(FolderBarTest, CaptionsShowTheSkinColoursAndTheirTextAndANewTextAtTheNext
     RECT caption;
     bar->GetFolderRect(0, &caption);
     const QImage before = Picture();
-    EXPECT_EQ(before.pixelColor(0, caption.top + 10), QColor(Qt::white));     // the outer ring
-    EXPECT_EQ(before.pixelColor(1, caption.top + 10), ToQColor(kFrame));      // the frame
-    EXPECT_EQ(before.pixelColor(10, caption.top + 2), ToQColor(kTop));        // the gradient's top row
+    EXPECT_EQ(before.pixelColor(0, caption.top + 10), QColor(Qt::white));  // the outer ring
+    EXPECT_EQ(before.pixelColor(1, caption.top + 10), ToQColor(kFrame));   // the frame
+    EXPECT_EQ(before.pixelColor(10, caption.top + 2), ToQColor(kTop));     // the gradient's top row
     EXPECT_EQ(CaptionBottomColour(before, caption), ToQColor(kRest));
     const QImage row = before.copy(0, caption.top + 2, 198, 18);
     const auto [left, right] = InkSpan(row, ToQColor(0x933E1E));
@@ -215,7 +218,8 @@ TEST_F(FolderBarTest, TheSlideRunsItsFramesThenLeavesTheNewFolderShowing)
     // 188, 166, ..., 34.
     ASSERT_EQ(boundary, 188);
     int frames = 1;
-    while (bar->StepAnimation()) ++frames;
+    while (bar->StepAnimation())
+        ++frames;
     EXPECT_EQ(frames, 8);
     EXPECT_FALSE(bar->IsAnimating());
     frame = Picture();
@@ -230,7 +234,8 @@ TEST_F(FolderBarTest, TheSlideRunsItsFramesThenLeavesTheNewFolderShowing)
     EXPECT_EQ(Picture().pixelColor(100, 21), kBodyColours[0]);
     QElapsedTimer clock;
     clock.start();
-    while (bar->IsAnimating() && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    while (bar->IsAnimating() && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_FALSE(bar->IsAnimating());
     EXPECT_TRUE(bodies[0]->isVisible());
     EXPECT_FALSE(bodies[1]->isVisible());
