@@ -1,8 +1,13 @@
 #include "mainwnd/main_dlg.h"
 
 #include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/main_window_tray.h"
 
-CMainDlg::CMainDlg(QWidget* parent) : QWidget(parent), m_pBuddyPanel(std::make_unique<CBuddyPanelDlg>(this))
+CMainDlg::CMainDlg(QWidget* parent)
+    : QWidget(parent),
+      m_pBuddyPanel(std::make_unique<CBuddyPanelDlg>(this)),
+      m_pTrayHost(MakeMainDlgTrayHost(*this)),
+      m_pTray(std::make_unique<MainWindowTray>(*m_pTrayHost))
 {
 }
 
@@ -11,15 +16,6 @@ CMainDlg::~CMainDlg() = default;
 BOOL CMainDlg::OnInitDialog()
 {
     return TRUE;
-}
-
-BOOL CMainDlg::TrayCommand(int, const void*, const char*)
-{
-    return TRUE;
-}
-
-void CMainDlg::BlinkTrayIcon(BOOL)
-{
 }
 
 BOOL CMainDlg::IsHiddenAtEdge() const
