@@ -7,6 +7,8 @@
 // InfoDelayTime%d, virtualcode%d, ...) are arrays indexed from 0. The key table (settings_keys.h)
 // describes every plain value: its type, width, default, range rule and save group.
 #include "common/chat_font.h"
+#include "common/key_set.h"
+#include "common/settings_keys.h"  // the save groups
 #include "common/settings_records.h"
 #include "platform/win_types.h"
 
@@ -33,6 +35,29 @@ public:
 
     // "Tovik": the product key under the maker's registry key and the name of the store.
     static std::string GetAppKeyName();
+
+    // Chooses the store, assigns the defaults and reads everything the store holds; also prepares the
+    // chat log and the data folders and hands a few values to the application (settings_links.h).
+    void Load();
+    // Writes the groups named in flags (SettingsSaveGroup bits); an XML store is always rewritten whole
+    // and only when allowInXmlMode is set. The schedule goes along with XML storage or withSchedule.
+    void Save(DWORD flags, BOOL allowInXmlMode, BOOL withSchedule);
+
+    // The storage choice kept in win.ini (section "TovikConfigInfo"); not used in local mode.
+    void ReadStorageChoice();
+    void WriteStorageChoice() const;
+
+    // Replaces the other-subnet entries and rebuilds their address map and node list. A range wider
+    // than kMaxBroadcastRange addresses is refused with a message and adds no address.
+    void SetBroadcastAddresses(const std::vector<std::string>& entries);
+    static constexpr DWORD kMaxBroadcastRange = 65536;
+
+    // The desktop-session start entry, following StartRun and StartAutoMin.
+    void SetAutoStart();
+    void RemoveAutoStart();
+
+    // A value of IP Messenger's settings (software\HSTools\IPMsgEng); empty when missing.
+    std::string ReadIPMsgValue(const std::string& name);
 
     ChatFont chatFont;
     int DrawTitleBar;
@@ -213,6 +238,10 @@ public:
     // The user's own head picture and personal picture (image file bytes; empty when none).
     std::vector<BYTE> UserCustomHeadPic;
     std::vector<BYTE> UserCustomPicture;
+
+    // The two RSA key sets; the engine's key setup opens and fills them, its shut-down closes them.
+    KeySet baseKeys;
+    KeySet enhancedKeys;
 
     // The key store, kept in memory as the engine's key code produced it (at most 1024 bytes each).
     std::vector<BYTE> PRIVBLOB_STR;

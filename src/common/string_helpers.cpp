@@ -124,3 +124,16 @@ std::string_view TrimWhiteSpace(std::string_view text)
     const std::size_t last = text.find_last_not_of(kWhiteSpace);
     return text.substr(first, last - first + 1);
 }
+
+std::string MakeUpperAscii(std::string_view text)
+{
+    std::string upper(text);
+    for (std::size_t i = 0; i < upper.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(upper[i]);
+        if (IsGbkLeadByte(c) && i + 1 < upper.size())
+            ++i;
+        else if (c >= 'a' && c <= 'z')
+            upper[i] = static_cast<char>(c - 'a' + 'A');
+    }
+    return upper;
+}

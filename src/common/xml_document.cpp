@@ -29,11 +29,14 @@ CXmlDocument::CXmlDocument()
 BOOL CXmlDocument::Load(const char* file)
 {
     std::string data;
+    m_loadError = 0;
     if (!ReadWholeFile(file, data)) {
-        m_result = ErrorText(errno);
+        m_loadError = errno;
+        m_result = ErrorText(m_loadError);
         return FALSE;
     }
     if (data.size() > INT_MAX) {  // offsets into the text are ints
+        m_loadError = EFBIG;
         m_result = ErrorText(EFBIG);
         return FALSE;
     }

@@ -25,6 +25,8 @@ public:
     BOOL SetDocText(const std::string& text);
     const std::string& GetDoc() const { return m_text; }
     const std::string& GetResult() const { return m_result; }
+    // The system error (errno) that made the last Load fail to read its file; 0 when it was read.
+    int GetLoadError() const { return m_loadError; }
 
     BOOL FindElem(const char* name = nullptr);
     BOOL FindChildElem(const char* name = nullptr);
@@ -63,6 +65,7 @@ private:
 
     std::string m_text;
     std::string m_result;
+    int m_loadError = 0;
     int m_parentPos = 0;
     int m_mainPos = 0;
     int m_childPos = 0;

@@ -10,6 +10,8 @@ COLORREF GetSysColor(int index)
     const QPalette palette = QGuiApplication::palette();
     auto role = [&](QPalette::ColorRole r) { return ToColorRef(palette.color(QPalette::Active, r)); };
     switch (index) {
+        case COLOR_BACKGROUND:
+            return role(QPalette::Dark);
         case COLOR_MENU:
         case COLOR_BTNFACE:
             return role(QPalette::Button);

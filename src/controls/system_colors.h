@@ -3,6 +3,7 @@
 // application palette at every call, so a palette change shows at the next paint.
 #include "platform/win_types.h"
 
+constexpr int COLOR_BACKGROUND = 1;  // the desktop
 constexpr int COLOR_MENU = 4;
 constexpr int COLOR_WINDOW = 5;
 constexpr int COLOR_MENUTEXT = 7;

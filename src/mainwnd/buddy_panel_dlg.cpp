@@ -6,6 +6,7 @@
 #include "net/engine_timers.h"
 #include "net/message_hook.h"
 #include "net/msg_manager.h"
+#include "platform/message_box.h"
 
 #include <QGuiApplication>
 #include <QTimer>
@@ -38,8 +39,7 @@ CBuddyPanelDlg::CBuddyPanelDlg(QWidget* parent) : QWidget(parent)
 
     m_pSettings = new CSettings(0, 0);
     if (app != nullptr) app->m_pSettings = m_pSettings;
-    m_pSettings->ResetToDefaults();
-    m_pSettings->InitAbsenceModes();
+    m_pSettings->Load();
 
     int port = IsUsablePort(commandLinePort) ? commandLinePort : m_pSettings->TovikPortNo;
     if (!IsUsablePort(port)) port = kDefaultPort;
@@ -101,7 +101,7 @@ int CBuddyPanelDlg::OnCreate()
 {
     g_pBuddyPanel = this;
     if (m_pMsgManager == nullptr || !m_pMsgManager->m_initialised) return 0;
-    // Encryption keys come with the key-exchange subsystem; until then the program runs without them.
+    if (!InitRsaKeys()) MessageBox(GetSafeHwnd(), "加密数据内容出错!", "", MB_OK);
     m_pMsgManager->AsyncSelect(GetSafeHwnd());
     if (m_pMsgManager->m_initialised) BroadcastEntry();
     return 0;

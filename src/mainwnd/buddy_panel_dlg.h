@@ -79,6 +79,14 @@ public:
     virtual void OnGroupInfo(const MsgPacket* packet);
     virtual void OnGroupListSync(const MsgPacket* packet, BOOL query);
 
+    // Key pairs: the two RSA key sets and the protected copy of the private key in the settings
+    // (defined in src/net/rsa_keys.cpp and src/net/private_key_store.cpp).
+    BOOL InitRsaKeys();
+    BOOL LoadKeyPairs(int flags);
+    BOOL OpenKeySet(int bits, int flags);
+    BOOL RestorePrivateKey(BYTE* out, DWORD* length);
+    BOOL StorePrivateKey(const BYTE* blob, DWORD length);
+
     // User-interface services that the engine calls.
     void AddBuddyToView(BuddyRecord* buddy, int a, int b, int c);
     void RemoveBuddyFromGroupViews(BuddyRecord* buddy);

@@ -1,10 +1,15 @@
 #include "mainwnd/main_dlg.h"
 
 #include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/main_window_tray.h"
 
 #include <QVBoxLayout>
 
-CMainDlg::CMainDlg(QWidget* parent) : QWidget(parent), m_pBuddyPanel(std::make_unique<CBuddyPanelDlg>(this))
+CMainDlg::CMainDlg(QWidget* parent)
+    : QWidget(parent),
+      m_pBuddyPanel(std::make_unique<CBuddyPanelDlg>(this)),
+      m_pTrayHost(MakeMainDlgTrayHost(*this)),
+      m_pTray(std::make_unique<MainWindowTray>(*m_pTrayHost))
 {
 }
 
@@ -24,15 +29,6 @@ BOOL CMainDlg::OnInitDialog()
     m_pBuddyPanel->OnInitDialog();
     show();
     return TRUE;
-}
-
-BOOL CMainDlg::TrayCommand(int, const void*, const char*)
-{
-    return TRUE;
-}
-
-void CMainDlg::BlinkTrayIcon(BOOL)
-{
 }
 
 BOOL CMainDlg::IsHiddenAtEdge() const

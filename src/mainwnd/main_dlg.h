@@ -8,6 +8,9 @@
 #include <memory>
 
 class CBuddyPanelDlg;
+class MainWindowTray;
+class TrayHost;
+class QIcon;
 
 // A rectangle in screen coordinates.
 struct WindowRect {
@@ -22,10 +25,12 @@ public:
     // Creates the windows of the main window and of the buddy panel and shows them.
     BOOL OnInitDialog();
 
-    // Op 1 sets the tray tip (and the icon when given), op 2 removes the tray icon.
-    BOOL TrayCommand(int op, const void* icon, const char* tip);
-    // Alternates the tray icon with the pending-message icon; reset restarts with the normal one.
+    // Op 0 shows the hidden tray icon again, op 1 sets the tray tip and/or the icon (null: keep),
+    // op 2 removes the tray icon (main_dlg_tray.cpp).
+    BOOL TrayCommand(int op, const QIcon* icon, const char* tip);
+    // Alternates the tray icon with the message icon; reset starts with the message icon.
     void BlinkTrayIcon(BOOL reset);
+    MainWindowTray& Tray() const { return *m_pTray; }
     // TRUE while the window is slid away at a screen edge.
     BOOL IsHiddenAtEdge() const;
 
@@ -37,4 +42,9 @@ public:
 
 private:
     std::unique_ptr<CBuddyPanelDlg> m_pBuddyPanel;
+    std::unique_ptr<TrayHost> m_pTrayHost;
+    std::unique_ptr<MainWindowTray> m_pTray;
 };
+
+// What the tray's clicks reach in this main window (main_dlg_tray.cpp).
+std::unique_ptr<TrayHost> MakeMainDlgTrayHost(CMainDlg& window);

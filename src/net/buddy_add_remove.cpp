@@ -166,7 +166,8 @@ void CBuddyPanelDlg::AddOrUpdateBuddy(const HostId* host, DWORD command, const c
 void CBuddyPanelDlg::LightUpdateBuddy(BuddyRecord* buddy, DWORD command, int headIcon, DWORD status,
                                       char* macText, int headPictureLength, int personalPictureLength)
 {
-    if (buddy->headIcon + 1 >= HeadIconCount()) buddy->headIcon = headIcon;
+    // The peer's icon number may be any value: compared without overflow.
+    if (buddy->headIcon >= HeadIconCount() - 1) buddy->headIcon = headIcon;
     buddy->announcedHeadIcon = headIcon;
     buddy->status = status;
 

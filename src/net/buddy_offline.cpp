@@ -46,8 +46,10 @@ int NoticeIcon(const BuddyRecord& buddy)
 {
     if (buddy.extensionLevel == 0) return 0;
     const int count = HeadIconCount();
-    if (buddy.headIcon + 1 < count) return buddy.headIcon + 1;
-    if (buddy.announcedHeadIcon + 1 < count) return buddy.announcedHeadIcon + 1;
+    // Icon numbers come from peers: any value, so compared without overflow and never below 0.
+    if (buddy.headIcon >= 0 && buddy.headIcon < count - 1) return buddy.headIcon + 1;
+    if (buddy.announcedHeadIcon >= 0 && buddy.announcedHeadIcon < count - 1)
+        return buddy.announcedHeadIcon + 1;
     return 1;
 }
 

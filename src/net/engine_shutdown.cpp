@@ -1,9 +1,11 @@
 #include "common/settings.h"
+#include "common/settings_keys.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/messenger_app.h"
 #include "net/message_hook.h"
 #include "net/msg_manager.h"
+#include "platform/crypto_provider.h"
 
 void CBuddyPanelDlg::OnDestroy()
 {
@@ -25,7 +27,18 @@ void CBuddyPanelDlg::OnDestroy()
                                      ? m_pMainDlg->m_nDockHeight
                                      : rect.bottom - rect.top;
     }
+    // The settings are written before anything of the engine is freed.
+    if (m_pSettings != nullptr && !m_bClearSettings) {
+        m_pSettings->Save(kSaveMainValues, TRUE, FALSE);
+        m_pSettings->Save(kSaveGroupRooms, FALSE, FALSE);
+    }
     if (m_pMsgManager != nullptr) m_pMsgManager->CloseSockets();
+    if (m_pSettings != nullptr) {
+        for (KeySet* keys : {&m_pSettings->baseKeys, &m_pSettings->enhancedKeys}) {
+            if (keys->privateKey != 0) CryptDestroyKey(keys->privateKey);
+            keys->privateKey = 0;
+        }
+    }
 
     while (m_buddyList.GetCount() > 0) {
         BuddyRecord* buddy = m_buddyList.GetAt(0);

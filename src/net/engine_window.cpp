@@ -9,6 +9,7 @@ namespace {
 
 constexpr DWORD IPMSG_ABSENCEOPT = 0x100;
 constexpr DWORD IPMSG_DIALUPOPT = 0x10000;
+constexpr DWORD IPMSG_ENCRYPTOPT = 0x400000;
 
 }  // namespace
 
@@ -41,7 +42,8 @@ DWORD CBuddyPanelDlg::GetOwnOptionBits()
     if (m_pSettings != nullptr) {
         if (m_pSettings->ABSENCECHECK_STR > 0) bits |= IPMSG_ABSENCEOPT;
         if (m_pSettings->DIALUPCHECK_STR > 0) bits |= IPMSG_DIALUPOPT;
-        // IPMSG_ENCRYPTOPT joins these once the key pair is loaded (the key-exchange subsystem).
+        if (m_pSettings->baseKeys.IsUsable() || m_pSettings->enhancedKeys.IsUsable())
+            bits |= IPMSG_ENCRYPTOPT;
     }
     if (m_pMsgManager != nullptr && m_pMsgManager->m_tcpSocket != INVALID_SOCKET) bits |= IPMSG_FILEATTACHOPT;
     return bits;

@@ -5,6 +5,7 @@
 // Byte order: a "network order" DWORD is the 32-bit value as it lies in memory in a sockaddr_in (what
 // inet_addr returns; on a little-endian machine 192.168.1.10 is 0x0A01A8C0). A "host order" DWORD has
 // the first octet in the top byte (192.168.1.10 is 0xC0A8010A).
+#include "common/ip_address_text.h"
 #include "platform/net_interfaces.h"
 #include "platform/win_types.h"
 
@@ -25,13 +26,6 @@ std::string FindPeerMacText(DWORD address, const std::vector<ArpEntry>& arpCache
 // (12 hexadecimal digits, in either case, with or without "-" or ":" between the pairs), or 0.
 DWORD FindAddressByMac(const std::string& mac);
 DWORD FindAddressByMac(const std::string& mac, const std::vector<NetInterface>& interfaces);
-
-// Dotted text to a host-order address; 0 for text that is not four dot-separated parts of 6 to 15
-// characters. Characters other than digits and dots are ignored; each part is taken modulo 256.
-DWORD ParseIpAddress(const char* text);
-
-// A host-order address as "a.b.c.d".
-std::string FormatIpAddress(DWORD address);
 
 // The 12-character key of this user. The mode holds "3" (host name), "1" (user name) and "4"
 // (address instead of the name text); empty means "43". The address is in network order.

@@ -5,6 +5,7 @@
 // It is also the plug-in data listener (its base class). Everything runs on the engine window's thread.
 #include "net/packet.h"
 #include "net/tcp_connection.h"
+#include "platform/host_names.h"
 #include "platform/sockets.h"
 #include "platform/win_types.h"
 #include "plugins/data_listen_socket.h"
@@ -98,7 +99,5 @@ BOOL SelectConnectionEvents(HWND window, TcpConnection* connection);
 // Detaches the socket from the window and makes it blocking, for a transfer thread. Returns TRUE.
 BOOL MakeConnectionBlocking(HWND window, TcpConnection* connection);
 
-// The IPv4 address (network order) of a dotted address or host name; 0 for null or unresolvable text.
-DWORD ResolveHostAddress(const char* text);
 // Makes a relative path (at most 259 characters after) absolute; one holding "\\" and ':' is left.
 void ExpandToFullPath(char* path);

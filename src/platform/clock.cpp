@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -51,6 +52,19 @@ std::tm LocalNow()
     std::tm out{};
     gmtime_r(&local, &out);
     return out;
+}
+
+void Sleep(DWORD ms)
+{
+    {
+        std::lock_guard lock(g_clockMutex);
+        if (g_fake.active) {
+            g_fake.tick += ms;
+            g_fake.localMs += ms;
+            return;
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 ClockOverride::ClockOverride(DWORD tick, std::int64_t localUnixSeconds)

@@ -14,6 +14,9 @@ std::int64_t LocalUnixSeconds();
 // The local broken-down time of now.
 std::tm LocalNow();
 
+// Pauses the calling thread; under a ClockOverride it only moves the override's time on.
+void Sleep(DWORD ms);
+
 // While an override lives, the tick count and the clock answer from it instead of the system.
 class ClockOverride {
 public:

@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -178,26 +179,32 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
     return true;
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes)
+namespace {
+
+// The mode an existing file has; false, with errno set, when the path is a folder.
+bool ReadExistingMode(const std::string& target, std::optional<mode_t>& mode)
 {
-    const std::string target = GbkToUtf8(path);
-    mode_t mode = 0666;  // the process's umask applies to a new file
-    bool keepMode = false;
     struct stat existing {};
-    if (stat(target.c_str(), &existing) == 0) {
-        if (S_ISDIR(existing.st_mode)) {
-            errno = EISDIR;
-            return false;
-        }
-        mode = existing.st_mode & 07777;
-        keepMode = true;
+    if (stat(target.c_str(), &existing) != 0) return true;
+    if (S_ISDIR(existing.st_mode)) {
+        errno = EISDIR;
+        return false;
     }
+    mode = existing.st_mode & 07777;
+    return true;
+}
+
+// A new file is created with createMode less the umask; with exactMode it then gets exactly that mode,
+// before any byte is written.
+bool WriteAtomically(const std::string& target, std::string_view bytes, mode_t createMode,
+                     std::optional<mode_t> exactMode)
+{
     const std::string folder = FolderOf(target);
     std::string temp;
-    const int fd = CreateSiblingTempFile(folder, mode, temp);
+    const int fd = CreateSiblingTempFile(folder, createMode, temp);
     if (fd < 0) return false;
 
-    bool ok = (!keepMode || fchmod(fd, mode) == 0) && WriteAll(fd, bytes) && fsync(fd) == 0;
+    bool ok = (!exactMode || fchmod(fd, *exactMode) == 0) && WriteAll(fd, bytes) && fsync(fd) == 0;
     int saved = errno;
     if (close(fd) != 0 && ok) {
         ok = false;
@@ -214,6 +221,24 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes)
     }
     SyncFolder(folder);  // makes the rename itself survive a crash
     return true;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::string& path, std::string_view bytes)
+{
+    const std::string target = GbkToUtf8(path);
+    std::optional<mode_t> mode;
+    if (!ReadExistingMode(target, mode)) return false;
+    return WriteAtomically(target, bytes, mode.value_or(0666), mode);
+}
+
+bool WritePrivateFileAtomically(const std::string& path, std::string_view bytes)
+{
+    const std::string target = GbkToUtf8(path);
+    std::optional<mode_t> ignored;
+    if (!ReadExistingMode(target, ignored)) return false;
+    return WriteAtomically(target, bytes, 0600, 0600);
 }
 
 bool SetLastWriteTime(const std::string& path, std::int64_t unixSeconds)

@@ -44,6 +44,9 @@ bool ReadWholeFile(const std::string& path, std::string& bytes);
 // Replaces the file in one step: a crash or failure leaves either the old or the new contents, never
 // a mix. An existing file keeps its permissions.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes);
+// The same for a file only the user may read or write (0600, also when it existed with another mode);
+// no other user can read it at any moment.
+bool WritePrivateFileAtomically(const std::string& path, std::string_view bytes);
 
 bool SetLastWriteTime(const std::string& path, std::int64_t unixSeconds);
 

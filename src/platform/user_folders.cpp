@@ -42,3 +42,10 @@ std::string UserDataHome()
     if (!dataHome.empty()) return Utf8ToGbk(dataHome);
     return Utf8ToGbk(HomeFolderUtf8() + "/.local/share");
 }
+
+std::string UserConfigHome()
+{
+    const std::string configHome = AbsoluteEnv("XDG_CONFIG_HOME");
+    if (!configHome.empty()) return Utf8ToGbk(configHome);
+    return Utf8ToGbk(HomeFolderUtf8() + "/.config");
+}

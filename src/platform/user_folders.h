@@ -7,3 +7,6 @@ std::string HomeFolder();
 
 // $XDG_DATA_HOME when it is an absolute path, else ~/.local/share.
 std::string UserDataHome();
+
+// $XDG_CONFIG_HOME when it is an absolute path, else ~/.config.
+std::string UserConfigHome();

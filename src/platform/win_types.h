@@ -23,6 +23,10 @@ using UINT_PTR = std::uintptr_t;
 
 constexpr UINT WM_USER = 0x0400;
 
+// Window styles that creation calls take.
+constexpr DWORD WS_CHILD = 0x40000000;
+constexpr DWORD WS_VISIBLE = 0x10000000;
+
 constexpr COLORREF RGB(int r, int g, int b)
 {
     return static_cast<COLORREF>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));

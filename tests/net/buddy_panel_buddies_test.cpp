@@ -122,6 +122,21 @@ TEST_F(BuddyPanelBuddiesTest, OfflineNoticeFollowsSettingsGroupAndPeerStatus)
         if (c.notice && !panel->notices.empty()) EXPECT_EQ(panel->notices[0].icon, c.icon);
         EXPECT_EQ(ListUpdateCount, 0);
     }
+
+    // Icon numbers from a peer outside the images fall back to the first one.
+    for (const int wild : {-5, 0x7FFFFFFF}) {
+        BuddyRecord* bob = Announce("bob", "198.18.0.2", 0x03, "小王", "", 0, 4);
+        ASSERT_NE(bob, nullptr);
+        bob->headIcon = bob->announcedHeadIcon = wild;
+        bob->status = 0x80;
+        settings.NoTice2 = 1;
+        panel->m_bPresenceNotice = 1;
+        panel->notices.clear();
+        MsgPacket exit = PacketFrom("bob", "PC", "198.18.0.2", 0x02, "");
+        panel->OnBrExit(&exit);
+        ASSERT_EQ(panel->notices.size(), 1u);
+        EXPECT_EQ(panel->notices[0].icon, 1) << wild;
+    }
 }
 
 TEST_F(BuddyPanelBuddiesTest, RefreshPurgesSilentBuddiesAndStartsAQuietPeriod)

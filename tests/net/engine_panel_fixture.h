@@ -7,6 +7,7 @@
 #include "net/node_list.h"
 #include "net/packet.h"
 #include "platform/async_select.h"
+#include "platform/crypto_provider.h"
 #include "support/recording_msg_manager.h"
 
 #include <gtest/gtest.h>
@@ -79,9 +80,15 @@ protected:
         panel = std::make_unique<RecordingPanel>();
         ReplaceEngineObjects();
         panel->CreateWindowHandle();
-        // The entry that creating the window broadcast is not the test's.
+        // The entry that creating the window broadcast and the key pairs it set up are not the test's:
+        // without keys the program announces no encryption.
         manager->sent.clear();
         panel->m_dwLastBroadcastTime = 0;
+        for (KeySet* keys : {&settings.baseKeys, &settings.enhancedKeys}) {
+            if (keys->privateKey != 0) CryptDestroyKey(keys->privateKey);
+            if (keys->provider != 0) CryptReleaseContext(keys->provider, 0);
+            *keys = KeySet();
+        }
     }
     void TearDown() override
     {

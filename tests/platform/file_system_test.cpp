@@ -123,6 +123,23 @@ TEST_F(FileSystemTest, AtomicWriteLeavesOldOrNew)
     EXPECT_FALSE(WriteFileAtomically(folder_ + "/no/such/file", "x"));
 }
 
+TEST_F(FileSystemTest, PrivateWriteGivesOnlyTheUserAccess)
+{
+    const mode_t savedMask = umask(0);  // the most open umask: the mode must not depend on it
+    const std::string file = folder_ + "/user.secret";
+    const bool created = WritePrivateFileAtomically(file, "secret");
+    ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+    const bool replaced = WritePrivateFileAtomically(file, "new secret");
+    umask(savedMask);
+    ASSERT_TRUE(created);
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(ReadText(file), "new secret");
+    struct stat info {};
+    ASSERT_EQ(stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_FALSE(WritePrivateFileAtomically(folder_, "x"));
+}
+
 TEST_F(FileSystemTest, FolderTreesAreMadeAndRemoved)
 {
     EXPECT_FALSE(CreateFolder(folder_ + "/a/b"));  // one level only
