@@ -36,7 +36,11 @@ HTREEITEM CFlatTreeCtrl::InsertItem(const std::string& text, int image, int sele
         place = std::next(after->self);
     else
         return nullptr;
-    const auto inserted = m_items.insert(place, TreeItem{text, image, selectedImage});
+    TreeItem item;
+    item.text = text;
+    item.image = image;
+    item.selectedImage = selectedImage;
+    const auto inserted = m_items.insert(place, std::move(item));
     inserted->self = inserted;
     RowsChanged();
     return &*inserted;

@@ -2,6 +2,7 @@
 #include "common/settings.h"
 #include "controls/user_list_ctrl.h"
 #include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/list_update_count.h"
 
 void CBuddyPanelDlg::RefillList()
 {
@@ -9,10 +10,9 @@ void CBuddyPanelDlg::RefillList()
     m_bViewFilled = 0;
     m_list->setRowCount(0);
     m_list->setUpdatesEnabled(false);
-    if (m_pHostList != nullptr) {
-        for (int i = 0; i < m_pHostList->GetCount(); ++i)
-            AddBuddyToView(m_pHostList->GetAt(i), FALSE, FALSE, FALSE);
-    }
+    ++ListUpdateCount;
+    for (int i = 0; i < m_buddyList.GetCount(); ++i)
+        AddBuddyToView(m_buddyList.GetAt(i), FALSE, FALSE, FALSE);
     m_list->setUpdatesEnabled(true);
     if (m_pSettings != nullptr) {
         if (m_pSettings->AutoWidth != 0) {
@@ -24,5 +24,6 @@ void CBuddyPanelDlg::RefillList()
             m_list->SetColumnWidths(widths);
         }
     }
+    --ListUpdateCount;
     m_bViewFilled = 1;
 }

@@ -432,8 +432,8 @@ void CBuddyTreeCtrl::RemoveGroupRows(const std::string& name, BOOL ownGroup)
 
 void CBuddyTreeCtrl::InsertGroupRows(const std::string& name, BOOL ownGroup)
 {
-    if (m_pPanel == nullptr || m_pSettings == nullptr || m_pHostList == nullptr) return;
-    const CBuddyList& hosts = *m_pHostList;
+    if (m_pPanel == nullptr || m_pSettings == nullptr) return;
+    const CBuddyList& hosts = m_pPanel->m_buddyList;
     const bool friendsWithAutoGroups = ownGroup && name == kMyFriendsGroup && IsMyFriendsAutoGrouping();
     const std::string raw = AutoGroupRawName(name);
     for (int i = 0; i < hosts.GetCount(); ++i) {

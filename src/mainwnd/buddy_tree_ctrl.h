@@ -17,7 +17,6 @@
 
 class CSettings;
 class CBuddyPanelDlg;
-class CBuddyList;
 
 // Automatic-group keys are the peer's group name followed by this mark.
 inline constexpr char kAutoGroupMark[] = "@#MARK*@";
@@ -35,8 +34,6 @@ public:
     // Set by the panel before first use; the operations on groups do nothing while it is null.
     CSettings* m_pSettings = nullptr;
     CBuddyPanelDlg* m_pPanel = nullptr;
-    // The panel's host list, set with the panel: the buddies of a group that is unfolded again.
-    const CBuddyList* m_pHostList = nullptr;
     // The buddy row shown double height in small-image mode; cleared whenever that row goes.
     HTREEITEM m_hEnlargedRow = nullptr;
 

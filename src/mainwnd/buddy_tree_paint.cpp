@@ -25,7 +25,7 @@ constexpr int kHeaderShift = 16;
 enum BackgroundStyle { kSystemDrawn = 0, kBitmap = 1, kGradient = 2, kPlainColour = 3 };
 
 // A row or line in the system's rectangle convention: right and bottom lie just outside.
-struct Box {
+struct RowBox {
     int left, top, right, bottom;
 };
 
@@ -137,7 +137,7 @@ void CBuddyTreeCtrl::paintEvent(QPaintEvent*)
         if (first) smallTop = rect.top();
         first = false;
         const bool buddyRow = GetItemData(item) != 0;
-        Box box{rect.left(), rect.top(), client.width() - 1, rect.top() + rect.height()};
+        RowBox box{rect.left(), rect.top(), client.width() - 1, rect.top() + rect.height()};
         const int rowHeight = box.bottom - box.top;
         if (HasLargeImages()) {
             if (!buddyRow) box.left -= kHeaderShift;
