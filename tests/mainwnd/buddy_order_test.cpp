@@ -59,7 +59,7 @@ struct TieCase {
     DWORD sortFlags;
     const char* ownGroup;
     int expected;            // ascending
-    int descendingOverride;  // 0: descending gives the opposite
+    int descendingOverride = 0;  // 0: descending gives the opposite
 };
 
 void PrintTo(const TieCase& c, std::ostream* os)

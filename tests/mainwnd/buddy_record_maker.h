@@ -8,11 +8,11 @@
 #include <string>
 
 struct BuddySpec {
-    std::string name;  // display name
-    std::string host;
-    std::string user;
-    std::string ip;
-    std::string peerGroup;
+    std::string name{};  // display name
+    std::string host{};
+    std::string user{};
+    std::string ip{};
+    std::string peerGroup{};
     std::string localGroup = "我的好友";
     DWORD options = 0;
     LONG level = kBuddyLevel;
