@@ -44,7 +44,8 @@ BuddyGroupRecord MakeBuddyGroupRecord(const std::string& name)
     return record;
 }
 
-void RebuildBuddyGroups(CSettings& settings, const BYTE* stored, std::size_t length)
+void RebuildBuddyGroups(CSettings& settings, const BYTE* stored, std::size_t length,
+                        const std::vector<std::string>& memoGroupNames)
 {
     auto& groups = settings.MemberGroups;
     groups.clear();
@@ -62,7 +63,7 @@ void RebuildBuddyGroups(CSettings& settings, const BYTE* stored, std::size_t len
     AppendIfMissing(settings, kMyFriendsGroup);
     if (nothingStored) AppendIfMissing(settings, kSelfGroup);
     AppendIfMissing(settings, kBlackListGroup);
-    for (const auto& [identity, groupName] : settings.memoGroupNames)
+    for (const std::string& groupName : memoGroupNames)
         if (!groupName.empty()) AppendIfMissing(settings, groupName.c_str());
     ReindexBuddyGroups(settings);
 }

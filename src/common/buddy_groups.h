@@ -18,11 +18,13 @@ inline constexpr std::size_t kMaxBuddyGroupNameLength = 48;
 // A record as loads and commands append it: the name (cut to the field), expanded, stateFlag 1.
 BuddyGroupRecord MakeBuddyGroupRecord(const std::string& name);
 
-// Rebuilds the list from the stored MemberGroups value (length 0: nothing stored) and the memo-group
-// map: the stored records with their counts cleared (a length that is no multiple of 448 loads none),
-// then "我的好友" when missing, "自己" only when nothing was stored, "黑名单" when missing, and one record
-// per memo group name that has none.
-void RebuildBuddyGroups(CSettings& settings, const BYTE* stored, std::size_t length);
+// Rebuilds the list from the stored MemberGroups value (length 0: nothing stored) and the distinct
+// group names of the memo-group map in the order given: the stored records with their counts cleared
+// (a length that is no multiple of 448 loads none), then "我的好友" when missing, "自己" only when
+// nothing was stored, "黑名单" when missing, and an expanded record per memo group name that has none
+// (an empty name makes no group).
+void RebuildBuddyGroups(CSettings& settings, const BYTE* stored, std::size_t length,
+                        const std::vector<std::string>& memoGroupNames);
 
 // The MemberGroups value: the records back to back in list order.
 std::vector<BYTE> StoreBuddyGroups(const CSettings& settings);

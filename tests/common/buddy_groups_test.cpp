@@ -52,7 +52,7 @@ struct RebuildCase {
     const char* what;
     std::vector<std::string> stored;
     int extraBytes;
-    std::vector<std::pair<std::string, std::string>> memoGroups;
+    std::vector<std::string> memoGroups;  // distinct, in the stored order
     std::vector<std::string> expected;
 };
 
@@ -67,11 +67,9 @@ TEST_P(BuddyGroupRebuild, FixedAndMemoGroupsAreAppendedInOrder)
 {
     const RebuildCase& c = GetParam();
     CSettings settings;
-    for (const auto& [identity, group] : c.memoGroups)
-        settings.memoGroupNames[identity] = group;
     std::vector<BYTE> value = StoredValue(c.stored);
     value.resize(value.size() + c.extraBytes);
-    RebuildBuddyGroups(settings, value.data(), value.size());
+    RebuildBuddyGroups(settings, value.data(), value.size(), c.memoGroups);
 
     EXPECT_EQ(Names(settings), c.expected);
     for (const BuddyGroupRecord& record : settings.MemberGroups) {
@@ -91,29 +89,28 @@ INSTANTIATE_TEST_SUITE_P(
         RebuildCase{"memo group without record",
                     {"我的好友"},
                     0,
-                    {{"001122334455", "项目组"}, {"00112233AABB", "项目组"}, {"0011223344CC", "我的好友"}},
-                    {"我的好友", "黑名单", "项目组"}}),
+                    {"项目组", "我的好友", "", "组二"},
+                    {"我的好友", "黑名单", "项目组", "组二"}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(BuddyGroupRecords, FixedGroupsOfAFirstStartAreExpanded)
 {
     CSettings settings;
-    RebuildBuddyGroups(settings, nullptr, 0);
+    RebuildBuddyGroups(settings, nullptr, 0, {});
     for (const BuddyGroupRecord& record : settings.MemberGroups) {
         EXPECT_EQ(record.collapsed, 0) << record.name;
         EXPECT_EQ(record.reserved1, 0);
         EXPECT_EQ(record.sortSetting, 0);
     }
     CSettings memo;
-    memo.memoGroupNames["001122334455"] = "项目组";
-    RebuildBuddyGroups(memo, nullptr, 0);
+    RebuildBuddyGroups(memo, nullptr, 0, {"项目组"});
     EXPECT_EQ(memo.MemberGroups.back().collapsed, 0);  // a memo group is created unfolded
 }
 
 TEST(BuddyGroupRecords, StoredValueKeepsEveryFieldButTheCount)
 {
     CSettings settings;
-    RebuildBuddyGroups(settings, nullptr, 0);
+    RebuildBuddyGroups(settings, nullptr, 0, {});
     BuddyGroupRecord& friends = settings.MemberGroups[0];
     friends.collapsed = 1;
     friends.memberCount = 7;
@@ -140,7 +137,7 @@ TEST(BuddyGroupRecords, StoredValueKeepsEveryFieldButTheCount)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(value.data()) + 448), "自己");
 
     CSettings loaded;
-    RebuildBuddyGroups(loaded, value.data(), value.size());
+    RebuildBuddyGroups(loaded, value.data(), value.size(), {});
     ASSERT_EQ(Names(loaded), Names(settings));
     EXPECT_EQ(loaded.MemberGroups[0].memberCount, 0);  // never trusted from storage
     EXPECT_EQ(loaded.MemberGroups[0].collapsed, 1);
@@ -152,7 +149,7 @@ TEST(BuddyGroupRecords, StoredValueKeepsEveryFieldButTheCount)
 TEST(BuddyGroupRecords, WritersKeepBothIndexesAtTheCurrentPositions)
 {
     CSettings settings;
-    RebuildBuddyGroups(settings, nullptr, 0);  // 我的好友, 自己, 黑名单
+    RebuildBuddyGroups(settings, nullptr, 0, {});  // 我的好友, 自己, 黑名单
     ASSERT_TRUE(AppendBuddyGroup(settings, MakeBuddyGroupRecord("同事")));
     ASSERT_TRUE(SetBuddyGroupRange(settings, 3, 0xC0A80064, 0xC0A8000A));
     ASSERT_TRUE(AppendBuddyGroup(settings, MakeBuddyGroupRecord("同学")));
@@ -177,7 +174,7 @@ TEST(BuddyGroupRecords, WritersKeepBothIndexesAtTheCurrentPositions)
 TEST(BuddyGroupRecords, WritersRefuseWhatTheNameRulesForbid)
 {
     CSettings settings;
-    RebuildBuddyGroups(settings, nullptr, 0);
+    RebuildBuddyGroups(settings, nullptr, 0, {});
     const std::vector<std::string> before = Names(settings);
 
     EXPECT_FALSE(RemoveBuddyGroup(settings, 0));  // 我的好友
@@ -200,7 +197,7 @@ TEST(BuddyGroupRecords, WritersRefuseWhatTheNameRulesForbid)
 TEST(BuddyGroupRecords, LookupRejectsAStalePositionAndScansByName)
 {
     CSettings settings;
-    RebuildBuddyGroups(settings, nullptr, 0);
+    RebuildBuddyGroups(settings, nullptr, 0, {});
     settings.groupNameIndex["自己"] = "9";
     EXPECT_EQ(FindBuddyGroup(settings, "自己"), -1);
     settings.groupNameIndex.erase("自己");

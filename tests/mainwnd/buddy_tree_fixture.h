@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         BuildHeadImageLists(app.m_imageListLarge, app.m_imageListSmall);
-        RebuildBuddyGroups(settings, nullptr, 0);  // 我的好友, 自己, 黑名单
+        RebuildBuddyGroups(settings, nullptr, 0, {});  // 我的好友, 自己, 黑名单
         AppendBuddyGroup(settings, MakeBuddyGroupRecord("同事"));
         settings.MyFriendsAutoGroup = 0;
         panel.m_pSettings = &settings;
