@@ -14,7 +14,7 @@ namespace {
 
 std::string RecordName(const BuddyGroupRecord& record)
 {
-    return std::string(record.name, strnlen(record.name, sizeof record.name));
+    return std::string(FixedFieldText(record.name));
 }
 
 int ScanBuddyGroups(const CSettings& settings, const std::string& name)
@@ -83,7 +83,8 @@ void ReindexBuddyGroups(CSettings& settings)
         const BuddyGroupRecord& record = settings.MemberGroups[i];
         const std::string position = std::to_string(i);
         settings.groupNameIndex[RecordName(record)] = position;
-        if (record.ipFrom != 0 && record.ipTo != 0) settings.rangeGroupNameIndex[RecordName(record)] = position;
+        if (record.ipFrom != 0 && record.ipTo != 0)
+            settings.rangeGroupNameIndex[RecordName(record)] = position;
     }
 }
 
@@ -92,8 +93,9 @@ int FindBuddyGroup(const CSettings& settings, const std::string& name)
     const auto found = settings.groupNameIndex.find(name);
     if (found == settings.groupNameIndex.end()) return -1;
     const long position = std::strtol(found->second.c_str(), nullptr, 10);
-    return position >= 0 && position < static_cast<long>(settings.MemberGroups.size()) ? static_cast<int>(position)
-                                                                                       : -1;
+    return position >= 0 && position < static_cast<long>(settings.MemberGroups.size())
+               ? static_cast<int>(position)
+               : -1;
 }
 
 int LocateBuddyGroup(const CSettings& settings, const std::string& name)
@@ -130,7 +132,8 @@ BOOL AppendBuddyGroup(CSettings& settings, const BuddyGroupRecord& record)
 
 BOOL RemoveBuddyGroup(CSettings& settings, int position)
 {
-    if (!IsValidPosition(settings, position) || IsFixedBuddyGroup(RecordName(settings.MemberGroups[position])))
+    if (!IsValidPosition(settings, position) ||
+        IsFixedBuddyGroup(RecordName(settings.MemberGroups[position])))
         return FALSE;
     settings.MemberGroups.erase(settings.MemberGroups.begin() + position);
     ReindexBuddyGroups(settings);

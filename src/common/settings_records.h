@@ -43,7 +43,7 @@ struct BuddyGroupRecord {
     std::int32_t ownSpam = 0, spam = 0;
     std::int32_t ownSound = 0, sound = 0;
     char soundFile[260] = {};
-    std::int32_t sortSetting = 0;  // member order in the tree: sort key mod 8, plus 8 for descending
+    std::int32_t sortSetting = 0;        // member order in the tree: sort key mod 8, plus 8 for descending
     std::int32_t autoReceive = 0;        // own value + 10 x own-setting flag: 0, 1, 10 or 11
     std::uint32_t ipFrom = 0, ipTo = 0;  // address range, first octet in the top byte; 0 and 0: none
 

@@ -126,9 +126,8 @@ void CFlatTreeCtrl::SetItemSelected(HTREEITEM item, bool selected)
 
 int CFlatTreeCtrl::GetSelectedItemCount() const
 {
-    return static_cast<int>(std::count_if(m_items.begin(), m_items.end(), [](const TreeItem& item) {
-        return item.selected;
-    }));
+    return static_cast<int>(
+        std::count_if(m_items.begin(), m_items.end(), [](const TreeItem& item) { return item.selected; }));
 }
 
 void CFlatTreeCtrl::SetItemIntegral(HTREEITEM item, int integral)
@@ -195,8 +194,8 @@ void CFlatTreeCtrl::PaintPlain(QPainter& dc)
         if (item->selected) dc.fillRect(text, colours.color(QPalette::Highlight));
         dc.setFont(item->bold ? bold : normal);
         dc.setPen(colours.color(item->selected ? QPalette::HighlightedText : QPalette::Text));
-        dc.drawText(text.adjusted(kImageTextGap, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                    GbkToQString(item->text));
+        dc.drawText(text.adjusted(kImageTextGap, 0, 0, 0),
+                    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, GbkToQString(item->text));
     }
 }
 

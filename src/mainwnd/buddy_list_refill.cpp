@@ -18,8 +18,8 @@ void CBuddyPanelDlg::RefillList()
         if (m_pSettings->AutoWidth != 0) {
             m_list->AutoSizeColumns();
         } else {
-            const int widths[] = {m_pSettings->SENDNICKNAME_STR,  m_pSettings->SENDHOSTNAME_STR,
-                                  m_pSettings->SENDUSERNAME_STR,  m_pSettings->SENDGROUPNAME_STR,
+            const int widths[] = {m_pSettings->SENDNICKNAME_STR, m_pSettings->SENDHOSTNAME_STR,
+                                  m_pSettings->SENDUSERNAME_STR, m_pSettings->SENDGROUPNAME_STR,
                                   m_pSettings->SENDTYPENAME_STR, m_pSettings->SENDIPADDR_STR};
             m_list->SetColumnWidths(widths);
         }

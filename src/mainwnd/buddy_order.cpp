@@ -23,16 +23,10 @@ constexpr DWORD kReverseFinal = 0x2000;
 // An empty group counts as the one-byte text 0xFF, after every other.
 constexpr char kEmptyGroupStandIn[] = "\xFF";
 
-template <std::size_t N>
-std::string_view Field(const char (&field)[N])
-{
-    return std::string_view(field, strnlen(field, N));
-}
-
 std::string_view NameOf(const BuddyRecord* record)
 {
-    const std::string_view display = Field(record->displayName);
-    return display.empty() ? Field(record->userName) : display;
+    const std::string_view display = FixedFieldText(record->displayName);
+    return display.empty() ? FixedFieldText(record->userName) : display;
 }
 
 std::string_view GroupOrStandIn(std::string_view group)
@@ -77,25 +71,27 @@ int CompareAddresses(const BuddyRecord* a, const BuddyRecord* b)
 int CompareByKey(const BuddyRecord* a, const BuddyRecord* b, int key)
 {
     switch (key) {
-    case kSortByName:
-        return CompareTexts(NameOf(a), NameOf(b));
-    case kSortByAway:
-        return Sign(static_cast<int>((a->optionBits & kAwayOption) != 0) -
-                    static_cast<int>((b->optionBits & kAwayOption) != 0));
-    case kSortByPeerGroup:
-        return CompareTexts(GroupOrStandIn(Field(a->peerGroup)), GroupOrStandIn(Field(b->peerGroup)));
-    case kSortByHost:
-        return CompareTexts(Field(a->hostName), Field(b->hostName));
-    case kSortByLocalGroup:
-        return CompareTexts(GroupOrStandIn(Field(a->localGroup)), GroupOrStandIn(Field(b->localGroup)));
-    case kSortByAddress:
-        return CompareAddresses(a, b);
-    case kSortByLogin:
-        return CompareTexts(Field(a->userName), Field(b->userName));
-    case kSortByPriority:
-        return Sign(static_cast<int>(a->level > b->level) - static_cast<int>(a->level < b->level));
-    default:
-        return 0;
+        case kSortByName:
+            return CompareTexts(NameOf(a), NameOf(b));
+        case kSortByAway:
+            return Sign(static_cast<int>((a->optionBits & kAwayOption) != 0) -
+                        static_cast<int>((b->optionBits & kAwayOption) != 0));
+        case kSortByPeerGroup:
+            return CompareTexts(GroupOrStandIn(FixedFieldText(a->peerGroup)),
+                                GroupOrStandIn(FixedFieldText(b->peerGroup)));
+        case kSortByHost:
+            return CompareTexts(FixedFieldText(a->hostName), FixedFieldText(b->hostName));
+        case kSortByLocalGroup:
+            return CompareTexts(GroupOrStandIn(FixedFieldText(a->localGroup)),
+                                GroupOrStandIn(FixedFieldText(b->localGroup)));
+        case kSortByAddress:
+            return CompareAddresses(a, b);
+        case kSortByLogin:
+            return CompareTexts(FixedFieldText(a->userName), FixedFieldText(b->userName));
+        case kSortByPriority:
+            return Sign(static_cast<int>(a->level > b->level) - static_cast<int>(a->level < b->level));
+        default:
+            return 0;
     }
 }
 
@@ -120,8 +116,8 @@ int CompareBuddyRecords(const BuddyRecord* a, const BuddyRecord* b, int key, BOO
 int CompareGroupNames(const BuddyRecord* a, const BuddyRecord* b, const BuddyOrderRules& rules)
 {
     if ((rules.sortFlags & kNoGrouping) != 0 || rules.ownGroup.empty()) return 0;
-    const std::string_view groupA = Field(a->peerGroup);
-    const std::string_view groupB = Field(b->peerGroup);
+    const std::string_view groupA = FixedFieldText(a->peerGroup);
+    const std::string_view groupB = FixedFieldText(b->peerGroup);
     const int result = CompareTexts(groupA, groupB);
     if (result == 0) return 0;
     // The user's own group goes first, whatever the direction.
@@ -136,18 +132,20 @@ int CompareSubKeys(const BuddyRecord* a, const BuddyRecord* b, const BuddyOrderR
     const bool ignoreCase = (rules.sortFlags & kIgnoreCase) != 0;
     int result;
     switch (rules.sortFlags & kFinalKindMask) {
-    case 1:
-        result = CompareAddresses(a, b);
-        break;
-    case 2:
-        result = CompareTexts(Field(a->hostName), Field(b->hostName), ignoreCase);
-        if (result == 0) result = CompareAddresses(a, b);
-        break;
-    default:
-        result = CompareTexts(NameOf(a), NameOf(b), ignoreCase);
-        if (result == 0) result = CompareTexts(Field(a->hostName), Field(b->hostName), ignoreCase);
-        if (result == 0) result = CompareTexts(Field(a->userName), Field(b->userName), ignoreCase);
-        break;
+        case 1:
+            result = CompareAddresses(a, b);
+            break;
+        case 2:
+            result = CompareTexts(FixedFieldText(a->hostName), FixedFieldText(b->hostName), ignoreCase);
+            if (result == 0) result = CompareAddresses(a, b);
+            break;
+        default:
+            result = CompareTexts(NameOf(a), NameOf(b), ignoreCase);
+            if (result == 0)
+                result = CompareTexts(FixedFieldText(a->hostName), FixedFieldText(b->hostName), ignoreCase);
+            if (result == 0)
+                result = CompareTexts(FixedFieldText(a->userName), FixedFieldText(b->userName), ignoreCase);
+            break;
     }
     return (rules.sortFlags & kReverseFinal) != 0 ? -result : result;
 }
@@ -158,7 +156,7 @@ int SortKeyOfColumnCaption(const std::string& caption)
         const char* caption;
         int key;
     } kColumns[] = {
-        {"用户名", kSortByName},      {"组名", kSortByPeerGroup}, {"主机", kSortByHost},
+        {"用户名", kSortByName},           {"组名", kSortByPeerGroup}, {"主机", kSortByHost},
         {"自定义组名", kSortByLocalGroup}, {"IP地址", kSortByAddress}, {"登录名", kSortByLogin},
     };
     const std::string_view trimmed = TrimWhiteSpace(caption);

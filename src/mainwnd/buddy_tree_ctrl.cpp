@@ -8,9 +8,8 @@
 #include "net/buddy_list.h"
 #include "net/local_address.h"
 
-#include <arpa/inet.h>
-
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cstring>
 
 namespace {
@@ -18,17 +17,6 @@ namespace {
 constexpr int kLargeItemHeight = 36;
 constexpr int kSmallItemHeight = 18;
 constexpr std::size_t kGroupMapBuckets = 20;
-
-std::string TextOf(const char* field, std::size_t size)
-{
-    return std::string(field, strnlen(field, size));
-}
-
-template <std::size_t N>
-std::string TextOf(const char (&field)[N])
-{
-    return TextOf(field, N);
-}
 
 std::string GroupLabel(const std::string& name, int count)
 {
@@ -57,8 +45,8 @@ std::string RemoveAutoMark(std::string key)
 
 std::string BuddyRowText(const BuddyRecord* buddy)
 {
-    return TextOf(buddy->displayName) + "(" + TextOf(buddy->hostName) + ") " +
-           FormatIpAddress(ntohl(buddy->address));
+    return std::string(FixedFieldText(buddy->displayName)) + "(" +
+           std::string(FixedFieldText(buddy->hostName)) + ") " + FormatIpAddress(ntohl(buddy->address));
 }
 
 BuddyRecord* BuddyOfRow(const CFlatTreeCtrl& tree, HTREEITEM item)
@@ -94,7 +82,7 @@ BuddyGroupRecord* CBuddyTreeCtrl::FindAutoGroup(const std::string& peerGroup)
         found->second < static_cast<int>(m_autoGroups.size()))
         return &m_autoGroups[found->second];
     for (BuddyGroupRecord& record : m_autoGroups)
-        if (TextOf(record.name) == peerGroup) return &record;
+        if (FixedFieldText(record.name) == peerGroup) return &record;
     return nullptr;
 }
 
@@ -147,7 +135,8 @@ HTREEITEM CBuddyTreeCtrl::FindGroupNode(const std::string& key)
     if (!IsMyFriendsAutoGrouping() || key.find(kAutoGroupMark) == std::string::npos) return nullptr;
 
     const auto friends = m_groupNodes.find(kMyFriendsGroup);
-    HTREEITEM after = friends != m_groupNodes.end() && friends->second != nullptr ? friends->second : TVI_FIRST;
+    HTREEITEM after =
+        friends != m_groupNodes.end() && friends->second != nullptr ? friends->second : TVI_FIRST;
     const BuddyGroupRecord* friendsGroup = OwnGroup(kMyFriendsGroup);
     if (friendsGroup != nullptr && friendsGroup->collapsed != 0) return nullptr;
 
@@ -162,8 +151,8 @@ HTREEITEM CBuddyTreeCtrl::FindGroupNode(const std::string& key)
 HTREEITEM CBuddyTreeCtrl::InsertGroupNode(const std::string& name, int count, BOOL collapsed, BOOL atEnd)
 {
     const int image = collapsed ? kCollapsedGroupImage : kExpandedGroupImage;
-    HTREEITEM item = InsertTreeItem(GroupLabel(name, count), image, image, TVI_ROOT, atEnd ? TVI_LAST : TVI_FIRST,
-                                    TRUE);
+    HTREEITEM item =
+        InsertTreeItem(GroupLabel(name, count), image, image, TVI_ROOT, atEnd ? TVI_LAST : TVI_FIRST, TRUE);
     SetItemBold(item, true);
     m_groupNodes[name] = item;
     return item;
@@ -187,7 +176,7 @@ void CBuddyTreeCtrl::UpdateAutoGroupLabel(const std::string& peerGroup)
     if (!IsMyFriendsAutoGrouping()) return;
     const BuddyGroupRecord* record = FindAutoGroup(peerGroup);
     if (record == nullptr) return;
-    const std::string name = TextOf(record->name);
+    const std::string name(FixedFieldText(record->name));
     const int count = record->memberCount;
     HTREEITEM header = FindGroupNode(name + kAutoGroupMark);
     if (header == nullptr) return;
@@ -203,7 +192,7 @@ void CBuddyTreeCtrl::UpdateAutoGroupLabel(const std::string& peerGroup)
 void CBuddyTreeCtrl::RemoveAutoGroup(const std::string& peerGroup)
 {
     const auto found = std::find_if(m_autoGroups.begin(), m_autoGroups.end(), [&](const BuddyGroupRecord& r) {
-        return TextOf(r.name) == peerGroup;
+        return FixedFieldText(r.name) == peerGroup;
     });
     if (found == m_autoGroups.end()) return;
     const int position = static_cast<int>(found - m_autoGroups.begin());
@@ -233,7 +222,7 @@ void CBuddyTreeCtrl::AdjustGroupCounts(const std::string& localGroup, int delta,
     CopyStringN(record.name, peerGroup.c_str(), sizeof record.name);
     record.collapsed = IsAutoGroupCollapsed(AutoGroupDisplayName(peerGroup)) ? 1 : 0;
     record.memberCount = std::max(0, delta);
-    m_autoGroupIndex[TextOf(record.name)] = static_cast<int>(m_autoGroups.size());
+    m_autoGroupIndex[std::string(FixedFieldText(record.name))] = static_cast<int>(m_autoGroups.size());
     m_autoGroups.push_back(record);
 }
 
@@ -241,8 +230,8 @@ void CBuddyTreeCtrl::AddBuddy(BuddyRecord* buddy, int image, HTREEITEM insertAft
                               BOOL adjustCounts, BOOL autoGroupOnly)
 {
     if (buddy == nullptr || m_pSettings == nullptr) return;
-    const std::string localGroup = TextOf(buddy->localGroup);
-    const std::string peerGroup = TextOf(buddy->peerGroup);
+    const std::string localGroup(FixedFieldText(buddy->localGroup));
+    const std::string peerGroup(FixedFieldText(buddy->peerGroup));
     if (adjustCounts) AdjustGroupCounts(localGroup, 1, peerGroup, autoGroupOnly);
 
     const BuddyGroupRecord* own = OwnGroup(localGroup);
@@ -287,8 +276,8 @@ HTREEITEM CBuddyTreeCtrl::FindBuddyRow(HTREEITEM from, const BuddyRecord* buddy)
 void CBuddyTreeCtrl::RemoveBuddy(BuddyRecord* buddy)
 {
     if (buddy == nullptr) return;
-    const std::string localGroup = TextOf(buddy->localGroup);
-    const std::string peerGroup = TextOf(buddy->peerGroup);
+    const std::string localGroup(FixedFieldText(buddy->localGroup));
+    const std::string peerGroup(FixedFieldText(buddy->peerGroup));
     AdjustGroupCounts(localGroup, -1, peerGroup, FALSE);
     if (HTREEITEM header = FindGroupNode(localGroup)) {
         if (HTREEITEM row = FindBuddyRow(header, buddy)) ForgetRow(row);
@@ -308,7 +297,7 @@ int CBuddyTreeCtrl::ImageOfBuddy(const BuddyRecord* buddy) const
 void CBuddyTreeCtrl::MoveBuddy(BuddyRecord* buddy, const std::string& oldGroup)
 {
     if (buddy == nullptr || m_pPanel == nullptr) return;
-    const std::string peerGroup = TextOf(buddy->peerGroup);
+    const std::string peerGroup(FixedFieldText(buddy->peerGroup));
     AdjustGroupCounts(oldGroup, -1, peerGroup, FALSE);
     int image = -1;
     if (HTREEITEM header = FindGroupNode(oldGroup)) {
@@ -320,7 +309,8 @@ void CBuddyTreeCtrl::MoveBuddy(BuddyRecord* buddy, const std::string& oldGroup)
     if (image < 0) image = ImageOfBuddy(buddy);
     AddBuddy(buddy, image, m_pPanel->GetTreeInsertAfter(buddy), TRUE, TRUE, FALSE);
     UpdateGroupLabel(oldGroup);
-    if (oldGroup == kMyFriendsGroup || TextOf(buddy->localGroup) == kMyFriendsGroup) UpdateAutoGroupLabel(peerGroup);
+    if (oldGroup == kMyFriendsGroup || FixedFieldText(buddy->localGroup) == kMyFriendsGroup)
+        UpdateAutoGroupLabel(peerGroup);
 }
 
 void CBuddyTreeCtrl::SetBuddyImage(BuddyRecord* buddy, int image)
@@ -345,7 +335,7 @@ void CBuddyTreeCtrl::ResetGroups(BOOL resetCounts)
     if (m_pSettings == nullptr) return;
     for (BuddyGroupRecord& record : m_pSettings->MemberGroups) {
         if (resetCounts) record.memberCount = 0;
-        InsertGroupNode(TextOf(record.name), record.memberCount, record.collapsed, TRUE);
+        InsertGroupNode(std::string(FixedFieldText(record.name)), record.memberCount, record.collapsed, TRUE);
     }
 }
 
@@ -355,7 +345,7 @@ void CBuddyTreeCtrl::ToggleGroup(const std::string& name, BOOL ownGroup)
     if (ownGroup) {
         const auto& groups = m_pSettings->MemberGroups;
         const auto found = std::find_if(groups.begin(), groups.end(), [&](const BuddyGroupRecord& r) {
-            return TextOf(r.name) == name;
+            return FixedFieldText(r.name) == name;
         });
         if (found == groups.end()) return;
         BuddyGroupRecord& record = m_pSettings->MemberGroups[found - groups.begin()];
@@ -369,9 +359,9 @@ void CBuddyTreeCtrl::ToggleGroup(const std::string& name, BOOL ownGroup)
     } else {
         if (!IsMyFriendsAutoGrouping()) return;
         const std::string raw = AutoGroupRawName(name);
-        const auto found = std::find_if(m_autoGroups.begin(), m_autoGroups.end(), [&](const BuddyGroupRecord& r) {
-            return TextOf(r.name) == raw;
-        });
+        const auto found =
+            std::find_if(m_autoGroups.begin(), m_autoGroups.end(),
+                         [&](const BuddyGroupRecord& r) { return FixedFieldText(r.name) == raw; });
         if (found == m_autoGroups.end()) return;
         const std::string display = AutoGroupDisplayName(raw);
         const BOOL expand = found->collapsed != 0;
@@ -395,7 +385,7 @@ void CBuddyTreeCtrl::RemoveGroupRows(const std::string& name, BOOL ownGroup)
     if (ownGroup) {
         if (name == kMyFriendsGroup && autoGrouping) {
             for (const BuddyGroupRecord& record : m_autoGroups)
-                m_groupNodes.erase(TextOf(record.name) + kAutoGroupMark);
+                m_groupNodes.erase(std::string(FixedFieldText(record.name)) + kAutoGroupMark);
             m_autoGroups.clear();
             m_autoGroupIndex.clear();
         }
@@ -414,9 +404,9 @@ void CBuddyTreeCtrl::RemoveGroupRows(const std::string& name, BOOL ownGroup)
         HTREEITEM next = GetNextItem(item);
         if (const BuddyRecord* buddy = BuddyOfRow(*this, item)) {
             // Rows under an automatic header always belong to "我的好友".
-            const bool ofGroup = ownGroup ? TextOf(buddy->localGroup) == name
-                                          : TextOf(buddy->localGroup) == kMyFriendsGroup &&
-                                                TextOf(buddy->peerGroup) == raw;
+            const bool ofGroup = ownGroup ? FixedFieldText(buddy->localGroup) == name
+                                          : FixedFieldText(buddy->localGroup) == kMyFriendsGroup &&
+                                                FixedFieldText(buddy->peerGroup) == raw;
             if (ofGroup) {
                 ForgetRow(item);
                 deletedAny = true;
@@ -439,9 +429,10 @@ void CBuddyTreeCtrl::InsertGroupRows(const std::string& name, BOOL ownGroup)
     for (int i = 0; i < hosts.GetCount(); ++i) {
         BuddyRecord* buddy = hosts.GetAt(i);
         if (buddy == nullptr) continue;
-        const std::string localGroup = TextOf(buddy->localGroup);
-        const bool ofGroup = ownGroup ? localGroup == name
-                                      : localGroup == kMyFriendsGroup && TextOf(buddy->peerGroup) == raw;
+        const std::string localGroup(FixedFieldText(buddy->localGroup));
+        const bool ofGroup = ownGroup
+                                 ? localGroup == name
+                                 : localGroup == kMyFriendsGroup && FixedFieldText(buddy->peerGroup) == raw;
         if (!ofGroup) continue;
         const int image = ImageOfBuddy(buddy);
         HTREEITEM after = m_pPanel->GetTreeInsertAfter(buddy);

@@ -1,6 +1,7 @@
 // Painting of the buddy tree: background (bitmap, gradient or colour) and rows, all into one buffer,
 // with the look read from the settings at every paint.
 #include "common/settings.h"
+#include "common/string_helpers.h"
 #include "controls/artwork.h"
 #include "controls/drawing_kit.h"
 #include "mainwnd/buddy_tree_ctrl.h"
@@ -10,9 +11,8 @@
 
 #include <QScrollBar>
 
-#include <arpa/inet.h>
-
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cstring>
 
 namespace {
@@ -32,20 +32,20 @@ struct RowBox {
 std::string FieldText(const BuddyRecord* buddy, char digit)
 {
     switch (digit) {
-    case '1':
-        return std::string(buddy->displayName, strnlen(buddy->displayName, sizeof buddy->displayName));
-    case '2':
-        return std::string(buddy->userName, strnlen(buddy->userName, sizeof buddy->userName));
-    case '3':
-        return std::string(buddy->hostName, strnlen(buddy->hostName, sizeof buddy->hostName));
-    case '4':
-        return FormatIpAddress(ntohl(buddy->address));
-    case '5':
-        return std::string(buddy->peerGroup, strnlen(buddy->peerGroup, sizeof buddy->peerGroup));
-    case '6':
-        return std::string(buddy->personalText, strnlen(buddy->personalText, sizeof buddy->personalText));
-    default:
-        return {};
+        case '1':
+            return std::string(buddy->displayName, strnlen(buddy->displayName, sizeof buddy->displayName));
+        case '2':
+            return std::string(buddy->userName, strnlen(buddy->userName, sizeof buddy->userName));
+        case '3':
+            return std::string(buddy->hostName, strnlen(buddy->hostName, sizeof buddy->hostName));
+        case '4':
+            return FormatIpAddress(ntohl(buddy->address));
+        case '5':
+            return std::string(buddy->peerGroup, strnlen(buddy->peerGroup, sizeof buddy->peerGroup));
+        case '6':
+            return std::string(buddy->personalText, strnlen(buddy->personalText, sizeof buddy->personalText));
+        default:
+            return {};
     }
 }
 
@@ -157,36 +157,36 @@ void CBuddyTreeCtrl::PaintBackground(QPainter& dc, int originX, int originY, int
 {
     const QRect content(originX, originY, width, height);
     switch (m_draw.backgroundStyle) {
-    case kBitmap:
-        if (!m_background.isNull()) {
-            if (m_draw.stretch) {
-                dc.drawImage(content, m_background);
+        case kBitmap:
+            if (!m_background.isNull()) {
+                if (m_draw.stretch) {
+                    dc.drawImage(content, m_background);
+                    return;
+                }
+                const int bw = m_background.width(), bh = m_background.height();
+                for (int row = 0; row <= height / bh; ++row)
+                    for (int column = 0; column <= width / bw; ++column)
+                        dc.drawImage(originX + column * bw, originY + row * bh, m_background);
                 return;
             }
-            const int bw = m_background.width(), bh = m_background.height();
-            for (int row = 0; row <= height / bh; ++row)
-                for (int column = 0; column <= width / bw; ++column)
-                    dc.drawImage(originX + column * bw, originY + row * bh, m_background);
+            [[fallthrough]];
+        case kGradient:
+            if (m_draw.gradientMode == GRADIENT_HORIZONTAL) {
+                GradientFillRect(dc, content, GRADIENT_HORIZONTAL, m_draw.gradient1, m_draw.gradient2);
+            } else if (m_draw.gradientMode == GRADIENT_CENTRE) {
+                dc.save();
+                dc.setClipRect(viewport()->rect());
+                GradientFillRect(dc, viewport()->rect(), GRADIENT_CENTRE, m_draw.gradient1, m_draw.gradient2);
+                dc.restore();
+            } else {
+                GradientFillRect(dc, content, GRADIENT_VERTICAL, m_draw.gradient1, m_draw.gradient2);
+            }
             return;
-        }
-        [[fallthrough]];
-    case kGradient:
-        if (m_draw.gradientMode == GRADIENT_HORIZONTAL) {
-            GradientFillRect(dc, content, GRADIENT_HORIZONTAL, m_draw.gradient1, m_draw.gradient2);
-        } else if (m_draw.gradientMode == GRADIENT_CENTRE) {
-            dc.save();
-            dc.setClipRect(viewport()->rect());
-            GradientFillRect(dc, viewport()->rect(), GRADIENT_CENTRE, m_draw.gradient1, m_draw.gradient2);
-            dc.restore();
-        } else {
-            GradientFillRect(dc, content, GRADIENT_VERTICAL, m_draw.gradient1, m_draw.gradient2);
-        }
-        return;
-    case kPlainColour:
-        dc.fillRect(viewport()->rect(), ToQColor(m_draw.fill));
-        return;
-    default:
-        return;
+        case kPlainColour:
+            dc.fillRect(viewport()->rect(), ToQColor(m_draw.fill));
+            return;
+        default:
+            return;
     }
 }
 
@@ -197,7 +197,8 @@ void CBuddyTreeCtrl::PaintRow(QPainter& dc, HTREEITEM item, QRect rect, int mult
     const int clientRight = viewport()->width() - 1;  // just outside the row, as the frame's right line
 
     if (item->selected && (buddy != nullptr || !multiSelected)) {
-        const QRect box(QPoint(rect.left() + originX, rect.top()), QPoint(clientRight - 1, rect.bottom() - 1));
+        const QRect box(QPoint(rect.left() + originX, rect.top()),
+                        QPoint(clientRight - 1, rect.bottom() - 1));
         dc.fillRect(box, ToQColor(m_draw.selectionFill));
         CPenSelector pen(dc, m_draw.selectionFrame);
         dc.drawLine(box.topLeft(), box.topRight());
@@ -235,13 +236,13 @@ void CBuddyTreeCtrl::PaintRow(QPainter& dc, HTREEITEM item, QRect rect, int mult
     const CSettings* s = m_pSettings;
     if (height > kTallRow) {
         const int mid = top + (bottom - top) / 2;
-        PaintBuddyLine(dc, buddy, s != nullptr ? s->TreeStryleLargeIcon1_STR : nullptr, "13", left, top, right,
-                       mid);
-        PaintBuddyLine(dc, buddy, s != nullptr ? s->TreeStryleLargeIcon2_STR : nullptr, "64", left, mid, right,
-                       bottom);
+        PaintBuddyLine(dc, buddy, s != nullptr ? s->TreeStryleLargeIcon1_STR : nullptr, "13", left, top,
+                       right, mid);
+        PaintBuddyLine(dc, buddy, s != nullptr ? s->TreeStryleLargeIcon2_STR : nullptr, "64", left, mid,
+                       right, bottom);
     } else {
-        PaintBuddyLine(dc, buddy, s != nullptr ? s->TreeStryleSmallIcon_STR : nullptr, "1364", left, top, right,
-                       bottom);
+        PaintBuddyLine(dc, buddy, s != nullptr ? s->TreeStryleSmallIcon_STR : nullptr, "1364", left, top,
+                       right, bottom);
     }
 }
 
@@ -249,7 +250,7 @@ void CBuddyTreeCtrl::PaintBuddyLine(QPainter& dc, const BuddyRecord* buddy, cons
                                     const char* fallback, int left, int top, int right, int bottom)
 {
     const COLORREF colours[] = {m_draw.nick, m_draw.user, m_draw.host, m_draw.ip, m_draw.group, m_draw.sign};
-    const std::string identity(buddy->identity, strnlen(buddy->identity, sizeof buddy->identity));
+    const std::string identity(FixedFieldText(buddy->identity));
     const bool hideHost = m_draw.hideMemoHost && !identity.empty() && m_pSettings != nullptr &&
                           m_pSettings->memoNickNames.count(identity) != 0;
     int x = left;
@@ -263,7 +264,8 @@ void CBuddyTreeCtrl::PaintBuddyLine(QPainter& dc, const BuddyRecord* buddy, cons
         CPenSelector pen(dc, colours[*digit - '1']);
         const int width = dc.fontMetrics().horizontalAdvance(shown);
         const QRect measured(x, top, width, bottom - top);
-        dc.drawText(measured, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, shown);
+        dc.drawText(measured, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip,
+                    shown);
         x = measured.left() + width;
         firstField = false;
     }

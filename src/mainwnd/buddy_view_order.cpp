@@ -1,5 +1,6 @@
 // The panel's buddy order and the list's column sort.
 #include "common/settings.h"
+#include "common/string_helpers.h"
 #include "controls/skinned_header.h"
 #include "controls/user_list_ctrl.h"
 #include "mainwnd/buddy_order.h"
@@ -16,8 +17,7 @@ BuddyOrderRules OrderRulesOf(const CSettings* settings)
     BuddyOrderRules rules;
     if (settings != nullptr) {
         rules.sortFlags = settings->SORT_STR;
-        rules.ownGroup.assign(settings->GROUPNAMESTR_STR,
-                              strnlen(settings->GROUPNAMESTR_STR, sizeof settings->GROUPNAMESTR_STR));
+        rules.ownGroup = FixedFieldText(settings->GROUPNAMESTR_STR);
     }
     return rules;
 }

@@ -1,6 +1,7 @@
 // Where a buddy goes: its row in the sorted list, and the row after which it stands in its tree group.
 #include "common/buddy_groups.h"
 #include "common/settings.h"
+#include "common/string_helpers.h"
 #include "controls/user_list_ctrl.h"
 #include "mainwnd/buddy_order.h"
 #include "mainwnd/buddy_panel_dlg.h"
@@ -29,8 +30,8 @@ int CBuddyPanelDlg::GetListInsertIndex(BuddyRecord* buddy)
 TreeItem* CBuddyPanelDlg::GetTreeInsertAfter(BuddyRecord* buddy)
 {
     if (m_tree == nullptr || buddy == nullptr) return nullptr;
-    const std::string localGroup(buddy->localGroup, strnlen(buddy->localGroup, sizeof buddy->localGroup));
-    const std::string peerGroup(buddy->peerGroup, strnlen(buddy->peerGroup, sizeof buddy->peerGroup));
+    const std::string localGroup(FixedFieldText(buddy->localGroup));
+    const std::string peerGroup(FixedFieldText(buddy->peerGroup));
     HTREEITEM header;
     const BuddyGroupRecord* group = nullptr;
     if (localGroup == kMyFriendsGroup && m_pSettings != nullptr && m_pSettings->MyFriendsAutoGroup != 0) {

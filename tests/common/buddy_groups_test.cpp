@@ -1,4 +1,5 @@
 #include "common/buddy_groups.h"
+
 #include "common/settings.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,8 @@ std::vector<std::string> Names(const CSettings& settings)
     return names;
 }
 
-// The indexes agree with the list: one entry per record at its position, ranges only where both bounds are set.
+// The indexes agree with the list: one entry per record at its position, ranges only where both bounds are
+// set.
 void ExpectIndexesMatchList(const CSettings& settings)
 {
     ASSERT_EQ(settings.groupNameIndex.size(), settings.MemberGroups.size());
@@ -81,16 +83,16 @@ TEST_P(BuddyGroupRebuild, FixedAndMemoGroupsAreAppendedInOrder)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BuddyGroupRebuild,
-    ::testing::Values(
-        RebuildCase{"first start", {}, 0, {}, {"我的好友", "自己", "黑名单"}},
-        RebuildCase{"only the black list", {"黑名单"}, 0, {}, {"黑名单", "我的好友"}},
-        RebuildCase{"black list missing", {"同事", "我的好友"}, 0, {}, {"同事", "我的好友", "黑名单"}},
-        RebuildCase{"449 bytes load nothing", {"同事"}, 1, {}, {"我的好友", "黑名单"}},
-        RebuildCase{"memo group without record",
-                    {"我的好友"},
-                    0,
-                    {"项目组", "我的好友", "", "组二"},
-                    {"我的好友", "黑名单", "项目组", "组二"}}),
+    ::testing::Values(RebuildCase{"first start", {}, 0, {}, {"我的好友", "自己", "黑名单"}},
+                      RebuildCase{"only the black list", {"黑名单"}, 0, {}, {"黑名单", "我的好友"}},
+                      RebuildCase{
+                          "black list missing", {"同事", "我的好友"}, 0, {}, {"同事", "我的好友", "黑名单"}},
+                      RebuildCase{"449 bytes load nothing", {"同事"}, 1, {}, {"我的好友", "黑名单"}},
+                      RebuildCase{"memo group without record",
+                                  {"我的好友"},
+                                  0,
+                                  {"项目组", "我的好友", "", "组二"},
+                                  {"我的好友", "黑名单", "项目组", "组二"}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(BuddyGroupRecords, FixedGroupsOfAFirstStartAreExpanded)
@@ -127,12 +129,12 @@ TEST(BuddyGroupRecords, StoredValueKeepsEveryFieldButTheCount)
                                           value[offset + 3] << 24);
     };
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(value.data())), "我的好友");
-    EXPECT_EQ(word(52), 1u);                          // collapsed
-    EXPECT_EQ(word(56), 7u);                          // member count, written as it is
-    EXPECT_EQ(word(64), 1u);                          // reserved word that stays 1
-    EXPECT_EQ(word(432), 13u);                        // sort setting
-    EXPECT_EQ(word(436), 11u);                        // automatic receipt
-    EXPECT_EQ(word(440), 0xC0A80001u);                // range, first octet in the top byte
+    EXPECT_EQ(word(52), 1u);            // collapsed
+    EXPECT_EQ(word(56), 7u);            // member count, written as it is
+    EXPECT_EQ(word(64), 1u);            // reserved word that stays 1
+    EXPECT_EQ(word(432), 13u);          // sort setting
+    EXPECT_EQ(word(436), 11u);          // automatic receipt
+    EXPECT_EQ(word(440), 0xC0A80001u);  // range, first octet in the top byte
     EXPECT_EQ(word(444), 0xC0A800FFu);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(value.data()) + 448), "自己");
 
@@ -181,9 +183,9 @@ TEST(BuddyGroupRecords, WritersRefuseWhatTheNameRulesForbid)
     EXPECT_FALSE(RemoveBuddyGroup(settings, 2));  // 黑名单
     EXPECT_FALSE(RemoveBuddyGroup(settings, 3));  // no such position
     EXPECT_FALSE(RenameBuddyGroup(settings, 0, "好友"));
-    EXPECT_FALSE(RenameBuddyGroup(settings, 1, "自己"));      // unchanged
-    EXPECT_FALSE(RenameBuddyGroup(settings, 1, "黑名单"));    // taken
-    EXPECT_FALSE(RenameBuddyGroup(settings, 1, "   "));      // empty
+    EXPECT_FALSE(RenameBuddyGroup(settings, 1, "自己"));    // unchanged
+    EXPECT_FALSE(RenameBuddyGroup(settings, 1, "黑名单"));  // taken
+    EXPECT_FALSE(RenameBuddyGroup(settings, 1, "   "));     // empty
     EXPECT_FALSE(AppendBuddyGroup(settings, MakeBuddyGroupRecord("自己")));
     EXPECT_FALSE(AppendBuddyGroup(settings, MakeBuddyGroupRecord("同事 ")));  // untrimmed
     EXPECT_FALSE(AppendBuddyGroup(settings, MakeBuddyGroupRecord(std::string(49, 'x'))));

@@ -1,6 +1,7 @@
+#include "mainwnd/buddy_order.h"
+
 #include "common/settings.h"
 #include "controls/user_list_ctrl.h"
-#include "mainwnd/buddy_order.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_record_maker.h"
 
@@ -44,11 +45,16 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"GBK bytes compare unsigned", {.name = "张三"}, {.name = "Zoe"}, kSortByName, 1},
         KeyCase{"away goes after", {.options = 0x100}, {}, kSortByAway, 1},
         KeyCase{"peer group", {.peerGroup = "Dev"}, {.peerGroup = "QA"}, kSortByPeerGroup, -1},
-        KeyCase{"empty peer group after every other", {.peerGroup = ""}, {.peerGroup = "组"}, kSortByPeerGroup, 1},
+        KeyCase{"empty peer group after every other",
+                {.peerGroup = ""},
+                {.peerGroup = "组"},
+                kSortByPeerGroup,
+                1},
         KeyCase{"host is case-sensitive", {.host = "HOST-B"}, {.host = "host-a"}, kSortByHost, -1},
         KeyCase{"empty local group after", {.localGroup = ""}, {.localGroup = "同事"}, kSortByLocalGroup, 1},
         KeyCase{"address is numeric", {.ip = "10.0.0.9"}, {.ip = "10.0.0.10"}, kSortByAddress, -1},
-        KeyCase{"address of the first octet", {.ip = "11.0.0.1"}, {.ip = "10.255.255.255"}, kSortByAddress, 1},
+        KeyCase{
+            "address of the first octet", {.ip = "11.0.0.1"}, {.ip = "10.255.255.255"}, kSortByAddress, 1},
         KeyCase{"login name", {.user = "amy"}, {.user = "bob"}, kSortByLogin, -1},
         KeyCase{"lower priority first", {.level = 5}, {.level = 10}, kSortByPriority, -1}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
@@ -58,7 +64,7 @@ struct TieCase {
     BuddySpec a, b;
     DWORD sortFlags;
     const char* ownGroup;
-    int expected;            // ascending
+    int expected;                // ascending
     int descendingOverride = 0;  // 0: descending gives the opposite
 };
 
@@ -85,28 +91,73 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TieCase{"higher priority first", {.name = "x", .level = 10}, {.name = "x", .level = 5}, 0, "", -1},
         TieCase{"then host", {.name = "x", .host = "B"}, {.name = "x", .host = "A"}, 0, "", 1},
-        TieCase{"then user", {.name = "x", .host = "A", .user = "b"}, {.name = "x", .host = "A", .user = "a"}, 0, "",
+        TieCase{"then user",
+                {.name = "x", .host = "A", .user = "b"},
+                {.name = "x", .host = "A", .user = "a"},
+                0,
+                "",
                 1},
-        TieCase{"own announced group first", {.name = "x", .peerGroup = "QA"}, {.name = "x", .peerGroup = "Dev"}, 0,
-                "QA", -1},
-        TieCase{"own group first even reversed", {.name = "x", .peerGroup = "QA"}, {.name = "x", .peerGroup = "Dev"},
-                0x1000, "QA", -1},
-        TieCase{"other groups by name", {.name = "x", .peerGroup = "A"}, {.name = "x", .peerGroup = "B"}, 0, "Z", -1},
-        TieCase{"groups reversed", {.name = "x", .peerGroup = "A"}, {.name = "x", .peerGroup = "B"}, 0x1000, "Z", 1},
-        TieCase{"empty group last", {.name = "x", .peerGroup = ""}, {.name = "x", .peerGroup = "B"}, 0, "Z", 1},
-        TieCase{"no own group: groups skipped", {.name = "x", .host = "A", .peerGroup = "B"},
-                {.name = "x", .host = "B", .peerGroup = "A"}, 0, "", -1},
-        TieCase{"no grouping flag", {.name = "x", .host = "A", .peerGroup = "B"},
-                {.name = "x", .host = "B", .peerGroup = "A"}, 0x100, "Z", -1},
-        TieCase{"kind 1: address", {.name = "x", .host = "A", .ip = "10.0.0.10"},
-                {.name = "x", .host = "B", .ip = "10.0.0.9"}, 1, "", 1},
-        TieCase{"kind 2: host then address", {.name = "x", .host = "H", .ip = "10.0.0.1"},
-                {.name = "x", .host = "H", .ip = "10.0.0.2"}, 2, "", -1},
+        TieCase{"own announced group first",
+                {.name = "x", .peerGroup = "QA"},
+                {.name = "x", .peerGroup = "Dev"},
+                0,
+                "QA",
+                -1},
+        TieCase{"own group first even reversed",
+                {.name = "x", .peerGroup = "QA"},
+                {.name = "x", .peerGroup = "Dev"},
+                0x1000,
+                "QA",
+                -1},
+        TieCase{"other groups by name",
+                {.name = "x", .peerGroup = "A"},
+                {.name = "x", .peerGroup = "B"},
+                0,
+                "Z",
+                -1},
+        TieCase{"groups reversed",
+                {.name = "x", .peerGroup = "A"},
+                {.name = "x", .peerGroup = "B"},
+                0x1000,
+                "Z",
+                1},
+        TieCase{
+            "empty group last", {.name = "x", .peerGroup = ""}, {.name = "x", .peerGroup = "B"}, 0, "Z", 1},
+        TieCase{"no own group: groups skipped",
+                {.name = "x", .host = "A", .peerGroup = "B"},
+                {.name = "x", .host = "B", .peerGroup = "A"},
+                0,
+                "",
+                -1},
+        TieCase{"no grouping flag",
+                {.name = "x", .host = "A", .peerGroup = "B"},
+                {.name = "x", .host = "B", .peerGroup = "A"},
+                0x100,
+                "Z",
+                -1},
+        TieCase{"kind 1: address",
+                {.name = "x", .host = "A", .ip = "10.0.0.10"},
+                {.name = "x", .host = "B", .ip = "10.0.0.9"},
+                1,
+                "",
+                1},
+        TieCase{"kind 2: host then address",
+                {.name = "x", .host = "H", .ip = "10.0.0.1"},
+                {.name = "x", .host = "H", .ip = "10.0.0.2"},
+                2,
+                "",
+                -1},
         TieCase{"case-sensitive host", {.name = "x", .host = "abc"}, {.name = "x", .host = "ABD"}, 2, "", 1},
         TieCase{"ignore case", {.name = "x", .host = "abc"}, {.name = "x", .host = "ABD"}, 2 | 0x200, "", -1},
         TieCase{"final reversed", {.name = "x", .host = "A"}, {.name = "x", .host = "B"}, 0x2000, "", 1},
         // The flag and the direction each reverse the tie-break; together they do not cancel out.
-        TieCase{"whole tie-break reversed", {.name = "x", .host = "A"}, {.name = "x", .host = "B"}, 0x800, "", 1, 1}),
+        TieCase{"whole tie-break reversed",
+                {.name = "x", .host = "A"},
+                {.name = "x", .host = "B"},
+                0x800,
+                "",
+                1,
+                1}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(BuddyOrder, OptionBit0x200GoesLastWhateverTheKeyAndDirection)
@@ -163,7 +214,8 @@ TEST_F(BuddyListSort, BinaryInsertionKeepsTheListInOrder)
     std::vector<std::unique_ptr<BuddyRecord>> records;
     const std::vector<int> insertOrder = {10, 9, 200, 1, 100, 9};
     for (int lastOctet : insertOrder) {
-        records.push_back(std::make_unique<BuddyRecord>(MakeBuddy({.ip = "10.0.0." + std::to_string(lastOctet)})));
+        records.push_back(
+            std::make_unique<BuddyRecord>(MakeBuddy({.ip = "10.0.0." + std::to_string(lastOctet)})));
         BuddyRecord* record = records.back().get();
         const int row = panel.GetListInsertIndex(record);
         const std::vector<std::string> texts(6);
@@ -172,7 +224,8 @@ TEST_F(BuddyListSort, BinaryInsertionKeepsTheListInOrder)
     }
     std::vector<int> shown;
     for (int row = 0; row < panel.m_list->GetItemCount(); ++row)
-        shown.push_back(ntohl(reinterpret_cast<BuddyRecord*>(panel.m_list->GetItemData(row))->address) & 0xFF);
+        shown.push_back(ntohl(reinterpret_cast<BuddyRecord*>(panel.m_list->GetItemData(row))->address) &
+                        0xFF);
     EXPECT_EQ(shown, (std::vector<int>{1, 9, 9, 10, 100, 200}));
 }
 

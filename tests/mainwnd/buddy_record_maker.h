@@ -3,7 +3,6 @@
 #include "net/buddy_record.h"
 
 #include <arpa/inet.h>
-
 #include <cstring>
 #include <string>
 

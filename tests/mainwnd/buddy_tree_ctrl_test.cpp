@@ -25,8 +25,8 @@ TEST_F(BuddyTree, BuddiesStandUnderTheirGroupInTheGroupsOrder)
     Online({.name = "Bob", .localGroup = "同事"});
     Online({.name = "Zed"});
     Online({.name = "Ann"});
-    EXPECT_EQ(Shown(), (RowTexts{"*我的好友(2)", "  Ann", "  Zed", "*自己(0)", "*黑名单(0)", "*同事(3)", "  Cat", "  Bob",
-                            "  Amy"}));
+    EXPECT_EQ(Shown(), (RowTexts{"*我的好友(2)", "  Ann", "  Zed", "*自己(0)", "*黑名单(0)", "*同事(3)",
+                                 "  Cat", "  Bob", "  Amy"}));
     EXPECT_EQ(tree->FindGroupNode("同事")->image, kExpandedGroupImage);
 }
 
@@ -56,15 +56,15 @@ TEST_F(BuddyTree, AutomaticGroupsNewestFirstAndCountedUnderMyFriends)
     tree->ResetGroups(TRUE);
     Online({.name = "Amy", .peerGroup = "Sales"});
     Online({.name = "Bob", .peerGroup = ""});
-    EXPECT_EQ(Shown(), (RowTexts{"*我的好友(2)", "对方未分组好友(1)", "  Bob", "Sales(1)", "  Amy", "*自己(0)", "*黑名单(0)",
-                            "*同事(0)"}));
+    EXPECT_EQ(Shown(), (RowTexts{"*我的好友(2)", "对方未分组好友(1)", "  Bob", "Sales(1)", "  Amy",
+                                 "*自己(0)", "*黑名单(0)", "*同事(0)"}));
     EXPECT_NE(tree->FindGroupNode(std::string(kAutoGroupMark)), nullptr);
 
     // The last buddy of an automatic group takes its header along; the others keep counting.
     Leave(records[0].get());
     Online({.name = "Cid", .peerGroup = ""});
-    EXPECT_EQ(Shown(), (RowTexts{"*我的好友(2)", "对方未分组好友(2)", "  Bob", "  Cid", "*自己(0)", "*黑名单(0)",
-                            "*同事(0)"}));
+    EXPECT_EQ(Shown(), (RowTexts{"*我的好友(2)", "对方未分组好友(2)", "  Bob", "  Cid", "*自己(0)",
+                                 "*黑名单(0)", "*同事(0)"}));
     EXPECT_EQ(tree->FindAutoGroup("Sales"), nullptr);
     EXPECT_EQ(tree->FindAutoGroup("")->memberCount, 2);
 }
@@ -104,7 +104,8 @@ TEST_F(BuddyTree, FoldingAnAutomaticGroupIsRemembered)
 
     tree->ToggleGroup("Sales", FALSE);
     EXPECT_EQ(settings.ObjectGroupStatus["Sales"], "0");
-    EXPECT_EQ(Shown(), (RowTexts{"*我的好友(2)", "Sales(2)", "  Amy", "  Bob", "*自己(0)", "*黑名单(0)", "*同事(0)"}));
+    EXPECT_EQ(Shown(),
+              (RowTexts{"*我的好友(2)", "Sales(2)", "  Amy", "  Bob", "*自己(0)", "*黑名单(0)", "*同事(0)"}));
 }
 
 TEST_F(BuddyTree, ResetKeepsOrClearsTheCounts)

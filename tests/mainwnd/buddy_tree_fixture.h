@@ -36,7 +36,8 @@ protected:
 
     BuddyRecord* Online(BuddySpec spec)
     {
-        if (spec.user.empty()) spec.user = spec.name.empty() ? "user" + std::to_string(records.size()) : spec.name;
+        if (spec.user.empty())
+            spec.user = spec.name.empty() ? "user" + std::to_string(records.size()) : spec.name;
         if (spec.host.empty()) spec.host = "PC" + std::to_string(records.size());
         records.push_back(std::make_unique<BuddyRecord>(MakeBuddy(spec)));
         BuddyRecord* buddy = records.back().get();
@@ -71,7 +72,10 @@ protected:
         return nullptr;
     }
 
-    BuddyGroupRecord& Group(const char* name) { return settings.MemberGroups[FindBuddyGroup(settings, name)]; }
+    BuddyGroupRecord& Group(const char* name)
+    {
+        return settings.MemberGroups[FindBuddyGroup(settings, name)];
+    }
 
     CMessengerApp app;
     CSettings settings;

@@ -1,5 +1,5 @@
-#include "controls/ink_pixels.h"
 #include "controls/color_math.h"
+#include "controls/ink_pixels.h"
 #include "mainwnd/buddy_tree_fixture.h"
 
 #include <QImage>
@@ -49,7 +49,8 @@ protected:
 TEST_F(BuddyTreePaint, SmallRowShowsNameHostTextAndAddressInTheirColours)
 {
     const QImage row = RowImage(RowOf(amy));
-    const int nick = Start(row, kNick), host = Start(row, kHost), sign = Start(row, kSign), ip = Start(row, kIp);
+    const int nick = Start(row, kNick), host = Start(row, kHost), sign = Start(row, kSign),
+              ip = Start(row, kIp);
     EXPECT_GT(nick, 16);  // right of the icon
     EXPECT_LT(nick, host);
     EXPECT_LT(host, sign);

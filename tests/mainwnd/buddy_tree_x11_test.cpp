@@ -27,7 +27,8 @@ TEST_F(BuddyTreeOnScreen, ScreenshotShowsGroupsCountsAndTheSmallRowLayout)
     settings.TreeIPClr = RGB(230, 110, 0);
     Group("自己").collapsed = 1;
     tree->ResetGroups(TRUE);
-    BuddyRecord* wang = Online({.name = "老王", .host = "DESIGN-7", .ip = "198.18.0.21", .localGroup = "同事"});
+    BuddyRecord* wang =
+        Online({.name = "老王", .host = "DESIGN-7", .ip = "198.18.0.21", .localGroup = "同事"});
     std::strcpy(wang->identity, "00AA11BB22CC");
     std::strcpy(wang->personalText, "今天加班");
     settings.memoNickNames["00AA11BB22CC"] = "老王";  // a memo name: its host is not shown
@@ -69,7 +70,8 @@ TEST_F(BuddyTreeOnScreen, ScreenshotShowsGroupsCountsAndTheSmallRowLayout)
         return -1;
     };
 
-    EXPECT_EQ(Shown(), (RowTexts{"*我的好友(1)", "  Zhang", "*自己(1)", "*黑名单(0)", "*同事(2)", "  老王", "  李四"}));
+    EXPECT_EQ(Shown(), (RowTexts{"*我的好友(1)", "  Zhang", "*自己(1)", "*黑名单(0)", "*同事(2)", "  老王",
+                                 "  李四"}));
     // Headers: the marker image at the left and the own-group colour.
     const QImage header = rowImage(tree->FindGroupNode("同事"));
     EXPECT_NE(start(header, RGB(0x5b, 0x8f, 0xd0)), -1);
