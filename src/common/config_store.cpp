@@ -61,7 +61,7 @@ CConfigStore::~CConfigStore()
     }
     if (m_xmlReady && m_writeMode && !m_filePath.empty()) {
         m_document.OutOfElem();
-        m_document.Save(m_filePath.c_str());
+        m_document.Save(m_filePath.c_str(), true);
     }
 }
 

@@ -86,7 +86,7 @@ void KeepUnreadableSettingsFile(const std::string& path)
     std::string aside = path + ".damaged";
     for (int n = 1; PathExists(aside); ++n)
         aside = path + ".damaged." + std::to_string(n);
-    WriteFileAtomically(aside, bytes);
+    WritePrivateFileAtomically(aside, bytes);
 }
 
 void ReadPluginConfig(CConfigStore& store)

@@ -1,5 +1,6 @@
 // The memo maps, the group-status map and the buddy groups, each stored as one binary value: a packed
 // run of fixed-size records.
+#include "common/buddy_groups.h"
 #include "common/config_store.h"
 #include "common/settings.h"
 #include "common/settings_persist.h"
@@ -40,28 +41,6 @@ void PutField(std::vector<BYTE>& record, std::size_t offset, std::size_t size, c
     CopyStringN(reinterpret_cast<char*>(record.data() + offset), text.c_str(), static_cast<int>(size));
 }
 
-void AppendGroup(CSettings& settings, const BuddyGroupRecord& group)
-{
-    const std::string index = std::to_string(settings.MemberGroups.size());
-    settings.MemberGroups.push_back(group);
-    settings.groupNameIndex[group.name] = index;
-    if (group.ipFrom != 0 && group.ipTo != 0) settings.rangeGroupNameIndex[group.name] = index;
-}
-
-BuddyGroupRecord NewGroup(const char* name, std::int32_t userGroup)
-{
-    BuddyGroupRecord group;
-    CopyStringN(group.name, name, sizeof group.name);
-    group.userGroup = userGroup;
-    return group;
-}
-
-bool HasGroup(const CSettings& settings, const std::string& name)
-{
-    return std::any_of(settings.MemberGroups.begin(), settings.MemberGroups.end(),
-                       [&](const BuddyGroupRecord& group) { return name == group.name; });
-}
-
 }  // namespace
 
 void ReadMemoBlobs(CConfigStore& store, CSettings& settings, std::vector<std::string>& memoGroupNames)
@@ -100,32 +79,11 @@ void WriteMemoBlobs(CConfigStore& store, CSettings& settings)
 
 void ReadBuddyGroups(CConfigStore& store, CSettings& settings, const std::vector<std::string>& memoGroupNames)
 {
-    settings.MemberGroups.clear();
-    settings.groupNameIndex.clear();
-    settings.rangeGroupNameIndex.clear();
     const std::vector<BYTE> bytes = ReadBinaryValue(store, "MemberGroups");
-    if (bytes.size() % sizeof(BuddyGroupRecord) == 0) {
-        for (std::size_t offset = 0; offset < bytes.size(); offset += sizeof(BuddyGroupRecord)) {
-            BuddyGroupRecord group;
-            std::memcpy(&group, &bytes[offset], sizeof group);
-            // A stored file may come from anywhere: its texts are ended inside their fields.
-            group.name[sizeof group.name - 1] = '\0';
-            group.soundFile[sizeof group.soundFile - 1] = '\0';
-            group.runtimeState = 0;
-            AppendGroup(settings, group);
-        }
-    }
-    if (!HasGroup(settings, kMyFriendsGroup)) AppendGroup(settings, NewGroup(kMyFriendsGroup, 0));
-    if (bytes.empty()) AppendGroup(settings, NewGroup(kSelfGroup, 0));
-    if (!HasGroup(settings, kBlackListGroup)) AppendGroup(settings, NewGroup(kBlackListGroup, 0));
-    for (const std::string& name : memoGroupNames)
-        if (!HasGroup(settings, name)) AppendGroup(settings, NewGroup(name.c_str(), 1));
+    RebuildBuddyGroups(settings, bytes.data(), bytes.size(), memoGroupNames);
 }
 
 void WriteBuddyGroups(CConfigStore& store, const CSettings& settings)
 {
-    const BYTE* first = reinterpret_cast<const BYTE*>(settings.MemberGroups.data());
-    WriteBinaryValue(
-        store, "MemberGroups",
-        std::vector<BYTE>(first, first + settings.MemberGroups.size() * sizeof(BuddyGroupRecord)));
+    WriteBinaryValue(store, "MemberGroups", StoreBuddyGroups(settings));
 }

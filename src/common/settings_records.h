@@ -17,13 +17,14 @@ struct SpamRuleRecord {
     char note[260] = {};
 };
 
-// One buddy group of the tree, stored raw (448 bytes) in the MemberGroups blob. Most rights come in
-// pairs: while the own-setting flag is 0 the system-wide setting applies to the group's members.
-// A new group is a user group (userGroup 1) with stateFlag 1 and everything else 0.
+// One buddy group of the tree, stored raw (448 bytes, little-endian) in the MemberGroups blob, so
+// the layout is a storage format. Most rights come in pairs: while the own-setting flag is 0 the
+// system-wide setting applies to the group's members. A new record is collapsed, has stateFlag 1 and
+// everything else 0 (buddy_groups.h makes the expanded records that loads and commands append).
 struct BuddyGroupRecord {
     char name[52] = {};
-    std::int32_t userGroup = 1;  // 0 only for the three built-in groups
-    std::int32_t runtimeState = 0;
+    std::int32_t collapsed = 1;    // 1 while the group's rows are folded out of the buddy tree
+    std::int32_t memberCount = 0;  // online buddies counted for the group; never trusted from storage
     // Option words 0 to 27, in this order (see OptionWord).
     std::int32_t reserved1 = 0;
     std::int32_t stateFlag = 1;
@@ -42,9 +43,9 @@ struct BuddyGroupRecord {
     std::int32_t ownSpam = 0, spam = 0;
     std::int32_t ownSound = 0, sound = 0;
     char soundFile[260] = {};
-    std::int32_t reserved3 = 0;
+    std::int32_t sortSetting = 0;        // member order in the tree: sort key mod 8, plus 8 for descending
     std::int32_t autoReceive = 0;        // own value + 10 x own-setting flag: 0, 1, 10 or 11
-    std::uint32_t ipFrom = 0, ipTo = 0;  // address range in host byte order; 0 and 0: none
+    std::uint32_t ipFrom = 0, ipTo = 0;  // address range, first octet in the top byte; 0 and 0: none
 
     static constexpr int kOptionWordCount = 28;
 
@@ -97,7 +98,7 @@ inline std::int32_t BuddyGroupRecord::OptionWord(int index) const
     return this->*kBuddyGroupOptionWords[index];
 }
 
-// The built-in buddy groups (userGroup 0).
+// The built-in buddy groups: the first two are never renamed or deleted; "自己" only starts the list.
 inline constexpr const char kMyFriendsGroup[] = "我的好友";
 inline constexpr const char kSelfGroup[] = "自己";
 inline constexpr const char kBlackListGroup[] = "黑名单";

@@ -3,6 +3,7 @@
 // matched byte by byte, so a separator byte that is the trail byte of a double-byte character also splits.
 #include "platform/win_types.h"
 
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,3 +40,10 @@ std::string_view TrimWhiteSpace(std::string_view text);
 
 // The text with ASCII letters in upper case; double-byte characters are left whole, trail bytes included.
 std::string MakeUpperAscii(std::string_view text);
+
+// A fixed character field's text up to its NUL, never beyond the field.
+template <std::size_t N>
+std::string_view FixedFieldText(const char (&field)[N])
+{
+    return std::string_view(field, strnlen(field, N));
+}

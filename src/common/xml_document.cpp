@@ -48,9 +48,11 @@ BOOL CXmlDocument::Load(const char* file)
     return wellFormed;
 }
 
-BOOL CXmlDocument::Save(const char* file)
+BOOL CXmlDocument::Save(const char* file, bool privateFile)
 {
-    if (!WriteFileAtomically(file, m_text)) {
+    const bool written =
+        privateFile ? WritePrivateFileAtomically(file, m_text) : WriteFileAtomically(file, m_text);
+    if (!written) {
         m_result = ErrorText(errno);
         return FALSE;
     }

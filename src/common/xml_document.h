@@ -19,7 +19,8 @@ public:
     // ", <problem>" behind it when the document is not well formed, or the system's error text.
     BOOL Load(const char* file);
     // Replaces the file with the text in one step, so a crash leaves the old or the new file.
-    BOOL Save(const char* file);
+    // A private file (the settings, which hold secrets) is readable only by the user.
+    BOOL Save(const char* file, bool privateFile = false);
     // Replace the text (NULL: empty) and parse it; SetDocText keeps the result text as it was.
     BOOL SetDoc(const char* text);
     BOOL SetDocText(const std::string& text);

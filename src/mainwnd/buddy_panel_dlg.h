@@ -36,6 +36,11 @@ struct RecentPacket {
     DWORD port = 0;
 };
 
+// The buddy views (src/mainwnd/buddy_tree_ctrl.h, src/controls/user_list_ctrl.h).
+class CBuddyTreeCtrl;
+class CUserListCtrl;
+struct TreeItem;
+
 class CBuddyPanelDlg : public QWidget, public MessageWindow {
 public:
     explicit CBuddyPanelDlg(QWidget* parent = nullptr);
@@ -94,6 +99,20 @@ public:
     void SwitchViewStyle();
     void PostRefresh();
     CChatDlg* OpenChatWith(BuddyRecord* buddy, QWidget* parent);
+
+    // Buddy views: the tree and the list, the buddy order and where a buddy goes in each view
+    // (src/mainwnd/buddy_view_order.cpp, buddy_view_position.cpp, buddy_list_refill.cpp).
+    CBuddyTreeCtrl* m_tree = nullptr;  // control 1193, a child widget of the panel
+    CUserListCtrl* m_list = nullptr;   // control 1000, a child widget of the panel
+    int m_nListSortKey = 0;
+    int m_bListSortDescending = 0;
+    int m_bViewFilled = 0;  // 0 while the list or the tree is being refilled
+    int CompareBuddies(BuddyRecord* a, BuddyRecord* b);
+    int CompareBuddiesBy(BuddyRecord* a, BuddyRecord* b, int key, BOOL descending);
+    void OnListColumnClick(int column);
+    void RefillList();
+    int GetListInsertIndex(BuddyRecord* buddy);
+    TreeItem* GetTreeInsertAfter(BuddyRecord* buddy);
 
     CMsgManager* m_pMsgManager = nullptr;
     MessageHook* m_pMessageHook = nullptr;

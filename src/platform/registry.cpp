@@ -98,7 +98,7 @@ LONG FlushHive(Hive& hive)
     if (!hive.dirty) return ERROR_SUCCESS;
     const std::string path = hive.FilePath();
     if (!hive.writable || !CreateFolderTree(UserConfigHome() + "/tovik") ||
-        !WriteFileAtomically(path, SerializeKeyTree(hive.root)))
+        !WritePrivateFileAtomically(path, SerializeKeyTree(hive.root)))
         return ERROR_WRITE_FAULT;
     hive.dirty = false;
     return ERROR_SUCCESS;
@@ -359,7 +359,7 @@ LONG RegSaveKey(HKEY key, const char* file)
     const ResolvedKey resolved = Resolve(key, predefined);
     if (resolved.error != ERROR_SUCCESS) return resolved.error;
     if (PathExists(file)) return ERROR_ALREADY_EXISTS;
-    return WriteFileAtomically(file, SerializeKeyTree(*resolved.node)) ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+    return WritePrivateFileAtomically(file, SerializeKeyTree(*resolved.node)) ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
 }
 
 LONG RegRestoreKey(HKEY key, const char* file)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -156,6 +158,9 @@ TEST(ConfigStoreXmlTest, WritesTheFileLayout)
     ASSERT_TRUE(ReadWholeFile(file, written));
     ASSERT_TRUE(ReadWholeFile(DataPath("config_store_layout.xml"), expected));
     EXPECT_EQ(written, expected);
+    struct stat info {};
+    ASSERT_EQ(stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << "the settings hold secrets";
 
     CConfigStore reader("ORVANTEL", "Tovik", file, FALSE);
     ASSERT_TRUE(reader.OpenKey("K", FALSE));

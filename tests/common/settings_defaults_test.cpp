@@ -604,7 +604,7 @@ TEST(SettingsRecords, NewElementsAndOptionWordNumbers)
 {
     const BuddyGroupRecord group;
     EXPECT_STREQ(group.name, "");
-    EXPECT_EQ(group.userGroup, 1);
+    EXPECT_EQ(group.collapsed, 1);
     EXPECT_EQ(group.stateFlag, 1);
     for (int i = 0; i < BuddyGroupRecord::kOptionWordCount; ++i) {
         EXPECT_EQ(group.OptionWord(i), i == 1 ? 1 : 0) << i;  // word 1 is stateFlag
@@ -624,7 +624,9 @@ TEST(SettingsRecords, NewElementsAndOptionWordNumbers)
     EXPECT_EQ(numbered.stayVisible, 117);
     EXPECT_EQ(numbered.sound, 127);
     // The stored layout: the option words follow the name and two words; the sound file follows them.
-    EXPECT_EQ(offsetof(BuddyGroupRecord, userGroup), 52u);
+    EXPECT_EQ(offsetof(BuddyGroupRecord, collapsed), 52u);
+    EXPECT_EQ(offsetof(BuddyGroupRecord, memberCount), 56u);
+    EXPECT_EQ(offsetof(BuddyGroupRecord, sortSetting), 432u);
     EXPECT_EQ(offsetof(BuddyGroupRecord, reserved1), 60u);
     EXPECT_EQ(offsetof(BuddyGroupRecord, sound), 60u + 27 * 4);
     EXPECT_EQ(offsetof(BuddyGroupRecord, soundFile), 172u);

@@ -43,7 +43,9 @@ TEST_F(SettingsLoadTest, UnusableXmlFilesKeepDefaultsAndAreKept)
         SetUp();
         ChooseXml(true);
         CreateFolderTree(UserDataHome() + "/tovik");
-        if (c.file) ASSERT_TRUE(WriteFileAtomically(XmlPath(), *c.file));
+        if (c.file) {
+            ASSERT_TRUE(WriteFileAtomically(XmlPath(), *c.file));
+        }
         CSettings settings;
         settings.Load();
         EXPECT_EQ(settings.TovikPortNo, 2425) << c.name;

@@ -112,7 +112,7 @@ TEST_F(SettingsSubKeysTest, BlobsOfWholeRecordsOnly)
     CSettings fresh;
     fresh.Load();
     EXPECT_EQ(GroupNames(fresh), (std::vector<std::string>{"我的好友", "自己", "黑名单"}));
-    EXPECT_EQ(fresh.MemberGroups[1].userGroup, 0);
+    EXPECT_EQ(fresh.MemberGroups[1].collapsed, 0);
     EXPECT_EQ(fresh.MemberGroups[1].stateFlag, 1);
     fresh.Save(kSaveMainValues, TRUE, FALSE);
     fresh.memoNickNames.clear();

@@ -119,7 +119,9 @@ TEST_F(BuddyPanelBuddiesTest, OfflineNoticeFollowsSettingsGroupAndPeerStatus)
         panel->OnBrExit(&exit);
         EXPECT_EQ(panel->m_buddyList.GetCount(), 0);
         EXPECT_EQ(panel->notices.size(), c.notice ? 1u : 0u) << c.presenceNotice << c.noTice2 << c.ownOffline;
-        if (c.notice && !panel->notices.empty()) EXPECT_EQ(panel->notices[0].icon, c.icon);
+        if (c.notice && !panel->notices.empty()) {
+            EXPECT_EQ(panel->notices[0].icon, c.icon);
+        }
         EXPECT_EQ(ListUpdateCount, 0);
     }
 

@@ -274,8 +274,9 @@ TEST_F(MsgManagerTest, TransferConnectionsAreAcceptedConnectedAndClosed)
     ASSERT_TRUE(peer->AsyncSelect(peerWindow.GetSafeHwnd()));
     TcpConnection incoming;
     peerWindow.onEvent = [&](const SocketEvent& event) {
-        if (event.event == FD_ACCEPT)
+        if (event.event == FD_ACCEPT) {
             ASSERT_TRUE(peer->AcceptConnection(peerWindow.GetSafeHwnd(), &incoming));
+        }
     };
 
     TcpConnection outgoing;

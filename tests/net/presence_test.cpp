@@ -208,8 +208,12 @@ TEST_F(EnginePanelTest, MessagePresenceSteps)
         std::vector<DWORD> answers;
         for (const auto& [datagram, packet] : TakeSent()) {
             answers.push_back(packet.command & 0xFFFF);
-            if (packet.command == 0x21) EXPECT_STREQ(packet.data, "4711");
-            if (packet.command == 0x2020) EXPECT_STREQ(packet.data, "稍后回复");
+            if (packet.command == 0x21) {
+                EXPECT_STREQ(packet.data, "4711");
+            }
+            if (packet.command == 0x2020) {
+                EXPECT_STREQ(packet.data, "稍后回复");
+            }
         }
         EXPECT_EQ(answers, c.answers) << std::hex << c.command;
         EXPECT_EQ(panel->received, std::vector<DWORD>{c.command});  // the message goes on in any case

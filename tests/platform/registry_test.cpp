@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -105,6 +106,9 @@ TEST(RegistryTest, EveryValueTypeSurvivesANewProcess)
     for (const auto& v : values)
         SetValue(key, v.name, v.type, v.data);
     EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+    struct stat info {};
+    ASSERT_EQ(stat((UserConfigHome() + "/tovik/registry-hkcu").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << "the settings hold secrets";
 
     DiscardRegistryCache();
     ASSERT_EQ(RegOpenKey(HKEY_CURRENT_USER, ("software\\orvantel\\" + kGbkKey).c_str(), &key), ERROR_SUCCESS);

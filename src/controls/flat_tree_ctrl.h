@@ -1,0 +1,84 @@
+#pragma once
+// A tree control whose rows all stand at the top level: each row has a GBK text, an image and a
+// selected image from the attached image list, one value of its owner's, a bold and a selected state
+// and a height in whole item heights. Rows scroll vertically in item-height steps. Without an owner's
+// painting it draws itself plainly: icon, then text, in the system colours.
+#include "controls/image_list.h"
+#include "platform/win_types.h"
+
+#include <QAbstractScrollArea>
+#include <QRect>
+
+#include <cstdint>
+#include <list>
+#include <string>
+
+struct TreeItem {
+    std::string text;
+    int image = 0;
+    int selectedImage = 0;
+    std::uintptr_t data = 0;
+    bool bold = false;
+    bool selected = false;
+    int integral = 1;  // the row's height in item heights
+    std::list<TreeItem>::iterator self;
+};
+using HTREEITEM = TreeItem*;
+
+// Insertion places besides an existing row.
+inline const HTREEITEM TVI_ROOT = reinterpret_cast<HTREEITEM>(static_cast<std::intptr_t>(-0x10000));
+inline const HTREEITEM TVI_FIRST = reinterpret_cast<HTREEITEM>(static_cast<std::intptr_t>(-0x0FFFF));
+inline const HTREEITEM TVI_LAST = reinterpret_cast<HTREEITEM>(static_cast<std::intptr_t>(-0x0FFFE));
+
+class CFlatTreeCtrl : public QAbstractScrollArea {
+public:
+    explicit CFlatTreeCtrl(QWidget* parent = nullptr);
+
+    // A new row after the given one (TVI_FIRST, TVI_LAST or a row); null when `after` is no row.
+    HTREEITEM InsertItem(const std::string& text, int image, int selectedImage, HTREEITEM after);
+    void DeleteItem(HTREEITEM item);
+    void DeleteAllItems();
+
+    int GetCount() const { return static_cast<int>(m_items.size()); }
+    HTREEITEM GetRootItem();  // the first row
+    HTREEITEM GetNextItem(HTREEITEM item);
+    HTREEITEM GetFirstVisibleItem();
+    HTREEITEM GetNextVisibleItem(HTREEITEM item);  // null past the last row in view
+
+    void SetItemText(HTREEITEM item, const std::string& text);
+    void SetItemImage(HTREEITEM item, int image, int selectedImage);
+    void SetItemData(HTREEITEM item, std::uintptr_t data);
+    std::uintptr_t GetItemData(HTREEITEM item) const { return item != nullptr ? item->data : 0; }
+    void SetItemBold(HTREEITEM item, bool bold);
+    void SetItemSelected(HTREEITEM item, bool selected);
+    int GetSelectedItemCount() const;
+    void SetItemIntegral(HTREEITEM item, int integral);
+    int GetItemIntegral(HTREEITEM item) const { return item != nullptr ? item->integral : 1; }
+
+    // The row's rectangle in viewport coordinates: the text part (right of the image) or the whole row.
+    BOOL GetItemRect(HTREEITEM item, QRect* rect, BOOL textOnly);
+
+    void SetItemHeight(int height);
+    int GetItemHeight() const { return m_nItemHeight; }
+    // The normal image list (not owned; may be null).
+    void SetImageList(const ImageList* images);
+    const ImageList* GetImageList() const { return m_pImages; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    // The plain look: icon and text of every row in view in the system colours.
+    void PaintPlain(QPainter& dc);
+
+private:
+    bool Contains(HTREEITEM item) const;
+    int ImageWidth() const;
+    // The row's top in content coordinates, in item heights.
+    int UnitsBefore(HTREEITEM item) const;
+    int TotalUnits() const;
+    void RowsChanged();
+
+    std::list<TreeItem> m_items;
+    int m_nItemHeight = 18;
+    const ImageList* m_pImages = nullptr;
+};

@@ -1,0 +1,39 @@
+#pragma once
+// The order of buddies in the list and within a tree group: a sort key with a direction, then the
+// tie-break shaped by the SORT_STR flags. Records with option bit 0x200 always go last.
+//
+// This is not a strict weak order (the address key never answers "equal", and the tie-break is
+// reversed by the direction as well): use it only with the views' binary insertion, never hand it to
+// a standard sort.
+#include "net/buddy_record.h"
+#include "platform/win_types.h"
+
+#include <string>
+
+// Sort keys, as the list's column headers and a group's sortSetting (key mod 8, +8 descending) name them.
+enum BuddySortKey : int {
+    kSortByName = 0,
+    kSortByAway = 1,
+    kSortByPeerGroup = 2,
+    kSortByHost = 3,
+    kSortByLocalGroup = 4,
+    kSortByAddress = 5,
+    kSortByLogin = 6,
+    kSortByPriority = 7,
+};
+
+// What the tie-break reads from the settings: SORT_STR and the group this user announces.
+struct BuddyOrderRules {
+    DWORD sortFlags = 0;
+    std::string ownGroup;
+};
+
+// Negative when a goes before b, positive after, 0 equal.
+int CompareBuddyRecords(const BuddyRecord* a, const BuddyRecord* b, int key, BOOL descending,
+                        const BuddyOrderRules& rules);
+// The two stages of the tie-break.
+int CompareGroupNames(const BuddyRecord* a, const BuddyRecord* b, const BuddyOrderRules& rules);
+int CompareSubKeys(const BuddyRecord* a, const BuddyRecord* b, const BuddyOrderRules& rules);
+
+// The sort key whose list column header reads so (blanks around it ignored); -1 for any other text.
+int SortKeyOfColumnCaption(const std::string& caption);

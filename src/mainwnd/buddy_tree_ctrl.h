@@ -1,0 +1,112 @@
+#pragma once
+// The buddy tree of the buddy panel. The tree is flat: every row, group header or buddy, stands at the
+// top level, and a group's buddies are the rows after its header up to the next header. Folding a
+// group deletes and re-inserts its rows. Headers carry item data 0 and the text "name(count)", bold
+// for the user's own groups; buddy rows carry their BuddyRecord. With automatic grouping the buddies
+// of "我的好友" stand under headers named after the group each peer announces.
+#include "common/settings_records.h"
+#include "controls/flat_tree_ctrl.h"
+#include "net/buddy_record.h"
+#include "platform/win_types.h"
+
+#include <QImage>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class CSettings;
+class CBuddyPanelDlg;
+
+// Automatic-group keys are the peer's group name followed by this mark.
+inline constexpr char kAutoGroupMark[] = "@#MARK*@";
+// The header of peers that announce no group.
+inline constexpr char kUngroupedPeers[] = "对方未分组好友";
+
+// Head-list images of the group headers.
+inline constexpr int kExpandedGroupImage = 89;
+inline constexpr int kCollapsedGroupImage = 90;
+
+class CBuddyTreeCtrl : public CFlatTreeCtrl {
+public:
+    explicit CBuddyTreeCtrl(QWidget* parent = nullptr);
+
+    // Set by the panel before first use; the operations on groups do nothing while it is null.
+    CSettings* m_pSettings = nullptr;
+    CBuddyPanelDlg* m_pPanel = nullptr;
+    // The buddy row shown double height in small-image mode; cleared whenever that row goes.
+    HTREEITEM m_hEnlargedRow = nullptr;
+
+    void SetLargeImages(BOOL large);
+    BOOL HasLargeImages() const { return m_bLargeImages; }
+    // Every row is top-level; parent is kept for the callers' sake.
+    HTREEITEM InsertTreeItem(const std::string& text, int image, int selectedImage, HTREEITEM parent,
+                             HTREEITEM insertAfter, BOOL headerRow);
+    void DeleteTreeItem(HTREEITEM item);
+
+    HTREEITEM FindGroupNode(const std::string& key);
+    HTREEITEM InsertGroupNode(const std::string& name, int count, BOOL collapsed, BOOL atEnd);
+    void SetGroupNodeImage(HTREEITEM item, BOOL collapsed);
+    void UpdateGroupLabel(const std::string& name);
+    void UpdateAutoGroupLabel(const std::string& peerGroup);
+    void AdjustGroupCounts(const std::string& localGroup, int delta, const std::string& peerGroup,
+                           BOOL autoGroupOnly);
+
+    void AddBuddy(BuddyRecord* buddy, int image, HTREEITEM insertAfter, BOOL updateLabels, BOOL adjustCounts,
+                  BOOL autoGroupOnly);
+    void RemoveBuddy(BuddyRecord* buddy);
+    void MoveBuddy(BuddyRecord* buddy, const std::string& oldGroup);
+    void SetBuddyImage(BuddyRecord* buddy, int image);
+    void ResetGroups(BOOL resetCounts);
+
+    void ToggleGroup(const std::string& name, BOOL ownGroup);
+    void RemoveGroupRows(const std::string& name, BOOL ownGroup);
+    void InsertGroupRows(const std::string& name, BOOL ownGroup);
+
+    // The record of an automatic group by the peer's raw group name; null when there is none.
+    BuddyGroupRecord* FindAutoGroup(const std::string& peerGroup);
+
+    // The background picture: a resource bitmap (316 is the built-in one) or a bitmap file, which
+    // falls back on resource 316 when it cannot be read.
+    void SetBackgroundResource(UINT id);
+    void SetBackgroundFile(const std::string& path);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    // Drawing state, copied from the settings at every paint.
+    struct DrawingState {
+        int backgroundStyle = 1;
+        BOOL stretch = FALSE;
+        int gradientMode = 1;
+        COLORREF gradient1 = 0xFFFFFF, gradient2 = 0xF8EBC4;
+        COLORREF fill = 0xFFA080;
+        COLORREF selectionFrame = 0xC6A88B, selectionFill = 0xFEE9CE;
+        COLORREF nick = 0x000000, host = 0xFF0000, sign = 0x808080, ip = 0x0000FF;
+        COLORREF ownHeader = 0xFF0000, autoHeader = 0xA27A00, user = 0x404000, group = 0x400040;
+        BOOL hideMemoHost = TRUE;
+    };
+
+    BOOL IsMyFriendsAutoGrouping() const;
+    BuddyGroupRecord* OwnGroup(const std::string& name);
+    HTREEITEM FindBuddyRow(HTREEITEM from, const BuddyRecord* buddy);
+    void ForgetRow(HTREEITEM item);
+    int ImageOfBuddy(const BuddyRecord* buddy) const;
+    BOOL IsAutoGroupCollapsed(const std::string& displayName) const;
+    void RemoveAutoGroup(const std::string& peerGroup);
+
+    void ReadDrawingState();
+    void PaintBackground(QPainter& dc, int originX, int originY, int width, int height);
+    void PaintRow(QPainter& dc, HTREEITEM item, QRect rect, int multiSelected, int originX);
+    void PaintBuddyLine(QPainter& dc, const BuddyRecord* buddy, const char* layout, const char* fallback,
+                        int left, int top, int right, int bottom);
+
+    std::unordered_map<std::string, HTREEITEM> m_groupNodes;
+    std::vector<BuddyGroupRecord> m_autoGroups;
+    std::unordered_map<std::string, int> m_autoGroupIndex;  // raw peer group -> position in m_autoGroups
+    BOOL m_bLargeImages = TRUE;
+    DrawingState m_draw;
+    QImage m_background;
+};

@@ -1,0 +1,57 @@
+// Where a buddy goes: its row in the sorted list, and the row after which it stands in its tree group.
+#include "common/buddy_groups.h"
+#include "common/settings.h"
+#include "common/string_helpers.h"
+#include "controls/user_list_ctrl.h"
+#include "mainwnd/buddy_order.h"
+#include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/buddy_tree_ctrl.h"
+
+#include <cstring>
+
+int CBuddyPanelDlg::GetListInsertIndex(BuddyRecord* buddy)
+{
+    if (m_list == nullptr) return 0;
+    int low = 0;
+    int high = m_list->GetItemCount() - 1;
+    while (low <= high) {
+        const int mid = (low + high) / 2;
+        auto* row = reinterpret_cast<BuddyRecord*>(m_list->GetItemData(mid));
+        const int order = row != nullptr ? CompareBuddies(buddy, row) : 1;
+        if (order == 0) return mid;
+        if (order > 0)
+            low = mid + 1;
+        else
+            high = mid - 1;
+    }
+    return low;
+}
+
+TreeItem* CBuddyPanelDlg::GetTreeInsertAfter(BuddyRecord* buddy)
+{
+    if (m_tree == nullptr || buddy == nullptr) return nullptr;
+    const std::string localGroup(FixedFieldText(buddy->localGroup));
+    const std::string peerGroup(FixedFieldText(buddy->peerGroup));
+    HTREEITEM header;
+    const BuddyGroupRecord* group = nullptr;
+    if (localGroup == kMyFriendsGroup && m_pSettings != nullptr && m_pSettings->MyFriendsAutoGroup != 0) {
+        header = m_tree->FindGroupNode(peerGroup + kAutoGroupMark);
+        group = m_tree->FindAutoGroup(peerGroup);
+    } else {
+        header = m_tree->FindGroupNode(localGroup);
+        const int position = m_pSettings != nullptr ? FindBuddyGroup(*m_pSettings, localGroup) : -1;
+        if (position >= 0) group = &m_pSettings->MemberGroups[position];
+    }
+    // A group without a record sorts by name, ascending.
+    const int key = group != nullptr ? group->sortSetting % 8 : kSortByName;
+    const BOOL descending = group != nullptr ? group->sortSetting / 8 : FALSE;
+    if (header == nullptr || m_tree->GetItemData(header) != 0) return nullptr;
+
+    HTREEITEM after = nullptr;
+    for (HTREEITEM row = m_tree->GetNextItem(header); row != nullptr; row = m_tree->GetNextItem(row)) {
+        auto* other = reinterpret_cast<BuddyRecord*>(m_tree->GetItemData(row));
+        if (other == nullptr || CompareBuddiesBy(buddy, other, key, descending) < 0) break;
+        after = row;
+    }
+    return after;
+}
