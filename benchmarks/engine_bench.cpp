@@ -6,6 +6,7 @@
 #include "net/node_list.h"
 #include "net/packet.h"
 #include "platform/async_select.h"
+#include "support/panel_without_engine.h"
 #include "support/recording_msg_manager.h"
 
 #include <QApplication>
@@ -95,12 +96,6 @@ void BuildAndParse()
     }
 }
 
-// A buddy panel whose engine objects are the benchmark's: no socket, no settings file.
-class StormPanel : public CBuddyPanelDlg {
-public:
-    StormPanel() : CBuddyPanelDlg(WithoutEngine{}) {}
-};
-
 // The entries of a crowd of hosts, each from its own address, as the socket hands them over.
 std::deque<SentDatagram> CrowdEntries(int count, bool withMac)
 {
@@ -130,11 +125,13 @@ void EntryStorm()
         settings.InitAbsenceModes();
         RecordingMsgManager manager;
         CNodePool pool(kAnswerPoolNodes);
-        StormPanel panel;
+        PanelWithoutEngine panel;
         panel.m_pSettings = &settings;
         panel.m_pMsgManager = &manager;
         panel.m_pNodePool = &pool;
         panel.m_nPort = 2425;
+        panel.m_buddyList.EnableIndex(kNameIndex);
+        panel.m_buddyList.EnableIndex(kAddressIndex);
         panel.CreateWindowHandle();
         manager.sent.clear();
         manager.incoming = CrowdEntries(kCrowd, withMac);
@@ -149,10 +146,6 @@ void EntryStorm()
                     withMac ? "5000 hosts, extended headers" : "5000 hosts, plain headers (identity by ARP)",
                     seconds * 1000, kCrowd / seconds, panel.m_buddyList.GetCount(), manager.sent.size());
         panel.DeleteAllBuddies();
-        // The engine objects are this function's; the panel must not free them.
-        panel.m_pSettings = nullptr;
-        panel.m_pMsgManager = nullptr;
-        panel.m_pNodePool = nullptr;
     }
 }
 

@@ -62,8 +62,6 @@ CBuddyPanelDlg::CBuddyPanelDlg(QWidget* parent) : QWidget(parent)
 
 CBuddyPanelDlg::CBuddyPanelDlg(WithoutEngine, QWidget* parent) : QWidget(parent)
 {
-    m_buddyList.EnableIndex(kNameIndex);
-    m_buddyList.EnableIndex(kAddressIndex);
 }
 
 CBuddyPanelDlg::~CBuddyPanelDlg()

@@ -44,6 +44,11 @@ struct TreeItem;
 class CBuddyPanelDlg : public QWidget, public MessageWindow {
 public:
     explicit CBuddyPanelDlg(QWidget* parent = nullptr);
+    // A panel whose engine objects (settings, manager, pool, host-list indexes) its creator supplies and
+    // takes back before the panel goes; tests use it to run parts of the engine without opening the messenger
+    // port.
+    struct WithoutEngine {};
+    explicit CBuddyPanelDlg(WithoutEngine, QWidget* parent = nullptr);
     ~CBuddyPanelDlg() override;
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -183,12 +188,6 @@ public:
     virtual void OnAnsPubKey(const MsgPacket* packet);
     CBuddyList m_buddyList;         // name and address index
     DWORD m_dwLastRefreshTime = 0;  // local seconds of the last accepted refresh
-
-protected:
-    // A panel whose engine objects (settings, manager, pool) its creator supplies; tests use it to
-    // put recording objects in their place without opening the messenger port.
-    struct WithoutEngine {};
-    explicit CBuddyPanelDlg(WithoutEngine, QWidget* parent = nullptr);
 
 private:
     // Runs the branch of one accepted packet and records it in the ring when its command says so.

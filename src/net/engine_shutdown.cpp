@@ -42,7 +42,7 @@ void CBuddyPanelDlg::OnDestroy()
 
     while (m_buddyList.GetCount() > 0) {
         BuddyRecord* buddy = m_buddyList.GetAt(0);
-        m_buddyList.Remove(buddy);
+        if (!m_buddyList.Remove(buddy)) break;  // a list that refuses cannot be emptied further
         DiscardBuddy(buddy);
     }
     m_addressMap.clear();

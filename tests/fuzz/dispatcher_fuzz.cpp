@@ -7,6 +7,7 @@
 #include "net/engine_timers.h"
 #include "net/node_list.h"
 #include "platform/async_select.h"
+#include "support/panel_without_engine.h"
 #include "support/recording_msg_manager.h"
 
 #include <QApplication>
@@ -20,11 +21,6 @@
 namespace {
 
 constexpr DWORD kInvisibleStatus = 0x40;
-
-class FuzzPanel : public CBuddyPanelDlg {
-public:
-    FuzzPanel() : CBuddyPanelDlg(WithoutEngine{}) {}
-};
 
 // The panel is a widget: the application comes first.
 std::unique_ptr<QApplication> MakeApplication()
@@ -43,17 +39,13 @@ struct Engine {
         panel.m_pMsgManager = &manager;
         panel.m_pNodePool = &pool;
         panel.m_nPort = 2425;
-    }
-    ~Engine()
-    {
-        // The manager and the pool are the engine's, not the panel's.
-        panel.m_pMsgManager = nullptr;
-        panel.m_pNodePool = nullptr;
+        panel.m_buddyList.EnableIndex(kNameIndex);
+        panel.m_buddyList.EnableIndex(kAddressIndex);
     }
     std::unique_ptr<QApplication> application = MakeApplication();
     RecordingMsgManager manager;
     CNodePool pool{kAnswerPoolNodes};
-    FuzzPanel panel;
+    PanelWithoutEngine panel;
 };
 
 void ApplySwitches(CSettings& settings, std::uint8_t switches)
@@ -90,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2) return 0;
     auto settings = std::make_unique<CSettings>(0, 0);
     ApplySwitches(*settings, data[0]);
-    FuzzPanel& panel = engine.panel;
+    PanelWithoutEngine& panel = engine.panel;
     panel.m_pSettings = settings.get();
     // A host-list transfer is under way, so that list offers and answers are taken too.
     panel.m_dwLastBroadcastTime = (data[0] & 0x80) ? 1 : 0;

@@ -9,6 +9,7 @@
 #include "mainwnd/head_image_lists.h"
 #include "mainwnd/messenger_app.h"
 #include "net/buddy_list.h"
+#include "support/panel_without_engine.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,13 @@ protected:
         tree->m_pPanel = &panel;
         tree->SetLargeImages(FALSE);
         tree->ResetGroups(TRUE);
+    }
+
+    // The records are the fixture's: out of the host list before the panel frees what it holds.
+    void TearDown() override
+    {
+        while (panel.m_buddyList.GetCount() > 0)
+            panel.m_buddyList.Remove(panel.m_buddyList.GetAt(0));
     }
 
     BuddyRecord* Online(BuddySpec spec)
@@ -79,7 +87,7 @@ protected:
 
     CMessengerApp app;
     CSettings settings;
-    CBuddyPanelDlg panel;
+    PanelWithoutEngine panel;
     CBuddyTreeCtrl* tree = nullptr;
     std::vector<std::unique_ptr<BuddyRecord>> records;
 };

@@ -8,6 +8,7 @@
 #include "net/packet.h"
 #include "platform/async_select.h"
 #include "platform/crypto_provider.h"
+#include "support/panel_without_engine.h"
 #include "support/recording_msg_manager.h"
 
 #include <gtest/gtest.h>
@@ -25,9 +26,8 @@ struct RecordedNotice {
     int icon, lifetime;
 };
 
-class RecordingPanel : public CBuddyPanelDlg {
+class RecordingPanel : public PanelWithoutEngine {
 public:
-    RecordingPanel() : CBuddyPanelDlg(WithoutEngine{}) {}
     void AddNotice(const std::string& title, const std::string& text, BOOL, BOOL, const std::string&,
                    int icon, const std::string&, int, int, int lifetime) override
     {
@@ -93,10 +93,6 @@ protected:
     void TearDown() override
     {
         panel->DeleteAllBuddies();
-        // The objects are the fixture's; the panel must not free them.
-        panel->m_pMsgManager = nullptr;
-        panel->m_pSettings = nullptr;
-        panel->m_pNodePool = nullptr;
         panel.reset();
     }
 
@@ -186,5 +182,7 @@ private:
         panel->m_pSettings = &settings;
         panel->m_pNodePool = &pool;
         panel->m_nPort = 2425;
+        panel->m_buddyList.EnableIndex(kNameIndex);
+        panel->m_buddyList.EnableIndex(kAddressIndex);
     }
 };

@@ -10,6 +10,7 @@
 #include "platform/key_containers.h"
 #include "platform/message_box.h"
 #include "support/config_home.h"
+#include "support/panel_without_engine.h"
 
 #include <gtest/gtest.h>
 
@@ -45,18 +46,12 @@ Bytes FileBytes(const std::string& path)
     return Bytes(content.begin(), content.end());
 }
 
-// A panel that leaves the settings and the manager to the run.
-class KeyPanel : public CBuddyPanelDlg {
-public:
-    KeyPanel() : CBuddyPanelDlg(WithoutEngine{}) {}
-};
-
 // One run of the messenger's key setup: an engine window with its settings and network manager. The
 // settings' key store is carried from run to run, as the settings file would carry it.
 struct MessengerRun {
     CSettings settings;
     std::unique_ptr<CMsgManager> manager;
-    KeyPanel panel;
+    PanelWithoutEngine panel;
 
     explicit MessengerRun(const CSettings* previous = nullptr)
     {
@@ -78,8 +73,6 @@ struct MessengerRun {
             if (set->provider != 0) CryptReleaseContext(set->provider, 0);
             set->privateKey = 0;
         }
-        panel.m_pSettings = nullptr;
-        panel.m_pMsgManager = nullptr;
     }
 
     DWORD Capability() const

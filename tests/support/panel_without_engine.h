@@ -1,0 +1,16 @@
+#pragma once
+// A buddy panel that opens no port and loads no settings: its creator puts the settings, the network
+// manager, the node pool and the host-list indexes in place, and the panel hands the objects back
+// unfreed when it goes. Records the creator owns must be out of the host list before then.
+#include "mainwnd/buddy_panel_dlg.h"
+
+class PanelWithoutEngine : public CBuddyPanelDlg {
+public:
+    PanelWithoutEngine() : CBuddyPanelDlg(WithoutEngine{}) {}
+    ~PanelWithoutEngine() override
+    {
+        m_pSettings = nullptr;
+        m_pMsgManager = nullptr;
+        m_pNodePool = nullptr;
+    }
+};
