@@ -43,7 +43,8 @@ void CBuddyPanelDlg::OnGetPubKey(const MsgPacket* packet)
 
 void CBuddyPanelDlg::OnAnsPubKey(const MsgPacket* packet)
 {
-    if (m_pSettings == nullptr || (!m_pSettings->baseKeys.IsUsable() && !m_pSettings->enhancedKeys.IsUsable()))
+    if (m_pSettings == nullptr ||
+        (!m_pSettings->baseKeys.IsUsable() && !m_pSettings->enhancedKeys.IsUsable()))
         return;
     std::string text(packet->data);
     char* context = nullptr;
@@ -60,7 +61,8 @@ void CBuddyPanelDlg::OnAnsPubKey(const MsgPacket* packet)
     const DWORD exponentValue = static_cast<DWORD>(std::strtoul(exponent, nullptr, 16));
 
     if (CMessengerApp* app = CMessengerApp::Current()) {
-        for (ListNode* node = app->m_chatWindows.GetTail(); node != nullptr; node = app->m_chatWindows.GetPrev(node)) {
+        for (ListNode* node = app->m_chatWindows.GetTail(); node != nullptr;
+             node = app->m_chatWindows.GetPrev(node)) {
             if (static_cast<CChatDlg*>(node)->OnRecipientPublicKey(packet, modulus, length, exponentValue,
                                                                    capabilityValue))
                 break;

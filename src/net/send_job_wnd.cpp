@@ -93,13 +93,14 @@ BOOL CSendJobWnd::SendText(const std::string& text, BOOL several, BOOL picturesF
     SendRound();
 
     m_dwTimerState = kJobTimerRunning;
-    if (SetTimer(kSendJobResendTimer, m_pSettings->RETRYMSEC_STR * (picturesFollow ? 6 : 1)) == 0) CountFinishedHalf();
+    if (SetTimer(kSendJobResendTimer, m_pSettings->RETRYMSEC_STR * (picturesFollow ? 6 : 1)) == 0)
+        CountFinishedHalf();
     const std::string textLine = "  " + m_strSendText + "\n";
     for (BuddyRecord* buddy : m_recipients) {
         if (buddy == nullptr) continue;
         const std::string header = std::string(buddy->displayName) + " " + LocalTimeText() + "\n";
-        LogChatEntry(*buddy, buddy->displayName, buddy->peerGroup, buddy->identity, m_chatFont, header, m_chatFont,
-                     textLine);
+        LogChatEntry(*buddy, buddy->displayName, buddy->peerGroup, buddy->identity, m_chatFont, header,
+                     m_chatFont, textLine);
     }
     return TRUE;
 }

@@ -46,8 +46,9 @@ public:
 
     // The chat-log entry of one recipient; handed to the chat log when it is built.
     virtual void LogChatEntry(const HostId& host, const std::string& displayName, const std::string& group,
-                              const std::string& identity, const ChatFont& headerFont, const std::string& headerLine,
-                              const ChatFont& textFont, const std::string& text);
+                              const std::string& identity, const ChatFont& headerFont,
+                              const std::string& headerLine, const ChatFont& textFont,
+                              const std::string& text);
 
     std::vector<BuddyRecord*> m_recipients;  // paired with the state records by index
     int m_nFinishedHalves = 0;

@@ -43,9 +43,9 @@ protected:
     // Enciphers text from sender to receiver and returns the body, or "" when it failed.
     std::string Encrypt(const CSettings& sender, const CSettings& receiver, const std::string& text)
     {
-        GivePeerKey(&recipient, receiver.enhancedKeys.IsUsable() && sender.enhancedKeys.IsUsable()
-                                    ? receiver.enhancedKeys
-                                    : receiver.baseKeys,
+        GivePeerKey(&recipient,
+                    receiver.enhancedKeys.IsUsable() && sender.enhancedKeys.IsUsable() ? receiver.enhancedKeys
+                                                                                       : receiver.baseKeys,
                     OwnKeyCapability(receiver));
         std::vector<char> body(kMaxPacketSize);
         if (!EncryptMessageText(sender, recipient, text.c_str(), body.data())) return "";
@@ -144,7 +144,8 @@ TEST_F(MessageCipherTest, DamagedBodiesGiveTheErrorTextInsteadOfAText)
         const char* error;  // null: FALSE without an error text
     } cases[] = {
         {"two fields", blowfish.substr(0, cipherStart - 1), nullptr},
-        {"cipher text cut by one byte", blowfish.substr(0, blowfish.size() - 2), "CryptDecrypt Err(80090005)"},
+        {"cipher text cut by one byte", blowfish.substr(0, blowfish.size() - 2),
+         "CryptDecrypt Err(80090005)"},
         {"no cipher bytes", blowfish.substr(0, cipherStart) + "zz", "CryptDecrypt Err(80090005)"},
         {"last block changed", blowfish.substr(0, blowfish.size() - 2) + "00", "CryptDecrypt Err(80090005)"},
         {"key for someone else", foreign, "CryptDecrypt Err("},

@@ -1,9 +1,8 @@
-#include "net/send_job_wnd.h"
-
 #include "engine_panel_fixture.h"
 #include "mainwnd/list_update_count.h"
 #include "net/message_cipher.h"
 #include "net/message_commands.h"
+#include "net/send_job_wnd.h"
 #include "platform/message_box.h"
 #include "support/keyed_settings.h"
 #include "support/peer_key_answer.h"
@@ -44,7 +43,8 @@ protected:
     void TearDown() override
     {
         SetPromptScript({});
-        for (ListNode* node = panel->m_sendJobs.GetTail(); node != nullptr; node = panel->m_sendJobs.GetTail())
+        for (ListNode* node = panel->m_sendJobs.GetTail(); node != nullptr;
+             node = panel->m_sendJobs.GetTail())
             panel->DeleteFinishedJob(static_cast<CSendJobWnd*>(node));
         for (BuddyRecord* buddy : buddies)
             ReleaseBuddy(buddy);
@@ -75,7 +75,8 @@ protected:
     {
         auto* job = new CSendJobWnd;
         job->CreateWindowHandle();
-        job->Prepare(manager.get(), &panel->m_buddyList, &settings, nullptr, nullptr, nullptr, owner.GetSafeHwnd());
+        job->Prepare(manager.get(), &panel->m_buddyList, &settings, nullptr, nullptr, nullptr,
+                     owner.GetSafeHwnd());
         panel->m_sendJobs.AddHead(job);
         for (BuddyRecord* buddy : recipients)
             job->AddRecipient(buddy);
@@ -143,7 +144,8 @@ TEST_F(SendJobTest, OneMessageReachesEncipheringAndPlainRecipientsUntilEachConfi
     const MsgPacket any = ReceiptFrom(plainC, "0");
     EXPECT_TRUE(job->OnRecipientReceipt(&any, 0));
     job->OnTimer(kSendJobResendTimer);
-    EXPECT_EQ(Sent(), (std::vector<std::pair<int, DWORD>>{{2, plainCommand | kOptionEncrypted}, {3, plainCommand}}));
+    EXPECT_EQ(Sent(),
+              (std::vector<std::pair<int, DWORD>>{{2, plainCommand | kOptionEncrypted}, {3, plainCommand}}));
 
     const MsgPacket toB = ReceiptFrom(plainB, "");
     const MsgPacket toA = ReceiptFrom(secret, "");

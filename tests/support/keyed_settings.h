@@ -16,8 +16,10 @@ inline void MakeKeySet(const std::string& owner, DWORD bits, DWORD capability, K
     const std::string container = "test." + std::to_string(bits) + "." + owner;
     const char* provider = bits > 512 ? MS_ENHANCED_PROV_A : MS_DEF_PROV_A;
     CryptAcquireContextA(&set->provider, container.c_str(), provider, PROV_RSA_FULL, CRYPT_DELETEKEYSET);
-    ASSERT_TRUE(CryptAcquireContextA(&set->provider, container.c_str(), provider, PROV_RSA_FULL, CRYPT_NEWKEYSET));
-    ASSERT_TRUE(CryptGenKey(set->provider, AT_KEYEXCHANGE, (bits << 16) | CRYPT_EXPORTABLE, &set->privateKey));
+    ASSERT_TRUE(
+        CryptAcquireContextA(&set->provider, container.c_str(), provider, PROV_RSA_FULL, CRYPT_NEWKEYSET));
+    ASSERT_TRUE(
+        CryptGenKey(set->provider, AT_KEYEXCHANGE, (bits << 16) | CRYPT_EXPORTABLE, &set->privateKey));
     std::vector<BYTE> blob(2048);
     DWORD length = static_cast<DWORD>(blob.size());
     ASSERT_TRUE(CryptExportKey(set->privateKey, 0, PUBLICKEYBLOB, 0, blob.data(), &length));
