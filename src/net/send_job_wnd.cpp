@@ -2,6 +2,7 @@
 
 #include "common/settings.h"
 #include "common/string_helpers.h"
+#include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/list_update_count.h"
 #include "net/message_commands.h"
 #include "net/msg_manager.h"
@@ -108,7 +109,7 @@ BOOL CSendJobWnd::SendText(const std::string& text, BOOL several, BOOL picturesF
 void CSendJobWnd::CountFinishedHalf()
 {
     if (++m_nFinishedHalves == 2 && m_hOwner != nullptr)
-        ::PostMessage(m_hOwner, WM_SEND_JOB_FINISHED, 0, reinterpret_cast<LPARAM>(this));
+        ::PostMessage(m_hOwner, WM_SEND_JOB_DONE, 0, reinterpret_cast<LPARAM>(this));
 }
 
 void CSendJobWnd::LogChatEntry(const HostId&, const std::string&, const std::string&, const std::string&,

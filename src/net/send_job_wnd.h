@@ -20,8 +20,6 @@ constexpr UINT_PTR kSendJobResendTimer = 258;
 // Timer states of a job.
 constexpr DWORD kJobTimerRunning = 258;
 constexpr DWORD kJobTimerStopped = 263;
-// Posted to the owner with the job in lParam once both halves are finished.
-constexpr UINT WM_SEND_JOB_FINISHED = WM_USER + 123;
 
 // The engine window's list of running jobs links each job through its ListNode base.
 class CSendJobWnd : public MessageWindow, public ListNode, public MessageSendPasses {
@@ -41,7 +39,8 @@ public:
     // Sets the message up for the recipients and makes the first pass; FALSE when it refused (told
     // the user). variant makes an automatic message, fromPlugin marks a plug-in's.
     BOOL SendText(const std::string& text, BOOL several, BOOL picturesFollow, BOOL variant, BOOL fromPlugin);
-    // Counts the end of the text delivery or of the picture sending; at 2 the owner is told.
+    // Counts the end of the text delivery or of the picture sending; at 2 the owner gets
+    // WM_SEND_JOB_DONE with the job in lParam.
     void CountFinishedHalf();
 
     // The chat-log entry of one recipient; handed to the chat log when it is built.

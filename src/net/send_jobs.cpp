@@ -2,6 +2,11 @@
 #include "mainwnd/buddy_panel_dlg.h"
 #include "net/send_job_wnd.h"
 
+void CBuddyPanelDlg::OnSendJobDone(LPARAM lParam)
+{
+    DeleteFinishedJob(reinterpret_cast<CSendJobWnd*>(lParam));
+}
+
 void CBuddyPanelDlg::DeleteFinishedJob(CSendJobWnd* job)
 {
     if (job == nullptr) return;

@@ -1,12 +1,12 @@
 #include "chat/chat_dlg.h"
 
-#include "net/engine_panel_fixture.h"
 #include "net/host_display_text.h"
 #include "net/message_cipher.h"
 #include "net/message_commands.h"
 #include "support/keyed_settings.h"
 #include "support/peer_key_answer.h"
 #include "support/pump_events.h"
+#include "support/recording_msg_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -56,8 +56,13 @@ protected:
     std::vector<DWORD> SentCommands()
     {
         std::vector<DWORD> commands;
-        for (const SentDatagram& datagram : manager.sent)
-            commands.push_back(manager.Parse(datagram, manager.m_localAddress, manager.m_port).command);
+        for (const SentDatagram& datagram : manager.sent) {
+            RecvBuffer buffer;
+            FillReceiveBuffer(datagram.bytes, manager.m_localAddress, manager.m_port, &buffer);
+            MsgPacket packet;
+            EXPECT_TRUE(manager.ParsePacket(&buffer, &packet));
+            commands.push_back(packet.command);
+        }
         manager.sent.clear();
         return commands;
     }

@@ -21,7 +21,7 @@ class OwnerWindow : public MessageWindow {
 public:
     LRESULT WindowProc(UINT message, WPARAM, LPARAM lParam) override
     {
-        if (message == WM_SEND_JOB_FINISHED) finished.push_back(reinterpret_cast<CSendJobWnd*>(lParam));
+        if (message == WM_SEND_JOB_DONE) finished.push_back(reinterpret_cast<CSendJobWnd*>(lParam));
         return 0;
     }
     std::vector<CSendJobWnd*> finished;
@@ -71,12 +71,13 @@ protected:
     }
 
     // A job made in the creators' order, for these recipients, without pictures.
-    CSendJobWnd* StartJob(const std::vector<BuddyRecord*>& recipients, const std::string& text)
+    CSendJobWnd* StartJob(const std::vector<BuddyRecord*>& recipients, const std::string& text,
+                          HWND jobOwner = nullptr)
     {
         auto* job = new CSendJobWnd;
         job->CreateWindowHandle();
         job->Prepare(manager.get(), &panel->m_buddyList, &settings, nullptr, nullptr, nullptr,
-                     owner.GetSafeHwnd());
+                     jobOwner != nullptr ? jobOwner : owner.GetSafeHwnd());
         panel->m_sendJobs.AddHead(job);
         for (BuddyRecord* buddy : recipients)
             job->AddRecipient(buddy);
@@ -184,15 +185,15 @@ TEST_F(SendJobTest, SilentRecipientsGetFourResendsThenTheUserIsAsked)
     ASSERT_TRUE(PumpUntil([&] { return !owner.finished.empty(); }));
 }
 
-TEST_F(SendJobTest, TheResendTimerRunsOnTheSettingsPeriod)
+TEST_F(SendJobTest, TheResendTimerRunsOnTheSettingsPeriodAndTheEngineWindowDeletesTheFinishedJob)
 {
     settings.RETRYMSEC_STR = 10;
-    CSendJobWnd* job = StartJob({Buddy("a", "198.18.0.2", false)}, "hi");
+    CSendJobWnd* job = StartJob({Buddy("a", "198.18.0.2", false)}, "hi", panel->GetSafeHwnd());
     Sent();
     ASSERT_TRUE(PumpUntil([&] { return manager->sent.size() >= 2; }));
     const MsgPacket receipt = ReceiptFrom(buddies[0], "0");
     job->OnRecipientReceipt(&receipt, 0);
-    ASSERT_TRUE(PumpUntil([&] { return !owner.finished.empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return panel->m_sendJobs.IsEmpty(); }));
 }
 
 TEST_F(SendJobTest, RefusalsAndCommandOptions)
