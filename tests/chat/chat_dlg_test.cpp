@@ -125,12 +125,7 @@ TEST_F(ChatDlgTest, TheReceiptEndsTheResends)
 TEST_F(ChatDlgTest, AReceivedMessageIsKeptAndDecipheredInTheWindowsCopy)
 {
     BuddyRecord meAsPeer;
-    const std::vector<BYTE>& modulus = me.enhancedKeys.publicKey.modulus;
-    meAsPeer.peerModulus = new BYTE[modulus.size()];
-    std::memcpy(meAsPeer.peerModulus, modulus.data(), modulus.size());
-    meAsPeer.peerModulusLength = static_cast<LONG>(modulus.size());
-    meAsPeer.peerExponent = me.enhancedKeys.publicKey.exponent;
-    meAsPeer.peerCapability = 0x21003;
+    GivePeerKey(&meAsPeer, me.enhancedKeys, 0x21003);
     std::vector<char> body(kMaxPacketSize);
     ASSERT_TRUE(EncryptMessageText(theirs, meAsPeer, "第一行\n第二行", body.data()));
     FreePeerModulus(&meAsPeer);

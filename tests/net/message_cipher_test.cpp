@@ -13,18 +13,6 @@
 
 namespace {
 
-// A recipient record holding the peer's public key as a key answer leaves it.
-void GivePeerKey(BuddyRecord* buddy, const KeySet& peerKeys, DWORD peerCapability)
-{
-    FreePeerModulus(buddy);
-    const std::vector<BYTE>& modulus = peerKeys.publicKey.modulus;
-    buddy->peerModulus = new BYTE[modulus.size()];
-    std::memcpy(buddy->peerModulus, modulus.data(), modulus.size());
-    buddy->peerModulusLength = static_cast<LONG>(modulus.size());
-    buddy->peerExponent = peerKeys.publicKey.exponent;
-    buddy->peerCapability = peerCapability;
-}
-
 class MessageCipherTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -3,6 +3,7 @@
 // window: each owner gets its own containers so that two messengers in one test keep different keys.
 #include "common/key_set.h"
 #include "common/settings.h"
+#include "net/buddy_record.h"
 #include "platform/crypto_provider.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,18 @@ inline void MakeKeySet(const std::string& owner, DWORD bits, DWORD capability, K
     set->publicKey.modulus.assign(modulus, modulus + head.bitlen / 8);
     set->publicKey.exponent = head.pubexp;
     set->publicKey.capability = capability;
+}
+
+// A recipient record holding the peer's public key as a key answer leaves it.
+inline void GivePeerKey(BuddyRecord* buddy, const KeySet& peerKeys, DWORD peerCapability)
+{
+    FreePeerModulus(buddy);
+    const std::vector<BYTE>& modulus = peerKeys.publicKey.modulus;
+    buddy->peerModulus = new BYTE[modulus.size()];
+    std::memcpy(buddy->peerModulus, modulus.data(), modulus.size());
+    buddy->peerModulusLength = static_cast<LONG>(modulus.size());
+    buddy->peerExponent = peerKeys.publicKey.exponent;
+    buddy->peerCapability = peerCapability;
 }
 
 // Settings at their defaults with the chosen key sets; the keys go with the object.
