@@ -18,6 +18,7 @@ class CMsgManager;
 class CFileShareManager;
 class CMainDlg;
 class CChatDlg;
+class CSendJobWnd;
 class MessageHook;
 struct MsgPacket;
 
@@ -186,6 +187,12 @@ public:
     virtual void OnReleaseFiles(const MsgPacket* packet);
     virtual void OnGetPubKey(const MsgPacket* packet);
     virtual void OnAnsPubKey(const MsgPacket* packet);
+    // Key exchange, deciphering received bodies and the running send jobs (src/net/key_exchange.cpp,
+    // src/net/send_jobs.cpp).
+    BOOL DecryptMessage(char* body, int room);
+    void DeleteFinishedJob(CSendJobWnd* job);
+    CNodeList m_sendJobs;  // CSendJobWnd objects, newest at the head
+
     CBuddyList m_buddyList;         // name and address index
     DWORD m_dwLastRefreshTime = 0;  // local seconds of the last accepted refresh
 

@@ -3,6 +3,7 @@
 // the state that the windows and the engine share for the whole run.
 #include "common/app_paths.h"
 #include "controls/image_list.h"
+#include "net/node_list.h"
 #include "platform/win_types.h"
 
 #include <string>
@@ -51,6 +52,8 @@ public:
     int m_bLocalMode = 0;
     std::string m_strLocalDataFolder;
     int m_bCtrlEnterSends = 0;
+    // The open one-to-one chat windows (CChatDlg, linked through its ListNode base), oldest first.
+    CNodeList m_chatWindows;
 
     // Negotiation states: 0 when idle, else the command number that set it.
     int m_nAssistState = 0;

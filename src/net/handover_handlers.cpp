@@ -5,9 +5,6 @@
 void CBuddyPanelDlg::OnTransferProgress(WPARAM)
 {
 }
-void CBuddyPanelDlg::OnSendJobDone(LPARAM)
-{
-}
 void CBuddyPanelDlg::OnTcpEvent(WPARAM, LPARAM)
 {
 }

@@ -224,7 +224,7 @@ void CBuddyPanelDlg::OnBrIsGetList(const MsgPacket* packet)
     m_pMsgManager->SendTo(packet, kOkGetList, nullptr, nullptr, 0, 0);
 }
 
-// Messages, receipts, share releases and key requests go on to the subsystems that take them over
+// Messages, receipts and share releases go on to the subsystems that take them over
 // when they are built.
 void CBuddyPanelDlg::OnRecvMessage(const MsgPacket*)
 {
@@ -233,11 +233,5 @@ void CBuddyPanelDlg::OnMessageReply(const MsgPacket*)
 {
 }
 void CBuddyPanelDlg::OnReleaseFiles(const MsgPacket*)
-{
-}
-void CBuddyPanelDlg::OnGetPubKey(const MsgPacket*)
-{
-}
-void CBuddyPanelDlg::OnAnsPubKey(const MsgPacket*)
 {
 }

@@ -52,6 +52,10 @@ int ShowQtBox(HWND owner, const std::string& text, const std::string& caption, U
         case MB_YESNO:
             choices = {{"是(&Y)", IDYES, QMessageBox::YesRole}, {"否(&N)", IDNO, QMessageBox::NoRole}};
             break;
+        case MB_RETRYCANCEL:
+            choices = {{"重试(&R)", IDRETRY, QMessageBox::AcceptRole},
+                       {"取消", IDCANCEL, QMessageBox::RejectRole}};
+            break;
         default:
             choices = {{"确定", IDOK, QMessageBox::AcceptRole}};
             break;

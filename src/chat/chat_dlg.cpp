@@ -1,0 +1,173 @@
+#include "chat/chat_dlg.h"
+
+#include "common/settings.h"
+#include "common/string_helpers.h"
+#include "mainwnd/list_update_count.h"
+#include "mainwnd/main_dlg.h"
+#include "mainwnd/messenger_app.h"
+#include "net/host_display_text.h"
+#include "net/message_cipher.h"
+#include "net/message_commands.h"
+#include "net/msg_manager.h"
+#include "platform/clock.h"
+#include "platform/message_box.h"
+
+// The chat window's own message boxes carry the program's name.
+constexpr const char* kChatBoxCaption = "Tovik";
+constexpr UINT WM_CHAT_WINDOW_CONFIRMED = WM_USER + 111;
+
+CChatDlg::CChatDlg(QWidget* parent) : QWidget(parent)
+{
+}
+
+CChatDlg::~CChatDlg()
+{
+    DestroyWindow();
+    CNodeList::Unlink(this);
+    for (BuddyRecord* peer : m_peers)
+        ReleaseBuddy(peer);
+}
+
+LRESULT CChatDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_TIMER) {
+        OnTimer(wParam);
+        return 0;
+    }
+    return MessageWindow::WindowProc(message, wParam, lParam);
+}
+
+void CChatDlg::Attach(CMsgManager* manager, CBuddyList* hosts, CSettings* settings, MessageHook* hook,
+                      const MsgPacket* packet, CFileShareManager* shares)
+{
+    m_pMsgManager = manager;
+    m_pBuddyList = hosts;
+    m_pSettings = settings;
+    m_pMessageHook = hook;
+    m_pFileShareManager = shares;
+    m_currentPacket = packet != nullptr ? *packet : MsgPacket{};
+    if (manager != nullptr) m_nPacketNo = static_cast<LONG>(manager->m_packetCounter++);
+}
+
+BOOL CChatDlg::IsInitialized() const
+{
+    return m_pFileShareManager != nullptr;
+}
+
+void CChatDlg::AddPeer(BuddyRecord* buddy)
+{
+    RetainBuddy(buddy);
+    m_peers.push_back(buddy);
+    m_sendStates.emplace_back();
+}
+
+BOOL CChatDlg::SendChatMessage(const std::string& text, int, BOOL toSeveral, BOOL withPictures,
+                               BOOL autoOffer)
+{
+    if (m_pSettings == nullptr) return FALSE;
+    m_dwCommand = kCommandMessageWithCheck;
+    if (ListUpdateCount > 0) {
+        MessageBox(GetSafeHwnd(), "正忙...正稍候重试!", kChatBoxCaption, MB_OK);
+        return FALSE;
+    }
+    if (autoOffer) m_dwCommand |= kOptionAutomatic;
+    if (m_pSettings->SendRecvMsg != 0) m_dwCommand |= kOptionSealedReadCheck;
+    if (m_sendStates.empty()) {
+        MessageBox(GetSafeHwnd(), "错误", kChatBoxCaption, MB_OK);
+        return FALSE;
+    }
+    std::vector<char> body(kMaxPacketSize);
+    CopyStringN(body.data(), text.c_str(), kMaxPacketSize);
+    m_strSendText = body.data();
+    if (toSeveral) m_dwCommand |= kOptionMultiRecipient;
+    SetUpRecipients(m_peers.data(), static_cast<int>(m_peers.size()));
+    m_strExtension.clear();
+    SendRound();
+    m_nResendCount = 0;
+    SetTimer(kMessageResendTimer, m_pSettings->RETRYMSEC_STR * (withPictures ? 6 : 1));
+    return TRUE;
+}
+
+void CChatDlg::OnTimer(UINT_PTR id)
+{
+    if (id != kMessageResendTimer) return;
+    if (AllRecipientsAcknowledged()) {
+        KillTimer(kMessageResendTimer);
+        m_nResendCount = 0;
+        return;
+    }
+    if (m_pSettings != nullptr && m_nResendCount++ <= m_pSettings->RETRYMAX_STR) {
+        SendRound();
+        return;
+    }
+    KillTimer(kMessageResendTimer);
+    m_nResendCount = 0;
+    std::string names;
+    for (BuddyRecord* buddy : UnconfirmedRecipients())
+        names += m_pSettings != nullptr ? FormatHostDisplayText(*m_pSettings, *buddy) : buddy->displayName;
+    const std::string report =
+        "给用户 " + names +
+        " 发送失败！可能用户已下线,或网络原因,或您发送的内容太长。您可刷新用户列表后重试。";
+    std::vector<char> line(kMaxPacketSize);
+    CopyStringN(line.data(), report.c_str(), kMaxPacketSize);
+    AddNoticeLine(line.data(), FALSE, kNoticeLineColor);
+    ShowAndActivate(FALSE);
+}
+
+void CChatDlg::TakeReceivedMessage(CMsgManager* manager, CBuddyList* hosts, CSettings* settings,
+                                   MessageHook* hook, const MsgPacket* packet)
+{
+    m_pMsgManager = manager;
+    m_pBuddyList = hosts;
+    m_pSettings = settings;
+    m_pMessageHook = hook;
+    m_dwCryptMode = 0;
+    m_recvTime = LocalUnixSeconds();
+    m_recvPacket = packet != nullptr ? *packet : MsgPacket{};
+    m_bRecvReadable = TRUE;
+    if ((m_recvPacket.command & kOptionEncrypted) != 0) m_bRecvReadable = DecryptReceived();
+}
+
+BOOL CChatDlg::DecryptReceived()
+{
+    if (m_pSettings == nullptr) return FALSE;
+    DWORD mode = 0;
+    const BOOL readable = DecryptMessageText(*m_pSettings, m_recvPacket.data, kMaxPacketSize, &mode);
+    m_dwCryptMode = mode;
+    return readable;
+}
+
+BOOL CChatDlg::OnDeliveryConfirmed(const MsgPacket* packet, DWORD packetNo)
+{
+    if (packet->address != m_recvPacket.address || packet->port != m_recvPacket.port ||
+        packetNo != m_dwReadCheckPacketNo)
+        return FALSE;
+    if (m_nReadCheckTimer == kReadConfirmTimer) {
+        KillTimer(kReadConfirmTimer);
+        m_nReadCheckTimer = 0;
+        CMessengerApp* app = CMessengerApp::Current();
+        if (isHidden() && app != nullptr && app->m_pMainWnd != nullptr)
+            app->m_pMainWnd->PostMessage(WM_CHAT_WINDOW_CONFIRMED, 0, reinterpret_cast<LPARAM>(this));
+    }
+    return TRUE;
+}
+
+BOOL CChatDlg::ShowRecvMessage(const MsgPacket*, BOOL, BOOL)
+{
+    return TRUE;
+}
+
+BOOL CChatDlg::ShowAndActivate(BOOL force)
+{
+    if (isVisible() && !force) return TRUE;
+    show();
+    raise();
+    activateWindow();
+    return TRUE;
+}
+
+void CChatDlg::AddNoticeLine(const std::string&, BOOL show, COLORREF)
+{
+    if (GetSafeHwnd() == nullptr) return;
+    if (show) ShowAndActivate(FALSE);
+}

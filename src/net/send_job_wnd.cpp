@@ -1,0 +1,156 @@
+#include "net/send_job_wnd.h"
+
+#include "common/settings.h"
+#include "common/string_helpers.h"
+#include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/list_update_count.h"
+#include "net/message_commands.h"
+#include "net/msg_manager.h"
+#include "platform/clock.h"
+#include "platform/message_box.h"
+
+#include <ctime>
+#include <vector>
+
+namespace {
+
+constexpr const char* kRetryQuestion = "发送失败，是否重试？";
+
+std::string LocalTimeText()
+{
+    const std::tm now = LocalNow();
+    char text[16];
+    std::strftime(text, sizeof text, "%H:%M:%S", &now);
+    return text;
+}
+
+}  // namespace
+
+CSendJobWnd::CSendJobWnd() = default;
+
+CSendJobWnd::~CSendJobWnd()
+{
+    DestroyWindow();
+    CNodeList::Unlink(this);
+}
+
+LRESULT CSendJobWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_TIMER && wParam == kSendJobResendTimer) {
+        OnTimer(wParam);
+        return 0;
+    }
+    return MessageWindow::WindowProc(message, wParam, lParam);
+}
+
+void CSendJobWnd::Prepare(CMsgManager* manager, CBuddyList*, CSettings* settings, MessageHook*,
+                          const MsgPacket* messageTemplate, CFileShareManager* shares, HWND owner)
+{
+    m_pMsgManager = manager;
+    m_pSettings = settings;
+    m_pFileShareManager = shares;
+    m_hOwner = owner;
+    m_messagePacket = messageTemplate != nullptr ? *messageTemplate : MsgPacket{};
+    if (manager != nullptr) m_nPacketNo = static_cast<LONG>(manager->m_packetCounter++);
+    m_dwTimerState = 0;
+    m_nFinishedHalves = 0;
+}
+
+void CSendJobWnd::AddRecipient(BuddyRecord* buddy)
+{
+    m_recipients.push_back(buddy);
+}
+
+void CSendJobWnd::CreateRecipientStates(int count)
+{
+    m_sendStates.clear();
+    m_sendStates.resize(count > 0 ? count : 0);
+}
+
+BOOL CSendJobWnd::SendText(const std::string& text, BOOL several, BOOL picturesFollow, BOOL variant,
+                           BOOL fromPlugin)
+{
+    if (m_pSettings == nullptr || m_pMsgManager == nullptr) return FALSE;
+    m_nPacketNo = static_cast<LONG>(m_pMsgManager->m_packetCounter++);
+    m_dwCommand = kCommandMessageWithCheck;
+    if (ListUpdateCount > 0) {
+        MessageBox(nullptr, "正忙...正稍候重试!", "", MB_OK);
+        return FALSE;
+    }
+    if (variant) m_dwCommand |= kOptionAutomatic;
+    if (fromPlugin) m_dwCommand |= kOptionFromPlugin;
+    if (m_pSettings->SendRecvMsg != 0) m_dwCommand |= kOptionSealedReadCheck;
+    if (m_sendStates.empty()) {
+        MessageBox(nullptr, "错误，发送用户数为零，请刷新重试", "", MB_OK);
+        return FALSE;
+    }
+    m_dwTimerState = kJobTimerStopped;
+    CopyStringN(m_messagePacket.data, text.c_str(), kMaxPacketSize);
+    m_strSendText = m_messagePacket.data;
+    if (several) m_dwCommand |= kOptionMultiRecipient;
+    const std::size_t paired = std::min(m_recipients.size(), m_sendStates.size());
+    SetUpRecipients(m_recipients.data(), static_cast<int>(paired));
+    m_strExtension.clear();
+    SendRound();
+
+    m_dwTimerState = kJobTimerRunning;
+    if (SetTimer(kSendJobResendTimer, m_pSettings->RETRYMSEC_STR * (picturesFollow ? 6 : 1)) == 0)
+        CountFinishedHalf();
+    const std::string textLine = "  " + m_strSendText + "\n";
+    for (BuddyRecord* buddy : m_recipients) {
+        if (buddy == nullptr) continue;
+        const std::string header = std::string(buddy->displayName) + " " + LocalTimeText() + "\n";
+        LogChatEntry(*buddy, buddy->displayName, buddy->peerGroup, buddy->identity, m_chatFont, header,
+                     m_chatFont, textLine);
+    }
+    return TRUE;
+}
+
+void CSendJobWnd::CountFinishedHalf()
+{
+    if (++m_nFinishedHalves == 2 && m_hOwner != nullptr)
+        ::PostMessage(m_hOwner, WM_SEND_JOB_DONE, 0, reinterpret_cast<LPARAM>(this));
+}
+
+void CSendJobWnd::LogChatEntry(const HostId&, const std::string&, const std::string&, const std::string&,
+                               const ChatFont&, const std::string&, const ChatFont&, const std::string&)
+{
+}
+
+void CSendJobWnd::OnTimer(UINT_PTR)
+{
+    if (AllRecipientsAcknowledged()) {
+        KillTimer(kSendJobResendTimer);
+        if (m_dwTimerState != kJobTimerStopped) {
+            m_dwTimerState = kJobTimerStopped;
+            CountFinishedHalf();
+        }
+        return;
+    }
+    if (m_pSettings != nullptr && m_dwRetryCount++ <= static_cast<DWORD>(m_pSettings->RETRYMAX_STR)) {
+        SendRound();
+        return;
+    }
+    m_dwRetryCount = 0;
+    KillTimer(kSendJobResendTimer);
+    const int answer = MessageBox(nullptr, BuildRetryQuestion(), "提示", MB_RETRYCANCEL | MB_ICONINFORMATION);
+    if (answer == IDRETRY && !AllRecipientsAcknowledged() && m_pSettings != nullptr) {
+        m_dwRetryCount = 0;
+        SendRound();
+        m_dwTimerState = kJobTimerRunning;
+        if (SetTimer(kSendJobResendTimer, m_pSettings->RETRYMSEC_STR) != 0) return;
+    }
+    CountFinishedHalf();
+}
+
+std::string CSendJobWnd::BuildRetryQuestion() const
+{
+    const std::size_t room = kMaxPacketSize - 1;
+    std::string question;
+    for (const BuddyRecord* buddy : UnconfirmedRecipients()) {
+        const std::string line = std::string(buddy->displayName) + "[" + buddy->hostName + "]\r\n";
+        if (question.size() + line.size() + std::strlen(kRetryQuestion) > room) break;
+        question += line;
+    }
+    return question + kRetryQuestion;
+}

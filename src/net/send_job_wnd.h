@@ -1,0 +1,64 @@
+#pragma once
+// The invisible window object that delivers one message to several recipients with receipts, resends
+// on its own timer, asks the user whether to go on when recipients stay silent, and asks the engine
+// window to delete it once its text and its pictures are through.
+#include "common/chat_font.h"
+#include "net/message_send_passes.h"
+#include "net/node_list.h"
+#include "net/packet.h"
+#include "platform/message_window.h"
+#include "platform/win_types.h"
+
+#include <string>
+#include <vector>
+
+class CBuddyList;
+class CFileShareManager;
+class MessageHook;
+
+constexpr UINT_PTR kSendJobResendTimer = 258;
+// Timer states of a job.
+constexpr DWORD kJobTimerRunning = 258;
+constexpr DWORD kJobTimerStopped = 263;
+
+// The engine window's list of running jobs links each job through its ListNode base.
+class CSendJobWnd : public MessageWindow, public ListNode, public MessageSendPasses {
+public:
+    CSendJobWnd();
+    ~CSendJobWnd() override;
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnTimer(UINT_PTR id);
+
+    // Keeps the engine links and a copy of the message template; takes the next packet number.
+    void Prepare(CMsgManager* manager, CBuddyList* hosts, CSettings* settings, MessageHook* hook,
+                 const MsgPacket* messageTemplate, CFileShareManager* shares, HWND owner);
+    void AddRecipient(BuddyRecord* buddy);
+    // count records, each without buddy and confirmed.
+    void CreateRecipientStates(int count);
+    // Sets the message up for the recipients and makes the first pass; FALSE when it refused (told
+    // the user). variant makes an automatic message, fromPlugin marks a plug-in's.
+    BOOL SendText(const std::string& text, BOOL several, BOOL picturesFollow, BOOL variant, BOOL fromPlugin);
+    // Counts the end of the text delivery or of the picture sending; at 2 the owner gets
+    // WM_SEND_JOB_DONE with the job in lParam.
+    void CountFinishedHalf();
+
+    // The chat-log entry of one recipient; handed to the chat log when it is built.
+    virtual void LogChatEntry(const HostId& host, const std::string& displayName, const std::string& group,
+                              const std::string& identity, const ChatFont& headerFont,
+                              const std::string& headerLine, const ChatFont& textFont,
+                              const std::string& text);
+
+    std::vector<BuddyRecord*> m_recipients;  // paired with the state records by index
+    int m_nFinishedHalves = 0;
+    CFileShareManager* m_pFileShareManager = nullptr;
+    MsgPacket m_messagePacket;
+    DWORD m_dwTimerState = 0;
+    DWORD m_dwRetryCount = 0;
+    HWND m_hOwner = nullptr;
+    ChatFont m_chatFont = DefaultChatFont();
+
+private:
+    // The list of silent recipients and the question whether to retry, within one datagram's room.
+    std::string BuildRetryQuestion() const;
+};
