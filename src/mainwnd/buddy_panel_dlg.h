@@ -180,10 +180,8 @@ public:
     void OnGetAbsenceInfo(const MsgPacket* packet);
     void SendHostList(const MsgPacket* packet);
     void ReceiveHostList(const MsgPacket* packet);
-    // Commands whose handling belongs to the receive path, receipts, file shares and key exchange;
-    // handed over to those subsystems when they are built.
-    virtual void OnRecvMessage(const MsgPacket* packet);
-    virtual void OnMessageReply(const MsgPacket* packet);
+    // Commands whose handling belongs to file shares and key exchange; handed over to those
+    // subsystems when they are built.
     virtual void OnReleaseFiles(const MsgPacket* packet);
     virtual void OnGetPubKey(const MsgPacket* packet);
     virtual void OnAnsPubKey(const MsgPacket* packet);
@@ -193,6 +191,24 @@ public:
     void DeleteFinishedJob(CSendJobWnd* job);
     CNodeList m_sendJobs;  // CSendJobWnd objects, newest at the head
 
+    // Received chat messages, receipts and read notices (src/net/receive_message.cpp,
+    // src/net/receipts.cpp), the unread queue (src/mainwnd/pending_windows.cpp), and the hand-overs
+    // to the message sound and the plug-ins, whose own Parts play and raise them. OnRecvMessage is
+    // virtual so that the presence tests can record what reaches it.
+    virtual int OnRecvMessage(const MsgPacket* packet);
+    void OnMessageReply(const MsgPacket* packet);
+    void ShowOpenedNotice(const BuddyRecord* buddy, const std::string& time);
+    void QueuePendingWindow(QWidget* window, int kind);
+    virtual void PlayNotifySound(int which);
+    virtual long FirePluginBeforeRecvMsg(const char* displayName, const char* hostName, const char* groupName,
+                                         const char* dottedAddress, const char* identity, const char* text,
+                                         const char* fontTag, long* result);
+    std::string m_strSoundFile;  // what the message sound plays; set before each shown message
+    // The unread queue: hidden windows that received messages (kind 0 chat, 1 group), in arrival order.
+    std::vector<QWidget*> m_pendingWindows;
+    std::vector<int> m_pendingKinds;
+    std::vector<int> m_pendingCounts;
+    UINT_PTR m_nBlinkTimer = 0;     // kUnreadBlinkTimer while the tray blinks
     CBuddyList m_buddyList;         // name and address index
     DWORD m_dwLastRefreshTime = 0;  // local seconds of the last accepted refresh
 
@@ -223,6 +239,13 @@ private:
                           int headPictureLength, int personalPictureLength);
     void AddOrUpdateSender(const MsgPacket* packet);
     void ShowOnlineCount();
+    BOOL PassRecvMessageToPlugins(const MsgPacket* packet, BuddyRecord* buddy);
+    int HandRecvMessageToChat(const MsgPacket* packet);
+    void LogDivertedMessage(const BuddyRecord& buddy, const std::string& text, BOOL multiRecipient);
+    void ShowDivertedMessageNotice(const BuddyRecord& buddy, const std::string& text, BOOL multiRecipient);
+    BOOL OfferReceipt(const MsgPacket* packet, DWORD command);
+    void ShowAbsenceAnswer(const MsgPacket* packet, const std::string& caption);
+    void OnReadNotice(const MsgPacket* packet);
 
     char m_ownNickname[128] = {};
 };

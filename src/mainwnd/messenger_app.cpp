@@ -19,6 +19,7 @@ CMessengerApp::CMessengerApp()
 
 CMessengerApp::~CMessengerApp()
 {
+    DeleteChatWindows();
     if (g_app == this) g_app = nullptr;
 }
 
@@ -66,9 +67,4 @@ void CMessengerApp::ReadCommandLine(const std::string& programPath, const std::v
 BOOL CMessengerApp::HasGroupRooms() const
 {
     return FALSE;
-}
-
-CChatDlg* CMessengerApp::OpenChatWindow(BuddyRecord*, int, int, int, QWidget*)
-{
-    return nullptr;
 }

@@ -2,7 +2,9 @@
 // The application object: what start-up learnt from the command line and the program's folder, and
 // the state that the windows and the engine share for the whole run.
 #include "common/app_paths.h"
+#include "common/chat_font.h"
 #include "controls/image_list.h"
+#include "net/buddy_record.h"
 #include "net/node_list.h"
 #include "platform/win_types.h"
 
@@ -13,7 +15,16 @@ class CSettings;
 class CMainDlg;
 class CChatDlg;
 class QWidget;
-struct BuddyRecord;
+
+// One entry waiting for the chat-log writer: whose chat it belongs to, and a text in its font.
+struct ChatLogEntry {
+    HostId peer;
+    std::string displayName;
+    std::string groupName;
+    std::string identity;
+    ChatFont font;
+    std::string text;
+};
 
 class CMessengerApp {
 public:
@@ -33,8 +44,24 @@ public:
     // TRUE when the user belongs to at least one group room.
     BOOL HasGroupRooms() const;
 
-    // Finds (and, as told, creates) the buddy's chat window.
+    // Chat windows and the chat log (src/mainwnd/chat_window_registry.cpp, src/mainwnd/chat_log_queue.cpp).
+    // Finds (and, as told, creates) the buddy's chat window. Show modes: 0 find or create hidden, 1 and
+    // show, 2 and bring to the front, 3 find only (create mode 0 null, 1 create hidden, 2 create shown).
     CChatDlg* OpenChatWindow(BuddyRecord* buddy, int reserved, int showMode, int createMode, QWidget* parent);
+    // Queues one entry for the log writer.
+    void WriteChatLog(HostId peer, const std::string& displayName, const std::string& groupName,
+                      const std::string& identity, ChatFont font, const std::string& text);
+    // While saving chat records is on, queues the header line and the text as two entries.
+    void LogChatEntry(HostId peer, const std::string& displayName, const std::string& groupName,
+                      const std::string& identity, ChatFont headerFont, const std::string& headerLine,
+                      ChatFont textFont, const std::string& text);
+    void SetSaveChatLog(BOOL on);
+    // Deletes every chat window still open (at the end of the run).
+    void DeleteChatWindows();
+    // The open one-to-one chat windows (CChatDlg, linked through its ListNode base), oldest first.
+    CNodeList m_chatWindows;
+    std::vector<ChatLogEntry> m_pendingChatLog;  // entries the log writer has not taken yet
+    BOOL m_bSaveChatLog = FALSE;
 
     // The listing of the local shares ("%d::%s" entries joined by "||") that peers read.
     std::string BuildShareListing(const std::string& shares) const;
@@ -52,8 +79,6 @@ public:
     int m_bLocalMode = 0;
     std::string m_strLocalDataFolder;
     int m_bCtrlEnterSends = 0;
-    // The open one-to-one chat windows (CChatDlg, linked through its ListNode base), oldest first.
-    CNodeList m_chatWindows;
 
     // Negotiation states: 0 when idle, else the command number that set it.
     int m_nAssistState = 0;

@@ -3,8 +3,8 @@
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "mainwnd/buddy_panel_dlg.h"
-#include "mainwnd/messenger_app.h"
 #include "net/buddy_identity.h"
+#include "net/buddy_notice.h"
 #include "net/host_display_text.h"
 #include "net/msg_manager.h"
 
@@ -43,12 +43,6 @@ std::string CutName(const char* name)
     std::string text = name != nullptr ? name : "";
     if (text.size() > 49) text.resize(49);
     return text;
-}
-
-int HeadIconCount()
-{
-    const CMessengerApp* app = CMessengerApp::Current();
-    return app != nullptr ? app->m_nHeadIconCount : kBuiltInHeadIcons;
 }
 
 struct Announcement {

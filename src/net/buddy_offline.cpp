@@ -5,6 +5,7 @@
 #include "mainwnd/list_update_count.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/messenger_app.h"
+#include "net/buddy_notice.h"
 #include "net/engine_timers.h"
 #include "net/local_address.h"
 
@@ -23,12 +24,6 @@ constexpr char kOfflineTitle[] = " 下 线 通 知 ";
 // The buddy folder's caption and the tray tip start with this.
 constexpr char kOnlineCountPrefix[] = "Tovik";
 
-int HeadIconCount()
-{
-    const CMessengerApp* app = CMessengerApp::Current();
-    return app != nullptr ? app->m_nHeadIconCount : kBuiltInHeadIcons;
-}
-
 // NoTice2, unless the buddy's group has its own offline-notice setting.
 int OfflineNoticeWanted(const CSettings& settings, const BuddyRecord& buddy)
 {
@@ -40,17 +35,6 @@ int OfflineNoticeWanted(const CSettings& settings, const BuddyRecord& buddy)
             return settings.MemberGroups[index].offlineNotice;
     }
     return settings.NoTice2;
-}
-
-int NoticeIcon(const BuddyRecord& buddy)
-{
-    if (buddy.extensionLevel == 0) return 0;
-    const int count = HeadIconCount();
-    // Icon numbers come from peers: any value, so compared without overflow and never below 0.
-    if (buddy.headIcon >= 0 && buddy.headIcon < count - 1) return buddy.headIcon + 1;
-    if (buddy.announcedHeadIcon >= 0 && buddy.announcedHeadIcon < count - 1)
-        return buddy.announcedHeadIcon + 1;
-    return 1;
 }
 
 std::string FormatOfflineNoticeText(const BuddyRecord& buddy)
@@ -85,8 +69,8 @@ void CBuddyPanelDlg::RemoveBuddyFromViews(BuddyRecord* buddy, BOOL notify)
 
     if (notify && m_pSettings != nullptr && OfflineNoticeWanted(*m_pSettings, *buddy) != 0 &&
         m_bPresenceNotice && (buddy->status & kStatusNoDepartureNotice) == 0) {
-        AddNotice(kOfflineTitle, FormatOfflineNoticeText(*buddy), FALSE, TRUE, "", NoticeIcon(*buddy), "", 0,
-                  0, m_pSettings->InfoDelayTime[kOfflineNoticeLifetimeIndex]);
+        AddNotice(kOfflineTitle, FormatOfflineNoticeText(*buddy), FALSE, TRUE, "", BuddyNoticeIcon(*buddy),
+                  "", 0, 0, m_pSettings->InfoDelayTime[kOfflineNoticeLifetimeIndex]);
     }
 
     const CMessengerApp* app = CMessengerApp::Current();

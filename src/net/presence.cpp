@@ -224,14 +224,7 @@ void CBuddyPanelDlg::OnBrIsGetList(const MsgPacket* packet)
     m_pMsgManager->SendTo(packet, kOkGetList, nullptr, nullptr, 0, 0);
 }
 
-// Messages, receipts and share releases go on to the subsystems that take them over
-// when they are built.
-void CBuddyPanelDlg::OnRecvMessage(const MsgPacket*)
-{
-}
-void CBuddyPanelDlg::OnMessageReply(const MsgPacket*)
-{
-}
+// Share releases go on to the subsystem that takes them over when it is built.
 void CBuddyPanelDlg::OnReleaseFiles(const MsgPacket*)
 {
 }

@@ -38,7 +38,19 @@ public:
         pluginEvents.push_back({std::to_string(kind)});
         pluginEvents.back().insert(pluginEvents.back().end(), texts.begin(), texts.end());
     }
-    void OnRecvMessage(const MsgPacket* packet) override { received.push_back(packet->command); }
+    int OnRecvMessage(const MsgPacket* packet) override
+    {
+        received.push_back(packet->command);
+        return passMessagesOn ? CBuddyPanelDlg::OnRecvMessage(packet) : 1;
+    }
+    long FirePluginBeforeRecvMsg(const char* displayName, const char*, const char* groupName, const char*,
+                                 const char*, const char* text, const char* fontTag, long* result) override
+    {
+        pluginMessages.push_back({displayName, groupName, text, fontTag});
+        *result = pluginResult;
+        return 0;
+    }
+    void PlayNotifySound(int which) override { sounds.push_back({which, m_strSoundFile}); }
 
     // The later subsystems' hand-overs, by name.
     void OnGroupMessage(const MsgPacket*) override { calls.push_back("group message"); }
@@ -66,6 +78,12 @@ public:
     std::vector<std::vector<std::string>> pluginEvents;
     std::vector<DWORD> received;
     std::vector<std::string> calls;
+    // The receive path: whether messages go on past the record, what the plug-ins saw and answer,
+    // and the sounds started with the sound file set at the time.
+    bool passMessagesOn = false;
+    std::vector<std::vector<std::string>> pluginMessages;
+    long pluginResult = 0;
+    std::vector<std::pair<int, std::string>> sounds;
 };
 
 class EnginePanelTest : public ::testing::Test {

@@ -1,0 +1,49 @@
+#include "net/buddy_notice.h"
+
+#include "common/settings_records.h"
+#include "mainwnd/messenger_app.h"
+#include "platform/date_time.h"
+
+#include <cstdio>
+#include <cstring>
+
+int HeadIconCount()
+{
+    const CMessengerApp* app = CMessengerApp::Current();
+    return app != nullptr ? app->m_nHeadIconCount : kBuiltInHeadIcons;
+}
+
+int BuddyNoticeIcon(const BuddyRecord& buddy)
+{
+    if (buddy.extensionLevel == 0) return 0;
+    const int count = HeadIconCount();
+    // Icon numbers come from peers: any value, so compared without overflow and never below 0.
+    if (buddy.headIcon >= 0 && buddy.headIcon < count - 1) return buddy.headIcon + 1;
+    if (buddy.announcedHeadIcon >= 0 && buddy.announcedHeadIcon < count - 1)
+        return buddy.announcedHeadIcon + 1;
+    return 1;
+}
+
+std::string BuddyNoticeLink(const BuddyRecord& buddy)
+{
+    char link[64];
+    if (buddy.identity[0] == '\0')
+        std::snprintf(link, sizeof link, "#IP:%ld", static_cast<long>(static_cast<LONG>(buddy.address)));
+    else
+        std::snprintf(link, sizeof link, "#MAC:%.*s", static_cast<int>(sizeof buddy.identity),
+                      buddy.identity);
+    return link;
+}
+
+std::string PluginGroupName(const BuddyRecord& buddy)
+{
+    const std::string local(buddy.localGroup, strnlen(buddy.localGroup, sizeof buddy.localGroup));
+    if (local.empty() || local == kMyFriendsGroup)
+        return std::string(buddy.peerGroup, strnlen(buddy.peerGroup, sizeof buddy.peerGroup));
+    return local;
+}
+
+std::string CurrentTimeOfDay()
+{
+    return DateTime::Now().Format().substr(11);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// What notices about a buddy and the plug-ins' message events show of the buddy record.
+#include "net/buddy_record.h"
+
+#include <string>
+
+// The number of head-icon images the application holds (the built-in ones without an application).
+int HeadIconCount();
+
+// The head-icon image of a notice about the buddy: 0 for a plain IPMSG client, else its head icon + 1,
+// else its announced head icon + 1 while below the number of images, else 1.
+int BuddyNoticeIcon(const BuddyRecord& buddy);
+
+// The notice's link: "#MAC:" and the identity text, or "#IP:" and the address (network order, signed
+// decimal) while the identity is unknown.
+std::string BuddyNoticeLink(const BuddyRecord& buddy);
+
+// What the plug-ins' message event leaves in its result cell; any other value lets the message on.
+enum PluginResult : long {
+    kPluginDrop = -1,
+    kPluginLogOnly = -2,
+    kPluginNoticeOnly = -3,
+    kPluginLogAndNotice = -4
+};
+
+// The local time of day as "HH:MM:SS", as message headers and notices show it.
+std::string CurrentTimeOfDay();
+
+// The group name that plug-ins see: the local group, or the peer's own when the local one is empty or
+// the default group.
+std::string PluginGroupName(const BuddyRecord& buddy);

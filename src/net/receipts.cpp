@@ -1,0 +1,178 @@
+// Answers to messages this side sent: receipts (0x21), read notices (0x30) and their answers (0x32),
+// and the information answers (0x41, 0x51). Each is offered to whoever waits for it; a read notice
+// is answered when asked, shown in the chat window or the log, and may raise a notice.
+#include "chat/chat_dlg.h"
+#include "common/chat_font.h"
+#include "common/ip_address_text.h"
+#include "common/settings.h"
+#include "common/string_helpers.h"
+#include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/messenger_app.h"
+#include "net/buddy_notice.h"
+#include "net/host_display_text.h"
+#include "net/msg_manager.h"
+#include "net/packet_texts.h"
+#include "net/send_job_wnd.h"
+#include "platform/message_box.h"
+
+#include <arpa/inet.h>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr DWORD kCommandMask = 0xFF;
+constexpr DWORD kRecvMsg = 0x21;
+constexpr DWORD kReadMsg = 0x30;
+constexpr DWORD kAnsReadMsg = 0x32;
+constexpr DWORD kSendAbsenceInfo = 0x51;
+constexpr DWORD kReadCheckOption = 0x100000;
+
+constexpr char kReadNoticeText[] = "消息已打开";
+constexpr char kSystemLinePrefix[] = "[系统]";
+constexpr char kOpenedNoticeTitle[] = "消息打开通知";
+constexpr int kOpenedNoticeLifetimeIndex = 3;
+
+// Absence answers shown at the same time; bounded by the settings' message-box limit.
+int g_openAbsenceBoxes = 0;
+
+// The body read as a decimal packet number, never past the buffer; 0 for an empty body.
+DWORD BodyNumber(const MsgPacket& packet)
+{
+    return static_cast<DWORD>(std::strtoul(PacketBodyText(packet).c_str(), nullptr, 10));
+}
+
+ChatFont ReadNoticeFont()
+{
+    ChatFont font = DefaultChatFont();
+    font.color = kNoticeLineColor;
+    return font;
+}
+
+// The log's group: the local group, or the peer's own instead of the default group.
+std::string LogGroupName(const BuddyRecord& buddy)
+{
+    std::string group(FixedFieldText(buddy.localGroup));
+    group.erase(group.find_last_not_of(' ') + 1);
+    if (group == kMyFriendsGroup && buddy.peerGroup[0] != '\0') group = FixedFieldText(buddy.peerGroup);
+    return group;
+}
+
+void LogReadNotice(const BuddyRecord& buddy, const std::string& line)
+{
+    if (CMessengerApp* app = CMessengerApp::Current())
+        app->WriteChatLog(buddy, buddy.displayName, LogGroupName(buddy), buddy.identity, ReadNoticeFont(),
+                          line);
+}
+
+// Every open chat window, oldest first, until visit returns TRUE.
+template <typename Visit>
+BOOL AnyChatWindow(Visit visit)
+{
+    CMessengerApp* app = CMessengerApp::Current();
+    if (app == nullptr) return FALSE;
+    for (ListNode* node = app->m_chatWindows.GetTail(); node != nullptr;
+         node = app->m_chatWindows.GetPrev(node))
+        if (visit(static_cast<CChatDlg*>(node))) return TRUE;
+    return FALSE;
+}
+
+}  // namespace
+
+void CBuddyPanelDlg::OnMessageReply(const MsgPacket* packet)
+{
+    if (packet == nullptr) return;
+    const DWORD command = packet->command & kCommandMask;
+    if (command == kReadMsg) {
+        if ((packet->command & kReadCheckOption) != 0 && m_pMsgManager != nullptr)
+            m_pMsgManager->SendNumber(packet, kAnsReadMsg, packet->packetNumber, 0, 0);
+    } else if (command == kAnsReadMsg) {
+        const DWORD number = BodyNumber(*packet);
+        AnyChatWindow([&](CChatDlg* chat) { return chat->OnDeliveryConfirmed(packet, number); });
+        return;
+    } else if (!OfferReceipt(packet, command)) {
+        return;
+    }
+    // The dispatcher records the packet after this returns: a repetition has no further effect.
+    if (IsRecentPacket(packet)) return;
+    if (command == kSendAbsenceInfo && m_pSettings != nullptr) {
+        std::string name = MakeHostDisplayText(*m_pSettings, *packet, &m_buddyList);
+        name = name.substr(0, name.find('('));
+        ShowAbsenceAnswer(packet, name);
+    }
+    if (command == kReadMsg) OnReadNotice(packet);
+}
+
+BOOL CBuddyPanelDlg::OfferReceipt(const MsgPacket* packet, DWORD command)
+{
+    const DWORD number = command == kRecvMsg ? BodyNumber(*packet) : 0;
+    const BOOL byWindow =
+        AnyChatWindow([&](CChatDlg* chat) { return chat->OnRecipientReceipt(packet, number); });
+    // A message may wait for the same receipt in a window and in a send job: each takes it.
+    BOOL byJob = FALSE;
+    for (ListNode* node = m_sendJobs.GetTail(); node != nullptr && !byJob; node = m_sendJobs.GetPrev(node))
+        byJob = static_cast<CSendJobWnd*>(node)->OnRecipientReceipt(packet, number);
+    return byWindow || byJob;
+}
+
+void CBuddyPanelDlg::ShowAbsenceAnswer(const MsgPacket* packet, const std::string& caption)
+{
+    if (g_openAbsenceBoxes >= m_pSettings->RECVMAXNT_STR) return;
+    ++g_openAbsenceBoxes;
+    MessageBox(GetSafeHwnd(), PacketBodyText(*packet), caption, MB_OK);
+    --g_openAbsenceBoxes;
+}
+
+void CBuddyPanelDlg::OnReadNotice(const MsgPacket* packet)
+{
+    if (m_pSettings == nullptr || m_pSettings->OPENCHECK_STR == 0) return;
+    const std::string time = CurrentTimeOfDay();
+    const std::string line = std::string(kReadNoticeText) + "(" + time + ")";
+    BuddyRecord* buddy = m_buddyList.GetCount() > 0 ? m_buddyList.FindByAddress(packet) : nullptr;
+    if (buddy == nullptr) return;
+
+    long result = 0;
+    const std::string shown = kSystemLinePrefix + line;
+    FirePluginBeforeRecvMsg(buddy->displayName, buddy->hostName, PluginGroupName(*buddy).c_str(),
+                            FormatIpAddress(ntohl(buddy->address)).c_str(), buddy->identity, shown.c_str(),
+                            "", &result);
+    switch (result) {
+        case kPluginDrop:
+            return;
+        case kPluginLogOnly:
+            LogReadNotice(*buddy, line);
+            return;
+        case kPluginNoticeOnly:
+            ShowOpenedNotice(buddy, time);
+            return;
+        case kPluginLogAndNotice:
+            LogReadNotice(*buddy, line);
+            ShowOpenedNotice(buddy, time);
+            return;
+        default:
+            break;
+    }
+    CMessengerApp* app = CMessengerApp::Current();
+    CChatDlg* chat = app != nullptr ? app->OpenChatWindow(buddy, 0, 3, 0, nullptr) : nullptr;
+    ShowOpenedNotice(buddy, time);
+    if (chat != nullptr)
+        chat->AddNoticeLine(line, FALSE, kNoticeLineColor);
+    else
+        LogReadNotice(*buddy, line);
+}
+
+void CBuddyPanelDlg::ShowOpenedNotice(const BuddyRecord* buddy, const std::string& time)
+{
+    if (buddy == nullptr || m_pSettings == nullptr || m_pSettings->OPenMsgTip == 0 ||
+        GetSafeHwnd() == nullptr)
+        return;
+    const std::string text = std::string(FixedFieldText(buddy->displayName)) + "(" +
+                             std::string(FixedFieldText(buddy->hostName)) +
+                             ")已打开您的消息.\r\n消息打开时间:" + time +
+                             "\r\n\r\n对方IP:" + FormatIpAddress(ntohl(buddy->address)) +
+                             "\r\n对方组名:" + std::string(FixedFieldText(buddy->localGroup)) + "(" +
+                             std::string(FixedFieldText(buddy->peerGroup)) + ")";
+    AddNotice(kOpenedNoticeTitle, text, FALSE, TRUE, BuddyNoticeLink(*buddy), BuddyNoticeIcon(*buddy), "", 0,
+              0, m_pSettings->InfoDelayTime[kOpenedNoticeLifetimeIndex]);
+}

@@ -1,0 +1,197 @@
+// A received chat message on its way from the engine to the sender's chat window: the sender found
+// or registered, a decrypted working copy for the plug-ins, their verdict, and whether the window
+// pops up, waits in the unread queue, shows a notice or plays the message sound.
+#include "chat/chat_dlg.h"
+#include "common/chat_font.h"
+#include "common/ip_address_text.h"
+#include "common/settings.h"
+#include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/messenger_app.h"
+#include "net/buddy_notice.h"
+#include "net/font_tag.h"
+#include "net/packet.h"
+#include "net/packet_texts.h"
+
+#include <arpa/inet.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr DWORD kMultiRecipientOption = 0x800;
+constexpr DWORD kNoLogOption = 0x20000;
+constexpr DWORD kEncryptedOption = 0x400000;
+constexpr DWORD kSentByProgram = 0x8000000;
+
+constexpr char kMultiRecipientMark[] = "(多人发送)";
+// A peer's automatic answer that it could not decrypt an earlier message; never shown.
+constexpr char kDecryptFailedReply[] = "(自动回复)解密错误，请检查版本号是否一致!";
+constexpr COLORREF kDivertedLogColour = 0xFF0000;
+constexpr int kMessageNoticeLifetimeIndex = 7;
+
+BOOL IsMultiRecipient(DWORD command)
+{
+    return (command & kMultiRecipientOption) != 0;
+}
+
+// An automatic message without files is shown, but neither sounds nor pops up.
+BOOL IsQuietAutomaticMessage(DWORD command)
+{
+    return (command & kSentByProgram) != 0 && (command & IPMSG_FILEATTACHOPT) == 0;
+}
+
+// The text that a log line or a notice shows: cut before the font tag of an extended sender.
+std::string ShownText(const BuddyRecord& buddy, const std::string& text)
+{
+    return std::string(buddy.extensionLevel != 0 ? TextBeforeFontTag(text) : std::string_view(text));
+}
+
+// The notification choices, the system's unless the sender's buddy group has its own.
+struct Notification {
+    int sound;
+    int noPopup;
+    int filePopup;
+    int blockSpam;
+    std::string soundFile;
+};
+
+Notification NotificationFor(const CSettings& settings, const BuddyRecord& buddy)
+{
+    Notification choice{settings.NOBEEP_STR, settings.NOPOPUPCHECK_STR, settings.FilePopup,
+                        settings.StopRubbish, settings.SOUNDFILE_STR};
+    const auto found = settings.groupNameIndex.find(buddy.localGroup);
+    if (found == settings.groupNameIndex.end()) return choice;
+    const int index = std::atoi(found->second.c_str());
+    if (index < 0 || index >= static_cast<int>(settings.MemberGroups.size())) return choice;
+    const BuddyGroupRecord& group = settings.MemberGroups[index];
+    if (group.ownNoPopup != 0) choice.noPopup = group.noPopup;
+    if (group.ownFilePopup != 0) choice.filePopup = group.filePopup;
+    if (group.ownSpam != 0) choice.blockSpam = group.spam;
+    if (group.ownSound != 0) {
+        choice.sound = group.sound;
+        choice.soundFile.assign(group.soundFile, strnlen(group.soundFile, sizeof group.soundFile));
+    }
+    return choice;
+}
+
+}  // namespace
+
+int CBuddyPanelDlg::OnRecvMessage(const MsgPacket* packet)
+{
+    if (m_pSettings == nullptr || packet == nullptr) return 0;
+    BuddyRecord* buddy = m_buddyList.GetCount() > 0 ? m_buddyList.FindByAddress(packet) : nullptr;
+    if (buddy == nullptr) {
+        char macText[16] = {};
+        std::memcpy(macText, packet->macText, sizeof macText - 1);
+        AddOrUpdateBuddy(packet, packet->command, packet->userName, "", packet->extensionLevel,
+                         packet->headIcon, packet->status, macText, packet->headPictureLength,
+                         packet->personalPictureLength, packet->version);
+        buddy = m_buddyList.GetCount() > 0 ? m_buddyList.FindByAddress(packet) : nullptr;
+        if (buddy == nullptr) return 0;
+    }
+    // Messages that offer files go to the window undecrypted and unseen by the plug-ins.
+    if ((packet->command & IPMSG_FILEATTACHOPT) == 0 && !PassRecvMessageToPlugins(packet, buddy)) return 0;
+    return HandRecvMessageToChat(packet);
+}
+
+BOOL CBuddyPanelDlg::PassRecvMessageToPlugins(const MsgPacket* packet, BuddyRecord* buddy)
+{
+    const DWORD command = packet->command;
+    // The window receives the packet as it arrived; the plug-ins see a decrypted copy.
+    auto copy = std::make_unique<MsgPacket>(*packet);
+    if ((command & kEncryptedOption) != 0 && !DecryptMessage(copy->data, sizeof copy->data)) return FALSE;
+
+    const std::string text = PacketBodyText(*copy);
+    std::string plainText = text;
+    std::string fontTag;
+    if (packet->extensionLevel != 0) {
+        if (const std::size_t tag = FindFontTag(text); tag != std::string::npos) {
+            plainText = text.substr(0, tag);
+            fontTag = text.substr(tag);
+        }
+    }
+    if (IsMultiRecipient(command)) plainText += kMultiRecipientMark;
+    if ((command & kNoLogOption) != 0 && text.starts_with(kDecryptFailedReply)) return FALSE;
+
+    long result = 0;
+    FirePluginBeforeRecvMsg(buddy->displayName, buddy->hostName, PluginGroupName(*buddy).c_str(),
+                            FormatIpAddress(ntohl(buddy->address)).c_str(), buddy->identity,
+                            plainText.c_str(), fontTag.c_str(), &result);
+    switch (result) {
+        case kPluginDrop:
+            return FALSE;
+        case kPluginLogOnly:
+        case kPluginNoticeOnly:
+        case kPluginLogAndNotice:
+            if ((result == kPluginLogOnly || result == kPluginLogAndNotice) && !text.empty())
+                LogDivertedMessage(*buddy, text, IsMultiRecipient(command));
+            if (result == kPluginNoticeOnly || result == kPluginLogAndNotice)
+                ShowDivertedMessageNotice(*buddy, text, IsMultiRecipient(command));
+            return FALSE;
+        default:
+            return TRUE;
+    }
+}
+
+int CBuddyPanelDlg::HandRecvMessageToChat(const MsgPacket* packet)
+{
+    BuddyRecord* buddy = m_buddyList.GetCount() > 0 ? m_buddyList.FindByAddress(packet) : nullptr;
+    CMessengerApp* app = CMessengerApp::Current();
+    CChatDlg* chat = app != nullptr ? app->OpenChatWindow(buddy, 0, 0, 0, nullptr) : nullptr;
+    if (chat == nullptr) return 0;
+    if (!chat->IsInitialized())
+        chat->Attach(m_pMsgManager, &m_buddyList, m_pSettings, m_pMessageHook, nullptr, m_pFileShareManager);
+    chat->TakeReceivedMessage(m_pMsgManager, &m_buddyList, m_pSettings, m_pMessageHook, packet);
+
+    const CSettings& settings = *m_pSettings;
+    const DWORD command = packet->command;
+    const Notification choice = NotificationFor(settings, *buddy);
+    m_strSoundFile = choice.soundFile;
+
+    const BOOL absent = settings.ABSENCECHECK_STR > 0;
+    const BOOL keepHidden = choice.noPopup != 0 || (settings.ABSENCENONPOPUP_STR != 0 && absent);
+    const BOOL filesPopUp = (command & IPMSG_FILEATTACHOPT) != 0 && choice.filePopup != 0 && !absent;
+    const BOOL showTip = settings.MsgShowTipWnd != 0 && !IsQuietAutomaticMessage(command) && keepHidden &&
+                         !filesPopUp && !chat->isVisible();
+    if (!chat->ShowRecvMessage(packet, choice.blockSpam, showTip)) return 0;
+    if (IsQuietAutomaticMessage(command)) return 0;
+
+    if (choice.sound != 0) PlayNotifySound(1);
+    if (!keepHidden || filesPopUp || chat->isVisible())
+        chat->ShowAndActivate(FALSE);
+    else
+        QueuePendingWindow(chat, 0);
+    return 1;
+}
+
+void CBuddyPanelDlg::LogDivertedMessage(const BuddyRecord& buddy, const std::string& text,
+                                        BOOL multiRecipient)
+{
+    CMessengerApp* app = CMessengerApp::Current();
+    if (app == nullptr) return;
+    const std::string header =
+        std::string(buddy.displayName) + " " + CurrentTimeOfDay() + (multiRecipient ? " (多人发送)" : "");
+    const std::string line = "  " + ShownText(buddy, text) + "\n";
+    std::string tagged = "  " + text + "\n";
+    ChatFont textFont;
+    ParseFontTag(&textFont, tagged);
+    ChatFont headerFont = DefaultChatFont();
+    headerFont.color = kDivertedLogColour;
+    app->LogChatEntry(buddy, buddy.displayName, buddy.peerGroup, buddy.identity, headerFont, header + "\n",
+                      textFont, line);
+}
+
+void CBuddyPanelDlg::ShowDivertedMessageNotice(const BuddyRecord& buddy, const std::string& text,
+                                               BOOL multiRecipient)
+{
+    const CMessengerApp* app = CMessengerApp::Current();
+    if (app == nullptr || app->m_pMainWnd == nullptr || GetSafeHwnd() == nullptr) return;
+    const std::string shown = ShownText(buddy, text);
+    std::string notice = std::string("发送人:") + buddy.displayName + "(" + buddy.hostName + ")\r\n发送内容" +
+                         (multiRecipient ? kMultiRecipientMark : "") + ":" + shown + "\r\n";
+    AddNotice(buddy.displayName, notice, FALSE, TRUE, BuddyNoticeLink(buddy), BuddyNoticeIcon(buddy), "", 0,
+              0, m_pSettings->InfoDelayTime[kMessageNoticeLifetimeIndex]);
+}

@@ -1,0 +1,51 @@
+#pragma once
+// A chat window that records what the engine hands it, registered with the application for the
+// buddy at the packet's address so that the engine finds it.
+#include "chat/chat_dlg.h"
+#include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/messenger_app.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+class RecordingChat : public CChatDlg {
+public:
+    BOOL ShowRecvMessage(const MsgPacket* packet, BOOL blockSpam, BOOL showTip) override
+    {
+        shown.push_back({packet->command, blockSpam, showTip});
+        return acceptMessages;
+    }
+    BOOL ShowAndActivate(BOOL) override
+    {
+        ++activations;
+        return 1;
+    }
+    void AddNoticeLine(const std::string& text, BOOL show, COLORREF colour) override
+    {
+        lines.push_back(text);
+        EXPECT_FALSE(show);
+        EXPECT_EQ(colour, kNoticeLineColor);
+    }
+
+    struct Shown {
+        DWORD command;
+        BOOL blockSpam, showTip;
+    };
+    std::vector<Shown> shown;
+    int activations = 0;
+    std::vector<std::string> lines;
+    BOOL acceptMessages = TRUE;
+};
+
+// Registers a recording chat window for the listed buddy at host; the application deletes it.
+inline RecordingChat* OpenRecordingChat(CMessengerApp& app, CBuddyPanelDlg& panel, const HostId& host)
+{
+    BuddyRecord* buddy = panel.m_buddyList.FindByAddress(&host);
+    EXPECT_NE(buddy, nullptr);
+    auto* chat = new RecordingChat;
+    chat->AddPeer(buddy);
+    app.m_chatWindows.AddHead(chat);
+    return chat;
+}

@@ -1,0 +1,104 @@
+#include "chat_window_recorder.h"
+#include "engine_panel_fixture.h"
+#include "mainwnd/messenger_app.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr DWORD kReadMsg = 0x30;
+constexpr DWORD kAnsReadMsg = 0x32;
+constexpr DWORD kReadCheck = 0x100000;
+
+class ReceiptsTest : public EnginePanelTest {
+protected:
+    void SetUp() override
+    {
+        EnginePanelTest::SetUp();
+        settings.OPENCHECK_STR = 1;
+        settings.OPenMsgTip = 1;
+        settings.InfoDelayTime[3] = 6;
+    }
+    void TearDown() override
+    {
+        app.DeleteChatWindows();
+        EnginePanelTest::TearDown();
+    }
+    MsgPacket ReadNotice(DWORD options = 0)
+    {
+        MsgPacket packet = PacketFrom("li", "LIPC", "198.18.0.7", kReadMsg | options, "");
+        packet.packetNumber = 4711;
+        return packet;
+    }
+    void AddSender()
+    {
+        const MsgPacket entry = PacketFrom("li", "LIPC", "198.18.0.7", 0x03, "小李", "研发部");
+        panel->OnAnsEntry(&entry);
+    }
+
+    CMessengerApp app;
+};
+
+TEST_F(ReceiptsTest, ReadNoticeAskingForAnAnswerIsAnsweredEvenWhenNothingElseHappens)
+{
+    settings.OPENCHECK_STR = 0;
+    const MsgPacket packet = ReadNotice(kReadCheck);
+    panel->OnMessageReply(&packet);  // the sender is not even listed
+    const auto sent = TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].second.command & 0xFF, kAnsReadMsg);
+    EXPECT_STREQ(sent[0].second.data, "4711");
+    EXPECT_TRUE(panel->notices.empty());
+    EXPECT_TRUE(app.m_pendingChatLog.empty());
+}
+
+TEST_F(ReceiptsTest, ReadNoticeGoesToTheOpenChatWindowOrTheLogWithANotice)
+{
+    AddSender();
+    const MsgPacket packet = ReadNotice();
+    panel->OnMessageReply(&packet);
+    ASSERT_EQ(app.m_pendingChatLog.size(), 1u);  // no window: the log, whether saving is on or not
+    EXPECT_TRUE(app.m_pendingChatLog[0].text.starts_with("消息已打开("));
+    EXPECT_EQ(app.m_pendingChatLog[0].groupName, "研发部");
+    EXPECT_EQ(app.m_pendingChatLog[0].font.color, kNoticeLineColor);
+    ASSERT_EQ(panel->notices.size(), 1u);
+    EXPECT_EQ(panel->notices[0].title, "消息打开通知");
+    EXPECT_TRUE(panel->notices[0].text.starts_with("小李(LIPC)已打开您的消息.\r\n消息打开时间:"));
+    EXPECT_EQ(panel->notices[0].lifetime, 6);
+    ASSERT_EQ(panel->pluginMessages.size(), 1u);
+    EXPECT_TRUE(panel->pluginMessages[0][2].starts_with("[系统]消息已打开("));
+
+    settings.OPenMsgTip = 0;
+    RecordingChat* chat = OpenRecordingChat(app, *panel, packet);
+    panel->OnMessageReply(&packet);
+    ASSERT_EQ(chat->lines.size(), 1u);
+    EXPECT_TRUE(chat->lines[0].starts_with("消息已打开("));
+    EXPECT_EQ(panel->notices.size(), 1u);
+    EXPECT_EQ(app.m_pendingChatLog.size(), 1u);
+}
+
+TEST_F(ReceiptsTest, PluginsDivertReadNotices)
+{
+    struct Case {
+        long result;
+        size_t lines, notices, logEntries;
+    } const cases[] = {{-1, 0, 0, 0}, {-2, 0, 0, 1}, {-3, 0, 1, 0}, {-4, 0, 1, 1}, {7, 1, 1, 0}};
+    AddSender();
+    const MsgPacket packet = ReadNotice();
+    RecordingChat* chat = OpenRecordingChat(app, *panel, packet);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.result);
+        panel->pluginResult = c.result;
+        chat->lines.clear();
+        panel->notices.clear();
+        app.m_pendingChatLog.clear();
+        panel->OnMessageReply(&packet);
+        EXPECT_EQ(chat->lines.size(), c.lines);
+        EXPECT_EQ(panel->notices.size(), c.notices);
+        EXPECT_EQ(app.m_pendingChatLog.size(), c.logEntries);
+    }
+}
+
+}  // namespace

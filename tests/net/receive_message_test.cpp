@@ -1,0 +1,256 @@
+#include "chat_window_recorder.h"
+#include "engine_panel_fixture.h"
+#include "mainwnd/messenger_app.h"
+#include "net/engine_timers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr DWORD kSendMsg = 0x20;
+constexpr DWORD kMultiRecipient = 0x800;
+constexpr DWORD kNoLog = 0x20000;
+constexpr DWORD kFilesAttached = 0x200000;
+constexpr DWORD kAutomatic = 0x8000000;
+constexpr char kTagged[] = "你好{/font;-12 0 0 0 700 0 0 0 134 0 16 0 32 宋体 255;}";
+
+class ReceiveMessageTest : public EnginePanelTest {
+protected:
+    void SetUp() override
+    {
+        EnginePanelTest::SetUp();
+        app.m_pMainWnd = nullptr;
+        panel->passMessagesOn = true;
+        settings.NOBEEP_STR = 1;
+        std::strcpy(settings.SOUNDFILE_STR, "/sounds/msg.wav");
+    }
+    void TearDown() override
+    {
+        app.DeleteChatWindows();
+        EnginePanelTest::TearDown();
+    }
+
+    MsgPacket Message(DWORD options, const char* text = kTagged, int level = 4)
+    {
+        return PacketFrom("li", "LIPC", "198.18.0.7", kSendMsg | options, text, nullptr, "AABBCCDDEE07",
+                          level);
+    }
+    // The sender in the host list with a recording chat window.
+    RecordingChat* KnownSenderWithChat(int level = 4)
+    {
+        const MsgPacket entry =
+            PacketFrom("li", "LIPC", "198.18.0.7", 0x03, "小李", "研发部", "AABBCCDDEE07", level);
+        panel->OnAnsEntry(&entry);
+        return OpenRecordingChat(app, *panel, entry);
+    }
+
+    CMessengerApp app;
+};
+
+TEST_F(ReceiveMessageTest, MessageFromAnUnknownSenderRegistersItAndReachesANewHiddenChatWindow)
+{
+    const MsgPacket packet = Message(0);
+    EXPECT_EQ(panel->OnRecvMessage(&packet), 1);
+
+    BuddyRecord* buddy = panel->m_buddyList.FindByAddress(&packet);
+    ASSERT_NE(buddy, nullptr);
+    EXPECT_STREQ(buddy->displayName, "li");
+    CChatDlg* chat = app.OpenChatWindow(buddy, 0, 3, 0, nullptr);
+    ASSERT_NE(chat, nullptr);
+    // Attached to the engine before it took the packet.
+    EXPECT_EQ(chat->m_pMsgManager, panel->m_pMsgManager);
+    // The window keeps the packet as it arrived, font tag included.
+    EXPECT_STREQ(chat->m_recvPacket.data, kTagged);
+}
+
+TEST_F(ReceiveMessageTest, PluginsSeeTheTextWithoutTheTagAndTheMultiRecipientMark)
+{
+    KnownSenderWithChat();
+    const MsgPacket packet = Message(kMultiRecipient);
+    panel->OnRecvMessage(&packet);
+    ASSERT_EQ(panel->pluginMessages.size(), 1u);
+    EXPECT_EQ(panel->pluginMessages[0][0], "小李");
+    EXPECT_EQ(panel->pluginMessages[0][1], "研发部");  // the peer's own group stands for 我的好友
+    EXPECT_EQ(panel->pluginMessages[0][2], "你好(多人发送)");
+    EXPECT_EQ(panel->pluginMessages[0][3], std::string(kTagged).substr(std::strlen("你好")));
+
+    // A plain IPMSG sender's text stays whole, tag and all.
+    panel->pluginMessages.clear();
+    KnownSenderWithChat(0);
+    const MsgPacket plain = Message(0, kTagged, 0);
+    panel->OnRecvMessage(&plain);
+    ASSERT_EQ(panel->pluginMessages.size(), 1u);
+    EXPECT_EQ(panel->pluginMessages[0][2], kTagged);
+    EXPECT_EQ(panel->pluginMessages[0][3], "");
+}
+
+TEST_F(ReceiveMessageTest, PopUpQueueAndNoticeFollowTheSettings)
+{
+    struct Case {
+        int noPopup, absenceNoPopup, absent, filePopup;
+        DWORD options;
+        bool visible;
+        bool popsUp, queued, showTip;
+    } const cases[] = {
+        {0, 0, 0, 0, 0, false, true, false, false},
+        {1, 0, 0, 0, 0, false, false, true, true},
+        {0, 1, 1, 0, 0, false, false, true, true},
+        {0, 1, 0, 0, 0, false, true, false, false},
+        {1, 0, 0, 1, kFilesAttached, false, true, false, false},
+        {1, 0, 0, 1, 0, false, false, true, true},
+        {1, 0, 1, 1, kFilesAttached, false, false, true, true},
+        {1, 0, 0, 0, 0, true, true, false, false},
+    };
+    settings.MsgShowTipWnd = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "noPopup " << c.noPopup << " absenceNoPopup " << c.absenceNoPopup
+                                        << " absent " << c.absent << " options " << c.options);
+        settings.NOPOPUPCHECK_STR = c.noPopup;
+        settings.ABSENCENONPOPUP_STR = c.absenceNoPopup;
+        settings.ABSENCECHECK_STR = c.absent;
+        settings.FilePopup = c.filePopup;
+        RecordingChat* chat = KnownSenderWithChat();
+        chat->setVisible(c.visible);
+        panel->m_pendingWindows.clear();
+        panel->m_pendingKinds.clear();
+        panel->m_pendingCounts.clear();
+
+        const MsgPacket packet = Message(c.options);
+        EXPECT_EQ(panel->OnRecvMessage(&packet), 1);
+        ASSERT_EQ(chat->shown.size(), 1u);
+        EXPECT_EQ(chat->shown[0].showTip, c.showTip);
+        EXPECT_EQ(chat->activations, c.popsUp ? 1 : 0);
+        EXPECT_EQ(panel->m_pendingWindows.size(), c.queued ? 1u : 0u);
+        chat->hide();
+        app.DeleteChatWindows();
+    }
+}
+
+TEST_F(ReceiveMessageTest, ASecondMessageForAQueuedWindowRaisesItsCountAndTheTrayBlinks)
+{
+    settings.NOPOPUPCHECK_STR = 1;
+    RecordingChat* chat = KnownSenderWithChat();
+    const MsgPacket packet = Message(0);
+    panel->OnRecvMessage(&packet);
+    panel->OnRecvMessage(&packet);
+    ASSERT_EQ(panel->m_pendingWindows.size(), 1u);
+    EXPECT_EQ(panel->m_pendingWindows[0], chat);
+    EXPECT_EQ(panel->m_pendingKinds[0], 0);
+    EXPECT_EQ(panel->m_pendingCounts[0], 2);
+    EXPECT_EQ(panel->m_nBlinkTimer, kUnreadBlinkTimer);
+}
+
+TEST_F(ReceiveMessageTest, SoundFollowsTheSenderGroupAndAutomaticMessagesStayQuiet)
+{
+    settings.MemberGroups.resize(2);
+    settings.groupNameIndex["同事"] = "1";
+    BuddyGroupRecord& group = settings.MemberGroups[1];
+    group.ownSound = 1;
+    std::strcpy(group.soundFile, "/sounds/team.wav");
+    KnownSenderWithChat();
+    const MsgPacket packet = Message(0);
+    std::strcpy(panel->m_buddyList.FindByAddress(&packet)->localGroup, "同事");
+    settings.NOPOPUPCHECK_STR = 0;
+    group.sound = 0;
+    panel->OnRecvMessage(&packet);
+    EXPECT_TRUE(panel->sounds.empty());
+    group.sound = 1;
+    panel->OnRecvMessage(&packet);
+    ASSERT_EQ(panel->sounds.size(), 1u);
+    EXPECT_EQ(panel->sounds[0], std::make_pair(1, std::string("/sounds/team.wav")));
+
+    group.ownSound = 0;
+    settings.NOPOPUPCHECK_STR = 1;
+    const MsgPacket automatic = Message(kAutomatic);
+    EXPECT_EQ(panel->OnRecvMessage(&automatic), 0);
+    EXPECT_EQ(panel->sounds.size(), 1u);
+    EXPECT_TRUE(panel->m_pendingWindows.empty());
+}
+
+TEST_F(ReceiveMessageTest, PluginResultsDropLogOrNoticeInsteadOfTheWindow)
+{
+    struct Case {
+        long result;
+        const char* text;
+        DWORD options;
+        size_t logEntries, notices;
+        int windowShows;
+    } const cases[] = {
+        {-1, kTagged, 0, 0, 0, 0},
+        {-2, kTagged, 0, 2, 0, 0},
+        {-2, "", 0, 0, 0, 0},
+        {-3, kTagged, 0, 0, 1, 0},
+        {-4, kTagged, 0, 2, 1, 0},
+        {5, kTagged, 0, 0, 0, 1},
+        {-1, kTagged, kFilesAttached, 0, 0, 1},  // a message offering files is not shown to the plug-ins
+    };
+    CMainDlg* anyMainWindow = reinterpret_cast<CMainDlg*>(&app);  // only its presence is read
+    app.m_pMainWnd = anyMainWindow;
+    app.SetSaveChatLog(TRUE);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "result " << c.result << " options " << c.options);
+        RecordingChat* chat = KnownSenderWithChat();
+        panel->pluginResult = c.result;
+        panel->notices.clear();
+        app.m_pendingChatLog.clear();
+
+        const MsgPacket packet = Message(c.options, c.text);
+        EXPECT_EQ(panel->OnRecvMessage(&packet), c.windowShows);
+        EXPECT_EQ(chat->shown.size(), static_cast<size_t>(c.windowShows));
+        EXPECT_EQ(app.m_pendingChatLog.size(), c.logEntries);
+        EXPECT_EQ(panel->notices.size(), c.notices);
+        app.DeleteChatWindows();
+    }
+    app.m_pMainWnd = nullptr;
+
+    // The log has the header in the blue log font and the text without its tag in the tag's font.
+    panel->pluginResult = -4;
+    KnownSenderWithChat();
+    app.m_pendingChatLog.clear();
+    const MsgPacket packet = Message(kMultiRecipient);
+    panel->OnRecvMessage(&packet);
+    ASSERT_EQ(app.m_pendingChatLog.size(), 2u);
+    EXPECT_TRUE(app.m_pendingChatLog[0].text.starts_with("小李 "));
+    EXPECT_TRUE(app.m_pendingChatLog[0].text.ends_with(" (多人发送)\n"));
+    EXPECT_EQ(app.m_pendingChatLog[0].font.color, 0xFF0000u);
+    EXPECT_EQ(app.m_pendingChatLog[1].text, "  你好\n");
+    EXPECT_EQ(app.m_pendingChatLog[1].font.lfWeight, 700);
+    EXPECT_EQ(app.m_pendingChatLog[1].font.color, 255u);
+}
+
+TEST_F(ReceiveMessageTest, NoticeForADivertedMessageNamesTheSender)
+{
+    app.m_pMainWnd = reinterpret_cast<CMainDlg*>(&app);
+    settings.InfoDelayTime[7] = 9;
+    panel->pluginResult = -3;
+    KnownSenderWithChat();
+    const MsgPacket packet = Message(kMultiRecipient);
+    panel->OnRecvMessage(&packet);
+    app.m_pMainWnd = nullptr;
+    ASSERT_EQ(panel->notices.size(), 1u);
+    EXPECT_EQ(panel->notices[0].title, "小李");
+    EXPECT_EQ(panel->notices[0].text, "发送人:小李(LIPC)\r\n发送内容(多人发送):你好\r\n");
+    EXPECT_EQ(panel->notices[0].icon, 4);
+    EXPECT_EQ(panel->notices[0].lifetime, 9);
+}
+
+TEST_F(ReceiveMessageTest, APeersDecryptionFailureAnswerAndARefusedWindowGoNowhere)
+{
+    RecordingChat* chat = KnownSenderWithChat();
+    const MsgPacket failure = Message(kNoLog, "(自动回复)解密错误，请检查版本号是否一致!");
+    EXPECT_EQ(panel->OnRecvMessage(&failure), 0);
+    EXPECT_TRUE(chat->shown.empty());
+    EXPECT_TRUE(panel->pluginMessages.empty());
+
+    chat->acceptMessages = FALSE;  // a spam rule blocked it
+    const MsgPacket packet = Message(0);
+    EXPECT_EQ(panel->OnRecvMessage(&packet), 0);
+    EXPECT_EQ(chat->shown.size(), 1u);
+    EXPECT_TRUE(panel->sounds.empty());
+    EXPECT_EQ(chat->activations, 0);
+}
+
+}  // namespace
