@@ -1,10 +1,14 @@
 #include "chat_window_recorder.h"
 #include "engine_panel_fixture.h"
 #include "mainwnd/messenger_app.h"
+#include "net/send_job_wnd.h"
+#include "platform/message_box.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -23,6 +27,9 @@ protected:
     }
     void TearDown() override
     {
+        SetPromptScript({});
+        while (ListNode* node = panel->m_sendJobs.GetTail())
+            panel->DeleteFinishedJob(static_cast<CSendJobWnd*>(node));
         app.DeleteChatWindows();
         EnginePanelTest::TearDown();
     }
@@ -32,10 +39,39 @@ protected:
         packet.packetNumber = 4711;
         return packet;
     }
-    void AddSender()
+    MsgPacket AddSender()
     {
         const MsgPacket entry = PacketFrom("li", "LIPC", "198.18.0.7", 0x03, "小李", "研发部");
         panel->OnAnsEntry(&entry);
+        return entry;
+    }
+    // The sender's own chat window, which has sent it a plain message and waits for the receipt.
+    RecordingChat* ChatAwaitingReceipt(const MsgPacket& sender)
+    {
+        RecordingChat* chat = OpenRecordingChat(app, *panel, sender);
+        chat->m_peers.front()->optionBits = 0;
+        chat->CreateWindowHandle();
+        chat->Attach(manager.get(), &panel->m_buddyList, &settings, nullptr, nullptr, nullptr);
+        EXPECT_TRUE(chat->SendChatMessage("hi", 0, FALSE, FALSE, FALSE));
+        return chat;
+    }
+    // A running send job with the listed sender as its one recipient.
+    CSendJobWnd* JobAwaitingReceipt(const MsgPacket& sender)
+    {
+        auto* job = new CSendJobWnd;
+        job->CreateWindowHandle();
+        job->Prepare(manager.get(), &panel->m_buddyList, &settings, nullptr, nullptr, nullptr,
+                     panel->GetSafeHwnd());
+        panel->m_sendJobs.AddHead(job);
+        job->AddRecipient(panel->m_buddyList.FindByAddress(&sender));
+        job->CreateRecipientStates(1);
+        job->m_nFinishedHalves = 1;
+        EXPECT_TRUE(job->SendText("hi", FALSE, FALSE, FALSE, FALSE));
+        return job;
+    }
+    void DeliverFromSender(DWORD command, const std::string& body, long number)
+    {
+        Deliver(Datagram(command, 4, "AABBCCDDEE01", body, number), "198.18.0.7");
     }
 
     CMessengerApp app;
@@ -99,6 +135,59 @@ TEST_F(ReceiptsTest, PluginsDivertReadNotices)
         EXPECT_EQ(panel->notices.size(), c.notices);
         EXPECT_EQ(app.m_pendingChatLog.size(), c.logEntries);
     }
+}
+
+TEST_F(ReceiptsTest, OneReceiptConfirmsBothTheChatWindowAndTheSendJobThatWaitForIt)
+{
+    const MsgPacket sender = AddSender();
+    RecordingChat* chat = ChatAwaitingReceipt(sender);
+    CSendJobWnd* job = JobAwaitingReceipt(sender);
+    ASSERT_NE(chat->m_nPacketNo, job->m_nPacketNo);
+
+    DeliverFromSender(0x21, std::to_string(job->m_nPacketNo - 1), 900);  // an older message's receipt
+    EXPECT_FALSE(chat->AllRecipientsAcknowledged());
+    EXPECT_FALSE(job->AllRecipientsAcknowledged());
+    DeliverFromSender(0x21, "", 901);  // an empty number confirms whatever waits
+    EXPECT_TRUE(chat->AllRecipientsAcknowledged());
+    EXPECT_TRUE(job->AllRecipientsAcknowledged());
+    EXPECT_TRUE(panel->notices.empty());
+}
+
+TEST_F(ReceiptsTest, AbsenceAnswerIsShownOnlyWhenAwaitedAndWithinTheBoxLimit)
+{
+    std::vector<PromptRecord> boxes;
+    SetPromptScript([&](const PromptRecord& box) {
+        boxes.push_back(box);
+        return IDOK;
+    });
+    const MsgPacket sender = AddSender();
+    DeliverFromSender(0x51, "开会中", 900);  // nobody asked
+    EXPECT_TRUE(boxes.empty());
+
+    JobAwaitingReceipt(sender);
+    DeliverFromSender(0x51, "开会中", 901);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "开会中");
+    EXPECT_EQ(boxes[0].caption.find('('), std::string::npos);
+    EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK));
+
+    settings.RECVMAXNT_STR = 0;
+    JobAwaitingReceipt(sender);
+    DeliverFromSender(0x51, "开会中", 902);
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
+TEST_F(ReceiptsTest, ARepeatedReadNoticeIsAnsweredAgainButShownOnce)
+{
+    AddSender();
+    for (int copy = 0; copy < 2; ++copy)
+        DeliverFromSender(0x30 | kReadCheck, "", 4711);
+    const auto sent = TakeSent();
+    ASSERT_EQ(sent.size(), 2u);
+    for (const auto& [datagram, packet] : sent)
+        EXPECT_EQ(packet.command & 0xFF, kAnsReadMsg);
+    EXPECT_EQ(panel->notices.size(), 1u);
+    EXPECT_EQ(app.m_pendingChatLog.size(), 1u);
 }
 
 }  // namespace
