@@ -59,6 +59,7 @@ CChatDlg* CMessengerApp::OpenChatWindow(BuddyRecord* buddy, int reserved, int sh
         showMode = createMode == 1 ? kShowNone : kShow;
     }
     auto* chat = new CChatDlg();
+    chat->CreateWindowHandle();  // its timers and posted messages need it
     chat->AddPeer(buddy);
     chat->setWindowTitle(GbkToQString(ChatTitle(*buddy)));
     m_chatWindows.AddHead(chat);

@@ -7,6 +7,7 @@
 #include "common/settings.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/messenger_app.h"
+#include "mainwnd/received_message_dump.h"
 #include "net/buddy_notice.h"
 #include "net/font_tag.h"
 #include "net/packet.h"
@@ -145,6 +146,8 @@ int CBuddyPanelDlg::HandRecvMessageToChat(const MsgPacket* packet)
     if (!chat->IsInitialized())
         chat->Attach(m_pMsgManager, &m_buddyList, m_pSettings, m_pMessageHook, nullptr, m_pFileShareManager);
     chat->TakeReceivedMessage(m_pMsgManager, &m_buddyList, m_pSettings, m_pMessageHook, packet);
+    AppendReceivedMessageDump(chat->m_recvPacket.address, chat->m_recvPacket.command, chat->m_bRecvReadable,
+                              chat->m_recvPacket.data);
 
     const CSettings& settings = *m_pSettings;
     const DWORD command = packet->command;
