@@ -26,6 +26,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 
 import ipmsg_peer
 
@@ -158,6 +159,17 @@ def _install_cleanup():
         for signum in (signal.SIGTERM, signal.SIGHUP):
             if signal.getsignal(signum) == signal.SIG_DFL:
                 signal.signal(signum, _on_signal)
+
+
+def wait_until(predicate, timeout, what):
+    """The first true value of predicate(), polled until the timeout; TimeoutError names `what`."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.05)
+    raise TimeoutError(f"no {what} within {timeout} s")
 
 
 class Process:

@@ -6,7 +6,8 @@
 - the send host (send_host.cpp, the engine with one chat window) enciphers a message for a tovik
   after the key exchange; tovik reads it and its receipt ends the sender's wait;
 - the send host gives a plain IPMSG peer plain GBK text with a receipt request, and the peer's
-  receipt ends the wait.
+  receipt ends the wait;
+- a restarted tovik answers key requests with the same public key.
 
 What tovik hands its chat windows is read from the file that TOVIK_RECEIVED_MESSAGE_DUMP names."""
 
@@ -20,7 +21,8 @@ import netlab  # noqa: E402
 from ipmsg_peer import ANSENTRY, BR_ENTRY, ENCRYPTOPT, SENDCHECKOPT, SENDMSG  # noqa: E402
 
 READMSG, ANSREADMSG, READCHECKOPT = 0x30, 0x32, 0x100000
-GETPUBKEY = 0x72
+GETPUBKEY, ANSPUBKEY = 0x72, 0x73
+RSA_CAPABILITIES = b"21003"
 SEND_HOST_CONFIRMED = 0
 
 
@@ -36,16 +38,6 @@ def read_messages(path):
         address, command, readable, text = line.split("\t", 3)
         result.append((address, int(command), readable == "1", text.replace("\\r", "\r").replace("\\n", "\n")))
     return result
-
-
-def wait_until(predicate, timeout, what):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.05)
-    raise TimeoutError(f"no {what} within {timeout} s")
 
 
 def message_from(path, address):
@@ -65,6 +57,12 @@ class ReceiveMessage(unittest.TestCase):
                           env={"QT_QPA_PLATFORM": "offscreen"})
         return sender.wait(timeout=30)
 
+    def public_key(self, peer, host):
+        asked = time.monotonic()
+        peer.send(host.address, GETPUBKEY, RSA_CAPABILITIES)
+        return peer.wait_command(ANSPUBKEY, source=host.address, timeout=5,
+                                 where=lambda packet: packet.received_at > asked).text
+
     def test_messages_and_receipts_between_programs(self):
         with netlab.Lan() as lan:
             a, b, c = lan.add_host("a"), lan.add_host("b"), lan.add_host("c")
@@ -78,7 +76,7 @@ class ReceiveMessage(unittest.TestCase):
             # (lines end in LF on the wire, CR LF inside the program).
             number = carol.send_message(a.address, "你好，世界\n第二行")
             carol.wait_receipt(number, timeout=5)
-            address, command, readable, text = wait_until(lambda: message_from(dump, c.address), 5,
+            _, command, readable, text = netlab.wait_until(lambda: message_from(dump, c.address), 5,
                                                           "carol's message in a's chat window")
             self.assertEqual(command & 0xFF, SENDMSG)
             self.assertTrue(command & SENDCHECKOPT)
@@ -93,7 +91,7 @@ class ReceiveMessage(unittest.TestCase):
             # Another program's enciphered message: key exchange, readable at a, receipt to the sender.
             self.assertEqual(self.send_from_host(b, a.address, "密文测试 secret"), SEND_HOST_CONFIRMED,
                              b.processes[-1].errors())
-            address, command, readable, text = wait_until(lambda: message_from(dump, b.address), 5,
+            _, command, readable, text = netlab.wait_until(lambda: message_from(dump, b.address), 5,
                                                           "b's message in a's chat window")
             self.assertTrue(command & ENCRYPTOPT, hex(command))
             self.assertTrue(readable)
@@ -108,6 +106,16 @@ class ReceiveMessage(unittest.TestCase):
             self.assertTrue(received.text.startswith("纯文本 plain"), received.text)
             self.assertFalse([p for p in carol.received if p.source[0] == b.address and p.mode == GETPUBKEY],
                              "a key request went to a plain client")
+
+            # The key pair outlives a restart.
+            key = self.public_key(carol, a)
+            self.assertRegex(key, r"^[0-9A-F]+:[0-9A-F]+-[0-9a-fA-F]{128,}$")
+            self.assertEqual(a.processes[0].stop(grace=5), 0, a.processes[0].errors())
+            restarted = time.monotonic()
+            self.start_tovik(a)
+            carol.wait_command(BR_ENTRY, source=a.address, timeout=10,
+                               where=lambda packet: packet.received_at > restarted)
+            self.assertEqual(self.public_key(carol, a), key)
 
 
 if __name__ == "__main__":

@@ -32,16 +32,6 @@ def read_hosts(path):
     return {fields[0]: dict(zip(names, fields)) for fields in (line.split("\t") for line in lines)}
 
 
-def wait_until(predicate, timeout, what):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.05)
-    raise TimeoutError(f"no {what} within {timeout} s")
-
-
 def extended_fields(packet):
     """Icon, status and MAC text of a header written by the program ("1_qzh4_icon#status#mac#...")."""
     extended = packet.version.split("_qzh", 1)[1].split("_", 1)[1].split("#")
@@ -69,7 +59,7 @@ class TwoInstances(unittest.TestCase):
 
             # Each lists the other with the fields its header carried, within the answer delay.
             for me, other in ((a, b), (b, a)):
-                listed = wait_until(lambda: read_hosts(dumps[me.label]).get(other.address), 5,
+                listed = netlab.wait_until(lambda: read_hosts(dumps[me.label]).get(other.address), 5,
                                     f"{other.label} in {me.label}'s host list")
                 icon, status, mac = extended_fields(entries[other.label])
                 self.assertEqual((listed["user"], listed["host"], listed["display"]), (user, other.label, user))
@@ -85,7 +75,7 @@ class TwoInstances(unittest.TestCase):
                 self.assertTrue(answer.valid)
                 self.assertEqual(int(answer.version.split("_", 1)[0]), 1)
                 self.assertEqual((answer.user, answer.host, answer.text), (user, host.label, user))
-                listed = wait_until(lambda: read_hosts(dumps[host.label]).get(c.address), 5, "carol")
+                listed = netlab.wait_until(lambda: read_hosts(dumps[host.label]).get(c.address), 5, "carol")
                 self.assertEqual((listed["user"], listed["host"], listed["level"]), ("carol", "c", "0"))
 
             # Information requests of IPMSG are answered with their fixed texts.
@@ -104,7 +94,7 @@ class TwoInstances(unittest.TestCase):
             self.assertEqual(programs["b"].stop(grace=5), 0, programs["b"].errors())
             exits = [p for p in carol.received if p.mode == BR_EXIT and p.source[0] == b.address]
             self.assertTrue(exits, "no exit from b")
-            wait_until(lambda: b.address not in read_hosts(dumps["a"]), 5, "b's removal from a's list")
+            netlab.wait_until(lambda: b.address not in read_hosts(dumps["a"]), 5, "b's removal from a's list")
             self.assertIn(c.address, read_hosts(dumps["a"]))
             self.assertEqual(programs["a"].stop(grace=5), 0, programs["a"].errors())
 
