@@ -38,6 +38,10 @@ struct SettingsLinks {
     std::function<void(CByteBuffer& stream)> loadPluginConfig;
     std::function<void(CByteBuffer& stream)> savePluginConfig;
 
+    // Load: the stored reminder and day-note maps (CLOCK_STR, PLAN_STR), handed over once read.
+    std::function<void(const std::map<std::string, std::string>& clocks,
+                       const std::map<std::string, std::string>& plans)>
+        loadScheduleMaps;
     // The schedule panel's reminder and day-note maps; false while there is no schedule panel.
     std::function<bool(std::map<std::string, std::string>& clocks, std::map<std::string, std::string>& plans)>
         scheduleMaps;

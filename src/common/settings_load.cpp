@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,7 @@ constexpr SkinColours kWeekdaySkins[7] = {
 
 // Sub-keys that belong to the schedule panel, which reads them after the settings: a reset keeps them.
 constexpr const char* kScheduleKeys[] = {"CLOCK_STR", "PLAN_STR"};
+constexpr std::size_t kScheduleTextSize = 8192;
 
 void ApplySkin(CSettings& settings, const SkinColours& skin)
 {
@@ -100,6 +102,27 @@ void ReadPluginConfig(CConfigStore& store)
     links.loadPluginConfig(stream);
 }
 
+// The schedule's two maps, read only for a receiver: values are entries of one key each.
+void ReadScheduleMaps(CConfigStore& store)
+{
+    const SettingsLinks& links = GetSettingsLinks();
+    if (!links.loadScheduleMaps) return;
+    std::map<std::string, std::string> clocks, plans;
+    for (const auto& [key, entries] :
+         {std::pair{kScheduleKeys[0], &clocks}, std::pair{kScheduleKeys[1], &plans}}) {
+        if (!store.OpenKey(key, FALSE)) continue;
+        char name[256];
+        std::vector<char> text(kScheduleTextSize);
+        for (int index = 0; store.EnumValue(index, name, sizeof name); ++index) {
+            // An XML item is read where the enumeration stands; a registry value by its name.
+            if (store.GetString(name, text.data(), static_cast<int>(text.size()), TRUE))
+                (*entries)[name] = text.data();
+        }
+        store.CloseKey();
+    }
+    links.loadScheduleMaps(clocks, plans);
+}
+
 // A sub-key DEBUG_STR asks for the registry settings to be cleared once: every sub-key (the marker
 // among them) and every value is deleted. The caller writes back what was loaded.
 bool ClearRegistryOnRequest(CConfigStore& store)
@@ -155,6 +178,7 @@ void CSettings::Load()
         ReadKeyStore(store, *this);
         ReadTableBlobs(store, *this);
         ReadPluginConfig(store);
+        ReadScheduleMaps(store);
         cleared = !useXml && ClearRegistryOnRequest(store);
     }
     // Until written back, the cleared values would live only in memory.

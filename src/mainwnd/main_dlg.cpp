@@ -1,37 +1,263 @@
 #include "mainwnd/main_dlg.h"
 
+#include "common/settings.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_window_tray.h"
+#include "mainwnd/messenger_app.h"
+#include "platform/text_encoding.h"
 
-#include <QVBoxLayout>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 
-CMainDlg::CMainDlg(QWidget* parent)
-    : QWidget(parent),
-      m_pBuddyPanel(std::make_unique<CBuddyPanelDlg>(this)),
-      m_pTrayHost(MakeMainDlgTrayHost(*this)),
-      m_pTray(std::make_unique<MainWindowTray>(*m_pTrayHost))
+#include <algorithm>
+#include <string>
+
+namespace {
+
+// The names the caption is made of.
+constexpr const char* kDisplayName = "Tovik";
+constexpr const char* kShortName = "TK";
+constexpr const char* kBuddyFolderCaption = "Tovik(在线人数)";
+constexpr const char* kGroupFolderCaption = "群 聊 天 室";
+constexpr const char* kScheduleFolderCaption = "日程安排提醒";
+constexpr DWORD kFolderBarFlags = 0x180;
+constexpr UINT kFolderBarId = 134;
+constexpr int kMinWidth = 210;
+constexpr int kMinHeight = 300;
+constexpr int kTaskbarHeight = 30;
+constexpr int kFrameWidth = 4;  // the strip of a window slid away at an edge that stays visible
+
+CSettings* SettingsOf(const CBuddyPanelDlg* panel)
+{
+    return panel != nullptr ? panel->m_pSettings : nullptr;
+}
+
+QWidget* MakePlaceholderFolder(QWidget* bar)
+{
+    auto* body = new QWidget(bar);
+    body->hide();
+    return body;
+}
+
+}  // namespace
+
+CMainDlg::CMainDlg(QWidget* parent) : CMainDlg(std::make_unique<CBuddyPanelDlg>(), parent)
 {
 }
 
-CMainDlg::~CMainDlg() = default;
+CMainDlg::CMainDlg(std::unique_ptr<CBuddyPanelDlg> panel, QWidget* parent)
+    : QWidget(parent),
+      m_pBuddyPanel(std::move(panel)),
+      m_pTrayHost(MakeMainDlgTrayHost(*this)),
+      m_pTray(std::make_unique<MainWindowTray>(*m_pTrayHost))
+{
+    setMinimumSize(kMinWidth, kMinHeight);
+}
+
+CMainDlg::~CMainDlg()
+{
+    DestroyWindow();
+}
+
+LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+        case WM_CREATE:
+            return OnCreate();
+        case WM_DESTROY:
+            m_pTray->TrayCommand(2, QIcon(), nullptr);
+            return 0;
+        case WM_TIMER:
+            if (wParam == kTrayRetryTimer && m_pTray->AddIcon(GetSafeHwnd())) KillTimer(kTrayRetryTimer);
+            return 0;
+        case WM_TRAY_NOTIFY:
+            return m_pTray->OnTrayNotify(wParam, lParam);
+        case WM_HIDE_TO_TRAY:
+            HideToTray();
+            return 0;
+        case WM_SHOW_MAIN_WINDOW:
+            ShowFromTray();
+            return 0;
+        case WM_COMMAND:
+            if ((wParam & 0xFFFF) == ID_APP_QUIT) QCoreApplication::quit();
+            if ((wParam & 0xFFFF) == ID_SHOW_MAIN_WINDOW) ShowFromTray();
+            return 0;
+        default:
+            return MessageWindow::WindowProc(message, wParam, lParam);
+    }
+}
+
+int CMainDlg::OnCreate()
+{
+    // Without a tray yet (the desktop is still starting) the icon is added once it appears.
+    if (!m_pTray->AddIcon(GetSafeHwnd())) SetTimer(kTrayRetryTimer, 2000);
+    // No taskbar button: the tray icon stands for the program.
+    setWindowFlag(Qt::Tool, true);
+    return 0;
+}
 
 BOOL CMainDlg::OnInitDialog()
 {
     CreateWindowHandle();
-    setWindowTitle(QStringLiteral("Tovik"));
+    setWindowTitle(GbkToQString(std::string(kDisplayName) + "(" + kShortName + ")---局域网即时通讯"));
     resize(260, 560);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_pBuddyPanel.get());
+    CreateFolders();
+
+    const CSettings* settings = SettingsOf(m_pBuddyPanel.get());
+    m_nHideMode = settings != nullptr ? settings->HideMode : 0;
+    const BOOL hidden = StartsHidden();
+    PlaceWindow(hidden);
+    if (CMessengerApp* app = CMessengerApp::Current()) app->m_pMainWnd = this;
+    // The window is slid away only where it slides out again on its own.
+    if (settings != nullptr && settings->AutoHideWnd != 0) ApplyDockAtStart();
+    if (settings != nullptr && (settings->StatusValue & 0x40) != 0)
+        m_pTray->UpdateStatusIcon(TRUE, TRUE, FALSE);
+    if (hidden) m_bHiddenToTray = TRUE;
+    return TRUE;
+}
+
+void CMainDlg::CreateFolders()
+{
+    m_bar.Create(WS_CHILD | WS_VISIBLE, RECT{}, this, kFolderBarId, kFolderBarFlags);
+    m_bar.SetOwner(GetSafeHwnd());
+    m_bar.m_animationDelay = 1;
+    m_bar.SetAnimationTickCount(200);
+    m_bar.SetFolderColors(0xE5B88F, 0xFAECD9, 0xFFFBDD, 0xFFFBDD);
+    if (const CSettings* settings = SettingsOf(m_pBuddyPanel.get()))
+        m_bar.SetFolderColors(settings->MainBarFrameColor, settings->MainBarLeftTopColor,
+                              settings->MainBarRightBtmColor, settings->MainBarRightBtm2Color);
+
+    m_pBuddyPanel->setParent(&m_bar);
+    m_pBuddyPanel->hide();
     m_pBuddyPanel->m_pMainDlg = this;
     // WM_CREATE starts the engine: socket notification and the entry broadcast.
     m_pBuddyPanel->CreateWindowHandle();
     m_pBuddyPanel->OnInitDialog();
-    show();
-    return TRUE;
+    m_bar.AddFolderBar(kBuddyFolderCaption, m_pBuddyPanel.get());
+    m_pGroupPanel = MakePlaceholderFolder(&m_bar);
+    m_bar.AddFolderBar(kGroupFolderCaption, m_pGroupPanel);
+    m_pSchedulePanel = MakePlaceholderFolder(&m_bar);
+    m_bar.AddFolderBar(kScheduleFolderCaption, m_pSchedulePanel);
+    m_bar.SetSelFolder(0);
+    m_bar.setGeometry(0, kFolderBarTop, width(), height() - kFolderBarTop);
+}
+
+BOOL CMainDlg::StartsHidden() const
+{
+    const CSettings* settings = SettingsOf(m_pBuddyPanel.get());
+    if (settings == nullptr) return FALSE;
+    const CMessengerApp* app = CMessengerApp::Current();
+    const BOOL autoStarted = app != nullptr && app->m_bAutoStart != 0;
+    return autoStarted ? settings->StartAutoMin != 0 : settings->DbClickAutoMin != 0;
+}
+
+void CMainDlg::PlaceWindow(BOOL hidden)
+{
+    const CSettings* settings = SettingsOf(m_pBuddyPanel.get());
+    int left = settings != nullptr ? settings->WndLeft : -1;
+    int top = settings != nullptr ? settings->WndTop : -1;
+    int w = settings != nullptr ? settings->WndWidth : -1;
+    int h = settings != nullptr ? settings->WndHeight : -1;
+    const QRect work = screen()->availableGeometry();
+    const int ownWidth = width();
+    const int ownHeight = height();
+    const int centredTop = work.top() + (work.height() - ownHeight) / 2;
+    // A dock edge places the window only where it is applied, with auto-hide on.
+    const BOOL docked = m_nHideMode != 0 && settings != nullptr && settings->AutoHideWnd != 0;
+    if (left < 0 && !docked) left = work.right() + 1 - ownWidth, w = ownWidth;
+    if (top < 0 && !docked) top = centredTop, h = ownHeight;
+    if (w < 0) w = ownWidth;
+    if (h < 0) h = ownHeight;
+    if (left + w > work.width() && !docked) left = work.right() + 1 - ownWidth, w = ownWidth;
+    if (top + h > work.height() && !docked) top = centredTop, h = ownHeight;
+    setGeometry(left, top, w, h);
+    if (settings != nullptr && settings->WndTopMost != 0) setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    setVisible(!hidden);
+    RecordWindowRect();
+}
+
+void CMainDlg::ApplyDockAtStart()
+{
+    const QRect screenRect = screen()->geometry();
+    const int w = width();
+    const int h = height();
+    QRect to;
+    switch (m_nHideMode) {
+        case 1:
+            to = QRect(x(), kFrameWidth - h, w, h);
+            break;
+        case 2:
+            to = QRect(x(), screenRect.height() - kFrameWidth, w, h);
+            break;
+        case 3:
+        case 4:
+            if (!m_bSideDocked) m_nDockHeight = h;
+            m_bSideDocked = TRUE;
+            to = QRect(m_nHideMode == 3 ? kFrameWidth - w : screenRect.width() - kFrameWidth, 0, w,
+                       screenRect.height() - kTaskbarHeight);
+            break;
+        default:
+            return;
+    }
+    m_bSlidAway = TRUE;
+    setGeometry(to);
 }
 
 BOOL CMainDlg::IsHiddenAtEdge() const
 {
-    return FALSE;
+    return m_bSlidAway;
+}
+
+void CMainDlg::HideToTray()
+{
+    m_bHiddenToTray = TRUE;
+    hide();
+}
+
+void CMainDlg::ShowFromTray()
+{
+    m_bHiddenToTray = FALSE;
+    if (m_bSlidAway) {
+        // Out of the edge in one step, to where the window last sat in full view.
+        m_bSlidAway = FALSE;
+        const QRect work = screen()->availableGeometry();
+        const int w = width();
+        const int h = m_bSideDocked ? m_nDockHeight : height();
+        move(std::clamp(x(), work.left(), work.right() + 1 - w),
+             std::clamp(y(), work.top(), work.bottom() + 1 - h));
+        resize(w, h);
+    }
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void CMainDlg::RecordWindowRect()
+{
+    if (m_bSlidAway) return;
+    const QRect frame = frameGeometry();
+    m_rcLastWindow = WindowRect{frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1};
+}
+
+void CMainDlg::closeEvent(QCloseEvent* event)
+{
+    // Closing hides to the tray; only the quit command ends the program.
+    event->ignore();
+    HideToTray();
+}
+
+void CMainDlg::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_bar.GetSafeHwnd() != nullptr)
+        m_bar.setGeometry(0, kFolderBarTop, width(), height() - kFolderBarTop);
+    RecordWindowRect();
+}
+
+void CMainDlg::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    RecordWindowRect();
 }

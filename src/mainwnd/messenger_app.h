@@ -41,6 +41,10 @@ public:
     // the paths (SetAppPaths).
     void ReadCommandLine(const std::string& programPath, const std::vector<std::string>& arguments);
 
+    // Start-up, the run of the main window and shut-down (messenger_app_run.cpp); the process's exit
+    // code: -1 when another start of the program runs already.
+    int Run(const std::string& programPath, const std::vector<std::string>& arguments);
+
     // TRUE when the user belongs to at least one group room.
     BOOL HasGroupRooms() const;
 

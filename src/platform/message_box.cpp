@@ -3,9 +3,11 @@
 #include "platform/message_window.h"
 #include "platform/text_encoding.h"
 
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <cstdio>
 #include <mutex>
 #include <vector>
 
@@ -13,6 +15,12 @@ namespace {
 
 std::mutex g_scriptMutex;
 PromptScript g_script;
+
+// The answer of a box closed with Esc: cancel or no, else OK.
+int EscapeAnswer(UINT type)
+{
+    return (type & MB_TYPEMASK) == MB_YESNO ? IDNO : ((type & MB_TYPEMASK) == MB_OK ? IDOK : IDCANCEL);
+}
 
 QMessageBox::Icon IconOf(UINT type)
 {
@@ -67,8 +75,8 @@ int ShowQtBox(HWND owner, const std::string& text, const std::string& caption, U
     for (const auto& [button, answer] : buttons) {
         if (box.clickedButton() == button) return answer;
     }
-    // Closed without a button: the answer of Esc (cancel or no, else OK).
-    return (type & MB_TYPEMASK) == MB_YESNO ? IDNO : ((type & MB_TYPEMASK) == MB_OK ? IDOK : IDCANCEL);
+    // Closed without a button.
+    return EscapeAnswer(type);
 }
 
 }  // namespace
@@ -81,6 +89,11 @@ int MessageBox(HWND owner, const std::string& text, const std::string& caption, 
         script = g_script;
     }
     if (script) return script(PromptRecord{text, caption, type});
+    // Without a screen nobody could answer: the text goes to the error output and Esc's answer back.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        std::fprintf(stderr, "%s: %s\n", GbkToUtf8(caption).c_str(), GbkToUtf8(text).c_str());
+        return EscapeAnswer(type);
+    }
     return ShowQtBox(owner, text, caption, type);
 }
 

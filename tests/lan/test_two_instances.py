@@ -90,6 +90,15 @@ class TwoInstances(unittest.TestCase):
             time.sleep(1)
             self.assertFalse([p for p in carol.received[before:] if p.source[0] == a.address])
 
+            # A second start for the same user finds the running one and ends with -1, sending nothing.
+            before = len(carol.received)
+            second = a.run([os.environ["TOVIK_BINARY"]], env={"QT_QPA_PLATFORM": "offscreen"})
+            self.assertEqual(second.wait(timeout=10), 255, second.errors())
+            self.assertIn("只能运行一个实例", second.errors())
+            time.sleep(0.5)
+            self.assertFalse([p for p in carol.received[before:] if p.mode == BR_ENTRY])
+            self.assertTrue(programs["a"].running())
+
             # b quits: its exit reaches everybody and a drops it from its list.
             self.assertEqual(programs["b"].stop(grace=5), 0, programs["b"].errors())
             exits = [p for p in carol.received if p.mode == BR_EXIT and p.source[0] == b.address]

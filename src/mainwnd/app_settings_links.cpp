@@ -1,0 +1,71 @@
+#include "mainwnd/app_settings_links.h"
+
+#include "common/byte_buffer.h"
+#include "common/settings_links.h"
+#include "mainwnd/messenger_app.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What the file held for the sections that nothing in the program owns yet.
+struct KeptSections {
+    std::vector<GroupRecordBytes> groupRooms;
+    std::map<std::string, std::string> groupMembers;
+    std::vector<BYTE> pluginConfig;
+    bool scheduleLoaded = false;
+    std::map<std::string, std::string> clocks;
+    std::map<std::string, std::string> plans;
+};
+
+}  // namespace
+
+void RegisterAppSettingsLinks(CMessengerApp& app)
+{
+    auto kept = std::make_shared<KeptSections>();
+    SettingsLinks links;
+    links.setSendKey = [&app](int sendMsgEnter) { app.m_bCtrlEnterSends = sendMsgEnter; };
+
+    links.clearGroupIdMap = [kept] {
+        kept->groupRooms.clear();
+        kept->groupMembers.clear();
+    };
+    links.addGroupRoom = [kept](const GroupRecordBytes& record) {
+        for (const GroupRecordBytes& room : kept->groupRooms) {
+            if (std::equal(room.begin(), room.begin() + 4, record.begin())) return;
+        }
+        kept->groupRooms.push_back(record);
+    };
+    links.addGroupMember = [kept](const std::string& key, const std::string& value) {
+        kept->groupMembers[key] = value;
+    };
+    links.groupRooms = [kept] { return kept->groupRooms; };
+    links.groupMembers = [kept] { return kept->groupMembers; };
+
+    links.loadPluginConfig = [kept](CByteBuffer& stream) {
+        kept->pluginConfig.assign(stream.GetData(), stream.GetData() + stream.GetLength());
+    };
+    links.savePluginConfig = [kept](CByteBuffer& stream) {
+        if (!kept->pluginConfig.empty())
+            stream.Append(kept->pluginConfig.data(), static_cast<DWORD>(kept->pluginConfig.size()));
+    };
+
+    links.loadScheduleMaps = [kept](const std::map<std::string, std::string>& clocks,
+                                    const std::map<std::string, std::string>& plans) {
+        kept->scheduleLoaded = true;
+        kept->clocks = clocks;
+        kept->plans = plans;
+    };
+    links.scheduleMaps = [kept](std::map<std::string, std::string>& clocks,
+                                std::map<std::string, std::string>& plans) {
+        if (!kept->scheduleLoaded) return false;
+        clocks = kept->clocks;
+        plans = kept->plans;
+        return true;
+    };
+    SetSettingsLinks(std::move(links));
+}

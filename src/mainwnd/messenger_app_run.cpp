@@ -1,0 +1,64 @@
+// Start-up and shut-down of the messenger around the run of its main window.
+#include "mainwnd/app_settings_links.h"
+#include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/head_image_lists.h"
+#include "mainwnd/main_dlg.h"
+#include "mainwnd/main_window_tray.h"
+#include "mainwnd/messenger_app.h"
+#include "mainwnd/quit_signals.h"
+#include "platform/message_box.h"
+#include "platform/single_instance.h"
+
+#include <QApplication>
+
+#include <strings.h>
+
+namespace {
+
+constexpr const char* kInstanceName = "NOLV_CLASS";
+constexpr int kInstanceWaitMs = 50;
+
+// The switches by which a COM server is registered, removed or started for automation. This program
+// serves no COM objects, so such a start ends at once without a word, as a handled registration does.
+bool IsComServerSwitch(const std::string& argument)
+{
+    if (argument.size() < 2 || (argument[0] != '-' && argument[0] != '/')) return false;
+    const char* name = argument.c_str() + 1;
+    for (const char* known : {"RegServer", "UnregServer", "Embedding", "Automation"}) {
+        if (strcasecmp(name, known) == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int CMessengerApp::Run(const std::string& programPath, const std::vector<std::string>& arguments)
+{
+    for (const std::string& argument : arguments) {
+        if (IsComServerSwitch(argument)) return 0;
+    }
+    ReadCommandLine(programPath, arguments);
+
+    SingleInstance instance(kInstanceName);
+    if (!instance.Acquire(kInstanceWaitMs)) {
+        instance.BringRunningForward();
+        MessageBox(nullptr, "Tovik程序已在运行,只能运行一个实例!", "提示", MB_OK | MB_ICONINFORMATION);
+        return -1;
+    }
+
+    BuildHeadImageLists(m_imageListLarge, m_imageListSmall);
+    RegisterAppSettingsLinks(*this);
+
+    // The buddy panel's constructor loads the settings and opens the sockets (or ends the program).
+    CMainDlg mainDlg;
+    mainDlg.OnInitDialog();
+    instance.Listen([&mainDlg] { mainDlg.SendMessage(WM_SHOW_MAIN_WINDOW); });
+    QuitOnTerminationSignals();
+    QApplication::exec();
+
+    // The engine's window goes first: its exit broadcast still needs the sockets, and its end saves the
+    // settings with the window's place.
+    mainDlg.BuddyPanel()->DestroyWindow();
+    m_pMainWnd = nullptr;
+    return 0;
+}

@@ -1,0 +1,111 @@
+// Sections of the settings file whose owners the program does not have yet survive a load and a save.
+#include "mainwnd/app_settings_links.h"
+
+#include "common/byte_buffer.h"
+#include "common/settings.h"
+#include "common/settings_keys.h"
+#include "common/settings_links.h"
+#include "mainwnd/messenger_app.h"
+#include "platform/file_system.h"
+#include "platform/profile.h"
+#include "platform/user_folders.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using TextMap = std::map<std::string, std::string>;
+
+GroupRecordBytes Room(BYTE id)
+{
+    GroupRecordBytes room{};
+    room[0] = id;
+    room[10] = 'x';
+    return room;
+}
+
+void LoadAndSave(BOOL withSchedule)
+{
+    CSettings settings(0, 0);
+    settings.Load();
+    settings.Save(kSaveEverything, TRUE, withSchedule);
+}
+
+class AppSettingsLinksTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        RemovePath(UserConfigHome());
+        RemovePath(UserDataHome());
+        WriteProfileString("TovikConfigInfo", "ReadCfgFromXml", GetParam() ? "1" : "0");
+    }
+    void TearDown() override { SetSettingsLinks({}); }
+};
+
+}  // namespace
+
+TEST_P(AppSettingsLinksTest, GroupRoomsPluginDataAndScheduleAreKeptAsStored)
+{
+    const std::vector<BYTE> pluginBytes = {1, 2, 3, 0, 250};
+    const TextMap clocks = {{"20261214##1", "开会"}}, plans = {{"20261214", "记事"}};
+    SettingsLinks writer;
+    writer.groupRooms = [] { return std::vector<GroupRecordBytes>{Room(7)}; };
+    writer.groupMembers = [] { return TextMap{{"00000007ABCDEF", "00000007"}}; };
+    writer.savePluginConfig = [&](CByteBuffer& stream) {
+        stream.Append(pluginBytes.data(), static_cast<DWORD>(pluginBytes.size()));
+    };
+    writer.scheduleMaps = [&](TextMap& c, TextMap& p) {
+        c = clocks;
+        p = plans;
+        return true;
+    };
+    SetSettingsLinks(writer);
+    LoadAndSave(TRUE);
+
+    CMessengerApp app;
+    RegisterAppSettingsLinks(app);
+    LoadAndSave(TRUE);
+    LoadAndSave(FALSE);
+
+    std::vector<GroupRecordBytes> rooms;
+    TextMap members, readClocks, readPlans;
+    std::vector<BYTE> readPlugin;
+    SettingsLinks reader;
+    reader.addGroupRoom = [&](const GroupRecordBytes& room) { rooms.push_back(room); };
+    reader.addGroupMember = [&](const std::string& key, const std::string& value) { members[key] = value; };
+    reader.loadPluginConfig = [&](CByteBuffer& stream) {
+        readPlugin.assign(stream.GetData(), stream.GetData() + stream.GetLength());
+    };
+    reader.loadScheduleMaps = [&](const TextMap& c, const TextMap& p) {
+        readClocks = c;
+        readPlans = p;
+    };
+    SetSettingsLinks(reader);
+    CSettings settings(0, 0);
+    settings.Load();
+
+    EXPECT_EQ(rooms, std::vector<GroupRecordBytes>{Room(7)});
+    EXPECT_EQ(members, (TextMap{{"00000007ABCDEF", "00000007"}}));
+    EXPECT_EQ(readPlugin, pluginBytes);
+    EXPECT_EQ(readClocks, clocks);
+    EXPECT_EQ(readPlans, plans);
+}
+
+TEST_P(AppSettingsLinksTest, TheSendKeyReachesTheApplication)
+{
+    CMessengerApp app;
+    RegisterAppSettingsLinks(app);
+    CSettings settings(0, 0);
+    settings.Load();
+    settings.SendMsgEnter = 1;
+    settings.Save(kSaveEverything, TRUE, FALSE);
+    CSettings again(0, 0);
+    again.Load();
+    EXPECT_EQ(app.m_bCtrlEnterSends, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(XmlAndRegistry, AppSettingsLinksTest, ::testing::Bool());

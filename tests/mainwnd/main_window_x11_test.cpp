@@ -1,0 +1,60 @@
+// The main window as a user sees it on a real X server: the caption, the folder bar below the search
+// strip with the buddy panel open and the group and schedule folders' captions at the bottom. The
+// screenshot is kept beside the test program (main_window.png).
+#include "controls/color_math.h"
+#include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/gfx_out_bar_ctrl.h"
+#include "mainwnd/main_dlg.h"
+#include "mainwnd/main_window_tray.h"
+#include "platform/text_encoding.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
+
+TEST(MainWindowScreenTest, ShowsTheFolderBarWithTheBuddyPanelOpen)
+{
+    CMainDlg window(std::make_unique<CBuddyPanelDlg>(CBuddyPanelDlg::WithoutEngine{}));
+    ASSERT_TRUE(window.OnInitDialog());
+    EXPECT_EQ(window.windowTitle(), GbkToQString("Tovik(TK)---局域网即时通讯"));
+
+    CGfxOutBarCtrl& bar = window.FolderBar();
+    ASSERT_EQ(bar.GetFolderCount(), 3);
+    EXPECT_EQ(bar.GetSelFolder(), 0);
+    EXPECT_EQ(bar.GetFolderChild(0), window.BuddyPanel());
+    EXPECT_EQ(bar.geometry(), QRect(0, 22, window.width(), window.height() - 22));
+    window.resize(300, 500);
+    EXPECT_EQ(bar.geometry(), QRect(0, 22, 300, 478));
+
+    QElapsedTimer clock;
+    clock.start();
+    QImage shot;
+    RECT last;
+    ASSERT_TRUE(bar.GetFolderRect(2, &last));
+    // Bar client (x, y) is window (x + 1, y + 23); wait until the last caption is drawn.
+    while (clock.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        shot = QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
+        if (!shot.isNull() && shot.pixelColor(5, 23 + last.top + 2) == ToQColor(0xFAECD9)) break;
+    }
+    ASSERT_FALSE(shot.isNull());
+    shot.save(QStringLiteral("main_window.png"));
+    EXPECT_EQ(shot.pixelColor(5, 23 + 2), ToQColor(0xFAECD9));  // the buddy folder's caption at the top
+    EXPECT_EQ(shot.pixelColor(5, 23 + last.top + 2), ToQColor(0xFAECD9));
+    EXPECT_TRUE(window.BuddyPanel()->isVisible());
+}
+
+TEST(MainWindowScreenTest, ClosingHidesToTheTrayAndTheTrayShowsItAgain)
+{
+    CMainDlg window(std::make_unique<CBuddyPanelDlg>(CBuddyPanelDlg::WithoutEngine{}));
+    window.OnInitDialog();
+    ASSERT_TRUE(window.isVisible());
+    window.close();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(window.m_bHiddenToTray);
+    window.SendMessage(WM_SHOW_MAIN_WINDOW);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.m_bHiddenToTray);
+}

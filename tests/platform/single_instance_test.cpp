@@ -1,0 +1,31 @@
+#include "platform/single_instance.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <memory>
+
+TEST(SingleInstanceTest, ASecondStartIsRefusedAndKnocksOnTheFirst)
+{
+    auto first = std::make_unique<SingleInstance>("tovik_test_instance");
+    SingleInstance second("tovik_test_instance");
+    ASSERT_TRUE(first->Acquire(50));
+    EXPECT_FALSE(second.Acquire(50));
+    EXPECT_FALSE(second.BringRunningForward());  // nobody listens yet
+
+    int knocks = 0;
+    first->Listen([&] { ++knocks; });
+    EXPECT_TRUE(second.BringRunningForward());
+    QElapsedTimer clock;
+    clock.start();
+    while (knocks == 0 && clock.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(knocks, 1);
+
+    // Once the first ends, the lock is free and its socket gone.
+    first.reset();
+    EXPECT_FALSE(second.BringRunningForward());
+    EXPECT_TRUE(second.Acquire(50));
+}
