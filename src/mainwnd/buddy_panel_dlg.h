@@ -57,6 +57,11 @@ public:
     // Window creation and initialisation: the engine starts here.
     int OnCreate();
     BOOL OnInitDialog();
+
+    // The panel's views and their layout (src/mainwnd/buddy_panel_layout.cpp): the tree or the list,
+    // whichever the settings show, fills the panel above the tool strip's 16 pixels.
+    void CreateViews();
+    void LayOutViews(int width, int height);
     void OnTimer(UINT_PTR id);
     void OnDestroy();
 
@@ -211,6 +216,9 @@ public:
     UINT_PTR m_nBlinkTimer = 0;     // kUnreadBlinkTimer while the tray blinks
     CBuddyList m_buddyList;         // name and address index
     DWORD m_dwLastRefreshTime = 0;  // local seconds of the last accepted refresh
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Runs the branch of one accepted packet and records it in the ring when its command says so.

@@ -1,8 +1,11 @@
 // The main window as a user sees it on a real X server: the caption, the folder bar below the search
 // strip with the buddy panel open and the group and schedule folders' captions at the bottom. The
 // screenshot is kept beside the test program (main_window.png).
+#include "common/settings.h"
 #include "controls/color_math.h"
+#include "controls/user_list_ctrl.h"
 #include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/buddy_tree_ctrl.h"
 #include "mainwnd/gfx_out_bar_ctrl.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/main_window_tray.h"
@@ -14,9 +17,25 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+namespace {
+
+// An engine-free panel showing the default settings; the settings go before the panel.
+struct PanelWithSettings {
+    CSettings settings{0, 0};
+    std::unique_ptr<CBuddyPanelDlg> panel = std::make_unique<CBuddyPanelDlg>(CBuddyPanelDlg::WithoutEngine{});
+    PanelWithSettings()
+    {
+        settings.Load();
+        panel->m_pSettings = &settings;
+    }
+};
+
+}  // namespace
+
 TEST(MainWindowScreenTest, ShowsTheFolderBarWithTheBuddyPanelOpen)
 {
-    CMainDlg window(std::make_unique<CBuddyPanelDlg>(CBuddyPanelDlg::WithoutEngine{}));
+    PanelWithSettings made;
+    CMainDlg window(std::move(made.panel));
     ASSERT_TRUE(window.OnInitDialog());
     EXPECT_EQ(window.windowTitle(), GbkToQString("Tovik(TK)---局域网即时通讯"));
 
@@ -25,8 +44,6 @@ TEST(MainWindowScreenTest, ShowsTheFolderBarWithTheBuddyPanelOpen)
     EXPECT_EQ(bar.GetSelFolder(), 0);
     EXPECT_EQ(bar.GetFolderChild(0), window.BuddyPanel());
     EXPECT_EQ(bar.geometry(), QRect(0, 22, window.width(), window.height() - 22));
-    window.resize(300, 500);
-    EXPECT_EQ(bar.geometry(), QRect(0, 22, 300, 478));
 
     QElapsedTimer clock;
     clock.start();
@@ -44,6 +61,18 @@ TEST(MainWindowScreenTest, ShowsTheFolderBarWithTheBuddyPanelOpen)
     EXPECT_EQ(shot.pixelColor(5, 23 + 2), ToQColor(0xFAECD9));  // the buddy folder's caption at the top
     EXPECT_EQ(shot.pixelColor(5, 23 + last.top + 2), ToQColor(0xFAECD9));
     EXPECT_TRUE(window.BuddyPanel()->isVisible());
+    // The panel's view fills it above the tool strip.
+    QWidget* view = window.BuddyPanel()->m_pSettings->MembersShowMode == 1
+                        ? static_cast<QWidget*>(window.BuddyPanel()->m_tree)
+                        : static_cast<QWidget*>(window.BuddyPanel()->m_list);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(view->geometry(),
+              QRect(0, 0, window.BuddyPanel()->width(), window.BuddyPanel()->height() - 16));
+
+    window.resize(300, 500);
+    EXPECT_EQ(bar.geometry(), QRect(0, 22, 300, 478));
+    window.BuddyPanel()->m_pSettings = nullptr;
 }
 
 TEST(MainWindowScreenTest, ClosingHidesToTheTrayAndTheTrayShowsItAgain)
