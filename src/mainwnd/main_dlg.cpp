@@ -4,6 +4,7 @@
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_window_tray.h"
 #include "mainwnd/messenger_app.h"
+#include "platform/hot_keys.h"
 #include "platform/text_encoding.h"
 
 #include <QCloseEvent>
@@ -67,7 +68,11 @@ LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         case WM_CREATE:
             return OnCreate();
         case WM_DESTROY:
+            UnregisterHotKey(GetSafeHwnd(), kUnreadHotKey);
             m_pTray->TrayCommand(2, QIcon(), nullptr);
+            return 0;
+        case WM_HOTKEY:
+            OnHotKey(wParam);
             return 0;
         case WM_TIMER:
             if (wParam == kTrayRetryTimer && m_pTray->AddIcon(GetSafeHwnd())) KillTimer(kTrayRetryTimer);
@@ -109,6 +114,7 @@ BOOL CMainDlg::OnInitDialog()
     m_nHideMode = settings != nullptr ? settings->HideMode : 0;
     const BOOL hidden = StartsHidden();
     PlaceWindow(hidden);
+    RegisterHotKeys();
     if (CMessengerApp* app = CMessengerApp::Current()) app->m_pMainWnd = this;
     // The window is slid away only where it slides out again on its own.
     if (settings != nullptr && settings->AutoHideWnd != 0) ApplyDockAtStart();

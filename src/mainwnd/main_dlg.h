@@ -24,7 +24,12 @@ constexpr UINT WM_HIDE_TO_TRAY = WM_USER + 116;
 constexpr UINT ID_APP_QUIT = 32809;          // the tray menu's quit command
 constexpr UINT ID_SHOW_MAIN_WINDOW = 32771;  // the tray menu's open command
 constexpr UINT_PTR kTrayRetryTimer = 0x129;
-constexpr int kFolderBarTop = 22;  // the search strip's height above the folder bar
+constexpr int kFolderBarTop = 22;
+// The four global hot keys, in the order of the settings' key pairs: open the oldest unread message,
+// the boss key, chat with the most recent contact, screen capture.
+constexpr int kUnreadHotKey = 0x2006;
+constexpr int kHotKeyIds[4] = {kUnreadHotKey, 0x2005, 0x2004,
+                               0x2003};  // the search strip's height above the folder bar
 
 class CMainDlg : public QWidget, public MessageWindow {
 public:
@@ -75,6 +80,9 @@ private:
     // Puts the window slid away at the stored dock edge, leaving a strip of the frame visible.
     void ApplyDockAtStart();
     void RecordWindowRect();
+    // Registers the settings' hot keys (main_dlg_hot_keys.cpp); a pair of zeros unregisters its id.
+    void RegisterHotKeys();
+    void OnHotKey(WPARAM id);
 
     CGfxOutBarCtrl m_bar;
     std::unique_ptr<CBuddyPanelDlg> m_pBuddyPanel;
