@@ -62,6 +62,8 @@ public:
     // whichever the settings show, fills the panel above the tool strip's 16 pixels.
     void CreateViews();
     void LayOutViews(int width, int height);
+    // Fits the list's columns to their texts with AutoWidth, else gives them the six stored widths.
+    void SizeListColumns();
     void OnTimer(UINT_PTR id);
     void OnDestroy();
 

@@ -21,14 +21,7 @@ void CBuddyPanelDlg::CreateViews()
         if (m_pSettings != nullptr) {
             m_list->UseAppImageList(m_pSettings->LargeImage);
             m_list->SetColumns(m_pSettings->ListColStryle_STR);
-            if (m_pSettings->AutoWidth != 0) {
-                m_list->AutoSizeColumns();
-            } else {
-                const int widths[] = {m_pSettings->SENDNICKNAME_STR, m_pSettings->SENDHOSTNAME_STR,
-                                      m_pSettings->SENDUSERNAME_STR, m_pSettings->SENDGROUPNAME_STR,
-                                      m_pSettings->SENDTYPENAME_STR, m_pSettings->SENDIPADDR_STR};
-                m_list->SetColumnWidths(widths);
-            }
+            SizeListColumns();
         }
     }
     if (m_tree == nullptr) {
@@ -47,6 +40,19 @@ void CBuddyPanelDlg::CreateViews()
     m_tree->setVisible(treeMode);
     m_list->setVisible(!treeMode);
     LayOutViews(width(), height());
+}
+
+void CBuddyPanelDlg::SizeListColumns()
+{
+    if (m_list == nullptr || m_pSettings == nullptr) return;
+    if (m_pSettings->AutoWidth != 0) {
+        m_list->AutoSizeColumns();
+        return;
+    }
+    const int widths[] = {m_pSettings->SENDNICKNAME_STR, m_pSettings->SENDHOSTNAME_STR,
+                          m_pSettings->SENDUSERNAME_STR, m_pSettings->SENDGROUPNAME_STR,
+                          m_pSettings->SENDTYPENAME_STR, m_pSettings->SENDIPADDR_STR};
+    m_list->SetColumnWidths(widths);
 }
 
 void CBuddyPanelDlg::LayOutViews(int width, int height)
