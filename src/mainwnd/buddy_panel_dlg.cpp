@@ -107,6 +107,7 @@ int CBuddyPanelDlg::OnCreate()
 
 BOOL CBuddyPanelDlg::OnInitDialog()
 {
+    CreateBuddyViews();
     m_bPresenceNotice = 0;
     SetTimer(kIdentityPassTimer, kFirstIdentityPassMs);
     SetTimer(kQuietPeriodTimer, kQuietPeriodMs);
@@ -117,22 +118,12 @@ BOOL CBuddyPanelDlg::OnInitDialog()
     return TRUE;
 }
 
-void CBuddyPanelDlg::AddBuddyToView(BuddyRecord*, int, int, int)
-{
-    DumpHostListSoon();
-}
-
 void CBuddyPanelDlg::RemoveBuddyFromGroupViews(BuddyRecord*)
 {
     DumpHostListSoon();
 }
 
 void CBuddyPanelDlg::UpdateBuddyInGroupViews(BuddyRecord*)
-{
-    DumpHostListSoon();
-}
-
-void CBuddyPanelDlg::SwitchViewStyle()
 {
     DumpHostListSoon();
 }
