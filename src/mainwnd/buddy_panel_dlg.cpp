@@ -142,6 +142,7 @@ void CBuddyPanelDlg::DumpHostListSoon()
     QTimer::singleShot(kHostListDumpDelayMs, this, [this] {
         m_bHostListDumpDue = false;
         WriteHostListDump(m_buddyList);
+        WriteBuddyViewDump(DescribeBuddyView());
     });
 }
 

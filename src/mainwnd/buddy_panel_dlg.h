@@ -132,6 +132,10 @@ public:
     // Sends the requests for what a newly seen extended peer can tell: its personal text and pictures.
     void RequestBuddyPictures(BuddyRecord* buddy, int headPhotoFound);
     void OfferOnlineNotice(BuddyRecord* buddy, BOOL announce);
+    // The active view's rows from top to bottom: "group<TAB>header text" for a tree header,
+    // "buddy<TAB>dotted address<TAB>display name<TAB>image<TAB>group" for a buddy, the group being the
+    // header above it in the tree and the local group in the list.
+    std::vector<std::string> DescribeBuddyView();
 
     CMsgManager* m_pMsgManager = nullptr;
     MessageHook* m_pMessageHook = nullptr;
