@@ -114,7 +114,7 @@ std::deque<SentDatagram> CrowdEntries(int count, bool withMac)
     return entries;
 }
 
-// Takes in an entry storm through the receive path (parse, filter, dispatch, host list and views),
+// Takes in an entry storm through the receive path (parse, filter, dispatch, host list and buddy tree),
 // then sends the delayed answers, and reports the time and what was listed and answered.
 void EntryStorm()
 {
@@ -133,6 +133,10 @@ void EntryStorm()
         panel.m_buddyList.EnableIndex(kNameIndex);
         panel.m_buddyList.EnableIndex(kAddressIndex);
         panel.CreateWindowHandle();
+        // Every entry reaches the buddy tree, as once the view is live after start-up.
+        panel.CreateBuddyViews();
+        panel.m_bIdentityPass = 1;
+        panel.m_bViewFilled = 1;
         manager.sent.clear();
         manager.incoming = CrowdEntries(kCrowd, withMac);
 
@@ -145,6 +149,11 @@ void EntryStorm()
         std::printf("entry storm  %-50s %10.1f ms  (%.0f entries/s, %d listed, %zu answers)\n",
                     withMac ? "5000 hosts, extended headers" : "5000 hosts, plain headers (identity by ARP)",
                     seconds * 1000, kCrowd / seconds, panel.m_buddyList.GetCount(), manager.sent.size());
+        const auto rebuildStart = Clock::now();
+        panel.SwitchViewStyle();
+        const double rebuild = std::chrono::duration<double>(Clock::now() - rebuildStart).count();
+        std::printf("view rebuild %-50s %10.1f ms  (%zu rows)\n", "5000 hosts into the buddy tree",
+                    rebuild * 1000, panel.DescribeBuddyView().size());
         panel.DeleteAllBuddies();
     }
 }

@@ -63,6 +63,12 @@ int CUserListCtrl::SetRow(int row, int lastField, const std::vector<std::string>
     return lastField;
 }
 
+int CUserListCtrl::GetRowImage(int row) const
+{
+    const QTableWidgetItem* first = row >= 0 && row < rowCount() ? item(row, 0) : nullptr;
+    return first != nullptr ? first->data(kImageIndexRole).toInt() : -1;
+}
+
 void CUserListCtrl::SetColumnWidths(const int* widths)
 {
     for (int field = 0; field < kUserFieldCount; ++field) {

@@ -24,6 +24,8 @@ public:
     // Returns lastField + 1, changing nothing, when fields holds fewer texts; else lastField, or for a
     // negative lastField the row inserted (-1 when none was).
     int SetRow(int row, int lastField, const std::vector<std::string>* fields, int image);
+    // The image index the row was given; -1 for a row that does not exist.
+    int GetRowImage(int row) const;
     // widths[field] for each of the six fields; a negative width leaves its column alone.
     void SetColumnWidths(const int* widths);
     // Sizes every column to fit its caption and texts.

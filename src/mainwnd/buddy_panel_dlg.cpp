@@ -107,6 +107,7 @@ int CBuddyPanelDlg::OnCreate()
 
 BOOL CBuddyPanelDlg::OnInitDialog()
 {
+    CreateBuddyViews();
     m_bPresenceNotice = 0;
     CreateViews();
     SetTimer(kIdentityPassTimer, kFirstIdentityPassMs);
@@ -118,22 +119,12 @@ BOOL CBuddyPanelDlg::OnInitDialog()
     return TRUE;
 }
 
-void CBuddyPanelDlg::AddBuddyToView(BuddyRecord*, int, int, int)
-{
-    DumpHostListSoon();
-}
-
 void CBuddyPanelDlg::RemoveBuddyFromGroupViews(BuddyRecord*)
 {
     DumpHostListSoon();
 }
 
 void CBuddyPanelDlg::UpdateBuddyInGroupViews(BuddyRecord*)
-{
-    DumpHostListSoon();
-}
-
-void CBuddyPanelDlg::SwitchViewStyle()
 {
     DumpHostListSoon();
 }
@@ -152,6 +143,7 @@ void CBuddyPanelDlg::DumpHostListSoon()
     QTimer::singleShot(kHostListDumpDelayMs, this, [this] {
         m_bHostListDumpDue = false;
         WriteHostListDump(m_buddyList);
+        WriteBuddyViewDump(DescribeBuddyView());
     });
 }
 

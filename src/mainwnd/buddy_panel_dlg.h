@@ -106,7 +106,7 @@ public:
     BOOL StorePrivateKey(const BYTE* blob, DWORD length);
 
     // User-interface services that the engine calls.
-    void AddBuddyToView(BuddyRecord* buddy, int a, int b, int c);
+    void AddBuddyToView(BuddyRecord* buddy, BOOL announce, BOOL isNew, BOOL adjustColumns);
     void RemoveBuddyFromGroupViews(BuddyRecord* buddy);
     void UpdateBuddyInGroupViews(BuddyRecord* buddy);
     void SwitchViewStyle();
@@ -126,6 +126,23 @@ public:
     void RefillList();
     int GetListInsertIndex(BuddyRecord* buddy);
     TreeItem* GetTreeInsertAfter(BuddyRecord* buddy);
+    // Putting buddies into the active view and taking them out (src/mainwnd/buddy_view_add.cpp,
+    // buddy_view_switch.cpp). The views stay shut to new buddies until the engine's identity pass
+    // (m_bIdentityPass) has run and rebuilt them.
+    int m_bOwnIconPending = 1;  // the search bar's status icon still waits for the user's own record
+    void CreateBuddyViews();
+    BOOL IsBuddyViewOpen() const;
+    void TakeBuddyOutOfView(BuddyRecord* buddy);
+    void ClearBuddyView();
+    // Sizes the list's columns to their texts with AutoWidth, else gives them the stored widths.
+    void AdjustListColumns();
+    // Sends the requests for what a newly seen extended peer can tell: its personal text and pictures.
+    void RequestBuddyPictures(BuddyRecord* buddy, int headPhotoFound);
+    void OfferOnlineNotice(BuddyRecord* buddy, BOOL announce);
+    // The active view's rows from top to bottom: "group<TAB>header text" for a tree header,
+    // "buddy<TAB>dotted address<TAB>display name<TAB>image<TAB>group" for a buddy, the group being the
+    // header above it in the tree and the local group in the list.
+    std::vector<std::string> DescribeBuddyView();
 
     CMsgManager* m_pMsgManager = nullptr;
     MessageHook* m_pMessageHook = nullptr;

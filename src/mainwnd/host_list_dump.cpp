@@ -10,17 +10,37 @@
 
 namespace {
 
+const char* PathFrom(const char* variable)
+{
+    const char* path = std::getenv(variable);
+    return path != nullptr && *path != '\0' ? path : nullptr;
+}
+
 const char* DumpPath()
 {
-    const char* path = std::getenv("TOVIK_HOST_LIST_DUMP");
-    return path != nullptr && *path != '\0' ? path : nullptr;
+    return PathFrom("TOVIK_HOST_LIST_DUMP");
+}
+
+const char* ViewDumpPath()
+{
+    return PathFrom("TOVIK_BUDDY_VIEW_DUMP");
 }
 
 }  // namespace
 
 bool HostListDumpWanted()
 {
-    return DumpPath() != nullptr;
+    return DumpPath() != nullptr || ViewDumpPath() != nullptr;
+}
+
+void WriteBuddyViewDump(const std::vector<std::string>& rows)
+{
+    const char* path = ViewDumpPath();
+    if (path == nullptr) return;
+    std::string text;
+    for (const std::string& row : rows)
+        text += row + '\n';
+    WriteFileAtomically(Utf8ToGbk(path), GbkToUtf8(text));
 }
 
 void WriteHostListDump(const CBuddyList& list)

@@ -3,7 +3,13 @@
 // rewrites that file soon after the host list changes, with one line per buddy (UTF-8, tab-separated: dotted
 // address, port, user name, host name, display name, peer group, announced head icon, status word, identity
 // text, extension level). Without the variable nothing is written.
+// Likewise TOVIK_BUDDY_VIEW_DUMP names a file that receives the rows of the active buddy view, one per
+// line (UTF-8), as CBuddyPanelDlg::DescribeBuddyView gives them.
+#include <string>
+#include <vector>
+
 class CBuddyList;
 
 bool HostListDumpWanted();
 void WriteHostListDump(const CBuddyList& list);
+void WriteBuddyViewDump(const std::vector<std::string>& rows);

@@ -63,6 +63,7 @@ void CBuddyPanelDlg::RemoveBuddyFromViews(BuddyRecord* buddy, BOOL notify)
     // The panel's window stands for its buddy views: without it there is nothing to take out.
     if (buddy == nullptr || GetSafeHwnd() == nullptr) return;
     ++ListUpdateCount;
+    TakeBuddyOutOfView(buddy);
     ShowOnlineCount();
     RemoveBuddyFromGroupViews(buddy);
     --ListUpdateCount;
@@ -86,6 +87,7 @@ void CBuddyPanelDlg::DeleteAllBuddies()
     if (CMessengerApp* app = CMessengerApp::Current();
         app != nullptr && app->m_nHeadIconCount > kBuiltInHeadIcons)
         app->m_nHeadIconCount = kBuiltInHeadIcons;
+    ClearBuddyView();
     ShowOnlineCount();
     while (BuddyRecord* buddy = m_buddyList.GetAt(0))
         DeleteBuddy(buddy);

@@ -76,19 +76,7 @@ void CBuddyPanelDlg::OnTimer(UINT_PTR id)
 void CBuddyPanelDlg::RunIdentityPass()
 {
     m_bIdentityPass = 1;
-    const std::vector<ArpEntry> arpCache = ReadArpCache();
-    for (int i = 0; i < m_buddyList.GetCount(); ++i) {
-        BuddyRecord* buddy = m_buddyList.GetAt(i);
-        if (buddy->identity[0] != '\0') continue;
-        const std::string identity = ResolveIdentityByAddress(*buddy, *m_pSettings, arpCache);
-        CopyStringN(buddy->identity, identity.c_str(), sizeof buddy->identity);
-        const auto memoName = m_pSettings->memoNickNames.find(identity);
-        if (memoName != m_pSettings->memoNickNames.end())
-            CopyStringN(buddy->displayName, memoName->second.c_str(), sizeof buddy->displayName);
-        const auto memoGroup = m_pSettings->memoGroupNames.find(identity);
-        if (memoGroup != m_pSettings->memoGroupNames.end())
-            CopyStringN(buddy->localGroup, memoGroup->second.c_str(), sizeof buddy->localGroup);
-    }
+    // The rebuild also gives every buddy without an identity text one, with its memo name and group.
     SwitchViewStyle();
     if (m_buddyList.GetCount() == 0 && m_pSettings->LISTGET_STR == 0)
         SendPresenceToAddr(htonl(INADDR_LOOPBACK), htons(static_cast<WORD>(m_nPort)), IPMSG_BR_ENTRY);

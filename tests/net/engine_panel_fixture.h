@@ -178,12 +178,17 @@ protected:
         return packet;
     }
 
-    // The datagrams sent since the last call, parsed as received from this panel.
+    // The datagrams sent since the last call, parsed as received from this panel. The personal-text
+    // request that the buddy views send to every newly seen extended peer is left out; the view tests
+    // look at it.
     std::vector<std::pair<SentDatagram, MsgPacket>> TakeSent()
     {
+        constexpr DWORD kGetPersonalText = 0x77;
         std::vector<std::pair<SentDatagram, MsgPacket>> result;
-        for (const SentDatagram& datagram : manager->sent)
-            result.emplace_back(datagram, ParseSent(datagram, manager->m_localAddress, manager->m_port));
+        for (const SentDatagram& datagram : manager->sent) {
+            MsgPacket packet = ParseSent(datagram, manager->m_localAddress, manager->m_port);
+            if ((packet.command & 0xFF) != kGetPersonalText) result.emplace_back(datagram, packet);
+        }
         manager->sent.clear();
         return result;
     }

@@ -1,0 +1,54 @@
+#include "mainwnd/buddy_online_notice.h"
+
+#include "common/buddy_groups.h"
+#include "common/ip_address_text.h"
+#include "common/settings.h"
+#include "common/settings_records.h"
+#include "common/string_helpers.h"
+
+#include <arpa/inet.h>
+#include <cstdint>
+#include <cstdio>
+
+namespace {
+
+constexpr DWORD kStatusNoArrivalNotice = 0x01;
+
+int OnlineNoticeSwitch(const CSettings& settings, const BuddyRecord& buddy)
+{
+    const int position = FindBuddyGroup(settings, std::string(FixedFieldText(buddy.localGroup)));
+    if (position >= 0 && settings.MemberGroups[position].ownOnlineNotice != 0)
+        return settings.MemberGroups[position].onlineNotice;
+    return settings.NoTice;
+}
+
+}  // namespace
+
+BOOL OnlineNoticeWanted(const CSettings& settings, const BuddyRecord& buddy,
+                        const OnlineNoticeContext& context)
+{
+    return buddy.address != context.ownAddress && context.announce && context.viewFilled == 1 &&
+           context.presenceNotice != 0 && (buddy.status & kStatusNoArrivalNotice) == 0 &&
+           OnlineNoticeSwitch(settings, buddy) != 0;
+}
+
+std::string FormatOnlineNoticeText(const BuddyRecord& buddy)
+{
+    const std::string localGroup(FixedFieldText(buddy.localGroup));
+    const std::string peerGroup(FixedFieldText(buddy.peerGroup));
+    const std::string& group = localGroup == kMyFriendsGroup && !peerGroup.empty() ? peerGroup : localGroup;
+    char text[512];
+    std::snprintf(text, sizeof text, "用户名:%s\r\n主机:%s\r\n登录名:%s\r\nIP:%s\r\n组名:%s",
+                  std::string(FixedFieldText(buddy.displayName)).c_str(),
+                  std::string(FixedFieldText(buddy.hostName)).c_str(),
+                  std::string(FixedFieldText(buddy.userName)).c_str(),
+                  FormatIpAddress(ntohl(buddy.address)).c_str(), group.c_str());
+    return text;
+}
+
+std::string OnlineNoticeLink(const BuddyRecord& buddy)
+{
+    const std::string identity(FixedFieldText(buddy.identity));
+    if (!identity.empty()) return "#MAC:" + identity;
+    return "#IP:" + std::to_string(static_cast<std::int32_t>(buddy.address));
+}

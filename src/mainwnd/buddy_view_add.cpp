@@ -1,0 +1,120 @@
+// Putting one buddy into the active view: its row at its sorted place, its head image, the requests
+// for what a newly seen peer can tell, the online count and the online notice.
+#include "common/ip_address_text.h"
+#include "common/settings.h"
+#include "common/string_helpers.h"
+#include "controls/user_list_ctrl.h"
+#include "mainwnd/buddy_online_notice.h"
+#include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/buddy_tree_ctrl.h"
+#include "mainwnd/list_update_count.h"
+#include "mainwnd/messenger_app.h"
+#include "net/msg_manager.h"
+
+#include <arpa/inet.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kGetPersonalText = 0x77;
+constexpr DWORD kGetHeadPhoto = 0x7b;
+constexpr DWORD kGetPicture = 0x7d;
+constexpr int kOnlineNoticeLifetimeIndex = 1;
+constexpr int kLastStockHeadImage = 83;
+constexpr int kLastRowField = 5;
+
+bool IsStockHeadImage(LONG image)
+{
+    return image >= 1 && image <= kLastStockHeadImage;
+}
+
+// Keeps a head image that the built-in pictures can show and remembers it as the peer's stock image.
+// Returns the id of the local copy of the buddy's head photo: none is kept on this system yet, so 0,
+// which makes the buddy be asked for it.
+int SettleHeadImage(BuddyRecord& buddy)
+{
+    if (buddy.extensionLevel == 0) return 0;
+    if (!IsStockHeadImage(buddy.headIcon)) buddy.headIcon = 0;
+    if (buddy.headPictureLength == 0) buddy.announcedHeadIcon = buddy.headIcon;
+    return 0;
+}
+
+int RowImageOf(const BuddyRecord& buddy)
+{
+    return buddy.extensionLevel != 0 ? buddy.headIcon + 1 : 0;
+}
+
+std::vector<std::string> RowTextsOf(const BuddyRecord& buddy)
+{
+    return {std::string(FixedFieldText(buddy.displayName)), std::string(FixedFieldText(buddy.hostName)),
+            std::string(FixedFieldText(buddy.userName)),    std::string(FixedFieldText(buddy.peerGroup)),
+            std::string(FixedFieldText(buddy.localGroup)),  FormatIpAddress(ntohl(buddy.address))};
+}
+
+}  // namespace
+
+void CBuddyPanelDlg::AddBuddyToView(BuddyRecord* buddy, BOOL announce, BOOL isNew, BOOL adjustColumns)
+{
+    if (buddy == nullptr) return;
+    DumpHostListSoon();
+    const DWORD ownAddress = m_pMsgManager != nullptr ? m_pMsgManager->m_localAddress : 0;
+    if (m_bIdentityPass == 0 && isNew) {
+        // Not shown before the first rebuild, which lists it; only what the peer must be asked goes out.
+        RequestBuddyPictures(buddy, SettleHeadImage(*buddy));
+        if ((m_bOwnIconPending != 0 && buddy->address == ownAddress) ||
+            buddy->address == htonl(INADDR_LOOPBACK))
+            m_bOwnIconPending = 0;
+        return;
+    }
+    if (!IsBuddyViewOpen()) return;
+    const bool treeStyle = m_pSettings == nullptr || m_pSettings->MembersShowMode != 0;
+    ++ListUpdateCount;
+
+    const std::vector<std::string> texts = RowTextsOf(*buddy);
+    const int listRow = treeStyle ? 0 : GetListInsertIndex(buddy);
+    const HTREEITEM treeAfter = treeStyle ? GetTreeInsertAfter(buddy) : nullptr;
+    const int headPhotoFound = SettleHeadImage(*buddy);
+    const int image = RowImageOf(*buddy);
+    if (treeStyle) {
+        m_tree->AddBuddy(buddy, image, treeAfter, TRUE, TRUE, FALSE);
+    } else {
+        m_list->SetRow(listRow, kLastRowField, &texts, image);
+    }
+    if (isNew) RequestBuddyPictures(buddy, headPhotoFound);
+
+    if (!treeStyle) {
+        m_list->SetItemData(listRow, reinterpret_cast<quintptr>(buddy));
+        if (adjustColumns) AdjustListColumns();
+    }
+    if (isNew) ShowOnlineCount();
+    --ListUpdateCount;
+
+    if (isNew) OfferOnlineNotice(buddy, announce);
+    const CMessengerApp* app = CMessengerApp::Current();
+    if (app != nullptr && app->m_pMainWnd != nullptr) {
+        FirePluginUserEvent(
+            1, {texts[0], std::string(FixedFieldText(buddy->announcedNickname)), texts[1], texts[2], texts[4],
+                texts[3], texts[5], std::string(FixedFieldText(buddy->identity))});
+    }
+}
+
+void CBuddyPanelDlg::RequestBuddyPictures(BuddyRecord* buddy, int headPhotoFound)
+{
+    if (buddy->extensionLevel == 0 || m_pMsgManager == nullptr) return;
+    // No local copy of peers' pictures is kept yet: the id found is always 0.
+    const int pictureFound = 0;
+    m_pMsgManager->SendNumber(buddy, kGetPersonalText, 0, 0, 0);
+    if (headPhotoFound != buddy->headPictureLength) m_pMsgManager->SendNumber(buddy, kGetHeadPhoto, 0, 0, 0);
+    if (pictureFound != buddy->personalPictureLength) m_pMsgManager->SendNumber(buddy, kGetPicture, 0, 0, 0);
+}
+
+void CBuddyPanelDlg::OfferOnlineNotice(BuddyRecord* buddy, BOOL announce)
+{
+    if (m_pSettings == nullptr) return;
+    const OnlineNoticeContext context{announce, m_pMsgManager != nullptr ? m_pMsgManager->m_localAddress : 0,
+                                      m_bViewFilled, m_bPresenceNotice};
+    if (!OnlineNoticeWanted(*m_pSettings, *buddy, context)) return;
+    AddNotice(kOnlineNoticeTitle, FormatOnlineNoticeText(*buddy), FALSE, TRUE, OnlineNoticeLink(*buddy),
+              RowImageOf(*buddy), "", 0, 0, m_pSettings->InfoDelayTime[kOnlineNoticeLifetimeIndex]);
+}

@@ -1,0 +1,127 @@
+// The two buddy views of the panel: making them, rebuilding the active one from the host list, and
+// taking buddies out of it.
+#include "common/settings.h"
+#include "common/string_helpers.h"
+#include "controls/user_list_ctrl.h"
+#include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/buddy_tree_ctrl.h"
+#include "mainwnd/list_update_count.h"
+#include "net/buddy_identity.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The strip under the view that the panel keeps free.
+constexpr int kViewBottomMargin = 15;
+
+// A buddy without identity text gets one, with the memo name and group the user gave that identity.
+void ResolveMissingIdentity(BuddyRecord& buddy, const CSettings& settings,
+                            const std::vector<ArpEntry>& arpCache)
+{
+    if (buddy.identity[0] != '\0') return;
+    const std::string identity = ResolveIdentityByAddress(buddy, settings, arpCache);
+    CopyStringN(buddy.identity, identity.c_str(), sizeof buddy.identity);
+    const auto memoName = settings.memoNickNames.find(identity);
+    if (memoName != settings.memoNickNames.end())
+        CopyStringN(buddy.displayName, memoName->second.c_str(), sizeof buddy.displayName);
+    const auto memoGroup = settings.memoGroupNames.find(identity);
+    if (memoGroup != settings.memoGroupNames.end())
+        CopyStringN(buddy.localGroup, memoGroup->second.c_str(), sizeof buddy.localGroup);
+}
+
+}  // namespace
+
+void CBuddyPanelDlg::CreateBuddyViews()
+{
+    if (m_pSettings == nullptr) return;
+    if (m_list == nullptr) {
+        m_list = new CUserListCtrl(this);
+        m_list->Init(GetSafeHwnd(), 0);
+        m_list->UseAppImageList(m_pSettings->LargeImage);
+        m_list->SetColumns(std::string(FixedFieldText(m_pSettings->ListColStryle_STR)));
+        AdjustListColumns();
+        m_list->hide();
+    }
+    if (m_tree == nullptr) {
+        m_tree = new CBuddyTreeCtrl(this);
+        m_tree->m_pSettings = m_pSettings;
+        m_tree->m_pPanel = this;
+        m_tree->SetLargeImages(m_pSettings->LargeTreeImage);
+        m_tree->ResetGroups(TRUE);
+        m_tree->hide();
+    }
+}
+
+BOOL CBuddyPanelDlg::IsBuddyViewOpen() const
+{
+    const bool treeStyle = m_pSettings == nullptr || m_pSettings->MembersShowMode != 0;
+    return treeStyle ? m_tree != nullptr : m_list != nullptr;
+}
+
+void CBuddyPanelDlg::SwitchViewStyle()
+{
+    DumpHostListSoon();
+    if (m_pSettings == nullptr) return;
+    const std::vector<ArpEntry> arpCache = ReadArpCache();
+    if (!IsBuddyViewOpen()) {
+        for (int i = 0; i < m_buddyList.GetCount(); ++i)
+            if (BuddyRecord* buddy = m_buddyList.GetAt(i))
+                ResolveMissingIdentity(*buddy, *m_pSettings, arpCache);
+        return;
+    }
+    const bool treeStyle = m_pSettings->MembersShowMode != 0;
+    QWidget* view = treeStyle ? static_cast<QWidget*>(m_tree) : static_cast<QWidget*>(m_list);
+    QWidget* other = treeStyle ? static_cast<QWidget*>(m_list) : static_cast<QWidget*>(m_tree);
+    view->setGeometry(0, 0, width(), std::max(0, height() - kViewBottomMargin));
+    if (!treeStyle && m_pSettings->AutoWidth != 0) m_list->AutoSizeColumns();
+
+    m_bViewFilled = 0;
+    if (treeStyle)
+        m_tree->ResetGroups(TRUE);
+    else
+        m_list->setRowCount(0);
+    view->setUpdatesEnabled(false);
+    ++ListUpdateCount;
+    for (int i = 0; i < m_buddyList.GetCount(); ++i) {
+        BuddyRecord* buddy = m_buddyList.GetAt(i);
+        if (buddy == nullptr) continue;
+        ResolveMissingIdentity(*buddy, *m_pSettings, arpCache);
+        AddBuddyToView(buddy, FALSE, FALSE, TRUE);
+    }
+    view->setUpdatesEnabled(true);
+    if (!treeStyle) AdjustListColumns();
+    --ListUpdateCount;
+    m_bViewFilled = 1;
+    view->show();
+    if (other != nullptr) other->hide();
+    ShowOnlineCount();
+}
+
+void CBuddyPanelDlg::TakeBuddyOutOfView(BuddyRecord* buddy)
+{
+    if (buddy == nullptr || !IsBuddyViewOpen()) return;
+    DumpHostListSoon();
+    if (m_pSettings == nullptr || m_pSettings->MembersShowMode != 0) {
+        m_tree->RemoveBuddy(buddy);
+        return;
+    }
+    for (int row = 0; row < m_list->GetItemCount(); ++row) {
+        if (m_list->GetItemData(row) == reinterpret_cast<quintptr>(buddy)) {
+            m_list->removeRow(row);
+            return;
+        }
+    }
+}
+
+void CBuddyPanelDlg::ClearBuddyView()
+{
+    if (!IsBuddyViewOpen()) return;
+    DumpHostListSoon();
+    if (m_pSettings == nullptr || m_pSettings->MembersShowMode != 0)
+        m_tree->ResetGroups(TRUE);
+    else
+        m_list->setRowCount(0);
+}

@@ -1,0 +1,126 @@
+#!/usr/bin/env python3
+"""Two tovik programs and a crowd of plain IPMSG clients on the simulated LAN: each program's buddy
+tree holds the others under the right group headers, in name order, with the member counts in the
+headers; a client that leaves and a program that quits lose their rows and lower the counts.
+
+The rows are read from the file that tovik writes when TOVIK_BUDDY_VIEW_DUMP names one."""
+
+import os
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import netlab  # noqa: E402
+from ipmsg_peer import BR_ENTRY, BR_EXIT, gbk  # noqa: E402
+
+# Plain clients: (user and nickname, announced group). Sent in this order, shown in name order.
+CLIENTS = (("zoe", "研发部"), ("amy", "研发部"), ("kim", "研发部"), ("bob", ""))
+
+
+def read_view(path):
+    """The dumped tree as [(header text, [(address, display name, image)])]."""
+    try:
+        with open(path, encoding="utf-8") as file:
+            lines = file.read().splitlines()
+    except FileNotFoundError:
+        return []
+    groups = []
+    for fields in (line.split("\t") for line in lines):
+        if fields[0] == "group":
+            groups.append((fields[1], []))
+        elif fields[0] == "buddy" and groups:
+            groups[-1][1].append((fields[1], fields[2], fields[3]))
+    return groups
+
+
+def group_of(view, name):
+    """Header text and member names of the group whose header starts with name + "("."""
+    for header, rows in view:
+        if header.startswith(name + "("):
+            return header, [row[1] for row in rows]
+    return None
+
+
+def wait_until(predicate, timeout, what):
+    deadline = time.monotonic() + timeout
+    value = None
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.05)
+    raise TimeoutError(f"no {what} within {timeout} s (last: {value!r})")
+
+
+def address_row(view, address):
+    for header, rows in view:
+        for row in rows:
+            if row[0] == address:
+                return header, row
+    return None
+
+
+class BuddyView(unittest.TestCase):
+    def test_groups_order_counts_and_departures(self):
+        with netlab.Lan() as lan:
+            a, b = lan.add_host("a"), lan.add_host("b")
+            crowd = lan.add_crowd(len(CLIENTS), label="clients")
+            clients = crowd.peer("clients", answer_entries=False)
+            views = {host.label: os.path.join(host.folder, "view.txt") for host in (a, b)}
+            programs = {host.label: host.run([os.environ["TOVIK_BINARY"]],
+                                             env={"TOVIK_BUDDY_VIEW_DUMP": views[host.label],
+                                                  "QT_QPA_PLATFORM": "offscreen"})
+                        for host in (a, b)}
+            for host in (a, b):
+                clients.wait_command(BR_ENTRY, source=host.address, timeout=10)
+
+            # Each program sees the other once its view is live.
+            for me, other in ((a, b), (b, a)):
+                wait_until(lambda: address_row(read_view(views[me.label]), other.address), 10,
+                           f"{other.label} in {me.label}'s view")
+
+            for (name, group), address in zip(CLIENTS, crowd.addresses):
+                clients.send(clients.broadcast, BR_ENTRY, gbk(name) + b"\0" + gbk(group) + b"\0",
+                             source=address, user=name, host=name.upper())
+
+            for me, other in ((a, b), (b, a)):
+                view = wait_until(lambda: (lambda v: v if group_of(v, "研发部") == ("研发部(3)", ["amy", "kim", "zoe"])
+                                           else None)(read_view(views[me.label])),
+                                  10, f"the group of three in {me.label}'s view")
+                ungrouped = group_of(view, "对方未分组好友")
+                self.assertIsNotNone(ungrouped, view)
+                self.assertIn("bob", ungrouped[1])
+                # A plain client has no head picture: image 0; the other program shows its head icon.
+                self.assertEqual(address_row(view, crowd.addresses[3])[1][2], "0")
+                header, row = address_row(view, other.address)
+                self.assertNotEqual(row[2], "0")
+                members = group_of(view, header.rsplit("(", 1)[0])[1]
+                self.assertEqual(header, f"{header.rsplit('(', 1)[0]}({len(members)})")
+                self.assertEqual(members, sorted(members))
+
+            # kim leaves: its row goes and the count follows, in both programs.
+            clients.send(clients.broadcast, BR_EXIT, gbk("kim") + b"\0" + gbk("研发部") + b"\0",
+                         source=crowd.addresses[2], user="kim", host="KIM")
+            for host in (a, b):
+                wait_until(lambda: group_of(read_view(views[host.label]), "研发部") == ("研发部(2)", ["amy", "zoe"]),
+                           5, f"kim's departure from {host.label}'s view")
+
+            # b quits: a drops its row and lowers the count of b's group.
+            header, _ = address_row(read_view(views["a"]), b.address)
+            name = header.rsplit("(", 1)[0]
+            count = int(header.rsplit("(", 1)[1].rstrip(")"))
+            self.assertEqual(programs["b"].stop(grace=5), 0, programs["b"].errors())
+            view = wait_until(lambda: (lambda v: v if address_row(v, b.address) is None else None)(
+                read_view(views["a"])), 5, "b's departure from a's view")
+            after = group_of(view, name)
+            if count == 1 and after is None:
+                pass  # an automatic group goes with its last member
+            else:
+                self.assertEqual(after[0], f"{name}({count - 1})")
+            self.assertEqual(programs["a"].stop(grace=5), 0, programs["a"].errors())
+
+
+if __name__ == "__main__":
+    netlab.skip_unless_available()
+    unittest.main()
