@@ -69,6 +69,14 @@ int CUserListCtrl::GetRowImage(int row) const
     return first != nullptr ? first->data(kImageIndexRole).toInt() : -1;
 }
 
+void CUserListCtrl::SetRowImage(int row, int image)
+{
+    QTableWidgetItem* first = row >= 0 && row < rowCount() ? item(row, 0) : nullptr;
+    if (first == nullptr) return;
+    first->setData(kImageIndexRole, image);
+    ApplyRowImage(row);
+}
+
 void CUserListCtrl::SetColumnWidths(const int* widths)
 {
     for (int field = 0; field < kUserFieldCount; ++field) {

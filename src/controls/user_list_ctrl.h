@@ -26,6 +26,7 @@ public:
     int SetRow(int row, int lastField, const std::vector<std::string>* fields, int image);
     // The image index the row was given; -1 for a row that does not exist.
     int GetRowImage(int row) const;
+    void SetRowImage(int row, int image);
     // widths[field] for each of the six fields; a negative width leaves its column alone.
     void SetColumnWidths(const int* widths);
     // Sizes every column to fit its caption and texts.

@@ -134,6 +134,8 @@ public:
     BOOL IsBuddyViewOpen() const;
     void TakeBuddyOutOfView(BuddyRecord* buddy);
     void ClearBuddyView();
+    // The buddy's row in the active view shows the image numbered head icon + 1.
+    void ShowBuddyHeadIcon(BuddyRecord* buddy);
     // Sizes the list's columns to their texts with AutoWidth, else gives them the stored widths.
     void AdjustListColumns();
     // Sends the requests for what a newly seen extended peer can tell: its personal text and pictures.

@@ -32,6 +32,13 @@ void ResolveMissingIdentity(BuddyRecord& buddy, const CSettings& settings,
         CopyStringN(buddy.localGroup, memoGroup->second.c_str(), sizeof buddy.localGroup);
 }
 
+int ListRowOf(const CUserListCtrl& list, const BuddyRecord* buddy)
+{
+    for (int row = 0; row < list.GetItemCount(); ++row)
+        if (list.GetItemData(row) == reinterpret_cast<quintptr>(buddy)) return row;
+    return -1;
+}
+
 }  // namespace
 
 void CBuddyPanelDlg::CreateBuddyViews()
@@ -108,12 +115,19 @@ void CBuddyPanelDlg::TakeBuddyOutOfView(BuddyRecord* buddy)
         m_tree->RemoveBuddy(buddy);
         return;
     }
-    for (int row = 0; row < m_list->GetItemCount(); ++row) {
-        if (m_list->GetItemData(row) == reinterpret_cast<quintptr>(buddy)) {
-            m_list->removeRow(row);
-            return;
-        }
+    if (const int row = ListRowOf(*m_list, buddy); row >= 0) m_list->removeRow(row);
+}
+
+void CBuddyPanelDlg::ShowBuddyHeadIcon(BuddyRecord* buddy)
+{
+    if (buddy == nullptr || !IsBuddyViewOpen()) return;
+    DumpHostListSoon();
+    const int image = buddy->headIcon + 1;
+    if (m_pSettings == nullptr || m_pSettings->MembersShowMode != 0) {
+        m_tree->SetBuddyImage(buddy, image);
+        return;
     }
+    m_list->SetRowImage(ListRowOf(*m_list, buddy), image);
 }
 
 void CBuddyPanelDlg::ClearBuddyView()

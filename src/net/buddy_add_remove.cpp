@@ -176,7 +176,7 @@ void CBuddyPanelDlg::LightUpdateBuddy(BuddyRecord* buddy, DWORD command, int hea
         if (buddy->headIcon >= kFirstCustomHeadIcon) buddy->headIcon = buddy->announcedHeadIcon;
         if (buddy->headPictureLength != 0) {
             buddy->headPictureLength = 0;
-            AddBuddyToView(buddy, 0, 1, 1);  // its item shows the head icon again
+            ShowBuddyHeadIcon(buddy);
         }
     }
     if (personalPictureLength != 0) {

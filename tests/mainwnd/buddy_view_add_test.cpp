@@ -209,6 +209,23 @@ TEST_F(BuddyViewTest, HeadImageAndPictureRequests)
     }
 }
 
+TEST_F(BuddyViewTest, AHeadIconChangeRedrawsTheOneRow)
+{
+    for (const int style : {1, 0}) {
+        SCOPED_TRACE(style);
+        settings.MembersShowMode = style;
+        panel.SwitchViewStyle();
+        BuddyRecord* amy = Enter({.name = "Amy", .localGroup = "同事"});
+        amy->headIcon = 12;
+        panel.ShowBuddyHeadIcon(amy);
+        const Rows shown = Shown();
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), style == 1 ? "Amy 13 同事(1)" : "Amy 13 同事"), 1)
+            << testing::PrintToString(shown);
+        panel.RemoveBuddyFromViews(amy, FALSE);
+        panel.m_buddyList.Remove(amy);
+    }
+}
+
 TEST(OnlineNoticeRule, AllConditionsMustHold)
 {
     CSettings settings(0, 0);
