@@ -7,7 +7,6 @@ The rows are read from the file that tovik writes when TOVIK_BUDDY_VIEW_DUMP nam
 
 import os
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -42,15 +41,12 @@ def group_of(view, name):
     return None
 
 
-def wait_until(predicate, timeout, what):
-    deadline = time.monotonic() + timeout
-    value = None
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.05)
-    raise TimeoutError(f"no {what} within {timeout} s (last: {value!r})")
+def view_where(path, condition):
+    """A poll for netlab.wait_until: the dumped view once condition(view) holds."""
+    def poll():
+        view = read_view(path)
+        return view if condition(view) else None
+    return poll
 
 
 def address_row(view, address):
@@ -77,7 +73,7 @@ class BuddyView(unittest.TestCase):
 
             # Each program sees the other once its view is live.
             for me, other in ((a, b), (b, a)):
-                wait_until(lambda: address_row(read_view(views[me.label]), other.address), 10,
+                netlab.wait_until(lambda: address_row(read_view(views[me.label]), other.address), 10,
                            f"{other.label} in {me.label}'s view")
 
             for (name, group), address in zip(CLIENTS, crowd.addresses):
@@ -85,9 +81,9 @@ class BuddyView(unittest.TestCase):
                              source=address, user=name, host=name.upper())
 
             for me, other in ((a, b), (b, a)):
-                view = wait_until(lambda: (lambda v: v if group_of(v, "研发部") == ("研发部(3)", ["amy", "kim", "zoe"])
-                                           else None)(read_view(views[me.label])),
-                                  10, f"the group of three in {me.label}'s view")
+                full = ("研发部(3)", ["amy", "kim", "zoe"])
+                view = netlab.wait_until(view_where(views[me.label], lambda v: group_of(v, "研发部") == full),
+                                         10, f"the group of three in {me.label}'s view")
                 ungrouped = group_of(view, "对方未分组好友")
                 self.assertIsNotNone(ungrouped, view)
                 self.assertIn("bob", ungrouped[1])
@@ -103,20 +99,20 @@ class BuddyView(unittest.TestCase):
             clients.send(clients.broadcast, BR_EXIT, gbk("kim") + b"\0" + gbk("研发部") + b"\0",
                          source=crowd.addresses[2], user="kim", host="KIM")
             for host in (a, b):
-                wait_until(lambda: group_of(read_view(views[host.label]), "研发部") == ("研发部(2)", ["amy", "zoe"]),
-                           5, f"kim's departure from {host.label}'s view")
+                left = ("研发部(2)", ["amy", "zoe"])
+                netlab.wait_until(view_where(views[host.label], lambda v: group_of(v, "研发部") == left),
+                                  5, f"kim's departure from {host.label}'s view")
 
             # b quits: a drops its row and lowers the count of b's group.
             header, _ = address_row(read_view(views["a"]), b.address)
             name = header.rsplit("(", 1)[0]
             count = int(header.rsplit("(", 1)[1].rstrip(")"))
             self.assertEqual(programs["b"].stop(grace=5), 0, programs["b"].errors())
-            view = wait_until(lambda: (lambda v: v if address_row(v, b.address) is None else None)(
-                read_view(views["a"])), 5, "b's departure from a's view")
+            view = netlab.wait_until(view_where(views["a"], lambda v: address_row(v, b.address) is None),
+                                     5, "b's departure from a's view")
             after = group_of(view, name)
-            if count == 1 and after is None:
-                pass  # an automatic group goes with its last member
-            else:
+            # An automatic group may go with its last member.
+            if not (count == 1 and after is None):
                 self.assertEqual(after[0], f"{name}({count - 1})")
             self.assertEqual(programs["a"].stop(grace=5), 0, programs["a"].errors())
 
