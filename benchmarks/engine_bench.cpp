@@ -134,7 +134,7 @@ void EntryStorm()
         panel.m_buddyList.EnableIndex(kAddressIndex);
         panel.CreateWindowHandle();
         // Every entry reaches the buddy tree, as once the view is live after start-up.
-        panel.CreateBuddyViews();
+        panel.CreateViews();
         panel.m_bIdentityPass = 1;
         panel.m_bViewFilled = 1;
         manager.sent.clear();

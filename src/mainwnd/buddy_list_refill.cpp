@@ -14,20 +14,7 @@ void CBuddyPanelDlg::RefillList()
     for (int i = 0; i < m_buddyList.GetCount(); ++i)
         AddBuddyToView(m_buddyList.GetAt(i), FALSE, FALSE, FALSE);
     m_list->setUpdatesEnabled(true);
-    AdjustListColumns();
+    SizeListColumns();
     --ListUpdateCount;
     m_bViewFilled = 1;
-}
-
-void CBuddyPanelDlg::AdjustListColumns()
-{
-    if (m_list == nullptr || m_pSettings == nullptr) return;
-    if (m_pSettings->AutoWidth != 0) {
-        m_list->AutoSizeColumns();
-        return;
-    }
-    const int widths[] = {m_pSettings->SENDNICKNAME_STR, m_pSettings->SENDHOSTNAME_STR,
-                          m_pSettings->SENDUSERNAME_STR, m_pSettings->SENDGROUPNAME_STR,
-                          m_pSettings->SENDTYPENAME_STR, m_pSettings->SENDIPADDR_STR};
-    m_list->SetColumnWidths(widths);
 }

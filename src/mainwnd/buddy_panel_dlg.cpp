@@ -107,7 +107,6 @@ int CBuddyPanelDlg::OnCreate()
 
 BOOL CBuddyPanelDlg::OnInitDialog()
 {
-    CreateBuddyViews();
     m_bPresenceNotice = 0;
     CreateViews();
     SetTimer(kIdentityPassTimer, kFirstIdentityPassMs);

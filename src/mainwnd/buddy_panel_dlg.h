@@ -130,14 +130,11 @@ public:
     // buddy_view_switch.cpp). The views stay shut to new buddies until the engine's identity pass
     // (m_bIdentityPass) has run and rebuilt them.
     int m_bOwnIconPending = 1;  // the search bar's status icon still waits for the user's own record
-    void CreateBuddyViews();
     BOOL IsBuddyViewOpen() const;
     void TakeBuddyOutOfView(BuddyRecord* buddy);
     void ClearBuddyView();
     // The buddy's row in the active view shows the image numbered head icon + 1.
     void ShowBuddyHeadIcon(BuddyRecord* buddy);
-    // Sizes the list's columns to their texts with AutoWidth, else gives them the stored widths.
-    void AdjustListColumns();
     // Sends the requests for what a newly seen extended peer can tell: its personal text and pictures.
     void RequestBuddyPictures(BuddyRecord* buddy, int headPhotoFound);
     void OfferOnlineNotice(BuddyRecord* buddy, BOOL announce);

@@ -85,7 +85,7 @@ void CBuddyPanelDlg::AddBuddyToView(BuddyRecord* buddy, BOOL announce, BOOL isNe
 
     if (!treeStyle) {
         m_list->SetItemData(listRow, reinterpret_cast<quintptr>(buddy));
-        if (adjustColumns) AdjustListColumns();
+        if (adjustColumns) SizeListColumns();
     }
     if (isNew) ShowOnlineCount();
     --ListUpdateCount;

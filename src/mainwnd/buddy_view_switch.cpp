@@ -1,5 +1,4 @@
-// The two buddy views of the panel: making them, rebuilding the active one from the host list, and
-// taking buddies out of it.
+// Rebuilding the active buddy view from the host list, and taking buddies out of it or redrawing them.
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "controls/user_list_ctrl.h"
@@ -8,14 +7,10 @@
 #include "mainwnd/list_update_count.h"
 #include "net/buddy_identity.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
 namespace {
-
-// The strip under the view that the panel keeps free.
-constexpr int kViewBottomMargin = 15;
 
 // A buddy without identity text gets one, with the memo name and group the user gave that identity.
 void ResolveMissingIdentity(BuddyRecord& buddy, const CSettings& settings,
@@ -41,27 +36,6 @@ int ListRowOf(const CUserListCtrl& list, const BuddyRecord* buddy)
 
 }  // namespace
 
-void CBuddyPanelDlg::CreateBuddyViews()
-{
-    if (m_pSettings == nullptr) return;
-    if (m_list == nullptr) {
-        m_list = new CUserListCtrl(this);
-        m_list->Init(GetSafeHwnd(), 0);
-        m_list->UseAppImageList(m_pSettings->LargeImage);
-        m_list->SetColumns(std::string(FixedFieldText(m_pSettings->ListColStryle_STR)));
-        AdjustListColumns();
-        m_list->hide();
-    }
-    if (m_tree == nullptr) {
-        m_tree = new CBuddyTreeCtrl(this);
-        m_tree->m_pSettings = m_pSettings;
-        m_tree->m_pPanel = this;
-        m_tree->SetLargeImages(m_pSettings->LargeTreeImage);
-        m_tree->ResetGroups(TRUE);
-        m_tree->hide();
-    }
-}
-
 BOOL CBuddyPanelDlg::IsBuddyViewOpen() const
 {
     const bool treeStyle = m_pSettings == nullptr || m_pSettings->MembersShowMode != 0;
@@ -82,8 +56,7 @@ void CBuddyPanelDlg::SwitchViewStyle()
     const bool treeStyle = m_pSettings->MembersShowMode != 0;
     QWidget* view = treeStyle ? static_cast<QWidget*>(m_tree) : static_cast<QWidget*>(m_list);
     QWidget* other = treeStyle ? static_cast<QWidget*>(m_list) : static_cast<QWidget*>(m_tree);
-    view->setGeometry(0, 0, width(), std::max(0, height() - kViewBottomMargin));
-    if (!treeStyle && m_pSettings->AutoWidth != 0) m_list->AutoSizeColumns();
+    LayOutViews(width(), height());
 
     m_bViewFilled = 0;
     if (treeStyle)
@@ -99,7 +72,7 @@ void CBuddyPanelDlg::SwitchViewStyle()
         AddBuddyToView(buddy, FALSE, FALSE, TRUE);
     }
     view->setUpdatesEnabled(true);
-    if (!treeStyle) AdjustListColumns();
+    if (!treeStyle) SizeListColumns();
     --ListUpdateCount;
     m_bViewFilled = 1;
     view->show();

@@ -58,7 +58,7 @@ protected:
         panel.m_pMsgManager = &manager;
         panel.m_buddyList.EnableIndex(kNameIndex);
         panel.m_buddyList.EnableIndex(kAddressIndex);
-        panel.CreateBuddyViews();
+        panel.CreateViews();
         // The engine's state once the view is live and arrivals are announced.
         panel.m_bIdentityPass = 1;
         panel.m_bViewFilled = 1;
