@@ -43,18 +43,6 @@ _counter = 0
 _counter_lock = threading.Lock()
 
 
-def wait_until(predicate, timeout, what):
-    """The first true value of predicate(), polled until timeout seconds have passed."""
-    deadline = time.monotonic() + timeout
-    value = None
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.05)
-    raise TimeoutError(f"no {what} within {timeout} s (last: {value!r})")
-
-
 def _next_number():
     global _counter
     with _counter_lock:
