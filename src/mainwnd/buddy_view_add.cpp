@@ -62,6 +62,7 @@ void CBuddyPanelDlg::AddBuddyToView(BuddyRecord* buddy, BOOL announce, BOOL isNe
     if (m_bIdentityPass == 0 && isNew) {
         // Not shown before the first rebuild, which lists it; only what the peer must be asked goes out.
         RequestBuddyPictures(buddy, SettleHeadImage(*buddy));
+        // The user's own record is the one the search bar's status icon waits for.
         if ((m_bOwnIconPending != 0 && buddy->address == ownAddress) ||
             buddy->address == htonl(INADDR_LOOPBACK))
             m_bOwnIconPending = 0;

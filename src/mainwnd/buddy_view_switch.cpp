@@ -69,7 +69,8 @@ void CBuddyPanelDlg::SwitchViewStyle()
         BuddyRecord* buddy = m_buddyList.GetAt(i);
         if (buddy == nullptr) continue;
         ResolveMissingIdentity(*buddy, *m_pSettings, arpCache);
-        AddBuddyToView(buddy, FALSE, FALSE, TRUE);
+        // The columns are sized once after the fill, not after every row of thousands.
+        AddBuddyToView(buddy, FALSE, FALSE, FALSE);
     }
     view->setUpdatesEnabled(true);
     if (!treeStyle) SizeListColumns();
