@@ -86,4 +86,11 @@ TEST(MainWindowScreenTest, ClosingHidesToTheTrayAndTheTrayShowsItAgain)
     window.SendMessage(WM_SHOW_MAIN_WINDOW);
     EXPECT_TRUE(window.isVisible());
     EXPECT_FALSE(window.m_bHiddenToTray);
+
+    // Minimising hides to the tray too.
+    window.showMinimized();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(window.m_bHiddenToTray);
 }
