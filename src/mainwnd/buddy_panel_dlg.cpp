@@ -109,7 +109,6 @@ BOOL CBuddyPanelDlg::OnInitDialog()
 {
     CreateBuddyViews();
     m_bPresenceNotice = 0;
-    CreateViews();
     SetTimer(kIdentityPassTimer, kFirstIdentityPassMs);
     SetTimer(kQuietPeriodTimer, kQuietPeriodMs);
     if (m_pSettings != nullptr && m_pSettings->AutoRefreshTime != 0) {
