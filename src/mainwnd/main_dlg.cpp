@@ -267,3 +267,10 @@ void CMainDlg::moveEvent(QMoveEvent* event)
     QWidget::moveEvent(event);
     RecordWindowRect();
 }
+
+void CMainDlg::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // Minimising hides to the tray, as the close button does.
+    if (event->type() == QEvent::WindowStateChange && isMinimized()) PostMessage(WM_HIDE_TO_TRAY);
+}

@@ -103,6 +103,9 @@ class TwoInstances(unittest.TestCase):
             self.assertEqual(programs["b"].stop(grace=5), 0, programs["b"].errors())
             exits = [p for p in carol.received if p.mode == BR_EXIT and p.source[0] == b.address]
             self.assertTrue(exits, "no exit from b")
+            # ... and its settings, the window's place among them, were saved on the way out.
+            with open(os.path.join(b.home, ".local", "share", "tovik", "TovikCfg.xml"), "rb") as saved:
+                self.assertIn(b"WndLeft", saved.read())
             netlab.wait_until(lambda: b.address not in read_hosts(dumps["a"]), 5, "b's removal from a's list")
             self.assertIn(c.address, read_hosts(dumps["a"]))
             self.assertEqual(programs["a"].stop(grace=5), 0, programs["a"].errors())
