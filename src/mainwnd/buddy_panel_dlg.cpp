@@ -108,6 +108,7 @@ int CBuddyPanelDlg::OnCreate()
 BOOL CBuddyPanelDlg::OnInitDialog()
 {
     m_bPresenceNotice = 0;
+    CreateViews();
     SetTimer(kIdentityPassTimer, kFirstIdentityPassMs);
     SetTimer(kQuietPeriodTimer, kQuietPeriodMs);
     if (m_pSettings != nullptr && m_pSettings->AutoRefreshTime != 0) {

@@ -58,9 +58,12 @@ public:
     int OnCreate();
     BOOL OnInitDialog();
 
-    // WM_SIZE: the view that the settings show fills the panel above the tool strip's 16 pixels
-    // (src/mainwnd/buddy_panel_layout.cpp).
+    // The panel's views and their layout (src/mainwnd/buddy_panel_layout.cpp): the tree or the list,
+    // whichever the settings show, fills the panel above the tool strip's 16 pixels.
+    void CreateViews();
     void LayOutViews(int width, int height);
+    // Fits the list's columns to their texts with AutoWidth, else gives them the six stored widths.
+    void SizeListColumns();
     void OnTimer(UINT_PTR id);
     void OnDestroy();
 

@@ -1,4 +1,4 @@
-// The buddy panel's layout: the view that the settings show fills the panel above the tool strip.
+// The buddy panel's two views, the tree and the list, made from the settings, and their layout.
 #include "common/settings.h"
 #include "controls/user_list_ctrl.h"
 #include "mainwnd/buddy_panel_dlg.h"
@@ -11,6 +11,49 @@ namespace {
 constexpr int kToolStripHeight = 16;
 
 }  // namespace
+
+void CBuddyPanelDlg::CreateViews()
+{
+    // Views are made once; a creator that supplied its own keeps them.
+    if (m_list == nullptr) {
+        m_list = new CUserListCtrl(this);
+        m_list->Init(GetSafeHwnd(), 0);
+        if (m_pSettings != nullptr) {
+            m_list->UseAppImageList(m_pSettings->LargeImage);
+            m_list->SetColumns(m_pSettings->ListColStryle_STR);
+            SizeListColumns();
+        }
+    }
+    if (m_tree == nullptr) {
+        m_tree = new CBuddyTreeCtrl(this);
+        m_tree->m_pPanel = this;
+        m_tree->m_pSettings = m_pSettings;
+        if (m_pSettings != nullptr) {
+            m_tree->SetLargeImages(m_pSettings->LargeTreeImage);
+            if (m_pSettings->MembersShowMode == 1) {
+                for (const BuddyGroupRecord& group : m_pSettings->MemberGroups)
+                    m_tree->InsertGroupNode(group.name, group.memberCount, group.collapsed, TRUE);
+            }
+        }
+    }
+    const BOOL treeMode = m_pSettings != nullptr && m_pSettings->MembersShowMode == 1;
+    m_tree->setVisible(treeMode);
+    m_list->setVisible(!treeMode);
+    LayOutViews(width(), height());
+}
+
+void CBuddyPanelDlg::SizeListColumns()
+{
+    if (m_list == nullptr || m_pSettings == nullptr) return;
+    if (m_pSettings->AutoWidth != 0) {
+        m_list->AutoSizeColumns();
+        return;
+    }
+    const int widths[] = {m_pSettings->SENDNICKNAME_STR, m_pSettings->SENDHOSTNAME_STR,
+                          m_pSettings->SENDUSERNAME_STR, m_pSettings->SENDGROUPNAME_STR,
+                          m_pSettings->SENDTYPENAME_STR, m_pSettings->SENDIPADDR_STR};
+    m_list->SetColumnWidths(widths);
+}
 
 void CBuddyPanelDlg::LayOutViews(int width, int height)
 {
