@@ -152,8 +152,10 @@ BOOL CChatDlg::OnDeliveryConfirmed(const MsgPacket* packet, DWORD packetNo)
     return TRUE;
 }
 
-BOOL CChatDlg::ShowRecvMessage(const MsgPacket*, BOOL, BOOL)
+BOOL CChatDlg::ShowRecvMessage(const MsgPacket* packet, BOOL, BOOL)
 {
+    if (packet == nullptr) return FALSE;
+    RememberSealedMessage(*packet);
     return TRUE;
 }
 

@@ -59,6 +59,11 @@ public:
     // TRUE when the read confirmation is the one this window waits for.
     BOOL OnDeliveryConfirmed(const MsgPacket* packet, DWORD packetNo);
 
+    // Read notices: a shown sealed message is remembered until the user interacts with the window,
+    // which sends one read notice per remembered message to the peer.
+    void RememberSealedMessage(const MsgPacket& packet);
+    void SendReadNotice();
+
     // Display hand-overs, filled in by the chat window's own layout.
     virtual BOOL ShowRecvMessage(const MsgPacket* packet, BOOL blockSpam, BOOL showTip);
     virtual BOOL ShowAndActivate(BOOL force);
@@ -77,6 +82,10 @@ public:
     std::int64_t m_recvTime = 0;
     DWORD m_dwCryptMode = 0;
     BOOL m_bRecvReadable = TRUE;
+
+    // The sealed messages shown and not yet reported read: packet numbers and command words, in pairs.
+    std::vector<DWORD> m_sealedPacketNos;
+    std::vector<DWORD> m_sealedCommands;
 
     // The resend passes of the message being sent.
     int m_nResendCount = 0;

@@ -8,6 +8,10 @@ constexpr DWORD kCommandAnsPubKey = 0x73;
 constexpr DWORD kCommandMessageWithCheck = 0x120;
 
 constexpr DWORD kOptionSealedReadCheck = 0x100200;
+constexpr DWORD kOptionSealed = 0x200;
+constexpr DWORD kOptionReadCheck = 0x100000;
+// The read notice of a sealed message; its body is the message's packet number.
+constexpr DWORD kCommandReadMessage = 0x30;
 constexpr DWORD kOptionMultiRecipient = 0x800;
 constexpr DWORD kOptionFileAttach = 0x200000;
 constexpr DWORD kOptionEncrypted = 0x400000;

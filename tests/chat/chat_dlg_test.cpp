@@ -12,6 +12,7 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,73 @@ TEST_F(ChatDlgTest, AReceivedMessageIsKeptAndDecipheredInTheWindowsCopy)
     chat.TakeReceivedMessage(&manager, nullptr, &me, nullptr, &plain);
     EXPECT_TRUE(chat.m_bRecvReadable);
     EXPECT_EQ(chat.m_dwCryptMode, 0u);
+}
+
+// Read notices go out on the user's next interaction, one per sealed message shown, and only when
+// the window can reach the peer.
+TEST_F(ChatDlgTest, ReadNoticesOfShownSealedMessages)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::vector<DWORD> commands;  // of the read notices sent for packets 11 and 12
+        bool listsEmptied;
+    };
+    const std::vector<Case> cases = {
+        {"sent", [] {}, {0x100030, 0x30}, true},
+        {"turned off", [this] { me.SendOpenMsg = 0; }, {}, true},
+        {"no engine", [this] { chat.m_pMsgManager = nullptr; }, {}, false},
+        {"no recipient",
+         [this] {
+             ReleaseBuddy(chat.m_peers.front());
+             chat.m_peers.clear();
+         },
+         {},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        me.SendOpenMsg = 1;
+        chat.Attach(&manager, nullptr, &me, nullptr, nullptr, nullptr);
+        if (chat.m_peers.empty()) chat.AddPeer(peer);
+        MsgPacket checked = FromPeer(kCommandMessageWithCheck | kOptionSealedReadCheck, "a");
+        checked.packetNumber = 11;
+        MsgPacket sealedOnly = FromPeer(kCommandMessageWithCheck | kOptionSealed, "b");
+        sealedOnly.packetNumber = 12;
+        MsgPacket plain = FromPeer(kCommandMessageWithCheck, "c");
+        plain.packetNumber = 13;
+        for (const MsgPacket* shown : {&checked, &plain, &sealedOnly})
+            ASSERT_TRUE(chat.ShowRecvMessage(shown, FALSE, FALSE));
+        c.arrange();
+        const LONG currentPacketNo = chat.m_nPacketNo;
+        const DWORD counter = manager.m_packetCounter;
+
+        chat.SendReadNotice();
+        ASSERT_EQ(manager.sent.size(), c.commands.size());
+        for (std::size_t i = 0; i < manager.sent.size(); ++i) {
+            const SentDatagram& datagram = manager.sent[i];
+            EXPECT_EQ(datagram.address, peer->address);
+            EXPECT_EQ(datagram.port, peer->port);
+            RecvBuffer buffer;
+            FillReceiveBuffer(datagram.bytes, manager.m_localAddress, manager.m_port, &buffer);
+            MsgPacket notice;
+            ASSERT_TRUE(manager.ParsePacket(&buffer, &notice));
+            EXPECT_EQ(notice.command, c.commands[i]);
+            EXPECT_STREQ(notice.data, i == 0 ? "11" : "12");
+            EXPECT_EQ(static_cast<DWORD>(notice.packetNumber), counter + i);
+        }
+        EXPECT_EQ(manager.m_packetCounter, counter + c.commands.size());
+        EXPECT_EQ(chat.m_nPacketNo, currentPacketNo);
+        EXPECT_EQ(chat.m_sealedPacketNos.empty(), c.listsEmptied);
+        EXPECT_EQ(chat.m_sealedCommands.empty(), c.listsEmptied);
+        manager.sent.clear();
+        if (c.listsEmptied) {
+            chat.SendReadNotice();  // each message is reported once
+            EXPECT_TRUE(manager.sent.empty());
+        }
+        chat.m_sealedPacketNos.clear();
+        chat.m_sealedCommands.clear();
+    }
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // A test host for the simulated LAN: starts the messenger's engine as the program does, waits until
 // the peer at the given address is listed, sends it one message through a chat window and exits when
-// the peer's receipt confirms it.
+// the peer's receipt confirms it. With --open-sealed it instead waits for a sealed message from the
+// peer and opens the waiting chat as the user would, which sends the read notice, then exits.
 //
 //   tovik_send_host <dotted address> <text (UTF-8)> [seconds]
+//   tovik_send_host --open-sealed <dotted address> [seconds]
 //
-// Exit codes: 0 confirmed; 2 bad arguments; 3 the peer was never listed; 4 the window refused the
-// message; 5 no receipt in time.
+// Exit codes: 0 confirmed, or the read notice sent; 2 bad arguments; 3 the peer was never listed;
+// 4 the window refused the message; 5 no receipt in time; 6 no sealed message in time.
 #include "chat/chat_dlg.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
@@ -29,8 +31,11 @@ enum ExitCode {
     kExitBadArguments = 2,
     kExitPeerNotListed = 3,
     kExitRefused = 4,
-    kExitNoReceipt = 5
+    kExitNoReceipt = 5,
+    kExitNoSealedMessage = 6
 };
+constexpr int kShowWindow = 1;
+constexpr int kFindOnly = 3;
 constexpr int kPollMs = 50;
 
 BuddyRecord* ListedPeer(CBuddyPanelDlg& panel, in_addr address)
@@ -41,17 +46,60 @@ BuddyRecord* ListedPeer(CBuddyPanelDlg& panel, in_addr address)
     return panel.m_buddyList.GetCount() > 0 ? panel.m_buddyList.FindByAddress(&key) : nullptr;
 }
 
+// Sends the text once the peer is listed; done when the peer's receipt confirms it. TRUE once it
+// has asked the application to exit.
+bool PollSend(CMessengerApp& messenger, CBuddyPanelDlg& panel, in_addr peerAddress, const std::string& text,
+              CChatDlg*& chat)
+{
+    if (chat != nullptr) {
+        if (!chat->AllRecipientsAcknowledged()) return false;
+        QCoreApplication::exit(kExitConfirmed);
+        return true;
+    }
+    BuddyRecord* peer = ListedPeer(panel, peerAddress);
+    if (peer == nullptr) return false;
+    chat = messenger.OpenChatWindow(peer, 0, 0, 0, nullptr);
+    chat->Attach(panel.m_pMsgManager, &panel.m_buddyList, panel.m_pSettings, panel.m_pMessageHook, nullptr,
+                 panel.m_pFileShareManager);
+    if (chat->SendChatMessage(text, 0, FALSE, FALSE, FALSE)) return false;
+    QCoreApplication::exit(kExitRefused);
+    return true;
+}
+
+// Once a sealed message from the peer waits in its chat window, opens the window shown and sends the
+// read notice, as opening a waiting chat from the main window does. TRUE once it has asked the
+// application to exit.
+bool PollOpenSealed(CMessengerApp& messenger, CBuddyPanelDlg& panel, in_addr peerAddress)
+{
+    BuddyRecord* peer = ListedPeer(panel, peerAddress);
+    CChatDlg* waiting = peer != nullptr ? messenger.OpenChatWindow(peer, 0, kFindOnly, 0, nullptr) : nullptr;
+    if (waiting == nullptr || waiting->m_sealedPacketNos.empty()) return false;
+    CChatDlg* chat = messenger.OpenChatWindow(peer, 0, kShowWindow, 0, nullptr);
+    if (!chat->IsInitialized())
+        chat->Attach(panel.m_pMsgManager, &panel.m_buddyList, panel.m_pSettings, panel.m_pMessageHook,
+                     nullptr, panel.m_pFileShareManager);
+    chat->SendReadNotice();
+    QCoreApplication::exit(kExitConfirmed);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    const bool openSealed = argc > 1 && std::string(argv[1]) == "--open-sealed";
+    const int first = openSealed ? 2 : 1;
     in_addr peerAddress{};
-    if (argc < 3 || inet_aton(argv[1], &peerAddress) == 0) {
-        std::fprintf(stderr, "usage: %s <dotted address> <text> [seconds]\n", argv[0]);
+    if (argc < first + (openSealed ? 1 : 2) || inet_aton(argv[first], &peerAddress) == 0) {
+        std::fprintf(stderr,
+                     "usage: %s <dotted address> <text> [seconds]\n"
+                     "       %s --open-sealed <dotted address> [seconds]\n",
+                     argv[0], argv[0]);
         return kExitBadArguments;
     }
-    const std::string text = Utf8ToGbk(argv[2]);
-    const int timeoutMs = (argc > 3 ? std::atoi(argv[3]) : 20) * 1000;
+    const int secondsArgument = openSealed ? first + 1 : first + 2;
+    const std::string text = openSealed ? std::string() : Utf8ToGbk(argv[first + 1]);
+    const int timeoutMs = (argc > secondsArgument ? std::atoi(argv[secondsArgument]) : 20) * 1000;
 
     QApplication application(argc, argv);
     CMessengerApp messenger;
@@ -66,21 +114,14 @@ int main(int argc, char** argv)
     clock.start();
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (chat == nullptr) {
-            if (BuddyRecord* peer = ListedPeer(panel, peerAddress)) {
-                chat = messenger.OpenChatWindow(peer, 0, 0, 0, nullptr);
-                chat->Attach(panel.m_pMsgManager, &panel.m_buddyList, panel.m_pSettings, panel.m_pMessageHook,
-                             nullptr, panel.m_pFileShareManager);
-                if (!chat->SendChatMessage(text, 0, FALSE, FALSE, FALSE))
-                    QCoreApplication::exit(kExitRefused);
-            } else if (clock.elapsed() > timeoutMs) {
-                QCoreApplication::exit(kExitPeerNotListed);
-            }
-        } else if (chat->AllRecipientsAcknowledged()) {
-            QCoreApplication::exit(kExitConfirmed);
-        } else if (clock.elapsed() > timeoutMs) {
-            QCoreApplication::exit(kExitNoReceipt);
-        }
+        const bool finished = openSealed ? PollOpenSealed(messenger, panel, peerAddress)
+                                         : PollSend(messenger, panel, peerAddress, text, chat);
+        if (finished) poll.stop();
+        if (finished || clock.elapsed() <= timeoutMs) return;
+        if (openSealed)
+            QCoreApplication::exit(kExitNoSealedMessage);
+        else
+            QCoreApplication::exit(chat == nullptr ? kExitPeerNotListed : kExitNoReceipt);
     });
     poll.start(kPollMs);
     const int result = QApplication::exec();

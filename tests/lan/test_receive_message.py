@@ -7,7 +7,9 @@
   after the key exchange; tovik reads it and its receipt ends the sender's wait;
 - the send host gives a plain IPMSG peer plain GBK text with a receipt request, and the peer's
   receipt ends the wait;
-- a restarted tovik answers key requests with the same public key.
+- a restarted tovik answers key requests with the same public key;
+- a sealed message with a read check, opened at the send host, gets the read notice 0x30 with its
+  packet number.
 
 What tovik hands its chat windows is read from the file that TOVIK_RECEIVED_MESSAGE_DUMP names."""
 
@@ -18,12 +20,13 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import netlab  # noqa: E402
-from ipmsg_peer import ANSENTRY, BR_ENTRY, ENCRYPTOPT, SENDCHECKOPT, SENDMSG  # noqa: E402
+from ipmsg_peer import ANSENTRY, BR_ENTRY, ENCRYPTOPT, SECRETOPT, SENDCHECKOPT, SENDMSG  # noqa: E402
 
 READMSG, ANSREADMSG, READCHECKOPT = 0x30, 0x32, 0x100000
 GETPUBKEY, ANSPUBKEY = 0x72, 0x73
 RSA_CAPABILITIES = b"21003"
 SEND_HOST_CONFIRMED = 0
+SEND_HOST_PROCESS_TIMEOUT = 30
 
 
 def read_messages(path):
@@ -117,6 +120,21 @@ class ReceiveMessage(unittest.TestCase):
                                where=lambda packet: packet.received_at > restarted)
             self.assertEqual(self.public_key(carol, a), key)
 
+    def test_opened_sealed_message_gets_its_read_notice(self):
+        with netlab.Lan() as lan:
+            b, c = lan.add_host("b"), lan.add_host("c")
+            carol = c.peer("carol")
+            opener = b.run([os.environ["TOVIK_SEND_HOST"], "--open-sealed", c.address, "15"],
+                           env={"QT_QPA_PLATFORM": "offscreen"})
+            carol.wait_command(BR_ENTRY, source=b.address, timeout=10)
+            carol.broadcast_entry()
+            number = carol.send_message(b.address, "密封 sealed", options=SECRETOPT | READCHECKOPT)
+            carol.wait_receipt(number, timeout=5)
+            self.assertEqual(opener.wait(timeout=SEND_HOST_PROCESS_TIMEOUT), SEND_HOST_CONFIRMED,
+                             opener.errors())
+            notice = carol.wait_command(READMSG, source=b.address, timeout=5)
+            self.assertTrue(notice.options & READCHECKOPT, hex(notice.options))
+            self.assertEqual(notice.text.strip("\0"), str(number))
 
 if __name__ == "__main__":
     netlab.skip_unless_available()
