@@ -49,15 +49,7 @@ TEST_F(BuddyTreeOnScreen, ScreenshotShowsGroupsCountsAndTheSmallRowLayout)
     waited.start();
     while ((panel.windowHandle() == nullptr || !panel.windowHandle()->isExposed()) && waited.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    for (int i = 0; i < 10; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-
-    const QImage shot = panel.screen()->grabWindow(panel.winId()).toImage();
-    ASSERT_FALSE(shot.isNull());
-    const std::string file = std::filesystem::current_path() / "buddy_tree_x11.png";
-    ASSERT_TRUE(shot.save(QString::fromStdString(file)));
-    RecordProperty("screenshot", file);
-
+    QImage shot;
     auto rowImage = [&](HTREEITEM item) {
         QRect rect;
         tree->GetItemRect(item, &rect, FALSE);
@@ -69,6 +61,18 @@ TEST_F(BuddyTreeOnScreen, ScreenshotShowsGroupsCountsAndTheSmallRowLayout)
                 if (NearColour(row.pixelColor(x, y), ToQColor(colour), 30)) return x;
         return -1;
     };
+
+    // The server draws in its own time: grab until the header's marker shows, then check the picture.
+    while (waited.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        shot = panel.screen()->grabWindow(panel.winId()).toImage();
+        if (!shot.isNull() && start(rowImage(tree->FindGroupNode("同事")), RGB(0x5b, 0x8f, 0xd0)) != -1)
+            break;
+    }
+    ASSERT_FALSE(shot.isNull());
+    const std::string file = std::filesystem::current_path() / "buddy_tree_x11.png";
+    ASSERT_TRUE(shot.save(QString::fromStdString(file)));
+    RecordProperty("screenshot", file);
 
     EXPECT_EQ(Shown(), (RowTexts{"*我的好友(1)", "  Zhang", "*自己(1)", "*黑名单(0)", "*同事(2)", "  老王",
                                  "  李四"}));
