@@ -359,7 +359,8 @@ LONG RegSaveKey(HKEY key, const char* file)
     const ResolvedKey resolved = Resolve(key, predefined);
     if (resolved.error != ERROR_SUCCESS) return resolved.error;
     if (PathExists(file)) return ERROR_ALREADY_EXISTS;
-    return WritePrivateFileAtomically(file, SerializeKeyTree(*resolved.node)) ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+    return WritePrivateFileAtomically(file, SerializeKeyTree(*resolved.node)) ? ERROR_SUCCESS
+                                                                              : ERROR_WRITE_FAULT;
 }
 
 LONG RegRestoreKey(HKEY key, const char* file)
