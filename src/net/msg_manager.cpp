@@ -114,7 +114,7 @@ BOOL CMsgManager::SetupSockets(BOOL withTcp, DWORD* bindAddress)
 
 BOOL CMsgManager::BindUdpSocket(DWORD* bindAddress)
 {
-    if (BindSocket(m_udpSocket, *bindAddress, m_port) == 0) return TRUE;
+    if (BindDatagramSocketToInterfaceOf(m_udpSocket, *bindAddress, m_port) == 0) return TRUE;
     const bool bindingConfigured =
         m_settings != nullptr && (m_settings->NeedIPAddress != 0 || m_settings->NeedMacAddress != 0);
     if (bindingConfigured && WSAGetLastError() == WSAEADDRNOTAVAIL) {

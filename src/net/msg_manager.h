@@ -90,7 +90,9 @@ private:
     BOOL ConfigureUdpSocket();
     void OpenDataListener();
 
-    DWORD m_bindAddress = 0;  // what the sockets were bound to (0: any interface); a reset binds there again
+    // The configured address (0: none): the TCP listener is bound to it, the UDP socket to its interface
+    // and sends from it; a reset binds there again.
+    DWORD m_bindAddress = 0;
 };
 
 // Registers a transfer connection's socket with window: FD_READ|FD_CLOSE when incoming,

@@ -72,12 +72,12 @@ BOOL CMsgManager::SendRawText(DWORD address, DWORD port, const char* text)
 
 BOOL CMsgManager::SendDatagram(DWORD address, DWORD port, const char* data, int length)
 {
-    if (SendDatagramTo(m_udpSocket, data, length, address, port) >= 0) return TRUE;
+    if (SendDatagramFrom(m_udpSocket, m_bindAddress, data, length, address, port) >= 0) return TRUE;
     if (WSAGetLastError() != WSAENETDOWN) return FALSE;
     // The network went away under the socket: open everything again and try once more.
     if (!ResetSockets()) return FALSE;
     if (m_engineWindow != nullptr && !AsyncSelect(m_engineWindow)) return FALSE;
-    return SendDatagramTo(m_udpSocket, data, length, address, port) >= 0 ? TRUE : FALSE;
+    return SendDatagramFrom(m_udpSocket, m_bindAddress, data, length, address, port) >= 0 ? TRUE : FALSE;
 }
 
 BOOL CMsgManager::ReceiveDatagram(RecvBuffer* buffer)

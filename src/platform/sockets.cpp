@@ -1,10 +1,13 @@
 #include "platform/sockets.h"
 
 #include "platform/async_select.h"
+#include "platform/net_interfaces.h"
 
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
@@ -44,6 +47,20 @@ int BindSocket(SOCKET socket, DWORD address, DWORD port)
 {
     const sockaddr_in local = MakeAddress(address, port);
     return ::bind(socket, reinterpret_cast<const sockaddr*>(&local), sizeof local);
+}
+
+int BindDatagramSocketToInterfaceOf(SOCKET socket, DWORD address, DWORD port)
+{
+    if (address == 0) return BindSocket(socket, 0, port);
+    for (const NetInterface& candidate : ListNetInterfaces()) {
+        if (candidate.address != address) continue;
+        if (::setsockopt(socket, SOL_SOCKET, SO_BINDTODEVICE, candidate.name.c_str(),
+                         static_cast<socklen_t>(candidate.name.size())) != 0)
+            return SOCKET_ERROR;
+        return BindSocket(socket, 0, port);
+    }
+    errno = WSAEADDRNOTAVAIL;
+    return SOCKET_ERROR;
 }
 
 int ListenSocket(SOCKET socket, int backlog)
@@ -136,15 +153,37 @@ int WaitForSocket(SOCKET socket, bool forWrite, int timeoutMs)
 
 int SendDatagramTo(SOCKET socket, const void* data, int length, DWORD address, DWORD port)
 {
+    return SendDatagramFrom(socket, 0, data, length, address, port);
+}
+
+int SendDatagramFrom(SOCKET socket, DWORD source, const void* data, int length, DWORD address, DWORD port)
+{
     if (length < 0) {
         errno = EINVAL;
         return SOCKET_ERROR;
     }
-    const sockaddr_in target = MakeAddress(address, port);
+    sockaddr_in target = MakeAddress(address, port);
+    iovec payload{const_cast<void*>(data), static_cast<size_t>(length)};
+    msghdr message{};
+    message.msg_name = &target;
+    message.msg_namelen = sizeof target;
+    message.msg_iov = &payload;
+    message.msg_iovlen = 1;
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+    if (source != 0) {
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        cmsghdr* header = CMSG_FIRSTHDR(&message);
+        header->cmsg_level = IPPROTO_IP;
+        header->cmsg_type = IP_PKTINFO;
+        header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+        in_pktinfo info{};
+        info.ipi_spec_dst.s_addr = source;
+        std::memcpy(CMSG_DATA(header), &info, sizeof info);
+    }
     ssize_t sent;
     do {
-        sent = ::sendto(socket, data, static_cast<size_t>(length), MSG_NOSIGNAL,
-                        reinterpret_cast<const sockaddr*>(&target), sizeof target);
+        sent = ::sendmsg(socket, &message, MSG_NOSIGNAL);
     } while (sent < 0 && errno == EINTR);
     return sent < 0 ? SOCKET_ERROR : static_cast<int>(sent);
 }

@@ -23,6 +23,11 @@ SOCKET OpenSocket(int type);
 void CloseSocket(SOCKET socket);
 
 int BindSocket(SOCKET socket, DWORD address, DWORD port);
+// Binds a datagram socket to the port on any address, tied to the interface that holds the address:
+// bound to the unicast address itself it would never receive the broadcasts and multicast that
+// arrive there. Address 0 binds to every interface. Fails with WSAEADDRNOTAVAIL when no interface
+// holds the address.
+int BindDatagramSocketToInterfaceOf(SOCKET socket, DWORD address, DWORD port);
 int ListenSocket(SOCKET socket, int backlog);
 // Accepts a pending connection; the peer's address and port go to the pointers that are not null.
 SOCKET AcceptSocket(SOCKET socket, DWORD* address, DWORD* port);
@@ -46,6 +51,8 @@ int LeaveMulticastGroup(SOCKET socket, DWORD group, DWORD interfaceAddress);
 int WaitForSocket(SOCKET socket, bool forWrite, int timeoutMs);
 
 int SendDatagramTo(SOCKET socket, const void* data, int length, DWORD address, DWORD port);
+// Sends from that local source address (0: the one the system picks).
+int SendDatagramFrom(SOCKET socket, DWORD source, const void* data, int length, DWORD address, DWORD port);
 // Receives one datagram of at most size bytes with its source. A longer datagram is consumed and
 // fails with WSAEMSGSIZE.
 int ReceiveDatagramFrom(SOCKET socket, void* data, int size, sockaddr_in* from);

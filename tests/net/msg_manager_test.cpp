@@ -13,10 +13,13 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <random>
+#include <sched.h>
 #include <sstream>
 #include <string>
 #include <sys/socket.h>
@@ -350,6 +353,64 @@ TEST_F(MsgManagerTest, GroupTextsAreEncipheredWithTheRoomKeyOrTheMac)
     EXPECT_EQ(manager->EncryptGroupText(text, 16, cipher, 20, key, 8), 0);
     std::vector<BYTE> huge(16385);
     EXPECT_EQ(manager->EncryptGroupText(huge.data(), 16385, huge.data(), 16385, key, 8), 0);
+}
+
+// Inside a private network namespace: a veth end with two addresses, the manager bound to the second.
+// Bound to that unicast address the socket would hear neither the subnet's broadcasts nor the group;
+// and the system would send from the interface's first address. Needs root and iproute2.
+TEST(MsgManagerBinding, AddressBoundManagerHearsBroadcastAndGroupAndSendsFromIt)
+{
+    const WORD port = 2425;
+    const WORD listenerPort = 2426;
+    bool isolated = false;
+    int status = -1;
+    bool initialised = false;
+    DWORD localAddress = 0;
+    std::vector<std::string> received;  // the bodies the manager received, in order
+    DWORD sentFrom = 0;
+    std::thread worker([&] {
+        if (unshare(CLONE_NEWNET) != 0) return;
+        isolated = true;
+        status = std::system(
+            "ip link set lo up && ip link add v0 type veth peer name v1 &&"
+            " ip addr add 198.18.5.1/24 broadcast + dev v0 && ip addr add 198.18.5.9/24 dev v0 &&"
+            " ip link set v1 up && ip link set v0 up");
+        if (status != 0) return;
+        CSettings settings;
+        settings.NeedIPAddress = 1;
+        settings.IPAddressValue = ntohl(inet_addr("198.18.5.9"));
+        CMsgManager manager(0, port, &settings);
+        initialised = manager.m_initialised;
+        localAddress = manager.m_localAddress;
+        if (!initialised) return;
+        manager.JoinGroupAddr();
+
+        const SOCKET other = OpenSocket(SOCK_DGRAM);
+        BindSocket(other, 0, htons(listenerPort));
+        SetIntOption(other, SOL_SOCKET, SO_BROADCAST, 1);
+        SetMulticastInterface(other, inet_addr("198.18.5.1"));
+        for (const char* target : {"198.18.5.255", "226.81.9.8"})
+            SendDatagramTo(other, target, static_cast<int>(std::strlen(target)) + 1, inet_addr(target),
+                           htons(port));
+        auto buffer = std::make_unique<RecvBuffer>();
+        while (received.size() < 2 && WaitForSocket(manager.m_udpSocket, false, 2000) == 1)
+            if (manager.ReceiveDatagram(buffer.get())) received.emplace_back(buffer->data);
+
+        manager.SendRawText(inet_addr("198.18.5.255"), htons(listenerPort), "entry");
+        sockaddr_in from{};
+        char text[16] = {};
+        if (WaitForSocket(other, false, 2000) == 1 &&
+            ReceiveDatagramFrom(other, text, sizeof text, &from) > 0)
+            sentFrom = from.sin_addr.s_addr;
+        CloseSocket(other);
+    });
+    worker.join();
+    if (!isolated) GTEST_SKIP() << "needs root for a private network namespace";
+    ASSERT_EQ(status, 0) << "ip could not set up the namespace";
+    ASSERT_TRUE(initialised);
+    EXPECT_EQ(localAddress, inet_addr("198.18.5.9"));
+    EXPECT_EQ(received, (std::vector<std::string>{"198.18.5.255", "226.81.9.8"}));
+    EXPECT_EQ(sentFrom, inet_addr("198.18.5.9"));
 }
 
 class BindFailureTest : public ::testing::Test {
