@@ -27,6 +27,7 @@ void CSettings::ResetToDefaults()
     std::fill(std::begin(modifiers), std::end(modifiers), 0);
     PRIVTYPE_STR = 2;
     AbsenceIndex = 0;
+    StatusIndex = 0;
     InitAbsenceModes();
 }
 

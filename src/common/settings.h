@@ -91,6 +91,8 @@ public:
 
     // The current absence mode (0 to 7) while absent; not stored, reset by every load.
     int AbsenceIndex = 0;
+    // The chosen status: 0 online (or invisible), 1 to 8 the away statuses; not stored, reset by every load.
+    int StatusIndex = 0;
 
     std::string StrReply;
     int AutoReply;

@@ -75,7 +75,7 @@ LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             OnHotKey(wParam);
             return 0;
         case WM_TIMER:
-            if (wParam == kTrayRetryTimer && m_pTray->AddIcon(GetSafeHwnd())) KillTimer(kTrayRetryTimer);
+            OnTimer(wParam);
             return 0;
         case WM_TRAY_NOTIFY:
             return m_pTray->OnTrayNotify(wParam, lParam);
@@ -88,6 +88,7 @@ LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         case WM_COMMAND:
             if ((wParam & 0xFFFF) == ID_APP_QUIT) QCoreApplication::quit();
             if ((wParam & 0xFFFF) == ID_SHOW_MAIN_WINDOW) ShowFromTray();
+            SetUserStatus(wParam & 0xFFFF);
             return 0;
         default:
             return MessageWindow::WindowProc(message, wParam, lParam);
@@ -121,6 +122,7 @@ BOOL CMainDlg::OnInitDialog()
     if (settings != nullptr && (settings->StatusValue & 0x40) != 0)
         m_pTray->UpdateStatusIcon(TRUE, TRUE, FALSE);
     if (hidden) m_bHiddenToTray = TRUE;
+    StartTimers();
     return TRUE;
 }
 

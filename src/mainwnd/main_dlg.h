@@ -3,14 +3,18 @@
 // the folders of the group rooms and the schedule, the tray icon, hiding to the tray and the quit
 // command.
 #include "mainwnd/gfx_out_bar_ctrl.h"
+#include "platform/idle_time.h"
 #include "platform/message_window.h"
 #include "platform/win_types.h"
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 class CBuddyPanelDlg;
+struct BuddyRecord;
 class MainWindowTray;
 class TrayHost;
 class QIcon;
@@ -24,6 +28,13 @@ constexpr UINT WM_HIDE_TO_TRAY = WM_USER + 116;
 constexpr UINT ID_APP_QUIT = 32809;          // the tray menu's quit command
 constexpr UINT ID_SHOW_MAIN_WINDOW = 32771;  // the tray menu's open command
 constexpr UINT_PTR kTrayRetryTimer = 0x129;
+constexpr UINT_PTR kVersionCheckTimer = 6;   // once, 30 s after start
+constexpr UINT_PTR kWebNoticeTimer = 0x116;  // once, 40 s after start
+constexpr UINT_PTR kIdleCheckTimer = 0x128;  // every minute while the automatic away status is on
+// The user status commands: online, the eight away statuses, invisible.
+constexpr UINT ID_STATUS_ONLINE = 33126;
+constexpr UINT ID_STATUS_FIRST_AWAY = 33127;
+constexpr UINT ID_STATUS_INVISIBLE = 33135;
 constexpr int kFolderBarTop = 22;
 // The four global hot keys, in the order of the settings' key pairs: open the oldest unread message,
 // the boss key, chat with the most recent contact, screen capture.
@@ -59,14 +70,32 @@ public:
     void HideToTray();
     void ShowFromTray();
 
+    // Where the idle check learns the time of the user's last input (tests put their own).
+    using LastInputSource = std::function<BOOL(LASTINPUTINFO*)>;
+    void SetLastInputSource(LastInputSource source) { m_lastInputSource = std::move(source); }
+    // Switches to the chosen away status after the idle limit, and back online at the first check
+    // after new input (main_dlg_idle.cpp).
+    void CheckIdleStatus();
+    // Commands 33126 to 33135: the status index, the absence values, the invisible bit, the status
+    // icon and the announcement to the network (main_dlg_status.cpp).
+    void SetUserStatus(UINT id);
+
     int m_nHideMode = 0;  // 3 and 4 are the docked modes in which the remembered height counts
     WindowRect m_rcLastWindow;
     int m_nDockHeight = 400;
     BOOL m_bHiddenToTray = FALSE;
     BOOL m_bSideDocked = FALSE;
     BOOL m_bSlidAway = FALSE;
+    BOOL m_bAutoAway = FALSE;  // the idle check has switched to an away status
 
 protected:
+    // Hand-overs to the version notices and the web notice, whose own subsystems are not built yet:
+    // the upgrade check over the internet, the web-notice thread, and the notice of a newer version
+    // on the LAN (shown through the buddy panel's popup).
+    virtual void StartUpgradeCheck() {}
+    virtual void StartWebNotice() {}
+    virtual void ShowLanVersionNotice(const std::string& text, const BuddyRecord& buddy);
+
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -84,6 +113,11 @@ private:
     // Registers the settings' hot keys (main_dlg_hot_keys.cpp); a pair of zeros unregisters its id.
     void RegisterHotKeys();
     void OnHotKey(WPARAM id);
+    // Starts the timers of the version check, the web notice and the idle check that the settings
+    // ask for (main_dlg_timers.cpp).
+    void StartTimers();
+    void OnTimer(UINT_PTR id);
+    void OnVersionCheckTimer();
 
     CGfxOutBarCtrl m_bar;
     std::unique_ptr<CBuddyPanelDlg> m_pBuddyPanel;
@@ -92,6 +126,7 @@ private:
     QWidget* m_pSchedulePanel = nullptr;
     std::unique_ptr<TrayHost> m_pTrayHost;
     std::unique_ptr<MainWindowTray> m_pTray;
+    LastInputSource m_lastInputSource = GetLastInputInfo;
 };
 
 // What the tray's clicks reach in this main window (main_dlg_tray.cpp).

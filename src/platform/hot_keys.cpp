@@ -1,6 +1,7 @@
 #include "platform/hot_keys.h"
 
 #include "platform/message_window.h"
+#include "platform/x_display.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
@@ -27,12 +28,6 @@ bool g_grabRefused = false;
 // Caps Lock and Num Lock must not change what a combination means: each is grabbed in all four states.
 constexpr unsigned int kLockMasks[] = {0, LockMask, Mod2Mask, LockMask | Mod2Mask};
 constexpr unsigned int kMeaningfulMasks = ShiftMask | ControlMask | Mod1Mask;
-
-Display* XDisplay()
-{
-    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 != nullptr ? x11->display() : nullptr;
-}
 
 KeySym KeySymOf(UINT virtualKey)
 {

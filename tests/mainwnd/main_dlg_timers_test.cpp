@@ -1,0 +1,96 @@
+// The main window's start-up timers: which the settings arm, and the version check on the LAN.
+#include "main_dlg_timers_fixture.h"
+#include "mainwnd/buddy_record_maker.h"
+#include "mainwnd/lan_version_search.h"
+
+#include <set>
+
+TEST_F(MainDlgTimersTest, SettingsArmTheirTimers)
+{
+    struct Case {
+        int autoCheckVersion, chatShowWeb, autoChangeStatus;
+    };
+    for (const Case c : {Case{0, 0, 0}, Case{1, 0, 0}, Case{0, 1, 0}, Case{0, 0, 1}, Case{1, 1, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.autoCheckVersion << c.chatShowWeb << c.autoChangeStatus);
+        settings.AutoCheckVersion = c.autoCheckVersion;
+        settings.ChatShowWeb = c.chatShowWeb;
+        settings.AutoChangeStatus = c.autoChangeStatus;
+        auto made = std::make_unique<NoticeRecordingPanel>();
+        made->m_pSettings = &settings;
+        HandOverRecordingMainDlg fresh(std::move(made));
+        ASSERT_TRUE(fresh.OnInitDialog());
+        // KillTimer succeeds only on a running timer.
+        EXPECT_EQ(fresh.KillTimer(kVersionCheckTimer), c.autoCheckVersion);
+        EXPECT_EQ(fresh.KillTimer(kWebNoticeTimer), c.chatShowWeb);
+        EXPECT_EQ(fresh.KillTimer(kIdleCheckTimer), c.autoChangeStatus);
+    }
+}
+
+TEST_F(MainDlgTimersTest, WebNoticeTimerFiresOnceAndHandsOver)
+{
+    settings.ChatShowWeb = 1;
+    OpenWindow();
+    window->SendMessage(WM_TIMER, kWebNoticeTimer);
+    EXPECT_EQ(window->webNotices, 1);
+    EXPECT_FALSE(window->KillTimer(kWebNoticeTimer));
+}
+
+TEST_F(MainDlgTimersTest, VersionCheckNamesANewerLanBuddyOrHandsOverToTheUpgradeCheck)
+{
+    struct Case {
+        std::vector<LONG> levels;
+        std::set<std::string> named;  // hosts that may be named; none: the upgrade check runs
+    };
+    const std::vector<Case> cases = {
+        {{}, {}},
+        {{0, 3, 4}, {}},
+        {{4, 5, 2}, {"PC1"}},
+        {{6, 5, 6, 4}, {"PC0", "PC2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.levels.size() << " buddies");
+        CBuddyList hosts;
+        hosts.EnableIndex(kNameIndex);
+        std::vector<BuddyRecord> records;
+        for (std::size_t i = 0; i < c.levels.size(); ++i) {
+            records.push_back(MakeBuddy({.name = "U" + std::to_string(i),
+                                         .host = "PC" + std::to_string(i),
+                                         .ip = "198.18.0." + std::to_string(10 + i)}));
+            records.back().extensionLevel = c.levels[i];
+        }
+        for (BuddyRecord& record : records)
+            hosts.Add(&record);
+        std::set<std::string> seen;
+        for (int pick = 0; pick < 8; ++pick)
+            if (const BuddyRecord* newer = FindNewerLanVersion(hosts, pick)) seen.insert(newer->hostName);
+        EXPECT_EQ(seen, c.named);
+        for (BuddyRecord& record : records)
+            hosts.Remove(&record);
+    }
+}
+
+TEST_F(MainDlgTimersTest, VersionCheckTimerFiresOnceWithTheNoticeText)
+{
+    settings.AutoCheckVersion = 1;
+    buddies.reserve(2);
+    buddies.push_back(MakeBuddy({.name = "张三", .host = "OLD", .ip = "198.18.0.7"}));
+    buddies.push_back(MakeBuddy({.name = "李四", .host = "NEW", .ip = "198.18.0.9"}));
+    buddies.back().extensionLevel = 5;
+    std::strcpy(buddies.back().peerGroup, "研发部");
+    for (BuddyRecord& buddy : buddies)
+        panel->m_buddyList.Add(&buddy);
+    OpenWindow();
+
+    window->SendMessage(WM_TIMER, kVersionCheckTimer);
+    EXPECT_FALSE(window->KillTimer(kVersionCheckTimer));
+    EXPECT_EQ(window->upgradeChecks, 0);
+    ASSERT_EQ(panel->notices.size(), 1u);
+    EXPECT_EQ(panel->notices[0],
+              "Tovik|Tovik检测到局域网内有更高版本!该用户是:\r\n"
+              "用户名:李四\r\n主机名:NEW\r\nIP地址:198.18.0.9\r\n组名:研发部");
+
+    buddies.back().extensionLevel = 4;
+    window->SendMessage(WM_TIMER, kVersionCheckTimer);
+    EXPECT_EQ(window->upgradeChecks, 1);
+    EXPECT_EQ(panel->notices.size(), 1u);
+}
