@@ -1,7 +1,7 @@
 #pragma once
 // Command lines in the two forms the program meets: the Windows form of a start-up command ("\"path\"
 // 1 /local": a program path, quoted or not, and blank-separated arguments) and the Exec line of a
-// freedesktop.org desktop entry (quoting and escapes of the Desktop Entry Specification). GBK texts.
+// freedesktop.org desktop entry (the quoting and escapes that desktop entry files use). GBK texts.
 #include <string>
 #include <string_view>
 #include <vector>
