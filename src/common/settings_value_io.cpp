@@ -117,7 +117,7 @@ void LoadChatFont(CConfigStore& store, CSettings& settings)
     for (const SettingKey& key : SettingKeys())
         if (key.flags & kChatFontKey) ReadSettingKey(store, key, settings);
     const ChatFont& font = settings.chatFont;
-    const std::string face(font.lfFaceName, strnlen(font.lfFaceName, sizeof font.lfFaceName));
+    const std::string face(FixedFieldText(font.lfFaceName));
     if (font.lfHeight == 0 || font.lfWeight == 0 || TrimWhiteSpace(face).empty())
         settings.chatFont = DefaultChatFont();
 }

@@ -33,17 +33,17 @@ std::string FieldText(const BuddyRecord* buddy, char digit)
 {
     switch (digit) {
         case '1':
-            return std::string(buddy->displayName, strnlen(buddy->displayName, sizeof buddy->displayName));
+            return std::string(FixedFieldText(buddy->displayName));
         case '2':
-            return std::string(buddy->userName, strnlen(buddy->userName, sizeof buddy->userName));
+            return std::string(FixedFieldText(buddy->userName));
         case '3':
-            return std::string(buddy->hostName, strnlen(buddy->hostName, sizeof buddy->hostName));
+            return std::string(FixedFieldText(buddy->hostName));
         case '4':
             return FormatIpAddress(ntohl(buddy->address));
         case '5':
-            return std::string(buddy->peerGroup, strnlen(buddy->peerGroup, sizeof buddy->peerGroup));
+            return std::string(FixedFieldText(buddy->peerGroup));
         case '6':
-            return std::string(buddy->personalText, strnlen(buddy->personalText, sizeof buddy->personalText));
+            return std::string(FixedFieldText(buddy->personalText));
         default:
             return {};
     }

@@ -1,6 +1,7 @@
 #include "net/buddy_notice.h"
 
 #include "common/settings_records.h"
+#include "common/string_helpers.h"
 #include "mainwnd/messenger_app.h"
 #include "platform/date_time.h"
 
@@ -37,9 +38,8 @@ std::string BuddyNoticeLink(const BuddyRecord& buddy)
 
 std::string PluginGroupName(const BuddyRecord& buddy)
 {
-    const std::string local(buddy.localGroup, strnlen(buddy.localGroup, sizeof buddy.localGroup));
-    if (local.empty() || local == kMyFriendsGroup)
-        return std::string(buddy.peerGroup, strnlen(buddy.peerGroup, sizeof buddy.peerGroup));
+    const std::string local(FixedFieldText(buddy.localGroup));
+    if (local.empty() || local == kMyFriendsGroup) return std::string(FixedFieldText(buddy.peerGroup));
     return local;
 }
 

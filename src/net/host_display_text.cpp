@@ -1,6 +1,7 @@
 #include "net/host_display_text.h"
 
 #include "common/settings.h"
+#include "common/string_helpers.h"
 #include "net/buddy_list.h"
 
 #include <algorithm>
@@ -11,13 +12,6 @@
 namespace {
 
 constexpr DWORD kStatusAbsent = 0x100;
-
-// A fixed field read up to its NUL, never beyond the field.
-template <std::size_t N>
-std::string_view FieldText(const char (&field)[N])
-{
-    return std::string_view(field, strnlen(field, N));
-}
 
 // Byte-wise comparison that folds ASCII letters only, whatever the process locale.
 bool EqualsNoCase(std::string_view a, std::string_view b)
@@ -38,15 +32,15 @@ std::string DottedAddress(DWORD address)
 
 BOOL IsSameHostId(const HostId& a, const HostId& b)
 {
-    return EqualsNoCase(FieldText(a.hostName), FieldText(b.hostName)) &&
-           EqualsNoCase(FieldText(a.userName), FieldText(b.userName));
+    return EqualsNoCase(FixedFieldText(a.hostName), FixedFieldText(b.hostName)) &&
+           EqualsNoCase(FixedFieldText(a.userName), FixedFieldText(b.userName));
 }
 
 std::string FormatHostDisplayText(const CSettings& settings, const BuddyRecord& record)
 {
-    const std::string_view nickname = FieldText(record.displayName);
-    const std::string_view userName = FieldText(record.userName);
-    const std::string_view group = FieldText(record.peerGroup);
+    const std::string_view nickname = FixedFieldText(record.displayName);
+    const std::string_view userName = FixedFieldText(record.userName);
+    const std::string_view group = FixedFieldText(record.peerGroup);
 
     std::string text;
     if (nickname.empty()) {
@@ -58,7 +52,7 @@ std::string FormatHostDisplayText(const CSettings& settings, const BuddyRecord& 
     }
     text += ' ';
     if ((record.status & kStatusAbsent) != 0) text += '*';
-    text.append("(").append(group).append(group.empty() ? "" : "/").append(FieldText(record.hostName));
+    text.append("(").append(group).append(group.empty() ? "" : "/").append(FixedFieldText(record.hostName));
     if (settings.IPADDRCHECK_STR != 0) text.append("/").append(DottedAddress(record.address));
     text += ')';
     return text;

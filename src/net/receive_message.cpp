@@ -5,6 +5,7 @@
 #include "common/chat_font.h"
 #include "common/ip_address_text.h"
 #include "common/settings.h"
+#include "common/string_helpers.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/messenger_app.h"
 #include "mainwnd/received_message_dump.h"
@@ -73,7 +74,7 @@ Notification NotificationFor(const CSettings& settings, const BuddyRecord& buddy
     if (group.ownSpam != 0) choice.blockSpam = group.spam;
     if (group.ownSound != 0) {
         choice.sound = group.sound;
-        choice.soundFile.assign(group.soundFile, strnlen(group.soundFile, sizeof group.soundFile));
+        choice.soundFile.assign(FixedFieldText(group.soundFile));
     }
     return choice;
 }
