@@ -4,6 +4,7 @@
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_window_tray.h"
 #include "mainwnd/messenger_app.h"
+#include "mainwnd/window_opacity.h"
 #include "platform/hot_keys.h"
 #include "platform/text_encoding.h"
 
@@ -85,6 +86,9 @@ LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         case WM_SHOW_MAIN_WINDOW:
             ShowFromTray();
             return 0;
+        case WM_UPGRADE_POPUP_NOTICE:
+            OnUpgradePopupNotice(reinterpret_cast<const char*>(wParam));
+            return 0;
         case WM_COMMAND:
             if ((wParam & 0xFFFF) == ID_APP_QUIT) QCoreApplication::quit();
             if ((wParam & 0xFFFF) == ID_SHOW_MAIN_WINDOW) ShowFromTray();
@@ -123,6 +127,8 @@ BOOL CMainDlg::OnInitDialog()
         m_pTray->UpdateStatusIcon(TRUE, TRUE, FALSE);
     if (hidden) m_bHiddenToTray = TRUE;
     StartTimers();
+    if (settings != nullptr && settings->MainOpacity != 0)
+        SetWindowOpacity(this, OpacityPercentToAlpha(settings->MainOpacity));
     return TRUE;
 }
 

@@ -35,12 +35,14 @@ constexpr UINT_PTR kIdleCheckTimer = 0x128;  // every minute while the automatic
 constexpr UINT ID_STATUS_ONLINE = 33126;
 constexpr UINT ID_STATUS_FIRST_AWAY = 33127;
 constexpr UINT ID_STATUS_INVISIBLE = 33135;
-constexpr int kFolderBarTop = 22;
+constexpr int kFolderBarTop = 22;  // the search strip's height above the folder bar
 // The four global hot keys, in the order of the settings' key pairs: open the oldest unread message,
 // the boss key, chat with the most recent contact, screen capture.
 constexpr int kUnreadHotKey = 0x2006;
-constexpr int kHotKeyIds[4] = {kUnreadHotKey, 0x2005, 0x2004,
-                               0x2003};  // the search strip's height above the folder bar
+constexpr int kHotKeyIds[4] = {kUnreadHotKey, 0x2005, 0x2004, 0x2003};
+// From the upgrade check: a notice for the buddy panel's popup, as one text whose pieces are joined by
+// "|#*#|" (wParam: the text, valid during the call).
+constexpr UINT WM_UPGRADE_POPUP_NOTICE = WM_USER + 301;
 
 class CMainDlg : public QWidget, public MessageWindow {
 public:
@@ -118,6 +120,8 @@ private:
     void StartTimers();
     void OnTimer(UINT_PTR id);
     void OnVersionCheckTimer();
+    // Adds the upgrade check's notice to the buddy panel's popup (main_dlg_timers.cpp).
+    void OnUpgradePopupNotice(const char* pieces);
 
     CGfxOutBarCtrl m_bar;
     std::unique_ptr<CBuddyPanelDlg> m_pBuddyPanel;

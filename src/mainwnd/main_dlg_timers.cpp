@@ -1,5 +1,7 @@
-// The main window's start-up timers: the version check, the web notice and the idle check.
+// The main window's start-up timers (the version check, the web notice and the idle check) and the
+// notices of the upgrade check.
 #include "common/settings.h"
+#include "common/string_helpers.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/lan_version_search.h"
 #include "mainwnd/main_dlg.h"
@@ -60,4 +62,14 @@ void CMainDlg::OnVersionCheckTimer()
 void CMainDlg::ShowLanVersionNotice(const std::string& text, const BuddyRecord&)
 {
     if (BuddyPanel() != nullptr) BuddyPanel()->AddNotice("Tovik", text, FALSE, TRUE, "", 0, "", 0, 0, 0);
+}
+
+void CMainDlg::OnUpgradePopupNotice(const char* pieces)
+{
+    if (pieces == nullptr) return;
+    // Piece 0 is not shown; 1 title, 2 text, 3 link, 4 lifetime.
+    const std::vector<std::string> piece = SplitString(pieces, "|#*#|", true, true);
+    if (piece.size() < 5 || BuddyPanel() == nullptr || BuddyPanel()->GetSafeHwnd() == nullptr) return;
+    BuddyPanel()->AddNotice(piece[1], piece[2], FALSE, TRUE, piece[3], 0, "", 0, 0,
+                            std::atoi(piece[4].c_str()));
 }

@@ -15,12 +15,14 @@
 
 class NoticeRecordingPanel : public PanelWithoutEngine {
 public:
-    void AddNotice(const std::string& title, const std::string& text, BOOL, BOOL, const std::string&, int,
-                   const std::string&, int, int, int) override
+    void AddNotice(const std::string& title, const std::string& text, BOOL, BOOL, const std::string& link,
+                   int, const std::string&, int, int, int lifetime) override
     {
         notices.push_back(title + "|" + text);
+        linksAndLifetimes.push_back(link + "|" + std::to_string(lifetime));
     }
     std::vector<std::string> notices;
+    std::vector<std::string> linksAndLifetimes;
 };
 
 class HandOverRecordingMainDlg : public CMainDlg {

@@ -1,7 +1,9 @@
-// The main window's start-up timers: which the settings arm, and the version check on the LAN.
+// The main window's start-up timers (which the settings arm, the version check on the LAN), the
+// upgrade notices and the window's opacity.
 #include "main_dlg_timers_fixture.h"
 #include "mainwnd/buddy_record_maker.h"
 #include "mainwnd/lan_version_search.h"
+#include "mainwnd/window_opacity.h"
 
 #include <set>
 
@@ -93,4 +95,32 @@ TEST_F(MainDlgTimersTest, VersionCheckTimerFiresOnceWithTheNoticeText)
     window->SendMessage(WM_TIMER, kVersionCheckTimer);
     EXPECT_EQ(window->upgradeChecks, 1);
     EXPECT_EQ(panel->notices.size(), 1u);
+}
+
+TEST_F(MainDlgTimersTest, UpgradePopupNoticeNeedsFivePieces)
+{
+    OpenWindow();
+    window->SendMessage(WM_UPGRADE_POPUP_NOTICE,
+                        reinterpret_cast<WPARAM>("x|#*#|新版本|#*#|有更新|#*#|http://a/|#*#|9"));
+    window->SendMessage(WM_UPGRADE_POPUP_NOTICE,
+                        reinterpret_cast<WPARAM>("x|#*#| 标题 |#*#||#*#||#*#|0|#*#|more"));
+    window->SendMessage(WM_UPGRADE_POPUP_NOTICE, reinterpret_cast<WPARAM>("x|#*#|t|#*#|text|#*#|link"));
+    EXPECT_EQ(panel->notices, (std::vector<std::string>{"新版本|有更新", "标题|"}));
+    EXPECT_EQ(panel->linksAndLifetimes, (std::vector<std::string>{"http://a/|9", "|0"}));
+}
+
+TEST_F(MainDlgTimersTest, MainOpacityMakesTheWindowTranslucent)
+{
+    settings.MainOpacity = 30;
+    OpenWindow();
+    EXPECT_NEAR(window->windowOpacity(), 179 / 255.0, 0.002);  // 30 * 255 / 100 truncates to 76
+
+    struct Case {
+        int alpha;
+        double opacity;
+    };
+    for (const Case c : {Case{0, 0.0}, Case{128, 128 / 255.0}, Case{300, 1.0}, Case{-5, 1.0}}) {
+        SetWindowOpacity(window.get(), c.alpha);
+        EXPECT_NEAR(window->windowOpacity(), c.opacity, 0.002) << c.alpha;
+    }
 }
