@@ -1,5 +1,6 @@
 #include "mainwnd/buddy_panel_dlg.h"
 
+#include "chat/chat_dlg.h"
 #include "common/settings.h"
 #include "mainwnd/host_list_dump.h"
 #include "mainwnd/messenger_app.h"
@@ -150,5 +151,8 @@ CChatDlg* CBuddyPanelDlg::OpenChatWith(BuddyRecord* buddy, QWidget* parent)
 {
     if (buddy == nullptr) return nullptr;
     CMessengerApp* app = CMessengerApp::Current();
-    return app != nullptr ? app->OpenChatWindow(buddy, 0, 2, 0, parent) : nullptr;
+    CChatDlg* chat = app != nullptr ? app->OpenChatWindow(buddy, 0, 2, 0, parent) : nullptr;
+    if (chat != nullptr)
+        chat->Attach(m_pMsgManager, &m_buddyList, m_pSettings, m_pMessageHook, nullptr, m_pFileShareManager);
+    return chat;
 }

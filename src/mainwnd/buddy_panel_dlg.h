@@ -111,7 +111,10 @@ public:
     void UpdateBuddyInGroupViews(BuddyRecord* buddy);
     void SwitchViewStyle();
     void PostRefresh();
+    // The one way the windows open a chat with a buddy: shown in front, with the engine attached.
     CChatDlg* OpenChatWith(BuddyRecord* buddy, QWidget* parent);
+    // A double click on the list opens the chat with the first selected buddy.
+    void OnListDblClk();
 
     // Buddy views: the tree and the list, the buddy order and where a buddy goes in each view
     // (src/mainwnd/buddy_view_order.cpp, buddy_view_position.cpp, buddy_list_refill.cpp).
@@ -237,6 +240,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Takes the list's double clicks (buddy_panel_layout.cpp).
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Runs the branch of one accepted packet and records it in the ring when its command says so.

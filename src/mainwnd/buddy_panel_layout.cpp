@@ -1,10 +1,14 @@
-// The buddy panel's two views, the tree and the list, made from the settings, and their layout.
+// The buddy panel's two views, the tree and the list, made from the settings, their layout, and the
+// list's double click.
 #include "common/settings.h"
 #include "controls/user_list_ctrl.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_tree_ctrl.h"
 
+#include <QItemSelectionModel>
 #include <QResizeEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -18,6 +22,7 @@ void CBuddyPanelDlg::CreateViews()
     if (m_list == nullptr) {
         m_list = new CUserListCtrl(this);
         m_list->Init(GetSafeHwnd(), 0);
+        m_list->viewport()->installEventFilter(this);
         if (m_pSettings != nullptr) {
             m_list->UseAppImageList(m_pSettings->LargeImage);
             m_list->SetColumns(m_pSettings->ListColStryle_STR);
@@ -64,6 +69,27 @@ void CBuddyPanelDlg::LayOutViews(int width, int height)
         m_list->setGeometry(0, 0, width, height - kToolStripHeight);
         if (m_pSettings->AutoWidth != 0) m_list->AutoSizeColumns();
     }
+}
+
+bool CBuddyPanelDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_list != nullptr && watched == m_list->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        OnListDblClk();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CBuddyPanelDlg::OnListDblClk()
+{
+    if (m_list == nullptr) return;
+    // Any selected cell marks its row: the list may select single cells.
+    const QModelIndexList rows = m_list->selectionModel()->selectedIndexes();
+    if (rows.isEmpty()) return;
+    const auto first =
+        std::min_element(rows.begin(), rows.end(),
+                         [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    OpenChatWith(reinterpret_cast<BuddyRecord*>(m_list->GetItemData(first->row())), nullptr);
 }
 
 void CBuddyPanelDlg::resizeEvent(QResizeEvent* event)

@@ -1,6 +1,8 @@
 // Buddies entering and leaving the buddy panel's list and tree.
+#include "chat/chat_dlg.h"
 #include "common/buddy_groups.h"
 #include "common/settings.h"
+#include "controls/user_list_ctrl.h"
 #include "mainwnd/buddy_online_notice.h"
 #include "mainwnd/buddy_order.h"
 #include "mainwnd/buddy_panel_dlg.h"
@@ -13,6 +15,10 @@
 #include "support/recording_msg_manager.h"
 
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QItemSelectionModel>
+#include <QMouseEvent>
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -337,3 +343,38 @@ TEST_F(BuddyViewTest, ADepartureTakesTheRowOutAndLowersTheCount)
 }
 
 }  // namespace
+
+TEST_F(BuddyViewTest, ADoubleClickOnTheListOpensTheChatWithTheFirstSelectedBuddy)
+{
+    settings.MembersShowMode = 0;
+    panel.SwitchViewStyle();
+    Enter({.name = "Amy"});
+    BuddyRecord* bob = Enter({.name = "Bob"});
+    Enter({.name = "Cat"});
+    const auto doubleClick = [this] {
+        QMouseEvent event(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(panel.m_list->viewport(), &event);
+    };
+    panel.m_list->clearSelection();
+    doubleClick();
+    EXPECT_TRUE(app.m_chatWindows.IsEmpty());
+
+    int bobRow = 0;
+    while (bobRow < panel.m_list->GetItemCount() &&
+           panel.m_list->GetItemData(bobRow) != reinterpret_cast<quintptr>(bob))
+        ++bobRow;
+    ASSERT_LT(bobRow + 1, panel.m_list->GetItemCount());
+    // Two rows selected: the upper one counts.
+    panel.m_list->selectRow(bobRow + 1);
+    panel.m_list->selectionModel()->select(panel.m_list->model()->index(bobRow, 0),
+                                           QItemSelectionModel::Select);
+    doubleClick();
+    ASSERT_FALSE(app.m_chatWindows.IsEmpty());
+    auto* chat = static_cast<CChatDlg*>(app.m_chatWindows.GetTail());
+    EXPECT_EQ(app.m_chatWindows.GetPrev(chat), nullptr);
+    ASSERT_EQ(chat->m_peers.size(), 1u);
+    EXPECT_EQ(chat->m_peers.front(), bob);
+    EXPECT_EQ(chat->m_pBuddyList, &panel.m_buddyList);  // the engine is attached
+    app.DeleteChatWindows();
+}
