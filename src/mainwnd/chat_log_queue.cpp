@@ -4,6 +4,7 @@
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/messenger_app.h"
 
+#include <algorithm>
 #include <iterator>
 
 void CMessengerApp::WriteChatLog(HostId peer, const std::string& displayName, const std::string& groupName,
