@@ -50,12 +50,6 @@ CBlowfish CipherOf(DWORD id)
     return CBlowfish(key, sizeof key);
 }
 
-std::string TrimRight(const std::string& text)
-{
-    const std::string_view trimmed = TrimWhiteSpace(text);
-    return text.substr(0, static_cast<std::size_t>(trimmed.data() - text.data()) + trimmed.size());
-}
-
 // One stored room: deciphered and checked, then handed to the application with its members.
 void ReadGroupRoom(CConfigStore& store, const std::string& name)
 {
@@ -70,7 +64,7 @@ void ReadGroupRoom(CConfigStore& store, const std::string& name)
     GroupRecordBytes record;
     std::copy_n(value.begin() + kRecordOffset, kGroupRecordSize, record.begin());
     const std::string idText = IdText(ReadLittleEndian(record.data()));
-    if (idText != TrimRight(name)) return;
+    if (idText != TrimRightWhiteSpace(name)) return;
 
     const SettingsLinks& links = GetSettingsLinks();
     if (links.addGroupRoom) links.addGroupRoom(record);
@@ -115,7 +109,7 @@ void WriteGroupRooms(CConfigStore& store)
         std::copy(record.begin(), record.end(), block.begin() + kRecordOffset);
         DWORD count = 0;
         for (const auto& [key, value] : members) {
-            if (TrimRight(value) != idText || key.size() <= idText.size()) continue;
+            if (TrimRightWhiteSpace(value) != idText || key.size() <= idText.size()) continue;
             const std::string member = key.substr(idText.size());
             if (member.size() >= kMemberSize) continue;
             BYTE field[kMemberSize] = {};

@@ -38,6 +38,8 @@ char* TokenizeString(char* text, char separator, char** context)
 
 namespace {
 
+constexpr std::string_view kWhiteSpace = " \t\r\n\v\f";
+
 // Where the n-th occurrence (from 1) of separator starts, or npos when there are fewer.
 std::size_t FindOccurrence(std::string_view text, std::string_view separator, int n)
 {
@@ -118,11 +120,14 @@ std::string IntToString(int value)
 
 std::string_view TrimWhiteSpace(std::string_view text)
 {
-    constexpr std::string_view kWhiteSpace = " \t\r\n\v\f";
     const std::size_t first = text.find_first_not_of(kWhiteSpace);
     if (first == std::string_view::npos) return {};
-    const std::size_t last = text.find_last_not_of(kWhiteSpace);
-    return text.substr(first, last - first + 1);
+    return TrimRightWhiteSpace(text.substr(first));
+}
+
+std::string_view TrimRightWhiteSpace(std::string_view text)
+{
+    return text.substr(0, text.find_last_not_of(kWhiteSpace) + 1);
 }
 
 std::string MakeUpperAscii(std::string_view text)

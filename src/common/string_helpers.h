@@ -37,6 +37,8 @@ std::string IntToString(int value);
 
 // The text without the ASCII white space (blank, tab, CR, LF, VT, FF) at both ends.
 std::string_view TrimWhiteSpace(std::string_view text);
+// The same at the end only.
+std::string_view TrimRightWhiteSpace(std::string_view text);
 
 // The text with ASCII letters in upper case; double-byte characters are left whole, trail bytes included.
 std::string MakeUpperAscii(std::string_view text);

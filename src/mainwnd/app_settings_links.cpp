@@ -29,6 +29,8 @@ void RegisterAppSettingsLinks(CMessengerApp& app)
     auto kept = std::make_shared<KeptSections>();
     SettingsLinks links;
     links.setSendKey = [&app](int sendMsgEnter) { app.m_bCtrlEnterSends = sendMsgEnter; };
+    links.setSaveChatLog = [&app](BOOL on) { app.SetSaveChatLog(on); };
+    links.setChatLogPath = [&app](const std::string& path) { app.SetChatLogPath(path); };
 
     links.clearGroupIdMap = [kept] {
         kept->groupRooms.clear();

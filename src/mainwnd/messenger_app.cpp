@@ -20,6 +20,7 @@ CMessengerApp::CMessengerApp()
 CMessengerApp::~CMessengerApp()
 {
     DeleteChatWindows();
+    WaitForChatLogWriter(kChatLogExitWaitMs);
     if (g_app == this) g_app = nullptr;
 }
 

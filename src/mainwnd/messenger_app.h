@@ -1,6 +1,7 @@
 #pragma once
 // The application object: what start-up learnt from the command line and the program's folder, and
 // the state that the windows and the engine share for the whole run.
+#include "chat/chat_log_writer.h"
 #include "common/app_paths.h"
 #include "common/chat_font.h"
 #include "controls/image_list.h"
@@ -8,6 +9,7 @@
 #include "net/node_list.h"
 #include "platform/win_types.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,16 +17,6 @@ class CSettings;
 class CMainDlg;
 class CChatDlg;
 class QWidget;
-
-// One entry waiting for the chat-log writer: whose chat it belongs to, and a text in its font.
-struct ChatLogEntry {
-    HostId peer;
-    std::string displayName;
-    std::string groupName;
-    std::string identity;
-    ChatFont font;
-    std::string text;
-};
 
 class CMessengerApp {
 public:
@@ -52,20 +44,33 @@ public:
     // Finds (and, as told, creates) the buddy's chat window. Show modes: 0 find or create hidden, 1 and
     // show, 2 and bring to the front, 3 find only (create mode 0 null, 1 create hidden, 2 create shown).
     CChatDlg* OpenChatWindow(BuddyRecord* buddy, int reserved, int showMode, int createMode, QWidget* parent);
-    // Queues one entry for the log writer.
+    // The chat log. Entries are taken only while saving is on; they go to the writer, or wait in
+    // m_pendingChatLog while a run writes or a reader has paused writing.
     void WriteChatLog(HostId peer, const std::string& displayName, const std::string& groupName,
                       const std::string& identity, ChatFont font, const std::string& text);
-    // While saving chat records is on, queues the header line and the text as two entries.
-    void LogChatEntry(HostId peer, const std::string& displayName, const std::string& groupName,
-                      const std::string& identity, ChatFont headerFont, const std::string& headerLine,
-                      ChatFont textFont, const std::string& text);
-    void SetSaveChatLog(BOOL on);
+    // The heading, then the text, always together in one place.
+    void WriteChatLogPair(HostId peer, const std::string& displayName, const std::string& groupName,
+                          const std::string& identity, ChatFont headingFont, const std::string& heading,
+                          ChatFont textFont, const std::string& text);
+    // Hands the waiting entries to the writer unless a run writes or writing is paused.
+    void FlushChatLog();
+    BOOL IsChatLogBusy() const;
+    // Readers of the log file pause writing while they use it, then resume and flush.
+    void EnableChatLogWriting(BOOL enable);
+    // In local mode the log lies in the program's folder whatever the path says.
+    void SetChatLogPath(const std::string& path);
+    std::string GetChatLogPath() const;
+    void SetSaveChatLog(BOOL save);
+    static DWORD GetChatLogVersion();
+    // At exit, with the main window gone: waits at most boundMs for the writer's runs, so no entry is cut
+    // off in the middle; a run still going then is left to end with the process. Entries still waiting
+    // are not written. TRUE when every run had ended.
+    BOOL WaitForChatLogWriter(DWORD boundMs);
     // Deletes every chat window still open (at the end of the run).
     void DeleteChatWindows();
     // The open one-to-one chat windows (CChatDlg, linked through its ListNode base), oldest first.
     CNodeList m_chatWindows;
-    std::vector<ChatLogEntry> m_pendingChatLog;  // entries the log writer has not taken yet
-    BOOL m_bSaveChatLog = FALSE;
+    std::vector<ChatLogEntry> m_pendingChatLog;  // entries waiting for the writer, in order
 
     // The listing of the local shares ("%d::%s" entries joined by "||") that peers read.
     std::string BuildShareListing(const std::string& shares) const;
@@ -90,4 +95,14 @@ public:
     int m_nViewerState = 0;
     int m_nVoiceRequestState = 0;
     int m_nVoiceAcceptState = 0;
+
+private:
+    void AcceptChatLogEntries(std::vector<ChatLogEntry> entries);
+    void StartChatLogRun();
+
+    std::shared_ptr<ChatLogWriterState> m_chatLog = std::make_shared<ChatLogWriterState>();
+    ChatLogRuns m_chatLogRuns;
 };
+
+// How long the end of the program waits for a writer run.
+constexpr DWORD kChatLogExitWaitMs = 5000;

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 
+#include <memory>
 #include <strings.h>
 
 namespace {
@@ -50,15 +51,21 @@ int CMessengerApp::Run(const std::string& programPath, const std::vector<std::st
     RegisterAppSettingsLinks(*this);
 
     // The buddy panel's constructor loads the settings and opens the sockets (or ends the program).
-    CMainDlg mainDlg;
-    mainDlg.OnInitDialog();
-    instance.Listen([&mainDlg] { mainDlg.SendMessage(WM_SHOW_MAIN_WINDOW); });
+    auto mainDlg = std::make_unique<CMainDlg>();
+    mainDlg->OnInitDialog();
+    instance.Listen([this] {
+        if (m_pMainWnd != nullptr) m_pMainWnd->SendMessage(WM_SHOW_MAIN_WINDOW);
+    });
     QuitOnTerminationSignals();
     QApplication::exec();
 
     // The engine's window goes first: its exit broadcast still needs the sockets, and its end saves the
     // settings with the window's place.
-    mainDlg.BuddyPanel()->DestroyWindow();
+    mainDlg->BuddyPanel()->DestroyWindow();
     m_pMainWnd = nullptr;
+    // A writer run ends by sending to the main window and this thread no longer handles messages: with
+    // the window gone that send returns at once, so the wait cannot hold the run up.
+    mainDlg.reset();
+    WaitForChatLogWriter(kChatLogExitWaitMs);
     return 0;
 }

@@ -184,8 +184,8 @@ void CBuddyPanelDlg::LogDivertedMessage(const BuddyRecord& buddy, const std::str
     ParseFontTag(&textFont, tagged);
     ChatFont headerFont = DefaultChatFont();
     headerFont.color = kDivertedLogColour;
-    app->LogChatEntry(buddy, buddy.displayName, buddy.peerGroup, buddy.identity, headerFont, header + "\n",
-                      textFont, line);
+    app->WriteChatLogPair(buddy, buddy.displayName, buddy.peerGroup, buddy.identity, headerFont,
+                          header + "\n", textFont, line);
 }
 
 void CBuddyPanelDlg::ShowDivertedMessageNotice(const BuddyRecord& buddy, const std::string& text,

@@ -4,6 +4,7 @@
 #include "common/string_helpers.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/list_update_count.h"
+#include "mainwnd/messenger_app.h"
 #include "net/message_commands.h"
 #include "net/msg_manager.h"
 #include "platform/clock.h"
@@ -97,11 +98,12 @@ BOOL CSendJobWnd::SendText(const std::string& text, BOOL several, BOOL picturesF
     if (SetTimer(kSendJobResendTimer, m_pSettings->RETRYMSEC_STR * (picturesFollow ? 6 : 1)) == 0)
         CountFinishedHalf();
     const std::string textLine = "  " + m_strSendText + "\n";
+    CMessengerApp* app = CMessengerApp::Current();
     for (BuddyRecord* buddy : m_recipients) {
-        if (buddy == nullptr) continue;
+        if (buddy == nullptr || app == nullptr) continue;
         const std::string header = std::string(buddy->displayName) + " " + LocalTimeText() + "\n";
-        LogChatEntry(*buddy, buddy->displayName, buddy->peerGroup, buddy->identity, m_chatFont, header,
-                     m_chatFont, textLine);
+        app->WriteChatLogPair(*buddy, buddy->displayName, buddy->peerGroup, buddy->identity, m_chatFont,
+                              header, m_chatFont, textLine);
     }
     return TRUE;
 }
@@ -110,11 +112,6 @@ void CSendJobWnd::CountFinishedHalf()
 {
     if (++m_nFinishedHalves == 2 && m_hOwner != nullptr)
         ::PostMessage(m_hOwner, WM_SEND_JOB_DONE, 0, reinterpret_cast<LPARAM>(this));
-}
-
-void CSendJobWnd::LogChatEntry(const HostId&, const std::string&, const std::string&, const std::string&,
-                               const ChatFont&, const std::string&, const ChatFont&, const std::string&)
-{
 }
 
 void CSendJobWnd::OnTimer(UINT_PTR)

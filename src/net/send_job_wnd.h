@@ -43,12 +43,6 @@ public:
     // WM_SEND_JOB_DONE with the job in lParam.
     void CountFinishedHalf();
 
-    // The chat-log entry of one recipient; handed to the chat log when it is built.
-    virtual void LogChatEntry(const HostId& host, const std::string& displayName, const std::string& group,
-                              const std::string& identity, const ChatFont& headerFont,
-                              const std::string& headerLine, const ChatFont& textFont,
-                              const std::string& text);
-
     std::vector<BuddyRecord*> m_recipients;  // paired with the state records by index
     int m_nFinishedHalves = 0;
     CFileShareManager* m_pFileShareManager = nullptr;

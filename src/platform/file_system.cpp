@@ -257,3 +257,39 @@ std::string CurrentFolder()
     }
     return Utf8ToGbk(folder.native());
 }
+
+ReadWriteFile::~ReadWriteFile()
+{
+    Close();
+}
+
+bool ReadWriteFile::Open(const std::string& path)
+{
+    Close();
+    m_fd = open(GbkToUtf8(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    return m_fd != -1;
+}
+
+bool ReadWriteFile::Size(std::uint64_t& size) const
+{
+    struct stat info {};
+    if (m_fd == -1 || fstat(m_fd, &info) != 0) return false;
+    size = static_cast<std::uint64_t>(info.st_size);
+    return true;
+}
+
+bool ReadWriteFile::WriteAt(std::uint64_t offset, std::string_view bytes)
+{
+    return m_fd != -1 && lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) != -1 && WriteAll(m_fd, bytes);
+}
+
+bool ReadWriteFile::Truncate(std::uint64_t size)
+{
+    return m_fd != -1 && ftruncate(m_fd, static_cast<off_t>(size)) == 0;
+}
+
+void ReadWriteFile::Close()
+{
+    if (m_fd != -1) close(m_fd);
+    m_fd = -1;
+}

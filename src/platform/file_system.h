@@ -52,3 +52,23 @@ bool SetLastWriteTime(const std::string& path, std::int64_t unixSeconds);
 
 // The process's current folder; empty when it cannot be read.
 std::string CurrentFolder();
+
+// A file kept open for reading and writing in place: created when missing, never truncated by opening,
+// closed when the object goes.
+class ReadWriteFile {
+public:
+    ReadWriteFile() = default;
+    ~ReadWriteFile();
+    ReadWriteFile(const ReadWriteFile&) = delete;
+    ReadWriteFile& operator=(const ReadWriteFile&) = delete;
+
+    bool Open(const std::string& path);
+    bool Size(std::uint64_t& size) const;
+    // Writes every byte at offset, or fails (a part may have reached the file).
+    bool WriteAt(std::uint64_t offset, std::string_view bytes);
+    bool Truncate(std::uint64_t size);
+    void Close();
+
+private:
+    int m_fd = -1;
+};

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -95,17 +96,27 @@ TEST_P(AppSettingsLinksTest, GroupRoomsPluginDataAndScheduleAreKeptAsStored)
     EXPECT_EQ(readPlans, plans);
 }
 
-TEST_P(AppSettingsLinksTest, TheSendKeyReachesTheApplication)
+TEST_P(AppSettingsLinksTest, TheSendKeyAndTheChatLogSwitchesReachTheApplication)
 {
     CMessengerApp app;
     RegisterAppSettingsLinks(app);
     CSettings settings(0, 0);
     settings.Load();
     settings.SendMsgEnter = 1;
+    settings.LOGCHECK_STR = 1;
+    const std::string logPath = UserDataHome() + "/logs/chat.tql";
+    std::strcpy(settings.LOGFILE_STR, logPath.c_str());
     settings.Save(kSaveEverything, TRUE, FALSE);
+
+    CMessengerApp restarted;
+    RegisterAppSettingsLinks(restarted);
     CSettings again(0, 0);
     again.Load();
-    EXPECT_EQ(app.m_bCtrlEnterSends, 1);
+    EXPECT_EQ(restarted.m_bCtrlEnterSends, 1);
+    EXPECT_EQ(restarted.GetChatLogPath(), logPath);
+    restarted.EnableChatLogWriting(FALSE);
+    restarted.WriteChatLog(HostId{}, "小李", "", "", DefaultChatFont(), "hi");
+    EXPECT_EQ(restarted.m_pendingChatLog.size(), 1u);  // saving is on
 }
 
 INSTANTIATE_TEST_SUITE_P(XmlAndRegistry, AppSettingsLinksTest, ::testing::Bool());

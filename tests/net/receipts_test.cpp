@@ -24,6 +24,9 @@ protected:
         settings.OPENCHECK_STR = 1;
         settings.OPenMsgTip = 1;
         settings.InfoDelayTime[3] = 6;
+        // Log entries wait in the pending list, where the tests read them.
+        app.SetSaveChatLog(TRUE);
+        app.EnableChatLogWriting(FALSE);
     }
     void TearDown() override
     {
@@ -95,10 +98,10 @@ TEST_F(ReceiptsTest, ReadNoticeGoesToTheOpenChatWindowOrTheLogWithANotice)
     AddSender();
     const MsgPacket packet = ReadNotice();
     panel->OnMessageReply(&packet);
-    ASSERT_EQ(app.m_pendingChatLog.size(), 1u);  // no window: the log, whether saving is on or not
+    ASSERT_EQ(app.m_pendingChatLog.size(), 1u);  // no window: the log
     EXPECT_TRUE(app.m_pendingChatLog[0].text.starts_with("消息已打开("));
-    EXPECT_EQ(app.m_pendingChatLog[0].groupName, "研发部");
-    EXPECT_EQ(app.m_pendingChatLog[0].font.color, kNoticeLineColor);
+    EXPECT_STREQ(app.m_pendingChatLog[0].header.groupName, "研发部");
+    EXPECT_EQ(app.m_pendingChatLog[0].header.font.color, kNoticeLineColor);
     ASSERT_EQ(panel->notices.size(), 1u);
     EXPECT_EQ(panel->notices[0].title, "消息打开通知");
     EXPECT_TRUE(panel->notices[0].text.starts_with("小李(LIPC)已打开您的消息.\r\n消息打开时间:"));

@@ -23,6 +23,7 @@ protected:
     {
         EnginePanelTest::SetUp();
         app.m_pMainWnd = nullptr;
+        app.EnableChatLogWriting(FALSE);  // log entries wait in the pending list, where the tests read them
         panel->passMessagesOn = true;
         settings.NOBEEP_STR = 1;
         std::strcpy(settings.SOUNDFILE_STR, "/sounds/msg.wav");
@@ -215,10 +216,10 @@ TEST_F(ReceiveMessageTest, PluginResultsDropLogOrNoticeInsteadOfTheWindow)
     ASSERT_EQ(app.m_pendingChatLog.size(), 2u);
     EXPECT_TRUE(app.m_pendingChatLog[0].text.starts_with("小李 "));
     EXPECT_TRUE(app.m_pendingChatLog[0].text.ends_with(" (多人发送)\n"));
-    EXPECT_EQ(app.m_pendingChatLog[0].font.color, 0xFF0000u);
+    EXPECT_EQ(app.m_pendingChatLog[0].header.font.color, 0xFF0000u);
     EXPECT_EQ(app.m_pendingChatLog[1].text, "  你好\n");
-    EXPECT_EQ(app.m_pendingChatLog[1].font.lfWeight, 700);
-    EXPECT_EQ(app.m_pendingChatLog[1].font.color, 255u);
+    EXPECT_EQ(app.m_pendingChatLog[1].header.font.lfWeight, 700);
+    EXPECT_EQ(app.m_pendingChatLog[1].header.font.color, 255u);
 }
 
 TEST_F(ReceiveMessageTest, NoticeForADivertedMessageNamesTheSender)
