@@ -86,6 +86,9 @@ LRESULT CBuddyPanelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             }
             OnTimer(wParam);
             return 0;
+        case WM_COMMAND:
+            if (OnRecentContactCommand(static_cast<UINT>(wParam & 0xFFFF))) return 0;
+            break;
         default:
             break;
     }
