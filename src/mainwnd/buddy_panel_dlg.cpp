@@ -87,6 +87,9 @@ LRESULT CBuddyPanelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             }
             OnTimer(wParam);
             return 0;
+        case WM_COMMAND:
+            if (OnRecentContactCommand(static_cast<UINT>(wParam & 0xFFFF))) return 0;
+            break;
         default:
             break;
     }
@@ -152,7 +155,8 @@ CChatDlg* CBuddyPanelDlg::OpenChatWith(BuddyRecord* buddy, QWidget* parent)
     if (buddy == nullptr) return nullptr;
     CMessengerApp* app = CMessengerApp::Current();
     CChatDlg* chat = app != nullptr ? app->OpenChatWindow(buddy, 0, 2, 0, parent) : nullptr;
-    if (chat != nullptr)
-        chat->Attach(m_pMsgManager, &m_buddyList, m_pSettings, m_pMessageHook, nullptr, m_pFileShareManager);
+    if (chat == nullptr) return nullptr;
+    chat->Attach(m_pMsgManager, &m_buddyList, m_pSettings, m_pMessageHook, nullptr, m_pFileShareManager);
+    DequeuePendingWindow(chat, TRUE, TRUE);
     return chat;
 }

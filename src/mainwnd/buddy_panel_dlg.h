@@ -115,6 +115,12 @@ public:
     CChatDlg* OpenChatWith(BuddyRecord* buddy, QWidget* parent);
     // A double click on the list opens the chat with the first selected buddy.
     void OnListDblClk();
+    // Recent contacts (src/mainwnd/recent_contacts.cpp): the online buddy of an identity text, and
+    // its chat window opened shown, attached to the engine, read notices sent and out of the unread
+    // queue. Commands 32776 + i open the i-th recent contact.
+    BuddyRecord* FindBuddyByIdentity(const std::string& identity) const;
+    CChatDlg* OpenRecentContactChat(BuddyRecord* buddy);
+    BOOL OnRecentContactCommand(UINT id);
 
     // Buddy views: the tree and the list, the buddy order and where a buddy goes in each view
     // (src/mainwnd/buddy_view_order.cpp, buddy_view_position.cpp, buddy_list_refill.cpp).
@@ -225,6 +231,10 @@ public:
     void OnMessageReply(const MsgPacket* packet);
     void ShowOpenedNotice(const BuddyRecord* buddy, const std::string& time);
     void QueuePendingWindow(QWidget* window, int kind);
+    // Takes the window out of the unread queue (showing it when asked); once nothing waits the tray
+    // stops blinking and shows the status icon again.
+    void DequeuePendingWindow(QWidget* window, BOOL show, BOOL hideBox);
+    BOOL IsPendingWindow(const QWidget* window, int kind) const;
     virtual void PlayNotifySound(int which);
     virtual long FirePluginBeforeRecvMsg(const char* displayName, const char* hostName, const char* groupName,
                                          const char* dottedAddress, const char* identity, const char* text,

@@ -9,7 +9,6 @@
 #include "platform/text_encoding.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -45,15 +44,16 @@ QWidget* MakePlaceholderFolder(QWidget* bar)
 
 }  // namespace
 
-CMainDlg::CMainDlg(QWidget* parent) : CMainDlg(std::make_unique<CBuddyPanelDlg>(), parent)
+CMainDlg::CMainDlg(QWidget* parent) : CMainDlg(std::make_unique<CBuddyPanelDlg>(), nullptr, parent)
 {
 }
 
-CMainDlg::CMainDlg(std::unique_ptr<CBuddyPanelDlg> panel, QWidget* parent)
+CMainDlg::CMainDlg(std::unique_ptr<CBuddyPanelDlg> panel, std::unique_ptr<TrayShell> trayShell,
+                   QWidget* parent)
     : QWidget(parent),
       m_pBuddyPanel(std::move(panel)),
       m_pTrayHost(MakeMainDlgTrayHost(*this)),
-      m_pTray(std::make_unique<MainWindowTray>(*m_pTrayHost))
+      m_pTray(std::make_unique<MainWindowTray>(*m_pTrayHost, std::move(trayShell)))
 {
     setMinimumSize(kMinWidth, kMinHeight);
 }
@@ -93,9 +93,7 @@ LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             if (CMessengerApp* app = CMessengerApp::Current()) app->FlushChatLog();
             return 0;
         case WM_COMMAND:
-            if ((wParam & 0xFFFF) == ID_APP_QUIT) QCoreApplication::quit();
-            if ((wParam & 0xFFFF) == ID_SHOW_MAIN_WINDOW) ShowFromTray();
-            SetUserStatus(wParam & 0xFFFF);
+            OnCommand(wParam & 0xFFFF);
             return 0;
         default:
             return MessageWindow::WindowProc(message, wParam, lParam);

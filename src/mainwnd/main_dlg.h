@@ -2,7 +2,9 @@
 // The main window: the folder bar with the buddy panel (whose window is the protocol engine's) and
 // the folders of the group rooms and the schedule, the tray icon, hiding to the tray and the quit
 // command.
+#include "controls/menu_table.h"
 #include "mainwnd/gfx_out_bar_ctrl.h"
+#include "mainwnd/tray_icon.h"
 #include "platform/idle_time.h"
 #include "platform/message_window.h"
 #include "platform/win_types.h"
@@ -18,6 +20,7 @@ struct BuddyRecord;
 class MainWindowTray;
 class TrayHost;
 class QIcon;
+class QMenu;
 
 // A rectangle in screen coordinates.
 struct WindowRect {
@@ -39,7 +42,15 @@ constexpr int kFolderBarTop = 22;  // the search strip's height above the folder
 // The four global hot keys, in the order of the settings' key pairs: open the oldest unread message,
 // the boss key, chat with the most recent contact, screen capture.
 constexpr int kUnreadHotKey = 0x2006;
-constexpr int kHotKeyIds[4] = {kUnreadHotKey, 0x2005, 0x2004, 0x2003};
+constexpr int kBossHotKey = 0x2005;
+constexpr int kRecentContactHotKey = 0x2004;
+constexpr int kCaptureHotKey = 0x2003;
+constexpr int kHotKeyIds[4] = {kUnreadHotKey, kBossHotKey, kRecentContactHotKey, kCaptureHotKey};
+// A chat window's screen-capture command.
+constexpr UINT ID_CHAT_CAPTURE = 1027;
+
+// The boss key has hidden the program's windows (they come back at the next press).
+extern BOOL g_bBossKeyHidden;
 // From the upgrade check: a notice for the buddy panel's popup, as one text whose pieces are joined by
 // "|#*#|" (wParam: the text, valid during the call).
 constexpr UINT WM_UPGRADE_POPUP_NOTICE = WM_USER + 301;
@@ -48,8 +59,9 @@ class CMainDlg : public QWidget, public MessageWindow {
 public:
     // The buddy panel made here loads the settings and opens the messenger port.
     explicit CMainDlg(QWidget* parent = nullptr);
-    // A main window around a panel its creator made (tests use an engine-free one).
-    explicit CMainDlg(std::unique_ptr<CBuddyPanelDlg> panel, QWidget* parent = nullptr);
+    // A main window around a panel its creator made (tests use an engine-free one and their own tray).
+    explicit CMainDlg(std::unique_ptr<CBuddyPanelDlg> panel, std::unique_ptr<TrayShell> trayShell = nullptr,
+                      QWidget* parent = nullptr);
     ~CMainDlg() override;
 
     // Creates the window (WM_CREATE adds the tray icon), the folder bar with its folders, places the
@@ -82,6 +94,27 @@ public:
     // icon and the announcement to the network (main_dlg_status.cpp).
     void SetUserStatus(UINT id);
 
+    // Menu commands and their item states (main_dlg_commands.cpp). Commands without a handler in
+    // this window report themselves disabled.
+    void OnCommand(UINT id);
+    CommandState OnUpdateCommand(UINT id) const;
+    // The tray menu with the recent contacts filled in and its items' states set, and showing it at
+    // the cursor (main_dlg_tray.cpp).
+    std::unique_ptr<QMenu> MakeTrayMenu() const;
+    void ShowTrayMenu();
+
+    // The unread queue seen from the main window (main_dlg_unread.cpp): opens the oldest waiting
+    // window, and takes a chat window out of the queue when it shows itself.
+    void OpenFirstPendingWindow();
+    void ShowPendingChat(QWidget* chatWnd);
+
+    // The hot keys' actions (main_dlg_hot_keys.cpp): the chat with the first recent contact online,
+    // the screen capture of the active chat window, and the boss key, which hides every shown window
+    // of the program and the tray icon, or with restore shows them again, the last hidden first.
+    void ChatWithRecentContact();
+    void CaptureForActiveWindow();
+    void ToggleBossKey(BOOL restore);
+
     int m_nHideMode = 0;  // 3 and 4 are the docked modes in which the remembered height counts
     WindowRect m_rcLastWindow;
     int m_nDockHeight = 400;
@@ -89,6 +122,7 @@ public:
     BOOL m_bSideDocked = FALSE;
     BOOL m_bSlidAway = FALSE;
     BOOL m_bAutoAway = FALSE;  // the idle check has switched to an away status
+    BOOL m_bCaptureBusy = FALSE;
 
 protected:
     // Hand-overs to the version notices and the web notice, whose own subsystems are not built yet:

@@ -1,12 +1,26 @@
-// The main window's global hot keys, registered from the settings' four key pairs.
+// The main window's global hot keys, registered from the settings' four key pairs, and their actions.
+#include "chat/chat_dlg.h"
 #include "common/settings.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/main_window_tray.h"
+#include "mainwnd/messenger_app.h"
 #include "platform/hot_keys.h"
 #include "platform/message_box.h"
 
+#include <QApplication>
+#include <QPointer>
+
+#include <string>
+
+BOOL g_bBossKeyHidden = FALSE;
+
 namespace {
+
+// The windows the boss key hid, in the order hidden.
+constexpr int kBossKeyTableSize = 100;
+QPointer<QWidget> g_bossKeyWindows[kBossKeyTableSize];
+int g_nBossKeyCount = 0;
 
 // The hot-key control stores shift 1, control 2, alt 4; the registration wants alt 1, control 2, shift 4.
 UINT RegistrationModifiers(WORD controlFlags)
@@ -37,10 +51,81 @@ void CMainDlg::RegisterHotKeys()
 
 void CMainDlg::OnHotKey(WPARAM id)
 {
-    // The boss key, the recent-contact chat and the screen capture belong to commands not built yet.
-    if (id != kUnreadHotKey) return;
-    if (m_pTrayHost->PendingWindowCount() > 0)
-        m_pTrayHost->OpenFirstPendingWindow();
-    else
-        SendMessage(WM_SHOW_MAIN_WINDOW);
+    switch (id) {
+        case kUnreadHotKey:
+            if (m_pTrayHost->PendingWindowCount() > 0)
+                OpenFirstPendingWindow();
+            else
+                SendMessage(WM_SHOW_MAIN_WINDOW);
+            break;
+        case kBossHotKey:
+            ToggleBossKey(g_bBossKeyHidden);
+            g_bBossKeyHidden = !g_bBossKeyHidden;
+            break;
+        case kRecentContactHotKey:
+            ChatWithRecentContact();
+            break;
+        default:
+            CaptureForActiveWindow();
+            break;
+    }
+}
+
+void CMainDlg::ChatWithRecentContact()
+{
+    CBuddyPanelDlg* panel = BuddyPanel();
+    const CSettings* settings = panel != nullptr ? panel->m_pSettings : nullptr;
+    if (settings == nullptr) return;
+    for (const std::string& identity : settings->lastPersonKeys) {
+        BuddyRecord* buddy = panel->FindBuddyByIdentity(identity);
+        if (buddy == nullptr) continue;
+        if (CChatDlg* chat = panel->OpenRecentContactChat(buddy)) {
+            chat->ShowAndActivate(FALSE);
+            return;
+        }
+    }
+    // With no recent contact online the multi-person chat window would open; the program does not
+    // have that window yet.
+}
+
+void CMainDlg::CaptureForActiveWindow()
+{
+    if (m_bCaptureBusy) return;
+    m_bCaptureBusy = TRUE;
+    // The chat window in front captures for itself. Group and multi-person chat windows and the
+    // full-screen capture tool are not part of the program yet.
+    const QWidget* active = QApplication::activeWindow();
+    if (const CMessengerApp* app = CMessengerApp::Current(); app != nullptr && active != nullptr) {
+        for (ListNode* node = app->m_chatWindows.GetTail(); node != nullptr;
+             node = app->m_chatWindows.GetPrev(node)) {
+            auto* chat = static_cast<CChatDlg*>(node);
+            if (chat->isVisible() && (chat == active || chat->isAncestorOf(active))) {
+                chat->SendMessage(WM_COMMAND, ID_CHAT_CAPTURE);
+                break;
+            }
+        }
+    }
+    m_bCaptureBusy = FALSE;
+}
+
+void CMainDlg::ToggleBossKey(BOOL restore)
+{
+    if (restore) {
+        while (g_nBossKeyCount > 0) {
+            --g_nBossKeyCount;
+            if (QWidget* window = g_bossKeyWindows[g_nBossKeyCount]) window->show();
+            g_bossKeyWindows[g_nBossKeyCount] = nullptr;
+        }
+        m_pTray->m_trayIcon.ShowAgain();
+        return;
+    }
+    g_nBossKeyCount = 0;
+    // Windows past the table's end stay shown: hidden, nothing could bring them back.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (g_nBossKeyCount == kBossKeyTableSize) break;
+        if (!window->isWindow() || !window->isVisible()) continue;
+        g_bossKeyWindows[g_nBossKeyCount++] = window;
+        window->hide();
+    }
+    m_pTray->m_trayIcon.Hide();
 }

@@ -1,17 +1,18 @@
-// The main window's tray members: thin calls into its MainWindowTray.
+// The main window's tray members: thin calls into its MainWindowTray, and the tray menu.
+#include "common/settings.h"
+#include "controls/icon_menu.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/main_window_tray.h"
-#include "platform/text_encoding.h"
+#include "mainwnd/recent_contacts.h"
+#include "mainwnd/tray_menu.h"
 
 #include <QCursor>
 #include <QMenu>
 
 namespace {
 
-// What the tray's clicks reach in the main window. The unread queue, the tray menu and the unread
-// box are not part of the main window yet: until they are, no window waits and the menu holds only
-// the open and quit commands.
+// What the tray's clicks reach in the main window. The unread box is not part of the main window yet.
 class MainDlgTrayHost : public TrayHost {
 public:
     explicit MainDlgTrayHost(CMainDlg& window) : m_window(window) {}
@@ -20,17 +21,14 @@ public:
     {
         return m_window.BuddyPanel() != nullptr && m_window.BuddyPanel()->GetSafeHwnd() != nullptr;
     }
-    int PendingWindowCount() const override { return 0; }
-    void OpenFirstPendingWindow() override {}
-    // The commands of the tray menu that exist so far: open the window and quit.
-    void ShowTrayMenu() override
+    int PendingWindowCount() const override
     {
-        QMenu menu;
-        menu.addAction(GbkToQString("打开窗口(&O)"),
-                       [this] { m_window.PostMessage(WM_COMMAND, ID_SHOW_MAIN_WINDOW); });
-        menu.addAction(GbkToQString("退出(&C)"), [this] { m_window.PostMessage(WM_COMMAND, ID_APP_QUIT); });
-        menu.exec(QCursor::pos());
+        return m_window.BuddyPanel() != nullptr
+                   ? static_cast<int>(m_window.BuddyPanel()->m_pendingWindows.size())
+                   : 0;
     }
+    void OpenFirstPendingWindow() override { m_window.OpenFirstPendingWindow(); }
+    void ShowTrayMenu() override { m_window.ShowTrayMenu(); }
     void ShowUnreadBox() override {}
 
 private:
@@ -52,4 +50,24 @@ BOOL CMainDlg::TrayCommand(int op, const QIcon* icon, const char* tip)
 void CMainDlg::BlinkTrayIcon(BOOL reset)
 {
     m_pTray->BlinkTrayIcon(reset);
+}
+
+std::unique_ptr<QMenu> CMainDlg::MakeTrayMenu() const
+{
+    // Plug-ins cannot add their items yet: the program loads no plug-ins.
+    std::unique_ptr<QMenu> menu = BuildMenu(TrayMenuEntries());
+    const CSettings* settings = BuddyPanel() != nullptr ? BuddyPanel()->m_pSettings : nullptr;
+    if (settings != nullptr && BuddyPanel()->GetSafeHwnd() != nullptr)
+        FillRecentContactItems(FindMenuItemByText(menu.get(), "最近联系人"), settings->LASTPERSON_STR);
+    UpdateMenuStates(menu.get(), [this](UINT id) { return OnUpdateCommand(id); });
+    return menu;
+}
+
+void CMainDlg::ShowTrayMenu()
+{
+    const std::unique_ptr<QMenu> menu = MakeTrayMenu();
+    const QPoint at = QCursor::pos();
+    // To the front as the menu opens; a window hidden in the tray stays hidden.
+    if (isVisible()) activateWindow();
+    if (QAction* chosen = menu->exec(at)) PostMessage(WM_COMMAND, static_cast<WPARAM>(CommandIdOf(chosen)));
 }

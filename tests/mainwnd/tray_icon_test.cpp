@@ -4,6 +4,7 @@
 #include "folder_bar_fixture.h"
 #include "mainwnd/main_window_tray.h"
 #include "mainwnd/messenger_app.h"
+#include "recording_tray_shell.h"
 
 #include <gtest/gtest.h>
 
@@ -13,31 +14,6 @@
 #include <vector>
 
 namespace {
-
-struct ShellCall {
-    DWORD operation;
-    UINT flags;
-    std::string tip;
-    qint64 icon;
-    bool operator==(const ShellCall&) const = default;
-};
-
-class RecordingShell : public TrayShell {
-public:
-    explicit RecordingShell(std::vector<ShellCall>& calls, BOOL addResult = TRUE)
-        : m_calls(calls), m_addResult(addResult)
-    {
-    }
-    BOOL NotifyIcon(DWORD operation, const NotifyIconData& data) override
-    {
-        m_calls.push_back({operation, data.flags, data.tip, data.icon.cacheKey()});
-        return operation == NIM_ADD ? m_addResult : TRUE;
-    }
-
-private:
-    std::vector<ShellCall>& m_calls;
-    BOOL m_addResult;
-};
 
 QIcon SolidIcon(Qt::GlobalColor colour)
 {

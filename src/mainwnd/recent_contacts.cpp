@@ -1,0 +1,79 @@
+// Recent contacts: opening the chat with one of them from the menus and the hot key.
+#include "mainwnd/recent_contacts.h"
+
+#include "chat/chat_dlg.h"
+#include "common/settings.h"
+#include "common/string_helpers.h"
+#include "controls/menu_table.h"
+#include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/messenger_app.h"
+#include "platform/message_box.h"
+#include "platform/text_encoding.h"
+
+#include <QAction>
+
+namespace {
+
+// The opened chat window that shows the buddy of this identity, if any.
+CChatDlg* ChatWindowOfIdentity(const CMessengerApp& app, const std::string& identity)
+{
+    for (ListNode* node = app.m_chatWindows.GetTail(); node != nullptr;
+         node = app.m_chatWindows.GetPrev(node)) {
+        auto* chat = static_cast<CChatDlg*>(node);
+        if (!chat->m_peers.empty() && chat->m_peers.front() != nullptr &&
+            FixedFieldText(chat->m_peers.front()->identity) == identity)
+            return chat;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void FillRecentContactItems(QMenu* menu, const std::vector<std::string>& displayTexts)
+{
+    if (menu == nullptr) return;
+    for (UINT i = 0; i < kRecentContactItems && i < displayTexts.size(); ++i)
+        if (QAction* item = FindMenuCommand(menu, ID_RECENT_CONTACT_FIRST + i))
+            item->setText(GbkToQString(displayTexts[i]));
+}
+
+BuddyRecord* CBuddyPanelDlg::FindBuddyByIdentity(const std::string& identity) const
+{
+    for (int position = 0; BuddyRecord* buddy = m_buddyList.GetAt(position); ++position)
+        if (FixedFieldText(buddy->identity) == identity) return buddy;
+    return nullptr;
+}
+
+CChatDlg* CBuddyPanelDlg::OpenRecentContactChat(BuddyRecord* buddy)
+{
+    CMessengerApp* app = CMessengerApp::Current();
+    CChatDlg* chat = app != nullptr ? app->OpenChatWindow(buddy, 0, 1, 0, nullptr) : nullptr;
+    if (chat == nullptr) return nullptr;
+    chat->Attach(m_pMsgManager, &m_buddyList, m_pSettings, m_pMessageHook, nullptr, m_pFileShareManager);
+    chat->SendReadNotice();
+    DequeuePendingWindow(chat, TRUE, TRUE);
+    return chat;
+}
+
+BOOL CBuddyPanelDlg::OnRecentContactCommand(UINT id)
+{
+    if (id < ID_RECENT_CONTACT_FIRST || id >= ID_RECENT_CONTACT_FIRST + kRecentContactItems) return FALSE;
+    const std::size_t index = id - ID_RECENT_CONTACT_FIRST;
+    if (m_pSettings == nullptr || index >= m_pSettings->lastPersonKeys.size() ||
+        index >= m_pSettings->LASTPERSON_STR.size())
+        return TRUE;
+    const std::string& identity = m_pSettings->lastPersonKeys[index];
+    if (BuddyRecord* buddy = FindBuddyByIdentity(identity)) {
+        OpenRecentContactChat(buddy);
+        return TRUE;
+    }
+    const std::string question =
+        m_pSettings->LASTPERSON_STR[index] + "  不在线或已下线!, 您是否要继续发送消息?";
+    if (MessageBox(nullptr, question, "提示", MB_YESNO | MB_ICONINFORMATION) != IDYES) return TRUE;
+    CMessengerApp* app = CMessengerApp::Current();
+    // Without an open window the message would go through the send-to-address dialog, which the
+    // program does not have yet.
+    if (CChatDlg* chat = app != nullptr ? ChatWindowOfIdentity(*app, identity) : nullptr)
+        chat->ShowAndActivate(FALSE);
+    return TRUE;
+}
