@@ -365,6 +365,11 @@ TEST_F(BuddyViewTest, ADoubleClickOnTheListOpensTheChatWithTheFirstSelectedBuddy
            panel.m_list->GetItemData(bobRow) != reinterpret_cast<quintptr>(bob))
         ++bobRow;
     ASSERT_LT(bobRow + 1, panel.m_list->GetItemCount());
+    // Bob's chat waits unread in a hidden window; opening it takes it out of the queue.
+    CChatDlg* waiting = app.OpenChatWindow(bob, 0, 0, 1, nullptr);
+    ASSERT_NE(waiting, nullptr);
+    panel.QueuePendingWindow(waiting, 0);
+    ASSERT_EQ(panel.m_pendingWindows.size(), 1u);
     // Two rows selected: the upper one counts.
     panel.m_list->selectRow(bobRow + 1);
     panel.m_list->selectionModel()->select(panel.m_list->model()->index(bobRow, 0),
@@ -375,6 +380,9 @@ TEST_F(BuddyViewTest, ADoubleClickOnTheListOpensTheChatWithTheFirstSelectedBuddy
     EXPECT_EQ(app.m_chatWindows.GetPrev(chat), nullptr);
     ASSERT_EQ(chat->m_peers.size(), 1u);
     EXPECT_EQ(chat->m_peers.front(), bob);
+    EXPECT_EQ(chat, waiting);
     EXPECT_EQ(chat->m_pBuddyList, &panel.m_buddyList);  // the engine is attached
+    EXPECT_TRUE(panel.m_pendingWindows.empty());
+    EXPECT_TRUE(chat->isVisible());
     app.DeleteChatWindows();
 }
