@@ -1,10 +1,14 @@
 #include "mainwnd/main_dlg.h"
 
+#include "calendar/schedule_texts.h"
 #include "common/settings.h"
+#include "common/settings_links.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_window_tray.h"
 #include "mainwnd/messenger_app.h"
+#include "mainwnd/schedule_folder_caption.h"
 #include "mainwnd/window_opacity.h"
+#include "platform/date_time.h"
 #include "platform/hot_keys.h"
 #include "platform/text_encoding.h"
 
@@ -13,6 +17,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <map>
 #include <string>
 
 namespace {
@@ -22,7 +27,6 @@ constexpr const char* kDisplayName = "Tovik";
 constexpr const char* kShortName = "TK";
 constexpr const char* kBuddyFolderCaption = "Tovik(在线人数)";
 constexpr const char* kGroupFolderCaption = "群 聊 天 室";
-constexpr const char* kScheduleFolderCaption = "日程安排提醒";
 constexpr DWORD kFolderBarFlags = 0x180;
 constexpr UINT kFolderBarId = 134;
 constexpr int kMinWidth = 210;
@@ -33,6 +37,16 @@ constexpr int kFrameWidth = 4;  // the strip of a window slid away at an edge th
 CSettings* SettingsOf(const CBuddyPanelDlg* panel)
 {
     return panel != nullptr ? panel->m_pSettings : nullptr;
+}
+
+// The schedule folder names today's note and reminders, as the settings hold them.
+std::string TodaysScheduleCaption()
+{
+    std::map<std::string, std::string> reminders, notes;
+    const SettingsLinks& links = GetSettingsLinks();
+    if (links.scheduleMaps) links.scheduleMaps(reminders, notes);  // untouched when none were loaded
+    const DateTime today = DateTime::Now();
+    return ScheduleFolderCaption(notes, reminders, MakeDayKey(today.year, today.month, today.day));
 }
 
 QWidget* MakePlaceholderFolder(QWidget* bar)
@@ -154,7 +168,7 @@ void CMainDlg::CreateFolders()
     m_pGroupPanel = MakePlaceholderFolder(&m_bar);
     m_bar.AddFolderBar(kGroupFolderCaption, m_pGroupPanel);
     m_pSchedulePanel = MakePlaceholderFolder(&m_bar);
-    m_bar.AddFolderBar(kScheduleFolderCaption, m_pSchedulePanel);
+    m_bar.AddFolderBar(TodaysScheduleCaption().c_str(), m_pSchedulePanel);
     m_bar.SetSelFolder(0);
     m_bar.setGeometry(0, kFolderBarTop, width(), height() - kFolderBarTop);
 }
