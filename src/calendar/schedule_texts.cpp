@@ -1,5 +1,6 @@
 #include "calendar/schedule_texts.h"
 
+#include "common/string_helpers.h"
 #include "platform/text_encoding.h"
 
 #include <cstdio>
@@ -13,16 +14,7 @@ std::string MakeDayKey(int year, int month, int day)
 
 std::string MakeOneLineText(std::string_view text, int maxBytes)
 {
-    std::string line;
-    line.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-            line += ' ';
-            ++i;
-        } else {
-            line += text[i] == '\n' ? ' ' : text[i];
-        }
-    }
+    const std::string line = ReplaceAll(ReplaceAll(text, "\r\n", " "), "\n", " ");
     if (maxBytes < 0 || line.size() <= static_cast<std::size_t>(maxBytes)) return line;
 
     std::string cut;

@@ -90,19 +90,23 @@ std::vector<std::string> SplitString(std::string_view text, std::string_view sep
     return fields;
 }
 
+std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to)
+{
+    if (from.empty()) return std::string(text);
+    std::string replaced;
+    replaced.reserve(text.size());
+    for (std::size_t at; (at = text.find(from)) != std::string_view::npos;
+         text.remove_prefix(at + from.size())) {
+        replaced.append(text.substr(0, at));
+        replaced.append(to);
+    }
+    replaced.append(text);
+    return replaced;
+}
+
 void CollapseDoubleColons(std::string& text)
 {
-    std::string collapsed;
-    collapsed.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == ':' && i + 1 < text.size() && text[i + 1] == ':') {
-            collapsed += ';';
-            ++i;
-        } else {
-            collapsed += text[i];
-        }
-    }
-    text = std::move(collapsed);
+    text = ReplaceAll(text, "::", ";");
 }
 
 BOOL ContainsDbcsChars(std::string_view text)

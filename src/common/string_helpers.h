@@ -27,6 +27,9 @@ std::string GetDelimitedText(std::string_view text, std::string_view separator, 
 std::vector<std::string> SplitString(std::string_view text, std::string_view separator, bool trim,
                                      bool keepEmpty);
 
+// Every occurrence of from replaced by to, left to right, without overlaps; an empty from changes nothing.
+std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
+
 // Replaces every "::" by ";", left to right.
 void CollapseDoubleColons(std::string& text);
 
