@@ -35,6 +35,8 @@ BOOL IsUsablePort(int port)
 
 CBuddyPanelDlg::CBuddyPanelDlg(QWidget* parent) : QWidget(parent)
 {
+    // A dialog paints its face: the folder bar under it paints only captions.
+    setAutoFillBackground(true);
     CMessengerApp* app = CMessengerApp::Current();
     const int commandLinePort = app != nullptr ? app->m_nCmdLinePort : 0;
 
@@ -63,6 +65,7 @@ CBuddyPanelDlg::CBuddyPanelDlg(QWidget* parent) : QWidget(parent)
 
 CBuddyPanelDlg::CBuddyPanelDlg(WithoutEngine, QWidget* parent) : QWidget(parent)
 {
+    setAutoFillBackground(true);
 }
 
 CBuddyPanelDlg::~CBuddyPanelDlg()

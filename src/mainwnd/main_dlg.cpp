@@ -52,6 +52,7 @@ std::string TodaysScheduleCaption()
 QWidget* MakePlaceholderFolder(QWidget* bar)
 {
     auto* body = new QWidget(bar);
+    body->setAutoFillBackground(true);  // the folder bar paints only the captions around it
     body->hide();
     return body;
 }

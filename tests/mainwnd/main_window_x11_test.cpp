@@ -69,6 +69,24 @@ TEST(MainWindowScreenTest, ShowsTheFolderBarWithTheBuddyPanelOpen)
     EXPECT_TRUE(view->isVisible());
     EXPECT_EQ(view->geometry(),
               QRect(0, 0, window.BuddyPanel()->width(), window.BuddyPanel()->height() - 16));
+    // The strip below the view (the tool strip's place) shows the panel's face, not what lay there.
+    const QPoint strip = window.BuddyPanel()->mapTo(&window, QPoint(5, window.BuddyPanel()->height() - 8));
+    EXPECT_EQ(shot.pixelColor(strip), window.BuddyPanel()->palette().color(QPalette::Window));
+
+    // Another folder's body shows its face as well once selected.
+    bar.SetSelFolder(1);
+    QWidget* groups = bar.GetFolderChild(1);
+    ASSERT_NE(groups, nullptr);
+    const QPoint inside = groups->mapTo(&window, QPoint(groups->width() / 2, groups->height() / 2));
+    QImage groupShot;
+    clock.restart();
+    while (clock.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        groupShot = QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
+        if (!bar.IsAnimating() && groupShot.pixelColor(inside) == groups->palette().color(QPalette::Window))
+            break;
+    }
+    EXPECT_EQ(groupShot.pixelColor(inside), groups->palette().color(QPalette::Window));
 
     window.resize(300, 500);
     EXPECT_EQ(bar.geometry(), QRect(0, 22, 300, 478));
