@@ -25,3 +25,11 @@ QPixmap LoadIconResource(UINT id)
     const QImage image = LoadArtwork(QStringLiteral("icons/%1").arg(id & 0xFFFF), QSize(16, 16));
     return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
 }
+
+QIcon LoadIconResourceSizes(UINT id)
+{
+    QIcon icon(LoadIconResource(id));
+    icon.addPixmap(
+        QPixmap::fromImage(LoadArtwork(QStringLiteral("icons/%1").arg(id & 0xFFFF), QSize(32, 32))));
+    return icon;
+}

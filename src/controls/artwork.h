@@ -2,6 +2,7 @@
 // The program's own artwork (res/**/*.svg, compiled in), rendered at the size a control asks for.
 #include "platform/win_types.h"
 
+#include <QIcon>
 #include <QImage>
 #include <QPixmap>
 #include <QSize>
@@ -15,3 +16,5 @@ QImage LoadBitmapResource(UINT id);
 
 // The 16 x 16 icon of a resource id: res/icons/<id>.svg; null when the program has no such icon.
 QPixmap LoadIconResource(UINT id);
+// The icon of a resource id drawn small (16 x 16) and large (32 x 32), for windows and the tray.
+QIcon LoadIconResourceSizes(UINT id);

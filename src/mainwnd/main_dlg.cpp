@@ -3,6 +3,7 @@
 #include "calendar/schedule_texts.h"
 #include "common/settings.h"
 #include "common/settings_links.h"
+#include "controls/artwork.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_window_tray.h"
 #include "mainwnd/messenger_app.h"
@@ -127,6 +128,7 @@ int CMainDlg::OnCreate()
 BOOL CMainDlg::OnInitDialog()
 {
     CreateWindowHandle();
+    setWindowIcon(LoadIconResourceSizes(IDI_TRAY_NORMAL));
     setWindowTitle(GbkToQString(std::string(kDisplayName) + "(" + kShortName + ")---局域网即时通讯"));
     resize(260, 560);
     CreateFolders();

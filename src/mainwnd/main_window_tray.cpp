@@ -22,10 +22,7 @@ QIcon LoadTrayIcon(const char* file, UINT resourceId)
         const QPixmap picture(GbkToQString(file));
         if (!picture.isNull()) return QIcon(picture);
     }
-    QIcon icon(LoadIconResource(resourceId));
-    icon.addPixmap(
-        QPixmap::fromImage(LoadArtwork(QStringLiteral("icons/%1").arg(resourceId), QSize(32, 32))));
-    return icon;
+    return LoadIconResourceSizes(resourceId);
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ TEST(MainWindowScreenTest, ShowsTheFolderBarWithTheBuddyPanelOpen)
     CMainDlg window(std::move(made.panel));
     ASSERT_TRUE(window.OnInitDialog());
     EXPECT_EQ(window.windowTitle(), GbkToQString("Tovik(TK)---局域网即时通讯"));
+    EXPECT_EQ(window.windowIcon().availableSizes(), (QList<QSize>{QSize(16, 16), QSize(32, 32)}));
 
     CGfxOutBarCtrl& bar = window.FolderBar();
     ASSERT_EQ(bar.GetFolderCount(), 3);
