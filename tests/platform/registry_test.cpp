@@ -97,7 +97,7 @@ TEST(RegistryTest, EveryValueTypeSurvivesANewProcess)
         std::string data;
     } values[] = {
         {"Count", REG_DWORD, std::string("\xFF\xFF\xFF\xFF", 4)},
-        {"昵称", REG_SZ, std::string("张三 嘰\\x", 11) + '\0'},
+        {"昵称", REG_SZ, std::string("张三 嘰\\x") + '\0'},
         {"Blob", REG_BINARY, AllBytes()},
         {"Empty", REG_BINARY, ""},
         {"", REG_SZ, std::string("default", 8)},
