@@ -1,6 +1,7 @@
 // Sections of the settings file whose owners the program does not have yet survive a load and a save.
 #include "mainwnd/app_settings_links.h"
 
+#include "common/app_paths.h"
 #include "common/byte_buffer.h"
 #include "common/settings.h"
 #include "common/settings_keys.h"
@@ -40,6 +41,7 @@ class AppSettingsLinksTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override
     {
+        SetAppPaths(AppPaths{});  // the data under the user's data home, whatever ran before
         RemovePath(UserConfigHome());
         RemovePath(UserDataHome());
         WriteProfileString("TovikConfigInfo", "ReadCfgFromXml", GetParam() ? "1" : "0");

@@ -191,7 +191,8 @@ TEST(RegistryTest, DeletesValuesAndLeafKeysOnly)
 TEST(RegistryTest, SavedKeyRestoresIntoAnotherKey)
 {
     const std::string file = FreshTestFolder() + "/backup.tr1";
-    HKEY key = Create(HKEY_CURRENT_USER, "Software\\ORVANTEL");
+    // A key of its own: other tests of the run leave keys under the program's usual one.
+    HKEY key = Create(HKEY_CURRENT_USER, "Software\\SavedKeySource");
     HKEY sub = Create(key, "Tovik\\BROADCAST_STR");
     SetValue(sub, "0", REG_SZ, std::string("10.0.0.1", 9));
     SetValue(key, "Top", REG_BINARY, AllBytes());
