@@ -33,11 +33,12 @@ void WriteQueue(ChatLogWriterState& state)
     std::uint64_t end = 0;
     if (!file.Open(SettleLogPath(state)) || !file.Size(end)) return;
     if (end == 0) {
-        if (!file.WriteAt(0, ChatLogFileHeader())) {
+        const std::string header = ChatLogFileHeader();
+        if (!file.WriteAt(0, header)) {
             file.Truncate(0);
             return;
         }
-        end = ChatLogFileHeader().size();
+        end = header.size();
     }
     std::size_t written = 0;
     for (; written < state.queue.size(); ++written) {

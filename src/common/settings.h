@@ -19,6 +19,9 @@
 
 class CBuddyList;  // the engine's host list; the engine creates and frees the objects held here
 
+// The bit of StatusValue that hides the user from the other users.
+constexpr DWORD kStatusInvisible = 0x40;
+
 class CSettings {
 public:
     explicit CSettings(DWORD a = 0, DWORD b = 0);

@@ -141,7 +141,7 @@ BOOL CMainDlg::OnInitDialog()
     if (CMessengerApp* app = CMessengerApp::Current()) app->m_pMainWnd = this;
     // The window is slid away only where it slides out again on its own.
     if (settings != nullptr && settings->AutoHideWnd != 0) ApplyDockAtStart();
-    if (settings != nullptr && (settings->StatusValue & 0x40) != 0)
+    if (settings != nullptr && (settings->StatusValue & kStatusInvisible) != 0)
         m_pTray->UpdateStatusIcon(TRUE, TRUE, FALSE);
     if (hidden) m_bHiddenToTray = TRUE;
     StartTimers();

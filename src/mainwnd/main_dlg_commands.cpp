@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr DWORD kStatusInvisible = 0x40;
-
 // The status items: invisible, else online at index 0, else the away status of the index.
 bool IsCurrentStatus(const CSettings& settings, UINT id)
 {

@@ -4,20 +4,13 @@
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/main_window_tray.h"
-
-namespace {
-
-constexpr DWORD kBrEntry = 0x01;
-constexpr DWORD kBrAbsence = 0x04;
-constexpr DWORD kStatusInvisible = 0x40;
-
-}  // namespace
+#include "net/message_commands.h"
 
 void CMainDlg::SetUserStatus(UINT id)
 {
     CSettings* settings = BuddyPanel() != nullptr ? BuddyPanel()->m_pSettings : nullptr;
     if (settings == nullptr || id < ID_STATUS_ONLINE || id > ID_STATUS_INVISIBLE) return;
-    DWORD announcement = kBrEntry;
+    DWORD announcement = kCommandBrEntry;
     if (id == ID_STATUS_ONLINE || id == ID_STATUS_INVISIBLE) {
         settings->StatusIndex = 0;
         settings->ABSENCECHECK_STR = 0;
@@ -30,7 +23,7 @@ void CMainDlg::SetUserStatus(UINT id)
         settings->AbsenceIndex = settings->StatusIndex - 1;
         settings->ABSENCECHECK_STR = 1;
         settings->StatusValue &= ~kStatusInvisible;
-        announcement = kBrAbsence;
+        announcement = kCommandBrAbsence;
     }
     BuddyPanel()->BroadcastCommand(announcement);
     m_pTray->UpdateStatusIcon(TRUE, TRUE, FALSE);

@@ -12,8 +12,6 @@ int g_nTrayBlinkCount = 0;
 
 namespace {
 
-constexpr DWORD kInvisibleStatusBit = 0x40;
-
 // The icon file named in the settings when it can be read, else the resource icon (drawn for the
 // small size and for trays that show it larger).
 QIcon LoadTrayIcon(const char* file, UINT resourceId)
@@ -82,9 +80,9 @@ void MainWindowTray::UpdateStatusIcon(BOOL setCurrent, BOOL apply, BOOL reload)
     const CSettings* settings = AppSettings();
     if (settings == nullptr) return;
     if (reload) LoadTrayIcons();
-    const QIcon& status = (settings->StatusValue & kInvisibleStatusBit) ? m_invisibleIcon
-                          : settings->ABSENCECHECK_STR                  ? m_awayIcon
-                                                                        : m_normalIcon;
+    const QIcon& status = (settings->StatusValue & kStatusInvisible) ? m_invisibleIcon
+                          : settings->ABSENCECHECK_STR               ? m_awayIcon
+                                                                     : m_normalIcon;
     if (apply) SetTrayIcon(status);
     if (setCurrent) m_currentIcon = status;
 }

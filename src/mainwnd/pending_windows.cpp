@@ -40,11 +40,11 @@ void CBuddyPanelDlg::DequeuePendingWindow(QWidget* window, BOOL show, BOOL)
         m_pendingKinds.erase(m_pendingKinds.begin() + at);
         m_pendingCounts.erase(m_pendingCounts.begin() + at);
     }
-    if (!m_pendingWindows.empty() || m_pMainDlg == nullptr) return;
+    if (!m_pendingWindows.empty()) return;
     // Nothing waits any more: the blinking stops on the status icon.
     if (m_nBlinkTimer != 0) KillTimer(m_nBlinkTimer);
     m_nBlinkTimer = 0;
-    m_pMainDlg->Tray().UpdateStatusIcon(FALSE, TRUE, FALSE);
+    if (m_pMainDlg != nullptr) m_pMainDlg->Tray().UpdateStatusIcon(FALSE, TRUE, FALSE);
 }
 
 BOOL CBuddyPanelDlg::IsPendingWindow(const QWidget* window, int kind) const

@@ -6,6 +6,7 @@
 #include "net/buddy_identity.h"
 #include "net/buddy_notice.h"
 #include "net/host_display_text.h"
+#include "net/message_commands.h"
 #include "net/msg_manager.h"
 
 #include <algorithm>
@@ -14,9 +15,6 @@
 
 namespace {
 
-constexpr DWORD kCommandMask = 0xFF;
-constexpr DWORD kBrEntry = 0x01;
-constexpr DWORD kDialUpOption = 0x10000;
 // A change of absence, file attachment or encryption re-shows the buddy.
 constexpr DWORD kReshowOptions = 0x100 | 0x200000 | 0x400000;
 constexpr DWORD kGetHeadPicture = 0x7b;
@@ -108,8 +106,8 @@ void CBuddyPanelDlg::AddOrUpdateBuddy(const HostId* host, DWORD command, const c
                          macText,        headPictureLength, personalPictureLength,
                          version};
 
-    if ((command & kCommandMask) == kBrEntry && (command & kDialUpOption) != 0 && m_pSettings != nullptr &&
-        !IsOwnHost(*host, m_pMsgManager)) {
+    if ((command & kCommandMask) == kCommandBrEntry && (command & kOptionDialUp) != 0 &&
+        m_pSettings != nullptr && !IsOwnHost(*host, m_pMsgManager)) {
         auto& hosts = m_pSettings->dialUpHosts;
         const bool known = std::any_of(hosts.begin(), hosts.end(), [&](const DialUpHost& h) {
             return h.address == host->address && h.port == host->port;

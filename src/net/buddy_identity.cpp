@@ -3,14 +3,13 @@
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "net/local_address.h"
+#include "net/message_commands.h"
 
 #include <arpa/inet.h>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
-
-constexpr DWORD kAbsenceOption = 0x100;
 
 // The buddy group that an address-range entry names, when its range holds the address.
 const char* RangeGroupFor(const CSettings& settings, DWORD address)
@@ -63,7 +62,7 @@ void ApplyMemoNamesAndGroups(BuddyRecord& record, const CSettings& settings, DWO
         if (memoName != settings.memoNickNames.end()) {
             std::string name = memoName->second;
             const char* title = std::strrchr(nickname, '[');
-            if ((command & kAbsenceOption) != 0 && title != nullptr && title > nickname &&
+            if ((command & kOptionAbsence) != 0 && title != nullptr && title > nickname &&
                 name.size() + std::strlen(title) < sizeof record.displayName)
                 name += title;
             CopyStringN(record.displayName, name.c_str(), sizeof record.displayName);

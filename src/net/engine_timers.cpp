@@ -6,13 +6,13 @@
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "net/buddy_identity.h"
+#include "net/message_commands.h"
 #include "net/msg_manager.h"
 
 #include <arpa/inet.h>
 
 namespace {
 
-constexpr DWORD IPMSG_BR_ENTRY = 0x01;
 constexpr DWORD kListQuestionWithRetry = 0x4018;
 
 BOOL IsOneShot(UINT_PTR id)
@@ -46,14 +46,14 @@ void CBuddyPanelDlg::OnTimer(UINT_PTR id)
             m_nListTimer = 0;
             if (m_dwLastBroadcastTime != 0) {
                 m_dwLastBroadcastTime = 0;
-                if (m_pSettings->LISTGET_STR) BroadcastCommand(IPMSG_BR_ENTRY);
+                if (m_pSettings->LISTGET_STR) BroadcastCommand(kCommandBrEntry);
             }
             break;
         case kSecondEntryTimer:
             for (const BroadcastNode& node : m_pSettings->broadcastNodes)
-                SendPresenceToAddr(node.address, port, IPMSG_BR_ENTRY);
+                SendPresenceToAddr(node.address, port, kCommandBrEntry);
             for (const DialUpHost& host : m_pSettings->dialUpHosts)
-                SendPresenceToAddr(host.address, host.port, IPMSG_BR_ENTRY);
+                SendPresenceToAddr(host.address, host.port, kCommandBrEntry);
             break;
         case kEntryAnswerTimer:
             m_bAnswerTimer = 0;
@@ -79,5 +79,5 @@ void CBuddyPanelDlg::RunIdentityPass()
     // The rebuild also gives every buddy without an identity text one, with its memo name and group.
     SwitchViewStyle();
     if (m_buddyList.GetCount() == 0 && m_pSettings->LISTGET_STR == 0)
-        SendPresenceToAddr(htonl(INADDR_LOOPBACK), htons(static_cast<WORD>(m_nPort)), IPMSG_BR_ENTRY);
+        SendPresenceToAddr(htonl(INADDR_LOOPBACK), htons(static_cast<WORD>(m_nPort)), kCommandBrEntry);
 }

@@ -1,17 +1,10 @@
 #include "common/settings.h"
 #include "mainwnd/buddy_panel_dlg.h"
+#include "net/message_commands.h"
 #include "net/msg_manager.h"
 #include "platform/async_select.h"
 
 #include <cstdio>
-
-namespace {
-
-constexpr DWORD IPMSG_ABSENCEOPT = 0x100;
-constexpr DWORD IPMSG_DIALUPOPT = 0x10000;
-constexpr DWORD IPMSG_ENCRYPTOPT = 0x400000;
-
-}  // namespace
 
 LRESULT CBuddyPanelDlg::OnSocketMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -40,10 +33,10 @@ DWORD CBuddyPanelDlg::GetOwnOptionBits()
 {
     DWORD bits = 0;
     if (m_pSettings != nullptr) {
-        if (m_pSettings->ABSENCECHECK_STR > 0) bits |= IPMSG_ABSENCEOPT;
-        if (m_pSettings->DIALUPCHECK_STR > 0) bits |= IPMSG_DIALUPOPT;
+        if (m_pSettings->ABSENCECHECK_STR > 0) bits |= kOptionAbsence;
+        if (m_pSettings->DIALUPCHECK_STR > 0) bits |= kOptionDialUp;
         if (m_pSettings->baseKeys.IsUsable() || m_pSettings->enhancedKeys.IsUsable())
-            bits |= IPMSG_ENCRYPTOPT;
+            bits |= kOptionEncrypted;
     }
     if (m_pMsgManager != nullptr && m_pMsgManager->m_tcpSocket != INVALID_SOCKET) bits |= IPMSG_FILEATTACHOPT;
     return bits;

@@ -3,6 +3,7 @@
 #include "mainwnd/buddy_panel_dlg.h"
 #include "net/engine_timers.h"
 #include "net/host_list_text.h"
+#include "net/message_commands.h"
 #include "net/msg_manager.h"
 #include "net/packet_texts.h"
 
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr DWORD kBrEntry = 0x01;
 constexpr DWORD kGetList = 0x12;
 constexpr DWORD kAnsList = 0x13;
 
@@ -52,13 +52,13 @@ void CBuddyPanelDlg::ReceiveHostList(const MsgPacket* packet)
         host.address = line.address;
         host.port = line.port;
         char macText[16] = {};
-        AddOrUpdateBuddy(&host, line.optionBits | kBrEntry, line.displayName, line.peerGroup, 0, 0, 0,
+        AddOrUpdateBuddy(&host, line.optionBits | kCommandBrEntry, line.displayName, line.peerGroup, 0, 0, 0,
                          macText, 0, 0, "");
     }
 
     if (answer.nextStart == 0 && answer.linesRead >= answer.count) {
         m_dwLastBroadcastTime = 0;
-        if (m_pSettings != nullptr && m_pSettings->LISTGET_STR != 0) BroadcastCommand(kBrEntry);
+        if (m_pSettings != nullptr && m_pSettings->LISTGET_STR != 0) BroadcastCommand(kCommandBrEntry);
         return;
     }
     if (m_pMsgManager == nullptr) return;

@@ -3,6 +3,7 @@
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/messenger_app.h"
 #include "net/buddy_identity.h"
+#include "net/message_commands.h"
 #include "net/msg_manager.h"
 #include "net/packet_texts.h"
 
@@ -11,10 +12,6 @@
 
 namespace {
 
-constexpr DWORD IPMSG_BR_ENTRY = 0x01;
-constexpr DWORD IPMSG_BR_EXIT = 0x02;
-constexpr DWORD IPMSG_ANSENTRY = 0x03;
-constexpr DWORD IPMSG_BR_ABSENCE = 0x04;
 constexpr DWORD kShareListRequest = 0x90;
 constexpr DWORD kShareListAnswer = 0x91;
 constexpr DWORD kPublicShareProbe = 0x94;
@@ -27,9 +24,7 @@ constexpr DWORD kPictureChunk = 0xc0;
 constexpr DWORD kGroupInvite = 0xc5;
 constexpr DWORD kShake = 0xd1;
 
-constexpr DWORD kPlainClientsOnly = 0x2000000;
 constexpr DWORD kShowsItselfWhileInvisible = 0x4000000;
-constexpr DWORD kInvisibleStatus = 0x40;
 
 // Option words of a buddy group read here.
 constexpr int kOwnAssist = 2, kAllowAssist = 3;
@@ -51,7 +46,7 @@ DWORD CommandNumber(const MsgPacket* packet)
 
 BOOL IsInvisibleSender(const MsgPacket* packet)
 {
-    return (packet->status & kInvisibleStatus) != 0;
+    return (packet->status & kStatusInvisible) != 0;
 }
 
 // A group right that the group may set for itself: its own value while its own-setting flag is on.
@@ -65,7 +60,7 @@ BOOL DeniedByGroup(const BuddyGroupRecord& group, int ownWord, int allowWord)
 BOOL CBuddyPanelDlg::FilterPacket(const MsgPacket* packet)
 {
     if (m_pMsgManager == nullptr || m_pSettings == nullptr || packet == nullptr) return kDispatch;
-    if (packet->command & kPlainClientsOnly) return kDrop;
+    if (packet->command & kOptionPlainClientsOnly) return kDrop;
     if (!m_pSettings->IPMsgCompatible && packet->extensionLevel == 0) return kDrop;
     if (m_pSettings->AllBlackList) return ApplyBlackListRule(packet);
 
@@ -90,13 +85,13 @@ BOOL CBuddyPanelDlg::ApplyBlackListRule(const MsgPacket* packet)
 {
     const BOOL fromSelf = packet->address == m_pMsgManager->m_localAddress;
     switch (CommandNumber(packet)) {
-        case IPMSG_BR_ENTRY:
+        case kCommandBrEntry:
             if (!m_pSettings->NoShowBlackUser) RecordSender(packet, FALSE);
             return fromSelf ? kDispatch : kDrop;
-        case IPMSG_BR_EXIT:
+        case kCommandBrExit:
             return kDispatch;
-        case IPMSG_ANSENTRY:
-        case IPMSG_BR_ABSENCE:
+        case kCommandAnsEntry:
+        case kCommandBrAbsence:
             if (fromSelf) return kDispatch;
             if (IsInvisibleSender(packet)) return kDrop;
             return m_pSettings->NoShowBlackUser ? kDrop : kDispatch;
@@ -110,10 +105,10 @@ BOOL CBuddyPanelDlg::ApplyGroupRules(const MsgPacket* packet, const BuddyGroupRe
     const BOOL black = group.OptionWord(kBlackListed) != 0;
     const BOOL staysVisible = group.OptionWord(kStaysVisible) != 0;
     const BOOL fromSelf = packet->address == m_pMsgManager->m_localAddress;
-    const BOOL locallyInvisible = (m_pSettings->StatusValue & kInvisibleStatus) != 0;
+    const BOOL locallyInvisible = (m_pSettings->StatusValue & kStatusInvisible) != 0;
 
     switch (CommandNumber(packet)) {
-        case IPMSG_BR_ENTRY:
+        case kCommandBrEntry:
             if (black) {
                 if (!m_pSettings->NoShowBlackUser) RecordSender(packet, FALSE);
                 return fromSelf ? kDispatch : kDrop;
@@ -128,10 +123,10 @@ BOOL CBuddyPanelDlg::ApplyGroupRules(const MsgPacket* packet, const BuddyGroupRe
             RecordSender(packet, TRUE);
             if (staysVisible) AnswerInvisibleEntry(packet, TRUE);
             return kDrop;
-        case IPMSG_BR_EXIT:
+        case kCommandBrExit:
             return kDispatch;
-        case IPMSG_ANSENTRY:
-        case IPMSG_BR_ABSENCE:
+        case kCommandAnsEntry:
+        case kCommandBrAbsence:
             if (fromSelf) return kDispatch;
             if (black && m_pSettings->NoShowBlackUser) return kDrop;
             if (IsInvisibleSender(packet))
@@ -175,7 +170,7 @@ BOOL CBuddyPanelDlg::ApplyGroupRules(const MsgPacket* packet, const BuddyGroupRe
 std::string CBuddyPanelDlg::WorkOutSenderIdentity(const MsgPacket* packet)
 {
     std::string identity = packet->macText;
-    const BOOL locallyInvisible = (m_pSettings->StatusValue & kInvisibleStatus) != 0;
+    const BOOL locallyInvisible = (m_pSettings->StatusValue & kStatusInvisible) != 0;
     if (identity.empty() && (locallyInvisible || m_pSettings->NoShowBlackUser))
         identity = ResolveIdentityByAddress(*packet, *m_pSettings, ReadArpCacheFor(packet->address));
     if (identity.empty()) {
@@ -197,7 +192,7 @@ void CBuddyPanelDlg::RecordSender(const MsgPacket* packet, BOOL withVersion)
 
 void CBuddyPanelDlg::AnswerInvisibleEntry(const MsgPacket* packet, BOOL showSelf)
 {
-    const DWORD command = IPMSG_ANSENTRY | GetOwnOptionBits() | (showSelf ? kShowsItselfWhileInvisible : 0);
+    const DWORD command = kCommandAnsEntry | GetOwnOptionBits() | (showSelf ? kShowsItselfWhileInvisible : 0);
     m_pMsgManager->SendTo(packet, command, GetOwnNickname(), m_pSettings->GROUPNAMESTR_STR, 0, 0);
 }
 

@@ -4,6 +4,7 @@
 #include "common/settings.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "net/engine_timers.h"
+#include "net/message_commands.h"
 #include "net/msg_manager.h"
 #include "net/node_list.h"
 #include "net/packet_texts.h"
@@ -16,15 +17,9 @@
 namespace {
 
 constexpr DWORD kNoOperation = 0x00;
-constexpr DWORD kBrEntry = 0x01;
-constexpr DWORD kBrExit = 0x02;
-constexpr DWORD kAnsEntry = 0x03;
-constexpr DWORD kBrAbsence = 0x04;
 constexpr DWORD kBrIsGetList2 = 0x18;
 constexpr DWORD kOkGetList = 0x11;
-constexpr DWORD kRecvMsg = 0x21;
 constexpr DWORD kSendInfo = 0x41;
-constexpr DWORD kSendAbsenceInfo = 0x51;
 constexpr DWORD kVisibilityList = 0x75;
 constexpr DWORD kAutoReplyMessage = 0x2020;
 
@@ -32,13 +27,9 @@ constexpr DWORD kSendCheckOption = 0x100;
 constexpr DWORD kBroadcastOption = 0x400;
 constexpr DWORD kAutoReturnOption = 0x2000;
 constexpr DWORD kRetryOption = 0x4000;
-constexpr DWORD kDialUpOption = 0x10000;
 constexpr DWORD kNoAddListOption = 0x80000;
-constexpr DWORD kPlainClientsOnly = 0x2000000;
-constexpr DWORD kSentByProgram = 0x8000000;
-constexpr DWORD kExitForPlainClients = kPlainClientsOnly | kBrExit;
+constexpr DWORD kExitForPlainClients = kOptionPlainClientsOnly | kCommandBrExit;
 
-constexpr DWORD kStatusInvisible = 0x40;
 constexpr DWORD kBroadcastAddress = 0xFFFFFFFF;
 constexpr UINT kSecondEntryDelayMs = 5000;
 constexpr UINT kExitRepeatDelayMs = 100;
@@ -56,7 +47,7 @@ void CBuddyPanelDlg::BroadcastEntry()
             m_nListTimer = kListOfferTimer;
         BroadcastCommand(kBrIsGetList2);
     } else {
-        BroadcastCommand(kBrEntry);
+        BroadcastCommand(kCommandBrEntry);
     }
 }
 
@@ -81,10 +72,10 @@ void CBuddyPanelDlg::BroadcastCommand(DWORD command)
     for (const DialUpHost& host : settings.dialUpHosts)
         SendPresenceToAddr(host.address, host.port, announced);
 
-    if (command == kBrEntry) SetTimer(kSecondEntryTimer, kSecondEntryDelayMs);
-    if (command == kBrExit) return;
+    if (command == kCommandBrEntry) SetTimer(kSecondEntryTimer, kSecondEntryDelayMs);
+    if (command == kCommandBrExit) return;
 
-    const BOOL announcing = command == kBrEntry || command == kBrAbsence;
+    const BOOL announcing = command == kCommandBrEntry || command == kCommandBrAbsence;
     if ((settings.StatusValue & kStatusInvisible) == 0) {
         // Plain IPMSG clients must not see this program's own kind twice.
         if (settings.IPMsgCompatible == 0 && announcing) BroadcastCommand(kExitForPlainClients);
@@ -104,9 +95,9 @@ void CBuddyPanelDlg::BroadcastCommand(DWORD command)
 
 void CBuddyPanelDlg::BroadcastExit()
 {
-    BroadcastCommand(kBrExit);
+    BroadcastCommand(kCommandBrExit);
     WaitWithMessages(kExitRepeatDelayMs);
-    BroadcastCommand(kBrExit);
+    BroadcastCommand(kCommandBrExit);
 }
 
 void CBuddyPanelDlg::SendPresenceTo(const HostId* to, DWORD command)
@@ -117,7 +108,7 @@ void CBuddyPanelDlg::SendPresenceTo(const HostId* to, DWORD command)
         return;
     }
     DWORD announced = command | GetOwnOptionBits();
-    if (m_pSettings != nullptr && m_pSettings->DIALUPCHECK_STR != 0) announced |= kDialUpOption;
+    if (m_pSettings != nullptr && m_pSettings->DIALUPCHECK_STR != 0) announced |= kOptionDialUp;
     m_pMsgManager->SendTo(to, announced, GetOwnNickname(),
                           m_pSettings != nullptr ? m_pSettings->GROUPNAMESTR_STR : "", 0, 0);
 }
@@ -145,7 +136,7 @@ void CBuddyPanelDlg::SendDelayedAnswers()
 {
     if (m_pNodePool == nullptr) return;
     while (AddressNode* node = m_pNodePool->Take(CNodePool::kPendingList)) {
-        SendPresenceToAddr(node->address, node->port, kAnsEntry);
+        SendPresenceToAddr(node->address, node->port, kCommandAnsEntry);
         m_pNodePool->Put(CNodePool::kFreeList, node);
     }
 }
@@ -173,7 +164,7 @@ void CBuddyPanelDlg::OnBrEntry(const MsgPacket* packet)
             node = nullptr;
         }
     }
-    if (node == nullptr) SendPresenceTo(packet, kAnsEntry);
+    if (node == nullptr) SendPresenceTo(packet, kCommandAnsEntry);
     AddOrUpdateSender(packet);
 }
 
@@ -192,13 +183,13 @@ void CBuddyPanelDlg::OnSendMsg(const MsgPacket* packet)
     const DWORD command = packet->command;
     if ((command & (kBroadcastOption | kAutoReturnOption)) == 0 && m_pMsgManager != nullptr) {
         if ((command & kSendCheckOption) != 0)
-            m_pMsgManager->SendNumber(packet, kRecvMsg, packet->packetNumber, 0, 0);
+            m_pMsgManager->SendNumber(packet, kCommandRecvMsg, packet->packetNumber, 0, 0);
         if (m_pSettings != nullptr && m_pSettings->ABSENCECHECK_STR > 0 && m_pSettings->AutoReply != 0 &&
-            (command & kSentByProgram) == 0)
+            (command & kOptionAutomatic) == 0)
             m_pMsgManager->SendTo(packet, kAutoReplyMessage, m_pSettings->StrReply.c_str(), nullptr, 0, 0);
         const BOOL invisible = m_pSettings != nullptr && (m_pSettings->StatusValue & kStatusInvisible) != 0;
         if ((command & kNoAddListOption) == 0 && m_buddyList.FindByAddress(packet) == nullptr && !invisible)
-            SendPresenceTo(packet, kBrEntry);
+            SendPresenceTo(packet, kCommandBrEntry);
     }
     OnRecvMessage(packet);
 }
@@ -212,7 +203,7 @@ void CBuddyPanelDlg::OnGetAbsenceInfo(const MsgPacket* packet)
 {
     if (m_pMsgManager == nullptr || m_pSettings == nullptr) return;
     const std::string answer = AbsenceInfoAnswer(*m_pSettings);
-    m_pMsgManager->SendTo(packet, kSendAbsenceInfo, answer.c_str(), nullptr, 0, 0);
+    m_pMsgManager->SendTo(packet, kCommandSendAbsenceInfo, answer.c_str(), nullptr, 0, 0);
 }
 
 void CBuddyPanelDlg::OnBrIsGetList(const MsgPacket* packet)

@@ -10,6 +10,7 @@
 #include "mainwnd/messenger_app.h"
 #include "net/buddy_notice.h"
 #include "net/host_display_text.h"
+#include "net/message_commands.h"
 #include "net/msg_manager.h"
 #include "net/packet_texts.h"
 #include "net/send_job_wnd.h"
@@ -22,12 +23,7 @@
 
 namespace {
 
-constexpr DWORD kCommandMask = 0xFF;
-constexpr DWORD kRecvMsg = 0x21;
-constexpr DWORD kReadMsg = 0x30;
 constexpr DWORD kAnsReadMsg = 0x32;
-constexpr DWORD kSendAbsenceInfo = 0x51;
-constexpr DWORD kReadCheckOption = 0x100000;
 
 constexpr char kReadNoticeText[] = "消息已打开";
 constexpr char kSystemLinePrefix[] = "[系统]";
@@ -84,8 +80,8 @@ void CBuddyPanelDlg::OnMessageReply(const MsgPacket* packet)
 {
     if (packet == nullptr) return;
     const DWORD command = packet->command & kCommandMask;
-    if (command == kReadMsg) {
-        if ((packet->command & kReadCheckOption) != 0 && m_pMsgManager != nullptr)
+    if (command == kCommandReadMessage) {
+        if ((packet->command & kOptionReadCheck) != 0 && m_pMsgManager != nullptr)
             m_pMsgManager->SendNumber(packet, kAnsReadMsg, packet->packetNumber, 0, 0);
     } else if (command == kAnsReadMsg) {
         const DWORD number = BodyNumber(*packet);
@@ -96,17 +92,17 @@ void CBuddyPanelDlg::OnMessageReply(const MsgPacket* packet)
     }
     // The dispatcher records the packet after this returns: a repetition has no further effect.
     if (IsRecentPacket(packet)) return;
-    if (command == kSendAbsenceInfo && m_pSettings != nullptr) {
+    if (command == kCommandSendAbsenceInfo && m_pSettings != nullptr) {
         std::string name = MakeHostDisplayText(*m_pSettings, *packet, &m_buddyList);
         name = name.substr(0, name.find('('));
         ShowAbsenceAnswer(packet, name);
     }
-    if (command == kReadMsg) OnReadNotice(packet);
+    if (command == kCommandReadMessage) OnReadNotice(packet);
 }
 
 BOOL CBuddyPanelDlg::OfferReceipt(const MsgPacket* packet, DWORD command)
 {
-    const DWORD number = command == kRecvMsg ? BodyNumber(*packet) : 0;
+    const DWORD number = command == kCommandRecvMsg ? BodyNumber(*packet) : 0;
     const BOOL byWindow =
         AnyChatWindow([&](CChatDlg* chat) { return chat->OnRecipientReceipt(packet, number); });
     // A message may wait for the same receipt in a window and in a send job: each takes it.

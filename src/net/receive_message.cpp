@@ -11,6 +11,7 @@
 #include "mainwnd/received_message_dump.h"
 #include "net/buddy_notice.h"
 #include "net/font_tag.h"
+#include "net/message_commands.h"
 #include "net/packet.h"
 #include "net/packet_texts.h"
 
@@ -23,10 +24,7 @@
 
 namespace {
 
-constexpr DWORD kMultiRecipientOption = 0x800;
 constexpr DWORD kNoLogOption = 0x20000;
-constexpr DWORD kEncryptedOption = 0x400000;
-constexpr DWORD kSentByProgram = 0x8000000;
 
 constexpr char kMultiRecipientMark[] = "(多人发送)";
 // A peer's automatic answer that it could not decrypt an earlier message; never shown.
@@ -36,13 +34,13 @@ constexpr int kMessageNoticeLifetimeIndex = 7;
 
 BOOL IsMultiRecipient(DWORD command)
 {
-    return (command & kMultiRecipientOption) != 0;
+    return (command & kOptionMultiRecipient) != 0;
 }
 
 // An automatic message without files is shown, but neither sounds nor pops up.
 BOOL IsQuietAutomaticMessage(DWORD command)
 {
-    return (command & kSentByProgram) != 0 && (command & IPMSG_FILEATTACHOPT) == 0;
+    return (command & kOptionAutomatic) != 0 && (command & IPMSG_FILEATTACHOPT) == 0;
 }
 
 // The text that a log line or a notice shows: cut before the font tag of an extended sender.
@@ -104,7 +102,7 @@ BOOL CBuddyPanelDlg::PassRecvMessageToPlugins(const MsgPacket* packet, BuddyReco
     const DWORD command = packet->command;
     // The window receives the packet as it arrived; the plug-ins see a decrypted copy.
     auto copy = std::make_unique<MsgPacket>(*packet);
-    if ((command & kEncryptedOption) != 0 && !DecryptMessage(copy->data, sizeof copy->data)) return FALSE;
+    if ((command & kOptionEncrypted) != 0 && !DecryptMessage(copy->data, sizeof copy->data)) return FALSE;
 
     const std::string text = PacketBodyText(*copy);
     std::string plainText = text;

@@ -146,7 +146,9 @@ TEST_F(MessageCipherTest, DamagedBodiesGiveTheErrorTextInsteadOfAText)
         std::memcpy(room.data(), c.body.c_str(), c.body.size() + 1);
         DWORD mode = 0;
         EXPECT_FALSE(DecryptMessageText(receiver, room.data(), kMaxPacketSize, &mode));
-        if (c.error != nullptr) EXPECT_EQ(std::string(room.data()).rfind(c.error, 0), 0u) << room.data();
+        if (c.error != nullptr) {
+            EXPECT_EQ(std::string(room.data()).rfind(c.error, 0), 0u) << room.data();
+        }
     }
 }
 
