@@ -2,13 +2,14 @@
 
 #include "common/settings.h"
 #include "common/string_helpers.h"
-#include "mainwnd/list_update_count.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/messenger_app.h"
 #include "net/host_display_text.h"
+#include "net/list_update_count.h"
 #include "net/message_cipher.h"
 #include "net/message_commands.h"
 #include "net/msg_manager.h"
+#include "net/received_message_dump.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 
@@ -126,6 +127,21 @@ void CChatDlg::TakeReceivedMessage(CMsgManager* manager, CBuddyList* hosts, CSet
     m_recvPacket = packet != nullptr ? *packet : MsgPacket{};
     m_bRecvReadable = TRUE;
     if ((m_recvPacket.command & kOptionEncrypted) != 0) m_bRecvReadable = DecryptReceived();
+}
+
+void CChatDlg::DumpReceivedMessage() const
+{
+    AppendReceivedMessageDump(m_recvPacket.address, m_recvPacket.command, m_bRecvReadable, m_recvPacket.data);
+}
+
+BOOL CChatDlg::IsShown() const
+{
+    return isVisible();
+}
+
+MessageSendPasses& CChatDlg::SendPasses()
+{
+    return *this;
 }
 
 BOOL CChatDlg::DecryptReceived()

@@ -2,6 +2,7 @@
 // The one-to-one chat window. So far it carries what the protocol engine needs of it: the engine links,
 // the delivery of the message being sent (with its resend timer) and the received-message slot with
 // its deciphering. The display members are hand-over points that the chat window's layout fills in.
+#include "net/chat_endpoint.h"
 #include "net/message_send_passes.h"
 #include "net/node_list.h"
 #include "net/packet.h"
@@ -25,11 +26,12 @@ constexpr UINT_PTR kSharePasswordTimer = 0x115;
 constexpr UINT_PTR kPeerTypingTimer = 0x125;
 constexpr UINT_PTR kTitleRestoreTimer = 0x126;
 
-// The colour of system lines written by the engine and the delivery report.
-constexpr COLORREF kNoticeLineColor = 0xDE5921;
-
 // The application's list of open chat windows links each window through its ListNode base.
-class CChatDlg : public QWidget, public MessageWindow, public ListNode, public MessageSendPasses {
+class CChatDlg : public QWidget,
+                 public MessageWindow,
+                 public ListNode,
+                 public MessageSendPasses,
+                 public ChatEndpoint {
 public:
     explicit CChatDlg(QWidget* parent = nullptr);
     ~CChatDlg() override;
@@ -39,9 +41,9 @@ public:
 
     // Engine links. A null packet clears the current-packet slot; takes a new packet number.
     void Attach(CMsgManager* manager, CBuddyList* hosts, CSettings* settings, MessageHook* hook,
-                const MsgPacket* packet, CFileShareManager* shares);
+                const MsgPacket* packet, CFileShareManager* shares) override;
     // TRUE once attached with a file-share manager.
-    BOOL IsInitialized() const;
+    BOOL IsInitialized() const override;
     // The peer shown by the window; the window holds a reference on it.
     void AddPeer(BuddyRecord* buddy);
 
@@ -52,12 +54,13 @@ public:
 
     // Receiving: keeps a copy of the packet and deciphers it (the engine's receive path calls this).
     void TakeReceivedMessage(CMsgManager* manager, CBuddyList* hosts, CSettings* settings, MessageHook* hook,
-                             const MsgPacket* packet);
+                             const MsgPacket* packet) override;
+    void DumpReceivedMessage() const override;
     // Deciphers the body of the received-message slot in place and keeps its cipher mode.
     BOOL DecryptReceived();
 
     // TRUE when the read confirmation is the one this window waits for.
-    BOOL OnDeliveryConfirmed(const MsgPacket* packet, DWORD packetNo);
+    BOOL OnDeliveryConfirmed(const MsgPacket* packet, DWORD packetNo) override;
 
     // Read notices: a shown sealed message is remembered until the user interacts with the window,
     // which sends one read notice per remembered message to the peer.
@@ -65,9 +68,11 @@ public:
     void SendReadNotice();
 
     // Display hand-overs, filled in by the chat window's own layout.
-    virtual BOOL ShowRecvMessage(const MsgPacket* packet, BOOL blockSpam, BOOL showTip);
-    virtual BOOL ShowAndActivate(BOOL force);
-    virtual void AddNoticeLine(const std::string& text, BOOL show, COLORREF colour);
+    BOOL ShowRecvMessage(const MsgPacket* packet, BOOL blockSpam, BOOL showTip) override;
+    BOOL ShowAndActivate(BOOL force) override;
+    void AddNoticeLine(const std::string& text, BOOL show, COLORREF colour) override;
+    BOOL IsShown() const override;
+    MessageSendPasses& SendPasses() override;
 
     // Engine links.
     CBuddyList* m_pBuddyList = nullptr;

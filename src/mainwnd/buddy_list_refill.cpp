@@ -2,7 +2,7 @@
 #include "common/settings.h"
 #include "controls/user_list_ctrl.h"
 #include "mainwnd/buddy_panel_dlg.h"
-#include "mainwnd/list_update_count.h"
+#include "net/list_update_count.h"
 
 void CBuddyPanelDlg::RefillList()
 {

@@ -7,8 +7,7 @@
 #include "mainwnd/buddy_online_notice.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_tree_ctrl.h"
-#include "mainwnd/list_update_count.h"
-#include "mainwnd/messenger_app.h"
+#include "net/list_update_count.h"
 #include "net/msg_manager.h"
 
 #include <arpa/inet.h>
@@ -92,11 +91,11 @@ void CBuddyPanelDlg::AddBuddyToView(BuddyRecord* buddy, BOOL announce, BOOL isNe
     --ListUpdateCount;
 
     if (isNew) OfferOnlineNotice(buddy, announce);
-    const CMessengerApp* app = CMessengerApp::Current();
-    if (app != nullptr && app->m_pMainWnd != nullptr) {
+    if (HasMainWindow()) {
         FirePluginUserEvent(
-            1, {texts[0], std::string(FixedFieldText(buddy->announcedNickname)), texts[1], texts[2], texts[4],
-                texts[3], texts[5], std::string(FixedFieldText(buddy->identity))});
+            PluginUserEvent::kBuddyOnline,
+            {texts[0], std::string(FixedFieldText(buddy->announcedNickname)), texts[1], texts[2], texts[4],
+             texts[3], texts[5], std::string(FixedFieldText(buddy->identity))});
     }
 }
 

@@ -4,8 +4,8 @@
 #include "controls/user_list_ctrl.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_tree_ctrl.h"
-#include "mainwnd/list_update_count.h"
 #include "net/buddy_identity.h"
+#include "net/list_update_count.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,12 @@
-// The message sound and the plug-ins' message event: their own subsystems play and raise them when
-// they are built; until then no sound plays and no plug-in judges a message.
+// The notice popup, the message sound and the plug-ins' events: their own subsystems show, play and
+// raise them when they are built; until then no notice shows, no sound plays and no plug-in judges a
+// message.
 #include "mainwnd/buddy_panel_dlg.h"
+
+void CBuddyPanelDlg::AddNotice(const std::string&, const std::string&, BOOL, BOOL, const std::string&, int,
+                               const std::string&, int, int, int)
+{
+}
 
 void CBuddyPanelDlg::PlayNotifySound(int)
 {
@@ -11,4 +17,8 @@ long CBuddyPanelDlg::FirePluginBeforeRecvMsg(const char*, const char*, const cha
 {
     if (result != nullptr) *result = 0;
     return 0;
+}
+
+void CBuddyPanelDlg::FirePluginUserEvent(PluginUserEvent, const std::vector<std::string>&)
+{
 }

@@ -2,11 +2,11 @@
 #include "common/date_time_text.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
-#include "mainwnd/buddy_panel_dlg.h"
 #include "net/buddy_identity.h"
 #include "net/buddy_notice.h"
 #include "net/host_display_text.h"
 #include "net/message_commands.h"
+#include "net/msg_engine.h"
 #include "net/msg_manager.h"
 
 #include <algorithm>
@@ -94,10 +94,9 @@ BOOL IsOwnHost(const HostId& host, const CMsgManager* manager)
 
 }  // namespace
 
-void CBuddyPanelDlg::AddOrUpdateBuddy(const HostId* host, DWORD command, const char* nickname,
-                                      const char* group, int extensionLevel, int headIcon, DWORD status,
-                                      char* macText, int headPictureLength, int personalPictureLength,
-                                      const char* version)
+void CMsgEngine::AddOrUpdateBuddy(const HostId* host, DWORD command, const char* nickname, const char* group,
+                                  int extensionLevel, int headIcon, DWORD status, char* macText,
+                                  int headPictureLength, int personalPictureLength, const char* version)
 {
     if (host == nullptr || macText == nullptr) return;
     if (nickname == nullptr) nickname = "";
@@ -143,8 +142,8 @@ void CBuddyPanelDlg::AddOrUpdateBuddy(const HostId* host, DWORD command, const c
     if (!isNew) {
         m_addressMap[AddressKey(buddy->address)] = buddy->identity;
         RemoveBuddyFromViews(buddy, FALSE);
-        AddBuddyToView(buddy, 0, 1, 1);
-        UpdateBuddyInGroupViews(buddy);
+        Port().AddBuddyToView(buddy, 0, 1, 1);
+        Port().UpdateBuddyInGroupViews(buddy);
         return;
     }
     if (!m_buddyList.Add(buddy)) {
@@ -152,14 +151,14 @@ void CBuddyPanelDlg::AddOrUpdateBuddy(const HostId* host, DWORD command, const c
         return;
     }
     m_addressMap[AddressKey(buddy->address)] = buddy->identity;
-    AddBuddyToView(buddy, 1, 1, 1);
+    Port().AddBuddyToView(buddy, 1, 1, 1);
 }
 
-void CBuddyPanelDlg::LightUpdateBuddy(BuddyRecord* buddy, DWORD command, int headIcon, DWORD status,
-                                      char* macText, int headPictureLength, int personalPictureLength)
+void CMsgEngine::LightUpdateBuddy(BuddyRecord* buddy, DWORD command, int headIcon, DWORD status,
+                                  char* macText, int headPictureLength, int personalPictureLength)
 {
     // The peer's icon number may be any value: compared without overflow.
-    if (buddy->headIcon >= HeadIconCount() - 1) buddy->headIcon = headIcon;
+    if (buddy->headIcon >= Port().HeadIconCount() - 1) buddy->headIcon = headIcon;
     buddy->announcedHeadIcon = headIcon;
     buddy->status = status;
 
@@ -174,7 +173,7 @@ void CBuddyPanelDlg::LightUpdateBuddy(BuddyRecord* buddy, DWORD command, int hea
         if (buddy->headIcon >= kFirstCustomHeadIcon) buddy->headIcon = buddy->announcedHeadIcon;
         if (buddy->headPictureLength != 0) {
             buddy->headPictureLength = 0;
-            ShowBuddyHeadIcon(buddy);
+            Port().ShowBuddyHeadIcon(buddy);
         }
     }
     if (personalPictureLength != 0) {
@@ -186,10 +185,10 @@ void CBuddyPanelDlg::LightUpdateBuddy(BuddyRecord* buddy, DWORD command, int hea
 
     buddy->optionBits = command & ~kCommandMask;
     buddy->lastHeard = GetLocalUnixTime();
-    UpdateBuddyInGroupViews(buddy);
+    Port().UpdateBuddyInGroupViews(buddy);
 }
 
-void CBuddyPanelDlg::DeleteBuddy(BuddyRecord* buddy)
+void CMsgEngine::DeleteBuddy(BuddyRecord* buddy)
 {
     if (buddy == nullptr) return;
     if (m_pSettings != nullptr) {
@@ -206,7 +205,7 @@ void CBuddyPanelDlg::DeleteBuddy(BuddyRecord* buddy)
     DiscardBuddy(buddy);
 }
 
-void CBuddyPanelDlg::DeleteBuddyByAddress(const HostId* host)
+void CMsgEngine::DeleteBuddyByAddress(const HostId* host)
 {
     if (host == nullptr || !m_buddyList.IsIndexEnabled(kAddressIndex)) return;
     DeleteBuddy(m_buddyList.FindByAddress(host));

@@ -2,22 +2,14 @@
 
 #include "common/settings_records.h"
 #include "common/string_helpers.h"
-#include "mainwnd/messenger_app.h"
 #include "platform/date_time.h"
 
 #include <cstdio>
 #include <cstring>
 
-int HeadIconCount()
-{
-    const CMessengerApp* app = CMessengerApp::Current();
-    return app != nullptr ? app->m_nHeadIconCount : kBuiltInHeadIcons;
-}
-
-int BuddyNoticeIcon(const BuddyRecord& buddy)
+int BuddyNoticeIcon(const BuddyRecord& buddy, int count)
 {
     if (buddy.extensionLevel == 0) return 0;
-    const int count = HeadIconCount();
     // Icon numbers come from peers: any value, so compared without overflow and never below 0.
     if (buddy.headIcon >= 0 && buddy.headIcon < count - 1) return buddy.headIcon + 1;
     if (buddy.announcedHeadIcon >= 0 && buddy.announcedHeadIcon < count - 1)

@@ -4,12 +4,9 @@
 
 #include <string>
 
-// The number of head-icon images the application holds (the built-in ones without an application).
-int HeadIconCount();
-
 // The head-icon image of a notice about the buddy: 0 for a plain IPMSG client, else its head icon + 1,
-// else its announced head icon + 1 while below the number of images, else 1.
-int BuddyNoticeIcon(const BuddyRecord& buddy);
+// else its announced head icon + 1 while below count, the number of images, else 1.
+int BuddyNoticeIcon(const BuddyRecord& buddy, int count);
 
 // The notice's link: "#MAC:" and the identity text, or "#IP:" and the address (network order, signed
 // decimal) while the identity is unknown.

@@ -1,13 +1,11 @@
 // Buddies leaving the views, the refresh that purges silent buddies, and emptying the host list.
 #include "common/date_time_text.h"
 #include "common/settings.h"
-#include "mainwnd/buddy_panel_dlg.h"
-#include "mainwnd/list_update_count.h"
-#include "mainwnd/main_dlg.h"
-#include "mainwnd/messenger_app.h"
 #include "net/buddy_notice.h"
 #include "net/engine_timers.h"
+#include "net/list_update_count.h"
 #include "net/local_address.h"
+#include "net/msg_engine.h"
 
 #include <arpa/inet.h>
 #include <cstdio>
@@ -50,50 +48,48 @@ std::string FormatOfflineNoticeText(const BuddyRecord& buddy)
 
 }  // namespace
 
-void CBuddyPanelDlg::ShowOnlineCount()
+void CMsgEngine::ShowOnlineCount()
 {
-    if (m_pMainDlg == nullptr || m_pMainDlg->GetSafeHwnd() == nullptr) return;
     char caption[64];
     std::snprintf(caption, sizeof caption, "%s(在线人数: %d)", kOnlineCountPrefix, m_buddyList.GetCount());
-    m_pMainDlg->TrayCommand(1, nullptr, caption);
+    Port().TrayCommand(TrayOperation::kSetTip, caption);
 }
 
-void CBuddyPanelDlg::RemoveBuddyFromViews(BuddyRecord* buddy, BOOL notify)
+void CMsgEngine::RemoveBuddyFromViews(BuddyRecord* buddy, BOOL notify)
 {
-    // The panel's window stands for its buddy views: without it there is nothing to take out.
+    // The engine's window stands for the buddy views: without it there is nothing to take out.
     if (buddy == nullptr || GetSafeHwnd() == nullptr) return;
     ++ListUpdateCount;
-    TakeBuddyOutOfView(buddy);
+    Port().TakeBuddyOutOfView(buddy);
     ShowOnlineCount();
-    RemoveBuddyFromGroupViews(buddy);
+    Port().RemoveBuddyFromGroupViews(buddy);
     --ListUpdateCount;
 
     if (notify && m_pSettings != nullptr && OfflineNoticeWanted(*m_pSettings, *buddy) != 0 &&
         m_bPresenceNotice && (buddy->status & kStatusNoDepartureNotice) == 0) {
-        AddNotice(kOfflineTitle, FormatOfflineNoticeText(*buddy), FALSE, TRUE, "", BuddyNoticeIcon(*buddy),
-                  "", 0, 0, m_pSettings->InfoDelayTime[kOfflineNoticeLifetimeIndex]);
+        Port().ShowBuddyNotice({kOfflineTitle, FormatOfflineNoticeText(*buddy), "",
+                                BuddyNoticeIcon(*buddy, Port().HeadIconCount()),
+                                m_pSettings->InfoDelayTime[kOfflineNoticeLifetimeIndex]});
     }
 
-    const CMessengerApp* app = CMessengerApp::Current();
-    if (app != nullptr && app->m_pMainWnd != nullptr) {
-        FirePluginUserEvent(2, {buddy->displayName, buddy->announcedNickname, buddy->hostName,
-                                buddy->userName, buddy->localGroup, buddy->peerGroup,
-                                FormatIpAddress(ntohl(buddy->address)), buddy->identity});
+    if (Port().HasMainWindow()) {
+        Port().FirePluginUserEvent(
+            PluginUserEvent::kBuddyOffline,
+            {buddy->displayName, buddy->announcedNickname, buddy->hostName, buddy->userName,
+             buddy->localGroup, buddy->peerGroup, FormatIpAddress(ntohl(buddy->address)), buddy->identity});
     }
 }
 
-void CBuddyPanelDlg::DeleteAllBuddies()
+void CMsgEngine::DeleteAllBuddies()
 {
-    if (CMessengerApp* app = CMessengerApp::Current();
-        app != nullptr && app->m_nHeadIconCount > kBuiltInHeadIcons)
-        app->m_nHeadIconCount = kBuiltInHeadIcons;
-    ClearBuddyView();
+    Port().DropBuddyHeadIcons();
+    Port().ClearBuddyView();
     ShowOnlineCount();
     while (BuddyRecord* buddy = m_buddyList.GetAt(0))
         DeleteBuddy(buddy);
 }
 
-void CBuddyPanelDlg::OnRefreshBuddies(WPARAM keepBuddies)
+void CMsgEngine::OnRefreshBuddies(WPARAM keepBuddies)
 {
     if (m_pSettings == nullptr) return;
     const DWORD now = GetLocalUnixTime();
@@ -132,14 +128,4 @@ void CBuddyPanelDlg::OnRefreshBuddies(WPARAM keepBuddies)
     m_bPresenceNotice = 0;
     SetTimer(kQuietPeriodTimer, kQuietPeriodMs);
     BroadcastEntry();
-}
-
-// The notice popup and the plug-in host take these over when they are built.
-void CBuddyPanelDlg::AddNotice(const std::string&, const std::string&, BOOL, BOOL, const std::string&, int,
-                               const std::string&, int, int, int)
-{
-}
-
-void CBuddyPanelDlg::FirePluginUserEvent(int, const std::vector<std::string>&)
-{
 }

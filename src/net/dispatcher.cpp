@@ -1,5 +1,5 @@
 #include "common/settings.h"
-#include "mainwnd/buddy_panel_dlg.h"
+#include "net/msg_engine.h"
 #include "net/msg_manager.h"
 #include "net/packet_texts.h"
 #include "platform/async_select.h"
@@ -59,7 +59,7 @@ BOOL NeedsSilentAdd(DWORD number)
 
 }  // namespace
 
-void CBuddyPanelDlg::OnUdpPacket(LPARAM event)
+void CMsgEngine::OnUdpPacket(LPARAM event)
 {
     if (m_pMsgManager == nullptr) return;
     // Cleared whole, so that no text of an earlier datagram can be read past this one's end.
@@ -72,7 +72,7 @@ void CBuddyPanelDlg::OnUdpPacket(LPARAM event)
     if (IsRecordedCommand(packet->command & 0xFF)) RecordRecentPacket(packet.get());
 }
 
-void CBuddyPanelDlg::DispatchPacket(const MsgPacket* packet)
+void CMsgEngine::DispatchPacket(const MsgPacket* packet)
 {
     const DWORD number = packet->command & 0xFF;
     if (number == 0xc5 && m_pSettings->QunNoAdd &&
@@ -117,7 +117,7 @@ void CBuddyPanelDlg::DispatchPacket(const MsgPacket* packet)
             OnMessageReply(packet);
             break;
         case 0x23:
-            if (!ownGroupPacket) OnGroupMessage(packet);
+            if (!ownGroupPacket) Groups().OnGroupMessage(packet);
             break;
         case 0x40:
             OnGetInfo(packet);
@@ -126,7 +126,7 @@ void CBuddyPanelDlg::DispatchPacket(const MsgPacket* packet)
             OnGetAbsenceInfo(packet);
             break;
         case 0x61:
-            OnReleaseFiles(packet);
+            Transfers().OnReleaseFiles(packet);
             break;
         case 0x72:
             OnGetPubKey(packet);
@@ -148,49 +148,49 @@ void CBuddyPanelDlg::DispatchPacket(const MsgPacket* packet)
         case 0xd1:
         case 0xd2:
         case 0xd3:
-            OnPeerRequest(packet);
+            Media().OnPeerRequest(packet);
             break;
         case 0x7c:
         case 0x7e:
         case 0xc0:
-            OnRecvPictureData(packet);
+            Media().OnRecvPictureData(packet);
             break;
         case 0x96:
         case 0x98:
-            ReplyFolderListing(packet, PacketBodyText(*packet).c_str(), number == 0x98 ? 1 : 0);
+            Transfers().ReplyFolderListing(packet, PacketBodyText(*packet).c_str(), number == 0x98 ? 1 : 0);
             break;
         case 0xc1:
-            OnRecvPictureAck(packet);
+            Media().OnRecvPictureAck(packet);
             break;
         case 0xc5:
-            OnGroupInvite(packet);
+            Groups().OnGroupInvite(packet);
             break;
         case 0xc6:
-            OnGroupMemberJoined(packet);
+            Groups().OnGroupMemberJoined(packet);
             break;
         case 0xc7:
-            OnGroupMemberRemoved(packet);
+            Groups().OnGroupMemberRemoved(packet);
             break;
         case 0xc8:
-            OnGroupMemberLeft(packet);
+            Groups().OnGroupMemberLeft(packet);
             break;
         case 0xc9:
-            if (!ownGroupPacket) OnGroupInfo(packet);
+            if (!ownGroupPacket) Groups().OnGroupInfo(packet);
             break;
         case 0xca:
         case 0xcb:
-            if (!ownGroupPacket) OnGroupListSync(packet, number == 0xca);
+            if (!ownGroupPacket) Groups().OnGroupListSync(packet, number == 0xca);
             break;
         default:
             if (number >= 0x90 && number <= 0x99)
-                OnShareCommand(packet);
+                Transfers().OnShareCommand(packet);
             else if ((number >= 0xa0 && number <= 0xa8) || (number >= 0xb0 && number <= 0xbc))
-                OnRemoteRequest(packet);
+                Media().OnRemoteRequest(packet);
             break;
     }
 }
 
-void CBuddyPanelDlg::AddMissingSender(const MsgPacket* packet)
+void CMsgEngine::AddMissingSender(const MsgPacket* packet)
 {
     if (m_buddyList.GetCount() > 0 && m_buddyList.FindByAddress(packet) != nullptr) return;
     const int notice = m_bPresenceNotice;

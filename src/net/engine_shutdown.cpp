@@ -1,31 +1,25 @@
 #include "common/settings.h"
 #include "common/settings_keys.h"
-#include "mainwnd/buddy_panel_dlg.h"
-#include "mainwnd/main_dlg.h"
-#include "mainwnd/messenger_app.h"
 #include "net/message_hook.h"
+#include "net/msg_engine.h"
 #include "net/msg_manager.h"
 #include "platform/crypto_provider.h"
 
-void CBuddyPanelDlg::OnDestroy()
+void CMsgEngine::OnDestroy()
 {
     if (m_bClosing) return;
     m_bClosing = 1;
-    if (g_pBuddyPanel == this) g_pBuddyPanel = nullptr;
 
     if (m_pMsgManager != nullptr && m_pMsgManager->m_initialised && GetSafeHwnd() != nullptr) {
         BroadcastExit();
-        if (m_pMainDlg != nullptr) m_pMainDlg->TrayCommand(2, nullptr, nullptr);
+        Port().TrayCommand(TrayOperation::kRemove, nullptr);
     }
-    if (m_pMainDlg != nullptr && m_pSettings != nullptr) {
-        m_pSettings->HideMode = m_pMainDlg->m_nHideMode;
-        const WindowRect& rect = m_pMainDlg->m_rcLastWindow;
-        m_pSettings->WndLeft = rect.left;
-        m_pSettings->WndTop = rect.top;
-        m_pSettings->WndWidth = rect.right - rect.left;
-        m_pSettings->WndHeight = (m_pMainDlg->m_nHideMode == 3 || m_pMainDlg->m_nHideMode == 4)
-                                     ? m_pMainDlg->m_nDockHeight
-                                     : rect.bottom - rect.top;
+    if (WindowPlacement placement; m_pSettings != nullptr && Port().GetPlacementToSave(&placement)) {
+        m_pSettings->HideMode = placement.hideMode;
+        m_pSettings->WndLeft = placement.left;
+        m_pSettings->WndTop = placement.top;
+        m_pSettings->WndWidth = placement.width;
+        m_pSettings->WndHeight = placement.height;
     }
     // The settings are written before anything of the engine is freed.
     if (m_pSettings != nullptr && !m_bClearSettings) {
@@ -47,8 +41,6 @@ void CBuddyPanelDlg::OnDestroy()
     }
     m_addressMap.clear();
 
-    CMessengerApp* app = CMessengerApp::Current();
-    if (app != nullptr && app->m_pSettings == m_pSettings) app->m_pSettings = nullptr;
     delete m_pMsgManager;
     m_pMsgManager = nullptr;
     delete m_pSettings;

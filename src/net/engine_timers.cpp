@@ -3,10 +3,9 @@
 #include "common/date_time_text.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
-#include "mainwnd/buddy_panel_dlg.h"
-#include "mainwnd/main_dlg.h"
 #include "net/buddy_identity.h"
 #include "net/message_commands.h"
+#include "net/msg_engine.h"
 #include "net/msg_manager.h"
 
 #include <arpa/inet.h>
@@ -23,7 +22,7 @@ BOOL IsOneShot(UINT_PTR id)
 
 }  // namespace
 
-void CBuddyPanelDlg::OnTimer(UINT_PTR id)
+void CMsgEngine::OnTimer(UINT_PTR id)
 {
     if (m_bClosing || IsOneShot(id)) KillTimer(id);
     if (m_bClosing || m_pSettings == nullptr) return;
@@ -31,7 +30,7 @@ void CBuddyPanelDlg::OnTimer(UINT_PTR id)
 
     switch (id) {
         case kUnreadBlinkTimer:
-            if (m_pMainDlg != nullptr && IsWindow(m_pMainDlg->GetSafeHwnd())) m_pMainDlg->BlinkTrayIcon(0);
+            Port().BlinkTrayIcon();
             break;
         case kListOfferTimer:
             m_nListTimer = 0;
@@ -63,7 +62,7 @@ void CBuddyPanelDlg::OnTimer(UINT_PTR id)
             m_bPresenceNotice = 1;
             break;
         case kAutoRefreshTimer:
-            if (!isVisible() && m_pMainDlg != nullptr && m_pMainDlg->IsHiddenAtEdge()) PostRefresh();
+            if (Port().IsHiddenAtEdge()) Port().PostRefresh();
             break;
         case kIdentityPassTimer:
             RunIdentityPass();
@@ -73,11 +72,11 @@ void CBuddyPanelDlg::OnTimer(UINT_PTR id)
     }
 }
 
-void CBuddyPanelDlg::RunIdentityPass()
+void CMsgEngine::RunIdentityPass()
 {
     m_bIdentityPass = 1;
     // The rebuild also gives every buddy without an identity text one, with its memo name and group.
-    SwitchViewStyle();
+    Port().SwitchViewStyle();
     if (m_buddyList.GetCount() == 0 && m_pSettings->LISTGET_STR == 0)
         SendPresenceToAddr(htonl(INADDR_LOOPBACK), htons(static_cast<WORD>(m_nPort)), kCommandBrEntry);
 }

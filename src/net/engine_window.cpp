@@ -1,16 +1,16 @@
 #include "common/settings.h"
-#include "mainwnd/buddy_panel_dlg.h"
 #include "net/message_commands.h"
+#include "net/msg_engine.h"
 #include "net/msg_manager.h"
 #include "platform/async_select.h"
 
 #include <cstdio>
 
-LRESULT CBuddyPanelDlg::OnSocketMessage(UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CMsgEngine::OnSocketMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
         case WM_TRANSFER_PROGRESS:
-            OnTransferProgress(wParam);
+            Transfers().OnTransferProgress(wParam);
             return 1;
         case WM_SEND_JOB_DONE:
             OnSendJobDone(lParam);
@@ -19,7 +19,7 @@ LRESULT CBuddyPanelDlg::OnSocketMessage(UINT message, WPARAM wParam, LPARAM lPar
             OnUdpPacket(lParam);
             return 1;
         case WM_TCP_SOCKET_EVENT:
-            OnTcpEvent(wParam, lParam);
+            Transfers().OnTcpEvent(wParam, lParam);
             return 1;
         case WM_REFRESH_BUDDIES:
             OnRefreshBuddies(wParam);
@@ -29,7 +29,7 @@ LRESULT CBuddyPanelDlg::OnSocketMessage(UINT message, WPARAM wParam, LPARAM lPar
     }
 }
 
-DWORD CBuddyPanelDlg::GetOwnOptionBits()
+DWORD CMsgEngine::GetOwnOptionBits()
 {
     DWORD bits = 0;
     if (m_pSettings != nullptr) {
@@ -42,7 +42,7 @@ DWORD CBuddyPanelDlg::GetOwnOptionBits()
     return bits;
 }
 
-const char* CBuddyPanelDlg::GetOwnNickname()
+const char* CMsgEngine::GetOwnNickname()
 {
     const char* nickname = "";
     if (m_pSettings != nullptr && m_pSettings->NICKNAMESTR_STR[0] != '\0')
@@ -63,7 +63,7 @@ const char* CBuddyPanelDlg::GetOwnNickname()
     return m_ownNickname;
 }
 
-BOOL CBuddyPanelDlg::WaitWithMessages(UINT milliseconds)
+BOOL CMsgEngine::WaitWithMessages(UINT milliseconds)
 {
     if (milliseconds == 0 || m_bWaiting) return TRUE;
     if (SetTimer(kWaitTimerId, milliseconds) == 0) return FALSE;
@@ -75,7 +75,7 @@ BOOL CBuddyPanelDlg::WaitWithMessages(UINT milliseconds)
     return TRUE;
 }
 
-BOOL CBuddyPanelDlg::IsRecentPacket(const MsgPacket* packet)
+BOOL CMsgEngine::IsRecentPacket(const MsgPacket* packet)
 {
     for (const RecentPacket& recent : m_recentPackets) {
         if (recent.packetNumber == packet->packetNumber && recent.address == packet->address &&
@@ -85,7 +85,7 @@ BOOL CBuddyPanelDlg::IsRecentPacket(const MsgPacket* packet)
     return FALSE;
 }
 
-void CBuddyPanelDlg::RecordRecentPacket(const MsgPacket* packet)
+void CMsgEngine::RecordRecentPacket(const MsgPacket* packet)
 {
     m_recentPackets[m_nNextRecentPacket] = RecentPacket{packet->packetNumber, packet->address, packet->port};
     m_nNextRecentPacket = (m_nNextRecentPacket + 1) % 16;

@@ -1,9 +1,9 @@
 // Serving and reading host lists (0x11 to 0x13) while an entry broadcast waits for them.
 #include "common/settings.h"
-#include "mainwnd/buddy_panel_dlg.h"
 #include "net/engine_timers.h"
 #include "net/host_list_text.h"
 #include "net/message_commands.h"
+#include "net/msg_engine.h"
 #include "net/msg_manager.h"
 #include "net/packet_texts.h"
 
@@ -18,30 +18,30 @@ constexpr DWORD kAnsList = 0x13;
 
 }  // namespace
 
-void CBuddyPanelDlg::OnOkGetList(const MsgPacket* packet)
+void CMsgEngine::OnOkGetList(const MsgPacket* packet)
 {
     if (m_dwLastBroadcastTime != 0 && m_pMsgManager != nullptr)
         m_pMsgManager->SendTo(packet, kGetList, nullptr, nullptr, 0, 0);
 }
 
-void CBuddyPanelDlg::OnGetList(const MsgPacket* packet)
+void CMsgEngine::OnGetList(const MsgPacket* packet)
 {
     SendHostList(packet);
 }
 
-void CBuddyPanelDlg::OnAnsList(const MsgPacket* packet)
+void CMsgEngine::OnAnsList(const MsgPacket* packet)
 {
     if (m_dwLastBroadcastTime != 0) ReceiveHostList(packet);
 }
 
-void CBuddyPanelDlg::SendHostList(const MsgPacket* packet)
+void CMsgEngine::SendHostList(const MsgPacket* packet)
 {
     if (m_pMsgManager == nullptr) return;
     const std::string text = BuildHostListText(m_buddyList, std::atoi(PacketBodyText(*packet).c_str()));
     m_pMsgManager->SendTo(packet, kAnsList, text.c_str(), nullptr, 0, 0);
 }
 
-void CBuddyPanelDlg::ReceiveHostList(const MsgPacket* packet)
+void CMsgEngine::ReceiveHostList(const MsgPacket* packet)
 {
     HostListAnswer answer;
     if (!ParseHostListText(PacketBodyText(*packet).c_str(), answer)) return;

@@ -1,13 +1,12 @@
 // Public-key requests and answers between messengers, and deciphering a received body.
-#include "chat/chat_dlg.h"
 #include "common/hex_text.h"
 #include "common/key_set.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
-#include "mainwnd/buddy_panel_dlg.h"
-#include "mainwnd/messenger_app.h"
+#include "net/chat_endpoint.h"
 #include "net/message_cipher.h"
 #include "net/message_commands.h"
+#include "net/msg_engine.h"
 #include "net/msg_manager.h"
 #include "net/send_job_wnd.h"
 
@@ -22,7 +21,7 @@ constexpr int kModulusRoom = 1024;
 
 }  // namespace
 
-void CBuddyPanelDlg::OnGetPubKey(const MsgPacket* packet)
+void CMsgEngine::OnGetPubKey(const MsgPacket* packet)
 {
     if (m_pSettings == nullptr || m_pMsgManager == nullptr) return;
     const DWORD request = static_cast<DWORD>(std::strtoul(packet->data, nullptr, 16));
@@ -41,7 +40,7 @@ void CBuddyPanelDlg::OnGetPubKey(const MsgPacket* packet)
     m_pMsgManager->SendTo(packet, kCommandAnsPubKey, body.c_str(), nullptr, 0, 0);
 }
 
-void CBuddyPanelDlg::OnAnsPubKey(const MsgPacket* packet)
+void CMsgEngine::OnAnsPubKey(const MsgPacket* packet)
 {
     if (m_pSettings == nullptr ||
         (!m_pSettings->baseKeys.IsUsable() && !m_pSettings->enhancedKeys.IsUsable()))
@@ -60,14 +59,10 @@ void CBuddyPanelDlg::OnAnsPubKey(const MsgPacket* packet)
     const DWORD capabilityValue = static_cast<DWORD>(std::strtoul(capability, nullptr, 16));
     const DWORD exponentValue = static_cast<DWORD>(std::strtoul(exponent, nullptr, 16));
 
-    if (CMessengerApp* app = CMessengerApp::Current()) {
-        for (ListNode* node = app->m_chatWindows.GetTail(); node != nullptr;
-             node = app->m_chatWindows.GetPrev(node)) {
-            if (static_cast<CChatDlg*>(node)->OnRecipientPublicKey(packet, modulus, length, exponentValue,
-                                                                   capabilityValue))
-                break;
-        }
-    }
+    Port().AnyChatWindow([&](ChatEndpoint& chat) {
+        return chat.SendPasses().OnRecipientPublicKey(packet, modulus, length, exponentValue,
+                                                      capabilityValue);
+    });
     for (ListNode* node = m_sendJobs.GetTail(); node != nullptr; node = m_sendJobs.GetPrev(node)) {
         if (static_cast<CSendJobWnd*>(node)->OnRecipientPublicKey(packet, modulus, length, exponentValue,
                                                                   capabilityValue))
@@ -75,7 +70,7 @@ void CBuddyPanelDlg::OnAnsPubKey(const MsgPacket* packet)
     }
 }
 
-BOOL CBuddyPanelDlg::DecryptMessage(char* body, int room)
+BOOL CMsgEngine::DecryptMessage(char* body, int room)
 {
     if (m_pSettings == nullptr) return FALSE;
     DWORD mode = 0;

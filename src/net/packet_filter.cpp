@@ -1,9 +1,8 @@
 #include "common/settings.h"
 #include "common/string_helpers.h"
-#include "mainwnd/buddy_panel_dlg.h"
-#include "mainwnd/messenger_app.h"
 #include "net/buddy_identity.h"
 #include "net/message_commands.h"
+#include "net/msg_engine.h"
 #include "net/msg_manager.h"
 #include "net/packet_texts.h"
 
@@ -57,7 +56,7 @@ BOOL DeniedByGroup(const BuddyGroupRecord& group, int ownWord, int allowWord)
 
 }  // namespace
 
-BOOL CBuddyPanelDlg::FilterPacket(const MsgPacket* packet)
+BOOL CMsgEngine::FilterPacket(const MsgPacket* packet)
 {
     if (m_pMsgManager == nullptr || m_pSettings == nullptr || packet == nullptr) return kDispatch;
     if (packet->command & kOptionPlainClientsOnly) return kDrop;
@@ -81,7 +80,7 @@ BOOL CBuddyPanelDlg::FilterPacket(const MsgPacket* packet)
     return ApplyGroupRules(packet, m_pSettings->MemberGroups[position]);
 }
 
-BOOL CBuddyPanelDlg::ApplyBlackListRule(const MsgPacket* packet)
+BOOL CMsgEngine::ApplyBlackListRule(const MsgPacket* packet)
 {
     const BOOL fromSelf = packet->address == m_pMsgManager->m_localAddress;
     switch (CommandNumber(packet)) {
@@ -100,7 +99,7 @@ BOOL CBuddyPanelDlg::ApplyBlackListRule(const MsgPacket* packet)
     }
 }
 
-BOOL CBuddyPanelDlg::ApplyGroupRules(const MsgPacket* packet, const BuddyGroupRecord& group)
+BOOL CMsgEngine::ApplyGroupRules(const MsgPacket* packet, const BuddyGroupRecord& group)
 {
     const BOOL black = group.OptionWord(kBlackListed) != 0;
     const BOOL staysVisible = group.OptionWord(kStaysVisible) != 0;
@@ -167,7 +166,7 @@ BOOL CBuddyPanelDlg::ApplyGroupRules(const MsgPacket* packet, const BuddyGroupRe
     }
 }
 
-std::string CBuddyPanelDlg::WorkOutSenderIdentity(const MsgPacket* packet)
+std::string CMsgEngine::WorkOutSenderIdentity(const MsgPacket* packet)
 {
     std::string identity = packet->macText;
     const BOOL locallyInvisible = (m_pSettings->StatusValue & kStatusInvisible) != 0;
@@ -180,7 +179,7 @@ std::string CBuddyPanelDlg::WorkOutSenderIdentity(const MsgPacket* packet)
     return identity;
 }
 
-void CBuddyPanelDlg::RecordSender(const MsgPacket* packet, BOOL withVersion)
+void CMsgEngine::RecordSender(const MsgPacket* packet, BOOL withVersion)
 {
     char macText[16];
     CopyStringN(macText, packet->macText, sizeof macText);
@@ -190,13 +189,13 @@ void CBuddyPanelDlg::RecordSender(const MsgPacket* packet, BOOL withVersion)
                      withVersion ? packet->version : "");
 }
 
-void CBuddyPanelDlg::AnswerInvisibleEntry(const MsgPacket* packet, BOOL showSelf)
+void CMsgEngine::AnswerInvisibleEntry(const MsgPacket* packet, BOOL showSelf)
 {
     const DWORD command = kCommandAnsEntry | GetOwnOptionBits() | (showSelf ? kShowsItselfWhileInvisible : 0);
     m_pMsgManager->SendTo(packet, command, GetOwnNickname(), m_pSettings->GROUPNAMESTR_STR, 0, 0);
 }
 
-void CBuddyPanelDlg::RemoveInvisibleSender(const MsgPacket* packet)
+void CMsgEngine::RemoveInvisibleSender(const MsgPacket* packet)
 {
     BuddyRecord* buddy = m_buddyList.GetCount() > 0 ? m_buddyList.FindByAddress(packet) : nullptr;
     if (buddy == nullptr) return;
@@ -206,10 +205,8 @@ void CBuddyPanelDlg::RemoveInvisibleSender(const MsgPacket* packet)
     DiscardBuddy(buddy);
 }
 
-void CBuddyPanelDlg::AnswerShareListing(const MsgPacket* packet, DWORD command)
+void CMsgEngine::AnswerShareListing(const MsgPacket* packet, DWORD command)
 {
-    CMessengerApp* app = CMessengerApp::Current();
-    const std::string listing =
-        app != nullptr ? app->BuildShareListing(m_pSettings->FileShareInfo) : std::string();
+    const std::string listing = Port().BuildShareListing(m_pSettings->FileShareInfo);
     m_pMsgManager->SendTo(packet, command, listing.c_str(), nullptr, 0, 0);
 }

@@ -2,9 +2,9 @@
 // every IPMSG client answers.
 #include "common/date_time_text.h"
 #include "common/settings.h"
-#include "mainwnd/buddy_panel_dlg.h"
 #include "net/engine_timers.h"
 #include "net/message_commands.h"
+#include "net/msg_engine.h"
 #include "net/msg_manager.h"
 #include "net/node_list.h"
 #include "net/packet_texts.h"
@@ -36,7 +36,7 @@ constexpr UINT kExitRepeatDelayMs = 100;
 
 }  // namespace
 
-void CBuddyPanelDlg::BroadcastEntry()
+void CMsgEngine::BroadcastEntry()
 {
     if (m_pSettings == nullptr) return;
     const DWORD now = GetLocalUnixTime();
@@ -51,7 +51,7 @@ void CBuddyPanelDlg::BroadcastEntry()
     }
 }
 
-void CBuddyPanelDlg::BroadcastCommand(DWORD command)
+void CMsgEngine::BroadcastCommand(DWORD command)
 {
     if (m_pSettings == nullptr || m_pMsgManager == nullptr) return;
     CSettings& settings = *m_pSettings;
@@ -93,14 +93,14 @@ void CBuddyPanelDlg::BroadcastCommand(DWORD command)
             m_pMsgManager->SendToAddr(host.address, host.port, kVisibilityList, list.c_str(), nullptr, 0, 0);
 }
 
-void CBuddyPanelDlg::BroadcastExit()
+void CMsgEngine::BroadcastExit()
 {
     BroadcastCommand(kCommandBrExit);
     WaitWithMessages(kExitRepeatDelayMs);
     BroadcastCommand(kCommandBrExit);
 }
 
-void CBuddyPanelDlg::SendPresenceTo(const HostId* to, DWORD command)
+void CMsgEngine::SendPresenceTo(const HostId* to, DWORD command)
 {
     if (to == nullptr || m_pMsgManager == nullptr) return;
     if (command == kNoOperation) {
@@ -113,7 +113,7 @@ void CBuddyPanelDlg::SendPresenceTo(const HostId* to, DWORD command)
                           m_pSettings != nullptr ? m_pSettings->GROUPNAMESTR_STR : "", 0, 0);
 }
 
-void CBuddyPanelDlg::SendPresenceToAddr(DWORD address, DWORD port, DWORD command)
+void CMsgEngine::SendPresenceToAddr(DWORD address, DWORD port, DWORD command)
 {
     if (address == 0) return;
     HostId to;
@@ -122,7 +122,7 @@ void CBuddyPanelDlg::SendPresenceToAddr(DWORD address, DWORD port, DWORD command
     SendPresenceTo(&to, command);
 }
 
-BOOL CBuddyPanelDlg::ScheduleAnswerEntry(AddressNode* node)
+BOOL CMsgEngine::ScheduleAnswerEntry(AddressNode* node)
 {
     if (m_bAnswerTimer) return TRUE;  // the node waits for the running timer
     const DWORD local = m_pMsgManager != nullptr ? m_pMsgManager->m_localAddress : 0;
@@ -132,7 +132,7 @@ BOOL CBuddyPanelDlg::ScheduleAnswerEntry(AddressNode* node)
     return TRUE;
 }
 
-void CBuddyPanelDlg::SendDelayedAnswers()
+void CMsgEngine::SendDelayedAnswers()
 {
     if (m_pNodePool == nullptr) return;
     while (AddressNode* node = m_pNodePool->Take(CNodePool::kPendingList)) {
@@ -141,7 +141,7 @@ void CBuddyPanelDlg::SendDelayedAnswers()
     }
 }
 
-void CBuddyPanelDlg::AddOrUpdateSender(const MsgPacket* packet)
+void CMsgEngine::AddOrUpdateSender(const MsgPacket* packet)
 {
     char macText[16] = {};
     std::memcpy(macText, packet->macText, sizeof macText - 1);
@@ -152,7 +152,7 @@ void CBuddyPanelDlg::AddOrUpdateSender(const MsgPacket* packet)
                      packet->personalPictureLength, packet->version);
 }
 
-void CBuddyPanelDlg::OnBrEntry(const MsgPacket* packet)
+void CMsgEngine::OnBrEntry(const MsgPacket* packet)
 {
     AddressNode* node = m_pNodePool != nullptr ? m_pNodePool->Take(CNodePool::kFreeList) : nullptr;
     if (node != nullptr) {
@@ -168,17 +168,17 @@ void CBuddyPanelDlg::OnBrEntry(const MsgPacket* packet)
     AddOrUpdateSender(packet);
 }
 
-void CBuddyPanelDlg::OnBrExit(const MsgPacket* packet)
+void CMsgEngine::OnBrExit(const MsgPacket* packet)
 {
     DeleteBuddyByAddress(packet);
 }
 
-void CBuddyPanelDlg::OnAnsEntry(const MsgPacket* packet)
+void CMsgEngine::OnAnsEntry(const MsgPacket* packet)
 {
     AddOrUpdateSender(packet);
 }
 
-void CBuddyPanelDlg::OnSendMsg(const MsgPacket* packet)
+void CMsgEngine::OnSendMsg(const MsgPacket* packet)
 {
     const DWORD command = packet->command;
     if ((command & (kBroadcastOption | kAutoReturnOption)) == 0 && m_pMsgManager != nullptr) {
@@ -194,19 +194,19 @@ void CBuddyPanelDlg::OnSendMsg(const MsgPacket* packet)
     OnRecvMessage(packet);
 }
 
-void CBuddyPanelDlg::OnGetInfo(const MsgPacket* packet)
+void CMsgEngine::OnGetInfo(const MsgPacket* packet)
 {
     if (m_pMsgManager != nullptr) m_pMsgManager->SendTo(packet, kSendInfo, kHostInfoAnswer, nullptr, 0, 0);
 }
 
-void CBuddyPanelDlg::OnGetAbsenceInfo(const MsgPacket* packet)
+void CMsgEngine::OnGetAbsenceInfo(const MsgPacket* packet)
 {
     if (m_pMsgManager == nullptr || m_pSettings == nullptr) return;
     const std::string answer = AbsenceInfoAnswer(*m_pSettings);
     m_pMsgManager->SendTo(packet, kCommandSendAbsenceInfo, answer.c_str(), nullptr, 0, 0);
 }
 
-void CBuddyPanelDlg::OnBrIsGetList(const MsgPacket* packet)
+void CMsgEngine::OnBrIsGetList(const MsgPacket* packet)
 {
     if (m_pSettings == nullptr || m_pMsgManager == nullptr) return;
     const DWORD now = GetLocalUnixTime();
@@ -215,7 +215,6 @@ void CBuddyPanelDlg::OnBrIsGetList(const MsgPacket* packet)
     m_pMsgManager->SendTo(packet, kOkGetList, nullptr, nullptr, 0, 0);
 }
 
-// Share releases go on to the subsystem that takes them over when it is built.
-void CBuddyPanelDlg::OnReleaseFiles(const MsgPacket*)
+void CMsgEngine::OnVisibilityList(const MsgPacket*)
 {
 }

@@ -3,7 +3,7 @@
 #include "common/blowfish.h"
 #include "common/settings.h"
 #include "common/settings_keys.h"
-#include "mainwnd/buddy_panel_dlg.h"
+#include "net/msg_engine.h"
 #include "net/rsa_keys.h"
 #include "platform/data_protection.h"
 
@@ -26,7 +26,7 @@ constexpr int kBlobCipherOptions = CBlowfish::kOptionCbc | CBlowfish::kOptionPkc
 
 }  // namespace
 
-BOOL CBuddyPanelDlg::RestorePrivateKey(BYTE* out, DWORD* length)
+BOOL CMsgEngine::RestorePrivateKey(BYTE* out, DWORD* length)
 {
     const CSettings& settings = *m_pSettings;
     const std::vector<BYTE>& stored = settings.PRIVBLOB_STR;
@@ -50,7 +50,7 @@ BOOL CBuddyPanelDlg::RestorePrivateKey(BYTE* out, DWORD* length)
     return *length != 0;
 }
 
-BOOL CBuddyPanelDlg::StorePrivateKey(const BYTE* blob, DWORD length)
+BOOL CMsgEngine::StorePrivateKey(const BYTE* blob, DWORD length)
 {
     CSettings& settings = *m_pSettings;
     settings.PRIVBLOB_STR.clear();

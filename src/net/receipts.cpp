@@ -1,16 +1,15 @@
 // Answers to messages this side sent: receipts (0x21), read notices (0x30) and their answers (0x32),
 // and the information answers (0x41, 0x51). Each is offered to whoever waits for it; a read notice
 // is answered when asked, shown in the chat window or the log, and may raise a notice.
-#include "chat/chat_dlg.h"
 #include "common/chat_font.h"
 #include "common/ip_address_text.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
-#include "mainwnd/buddy_panel_dlg.h"
-#include "mainwnd/messenger_app.h"
 #include "net/buddy_notice.h"
+#include "net/chat_endpoint.h"
 #include "net/host_display_text.h"
 #include "net/message_commands.h"
+#include "net/msg_engine.h"
 #include "net/msg_manager.h"
 #include "net/packet_texts.h"
 #include "net/send_job_wnd.h"
@@ -55,28 +54,14 @@ std::string LogGroupName(const BuddyRecord& buddy)
     return group;
 }
 
-void LogReadNotice(const BuddyRecord& buddy, const std::string& line)
+void LogReadNotice(EnginePort& port, const BuddyRecord& buddy, const std::string& line)
 {
-    if (CMessengerApp* app = CMessengerApp::Current())
-        app->WriteChatLog(buddy, buddy.displayName, LogGroupName(buddy), buddy.identity, ReadNoticeFont(),
-                          line);
-}
-
-// Every open chat window, oldest first, until visit returns TRUE.
-template <typename Visit>
-BOOL AnyChatWindow(Visit visit)
-{
-    CMessengerApp* app = CMessengerApp::Current();
-    if (app == nullptr) return FALSE;
-    for (ListNode* node = app->m_chatWindows.GetTail(); node != nullptr;
-         node = app->m_chatWindows.GetPrev(node))
-        if (visit(static_cast<CChatDlg*>(node))) return TRUE;
-    return FALSE;
+    port.WriteChatLog(buddy, buddy.displayName, LogGroupName(buddy), buddy.identity, ReadNoticeFont(), line);
 }
 
 }  // namespace
 
-void CBuddyPanelDlg::OnMessageReply(const MsgPacket* packet)
+void CMsgEngine::OnMessageReply(const MsgPacket* packet)
 {
     if (packet == nullptr) return;
     const DWORD command = packet->command & kCommandMask;
@@ -85,7 +70,7 @@ void CBuddyPanelDlg::OnMessageReply(const MsgPacket* packet)
             m_pMsgManager->SendNumber(packet, kAnsReadMsg, packet->packetNumber, 0, 0);
     } else if (command == kAnsReadMsg) {
         const DWORD number = BodyNumber(*packet);
-        AnyChatWindow([&](CChatDlg* chat) { return chat->OnDeliveryConfirmed(packet, number); });
+        Port().AnyChatWindow([&](ChatEndpoint& chat) { return chat.OnDeliveryConfirmed(packet, number); });
         return;
     } else if (!OfferReceipt(packet, command)) {
         return;
@@ -100,11 +85,11 @@ void CBuddyPanelDlg::OnMessageReply(const MsgPacket* packet)
     if (command == kCommandReadMessage) OnReadNotice(packet);
 }
 
-BOOL CBuddyPanelDlg::OfferReceipt(const MsgPacket* packet, DWORD command)
+BOOL CMsgEngine::OfferReceipt(const MsgPacket* packet, DWORD command)
 {
     const DWORD number = command == kCommandRecvMsg ? BodyNumber(*packet) : 0;
-    const BOOL byWindow =
-        AnyChatWindow([&](CChatDlg* chat) { return chat->OnRecipientReceipt(packet, number); });
+    const BOOL byWindow = Port().AnyChatWindow(
+        [&](ChatEndpoint& chat) { return chat.SendPasses().OnRecipientReceipt(packet, number); });
     // A message may wait for the same receipt in a window and in a send job: each takes it.
     BOOL byJob = FALSE;
     for (ListNode* node = m_sendJobs.GetTail(); node != nullptr && !byJob; node = m_sendJobs.GetPrev(node))
@@ -112,7 +97,7 @@ BOOL CBuddyPanelDlg::OfferReceipt(const MsgPacket* packet, DWORD command)
     return byWindow || byJob;
 }
 
-void CBuddyPanelDlg::ShowAbsenceAnswer(const MsgPacket* packet, const std::string& caption)
+void CMsgEngine::ShowAbsenceAnswer(const MsgPacket* packet, const std::string& caption)
 {
     if (g_openAbsenceBoxes >= m_pSettings->RECVMAXNT_STR) return;
     ++g_openAbsenceBoxes;
@@ -120,7 +105,7 @@ void CBuddyPanelDlg::ShowAbsenceAnswer(const MsgPacket* packet, const std::strin
     --g_openAbsenceBoxes;
 }
 
-void CBuddyPanelDlg::OnReadNotice(const MsgPacket* packet)
+void CMsgEngine::OnReadNotice(const MsgPacket* packet)
 {
     if (m_pSettings == nullptr || m_pSettings->OPENCHECK_STR == 0) return;
     const std::string time = CurrentTimeOfDay();
@@ -130,35 +115,34 @@ void CBuddyPanelDlg::OnReadNotice(const MsgPacket* packet)
 
     long result = 0;
     const std::string shown = kSystemLinePrefix + line;
-    FirePluginBeforeRecvMsg(buddy->displayName, buddy->hostName, PluginGroupName(*buddy).c_str(),
-                            FormatIpAddress(ntohl(buddy->address)).c_str(), buddy->identity, shown.c_str(),
-                            "", &result);
+    Port().FirePluginBeforeRecvMsg(buddy->displayName, buddy->hostName, PluginGroupName(*buddy).c_str(),
+                                   FormatIpAddress(ntohl(buddy->address)).c_str(), buddy->identity,
+                                   shown.c_str(), "", &result);
     switch (result) {
         case kPluginDrop:
             return;
         case kPluginLogOnly:
-            LogReadNotice(*buddy, line);
+            LogReadNotice(Port(), *buddy, line);
             return;
         case kPluginNoticeOnly:
             ShowOpenedNotice(buddy, time);
             return;
         case kPluginLogAndNotice:
-            LogReadNotice(*buddy, line);
+            LogReadNotice(Port(), *buddy, line);
             ShowOpenedNotice(buddy, time);
             return;
         default:
             break;
     }
-    CMessengerApp* app = CMessengerApp::Current();
-    CChatDlg* chat = app != nullptr ? app->OpenChatWindow(buddy, 0, 3, 0, nullptr) : nullptr;
+    ChatEndpoint* chat = Port().OpenChatWindow(buddy, ChatShowMode::kFindOnly, ChatCreateMode::kNone);
     ShowOpenedNotice(buddy, time);
     if (chat != nullptr)
         chat->AddNoticeLine(line, FALSE, kNoticeLineColor);
     else
-        LogReadNotice(*buddy, line);
+        LogReadNotice(Port(), *buddy, line);
 }
 
-void CBuddyPanelDlg::ShowOpenedNotice(const BuddyRecord* buddy, const std::string& time)
+void CMsgEngine::ShowOpenedNotice(const BuddyRecord* buddy, const std::string& time)
 {
     if (buddy == nullptr || m_pSettings == nullptr || m_pSettings->OPenMsgTip == 0 ||
         GetSafeHwnd() == nullptr)
@@ -169,6 +153,7 @@ void CBuddyPanelDlg::ShowOpenedNotice(const BuddyRecord* buddy, const std::strin
                              "\r\n\r\n对方IP:" + FormatIpAddress(ntohl(buddy->address)) +
                              "\r\n对方组名:" + std::string(FixedFieldText(buddy->localGroup)) + "(" +
                              std::string(FixedFieldText(buddy->peerGroup)) + ")";
-    AddNotice(kOpenedNoticeTitle, text, FALSE, TRUE, BuddyNoticeLink(*buddy), BuddyNoticeIcon(*buddy), "", 0,
-              0, m_pSettings->InfoDelayTime[kOpenedNoticeLifetimeIndex]);
+    Port().ShowBuddyNotice({kOpenedNoticeTitle, text, BuddyNoticeLink(*buddy),
+                            BuddyNoticeIcon(*buddy, Port().HeadIconCount()),
+                            m_pSettings->InfoDelayTime[kOpenedNoticeLifetimeIndex]});
 }

@@ -1,17 +1,15 @@
 // A received chat message on its way from the engine to the sender's chat window: the sender found
 // or registered, a decrypted working copy for the plug-ins, their verdict, and whether the window
 // pops up, waits in the unread queue, shows a notice or plays the message sound.
-#include "chat/chat_dlg.h"
 #include "common/chat_font.h"
 #include "common/ip_address_text.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
-#include "mainwnd/buddy_panel_dlg.h"
-#include "mainwnd/messenger_app.h"
-#include "mainwnd/received_message_dump.h"
 #include "net/buddy_notice.h"
+#include "net/chat_endpoint.h"
 #include "net/font_tag.h"
 #include "net/message_commands.h"
+#include "net/msg_engine.h"
 #include "net/packet.h"
 #include "net/packet_texts.h"
 
@@ -79,7 +77,7 @@ Notification NotificationFor(const CSettings& settings, const BuddyRecord& buddy
 
 }  // namespace
 
-int CBuddyPanelDlg::OnRecvMessage(const MsgPacket* packet)
+int CMsgEngine::OnRecvMessage(const MsgPacket* packet)
 {
     if (m_pSettings == nullptr || packet == nullptr) return 0;
     BuddyRecord* buddy = m_buddyList.GetCount() > 0 ? m_buddyList.FindByAddress(packet) : nullptr;
@@ -97,7 +95,7 @@ int CBuddyPanelDlg::OnRecvMessage(const MsgPacket* packet)
     return HandRecvMessageToChat(packet);
 }
 
-BOOL CBuddyPanelDlg::PassRecvMessageToPlugins(const MsgPacket* packet, BuddyRecord* buddy)
+BOOL CMsgEngine::PassRecvMessageToPlugins(const MsgPacket* packet, BuddyRecord* buddy)
 {
     const DWORD command = packet->command;
     // The window receives the packet as it arrived; the plug-ins see a decrypted copy.
@@ -117,9 +115,9 @@ BOOL CBuddyPanelDlg::PassRecvMessageToPlugins(const MsgPacket* packet, BuddyReco
     if ((command & kNoLogOption) != 0 && text.starts_with(kDecryptFailedReply)) return FALSE;
 
     long result = 0;
-    FirePluginBeforeRecvMsg(buddy->displayName, buddy->hostName, PluginGroupName(*buddy).c_str(),
-                            FormatIpAddress(ntohl(buddy->address)).c_str(), buddy->identity,
-                            plainText.c_str(), fontTag.c_str(), &result);
+    Port().FirePluginBeforeRecvMsg(buddy->displayName, buddy->hostName, PluginGroupName(*buddy).c_str(),
+                                   FormatIpAddress(ntohl(buddy->address)).c_str(), buddy->identity,
+                                   plainText.c_str(), fontTag.c_str(), &result);
     switch (result) {
         case kPluginDrop:
             return FALSE;
@@ -136,17 +134,16 @@ BOOL CBuddyPanelDlg::PassRecvMessageToPlugins(const MsgPacket* packet, BuddyReco
     }
 }
 
-int CBuddyPanelDlg::HandRecvMessageToChat(const MsgPacket* packet)
+int CMsgEngine::HandRecvMessageToChat(const MsgPacket* packet)
 {
     BuddyRecord* buddy = m_buddyList.GetCount() > 0 ? m_buddyList.FindByAddress(packet) : nullptr;
-    CMessengerApp* app = CMessengerApp::Current();
-    CChatDlg* chat = app != nullptr ? app->OpenChatWindow(buddy, 0, 0, 0, nullptr) : nullptr;
+    ChatEndpoint* chat =
+        Port().OpenChatWindow(buddy, ChatShowMode::kFindOrCreateHidden, ChatCreateMode::kNone);
     if (chat == nullptr) return 0;
     if (!chat->IsInitialized())
         chat->Attach(m_pMsgManager, &m_buddyList, m_pSettings, m_pMessageHook, nullptr, m_pFileShareManager);
     chat->TakeReceivedMessage(m_pMsgManager, &m_buddyList, m_pSettings, m_pMessageHook, packet);
-    AppendReceivedMessageDump(chat->m_recvPacket.address, chat->m_recvPacket.command, chat->m_bRecvReadable,
-                              chat->m_recvPacket.data);
+    chat->DumpReceivedMessage();
 
     const CSettings& settings = *m_pSettings;
     const DWORD command = packet->command;
@@ -157,23 +154,20 @@ int CBuddyPanelDlg::HandRecvMessageToChat(const MsgPacket* packet)
     const BOOL keepHidden = choice.noPopup != 0 || (settings.ABSENCENONPOPUP_STR != 0 && absent);
     const BOOL filesPopUp = (command & IPMSG_FILEATTACHOPT) != 0 && choice.filePopup != 0 && !absent;
     const BOOL showTip = settings.MsgShowTipWnd != 0 && !IsQuietAutomaticMessage(command) && keepHidden &&
-                         !filesPopUp && !chat->isVisible();
+                         !filesPopUp && !chat->IsShown();
     if (!chat->ShowRecvMessage(packet, choice.blockSpam, showTip)) return 0;
     if (IsQuietAutomaticMessage(command)) return 0;
 
-    if (choice.sound != 0) PlayNotifySound(1);
-    if (!keepHidden || filesPopUp || chat->isVisible())
+    if (choice.sound != 0) Port().PlayNotifySound(1);
+    if (!keepHidden || filesPopUp || chat->IsShown())
         chat->ShowAndActivate(FALSE);
     else
-        QueuePendingWindow(chat, 0);
+        Port().QueuePendingWindow(chat, PendingKind::kChat);
     return 1;
 }
 
-void CBuddyPanelDlg::LogDivertedMessage(const BuddyRecord& buddy, const std::string& text,
-                                        BOOL multiRecipient)
+void CMsgEngine::LogDivertedMessage(const BuddyRecord& buddy, const std::string& text, BOOL multiRecipient)
 {
-    CMessengerApp* app = CMessengerApp::Current();
-    if (app == nullptr) return;
     const std::string header =
         std::string(buddy.displayName) + " " + CurrentTimeOfDay() + (multiRecipient ? " (多人发送)" : "");
     const std::string line = "  " + ShownText(buddy, text) + "\n";
@@ -182,18 +176,18 @@ void CBuddyPanelDlg::LogDivertedMessage(const BuddyRecord& buddy, const std::str
     ParseFontTag(&textFont, tagged);
     ChatFont headerFont = DefaultChatFont();
     headerFont.color = kDivertedLogColour;
-    app->WriteChatLogPair(buddy, buddy.displayName, buddy.peerGroup, buddy.identity, headerFont,
-                          header + "\n", textFont, line);
+    Port().WriteChatLogPair(buddy, buddy.displayName, buddy.peerGroup, buddy.identity, headerFont,
+                            header + "\n", textFont, line);
 }
 
-void CBuddyPanelDlg::ShowDivertedMessageNotice(const BuddyRecord& buddy, const std::string& text,
-                                               BOOL multiRecipient)
+void CMsgEngine::ShowDivertedMessageNotice(const BuddyRecord& buddy, const std::string& text,
+                                           BOOL multiRecipient)
 {
-    const CMessengerApp* app = CMessengerApp::Current();
-    if (app == nullptr || app->m_pMainWnd == nullptr || GetSafeHwnd() == nullptr) return;
+    if (!Port().HasMainWindow() || GetSafeHwnd() == nullptr) return;
     const std::string shown = ShownText(buddy, text);
     std::string notice = std::string("发送人:") + buddy.displayName + "(" + buddy.hostName + ")\r\n发送内容" +
                          (multiRecipient ? kMultiRecipientMark : "") + ":" + shown + "\r\n";
-    AddNotice(buddy.displayName, notice, FALSE, TRUE, BuddyNoticeLink(buddy), BuddyNoticeIcon(buddy), "", 0,
-              0, m_pSettings->InfoDelayTime[kMessageNoticeLifetimeIndex]);
+    Port().ShowBuddyNotice({buddy.displayName, notice, BuddyNoticeLink(buddy),
+                            BuddyNoticeIcon(buddy, Port().HeadIconCount()),
+                            m_pSettings->InfoDelayTime[kMessageNoticeLifetimeIndex]});
 }

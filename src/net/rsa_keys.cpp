@@ -3,8 +3,8 @@
 
 #include "common/error_boxes.h"
 #include "common/settings.h"
-#include "mainwnd/buddy_panel_dlg.h"
 #include "net/key_set_proofs.h"
+#include "net/msg_engine.h"
 #include "net/msg_manager.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
@@ -67,7 +67,7 @@ BOOL ExportPublicKey(KeySet& set, DWORD capability)
 
 }  // namespace
 
-BOOL CBuddyPanelDlg::InitRsaKeys()
+BOOL CMsgEngine::InitRsaKeys()
 {
     KeySet& base = m_pSettings->baseKeys;
     KeySet& enhanced = m_pSettings->enhancedKeys;
@@ -94,7 +94,7 @@ BOOL CBuddyPanelDlg::InitRsaKeys()
     return base.IsUsable() || enhanced.IsUsable();
 }
 
-BOOL CBuddyPanelDlg::LoadKeyPairs(int flags)
+BOOL CMsgEngine::LoadKeyPairs(int flags)
 {
     KeySet& base = m_pSettings->baseKeys;
     KeySet& enhanced = m_pSettings->enhancedKeys;
@@ -110,7 +110,7 @@ BOOL CBuddyPanelDlg::LoadKeyPairs(int flags)
     return base.IsUsable() || enhanced.IsUsable();
 }
 
-BOOL CBuddyPanelDlg::OpenKeySet(int bits, int flags)
+BOOL CMsgEngine::OpenKeySet(int bits, int flags)
 {
     CSettings& settings = *m_pSettings;
     const bool isBase = bits == kBaseBits;

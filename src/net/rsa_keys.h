@@ -1,5 +1,5 @@
 #pragma once
-// Flags of CBuddyPanelDlg::LoadKeyPairs and OpenKeySet.
+// Flags of CMsgEngine::LoadKeyPairs and OpenKeySet.
 #include "platform/win_types.h"
 
 // Delete and make again the containers of a set whose container opens but whose key does not work.

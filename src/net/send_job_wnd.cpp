@@ -2,10 +2,9 @@
 
 #include "common/settings.h"
 #include "common/string_helpers.h"
-#include "mainwnd/buddy_panel_dlg.h"
-#include "mainwnd/list_update_count.h"
-#include "mainwnd/messenger_app.h"
+#include "net/list_update_count.h"
 #include "net/message_commands.h"
+#include "net/msg_engine.h"
 #include "net/msg_manager.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
@@ -98,12 +97,13 @@ BOOL CSendJobWnd::SendText(const std::string& text, BOOL several, BOOL picturesF
     if (SetTimer(kSendJobResendTimer, m_pSettings->RETRYMSEC_STR * (picturesFollow ? 6 : 1)) == 0)
         CountFinishedHalf();
     const std::string textLine = "  " + m_strSendText + "\n";
-    CMessengerApp* app = CMessengerApp::Current();
+    // The chat log is kept by the windows above the engine that owns the job.
+    auto* engine = dynamic_cast<CMsgEngine*>(MessageWindow::FromHandle(m_hOwner));
     for (BuddyRecord* buddy : m_recipients) {
-        if (buddy == nullptr || app == nullptr) continue;
+        if (buddy == nullptr || engine == nullptr) continue;
         const std::string header = std::string(buddy->displayName) + " " + LocalTimeText() + "\n";
-        app->WriteChatLogPair(*buddy, buddy->displayName, buddy->peerGroup, buddy->identity, m_chatFont,
-                              header, m_chatFont, textLine);
+        engine->Port().WriteChatLogPair(*buddy, buddy->displayName, buddy->peerGroup, buddy->identity,
+                                        m_chatFont, header, m_chatFont, textLine);
     }
     return TRUE;
 }

@@ -1,13 +1,13 @@
 // The engine window's list of running send jobs.
-#include "mainwnd/buddy_panel_dlg.h"
+#include "net/msg_engine.h"
 #include "net/send_job_wnd.h"
 
-void CBuddyPanelDlg::OnSendJobDone(LPARAM lParam)
+void CMsgEngine::OnSendJobDone(LPARAM lParam)
 {
     DeleteFinishedJob(reinterpret_cast<CSendJobWnd*>(lParam));
 }
 
-void CBuddyPanelDlg::DeleteFinishedJob(CSendJobWnd* job)
+void CMsgEngine::DeleteFinishedJob(CSendJobWnd* job)
 {
     if (job == nullptr) return;
     CNodeList::Unlink(job);

@@ -1,5 +1,5 @@
 #include "engine_panel_fixture.h"
-#include "mainwnd/list_update_count.h"
+#include "net/list_update_count.h"
 #include "platform/clock.h"
 
 namespace {

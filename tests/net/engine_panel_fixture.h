@@ -26,16 +26,46 @@ struct RecordedNotice {
     int icon, lifetime;
 };
 
+// The later subsystems' hand-overs, recorded by name.
+class RecordingHandlers : public TransferHandler, public GroupHandler, public MediaHandler {
+public:
+    explicit RecordingHandlers(std::vector<std::string>& calls) : m_calls(calls) {}
+    void OnGroupMessage(const MsgPacket*) override { m_calls.push_back("group message"); }
+    void OnPeerRequest(const MsgPacket*) override { m_calls.push_back("peer request"); }
+    void OnRecvPictureData(const MsgPacket*) override { m_calls.push_back("picture data"); }
+    void OnRecvPictureAck(const MsgPacket*) override { m_calls.push_back("picture ack"); }
+    void OnShareCommand(const MsgPacket*) override { m_calls.push_back("share"); }
+    void ReplyFolderListing(const MsgPacket*, const char* body, int withFiles) override
+    {
+        m_calls.push_back("folder listing " + std::string(body) + " " + std::to_string(withFiles));
+    }
+    void OnRemoteRequest(const MsgPacket*) override { m_calls.push_back("remote"); }
+    void OnGroupInvite(const MsgPacket*) override { m_calls.push_back("group invite"); }
+    void OnGroupMemberJoined(const MsgPacket*) override { m_calls.push_back("member joined"); }
+    void OnGroupMemberRemoved(const MsgPacket*) override { m_calls.push_back("member removed"); }
+    void OnGroupMemberLeft(const MsgPacket*) override { m_calls.push_back("member left"); }
+    void OnGroupInfo(const MsgPacket*) override { m_calls.push_back("group info"); }
+    void OnGroupListSync(const MsgPacket*, BOOL query) override
+    {
+        m_calls.push_back(query ? "list sync query" : "list sync answer");
+    }
+
+private:
+    std::vector<std::string>& m_calls;
+};
+
 class RecordingPanel : public PanelWithoutEngine {
 public:
+    RecordingPanel() { m_handlers = {&handlers, &handlers, &handlers}; }
+
     void AddNotice(const std::string& title, const std::string& text, BOOL, BOOL, const std::string&,
                    int icon, const std::string&, int, int, int lifetime) override
     {
         notices.push_back({title, text, icon, lifetime});
     }
-    void FirePluginUserEvent(int kind, const std::vector<std::string>& texts) override
+    void FirePluginUserEvent(PluginUserEvent kind, const std::vector<std::string>& texts) override
     {
-        pluginEvents.push_back({std::to_string(kind)});
+        pluginEvents.push_back({std::to_string(static_cast<int>(kind))});
         pluginEvents.back().insert(pluginEvents.back().end(), texts.begin(), texts.end());
     }
     int OnRecvMessage(const MsgPacket* packet) override
@@ -52,32 +82,13 @@ public:
     }
     void PlayNotifySound(int which) override { sounds.push_back({which, m_strSoundFile}); }
 
-    // The later subsystems' hand-overs, by name.
-    void OnGroupMessage(const MsgPacket*) override { calls.push_back("group message"); }
     void OnVisibilityList(const MsgPacket*) override { calls.push_back("visibility list"); }
-    void OnPeerRequest(const MsgPacket*) override { calls.push_back("peer request"); }
-    void OnRecvPictureData(const MsgPacket*) override { calls.push_back("picture data"); }
-    void OnRecvPictureAck(const MsgPacket*) override { calls.push_back("picture ack"); }
-    void OnShareCommand(const MsgPacket*) override { calls.push_back("share"); }
-    void ReplyFolderListing(const MsgPacket*, const char* body, int withFiles) override
-    {
-        calls.push_back("folder listing " + std::string(body) + " " + std::to_string(withFiles));
-    }
-    void OnRemoteRequest(const MsgPacket*) override { calls.push_back("remote"); }
-    void OnGroupInvite(const MsgPacket*) override { calls.push_back("group invite"); }
-    void OnGroupMemberJoined(const MsgPacket*) override { calls.push_back("member joined"); }
-    void OnGroupMemberRemoved(const MsgPacket*) override { calls.push_back("member removed"); }
-    void OnGroupMemberLeft(const MsgPacket*) override { calls.push_back("member left"); }
-    void OnGroupInfo(const MsgPacket*) override { calls.push_back("group info"); }
-    void OnGroupListSync(const MsgPacket*, BOOL query) override
-    {
-        calls.push_back(query ? "list sync query" : "list sync answer");
-    }
 
     std::vector<RecordedNotice> notices;
     std::vector<std::vector<std::string>> pluginEvents;
     std::vector<DWORD> received;
     std::vector<std::string> calls;
+    RecordingHandlers handlers{calls};
     // The receive path: whether messages go on past the record, what the plug-ins saw and answer,
     // and the sounds started with the sound file set at the time.
     bool passMessagesOn = false;

@@ -1,5 +1,5 @@
 #include "engine_panel_fixture.h"
-#include "mainwnd/list_update_count.h"
+#include "net/list_update_count.h"
 #include "net/message_cipher.h"
 #include "net/message_commands.h"
 #include "net/send_job_wnd.h"

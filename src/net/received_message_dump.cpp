@@ -1,4 +1,4 @@
-#include "mainwnd/received_message_dump.h"
+#include "net/received_message_dump.h"
 
 #include "platform/text_encoding.h"
 

@@ -1,3 +1,0 @@
-#include "mainwnd/list_update_count.h"
-
-int ListUpdateCount = 0;

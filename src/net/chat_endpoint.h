@@ -1,0 +1,37 @@
+#pragma once
+// What the engine asks of a one-to-one chat window: to be attached to the engine's objects, to take a
+// received message and show it, to show a notice line, and to judge answers to what it sent.
+#include "net/packet.h"
+#include "platform/win_types.h"
+
+#include <string>
+
+class CMsgManager;
+class CBuddyList;
+class CSettings;
+class MessageHook;
+class CFileShareManager;
+class MessageSendPasses;
+
+// The colour of system lines written by the engine and the delivery report.
+constexpr COLORREF kNoticeLineColor = 0xDE5921;
+
+class ChatEndpoint {
+public:
+    virtual ~ChatEndpoint() = default;
+
+    virtual BOOL IsInitialized() const = 0;
+    virtual void Attach(CMsgManager* manager, CBuddyList* hosts, CSettings* settings, MessageHook* hook,
+                        const MsgPacket* current, CFileShareManager* shares) = 0;
+    virtual void TakeReceivedMessage(CMsgManager* manager, CBuddyList* hosts, CSettings* settings,
+                                     MessageHook* hook, const MsgPacket* packet) = 0;
+    // Writes the message just taken to the test aid's file of received messages, when it is wanted.
+    virtual void DumpReceivedMessage() const = 0;
+    virtual BOOL ShowRecvMessage(const MsgPacket* packet, BOOL blockSpam, BOOL showTip) = 0;
+    virtual BOOL ShowAndActivate(BOOL force) = 0;
+    virtual BOOL IsShown() const = 0;
+    virtual void AddNoticeLine(const std::string& text, BOOL show, COLORREF colour) = 0;
+    virtual BOOL OnDeliveryConfirmed(const MsgPacket* packet, DWORD packetNo) = 0;
+    // The window's sends in progress, which take receipts and public keys.
+    virtual MessageSendPasses& SendPasses() = 0;
+};

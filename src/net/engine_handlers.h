@@ -1,0 +1,50 @@
+#pragma once
+// The engine's hand-overs to the subsystems above it: each registers its handler with the engine from
+// its own folder (CMsgEngine::m_handlers). A subsystem not registered leaves its commands unanswered,
+// which is what the quiet defaults do.
+#include "platform/win_types.h"
+
+struct MsgPacket;
+
+// File transfers and shares.
+class TransferHandler {
+public:
+    virtual ~TransferHandler() = default;
+    // WM_TRANSFER_PROGRESS from a file-serving thread, and the TCP listener's events.
+    virtual void OnTransferProgress(WPARAM) {}
+    virtual void OnTcpEvent(WPARAM, LPARAM) {}
+    virtual void OnReleaseFiles(const MsgPacket*) {}
+    virtual void OnShareCommand(const MsgPacket*) {}
+    // A folder's listing asked for by a peer, with its files when withFiles is 1.
+    virtual void ReplyFolderListing(const MsgPacket*, const char* /*body*/, int /*withFiles*/) {}
+};
+
+// Group rooms.
+class GroupHandler {
+public:
+    virtual ~GroupHandler() = default;
+    virtual void OnGroupMessage(const MsgPacket*) {}
+    virtual void OnGroupInvite(const MsgPacket*) {}
+    virtual void OnGroupMemberJoined(const MsgPacket*) {}
+    virtual void OnGroupMemberRemoved(const MsgPacket*) {}
+    virtual void OnGroupMemberLeft(const MsgPacket*) {}
+    virtual void OnGroupInfo(const MsgPacket*) {}
+    virtual void OnGroupListSync(const MsgPacket*, BOOL /*query*/) {}
+};
+
+// Pictures, the requests between peers (personal texts, pictures, voice, shakes) and remote assistance.
+class MediaHandler {
+public:
+    virtual ~MediaHandler() = default;
+    virtual void OnPeerRequest(const MsgPacket*) {}
+    virtual void OnRecvPictureData(const MsgPacket*) {}
+    virtual void OnRecvPictureAck(const MsgPacket*) {}
+    virtual void OnRemoteRequest(const MsgPacket*) {}
+};
+
+// The registered handlers; a null one stands for a subsystem that is not there.
+struct EngineHandlers {
+    TransferHandler* transfers = nullptr;
+    GroupHandler* groups = nullptr;
+    MediaHandler* media = nullptr;
+};

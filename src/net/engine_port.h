@@ -1,0 +1,91 @@
+#pragma once
+// The one way up from the engine: what it asks of the windows above it. The windows implement it and
+// the engine holds one; tests pass a recording one. Every call has a quiet default, which is what the
+// engine gets while no window is there (a benchmark, a fuzz target, an engine without windows).
+#include "common/chat_font.h"
+#include "net/buddy_record.h"
+#include "net/engine_modes.h"
+#include "platform/win_types.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class ChatEndpoint;
+
+// A notice about a buddy in the notice popup. The engine always appends and shows it, with no extra
+// text.
+struct BuddyNoticeRequest {
+    std::string title;
+    std::string text;
+    std::string link;
+    int icon = 0;
+    int lifetime = 0;  // seconds
+};
+
+// Where the main window stands, as the settings keep it at the end of the run.
+struct WindowPlacement {
+    int hideMode = 0;
+    int left = 0, top = 0, width = 0, height = 0;
+};
+
+class EnginePort {
+public:
+    virtual ~EnginePort() = default;
+
+    // Buddy views.
+    virtual void AddBuddyToView(BuddyRecord*, BOOL /*announce*/, BOOL /*isNew*/, BOOL /*adjustColumns*/) {}
+    virtual void RemoveBuddyFromGroupViews(BuddyRecord*) {}
+    virtual void UpdateBuddyInGroupViews(BuddyRecord*) {}
+    virtual void TakeBuddyOutOfView(BuddyRecord*) {}
+    virtual void ClearBuddyView() {}
+    virtual void ShowBuddyHeadIcon(BuddyRecord*) {}
+    // Rebuilds the active view; the rebuild gives every buddy without an identity text one.
+    virtual void SwitchViewStyle() {}
+    // Asks for a refresh of the host list, posted to the engine window.
+    virtual void PostRefresh() {}
+    // The number of head-icon images, and dropping the buddies' own pictures from them.
+    virtual int HeadIconCount() const { return kBuiltInHeadIcons; }
+    virtual void DropBuddyHeadIcons() {}
+
+    // Chat windows. Null when no window is found or made.
+    virtual ChatEndpoint* OpenChatWindow(BuddyRecord*, ChatShowMode, ChatCreateMode) { return nullptr; }
+    // Offers every open chat window, oldest first, until visit returns TRUE; TRUE when one did.
+    virtual BOOL AnyChatWindow(const std::function<BOOL(ChatEndpoint&)>&) { return FALSE; }
+    // A hidden window that received a message waits in the unread queue.
+    virtual void QueuePendingWindow(ChatEndpoint*, PendingKind) {}
+
+    // The main window and its tray icon.
+    virtual BOOL HasMainWindow() const { return FALSE; }
+    virtual void TrayCommand(TrayOperation, const char* /*tip*/) {}
+    virtual void BlinkTrayIcon() {}
+    // TRUE while the buddy panel is out of sight because the main window hides at a screen edge.
+    virtual BOOL IsHiddenAtEdge() const { return FALSE; }
+    virtual BOOL GetPlacementToSave(WindowPlacement*) const { return FALSE; }
+
+    // Notices, sounds and the plug-ins.
+    virtual void ShowBuddyNotice(const BuddyNoticeRequest&) {}
+    virtual void PlayNotifySound(int /*which*/) {}
+    // The plug-ins' judgement of a received text; *result keeps 0 to let it on.
+    virtual long FirePluginBeforeRecvMsg(const char* /*displayName*/, const char* /*hostName*/,
+                                         const char* /*groupName*/, const char* /*dottedAddress*/,
+                                         const char* /*identity*/, const char* /*text*/,
+                                         const char* /*fontTag*/, long* result)
+    {
+        if (result != nullptr) *result = 0;
+        return 0;
+    }
+    virtual void FirePluginUserEvent(PluginUserEvent, const std::vector<std::string>& /*texts*/) {}
+
+    // The chat log and the share listing.
+    virtual void WriteChatLog(HostId, const std::string& /*displayName*/, const std::string& /*groupName*/,
+                              const std::string& /*identity*/, ChatFont, const std::string& /*text*/)
+    {
+    }
+    virtual void WriteChatLogPair(HostId, const std::string& /*displayName*/,
+                                  const std::string& /*groupName*/, const std::string& /*identity*/, ChatFont,
+                                  const std::string& /*heading*/, ChatFont, const std::string& /*text*/)
+    {
+    }
+    virtual std::string BuildShareListing(const std::string& /*shares*/) const { return {}; }
+};

@@ -1,0 +1,3 @@
+#include "net/list_update_count.h"
+
+int ListUpdateCount = 0;

@@ -1,0 +1,130 @@
+#include "net/msg_engine.h"
+
+#include "common/settings.h"
+#include "net/engine_timers.h"
+#include "net/message_hook.h"
+#include "net/msg_manager.h"
+#include "platform/message_box.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kDefaultPort = 2425;
+constexpr int kLowestPort = 10;
+constexpr int kPortLimit = 49151;
+
+constexpr UINT kFirstIdentityPassMs = 1000;
+
+BOOL IsUsablePort(int port)
+{
+    return port >= kLowestPort && port < kPortLimit;
+}
+
+EnginePort g_noWindows;
+TransferHandler g_noTransfers;
+GroupHandler g_noGroups;
+MediaHandler g_noMedia;
+
+}  // namespace
+
+CMsgEngine::CMsgEngine(const EngineStart& start) : m_pPort(&g_noWindows)
+{
+    m_pSettings = new CSettings(0, 0);
+    m_pSettings->Load();
+
+    int port = IsUsablePort(start.commandLinePort) ? start.commandLinePort : m_pSettings->TovikPortNo;
+    if (!IsUsablePort(port)) port = kDefaultPort;
+    m_nPort = port;
+    m_pSettings->TovikPortNo = port;
+
+    m_pMsgManager = new CMsgManager(0, static_cast<WORD>(port), m_pSettings);
+    if (!m_pMsgManager->m_initialised) {
+        // Without the messenger port the program cannot work; the manager has told the user why.
+        std::fflush(nullptr);
+        std::_Exit(-1);
+    }
+    if (start.joinGroupRooms) m_pMsgManager->JoinGroupAddr();
+
+    m_pMessageHook = new MessageHook(m_pSettings);
+    m_pNodePool = new CNodePool(kAnswerPoolNodes);
+    m_buddyList.EnableIndex(kNameIndex);
+    m_buddyList.EnableIndex(kAddressIndex);
+}
+
+CMsgEngine::CMsgEngine(WithoutEngine) : m_pPort(&g_noWindows)
+{
+}
+
+CMsgEngine::~CMsgEngine()
+{
+    // The windows above are gone by now: nothing more is reported to them.
+    m_pPort = &g_noWindows;
+    DestroyWindow();
+    // An engine whose window never existed still owns what its constructor made.
+    OnDestroy();
+}
+
+void CMsgEngine::SetPort(EnginePort* port)
+{
+    m_pPort = port != nullptr ? port : &g_noWindows;
+}
+
+TransferHandler& CMsgEngine::Transfers() const
+{
+    return m_handlers.transfers != nullptr ? *m_handlers.transfers : g_noTransfers;
+}
+
+GroupHandler& CMsgEngine::Groups() const
+{
+    return m_handlers.groups != nullptr ? *m_handlers.groups : g_noGroups;
+}
+
+MediaHandler& CMsgEngine::Media() const
+{
+    return m_handlers.media != nullptr ? *m_handlers.media : g_noMedia;
+}
+
+LRESULT CMsgEngine::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+        case WM_CREATE:
+            return OnCreate();
+        case WM_DESTROY:
+            OnDestroy();
+            return 0;
+        case WM_TIMER:
+            if (wParam == kWaitTimerId) {
+                EndModalLoop(0);
+                return 0;
+            }
+            OnTimer(wParam);
+            return 0;
+        default:
+            break;
+    }
+    if ((message >= WM_USER && message < 0x7FFF) || message >= 0xC000) {
+        if (const LRESULT result = OnSocketMessage(message, wParam, lParam)) return result;
+    }
+    return MessageWindow::WindowProc(message, wParam, lParam);
+}
+
+int CMsgEngine::OnCreate()
+{
+    if (m_pMsgManager == nullptr || !m_pMsgManager->m_initialised) return 0;
+    if (!InitRsaKeys()) MessageBox(GetSafeHwnd(), "加密数据内容出错!", "", MB_OK);
+    m_pMsgManager->AsyncSelect(GetSafeHwnd());
+    if (m_pMsgManager->m_initialised) BroadcastEntry();
+    return 0;
+}
+
+void CMsgEngine::StartTimers()
+{
+    SetTimer(kIdentityPassTimer, kFirstIdentityPassMs);
+    SetTimer(kQuietPeriodTimer, kQuietPeriodMs);
+    if (m_pSettings != nullptr && m_pSettings->AutoRefreshTime != 0) {
+        if (m_pSettings->AutoRefreshTime < 10) m_pSettings->AutoRefreshTime = 10;
+        SetTimer(kAutoRefreshTimer, static_cast<UINT>(m_pSettings->AutoRefreshTime) * 60000u);
+    }
+}

@@ -1,0 +1,209 @@
+#pragma once
+// The protocol engine: the host list, presence, the dispatcher and its filter, the key pairs, received
+// messages and receipts, the running send jobs and the engine's timers, on a window of its own that the
+// sockets report to. It owns the settings, the network manager, the answer pool and the message hook.
+// It speaks to the windows only through its EnginePort; the later subsystems register handlers
+// (engine_handlers.h).
+#include "net/buddy_list.h"
+#include "net/engine_handlers.h"
+#include "net/engine_port.h"
+#include "net/node_list.h"
+#include "platform/message_window.h"
+#include "platform/win_types.h"
+
+#include <map>
+#include <string>
+
+class CSettings;
+class CMsgManager;
+class CFileShareManager;
+class CSendJobWnd;
+class MessageHook;
+struct BuddyGroupRecord;
+struct MsgPacket;
+
+// Engine messages routed by OnSocketMessage.
+constexpr UINT WM_TRANSFER_PROGRESS = WM_USER + 0x71;
+constexpr UINT WM_SEND_JOB_DONE = WM_USER + 0x7b;
+constexpr UINT WM_REFRESH_BUDDIES = WM_USER + 0x8c;
+
+// The modal wait's own timer on the engine window.
+constexpr UINT_PTR kWaitTimerId = 32000;
+
+// One packet remembered by the dispatcher, to recognise its repetition.
+struct RecentPacket {
+    LONG packetNumber = 0;
+    DWORD address = 0;
+    DWORD port = 0;
+};
+
+// How the engine starts: the port asked for on the command line (used when usable) and whether the
+// user belongs to group rooms, whose multicast group the manager joins.
+struct EngineStart {
+    int commandLinePort = 0;
+    BOOL joinGroupRooms = FALSE;
+};
+
+class CMsgEngine : public MessageWindow {
+public:
+    // Loads the settings and opens the messenger port; a program that cannot open it exits.
+    explicit CMsgEngine(const EngineStart& start);
+    // An engine whose objects (settings, manager, pool, host-list indexes) its creator supplies and
+    // takes back before the engine goes; tests use it to run the engine without opening the messenger
+    // port.
+    struct WithoutEngine {};
+    explicit CMsgEngine(WithoutEngine);
+    ~CMsgEngine() override;
+    CMsgEngine(const CMsgEngine&) = delete;
+    CMsgEngine& operator=(const CMsgEngine&) = delete;
+
+    // The windows above, or the quiet default while none is set.
+    void SetPort(EnginePort* port);
+    EnginePort& Port() const { return *m_pPort; }
+    EngineHandlers m_handlers;
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // Window creation starts the engine; destruction saves the settings and frees the engine's objects.
+    int OnCreate();
+    void OnDestroy();
+    // The first identity pass, the quiet period and the automatic refresh.
+    void StartTimers();
+    void OnTimer(UINT_PTR id);
+
+    // Engine window: message routing, own identity, modal wait, recent packets.
+    LRESULT OnSocketMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    DWORD GetOwnOptionBits();
+    const char* GetOwnNickname();
+    BOOL WaitWithMessages(UINT milliseconds);
+    BOOL IsRecentPacket(const MsgPacket* packet);
+
+    // Dispatcher and packet filter.
+    void OnUdpPacket(LPARAM event);
+    BOOL FilterPacket(const MsgPacket* packet);
+
+    // The registered handlers, or quiet ones for a subsystem that registered none.
+    TransferHandler& Transfers() const;
+    GroupHandler& Groups() const;
+    MediaHandler& Media() const;
+    void OnSendJobDone(LPARAM lParam);
+    // The group visibility list of an invisible peer; its own part of the engine is not built yet.
+    // Virtual so that the dispatcher tests can record what reaches it.
+    virtual void OnVisibilityList(const MsgPacket* packet);
+
+    // Key pairs: the two RSA key sets and the protected copy of the private key in the settings
+    // (src/net/rsa_keys.cpp and src/net/private_key_store.cpp).
+    BOOL InitRsaKeys();
+    BOOL LoadKeyPairs(int flags);
+    BOOL OpenKeySet(int bits, int flags);
+    BOOL RestorePrivateKey(BYTE* out, DWORD* length);
+    BOOL StorePrivateKey(const BYTE* blob, DWORD length);
+
+    CMsgManager* m_pMsgManager = nullptr;
+    MessageHook* m_pMessageHook = nullptr;
+    CFileShareManager* m_pFileShareManager = nullptr;
+    CSettings* m_pSettings = nullptr;
+    CNodePool* m_pNodePool = nullptr;
+
+    std::map<std::string, std::string> m_addressMap;  // "%u" of a buddy's address -> its identity
+    RecentPacket m_recentPackets[16];
+    int m_nNextRecentPacket = 0;
+    CNodeList m_tcpConnections;
+
+    int m_nPort = 0;  // the messenger port in host order
+    DWORD m_dwLastBroadcastTime = 0;
+    int m_nListTimer = 0;
+    int m_bAnswerTimer = 0;
+    BOOL m_bWaiting = FALSE;
+
+    int m_bClosing = 0;
+    int m_bPresenceNotice = 0;
+    int m_bIdentityPass = 0;
+    int m_bClearSettings = 0;
+
+    // Buddy add, update and remove; buddy offline and purge (src/net/buddy_add_remove.cpp,
+    // src/net/buddy_offline.cpp).
+    void AddOrUpdateBuddy(const HostId* host, DWORD command, const char* nickname, const char* group,
+                          int extensionLevel, int headIcon, DWORD status, char* macText,
+                          int headPictureLength, int personalPictureLength, const char* version);
+    void DeleteBuddy(BuddyRecord* buddy);
+    void DeleteBuddyByAddress(const HostId* host);
+    void RemoveBuddyFromViews(BuddyRecord* buddy, BOOL notify);
+    void OnRefreshBuddies(WPARAM keepBuddies);
+    void DeleteAllBuddies();
+    // The online count in the buddy folder's caption and the tray tip.
+    void ShowOnlineCount();
+
+    // Presence: entry, exit, answers, host-list exchange and information requests (src/net/presence.cpp,
+    // src/net/host_list_exchange.cpp).
+    void BroadcastEntry();
+    void BroadcastCommand(DWORD command);
+    void BroadcastExit();
+    void SendPresenceTo(const HostId* to, DWORD command);
+    void SendPresenceToAddr(DWORD address, DWORD port, DWORD command);
+    BOOL ScheduleAnswerEntry(AddressNode* node);
+    void SendDelayedAnswers();
+    void OnBrEntry(const MsgPacket* packet);
+    void OnBrExit(const MsgPacket* packet);
+    void OnAnsEntry(const MsgPacket* packet);
+    void OnBrIsGetList(const MsgPacket* packet);
+    void OnOkGetList(const MsgPacket* packet);
+    void OnGetList(const MsgPacket* packet);
+    void OnAnsList(const MsgPacket* packet);
+    void OnSendMsg(const MsgPacket* packet);
+    void OnGetInfo(const MsgPacket* packet);
+    void OnGetAbsenceInfo(const MsgPacket* packet);
+    void SendHostList(const MsgPacket* packet);
+    void ReceiveHostList(const MsgPacket* packet);
+    // Key exchange, deciphering received bodies and the running send jobs (src/net/key_exchange.cpp,
+    // src/net/send_jobs.cpp).
+    void OnGetPubKey(const MsgPacket* packet);
+    void OnAnsPubKey(const MsgPacket* packet);
+    BOOL DecryptMessage(char* body, int room);
+    void DeleteFinishedJob(CSendJobWnd* job);
+    CNodeList m_sendJobs;  // CSendJobWnd objects, newest at the head
+
+    // Received chat messages, receipts and read notices (src/net/receive_message.cpp,
+    // src/net/receipts.cpp). OnRecvMessage is virtual so that the presence tests can record what
+    // reaches it.
+    virtual int OnRecvMessage(const MsgPacket* packet);
+    void OnMessageReply(const MsgPacket* packet);
+    void ShowOpenedNotice(const BuddyRecord* buddy, const std::string& time);
+    std::string m_strSoundFile;     // what the message sound plays; set before each shown message
+    CBuddyList m_buddyList;         // name and address index
+    DWORD m_dwLastRefreshTime = 0;  // local seconds of the last accepted refresh
+
+protected:
+    // Runs the branch of one accepted packet and records it in the ring when its command says so.
+    void DispatchPacket(const MsgPacket* packet);
+    void RecordRecentPacket(const MsgPacket* packet);
+    // Gives every buddy without an identity text one, with its memo name and group.
+    void RunIdentityPass();
+    // Adds a requester that is not in the host list yet, without an arrival notice.
+    void AddMissingSender(const MsgPacket* packet);
+
+    // The filter's steps.
+    BOOL ApplyBlackListRule(const MsgPacket* packet);
+    BOOL ApplyGroupRules(const MsgPacket* packet, const BuddyGroupRecord& group);
+    std::string WorkOutSenderIdentity(const MsgPacket* packet);
+    void RecordSender(const MsgPacket* packet, BOOL withVersion);
+    void AnswerInvisibleEntry(const MsgPacket* packet, BOOL showSelf);
+    void RemoveInvisibleSender(const MsgPacket* packet);
+    void AnswerShareListing(const MsgPacket* packet, DWORD command);
+
+    // Helpers of the members above.
+    void LightUpdateBuddy(BuddyRecord* buddy, DWORD command, int headIcon, DWORD status, char* macText,
+                          int headPictureLength, int personalPictureLength);
+    void AddOrUpdateSender(const MsgPacket* packet);
+    BOOL PassRecvMessageToPlugins(const MsgPacket* packet, BuddyRecord* buddy);
+    int HandRecvMessageToChat(const MsgPacket* packet);
+    void LogDivertedMessage(const BuddyRecord& buddy, const std::string& text, BOOL multiRecipient);
+    void ShowDivertedMessageNotice(const BuddyRecord& buddy, const std::string& text, BOOL multiRecipient);
+    BOOL OfferReceipt(const MsgPacket* packet, DWORD command);
+    void ShowAbsenceAnswer(const MsgPacket* packet, const std::string& caption);
+    void OnReadNotice(const MsgPacket* packet);
+
+private:
+    EnginePort* m_pPort;
+    char m_ownNickname[128] = {};
+};
