@@ -1,9 +1,33 @@
 #include "controls/app_settings.h"
 
-#include "mainwnd/messenger_app.h"
+#include <utility>
+
+namespace {
+
+ControlsLinks& Links()
+{
+    static ControlsLinks links;
+    return links;
+}
+
+}  // namespace
+
+void RegisterControlsLinks(ControlsLinks links)
+{
+    Links() = std::move(links);
+}
 
 CSettings* AppSettings()
 {
-    const CMessengerApp* app = CMessengerApp::Current();
-    return app != nullptr ? app->m_pSettings : nullptr;
+    return Links().settings ? Links().settings() : nullptr;
+}
+
+const ImageList* AppHeadImages(BOOL large)
+{
+    return Links().headImages ? Links().headImages(large) : nullptr;
+}
+
+int AppHeadIconCount()
+{
+    return Links().headIconCount ? Links().headIconCount() : 0;
 }

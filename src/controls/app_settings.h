@@ -1,6 +1,25 @@
 #pragma once
-// The application's settings object as the controls see it: skinned controls read their colours
-// from it at every paint, so a skin change needs only a repaint. Null while none exists.
+// What the controls read of the application: its settings (skinned controls read their colours from
+// them at every paint, so a skin change needs only a repaint) and its head images. The application
+// registers the links at start-up; while none are registered the settings are null and there are no
+// images.
+#include "controls/image_list.h"
+#include "platform/win_types.h"
+
+#include <functional>
+
 class CSettings;
 
+struct ControlsLinks {
+    std::function<CSettings*()> settings;
+    // The head images, 32 x 32 when large, else 16 x 16; image i + 1 shows head icon i.
+    std::function<const ImageList*(BOOL large)> headImages;
+    std::function<int()> headIconCount;
+};
+
+// Registers the links (empty links remove them).
+void RegisterControlsLinks(ControlsLinks links);
+
 CSettings* AppSettings();
+const ImageList* AppHeadImages(BOOL large);
+int AppHeadIconCount();

@@ -4,6 +4,7 @@
 #include "controls/color_math.h"
 #include "controls/system_colors.h"
 #include "controls/ui_fonts.h"
+#include "desktop/widget_windows.h"
 #include "platform/message_window.h"
 #include "platform/text_encoding.h"
 

@@ -1,6 +1,7 @@
 #include "controls/splitter_bar.h"
 
 #include "controls/color_math.h"
+#include "desktop/widget_windows.h"
 #include "platform/message_window.h"
 
 #include <QMouseEvent>

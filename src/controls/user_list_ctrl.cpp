@@ -1,8 +1,8 @@
 #include "controls/user_list_ctrl.h"
 
+#include "controls/app_settings.h"
 #include "controls/dropped_files.h"
 #include "controls/user_list_columns.h"
-#include "mainwnd/messenger_app.h"
 #include "platform/text_encoding.h"
 
 #include <QDropEvent>
@@ -104,9 +104,9 @@ BOOL CUserListCtrl::Init(HWND owner, DWORD)
 const ImageList* CUserListCtrl::UseAppImageList(BOOL large)
 {
     const ImageList* previous = m_pSmallImages;
-    const CMessengerApp* app = CMessengerApp::Current();
-    if (app == nullptr) return previous;
-    m_pSmallImages = large ? &app->m_imageListLarge : &app->m_imageListSmall;
+    const ImageList* images = AppHeadImages(large);
+    if (images == nullptr) return previous;
+    m_pSmallImages = images;
     if (!m_pSmallImages->isEmpty()) setIconSize(m_pSmallImages->first().size());
     for (int row = 0; row < rowCount(); ++row)
         ApplyRowImage(row);

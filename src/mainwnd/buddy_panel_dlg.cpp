@@ -4,6 +4,7 @@
 #include "common/settings.h"
 #include "mainwnd/host_list_dump.h"
 #include "mainwnd/messenger_app.h"
+#include "plugins/data_listen_socket.h"
 
 #include <QTimer>
 
@@ -27,6 +28,7 @@ CBuddyPanelDlg::CBuddyPanelDlg(QWidget* parent) : QWidget(parent), CMsgEngine(St
     // A dialog paints its face: the folder bar under it paints only captions.
     setAutoFillBackground(true);
     SetPort(this);
+    RegisterPluginDataChannel(*this);
     if (CMessengerApp* app = CMessengerApp::Current()) app->m_pSettings = m_pSettings;
 }
 

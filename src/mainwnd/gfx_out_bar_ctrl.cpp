@@ -3,6 +3,7 @@
 #include "common/settings.h"
 #include "controls/app_settings.h"
 #include "controls/drawing_kit.h"
+#include "desktop/widget_windows.h"
 #include "platform/text_encoding.h"
 
 #include <QLabel>

@@ -1,4 +1,5 @@
 // Entry point of the messenger.
+#include "desktop/widget_message_boxes.h"
 #include "mainwnd/messenger_app.h"
 #include "platform/text_encoding.h"
 
@@ -10,6 +11,7 @@
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    InstallWidgetMessageBoxes();
     CMessengerApp messenger;
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i)

@@ -4,13 +4,13 @@
 #include "common/settings.h"
 #include "common/settings_links.h"
 #include "controls/artwork.h"
+#include "desktop/hot_keys.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_window_tray.h"
 #include "mainwnd/messenger_app.h"
 #include "mainwnd/schedule_folder_caption.h"
 #include "mainwnd/window_opacity.h"
 #include "platform/date_time.h"
-#include "platform/hot_keys.h"
 #include "platform/text_encoding.h"
 
 #include <QCloseEvent>

@@ -1,11 +1,11 @@
 // The main window's global hot keys, registered from the settings' four key pairs, and their actions.
 #include "chat/chat_dlg.h"
 #include "common/settings.h"
+#include "desktop/hot_keys.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/main_window_tray.h"
 #include "mainwnd/messenger_app.h"
-#include "platform/hot_keys.h"
 #include "platform/message_box.h"
 
 #include <QApplication>

@@ -3,6 +3,7 @@
 #include "common/file_helpers.h"
 #include "common/path_helpers.h"
 #include "common/string_helpers.h"
+#include "controls/app_settings.h"
 
 #include <cctype>
 
@@ -15,10 +16,14 @@ CMessengerApp* g_app = nullptr;
 CMessengerApp::CMessengerApp()
 {
     g_app = this;
+    RegisterControlsLinks({[this] { return m_pSettings; },
+                           [this](BOOL large) { return large ? &m_imageListLarge : &m_imageListSmall; },
+                           [this] { return m_nHeadIconCount; }});
 }
 
 CMessengerApp::~CMessengerApp()
 {
+    if (g_app == this) RegisterControlsLinks({});
     DeleteChatWindows();
     WaitForChatLogWriter(kChatLogExitWaitMs);
     if (g_app == this) g_app = nullptr;

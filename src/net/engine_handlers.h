@@ -2,6 +2,7 @@
 // The engine's hand-overs to the subsystems above it: each registers its handler with the engine from
 // its own folder (CMsgEngine::m_handlers). A subsystem not registered leaves its commands unanswered,
 // which is what the quiet defaults do.
+#include "platform/sockets.h"
 #include "platform/win_types.h"
 
 struct MsgPacket;
@@ -42,9 +43,18 @@ public:
     virtual void OnRemoteRequest(const MsgPacket*) {}
 };
 
+// Plug-ins: the connections of the plug-in data channel, which the network manager accepts.
+class PluginHandler {
+public:
+    virtual ~PluginHandler() = default;
+    // Takes the accepted connection, which it then owns.
+    virtual void ServeDataConnection(SOCKET socket) { CloseSocket(socket); }
+};
+
 // The registered handlers; a null one stands for a subsystem that is not there.
 struct EngineHandlers {
     TransferHandler* transfers = nullptr;
     GroupHandler* groups = nullptr;
     MediaHandler* media = nullptr;
+    PluginHandler* plugins = nullptr;
 };

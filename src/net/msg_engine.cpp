@@ -26,6 +26,7 @@ EnginePort g_noWindows;
 TransferHandler g_noTransfers;
 GroupHandler g_noGroups;
 MediaHandler g_noMedia;
+PluginHandler g_noPlugins;
 
 }  // namespace
 
@@ -46,6 +47,7 @@ CMsgEngine::CMsgEngine(const EngineStart& start) : m_pPort(&g_noWindows)
         std::_Exit(-1);
     }
     if (start.joinGroupRooms) m_pMsgManager->JoinGroupAddr();
+    m_pMsgManager->m_serveDataConnection = [this](SOCKET socket) { Plugins().ServeDataConnection(socket); };
 
     m_pMessageHook = new MessageHook(m_pSettings);
     m_pNodePool = new CNodePool(kAnswerPoolNodes);
@@ -84,6 +86,11 @@ GroupHandler& CMsgEngine::Groups() const
 MediaHandler& CMsgEngine::Media() const
 {
     return m_handlers.media != nullptr ? *m_handlers.media : g_noMedia;
+}
+
+PluginHandler& CMsgEngine::Plugins() const
+{
+    return m_handlers.plugins != nullptr ? *m_handlers.plugins : g_noPlugins;
 }
 
 LRESULT CMsgEngine::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -86,6 +86,7 @@ public:
     TransferHandler& Transfers() const;
     GroupHandler& Groups() const;
     MediaHandler& Media() const;
+    PluginHandler& Plugins() const;
     void OnSendJobDone(LPARAM lParam);
     // The group visibility list of an invisible peer; its own part of the engine is not built yet.
     // Virtual so that the dispatcher tests can record what reaches it.

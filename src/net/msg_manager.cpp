@@ -167,6 +167,17 @@ void CMsgManager::OpenDataListener()
     if (!Listen(kListenBacklog)) ShowSocketErrorBox("Socket Listen失败!");
 }
 
+void CMsgManager::OnAccept(int errorCode)
+{
+    if (errorCode != 0) return;
+    const SOCKET socket = AcceptSocket(GetSocketHandle(), nullptr, nullptr);
+    if (socket == INVALID_SOCKET) return;
+    if (m_serveDataConnection)
+        m_serveDataConnection(socket);
+    else
+        CloseSocket(socket);
+}
+
 void CMsgManager::CloseSockets()
 {
     CloseSocket(m_udpSocket);

@@ -2,13 +2,16 @@
 // The network message manager: the program's UDP socket and TCP listener on the messenger port, the
 // local identity written into every packet header, packet numbering, sending and receiving datagrams,
 // the multicast group of the group rooms, the TCP connections of transfers and the group-text cipher.
-// It is also the plug-in data listener (its base class). Everything runs on the engine window's thread.
+// It is also the plug-in data channel's listener (its base class), which hands each accepted connection to
+// whoever serves the channel. Everything runs on the engine window's thread.
 #include "net/packet.h"
 #include "net/tcp_connection.h"
+#include "platform/async_socket.h"
 #include "platform/host_names.h"
 #include "platform/sockets.h"
 #include "platform/win_types.h"
-#include "plugins/data_listen_socket.h"
+
+#include <functional>
 
 class CSettings;
 struct BuddyRecord;
@@ -17,7 +20,7 @@ struct BuddyRecord;
 constexpr UINT WM_UDP_SOCKET_EVENT = WM_USER + 0x82;
 constexpr UINT WM_TCP_SOCKET_EVENT = WM_USER + 0x83;
 
-class CMsgManager : public CDataListenSocket {
+class CMsgManager : public CAsyncSocket {
 public:
     // Addresses and ports are in network order except port, which is the plain port number. On any
     // failure the manager is left with m_initialised FALSE (the failing step has told the user).
@@ -75,6 +78,9 @@ public:
     DWORD m_packetCounter = 0;
     CSettings* m_settings = nullptr;
     HWND m_engineWindow = nullptr;
+    // Serves an accepted connection of the plug-in data channel, which it then owns; without it the
+    // connection is closed.
+    std::function<void(SOCKET)> m_serveDataConnection;
     char m_userName[50] = {};
     char m_hostName[50] = {};
     DWORD m_localAddress = 0;  // network order
@@ -82,6 +88,9 @@ public:
     char m_macText[16] = {};
     DWORD m_groupAddress = 0;  // network order
     BOOL m_joined = FALSE;
+
+protected:
+    void OnAccept(int errorCode) override;
 
 private:
     // The address the settings bind to (network order), or 0.

@@ -25,7 +25,16 @@ constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
 // Shows a modal message box owned by owner (may be null) and returns the answer (IDOK, IDYES, ...).
+// The box itself is drawn by the presenter that the desktop layer installs; without one (or without a
+// screen) the text goes to the error output and the box answers as if closed with Esc.
 int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type);
+
+// The answer of a box closed with Esc: cancel or no, else OK.
+int EscapeAnswer(UINT type);
+
+using MessageBoxPresenter =
+    std::function<int(HWND owner, const std::string& text, const std::string& caption, UINT type)>;
+void SetMessageBoxPresenter(MessageBoxPresenter presenter);
 
 // One shown box, as a script sees it.
 struct PromptRecord {

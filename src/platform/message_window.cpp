@@ -4,7 +4,6 @@
 #include "platform/window_receiver.h"
 
 #include <QCoreApplication>
-#include <QWidget>
 
 #include <memory>
 #include <mutex>
@@ -185,15 +184,4 @@ BOOL IsWindow(HWND window)
 {
     std::lock_guard lock(g_tableMutex);
     return g_windows.count(window) != 0 ? TRUE : FALSE;
-}
-
-QWidget* WidgetOfWindow(HWND window)
-{
-    return dynamic_cast<QWidget*>(MessageWindow::FromHandle(window));
-}
-
-HWND WindowOfWidget(const QWidget* widget)
-{
-    const auto* window = dynamic_cast<const MessageWindow*>(widget);
-    return window != nullptr ? window->GetSafeHwnd() : nullptr;
 }

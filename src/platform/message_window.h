@@ -8,8 +8,6 @@
 #include "platform/win_types.h"
 #include "platform/window_messages.h"
 
-class QWidget;
-
 class MessageWindow {
 public:
     MessageWindow() = default;
@@ -70,7 +68,3 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs);
 BOOL KillTimer(HWND window, UINT_PTR id);
 
 BOOL IsWindow(HWND window);
-
-// The widget of a window that is one (on the window's thread), and the handle of such a widget.
-QWidget* WidgetOfWindow(HWND window);
-HWND WindowOfWidget(const QWidget* widget);

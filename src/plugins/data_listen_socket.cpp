@@ -1,5 +1,7 @@
 #include "plugins/data_listen_socket.h"
 
+#include "net/msg_engine.h"
+#include "platform/async_socket.h"
 #include "platform/sockets.h"
 
 #include <cstring>
@@ -25,10 +27,13 @@ void ServeConnection(SOCKET socket)
 
 }  // namespace
 
-void CDataListenSocket::OnAccept(int errorCode)
+void CDataListenSocket::ServeDataConnection(SOCKET socket)
 {
-    if (errorCode != 0) return;
-    const SOCKET socket = AcceptSocket(GetSocketHandle(), nullptr, nullptr);
-    if (socket == INVALID_SOCKET) return;
     std::thread(ServeConnection, socket).detach();
+}
+
+void RegisterPluginDataChannel(CMsgEngine& engine)
+{
+    static CDataListenSocket channel;
+    engine.m_handlers.plugins = &channel;
 }

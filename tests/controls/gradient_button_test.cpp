@@ -5,7 +5,7 @@
 #include "controls/drawing_kit.h"
 #include "controls/mouse_over_tracker.h"
 #include "controls/page_caption.h"
-#include "mainwnd/messenger_app.h"
+#include "fake_app_links.h"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +103,7 @@ TEST_F(GradientButtonTest, DisabledNeverLightsAndDrawsGreyText)
 
 TEST_F(GradientButtonTest, SkinColoursAreReadAtEveryPaint)
 {
-    CMessengerApp app;
+    FakeAppLinks app;
     CSettings settings;
     app.m_pSettings = &settings;
     settings.ChatBkColor1 = RGB(10, 20, 30);

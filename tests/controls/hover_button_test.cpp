@@ -3,8 +3,8 @@
 #include "common/settings.h"
 #include "controls/color_math.h"
 #include "controls/system_colors.h"
+#include "fake_app_links.h"
 #include "ink_pixels.h"
-#include "mainwnd/messenger_app.h"
 #include "platform/message_window.h"
 #include "platform/shell.h"
 #include "platform/text_encoding.h"
@@ -145,7 +145,7 @@ TEST_F(HoverButtonTest, StatusStyleUsesASmallIndentAndABlueHoverCaption)
 
 TEST_F(HoverButtonTest, SkinColoursReplaceTheOwnersColours)
 {
-    CMessengerApp app;
+    FakeAppLinks app;
     CSettings settings;
     app.m_pSettings = &settings;
     settings.ChatBkColor1 = RGB(0x11, 0x22, 0x33);

@@ -1,13 +1,13 @@
 #include "controls/image_combo_box.h"
 
-#include "mainwnd/messenger_app.h"
+#include "fake_app_links.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 // Head icons in distinct reds: image i is red i * 40.
-void GiveHeadIcons(CMessengerApp& app, int images, int count)
+void GiveHeadIcons(FakeAppLinks& app, int images, int count)
 {
     for (int i = 0; i < images; ++i) {
         QPixmap large(32, 32);
@@ -20,7 +20,7 @@ void GiveHeadIcons(CMessengerApp& app, int images, int count)
 
 TEST(ImageComboBoxTest, ItemIShowsImageIPlusOneWithoutText)
 {
-    CMessengerApp app;
+    FakeAppLinks app;
     GiveHeadIcons(app, 4, 3);
     CImageComboBox combo;
     combo.FillWithAppImages();
@@ -39,7 +39,7 @@ TEST(ImageComboBoxTest, NoHeadIconsLeaveItEmptyAndAShortListLeavesItemsBlank)
     combo.FillWithAppImages();  // no application object
     EXPECT_EQ(combo.count(), 0);
 
-    CMessengerApp app;
+    FakeAppLinks app;
     GiveHeadIcons(app, 4, 0);
     combo.FillWithAppImages();
     EXPECT_EQ(combo.count(), 0);

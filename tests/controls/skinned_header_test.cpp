@@ -4,8 +4,8 @@
 #include "controls/color_math.h"
 #include "controls/skinned_list.h"
 #include "controls/system_colors.h"
+#include "fake_app_links.h"
 #include "ink_pixels.h"
-#include "mainwnd/messenger_app.h"
 
 #include <gtest/gtest.h>
 
@@ -96,7 +96,7 @@ TEST_F(SkinnedHeaderTest, ALongCaptionIsCutShortInsideItsItem)
 
 TEST_F(SkinnedHeaderTest, SkinColoursAreReadAtEveryPaint)
 {
-    CMessengerApp app;
+    FakeAppLinks app;
     CSettings settings;
     app.m_pSettings = &settings;
     settings.ChatBkColor1 = RGB(0x10, 0x20, 0x30);

@@ -3,7 +3,7 @@
 #include "controls/dropped_files.h"
 #include "controls/skinned_header.h"
 #include "controls/user_list_columns.h"
-#include "mainwnd/messenger_app.h"
+#include "fake_app_links.h"
 #include "platform/text_encoding.h"
 #include "support/test_folder.h"
 
@@ -137,7 +137,7 @@ TEST_F(UserListTest, InitSetsTheUserListStylesAndAutoSizeFitsTheCaptions)
 
 TEST_F(UserListTest, RowImagesComeFromTheChosenHeadIconList)
 {
-    CMessengerApp app;
+    FakeAppLinks app;
     for (int i = 0; i < 3; ++i) {
         QPixmap small(16, 16), large(32, 32);
         small.fill(QColor(i * 100, 0, 0));

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -317,21 +318,31 @@ TEST_F(MsgManagerTest, TransferConnectionsAreAcceptedConnectedAndClosed)
     }
 }
 
-TEST_F(MsgManagerTest, PluginDataListenerAnswersThatNoPluginRunsHere)
+TEST_F(MsgManagerTest, PluginDataConnectionsGoToTheirServerOrAreClosed)
 {
-    std::string answer;
-    std::thread client([&] {
-        CAsyncSocket connection;
-        connection.Attach(OpenSocket(SOCK_STREAM));
-        if (ConnectSocket(connection.GetSocketHandle(), kLoopback, htons(htons(portA))) != 0) return;
-        char block[40] = "{00000000-0000-0000-0000-000000000000}";
-        connection.Send(block, sizeof block);
-        char reply[6] = {};
-        if (connection.Receive(reply, sizeof reply) == 6) answer.assign(reply, 6);
-    });
-    PumpUntil([&] { return !answer.empty(); }, 3s);
-    client.join();
-    EXPECT_EQ(answer, "NODLL\0"s);
+    for (const bool withServer : {true, false}) {
+        SOCKET served = INVALID_SOCKET;
+        if (withServer) {
+            manager->m_serveDataConnection = [&](SOCKET socket) { served = socket; };
+        } else {
+            manager->m_serveDataConnection = nullptr;
+        }
+        std::atomic<int> received{-2};
+        std::thread client([&] {
+            CAsyncSocket connection;
+            connection.Attach(OpenSocket(SOCK_STREAM));
+            if (ConnectSocket(connection.GetSocketHandle(), kLoopback, htons(htons(portA))) != 0) return;
+            char reply[1];
+            received = connection.Receive(reply, sizeof reply);
+        });
+        if (withServer) {
+            EXPECT_TRUE(PumpUntil([&] { return served != INVALID_SOCKET; }, 3s));
+            CloseSocket(served);  // the server owns the connection
+        }
+        EXPECT_TRUE(PumpUntil([&] { return received != -2; }, 3s));
+        client.join();
+        EXPECT_EQ(received, 0) << withServer;
+    }
 }
 
 TEST_F(MsgManagerTest, GroupTextsAreEncipheredWithTheRoomKeyOrTheMac)

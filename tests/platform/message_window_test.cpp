@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QTimer>
-#include <QWidget>
 
 #include <atomic>
 #include <chrono>
@@ -368,26 +367,6 @@ TEST_F(NestedLoops, QuitEndsEveryLoopOfTheThreadUntilTheOutermostReturns)
     EXPECT_TRUE(QuitRequested());
     EXPECT_EQ(outer.RunModalLoop(), -1);
     EXPECT_FALSE(QuitRequested());
-}
-
-class WindowWidget : public QWidget, public MessageWindow {};
-
-TEST(MessageWindow, WidgetAndHandleFindEachOther)
-{
-    WindowWidget widget;
-    EXPECT_EQ(WindowOfWidget(&widget), nullptr);
-    ASSERT_TRUE(widget.CreateWindowHandle());
-    const HWND hwnd = widget.GetSafeHwnd();
-    EXPECT_EQ(WindowOfWidget(&widget), hwnd);
-    EXPECT_EQ(WidgetOfWindow(hwnd), &widget);
-
-    QWidget plain;
-    EXPECT_EQ(WindowOfWidget(&plain), nullptr);
-    EXPECT_EQ(WindowOfWidget(nullptr), nullptr);
-    RecordingWindow notAWidget;
-    ASSERT_TRUE(notAWidget.CreateWindowHandle());
-    EXPECT_EQ(WidgetOfWindow(notAWidget.GetSafeHwnd()), nullptr);
-    EXPECT_EQ(std::async(std::launch::async, [hwnd] { return WidgetOfWindow(hwnd); }).get(), nullptr);
 }
 
 }  // namespace

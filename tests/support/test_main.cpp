@@ -1,8 +1,17 @@
 // Shared entry point of the test programs: a private home for every run, and a Qt application
-// (offscreen unless the program runs under a real X server).
+// (offscreen unless the program runs under a real X server). Programs of the layers below the windows
+// run without Qt's widgets (TOVIK_TEST_WIDGETS unset).
 #include <gtest/gtest.h>
 
+#ifdef TOVIK_TEST_WIDGETS
+#include "desktop/widget_message_boxes.h"
+
 #include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -23,7 +32,10 @@ int main(int argc, char** argv)
 
     int result;
     {
-        QApplication app(argc, argv);
+        TestApplication app(argc, argv);
+#ifdef TOVIK_TEST_WIDGETS
+        InstallWidgetMessageBoxes();
+#endif
         ::testing::InitGoogleTest(&argc, argv);
         result = RUN_ALL_TESTS();
     }

@@ -1,6 +1,6 @@
 // Global hot keys on a real X server: a pressed combination reaches its window, a combination that
 // another program holds cannot be had, and keys without an X key are refused.
-#include "platform/hot_keys.h"
+#include "desktop/hot_keys.h"
 #include "platform/message_window.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/hot_keys.h"
+#include "desktop/hot_keys.h"
 
 #include "platform/message_window.h"
 #include "platform/x_display.h"
