@@ -1,21 +1,14 @@
-// Speed figures of the protocol engine, printed one line per measurement. Each section is one
-// function in the table at the end; add a section there.
-#include "common/settings.h"
-#include "mainwnd/buddy_panel_dlg.h"
-#include "net/engine_timers.h"
-#include "net/node_list.h"
+// Speed figures of the protocol engine, without windows, printed one line per measurement. Each
+// section is one function in the table at the end; add a section there.
+#include "entry_storm.h"
 #include "net/packet.h"
-#include "platform/async_select.h"
-#include "support/panel_without_engine.h"
-#include "support/recording_msg_manager.h"
+#include "support/engine_without_windows.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -96,65 +89,14 @@ void BuildAndParse()
     }
 }
 
-// The entries of a crowd of hosts, each from its own address, as the socket hands them over.
-std::deque<SentDatagram> CrowdEntries(int count, bool withMac)
-{
-    std::deque<SentDatagram> entries;
-    for (int i = 0; i < count; ++i) {
-        char datagram[200];
-        char mac[16];
-        std::snprintf(mac, sizeof mac, "02AA%08X", i);
-        const std::string head = withMac ? std::string("1_qzh4_3#128#") + mac + "#0#0#0#2.5a" : "1";
-        const int length =
-            std::snprintf(datagram, sizeof datagram, "%s:%d:u%d:h%d:1:nick%d", head.c_str(), i + 1, i, i, i);
-        const std::string bytes = std::string(datagram, length) + '\0' + "group" + '\0';
-        const DWORD address = htonl((198u << 24) | (19u << 16) | static_cast<DWORD>(i + 1));
-        entries.push_back({address, htons(2425), bytes});
-    }
-    return entries;
-}
-
-// Takes in an entry storm through the receive path (parse, filter, dispatch, host list and buddy tree),
-// then sends the delayed answers, and reports the time and what was listed and answered.
+// An entry storm through the engine alone: no windows take the new buddies.
 void EntryStorm()
 {
-    constexpr int kCrowd = 5000;
     for (const bool withMac : {true, false}) {
-        CSettings settings(0, 0);
-        settings.ResetToDefaults();
-        settings.InitAbsenceModes();
-        RecordingMsgManager manager;
-        CNodePool pool(kAnswerPoolNodes);
-        PanelWithoutEngine panel;
-        panel.m_pSettings = &settings;
-        panel.m_pMsgManager = &manager;
-        panel.m_pNodePool = &pool;
-        panel.m_nPort = 2425;
-        panel.m_buddyList.EnableIndex(kNameIndex);
-        panel.m_buddyList.EnableIndex(kAddressIndex);
-        panel.CreateWindowHandle();
-        // Every entry reaches the buddy tree, as once the view is live after start-up.
-        panel.CreateViews();
-        panel.m_bIdentityPass = 1;
-        panel.m_bViewFilled = 1;
-        manager.sent.clear();
-        manager.incoming = CrowdEntries(kCrowd, withMac);
-
-        const auto start = Clock::now();
-        while (!manager.incoming.empty())
-            panel.OnUdpPacket(WSAMAKESELECTREPLY(FD_READ, 0));
-        panel.OnTimer(kEntryAnswerTimer);
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-
-        std::printf("entry storm  %-50s %10.1f ms  (%.0f entries/s, %d listed, %zu answers)\n",
-                    withMac ? "5000 hosts, extended headers" : "5000 hosts, plain headers (identity by ARP)",
-                    seconds * 1000, kCrowd / seconds, panel.m_buddyList.GetCount(), manager.sent.size());
-        const auto rebuildStart = Clock::now();
-        panel.SwitchViewStyle();
-        const double rebuild = std::chrono::duration<double>(Clock::now() - rebuildStart).count();
-        std::printf("view rebuild %-50s %10.1f ms  (%zu rows)\n", "5000 hosts into the buddy tree",
-                    rebuild * 1000, panel.DescribeBuddyView().size());
-        panel.DeleteAllBuddies();
+        EngineWithoutWindows engine;
+        StormRig rig(engine);
+        RunEntryStorm(engine, rig, withMac, "");
+        engine.DeleteAllBuddies();
     }
 }
 
@@ -167,9 +109,8 @@ struct Section {
 
 int main(int argc, char** argv)
 {
-    // The buddy panel is a widget; no display is needed.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication application(argc, argv);
+    // The engine's window posts through Qt's event queue.
+    QCoreApplication application(argc, argv);
     const Section sections[] = {
         {"datagram build and parse", BuildAndParse},
         {"entry storm", EntryStorm},

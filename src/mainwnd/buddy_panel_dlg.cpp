@@ -73,9 +73,8 @@ LRESULT CBuddyPanelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 BOOL CBuddyPanelDlg::OnInitDialog()
 {
-    m_bPresenceNotice = 0;
-    CreateViews();
     StartTimers();
+    CreateViews();
     return TRUE;
 }
 

@@ -1,31 +1,11 @@
 // Rebuilding the active buddy view from the host list, and taking buddies out of it or redrawing them.
 #include "common/settings.h"
-#include "common/string_helpers.h"
 #include "controls/user_list_ctrl.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_tree_ctrl.h"
-#include "net/buddy_identity.h"
 #include "net/list_update_count.h"
 
-#include <string>
-#include <vector>
-
 namespace {
-
-// A buddy without identity text gets one, with the memo name and group the user gave that identity.
-void ResolveMissingIdentity(BuddyRecord& buddy, const CSettings& settings,
-                            const std::vector<ArpEntry>& arpCache)
-{
-    if (buddy.identity[0] != '\0') return;
-    const std::string identity = ResolveIdentityByAddress(buddy, settings, arpCache);
-    CopyStringN(buddy.identity, identity.c_str(), sizeof buddy.identity);
-    const auto memoName = settings.memoNickNames.find(identity);
-    if (memoName != settings.memoNickNames.end())
-        CopyStringN(buddy.displayName, memoName->second.c_str(), sizeof buddy.displayName);
-    const auto memoGroup = settings.memoGroupNames.find(identity);
-    if (memoGroup != settings.memoGroupNames.end())
-        CopyStringN(buddy.localGroup, memoGroup->second.c_str(), sizeof buddy.localGroup);
-}
 
 int ListRowOf(const CUserListCtrl& list, const BuddyRecord* buddy)
 {
@@ -45,14 +25,7 @@ BOOL CBuddyPanelDlg::IsBuddyViewOpen() const
 void CBuddyPanelDlg::SwitchViewStyle()
 {
     DumpHostListSoon();
-    if (m_pSettings == nullptr) return;
-    const std::vector<ArpEntry> arpCache = ReadArpCache();
-    if (!IsBuddyViewOpen()) {
-        for (int i = 0; i < m_buddyList.GetCount(); ++i)
-            if (BuddyRecord* buddy = m_buddyList.GetAt(i))
-                ResolveMissingIdentity(*buddy, *m_pSettings, arpCache);
-        return;
-    }
+    if (m_pSettings == nullptr || !IsBuddyViewOpen()) return;
     const bool treeStyle = m_pSettings->MembersShowMode != 0;
     QWidget* view = treeStyle ? static_cast<QWidget*>(m_tree) : static_cast<QWidget*>(m_list);
     QWidget* other = treeStyle ? static_cast<QWidget*>(m_list) : static_cast<QWidget*>(m_tree);
@@ -68,7 +41,6 @@ void CBuddyPanelDlg::SwitchViewStyle()
     for (int i = 0; i < m_buddyList.GetCount(); ++i) {
         BuddyRecord* buddy = m_buddyList.GetAt(i);
         if (buddy == nullptr) continue;
-        ResolveMissingIdentity(*buddy, *m_pSettings, arpCache);
         // The columns are sized once after the fill, not after every row of thousands.
         AddBuddyToView(buddy, FALSE, FALSE, FALSE);
     }

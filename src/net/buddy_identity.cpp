@@ -46,6 +46,20 @@ std::string ResolveIdentityByAddress(const HostId& host, const CSettings& settin
     return ResolvePeerIdentity(host, &settings, acrossSubnets ? kNoCache : arpCache);
 }
 
+void ResolveMissingIdentity(BuddyRecord& buddy, const CSettings& settings,
+                            const std::vector<ArpEntry>& arpCache)
+{
+    if (buddy.identity[0] != '\0') return;
+    const std::string identity = ResolveIdentityByAddress(buddy, settings, arpCache);
+    CopyStringN(buddy.identity, identity.c_str(), sizeof buddy.identity);
+    const auto memoName = settings.memoNickNames.find(identity);
+    if (memoName != settings.memoNickNames.end())
+        CopyStringN(buddy.displayName, memoName->second.c_str(), sizeof buddy.displayName);
+    const auto memoGroup = settings.memoGroupNames.find(identity);
+    if (memoGroup != settings.memoGroupNames.end())
+        CopyStringN(buddy.localGroup, memoGroup->second.c_str(), sizeof buddy.localGroup);
+}
+
 void ApplyMemoNamesAndGroups(BuddyRecord& record, const CSettings& settings, DWORD command,
                              const char* nickname, DWORD localAddress)
 {

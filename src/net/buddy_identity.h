@@ -18,6 +18,10 @@ std::string ResolvePeerIdentity(const HostId& host, const CSettings* settings,
 std::string ResolveIdentityByAddress(const HostId& host, const CSettings& settings,
                                      const std::vector<ArpEntry>& arpCache);
 
+// A buddy without identity text gets one, with the memo name and group the user gave that identity.
+void ResolveMissingIdentity(BuddyRecord& buddy, const CSettings& settings,
+                            const std::vector<ArpEntry>& arpCache);
+
 // After a record is filled: "自己" for this computer, the memo name (keeping an absence title), then
 // the memo group or else the first address-range group that holds the peer's address.
 void ApplyMemoNamesAndGroups(BuddyRecord& record, const CSettings& settings, DWORD command,

@@ -40,7 +40,7 @@ public:
     virtual void TakeBuddyOutOfView(BuddyRecord*) {}
     virtual void ClearBuddyView() {}
     virtual void ShowBuddyHeadIcon(BuddyRecord*) {}
-    // Rebuilds the active view; the rebuild gives every buddy without an identity text one.
+    // Rebuilds the active view from the host list.
     virtual void SwitchViewStyle() {}
     // Asks for a refresh of the host list, posted to the engine window.
     virtual void PostRefresh() {}

@@ -75,7 +75,9 @@ void CMsgEngine::OnTimer(UINT_PTR id)
 void CMsgEngine::RunIdentityPass()
 {
     m_bIdentityPass = 1;
-    // The rebuild also gives every buddy without an identity text one, with its memo name and group.
+    const std::vector<ArpEntry> arpCache = ReadArpCache();
+    for (int i = 0; i < m_buddyList.GetCount(); ++i)
+        if (BuddyRecord* buddy = m_buddyList.GetAt(i)) ResolveMissingIdentity(*buddy, *m_pSettings, arpCache);
     Port().SwitchViewStyle();
     if (m_buddyList.GetCount() == 0 && m_pSettings->LISTGET_STR == 0)
         SendPresenceToAddr(htonl(INADDR_LOOPBACK), htons(static_cast<WORD>(m_nPort)), kCommandBrEntry);

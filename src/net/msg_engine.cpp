@@ -128,6 +128,7 @@ int CMsgEngine::OnCreate()
 
 void CMsgEngine::StartTimers()
 {
+    m_bPresenceNotice = 0;
     SetTimer(kIdentityPassTimer, kFirstIdentityPassMs);
     SetTimer(kQuietPeriodTimer, kQuietPeriodMs);
     if (m_pSettings != nullptr && m_pSettings->AutoRefreshTime != 0) {

@@ -67,7 +67,8 @@ public:
     // Window creation starts the engine; destruction saves the settings and frees the engine's objects.
     int OnCreate();
     void OnDestroy();
-    // The first identity pass, the quiet period and the automatic refresh.
+    // The quiet period (no presence notices until it ends), the first identity pass and the automatic
+    // refresh.
     void StartTimers();
     void OnTimer(UINT_PTR id);
 

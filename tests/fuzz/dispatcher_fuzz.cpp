@@ -1,20 +1,18 @@
-// Feeds one arbitrary datagram, under settings picked by the input, through the buddy panel's receive
-// path: parse, filter, dispatch and the presence and host-list handlers, answering into a recording
-// manager. Input: byte 0 the settings switches, byte 1 the last octet of the sender's address, then
-// the datagram, which is delivered twice (the second time it is a repetition).
+// Feeds one arbitrary datagram, under settings picked by the input, through the engine's receive path: parse,
+// filter, dispatch and the presence and host-list handlers, answering into a recording manager. Input: byte 0
+// the settings switches, byte 1 the last octet of the sender's address, then the datagram, which is delivered
+// twice (the second time it is a repetition).
 #include "common/settings.h"
-#include "mainwnd/buddy_panel_dlg.h"
 #include "net/engine_timers.h"
 #include "net/node_list.h"
 #include "platform/async_select.h"
-#include "support/panel_without_engine.h"
+#include "support/engine_without_windows.h"
 #include "support/recording_msg_manager.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -22,30 +20,29 @@ namespace {
 
 constexpr DWORD kInvisibleStatus = 0x40;
 
-// The panel is a widget: the application comes first.
-std::unique_ptr<QApplication> MakeApplication()
+// The engine's window posts through Qt's event queue: the application comes first.
+std::unique_ptr<QCoreApplication> MakeApplication()
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static int argc = 1;
     static char name[] = "fuzz_dispatcher";
     static char* argv[] = {name, nullptr};
-    return std::make_unique<QApplication>(argc, argv);
+    return std::make_unique<QCoreApplication>(argc, argv);
 }
 
-// One panel for the whole run; its host list and settings are renewed for every input.
-struct Engine {
-    Engine()
+// One engine for the whole run; its host list and settings are renewed for every input.
+struct Run {
+    Run()
     {
-        panel.m_pMsgManager = &manager;
-        panel.m_pNodePool = &pool;
-        panel.m_nPort = 2425;
-        panel.m_buddyList.EnableIndex(kNameIndex);
-        panel.m_buddyList.EnableIndex(kAddressIndex);
+        engine.m_pMsgManager = &manager;
+        engine.m_pNodePool = &pool;
+        engine.m_nPort = 2425;
+        engine.m_buddyList.EnableIndex(kNameIndex);
+        engine.m_buddyList.EnableIndex(kAddressIndex);
     }
-    std::unique_ptr<QApplication> application = MakeApplication();
+    std::unique_ptr<QCoreApplication> application = MakeApplication();
     RecordingMsgManager manager;
     CNodePool pool{kAnswerPoolNodes};
-    PanelWithoutEngine panel;
+    EngineWithoutWindows engine;
 };
 
 void ApplySwitches(CSettings& settings, std::uint8_t switches)
@@ -78,26 +75,26 @@ void ApplySwitches(CSettings& settings, std::uint8_t switches)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static Engine engine;
+    static Run run;
     if (size < 2) return 0;
     auto settings = std::make_unique<CSettings>(0, 0);
     ApplySwitches(*settings, data[0]);
-    PanelWithoutEngine& panel = engine.panel;
-    panel.m_pSettings = settings.get();
+    CMsgEngine& engine = run.engine;
+    engine.m_pSettings = settings.get();
     // A host-list transfer is under way, so that list offers and answers are taken too.
-    panel.m_dwLastBroadcastTime = (data[0] & 0x80) ? 1 : 0;
+    engine.m_dwLastBroadcastTime = (data[0] & 0x80) ? 1 : 0;
 
     const std::string datagram(reinterpret_cast<const char*>(data) + 2, size - 2);
     const DWORD from = htonl((198u << 24) | (18u << 16) | data[1]);
     for (int delivery = 0; delivery < 2; ++delivery) {
-        engine.manager.incoming.push_back({from, htons(2425), datagram});
-        panel.OnUdpPacket(WSAMAKESELECTREPLY(FD_READ, 0));
+        run.manager.incoming.push_back({from, htons(2425), datagram});
+        engine.OnUdpPacket(WSAMAKESELECTREPLY(FD_READ, 0));
     }
-    panel.OnTimer(kEntryAnswerTimer);  // the delayed entry answers go out
+    engine.OnTimer(kEntryAnswerTimer);  // the delayed entry answers go out
 
-    panel.DeleteAllBuddies();
-    panel.m_addressMap.clear();
-    panel.m_pSettings = nullptr;
-    engine.manager.sent.clear();
+    engine.DeleteAllBuddies();
+    engine.m_addressMap.clear();
+    engine.m_pSettings = nullptr;
+    run.manager.sent.clear();
     return 0;
 }

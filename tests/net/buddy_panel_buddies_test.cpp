@@ -1,6 +1,6 @@
-#include "engine_panel_fixture.h"
 #include "net/list_update_count.h"
 #include "platform/clock.h"
+#include "support/engine_fixture.h"
 
 namespace {
 
@@ -8,7 +8,7 @@ constexpr DWORD kNow = 1'700'000'000;
 
 }  // namespace
 
-class BuddyPanelBuddiesTest : public EnginePanelTest {
+class BuddyPanelBuddiesTest : public EngineTest {
 protected:
     BuddyRecord* Announce(const char* user, const char* dotted, DWORD command = 0x03,
                           const char* nickname = "nick", const char* group = "", int headPictureLength = 0,
@@ -16,9 +16,9 @@ protected:
     {
         MsgPacket packet = PacketFrom(user, "PC", dotted, command, nickname, group, "AABBCCDDEE01", level);
         packet.headPictureLength = headPictureLength;
-        panel->OnAnsEntry(&packet);
+        engine->OnAnsEntry(&packet);
         HostId key = packet;
-        return panel->m_buddyList.Find(kNameIndex, &key);
+        return engine->m_buddyList.Find(kNameIndex, &key);
     }
 };
 
@@ -30,7 +30,7 @@ TEST_F(BuddyPanelBuddiesTest, RepeatedEntryOnlyRefreshesTheRecord)
     EXPECT_STREQ(bob->peerGroup, "测试部");
     EXPECT_EQ(bob->lastHeard, kNow);
     EXPECT_EQ(bob->level, 10);
-    EXPECT_EQ(panel->m_addressMap[std::to_string(bob->address)], "AABBCCDDEE01");
+    EXPECT_EQ(engine->m_addressMap[std::to_string(bob->address)], "AABBCCDDEE01");
 
     clock.SetLocalUnixSeconds(kNow + 30);
     bob->headIcon = 5;
@@ -38,7 +38,7 @@ TEST_F(BuddyPanelBuddiesTest, RepeatedEntryOnlyRefreshesTheRecord)
     EXPECT_EQ(bob->lastHeard, kNow + 30);
     EXPECT_EQ(bob->headIcon, 5);  // a valid icon stays; the announced one is noted
     EXPECT_EQ(bob->announcedHeadIcon, 3);
-    EXPECT_EQ(panel->m_buddyList.GetCount(), 1);
+    EXPECT_EQ(engine->m_buddyList.GetCount(), 1);
     EXPECT_TRUE(TakeSent().empty());
 }
 
@@ -63,7 +63,7 @@ TEST_F(BuddyPanelBuddiesTest, HeadPictureIsAskedForAndDroppedOnAnnouncement)
 
 TEST_F(BuddyPanelBuddiesTest, AnotherUserAtTheSameAddressReplacesTheBuddy)
 {
-    panel->m_bPresenceNotice = 1;
+    engine->m_bPresenceNotice = 1;
     settings.NoTice2 = 1;
     settings.InfoDelayTime[2] = 7;
     BuddyRecord* bob = Announce("bob", "198.18.0.2", 0x03, "小王", "测试部");
@@ -71,15 +71,15 @@ TEST_F(BuddyPanelBuddiesTest, AnotherUserAtTheSameAddressReplacesTheBuddy)
     bob->peerModulus = new BYTE[16]();
     BuddyRecord* eve = Announce("eve", "198.18.0.2", 0x03, "小夏", "");
     ASSERT_NE(eve, nullptr);
-    EXPECT_EQ(panel->m_buddyList.GetCount(), 1);
-    EXPECT_EQ(panel->m_buddyList.GetAt(0), eve);
+    EXPECT_EQ(engine->m_buddyList.GetCount(), 1);
+    EXPECT_EQ(engine->m_buddyList.GetAt(0), eve);
     EXPECT_EQ(bob->referenceCount, 1);
     EXPECT_EQ(bob->peerModulus, nullptr);
-    ASSERT_EQ(panel->notices.size(), 1u);
-    EXPECT_EQ(panel->notices[0].title, " 下 线 通 知 ");
-    EXPECT_EQ(panel->notices[0].text, "用户名:小王\r\n主机:PC\r\n登录名:bob\r\nIP:198.18.0.2\r\n组:测试部");
-    EXPECT_EQ(panel->notices[0].icon, 4);
-    EXPECT_EQ(panel->notices[0].lifetime, 7);
+    ASSERT_EQ(engine->notices.size(), 1u);
+    EXPECT_EQ(engine->notices[0].title, " 下 线 通 知 ");
+    EXPECT_EQ(engine->notices[0].text, "用户名:小王\r\n主机:PC\r\n登录名:bob\r\nIP:198.18.0.2\r\n组:测试部");
+    EXPECT_EQ(engine->notices[0].icon, 4);
+    EXPECT_EQ(engine->notices[0].lifetime, 7);
     EXPECT_TRUE(ReleaseBuddy(bob));
 }
 
@@ -110,17 +110,18 @@ TEST_F(BuddyPanelBuddiesTest, OfflineNoticeFollowsSettingsGroupAndPeerStatus)
         ASSERT_NE(bob, nullptr);
         bob->status = c.status;
         std::strcpy(bob->localGroup, c.group[0] ? c.group : "我的好友");
-        panel->m_bPresenceNotice = c.presenceNotice;
+        engine->m_bPresenceNotice = c.presenceNotice;
         settings.NoTice2 = c.noTice2;
         settings.MemberGroups[1].ownOfflineNotice = c.ownOffline;
         settings.MemberGroups[1].offlineNotice = c.groupOffline;
-        panel->notices.clear();
+        engine->notices.clear();
         MsgPacket exit = PacketFrom("bob", "PC", "198.18.0.2", 0x02, "");
-        panel->OnBrExit(&exit);
-        EXPECT_EQ(panel->m_buddyList.GetCount(), 0);
-        EXPECT_EQ(panel->notices.size(), c.notice ? 1u : 0u) << c.presenceNotice << c.noTice2 << c.ownOffline;
-        if (c.notice && !panel->notices.empty()) {
-            EXPECT_EQ(panel->notices[0].icon, c.icon);
+        engine->OnBrExit(&exit);
+        EXPECT_EQ(engine->m_buddyList.GetCount(), 0);
+        EXPECT_EQ(engine->notices.size(), c.notice ? 1u : 0u)
+            << c.presenceNotice << c.noTice2 << c.ownOffline;
+        if (c.notice && !engine->notices.empty()) {
+            EXPECT_EQ(engine->notices[0].icon, c.icon);
         }
         EXPECT_EQ(ListUpdateCount, 0);
     }
@@ -132,12 +133,12 @@ TEST_F(BuddyPanelBuddiesTest, OfflineNoticeFollowsSettingsGroupAndPeerStatus)
         bob->headIcon = bob->announcedHeadIcon = wild;
         bob->status = 0x80;
         settings.NoTice2 = 1;
-        panel->m_bPresenceNotice = 1;
-        panel->notices.clear();
+        engine->m_bPresenceNotice = 1;
+        engine->notices.clear();
         MsgPacket exit = PacketFrom("bob", "PC", "198.18.0.2", 0x02, "");
-        panel->OnBrExit(&exit);
-        ASSERT_EQ(panel->notices.size(), 1u);
-        EXPECT_EQ(panel->notices[0].icon, 1) << wild;
+        engine->OnBrExit(&exit);
+        ASSERT_EQ(engine->notices.size(), 1u);
+        EXPECT_EQ(engine->notices[0].icon, 1) << wild;
     }
 }
 
@@ -147,48 +148,48 @@ TEST_F(BuddyPanelBuddiesTest, RefreshPurgesSilentBuddiesAndStartsAQuietPeriod)
     settings.UPDATETIME_STR = 10;
     settings.LISTGETMSEC_STR = 3000;
     settings.IPMsgCompatible = 1;
-    panel->m_bPresenceNotice = 1;
-    panel->m_dwLastRefreshTime = kNow;
+    engine->m_bPresenceNotice = 1;
+    engine->m_dwLastRefreshTime = kNow;
     Announce("old", "198.18.0.2");
     clock.SetLocalUnixSeconds(kNow + 5);
     Announce("fresh", "198.18.0.3");
 
     clock.SetLocalUnixSeconds(kNow + 3);
-    panel->OnRefreshBuddies(0);
-    EXPECT_EQ(panel->m_buddyList.GetCount(), 2);
+    engine->OnRefreshBuddies(0);
+    EXPECT_EQ(engine->m_buddyList.GetCount(), 2);
     EXPECT_TRUE(TakeSent().empty());
 
     clock.SetLocalUnixSeconds(kNow + 12);
-    panel->OnRefreshBuddies(1);
-    EXPECT_EQ(panel->m_buddyList.GetCount(), 2);
-    EXPECT_EQ(panel->m_dwLastRefreshTime, kNow + 12);
-    EXPECT_EQ(panel->m_bPresenceNotice, 0);
+    engine->OnRefreshBuddies(1);
+    EXPECT_EQ(engine->m_buddyList.GetCount(), 2);
+    EXPECT_EQ(engine->m_dwLastRefreshTime, kNow + 12);
+    EXPECT_EQ(engine->m_bPresenceNotice, 0);
     EXPECT_FALSE(TakeSent().empty());  // announced again
 
     clock.SetLocalUnixSeconds(kNow + 19);  // 7 s later: 'old' is 19 s silent, 'fresh' 14 s
-    panel->m_dwLastBroadcastTime = 0;
+    engine->m_dwLastBroadcastTime = 0;
     Announce("fresh", "198.18.0.3");  // heard again now
-    panel->notices.clear();
-    panel->OnRefreshBuddies(0);
-    ASSERT_EQ(panel->m_buddyList.GetCount(), 1);
-    EXPECT_STREQ(panel->m_buddyList.GetAt(0)->userName, "fresh");
-    EXPECT_TRUE(panel->notices.empty());  // purged quietly
+    engine->notices.clear();
+    engine->OnRefreshBuddies(0);
+    ASSERT_EQ(engine->m_buddyList.GetCount(), 1);
+    EXPECT_STREQ(engine->m_buddyList.GetAt(0)->userName, "fresh");
+    EXPECT_TRUE(engine->notices.empty());  // purged quietly
 
     clock.SetLocalUnixSeconds(kNow + 40);  // more than 10 s after the last refresh: everybody goes
-    panel->m_dwLastBroadcastTime = 0;
-    panel->OnRefreshBuddies(0);
-    EXPECT_EQ(panel->m_buddyList.GetCount(), 0);
+    engine->m_dwLastBroadcastTime = 0;
+    engine->OnRefreshBuddies(0);
+    EXPECT_EQ(engine->m_buddyList.GetCount(), 0);
 
     // With UPDATETIME_STR 0 every accepted refresh empties the list; a recent broadcast ends the
     // refresh early with the notices on again and nothing sent.
     settings.UPDATETIME_STR = 0;
     Announce("again", "198.18.0.4");
     clock.SetLocalUnixSeconds(kNow + 46);
-    panel->m_dwLastBroadcastTime = kNow + 45;
+    engine->m_dwLastBroadcastTime = kNow + 45;
     TakeSent();
-    panel->OnRefreshBuddies(0);
-    EXPECT_EQ(panel->m_buddyList.GetCount(), 0);
-    EXPECT_EQ(panel->m_bPresenceNotice, 1);
+    engine->OnRefreshBuddies(0);
+    EXPECT_EQ(engine->m_buddyList.GetCount(), 0);
+    EXPECT_EQ(engine->m_bPresenceNotice, 1);
     EXPECT_TRUE(TakeSent().empty());
 }
 
@@ -198,11 +199,11 @@ TEST_F(BuddyPanelBuddiesTest, DialUpHostsAreLearntFromEntriesAndForgottenOnExit)
     Announce("bob", "198.18.0.2", 0x10001);
     Announce("carol", "198.18.0.3", 0x10003);  // an answer does not count
     MsgPacket own = PacketFrom("ME", "mypc", "198.18.0.1", 0x10001, "me", "");
-    panel->OnAnsEntry(&own);  // nor does this program itself
+    engine->OnAnsEntry(&own);  // nor does this program itself
     ASSERT_EQ(settings.dialUpHosts.size(), 1u);
     EXPECT_EQ(settings.dialUpHosts[0].address, inet_addr("198.18.0.2"));
     MsgPacket exit = PacketFrom("bob", "PC", "198.18.0.2", 0x02, "");
-    panel->OnBrExit(&exit);
+    engine->OnBrExit(&exit);
     EXPECT_TRUE(settings.dialUpHosts.empty());
 }
 
@@ -210,10 +211,10 @@ TEST_F(BuddyPanelBuddiesTest, PlainPeerGetsAWorkedOutIdentityAndThisComputerItsG
 {
     MsgPacket plain = PacketFrom("bob", "PC", "198.18.0.2", 0x01, "bob", "", "", 0);
     char macText[16] = {};
-    panel->AddOrUpdateBuddy(&plain, plain.command, "bob", "", 0, 0, 0, macText, 0, 0, "");
+    engine->AddOrUpdateBuddy(&plain, plain.command, "bob", "", 0, 0, 0, macText, 0, 0, "");
     EXPECT_EQ(std::strlen(macText), 12u);  // handed back to the caller
     HostId key = plain;
-    EXPECT_STREQ(panel->m_buddyList.Find(kNameIndex, &key)->identity, macText);
+    EXPECT_STREQ(engine->m_buddyList.Find(kNameIndex, &key)->identity, macText);
 
     settings.MemberGroups.resize(1);
     std::strcpy(settings.MemberGroups[0].name, "自己");

@@ -1,8 +1,8 @@
-#include "net/engine_panel_fixture.h"
+#include "support/engine_fixture.h"
 
 namespace {
 
-using DispatcherTest = EnginePanelTest;
+using DispatcherTest = EngineTest;
 
 struct RouteCase {
     DWORD command;
@@ -36,51 +36,51 @@ TEST_F(DispatcherTest, HandsEachLaterSubsystemsCommandToItsHandler)
         {0xcb, "list sync answer"},
     };
     for (const RouteCase& route : cases) {
-        panel->calls.clear();
+        engine->calls.clear();
         Deliver(Datagram(route.command, 4, "AABBCCDDEEFF", "x"));
-        ASSERT_EQ(panel->calls.size(), 1u) << std::hex << route.command;
-        EXPECT_EQ(panel->calls[0], route.handler) << std::hex << route.command;
+        ASSERT_EQ(engine->calls.size(), 1u) << std::hex << route.command;
+        EXPECT_EQ(engine->calls[0], route.handler) << std::hex << route.command;
     }
 }
 
 TEST_F(DispatcherTest, PlainSendersOwnCommandsAreIgnoredButRecorded)
 {
     Deliver(Datagram(0x77, 0, "", "", 501));
-    EXPECT_TRUE(panel->calls.empty());
+    EXPECT_TRUE(engine->calls.empty());
     MsgPacket repeated;
     repeated.packetNumber = 501;
     repeated.address = inet_addr("198.18.0.2");
     repeated.port = htons(2425);
-    EXPECT_TRUE(panel->IsRecentPacket(&repeated));
+    EXPECT_TRUE(engine->IsRecentPacket(&repeated));
 
     Deliver(Datagram(0x75, 0, ""));
-    EXPECT_EQ(panel->calls, std::vector<std::string>{"visibility list"});
+    EXPECT_EQ(engine->calls, std::vector<std::string>{"visibility list"});
 }
 
 TEST_F(DispatcherTest, OwnGroupPacketsLoopedBackAreNotProcessed)
 {
-    const std::string own = panel->m_pMsgManager->m_macText;
+    const std::string own = engine->m_pMsgManager->m_macText;
     for (DWORD command : {0x23u, 0xc9u, 0xcau, 0xcbu})
         Deliver(Datagram(command, 4, own));
-    EXPECT_TRUE(panel->calls.empty());
+    EXPECT_TRUE(engine->calls.empty());
     Deliver(Datagram(0xc9, 4, "001122334455"));
-    EXPECT_EQ(panel->calls, std::vector<std::string>{"group info"});
+    EXPECT_EQ(engine->calls, std::vector<std::string>{"group info"});
 }
 
 TEST_F(DispatcherTest, GroupInvitationsRefusedWhileQunNoAddUnlessFromSelf)
 {
-    panel->m_pSettings->QunNoAdd = 1;
+    engine->m_pSettings->QunNoAdd = 1;
     Deliver(Datagram(0xc5, 4, "001122334455"));
-    EXPECT_TRUE(panel->calls.empty());
-    Deliver(Datagram(0xc5, 4, panel->m_pMsgManager->m_macText));
-    EXPECT_EQ(panel->calls, std::vector<std::string>{"group invite"});
+    EXPECT_TRUE(engine->calls.empty());
+    Deliver(Datagram(0xc5, 4, engine->m_pMsgManager->m_macText));
+    EXPECT_EQ(engine->calls, std::vector<std::string>{"group invite"});
 }
 
 TEST_F(DispatcherTest, OnlyTheLowByteSelectsTheBranch)
 {
     Deliver(Datagram(0x160, 4, "AABBCCDDEEFF", "", 77));
     Deliver(Datagram(0x1c9, 4, "AABBCCDDEEFF"));
-    EXPECT_EQ(panel->calls, std::vector<std::string>{"group info"});
+    EXPECT_EQ(engine->calls, std::vector<std::string>{"group info"});
 }
 
 TEST_F(DispatcherTest, RingForgetsTheOldestOfSeventeen)
@@ -91,9 +91,9 @@ TEST_F(DispatcherTest, RingForgetsTheOldestOfSeventeen)
     probe.address = inet_addr("198.18.0.2");
     probe.port = htons(2425);
     probe.packetNumber = 1;
-    EXPECT_FALSE(panel->IsRecentPacket(&probe));
+    EXPECT_FALSE(engine->IsRecentPacket(&probe));
     probe.packetNumber = 2;
-    EXPECT_TRUE(panel->IsRecentPacket(&probe));
+    EXPECT_TRUE(engine->IsRecentPacket(&probe));
 }
 
 TEST_F(DispatcherTest, DroppedAndMalformedDatagramsReachNothing)
@@ -103,22 +103,22 @@ TEST_F(DispatcherTest, DroppedAndMalformedDatagramsReachNothing)
     probe.address = inet_addr("198.18.0.2");
     probe.port = htons(2425);
     probe.packetNumber = 900;
-    EXPECT_FALSE(panel->IsRecentPacket(&probe));
+    EXPECT_FALSE(engine->IsRecentPacket(&probe));
 
     for (const char* junk :
          {"2:1:u:h:35:", "1:1:u:h", "", ":::::", "1_qzh4_0#1#AABBCCDDEEFF#0#0#0#2.5a:1:u:h"})
         Deliver(junk);
-    EXPECT_TRUE(panel->calls.empty());
+    EXPECT_TRUE(engine->calls.empty());
 }
 
 TEST_F(DispatcherTest, SocketErrorReportedWithTheEventSkipsTheReceive)
 {
     manager->incoming.push_back({inet_addr("198.18.0.2"), htons(2425), Datagram(0xc9)});
-    panel->OnUdpPacket(WSAMAKESELECTREPLY(FD_READ, 10050));
-    EXPECT_TRUE(panel->calls.empty());
+    engine->OnUdpPacket(WSAMAKESELECTREPLY(FD_READ, 10050));
+    EXPECT_TRUE(engine->calls.empty());
     EXPECT_EQ(manager->incoming.size(), 1u);
-    panel->OnUdpPacket(WSAMAKESELECTREPLY(FD_READ, 0));
-    EXPECT_EQ(panel->calls, std::vector<std::string>{"group info"});
+    engine->OnUdpPacket(WSAMAKESELECTREPLY(FD_READ, 0));
+    EXPECT_EQ(engine->calls, std::vector<std::string>{"group info"});
 }
 
 }  // namespace

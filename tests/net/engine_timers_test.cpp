@@ -1,12 +1,12 @@
 #include "net/engine_timers.h"
 
-#include "engine_panel_fixture.h"
 #include "net/local_address.h"
 #include "platform/clock.h"
+#include "support/engine_fixture.h"
 
 namespace {
 
-using EngineTimersTest = EnginePanelTest;
+using EngineTimersTest = EngineTest;
 
 // The commands and destinations of what was sent, in order.
 std::vector<std::pair<DWORD, DWORD>> CommandsSent(const std::vector<std::pair<SentDatagram, MsgPacket>>& sent)
@@ -21,20 +21,20 @@ TEST_F(EngineTimersTest, HostListQuestionIsRetriedThenGivenUpForAPlainEntry)
 {
     ClockOverride clock(1000, 1'700'000'000);
     settings.LISTGET_STR = 1;
-    panel->m_dwLastBroadcastTime = 1'699'999'990;
-    panel->OnTimer(kListOfferTimer);
-    EXPECT_EQ(panel->m_dwLastBroadcastTime, 1'700'000'000u);
-    EXPECT_EQ(panel->m_nListTimer, static_cast<int>(kListRequestTimer));
+    engine->m_dwLastBroadcastTime = 1'699'999'990;
+    engine->OnTimer(kListOfferTimer);
+    EXPECT_EQ(engine->m_dwLastBroadcastTime, 1'700'000'000u);
+    EXPECT_EQ(engine->m_nListTimer, static_cast<int>(kListRequestTimer));
     EXPECT_EQ(CommandsSent(TakeSent()).back(), std::make_pair(0xFFFFFFFFu, 0x4018u));
 
-    panel->OnTimer(kListRequestTimer);
-    EXPECT_EQ(panel->m_dwLastBroadcastTime, 0u);
-    EXPECT_EQ(panel->m_nListTimer, 0);
+    engine->OnTimer(kListRequestTimer);
+    EXPECT_EQ(engine->m_dwLastBroadcastTime, 0u);
+    EXPECT_EQ(engine->m_nListTimer, 0);
     EXPECT_EQ(CommandsSent(TakeSent()).back().second & 0xFF, 0x01u);
 
     // A host list that completed in between leaves both timers without effect.
-    panel->OnTimer(kListOfferTimer);
-    panel->OnTimer(kListRequestTimer);
+    engine->OnTimer(kListOfferTimer);
+    engine->OnTimer(kListRequestTimer);
     EXPECT_TRUE(TakeSent().empty());
 }
 
@@ -42,12 +42,12 @@ TEST_F(EngineTimersTest, DelayedAnswersGoOutAndTheAnswerTimerIsFree)
 {
     for (const char* dotted : {"198.18.0.7", "198.18.0.8"}) {
         const MsgPacket entry = PacketFrom("u", "h", dotted, 0x01, "nick");
-        panel->OnBrEntry(&entry);
+        engine->OnBrEntry(&entry);
     }
-    EXPECT_NE(panel->m_bAnswerTimer, 0);
+    EXPECT_NE(engine->m_bAnswerTimer, 0);
     TakeSent();
-    panel->OnTimer(kEntryAnswerTimer);
-    EXPECT_EQ(panel->m_bAnswerTimer, 0);
+    engine->OnTimer(kEntryAnswerTimer);
+    EXPECT_EQ(engine->m_bAnswerTimer, 0);
     const auto sent = CommandsSent(TakeSent());
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].first, inet_addr("198.18.0.7"));
@@ -58,28 +58,28 @@ TEST_F(EngineTimersTest, DelayedAnswersGoOutAndTheAnswerTimerIsFree)
 
 TEST_F(EngineTimersTest, QuietPeriodEndsAndClosingOnlyKillsTimers)
 {
-    panel->OnTimer(kQuietPeriodTimer);
-    EXPECT_EQ(panel->m_bPresenceNotice, 1);
+    engine->OnTimer(kQuietPeriodTimer);
+    EXPECT_EQ(engine->m_bPresenceNotice, 1);
 
-    panel->m_bClosing = 1;
-    panel->m_bPresenceNotice = 0;
-    panel->OnTimer(kQuietPeriodTimer);
-    panel->OnTimer(kIdentityPassTimer);
-    EXPECT_EQ(panel->m_bPresenceNotice, 0);
-    EXPECT_EQ(panel->m_bIdentityPass, 0);
-    panel->m_bClosing = 0;
+    engine->m_bClosing = 1;
+    engine->m_bPresenceNotice = 0;
+    engine->OnTimer(kQuietPeriodTimer);
+    engine->OnTimer(kIdentityPassTimer);
+    EXPECT_EQ(engine->m_bPresenceNotice, 0);
+    EXPECT_EQ(engine->m_bIdentityPass, 0);
+    engine->m_bClosing = 0;
 }
 
 TEST_F(EngineTimersTest, IdentityPassGivesKeysAndMemoNamesOnlyToBuddiesWithoutIdentity)
 {
     char mac[16] = "AABBCCDDEE01";
     const MsgPacket known = PacketFrom("u1", "h1", "198.18.0.7", 0x03, "known");
-    panel->AddOrUpdateBuddy(&known, 0x03, "known", "", 4, 0, 0, mac, 0, 0, "2.5a");
+    engine->AddOrUpdateBuddy(&known, 0x03, "known", "", 4, 0, 0, mac, 0, 0, "2.5a");
     const MsgPacket remote = PacketFrom("u2", "h2", "198.18.5.9", 0x03, "remote");
     std::strcpy(mac, "AABBCCDDEE02");
-    panel->AddOrUpdateBuddy(&remote, 0x03, "remote", "", 4, 0, 0, mac, 0, 0, "2.5a");
-    ASSERT_EQ(panel->m_buddyList.GetCount(), 2);
-    BuddyRecord* across = panel->m_buddyList.FindByAddress(&remote);
+    engine->AddOrUpdateBuddy(&remote, 0x03, "remote", "", 4, 0, 0, mac, 0, 0, "2.5a");
+    ASSERT_EQ(engine->m_buddyList.GetCount(), 2);
+    BuddyRecord* across = engine->m_buddyList.FindByAddress(&remote);
     across->identity[0] = '\0';
 
     // The remote host is reached across subnets: it gets its key, never a hardware address.
@@ -87,17 +87,17 @@ TEST_F(EngineTimersTest, IdentityPassGivesKeysAndMemoNamesOnlyToBuddiesWithoutId
     const std::string key = BuildUserKey(remote.address, "u2", "h2", settings.GetMacStryle_STR);
     settings.memoNickNames[key] = "远方";
     settings.memoNickNames["AABBCCDDEE01"] = "不该改";
-    panel->OnTimer(kIdentityPassTimer);
+    engine->OnTimer(kIdentityPassTimer);
 
-    EXPECT_EQ(panel->m_bIdentityPass, 1);
+    EXPECT_EQ(engine->m_bIdentityPass, 1);
     EXPECT_EQ(std::string(across->identity), key);
     EXPECT_STREQ(across->displayName, "远方");
-    EXPECT_STREQ(panel->m_buddyList.FindByAddress(&known)->displayName, "known");
+    EXPECT_STREQ(engine->m_buddyList.FindByAddress(&known)->displayName, "known");
 }
 
 TEST_F(EngineTimersTest, AloneOnTheNetworkTheEntryGoesToLoopback)
 {
-    panel->OnTimer(kIdentityPassTimer);
+    engine->OnTimer(kIdentityPassTimer);
     EXPECT_EQ(CommandsSent(TakeSent()),
               (std::vector<std::pair<DWORD, DWORD>>{{inet_addr("127.0.0.1"), 0x01}}));
 }
@@ -105,9 +105,9 @@ TEST_F(EngineTimersTest, AloneOnTheNetworkTheEntryGoesToLoopback)
 TEST_F(EngineTimersTest, AutomaticRefreshIsRaisedToTenMinutes)
 {
     settings.AutoRefreshTime = 3;
-    panel->OnInitDialog();
+    engine->StartTimers();
     EXPECT_EQ(settings.AutoRefreshTime, 10);
-    EXPECT_EQ(panel->m_bPresenceNotice, 0);
+    EXPECT_EQ(engine->m_bPresenceNotice, 0);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "net/engine_panel_fixture.h"
+#include "support/engine_fixture.h"
 
 #include <cctype>
 #include <functional>
@@ -19,11 +19,11 @@ struct FilterCase {
     int listedAfter;  // buddies in the host list afterwards
 };
 
-class PacketFilterTest : public EnginePanelTest {
+class PacketFilterTest : public EngineTest {
 protected:
     void SetUp() override
     {
-        EnginePanelTest::SetUp();
+        EngineTest::SetUp();
         AddBuddyGroups();
     }
     MsgPacket Packet(DWORD command, int level, DWORD status)
@@ -116,8 +116,8 @@ TEST_P(PacketFilterTableTest, DecidesAndRecords)
     const FilterCase& test = GetParam();
     if (test.setUp) test.setUp(settings);
     const MsgPacket packet = Packet(test.command, test.level, test.senderStatus);
-    EXPECT_EQ(panel->FilterPacket(&packet), test.dropped);
-    EXPECT_EQ(panel->m_buddyList.GetCount(), test.listedAfter);
+    EXPECT_EQ(engine->FilterPacket(&packet), test.dropped);
+    EXPECT_EQ(engine->m_buddyList.GetCount(), test.listedAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PacketFilterTableTest, ::testing::ValuesIn(kFilterCases),
@@ -132,8 +132,8 @@ TEST_F(PacketFilterTest, OwnEntryPassesTheBlackListAndIsNotRecorded)
 {
     settings.AllBlackList = 1;
     MsgPacket packet = Packet(0x01, 4, 0);
-    packet.address = panel->m_pMsgManager->m_localAddress;
-    EXPECT_FALSE(panel->FilterPacket(&packet));
+    packet.address = engine->m_pMsgManager->m_localAddress;
+    EXPECT_FALSE(engine->FilterPacket(&packet));
 }
 
 TEST_F(PacketFilterTest, InvisibleUserAnswersGroupsThatSeeIt)
@@ -142,7 +142,7 @@ TEST_F(PacketFilterTest, InvisibleUserAnswersGroupsThatSeeIt)
     settings.memoGroupNames["AABBCCDDEEFF"] = "同事";
     settings.MemberGroups[1].stayVisible = 1;
     const MsgPacket packet = Packet(0x01, 4, 0);
-    EXPECT_TRUE(panel->FilterPacket(&packet));
+    EXPECT_TRUE(engine->FilterPacket(&packet));
     const auto sent = TakeSent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].first.address, inet_addr("198.18.0.2"));
@@ -153,14 +153,14 @@ TEST_F(PacketFilterTest, InvisibleUserAnswersGroupsThatSeeIt)
 TEST_F(PacketFilterTest, InvisibleSenderIsAnsweredAndTakenOffTheList)
 {
     MsgPacket packet = Packet(0x03, 4, 0);
-    EXPECT_FALSE(panel->FilterPacket(&packet));
+    EXPECT_FALSE(engine->FilterPacket(&packet));
     char mac[16] = "AABBCCDDEEFF";
-    panel->AddOrUpdateBuddy(&packet, 0x03, "nick", "", 4, 0, 0, mac, 0, 0, "2.5a");
-    ASSERT_EQ(panel->m_buddyList.GetCount(), 1);
+    engine->AddOrUpdateBuddy(&packet, 0x03, "nick", "", 4, 0, 0, mac, 0, 0, "2.5a");
+    ASSERT_EQ(engine->m_buddyList.GetCount(), 1);
 
     packet = Packet(0x01, 4, kInvisible);
-    EXPECT_TRUE(panel->FilterPacket(&packet));
-    EXPECT_EQ(panel->m_buddyList.GetCount(), 0);
+    EXPECT_TRUE(engine->FilterPacket(&packet));
+    EXPECT_EQ(engine->m_buddyList.GetCount(), 0);
     const auto sent = TakeSent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].second.command & 0xFF, 0x03u);
@@ -172,7 +172,7 @@ TEST_F(PacketFilterTest, GroupWithOpenSharesGetsTheListingWithoutPassword)
     settings.MemberGroups[1].shareWithoutPassword = 1;
     std::snprintf(settings.FileSharePwd, sizeof settings.FileSharePwd, "secret");
     const MsgPacket packet = Packet(0x90, 4, 0);
-    EXPECT_TRUE(panel->FilterPacket(&packet));
+    EXPECT_TRUE(engine->FilterPacket(&packet));
     const auto sent = TakeSent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].second.command, 0x91u);

@@ -1,6 +1,6 @@
-#include "engine_panel_fixture.h"
 #include "net/host_list_text.h"
 #include "platform/clock.h"
+#include "support/engine_fixture.h"
 
 #include <algorithm>
 
@@ -30,13 +30,13 @@ void ExpectSent(const std::vector<std::pair<SentDatagram, MsgPacket>>& sent,
 
 }  // namespace
 
-TEST_F(EnginePanelTest, EntryBroadcastReachesEveryListAndRepeatsForPlainClients)
+TEST_F(EngineTest, EntryBroadcastReachesEveryListAndRepeatsForPlainClients)
 {
-    const std::string me = panel->GetOwnNickname();  // the nickname that entries carry
+    const std::string me = engine->GetOwnNickname();  // the nickname that entries carry
     settings.IPMsgCompatible = 0;
     settings.broadcastNodes = {{"198.18.9.9", inet_addr("198.18.9.9")}, {"unresolved", 0}};
     settings.dialUpHosts = {{inet_addr("198.18.7.7"), htons(2500)}};
-    panel->BroadcastCommand(0x01);
+    engine->BroadcastCommand(0x01);
     const auto sent = TakeSent();
     ExpectSent(sent, {{"198.18.9.9", 0x00, ""},
                       {"255.255.255.255", 0x00, ""},
@@ -57,17 +57,17 @@ TEST_F(EnginePanelTest, EntryBroadcastReachesEveryListAndRepeatsForPlainClients)
     settings.IPMsgCompatible = 1;
     settings.broadcastNodes.clear();
     settings.dialUpHosts.clear();
-    panel->BroadcastCommand(0x01);
+    engine->BroadcastCommand(0x01);
     ExpectSent(TakeSent(), {{"255.255.255.255", 0x00, ""}, {"255.255.255.255", 0x01, me}});
-    panel->BroadcastCommand(0x02);
+    engine->BroadcastCommand(0x02);
     ExpectSent(TakeSent(), {{"255.255.255.255", 0x00, ""}, {"255.255.255.255", 0x02, me}});
 }
 
-TEST_F(EnginePanelTest, InvisibleEntryHidesFromPlainClientsAndTellsTheVisibleGroups)
+TEST_F(EngineTest, InvisibleEntryHidesFromPlainClientsAndTellsTheVisibleGroups)
 {
-    const std::string me = panel->GetOwnNickname();  // the nickname that entries carry
+    const std::string me = engine->GetOwnNickname();  // the nickname that entries carry
     settings.StatusValue |= 0x40;
-    panel->BroadcastCommand(0x01);
+    engine->BroadcastCommand(0x01);
     ExpectSent(TakeSent(), {{"255.255.255.255", 0x00, ""},
                             {"255.255.255.255", 0x01, me},
                             {"255.255.255.255", 0x00, ""},
@@ -79,7 +79,7 @@ TEST_F(EnginePanelTest, InvisibleEntryHidesFromPlainClientsAndTellsTheVisibleGro
     settings.groupNameIndex = {{"朋友", "1"}};
     settings.memoGroupNames = {{"AABBCCDDEE01", "朋友"}};
     settings.dialUpHosts = {{inet_addr("198.18.7.7"), htons(2500)}};
-    panel->BroadcastCommand(0x01);
+    engine->BroadcastCommand(0x01);
     const char* list = "小张@##~@研发部@##~@AABBCCDDEE01#";
     ExpectSent(TakeSent(), {{"255.255.255.255", 0x00, ""},
                             {"255.255.255.255", 0x01, me},
@@ -93,38 +93,38 @@ TEST_F(EnginePanelTest, InvisibleEntryHidesFromPlainClientsAndTellsTheVisibleGro
                             {"198.18.7.7", 0x75, list}});
 }
 
-TEST_F(EnginePanelTest, BroadcastEntryIsSpacedAndAsksForListsInListMode)
+TEST_F(EngineTest, BroadcastEntryIsSpacedAndAsksForListsInListMode)
 {
-    const std::string me = panel->GetOwnNickname();  // the nickname that entries carry
+    const std::string me = engine->GetOwnNickname();  // the nickname that entries carry
     ClockOverride clock(1000, 1'700'000'000);
     settings.IPMsgCompatible = 1;
     settings.LISTGETMSEC_STR = 3000;
-    panel->BroadcastEntry();
-    EXPECT_EQ(panel->m_dwLastBroadcastTime, 1'700'000'000u);
+    engine->BroadcastEntry();
+    EXPECT_EQ(engine->m_dwLastBroadcastTime, 1'700'000'000u);
     EXPECT_EQ(TakeSent().size(), 2u);
     clock.SetLocalUnixSeconds(1'700'000'002);
-    panel->BroadcastEntry();  // within 3 seconds: nothing
+    engine->BroadcastEntry();  // within 3 seconds: nothing
     EXPECT_TRUE(TakeSent().empty());
 
     clock.SetLocalUnixSeconds(1'700'000'003);
     settings.LISTGET_STR = 1;
-    panel->BroadcastEntry();
+    engine->BroadcastEntry();
     ExpectSent(TakeSent(), {{"255.255.255.255", 0x00, ""}, {"255.255.255.255", 0x18, me}});
-    EXPECT_EQ(panel->m_nListTimer, 0x104);
+    EXPECT_EQ(engine->m_nListTimer, 0x104);
 }
 
-TEST_F(EnginePanelTest, EntriesAreAnsweredTogetherWhenTheAnswerTimerFires)
+TEST_F(EngineTest, EntriesAreAnsweredTogetherWhenTheAnswerTimerFires)
 {
-    const std::string me = panel->GetOwnNickname();  // the nickname that entries carry
+    const std::string me = engine->GetOwnNickname();  // the nickname that entries carry
     MsgPacket first = PacketFrom("bob", "PC2", "198.18.0.2", 0x01, "小王", "测试部", "AABBCCDDEE02");
     MsgPacket second = PacketFrom("carol", "PC3", "198.18.0.3", 0x01, "小李", "", "AABBCCDDEE03");
-    panel->OnBrEntry(&first);
-    panel->OnBrEntry(&second);
+    engine->OnBrEntry(&first);
+    engine->OnBrEntry(&second);
     EXPECT_TRUE(TakeSent().empty());
-    EXPECT_EQ(panel->m_bAnswerTimer, 1);
-    EXPECT_EQ(panel->m_buddyList.GetCount(), 2);
+    EXPECT_EQ(engine->m_bAnswerTimer, 1);
+    EXPECT_EQ(engine->m_buddyList.GetCount(), 2);
 
-    panel->SendDelayedAnswers();
+    engine->SendDelayedAnswers();
     const auto sent = TakeSent();
     ExpectSent(sent, {{"198.18.0.2", 0x03, me}, {"198.18.0.3", 0x03, me}});
     EXPECT_STREQ(sent[0].second.data + sent[0].second.bodyLength, "研发部");
@@ -136,42 +136,42 @@ TEST_F(EnginePanelTest, EntriesAreAnsweredTogetherWhenTheAnswerTimerFires)
         taken.push_back(node);
     EXPECT_EQ(taken.size(), std::size_t(kAnswerPoolNodes));
     MsgPacket third = PacketFrom("dave", "PC4", "198.18.0.4", 0x01, "小赵", "");
-    panel->OnBrEntry(&third);
+    engine->OnBrEntry(&third);
     ExpectSent(TakeSent(), {{"198.18.0.4", 0x03, me}});
     for (AddressNode* node : taken)
         pool.Put(CNodePool::kFreeList, node);
 }
 
-TEST_F(EnginePanelTest, InformationRequestsGetTheirExactAnswers)
+TEST_F(EngineTest, InformationRequestsGetTheirExactAnswers)
 {
     MsgPacket info = PacketFrom("bob", "PC2", "198.18.0.2", 0x40, "");
-    panel->OnGetInfo(&info);
+    engine->OnGetInfo(&info);
     ExpectSent(TakeSent(), {{"198.18.0.2", 0x41, "Win32  "}});
 
     MsgPacket absence = PacketFrom("bob", "PC2", "198.18.0.2", 0x50, "");
-    panel->OnGetAbsenceInfo(&absence);
+    engine->OnGetAbsenceInfo(&absence);
     ExpectSent(TakeSent(), {{"198.18.0.2", 0x51, "无离开模式"}});
     settings.ABSENCECHECK_STR = 1;
     settings.AbsenceIndex = 0;
     std::strcpy(settings.AbsenceModes[0].text, "我正在开会");
-    panel->OnGetAbsenceInfo(&absence);
+    engine->OnGetAbsenceInfo(&absence);
     ExpectSent(TakeSent(), {{"198.18.0.2", 0x51, "我正在开会"}});
 }
 
-TEST_F(EnginePanelTest, AbsenceAnnouncementUpdatesTheSender)
+TEST_F(EngineTest, AbsenceAnnouncementUpdatesTheSender)
 {
     MsgPacket entry = PacketFrom("bob", "PC2", "198.18.0.2", 0x03, "小王", "测试部");
-    panel->OnAnsEntry(&entry);
+    engine->OnAnsEntry(&entry);
     MsgPacket absent = PacketFrom("bob", "PC2", "198.18.0.2", 0x104, "小王[开会]", "测试部");
-    panel->OnAnsEntry(&absent);
-    ASSERT_EQ(panel->m_buddyList.GetCount(), 1);
-    const BuddyRecord* bob = panel->m_buddyList.GetAt(0);
+    engine->OnAnsEntry(&absent);
+    ASSERT_EQ(engine->m_buddyList.GetCount(), 1);
+    const BuddyRecord* bob = engine->m_buddyList.GetAt(0);
     EXPECT_EQ(bob->optionBits, 0x100u);
     EXPECT_STREQ(bob->displayName, "小王[开会]");
     EXPECT_TRUE(TakeSent().empty());
 }
 
-TEST_F(EnginePanelTest, MessagePresenceSteps)
+TEST_F(EngineTest, MessagePresenceSteps)
 {
     struct Case {
         DWORD command;
@@ -194,17 +194,17 @@ TEST_F(EnginePanelTest, MessagePresenceSteps)
     settings.AutoReply = 1;
     settings.StrReply = "稍后回复";
     for (const Case& c : cases) {
-        panel->DeleteAllBuddies();
+        engine->DeleteAllBuddies();
         if (c.listed) {
             MsgPacket entry = PacketFrom("bob", "PC2", "198.18.0.2", 0x03, "小王", "");
-            panel->OnAnsEntry(&entry);
+            engine->OnAnsEntry(&entry);
         }
         settings.ABSENCECHECK_STR = c.absent;
         settings.StatusValue = c.status;
-        panel->received.clear();
+        engine->received.clear();
         MsgPacket message = PacketFrom("bob", "PC2", "198.18.0.2", c.command, "hello");
         message.packetNumber = 4711;
-        panel->OnSendMsg(&message);
+        engine->OnSendMsg(&message);
         std::vector<DWORD> answers;
         for (const auto& [datagram, packet] : TakeSent()) {
             answers.push_back(packet.command & 0xFFFF);
@@ -216,20 +216,20 @@ TEST_F(EnginePanelTest, MessagePresenceSteps)
             }
         }
         EXPECT_EQ(answers, c.answers) << std::hex << c.command;
-        EXPECT_EQ(panel->received, std::vector<DWORD>{c.command});  // the message goes on in any case
+        EXPECT_EQ(engine->received, std::vector<DWORD>{c.command});  // the message goes on in any case
     }
 }
 
-TEST_F(EnginePanelTest, HostListExchangeRoundTrip)
+TEST_F(EngineTest, HostListExchangeRoundTrip)
 {
     const char* peers[][3] = {
         {"alice", "PC1", "198.18.0.11"}, {"bob", "PC2", "198.18.0.12"}, {"carol", "PC3", "198.18.0.13"}};
     for (const auto& peer : peers) {
         MsgPacket entry = PacketFrom(peer[0], peer[1], peer[2], 0x200003, peer[0], "组");
-        panel->OnAnsEntry(&entry);
+        engine->OnAnsEntry(&entry);
     }
     MsgPacket request = PacketFrom("zed", "PCZ", "198.18.0.99", 0x12, "");
-    panel->OnGetList(&request);
+    engine->OnGetList(&request);
     auto sent = TakeSent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].first.address, inet_addr("198.18.0.99"));
@@ -243,15 +243,15 @@ TEST_F(EnginePanelTest, HostListExchangeRoundTrip)
 
     // Another host reads that answer: only while its own entry broadcast is recent.
     MsgPacket answer = ParseSent(sent[0].first, inet_addr("198.18.0.50"), htons(2425));
-    panel->DeleteAllBuddies();
-    panel->m_dwLastBroadcastTime = 0;
-    panel->OnAnsList(&answer);
-    EXPECT_EQ(panel->m_buddyList.GetCount(), 0);
-    panel->m_dwLastBroadcastTime = 12345;
-    panel->OnAnsList(&answer);
-    ASSERT_EQ(panel->m_buddyList.GetCount(), 3);
-    EXPECT_EQ(panel->m_dwLastBroadcastTime, 0u);
-    const BuddyRecord* bob = panel->m_buddyList.GetAt(1);
+    engine->DeleteAllBuddies();
+    engine->m_dwLastBroadcastTime = 0;
+    engine->OnAnsList(&answer);
+    EXPECT_EQ(engine->m_buddyList.GetCount(), 0);
+    engine->m_dwLastBroadcastTime = 12345;
+    engine->OnAnsList(&answer);
+    ASSERT_EQ(engine->m_buddyList.GetCount(), 3);
+    EXPECT_EQ(engine->m_dwLastBroadcastTime, 0u);
+    const BuddyRecord* bob = engine->m_buddyList.GetAt(1);
     EXPECT_STREQ(bob->userName, "bob");
     EXPECT_STREQ(bob->peerGroup, "组");
     EXPECT_EQ(bob->optionBits, 0x200000u);
@@ -260,37 +260,37 @@ TEST_F(EnginePanelTest, HostListExchangeRoundTrip)
     EXPECT_TRUE(TakeSent().empty());
 
     // A partial answer asks the same host for the rest.
-    panel->m_dwLastBroadcastTime = 12345;
+    engine->m_dwLastBroadcastTime = 12345;
     MsgPacket partial =
         PacketFrom("zed", "PCZ", "198.18.0.99", 0x13, "  100\a    2\ax\aPCX\a0\a198.18.0.21\a30985\ax\a\b\a");
-    panel->OnAnsList(&partial);
+    engine->OnAnsList(&partial);
     ExpectSent(TakeSent(), {{"198.18.0.99", 0x12, "99"}});
-    EXPECT_EQ(panel->m_nListTimer, 0x105);
+    EXPECT_EQ(engine->m_nListTimer, 0x105);
 }
 
-TEST_F(EnginePanelTest, ListOffersAreServedOnlyAfterTheOwnBroadcastAged)
+TEST_F(EngineTest, ListOffersAreServedOnlyAfterTheOwnBroadcastAged)
 {
     ClockOverride clock(1000, 1'700'000'000);
     settings.LISTGETMSEC_STR = 3000;
     MsgPacket offer = PacketFrom("bob", "PC2", "198.18.0.2", 0x18, "小王");
-    panel->m_dwLastBroadcastTime = 1'700'000'000 - 3;
-    panel->OnBrIsGetList(&offer);
+    engine->m_dwLastBroadcastTime = 1'700'000'000 - 3;
+    engine->OnBrIsGetList(&offer);
     EXPECT_TRUE(TakeSent().empty());
-    panel->m_dwLastBroadcastTime = 1'700'000'000 - 4;
-    panel->OnBrIsGetList(&offer);
+    engine->m_dwLastBroadcastTime = 1'700'000'000 - 4;
+    engine->OnBrIsGetList(&offer);
     ExpectSent(TakeSent(), {{"198.18.0.2", 0x11, ""}});
     settings.LISTGET_STR = 1;  // in list mode only a retried offer
-    panel->OnBrIsGetList(&offer);
+    engine->OnBrIsGetList(&offer);
     EXPECT_TRUE(TakeSent().empty());
     offer.command |= 0x4000;
-    panel->OnBrIsGetList(&offer);
+    engine->OnBrIsGetList(&offer);
     ExpectSent(TakeSent(), {{"198.18.0.2", 0x11, ""}});
 
     MsgPacket ok = PacketFrom("bob", "PC2", "198.18.0.2", 0x11, "");
-    panel->m_dwLastBroadcastTime = 0;
-    panel->OnOkGetList(&ok);
+    engine->m_dwLastBroadcastTime = 0;
+    engine->OnOkGetList(&ok);
     EXPECT_TRUE(TakeSent().empty());
-    panel->m_dwLastBroadcastTime = 5;
-    panel->OnOkGetList(&ok);
+    engine->m_dwLastBroadcastTime = 5;
+    engine->OnOkGetList(&ok);
     ExpectSent(TakeSent(), {{"198.18.0.2", 0x12, ""}});
 }

@@ -1,7 +1,6 @@
 #include "net/rsa_keys.h"
 
 #include "common/settings.h"
-#include "mainwnd/buddy_panel_dlg.h"
 #include "net/msg_manager.h"
 #include "net/public_key_blob.h"
 #include "platform/clock.h"
@@ -10,7 +9,7 @@
 #include "platform/key_containers.h"
 #include "platform/message_box.h"
 #include "support/config_home.h"
-#include "support/panel_without_engine.h"
+#include "support/engine_without_windows.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +50,7 @@ Bytes FileBytes(const std::string& path)
 struct MessengerRun {
     CSettings settings;
     std::unique_ptr<CMsgManager> manager;
-    PanelWithoutEngine panel;
+    EngineWithoutWindows panel;
 
     explicit MessengerRun(const CSettings* previous = nullptr)
     {

@@ -1,9 +1,9 @@
-#include "engine_panel_fixture.h"
 #include "net/list_update_count.h"
 #include "net/message_cipher.h"
 #include "net/message_commands.h"
 #include "net/send_job_wnd.h"
 #include "platform/message_box.h"
+#include "support/engine_fixture.h"
 #include "support/keyed_settings.h"
 #include "support/peer_key_answer.h"
 #include "support/pump_events.h"
@@ -27,11 +27,11 @@ public:
     std::vector<CSendJobWnd*> finished;
 };
 
-class SendJobTest : public EnginePanelTest {
+class SendJobTest : public EngineTest {
 protected:
     void SetUp() override
     {
-        EnginePanelTest::SetUp();
+        EngineTest::SetUp();
         MakeKeySet("me", 512, kBaseSetCapability, &settings.baseKeys);
         MakeKeySet("me", 1024, kEnhancedSetCapability, &settings.enhancedKeys);
         owner.CreateWindowHandle();
@@ -43,9 +43,9 @@ protected:
     void TearDown() override
     {
         SetPromptScript({});
-        for (ListNode* node = panel->m_sendJobs.GetTail(); node != nullptr;
-             node = panel->m_sendJobs.GetTail())
-            panel->DeleteFinishedJob(static_cast<CSendJobWnd*>(node));
+        for (ListNode* node = engine->m_sendJobs.GetTail(); node != nullptr;
+             node = engine->m_sendJobs.GetTail())
+            engine->DeleteFinishedJob(static_cast<CSendJobWnd*>(node));
         for (BuddyRecord* buddy : buddies)
             ReleaseBuddy(buddy);
         for (KeySet* set : {&settings.baseKeys, &settings.enhancedKeys}) {
@@ -53,7 +53,7 @@ protected:
             CryptReleaseContext(set->provider, 0);
             *set = KeySet{};
         }
-        EnginePanelTest::TearDown();
+        EngineTest::TearDown();
     }
 
     BuddyRecord* Buddy(const char* name, const char* dotted, bool encrypts)
@@ -76,9 +76,9 @@ protected:
     {
         auto* job = new CSendJobWnd;
         job->CreateWindowHandle();
-        job->Prepare(manager.get(), &panel->m_buddyList, &settings, nullptr, nullptr, nullptr,
+        job->Prepare(manager.get(), &engine->m_buddyList, &settings, nullptr, nullptr, nullptr,
                      jobOwner != nullptr ? jobOwner : owner.GetSafeHwnd());
-        panel->m_sendJobs.AddHead(job);
+        engine->m_sendJobs.AddHead(job);
         for (BuddyRecord* buddy : recipients)
             job->AddRecipient(buddy);
         job->CreateRecipientStates(static_cast<int>(recipients.size()));
@@ -129,7 +129,7 @@ TEST_F(SendJobTest, OneMessageReachesEncipheringAndPlainRecipientsUntilEachConfi
     // The key answer makes the enciphered datagram go out at once; the peer can read it.
     const std::string answerBody = PeerKeyAnswer(0x21003, peerKeys.enhancedKeys);
     const MsgPacket keyAnswer = PacketFrom("甲", "PC", "198.18.0.2", kCommandAnsPubKey, answerBody.c_str());
-    panel->OnAnsPubKey(&keyAnswer);
+    engine->OnAnsPubKey(&keyAnswer);
     const auto enciphered = TakeSent();
     ASSERT_EQ(enciphered.size(), 1u);
     MsgPacket received = enciphered[0].second;
@@ -157,8 +157,8 @@ TEST_F(SendJobTest, OneMessageReachesEncipheringAndPlainRecipientsUntilEachConfi
     EXPECT_TRUE(Sent().empty());
     ASSERT_TRUE(PumpUntil([&] { return !owner.finished.empty(); }));
     EXPECT_EQ(owner.finished[0], job);
-    panel->DeleteFinishedJob(job);
-    EXPECT_TRUE(panel->m_sendJobs.IsEmpty());
+    engine->DeleteFinishedJob(job);
+    EXPECT_TRUE(engine->m_sendJobs.IsEmpty());
 }
 
 TEST_F(SendJobTest, SilentRecipientsGetFourResendsThenTheUserIsAsked)
@@ -188,12 +188,12 @@ TEST_F(SendJobTest, SilentRecipientsGetFourResendsThenTheUserIsAsked)
 TEST_F(SendJobTest, TheResendTimerRunsOnTheSettingsPeriodAndTheEngineWindowDeletesTheFinishedJob)
 {
     settings.RETRYMSEC_STR = 10;
-    CSendJobWnd* job = StartJob({Buddy("a", "198.18.0.2", false)}, "hi", panel->GetSafeHwnd());
+    CSendJobWnd* job = StartJob({Buddy("a", "198.18.0.2", false)}, "hi", engine->GetSafeHwnd());
     Sent();
     ASSERT_TRUE(PumpUntil([&] { return manager->sent.size() >= 2; }));
     const MsgPacket receipt = ReceiptFrom(buddies[0], "0");
     job->OnRecipientReceipt(&receipt, 0);
-    ASSERT_TRUE(PumpUntil([&] { return panel->m_sendJobs.IsEmpty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return engine->m_sendJobs.IsEmpty(); }));
 }
 
 TEST_F(SendJobTest, RefusalsAndCommandOptions)
@@ -222,7 +222,7 @@ TEST_F(SendJobTest, RefusalsAndCommandOptions)
     auto* plugin = new CSendJobWnd;
     plugin->CreateWindowHandle();
     plugin->Prepare(manager.get(), nullptr, &settings, nullptr, nullptr, nullptr, nullptr);
-    panel->m_sendJobs.AddHead(plugin);
+    engine->m_sendJobs.AddHead(plugin);
     plugin->AddRecipient(Buddy("p", "198.18.0.9", false));
     plugin->CreateRecipientStates(1);
     settings.SendRecvMsg = 1;
@@ -249,7 +249,7 @@ TEST_F(SendJobTest, KeyRequestsAreAnsweredWithTheKeyBothSidesCanUse)
         SCOPED_TRACE(c.request);
         settings.enhancedKeys.publicKey = c.enhancedUsable ? enhanced.publicKey : PublicKeyRecord{};
         const MsgPacket request = PacketFrom("peer", "PC", "198.18.0.7", kCommandGetPubKey, c.request);
-        panel->OnGetPubKey(&request);
+        engine->OnGetPubKey(&request);
         const auto sent = TakeSent();
         if (c.answerHead == nullptr) {
             EXPECT_TRUE(sent.empty());
@@ -274,14 +274,14 @@ TEST_F(SendJobTest, KeyAnswersThatAreMalformedOrTooLongReachNoRecipient)
     const std::string tooLong = "21003:10001-" + std::string(258, 'a');  // 1032 bits
     for (const std::string& body : {std::string("21003:10001"), std::string("21003"), tooLong}) {
         const MsgPacket answer = PacketFrom("甲", "PC", "198.18.0.2", kCommandAnsPubKey, body.c_str());
-        panel->OnAnsPubKey(&answer);
+        engine->OnAnsPubKey(&answer);
         EXPECT_TRUE(TakeSent().empty()) << body;
     }
     EXPECT_EQ(job->m_sendStates[0].state, kAwaitingKey);
     job->OnTimer(kSendJobResendTimer);
     EXPECT_EQ(Sent(), (std::vector<std::pair<int, DWORD>>{{2, kCommandGetPubKey}}));
     const MsgPacket answer = PacketFrom("甲", "PC", "198.18.0.2", kCommandAnsPubKey, good.c_str());
-    panel->OnAnsPubKey(&answer);
+    engine->OnAnsPubKey(&answer);
     EXPECT_EQ(job->m_sendStates[0].state, kReady);
 }
 

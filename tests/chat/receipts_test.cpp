@@ -1,7 +1,7 @@
 #include "chat_window_recorder.h"
-#include "engine_panel_fixture.h"
 #include "mainwnd/messenger_app.h"
 #include "net/send_job_wnd.h"
+#include "panel_engine_fixture.h"
 #include "platform/message_box.h"
 
 #include <gtest/gtest.h>
@@ -16,11 +16,11 @@ constexpr DWORD kReadMsg = 0x30;
 constexpr DWORD kAnsReadMsg = 0x32;
 constexpr DWORD kReadCheck = 0x100000;
 
-class ReceiptsTest : public EnginePanelTest {
+class ReceiptsTest : public PanelEngineTest {
 protected:
     void SetUp() override
     {
-        EnginePanelTest::SetUp();
+        PanelEngineTest::SetUp();
         settings.OPENCHECK_STR = 1;
         settings.OPenMsgTip = 1;
         settings.InfoDelayTime[3] = 6;
@@ -31,10 +31,10 @@ protected:
     void TearDown() override
     {
         SetPromptScript({});
-        while (ListNode* node = panel->m_sendJobs.GetTail())
-            panel->DeleteFinishedJob(static_cast<CSendJobWnd*>(node));
+        while (ListNode* node = engine->m_sendJobs.GetTail())
+            engine->DeleteFinishedJob(static_cast<CSendJobWnd*>(node));
         app.DeleteChatWindows();
-        EnginePanelTest::TearDown();
+        PanelEngineTest::TearDown();
     }
     MsgPacket ReadNotice(DWORD options = 0)
     {
@@ -45,16 +45,16 @@ protected:
     MsgPacket AddSender()
     {
         const MsgPacket entry = PacketFrom("li", "LIPC", "198.18.0.7", 0x03, "小李", "研发部");
-        panel->OnAnsEntry(&entry);
+        engine->OnAnsEntry(&entry);
         return entry;
     }
     // The sender's own chat window, which has sent it a plain message and waits for the receipt.
     RecordingChat* ChatAwaitingReceipt(const MsgPacket& sender)
     {
-        RecordingChat* chat = OpenRecordingChat(app, *panel, sender);
+        RecordingChat* chat = OpenRecordingChat(app, *engine, sender);
         chat->m_peers.front()->optionBits = 0;
         chat->CreateWindowHandle();
-        chat->Attach(manager.get(), &panel->m_buddyList, &settings, nullptr, nullptr, nullptr);
+        chat->Attach(manager.get(), &engine->m_buddyList, &settings, nullptr, nullptr, nullptr);
         EXPECT_TRUE(chat->SendChatMessage("hi", 0, FALSE, FALSE, FALSE));
         return chat;
     }
@@ -63,10 +63,10 @@ protected:
     {
         auto* job = new CSendJobWnd;
         job->CreateWindowHandle();
-        job->Prepare(manager.get(), &panel->m_buddyList, &settings, nullptr, nullptr, nullptr,
-                     panel->GetSafeHwnd());
-        panel->m_sendJobs.AddHead(job);
-        job->AddRecipient(panel->m_buddyList.FindByAddress(&sender));
+        job->Prepare(manager.get(), &engine->m_buddyList, &settings, nullptr, nullptr, nullptr,
+                     engine->GetSafeHwnd());
+        engine->m_sendJobs.AddHead(job);
+        job->AddRecipient(engine->m_buddyList.FindByAddress(&sender));
         job->CreateRecipientStates(1);
         job->m_nFinishedHalves = 1;
         EXPECT_TRUE(job->SendText("hi", FALSE, FALSE, FALSE, FALSE));
@@ -84,12 +84,12 @@ TEST_F(ReceiptsTest, ReadNoticeAskingForAnAnswerIsAnsweredEvenWhenNothingElseHap
 {
     settings.OPENCHECK_STR = 0;
     const MsgPacket packet = ReadNotice(kReadCheck);
-    panel->OnMessageReply(&packet);  // the sender is not even listed
+    engine->OnMessageReply(&packet);  // the sender is not even listed
     const auto sent = TakeSent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].second.command & 0xFF, kAnsReadMsg);
     EXPECT_STREQ(sent[0].second.data, "4711");
-    EXPECT_TRUE(panel->notices.empty());
+    EXPECT_TRUE(engine->notices.empty());
     EXPECT_TRUE(app.m_pendingChatLog.empty());
 }
 
@@ -97,24 +97,24 @@ TEST_F(ReceiptsTest, ReadNoticeGoesToTheOpenChatWindowOrTheLogWithANotice)
 {
     AddSender();
     const MsgPacket packet = ReadNotice();
-    panel->OnMessageReply(&packet);
+    engine->OnMessageReply(&packet);
     ASSERT_EQ(app.m_pendingChatLog.size(), 1u);  // no window: the log
     EXPECT_TRUE(app.m_pendingChatLog[0].text.starts_with("消息已打开("));
     EXPECT_STREQ(app.m_pendingChatLog[0].header.groupName, "研发部");
     EXPECT_EQ(app.m_pendingChatLog[0].header.font.color, kNoticeLineColor);
-    ASSERT_EQ(panel->notices.size(), 1u);
-    EXPECT_EQ(panel->notices[0].title, "消息打开通知");
-    EXPECT_TRUE(panel->notices[0].text.starts_with("小李(LIPC)已打开您的消息.\r\n消息打开时间:"));
-    EXPECT_EQ(panel->notices[0].lifetime, 6);
-    ASSERT_EQ(panel->pluginMessages.size(), 1u);
-    EXPECT_TRUE(panel->pluginMessages[0][2].starts_with("[系统]消息已打开("));
+    ASSERT_EQ(engine->notices.size(), 1u);
+    EXPECT_EQ(engine->notices[0].title, "消息打开通知");
+    EXPECT_TRUE(engine->notices[0].text.starts_with("小李(LIPC)已打开您的消息.\r\n消息打开时间:"));
+    EXPECT_EQ(engine->notices[0].lifetime, 6);
+    ASSERT_EQ(engine->pluginMessages.size(), 1u);
+    EXPECT_TRUE(engine->pluginMessages[0][2].starts_with("[系统]消息已打开("));
 
     settings.OPenMsgTip = 0;
-    RecordingChat* chat = OpenRecordingChat(app, *panel, packet);
-    panel->OnMessageReply(&packet);
+    RecordingChat* chat = OpenRecordingChat(app, *engine, packet);
+    engine->OnMessageReply(&packet);
     ASSERT_EQ(chat->lines.size(), 1u);
     EXPECT_TRUE(chat->lines[0].starts_with("消息已打开("));
-    EXPECT_EQ(panel->notices.size(), 1u);
+    EXPECT_EQ(engine->notices.size(), 1u);
     EXPECT_EQ(app.m_pendingChatLog.size(), 1u);
 }
 
@@ -126,16 +126,16 @@ TEST_F(ReceiptsTest, PluginsDivertReadNotices)
     } const cases[] = {{-1, 0, 0, 0}, {-2, 0, 0, 1}, {-3, 0, 1, 0}, {-4, 0, 1, 1}, {7, 1, 1, 0}};
     AddSender();
     const MsgPacket packet = ReadNotice();
-    RecordingChat* chat = OpenRecordingChat(app, *panel, packet);
+    RecordingChat* chat = OpenRecordingChat(app, *engine, packet);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.result);
-        panel->pluginResult = c.result;
+        engine->pluginResult = c.result;
         chat->lines.clear();
-        panel->notices.clear();
+        engine->notices.clear();
         app.m_pendingChatLog.clear();
-        panel->OnMessageReply(&packet);
+        engine->OnMessageReply(&packet);
         EXPECT_EQ(chat->lines.size(), c.lines);
-        EXPECT_EQ(panel->notices.size(), c.notices);
+        EXPECT_EQ(engine->notices.size(), c.notices);
         EXPECT_EQ(app.m_pendingChatLog.size(), c.logEntries);
     }
 }
@@ -153,7 +153,7 @@ TEST_F(ReceiptsTest, OneReceiptConfirmsBothTheChatWindowAndTheSendJobThatWaitFor
     DeliverFromSender(0x21, "", 901);  // an empty number confirms whatever waits
     EXPECT_TRUE(chat->AllRecipientsAcknowledged());
     EXPECT_TRUE(job->AllRecipientsAcknowledged());
-    EXPECT_TRUE(panel->notices.empty());
+    EXPECT_TRUE(engine->notices.empty());
 }
 
 TEST_F(ReceiptsTest, AbsenceAnswerIsShownOnlyWhenAwaitedAndWithinTheBoxLimit)
@@ -189,7 +189,7 @@ TEST_F(ReceiptsTest, ARepeatedReadNoticeIsAnsweredAgainButShownOnce)
     ASSERT_EQ(sent.size(), 2u);
     for (const auto& [datagram, packet] : sent)
         EXPECT_EQ(packet.command & 0xFF, kAnsReadMsg);
-    EXPECT_EQ(panel->notices.size(), 1u);
+    EXPECT_EQ(engine->notices.size(), 1u);
     EXPECT_EQ(app.m_pendingChatLog.size(), 1u);
 }
 

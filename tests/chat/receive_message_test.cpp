@@ -1,7 +1,7 @@
 #include "chat_window_recorder.h"
-#include "engine_panel_fixture.h"
 #include "mainwnd/messenger_app.h"
 #include "net/engine_timers.h"
+#include "panel_engine_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,21 +17,21 @@ constexpr DWORD kFilesAttached = 0x200000;
 constexpr DWORD kAutomatic = 0x8000000;
 constexpr char kTagged[] = "你好{/font;-12 0 0 0 700 0 0 0 134 0 16 0 32 宋体 255;}";
 
-class ReceiveMessageTest : public EnginePanelTest {
+class ReceiveMessageTest : public PanelEngineTest {
 protected:
     void SetUp() override
     {
-        EnginePanelTest::SetUp();
+        PanelEngineTest::SetUp();
         app.m_pMainWnd = nullptr;
         app.EnableChatLogWriting(FALSE);  // log entries wait in the pending list, where the tests read them
-        panel->passMessagesOn = true;
+        engine->passMessagesOn = true;
         settings.NOBEEP_STR = 1;
         std::strcpy(settings.SOUNDFILE_STR, "/sounds/msg.wav");
     }
     void TearDown() override
     {
         app.DeleteChatWindows();
-        EnginePanelTest::TearDown();
+        PanelEngineTest::TearDown();
     }
 
     MsgPacket Message(DWORD options, const char* text = kTagged, int level = 4)
@@ -44,8 +44,8 @@ protected:
     {
         const MsgPacket entry =
             PacketFrom("li", "LIPC", "198.18.0.7", 0x03, "小李", "研发部", "AABBCCDDEE07", level);
-        panel->OnAnsEntry(&entry);
-        return OpenRecordingChat(app, *panel, entry);
+        engine->OnAnsEntry(&entry);
+        return OpenRecordingChat(app, *engine, entry);
     }
 
     CMessengerApp app;
@@ -54,15 +54,15 @@ protected:
 TEST_F(ReceiveMessageTest, MessageFromAnUnknownSenderRegistersItAndReachesANewHiddenChatWindow)
 {
     const MsgPacket packet = Message(0);
-    EXPECT_EQ(panel->OnRecvMessage(&packet), 1);
+    EXPECT_EQ(engine->OnRecvMessage(&packet), 1);
 
-    BuddyRecord* buddy = panel->m_buddyList.FindByAddress(&packet);
+    BuddyRecord* buddy = engine->m_buddyList.FindByAddress(&packet);
     ASSERT_NE(buddy, nullptr);
     EXPECT_STREQ(buddy->displayName, "li");
     CChatDlg* chat = app.OpenChatWindow(buddy, 0, 3, 0, nullptr);
     ASSERT_NE(chat, nullptr);
     // Attached to the engine before it took the packet.
-    EXPECT_EQ(chat->m_pMsgManager, panel->m_pMsgManager);
+    EXPECT_EQ(chat->m_pMsgManager, engine->m_pMsgManager);
     // The window keeps the packet as it arrived, font tag included.
     EXPECT_STREQ(chat->m_recvPacket.data, kTagged);
 }
@@ -71,21 +71,21 @@ TEST_F(ReceiveMessageTest, PluginsSeeTheTextWithoutTheTagAndTheMultiRecipientMar
 {
     KnownSenderWithChat();
     const MsgPacket packet = Message(kMultiRecipient);
-    panel->OnRecvMessage(&packet);
-    ASSERT_EQ(panel->pluginMessages.size(), 1u);
-    EXPECT_EQ(panel->pluginMessages[0][0], "小李");
-    EXPECT_EQ(panel->pluginMessages[0][1], "研发部");  // the peer's own group stands for 我的好友
-    EXPECT_EQ(panel->pluginMessages[0][2], "你好(多人发送)");
-    EXPECT_EQ(panel->pluginMessages[0][3], std::string(kTagged).substr(std::strlen("你好")));
+    engine->OnRecvMessage(&packet);
+    ASSERT_EQ(engine->pluginMessages.size(), 1u);
+    EXPECT_EQ(engine->pluginMessages[0][0], "小李");
+    EXPECT_EQ(engine->pluginMessages[0][1], "研发部");  // the peer's own group stands for 我的好友
+    EXPECT_EQ(engine->pluginMessages[0][2], "你好(多人发送)");
+    EXPECT_EQ(engine->pluginMessages[0][3], std::string(kTagged).substr(std::strlen("你好")));
 
     // A plain IPMSG sender's text stays whole, tag and all.
-    panel->pluginMessages.clear();
+    engine->pluginMessages.clear();
     KnownSenderWithChat(0);
     const MsgPacket plain = Message(0, kTagged, 0);
-    panel->OnRecvMessage(&plain);
-    ASSERT_EQ(panel->pluginMessages.size(), 1u);
-    EXPECT_EQ(panel->pluginMessages[0][2], kTagged);
-    EXPECT_EQ(panel->pluginMessages[0][3], "");
+    engine->OnRecvMessage(&plain);
+    ASSERT_EQ(engine->pluginMessages.size(), 1u);
+    EXPECT_EQ(engine->pluginMessages[0][2], kTagged);
+    EXPECT_EQ(engine->pluginMessages[0][3], "");
 }
 
 TEST_F(ReceiveMessageTest, PopUpQueueAndNoticeFollowTheSettings)
@@ -115,16 +115,16 @@ TEST_F(ReceiveMessageTest, PopUpQueueAndNoticeFollowTheSettings)
         settings.FilePopup = c.filePopup;
         RecordingChat* chat = KnownSenderWithChat();
         chat->setVisible(c.visible);
-        panel->m_pendingWindows.clear();
-        panel->m_pendingKinds.clear();
-        panel->m_pendingCounts.clear();
+        engine->m_pendingWindows.clear();
+        engine->m_pendingKinds.clear();
+        engine->m_pendingCounts.clear();
 
         const MsgPacket packet = Message(c.options);
-        EXPECT_EQ(panel->OnRecvMessage(&packet), 1);
+        EXPECT_EQ(engine->OnRecvMessage(&packet), 1);
         ASSERT_EQ(chat->shown.size(), 1u);
         EXPECT_EQ(chat->shown[0].showTip, c.showTip);
         EXPECT_EQ(chat->activations, c.popsUp ? 1 : 0);
-        EXPECT_EQ(panel->m_pendingWindows.size(), c.queued ? 1u : 0u);
+        EXPECT_EQ(engine->m_pendingWindows.size(), c.queued ? 1u : 0u);
         chat->hide();
         app.DeleteChatWindows();
     }
@@ -135,13 +135,13 @@ TEST_F(ReceiveMessageTest, ASecondMessageForAQueuedWindowRaisesItsCountAndTheTra
     settings.NOPOPUPCHECK_STR = 1;
     RecordingChat* chat = KnownSenderWithChat();
     const MsgPacket packet = Message(0);
-    panel->OnRecvMessage(&packet);
-    panel->OnRecvMessage(&packet);
-    ASSERT_EQ(panel->m_pendingWindows.size(), 1u);
-    EXPECT_EQ(panel->m_pendingWindows[0], chat);
-    EXPECT_EQ(panel->m_pendingKinds[0], 0);
-    EXPECT_EQ(panel->m_pendingCounts[0], 2);
-    EXPECT_EQ(panel->m_nBlinkTimer, kUnreadBlinkTimer);
+    engine->OnRecvMessage(&packet);
+    engine->OnRecvMessage(&packet);
+    ASSERT_EQ(engine->m_pendingWindows.size(), 1u);
+    EXPECT_EQ(engine->m_pendingWindows[0], chat);
+    EXPECT_EQ(engine->m_pendingKinds[0], 0);
+    EXPECT_EQ(engine->m_pendingCounts[0], 2);
+    EXPECT_EQ(engine->m_nBlinkTimer, kUnreadBlinkTimer);
 }
 
 TEST_F(ReceiveMessageTest, SoundFollowsTheSenderGroupAndAutomaticMessagesStayQuiet)
@@ -153,22 +153,22 @@ TEST_F(ReceiveMessageTest, SoundFollowsTheSenderGroupAndAutomaticMessagesStayQui
     std::strcpy(group.soundFile, "/sounds/team.wav");
     KnownSenderWithChat();
     const MsgPacket packet = Message(0);
-    std::strcpy(panel->m_buddyList.FindByAddress(&packet)->localGroup, "同事");
+    std::strcpy(engine->m_buddyList.FindByAddress(&packet)->localGroup, "同事");
     settings.NOPOPUPCHECK_STR = 0;
     group.sound = 0;
-    panel->OnRecvMessage(&packet);
-    EXPECT_TRUE(panel->sounds.empty());
+    engine->OnRecvMessage(&packet);
+    EXPECT_TRUE(engine->sounds.empty());
     group.sound = 1;
-    panel->OnRecvMessage(&packet);
-    ASSERT_EQ(panel->sounds.size(), 1u);
-    EXPECT_EQ(panel->sounds[0], std::make_pair(1, std::string("/sounds/team.wav")));
+    engine->OnRecvMessage(&packet);
+    ASSERT_EQ(engine->sounds.size(), 1u);
+    EXPECT_EQ(engine->sounds[0], std::make_pair(1, std::string("/sounds/team.wav")));
 
     group.ownSound = 0;
     settings.NOPOPUPCHECK_STR = 1;
     const MsgPacket automatic = Message(kAutomatic);
-    EXPECT_EQ(panel->OnRecvMessage(&automatic), 0);
-    EXPECT_EQ(panel->sounds.size(), 1u);
-    EXPECT_TRUE(panel->m_pendingWindows.empty());
+    EXPECT_EQ(engine->OnRecvMessage(&automatic), 0);
+    EXPECT_EQ(engine->sounds.size(), 1u);
+    EXPECT_TRUE(engine->m_pendingWindows.empty());
 }
 
 TEST_F(ReceiveMessageTest, PluginResultsDropLogOrNoticeInsteadOfTheWindow)
@@ -194,25 +194,25 @@ TEST_F(ReceiveMessageTest, PluginResultsDropLogOrNoticeInsteadOfTheWindow)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "result " << c.result << " options " << c.options);
         RecordingChat* chat = KnownSenderWithChat();
-        panel->pluginResult = c.result;
-        panel->notices.clear();
+        engine->pluginResult = c.result;
+        engine->notices.clear();
         app.m_pendingChatLog.clear();
 
         const MsgPacket packet = Message(c.options, c.text);
-        EXPECT_EQ(panel->OnRecvMessage(&packet), c.windowShows);
+        EXPECT_EQ(engine->OnRecvMessage(&packet), c.windowShows);
         EXPECT_EQ(chat->shown.size(), static_cast<size_t>(c.windowShows));
         EXPECT_EQ(app.m_pendingChatLog.size(), c.logEntries);
-        EXPECT_EQ(panel->notices.size(), c.notices);
+        EXPECT_EQ(engine->notices.size(), c.notices);
         app.DeleteChatWindows();
     }
     app.m_pMainWnd = nullptr;
 
     // The log has the header in the blue log font and the text without its tag in the tag's font.
-    panel->pluginResult = -4;
+    engine->pluginResult = -4;
     KnownSenderWithChat();
     app.m_pendingChatLog.clear();
     const MsgPacket packet = Message(kMultiRecipient);
-    panel->OnRecvMessage(&packet);
+    engine->OnRecvMessage(&packet);
     ASSERT_EQ(app.m_pendingChatLog.size(), 2u);
     EXPECT_TRUE(app.m_pendingChatLog[0].text.starts_with("小李 "));
     EXPECT_TRUE(app.m_pendingChatLog[0].text.ends_with(" (多人发送)\n"));
@@ -226,31 +226,31 @@ TEST_F(ReceiveMessageTest, NoticeForADivertedMessageNamesTheSender)
 {
     app.m_pMainWnd = reinterpret_cast<CMainDlg*>(&app);
     settings.InfoDelayTime[7] = 9;
-    panel->pluginResult = -3;
+    engine->pluginResult = -3;
     KnownSenderWithChat();
     const MsgPacket packet = Message(kMultiRecipient);
-    panel->OnRecvMessage(&packet);
+    engine->OnRecvMessage(&packet);
     app.m_pMainWnd = nullptr;
-    ASSERT_EQ(panel->notices.size(), 1u);
-    EXPECT_EQ(panel->notices[0].title, "小李");
-    EXPECT_EQ(panel->notices[0].text, "发送人:小李(LIPC)\r\n发送内容(多人发送):你好\r\n");
-    EXPECT_EQ(panel->notices[0].icon, 4);
-    EXPECT_EQ(panel->notices[0].lifetime, 9);
+    ASSERT_EQ(engine->notices.size(), 1u);
+    EXPECT_EQ(engine->notices[0].title, "小李");
+    EXPECT_EQ(engine->notices[0].text, "发送人:小李(LIPC)\r\n发送内容(多人发送):你好\r\n");
+    EXPECT_EQ(engine->notices[0].icon, 4);
+    EXPECT_EQ(engine->notices[0].lifetime, 9);
 }
 
 TEST_F(ReceiveMessageTest, APeersDecryptionFailureAnswerAndARefusedWindowGoNowhere)
 {
     RecordingChat* chat = KnownSenderWithChat();
     const MsgPacket failure = Message(kNoLog, "(自动回复)解密错误，请检查版本号是否一致!");
-    EXPECT_EQ(panel->OnRecvMessage(&failure), 0);
+    EXPECT_EQ(engine->OnRecvMessage(&failure), 0);
     EXPECT_TRUE(chat->shown.empty());
-    EXPECT_TRUE(panel->pluginMessages.empty());
+    EXPECT_TRUE(engine->pluginMessages.empty());
 
     chat->acceptMessages = FALSE;  // a spam rule blocked it
     const MsgPacket packet = Message(0);
-    EXPECT_EQ(panel->OnRecvMessage(&packet), 0);
+    EXPECT_EQ(engine->OnRecvMessage(&packet), 0);
     EXPECT_EQ(chat->shown.size(), 1u);
-    EXPECT_TRUE(panel->sounds.empty());
+    EXPECT_TRUE(engine->sounds.empty());
     EXPECT_EQ(chat->activations, 0);
 }
 

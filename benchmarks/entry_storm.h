@@ -1,0 +1,74 @@
+#pragma once
+// An entry storm for the benchmarks: the entries of a crowd of hosts, each from its own address, taken
+// in through an engine's receive path (parse, filter, dispatch, host list and whatever the engine's
+// port does with new buddies), then the delayed answers sent.
+#include "common/settings.h"
+#include "net/engine_timers.h"
+#include "net/msg_engine.h"
+#include "net/node_list.h"
+#include "platform/async_select.h"
+#include "support/recording_msg_manager.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <string>
+
+inline constexpr int kCrowd = 5000;
+
+// The settings, recording manager and pool that an engine without its own objects runs on.
+struct StormRig {
+    explicit StormRig(CMsgEngine& engine)
+    {
+        settings.ResetToDefaults();
+        settings.InitAbsenceModes();
+        engine.m_pSettings = &settings;
+        engine.m_pMsgManager = &manager;
+        engine.m_pNodePool = &pool;
+        engine.m_nPort = 2425;
+        engine.m_buddyList.EnableIndex(kNameIndex);
+        engine.m_buddyList.EnableIndex(kAddressIndex);
+        engine.CreateWindowHandle();
+        // Every entry is taken as once the views are live after start-up.
+        engine.m_bIdentityPass = 1;
+        manager.sent.clear();
+    }
+
+    CSettings settings{0, 0};
+    RecordingMsgManager manager;
+    CNodePool pool{kAnswerPoolNodes};
+};
+
+inline std::deque<SentDatagram> CrowdEntries(int count, bool withMac)
+{
+    std::deque<SentDatagram> entries;
+    for (int i = 0; i < count; ++i) {
+        char datagram[200];
+        char mac[16];
+        std::snprintf(mac, sizeof mac, "02AA%08X", i);
+        const std::string head = withMac ? std::string("1_qzh4_3#128#") + mac + "#0#0#0#2.5a" : "1";
+        const int length =
+            std::snprintf(datagram, sizeof datagram, "%s:%d:u%d:h%d:1:nick%d", head.c_str(), i + 1, i, i, i);
+        const std::string bytes = std::string(datagram, length) + '\0' + "group" + '\0';
+        const DWORD address = htonl((198u << 24) | (19u << 16) | static_cast<DWORD>(i + 1));
+        entries.push_back({address, htons(2425), bytes});
+    }
+    return entries;
+}
+
+// Takes in the storm and prints the time and what was listed and answered.
+inline void RunEntryStorm(CMsgEngine& engine, StormRig& rig, bool withMac, const char* where)
+{
+    rig.manager.incoming = CrowdEntries(kCrowd, withMac);
+    const auto start = std::chrono::steady_clock::now();
+    while (!rig.manager.incoming.empty())
+        engine.OnUdpPacket(WSAMAKESELECTREPLY(FD_READ, 0));
+    engine.OnTimer(kEntryAnswerTimer);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::string name = std::string(withMac ? "5000 hosts, extended headers"
+                                                 : "5000 hosts, plain headers (identity by ARP)") +
+                             where;
+    std::printf("entry storm  %-60s %10.1f ms  (%.0f entries/s, %d listed, %zu answers)\n", name.c_str(),
+                seconds * 1000, kCrowd / seconds, engine.m_buddyList.GetCount(), rig.manager.sent.size());
+}

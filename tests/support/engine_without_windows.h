@@ -1,0 +1,19 @@
+#pragma once
+// An engine that opens no port and loads no settings: its creator puts the settings, the network
+// manager, the node pool and the host-list indexes in place, and the engine hands the objects back
+// unfreed when it goes. Records the creator owns must be out of the host list before then.
+#include "net/msg_engine.h"
+
+// Takes the creator's objects back from the engine before it goes.
+inline void HandBackEngineObjects(CMsgEngine& engine)
+{
+    engine.m_pSettings = nullptr;
+    engine.m_pMsgManager = nullptr;
+    engine.m_pNodePool = nullptr;
+}
+
+class EngineWithoutWindows : public CMsgEngine {
+public:
+    EngineWithoutWindows() : CMsgEngine(WithoutEngine{}) {}
+    ~EngineWithoutWindows() override { HandBackEngineObjects(*this); }
+};
