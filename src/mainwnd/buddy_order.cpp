@@ -1,6 +1,7 @@
 #include "mainwnd/buddy_order.h"
 
 #include "common/string_helpers.h"
+#include "net/message_commands.h"
 #include "platform/text_encoding.h"
 
 #include <arpa/inet.h>
@@ -10,7 +11,6 @@
 namespace {
 
 constexpr DWORD kLastOption = 0x200;
-constexpr DWORD kAwayOption = 0x100;
 
 // SORT_STR bits.
 constexpr DWORD kFinalKindMask = 0xFF;
@@ -74,8 +74,8 @@ int CompareByKey(const BuddyRecord* a, const BuddyRecord* b, int key)
         case kSortByName:
             return CompareTexts(NameOf(a), NameOf(b));
         case kSortByAway:
-            return Sign(static_cast<int>((a->optionBits & kAwayOption) != 0) -
-                        static_cast<int>((b->optionBits & kAwayOption) != 0));
+            return Sign(static_cast<int>((a->optionBits & kOptionAbsence) != 0) -
+                        static_cast<int>((b->optionBits & kOptionAbsence) != 0));
         case kSortByPeerGroup:
             return CompareTexts(GroupOrStandIn(FixedFieldText(a->peerGroup)),
                                 GroupOrStandIn(FixedFieldText(b->peerGroup)));

@@ -8,6 +8,7 @@
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_tree_ctrl.h"
 #include "net/list_update_count.h"
+#include "net/message_commands.h"
 #include "net/msg_manager.h"
 
 #include <arpa/inet.h>
@@ -15,10 +16,6 @@
 #include <vector>
 
 namespace {
-
-constexpr DWORD kGetPersonalText = 0x77;
-constexpr DWORD kGetHeadPhoto = 0x7b;
-constexpr DWORD kGetPicture = 0x7d;
 constexpr int kOnlineNoticeLifetimeIndex = 1;
 constexpr int kLastStockHeadImage = 83;
 constexpr int kLastRowField = 5;
@@ -104,9 +101,11 @@ void CBuddyPanelDlg::RequestBuddyPictures(BuddyRecord* buddy, int headPhotoFound
     if (buddy->extensionLevel == 0 || m_pMsgManager == nullptr) return;
     // No local copy of peers' pictures is kept yet: the id found is always 0.
     const int pictureFound = 0;
-    m_pMsgManager->SendNumber(buddy, kGetPersonalText, 0, 0, 0);
-    if (headPhotoFound != buddy->headPictureLength) m_pMsgManager->SendNumber(buddy, kGetHeadPhoto, 0, 0, 0);
-    if (pictureFound != buddy->personalPictureLength) m_pMsgManager->SendNumber(buddy, kGetPicture, 0, 0, 0);
+    m_pMsgManager->SendNumber(buddy, kCommandGetPersonalText, 0, 0, 0);
+    if (headPhotoFound != buddy->headPictureLength)
+        m_pMsgManager->SendNumber(buddy, kCommandGetHeadPicture, 0, 0, 0);
+    if (pictureFound != buddy->personalPictureLength)
+        m_pMsgManager->SendNumber(buddy, kCommandGetPersonalPicture, 0, 0, 0);
 }
 
 void CBuddyPanelDlg::OfferOnlineNotice(BuddyRecord* buddy, BOOL announce)

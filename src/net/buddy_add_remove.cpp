@@ -16,9 +16,7 @@
 namespace {
 
 // A change of absence, file attachment or encryption re-shows the buddy.
-constexpr DWORD kReshowOptions = 0x100 | 0x200000 | 0x400000;
-constexpr DWORD kGetHeadPicture = 0x7b;
-constexpr DWORD kGetPersonalPicture = 0x7d;
+constexpr DWORD kReshowOptions = kOptionAbsence | IPMSG_FILEATTACHOPT | kOptionEncrypted;
 
 std::string AddressKey(DWORD address)
 {
@@ -168,7 +166,7 @@ void CMsgEngine::LightUpdateBuddy(BuddyRecord* buddy, DWORD command, int headIco
     // A changed picture is asked for; the record takes its length when the picture has arrived.
     if (headPictureLength != 0) {
         if (headPictureLength != buddy->headPictureLength && m_pMsgManager != nullptr)
-            m_pMsgManager->SendNumber(buddy, kGetHeadPicture, 0, 0, 0);
+            m_pMsgManager->SendNumber(buddy, kCommandGetHeadPicture, 0, 0, 0);
     } else {
         if (buddy->headIcon >= kFirstCustomHeadIcon) buddy->headIcon = buddy->announcedHeadIcon;
         if (buddy->headPictureLength != 0) {
@@ -178,7 +176,7 @@ void CMsgEngine::LightUpdateBuddy(BuddyRecord* buddy, DWORD command, int headIco
     }
     if (personalPictureLength != 0) {
         if (personalPictureLength != buddy->personalPictureLength && m_pMsgManager != nullptr)
-            m_pMsgManager->SendNumber(buddy, kGetPersonalPicture, 0, 0, 0);
+            m_pMsgManager->SendNumber(buddy, kCommandGetPersonalPicture, 0, 0, 0);
     } else if (buddy->personalPictureLength != 0) {
         buddy->personalPictureLength = 0;
     }

@@ -1,61 +1,106 @@
 #include "common/settings.h"
+#include "net/message_commands.h"
 #include "net/msg_engine.h"
 #include "net/msg_manager.h"
 #include "net/packet_texts.h"
 #include "platform/async_select.h"
 
+#include <array>
 #include <cstring>
 #include <memory>
 
 namespace {
 
-// Whether a command number is one of the program's own (gated at extension level 0).
-BOOL IsOwnCommand(DWORD number)
+using Handler = void (*)(CMsgEngine& engine, const MsgPacket& packet);
+
+// One row of the dispatch table: the commands first to last, their handler (null: none), whether the
+// packet is recorded in the ring of recent packets afterwards, whether a sender missing from the host
+// list is added first without an arrival notice (it may be invisible to the local user), and whether
+// the command is one of the program's own, taken only from peers with the extended header.
+struct CommandRow {
+    DWORD first;
+    DWORD last;
+    Handler handle;
+    bool recorded;
+    bool silentAdd;
+    bool extendedOnly;
+};
+
+// Group packets come back to their sender by multicast; its own are not for it.
+bool FromSelf(const CMsgEngine& engine, const MsgPacket& packet)
 {
-    return number == 0x23 || (number >= 0x77 && number <= 0x7e) || (number >= 0x90 && number <= 0x99) ||
-           (number >= 0xa0 && number <= 0xa8) || (number >= 0xb0 && number <= 0xbc) ||
-           (number >= 0xc0 && number <= 0xc1) || (number >= 0xc3 && number <= 0xcb) ||
-           (number >= 0xd1 && number <= 0xd3);
+    return std::strcmp(packet.macText, engine.m_pMsgManager->m_macText) == 0;
 }
 
-// Commands recorded in the ring after their branch: the listed ones and every number without a branch.
-BOOL IsRecordedCommand(DWORD number)
+void ReplyFolderListing(CMsgEngine& engine, const MsgPacket& packet, int withFiles)
 {
-    switch (number) {
-        case 0x20:
-        case 0x21:
-        case 0x30:
-        case 0x32:
-        case 0x40:
-        case 0x41:
-        case 0x50:
-        case 0x51:
-        case 0x61:
-        case 0x72:
-        case 0x73:
-        case 0x77:
-        case 0x78:
-            return TRUE;
-        case 0x01:
-        case 0x02:
-        case 0x03:
-        case 0x04:
-        case 0x11:
-        case 0x12:
-        case 0x13:
-        case 0x18:
-        case 0x75:
-            return FALSE;
-        default:
-            return !IsOwnCommand(number);
-    }
+    engine.Transfers().ReplyFolderListing(&packet, PacketBodyText(packet).c_str(), withFiles);
 }
 
-// Requests whose sender may be missing from the host list (the local user may be invisible to it).
-BOOL NeedsSilentAdd(DWORD number)
+// clang-format off
+constexpr CommandRow kCommandTable[] = {
+    {kCommandBrEntry, kCommandBrEntry, [](CMsgEngine& e, const MsgPacket& p) { e.OnBrEntry(&p); }, false, false, false},
+    {kCommandBrExit, kCommandBrExit, [](CMsgEngine& e, const MsgPacket& p) { e.OnBrExit(&p); }, false, false, false},
+    {kCommandAnsEntry, kCommandBrAbsence, [](CMsgEngine& e, const MsgPacket& p) { e.OnAnsEntry(&p); }, false, false, false},
+    {kCommandOkGetList, kCommandOkGetList, [](CMsgEngine& e, const MsgPacket& p) { e.OnOkGetList(&p); }, false, false, false},
+    {kCommandGetList, kCommandGetList, [](CMsgEngine& e, const MsgPacket& p) { e.OnGetList(&p); }, false, false, false},
+    {kCommandAnsList, kCommandAnsList, [](CMsgEngine& e, const MsgPacket& p) { e.OnAnsList(&p); }, false, false, false},
+    {kCommandBrIsGetList2, kCommandBrIsGetList2, [](CMsgEngine& e, const MsgPacket& p) { e.OnBrIsGetList(&p); }, false, false, false},
+    {kCommandSendMsg, kCommandSendMsg, [](CMsgEngine& e, const MsgPacket& p) { e.OnSendMsg(&p); }, true, false, false},
+    {kCommandRecvMsg, kCommandRecvMsg, [](CMsgEngine& e, const MsgPacket& p) { e.OnMessageReply(&p); }, true, false, false},
+    {kCommandGroupMessage, kCommandGroupMessage, [](CMsgEngine& e, const MsgPacket& p) { if (!FromSelf(e, p)) e.Groups().OnGroupMessage(&p); }, false, false, true},
+    {kCommandReadMessage, kCommandReadMessage, [](CMsgEngine& e, const MsgPacket& p) { e.OnMessageReply(&p); }, true, false, false},
+    {kCommandAnsReadMsg, kCommandAnsReadMsg, [](CMsgEngine& e, const MsgPacket& p) { e.OnMessageReply(&p); }, true, false, false},
+    {kCommandGetInfo, kCommandGetInfo, [](CMsgEngine& e, const MsgPacket& p) { e.OnGetInfo(&p); }, true, false, false},
+    {kCommandSendInfo, kCommandSendInfo, [](CMsgEngine& e, const MsgPacket& p) { e.OnMessageReply(&p); }, true, false, false},
+    {kCommandGetAbsenceInfo, kCommandGetAbsenceInfo, [](CMsgEngine& e, const MsgPacket& p) { e.OnGetAbsenceInfo(&p); }, true, false, false},
+    {kCommandSendAbsenceInfo, kCommandSendAbsenceInfo, [](CMsgEngine& e, const MsgPacket& p) { e.OnMessageReply(&p); }, true, false, false},
+    {kCommandReleaseFiles, kCommandReleaseFiles, [](CMsgEngine& e, const MsgPacket& p) { e.Transfers().OnReleaseFiles(&p); }, true, false, false},
+    {kCommandGetPubKey, kCommandGetPubKey, [](CMsgEngine& e, const MsgPacket& p) { e.OnGetPubKey(&p); }, true, false, false},
+    {kCommandAnsPubKey, kCommandAnsPubKey, [](CMsgEngine& e, const MsgPacket& p) { e.OnAnsPubKey(&p); }, true, false, false},
+    {kCommandVisibilityList, kCommandVisibilityList, [](CMsgEngine& e, const MsgPacket& p) { e.OnVisibilityList(&p); }, false, false, false},
+    {kCommandGetPersonalText, kCommandAnsPersonalText, [](CMsgEngine& e, const MsgPacket& p) { e.Media().OnPeerRequest(&p); }, true, false, true},
+    {kCommandTyping, kCommandGetHeadPicture, [](CMsgEngine& e, const MsgPacket& p) { e.Media().OnPeerRequest(&p); }, false, false, true},
+    {kCommandHeadPictureChunk, kCommandHeadPictureChunk, [](CMsgEngine& e, const MsgPacket& p) { e.Media().OnRecvPictureData(&p); }, false, false, true},
+    {kCommandGetPersonalPicture, kCommandGetPersonalPicture, [](CMsgEngine& e, const MsgPacket& p) { e.Media().OnPeerRequest(&p); }, false, false, true},
+    {kCommandPersonalPictureChunk, kCommandPersonalPictureChunk, [](CMsgEngine& e, const MsgPacket& p) { e.Media().OnRecvPictureData(&p); }, false, false, true},
+    {kCommandGetShareList, kCommandGetShareListWithPassword, [](CMsgEngine& e, const MsgPacket& p) { e.Transfers().OnShareCommand(&p); }, false, false, true},
+    {kCommandGetSharedFiles, kCommandGetSharedFiles, [](CMsgEngine& e, const MsgPacket& p) { e.Transfers().OnShareCommand(&p); }, false, true, true},
+    {kCommandProbePublicShares, kCommandAnsPublicShares, [](CMsgEngine& e, const MsgPacket& p) { e.Transfers().OnShareCommand(&p); }, false, false, true},
+    {kCommandGetFolderListing, kCommandGetFolderListing, [](CMsgEngine& e, const MsgPacket& p) { ReplyFolderListing(e, p, 0); }, false, false, true},
+    {kCommandGetFolderFiles, kCommandGetFolderFiles, [](CMsgEngine& e, const MsgPacket& p) { e.Transfers().OnShareCommand(&p); }, false, true, true},
+    {kCommandGetFolderListingWithFiles, kCommandGetFolderListingWithFiles, [](CMsgEngine& e, const MsgPacket& p) { ReplyFolderListing(e, p, 1); }, false, false, true},
+    {kCommandAnsFolderListing, kCommandAnsFolderListing, [](CMsgEngine& e, const MsgPacket& p) { e.Transfers().OnShareCommand(&p); }, false, false, true},
+    {kCommandVoiceRequest, kCommandVoiceNoLongerWaits, [](CMsgEngine& e, const MsgPacket& p) { e.Media().OnRemoteRequest(&p); }, false, false, true},
+    {kCommandAssistRequest, kCommandControlDelivered, [](CMsgEngine& e, const MsgPacket& p) { e.Media().OnRemoteRequest(&p); }, false, false, true},
+    {kCommandPictureChunk, kCommandPictureChunk, [](CMsgEngine& e, const MsgPacket& p) { e.Media().OnRecvPictureData(&p); }, false, false, true},
+    {kCommandPictureChunkAck, kCommandPictureChunkAck, [](CMsgEngine& e, const MsgPacket& p) { e.Media().OnRecvPictureAck(&p); }, false, false, true},
+    {kCommandGetProgram, kCommandGetGdiPlus, [](CMsgEngine& e, const MsgPacket& p) { e.Media().OnPeerRequest(&p); }, false, true, true},
+    {kCommandGroupInvite, kCommandGroupInvite, [](CMsgEngine& e, const MsgPacket& p) { e.Groups().OnGroupInvite(&p); }, false, false, true},
+    {kCommandGroupMemberJoined, kCommandGroupMemberJoined, [](CMsgEngine& e, const MsgPacket& p) { e.Groups().OnGroupMemberJoined(&p); }, false, false, true},
+    {kCommandGroupMemberRemoved, kCommandGroupMemberRemoved, [](CMsgEngine& e, const MsgPacket& p) { e.Groups().OnGroupMemberRemoved(&p); }, false, false, true},
+    {kCommandGroupMemberLeft, kCommandGroupMemberLeft, [](CMsgEngine& e, const MsgPacket& p) { e.Groups().OnGroupMemberLeft(&p); }, false, false, true},
+    {kCommandGroupInfo, kCommandGroupInfo, [](CMsgEngine& e, const MsgPacket& p) { if (!FromSelf(e, p)) e.Groups().OnGroupInfo(&p); }, false, false, true},
+    {kCommandGroupListQuery, kCommandGroupListQuery, [](CMsgEngine& e, const MsgPacket& p) { if (!FromSelf(e, p)) e.Groups().OnGroupListSync(&p, TRUE); }, false, false, true},
+    {kCommandGroupListAnswer, kCommandGroupListAnswer, [](CMsgEngine& e, const MsgPacket& p) { if (!FromSelf(e, p)) e.Groups().OnGroupListSync(&p, FALSE); }, false, false, true},
+    {kCommandShake, kCommandShake, [](CMsgEngine& e, const MsgPacket& p) { e.Media().OnPeerRequest(&p); }, false, true, true},
+    {kCommandShakeDelivered, kCommandTypingQuery, [](CMsgEngine& e, const MsgPacket& p) { e.Media().OnPeerRequest(&p); }, false, false, true},
+};
+// clang-format on
+
+// Every command number without a row is recorded in the ring and has no handler.
+constexpr std::array<CommandRow, 256> IndexCommands()
 {
-    return number == 0x93 || number == 0x97 || number == 0xc3 || number == 0xc4 || number == 0xd1;
+    std::array<CommandRow, 256> index{};
+    for (DWORD number = 0; number < index.size(); ++number)
+        index[number] = {number, number, nullptr, true, false, false};
+    for (const CommandRow& row : kCommandTable)
+        for (DWORD number = row.first; number <= row.last; ++number)
+            index[number] = row;
+    return index;
 }
+
+constexpr std::array<CommandRow, 256> kCommandIndex = IndexCommands();
 
 }  // namespace
 
@@ -69,125 +114,19 @@ void CMsgEngine::OnUdpPacket(LPARAM event)
     if (m_pSettings == nullptr) return;
     if (FilterPacket(packet.get())) return;
     DispatchPacket(packet.get());
-    if (IsRecordedCommand(packet->command & 0xFF)) RecordRecentPacket(packet.get());
+    if (kCommandIndex[packet->command & kCommandMask].recorded) RecordRecentPacket(packet.get());
 }
 
 void CMsgEngine::DispatchPacket(const MsgPacket* packet)
 {
-    const DWORD number = packet->command & 0xFF;
-    if (number == 0xc5 && m_pSettings->QunNoAdd &&
-        std::strcmp(packet->macText, m_pMsgManager->m_macText) != 0)
+    const CommandRow& row = kCommandIndex[packet->command & kCommandMask];
+    // An invitation is refused before anything else while the user takes none but from itself.
+    if ((packet->command & kCommandMask) == kCommandGroupInvite && m_pSettings->QunNoAdd &&
+        !FromSelf(*this, *packet))
         return;
-    if (IsOwnCommand(number) && packet->extensionLevel == 0) return;
-    // Group packets come back to the sender by multicast; its own are not for it.
-    const BOOL ownGroupPacket = std::strcmp(packet->macText, m_pMsgManager->m_macText) == 0;
-    if (NeedsSilentAdd(number)) AddMissingSender(packet);
-
-    switch (number) {
-        case 0x01:
-            OnBrEntry(packet);
-            break;
-        case 0x02:
-            OnBrExit(packet);
-            break;
-        case 0x03:
-        case 0x04:
-            OnAnsEntry(packet);
-            break;
-        case 0x11:
-            OnOkGetList(packet);
-            break;
-        case 0x12:
-            OnGetList(packet);
-            break;
-        case 0x13:
-            OnAnsList(packet);
-            break;
-        case 0x18:
-            OnBrIsGetList(packet);
-            break;
-        case 0x20:
-            OnSendMsg(packet);
-            break;
-        case 0x21:
-        case 0x30:
-        case 0x32:
-        case 0x41:
-        case 0x51:
-            OnMessageReply(packet);
-            break;
-        case 0x23:
-            if (!ownGroupPacket) Groups().OnGroupMessage(packet);
-            break;
-        case 0x40:
-            OnGetInfo(packet);
-            break;
-        case 0x50:
-            OnGetAbsenceInfo(packet);
-            break;
-        case 0x61:
-            Transfers().OnReleaseFiles(packet);
-            break;
-        case 0x72:
-            OnGetPubKey(packet);
-            break;
-        case 0x73:
-            OnAnsPubKey(packet);
-            break;
-        case 0x75:
-            OnVisibilityList(packet);
-            break;
-        case 0x77:
-        case 0x78:
-        case 0x79:
-        case 0x7a:
-        case 0x7b:
-        case 0x7d:
-        case 0xc3:
-        case 0xc4:
-        case 0xd1:
-        case 0xd2:
-        case 0xd3:
-            Media().OnPeerRequest(packet);
-            break;
-        case 0x7c:
-        case 0x7e:
-        case 0xc0:
-            Media().OnRecvPictureData(packet);
-            break;
-        case 0x96:
-        case 0x98:
-            Transfers().ReplyFolderListing(packet, PacketBodyText(*packet).c_str(), number == 0x98 ? 1 : 0);
-            break;
-        case 0xc1:
-            Media().OnRecvPictureAck(packet);
-            break;
-        case 0xc5:
-            Groups().OnGroupInvite(packet);
-            break;
-        case 0xc6:
-            Groups().OnGroupMemberJoined(packet);
-            break;
-        case 0xc7:
-            Groups().OnGroupMemberRemoved(packet);
-            break;
-        case 0xc8:
-            Groups().OnGroupMemberLeft(packet);
-            break;
-        case 0xc9:
-            if (!ownGroupPacket) Groups().OnGroupInfo(packet);
-            break;
-        case 0xca:
-        case 0xcb:
-            if (!ownGroupPacket) Groups().OnGroupListSync(packet, number == 0xca);
-            break;
-        default:
-            if (number >= 0x90 && number <= 0x99)
-                Transfers().OnShareCommand(packet);
-            else if ((number >= 0xa0 && number <= 0xa8) || (number >= 0xb0 && number <= 0xbc))
-                Media().OnRemoteRequest(packet);
-            break;
-    }
+    if (row.extendedOnly && packet->extensionLevel == 0) return;
+    if (row.silentAdd) AddMissingSender(packet);
+    if (row.handle != nullptr) row.handle(*this, *packet);
 }
 
 void CMsgEngine::AddMissingSender(const MsgPacket* packet)

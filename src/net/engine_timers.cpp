@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr DWORD kListQuestionWithRetry = 0x4018;
-
 BOOL IsOneShot(UINT_PTR id)
 {
     return id == kListOfferTimer || id == kListRequestTimer || id == kSecondEntryTimer ||
@@ -38,7 +36,7 @@ void CMsgEngine::OnTimer(UINT_PTR id)
                 m_dwLastBroadcastTime = GetLocalUnixTime();
                 if (SetTimer(kListRequestTimer, static_cast<UINT>(m_pSettings->LISTGETMSEC_STR)))
                     m_nListTimer = kListRequestTimer;
-                BroadcastCommand(kListQuestionWithRetry);
+                BroadcastCommand((kCommandBrIsGetList2 | kOptionRetry));
             }
             break;
         case kListRequestTimer:

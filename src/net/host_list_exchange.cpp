@@ -13,15 +13,12 @@
 
 namespace {
 
-constexpr DWORD kGetList = 0x12;
-constexpr DWORD kAnsList = 0x13;
-
 }  // namespace
 
 void CMsgEngine::OnOkGetList(const MsgPacket* packet)
 {
     if (m_dwLastBroadcastTime != 0 && m_pMsgManager != nullptr)
-        m_pMsgManager->SendTo(packet, kGetList, nullptr, nullptr, 0, 0);
+        m_pMsgManager->SendTo(packet, kCommandGetList, nullptr, nullptr, 0, 0);
 }
 
 void CMsgEngine::OnGetList(const MsgPacket* packet)
@@ -38,7 +35,7 @@ void CMsgEngine::SendHostList(const MsgPacket* packet)
 {
     if (m_pMsgManager == nullptr) return;
     const std::string text = BuildHostListText(m_buddyList, std::atoi(PacketBodyText(*packet).c_str()));
-    m_pMsgManager->SendTo(packet, kAnsList, text.c_str(), nullptr, 0, 0);
+    m_pMsgManager->SendTo(packet, kCommandAnsList, text.c_str(), nullptr, 0, 0);
 }
 
 void CMsgEngine::ReceiveHostList(const MsgPacket* packet)
@@ -63,7 +60,7 @@ void CMsgEngine::ReceiveHostList(const MsgPacket* packet)
     }
     if (m_pMsgManager == nullptr) return;
     const int rest = std::abs(answer.nextStart - answer.count + answer.linesRead);
-    m_pMsgManager->SendTo(packet, kGetList, std::to_string(rest).c_str(), nullptr, 0, 0);
+    m_pMsgManager->SendTo(packet, kCommandGetList, std::to_string(rest).c_str(), nullptr, 0, 0);
     if (m_pSettings != nullptr &&
         SetTimer(kListRequestTimer, static_cast<UINT>(m_pSettings->LISTGETMSEC_STR)) != 0)
         m_nListTimer = kListRequestTimer;

@@ -11,20 +11,6 @@
 
 namespace {
 
-constexpr DWORD kShareListRequest = 0x90;
-constexpr DWORD kShareListAnswer = 0x91;
-constexpr DWORD kPublicShareProbe = 0x94;
-constexpr DWORD kPublicShareAnswer = 0x95;
-constexpr DWORD kFolderListing = 0x96;
-constexpr DWORD kFolderListingWithFiles = 0x98;
-constexpr DWORD kVoiceRequest = 0xa0;
-constexpr DWORD kAssistRequest = 0xb0;
-constexpr DWORD kPictureChunk = 0xc0;
-constexpr DWORD kGroupInvite = 0xc5;
-constexpr DWORD kShake = 0xd1;
-
-constexpr DWORD kShowsItselfWhileInvisible = 0x4000000;
-
 // Option words of a buddy group read here.
 constexpr int kOwnAssist = 2, kAllowAssist = 3;
 constexpr int kOwnVoice = 4, kAllowVoice = 5;
@@ -129,34 +115,34 @@ BOOL CMsgEngine::ApplyGroupRules(const MsgPacket* packet, const BuddyGroupRecord
             if (fromSelf) return kDispatch;
             if (black && m_pSettings->NoShowBlackUser) return kDrop;
             if (IsInvisibleSender(packet))
-                return (packet->command & kShowsItselfWhileInvisible) ? kDispatch : kDrop;
+                return (packet->command & kOptionShowsWhileInvisible) ? kDispatch : kDrop;
             if (!locallyInvisible) return kDispatch;
             RecordSender(packet, TRUE);
             return kDrop;
-        case kShareListRequest:
+        case kCommandGetShareList:
             if (black) return kDrop;
             if (packet->extensionLevel == 0 || !group.OptionWord(kSharesWithoutPassword)) return kDispatch;
-            AnswerShareListing(packet, kShareListAnswer);
+            AnswerShareListing(packet, kCommandAnsShareList);
             return kDrop;
-        case kPublicShareProbe:
+        case kCommandProbePublicShares:
             if (black) return kDrop;
             if (packet->extensionLevel == 0 || !group.OptionWord(kSharesWithoutPassword)) return kDispatch;
             if (locallyInvisible && !staysVisible) return kDrop;
             if (TrimWhiteSpace(m_pSettings->FileShareInfo).empty()) return kDrop;
-            AnswerShareListing(packet, kPublicShareAnswer);
+            AnswerShareListing(packet, kCommandAnsPublicShares);
             return kDrop;
-        case kFolderListing:
-        case kFolderListingWithFiles:
+        case kCommandGetFolderListing:
+        case kCommandGetFolderListingWithFiles:
             return black ? kDrop : kDispatch;
-        case kAssistRequest:
+        case kCommandAssistRequest:
             return DeniedByGroup(group, kOwnAssist, kAllowAssist) ? kDrop : kDispatch;
-        case kVoiceRequest:
+        case kCommandVoiceRequest:
             return DeniedByGroup(group, kOwnVoice, kAllowVoice) ? kDrop : kDispatch;
-        case kGroupInvite:
+        case kCommandGroupInvite:
             return DeniedByGroup(group, kOwnJoinRoom, kAllowJoinRoom) ? kDrop : kDispatch;
-        case kPictureChunk:
+        case kCommandPictureChunk:
             return DeniedByGroup(group, kOwnPictures, kAllowPictures) ? kDrop : kDispatch;
-        case kShake: {
+        case kCommandShake: {
             const BOOL allowed = group.OptionWord(kOwnShake) ? group.OptionWord(kAllowShake) != 0
                                                              : m_pSettings->ScreenShake != 0;
             return allowed ? kDispatch : kDrop;
@@ -191,7 +177,7 @@ void CMsgEngine::RecordSender(const MsgPacket* packet, BOOL withVersion)
 
 void CMsgEngine::AnswerInvisibleEntry(const MsgPacket* packet, BOOL showSelf)
 {
-    const DWORD command = kCommandAnsEntry | GetOwnOptionBits() | (showSelf ? kShowsItselfWhileInvisible : 0);
+    const DWORD command = kCommandAnsEntry | GetOwnOptionBits() | (showSelf ? kOptionShowsWhileInvisible : 0);
     m_pMsgManager->SendTo(packet, command, GetOwnNickname(), m_pSettings->GROUPNAMESTR_STR, 0, 0);
 }
 

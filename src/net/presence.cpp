@@ -16,18 +16,6 @@
 
 namespace {
 
-constexpr DWORD kNoOperation = 0x00;
-constexpr DWORD kBrIsGetList2 = 0x18;
-constexpr DWORD kOkGetList = 0x11;
-constexpr DWORD kSendInfo = 0x41;
-constexpr DWORD kVisibilityList = 0x75;
-constexpr DWORD kAutoReplyMessage = 0x2020;
-
-constexpr DWORD kSendCheckOption = 0x100;
-constexpr DWORD kBroadcastOption = 0x400;
-constexpr DWORD kAutoReturnOption = 0x2000;
-constexpr DWORD kRetryOption = 0x4000;
-constexpr DWORD kNoAddListOption = 0x80000;
 constexpr DWORD kExitForPlainClients = kOptionPlainClientsOnly | kCommandBrExit;
 
 constexpr DWORD kBroadcastAddress = 0xFFFFFFFF;
@@ -45,7 +33,7 @@ void CMsgEngine::BroadcastEntry()
     if (m_pSettings->LISTGET_STR != 0) {
         if (SetTimer(kListOfferTimer, static_cast<UINT>(m_pSettings->LISTGETMSEC_STR)) != 0)
             m_nListTimer = kListOfferTimer;
-        BroadcastCommand(kBrIsGetList2);
+        BroadcastCommand(kCommandBrIsGetList2);
     } else {
         BroadcastCommand(kCommandBrEntry);
     }
@@ -59,9 +47,9 @@ void CMsgEngine::BroadcastCommand(DWORD command)
 
     for (BroadcastNode& node : settings.broadcastNodes) {
         if ((settings.RESOLVEOPT_STR & 0x1) != 0) node.address = ResolveHostAddress(node.text.c_str());
-        SendPresenceToAddr(node.address, port, kNoOperation);
+        SendPresenceToAddr(node.address, port, kCommandNoOperation);
     }
-    SendPresenceToAddr(kBroadcastAddress, port, kNoOperation);
+    SendPresenceToAddr(kBroadcastAddress, port, kCommandNoOperation);
     WaitWithMessages(static_cast<UINT>(settings.DELAYTIME_STR));
 
     const DWORD announced = command | GetOwnOptionBits();
@@ -84,13 +72,15 @@ void CMsgEngine::BroadcastCommand(DWORD command)
     if (announcing) BroadcastCommand(kExitForPlainClients);
     const std::string list = BuildVisibilityListBody(settings, m_pMsgManager->m_hostName);
     if (list.empty()) return;
-    m_pMsgManager->SendToAddr(kBroadcastAddress, port, kVisibilityList, list.c_str(), nullptr, 0, 0);
+    m_pMsgManager->SendToAddr(kBroadcastAddress, port, kCommandVisibilityList, list.c_str(), nullptr, 0, 0);
     for (const BroadcastNode& node : settings.broadcastNodes)
         if (node.address != 0)
-            m_pMsgManager->SendToAddr(node.address, port, kVisibilityList, list.c_str(), nullptr, 0, 0);
+            m_pMsgManager->SendToAddr(node.address, port, kCommandVisibilityList, list.c_str(), nullptr, 0,
+                                      0);
     for (const DialUpHost& host : settings.dialUpHosts)
         if (host.address != 0)
-            m_pMsgManager->SendToAddr(host.address, host.port, kVisibilityList, list.c_str(), nullptr, 0, 0);
+            m_pMsgManager->SendToAddr(host.address, host.port, kCommandVisibilityList, list.c_str(), nullptr,
+                                      0, 0);
 }
 
 void CMsgEngine::BroadcastExit()
@@ -103,8 +93,8 @@ void CMsgEngine::BroadcastExit()
 void CMsgEngine::SendPresenceTo(const HostId* to, DWORD command)
 {
     if (to == nullptr || m_pMsgManager == nullptr) return;
-    if (command == kNoOperation) {
-        m_pMsgManager->SendTo(to, kNoOperation, nullptr, nullptr, 0, 0);
+    if (command == kCommandNoOperation) {
+        m_pMsgManager->SendTo(to, kCommandNoOperation, nullptr, nullptr, 0, 0);
         return;
     }
     DWORD announced = command | GetOwnOptionBits();
@@ -181,14 +171,15 @@ void CMsgEngine::OnAnsEntry(const MsgPacket* packet)
 void CMsgEngine::OnSendMsg(const MsgPacket* packet)
 {
     const DWORD command = packet->command;
-    if ((command & (kBroadcastOption | kAutoReturnOption)) == 0 && m_pMsgManager != nullptr) {
-        if ((command & kSendCheckOption) != 0)
+    if ((command & (kOptionBroadcast | kOptionAutoReturn)) == 0 && m_pMsgManager != nullptr) {
+        if ((command & kOptionSendCheck) != 0)
             m_pMsgManager->SendNumber(packet, kCommandRecvMsg, packet->packetNumber, 0, 0);
         if (m_pSettings != nullptr && m_pSettings->ABSENCECHECK_STR > 0 && m_pSettings->AutoReply != 0 &&
             (command & kOptionAutomatic) == 0)
-            m_pMsgManager->SendTo(packet, kAutoReplyMessage, m_pSettings->StrReply.c_str(), nullptr, 0, 0);
+            m_pMsgManager->SendTo(packet, (kCommandSendMsg | kOptionAutoReturn),
+                                  m_pSettings->StrReply.c_str(), nullptr, 0, 0);
         const BOOL invisible = m_pSettings != nullptr && (m_pSettings->StatusValue & kStatusInvisible) != 0;
-        if ((command & kNoAddListOption) == 0 && m_buddyList.FindByAddress(packet) == nullptr && !invisible)
+        if ((command & kOptionNoAddList) == 0 && m_buddyList.FindByAddress(packet) == nullptr && !invisible)
             SendPresenceTo(packet, kCommandBrEntry);
     }
     OnRecvMessage(packet);
@@ -196,7 +187,8 @@ void CMsgEngine::OnSendMsg(const MsgPacket* packet)
 
 void CMsgEngine::OnGetInfo(const MsgPacket* packet)
 {
-    if (m_pMsgManager != nullptr) m_pMsgManager->SendTo(packet, kSendInfo, kHostInfoAnswer, nullptr, 0, 0);
+    if (m_pMsgManager != nullptr)
+        m_pMsgManager->SendTo(packet, kCommandSendInfo, kHostInfoAnswer, nullptr, 0, 0);
 }
 
 void CMsgEngine::OnGetAbsenceInfo(const MsgPacket* packet)
@@ -211,8 +203,8 @@ void CMsgEngine::OnBrIsGetList(const MsgPacket* packet)
     if (m_pSettings == nullptr || m_pMsgManager == nullptr) return;
     const DWORD now = GetLocalUnixTime();
     if (m_dwLastBroadcastTime + static_cast<DWORD>(m_pSettings->LISTGETMSEC_STR / 1000) >= now) return;
-    if (m_pSettings->LISTGET_STR != 0 && (packet->command & kRetryOption) == 0) return;
-    m_pMsgManager->SendTo(packet, kOkGetList, nullptr, nullptr, 0, 0);
+    if (m_pSettings->LISTGET_STR != 0 && (packet->command & kOptionRetry) == 0) return;
+    m_pMsgManager->SendTo(packet, kCommandOkGetList, nullptr, nullptr, 0, 0);
 }
 
 void CMsgEngine::OnVisibilityList(const MsgPacket*)

@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr DWORD kAnsReadMsg = 0x32;
-
 constexpr char kReadNoticeText[] = "消息已打开";
 constexpr char kSystemLinePrefix[] = "[系统]";
 constexpr char kOpenedNoticeTitle[] = "消息打开通知";
@@ -67,8 +65,8 @@ void CMsgEngine::OnMessageReply(const MsgPacket* packet)
     const DWORD command = packet->command & kCommandMask;
     if (command == kCommandReadMessage) {
         if ((packet->command & kOptionReadCheck) != 0 && m_pMsgManager != nullptr)
-            m_pMsgManager->SendNumber(packet, kAnsReadMsg, packet->packetNumber, 0, 0);
-    } else if (command == kAnsReadMsg) {
+            m_pMsgManager->SendNumber(packet, kCommandAnsReadMsg, packet->packetNumber, 0, 0);
+    } else if (command == kCommandAnsReadMsg) {
         const DWORD number = BodyNumber(*packet);
         Port().AnyChatWindow([&](ChatEndpoint& chat) { return chat.OnDeliveryConfirmed(packet, number); });
         return;

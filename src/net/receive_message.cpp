@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr DWORD kNoLogOption = 0x20000;
-
 constexpr char kMultiRecipientMark[] = "(多人发送)";
 // A peer's automatic answer that it could not decrypt an earlier message; never shown.
 constexpr char kDecryptFailedReply[] = "(自动回复)解密错误，请检查版本号是否一致!";
@@ -112,7 +110,7 @@ BOOL CMsgEngine::PassRecvMessageToPlugins(const MsgPacket* packet, BuddyRecord* 
         }
     }
     if (IsMultiRecipient(command)) plainText += kMultiRecipientMark;
-    if ((command & kNoLogOption) != 0 && text.starts_with(kDecryptFailedReply)) return FALSE;
+    if ((command & kOptionNoLog) != 0 && text.starts_with(kDecryptFailedReply)) return FALSE;
 
     long result = 0;
     Port().FirePluginBeforeRecvMsg(buddy->displayName, buddy->hostName, PluginGroupName(*buddy).c_str(),

@@ -3,6 +3,7 @@
 // and node pool, and whose hand-overs are recorded (support/recording_engine.h). Engine is the
 // recording engine: RecordingEngine without windows, or one over the buddy panel.
 #include "common/settings.h"
+#include "net/message_commands.h"
 #include "net/msg_manager.h"
 #include "net/node_list.h"
 #include "net/packet.h"
@@ -119,11 +120,10 @@ protected:
     // look at it.
     std::vector<std::pair<SentDatagram, MsgPacket>> TakeSent()
     {
-        constexpr DWORD kGetPersonalText = 0x77;
         std::vector<std::pair<SentDatagram, MsgPacket>> result;
         for (const SentDatagram& datagram : manager->sent) {
             MsgPacket packet = ParseSent(datagram, manager->m_localAddress, manager->m_port);
-            if ((packet.command & 0xFF) != kGetPersonalText) result.emplace_back(datagram, packet);
+            if ((packet.command & 0xFF) != kCommandGetPersonalText) result.emplace_back(datagram, packet);
         }
         manager->sent.clear();
         return result;
