@@ -33,3 +33,16 @@ QIcon LoadIconResourceSizes(UINT id)
         QPixmap::fromImage(LoadArtwork(QStringLiteral("icons/%1").arg(id & 0xFFFF), QSize(32, 32))));
     return icon;
 }
+
+QImage MaskedBitmap(const QImage& bitmap, COLORREF transparent)
+{
+    QImage image = bitmap.convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull()) return image;
+    const QRgb key = qRgb(GetRValue(transparent), GetGValue(transparent), GetBValue(transparent)) & 0xFFFFFF;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if ((line[x] & 0xFFFFFF) == key) line[x] = 0;
+    }
+    return image;
+}

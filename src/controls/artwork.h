@@ -18,3 +18,6 @@ QImage LoadBitmapResource(UINT id);
 QPixmap LoadIconResource(UINT id);
 // The icon of a resource id drawn small (16 x 16) and large (32 x 32), for windows and the tray.
 QIcon LoadIconResourceSizes(UINT id);
+
+// The bitmap with its pixels of the transparent colour made transparent; null when it cannot be made.
+QImage MaskedBitmap(const QImage& bitmap, COLORREF transparent);

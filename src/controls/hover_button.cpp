@@ -45,20 +45,6 @@ void DrawPolyline(QPainter& dc, COLORREF color, std::initializer_list<QPoint> po
     }
 }
 
-// The bitmap with its pixels of the transparent colour made transparent; null when it cannot be made.
-QImage MaskedBitmap(const QImage& bitmap, COLORREF transparent)
-{
-    QImage image = bitmap.convertToFormat(QImage::Format_ARGB32);
-    if (image.isNull()) return image;
-    const QRgb key = qRgb(GetRValue(transparent), GetGValue(transparent), GetBValue(transparent)) & 0xFFFFFF;
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            if ((line[x] & 0xFFFFFF) == key) line[x] = 0;
-    }
-    return image;
-}
-
 }  // namespace
 
 CHoverButton::CHoverButton(QWidget* parent) : QPushButton(parent)

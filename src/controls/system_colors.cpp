@@ -12,11 +12,15 @@ COLORREF GetSysColor(int index)
     switch (index) {
         case COLOR_BACKGROUND:
             return role(QPalette::Dark);
+        case COLOR_ACTIVECAPTION:
+            return role(QPalette::Highlight);
         case COLOR_MENU:
         case COLOR_BTNFACE:
             return role(QPalette::Button);
         case COLOR_WINDOW:
             return role(QPalette::Base);
+        case COLOR_WINDOWFRAME:
+            return role(QPalette::Shadow);
         case COLOR_MENUTEXT:
         case COLOR_WINDOWTEXT:
             return role(QPalette::WindowText);

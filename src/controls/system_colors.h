@@ -4,8 +4,10 @@
 #include "platform/win_types.h"
 
 constexpr int COLOR_BACKGROUND = 1;  // the desktop
+constexpr int COLOR_ACTIVECAPTION = 2;
 constexpr int COLOR_MENU = 4;
 constexpr int COLOR_WINDOW = 5;
+constexpr int COLOR_WINDOWFRAME = 6;
 constexpr int COLOR_MENUTEXT = 7;
 constexpr int COLOR_WINDOWTEXT = 8;
 constexpr int COLOR_HIGHLIGHT = 13;
