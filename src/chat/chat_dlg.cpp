@@ -13,6 +13,8 @@
 #include "platform/clock.h"
 #include "platform/message_box.h"
 
+#include <algorithm>
+
 // The chat window's own message boxes carry the program's name.
 constexpr const char* kChatBoxCaption = "Tovik";
 constexpr UINT WM_CHAT_WINDOW_CONFIRMED = WM_USER + 111;
@@ -188,4 +190,19 @@ void CChatDlg::AddNoticeLine(const std::string&, BOOL show, COLORREF)
 {
     if (GetSafeHwnd() == nullptr) return;
     if (show) ShowAndActivate(FALSE);
+}
+
+void CChatDlg::FillSendFileList(BOOL) {}
+
+int CChatDlg::QueueSendFiles(const std::vector<DroppedFile>& files)
+{
+    int appended = 0;
+    for (const DroppedFile& file : files) {
+        const bool listed = std::any_of(m_sendFiles.begin(), m_sendFiles.end(),
+                                        [&](const DroppedFile& queued) { return queued.path == file.path; });
+        if (listed) continue;
+        m_sendFiles.push_back(file);
+        ++appended;
+    }
+    return appended;
 }

@@ -2,6 +2,7 @@
 // The one-to-one chat window. So far it carries what the protocol engine needs of it: the engine links,
 // the delivery of the message being sent (with its resend timer) and the received-message slot with
 // its deciphering. The display members are hand-over points that the chat window's layout fills in.
+#include "controls/dropped_files.h"
 #include "net/chat_endpoint.h"
 #include "net/message_send_passes.h"
 #include "net/node_list.h"
@@ -73,6 +74,14 @@ public:
     void AddNoticeLine(const std::string& text, BOOL show, COLORREF colour) override;
     BOOL IsShown() const override;
     MessageSendPasses& SendPasses() override;
+    // Rebuilds the send-file panel from the list of files to send; with autoSend the settings may have
+    // them offered at once.
+    virtual void FillSendFileList(BOOL autoSend);
+
+    // Files to send: what the next message offers, each full path listed once.
+    std::vector<DroppedFile> m_sendFiles;
+    // Appends the files whose full paths are not listed yet; returns how many were appended.
+    int QueueSendFiles(const std::vector<DroppedFile>& files);
 
     // Engine links.
     CBuddyList* m_pBuddyList = nullptr;

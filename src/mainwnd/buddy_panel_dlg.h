@@ -2,6 +2,7 @@
 // The buddy panel: the widget of the buddy views (the tree or the list) and the unread queue. It is
 // also the protocol engine (CMsgEngine, whose window it is) and the windows' side of the engine's port.
 #include "common/settings_records.h"
+#include "controls/dropped_files.h"
 #include "net/msg_engine.h"
 #include "platform/win_types.h"
 
@@ -18,7 +19,7 @@ class CBuddyTreeCtrl;
 class CUserListCtrl;
 struct TreeItem;
 
-class CBuddyPanelDlg : public QWidget, public CMsgEngine, public EnginePort {
+class CBuddyPanelDlg : public QWidget, public CMsgEngine, public EnginePort, public DroppedFilesReceiver {
 public:
     explicit CBuddyPanelDlg(QWidget* parent = nullptr);
     // A panel whose engine objects its creator supplies and takes back (CMsgEngine::WithoutEngine).
@@ -77,6 +78,8 @@ public:
     CChatDlg* OpenChatWith(BuddyRecord* buddy, QWidget* parent);
     // A double click on the list opens the chat with the first selected buddy.
     void OnListDblClk();
+    // Files dropped on a buddy's row join the list of files to send in the buddy's chat window.
+    void SendDroppedFiles(BuddyRecord* buddy, const std::vector<DroppedFile>& files) override;
     // Recent contacts (src/mainwnd/recent_contacts.cpp): the online buddy of an identity text, and
     // its chat window opened shown, attached to the engine, read notices sent and out of the unread
     // queue. Commands 32776 + i open the i-th recent contact.

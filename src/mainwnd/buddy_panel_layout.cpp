@@ -1,5 +1,6 @@
 // The buddy panel's two views, the tree and the list, made from the settings, their layout, and the
-// list's double click.
+// list's double click and file drops.
+#include "chat/chat_dlg.h"
 #include "common/settings.h"
 #include "controls/user_list_ctrl.h"
 #include "mainwnd/buddy_panel_dlg.h"
@@ -23,6 +24,8 @@ void CBuddyPanelDlg::CreateViews()
         m_list = new CUserListCtrl(this);
         m_list->Init(GetSafeHwnd(), 0);
         m_list->viewport()->installEventFilter(this);
+        m_list->m_pBuddyPanel = this;
+        m_list->setAcceptDrops(true);
         if (m_pSettings != nullptr) {
             m_list->UseAppImageList(m_pSettings->LargeImage);
             m_list->SetColumns(m_pSettings->ListColStryle_STR);
@@ -90,6 +93,14 @@ void CBuddyPanelDlg::OnListDblClk()
         std::min_element(rows.begin(), rows.end(),
                          [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
     OpenChatWith(reinterpret_cast<BuddyRecord*>(m_list->GetItemData(first->row())), nullptr);
+}
+
+void CBuddyPanelDlg::SendDroppedFiles(BuddyRecord* buddy, const std::vector<DroppedFile>& files)
+{
+    CChatDlg* chat = OpenChatWith(buddy, nullptr);
+    if (chat == nullptr) return;
+    chat->QueueSendFiles(files);
+    chat->FillSendFileList(TRUE);
 }
 
 void CBuddyPanelDlg::resizeEvent(QResizeEvent* event)

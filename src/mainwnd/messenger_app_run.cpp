@@ -1,4 +1,5 @@
 // Start-up and shut-down of the messenger around the run of its main window.
+#include "controls/menu_xp.h"
 #include "mainwnd/app_settings_links.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/head_image_lists.h"
@@ -38,6 +39,11 @@ int CMessengerApp::Run(const std::string& programPath, const std::vector<std::st
     for (const std::string& argument : arguments) {
         if (IsComServerSwitch(argument)) return 0;
     }
+    // The flat menu look is in place before any window exists and goes with the last one.
+    struct MenuXPHook {
+        MenuXPHook() { CMenuXP::InstallHook(); }
+        ~MenuXPHook() { CMenuXP::UninstallHook(); }
+    } menuHook;
     ReadCommandLine(programPath, arguments);
 
     SingleInstance instance(kInstanceName);

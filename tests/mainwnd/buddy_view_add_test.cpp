@@ -13,17 +13,21 @@
 #include "net/packet.h"
 #include "support/panel_without_engine.h"
 #include "support/recording_msg_manager.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QItemSelectionModel>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QUrl>
 
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -384,5 +388,34 @@ TEST_F(BuddyViewTest, ADoubleClickOnTheListOpensTheChatWithTheFirstSelectedBuddy
     EXPECT_EQ(chat->m_pBuddyList, &panel.m_buddyList);  // the engine is attached
     EXPECT_TRUE(panel.m_pendingWindows.empty());
     EXPECT_TRUE(chat->isVisible());
+    app.DeleteChatWindows();
+}
+
+TEST_F(BuddyViewTest, FilesDroppedOnABuddysRowAreQueuedOnceInItsChat)
+{
+    settings.MembersShowMode = 0;
+    panel.SwitchViewStyle();
+    BuddyRecord* amy = Enter({.name = "Amy"});
+    const std::string folder = FreshTestFolder();
+    std::ofstream(folder + "/notes.txt") << "abc";
+    const QString path = QString::fromStdString(folder + "/notes.txt");
+    ASSERT_TRUE(panel.m_list->acceptDrops());
+    const auto drop = [&] {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path), QUrl::fromLocalFile(path)});
+        const QPoint at = panel.m_list->visualRect(panel.m_list->model()->index(0, 0)).center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(panel.m_list->viewport(), &enter);
+        QDropEvent event(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(panel.m_list->viewport(), &event);
+    };
+    drop();
+    drop();  // already queued: not again
+    ASSERT_FALSE(app.m_chatWindows.IsEmpty());
+    auto* chat = static_cast<CChatDlg*>(app.m_chatWindows.GetTail());
+    EXPECT_EQ(chat->m_peers.front(), amy);
+    ASSERT_EQ(chat->m_sendFiles.size(), 1u);
+    EXPECT_EQ(chat->m_sendFiles[0].path, folder + "/notes.txt");
+    EXPECT_EQ(chat->m_sendFiles[0].size, 3u);
     app.DeleteChatWindows();
 }
