@@ -70,6 +70,11 @@ void PaletteHostWnd::resizeEvent(QResizeEvent*)
 
 void PaletteHostWnd::mousePressEvent(QMouseEvent* event)
 {
+    // A drop-down sees presses elsewhere too: the base closes it for them.
+    if (!rect().contains(event->position().toPoint())) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
     if (event->button() != Qt::LeftButton) return;
     setFocus(Qt::MouseFocusReason);
     mouseMoveEvent(event);

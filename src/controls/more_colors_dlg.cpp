@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -28,9 +29,12 @@ QRect Dlu(int x, int y, int w, int h)
     return QRect(x * 3 / 2, y * 13 / 8, w * 3 / 2, h * 13 / 8);
 }
 
-QLabel* Label(QWidget* parent, const char* text, QRect where)
+// A label at its place, as wide as its text needs; a mnemonic in it leads to the buddy.
+QLabel* Label(QWidget* parent, const char* text, QRect where, QWidget* buddy = nullptr)
 {
     auto* label = new QLabel(GbkToQString(text), parent);
+    label->setBuddy(buddy);
+    where.setWidth(std::max(where.width(), label->sizeHint().width()));
     label->setGeometry(where);
     return label;
 }
@@ -68,18 +72,18 @@ CMoreColorsDlg::CMoreColorsDlg(QWidget* parent) : QDialog(parent)
 
     Label(this, "RGB:", Dlu(225, 17, 17, 8));
     m_rgbText = ReadOnlyEdit(this, Dlu(246, 14, 76, 14));
-    Label(this, "&Hex:", Dlu(225, 36, 17, 8));
     m_hexText = ReadOnlyEdit(this, Dlu(246, 33, 76, 14));
+    Label(this, "&Hex:", Dlu(225, 36, 17, 8), m_hexText);
     m_customButton = Button(this, "&自定义...", Dlu(246, 71, 76, 20));
     connect(m_customButton, &QPushButton::clicked, this, [this] { OnCustomColor(); });
     m_picker = new CFOImageStatic(this);
     m_picker->setText(GbkToQString("选择..."));
     m_picker->setGeometry(Dlu(246, 95, 76, 20));
     m_picker->installEventFilter(this);
-    Label(this, "&New:", Dlu(225, 148, 17, 8));
-    Label(this, "当前:", Dlu(222, 172, 20, 8));
     m_swatch = new CFOColorButton(this);
     m_swatch->setGeometry(Dlu(246, 146, 76, 36));
+    Label(this, "&New:", Dlu(225, 148, 17, 8), m_swatch);
+    Label(this, "当前:", Dlu(222, 172, 20, 8));
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);

@@ -4,9 +4,12 @@
 #include "controls/color_math.h"
 #include "controls/fo_drop_color_button.h"
 #include "controls/fo_palette_wnd.h"
+#include "controls/fo_color_messages.h"
+#include "controls/more_colors_dlg.h"
 #include "controls/screen_capture.h"
 #include "controls/win_rect.h"
 #include "message_recorder.h"
+#include "modal_answer.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +17,41 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
+#include <QProcess>
 #include <QWindow>
 
 #include <filesystem>
+#include <functional>
 
 namespace {
 
 bool Exposed(QWidget& widget)
 {
     return widget.windowHandle() != nullptr && widget.windowHandle()->isExposed();
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms = 5000)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// Real input through the X server, as a user gives it.
+void Xdotool(const QStringList& arguments)
+{
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), arguments), 0) << arguments.join(' ').toStdString();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+void ClickAt(QPoint screen)
+{
+    Xdotool({"mousemove", "--sync", QString::number(screen.x()), QString::number(screen.y()), "click", "1"});
 }
 
 TEST(ColorPickersOnScreen, HoneycombAndOpenDropDownShowTheirColours)
@@ -81,6 +110,74 @@ TEST(ColorPickersOnScreen, HoneycombAndOpenDropDownShowTheirColours)
         const QPoint centre = honeycombOrigin + ToQRect(cells[cell].GetBounds()).center();
         EXPECT_EQ(ToColorRef(shot.pixelColor(centre)), cells[cell].GetColor()) << cell;
     }
+}
+
+TEST(ColorPickersOnScreen, MouseAndKeysChooseFromTheDropDown)
+{
+    MessageRecorder window;
+    window.setGeometry(40, 40, 400, 300);
+    CFODropColorButton button(1002, &window);
+    button.setGeometry(20, 20, 80, 20);
+    button.AdjustSize();
+    button.SetColor(0xFFFFFF);
+    window.show();
+    ASSERT_TRUE(WaitFor([&] { return Exposed(window); }));
+
+    ClickAt(button.mapToGlobal(button.rect().center()));
+    ASSERT_TRUE(WaitFor([&] { return button.Popup() != nullptr && Exposed(*button.Popup()); }));
+    const CFOColorCellObj& green = button.Popup()->Palette()->Cells()[20];
+    ClickAt(button.Popup()->mapToGlobal(ToQRect(green.m_rect).center()));
+    ASSERT_TRUE(WaitFor([&] { return button.Popup() == nullptr; }));
+    EXPECT_EQ(button.GetColor(), 0x00FF00u);
+    EXPECT_EQ(window.messages, (std::vector<RecordedMessage>{{WM_FOCOLOR_CHOSEN, 0x00FF00, 1002},
+                                                             {WM_FOCOLOR_CHANGED, 0x00FF00, 1002}}));
+
+    // An arrow key previews; a click elsewhere closes the grid and keeps what it showed.
+    ClickAt(button.mapToGlobal(button.rect().center()));
+    ASSERT_TRUE(WaitFor([&] { return button.Popup() != nullptr && Exposed(*button.Popup()); }));
+    Xdotool({"key", "--clearmodifiers", "Right"});
+    ASSERT_TRUE(WaitFor([&] { return button.GetColor() == 0xFFFF00u; }));
+    ClickAt(window.mapToGlobal(QPoint(380, 280)));
+    EXPECT_TRUE(WaitFor([&] { return button.Popup() == nullptr; }));
+    EXPECT_EQ(button.GetColor(), 0xFFFF00u);
+}
+
+TEST(ColorPickersOnScreen, DraggingFromThePickerReadsTheScreen)
+{
+    QWidget red;
+    red.setWindowFlags(Qt::FramelessWindowHint);
+    red.setAutoFillBackground(true);
+    red.setPalette(QPalette(QColor(200, 10, 20)));
+    red.setGeometry(900, 600, 120, 120);
+    red.show();
+    ASSERT_TRUE(WaitFor([&] { return Exposed(red); }));
+
+    CMoreColorsDlg dialog;
+    dialog.m_crColor = 0xFFFFFF;
+    AnswerNextModal<CMoreColorsDlg>([&red](CMoreColorsDlg* shown) {
+        ASSERT_TRUE(WaitFor([&] { return Exposed(*shown); }));
+        const QPoint picker = shown->m_picker->mapToGlobal(shown->m_picker->rect().center());
+        const QPoint target = red.mapToGlobal(red.rect().center());
+        Xdotool({"mousemove", "--sync", QString::number(picker.x()), QString::number(picker.y()), "mousedown", "1"});
+        EXPECT_TRUE(WaitFor([&] { return shown->IsPicking(); }));
+        Xdotool({"mousemove", "--sync", QString::number(target.x()), QString::number(target.y())});
+        EXPECT_TRUE(WaitFor([&] { return shown->m_crColor == RGB(200, 10, 20); }));
+        Xdotool({"mouseup", "1"});
+        EXPECT_TRUE(WaitFor([&] { return !shown->IsPicking(); }));
+        EXPECT_EQ(shown->m_rgbText->text(), QStringLiteral("200,10,20"));
+        EXPECT_EQ(shown->m_hexText->text(), QStringLiteral("C80A14"));
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        const QImage shot = CaptureScreenRect(shown->frameGeometry()).toImage();
+        const std::string file = std::filesystem::current_path() / "more_colors_x11.png";
+        EXPECT_TRUE(shot.save(QString::fromStdString(file)));
+        // The swatch shows the picked colour above the starting white.
+        const QPoint swatch = shown->m_swatch->mapTo(shown, QPoint(shown->m_swatch->width() / 2, 8));
+        EXPECT_EQ(ToColorRef(shot.pixelColor(swatch + shown->geometry().topLeft() - shown->frameGeometry().topLeft())),
+                  RGB(200, 10, 20));
+        shown->accept();
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.m_crColor, RGB(200, 10, 20));
 }
 
 }  // namespace
