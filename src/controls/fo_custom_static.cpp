@@ -55,12 +55,6 @@ QSize CFOCustomStatic::GetIdealSize() const
     return {content.width() + 1 + marginX, content.height() + 1 + marginY};
 }
 
-void CFOCustomStatic::SizeToContent()
-{
-    resize(GetIdealSize());
-    update();
-}
-
 void CFOCustomStatic::DrawText(QPainter& dc, int x, int y, const QString& text) const
 {
     if (text.isEmpty()) return;

@@ -16,7 +16,6 @@ public:
     QSize GetIdealSize() const;
     // One line of text; (0, 0) for an empty text.
     QSize GetTextExtent(const QString& text) const;
-    void SizeToContent();
 
     int m_nMargin = 4;
 

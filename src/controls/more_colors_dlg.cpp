@@ -79,7 +79,9 @@ CMoreColorsDlg::CMoreColorsDlg(QWidget* parent) : QDialog(parent)
     m_picker = new CFOImageStatic(this);
     m_picker->setText(GbkToQString("选择..."));
     m_picker->setGeometry(Dlu(246, 95, 76, 20));
+    m_picker->LoadImages(kPickerImage, -1, 0xFFFFFF);
     m_picker->installEventFilter(this);
+    m_pickerCursor = QCursor(QPixmap::fromImage(LoadArtwork(QStringLiteral("cursors/338"), QSize(32, 32))), 2, 29);
     m_swatch = new CFOColorButton(this);
     m_swatch->setGeometry(Dlu(246, 146, 76, 36));
     Label(this, "&New:", Dlu(225, 148, 17, 8), m_swatch);
@@ -107,11 +109,9 @@ CMoreColorsDlg::~CMoreColorsDlg()
 
 void CMoreColorsDlg::OnInitDialog()
 {
-    m_picker->LoadImages(kPickerImage, -1, 0xFFFFFF);
     m_honeycomb.Palette()->SetCurrent(m_crColor);
     m_swatch->SetColors(m_crColor, m_crColor);
     TakeColor(m_crColor, FALSE);
-    m_pickerCursor = QCursor(QPixmap::fromImage(LoadArtwork(QStringLiteral("cursors/338"), QSize(32, 32))), 2, 29);
 }
 
 int CMoreColorsDlg::RunStandardInstead()

@@ -141,6 +141,12 @@ TEST_F(DoodleToolBarTest, HotFrameLightsOtherButtonsOnly)
     EXPECT_EQ(strip.HotButton(), 5);
     EXPECT_EQ(strip.grab().toImage().pixelColor(100, 10), QColor(255, 0, 0));
     EXPECT_STREQ(CDoodleToolBar::TipOf(16), "反撤消");
+    // The skin's colours show at the next paint: the face between the images and the two lines.
+    strip.SetColors(RGB(10, 200, 30), RGB(200, 20, 40));
+    const QImage skinned = strip.grab().toImage();
+    EXPECT_EQ(skinned.pixelColor(330, 10), QColor(10, 200, 30));
+    EXPECT_EQ(skinned.pixelColor(330, 1), QColor(200, 20, 40));
+    EXPECT_EQ(skinned.pixelColor(330, 19), QColor(200, 20, 40));
 }
 
 }  // namespace
