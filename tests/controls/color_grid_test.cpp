@@ -198,10 +198,10 @@ TEST(ColorPopupTest, HostPassesResultsOnAndHidesExceptForPreviews)
                                   0x0000FF, 200, 150));
     EXPECT_TRUE(popup.isVisible());
     popup.Palette()->OnKeyDown(Qt::Key_Right, FALSE);
-    PumpFor(30ms);
+    EXPECT_TRUE(PumpUntil([&] { return owner.messages.size() == 1; }));
     EXPECT_TRUE(popup.isVisible());
     popup.Palette()->OnKeyDown(Qt::Key_Return, FALSE);
-    PumpFor(30ms);
+    EXPECT_TRUE(PumpUntil([&] { return owner.messages.size() == 2; }));
     EXPECT_FALSE(popup.isVisible());
     EXPECT_EQ(owner.messages, (std::vector<RecordedMessage>{{WM_FOCOLOR_CHOSEN, 0x00C0FF, kFoColorPreview},
                                                             {WM_FOCOLOR_CHOSEN, 0x00C0FF, 0}}));
@@ -215,7 +215,7 @@ TEST(ColorPopupTest, ClosingTheDropDownCommitsTheHighlightedColour)
                                   0xFFFFFF, 200, 150));
     popup.Palette()->SetCurrent(0x00FF00);
     popup.close();  // what a click elsewhere does to a drop-down
-    PumpFor(30ms);
+    EXPECT_TRUE(PumpUntil([&] { return !owner.messages.empty(); }));
     EXPECT_EQ(owner.messages, (std::vector<RecordedMessage>{{WM_FOCOLOR_CHOSEN, 0x00FF00, 0}}));
 }
 

@@ -8,9 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-
-using namespace std::chrono_literals;
+#include <cstddef>
 
 namespace {
 
@@ -26,12 +24,13 @@ protected:
         button.SetColor(0xFFFFFF);
         owner.show();
     }
-    // Opens the popup and lets the messages of a key pressed in it arrive.
+    // A key pressed in the open popup; waits until the owner hears of it.
     void Key(int key)
     {
         ASSERT_NE(button.Popup(), nullptr);
+        const std::size_t before = owner.messages.size();
         button.Popup()->Palette()->OnKeyDown(key, FALSE);
-        PumpFor(30ms);
+        EXPECT_TRUE(PumpUntil([&] { return owner.messages.size() > before; }));
     }
 
     MessageRecorder owner;
