@@ -66,7 +66,7 @@ bool WriteAutostartEntry(const std::string& commandLine)
         "[Desktop Entry]\nType=Application\nName=Tovik\nExec=" + FormatExecLine(arguments) + "\n";
     text += std::string(kCommandLineKey) + "=" + FormatExecLine({commandLine}) + "\n";
     if (!CreateFolderTree(UserConfigHome() + "/autostart")) return false;
-    return WriteFileAtomically(AutostartEntryPath(), GbkToUtf8(text));
+    return WritePrivateFileAtomically(AutostartEntryPath(), GbkToUtf8(text));
 }
 
 bool ReadAutostartEntry(std::string& commandLine)

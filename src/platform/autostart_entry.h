@@ -6,7 +6,7 @@
 
 std::string AutostartEntryPath();
 
-// Writes the entry atomically; false (errno set) when it cannot be written.
+// Writes the entry atomically, readable only by the user; false (errno set) when it cannot be written.
 bool WriteAutostartEntry(const std::string& commandLine);
 // The command line of an existing entry; false when there is none or it has no Exec line.
 bool ReadAutostartEntry(std::string& commandLine);

@@ -155,5 +155,5 @@ BOOL WriteProfileString(const char* section, const char* key, const char* value)
     std::string text;
     for (const std::string& line : lines)
         text += line + "\n";
-    return CreateFolderTree(ProfileFolder()) && WriteFileAtomically(ProfilePath(), text);
+    return CreateFolderTree(ProfileFolder()) && WritePrivateFileAtomically(ProfilePath(), text);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The user's profile file (the win.ini of the program): sections of "key=value" lines in GBK, kept in
-// $XDG_CONFIG_HOME/tovik/win.ini and rewritten atomically on every change. Section and key names are
-// compared without regard to ASCII case.
+// $XDG_CONFIG_HOME/tovik/win.ini, readable only by the user, and rewritten atomically on every change.
+// Section and key names are compared without regard to ASCII case.
 #include "platform/win_types.h"
 
 // Copies the value (or defaultText, NULL meaning "", when the key is absent) into buffer, cut to

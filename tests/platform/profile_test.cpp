@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -40,6 +41,21 @@ TEST(ProfileTest, WritesReadsAndRemovesValues)
     ASSERT_TRUE(WriteProfileString("Other", nullptr, nullptr));
     EXPECT_EQ(Get("Other", "ReadCfgFromXml"), "<default>");
     EXPECT_EQ(Get("TovikConfigInfo", "xmlFileSavePath"), path);
+}
+
+TEST(ProfileTest, FileIsReadableOnlyByTheUser)
+{
+    // A file left by an earlier version with the usual mode is tightened on the next write.
+    const std::string file = UserConfigHome() + "/tovik/win.ini";
+    ASSERT_TRUE(CreateFolderTree(UserConfigHome() + "/tovik"));
+    ASSERT_TRUE(WriteFileAtomically(file, "[Old]\nk=v\n"));
+    ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+
+    ASSERT_TRUE(WriteProfileString("TovikConfigInfo", "ReadCfgFromXml", "1"));
+    struct stat info {};
+    ASSERT_EQ(stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(Get("Old", "k"), "v");
 }
 
 TEST(ProfileTest, RefusesTextThatWouldBreakTheFile)

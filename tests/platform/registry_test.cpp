@@ -284,6 +284,9 @@ TEST(RegistryTest, RunValueIsTheAutostartEntry)
         std::string text;
         ASSERT_TRUE(ReadWholeFile(UserConfigHome() + "/autostart/tovik.desktop", text));
         EXPECT_NE(text.find("\nExec=" + c.exec + "\n"), std::string::npos) << text;
+        struct stat info {};
+        ASSERT_EQ(stat(AutostartEntryPath().c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
         EXPECT_EQ(Query(run, "tovik"), c.commandLine + '\0');
     }
     EXPECT_EQ(RegDeleteValue(run, "TOVIK"), ERROR_SUCCESS);
