@@ -21,6 +21,9 @@ CSkinListCtrl::CSkinListCtrl(QWidget* parent) : QTableWidget(parent), m_header(n
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (m_extendedStyle & LVS_EX_ONECLICKACTIVATE) emit activated(index);
     });
+    connect(this, &QAbstractItemView::entered, this, [this](const QModelIndex& index) {
+        if (m_extendedStyle & LVS_EX_TRACKSELECT) selectRow(index.row());
+    });
 }
 
 void CSkinListCtrl::SetExtendedStyle(DWORD style)
@@ -29,6 +32,7 @@ void CSkinListCtrl::SetExtendedStyle(DWORD style)
     setShowGrid((style & LVS_EX_GRIDLINES) != 0);
     setSelectionBehavior((style & LVS_EX_FULLROWSELECT) ? QAbstractItemView::SelectRows
                                                         : QAbstractItemView::SelectItems);
+    setMouseTracking((style & LVS_EX_TRACKSELECT) != 0);
 }
 
 QTableWidgetItem* CSkinListCtrl::CellItem(int row, int column)
@@ -68,6 +72,21 @@ quintptr CSkinListCtrl::GetItemData(int row) const
 {
     const QTableWidgetItem* cell = item(row, 0);
     return cell == nullptr ? 0 : cell->data(kItemDataRole).value<quintptr>();
+}
+
+BOOL CSkinListCtrl::SetCheck(int row, BOOL checked)
+{
+    QTableWidgetItem* cell = (m_extendedStyle & LVS_EX_CHECKBOXES) ? CellItem(row, 0) : nullptr;
+    if (cell == nullptr) return FALSE;
+    cell->setFlags(cell->flags() | Qt::ItemIsUserCheckable);
+    cell->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    return TRUE;
+}
+
+BOOL CSkinListCtrl::GetCheck(int row) const
+{
+    const QTableWidgetItem* cell = item(row, 0);
+    return cell != nullptr && cell->checkState() == Qt::Checked;
 }
 
 void CSkinListCtrl::resizeEvent(QResizeEvent* event)

@@ -8,6 +8,8 @@ class CSkinHeaderCtrl;
 
 // Extended list styles (the list's look and click behaviour).
 constexpr DWORD LVS_EX_GRIDLINES = 0x1;
+constexpr DWORD LVS_EX_CHECKBOXES = 0x4;
+constexpr DWORD LVS_EX_TRACKSELECT = 0x8;
 constexpr DWORD LVS_EX_FULLROWSELECT = 0x20;
 constexpr DWORD LVS_EX_ONECLICKACTIVATE = 0x40;
 constexpr DWORD LVS_EX_UNDERLINEHOT = 0x800;
@@ -18,7 +20,8 @@ public:
 
     CSkinHeaderCtrl* GetHeaderCtrl() const { return m_header; }
 
-    // Grid lines and full-row selection change the look; one-click activation makes a single click
+    // Grid lines and full-row selection change the look; check boxes give each row a box in its first
+    // column; track-select selects the row under the mouse; one-click activation makes a single click
     // activate a row. The other bits are kept and given back.
     void SetExtendedStyle(DWORD style);
     DWORD GetExtendedStyle() const { return m_extendedStyle; }
@@ -30,6 +33,9 @@ public:
     // Each row carries one value of its owner's (a record pointer); 0 when none was set.
     BOOL SetItemData(int row, quintptr data);
     quintptr GetItemData(int row) const;
+    // The row's check box, with the check-box style only; FALSE for a row that does not exist.
+    BOOL SetCheck(int row, BOOL checked);
+    BOOL GetCheck(int row) const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

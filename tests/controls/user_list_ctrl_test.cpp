@@ -135,6 +135,29 @@ TEST_F(UserListTest, InitSetsTheUserListStylesAndAutoSizeFitsTheCaptions)
     EXPECT_LT(list.columnWidth(1), 100);
 }
 
+TEST_F(UserListTest, CheckBoxesOnlyWithTheirStyle)
+{
+    list.SetRow(0, 5, &texts, 0);
+    EXPECT_FALSE(list.SetCheck(0, TRUE));
+    EXPECT_FALSE(list.GetCheck(0));
+
+    list.SetExtendedStyle(LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+    EXPECT_TRUE(list.SetCheck(0, TRUE));
+    EXPECT_TRUE(list.GetCheck(0));
+    EXPECT_TRUE(list.SetCheck(0, FALSE));
+    EXPECT_FALSE(list.GetCheck(0));
+    EXPECT_FALSE(list.SetCheck(1, TRUE));  // no such row
+}
+
+TEST_F(UserListTest, TrackSelectSelectsTheRowUnderTheMouse)
+{
+    list.SetExtendedStyle(LVS_EX_TRACKSELECT | LVS_EX_FULLROWSELECT);
+    list.SetRow(0, 5, &texts, 0);
+    list.SetRow(1, 5, &texts, 0);
+    emit list.entered(list.model()->index(1, 2));
+    EXPECT_EQ(list.selectionModel()->selectedRows(), QModelIndexList{list.model()->index(1, 0)});
+}
+
 TEST_F(UserListTest, RowImagesComeFromTheChosenHeadIconList)
 {
     FakeAppLinks app;

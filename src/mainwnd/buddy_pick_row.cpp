@@ -1,0 +1,25 @@
+#include "mainwnd/buddy_pick_row.h"
+
+#include "common/ip_address_text.h"
+#include "common/string_helpers.h"
+#include "controls/user_list_columns.h"
+#include "controls/user_list_ctrl.h"
+#include "mainwnd/messenger_app.h"
+
+#include <arpa/inet.h>
+#include <string>
+
+void FillPickRows(CUserListCtrl* list, const std::vector<BuddyPickRow>& rows)
+{
+    const CMessengerApp* app = CMessengerApp::Current();
+    const int iconCount = app != nullptr ? static_cast<int>(app->m_imageListLarge.size()) : 0;
+    list->setRowCount(0);
+    for (const BuddyPickRow& row : rows) {
+        const std::vector<std::string> fields = {
+            std::string(FixedFieldText(row.name)),      std::string(FixedFieldText(row.host)),
+            std::string(FixedFieldText(row.loginName)), std::string(FixedFieldText(row.peerGroup)),
+            std::string(FixedFieldText(row.ownGroup)),  FormatIpAddress(ntohl(row.address)),
+        };
+        list->SetRow(list->GetItemCount(), kUserFieldCount - 1, &fields, row.icon < iconCount ? row.icon : 1);
+    }
+}

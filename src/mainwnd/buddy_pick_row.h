@@ -1,0 +1,26 @@
+#pragma once
+// A buddy shown as a row for picking, in the search results and in the select-users dialog. The texts
+// are copies of the record's, NUL-terminated GBK.
+#include "net/buddy_record.h"
+#include "platform/win_types.h"
+
+#include <vector>
+
+class CUserListCtrl;
+
+struct BuddyPickRow {
+    int icon = 0;                   // head-icon list index: 0 for a plain IPMSG peer, else head icon + 1
+    BuddyRecord* record = nullptr;  // not owned
+    char name[50] = {};
+    char peerGroup[50] = {};
+    char loginName[50] = {};
+    char host[50] = {};
+    char ownGroup[50] = {};  // the local user's group for the buddy
+    char identity[18] = {};
+    DWORD address = 0;  // IPv4, as stored in the record (network order)
+    BOOL ticked = FALSE;
+};
+
+// Replaces the list's rows by one row per pick row: the head icon (1 for an icon beyond the
+// application's head icons) and the texts of the six user-list fields.
+void FillPickRows(CUserListCtrl* list, const std::vector<BuddyPickRow>& rows);
