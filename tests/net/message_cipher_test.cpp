@@ -1,5 +1,6 @@
 #include "net/message_cipher.h"
 
+#include "common/hex_text.h"
 #include "net/encrypted_message_body.h"
 #include "net/packet.h"
 #include "platform/message_box.h"
@@ -126,6 +127,13 @@ TEST_F(MessageCipherTest, DamagedBodiesGiveTheErrorTextInsteadOfAText)
         return Encrypt(baseSender, stranger, "secret");
     }();
     const std::size_t cipherStart = blowfish.rfind(':') + 1;
+    // Three blocks; the top bit of the middle block's last byte flipped turns the pad count into
+    // 0x81..0x88 whatever the session key was, so the damage is always seen.
+    const std::string threeBlocks = Encrypt(sender, receiver, "sixteen byte txt");
+    std::string padBroken = threeBlocks;
+    const std::size_t middleLastByte = padBroken.size() - 16 - 2;
+    const char high = padBroken[middleLastByte];
+    padBroken[middleLastByte] = "0123456789abcdef"[HexDigitValue(high) ^ 0x8];
     struct Case {
         const char* name;
         std::string body;
@@ -135,7 +143,7 @@ TEST_F(MessageCipherTest, DamagedBodiesGiveTheErrorTextInsteadOfAText)
         {"cipher text cut by one byte", blowfish.substr(0, blowfish.size() - 2),
          "CryptDecrypt Err(80090005)"},
         {"no cipher bytes", blowfish.substr(0, cipherStart) + "zz", "CryptDecrypt Err(80090005)"},
-        {"last block changed", blowfish.substr(0, blowfish.size() - 2) + "00", "CryptDecrypt Err(80090005)"},
+        {"pad count damaged", padBroken, "CryptDecrypt Err(80090005)"},
         {"key for someone else", foreign, "CryptDecrypt Err("},
         {"empty session key", "20002:00:" + blowfish.substr(cipherStart), "CryptDecrypt Err("},
         {"RC2 key for someone else", rc2Foreign, "CryptImportKey Err("},
