@@ -3,6 +3,7 @@
 // the chat log and the settings all pass it around whole, so its layout is fixed (64 bytes).
 #include "platform/win_types.h"
 
+#include <cstddef>
 #include <cstring>
 #include <type_traits>
 
@@ -40,4 +41,14 @@ inline ChatFont DefaultChatFont()
     std::memcpy(font.lfFaceName, "宋体", sizeof("宋体"));
     font.color = 0;
     return font;
+}
+
+// Two fonts are the same when their thirteen font numbers and face names agree, and their colours
+// too when compareColour is set.
+inline BOOL IsSameChatFont(const ChatFont& a, const ChatFont& b, BOOL compareColour)
+{
+    const bool same = std::memcmp(&a, &b, offsetof(ChatFont, lfFaceName)) == 0 &&
+                      std::strncmp(a.lfFaceName, b.lfFaceName, sizeof a.lfFaceName) == 0 &&
+                      (!compareColour || a.color == b.color);
+    return same ? TRUE : FALSE;
 }

@@ -5,13 +5,13 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 namespace {
 
 constexpr std::size_t kOpeningLength = sizeof kFontTagOpening - 1;
-constexpr std::string_view kTagEnd = ";}\n";
 
 // Byte positions of the opening braces that start a character, in text order.
 template <typename Visit>
@@ -96,18 +96,32 @@ std::string_view TextBeforeFontTag(std::string_view text)
     return text.substr(0, FindFontTag(text));
 }
 
-ChatFont* ParseFontTag(ChatFont* out, std::string& text)
+std::string MakeFontTrailer(const ChatFont& font)
 {
-    *out = DefaultChatFont();
+    char numbers[160];
+    std::snprintf(numbers, sizeof numbers, "%ld %ld %ld %ld %ld %u %u %u %u %u %u %u %u ",
+                  static_cast<long>(font.lfHeight), static_cast<long>(font.lfWidth),
+                  static_cast<long>(font.lfEscapement), static_cast<long>(font.lfOrientation),
+                  static_cast<long>(font.lfWeight), font.lfItalic, font.lfUnderline, font.lfStrikeOut,
+                  font.lfCharSet, font.lfOutPrecision, font.lfClipPrecision, font.lfQuality,
+                  font.lfPitchAndFamily);
+    return std::string(kFontTagOpening) + numbers + std::string(FixedFieldText(font.lfFaceName)) + " " +
+           std::to_string(font.color) + ";}";
+}
+
+ChatFont ReadFontTrailer(std::string& text, FontTrailerForm form, const ChatFont& fallback)
+{
     std::size_t first = std::string::npos;
     ForEachBrace(text, [&](std::size_t position) {
         if (!StartsTagAt(text, position)) return true;
         first = position;
         return false;
     });
-    if (first == std::string::npos || !text.ends_with(kTagEnd)) return out;
-    ReadFontFields(text.c_str() + first + kOpeningLength, *out);
+    const bool lineFeed = form == FontTrailerForm::LineFeed;
+    if (first == std::string::npos || !text.ends_with(lineFeed ? ";}\n" : ";}")) return fallback;
+    ChatFont font = DefaultChatFont();
+    ReadFontFields(text.c_str() + first + kOpeningLength, font);
     text.erase(first);
-    text += '\n';
-    return out;
+    if (lineFeed) text += '\n';
+    return font;
 }

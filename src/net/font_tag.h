@@ -16,7 +16,15 @@ std::size_t FindFontTag(std::string_view text);
 // The text before its font tag (the whole text when it has none).
 std::string_view TextBeforeFontTag(std::string_view text);
 
-// Fills out from the font tag that ends text and removes the tag (text keeps its line feed). Without
-// a complete tag at the very end, out is the standard chat font with colour 0 and text stays as it is.
-// Numbers that cannot be read keep their defaults; a face name longer than the field is cut.
-ChatFont* ParseFontTag(ChatFont* out, std::string& text);
+// The font tag of a font, as senders append it to a chat text (without the line feed).
+std::string MakeFontTrailer(const ChatFont& font);
+
+// What a reader expects behind the tag: a one-to-one chat text ends with ";}\n" and keeps its line
+// feed after the cut; a multi-person text ends with ";}" and keeps nothing after the cut.
+enum class FontTrailerForm { LineFeed, Bare };
+
+// Takes the font tag off text, cutting at the first "{/font;", and returns its font. Without that
+// opening or without the form's ending, text stays as it is and fallback is returned. Numbers that
+// cannot be read keep the standard font's values; a face name longer than the field is cut on a
+// whole character.
+ChatFont ReadFontTrailer(std::string& text, FontTrailerForm form, const ChatFont& fallback);

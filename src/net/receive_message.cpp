@@ -170,8 +170,7 @@ void CMsgEngine::LogDivertedMessage(const BuddyRecord& buddy, const std::string&
         std::string(buddy.displayName) + " " + CurrentTimeOfDay() + (multiRecipient ? " (多人发送)" : "");
     const std::string line = "  " + ShownText(buddy, text) + "\n";
     std::string tagged = "  " + text + "\n";
-    ChatFont textFont;
-    ParseFontTag(&textFont, tagged);
+    const ChatFont textFont = ReadFontTrailer(tagged, FontTrailerForm::LineFeed, DefaultChatFont());
     ChatFont headerFont = DefaultChatFont();
     headerFont.color = kDivertedLogColour;
     Port().WriteChatLogPair(buddy, buddy.displayName, buddy.peerGroup, buddy.identity, headerFont,
