@@ -13,8 +13,6 @@ inline constexpr std::size_t kPictureTagLength = 15;
 inline constexpr int kPictureTagMatch = 81;
 // User values from here up are picture ids; below, face indexes.
 inline constexpr DWORD kFirstPictureId = 99;
-// Picture ids of the built-in animated faces: kBuiltInFaceIdBase + face index.
-inline constexpr DWORD kBuiltInFaceIdBase = 0xF000;
 
 // The code or picture tag that begins at `at` (where a "/" stands), tried against table in index
 // order: the face index, kPictureTagMatch with the tag's 15 characters in tag, or -1. tag is empty

@@ -3,14 +3,15 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
-QImage LoadArtwork(const QString& path, QSize size)
+QImage LoadArtwork(const QString& path, QSize size, const QString& element)
 {
     QSvgRenderer renderer(QStringLiteral(":/res/%1.svg").arg(path));
     if (!renderer.isValid() || size.isEmpty()) return {};
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    renderer.render(&painter);
+    if (element.isEmpty()) renderer.render(&painter);
+    else renderer.render(&painter, element, QRectF(QPointF(0, 0), size));
     return image;
 }
 

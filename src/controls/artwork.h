@@ -8,8 +8,9 @@
 #include <QSize>
 #include <QString>
 
-// res/<path>.svg rendered at `size`; a null image when there is no such file.
-QImage LoadArtwork(const QString& path, QSize size);
+// res/<path>.svg rendered at `size`, or only its element of that id filling `size`; a null image
+// when there is no such file.
+QImage LoadArtwork(const QString& path, QSize size, const QString& element = {});
 
 // The bitmap of a resource id at its drawn size: res/bitmaps/<id>.svg; null when there is none.
 QImage LoadBitmapResource(UINT id);

@@ -1,0 +1,68 @@
+#include "common/packed_dib.h"
+
+#include "common/bitmap_files.h"
+#include "platform/file_system.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t kFileHeaderSize = 14;
+constexpr std::size_t kInfoHeaderSize = 40;
+
+QImage DecodeBmp(const std::string& bytes)
+{
+    if (bytes.size() < kFileHeaderSize + kInfoHeaderSize || bytes.compare(0, 2, "BM") != 0) return QImage();
+    QImage picture;
+    picture.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()), "BMP");
+    return picture;
+}
+
+void PutLittleEndian(std::string& bytes, std::size_t at, DWORD value)
+{
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+DWORD GetLittleEndian(const BYTE* at)
+{
+    return at[0] | (at[1] << 8) | (at[2] << 16) | (static_cast<DWORD>(at[3]) << 24);
+}
+
+}  // namespace
+
+HGLOBAL BitmapToDib(const QImage& picture, int bitCount)
+{
+    const std::vector<BYTE> file = EncodeBmpFile(picture, bitCount);
+    if (file.size() <= kFileHeaderSize) return nullptr;
+    HGLOBAL dib = GlobalAllocZeroed(file.size() - kFileHeaderSize);
+    if (dib) std::memcpy(GlobalLock(dib), file.data() + kFileHeaderSize, file.size() - kFileHeaderSize);
+    GlobalUnlock(dib);
+    return dib;
+}
+
+QImage DibToBitmap(HGLOBAL dib)
+{
+    const std::size_t size = GlobalSize(dib);
+    if (size < kInfoHeaderSize) return QImage();
+    const BYTE* bits = GlobalLock(dib);
+    // The file header's pixel offset: behind the information header and its colour table.
+    const DWORD headerSize = GetLittleEndian(bits);
+    const int bitCount = bits[14] | (bits[15] << 8);
+    const DWORD usedColours = GetLittleEndian(bits + 32);
+    const DWORD colours = usedColours ? usedColours : bitCount <= 8 ? (1u << bitCount) : 0;
+    std::string file(kFileHeaderSize, '\0');
+    file[0] = 'B';
+    file[1] = 'M';
+    PutLittleEndian(file, 2, static_cast<DWORD>(kFileHeaderSize + size));
+    const std::uint64_t pixels = kFileHeaderSize + std::uint64_t(headerSize) + 4ull * colours;
+    PutLittleEndian(file, 10, pixels > size + kFileHeaderSize ? 0 : static_cast<DWORD>(pixels));
+    file.append(reinterpret_cast<const char*>(bits), size);
+    GlobalUnlock(dib);
+    return DecodeBmp(file);
+}
+
+QImage LoadBitmapFile(const std::string& path)
+{
+    std::string bytes;
+    return ReadWholeFile(path, bytes) ? DecodeBmp(bytes) : QImage();
+}

@@ -1,0 +1,48 @@
+#include "platform/file_dialog.h"
+
+#include "platform/message_window.h"
+#include "platform/text_encoding.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStringList>
+
+namespace {
+
+SaveFileScript& Script()
+{
+    static SaveFileScript script;
+    return script;
+}
+
+// "BMP files(*.bmp)|*.bmp||" names its patterns in each description: the descriptions are Qt's filter.
+QString QtFilter(const std::string& filter)
+{
+    const QStringList parts = GbkToQString(filter).split(QLatin1Char('|'));
+    QStringList descriptions;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        if (!parts[i].isEmpty()) descriptions << parts[i];
+    return descriptions.join(QStringLiteral(";;"));
+}
+
+}  // namespace
+
+void SetSaveFileScript(SaveFileScript script)
+{
+    Script() = std::move(script);
+}
+
+std::optional<std::string> ChooseSaveFile(HWND owner, const SaveFileRequest& request)
+{
+    std::optional<std::string> chosen;
+    if (Script()) {
+        chosen = Script()(request);
+    } else {
+        const QString path = QFileDialog::getSaveFileName(WidgetOfWindow(owner), QString(),
+                                                          GbkToQString(request.defaultName), QtFilter(request.filter));
+        if (!path.isEmpty()) chosen = QStringToGbk(path);
+    }
+    if (chosen && !request.defaultExtension.empty() && QFileInfo(GbkToQString(*chosen)).suffix().isEmpty())
+        *chosen += "." + request.defaultExtension;
+    return chosen;
+}

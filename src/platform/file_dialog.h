@@ -1,0 +1,23 @@
+#pragma once
+// The save-file dialog: asks the user where to save, with a default name, a default extension (added
+// when the chosen name has none) and a filter in the "description|patterns|...||" form. Tests answer
+// it with a script.
+#include "platform/win_types.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+struct SaveFileRequest {
+    std::string defaultName;  // GBK path
+    std::string defaultExtension;
+    std::string filter;
+};
+
+// The chosen path (GBK), or nothing when the user cancelled. An existing file is confirmed first.
+std::optional<std::string> ChooseSaveFile(HWND owner, const SaveFileRequest& request);
+
+// While a script is installed, no dialog shows: the script gets the request and gives the answer
+// (before the default extension is added).
+using SaveFileScript = std::function<std::optional<std::string>(const SaveFileRequest&)>;
+void SetSaveFileScript(SaveFileScript script);  // an empty function removes the script

@@ -1,0 +1,3 @@
+#pragma once
+// Hands memory that the process no longer uses back to the system, after heavy operations.
+void TrimWorkingSet();
