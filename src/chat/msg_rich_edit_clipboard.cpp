@@ -21,6 +21,8 @@
 namespace {
 
 const QString kClipFormat = QString::fromLatin1(kClipFormatName);
+// Text proper: Qt also counts a list of file names as text.
+const QString kPlainText = QStringLiteral("text/plain");
 
 std::string ToLowerAscii(std::string text)
 {
@@ -94,7 +96,7 @@ BOOL CMsgRichEdit::CanPasteAny() const
 
 bool CMsgRichEdit::canInsertFromMimeData(const QMimeData* source) const
 {
-    return source && !isReadOnly() && (source->hasFormat(kClipFormat) || source->hasText() || source->hasImage());
+    return source && !isReadOnly() && (source->hasFormat(kClipFormat) || source->hasFormat(kPlainText) || source->hasImage());
 }
 
 void CMsgRichEdit::insertFromMimeData(const QMimeData* source)
@@ -105,7 +107,7 @@ void CMsgRichEdit::insertFromMimeData(const QMimeData* source)
         PasteClipBlock(source);
         return;
     }
-    if (source->hasText()) {
+    if (source->hasFormat(kPlainText)) {
         InsertPlainText(QStringToGbk(source->text()));
         return;
     }

@@ -4,10 +4,10 @@
 #include "common/bitmap_files.h"
 #include "common/picture_files.h"
 #include "common/settings.h"
-#include "platform/file_dialog.h"
+#include "desktop/file_dialog.h"
+#include "desktop/widget_windows.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
-#include "platform/message_window.h"
 #include "platform/process_memory.h"
 #include "platform/text_encoding.h"
 

@@ -1,6 +1,6 @@
-#include "platform/file_dialog.h"
+#include "desktop/file_dialog.h"
 
-#include "platform/message_window.h"
+#include "desktop/widget_windows.h"
 #include "platform/text_encoding.h"
 
 #include <QFileDialog>
