@@ -81,7 +81,9 @@ void CMsgRichEdit::InsertTaggedText(std::string_view text, DWORD value)
             continue;
         }
         InsertPlainText(text.substr(pending, slash - pending));
-        InsertEmoticon(index, value, stillTable, TRUE);
+        // A picture tag is not filled here: its placeholder keeps the id for a later replacement.
+        if (!tag.empty()) InsertMissing(PictureTagId(tag));
+        else InsertEmoticon(index, value, stillTable, TRUE);
         slash += tag.empty() ? (stillTable ? StillFaceCodes : AnimatedFaceCodes)[index].size() : tag.size();
         pending = slash;
     }

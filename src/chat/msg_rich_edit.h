@@ -50,7 +50,8 @@ public:
     // Replaces the whole content by the text, which cannot be undone.
     void ClearAndSetText(std::string_view text);
     // Inserts GBK text at the caret with every code of either face table shown as its picture; a
-    // non-zero value becomes the user value of those pictures.
+    // non-zero value becomes the user value of those pictures. A picture tag shows as the "/<NF>"
+    // placeholder carrying its id (callers fill tags themselves).
     void InsertTaggedText(std::string_view text, DWORD value);
     void InsertEmoticon(int index, DWORD value, BOOL stillTable, BOOL useValue);
     // Picture insertions at the caret; what cannot be had shows as "/<NF>" carrying the id.

@@ -8,7 +8,6 @@
 #include "desktop/widget_windows.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
-#include "platform/process_memory.h"
 #include "platform/text_encoding.h"
 
 #include <QClipboard>
@@ -134,10 +133,7 @@ void CMsgRichEdit::OnMenuCommand(UINT id)
     case kMenuShowTyping:
         if (m_pSettings) m_pSettings->ShowInputStatus = m_pSettings->ShowInputStatus ? 0 : 1;
         break;
-    case kMenuClearAll:
-        ClearAndSetText("");
-        if (m_pSettings && m_pSettings->AutoMemMin) TrimWorkingSet();
-        break;
+    case kMenuClearAll: ClearAndSetText(""); break;
     case kMenuSaveAs: SaveSelectedPicture(); break;
     case kMenuCopyAsPicture: CopySelectedAsBitmap(); break;
     default: break;

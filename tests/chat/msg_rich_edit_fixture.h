@@ -14,13 +14,20 @@
 #include <string>
 #include <vector>
 
+// Points the settings at a fresh work folder with its picture folders; the folder.
+inline std::string UseFreshWorkFolder(CSettings& settings)
+{
+    const std::string work = FreshTestFolder();
+    CopyStringN(settings.SYSWORKDIR_STR, work.c_str(), sizeof settings.SYSWORKDIR_STR);
+    CreateDataFolders(work);
+    return work;
+}
+
 class MsgRichEditTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        work = FreshTestFolder();
-        CopyStringN(settings.SYSWORKDIR_STR, work.c_str(), sizeof settings.SYSWORKDIR_STR);
-        CreateDataFolders(work);
+        work = UseFreshWorkFolder(settings);
         edit.m_pSettings = &settings;
     }
 

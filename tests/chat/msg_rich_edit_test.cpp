@@ -2,29 +2,13 @@
 #include "chat/msg_rich_edit_fixture.h"
 #include "common/picture_files.h"
 #include "net/font_tag.h"
-#include "platform/message_window.h"
+#include "support/command_sink.h"
 #include "platform/text_encoding.h"
 
 #include <QKeyEvent>
 #include <QCoreApplication>
 
 #include <filesystem>
-
-namespace {
-
-// A chat window stand-in that records the commands its controls raise.
-class CommandRecorder : public QWidget, public MessageWindow {
-public:
-    CommandRecorder() { CreateWindowHandle(); }
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM) override
-    {
-        if (message == WM_COMMAND) commands.push_back(static_cast<UINT>(wParam));
-        return 0;
-    }
-    std::vector<UINT> commands;
-};
-
-}  // namespace
 
 TEST_F(MsgRichEditTest, BodyOfTextFacesLineBreaksAndPictures)
 {
@@ -55,6 +39,7 @@ TEST_F(MsgRichEditTest, BodyOfFacesByTheirValues)
         {"/<RB>", 0x99, "/~#>00000099<B~"},
         {"x/:)y/:cat ", 0, "x/:)y/:yawn "},
         {"中/:D文", 0, "中/:D文"},
+        {"a/~#>0000abcd<G~b", 0, "a/~#>0000abcd<B~b"},  // a tag keeps its id in a placeholder
     };
     for (const Case& c : cases) {
         edit.ClearAndSetText("");
@@ -159,9 +144,9 @@ TEST_F(MsgRichEditTest, PictureFilesAndTheirFallbacks)
     EXPECT_EQ(Body(), "/:~/~#>0000f001<G~");
 }
 
-TEST_F(MsgRichEditTest, ReturnKeysFollowTheSendKeySetting)
+TEST_F(MsgRichEditTest, ReturnKeysAndTheFontItemRaiseTheWindowsCommands)
 {
-    CommandRecorder window;
+    CommandSink window;
     edit.setParent(&window);
     struct Case {
         int sendMsgEnter;
@@ -180,7 +165,7 @@ TEST_F(MsgRichEditTest, ReturnKeysFollowTheSendKeySetting)
         window.commands.clear();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, c.modifiers, QStringLiteral("\r"));
         QCoreApplication::sendEvent(&edit, &press);
-        EXPECT_EQ(window.commands, c.sends ? std::vector<UINT>{kSendCommandId} : std::vector<UINT>{})
+        EXPECT_EQ(window.commands, c.sends ? std::vector<int>{kSendCommandId} : std::vector<int>{})
             << c.sendMsgEnter << " " << c.modifiers;
         EXPECT_EQ(edit.document()->blockCount(), c.sends ? 1 : 2) << c.sendMsgEnter << " " << c.modifiers;
     }

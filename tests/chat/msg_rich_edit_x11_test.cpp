@@ -1,12 +1,8 @@
 // The message control on a real X server: what it shows, and its copies reaching another program
 // through the X clipboard (the program's own block with its pictures, and plain text). The
 // screenshot is kept beside the test program (msg_rich_edit.png).
-#include "chat/msg_rich_edit.h"
-#include "common/data_folders.h"
-#include "common/settings.h"
-#include "common/string_helpers.h"
+#include "chat/msg_rich_edit_fixture.h"
 #include "platform/text_encoding.h"
-#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -56,10 +52,8 @@ QString RunPeer()
 
 TEST(MsgRichEditScreenTest, ShowsFacesAndPicturesAndCopiesToAnotherProgram)
 {
-    const std::string work = FreshTestFolder();
     CSettings settings{0, 0};
-    CopyStringN(settings.SYSWORKDIR_STR, work.c_str(), sizeof settings.SYSWORKDIR_STR);
-    CreateDataFolders(work);
+    UseFreshWorkFolder(settings);
 
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
@@ -113,10 +107,8 @@ TEST(MsgRichEditPeer, PastesTheClipboard)
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(data, nullptr);
     std::printf("TEXT:%s\n", data->text().toUtf8().constData());
-    const std::string work = FreshTestFolder();
     CSettings settings{0, 0};
-    CopyStringN(settings.SYSWORKDIR_STR, work.c_str(), sizeof settings.SYSWORKDIR_STR);
-    CreateDataFolders(work);
+    UseFreshWorkFolder(settings);
     CMsgRichEdit edit;
     edit.m_pSettings = &settings;
     edit.PasteWithPictures();

@@ -3,6 +3,7 @@
 #include "controls/menu_xp.h"
 #include "platform/message_window.h"
 #include "platform/window_messages.h"
+#include "support/command_sink.h"
 
 #include <gtest/gtest.h>
 
@@ -23,17 +24,6 @@ COLORREF At(const QImage& image, int x, int y)
 {
     return ToColorRef(image.pixelColor(x, y));
 }
-
-class CommandSink : public QWidget, public MessageWindow {
-public:
-    CommandSink() { CreateWindowHandle(); }
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM) override
-    {
-        if (message == WM_COMMAND) commands.push_back(static_cast<int>(wParam));
-        return 0;
-    }
-    std::vector<int> commands;
-};
 
 QAction* AddCommand(QMenu& menu, const QString& text, int id)
 {

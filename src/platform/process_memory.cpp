@@ -1,8 +1,0 @@
-#include "platform/process_memory.h"
-
-#include <malloc.h>
-
-void TrimWorkingSet()
-{
-    malloc_trim(0);
-}
