@@ -3,6 +3,7 @@
 #include "chat/face_artwork.h"
 #include "chat/message_body.h"
 #include "chat/picture_objects.h"
+#include "chat/url_highlighter.h"
 #include "common/file_helpers.h"
 #include "common/packed_dib.h"
 #include "common/path_helpers.h"
@@ -42,6 +43,18 @@ void CMsgRichEdit::SendToParent(UINT commandId) const
             ::SendMessage(window, WM_COMMAND, commandId, 0);
             return;
         }
+}
+
+void CMsgRichEdit::SetAutoUrlDetect(BOOL on)
+{
+    if (on && !m_pUrlHighlighter) {
+        m_pUrlHighlighter = new UrlHighlighter(document());
+        m_pUrlHighlighter->rehighlight();
+    }
+    if (!on && m_pUrlHighlighter) {
+        delete m_pUrlHighlighter;
+        m_pUrlHighlighter = nullptr;
+    }
 }
 
 void CMsgRichEdit::ClearAndSetText(std::string_view text)

@@ -16,6 +16,7 @@
 
 class CSettings;
 class QMenu;
+class UrlHighlighter;
 class QMimeData;
 
 // Ids of the control's context menu.
@@ -46,6 +47,9 @@ public:
     int m_nMode = kInputMode;
     // The application's copy of the send-key setting (non-zero: Return alone sends); null: Ctrl+Return.
     const int* m_pSendMsgEnter = nullptr;
+
+    // Web and mail addresses in the text show as links while on.
+    void SetAutoUrlDetect(BOOL on);
 
     // Replaces the whole content by the text, which cannot be undone.
     void ClearAndSetText(std::string_view text);
@@ -98,4 +102,6 @@ private:
     void PasteClipBlock(const QMimeData* source);
     void SaveSelectedPicture();
     void CopySelectedAsBitmap();
+
+    UrlHighlighter* m_pUrlHighlighter = nullptr;  // while URL detection is on
 };

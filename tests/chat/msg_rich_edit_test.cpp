@@ -1,11 +1,14 @@
 #include "chat/face_codes.h"
 #include "chat/msg_rich_edit_fixture.h"
+#include "chat/url_highlighter.h"
 #include "common/picture_files.h"
 #include "net/font_tag.h"
 #include "support/command_sink.h"
 #include "platform/text_encoding.h"
 
 #include <QKeyEvent>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QCoreApplication>
 
 #include <filesystem>
@@ -180,4 +183,25 @@ TEST_F(MsgRichEditTest, PlainClientBodyShowsAsPlainText)
     edit.InsertTaggedText(text, 0);
     EXPECT_TRUE(Objects().empty());
     EXPECT_EQ(QStringToGbk(edit.toPlainText()), received);
+}
+
+TEST_F(MsgRichEditTest, AddressesShowAsLinksWhileDetectionIsOn)
+{
+    using Ranges = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(UrlHighlighter::FindUrls(QStringLiteral("see http://a.cn/x?y=1 and WWW.b.org, mailto:c@d.e")),
+              (Ranges{{4, 17}, {26, 10}, {37, 12}}));
+    EXPECT_EQ(UrlHighlighter::FindUrls(QStringLiteral("https://a.cn\uFFFCtail \"ftp://f\"")), (Ranges{{0, 12}, {19, 7}}));
+    EXPECT_TRUE(UrlHighlighter::FindUrls(QStringLiteral("no address: a.b/c http:/x")).empty());
+
+    edit.InsertTaggedText("go http://a.cn now", 0);
+    auto underlined = [&] {
+        const QList<QTextLayout::FormatRange> formats = edit.document()->begin().layout()->formats();
+        return !formats.isEmpty() && formats.front().start == 3 && formats.front().format.fontUnderline();
+    };
+    EXPECT_FALSE(underlined());
+    edit.SetAutoUrlDetect(TRUE);
+    EXPECT_TRUE(underlined());
+    EXPECT_EQ(Body(), "go http://a.cn now");  // the body stays as written
+    edit.SetAutoUrlDetect(FALSE);
+    EXPECT_FALSE(underlined());
 }

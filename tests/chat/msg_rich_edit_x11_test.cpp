@@ -65,8 +65,9 @@ TEST(MsgRichEditScreenTest, ShowsFacesAndPicturesAndCopiesToAnotherProgram)
     }
     view->m_nMode = CMsgRichEdit::kViewMode;
     view->setReadOnly(true);
+    view->SetAutoUrlDetect(TRUE);
     view->InsertTaggedText("你好 /:) /:D /:heart /:cake /:cat /:dog /:sun /:moon /:rose\n", 0);
-    view->InsertTaggedText("/<V> 系统 /<RB> /<NF>\n", 0);
+    view->InsertTaggedText("/<V> 系统 /<RB> /<NF> 见 http://tovik.example.cn/faq\n", 0);
     input->InsertTaggedText("图片:", 0);
     input->InsertBitmap(Square(Qt::red, 24), 0x1234);
     input->InsertTaggedText(" /:P ok", 0);

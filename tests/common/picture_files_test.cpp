@@ -79,6 +79,18 @@ TEST(PackedDib, RoundTripAndDamagedBlocks)
     EXPECT_TRUE(DibToBitmap(shortBlock).isNull());
     EXPECT_TRUE(DibToBitmap(nullptr).isNull());
     GlobalFree(shortBlock);
+
+    // A header that promises far more rows than the block holds gives no picture.
+    HGLOBAL huge = BitmapToDib(picture, 24);
+    BYTE* header = GlobalLock(huge);
+    for (int field : {4, 8}) {
+        header[field] = 0xA0;
+        header[field + 1] = 0x86;
+        header[field + 2] = 0x01;  // 100000
+    }
+    GlobalUnlock(huge);
+    EXPECT_TRUE(DibToBitmap(huge).isNull());
+    GlobalFree(huge);
     GlobalFree(dib);
 }
 

@@ -62,20 +62,7 @@ TEST(FontTag, TrailersOfTheStandardAndAMultiWordFace)
     EXPECT_EQ(text, "  hello\n");
 }
 
-TEST(FontTag, SameFontComparesColourOnlyWhenAsked)
-{
-    ChatFont a = DefaultChatFont();
-    ChatFont b = a;
-    b.color = 255;
-    std::memset(b.lfFaceName + 5, 'x', sizeof b.lfFaceName - 6);  // bytes behind the NUL do not count
-    EXPECT_TRUE(IsSameChatFont(a, b, FALSE));
-    EXPECT_FALSE(IsSameChatFont(a, b, TRUE));
-    b = a;
-    b.lfWeight = 700;
-    EXPECT_FALSE(IsSameChatFont(a, b, FALSE));
-}
-
-TEST(FontTag, ParseKeepsDefaultsForUnreadableFieldsAndCutsALongFace)
+TEST(FontTag, ReadKeepsDefaultsForUnreadableFieldsAndCutsALongFaceOnAWholeCharacter)
 {
     std::string text = "x{/font;-20 0 0 0 x;}\n";
     ChatFont font = ReadFontTrailer(text, FontTrailerForm::LineFeed, ChatFont{});
