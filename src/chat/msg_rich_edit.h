@@ -30,7 +30,6 @@ enum MsgRichEditCommand : UINT {
     kMenuFont = 32793,
     kMenuShowTyping = 32794,
     kMenuClearAll = 32795,
-    kMenuAddToFaces = 32796,
     kMenuSaveAs = 32797,
     kMenuCopyAsPicture = 32798,
 };
