@@ -13,24 +13,14 @@ constexpr int kFrameDelayCentiseconds = 45;
 
 }  // namespace
 
-const ImageList& StillFaceImages()
-{
-    static const ImageList images = [] {
-        const QImage strip = LoadBitmapResource(kStillFaceStripId);
-        ImageList list;
-        for (int i = 0; i < kFaceCodeCount; ++i)
-            list.append(QPixmap::fromImage(strip.copy(i * kFaceImageSize, 0, kFaceImageSize, kFaceImageSize)));
-        return list;
-    }();
-    return images;
-}
-
 QImage StillFaceImage(int index)
 {
-    if (index < 0 || index >= StillFaceImages().size()) return QImage();
+    // Rendered once; an image, not a pixmap, so that it may outlive the application object.
+    static const QImage strip = LoadBitmapResource(kStillFaceStripId);
+    if (index < 0 || index >= kFaceCodeCount || strip.isNull()) return QImage();
     QImage image(kFaceImageSize, kFaceImageSize, QImage::Format_RGB32);
     image.fill(Qt::white);
-    QPainter(&image).drawPixmap(0, 0, StillFaceImages()[index]);
+    QPainter(&image).drawImage(QPoint(0, 0), strip, QRect(index * kFaceImageSize, 0, kFaceImageSize, kFaceImageSize));
     return image;
 }
 

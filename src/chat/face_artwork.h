@@ -1,17 +1,13 @@
 #pragma once
 // The built-in emoticons drawn for the program: the strip of 99 still images (resource 138, 20 x 20
 // each, on white) and the 96 animated faces, which are written out as GIF files when first used.
-#include "controls/image_list.h"
-
 #include <QImage>
 
 #include <string>
 
 inline constexpr int kFaceImageSize = 20;
 
-// The 99 images of the still-face strip, built once.
-const ImageList& StillFaceImages();
-// Image index of the strip on white; a null image for an index outside it.
+// Image index (0 to 98) of the still-face strip on white; a null image for another index.
 QImage StillFaceImage(int index);
 
 // The GIF file bytes of animated face index (0 to 95); empty for another index.
