@@ -99,7 +99,7 @@ TEST_F(MsgRichEditTest, PasteFillsTagsFromItemsThenFilesElsePlaceholders)
 TEST_F(MsgRichEditTest, PasteOfAHostileBlockInsertsNothing)
 {
     auto* data = new QMimeData;
-    data->setData(kClipFormat, QByteArray("\x05\x00\x00\x00hi\0\0\0\xFF\xFF\xFF\x7F", 15));
+    data->setData(kClipFormat, QByteArray("\x05\x00\x00\x00hi\0\0\0\xFF\xFF\xFF\x7F", 13));
     data->setText(QStringLiteral("ignored"));
     PutOnClipboard(data);
     edit.PasteWithPictures();
