@@ -11,9 +11,10 @@ struct MsgPacket;
 class TransferHandler {
 public:
     virtual ~TransferHandler() = default;
-    // WM_TRANSFER_PROGRESS from a file-serving thread, and the TCP listener's events.
+    // WM_TRANSFER_PROGRESS from a file-serving thread, and the TCP listener's events. Without a
+    // transfer subsystem each connection is accepted and closed at once.
     virtual void OnTransferProgress(WPARAM) {}
-    virtual void OnTcpEvent(WPARAM, LPARAM) {}
+    virtual void OnTcpEvent(WPARAM socket, LPARAM event);
     virtual void OnReleaseFiles(const MsgPacket*) {}
     virtual void OnShareCommand(const MsgPacket*) {}
     // A folder's listing asked for by a peer, with its files when withFiles is 1.

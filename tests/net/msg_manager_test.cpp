@@ -2,17 +2,21 @@
 
 #include "common/date_time_text.h"
 #include "common/settings.h"
+#include "net/engine_handlers.h"
 #include "net/local_address.h"
 #include "platform/async_select.h"
 #include "platform/message_box.h"
 #include "platform/message_window.h"
 #include "platform/net_interfaces.h"
+#include "support/panel_without_engine.h"
 #include "support/pump_events.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -316,6 +320,53 @@ TEST_F(MsgManagerTest, TransferConnectionsAreAcceptedConnectedAndClosed)
         EXPECT_EQ(window.ErrorOf(refused.socket, FD_CONNECT), ECONNREFUSED);
         CloseSocket(refused.socket);
     }
+}
+
+// The transfers' default handling of the listener, counting the events.
+class CountingTransfers : public TransferHandler {
+public:
+    void OnTcpEvent(WPARAM socket, LPARAM event) override
+    {
+        ++tcpEvents;
+        TransferHandler::OnTcpEvent(socket, event);
+    }
+    int tcpEvents = 0;
+};
+
+// True once the peer has closed the connection (it may still be connecting before that).
+bool ClosedByPeer(SOCKET socket)
+{
+    char byte;
+    const ssize_t got = ::recv(socket, &byte, 1, MSG_DONTWAIT);
+    return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != ENOTCONN);
+}
+
+TEST_F(MsgManagerTest, ListenerConnectionsAreClosedAtOneEventEach)
+{
+    CountingTransfers transfers;
+    PanelWithoutEngine panel;
+    panel.m_handlers.transfers = &transfers;
+    panel.CreateWindowHandle();
+    panel.m_pMsgManager = manager.get();
+    ASSERT_TRUE(manager->AsyncSelect(panel.GetSafeHwnd()));
+    for (const int count : {1, 6}) {  // six fill the listener's queue
+        transfers.tcpEvents = 0;
+        std::vector<SOCKET> clients;
+        for (int i = 0; i < count; ++i) {
+            clients.push_back(OpenSocket(SOCK_STREAM));
+            ASSERT_EQ(SetNonBlocking(clients.back(), true), 0);
+            ConnectSocket(clients.back(), kLoopback, manager->m_port);
+        }
+        const bool allClosed = PumpUntil(
+            [&] { return std::all_of(clients.begin(), clients.end(), ClosedByPeer); }, 10s);
+        PumpFor(100ms);
+        const auto closed = std::count_if(clients.begin(), clients.end(), ClosedByPeer);
+        for (const SOCKET client : clients)
+            CloseSocket(client);
+        EXPECT_TRUE(allClosed) << closed << " of " << count << " connections closed";
+        EXPECT_LE(transfers.tcpEvents, count) << count << " connections";
+    }
+    panel.m_pMsgManager = nullptr;
 }
 
 TEST_F(MsgManagerTest, PluginDataConnectionsGoToTheirServerOrAreClosed)
