@@ -2,9 +2,8 @@
 #include "common/settings.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
+#include "mainwnd/quit_signals.h"
 #include "mainwnd/recent_contacts.h"
-
-#include <QCoreApplication>
 
 namespace {
 
@@ -22,7 +21,7 @@ bool IsCurrentStatus(const CSettings& settings, UINT id)
 void CMainDlg::OnCommand(UINT id)
 {
     if (id == ID_APP_QUIT) {
-        QCoreApplication::quit();
+        QuitRun();
     } else if (id == ID_SHOW_MAIN_WINDOW) {
         ShowFromTray();
     } else if (id >= ID_RECENT_CONTACT_FIRST && id < ID_RECENT_CONTACT_FIRST + kRecentContactItems) {

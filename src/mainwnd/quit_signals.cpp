@@ -20,6 +20,12 @@ void OnTerminationSignal(int)
 
 }  // namespace
 
+void QuitRun()
+{
+    // exit, unlike quit, does not ask the windows to close first.
+    QCoreApplication::exit(0);
+}
+
 void QuitOnTerminationSignals()
 {
     if (g_signalPipe[0] != -1 || socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
@@ -29,7 +35,7 @@ void QuitOnTerminationSignals()
     QObject::connect(notifier, &QSocketNotifier::activated, [] {
         char byte;
         [[maybe_unused]] const ssize_t got = read(g_signalPipe[0], &byte, 1);
-        QCoreApplication::quit();
+        QuitRun();
     });
     struct sigaction action = {};
     action.sa_handler = OnTerminationSignal;
