@@ -3,10 +3,13 @@
 #include "common/blob_text.h"
 #include "common/string_helpers.h"
 #include "platform/message_box.h"
+#include "platform/shell.h"
+#include "platform/text_encoding.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -29,6 +32,13 @@ bool TerminateReadText(char* buffer, DWORD read, int bufferSize)
     if (read >= static_cast<DWORD>(bufferSize)) return false;
     buffer[read] = '\0';
     return true;
+}
+
+// A store is often written on the way out of the program, where no box could be answered: a write
+// that failed is told on the error output.
+void ReportFailedWrite(const std::string& where, const std::string& reason)
+{
+    std::fprintf(stderr, "%s\n", GbkToUtf8("配置未能保存到" + where + ": " + reason).c_str());
 }
 
 }  // namespace
@@ -56,13 +66,20 @@ CConfigStore::~CConfigStore()
 {
     if (!m_xmlMode) {
         while (m_depth > 0)
-            RegCloseKey(m_keyStack[--m_depth]);
+            CloseTopKey();
+        if (m_writeError != 0) ReportFailedWrite("注册表", SystemErrorText(m_writeError));
         return;
     }
     if (m_xmlReady && m_writeMode && !m_filePath.empty()) {
         m_document.OutOfElem();
-        m_document.Save(m_filePath.c_str(), true);
+        if (!m_document.Save(m_filePath.c_str(), true)) ReportFailedWrite(m_filePath, m_document.GetResult());
     }
+}
+
+void CConfigStore::CloseTopKey()
+{
+    if (RegCloseKey(m_keyStack[--m_depth]) != ERROR_SUCCESS && m_writeError == 0)
+        m_writeError = errno != 0 ? errno : EIO;
 }
 
 void CConfigStore::LoadXmlFile()
@@ -99,7 +116,7 @@ std::string CConfigStore::MakeElemName(const char* name) const
 BOOL CConfigStore::OpenRootKey(const char* makerKey, const char* productKey)
 {
     while (m_depth > 0)
-        RegCloseKey(m_keyStack[--m_depth]);
+        CloseTopKey();
     m_rootKey = HKEY_CURRENT_USER;
     std::string path = "software";
     if (makerKey != nullptr) path += "\\" + std::string(makerKey);
@@ -139,7 +156,7 @@ BOOL CConfigStore::CloseKey()
         return TRUE;
     }
     if (m_depth == 0) return FALSE;
-    RegCloseKey(m_keyStack[--m_depth]);
+    CloseTopKey();
     return TRUE;
 }
 

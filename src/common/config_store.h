@@ -67,6 +67,8 @@ public:
 
 private:
     HKEY CurrentKey() const;
+    // Closes the innermost open key, which writes what changed below it; a failure is remembered.
+    void CloseTopKey();
     // Moves to the next child element named for name, searched from the current position.
     BOOL FindNamedValue(const char* name);
     BOOL AddValueElem(const char* name, const std::string& text, BOOL asItem);
@@ -80,5 +82,6 @@ private:
     std::string m_filePath;
     CXmlDocument m_document;
     int m_depth = 0;
+    int m_writeError = 0;  // the error of the first write that failed
     HKEY m_keyStack[kMaxDepth] = {};
 };

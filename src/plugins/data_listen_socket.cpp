@@ -4,14 +4,22 @@
 #include "platform/async_socket.h"
 #include "platform/sockets.h"
 
+#include <atomic>
 #include <cstring>
 #include <thread>
 
 namespace {
 
 constexpr int kPluginNameBlock = 40;
-constexpr int kNameWaitMs = 30000;  // a peer that names no plug-in does not keep the thread for good
+// A peer names its plug-in as soon as it is connected. The wait and the number of connections served
+// at once are bounded, so a host that opens connections and stays silent holds a few threads and
+// descriptors for a few seconds, never the program's limits.
+constexpr int kNameWaitMs = 5000;
+constexpr int kMaxServedAtOnce = 16;
 constexpr char kNoPlugin[] = "NODLL";
+
+// Shared by every listener; a serving thread may outlive the one that started it.
+std::atomic<int> g_served{0};
 
 // Reads the plug-in name block and answers it. No plug-in runs in this program yet, so every name
 // is answered "NODLL" and the connection ends.
@@ -29,7 +37,15 @@ void ServeConnection(SOCKET socket)
 
 void CDataListenSocket::ServeDataConnection(SOCKET socket)
 {
-    std::thread(ServeConnection, socket).detach();
+    if (g_served.fetch_add(1) >= kMaxServedAtOnce) {
+        --g_served;
+        CloseSocket(socket);
+        return;
+    }
+    std::thread([socket] {
+        ServeConnection(socket);
+        --g_served;
+    }).detach();
 }
 
 void RegisterPluginDataChannel(CMsgEngine& engine)

@@ -3,6 +3,8 @@
 #include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "platform/registry.h"
+#include "platform/text_encoding.h"
+#include "support/config_home.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +132,24 @@ TEST_P(ConfigStoreBackEndTest, StringsAreCutToTheBuffer)
         EXPECT_FALSE(
             store.GetString("Long", buffer, sizeof buffer));  // the registry refuses what does not fit
     }
+}
+
+TEST_P(ConfigStoreBackEndTest, AWriteThatCannotReachTheDiskIsReported)
+{
+    // The XML file's folder is missing; the registry's folder is taken by a file.
+    const FreshConfigHome home;
+    const std::string file = GetParam() ? FreshTestFolder() + "/missing/TovikCfg.xml" : "";
+    ASSERT_TRUE(WriteFileAtomically(home.Path() + "/tovik", "not a folder"));
+    testing::internal::CaptureStderr();
+    {
+        CConfigStore store("ORVANTEL", "Tovik", file, TRUE);
+        ASSERT_TRUE(store.OpenKey("未保存", TRUE));
+        EXPECT_TRUE(store.SetInt("Value", 1));
+        store.CloseKey();
+    }
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find(GbkToUtf8("配置未能保存到" + (GetParam() ? file : "注册表"))), std::string::npos)
+        << errors;
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, ConfigStoreBackEndTest, ::testing::Values(false, true),
