@@ -266,8 +266,11 @@ ReadWriteFile::~ReadWriteFile()
 bool ReadWriteFile::Open(const std::string& path)
 {
     Close();
-    m_fd = open(GbkToUtf8(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    return m_fd != -1;
+    m_fd = open(GbkToUtf8(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (m_fd == -1) return false;
+    struct stat info {};
+    if (fstat(m_fd, &info) == 0 && (info.st_mode & 077) != 0) fchmod(m_fd, info.st_mode & 07700);
+    return true;
 }
 
 bool ReadWriteFile::Size(std::uint64_t& size) const

@@ -54,7 +54,8 @@ bool SetLastWriteTime(const std::string& path, std::int64_t unixSeconds);
 std::string CurrentFolder();
 
 // A file kept open for reading and writing in place: created when missing, never truncated by opening,
-// closed when the object goes.
+// closed when the object goes. It holds the user's own records, so only the user may read or write it:
+// opening takes any access of group and others away.
 class ReadWriteFile {
 public:
     ReadWriteFile() = default;

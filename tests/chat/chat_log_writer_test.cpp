@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -61,6 +62,20 @@ TEST_F(ChatLogWriterTest, AMissingFileGetsTheHeaderAndAnExistingOneIsExtended)
     Queue("li", "b");
     Run();
     EXPECT_EQ(LoggedTexts(ReadLoggedRecords(path)), (Texts{"SEP 2026-03-07", "a", "SEP 2026-03-07", "b"}));
+}
+
+TEST_F(ChatLogWriterTest, OnlyTheUserCanReadTheLog)
+{
+    const mode_t umaskBefore = umask(022);
+    for (const bool existed : {false, true}) {
+        if (existed) ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+        Queue("li", "secret");
+        Run();
+        struct stat info {};
+        ASSERT_EQ(stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << (existed ? "an existing log" : "a new log");
+    }
+    umask(umaskBefore);
 }
 
 TEST_F(ChatLogWriterTest, ASeparatorOpensEachPeersEntriesOfTheDay)
