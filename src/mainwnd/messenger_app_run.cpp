@@ -7,6 +7,7 @@
 #include "mainwnd/main_window_tray.h"
 #include "mainwnd/messenger_app.h"
 #include "mainwnd/quit_signals.h"
+#include "mainwnd/stale_save_files.h"
 #include "platform/message_box.h"
 #include "platform/single_instance.h"
 
@@ -63,6 +64,8 @@ int CMessengerApp::Run(const std::string& programPath, const std::vector<std::st
         if (m_pMainWnd != nullptr) m_pMainWnd->SendMessage(WM_SHOW_MAIN_WINDOW);
     });
     QuitOnTerminationSignals();
+    // Every save of the start-up has ended (saves run on this thread), and no other instance runs.
+    if (m_pSettings != nullptr) RemoveLeftoversOfKilledSaves(*m_pSettings);
     QApplication::exec();
 
     // The engine's window goes first: its exit broadcast still needs the sockets, and its end saves the

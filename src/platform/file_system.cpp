@@ -54,14 +54,28 @@ bool WriteAll(int fd, std::string_view bytes)
     return true;
 }
 
+constexpr char kTempPrefix[] = ".tovik-";
+constexpr char kTempSuffix[] = ".tmp";
+constexpr std::size_t kTempDigits = 16;
+
+bool IsTempFileName(std::string_view name)
+{
+    const std::size_t prefix = sizeof kTempPrefix - 1, suffix = sizeof kTempSuffix - 1;
+    if (name.size() != prefix + kTempDigits + suffix || !name.starts_with(kTempPrefix) ||
+        !name.ends_with(kTempSuffix))
+        return false;
+    const std::string_view digits = name.substr(prefix, kTempDigits);
+    return digits.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
 // A new file beside the target, under a name nobody else can have chosen.
 int CreateSiblingTempFile(const std::string& folder, mode_t mode, std::string& tempPath)
 {
     static thread_local std::mt19937_64 random{std::random_device{}()};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[17];
+        char suffix[kTempDigits + 1];
         snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
-        tempPath = folder + "/.tovik-" + suffix + ".tmp";
+        tempPath = folder + "/" + kTempPrefix + suffix + kTempSuffix;
         const int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
@@ -239,6 +253,19 @@ bool WritePrivateFileAtomically(const std::string& path, std::string_view bytes)
     std::optional<mode_t> ignored;
     if (!ReadExistingMode(target, ignored)) return false;
     return WriteAtomically(target, bytes, 0600, 0600);
+}
+
+void RemoveStaleTempFiles(const std::string& folder)
+{
+    DIR* dir = opendir(GbkToUtf8(folder).c_str());
+    if (dir == nullptr) return;
+    while (const dirent* item = readdir(dir)) {
+        struct stat info {};
+        if (IsTempFileName(item->d_name) && fstatat(dirfd(dir), item->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode))
+            unlinkat(dirfd(dir), item->d_name, 0);
+    }
+    closedir(dir);
 }
 
 bool SetLastWriteTime(const std::string& path, std::int64_t unixSeconds)

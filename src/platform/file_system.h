@@ -48,6 +48,11 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes);
 // no other user can read it at any moment.
 bool WritePrivateFileAtomically(const std::string& path, std::string_view bytes);
 
+// Removes the temporary files that the atomic writes above left in folder when the program was killed
+// before their rename (its own names only; links and folders stay). For start-up, before anything of
+// this run writes there.
+void RemoveStaleTempFiles(const std::string& folder);
+
 bool SetLastWriteTime(const std::string& path, std::int64_t unixSeconds);
 
 // The process's current folder; empty when it cannot be read.

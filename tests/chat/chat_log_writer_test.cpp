@@ -68,7 +68,9 @@ TEST_F(ChatLogWriterTest, OnlyTheUserCanReadTheLog)
 {
     const mode_t umaskBefore = umask(022);
     for (const bool existed : {false, true}) {
-        if (existed) ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+        if (existed) {
+            ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+        }
         Queue("li", "secret");
         Run();
         struct stat info {};

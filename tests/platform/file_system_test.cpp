@@ -123,6 +123,35 @@ TEST_F(FileSystemTest, AtomicWriteLeavesOldOrNew)
     EXPECT_FALSE(WriteFileAtomically(folder_ + "/no/such/file", "x"));
 }
 
+TEST_F(FileSystemTest, StaleTempFilesOfAtomicWritesAreRemoved)
+{
+    struct Entry {
+        const char* name;
+        enum { kFile, kFolder, kLink } kind;
+        bool removed;
+    };
+    const Entry entries[] = {
+        {".tovik-0123456789abcdef.tmp", Entry::kFile, true},
+        {".tovik-0123456789abcdeg.tmp", Entry::kFile, false},  // not a name of ours
+        {".tovik-01234567.tmp", Entry::kFile, false},
+        {".tovik-0123456789abcdef.tmp.bak", Entry::kFile, false},
+        {"settings.xml", Entry::kFile, false},
+        {".tovik-1111111111111111.tmp", Entry::kFolder, false},
+        {".tovik-2222222222222222.tmp", Entry::kLink, false},
+    };
+    for (const Entry& entry : entries) {
+        const std::string path = folder_ + "/" + entry.name;
+        if (entry.kind == Entry::kLink) fs::create_symlink("settings.xml", path);
+        const bool made = entry.kind == Entry::kFolder ? CreateFolder(path)
+                          : entry.kind == Entry::kFile ? WriteFileAtomically(path, "x")
+                                                       : PathExists(path);
+        ASSERT_TRUE(made) << entry.name;
+    }
+    RemoveStaleTempFiles(folder_);
+    for (const Entry& entry : entries)
+        EXPECT_EQ(PathExists(folder_ + "/" + entry.name), !entry.removed) << entry.name;
+}
+
 TEST_F(FileSystemTest, PrivateWriteGivesOnlyTheUserAccess)
 {
     const mode_t savedMask = umask(0);  // the most open umask: the mode must not depend on it

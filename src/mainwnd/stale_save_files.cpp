@@ -1,0 +1,26 @@
+#include "mainwnd/stale_save_files.h"
+
+#include "common/path_helpers.h"
+#include "common/settings.h"
+#include "platform/autostart_entry.h"
+#include "platform/file_system.h"
+#include "platform/key_containers.h"
+#include "platform/user_folders.h"
+
+#include <string>
+
+void RemoveLeftoversOfKilledSaves(const CSettings& settings)
+{
+    // The registry, the profile and the secret; the key containers; the start entry; the settings
+    // file; the data folder.
+    const std::string folders[] = {
+        UserConfigHome() + "/tovik",
+        GetPathFolder(KeyContainerPath("keys", false)),
+        GetPathFolder(KeyContainerPath("keys", true)),
+        GetPathFolder(AutostartEntryPath()),
+        GetPathFolder(settings.xmlPath),
+        JoinPathText(settings.SYSWORKDIR_STR, "tovik"),
+    };
+    for (const std::string& folder : folders)
+        RemoveStaleTempFiles(folder);
+}
