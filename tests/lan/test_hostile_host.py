@@ -1,0 +1,130 @@
+#!/usr/bin/env python3
+"""What one host of the LAN can do to a running tovik without taking its service away:
+
+- a hundred TCP connections to the messenger port that the attacker never uses, and a hundred silent
+  ones to the plug-in data port: each is closed by tovik, its CPU stays idle, its threads stay few,
+  and the port still takes new connections;
+- messages with the file option pop up chat windows; SIGTERM then still ends the run at once, the
+  settings are written on the way out, and temporary files that a killed save had left are gone
+  since start-up."""
+
+import os
+import signal
+import socket
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import netlab  # noqa: E402
+from ipmsg_peer import BR_ENTRY, FILEATTACHOPT, PORT, SENDCHECKOPT, SENDMSG  # noqa: E402
+
+PLUGIN_PORT = socket.htons(PORT)  # the messenger port with its two bytes swapped
+CONNECTIONS = 100
+IDLE_SHARE = 0.05  # of one core, while nothing but the silent connections is going on
+SERVING_THREADS = 16
+LEFTOVER = ".tovik-0123456789abcdef.tmp"
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as file:
+        fields = file.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def thread_count(pid):
+    return len(os.listdir(f"/proc/{pid}/task"))
+
+
+def closed_by_peer(connection):
+    try:
+        return connection.recv(1, socket.MSG_DONTWAIT) == b""
+    except (BlockingIOError, InterruptedError):
+        return False
+    except OSError:
+        return True
+
+
+def start_tovik(host, env=None):
+    return host.run([os.environ["TOVIK_BINARY"]], env={"QT_QPA_PLATFORM": "offscreen", **(env or {})})
+
+
+class HostileHost(unittest.TestCase):
+    def open_silent(self, host, address, port):
+        """Connections opened one after the other (the listener's queue is short) and left silent."""
+        opened = []
+        with host.inside():
+            for _ in range(CONNECTIONS):
+                connection = socket.socket()
+                connection.setblocking(False)
+                connection.connect_ex((address, port))
+                opened.append(connection)
+                time.sleep(0.01)
+        for connection in opened:
+            self.addCleanup(connection.close)
+        return opened
+
+    def test_silent_connections_are_closed_and_cost_nothing(self):
+        with netlab.Lan() as lan:
+            a, b = lan.add_host("a"), lan.add_host("b")
+            watcher = b.peer("watcher")
+            program = start_tovik(a)
+            watcher.wait_command(BR_ENTRY, source=a.address, timeout=10)
+            threads_before = thread_count(program.pid)
+
+            messenger = self.open_silent(b, a.address, PORT)
+            plugin = self.open_silent(b, a.address, PLUGIN_PORT)
+            netlab.wait_until(lambda: all(closed_by_peer(c) for c in messenger), 10,
+                              "the close of every connection to the messenger port")
+            self.assertLessEqual(thread_count(program.pid), threads_before + SERVING_THREADS)
+            self.assertGreaterEqual(sum(closed_by_peer(c) for c in plugin), CONNECTIONS - SERVING_THREADS)
+
+            time.sleep(0.5)
+            used, start = cpu_seconds(program.pid), time.monotonic()
+            time.sleep(3)
+            share = (cpu_seconds(program.pid) - used) / (time.monotonic() - start)
+            self.assertLess(share, IDLE_SHARE, f"{share:.0%} of a core while idle")
+
+            # The port still takes a new connection (and closes it).
+            with b.inside():
+                late = socket.create_connection((a.address, PORT), timeout=2)
+            self.addCleanup(late.close)
+            netlab.wait_until(lambda: closed_by_peer(late), 2, "the close of a later connection")
+            self.assertTrue(program.running(), program.errors())
+            self.assertEqual(program.stop(grace=10), 0, program.errors())
+
+    def test_sigterm_after_popped_up_windows_saves_and_ends(self):
+        with netlab.Lan() as lan:
+            a, b = lan.add_host("a"), lan.add_host("b")
+            config = os.path.join(a.home, ".config", "tovik")
+            data = os.path.join(a.home, ".local", "share", "tovik")
+            leftovers = []
+            for folder in (config, data):
+                os.makedirs(folder, exist_ok=True)
+                leftovers.append(os.path.join(folder, LEFTOVER))
+                with open(leftovers[-1], "w") as file:
+                    file.write("half a save")
+            dump = os.path.join(a.folder, "received.txt")
+            sender = b.peer("sender")
+            program = start_tovik(a, {"TOVIK_RECEIVED_MESSAGE_DUMP": dump})
+            sender.wait_command(BR_ENTRY, source=a.address, timeout=10)
+            netlab.wait_until(lambda: not any(os.path.exists(path) for path in leftovers), 2,
+                              "removal of the leftovers of a killed save")
+
+            # Several senders, several windows: Qt's own quit would stop at the hiding main window.
+            for number in range(4):
+                sender.send(a.address, SENDMSG | SENDCHECKOPT | FILEATTACHOPT, b"file offer",
+                            user=f"f{number}", host="h")
+            netlab.wait_until(lambda: os.path.exists(dump) and open(dump).read().count("\n") >= 4, 5,
+                              "four messages in chat windows")
+
+            settings = os.path.join(data, "TovikCfg.xml")  # where the settings are kept by default
+            signalled = time.time()
+            os.kill(program.pid, signal.SIGTERM)
+            self.assertEqual(program.wait(timeout=10), 0, program.errors())
+            self.assertGreaterEqual(os.path.getmtime(settings), signalled - 0.01)
+
+
+if __name__ == "__main__":
+    netlab.skip_unless_available()
+    unittest.main()
