@@ -261,8 +261,8 @@ void RemoveStaleTempFiles(const std::string& folder)
     if (dir == nullptr) return;
     while (const dirent* item = readdir(dir)) {
         struct stat info {};
-        if (IsTempFileName(item->d_name) && fstatat(dirfd(dir), item->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(info.st_mode))
+        if (IsTempFileName(item->d_name) &&
+            fstatat(dirfd(dir), item->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
             unlinkat(dirfd(dir), item->d_name, 0);
     }
     closedir(dir);

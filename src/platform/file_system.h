@@ -49,8 +49,8 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes);
 bool WritePrivateFileAtomically(const std::string& path, std::string_view bytes);
 
 // Removes the temporary files that the atomic writes above left in folder when the program was killed
-// before their rename (its own names only; links and folders stay). For start-up, before anything of
-// this run writes there.
+// before their rename (its own names only; links and folders stay). For start-up, while no save of
+// this run is under way.
 void RemoveStaleTempFiles(const std::string& folder);
 
 bool SetLastWriteTime(const std::string& path, std::int64_t unixSeconds);

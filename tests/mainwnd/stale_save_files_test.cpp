@@ -23,8 +23,12 @@ TEST(StaleSaveFiles, StartUpRemovesWhatKilledSavesLeftInEveryFolderItSavesTo)
     std::strcpy(settings.xmlPath, (xmlFolder + "/TovikCfg.xml").c_str());
 
     const std::string configFolder = home.Path() + "/tovik";
-    std::vector<std::string> folders = {configFolder, configFolder + "/keys/user", configFolder + "/keys/machine",
-                                        home.Path() + "/autostart", xmlFolder, work + "/tovik"};
+    const std::vector<std::string> folders = {configFolder,
+                                              configFolder + "/keys/user",
+                                              configFolder + "/keys/machine",
+                                              home.Path() + "/autostart",
+                                              xmlFolder,
+                                              work + "/tovik"};
     std::vector<std::string> leftovers, kept;
     for (const std::string& folder : folders) {
         ASSERT_TRUE(CreateFolderTree(folder));

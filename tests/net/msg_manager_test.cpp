@@ -357,8 +357,8 @@ TEST_F(MsgManagerTest, ListenerConnectionsAreClosedAtOneEventEach)
             ASSERT_EQ(SetNonBlocking(clients.back(), true), 0);
             ConnectSocket(clients.back(), kLoopback, manager->m_port);
         }
-        const bool allClosed = PumpUntil(
-            [&] { return std::all_of(clients.begin(), clients.end(), ClosedByPeer); }, 10s);
+        const bool allClosed =
+            PumpUntil([&] { return std::all_of(clients.begin(), clients.end(), ClosedByPeer); }, 10s);
         PumpFor(100ms);
         const auto closed = std::count_if(clients.begin(), clients.end(), ClosedByPeer);
         for (const SOCKET client : clients)
