@@ -4,7 +4,7 @@
 - a hundred TCP connections to the messenger port that the attacker never uses, and a hundred silent
   ones to the plug-in data port: each is closed by tovik, its CPU stays idle, its threads stay few,
   and the port still takes new connections;
-- messages with the file option pop up chat windows; SIGTERM then still ends the run at once, the
+- messages with the file option pop up a chat window; SIGTERM then still ends the run at once, the
   settings are written on the way out, and temporary files that a killed save had left are gone
   since start-up."""
 
@@ -93,7 +93,7 @@ class HostileHost(unittest.TestCase):
             self.assertTrue(program.running(), program.errors())
             self.assertEqual(program.stop(grace=10), 0, program.errors())
 
-    def test_sigterm_after_popped_up_windows_saves_and_ends(self):
+    def test_sigterm_after_a_popped_up_window_saves_and_ends(self):
         with netlab.Lan() as lan:
             a, b = lan.add_host("a"), lan.add_host("b")
             config = os.path.join(a.home, ".config", "tovik")
@@ -111,12 +111,12 @@ class HostileHost(unittest.TestCase):
             netlab.wait_until(lambda: not any(os.path.exists(path) for path in leftovers), 2,
                               "removal of the leftovers of a killed save")
 
-            # Several senders, several windows: Qt's own quit would stop at the hiding main window.
+            # A chat window pops up: Qt's own quit could stop at the main window, which only hides.
             for number in range(4):
                 sender.send(a.address, SENDMSG | SENDCHECKOPT | FILEATTACHOPT, b"file offer",
                             user=f"f{number}", host="h")
             netlab.wait_until(lambda: os.path.exists(dump) and open(dump).read().count("\n") >= 4, 5,
-                              "four messages in chat windows")
+                              "the messages in a chat window")
 
             settings = os.path.join(data, "TovikCfg.xml")  # where the settings are kept by default
             signalled = time.time()
