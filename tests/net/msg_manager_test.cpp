@@ -8,7 +8,7 @@
 #include "platform/message_box.h"
 #include "platform/message_window.h"
 #include "platform/net_interfaces.h"
-#include "support/panel_without_engine.h"
+#include "support/engine_without_windows.h"
 #include "support/pump_events.h"
 
 #include <gtest/gtest.h>
@@ -344,11 +344,11 @@ bool ClosedByPeer(SOCKET socket)
 TEST_F(MsgManagerTest, ListenerConnectionsAreClosedAtOneEventEach)
 {
     CountingTransfers transfers;
-    PanelWithoutEngine panel;
-    panel.m_handlers.transfers = &transfers;
-    panel.CreateWindowHandle();
-    panel.m_pMsgManager = manager.get();
-    ASSERT_TRUE(manager->AsyncSelect(panel.GetSafeHwnd()));
+    EngineWithoutWindows engine;
+    engine.m_handlers.transfers = &transfers;
+    engine.CreateWindowHandle();
+    engine.m_pMsgManager = manager.get();
+    ASSERT_TRUE(manager->AsyncSelect(engine.GetSafeHwnd()));
     for (const int count : {1, 6}) {  // six fill the listener's queue
         transfers.tcpEvents = 0;
         std::vector<SOCKET> clients;
@@ -366,7 +366,7 @@ TEST_F(MsgManagerTest, ListenerConnectionsAreClosedAtOneEventEach)
         EXPECT_TRUE(allClosed) << closed << " of " << count << " connections closed";
         EXPECT_LE(transfers.tcpEvents, count) << count << " connections";
     }
-    panel.m_pMsgManager = nullptr;
+    engine.m_pMsgManager = nullptr;
 }
 
 TEST_F(MsgManagerTest, PluginDataConnectionsGoToTheirServerOrAreClosed)
