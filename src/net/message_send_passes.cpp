@@ -36,6 +36,9 @@ BOOL MessageSendPasses::SendRound()
             m_pMsgManager->SendDatagram(recipient.buddy->address, recipient.buddy->port,
                                         own ? recipient.datagram.data() : m_plainDatagram,
                                         own ? static_cast<int>(recipient.datagram.size()) : m_nPlainLength);
+            if ((m_dwCommand & kOptionSealed) != 0)
+                m_pMsgManager->m_sealedSent.Add(recipient.buddy->address, recipient.buddy->port,
+                                                static_cast<DWORD>(m_nPacketNo));
         }
     }
     return TRUE;

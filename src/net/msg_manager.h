@@ -5,6 +5,7 @@
 // It is also the plug-in data channel's listener (its base class), which hands each accepted connection to
 // whoever serves the channel. Everything runs on the engine window's thread.
 #include "net/packet.h"
+#include "net/sealed_messages.h"
 #include "net/tcp_connection.h"
 #include "platform/async_socket.h"
 #include "platform/host_names.h"
@@ -88,6 +89,8 @@ public:
     char m_macText[16] = {};
     DWORD m_groupAddress = 0;  // network order
     BOOL m_joined = FALSE;
+    // Sealed messages sent through this manager, by whichever window or job sent them.
+    SentSealedMessages m_sealedSent;
 
 protected:
     void OnAccept(int errorCode) override;

@@ -64,8 +64,11 @@ void CMsgEngine::OnMessageReply(const MsgPacket* packet)
     if (packet == nullptr) return;
     const DWORD command = packet->command & kCommandMask;
     if (command == kCommandReadMessage) {
-        if ((packet->command & kOptionReadCheck) != 0 && m_pMsgManager != nullptr)
+        if (m_pMsgManager == nullptr) return;
+        if ((packet->command & kOptionReadCheck) != 0)
             m_pMsgManager->SendNumber(packet, kCommandAnsReadMsg, packet->packetNumber, 0, 0);
+        // Only the first notice for a sealed message sent to that host is shown or logged.
+        if (!m_pMsgManager->m_sealedSent.Take(packet->address, packet->port, BodyNumber(*packet))) return;
     } else if (command == kCommandAnsReadMsg) {
         const DWORD number = BodyNumber(*packet);
         Port().AnyChatWindow([&](ChatEndpoint& chat) { return chat.OnDeliveryConfirmed(packet, number); });

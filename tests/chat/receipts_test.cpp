@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,9 +40,14 @@ protected:
     }
     MsgPacket ReadNotice(DWORD options = 0)
     {
-        MsgPacket packet = PacketFrom("li", "LIPC", "198.18.0.7", kReadMsg | options, "");
+        MsgPacket packet = PacketFrom("li", "LIPC", "198.18.0.7", kReadMsg | options, "805");
         packet.packetNumber = 4711;
         return packet;
+    }
+    // This side sent the host of packet the sealed message 805, whose read notice is awaited.
+    void SealedMessageSentTo(const MsgPacket& packet, DWORD number = 805)
+    {
+        manager->m_sealedSent.Add(packet.address, packet.port, number);
     }
     MsgPacket AddSender()
     {
@@ -97,6 +104,7 @@ TEST_F(ReceiptsTest, ReadNoticeGoesToTheOpenChatWindowOrTheLogWithANotice)
 {
     AddSender();
     const MsgPacket packet = ReadNotice();
+    SealedMessageSentTo(packet);
     engine->OnMessageReply(&packet);
     ASSERT_EQ(app.m_pendingChatLog.size(), 1u);  // no window: the log
     EXPECT_TRUE(app.m_pendingChatLog[0].text.starts_with("消息已打开("));
@@ -111,10 +119,55 @@ TEST_F(ReceiptsTest, ReadNoticeGoesToTheOpenChatWindowOrTheLogWithANotice)
 
     settings.OPenMsgTip = 0;
     RecordingChat* chat = OpenRecordingChat(app, *engine, packet);
+    SealedMessageSentTo(packet);
     engine->OnMessageReply(&packet);
     ASSERT_EQ(chat->lines.size(), 1u);
     EXPECT_TRUE(chat->lines[0].starts_with("消息已打开("));
     EXPECT_EQ(engine->notices.size(), 1u);
+    EXPECT_EQ(app.m_pendingChatLog.size(), 1u);
+}
+
+TEST_F(ReceiptsTest, OnlyTheFirstNoticeOfASealedMessageSentToThatHostIsShownOrLogged)
+{
+    const MsgPacket sender = AddSender();
+    MsgPacket otherHost = PacketFrom("wang", "WPC", "198.18.0.8", 0x03, "小王");
+    engine->OnAnsEntry(&otherHost);
+    struct Case {
+        const char* what;
+        std::function<void(const MsgPacket&)> sent;
+        size_t shown;
+    } const cases[] = {
+        {"nothing sealed sent", [](const MsgPacket&) {}, 0},
+        {"sealed message sent to another host", [&](const MsgPacket&) { SealedMessageSentTo(otherHost); }, 0},
+        {"another sealed message sent", [&](const MsgPacket& p) { SealedMessageSentTo(p, 806); }, 0},
+        {"that sealed message sent", [&](const MsgPacket& p) { SealedMessageSentTo(p); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        manager->m_sealedSent = {};
+        engine->notices.clear();
+        app.m_pendingChatLog.clear();
+        MsgPacket notice = ReadNotice();
+        c.sent(notice);
+        for (int copy = 0; copy < 3; ++copy) {  // new packet numbers: not caught as repetitions
+            notice.packetNumber = 4711 + copy;
+            engine->OnMessageReply(&notice);
+        }
+        EXPECT_EQ(app.m_pendingChatLog.size(), c.shown);
+        EXPECT_EQ(engine->notices.size(), c.shown);
+    }
+    (void)sender;
+}
+
+TEST_F(ReceiptsTest, ASealedMessageFromASendJobAwaitsItsReadNotice)
+{
+    const MsgPacket sender = AddSender();
+    settings.SendRecvMsg = 1;
+    const CSendJobWnd* job = JobAwaitingReceipt(sender);
+    app.m_pendingChatLog.clear();  // the job logged the message it sent
+    MsgPacket notice = ReadNotice();
+    std::snprintf(notice.data, sizeof notice.data, "%ld", static_cast<long>(job->m_nPacketNo));
+    engine->OnMessageReply(&notice);
     EXPECT_EQ(app.m_pendingChatLog.size(), 1u);
 }
 
@@ -133,6 +186,7 @@ TEST_F(ReceiptsTest, PluginsDivertReadNotices)
         chat->lines.clear();
         engine->notices.clear();
         app.m_pendingChatLog.clear();
+        SealedMessageSentTo(packet);
         engine->OnMessageReply(&packet);
         EXPECT_EQ(chat->lines.size(), c.lines);
         EXPECT_EQ(engine->notices.size(), c.notices);
@@ -182,7 +236,7 @@ TEST_F(ReceiptsTest, AbsenceAnswerIsShownOnlyWhenAwaitedAndWithinTheBoxLimit)
 
 TEST_F(ReceiptsTest, ARepeatedReadNoticeIsAnsweredAgainButShownOnce)
 {
-    AddSender();
+    SealedMessageSentTo(AddSender(), 0);
     for (int copy = 0; copy < 2; ++copy)
         DeliverFromSender(0x30 | kReadCheck, "", 4711);
     const auto sent = TakeSent();
