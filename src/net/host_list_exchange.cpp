@@ -1,4 +1,7 @@
-// Serving and reading host lists (0x11 to 0x13) while an entry broadcast waits for them.
+// Serving and reading host lists (0x11 to 0x13) while an entry broadcast waits for them. Lists go
+// only to hosts that take part in the exchange, and a list read adds hosts that are not known yet:
+// what a host announced about itself outweighs what another says about it.
+#include "common/date_time_text.h"
 #include "common/settings.h"
 #include "net/engine_timers.h"
 #include "net/host_list_text.h"
@@ -6,29 +9,28 @@
 #include "net/msg_engine.h"
 #include "net/msg_manager.h"
 #include "net/packet_texts.h"
+#include "platform/net_interfaces.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
-
-namespace {
-
-}  // namespace
+#include <vector>
 
 void CMsgEngine::OnOkGetList(const MsgPacket* packet)
 {
-    if (m_dwLastBroadcastTime != 0 && m_pMsgManager != nullptr)
+    if (m_dwLastBroadcastTime != 0 && m_pMsgManager != nullptr && m_hostListPeers.Ask(*packet))
         m_pMsgManager->SendTo(packet, kCommandGetList, nullptr, nullptr, 0, 0);
 }
 
 void CMsgEngine::OnGetList(const MsgPacket* packet)
 {
-    SendHostList(packet);
+    const bool known = m_buddyList.FindByAddress(packet) != nullptr;
+    if (m_hostListPeers.MayServe(*packet, known, GetLocalUnixTime())) SendHostList(packet);
 }
 
 void CMsgEngine::OnAnsList(const MsgPacket* packet)
 {
-    if (m_dwLastBroadcastTime != 0) ReceiveHostList(packet);
+    if (m_dwLastBroadcastTime != 0 && m_hostListPeers.WasAsked(*packet)) ReceiveHostList(packet);
 }
 
 void CMsgEngine::SendHostList(const MsgPacket* packet)
@@ -42,19 +44,27 @@ void CMsgEngine::ReceiveHostList(const MsgPacket* packet)
 {
     HostListAnswer answer;
     if (!ParseHostListText(PacketBodyText(*packet).c_str(), answer)) return;
+    const std::vector<NetInterface> interfaces = ListNetInterfaces();
     for (const HostListLine& line : answer.lines) {
         HostId host;
         std::memcpy(host.userName, line.userName, sizeof host.userName);
         std::memcpy(host.hostName, line.hostName, sizeof host.hostName);
         host.address = line.address;
         host.port = line.port;
+        if (IsSubnetNetworkOrBroadcast(host.address, interfaces) ||
+            (m_pSettings != nullptr && m_pSettings->broadcastAddresses.count(host.address) != 0))
+            continue;
+        if (m_buddyList.Find(kNameIndex, &host) != nullptr || m_buddyList.FindByAddress(&host) != nullptr)
+            continue;
+        // Dial-up hosts are those that asked for it in their own entry, never one named in a list.
         char macText[16] = {};
-        AddOrUpdateBuddy(&host, line.optionBits | kCommandBrEntry, line.displayName, line.peerGroup, 0, 0, 0,
-                         macText, 0, 0, "");
+        AddOrUpdateBuddy(&host, (line.optionBits & ~kOptionDialUp) | kCommandBrEntry, line.displayName,
+                         line.peerGroup, 0, 0, 0, macText, 0, 0, "");
     }
 
     if (answer.nextStart == 0 && answer.linesRead >= answer.count) {
         m_dwLastBroadcastTime = 0;
+        m_hostListPeers.CloseRequests();
         if (m_pSettings != nullptr && m_pSettings->LISTGET_STR != 0) BroadcastCommand(kCommandBrEntry);
         return;
     }

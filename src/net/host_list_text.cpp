@@ -34,12 +34,23 @@ BOOL ParseAddress(const char* text, DWORD& address)
     in_addr parsed{};
     if (inet_pton(AF_INET, text, &parsed) != 1) return FALSE;
     const DWORD hostOrder = ntohl(parsed.s_addr);
-    if (hostOrder == 0 || hostOrder == 0xFFFFFFFFu || (hostOrder >> 28) == 0xE) return FALSE;
+    if ((hostOrder >> 24) == 0 || hostOrder == 0xFFFFFFFFu || (hostOrder >> 28) == 0xE) return FALSE;
     address = parsed.s_addr;
     return TRUE;
 }
 
 }  // namespace
+
+bool IsSubnetNetworkOrBroadcast(DWORD address, const std::vector<NetInterface>& interfaces)
+{
+    for (const NetInterface& net : interfaces) {
+        const DWORD mask = net.netmask;
+        if (mask == 0 || mask == 0xFFFFFFFFu || (address & mask) != (net.address & mask)) continue;
+        const DWORD hostPart = address & ~mask;
+        if (hostPart == 0 || hostPart == ~mask) return true;
+    }
+    return false;
+}
 
 std::string BuildHostListText(const CBuddyList& list, int start)
 {

@@ -1,6 +1,7 @@
 #pragma once
 // The text of a host-list answer (0x13): a header of next start and count, then one line per host,
 // every field followed by BEL. An empty display name or group travels as a single BS.
+#include "platform/net_interfaces.h"
 #include "platform/win_types.h"
 
 #include <string>
@@ -33,6 +34,9 @@ struct HostListAnswer {
     int linesRead = 0;  // complete lines, including those left out for a bad address
     std::vector<HostListLine> lines;
 };
+
+// TRUE for the network or broadcast address of a subnet of these interfaces: no host answers there.
+bool IsSubnetNetworkOrBroadcast(DWORD address, const std::vector<NetInterface>& interfaces);
 
 // Reads an answer body; FALSE when its header is incomplete. Reading stops at the first incomplete
 // line. A line whose address is not a dotted IPv4 unicast address counts as read but is left out.

@@ -7,6 +7,7 @@
 #include "net/buddy_list.h"
 #include "net/engine_handlers.h"
 #include "net/engine_port.h"
+#include "net/host_list_peers.h"
 #include "net/node_list.h"
 #include "platform/message_window.h"
 #include "platform/win_types.h"
@@ -114,6 +115,7 @@ public:
 
     int m_nPort = 0;  // the messenger port in host order
     DWORD m_dwLastBroadcastTime = 0;
+    HostListPeers m_hostListPeers;
     int m_nListTimer = 0;
     int m_bAnswerTimer = 0;
     BOOL m_bWaiting = FALSE;

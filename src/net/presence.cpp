@@ -30,6 +30,7 @@ void CMsgEngine::BroadcastEntry()
     const DWORD now = GetLocalUnixTime();
     if (now < m_dwLastBroadcastTime + static_cast<DWORD>(m_pSettings->LISTGETMSEC_STR / 1000)) return;
     m_dwLastBroadcastTime = now;
+    m_hostListPeers.CloseRequests();
     if (m_pSettings->LISTGET_STR != 0) {
         if (SetTimer(kListOfferTimer, static_cast<UINT>(m_pSettings->LISTGETMSEC_STR)) != 0)
             m_nListTimer = kListOfferTimer;
@@ -204,6 +205,7 @@ void CMsgEngine::OnBrIsGetList(const MsgPacket* packet)
     const DWORD now = GetLocalUnixTime();
     if (m_dwLastBroadcastTime + static_cast<DWORD>(m_pSettings->LISTGETMSEC_STR / 1000) >= now) return;
     if (m_pSettings->LISTGET_STR != 0 && (packet->command & kOptionRetry) == 0) return;
+    m_hostListPeers.Offered(*packet, now);
     m_pMsgManager->SendTo(packet, kCommandOkGetList, nullptr, nullptr, 0, 0);
 }
 

@@ -1,5 +1,6 @@
 #include "net/host_list_text.h"
 #include "platform/clock.h"
+#include "platform/net_interfaces.h"
 #include "support/engine_fixture.h"
 
 #include <algorithm>
@@ -220,7 +221,29 @@ TEST_F(EngineTest, MessagePresenceSteps)
     }
 }
 
-TEST_F(EngineTest, HostListExchangeRoundTrip)
+// The host-list exchange as seen by the side that broadcast 0x18.
+class HostListTest : public EngineTest {
+protected:
+    // The host at dotted offered its list and was asked for it; the exchange is open.
+    void AskForList(const char* dotted)
+    {
+        engine->m_dwLastBroadcastTime = 12345;
+        MsgPacket ok = PacketFrom("peer", "PCP", dotted, 0x11, "");
+        engine->OnOkGetList(&ok);
+        TakeSent();
+    }
+    // A one-line answer from dotted naming a host.
+    MsgPacket AnswerNaming(const char* from, const char* user, const char* host, const char* address,
+                           const char* display, DWORD options = 0)
+    {
+        const std::string body = "    0\a    1\a" + std::string(user) + "\a" + host + "\a" +
+                                 std::to_string(options) + "\a" + address + "\a30985\a" + display +
+                                 "\a\b\a";
+        return PacketFrom("peer", "PCP", from, 0x13, body.c_str());
+    }
+};
+
+TEST_F(HostListTest, HostListExchangeRoundTrip)
 {
     const char* peers[][3] = {
         {"alice", "PC1", "198.18.0.11"}, {"bob", "PC2", "198.18.0.12"}, {"carol", "PC3", "198.18.0.13"}};
@@ -228,6 +251,10 @@ TEST_F(EngineTest, HostListExchangeRoundTrip)
         MsgPacket entry = PacketFrom(peer[0], peer[1], peer[2], 0x200003, peer[0], "组");
         engine->OnAnsEntry(&entry);
     }
+    // zed was offered the list, as its broadcast 0x18 asked.
+    MsgPacket offer = PacketFrom("zed", "PCZ", "198.18.0.99", 0x18, "");
+    engine->OnBrIsGetList(&offer);
+    ExpectSent(TakeSent(), {{"198.18.0.99", 0x11, ""}});
     MsgPacket request = PacketFrom("zed", "PCZ", "198.18.0.99", 0x12, "");
     engine->OnGetList(&request);
     auto sent = TakeSent();
@@ -244,6 +271,7 @@ TEST_F(EngineTest, HostListExchangeRoundTrip)
     // Another host reads that answer: only while its own entry broadcast is recent.
     MsgPacket answer = ParseSent(sent[0].first, inet_addr("198.18.0.50"), htons(2425));
     engine->DeleteAllBuddies();
+    AskForList("198.18.0.50");
     engine->m_dwLastBroadcastTime = 0;
     engine->OnAnsList(&answer);
     EXPECT_EQ(engine->m_buddyList.GetCount(), 0);
@@ -260,7 +288,7 @@ TEST_F(EngineTest, HostListExchangeRoundTrip)
     EXPECT_TRUE(TakeSent().empty());
 
     // A partial answer asks the same host for the rest.
-    engine->m_dwLastBroadcastTime = 12345;
+    AskForList("198.18.0.99");
     MsgPacket partial =
         PacketFrom("zed", "PCZ", "198.18.0.99", 0x13, "  100\a    2\ax\aPCX\a0\a198.18.0.21\a30985\ax\a\b\a");
     engine->OnAnsList(&partial);
@@ -293,4 +321,108 @@ TEST_F(EngineTest, ListOffersAreServedOnlyAfterTheOwnBroadcastAged)
     engine->m_dwLastBroadcastTime = 5;
     engine->OnOkGetList(&ok);
     ExpectSent(TakeSent(), {{"198.18.0.2", 0x12, ""}});
+}
+
+TEST_F(HostListTest, ListsAreServedOnlyToKnownOrOfferedHostsAtABoundedRate)
+{
+    ClockOverride clock(1000, 1'700'000'000);
+    MsgPacket known = PacketFrom("alice", "PC1", "198.18.0.11", 0x03, "alice");
+    engine->OnAnsEntry(&known);
+    struct Case {
+        const char* what;
+        const char* from;
+        bool offer;
+        int secondsLater;
+        int requests, answered;
+    } const cases[] = {
+        {"unknown, never offered", "198.18.0.66", false, 0, 3, 0},
+        {"offered the list", "198.18.0.67", true, 0, 3, 3},
+        {"offered too long ago", "198.18.0.68", true, 11, 3, 0},
+        {"known buddy", "198.18.0.11", false, 0, 3, 3},
+        {"known buddy asking without end", "198.18.0.11", false, 20, 100, 32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine->m_dwLastBroadcastTime = 0;
+        if (c.offer) {
+            MsgPacket offer = PacketFrom("x", "PCX", c.from, 0x18, "");
+            engine->OnBrIsGetList(&offer);
+            TakeSent();
+        }
+        clock.AdvanceMs(c.secondsLater * 1000);
+        MsgPacket request = PacketFrom("x", "PCX", c.from, 0x12, "");
+        for (int i = 0; i < c.requests; ++i)
+            engine->OnGetList(&request);
+        EXPECT_EQ(static_cast<int>(TakeSent().size()), c.answered);
+    }
+}
+
+TEST_F(HostListTest, AnswersAreReadOnlyFromTheAskedHostWhileTheRequestIsOpen)
+{
+    MsgPacket answer = AnswerNaming("198.18.0.50", "bob", "PC2", "198.18.0.12", "bob");
+    engine->m_dwLastBroadcastTime = 12345;
+    engine->OnAnsList(&answer);  // nobody was asked
+    EXPECT_EQ(engine->m_buddyList.GetCount(), 0);
+    AskForList("198.18.0.51");
+    engine->OnAnsList(&answer);  // another host was asked
+    EXPECT_EQ(engine->m_buddyList.GetCount(), 0);
+    AskForList("198.18.0.50");
+    engine->OnAnsList(&answer);
+    EXPECT_EQ(engine->m_buddyList.GetCount(), 1);
+    // The list was complete: the request is closed, even while a broadcast time is recorded again.
+    engine->m_dwLastBroadcastTime = 12345;
+    MsgPacket late = AnswerNaming("198.18.0.50", "carol", "PC3", "198.18.0.13", "carol");
+    engine->OnAnsList(&late);
+    EXPECT_EQ(engine->m_buddyList.GetCount(), 1);
+}
+
+TEST_F(HostListTest, ListLinesAddOnlyNewHostsAtHostAddresses)
+{
+    settings.broadcastAddresses = {{inet_addr("198.19.4.255"), "198.19.4.255"}};
+    std::string subnetBroadcast;  // of an interface of this machine, when it has one
+    for (const NetInterface& net : ListNetInterfaces()) {
+        if (net.broadcast != 0 && !net.loopback) {
+            in_addr a{};
+            a.s_addr = net.broadcast;
+            subnetBroadcast = inet_ntoa(a);
+        }
+    }
+    struct Case {
+        const char* what;
+        const char* user;
+        const char* address;
+        const char* display;
+        DWORD options;
+        int added;
+    } cases[] = {
+        {"a new host", "dave", "198.18.0.14", "dave", 0, 1},
+        {"a configured broadcast address", "eve", "198.19.4.255", "eve", 0, 0},
+        {"a multicast address", "eve", "224.0.0.1", "eve", 0, 0},
+        {"the broadcast address", "eve", "255.255.255.255", "eve", 0, 0},
+        {"this network", "eve", "0.0.0.7", "eve", 0, 0},
+        {"the buddy renamed", "alice", "198.18.0.11", "mallory", 0, 0},
+        {"another user at the buddy's address", "mallory", "198.18.0.11", "mallory", 0, 0},
+        {"the subnet broadcast address", "eve", subnetBroadcast.c_str(), "eve", 0, 0},
+    };
+    for (const Case& c : cases) {
+        if (c.address[0] == '\0') continue;
+        SCOPED_TRACE(c.what);
+        engine->DeleteAllBuddies();
+        MsgPacket alice = PacketFrom("alice", "PC1", "198.18.0.11", 0x03, "alice");
+        engine->OnAnsEntry(&alice);
+        AskForList("198.18.0.50");
+        MsgPacket answer = AnswerNaming("198.18.0.50", c.user, "PCL", c.address, c.display, c.options);
+        engine->OnAnsList(&answer);
+        EXPECT_EQ(engine->m_buddyList.GetCount(), 1 + c.added);
+        const BuddyRecord* buddy = engine->m_buddyList.FindByAddress(&alice);
+        ASSERT_NE(buddy, nullptr);
+        EXPECT_STREQ(buddy->displayName, "alice");
+    }
+
+    // A line asking for dial-up presence adds the host but not to the dial-up list.
+    AskForList("198.18.0.50");
+    MsgPacket dialUp = AnswerNaming("198.18.0.50", "frank", "PCF", "198.18.0.15", "frank", 0x10000);
+    engine->OnAnsList(&dialUp);
+    EXPECT_EQ(engine->m_buddyList.GetCount(), 2);
+    EXPECT_TRUE(settings.dialUpHosts.empty());
 }
