@@ -6,7 +6,10 @@
   and the port still takes new connections;
 - messages with the file option pop up a chat window; SIGTERM then still ends the run at once, the
   settings are written on the way out, and temporary files that a killed save had left are gone
-  since start-up."""
+  since start-up;
+- host-list, information and absence requests from sources tovik does not know, or forged from many
+  addresses, draw no answer over 30 times their size;
+- host-list answers that nobody asked for leave the host list as it was."""
 
 import os
 import signal
@@ -17,13 +20,16 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import netlab  # noqa: E402
-from ipmsg_peer import BR_ENTRY, FILEATTACHOPT, PORT, SENDCHECKOPT, SENDMSG  # noqa: E402
+from ipmsg_peer import BR_ENTRY, FILEATTACHOPT, PORT, SENDCHECKOPT, SENDMSG, build_packet  # noqa: E402
 
 PLUGIN_PORT = socket.htons(PORT)  # the messenger port with its two bytes swapped
 CONNECTIONS = 100
 IDLE_SHARE = 0.05  # of one core, while nothing but the silent connections is going on
 SERVING_THREADS = 16
 LEFTOVER = ".tovik-0123456789abcdef.tmp"
+BR_ISGETLIST2, GETLIST, ANSLIST, GETINFO, GETABSENCEINFO = 0x18, 0x12, 0x13, 0x40, 0x50
+KNOWN_HOSTS = 150  # enough for a host list that fills a datagram
+AMPLIFICATION = 30
 
 
 def cpu_seconds(pid):
@@ -43,6 +49,14 @@ def closed_by_peer(connection):
         return False
     except OSError:
         return True
+
+
+def listed(path):
+    try:
+        with open(path, encoding="utf-8") as file:
+            return sorted(file.read().splitlines())
+    except FileNotFoundError:
+        return []
 
 
 def start_tovik(host, env=None):
@@ -123,6 +137,68 @@ class HostileHost(unittest.TestCase):
             os.kill(program.pid, signal.SIGTERM)
             self.assertEqual(program.wait(timeout=10), 0, program.errors())
             self.assertGreaterEqual(os.path.getmtime(settings), signalled - 0.01)
+
+    def test_requests_from_unknown_or_forged_sources_draw_no_large_answer(self):
+        with netlab.Lan() as lan:
+            a = lan.add_host("a")
+            known = lan.add_crowd(KNOWN_HOSTS, label="known", known_to=[a])
+            forged = lan.add_crowd(50, label="forged", known_to=[a])
+            sizes = {}  # source address -> bytes received from tovik
+            listener = forged.peer("listener", answer_entries=False)
+            program = start_tovik(a)
+            peers = known.peer("known", answer_entries=False)
+            peers.wait_command(BR_ENTRY, source=a.address, timeout=10)
+            for i, address in enumerate(known.addresses):
+                peers.answer_entry(a.address, source=address, user=f"k{i}", host="kh")
+            time.sleep(2)
+
+            requests = [(GETLIST, b""), (GETLIST, b"0"), (BR_ISGETLIST2, b""), (GETINFO, b""),
+                        (GETABSENCEINFO, b"")]
+            sent = {}
+            for i, address in enumerate(forged.addresses):
+                command, extra = requests[i % len(requests)]
+                data = build_packet(1000 + i, "a", "b", command, extra)
+                sent[address] = len(data)
+                listener.send_raw(a.address, data, source=address)
+                time.sleep(0.01)
+            time.sleep(2)
+            for packet in list(listener.received):
+                if packet.source[0] == a.address and packet.destination in sent:
+                    sizes[packet.destination] = sizes.get(packet.destination, 0) + len(packet.raw)
+            for address, size in sizes.items():
+                self.assertLessEqual(size, AMPLIFICATION * sent[address],
+                                     f"{size} bytes to {address} for a request of {sent[address]}")
+            self.assertTrue(program.running(), program.errors())
+            self.assertEqual(program.stop(grace=10), 0, program.errors())
+
+    def test_unsolicited_host_lists_leave_the_host_list_unchanged(self):
+        with netlab.Lan() as lan:
+            a, b, c = lan.add_host("a"), lan.add_host("b"), lan.add_host("c")
+            dump = os.path.join(a.folder, "hosts.txt")
+            buddy = c.peer("carol", host="PC3")
+            attacker = b.peer("mallory", answer_entries=False)
+            program = start_tovik(a, {"TOVIK_HOST_LIST_DUMP": dump})
+            buddy.wait_command(BR_ENTRY, source=a.address, timeout=10)
+            buddy.answer_entry(a.address)
+            netlab.wait_until(lambda: any(line.startswith(c.address) for line in listed(dump)), 5,
+                              "the buddy in the host list")
+            time.sleep(1)
+            before = listed(dump)
+
+            broadcast = lan.broadcast
+            lines = [("carol", "PC3", 0, c.address, "renamed"),  # the buddy renamed
+                     ("mallory", "PCM", 0, c.address, "replaced"),  # another user at its address
+                     ("eve", "PCE", 0x10000, "198.18.200.1", "dialup"),  # would get exit datagrams
+                     ("bcast", "PCB", 0, str(broadcast), "broadcast")]
+            body = f"    0\a{len(lines):5d}\a".encode()
+            for user, host, options, address, name in lines:
+                body += f"{user}\a{host}\a{options}\a{address}\a30985\a{name}\a\b\a".encode()
+            for _ in range(10):
+                attacker.send(a.address, ANSLIST, body + b"\0")
+            time.sleep(2)
+            self.assertEqual(listed(dump), before)
+            self.assertTrue(program.running(), program.errors())
+            self.assertEqual(program.stop(grace=10), 0, program.errors())
 
 
 if __name__ == "__main__":
