@@ -5,6 +5,7 @@
 #include "mainwnd/host_list_dump.h"
 #include "mainwnd/messenger_app.h"
 #include "plugins/data_listen_socket.h"
+#include "transfer/file_server.h"
 
 #include <QTimer>
 
@@ -29,6 +30,7 @@ CBuddyPanelDlg::CBuddyPanelDlg(QWidget* parent) : QWidget(parent), CMsgEngine(St
     setAutoFillBackground(true);
     SetPort(this);
     RegisterPluginDataChannel(*this);
+    m_pFileServer = std::make_unique<CFileServer>(*this);
     if (CMessengerApp* app = CMessengerApp::Current()) app->m_pSettings = m_pSettings;
 }
 
@@ -36,6 +38,7 @@ CBuddyPanelDlg::CBuddyPanelDlg(WithoutEngine, QWidget* parent) : QWidget(parent)
 {
     setAutoFillBackground(true);
     SetPort(this);
+    m_pFileServer = std::make_unique<CFileServer>(*this);
 }
 
 CBuddyPanelDlg::~CBuddyPanelDlg()

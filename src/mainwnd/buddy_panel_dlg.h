@@ -8,10 +8,12 @@
 
 #include <QWidget>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class CMainDlg;
+class CFileServer;
 class CChatDlg;
 
 // The buddy views (src/mainwnd/buddy_tree_ctrl.h, src/controls/user_list_ctrl.h).
@@ -137,6 +139,8 @@ private:
     void DumpHostListSoon();
 
     bool m_bHostListDumpDue = false;
+    // The sender's side of file transfers, with the file-share manager.
+    std::unique_ptr<CFileServer> m_pFileServer;
 };
 
 // The buddy panel whose window is the engine's, while one exists.

@@ -16,6 +16,8 @@ public:
     virtual void OnTransferProgress(WPARAM) {}
     virtual void OnTcpEvent(WPARAM socket, LPARAM event);
     virtual void OnReleaseFiles(const MsgPacket*) {}
+    // A host left the network: its offers end.
+    virtual void OnHostExit(const MsgPacket*) {}
     virtual void OnShareCommand(const MsgPacket*) {}
     // A folder's listing asked for by a peer, with its files when withFiles is 1.
     virtual void ReplyFolderListing(const MsgPacket*, const char* /*body*/, int /*withFiles*/) {}

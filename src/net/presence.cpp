@@ -161,6 +161,7 @@ void CMsgEngine::OnBrEntry(const MsgPacket* packet)
 
 void CMsgEngine::OnBrExit(const MsgPacket* packet)
 {
+    Transfers().OnHostExit(packet);
     DeleteBuddyByAddress(packet);
 }
 

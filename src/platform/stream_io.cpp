@@ -1,0 +1,111 @@
+#include "platform/stream_io.h"
+
+#include "platform/text_encoding.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/sendfile.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+int SendBytes(SOCKET socket, const void* data, int length)
+{
+    ssize_t sent;
+    do {
+        sent = ::send(socket, data, static_cast<size_t>(length), MSG_NOSIGNAL);
+    } while (sent < 0 && errno == EINTR);
+    return sent < 0 ? SOCKET_ERROR : static_cast<int>(sent);
+}
+
+int ReceiveBytes(SOCKET socket, void* data, int size)
+{
+    ssize_t received;
+    do {
+        received = ::recv(socket, data, static_cast<size_t>(size), 0);
+    } while (received < 0 && errno == EINTR);
+    return received < 0 ? SOCKET_ERROR : static_cast<int>(received);
+}
+
+FileForSending::~FileForSending()
+{
+    Close();
+}
+
+bool FileForSending::Open(const std::string& path)
+{
+    Close();
+    m_fd = open(GbkToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (m_fd < 0) return false;
+    struct stat info {};
+    if (fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        Close();
+        return false;
+    }
+    m_size = static_cast<std::uint64_t>(info.st_size);
+    return true;
+}
+
+long long FileForSending::SendTo(SOCKET socket, std::uint64_t offset, std::size_t count)
+{
+    off_t position = static_cast<off_t>(offset);
+    ssize_t sent;
+    do {
+        sent = ::sendfile(socket, m_fd, &position, count);
+    } while (sent < 0 && errno == EINTR);
+    return sent;
+}
+
+void FileForSending::Close()
+{
+    if (m_fd != -1) close(m_fd);
+    m_fd = -1;
+    m_size = 0;
+}
+
+FileForReceiving::~FileForReceiving()
+{
+    Close();
+}
+
+bool FileForReceiving::Create(const std::string& path)
+{
+    Close();
+    m_fd = open(GbkToUtf8(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    return m_fd != -1;
+}
+
+bool FileForReceiving::Write(const void* data, std::size_t length)
+{
+    const char* bytes = static_cast<const char*>(data);
+    while (length > 0) {
+        const ssize_t written = write(m_fd, bytes, length);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes += written;
+        length -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+bool FileForReceiving::Close()
+{
+    if (m_fd == -1) return true;
+    const bool closed = close(m_fd) == 0;
+    m_fd = -1;
+    return closed;
+}
+
+bool RenameFile(const std::string& from, const std::string& to)
+{
+    return std::rename(GbkToUtf8(from).c_str(), GbkToUtf8(to).c_str()) == 0;
+}
+
+bool MakeReadOnly(const std::string& path)
+{
+    struct stat info {};
+    const std::string native = GbkToUtf8(path);
+    if (lstat(native.c_str(), &info) != 0 || S_ISLNK(info.st_mode)) return false;
+    return chmod(native.c_str(), info.st_mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}

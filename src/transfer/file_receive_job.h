@@ -1,0 +1,86 @@
+#pragma once
+// The receive of one offered file or folder: the worker's steps read the bytes of a file, or the
+// folder stream of a folder, into the save folder. Each file is written under its name + ".tiq" and
+// takes its own name only once every byte has arrived; every name from the stream is checked to be
+// one plain component of the folder being filled.
+#include "platform/sockets.h"
+#include "platform/stream_io.h"
+#include "platform/win_types.h"
+#include "transfer/attached_file_list.h"
+#include "transfer/folder_stream_header.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Receive states: a file's bytes, complete, failed; a folder stream adds the others.
+enum ReceiveState : int {
+    kReceiveStart = 0,
+    kReceiveHeader = 5,
+    kReceiveFileData = 6,
+    kReceiveFileDone = 7,
+    kReceiveDone = 8,
+    kReceiveFailed = 9,
+};
+
+// The suffix of a file whose bytes are still arriving.
+inline constexpr const char* kPartialSuffix = ".tiq";
+
+// Why a receive failed, for the window's message.
+enum class ReceiveFault {
+    kNone,
+    kNameTooLong,   // "文件名太长"
+    kUnsafeName,    // "不安全的文件名"
+    kCannotCreate,  // "创建文件失败"
+    kCannotWrite,   // "文件不能写"
+};
+
+struct FileReceiveJob {
+    SOCKET socket = INVALID_SOCKET;
+    SharedFileRecord offered;  // a copy of the offered item; its name may be one the user chose
+    BOOL isFolder = FALSE;
+    std::string saveFolder;
+    int bufferSize = 0x10000;
+
+    std::atomic<int> state{kReceiveStart};
+    std::atomic<bool> running{false};
+    ReceiveFault fault = ReceiveFault::kNone;
+
+    // The item being written: the offered file, or the entry just announced in a folder stream.
+    FolderEntryFields item;
+    std::atomic<std::uint64_t> received{0};  // of the item (of its header while one is read)
+    std::uint64_t written = 0;
+    std::vector<char> buffer;
+    FileForReceiving file;
+    std::string filePath;  // the final path of the open file
+
+    // Finished files of this item and their bytes.
+    std::atomic<std::uint64_t> itemBytes{0};
+    std::atomic<DWORD> itemFiles{0};
+
+    // Folder stream reader.
+    int depth = 0;
+    std::string folderPath;
+    std::string header;
+    int headerLength = 0;
+
+    // Names left behind when a finished file could not take its name (the window says so).
+    std::vector<std::string> renameFailures;
+};
+
+// Prepares the job for the offered item (the user's chosen name included) into saveFolder.
+void BeginReceive(FileReceiveJob& job, const SharedFileRecord& offered, const std::string& saveFolder);
+
+BOOL CreateReceiveFile(FileReceiveJob& job);
+// Closes the open file; a complete one gets its times and its own name, an incomplete one stays as its
+// partial file. TRUE when there was nothing to close.
+BOOL FinishReceivedFile(FileReceiveJob& job, BOOL complete);
+BOOL ReceiveFileStep(FileReceiveJob& job);
+BOOL ReceiveFolderStep(FileReceiveJob& job);
+
+// The worker: steps while data arrives until the item is complete, a step fails, running is cleared
+// or timeoutSteps one-second waits pass without data; report(false) follows each such wait,
+// report(true) ends it. A single file that did not arrive whole leaves no partial file.
+void ReceiveItem(FileReceiveJob& job, int timeoutSteps, const std::function<void(bool finished)>& report);

@@ -1,0 +1,185 @@
+#include "transfer/file_server.h"
+
+#include "common/file_helpers.h"
+#include "common/settings.h"
+#include "net/msg_engine.h"
+#include "net/msg_manager.h"
+#include "net/packet_texts.h"
+#include "platform/async_select.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kRequestBytes = 259;
+constexpr int kServingTimeoutSteps = 180;
+constexpr DWORD kRefuseChangedFiles = 1;
+
+ServingLimits LimitsOf(const CSettings* settings)
+{
+    ServingLimits limits;
+    if (settings == nullptr) return limits;
+    if (settings->TRANSMAX_STR >= 8) limits.transMax = settings->TRANSMAX_STR;
+    limits.refuseChanged = (settings->FILETRANSOPT_STR & kRefuseChangedFiles) != 0;
+    return limits;
+}
+
+}  // namespace
+
+CFileServer::CFileServer(CMsgEngine& engine) : m_engine(engine), m_shares(engine.m_pSettings)
+{
+    m_engine.m_handlers.transfers = this;
+    m_engine.m_pFileShareManager = &m_shares;
+}
+
+CFileServer::~CFileServer()
+{
+    for (auto& job : m_jobs) {
+        job->running = false;
+        if (job->thread.joinable()) job->thread.join();
+        CloseSocket(job->connection->socket);
+    }
+    for (auto& connection : m_waiting)
+        CloseSocket(connection->socket);
+    if (m_engine.m_handlers.transfers == this) m_engine.m_handlers.transfers = nullptr;
+    if (m_engine.m_pFileShareManager == &m_shares) m_engine.m_pFileShareManager = nullptr;
+}
+
+void CFileServer::OnTcpEvent(WPARAM socket, LPARAM event)
+{
+    if (WSAGETSELECTERROR(event) != 0) return;
+    const SOCKET s = static_cast<SOCKET>(socket);
+    switch (WSAGETSELECTEVENT(event)) {
+        case FD_ACCEPT:
+            AcceptConnection();
+            break;
+        case FD_READ:
+            StartFileServing(s);
+            break;
+        case FD_CLOSE:
+            for (auto& job : m_jobs) {
+                if (job->connection->socket == s) {
+                    FinishFileServing(job.get());
+                    return;
+                }
+            }
+            DropWaiting(s);
+            break;
+        default:
+            break;
+    }
+}
+
+void CFileServer::OnReleaseFiles(const MsgPacket* packet)
+{
+    const DWORD packetNo = static_cast<DWORD>(std::strtoul(PacketBodyText(*packet).c_str(), nullptr, 10));
+    m_shares.EndFileTransfer(packetNo, packet, nullptr, TRUE);
+}
+
+void CFileServer::OnHostExit(const MsgPacket* packet)
+{
+    m_shares.ReleaseHost(packet);
+}
+
+BOOL CFileServer::IsShareDestination(TcpConnection* connection) const
+{
+    for (const auto& share : m_shares.Shares()) {
+        for (const BuddyRecord* host : share->hosts) {
+            if (host->address == connection->address) {
+                connection->port = host->port;
+                return TRUE;
+            }
+        }
+    }
+    return FALSE;
+}
+
+void CFileServer::AcceptConnection()
+{
+    if (m_engine.m_pMsgManager == nullptr) return;
+    auto connection = std::make_unique<TcpConnection>();
+    if (!m_engine.m_pMsgManager->AcceptConnection(m_engine.GetSafeHwnd(), connection.get())) return;
+    if (!IsShareDestination(connection.get())) {
+        CloseSocket(connection->socket);
+        return;
+    }
+    m_waiting.push_back(std::move(connection));
+}
+
+void CFileServer::DropWaiting(SOCKET socket)
+{
+    m_waiting.remove_if([socket](const auto& connection) {
+        if (connection->socket != socket) return false;
+        CloseSocket(socket);
+        return true;
+    });
+}
+
+BOOL CFileServer::StartFileServing(SOCKET socket)
+{
+    auto found = std::find_if(m_waiting.begin(), m_waiting.end(),
+                              [socket](const auto& connection) { return connection->socket == socket; });
+    if (found == m_waiting.end()) return FALSE;
+    std::unique_ptr<TcpConnection> connection = std::move(*found);
+    m_waiting.erase(found);
+    MakeConnectionBlocking(m_engine.GetSafeHwnd(), connection.get());
+
+    char request[kRequestBytes + 1] = {};
+    const int read = ReceiveBytes(socket, request, kRequestBytes);
+    auto job = std::make_unique<FileServingJob>();
+    if (read <= 0 || !m_shares.BeginFileTransfer(*connection, request, &job->request)) {
+        CloseSocket(socket);
+        return FALSE;
+    }
+    job->connection = std::move(connection);
+    job->limits = LimitsOf(m_engine.m_pSettings);
+    job->sent = job->request.offset;
+    job->path = job->request.file->path;
+    job->host = *job->request.host;
+    FileServingJob* served = job.get();
+    m_jobs.push_back(std::move(job));
+
+    FileFindData entry;
+    if (!GetFileInfo(served->path, &entry)) {
+        FinishFileServing(served);
+        return FALSE;
+    }
+    served->isFolder = (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    const bool folderStream = served->request.command == kRequestFolder;
+    served->state = served->isFolder || folderStream ? kServeStart : kServeFileData;
+    if (served->isFolder && !folderStream) {
+        FinishFileServing(served);
+        return FALSE;
+    }
+    if (!served->isFolder && served->limits.refuseChanged &&
+        entry.lastWriteTime > served->request.shareTime) {
+        // A file changed since it was offered is not sent; the host counts as having it.
+        served->state = kServeDone;
+        FinishFileServing(served);
+        return TRUE;
+    }
+    if (!folderStream && !OpenFileForSending(served->path, *served)) {
+        FinishFileServing(served);
+        return FALSE;
+    }
+    const HWND window = m_engine.GetSafeHwnd();
+    served->running = true;
+    served->thread = std::thread([served, window] {
+        ServeFile(*served, kServingTimeoutSteps, [served, window](bool finished) {
+            if (finished) PostMessage(window, WM_TCP_SOCKET_EVENT, served->connection->socket, FD_CLOSE);
+        });
+    });
+    return TRUE;
+}
+
+void CFileServer::FinishFileServing(FileServingJob* job)
+{
+    job->running = false;
+    if (job->thread.joinable()) job->thread.join();
+    CloseSocket(job->connection->socket);
+    if (job->state != kServeDone) job->state = kServeFailed;
+    m_shares.EndFileTransfer(job->request.packetNo, &job->host, job->request.file,
+                             job->state == kServeDone ? TRUE : FALSE);
+    m_jobs.remove_if([job](const auto& held) { return held.get() == job; });
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The sender's side of file transfers on the messenger port: it owns the file-share manager, takes the
+// TCP listener's connections from destinations of offers, checks each request with the manager and
+// serves it on a thread of its own, and ends a host's offers when the host releases them or leaves.
+// Connections from other addresses, and requests that are not for an offered file, are closed.
+#include "net/engine_handlers.h"
+#include "transfer/file_serving_job.h"
+#include "transfer/file_share_manager.h"
+
+#include <list>
+#include <memory>
+
+class CMsgEngine;
+
+class CFileServer : public TransferHandler {
+public:
+    // Registers itself and its manager with the engine, for as long as it lives.
+    explicit CFileServer(CMsgEngine& engine);
+    ~CFileServer() override;
+    CFileServer(const CFileServer&) = delete;
+    CFileServer& operator=(const CFileServer&) = delete;
+
+    CFileShareManager& Shares() { return m_shares; }
+
+    void OnTcpEvent(WPARAM socket, LPARAM event) override;
+    void OnReleaseFiles(const MsgPacket* packet) override;
+    void OnHostExit(const MsgPacket* packet) override;
+
+    // TRUE when the peer's address is a destination of an offer; the connection takes that host's port.
+    BOOL IsShareDestination(TcpConnection* connection) const;
+    BOOL StartFileServing(SOCKET socket);
+    void FinishFileServing(FileServingJob* job);
+
+    // Transfers being served.
+    std::size_t ServingCount() const { return m_jobs.size(); }
+
+private:
+    void AcceptConnection();
+    void DropWaiting(SOCKET socket);
+
+    CMsgEngine& m_engine;
+    CFileShareManager m_shares;
+    std::list<std::unique_ptr<TcpConnection>> m_waiting;  // accepted, request not read yet
+    std::list<std::unique_ptr<FileServingJob>> m_jobs;
+};

@@ -1,0 +1,187 @@
+#include "transfer/file_serving_job.h"
+
+#include "common/path_helpers.h"
+#include "transfer/folder_stream_header.h"
+#include "transfer/transfer_wait.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr const char* kUnreadableSuffix = " (Can't open)";
+
+bool ChangedAfterOffer(const FileServingJob& job, const FileFindData& entry)
+{
+    return job.limits.refuseChanged && entry.lastWriteTime > job.request.shareTime;
+}
+
+FolderEntryFields FieldsOf(const FileFindData& entry, DWORD kind)
+{
+    return {entry.name, entry.size, kind, entry.lastWriteTime, entry.creationTime};
+}
+
+void StartHeader(FileServingJob& job, const FolderEntryFields& fields, int afterHeader)
+{
+    job.header = FormatFolderEntryHeader(fields);
+    job.headerSent = 0;
+    job.afterHeader = afterHeader;
+    job.state = kServeHeader;
+}
+
+// The header of a file or folder found in the stream.
+BOOL AnnounceEntry(FileServingJob& job, const std::string& path)
+{
+    FileFindData& entry = job.entry;
+    if ((entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        if (job.levels.size() >= static_cast<std::size_t>(kMaxServedDepth)) return FALSE;
+        StartHeader(job, FieldsOf(entry, kItemFolder), kServeEnterFolder);
+        return TRUE;
+    }
+    job.sent = 0;
+    const bool readable =
+        path.size() < MAX_PATH && !ChangedAfterOffer(job, entry) && OpenFileForSending(path, job);
+    if (!readable) {
+        entry.name = (entry.name + kUnreadableSuffix).substr(0, MAX_PATH - 1);
+        entry.size = 0;
+    }
+    StartHeader(job, FieldsOf(entry, kItemFile), kServeFileData);
+    return TRUE;
+}
+
+// The end of the current folder (or of a single file): its return entry with its attributes and times.
+void AnnounceReturn(FileServingJob& job)
+{
+    const std::string& path = job.levels.empty() ? job.path : job.levels.back().path;
+    FileFindData self;
+    ReadFileInfo(path, self);
+    if (!job.levels.empty()) job.levels.pop_back();
+    StartHeader(job, FieldsOf(self, kItemReturn), job.levels.empty() ? kServeDone : kServeNextEntry);
+}
+
+BOOL SendHeaderPart(FileServingJob& job)
+{
+    const int sent = SendBytes(job.connection->socket, job.header.data() + job.headerSent,
+                               static_cast<int>(job.header.size() - job.headerSent));
+    if (sent <= 0) return FALSE;
+    job.headerSent += static_cast<std::size_t>(sent);
+    if (job.headerSent < job.header.size()) return TRUE;
+    job.state = job.afterHeader;
+    if (job.afterHeader == kServeEnterFolder) {
+        const std::string path =
+            job.levels.empty() ? job.path : JoinPathText(job.levels.back().path, job.entry.name);
+        if (path.size() >= MAX_PATH) return FALSE;
+        FileServingJob::Level level{path, {}, 0};
+        ListFolder(path, level.entries);  // an unreadable folder streams as an empty one
+        job.levels.push_back(std::move(level));
+        job.state = kServeNextEntry;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+BOOL OpenFileForSending(const std::string& path, FileServingJob& job)
+{
+    if (!job.current.Open(path)) return FALSE;
+    job.fileSize = job.current.Size();
+    // A start past the end would send what lies outside the file.
+    if (job.sent > job.fileSize) {
+        job.current.Close();
+        job.fileSize = 0;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CloseSentFile(FileServingJob& job)
+{
+    job.current.Close();
+    job.doneBytes += job.sent;
+    job.filesDone += 1;
+    job.sent = 0;
+}
+
+BOOL SendFileStep(FileServingJob& job)
+{
+    if (!job.current.IsOpen()) return FALSE;
+    const std::uint64_t sent = job.sent;
+    const std::uint64_t transMax = static_cast<std::uint64_t>(job.limits.transMax);
+    const std::uint64_t chunk = std::min(job.fileSize - sent, transMax - sent % transMax);
+    if (chunk > 0) {
+        const long long taken =
+            job.current.SendTo(job.connection->socket, sent, static_cast<std::size_t>(chunk));
+        if (taken <= 0) return FALSE;
+        job.sent = sent + static_cast<std::uint64_t>(taken);
+    }
+    if (job.sent == job.fileSize)
+        job.state = job.request.command == kRequestFileData ? kServeDone : kServeFileDone;
+    return TRUE;
+}
+
+BOOL SendFolderStep(FileServingJob& job)
+{
+    switch (job.state) {
+        case kServeStart:
+            if (!ReadFileInfo(job.path, job.entry)) return FALSE;
+            return AnnounceEntry(job, job.path);
+        case kServeNextEntry: {
+            if (job.levels.empty()) {  // a single file has been sent
+                AnnounceReturn(job);
+                return TRUE;
+            }
+            FileServingJob::Level& level = job.levels.back();
+            if (level.next >= level.entries.size()) {
+                AnnounceReturn(job);
+                return TRUE;
+            }
+            job.entry = level.entries[level.next++];
+            const std::string path = JoinPathText(level.path, job.entry.name);
+            if ((job.entry.attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) ReadFileInfo(path, job.entry);
+            return AnnounceEntry(job, path);
+        }
+        case kServeHeader:
+            return SendHeaderPart(job);
+        case kServeFileData:
+            if (job.current.IsOpen() && job.fileSize > 0 && !SendFileStep(job)) {
+                job.current.Close();
+                return FALSE;
+            }
+            if (job.state == kServeFileData && job.current.IsOpen() && job.fileSize > 0) return TRUE;
+            CloseSentFile(job);
+            job.state = kServeNextEntry;
+            return TRUE;
+        default:
+            return TRUE;
+    }
+}
+
+void ServeFile(FileServingJob& job, int timeoutSteps, const std::function<void(bool finished)>& report)
+{
+    const bool folderStream = job.request.command == kRequestFolder;
+    const SOCKET socket = job.connection->socket;
+    bool success = false;
+    bool donePhase = false;
+    int idleWaits = 0;
+    while (job.running) {
+        const int ready = WaitForTransferSocket(socket, !donePhase, timeoutSteps, idleWaits, report);
+        if (ready < 0) break;
+        if (ready == 0) continue;
+        if (donePhase) {
+            char ignored[4];
+            success = ReceiveBytes(socket, ignored, sizeof ignored) >= 0;
+            break;
+        }
+        if (!(folderStream ? SendFolderStep(job) : SendFileStep(job))) break;
+        if (job.state == kServeDone) {
+            if (job.fileSize == 0) {
+                success = true;
+                break;
+            }
+            donePhase = true;
+        }
+    }
+    job.current.Close();
+    job.levels.clear();
+    job.state = success ? kServeDone : kServeFailed;
+    report(true);
+}

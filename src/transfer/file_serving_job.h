@@ -1,0 +1,85 @@
+#pragma once
+// One served file request: the raw bytes of a file from an offset, or the folder stream of a folder
+// (or of a single file). The steps run on the job's own thread, one per writable socket; the window
+// side reads the counters for progress and frees the job only after the thread has ended.
+#include "net/tcp_connection.h"
+#include "platform/file_system.h"
+#include "platform/stream_io.h"
+#include "transfer/file_share_manager.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Job states: file data, then sent and acknowledged (8) or failed (9); the others belong to the
+// folder stream.
+enum ServingState : int {
+    kServeStart = 0,
+    kServeEnterFolder = 1,
+    kServeFirstEntry = 2,
+    kServeNextEntry = 3,
+    kServeHeader = 5,
+    kServeFileData = 6,
+    kServeFileDone = 7,
+    kServeDone = 8,
+    kServeFailed = 9,
+};
+
+// Deepest folder nesting a stream follows.
+constexpr int kMaxServedDepth = 130;
+
+// Sending limits taken from the settings when the job starts.
+struct ServingLimits {
+    int transMax = 0x10000;      // bytes of one send call
+    BOOL refuseChanged = FALSE;  // files changed after the offer are not sent
+};
+
+struct FileServingJob {
+    std::unique_ptr<TcpConnection> connection;
+    FileTransferRequest request;
+    // Copies of the offered item's path and of its host: an offer may end while its job runs.
+    std::string path;
+    HostId host;
+    ServingLimits limits;
+    BOOL isFolder = FALSE;
+
+    std::atomic<std::uint64_t> fileSize{0};
+    std::atomic<std::uint64_t> sent{0};       // of the current file; starts at the requested offset
+    std::atomic<std::uint64_t> doneBytes{0};  // of the closed files
+    std::atomic<DWORD> filesDone{0};
+    std::atomic<int> state{kServeStart};
+    std::atomic<bool> running{false};
+    std::thread thread;
+
+    FileForSending current;
+
+    // Folder stream position: the open folders, each with its listing.
+    struct Level {
+        std::string path;
+        std::vector<FileFindData> entries;
+        std::size_t next = 0;
+    };
+    std::vector<Level> levels;
+    FileFindData entry;   // the item whose header is being sent
+    int afterHeader = 0;  // state that follows the header
+    std::string header;
+    std::size_t headerSent = 0;
+};
+
+// Opens the file at path for sending from job.sent; FALSE when it cannot be read or the offset lies past
+// its end.
+BOOL OpenFileForSending(const std::string& path, FileServingJob& job);
+// Closes the current file and counts it.
+void CloseSentFile(FileServingJob& job);
+// One step of each kind; FALSE ends the job as failed.
+BOOL SendFileStep(FileServingJob& job);
+BOOL SendFolderStep(FileServingJob& job);
+
+// The worker: steps while the socket is writable, then waits for the receiver to close the connection,
+// which is success. It stops when running is cleared, on failure, or after timeoutSteps one-second waits
+// in a row without the socket becoming ready. report(false) follows each such wait, report(true) ends it.
+void ServeFile(FileServingJob& job, int timeoutSteps, const std::function<void(bool finished)>& report);

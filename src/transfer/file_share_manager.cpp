@@ -1,0 +1,224 @@
+#include "transfer/file_share_manager.h"
+
+#include "common/file_helpers.h"
+#include "common/path_helpers.h"
+#include "common/settings.h"
+#include "common/string_helpers.h"
+#include "net/tcp_connection.h"
+#include "platform/clock.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <strings.h>
+
+namespace {
+
+constexpr DWORD kFolderCountLimitMs = 500;
+constexpr int kHostFieldBytes = 50;
+
+bool SameHost(const HostId& a, const HostId& b)
+{
+    return strcasecmp(a.userName, b.userName) == 0 && strcasecmp(a.hostName, b.hostName) == 0 &&
+           a.address == b.address && a.port == b.port;
+}
+
+// The request's fields in order: version, packet number, user, host, command, then the body.
+struct RequestFields {
+    HostId from;
+    DWORD command = 0;
+    DWORD packetNo = 0;
+    int index = 0;
+    std::uint64_t offset = 0;
+};
+
+BOOL ParseRequest(const char* text, RequestFields* fields)
+{
+    std::string copy = text;
+    char* context = nullptr;
+    const char* field[8] = {};
+    field[0] = TokenizeString(copy.data(), ':', &context);
+    for (int i = 1; i < 8; ++i)
+        field[i] = TokenizeString(nullptr, ':', &context);
+    for (int i = 0; i < 7; ++i) {
+        if (field[i] == nullptr) return FALSE;
+    }
+    if (std::strtol(field[0], nullptr, 10) != 1) return FALSE;
+    CopyStringN(fields->from.userName, field[2], kHostFieldBytes);
+    CopyStringN(fields->from.hostName, field[3], kHostFieldBytes);
+    fields->command = static_cast<DWORD>(std::strtoul(field[4], nullptr, 10)) & 0xff;
+    fields->packetNo = static_cast<DWORD>(std::strtoul(field[5], nullptr, 16));
+    fields->index = static_cast<int>(std::strtoul(field[6], nullptr, 16));
+    if (fields->command == kRequestFileData) {
+        if (field[7] == nullptr) return FALSE;
+        fields->offset = std::strtoull(field[7], nullptr, 16);
+        return TRUE;
+    }
+    return fields->command == kRequestFolder ? TRUE : FALSE;
+}
+
+}  // namespace
+
+CFileShareManager::CFileShareManager(CSettings* settings) : m_pSettings(settings)
+{
+    m_hosts.EnableIndex(kSecondNameIndex);
+}
+
+CFileShareManager::~CFileShareManager()
+{
+    while (!m_shares.empty())
+        ReleaseShare(m_shares.front().get());
+}
+
+FileShareRecord* CFileShareManager::FindShare(DWORD packetNo) const
+{
+    for (const auto& share : m_shares) {
+        if (share->packetNo == packetNo) return share.get();
+    }
+    return nullptr;
+}
+
+FileShareRecord* CFileShareManager::AddShare(DWORD packetNo)
+{
+    if (FindShare(packetNo) != nullptr) return nullptr;
+    auto share = std::make_unique<FileShareRecord>();
+    share->packetNo = packetNo;
+    m_shares.push_back(std::move(share));
+    return m_shares.back().get();
+}
+
+BOOL CFileShareManager::AddSharedFile(FileShareRecord* share, const std::string& path)
+{
+    for (const auto& file : share->files) {
+        if (file->path == path) return FALSE;
+    }
+    auto file = std::make_unique<SharedFileRecord>();
+    if (!FillFileInfo(path, file.get())) return FALSE;
+    share->files.push_back(std::move(file));
+    return TRUE;
+}
+
+BOOL CFileShareManager::FillFileInfo(const std::string& path, SharedFileRecord* file)
+{
+    FileFindData entry;
+    if (!GetFileInfo(path, &entry)) return FALSE;
+    const bool folder = (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    file->attributes = folder ? kItemFolder : kItemFile;
+    file->path = path;
+    file->size = folder ? GetFolderSize(path, TRUE, "", GetTickCount(), kFolderCountLimitMs) : entry.size;
+    file->mtime = static_cast<DWORD>(entry.lastWriteTime);
+    if (m_pSettings != nullptr) {
+        const std::string remembered = folder ? path : GetPathFolder(path);
+        CopyStringN(m_pSettings->LASTOPEN_STR, remembered.c_str(), sizeof m_pSettings->LASTOPEN_STR);
+    }
+    return TRUE;
+}
+
+BOOL CFileShareManager::SetShareHosts(FileShareRecord* share, std::span<BuddyRecord* const> recipients)
+{
+    for (BuddyRecord* host : share->hosts)
+        ReleaseHostRecord(host);
+    share->hosts.clear();
+    for (const BuddyRecord* recipient : recipients) {
+        BuddyRecord* record = m_hosts.GetCount() > 0 ? m_hosts.Find(kSecondNameIndex, recipient) : nullptr;
+        if (record == nullptr) {
+            record = new BuddyRecord;
+            static_cast<HostId&>(*record) = static_cast<const HostId&>(*recipient);
+            std::memcpy(record->displayName, recipient->displayName, sizeof record->displayName);
+            m_hosts.Add(record);
+        }
+        RetainBuddy(record);
+        share->hosts.push_back(record);
+    }
+    share->status.assign(share->hosts.size() * share->files.size(), kFileWaiting);
+    share->sendTime = std::time(nullptr);
+    return TRUE;
+}
+
+BOOL CFileShareManager::BeginFileTransfer(const TcpConnection& connection, const char* requestText,
+                                          FileTransferRequest* out)
+{
+    RequestFields fields;
+    if (!ParseRequest(requestText, &fields)) return FALSE;
+    FileShareRecord* share = FindShare(fields.packetNo);
+    if (share == nullptr) return FALSE;
+    fields.from.address = connection.address;
+    fields.from.port = connection.port;
+    const int host = FindHost(share, &fields.from);
+    if (host < 0) return FALSE;
+    const std::size_t fileCount = share->files.size();
+    for (std::size_t i = 0; i < fileCount; ++i) {
+        SharedFileRecord* file = share->files[i].get();
+        if (file->index != fields.index) continue;
+        BYTE& status = share->status[host * fileCount + i];
+        if (status != kFileWaiting) return FALSE;
+        if (fields.command == kRequestFileData && ItemKind(file->attributes) == kItemFolder) return FALSE;
+        status = kFileReceiving;
+        *out = FileTransferRequest{file,           share->hosts[host], fields.offset, fields.packetNo,
+                                   fields.command, share->sendTime};
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CFileShareManager::EndFileTransfer(DWORD packetNo, const HostId* host, const SharedFileRecord* file,
+                                        BOOL success)
+{
+    FileShareRecord* share = FindShare(packetNo);
+    if (share == nullptr) return FALSE;
+    const int hostIndex = FindHost(share, host);
+    if (hostIndex < 0) return FALSE;
+    const std::size_t fileCount = share->files.size();
+    BYTE* row = share->status.data() + hostIndex * fileCount;
+    if (file != nullptr) {
+        const int position = FindSharedFileIndex(share, file);
+        if (position >= 0) row[position] = success ? kFileReceived : kFileWaiting;
+        for (std::size_t i = 0; i < fileCount; ++i) {
+            if (row[i] != kFileReceived) return TRUE;
+        }
+    }
+    DropHost(share, hostIndex);
+    if (share->hosts.empty()) ReleaseShare(share);
+    return TRUE;
+}
+
+void CFileShareManager::ReleaseHost(const HostId* host)
+{
+    for (auto it = m_shares.begin(); it != m_shares.end();) {
+        const DWORD packetNo = (*it)->packetNo;
+        ++it;  // the call may free the offer
+        EndFileTransfer(packetNo, host, nullptr, TRUE);
+    }
+}
+
+void CFileShareManager::ReleaseShare(FileShareRecord* share)
+{
+    for (BuddyRecord* host : share->hosts)
+        ReleaseHostRecord(host);
+    m_shares.remove_if([share](const auto& held) { return held.get() == share; });
+}
+
+int CFileShareManager::FindHost(const FileShareRecord* share, const HostId* host) const
+{
+    for (std::size_t i = 0; i < share->hosts.size(); ++i) {
+        if (SameHost(*share->hosts[i], *host)) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void CFileShareManager::DropHost(FileShareRecord* share, int hostIndex)
+{
+    const std::size_t fileCount = share->files.size();
+    ReleaseHostRecord(share->hosts[hostIndex]);
+    share->hosts.erase(share->hosts.begin() + hostIndex);
+    const auto row = share->status.begin() + static_cast<std::ptrdiff_t>(hostIndex * fileCount);
+    share->status.erase(row, row + static_cast<std::ptrdiff_t>(fileCount));
+}
+
+void CFileShareManager::ReleaseHostRecord(BuddyRecord* record)
+{
+    // The list's own reference is the last one once no offer holds the record.
+    if (ReleaseBuddy(record) || record->referenceCount > 1) return;
+    m_hosts.Remove(record);
+    DiscardBuddy(record);
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The sender's register of offered files: which files went out under which packet number to which
+// hosts, and how far each host has got with each file. It checks every file request that arrives over
+// TCP and hears the end of every transfer; an offer lives until each destination has all its files,
+// released them or left.
+#include "net/buddy_list.h"
+#include "transfer/attached_file_list.h"
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <span>
+#include <string>
+
+class CSettings;
+struct TcpConnection;
+
+// Commands of a file request: fetch a file's bytes, fetch a folder stream.
+constexpr DWORD kRequestFileData = 0x60;
+constexpr DWORD kRequestFolder = 0x62;
+
+// An accepted file request.
+struct FileTransferRequest {
+    SharedFileRecord* file = nullptr;
+    BuddyRecord* host = nullptr;
+    std::uint64_t offset = 0;
+    DWORD packetNo = 0;
+    DWORD command = 0;  // its low byte
+    std::int64_t shareTime = 0;
+};
+
+class CFileShareManager {
+public:
+    explicit CFileShareManager(CSettings* settings);
+    ~CFileShareManager();
+    CFileShareManager(const CFileShareManager&) = delete;
+    CFileShareManager& operator=(const CFileShareManager&) = delete;
+
+    FileShareRecord* FindShare(DWORD packetNo) const;
+    // Null when an offer with that packet number exists.
+    FileShareRecord* AddShare(DWORD packetNo);
+    // FALSE when the offer holds that path already or the path cannot be read.
+    BOOL AddSharedFile(FileShareRecord* share, const std::string& path);
+    BOOL FillFileInfo(const std::string& path, SharedFileRecord* file);
+    // The destinations of the offer (each holds a reference on a record of the manager's host list)
+    // with every file waiting for each; the send time becomes now.
+    BOOL SetShareHosts(FileShareRecord* share, std::span<BuddyRecord* const> recipients);
+
+    // Checks a request read from a connection and marks the file as being received by its host.
+    BOOL BeginFileTransfer(const TcpConnection& connection, const char* requestText,
+                           FileTransferRequest* out);
+    // The end of one file's transfer for one host; without a file, the host gives up all files of the
+    // offer. FALSE when the offer or the host is not there.
+    BOOL EndFileTransfer(DWORD packetNo, const HostId* host, const SharedFileRecord* file, BOOL success);
+    // Ends every offer to that host.
+    void ReleaseHost(const HostId* host);
+    void ReleaseShare(FileShareRecord* share);
+
+    // The offers, oldest first.
+    const std::list<std::unique_ptr<FileShareRecord>>& Shares() const { return m_shares; }
+
+private:
+    int FindHost(const FileShareRecord* share, const HostId* host) const;
+    void DropHost(FileShareRecord* share, int hostIndex);
+    void ReleaseHostRecord(BuddyRecord* record);
+
+    CSettings* m_pSettings;
+    std::list<std::unique_ptr<FileShareRecord>> m_shares;
+    CBuddyList m_hosts;  // the destination records, shared by the offers
+};

@@ -1,0 +1,46 @@
+#include "transfer/received_name.h"
+
+#include "common/path_helpers.h"
+#include "platform/file_system.h"
+#include "platform/text_encoding.h"
+
+namespace {
+
+constexpr int kMaxNumberedNames = 10000;
+
+}  // namespace
+
+std::string SafeReceivedName(const std::string& name)
+{
+    if (name.empty() || name == "." || name == "..") return {};
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (IsGbkLeadByte(c) && i + 1 < name.size()) {
+            ++i;  // the trail byte belongs to the character
+            continue;
+        }
+        if (c < 0x20 || c == 0x7f || c == '/' || c == '\\') return {};
+    }
+    return name;
+}
+
+std::string ReceivedPathIn(const std::string& folder, const std::string& name)
+{
+    if (SafeReceivedName(name).empty()) return {};
+    const std::string path = JoinPathText(folder, name);
+    if (path.size() >= static_cast<std::size_t>(MAX_PATH)) return {};
+    return path;
+}
+
+std::string UnusedNameIn(const std::string& folder, const std::string& name)
+{
+    if (!PathExists(JoinPathText(folder, name))) return name;
+    const std::string title = GetPathTitle(name);
+    const std::string extension = GetPathExtension(name);
+    for (int number = 2; number < kMaxNumberedNames; ++number) {
+        std::string candidate = title + "(" + std::to_string(number) + ")";
+        if (!extension.empty()) candidate += "." + extension;
+        if (!PathExists(JoinPathText(folder, candidate))) return candidate;
+    }
+    return {};
+}

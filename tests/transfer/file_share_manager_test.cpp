@@ -1,0 +1,174 @@
+#include "transfer/file_share_manager.h"
+
+#include "chat/chat_dlg.h"
+#include "net/tcp_connection.h"
+#include "support/panel_without_engine.h"
+#include "support/test_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+BuddyRecord Peer(const char* user, const char* host, const char* address, WORD port)
+{
+    BuddyRecord peer;
+    std::strcpy(peer.userName, user);
+    std::strcpy(peer.hostName, host);
+    peer.address = inet_addr(address);
+    peer.port = htons(port);
+    std::strcpy(peer.displayName, user);
+    return peer;
+}
+
+TcpConnection From(const BuddyRecord& peer)
+{
+    TcpConnection connection;
+    connection.address = peer.address;
+    connection.port = peer.port;
+    return connection;
+}
+
+std::string Request(const char* user, const char* host, DWORD command, const std::string& body)
+{
+    return "1:77:" + std::string(user) + ":" + host + ":" + std::to_string(command) + ":" + body;
+}
+
+class FileShareManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = FreshTestFolder();
+        std::ofstream(folder + "/a.txt") << "hello";
+        std::filesystem::create_directories(folder + "/tree/sub");
+        std::ofstream(folder + "/tree/sub/b.bin") << "0123456789";
+    }
+
+    FileShareRecord* Offer(DWORD packetNo, std::span<BuddyRecord* const> hosts)
+    {
+        FileShareRecord* share = manager.AddShare(packetNo);
+        EXPECT_TRUE(manager.AddSharedFile(share, folder + "/a.txt"));
+        EXPECT_TRUE(manager.AddSharedFile(share, folder + "/tree"));
+        std::string text;
+        EncodeAttachedFileList(share, text, 8192);
+        manager.SetShareHosts(share, hosts);
+        return share;
+    }
+
+    std::string folder;
+    CFileShareManager manager{nullptr};
+    BuddyRecord alice = Peer("alice", "pc1", "198.18.0.2", 2425);
+    BuddyRecord bob = Peer("bob", "pc2", "198.18.0.3", 2425);
+};
+
+TEST_F(FileShareManagerTest, KeepsOneOfferPerPacketAndOneEntryPerPath)
+{
+    BuddyRecord* hosts[] = {&alice};
+    FileShareRecord* share = Offer(100, hosts);
+    EXPECT_EQ(manager.AddShare(100), nullptr);
+    EXPECT_FALSE(manager.AddSharedFile(share, folder + "/a.txt"));
+    EXPECT_FALSE(manager.AddSharedFile(share, folder + "/missing"));
+    ASSERT_EQ(share->files.size(), 2u);
+    EXPECT_EQ(share->files[0]->size, 5u);
+    EXPECT_EQ(share->files[1]->attributes, kItemFolder);
+    EXPECT_EQ(share->files[1]->size, 10u);  // the folder's files counted
+    EXPECT_EQ(manager.FindShare(100), share);
+    EXPECT_EQ(share->status.size(), 2u);
+}
+
+TEST_F(FileShareManagerTest, OffersToOneHostShareItsRecordUntilTheLastEnds)
+{
+    BuddyRecord* hosts[] = {&alice};
+    FileShareRecord* first = Offer(1, hosts);
+    FileShareRecord* second = Offer(2, hosts);
+    ASSERT_EQ(first->hosts[0], second->hosts[0]);
+    BuddyRecord* shared = first->hosts[0];
+    EXPECT_NE(shared, &alice);             // a copy of the recipient
+    EXPECT_EQ(shared->referenceCount, 3);  // the list and two offers
+    manager.ReleaseShare(first);
+    EXPECT_EQ(shared->referenceCount, 2);
+    // The host leaving ends its other offer too.
+    manager.ReleaseHost(&alice);
+    EXPECT_TRUE(manager.Shares().empty());
+}
+
+TEST_F(FileShareManagerTest, AcceptsOnlyRequestsOfADestinationForAWaitingItem)
+{
+    BuddyRecord* hosts[] = {&alice, &bob};
+    FileShareRecord* share = Offer(0x64, hosts);
+    struct Case {
+        const char* what;
+        TcpConnection connection;
+        std::string request;
+        bool accepted;
+    };
+    TcpConnection elsewhere = From(alice);
+    elsewhere.address = inet_addr("198.18.0.9");
+    const Case cases[] = {
+        {"other address", elsewhere, Request("alice", "pc1", 0x60, "64:0:0:"), false},
+        {"other user", From(alice), Request("carol", "pc1", 0x60, "64:0:0:"), false},
+        {"unknown offer", From(alice), Request("alice", "pc1", 0x60, "65:0:0:"), false},
+        {"unknown index", From(alice), Request("alice", "pc1", 0x60, "64:5:0:"), false},
+        {"folder as file data", From(alice), Request("alice", "pc1", 0x60, "64:1:0:"), false},
+        {"other command", From(alice), Request("alice", "pc1", 0x61, "64:0:0:"), false},
+        {"bad version", From(alice), "2:77:alice:pc1:96:64:0:0:", false},
+        {"missing offset", From(alice), Request("alice", "pc1", 0x60, "64:0"), false},
+        {"file, case of names ignored", From(alice), Request("ALICE", "PC1", 0x60, "64:0:10:"), true},
+        {"same file while it runs", From(alice), Request("alice", "pc1", 0x60, "64:0:0:"), false},
+        {"file as folder stream", From(bob), Request("bob", "pc2", 0x62, "64:0:"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FileTransferRequest request;
+        EXPECT_EQ(manager.BeginFileTransfer(c.connection, c.request.c_str(), &request) != FALSE, c.accepted);
+    }
+    FileTransferRequest request;
+    ASSERT_TRUE(
+        manager.BeginFileTransfer(From(alice), Request("alice", "pc1", 0x62, "64:1:").c_str(), &request));
+    EXPECT_EQ(request.file, share->files[1].get());
+    EXPECT_EQ(request.command, kRequestFolder);
+
+    // A failed transfer may be asked for again; one that arrived may not.
+    EXPECT_TRUE(manager.EndFileTransfer(0x64, &alice, share->files[0].get(), FALSE));
+    EXPECT_TRUE(
+        manager.BeginFileTransfer(From(alice), Request("alice", "pc1", 0x60, "64:0:0:").c_str(), &request));
+    EXPECT_EQ(request.offset, 0u);
+    EXPECT_TRUE(manager.EndFileTransfer(0x64, &alice, share->files[0].get(), TRUE));
+    EXPECT_FALSE(
+        manager.BeginFileTransfer(From(alice), Request("alice", "pc1", 0x60, "64:0:0:").c_str(), &request));
+}
+
+TEST_F(FileShareManagerTest, AnOfferEndsWhenEveryHostHasEveryFileOrGaveUp)
+{
+    BuddyRecord* hosts[] = {&alice, &bob};
+    FileShareRecord* share = Offer(9, hosts);
+    SharedFileRecord* file = share->files[0].get();
+    SharedFileRecord* tree = share->files[1].get();
+    EXPECT_TRUE(manager.EndFileTransfer(9, &alice, file, TRUE));
+    EXPECT_EQ(share->hosts.size(), 2u);
+    EXPECT_TRUE(manager.EndFileTransfer(9, &alice, tree, TRUE));
+    ASSERT_EQ(share->hosts.size(), 1u);  // alice has all and leaves the offer
+    EXPECT_EQ(share->status.size(), 2u);
+    EXPECT_FALSE(manager.EndFileTransfer(9, &alice, file, TRUE));
+    EXPECT_FALSE(manager.EndFileTransfer(10, &bob, nullptr, TRUE));
+    // bob releases the files (command 0x61): the offer is gone.
+    EXPECT_TRUE(manager.EndFileTransfer(9, &bob, nullptr, TRUE));
+    EXPECT_EQ(manager.FindShare(9), nullptr);
+}
+
+TEST(FileShareManagerWiring, ThePanelCreatesTheManagerThatChatWindowsGet)
+{
+    PanelWithoutEngine panel;
+    ASSERT_NE(panel.m_pFileShareManager, nullptr);
+    // Chat windows are given the panel's manager; without one they never count as initialised.
+    CChatDlg chat;
+    chat.Attach(nullptr, nullptr, nullptr, nullptr, nullptr, panel.m_pFileShareManager);
+    EXPECT_TRUE(chat.IsInitialized());
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+#include "platform/stream_io.h"
+#include "platform/text_encoding.h"
+#include "support/test_folder.h"
+#include "transfer/file_receive_job.h"
+#include "transfer/file_serving_job.h"
+#include "transfer_loopback.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kQuickTimeout = 3;
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes, std::int64_t mtime)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+    const timespec times[2] = {{mtime, 0}, {mtime, 0}};
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+std::int64_t MTime(const fs::path& path)
+{
+    struct stat info {};
+    stat(path.c_str(), &info);
+    return info.st_mtime;
+}
+
+std::string RandomBytes(std::size_t count, unsigned seed)
+{
+    std::mt19937 generator(seed);
+    std::string bytes(count, '\0');
+    for (char& byte : bytes)
+        byte = static_cast<char>(generator());
+    return bytes;
+}
+
+// Every path below root, relative to it.
+std::set<std::string> TreeOf(const fs::path& root)
+{
+    std::set<std::string> paths;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        paths.insert(fs::relative(entry.path(), root).string());
+    return paths;
+}
+
+struct Outcome {
+    int served = kServeFailed;
+    int received = kReceiveFailed;
+};
+
+// Serves path (a file's bytes from offset, or a folder stream) and receives it as offered into save.
+Outcome Transfer(const std::string& path, DWORD command, std::uint64_t offset,
+                 const SharedFileRecord& offered, const std::string& save)
+{
+    LoopbackPair pair;
+    FileServingJob serving;
+    serving.connection = std::make_unique<TcpConnection>();
+    serving.connection->socket = pair.sender;
+    serving.request.command = command;
+    serving.path = path;
+    serving.sent = offset;
+    serving.limits.transMax = 4096;
+    serving.state = command == kRequestFolder ? kServeStart : kServeFileData;
+    Outcome outcome;
+    std::thread server([&] {
+        if (command == kRequestFileData && !OpenFileForSending(path, serving)) {
+            CloseSocket(pair.sender);
+            pair.sender = INVALID_SOCKET;
+            return;
+        }
+        serving.running = true;
+        ServeFile(serving, kQuickTimeout, [](bool) {});
+        outcome.served = serving.state;
+    });
+    FileReceiveJob receiving;
+    receiving.socket = pair.receiver;
+    receiving.bufferSize = 1000;
+    BeginReceive(receiving, offered, save);
+    receiving.running = true;
+    ReceiveItem(receiving, kQuickTimeout, [](bool) {});
+    outcome.received = receiving.state;
+    CloseSocket(pair.receiver);  // the receiver's close tells the sender that all arrived
+    pair.receiver = INVALID_SOCKET;
+    server.join();
+    return outcome;
+}
+
+class FileTransferTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string root = FreshTestFolder();
+        source = root + "/source";
+        save = root + "/save";
+        fs::create_directories(source);
+        fs::create_directories(save);
+    }
+    std::string source;
+    std::string save;
+};
+
+TEST_F(FileTransferTest, FilesArriveWholeWithTheirTimesUnderTheirNames)
+{
+    const std::string chinese = "报告.txt";  // GBK, as names are inside the program
+    struct Case {
+        std::string name;
+        std::size_t size;
+    };
+    for (const Case& c : {Case{"empty", 0}, Case{"one", 1}, Case{chinese, 4096}, Case{"odd.bin", 1234567}}) {
+        SCOPED_TRACE(c.size);
+        const std::string bytes = RandomBytes(c.size, static_cast<unsigned>(c.size));
+        const fs::path native = fs::path(source) / GbkToUtf8(c.name);
+        WriteBytes(native, bytes, 1600000000);
+        const Outcome outcome = Transfer(source + "/" + c.name, kRequestFileData, 0,
+                                         OfferedItem(c.name, c.size, 1600000000, kItemFile), save);
+        EXPECT_EQ(outcome.received, kReceiveDone);
+        EXPECT_EQ(outcome.served, kServeDone);
+        const fs::path arrived = fs::path(save) / GbkToUtf8(c.name);
+        EXPECT_EQ(ReadAll(arrived), bytes);
+        EXPECT_EQ(MTime(arrived), 1600000000);
+        EXPECT_FALSE(fs::exists(arrived.string() + ".tiq"));
+    }
+}
+
+TEST_F(FileTransferTest, AFileIsServedFromTheAskedOffsetAndNeverPastItsEnd)
+{
+    const std::string bytes = RandomBytes(100000, 7);
+    WriteBytes(fs::path(source) / "f", bytes, 1600000000);
+    LoopbackPair pair;
+    FileServingJob job;
+    job.connection = std::make_unique<TcpConnection>();
+    job.connection->socket = pair.sender;
+    job.request.command = kRequestFileData;
+    job.sent = 100001;
+    EXPECT_FALSE(OpenFileForSending(source + "/f", job));
+    job.sent = 70000;
+    ASSERT_TRUE(OpenFileForSending(source + "/f", job));
+    job.state = kServeFileData;
+    while (job.state == kServeFileData)
+        ASSERT_TRUE(SendFileStep(job));
+    EXPECT_EQ(job.state, kServeDone);
+    std::string arrived(30000, '\0');
+    std::size_t have = 0;
+    while (have < arrived.size())
+        have += static_cast<std::size_t>(
+            ReceiveBytes(pair.receiver, arrived.data() + have, static_cast<int>(arrived.size() - have)));
+    EXPECT_EQ(arrived, bytes.substr(70000));
+}
+
+TEST_F(FileTransferTest, AFolderTreeArrivesWithEmptyFoldersNamesAndTimes)
+{
+    const fs::path top = fs::path(source) / "top";
+    const std::string chinese = GbkToUtf8("资料");
+    fs::create_directories(top / "empty");
+    fs::create_directories(top / chinese / "deep");
+    WriteBytes(top / "a.txt", "alpha", 1500000000);
+    WriteBytes(top / "zero", "", 1500000001);
+    WriteBytes(top / chinese / "deep" / "b.bin", RandomBytes(300000, 3), 1500000002);
+    const timespec times[2] = {{1500000000, 0}, {1500000000, 0}};
+    utimensat(AT_FDCWD, (top / chinese / "deep").c_str(), times, 0);
+    const Outcome outcome =
+        Transfer(source + "/top", kRequestFolder, 0, OfferedItem("top", 0, 0, kItemFolder), save);
+    EXPECT_EQ(outcome.received, kReceiveDone);
+    EXPECT_EQ(outcome.served, kServeDone);
+    EXPECT_EQ(TreeOf(top), TreeOf(fs::path(save) / "top"));
+    for (const std::string& file : {std::string("a.txt"), std::string("zero"), chinese + "/deep/b.bin"}) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(ReadAll(fs::path(save) / "top" / file), ReadAll(top / file));
+        EXPECT_EQ(MTime(fs::path(save) / "top" / file), MTime(top / file));
+    }
+    EXPECT_EQ(MTime(fs::path(save) / "top" / chinese / "deep"), 1500000000);
+}
+
+}  // namespace
