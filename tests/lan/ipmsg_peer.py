@@ -34,6 +34,16 @@ ANSENTRY = 0x03
 BR_ABSENCE = 0x04
 SENDMSG = 0x20
 RECVMSG = 0x21
+GETFILEDATA = 0x60
+RELEASEFILES = 0x61
+GETDIRFILES = 0x62
+
+# File kinds and flags of an attached-file entry and a folder-stream header.
+FILE_REGULAR = 1
+FILE_DIR = 2
+FILE_RETPARENT = 3
+FILE_MTIME = 0x14
+FILE_CREATETIME = 0x16
 
 # Option bits (the rest of the command word).
 ABSENCEOPT = 0x100
@@ -124,6 +134,79 @@ class Packet:
         return f"Packet({self.source}, {self.raw[:80]!r})"
 
 
+def parse_file_list(data):
+    """The entries of an attached-file list: "id:name:size:mtime:attr[:ext...]:" each ended by BEL."""
+    files = []
+    for entry in data.split(b"\a"):
+        fields = [f for f in entry.replace(b"::", b";").split(b":") if f]
+        if len(fields) < 4:
+            continue
+        files.append({"id": int(fields[0]), "name": fields[1], "size": int(fields[2], 16),
+                      "mtime": int(fields[3], 16), "attr": int(fields[4], 16) if len(fields) > 4 else 1})
+    return files
+
+
+def build_file_list(entries):
+    """The attached-file list of (id, name bytes, size, mtime, attr) tuples."""
+    return b"".join(b"%d:%s:%x:%x:%x:\a" % (i, n, size, mtime, attr) for i, n, size, mtime, attr in entries)
+
+
+def folder_header(name, size, attr, mtime=0):
+    body = b":%s:%x:%x:%x=%x:" % (name, size, attr, FILE_MTIME, mtime)
+    return b"%04x" % (len(body) + 4) + body
+
+
+def receive_exactly(conn, count):
+    data = bytearray()
+    while len(data) < count:
+        chunk = conn.recv(min(1 << 20, count - len(data)))
+        if not chunk:
+            raise ConnectionError(f"closed after {len(data)} of {count} bytes")
+        data += chunk
+    return bytes(data)
+
+
+def read_folder_stream(conn, destination):
+    """Reads a folder stream into destination; returns the relative paths it wrote."""
+    import os
+    written, current, depth = [], destination, 0
+    while True:
+        head = receive_exactly(conn, 5)
+        length = int(head[:4], 16)
+        fields = [f for f in (head + receive_exactly(conn, length - 5)).split(b":") if f]
+        name, size, attr = from_gbk(fields[1]), int(fields[2], 16), int(fields[3], 16)
+        mtime = None
+        for extra in fields[4:]:
+            key, _, value = extra.partition(b"=")
+            if value and int(key, 16) == FILE_MTIME:
+                mtime = int(value, 16)
+        kind = attr & 0xFF
+        if kind == FILE_DIR:
+            current = os.path.join(current, name)
+            os.mkdir(current)
+            depth += 1
+        elif kind == FILE_RETPARENT:
+            if mtime:
+                os.utime(current, (mtime, mtime))
+            depth -= 1
+            if depth <= 0:
+                return written
+            current = os.path.dirname(current)
+        else:
+            path = os.path.join(current, name)
+            with open(path, "wb") as out:
+                left = size
+                while left:
+                    chunk = conn.recv(min(1 << 20, left))
+                    if not chunk:
+                        raise ConnectionError("folder stream broke off")
+                    out.write(chunk)
+                    left -= len(chunk)
+            if mtime:
+                os.utime(path, (mtime, mtime))
+            written.append(os.path.relpath(path, destination))
+
+
 def build_packet(packet_no, user, host, command, extra=b""):
     return b"1:%d:%s:%s:%d:" % (packet_no, gbk(user), gbk(host), command) + gbk(extra)
 
@@ -207,6 +290,89 @@ class Peer:
         command = SENDMSG | options | (SENDCHECKOPT if receipt else 0)
         return self.send(to, command, gbk(text) + b"\0", **kw)
 
+    # Files: fetching what a message offers, and offering our own.
+
+    def fetch_file(self, to, packet_no, file_id, offset=0, size=None, port=None):
+        """The bytes of an offered file (GETFILEDATA) from offset; reads until the sender closes
+        unless size is given."""
+        with socket.create_connection((to, self.port if port is None else port), timeout=30) as conn:
+            conn.sendall(build_packet(self.next_packet_no(), self.user, self.host, GETFILEDATA,
+                                      b"%x:%x:%x:" % (int(packet_no), file_id, offset)))
+            if size is not None:
+                return receive_exactly(conn, size - offset)
+            data = bytearray()
+            while chunk := conn.recv(1 << 20):
+                data += chunk
+            return bytes(data)
+
+    def fetch_folder(self, to, packet_no, file_id, destination, port=None):
+        """An offered folder (GETDIRFILES) written below destination; returns the files' paths."""
+        with socket.create_connection((to, self.port if port is None else port), timeout=30) as conn:
+            conn.sendall(build_packet(self.next_packet_no(), self.user, self.host, GETDIRFILES,
+                                      b"%x:%x:" % (int(packet_no), file_id)))
+            return read_folder_stream(conn, destination)
+
+    def offer_files(self, to, text, paths):
+        """Sends a message that offers these files and serves them from a TCP listener on the
+        peer's port until close(). Returns the packet number."""
+        import os
+        entries = []
+        for i, path in enumerate(paths):
+            info = os.stat(path)
+            kind = FILE_DIR if os.path.isdir(path) else FILE_REGULAR
+            entries.append((i, gbk(os.path.basename(path)), 0 if kind == FILE_DIR else info.st_size,
+                            int(info.st_mtime), kind))
+        self.offered = dict(enumerate(paths))
+        if getattr(self, "_listener", None) is None:
+            self._listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            self._listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+            self._listener.bind(("0.0.0.0", self.port))
+            self._listener.listen(8)
+            threading.Thread(target=self._serve_files, daemon=True).start()
+        return self.send(to, SENDMSG | SENDCHECKOPT | FILEATTACHOPT,
+                         gbk(text) + b"\0" + build_file_list(entries) + b"\0")
+
+    def _serve_files(self):
+        while not self._closed:
+            try:
+                conn, _ = self._listener.accept()
+            except OSError:
+                return
+            threading.Thread(target=self._serve_one, args=(conn,), daemon=True).start()
+
+    def _serve_one(self, conn):
+        import os
+        with conn:
+            request = conn.recv(512).split(b":")
+            command = int(request[4]) & COMMAND_MASK
+            path = self.offered.get(int(request[6], 16))
+            if path is None:
+                return
+            if command == GETFILEDATA:
+                with open(path, "rb") as source:
+                    source.seek(int(request[7], 16))
+                    while chunk := source.read(1 << 20):
+                        conn.sendall(chunk)
+            elif command == GETDIRFILES:
+                self._send_folder(conn, path)
+            conn.shutdown(socket.SHUT_WR)
+            conn.recv(4)  # the receiver closes after the last byte
+
+    def _send_folder(self, conn, path):
+        import os
+        info = os.stat(path)
+        if os.path.isdir(path):
+            conn.sendall(folder_header(gbk(os.path.basename(path)), 0, FILE_DIR, int(info.st_mtime)))
+            for name in sorted(os.listdir(path)):
+                self._send_folder(conn, os.path.join(path, name))
+            conn.sendall(folder_header(b".", 0, FILE_RETPARENT, int(info.st_mtime)))
+        else:
+            conn.sendall(folder_header(gbk(os.path.basename(path)), info.st_size, FILE_REGULAR,
+                                       int(info.st_mtime)))
+            with open(path, "rb") as source:
+                while chunk := source.read(1 << 20):
+                    conn.sendall(chunk)
+
     # Receiving
 
     def _receive_loop(self):
@@ -274,6 +440,8 @@ class Peer:
 
     def close(self):
         self._closed = True
+        if getattr(self, "_listener", None) is not None:
+            self._listener.close()
         self._thread.join(timeout=2)
         self.sock.close()
 

@@ -9,6 +9,7 @@
 // Exit codes: 0 confirmed, or the read notice sent; 2 bad arguments; 3 the peer was never listed;
 // 4 the window refused the message; 5 no receipt in time; 6 no sealed message in time.
 #include "chat/chat_dlg.h"
+#include "listed_peer.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/messenger_app.h"
@@ -37,14 +38,6 @@ enum ExitCode {
 constexpr int kShowWindow = 1;
 constexpr int kFindOnly = 3;
 constexpr int kPollMs = 50;
-
-BuddyRecord* ListedPeer(CBuddyPanelDlg& panel, in_addr address)
-{
-    MsgPacket key;
-    key.address = address.s_addr;
-    key.port = htons(2425);
-    return panel.m_buddyList.GetCount() > 0 ? panel.m_buddyList.FindByAddress(&key) : nullptr;
-}
 
 // Sends the text once the peer is listed; done when the peer's receipt confirms it. TRUE once it
 // has asked the application to exit.
