@@ -26,8 +26,8 @@ BIG_BYTES = 2 << 30
 SMALL_FILES = 10000
 
 
-def fetch_to_nothing(peer, to, packet_no, file_id):
-    """Bytes of an offered file read and dropped; returns the count."""
+def fetch_to_nothing(peer, to, packet_no, file_id, size):
+    """The size bytes of an offered file read and dropped; returns the count."""
     total = 0
     with socket.create_connection((to, 2425), timeout=60) as conn:
         conn.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4 << 20)
@@ -35,7 +35,7 @@ def fetch_to_nothing(peer, to, packet_no, file_id):
                                   b"%x:%x:0:" % (int(packet_no), file_id)))
         buffer = bytearray(4 << 20)
         view = memoryview(buffer)
-        while (got := conn.recv_into(view)) > 0:
+        while total < size and (got := conn.recv_into(view, min(len(view), size - total))) > 0:
             total += got
     return total
 
@@ -78,7 +78,7 @@ def main():
         os.makedirs(save)
         with b.inside():
             started = time.monotonic()
-            got = fetch_to_nothing(carol, a.address, offer.packet_no, listed[0]["id"])
+            got = fetch_to_nothing(carol, a.address, offer.packet_no, listed[0]["id"], listed[0]["size"])
             big_seconds = time.monotonic() - started
             started = time.monotonic()
             carol.fetch_folder(a.address, offer.packet_no, listed[1]["id"], save)

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -49,11 +51,26 @@ bool FileForSending::Open(const std::string& path)
 
 long long FileForSending::SendTo(SOCKET socket, std::uint64_t offset, std::size_t count)
 {
+    // sendfile has no MSG_NOSIGNAL: a peer that has gone raises SIGPIPE, which this thread keeps blocked
+    // and takes back before it could reach the process.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &pipe, &before);
     off_t position = static_cast<off_t>(offset);
     ssize_t sent;
     do {
         sent = ::sendfile(socket, m_fd, &position, count);
     } while (sent < 0 && errno == EINTR);
+    if (sent < 0 && errno == EPIPE) {
+        const int saved = errno;
+        const timespec none{};
+        while (sigtimedwait(&pipe, nullptr, &none) == SIGPIPE) {
+        }
+        errno = saved;
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     return sent;
 }
 

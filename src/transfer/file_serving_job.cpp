@@ -1,6 +1,7 @@
 #include "transfer/file_serving_job.h"
 
 #include "common/path_helpers.h"
+#include "platform/last_error.h"
 #include "transfer/folder_stream_header.h"
 #include "transfer/transfer_wait.h"
 
@@ -62,7 +63,8 @@ BOOL SendHeaderPart(FileServingJob& job)
 {
     const int sent = SendBytes(job.connection->socket, job.header.data() + job.headerSent,
                                static_cast<int>(job.header.size() - job.headerSent));
-    if (sent <= 0) return FALSE;
+    if (sent < 0) return WSAGetLastError() == WSAEWOULDBLOCK ? TRUE : FALSE;
+    if (sent == 0) return FALSE;
     job.headerSent += static_cast<std::size_t>(sent);
     if (job.headerSent < job.header.size()) return TRUE;
     job.state = job.afterHeader;
@@ -110,7 +112,8 @@ BOOL SendFileStep(FileServingJob& job)
     if (chunk > 0) {
         const long long taken =
             job.current.SendTo(job.connection->socket, sent, static_cast<std::size_t>(chunk));
-        if (taken <= 0) return FALSE;
+        if (taken < 0) return WSAGetLastError() == WSAEWOULDBLOCK ? TRUE : FALSE;
+        if (taken == 0) return FALSE;
         job.sent = sent + static_cast<std::uint64_t>(taken);
     }
     if (job.sent == job.fileSize)
@@ -159,6 +162,8 @@ void ServeFile(FileServingJob& job, int timeoutSteps, const std::function<void(b
 {
     const bool folderStream = job.request.command == kRequestFolder;
     const SOCKET socket = job.connection->socket;
+    // Sends never block: a receiver that stops reading runs into the idle limit like a silent one.
+    SetNonBlocking(socket, true);
     bool success = false;
     bool donePhase = false;
     int idleWaits = 0;
