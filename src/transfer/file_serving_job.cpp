@@ -106,18 +106,19 @@ void CloseSentFile(FileServingJob& job)
 BOOL SendFileStep(FileServingJob& job)
 {
     if (!job.current.IsOpen()) return FALSE;
-    const std::uint64_t sent = job.sent;
     const std::uint64_t transMax = static_cast<std::uint64_t>(job.limits.transMax);
-    const std::uint64_t chunk = std::min(job.fileSize - sent, transMax - sent % transMax);
-    if (chunk > 0) {
+    // Sends of at most transMax bytes each, ending on its multiples, for as long as the socket takes
+    // them: one wait per full socket buffer rather than one per send.
+    for (std::uint64_t sent = job.sent; sent < job.fileSize; sent = job.sent) {
+        const std::uint64_t chunk = std::min(job.fileSize - sent, transMax - sent % transMax);
         const long long taken =
             job.current.SendTo(job.connection->socket, sent, static_cast<std::size_t>(chunk));
         if (taken < 0) return WSAGetLastError() == WSAEWOULDBLOCK ? TRUE : FALSE;
         if (taken == 0) return FALSE;
         job.sent = sent + static_cast<std::uint64_t>(taken);
+        if (static_cast<std::uint64_t>(taken) < chunk) return TRUE;
     }
-    if (job.sent == job.fileSize)
-        job.state = job.request.command == kRequestFileData ? kServeDone : kServeFileDone;
+    job.state = job.request.command == kRequestFileData ? kServeDone : kServeFileDone;
     return TRUE;
 }
 
