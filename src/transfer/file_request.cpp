@@ -21,7 +21,7 @@ std::string BuildFileRequest(CMsgManager& manager, DWORD offerPacketNo, const Sh
     std::string packet(kMaxPacketSize, '\0');
     int length = 0;
     manager.BuildPacket(packet.data(), static_cast<long>(manager.m_packetCounter++),
-                        folder ? kRequestFolder : kRequestFileData, body, nullptr, &length, 0, 0);
+                        folder ? kCommandGetDirFiles : kCommandGetFileData, body, nullptr, &length, 0, 0);
     packet.resize(static_cast<std::size_t>(length));
     // The request is a text; the header builder counts its terminating NUL, which is not sent.
     while (!packet.empty() && packet.back() == '\0')

@@ -146,7 +146,7 @@ BOOL CFileServer::StartFileServing(SOCKET socket)
         return FALSE;
     }
     served->isFolder = (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    const bool folderStream = served->request.command == kRequestFolder;
+    const bool folderStream = served->request.command == kCommandGetDirFiles;
     served->state = served->isFolder || folderStream ? kServeStart : kServeFileData;
     if (served->isFolder && !folderStream) {
         FinishFileServing(served);

@@ -118,7 +118,7 @@ BOOL SendFileStep(FileServingJob& job)
         job.sent = sent + static_cast<std::uint64_t>(taken);
         if (static_cast<std::uint64_t>(taken) < chunk) return TRUE;
     }
-    job.state = job.request.command == kRequestFileData ? kServeDone : kServeFileDone;
+    job.state = job.request.command == kCommandGetFileData ? kServeDone : kServeFileDone;
     return TRUE;
 }
 
@@ -161,7 +161,7 @@ BOOL SendFolderStep(FileServingJob& job)
 
 void ServeFile(FileServingJob& job, int timeoutSteps, const std::function<void(bool finished)>& report)
 {
-    const bool folderStream = job.request.command == kRequestFolder;
+    const bool folderStream = job.request.command == kCommandGetDirFiles;
     const SOCKET socket = job.connection->socket;
     // Sends never block: a receiver that stops reading runs into the idle limit like a silent one.
     SetNonBlocking(socket, true);

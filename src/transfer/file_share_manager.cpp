@@ -49,12 +49,12 @@ BOOL ParseRequest(const char* text, RequestFields* fields)
     fields->command = static_cast<DWORD>(std::strtoul(field[4], nullptr, 10)) & 0xff;
     fields->packetNo = static_cast<DWORD>(std::strtoul(field[5], nullptr, 16));
     fields->index = static_cast<int>(std::strtoul(field[6], nullptr, 16));
-    if (fields->command == kRequestFileData) {
+    if (fields->command == kCommandGetFileData) {
         if (field[7] == nullptr) return FALSE;
         fields->offset = std::strtoull(field[7], nullptr, 16);
         return TRUE;
     }
-    return fields->command == kRequestFolder ? TRUE : FALSE;
+    return fields->command == kCommandGetDirFiles ? TRUE : FALSE;
 }
 
 }  // namespace
@@ -152,7 +152,7 @@ BOOL CFileShareManager::BeginFileTransfer(const TcpConnection& connection, const
         if (file->index != fields.index) continue;
         BYTE& status = share->status[host * fileCount + i];
         if (status != kFileWaiting) return FALSE;
-        if (fields.command == kRequestFileData && ItemKind(file->attributes) == kItemFolder) return FALSE;
+        if (fields.command == kCommandGetFileData && ItemKind(file->attributes) == kItemFolder) return FALSE;
         status = kFileReceiving;
         *out = FileTransferRequest{file,           share->hosts[host], fields.offset, fields.packetNo,
                                    fields.command, share->sendTime};

@@ -4,6 +4,7 @@
 // TCP and hears the end of every transfer; an offer lives until each destination has all its files,
 // released them or left.
 #include "net/buddy_list.h"
+#include "net/message_commands.h"
 #include "transfer/attached_file_list.h"
 
 #include <cstdint>
@@ -14,10 +15,6 @@
 
 class CSettings;
 struct TcpConnection;
-
-// Commands of a file request: fetch a file's bytes, fetch a folder stream.
-constexpr DWORD kRequestFileData = 0x60;
-constexpr DWORD kRequestFolder = 0x62;
 
 // An accepted file request.
 struct FileTransferRequest {

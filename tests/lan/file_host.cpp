@@ -13,6 +13,7 @@
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/messenger_app.h"
+#include "net/message_commands.h"
 #include "net/msg_manager.h"
 #include "net/packet.h"
 #include "net/packet_texts.h"
@@ -48,7 +49,7 @@ constexpr int kFindOnly = 3;
 constexpr int kPollMs = 50;
 constexpr int kConnectSteps = 10;
 constexpr int kIdleSteps = 30;
-constexpr DWORD kSendWithFiles = 0x20 | 0x100 | IPMSG_FILEATTACHOPT;
+constexpr DWORD kSendWithFiles = kCommandSendMsg | kOptionSendCheck | IPMSG_FILEATTACHOPT;
 
 // Offers the paths once the peer is listed; afterwards done when the offer has ended.
 int PollOffer(CBuddyPanelDlg& panel, in_addr peerAddress, const std::vector<std::string>& paths,

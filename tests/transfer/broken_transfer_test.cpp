@@ -44,7 +44,7 @@ TEST(BrokenTransfer, AnEndAtAnyMomentLeavesNoFileThatLooksWhole)
         FileServingJob serving;
         serving.connection = std::make_unique<TcpConnection>();
         serving.connection->socket = pair.sender;
-        serving.request.command = kRequestFileData;
+        serving.request.command = kCommandGetFileData;
         serving.limits.transMax = 8192;
         serving.state = kServeFileData;
         ASSERT_TRUE(OpenFileForSending(root + "/source.bin", serving));

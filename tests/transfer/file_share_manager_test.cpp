@@ -131,7 +131,7 @@ TEST_F(FileShareManagerTest, AcceptsOnlyRequestsOfADestinationForAWaitingItem)
     ASSERT_TRUE(
         manager.BeginFileTransfer(From(alice), Request("alice", "pc1", 0x62, "64:1:").c_str(), &request));
     EXPECT_EQ(request.file, share->files[1].get());
-    EXPECT_EQ(request.command, kRequestFolder);
+    EXPECT_EQ(request.command, kCommandGetDirFiles);
 
     // A failed transfer may be asked for again; one that arrived may not.
     EXPECT_TRUE(manager.EndFileTransfer(0x64, &alice, share->files[0].get(), FALSE));

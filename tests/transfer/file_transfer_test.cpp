@@ -77,10 +77,10 @@ Outcome Transfer(const std::string& path, DWORD command, std::uint64_t offset,
     serving.path = path;
     serving.sent = offset;
     serving.limits.transMax = 4096;
-    serving.state = command == kRequestFolder ? kServeStart : kServeFileData;
+    serving.state = command == kCommandGetDirFiles ? kServeStart : kServeFileData;
     Outcome outcome;
     std::thread server([&] {
-        if (command == kRequestFileData && !OpenFileForSending(path, serving)) {
+        if (command == kCommandGetFileData && !OpenFileForSending(path, serving)) {
             CloseSocket(pair.sender);
             pair.sender = INVALID_SOCKET;
             return;
@@ -128,7 +128,7 @@ TEST_F(FileTransferTest, FilesArriveWholeWithTheirTimesUnderTheirNames)
         const std::string bytes = RandomBytes(c.size, static_cast<unsigned>(c.size));
         const fs::path native = fs::path(source) / GbkToUtf8(c.name);
         WriteBytes(native, bytes, 1600000000);
-        const Outcome outcome = Transfer(source + "/" + c.name, kRequestFileData, 0,
+        const Outcome outcome = Transfer(source + "/" + c.name, kCommandGetFileData, 0,
                                          OfferedItem(c.name, c.size, 1600000000, kItemFile), save);
         EXPECT_EQ(outcome.received, kReceiveDone);
         EXPECT_EQ(outcome.served, kServeDone);
@@ -147,7 +147,7 @@ TEST_F(FileTransferTest, AFileIsServedFromTheAskedOffsetAndNeverPastItsEnd)
     FileServingJob job;
     job.connection = std::make_unique<TcpConnection>();
     job.connection->socket = pair.sender;
-    job.request.command = kRequestFileData;
+    job.request.command = kCommandGetFileData;
     job.sent = 100001;
     EXPECT_FALSE(OpenFileForSending(source + "/f", job));
     job.sent = 70000;
@@ -176,7 +176,7 @@ TEST_F(FileTransferTest, AFolderTreeArrivesWithEmptyFoldersNamesAndTimes)
     const timespec times[2] = {{1500000000, 0}, {1500000000, 0}};
     utimensat(AT_FDCWD, (top / chinese / "deep").c_str(), times, 0);
     const Outcome outcome =
-        Transfer(source + "/top", kRequestFolder, 0, OfferedItem("top", 0, 0, kItemFolder), save);
+        Transfer(source + "/top", kCommandGetDirFiles, 0, OfferedItem("top", 0, 0, kItemFolder), save);
     EXPECT_EQ(outcome.received, kReceiveDone);
     EXPECT_EQ(outcome.served, kServeDone);
     EXPECT_EQ(TreeOf(top), TreeOf(fs::path(save) / "top"));
