@@ -31,9 +31,6 @@ public:
     BOOL StartFileServing(SOCKET socket);
     void FinishFileServing(FileServingJob* job);
 
-    // Transfers being served.
-    std::size_t ServingCount() const { return m_jobs.size(); }
-
 private:
     void AcceptConnection();
     void DropWaiting(SOCKET socket);

@@ -4,12 +4,6 @@
 #include "platform/file_system.h"
 #include "platform/text_encoding.h"
 
-namespace {
-
-constexpr int kMaxNumberedNames = 10000;
-
-}  // namespace
-
 std::string SafeReceivedName(const std::string& name)
 {
     if (name.empty() || name == "." || name == "..") return {};
@@ -30,17 +24,4 @@ std::string ReceivedPathIn(const std::string& folder, const std::string& name)
     const std::string path = JoinPathText(folder, name);
     if (path.size() >= static_cast<std::size_t>(MAX_PATH)) return {};
     return path;
-}
-
-std::string UnusedNameIn(const std::string& folder, const std::string& name)
-{
-    if (!PathExists(JoinPathText(folder, name))) return name;
-    const std::string title = GetPathTitle(name);
-    const std::string extension = GetPathExtension(name);
-    for (int number = 2; number < kMaxNumberedNames; ++number) {
-        std::string candidate = title + "(" + std::to_string(number) + ")";
-        if (!extension.empty()) candidate += "." + extension;
-        if (!PathExists(JoinPathText(folder, candidate))) return candidate;
-    }
-    return {};
 }

@@ -9,5 +9,3 @@ std::string SafeReceivedName(const std::string& name);
 // folder joined with name, when the name is safe and the path fits the program's path fields; else
 // empty.
 std::string ReceivedPathIn(const std::string& folder, const std::string& name);
-// A name inside folder under which nothing exists yet: the name itself, else "title(2).ext", "(3)"...
-std::string UnusedNameIn(const std::string& folder, const std::string& name);

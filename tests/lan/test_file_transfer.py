@@ -117,7 +117,10 @@ class FileTransfer(unittest.TestCase):
             # A host that is no destination gets nothing.
             stranger = d.peer("carol", "c")
             with d.inside():
-                self.assertEqual(stranger.fetch_file(a.address, offer.packet_no, ids["one"]), b"")
+                try:  # closed at once: a request still unread makes the close a reset
+                    self.assertEqual(stranger.fetch_file(a.address, offer.packet_no, ids["one"]), b"")
+                except ConnectionResetError:
+                    pass
             self.assertEqual(tree(os.path.join(fetched, "树")), tree(made["树"]))
             self.assertEqual(tree(os.path.join(fetched, "many")), tree(many))
             self.assertEqual(offerer.wait(timeout=30), DONE, offerer.errors())
