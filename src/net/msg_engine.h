@@ -13,6 +13,7 @@
 #include "platform/win_types.h"
 
 #include <map>
+#include <random>
 #include <string>
 
 class CSettings;
@@ -118,6 +119,8 @@ public:
     HostListPeers m_hostListPeers;
     int m_nListTimer = 0;
     int m_bAnswerTimer = 0;
+    // Seeded apart in every instance: programs started together must not answer entries together.
+    std::minstd_rand m_answerDelayRandom{std::random_device{}()};
     BOOL m_bWaiting = FALSE;
 
     int m_bClosing = 0;

@@ -10,7 +10,6 @@
 #include "net/packet_texts.h"
 #include "net/presence_texts.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -117,7 +116,8 @@ BOOL CMsgEngine::ScheduleAnswerEntry(AddressNode* node)
 {
     if (m_bAnswerTimer) return TRUE;  // the node waits for the running timer
     const DWORD local = m_pMsgManager != nullptr ? m_pMsgManager->m_localAddress : 0;
-    const UINT delay = EntryAnswerDelay(m_buddyList.GetCount(), node->address, local, std::rand());
+    const int random = static_cast<int>(m_answerDelayRandom());
+    const UINT delay = EntryAnswerDelay(m_buddyList.GetCount(), node->address, local, random);
     if (SetTimer(kEntryAnswerTimer, delay) == 0) return FALSE;
     m_bAnswerTimer = 1;
     return TRUE;

@@ -7,7 +7,7 @@
 class CSettings;
 
 // The delay (ms) before an entry is answered: short in a small network or the local /24, longer as
-// the host list grows. random is any value of rand().
+// the host list grows. random is any non-negative random value.
 UINT EntryAnswerDelay(int buddyCount, DWORD senderAddress, DWORD localAddress, int random);
 
 // The group visibility list (0x75) of an invisible user: "nickname@##~@group@##~@key#key#...", with

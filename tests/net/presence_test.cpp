@@ -1,4 +1,5 @@
 #include "net/host_list_text.h"
+#include "net/presence_texts.h"
 #include "platform/clock.h"
 #include "platform/net_interfaces.h"
 #include "support/engine_fixture.h"
@@ -425,4 +426,16 @@ TEST_F(HostListTest, ListLinesAddOnlyNewHostsAtHostAddresses)
     engine->OnAnsList(&dialUp);
     EXPECT_EQ(engine->m_buddyList.GetCount(), 2);
     EXPECT_TRUE(settings.dialUpHosts.empty());
+}
+
+TEST(EntryAnswerDelay, EnginesStartedTogetherDrawDifferentDelays)
+{
+    CMsgEngine first{CMsgEngine::WithoutEngine{}};
+    CMsgEngine second{CMsgEngine::WithoutEngine{}};
+    std::vector<UINT> firstDelays, secondDelays;
+    for (int i = 0; i < 4; ++i) {
+        firstDelays.push_back(EntryAnswerDelay(0, 0, 0, static_cast<int>(first.m_answerDelayRandom())));
+        secondDelays.push_back(EntryAnswerDelay(0, 0, 0, static_cast<int>(second.m_answerDelayRandom())));
+    }
+    EXPECT_NE(firstDelays, secondDelays);
 }
