@@ -13,6 +13,8 @@ namespace {
 // Space between a row's image and its text, as the system tree leaves it.
 constexpr int kImageTextGap = 3;
 constexpr int kDefaultImageWidth = 16;
+// However many rows change meanwhile, the view is drawn once per frame.
+constexpr int kFrameMs = 16;
 
 }  // namespace
 
@@ -23,70 +25,82 @@ CFlatTreeCtrl::CFlatTreeCtrl(QWidget* parent) : QAbstractScrollArea(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     verticalScrollBar()->setSingleStep(1);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), [this] { viewport()->update(); });
+    m_frame.setSingleShot(true);
+    m_frame.setInterval(kFrameMs);
+    connect(&m_frame, &QTimer::timeout, this, [this] { DrawFrame(); });
 }
 
 HTREEITEM CFlatTreeCtrl::InsertItem(const std::string& text, int image, int selectedImage, HTREEITEM after)
 {
-    std::list<TreeItem>::iterator place;
+    int place;
     if (after == TVI_FIRST || after == TVI_ROOT)
-        place = m_items.begin();
+        place = 0;
     else if (after == TVI_LAST || after == nullptr)
-        place = m_items.end();
-    else if (Contains(after))
-        place = std::next(after->self);
+        place = GetCount();
+    else if (IsItem(after))
+        place = after->index + 1;
     else
         return nullptr;
-    TreeItem item;
-    item.text = text;
-    item.image = image;
-    item.selectedImage = selectedImage;
-    const auto inserted = m_items.insert(place, std::move(item));
-    inserted->self = inserted;
-    RowsChanged();
-    return &*inserted;
+    auto item = std::make_unique<TreeItem>();
+    item->text = text;
+    item->image = image;
+    item->selectedImage = selectedImage;
+    HTREEITEM inserted = item.get();
+    m_rows.insert(m_rows.begin() + place, std::move(item));
+    m_members.insert(inserted);
+    RowsChanged(place);
+    return inserted;
 }
 
 void CFlatTreeCtrl::DeleteItem(HTREEITEM item)
 {
-    if (item == nullptr) return;
-    m_items.erase(item->self);
-    RowsChanged();
+    if (item == nullptr || !IsItem(item)) return;
+    const int place = item->index;
+    if (item->selected) --m_nSelected;
+    m_members.erase(item);
+    m_rows.erase(m_rows.begin() + place);
+    RowsChanged(place);
 }
 
 void CFlatTreeCtrl::DeleteAllItems()
 {
-    m_items.clear();
-    RowsChanged();
+    m_rows.clear();
+    m_members.clear();
+    m_nSelected = 0;
+    RowsChanged(0);
 }
 
 HTREEITEM CFlatTreeCtrl::GetRootItem()
 {
-    return m_items.empty() ? nullptr : &m_items.front();
+    return GetItemAt(0);
 }
 
 HTREEITEM CFlatTreeCtrl::GetNextItem(HTREEITEM item)
 {
-    if (item == nullptr) return nullptr;
-    const auto next = std::next(item->self);
-    return next == m_items.end() ? nullptr : &*next;
+    return item != nullptr ? GetItemAt(item->index + 1) : nullptr;
+}
+
+HTREEITEM CFlatTreeCtrl::GetItemAt(int index) const
+{
+    return index >= 0 && index < GetCount() ? m_rows[index].get() : nullptr;
 }
 
 HTREEITEM CFlatTreeCtrl::GetFirstVisibleItem()
 {
-    const int first = verticalScrollBar()->value();
-    int units = 0;
-    for (TreeItem& item : m_items) {
-        if (units + item.integral > first) return &item;
-        units += item.integral;
-    }
-    return nullptr;
+    const int first = ScrollTop();
+    // The last row whose top lies at or above the scroll position.
+    const auto below = std::upper_bound(m_rows.begin(), m_rows.end(), first,
+                                        [](int units, const auto& row) { return units < row->unitsAbove; });
+    if (below == m_rows.begin()) return nullptr;
+    HTREEITEM item = std::prev(below)->get();
+    return item->unitsAbove + item->integral > first ? item : nullptr;
 }
 
 HTREEITEM CFlatTreeCtrl::GetNextVisibleItem(HTREEITEM item)
 {
     HTREEITEM next = GetNextItem(item);
     if (next == nullptr) return nullptr;
-    const int top = (UnitsBefore(next) - verticalScrollBar()->value()) * m_nItemHeight;
+    const int top = (next->unitsAbove - ScrollTop()) * m_nItemHeight;
     return top < viewport()->height() ? next : nullptr;
 }
 
@@ -94,7 +108,7 @@ void CFlatTreeCtrl::SetItemText(HTREEITEM item, const std::string& text)
 {
     if (item == nullptr) return;
     item->text = text;
-    viewport()->update();
+    Redraw();
 }
 
 void CFlatTreeCtrl::SetItemImage(HTREEITEM item, int image, int selectedImage)
@@ -102,7 +116,7 @@ void CFlatTreeCtrl::SetItemImage(HTREEITEM item, int image, int selectedImage)
     if (item == nullptr) return;
     item->image = image;
     item->selectedImage = selectedImage;
-    viewport()->update();
+    Redraw();
 }
 
 void CFlatTreeCtrl::SetItemData(HTREEITEM item, std::uintptr_t data)
@@ -114,33 +128,28 @@ void CFlatTreeCtrl::SetItemBold(HTREEITEM item, bool bold)
 {
     if (item == nullptr) return;
     item->bold = bold;
-    viewport()->update();
+    Redraw();
 }
 
 void CFlatTreeCtrl::SetItemSelected(HTREEITEM item, bool selected)
 {
     if (item == nullptr) return;
+    if (item->selected != selected) m_nSelected += selected ? 1 : -1;
     item->selected = selected;
-    viewport()->update();
-}
-
-int CFlatTreeCtrl::GetSelectedItemCount() const
-{
-    return static_cast<int>(
-        std::count_if(m_items.begin(), m_items.end(), [](const TreeItem& item) { return item.selected; }));
+    Redraw();
 }
 
 void CFlatTreeCtrl::SetItemIntegral(HTREEITEM item, int integral)
 {
     if (item == nullptr || integral < 1) return;
     item->integral = integral;
-    RowsChanged();
+    RowsChanged(item->index);
 }
 
 BOOL CFlatTreeCtrl::GetItemRect(HTREEITEM item, QRect* rect, BOOL textOnly)
 {
     if (item == nullptr || rect == nullptr) return FALSE;
-    const int top = (UnitsBefore(item) - verticalScrollBar()->value()) * m_nItemHeight;
+    const int top = (item->unitsAbove - ScrollTop()) * m_nItemHeight;
     const int height = item->integral * m_nItemHeight;
     if (!textOnly) {
         *rect = QRect(0, top, viewport()->width(), height);
@@ -155,13 +164,13 @@ BOOL CFlatTreeCtrl::GetItemRect(HTREEITEM item, QRect* rect, BOOL textOnly)
 void CFlatTreeCtrl::SetItemHeight(int height)
 {
     m_nItemHeight = std::max(1, height);
-    RowsChanged();
+    RowsChanged(GetCount());
 }
 
 void CFlatTreeCtrl::SetImageList(const ImageList* images)
 {
     m_pImages = images;
-    viewport()->update();
+    Redraw();
 }
 
 void CFlatTreeCtrl::paintEvent(QPaintEvent*)
@@ -173,7 +182,7 @@ void CFlatTreeCtrl::paintEvent(QPaintEvent*)
 void CFlatTreeCtrl::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    RowsChanged();
+    RowsChanged(GetCount());
 }
 
 void CFlatTreeCtrl::PaintPlain(QPainter& dc)
@@ -199,9 +208,15 @@ void CFlatTreeCtrl::PaintPlain(QPainter& dc)
     }
 }
 
-bool CFlatTreeCtrl::Contains(HTREEITEM item) const
+int CFlatTreeCtrl::ScrollTop()
 {
-    return std::any_of(m_items.begin(), m_items.end(), [item](const TreeItem& row) { return &row == item; });
+    if (m_bRangeStale) UpdateScrollRange();
+    return verticalScrollBar()->value();
+}
+
+void CFlatTreeCtrl::Redraw()
+{
+    if (!m_frame.isActive()) m_frame.start();
 }
 
 int CFlatTreeCtrl::ImageWidth() const
@@ -209,27 +224,37 @@ int CFlatTreeCtrl::ImageWidth() const
     return m_pImages != nullptr && !m_pImages->isEmpty() ? m_pImages->front().width() : kDefaultImageWidth;
 }
 
-int CFlatTreeCtrl::UnitsBefore(HTREEITEM item) const
+void CFlatTreeCtrl::Renumber(int from)
 {
-    int units = 0;
-    for (auto it = m_items.begin(); it != item->self; ++it)
-        units += it->integral;
-    return units;
+    int units = from > 0 ? m_rows[from - 1]->unitsAbove + m_rows[from - 1]->integral : 0;
+    for (int index = from; index < GetCount(); ++index) {
+        TreeItem& row = *m_rows[index];
+        row.index = index;
+        row.unitsAbove = units;
+        units += row.integral;
+    }
+    m_nUnits = units;
 }
 
-int CFlatTreeCtrl::TotalUnits() const
+void CFlatTreeCtrl::RowsChanged(int from)
 {
-    int units = 0;
-    for (const TreeItem& item : m_items)
-        units += item.integral;
-    return units;
+    Renumber(from);
+    m_bRangeStale = true;
+    Redraw();
 }
 
-void CFlatTreeCtrl::RowsChanged()
+void CFlatTreeCtrl::UpdateScrollRange()
 {
+    m_bRangeStale = false;
     const int page = std::max(1, viewport()->height() / m_nItemHeight);
     QScrollBar* bar = verticalScrollBar();
     bar->setPageStep(page);
-    bar->setRange(0, std::max(0, TotalUnits() - page));
-    viewport()->update();
+    bar->setRange(0, std::max(0, m_nUnits - page));
+}
+
+void CFlatTreeCtrl::DrawFrame()
+{
+    if (m_bRangeStale) UpdateScrollRange();
+    // A hidden view is drawn whole when it is shown.
+    if (isVisible()) viewport()->update();
 }

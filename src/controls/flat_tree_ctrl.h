@@ -3,15 +3,22 @@
 // selected image from the attached image list, one value of its owner's, a bold and a selected state
 // and a height in whole item heights. Rows scroll vertically in item-height steps. Without an owner's
 // painting it draws itself plainly: icon, then text, in the system colours.
+//
+// The rows keep their position and top, and the control its counts, as rows come and go, so that
+// nothing asks a walk over the rows; changes are drawn at most once per frame, and not at all while
+// the control is hidden.
 #include "controls/image_list.h"
 #include "platform/win_types.h"
 
 #include <QAbstractScrollArea>
 #include <QRect>
+#include <QTimer>
 
 #include <cstdint>
-#include <list>
+#include <memory>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 struct TreeItem {
     std::string text;
@@ -21,7 +28,8 @@ struct TreeItem {
     bool bold = false;
     bool selected = false;
     int integral = 1;  // the row's height in item heights
-    std::list<TreeItem>::iterator self;
+    int index = 0;     // the row's position from the top
+    int unitsAbove = 0;  // the item heights of the rows above it
 };
 using HTREEITEM = TreeItem*;
 
@@ -39,9 +47,13 @@ public:
     void DeleteItem(HTREEITEM item);
     void DeleteAllItems();
 
-    int GetCount() const { return static_cast<int>(m_items.size()); }
+    int GetCount() const { return static_cast<int>(m_rows.size()); }
     HTREEITEM GetRootItem();  // the first row
     HTREEITEM GetNextItem(HTREEITEM item);
+    // The row at a position from the top (null outside), and the position of a row of this control.
+    HTREEITEM GetItemAt(int index) const;
+    int GetItemIndex(HTREEITEM item) const { return item->index; }
+    bool IsItem(HTREEITEM item) const { return m_members.count(item) != 0; }
     HTREEITEM GetFirstVisibleItem();
     HTREEITEM GetNextVisibleItem(HTREEITEM item);  // null past the last row in view
 
@@ -51,7 +63,7 @@ public:
     std::uintptr_t GetItemData(HTREEITEM item) const { return item != nullptr ? item->data : 0; }
     void SetItemBold(HTREEITEM item, bool bold);
     void SetItemSelected(HTREEITEM item, bool selected);
-    int GetSelectedItemCount() const;
+    int GetSelectedItemCount() const { return m_nSelected; }
     void SetItemIntegral(HTREEITEM item, int integral);
     int GetItemIntegral(HTREEITEM item) const { return item != nullptr ? item->integral : 1; }
 
@@ -69,16 +81,25 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     // The plain look: icon and text of every row in view in the system colours.
     void PaintPlain(QPainter& dc);
+    // The first row shown: the scroll position, with a range that follows the rows.
+    int ScrollTop();
+    // Asks for the view to be drawn again with the next frame.
+    void Redraw();
 
 private:
-    bool Contains(HTREEITEM item) const;
     int ImageWidth() const;
-    // The row's top in content coordinates, in item heights.
-    int UnitsBefore(HTREEITEM item) const;
-    int TotalUnits() const;
-    void RowsChanged();
+    // Positions and tops of the rows from `from` down, and the total height.
+    void Renumber(int from);
+    void RowsChanged(int from);
+    void UpdateScrollRange();
+    void DrawFrame();
 
-    std::list<TreeItem> m_items;
+    std::vector<std::unique_ptr<TreeItem>> m_rows;
+    std::unordered_set<const TreeItem*> m_members;
+    int m_nUnits = 0;
+    int m_nSelected = 0;
+    bool m_bRangeStale = false;
+    QTimer m_frame;
     int m_nItemHeight = 18;
     const ImageList* m_pImages = nullptr;
 };

@@ -35,5 +35,25 @@ int CompareBuddyRecords(const BuddyRecord* a, const BuddyRecord* b, int key, BOO
 int CompareGroupNames(const BuddyRecord* a, const BuddyRecord* b, const BuddyOrderRules& rules);
 int CompareSubKeys(const BuddyRecord* a, const BuddyRecord* b, const BuddyOrderRules& rules);
 
+// The views' binary insertion over `count` rows in order: where a new record goes, given its
+// comparison with row i (compareWithRow(i), negative when it goes before the row). An equal row takes
+// the new record at once before it, or with afterEquals behind it (and its equals).
+template <typename CompareWithRow>
+int BinaryInsertionIndex(int count, CompareWithRow compareWithRow, bool afterEquals)
+{
+    int low = 0;
+    int high = count - 1;
+    while (low <= high) {
+        const int mid = (low + high) / 2;
+        const int order = compareWithRow(mid);
+        if (order == 0 && !afterEquals) return mid;
+        if (order >= 0)
+            low = mid + 1;
+        else
+            high = mid - 1;
+    }
+    return low;
+}
+
 // The sort key whose list column header reads so (blanks around it ignored); -1 for any other text.
 int SortKeyOfColumnCaption(const std::string& caption);

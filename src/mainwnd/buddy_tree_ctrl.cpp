@@ -148,6 +148,15 @@ HTREEITEM CBuddyTreeCtrl::FindGroupNode(const std::string& key)
     return item;
 }
 
+int CBuddyTreeCtrl::NextHeaderIndex(HTREEITEM header) const
+{
+    const int after = GetItemIndex(header);
+    int next = GetCount();
+    for (const auto& [key, node] : m_groupNodes)
+        if (IsItem(node) && GetItemIndex(node) > after) next = std::min(next, GetItemIndex(node));
+    return next;
+}
+
 HTREEITEM CBuddyTreeCtrl::InsertGroupNode(const std::string& name, int count, BOOL collapsed, BOOL atEnd)
 {
     const int image = collapsed ? kCollapsedGroupImage : kExpandedGroupImage;
@@ -373,7 +382,7 @@ void CBuddyTreeCtrl::ToggleGroup(const std::string& name, BOOL ownGroup)
             RemoveGroupRows(display, FALSE);
         SetGroupNodeImage(FindGroupNode(raw + kAutoGroupMark), !expand);
     }
-    viewport()->update();
+    Redraw();
 }
 
 void CBuddyTreeCtrl::RemoveGroupRows(const std::string& name, BOOL ownGroup)

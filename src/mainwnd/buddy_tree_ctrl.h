@@ -45,6 +45,8 @@ public:
     void DeleteTreeItem(HTREEITEM item);
 
     HTREEITEM FindGroupNode(const std::string& key);
+    // The position of the group header that follows this one, or the row count after the last group.
+    int NextHeaderIndex(HTREEITEM header) const;
     HTREEITEM InsertGroupNode(const std::string& name, int count, BOOL collapsed, BOOL atEnd);
     void SetGroupNodeImage(HTREEITEM item, BOOL collapsed);
     void UpdateGroupLabel(const std::string& name);

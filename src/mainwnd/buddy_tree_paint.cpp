@@ -117,10 +117,11 @@ void CBuddyTreeCtrl::paintEvent(QPaintEvent*)
     const QRect client = viewport()->rect();
     // The background moves with the rows: its origin follows the scroll position, and it covers the
     // whole content (the scroll range in item heights, plus a margin).
+    const int top = ScrollTop();
     const QScrollBar* bar = verticalScrollBar();
     const int rangeMaximum = bar->maximum() > 0 ? bar->maximum() + bar->pageStep() - 1 : 0;
     const int originX = 0;
-    const int originY = -GetItemHeight() * bar->value();
+    const int originY = -GetItemHeight() * top;
     const int width = client.width();
     const int height = std::max((GetItemHeight() + 1) * (rangeMaximum + 2), client.height());
 

@@ -12,19 +12,11 @@
 int CBuddyPanelDlg::GetListInsertIndex(BuddyRecord* buddy)
 {
     if (m_list == nullptr) return 0;
-    int low = 0;
-    int high = m_list->GetItemCount() - 1;
-    while (low <= high) {
-        const int mid = (low + high) / 2;
-        auto* row = reinterpret_cast<BuddyRecord*>(m_list->GetItemData(mid));
-        const int order = row != nullptr ? CompareBuddies(buddy, row) : 1;
-        if (order == 0) return mid;
-        if (order > 0)
-            low = mid + 1;
-        else
-            high = mid - 1;
-    }
-    return low;
+    const auto compareWithRow = [&](int index) {
+        auto* row = reinterpret_cast<BuddyRecord*>(m_list->GetItemData(index));
+        return row != nullptr ? CompareBuddies(buddy, row) : 1;
+    };
+    return BinaryInsertionIndex(m_list->GetItemCount(), compareWithRow, false);
 }
 
 TreeItem* CBuddyPanelDlg::GetTreeInsertAfter(BuddyRecord* buddy)
@@ -47,11 +39,12 @@ TreeItem* CBuddyPanelDlg::GetTreeInsertAfter(BuddyRecord* buddy)
     const BOOL descending = group != nullptr ? group->sortSetting / 8 : FALSE;
     if (header == nullptr || m_tree->GetItemData(header) != 0) return nullptr;
 
-    HTREEITEM after = nullptr;
-    for (HTREEITEM row = m_tree->GetNextItem(header); row != nullptr; row = m_tree->GetNextItem(row)) {
-        auto* other = reinterpret_cast<BuddyRecord*>(m_tree->GetItemData(row));
-        if (other == nullptr || CompareBuddiesBy(buddy, other, key, descending) < 0) break;
-        after = row;
-    }
-    return after;
+    // The group's rows lie between its header and the next one; a header inside stops the group.
+    const int first = m_tree->GetItemIndex(header) + 1;
+    const auto compareWithRow = [&](int index) {
+        auto* other = reinterpret_cast<BuddyRecord*>(m_tree->GetItemData(m_tree->GetItemAt(first + index)));
+        return other != nullptr ? CompareBuddiesBy(buddy, other, key, descending) : -1;
+    };
+    const int place = BinaryInsertionIndex(m_tree->NextHeaderIndex(header) - first, compareWithRow, true);
+    return place > 0 ? m_tree->GetItemAt(first + place - 1) : nullptr;
 }

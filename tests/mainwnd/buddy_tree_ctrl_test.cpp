@@ -1,6 +1,10 @@
 #include "mainwnd/buddy_order.h"
 #include "mainwnd/buddy_tree_fixture.h"
 
+#include <algorithm>
+#include <functional>
+#include <random>
+
 namespace {
 
 class BuddyTree : public BuddyTreeFixture {};
@@ -28,6 +32,46 @@ TEST_F(BuddyTree, BuddiesStandUnderTheirGroupInTheGroupsOrder)
     EXPECT_EQ(Shown(), (RowTexts{"*我的好友(2)", "  Ann", "  Zed", "*自己(0)", "*黑名单(0)", "*同事(3)",
                                  "  Cat", "  Bob", "  Amy"}));
     EXPECT_EQ(tree->FindGroupNode("同事")->image, kExpandedGroupImage);
+}
+
+// Entries in shuffled order land where a walk over the group would put them: in order, equal names
+// after the ones already listed, and never past the next group's header.
+TEST_F(BuddyTree, InsertionFindsTheGroupOrderAmongManyRows)
+{
+    Group("同事").sortSetting = kSortByName + 8;  // descending by name
+    std::vector<int> order(120);
+    for (int i = 0; i < 120; ++i)
+        order[i] = i;
+    std::mt19937 shuffle(14);
+    std::shuffle(order.begin(), order.end(), shuffle);
+    for (const int i : order) {
+        const int name = i / 2;  // every name twice, in one group
+        Online({.name = "N" + std::to_string(100 + name), .host = "H" + std::to_string(i % 2),
+                .localGroup = name % 3 ? "同事" : "我的好友"});
+    }
+    const RowTexts rows = Shown();
+    const auto header = [&](const std::string& label) {
+        return static_cast<int>(std::find(rows.begin(), rows.end(), label) - rows.begin());
+    };
+    const int friends = header("*我的好友(40)");
+    const int self = header("*自己(0)");
+    const int colleagues = header("*同事(80)");
+    ASSERT_EQ(friends, 0);
+    ASSERT_EQ(self, 41);
+    ASSERT_EQ(colleagues, 43);
+    ASSERT_EQ(static_cast<int>(rows.size()), 124);
+    EXPECT_TRUE(std::is_sorted(rows.begin() + 1, rows.begin() + self));
+    EXPECT_TRUE(std::is_sorted(rows.begin() + colleagues + 1, rows.end(), std::greater<>()));
+    // The two buddies of one name stand together, first the one that the host name puts first.
+    for (HTREEITEM row = tree->GetNextItem(tree->FindGroupNode("同事")); row != nullptr;) {
+        HTREEITEM twin = tree->GetNextItem(row);
+        ASSERT_NE(twin, nullptr);
+        const auto* a = reinterpret_cast<const BuddyRecord*>(tree->GetItemData(row));
+        const auto* b = reinterpret_cast<const BuddyRecord*>(tree->GetItemData(twin));
+        EXPECT_STREQ(a->displayName, b->displayName);
+        EXPECT_GT(std::string(a->hostName), std::string(b->hostName)) << a->displayName;
+        row = tree->GetNextItem(twin);
+    }
 }
 
 TEST_F(BuddyTree, CollapsedGroupCountsWithoutRowsAndExpandsToItsOnlineBuddies)
