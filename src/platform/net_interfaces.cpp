@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include <sstream>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -102,28 +104,72 @@ std::vector<ArpEntry> ReadArpCache()
     return ParseArpTable(text.str());
 }
 
+namespace {
+
+// What a look-up of one address needs besides the address: a socket to ask through and the names
+// of the interfaces. Read once for a burst of look-ups, again after a pause or in another namespace.
+struct ArpProbe {
+    int socket = -1;
+    std::vector<std::string> interfaces;
+    ino_t netNamespace = 0;
+    std::chrono::steady_clock::time_point readAt;
+
+    ~ArpProbe() { Close(); }
+    void Close()
+    {
+        if (socket >= 0) close(socket);
+        socket = -1;
+    }
+};
+
+constexpr auto kArpBurst = std::chrono::seconds(1);
+
+ino_t CurrentNetNamespace()
+{
+    struct stat info{};
+    return stat("/proc/thread-self/ns/net", &info) == 0 ? info.st_ino : 0;
+}
+
+// Per thread: a test moves a thread into another namespace, and a socket stays in its own.
+ArpProbe& FreshArpProbe()
+{
+    static thread_local ArpProbe probe;
+    const auto now = std::chrono::steady_clock::now();
+    const ino_t netNamespace = CurrentNetNamespace();
+    if (probe.socket >= 0 && probe.netNamespace == netNamespace && now - probe.readAt < kArpBurst)
+        return probe;
+    probe.Close();
+    probe.interfaces.clear();
+    probe.socket = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    probe.netNamespace = netNamespace;
+    probe.readAt = now;
+    if (struct if_nameindex* names = if_nameindex()) {
+        for (const struct if_nameindex* name = names; name->if_index != 0; ++name)
+            probe.interfaces.emplace_back(name->if_name);
+        if_freenameindex(names);
+    }
+    return probe;
+}
+
+}  // namespace
+
 std::vector<ArpEntry> ReadArpCacheFor(DWORD address)
 {
     std::vector<ArpEntry> found;
-    const int probe = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (probe < 0) return found;
-    if (struct if_nameindex* names = if_nameindex()) {
-        for (const struct if_nameindex* name = names; name->if_index != 0; ++name) {
-            arpreq request{};
-            auto* target = reinterpret_cast<sockaddr_in*>(&request.arp_pa);
-            target->sin_family = AF_INET;
-            target->sin_addr.s_addr = address;
-            std::snprintf(request.arp_dev, sizeof request.arp_dev, "%s", name->if_name);
-            if (ioctl(probe, SIOCGARP, &request) != 0 || (request.arp_flags & ATF_COM) == 0) continue;
-            ArpEntry entry;
-            entry.address = address;
-            std::copy_n(reinterpret_cast<const BYTE*>(request.arp_ha.sa_data), entry.mac.size(),
-                        entry.mac.begin());
-            found.push_back(entry);
-        }
-        if_freenameindex(names);
+    const ArpProbe& probe = FreshArpProbe();
+    if (probe.socket < 0) return found;
+    for (const std::string& name : probe.interfaces) {
+        arpreq request{};
+        auto* target = reinterpret_cast<sockaddr_in*>(&request.arp_pa);
+        target->sin_family = AF_INET;
+        target->sin_addr.s_addr = address;
+        std::snprintf(request.arp_dev, sizeof request.arp_dev, "%s", name.c_str());
+        if (ioctl(probe.socket, SIOCGARP, &request) != 0 || (request.arp_flags & ATF_COM) == 0) continue;
+        ArpEntry entry;
+        entry.address = address;
+        std::copy_n(reinterpret_cast<const BYTE*>(request.arp_ha.sa_data), entry.mac.size(), entry.mac.begin());
+        found.push_back(entry);
     }
-    close(probe);
     return found;
 }
 

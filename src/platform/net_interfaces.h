@@ -38,7 +38,8 @@ struct NetworkTables {
 std::vector<NetInterface> ListNetInterfaces();
 std::vector<ArpEntry> ReadArpCache();
 // The completed ARP entries of one address (at most one per interface), asked of the system for that
-// address alone: reading the whole table per peer costs a large network dearly.
+// address alone: reading the whole table per peer costs a large network dearly. The interface names
+// are read once for a burst of look-ups.
 std::vector<ArpEntry> ReadArpCacheFor(DWORD address);
 NetworkTables ReadNetworkTables();
 

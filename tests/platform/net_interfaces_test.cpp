@@ -114,6 +114,37 @@ TEST(NetInterfaces, ReadsInterfacesAndArpCacheOfTheNamespace)
     EXPECT_EQ(chosen, Ip("198.18.3.1"));
 }
 
+// Look-ups in a burst share what they read of the system, yet each sees the table as it stands, in
+// the namespace the thread is in at the time.
+TEST(NetInterfaces, ArpLookUpsOfABurstSeeNewEntriesAndFollowTheNamespace)
+{
+    const auto setUp = [](const char* mac) {
+        const std::string commands =
+            "ip link set lo up && ip link add v0 type veth peer name v1 &&"
+            " ip addr add 198.18.4.1/24 dev v0 && ip link set v0 up &&"
+            " ip neigh add 198.18.4.2 lladdr " + std::string(mac) + " dev v0 nud permanent";
+        return unshare(CLONE_NEWNET) == 0 && std::system(commands.c_str()) == 0;
+    };
+    bool isolated = false;
+    std::vector<ArpEntry> before, late, moved;
+    std::thread worker([&] {
+        if (!setUp("02:00:00:00:00:01")) return;
+        before = ReadArpCacheFor(Ip("198.18.4.3"));
+        if (std::system("ip neigh add 198.18.4.3 lladdr 02:00:00:00:00:03 dev v0 nud permanent") != 0) return;
+        late = ReadArpCacheFor(Ip("198.18.4.3"));
+        if (!setUp("02:00:00:00:00:02")) return;
+        moved = ReadArpCacheFor(Ip("198.18.4.2"));
+        isolated = true;
+    });
+    worker.join();
+    if (!isolated) GTEST_SKIP() << "needs root for private network namespaces";
+    EXPECT_TRUE(before.empty());
+    ASSERT_EQ(late.size(), 1u);
+    EXPECT_EQ(late[0].mac, (MacAddress{0x02, 0, 0, 0, 0, 0x03}));
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(moved[0].mac, (MacAddress{0x02, 0, 0, 0, 0, 0x02}));
+}
+
 // The host name is UTF-8 on Linux and GBK inside the program.
 TEST(NetInterfaces, HostNameIsGbk)
 {
