@@ -2,8 +2,6 @@
 
 #include "common/settings.h"
 #include "common/string_helpers.h"
-#include "mainwnd/main_dlg.h"
-#include "mainwnd/messenger_app.h"
 #include "net/host_display_text.h"
 #include "net/list_update_count.h"
 #include "net/message_cipher.h"
@@ -18,6 +16,15 @@
 // The chat window's own message boxes carry the program's name.
 constexpr const char* kChatBoxCaption = "Tovik";
 constexpr UINT WM_CHAT_WINDOW_CONFIRMED = WM_USER + 111;
+
+namespace {
+HWND g_hConfirmationWindow = nullptr;
+}  // namespace
+
+void SetChatConfirmationWindow(HWND window)
+{
+    g_hConfirmationWindow = window;
+}
 
 CChatDlg::CChatDlg(QWidget* parent) : QWidget(parent)
 {
@@ -163,9 +170,8 @@ BOOL CChatDlg::OnDeliveryConfirmed(const MsgPacket* packet, DWORD packetNo)
     if (m_nReadCheckTimer == kReadConfirmTimer) {
         KillTimer(kReadConfirmTimer);
         m_nReadCheckTimer = 0;
-        CMessengerApp* app = CMessengerApp::Current();
-        if (isHidden() && app != nullptr && app->m_pMainWnd != nullptr)
-            app->m_pMainWnd->PostMessage(WM_CHAT_WINDOW_CONFIRMED, 0, reinterpret_cast<LPARAM>(this));
+        if (isHidden() && g_hConfirmationWindow != nullptr)
+            ::PostMessage(g_hConfirmationWindow, WM_CHAT_WINDOW_CONFIRMED, 0, reinterpret_cast<LPARAM>(this));
     }
     return TRUE;
 }

@@ -27,6 +27,9 @@ constexpr UINT_PTR kSharePasswordTimer = 0x115;
 constexpr UINT_PTR kPeerTypingTimer = 0x125;
 constexpr UINT_PTR kTitleRestoreTimer = 0x126;
 
+// The window told when a hidden chat's read confirmation arrives; the main window registers itself.
+void SetChatConfirmationWindow(HWND window);
+
 // The application's list of open chat windows links each window through its ListNode base.
 class CChatDlg : public QWidget,
                  public MessageWindow,

@@ -1,6 +1,7 @@
 #include "mainwnd/main_dlg.h"
 
 #include "calendar/schedule_texts.h"
+#include "chat/chat_dlg.h"
 #include "common/settings.h"
 #include "common/settings_links.h"
 #include "controls/artwork.h"
@@ -139,6 +140,7 @@ BOOL CMainDlg::OnInitDialog()
     PlaceWindow(hidden);
     RegisterHotKeys();
     if (CMessengerApp* app = CMessengerApp::Current()) app->m_pMainWnd = this;
+    SetChatConfirmationWindow(GetSafeHwnd());
     // The window is slid away only where it slides out again on its own.
     if (settings != nullptr && settings->AutoHideWnd != 0) ApplyDockAtStart();
     if (settings != nullptr && (settings->StatusValue & kStatusInvisible) != 0)

@@ -1,4 +1,5 @@
 // Start-up and shut-down of the messenger around the run of its main window.
+#include "chat/chat_dlg.h"
 #include "controls/menu_xp.h"
 #include "mainwnd/app_settings_links.h"
 #include "mainwnd/buddy_panel_dlg.h"
@@ -72,6 +73,7 @@ int CMessengerApp::Run(const std::string& programPath, const std::vector<std::st
     // settings with the window's place.
     mainDlg->BuddyPanel()->DestroyWindow();
     m_pMainWnd = nullptr;
+    SetChatConfirmationWindow(nullptr);
     // A writer run ends by sending to the main window and this thread no longer handles messages: with
     // the window gone that send returns at once, so the wait cannot hold the run up.
     mainDlg.reset();

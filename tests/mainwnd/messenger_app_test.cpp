@@ -29,7 +29,9 @@ TEST(MessengerAppCommandLine, PortAutoStartAndLocalMode)
         EXPECT_EQ(app.m_bAutoStart, test.autoStart);
         EXPECT_EQ(app.m_bLocalMode, test.localMode);
         EXPECT_EQ(app.m_strProgramFolder, folder + "/");
-        if (test.localMode) EXPECT_EQ(app.m_strLocalDataFolder, folder + "/tovik");
+        if (test.localMode) {
+            EXPECT_EQ(app.m_strLocalDataFolder, folder + "/tovik");
+        }
     }
 }
 

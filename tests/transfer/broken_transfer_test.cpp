@@ -72,7 +72,9 @@ TEST(BrokenTransfer, AnEndAtAnyMomentLeavesNoFileThatLooksWhole)
         } else {
             EXPECT_EQ(receiving.state, kReceiveFailed);
             // A receiver that went after every byte was handed to the network looks done to the sender.
-            if (senderBreaks) EXPECT_EQ(serving.state, kServeFailed);
+            if (senderBreaks) {
+                EXPECT_EQ(serving.state, kServeFailed);
+            }
         }
         EXPECT_FALSE(fs::exists(save + "/f.bin.tiq"));
     }
