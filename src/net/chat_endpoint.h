@@ -34,4 +34,14 @@ public:
     virtual BOOL OnDeliveryConfirmed(const MsgPacket* packet, DWORD packetNo) = 0;
     // The window's sends in progress, which take receipts and public keys.
     virtual MessageSendPasses& SendPasses() = 0;
+
+    // The peer's typing notices. Typing or drawing: a window that is shown names it in its caption
+    // (when the sender is listed, else null) and restarts its typing watch. Stopped: the caption
+    // names the conversation again and the watch ends.
+    virtual void ShowPeerTyping(const BuddyRecord* /*sender*/, BOOL /*drawing*/) {}
+    virtual void ShowPeerStoppedTyping(const BuddyRecord* /*sender*/) {}
+    // What the window last told the peer: 0 nothing or stopped, 1 typing, 2 drawing.
+    virtual int TypingAnnouncement() const { return 0; }
+    // The peer's shake (withNotice) or its answer to the user's own shake.
+    virtual void OnShakeReceived(BOOL /*withNotice*/) {}
 };

@@ -60,7 +60,8 @@ constexpr CommandRow kCommandTable[] = {
     {kCommandAnsPubKey, kCommandAnsPubKey, [](CMsgEngine& e, const MsgPacket& p) { e.OnAnsPubKey(&p); }, true, false, false},
     {kCommandVisibilityList, kCommandVisibilityList, [](CMsgEngine& e, const MsgPacket& p) { e.OnVisibilityList(&p); }, false, false, false},
     {kCommandGetPersonalText, kCommandAnsPersonalText, [](CMsgEngine& e, const MsgPacket& p) { e.Media().OnPeerRequest(&p); }, true, false, true},
-    {kCommandTyping, kCommandGetHeadPicture, [](CMsgEngine& e, const MsgPacket& p) { e.Media().OnPeerRequest(&p); }, false, false, true},
+    {kCommandTyping, kCommandStoppedTyping, [](CMsgEngine& e, const MsgPacket& p) { e.OnPeerTyping(&p); }, false, false, true},
+    {kCommandGetHeadPicture, kCommandGetHeadPicture, [](CMsgEngine& e, const MsgPacket& p) { e.Media().OnPeerRequest(&p); }, false, false, true},
     {kCommandHeadPictureChunk, kCommandHeadPictureChunk, [](CMsgEngine& e, const MsgPacket& p) { e.Media().OnRecvPictureData(&p); }, false, false, true},
     {kCommandGetPersonalPicture, kCommandGetPersonalPicture, [](CMsgEngine& e, const MsgPacket& p) { e.Media().OnPeerRequest(&p); }, false, false, true},
     {kCommandPersonalPictureChunk, kCommandPersonalPictureChunk, [](CMsgEngine& e, const MsgPacket& p) { e.Media().OnRecvPictureData(&p); }, false, false, true},
@@ -83,8 +84,9 @@ constexpr CommandRow kCommandTable[] = {
     {kCommandGroupInfo, kCommandGroupInfo, [](CMsgEngine& e, const MsgPacket& p) { if (!FromSelf(e, p)) e.Groups().OnGroupInfo(&p); }, false, false, true},
     {kCommandGroupListQuery, kCommandGroupListQuery, [](CMsgEngine& e, const MsgPacket& p) { if (!FromSelf(e, p)) e.Groups().OnGroupListSync(&p, TRUE); }, false, false, true},
     {kCommandGroupListAnswer, kCommandGroupListAnswer, [](CMsgEngine& e, const MsgPacket& p) { if (!FromSelf(e, p)) e.Groups().OnGroupListSync(&p, FALSE); }, false, false, true},
-    {kCommandShake, kCommandShake, [](CMsgEngine& e, const MsgPacket& p) { e.Media().OnPeerRequest(&p); }, false, true, true},
-    {kCommandShakeDelivered, kCommandTypingQuery, [](CMsgEngine& e, const MsgPacket& p) { e.Media().OnPeerRequest(&p); }, false, false, true},
+    {kCommandShake, kCommandShake, [](CMsgEngine& e, const MsgPacket& p) { e.OnShake(&p); }, false, true, true},
+    {kCommandShakeDelivered, kCommandShakeDelivered, [](CMsgEngine& e, const MsgPacket& p) { e.OnShakeDelivered(&p); }, false, false, true},
+    {kCommandTypingQuery, kCommandTypingQuery, [](CMsgEngine& e, const MsgPacket& p) { e.OnTypingQuery(&p); }, false, false, true},
 };
 // clang-format on
 

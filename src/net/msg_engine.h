@@ -15,6 +15,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <unordered_map>
 
 class CSettings;
 class CMsgManager;
@@ -177,6 +178,13 @@ public:
     void OnMessageReply(const MsgPacket* packet);
     void ShowOpenedNotice(const BuddyRecord* buddy, const std::string& time);
     std::string m_strSoundFile;     // what the message sound plays; set before each shown message
+    // The peers' typing notices and shakes (src/net/typing_and_shake.cpp).
+    void OnPeerTyping(const MsgPacket* packet);
+    void OnTypingQuery(const MsgPacket* packet);
+    void OnShake(const MsgPacket* packet);
+    void OnShakeDelivered(const MsgPacket* packet);
+    // When each peer's last shake was shown (tick count, by address and port): one per kShakeGapMs.
+    std::unordered_map<std::uint64_t, DWORD> m_lastShakeShown;
     CBuddyList m_buddyList;         // name and address index
     DWORD m_dwLastRefreshTime = 0;  // local seconds of the last accepted refresh
 

@@ -29,6 +29,22 @@ public:
         EXPECT_EQ(colour, kNoticeLineColor);
     }
 
+    void ShowPeerTyping(const BuddyRecord* sender, BOOL drawing) override
+    {
+        typing.push_back({sender, drawing ? 2 : 1});
+    }
+    void ShowPeerStoppedTyping(const BuddyRecord* sender) override { typing.push_back({sender, 0}); }
+    int TypingAnnouncement() const override { return announcement; }
+    void OnShakeReceived(BOOL withNotice) override { shakes.push_back(withNotice); }
+
+    struct Typing {
+        const BuddyRecord* sender;
+        int activity;  // 0 stopped, 1 typing, 2 drawing
+    };
+    std::vector<Typing> typing;
+    int announcement = 0;
+    std::vector<BOOL> shakes;
+
     struct Shown {
         DWORD command;
         BOOL blockSpam, showTip;

@@ -1,0 +1,111 @@
+#include "chat_window_recorder.h"
+#include "mainwnd/messenger_app.h"
+#include "net/shaken_peers.h"
+#include "panel_engine_fixture.h"
+#include "platform/clock.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr DWORD kDrawing = 0x1000000;
+constexpr char kPeerMac[] = "AABBCCDDEE07";
+
+class TypingAndShakeTest : public PanelEngineTest {
+protected:
+    void SetUp() override
+    {
+        PanelEngineTest::SetUp();
+        app.m_pMainWnd = nullptr;
+        const MsgPacket entry = PacketFrom("li", "LIPC", "198.18.0.7", 0x03, "小李", "研发部", kPeerMac);
+        engine->OnAnsEntry(&entry);
+        chat = OpenRecordingChat(app, *engine, entry);
+        TakeSent();
+    }
+    void TearDown() override
+    {
+        app.DeleteChatWindows();
+        PanelEngineTest::TearDown();
+    }
+    MsgPacket FromPeer(DWORD command)
+    {
+        return PacketFrom("li", "LIPC", "198.18.0.7", command, "", nullptr, kPeerMac);
+    }
+    std::vector<DWORD> SentCommands()
+    {
+        std::vector<DWORD> commands;
+        for (const auto& [datagram, packet] : TakeSent()) commands.push_back(packet.command);
+        return commands;
+    }
+
+    CMessengerApp app;
+    RecordingChat* chat = nullptr;
+};
+
+TEST_F(TypingAndShakeTest, TypingNoticesReachAShownWindowAndTheQueryIsAnsweredWhenIdle)
+{
+    BuddyRecord* peer = chat->m_peers.front();
+    const MsgPacket typing = FromPeer(kCommandTyping), drawing = FromPeer(kCommandTyping | kDrawing),
+                    stopped = FromPeer(kCommandStoppedTyping);
+    engine->OnPeerTyping(&typing);
+    EXPECT_TRUE(chat->typing.empty());  // a hidden window shows nothing of it
+
+    chat->show();
+    engine->OnPeerTyping(&typing);
+    engine->OnPeerTyping(&drawing);
+    engine->OnPeerTyping(&stopped);
+    ASSERT_EQ(chat->typing.size(), 3u);
+    EXPECT_EQ(chat->typing[0].sender, peer);
+    EXPECT_EQ(chat->typing[0].activity, 1);
+    EXPECT_EQ(chat->typing[1].activity, 2);
+    EXPECT_EQ(chat->typing[2].activity, 0);
+
+    // "Still typing?" gets "stopped" only while the user's window announces nothing.
+    const MsgPacket query = FromPeer(kCommandTypingQuery);
+    chat->announcement = 1;
+    engine->OnTypingQuery(&query);
+    EXPECT_TRUE(SentCommands().empty());
+    chat->announcement = 0;
+    engine->OnTypingQuery(&query);
+    EXPECT_EQ(SentCommands(), std::vector<DWORD>{kCommandStoppedTyping});
+}
+
+TEST_F(TypingAndShakeTest, AShakeIsAnsweredShownAndNotedAtMostOncePerFiveSeconds)
+{
+    ClockOverride clock(100000, 0);
+    const MsgPacket shake = FromPeer(kCommandShake);
+    engine->OnShake(&shake);
+    EXPECT_EQ(SentCommands(), std::vector<DWORD>{kCommandShakeDelivered});
+    EXPECT_EQ(chat->shakes, std::vector<BOOL>{TRUE});
+    ASSERT_EQ(chat->lines.size(), 1u);
+    EXPECT_TRUE(chat->lines[0].starts_with("对方刚给您发送了一个闪屏振动.(时间")) << chat->lines[0];
+
+    // A flood within five seconds is dropped whole: no answer, no shake, no line.
+    clock.AdvanceMs(4999);
+    engine->OnShake(&shake);
+    EXPECT_TRUE(SentCommands().empty());
+    EXPECT_EQ(chat->shakes.size(), 1u);
+    clock.AdvanceMs(1);
+    engine->OnShake(&shake);
+    EXPECT_EQ(chat->shakes.size(), 2u);
+
+    // While the user is away the shake still shows, but the shaker's window is not shaken back.
+    SentCommands();
+    settings.ABSENCECHECK_STR = 1;
+    clock.AdvanceMs(5000);
+    engine->OnShake(&shake);
+    EXPECT_TRUE(SentCommands().empty());
+    EXPECT_EQ(chat->shakes.size(), 3u);
+}
+
+TEST_F(TypingAndShakeTest, TheAnswerToOwnShakeShakesOnlyForAShakenPeer)
+{
+    const MsgPacket delivered = FromPeer(kCommandShakeDelivered);
+    engine->OnShakeDelivered(&delivered);
+    EXPECT_TRUE(chat->shakes.empty());
+    RememberShakenPeer(kPeerMac);
+    engine->OnShakeDelivered(&delivered);
+    EXPECT_EQ(chat->shakes, std::vector<BOOL>{FALSE});
+}
+
+}  // namespace
