@@ -1,5 +1,7 @@
 #include "chat/chat_dlg.h"
 
+#include "chat/chat_font_qt.h"
+
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "net/host_display_text.h"
@@ -10,12 +12,16 @@
 #include "net/received_message_dump.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
+#include "platform/text_encoding.h"
 
 #include <algorithm>
 
 // The chat window's own message boxes carry the program's name.
 constexpr const char* kChatBoxCaption = "Tovik";
 constexpr UINT WM_CHAT_WINDOW_CONFIRMED = WM_USER + 111;
+// The window cannot be made smaller than this.
+constexpr int kMinChatWidth = 348;
+constexpr int kMinChatHeight = 260;
 
 namespace {
 HWND g_hConfirmationWindow = nullptr;
@@ -26,8 +32,12 @@ void SetChatConfirmationWindow(HWND window)
     g_hConfirmationWindow = window;
 }
 
-CChatDlg::CChatDlg(QWidget* parent) : QWidget(parent)
+CChatDlg::CChatDlg(QWidget* parent)
+    : QWidget(parent), m_linkTitle(nullptr), m_linkSide(nullptr), m_windowFont(QFontOfChatFont(DefaultChatFont()))
 {
+    setWindowTitle(GbkToQString("对话"));
+    setMinimumSize(kMinChatWidth, kMinChatHeight);
+    CreateControls();
 }
 
 CChatDlg::~CChatDlg()
@@ -40,11 +50,33 @@ CChatDlg::~CChatDlg()
 
 LRESULT CChatDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_TIMER) {
+    switch (message) {
+    case WM_CREATE:
+        OnInitDialog();
+        return 0;
+    case WM_TIMER:
         OnTimer(wParam);
         return 0;
+    case WM_COMMAND:
+        return OnCommand(static_cast<UINT>(wParam & 0xFFFF)) ? 0 : 1;
+    default:
+        break;
     }
     return MessageWindow::WindowProc(message, wParam, lParam);
+}
+
+BOOL CChatDlg::OnCommand(UINT id)
+{
+    switch (id) {
+    case kChatSidePanel:
+        OnToggleSidePanel();
+        return TRUE;
+    case kChatClose:
+        close();
+        return TRUE;
+    default:
+        return FALSE;
+    }
 }
 
 void CChatDlg::Attach(CMsgManager* manager, CBuddyList* hosts, CSettings* settings, MessageHook* hook,
@@ -180,15 +212,6 @@ BOOL CChatDlg::ShowRecvMessage(const MsgPacket* packet, BOOL, BOOL)
 {
     if (packet == nullptr) return FALSE;
     RememberSealedMessage(*packet);
-    return TRUE;
-}
-
-BOOL CChatDlg::ShowAndActivate(BOOL force)
-{
-    if (isVisible() && !force) return TRUE;
-    show();
-    raise();
-    activateWindow();
     return TRUE;
 }
 

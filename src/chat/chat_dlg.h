@@ -1,8 +1,18 @@
 #pragma once
-// The one-to-one chat window. So far it carries what the protocol engine needs of it: the engine links,
-// the delivery of the message being sent (with its resend timer) and the received-message slot with
-// its deciphering. The display members are hand-over points that the chat window's layout fills in.
+// The one-to-one chat window: a message view above an input box, tool buttons between them, feature
+// buttons along the top, a button row along the bottom and a side panel with the peer's data and the
+// file lists. It is also what the protocol engine reaches a conversation through: the engine links, the
+// delivery of the message being sent (with its resend timer) and the received-message slot.
+#include "chat/chat_dlg_ids.h"
+#include "chat/msg_rich_edit.h"
+#include "chat/round_progress_ctrl.h"
+#include "common/chat_font.h"
+#include "controls/chat_hyper_link.h"
 #include "controls/dropped_files.h"
+#include "controls/gradient_button.h"
+#include "controls/hover_button.h"
+#include "controls/skinned_list.h"
+#include "controls/splitter_bar.h"
 #include "net/chat_endpoint.h"
 #include "net/message_send_passes.h"
 #include "net/node_list.h"
@@ -10,6 +20,7 @@
 #include "platform/message_window.h"
 #include "platform/win_types.h"
 
+#include <QFont>
 #include <QWidget>
 
 #include <cstdint>
@@ -42,6 +53,34 @@ public:
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnTimer(UINT_PTR id);
+    // A button of the window or the input box's Send: WM_COMMAND with the control id. FALSE when the
+    // window has no command of that id.
+    BOOL OnCommand(UINT id);
+
+    // Runs once per creation of the window handle (WM_CREATE): fonts, colours, images and the first
+    // placement inside the work area. The settings may be absent; what reads them is skipped then.
+    BOOL OnInitDialog();
+    // Places every control for the client size, the side-panel state and the input-area height.
+    virtual void RecalcLayout(BOOL placeDoodleButtons);
+    // Places the side panel's controls for its current layout and repaints the panel.
+    void LayoutSidePanel();
+    // The side-panel button: hides the panel (the window gets narrower by it) or shows it again.
+    void OnToggleSidePanel();
+    // The user's own display name for header lines: the nickname (or login name), with the absence
+    // text in brackets while absent. Shared by all windows; valid until the next call.
+    const char* FormatOwnName();
+
+    // Peer data changes: a record of this window's peer updates the window's copy (only what changed,
+    // or everything) and the panel is redrawn.
+    void UpdatePeerRecord(const BuddyRecord* record);
+    void RefreshPeerRecord(const BuddyRecord* record);
+    void RedrawPeerInfo(int ignored = 0);
+    // Places the peer's title line in the rectangle (an empty one leaves it where it is).
+    void UpdateTitleLink(RECT rc);
+    // The peer template with the peer's data in its placeholders; empty without a peer.
+    std::string FillPeerTemplate(const std::string& templateText) const;
+    // The send-progress strip under the "发送文件" title: 100 clears it, -1 adds a busy dot, else a bar.
+    void DrawSendProgress(int percent);
 
     // Engine links. A null packet clears the current-packet slot; takes a new packet number.
     void Attach(CMsgManager* manager, CBuddyList* hosts, CSettings* settings, MessageHook* hook,
@@ -71,7 +110,7 @@ public:
     void RememberSealedMessage(const MsgPacket& packet);
     void SendReadNotice();
 
-    // Display hand-overs, filled in by the chat window's own layout.
+    // Display hand-overs.
     BOOL ShowRecvMessage(const MsgPacket* packet, BOOL blockSpam, BOOL showTip) override;
     BOOL ShowAndActivate(BOOL force) override;
     void AddNoticeLine(const std::string& text, BOOL show, COLORREF colour) override;
@@ -115,4 +154,105 @@ public:
     DWORD m_dwShareRequest = 0;     // 0x92 while a share password waits for its answer, else 0
     char m_sharePassword[50] = {};  // the scrambled share password
     int m_nTypingState = 0;         // 0 none, 1 after 0x79, 2 after 0x79 with 0x1000000
+
+    // ---- The window's controls (dialog 141); each control's object name is its id. ----
+    CMsgRichEdit m_viewMsg;             // 1151, the message view (read-only)
+    CMsgRichEdit m_editInput;           // 1152, the input box
+    CSplitterBar m_splitterInput;       // between the view and the input box
+    CSplitterBar m_splitterSide;        // before the side panel
+    CGradientButton m_btnSend;          // 1024 "发送(&S)"
+    CGradientButton m_btnClose;         // 1035 "关闭(&C)"
+    CGradientButton m_btnSendOptions;   // 1052 "↓"
+    CGradientButton m_btnChatLog;       // 1082 "对话记录"
+    CGradientButton m_btnAllLogs;       // 1083 "全部记录"
+    CGradientButton m_btnShake;         // 1084 "闪屏振动"
+    CGradientButton m_btnPlugin;        // 1186 "插件"
+    CHoverButton m_btnRemoteAssist;     // 1029 "远程协助"
+    CHoverButton m_btnRequestControl;   // 1030 "申请控制", disabled at start
+    CHoverButton m_btnVoice;            // 1032 "语音对话"
+    CHoverButton m_btnShareFiles;       // 1031 "共享文件"
+    CHoverButton m_btnFont;             // 1026 "字体"
+    CHoverButton m_btnFaces;            // 1025 "表情"
+    CHoverButton m_btnCapture;          // 1027 "截图"
+    CGradientButton m_btnCaptureOptions;  // 1033 "↓"
+    CHoverButton m_btnSendPicture;      // 1028 "发送图片"
+    CHoverButton m_btnDoodleMode;       // 1051 "随手涂鸦"
+    CHoverButton m_btnSidePanel;        // 1053, shows or hides the side panel
+    CChatHyperLink m_linkTitle;         // 1245, the peer's title line
+    CChatHyperLink m_linkSide;          // 1274, the side link row
+    // The file panel of the side panel.
+    CSkinListCtrl m_listRecv;           // 1034, files to receive
+    CSkinListCtrl m_listReceived;       // 1050, received files
+    CSkinListCtrl m_listSend;           // 1036, files to send (check boxes)
+    CRoundProgressCtrl m_progress;      // 1041, the transfer progress label
+    CGradientButton m_btnStopTransfer;  // 1040 "中断传送"
+    CGradientButton m_btnReceiveAll;    // 1038 "全部接收"
+    CGradientButton m_btnRejectAll;     // 1039 "全部拒收"
+    CGradientButton m_btnReceive;       // 1042 "接收"
+    CGradientButton m_btnRecvCancel;    // 1043 "取消"
+    CGradientButton m_btnRecvFolder;    // 1044 "目录"
+    CGradientButton m_btnRecvOpen;      // 1045 "打开"
+    CGradientButton m_btnRecvClose;     // 1046 "关闭"
+    CGradientButton m_btnMonitor;       // 1049 "监视"
+    CGradientButton m_btnAddFolder;     // 1048 "目录"
+    CGradientButton m_btnAddFile;       // 1047 "文件"
+    CGradientButton m_btnSendCancel;    // 1037 "取消"
+
+    // ---- Window state ----
+    ChatFont m_chatFont = DefaultChatFont();    // the font the user writes with
+    ChatFont m_noticeFont = DefaultChatFont();  // header and notice lines
+    QFont m_windowFont;                         // the dialog's, the view's and the tool buttons' font
+    int m_nInputHeight = 0;        // S: the input area below the splitter (120 after initialisation)
+    int m_nSidePanelWidth = 0;     // P while the side panel is shown (168 after initialisation)
+    BOOL m_bSidePanelShown = TRUE;
+    int m_nSavedWindowWidth = 0;   // restored when the side panel opens again
+    BOOL m_bFilesListed = FALSE;   // the receive lists hold entries
+    BOOL m_bDoodleMode = FALSE;
+    int m_nAlpha = 255;            // the window's opacity
+    // The side link row: no row while its text is empty.
+    std::string m_strSideLinkText;
+    std::string m_strSideLinkUrl;
+    DWORD m_dwSideLinkId = 0;
+    int m_nSideLinkHeight = 20;
+    // Areas recorded by painting.
+    RECT m_rcTitleText = {};
+    RECT m_rcTitleBand = {};
+    RECT m_rcPeerInfo = {};
+    RECT m_rcPictureBand = {};
+    RECT m_rcPicture = {};
+    RECT m_rcSendStrip = {};
+    BOOL m_bPictureExpanded = TRUE;
+    // File-panel state.
+    int m_nRecvSelected = -1;
+    int m_nReceivedSelected = -1;
+    int m_nFileRowCounter = 1;
+    BOOL m_bContinueAll = TRUE;
+    BOOL m_bManualReceive = FALSE;
+    std::string m_strFileNotice;
+    std::int64_t m_tLastShakeSent = 0;
+
+    // ---- Message flow (sending, receiving, typing, read notices, shake): members added below. ----
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The control of an id (the splitters by their places in the layout); null when there is none.
+    QWidget* Control(UINT id) const;
+    void CreateControls();
+    void RebuildTooltips();
+    // A click on a link in the message view: opens it when it is a web, ftp or mail address.
+    BOOL OnViewLink(const QPoint& viewportPos);
+    // The address under a point of the view's viewport; empty when the point is not on one.
+    static QString LinkAt(const QTextEdit& view, const QPoint& viewportPos);
+    // TRUE when the record is this window's one peer (names, address, port and identity agree).
+    bool IsOwnPeer(const BuddyRecord* record) const;
 };

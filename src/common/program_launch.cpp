@@ -134,15 +134,6 @@ ProgramStartResult StartCommand(const std::string& command, const std::vector<st
     return StartProgram(command, arguments);
 }
 
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix)
-{
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 std::vector<std::string> SplitParameters(const std::string& parameters)

@@ -2,6 +2,7 @@
 
 #include "platform/text_encoding.h"
 
+#include <cctype>
 #include <cstring>
 
 void CopyStringN(char* destination, const char* source, int size)
@@ -145,4 +146,15 @@ std::string MakeUpperAscii(std::string_view text)
             upper[i] = static_cast<char>(c - 'a' + 'A');
     }
     return upper;
+}
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix)
+{
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[i])) !=
+            std::tolower(static_cast<unsigned char>(prefix[i])))
+            return false;
+    }
+    return true;
 }

@@ -52,3 +52,6 @@ std::string_view FixedFieldText(const char (&field)[N])
 {
     return std::string_view(field, strnlen(field, N));
 }
+
+// TRUE when text begins with prefix, ASCII letters compared without regard to case.
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix);

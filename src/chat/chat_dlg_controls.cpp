@@ -1,0 +1,78 @@
+// The chat window's controls: created once with the window object, each named by its control id; a
+// click on a button reaches the window as WM_COMMAND with the id, as the input box's Send does.
+#include "chat/chat_dlg.h"
+
+#include "platform/text_encoding.h"
+
+#include <QAbstractButton>
+
+namespace {
+
+struct ButtonText {
+    QAbstractButton* button;
+    UINT id;
+    const char* text;
+};
+
+}  // namespace
+
+void CChatDlg::CreateControls()
+{
+    const ButtonText buttons[] = {
+        {&m_btnPlugin, kChatPlugin, "插件"},
+        {&m_btnSidePanel, kChatSidePanel, ""},
+        {&m_btnShake, kChatShake, "闪屏振动"},
+        {&m_btnSendOptions, kChatSendOptions, "↓"},
+        {&m_btnCaptureOptions, kChatCaptureOptions, "↓"},
+        {&m_btnDoodleMode, kChatDoodleMode, "随手涂鸦"},
+        {&m_btnVoice, kChatVoice, "语音对话"},
+        {&m_btnShareFiles, kChatShareFiles, "共享文件"},
+        {&m_btnRequestControl, kChatRequestControl, "申请控制"},
+        {&m_btnRemoteAssist, kChatRemoteAssist, "远程协助"},
+        {&m_btnSendPicture, kChatSendPicture, "发送图片"},
+        {&m_btnCapture, kChatCapture, "截图"},
+        {&m_btnFont, kChatFont, "字体"},
+        {&m_btnFaces, kChatFaces, "表情"},
+        {&m_btnAllLogs, kChatAllLogs, "全部记录"},
+        {&m_btnChatLog, kChatLogButton, "对话记录"},
+        {&m_btnMonitor, kChatMonitor, "监视"},
+        {&m_btnAddFile, kChatAddFile, "文件"},
+        {&m_btnAddFolder, kChatAddFolder, "目录"},
+        {&m_btnRecvClose, kChatRecvClose, "关闭"},
+        {&m_btnRecvOpen, kChatRecvOpen, "打开"},
+        {&m_btnRecvFolder, kChatRecvFolder, "目录"},
+        {&m_btnRecvCancel, kChatRecvCancel, "取消"},
+        {&m_btnReceive, kChatReceive, "接收"},
+        {&m_btnStopTransfer, kChatStopTransfer, "中断传送"},
+        {&m_btnRejectAll, kChatRejectAll, "全部拒收"},
+        {&m_btnReceiveAll, kChatReceiveAll, "全部接收"},
+        {&m_btnSendCancel, kChatSendCancel, "取消"},
+        {&m_btnClose, kChatClose, "关闭(&C)"},
+        {&m_btnSend, kChatSend, "发送(&S)"},
+    };
+    for (const ButtonText& entry : buttons) {
+        entry.button->setParent(this);
+        entry.button->setObjectName(QString::number(entry.id));
+        entry.button->setText(GbkToQString(entry.text));
+        entry.button->show();
+        const UINT id = entry.id;
+        QObject::connect(entry.button, &QAbstractButton::clicked, this,
+                         [this, id] { SendMessage(WM_COMMAND, id, 0); });
+    }
+    const std::pair<QWidget*, UINT> others[] = {
+        {&m_linkSide, kChatSideLink},      {&m_linkTitle, kChatTitleLink},     {&m_listReceived, kChatReceivedList},
+        {&m_progress, kChatProgress},      {&m_listSend, kChatSendList},       {&m_listRecv, kChatRecvList},
+        {&m_viewMsg, kChatMessageView},    {&m_editInput, kChatInput},
+    };
+    for (const auto& [widget, id] : others) {
+        widget->setParent(this);
+        widget->setObjectName(QString::number(id));
+        widget->show();
+    }
+    m_splitterInput.setParent(this);
+    m_splitterSide.setParent(this);
+    m_splitterInput.show();
+    m_splitterSide.show();
+    // The links in the message view are followed by the window, as their clicks and cursor say.
+    m_viewMsg.viewport()->installEventFilter(this);
+}

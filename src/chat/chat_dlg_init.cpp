@@ -1,0 +1,171 @@
+// What the chat window does once per creation of its window: fonts and colours from the settings,
+// the message view and the input box set up, the first layout and the first place on the screen.
+#include "chat/chat_dlg.h"
+
+#include "chat/chat_font_qt.h"
+#include "chat/chat_layout.h"
+#include "common/settings.h"
+#include "common/settings_keys.h"
+#include "common/string_helpers.h"
+#include "controls/app_settings.h"
+#include "controls/artwork.h"
+#include "controls/color_math.h"
+#include "net/msg_manager.h"
+#include "platform/text_encoding.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+constexpr int kInputMaxChars = 7000;
+constexpr int kStartInputHeight = 120;
+constexpr int kStartPanelWidth = 168;
+constexpr int kTemplateWidth = 517;       // dialog 141 in pixels
+constexpr int kTemplateHeight = 477;
+constexpr int kMinChatHeight = 260;
+constexpr int kMaxChatHeight = 600;
+constexpr int kNarrowWindowWidth = 349;  // without the side panel
+constexpr int kDefaultStoredHeight = 477;
+constexpr COLORREF kSkinFirstColor = 0xC45224;
+constexpr COLORREF kSkinSecondColor = 0xF7CEAD;
+
+const char* const kFileListColumns[] = {"名称", "类型", "大小", "保存路径名", "接收到的时间"};
+const int kFileListWidths[] = {115, 45, 70, 300, 100};
+const char* const kSendListColumns[] = {"名称", "类型", "大小", "路径"};
+
+void SetUpFileList(CSkinListCtrl& list, bool sendList)
+{
+    DWORD style = LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_ONECLICKACTIVATE | LVS_EX_UNDERLINEHOT;
+    if (sendList) style |= LVS_EX_CHECKBOXES;
+    list.SetExtendedStyle(style);
+    const int columns = sendList ? 4 : 5;
+    list.setColumnCount(columns);
+    QStringList headings;
+    for (int i = 0; i < columns; ++i) {
+        headings << GbkToQString(sendList ? kSendListColumns[i] : kFileListColumns[i]);
+        list.setColumnWidth(i, sendList ? 38 : kFileListWidths[i]);
+    }
+    list.setHorizontalHeaderLabels(headings);
+}
+
+QRect PrimaryWorkArea()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+}  // namespace
+
+BOOL CChatDlg::OnInitDialog()
+{
+    // The opener may create the window before it attaches it: the application's settings are the
+    // ones it would attach.
+    if (m_pSettings == nullptr) m_pSettings = AppSettings();
+    CSettings* settings = m_pSettings;
+    setFont(m_windowFont);
+    if (settings != nullptr) m_chatFont = settings->chatFont;
+
+    m_viewMsg.m_nMode = CMsgRichEdit::kViewMode;
+    m_viewMsg.setReadOnly(true);
+    m_viewMsg.SetAutoUrlDetect(TRUE);
+    m_viewMsg.setFont(m_windowFont);
+
+    m_editInput.m_pSettings = settings;
+    m_editInput.m_nMode = CMsgRichEdit::kInputMode;
+    m_editInput.m_pSendMsgEnter = settings != nullptr ? &settings->SendMsgEnter : nullptr;
+    m_editInput.setFont(QFontOfChatFont(m_chatFont));
+    m_editInput.setTextColor(ToQColor(m_chatFont.color));
+    QObject::connect(&m_editInput, &QTextEdit::textChanged, this, [this] {
+        // The input box holds at most its limit; what goes beyond is cut at the end.
+        if (m_editInput.document()->characterCount() - 1 <= kInputMaxChars) return;
+        QTextCursor cursor(m_editInput.document());
+        cursor.setPosition(kInputMaxChars);
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    });
+
+    m_splitterInput.SetColor(settings != nullptr ? settings->ChatMsgWndFrameClr : kSkinFirstColor);
+    m_splitterInput.SetHorizontal(TRUE);
+    m_nInputHeight = kStartInputHeight;
+    m_splitterSide.SetColor(settings != nullptr ? settings->ChatBkColor1 : kSkinFirstColor);
+    m_splitterSide.SetHorizontal(FALSE);
+    m_nSidePanelWidth = kStartPanelWidth;
+
+    for (CHoverButton* button : {&m_btnRemoteAssist, &m_btnRequestControl, &m_btnVoice, &m_btnShareFiles,
+                                 &m_btnFont, &m_btnFaces, &m_btnCapture, &m_btnSendPicture, &m_btnDoodleMode,
+                                 &m_btnSidePanel}) {
+        button->setFont(m_windowFont);
+        const COLORREF face = settings != nullptr ? settings->ChatBkColor1 : kSkinSecondColor;
+        for (BYTE index : {BYTE{0}, BYTE{2}, BYTE{4}}) button->SetColor(index, face, FALSE);
+    }
+    m_btnRequestControl.setEnabled(false);
+    setWindowIcon(LoadIconResourceSizes(128));
+
+    SetUpFileList(m_listRecv, false);
+    SetUpFileList(m_listReceived, false);
+    SetUpFileList(m_listSend, true);
+
+    for (CGradientButton* button : {&m_btnStopTransfer, &m_btnReceiveAll, &m_btnRejectAll, &m_btnRecvCancel,
+                                    &m_btnReceive})
+        button->setEnabled(false);
+    for (CGradientButton* button : {&m_btnRecvOpen, &m_btnRecvFolder, &m_btnRecvClose}) button->setEnabled(true);
+    m_progress.hide();
+    m_progress.m_nMin = 0;
+    m_progress.m_nMax = 100;
+    m_progress.SetPos(0, QString());
+    m_linkSide.hide();
+
+    if (settings != nullptr && settings->ChatOpacity != 0)
+        m_nAlpha = 255 - settings->ChatOpacity * 255 / 100;
+    if (m_nAlpha != 255) setWindowOpacity(m_nAlpha / 255.0);
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+
+    // Initial placement: centred in the work area, then somewhat left and down, so that windows
+    // opened one after another do not cover each other exactly.
+    if (settings != nullptr && settings->SaveShowRightStatus != 0)
+        m_bSidePanelShown = settings->ShowChatRightWnd != 0 ? TRUE : FALSE;
+    const int dx = 60 + std::rand() % 20;
+    const int dy = std::rand() % 50;
+    int height = kTemplateHeight;
+    if (settings != nullptr && settings->SaveChatDlgHeight != 0) {
+        if (settings->ChatDlgHeight < kMinChatHeight || settings->ChatDlgHeight > kMaxChatHeight)
+            settings->ChatDlgHeight = kDefaultStoredHeight;
+        height = settings->ChatDlgHeight;
+    }
+    int width = kTemplateWidth;
+    if (!m_bSidePanelShown) {
+        width = kNarrowWindowWidth;
+        m_nSavedWindowWidth = kTemplateWidth;
+    }
+    const QRect work = PrimaryWorkArea();
+    const WindowPlace place = InitialChatWindowPlace(
+        RECT{work.left(), work.top(), work.left() + work.width(), work.top() + work.height()}, width, height,
+        dx, dy);
+    // The frame the window manager adds comes on top of the client size; keep the whole frame inside.
+    resize(place.width, place.height);
+    move(place.x, place.y);
+    RecalcLayout(TRUE);
+    return TRUE;
+}
+
+const char* CChatDlg::FormatOwnName()
+{
+    static char ownName[200];
+    std::string name;
+    if (m_pSettings != nullptr) name = FixedFieldText(m_pSettings->NICKNAMESTR_STR);
+    if (name.empty() && m_pMsgManager != nullptr) name = FixedFieldText(m_pMsgManager->m_userName);
+    std::string absence;
+    if (m_pSettings != nullptr && m_pSettings->ABSENCECHECK_STR != 0 && m_pSettings->AbsenceIndex >= 0 &&
+        m_pSettings->AbsenceIndex < static_cast<int>(m_pSettings->AbsenceModes.size()))
+        absence = FixedFieldText(m_pSettings->AbsenceModes[m_pSettings->AbsenceIndex].head);
+    if (absence.empty())
+        std::snprintf(ownName, sizeof ownName, "%s", name.c_str());
+    else
+        std::snprintf(ownName, sizeof ownName, "%s[%s]", name.c_str(), absence.c_str());
+    return ownName;
+}

@@ -1,0 +1,204 @@
+// The chat window as the user meets it: brought to the front, flashed when it wants attention, keys,
+// links in the message view, closing, and its copy of the peer's data kept current.
+#include "chat/chat_dlg.h"
+
+#include "chat/chat_link_opening.h"
+#include "chat/url_highlighter.h"
+#include "common/ip_address_text.h"
+#include "common/settings.h"
+#include "common/string_helpers.h"
+#include "net/buddy_record.h"
+#include "net/host_display_text.h"
+#include "platform/text_encoding.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTimer>
+
+#include <arpa/inet.h>
+#include <cstring>
+
+BOOL CChatDlg::ShowAndActivate(BOOL force)
+{
+    // The newest line in view.
+    QTimer::singleShot(0, &m_viewMsg, [view = &m_viewMsg] {
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    });
+    m_viewMsg.viewport()->update();
+    if (isVisible() && !force) {
+        const QWidget* focus = QApplication::focusWidget();
+        const bool focused = focus != nullptr && (focus == this || focus->parentWidget() == this);
+        if (!focused) QApplication::alert(this);
+        return TRUE;
+    }
+    if (isMinimized()) showNormal();
+    show();
+    m_editInput.setFocus();
+    raise();
+    activateWindow();
+    return TRUE;
+}
+
+void CChatDlg::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_editInput.setFocus();
+}
+
+void CChatDlg::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+}
+
+void CChatDlg::closeEvent(QCloseEvent* event)
+{
+    // A closed chat window is hidden and kept for the next message. The event is taken here so that
+    // closing never reaches the application's last-window handling, which would take the main
+    // window down with it.
+    event->ignore();
+    hide();
+}
+
+void CChatDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        if (m_pSettings != nullptr && m_pSettings->EscCloseDlg != 0) close();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool CChatDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_viewMsg.viewport()) return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseMove) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const bool overLink = !LinkAt(m_viewMsg, mouse->position().toPoint()).isEmpty();
+        m_viewMsg.viewport()->setCursor(overLink ? Qt::PointingHandCursor : Qt::IBeamCursor);
+    }
+    if (event->type() == QEvent::MouseButtonPress) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && OnViewLink(mouse->position().toPoint())) return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QString CChatDlg::LinkAt(const QTextEdit& view, const QPoint& viewportPos)
+{
+    const QPoint documentPos(viewportPos.x() + view.horizontalScrollBar()->value(),
+                             viewportPos.y() + view.verticalScrollBar()->value());
+    const int position = view.document()->documentLayout()->hitTest(documentPos, Qt::ExactHit);
+    if (position < 0) return QString();
+    const QTextBlock block = view.document()->findBlock(position);
+    const int offset = position - block.position();
+    for (const auto& [start, length] : UrlHighlighter::FindUrls(block.text()))
+        if (offset >= start && offset < start + length) return block.text().mid(start, length);
+    return QString();
+}
+
+BOOL CChatDlg::OnViewLink(const QPoint& viewportPos)
+{
+    const QString link = LinkAt(m_viewMsg, viewportPos);
+    if (link.isEmpty()) return FALSE;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    OpenMessageLink(QStringToGbk(link));
+    QApplication::restoreOverrideCursor();
+    return TRUE;
+}
+
+namespace {
+
+// The peer's data that a buddy update brings into the window's copy.
+bool CopyPeerFields(BuddyRecord& peer, const BuddyRecord& record, bool onlyChanged)
+{
+    bool changed = false;
+    auto copyText = [&](auto& field, const auto& source) {
+        if (onlyChanged && std::strncmp(field, source, sizeof field) == 0) return;
+        std::memcpy(field, source, sizeof field);
+        changed = true;
+    };
+    auto copyValue = [&](auto& field, const auto& source) {
+        if (onlyChanged && field == source) return;
+        field = source;
+        changed = true;
+    };
+    copyText(peer.displayName, record.displayName);
+    copyText(peer.peerGroup, record.peerGroup);
+    copyValue(peer.status, record.status);
+    copyValue(peer.headIcon, record.headIcon);
+    copyValue(peer.headPictureLength, record.headPictureLength);
+    copyValue(peer.personalPictureLength, record.personalPictureLength);
+    copyValue(peer.announcedHeadIcon, record.announcedHeadIcon);
+    return changed;
+}
+
+}  // namespace
+
+bool CChatDlg::IsOwnPeer(const BuddyRecord* record) const
+{
+    if (record == nullptr || m_peers.size() != 1 || m_peers.front() == nullptr) return false;
+    const BuddyRecord& peer = *m_peers.front();
+    if (!IsSameHostId(peer, *record) || peer.address != record->address || peer.port != record->port)
+        return false;
+    return peer.identity[0] == '\0' || record->identity[0] == '\0' ||
+           FixedFieldText(peer.identity) == FixedFieldText(record->identity);
+}
+
+void CChatDlg::UpdatePeerRecord(const BuddyRecord* record)
+{
+    if (!IsOwnPeer(record)) return;
+    if (CopyPeerFields(*m_peers.front(), *record, true)) RedrawPeerInfo();
+}
+
+void CChatDlg::RefreshPeerRecord(const BuddyRecord* record)
+{
+    if (!IsOwnPeer(record)) return;
+    CopyPeerFields(*m_peers.front(), *record, false);
+    if (GetSafeHwnd() != nullptr && isVisible()) RedrawPeerInfo();
+}
+
+void CChatDlg::RedrawPeerInfo(int)
+{
+    if (!m_bSidePanelShown) {
+        UpdateTitleLink(m_rcTitleText);
+        return;
+    }
+    const int M = width() - m_nSidePanelWidth;
+    update(QRect(M, 35, width() - M, height() / 3 + 20 - 35));
+    UpdateTitleLink(m_rcTitleText);
+    update(QRect(m_rcTitleBand.left, m_rcTitleBand.top, m_rcTitleBand.right - m_rcTitleBand.left,
+                 m_rcTitleBand.bottom - m_rcTitleBand.top));
+}
+
+void CChatDlg::UpdateTitleLink(RECT rc)
+{
+    if (m_peers.empty() || m_peers.front() == nullptr) return;
+    const BuddyRecord& peer = *m_peers.front();
+    const std::string name(FixedFieldText(peer.displayName));
+    const std::string host(FixedFieldText(peer.hostName));
+    const std::string address = FormatIpAddress(ntohl(peer.address));
+    const std::string announcedGroup(FixedFieldText(peer.peerGroup));
+    const std::string localGroup(TrimRightWhiteSpace(FixedFieldText(peer.localGroup)));
+    const std::string personal(TrimRightWhiteSpace(FixedFieldText(peer.personalText)));
+    std::string title;
+    if (peer.extensionLevel == 0) {
+        title = name + "(" + host + ") " + address;
+        if (!TrimRightWhiteSpace(announcedGroup).empty()) title += " 组名:" + announcedGroup;
+    } else if (!personal.empty()) {
+        title = name + ":" + personal;
+    } else {
+        const std::string group =
+            TrimRightWhiteSpace(announcedGroup).empty() ? localGroup : localGroup + "(" + announcedGroup + ")";
+        title = name + "(" + host + ") " + address + " 组名:" + group;
+    }
+    if (rc.right > rc.left && rc.bottom > rc.top)
+        m_linkTitle.setGeometry(rc.left, rc.top + 5, rc.right - rc.left, rc.bottom - (rc.top + 5));
+    m_linkTitle.setText(GbkToQString(title));
+    m_linkTitle.SetURL(title);
+}

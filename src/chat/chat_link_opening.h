@@ -1,0 +1,11 @@
+#pragma once
+// Links in received text: only web, ftp and mail addresses are opened, each as one argument of the
+// desktop's handler, since the text comes from a peer.
+#include <string>
+
+// The address to hand to the handler: the link itself for http, https, ftp and mailto addresses,
+// "http://" before a "www." address; empty for anything else.
+std::string OpenableMessageLink(const std::string& link);
+
+// Opens the link with the desktop's handler; FALSE when it is not openable or the handler did not start.
+bool OpenMessageLink(const std::string& link);

@@ -1,0 +1,185 @@
+#include "chat/chat_dlg.h"
+
+#include "common/settings.h"
+#include "support/pump_events.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+
+#include <arpa/inet.h>
+#include <cstring>
+
+namespace {
+
+// A chat window that records the commands its buttons raise.
+class CommandRecordingChat : public CChatDlg {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_COMMAND) commands.push_back(static_cast<UINT>(wParam));
+        return CChatDlg::WindowProc(message, wParam, lParam);
+    }
+    std::vector<UINT> commands;
+};
+
+class ChatWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        settings.SendMsgEnter = 1;
+        peer = new BuddyRecord;
+        RetainBuddy(peer);
+        std::strcpy(peer->userName, "li");
+        std::strcpy(peer->hostName, "PC");
+        std::strcpy(peer->displayName, "小李");
+        peer->address = inet_addr("198.18.0.2");
+        peer->port = htons(2425);
+    }
+    void TearDown() override { ReleaseBuddy(peer); }
+
+    void Open(CChatDlg& chat)
+    {
+        chat.m_pSettings = &settings;
+        chat.CreateWindowHandle();
+        chat.AddPeer(peer);
+        chat.show();
+        PumpFor(std::chrono::milliseconds(20));
+    }
+
+    template <class T = QWidget>
+    static T* ControlOf(const CChatDlg& chat, UINT id)
+    {
+        return chat.findChild<T*>(QString::number(id), Qt::FindDirectChildrenOnly);
+    }
+
+    CSettings settings;
+    BuddyRecord* peer = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ChatWindowTest, OpensWithViewInputAndButtonsInPlace)
+{
+    CChatDlg chat;
+    Open(chat);
+    for (UINT id : {kChatMessageView, kChatInput, kChatSend, kChatClose, kChatShake, kChatSidePanel, kChatSendList})
+        ASSERT_NE(ControlOf(chat, id), nullptr) << id;
+    const QWidget* view = ControlOf(chat, kChatMessageView);
+    const QWidget* input = ControlOf(chat, kChatInput);
+    const QWidget* send = ControlOf(chat, kChatSend);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_TRUE(input->isVisible());
+    EXPECT_TRUE(send->isVisible());
+    // View above input, Send under the input, all in the main area left of the side panel.
+    EXPECT_LT(view->geometry().bottom(), input->geometry().top());
+    EXPECT_GE(send->geometry().top(), input->geometry().bottom());
+    EXPECT_EQ(input->geometry().height(), 120 - 33);
+    EXPECT_LE(send->geometry().right(), chat.width() - chat.m_nSidePanelWidth);
+    EXPECT_TRUE(chat.m_viewMsg.isReadOnly());
+    // Without files the receive sections stay hidden and the send section shows.
+    EXPECT_FALSE(ControlOf(chat, kChatRecvList)->isVisible());
+    EXPECT_FALSE(ControlOf(chat, kChatProgress)->isVisible());
+    EXPECT_TRUE(ControlOf(chat, kChatSendList)->isVisible());
+    EXPECT_FALSE(ControlOf(chat, kChatRequestControl)->isEnabled());
+}
+
+TEST_F(ChatWindowTest, ButtonsAndTheInputBoxRaiseTheirCommands)
+{
+    CommandRecordingChat chat;
+    Open(chat);
+    QTest::mouseClick(ControlOf<QAbstractButton>(chat, kChatSend), Qt::LeftButton);
+    QTest::mouseClick(ControlOf<QAbstractButton>(chat, kChatShake), Qt::LeftButton);
+    chat.m_editInput.setFocus();
+    QTest::keyClicks(&chat.m_editInput, "hi");
+    QTest::keyClick(&chat.m_editInput, Qt::Key_Return);
+    EXPECT_EQ(chat.commands, (std::vector<UINT>{kChatSend, kChatShake, kChatSend}));
+}
+
+TEST_F(ChatWindowTest, SidePanelTogglesTheWindowWidth)
+{
+    CChatDlg chat;
+    Open(chat);
+    chat.resize(700, 450);
+    PumpFor(std::chrono::milliseconds(20));
+    chat.OnToggleSidePanel();
+    EXPECT_EQ(chat.width(), 532);
+    EXPECT_FALSE(chat.m_bSidePanelShown);
+    EXPECT_EQ(settings.ShowChatRightWnd, 0);
+    EXPECT_FALSE(ControlOf(chat, kChatSendList)->isVisible());
+    chat.OnToggleSidePanel();
+    EXPECT_EQ(chat.width(), 700);
+    EXPECT_EQ(settings.ShowChatRightWnd, 1);
+    EXPECT_TRUE(ControlOf(chat, kChatSendList)->isVisible());
+
+    // A saved width below 500 opens to 517.
+    chat.OnToggleSidePanel();
+    chat.m_nSavedWindowWidth = 480;
+    chat.OnToggleSidePanel();
+    EXPECT_EQ(chat.width(), 517);
+}
+
+TEST_F(ChatWindowTest, OpensInsideTheWorkAreaWithTheStoredHeight)
+{
+    struct Case {
+        int stored, expected;
+    };
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const Case& c : {Case{259, 477}, Case{601, 477}, Case{260, 260}, Case{600, 600}}) {
+        settings.SaveChatDlgHeight = 1;
+        settings.ChatDlgHeight = c.stored;
+        CChatDlg chat;
+        chat.m_pSettings = &settings;
+        chat.CreateWindowHandle();
+        EXPECT_EQ(chat.height(), c.expected) << c.stored;
+        EXPECT_EQ(settings.ChatDlgHeight, c.expected);
+        EXPECT_TRUE(work.contains(chat.geometry())) << c.stored;
+    }
+}
+
+TEST_F(ChatWindowTest, HiddenSidePanelOpensNarrowAndRestoresTheTemplateWidth)
+{
+    settings.SaveShowRightStatus = 1;
+    settings.ShowChatRightWnd = 0;
+    CChatDlg chat;
+    Open(chat);
+    EXPECT_EQ(chat.width(), 349);
+    chat.OnToggleSidePanel();
+    EXPECT_EQ(chat.width(), 517);
+}
+
+TEST_F(ChatWindowTest, EscapeClosesOnlyWhenTheSettingSaysSo)
+{
+    for (int escCloses : {0, 1}) {
+        settings.EscCloseDlg = escCloses;
+        CChatDlg chat;
+        Open(chat);
+        QTest::keyClick(&chat.m_editInput, Qt::Key_Escape);
+        PumpFor(std::chrono::milliseconds(20));
+        EXPECT_EQ(chat.isVisible(), escCloses == 0) << escCloses;
+    }
+}
+
+TEST_F(ChatWindowTest, ClosingHidesTheWindowAndKeepsIt)
+{
+    QWidget other;
+    other.show();
+    CChatDlg chat;
+    Open(chat);
+    chat.close();
+    PumpFor(std::chrono::milliseconds(20));
+    EXPECT_FALSE(chat.isVisible());
+    EXPECT_NE(chat.GetSafeHwnd(), nullptr);
+    EXPECT_TRUE(other.isVisible());
+}
+
+TEST_F(ChatWindowTest, NeverSmallerThanTheMinimum)
+{
+    CChatDlg chat;
+    Open(chat);
+    chat.resize(100, 100);
+    EXPECT_EQ(chat.width(), 348);
+    EXPECT_EQ(chat.height(), 260);
+}
