@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CMainDlg;
@@ -117,14 +118,18 @@ public:
 
     CMainDlg* m_pMainDlg = nullptr;
 
-    // The unread queue (src/mainwnd/pending_windows.cpp): hidden windows that received messages
-    // (kind 0 chat, 1 group), in arrival order.
-    void QueuePendingWindow(QWidget* window, int kind);
-    // Takes the window out of the unread queue (showing it when asked); once nothing waits the tray
-    // stops blinking and shows the status icon again.
-    void DequeuePendingWindow(QWidget* window, BOOL show, BOOL hideBox);
-    BOOL IsPendingWindow(const QWidget* window, int kind) const;
-    std::vector<QWidget*> m_pendingWindows;
+    // The unread queue (src/mainwnd/pending_windows.cpp): hidden windows, or unseen senders' records,
+    // that received messages (kind 0 chat, 1 group), in arrival order. An entry that goes leaves it.
+    void QueuePendingWindow(QObject* window, int kind);
+    // Takes the window out of the unread queue (showing it when asked, an unseen sender's window made
+    // first); once nothing waits the tray stops blinking and shows the status icon again.
+    void DequeuePendingWindow(QObject* window, BOOL show, BOOL hideBox);
+    BOOL IsPendingWindow(const QObject* window, int kind) const;
+    // The real window of a queued entry, made now for an unseen sender; null when there is none.
+    QWidget* OpenPendingEntry(QObject* entry);
+    // A record's window has been made: it takes the record's place in the queue.
+    void ReplacePendingWindow(QObject* from, QObject* to);
+    std::vector<QObject*> m_pendingWindows;
     std::vector<int> m_pendingKinds;
     std::vector<int> m_pendingCounts;
     UINT_PTR m_nBlinkTimer = 0;  // kUnreadBlinkTimer while the tray blinks
@@ -135,6 +140,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void ForgetPendingWindow(QObject* window);
+    BOOL RemovePendingEntry(QObject* window);
+    void AfterPendingChange();
+    // The tray blinks with the first entry's head image.
+    void UpdatePendingIcon();
+    void WatchPendingEntry(QObject* entry);
+    void UnwatchPendingEntry(QObject* entry);
+    std::unordered_map<QObject*, QMetaObject::Connection> m_pendingWatches;
+
     // Rewrites the test aid's host-list file shortly after a change, once for many changes.
     void DumpHostListSoon();
 

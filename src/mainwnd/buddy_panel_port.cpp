@@ -29,9 +29,8 @@ void CBuddyPanelDlg::PostRefresh()
 ChatEndpoint* CBuddyPanelDlg::OpenChatWindow(BuddyRecord* buddy, ChatShowMode show, ChatCreateMode create)
 {
     CMessengerApp* app = CMessengerApp::Current();
-    return app != nullptr
-               ? app->OpenChatWindow(buddy, 0, static_cast<int>(show), static_cast<int>(create), nullptr)
-               : nullptr;
+    return app != nullptr ? app->OpenChatEndpoint(buddy, static_cast<int>(show), static_cast<int>(create))
+                          : nullptr;
 }
 
 BOOL CBuddyPanelDlg::AnyChatWindow(const std::function<BOOL(ChatEndpoint&)>& visit)
@@ -46,7 +45,7 @@ BOOL CBuddyPanelDlg::AnyChatWindow(const std::function<BOOL(ChatEndpoint&)>& vis
 
 void CBuddyPanelDlg::QueuePendingWindow(ChatEndpoint* chat, PendingKind kind)
 {
-    QueuePendingWindow(dynamic_cast<QWidget*>(chat), static_cast<int>(kind));
+    QueuePendingWindow(dynamic_cast<QObject*>(chat), static_cast<int>(kind));
 }
 
 BOOL CBuddyPanelDlg::HasMainWindow() const

@@ -1,25 +1,52 @@
-// The chat windows of the run: one per peer, found by the peer's names, address and port, created
-// hidden or shown as the caller asks, and kept until the end of the run.
+// The chat windows of the run: one per peer, found through a map by the peer's names, address and
+// port. A sender the user has not seen yet gets only a small record (UnseenChat); its window is made
+// when it is to be seen, and the record is replayed into it.
 #include "chat/chat_dlg.h"
 #include "common/ip_address_text.h"
+#include "common/settings.h"
 #include "common/string_helpers.h"
+#include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/messenger_app.h"
+#include "net/buddy_notice.h"
 #include "net/host_display_text.h"
+#include "net/message_cipher.h"
+#include "net/message_commands.h"
 #include "platform/text_encoding.h"
 
+#include <QTimer>
+
 #include <arpa/inet.h>
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <string>
 
 namespace {
 
 enum ShowMode { kShowNone = 0, kShow = 1, kShowInFront = 2, kFindOnly = 3 };
+constexpr int kMessageNoticeLifetimeIndex = 7;
+constexpr int kDropReportDelayMs = 2000;
+constexpr int kDropNoticeMinSeconds = 60;
 
-bool IsPeerOf(const CChatDlg& chat, const BuddyRecord& buddy)
+std::string LowerAscii(std::string_view text)
 {
-    if (chat.m_peers.size() != 1 || chat.m_peers.front() == nullptr) return false;
+    std::string lower(text);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+// User and host name (ASCII case ignored), address and port: what tells two peers apart.
+std::string PeerKey(const HostId& peer)
+{
+    return LowerAscii(FixedFieldText(peer.userName)) + '\n' + LowerAscii(FixedFieldText(peer.hostName)) +
+           '\n' + std::to_string(peer.address) + ':' + std::to_string(peer.port & 0xFFFF);
+}
+
+BOOL IsPeerOf(const CChatDlg& chat, const BuddyRecord& buddy)
+{
+    if (chat.m_peers.size() != 1 || chat.m_peers.front() == nullptr) return FALSE;
     const BuddyRecord& peer = *chat.m_peers.front();
-    if (!IsSameHostId(peer, buddy) || peer.address != buddy.address || peer.port != buddy.port) return false;
+    if (!IsSameHostId(peer, buddy) || peer.address != buddy.address || peer.port != buddy.port) return FALSE;
     return peer.identity[0] == '\0' || buddy.identity[0] == '\0' ||
            FixedFieldText(peer.identity) == FixedFieldText(buddy.identity);
 }
@@ -42,33 +69,124 @@ void ApplyShowMode(CChatDlg& chat, int showMode)
 
 }  // namespace
 
+void CMessengerApp::InitChatRegistry()
+{
+    m_unseenChats.SetHost({[this](UnseenChat& record, BOOL show) { OpenUnseenChat(record, show); },
+                           [this](const BuddyRecord& buddy, const MsgPacket& packet, const CSettings* settings) {
+                               ShowUnseenTip(buddy, packet, settings);
+                           },
+                           [this](int senders, int messages) { ReportDroppedUnseen(senders, messages); }});
+}
+
+CChatDlg* CMessengerApp::FindChatWindow(const BuddyRecord& buddy, const std::string& key) const
+{
+    const auto found = m_chatWindowMap.find(key);
+    return found != m_chatWindowMap.end() && IsPeerOf(*found->second, buddy) ? found->second : nullptr;
+}
+
+void CMessengerApp::RegisterChatWindow(CChatDlg* chat)
+{
+    if (chat == nullptr || chat->m_peers.empty() || chat->m_peers.front() == nullptr) return;
+    const std::string key = PeerKey(*chat->m_peers.front());
+    m_chatWindows.AddHead(chat);
+    m_chatWindowMap[key] = chat;
+    QObject::connect(chat, &QObject::destroyed, &m_registryContext, [this, key, chat] {
+        const auto found = m_chatWindowMap.find(key);
+        if (found != m_chatWindowMap.end() && found->second == chat) m_chatWindowMap.erase(found);
+    });
+}
+
 CChatDlg* CMessengerApp::OpenChatWindow(BuddyRecord* buddy, int reserved, int showMode, int createMode,
                                         QWidget*)
 {
     if (buddy == nullptr || reserved != 0) return nullptr;
-    for (ListNode* node = m_chatWindows.GetTail(); node != nullptr; node = m_chatWindows.GetPrev(node)) {
-        auto* chat = static_cast<CChatDlg*>(node);
-        if (!IsPeerOf(*chat, *buddy)) continue;
+    m_retiredUnseen.reset();
+    const std::string key = PeerKey(*buddy);
+    if (CChatDlg* chat = FindChatWindow(*buddy, key)) {
         if (showMode == kFindOnly) return chat;
         chat->setWindowTitle(GbkToQString(ChatTitle(*buddy)));
         ApplyShowMode(*chat, showMode);
         return chat;
     }
+    UnseenChat* unseen = m_unseenChats.Find(key);
     if (showMode == kFindOnly) {
-        if (createMode == 0) return nullptr;
-        showMode = createMode == 1 ? kShowNone : kShow;
+        // A sender with a record has a window as far as the callers know: it is made hidden now.
+        if (createMode == 0 && unseen == nullptr) return nullptr;
+        showMode = createMode == 2 ? kShow : kShowNone;
     }
     auto* chat = new CChatDlg();
     chat->CreateWindowHandle();  // its timers and posted messages need it
     chat->AddPeer(buddy);
     chat->setWindowTitle(GbkToQString(ChatTitle(*buddy)));
-    m_chatWindows.AddHead(chat);
+    RegisterChatWindow(chat);
+    if (unseen != nullptr) {
+        unseen->ReplayInto(*chat);
+        // The window takes the record's place in the unread queue.
+        if (g_pBuddyPanel != nullptr) g_pBuddyPanel->ReplacePendingWindow(unseen, chat);
+        m_retiredUnseen = m_unseenChats.Release(key);
+    }
     ApplyShowMode(*chat, showMode);
     return chat;
 }
 
+ChatEndpoint* CMessengerApp::OpenChatEndpoint(BuddyRecord* buddy, int showMode, int createMode)
+{
+    if (buddy == nullptr) return nullptr;
+    m_retiredUnseen.reset();
+    const std::string key = PeerKey(*buddy);
+    if (CChatDlg* chat = FindChatWindow(*buddy, key))
+        return showMode == kFindOnly ? chat : OpenChatWindow(buddy, 0, showMode, createMode, nullptr);
+    if (showMode == kShowNone) return m_unseenChats.FindOrAdd(key, buddy);
+    if (showMode == kFindOnly && createMode == 0) return m_unseenChats.Find(key);
+    return OpenChatWindow(buddy, 0, showMode, createMode, nullptr);
+}
+
+CChatDlg* CMessengerApp::OpenUnseenChat(UnseenChat& record, BOOL show)
+{
+    // The record's own call runs on: it is freed at the next call into the registry.
+    return OpenChatWindow(record.Peer(), 0, show ? kShow : kShowNone, 0, nullptr);
+}
+
+void CMessengerApp::ShowUnseenTip(const BuddyRecord& buddy, const MsgPacket& packet, const CSettings* settings)
+{
+    if (g_pBuddyPanel == nullptr || settings == nullptr) return;
+    MsgPacket copy = packet;
+    if ((copy.command & kOptionEncrypted) != 0) {
+        DWORD mode = 0;
+        if (!DecryptMessageText(*settings, copy.data, sizeof copy.data, &mode)) return;
+    }
+    const BOOL multiRecipient = (copy.command & kOptionMultiRecipient) != 0;
+    g_pBuddyPanel->AddNotice(buddy.displayName, MessageNoticeText(buddy, copy.data, multiRecipient), FALSE, TRUE,
+                             BuddyNoticeLink(buddy), BuddyNoticeIcon(buddy, m_nHeadIconCount), "", 0, 0,
+                             settings->InfoDelayTime[kMessageNoticeLifetimeIndex]);
+}
+
+void CMessengerApp::ReportDroppedUnseen(int senders, int messages)
+{
+    m_droppedSenders += senders;
+    m_droppedMessages += messages;
+    // One notice for a burst of drops.
+    if (m_dropReportDue) return;
+    m_dropReportDue = true;
+    QTimer::singleShot(kDropReportDelayMs, &m_registryContext, [this] {
+        m_dropReportDue = false;
+        if (g_pBuddyPanel == nullptr || (m_droppedSenders == 0 && m_droppedMessages == 0)) return;
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "未读消息过多: 来自 %d 位未打开对话的发送人的共 %d 条消息未能保留。", m_droppedSenders,
+                      m_droppedMessages);
+        m_droppedSenders = m_droppedMessages = 0;
+        const CSettings* settings = g_pBuddyPanel->m_pSettings;
+        const int lifetime = std::max(kDropNoticeMinSeconds,
+                                      settings != nullptr ? settings->InfoDelayTime[kMessageNoticeLifetimeIndex] : 0);
+        g_pBuddyPanel->AddNotice("未读消息过多", text, FALSE, TRUE, "", 0, "", 0, 0, lifetime);
+    });
+}
+
 void CMessengerApp::DeleteChatWindows()
 {
+    m_retiredUnseen.reset();
+    m_unseenChats.Clear();
     while (ListNode* node = m_chatWindows.GetTail()) {
         CNodeList::Unlink(node);
         delete static_cast<CChatDlg*>(node);

@@ -107,6 +107,9 @@ public:
     // window, and takes a chat window out of the queue when it shows itself.
     void OpenFirstPendingWindow();
     void ShowPendingChat(QWidget* chatWnd);
+    // Opens (show) or dismisses one window of the unread queue and takes it out of the queue; an
+    // unseen sender's window is made first. Nothing happens for a window that is not queued.
+    void OpenPendingWindow(QObject* window, BOOL show, BOOL hideBox);
 
     // The hot keys' actions (main_dlg_hot_keys.cpp): the chat with the first recent contact online,
     // the screen capture of the active chat window, and the boss key, which hides every shown window

@@ -4,22 +4,45 @@
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
 
+#include <algorithm>
+
 void CMainDlg::OpenFirstPendingWindow()
 {
     CBuddyPanelDlg* panel = BuddyPanel();
-    if (panel == nullptr || panel->GetSafeHwnd() == nullptr || panel->m_pendingWindows.empty()) return;
-    QWidget* window = panel->m_pendingWindows.front();
-    // Group windows (kind 1) are not part of the program yet: they only leave the queue.
-    if (panel->m_pendingKinds.front() == 0 && window != nullptr) {
-        window->show();
-        window->raise();
-        window->activateWindow();
-        if (auto* chat = dynamic_cast<CChatDlg*>(window)) {
-            chat->ShowAndActivate(FALSE);
-            chat->SendReadNotice();
+    if (panel == nullptr || panel->m_pendingWindows.empty()) return;
+    OpenPendingWindow(panel->m_pendingWindows.front(), TRUE, TRUE);
+}
+
+void CMainDlg::OpenPendingWindow(QObject* window, BOOL show, BOOL hideBox)
+{
+    CBuddyPanelDlg* panel = BuddyPanel();
+    if (panel == nullptr || panel->GetSafeHwnd() == nullptr) return;
+    const auto queued = std::find(panel->m_pendingWindows.begin(), panel->m_pendingWindows.end(), window);
+    if (queued == panel->m_pendingWindows.end()) return;
+    const int kind = panel->m_pendingKinds[queued - panel->m_pendingWindows.begin()];
+    if (kind == 0) {
+        if (show) {
+            QWidget* opened = panel->OpenPendingEntry(window);
+            if (opened != nullptr) window = opened;
+            if (auto* chat = dynamic_cast<CChatDlg*>(opened)) {
+                chat->show();
+                chat->raise();
+                chat->activateWindow();
+                chat->ShowAndActivate(FALSE);
+                chat->SendReadNotice();
+            }
+        } else if (auto* chat = qobject_cast<QWidget*>(window)) {
+            // Dismissed: the window closes as its close button would close it.
+            chat->close();
         }
+    } else if (auto* group = qobject_cast<QWidget*>(window)) {
+        // Group windows are not part of the program yet: shown, or closed when dismissed.
+        if (show)
+            group->show();
+        else
+            group->close();
     }
-    panel->DequeuePendingWindow(window, TRUE, TRUE);
+    panel->DequeuePendingWindow(window, show, hideBox);
 }
 
 void CMainDlg::ShowPendingChat(QWidget* chatWnd)

@@ -62,7 +62,8 @@ void MainWindowTray::BlinkTrayIcon(BOOL reset)
 {
     const int n = reset ? 0 : g_nTrayBlinkCount;
     g_nTrayBlinkCount = n + 1;
-    SetTrayIcon(n % 2 == 0 ? m_messageIcon : m_currentIcon);
+    const QIcon& waiting = m_pendingIcon.isNull() ? m_messageIcon : m_pendingIcon;
+    SetTrayIcon(n % 2 == 0 ? waiting : m_currentIcon);
 }
 
 void MainWindowTray::LoadTrayIcons()

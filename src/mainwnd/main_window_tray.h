@@ -48,8 +48,11 @@ public:
     BOOL TrayCommand(int op, const QIcon& icon, const char* tip);
     // The icon only; the tip stays.
     void SetTrayIcon(const QIcon& icon);
-    // Reset starts with the message icon; each later call alternates with the current icon.
+    // Reset starts with the pending icon (the first waiting sender's head image, else the message
+    // icon); each later call alternates with the current icon.
     void BlinkTrayIcon(BOOL reset);
+    // The head image of the first waiting window; a null icon falls back to the message icon.
+    void SetPendingIcon(const QIcon& icon) { m_pendingIcon = icon; }
     // The four icons from the files the settings name, else from the resources; the normal icon
     // becomes current when there is none yet.
     void LoadTrayIcons();
@@ -66,6 +69,7 @@ public:
     QIcon m_invisibleIcon;
     // The status icon, or the first waiting sender's icon while the unread queue blinks.
     QIcon m_currentIcon;
+    QIcon m_pendingIcon;
 
 private:
     TrayHost& m_host;

@@ -16,6 +16,7 @@ CMessengerApp* g_app = nullptr;
 CMessengerApp::CMessengerApp()
 {
     g_app = this;
+    InitChatRegistry();
     RegisterControlsLinks({[this] { return m_pSettings; },
                            [this](BOOL large) { return large ? &m_imageListLarge : &m_imageListSmall; },
                            [this] { return m_nHeadIconCount; }});

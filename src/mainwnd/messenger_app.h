@@ -2,6 +2,7 @@
 // The application object: what start-up learnt from the command line and the program's folder, and
 // the state that the windows and the engine share for the whole run.
 #include "chat/chat_log_writer.h"
+#include "mainwnd/unseen_chats.h"
 #include "common/app_paths.h"
 #include "common/chat_font.h"
 #include "controls/image_list.h"
@@ -9,11 +10,15 @@
 #include "net/node_list.h"
 #include "platform/win_types.h"
 
+#include <QObject>
+
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CSettings;
+class ChatEndpoint;
 class CMainDlg;
 class CChatDlg;
 class QWidget;
@@ -43,7 +48,13 @@ public:
     // Chat windows and the chat log (src/mainwnd/chat_window_registry.cpp, src/mainwnd/chat_log_queue.cpp).
     // Finds (and, as told, creates) the buddy's chat window. Show modes: 0 find or create hidden, 1 and
     // show, 2 and bring to the front, 3 find only (create mode 0 null, 1 create hidden, 2 create shown).
+    // A sender with only an unseen record gets its real window now, which takes the record over.
     CChatDlg* OpenChatWindow(BuddyRecord* buddy, int reserved, int showMode, int createMode, QWidget* parent);
+    // What the engine hands messages to: the real window, else the small record of an unseen sender,
+    // made for show mode 0 (a window is made only when it is to be seen).
+    ChatEndpoint* OpenChatEndpoint(BuddyRecord* buddy, int showMode, int createMode);
+    // Enters a made window into the list and the map (it leaves the map when it goes).
+    void RegisterChatWindow(CChatDlg* chat);
     // The chat log. Entries are taken only while saving is on; they go to the writer, or wait in
     // m_pendingChatLog while a run writes or a reader has paused writing.
     void WriteChatLog(HostId peer, const std::string& displayName, const std::string& groupName,
@@ -71,6 +82,10 @@ public:
     // The open one-to-one chat windows (CChatDlg, linked through its ListNode base), oldest first.
     CNodeList m_chatWindows;
     std::vector<ChatLogEntry> m_pendingChatLog;  // entries waiting for the writer, in order
+    // Peer key (user and host name, address and port) to its window, so a sender is matched once.
+    std::unordered_map<std::string, CChatDlg*> m_chatWindowMap;
+    // Senders whose window the user has not opened yet.
+    UnseenChats m_unseenChats;
 
     // The listing of the local shares ("%d::%s" entries joined by "||") that peers read.
     std::string BuildShareListing(const std::string& shares) const;
@@ -97,6 +112,20 @@ public:
     int m_nVoiceAcceptState = 0;
 
 private:
+    void InitChatRegistry();
+    CChatDlg* FindChatWindow(const BuddyRecord& buddy, const std::string& key) const;
+    // Makes the window of an unseen sender and replays its record into it.
+    CChatDlg* OpenUnseenChat(UnseenChat& record, BOOL show);
+    void ShowUnseenTip(const BuddyRecord& buddy, const MsgPacket& packet, const CSettings* settings);
+    void ReportDroppedUnseen(int senders, int messages);
+
+    // A record taken over by its window while one of its own calls ran; freed at the next call.
+    std::unique_ptr<UnseenChat> m_retiredUnseen;
+    // Ends the registry's timers and watches with the application object.
+    QObject m_registryContext;
+    int m_droppedSenders = 0, m_droppedMessages = 0;
+    bool m_dropReportDue = false;
+
     void AcceptChatLogEntries(std::vector<ChatLogEntry> entries);
     void StartChatLogRun();
 

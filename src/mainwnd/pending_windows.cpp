@@ -1,9 +1,15 @@
-// The unread queue: hidden windows that received messages wait here, and the tray blinks, until the
-// user opens them.
+// The unread queue: hidden windows (or unseen senders' records) that received messages wait here,
+// and the tray blinks with the first one's head image, until the user opens them.
+#include "chat/chat_dlg.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/main_window_tray.h"
+#include "mainwnd/messenger_app.h"
+#include "mainwnd/pending_icon.h"
+#include "mainwnd/unseen_chats.h"
 #include "net/engine_timers.h"
+
+#include <QWidget>
 
 #include <algorithm>
 
@@ -11,11 +17,17 @@ namespace {
 
 constexpr UINT kBlinkPeriodMs = 500;
 
+BOOL IsShownWindow(const QObject* entry)
+{
+    const auto* widget = qobject_cast<const QWidget*>(entry);
+    return widget != nullptr && widget->isVisible();
+}
+
 }  // namespace
 
-void CBuddyPanelDlg::QueuePendingWindow(QWidget* window, int kind)
+void CBuddyPanelDlg::QueuePendingWindow(QObject* window, int kind)
 {
-    if (window == nullptr || window->isVisible()) return;
+    if (window == nullptr || IsShownWindow(window)) return;
     const auto queued = std::find(m_pendingWindows.begin(), m_pendingWindows.end(), window);
     if (queued != m_pendingWindows.end()) {
         ++m_pendingCounts[queued - m_pendingWindows.begin()];
@@ -24,30 +36,108 @@ void CBuddyPanelDlg::QueuePendingWindow(QWidget* window, int kind)
     m_pendingWindows.push_back(window);
     m_pendingKinds.push_back(kind);
     m_pendingCounts.push_back(1);
+    WatchPendingEntry(window);
     if (m_nBlinkTimer != 0) return;
-    if (m_pMainDlg != nullptr) m_pMainDlg->BlinkTrayIcon(TRUE);
+    if (m_pMainDlg != nullptr) {
+        m_pMainDlg->BlinkTrayIcon(TRUE);
+        if (m_pendingWindows.size() == 1) UpdatePendingIcon();
+    }
     if (SetTimer(kUnreadBlinkTimer, kBlinkPeriodMs) != 0) m_nBlinkTimer = kUnreadBlinkTimer;
 }
 
-void CBuddyPanelDlg::DequeuePendingWindow(QWidget* window, BOOL show, BOOL)
+QWidget* CBuddyPanelDlg::OpenPendingEntry(QObject* entry)
 {
-    // hideBox: the unread box that it would close is not part of the main window yet.
-    const auto queued = std::find(m_pendingWindows.begin(), m_pendingWindows.end(), window);
-    if (queued != m_pendingWindows.end()) {
-        if (show && window != nullptr) window->show();
-        const auto at = queued - m_pendingWindows.begin();
-        m_pendingWindows.erase(queued);
-        m_pendingKinds.erase(m_pendingKinds.begin() + at);
-        m_pendingCounts.erase(m_pendingCounts.begin() + at);
+    if (auto* unseen = dynamic_cast<UnseenChat*>(entry)) {
+        // The real window is made now and takes the record's place in the queue.
+        CMessengerApp* app = CMessengerApp::Current();
+        return app != nullptr ? static_cast<QWidget*>(app->OpenChatWindow(unseen->Peer(), 0, 0, 0, nullptr))
+                              : nullptr;
     }
-    if (!m_pendingWindows.empty()) return;
+    return qobject_cast<QWidget*>(entry);
+}
+
+void CBuddyPanelDlg::DequeuePendingWindow(QObject* window, BOOL show, BOOL hideBox)
+{
+    (void)hideBox;
+    if (show && std::find(m_pendingWindows.begin(), m_pendingWindows.end(), window) != m_pendingWindows.end())
+        if (QWidget* opened = OpenPendingEntry(window)) window = opened;
+    if (RemovePendingEntry(window) && show) {
+        if (auto* widget = qobject_cast<QWidget*>(window)) widget->show();
+    }
+    AfterPendingChange();
+}
+
+void CBuddyPanelDlg::ForgetPendingWindow(QObject* window)
+{
+    if (RemovePendingEntry(window)) AfterPendingChange();
+}
+
+BOOL CBuddyPanelDlg::RemovePendingEntry(QObject* window)
+{
+    const auto queued = std::find(m_pendingWindows.begin(), m_pendingWindows.end(), window);
+    if (queued == m_pendingWindows.end()) return FALSE;
+    const auto at = queued - m_pendingWindows.begin();
+    UnwatchPendingEntry(window);
+    m_pendingWindows.erase(queued);
+    m_pendingKinds.erase(m_pendingKinds.begin() + at);
+    m_pendingCounts.erase(m_pendingCounts.begin() + at);
+    return TRUE;
+}
+
+void CBuddyPanelDlg::AfterPendingChange()
+{
+    if (!m_pendingWindows.empty()) {
+        if (m_pMainDlg != nullptr) UpdatePendingIcon();
+        return;
+    }
     // Nothing waits any more: the blinking stops on the status icon.
     if (m_nBlinkTimer != 0) KillTimer(m_nBlinkTimer);
     m_nBlinkTimer = 0;
-    if (m_pMainDlg != nullptr) m_pMainDlg->Tray().UpdateStatusIcon(FALSE, TRUE, FALSE);
+    if (m_pMainDlg != nullptr) {
+        m_pMainDlg->Tray().SetPendingIcon(QIcon());
+        m_pMainDlg->Tray().UpdateStatusIcon(FALSE, TRUE, FALSE);
+    }
 }
 
-BOOL CBuddyPanelDlg::IsPendingWindow(const QWidget* window, int kind) const
+void CBuddyPanelDlg::ReplacePendingWindow(QObject* from, QObject* to)
+{
+    const auto queued = std::find(m_pendingWindows.begin(), m_pendingWindows.end(), from);
+    if (queued == m_pendingWindows.end() || to == nullptr) return;
+    UnwatchPendingEntry(from);
+    *queued = to;
+    WatchPendingEntry(to);
+}
+
+void CBuddyPanelDlg::WatchPendingEntry(QObject* entry)
+{
+    // A window or record that goes while it waits leaves the queue with it.
+    m_pendingWatches[entry] =
+        QObject::connect(entry, &QObject::destroyed, this, [this, entry] { ForgetPendingWindow(entry); });
+}
+
+void CBuddyPanelDlg::UnwatchPendingEntry(QObject* entry)
+{
+    const auto watch = m_pendingWatches.find(entry);
+    if (watch == m_pendingWatches.end()) return;
+    QObject::disconnect(watch->second);
+    m_pendingWatches.erase(watch);
+}
+
+void CBuddyPanelDlg::UpdatePendingIcon()
+{
+    if (m_pMainDlg == nullptr || m_pendingWindows.empty()) return;
+    const CMessengerApp* app = CMessengerApp::Current();
+    if (app == nullptr) return;
+    const int kind = m_pendingKinds.front();
+    const BuddyRecord* peer = PendingPeer(m_pendingWindows.front());
+    // A chat entry without a peer keeps the icon it had.
+    if (kind == 0 && peer == nullptr) return;
+    const int count = static_cast<int>(app->m_imageListSmall.size());
+    const int index = kind == 1 ? kGroupRoomImage : PendingImageIndex(kind, *peer, count);
+    if (index >= 0 && index < count) m_pMainDlg->Tray().SetPendingIcon(QIcon(app->m_imageListSmall[index]));
+}
+
+BOOL CBuddyPanelDlg::IsPendingWindow(const QObject* window, int kind) const
 {
     for (std::size_t i = 0; i < m_pendingWindows.size(); ++i)
         if (m_pendingWindows[i] == window && m_pendingKinds[i] == kind) return TRUE;

@@ -2,6 +2,7 @@
 
 #include "common/settings_records.h"
 #include "common/string_helpers.h"
+#include "net/font_tag.h"
 #include "platform/date_time.h"
 
 #include <cstdio>
@@ -26,6 +27,13 @@ std::string BuddyNoticeLink(const BuddyRecord& buddy)
         std::snprintf(link, sizeof link, "#MAC:%.*s", static_cast<int>(sizeof buddy.identity),
                       buddy.identity);
     return link;
+}
+
+std::string MessageNoticeText(const BuddyRecord& buddy, const std::string& text, BOOL multiRecipient)
+{
+    const std::string shown(buddy.extensionLevel != 0 ? TextBeforeFontTag(text) : std::string_view(text));
+    return std::string("发送人:") + buddy.displayName + "(" + buddy.hostName + ")\r\n发送内容" +
+           (multiRecipient ? "(多人发送)" : "") + ":" + shown + "\r\n";
 }
 
 std::string PluginGroupName(const BuddyRecord& buddy)

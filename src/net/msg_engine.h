@@ -213,6 +213,8 @@ protected:
     BOOL PassRecvMessageToPlugins(const MsgPacket* packet, BuddyRecord* buddy);
     int HandRecvMessageToChat(const MsgPacket* packet);
     void LogDivertedMessage(const BuddyRecord& buddy, const std::string& text, BOOL multiRecipient);
+    // The host-list record of a message's sender: its names, address and port all match.
+    BuddyRecord* FindSender(const MsgPacket* packet) const;
     void ShowDivertedMessageNotice(const BuddyRecord& buddy, const std::string& text, BOOL multiRecipient);
     BOOL OfferReceipt(const MsgPacket* packet, DWORD command);
     void ShowAbsenceAnswer(const MsgPacket* packet, const std::string& caption);

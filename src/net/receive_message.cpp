@@ -75,17 +75,24 @@ Notification NotificationFor(const CSettings& settings, const BuddyRecord& buddy
 
 }  // namespace
 
+BuddyRecord* CMsgEngine::FindSender(const MsgPacket* packet) const
+{
+    return m_buddyList.GetCount() > 0 ? m_buddyList.Find(kNameIndex, packet) : nullptr;
+}
+
 int CMsgEngine::OnRecvMessage(const MsgPacket* packet)
 {
     if (m_pSettings == nullptr || packet == nullptr) return 0;
-    BuddyRecord* buddy = m_buddyList.GetCount() > 0 ? m_buddyList.FindByAddress(packet) : nullptr;
+    // The sender is matched by its names as well as its address: another user writing from the same
+    // address is another sender (the record at the address is replaced, as an entry would).
+    BuddyRecord* buddy = FindSender(packet);
     if (buddy == nullptr) {
         char macText[16] = {};
         std::memcpy(macText, packet->macText, sizeof macText - 1);
         AddOrUpdateBuddy(packet, packet->command, packet->userName, "", packet->extensionLevel,
                          packet->headIcon, packet->status, macText, packet->headPictureLength,
                          packet->personalPictureLength, packet->version);
-        buddy = m_buddyList.GetCount() > 0 ? m_buddyList.FindByAddress(packet) : nullptr;
+        buddy = FindSender(packet);
         if (buddy == nullptr) return 0;
     }
     // Messages that offer files go to the window undecrypted and unseen by the plug-ins.
@@ -134,7 +141,8 @@ BOOL CMsgEngine::PassRecvMessageToPlugins(const MsgPacket* packet, BuddyRecord* 
 
 int CMsgEngine::HandRecvMessageToChat(const MsgPacket* packet)
 {
-    BuddyRecord* buddy = m_buddyList.GetCount() > 0 ? m_buddyList.FindByAddress(packet) : nullptr;
+    BuddyRecord* buddy = FindSender(packet);
+    if (buddy == nullptr) return 0;
     ChatEndpoint* chat =
         Port().OpenChatWindow(buddy, ChatShowMode::kFindOrCreateHidden, ChatCreateMode::kNone);
     if (chat == nullptr) return 0;
@@ -181,10 +189,7 @@ void CMsgEngine::ShowDivertedMessageNotice(const BuddyRecord& buddy, const std::
                                            BOOL multiRecipient)
 {
     if (!Port().HasMainWindow() || GetSafeHwnd() == nullptr) return;
-    const std::string shown = ShownText(buddy, text);
-    std::string notice = std::string("发送人:") + buddy.displayName + "(" + buddy.hostName + ")\r\n发送内容" +
-                         (multiRecipient ? kMultiRecipientMark : "") + ":" + shown + "\r\n";
-    Port().ShowBuddyNotice({buddy.displayName, notice, BuddyNoticeLink(buddy),
+    Port().ShowBuddyNotice({buddy.displayName, MessageNoticeText(buddy, text, multiRecipient), BuddyNoticeLink(buddy),
                             BuddyNoticeIcon(buddy, Port().HeadIconCount()),
                             m_pSettings->InfoDelayTime[kMessageNoticeLifetimeIndex]});
 }

@@ -62,6 +62,6 @@ inline RecordingChat* OpenRecordingChat(CMessengerApp& app, CBuddyPanelDlg& pane
     EXPECT_NE(buddy, nullptr);
     auto* chat = new RecordingChat;
     chat->AddPeer(buddy);
-    app.m_chatWindows.AddHead(chat);
+    app.RegisterChatWindow(chat);
     return chat;
 }

@@ -9,7 +9,9 @@
   since start-up;
 - host-list, information and absence requests from sources tovik does not know, or forged from many
   addresses, draw no answer over 30 times their size;
-- host-list answers that nobody asked for leave the host list as it was."""
+- host-list answers that nobody asked for leave the host list as it was;
+- messages from 30,000 senders it never saw keep its memory small, and a normal peer is still answered
+  at once afterwards."""
 
 import os
 import signal
@@ -30,6 +32,9 @@ LEFTOVER = ".tovik-0123456789abcdef.tmp"
 BR_ISGETLIST2, GETLIST, ANSLIST, GETINFO, GETABSENCEINFO = 0x18, 0x12, 0x13, 0x40, 0x50
 KNOWN_HOSTS = 150  # enough for a host list that fills a datagram
 AMPLIFICATION = 30
+UNKNOWN_SENDERS = 30000
+RSS_LIMIT = 150 << 20
+ANSWER_WITHIN = 1.0
 
 
 def cpu_seconds(pid):
@@ -49,6 +54,25 @@ def closed_by_peer(connection):
         return False
     except OSError:
         return True
+
+
+def rss_bytes(pid):
+    with open(f"/proc/{pid}/status") as file:
+        for line in file:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) * 1024
+    return 0
+
+
+def wait_idle(pid, timeout):
+    """Waits until the process used under a tenth of a core for half a second."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        used = cpu_seconds(pid)
+        time.sleep(0.5)
+        if cpu_seconds(pid) - used < 0.05:
+            return True
+    return False
 
 
 def listed(path):
@@ -197,6 +221,29 @@ class HostileHost(unittest.TestCase):
                 attacker.send(a.address, ANSLIST, body + b"\0")
             time.sleep(2)
             self.assertEqual(listed(dump), before)
+            self.assertTrue(program.running(), program.errors())
+            self.assertEqual(program.stop(grace=10), 0, program.errors())
+
+    def test_unknown_senders_keep_memory_bounded_and_a_peer_is_answered(self):
+        with netlab.Lan() as lan:
+            a, b, c = lan.add_host("a"), lan.add_host("b"), lan.add_host("c")
+            flood = b.peer("flood", answer_entries=False, answer_receipts=False)
+            normal = c.peer("carol", host="PC3")
+            program = start_tovik(a)
+            normal.wait_command(BR_ENTRY, source=a.address, timeout=10)
+            time.sleep(1)
+
+            # Each sender is new: its own user name, one message, from the same socket.
+            for i in range(UNKNOWN_SENDERS):
+                flood.send(a.address, SENDMSG, b"x\0", user=f"alt{i}", host="h")
+                if i % 200 == 199:
+                    time.sleep(0.05)
+            self.assertTrue(wait_idle(program.pid, 120), "tovik still busy two minutes after the flood")
+            rss = rss_bytes(program.pid)
+            self.assertLess(rss, RSS_LIMIT, f"{rss >> 20} MB after {UNKNOWN_SENDERS} unknown senders")
+
+            number = normal.send_message(a.address, "还在吗")
+            normal.wait_receipt(number, timeout=ANSWER_WITHIN)
             self.assertTrue(program.running(), program.errors())
             self.assertEqual(program.stop(grace=10), 0, program.errors())
 

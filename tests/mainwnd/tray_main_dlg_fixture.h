@@ -82,7 +82,7 @@ protected:
     {
         auto* chat = new RecordingChat;
         chat->AddPeer(buddy);
-        app.m_chatWindows.AddHead(chat);
+        app.RegisterChatWindow(chat);
         return chat;
     }
     // The recent contacts, most recent first: display text "name" for each identity.

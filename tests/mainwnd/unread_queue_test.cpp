@@ -19,7 +19,7 @@ protected:
         chat->RememberSealedMessage(sealed);
         return chat;
     }
-    std::vector<QWidget*> Queue() const { return panel->m_pendingWindows; }
+    std::vector<QObject*> Queue() const { return panel->m_pendingWindows; }
     // The read notices that went out since the last call.
     int TakeReadNotices()
     {
@@ -44,7 +44,7 @@ TEST_F(UnreadQueueTest, DequeuingKeepsTheOrderAndTheLastOneStopsTheBlinkingOnThe
     EXPECT_EQ(ShownIcon(), window->Tray().m_messageIcon.cacheKey());
 
     panel->DequeuePendingWindow(&b, TRUE, TRUE);
-    EXPECT_EQ(Queue(), (std::vector<QWidget*>{&a, &c}));
+    EXPECT_EQ(Queue(), (std::vector<QObject*>{&a, &c}));
     EXPECT_EQ(panel->m_pendingKinds, (std::vector<int>{0, 0}));
     EXPECT_EQ(panel->m_pendingCounts, (std::vector<int>{1, 2}));
     EXPECT_TRUE(b.isVisible());
@@ -80,12 +80,12 @@ TEST_F(UnreadQueueTest, TheTrayClickOpensTheOldestChatSendsItsReadNoticeAndDeque
     panel->QueuePendingWindow(second, 0);
 
     window->SendMessage(WM_TRAY_NOTIFY, TRAY_ICON_ID, WM_LBUTTONUP);
-    EXPECT_EQ(Queue(), (std::vector<QWidget*>{first, second}));
+    EXPECT_EQ(Queue(), (std::vector<QObject*>{first, second}));
     EXPECT_TRUE(group.isVisible());
     EXPECT_EQ(TakeReadNotices(), 0);
 
     window->SendMessage(WM_TRAY_NOTIFY, TRAY_ICON_ID, WM_LBUTTONUP);
-    EXPECT_EQ(Queue(), (std::vector<QWidget*>{second}));
+    EXPECT_EQ(Queue(), (std::vector<QObject*>{second}));
     EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(first->activations, 1);
     EXPECT_EQ(TakeReadNotices(), 1);
@@ -115,6 +115,6 @@ TEST_F(UnreadQueueTest, AShakingChatLeavesTheQueueOnlyAsAChatEntry)
     EXPECT_EQ(Queue().size(), 1u);
     panel->QueuePendingWindow(&chat, 0);
     window->ShowPendingChat(&chat);
-    EXPECT_EQ(Queue(), (std::vector<QWidget*>{&group}));
+    EXPECT_EQ(Queue(), (std::vector<QObject*>{&group}));
     EXPECT_TRUE(chat.isVisible());
 }

@@ -1,0 +1,150 @@
+#pragma once
+// Senders whose chat window the user has not opened: what the engine hands such a window is kept in a
+// small record and replayed into the real window when the user opens it. A run keeps a bounded number
+// of these records and messages; what the bounds push out is counted and reported, never dropped in
+// silence.
+#include "net/chat_endpoint.h"
+#include "net/packet.h"
+
+#include <QObject>
+
+#include <cstddef>
+#include <functional>
+#include <list>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct BuddyRecord;
+class UnseenChats;
+
+// What the records of all unseen senders may hold at most.
+struct UnseenChatLimits {
+    std::size_t senders = 200;
+    std::size_t messagesPerSender = 100;
+    std::size_t bytes = 8u << 20;
+};
+
+// One received message as the engine handed it over: the packet without its unused buffer.
+struct KeptMessage {
+    MsgPacket Unpack() const;
+    static KeptMessage Pack(const MsgPacket& packet);
+    std::size_t Bytes() const { return sizeof(KeptMessage) + data.size(); }
+
+    HostId sender;
+    LONG protocolVersion = 0, extensionLevel = 0, headIcon = 0;
+    DWORD status = 0;
+    char macText[16] = {};
+    LONG headPictureLength = 0, personalPictureLength = 0;
+    char version[12] = {};
+    LONG packetNumber = 0;
+    DWORD command = 0;
+    LONG bodyLength = 0, extensionLength = 0;
+    std::string data;  // the packet's buffer up to its last byte that is not 0
+    BOOL blockSpam = FALSE;
+    BOOL showTip = FALSE;
+};
+
+// The record of one unseen sender. It is a QObject so that the unread queue notices when it goes.
+class UnseenChat : public QObject, public ChatEndpoint {
+public:
+    UnseenChat(UnseenChats& owner, std::string key, BuddyRecord* peer);  // holds a reference on peer
+    ~UnseenChat() override;
+
+    BuddyRecord* Peer() const { return m_peer; }
+    const std::string& Key() const { return m_key; }
+    const std::vector<KeptMessage>& Messages() const { return m_messages; }
+    // Messages that the per-sender bound pushed out of this record.
+    int DroppedMessages() const { return m_droppedMessages; }
+    std::size_t Bytes() const;
+
+    // Hands everything kept to the real window: the engine links, each message in order and the
+    // notice lines, and a line telling of messages that had to go.
+    void ReplayInto(ChatEndpoint& window) const;
+
+    BOOL IsInitialized() const override { return m_links.shares != nullptr; }
+    void Attach(CMsgManager* manager, CBuddyList* hosts, CSettings* settings, MessageHook* hook,
+                const MsgPacket* current, CFileShareManager* shares) override;
+    void TakeReceivedMessage(CMsgManager* manager, CBuddyList* hosts, CSettings* settings, MessageHook* hook,
+                             const MsgPacket* packet) override;
+    void DumpReceivedMessage() const override;
+    // Keeps the flags with the message just taken; the tip for a hidden window shows at once.
+    BOOL ShowRecvMessage(const MsgPacket* packet, BOOL blockSpam, BOOL showTip) override;
+    // The engine wants the window seen: the real one is made and takes over.
+    BOOL ShowAndActivate(BOOL force) override;
+    BOOL IsShown() const override { return FALSE; }
+    void AddNoticeLine(const std::string& text, BOOL show, COLORREF colour) override;
+    // An unseen chat has sent nothing, so no answer is for it.
+    BOOL OnDeliveryConfirmed(const MsgPacket*, DWORD) override { return FALSE; }
+    MessageSendPasses& SendPasses() override;
+
+private:
+    struct EngineLinks {
+        CMsgManager* manager = nullptr;
+        CBuddyList* hosts = nullptr;
+        CSettings* settings = nullptr;
+        MessageHook* hook = nullptr;
+        CFileShareManager* shares = nullptr;
+    };
+    struct NoticeLine {
+        std::string text;
+        COLORREF colour = 0;
+    };
+
+    UnseenChats& m_owner;
+    std::string m_key;
+    BuddyRecord* m_peer;
+    EngineLinks m_links;
+    std::vector<KeptMessage> m_messages;
+    std::vector<NoticeLine> m_lines;
+    int m_droppedMessages = 0;
+};
+
+// The records of all unseen senders, by peer key, the least recently heard first to go.
+class UnseenChats {
+public:
+    // What the owner does for them: make the real window for a record and show it (TRUE) or keep it
+    // hidden; show the tip of a message for a hidden window; report what the bounds pushed out.
+    struct Host {
+        std::function<void(UnseenChat&, BOOL show)> openWindow;
+        std::function<void(const BuddyRecord&, const MsgPacket&, const CSettings*)> showTip;
+        std::function<void(int senders, int messages)> reportDropped;
+    };
+
+    explicit UnseenChats(UnseenChatLimits limits = {});
+    ~UnseenChats();
+    UnseenChats(const UnseenChats&) = delete;
+    UnseenChats& operator=(const UnseenChats&) = delete;
+
+    void SetHost(Host host) { m_host = std::move(host); }
+    const Host& GetHost() const { return m_host; }
+    const UnseenChatLimits& Limits() const { return m_limits; }
+
+    UnseenChat* Find(const std::string& key) const;
+    // The record of the key, made for peer when there is none (the least recently heard record goes
+    // first when the count is at its bound).
+    UnseenChat* FindOrAdd(const std::string& key, BuddyRecord* peer);
+    // Takes the record out; the caller frees it once nothing of it is on the stack any more.
+    std::unique_ptr<UnseenChat> Release(const std::string& key);
+    std::size_t Count() const { return m_records.size(); }
+    std::size_t Bytes() const { return m_bytes; }
+    void Clear();
+
+    // From the records: a message was kept (bytes added) and some may have gone.
+    void OnKept(UnseenChat& record, std::ptrdiff_t bytesAdded, int messagesDropped);
+
+private:
+    struct Entry {
+        std::unique_ptr<UnseenChat> record;
+        std::list<std::string>::iterator order;
+    };
+    void Touch(Entry& entry);
+    void EvictOldestBut(const UnseenChat* keep);
+
+    UnseenChatLimits m_limits;
+    Host m_host;
+    std::unordered_map<std::string, Entry> m_records;
+    std::list<std::string> m_order;  // least recently heard first
+    std::size_t m_bytes = 0;
+};

@@ -1,0 +1,174 @@
+// Messages from senders whose window the user has not opened: a small record each, matched by the
+// sender's names, bounded per run, replayed into the real window when it opens, and nothing dropped
+// without telling the user.
+#include "chat/chat_dlg.h"
+#include "mainwnd/messenger_app.h"
+#include "mainwnd/unseen_chats.h"
+#include "net/message_commands.h"
+#include "panel_engine_fixture.h"
+#include "support/pump_events.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kSendMsg = 0x20;
+
+class NoticeRecordingPanel : public RecordingPanel {
+public:
+    void AddNotice(const std::string& title, const std::string& text, BOOL, BOOL, const std::string& link, int,
+                   const std::string&, int, int, int lifetime) override
+    {
+        if (lifetime > 0) added.push_back({title, text, link});
+    }
+    struct Added {
+        std::string title, text, link;
+    };
+    std::vector<Added> added;
+};
+
+class UnseenSendersTest : public EngineFixture<NoticeRecordingPanel> {
+protected:
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        engine->passMessagesOn = true;
+        settings.NOPOPUPCHECK_STR = 1;  // messages wait unread
+        settings.InfoDelayTime[7] = 10;
+    }
+    void TearDown() override
+    {
+        app.DeleteChatWindows();
+        EngineFixture::TearDown();
+    }
+    MsgPacket From(const std::string& user, const char* text, DWORD options = 0, const char* dotted = "198.18.0.9")
+    {
+        return PacketFrom(user.c_str(), "h", dotted, kSendMsg | options, text, nullptr, "", 0);
+    }
+    // The chat windows made so far.
+    int Windows() const
+    {
+        int count = 0;
+        for (ListNode* node = app.m_chatWindows.GetTail(); node != nullptr; node = app.m_chatWindows.GetPrev(node))
+            ++count;
+        return count;
+    }
+    CChatDlg* Open(const MsgPacket& sender)
+    {
+        BuddyRecord* buddy = engine->m_buddyList.Find(kNameIndex, &sender);
+        return buddy != nullptr ? engine->OpenChatWith(buddy, nullptr) : nullptr;
+    }
+
+    CMessengerApp app;
+};
+
+}  // namespace
+
+TEST_F(UnseenSendersTest, EachSenderFromOneAddressHasItsOwnChatAndNoWindowIsMadeUntilOpened)
+{
+    const std::vector<std::string> users = {"ann", "bob", "cat", "dan"};
+    for (const std::string& user : users) {
+        const MsgPacket packet = From(user, ("from " + user).c_str());
+        EXPECT_EQ(engine->OnRecvMessage(&packet), 1);
+    }
+    EXPECT_EQ(Windows(), 0);
+    EXPECT_EQ(app.m_unseenChats.Count(), users.size());
+    EXPECT_EQ(engine->m_pendingWindows.size(), users.size());
+
+    // The last sender answers at the address now; each earlier one still has its own messages.
+    for (const std::string& user : {std::string("dan"), std::string("ann")}) {
+        const MsgPacket again = From(user, "again");
+        engine->OnRecvMessage(&again);
+        CChatDlg* chat = Open(again);
+        ASSERT_NE(chat, nullptr);
+        EXPECT_STREQ(chat->m_peers.front()->userName, user.c_str());
+        EXPECT_STREQ(chat->m_recvPacket.data, "again");
+        EXPECT_TRUE(chat->isVisible());
+    }
+    EXPECT_EQ(Windows(), 2);
+    EXPECT_EQ(app.m_unseenChats.Count(), 2u);
+    EXPECT_EQ(engine->m_pendingWindows.size(), 2u);
+}
+
+TEST_F(UnseenSendersTest, OpeningAQueuedSenderReplaysItsMessagesAndOwesTheReadNotices)
+{
+    for (int i = 0; i < 3; ++i) {
+        char text[16];
+        std::snprintf(text, sizeof text, "m%d", i);
+        MsgPacket packet = From("eve", text, i == 1 ? kOptionSealed : 0);
+        packet.packetNumber = 500 + i;
+        engine->OnRecvMessage(&packet);
+    }
+    ASSERT_EQ(engine->m_pendingWindows.size(), 1u);
+    EXPECT_EQ(engine->m_pendingCounts[0], 3);
+    manager->sent.clear();
+
+    QWidget* opened = engine->OpenPendingEntry(engine->m_pendingWindows[0]);
+    auto* chat = dynamic_cast<CChatDlg*>(opened);
+    ASSERT_NE(chat, nullptr);
+    // The window took the record's place in the queue, and holds the last message and the sealed one.
+    EXPECT_EQ(engine->m_pendingWindows, std::vector<QObject*>{chat});
+    EXPECT_EQ(engine->m_pendingCounts[0], 3);
+    EXPECT_STREQ(chat->m_recvPacket.data, "m2");
+    EXPECT_EQ(chat->m_sealedPacketNos, std::vector<DWORD>{501});
+    EXPECT_EQ(app.m_unseenChats.Count(), 0u);
+    chat->SendReadNotice();
+    ASSERT_EQ(manager->sent.size(), 1u);
+    EXPECT_NE(manager->sent[0].bytes.find(":48:501"), std::string::npos);
+}
+
+TEST_F(UnseenSendersTest, BoundsKeepARunSmallAndWhatTheyDropIsReported)
+{
+    const UnseenChatLimits& limits = app.m_unseenChats.Limits();
+    const int senders = static_cast<int>(limits.senders) + 50;
+    for (int i = 0; i < senders; ++i) {
+        const MsgPacket packet = From("alt" + std::to_string(i), "hello");
+        engine->OnRecvMessage(&packet);
+    }
+    EXPECT_EQ(Windows(), 0);
+    EXPECT_EQ(app.m_unseenChats.Count(), limits.senders);
+    // The senders that went left the unread queue with their records.
+    EXPECT_EQ(engine->m_pendingWindows.size(), limits.senders);
+    EXPECT_LE(engine->m_buddyList.GetCount(), 1);
+
+    // One sender writing more than a record keeps: the oldest go, and its window says so.
+    const int messages = static_cast<int>(limits.messagesPerSender) + 7;
+    for (int i = 0; i < messages; ++i) {
+        const MsgPacket packet = From("chatty", ("n" + std::to_string(i)).c_str(), 0, "198.18.0.10");
+        engine->OnRecvMessage(&packet);
+    }
+    const MsgPacket chatty = From("chatty", "", 0, "198.18.0.10");
+    const auto* record =
+        dynamic_cast<UnseenChat*>(app.OpenChatEndpoint(engine->m_buddyList.Find(kNameIndex, &chatty), 3, 0));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->Messages().size(), limits.messagesPerSender);
+    EXPECT_EQ(record->DroppedMessages(), 7);
+    EXPECT_STREQ(record->Messages().front().data.c_str(), "n7");
+
+    // One notice for the burst, with the counts.
+    const auto reports = [&] {
+        std::vector<std::string> texts;
+        for (const auto& notice : engine->added)
+            if (notice.title == "未读消息过多") texts.push_back(notice.text);
+        return texts;
+    };
+    PumpUntil([&] { return !reports().empty(); }, std::chrono::seconds(4));
+    ASSERT_EQ(reports().size(), 1u);
+    EXPECT_NE(reports()[0].find("51 位"), std::string::npos) << reports()[0];
+    EXPECT_NE(reports()[0].find("58 条"), std::string::npos) << reports()[0];
+}
+
+TEST_F(UnseenSendersTest, AnUnseenSenderStillGetsItsTipAtOnce)
+{
+    settings.MsgShowTipWnd = 1;
+    const MsgPacket packet = From("fay", "看这里");
+    engine->OnRecvMessage(&packet);
+    ASSERT_FALSE(engine->added.empty());
+    EXPECT_EQ(engine->added.back().title, "fay");
+    EXPECT_EQ(engine->added.back().text, "发送人:fay(h)\r\n发送内容:看这里\r\n");
+    EXPECT_EQ(Windows(), 0);
+}
