@@ -24,7 +24,9 @@ bool IsPeerOf(const CChatDlg& chat, const BuddyRecord& buddy)
            FixedFieldText(peer.identity) == FixedFieldText(buddy.identity);
 }
 
-std::string ChatTitle(const BuddyRecord& buddy)
+}  // namespace
+
+std::string ChatWindowTitle(const BuddyRecord& buddy)
 {
     std::string title = "与 " + std::string(FixedFieldText(buddy.displayName)) + "(" +
                         std::string(FixedFieldText(buddy.hostName)) +
@@ -33,6 +35,8 @@ std::string ChatTitle(const BuddyRecord& buddy)
     if (!group.empty()) title += " 组名:" + group;
     return title;
 }
+
+namespace {
 
 void ApplyShowMode(CChatDlg& chat, int showMode)
 {
@@ -50,7 +54,7 @@ CChatDlg* CMessengerApp::OpenChatWindow(BuddyRecord* buddy, int reserved, int sh
         auto* chat = static_cast<CChatDlg*>(node);
         if (!IsPeerOf(*chat, *buddy)) continue;
         if (showMode == kFindOnly) return chat;
-        chat->setWindowTitle(GbkToQString(ChatTitle(*buddy)));
+        chat->setWindowTitle(GbkToQString(ChatWindowTitle(*buddy)));
         ApplyShowMode(*chat, showMode);
         return chat;
     }
@@ -61,7 +65,7 @@ CChatDlg* CMessengerApp::OpenChatWindow(BuddyRecord* buddy, int reserved, int sh
     auto* chat = new CChatDlg();
     chat->CreateWindowHandle();  // its timers and posted messages need it
     chat->AddPeer(buddy);
-    chat->setWindowTitle(GbkToQString(ChatTitle(*buddy)));
+    chat->setWindowTitle(GbkToQString(ChatWindowTitle(*buddy)));
     m_chatWindows.AddHead(chat);
     ApplyShowMode(*chat, showMode);
     return chat;
