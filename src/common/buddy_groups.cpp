@@ -3,6 +3,7 @@
 #include "common/settings.h"
 #include "common/string_helpers.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -124,8 +125,14 @@ BOOL IsAcceptableNewGroupName(const CSettings& settings, const std::string& name
 
 BOOL AppendBuddyGroup(CSettings& settings, const BuddyGroupRecord& record)
 {
+    return InsertBuddyGroup(settings, record, static_cast<int>(settings.MemberGroups.size()));
+}
+
+BOOL InsertBuddyGroup(CSettings& settings, const BuddyGroupRecord& record, int position)
+{
     if (!IsAcceptableNewGroupName(settings, RecordName(record))) return FALSE;
-    settings.MemberGroups.push_back(record);
+    position = std::clamp(position, 0, static_cast<int>(settings.MemberGroups.size()));
+    settings.MemberGroups.insert(settings.MemberGroups.begin() + position, record);
     ReindexBuddyGroups(settings);
     return TRUE;
 }

@@ -47,6 +47,8 @@ BOOL IsAcceptableNewGroupName(const CSettings& settings, const std::string& name
 
 // Appends a group (TRUE) unless its name is not acceptable as a new name.
 BOOL AppendBuddyGroup(CSettings& settings, const BuddyGroupRecord& record);
+// The same at a position (0 puts it before the others).
+BOOL InsertBuddyGroup(CSettings& settings, const BuddyGroupRecord& record, int position);
 // Removes the group at the position; refuses the fixed groups and positions outside the list. The
 // caller moves the group's memo-group entries first.
 BOOL RemoveBuddyGroup(CSettings& settings, int position);

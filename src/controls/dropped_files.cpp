@@ -1,6 +1,10 @@
 #include "controls/dropped_files.h"
 
 #include "platform/file_system.h"
+#include "platform/text_encoding.h"
+
+#include <QMimeData>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -23,4 +27,12 @@ std::vector<DroppedFile> GatherDroppedFiles(const std::vector<std::string>& path
         files.push_back(std::move(file));
     }
     return files;
+}
+
+std::vector<DroppedFile> GatherDroppedFiles(const QMimeData& data)
+{
+    std::vector<std::string> paths;
+    for (const QUrl& url : data.urls())
+        if (url.isLocalFile()) paths.push_back(QStringToGbk(url.toLocalFile()));
+    return GatherDroppedFiles(paths);
 }

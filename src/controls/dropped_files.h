@@ -19,6 +19,9 @@ struct DroppedFile {
 // One entry per dropped path in drop order. A path that cannot be read, that does not fit a path
 // field, or that was already gathered in this drop (same bytes) is left out.
 std::vector<DroppedFile> GatherDroppedFiles(const std::vector<std::string>& paths);
+// The same for the local files of a drop's data.
+class QMimeData;
+std::vector<DroppedFile> GatherDroppedFiles(const QMimeData& data);
 
 // The window that sends dropped files: it opens (or brings up) the user's chat window and queues
 // every file whose full path that window does not list yet, sending them at once when the settings

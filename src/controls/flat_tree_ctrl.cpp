@@ -57,6 +57,7 @@ void CFlatTreeCtrl::DeleteItem(HTREEITEM item)
     if (item == nullptr || !IsItem(item)) return;
     const int place = item->index;
     if (item->selected) --m_nSelected;
+    if (m_hCaret == item) m_hCaret = nullptr;
     m_members.erase(item);
     m_rows.erase(m_rows.begin() + place);
     RowsChanged(place);
@@ -67,6 +68,7 @@ void CFlatTreeCtrl::DeleteAllItems()
     m_rows.clear();
     m_members.clear();
     m_nSelected = 0;
+    m_hCaret = nullptr;
     RowsChanged(0);
 }
 
@@ -87,13 +89,17 @@ HTREEITEM CFlatTreeCtrl::GetItemAt(int index) const
 
 HTREEITEM CFlatTreeCtrl::GetFirstVisibleItem()
 {
-    const int first = ScrollTop();
-    // The last row whose top lies at or above the scroll position.
-    const auto below = std::upper_bound(m_rows.begin(), m_rows.end(), first,
-                                        [](int units, const auto& row) { return units < row->unitsAbove; });
+    return RowAtUnit(ScrollTop());
+}
+
+HTREEITEM CFlatTreeCtrl::RowAtUnit(int units) const
+{
+    // The last row whose top lies at or above the unit.
+    const auto below = std::upper_bound(m_rows.begin(), m_rows.end(), units,
+                                        [](int wanted, const auto& row) { return wanted < row->unitsAbove; });
     if (below == m_rows.begin()) return nullptr;
     HTREEITEM item = std::prev(below)->get();
-    return item->unitsAbove + item->integral > first ? item : nullptr;
+    return item->unitsAbove + item->integral > units ? item : nullptr;
 }
 
 HTREEITEM CFlatTreeCtrl::GetNextVisibleItem(HTREEITEM item)
@@ -159,6 +165,39 @@ BOOL CFlatTreeCtrl::GetItemRect(HTREEITEM item, QRect* rect, BOOL textOnly)
     const int width = fontMetrics().horizontalAdvance(GbkToQString(item->text)) + 2 * kImageTextGap;
     *rect = QRect(left, top, width, height);
     return TRUE;
+}
+
+HTREEITEM CFlatTreeCtrl::HitTest(const QPoint& point)
+{
+    if (point.y() < 0) return nullptr;
+    return RowAtUnit(ScrollTop() + point.y() / m_nItemHeight);
+}
+
+BOOL CFlatTreeCtrl::SetCaretItem(HTREEITEM item)
+{
+    if (item != nullptr && !IsItem(item)) return FALSE;
+    m_hCaret = item;
+    if (item != nullptr) SetItemSelected(item, true);
+    Redraw();
+    return TRUE;
+}
+
+void CFlatTreeCtrl::EnsureVisible(HTREEITEM item)
+{
+    if (item == nullptr || !IsItem(item)) return;
+    const int top = ScrollTop();
+    const int page = std::max(1, viewport()->height() / m_nItemHeight);
+    QScrollBar* bar = verticalScrollBar();
+    if (item->unitsAbove < top)
+        bar->setValue(item->unitsAbove);
+    else if (item->unitsAbove + item->integral > top + page)
+        bar->setValue(item->unitsAbove + item->integral - page);
+}
+
+void CFlatTreeCtrl::ScrollLines(int lines)
+{
+    QScrollBar* bar = verticalScrollBar();
+    bar->setValue(ScrollTop() + lines);
 }
 
 void CFlatTreeCtrl::SetItemHeight(int height)

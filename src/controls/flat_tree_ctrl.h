@@ -27,8 +27,8 @@ struct TreeItem {
     std::uintptr_t data = 0;
     bool bold = false;
     bool selected = false;
-    int integral = 1;  // the row's height in item heights
-    int index = 0;     // the row's position from the top
+    int integral = 1;    // the row's height in item heights
+    int index = 0;       // the row's position from the top
     int unitsAbove = 0;  // the item heights of the rows above it
 };
 using HTREEITEM = TreeItem*;
@@ -69,6 +69,17 @@ public:
 
     // The row's rectangle in viewport coordinates: the text part (right of the image) or the whole row.
     BOOL GetItemRect(HTREEITEM item, QRect* rect, BOOL textOnly);
+    // The row under a point of the viewport; null below the last row.
+    HTREEITEM HitTest(const QPoint& point);
+
+    // The caret: the row that keyboard moves start from. Making a row the caret selects it; a row
+    // that goes takes the caret with it.
+    HTREEITEM GetCaretItem() const { return m_hCaret; }
+    BOOL SetCaretItem(HTREEITEM item);
+    // Scrolls the fewest lines that bring the whole row into view.
+    void EnsureVisible(HTREEITEM item);
+    // Scrolls by whole lines (negative: up).
+    void ScrollLines(int lines);
 
     void SetItemHeight(int height);
     int GetItemHeight() const { return m_nItemHeight; }
@@ -88,6 +99,8 @@ protected:
 
 private:
     int ImageWidth() const;
+    // The row that covers an item-height unit counted from the top of the first row.
+    HTREEITEM RowAtUnit(int units) const;
     // Positions and tops of the rows from `from` down, and the total height.
     void Renumber(int from);
     void RowsChanged(int from);
@@ -98,6 +111,7 @@ private:
     std::unordered_set<const TreeItem*> m_members;
     int m_nUnits = 0;
     int m_nSelected = 0;
+    HTREEITEM m_hCaret = nullptr;
     bool m_bRangeStale = false;
     QTimer m_frame;
     int m_nItemHeight = 18;

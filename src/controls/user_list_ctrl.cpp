@@ -8,7 +8,6 @@
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QMimeData>
-#include <QUrl>
 
 namespace {
 constexpr int kImageIndexRole = Qt::UserRole + 1;
@@ -138,10 +137,6 @@ void CUserListCtrl::dropEvent(QDropEvent* event)
     auto* buddy = reinterpret_cast<BuddyRecord*>(row >= 0 ? GetItemData(row) : 0);
     if (m_pBuddyPanel == nullptr || row < 0 || row >= rowCount() || buddy == nullptr) return;
     event->acceptProposedAction();
-
-    std::vector<std::string> paths;
-    for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile()) paths.push_back(QStringToGbk(url.toLocalFile()));
-    const std::vector<DroppedFile> files = GatherDroppedFiles(paths);
+    const std::vector<DroppedFile> files = GatherDroppedFiles(*event->mimeData());
     if (!files.empty()) m_pBuddyPanel->SendDroppedFiles(buddy, files);
 }

@@ -67,6 +67,7 @@ LRESULT CBuddyPanelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         }
         case WM_COMMAND:
             if (OnRecentContactCommand(static_cast<UINT>(wParam & 0xFFFF))) return 0;
+            if (OnBuddyCommand(static_cast<UINT>(wParam & 0xFFFF))) return 0;
             break;
         default:
             break;

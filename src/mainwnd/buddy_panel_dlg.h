@@ -3,6 +3,7 @@
 // also the protocol engine (CMsgEngine, whose window it is) and the windows' side of the engine's port.
 #include "common/settings_records.h"
 #include "controls/dropped_files.h"
+#include "controls/menu_table.h"
 #include "net/msg_engine.h"
 #include "platform/win_types.h"
 
@@ -14,6 +15,8 @@
 #include <vector>
 
 class CMainDlg;
+class QMenu;
+class QPoint;
 class CFileServer;
 class CChatDlg;
 
@@ -117,6 +120,48 @@ public:
     std::vector<std::string> DescribeBuddyView();
 
     CMainDlg* m_pMainDlg = nullptr;
+
+    // ---- Buddy commands: the tree's clicks, the buddy menu and the commands on buddies and groups
+    // (buddy_tree_events.cpp, buddy_context_menu.cpp, buddy_commands.cpp, buddy_group_commands.cpp,
+    // buddy_view_refill.cpp). Points are in the tree's viewport.
+    void OnTreeClick(const QPoint& point);
+    void OnTreeRightClick(const QPoint& point);
+    void OnTreeDblClick(const QPoint& point);
+    // The tree's menu for a row, its items filled and their states set.
+    std::unique_ptr<QMenu> MakeTreeMenu(TreeItem* row);
+    // A command of the buddy menus: TRUE when it is one of these; and its state before a menu shows.
+    BOOL OnBuddyCommand(UINT id);
+    CommandState BuddyCommandState(UINT id);
+    void OnSendMessage();
+    void OnChangeBuddyName();
+    // The buddy that the memo-name command acts on: the tree's caret buddy, or the list's first
+    // selected one.
+    BuddyRecord* NamedBuddy();
+    // The buddies of the list's selected rows, top to bottom.
+    std::vector<BuddyRecord*> SelectedListBuddies() const;
+    // The record that orders the members of a header's group (an automatic one for an automatic
+    // header); null when there is none. And the sort key that a command of the "排序" menu stands for.
+    BuddyGroupRecord* SortedGroupOfHeader(TreeItem* header);
+    static int SortKeyOfCommand(UINT id);
+    // Re-labels the buddy in the views and its chat window after its display name changed; saves.
+    void UpdateBuddyLabels(BuddyRecord* buddy);
+    void OnListStyle();
+    void OnTreeStyle();
+    void OnNewGroup();
+    void OnManageGroups();
+    void OnRenameGroup();
+    void RenameGroup(const std::string& oldName);
+    void OnMoveToGroup(UINT id);
+    void OnCollapseAllGroups();
+    void OnExpandAllGroups();
+    void OnSortMembers(UINT id);
+    // Rebuilds the active view (or the list alone) from the host list, completing identities.
+    void RefillBuddyView(BOOL reapplyMemo);
+    void RefillBuddyList();
+    // Gives identities to the buddies that lack one (with their memo names and groups), and with
+    // reapplyMemo the memo names and groups anew to the others.
+    void CompleteIdentities(BOOL reapplyMemo);
+    // ---- end of buddy commands
 
     // The unread queue (src/mainwnd/pending_windows.cpp): hidden windows, or unseen senders' records,
     // that received messages (kind 0 chat, 1 group), in arrival order. An entry that goes leaves it.

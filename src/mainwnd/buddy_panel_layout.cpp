@@ -2,6 +2,7 @@
 // list's double click and file drops.
 #include "chat/chat_dlg.h"
 #include "common/settings.h"
+#include "controls/skinned_header.h"
 #include "controls/user_list_ctrl.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_tree_ctrl.h"
@@ -26,6 +27,8 @@ void CBuddyPanelDlg::CreateViews()
         m_list->viewport()->installEventFilter(this);
         m_list->m_pBuddyPanel = this;
         m_list->setAcceptDrops(true);
+        connect(m_list->GetHeaderCtrl(), &QHeaderView::sectionClicked, this,
+                [this](int column) { OnListColumnClick(column); });
         if (m_pSettings != nullptr) {
             m_list->UseAppImageList(m_pSettings->LargeImage);
             m_list->SetColumns(m_pSettings->ListColStryle_STR);

@@ -49,18 +49,21 @@ std::string BuddyRowText(const BuddyRecord* buddy)
            std::string(FixedFieldText(buddy->hostName)) + ") " + FormatIpAddress(ntohl(buddy->address));
 }
 
-BuddyRecord* BuddyOfRow(const CFlatTreeCtrl& tree, HTREEITEM item)
-{
-    return reinterpret_cast<BuddyRecord*>(tree.GetItemData(item));
-}
-
 }  // namespace
+
+std::string GroupNameOfHeader(const std::string& text)
+{
+    const std::size_t open = text.rfind('(');
+    return open == std::string::npos || open == 0 ? text : text.substr(0, open);
+}
 
 CBuddyTreeCtrl::CBuddyTreeCtrl(QWidget* parent) : CFlatTreeCtrl(parent)
 {
     m_groupNodes.reserve(kGroupMapBuckets);
     m_autoGroupIndex.reserve(kGroupMapBuckets);
     SetBackgroundResource(316);
+    // Files dropped on a buddy go to its chat window.
+    setAcceptDrops(true);
 }
 
 BOOL CBuddyTreeCtrl::IsMyFriendsAutoGrouping() const
@@ -116,6 +119,10 @@ HTREEITEM CBuddyTreeCtrl::InsertTreeItem(const std::string& text, int image, int
 void CBuddyTreeCtrl::DeleteTreeItem(HTREEITEM item)
 {
     if (item == nullptr) return;
+    if (m_hAnchor == item) m_hAnchor = nullptr;
+    if (const BuddyRecord* buddy = BuddyOfItem(item)) m_buddyRows.erase(buddy);
+    m_gesture.previous.erase(item);
+    if (m_gesture.row == item) m_gesture = Gesture{};
     if (!m_bLargeImages && m_pSettings != nullptr && m_pSettings->SmallIconSelShowLarge != 0 &&
         GetItemIntegral(item) != 1)
         SetItemIntegral(item, 1);
@@ -165,6 +172,30 @@ HTREEITEM CBuddyTreeCtrl::InsertGroupNode(const std::string& name, int count, BO
     SetItemBold(item, true);
     m_groupNodes[name] = item;
     return item;
+}
+
+void CBuddyTreeCtrl::RemoveGroupNode(const std::string& name)
+{
+    const auto found = m_groupNodes.find(name);
+    if (found == m_groupNodes.end()) return;
+    HTREEITEM header = found->second;
+    m_groupNodes.erase(found);
+    if (header == nullptr || !IsItem(header)) return;
+    while (HTREEITEM row = GetNextItem(header)) {
+        if (BuddyOfItem(row) == nullptr) break;
+        ForgetRow(row);
+    }
+    ForgetRow(header);
+}
+
+void CBuddyTreeCtrl::RenameGroupNode(const std::string& oldName, const std::string& newName)
+{
+    const auto found = m_groupNodes.find(oldName);
+    if (found == m_groupNodes.end()) return;
+    HTREEITEM header = found->second;
+    m_groupNodes.erase(found);
+    m_groupNodes[newName] = header;
+    UpdateGroupLabel(newName);
 }
 
 void CBuddyTreeCtrl::SetGroupNodeImage(HTREEITEM item, BOOL collapsed)
@@ -268,6 +299,7 @@ void CBuddyTreeCtrl::AddBuddy(BuddyRecord* buddy, int image, HTREEITEM insertAft
         HTREEITEM row = InsertTreeItem(BuddyRowText(buddy), image, image, TVI_ROOT,
                                        insertAfter != nullptr ? insertAfter : header, FALSE);
         SetItemData(row, reinterpret_cast<std::uintptr_t>(buddy));
+        if (row != nullptr) m_buddyRows[buddy] = row;
     }
     if (updateLabels) {
         UpdateGroupLabel(localGroup);
@@ -275,11 +307,15 @@ void CBuddyTreeCtrl::AddBuddy(BuddyRecord* buddy, int image, HTREEITEM insertAft
     }
 }
 
-HTREEITEM CBuddyTreeCtrl::FindBuddyRow(HTREEITEM from, const BuddyRecord* buddy)
+void CBuddyTreeCtrl::RelabelBuddy(const BuddyRecord* buddy)
 {
-    for (HTREEITEM item = GetNextItem(from); item != nullptr; item = GetNextItem(item))
-        if (BuddyOfRow(*this, item) == buddy) return item;
-    return nullptr;
+    if (HTREEITEM row = FindBuddyItem(buddy)) SetItemText(row, BuddyRowText(buddy));
+}
+
+HTREEITEM CBuddyTreeCtrl::FindBuddyItem(const BuddyRecord* buddy) const
+{
+    const auto found = m_buddyRows.find(buddy);
+    return found != m_buddyRows.end() ? found->second : nullptr;
 }
 
 void CBuddyTreeCtrl::RemoveBuddy(BuddyRecord* buddy)
@@ -288,9 +324,7 @@ void CBuddyTreeCtrl::RemoveBuddy(BuddyRecord* buddy)
     const std::string localGroup(FixedFieldText(buddy->localGroup));
     const std::string peerGroup(FixedFieldText(buddy->peerGroup));
     AdjustGroupCounts(localGroup, -1, peerGroup, FALSE);
-    if (HTREEITEM header = FindGroupNode(localGroup)) {
-        if (HTREEITEM row = FindBuddyRow(header, buddy)) ForgetRow(row);
-    }
+    if (HTREEITEM row = FindBuddyItem(buddy)) ForgetRow(row);
     UpdateGroupLabel(localGroup);
     if (localGroup == kMyFriendsGroup) UpdateAutoGroupLabel(peerGroup);
 }
@@ -309,11 +343,9 @@ void CBuddyTreeCtrl::MoveBuddy(BuddyRecord* buddy, const std::string& oldGroup)
     const std::string peerGroup(FixedFieldText(buddy->peerGroup));
     AdjustGroupCounts(oldGroup, -1, peerGroup, FALSE);
     int image = -1;
-    if (HTREEITEM header = FindGroupNode(oldGroup)) {
-        if (HTREEITEM row = FindBuddyRow(header, buddy)) {
-            image = row->image;
-            ForgetRow(row);
-        }
+    if (HTREEITEM row = FindBuddyItem(buddy)) {
+        image = row->image;
+        ForgetRow(row);
     }
     if (image < 0) image = ImageOfBuddy(buddy);
     AddBuddy(buddy, image, m_pPanel->GetTreeInsertAfter(buddy), TRUE, TRUE, FALSE);
@@ -324,17 +356,15 @@ void CBuddyTreeCtrl::MoveBuddy(BuddyRecord* buddy, const std::string& oldGroup)
 
 void CBuddyTreeCtrl::SetBuddyImage(BuddyRecord* buddy, int image)
 {
-    for (HTREEITEM item = GetRootItem(); item != nullptr; item = GetNextItem(item)) {
-        if (BuddyOfRow(*this, item) == buddy && buddy != nullptr) {
-            SetItemImage(item, image, image);
-            return;
-        }
-    }
+    if (HTREEITEM row = FindBuddyItem(buddy)) SetItemImage(row, image, image);
 }
 
 void CBuddyTreeCtrl::ResetGroups(BOOL resetCounts)
 {
     m_hEnlargedRow = nullptr;
+    m_hAnchor = nullptr;
+    m_gesture = Gesture{};
+    m_buddyRows.clear();
     DeleteAllItems();
     m_groupNodes.clear();
     m_groupNodes.reserve(kGroupMapBuckets);
@@ -411,7 +441,7 @@ void CBuddyTreeCtrl::RemoveGroupRows(const std::string& name, BOOL ownGroup)
     HTREEITEM item = GetNextItem(header);
     while (item != nullptr) {
         HTREEITEM next = GetNextItem(item);
-        if (const BuddyRecord* buddy = BuddyOfRow(*this, item)) {
+        if (const BuddyRecord* buddy = BuddyOfItem(item)) {
             // Rows under an automatic header always belong to "我的好友".
             const bool ofGroup = ownGroup ? FixedFieldText(buddy->localGroup) == name
                                           : FixedFieldText(buddy->localGroup) == kMyFriendsGroup &&

@@ -152,6 +152,11 @@ void CBuddyTreeCtrl::paintEvent(QPaintEvent*)
         PaintRow(dc, item, QRect(QPoint(box.left, box.top), QPoint(box.right - 1, box.bottom - 1)),
                  multiSelected, originX);
     }
+    if (m_gesture.kind == Gesture::Band && m_gesture.banding) {
+        dc.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        dc.setBrush(Qt::NoBrush);
+        dc.drawRect(m_gesture.band.adjusted(0, 0, -1, -1));
+    }
 }
 
 void CBuddyTreeCtrl::PaintBackground(QPainter& dc, int originX, int originY, int width, int height)

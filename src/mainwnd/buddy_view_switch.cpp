@@ -30,7 +30,17 @@ void CBuddyPanelDlg::SwitchViewStyle()
     QWidget* view = treeStyle ? static_cast<QWidget*>(m_tree) : static_cast<QWidget*>(m_list);
     QWidget* other = treeStyle ? static_cast<QWidget*>(m_list) : static_cast<QWidget*>(m_tree);
     LayOutViews(width(), height());
+    RefillBuddyView(FALSE);
+    view->show();
+    if (other != nullptr) other->hide();
+    ShowOnlineCount();
+}
 
+void CBuddyPanelDlg::RefillBuddyView(BOOL reapplyMemo)
+{
+    if (!IsBuddyViewOpen()) return;
+    const bool treeStyle = m_pSettings == nullptr || m_pSettings->MembersShowMode != 0;
+    QWidget* view = treeStyle ? static_cast<QWidget*>(m_tree) : static_cast<QWidget*>(m_list);
     m_bViewFilled = 0;
     if (treeStyle)
         m_tree->ResetGroups(TRUE);
@@ -38,6 +48,7 @@ void CBuddyPanelDlg::SwitchViewStyle()
         m_list->setRowCount(0);
     view->setUpdatesEnabled(false);
     ++ListUpdateCount;
+    CompleteIdentities(reapplyMemo);
     for (int i = 0; i < m_buddyList.GetCount(); ++i) {
         BuddyRecord* buddy = m_buddyList.GetAt(i);
         if (buddy == nullptr) continue;
@@ -48,9 +59,6 @@ void CBuddyPanelDlg::SwitchViewStyle()
     if (!treeStyle) SizeListColumns();
     --ListUpdateCount;
     m_bViewFilled = 1;
-    view->show();
-    if (other != nullptr) other->hide();
-    ShowOnlineCount();
 }
 
 void CBuddyPanelDlg::TakeBuddyOutOfView(BuddyRecord* buddy)

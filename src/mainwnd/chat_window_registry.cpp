@@ -51,7 +51,9 @@ BOOL IsPeerOf(const CChatDlg& chat, const BuddyRecord& buddy)
            FixedFieldText(peer.identity) == FixedFieldText(buddy.identity);
 }
 
-std::string ChatTitle(const BuddyRecord& buddy)
+}  // namespace
+
+std::string ChatWindowTitle(const BuddyRecord& buddy)
 {
     std::string title = "与 " + std::string(FixedFieldText(buddy.displayName)) + "(" +
                         std::string(FixedFieldText(buddy.hostName)) +
@@ -60,6 +62,8 @@ std::string ChatTitle(const BuddyRecord& buddy)
     if (!group.empty()) title += " 组名:" + group;
     return title;
 }
+
+namespace {
 
 void ApplyShowMode(CChatDlg& chat, int showMode)
 {
@@ -104,7 +108,7 @@ CChatDlg* CMessengerApp::OpenChatWindow(BuddyRecord* buddy, int reserved, int sh
     const std::string key = PeerKey(*buddy);
     if (CChatDlg* chat = FindChatWindow(*buddy, key)) {
         if (showMode == kFindOnly) return chat;
-        chat->setWindowTitle(GbkToQString(ChatTitle(*buddy)));
+        chat->setWindowTitle(GbkToQString(ChatWindowTitle(*buddy)));
         ApplyShowMode(*chat, showMode);
         return chat;
     }
@@ -117,7 +121,7 @@ CChatDlg* CMessengerApp::OpenChatWindow(BuddyRecord* buddy, int reserved, int sh
     auto* chat = new CChatDlg();
     chat->CreateWindowHandle();  // its timers and posted messages need it
     chat->AddPeer(buddy);
-    chat->setWindowTitle(GbkToQString(ChatTitle(*buddy)));
+    chat->setWindowTitle(GbkToQString(ChatWindowTitle(*buddy)));
     RegisterChatWindow(chat);
     if (unseen != nullptr) {
         unseen->ReplayInto(*chat);

@@ -3,6 +3,7 @@
 #include "common/string_helpers.h"
 #include "controls/skinned_header.h"
 #include "controls/user_list_ctrl.h"
+#include "mainwnd/dialog_fields.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
 
@@ -18,13 +19,6 @@ BOOL CSelectUsersDlg::s_bSortAscending = FALSE;
 namespace {
 
 constexpr int kListId = 1081;
-
-QPushButton* DialogButton(QWidget* dialog, int id, const char* text)
-{
-    auto* button = new QPushButton(GbkToQString(text), dialog);
-    button->setObjectName(QString::number(id));
-    return button;
-}
 
 }  // namespace
 

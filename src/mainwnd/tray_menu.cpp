@@ -1,5 +1,22 @@
 #include "mainwnd/tray_menu.h"
 
+MenuEntry SkinColourSubmenu()
+{
+    return Submenu("皮肤颜色设置", {
+                                       MenuCommand(33116, "颜色恢复"),
+                                       MenuSeparator(),
+                                       MenuCommand(33117, "贵族紫"),
+                                       MenuCommand(33118, "水晶蓝"),
+                                       MenuCommand(33119, "天际蓝"),
+                                       MenuCommand(33120, "苹果绿"),
+                                       MenuCommand(33121, "沙漠黄"),
+                                       MenuCommand(33122, "玫瑰红"),
+                                       MenuCommand(33136, "Windows 经典"),
+                                       MenuSeparator(),
+                                       MenuCommand(33123, "自定义"),
+                                   });
+}
+
 const std::vector<MenuEntry>& TrayMenuEntries()
 {
     static const std::vector<MenuEntry> entries = {
@@ -41,20 +58,7 @@ const std::vector<MenuEntry>& TrayMenuEntries()
                 }),
         Submenu("外观设置",
                 {
-                    Submenu("皮肤颜色设置",
-                            {
-                                MenuCommand(33116, "颜色恢复"),
-                                MenuSeparator(),
-                                MenuCommand(33117, "贵族紫"),
-                                MenuCommand(33118, "水晶蓝"),
-                                MenuCommand(33119, "天际蓝"),
-                                MenuCommand(33120, "苹果绿"),
-                                MenuCommand(33121, "沙漠黄"),
-                                MenuCommand(33122, "玫瑰红"),
-                                MenuCommand(33136, "Windows 经典"),
-                                MenuSeparator(),
-                                MenuCommand(33123, "自定义"),
-                            }),
+                    SkinColourSubmenu(),
                     MenuCommand(33091, "自定义树型控件风格"),
                     MenuCommand(33088, "设置透明度"),
                     MenuSeparator(),

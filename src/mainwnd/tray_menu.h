@@ -6,3 +6,5 @@
 #include <vector>
 
 const std::vector<MenuEntry>& TrayMenuEntries();
+// The submenu "皮肤颜色设置" of the skin colours, shared by the menus that offer it.
+MenuEntry SkinColourSubmenu();

@@ -52,6 +52,12 @@ void ResolveMissingIdentity(BuddyRecord& buddy, const CSettings& settings,
     if (buddy.identity[0] != '\0') return;
     const std::string identity = ResolveIdentityByAddress(buddy, settings, arpCache);
     CopyStringN(buddy.identity, identity.c_str(), sizeof buddy.identity);
+    ApplyMemoEntries(buddy, settings);
+}
+
+void ApplyMemoEntries(BuddyRecord& buddy, const CSettings& settings)
+{
+    const std::string identity(FixedFieldText(buddy.identity));
     const auto memoName = settings.memoNickNames.find(identity);
     if (memoName != settings.memoNickNames.end())
         CopyStringN(buddy.displayName, memoName->second.c_str(), sizeof buddy.displayName);

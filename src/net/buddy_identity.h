@@ -18,6 +18,9 @@ std::string ResolvePeerIdentity(const HostId& host, const CSettings* settings,
 std::string ResolveIdentityByAddress(const HostId& host, const CSettings& settings,
                                      const std::vector<ArpEntry>& arpCache);
 
+// The memo name and memo group the user gave the buddy's identity become its display name and local
+// group; a name or group the user gave none leaves the field as it is.
+void ApplyMemoEntries(BuddyRecord& buddy, const CSettings& settings);
 // A buddy without identity text gets one, with the memo name and group the user gave that identity.
 void ResolveMissingIdentity(BuddyRecord& buddy, const CSettings& settings,
                             const std::vector<ArpEntry>& arpCache);

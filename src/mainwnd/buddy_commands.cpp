@@ -1,0 +1,241 @@
+// The panel's commands on single buddies and its command route for the buddy menus: open a chat,
+// give a memo name and memo information, re-label a buddy, and the view-style commands.
+#include "mainwnd/buddy_commands.h"
+
+#include "chat/chat_dlg.h"
+#include "common/settings.h"
+#include "common/string_helpers.h"
+#include "controls/user_list_ctrl.h"
+#include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/buddy_tree_ctrl.h"
+#include "mainwnd/memo_name_dlg.h"
+#include "mainwnd/messenger_app.h"
+#include "mainwnd/recent_contacts.h"
+#include "net/buddy_list.h"
+#include "platform/message_box.h"
+#include "platform/text_encoding.h"
+
+#include <QItemSelectionModel>
+
+#include <set>
+
+namespace {
+
+bool IsTreeStyle(const CSettings* settings)
+{
+    return settings == nullptr || settings->MembersShowMode != 0;
+}
+
+}  // namespace
+
+std::vector<BuddyRecord*> CBuddyPanelDlg::SelectedListBuddies() const
+{
+    std::vector<BuddyRecord*> buddies;
+    if (m_list == nullptr) return buddies;
+    std::set<int> rows;
+    for (const QModelIndex& index : m_list->selectionModel()->selectedIndexes())
+        rows.insert(index.row());
+    for (const int row : rows)
+        if (auto* buddy = reinterpret_cast<BuddyRecord*>(m_list->GetItemData(row))) buddies.push_back(buddy);
+    return buddies;
+}
+
+BOOL CBuddyPanelDlg::OnBuddyCommand(UINT id)
+{
+    if (IsMoveToGroupCommand(id)) {
+        OnMoveToGroup(id);
+        return TRUE;
+    }
+    if (id >= ID_SORT_FIRST && id <= ID_SORT_LAST) {
+        OnSortMembers(id);
+        return TRUE;
+    }
+    switch (id) {
+        case ID_SEND_MESSAGE:
+            OnSendMessage();
+            return TRUE;
+        case ID_CHANGE_BUDDY_NAME:
+            OnChangeBuddyName();
+            return TRUE;
+        case ID_LIST_STYLE:
+            OnListStyle();
+            return TRUE;
+        case ID_TREE_STYLE:
+            OnTreeStyle();
+            return TRUE;
+        case ID_NEW_GROUP:
+            OnNewGroup();
+            return TRUE;
+        case ID_MANAGE_GROUPS:
+            OnManageGroups();
+            return TRUE;
+        case ID_RENAME_GROUP:
+            OnRenameGroup();
+            return TRUE;
+        case ID_COLLAPSE_ALL_GROUPS:
+            OnCollapseAllGroups();
+            return TRUE;
+        case ID_EXPAND_ALL_GROUPS:
+            OnExpandAllGroups();
+            return TRUE;
+        case ID_REFRESH:
+            PostRefresh();
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+CommandState CBuddyPanelDlg::BuddyCommandState(UINT id)
+{
+    const bool tree = IsTreeStyle(m_pSettings);
+    HTREEITEM caret = m_tree != nullptr ? m_tree->GetCaretItem() : nullptr;
+    if (IsMoveToGroupCommand(id)) {
+        if (m_pSettings == nullptr) return {false, false};
+        const std::size_t position = id - ID_MOVE_TO_GROUP_FIRST;
+        const std::string name = position < m_pSettings->MemberGroups.size()
+                                     ? std::string(FixedFieldText(m_pSettings->MemberGroups[position].name))
+                                     : std::string();
+        if (tree && caret == nullptr) return {false, false};
+        if (tree && CBuddyTreeCtrl::IsOwnGroupHeader(caret)) return {false, false};
+        if (tree && CBuddyTreeCtrl::IsAutoGroupHeader(caret)) return {true, name == kMyFriendsGroup};
+        BuddyRecord* buddy = tree ? m_tree->BuddyOfItem(caret) : nullptr;
+        if (!tree) {
+            const std::vector<BuddyRecord*> selected = SelectedListBuddies();
+            buddy = selected.empty() ? nullptr : selected.front();
+        }
+        if (buddy == nullptr || buddy->identity[0] == '\0' || buddy->localGroup[0] == '\0')
+            return {false, false};
+        return {true, name == FixedFieldText(buddy->localGroup)};
+    }
+    if (id >= ID_SORT_FIRST && id <= ID_SORT_LAST) {
+        if (!tree) return {true, false};
+        if (caret == nullptr || m_tree->BuddyOfItem(caret) != nullptr) return {false, false};
+        const BuddyGroupRecord* group = SortedGroupOfHeader(caret);
+        return {true, group != nullptr && group->sortSetting % 8 == SortKeyOfCommand(id)};
+    }
+    if (id >= ID_RECENT_CONTACT_FIRST && id < ID_RECENT_CONTACT_FIRST + kRecentContactItems)
+        return {true, false};
+    switch (id) {
+        case ID_SEND_MESSAGE:
+            if (!tree) return {!SelectedListBuddies().empty(), false};
+            // Several buddies or a whole group go to the multi-person window, which the program lacks.
+            return {m_tree->BuddyOfItem(caret) != nullptr && m_tree->GetSelectedCount() <= 1, false};
+        case ID_CHANGE_BUDDY_NAME: {
+            const BuddyRecord* buddy = NamedBuddy();
+            return {buddy != nullptr && buddy->identity[0] != '\0', false};
+        }
+        case ID_LIST_STYLE:
+            return {true, !tree};
+        case ID_TREE_STYLE:
+            return {true, tree};
+        case ID_RENAME_GROUP: {
+            if (!tree ||
+                (!CBuddyTreeCtrl::IsOwnGroupHeader(caret) && !CBuddyTreeCtrl::IsAutoGroupHeader(caret)))
+                return {false, false};
+            const std::string name = GroupNameOfHeader(caret->text);
+            return {name != kMyFriendsGroup && name != kBlackListGroup, false};
+        }
+        case ID_COLLAPSE_ALL_GROUPS:
+        case ID_EXPAND_ALL_GROUPS:
+            return {tree, false};
+        case ID_NEW_GROUP:
+        case ID_MANAGE_GROUPS:
+        case ID_REFRESH:
+            return {true, false};
+        default:
+            return {false, false};
+    }
+}
+
+BuddyRecord* CBuddyPanelDlg::NamedBuddy()
+{
+    if (!IsTreeStyle(m_pSettings)) {
+        const std::vector<BuddyRecord*> selected = SelectedListBuddies();
+        return selected.empty() ? nullptr : selected.front();
+    }
+    return m_tree != nullptr ? m_tree->BuddyOfItem(m_tree->GetCaretItem()) : nullptr;
+}
+
+void CBuddyPanelDlg::OnSendMessage()
+{
+    if (m_pSettings == nullptr) return;
+    if (!IsTreeStyle(m_pSettings)) {
+        const std::vector<BuddyRecord*> selected = SelectedListBuddies();
+        if (selected.size() == 1) OpenChatWith(selected.front(), nullptr);
+        return;
+    }
+    if (m_tree == nullptr || m_tree->GetSelectedCount() > 1) return;
+    if (BuddyRecord* buddy = m_tree->BuddyOfItem(m_tree->GetCaretItem())) OpenChatWith(buddy, nullptr);
+}
+
+void CBuddyPanelDlg::OnChangeBuddyName()
+{
+    BuddyRecord* buddy = NamedBuddy();
+    if (m_pSettings == nullptr || buddy == nullptr) return;
+    const std::string identity(FixedFieldText(buddy->identity));
+    CMemoNameDlg dialog(this);
+    dialog.m_strOldName = std::string(FixedFieldText(buddy->displayName));
+    dialog.m_strMemoName = dialog.m_strOldName;
+    if (const auto info = m_pSettings->memoUsesInfos.find(identity); info != m_pSettings->memoUsesInfos.end())
+        dialog.m_strInfo = info->second;
+    // The buddy may leave while the dialog is open: the record is held until the dialog is done.
+    RetainBuddy(buddy);
+    const int answer = dialog.DoModal();
+    const bool online = m_buddyList.Find(kNameIndex, buddy) == buddy;
+    if (answer == IDOK && m_pSettings != nullptr) {
+        if (!dialog.m_strMemoName.empty()) {
+            m_pSettings->memoNickNames[identity] = dialog.m_strMemoName;
+            CopyStringN(buddy->displayName, dialog.m_strMemoName.c_str(), sizeof buddy->displayName);
+        } else {
+            m_pSettings->memoNickNames.erase(identity);
+            CopyStringN(buddy->displayName, buddy->announcedNickname, sizeof buddy->displayName);
+        }
+        if (online) UpdateBuddyLabels(buddy);
+    }
+    ReleaseBuddy(buddy);
+    if (answer != IDOK || m_pSettings == nullptr) return;
+    if (MemoInfoHasContent(dialog.m_strInfo))
+        m_pSettings->memoUsesInfos[identity] = dialog.m_strInfo;
+    else
+        m_pSettings->memoUsesInfos.erase(identity);
+}
+
+void CBuddyPanelDlg::UpdateBuddyLabels(BuddyRecord* buddy)
+{
+    if (m_pSettings == nullptr || buddy == nullptr) return;
+    if (IsTreeStyle(m_pSettings)) {
+        if (m_tree != nullptr) m_tree->RelabelBuddy(buddy);
+    } else if (m_list != nullptr) {
+        for (int row = 0; row < m_list->GetItemCount(); ++row)
+            if (m_list->GetItemData(row) == reinterpret_cast<quintptr>(buddy))
+                m_list->SetItemText(row, 0, std::string(FixedFieldText(buddy->displayName)));
+    }
+    if (CMessengerApp* app = CMessengerApp::Current()) {
+        CChatDlg* chat = app->OpenChatWindow(buddy, 0, static_cast<int>(ChatShowMode::kFindOnly), 0, nullptr);
+        if (chat != nullptr && !chat->m_peers.empty() && chat->m_peers.front() != nullptr) {
+            BuddyRecord* peer = chat->m_peers.front();
+            if (peer != buddy) CopyStringN(peer->displayName, buddy->displayName, sizeof peer->displayName);
+            chat->setWindowTitle(GbkToQString(ChatWindowTitle(*buddy)));
+            chat->update();
+        }
+    }
+    UpdateBuddyInGroupViews(buddy);
+    m_pSettings->Save(1, TRUE, FALSE);
+}
+
+void CBuddyPanelDlg::OnListStyle()
+{
+    if (m_pSettings == nullptr || m_pSettings->MembersShowMode == 0) return;
+    m_pSettings->MembersShowMode = 0;
+    SwitchViewStyle();
+    m_pSettings->Save(1, TRUE, FALSE);
+}
+
+void CBuddyPanelDlg::OnTreeStyle()
+{
+    if (m_pSettings == nullptr || m_pSettings->MembersShowMode != 0) return;
+    m_pSettings->MembersShowMode = 1;
+    SwitchViewStyle();
+    m_pSettings->Save(1, TRUE, FALSE);
+}

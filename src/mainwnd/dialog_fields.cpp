@@ -1,0 +1,62 @@
+#include "mainwnd/dialog_fields.h"
+
+#include "platform/message_box.h"
+#include "platform/text_encoding.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+QPushButton* DialogButton(QWidget* dialog, int id, const char* text)
+{
+    auto* button = new QPushButton(GbkToQString(text), dialog);
+    button->setObjectName(QString::number(id));
+    return button;
+}
+
+QHBoxLayout* OkCancelRow(QDialog* dialog, const std::function<void()>& onOk)
+{
+    QPushButton* ok = DialogButton(dialog, IDOK, "确定");
+    QPushButton* cancel = DialogButton(dialog, IDCANCEL, "取消");
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, dialog, onOk);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    return row;
+}
+
+QLineEdit* DialogEdit(QWidget* dialog, int id, std::size_t maxBytes)
+{
+    auto* edit = new QLineEdit(dialog);
+    edit->setObjectName(QString::number(id));
+    // A typed character that would pass the limit is refused, as a limited edit of the records does.
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit, maxBytes](const QString& text) {
+        std::string bytes = QStringToGbk(text);
+        if (bytes.size() <= maxBytes) return;
+        QString cut = text;
+        while (!cut.isEmpty() && QStringToGbk(cut).size() > maxBytes)
+            cut.chop(1);
+        const QSignalBlocker quiet(edit);
+        edit->setText(cut);
+    });
+    return edit;
+}
+
+QWidget* DialogControl(QWidget* dialog, int id)
+{
+    return dialog->findChild<QWidget*>(QString::number(id));
+}
+
+std::string EditText(const QLineEdit* edit)
+{
+    return QStringToGbk(edit->text());
+}
+
+void SetEditText(QLineEdit* edit, const std::string& text)
+{
+    edit->setText(GbkToQString(text));
+}

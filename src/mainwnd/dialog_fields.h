@@ -1,0 +1,25 @@
+#pragma once
+// Building blocks of the small dialogs of the buddy panel: buttons and edits that carry their control
+// ids as object names (tests find them so), and edits whose text is limited in GBK bytes, the unit
+// of the records they fill.
+#include "platform/win_types.h"
+
+#include <functional>
+#include <string>
+
+class QDialog;
+class QHBoxLayout;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+QPushButton* DialogButton(QWidget* dialog, int id, const char* text);
+// The row of the default button "确定" (IDOK), which runs onOk, and "取消" (IDCANCEL), which rejects.
+QHBoxLayout* OkCancelRow(QDialog* dialog, const std::function<void()>& onOk);
+// An edit with the id that takes at most maxBytes GBK bytes.
+QLineEdit* DialogEdit(QWidget* dialog, int id, std::size_t maxBytes);
+// The control of an id inside the dialog; null when there is none.
+QWidget* DialogControl(QWidget* dialog, int id);
+
+std::string EditText(const QLineEdit* edit);
+void SetEditText(QLineEdit* edit, const std::string& text);
