@@ -16,6 +16,9 @@ class MessageSendPasses;
 // The colour of system lines written by the engine and the delivery report.
 constexpr COLORREF kNoticeLineColor = 0xDE5921;
 
+// The buttons of the chat window whose captions follow the negotiations of remote sessions.
+enum class RequestButton : int { kAssist, kControl, kVoice };
+
 class ChatEndpoint {
 public:
     virtual ~ChatEndpoint() = default;
@@ -34,4 +37,8 @@ public:
     virtual BOOL OnDeliveryConfirmed(const MsgPacket* packet, DWORD packetNo) = 0;
     // The window's sends in progress, which take receipts and public keys.
     virtual MessageSendPasses& SendPasses() = 0;
+
+    // The window's handle, to own the questions put to the user about its peer.
+    virtual HWND EndpointWindow() const { return nullptr; }
+    virtual void SetRequestButton(RequestButton, const std::string& /*caption*/, BOOL /*enabled*/) {}
 };
