@@ -1,6 +1,6 @@
-// The notice popup, the message sound and the plug-ins' events: their own subsystems show, play and
-// raise them when they are built; until then no notice shows, no sound plays and no plug-in judges a
-// message.
+// The notice popup, the message sound and the plug-ins' events: their own subsystems show and raise
+// them when they are built; until then no notice shows and no plug-in judges a message. The sounds
+// play on the engine's sound threads.
 #include "mainwnd/buddy_panel_dlg.h"
 
 void CBuddyPanelDlg::AddNotice(const std::string&, const std::string&, BOOL, BOOL, const std::string&, int,
@@ -8,8 +8,9 @@ void CBuddyPanelDlg::AddNotice(const std::string&, const std::string&, BOOL, BOO
 {
 }
 
-void CBuddyPanelDlg::PlayNotifySound(int)
+void CBuddyPanelDlg::PlayNotifySound(int which)
 {
+    StartNotifySound(which);
 }
 
 long CBuddyPanelDlg::FirePluginBeforeRecvMsg(const char*, const char*, const char*, const char*, const char*,

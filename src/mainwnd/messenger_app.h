@@ -104,13 +104,6 @@ public:
     std::string m_strLocalDataFolder;
     int m_bCtrlEnterSends = 0;
 
-    // Negotiation states: 0 when idle, else the command number that set it.
-    int m_nAssistState = 0;
-    int m_nControlState = 0;
-    int m_nViewerState = 0;
-    int m_nVoiceRequestState = 0;
-    int m_nVoiceAcceptState = 0;
-
 private:
     void InitChatRegistry();
     CChatDlg* FindChatWindow(const BuddyRecord& buddy, const std::string& key) const;

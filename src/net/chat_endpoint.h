@@ -16,6 +16,9 @@ class MessageSendPasses;
 // The colour of system lines written by the engine and the delivery report.
 constexpr COLORREF kNoticeLineColor = 0xDE5921;
 
+// The buttons of the chat window whose captions follow the negotiations of remote sessions.
+enum class RequestButton : int { kAssist, kControl, kVoice };
+
 class ChatEndpoint {
 public:
     virtual ~ChatEndpoint() = default;
@@ -44,4 +47,7 @@ public:
     virtual int TypingAnnouncement() const { return 0; }
     // The peer's shake (withNotice) or its answer to the user's own shake.
     virtual void OnShakeReceived(BOOL /*withNotice*/) {}
+    // The window's handle, to own the questions put to the user about its peer.
+    virtual HWND EndpointWindow() const { return nullptr; }
+    virtual void SetRequestButton(RequestButton, const std::string& /*caption*/, BOOL /*enabled*/) {}
 };

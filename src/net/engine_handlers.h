@@ -5,6 +5,8 @@
 #include "platform/sockets.h"
 #include "platform/win_types.h"
 
+#include <string>
+
 struct MsgPacket;
 
 // File transfers and shares.
@@ -36,14 +38,19 @@ public:
     virtual void OnGroupListSync(const MsgPacket*, BOOL /*query*/) {}
 };
 
-// Pictures, the requests between peers (personal texts, pictures, voice, shakes) and remote assistance.
+// Pictures, and the sessions that the remote negotiations start: the voice call and the server of an
+// accepted assistance.
 class MediaHandler {
 public:
     virtual ~MediaHandler() = default;
     virtual void OnPeerRequest(const MsgPacket*) {}
     virtual void OnRecvPictureData(const MsgPacket*) {}
     virtual void OnRecvPictureAck(const MsgPacket*) {}
-    virtual void OnRemoteRequest(const MsgPacket*) {}
+    // The voice call toward a dotted address; FALSE when one runs already.
+    virtual BOOL StartVoiceChat(const std::string& /*address*/) { return FALSE; }
+    virtual void StopVoiceChat() {}
+    // Serves the local desktop to the agreed viewer, telling the chat window about the session.
+    virtual void StartAssistServer(HWND /*chatWindow*/) {}
 };
 
 // Plug-ins: the connections of the plug-in data channel, which the network manager accepts.

@@ -88,4 +88,12 @@ public:
     {
     }
     virtual std::string BuildShareListing(const std::string& /*shares*/) const { return {}; }
+
+    // The remote viewer of an assistance session, and whether the viewed peer lets it control.
+    virtual void OpenRemoteViewer(const std::string& /*title*/, DWORD /*address*/, int /*port*/, int /*depth*/,
+                                  int /*interval*/)
+    {
+    }
+    virtual void SetRemoteControlAllowed(BOOL) {}
+    virtual HWND RemoteViewerWindow() const { return nullptr; }
 };

@@ -121,6 +121,9 @@ constexpr DWORD kOptionReadCheck = 0x100000;
 constexpr DWORD kOptionSealedReadCheck = kOptionSealed | kOptionReadCheck;
 // IPMSG_FILEATTACHOPT (packet.h): on the program's own commands the extension is raw bytes.
 constexpr DWORD kOptionEncrypted = 0x400000;
+// From plain IPMSG clients: this packet's texts are UTF-8, and (on presence) the sender writes UTF-8.
+constexpr DWORD kOptionUtf8 = 0x800000;
+constexpr DWORD kOptionCapableUtf8 = 0x1000000;
 constexpr DWORD kOptionPlainClientsOnly = 0x2000000;     // meant for plain IPMSG clients only
 constexpr DWORD kOptionShowsWhileInvisible = 0x4000000;  // an invisible sender shows itself to the receiver
 constexpr DWORD kOptionAutomatic = 0x8000000;            // sent by the program, not typed by the user

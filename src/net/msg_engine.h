@@ -9,6 +9,8 @@
 #include "net/engine_port.h"
 #include "net/host_list_peers.h"
 #include "net/node_list.h"
+#include "net/notify_sounds.h"
+#include "net/remote_negotiation.h"
 #include "platform/message_window.h"
 #include "platform/win_types.h"
 
@@ -185,6 +187,12 @@ public:
     void OnShakeDelivered(const MsgPacket* packet);
     // When each peer's last shake was shown (tick count, by address and port): one per kShakeGapMs.
     std::unordered_map<std::uint64_t, DWORD> m_lastShakeShown;
+    // Starts the message sound (1, with m_strSoundFile) or the group sound (0, with QUNSOUNDFILE_STR)
+    // unless it still plays.
+    BOOL StartNotifySound(int which);
+    NotifySounds m_notifySounds;
+    // Remote assistance, remote control and voice requests, with their negotiation states.
+    RemoteNegotiation m_remote{*this};
     CBuddyList m_buddyList;         // name and address index
     DWORD m_dwLastRefreshTime = 0;  // local seconds of the last accepted refresh
 

@@ -5,6 +5,7 @@
 // It is also the plug-in data channel's listener (its base class), which hands each accepted connection to
 // whoever serves the channel. Everything runs on the engine window's thread.
 #include "net/packet.h"
+#include "net/peer_text_encoding.h"
 #include "net/sealed_messages.h"
 #include "net/tcp_connection.h"
 #include "platform/async_socket.h"
@@ -76,6 +77,7 @@ public:
     SOCKET m_udpSocket = INVALID_SOCKET;
     SOCKET m_tcpSocket = INVALID_SOCKET;
     BOOL m_initialised = FALSE;
+    PeerTextEncodings m_peerEncodings;  // received texts of UTF-8 peers become GBK here
     DWORD m_packetCounter = 0;
     CSettings* m_settings = nullptr;
     HWND m_engineWindow = nullptr;

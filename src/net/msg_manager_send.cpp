@@ -94,5 +94,7 @@ BOOL CMsgManager::ReceivePacket(MsgPacket* packet)
 {
     auto buffer = std::make_unique<RecvBuffer>();
     if (!ReceiveDatagram(buffer.get()) || buffer->count == 0) return FALSE;
-    return ParsePacket(buffer.get(), packet);
+    if (!ParsePacket(buffer.get(), packet)) return FALSE;
+    m_peerEncodings.ToGbk(*buffer, packet);
+    return TRUE;
 }

@@ -50,6 +50,39 @@ std::string Utf8ToGbk(std::string_view utf8)
     return Convert(utf8, "GB18030", "UTF-8");
 }
 
+bool IsUtf8Text(std::string_view text)
+{
+    const auto* byte = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = byte + text.size();
+    while (byte < end) {
+        const unsigned char lead = *byte;
+        if (lead < 0x80) {
+            ++byte;
+            continue;
+        }
+        int more;
+        unsigned long value;
+        unsigned long least;
+        if ((lead & 0xE0) == 0xC0) {
+            more = 1, value = lead & 0x1F, least = 0x80;
+        } else if ((lead & 0xF0) == 0xE0) {
+            more = 2, value = lead & 0x0F, least = 0x800;
+        } else if ((lead & 0xF8) == 0xF0) {
+            more = 3, value = lead & 0x07, least = 0x10000;
+        } else {
+            return false;
+        }
+        if (end - byte <= more) return false;
+        for (int i = 1; i <= more; ++i) {
+            if ((byte[i] & 0xC0) != 0x80) return false;
+            value = (value << 6) | (byte[i] & 0x3F);
+        }
+        if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
+        byte += more + 1;
+    }
+    return true;
+}
+
 QString GbkToQString(std::string_view gbk)
 {
     return QString::fromStdString(GbkToUtf8(gbk));

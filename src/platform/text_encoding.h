@@ -8,6 +8,8 @@
 // Characters that cannot be converted become '?'; conversion never fails outright.
 std::string GbkToUtf8(std::string_view gbk);
 std::string Utf8ToGbk(std::string_view utf8);
+// True when text is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool IsUtf8Text(std::string_view text);
 
 QString GbkToQString(std::string_view gbk);
 std::string QStringToGbk(const QString& text);

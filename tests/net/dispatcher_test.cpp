@@ -24,8 +24,6 @@ TEST_F(DispatcherTest, HandsEachLaterSubsystemsCommandToItsHandler)
         {0x99, "share"},
         {0x96, "folder listing x 0"},
         {0x98, "folder listing x 1"},
-        {0xa0, "remote"},
-        {0xbc, "remote"},
         {0xc5, "group invite"},
         {0xc6, "member joined"},
         {0xc7, "member removed"},

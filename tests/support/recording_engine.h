@@ -29,7 +29,6 @@ public:
     {
         m_calls.push_back("folder listing " + std::string(body) + " " + std::to_string(withFiles));
     }
-    void OnRemoteRequest(const MsgPacket*) override { m_calls.push_back("remote"); }
     void OnGroupInvite(const MsgPacket*) override { m_calls.push_back("group invite"); }
     void OnGroupMemberJoined(const MsgPacket*) override { m_calls.push_back("member joined"); }
     void OnGroupMemberRemoved(const MsgPacket*) override { m_calls.push_back("member removed"); }

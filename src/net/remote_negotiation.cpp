@@ -1,0 +1,383 @@
+#include "net/remote_negotiation.h"
+
+#include "common/ip_address_text.h"
+#include "common/string_helpers.h"
+#include "net/chat_endpoint.h"
+#include "net/message_commands.h"
+#include "net/msg_engine.h"
+#include "net/msg_manager.h"
+#include "platform/message_box.h"
+#include "platform/sound_output.h"
+
+#include <arpa/inet.h>
+
+namespace {
+
+constexpr int kAssistPort = 2426;
+constexpr int kViewerColourDepth = 24;
+constexpr int kViewerInterval = 1000;
+
+std::string PeerText(const BuddyRecord& buddy)
+{
+    return std::string(FixedFieldText(buddy.displayName)) + "(" + std::string(FixedFieldText(buddy.hostName)) +
+           ")(IP:" + FormatIpAddress(ntohl(buddy.address)) + ")";
+}
+
+void Notice(ChatEndpoint* chat, const char* text)
+{
+    if (chat != nullptr) chat->AddNoticeLine(text, FALSE, kNoticeLineColor);
+}
+
+void SetButton(ChatEndpoint* chat, RequestButton button, const char* caption, BOOL enabled = TRUE)
+{
+    if (chat != nullptr) chat->SetRequestButton(button, caption, enabled);
+}
+
+}  // namespace
+
+void Negotiation::Begin(int newState, const HostId& peer)
+{
+    state = newState;
+    address = peer.address;
+    port = peer.port;
+}
+
+BOOL Negotiation::IsWith(const HostId& peer) const
+{
+    return state != 0 && address == peer.address && port == peer.port;
+}
+
+void RemoteNegotiation::OnRequest(const MsgPacket* packet)
+{
+    if (packet == nullptr || m_engine.m_pMsgManager == nullptr) return;
+    const MsgPacket& p = *packet;
+    switch (p.command & kCommandMask) {
+        case kCommandAssistRequest: return OnAssistRequest(p);
+        case kCommandAssistConfirmed: return OnAssistConfirmed(p);
+        case kCommandAssistCancelled: return OnAssistCancelled(p);
+        case kCommandAssistDelivered: return OnAssistDelivered(p);
+        case kCommandAssistBusy: return OnAssistBusyOrRefused(p, "对方正在远程协助中，请稍候重试！");
+        case kCommandAssistAgreed: return OnAssistAgreed(p);
+        case kCommandAssistRefused: return OnAssistBusyOrRefused(p, "对方谢绝了您的远程协助请求.");
+        case kCommandControlOffer: return OnControlOffer(p);
+        case kCommandControlDelivered: return OnControlDelivered(p);
+        case kCommandControlAgreed: return OnControlAgreed(p);
+        case kCommandControlRefused:
+            if (m_states.control.IsWith(p)) Notice(ShownChat(p), "对方谢绝了您的远程控制请求.");
+            return;
+        case kCommandControlGranted: return OnControlGranted(p, TRUE);
+        case kCommandControlWithdrawn: return OnControlGranted(p, FALSE);
+        case kCommandVoiceRequest: return OnVoiceRequest(p);
+        case kCommandVoiceNoLongerWaits: return OnVoiceNoLongerWaits(p);
+        case kCommandVoiceDelivered: return OnVoiceDelivered(p);
+        case kCommandVoiceAccepted: return OnVoiceAccepted(p);
+        case kCommandVoiceRefused: return OnVoiceDeclined(p, "对方谢绝了您的语音对话请求.");
+        case kCommandVoiceBusy: return OnVoiceDeclined(p, "对方正在语音聊天中，请稍候重试！");
+        case kCommandVoiceNoDevice: return OnVoiceDeclined(p, "对方无语音设备！");
+        case kCommandVoiceEnded:
+        case kCommandVoiceCancelled: return OnVoiceEnded(p);
+        default: return;
+    }
+}
+
+void RemoteNegotiation::Answer(const MsgPacket& packet, DWORD command)
+{
+    m_engine.m_pMsgManager->SendToAddr(packet.address, packet.port, command, "", nullptr, 0, 0);
+}
+
+BuddyRecord* RemoteNegotiation::Sender(const MsgPacket& packet) const
+{
+    if (m_engine.m_buddyList.GetCount() == 0) return nullptr;
+    return m_engine.m_buddyList.FindByAddress(&packet);
+}
+
+ChatEndpoint* RemoteNegotiation::ShownChat(const MsgPacket& packet)
+{
+    BuddyRecord* buddy = Sender(packet);
+    if (buddy == nullptr) return nullptr;
+    return m_engine.Port().OpenChatWindow(buddy, ChatShowMode::kShow, ChatCreateMode::kNone);
+}
+
+ChatEndpoint* RemoteNegotiation::FoundChat(const MsgPacket& packet)
+{
+    BuddyRecord* buddy = Sender(packet);
+    if (buddy == nullptr) return nullptr;
+    return m_engine.Port().OpenChatWindow(buddy, ChatShowMode::kFindOnly, ChatCreateMode::kNone);
+}
+
+ChatEndpoint* RemoteNegotiation::FoundOrMadeChat(const MsgPacket& packet)
+{
+    BuddyRecord* buddy = Sender(packet);
+    if (buddy == nullptr) return nullptr;
+    return m_engine.Port().OpenChatWindow(buddy, ChatShowMode::kFindOnly, ChatCreateMode::kShown);
+}
+
+BOOL RemoteNegotiation::AskUser(const MsgPacket& packet, HWND owner, const char* question, const char* caption,
+                                BOOL* answered)
+{
+    *answered = FALSE;
+    const BuddyRecord* buddy = Sender(packet);
+    if (buddy == nullptr) return FALSE;
+    const std::string peer = PeerText(*buddy);
+    const int answer =
+        MessageBox(owner, peer + "\r\n" + question, std::string(caption) + peer, MB_YESNO | MB_ICONQUESTION);
+    *answered = TRUE;
+    return answer == IDYES;
+}
+
+void RemoteNegotiation::ResetAssistButtons(ChatEndpoint* chat)
+{
+    SetButton(chat, RequestButton::kAssist, "远程协助");
+    SetButton(chat, RequestButton::kControl, "申请控制", FALSE);
+}
+
+// Viewing side of assistance.
+
+void RemoteNegotiation::OnAssistRequest(const MsgPacket& packet)
+{
+    RemoteNegotiationStates& s = m_states;
+    if (packet.address != m_engine.m_pMsgManager->m_localAddress && (s.viewer.state != 0 || s.assist.state != 0)) {
+        Answer(packet, kCommandAssistBusy);
+        return;
+    }
+    Answer(packet, kCommandAssistDelivered);
+    ChatEndpoint* chat = ShownChat(packet);
+    if (chat == nullptr) return;
+    chat->ShowAndActivate(FALSE);
+    BOOL answered;
+    const BOOL yes =
+        AskUser(packet, chat->EndpointWindow(), "请求您远程协助,接受请点击是，谢绝请点击否。", "远程协助请求:", &answered);
+    if (!answered) return;
+    if (yes) {
+        Answer(packet, kCommandAssistAgreed);
+        s.viewer.Begin(kCommandAssistAgreed, packet);
+        Notice(chat, "您同意了对方协助请求，等待对方再次同意...");
+    } else {
+        Answer(packet, kCommandAssistRefused);
+        s.viewer.End();
+        Notice(chat, "您谢绝了对方协助请求。");
+    }
+}
+
+void RemoteNegotiation::OnAssistConfirmed(const MsgPacket& packet)
+{
+    Negotiation& viewer = m_states.viewer;
+    if (viewer.state != kCommandAssistAgreed || !viewer.IsWith(packet)) return;
+    const BuddyRecord* buddy = Sender(packet);
+    if (buddy == nullptr) return;
+    const std::string title = "与 " + std::string(FixedFieldText(buddy->displayName)) + "(" +
+                              std::string(FixedFieldText(buddy->hostName)) +
+                              ")(IP:" + FormatIpAddress(ntohl(buddy->address)) + ") 远程协助中";
+    m_engine.Port().OpenRemoteViewer(title, packet.address, kAssistPort, kViewerColourDepth, kViewerInterval);
+    viewer.state = kCommandAssistConfirmed;
+}
+
+void RemoteNegotiation::OnAssistCancelled(const MsgPacket& packet)
+{
+    // Only the peer of the assistance may end it; a stranger's cancel must not free the viewer.
+    if (m_states.viewer.state != 0 && !m_states.viewer.IsWith(packet)) return;
+    Notice(FoundOrMadeChat(packet), "对方取消了这次远程协助请求。");
+    m_states.viewer.End();
+    m_states.controlAgreed = FALSE;
+}
+
+// Asking side of assistance.
+
+void RemoteNegotiation::OnAssistDelivered(const MsgPacket& packet)
+{
+    if (!m_states.assist.IsWith(packet)) return;
+    m_states.assist.state = kCommandAssistDelivered;
+    SetButton(FoundChat(packet), RequestButton::kAssist, "取消协助");
+}
+
+void RemoteNegotiation::OnAssistBusyOrRefused(const MsgPacket& packet, const char* notice)
+{
+    if (!m_states.assist.IsWith(packet)) return;
+    m_states.assist.End();
+    m_states.control.End();
+    ChatEndpoint* chat = ShownChat(packet);
+    Notice(chat, notice);
+    ResetAssistButtons(chat);
+}
+
+void RemoteNegotiation::OnAssistAgreed(const MsgPacket& packet)
+{
+    Negotiation& assist = m_states.assist;
+    if (!assist.IsWith(packet)) {
+        Answer(packet, kCommandAssistCancelled);
+        return;
+    }
+    ChatEndpoint* chat = ShownChat(packet);
+    if (chat == nullptr) return;
+    chat->ShowAndActivate(FALSE);
+    BOOL answered;
+    const BOOL yes = AskUser(packet, chat->EndpointWindow(),
+                             "已同意您的远程协助,点击是接受建立远程协助连接，谢绝请点击否。", "同意远程协助:",
+                             &answered);
+    if (!answered) return;
+    if (!yes) {
+        Answer(packet, kCommandAssistCancelled);
+        ResetAssistButtons(chat);
+        assist.End();
+        m_states.control.End();
+        return;
+    }
+    chat = ShownChat(packet);
+    if (chat == nullptr) return;
+    m_engine.Media().StartAssistServer(chat->EndpointWindow());
+    Answer(packet, kCommandAssistConfirmed);
+    SetButton(chat, RequestButton::kAssist, "取消协助");
+    SetButton(chat, RequestButton::kControl, "申请控制");
+    // The user may have cancelled while the question was open: the server started, now it ends.
+    if (!assist.IsWith(packet))
+        Answer(packet, kCommandAssistCancelled);
+    else
+        assist.state = kCommandAssistAgreed;
+}
+
+// Control: the asker offers the viewer to take control.
+
+void RemoteNegotiation::OnControlOffer(const MsgPacket& packet)
+{
+    if (!m_states.viewer.IsWith(packet)) return;
+    ChatEndpoint* chat = FoundOrMadeChat(packet);
+    if (chat == nullptr) return;
+    Answer(packet, kCommandControlDelivered);
+    BOOL answered;
+    const BOOL yes = AskUser(packet, m_engine.Port().RemoteViewerWindow(),
+                             "请求您远程控制,接受请点击是，谢绝请点击否。", "远程控制请求:", &answered);
+    if (!answered) return;
+    m_states.controlAgreed = yes;
+    Answer(packet, yes ? kCommandControlAgreed : kCommandControlRefused);
+    if (chat->EndpointWindow() == nullptr && yes) return;
+    Notice(chat, yes ? "您同意了对方的远程控制请求,正等待对方再次同意..." : "您谢绝了对方的远程控制请求。");
+}
+
+void RemoteNegotiation::OnControlDelivered(const MsgPacket& packet)
+{
+    if (!m_states.control.IsWith(packet)) return;
+    m_states.control.state = kCommandControlDelivered;
+    SetButton(FoundChat(packet), RequestButton::kControl, "取消控制");
+}
+
+void RemoteNegotiation::OnControlAgreed(const MsgPacket& packet)
+{
+    if (!m_states.control.IsWith(packet)) {
+        Answer(packet, kCommandControlWithdrawn);
+        return;
+    }
+    ChatEndpoint* chat = ShownChat(packet);
+    if (chat == nullptr) return;
+    chat->ShowAndActivate(FALSE);
+    BOOL answered;
+    const BOOL yes = AskUser(packet, chat->EndpointWindow(), "已同意您的远程控制,点击是接受控制，谢绝请点击否。",
+                             "同意远程控制:", &answered);
+    if (!answered) return;
+    Answer(packet, yes ? kCommandControlGranted : kCommandControlWithdrawn);
+    if (chat->EndpointWindow() == nullptr) return;
+    Notice(chat, yes ? "您同意了对方的远程控制请求,对方现在可以控制您的电脑，如果您要取消控制，请点击上面的取消控制按钮。"
+                     : "您取消了这次远程控制请求。");
+}
+
+void RemoteNegotiation::OnControlGranted(const MsgPacket& packet, BOOL granted)
+{
+    // Input from the viewer is applied only after the viewed user granted it, to the viewer it asked.
+    if (!m_states.viewer.IsWith(packet)) return;
+    if (granted) {
+        if (m_states.viewer.state != kCommandAssistConfirmed || !m_states.controlAgreed) return;
+        m_engine.Port().SetRemoteControlAllowed(TRUE);
+        return;
+    }
+    m_states.controlAgreed = FALSE;
+    m_engine.Port().SetRemoteControlAllowed(FALSE);
+    Notice(ShownChat(packet), "对方取消了这次远程控制请求。");
+}
+
+// Voice, called side.
+
+void RemoteNegotiation::OnVoiceRequest(const MsgPacket& packet)
+{
+    RemoteNegotiationStates& s = m_states;
+    if (packet.address != m_engine.m_pMsgManager->m_localAddress &&
+        (s.voiceAccept.state != 0 || s.voiceRequest.state != 0)) {
+        Answer(packet, kCommandVoiceBusy);
+        return;
+    }
+    Answer(packet, kCommandVoiceDelivered);
+    if (!HasSoundDevice()) {
+        Answer(packet, kCommandVoiceNoDevice);
+        return;
+    }
+    ChatEndpoint* chat = ShownChat(packet);
+    if (chat == nullptr) return;
+    chat->ShowAndActivate(FALSE);
+    BOOL answered;
+    const BOOL yes = AskUser(packet, chat->EndpointWindow(), "请求您进行语音对话,接受请点击是，谢绝请点击否。",
+                             "语音对话请求:", &answered);
+    if (!answered) return;
+    if (!yes) {
+        Answer(packet, kCommandVoiceRefused);
+        s.voiceAccept.End();
+        Notice(chat, "您谢绝了对方语音对话请求。");
+        return;
+    }
+    Answer(packet, kCommandVoiceAccepted);
+    s.voiceAccept.Begin(kCommandVoiceAccepted, packet);
+    Notice(chat, "您同意了对方的语音对话请求，如果您要取消这次语音对话请求,请点击上面的取消语聊按钮.");
+    SetButton(chat, RequestButton::kVoice, "取消语聊");
+    m_engine.Media().StartVoiceChat(FormatIpAddress(ntohl(packet.address)));
+}
+
+void RemoteNegotiation::OnVoiceNoLongerWaits(const MsgPacket& packet)
+{
+    if (!m_states.voiceAccept.IsWith(packet)) return;
+    ChatEndpoint* chat = ShownChat(packet);
+    Notice(chat, "对方已取消了这次语音对话请求。");
+    SetButton(chat, RequestButton::kVoice, "语音对话");
+    m_engine.Media().StopVoiceChat();
+    m_states.voiceAccept.End();
+    m_states.voiceRequest.End();
+}
+
+// Voice, calling side.
+
+void RemoteNegotiation::OnVoiceDelivered(const MsgPacket& packet)
+{
+    if (!m_states.voiceRequest.IsWith(packet)) return;
+    m_states.voiceRequest.state = kCommandVoiceDelivered;
+    SetButton(FoundChat(packet), RequestButton::kVoice, "取消语聊");
+}
+
+void RemoteNegotiation::OnVoiceAccepted(const MsgPacket& packet)
+{
+    if (!m_states.voiceRequest.IsWith(packet)) {
+        Answer(packet, kCommandVoiceNoLongerWaits);
+        return;
+    }
+    ChatEndpoint* chat = ShownChat(packet);
+    if (chat == nullptr) return;
+    chat->ShowAndActivate(FALSE);
+    Notice(chat, "对方同意了您的语音对话请求,您可以与对方进行语音对话了.");
+    m_engine.Media().StartVoiceChat(FormatIpAddress(ntohl(packet.address)));
+}
+
+void RemoteNegotiation::OnVoiceDeclined(const MsgPacket& packet, const char* notice)
+{
+    if (!m_states.voiceRequest.IsWith(packet)) return;
+    m_states.voiceRequest.End();
+    ChatEndpoint* chat = ShownChat(packet);
+    Notice(chat, notice);
+    SetButton(chat, RequestButton::kVoice, "语音对话");
+}
+
+void RemoteNegotiation::OnVoiceEnded(const MsgPacket& packet)
+{
+    // Only the peer of the call may end it.
+    if (!m_states.voiceRequest.IsWith(packet) && !m_states.voiceAccept.IsWith(packet)) return;
+    ChatEndpoint* chat = ShownChat(packet);
+    Notice(chat, "对方取消了这次语音对话请求。");
+    m_engine.Media().StopVoiceChat();
+    m_states.voiceAccept.End();
+    m_states.voiceRequest.End();
+    SetButton(chat, RequestButton::kVoice, "语音对话");
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Sound output for the program's notifications, over ALSA: whether the system has a sound device,
+// playing a WAV sound (RIFF, PCM of 8 or 16 bits) to its end, playing a WAV file in the background
+// (a new one replaces the one still playing) and a short beep. Without a device every call fails
+// quietly and the program goes on silently. Tests install a fake output (SetSoundOutput).
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class SoundOutput {
+public:
+    virtual ~SoundOutput() = default;
+    virtual bool HasDevice() = 0;
+    // Blocks until the sound has played; false when nothing could be played.
+    virtual bool PlayWave(std::string_view wav) = 0;
+    // Reads and checks the file, then plays it on a thread of its own; false when the file is missing
+    // or no playable WAV sound.
+    virtual bool PlayWaveFile(const std::string& path) = 0;
+    virtual bool Beep() = 0;
+};
+
+// The output in use: ALSA unless a test installed another. Null restores ALSA.
+SoundOutput& CurrentSoundOutput();
+void SetSoundOutput(SoundOutput* output);
+
+bool HasSoundDevice();
+
+// The format and the samples of a WAV sound; false when it is not PCM of 8 or 16 bits in a RIFF file.
+struct WaveFormat {
+    int channels = 0;
+    int sampleRate = 0;
+    int bitsPerSample = 0;
+    std::string_view samples;  // whole frames only
+};
+bool ParseWave(std::string_view wav, WaveFormat* format);
+
+// One of the program's own sounds (res/sounds/<name>.wav); empty when there is none of that name.
+std::string BuiltInSound(const std::string& name);

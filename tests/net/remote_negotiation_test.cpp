@@ -1,0 +1,294 @@
+#include "net/remote_negotiation.h"
+
+#include "platform/message_box.h"
+#include "platform/sound_output.h"
+#include "support/engine_fixture.h"
+#include "support/fake_chat_endpoint.h"
+
+#include <array>
+#include <deque>
+#include <functional>
+#include <map>
+
+namespace {
+
+constexpr const char* kPeerA = "198.18.0.2";
+constexpr const char* kPeerB = "198.18.0.3";
+constexpr const char* kSelf = "198.18.0.1";
+
+class NegotiationEngine : public RecordingEngine {
+public:
+    ChatEndpoint* OpenChatWindow(BuddyRecord* buddy, ChatShowMode, ChatCreateMode) override
+    {
+        return &chats[buddy->address];
+    }
+    void OpenRemoteViewer(const std::string& title, DWORD address, int port, int depth, int interval) override
+    {
+        sessions.push_back("viewer " + title + " " + std::to_string(ntohl(address) & 0xFF) + ":" +
+                           std::to_string(port) + " " + std::to_string(depth) + " " + std::to_string(interval));
+    }
+    void SetRemoteControlAllowed(BOOL allowed) override
+    {
+        sessions.push_back(allowed ? "control allowed" : "control withdrawn");
+    }
+    std::map<DWORD, FakeChatEndpoint> chats;
+    std::vector<std::string> sessions;
+};
+
+class RecordingMedia : public MediaHandler {
+public:
+    BOOL StartVoiceChat(const std::string& address) override
+    {
+        sessions->push_back("voice " + address);
+        return TRUE;
+    }
+    void StopVoiceChat() override { sessions->push_back("voice stopped"); }
+    void StartAssistServer(HWND chat) override
+    {
+        sessions->push_back(chat != nullptr ? "assist server" : "assist server without window");
+    }
+    std::vector<std::string>* sessions = nullptr;
+};
+
+class FakeSoundDevice : public SoundOutput {
+public:
+    bool HasDevice() override { return present; }
+    bool PlayWave(std::string_view) override { return present; }
+    bool PlayWaveFile(const std::string&) override { return present; }
+    bool Beep() override { return present; }
+    bool present = true;
+};
+
+// One datagram to the engine and what must come of it: the answers given to the questions it asks
+// (and what happens while one is open), and the commands it answers with, in order, to its sender.
+struct Step {
+    const char* from;
+    DWORD command;
+    std::vector<int> answers;
+    std::vector<DWORD> sent;
+    std::function<void(RemoteNegotiationStates&)> duringQuestion = nullptr;
+};
+
+// Final states in the order assist, control, viewer, voice request, voice acceptance.
+using States = std::array<int, 5>;
+
+struct Case {
+    const char* name;
+    std::function<void(RemoteNegotiationStates&, FakeSoundDevice&)> setup;
+    std::vector<Step> steps;
+    States states;
+    std::vector<std::string> sessions;
+};
+
+HostId Peer(const char* dotted)
+{
+    HostId host;
+    host.address = inet_addr(dotted);
+    host.port = htons(2425);
+    return host;
+}
+
+class RemoteNegotiationTest : public EngineFixture<NegotiationEngine> {
+protected:
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        media.sessions = &engine->sessions;
+        engine->m_handlers.media = &media;
+        SetSoundOutput(&sound);
+        for (const char* dotted : {kPeerA, kPeerB}) {
+            MsgPacket packet = PacketFrom("peer", dotted, dotted, 0x03, "");
+            char mac[16];
+            std::snprintf(mac, sizeof mac, "AABBCCDDEE%02X", static_cast<unsigned>(ntohl(packet.address) & 0xFF));
+            engine->AddOrUpdateBuddy(&packet, 0x03, dotted, "", 4, 0, 0, mac, 0, 0, "2.5a");
+        }
+    }
+    void TearDown() override
+    {
+        SetPromptScript({});
+        SetSoundOutput(nullptr);
+        EngineFixture::TearDown();
+    }
+
+    // Runs the steps; returns the questions asked.
+    std::vector<PromptRecord> Run(const std::vector<Step>& steps)
+    {
+        std::vector<PromptRecord> asked;
+        for (const Step& step : steps) {
+            SCOPED_TRACE(std::string("command ") + std::to_string(step.command) + " from " + step.from);
+            std::deque<int> answers(step.answers.begin(), step.answers.end());
+            SetPromptScript([&](const PromptRecord& prompt) {
+                asked.push_back(prompt);
+                if (step.duringQuestion) step.duringQuestion(engine->m_remote.m_states);
+                if (answers.empty()) {
+                    ADD_FAILURE() << "an unexpected question: " << prompt.caption;
+                    return IDNO;
+                }
+                const int answer = answers.front();
+                answers.pop_front();
+                return answer;
+            });
+            manager->sent.clear();
+            Deliver(Datagram(step.command, 4, "AABBCCDDEE0F"), step.from);
+            std::vector<DWORD> sent;
+            for (const SentDatagram& datagram : manager->sent) {
+                EXPECT_EQ(datagram.address, inet_addr(step.from));
+                sent.push_back(ParseSent(datagram, 0, 0).command & 0xFF);
+            }
+            EXPECT_EQ(sent, step.sent);
+            EXPECT_TRUE(answers.empty()) << "a question was not asked";
+        }
+        return asked;
+    }
+
+    States CurrentStates() const
+    {
+        const RemoteNegotiationStates& s = engine->m_remote.m_states;
+        return {s.assist.state, s.control.state, s.viewer.state, s.voiceRequest.state, s.voiceAccept.state};
+    }
+
+    FakeChatEndpoint& ChatOf(const char* dotted) { return engine->chats[inet_addr(dotted)]; }
+
+    RecordingMedia media;
+    FakeSoundDevice sound;
+};
+
+const HostId kA = Peer(kPeerA);
+const HostId kB = Peer(kPeerB);
+
+void None(RemoteNegotiationStates&, FakeSoundDevice&) {}
+
+// clang-format off
+const Case kCases[] = {
+    // Viewing side of assistance.
+    {"a request accepted, then confirmed: the viewer opens", None,
+     {{kPeerA, 0xb0, {IDYES}, {0xba, 0xb1}}, {kPeerA, 0xb3, {}, {}}},
+     {0, 0, 0xb3, 0, 0}, {"viewer 与 198.18.0.2(198.18.0.2)(IP:198.18.0.2) 远程协助中 2:2426 24 1000"}},
+    {"a request refused", None, {{kPeerA, 0xb0, {IDNO}, {0xba, 0xb2}}}, {0, 0, 0, 0, 0}, {}},
+    {"a second request while viewing is busy, without a question",
+     [](RemoteNegotiationStates& s, FakeSoundDevice&) { s.viewer.Begin(0xb3, kA); },
+     {{kPeerB, 0xb0, {}, {0xbb}}}, {0, 0, 0xb3, 0, 0}, {}},
+    {"a second request while the agreement waits is busy too",
+     [](RemoteNegotiationStates& s, FakeSoundDevice&) { s.viewer.Begin(0xb1, kA); },
+     {{kPeerB, 0xb0, {}, {0xbb}}}, {0, 0, 0xb1, 0, 0}, {}},
+    {"a request from the own address passes the busy test",
+     [](RemoteNegotiationStates& s, FakeSoundDevice&) { s.viewer.Begin(0xb3, kA); },
+     {{kSelf, 0xb0, {}, {0xba}}}, {0, 0, 0xb3, 0, 0}, {}},
+    {"a confirmation to a viewer that did not agree is ignored", None,
+     {{kPeerA, 0xb3, {}, {}}}, {0, 0, 0, 0, 0}, {}},
+    {"a confirmation from another peer than the one agreed with is ignored",
+     [](RemoteNegotiationStates& s, FakeSoundDevice&) { s.viewer.Begin(0xb1, kA); },
+     {{kPeerB, 0xb3, {}, {}}}, {0, 0, 0xb1, 0, 0}, {}},
+    {"a stranger's cancel leaves the session", [](RemoteNegotiationStates& s, FakeSoundDevice&) { s.viewer.Begin(0xb3, kA); },
+     {{kPeerB, 0xb4, {}, {}}, {kPeerA, 0xb4, {}, {}}}, {0, 0, 0, 0, 0}, {}},
+    // Asking side of assistance.
+    {"an agreement after the asker gave up is answered with a cancel, without a question", None,
+     {{kPeerA, 0xb1, {}, {0xb4}}}, {0, 0, 0, 0, 0}, {}},
+    {"an agreement from a peer that was not asked counts as late",
+     [](RemoteNegotiationStates& s, FakeSoundDevice&) { s.assist.Begin(0xb0, kA); },
+     {{kPeerB, 0xba, {}, {}}, {kPeerB, 0xb1, {}, {0xb4}}}, {0xb0, 0, 0, 0, 0}, {}},
+    {"delivered, agreed and confirmed: the server runs",
+     [](RemoteNegotiationStates& s, FakeSoundDevice&) { s.assist.Begin(0xb0, kA); },
+     {{kPeerA, 0xba, {}, {}}, {kPeerA, 0xb1, {IDYES}, {0xb3}}}, {0xb1, 0, 0, 0, 0}, {"assist server"}},
+    {"the asker cancels while its confirmation is open: the server starts, then the cancel follows",
+     [](RemoteNegotiationStates& s, FakeSoundDevice&) { s.assist.Begin(0xba, kA); },
+     {{kPeerA, 0xb1, {IDYES}, {0xb3, 0xb4}, [](RemoteNegotiationStates& s) { s.assist.End(); }}},
+     {0, 0, 0, 0, 0}, {"assist server"}},
+    {"the asker says no to the agreement",
+     [](RemoteNegotiationStates& s, FakeSoundDevice&) { s.assist.Begin(0xba, kA); s.control.Begin(0xb5, kA); },
+     {{kPeerA, 0xb1, {IDNO}, {0xb4}}}, {0, 0, 0, 0, 0}, {}},
+    {"busy and refused answers end both requests",
+     [](RemoteNegotiationStates& s, FakeSoundDevice&) { s.assist.Begin(0xba, kA); s.control.Begin(0xb5, kA); },
+     {{kPeerB, 0xbb, {}, {}}, {kPeerA, 0xb2, {}, {}}}, {0, 0, 0, 0, 0}, {}},
+    // Control.
+    {"control offered, taken and granted",
+     [](RemoteNegotiationStates& s, FakeSoundDevice&) { s.viewer.Begin(0xb3, kA); },
+     {{kPeerA, 0xb5, {IDYES}, {0xbc, 0xb6}}, {kPeerA, 0xb8, {}, {}}, {kPeerA, 0xb9, {}, {}}},
+     {0, 0, 0xb3, 0, 0}, {"control allowed", "control withdrawn"}},
+    {"a grant the viewer never agreed to is ignored",
+     [](RemoteNegotiationStates& s, FakeSoundDevice&) { s.viewer.Begin(0xb3, kA); },
+     {{kPeerA, 0xb8, {}, {}}, {kPeerB, 0xb5, {}, {}}}, {0, 0, 0xb3, 0, 0}, {}},
+    {"a grant from another peer is ignored",
+     [](RemoteNegotiationStates& s, FakeSoundDevice&) { s.viewer.Begin(0xb3, kA); s.controlAgreed = TRUE; },
+     {{kPeerB, 0xb8, {}, {}}}, {0, 0, 0xb3, 0, 0}, {}},
+    {"a control agreement after the asker gave up is withdrawn", None,
+     {{kPeerA, 0xb6, {}, {0xb9}}}, {0, 0, 0, 0, 0}, {}},
+    {"the asker grants control", [](RemoteNegotiationStates& s, FakeSoundDevice&) { s.control.Begin(0xb5, kA); },
+     {{kPeerA, 0xbc, {}, {}}, {kPeerA, 0xb6, {IDYES}, {0xb8}}}, {0, 0xbc, 0, 0, 0}, {}},
+    {"after a refused control the request stays delivered",
+     [](RemoteNegotiationStates& s, FakeSoundDevice&) { s.control.Begin(0xbc, kA); },
+     {{kPeerA, 0xb7, {}, {}}}, {0, 0xbc, 0, 0, 0}, {}},
+    // Voice, called side.
+    {"a call accepted starts the voice toward the caller", None,
+     {{kPeerA, 0xa0, {IDYES}, {0xa1, 0xa2}}}, {0, 0, 0, 0, 0xa2}, {"voice 198.18.0.2"}},
+    {"a call refused", None, {{kPeerA, 0xa0, {IDNO}, {0xa1, 0xa3}}}, {0, 0, 0, 0, 0}, {}},
+    {"without a sound device the call is delivered, then refused before any question",
+     [](RemoteNegotiationStates&, FakeSoundDevice& d) { d.present = false; },
+     {{kPeerA, 0xa0, {}, {0xa1, 0xa7}}}, {0, 0, 0, 0, 0}, {}},
+    {"a call while one runs is busy",
+     [](RemoteNegotiationStates& s, FakeSoundDevice&) { s.voiceAccept.Begin(0xa2, kB); },
+     {{kPeerA, 0xa0, {}, {0xa6}}}, {0, 0, 0, 0, 0xa2}, {}},
+    {"the caller no longer waits: the voice stops",
+     [](RemoteNegotiationStates& s, FakeSoundDevice&) { s.voiceAccept.Begin(0xa2, kA); },
+     {{kPeerB, 0xa8, {}, {}}, {kPeerA, 0xa8, {}, {}}}, {0, 0, 0, 0, 0}, {"voice stopped"}},
+    // Voice, calling side.
+    {"an acceptance after the caller gave up gets no-longer-waits", None,
+     {{kPeerA, 0xa2, {}, {0xa8}}}, {0, 0, 0, 0, 0}, {}},
+    {"only the called peer's acceptance starts the voice, toward it",
+     [](RemoteNegotiationStates& s, FakeSoundDevice&) { s.voiceRequest.Begin(0xa0, kA); },
+     {{kPeerA, 0xa1, {}, {}}, {kPeerB, 0xa2, {}, {0xa8}}, {kPeerA, 0xa2, {}, {}}},
+     {0, 0, 0, 0xa1, 0}, {"voice 198.18.0.2"}},
+    {"refusals from others are ignored, the callee's ends the request",
+     [](RemoteNegotiationStates& s, FakeSoundDevice&) { s.voiceRequest.Begin(0xa1, kA); },
+     {{kPeerB, 0xa3, {}, {}}, {kPeerB, 0xa6, {}, {}}, {kPeerA, 0xa7, {}, {}}}, {0, 0, 0, 0, 0}, {}},
+    {"only the peer of the call can end it",
+     [](RemoteNegotiationStates& s, FakeSoundDevice&) { s.voiceRequest.Begin(0xa1, kA); },
+     {{kPeerB, 0xa4, {}, {}}, {kPeerA, 0xa5, {}, {}}}, {0, 0, 0, 0, 0}, {"voice stopped"}},
+};
+// clang-format on
+
+TEST_F(RemoteNegotiationTest, NegotiationTable)
+{
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        engine->m_remote.m_states = RemoteNegotiationStates();
+        engine->sessions.clear();
+        sound.present = true;
+        c.setup(engine->m_remote.m_states, sound);
+        Run(c.steps);
+        EXPECT_EQ(CurrentStates(), c.states);
+        EXPECT_EQ(engine->sessions, c.sessions);
+    }
+}
+
+TEST_F(RemoteNegotiationTest, QuestionsNoticesAndButtonsShowThePeer)
+{
+    const std::vector<PromptRecord> asked = Run({{kPeerA, 0xb0, {IDYES}, {0xba, 0xb1}}});
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].caption, "远程协助请求:198.18.0.2(198.18.0.2)(IP:198.18.0.2)");
+    EXPECT_EQ(asked[0].text, "198.18.0.2(198.18.0.2)(IP:198.18.0.2)\r\n请求您远程协助,接受请点击是，谢绝请点击否。");
+    EXPECT_EQ(asked[0].type, MB_YESNO | MB_ICONQUESTION);
+    FakeChatEndpoint& chat = ChatOf(kPeerA);
+    EXPECT_EQ(chat.activations, 1);
+    EXPECT_EQ(chat.notices, std::vector<std::string>{"您同意了对方协助请求，等待对方再次同意..."});
+    EXPECT_EQ(chat.colours, std::vector<COLORREF>{kNoticeLineColor});
+
+    engine->m_remote.m_states.assist.Begin(0xb0, kB);
+    engine->m_remote.m_states.control.Begin(0xb5, kB);
+    Run({{kPeerB, 0xbb, {}, {}}});
+    FakeChatEndpoint& asker = ChatOf(kPeerB);
+    EXPECT_EQ(asker.notices, std::vector<std::string>{"对方正在远程协助中，请稍候重试！"});
+    EXPECT_EQ(asker.buttons[RequestButton::kAssist].caption, "远程协助");
+    EXPECT_EQ(asker.buttons[RequestButton::kControl].caption, "申请控制");
+    EXPECT_FALSE(asker.buttons[RequestButton::kControl].enabled);
+}
+
+TEST_F(RemoteNegotiationTest, AQuestionAboutASenderThatLeftIsNotAsked)
+{
+    // The asker leaves while the request is on its way: the engine delivers, then finds nobody to ask.
+    engine->DeleteAllBuddies();
+    Run({{kPeerA, 0xb0, {}, {0xba}}});
+    EXPECT_EQ(CurrentStates(), (States{0, 0, 0, 0, 0}));
+}
+
+}  // namespace

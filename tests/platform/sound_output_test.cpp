@@ -1,0 +1,69 @@
+#include "platform/sound_output.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+std::string Little(std::uint32_t value, int size)
+{
+    std::string bytes;
+    for (int i = 0; i < size; ++i)
+        bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+// A RIFF file with a format chunk (PCM unless told) and a data chunk that claims dataSize bytes.
+std::string Wave(int channels, int rate, int bits, const std::string& samples, int format = 1, int dataSize = -1)
+{
+    const std::string fmt = Little(static_cast<std::uint32_t>(format), 2) + Little(static_cast<std::uint32_t>(channels), 2) +
+                            Little(static_cast<std::uint32_t>(rate), 4) + Little(static_cast<std::uint32_t>(rate * channels * bits / 8), 4) +
+                            Little(static_cast<std::uint32_t>(channels * bits / 8), 2) + Little(static_cast<std::uint32_t>(bits), 2);
+    const std::string body = "WAVE" + std::string("LIST") + Little(3, 4) + "abc" + std::string(1, '\0') + "fmt " +
+                             Little(16, 4) + fmt + "data" +
+                             Little(static_cast<std::uint32_t>(dataSize < 0 ? samples.size() : dataSize), 4) + samples;
+    return "RIFF" + Little(static_cast<std::uint32_t>(body.size()), 4) + body;
+}
+
+struct WaveCase {
+    const char* name;
+    std::string wav;
+    bool accepted;
+    std::size_t sampleBytes;
+};
+
+TEST(ParseWave, TakesPcmOf8Or16BitsAndRefusesTheRest)
+{
+    const WaveCase cases[] = {
+        {"16-bit stereo, after a chunk of odd length", Wave(2, 44100, 16, std::string(16, 'x')), true, 16},
+        {"8-bit mono", Wave(1, 8000, 8, "abc"), true, 3},
+        {"a cut-off data chunk plays whole frames of what is there", Wave(1, 8000, 16, "abcde", 1, 4000), true, 4},
+        {"compressed samples", Wave(1, 8000, 16, "abcd", 2), false, 0},
+        {"24-bit samples", Wave(1, 8000, 24, "abcdef"), false, 0},
+        {"no samples", Wave(1, 8000, 16, ""), false, 0},
+        {"not a RIFF file", "RIFX" + Wave(1, 8000, 16, "abcd").substr(4), false, 0},
+        {"cut inside the header", Wave(1, 8000, 16, "abcd").substr(0, 30), false, 0},
+    };
+    for (const WaveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WaveFormat format;
+        EXPECT_EQ(ParseWave(c.wav, &format), c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(format.samples.size(), c.sampleBytes);
+        }
+    }
+}
+
+TEST(ParseWave, TheProgramsOwnSoundsArePlayable)
+{
+    for (const char* name : {"message", "group"}) {
+        WaveFormat format;
+        EXPECT_TRUE(ParseWave(BuiltInSound(name), &format)) << name;
+        EXPECT_EQ(format.sampleRate, 22050);
+    }
+    EXPECT_TRUE(BuiltInSound("none").empty());
+}
+
+}  // namespace

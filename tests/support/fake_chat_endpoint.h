@@ -1,0 +1,47 @@
+#pragma once
+// A chat window as the engine's request handlers see it: it records notices, button captions and
+// activations, and holds a window handle so that questions are owned by it.
+#include "net/chat_endpoint.h"
+#include "net/message_send_passes.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+class FakeChatEndpoint : public ChatEndpoint {
+public:
+    BOOL IsInitialized() const override { return TRUE; }
+    void Attach(CMsgManager*, CBuddyList*, CSettings*, MessageHook*, const MsgPacket*, CFileShareManager*) override {}
+    void TakeReceivedMessage(CMsgManager*, CBuddyList*, CSettings*, MessageHook*, const MsgPacket*) override {}
+    void DumpReceivedMessage() const override {}
+    BOOL ShowRecvMessage(const MsgPacket*, BOOL, BOOL) override { return TRUE; }
+    BOOL ShowAndActivate(BOOL) override
+    {
+        ++activations;
+        return TRUE;
+    }
+    BOOL IsShown() const override { return TRUE; }
+    void AddNoticeLine(const std::string& text, BOOL, COLORREF colour) override
+    {
+        notices.push_back(text);
+        colours.push_back(colour);
+    }
+    BOOL OnDeliveryConfirmed(const MsgPacket*, DWORD) override { return FALSE; }
+    MessageSendPasses& SendPasses() override { return passes; }
+    HWND EndpointWindow() const override { return window; }
+    void SetRequestButton(RequestButton button, const std::string& caption, BOOL enabled) override
+    {
+        buttons[button] = {caption, enabled};
+    }
+
+    struct Button {
+        std::string caption;
+        BOOL enabled = TRUE;
+    };
+    std::vector<std::string> notices;
+    std::vector<COLORREF> colours;
+    std::map<RequestButton, Button> buttons;
+    int activations = 0;
+    HWND window = reinterpret_cast<HWND>(0x77);
+    MessageSendPasses passes;
+};
