@@ -103,6 +103,11 @@ void CChatDlg::AddPeer(BuddyRecord* buddy)
     m_sendStates.emplace_back();
 }
 
+DWORD CChatDlg::PeerAddress() const
+{
+    return m_peers.empty() ? 0 : m_peers.front()->address;
+}
+
 BOOL CChatDlg::SendChatMessage(const std::string& text, int, BOOL toSeveral, BOOL withPictures,
                                BOOL autoOffer)
 {

@@ -89,6 +89,7 @@ public:
     BOOL IsInitialized() const override;
     // The peer shown by the window; the window holds a reference on it.
     void AddPeer(BuddyRecord* buddy);
+    DWORD PeerAddress() const override;
 
     // Sending: sets the recipients up for the text, makes the first pass and starts the resend timer.
     // Uses the window's current packet number, which the caller takes beforehand. FALSE when it refused.

@@ -1,4 +1,5 @@
 #include "mainwnd/messenger_app.h"
+#include "transfer/transfer_monitor_dlg.h"
 
 #include "common/file_helpers.h"
 #include "common/path_helpers.h"

@@ -21,6 +21,7 @@ class CSettings;
 class ChatEndpoint;
 class CMainDlg;
 class CChatDlg;
+class CTransferMonitorDlg;
 class QWidget;
 
 class CMessengerApp {
@@ -86,6 +87,11 @@ public:
     std::unordered_map<std::string, CChatDlg*> m_chatWindowMap;
     // Senders whose window the user has not opened yet.
     UnseenChats m_unseenChats;
+
+    // The transfer monitor (src/mainwnd/transfer_monitor_launch.cpp): made for the buddy panel's
+    // file-share manager on first use, then shown restored and refilled.
+    void ShowTransferMonitor();
+    std::unique_ptr<CTransferMonitorDlg> m_pTransferMonitor;
 
     // The listing of the local shares ("%d::%s" entries joined by "||") that peers read.
     std::string BuildShareListing(const std::string& shares) const;
