@@ -165,6 +165,8 @@ const SettingKey kKeys[] = {
     // Files, folders and logging
     {"AutoRecvFile", MEMBER_AT(AutoRecvFile), 0, 0},
     {"AutoRecvPath", MEMBER_AT(AutoRecvPath), 0, 1},
+    {"AutoRecvMaxFiles", MEMBER_AT(AutoRecvMaxFiles), 0, 20000, AtLeast(1, 20000)},
+    {"AutoRecvMaxMB", MEMBER_AT(AutoRecvMaxMB), 0, 4096, AtLeast(1, 4096)},
     {"IsCustomFilePath", MEMBER_AT(IsCustomFilePath), 0, 0},
     {"CustomRecvPath", TEXT_AT(CustomRecvPath), 260, ""},
     {"LASTOPEN_STR", TEXT_AT(LASTOPEN_STR), 260, ""},
