@@ -1,5 +1,6 @@
 #include "chat/chat_dlg.h"
 
+#include "chat/chat_file_panel.h"
 #include "chat/chat_font_qt.h"
 
 #include "common/settings.h"
@@ -30,6 +31,11 @@ HWND g_hConfirmationWindow = nullptr;
 void SetChatConfirmationWindow(HWND window)
 {
     g_hConfirmationWindow = window;
+}
+
+void PostChatConfirmationCommand(UINT id)
+{
+    if (g_hConfirmationWindow != nullptr) ::PostMessage(g_hConfirmationWindow, WM_COMMAND, id, 0);
 }
 
 CChatDlg::CChatDlg(QWidget* parent)
@@ -128,7 +134,7 @@ BOOL CChatDlg::SendChatMessage(const std::string& text, int, BOOL toSeveral, BOO
     m_strSendText = body.data();
     if (toSeveral) m_dwCommand |= kOptionMultiRecipient;
     SetUpRecipients(m_peers.data(), static_cast<int>(m_peers.size()));
-    m_strExtension.clear();
+    if (OfferCheckedFiles() > 0) m_dwCommand |= IPMSG_FILEATTACHOPT;  // file panel
     SendRound();
     m_nResendCount = 0;
     SetTimer(kMessageResendTimer, m_pSettings->RETRYMSEC_STR * (withPictures ? 6 : 1));
@@ -216,6 +222,7 @@ BOOL CChatDlg::OnDeliveryConfirmed(const MsgPacket* packet, DWORD packetNo)
 BOOL CChatDlg::ShowRecvMessage(const MsgPacket* packet, BOOL, BOOL)
 {
     if (packet == nullptr) return FALSE;
+    TakeFileOffer(*packet);  // file panel
     RememberSealedMessage(*packet);
     return TRUE;
 }
@@ -226,7 +233,12 @@ void CChatDlg::AddNoticeLine(const std::string&, BOOL show, COLORREF)
     if (show) ShowAndActivate(FALSE);
 }
 
-void CChatDlg::FillSendFileList(BOOL) {}
+void CChatDlg::FillSendFileList(BOOL autoSend)
+{
+    // File panel: the send list shows m_sendFiles.
+    if (m_filePanel != nullptr) m_filePanel->FillSendFileList();
+    static_cast<void>(autoSend);
+}
 
 int CChatDlg::QueueSendFiles(const std::vector<DroppedFile>& files)
 {

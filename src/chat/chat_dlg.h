@@ -24,10 +24,12 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class CBuddyList;
+class CChatFilePanel;
 class CFileShareManager;
 class MessageHook;
 
@@ -40,6 +42,9 @@ constexpr UINT_PTR kTitleRestoreTimer = 0x126;
 
 // The window told when a hidden chat's read confirmation arrives; the main window registers itself.
 void SetChatConfirmationWindow(HWND window);
+// Posts a menu command to that window (the main window), as the chat window's buttons for the
+// program's tool windows do.
+void PostChatConfirmationCommand(UINT id);
 
 // The application's list of open chat windows links each window through its ListNode base.
 class CChatDlg : public QWidget,
@@ -231,6 +236,17 @@ public:
     BOOL m_bManualReceive = FALSE;
     std::string m_strFileNotice;
     std::int64_t m_tLastShakeSent = 0;
+
+    // ---- File panel (src/chat/chat_file_panel.h): drives the side panel's file lists and buttons,
+    // receives offered files and takes files dropped on the window. Made by OnInitDialog. ----
+    std::unique_ptr<CChatFilePanel> m_filePanel;
+    void CreateFilePanel();
+    // A received message's offered files join the receive list.
+    void TakeFileOffer(const MsgPacket& packet);
+    // Offers the ticked files of the send list with the message being sent (its list text goes into
+    // m_strExtension); the number offered.
+    int OfferCheckedFiles();
+    // ---- End of the file panel. ----
 
     // ---- Message flow (sending, receiving, typing, read notices, shake): members added below. ----
 

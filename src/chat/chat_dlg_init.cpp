@@ -150,6 +150,7 @@ BOOL CChatDlg::OnInitDialog()
     resize(place.width, place.height);
     move(place.x, place.y);
     RecalcLayout(TRUE);
+    CreateFilePanel();  // file panel
     return TRUE;
 }
 

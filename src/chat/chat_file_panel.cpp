@@ -72,7 +72,7 @@ QColor RowColor(const FileEntry& row)
     return QColor(0, 0, 0);
 }
 
-CSkinListCtrl* ListOf(QWidget* host, int id)
+CSkinListCtrl* ListOf(QWidget* host, UINT id)
 {
     return host->findChild<CSkinListCtrl*>(QString::number(id));
 }
@@ -104,29 +104,29 @@ int AskFileExists(QWidget* owner, const std::string& text)
 CChatFilePanel::CChatFilePanel(QWidget* host, std::vector<DroppedFile>& sendFiles)
     : m_receiver(*this),
       m_host(host),
-      m_sendList(ListOf(host, kSendListId)),
-      m_recvList(ListOf(host, kRecvListId)),
-      m_receivedList(ListOf(host, kReceivedListId)),
+      m_sendList(ListOf(host, kChatSendList)),
+      m_recvList(ListOf(host, kChatRecvList)),
+      m_receivedList(ListOf(host, kChatReceivedList)),
       m_sendFiles(sendFiles)
 {
     CreateWindowHandle();
     host->setAcceptDrops(true);
     host->installEventFilter(this);
-    Connect(kAddFilesId, [this] { OnAddSendFiles(); });
-    Connect(kAddFolderId, [this] { OnAddSendFolder(); });
-    Connect(kRemoveCheckedId, [this] { OnRemoveCheckedFiles(); });
-    Connect(kMonitorId, [this] {
+    Connect(kChatAddFile, [this] { OnAddSendFiles(); });
+    Connect(kChatAddFolder, [this] { OnAddSendFolder(); });
+    Connect(kChatSendCancel, [this] { OnRemoveCheckedFiles(); });
+    Connect(kChatMonitor, [this] {
         if (m_showMonitor) m_showMonitor();
     });
-    Connect(kReceiveFileId, [this] { m_receiver.OnReceiveFile(SelectedRecvRow()); });
-    Connect(kRejectFileId, [this] { m_receiver.OnRejectFile(SelectedRecvRow()); });
-    Connect(kReceiveAllId, [this] { m_receiver.OnReceiveAll(); });
-    Connect(kRejectAllId, [this] { m_receiver.RejectAllFiles(TRUE); });
-    Connect(kStopTransferId, [this] { m_receiver.OnStopTransfer(); });
-    Connect(kOpenFolderId, [this] { OnOpenReceivedFolder(); });
-    Connect(kOpenFileId, [this] { OnOpenReceivedFile(); });
-    Connect(kClearReceivedId, [this] { OnClearReceivedList(); });
-    for (int id : {kReceiveFileId, kRejectFileId, kReceiveAllId, kRejectAllId, kStopTransferId}) {
+    Connect(kChatReceive, [this] { m_receiver.OnReceiveFile(SelectedRecvRow()); });
+    Connect(kChatRecvCancel, [this] { m_receiver.OnRejectFile(SelectedRecvRow()); });
+    Connect(kChatReceiveAll, [this] { m_receiver.OnReceiveAll(); });
+    Connect(kChatRejectAll, [this] { m_receiver.RejectAllFiles(TRUE); });
+    Connect(kChatStopTransfer, [this] { m_receiver.OnStopTransfer(); });
+    Connect(kChatRecvFolder, [this] { OnOpenReceivedFolder(); });
+    Connect(kChatRecvOpen, [this] { OnOpenReceivedFile(); });
+    Connect(kChatRecvClose, [this] { OnClearReceivedList(); });
+    for (UINT id : {kChatReceive, kChatRecvCancel, kChatReceiveAll, kChatRejectAll, kChatStopTransfer}) {
         if (QPushButton* button = Button(id)) button->setEnabled(false);
     }
     if (m_sendList == nullptr || m_recvList == nullptr || m_receivedList == nullptr) return;
@@ -176,12 +176,12 @@ CChatFilePanel::~CChatFilePanel()
     DestroyWindow();
 }
 
-void CChatFilePanel::Connect(int id, const std::function<void()>& action)
+void CChatFilePanel::Connect(UINT id, const std::function<void()>& action)
 {
     if (QPushButton* button = Button(id)) connect(button, &QPushButton::clicked, this, action);
 }
 
-QPushButton* CChatFilePanel::Button(int id) const
+QPushButton* CChatFilePanel::Button(UINT id) const
 {
     return m_host->findChild<QPushButton*>(QString::number(id));
 }
@@ -291,8 +291,8 @@ void CChatFilePanel::FillRecvFileList()
 {
     const QSignalBlocker quiet(m_recvList);
     FillFileRows(m_recvList, m_receiver.m_recvRows, true);
-    SetEnabled(kReceiveFileId, false);
-    SetEnabled(kRejectFileId, false);
+    SetEnabled(kChatReceive, false);
+    SetEnabled(kChatRecvCancel, false);
 }
 
 void CChatFilePanel::FillReceivedFileList()
@@ -321,8 +321,8 @@ void CChatFilePanel::OnRecvListClick()
     const int row = SelectedRecvRow();
     if (row < 0) return;
     const bool waiting = m_receiver.m_recvRows[row].status == kRowWaiting && !m_receiver.IsReceiving();
-    SetEnabled(kReceiveFileId, waiting);
-    SetEnabled(kRejectFileId, waiting);
+    SetEnabled(kChatReceive, waiting);
+    SetEnabled(kChatRecvCancel, waiting);
 }
 
 void CChatFilePanel::OnRecvListDblClk()
@@ -415,7 +415,7 @@ void CChatFilePanel::ShowProgress(int percent, const std::string& text)
     const bool showing = percent >= 0 && percent <= 100;
     if (m_progressView) {
         m_progressView(showing ? percent : -1, text);
-    } else if (auto* bar = m_host->findChild<QProgressBar*>(QString::number(kProgressLabelId))) {
+    } else if (auto* bar = m_host->findChild<QProgressBar*>(QString::number(kChatProgress))) {
         if (showing) {
             bar->setRange(0, 100);
             bar->setValue(percent);
@@ -423,17 +423,17 @@ void CChatFilePanel::ShowProgress(int percent, const std::string& text)
         }
         bar->setVisible(showing);
     }
-    for (int id : {kReceiveFileId, kRejectFileId, kReceiveAllId, kRejectAllId}) {
+    for (UINT id : {kChatReceive, kChatRecvCancel, kChatReceiveAll, kChatRejectAll}) {
         if (QPushButton* button = Button(id)) button->setVisible(!showing);
     }
-    SetEnabled(kStopTransferId, showing);
+    SetEnabled(kChatStopTransfer, showing);
     if (!showing && m_receiver.HasWaitingRow()) {
-        SetEnabled(kReceiveAllId, true);
-        SetEnabled(kRejectAllId, true);
+        SetEnabled(kChatReceiveAll, true);
+        SetEnabled(kChatRejectAll, true);
     }
 }
 
-void CChatFilePanel::SetEnabled(int id, bool enabled) const
+void CChatFilePanel::SetEnabled(UINT id, bool enabled) const
 {
     if (QPushButton* button = Button(id)) button->setEnabled(enabled);
 }
@@ -445,9 +445,9 @@ void CChatFilePanel::AutoReceiveStarted(int fileCount)
 
 void CChatFilePanel::EnableOfferButtons(bool waiting, bool stoppable)
 {
-    SetEnabled(kReceiveAllId, waiting);
-    SetEnabled(kRejectAllId, waiting);
-    SetEnabled(kStopTransferId, stoppable);
+    SetEnabled(kChatReceiveAll, waiting);
+    SetEnabled(kChatRejectAll, waiting);
+    SetEnabled(kChatStopTransfer, stoppable);
 }
 
 // The local paths of a drop, GBK; empty when it carries none.

@@ -5,6 +5,7 @@
 // show in their folder. The window lays the controls out; the panel finds them by their ids in the
 // window, drives them, takes files dropped on the window and asks the user. The receive rules are
 // CChatFileReceiver's.
+#include "chat/chat_dlg_ids.h"
 #include "chat/chat_file_receiver.h"
 #include "controls/dropped_files.h"
 #include "controls/image_list.h"
@@ -22,25 +23,6 @@ class CSkinListCtrl;
 class QPushButton;
 class QWidget;
 
-// Controls of the panel.
-enum FilePanelControl : int {
-    kRecvListId = 1034,
-    kRemoveCheckedId = 1037,
-    kSendListId = 1036,
-    kReceiveAllId = 1038,
-    kRejectAllId = 1039,
-    kStopTransferId = 1040,
-    kProgressLabelId = 1041,
-    kReceiveFileId = 1042,
-    kRejectFileId = 1043,
-    kOpenFolderId = 1044,
-    kOpenFileId = 1045,
-    kClearReceivedId = 1046,
-    kAddFilesId = 1047,
-    kAddFolderId = 1048,
-    kMonitorId = 1049,
-    kReceivedListId = 1050,
-};
 
 class CChatFilePanel : public QObject, public MessageWindow, public FileReceiveWindow {
 public:
@@ -103,15 +85,15 @@ public:
     CSkinListCtrl* m_receivedList;
     BOOL m_bSendOnDrop = FALSE;  // DragSendFileDirect
 
-    QPushButton* Button(int id) const;
+    QPushButton* Button(UINT id) const;
 
 protected:
     // Files and folders dropped on the window join the send list.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void Connect(int id, const std::function<void()>& action);
-    void SetEnabled(int id, bool enabled) const;
+    void Connect(UINT id, const std::function<void()>& action);
+    void SetEnabled(UINT id, bool enabled) const;
     void FillFileRows(CSkinListCtrl* list, const std::vector<FileEntry>& rows, bool withTime);
     std::vector<DroppedFile>& m_sendFiles;
     std::set<std::string> m_unticked;  // send rows the user unticked, by path

@@ -81,6 +81,13 @@ BOOL CBuddyPanelDlg::OnBuddyCommand(UINT id)
         case ID_REFRESH:
             PostRefresh();
             return TRUE;
+        case ID_SEND_FILES:
+        case ID_SEND_FOLDER:
+            OnSendFiles(id == ID_SEND_FOLDER);
+            return TRUE;
+        case ID_FILE_MONITOR:
+            if (CMessengerApp::Current() != nullptr) CMessengerApp::Current()->ShowTransferMonitor();
+            return TRUE;
         default:
             return FALSE;
     }
@@ -139,9 +146,15 @@ CommandState CBuddyPanelDlg::BuddyCommandState(UINT id)
         case ID_COLLAPSE_ALL_GROUPS:
         case ID_EXPAND_ALL_GROUPS:
             return {tree, false};
+        case ID_SEND_FILES:
+        case ID_SEND_FOLDER:
+            // Files for several buddies or a whole group go to the multi-person window, which the
+            // program lacks.
+            return {NamedBuddy() != nullptr && (!tree || m_tree->GetSelectedCount() <= 1), false};
         case ID_NEW_GROUP:
         case ID_MANAGE_GROUPS:
         case ID_REFRESH:
+        case ID_FILE_MONITOR:
             return {true, false};
         default:
             return {false, false};

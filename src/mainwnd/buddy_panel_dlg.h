@@ -133,6 +133,8 @@ public:
     BOOL OnBuddyCommand(UINT id);
     CommandState BuddyCommandState(UINT id);
     void OnSendMessage();
+    // "发送文件" and "发送文件夹" (src/mainwnd/buddy_send_files.cpp).
+    void OnSendFiles(BOOL folder);
     void OnChangeBuddyName();
     // The buddy that the memo-name command acts on: the tree's caret buddy, or the list's first
     // selected one.

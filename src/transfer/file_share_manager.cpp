@@ -17,6 +17,7 @@ namespace {
 
 constexpr DWORD kFolderCountLimitMs = 500;
 constexpr int kHostFieldBytes = 50;
+constexpr int kMaxListRoom = 8192;
 
 bool SameHost(const HostId& a, const HostId& b)
 {
@@ -259,4 +260,24 @@ void CFileShareManager::ReleaseHostRecord(BuddyRecord* record)
     if (ReleaseBuddy(record) || record->referenceCount > 1) return;
     m_hosts.Remove(record);
     DiscardBuddy(record);
+}
+
+int OfferFiles(CFileShareManager& manager, DWORD packetNo, const std::vector<std::string>& paths,
+               std::span<BuddyRecord* const> recipients, std::string& listText)
+{
+    listText.clear();
+    FileShareRecord* share = manager.AddShare(packetNo);
+    if (share == nullptr) return 0;
+    for (const std::string& path : paths)
+        manager.AddSharedFile(share, path);
+    if (share->files.empty()) {
+        manager.ReleaseShare(share);
+        return 0;
+    }
+    // The list text has the room of one datagram's extension; files that do not fit are not offered.
+    const int written = EncodeAttachedFileList(share, listText, kMaxListRoom);
+    while (written > 0 && static_cast<int>(share->files.size()) > written)
+        RemoveSharedFile(share, static_cast<int>(share->files.size()) - 1);
+    manager.SetShareHosts(share, recipients);
+    return static_cast<int>(share->files.size());
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 class CSettings;
 struct TcpConnection;
@@ -97,3 +98,9 @@ private:
     std::list<std::unique_ptr<FileShareRecord>> m_shares;
     CBuddyList m_hosts;  // the destination records, shared by the offers
 };
+
+// Offers the paths under packetNo to the recipients: registers the offer with the manager and writes its
+// attached-file list into listText. The number of files offered; 0 (and no offer) when no path could be
+// read or an offer of that packet number exists.
+int OfferFiles(CFileShareManager& manager, DWORD packetNo, const std::vector<std::string>& paths,
+               std::span<BuddyRecord* const> recipients, std::string& listText);

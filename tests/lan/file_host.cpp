@@ -60,14 +60,9 @@ int PollOffer(CBuddyPanelDlg& panel, in_addr peerAddress, const std::vector<std:
     BuddyRecord* peer = ListedPeer(panel, peerAddress);
     if (peer == nullptr) return -1;
     const auto packetNo = static_cast<DWORD>(panel.m_pMsgManager->m_packetCounter++);
-    FileShareRecord* share = shares.AddShare(packetNo);
-    for (const std::string& path : paths) {
-        if (!shares.AddSharedFile(share, path)) return kExitOfferRefused;
-    }
     std::string list;
-    EncodeAttachedFileList(share, list, 8192);
     BuddyRecord* hosts[] = {peer};
-    shares.SetShareHosts(share, hosts);
+    if (OfferFiles(shares, packetNo, paths, hosts, list) != static_cast<int>(paths.size())) return kExitOfferRefused;
     std::vector<char> datagram(kMaxPacketSize);
     int length = 0;
     panel.m_pMsgManager->BuildPacket(datagram.data(), static_cast<long>(packetNo), kSendWithFiles, "files",
