@@ -30,6 +30,7 @@
 
 class CBuddyList;
 class CChatFilePanel;
+class QPainter;
 class CFileShareManager;
 class MessageHook;
 
@@ -227,6 +228,10 @@ public:
     RECT m_rcPictureBand = {};
     RECT m_rcPicture = {};
     RECT m_rcSendStrip = {};
+    RECT m_rcSendHint = {};          // the "发送文件" title, where the send-file hint shows
+    std::string m_strPeerInfoTip;    // the peer information as a tooltip over m_rcPeerInfo
+    int m_nSendProgress = 100;       // the send-progress strip: 100 clear, -1 busy dots, else a bar
+    static int s_nSendDots;          // busy dots drawn minus one, shared by all windows
     BOOL m_bPictureExpanded = TRUE;
     // File-panel state.
     int m_nRecvSelected = -1;
@@ -255,7 +260,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -266,6 +270,13 @@ private:
     QWidget* Control(UINT id) const;
     void CreateControls();
     void RebuildTooltips();
+    // Painting of the side panel: its section titles and lines (whose y values go to separators), the
+    // peer's data above the limit, and the send-progress strip.
+    void PaintSidePanel(QPainter& dc, const CSettings& settings, int M, int P, int Y, double H,
+                        std::vector<int>& separators);
+    void PaintPeerInfo(QPainter& dc, const CSettings& settings, int M, int P, int Y, double H, int limit,
+                       bool infoAndSend);
+    void PaintSendStrip(QPainter& dc);
     // A click on a link in the message view: opens it when it is a web, ftp or mail address.
     BOOL OnViewLink(const QPoint& viewportPos);
     // The address under a point of the view's viewport; empty when the point is not on one.

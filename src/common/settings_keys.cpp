@@ -150,9 +150,7 @@ const SettingKey kKeys[] = {
     {"SaveShowRightStatus", MEMBER_AT(SaveShowRightStatus), 0, 1},
     {"SaveChatDlgHeight", MEMBER_AT(SaveChatDlgHeight), 0, 1},
     {"ChatDlgHeight", MEMBER_AT(ChatDlgHeight), 0, 477, Within(260, 600, 477)},
-    {"CustomShowUserInfo", TEXT_AT(CustomShowUserInfo), 260,
-     "用户名:##备注名##(##用户名##)\r\n主  机:##主机名##\r\n登录名:##登录名##\r\n"
-     "组  名:##备注组名##(##对方组名##)\r\nIP地址:##IP地址##"},
+    {"CustomShowUserInfo", TEXT_AT(CustomShowUserInfo), 260, kDefaultPeerInfoTemplate},
 
     // Sounds
     {"NOBEEP_STR", MEMBER_AT(NOBEEP_STR), 0, 1},
