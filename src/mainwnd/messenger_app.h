@@ -119,6 +119,8 @@ private:
     int m_droppedSenders = 0, m_droppedMessages = 0;
     bool m_dropReportDue = false;
 
+    // The chat windows reach the chat log, the popups and the unread queue through these.
+    void RegisterChatWindowLinks();
     void AcceptChatLogEntries(std::vector<ChatLogEntry> entries);
     void StartChatLogRun();
 
