@@ -215,8 +215,13 @@ def read_folder_stream(conn, destination):
             written.append(os.path.relpath(path, destination))
 
 
-def build_packet(packet_no, user, host, command, extra=b""):
-    return b"1:%d:%s:%s:%d:" % (packet_no, gbk(user), gbk(host), command) + gbk(extra)
+def build_packet(packet_no, user, host, command, extra=b"", version=b"1"):
+    return version + b":%d:%s:%s:%d:" % (packet_no, gbk(user), gbk(host), command) + gbk(extra)
+
+
+def extended_version(mac):
+    """The version field with which the messenger's own clients announce extension level 4."""
+    return b"1_qzh4_0#128#%s#0#0#0#2.5a" % mac.encode()
 
 
 class Peer:
@@ -224,8 +229,11 @@ class Peer:
 
     def __init__(self, user, host, nickname=None, group="", bind="0.0.0.0", port=PORT,
                  broadcast="255.255.255.255", answer_entries=True, answer_receipts=True,
-                 on_packet=None):
+                 on_packet=None, extended_mac=None):
+        """extended_mac: speak the messenger's extended header with that MAC text (its own commands
+        such as typing notices and shakes are taken only from such peers)."""
         self.user, self.host = user, host
+        self.version = extended_version(extended_mac) if extended_mac else b"1"
         self.nickname = user if nickname is None else nickname
         self.group = group
         self.port = port
@@ -265,7 +273,7 @@ class Peer:
         packet_no = self.next_packet_no() if packet_no is None else packet_no
         user = self.user if user is None else user
         host = self.host if host is None else host
-        data = build_packet(packet_no, user, host, command, extra)
+        data = build_packet(packet_no, user, host, command, extra, self.version)
         with self._changed:
             self._sent.add((user, host, str(packet_no)))
         self.send_raw(to, data, port=port, source=source)
