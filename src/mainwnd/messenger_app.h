@@ -131,6 +131,3 @@ private:
 // How long the end of the program waits for a writer run.
 constexpr DWORD kChatLogExitWaitMs = 5000;
 
-// A chat window's title: "与 name(host) 对话中 (IP:address)", with " 组名:group" when the peer
-// announces a group.
-std::string ChatWindowTitle(const BuddyRecord& buddy);
