@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The one-to-one chat's message flow between the real program and test peers on the simulated LAN:
 
-- a plain IPMSG peer's plain, sealed and enciphered messages are each confirmed with a receipt,
-  reach the chat window readable and are written to the chat log (tovik.tql);
+- a plain IPMSG peer's plain, sealed and enciphered messages to an open chat window are each
+  confirmed with a receipt, reach the window readable and are written to the chat log (tovik.tql);
 - a peer speaking the extended header shakes the program's chat: the shake is answered with 0xd2 once,
   and a second shake within five seconds is not; a typing query is answered "stopped" while the user
   types nothing.
@@ -50,6 +50,14 @@ class ChatMessages(unittest.TestCase):
             carol = c.peer("carol")
             dump = self.start_tovik(a)
             self.meet(carol, a)
+            # A file offer pops the chat window up (the default), so the messages below reach the
+            # window itself rather than the record kept for a sender whose chat was never opened.
+            offered = os.path.join(c.folder, "附件.txt")
+            with open(offered, "w") as file:
+                file.write("data")
+            carol.wait_receipt(carol.offer_files(a.address, "附件", [offered]), timeout=5)
+            netlab.wait_until(lambda: read_messages(dump), 5, "the offer in a's chat window")
+            first = len(read_messages(dump))
 
             sent = [
                 ("普通消息 plain", carol.send_message(a.address, "普通消息 plain"), 0),
@@ -59,8 +67,8 @@ class ChatMessages(unittest.TestCase):
             ]
             for text, number, _ in sent:
                 carol.wait_receipt(number, timeout=5)
-            received = netlab.wait_until(lambda: len(read_messages(dump)) >= 3 and read_messages(dump), 5,
-                                         "three messages in a's chat window")
+            received = netlab.wait_until(lambda: len(read_messages(dump)) >= first + 3 and read_messages(dump)[first:],
+                                         5, "three messages in a's chat window")
             for (text, _, option), (address, command, readable, shown) in zip(sent, received):
                 self.assertEqual(address, c.address)
                 self.assertEqual(command & 0xFF, SENDMSG)
