@@ -5,20 +5,15 @@
 
 #include "common/settings.h"
 #include "common/string_helpers.h"
-#include "net/host_display_text.h"
-#include "net/list_update_count.h"
 #include "net/message_cipher.h"
 #include "net/message_commands.h"
 #include "net/msg_manager.h"
 #include "net/received_message_dump.h"
 #include "platform/clock.h"
-#include "platform/message_box.h"
 #include "platform/text_encoding.h"
 
 #include <algorithm>
 
-// The chat window's own message boxes carry the program's name.
-constexpr const char* kChatBoxCaption = "Tovik";
 constexpr UINT WM_CHAT_WINDOW_CONFIRMED = WM_USER + 111;
 // The window cannot be made smaller than this.
 constexpr int kMinChatWidth = 348;
@@ -77,6 +72,12 @@ BOOL CChatDlg::OnCommand(UINT id)
     case kChatSidePanel:
         OnToggleSidePanel();
         return TRUE;
+    case kChatSend:
+        OnSend();
+        return TRUE;
+    case kChatShake:
+        OnShake();
+        return TRUE;
     case kChatClose:
         close();
         return TRUE;
@@ -112,59 +113,6 @@ void CChatDlg::AddPeer(BuddyRecord* buddy)
 DWORD CChatDlg::PeerAddress() const
 {
     return m_peers.empty() ? 0 : m_peers.front()->address;
-}
-
-BOOL CChatDlg::SendChatMessage(const std::string& text, int, BOOL toSeveral, BOOL withPictures,
-                               BOOL autoOffer)
-{
-    if (m_pSettings == nullptr) return FALSE;
-    m_dwCommand = kCommandMessageWithCheck;
-    if (ListUpdateCount > 0) {
-        MessageBox(GetSafeHwnd(), "正忙...正稍候重试!", kChatBoxCaption, MB_OK);
-        return FALSE;
-    }
-    if (autoOffer) m_dwCommand |= kOptionAutomatic;
-    if (m_pSettings->SendRecvMsg != 0) m_dwCommand |= kOptionSealedReadCheck;
-    if (m_sendStates.empty()) {
-        MessageBox(GetSafeHwnd(), "错误", kChatBoxCaption, MB_OK);
-        return FALSE;
-    }
-    std::vector<char> body(kMaxPacketSize);
-    CopyStringN(body.data(), text.c_str(), kMaxPacketSize);
-    m_strSendText = body.data();
-    if (toSeveral) m_dwCommand |= kOptionMultiRecipient;
-    SetUpRecipients(m_peers.data(), static_cast<int>(m_peers.size()));
-    if (OfferCheckedFiles() > 0) m_dwCommand |= IPMSG_FILEATTACHOPT;  // file panel
-    SendRound();
-    m_nResendCount = 0;
-    SetTimer(kMessageResendTimer, m_pSettings->RETRYMSEC_STR * (withPictures ? 6 : 1));
-    return TRUE;
-}
-
-void CChatDlg::OnTimer(UINT_PTR id)
-{
-    if (id != kMessageResendTimer) return;
-    if (AllRecipientsAcknowledged()) {
-        KillTimer(kMessageResendTimer);
-        m_nResendCount = 0;
-        return;
-    }
-    if (m_pSettings != nullptr && m_nResendCount++ <= m_pSettings->RETRYMAX_STR) {
-        SendRound();
-        return;
-    }
-    KillTimer(kMessageResendTimer);
-    m_nResendCount = 0;
-    std::string names;
-    for (BuddyRecord* buddy : UnconfirmedRecipients())
-        names += m_pSettings != nullptr ? FormatHostDisplayText(*m_pSettings, *buddy) : buddy->displayName;
-    const std::string report =
-        "给用户 " + names +
-        " 发送失败！可能用户已下线,或网络原因,或您发送的内容太长。您可刷新用户列表后重试。";
-    std::vector<char> line(kMaxPacketSize);
-    CopyStringN(line.data(), report.c_str(), kMaxPacketSize);
-    AddNoticeLine(line.data(), FALSE, kNoticeLineColor);
-    ShowAndActivate(FALSE);
 }
 
 void CChatDlg::TakeReceivedMessage(CMsgManager* manager, CBuddyList* hosts, CSettings* settings,
@@ -217,20 +165,6 @@ BOOL CChatDlg::OnDeliveryConfirmed(const MsgPacket* packet, DWORD packetNo)
             ::PostMessage(g_hConfirmationWindow, WM_CHAT_WINDOW_CONFIRMED, 0, reinterpret_cast<LPARAM>(this));
     }
     return TRUE;
-}
-
-BOOL CChatDlg::ShowRecvMessage(const MsgPacket* packet, BOOL, BOOL)
-{
-    if (packet == nullptr) return FALSE;
-    TakeFileOffer(*packet);  // file panel
-    RememberSealedMessage(*packet);
-    return TRUE;
-}
-
-void CChatDlg::AddNoticeLine(const std::string&, BOOL show, COLORREF)
-{
-    if (GetSafeHwnd() == nullptr) return;
-    if (show) ShowAndActivate(FALSE);
 }
 
 void CChatDlg::FillSendFileList(BOOL autoSend)

@@ -7,6 +7,7 @@
 #include "chat/msg_rich_edit.h"
 #include "chat/round_progress_ctrl.h"
 #include "common/chat_font.h"
+#include "common/settings_records.h"
 #include "controls/chat_hyper_link.h"
 #include "controls/dropped_files.h"
 #include "controls/gradient_button.h"
@@ -26,6 +27,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CBuddyList;
@@ -40,6 +42,7 @@ constexpr UINT_PTR kReadConfirmTimer = 0x108;
 constexpr UINT_PTR kSharePasswordTimer = 0x115;
 constexpr UINT_PTR kPeerTypingTimer = 0x125;
 constexpr UINT_PTR kTitleRestoreTimer = 0x126;
+constexpr UINT_PTR kTypingIdleTimer = 0x118;
 
 // The window told when a hidden chat's read confirmation arrives; the main window registers itself.
 void SetChatConfirmationWindow(HWND window);
@@ -99,8 +102,9 @@ public:
 
     // Sending: sets the recipients up for the text, makes the first pass and starts the resend timer.
     // Uses the window's current packet number, which the caller takes beforehand. FALSE when it refused.
+    // extraOptions are added to the command word (an automatic answer marks itself with them).
     BOOL SendChatMessage(const std::string& text, int fileCount, BOOL toSeveral, BOOL withPictures,
-                         BOOL autoOffer);
+                         BOOL autoOffer, DWORD extraOptions = 0);
 
     // Receiving: keeps a copy of the packet and deciphers it (the engine's receive path calls this).
     void TakeReceivedMessage(CMsgManager* manager, CBuddyList* hosts, CSettings* settings, MessageHook* hook,
@@ -248,12 +252,63 @@ public:
     void CreateFilePanel();
     // A received message's offered files join the receive list.
     void TakeFileOffer(const MsgPacket& packet);
-    // Offers the ticked files of the send list with the message being sent (its list text goes into
-    // m_strExtension); the number offered.
-    int OfferCheckedFiles();
+    // The send list's ticked files, which go out with the next message; and dropping them once sent.
+    std::vector<DroppedFile> CheckedSendFiles() const;
+    void ForgetSentFiles();
     // ---- End of the file panel. ----
 
     // ---- Message flow (sending, receiving, typing, read notices, shake): members added below. ----
+    // Where the pictures of a shown text's tags come from (chat_dlg_insert.cpp).
+    enum PictureSource { kPicturesFromInput = 0, kPicturesReceived = 1, kPicturesFromMultiChat = 2,
+                         kPicturesFromHistory = 3 };
+    // The view's line inserter: the text in the font, its faces and pictures shown, and, with log, the
+    // line queued for the chat log when the window has one peer.
+    void InsertTextInFont(const ChatFont& font, const std::string& text, BOOL log, int source);
+    // A received body line in the font of its trailer (the notice font without one), trailer cut off.
+    void InsertBodyWithTrailer(const std::string& text, BOOL log, int source);
+    void InsertTaggedBody(const ChatFont* font, const std::string& text, BOOL log, int source);
+
+    // Sending (chat_dlg_send.cpp): the Send button, Return in the input box.
+    void OnSend();
+    // Typing notices (chat_dlg_typing.cpp). The input box's and the doodle board's changes, and the
+    // peer's notices as the engine hands them over.
+    enum TypingActivity { kNotTyping = 0, kTyping = 1, kDrawing = 2 };
+    void OnInputChange();
+    void OnDoodleActivity();
+    void ShowPeerTyping(const BuddyRecord* sender, BOOL drawing) override;
+    void ShowPeerStoppedTyping(const BuddyRecord* sender) override;
+    int TypingAnnouncement() const override;
+    // The shake (chat_dlg_shake.cpp): button 1084, and the peer's shake or answer.
+    void OnShake();
+    void OnShakeReceived(BOOL withNotice) override;
+    void ShowShakeNotice();
+    BOOL IsShaking() const;
+
+    std::string m_strLastRecvText;              // the trimmed body of the latest received message
+    struct FileShareRecord* m_pCurrentShare = nullptr;  // the offer of the message being sent
+
+private:
+    // Input changes send typing notices; the user's first touch of the window sends the read notices.
+    void ConnectMessageFlow();
+    void InsertPictureTag(const std::string& tag, int source);
+    void ApplySpamRule(const SpamRuleRecord& rule, const BuddyRecord& sender,
+                       const struct ReceivedMessageFacts& message, LONG packetNo);
+    void ShowMessageNotice(const BuddyRecord& sender, std::string_view title, const std::string& text,
+                           int lifetimeIndex);
+    void AskToSendProgram();
+    void EchoOwnMessage(const std::string& text);
+    void OnMessageResendTick();
+    void AnnounceActivity(int activity);
+    void OnTypingIdle();
+    void OnPeerTypingWatch();
+    void OnTitleRestore();
+    void StartShakeMotion();
+    void MoveShakeStep();
+    class QTimer* m_pShakeTimer = nullptr;
+    int m_nShakeMoves = 0;
+    QRect m_rcShakeHome;
+
+public:
 
 protected:
     bool event(QEvent* event) override;

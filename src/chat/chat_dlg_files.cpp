@@ -1,6 +1,7 @@
 // The chat window's side of its file panel: the panel bound to the window's controls, offers taken
 // from received messages, and the checked files offered with the next message.
 #include "chat/chat_dlg.h"
+#include <algorithm>
 #include "chat/chat_file_panel.h"
 #include "common/settings.h"
 #include "net/packet_texts.h"
@@ -46,14 +47,20 @@ void CChatDlg::TakeFileOffer(const MsgPacket& packet)
     }
 }
 
-int CChatDlg::OfferCheckedFiles()
+std::vector<DroppedFile> CChatDlg::CheckedSendFiles() const
 {
-    m_strExtension.clear();
-    if (m_filePanel == nullptr || m_pFileShareManager == nullptr) return 0;
+    if (m_filePanel == nullptr) return m_sendFiles;
     const std::vector<std::string> paths = m_filePanel->CheckedSendPaths();
-    if (paths.empty()) return 0;
-    const int offered = OfferFiles(*m_pFileShareManager, static_cast<DWORD>(m_nPacketNo), paths, m_peers,
-                                   m_strExtension);
-    if (offered > 0) m_filePanel->RemoveSentFiles();
-    return offered;
+    std::vector<DroppedFile> files;
+    for (const DroppedFile& file : m_sendFiles)
+        if (std::find(paths.begin(), paths.end(), file.path) != paths.end()) files.push_back(file);
+    return files;
+}
+
+void CChatDlg::ForgetSentFiles()
+{
+    if (m_filePanel != nullptr)
+        m_filePanel->RemoveSentFiles();
+    else
+        m_sendFiles.clear();
 }

@@ -89,6 +89,7 @@ BOOL CChatDlg::OnInitDialog()
         cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
     });
+    ConnectMessageFlow();
 
     m_splitterInput.SetColor(settings != nullptr ? settings->ChatMsgWndFrameClr : kSkinFirstColor);
     m_splitterInput.SetHorizontal(TRUE);

@@ -10,6 +10,7 @@
 #include "mainwnd/buddy_tree_ctrl.h"
 #include "mainwnd/memo_name_dlg.h"
 #include "mainwnd/messenger_app.h"
+#include "net/host_display_text.h"
 #include "mainwnd/recent_contacts.h"
 #include "net/buddy_list.h"
 #include "platform/message_box.h"

@@ -125,6 +125,8 @@ private:
     int m_droppedSenders = 0, m_droppedMessages = 0;
     bool m_dropReportDue = false;
 
+    // The chat windows reach the chat log, the popups and the unread queue through these.
+    void RegisterChatWindowLinks();
     void AcceptChatLogEntries(std::vector<ChatLogEntry> entries);
     void StartChatLogRun();
 
@@ -135,6 +137,3 @@ private:
 // How long the end of the program waits for a writer run.
 constexpr DWORD kChatLogExitWaitMs = 5000;
 
-// A chat window's title: "与 name(host) 对话中 (IP:address)", with " 组名:group" when the peer
-// announces a group.
-std::string ChatWindowTitle(const BuddyRecord& buddy);

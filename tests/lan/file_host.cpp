@@ -9,6 +9,7 @@
 // Exit codes: 0 done; 2 bad arguments; 3 the peer was never listed; 4 an offer could not be made;
 // 5 the peer did not fetch in time; 6 no offer arrived in time; 7 a receive failed.
 #include "chat/chat_dlg.h"
+#include "engine_host.h"
 #include "listed_peer.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
@@ -141,12 +142,9 @@ int main(int argc, char** argv)
         paths.push_back(Utf8ToGbk(argv[i]));
 
     QApplication application(argc, argv);
-    CMessengerApp messenger;
-    messenger.ReadCommandLine(QStringToGbk(QCoreApplication::applicationFilePath()), {});
-    CMainDlg mainDlg;
-    messenger.m_pMainWnd = &mainDlg;
-    mainDlg.OnInitDialog();
-    CBuddyPanelDlg& panel = *mainDlg.BuddyPanel();
+    EngineHost host;
+    CMessengerApp& messenger = host.messenger;
+    CBuddyPanelDlg& panel = host.panel();
 
     bool offered = false;
     Receiving receiving;
@@ -171,8 +169,5 @@ int main(int argc, char** argv)
     poll.start(kPollMs);
     const int result = QApplication::exec();
     if (receiving.thread.joinable()) receiving.thread.join();
-
-    panel.DestroyWindow();
-    messenger.m_pMainWnd = nullptr;
     return result;
 }
