@@ -12,7 +12,7 @@
 
 namespace {
 
-// What the tray's clicks reach in the main window. The unread box is not part of the main window yet.
+// What the tray's clicks reach in the main window.
 class MainDlgTrayHost : public TrayHost {
 public:
     explicit MainDlgTrayHost(CMainDlg& window) : m_window(window) {}
@@ -29,7 +29,7 @@ public:
     }
     void OpenFirstPendingWindow() override { m_window.OpenFirstPendingWindow(); }
     void ShowTrayMenu() override { m_window.ShowTrayMenu(); }
-    void ShowUnreadBox() override {}
+    void ShowUnreadBox() override { m_window.ShowUnreadBox(); }
 
 private:
     CMainDlg& m_window;
