@@ -7,6 +7,7 @@
 #include "mainwnd/recent_contacts.h"
 #include "mainwnd/tray_menu.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QMenu>
 
@@ -49,6 +50,8 @@ BOOL CMainDlg::TrayCommand(int op, const QIcon* icon, const char* tip)
 
 void CMainDlg::BlinkTrayIcon(BOOL reset)
 {
+    // Without a tray the taskbar entry asks for attention instead, once per burst of messages.
+    if (reset && !m_pTray->m_trayIcon.IsAdded()) QApplication::alert(this);
     m_pTray->BlinkTrayIcon(reset);
 }
 
