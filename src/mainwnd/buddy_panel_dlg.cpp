@@ -1,4 +1,5 @@
 #include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/notice_popup_dlg.h"
 
 #include "chat/chat_dlg.h"
 #include "common/settings.h"
@@ -79,6 +80,7 @@ BOOL CBuddyPanelDlg::OnInitDialog()
 {
     StartTimers();
     CreateViews();
+    CreateNoticePopup();
     return TRUE;
 }
 

@@ -18,6 +18,7 @@ class CMainDlg;
 class QMenu;
 class QPoint;
 class CFileServer;
+class CNoticePopupDlg;
 class CChatDlg;
 
 // The buddy views (src/mainwnd/buddy_tree_ctrl.h, src/controls/user_list_ctrl.h).
@@ -69,11 +70,21 @@ public:
                           const std::string& identity, ChatFont headingFont, const std::string& heading,
                           ChatFont textFont, const std::string& text) override;
     std::string BuildShareListing(const std::string& shares) const override;
-    // Hand-overs to the notice popup, the message sound and the plug-ins, whose own Parts show, play
-    // and raise them (src/mainwnd/message_handovers.cpp).
+    // Notices in the panel's notice popup (src/mainwnd/panel_notices.cpp): appended with the time now
+    // and shown without activating when asked; a lifetime of 0 or less adds nothing. The icon is an
+    // image of the small head-icon list (0: the application icon). A plug-in's tip never expires and
+    // carries two buttons (an empty second one reads "拒绝").
     virtual void AddNotice(const std::string& title, const std::string& text, BOOL clearFirst, BOOL show,
                            const std::string& link, int icon, const std::string& extra, int, int,
                            int lifetime);
+    void AddPluginTip(const std::string& classIdText, const std::string& dataKey, const std::string& button1,
+                      const std::string& button2, const std::string& title, const std::string& text,
+                      BOOL clearFirst, BOOL show, const std::string& link, int icon, const std::string& extra,
+                      int, int, int lifetime);
+    void CreateNoticePopup();
+    CNoticePopupDlg* NoticePopup() const { return m_pNoticePopup.get(); }
+    // Hand-overs to the message sound and the plug-ins, whose own Parts play and raise them
+    // (src/mainwnd/message_handovers.cpp).
     void PlayNotifySound(int which) override;
     long FirePluginBeforeRecvMsg(const char* displayName, const char* hostName, const char* groupName,
                                  const char* dottedAddress, const char* identity, const char* text,
@@ -90,6 +101,12 @@ public:
     // its chat window opened shown, attached to the engine, read notices sent and out of the unread
     // queue. Commands 32776 + i open the i-th recent contact.
     BuddyRecord* FindBuddyByIdentity(const std::string& identity) const;
+    // Moves a buddy with an identity text to the front of the recent contacts and saves them; its
+    // display text "name(host)(组名:group)(IP:address)(user)(identity)", a MAC identity in pairs.
+    void AddRecentContact(const BuddyRecord* buddy);
+    std::string FormatRecentContactText(const BuddyRecord* buddy) const;
+    // The first buddy of the host list at that address (network order).
+    BuddyRecord* FindBuddyByAddress(DWORD address) const;
     CChatDlg* OpenRecentContactChat(BuddyRecord* buddy);
     BOOL OnRecentContactCommand(UINT id);
 
@@ -202,6 +219,7 @@ private:
     bool m_bHostListDumpDue = false;
     // The sender's side of file transfers, with the file-share manager.
     std::unique_ptr<CFileServer> m_pFileServer;
+    std::unique_ptr<CNoticePopupDlg> m_pNoticePopup;
 };
 
 // The buddy panel whose window is the engine's, while one exists.

@@ -19,6 +19,7 @@ class CBuddyPanelDlg;
 struct BuddyRecord;
 class MainWindowTray;
 class TrayHost;
+class CUnreadBoxDlg;
 class QIcon;
 class QMenu;
 
@@ -76,6 +77,10 @@ public:
     // Alternates the tray icon with the message icon; reset starts with the message icon.
     void BlinkTrayIcon(BOOL reset);
     MainWindowTray& Tray() const { return *m_pTray; }
+    // The unread box above the tray (made with the window) and showing it with the first waiting
+    // windows (main_dlg_unread.cpp).
+    CUnreadBoxDlg& UnreadBox() const { return *m_pUnreadBox; }
+    void ShowUnreadBox();
     // TRUE while the window is slid away at a screen edge.
     BOOL IsHiddenAtEdge() const;
 
@@ -168,6 +173,7 @@ private:
     QWidget* m_pSchedulePanel = nullptr;
     std::unique_ptr<TrayHost> m_pTrayHost;
     std::unique_ptr<MainWindowTray> m_pTray;
+    std::unique_ptr<CUnreadBoxDlg> m_pUnreadBox;
     LastInputSource m_lastInputSource = GetLastInputInfo;
 };
 

@@ -43,6 +43,10 @@ public:
     // code: -1 when another start of the program runs already.
     int Run(const std::string& programPath, const std::vector<std::string>& arguments);
 
+    // The buddy moves to the front of the recent contacts, when the main window and the buddy panel's
+    // window exist (recent_contacts.cpp).
+    void AddRecentContact(const BuddyRecord* buddy);
+
     // TRUE when the user belongs to at least one group room.
     BOOL HasGroupRooms() const;
 

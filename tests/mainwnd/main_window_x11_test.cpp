@@ -9,6 +9,7 @@
 #include "mainwnd/gfx_out_bar_ctrl.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/main_window_tray.h"
+#include "recording_tray_shell.h"
 #include "platform/text_encoding.h"
 
 #include <gtest/gtest.h>
@@ -96,7 +97,9 @@ TEST(MainWindowScreenTest, ShowsTheFolderBarWithTheBuddyPanelOpen)
 
 TEST(MainWindowScreenTest, ClosingHidesToTheTrayAndTheTrayShowsItAgain)
 {
-    CMainDlg window(std::make_unique<CBuddyPanelDlg>(CBuddyPanelDlg::WithoutEngine{}));
+    std::vector<ShellCall> calls;
+    CMainDlg window(std::make_unique<CBuddyPanelDlg>(CBuddyPanelDlg::WithoutEngine{}),
+                    std::make_unique<RecordingShell>(calls));
     window.OnInitDialog();
     ASSERT_TRUE(window.isVisible());
     window.close();
@@ -112,4 +115,27 @@ TEST(MainWindowScreenTest, ClosingHidesToTheTrayAndTheTrayShowsItAgain)
     QCoreApplication::processEvents();
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(window.m_bHiddenToTray);
+}
+
+TEST(MainWindowScreenTest, WithoutATrayClosingMinimisesToTheTaskbar)
+{
+    std::vector<ShellCall> calls;
+    CMainDlg window(std::make_unique<CBuddyPanelDlg>(CBuddyPanelDlg::WithoutEngine{}),
+                    std::make_unique<RecordingShell>(calls, FALSE));  // a desktop with no tray
+    window.OnInitDialog();
+    ASSERT_TRUE(window.isVisible());
+    for (const bool minimise : {false, true}) {
+        if (minimise)
+            window.showMinimized();
+        else
+            window.close();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        // Still there to come back to: minimised on the taskbar, not hidden.
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_TRUE(window.isMinimized());
+        EXPECT_FALSE(window.m_bHiddenToTray);
+        window.SendMessage(WM_SHOW_MAIN_WINDOW);
+        EXPECT_FALSE(window.isMinimized());
+    }
 }
