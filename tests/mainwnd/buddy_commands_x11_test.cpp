@@ -330,6 +330,8 @@ TEST_F(BuddyPanelOnScreen, TheListSortsByAClickedColumnBothWays)
         header->mapToGlobal(QPoint(header->sectionViewportPosition(column) + 10, header->height() / 2));
     ClickAt(at);
     EXPECT_EQ(order(), "CatBobAmy");  // the first click sorts descending
+    // A second click within the double-click time would be a double click.
+    PumpFor(std::chrono::milliseconds(QApplication::doubleClickInterval() + 100));
     ClickAt(at);
     EXPECT_EQ(order(), "AmyBobCat");
     PumpFor(std::chrono::milliseconds(200));
