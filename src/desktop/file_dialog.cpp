@@ -15,6 +15,12 @@ SaveFileScript& Script()
     return script;
 }
 
+SaveFileScript& OpenScript()
+{
+    static SaveFileScript script;
+    return script;
+}
+
 // "BMP files(*.bmp)|*.bmp||" names its patterns in each description: the descriptions are Qt's filter.
 QString QtFilter(const std::string& filter)
 {
@@ -74,11 +80,25 @@ std::optional<std::string> ChooseSaveFile(HWND owner, const SaveFileRequest& req
     if (Script()) {
         chosen = Script()(request);
     } else {
-        const QString path = QFileDialog::getSaveFileName(WidgetOfWindow(owner), QString(),
-                                                          GbkToQString(request.defaultName), QtFilter(request.filter));
+        const QString path = QFileDialog::getSaveFileName(
+            WidgetOfWindow(owner), QString(), GbkToQString(request.defaultName), QtFilter(request.filter));
         if (!path.isEmpty()) chosen = QStringToGbk(path);
     }
     if (chosen && !request.defaultExtension.empty() && QFileInfo(GbkToQString(*chosen)).suffix().isEmpty())
         *chosen += "." + request.defaultExtension;
     return chosen;
+}
+
+void SetOpenFileScript(SaveFileScript script)
+{
+    OpenScript() = std::move(script);
+}
+
+std::optional<std::string> ChooseOpenFile(HWND owner, const SaveFileRequest& request)
+{
+    if (OpenScript()) return OpenScript()(request);
+    const QString path = QFileDialog::getOpenFileName(
+        WidgetOfWindow(owner), QString(), GbkToQString(request.defaultName), QtFilter(request.filter));
+    if (path.isEmpty()) return std::nullopt;
+    return QStringToGbk(path);
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The save-file dialog: asks the user where to save, with a default name, a default extension (added
-// when the chosen name has none) and a filter in the "description|patterns|...||" form. Tests answer
-// it with a script.
+// The save-file and open-file dialogs. The save-file dialog asks the user where to save, with a default name,
+// a default extension (added when the chosen name has none) and a filter in the "description|patterns|...||"
+// form. Tests answer it with a script.
 #include "platform/win_types.h"
 
 #include <functional>
@@ -32,3 +32,8 @@ std::vector<std::string> ChooseFolder(HWND owner, const std::string& title);
 // and gives the answer.
 using OpenPathsScript = std::function<std::vector<std::string>(bool folder)>;
 void SetOpenPathsScript(OpenPathsScript script);  // an empty function removes the script
+
+// The open-file dialog: the chosen existing file (GBK path), or nothing when the user cancelled. Tests
+// answer it with a script of their own.
+std::optional<std::string> ChooseOpenFile(HWND owner, const SaveFileRequest& request);
+void SetOpenFileScript(SaveFileScript script);

@@ -164,6 +164,8 @@ public:
     static int SortKeyOfCommand(UINT id);
     // Re-labels the buddy in the views and its chat window after its display name changed; saves.
     void UpdateBuddyLabels(BuddyRecord* buddy);
+    // The dialog of all memo records.
+    void OnMemoUsers();
     void OnListStyle();
     void OnTreeStyle();
     void OnNewGroup();
@@ -180,6 +182,12 @@ public:
     // Gives identities to the buddies that lack one (with their memo names and groups), and with
     // reapplyMemo the memo names and groups anew to the others.
     void CompleteIdentities(BOOL reapplyMemo);
+    // The list's row of a buddy, -1 when it has none; and the buddy of a row.
+    int FindListRow(BuddyRecord* buddy);
+    BuddyRecord* BuddyOfListRow(int row) const;
+    // Sizes the list's columns with the next frame, once however many buddies came meanwhile.
+    void SizeListColumnsSoon();
+    bool m_bListColumnsDue = false;
     // ---- end of buddy commands
 
     // The unread queue (src/mainwnd/pending_windows.cpp): hidden windows, or unseen senders' records,
