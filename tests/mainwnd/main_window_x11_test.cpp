@@ -10,6 +10,7 @@
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/main_window_tray.h"
 #include "recording_tray_shell.h"
+#include "support/pump_events.h"
 #include "platform/text_encoding.h"
 
 #include <gtest/gtest.h>
@@ -129,13 +130,14 @@ TEST(MainWindowScreenTest, WithoutATrayClosingMinimisesToTheTaskbar)
             window.showMinimized();
         else
             window.close();
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
         // Still there to come back to: minimised on the taskbar, not hidden.
+        EXPECT_TRUE(PumpUntil([&] { return window.isMinimized(); }, std::chrono::seconds(3)));
+        PumpFor(std::chrono::milliseconds(200));  // the window manager's answer, and ours
         EXPECT_TRUE(window.isVisible());
         EXPECT_TRUE(window.isMinimized());
         EXPECT_FALSE(window.m_bHiddenToTray);
         window.SendMessage(WM_SHOW_MAIN_WINDOW);
-        EXPECT_FALSE(window.isMinimized());
+        EXPECT_TRUE(PumpUntil([&] { return !window.isMinimized(); }, std::chrono::seconds(3)));
+        PumpFor(std::chrono::milliseconds(200));
     }
 }
