@@ -15,12 +15,6 @@ SaveFileScript& Script()
     return script;
 }
 
-SaveFileScript& OpenScript()
-{
-    static SaveFileScript script;
-    return script;
-}
-
 // "BMP files(*.bmp)|*.bmp||" names its patterns in each description: the descriptions are Qt's filter.
 QString QtFilter(const std::string& filter)
 {
@@ -89,14 +83,13 @@ std::optional<std::string> ChooseSaveFile(HWND owner, const SaveFileRequest& req
     return chosen;
 }
 
-void SetOpenFileScript(SaveFileScript script)
-{
-    OpenScript() = std::move(script);
-}
-
 std::optional<std::string> ChooseOpenFile(HWND owner, const SaveFileRequest& request)
 {
-    if (OpenScript()) return OpenScript()(request);
+    if (OpenScript()) {
+        const std::vector<std::string> paths = OpenScript()(false);
+        if (paths.empty()) return std::nullopt;
+        return paths.front();
+    }
     const QString path = QFileDialog::getOpenFileName(
         WidgetOfWindow(owner), QString(), GbkToQString(request.defaultName), QtFilter(request.filter));
     if (path.isEmpty()) return std::nullopt;

@@ -33,7 +33,6 @@ std::vector<std::string> ChooseFolder(HWND owner, const std::string& title);
 using OpenPathsScript = std::function<std::vector<std::string>(bool folder)>;
 void SetOpenPathsScript(OpenPathsScript script);  // an empty function removes the script
 
-// The open-file dialog: the chosen existing file (GBK path), or nothing when the user cancelled. Tests
-// answer it with a script of their own.
+// The open-file dialog with the request's filter: the chosen existing file (GBK path), or nothing when
+// the user cancelled. The open script above answers it too.
 std::optional<std::string> ChooseOpenFile(HWND owner, const SaveFileRequest& request);
-void SetOpenFileScript(SaveFileScript script);
