@@ -2,6 +2,7 @@
 #include "chat/chat_file_panel.h"
 #include "common/settings.h"
 #include "controls/skinned_list.h"
+#include "net/buddy_list.h"
 #include "support/pump_events.h"
 #include "support/test_folder.h"
 
@@ -27,6 +28,8 @@ protected:
         peer->address = inet_addr("198.18.0.2");
         peer->port = htons(2425);
         chat.m_pSettings = &settings;
+        hosts.EnableIndex(kAddressIndex);
+        hosts.Add(peer);
         chat.CreateWindowHandle();
         chat.AddPeer(peer);
         chat.show();
@@ -35,6 +38,7 @@ protected:
     void TearDown() override
     {
         chat.hide();
+        hosts.Remove(peer);
         ReleaseBuddy(peer);
     }
 
@@ -43,6 +47,7 @@ protected:
 
     std::string folder;
     CSettings settings;
+    CBuddyList hosts;
     BuddyRecord* peer = nullptr;
     CChatDlg chat;
 };
@@ -60,6 +65,8 @@ TEST_F(ChatFilePanelTest, AnOfferFillsTheReceiveListInItsColours)
     std::memcpy(packet.data, body.c_str(), body.size() + 1);
     std::memcpy(packet.data + body.size() + 1, list.c_str(), list.size() + 1);
     packet.bodyLength = static_cast<LONG>(body.size() + 1);
+    // As the engine delivers it: the message taken with the host list, then shown.
+    chat.TakeReceivedMessage(nullptr, &hosts, &settings, nullptr, &packet);
     chat.ShowRecvMessage(&packet, FALSE, FALSE);
     CSkinListCtrl* received = List(kChatRecvList);
     ASSERT_EQ(received->GetItemCount(), 2);
