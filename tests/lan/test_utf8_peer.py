@@ -66,7 +66,9 @@ class Utf8Peer(unittest.TestCase):
             carol.wait_receipt(number, timeout=5)
             _, _, _, text = netlab.wait_until(lambda: message_from(received, c.address), 5, "carol's message")
             self.assertEqual(text, "一条消息")
-            self.assertEqual(host_list_row(hosts, c.address)[4], "卡罗尔")
+            # The dump is rewritten a moment after the host list changes.
+            row = netlab.wait_until(lambda: host_list_row(hosts, c.address), 5, "carol in a's host list")
+            self.assertEqual(row[4], "卡罗尔", row)
 
 
 if __name__ == "__main__":
