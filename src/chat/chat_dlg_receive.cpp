@@ -82,6 +82,7 @@ BOOL CChatDlg::ShowRecvMessage(const MsgPacket* packet, BOOL blockSpam, BOOL sho
         }
     }
 
+    if (const ChatLinks& links = GetChatLinks(); links.addRecentContact) links.addRecentContact(sender);
     const std::string time = CurrentTimeOfDay();
     if (!body.empty()) {
         const ChatFont headerFont = Coloured(m_noticeFont, kReceivedHeaderColour);

@@ -106,6 +106,8 @@ void CChatDlg::OnSend()
         if (sharedFiles > 0) ForgetSentFiles();
         FillSendFileList(FALSE);
     }
+    if (peer != nullptr)
+        if (const ChatLinks& links = GetChatLinks(); links.addRecentContact) links.addRecentContact(peer);
     KillTimer(kTypingIdleTimer);
     m_nTypingState = kNotTyping;
     if (m_pSettings != nullptr && m_pSettings->SingleChatCloseWnd != 0) {

@@ -55,6 +55,7 @@ void CMessengerApp::RegisterChatWindowLinks()
         CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : nullptr;
         if (panel != nullptr && panel->GetSafeHwnd() != nullptr) panel->ShowBuddyNotice(notice);
     };
+    links.addRecentContact = [this](const BuddyRecord* peer) { AddRecentContact(peer); };
     links.showPendingChat = [this](QWidget* chat) {
         if (m_pMainWnd == nullptr) return FALSE;
         m_pMainWnd->ShowPendingChat(chat);

@@ -75,6 +75,7 @@ protected:
             logged.push_back({host.userName, group, text, textFont.color});
         };
         links.showNotice = [this](const BuddyNoticeRequest& notice) { notices.push_back(notice); };
+        links.addRecentContact = [this](const BuddyRecord* contact) { recentContacts.push_back(contact); };
         RegisterChatLinks(std::move(links));
         manager.sent.clear();
     }
@@ -135,6 +136,7 @@ protected:
     CChatDlg chat;
     std::vector<LoggedLine> logged;
     std::vector<BuddyNoticeRequest> notices;
+    std::vector<const BuddyRecord*> recentContacts;
 };
 
 TEST_F(ChatMessageFlowTest, AReceivedMessageShowsInTheSendersFontAndReachesTheLogWithoutItsTrailer)
@@ -160,6 +162,7 @@ TEST_F(ChatMessageFlowTest, AReceivedMessageShowsInTheSendersFontAndReachesTheLo
     EXPECT_EQ(notices[0].title, "小李");
     EXPECT_EQ(notices[0].text, "发送人:小李(LIPC)\r\n发送内容:你好\r\n");
     EXPECT_EQ(notices[0].link, "#MAC:AABBCCDDEE17");
+    EXPECT_EQ(recentContacts, std::vector<const BuddyRecord*>{peer});
 }
 
 TEST_F(ChatMessageFlowTest, EmptyUnknownAndRefusalMessagesAreNotShown)
@@ -173,6 +176,7 @@ TEST_F(ChatMessageFlowTest, EmptyUnknownAndRefusalMessagesAreNotShown)
     EXPECT_EQ(chat.m_sealedPacketNos, std::vector<DWORD>{77});
     EXPECT_TRUE(ViewText().empty());
     EXPECT_TRUE(logged.empty());
+    EXPECT_TRUE(recentContacts.empty());
 }
 
 TEST_F(ChatMessageFlowTest, SpamRulesDropLogNotifyAndAnswerButNeverAnAutomaticMessage)
@@ -220,6 +224,7 @@ TEST_F(ChatMessageFlowTest, SendEchoesTheWholeTextAndSendsItCutOnAWholeCharacter
     EXPECT_EQ(logged[1].text, "  " + text + "\n");
     EXPECT_TRUE(chat.m_editInput.toPlainText().isEmpty());
     EXPECT_EQ(chat.m_nTypingState, 0);
+    EXPECT_EQ(recentContacts, std::vector<const BuddyRecord*>{peer});
 }
 
 TEST_F(ChatMessageFlowTest, TheFontTrailerGoesOnlyToAnExtendedPeerWithAnotherFont)
