@@ -144,7 +144,8 @@ CommandState CBuddyPanelDlg::BuddyCommandState(UINT id)
         case ID_REFRESH:
             return {true, false};
         default:
-            return {false, false};
+            // The appearance and skin commands of the same menus.
+            return OnUpdateAppearanceCommand(id);
     }
 }
 
