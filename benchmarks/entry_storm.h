@@ -40,7 +40,8 @@ struct StormRig {
     CNodePool pool{kAnswerPoolNodes};
 };
 
-inline std::deque<SentDatagram> CrowdEntries(int count, bool withMac)
+// Each host announces the group "group", or with groups > 1 one of that many ("group<i mod groups>").
+inline std::deque<SentDatagram> CrowdEntries(int count, bool withMac, int groups = 1)
 {
     std::deque<SentDatagram> entries;
     for (int i = 0; i < count; ++i) {
@@ -50,7 +51,8 @@ inline std::deque<SentDatagram> CrowdEntries(int count, bool withMac)
         const std::string head = withMac ? std::string("1_qzh4_3#128#") + mac + "#0#0#0#2.5a" : "1";
         const int length =
             std::snprintf(datagram, sizeof datagram, "%s:%d:u%d:h%d:1:nick%d", head.c_str(), i + 1, i, i, i);
-        const std::string bytes = std::string(datagram, length) + '\0' + "group" + '\0';
+        const std::string group = groups > 1 ? "group" + std::to_string(i % groups) : std::string("group");
+        const std::string bytes = std::string(datagram, length) + '\0' + group + '\0';
         const DWORD address = htonl((198u << 24) | (19u << 16) | static_cast<DWORD>(i + 1));
         entries.push_back({address, htons(2425), bytes});
     }
@@ -58,9 +60,9 @@ inline std::deque<SentDatagram> CrowdEntries(int count, bool withMac)
 }
 
 // Takes in the storm and prints the time and what was listed and answered.
-inline void RunEntryStorm(CMsgEngine& engine, StormRig& rig, bool withMac, const char* where)
+inline void RunEntryStorm(CMsgEngine& engine, StormRig& rig, bool withMac, const char* where, int groups = 1)
 {
-    rig.manager.incoming = CrowdEntries(kCrowd, withMac);
+    rig.manager.incoming = CrowdEntries(kCrowd, withMac, groups);
     const auto start = std::chrono::steady_clock::now();
     while (!rig.manager.incoming.empty())
         engine.OnUdpPacket(WSAMAKESELECTREPLY(FD_READ, 0));

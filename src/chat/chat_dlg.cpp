@@ -1,23 +1,19 @@
 #include "chat/chat_dlg.h"
 
+#include "chat/chat_file_panel.h"
 #include "chat/chat_font_qt.h"
 
 #include "common/settings.h"
 #include "common/string_helpers.h"
-#include "net/host_display_text.h"
-#include "net/list_update_count.h"
 #include "net/message_cipher.h"
 #include "net/message_commands.h"
 #include "net/msg_manager.h"
 #include "net/received_message_dump.h"
 #include "platform/clock.h"
-#include "platform/message_box.h"
 #include "platform/text_encoding.h"
 
 #include <algorithm>
 
-// The chat window's own message boxes carry the program's name.
-constexpr const char* kChatBoxCaption = "Tovik";
 constexpr UINT WM_CHAT_WINDOW_CONFIRMED = WM_USER + 111;
 // The window cannot be made smaller than this.
 constexpr int kMinChatWidth = 348;
@@ -30,6 +26,11 @@ HWND g_hConfirmationWindow = nullptr;
 void SetChatConfirmationWindow(HWND window)
 {
     g_hConfirmationWindow = window;
+}
+
+void PostChatConfirmationCommand(UINT id)
+{
+    if (g_hConfirmationWindow != nullptr) ::PostMessage(g_hConfirmationWindow, WM_COMMAND, id, 0);
 }
 
 CChatDlg::CChatDlg(QWidget* parent)
@@ -71,6 +72,12 @@ BOOL CChatDlg::OnCommand(UINT id)
     case kChatSidePanel:
         OnToggleSidePanel();
         return TRUE;
+    case kChatSend:
+        OnSend();
+        return TRUE;
+    case kChatShake:
+        OnShake();
+        return TRUE;
     case kChatClose:
         close();
         return TRUE;
@@ -103,57 +110,9 @@ void CChatDlg::AddPeer(BuddyRecord* buddy)
     m_sendStates.emplace_back();
 }
 
-BOOL CChatDlg::SendChatMessage(const std::string& text, int, BOOL toSeveral, BOOL withPictures,
-                               BOOL autoOffer)
+DWORD CChatDlg::PeerAddress() const
 {
-    if (m_pSettings == nullptr) return FALSE;
-    m_dwCommand = kCommandMessageWithCheck;
-    if (ListUpdateCount > 0) {
-        MessageBox(GetSafeHwnd(), "正忙...正稍候重试!", kChatBoxCaption, MB_OK);
-        return FALSE;
-    }
-    if (autoOffer) m_dwCommand |= kOptionAutomatic;
-    if (m_pSettings->SendRecvMsg != 0) m_dwCommand |= kOptionSealedReadCheck;
-    if (m_sendStates.empty()) {
-        MessageBox(GetSafeHwnd(), "错误", kChatBoxCaption, MB_OK);
-        return FALSE;
-    }
-    std::vector<char> body(kMaxPacketSize);
-    CopyStringN(body.data(), text.c_str(), kMaxPacketSize);
-    m_strSendText = body.data();
-    if (toSeveral) m_dwCommand |= kOptionMultiRecipient;
-    SetUpRecipients(m_peers.data(), static_cast<int>(m_peers.size()));
-    m_strExtension.clear();
-    SendRound();
-    m_nResendCount = 0;
-    SetTimer(kMessageResendTimer, m_pSettings->RETRYMSEC_STR * (withPictures ? 6 : 1));
-    return TRUE;
-}
-
-void CChatDlg::OnTimer(UINT_PTR id)
-{
-    if (id != kMessageResendTimer) return;
-    if (AllRecipientsAcknowledged()) {
-        KillTimer(kMessageResendTimer);
-        m_nResendCount = 0;
-        return;
-    }
-    if (m_pSettings != nullptr && m_nResendCount++ <= m_pSettings->RETRYMAX_STR) {
-        SendRound();
-        return;
-    }
-    KillTimer(kMessageResendTimer);
-    m_nResendCount = 0;
-    std::string names;
-    for (BuddyRecord* buddy : UnconfirmedRecipients())
-        names += m_pSettings != nullptr ? FormatHostDisplayText(*m_pSettings, *buddy) : buddy->displayName;
-    const std::string report =
-        "给用户 " + names +
-        " 发送失败！可能用户已下线,或网络原因,或您发送的内容太长。您可刷新用户列表后重试。";
-    std::vector<char> line(kMaxPacketSize);
-    CopyStringN(line.data(), report.c_str(), kMaxPacketSize);
-    AddNoticeLine(line.data(), FALSE, kNoticeLineColor);
-    ShowAndActivate(FALSE);
+    return m_peers.empty() ? 0 : m_peers.front()->address;
 }
 
 void CChatDlg::TakeReceivedMessage(CMsgManager* manager, CBuddyList* hosts, CSettings* settings,
@@ -208,20 +167,12 @@ BOOL CChatDlg::OnDeliveryConfirmed(const MsgPacket* packet, DWORD packetNo)
     return TRUE;
 }
 
-BOOL CChatDlg::ShowRecvMessage(const MsgPacket* packet, BOOL, BOOL)
+void CChatDlg::FillSendFileList(BOOL autoSend)
 {
-    if (packet == nullptr) return FALSE;
-    RememberSealedMessage(*packet);
-    return TRUE;
+    // File panel: the send list shows m_sendFiles.
+    if (m_filePanel != nullptr) m_filePanel->FillSendFileList();
+    static_cast<void>(autoSend);
 }
-
-void CChatDlg::AddNoticeLine(const std::string&, BOOL show, COLORREF)
-{
-    if (GetSafeHwnd() == nullptr) return;
-    if (show) ShowAndActivate(FALSE);
-}
-
-void CChatDlg::FillSendFileList(BOOL) {}
 
 int CChatDlg::QueueSendFiles(const std::vector<DroppedFile>& files)
 {

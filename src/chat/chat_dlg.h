@@ -7,6 +7,7 @@
 #include "chat/msg_rich_edit.h"
 #include "chat/round_progress_ctrl.h"
 #include "common/chat_font.h"
+#include "common/settings_records.h"
 #include "controls/chat_hyper_link.h"
 #include "controls/dropped_files.h"
 #include "controls/gradient_button.h"
@@ -24,10 +25,14 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CBuddyList;
+class CChatFilePanel;
+class QPainter;
 class CFileShareManager;
 class MessageHook;
 
@@ -37,9 +42,13 @@ constexpr UINT_PTR kReadConfirmTimer = 0x108;
 constexpr UINT_PTR kSharePasswordTimer = 0x115;
 constexpr UINT_PTR kPeerTypingTimer = 0x125;
 constexpr UINT_PTR kTitleRestoreTimer = 0x126;
+constexpr UINT_PTR kTypingIdleTimer = 0x118;
 
 // The window told when a hidden chat's read confirmation arrives; the main window registers itself.
 void SetChatConfirmationWindow(HWND window);
+// Posts a menu command to that window (the main window), as the chat window's buttons for the
+// program's tool windows do.
+void PostChatConfirmationCommand(UINT id);
 
 // The application's list of open chat windows links each window through its ListNode base.
 class CChatDlg : public QWidget,
@@ -89,11 +98,13 @@ public:
     BOOL IsInitialized() const override;
     // The peer shown by the window; the window holds a reference on it.
     void AddPeer(BuddyRecord* buddy);
+    DWORD PeerAddress() const override;
 
     // Sending: sets the recipients up for the text, makes the first pass and starts the resend timer.
     // Uses the window's current packet number, which the caller takes beforehand. FALSE when it refused.
+    // extraOptions are added to the command word (an automatic answer marks itself with them).
     BOOL SendChatMessage(const std::string& text, int fileCount, BOOL toSeveral, BOOL withPictures,
-                         BOOL autoOffer);
+                         BOOL autoOffer, DWORD extraOptions = 0);
 
     // Receiving: keeps a copy of the packet and deciphers it (the engine's receive path calls this).
     void TakeReceivedMessage(CMsgManager* manager, CBuddyList* hosts, CSettings* settings, MessageHook* hook,
@@ -221,6 +232,10 @@ public:
     RECT m_rcPictureBand = {};
     RECT m_rcPicture = {};
     RECT m_rcSendStrip = {};
+    RECT m_rcSendHint = {};          // the "发送文件" title, where the send-file hint shows
+    std::string m_strPeerInfoTip;    // the peer information as a tooltip over m_rcPeerInfo
+    int m_nSendProgress = 100;       // the send-progress strip: 100 clear, -1 busy dots, else a bar
+    static int s_nSendDots;          // busy dots drawn minus one, shared by all windows
     BOOL m_bPictureExpanded = TRUE;
     // File-panel state.
     int m_nRecvSelected = -1;
@@ -231,14 +246,75 @@ public:
     std::string m_strFileNotice;
     std::int64_t m_tLastShakeSent = 0;
 
+    // ---- File panel (src/chat/chat_file_panel.h): drives the side panel's file lists and buttons,
+    // receives offered files and takes files dropped on the window. Made by OnInitDialog. ----
+    std::unique_ptr<CChatFilePanel> m_filePanel;
+    void CreateFilePanel();
+    // A received message's offered files join the receive list.
+    void TakeFileOffer(const MsgPacket& packet);
+    // The send list's ticked files, which go out with the next message; and dropping them once sent.
+    std::vector<DroppedFile> CheckedSendFiles() const;
+    void ForgetSentFiles();
+    // ---- End of the file panel. ----
+
     // ---- Message flow (sending, receiving, typing, read notices, shake): members added below. ----
+    // Where the pictures of a shown text's tags come from (chat_dlg_insert.cpp).
+    enum PictureSource { kPicturesFromInput = 0, kPicturesReceived = 1, kPicturesFromMultiChat = 2,
+                         kPicturesFromHistory = 3 };
+    // The view's line inserter: the text in the font, its faces and pictures shown, and, with log, the
+    // line queued for the chat log when the window has one peer.
+    void InsertTextInFont(const ChatFont& font, const std::string& text, BOOL log, int source);
+    // A received body line in the font of its trailer (the notice font without one), trailer cut off.
+    void InsertBodyWithTrailer(const std::string& text, BOOL log, int source);
+    void InsertTaggedBody(const ChatFont* font, const std::string& text, BOOL log, int source);
+
+    // Sending (chat_dlg_send.cpp): the Send button, Return in the input box.
+    void OnSend();
+    // Typing notices (chat_dlg_typing.cpp). The input box's and the doodle board's changes, and the
+    // peer's notices as the engine hands them over.
+    enum TypingActivity { kNotTyping = 0, kTyping = 1, kDrawing = 2 };
+    void OnInputChange();
+    void OnDoodleActivity();
+    void ShowPeerTyping(const BuddyRecord* sender, BOOL drawing) override;
+    void ShowPeerStoppedTyping(const BuddyRecord* sender) override;
+    int TypingAnnouncement() const override;
+    // The shake (chat_dlg_shake.cpp): button 1084, and the peer's shake or answer.
+    void OnShake();
+    void OnShakeReceived(BOOL withNotice) override;
+    void ShowShakeNotice();
+    BOOL IsShaking() const;
+
+    std::string m_strLastRecvText;              // the trimmed body of the latest received message
+    struct FileShareRecord* m_pCurrentShare = nullptr;  // the offer of the message being sent
+
+private:
+    // Input changes send typing notices; the user's first touch of the window sends the read notices.
+    void ConnectMessageFlow();
+    void InsertPictureTag(const std::string& tag, int source);
+    void ApplySpamRule(const SpamRuleRecord& rule, const BuddyRecord& sender,
+                       const struct ReceivedMessageFacts& message, LONG packetNo);
+    void ShowMessageNotice(const BuddyRecord& sender, std::string_view title, const std::string& text,
+                           int lifetimeIndex);
+    void AskToSendProgram();
+    void EchoOwnMessage(const std::string& text);
+    void OnMessageResendTick();
+    void AnnounceActivity(int activity);
+    void OnTypingIdle();
+    void OnPeerTypingWatch();
+    void OnTitleRestore();
+    void StartShakeMotion();
+    void MoveShakeStep();
+    class QTimer* m_pShakeTimer = nullptr;
+    int m_nShakeMoves = 0;
+    QRect m_rcShakeHome;
+
+public:
 
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -249,6 +325,13 @@ private:
     QWidget* Control(UINT id) const;
     void CreateControls();
     void RebuildTooltips();
+    // Painting of the side panel: its section titles and lines (whose y values go to separators), the
+    // peer's data above the limit, and the send-progress strip.
+    void PaintSidePanel(QPainter& dc, const CSettings& settings, int M, int P, int Y, double H,
+                        std::vector<int>& separators);
+    void PaintPeerInfo(QPainter& dc, const CSettings& settings, int M, int P, int Y, double H, int limit,
+                       bool infoAndSend);
+    void PaintSendStrip(QPainter& dc);
     // A click on a link in the message view: opens it when it is a web, ftp or mail address.
     BOOL OnViewLink(const QPoint& viewportPos);
     // The address under a point of the view's viewport; empty when the point is not on one.

@@ -10,6 +10,7 @@
 #include "controls/app_settings.h"
 #include "controls/artwork.h"
 #include "controls/color_math.h"
+#include "controls/ui_fonts.h"
 #include "net/msg_manager.h"
 #include "platform/text_encoding.h"
 
@@ -88,6 +89,7 @@ BOOL CChatDlg::OnInitDialog()
         cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
     });
+    ConnectMessageFlow();
 
     m_splitterInput.SetColor(settings != nullptr ? settings->ChatMsgWndFrameClr : kSkinFirstColor);
     m_splitterInput.SetHorizontal(TRUE);
@@ -119,6 +121,8 @@ BOOL CChatDlg::OnInitDialog()
     m_progress.m_nMax = 100;
     m_progress.SetPos(0, QString());
     m_linkSide.hide();
+    // The title line has a 12-pixel row above the message view: the small GUI font fits it.
+    m_linkTitle.setFont(StockFont(DEFAULT_GUI_FONT));
 
     if (settings != nullptr && settings->ChatOpacity != 0)
         m_nAlpha = 255 - settings->ChatOpacity * 255 / 100;
@@ -150,6 +154,7 @@ BOOL CChatDlg::OnInitDialog()
     resize(place.width, place.height);
     move(place.x, place.y);
     RecalcLayout(TRUE);
+    CreateFilePanel();  // file panel
     return TRUE;
 }
 

@@ -1,45 +1,266 @@
-// The chat window paints its own background: the skin colour, the title band over the message area
-// and the frames; the side panel's sections and the peer's data are drawn between the controls.
+// The chat window paints its own background in the skin colours read at every paint: the title band
+// over the framed message area, and the side panel's section titles, the peer's data and the
+// send-progress strip between the controls that the layout placed.
 #include "chat/chat_dlg.h"
 
+#include "chat/peer_info_text.h"
 #include "common/settings.h"
+#include "common/settings_keys.h"
+#include "common/string_helpers.h"
+#include "controls/app_settings.h"
 #include "controls/color_math.h"
 #include "controls/gradient_fill.h"
+#include "controls/ui_fonts.h"
+#include "controls/win_rect.h"
+#include "platform/text_encoding.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QToolTip>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kBandHeight = 20;
+constexpr int kToolStrip = 35;
+const COLORREF kDotColors[] = {0x00FF00, 0x0000FF, 0x00FFFF, 0xFF0000, 0xFF00FF,
+                               0xFFFF80, 0x8000FF, 0xFF0080, 0x4080FF};
+constexpr COLORREF kStripFrame = 0xFF0000;
+constexpr COLORREF kStripBar = 0x0000FF;
+
+int Trunc(double value)
+{
+    return static_cast<int>(value);
+}
+
+// One-line text, vertically centred, in a rectangle given as RECT.
+void DrawLine(QPainter& dc, const RECT& r, const std::string& text)
+{
+    dc.drawText(ToQRect(r), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, GbkToQString(text));
+}
+
+// A section title: the gradient band with its text moved 5 pixels right; returns the text rectangle.
+RECT DrawBand(QPainter& dc, const CSettings& settings, const RECT& band, const char* text)
+{
+    GradientFillRect(dc, ToQRect(band), GRADIENT_VERTICAL, settings.ChatBkColor1, settings.ChatBkColor2);
+    const RECT textRect{band.left + 5, band.top, band.right + 5, band.bottom};
+    if (text != nullptr) DrawLine(dc, textRect, text);
+    return textRect;
+}
+
+}  // namespace
+
+int CChatDlg::s_nSendDots = -1;
 
 void CChatDlg::paintEvent(QPaintEvent*)
 {
-    QPainter dc(this);
     const CSettings* settings = m_pSettings;
     if (settings == nullptr) return;
-    const int M = width() - (m_bSidePanelShown ? m_nSidePanelWidth : 0);
-    const int Y = 35;
+    QPainter dc(this);
+    const int P = m_bSidePanelShown ? m_nSidePanelWidth : 0;
+    const int M = width() - P;
+    const int Y = kToolStrip;
+    const int bottom = height();
+    const int B = bottom - (!m_bFilesListed && !m_strSideLinkText.empty() ? m_nSideLinkHeight : 0);
+    const double H = B - Y;
+
     dc.fillRect(rect(), ToQColor(settings->ChatBkColor1));
-    GradientFillRect(dc, QRect(3, Y + 3, M - 3, 17), GRADIENT_VERTICAL, settings->ChatBkColor1,
-                     settings->ChatBkColor2);
-    m_rcTitleBand = RECT{3, Y + 3, M, Y + 20};
-    m_rcTitleText = RECT{21, Y + 3, M, Y + 20};
-    dc.setPen(ToQColor(settings->ChatMsgWndFrameClr));
+    m_rcTitleBand = RECT{3, Y + 3, M, Y + kBandHeight};
+    m_rcTitleText = RECT{21, Y + 3, M, Y + kBandHeight};
+    GradientFillRect(dc, ToQRect(m_rcTitleBand), GRADIENT_VERTICAL, settings->ChatBkColor1, settings->ChatBkColor2);
+    const RECT sideBand{M + 3, Y, M + P, Y + kBandHeight};
+    if (m_bSidePanelShown)
+        GradientFillRect(dc, ToQRect(sideBand), GRADIENT_VERTICAL, settings->ChatBkColor1, settings->ChatBkColor2);
+
+    dc.setFont(StockFont(DEFAULT_GUI_FONT));
+    dc.setPen(ToQColor(settings->ChatFontColor));
+    const bool onePeer = m_peers.size() == 1 && m_peers.front() != nullptr;
+    const BuddyRecord* peer = onePeer ? m_peers.front() : nullptr;
+    const bool noInfoWithFiles = settings->NoShowInfoHaveFile != 0;
+    if (m_bSidePanelShown && (!m_bFilesListed || !noInfoWithFiles) && peer != nullptr)
+        DrawLine(dc, sideBand,
+                 "对方资料(" + FormatIdentityForDisplay(FixedFieldText(peer->identity)) + ")");
+    if (peer != nullptr)
+        if (const ImageList* heads = AppHeadImages(FALSE)) {
+            const int index = PeerHeadIconIndex(*peer, static_cast<int>(heads->size()));
+            if (index < heads->size()) dc.drawPixmap(4, Y + 4, 16, 16, heads->at(index));
+        }
+
+    std::vector<int> separators;
+    if (m_bSidePanelShown) PaintSidePanel(dc, *settings, M, P, Y, H, separators);
+
+    const QColor frame = ToQColor(settings->ChatMsgWndFrameClr);
+    dc.setPen(frame);
     dc.setBrush(Qt::NoBrush);
-    dc.drawRoundedRect(QRect(2, Y + 2, M - 5, height() - 30 - Y - 3), 2.5, 2.5);
+    dc.drawRoundedRect(QRect(2, Y + 2, M - 2 - 2, bottom - 30 - (Y + 2)), 2.5, 2.5);
+    dc.drawLine(3, Y + 21, M - 3 - 1, Y + 21);
+    const int viewBottom = bottom - m_nInputHeight - 30;
+    dc.drawLine(3, viewBottom, M - 3 - 1, viewBottom);
+    if (m_bSidePanelShown) {
+        dc.drawRoundedRect(QRect(M + 2, Y + 2, P - 3, B - 5 - (Y + 2)), 2.5, 2.5);
+        separators.push_back(Y + 20);
+        for (int y : separators) dc.drawLine(M + 2, y, M + P - 1 - 1, y);
+        PaintSendStrip(dc);
+    }
+}
+
+void CChatDlg::PaintSidePanel(QPainter& dc, const CSettings& settings, int M, int P, int Y, double H,
+                              std::vector<int>& separators)
+{
+    const bool noInfoWithFiles = settings.NoShowInfoHaveFile != 0;
+    RECT sendText{};
+    int infoLimit = 0;
+    if (m_bFilesListed && !noInfoWithFiles) {
+        const int q = Trunc(H / 4);
+        DrawBand(dc, settings, RECT{M, Y + q - 20, M + P, Y + q}, "要接收的文件");
+        DrawBand(dc, settings, RECT{M, Y + 2 * q, M + P, Y + 2 * q + 20}, "已接收的文件");
+        sendText = DrawBand(dc, settings, RECT{M, Y + 3 * q, M + P, Y + 3 * q + 20}, "发送文件");
+        separators = {Y + q - 20, Y + q, Y + 2 * q + 20, Y + 2 * q - 1, Y + 3 * q - 1, Y + 3 * q + 20};
+        infoLimit = Y + q - 20;
+    } else if (m_bFilesListed) {
+        const int t = Trunc(H / 3);
+        DrawBand(dc, settings, RECT{M + 3, Y, M + P, Y + 20}, "要接收的文件");
+        DrawBand(dc, settings, RECT{M + 3, Y + t + 20, M + P, Y + t + 40}, "已接收的文件");
+        sendText = DrawBand(dc, settings, RECT{M + 3, Y + 2 * t + 20, M + P, Y + 2 * t + 40}, "发送文件");
+        separators = {Y + 20, Y + t + 20, Y + t + 39, Y + 2 * t + 19, Y + 2 * t + 40};
+    } else {
+        const int t = Trunc(H / 3);
+        const RECT pictureText = DrawBand(dc, settings, RECT{M + 3, Y + t - 20, M + P, Y + t}, "对方形象照片");
+        sendText = DrawBand(dc, settings, RECT{M + 3, Y + 2 * t, M + P, Y + 2 * t + 20}, "发送文件");
+        separators = {Y + t - 20, Y + t, Y + 2 * t - 1, Y + 2 * t + 20};
+        infoLimit = Y + t - 20;
+        m_rcPictureBand = pictureText;
+        m_rcPicture = RECT{M + 8, Y + t + 1, M + P - 3, Y + 2 * t - 1};
+        if (pictureText.right - pictureText.left > 90) {
+            const int l = pictureText.left;
+            const int u = pictureText.top;
+            const QPoint down[] = {{l + 80, u + 7}, {l + 90, u + 7}, {l + 85, u + 12}};
+            const QPoint up[] = {{l + 85, u + 7}, {l + 80, u + 12}, {l + 90, u + 12}};
+            const QPen pen = dc.pen();
+            dc.setPen(Qt::black);
+            dc.setBrush(ToQColor(settings.ChatMsgWndFrameClr));
+            dc.drawPolygon(m_bPictureExpanded ? down : up, 3);
+            dc.setBrush(Qt::NoBrush);
+            dc.setPen(pen);
+        }
+    }
+    m_rcSendStrip = RECT{sendText.left, sendText.bottom - 4, sendText.left + 46, sendText.bottom};
+    m_rcSendHint = sendText;
+    if (infoLimit != 0 && m_peers.size() == 1 && m_peers.front() != nullptr)
+        PaintPeerInfo(dc, settings, M, P, Y, H, infoLimit, !m_bFilesListed);
+}
+
+void CChatDlg::PaintPeerInfo(QPainter& dc, const CSettings& settings, int M, int P, int Y, double H, int limit,
+                             bool infoAndSend)
+{
+    const BuddyRecord& peer = *m_peers.front();
+    // The small personal picture beside the text needs the picture control, which the window does
+    // not have: the text starts at the panel's edge.
+    const int x0 = M + 3;
+    const std::string customTemplate(FixedFieldText(settings.CustomShowUserInfo));
+    m_strPeerInfoTip.clear();
+    if (customTemplate == kDefaultPeerInfoTemplate) {
+        const int step = infoAndSend ? std::max(16, Trunc((H / 3 - 40) * 0.2)) : std::max(13, Trunc((H / 4 - 40) * 0.2));
+        RECT line{x0, Y + 20, x0 + P, Y + 40};
+        m_rcPeerInfo = RECT{line.left, line.top, line.right, line.top};
+        const std::vector<std::string> lines = BuiltInPeerInfoLines(peer, false);
+        for (const std::string& text : lines) {
+            if (line.bottom <= limit) {
+                DrawLine(dc, line, text);
+                m_rcPeerInfo.bottom = line.bottom;
+            }
+            line.top += step;
+            line.bottom += step;
+            m_strPeerInfoTip += (m_strPeerInfoTip.empty() ? "" : "\r\n") + text;
+        }
+        return;
+    }
+    const std::string text = FillPeerTemplate(customTemplate);
+    m_rcPeerInfo = infoAndSend ? RECT{M + 3, Y + 20, M + P + 3, limit} : RECT{x0, Y + 20, x0 + P, limit};
+    const std::string marked = ReplaceAll(ReplaceAll(text, "\r\n", "@#$!"), "\n", "@#$!");
+    const std::vector<std::string> pieces = SplitString(marked, "@#$!", true, true);
+    if (pieces.empty()) return;
+    m_strPeerInfoTip = text;
+    const int n = static_cast<int>(pieces.size());
+    const int step = std::max(13, (limit - (Y + 20)) / n);
+    for (int i = 0; i < n; ++i) {
+        const RECT line{m_rcPeerInfo.left, Y + 20 + i * step, m_rcPeerInfo.right, Y + 20 + (i + 1) * step};
+        if (line.bottom <= limit) DrawLine(dc, line, pieces[i]);
+    }
+}
+
+void CChatDlg::PaintSendStrip(QPainter& dc)
+{
+    if (m_nSendProgress == 100 || IsRectEmpty(m_rcSendStrip)) return;
+    const QRect strip = ToQRect(m_rcSendStrip);
+    if (m_nSendProgress == -1) {
+        dc.setPen(Qt::NoPen);
+        for (int i = 0; i <= s_nSendDots && i < static_cast<int>(std::size(kDotColors)); ++i) {
+            dc.setBrush(ToQColor(kDotColors[i]));
+            dc.drawEllipse(QRect(strip.left() + 1 + 5 * i, strip.bottom() + 1 - 4, 4, 4));
+        }
+        dc.setBrush(Qt::NoBrush);
+        return;
+    }
+    dc.fillRect(strip, ToQColor(kStripFrame));
+    QRect inner = strip.adjusted(1, 1, -1, -1);
+    inner.setWidth(inner.width() * m_nSendProgress / 100);
+    dc.fillRect(inner, ToQColor(kStripBar));
+}
+
+void CChatDlg::DrawSendProgress(int percent)
+{
+    if (GetSafeHwnd() == nullptr || !isVisible()) return;
+    if (percent == -1) {
+        // The dots are counted for all windows together: one to nine, then a cleared strip.
+        if (++s_nSendDots >= 9) {
+            s_nSendDots = -1;
+            percent = 100;
+        }
+    } else if (percent == 100) {
+        s_nSendDots = -1;
+    }
+    m_nSendProgress = percent;
+    update(ToQRect(m_rcSendStrip));
 }
 
 void CChatDlg::mousePressEvent(QMouseEvent* event)
 {
+    const QPoint point = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && Contains(m_rcPictureBand, POINT{point.x(), point.y()})) {
+        m_bPictureExpanded = !m_bPictureExpanded;
+        update(ToQRect(m_rcPictureBand));
+    }
     QWidget::mousePressEvent(event);
 }
 
 bool CChatDlg::event(QEvent* event)
 {
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const POINT point{help->pos().x(), help->pos().y()};
+        QString tip;
+        if (!m_strPeerInfoTip.empty() && Contains(m_rcPeerInfo, point))
+            tip = GbkToQString(ReplaceAll(m_strPeerInfoTip, "\r\n", "\n"));
+        else if (m_bSidePanelShown && Contains(m_rcSendHint, point))
+            tip = GbkToQString(
+                "如果您要发送文件，请点目录或文件按钮或把文件拖到下列表框中，再点击下面的 发送(S) 按钮发送文件！");
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, this);
+        return true;
+    }
     return QWidget::event(event);
 }
 
-void CChatDlg::DrawSendProgress(int) {}
-
 std::string CChatDlg::FillPeerTemplate(const std::string& templateText) const
 {
-    return templateText;
+    if (m_peers.empty() || m_peers.front() == nullptr) return std::string();
+    static const std::map<std::string, std::string> kNoMemos;
+    return FillPeerPlaceholders(templateText, *m_peers.front(),
+                                m_pSettings != nullptr ? m_pSettings->memoUsesInfos : kNoMemos);
 }

@@ -16,12 +16,34 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTimer>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cstring>
+
+namespace {
+
+// The first placement counts the window without its frame: once the window manager has framed the
+// shown window, the whole frame is moved inside the work area where it sticks out.
+void KeepFrameInsideWorkArea(QWidget& window)
+{
+    const QScreen* screen = window.screen();
+    if (screen == nullptr) return;
+    const QRect work = screen->availableGeometry();
+    const QRect frame = window.frameGeometry();
+    if (work.contains(frame)) return;
+    const int x = std::max(work.left(), std::min(frame.left(), work.right() + 1 - frame.width()));
+    const int y = std::max(work.top(), std::min(frame.top(), work.bottom() + 1 - frame.height()));
+    window.move(x, y);
+}
+
+constexpr int kFrameSettleMs = 100;
+
+}  // namespace
 
 BOOL CChatDlg::ShowAndActivate(BOOL force)
 {
@@ -48,11 +70,7 @@ void CChatDlg::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     m_editInput.setFocus();
-}
-
-void CChatDlg::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
+    QTimer::singleShot(kFrameSettleMs, this, [this] { KeepFrameInsideWorkArea(*this); });
 }
 
 void CChatDlg::closeEvent(QCloseEvent* event)

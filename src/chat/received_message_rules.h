@@ -15,6 +15,10 @@ struct ReceivedFileName {
     bool isFolder = false;
 };
 
+// The opening of the automatic refusal that another LAN messenger sends back for a request it cannot
+// handle; such a message without files is not shown.
+inline constexpr char kForeignRefusalSentence[] = "[自动回复]对方使用的聊天软件不支持此操作";
+
 // The facts about a received message that the rules look at.
 struct ReceivedMessageFacts {
     std::string_view body;  // as received, font trailer included

@@ -162,6 +162,9 @@ public:
     int IPMsgCompatible;
     int AutoRecvFile;
     int AutoRecvPath;
+    // Bounds of one automatic receive: files, and megabytes of all its files together.
+    int AutoRecvMaxFiles;
+    int AutoRecvMaxMB;
     char CustomRecvPath[260];
     int IsCustomFilePath;
     int NoShowInfoHaveFile;

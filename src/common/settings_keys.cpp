@@ -150,9 +150,7 @@ const SettingKey kKeys[] = {
     {"SaveShowRightStatus", MEMBER_AT(SaveShowRightStatus), 0, 1},
     {"SaveChatDlgHeight", MEMBER_AT(SaveChatDlgHeight), 0, 1},
     {"ChatDlgHeight", MEMBER_AT(ChatDlgHeight), 0, 477, Within(260, 600, 477)},
-    {"CustomShowUserInfo", TEXT_AT(CustomShowUserInfo), 260,
-     "用户名:##备注名##(##用户名##)\r\n主  机:##主机名##\r\n登录名:##登录名##\r\n"
-     "组  名:##备注组名##(##对方组名##)\r\nIP地址:##IP地址##"},
+    {"CustomShowUserInfo", TEXT_AT(CustomShowUserInfo), 260, kDefaultPeerInfoTemplate},
 
     // Sounds
     {"NOBEEP_STR", MEMBER_AT(NOBEEP_STR), 0, 1},
@@ -165,6 +163,8 @@ const SettingKey kKeys[] = {
     // Files, folders and logging
     {"AutoRecvFile", MEMBER_AT(AutoRecvFile), 0, 0},
     {"AutoRecvPath", MEMBER_AT(AutoRecvPath), 0, 1},
+    {"AutoRecvMaxFiles", MEMBER_AT(AutoRecvMaxFiles), 0, 20000, AtLeast(1, 20000)},
+    {"AutoRecvMaxMB", MEMBER_AT(AutoRecvMaxMB), 0, 4096, AtLeast(1, 4096)},
     {"IsCustomFilePath", MEMBER_AT(IsCustomFilePath), 0, 0},
     {"CustomRecvPath", TEXT_AT(CustomRecvPath), 260, ""},
     {"LASTOPEN_STR", TEXT_AT(LASTOPEN_STR), 260, ""},

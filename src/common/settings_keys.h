@@ -108,6 +108,10 @@ inline constexpr COLORREF kDefaultMainBarLeftTopColor = 0xFAECD9;
 inline constexpr COLORREF kDefaultMainBarRightBtmColor = 0xFFFBDD;
 inline constexpr COLORREF kDefaultMainBarRightBtm2Color = 0xFFFBDD;
 inline constexpr COLORREF kDefaultChatFontColor = 0x933E1E;
+// The default peer-information template of the chat windows, also the one they format line by line.
+inline constexpr const char* kDefaultPeerInfoTemplate =
+    "用户名:##备注名##(##用户名##)\r\n主  机:##主机名##\r\n登录名:##登录名##\r\n"
+    "组  名:##备注组名##(##对方组名##)\r\nIP地址:##IP地址##";
 
 // The caption of the built-in forum link, CustomBBSName's default.
 inline constexpr const char kDefaultForumName[] = "托维克论坛";

@@ -25,7 +25,43 @@ QString QtFilter(const std::string& filter)
     return descriptions.join(QStringLiteral(";;"));
 }
 
+OpenPathsScript& OpenScript()
+{
+    static OpenPathsScript script;
+    return script;
+}
+
 }  // namespace
+
+void SetOpenPathsScript(OpenPathsScript script)
+{
+    OpenScript() = std::move(script);
+}
+
+std::vector<std::string> ChooseOpenFiles(HWND owner, bool several)
+{
+    if (OpenScript()) return OpenScript()(false);
+    const QString filter = QStringLiteral("All Files (*.*)");
+    QStringList paths;
+    if (several) {
+        paths = QFileDialog::getOpenFileNames(WidgetOfWindow(owner), QString(), QString(), filter);
+    } else {
+        const QString path = QFileDialog::getOpenFileName(WidgetOfWindow(owner), QString(), QString(), filter);
+        if (!path.isEmpty()) paths << path;
+    }
+    std::vector<std::string> chosen;
+    for (const QString& path : paths)
+        chosen.push_back(QStringToGbk(path));
+    return chosen;
+}
+
+std::vector<std::string> ChooseFolder(HWND owner, const std::string& title)
+{
+    if (OpenScript()) return OpenScript()(true);
+    const QString path = QFileDialog::getExistingDirectory(WidgetOfWindow(owner), GbkToQString(title));
+    if (path.isEmpty()) return {};
+    return {QStringToGbk(path)};
+}
 
 void SetSaveFileScript(SaveFileScript script)
 {
@@ -38,11 +74,24 @@ std::optional<std::string> ChooseSaveFile(HWND owner, const SaveFileRequest& req
     if (Script()) {
         chosen = Script()(request);
     } else {
-        const QString path = QFileDialog::getSaveFileName(WidgetOfWindow(owner), QString(),
-                                                          GbkToQString(request.defaultName), QtFilter(request.filter));
+        const QString path = QFileDialog::getSaveFileName(
+            WidgetOfWindow(owner), QString(), GbkToQString(request.defaultName), QtFilter(request.filter));
         if (!path.isEmpty()) chosen = QStringToGbk(path);
     }
     if (chosen && !request.defaultExtension.empty() && QFileInfo(GbkToQString(*chosen)).suffix().isEmpty())
         *chosen += "." + request.defaultExtension;
     return chosen;
+}
+
+std::optional<std::string> ChooseOpenFile(HWND owner, const SaveFileRequest& request)
+{
+    if (OpenScript()) {
+        const std::vector<std::string> paths = OpenScript()(false);
+        if (paths.empty()) return std::nullopt;
+        return paths.front();
+    }
+    const QString path = QFileDialog::getOpenFileName(
+        WidgetOfWindow(owner), QString(), GbkToQString(request.defaultName), QtFilter(request.filter));
+    if (path.isEmpty()) return std::nullopt;
+    return QStringToGbk(path);
 }

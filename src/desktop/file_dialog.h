@@ -1,12 +1,13 @@
 #pragma once
-// The save-file dialog: asks the user where to save, with a default name, a default extension (added
-// when the chosen name has none) and a filter in the "description|patterns|...||" form. Tests answer
-// it with a script.
+// The save-file and open-file dialogs. The save-file dialog asks the user where to save, with a default name,
+// a default extension (added when the chosen name has none) and a filter in the "description|patterns|...||"
+// form. Tests answer it with a script.
 #include "platform/win_types.h"
 
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct SaveFileRequest {
     std::string defaultName;  // GBK path
@@ -21,3 +22,17 @@ std::optional<std::string> ChooseSaveFile(HWND owner, const SaveFileRequest& req
 // (before the default extension is added).
 using SaveFileScript = std::function<std::optional<std::string>(const SaveFileRequest&)>;
 void SetSaveFileScript(SaveFileScript script);  // an empty function removes the script
+
+// The open dialogs: files to open (several when asked; "All Files (*.*)" as the filter) and the folder
+// browser with its title. The chosen paths (GBK) in order; none when the user cancelled.
+std::vector<std::string> ChooseOpenFiles(HWND owner, bool several);
+std::vector<std::string> ChooseFolder(HWND owner, const std::string& title);
+
+// While a script is installed, no open dialog shows: the script hears whether a folder is asked for
+// and gives the answer.
+using OpenPathsScript = std::function<std::vector<std::string>(bool folder)>;
+void SetOpenPathsScript(OpenPathsScript script);  // an empty function removes the script
+
+// The open-file dialog with the request's filter: the chosen existing file (GBK path), or nothing when
+// the user cancelled. The open script above answers it too.
+std::optional<std::string> ChooseOpenFile(HWND owner, const SaveFileRequest& request);

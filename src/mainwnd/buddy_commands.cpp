@@ -9,7 +9,9 @@
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_tree_ctrl.h"
 #include "mainwnd/memo_name_dlg.h"
+#include "mainwnd/memo_users_dlg.h"
 #include "mainwnd/messenger_app.h"
+#include "net/host_display_text.h"
 #include "mainwnd/recent_contacts.h"
 #include "net/buddy_list.h"
 #include "platform/message_box.h"
@@ -50,40 +52,39 @@ BOOL CBuddyPanelDlg::OnBuddyCommand(UINT id)
         OnSortMembers(id);
         return TRUE;
     }
+    static const struct {
+        UINT id;
+        void (CBuddyPanelDlg::*handler)();
+    } kCommands[] = {
+        {ID_SEND_MESSAGE, &CBuddyPanelDlg::OnSendMessage},
+        {ID_CHANGE_BUDDY_NAME, &CBuddyPanelDlg::OnChangeBuddyName},
+        {ID_LIST_STYLE, &CBuddyPanelDlg::OnListStyle},
+        {ID_TREE_STYLE, &CBuddyPanelDlg::OnTreeStyle},
+        {ID_NEW_GROUP, &CBuddyPanelDlg::OnNewGroup},
+        {ID_MANAGE_GROUPS, &CBuddyPanelDlg::OnManageGroups},
+        {ID_RENAME_GROUP, &CBuddyPanelDlg::OnRenameGroup},
+        {ID_COLLAPSE_ALL_GROUPS, &CBuddyPanelDlg::OnCollapseAllGroups},
+        {ID_EXPAND_ALL_GROUPS, &CBuddyPanelDlg::OnExpandAllGroups},
+        {ID_MEMO_USERS, &CBuddyPanelDlg::OnMemoUsers},
+        {ID_REFRESH, &CBuddyPanelDlg::PostRefresh},
+    };
+    for (const auto& command : kCommands) {
+        if (command.id != id) continue;
+        (this->*command.handler)();
+        return TRUE;
+    }
     switch (id) {
-        case ID_SEND_MESSAGE:
-            OnSendMessage();
+        case ID_SEND_FILES:
+        case ID_SEND_FOLDER:
+            OnSendFiles(id == ID_SEND_FOLDER);
             return TRUE;
-        case ID_CHANGE_BUDDY_NAME:
-            OnChangeBuddyName();
-            return TRUE;
-        case ID_LIST_STYLE:
-            OnListStyle();
-            return TRUE;
-        case ID_TREE_STYLE:
-            OnTreeStyle();
-            return TRUE;
-        case ID_NEW_GROUP:
-            OnNewGroup();
-            return TRUE;
-        case ID_MANAGE_GROUPS:
-            OnManageGroups();
-            return TRUE;
-        case ID_RENAME_GROUP:
-            OnRenameGroup();
-            return TRUE;
-        case ID_COLLAPSE_ALL_GROUPS:
-            OnCollapseAllGroups();
-            return TRUE;
-        case ID_EXPAND_ALL_GROUPS:
-            OnExpandAllGroups();
-            return TRUE;
-        case ID_REFRESH:
-            PostRefresh();
+        case ID_FILE_MONITOR:
+            if (CMessengerApp::Current() != nullptr) CMessengerApp::Current()->ShowTransferMonitor();
             return TRUE;
         default:
-            return FALSE;
+            break;
     }
+    return FALSE;
 }
 
 CommandState CBuddyPanelDlg::BuddyCommandState(UINT id)
@@ -139,9 +140,16 @@ CommandState CBuddyPanelDlg::BuddyCommandState(UINT id)
         case ID_COLLAPSE_ALL_GROUPS:
         case ID_EXPAND_ALL_GROUPS:
             return {tree, false};
+        case ID_SEND_FILES:
+        case ID_SEND_FOLDER:
+            // Files for several buddies or a whole group go to the multi-person window, which the
+            // program lacks.
+            return {NamedBuddy() != nullptr && (!tree || m_tree->GetSelectedCount() <= 1), false};
         case ID_NEW_GROUP:
         case ID_MANAGE_GROUPS:
+        case ID_MEMO_USERS:
         case ID_REFRESH:
+        case ID_FILE_MONITOR:
             return {true, false};
         default:
             // The appearance and skin commands of the same menus.
@@ -208,9 +216,8 @@ void CBuddyPanelDlg::UpdateBuddyLabels(BuddyRecord* buddy)
     if (IsTreeStyle(m_pSettings)) {
         if (m_tree != nullptr) m_tree->RelabelBuddy(buddy);
     } else if (m_list != nullptr) {
-        for (int row = 0; row < m_list->GetItemCount(); ++row)
-            if (m_list->GetItemData(row) == reinterpret_cast<quintptr>(buddy))
-                m_list->SetItemText(row, 0, std::string(FixedFieldText(buddy->displayName)));
+        if (const int row = FindListRow(buddy); row >= 0)
+            m_list->SetItemText(row, 0, std::string(FixedFieldText(buddy->displayName)));
     }
     if (CMessengerApp* app = CMessengerApp::Current()) {
         CChatDlg* chat = app->OpenChatWindow(buddy, 0, static_cast<int>(ChatShowMode::kFindOnly), 0, nullptr);
@@ -223,6 +230,14 @@ void CBuddyPanelDlg::UpdateBuddyLabels(BuddyRecord* buddy)
     }
     UpdateBuddyInGroupViews(buddy);
     m_pSettings->Save(1, TRUE, FALSE);
+}
+
+void CBuddyPanelDlg::OnMemoUsers()
+{
+    CMemoUsersDlg dialog(this);
+    dialog.m_pSettings = m_pSettings;
+    dialog.m_pBuddyPanel = this;
+    dialog.DoModal();
 }
 
 void CBuddyPanelDlg::OnListStyle()

@@ -1,4 +1,5 @@
 #include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/notice_popup_dlg.h"
 
 #include "chat/chat_dlg.h"
 #include "common/settings.h"
@@ -87,6 +88,7 @@ BOOL CBuddyPanelDlg::OnInitDialog()
     CreateViews();
     CreateToolStrip();
     LayOutViews(width(), height());
+    CreateNoticePopup();
     return TRUE;
 }
 

@@ -19,6 +19,7 @@ class QMenu;
 class QPoint;
 class CFileServer;
 class CPanelToolBar;
+class CNoticePopupDlg;
 class CChatDlg;
 
 // The buddy views (src/mainwnd/buddy_tree_ctrl.h, src/controls/user_list_ctrl.h).
@@ -71,11 +72,21 @@ public:
                           const std::string& identity, ChatFont headingFont, const std::string& heading,
                           ChatFont textFont, const std::string& text) override;
     std::string BuildShareListing(const std::string& shares) const override;
-    // Hand-overs to the notice popup, the message sound and the plug-ins, whose own Parts show, play
-    // and raise them (src/mainwnd/message_handovers.cpp).
+    // Notices in the panel's notice popup (src/mainwnd/panel_notices.cpp): appended with the time now
+    // and shown without activating when asked; a lifetime of 0 or less adds nothing. The icon is an
+    // image of the small head-icon list (0: the application icon). A plug-in's tip never expires and
+    // carries two buttons (an empty second one reads "拒绝").
     virtual void AddNotice(const std::string& title, const std::string& text, BOOL clearFirst, BOOL show,
                            const std::string& link, int icon, const std::string& extra, int, int,
                            int lifetime);
+    void AddPluginTip(const std::string& classIdText, const std::string& dataKey, const std::string& button1,
+                      const std::string& button2, const std::string& title, const std::string& text,
+                      BOOL clearFirst, BOOL show, const std::string& link, int icon, const std::string& extra,
+                      int, int, int lifetime);
+    void CreateNoticePopup();
+    CNoticePopupDlg* NoticePopup() const { return m_pNoticePopup.get(); }
+    // Hand-overs to the message sound and the plug-ins, whose own Parts play and raise them
+    // (src/mainwnd/message_handovers.cpp).
     void PlayNotifySound(int which) override;
     long FirePluginBeforeRecvMsg(const char* displayName, const char* hostName, const char* groupName,
                                  const char* dottedAddress, const char* identity, const char* text,
@@ -92,6 +103,12 @@ public:
     // its chat window opened shown, attached to the engine, read notices sent and out of the unread
     // queue. Commands 32776 + i open the i-th recent contact.
     BuddyRecord* FindBuddyByIdentity(const std::string& identity) const;
+    // Moves a buddy with an identity text to the front of the recent contacts and saves them; its
+    // display text "name(host)(组名:group)(IP:address)(user)(identity)", a MAC identity in pairs.
+    void AddRecentContact(const BuddyRecord* buddy);
+    std::string FormatRecentContactText(const BuddyRecord* buddy) const;
+    // The first buddy of the host list at that address (network order).
+    BuddyRecord* FindBuddyByAddress(DWORD address) const;
     CChatDlg* OpenRecentContactChat(BuddyRecord* buddy);
     BOOL OnRecentContactCommand(UINT id);
 
@@ -158,6 +175,8 @@ public:
     BOOL OnBuddyCommand(UINT id);
     CommandState BuddyCommandState(UINT id);
     void OnSendMessage();
+    // "发送文件" and "发送文件夹" (src/mainwnd/buddy_send_files.cpp).
+    void OnSendFiles(BOOL folder);
     void OnChangeBuddyName();
     // The buddy that the memo-name command acts on: the tree's caret buddy, or the list's first
     // selected one.
@@ -170,6 +189,8 @@ public:
     static int SortKeyOfCommand(UINT id);
     // Re-labels the buddy in the views and its chat window after its display name changed; saves.
     void UpdateBuddyLabels(BuddyRecord* buddy);
+    // The dialog of all memo records.
+    void OnMemoUsers();
     void OnListStyle();
     void OnTreeStyle();
     void OnNewGroup();
@@ -186,6 +207,12 @@ public:
     // Gives identities to the buddies that lack one (with their memo names and groups), and with
     // reapplyMemo the memo names and groups anew to the others.
     void CompleteIdentities(BOOL reapplyMemo);
+    // The list's row of a buddy, -1 when it has none; and the buddy of a row.
+    int FindListRow(BuddyRecord* buddy);
+    BuddyRecord* BuddyOfListRow(int row) const;
+    // Sizes the list's columns with the next frame, once however many buddies came meanwhile.
+    void SizeListColumnsSoon();
+    bool m_bListColumnsDue = false;
     // ---- end of buddy commands
 
     // The unread queue (src/mainwnd/pending_windows.cpp): hidden windows, or unseen senders' records,
@@ -225,6 +252,7 @@ private:
     bool m_bHostListDumpDue = false;
     // The sender's side of file transfers, with the file-share manager.
     std::unique_ptr<CFileServer> m_pFileServer;
+    std::unique_ptr<CNoticePopupDlg> m_pNoticePopup;
 };
 
 // The buddy panel whose window is the engine's, while one exists.

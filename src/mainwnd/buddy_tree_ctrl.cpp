@@ -108,9 +108,10 @@ void CBuddyTreeCtrl::SetLargeImages(BOOL large)
 HTREEITEM CBuddyTreeCtrl::InsertTreeItem(const std::string& text, int image, int selectedImage, HTREEITEM,
                                          HTREEITEM insertAfter, BOOL headerRow)
 {
-    if (!m_bLargeImages) return InsertItem(text, image, selectedImage, insertAfter);
-    HTREEITEM item = InsertItem(text, image, image, insertAfter);
+    HTREEITEM item = InsertItem(text, image, m_bLargeImages ? image : selectedImage, insertAfter);
     if (item == nullptr) return nullptr;
+    if (headerRow) m_headers.insert(item);
+    if (!m_bLargeImages) return item;
     const bool headerHalfHeight = m_pSettings == nullptr || m_pSettings->TreeBkStyle != 0;
     SetItemIntegral(item, headerRow && headerHalfHeight ? 1 : 2);
     return item;
@@ -120,7 +121,10 @@ void CBuddyTreeCtrl::DeleteTreeItem(HTREEITEM item)
 {
     if (item == nullptr) return;
     if (m_hAnchor == item) m_hAnchor = nullptr;
-    if (const BuddyRecord* buddy = BuddyOfItem(item)) m_buddyRows.erase(buddy);
+    if (const BuddyRecord* buddy = BuddyOfItem(item))
+        m_buddyRows.erase(buddy);
+    else
+        m_headers.erase(item);
     m_gesture.previous.erase(item);
     if (m_gesture.row == item) m_gesture = Gesture{};
     if (!m_bLargeImages && m_pSettings != nullptr && m_pSettings->SmallIconSelShowLarge != 0 &&
@@ -157,11 +161,8 @@ HTREEITEM CBuddyTreeCtrl::FindGroupNode(const std::string& key)
 
 int CBuddyTreeCtrl::NextHeaderIndex(HTREEITEM header) const
 {
-    const int after = GetItemIndex(header);
-    int next = GetCount();
-    for (const auto& [key, node] : m_groupNodes)
-        if (IsItem(node) && GetItemIndex(node) > after) next = std::min(next, GetItemIndex(node));
-    return next;
+    const auto next = m_headers.upper_bound(header);
+    return next != m_headers.end() ? GetItemIndex(*next) : GetCount();
 }
 
 HTREEITEM CBuddyTreeCtrl::InsertGroupNode(const std::string& name, int count, BOOL collapsed, BOOL atEnd)
@@ -365,6 +366,7 @@ void CBuddyTreeCtrl::ResetGroups(BOOL resetCounts)
     m_hAnchor = nullptr;
     m_gesture = Gesture{};
     m_buddyRows.clear();
+    m_headers.clear();
     DeleteAllItems();
     m_groupNodes.clear();
     m_groupNodes.reserve(kGroupMapBuckets);

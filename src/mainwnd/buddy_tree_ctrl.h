@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QTimer>
 
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -185,6 +186,11 @@ private:
 
     std::unordered_map<std::string, HTREEITEM> m_groupNodes;
     std::unordered_map<const BuddyRecord*, HTREEITEM> m_buddyRows;  // every buddy row by its buddy
+    // Every header row, top to bottom: rows move but never pass each other.
+    struct RowOrder {
+        bool operator()(HTREEITEM a, HTREEITEM b) const { return a->index < b->index; }
+    };
+    std::set<HTREEITEM, RowOrder> m_headers;
     std::vector<BuddyGroupRecord> m_autoGroups;
     std::unordered_map<std::string, int> m_autoGroupIndex;  // raw peer group -> position in m_autoGroups
     BOOL m_bLargeImages = TRUE;

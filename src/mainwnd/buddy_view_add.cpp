@@ -11,6 +11,8 @@
 #include "net/message_commands.h"
 #include "net/msg_manager.h"
 
+#include <QTimer>
+
 #include <arpa/inet.h>
 #include <string>
 #include <vector>
@@ -19,6 +21,8 @@ namespace {
 constexpr int kOnlineNoticeLifetimeIndex = 1;
 constexpr int kLastStockHeadImage = 83;
 constexpr int kLastRowField = 5;
+// However many buddies enter meanwhile, the list's columns are sized once per frame.
+constexpr int kFrameMs = 16;
 
 bool IsStockHeadImage(LONG image)
 {
@@ -82,7 +86,7 @@ void CBuddyPanelDlg::AddBuddyToView(BuddyRecord* buddy, BOOL announce, BOOL isNe
 
     if (!treeStyle) {
         m_list->SetItemData(listRow, reinterpret_cast<quintptr>(buddy));
-        if (adjustColumns) SizeListColumns();
+        if (adjustColumns) SizeListColumnsSoon();
     }
     if (isNew) ShowOnlineCount();
     --ListUpdateCount;
@@ -94,6 +98,16 @@ void CBuddyPanelDlg::AddBuddyToView(BuddyRecord* buddy, BOOL announce, BOOL isNe
             {texts[0], std::string(FixedFieldText(buddy->announcedNickname)), texts[1], texts[2], texts[4],
              texts[3], texts[5], std::string(FixedFieldText(buddy->identity))});
     }
+}
+
+void CBuddyPanelDlg::SizeListColumnsSoon()
+{
+    if (m_bListColumnsDue) return;
+    m_bListColumnsDue = true;
+    QTimer::singleShot(kFrameMs, this, [this] {
+        m_bListColumnsDue = false;
+        SizeListColumns();
+    });
 }
 
 void CBuddyPanelDlg::RequestBuddyPictures(BuddyRecord* buddy, int headPhotoFound)

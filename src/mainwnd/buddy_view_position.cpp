@@ -13,7 +13,7 @@ int CBuddyPanelDlg::GetListInsertIndex(BuddyRecord* buddy)
 {
     if (m_list == nullptr) return 0;
     const auto compareWithRow = [&](int index) {
-        auto* row = reinterpret_cast<BuddyRecord*>(m_list->GetItemData(index));
+        BuddyRecord* row = BuddyOfListRow(index);
         return row != nullptr ? CompareBuddies(buddy, row) : 1;
     };
     return BinaryInsertionIndex(m_list->GetItemCount(), compareWithRow, false);

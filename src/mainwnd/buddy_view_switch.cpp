@@ -5,16 +5,31 @@
 #include "mainwnd/buddy_tree_ctrl.h"
 #include "net/list_update_count.h"
 
-namespace {
-
-int ListRowOf(const CUserListCtrl& list, const BuddyRecord* buddy)
+int CBuddyPanelDlg::FindListRow(BuddyRecord* buddy)
 {
-    for (int row = 0; row < list.GetItemCount(); ++row)
-        if (list.GetItemData(row) == reinterpret_cast<quintptr>(buddy)) return row;
+    if (m_list == nullptr || buddy == nullptr) return -1;
+    const auto holds = [&](int row) { return m_list->GetItemData(row) == reinterpret_cast<quintptr>(buddy); };
+    // The list is in order, so the order finds the row; buddies that compare equal stand around it.
+    const int count = m_list->GetItemCount();
+    const auto equalAt = [&](int row) {
+        BuddyRecord* other = row >= 0 && row < count ? BuddyOfListRow(row) : nullptr;
+        return other != nullptr && CompareBuddies(buddy, other) == 0;
+    };
+    const int found = GetListInsertIndex(buddy);
+    for (int row = found; equalAt(row); ++row)
+        if (holds(row)) return row;
+    for (int row = found - 1; equalAt(row); --row)
+        if (holds(row)) return row;
+    // A buddy whose sort key changed since it was placed is found by a walk.
+    for (int row = 0; row < count; ++row)
+        if (holds(row)) return row;
     return -1;
 }
 
-}  // namespace
+BuddyRecord* CBuddyPanelDlg::BuddyOfListRow(int row) const
+{
+    return m_list != nullptr ? reinterpret_cast<BuddyRecord*>(m_list->GetItemData(row)) : nullptr;
+}
 
 BOOL CBuddyPanelDlg::IsBuddyViewOpen() const
 {
@@ -69,7 +84,7 @@ void CBuddyPanelDlg::TakeBuddyOutOfView(BuddyRecord* buddy)
         m_tree->RemoveBuddy(buddy);
         return;
     }
-    if (const int row = ListRowOf(*m_list, buddy); row >= 0) m_list->removeRow(row);
+    if (const int row = FindListRow(buddy); row >= 0) m_list->removeRow(row);
 }
 
 void CBuddyPanelDlg::ShowBuddyHeadIcon(BuddyRecord* buddy)
@@ -81,7 +96,7 @@ void CBuddyPanelDlg::ShowBuddyHeadIcon(BuddyRecord* buddy)
         m_tree->SetBuddyImage(buddy, image);
         return;
     }
-    m_list->SetRowImage(ListRowOf(*m_list, buddy), image);
+    m_list->SetRowImage(FindListRow(buddy), image);
 }
 
 void CBuddyPanelDlg::ClearBuddyView()

@@ -53,16 +53,6 @@ BOOL IsPeerOf(const CChatDlg& chat, const BuddyRecord& buddy)
 
 }  // namespace
 
-std::string ChatWindowTitle(const BuddyRecord& buddy)
-{
-    std::string title = "与 " + std::string(FixedFieldText(buddy.displayName)) + "(" +
-                        std::string(FixedFieldText(buddy.hostName)) +
-                        ") 对话中 (IP:" + FormatIpAddress(ntohl(buddy.address)) + ")";
-    const std::string group(TrimWhiteSpace(FixedFieldText(buddy.peerGroup)));
-    if (!group.empty()) title += " 组名:" + group;
-    return title;
-}
-
 namespace {
 
 void ApplyShowMode(CChatDlg& chat, int showMode)

@@ -15,6 +15,15 @@ QPushButton* DialogButton(QWidget* dialog, int id, const char* text)
     return button;
 }
 
+void AddDialogButtons(QWidget* dialog, QBoxLayout* layout, const std::vector<DialogButtonSpec>& buttons)
+{
+    for (const DialogButtonSpec& button : buttons) {
+        QPushButton* control = DialogButton(dialog, button.id, button.text);
+        QObject::connect(control, &QPushButton::clicked, dialog, button.onClick);
+        layout->addWidget(control);
+    }
+}
+
 QHBoxLayout* OkCancelRow(QDialog* dialog, const std::function<void()>& onOk)
 {
     QPushButton* ok = DialogButton(dialog, IDOK, "确定");

@@ -6,7 +6,9 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
+class QBoxLayout;
 class QDialog;
 class QHBoxLayout;
 class QLineEdit;
@@ -14,6 +16,13 @@ class QPushButton;
 class QWidget;
 
 QPushButton* DialogButton(QWidget* dialog, int id, const char* text);
+// Buttons with their ids and texts, each running its handler when clicked, added to the layout.
+struct DialogButtonSpec {
+    int id;
+    const char* text;
+    std::function<void()> onClick;
+};
+void AddDialogButtons(QWidget* dialog, QBoxLayout* layout, const std::vector<DialogButtonSpec>& buttons);
 // The row of the default button "确定" (IDOK), which runs onOk, and "取消" (IDCANCEL), which rejects.
 QHBoxLayout* OkCancelRow(QDialog* dialog, const std::function<void()>& onOk);
 // An edit with the id that takes at most maxBytes GBK bytes.

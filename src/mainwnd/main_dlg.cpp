@@ -11,6 +11,7 @@
 #include "mainwnd/messenger_app.h"
 #include "mainwnd/schedule_folder_caption.h"
 #include "mainwnd/search_bar_dlg.h"
+#include "mainwnd/unread_box_dlg.h"
 #include "mainwnd/window_opacity.h"
 #include "platform/date_time.h"
 #include "platform/text_encoding.h"
@@ -70,7 +71,8 @@ CMainDlg::CMainDlg(std::unique_ptr<CBuddyPanelDlg> panel, std::unique_ptr<TraySh
     : QWidget(parent),
       m_pBuddyPanel(std::move(panel)),
       m_pTrayHost(MakeMainDlgTrayHost(*this)),
-      m_pTray(std::make_unique<MainWindowTray>(*m_pTrayHost, std::move(trayShell)))
+      m_pTray(std::make_unique<MainWindowTray>(*m_pTrayHost, std::move(trayShell))),
+      m_pUnreadBox(std::make_unique<CUnreadBoxDlg>(this))
 {
     setMinimumSize(kMinWidth, kMinHeight);
     m_dropCheck.setSingleShot(true);
@@ -225,6 +227,12 @@ void CMainDlg::PlaceWindow(BOOL hidden)
 
 void CMainDlg::HideToTray()
 {
+    // Without a tray icon to come back from (a desktop with no tray), the window stays on the
+    // taskbar, minimised.
+    if (!m_pTray->m_trayIcon.IsAdded()) {
+        if (!isMinimized()) showMinimized();
+        return;
+    }
     m_bHiddenToTray = TRUE;
     hide();
 }

@@ -22,6 +22,7 @@ class CSearchBarDlg;
 struct BuddyRecord;
 class MainWindowTray;
 class TrayHost;
+class CUnreadBoxDlg;
 class QIcon;
 class QMenu;
 class QScreen;
@@ -34,6 +35,7 @@ struct WindowRect {
 constexpr UINT WM_HIDE_TO_TRAY = WM_USER + 116;
 constexpr UINT ID_APP_QUIT = 32809;          // the tray menu's quit command
 constexpr UINT ID_SHOW_MAIN_WINDOW = 32771;  // the tray menu's open command
+constexpr UINT ID_TRANSFER_MONITOR = 33080;  // "文件传送监视(&F)"
 constexpr UINT_PTR kTrayRetryTimer = 0x129;
 constexpr UINT_PTR kVersionCheckTimer = 6;   // once, 30 s after start
 constexpr UINT_PTR kWebNoticeTimer = 0x116;  // once, 40 s after start
@@ -83,6 +85,10 @@ public:
     // Alternates the tray icon with the message icon; reset starts with the message icon.
     void BlinkTrayIcon(BOOL reset);
     MainWindowTray& Tray() const { return *m_pTray; }
+    // The unread box above the tray (made with the window) and showing it with the first waiting
+    // windows (main_dlg_unread.cpp).
+    CUnreadBoxDlg& UnreadBox() const { return *m_pUnreadBox; }
+    void ShowUnreadBox();
     // TRUE while the window is slid away at a screen edge.
     BOOL IsHiddenAtEdge() const;
 
@@ -218,6 +224,7 @@ private:
     QWidget* m_pSchedulePanel = nullptr;
     std::unique_ptr<TrayHost> m_pTrayHost;
     std::unique_ptr<MainWindowTray> m_pTray;
+    std::unique_ptr<CUnreadBoxDlg> m_pUnreadBox;
     LastInputSource m_lastInputSource = GetLastInputInfo;
     BOOL m_bMovingItself = FALSE;
     QPoint m_ownFramePosition;  // where the window last moved itself: the echo of that is no drag

@@ -4,6 +4,7 @@
 #include "common/settings_keys.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
+#include "mainwnd/messenger_app.h"
 #include "mainwnd/quit_signals.h"
 #include "mainwnd/recent_contacts.h"
 
@@ -92,6 +93,8 @@ void CMainDlg::OnCommand(UINT id)
         QuitRun();
     } else if (id == ID_SHOW_MAIN_WINDOW) {
         ShowFromTray();
+    } else if (id == ID_TRANSFER_MONITOR) {
+        if (CMessengerApp::Current() != nullptr) CMessengerApp::Current()->ShowTransferMonitor();
     } else if (id >= ID_RECENT_CONTACT_FIRST && id < ID_RECENT_CONTACT_FIRST + kRecentContactItems) {
         // The buddy panel opens its recent contacts.
         if (panelReady) BuddyPanel()->SendMessage(WM_COMMAND, id);
@@ -135,6 +138,7 @@ CommandState CMainDlg::OnUpdateCommand(UINT id) const
     const bool panelReady = BuddyPanel() != nullptr && BuddyPanel()->GetSafeHwnd() != nullptr;
     if (id == ID_APP_QUIT || id == ID_SHOW_MAIN_WINDOW || id == ID_ONLINE_HELP) return {true, false};
     if (IsSkinScheme(id)) return {panelReady && settings != nullptr, false};
+    if (id == ID_TRANSFER_MONITOR) return {BuddyPanel() != nullptr && BuddyPanel()->m_pFileShareManager != nullptr, false};
     if (id >= ID_STATUS_ONLINE && id <= ID_STATUS_INVISIBLE)
         return {settings != nullptr, settings != nullptr && IsCurrentStatus(*settings, id)};
     if (id >= ID_RECENT_CONTACT_FIRST && id < ID_RECENT_CONTACT_FIRST + kRecentContactItems) {

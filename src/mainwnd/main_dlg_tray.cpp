@@ -7,12 +7,13 @@
 #include "mainwnd/recent_contacts.h"
 #include "mainwnd/tray_menu.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QMenu>
 
 namespace {
 
-// What the tray's clicks reach in the main window. The unread box is not part of the main window yet.
+// What the tray's clicks reach in the main window.
 class MainDlgTrayHost : public TrayHost {
 public:
     explicit MainDlgTrayHost(CMainDlg& window) : m_window(window) {}
@@ -29,7 +30,7 @@ public:
     }
     void OpenFirstPendingWindow() override { m_window.OpenFirstPendingWindow(); }
     void ShowTrayMenu() override { m_window.ShowTrayMenu(); }
-    void ShowUnreadBox() override {}
+    void ShowUnreadBox() override { m_window.ShowUnreadBox(); }
 
 private:
     CMainDlg& m_window;
@@ -49,6 +50,8 @@ BOOL CMainDlg::TrayCommand(int op, const QIcon* icon, const char* tip)
 
 void CMainDlg::BlinkTrayIcon(BOOL reset)
 {
+    // Without a tray the taskbar entry asks for attention instead, once per burst of messages.
+    if (reset && !m_pTray->m_trayIcon.IsAdded()) QApplication::alert(this);
     m_pTray->BlinkTrayIcon(reset);
 }
 

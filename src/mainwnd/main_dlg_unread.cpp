@@ -3,8 +3,16 @@
 #include "chat/chat_dlg.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
+#include "mainwnd/unread_box_dlg.h"
 
 #include <algorithm>
+
+void CMainDlg::ShowUnreadBox()
+{
+    CBuddyPanelDlg* panel = BuddyPanel();
+    if (panel == nullptr || m_pUnreadBox == nullptr) return;
+    m_pUnreadBox->ShowFor(panel->m_pendingWindows, panel->m_pendingKinds, panel->m_pendingCounts);
+}
 
 void CMainDlg::OpenFirstPendingWindow()
 {

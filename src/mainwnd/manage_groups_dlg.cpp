@@ -46,24 +46,17 @@ CManageGroupsDlg::CManageGroupsDlg(QWidget* parent) : QDialog(parent), m_list(ne
     auto* frameLayout = new QVBoxLayout(frame);
     frameLayout->addWidget(m_list);
     auto* buttons = new QVBoxLayout;
-    const struct {
-        int id;
-        const char* text;
-        void (CManageGroupsDlg::*handler)();
-    } kButtons[] = {{1001, "新增组", &CManageGroupsDlg::OnAdd},
-                    {1002, "修改组", &CManageGroupsDlg::OnRename},
-                    {1003, "删除组", &CManageGroupsDlg::OnDelete},
-                    {1006, "合并组", &CManageGroupsDlg::OnMerge},
-                    {1007, "权限管理", &CManageGroupsDlg::OnRights},
-                    {1008, "批量分组", &CManageGroupsDlg::OnBatchGrouping},
-                    {1004, "上移", &CManageGroupsDlg::OnMoveUp},
-                    {1005, "下移", &CManageGroupsDlg::OnMoveDown}};
-    for (const auto& button : kButtons) {
-        QPushButton* control = DialogButton(this, button.id, button.text);
-        connect(control, &QPushButton::clicked, this,
-                [this, handler = button.handler] { (this->*handler)(); });
-        buttons->addWidget(control);
-    }
+    AddDialogButtons(this, buttons,
+                     {
+                         {1001, "新增组", [this] { OnAdd(); }},
+                         {1002, "修改组", [this] { OnRename(); }},
+                         {1003, "删除组", [this] { OnDelete(); }},
+                         {1006, "合并组", [this] { OnMerge(); }},
+                         {1007, "权限管理", [this] { OnRights(); }},
+                         {1008, "批量分组", [this] { OnBatchGrouping(); }},
+                         {1004, "上移", [this] { OnMoveUp(); }},
+                         {1005, "下移", [this] { OnMoveDown(); }},
+                     });
     buttons->addStretch();
     QPushButton* quit = DialogButton(this, IDCANCEL, "退出");
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);

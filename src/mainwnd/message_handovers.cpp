@@ -1,12 +1,6 @@
-// The notice popup, the message sound and the plug-ins' events: their own subsystems show and raise
-// them when they are built; until then no notice shows and no plug-in judges a message. The sounds
-// play on the engine's sound threads.
+// The message sound and the plug-ins' events: the plug-ins' subsystem raises them when it is built;
+// until then no plug-in judges a message. The sounds play on the engine's sound threads.
 #include "mainwnd/buddy_panel_dlg.h"
-
-void CBuddyPanelDlg::AddNotice(const std::string&, const std::string&, BOOL, BOOL, const std::string&, int,
-                               const std::string&, int, int, int)
-{
-}
 
 void CBuddyPanelDlg::PlayNotifySound(int which)
 {

@@ -1,9 +1,13 @@
 #include "mainwnd/messenger_app.h"
+#include "transfer/transfer_monitor_dlg.h"
 
 #include "common/file_helpers.h"
 #include "common/path_helpers.h"
 #include "common/string_helpers.h"
+#include "chat/chat_links.h"
 #include "controls/app_settings.h"
+#include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/main_dlg.h"
 
 #include <cctype>
 
@@ -20,14 +24,43 @@ CMessengerApp::CMessengerApp()
     RegisterControlsLinks({[this] { return m_pSettings; },
                            [this](BOOL large) { return large ? &m_imageListLarge : &m_imageListSmall; },
                            [this] { return m_nHeadIconCount; }});
+    RegisterChatWindowLinks();
 }
 
 CMessengerApp::~CMessengerApp()
 {
-    if (g_app == this) RegisterControlsLinks({});
+    if (g_app == this) {
+        RegisterControlsLinks({});
+        RegisterChatLinks({});
+    }
     DeleteChatWindows();
     WaitForChatLogWriter(kChatLogExitWaitMs);
     if (g_app == this) g_app = nullptr;
+}
+
+void CMessengerApp::RegisterChatWindowLinks()
+{
+    ChatLinks links;
+    links.writeChatLog = [this](const HostId& peer, const std::string& name, const std::string& group,
+                                const std::string& identity, const ChatFont& font, const std::string& text) {
+        WriteChatLog(peer, name, group, identity, font, text);
+    };
+    links.writeChatLogPair = [this](const HostId& peer, const std::string& name, const std::string& group,
+                                    const std::string& identity, const ChatFont& headingFont,
+                                    const std::string& heading, const ChatFont& textFont,
+                                    const std::string& text) {
+        WriteChatLogPair(peer, name, group, identity, headingFont, heading, textFont, text);
+    };
+    links.showNotice = [this](const BuddyNoticeRequest& notice) {
+        CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : nullptr;
+        if (panel != nullptr && panel->GetSafeHwnd() != nullptr) panel->ShowBuddyNotice(notice);
+    };
+    links.showPendingChat = [this](QWidget* chat) {
+        if (m_pMainWnd == nullptr) return FALSE;
+        m_pMainWnd->ShowPendingChat(chat);
+        return TRUE;
+    };
+    RegisterChatLinks(std::move(links));
 }
 
 CMessengerApp* CMessengerApp::Current()

@@ -21,6 +21,7 @@ class CSettings;
 class ChatEndpoint;
 class CMainDlg;
 class CChatDlg;
+class CTransferMonitorDlg;
 class QWidget;
 
 class CMessengerApp {
@@ -41,6 +42,10 @@ public:
     // Start-up, the run of the main window and shut-down (messenger_app_run.cpp); the process's exit
     // code: -1 when another start of the program runs already.
     int Run(const std::string& programPath, const std::vector<std::string>& arguments);
+
+    // The buddy moves to the front of the recent contacts, when the main window and the buddy panel's
+    // window exist (recent_contacts.cpp).
+    void AddRecentContact(const BuddyRecord* buddy);
 
     // TRUE when the user belongs to at least one group room.
     BOOL HasGroupRooms() const;
@@ -87,6 +92,11 @@ public:
     // Senders whose window the user has not opened yet.
     UnseenChats m_unseenChats;
 
+    // The transfer monitor (src/mainwnd/transfer_monitor_launch.cpp): made for the buddy panel's
+    // file-share manager on first use, then shown restored and refilled.
+    void ShowTransferMonitor();
+    std::unique_ptr<CTransferMonitorDlg> m_pTransferMonitor;
+
     // The listing of the local shares ("%d::%s" entries joined by "||") that peers read.
     std::string BuildShareListing(const std::string& shares) const;
 
@@ -119,6 +129,8 @@ private:
     int m_droppedSenders = 0, m_droppedMessages = 0;
     bool m_dropReportDue = false;
 
+    // The chat windows reach the chat log, the popups and the unread queue through these.
+    void RegisterChatWindowLinks();
     void AcceptChatLogEntries(std::vector<ChatLogEntry> entries);
     void StartChatLogRun();
 
@@ -129,6 +141,3 @@ private:
 // How long the end of the program waits for a writer run.
 constexpr DWORD kChatLogExitWaitMs = 5000;
 
-// A chat window's title: "与 name(host) 对话中 (IP:address)", with " 组名:group" when the peer
-// announces a group.
-std::string ChatWindowTitle(const BuddyRecord& buddy);

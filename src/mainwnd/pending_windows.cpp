@@ -6,6 +6,7 @@
 #include "mainwnd/main_window_tray.h"
 #include "mainwnd/messenger_app.h"
 #include "mainwnd/pending_icon.h"
+#include "mainwnd/unread_box_dlg.h"
 #include "mainwnd/unseen_chats.h"
 #include "net/engine_timers.h"
 
@@ -58,7 +59,7 @@ QWidget* CBuddyPanelDlg::OpenPendingEntry(QObject* entry)
 
 void CBuddyPanelDlg::DequeuePendingWindow(QObject* window, BOOL show, BOOL hideBox)
 {
-    (void)hideBox;
+    if (hideBox && m_pMainDlg != nullptr && m_pMainDlg->UnreadBox().isVisible()) m_pMainDlg->UnreadBox().HideBox();
     if (show && std::find(m_pendingWindows.begin(), m_pendingWindows.end(), window) != m_pendingWindows.end())
         if (QWidget* opened = OpenPendingEntry(window)) window = opened;
     if (RemovePendingEntry(window) && show) {

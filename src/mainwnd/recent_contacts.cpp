@@ -1,16 +1,23 @@
-// Recent contacts: opening the chat with one of them from the menus and the hot key.
+// Recent contacts: keeping them, newest first, and opening the chat with one of them from the menus
+// and the hot key.
 #include "mainwnd/recent_contacts.h"
 
 #include "chat/chat_dlg.h"
+#include "common/ip_address_text.h"
 #include "common/settings.h"
+#include "common/settings_keys.h"
 #include "common/string_helpers.h"
 #include "controls/menu_table.h"
 #include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/main_dlg.h"
 #include "mainwnd/messenger_app.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
 
 #include <QAction>
+
+#include <arpa/inet.h>
+#include <algorithm>
 
 namespace {
 
@@ -37,10 +44,59 @@ void FillRecentContactItems(QMenu* menu, const std::vector<std::string>& display
             item->setText(GbkToQString(displayTexts[i]));
 }
 
+void CMessengerApp::AddRecentContact(const BuddyRecord* buddy)
+{
+    if (m_pMainWnd == nullptr) return;
+    CBuddyPanelDlg* panel = m_pMainWnd->BuddyPanel();
+    if (panel != nullptr && panel->GetSafeHwnd() != nullptr) panel->AddRecentContact(buddy);
+}
+
+std::string CBuddyPanelDlg::FormatRecentContactText(const BuddyRecord* buddy) const
+{
+    if (buddy == nullptr) return {};
+    std::string identity(FixedFieldText(buddy->identity));
+    if (identity.size() == 12) {
+        // A MAC address reads as six pairs.
+        std::string pairs;
+        for (std::size_t i = 0; i < 12; i += 2) pairs += (i > 0 ? "-" : "") + identity.substr(i, 2);
+        identity = pairs;
+    }
+    std::string group(TrimWhiteSpace(FixedFieldText(buddy->localGroup)));
+    if (group.empty()) group = std::string(TrimWhiteSpace(FixedFieldText(buddy->peerGroup)));
+    std::string text = std::string(FixedFieldText(buddy->displayName)) + "(" + std::string(FixedFieldText(buddy->hostName)) + ")";
+    if (!group.empty()) text += "(组名:" + group + ")";
+    return text + "(IP:" + FormatIpAddress(ntohl(buddy->address)) + ")(" + std::string(FixedFieldText(buddy->userName)) +
+           ")(" + identity + ")";
+}
+
+void CBuddyPanelDlg::AddRecentContact(const BuddyRecord* buddy)
+{
+    if (buddy == nullptr || m_pSettings == nullptr || buddy->identity[0] == '\0') return;
+    const std::string identity(FixedFieldText(buddy->identity));
+    std::vector<std::string>& keys = m_pSettings->lastPersonKeys;
+    std::vector<std::string>& texts = m_pSettings->LASTPERSON_STR;
+    texts.resize(keys.size());
+    const auto known = std::find(keys.begin(), keys.end(), identity);
+    if (known != keys.end()) {
+        texts.erase(texts.begin() + (known - keys.begin()));
+        keys.erase(known);
+    }
+    keys.insert(keys.begin(), identity);
+    texts.insert(texts.begin(), FormatRecentContactText(buddy));
+    m_pSettings->Save(kSaveRecentContacts, TRUE, FALSE);
+}
+
 BuddyRecord* CBuddyPanelDlg::FindBuddyByIdentity(const std::string& identity) const
 {
     for (int position = 0; BuddyRecord* buddy = m_buddyList.GetAt(position); ++position)
         if (FixedFieldText(buddy->identity) == identity) return buddy;
+    return nullptr;
+}
+
+BuddyRecord* CBuddyPanelDlg::FindBuddyByAddress(DWORD address) const
+{
+    for (int position = 0; BuddyRecord* buddy = m_buddyList.GetAt(position); ++position)
+        if (buddy->address == address) return buddy;
     return nullptr;
 }
 
@@ -71,9 +127,12 @@ BOOL CBuddyPanelDlg::OnRecentContactCommand(UINT id)
         m_pSettings->LASTPERSON_STR[index] + "  不在线或已下线!, 您是否要继续发送消息?";
     if (MessageBox(nullptr, question, "提示", MB_YESNO | MB_ICONINFORMATION) != IDYES) return TRUE;
     CMessengerApp* app = CMessengerApp::Current();
-    // Without an open window the message would go through the send-to-address dialog, which the
-    // program does not have yet.
-    if (CChatDlg* chat = app != nullptr ? ChatWindowOfIdentity(*app, identity) : nullptr)
+    if (CChatDlg* chat = app != nullptr ? ChatWindowOfIdentity(*app, identity) : nullptr) {
         chat->ShowAndActivate(FALSE);
+        return TRUE;
+    }
+    // The address is the one last seen with this identity, never read out of the display text,
+    // which begins with a name the peer chose. The dialog that sends to a typed address is not part
+    // of the program yet.
     return TRUE;
 }

@@ -4,10 +4,14 @@
 #include "platform/message_window.h"
 #include "platform/text_encoding.h"
 
+#include <QCursor>
 #include <QObject>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 namespace {
+
+constexpr int kHoverPollMs = 200;
 
 // The mouse message a click on the icon stands for; 0 for clicks the program does not answer.
 UINT MouseMessageOf(QSystemTrayIcon::ActivationReason reason)
@@ -59,6 +63,16 @@ private:
                          });
         Apply(data);
         m_icon->show();
+        // Qt reports no pointer over the icon: where the tray tells the icon's place (XEmbed trays),
+        // the cursor's arrival on it stands for the mouse-move message.
+        m_hoverPoll = std::make_unique<QTimer>();
+        QObject::connect(m_hoverPoll.get(), &QTimer::timeout,
+                         [this, window = data.window, message = data.callbackMessage, id = data.id] {
+                             const bool over = m_icon->isVisible() && m_icon->geometry().contains(QCursor::pos());
+                             if (over && !m_bHovering) PostMessage(window, message, id, WM_MOUSEMOVE);
+                             m_bHovering = over;
+                         });
+        m_hoverPoll->start(kHoverPollMs);
     }
 
     void Apply(const NotifyIconData& data)
@@ -68,6 +82,8 @@ private:
     }
 
     std::unique_ptr<QSystemTrayIcon> m_icon;
+    std::unique_ptr<QTimer> m_hoverPoll;
+    bool m_bHovering = false;
 };
 
 }  // namespace

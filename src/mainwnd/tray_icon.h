@@ -1,7 +1,8 @@
 #pragma once
 // The program's icon in the desktop's notification area (a Qt system-tray icon, which speaks to
 // StatusNotifier hosts and to X11 trays). Clicks on it reach the owner window as its callback
-// message: wParam the icon's id, lParam WM_LBUTTONUP, WM_LBUTTONDBLCLK or WM_RBUTTONUP.
+// message: wParam the icon's id, lParam WM_LBUTTONUP, WM_LBUTTONDBLCLK or WM_RBUTTONUP, and
+// WM_MOUSEMOVE when the cursor arrives on the icon (only where the tray tells where the icon is).
 #include "platform/win_types.h"
 
 #include <QIcon>

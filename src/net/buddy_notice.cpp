@@ -43,6 +43,14 @@ std::string PluginGroupName(const BuddyRecord& buddy)
     return local;
 }
 
+std::string LogGroupName(const BuddyRecord& buddy)
+{
+    std::string group(FixedFieldText(buddy.localGroup));
+    group.erase(group.find_last_not_of(' ') + 1);
+    if (group == kMyFriendsGroup && buddy.peerGroup[0] != '\0') group = FixedFieldText(buddy.peerGroup);
+    return group;
+}
+
 std::string CurrentTimeOfDay()
 {
     return DateTime::Now().Format().substr(11);

@@ -24,6 +24,8 @@ public:
     virtual ~ChatEndpoint() = default;
 
     virtual BOOL IsInitialized() const = 0;
+    // The IPv4 address (network order) of the window's peer; 0 without one.
+    virtual DWORD PeerAddress() const { return 0; }
     virtual void Attach(CMsgManager* manager, CBuddyList* hosts, CSettings* settings, MessageHook* hook,
                         const MsgPacket* current, CFileShareManager* shares) = 0;
     virtual void TakeReceivedMessage(CMsgManager* manager, CBuddyList* hosts, CSettings* settings,

@@ -1,5 +1,6 @@
 #include "net/host_display_text.h"
 
+#include "common/ip_address_text.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "net/buddy_list.h"
@@ -67,4 +68,14 @@ std::string MakeHostDisplayText(const CSettings& settings, const HostId& host, c
     BuddyRecord blank;
     static_cast<HostId&>(blank) = host;
     return FormatHostDisplayText(settings, blank);
+}
+
+std::string ChatWindowTitle(const BuddyRecord& buddy)
+{
+    std::string title = "与 " + std::string(FixedFieldText(buddy.displayName)) + "(" +
+                        std::string(FixedFieldText(buddy.hostName)) +
+                        ") 对话中 (IP:" + FormatIpAddress(ntohl(buddy.address)) + ")";
+    const std::string group(TrimWhiteSpace(FixedFieldText(buddy.peerGroup)));
+    if (!group.empty()) title += " 组名:" + group;
+    return title;
 }

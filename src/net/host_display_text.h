@@ -18,3 +18,7 @@ std::string FormatHostDisplayText(const CSettings& settings, const BuddyRecord& 
 // The description of the listed record at the host's address and port when it is the same host;
 // otherwise of a record holding only the host's names and address. The list may be null.
 std::string MakeHostDisplayText(const CSettings& settings, const HostId& host, const CBuddyList* list);
+
+// The caption of a one-to-one chat: "与 name(host) 对话中 (IP:address)", with " 组名:group" when the peer
+// announces a group.
+std::string ChatWindowTitle(const BuddyRecord& buddy);

@@ -43,15 +43,6 @@ ChatFont ReadNoticeFont()
     return font;
 }
 
-// The log's group: the local group, or the peer's own instead of the default group.
-std::string LogGroupName(const BuddyRecord& buddy)
-{
-    std::string group(FixedFieldText(buddy.localGroup));
-    group.erase(group.find_last_not_of(' ') + 1);
-    if (group == kMyFriendsGroup && buddy.peerGroup[0] != '\0') group = FixedFieldText(buddy.peerGroup);
-    return group;
-}
-
 void LogReadNotice(EnginePort& port, const BuddyRecord& buddy, const std::string& line)
 {
     port.WriteChatLog(buddy, buddy.displayName, LogGroupName(buddy), buddy.identity, ReadNoticeFont(), line);

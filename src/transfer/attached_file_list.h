@@ -57,7 +57,10 @@ struct FileEntry {
     char name[260] = {};
     char path[260] = {};
     std::uint64_t size = 0;
-    DWORD id = 0;  // the global file id of an offered file, or a share id
+    SharedFileRecord* record = nullptr;  // a received offer's file that the row stands for
+    DWORD id = 0;                        // the global file id of an offered file, or a share id
+    std::int64_t time = 0;               // when the offer arrived, local seconds
+    int offerNumber = 0;                 // 1 for the current offer, k + 1 for the k-th behind it
     DWORD further[4] = {};
 };
 

@@ -83,6 +83,15 @@ BOOL LeaveFolder(FileReceiveJob& job)
     return job.folderPath.empty() ? FALSE : TRUE;
 }
 
+// FALSE when one more file of that size would pass the job's bounds.
+bool WithinLimits(FileReceiveJob& job, std::uint64_t size)
+{
+    const bool fits = (job.maxFiles == 0 || job.itemFiles < job.maxFiles) &&
+                      (job.maxBytes == 0 || (job.itemBytes <= job.maxBytes && size <= job.maxBytes - job.itemBytes));
+    if (!fits) job.fault = ReceiveFault::kOverLimit;
+    return fits;
+}
+
 BOOL TakeEntry(FileReceiveJob& job)
 {
     switch (ItemKind(job.item.attributes)) {
@@ -93,6 +102,7 @@ BOOL TakeEntry(FileReceiveJob& job)
             return LeaveFolder(job);
         default:
             if (job.depth == 0) return FALSE;  // a stream starts with its folder
+            if (!WithinLimits(job, job.item.size)) return FALSE;
             job.received = 0;
             job.written = 0;
             if (job.item.size == 0) {
@@ -216,6 +226,11 @@ BOOL ReceiveFolderStep(FileReceiveJob& job)
 void ReceiveItem(FileReceiveJob& job, int timeoutSteps, const std::function<void(bool finished)>& report)
 {
     int idleWaits = 0;
+    if (!job.isFolder && !WithinLimits(job, job.item.size)) {
+        job.state = kReceiveFailed;
+        report(true);
+        return;
+    }
     // An empty file needs no bytes: it is created and named at once.
     if (!job.isFolder && job.item.size == 0 && CreateReceiveFile(job)) job.state = kReceiveDone;
     while (job.running && job.state != kReceiveDone) {

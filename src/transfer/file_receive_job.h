@@ -35,6 +35,7 @@ enum class ReceiveFault {
     kUnsafeName,    // "不安全的文件名"
     kCannotCreate,  // "创建文件失败"
     kCannotWrite,   // "文件不能写"
+    kOverLimit,     // more files or bytes than the receive may take
 };
 
 struct FileReceiveJob {
@@ -43,6 +44,9 @@ struct FileReceiveJob {
     BOOL isFolder = FALSE;
     std::string saveFolder;
     int bufferSize = 0x10000;
+    // Bounds of what the item may bring (0: none): files, and bytes of all its files together.
+    std::uint64_t maxFiles = 0;
+    std::uint64_t maxBytes = 0;
 
     std::atomic<int> state{kReceiveStart};
     std::atomic<bool> running{false};

@@ -5,7 +5,10 @@
 #include "net/msg_engine.h"
 #include "net/msg_manager.h"
 #include "net/packet_texts.h"
+#include "net/chat_endpoint.h"
 #include "platform/async_select.h"
+#include "platform/clock.h"
+#include "common/size_text.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -44,6 +47,29 @@ CFileServer::~CFileServer()
         CloseSocket(connection->socket);
     if (m_engine.m_handlers.transfers == this) m_engine.m_handlers.transfers = nullptr;
     if (m_engine.m_pFileShareManager == &m_shares) m_engine.m_pFileShareManager = nullptr;
+}
+
+void CFileServer::OnTransferProgress(WPARAM jobWord)
+{
+    // The job's end message always comes after its progress, but a progress message may still wait
+    // for a job that ended otherwise.
+    const auto* job = reinterpret_cast<const FileServingJob*>(jobWord);
+    const bool known = std::any_of(m_jobs.begin(), m_jobs.end(), [job](const auto& held) { return held.get() == job; });
+    TransferMonitorSink* monitor = m_shares.Monitor();
+    if (!known || monitor == nullptr) return;
+    const ServingProgress progress = ServingProgressOf(*job);
+    const DWORD elapsed = job->connection->lastActivityTick - job->connection->openedTick;
+    char text[128] = {};
+    int percent = 0;
+    if (progress.total == 0 && job->isFolder) {
+        FormatFolderTransferProgress(text, sizeof text, elapsed, static_cast<std::int64_t>(progress.done),
+                                     static_cast<int>(progress.files));
+    } else {
+        FormatTransferProgress(text, sizeof text, elapsed, static_cast<std::int64_t>(progress.done),
+                               static_cast<std::int64_t>(progress.total));
+        percent = static_cast<int>(progress.done * 100 / std::max<std::uint64_t>(progress.total, 1));
+    }
+    monitor->UpdateProgress(job->monitorKey, text, percent);
 }
 
 void CFileServer::OnTcpEvent(WPARAM socket, LPARAM event)
@@ -137,6 +163,9 @@ BOOL CFileServer::StartFileServing(SOCKET socket)
     job->sent = job->request.offset;
     job->path = job->request.file->path;
     job->host = *job->request.host;
+    job->monitorKey = MonitorKey(job->request.file->fileId, job->host.address, job->host.port);
+    job->offeredSize = job->request.file->size;
+    job->connection->openedTick = job->connection->lastActivityTick = GetTickCount();
     FileServingJob* served = job.get();
     m_jobs.push_back(std::move(job));
 
@@ -167,7 +196,10 @@ BOOL CFileServer::StartFileServing(SOCKET socket)
     served->running = true;
     served->thread = std::thread([served, window] {
         ServeFile(*served, kServingTimeoutSteps, [served, window](bool finished) {
-            if (finished) PostMessage(window, WM_TCP_SOCKET_EVENT, served->connection->socket, FD_CLOSE);
+            if (finished)
+                PostMessage(window, WM_TCP_SOCKET_EVENT, served->connection->socket, FD_CLOSE);
+            else
+                PostMessage(window, WM_TRANSFER_PROGRESS, reinterpret_cast<WPARAM>(served), 0);
         });
     });
     return TRUE;
@@ -179,7 +211,21 @@ void CFileServer::FinishFileServing(FileServingJob* job)
     if (job->thread.joinable()) job->thread.join();
     CloseSocket(job->connection->socket);
     if (job->state != kServeDone) job->state = kServeFailed;
+    ReportServingEnd(*job);
     m_shares.EndFileTransfer(job->request.packetNo, &job->host, job->request.file,
                              job->state == kServeDone ? TRUE : FALSE);
     m_jobs.remove_if([job](const auto& held) { return held.get() == job; });
+}
+
+void CFileServer::ReportServingEnd(const FileServingJob& job)
+{
+    const bool sent = job.state == kServeDone;
+    const std::string line = std::string(job.isFolder ? "文件夹 " : "文件 ") + job.path +
+                             (sent ? " 发送完成!" : " 发送失败!");
+    const DWORD address = job.connection->address;
+    m_engine.Port().AnyChatWindow([&](ChatEndpoint& chat) {
+        if (chat.PeerAddress() != address) return FALSE;
+        chat.AddNoticeLine(line, FALSE, kNoticeLineColor);
+        return TRUE;
+    });
 }

@@ -22,6 +22,7 @@ public:
 
     CFileShareManager& Shares() { return m_shares; }
 
+    void OnTransferProgress(WPARAM job) override;
     void OnTcpEvent(WPARAM socket, LPARAM event) override;
     void OnReleaseFiles(const MsgPacket* packet) override;
     void OnHostExit(const MsgPacket* packet) override;
@@ -33,6 +34,8 @@ public:
 
 private:
     void AcceptConnection();
+    // The end line in the destination's chat window: "文件 %s 发送完成!" or "... 发送失败!".
+    void ReportServingEnd(const FileServingJob& job);
     void DropWaiting(SOCKET socket);
 
     CMsgEngine& m_engine;

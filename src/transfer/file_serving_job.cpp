@@ -1,6 +1,7 @@
 #include "transfer/file_serving_job.h"
 
 #include "common/path_helpers.h"
+#include "platform/clock.h"
 #include "platform/last_error.h"
 #include "transfer/folder_stream_header.h"
 #include "transfer/transfer_wait.h"
@@ -169,7 +170,10 @@ void ServeFile(FileServingJob& job, int timeoutSteps, const std::function<void(b
     bool donePhase = false;
     int idleWaits = 0;
     while (job.running) {
-        const int ready = WaitForTransferSocket(socket, !donePhase, timeoutSteps, idleWaits, report);
+        const int ready = WaitForTransferSocket(socket, !donePhase, timeoutSteps, idleWaits, [&](bool) {
+            job.connection->lastActivityTick = GetTickCount();
+            report(false);
+        });
         if (ready < 0) break;
         if (ready == 0) continue;
         if (donePhase) {
@@ -178,6 +182,7 @@ void ServeFile(FileServingJob& job, int timeoutSteps, const std::function<void(b
             break;
         }
         if (!(folderStream ? SendFolderStep(job) : SendFileStep(job))) break;
+        if (ProgressDue(job.connection->lastActivityTick)) report(false);
         if (job.state == kServeDone) {
             if (job.fileSize == 0) {
                 success = true;
@@ -190,4 +195,17 @@ void ServeFile(FileServingJob& job, int timeoutSteps, const std::function<void(b
     job.levels.clear();
     job.state = success ? kServeDone : kServeFailed;
     report(true);
+}
+
+ServingProgress ServingProgressOf(const FileServingJob& job)
+{
+    const std::uint64_t offeredSize = job.offeredSize;
+    const bool ended = job.state >= kServeDone;
+    if (!job.isFolder) {
+        const std::uint64_t size = job.fileSize;
+        return {ended ? size : job.sent.load(), size, 0};
+    }
+    const std::uint64_t done = job.doneBytes + job.sent;
+    if (offeredSize == 0) return {done, 0, job.filesDone};
+    return {ended ? offeredSize : done, offeredSize, job.filesDone};
 }

@@ -46,6 +46,8 @@ struct FileServingJob {
     HostId host;
     ServingLimits limits;
     BOOL isFolder = FALSE;
+    std::string monitorKey;        // the transfer monitor's row of the file and host
+    std::uint64_t offeredSize = 0;  // the offered item's size (a folder's: 0 when it was not counted)
 
     std::atomic<std::uint64_t> fileSize{0};
     std::atomic<std::uint64_t> sent{0};       // of the current file; starts at the requested offset
@@ -81,5 +83,14 @@ BOOL SendFolderStep(FileServingJob& job);
 
 // The worker: steps while the socket is writable, then waits for the receiver to close the connection,
 // which is success. It stops when running is cleared, on failure, or after timeoutSteps one-second waits
-// in a row without the socket becoming ready. report(false) follows each such wait, report(true) ends it.
+// in a row without the socket becoming ready. report(false) comes at most once a second while it runs
+// (the connection's last tick is its time), report(true) ends it.
 void ServeFile(FileServingJob& job, int timeoutSteps, const std::function<void(bool finished)>& report);
+
+// The progress of a served transfer: the bytes done and the total (0 for a folder of unknown size).
+struct ServingProgress {
+    std::uint64_t done = 0;
+    std::uint64_t total = 0;
+    DWORD files = 0;
+};
+ServingProgress ServingProgressOf(const FileServingJob& job);

@@ -7,6 +7,7 @@
 #include "net/tcp_connection.h"
 #include "platform/clock.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -16,6 +17,7 @@ namespace {
 
 constexpr DWORD kFolderCountLimitMs = 500;
 constexpr int kHostFieldBytes = 50;
+constexpr int kMaxListRoom = 8192;
 
 bool SameHost(const HostId& a, const HostId& b)
 {
@@ -59,6 +61,14 @@ BOOL ParseRequest(const char* text, RequestFields* fields)
 
 }  // namespace
 
+std::string MonitorKey(DWORD fileId, DWORD address, DWORD port)
+{
+    char key[48];
+    std::snprintf(key, sizeof key, "%d%u%d", static_cast<int>(fileId), static_cast<unsigned>(address),
+                  static_cast<int>(port));
+    return key;
+}
+
 CFileShareManager::CFileShareManager(CSettings* settings) : m_pSettings(settings)
 {
     m_hosts.EnableIndex(kSecondNameIndex);
@@ -66,6 +76,8 @@ CFileShareManager::CFileShareManager(CSettings* settings) : m_pSettings(settings
 
 CFileShareManager::~CFileShareManager()
 {
+    if (m_pMonitor != nullptr) m_pMonitor->ManagerGone();
+    m_pMonitor = nullptr;
     while (!m_shares.empty())
         ReleaseShare(m_shares.front().get());
 }
@@ -132,6 +144,7 @@ BOOL CFileShareManager::SetShareHosts(FileShareRecord* share, std::span<BuddyRec
     }
     share->status.assign(share->hosts.size() * share->files.size(), kFileWaiting);
     share->sendTime = std::time(nullptr);
+    RefreshMonitor();
     return TRUE;
 }
 
@@ -154,6 +167,9 @@ BOOL CFileShareManager::BeginFileTransfer(const TcpConnection& connection, const
         if (status != kFileWaiting) return FALSE;
         if (fields.command == kCommandGetFileData && ItemKind(file->attributes) == kItemFolder) return FALSE;
         status = kFileReceiving;
+        if (m_pMonitor != nullptr)
+            m_pMonitor->SetEntryStatus(MonitorKey(file->fileId, connection.address, connection.port),
+                                       kMonitorReceiving);
         *out = FileTransferRequest{file,           share->hosts[host], fields.offset, fields.packetNo,
                                    fields.command, share->sendTime};
         return TRUE;
@@ -170,15 +186,32 @@ BOOL CFileShareManager::EndFileTransfer(DWORD packetNo, const HostId* host, cons
     if (hostIndex < 0) return FALSE;
     const std::size_t fileCount = share->files.size();
     BYTE* row = share->status.data() + hostIndex * fileCount;
+    const BuddyRecord& destination = *share->hosts[hostIndex];
     if (file != nullptr) {
         const int position = FindSharedFileIndex(share, file);
         if (position >= 0) row[position] = success ? kFileReceived : kFileWaiting;
-        for (std::size_t i = 0; i < fileCount; ++i) {
-            if (row[i] != kFileReceived) return TRUE;
+        if (!success) {
+            if (m_pMonitor != nullptr)
+                m_pMonitor->SetEntryStatus(MonitorKey(file->fileId, destination.address, destination.port),
+                                           kMonitorWaiting);
+            return TRUE;
         }
+        bool allReceived = true;
+        for (std::size_t i = 0; i < fileCount; ++i) {
+            if (row[i] != kFileReceived) {
+                allReceived = false;
+            } else if (m_pMonitor != nullptr) {
+                m_pMonitor->RemoveEntry(
+                    MonitorKey(share->files[i]->fileId, destination.address, destination.port));
+            }
+        }
+        if (!allReceived) return TRUE;
     }
     DropHost(share, hostIndex);
-    if (share->hosts.empty()) ReleaseShare(share);
+    if (share->hosts.empty())
+        ReleaseShare(share);
+    else
+        RefreshMonitor();
     return TRUE;
 }
 
@@ -196,6 +229,12 @@ void CFileShareManager::ReleaseShare(FileShareRecord* share)
     for (BuddyRecord* host : share->hosts)
         ReleaseHostRecord(host);
     m_shares.remove_if([share](const auto& held) { return held.get() == share; });
+    RefreshMonitor();
+}
+
+void CFileShareManager::RefreshMonitor() const
+{
+    if (m_pMonitor != nullptr) m_pMonitor->RefreshIfVisible();
 }
 
 int CFileShareManager::FindHost(const FileShareRecord* share, const HostId* host) const
@@ -221,4 +260,24 @@ void CFileShareManager::ReleaseHostRecord(BuddyRecord* record)
     if (ReleaseBuddy(record) || record->referenceCount > 1) return;
     m_hosts.Remove(record);
     DiscardBuddy(record);
+}
+
+int OfferFiles(CFileShareManager& manager, DWORD packetNo, const std::vector<std::string>& paths,
+               std::span<BuddyRecord* const> recipients, std::string& listText)
+{
+    listText.clear();
+    FileShareRecord* share = manager.AddShare(packetNo);
+    if (share == nullptr) return 0;
+    for (const std::string& path : paths)
+        manager.AddSharedFile(share, path);
+    if (share->files.empty()) {
+        manager.ReleaseShare(share);
+        return 0;
+    }
+    // The list text has the room of one datagram's extension; files that do not fit are not offered.
+    const int written = EncodeAttachedFileList(share, listText, kMaxListRoom);
+    while (written > 0 && static_cast<int>(share->files.size()) > written)
+        RemoveSharedFile(share, static_cast<int>(share->files.size()) - 1);
+    manager.SetShareHosts(share, recipients);
+    return static_cast<int>(share->files.size());
 }

@@ -12,9 +12,34 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 class CSettings;
 struct TcpConnection;
+
+// What the transfer monitor hears of the offers: one row per file and destination, known by its key.
+// The monitor window implements it; every call does nothing while that window is not shown.
+class TransferMonitorSink {
+public:
+    virtual void SetEntryStatus(const std::string& key, const std::string& text) = 0;
+    // A served transfer's progress text and percentage (-1 for none).
+    virtual void UpdateProgress(const std::string& key, const std::string& text, int percent) = 0;
+    virtual void RemoveEntry(const std::string& key) = 0;
+    virtual BOOL RefreshIfVisible() = 0;
+    // The manager goes: the monitor must not reach it any more.
+    virtual void ManagerGone() = 0;
+
+protected:
+    ~TransferMonitorSink() = default;
+};
+
+// Status texts of a monitor row.
+inline constexpr const char* kMonitorWaiting = "等待对方接收";
+inline constexpr const char* kMonitorReceiving = "对方正在接收...";
+inline constexpr const char* kMonitorReceived = "对方接收完成";
+
+// The key of a file and destination: "%d%u%d" of the file id, the host's address and its port.
+std::string MonitorKey(DWORD fileId, DWORD address, DWORD port);
 
 // An accepted file request.
 struct FileTransferRequest {
@@ -53,6 +78,11 @@ public:
     void ReleaseHost(const HostId* host);
     void ReleaseShare(FileShareRecord* share);
 
+    // The monitor told of every change, or null.
+    void SetMonitor(TransferMonitorSink* monitor) { m_pMonitor = monitor; }
+    TransferMonitorSink* Monitor() const { return m_pMonitor; }
+    CSettings* Settings() const { return m_pSettings; }
+
     // The offers, oldest first.
     const std::list<std::unique_ptr<FileShareRecord>>& Shares() const { return m_shares; }
 
@@ -61,7 +91,16 @@ private:
     void DropHost(FileShareRecord* share, int hostIndex);
     void ReleaseHostRecord(BuddyRecord* record);
 
+    void RefreshMonitor() const;
+
     CSettings* m_pSettings;
+    TransferMonitorSink* m_pMonitor = nullptr;
     std::list<std::unique_ptr<FileShareRecord>> m_shares;
     CBuddyList m_hosts;  // the destination records, shared by the offers
 };
+
+// Offers the paths under packetNo to the recipients: registers the offer with the manager and writes its
+// attached-file list into listText. The number of files offered; 0 (and no offer) when no path could be
+// read or an offer of that packet number exists.
+int OfferFiles(CFileShareManager& manager, DWORD packetNo, const std::vector<std::string>& paths,
+               std::span<BuddyRecord* const> recipients, std::string& listText);

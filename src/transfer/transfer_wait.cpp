@@ -1,5 +1,7 @@
 #include "transfer/transfer_wait.h"
 
+#include "platform/clock.h"
+
 namespace {
 
 constexpr int kStepMs = 1000;
@@ -18,4 +20,12 @@ int WaitForTransferSocket(SOCKET socket, bool forWrite, int timeoutSteps, int& q
     if (++quietSeconds >= timeoutSteps) return -1;
     report(false);
     return 0;
+}
+
+bool ProgressDue(DWORD& lastTick)
+{
+    const DWORD now = GetTickCount();
+    if (now - lastTick < kStepMs) return false;
+    lastTick = now;
+    return true;
 }

@@ -9,6 +9,9 @@
 #include <QScreen>
 #include <QTest>
 
+#include "controls/win_rect.h"
+#include "platform/text_encoding.h"
+
 #include <arpa/inet.h>
 #include <cstring>
 
@@ -182,4 +185,60 @@ TEST_F(ChatWindowTest, NeverSmallerThanTheMinimum)
     chat.resize(100, 100);
     EXPECT_EQ(chat.width(), 348);
     EXPECT_EQ(chat.height(), 260);
+}
+
+TEST_F(ChatWindowTest, PaintsThePeerInformationAndTheSendStrip)
+{
+    std::strcpy(peer->announcedNickname, "小李");
+    CChatDlg chat;
+    Open(chat);
+    chat.resize(600, 450);
+    QImage image = chat.grab().toImage();
+    EXPECT_NE(chat.m_strPeerInfoTip.find("登录名:li"), std::string::npos);
+    EXPECT_EQ(chat.m_rcPeerInfo.top, 35 + 20);
+    // No files: the picture band and the send section; the strip lies under the "发送文件" title.
+    EXPECT_FALSE(IsRectEmpty(chat.m_rcPictureBand));
+    EXPECT_EQ(chat.m_rcSendStrip.right - chat.m_rcSendStrip.left, 46);
+
+    chat.DrawSendProgress(50);
+    image = chat.grab().toImage();
+    const RECT strip = chat.m_rcSendStrip;
+    EXPECT_EQ(image.pixelColor(strip.left + 5, strip.top + 1), QColor(255, 0, 0));   // the done half
+    EXPECT_EQ(image.pixelColor(strip.right - 5, strip.top + 1), QColor(0, 0, 255));  // the rest
+    chat.DrawSendProgress(100);
+    EXPECT_EQ(CChatDlg::s_nSendDots, -1);
+    for (int i = 0; i < 9; ++i) chat.DrawSendProgress(-1);
+    EXPECT_EQ(CChatDlg::s_nSendDots, 8);
+    chat.DrawSendProgress(-1);  // the tenth call clears the strip
+    EXPECT_EQ(CChatDlg::s_nSendDots, -1);
+
+    // A click on the picture band collapses the picture; the next expands it again.
+    const QPoint band(chat.m_rcPictureBand.left + 2, chat.m_rcPictureBand.top + 2);
+    QTest::mouseClick(&chat, Qt::LeftButton, {}, band);
+    EXPECT_FALSE(chat.m_bPictureExpanded);
+    QTest::mouseClick(&chat, Qt::LeftButton, {}, band);
+    EXPECT_TRUE(chat.m_bPictureExpanded);
+}
+
+TEST_F(ChatWindowTest, PeerUpdatesReachOnlyTheWindowOfThatPeer)
+{
+    CChatDlg chat;
+    Open(chat);
+    BuddyRecord update = *peer;
+    update.referenceCount = 0;
+    std::strcpy(update.displayName, "李四");
+    update.port = htons(2426);  // another program at the same address
+    chat.UpdatePeerRecord(&update);
+    EXPECT_STREQ(peer->displayName, "小李");
+    update.port = peer->port;
+    std::strcpy(peer->identity, "001A2B3C4D5E");
+    std::strcpy(update.identity, "001A2B3C4D5F");  // another identity
+    chat.UpdatePeerRecord(&update);
+    EXPECT_STREQ(peer->displayName, "小李");
+    std::strcpy(update.identity, "001A2B3C4D5E");
+    std::strcpy(update.userName, "LI");  // names compare without case
+    chat.UpdatePeerRecord(&update);
+    EXPECT_STREQ(peer->displayName, "李四");
+    EXPECT_EQ(QStringToGbk(chat.m_linkTitle.text()).find("李四"), 0u);
+    update.peerModulus = nullptr;
 }

@@ -179,6 +179,7 @@ std::vector<std::vector<Expected>> ExpectedSections(CSettings& s)
     };
     const std::vector<Expected> files = {
         INT(AutoRecvFile, 0),           INT(AutoRecvPath, 1),
+        INT(AutoRecvMaxFiles, 20000),   INT(AutoRecvMaxMB, 4096),
         INT(IsCustomFilePath, 0),       TEXT(CustomRecvPath, 260, ""),
         TEXT(LASTOPEN_STR, 260, ""),    TEXT(LASTSAVE_STR, 260, ""),
         TEXT(SYSWORKDIR_STR, 260, ""),  INT(LOGCHECK_STR, 1),

@@ -9,6 +9,7 @@
 // Exit codes: 0 done; 2 bad arguments; 3 the peer was never listed; 4 an offer could not be made;
 // 5 the peer did not fetch in time; 6 no offer arrived in time; 7 a receive failed.
 #include "chat/chat_dlg.h"
+#include "engine_host.h"
 #include "listed_peer.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
@@ -60,14 +61,9 @@ int PollOffer(CBuddyPanelDlg& panel, in_addr peerAddress, const std::vector<std:
     BuddyRecord* peer = ListedPeer(panel, peerAddress);
     if (peer == nullptr) return -1;
     const auto packetNo = static_cast<DWORD>(panel.m_pMsgManager->m_packetCounter++);
-    FileShareRecord* share = shares.AddShare(packetNo);
-    for (const std::string& path : paths) {
-        if (!shares.AddSharedFile(share, path)) return kExitOfferRefused;
-    }
     std::string list;
-    EncodeAttachedFileList(share, list, 8192);
     BuddyRecord* hosts[] = {peer};
-    shares.SetShareHosts(share, hosts);
+    if (OfferFiles(shares, packetNo, paths, hosts, list) != static_cast<int>(paths.size())) return kExitOfferRefused;
     std::vector<char> datagram(kMaxPacketSize);
     int length = 0;
     panel.m_pMsgManager->BuildPacket(datagram.data(), static_cast<long>(packetNo), kSendWithFiles, "files",
@@ -146,12 +142,9 @@ int main(int argc, char** argv)
         paths.push_back(Utf8ToGbk(argv[i]));
 
     QApplication application(argc, argv);
-    CMessengerApp messenger;
-    messenger.ReadCommandLine(QStringToGbk(QCoreApplication::applicationFilePath()), {});
-    CMainDlg mainDlg;
-    messenger.m_pMainWnd = &mainDlg;
-    mainDlg.OnInitDialog();
-    CBuddyPanelDlg& panel = *mainDlg.BuddyPanel();
+    EngineHost host;
+    CMessengerApp& messenger = host.messenger;
+    CBuddyPanelDlg& panel = host.panel();
 
     bool offered = false;
     Receiving receiving;
@@ -176,8 +169,5 @@ int main(int argc, char** argv)
     poll.start(kPollMs);
     const int result = QApplication::exec();
     if (receiving.thread.joinable()) receiving.thread.join();
-
-    panel.DestroyWindow();
-    messenger.m_pMainWnd = nullptr;
     return result;
 }

@@ -37,6 +37,10 @@ RECVMSG = 0x21
 GETFILEDATA = 0x60
 RELEASEFILES = 0x61
 GETDIRFILES = 0x62
+READMSG = 0x30
+ANSREADMSG = 0x32
+GETPUBKEY = 0x72
+ANSPUBKEY = 0x73
 
 # File kinds and flags of an attached-file entry and a folder-stream header.
 FILE_REGULAR = 1
@@ -55,6 +59,10 @@ AUTORETOPT = 0x2000
 NOLOGOPT = 0x20000
 FILEATTACHOPT = 0x200000
 ENCRYPTOPT = 0x400000
+READCHECKOPT = 0x100000
+
+# The encryption the peer speaks: a 128-bit Blowfish session key under 1024-bit RSA.
+RSA1024_BLOWFISH = 0x20000 | 0x2
 
 COMMAND_MASK = 0xFF
 
@@ -207,8 +215,13 @@ def read_folder_stream(conn, destination):
             written.append(os.path.relpath(path, destination))
 
 
-def build_packet(packet_no, user, host, command, extra=b""):
-    return b"1:%d:%s:%s:%d:" % (packet_no, gbk(user), gbk(host), command) + gbk(extra)
+def build_packet(packet_no, user, host, command, extra=b"", version=b"1"):
+    return version + b":%d:%s:%s:%d:" % (packet_no, gbk(user), gbk(host), command) + gbk(extra)
+
+
+def extended_version(mac):
+    """The version field with which the messenger's own clients announce extension level 4."""
+    return b"1_qzh4_0#128#%s#0#0#0#2.5a" % mac.encode()
 
 
 class Peer:
@@ -216,8 +229,11 @@ class Peer:
 
     def __init__(self, user, host, nickname=None, group="", bind="0.0.0.0", port=PORT,
                  broadcast="255.255.255.255", answer_entries=True, answer_receipts=True,
-                 on_packet=None):
+                 on_packet=None, extended_mac=None):
+        """extended_mac: speak the messenger's extended header with that MAC text (its own commands
+        such as typing notices and shakes are taken only from such peers)."""
         self.user, self.host = user, host
+        self.version = extended_version(extended_mac) if extended_mac else b"1"
         self.nickname = user if nickname is None else nickname
         self.group = group
         self.port = port
@@ -257,7 +273,7 @@ class Peer:
         packet_no = self.next_packet_no() if packet_no is None else packet_no
         user = self.user if user is None else user
         host = self.host if host is None else host
-        data = build_packet(packet_no, user, host, command, extra)
+        data = build_packet(packet_no, user, host, command, extra, self.version)
         with self._changed:
             self._sent.add((user, host, str(packet_no)))
         self.send_raw(to, data, port=port, source=source)
@@ -289,6 +305,38 @@ class Peer:
     def send_message(self, to, text, receipt=True, options=0, **kw):
         command = SENDMSG | options | (SENDCHECKOPT if receipt else 0)
         return self.send(to, command, gbk(text) + b"\0", **kw)
+
+    def public_key(self, to, timeout=5.0):
+        """The receiver's 1024-bit RSA public key (exponent, modulus), asked for with GETPUBKEY."""
+        asked = time.monotonic()
+        self.send(to, GETPUBKEY, b"21003")
+        answer = self.wait_command(ANSPUBKEY, source=to, timeout=timeout,
+                                   where=lambda packet: packet.received_at > asked)
+        _, key = answer.text.split(":", 1)
+        exponent, modulus = key.split("-", 1)
+        return int(exponent, 16), int(modulus.strip("\0"), 16)
+
+    def send_encrypted_message(self, to, text, options=0, receipt=True, **kw):
+        """A message enciphered for the receiver: "mode:wrapped key:cipher text" with a fresh Blowfish
+        key (CBC, zero IV, PKCS#5 padding over the GBK text and its NUL) wrapped in RSA PKCS#1 v1.5."""
+        import os
+        from cryptography.hazmat.primitives import padding as sym_padding
+        from cryptography.hazmat.primitives.asymmetric import padding, rsa
+        from cryptography.hazmat.primitives.ciphers import Cipher, modes
+        try:
+            from cryptography.hazmat.decrepit.ciphers.algorithms import Blowfish
+        except ImportError:
+            from cryptography.hazmat.primitives.ciphers.algorithms import Blowfish
+        exponent, modulus = self.public_key(to)
+        session = os.urandom(16)
+        wrapped = rsa.RSAPublicNumbers(exponent, modulus).public_key().encrypt(session, padding.PKCS1v15())
+        padder = sym_padding.PKCS7(64).padder()
+        plain = padder.update(gbk(text) + b"\0") + padder.finalize()
+        encryptor = Cipher(Blowfish(session), modes.CBC(bytes(8))).encryptor()
+        cipher_text = encryptor.update(plain) + encryptor.finalize()
+        body = b"%x:%s:%s" % (RSA1024_BLOWFISH, wrapped.hex().encode(), cipher_text.hex().encode())
+        command = SENDMSG | ENCRYPTOPT | options | (SENDCHECKOPT if receipt else 0)
+        return self.send(to, command, body + b"\0", **kw)
 
     # Files: fetching what a message offers, and offering our own.
 

@@ -9,6 +9,7 @@
 // Exit codes: 0 confirmed, or the read notice sent; 2 bad arguments; 3 the peer was never listed;
 // 4 the window refused the message; 5 no receipt in time; 6 no sealed message in time.
 #include "chat/chat_dlg.h"
+#include "engine_host.h"
 #include "listed_peer.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
@@ -95,12 +96,9 @@ int main(int argc, char** argv)
     const int timeoutMs = (argc > secondsArgument ? std::atoi(argv[secondsArgument]) : 20) * 1000;
 
     QApplication application(argc, argv);
-    CMessengerApp messenger;
-    messenger.ReadCommandLine(QStringToGbk(QCoreApplication::applicationFilePath()), {});
-    CMainDlg mainDlg;
-    messenger.m_pMainWnd = &mainDlg;
-    mainDlg.OnInitDialog();
-    CBuddyPanelDlg& panel = *mainDlg.BuddyPanel();
+    EngineHost host;
+    CMessengerApp& messenger = host.messenger;
+    CBuddyPanelDlg& panel = host.panel();
 
     CChatDlg* chat = nullptr;
     QElapsedTimer clock;
@@ -117,9 +115,5 @@ int main(int argc, char** argv)
             QCoreApplication::exit(chat == nullptr ? kExitPeerNotListed : kExitNoReceipt);
     });
     poll.start(kPollMs);
-    const int result = QApplication::exec();
-
-    panel.DestroyWindow();
-    messenger.m_pMainWnd = nullptr;
-    return result;
+    return QApplication::exec();
 }

@@ -10,6 +10,8 @@
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/main_window_tray.h"
 #include "mainwnd/search_bar_dlg.h"
+#include "recording_tray_shell.h"
+#include "support/pump_events.h"
 #include "platform/text_encoding.h"
 
 #include <gtest/gtest.h>
@@ -134,7 +136,9 @@ TEST(MainWindowScreenTest, ASkinSchemeRecoloursTheCaptionsAndTheToolStrip)
 
 TEST(MainWindowScreenTest, ClosingHidesToTheTrayAndTheTrayShowsItAgain)
 {
-    CMainDlg window(std::make_unique<CBuddyPanelDlg>(CBuddyPanelDlg::WithoutEngine{}));
+    std::vector<ShellCall> calls;
+    CMainDlg window(std::make_unique<CBuddyPanelDlg>(CBuddyPanelDlg::WithoutEngine{}),
+                    std::make_unique<RecordingShell>(calls));
     window.OnInitDialog();
     ASSERT_TRUE(window.isVisible());
     window.close();
@@ -150,4 +154,28 @@ TEST(MainWindowScreenTest, ClosingHidesToTheTrayAndTheTrayShowsItAgain)
     QCoreApplication::processEvents();
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(window.m_bHiddenToTray);
+}
+
+TEST(MainWindowScreenTest, WithoutATrayClosingMinimisesToTheTaskbar)
+{
+    std::vector<ShellCall> calls;
+    CMainDlg window(std::make_unique<CBuddyPanelDlg>(CBuddyPanelDlg::WithoutEngine{}),
+                    std::make_unique<RecordingShell>(calls, FALSE));  // a desktop with no tray
+    window.OnInitDialog();
+    ASSERT_TRUE(window.isVisible());
+    for (const bool minimise : {false, true}) {
+        if (minimise)
+            window.showMinimized();
+        else
+            window.close();
+        // Still there to come back to: minimised on the taskbar, not hidden.
+        EXPECT_TRUE(PumpUntil([&] { return window.isMinimized(); }, std::chrono::seconds(3)));
+        PumpFor(std::chrono::milliseconds(200));  // the window manager's answer, and ours
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_TRUE(window.isMinimized());
+        EXPECT_FALSE(window.m_bHiddenToTray);
+        window.SendMessage(WM_SHOW_MAIN_WINDOW);
+        EXPECT_TRUE(PumpUntil([&] { return !window.isMinimized(); }, std::chrono::seconds(3)));
+        PumpFor(std::chrono::milliseconds(200));
+    }
 }

@@ -1,8 +1,14 @@
 // The unread queue: taking windows out of it, the blinking it drives, and opening its oldest window
 // from the tray, the hot key and a shaking chat window.
+#include "common/ip_address_text.h"
+#include "mainwnd/head_image_lists.h"
+#include "mainwnd/pending_icon.h"
+#include "mainwnd/unread_box_dlg.h"
 #include "net/engine_timers.h"
 #include "net/message_commands.h"
 #include "tray_main_dlg_fixture.h"
+
+#include <arpa/inet.h>
 
 namespace {
 
@@ -117,4 +123,117 @@ TEST_F(UnreadQueueTest, AShakingChatLeavesTheQueueOnlyAsAChatEntry)
     window->ShowPendingChat(&chat);
     EXPECT_EQ(Queue(), (std::vector<QObject*>{&group}));
     EXPECT_TRUE(chat.isVisible());
+}
+
+TEST(PendingImageTest, TheHeadImageFallsBackToTheSecondIconThenToImageOne)
+{
+    const struct {
+        int kind, level, head, second, expected;
+    } cases[] = {
+        {1, 4, 3, 3, 85},   // a group room
+        {0, 0, 3, 5, 0},    // a plain IPMSG peer
+        {0, 4, 3, 5, 4},    // head icon + 1
+        {0, 4, 90, 5, 6},   // head icon + 1 not below 91: the second icon + 1
+        {0, 4, 90, 95, 1},  // neither: image 1
+        {0, 4, -7, 95, 1},  // a peer's nonsense stays inside the list
+    };
+    for (const auto& c : cases) {
+        BuddyRecord peer;
+        peer.extensionLevel = c.level;
+        peer.headIcon = c.head;
+        peer.announcedHeadIcon = c.second;
+        EXPECT_EQ(PendingImageIndex(c.kind, peer, 91), c.expected) << c.head << " " << c.second;
+    }
+}
+
+TEST_F(UnreadQueueTest, TheTrayBlinksWithTheFirstSendersHeadImageAndFollowsTheQueue)
+{
+    BuildHeadImageLists(app.m_imageListLarge, app.m_imageListSmall);
+    BuddyRecord* li = OnlineBuddy("li", "li-id");
+    li->extensionLevel = 4;
+    li->headIcon = 3;
+    BuddyRecord* wang = OnlineBuddy("wang", "wang-id");
+    wang->extensionLevel = 4;
+    wang->headIcon = 90;  // beyond the list: the second icon
+    wang->announcedHeadIcon = 7;
+    RecordingChat* first = ChatWith(li);
+    RecordingChat* second = ChatWith(wang);
+    panel->QueuePendingWindow(first, 0);
+    panel->QueuePendingWindow(second, 0);
+    panel->QueuePendingWindow(first, 0);
+    EXPECT_EQ(panel->m_pendingCounts, (std::vector<int>{2, 1}));
+    const qint64 liImage = window->Tray().m_pendingIcon.cacheKey();
+    EXPECT_FALSE(window->Tray().m_pendingIcon.isNull());
+
+    // The timer's ticks alternate the sender's image with the status icon.
+    std::vector<qint64> shown;
+    for (int tick = 0; tick < 4; ++tick) {
+        panel->SendMessage(WM_TIMER, kUnreadBlinkTimer);
+        shown.push_back(ShownIcon());
+    }
+    const qint64 status = window->Tray().m_currentIcon.cacheKey();
+    EXPECT_EQ(shown, (std::vector<qint64>{status, liImage, status, liImage}));
+
+    panel->DequeuePendingWindow(first, TRUE, TRUE);
+    EXPECT_NE(window->Tray().m_pendingIcon.cacheKey(), liImage);  // now the second sender's image
+    EXPECT_FALSE(window->Tray().m_pendingIcon.isNull());
+    panel->DequeuePendingWindow(second, TRUE, TRUE);
+    EXPECT_TRUE(window->Tray().m_pendingIcon.isNull());
+    EXPECT_EQ(ShownIcon(), window->Tray().m_normalIcon.cacheKey());
+
+    // Without head images the tray falls back to the message icon.
+    app.m_imageListSmall.clear();
+    first->hide();
+    panel->QueuePendingWindow(first, 0);
+    EXPECT_EQ(ShownIcon(), window->Tray().m_messageIcon.cacheKey());
+}
+
+TEST_F(UnreadQueueTest, TheUnreadBoxListsTheQueueAndItsClicksOpenOrDismiss)
+{
+    settings.ShowRecvMsgBox = 1;
+    RecordingChat* chats[3] = {WaitingChat("li"), WaitingChat("wang"), WaitingChat("zhao")};
+    for (RecordingChat* chat : chats) panel->QueuePendingWindow(chat, 0);
+    window->SendMessage(WM_TRAY_NOTIFY, TRAY_ICON_ID, WM_MOUSEMOVE);
+    CUnreadBoxDlg& box = window->UnreadBox();
+    ASSERT_TRUE(box.isVisible());
+    EXPECT_EQ(box.height(), 150);
+    EXPECT_EQ(box.width(), 190);
+    EXPECT_EQ(box.m_windows, Queue());
+
+    box.OnLButtonDown(QPoint(60, 75));  // line 2: the second window
+    EXPECT_FALSE(box.isVisible());
+    EXPECT_TRUE(chats[1]->isVisible());
+    EXPECT_EQ(TakeReadNotices(), 1);
+    EXPECT_EQ(Queue(), (std::vector<QObject*>{chats[0], chats[2]}));
+
+    window->SendMessage(WM_TRAY_NOTIFY, TRAY_ICON_ID, WM_MOUSEMOVE);
+    box.OnLButtonDown(box.m_rcIgnore.center());  // dismissed: closed, not shown
+    EXPECT_TRUE(Queue().empty());
+    EXPECT_FALSE(chats[0]->isVisible() || chats[2]->isVisible());
+    EXPECT_EQ(TakeReadNotices(), 0);
+
+    panel->QueuePendingWindow(chats[0], 0);
+    panel->QueuePendingWindow(chats[2], 0);
+    window->SendMessage(WM_TRAY_NOTIFY, TRAY_ICON_ID, WM_MOUSEMOVE);
+    box.OnLButtonDown(box.m_rcViewAll.center());
+    EXPECT_TRUE(Queue().empty());
+    EXPECT_TRUE(chats[0]->isVisible() && chats[2]->isVisible());
+    EXPECT_FALSE(box.isVisible());
+}
+
+TEST_F(UnreadQueueTest, RecentContactsKeepTheNewestFirstAndOnlyBuddiesWithAnIdentity)
+{
+    std::vector<BuddyRecord*> buddies;
+    for (const char* name : {"a", "b", "c", "d"}) buddies.push_back(OnlineBuddy(name, std::string("00AABBCCDD0") + name));
+    std::strcpy(buddies[0]->localGroup, "");
+    std::strcpy(buddies[0]->peerGroup, " 研发部 ");
+    for (BuddyRecord* buddy : buddies) panel->AddRecentContact(buddy);
+    panel->AddRecentContact(buddies[1]);  // third of four moves to the front
+    BuddyRecord anonymous;
+    panel->AddRecentContact(&anonymous);
+    EXPECT_EQ(settings.lastPersonKeys,
+              (std::vector<std::string>{"00AABBCCDD0b", "00AABBCCDD0d", "00AABBCCDD0c", "00AABBCCDD0a"}));
+    ASSERT_EQ(settings.LASTPERSON_STR.size(), 4u);
+    EXPECT_EQ(settings.LASTPERSON_STR[3], "a(aPC)(组名:研发部)(IP:" + FormatIpAddress(ntohl(buddies[0]->address)) +
+                                              ")(a)(00-AA-BB-CC-DD-0a)");
 }

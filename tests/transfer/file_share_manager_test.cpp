@@ -3,6 +3,7 @@
 #include "chat/chat_dlg.h"
 #include "net/tcp_connection.h"
 #include "support/panel_without_engine.h"
+#include "share_peers.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -14,25 +15,6 @@
 #include <string>
 
 namespace {
-
-BuddyRecord Peer(const char* user, const char* host, const char* address, WORD port)
-{
-    BuddyRecord peer;
-    std::strcpy(peer.userName, user);
-    std::strcpy(peer.hostName, host);
-    peer.address = inet_addr(address);
-    peer.port = htons(port);
-    std::strcpy(peer.displayName, user);
-    return peer;
-}
-
-TcpConnection From(const BuddyRecord& peer)
-{
-    TcpConnection connection;
-    connection.address = peer.address;
-    connection.port = peer.port;
-    return connection;
-}
 
 std::string Request(const char* user, const char* host, DWORD command, const std::string& body)
 {

@@ -1,0 +1,66 @@
+// The chat window's side of its file panel: the panel bound to the window's controls, offers taken
+// from received messages, and the checked files offered with the next message.
+#include "chat/chat_dlg.h"
+#include <algorithm>
+#include "chat/chat_file_panel.h"
+#include "common/settings.h"
+#include "net/packet_texts.h"
+#include "platform/clock.h"
+#include "platform/text_encoding.h"
+#include "transfer/file_share_manager.h"
+
+namespace {
+
+constexpr UINT kTransferMonitorCommand = 33080;
+
+}  // namespace
+
+void CChatDlg::CreateFilePanel()
+{
+    m_filePanel = std::make_unique<CChatFilePanel>(this, m_sendFiles);
+    m_filePanel->m_bSendOnDrop = m_pSettings != nullptr ? m_pSettings->DragSendFileDirect : FALSE;
+    m_filePanel->m_noticeLine = [this](const std::string& text, COLORREF colour) {
+        AddNoticeLine(text, FALSE, colour);
+    };
+    m_filePanel->m_progressView = [this](int percent, const std::string& text) {
+        if (percent < 0) {
+            m_progress.hide();
+            return;
+        }
+        m_progress.SetPos(percent, GbkToQString(text));
+        m_progress.show();
+        m_progress.update();
+    };
+    // "监视" opens the transfer monitor through the main window's command.
+    m_filePanel->m_showMonitor = [] { PostChatConfirmationCommand(kTransferMonitorCommand); };
+    m_filePanel->FillSendFileList();
+}
+
+void CChatDlg::TakeFileOffer(const MsgPacket& packet)
+{
+    if (m_filePanel == nullptr || (packet.command & IPMSG_FILEATTACHOPT) == 0) return;
+    m_filePanel->m_receiver.Attach(m_pSettings, m_pMsgManager, m_peers.empty() ? nullptr : m_peers.front());
+    if (m_filePanel->m_receiver.AddOffer(packet, PacketExtensionText(packet), LocalUnixSeconds()) == 0) return;
+    if (!m_bFilesListed) {
+        m_bFilesListed = TRUE;
+        RecalcLayout(FALSE);
+    }
+}
+
+std::vector<DroppedFile> CChatDlg::CheckedSendFiles() const
+{
+    if (m_filePanel == nullptr) return m_sendFiles;
+    const std::vector<std::string> paths = m_filePanel->CheckedSendPaths();
+    std::vector<DroppedFile> files;
+    for (const DroppedFile& file : m_sendFiles)
+        if (std::find(paths.begin(), paths.end(), file.path) != paths.end()) files.push_back(file);
+    return files;
+}
+
+void CChatDlg::ForgetSentFiles()
+{
+    if (m_filePanel != nullptr)
+        m_filePanel->RemoveSentFiles();
+    else
+        m_sendFiles.clear();
+}

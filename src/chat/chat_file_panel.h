@@ -1,0 +1,108 @@
+#pragma once
+// The file panel of the one-to-one chat window: the send list (1036) of files and folders for the next
+// message, the receive list (1034) of what the peer offers, with receive, reject and stop and the
+// transfer's progress, and the received list (1050), whose files open with the desktop's handler or
+// show in their folder. The window lays the controls out; the panel finds them by their ids in the
+// window, drives them, takes files dropped on the window and asks the user. The receive rules are
+// CChatFileReceiver's.
+#include "chat/chat_dlg_ids.h"
+#include "chat/chat_file_receiver.h"
+#include "controls/dropped_files.h"
+#include "controls/image_list.h"
+#include "platform/message_window.h"
+
+#include <QObject>
+
+#include <functional>
+
+#include <set>
+#include <string>
+#include <vector>
+
+class CSkinListCtrl;
+class QPushButton;
+class QWidget;
+
+
+class CChatFilePanel : public QObject, public MessageWindow, public FileReceiveWindow {
+public:
+    // host: the window that holds the controls; sendFiles: its files for the next message, which the
+    // panel lists and ticks.
+    CChatFilePanel(QWidget* host, std::vector<DroppedFile>& sendFiles);
+    ~CChatFilePanel() override;
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // Send rows.
+    void AddSendPaths(const std::vector<std::string>& paths);
+    void FillSendFileList();
+    void OnAddSendFiles();
+    void OnAddSendFolder();
+    void OnRemoveCheckedFiles();
+    // The ticked send rows' paths; RemoveSentFiles takes them off the list once offered.
+    std::vector<std::string> CheckedSendPaths() const;
+    void RemoveSentFiles();
+
+    // Receive and received rows.
+    void FillRecvFileList();
+    void FillReceivedFileList();
+    int SelectedRecvRow() const;
+    int SelectedReceivedRow() const;
+    void OnRecvListClick();
+    void OnRecvListDblClk();
+    void OnOpenReceivedFile();
+    void OnOpenReceivedFolder();
+    void OnDeleteReceived(BOOL permanent);
+    void OnClearReceivedList();
+
+    // FileReceiveWindow.
+    HWND ReceiveWindow() override;
+    std::optional<std::string> ChooseSavePath(const std::string& name, const std::string& extension) override;
+    int AskOverwrite(const std::string& text) override;
+    bool AskYesNo(const std::string& text) override;
+    void ShowError(const std::string& text, const std::string& caption) override;
+    void AddNoticeLine(const std::string& text, COLORREF colour) override;
+    void RowsChanged() override;
+    void ReceivedRowAdded(const FileEntry& row) override;
+    void ShowProgress(int percent, const std::string& text) override;
+    void AutoReceiveStarted(int fileCount) override;
+    void EnableOfferButtons(bool waiting, bool stoppable) override;
+
+    // Where notice lines and the automatic-receive notice go (the chat window); unset, they are dropped.
+    std::function<void(const std::string& text, COLORREF colour)> m_noticeLine;
+    std::function<void(int fileCount)> m_autoReceiveNotice;
+    std::function<void()> m_showMonitor;
+    // Shows the progress label at percent with the text, or hides it (percent -1). Unset, a
+    // QProgressBar of id 1041 in the window serves.
+    std::function<void(int percent, const std::string& text)> m_progressView;
+    // Sends the message at once (a drop, with the setting that asks for it).
+    std::function<void()> m_sendNow;
+
+    CChatFileReceiver m_receiver;
+    QWidget* m_host;
+    CSkinListCtrl* m_sendList;
+    CSkinListCtrl* m_recvList;
+    CSkinListCtrl* m_receivedList;
+    BOOL m_bSendOnDrop = FALSE;  // DragSendFileDirect
+
+    QPushButton* Button(UINT id) const;
+
+protected:
+    // Files and folders dropped on the window join the send list.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Connect(UINT id, const std::function<void()>& action);
+    void SetEnabled(UINT id, bool enabled) const;
+    void FillFileRows(CSkinListCtrl* list, const std::vector<FileEntry>& rows, bool withTime);
+    std::vector<DroppedFile>& m_sendFiles;
+    std::set<std::string> m_unticked;  // send rows the user unticked, by path
+};
+
+class QMimeData;
+// The local paths (GBK) that a drop carries.
+std::vector<std::string> DroppedPaths(const QMimeData* data);
+
+// The question about a file that exists: "是" overwrite, "否" another name, "取消" skip, "全部覆盖"
+// overwrite all; Esc and closing answer "否".
+int AskFileExists(QWidget* owner, const std::string& text);

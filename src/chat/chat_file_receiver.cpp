@@ -1,0 +1,625 @@
+#include "chat/chat_file_receiver.h"
+
+#include "common/file_helpers.h"
+#include "common/ip_address_text.h"
+#include "common/path_helpers.h"
+#include "common/settings.h"
+#include "common/size_text.h"
+#include "common/string_helpers.h"
+#include "net/packet.h"
+#include "platform/async_select.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "platform/message_window.h"
+#include "transfer/file_request.h"
+#include "transfer/received_name.h"
+
+#include <arpa/inet.h>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+constexpr int kConnectSteps = 120;
+constexpr int kIdleSteps = 120;
+constexpr std::uint64_t kMegabyte = 1 << 20;
+constexpr const char* kUnsafeFileChars = "\\/:*?\"<>|";
+
+// The sender's display name as one component of a folder name.
+std::string SenderFolderName(const BuddyRecord& peer)
+{
+    std::string name(FixedFieldText(peer.displayName));
+    for (char& c : name) {
+        if (c != 0 && std::strchr(kUnsafeFileChars, c) != nullptr) c = '_';
+    }
+    if (name == "." || name == "..") name = "_";
+    // A GBK character's trail byte may be 0x5C, which is not a separator: SafeReceivedName knows.
+    return SafeReceivedName(name).empty() ? "_" : name;
+}
+
+std::string TimeText(std::int64_t localSeconds, const char* format)
+{
+    const std::time_t time = static_cast<std::time_t>(localSeconds);
+    std::tm parts{};
+    gmtime_r(&time, &parts);
+    char text[32] = {};
+    std::strftime(text, sizeof text, format, &parts);
+    return text;
+}
+
+std::string SizeText(std::uint64_t size)
+{
+    char text[64] = {};
+    FormatSizeText(text, sizeof text, static_cast<std::int64_t>(size), 0);
+    return text;
+}
+
+}  // namespace
+
+std::string FreeReceivePath(const std::string& path)
+{
+    if (!PathExists(path)) return path;
+    const std::string folder = GetPathFolder(path);
+    const std::string title = GetPathTitle(GetPathFileName(path));
+    const std::string extension = GetPathExtension(path);
+    for (int n = 1;; ++n) {
+        std::string name = title + "(" + std::to_string(n) + ")";
+        if (!extension.empty()) name += "." + extension;
+        const std::string candidate = JoinPathText(folder, name);
+        if (!PathExists(candidate)) return candidate;
+    }
+}
+
+// The running receive of one offered item: its worker and the job it fills.
+struct CChatFileReceiver::ActiveReceive {
+    FileReceiveJob job;
+    SharedFileRecord* file = nullptr;
+    DWORD address = 0;
+    DWORD port = 0;
+    std::string request;
+    std::atomic<bool> keepGoing{true};
+    std::atomic<bool> connected{false};
+    DWORD startTick = 0;
+    std::atomic<DWORD> lastTick{0};
+    std::thread thread;
+    DWORD serial = 0;  // tells this receive's end message from a stopped one's
+
+    void Run(HWND window)
+    {
+        job.socket = OpenFileRequest(address, port, request, keepGoing, kConnectSteps);
+        if (job.socket == INVALID_SOCKET) {
+            job.state = kReceiveFailed;
+        } else {
+            connected = true;
+            job.running = true;
+            ReceiveItem(job, kIdleSteps, [this, window](bool finished) {
+                if (finished) return;
+                lastTick = GetTickCount();
+                PostMessage(window, WM_RECEIVE_PROGRESS, 0, 0);
+            });
+        }
+        PostMessage(window, WM_RECEIVE_SOCKET, serial, FD_CLOSE);
+    }
+
+    void Stop()
+    {
+        keepGoing = false;
+        job.running = false;
+        if (thread.joinable()) thread.join();
+        if (job.socket != INVALID_SOCKET) CloseSocket(job.socket);
+        job.socket = INVALID_SOCKET;
+    }
+};
+
+CChatFileReceiver::CChatFileReceiver(FileReceiveWindow& window) : m_window(window) {}
+
+CChatFileReceiver::~CChatFileReceiver()
+{
+    if (m_active != nullptr) m_active->Stop();
+}
+
+void CChatFileReceiver::Attach(CSettings* settings, CMsgManager* manager, const BuddyRecord* peer)
+{
+    m_pSettings = settings;
+    m_pMsgManager = manager;
+    m_pPeer = peer;
+}
+
+int CChatFileReceiver::AddOffer(const MsgPacket& packet, const std::string& listText, std::int64_t now)
+{
+    std::unique_ptr<FileShareRecord> files = DecodeAttachedFileList(listText);
+    if (files == nullptr) return 0;
+    const bool firstIntoEmpty = m_recvRows.empty();
+    const int offerNumber = static_cast<int>(m_offers.size()) + 1;
+    for (const auto& file : files->files) {
+        FileEntry row;
+        row.status = kRowWaiting;
+        row.isFile = ItemKind(file->attributes) == kItemFolder ? 0 : 1;
+        CopyStringN(row.name, file->path.c_str(), sizeof row.name);
+        row.size = file->size;
+        row.record = file.get();
+        m_nextRowId = NextFileId(m_nextRowId);
+        row.id = file->fileId = m_nextRowId;
+        row.time = now;
+        row.offerNumber = offerNumber;
+        m_recvRows.push_back(row);
+    }
+    const int count = static_cast<int>(files->files.size());
+    m_offers.push_back({std::move(files), packet.address, packet.port, static_cast<DWORD>(packet.packetNumber), now});
+    m_window.EnableOfferButtons(true, IsReceiving());
+    m_window.RowsChanged();
+    if (firstIntoEmpty && GetAutoRecvFileMode() != 0) {
+        m_bManualReceive = FALSE;
+        ReceiveAllFiles();
+        m_window.AutoReceiveStarted(count);
+    }
+    return count;
+}
+
+int CChatFileReceiver::GetAutoRecvFileMode() const
+{
+    if (m_bManualReceive || m_pSettings == nullptr || m_pPeer == nullptr) return 0;
+    const auto group = m_pSettings->groupNameIndex.find(std::string(FixedFieldText(m_pPeer->localGroup)));
+    if (group != m_pSettings->groupNameIndex.end()) {
+        const long index = std::strtol(group->second.c_str(), nullptr, 10);
+        if (index >= 0 && index < static_cast<long>(m_pSettings->MemberGroups.size())) {
+            const int value = m_pSettings->MemberGroups[index].autoReceive;
+            if (value / 10 != 0) return value % 10;
+        }
+    }
+    return m_pSettings->AutoRecvFile;
+}
+
+std::string CChatFileReceiver::MakeAutoRecvPath(const std::string& name, std::int64_t offerTime) const
+{
+    if (m_pSettings == nullptr || m_pPeer == nullptr) return {};
+    std::string base;
+    const std::string custom = m_pSettings->CustomRecvPath;
+    if (m_pSettings->IsCustomFilePath != 0 && !custom.empty() &&
+        (EnsureFolderExists(custom, TRUE) || IsDirectory(custom)))
+        base = custom;
+    else
+        base = JoinPathText(JoinPathText(m_pSettings->SYSWORKDIR_STR, "tovik"), "AutoRecv Files");
+    if (!CreateFolderTree(base)) return {};
+    if (m_pSettings->AutoRecvPath == 0) return JoinPathText(base, name);
+    const std::string sender =
+        JoinPathText(base, SenderFolderName(*m_pPeer) + "(" + FormatIpAddress(ntohl(m_pPeer->address)) + ")");
+    const std::string offer = JoinPathText(sender, TimeText(LocalUnixSeconds(), "%Y-%m-%d") + " " +
+                                                       TimeText(offerTime, "%H_%M_%S"));
+    if (!CreateFolderTree(offer)) return {};
+    return JoinPathText(offer, name);
+}
+
+BOOL CChatFileReceiver::IsReceiving() const
+{
+    return std::any_of(m_recvRows.begin(), m_recvRows.end(),
+                       [](const FileEntry& row) { return row.status == kRowReceiving; });
+}
+
+BOOL CChatFileReceiver::HasWaitingRow() const
+{
+    return std::any_of(m_recvRows.begin(), m_recvRows.end(),
+                       [](const FileEntry& row) { return row.status == kRowWaiting; });
+}
+
+FileEntry* CChatFileReceiver::RowOf(DWORD rowId)
+{
+    for (FileEntry& row : m_recvRows) {
+        if (row.id == rowId) return &row;
+    }
+    return nullptr;
+}
+
+bool CChatFileReceiver::FitsAutoReceiveBounds(const FileShareRecord& offer) const
+{
+    std::uint64_t bytes = 0;
+    for (const auto& file : offer.files)
+        bytes += file->size;
+    return offer.files.size() <= static_cast<std::size_t>(m_pSettings->AutoRecvMaxFiles) &&
+           bytes <= static_cast<std::uint64_t>(m_pSettings->AutoRecvMaxMB) * kMegabyte;
+}
+
+void CChatFileReceiver::ReceiveAllFiles()
+{
+    if (IsReceiving() || m_offers.empty() || m_offers.front().files->files.empty()) return;
+    FileShareRecord& offer = *m_offers.front().files;
+    SharedFileRecord& first = *offer.files.front();
+    std::string target;
+    if (GetAutoRecvFileMode() != 0) {
+        if (!FitsAutoReceiveBounds(offer)) {
+            m_window.AddNoticeLine("对方发来的文件超出了自动接收的数量或大小限制，请手动接收。", kReceiveWarningColor);
+            return;
+        }
+        const FileEntry* row = RowOf(first.fileId);
+        if (row == nullptr) return;
+        target = MakeAutoRecvPath(first.path, row->time);
+        if (target.empty()) return;
+        // The automatic receive never overwrites: an existing name gets a new one.
+        target = FreeReceivePath(target);
+    } else {
+        const std::string extension = ItemKind(first.attributes) == kItemFolder ? "" : GetPathExtension(first.path);
+        const std::optional<std::string> chosen = m_window.ChooseSavePath(first.path, extension);
+        if (!chosen) return;
+        target = *chosen;
+    }
+    m_window.EnableOfferButtons(false, true);
+    m_batchBytes = 0;
+    m_batchFiles = 0;
+    m_batchStart = 0;
+    for (const auto& file : offer.files)
+        file->selected = TRUE;
+    m_saveFolder = GetPathFolder(target);
+    if (m_pSettings != nullptr) CopyStringN(m_pSettings->LASTSAVE_STR, m_saveFolder.c_str(), MAX_PATH);
+    for (FileEntry& row : m_recvRows)
+        CopyStringN(row.path, JoinPathText(m_saveFolder, row.name).c_str(), sizeof row.path);
+    first.path = GetPathFileName(target);
+    if (FileEntry* row = RowOf(first.fileId)) {
+        CopyStringN(row->name, first.path.c_str(), sizeof row->name);
+        CopyStringN(row->path, target.c_str(), sizeof row->path);
+    }
+    m_bContinueAll = TRUE;
+    StartFileReceive(TRUE);
+}
+
+void CChatFileReceiver::OnReceiveAll()
+{
+    m_bManualReceive = TRUE;
+    ReceiveAllFiles();
+}
+
+BOOL CChatFileReceiver::BringOfferToFront(int row)
+{
+    const int number = m_recvRows[row].offerNumber;
+    if (number <= 1) return TRUE;
+    const int k = number - 1;
+    if (k >= static_cast<int>(m_offers.size())) return FALSE;
+    std::swap(m_offers[0], m_offers[k]);
+    for (FileEntry& entry : m_recvRows) {
+        if (entry.offerNumber == 1)
+            entry.offerNumber = k + 1;
+        else if (entry.offerNumber == k + 1)
+            entry.offerNumber = 1;
+    }
+    return TRUE;
+}
+
+void CChatFileReceiver::OnReceiveFile(int row)
+{
+    if (row < 0 || row >= static_cast<int>(m_recvRows.size()) || IsReceiving()) return;
+    if (!BringOfferToFront(row)) return;
+    FileEntry& entry = m_recvRows[row];
+    if (!m_offers.empty() && !m_offers.front().files->files.empty()) {
+        const std::string extension = entry.isFile ? GetPathExtension(entry.name) : "";
+        if (const std::optional<std::string> chosen = m_window.ChooseSavePath(entry.name, extension)) {
+            const std::string name = GetPathFileName(*chosen);
+            m_window.EnableOfferButtons(false, true);
+            m_batchBytes = 0;
+            m_batchFiles = 0;
+            m_batchStart = 0;
+            m_saveFolder = GetPathFolder(*chosen);
+            if (m_pSettings != nullptr) CopyStringN(m_pSettings->LASTSAVE_STR, m_saveFolder.c_str(), MAX_PATH);
+            for (const auto& file : m_offers.front().files->files) {
+                file->selected = file->fileId == entry.id ? TRUE : FALSE;
+                if (!file->selected) continue;
+                file->path = name;
+                CopyStringN(entry.name, name.c_str(), sizeof entry.name);
+                CopyStringN(entry.path, chosen->c_str(), sizeof entry.path);
+            }
+            m_bContinueAll = FALSE;
+            m_bManualReceive = TRUE;
+            StartFileReceive(TRUE);
+        }
+    }
+    m_window.RowsChanged();
+}
+
+void CChatFileReceiver::OnRejectFile(int row)
+{
+    if (row < 0 || row >= static_cast<int>(m_recvRows.size()) || IsReceiving()) return;
+    if (!m_window.AskYesNo("您是否真的要拒收您选中的这文件？")) return;
+    if (!BringOfferToFront(row)) return;
+    FileShareRecord& offer = *m_offers.front().files;
+    const DWORD rowId = m_recvRows[row].id;
+    for (int i = static_cast<int>(offer.files.size()) - 1; i >= 0; --i) {
+        if (offer.files[i]->fileId != rowId) continue;
+        m_recvRows.erase(m_recvRows.begin() + row);
+        RemoveSharedFile(&offer, i);
+        m_window.RowsChanged();
+        break;
+    }
+    if (offer.files.empty()) ContinueReceiveAll();
+}
+
+void CChatFileReceiver::RejectAllFiles(BOOL ask)
+{
+    for (;;) {
+        if (IsReceiving()) return;
+        if (ask && !m_window.AskYesNo("您是否真的要拒收全部文件？")) return;
+        if (m_offers.empty() || m_offers.front().files->files.empty()) return;
+        FileShareRecord& offer = *m_offers.front().files;
+        for (int i = static_cast<int>(offer.files.size()) - 1; i >= 0; --i) {
+            const DWORD rowId = offer.files[i]->fileId;
+            std::erase_if(m_recvRows, [rowId](const FileEntry& row) { return row.id == rowId; });
+            RemoveSharedFile(&offer, i);
+        }
+        ReleaseCurrentOffer();
+        AdvanceOffer();
+        LowerOfferNumbers();
+        m_window.RowsChanged();
+        if (!m_bContinueAll || m_offers.empty()) return;
+        if (!m_window.AskYesNo("您还有未接收的文件,您是否继续全部拒收?")) return;
+        ask = FALSE;
+    }
+}
+
+void CChatFileReceiver::ReleaseCurrentOffer()
+{
+    if (m_active != nullptr) {
+        m_active->Stop();
+        m_active.reset();
+    }
+}
+
+void CChatFileReceiver::AdvanceOffer()
+{
+    if (!m_offers.empty()) m_offers.erase(m_offers.begin());
+    m_window.EnableOfferButtons(!m_offers.empty(), false);
+}
+
+void CChatFileReceiver::LowerOfferNumbers()
+{
+    for (FileEntry& row : m_recvRows) {
+        if (row.offerNumber > 0) --row.offerNumber;
+    }
+}
+
+void CChatFileReceiver::ContinueReceiveAll()
+{
+    ReleaseCurrentOffer();
+    AdvanceOffer();
+    LowerOfferNumbers();
+    m_window.RowsChanged();
+    if (!m_bContinueAll || m_offers.empty()) return;
+    if (GetAutoRecvFileMode() != 0)
+        ReceiveAllFiles();
+    else if (m_window.AskYesNo("您还有未接收的文件,您是否继续全部接收?"))
+        OnReceiveAll();
+}
+
+void CChatFileReceiver::OnStopTransfer()
+{
+    if (m_active != nullptr) ReportFileReceiveEnd(TRUE);
+}
+
+BOOL CChatFileReceiver::SettleTargetName(SharedFileRecord& file, BOOL firstOfBatch)
+{
+    const bool folder = ItemKind(file.attributes) == kItemFolder;
+    const bool automatic = GetAutoRecvFileMode() != 0;
+    const std::string path = JoinPathText(m_saveFolder, file.path);
+    if (!PathExists(path)) return TRUE;
+    std::string chosen;
+    if (automatic) {
+        chosen = FreeReceivePath(path);
+    } else if (folder) {
+        // A folder is never merged into one that exists: the user names another.
+        const std::optional<std::string> other = m_window.ChooseSavePath(file.path, "");
+        if (!other) return FALSE;
+        chosen = *other;
+    } else {
+        if (firstOfBatch || m_bOverwriteAll || IsDirectory(path)) return TRUE;
+        const int answer = m_window.AskOverwrite("文件: " + path + " 已存在，您是否要覆盖此文件?");
+        if (answer == kOverwriteFile) return TRUE;
+        if (answer == kOverwriteAll) {
+            m_bOverwriteAll = TRUE;
+            return TRUE;
+        }
+        if (answer == kSkipFile) return FALSE;
+        const std::optional<std::string> other = m_window.ChooseSavePath(file.path, GetPathExtension(file.path));
+        if (!other) return FALSE;
+        chosen = *other;
+    }
+    m_saveFolder = GetPathFolder(chosen);
+    file.path = GetPathFileName(chosen);
+    if (FileEntry* row = RowOf(file.fileId)) {
+        CopyStringN(row->name, file.path.c_str(), sizeof row->name);
+        CopyStringN(row->path, chosen.c_str(), sizeof row->path);
+    }
+    return TRUE;
+}
+
+BOOL CChatFileReceiver::StartFileReceive(BOOL firstOfBatch)
+{
+    if (m_offers.empty() || m_pMsgManager == nullptr) return FALSE;
+    PendingOffer& offer = m_offers.front();
+    const auto wanted = std::find_if(offer.files->files.begin(), offer.files->files.end(),
+                                     [](const auto& file) { return file->selected != FALSE; });
+    if (wanted == offer.files->files.end()) return FALSE;
+    SharedFileRecord& file = **wanted;
+    if (firstOfBatch) m_bOverwriteAll = FALSE;
+    if (const FileEntry* row = RowOf(file.fileId); row != nullptr && row->path[0] != 0)
+        m_saveFolder = GetPathFolder(row->path);
+    m_active = std::make_unique<ActiveReceive>();
+    m_active->file = &file;
+    m_active->serial = ++m_receiveSerial;
+    if (!SettleTargetName(file, firstOfBatch)) {
+        ReportFileReceiveEnd(TRUE);
+        return TRUE;
+    }
+    ActiveReceive& active = *m_active;
+    if (m_pSettings != nullptr && m_pSettings->RECVTRANSMAX_STR >= 8) active.job.bufferSize = m_pSettings->RECVTRANSMAX_STR;
+    BeginReceive(active.job, file, m_saveFolder);
+    if (GetAutoRecvFileMode() != 0 && m_pSettings != nullptr) {
+        // What is left of the automatic receive's bounds for this item.
+        const auto maxFiles = static_cast<std::uint64_t>(m_pSettings->AutoRecvMaxFiles);
+        const std::uint64_t maxBytes = static_cast<std::uint64_t>(m_pSettings->AutoRecvMaxMB) * kMegabyte;
+        active.job.maxFiles = m_batchFiles < maxFiles ? maxFiles - m_batchFiles : 1;
+        active.job.maxBytes = m_batchBytes < maxBytes ? maxBytes - m_batchBytes : 1;
+    }
+    active.address = offer.address;
+    active.port = offer.port;
+    active.request = BuildFileRequest(*m_pMsgManager, offer.packetNo, file);
+    m_window.ShowProgress(0, "准备接收 " + file.path + " ...");
+    SetRecvFileStatus(&file, kRowReceiving);
+    active.startTick = GetTickCount();
+    active.lastTick = active.startTick;
+    if (m_batchStart == 0) m_batchStart = active.startTick;
+    const HWND window = m_window.ReceiveWindow();
+    active.thread = std::thread([&active, window] { active.Run(window); });
+    return TRUE;
+}
+
+void CChatFileReceiver::UpdateTransferProgress()
+{
+    if (m_active == nullptr || !m_active->connected) return;
+    const ActiveReceive& active = *m_active;
+    const FileReceiveJob& job = active.job;
+    const DWORD elapsed = active.lastTick - active.startTick;
+    const bool ended = job.state >= kReceiveDone;
+    char text[128] = {};
+    int percent = 0;
+    if (job.isFolder && active.file->size == 0) {
+        FormatFolderTransferProgress(text, sizeof text, elapsed,
+                                     static_cast<std::int64_t>(job.itemBytes + job.received),
+                                     static_cast<int>(job.itemFiles));
+    } else {
+        const std::uint64_t total = job.isFolder ? active.file->size : job.item.size;
+        const std::uint64_t done = ended ? total : (job.isFolder ? job.itemBytes + job.received : job.received.load());
+        FormatTransferProgress(text, sizeof text, elapsed, static_cast<std::int64_t>(done),
+                               static_cast<std::int64_t>(total));
+        percent = static_cast<int>(done * 100 / std::max<std::uint64_t>(total, 1));
+    }
+    m_window.ShowProgress(std::clamp(percent, 0, 100), text);
+}
+
+void CChatFileReceiver::OnWorkerEnd(WPARAM serial)
+{
+    if (m_active != nullptr && m_active->serial == serial && m_active->job.state >= kReceiveDone)
+        ReportFileReceiveEnd(FALSE);
+}
+
+void CChatFileReceiver::ReportFault(ReceiveFault fault, const std::string& path)
+{
+    switch (fault) {
+        case ReceiveFault::kNameTooLong:
+            m_window.ShowError("文件名太长", path);
+            break;
+        case ReceiveFault::kUnsafeName:
+            m_window.ShowError("不安全的文件名", path);
+            break;
+        case ReceiveFault::kCannotCreate:
+            m_window.ShowError("创建文件失败", path + kPartialSuffix);
+            break;
+        case ReceiveFault::kCannotWrite:
+            m_window.ShowError("文件不能写", path);
+            break;
+        case ReceiveFault::kOverLimit:
+            m_window.AddNoticeLine("接收的文件超出了自动接收的数量或大小限制，已停止接收。", kReceiveWarningColor);
+            break;
+        case ReceiveFault::kNone:
+            break;
+    }
+}
+
+void CChatFileReceiver::ReportFileReceiveEnd(BOOL cancelled)
+{
+    if (m_active == nullptr) return;
+    std::unique_ptr<ActiveReceive> active = std::move(m_active);
+    active->Stop();
+    active->lastTick = GetTickCount();
+    m_batchEnd = active->lastTick;
+    FileReceiveJob& job = active->job;
+    m_batchBytes += job.itemBytes;
+    m_batchFiles += job.itemFiles;
+    SharedFileRecord* file = active->file;
+    const SharedFileRecord item = *file;  // the offer lets go of the file below
+    const std::string target = JoinPathText(m_saveFolder, file->path);
+    for (const std::string& left : job.renameFailures) {
+        const std::string name = GetPathFileName(left);
+        m_window.AddNoticeLine("文件 " + target + " 保存失败，如果文件正在使用，请关闭此文件，然后把该目录下的文件 " + name +
+                                   " 重命名为 " + file->path + " ",
+                               kReceiveWarningColor);
+    }
+    ReportFault(job.fault, job.filePath.empty() ? target : job.filePath);
+    m_window.ShowProgress(-1, "");
+    PendingOffer& offer = m_offers.front();
+    if (job.state == kReceiveDone && !cancelled) {
+        SetRecvFileStatus(file, kRowReceived);
+        const int position = FindSharedFileIndex(offer.files.get(), file);
+        const bool another = m_bContinueAll &&
+                             std::any_of(offer.files->files.begin(), offer.files->files.end(),
+                                         [file](const auto& other) { return other.get() != file && other->selected; });
+        if (position >= 0) RemoveSharedFile(offer.files.get(), position);
+        if (another) {
+            StartFileReceive(FALSE);
+            return;
+        }
+        WriteSummary(m_bContinueAll != FALSE, false, item);
+        m_bManualReceive = FALSE;
+        if (m_bContinueAll || offer.files->files.empty()) ContinueReceiveAll();
+        m_window.EnableOfferButtons(!m_offers.empty(), false);
+        return;
+    }
+    if (m_bContinueAll) {
+        m_window.AddNoticeLine("文件传送错误!", kReceiveSummaryColor);
+        if (cancelled) m_window.AddNoticeLine("取消文件传送!", kReceiveSummaryColor);
+    }
+    WriteSummary(m_bContinueAll != FALSE, cancelled != FALSE, item);
+    for (const auto& other : offer.files->files)
+        other->selected = FALSE;
+    SetRecvFileStatus(file, kRowWaiting);
+    m_bManualReceive = FALSE;
+    m_window.EnableOfferButtons(true, false);
+    m_window.RowsChanged();
+}
+
+void CChatFileReceiver::WriteSummary(bool allForm, bool cancelled, const SharedFileRecord& item)
+{
+    const DWORD elapsed = std::max<DWORD>(m_batchEnd - m_batchStart, 1);
+    std::string line = allForm ? "文件全部接收完成。总共大小: " : "文件接收完成。总共大小: ";
+    line += SizeText(m_batchBytes) + " 平均速度:" + SizeText(m_batchBytes * 1000 / elapsed);
+    char seconds[48];
+    std::snprintf(seconds, sizeof seconds, "/s 费时:%u", static_cast<unsigned>(elapsed / 1000));
+    line += seconds;
+    if (elapsed / 1000 < 20) {
+        std::snprintf(seconds, sizeof seconds, ".%02u", static_cast<unsigned>((elapsed % 1000) / 10));
+        line += seconds;
+    }
+    line += "秒  共";
+    if (m_batchFiles <= 1 && ItemKind(item.attributes) != kItemFolder)
+        line += allForm && cancelled ? std::string("1个文件.") : "1个文件:" + item.path;
+    else
+        line += std::to_string(m_batchFiles) + "个文件";
+    m_lastSummary = line;
+    m_window.AddNoticeLine(line, kReceiveSummaryColor);
+}
+
+void CChatFileReceiver::MoveToReceived(std::size_t row)
+{
+    FileEntry entry = m_recvRows[row];
+    entry.record = nullptr;
+    m_receivedRows.insert(m_receivedRows.begin(), entry);
+    m_recvRows.erase(m_recvRows.begin() + static_cast<std::ptrdiff_t>(row));
+    m_window.ReceivedRowAdded(entry);
+}
+
+void CChatFileReceiver::SetRecvFileStatus(const SharedFileRecord* file, int state)
+{
+    for (std::size_t i = m_recvRows.size(); i-- > 0;) {
+        FileEntry& row = m_recvRows[i];
+        if (row.status == kRowReceived) {
+            MoveToReceived(i);
+            continue;
+        }
+        if (row.record != file) continue;
+        row.status = state;
+        if (state == kRowReceived) {
+            MoveToReceived(i);
+        } else if (row.isFile) {
+            row.size = file->size;
+        }
+        break;
+    }
+    m_window.RowsChanged();
+}

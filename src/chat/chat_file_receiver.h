@@ -1,0 +1,148 @@
+#pragma once
+// The files a peer offers in a one-to-one chat and what the user, or the automatic receive, does with
+// them: the pending offers (the first is the current one), the rows of the receive and received lists,
+// receiving one file under a chosen name or all files of an offer into a folder, rejecting, stopping,
+// and going on to the next offer. Items are fetched one after another by a worker thread that posts
+// its progress and its end to the window; nothing here touches a widget: questions and displays go
+// through FileReceiveWindow.
+#include "platform/win_types.h"
+#include "transfer/attached_file_list.h"
+#include "transfer/file_receive_job.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+class CSettings;
+class CMsgManager;
+struct BuddyRecord;
+struct MsgPacket;
+
+// What the receive worker posts to the window: progress, and the end of the item (wParam 0).
+constexpr UINT WM_RECEIVE_PROGRESS = WM_USER + 112;
+constexpr UINT WM_RECEIVE_SOCKET = WM_USER + 131;
+
+// States of the rows of the chat window's file lists.
+enum FileRowState : int { kRowToSend = 0, kRowWaiting = 3, kRowReceiving = 4, kRowReceived = 5 };
+
+// Answers of the question about a file that exists.
+enum OverwriteAnswer : int { kOverwriteFile = 1, kSkipFile = 2, kOverwriteAll = 4, kOtherName = 7 };
+
+// Colours of the lines the receive writes.
+constexpr COLORREF kReceiveSummaryColor = 0xDE5921;
+constexpr COLORREF kReceiveWarningColor = 0x0000FF;
+
+// What the receiver asks of its window.
+class FileReceiveWindow {
+public:
+    // The window the worker posts to.
+    virtual HWND ReceiveWindow() = 0;
+    // The save dialog: the chosen path, or nothing when cancelled.
+    virtual std::optional<std::string> ChooseSavePath(const std::string& name, const std::string& extension) = 0;
+    // "文件: ... 已存在，您是否要覆盖此文件?": an OverwriteAnswer.
+    virtual int AskOverwrite(const std::string& text) = 0;
+    virtual bool AskYesNo(const std::string& text) = 0;
+    virtual void ShowError(const std::string& text, const std::string& caption) = 0;
+    virtual void AddNoticeLine(const std::string& text, COLORREF colour) = 0;
+    // The rows changed: the lists are refilled. A row that arrived is reported by ReceivedRowAdded.
+    virtual void RowsChanged() = 0;
+    virtual void ReceivedRowAdded(const FileEntry& row) = 0;
+    // Shows the progress at percent (0..100) with the text; any other percent hides it.
+    virtual void ShowProgress(int percent, const std::string& text) = 0;
+    // The automatic receive of an offer of that many files began.
+    virtual void AutoReceiveStarted(int fileCount) = 0;
+    // Whether the buttons of a waiting offer may be used ("全部接收", "全部拒收").
+    virtual void EnableOfferButtons(bool waiting, bool stoppable) = 0;
+
+protected:
+    ~FileReceiveWindow() = default;
+};
+
+// One message that offered files: its decoded list and where to fetch them.
+struct PendingOffer {
+    std::unique_ptr<FileShareRecord> files;
+    DWORD address = 0;  // the sender's, network order
+    DWORD port = 0;
+    DWORD packetNo = 0;
+    std::int64_t arrivalTime = 0;  // local seconds
+};
+
+class CChatFileReceiver {
+public:
+    explicit CChatFileReceiver(FileReceiveWindow& window);
+    // Stops a running receive: its partial file is left as such, never under its name.
+    ~CChatFileReceiver();
+    CChatFileReceiver(const CChatFileReceiver&) = delete;
+    CChatFileReceiver& operator=(const CChatFileReceiver&) = delete;
+
+    void Attach(CSettings* settings, CMsgManager* manager, const BuddyRecord* peer);
+
+    // A received message's attached-file list: its files become waiting rows of a new offer. Returns
+    // how many it offered; 0 when the list held none. The first offer into an empty list starts the
+    // automatic receive when that is on.
+    int AddOffer(const MsgPacket& packet, const std::string& listText, std::int64_t now);
+
+    int GetAutoRecvFileMode() const;
+    std::string MakeAutoRecvPath(const std::string& name, std::int64_t offerTime) const;
+
+    void ReceiveAllFiles();
+    void OnReceiveAll();
+    void OnReceiveFile(int row);
+    void OnRejectFile(int row);
+    void RejectAllFiles(BOOL ask);
+    void OnStopTransfer();
+    // From the worker's messages.
+    void UpdateTransferProgress();
+    // wParam of the end message.
+    void OnWorkerEnd(WPARAM serial);
+
+    BOOL IsReceiving() const;
+    BOOL HasWaitingRow() const;
+
+    std::vector<FileEntry> m_recvRows;      // waiting and being received, in offer order
+    std::vector<FileEntry> m_receivedRows;  // newest first
+    std::vector<PendingOffer> m_offers;     // the first is the current offer
+    BOOL m_bManualReceive = FALSE;
+    BOOL m_bContinueAll = TRUE;
+    std::string m_lastSummary;
+
+private:
+    struct ActiveReceive;
+
+    BOOL StartFileReceive(BOOL firstOfBatch);
+    BOOL SettleTargetName(SharedFileRecord& file, BOOL firstOfBatch);
+    void ReportFileReceiveEnd(BOOL cancelled);
+    void WriteSummary(bool allForm, bool cancelled, const SharedFileRecord& item);
+    void ContinueReceiveAll();
+    void ReleaseCurrentOffer();
+    void AdvanceOffer();
+    void LowerOfferNumbers();
+    BOOL BringOfferToFront(int row);
+    void SetRecvFileStatus(const SharedFileRecord* file, int state);
+    void MoveToReceived(std::size_t row);
+    void ReportFault(ReceiveFault fault, const std::string& path);
+    FileEntry* RowOf(DWORD rowId);
+    bool FitsAutoReceiveBounds(const FileShareRecord& offer) const;
+
+    FileReceiveWindow& m_window;
+    CSettings* m_pSettings = nullptr;
+    CMsgManager* m_pMsgManager = nullptr;
+    const BuddyRecord* m_pPeer = nullptr;
+    DWORD m_nextRowId = 0;
+    DWORD m_receiveSerial = 0;
+    BOOL m_bOverwriteAll = FALSE;
+    std::unique_ptr<ActiveReceive> m_active;
+    std::string m_saveFolder;
+    // The batch: its files and bytes, when it began and ended (ticks).
+    std::uint64_t m_batchBytes = 0;
+    DWORD m_batchFiles = 0;
+    DWORD m_batchStart = 0;
+    DWORD m_batchEnd = 0;
+};
+
+// path, or when something exists there, the first free "title(n).extension" beside it.
+std::string FreeReceivePath(const std::string& path);

@@ -1,0 +1,30 @@
+#pragma once
+// What the one-to-one chat window needs of the application above it: the chat log, the notification
+// popups and the unread queue. The application registers the links at start-up; a link not registered
+// does nothing, which is what a window in a test without the application gets.
+#include "common/chat_font.h"
+#include "net/engine_port.h"
+#include "net/packet.h"
+
+#include <functional>
+#include <string>
+
+class QWidget;
+
+struct ChatLinks {
+    // Queues one entry, or a heading and its text, for the chat log.
+    std::function<void(const HostId& peer, const std::string& displayName, const std::string& groupName,
+                       const std::string& identity, const ChatFont& font, const std::string& text)>
+        writeChatLog;
+    std::function<void(const HostId& peer, const std::string& displayName, const std::string& groupName,
+                       const std::string& identity, const ChatFont& headingFont, const std::string& heading,
+                       const ChatFont& textFont, const std::string& text)>
+        writeChatLogPair;
+    // Adds a notification popup; only while the main window and its buddy panel exist.
+    std::function<void(const BuddyNoticeRequest& notice)> showNotice;
+    // Takes a hidden chat window out of the unread queue; FALSE when there is no main window.
+    std::function<BOOL(QWidget* chat)> showPendingChat;
+};
+
+void RegisterChatLinks(ChatLinks links);
+const ChatLinks& GetChatLinks();

@@ -1,0 +1,70 @@
+#include "mainwnd/notice_list.h"
+
+void NoticeList::Clear()
+{
+    m_items.clear();
+    m_nPage = 0;
+}
+
+void NoticeList::Append(NoticeItem item)
+{
+    m_items.push_back(std::move(item));
+    KeepPageInRange();
+}
+
+void NoticeList::KeepPageInRange()
+{
+    if (m_items.empty())
+        m_nPage = 0;
+    else if (m_nPage < 1 || m_nPage > Count())
+        m_nPage = 1;
+}
+
+int NoticeList::ShownIndex() const
+{
+    if (m_items.empty()) return -1;
+    const int page = m_nPage < 1 || m_nPage > Count() ? 1 : m_nPage;
+    return Count() - page;
+}
+
+const NoticeItem* NoticeList::Shown() const
+{
+    const int index = ShownIndex();
+    return index >= 0 ? &m_items[index] : nullptr;
+}
+
+BOOL NoticeList::Prev()
+{
+    if (m_nPage <= 1) return FALSE;
+    --m_nPage;
+    return TRUE;
+}
+
+BOOL NoticeList::Next()
+{
+    if (m_nPage >= Count()) return FALSE;
+    ++m_nPage;
+    return TRUE;
+}
+
+BOOL NoticeList::Remove(int index)
+{
+    if (index < 0 || index >= Count()) return FALSE;
+    m_items.erase(m_items.begin() + index);
+    if (m_nPage >= index) --m_nPage;
+    KeepPageInRange();
+    return TRUE;
+}
+
+BOOL NoticeList::Expire(std::int64_t now)
+{
+    BOOL removed = FALSE;
+    for (int i = Count() - 1; i >= 0; --i) {
+        const NoticeItem& item = m_items[i];
+        if (item.pluginTip || now - item.added <= item.lifetime) continue;
+        m_items.erase(m_items.begin() + i);
+        removed = TRUE;
+    }
+    KeepPageInRange();
+    return removed;
+}

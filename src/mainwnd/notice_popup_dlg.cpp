@@ -1,0 +1,329 @@
+#include "mainwnd/notice_popup_dlg.h"
+
+#include "common/program_launch.h"
+#include "common/string_helpers.h"
+#include "controls/app_settings.h"
+#include "controls/artwork.h"
+#include "controls/color_math.h"
+#include "controls/gradient_fill.h"
+#include "controls/ui_fonts.h"
+#include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/notice_link.h"
+#include "mainwnd/popup_skin.h"
+#include "platform/clock.h"
+#include "platform/text_encoding.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+
+#include <cstdio>
+
+namespace {
+
+constexpr UINT kSlideStepMs = 10;
+constexpr int kSlideStepPixels = 3;
+constexpr UINT kDisplayTickMs = 1000;
+
+QPixmap NoticeIcon(int icon)
+{
+    const ImageList* images = AppHeadImages(FALSE);
+    if (icon > 0 && images != nullptr && icon < images->size()) return (*images)[icon];
+    return LoadIconResource(kApplicationIconId);
+}
+
+void DrawArrow(QPainter& painter, const QRect& r, bool left, COLORREF fill, COLORREF frame)
+{
+    const int middle = (r.top() + r.bottom() + 1) / 2;
+    const int l = r.left(), rt = r.left() + r.width();
+    QPolygon arrow;
+    if (left)
+        arrow << QPoint(l, middle) << QPoint(rt, r.top()) << QPoint(rt, r.top() + r.height());
+    else
+        arrow << QPoint(rt, middle) << QPoint(l, r.top()) << QPoint(l, r.top() + r.height());
+    painter.setPen(ToQColor(frame));
+    painter.setBrush(ToQColor(fill));
+    painter.drawPolygon(arrow);
+}
+
+}  // namespace
+
+CNoticePopupDlg::CNoticePopupDlg(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
+{
+    // A tool window: no taskbar button, never takes the focus from what the user is doing.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFixedSize(kWidth, kHeight);
+    setCursor(Qt::PointingHandCursor);
+    CreateWindowHandle();
+    ReadWorkArea();
+    // The hit areas of the arrows and the two words, at the bottom edge.
+    const int B = kHeight;
+    m_rcPrev = QRect(QPoint(20, B - 15), QPoint(29, B - 6));
+    m_rcNext = QRect(QPoint(70, B - 15), QPoint(79, B - 6));
+    m_rcAction = QRect(QPoint(95, B - 20), QPoint(124, B - 1));
+    m_rcClose = QRect(QPoint(130, B - 20), QPoint(159, B - 1));
+    ApplyNoticeOpacity(this);
+}
+
+CNoticePopupDlg::~CNoticePopupDlg()
+{
+    DestroyWindow();
+}
+
+LRESULT CNoticePopupDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_TIMER) {
+        if (wParam == kNoticeSlideTimer) OnSlideTick();
+        if (wParam == kNoticeDisplayTimer) OnDisplayTick();
+        return 0;
+    }
+    return MessageWindow::WindowProc(message, wParam, lParam);
+}
+
+void CNoticePopupDlg::ReadWorkArea()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    m_workArea = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+QRect CNoticePopupDlg::RestingGeometry() const
+{
+    // The work area's own corner, so that a panel at the left or top of the screen is respected.
+    return QRect(m_workArea.x() + m_workArea.width() - kWidth, m_workArea.y() + m_workArea.height() - kHeight,
+                 kWidth, kHeight);
+}
+
+void CNoticePopupDlg::AddNotice(NoticeItem item, BOOL clearFirst, BOOL show)
+{
+    if (clearFirst) m_notices.Clear();
+    if (item.lifetime <= 0) return;
+    m_notices.Append(std::move(item));
+    if (!show) return;
+    if (!isVisible()) this->show();
+    update();
+    RestartDisplayTimer();
+}
+
+void CNoticePopupDlg::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Every show starts a new slide from just below the work area.
+    StopDisplayTimer();
+    ReadWorkArea();
+    m_nSlideOffset = 0;
+    const QRect rest = RestingGeometry();
+    move(rest.x(), m_workArea.y() + m_workArea.height());
+    m_nSlideTimer = SetTimer(kNoticeSlideTimer, kSlideStepMs);
+}
+
+void CNoticePopupDlg::OnSlideTick()
+{
+    m_nSlideOffset += kSlideStepPixels;
+    const QRect rest = RestingGeometry();
+    if (m_nSlideOffset >= kHeight) {
+        move(rest.topLeft());
+        KillTimer(kNoticeSlideTimer);
+        m_nSlideTimer = 0;
+        StartDisplayTimer();
+        return;
+    }
+    move(rest.x(), m_workArea.y() + m_workArea.height() - m_nSlideOffset);
+}
+
+void CNoticePopupDlg::StartDisplayTimer()
+{
+    m_nDisplayTimer = SetTimer(kNoticeDisplayTimer, kDisplayTickMs);
+}
+
+void CNoticePopupDlg::StopDisplayTimer()
+{
+    if (m_nDisplayTimer != 0) KillTimer(kNoticeDisplayTimer);
+    m_nDisplayTimer = 0;
+}
+
+void CNoticePopupDlg::RestartDisplayTimer()
+{
+    if (m_nDisplayTimer == 0) return;
+    StopDisplayTimer();
+    StartDisplayTimer();
+}
+
+void CNoticePopupDlg::ClosePopup(int)
+{
+    StopDisplayTimer();
+    if (m_nSlideTimer != 0) KillTimer(kNoticeSlideTimer);
+    m_nSlideTimer = 0;
+    hide();
+}
+
+void CNoticePopupDlg::ClearAndClose()
+{
+    m_notices.Clear();
+    ClosePopup();
+}
+
+BOOL CNoticePopupDlg::IsCursorInside() const
+{
+    return isVisible() && frameGeometry().contains(QCursor::pos());
+}
+
+void CNoticePopupDlg::OnDisplayTick()
+{
+    if (!m_bAutoExpire) {
+        // Reminders stay until the user closes them.
+        StopDisplayTimer();
+        return;
+    }
+    if (IsCursorInside()) return;
+    const BOOL removed = m_notices.Expire(LocalUnixSeconds());
+    if (m_notices.Count() == 0) {
+        ClosePopup();
+        return;
+    }
+    if (removed) repaint();
+}
+
+void CNoticePopupDlg::RemoveNotice(int index)
+{
+    if (!m_notices.Remove(index)) return;
+    if (m_notices.Count() == 0)
+        ClosePopup();
+    else
+        update();
+}
+
+void CNoticePopupDlg::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) OnLButtonDown(event->position().toPoint());
+    if (event->button() == Qt::RightButton) OnRButtonDown();
+}
+
+void CNoticePopupDlg::OnLButtonDown(QPoint at)
+{
+    RestartDisplayTimer();
+    if (m_rcPrev.contains(at)) {
+        if (m_notices.Prev()) update();
+        return;
+    }
+    if (m_rcNext.contains(at)) {
+        if (m_notices.Next()) update();
+        return;
+    }
+    const int index = m_notices.ShownIndex();
+    if (index < 0) return;
+    if (m_rcAction.contains(at)) OnAction(index);
+    if (m_rcClose.contains(at)) OnClose(index);
+}
+
+void CNoticePopupDlg::OnRButtonDown()
+{
+    // No plug-in holds data for the tips: the program loads no plug-ins yet.
+    ClearAndClose();
+}
+
+void CNoticePopupDlg::OnClose(int index)
+{
+    // A plug-in tip's second button answers the tip; with no plug-in to hear it, the tip just goes.
+    if (m_notices.Items()[index].pluginTip) {
+        RemoveNotice(index);
+        return;
+    }
+    ClearAndClose();
+}
+
+void CNoticePopupDlg::OnAction(int index)
+{
+    const NoticeItem item = m_notices.Items()[index];
+    if (item.pluginTip) {
+        RemoveNotice(index);
+        return;
+    }
+    const NoticeLink link = ClassifyNoticeLink(item.link, item.extra);
+    switch (link.kind) {
+        case NoticeLinkKind::kOpen:
+            if (link.rest.empty()) return;
+            if (m_pOwnerPanel != nullptr) {
+                // The buddy panel's notices carry links from peers and web pages: web addresses only.
+                if (IsWebAddress(link.rest)) OpenUrlInBrowser(link.rest);
+            } else {
+                RunProgramOrCommand(link.rest, item.extra);
+            }
+            return;
+        case NoticeLinkKind::kBuddyByIp:
+        case NoticeLinkKind::kBuddyByMac: {
+            if (m_pOwnerPanel == nullptr) return;
+            BuddyRecord* buddy = link.kind == NoticeLinkKind::kBuddyByIp
+                                     ? m_pOwnerPanel->FindBuddyByAddress(NoticeLinkAddress(link.rest))
+                                     : m_pOwnerPanel->FindBuddyByIdentity(link.rest);
+            if (buddy != nullptr) m_pOwnerPanel->OpenChatWith(buddy, nullptr);
+            return;
+        }
+        case NoticeLinkKind::kGroupInvite:
+            // The invitation goes with its notice; group rooms are not part of the program yet.
+            if (m_pOwnerPanel != nullptr) RemoveNotice(index);
+            return;
+        case NoticeLinkKind::kGroup:
+        case NoticeLinkKind::kReminder:
+            // Group rooms and the schedule's reminders are not part of the program yet.
+            return;
+    }
+}
+
+void CNoticePopupDlg::paintEvent(QPaintEvent*)
+{
+    const PopupSkin colours = CurrentPopupSkin();
+    const int R = width(), B = height();
+    QPixmap canvas(size());
+    QPainter painter(&canvas);
+    GradientFillRect(painter, rect(), GRADIENT_VERTICAL, colours.top, colours.bottom);
+
+    const NoticeItem* shown = m_notices.Shown();
+    painter.drawPixmap(QRect(1, 1, 28, 28), NoticeIcon(shown != nullptr ? shown->icon : 0));
+
+    const QFont fontA = UiFont(13), fontB = UiFont(12);
+    painter.setPen(ToQColor(colours.text));
+    if (shown != nullptr) {
+        painter.setFont(fontA);
+        painter.drawText(QRect(40, 2, R - 40, 33), Qt::AlignCenter | Qt::TextSingleLine, GbkToQString(shown->title));
+        painter.setFont(fontB);
+        const QRect textRect(16, 32, R - 8 - 16, B - 22 - 32);
+        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, GbkToQString(shown->text));
+        setToolTip(GbkToQString(shown->text));
+    } else {
+        setToolTip(QString());
+    }
+
+    painter.setPen(ToQColor(colours.frame));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPolyline(QPolygon({QPoint(8, 30), QPoint(8, B - 20), QPoint(R - 8, B - 20), QPoint(R - 8, 30), QPoint(8, 30)}));
+    painter.drawRect(0, 0, R - 1, B - 1);
+
+    DrawArrow(painter, m_rcPrev, true, colours.top, colours.frame);
+    DrawArrow(painter, m_rcNext, false, colours.top, colours.frame);
+
+    std::string action = shown != nullptr ? NoticeActionWord(shown->link) : std::string();
+    std::string close = "关闭";
+    if (!m_bAutoExpire) action = "操作";
+    if (shown != nullptr && shown->pluginTip) {
+        action += shown->tipButton1;
+        close = shown->tipButton2;
+    }
+    painter.setFont(fontA);
+    painter.setPen(ToQColor(kPopupWordBlue));
+    painter.drawText(m_rcAction, Qt::AlignCenter | Qt::TextSingleLine, GbkToQString(action));
+    painter.drawText(m_rcClose, Qt::AlignCenter | Qt::TextSingleLine, GbkToQString(close));
+
+    char counter[32];
+    const int page = shown != nullptr ? m_notices.Count() - m_notices.ShownIndex() : 0;
+    std::snprintf(counter, sizeof counter, "(%d/%d)", page, m_notices.Count());
+    painter.setFont(fontB);
+    painter.setPen(ToQColor(colours.text));
+    painter.drawText(QRect(30, B - 15, 40, 15), Qt::AlignCenter | Qt::TextWordWrap, counter);
+    painter.end();
+
+    QPainter screen(this);
+    screen.drawPixmap(0, 0, canvas);
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The notice popup: a small borderless window that slides up at the bottom right of the work area,
+// shows one notice at a time with arrows to page through the others, and offers an action word and
+// "关闭". The buddy panel's instance lets notices expire (never under the cursor, never plug-in tips).
+#include "mainwnd/notice_list.h"
+#include "platform/message_window.h"
+#include "platform/win_types.h"
+
+#include <QRect>
+#include <QWidget>
+
+class CBuddyPanelDlg;
+
+constexpr UINT_PTR kNoticeSlideTimer = 1;    // every 10 ms while the popup rises
+constexpr UINT_PTR kNoticeDisplayTimer = 2;  // every second while it is shown
+
+class CNoticePopupDlg : public QWidget, public MessageWindow {
+public:
+    static constexpr int kWidth = 170;
+    static constexpr int kHeight = 120;
+
+    explicit CNoticePopupDlg(QWidget* parent = nullptr);
+    ~CNoticePopupDlg() override;
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    void SetAutoExpire(BOOL autoExpire) { m_bAutoExpire = autoExpire; }
+    void SetOwnerWnd(HWND owner) { m_hOwnerWnd = owner; }
+    CBuddyPanelDlg* m_pOwnerPanel = nullptr;
+
+    // Adds a notice (clearing the list first when asked) and, with show, shows the popup without
+    // activating it. A lifetime of 0 or less adds nothing.
+    void AddNotice(NoticeItem item, BOOL clearFirst, BOOL show);
+    // Stops and starts the display timer again when it runs.
+    void RestartDisplayTimer();
+    BOOL IsClosed() const { return m_nDisplayTimer == 0; }
+    // Hides the popup; the notices stay.
+    void ClosePopup(int = 0);
+    // Empties the list and closes.
+    void ClearAndClose();
+
+    // The display tick: expiry, and closing when nothing is left.
+    void OnDisplayTick();
+    // Left and right clicks at client coordinates.
+    void OnLButtonDown(QPoint at);
+    void OnRButtonDown();
+
+    const NoticeList& Notices() const { return m_notices; }
+    // The hit areas of the arrows and the words.
+    QRect m_rcAction, m_rcClose, m_rcPrev, m_rcNext;
+    // Where it rests: the bottom right corner of the work area.
+    QRect RestingGeometry() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void OnSlideTick();
+    void StartDisplayTimer();
+    void StopDisplayTimer();
+    void RemoveNotice(int index);
+    void OnAction(int index);
+    void OnClose(int index);
+    BOOL IsCursorInside() const;
+    void ReadWorkArea();
+
+    NoticeList m_notices;
+    BOOL m_bAutoExpire = FALSE;
+    HWND m_hOwnerWnd = nullptr;
+    UINT_PTR m_nDisplayTimer = 0;
+    UINT_PTR m_nSlideTimer = 0;
+    int m_nSlideOffset = 0;
+    QRect m_workArea;
+};

@@ -1,0 +1,19 @@
+#include "mainwnd/popup_skin.h"
+
+#include "common/settings.h"
+#include "controls/app_settings.h"
+#include "mainwnd/window_opacity.h"
+
+PopupSkin CurrentPopupSkin()
+{
+    const CSettings* settings = AppSettings();
+    if (settings == nullptr) return {};
+    return {settings->ChatBkColor1, settings->ChatBkColor2, settings->ChatMsgWndFrameClr, settings->ChatFontColor};
+}
+
+void ApplyNoticeOpacity(QWidget* window)
+{
+    const CSettings* settings = AppSettings();
+    if (settings != nullptr && settings->MsgOpacity != 0)
+        SetWindowOpacity(window, OpacityPercentToAlpha(settings->MsgOpacity));
+}

@@ -1,0 +1,98 @@
+#include "chat/chat_dlg.h"
+#include "chat/chat_file_panel.h"
+#include "common/settings.h"
+#include "controls/skinned_list.h"
+#include "net/buddy_list.h"
+#include "support/pump_events.h"
+#include "support/test_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+
+#include <arpa/inet.h>
+#include <cstring>
+#include <fstream>
+
+namespace {
+
+class ChatFilePanelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = FreshTestFolder();
+        peer = new BuddyRecord;
+        RetainBuddy(peer);
+        std::strcpy(peer->userName, "li");
+        std::strcpy(peer->hostName, "PC");
+        peer->address = inet_addr("198.18.0.2");
+        peer->port = htons(2425);
+        chat.m_pSettings = &settings;
+        hosts.EnableIndex(kAddressIndex);
+        hosts.Add(peer);
+        chat.CreateWindowHandle();
+        chat.AddPeer(peer);
+        chat.show();
+        PumpFor(std::chrono::milliseconds(20));
+    }
+    void TearDown() override
+    {
+        chat.hide();
+        hosts.Remove(peer);
+        ReleaseBuddy(peer);
+    }
+
+    CSkinListCtrl* List(UINT id) const { return chat.findChild<CSkinListCtrl*>(QString::number(id)); }
+    QPushButton* Button(UINT id) const { return chat.findChild<QPushButton*>(QString::number(id)); }
+
+    std::string folder;
+    CSettings settings;
+    CBuddyList hosts;
+    BuddyRecord* peer = nullptr;
+    CChatDlg chat;
+};
+
+TEST_F(ChatFilePanelTest, AnOfferFillsTheReceiveListInItsColours)
+{
+    ASSERT_NE(chat.m_filePanel, nullptr);
+    MsgPacket packet;
+    packet.address = peer->address;
+    packet.port = peer->port;
+    packet.packetNumber = 0x40;
+    packet.command = 0x20 | IPMSG_FILEATTACHOPT;
+    const std::string body = "files";
+    const std::string list = "0:报告.txt:400:5f5e1000:1:\a1:tree:0:5f5e1000:2:\a";
+    std::memcpy(packet.data, body.c_str(), body.size() + 1);
+    std::memcpy(packet.data + body.size() + 1, list.c_str(), list.size() + 1);
+    packet.bodyLength = static_cast<LONG>(body.size() + 1);
+    // As the engine delivers it: the message taken with the host list, then shown.
+    chat.TakeReceivedMessage(nullptr, &hosts, &settings, nullptr, &packet);
+    chat.ShowRecvMessage(&packet, FALSE, FALSE);
+    CSkinListCtrl* received = List(kChatRecvList);
+    ASSERT_EQ(received->GetItemCount(), 2);
+    EXPECT_EQ(received->GetItemText(0, 0), "报告.txt");
+    EXPECT_EQ(received->GetItemText(0, 1), "文件");
+    EXPECT_EQ(received->GetItemText(1, 1), "目录");
+    EXPECT_EQ(received->GetItemText(1, 2), "");  // a folder of unknown size
+    EXPECT_EQ(received->item(0, 0)->foreground().color(), QColor(0, 0, 255));
+    EXPECT_TRUE(Button(kChatReceiveAll)->isEnabled());
+    EXPECT_TRUE(chat.m_bFilesListed);
+}
+
+TEST_F(ChatFilePanelTest, ChosenFilesJoinTheSendListOnceAndUntickedOnesStay)
+{
+    std::ofstream(folder + "/a.txt") << "a";
+    std::ofstream(folder + "/b.txt") << "bb";
+    chat.m_filePanel->AddSendPaths({folder + "/a.txt", folder + "/b.txt", folder + "/a.txt"});
+    CSkinListCtrl* send = List(kChatSendList);
+    ASSERT_EQ(send->GetItemCount(), 2);
+    EXPECT_EQ(send->GetItemText(1, 0), "b.txt");
+    EXPECT_TRUE(send->GetCheck(0));
+    send->SetCheck(0, FALSE);
+    EXPECT_EQ(chat.m_filePanel->CheckedSendPaths(), std::vector<std::string>{folder + "/b.txt"});
+    chat.m_filePanel->OnRemoveCheckedFiles();  // "取消" takes the ticked rows away
+    ASSERT_EQ(send->GetItemCount(), 1);
+    EXPECT_EQ(send->GetItemText(0, 0), "a.txt");
+}
+
+}  // namespace

@@ -1,0 +1,295 @@
+#include "chat/chat_file_receiver.h"
+
+#include "common/settings.h"
+#include "net/packet.h"
+#include "platform/message_window.h"
+#include "support/recording_msg_manager.h"
+#include "support/test_folder.h"
+#include "transfer/folder_stream_header.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <arpa/inet.h>
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/socket.h>
+#include <thread>
+
+namespace {
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// A sender on loopback: each accepted connection reads its request and gets the next canned answer,
+// then the sender waits for the receiver to close. `requests` keeps what was asked.
+class CannedSender {
+public:
+    // hangUp: the sender goes right after its answer instead of waiting for the receiver.
+    explicit CannedSender(std::deque<std::string> answers, bool hangUp = false)
+        : m_answers(std::move(answers)), m_hangUp(hangUp)
+    {
+        m_listener = OpenSocket(SOCK_STREAM);
+        BindSocket(m_listener, htonl(INADDR_LOOPBACK), 0);
+        ListenSocket(m_listener, 4);
+        sockaddr_in bound{};
+        socklen_t length = sizeof bound;
+        getsockname(m_listener, reinterpret_cast<sockaddr*>(&bound), &length);
+        port = bound.sin_port;
+        m_thread = std::thread([this] { Serve(); });
+    }
+    ~CannedSender()
+    {
+        shutdown(m_listener, SHUT_RDWR);
+        CloseSocket(m_listener);
+        m_thread.join();
+    }
+
+    DWORD port = 0;
+    std::vector<std::string> requests;
+
+private:
+    void Serve()
+    {
+        while (!m_answers.empty()) {
+            const SOCKET socket = AcceptSocket(m_listener, nullptr, nullptr);
+            if (socket == INVALID_SOCKET) return;
+            char request[260] = {};
+            const int got = ReceiveBytes(socket, request, 259);
+            requests.emplace_back(request, got > 0 ? got : 0);
+            const std::string answer = m_answers.front();
+            m_answers.pop_front();
+            SendBytes(socket, answer.data(), static_cast<int>(answer.size()));
+            char ignored[4];
+            if (!m_hangUp) ReceiveBytes(socket, ignored, sizeof ignored);
+            CloseSocket(socket);
+        }
+    }
+
+    std::deque<std::string> m_answers;
+    bool m_hangUp;
+    SOCKET m_listener = INVALID_SOCKET;
+    std::thread m_thread;
+};
+
+// The window side: scripted answers, and the worker's messages handed to the receiver.
+class ScriptedWindow : public MessageWindow, public FileReceiveWindow {
+public:
+    ScriptedWindow() { CreateWindowHandle(); }
+    ~ScriptedWindow() override { DestroyWindow(); }
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_RECEIVE_PROGRESS) receiver->UpdateTransferProgress();
+        if (message == WM_RECEIVE_SOCKET) receiver->OnWorkerEnd(wParam);
+        return MessageWindow::WindowProc(message, wParam, lParam);
+    }
+
+    HWND ReceiveWindow() override { return GetSafeHwnd(); }
+    std::optional<std::string> ChooseSavePath(const std::string& name, const std::string&) override
+    {
+        asked.push_back("save " + name);
+        if (savePaths.empty()) return std::nullopt;
+        const std::string path = savePaths.front();
+        savePaths.pop_front();
+        return path;
+    }
+    int AskOverwrite(const std::string& text) override
+    {
+        asked.push_back(text);
+        return overwriteAnswer;
+    }
+    bool AskYesNo(const std::string& text) override
+    {
+        asked.push_back(text);
+        return yes;
+    }
+    void ShowError(const std::string& text, const std::string&) override { errors.push_back(text); }
+    void AddNoticeLine(const std::string& text, COLORREF) override { lines.push_back(text); }
+    void RowsChanged() override {}
+    void ReceivedRowAdded(const FileEntry& row) override { received.push_back(row.path); }
+    void ShowProgress(int percent, const std::string&) override { progress.push_back(percent); }
+    void AutoReceiveStarted(int count) override { autoStarted = count; }
+    void EnableOfferButtons(bool, bool) override {}
+
+    CChatFileReceiver* receiver = nullptr;
+    std::deque<std::string> savePaths;
+    int overwriteAnswer = kOverwriteFile;
+    bool yes = true;
+    std::vector<std::string> asked, errors, lines, received;
+    std::vector<int> progress;
+    int autoStarted = 0;
+};
+
+class ChatFileReceiverTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = FreshTestFolder();
+        settings.ResetToDefaults();
+        std::snprintf(settings.SYSWORKDIR_STR, sizeof settings.SYSWORKDIR_STR, "%s", folder.c_str());
+        std::strcpy(peer.displayName, "carol");
+        peer.address = htonl(INADDR_LOOPBACK);
+        window.receiver = &receiver;
+        receiver.Attach(&settings, &manager, &peer);
+    }
+
+    // An offer of the sender's files, as the peer's message carries it.
+    int Offer(const CannedSender& sender, const std::string& list, DWORD packetNo = 0x51)
+    {
+        MsgPacket packet;
+        packet.address = htonl(INADDR_LOOPBACK);
+        packet.port = sender.port;
+        packet.packetNumber = static_cast<LONG>(packetNo);
+        return receiver.AddOffer(packet, list, 1700000000);
+    }
+
+    // Pumps the worker's messages until no receive runs.
+    void WaitForEnd()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while ((receiver.IsReceiving() || receiver.m_offers.size() > 0 && receiver.m_recvRows.empty()) &&
+               clock.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+
+    std::string folder;
+    CSettings settings{0, 0};
+    RecordingMsgManager manager;
+    BuddyRecord peer;
+    ScriptedWindow window;
+    CChatFileReceiver receiver{window};
+};
+
+TEST_F(ChatFileReceiverTest, ReceiveAllFetchesEachFileIntoTheChosenFolder)
+{
+    CannedSender sender({"hello", "", "world!"});
+    ASSERT_EQ(Offer(sender, "0:a.txt:5:5f5e1000:1:\a1:empty:0:5f5e1000:1:\a2:b.txt:6:5f5e1000:1:\a"), 3);
+    ASSERT_EQ(receiver.m_recvRows.size(), 3u);
+    EXPECT_EQ(receiver.m_recvRows[0].offerNumber, 1);
+    window.savePaths.push_back(folder + "/a.txt");
+    receiver.OnReceiveAll();
+    WaitForEnd();
+    EXPECT_EQ(ReadFile(folder + "/a.txt"), "hello");
+    EXPECT_EQ(ReadFile(folder + "/b.txt"), "world!");
+    EXPECT_TRUE(std::filesystem::exists(folder + "/empty"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/a.txt.tiq"));
+    EXPECT_TRUE(receiver.m_recvRows.empty());
+    EXPECT_EQ(receiver.m_receivedRows.size(), 3u);
+    EXPECT_TRUE(receiver.m_offers.empty());
+    ASSERT_EQ(sender.requests.size(), 3u);
+    EXPECT_NE(sender.requests[2].find(":96:51:2:0:"), std::string::npos);  // GETFILEDATA of index 2
+    EXPECT_EQ(receiver.m_lastSummary.rfind("文件全部接收完成。总共大小: ", 0), 0u);
+    EXPECT_NE(receiver.m_lastSummary.find("3个文件"), std::string::npos);
+}
+
+TEST_F(ChatFileReceiverTest, ASenderThatStopsMidwayLeavesNoFileAndTheRowWaiting)
+{
+    CannedSender sender({"only part"}, true);
+    ASSERT_EQ(Offer(sender, "0:a.txt:100:5f5e1000:1:\a"), 1);
+    window.savePaths.push_back(folder + "/a.txt");
+    receiver.OnReceiveFile(0);
+    WaitForEnd();
+    EXPECT_FALSE(std::filesystem::exists(folder + "/a.txt"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/a.txt.tiq"));
+    ASSERT_EQ(receiver.m_recvRows.size(), 1u);
+    EXPECT_EQ(receiver.m_recvRows[0].status, kRowWaiting);
+    EXPECT_EQ(receiver.m_lastSummary.rfind("文件接收完成。总共大小: ", 0), 0u);
+}
+
+TEST_F(ChatFileReceiverTest, AHostileFolderStreamIsRefusedInsideTheFolder)
+{
+    // A folder whose first entry climbs out of it.
+    const std::string stream = FormatFolderEntryHeader({"top", 0, kItemFolder, 1600000000, 0}) +
+                               FormatFolderEntryHeader({"..", 0, kItemFolder, 1600000000, 0});
+    CannedSender sender({stream}, true);
+    ASSERT_EQ(Offer(sender, "0:top:0:5f5e1000:2:\a"), 1);
+    window.savePaths.push_back(folder + "/save/top");
+    std::filesystem::create_directories(folder + "/save");
+    receiver.OnReceiveFile(0);
+    WaitForEnd();
+    EXPECT_EQ(window.errors, std::vector<std::string>{"不安全的文件名"});
+    std::vector<std::string> made;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        made.push_back(std::filesystem::relative(entry.path(), folder).string());
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(made, (std::vector<std::string>{"save", "save/top"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChatFileReceiverTest, TheAutomaticReceiveNeverOverwritesAndKeepsToItsBounds)
+{
+    settings.AutoRecvFile = 1;
+    settings.AutoRecvPath = 0;
+    settings.IsCustomFilePath = 1;
+    std::snprintf(settings.CustomRecvPath, sizeof settings.CustomRecvPath, "%s/auto/", folder.c_str());
+    std::filesystem::create_directories(folder + "/auto");
+    std::ofstream(folder + "/auto/a.txt") << "mine";
+    CannedSender sender({"hello"});
+    ASSERT_EQ(Offer(sender, "0:a.txt:5:5f5e1000:1:\a"), 1);
+    EXPECT_EQ(window.autoStarted, 1);
+    WaitForEnd();
+    EXPECT_EQ(ReadFile(folder + "/auto/a.txt"), "mine");
+    EXPECT_EQ(ReadFile(folder + "/auto/a(1).txt"), "hello");
+    EXPECT_TRUE(window.asked.empty());
+
+    // An offer past the bounds waits for the user.
+    settings.AutoRecvMaxFiles = 1;
+    CannedSender second({"x", "y"});
+    ASSERT_EQ(Offer(second, "0:x:1:5f5e1000:1:\a1:y:1:5f5e1000:1:\a", 0x52), 2);
+    WaitForEnd();
+    EXPECT_EQ(receiver.m_recvRows.size(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/auto/x"));
+    ASSERT_FALSE(window.lines.empty());
+    EXPECT_NE(window.lines.back().find("自动接收"), std::string::npos);
+}
+
+TEST_F(ChatFileReceiverTest, AutomaticPathsRunFolderSenderDateTimeAndName)
+{
+    settings.AutoRecvPath = 1;
+    settings.IsCustomFilePath = 1;
+    std::strcpy(peer.displayName, "a/b:c");
+    for (const char* custom : {"/auto", "/auto/"}) {
+        std::snprintf(settings.CustomRecvPath, sizeof settings.CustomRecvPath, "%s%s", folder.c_str(), custom);
+        const std::string path = receiver.MakeAutoRecvPath("f.txt", 1700000000 + 3600 * 2 + 61);
+        const std::string start = folder + "/auto/a_b_c(127.0.0.1)/";
+        ASSERT_EQ(path.rfind(start, 0), 0u) << path;
+        EXPECT_EQ(path.substr(path.size() - 15), " 00_14_21/f.txt") << path;
+        EXPECT_EQ(path.find("//"), std::string::npos) << path;
+    }
+}
+
+TEST_F(ChatFileReceiverTest, AGroupOverrideDecidesTheAutomaticMode)
+{
+    settings.MemberGroups.resize(1);
+    settings.groupNameIndex["我的好友"] = "0";
+    const struct {
+        int groupValue, global, mode;
+    } cases[] = {{13, 0, 3}, {3, 0, 0}, {3, 2, 2}, {10, 1, 0}};
+    for (const auto& c : cases) {
+        settings.MemberGroups[0].autoReceive = c.groupValue;
+        settings.AutoRecvFile = c.global;
+        EXPECT_EQ(receiver.GetAutoRecvFileMode(), c.mode) << c.groupValue << " " << c.global;
+    }
+    receiver.m_bManualReceive = TRUE;
+    EXPECT_EQ(receiver.GetAutoRecvFileMode(), 0);
+}
+
+}  // namespace

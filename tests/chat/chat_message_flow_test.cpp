@@ -1,0 +1,314 @@
+// The one-to-one window's message flow without the engine: a received message in the view and the
+// log, the spam rules' drops and answers, sending with its echo and cut, typing notices and shakes.
+#include "chat/chat_dlg.h"
+#include "chat/chat_links.h"
+#include "chat/received_message_rules.h"
+
+#include "common/settings.h"
+#include "common/string_helpers.h"
+#include "net/buddy_list.h"
+#include "net/font_tag.h"
+#include "net/message_commands.h"
+#include "net/shaken_peers.h"
+#include "platform/clock.h"
+#include "platform/text_encoding.h"
+#include "support/pump_events.h"
+#include "support/recording_msg_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <arpa/inet.h>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// "你好" in bold red 黑体, as an extended client sends it.
+std::string Trailed()
+{
+    ChatFont font = DefaultChatFont();
+    font.lfWeight = 700;
+    font.color = 0x0000FF;
+    CopyStringN(font.lfFaceName, "黑体", sizeof font.lfFaceName);
+    return "你好" + MakeFontTrailer(font);
+}
+
+struct LoggedLine {
+    std::string userName, group, text;
+    COLORREF colour;
+};
+
+class ChatMessageFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        settings.ResetToDefaults();
+        settings.InfoDelayTime[6] = settings.InfoDelayTime[7] = 5;
+        hosts.EnableIndex(kAddressIndex);
+        peer = new BuddyRecord;
+        RetainBuddy(peer);
+        std::strcpy(peer->userName, "li");
+        std::strcpy(peer->hostName, "LIPC");
+        std::strcpy(peer->displayName, "小李");
+        std::strcpy(peer->peerGroup, "研发部");
+        std::strcpy(peer->identity, "AABBCCDDEE17");
+        peer->address = inet_addr("198.18.0.7");
+        peer->port = htons(2425);
+        peer->extensionLevel = 4;
+        hosts.Add(peer);
+        chat.CreateWindowHandle();
+        chat.AddPeer(peer);
+        chat.Attach(&manager, &hosts, &settings, nullptr, nullptr, nullptr);
+        ChatLinks links;
+        links.writeChatLog = [this](const HostId& host, const std::string&, const std::string& group,
+                                    const std::string&, const ChatFont& font, const std::string& text) {
+            logged.push_back({host.userName, group, text, font.color});
+        };
+        links.writeChatLogPair = [this](const HostId& host, const std::string&, const std::string& group,
+                                        const std::string&, const ChatFont& headingFont,
+                                        const std::string& heading, const ChatFont& textFont,
+                                        const std::string& text) {
+            logged.push_back({host.userName, group, heading, headingFont.color});
+            logged.push_back({host.userName, group, text, textFont.color});
+        };
+        links.showNotice = [this](const BuddyNoticeRequest& notice) { notices.push_back(notice); };
+        RegisterChatLinks(std::move(links));
+        manager.sent.clear();
+    }
+    void TearDown() override
+    {
+        RegisterChatLinks({});
+        hosts.Remove(peer);
+        ReleaseBuddy(peer);
+    }
+
+    MsgPacket FromPeer(DWORD command, const std::string& body, LONG number = 500)
+    {
+        MsgPacket packet;
+        std::strcpy(packet.userName, "li");
+        std::strcpy(packet.hostName, "LIPC");
+        packet.address = peer->address;
+        packet.port = peer->port;
+        packet.command = command;
+        packet.packetNumber = number;
+        packet.extensionLevel = 4;
+        std::snprintf(packet.data, sizeof packet.data, "%s", body.c_str());
+        packet.bodyLength = static_cast<LONG>(body.size());
+        return packet;
+    }
+    BOOL Receive(const MsgPacket& packet, BOOL blockSpam = FALSE, BOOL showTip = FALSE)
+    {
+        chat.TakeReceivedMessage(&manager, &hosts, &settings, nullptr, &packet);
+        return chat.ShowRecvMessage(&packet, blockSpam, showTip);
+    }
+    std::vector<MsgPacket> Sent()
+    {
+        std::vector<MsgPacket> packets;
+        for (const SentDatagram& datagram : manager.sent) {
+            RecvBuffer buffer;
+            FillReceiveBuffer(datagram.bytes, manager.m_localAddress, manager.m_port, &buffer);
+            MsgPacket packet;
+            EXPECT_TRUE(manager.ParsePacket(&buffer, &packet));
+            packets.push_back(packet);
+        }
+        manager.sent.clear();
+        return packets;
+    }
+    std::string ViewText() const { return QStringToGbk(chat.m_viewMsg.toPlainText()); }
+    void AddSpamRule(const char* content, int matchMode, int action, const char* reply = "")
+    {
+        SpamRuleRecord rule;
+        CopyStringN(rule.content, content, sizeof rule.content);
+        CopyStringN(rule.note, reply, sizeof rule.note);
+        rule.matchMode = matchMode;
+        rule.action = action;
+        settings.RUBBISH_STR.push_back(rule);
+    }
+
+    CSettings settings;
+    CBuddyList hosts;
+    RecordingMsgManager manager;
+    BuddyRecord* peer = nullptr;
+    CChatDlg chat;
+    std::vector<LoggedLine> logged;
+    std::vector<BuddyNoticeRequest> notices;
+};
+
+TEST_F(ChatMessageFlowTest, AReceivedMessageShowsInTheSendersFontAndReachesTheLogWithoutItsTrailer)
+{
+    ASSERT_TRUE(Receive(FromPeer(kCommandMessageWithCheck, Trailed()), FALSE, TRUE));
+    const std::string view = ViewText();
+    EXPECT_NE(view.find("小李 "), std::string::npos) << view;
+    EXPECT_NE(view.find("  你好\n"), std::string::npos) << view;
+    EXPECT_EQ(view.find("{/font;"), std::string::npos) << view;
+    EXPECT_EQ(chat.m_strLastRecvText, Trailed());
+
+    // The body's run is drawn in the trailer's font and colour (0x0000FF: red).
+    QTextCursor cursor(chat.m_viewMsg.document());
+    cursor.setPosition(static_cast<int>(chat.m_viewMsg.toPlainText().indexOf(GbkToQString("你好"))) + 1);
+    EXPECT_EQ(cursor.charFormat().foreground().color(), QColor(255, 0, 0));
+    EXPECT_EQ(cursor.charFormat().fontWeight(), QFont::Bold);
+
+    ASSERT_EQ(logged.size(), 2u);
+    EXPECT_EQ(logged[0].colour, 0xFF0000u);
+    EXPECT_EQ(logged[0].group, "研发部");
+    EXPECT_EQ(logged[1].text, "  你好\n");
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].title, "小李");
+    EXPECT_EQ(notices[0].text, "发送人:小李(LIPC)\r\n发送内容:你好\r\n");
+    EXPECT_EQ(notices[0].link, "#MAC:AABBCCDDEE17");
+}
+
+TEST_F(ChatMessageFlowTest, EmptyUnknownAndRefusalMessagesAreNotShown)
+{
+    EXPECT_FALSE(Receive(FromPeer(kCommandMessageWithCheck, " \r\n ")));
+    EXPECT_FALSE(Receive(FromPeer(kCommandMessageWithCheck, std::string(kForeignRefusalSentence) + "...")));
+    MsgPacket stranger = FromPeer(kCommandMessageWithCheck | kOptionSealed, "hi", 77);
+    stranger.address = inet_addr("198.18.0.99");
+    EXPECT_FALSE(Receive(stranger));
+    // A sealed message is counted for its read notice even when it is not shown.
+    EXPECT_EQ(chat.m_sealedPacketNos, std::vector<DWORD>{77});
+    EXPECT_TRUE(ViewText().empty());
+    EXPECT_TRUE(logged.empty());
+}
+
+TEST_F(ChatMessageFlowTest, SpamRulesDropLogNotifyAndAnswerButNeverAnAutomaticMessage)
+{
+    AddSpamRule("广告", 1, 3, "不收广告 ");
+    ASSERT_FALSE(Receive(FromPeer(kCommandMessageWithCheck | kOptionSealed, "买广告", 90), TRUE));
+    EXPECT_TRUE(ViewText().empty());
+    EXPECT_EQ(chat.m_sealedPacketNos, std::vector<DWORD>{90});
+    // Logged under the system pseudo-host, noticed, and answered once, marked as automatic.
+    ASSERT_EQ(logged.size(), 2u);
+    EXPECT_EQ(logged[0].userName, "系统日志");
+    EXPECT_EQ(logged[1].text, "  买广告\n");
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].title, "屏蔽信息内容通知");
+    std::vector<MsgPacket> sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].command & kCommandMask, kCommandSendMsg);
+    EXPECT_TRUE(sent[0].command & kOptionAutoReturn);
+    EXPECT_STREQ(sent[0].data, "不收广告");
+
+    // The peer's automatic answer is dropped too, but not answered again.
+    EXPECT_FALSE(Receive(FromPeer(kCommandMessageWithCheck | kOptionAutoReturn, "广告回复"), TRUE));
+    EXPECT_TRUE(Sent().empty());
+    // Without filtering the same text shows.
+    EXPECT_TRUE(Receive(FromPeer(kCommandMessageWithCheck, "买广告"), FALSE));
+}
+
+TEST_F(ChatMessageFlowTest, SendEchoesTheWholeTextAndSendsItCutOnAWholeCharacter)
+{
+    peer->optionBits = 0;  // plain delivery, so the body can be read off the datagram
+    // 7679 bytes, then a double-byte character across the 7680-byte limit.
+    std::string head = "a";
+    for (int i = 0; i < 3839; ++i) head += "好";
+    const std::string text = head + "尾";
+    chat.m_editInput.ClearAndSetText(text);
+    manager.sent.clear();  // the typing notice
+    chat.OnSend();
+    std::vector<MsgPacket> sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].command & kCommandMask, kCommandSendMsg);
+    EXPECT_EQ(std::string(sent[0].data), head);
+    EXPECT_NE(ViewText().find("好尾"), std::string::npos);
+    ASSERT_EQ(logged.size(), 2u);
+    EXPECT_EQ(logged[0].colour, 0x428200u);
+    EXPECT_EQ(logged[1].text, "  " + text + "\n");
+    EXPECT_TRUE(chat.m_editInput.toPlainText().isEmpty());
+    EXPECT_EQ(chat.m_nTypingState, 0);
+}
+
+TEST_F(ChatMessageFlowTest, TheFontTrailerGoesOnlyToAnExtendedPeerWithAnotherFont)
+{
+    peer->optionBits = 0;
+    struct Case {
+        int level;
+        bool ownFont;
+        bool trailer;
+    };
+    for (const Case c : {Case{4, true, true}, Case{4, false, false}, Case{0, true, false}}) {
+        peer->extensionLevel = c.level;
+        chat.m_chatFont = DefaultChatFont();
+        if (c.ownFont) chat.m_chatFont.color = 0x0000FF;
+        chat.m_editInput.ClearAndSetText("hi");
+        manager.sent.clear();
+        chat.OnSend();
+        std::vector<MsgPacket> sent = Sent();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(std::string(sent[0].data).find("{/font;") != std::string::npos, c.trailer) << c.level;
+    }
+    // Nothing to send: no datagram.
+    chat.m_editInput.ClearAndSetText("");
+    chat.OnSend();
+    EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(ChatMessageFlowTest, TypingNoticesGoOnceEachWayAndStopWhenIdleOrSent)
+{
+    chat.OnInputChange();
+    chat.OnInputChange();
+    chat.OnDoodleActivity();
+    chat.OnTimer(kTypingIdleTimer);
+    std::vector<DWORD> commands;
+    for (const MsgPacket& packet : Sent()) commands.push_back(packet.command);
+    EXPECT_EQ(commands, (std::vector<DWORD>{kCommandTyping, kCommandTyping | 0x1000000, kCommandStoppedTyping}));
+    EXPECT_EQ(chat.TypingAnnouncement(), 0);
+
+    settings.ShowInputStatus = 0;
+    chat.OnInputChange();
+    EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(ChatMessageFlowTest, PeerTypingShowsInTheCaptionUntilItStops)
+{
+    chat.ShowPeerTyping(peer, FALSE);
+    EXPECT_EQ(QStringToGbk(chat.windowTitle()), "正在输入 - 小李(LIPC)");
+    chat.ShowPeerTyping(peer, TRUE);
+    EXPECT_EQ(QStringToGbk(chat.windowTitle()), "正在涂鸦 - 小李(LIPC)");
+    chat.ShowPeerStoppedTyping(peer);
+    EXPECT_EQ(QStringToGbk(chat.windowTitle()), "与 小李(LIPC) 对话中 (IP:198.18.0.7) 组名:研发部");
+}
+
+TEST_F(ChatMessageFlowTest, ShakesAreRateLimitedAndRefusedForAPlainPeer)
+{
+    ClockOverride clock(100000, 0);
+    chat.OnShake();
+    clock.AdvanceMs(4999);
+    chat.OnShake();
+    std::vector<MsgPacket> sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].command, kCommandShake);
+    EXPECT_TRUE(IsShakenPeer("AABBCCDDEE17"));
+    EXPECT_NE(ViewText().find("您不能频繁地发送闪屏振动。"), std::string::npos);
+
+    clock.AdvanceMs(5001);
+    peer->extensionLevel = 0;
+    chat.OnShake();
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_NE(ViewText().find("对方正在使用飞鸽,不能收到您的闪屏振动!"), std::string::npos);
+}
+
+TEST_F(ChatMessageFlowTest, AShakenWindowEndsWhereItStoodAndAClosedOneStopsShaking)
+{
+    chat.setGeometry(100, 100, 400, 300);
+    chat.show();
+    chat.activateWindow();
+    chat.m_editInput.setFocus();
+    ASSERT_TRUE(PumpUntil([&] { return chat.isActiveWindow() || QApplication::focusWidget() != nullptr; }));
+    const QRect home = chat.geometry();
+    chat.OnShakeReceived(FALSE);
+    if (!chat.IsShaking()) GTEST_SKIP() << "the window did not get the focus";
+    ASSERT_TRUE(PumpUntil([&] { return !chat.IsShaking(); }));
+    EXPECT_EQ(chat.geometry(), home);
+
+    chat.OnShakeReceived(FALSE);
+    chat.hide();
+    ASSERT_TRUE(PumpUntil([&] { return !chat.IsShaking(); }));
+    EXPECT_EQ(chat.geometry(), home);
+}
+
+}  // namespace

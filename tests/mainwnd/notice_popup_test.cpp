@@ -1,0 +1,171 @@
+// The notice popup of the buddy panel: adding, paging, expiry on a driven clock, and what its words do.
+#include "mainwnd/notice_link.h"
+#include "mainwnd/notice_popup_dlg.h"
+#include "platform/clock.h"
+#include "platform/shell.h"
+#include "tray_main_dlg_fixture.h"
+
+#include <arpa/inet.h>
+
+namespace {
+
+constexpr std::int64_t kNow = 1'700'000'000;
+
+class NoticePopupTest : public TrayMainDlgTest {
+protected:
+    NoticePopupTest() : clock(0, kNow)
+    {
+        SetProgramStarter([this](const std::string& program, const std::vector<std::string>& arguments) {
+            started.push_back(program + (arguments.empty() ? "" : " " + arguments.front()));
+            return ProgramStartResult{};
+        });
+    }
+    ~NoticePopupTest() override { SetProgramStarter({}); }
+
+    CNoticePopupDlg& Popup() { return *panel->NoticePopup(); }
+    void Add(const std::string& title, int lifetime = 10, const std::string& link = "")
+    {
+        panel->AddNotice(title, title + " text", FALSE, TRUE, link, 0, "", 0, 0, lifetime);
+    }
+    std::string ShownTitle() { return Popup().Notices().Shown() ? Popup().Notices().Shown()->title : ""; }
+    void Click(const QRect& area) { Popup().OnLButtonDown(area.center()); }
+
+    ClockOverride clock;
+    std::vector<std::string> started;
+};
+
+}  // namespace
+
+TEST_F(NoticePopupTest, ThreeNoticesPageFromTheNewestAndTheArrowsStopAtTheEnds)
+{
+    Add("A");
+    Add("B");
+    Add("C");
+    EXPECT_TRUE(Popup().isVisible());
+    EXPECT_EQ(ShownTitle(), "C");
+    const struct {
+        bool next;
+        std::string shown;
+        int page;
+    } steps[] = {{true, "B", 2}, {true, "A", 3}, {true, "A", 3}, {false, "B", 2}, {false, "C", 1}, {false, "C", 1}};
+    EXPECT_EQ(Popup().Notices().Page(), 1);
+    for (const auto& step : steps) {
+        Click(step.next ? Popup().m_rcNext : Popup().m_rcPrev);
+        EXPECT_EQ(ShownTitle(), step.shown);
+        EXPECT_EQ(Popup().Notices().Page(), step.page);
+    }
+}
+
+TEST_F(NoticePopupTest, ExpiryOnTheDisplayTickSparesTipsAndClosesWhenNothingIsLeft)
+{
+    Add("short", 10);
+    Add("same second", 10);
+    Add("long", 30);
+    panel->AddPluginTip("{clsid}", "key", " 接受 ", " ", "tip", "a plug-in asks", FALSE, TRUE, "", 0, "", 0, 0, 1);
+    ASSERT_EQ(Popup().Notices().Count(), 4);
+    EXPECT_EQ(Popup().Notices().Items()[3].tipButton1, "接受");
+    EXPECT_EQ(Popup().Notices().Items()[3].tipButton2, "拒绝");
+
+    const struct {
+        int seconds;  // age at the tick
+        int left;
+    } ticks[] = {{10, 4}, {11, 2}, {30, 2}, {31, 1}, {3600, 1}};
+    for (const auto& tick : ticks) {
+        clock.SetLocalUnixSeconds(kNow + tick.seconds);
+        Popup().OnDisplayTick();
+        EXPECT_EQ(Popup().Notices().Count(), tick.left) << "at " << tick.seconds << " s";
+    }
+    EXPECT_TRUE(Popup().Notices().Items()[0].pluginTip);  // tips never expire
+
+    // The tip's second button takes it away; the empty popup closes with page 0.
+    Click(Popup().m_rcClose);
+    EXPECT_EQ(Popup().Notices().Count(), 0);
+    EXPECT_EQ(Popup().Notices().Page(), 0);
+    EXPECT_FALSE(Popup().isVisible());
+    // A new notice slides the popup in again.
+    Add("again");
+    EXPECT_TRUE(Popup().isVisible());
+}
+
+TEST_F(NoticePopupTest, ANoticeWithoutLifetimeIsDroppedButClearFirstStillEmpties)
+{
+    Add("kept");
+    panel->AddNotice("never", "", TRUE, TRUE, "", 0, "", 0, 0, 0);
+    EXPECT_EQ(Popup().Notices().Count(), 0);
+    Add("one");
+    Add("two");
+    Popup().OnRButtonDown();  // a right click empties and hides
+    EXPECT_EQ(Popup().Notices().Count(), 0);
+    EXPECT_FALSE(Popup().isVisible());
+}
+
+TEST_F(NoticePopupTest, TheActionWordOpensTheBuddyOrAWebAddressAndNothingElseFromAPeer)
+{
+    BuddyRecord* li = OnlineBuddy("li", "AABBCCDDEE01");
+    li->address = inet_addr("192.168.1.200");
+    BuddyRecord* wang = OnlineBuddy("wang", "AABBCCDDEE02");
+    wang->address = inet_addr("192.168.1.5");
+    const auto chatOf = [&](BuddyRecord* buddy) { return app.OpenChatWindow(buddy, 0, 3, 0, nullptr); };
+
+    const struct {
+        std::string link;
+        BuddyRecord* opens;
+        std::string starts;
+    } cases[] = {
+        {"#IP:-939415360", li, ""},
+        {"#IP:83994816", wang, ""},
+        {"#MAC:AABBCCDDEE02", wang, ""},
+        {"#MAC:aabbccddee02", nullptr, ""},  // identity texts compare exactly
+        {"https://example.org/notice", nullptr, "xdg-open https://example.org/notice"},
+        {"/usr/bin/xterm", nullptr, ""},      // a program named by a peer is never run
+        {"x #IP:83994816", nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        app.DeleteChatWindows();
+        started.clear();
+        Popup().ClearAndClose();
+        Add("notice", 10, c.link);
+        Click(Popup().m_rcAction);
+        if (c.opens != nullptr) {
+            ASSERT_NE(chatOf(c.opens), nullptr);
+            EXPECT_TRUE(chatOf(c.opens)->isVisible());
+        } else {
+            EXPECT_TRUE(app.m_chatWindows.IsEmpty());
+        }
+        EXPECT_EQ(started, c.starts.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.starts});
+        EXPECT_EQ(Popup().Notices().Count(), 1);  // the notice stays
+    }
+    // The close word empties the popup.
+    Click(Popup().m_rcClose);
+    EXPECT_EQ(Popup().Notices().Count(), 0);
+}
+
+TEST(NoticeLinkTest, LinksAreReadOnlyByAPrefixAtTheStartAndOnlyWithoutExtraText)
+{
+    const struct {
+        std::string link, extra;
+        NoticeLinkKind kind;
+        std::string rest;
+    } cases[] = {
+        {"#IP:83994816", "", NoticeLinkKind::kBuddyByIp, "83994816"},
+        {"#MAC:00AA", "", NoticeLinkKind::kBuddyByMac, "00AA"},
+        {"#MAC:00AA", "-x", NoticeLinkKind::kOpen, "#MAC:00AA"},
+        {"run #IP:1", "", NoticeLinkKind::kOpen, "run #IP:1"},
+        {"#QUNID:0000001f", "", NoticeLinkKind::kGroup, "0000001f"},
+        {"#ADDQUNID:0000001f", "", NoticeLinkKind::kGroupInvite, "0000001f"},
+        {"/bin/true", "#DAYCLOCK:20240101##08:00:00|@!*|-v|@!*|", NoticeLinkKind::kReminder, "/bin/true"},
+    };
+    for (const auto& c : cases) {
+        const NoticeLink link = ClassifyNoticeLink(c.link, c.extra);
+        EXPECT_EQ(link.kind, c.kind) << c.link;
+        EXPECT_EQ(link.rest, c.rest) << c.link;
+    }
+    EXPECT_EQ(NoticeLinkAddress("-939415360"), inet_addr("192.168.1.200"));
+    EXPECT_EQ(NoticeActionWord("#ADDQUNID:1"), "同意");
+    EXPECT_EQ(NoticeActionWord("#IP:1"), "打开");
+    EXPECT_EQ(NoticeActionWord(""), "");
+    EXPECT_TRUE(IsWebAddress("HTTPS://a"));
+    EXPECT_FALSE(IsWebAddress("mailto:a@b"));
+    EXPECT_FALSE(IsWebAddress("file:///etc/passwd"));
+}

@@ -1,0 +1,118 @@
+// Notices as a user meets them on a real X server: a buddy coming online slides the notice popup in at
+// the bottom right of the work area; a message for a hidden chat queues it, the tray blinks, the
+// unread box lists it and a click on its line opens the chat and empties the queue. The screenshots
+// are kept beside the test program (notice_popup.png, unread_box.png).
+#include "controls/color_math.h"
+#include "mainwnd/head_image_lists.h"
+#include "mainwnd/notice_popup_dlg.h"
+#include "mainwnd/popup_skin.h"
+#include "mainwnd/unread_box_dlg.h"
+#include "net/engine_timers.h"
+#include "support/pump_events.h"
+#include "tray_main_dlg_fixture.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <arpa/inet.h>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+class NoticesOnScreen : public TrayMainDlgTest {
+protected:
+    NoticesOnScreen() { BuildHeadImageLists(app.m_imageListLarge, app.m_imageListSmall); }
+
+    // The screen's picture of a window once it has been drawn where it rests.
+    QImage Grab(QWidget& widget, const QRect& where)
+    {
+        QImage shot;
+        PumpUntil(
+            [&] {
+                if (widget.geometry() != where) return false;
+                shot = QGuiApplication::primaryScreen()->grabWindow(0, where.x(), where.y(), where.width(), where.height())
+                           .toImage();
+                // The frame colour along the top edge tells the window is on the screen.
+                return !shot.isNull() && shot.pixelColor(where.width() / 2, 0) == ToQColor(CurrentPopupSkin().frame);
+            },
+            std::chrono::seconds(5));
+        return shot;
+    }
+};
+
+}  // namespace
+
+TEST_F(NoticesOnScreen, ABuddyComingOnlineSlidesTheNoticePopupIn)
+{
+    settings.NoTice = 1;
+    settings.InfoDelayTime[1] = 30;  // the online notices' lifetime
+    panel->m_bViewFilled = 1;
+    panel->m_bPresenceNotice = 1;
+    BuddyRecord* li = OnlineBuddy("李明", "AABBCCDDEE01");
+    li->extensionLevel = 4;
+    li->address = inet_addr("198.18.0.20");  // not the user's own address
+    panel->OfferOnlineNotice(li, TRUE);
+
+    CNoticePopupDlg& popup = *panel->NoticePopup();
+    ASSERT_EQ(popup.Notices().Count(), 1);
+    EXPECT_TRUE(popup.isVisible());
+    const QRect rest = popup.RestingGeometry();
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(rest.bottomRight(), work.bottomRight());
+    EXPECT_LT(rest.width() * rest.height(), work.width() * work.height());
+    const QImage shot = Grab(popup, rest);
+    ASSERT_FALSE(shot.isNull());
+    shot.save(QStringLiteral("notice_popup.png"));
+    // The gradient starts in the top colour below the border; "关闭" is blue at the bottom right.
+    const QColor top = ToQColor(CurrentPopupSkin().top), below = shot.pixelColor(120, 1);
+    EXPECT_LE(std::abs(below.red() - top.red()) + std::abs(below.green() - top.green()) +
+                  std::abs(below.blue() - top.blue()),
+              6);
+    bool blue = false;
+    for (int x = popup.m_rcClose.left(); x <= popup.m_rcClose.right() && !blue; ++x)
+        for (int y = popup.m_rcClose.top(); y <= popup.m_rcClose.bottom() && !blue; ++y)
+            blue = shot.pixelColor(x, y).blue() > 200 && shot.pixelColor(x, y).red() < 80;
+    EXPECT_TRUE(blue);
+    // Its display timer runs once it rests, and the notice is still there a second later.
+    EXPECT_FALSE(popup.IsClosed());
+    PumpFor(std::chrono::milliseconds(1100));
+    EXPECT_EQ(popup.Notices().Count(), 1);
+}
+
+TEST_F(NoticesOnScreen, AMessageForAHiddenChatBlinksTheTrayAndTheUnreadBoxOpensIt)
+{
+    settings.ShowRecvMsgBox = 1;
+    BuddyRecord* wang = OnlineBuddy("王芳", "AABBCCDDEE02");
+    wang->extensionLevel = 4;
+    wang->headIcon = 5;
+    RecordingChat* chat = ChatWith(wang);
+    panel->QueuePendingWindow(chat, 0);
+    panel->QueuePendingWindow(chat, 0);
+    ASSERT_EQ(panel->m_pendingWindows.size(), 1u);
+    EXPECT_EQ(panel->m_nBlinkTimer, kUnreadBlinkTimer);
+    const std::size_t before = calls.size();
+    PumpFor(std::chrono::milliseconds(1200));
+    EXPECT_GE(calls.size(), before + 2);  // the timer changed the tray icon at least twice
+
+    window->SendMessage(WM_TRAY_NOTIFY, TRAY_ICON_ID, WM_MOUSEMOVE);
+    CUnreadBoxDlg& box = window->UnreadBox();
+    ASSERT_TRUE(box.isVisible());
+    const QImage shot = Grab(box, box.geometry());
+    ASSERT_FALSE(shot.isNull());
+    shot.save(QStringLiteral("unread_box.png"));
+    EXPECT_EQ(shot.height(), 90);
+    // The title band in the frame colour, the line's head image drawn over the gradient.
+    EXPECT_EQ(shot.pixelColor(100, 3), ToQColor(CurrentPopupSkin().frame));
+    EXPECT_NE(shot.pixelColor(24, 45), shot.pixelColor(100, 45));
+
+    // A real click on the line, as the user makes it.
+    const QPoint line = box.mapToGlobal(QPoint(60, 45));
+    const std::string click =
+        "xdotool mousemove " + std::to_string(line.x()) + " " + std::to_string(line.y()) + " click 1";
+    ASSERT_EQ(std::system(click.c_str()), 0);
+    EXPECT_TRUE(PumpUntil([&] { return !box.isVisible(); }, std::chrono::seconds(3)));
+    EXPECT_TRUE(chat->isVisible());
+    EXPECT_TRUE(panel->m_pendingWindows.empty());
+    EXPECT_EQ(panel->m_nBlinkTimer, 0u);
+}
