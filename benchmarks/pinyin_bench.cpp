@@ -2,6 +2,8 @@
 // field of every buddy is converted twice (full syllables and initials). Prints one line per figure.
 #include "mainwnd/pinyin.h"
 
+#include "chinese_text.h"
+
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -15,18 +17,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kBuddies = 5000;
 constexpr int kChineseFieldsPerBuddy = 3;  // display name, own group, peer group
 constexpr int kRounds = 20;
-
-// A text of common GBK characters (rows 0xB0..0xD7), length characters long.
-std::string ChineseText(std::mt19937& random, int length)
-{
-    std::uniform_int_distribution<int> lead(0xB0, 0xD6), trail(0xA1, 0xFE);
-    std::string text;
-    for (int i = 0; i < length; ++i) {
-        text += static_cast<char>(lead(random));
-        text += static_cast<char>(trail(random));
-    }
-    return text;
-}
 
 }  // namespace
 

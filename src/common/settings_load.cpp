@@ -4,6 +4,7 @@
 #include "common/config_store.h"
 #include "common/path_helpers.h"
 #include "common/settings.h"
+#include "common/skin_colours.h"
 #include "common/settings_keys.h"
 #include "common/settings_links.h"
 #include "common/settings_persist.h"
@@ -27,10 +28,6 @@ constexpr char kSettingsFileName[] = "TovikCfg.xml";
 constexpr char kRootElement[] = "TovikConfig";
 constexpr COLORREF kOldSkinFrameColor = 0xE99494;
 
-struct SkinColours {
-    COLORREF frame, leftTop, rightBottom, rightBottom2;
-};
-
 // The skins of the days of the week, Sunday first.
 constexpr SkinColours kWeekdaySkins[7] = {
     {0x9E9E9E, 0xD8E9EC, 0xD8E9EC, 0xD8E9EC}, {0xD490E5, 0xFAE8FF, 0xF8DDFF, 0xF8DDFF},
@@ -42,18 +39,6 @@ constexpr SkinColours kWeekdaySkins[7] = {
 // Sub-keys that belong to the schedule panel, which reads them after the settings: a reset keeps them.
 constexpr const char* kScheduleKeys[] = {"CLOCK_STR", "PLAN_STR"};
 constexpr std::size_t kScheduleTextSize = 8192;
-
-void ApplySkin(CSettings& settings, const SkinColours& skin)
-{
-    settings.MainBarFrameColor = skin.frame;
-    settings.MainBarLeftTopColor = skin.leftTop;
-    settings.MainBarRightBtmColor = skin.rightBottom;
-    settings.MainBarRightBtm2Color = skin.rightBottom2;
-    settings.ChatBkColor1 = skin.leftTop;
-    settings.ChatBkColor2 = skin.rightBottom;
-    settings.ChatMsgWndFrameClr = skin.frame;
-    settings.ChatFontColor = kDefaultChatFontColor;
-}
 
 void CorrectSkinColours(CSettings& settings)
 {

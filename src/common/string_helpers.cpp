@@ -135,17 +135,31 @@ std::string_view TrimRightWhiteSpace(std::string_view text)
     return text.substr(0, text.find_last_not_of(kWhiteSpace) + 1);
 }
 
+namespace {
+
+std::string MapAsciiLetters(std::string_view text, char from, char to)
+{
+    std::string mapped(text);
+    for (std::size_t i = 0; i < mapped.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(mapped[i]);
+        if (IsGbkLeadByte(c) && i + 1 < mapped.size())
+            ++i;
+        else if (c >= from && c < from + 26)
+            mapped[i] = static_cast<char>(c - from + to);
+    }
+    return mapped;
+}
+
+}  // namespace
+
 std::string MakeUpperAscii(std::string_view text)
 {
-    std::string upper(text);
-    for (std::size_t i = 0; i < upper.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(upper[i]);
-        if (IsGbkLeadByte(c) && i + 1 < upper.size())
-            ++i;
-        else if (c >= 'a' && c <= 'z')
-            upper[i] = static_cast<char>(c - 'a' + 'A');
-    }
-    return upper;
+    return MapAsciiLetters(text, 'a', 'A');
+}
+
+std::string MakeLowerAscii(std::string_view text)
+{
+    return MapAsciiLetters(text, 'A', 'a');
 }
 
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix)

@@ -43,8 +43,10 @@ std::string_view TrimWhiteSpace(std::string_view text);
 // The same at the end only.
 std::string_view TrimRightWhiteSpace(std::string_view text);
 
-// The text with ASCII letters in upper case; double-byte characters are left whole, trail bytes included.
+// The text with ASCII letters in upper (lower) case; double-byte characters are left whole, trail
+// bytes included.
 std::string MakeUpperAscii(std::string_view text);
+std::string MakeLowerAscii(std::string_view text);
 
 // A fixed character field's text up to its NUL, never beyond the field.
 template <std::size_t N>

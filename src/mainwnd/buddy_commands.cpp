@@ -152,7 +152,8 @@ CommandState CBuddyPanelDlg::BuddyCommandState(UINT id)
         case ID_FILE_MONITOR:
             return {true, false};
         default:
-            return {false, false};
+            // The appearance and skin commands of the same menus.
+            return OnUpdateAppearanceCommand(id);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "common/settings.h"
 #include "mainwnd/host_list_dump.h"
 #include "mainwnd/messenger_app.h"
+#include "mainwnd/panel_tool_bar.h"
 #include "plugins/data_listen_socket.h"
 #include "transfer/file_server.h"
 
@@ -69,7 +70,12 @@ LRESULT CBuddyPanelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         case WM_COMMAND:
             if (OnRecentContactCommand(static_cast<UINT>(wParam & 0xFFFF))) return 0;
             if (OnBuddyCommand(static_cast<UINT>(wParam & 0xFFFF))) return 0;
+            if (OnSkinSchemeCommand(static_cast<UINT>(wParam & 0xFFFF))) return 0;
+            if (OnAppearanceCommand(static_cast<UINT>(wParam & 0xFFFF))) return 0;
             break;
+        case WM_TOOLSTRIP_CLICKED:
+            OnToolStripClicked(wParam);
+            return 0;
         default:
             break;
     }
@@ -80,6 +86,8 @@ BOOL CBuddyPanelDlg::OnInitDialog()
 {
     StartTimers();
     CreateViews();
+    CreateToolStrip();
+    LayOutViews(width(), height());
     CreateNoticePopup();
     return TRUE;
 }

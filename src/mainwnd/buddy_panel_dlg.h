@@ -18,6 +18,7 @@ class CMainDlg;
 class QMenu;
 class QPoint;
 class CFileServer;
+class CPanelToolBar;
 class CNoticePopupDlg;
 class CChatDlg;
 
@@ -60,6 +61,7 @@ public:
     void QueuePendingWindow(ChatEndpoint* chat, PendingKind kind) override;
     BOOL HasMainWindow() const override;
     void TrayCommand(TrayOperation op, const char* tip) override;
+    void ShowOnlineCaption(const char* caption) override;
     void BlinkTrayIcon() override;
     BOOL IsHiddenAtEdge() const override;
     BOOL GetPlacementToSave(WindowPlacement* placement) const override;
@@ -137,6 +139,29 @@ public:
     std::vector<std::string> DescribeBuddyView();
 
     CMainDlg* m_pMainDlg = nullptr;
+
+    // --- Tool strip, panel buttons and skin colours (main window, part 2) ---
+    // The strip of eight buttons at the bottom edge (control 1227); its clicks arrive as
+    // WM_TOOLSTRIP_CLICKED and run the handler of the panel button of the same function
+    // (src/mainwnd/panel_buttons.cpp).
+    CPanelToolBar* m_toolStrip = nullptr;
+    void CreateToolStrip();
+    void OnToolStripClicked(WPARAM index);
+    // Whether a button's command can run in this program (the settings dialog, the multi-send window,
+    // the public shares, the help dialog and the "more" menu come with their own windows).
+    BOOL IsPanelButtonAvailable(UINT buttonId) const;
+    void OnRecentButton();
+    // The eight skin colours pushed to every window that shows them, saved and announced
+    // (src/mainwnd/skin_colours.cpp); the scheme commands 33116 to 33122 and 33136 set them first.
+    void ApplySkinColours();
+    BOOL OnSkinSchemeCommand(UINT id);
+    static BOOL IsSkinSchemeCommand(UINT id);
+    // Commands 33144 (automatic grouping of "我的好友") and 33146 (the small-icon tree's selected row
+    // drawn large) and their items' check marks, and the states of the skin schemes' items
+    // (src/mainwnd/panel_appearance_commands.cpp).
+    BOOL OnAppearanceCommand(UINT id);
+    CommandState OnUpdateAppearanceCommand(UINT id) const;
+    // --- end of main window, part 2 ---
 
     // ---- Buddy commands: the tree's clicks, the buddy menu and the commands on buddies and groups
     // (buddy_tree_events.cpp, buddy_context_menu.cpp, buddy_commands.cpp, buddy_group_commands.cpp,

@@ -6,6 +6,7 @@
 #include "controls/user_list_ctrl.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_tree_ctrl.h"
+#include "mainwnd/panel_tool_bar.h"
 
 #include <QItemSelectionModel>
 #include <QResizeEvent>
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr int kToolStripHeight = 16;
+constexpr int kToolStripHeight = CPanelToolBar::kHeight;
 
 }  // namespace
 
@@ -68,6 +69,8 @@ void CBuddyPanelDlg::SizeListColumns()
 
 void CBuddyPanelDlg::LayOutViews(int width, int height)
 {
+    // The strip lies along the bottom edge, just above the captions of the later folders.
+    if (m_toolStrip != nullptr) m_toolStrip->setGeometry(0, height - kToolStripHeight, width, kToolStripHeight);
     if (m_pSettings == nullptr) return;
     if (m_pSettings->MembersShowMode != 0 && m_tree != nullptr) {
         m_tree->setGeometry(0, 0, width, height - kToolStripHeight);

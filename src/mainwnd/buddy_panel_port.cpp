@@ -62,6 +62,15 @@ void CBuddyPanelDlg::TrayCommand(TrayOperation op, const char* tip)
     m_pMainDlg->TrayCommand(static_cast<int>(op), nullptr, tip);
 }
 
+void CBuddyPanelDlg::ShowOnlineCaption(const char* caption)
+{
+    if (m_pMainDlg == nullptr || m_pMainDlg->GetSafeHwnd() == nullptr) return;
+    CGfxOutBarCtrl& bar = m_pMainDlg->FolderBar();
+    if (bar.GetSafeHwnd() == nullptr || bar.GetFolderCount() == 0) return;
+    bar.SetFolderText(0, caption);
+    bar.update();
+}
+
 void CBuddyPanelDlg::BlinkTrayIcon()
 {
     if (m_pMainDlg != nullptr && IsWindow(m_pMainDlg->GetSafeHwnd())) m_pMainDlg->BlinkTrayIcon(0);
@@ -76,9 +85,10 @@ BOOL CBuddyPanelDlg::GetPlacementToSave(WindowPlacement* placement) const
 {
     if (m_pMainDlg == nullptr) return FALSE;
     const WindowRect& rect = m_pMainDlg->m_rcLastWindow;
-    const BOOL docked = m_pMainDlg->m_nHideMode == 3 || m_pMainDlg->m_nHideMode == 4;
-    *placement = {m_pMainDlg->m_nHideMode, rect.left, rect.top, rect.right - rect.left,
-                  docked ? m_pMainDlg->m_nDockHeight : rect.bottom - rect.top};
+    const DockState& dock = m_pMainDlg->m_dock;
+    const BOOL docked = dock.edge == kDockLeft || dock.edge == kDockRight;
+    *placement = {dock.edge, rect.left, rect.top, rect.right - rect.left,
+                  docked ? dock.heightBeforeSideDock : rect.bottom - rect.top};
     return TRUE;
 }
 

@@ -7,7 +7,37 @@
 #include "mainwnd/messenger_app.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
+#include <cstring>
 #include <string>
+
+namespace {
+
+template <std::size_t N, std::size_t M>
+void CopyField(char (&to)[N], const char (&from)[M])
+{
+    const std::string_view text = FixedFieldText(from);
+    const std::size_t length = std::min(text.size(), N - 1);
+    std::memcpy(to, text.data(), length);
+    to[length] = 0;
+}
+
+}  // namespace
+
+BuddyPickRow MakePickRow(BuddyRecord* buddy)
+{
+    BuddyPickRow row;
+    row.icon = buddy->extensionLevel == 0 ? 0 : buddy->headIcon + 1;
+    row.record = buddy;
+    CopyField(row.name, buddy->displayName);
+    CopyField(row.peerGroup, buddy->peerGroup);
+    CopyField(row.loginName, buddy->userName);
+    CopyField(row.host, buddy->hostName);
+    CopyField(row.ownGroup, buddy->localGroup);
+    CopyField(row.identity, buddy->identity);
+    row.address = buddy->address;
+    return row;
+}
 
 void FillPickRows(CUserListCtrl* list, const std::vector<BuddyPickRow>& rows)
 {
@@ -20,6 +50,8 @@ void FillPickRows(CUserListCtrl* list, const std::vector<BuddyPickRow>& rows)
             std::string(FixedFieldText(row.loginName)), std::string(FixedFieldText(row.peerGroup)),
             std::string(FixedFieldText(row.ownGroup)),  FormatIpAddress(ntohl(row.address)),
         };
-        list->SetRow(list->GetItemCount(), kUserFieldCount - 1, &fields, row.icon < iconCount ? row.icon : 1);
+        const int index = list->GetItemCount();
+        list->SetRow(index, kUserFieldCount - 1, &fields, row.icon < iconCount ? row.icon : 1);
+        list->SetItemData(index, reinterpret_cast<quintptr>(row.record));
     }
 }

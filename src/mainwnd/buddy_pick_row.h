@@ -21,6 +21,10 @@ struct BuddyPickRow {
     BOOL ticked = FALSE;
 };
 
+// The row of a buddy: the texts copied from its record, the image of its head icon (0 for a plain
+// IPMSG peer).
+BuddyPickRow MakePickRow(BuddyRecord* buddy);
+
 // Replaces the list's rows by one row per pick row: the head icon (1 for an icon beyond the
-// application's head icons) and the texts of the six user-list fields.
+// application's head icons), the texts of the six user-list fields and the record as item data.
 void FillPickRows(CUserListCtrl* list, const std::vector<BuddyPickRow>& rows);

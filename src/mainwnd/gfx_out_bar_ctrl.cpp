@@ -78,6 +78,12 @@ int CGfxOutBarCtrl::AddFolderBar(const char* caption, QWidget* body, DWORD data)
     return GetFolderCount() - 1;
 }
 
+std::string CGfxOutBarCtrl::GetFolderText(int folder) const
+{
+    if (folder < 0 || folder >= GetFolderCount()) return {};
+    return m_folders[folder]->caption;
+}
+
 void CGfxOutBarCtrl::SetFolderText(int folder, const char* text)
 {
     if (folder < 0 || folder >= GetFolderCount()) return;

@@ -53,6 +53,8 @@ public:
     int AddFolderBar(const char* caption, QWidget* body, DWORD data = 0);
     // Replaces a folder's caption without repainting: the caller invalidates the bar.
     void SetFolderText(int folder, const char* text);
+    // A folder's caption; empty for an index outside the folders.
+    std::string GetFolderText(int folder) const;
     int GetFolderCount() const { return static_cast<int>(m_folders.size()); }
     // Hides the old body, selects the folder, moves its body into place and shows it, tells the
     // owner and repaints; slides from the old folder to the new one when animation is on.

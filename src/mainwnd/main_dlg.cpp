@@ -10,6 +10,7 @@
 #include "mainwnd/main_window_tray.h"
 #include "mainwnd/messenger_app.h"
 #include "mainwnd/schedule_folder_caption.h"
+#include "mainwnd/search_bar_dlg.h"
 #include "mainwnd/unread_box_dlg.h"
 #include "mainwnd/window_opacity.h"
 #include "platform/date_time.h"
@@ -34,8 +35,7 @@ constexpr DWORD kFolderBarFlags = 0x180;
 constexpr UINT kFolderBarId = 134;
 constexpr int kMinWidth = 210;
 constexpr int kMinHeight = 300;
-constexpr int kTaskbarHeight = 30;
-constexpr int kFrameWidth = 4;  // the strip of a window slid away at an edge that stays visible
+constexpr int kDropCheckMs = 150;  // a move with no move after it for this long ends a drag
 
 CSettings* SettingsOf(const CBuddyPanelDlg* panel)
 {
@@ -75,6 +75,9 @@ CMainDlg::CMainDlg(std::unique_ptr<CBuddyPanelDlg> panel, std::unique_ptr<TraySh
       m_pUnreadBox(std::make_unique<CUnreadBoxDlg>(this))
 {
     setMinimumSize(kMinWidth, kMinHeight);
+    m_dropCheck.setSingleShot(true);
+    m_dropCheck.setInterval(kDropCheckMs);
+    connect(&m_dropCheck, &QTimer::timeout, this, [this] { OnMoveSettled(); });
 }
 
 CMainDlg::~CMainDlg()
@@ -137,7 +140,7 @@ BOOL CMainDlg::OnInitDialog()
     CreateFolders();
 
     const CSettings* settings = SettingsOf(m_pBuddyPanel.get());
-    m_nHideMode = settings != nullptr ? settings->HideMode : 0;
+    m_dock.edge = settings != nullptr ? settings->HideMode : 0;
     const BOOL hidden = StartsHidden();
     PlaceWindow(hidden);
     RegisterHotKeys();
@@ -145,6 +148,8 @@ BOOL CMainDlg::OnInitDialog()
     SetChatConfirmationWindow(GetSafeHwnd());
     // The window is slid away only where it slides out again on its own.
     if (settings != nullptr && settings->AutoHideWnd != 0) ApplyDockAtStart();
+    OnAutoHideChanged();
+    WatchScreens();
     if (settings != nullptr && (settings->StatusValue & kStatusInvisible) != 0)
         m_pTray->UpdateStatusIcon(TRUE, TRUE, FALSE);
     if (hidden) m_bHiddenToTray = TRUE;
@@ -178,6 +183,12 @@ void CMainDlg::CreateFolders()
     m_bar.AddFolderBar(TodaysScheduleCaption().c_str(), m_pSchedulePanel);
     m_bar.SetSelFolder(0);
     m_bar.setGeometry(0, kFolderBarTop, width(), height() - kFolderBarTop);
+
+    m_pSearchBar = std::make_unique<CSearchBarDlg>();
+    m_pSearchBar->m_pPanel = m_pBuddyPanel.get();
+    m_pSearchBar->Create(this);
+    m_pSearchBar->setGeometry(0, 0, width(), kFolderBarTop);
+    m_pSearchBar->show();
 }
 
 BOOL CMainDlg::StartsHidden() const
@@ -201,7 +212,7 @@ void CMainDlg::PlaceWindow(BOOL hidden)
     const int ownHeight = height();
     const int centredTop = work.top() + (work.height() - ownHeight) / 2;
     // A dock edge places the window only where it is applied, with auto-hide on.
-    const BOOL docked = m_nHideMode != 0 && settings != nullptr && settings->AutoHideWnd != 0;
+    const BOOL docked = m_dock.edge != kDockNone && settings != nullptr && settings->AutoHideWnd != 0;
     if (left < 0 && !docked) left = work.right() + 1 - ownWidth, w = ownWidth;
     if (top < 0 && !docked) top = centredTop, h = ownHeight;
     if (w < 0) w = ownWidth;
@@ -212,38 +223,6 @@ void CMainDlg::PlaceWindow(BOOL hidden)
     if (settings != nullptr && settings->WndTopMost != 0) setWindowFlag(Qt::WindowStaysOnTopHint, true);
     setVisible(!hidden);
     RecordWindowRect();
-}
-
-void CMainDlg::ApplyDockAtStart()
-{
-    const QRect screenRect = screen()->geometry();
-    const int w = width();
-    const int h = height();
-    QRect to;
-    switch (m_nHideMode) {
-        case 1:
-            to = QRect(x(), kFrameWidth - h, w, h);
-            break;
-        case 2:
-            to = QRect(x(), screenRect.height() - kFrameWidth, w, h);
-            break;
-        case 3:
-        case 4:
-            if (!m_bSideDocked) m_nDockHeight = h;
-            m_bSideDocked = TRUE;
-            to = QRect(m_nHideMode == 3 ? kFrameWidth - w : screenRect.width() - kFrameWidth, 0, w,
-                       screenRect.height() - kTaskbarHeight);
-            break;
-        default:
-            return;
-    }
-    m_bSlidAway = TRUE;
-    setGeometry(to);
-}
-
-BOOL CMainDlg::IsHiddenAtEdge() const
-{
-    return m_bSlidAway;
 }
 
 void CMainDlg::HideToTray()
@@ -261,24 +240,21 @@ void CMainDlg::HideToTray()
 void CMainDlg::ShowFromTray()
 {
     m_bHiddenToTray = FALSE;
-    if (m_bSlidAway) {
-        // Out of the edge in one step, to where the window last sat in full view.
-        m_bSlidAway = FALSE;
-        const QRect work = screen()->availableGeometry();
-        const int w = width();
-        const int h = m_bSideDocked ? m_nDockHeight : height();
-        move(std::clamp(x(), work.left(), work.right() + 1 - w),
-             std::clamp(y(), work.top(), work.bottom() + 1 - h));
-        resize(w, h);
-    }
     showNormal();
     raise();
     activateWindow();
+    if (m_bSlideHide && m_bSlideFinished) {
+        // Slid away: out of the edge with docking on; without it, back where the user can reach it.
+        if (AutoHideOn())
+            SlideOutFromTray();
+        else
+            UndockInPlace();
+    }
 }
 
 void CMainDlg::RecordWindowRect()
 {
-    if (m_bSlidAway) return;
+    if (m_bSlideHide) return;
     const QRect frame = frameGeometry();
     m_rcLastWindow = WindowRect{frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1};
 }
@@ -293,6 +269,7 @@ void CMainDlg::closeEvent(QCloseEvent* event)
 void CMainDlg::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    if (m_pSearchBar != nullptr) m_pSearchBar->setGeometry(0, 0, width(), kFolderBarTop);
     if (m_bar.GetSafeHwnd() != nullptr)
         m_bar.setGeometry(0, kFolderBarTop, width(), height() - kFolderBarTop);
     RecordWindowRect();
@@ -302,6 +279,28 @@ void CMainDlg::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
     RecordWindowRect();
+    if (IsUserMove()) m_dropCheck.start();
+}
+
+void CMainDlg::enterEvent(QEnterEvent* event)
+{
+    QWidget::enterEvent(event);
+    OnCursorTouchedWindow();
+}
+
+void CMainDlg::WatchScreens()
+{
+    // A screen that changes size or goes away may leave the window beyond every screen.
+    const auto recheck = [this] { QTimer::singleShot(0, this, [this] { KeepReachable(); }); };
+    connect(qApp, &QGuiApplication::screenRemoved, this, recheck);
+    for (QScreen* each : QGuiApplication::screens()) {
+        connect(each, &QScreen::geometryChanged, this, recheck);
+        connect(each, &QScreen::availableGeometryChanged, this, recheck);
+    }
+    connect(qApp, &QGuiApplication::screenAdded, this, [this, recheck](QScreen* added) {
+        connect(added, &QScreen::geometryChanged, this, recheck);
+        connect(added, &QScreen::availableGeometryChanged, this, recheck);
+    });
 }
 
 void CMainDlg::changeEvent(QEvent* event)

@@ -3,12 +3,14 @@
 // the folders of the group rooms and the schedule, the tray icon, hiding to the tray and the quit
 // command.
 #include "controls/menu_table.h"
+#include "mainwnd/dock_slide.h"
 #include "mainwnd/gfx_out_bar_ctrl.h"
 #include "mainwnd/tray_icon.h"
 #include "platform/idle_time.h"
 #include "platform/message_window.h"
 #include "platform/win_types.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -16,12 +18,14 @@
 #include <string>
 
 class CBuddyPanelDlg;
+class CSearchBarDlg;
 struct BuddyRecord;
 class MainWindowTray;
 class TrayHost;
 class CUnreadBoxDlg;
 class QIcon;
 class QMenu;
+class QScreen;
 
 // A rectangle in screen coordinates.
 struct WindowRect {
@@ -36,6 +40,10 @@ constexpr UINT_PTR kTrayRetryTimer = 0x129;
 constexpr UINT_PTR kVersionCheckTimer = 6;   // once, 30 s after start
 constexpr UINT_PTR kWebNoticeTimer = 0x116;  // once, 40 s after start
 constexpr UINT_PTR kIdleCheckTimer = 0x128;  // every minute while the automatic away status is on
+constexpr UINT_PTR kDockTrackingTimer = 1;   // every 200 ms while a docked window is slid out
+constexpr UINT_PTR kDockSlideTimer = 2;      // one step of a slide every 5 ms
+constexpr int kDockEdgeWidth = 2;   // the frame's edge, kept above the top of the screen when docked
+constexpr int kDockFrameWidth = 4;  // the strip of a window slid away at an edge that stays visible
 // The user status commands: online, the eight away statuses, invisible.
 constexpr UINT ID_STATUS_ONLINE = 33126;
 constexpr UINT ID_STATUS_FIRST_AWAY = 33127;
@@ -97,8 +105,9 @@ public:
     // after new input (main_dlg_idle.cpp).
     void CheckIdleStatus();
     // Commands 33126 to 33135: the status index, the absence values, the invisible bit, the status
-    // icon and the announcement to the network (main_dlg_status.cpp).
-    void SetUserStatus(UINT id);
+    // button's text, the status icon and the announcement to the network, saved when asked
+    // (main_dlg_status.cpp).
+    void SetUserStatus(UINT id, BOOL save = TRUE);
 
     // Menu commands and their item states (main_dlg_commands.cpp). Commands without a handler in
     // this window report themselves disabled.
@@ -124,12 +133,39 @@ public:
     void CaptureForActiveWindow();
     void ToggleBossKey(BOOL restore);
 
-    int m_nHideMode = 0;  // 3 and 4 are the docked modes in which the remembered height counts
+    // --- Search bar, status menu and commands (main window, part 2) ---
+    // The search bar across the top (dialog 111); null before OnInitDialog.
+    CSearchBarDlg* SearchBar() const { return m_pSearchBar.get(); }
+    // The status menu at a screen point, its commands coming to this window.
+    void ShowStatusMenu(int x, int y);
+    // The status button's text for the current status: "在线▼", "隐身▼" or the away status's name.
+    std::string StatusButtonText() const;
+    // --- end of main window, part 2 ---
+
+    // Docking (main_dlg_dock.cpp): the dock edge with the height before a side dock, the slide's
+    // direction (TRUE towards the edge) and end, the cursor tracking while slid out, and the flag
+    // that keeps a window shown from the tray out until the cursor has entered it once.
+    DockState m_dock;
+    BOOL m_bSlideHide = FALSE;
+    BOOL m_bSlideFinished = TRUE;
+    BOOL m_bTracking = FALSE;
+    BOOL m_bStayShown = FALSE;
+    // Brings a window that sits beyond the screens it has now back where the user can reach it.
+    void KeepReachable();
+    // Takes the window off its edge, with its height before a side dock, inside the work area.
+    void UndockInPlace();
+    // Docking switched on or off: a docked window comes off its edge when it goes off, and while it
+    // is on the window is at least 200 x 400.
+    void OnAutoHideChanged();
+    void OnTrackingTimer();
+    void OnSlideTimer();
+    void OnCursorTouchedWindow();
+    // The frame's rectangle and moves relative to the window's screen.
+    DockRect FrameRectOnScreen() const;
+    void MoveFrameTo(const DockRect& r);
+
     WindowRect m_rcLastWindow;
-    int m_nDockHeight = 400;
     BOOL m_bHiddenToTray = FALSE;
-    BOOL m_bSideDocked = FALSE;
-    BOOL m_bSlidAway = FALSE;
     BOOL m_bAutoAway = FALSE;  // the idle check has switched to an away status
     BOOL m_bCaptureBusy = FALSE;
 
@@ -144,6 +180,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -154,6 +191,19 @@ private:
     void PlaceWindow(BOOL hidden);
     // Puts the window slid away at the stored dock edge, leaving a strip of the frame visible.
     void ApplyDockAtStart();
+    BOOL AutoHideOn() const;
+    QScreen* DockScreenOf() const;
+    // The window's screen in the docking rules' terms; origin gets its top-left corner.
+    DockScreen MeasureDockScreen(QPoint* origin) const;
+    // A drag has ended: docks at an edge near the cursor, or undocks away from the edges.
+    void OnMoveSettled();
+    void MoveItself(const DockRect& r);
+    BOOL IsUserMove() const;
+    void StartTracking();
+    void StopTracking();
+    void StartSlide(BOOL hide);
+    void SlideOutFromTray();
+    void WatchScreens();
     void RecordWindowRect();
     // Registers the settings' hot keys (main_dlg_hot_keys.cpp); a pair of zeros unregisters its id.
     void RegisterHotKeys();
@@ -168,6 +218,7 @@ private:
 
     CGfxOutBarCtrl m_bar;
     std::unique_ptr<CBuddyPanelDlg> m_pBuddyPanel;
+    std::unique_ptr<CSearchBarDlg> m_pSearchBar;
     // Folders of subsystems not built yet: their captions show, their bodies are empty.
     QWidget* m_pGroupPanel = nullptr;
     QWidget* m_pSchedulePanel = nullptr;
@@ -175,6 +226,9 @@ private:
     std::unique_ptr<MainWindowTray> m_pTray;
     std::unique_ptr<CUnreadBoxDlg> m_pUnreadBox;
     LastInputSource m_lastInputSource = GetLastInputInfo;
+    BOOL m_bMovingItself = FALSE;
+    QPoint m_ownFramePosition;  // where the window last moved itself: the echo of that is no drag
+    QTimer m_dropCheck;
 };
 
 // What the tray's clicks reach in this main window (main_dlg_tray.cpp).

@@ -1,12 +1,78 @@
 // The main window's menu commands and the states of their items.
+#include "common/program_launch.h"
 #include "common/settings.h"
+#include "common/settings_keys.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/messenger_app.h"
 #include "mainwnd/quit_signals.h"
 #include "mainwnd/recent_contacts.h"
 
+#include <array>
+
 namespace {
+
+constexpr UINT ID_VIEW_LIST = 33069;
+constexpr UINT ID_VIEW_TREE = 33070;
+constexpr UINT ID_AUTO_REPLY = 32940;
+constexpr UINT ID_AUTO_HIDE = 32848;
+constexpr UINT ID_IPMSG_COMPATIBLE = 33097;
+constexpr UINT ID_ONLINE_HELP = 33115;
+constexpr UINT ID_TOGGLE_INVISIBLE = 33095;
+// Status commands of older menus: online, and the away statuses 1 to 8.
+constexpr UINT ID_OLD_STATUS_ONLINE = 32942;
+constexpr UINT ID_OLD_STATUS_FIRST_AWAY = 32932;
+constexpr UINT ID_OLD_STATUS_LAST_AWAY = 32939;
+// Where the forum's help thread lies: a value of this installation's own.
+constexpr const char* kOnlineHelpPage = "https://forum.tovik.invalid/viewthread.php?tid=4&extra=page%3D1";
+
+// The options of "基本设置": each command inverts its value, unsaved until the next save.
+struct OptionToggle {
+    UINT id;
+    int CSettings::*value;  // null for a bit of StatusValue
+    DWORD statusBit;        // the bit; its item is checked while the bit is clear
+};
+constexpr std::array<OptionToggle, 10> kOptionToggles = {{
+    {32845, &CSettings::StartRun, 0},
+    {32846, &CSettings::StartAutoMin, 0},
+    {32847, &CSettings::DbClickAutoMin, 0},
+    {ID_AUTO_HIDE, &CSettings::AutoHideWnd, 0},
+    {32849, &CSettings::LOGCHECK_STR, 0},
+    {32850, &CSettings::ShowInputStatus, 0},
+    {32851, nullptr, kStatusNoEntryNotice},
+    {32852, nullptr, kStatusNoExitNotice},
+    {32853, &CSettings::NoTice, 0},
+    {32854, &CSettings::NoTice2, 0},
+}};
+
+const OptionToggle* FindToggle(UINT id)
+{
+    for (const OptionToggle& toggle : kOptionToggles)
+        if (toggle.id == id) return &toggle;
+    return nullptr;
+}
+
+bool IsOptionChecked(const CSettings& settings, const OptionToggle& toggle)
+{
+    if (toggle.value == nullptr) return (settings.StatusValue & toggle.statusBit) == 0;
+    return settings.*toggle.value != 0;
+}
+
+void InvertOption(CSettings& settings, const OptionToggle& toggle)
+{
+    if (toggle.value == nullptr) {
+        settings.StatusValue ^= toggle.statusBit;
+        return;
+    }
+    int& value = settings.*toggle.value;
+    value = value != 0 ? 0 : 1;
+}
+
+// The skin colour schemes, which the buddy panel applies.
+bool IsSkinScheme(UINT id)
+{
+    return CBuddyPanelDlg::IsSkinSchemeCommand(id) != 0;
+}
 
 // The status items: invisible, else online at index 0, else the away status of the index.
 bool IsCurrentStatus(const CSettings& settings, UINT id)
@@ -21,6 +87,8 @@ bool IsCurrentStatus(const CSettings& settings, UINT id)
 
 void CMainDlg::OnCommand(UINT id)
 {
+    CSettings* settings = BuddyPanel() != nullptr ? BuddyPanel()->m_pSettings : nullptr;
+    const bool panelReady = BuddyPanel() != nullptr && BuddyPanel()->GetSafeHwnd() != nullptr;
     if (id == ID_APP_QUIT) {
         QuitRun();
     } else if (id == ID_SHOW_MAIN_WINDOW) {
@@ -29,27 +97,68 @@ void CMainDlg::OnCommand(UINT id)
         if (CMessengerApp::Current() != nullptr) CMessengerApp::Current()->ShowTransferMonitor();
     } else if (id >= ID_RECENT_CONTACT_FIRST && id < ID_RECENT_CONTACT_FIRST + kRecentContactItems) {
         // The buddy panel opens its recent contacts.
-        if (BuddyPanel() != nullptr && BuddyPanel()->GetSafeHwnd() != nullptr)
-            BuddyPanel()->SendMessage(WM_COMMAND, id);
+        if (panelReady) BuddyPanel()->SendMessage(WM_COMMAND, id);
+    } else if (IsSkinScheme(id)) {
+        if (panelReady) BuddyPanel()->SendMessage(WM_COMMAND, id);
+    } else if (id == ID_ONLINE_HELP) {
+        OpenUrlInBrowser(kOnlineHelpPage);
+    } else if (settings == nullptr) {
+        return;
+    } else if (const OptionToggle* toggle = FindToggle(id)) {
+        InvertOption(*settings, *toggle);
+        if (id == ID_AUTO_HIDE) OnAutoHideChanged();
+    } else if (id == ID_AUTO_REPLY) {
+        settings->AutoReply = settings->AutoReply != 0 ? 0 : 1;
+        settings->Save(kSaveMainValues, TRUE, FALSE);
+    } else if (id == ID_VIEW_LIST || id == ID_VIEW_TREE) {
+        const int mode = id == ID_VIEW_LIST ? 0 : 1;
+        if (!panelReady || (settings->MembersShowMode != 0) == (mode != 0)) return;
+        settings->MembersShowMode = mode;
+        BuddyPanel()->SwitchViewStyle();
+        settings->Save(kSaveMainValues, TRUE, FALSE);
+    } else if (id == ID_IPMSG_COMPATIBLE) {
+        settings->IPMsgCompatible = settings->IPMsgCompatible != 0 ? 0 : 1;
+        BuddyPanel()->PostRefresh();
+    } else if (id == ID_TOGGLE_INVISIBLE) {
+        // Without a menu item: flips invisibility, unsaved.
+        const bool invisible = (settings->StatusValue & kStatusInvisible) == 0;
+        SetUserStatus(invisible ? ID_STATUS_INVISIBLE : ID_STATUS_ONLINE, FALSE);
+    } else if (id == ID_OLD_STATUS_ONLINE) {
+        SetUserStatus(ID_STATUS_ONLINE, FALSE);
+    } else if (id >= ID_OLD_STATUS_FIRST_AWAY && id <= ID_OLD_STATUS_LAST_AWAY) {
+        SetUserStatus(ID_STATUS_FIRST_AWAY + (id - ID_OLD_STATUS_FIRST_AWAY), FALSE);
     } else {
-        SetUserStatus(id);
+        SetUserStatus(id, TRUE);
     }
 }
 
 CommandState CMainDlg::OnUpdateCommand(UINT id) const
 {
     const CSettings* settings = BuddyPanel() != nullptr ? BuddyPanel()->m_pSettings : nullptr;
-    if (id == ID_APP_QUIT || id == ID_SHOW_MAIN_WINDOW) return {true, false};
+    const bool panelReady = BuddyPanel() != nullptr && BuddyPanel()->GetSafeHwnd() != nullptr;
+    if (id == ID_APP_QUIT || id == ID_SHOW_MAIN_WINDOW || id == ID_ONLINE_HELP) return {true, false};
+    if (IsSkinScheme(id)) return {panelReady && settings != nullptr, false};
     if (id == ID_TRANSFER_MONITOR) return {BuddyPanel() != nullptr && BuddyPanel()->m_pFileShareManager != nullptr, false};
     if (id >= ID_STATUS_ONLINE && id <= ID_STATUS_INVISIBLE)
         return {settings != nullptr, settings != nullptr && IsCurrentStatus(*settings, id)};
     if (id >= ID_RECENT_CONTACT_FIRST && id < ID_RECENT_CONTACT_FIRST + kRecentContactItems) {
         // An item without a contact reads "(无)" and has nothing to open.
         const std::size_t index = id - ID_RECENT_CONTACT_FIRST;
-        const bool known = settings != nullptr && BuddyPanel()->GetSafeHwnd() != nullptr &&
-                           index < settings->LASTPERSON_STR.size() && index < settings->lastPersonKeys.size();
+        const bool known = settings != nullptr && panelReady && index < settings->LASTPERSON_STR.size() &&
+                           index < settings->lastPersonKeys.size();
         return {known, false};
     }
-    // The other commands of the menus belong to windows and dialogs the program does not have yet.
+    if (settings == nullptr) return {false, false};
+    if (const OptionToggle* toggle = FindToggle(id)) return {true, IsOptionChecked(*settings, *toggle)};
+    if (id == ID_AUTO_REPLY) return {true, settings->AutoReply != 0};
+    if (id == ID_VIEW_LIST) return {panelReady, settings->MembersShowMode == 0};
+    if (id == ID_VIEW_TREE) return {panelReady, settings->MembersShowMode != 0};
+    if (id == ID_IPMSG_COMPATIBLE) return {true, settings->IPMsgCompatible != 0};
+    if (id == ID_OLD_STATUS_ONLINE) return {settings->StatusIndex != 0, false};
+    if (id >= ID_OLD_STATUS_FIRST_AWAY && id <= ID_OLD_STATUS_LAST_AWAY)
+        return {true, settings->StatusIndex != 0 &&
+                          static_cast<UINT>(settings->StatusIndex) == id - ID_OLD_STATUS_FIRST_AWAY + 1};
+    // The settings dialogs, the plug-ins and the other windows these menus open are not in the
+    // program yet: their items stay greyed.
     return {false, false};
 }

@@ -4,9 +4,13 @@
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/main_window_tray.h"
+#include "mainwnd/search_bar_dlg.h"
+#include "mainwnd/tray_menu.h"
 #include "net/message_commands.h"
 
-void CMainDlg::SetUserStatus(UINT id)
+#include <QMenu>
+
+void CMainDlg::SetUserStatus(UINT id, BOOL save)
 {
     CSettings* settings = BuddyPanel() != nullptr ? BuddyPanel()->m_pSettings : nullptr;
     if (settings == nullptr || id < ID_STATUS_ONLINE || id > ID_STATUS_INVISIBLE) return;
@@ -25,7 +29,28 @@ void CMainDlg::SetUserStatus(UINT id)
         settings->StatusValue &= ~kStatusInvisible;
         announcement = kCommandBrAbsence;
     }
+    if (m_pSearchBar != nullptr) m_pSearchBar->SetStatusText(StatusButtonText());
     BuddyPanel()->BroadcastCommand(announcement);
     m_pTray->UpdateStatusIcon(TRUE, TRUE, FALSE);
-    settings->Save(kSaveMainValues, TRUE, FALSE);
+    if (save) settings->Save(kSaveMainValues, TRUE, FALSE);
+}
+
+std::string CMainDlg::StatusButtonText() const
+{
+    const CSettings* settings = BuddyPanel() != nullptr ? BuddyPanel()->m_pSettings : nullptr;
+    if (settings == nullptr || (settings->StatusValue & kStatusInvisible) != 0)
+        return settings != nullptr ? "隐身▼" : "在线▼";
+    const int away = settings->StatusIndex - 1;
+    if (settings->StatusIndex == 0 || away >= static_cast<int>(settings->AbsenceModes.size())) return "在线▼";
+    return std::string(settings->AbsenceModes[away].head) + "▼";
+}
+
+void CMainDlg::ShowStatusMenu(int x, int y)
+{
+    // The status menu is the tray menu's "用户状态" submenu on its own.
+    const std::unique_ptr<QMenu> tray = BuildMenu(TrayMenuEntries());
+    QMenu* status = FindMenuItemByText(tray.get(), "用户状态");
+    if (status == nullptr) return;
+    UpdateMenuStates(status, [this](UINT id) { return OnUpdateCommand(id); });
+    if (QAction* chosen = status->exec(QPoint(x, y))) OnCommand(chosen->data().toUInt());
 }

@@ -39,6 +39,12 @@ void CMainDlg::OnTimer(UINT_PTR id)
         case kIdleCheckTimer:
             CheckIdleStatus();
             break;
+        case kDockTrackingTimer:
+            OnTrackingTimer();
+            break;
+        case kDockSlideTimer:
+            OnSlideTimer();
+            break;
         case kTrayRetryTimer:
             if (m_pTray->AddIcon(GetSafeHwnd())) KillTimer(kTrayRetryTimer);
             break;

@@ -52,6 +52,7 @@ void CMsgEngine::ShowOnlineCount()
 {
     char caption[64];
     std::snprintf(caption, sizeof caption, "%s(在线人数: %d)", kOnlineCountPrefix, m_buddyList.GetCount());
+    Port().ShowOnlineCaption(caption);
     Port().TrayCommand(TrayOperation::kSetTip, caption);
 }
 

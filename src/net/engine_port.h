@@ -58,6 +58,8 @@ public:
     // The main window and its tray icon.
     virtual BOOL HasMainWindow() const { return FALSE; }
     virtual void TrayCommand(TrayOperation, const char* /*tip*/) {}
+    // The online count's caption, shown on the buddy folder of the main window.
+    virtual void ShowOnlineCaption(const char* /*caption*/) {}
     virtual void BlinkTrayIcon() {}
     // TRUE while the buddy panel is out of sight because the main window hides at a screen edge.
     virtual BOOL IsHiddenAtEdge() const { return FALSE; }

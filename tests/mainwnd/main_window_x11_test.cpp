@@ -9,6 +9,7 @@
 #include "mainwnd/gfx_out_bar_ctrl.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/main_window_tray.h"
+#include "mainwnd/search_bar_dlg.h"
 #include "recording_tray_shell.h"
 #include "support/pump_events.h"
 #include "platform/text_encoding.h"
@@ -72,9 +73,13 @@ TEST(MainWindowScreenTest, ShowsTheFolderBarWithTheBuddyPanelOpen)
     EXPECT_TRUE(view->isVisible());
     EXPECT_EQ(view->geometry(),
               QRect(0, 0, window.BuddyPanel()->width(), window.BuddyPanel()->height() - 16));
-    // The strip below the view (the tool strip's place) shows the panel's face, not what lay there.
-    const QPoint strip = window.BuddyPanel()->mapTo(&window, QPoint(5, window.BuddyPanel()->height() - 8));
-    EXPECT_EQ(shot.pixelColor(strip), window.BuddyPanel()->palette().color(QPalette::Window));
+    // The tool strip below the view, between its first two icons, shows the skin's top-left colour.
+    const QPoint strip = window.BuddyPanel()->mapTo(&window, QPoint(22, window.BuddyPanel()->height() - 8));
+    EXPECT_EQ(shot.pixelColor(strip), ToQColor(window.BuddyPanel()->m_pSettings->MainBarLeftTopColor));
+    // The search bar across the top: white inside its frame.
+    ASSERT_NE(window.SearchBar(), nullptr);
+    EXPECT_EQ(window.SearchBar()->geometry(), QRect(0, 0, window.width(), 22));
+    EXPECT_EQ(shot.pixelColor(window.SearchBar()->mapTo(&window, QPoint(window.width() / 2, 2))), QColor(Qt::white));
 
     // Another folder's body shows its face as well once selected.
     bar.SetSelFolder(1);
@@ -91,9 +96,42 @@ TEST(MainWindowScreenTest, ShowsTheFolderBarWithTheBuddyPanelOpen)
     }
     EXPECT_EQ(groupShot.pixelColor(inside), groups->palette().color(QPalette::Window));
 
+    // The buddy folder's caption counts the buddies online, as the tray tip does.
+    EXPECT_EQ(bar.GetFolderText(0), "Tovik(在线人数)");
+    window.BuddyPanel()->ShowOnlineCount();
+    EXPECT_EQ(bar.GetFolderText(0), "Tovik(在线人数: 0)");
+
     window.resize(300, 500);
     EXPECT_EQ(bar.geometry(), QRect(0, 22, 300, 478));
+    EXPECT_EQ(window.SearchBar()->width(), 300);
     window.BuddyPanel()->m_pSettings = nullptr;
+}
+
+TEST(MainWindowScreenTest, ASkinSchemeRecoloursTheCaptionsAndTheToolStrip)
+{
+    PanelWithSettings made;
+    CMainDlg window(std::move(made.panel));
+    ASSERT_TRUE(window.OnInitDialog());
+    CBuddyPanelDlg* panel = window.BuddyPanel();
+    panel->SendMessage(WM_COMMAND, 33117);  // 贵族紫
+    const QColor purple = ToQColor(0xFAE8FF);
+    ASSERT_EQ(panel->m_pSettings->MainBarLeftTopColor, 0xFAE8FFu);
+
+    const QPoint caption(5, 23 + 2);
+    const QPoint strip = panel->mapTo(&window, QPoint(22, panel->height() - 8));
+    QElapsedTimer clock;
+    clock.start();
+    QImage shot;
+    while (clock.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        shot = QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
+        if (!shot.isNull() && shot.pixelColor(caption) == purple && shot.pixelColor(strip) == purple) break;
+    }
+    ASSERT_FALSE(shot.isNull());
+    shot.save(QStringLiteral("skin_change.png"));
+    EXPECT_EQ(shot.pixelColor(caption), purple);
+    EXPECT_EQ(shot.pixelColor(strip), purple);
+    panel->m_pSettings = nullptr;
 }
 
 TEST(MainWindowScreenTest, ClosingHidesToTheTrayAndTheTrayShowsItAgain)

@@ -1,0 +1,36 @@
+// The buddy panel's commands on how its buddies are grouped and shown: the automatic grouping of
+// "我的好友" and the enlarged selected row of the small-icon tree; the states of these items and of
+// the skin colour schemes.
+#include "common/settings.h"
+#include "common/settings_keys.h"
+#include "mainwnd/buddy_commands.h"
+#include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/buddy_tree_ctrl.h"
+
+BOOL CBuddyPanelDlg::OnAppearanceCommand(UINT id)
+{
+    if (id != ID_AUTO_GROUP && id != ID_ENLARGE_SELECTED) return FALSE;
+    if (m_pSettings == nullptr) return TRUE;
+    if (id == ID_AUTO_GROUP) {
+        m_pSettings->MyFriendsAutoGroup = m_pSettings->MyFriendsAutoGroup != 0 ? 0 : 1;
+        RefillBuddyView(FALSE);
+        m_pSettings->Save(kSaveMainValues, TRUE, FALSE);
+        return TRUE;
+    }
+    // Saved with the next save; a row drawn enlarged shrinks back at once when it is switched off.
+    m_pSettings->SmallIconSelShowLarge = m_pSettings->SmallIconSelShowLarge != 0 ? 0 : 1;
+    if (m_pSettings->SmallIconSelShowLarge == 0 && m_tree != nullptr && !m_tree->HasLargeImages() &&
+        m_tree->m_hEnlargedRow != nullptr && m_tree->GetItemIntegral(m_tree->m_hEnlargedRow) != 1) {
+        m_tree->SetItemIntegral(m_tree->m_hEnlargedRow, 1);
+        m_tree->update();
+    }
+    return TRUE;
+}
+
+CommandState CBuddyPanelDlg::OnUpdateAppearanceCommand(UINT id) const
+{
+    if (m_pSettings == nullptr) return {false, false};
+    if (id == ID_AUTO_GROUP) return {true, m_pSettings->MyFriendsAutoGroup != 0};
+    if (id == ID_ENLARGE_SELECTED) return {true, m_pSettings->SmallIconSelShowLarge != 0};
+    return {IsSkinSchemeCommand(id) != 0, false};
+}

@@ -1,0 +1,79 @@
+// The buddy panel's buttons as its tool strip offers them: the strip's click runs the handler of the
+// panel button of the same function.
+#include "common/settings.h"
+#include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/main_dlg.h"
+#include "mainwnd/panel_tool_bar.h"
+#include "mainwnd/recent_contacts.h"
+#include "mainwnd/tray_menu.h"
+
+#include <QCursor>
+#include <QMenu>
+
+#include <array>
+
+namespace {
+
+// The panel's buttons in the order of the strip's: refresh, multi-send, recent, find, shares,
+// settings, more, help.
+constexpr UINT kRefreshButton = 1002;
+constexpr UINT kMultiSendButton = 1001;
+constexpr UINT kRecentButton = 1006;
+constexpr UINT kSearchButton = 1003;
+constexpr UINT kShareButton = 1007;
+constexpr UINT kSettingsButton = 1004;
+constexpr UINT kMoreButton = 1098;
+constexpr UINT kHelpButton = 1005;
+constexpr std::array<UINT, CPanelToolBar::kButtonCount> kStripButtons = {
+    kRefreshButton, kMultiSendButton, kRecentButton, kSearchButton,
+    kShareButton,   kSettingsButton,  kMoreButton,   kHelpButton,
+};
+constexpr UINT kToolStripId = 1227;
+
+}  // namespace
+
+void CBuddyPanelDlg::CreateToolStrip()
+{
+    if (m_toolStrip != nullptr) return;
+    m_toolStrip = new CPanelToolBar(this);
+    m_toolStrip->Create(0, 0, this, kToolStripId);
+    m_toolStrip->SetNotifyWnd(GetSafeHwnd());
+    for (int i = 0; i < CPanelToolBar::kButtonCount; ++i)
+        m_toolStrip->SetButtonEnabled(i, IsPanelButtonAvailable(kStripButtons[i]) != 0);
+    m_toolStrip->show();
+    if (m_pSettings != nullptr) m_toolStrip->SetBkColor(m_pSettings->MainBarLeftTopColor);
+}
+
+BOOL CBuddyPanelDlg::IsPanelButtonAvailable(UINT buttonId) const
+{
+    // The multi-send window, the public shares, the settings dialog, the "more" menu and the help
+    // dialog are windows of their own that this program does not have yet.
+    // The find dialog waits for the buddy tree's caret; until then the search bar finds buddies.
+    return buttonId == kRefreshButton || buttonId == kRecentButton;
+}
+
+void CBuddyPanelDlg::OnToolStripClicked(WPARAM index)
+{
+    if (index >= kStripButtons.size()) return;
+    switch (kStripButtons[index]) {
+        case kRefreshButton:
+            PostRefresh();
+            break;
+        case kRecentButton:
+            OnRecentButton();
+            break;
+        default:
+            break;
+    }
+}
+
+void CBuddyPanelDlg::OnRecentButton()
+{
+    // The recent contacts, as the tray menu's submenu of that name lists them.
+    const std::unique_ptr<QMenu> tray = BuildMenu(TrayMenuEntries());
+    QMenu* recent = FindMenuItemByText(tray.get(), "最近联系人");
+    if (recent == nullptr) return;
+    if (m_pSettings != nullptr) FillRecentContactItems(recent, m_pSettings->LASTPERSON_STR);
+    if (m_pMainDlg != nullptr) UpdateMenuStates(recent, [this](UINT id) { return m_pMainDlg->OnUpdateCommand(id); });
+    if (QAction* chosen = recent->exec(QCursor::pos())) OnRecentContactCommand(chosen->data().toUInt());
+}

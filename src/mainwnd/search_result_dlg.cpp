@@ -1,0 +1,231 @@
+#include "mainwnd/search_result_dlg.h"
+
+#include "chat/chat_dlg.h"
+#include "common/settings.h"
+#include "controls/dropped_files.h"
+#include "controls/hyper_link.h"
+#include "controls/menu_table.h"
+#include "controls/user_list_ctrl.h"
+#include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/buddy_search.h"
+#include "platform/text_encoding.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QMenu>
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+constexpr int kRowHeight = 32;
+constexpr int kWebBarHeight = 13;
+constexpr int kFocusCheckMs = 100;
+// Grid lines, full-row select, one-click activation, hot underline.
+constexpr DWORD kResultListStyles = 0x861;
+constexpr const char* kForumLinkText = "去托维克论坛搜索托维克问题建议及技巧";
+// Where the forum's search page lies: a value of this installation's own.
+constexpr const char* kForumSearchPage = "https://forum.tovik.invalid/search.php";
+
+BuddyRecord* FindBuddyByAddress(const CBuddyList& buddies, DWORD address)
+{
+    for (int i = 0; i < buddies.GetCount(); ++i) {
+        BuddyRecord* buddy = buddies.GetAt(i);
+        if (buddy != nullptr && buddy->address == address) return buddy;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+CSearchResultDlg::CSearchResultDlg(QWidget* owner)
+    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint),
+      m_forumLink(new CHyperLink(this)),
+      m_list(new CUserListCtrl(this))
+{
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    CreateWindowHandle();
+    m_forumLink->setObjectName(QStringLiteral("1238"));
+    m_forumLink->setText(GbkToQString(kForumLinkText));
+    m_forumLink->SetOpaque(TRUE);
+    m_list->setObjectName(QStringLiteral("1081"));
+    m_list->SetExtendedStyle(m_list->GetExtendedStyle() | kResultListStyles);
+    m_list->UseAppImageList(TRUE);
+    m_list->SetColumns("123456");
+    m_list->viewport()->installEventFilter(this);
+    m_focusTimer.setInterval(kFocusCheckMs);
+    QObject::connect(&m_focusTimer, &QTimer::timeout, this, [this] { CheckFocus(); });
+}
+
+CSearchResultDlg::~CSearchResultDlg()
+{
+    DestroyWindow();
+}
+
+void CSearchResultDlg::Search(const std::string& text, const QRect& barRect)
+{
+    if (m_pPanel == nullptr) return;
+    m_results = SearchBuddies(m_pPanel->m_buddyList, text);
+    FillList();
+    const int n = static_cast<int>(m_results.size());
+    const int height = m_bShowWebBar ? kRowHeight * n + 77 : kRowHeight * (n + 2);
+    setGeometry(barRect.left(), barRect.bottom() + 1, barRect.width(), height);
+    if (m_bShowWebBar) m_forumLink->SetURL(kForumSearchPage);
+    m_forumLink->setVisible(m_bShowWebBar != 0);
+    LayOut();
+    show();
+    m_focusTimer.start();
+}
+
+void CSearchResultDlg::FillList()
+{
+    FillPickRows(m_list, m_results);
+    m_list->AutoSizeColumns();
+}
+
+void CSearchResultDlg::OpenChat(const BuddyPickRow& row)
+{
+    if (m_pPanel == nullptr) return;
+    if (BuddyRecord* buddy = FindBuddyByAddress(m_pPanel->m_buddyList, row.address))
+        m_pPanel->OpenChatWith(buddy, nullptr);
+}
+
+std::vector<const BuddyPickRow*> CSearchResultDlg::SelectedRows() const
+{
+    std::set<int> rows;
+    for (const QModelIndex& index : m_list->selectionModel()->selectedIndexes()) rows.insert(index.row());
+    std::vector<const BuddyPickRow*> selected;
+    for (const int row : rows)
+        if (row < static_cast<int>(m_results.size())) selected.push_back(&m_results[row]);
+    return selected;
+}
+
+std::unique_ptr<QMenu> CSearchResultDlg::MakeContextMenu() const
+{
+    std::unique_ptr<QMenu> menu = BuildMenu({
+        MenuCommand(ID_SEARCH_SEND_MESSAGE, "发送消息"),
+        MenuCommand(ID_SEARCH_SEND_FILES, "发送文件"),
+        MenuCommand(ID_SEARCH_SEND_FOLDER, "发送文件夹"),
+        MenuSeparator(),
+        MenuCommand(ID_SEARCH_MEMO_NAME, "更改用户名及用户资料"),
+        // Nothing on the popup's command route files a buddy into a group: the entry stays greyed.
+        Submenu("把好友移动到组...", {MenuCommand(0, "我的好友")}),
+    });
+    UpdateMenuStates(menu.get(), [this](UINT id) { return CommandState{IsCommandAvailable(id) != 0, false}; });
+    return menu;
+}
+
+BOOL CSearchResultDlg::IsCommandAvailable(UINT id) const
+{
+    switch (id) {
+        case ID_SEARCH_SEND_MESSAGE:
+            // Several buddies at once need the multi-person send window, which this program lacks yet.
+            return SelectedRows().size() == 1;
+        case ID_SEARCH_SEND_FILES:
+        case ID_SEARCH_SEND_FOLDER:
+            return m_pPanel != nullptr && m_pPanel->m_pSettings != nullptr;
+        default:
+            // The memo-name dialog belongs to the memo records' own window.
+            return FALSE;
+    }
+}
+
+void CSearchResultDlg::OnCommand(UINT id)
+{
+    if (!IsCommandAvailable(id)) return;
+    const std::vector<const BuddyPickRow*> selected = SelectedRows();
+    if (id == ID_SEARCH_SEND_MESSAGE) {
+        OpenChat(*selected.front());
+    } else if (id == ID_SEARCH_SEND_FILES) {
+        ChooseAndSendFiles();
+    } else if (id == ID_SEARCH_SEND_FOLDER) {
+        ChooseAndSendFolder();
+    }
+}
+
+void CSearchResultDlg::ChooseAndSendFiles()
+{
+    const QStringList chosen = QFileDialog::getOpenFileNames(this, QString(), QString(), QStringLiteral("All Files (*.*)"));
+    std::vector<std::string> paths;
+    for (const QString& path : chosen) paths.push_back(QStringToGbk(path));
+    SendPathsToFirstSelected(paths);
+}
+
+void CSearchResultDlg::ChooseAndSendFolder()
+{
+    const QString folder = QFileDialog::getExistingDirectory(this, GbkToQString("增加文件夹:"));
+    if (!folder.isEmpty()) SendPathsToFirstSelected({QStringToGbk(folder)});
+}
+
+void CSearchResultDlg::SendPathsToFirstSelected(const std::vector<std::string>& paths)
+{
+    const std::vector<const BuddyPickRow*> selected = SelectedRows();
+    if (paths.empty() || selected.empty() || m_pPanel == nullptr) return;
+    BuddyRecord* buddy = FindBuddyByAddress(m_pPanel->m_buddyList, selected.front()->address);
+    CChatDlg* chat = buddy != nullptr ? m_pPanel->OpenChatWith(buddy, nullptr) : nullptr;
+    if (chat == nullptr) return;
+    chat->QueueSendFiles(GatherDroppedFiles(paths));
+    chat->FillSendFileList(FALSE);
+}
+
+void CSearchResultDlg::ShowContextMenu(const QPoint& globalPos)
+{
+    std::unique_ptr<QMenu> menu = MakeContextMenu();
+    if (QAction* chosen = menu->exec(globalPos)) OnCommand(chosen->data().toUInt());
+}
+
+void CSearchResultDlg::CheckFocus()
+{
+    if (!isVisible()) {
+        m_focusTimer.stop();
+        return;
+    }
+    QWidget* focus = QApplication::focusWidget();
+    if (focus == this || focus == m_list || focus == m_pSearchEdit || (focus != nullptr && isAncestorOf(focus)))
+        return;
+    hide();
+    m_focusTimer.stop();
+}
+
+void CSearchResultDlg::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && isVisible()) {
+        hide();
+        m_focusTimer.stop();
+    }
+}
+
+bool CSearchResultDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_list->viewport()) {
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            const std::vector<const BuddyPickRow*> selected = SelectedRows();
+            if (!selected.empty()) OpenChat(*selected.front());
+            return true;
+        }
+        if (event->type() == QEvent::ContextMenu) {
+            ShowContextMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CSearchResultDlg::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    LayOut();
+}
+
+void CSearchResultDlg::LayOut()
+{
+    if (m_bShowWebBar) {
+        m_forumLink->setGeometry(0, 0, width(), kWebBarHeight);
+        m_list->setGeometry(0, kWebBarHeight, width(), height() - kWebBarHeight);
+    } else {
+        m_list->setGeometry(0, 0, width(), height());
+    }
+}

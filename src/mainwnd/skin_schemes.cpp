@@ -1,0 +1,75 @@
+// The skin colour schemes of the panel's and the main window's menus, and the push of the skin
+// colours to every window that shows them.
+#include "chat/chat_dlg.h"
+#include "common/settings.h"
+#include "common/settings_keys.h"
+#include "common/skin_colours.h"
+#include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/main_dlg.h"
+#include "mainwnd/panel_tool_bar.h"
+#include "mainwnd/search_bar_dlg.h"
+
+#include <array>
+
+namespace {
+
+struct SkinScheme {
+    UINT id;
+    SkinColours colours;
+};
+
+// "颜色恢复" is the default and the same as "水晶蓝"; a pressed caption's bottom is the bottom-right.
+constexpr std::array<SkinScheme, 8> kSkinSchemes = {{
+    {33116, {0xE5B88F, 0xFAECD9, 0xFFFBDD, 0xFFFBDD}},  // 颜色恢复
+    {33117, {0xD490E5, 0xFAE8FF, 0xF8DDFF, 0xF8DDFF}},  // 贵族紫
+    {33118, {0xE5B88F, 0xFAECD9, 0xFFFBDD, 0xFFFBDD}},  // 水晶蓝
+    {33119, {0xE89494, 0xFFE8E8, 0xFFD3D3, 0xFFD3D3}},  // 天际蓝
+    {33120, {0x8DE2A9, 0xE8FFF0, 0xD0FFDF, 0xD0FFDF}},  // 苹果绿
+    {33121, {0x8DCDE2, 0xF6FDFF, 0xDDF7FF, 0xDDF7FF}},  // 沙漠黄
+    {33122, {0x9292E7, 0xE8E8FF, 0xD0D0FF, 0xD0D0FF}},  // 玫瑰红
+    {33136, {0x9E9E9E, 0xD8E9EC, 0xD8E9EC, 0xD8E9EC}},  // Windows 经典
+}};
+
+}  // namespace
+
+BOOL CBuddyPanelDlg::IsSkinSchemeCommand(UINT id)
+{
+    for (const SkinScheme& scheme : kSkinSchemes)
+        if (scheme.id == id) return TRUE;
+    return FALSE;
+}
+
+BOOL CBuddyPanelDlg::OnSkinSchemeCommand(UINT id)
+{
+    for (const SkinScheme& scheme : kSkinSchemes) {
+        if (scheme.id != id) continue;
+        if (m_pSettings != nullptr) {
+            ApplySkin(*m_pSettings, scheme.colours);
+            ApplySkinColours();
+        }
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void CBuddyPanelDlg::ApplySkinColours()
+{
+    if (m_pMainDlg != nullptr && m_pMainDlg->GetSafeHwnd() != nullptr && m_pSettings != nullptr) {
+        m_pMainDlg->update();
+        CGfxOutBarCtrl& bar = m_pMainDlg->FolderBar();
+        bar.SetFolderColors(m_pSettings->MainBarFrameColor, m_pSettings->MainBarLeftTopColor,
+                            m_pSettings->MainBarRightBtmColor, m_pSettings->MainBarRightBtm2Color);
+        bar.update();
+        if (CSearchBarDlg* search = m_pMainDlg->SearchBar()) search->update();
+    }
+    if (m_toolStrip != nullptr && m_pSettings != nullptr) {
+        m_toolStrip->SetBkColor(m_pSettings->MainBarLeftTopColor);
+        m_toolStrip->update();
+    }
+    // Open chat windows in view take the new colours at once; hidden ones at their next paint.
+    AnyChatWindow([](ChatEndpoint& chat) {
+        if (auto* window = dynamic_cast<QWidget*>(&chat); window != nullptr && window->isVisible()) window->update();
+        return FALSE;
+    });
+    if (m_pSettings != nullptr) m_pSettings->Save(kSaveMainValues, TRUE, FALSE);
+}

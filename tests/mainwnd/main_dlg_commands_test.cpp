@@ -1,0 +1,130 @@
+// The main window's commands: the options of "基本设置" and their check marks, the view style,
+// the status button's text, the status ids of older menus, the skin colour schemes that the buddy
+// panel applies, and the items of windows the program does not have yet.
+#include "controls/menu_table.h"
+#include "mainwnd/gfx_out_bar_ctrl.h"
+#include "mainwnd/panel_tool_bar.h"
+#include "mainwnd/search_bar_dlg.h"
+#include "platform/text_encoding.h"
+#include "tray_main_dlg_fixture.h"
+
+#include <QPushButton>
+
+namespace {
+
+using MainDlgCommandsTest = TrayMainDlgTest;
+
+TEST_F(MainDlgCommandsTest, EachOptionInvertsItsValueAndItsCheckMarkFollows)
+{
+    const struct {
+        UINT id;
+        std::function<bool()> isSet;  // the value the item stands for
+    } options[] = {
+        {32845, [&] { return settings.StartRun != 0; }},
+        {32846, [&] { return settings.StartAutoMin != 0; }},
+        {32847, [&] { return settings.DbClickAutoMin != 0; }},
+        {32848, [&] { return settings.AutoHideWnd != 0; }},
+        {32849, [&] { return settings.LOGCHECK_STR != 0; }},
+        {32850, [&] { return settings.ShowInputStatus != 0; }},
+        {32851, [&] { return (settings.StatusValue & 0x01) == 0; }},  // announce my entry
+        {32852, [&] { return (settings.StatusValue & 0x02) == 0; }},  // announce my exit
+        {32853, [&] { return settings.NoTice != 0; }},
+        {32854, [&] { return settings.NoTice2 != 0; }},
+        {32940, [&] { return settings.AutoReply != 0; }},
+        {33097, [&] { return settings.IPMsgCompatible != 0; }},
+    };
+    for (const auto& option : options) {
+        const bool before = option.isSet();
+        EXPECT_EQ(window->OnUpdateCommand(option.id).checked, before) << option.id;
+        window->SendMessage(WM_COMMAND, option.id);
+        EXPECT_NE(option.isSet(), before) << option.id;
+        EXPECT_EQ(window->OnUpdateCommand(option.id).checked, !before) << option.id;
+        EXPECT_TRUE(window->OnUpdateCommand(option.id).enabled) << option.id;
+    }
+    // "上线时通知其他用户" is checked while bit 0x01 is clear; choosing it sets the bit.
+    settings.StatusValue = 0;
+    window->SendMessage(WM_COMMAND, 32851);
+    EXPECT_EQ(settings.StatusValue, 0x01u);
+}
+
+TEST_F(MainDlgCommandsTest, TheViewStyleItemsSwitchTheViewAndCheckTheCurrentOne)
+{
+    panel->CreateWindowHandle();
+    settings.MembersShowMode = 1;
+    EXPECT_TRUE(window->OnUpdateCommand(33070).checked);
+    EXPECT_FALSE(window->OnUpdateCommand(33069).checked);
+    window->SendMessage(WM_COMMAND, 33069);
+    EXPECT_EQ(settings.MembersShowMode, 0);
+    EXPECT_TRUE(window->OnUpdateCommand(33069).checked);
+    window->SendMessage(WM_COMMAND, 33070);
+    EXPECT_EQ(settings.MembersShowMode, 1);
+}
+
+TEST_F(MainDlgCommandsTest, StatusCommandsNameTheStatusOnTheStatusButton)
+{
+    QPushButton* button = window->SearchBar()->findChild<QPushButton*>(QStringLiteral("1237"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(QStringToGbk(button->text()), "在线▼");
+    const struct {
+        UINT id;
+        int statusIndex;
+        std::string text;
+    } cases[] = {
+        {33128, 2, "用餐▼"}, {33135, 0, "隐身▼"}, {33126, 0, "在线▼"},
+        {32933, 2, "用餐▼"},  // an older menu's id for the same status
+        {32942, 0, "在线▼"},
+    };
+    for (const auto& c : cases) {
+        window->SendMessage(WM_COMMAND, c.id);
+        EXPECT_EQ(settings.StatusIndex, c.statusIndex) << c.id;
+        EXPECT_EQ(QStringToGbk(button->text()), c.text) << c.id;
+    }
+    // 33095 flips invisibility.
+    window->SendMessage(WM_COMMAND, 33095);
+    EXPECT_NE(settings.StatusValue & kStatusInvisible, 0u);
+    window->SendMessage(WM_COMMAND, 33095);
+    EXPECT_EQ(settings.StatusValue & kStatusInvisible, 0u);
+    // The older online id is offered only while an away status is on.
+    EXPECT_FALSE(window->OnUpdateCommand(32942).enabled);
+}
+
+TEST_F(MainDlgCommandsTest, SkinSchemesSetTheEightColoursAndRepaintTheBars)
+{
+    panel->CreateWindowHandle();
+    panel->OnInitDialog();
+    const struct {
+        UINT id;
+        COLORREF frame, leftTop, rightBottom;
+    } schemes[] = {
+        {33117, 0xD490E5, 0xFAE8FF, 0xF8DDFF}, {33118, 0xE5B88F, 0xFAECD9, 0xFFFBDD},
+        {33119, 0xE89494, 0xFFE8E8, 0xFFD3D3}, {33120, 0x8DE2A9, 0xE8FFF0, 0xD0FFDF},
+        {33121, 0x8DCDE2, 0xF6FDFF, 0xDDF7FF}, {33122, 0x9292E7, 0xE8E8FF, 0xD0D0FF},
+        {33136, 0x9E9E9E, 0xD8E9EC, 0xD8E9EC}, {33116, 0xE5B88F, 0xFAECD9, 0xFFFBDD},
+    };
+    for (const auto& scheme : schemes) {
+        settings.ChatFontColor = 0;
+        EXPECT_TRUE(window->OnUpdateCommand(scheme.id).enabled) << scheme.id;
+        window->SendMessage(WM_COMMAND, scheme.id);
+        EXPECT_EQ(settings.MainBarFrameColor, scheme.frame) << scheme.id;
+        EXPECT_EQ(settings.MainBarLeftTopColor, scheme.leftTop) << scheme.id;
+        EXPECT_EQ(settings.MainBarRightBtmColor, scheme.rightBottom) << scheme.id;
+        EXPECT_EQ(settings.MainBarRightBtm2Color, scheme.rightBottom) << scheme.id;
+        EXPECT_EQ(settings.ChatBkColor1, scheme.leftTop) << scheme.id;
+        EXPECT_EQ(settings.ChatBkColor2, scheme.rightBottom) << scheme.id;
+        EXPECT_EQ(settings.ChatMsgWndFrameClr, scheme.frame) << scheme.id;
+        EXPECT_EQ(settings.ChatFontColor, 0x933E1Eu) << scheme.id;
+        EXPECT_EQ(panel->m_toolStrip->GetBkColor(), scheme.leftTop) << scheme.id;
+    }
+}
+
+TEST_F(MainDlgCommandsTest, ItemsOfWindowsTheProgramLacksAreGreyed)
+{
+    panel->CreateWindowHandle();
+    // The settings dialog, the skin-colour dialog, transparency, tree style, plug-ins, the day plan,
+    // the help dialog, the multi-send window and the skin packs.
+    for (const UINT id : {33078u, 33123u, 33088u, 33091u, 33174u, 33077u, 33081u, 33079u, 33165u, 33166u})
+        EXPECT_FALSE(window->OnUpdateCommand(id).enabled) << id;
+    EXPECT_TRUE(window->OnUpdateCommand(33115).enabled);  // the online help opens in the browser
+}
+
+}  // namespace

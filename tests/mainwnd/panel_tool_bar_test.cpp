@@ -1,0 +1,105 @@
+// The panel's tool strip: which button a mouse position means, the click message to the notify
+// window, greyed buttons, the hover frame, and the panel running the button's command.
+#include "mainwnd/panel_tool_bar.h"
+
+#include "common/settings.h"
+#include "controls/color_math.h"
+#include "folder_bar_fixture.h"
+#include "mainwnd/buddy_panel_dlg.h"
+#include "support/panel_without_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+TEST(PanelToolBarTest, AClickTellsTheNotifyWindowTheButtonUnderTheRelease)
+{
+    RecordingWindow owner;
+    owner.resize(300, 40);
+    CPanelToolBar strip;
+    ASSERT_TRUE(strip.Create(0, 0, &owner, 1227));
+    EXPECT_EQ(strip.geometry(), QRect(0, 0, 198, 16));
+    strip.show();
+
+    // Without a notify window a click does nothing.
+    QTest::mouseClick(&strip, Qt::LeftButton, {}, QPoint(10, 8));
+    EXPECT_TRUE(owner.received.empty());
+
+    strip.SetNotifyWnd(owner.GetSafeHwnd());
+    const struct {
+        int x;
+        WPARAM button;
+    } clicks[] = {{0, 0}, {24, 0}, {25, 1}, {110, 4}, {197, 7}};
+    for (const auto& click : clicks) {
+        owner.received.clear();
+        QTest::mouseClick(&strip, Qt::LeftButton, {}, QPoint(click.x, 8));
+        ASSERT_EQ(owner.received.size(), 1u) << click.x;
+        EXPECT_EQ(owner.received[0].message, WM_TOOLSTRIP_CLICKED);
+        EXPECT_EQ(owner.received[0].wParam, click.button) << click.x;
+    }
+    EXPECT_EQ(CPanelToolBar::ButtonAt(200), -1);
+    EXPECT_STREQ(CPanelToolBar::ButtonTip(3), "搜索,在列表中搜索用户");
+
+    // A greyed button ignores its clicks.
+    strip.SetButtonEnabled(5, false);
+    owner.received.clear();
+    QTest::mouseClick(&strip, Qt::LeftButton, {}, QPoint(5 * 25 + 10, 8));
+    EXPECT_TRUE(owner.received.empty());
+}
+
+TEST(PanelToolBarTest, TheHoveredButtonIsFramedUntilTheCursorLeaves)
+{
+    CPanelToolBar strip;
+    strip.Create(0, 0, nullptr, 1227);
+    strip.SetBkColor(0x00FF00);
+    strip.show();
+    QMouseEvent move(QEvent::MouseMove, QPointF(60, 8), QPointF(60, 8), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&strip, &move);
+    EXPECT_EQ(strip.HoverIndex(), 2);
+    QImage image(strip.size(), QImage::Format_RGB32);
+    strip.render(&image);
+    EXPECT_EQ(image.pixelColor(22, 8), ToQColor(0x00FF00));      // between two icons: the face
+    EXPECT_NE(image.pixelColor(50, 8), ToQColor(0x00FF00));      // the frame of button 2
+    QCursor::setPos(strip.mapToGlobal(QPoint(400, 300)));
+    strip.CheckCursorLeft();
+    EXPECT_EQ(strip.HoverIndex(), -1);
+}
+
+namespace {
+
+// Counts the refreshes the panel posts to itself.
+class RefreshCountingPanel : public PanelWithoutEngine {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_REFRESH_BUDDIES) ++refreshes;
+        return PanelWithoutEngine::WindowProc(message, wParam, lParam);
+    }
+    int refreshes = 0;
+};
+
+}  // namespace
+
+TEST(PanelToolBarTest, ThePanelRunsTheCommandOfTheClickedButton)
+{
+    CSettings settings{0, 0};
+    settings.Load();
+    RefreshCountingPanel panel;
+    panel.m_pSettings = &settings;
+    panel.CreateWindowHandle();
+    panel.OnInitDialog();
+    ASSERT_NE(panel.m_toolStrip, nullptr);
+    panel.show();
+    panel.resize(240, 400);
+    EXPECT_EQ(panel.m_toolStrip->geometry(), QRect(0, 384, 240, 16));
+    EXPECT_EQ(panel.m_toolStrip->GetBkColor(), settings.MainBarLeftTopColor);
+    // Refresh and recent contacts run here; the buttons of windows the program lacks are greyed.
+    const bool enabled[] = {true, false, true, false, false, false, false, false};
+    for (int i = 0; i < CPanelToolBar::kButtonCount; ++i) EXPECT_EQ(panel.m_toolStrip->IsButtonEnabled(i), enabled[i]) << i;
+
+    // Button 0 posts the refresh; an index past the strip does nothing.
+    panel.SendMessage(WM_TOOLSTRIP_CLICKED, 8);
+    panel.SendMessage(WM_TOOLSTRIP_CLICKED, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel.refreshes, 1);
+}
