@@ -11,6 +11,7 @@
 #include "controls/artwork.h"
 #include "controls/color_math.h"
 #include "controls/ui_fonts.h"
+#include "desktop/window_opacity.h"
 #include "net/msg_manager.h"
 #include "platform/text_encoding.h"
 
@@ -125,8 +126,8 @@ BOOL CChatDlg::OnInitDialog()
     m_linkTitle.setFont(StockFont(DEFAULT_GUI_FONT));
 
     if (settings != nullptr && settings->ChatOpacity != 0)
-        m_nAlpha = 255 - settings->ChatOpacity * 255 / 100;
-    if (m_nAlpha != 255) setWindowOpacity(m_nAlpha / 255.0);
+        m_nAlpha = OpacityPercentToAlpha(settings->ChatOpacity);
+    if (m_nAlpha != 255) SetWindowOpacity(this, m_nAlpha);
     std::srand(static_cast<unsigned>(std::time(nullptr)));
 
     // Initial placement: centred in the work area, then somewhat left and down, so that windows

@@ -45,10 +45,3 @@ std::string FormatOnlineNoticeText(const BuddyRecord& buddy)
                   FormatIpAddress(ntohl(buddy.address)).c_str(), group.c_str());
     return text;
 }
-
-std::string OnlineNoticeLink(const BuddyRecord& buddy)
-{
-    const std::string identity(FixedFieldText(buddy.identity));
-    if (!identity.empty()) return "#MAC:" + identity;
-    return "#IP:" + std::to_string(static_cast<std::int32_t>(buddy.address));
-}

@@ -23,5 +23,3 @@ struct OnlineNoticeContext {
 BOOL OnlineNoticeWanted(const CSettings& settings, const BuddyRecord& buddy,
                         const OnlineNoticeContext& context);
 std::string FormatOnlineNoticeText(const BuddyRecord& buddy);
-// "#MAC:<identity>", or "#IP:<address as signed decimal>" for a buddy without identity text.
-std::string OnlineNoticeLink(const BuddyRecord& buddy);

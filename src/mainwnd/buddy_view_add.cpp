@@ -7,6 +7,7 @@
 #include "mainwnd/buddy_online_notice.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_tree_ctrl.h"
+#include "net/buddy_notice.h"
 #include "net/list_update_count.h"
 #include "net/message_commands.h"
 #include "net/msg_manager.h"
@@ -128,6 +129,6 @@ void CBuddyPanelDlg::OfferOnlineNotice(BuddyRecord* buddy, BOOL announce)
     const OnlineNoticeContext context{announce, m_pMsgManager != nullptr ? m_pMsgManager->m_localAddress : 0,
                                       m_bViewFilled, m_bPresenceNotice};
     if (!OnlineNoticeWanted(*m_pSettings, *buddy, context)) return;
-    AddNotice(kOnlineNoticeTitle, FormatOnlineNoticeText(*buddy), FALSE, TRUE, OnlineNoticeLink(*buddy),
+    AddNotice(kOnlineNoticeTitle, FormatOnlineNoticeText(*buddy), FALSE, TRUE, BuddyNoticeLink(*buddy),
               RowImageOf(*buddy), "", 0, 0, m_pSettings->InfoDelayTime[kOnlineNoticeLifetimeIndex]);
 }

@@ -12,7 +12,7 @@
 #include "mainwnd/schedule_folder_caption.h"
 #include "mainwnd/search_bar_dlg.h"
 #include "mainwnd/unread_box_dlg.h"
-#include "mainwnd/window_opacity.h"
+#include "desktop/window_opacity.h"
 #include "platform/date_time.h"
 #include "platform/text_encoding.h"
 

@@ -2,7 +2,7 @@
 
 #include "common/settings.h"
 #include "controls/app_settings.h"
-#include "mainwnd/window_opacity.h"
+#include "desktop/window_opacity.h"
 
 PopupSkin CurrentPopupSkin()
 {

@@ -5,7 +5,7 @@
 #include "controls/artwork.h"
 #include "controls/skinned_header.h"
 #include "controls/skinned_list.h"
-#include "mainwnd/window_opacity.h"
+#include "desktop/window_opacity.h"
 #include "platform/text_encoding.h"
 #include "transfer/file_list_images.h"
 

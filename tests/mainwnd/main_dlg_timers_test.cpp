@@ -3,7 +3,7 @@
 #include "main_dlg_timers_fixture.h"
 #include "mainwnd/buddy_record_maker.h"
 #include "mainwnd/lan_version_search.h"
-#include "mainwnd/window_opacity.h"
+#include "desktop/window_opacity.h"
 
 #include <set>
 

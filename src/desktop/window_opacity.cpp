@@ -1,4 +1,4 @@
-#include "mainwnd/window_opacity.h"
+#include "desktop/window_opacity.h"
 
 #include <QWidget>
 
