@@ -11,6 +11,7 @@
 #include "platform/text_encoding.h"
 #include "transfer/file_list_images.h"
 
+#include <QAbstractScrollArea>
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -111,7 +112,11 @@ CChatFilePanel::CChatFilePanel(QWidget* host, std::vector<DroppedFile>& sendFile
 {
     CreateWindowHandle();
     host->setAcceptDrops(true);
-    host->installEventFilter(this);
+    m_dropSpots.insert(host);
+    for (QAbstractScrollArea* box : host->findChildren<QAbstractScrollArea*>()) {
+        if (box->viewport()->acceptDrops()) m_dropSpots.insert(box->viewport());
+    }
+    for (QObject* spot : m_dropSpots) spot->installEventFilter(this);
     Connect(kChatAddFile, [this] { OnAddSendFiles(); });
     Connect(kChatAddFolder, [this] { OnAddSendFolder(); });
     Connect(kChatSendCancel, [this] { OnRemoveCheckedFiles(); });
@@ -463,19 +468,18 @@ std::vector<std::string> DroppedPaths(const QMimeData* data)
 
 bool CChatFilePanel::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_host && event->type() == QEvent::DragEnter) {
-        auto* enter = static_cast<QDragEnterEvent*>(event);
-        if (!DroppedPaths(enter->mimeData()).empty()) enter->acceptProposedAction();
-        return true;
-    }
-    if (watched == m_host && event->type() == QEvent::Drop) {
-        auto* drop = static_cast<QDropEvent*>(event);
-        const std::vector<std::string> paths = DroppedPaths(drop->mimeData());
-        if (paths.empty()) return true;
-        drop->acceptProposedAction();
+    const QEvent::Type type = event->type();
+    if (m_dropSpots.count(watched) == 0 ||
+        (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop))
+        return QObject::eventFilter(watched, event);
+    auto* drag = static_cast<QDropEvent*>(event);
+    const std::vector<std::string> paths = DroppedPaths(drag->mimeData());
+    // Other drags (text, pictures) stay with the text boxes.
+    if (paths.empty()) return watched == m_host;
+    drag->acceptProposedAction();
+    if (type == QEvent::Drop) {
         AddSendPaths(paths);
         if (m_bSendOnDrop && m_sendNow) m_sendNow();
-        return true;
     }
-    return QObject::eventFilter(watched, event);
+    return true;
 }

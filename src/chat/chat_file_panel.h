@@ -88,7 +88,8 @@ public:
     QPushButton* Button(UINT id) const;
 
 protected:
-    // Files and folders dropped on the window join the send list.
+    // Files and folders dropped on the window join the send list, also where they fall on one of its
+    // text boxes, which would otherwise take the drag as text.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -97,6 +98,7 @@ private:
     void FillFileRows(CSkinListCtrl* list, const std::vector<FileEntry>& rows, bool withTime);
     std::vector<DroppedFile>& m_sendFiles;
     std::set<std::string> m_unticked;  // send rows the user unticked, by path
+    std::set<QObject*> m_dropSpots;     // the window and the viewports of its text boxes
 };
 
 class QMimeData;

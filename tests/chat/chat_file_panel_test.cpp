@@ -3,12 +3,17 @@
 #include "common/settings.h"
 #include "controls/skinned_list.h"
 #include "net/buddy_list.h"
+#include "platform/text_encoding.h"
 #include "support/pump_events.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QPushButton>
+#include <QUrl>
 
 #include <arpa/inet.h>
 #include <cstring>
@@ -93,6 +98,51 @@ TEST_F(ChatFilePanelTest, ChosenFilesJoinTheSendListOnceAndUntickedOnesStay)
     chat.m_filePanel->OnRemoveCheckedFiles();  // "取消" takes the ticked rows away
     ASSERT_EQ(send->GetItemCount(), 1);
     EXPECT_EQ(send->GetItemText(0, 0), "a.txt");
+}
+
+// A drop as Qt hands it out: the entry goes to the widget under the point and climbs to the first
+// that takes it; the drop then goes to that one.
+void DropAt(QWidget& window, QPoint at, const QMimeData& data)
+{
+    QWidget* under = window.childAt(at);
+    QWidget* target = under != nullptr ? under : &window;
+    const QPointF local = target->mapFrom(&window, QPointF(at));
+    QDragEnterEvent enter(local.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(local, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+}
+
+TEST_F(ChatFilePanelTest, FilesDroppedAnywhereOnTheWindowJoinTheSendList)
+{
+    chat.resize(700, 560);
+    PumpFor(std::chrono::milliseconds(20));
+    std::ofstream(GbkToUtf8(folder + "/报告.txt")) << "report";
+    std::ofstream(folder + "/b.txt") << "bb";
+    // A file manager's drag: the files' URLs and their paths as text.
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(GbkToQString(folder + "/报告.txt")),
+                  QUrl::fromLocalFile(QString::fromStdString(folder + "/b.txt"))});
+    data.setText(data.urls().front().toLocalFile());
+    struct Place {
+        const char* what;
+        QWidget* widget;
+    } places[] = {
+        {"the send list", List(kChatSendList)},
+        {"the message view", chat.findChild<QWidget*>(QString::number(kChatMessageView))},
+        {"the input box", chat.findChild<QWidget*>(QString::number(kChatInput))},
+        {"the window itself", &chat},
+    };
+    for (const Place& place : places) {
+        ASSERT_NE(place.widget, nullptr) << place.what;
+        chat.m_filePanel->OnRemoveCheckedFiles();
+        ASSERT_EQ(List(kChatSendList)->GetItemCount(), 0);
+        const QPoint at = place.widget == &chat ? QPoint(2, chat.height() / 2)
+                                                 : place.widget->mapTo(&chat, place.widget->rect().center());
+        DropAt(chat, at, data);
+        EXPECT_EQ(List(kChatSendList)->GetItemCount(), 2) << place.what;
+    }
+    EXPECT_EQ(chat.m_editInput.toPlainText(), "");  // the paths were not typed into the input box
 }
 
 }  // namespace
