@@ -2,9 +2,12 @@
 // windows will once they offer and fetch files:
 //
 //   tovik_file_host --offer <dotted address> <seconds> <path (UTF-8)>...
-//       offers the paths to the peer in one message and exits once the peer has fetched them all;
+//       offers the paths to the peer in one message, repeated every second (a receiver started anew
+//       still hears of it), and exits once the peer has fetched them all;
 //   tovik_file_host --receive <dotted address> <seconds> <folder (UTF-8)>
-//       waits for a message from the peer that offers files and receives every item into the folder.
+//       waits for a message from the peer that offers files and receives every item into the folder;
+//   tovik_file_host --receive-again <dotted address> <seconds> <folder (UTF-8)>
+//       the same, but a receive that fails waits for the next offer instead of ending the program.
 //
 // Exit codes: 0 done; 2 bad arguments; 3 the peer was never listed; 4 an offer could not be made;
 // 5 the peer did not fetch in time; 6 no offer arrived in time; 7 a receive failed.
@@ -24,6 +27,7 @@
 #include "transfer/file_share_manager.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -50,26 +54,48 @@ constexpr int kFindOnly = 3;
 constexpr int kPollMs = 50;
 constexpr int kConnectSteps = 10;
 constexpr int kIdleSteps = 30;
+constexpr int kOfferRepeatMs = 1000;
 constexpr DWORD kSendWithFiles = kCommandSendMsg | kOptionSendCheck | IPMSG_FILEATTACHOPT;
 
-// Offers the paths once the peer is listed; afterwards done when the offer has ended.
+struct Offering {
+    std::vector<char> datagram;
+    int length = 0;
+    DWORD address = 0;
+    DWORD port = 0;
+    QElapsedTimer sinceSent;
+};
+
+// Offers the paths once the peer is listed and repeats the offer until it has ended.
 int PollOffer(CBuddyPanelDlg& panel, in_addr peerAddress, const std::vector<std::string>& paths,
-              bool& offered)
+              Offering& offering)
 {
     CFileShareManager& shares = *panel.m_pFileShareManager;
-    if (offered) return shares.Shares().empty() ? kExitDone : -1;
+    if (offering.length > 0) {
+        if (shares.Shares().empty()) return kExitDone;
+        if (offering.sinceSent.elapsed() >= kOfferRepeatMs) {
+            panel.m_pMsgManager->SendDatagram(offering.address, offering.port, offering.datagram.data(),
+                                              offering.length);
+            offering.sinceSent.restart();
+        }
+        return -1;
+    }
     BuddyRecord* peer = ListedPeer(panel, peerAddress);
     if (peer == nullptr) return -1;
-    const auto packetNo = static_cast<DWORD>(panel.m_pMsgManager->m_packetCounter++);
+    // A host started again within the same second must not repeat the number of its last offer,
+    // which the peer would drop as a duplicate: the offer takes a number from the millisecond clock.
+    const auto packetNo = static_cast<DWORD>(QDateTime::currentMSecsSinceEpoch() & 0x7fffffff);
     std::string list;
     BuddyRecord* hosts[] = {peer};
     if (OfferFiles(shares, packetNo, paths, hosts, list) != static_cast<int>(paths.size())) return kExitOfferRefused;
-    std::vector<char> datagram(kMaxPacketSize);
-    int length = 0;
-    panel.m_pMsgManager->BuildPacket(datagram.data(), static_cast<long>(packetNo), kSendWithFiles, "files",
-                                     list.c_str(), &length, static_cast<int>(list.size()) + 1, 0);
-    panel.m_pMsgManager->SendDatagram(peer->address, peer->port, datagram.data(), length);
-    offered = true;
+    offering.datagram.assign(kMaxPacketSize, 0);
+    panel.m_pMsgManager->BuildPacket(offering.datagram.data(), static_cast<long>(packetNo), kSendWithFiles,
+                                     "files", list.c_str(), &offering.length,
+                                     static_cast<int>(list.size()) + 1, 0);
+    offering.address = peer->address;
+    offering.port = peer->port;
+    panel.m_pMsgManager->SendDatagram(offering.address, offering.port, offering.datagram.data(),
+                                      offering.length);
+    offering.sinceSent.start();
     return -1;
 }
 
@@ -83,6 +109,8 @@ struct Receiving {
     std::atomic<bool> keepGoing{true};
     std::atomic<int> result{-1};
     std::thread thread;
+    bool tried = false;  // an offer was taken; lastPacketNo names it
+    DWORD lastPacketNo = 0;
 
     void Run()
     {
@@ -107,18 +135,29 @@ struct Receiving {
     }
 };
 
-int PollReceive(CMessengerApp& messenger, CBuddyPanelDlg& panel, in_addr peerAddress, Receiving& receiving)
+int PollReceive(CMessengerApp& messenger, CBuddyPanelDlg& panel, in_addr peerAddress, Receiving& receiving,
+                bool again)
 {
-    if (receiving.thread.joinable()) return receiving.result;
+    if (receiving.thread.joinable()) {
+        if (receiving.result != kExitReceiveFailed || !again) return receiving.result;
+        // The offer failed: forget it and wait for the next one.
+        receiving.thread.join();
+        receiving.items.clear();
+        receiving.requests.clear();
+        receiving.result = -1;
+    }
     BuddyRecord* peer = ListedPeer(panel, peerAddress);
     CChatDlg* chat = peer != nullptr ? messenger.OpenChatWindow(peer, 0, kFindOnly, 0, nullptr) : nullptr;
     if (chat == nullptr || (chat->m_recvPacket.command & IPMSG_FILEATTACHOPT) == 0) return -1;
+    const auto packetNo = static_cast<DWORD>(chat->m_recvPacket.packetNumber);
+    if (receiving.tried && packetNo == receiving.lastPacketNo) return -1;
+    receiving.tried = true;
+    receiving.lastPacketNo = packetNo;
     const auto offer = DecodeAttachedFileList(PacketExtensionText(chat->m_recvPacket));
     if (offer == nullptr) return kExitReceiveFailed;
     for (const auto& file : offer->files) {
         receiving.items.push_back(*file);
-        receiving.requests.push_back(BuildFileRequest(
-            *panel.m_pMsgManager, static_cast<DWORD>(chat->m_recvPacket.packetNumber), *file));
+        receiving.requests.push_back(BuildFileRequest(*panel.m_pMsgManager, packetNo, *file));
     }
     receiving.address = chat->m_recvPacket.address;
     receiving.port = chat->m_recvPacket.port;
@@ -132,8 +171,9 @@ int main(int argc, char** argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "";
     in_addr peerAddress{};
-    if ((mode != "--offer" && mode != "--receive") || argc < 5 || inet_aton(argv[2], &peerAddress) == 0) {
-        std::fprintf(stderr, "usage: %s --offer|--receive <dotted address> <seconds> <path>...\n", argv[0]);
+    const bool again = mode == "--receive-again";
+    if ((mode != "--offer" && mode != "--receive" && !again) || argc < 5 || inet_aton(argv[2], &peerAddress) == 0) {
+        std::fprintf(stderr, "usage: %s --offer|--receive|--receive-again <dotted address> <seconds> <path>...\n", argv[0]);
         return kExitBadArguments;
     }
     const int timeoutMs = std::atoi(argv[3]) * 1000;
@@ -146,15 +186,15 @@ int main(int argc, char** argv)
     CMessengerApp& messenger = host.messenger;
     CBuddyPanelDlg& panel = host.panel();
 
-    bool offered = false;
+    Offering offering;
     Receiving receiving;
     receiving.folder = paths.front();
     QElapsedTimer clock;
     clock.start();
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        const int result = mode == "--offer" ? PollOffer(panel, peerAddress, paths, offered)
-                                             : PollReceive(messenger, panel, peerAddress, receiving);
+        const int result = mode == "--offer" ? PollOffer(panel, peerAddress, paths, offering)
+                                             : PollReceive(messenger, panel, peerAddress, receiving, again);
         if (result >= 0) {
             poll.stop();
             QCoreApplication::exit(result);
@@ -162,7 +202,7 @@ int main(int argc, char** argv)
             poll.stop();
             receiving.keepGoing = false;
             const int late =
-                mode == "--offer" ? (offered ? kExitNotFetched : kExitPeerNotListed) : kExitNoOffer;
+                mode == "--offer" ? (offering.length > 0 ? kExitNotFetched : kExitPeerNotListed) : kExitNoOffer;
             QCoreApplication::exit(late);
         }
     });
