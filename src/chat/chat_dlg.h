@@ -89,7 +89,7 @@ public:
     // The peer template with the peer's data in its placeholders; empty without a peer.
     std::string FillPeerTemplate(const std::string& templateText) const;
     // The send-progress strip under the "发送文件" title: 100 clears it, -1 adds a busy dot, else a bar.
-    void DrawSendProgress(int percent);
+    void DrawSendProgress(int percent) override;
 
     // Engine links. A null packet clears the current-packet slot; takes a new packet number.
     void Attach(CMsgManager* manager, CBuddyList* hosts, CSettings* settings, MessageHook* hook,

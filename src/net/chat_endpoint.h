@@ -52,4 +52,6 @@ public:
     // The window's handle, to own the questions put to the user about its peer.
     virtual HWND EndpointWindow() const { return nullptr; }
     virtual void SetRequestButton(RequestButton, const std::string& /*caption*/, BOOL /*enabled*/) {}
+    // The progress of files being sent to the peer: a percentage, -1 busy (size unknown), 100 cleared.
+    virtual void DrawSendProgress(int /*percent*/) {}
 };

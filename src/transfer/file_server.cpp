@@ -55,8 +55,7 @@ void CFileServer::OnTransferProgress(WPARAM jobWord)
     // for a job that ended otherwise.
     const auto* job = reinterpret_cast<const FileServingJob*>(jobWord);
     const bool known = std::any_of(m_jobs.begin(), m_jobs.end(), [job](const auto& held) { return held.get() == job; });
-    TransferMonitorSink* monitor = m_shares.Monitor();
-    if (!known || monitor == nullptr) return;
+    if (!known) return;
     const ServingProgress progress = ServingProgressOf(*job);
     const DWORD elapsed = job->connection->lastActivityTick - job->connection->openedTick;
     char text[128] = {};
@@ -64,12 +63,24 @@ void CFileServer::OnTransferProgress(WPARAM jobWord)
     if (progress.total == 0 && job->isFolder) {
         FormatFolderTransferProgress(text, sizeof text, elapsed, static_cast<std::int64_t>(progress.done),
                                      static_cast<int>(progress.files));
+        percent = -1;
     } else {
         FormatTransferProgress(text, sizeof text, elapsed, static_cast<std::int64_t>(progress.done),
                                static_cast<std::int64_t>(progress.total));
         percent = static_cast<int>(progress.done * 100 / std::max<std::uint64_t>(progress.total, 1));
     }
-    monitor->UpdateProgress(job->monitorKey, text, percent);
+    // A strip full to its end would read as cleared: 100 is kept for the end of the send.
+    WithChatOf(job->connection->address, [percent](ChatEndpoint& chat) { chat.DrawSendProgress(std::min(percent, 99)); });
+    if (TransferMonitorSink* monitor = m_shares.Monitor()) monitor->UpdateProgress(job->monitorKey, text, std::max(percent, 0));
+}
+
+void CFileServer::WithChatOf(DWORD address, const std::function<void(ChatEndpoint&)>& action)
+{
+    m_engine.Port().AnyChatWindow([&](ChatEndpoint& chat) {
+        if (chat.PeerAddress() != address) return FALSE;
+        action(chat);
+        return TRUE;
+    });
 }
 
 void CFileServer::OnTcpEvent(WPARAM socket, LPARAM event)
@@ -222,10 +233,8 @@ void CFileServer::ReportServingEnd(const FileServingJob& job)
     const bool sent = job.state == kServeDone;
     const std::string line = std::string(job.isFolder ? "文件夹 " : "文件 ") + job.path +
                              (sent ? " 发送完成!" : " 发送失败!");
-    const DWORD address = job.connection->address;
-    m_engine.Port().AnyChatWindow([&](ChatEndpoint& chat) {
-        if (chat.PeerAddress() != address) return FALSE;
+    WithChatOf(job.connection->address, [&line](ChatEndpoint& chat) {
+        chat.DrawSendProgress(100);
         chat.AddNoticeLine(line, FALSE, kNoticeLineColor);
-        return TRUE;
     });
 }

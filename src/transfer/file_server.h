@@ -7,9 +7,11 @@
 #include "transfer/file_serving_job.h"
 #include "transfer/file_share_manager.h"
 
+#include <functional>
 #include <list>
 #include <memory>
 
+class ChatEndpoint;
 class CMsgEngine;
 
 class CFileServer : public TransferHandler {
@@ -37,6 +39,8 @@ private:
     // The end line in the destination's chat window: "文件 %s 发送完成!" or "... 发送失败!".
     void ReportServingEnd(const FileServingJob& job);
     void DropWaiting(SOCKET socket);
+    // Runs action on the chat window of the peer at the address, when one is open.
+    void WithChatOf(DWORD address, const std::function<void(ChatEndpoint&)>& action);
 
     CMsgEngine& m_engine;
     CFileShareManager m_shares;
