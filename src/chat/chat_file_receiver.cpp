@@ -6,6 +6,8 @@
 #include "common/settings.h"
 #include "common/size_text.h"
 #include "common/string_helpers.h"
+#include "net/message_commands.h"
+#include "net/msg_manager.h"
 #include "net/packet.h"
 #include "platform/async_select.h"
 #include "platform/clock.h"
@@ -329,7 +331,10 @@ void CChatFileReceiver::OnRejectFile(int row)
         m_window.RowsChanged();
         break;
     }
-    if (offer.files.empty()) ContinueReceiveAll();
+    if (offer.files.empty()) {
+        TellSenderRejected();
+        ContinueReceiveAll();
+    }
 }
 
 void CChatFileReceiver::RejectAllFiles(BOOL ask)
@@ -344,6 +349,7 @@ void CChatFileReceiver::RejectAllFiles(BOOL ask)
             std::erase_if(m_recvRows, [rowId](const FileEntry& row) { return row.id == rowId; });
             RemoveSharedFile(&offer, i);
         }
+        TellSenderRejected();
         ReleaseCurrentOffer();
         AdvanceOffer();
         LowerOfferNumbers();
@@ -352,6 +358,17 @@ void CChatFileReceiver::RejectAllFiles(BOOL ask)
         if (!m_window.AskYesNo("您还有未接收的文件,您是否继续全部拒收?")) return;
         ask = FALSE;
     }
+}
+
+void CChatFileReceiver::TellSenderRejected()
+{
+    // The release lets the sender drop the offer instead of keeping the files for us.
+    if (m_pMsgManager == nullptr || m_offers.empty()) return;
+    const PendingOffer& offer = m_offers.front();
+    HostId sender;
+    sender.address = offer.address;
+    sender.port = offer.port;
+    m_pMsgManager->SendNumber(&sender, kCommandReleaseFiles, static_cast<int>(offer.packetNo), 0, 0);
 }
 
 void CChatFileReceiver::ReleaseCurrentOffer()

@@ -118,6 +118,8 @@ private:
     void ReportFileReceiveEnd(BOOL cancelled);
     void WriteSummary(bool allForm, bool cancelled, const SharedFileRecord& item);
     void ContinueReceiveAll();
+    // Sends the release (0x61) of the current offer, whose files the user rejected.
+    void TellSenderRejected();
     void ReleaseCurrentOffer();
     void AdvanceOffer();
     void LowerOfferNumbers();

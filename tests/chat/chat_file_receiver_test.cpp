@@ -230,6 +230,31 @@ TEST_F(ChatFileReceiverTest, AHostileFolderStreamIsRefusedInsideTheFolder)
     EXPECT_EQ(made, (std::vector<std::string>{"save", "save/top"}));
 }
 
+// The sender hears of a rejection once the offer has no file left, and not before.
+TEST_F(ChatFileReceiverTest, RejectingAnOfferReleasesItAtTheSender)
+{
+    CannedSender first({}), second({});
+    ASSERT_EQ(Offer(first, "0:a.txt:5:5f5e1000:1:\a1:b.txt:6:5f5e1000:1:\a", 0x51), 2);
+    ASSERT_EQ(Offer(second, "0:c.txt:5:5f5e1000:1:\a", 0x52), 1);
+    const auto releases = [this] {
+        std::vector<std::string> numbers;
+        for (const SentDatagram& datagram : manager.sent) {
+            const std::size_t at = datagram.bytes.find(":97:");  // the release command, 0x61
+            if (at != std::string::npos) numbers.push_back(datagram.bytes.substr(at + 4, datagram.bytes.find('\0', at) - at - 4));
+        }
+        return numbers;
+    };
+    receiver.m_bContinueAll = FALSE;  // no going on to the next offer after the first
+    receiver.OnRejectFile(0);
+    EXPECT_EQ(releases(), std::vector<std::string>{});
+    receiver.OnRejectFile(0);
+    EXPECT_EQ(releases(), std::vector<std::string>{"81"});
+    receiver.RejectAllFiles(FALSE);
+    EXPECT_EQ(releases(), (std::vector<std::string>{"81", "82"}));
+    EXPECT_TRUE(receiver.m_recvRows.empty());
+    EXPECT_EQ(first.requests.size() + second.requests.size(), 0u);
+}
+
 }  // namespace
 
 namespace {
