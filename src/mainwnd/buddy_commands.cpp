@@ -1,6 +1,7 @@
 // The panel's commands on single buddies and its command route for the buddy menus: open a chat,
 // give a memo name and memo information, re-label a buddy, and the view-style commands.
 #include "mainwnd/buddy_commands.h"
+#include "mainwnd/file_send_target.h"
 
 #include "chat/chat_dlg.h"
 #include "common/settings.h"
@@ -144,7 +145,7 @@ CommandState CBuddyPanelDlg::BuddyCommandState(UINT id)
         case ID_SEND_FOLDER:
             // Files for several buddies or a whole group go to the multi-person window, which the
             // program lacks.
-            return {NamedBuddy() != nullptr && (!tree || m_tree->GetSelectedCount() <= 1), false};
+            return {FileSendTargetOfPanel(*this).kind == FileSendTarget::kOneBuddy, false};
         case ID_NEW_GROUP:
         case ID_MANAGE_GROUPS:
         case ID_MEMO_USERS:

@@ -1,22 +1,24 @@
 // "发送文件" and "发送文件夹" of the buddy menu: the chosen files, or the chosen folder, join the send list
-// of the selected buddy's chat window; the user sends them from there.
+// of the selected buddy's chat window; the user sends them from there. Several buddies or a whole group
+// would hand the files to the multi-person window (FileSendTarget::kMultiChat), which the program lacks:
+// the menu offers the commands only for one buddy.
 #include "chat/chat_dlg.h"
 #include "controls/dropped_files.h"
 #include "desktop/file_dialog.h"
 #include "mainwnd/buddy_commands.h"
 #include "mainwnd/buddy_panel_dlg.h"
-#include "mainwnd/buddy_tree_ctrl.h"
+#include "mainwnd/file_send_target.h"
 
 void CBuddyPanelDlg::OnSendFiles(BOOL folder)
 {
     if (m_pSettings == nullptr) return;
-    BuddyRecord* buddy = NamedBuddy();
-    if (buddy == nullptr) return;
+    const FileSendTarget target = FileSendTargetOfPanel(*this);
+    if (target.kind != FileSendTarget::kOneBuddy) return;
     const std::vector<std::string> paths =
         folder ? ChooseFolder(GetSafeHwnd(), "增加文件夹:") : ChooseOpenFiles(GetSafeHwnd(), true);
     if (paths.empty()) return;
     // Paths that cannot be read or were chosen twice are left out; the window opens all the same.
-    CChatDlg* chat = OpenChatWith(buddy, nullptr);
+    CChatDlg* chat = OpenChatWith(target.buddy, nullptr);
     if (chat == nullptr) return;
     chat->QueueSendFiles(GatherDroppedFiles(paths));
     chat->FillSendFileList(FALSE);

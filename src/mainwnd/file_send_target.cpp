@@ -1,0 +1,55 @@
+#include "mainwnd/file_send_target.h"
+
+#include "common/settings.h"
+#include "common/string_helpers.h"
+#include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/buddy_tree_ctrl.h"
+#include "net/buddy_record.h"
+
+namespace {
+
+FileSendTarget OneBuddy(BuddyRecord* buddy)
+{
+    return {.kind = FileSendTarget::kOneBuddy, .buddy = buddy};
+}
+
+FileSendTarget Recipients(const std::vector<BuddyRecord*>& buddies)
+{
+    FileSendTarget target{.kind = FileSendTarget::kMultiChat};
+    for (const BuddyRecord* buddy : buddies)
+        target.recipients += std::string(FixedFieldText(buddy->identity)) + "#";
+    return target;
+}
+
+}  // namespace
+
+FileSendTarget FileSendTargetOfList(const std::vector<BuddyRecord*>& selected)
+{
+    return selected.size() == 1 ? OneBuddy(selected.front()) : Recipients(selected);
+}
+
+FileSendTarget FileSendTargetOfTree(CBuddyTreeCtrl& tree)
+{
+    HTREEITEM caret = tree.GetCaretItem();
+    if (tree.GetSelectedCount() < 2) {
+        if (caret == nullptr) return {};
+        if (BuddyRecord* buddy = tree.BuddyOfItem(caret)) return OneBuddy(buddy);
+        return {.kind = FileSendTarget::kMultiChat,
+                .groupName = GroupNameOfHeader(caret->text),
+                .automaticGroup = CBuddyTreeCtrl::IsOwnGroupHeader(caret) ? 0 : 1};
+    }
+    std::vector<BuddyRecord*> buddies;
+    for (HTREEITEM row = tree.GetFirstSelectedItem(); row != nullptr; row = tree.GetNextSelectedItem(row)) {
+        if (BuddyRecord* buddy = tree.BuddyOfItem(row)) buddies.push_back(buddy);
+    }
+    if (buddies.size() != 1) return Recipients(buddies);
+    BuddyRecord* buddy = tree.BuddyOfItem(caret);
+    return buddy != nullptr ? OneBuddy(buddy) : FileSendTarget{};
+}
+
+FileSendTarget FileSendTargetOfPanel(CBuddyPanelDlg& panel)
+{
+    if (panel.m_pSettings != nullptr && panel.m_pSettings->MembersShowMode == 0)
+        return FileSendTargetOfList(panel.SelectedListBuddies());
+    return panel.m_tree != nullptr ? FileSendTargetOfTree(*panel.m_tree) : FileSendTarget{};
+}

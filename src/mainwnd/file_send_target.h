@@ -1,0 +1,29 @@
+#pragma once
+// Where the files chosen with "发送文件" or "发送文件夹" of the buddy menu go: the chat window of the one
+// buddy meant, or the multi-person window with the chosen buddies, or a whole buddy group, preselected
+// as its recipients.
+#include <string>
+#include <vector>
+
+class CBuddyPanelDlg;
+class CBuddyTreeCtrl;
+struct BuddyRecord;
+
+struct FileSendTarget {
+    enum Kind { kNone, kOneBuddy, kMultiChat };
+    Kind kind = kNone;
+    BuddyRecord* buddy = nullptr;  // kOneBuddy
+    // kMultiChat: a group preselected (automaticGroup 1 for an automatic group's header), or else the
+    // recipients' identity texts, each followed by "#".
+    std::string groupName;
+    int automaticGroup = 0;
+    std::string recipients;
+};
+
+// The list view: one selected buddy is the target; no row or several rows go to the multi-person window.
+FileSendTarget FileSendTargetOfList(const std::vector<BuddyRecord*>& selected);
+// The tree view: the caret row when fewer than two rows are selected (a buddy, or a group header for
+// the multi-person window), else the selected buddies in tree order.
+FileSendTarget FileSendTargetOfTree(CBuddyTreeCtrl& tree);
+// The panel's target in the view it shows (the list when MembersShowMode is 0).
+FileSendTarget FileSendTargetOfPanel(CBuddyPanelDlg& panel);
