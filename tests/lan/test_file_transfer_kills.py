@@ -9,7 +9,6 @@
 The sender's link is slowed so that a transfer lasts about half a second and the kills land inside
 it. TOVIK_KILL_SEED repeats a run's moments."""
 
-import hashlib
 import os
 import random
 import signal
@@ -20,6 +19,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import netlab  # noqa: E402
+from test_file_transfer import digest  # noqa: E402
 
 ROUNDS = 50
 FILE_BYTES = 20 << 20
@@ -27,14 +27,6 @@ LINK_RATE = "320mbit"  # about 0.5 s for the file
 HOST_SECONDS = "40"
 NAME = "big.bin"
 PARTIAL = NAME + ".tiq"
-
-
-def digest(path):
-    sha = hashlib.sha256()
-    with open(path, "rb") as source:
-        while chunk := source.read(1 << 20):
-            sha.update(chunk)
-    return sha.hexdigest()
 
 
 class KilledMidTransfer(unittest.TestCase):
