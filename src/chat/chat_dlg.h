@@ -220,6 +220,8 @@ public:
     BOOL m_bFilesListed = FALSE;   // the receive lists hold entries
     BOOL m_bDoodleMode = FALSE;
     int m_nAlpha = 255;            // the window's opacity
+    // Keeps and applies the window's opacity (0 invisible to 255 opaque).
+    void SetOpacity(int alpha);
     // The side link row: no row while its text is empty.
     std::string m_strSideLinkText;
     std::string m_strSideLinkUrl;

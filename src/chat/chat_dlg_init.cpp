@@ -127,7 +127,7 @@ BOOL CChatDlg::OnInitDialog()
 
     if (settings != nullptr && settings->ChatOpacity != 0)
         m_nAlpha = OpacityPercentToAlpha(settings->ChatOpacity);
-    if (m_nAlpha != 255) SetWindowOpacity(this, m_nAlpha);
+    if (m_nAlpha != 255) SetOpacity(m_nAlpha);
     std::srand(static_cast<unsigned>(std::time(nullptr)));
 
     // Initial placement: centred in the work area, then somewhat left and down, so that windows
@@ -174,4 +174,10 @@ const char* CChatDlg::FormatOwnName()
     else
         std::snprintf(ownName, sizeof ownName, "%s[%s]", name.c_str(), absence.c_str());
     return ownName;
+}
+
+void CChatDlg::SetOpacity(int alpha)
+{
+    m_nAlpha = alpha < 0 || alpha > 255 ? 255 : alpha;
+    SetWindowOpacity(this, m_nAlpha);
 }

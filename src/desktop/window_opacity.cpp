@@ -13,3 +13,8 @@ int OpacityPercentToAlpha(int percent)
 {
     return 255 - percent * 255 / 100;
 }
+
+void ApplyOpacityPercent(QWidget* window, int percent)
+{
+    if (percent != 0) SetWindowOpacity(window, OpacityPercentToAlpha(percent));
+}

@@ -110,7 +110,11 @@ public:
     // The first buddy of the host list at that address (network order).
     BuddyRecord* FindBuddyByAddress(DWORD address) const;
     CChatDlg* OpenRecentContactChat(BuddyRecord* buddy);
+    // Also 32786, the send-to-address dialog with an empty address.
     BOOL OnRecentContactCommand(UINT id);
+    // The address (network order) each recent contact had when it was last added in this run: what an
+    // offline contact's message goes to, since the stored display text begins with names peers chose.
+    std::unordered_map<std::string, DWORD> m_recentContactAddresses;
 
     // Buddy views: the tree and the list, the buddy order and where a buddy goes in each view
     // (src/mainwnd/buddy_view_order.cpp, buddy_view_position.cpp, buddy_list_refill.cpp).

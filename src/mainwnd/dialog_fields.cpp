@@ -1,5 +1,6 @@
 #include "mainwnd/dialog_fields.h"
 
+#include "common/ip_address_text.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
 
@@ -7,6 +8,9 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringList>
+
+#include <algorithm>
 
 QPushButton* DialogButton(QWidget* dialog, int id, const char* text)
 {
@@ -58,6 +62,30 @@ QLineEdit* DialogEdit(QWidget* dialog, int id, std::size_t maxBytes)
 QWidget* DialogControl(QWidget* dialog, int id)
 {
     return dialog->findChild<QWidget*>(QString::number(id));
+}
+
+QLineEdit* IpAddressEdit(QWidget* dialog, int id)
+{
+    auto* edit = new QLineEdit(dialog);
+    edit->setObjectName(QString::number(id));
+    edit->setInputMask("000.000.000.000;_");
+    return edit;
+}
+
+DWORD ReadIpAddressEdit(const QLineEdit* edit)
+{
+    const QStringList fields = edit->text().split('.');
+    DWORD address = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int value = i < fields.size() ? fields[i].trimmed().toInt() : 0;
+        address = (address << 8) | static_cast<DWORD>(std::min(value, 255));
+    }
+    return address;
+}
+
+void SetIpAddressEdit(QLineEdit* edit, DWORD address)
+{
+    edit->setText(address == 0 ? QString() : QString::fromStdString(FormatIpAddress(address)));
 }
 
 std::string EditText(const QLineEdit* edit)

@@ -30,5 +30,11 @@ QLineEdit* DialogEdit(QWidget* dialog, int id, std::size_t maxBytes);
 // The control of an id inside the dialog; null when there is none.
 QWidget* DialogControl(QWidget* dialog, int id);
 
+// An address field of four numbers; a blank number counts as 0.
+QLineEdit* IpAddressEdit(QWidget* dialog, int id);
+// Host order (192.168.1.10 is 0xC0A8010A); 0 empties the field.
+DWORD ReadIpAddressEdit(const QLineEdit* edit);
+void SetIpAddressEdit(QLineEdit* edit, DWORD address);
+
 std::string EditText(const QLineEdit* edit);
 void SetEditText(QLineEdit* edit, const std::string& text);

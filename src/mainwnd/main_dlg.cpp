@@ -154,8 +154,7 @@ BOOL CMainDlg::OnInitDialog()
         m_pTray->UpdateStatusIcon(TRUE, TRUE, FALSE);
     if (hidden) m_bHiddenToTray = TRUE;
     StartTimers();
-    if (settings != nullptr && settings->MainOpacity != 0)
-        SetWindowOpacity(this, OpacityPercentToAlpha(settings->MainOpacity));
+    if (settings != nullptr) ApplyOpacityPercent(this, settings->MainOpacity);
     return TRUE;
 }
 

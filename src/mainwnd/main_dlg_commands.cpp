@@ -2,11 +2,13 @@
 #include "common/program_launch.h"
 #include "common/settings.h"
 #include "common/settings_keys.h"
+#include "mainwnd/auto_reply_dlg.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/messenger_app.h"
 #include "mainwnd/quit_signals.h"
 #include "mainwnd/recent_contacts.h"
+#include "platform/message_box.h"
 
 #include <array>
 
@@ -15,6 +17,7 @@ namespace {
 constexpr UINT ID_VIEW_LIST = 33069;
 constexpr UINT ID_VIEW_TREE = 33070;
 constexpr UINT ID_AUTO_REPLY = 32940;
+constexpr UINT ID_AUTO_REPLY_TEXT = 32941;
 constexpr UINT ID_AUTO_HIDE = 32848;
 constexpr UINT ID_IPMSG_COMPATIBLE = 33097;
 constexpr UINT ID_ONLINE_HELP = 33115;
@@ -95,8 +98,9 @@ void CMainDlg::OnCommand(UINT id)
         ShowFromTray();
     } else if (id == ID_TRANSFER_MONITOR) {
         if (CMessengerApp::Current() != nullptr) CMessengerApp::Current()->ShowTransferMonitor();
-    } else if (id >= ID_RECENT_CONTACT_FIRST && id < ID_RECENT_CONTACT_FIRST + kRecentContactItems) {
-        // The buddy panel opens its recent contacts.
+    } else if ((id >= ID_RECENT_CONTACT_FIRST && id < ID_RECENT_CONTACT_FIRST + kRecentContactItems) ||
+               id == ID_SEND_TO_ADDRESS) {
+        // The buddy panel opens its recent contacts and the send-to-address dialog.
         if (panelReady) BuddyPanel()->SendMessage(WM_COMMAND, id);
     } else if (IsSkinScheme(id)) {
         if (panelReady) BuddyPanel()->SendMessage(WM_COMMAND, id);
@@ -109,6 +113,12 @@ void CMainDlg::OnCommand(UINT id)
         if (id == ID_AUTO_HIDE) OnAutoHideChanged();
     } else if (id == ID_AUTO_REPLY) {
         settings->AutoReply = settings->AutoReply != 0 ? 0 : 1;
+        settings->Save(kSaveMainValues, TRUE, FALSE);
+    } else if (id == ID_AUTO_REPLY_TEXT) {
+        CAutoReplyDlg dialog;
+        dialog.m_strReply = settings->StrReply;
+        if (dialog.DoModal() != IDOK) return;
+        settings->StrReply = dialog.m_strReply;
         settings->Save(kSaveMainValues, TRUE, FALSE);
     } else if (id == ID_VIEW_LIST || id == ID_VIEW_TREE) {
         const int mode = id == ID_VIEW_LIST ? 0 : 1;

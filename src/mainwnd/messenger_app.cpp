@@ -8,6 +8,7 @@
 #include "controls/app_settings.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
+#include "mainwnd/send_to_ip_dlg.h"
 
 #include <cctype>
 

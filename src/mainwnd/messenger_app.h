@@ -5,6 +5,7 @@
 #include "mainwnd/unseen_chats.h"
 #include "common/app_paths.h"
 #include "common/chat_font.h"
+#include "controls/chat_hyper_link.h"
 #include "controls/image_list.h"
 #include "net/buddy_record.h"
 #include "net/node_list.h"
@@ -22,6 +23,9 @@ class ChatEndpoint;
 class CMainDlg;
 class CChatDlg;
 class CTransferMonitorDlg;
+class CSendToIpDlg;
+class CGroupChatDlg;
+class CMultiChatDlg;
 class QWidget;
 
 class CMessengerApp {
@@ -96,6 +100,28 @@ public:
     // file-share manager on first use, then shown restored and refilled.
     void ShowTransferMonitor();
     std::unique_ptr<CTransferMonitorDlg> m_pTransferMonitor;
+
+    // The tool windows opened by name (src/mainwnd/window_openers.cpp). The send-to-address dialog:
+    // shown with the address (0 empties it) and an empty message.
+    void OpenSendToIp(DWORD address);
+    std::unique_ptr<CSendToIpDlg> m_pSendToIpDlg;
+    // Opacity by kind of window: 0 the main window, 1 every chat and group window, 2 the notice popups,
+    // any other the tool windows (not the remote viewer, the send-to-address dialog or the subnet editor).
+    void ApplyOpacity(int kind, int alpha);
+    // The openers of windows that this build does not have yet: each does what comes before its window
+    // (README, "What Tovik does not do yet").
+    CGroupChatDlg* OpenGroupChatById(DWORD groupId, int showMode, int createMode);
+    CMultiChatDlg* OpenMultiChat(DWORD groupId, const std::string& groupName, BOOL autoGroup,
+                                 const std::string& recipients);
+    void OpenRemoteViewer(const std::string& title, const std::string& host, UINT port, int colourMode,
+                          UINT interval);
+    void SetRemoteControlAllowed(BOOL allow);
+    void OpenPublicShares();
+    void OpenDayPlan();
+    void OpenSubnetIpEditor();
+    // The chat links of the web notice; each new chat window takes the next one, round robin.
+    ChatLinkList m_newsLinks;
+    std::size_t m_nNextNewsLink = 0;
 
     // The listing of the local shares ("%d::%s" entries joined by "||") that peers read.
     std::string BuildShareListing(const std::string& shares) const;

@@ -14,6 +14,5 @@ PopupSkin CurrentPopupSkin()
 void ApplyNoticeOpacity(QWidget* window)
 {
     const CSettings* settings = AppSettings();
-    if (settings != nullptr && settings->MsgOpacity != 0)
-        SetWindowOpacity(window, OpacityPercentToAlpha(settings->MsgOpacity));
+    if (settings != nullptr) ApplyOpacityPercent(window, settings->MsgOpacity);
 }

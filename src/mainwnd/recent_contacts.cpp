@@ -81,6 +81,7 @@ void CBuddyPanelDlg::AddRecentContact(const BuddyRecord* buddy)
         texts.erase(texts.begin() + (known - keys.begin()));
         keys.erase(known);
     }
+    m_recentContactAddresses[identity] = buddy->address;
     keys.insert(keys.begin(), identity);
     texts.insert(texts.begin(), FormatRecentContactText(buddy));
     m_pSettings->Save(kSaveRecentContacts, TRUE, FALSE);
@@ -113,6 +114,11 @@ CChatDlg* CBuddyPanelDlg::OpenRecentContactChat(BuddyRecord* buddy)
 
 BOOL CBuddyPanelDlg::OnRecentContactCommand(UINT id)
 {
+    CMessengerApp* app = CMessengerApp::Current();
+    if (id == ID_SEND_TO_ADDRESS) {
+        if (app != nullptr) app->OpenSendToIp(0);
+        return TRUE;
+    }
     if (id < ID_RECENT_CONTACT_FIRST || id >= ID_RECENT_CONTACT_FIRST + kRecentContactItems) return FALSE;
     const std::size_t index = id - ID_RECENT_CONTACT_FIRST;
     if (m_pSettings == nullptr || index >= m_pSettings->lastPersonKeys.size() ||
@@ -126,13 +132,14 @@ BOOL CBuddyPanelDlg::OnRecentContactCommand(UINT id)
     const std::string question =
         m_pSettings->LASTPERSON_STR[index] + "  不在线或已下线!, 您是否要继续发送消息?";
     if (MessageBox(nullptr, question, "提示", MB_YESNO | MB_ICONINFORMATION) != IDYES) return TRUE;
-    CMessengerApp* app = CMessengerApp::Current();
-    if (CChatDlg* chat = app != nullptr ? ChatWindowOfIdentity(*app, identity) : nullptr) {
+    if (app == nullptr) return TRUE;
+    if (CChatDlg* chat = ChatWindowOfIdentity(*app, identity)) {
         chat->ShowAndActivate(FALSE);
         return TRUE;
     }
     // The address is the one last seen with this identity, never read out of the display text,
-    // which begins with a name the peer chose. The dialog that sends to a typed address is not part
-    // of the program yet.
+    // which begins with a name the peer chose; unknown in this run, the user types it.
+    const auto known = m_recentContactAddresses.find(identity);
+    app->OpenSendToIp(known != m_recentContactAddresses.end() ? ntohl(known->second) : 0);
     return TRUE;
 }

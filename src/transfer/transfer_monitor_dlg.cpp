@@ -103,8 +103,7 @@ void CTransferMonitorDlg::OnInitDialog()
     // The window keeps its size and height on the screen; its left edge goes to a tenth of the desktop.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().width() / 10, y());
-    if (m_pSettings != nullptr && m_pSettings->OtherOpacity != 0)
-        SetWindowOpacity(this, OpacityPercentToAlpha(m_pSettings->OtherOpacity));
+    if (m_pSettings != nullptr) ApplyOpacityPercent(this, m_pSettings->OtherOpacity);
     m_images = FileListBaseImages();
     m_rows.Clear();
 }

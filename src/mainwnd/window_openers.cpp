@@ -1,0 +1,71 @@
+// The application's tool windows, opened by name from every part of the program, and the opacity of
+// each kind of window.
+#include "chat/chat_dlg.h"
+#include "desktop/window_opacity.h"
+#include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/main_dlg.h"
+#include "mainwnd/messenger_app.h"
+#include "mainwnd/notice_popup_dlg.h"
+#include "mainwnd/send_to_ip_dlg.h"
+#include "transfer/transfer_monitor_dlg.h"
+
+void CMessengerApp::OpenSendToIp(DWORD address)
+{
+    if (m_pSendToIpDlg == nullptr) {
+        m_pSendToIpDlg = std::make_unique<CSendToIpDlg>();
+        m_pSendToIpDlg->OnInitDialog(m_pSettings);
+    }
+    m_pSendToIpDlg->show();
+    m_pSendToIpDlg->SetAddress(address);
+    m_pSendToIpDlg->ClearMessage();
+    m_pSendToIpDlg->raise();
+    m_pSendToIpDlg->activateWindow();
+}
+
+void CMessengerApp::ApplyOpacity(int kind, int alpha)
+{
+    if (kind == 0) {
+        if (m_pMainWnd != nullptr) SetWindowOpacity(m_pMainWnd, alpha);
+    } else if (kind == 1) {
+        for (ListNode* node = m_chatWindows.GetTail(); node != nullptr; node = m_chatWindows.GetPrev(node))
+            static_cast<CChatDlg*>(node)->SetOpacity(alpha);
+    } else if (kind == 2) {
+        // The schedule panel has no popup of its own in this build.
+        CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : nullptr;
+        if (panel != nullptr && panel->NoticePopup() != nullptr) SetWindowOpacity(panel->NoticePopup(), alpha);
+    } else if (m_pTransferMonitor != nullptr) {
+        SetWindowOpacity(m_pTransferMonitor.get(), alpha);
+    }
+}
+
+CGroupChatDlg* CMessengerApp::OpenGroupChatById(DWORD, int, int)
+{
+    // The user belongs to no group room while group rooms are not built: no record has the id.
+    return nullptr;
+}
+
+CMultiChatDlg* CMessengerApp::OpenMultiChat(DWORD, const std::string&, BOOL, const std::string&)
+{
+    return nullptr;
+}
+
+void CMessengerApp::OpenRemoteViewer(const std::string&, const std::string&, UINT, int, UINT)
+{
+}
+
+void CMessengerApp::SetRemoteControlAllowed(BOOL)
+{
+}
+
+void CMessengerApp::OpenPublicShares()
+{
+}
+
+void CMessengerApp::OpenDayPlan()
+{
+    // Only with the schedule panel's window, which the main window does not have yet.
+}
+
+void CMessengerApp::OpenSubnetIpEditor()
+{
+}
