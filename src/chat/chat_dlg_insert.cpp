@@ -8,7 +8,6 @@
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "controls/color_math.h"
-#include "net/buddy_notice.h"
 #include "net/font_tag.h"
 #include "platform/text_encoding.h"
 
