@@ -3,6 +3,7 @@
 // for a sender the user had not opened yet, when the chat opens. System lines of every subsystem go
 // through AddNoticeLine.
 #include "chat/chat_dlg.h"
+#include "chat/chat_links.h"
 #include "chat/received_message_intake.h"
 #include "common/string_helpers.h"
 #include "net/packet_texts.h"
@@ -34,6 +35,10 @@ ChatConversation CChatDlg::Conversation() const
 
 void CChatDlg::ShowTakenMessage(const MsgPacket& received, const TakenMessage& taken)
 {
+    // A sender becomes a recent contact when the user sees it: a flood of unseen senders does not
+    // rewrite the stored list once for each.
+    if (const ChatLinks& links = GetChatLinks(); links.addRecentContact && !m_peers.empty())
+        links.addRecentContact(m_peers.front());
     const std::string body = PacketBodyText(m_recvPacket);
     m_strLastRecvText = std::string(TrimWhiteSpace(body));
     if (!taken.header.empty()) {

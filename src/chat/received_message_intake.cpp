@@ -153,7 +153,6 @@ TakenMessage TakeInReceivedMessage(const MsgPacket& received, const MsgPacket& r
     taken.verdict = IntakeVerdict::kShown;
     // Only a message the user is shown owes the sender a read notice.
     taken.awaitsReadNotice = (received.command & kOptionSealed) != 0;
-    if (const ChatLinks& links = GetChatLinks(); links.addRecentContact) links.addRecentContact(sender);
     const std::string time = CurrentTimeOfDay();
     if (!body.empty()) taken.header = ReceivedHeaderLine(sender->displayName, time, message.command) + "\n";
     if (!message.files.empty())

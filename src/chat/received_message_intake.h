@@ -2,8 +2,8 @@
 // What becomes of a received one-to-one message the moment it arrives, whether its window exists or
 // its sender has only an unseen record: the sender is looked up, empty and refusal texts are ignored,
 // the user's spam rules may drop it (system log, notice, release of the offered files, one automatic
-// answer); a message let through makes its sender a recent contact, owes a read notice when sealed and
-// goes to the chat log and, when asked, to a popup. Showing it is the window's part, at once or when the user opens the chat.
+// answer); a message let through owes a read notice when sealed and goes to the chat log and, when
+// asked, to a popup. Showing it is the window's part, at once or when the user opens the chat.
 #include "common/chat_font.h"
 #include "net/packet.h"
 #include "platform/win_types.h"
