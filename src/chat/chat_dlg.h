@@ -121,8 +121,12 @@ public:
     void RememberSealedMessage(const MsgPacket& packet);
     void SendReadNotice();
 
-    // Display hand-overs.
+    // Display hand-overs. A received message goes through the intake (rules, log, read-notice record)
+    // and is shown when it lets it through; a message taken in before the window existed is only shown.
     BOOL ShowRecvMessage(const MsgPacket* packet, BOOL blockSpam, BOOL showTip) override;
+    void ShowTakenMessage(const MsgPacket& received, const struct TakenMessage& taken);
+    // A system line in the view, queued for the chat log with log.
+    void ShowNoticeLine(const std::string& text, COLORREF colour, BOOL log);
     BOOL ShowAndActivate(BOOL force) override;
     void AddNoticeLine(const std::string& text, BOOL show, COLORREF colour) override;
     BOOL IsShown() const override;
@@ -293,10 +297,7 @@ private:
     // Input changes send typing notices; the user's first touch of the window sends the read notices.
     void ConnectMessageFlow();
     void InsertPictureTag(const std::string& tag, int source);
-    void ApplySpamRule(const SpamRuleRecord& rule, const BuddyRecord& sender,
-                       const struct ReceivedMessageFacts& message, LONG packetNo);
-    void ShowMessageNotice(const BuddyRecord& sender, std::string_view title, const std::string& text,
-                           int lifetimeIndex);
+    struct ChatConversation Conversation() const;
     void AskToSendProgram();
     void EchoOwnMessage(const std::string& text);
     void OnMessageResendTick();

@@ -1,14 +1,13 @@
 // Every line of the message view goes through one inserter: the text in a font, face codes and
 // picture tags shown as pictures, and, for the window's one peer, the line queued for the chat log.
 #include "chat/chat_dlg.h"
-#include "chat/chat_links.h"
+#include "chat/received_message_intake.h"
 #include "chat/message_body.h"
 #include "common/file_helpers.h"
 #include "common/picture_files.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "controls/color_math.h"
-#include "net/buddy_notice.h"
 #include "net/font_tag.h"
 #include "platform/text_encoding.h"
 
@@ -125,7 +124,5 @@ void CChatDlg::InsertTaggedBody(const ChatFont* font, const std::string& text, B
     });
 
     if (log == FALSE || m_peers.size() != 1) return;
-    const BuddyRecord& peer = *m_peers.front();
-    if (const ChatLinks& links = GetChatLinks(); links.writeChatLog)
-        links.writeChatLog(peer, peer.displayName, LogGroupName(peer), peer.identity, *font, text);
+    LogChatLine(*m_peers.front(), *font, text);
 }

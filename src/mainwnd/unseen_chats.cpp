@@ -1,5 +1,6 @@
 #include "mainwnd/unseen_chats.h"
 
+#include "chat/chat_dlg.h"
 #include "net/buddy_record.h"
 #include "net/message_cipher.h"
 #include "net/message_commands.h"
@@ -93,8 +94,13 @@ void UnseenChat::TakeReceivedMessage(CMsgManager* manager, CBuddyList* hosts, CS
     m_links.hosts = hosts;
     m_links.settings = settings;
     m_links.hook = hook;
-    if (packet == nullptr) return;
-    m_messages.push_back(KeptMessage::Pack(*packet));
+    m_arriving.reset();
+    if (packet != nullptr) m_arriving = KeptMessage::Pack(*packet);
+}
+
+void UnseenChat::Keep(KeptMessage message)
+{
+    m_messages.push_back(std::move(message));
     std::ptrdiff_t added = static_cast<std::ptrdiff_t>(m_messages.back().Bytes());
     int dropped = 0;
     // The oldest go first; the window tells how many when it opens.
@@ -107,25 +113,42 @@ void UnseenChat::TakeReceivedMessage(CMsgManager* manager, CBuddyList* hosts, CS
     m_owner.OnKept(*this, added, dropped);
 }
 
+namespace {
+
+// The packet with its body deciphered, or holding the decipher error.
+MsgPacket Readable(const MsgPacket& packet, const CSettings* settings, BOOL* readable)
+{
+    MsgPacket copy = packet;
+    *readable = TRUE;
+    if ((copy.command & kOptionEncrypted) != 0) {
+        DWORD mode = 0;
+        *readable = settings != nullptr && DecryptMessageText(*settings, copy.data, sizeof copy.data, &mode);
+    }
+    return copy;
+}
+
+}  // namespace
+
 void UnseenChat::DumpReceivedMessage() const
 {
-    if (m_messages.empty()) return;
-    MsgPacket packet = m_messages.back().Unpack();
+    if (!m_arriving) return;
     BOOL readable = TRUE;
-    if ((packet.command & kOptionEncrypted) != 0) {
-        DWORD mode = 0;
-        readable = m_links.settings != nullptr &&
-                   DecryptMessageText(*m_links.settings, packet.data, sizeof packet.data, &mode);
-    }
+    const MsgPacket packet = Readable(m_arriving->Unpack(), m_links.settings, &readable);
     AppendReceivedMessageDump(packet.address, packet.command, readable, packet.data);
 }
 
 BOOL UnseenChat::ShowRecvMessage(const MsgPacket* packet, BOOL blockSpam, BOOL showTip)
 {
-    if (packet == nullptr || m_messages.empty()) return FALSE;
-    m_messages.back().blockSpam = blockSpam;
-    // The window shows no tip when it opens later: the tip is for now.
-    m_messages.back().showTip = FALSE;
+    if (packet == nullptr || !m_arriving) return FALSE;
+    KeptMessage kept = std::move(*m_arriving);
+    m_arriving.reset();
+    BOOL readable = TRUE;
+    const MsgPacket text = Readable(*packet, m_links.settings, &readable);
+    kept.taken = TakeInReceivedMessage(*packet, text, blockSpam, FALSE,
+                                       {m_links.settings, m_links.hosts, m_links.manager, m_peer});
+    if (kept.taken.verdict != IntakeVerdict::kShown) return FALSE;
+    kept.taken.sender = nullptr;  // the record may be gone when the window opens
+    Keep(std::move(kept));
     if (showTip && m_owner.GetHost().showTip) m_owner.GetHost().showTip(*m_peer, *packet, m_links.settings);
     return TRUE;
 }
@@ -139,6 +162,7 @@ BOOL UnseenChat::ShowAndActivate(BOOL)
 
 void UnseenChat::AddNoticeLine(const std::string& text, BOOL show, COLORREF colour)
 {
+    LogChatLine(*m_peer, NoticeLineFont(DefaultChatFont(), colour), NoticeLineText(text));
     if (m_lines.size() < kMaxNoticeLines) {
         m_lines.push_back({text, colour});
         m_owner.OnKept(*this, static_cast<std::ptrdiff_t>(sizeof(NoticeLine) + text.size()), 0);
@@ -153,7 +177,7 @@ MessageSendPasses& UnseenChat::SendPasses()
     return none;
 }
 
-void UnseenChat::ReplayInto(ChatEndpoint& window) const
+void UnseenChat::ReplayInto(CChatDlg& window) const
 {
     if (m_links.shares != nullptr && !window.IsInitialized())
         window.Attach(m_links.manager, m_links.hosts, m_links.settings, m_links.hook, nullptr, m_links.shares);
@@ -165,9 +189,10 @@ void UnseenChat::ReplayInto(ChatEndpoint& window) const
     for (const KeptMessage& kept : m_messages) {
         const MsgPacket packet = kept.Unpack();
         window.TakeReceivedMessage(m_links.manager, m_links.hosts, m_links.settings, m_links.hook, &packet);
-        window.ShowRecvMessage(&packet, kept.blockSpam, kept.showTip);
+        if (kept.taken.awaitsReadNotice) window.RememberSealedMessage(packet);
+        window.ShowTakenMessage(packet, kept.taken);
     }
-    for (const NoticeLine& line : m_lines) window.AddNoticeLine(line.text, FALSE, line.colour);
+    for (const NoticeLine& line : m_lines) window.ShowNoticeLine(line.text, line.colour, FALSE);
 }
 
 UnseenChats::UnseenChats(UnseenChatLimits limits) : m_limits(limits)

@@ -3,6 +3,7 @@
 // small record and replayed into the real window when the user opens it. A run keeps a bounded number
 // of these records and messages; what the bounds push out is counted and reported, never dropped in
 // silence.
+#include "chat/received_message_intake.h"
 #include "net/chat_endpoint.h"
 #include "net/packet.h"
 
@@ -12,11 +13,13 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 struct BuddyRecord;
+class CChatDlg;
 class UnseenChats;
 
 // What the records of all unseen senders may hold at most.
@@ -26,11 +29,15 @@ struct UnseenChatLimits {
     std::size_t bytes = 8u << 20;
 };
 
-// One received message as the engine handed it over: the packet without its unused buffer.
+// One received message as the engine handed it over: the packet without its unused buffer, and what
+// its intake found when it arrived.
 struct KeptMessage {
     MsgPacket Unpack() const;
     static KeptMessage Pack(const MsgPacket& packet);
-    std::size_t Bytes() const { return sizeof(KeptMessage) + data.size(); }
+    std::size_t Bytes() const
+    {
+        return sizeof(KeptMessage) + data.size() + taken.header.size() + taken.fileNotice.size();
+    }
 
     HostId sender;
     LONG protocolVersion = 0, extensionLevel = 0, headIcon = 0;
@@ -42,8 +49,7 @@ struct KeptMessage {
     DWORD command = 0;
     LONG bodyLength = 0, extensionLength = 0;
     std::string data;  // the packet's buffer up to its last byte that is not 0
-    BOOL blockSpam = FALSE;
-    BOOL showTip = FALSE;
+    TakenMessage taken;
 };
 
 // The record of one unseen sender. It is a QObject so that the unread queue notices when it goes.
@@ -60,8 +66,9 @@ public:
     std::size_t Bytes() const;
 
     // Hands everything kept to the real window: the engine links, each message in order and the
-    // notice lines, and a line telling of messages that had to go.
-    void ReplayInto(ChatEndpoint& window) const;
+    // notice lines, and a line telling of messages that had to go. The rules, the chat log and the
+    // answers ran when the messages arrived: the window only shows them.
+    void ReplayInto(CChatDlg& window) const;
 
     BOOL IsInitialized() const override { return m_links.shares != nullptr; }
     void Attach(CMsgManager* manager, CBuddyList* hosts, CSettings* settings, MessageHook* hook,
@@ -69,11 +76,13 @@ public:
     void TakeReceivedMessage(CMsgManager* manager, CBuddyList* hosts, CSettings* settings, MessageHook* hook,
                              const MsgPacket* packet) override;
     void DumpReceivedMessage() const override;
-    // Keeps the flags with the message just taken; the tip for a hidden window shows at once.
+    // The message just taken goes through the intake at once (spam rules, answers, chat log, read-notice
+    // record) and is kept only when it is to be shown; the tip for a hidden window shows at once.
     BOOL ShowRecvMessage(const MsgPacket* packet, BOOL blockSpam, BOOL showTip) override;
     // The engine wants the window seen: the real one is made and takes over.
     BOOL ShowAndActivate(BOOL force) override;
     BOOL IsShown() const override { return FALSE; }
+    // Logged at once; shown when the window opens.
     void AddNoticeLine(const std::string& text, BOOL show, COLORREF colour) override;
     // An unseen chat has sent nothing, so no answer is for it.
     BOOL OnDeliveryConfirmed(const MsgPacket*, DWORD) override { return FALSE; }
@@ -96,6 +105,9 @@ private:
     std::string m_key;
     BuddyRecord* m_peer;
     EngineLinks m_links;
+    void Keep(KeptMessage message);
+
+    std::optional<KeptMessage> m_arriving;  // taken, not yet through the intake
     std::vector<KeptMessage> m_messages;
     std::vector<NoticeLine> m_lines;
     int m_droppedMessages = 0;

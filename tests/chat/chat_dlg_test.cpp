@@ -182,8 +182,8 @@ TEST_F(ChatDlgTest, ReadNoticesOfShownSealedMessages)
         sealedOnly.packetNumber = 12;
         MsgPacket plain = FromPeer(kCommandMessageWithCheck, "c");
         plain.packetNumber = 13;
-        // Recorded on receipt, whether shown or not (this window lists no hosts, so shows nothing).
-        for (const MsgPacket* shown : {&checked, &plain, &sealedOnly}) chat.ShowRecvMessage(shown, FALSE, FALSE);
+        // As the intake records shown messages: only the sealed ones are kept.
+        for (const MsgPacket* shown : {&checked, &plain, &sealedOnly}) chat.RememberSealedMessage(*shown);
         c.arrange();
         const LONG currentPacketNo = chat.m_nPacketNo;
         const DWORD counter = manager.m_packetCounter;

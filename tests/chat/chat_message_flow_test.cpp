@@ -172,8 +172,8 @@ TEST_F(ChatMessageFlowTest, EmptyUnknownAndRefusalMessagesAreNotShown)
     MsgPacket stranger = FromPeer(kCommandMessageWithCheck | kOptionSealed, "hi", 77);
     stranger.address = inet_addr("198.18.0.99");
     EXPECT_FALSE(Receive(stranger));
-    // A sealed message is counted for its read notice even when it is not shown.
-    EXPECT_EQ(chat.m_sealedPacketNos, std::vector<DWORD>{77});
+    // The user never saw it: no read notice is owed.
+    EXPECT_TRUE(chat.m_sealedPacketNos.empty());
     EXPECT_TRUE(ViewText().empty());
     EXPECT_TRUE(logged.empty());
     EXPECT_TRUE(recentContacts.empty());
@@ -184,7 +184,7 @@ TEST_F(ChatMessageFlowTest, SpamRulesDropLogNotifyAndAnswerButNeverAnAutomaticMe
     AddSpamRule("广告", 1, 3, "不收广告 ");
     ASSERT_FALSE(Receive(FromPeer(kCommandMessageWithCheck | kOptionSealed, "买广告", 90), TRUE));
     EXPECT_TRUE(ViewText().empty());
-    EXPECT_EQ(chat.m_sealedPacketNos, std::vector<DWORD>{90});
+    EXPECT_TRUE(chat.m_sealedPacketNos.empty());
     // Logged under the system pseudo-host, noticed, and answered once, marked as automatic.
     ASSERT_EQ(logged.size(), 2u);
     EXPECT_EQ(logged[0].userName, "系统日志");

@@ -4,19 +4,32 @@ xdotool: a double click on a buddy opens the window inside the work area with it
 Chinese text rendered (the screenshot shows it); the user clicks into the input box and types; closing the window hides it and
 leaves the main window alone; a second double click shows the same window again.
 
+A conversation as a user has it: text typed and sent with the send key (Ctrl+Return by default) reaches
+a plain IPMSG client and a second Tovik, each confirming it with a receipt; the user's typing reaches
+the peer as typing notices, the shake button shakes the peer's window (which answers it); a reply shows
+in the open window; with the window closed a message waits in the unread queue (the default) and a
+file offer opens the window by itself (the default). What crosses the wire is read off the program's
+own interface.
+
 Screenshots go to the folder TOVIK_SCREENSHOTS names (default: "screenshots" in the working folder)."""
 
 import contextlib
 import os
 import shutil
+import socket
+import struct
 import subprocess
 import sys
+import threading
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import netlab  # noqa: E402
-from ipmsg_peer import ANSENTRY, BR_ENTRY  # noqa: E402
+from ipmsg_peer import ANSENTRY, BR_ENTRY, PORT, RECVMSG, SENDCHECKOPT, SENDMSG, Packet  # noqa: E402
+from test_receive_message import read_messages  # noqa: E402
+
+TYPING, SHAKE, SHAKE_DELIVERED = 0x79, 0xD1, 0xD2
 
 MAIN_TITLE = "即时通讯"
 TREE_TOP = 46          # the buddy tree's first row below the main window's client top
@@ -81,6 +94,53 @@ class Desktop:
         out = subprocess.run(["convert", path, "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-format", "%k", "info:"],
                              capture_output=True, text=True, timeout=20).stdout
         return int(out.strip() or 0)
+
+
+class Wire:
+    """Every IPMSG datagram that a host sends or receives, captured on its interface."""
+
+    def __init__(self, host):
+        with host.inside():
+            # Every protocol: only such a socket sees the host's outgoing frames too.
+            self.sock = socket.socket(socket.AF_PACKET, socket.SOCK_RAW, socket.htons(0x0003))
+            self.sock.bind(("eth0", 0))
+        self.sock.settimeout(0.2)
+        self.packets, self.closed = [], False
+        self.changed = threading.Condition()
+        self.thread = threading.Thread(target=self._capture, daemon=True)
+        self.thread.start()
+
+    def _capture(self):
+        while not self.closed:
+            try:
+                frame = self.sock.recv(65535)
+            except socket.timeout:
+                continue
+            except OSError:
+                return
+            ip = frame[14:]
+            if frame[12:14] != b"\x08\x00" or len(ip) < 28 or ip[9] != socket.IPPROTO_UDP:
+                continue
+            udp = ip[(ip[0] & 15) * 4:]
+            source_port, destination_port = struct.unpack("!HH", udp[:4])
+            if PORT not in (source_port, destination_port):
+                continue
+            packet = Packet(udp[8:], (socket.inet_ntoa(ip[12:16]), source_port), socket.inet_ntoa(ip[16:20]))
+            with self.changed:
+                self.packets.append(packet)
+                self.changed.notify_all()
+
+    def matching(self, source, destination, mode, where=lambda packet: True):
+        with self.changed:
+            return [p for p in self.packets if p.valid and p.source[0] == source and p.destination == destination
+                    and p.mode == mode and where(p)]
+
+    def wait(self, source, destination, mode, where=lambda packet: True, timeout=10, what="a datagram"):
+        return netlab.wait_until(lambda: self.matching(source, destination, mode, where), timeout, what)
+
+    def close(self):
+        self.closed = True
+        self.sock.close()
 
 
 def read_view(path):
@@ -150,6 +210,102 @@ class ChatWindowOnTheDesktop(unittest.TestCase):
             desk.click(main, 60, TREE_TOP + row_centre(read_view(view), c.address), repeat=2)
             self.assertEqual(desk.wait_visible("与 carol"), chat)
             self.assertTrue(program.running(), program.errors())
+
+    def test_a_conversation_with_a_plain_client_and_a_second_tovik(self):
+        shots = os.environ.get("TOVIK_SCREENSHOTS", os.path.join(os.getcwd(), "screenshots"))
+        with x_server() as display, netlab.Lan() as lan:
+            desk = Desktop(display, shots)
+            a, b, c = lan.add_host("a"), lan.add_host("b"), lan.add_host("c")
+            wire = Wire(a)
+            self.addCleanup(wire.close)
+            carol = c.peer("carol", group="研发部")
+            view, dump_a, dump_b = (os.path.join(a.folder, "view.txt"), os.path.join(a.folder, "received.txt"),
+                                    os.path.join(b.folder, "received.txt"))
+            program = a.run([os.environ["TOVIK_BINARY"]], env={"DISPLAY": display, "TOVIK_BUDDY_VIEW_DUMP": view,
+                                                             "TOVIK_RECEIVED_MESSAGE_DUMP": dump_a})
+            second = b.run([os.environ["TOVIK_BINARY"]], env={"QT_QPA_PLATFORM": "offscreen",
+                                                            "TOVIK_RECEIVED_MESSAGE_DUMP": dump_b})
+            carol.wait_command(BR_ENTRY, source=a.address, timeout=15)
+            carol.broadcast_entry()
+            carol.wait_command(ANSENTRY, source=a.address, timeout=10)
+            netlab.wait_until(lambda: all(row_centre(read_view(view), h.address) is not None for h in (b, c)),
+                              15, "carol and the second Tovik in the buddy view")
+            main = desk.wait_visible(MAIN_TITLE)
+
+            def open_chat(host, title):
+                desk.click(main, 60, TREE_TOP + row_centre(read_view(view), host.address), repeat=2)
+                chat = desk.wait_visible(title)
+                desk.click(chat, 60, desk.geometry(chat)[3] - 120 + 30)  # into the input box
+                return chat
+
+            def type_and_send(text):
+                desk.run("type", "--delay", "60", text)
+                time.sleep(0.5)
+                desk.run("key", "--clearmodifiers", "ctrl+Return")
+
+            # To the plain client: typed, sent with the send key, confirmed by its receipt, sent once.
+            chat = open_chat(c, "与 carol")
+            # Typed in ASCII: xdotool's remapping of keys for other characters can lose some.
+            type_and_send("hello carol")
+            to_carol = carol.wait_command(SENDMSG, source=a.address, timeout=10)
+            self.assertEqual(to_carol.text, "hello carol")
+            self.assertTrue(to_carol.options & SENDCHECKOPT)
+            wire.wait(c.address, a.address, RECVMSG, lambda p: p.text == to_carol.packet_no, what="carol's receipt")
+            time.sleep(3)  # the window would resend by now if the receipt had not stopped it
+            self.assertEqual(len(wire.matching(a.address, c.address, SENDMSG)), 1)
+            # The user's typing reached carol as a typing notice.
+            self.assertTrue(wire.matching(a.address, c.address, TYPING))
+
+            # A reply shows in the open window.
+            carol.send_message(a.address, "收到，谢谢！")
+            netlab.wait_until(lambda: any(m[3].startswith("收到，谢谢！") for m in read_messages(dump_a)), 10,
+                              "carol's reply in her window")
+            time.sleep(1)
+            x, y, w, h = desk.geometry(chat)
+            shot = desk.shot("conversation-with-carol")
+            self.assertGreater(desk.colours(shot, (x, y, w, h // 2)), 50)
+
+            # With the window closed, a message waits unread; the user opens it with a double click.
+            desk.run("windowactivate", "--sync", chat)
+            desk.run("key", "--clearmodifiers", "alt+F4")
+            netlab.wait_until(lambda: not desk.visible("与 carol"), 10, "the chat window to close")
+            carol.send_message(a.address, "在吗？")
+            netlab.wait_until(lambda: any(m[3].startswith("在吗") for m in read_messages(dump_a)), 10,
+                              "the message handed to the closed window")
+            time.sleep(1.5)
+            self.assertFalse(desk.visible("与 carol"), "a message for a closed window pops it up")
+            self.assertEqual(open_chat(c, "与 carol"), chat)
+            desk.shot("queued-message-opened")
+            desk.run("windowactivate", "--sync", chat)
+            desk.run("key", "--clearmodifiers", "alt+F4")
+            netlab.wait_until(lambda: not desk.visible("与 carol"), 10, "the chat window to close again")
+            # A file offer opens the closed window by itself.
+            offered = os.path.join(c.folder, "报告.txt")
+            with open(offered, "w") as file:
+                file.write("data")
+            carol.offer_files(a.address, "报告", [offered])
+            self.assertEqual(desk.wait_visible("与 carol"), chat)
+
+            # To the second Tovik: received readable, confirmed, and a shake it answers.
+            name = next(line.split("\t")[2] for line in read_view(view)
+                        if line.startswith("buddy\t" + b.address + "\t"))
+            peer_chat = open_chat(b, "与 " + name)
+            type_and_send("hello second Tovik")
+            netlab.wait_until(lambda: any(m[3].startswith("hello second Tovik") and m[2] for m in read_messages(dump_b)),
+                              10, "the message readable at the second Tovik")
+            sent = wire.wait(a.address, b.address, SENDMSG, lambda p: p.options & SENDCHECKOPT,
+                             what="the message to the second Tovik")[0]
+            wire.wait(b.address, a.address, RECVMSG, lambda p: p.text == sent.packet_no,
+                      what="the second Tovik's receipt")
+            self.assertTrue(wire.matching(a.address, b.address, TYPING))
+            _, _, _, h = desk.geometry(peer_chat)
+            desk.click(peer_chat, 117 + 27, h - 24 + 9)  # the shake button
+            wire.wait(a.address, b.address, SHAKE, what="the shake")
+            wire.wait(b.address, a.address, SHAKE_DELIVERED, what="the second Tovik's answer to the shake")
+            time.sleep(1)
+            desk.shot("conversation-with-tovik")
+            self.assertTrue(program.running(), program.errors())
+            self.assertTrue(second.running(), second.errors())
 
 
 if __name__ == "__main__":
