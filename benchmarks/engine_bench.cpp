@@ -2,6 +2,7 @@
 // section is one function in the table at the end; add a section there.
 #include "entry_storm.h"
 #include "net/packet.h"
+#include "net/received_packet_records.h"
 #include "support/engine_without_windows.h"
 
 #include <QCoreApplication>
@@ -66,7 +67,7 @@ PacketHeader OwnHeader(const TypicalPacket& packet, long number)
 void BuildAndParse()
 {
     auto buffer = std::make_unique<RecvBuffer>();
-    auto packet = std::make_unique<MsgPacket>();
+    ReceivedPacketRecords records;  // as the engine takes and gives back its records
     for (const TypicalPacket& typical : TypicalPackets()) {
         const char* extension = typical.extension.empty() ? nullptr : typical.extension.c_str();
         long count = 0;
@@ -78,8 +79,9 @@ void BuildAndParse()
                 const int length = BuildDatagram(buffer->data, OwnHeader(typical, count), typical.body.data(),
                                                  extension, typical.extensionLength);
                 buffer->count = std::min(length, kMaxReceivedPacket);
-                *packet = MsgPacket();  // the receiver clears its record for every datagram
+                std::unique_ptr<MsgPacket> packet = records.Take();
                 checksum += ParseDatagram(*buffer, packet.get()) ? packet->bodyLength : -1;
+                records.Give(std::move(packet));
             }
             elapsed = Clock::now() - start;
         }

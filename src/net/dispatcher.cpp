@@ -108,15 +108,14 @@ constexpr std::array<CommandRow, 256> kCommandIndex = IndexCommands();
 
 void CMsgEngine::OnUdpPacket(LPARAM event)
 {
-    if (m_pMsgManager == nullptr) return;
-    // Cleared whole, so that no text of an earlier datagram can be read past this one's end.
-    auto packet = std::make_unique<MsgPacket>();
-    if (WSAGETSELECTERROR(event) != 0) return;
-    if (!m_pMsgManager->ReceivePacket(packet.get())) return;
-    if (m_pSettings == nullptr) return;
-    if (FilterPacket(packet.get())) return;
-    DispatchPacket(packet.get());
-    if (kCommandIndex[packet->command & kCommandMask].recorded) RecordRecentPacket(packet.get());
+    if (m_pMsgManager == nullptr || WSAGETSELECTERROR(event) != 0) return;
+    // A cleared record, so that no text of an earlier datagram can be read past this one's end.
+    std::unique_ptr<MsgPacket> packet = m_receivedRecords.Take();
+    if (m_pMsgManager->ReceivePacket(packet.get()) && m_pSettings != nullptr && !FilterPacket(packet.get())) {
+        DispatchPacket(packet.get());
+        if (kCommandIndex[packet->command & kCommandMask].recorded) RecordRecentPacket(packet.get());
+    }
+    m_receivedRecords.Give(std::move(packet));
 }
 
 void CMsgEngine::DispatchPacket(const MsgPacket* packet)

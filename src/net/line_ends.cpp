@@ -1,5 +1,7 @@
 #include "net/line_ends.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 int StripCarriageReturns(const char* source, char* target, int size)
@@ -15,18 +17,27 @@ int StripCarriageReturns(const char* source, char* target, int size)
 
 int ExpandLineFeeds(const char* source, char* target, int size)
 {
-    if (size < 1) return 0;
     const std::string text(source);  // the target may be the source
-    const int limit = size - 1;
-    int written = 0;
-    for (const char c : text) {
+    return ExpandLineFeeds(std::string_view(text), target, size);
+}
+
+int ExpandLineFeeds(std::string_view source, char* target, int size)
+{
+    if (size < 1) return 0;
+    const std::size_t limit = static_cast<std::size_t>(size) - 1;
+    std::size_t written = 0;
+    // Runs between line feeds are copied whole.
+    while (!source.empty() && written < limit) {
+        const std::size_t run = std::min(source.find('\n'), std::min(source.size(), limit - written));
+        std::memcpy(target + written, source.data(), run);
+        written += run;
+        source.remove_prefix(run);
+        if (source.empty() || written >= limit) break;
+        target[written++] = '\r';
         if (written >= limit) break;
-        if (c == '\n') {
-            target[written++] = '\r';
-            if (written >= limit) break;
-        }
-        target[written++] = c;
+        target[written++] = '\n';
+        source.remove_prefix(1);
     }
     target[written] = '\0';
-    return written;
+    return static_cast<int>(written);
 }

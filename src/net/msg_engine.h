@@ -10,6 +10,7 @@
 #include "net/host_list_peers.h"
 #include "net/node_list.h"
 #include "net/notify_sounds.h"
+#include "net/received_packet_records.h"
 #include "net/remote_negotiation.h"
 #include "platform/message_window.h"
 #include "platform/win_types.h"
@@ -86,6 +87,7 @@ public:
 
     // Dispatcher and packet filter.
     void OnUdpPacket(LPARAM event);
+    ReceivedPacketRecords m_receivedRecords;
     BOOL FilterPacket(const MsgPacket* packet);
 
     // The registered handlers, or quiet ones for a subsystem that registered none.

@@ -14,6 +14,7 @@
 #include "platform/win_types.h"
 
 #include <functional>
+#include <memory>
 
 class CSettings;
 struct BuddyRecord;
@@ -104,6 +105,8 @@ private:
     BOOL ConfigureUdpSocket();
     void OpenDataListener();
 
+    // Every datagram is received here: nothing is read past its count, so nothing needs clearing.
+    std::unique_ptr<RecvBuffer> m_receiveBuffer = std::make_unique<RecvBuffer>();
     // The configured address (0: none): the TCP listener is bound to it, the UDP socket to its interface
     // and sends from it; a reset binds there again.
     DWORD m_bindAddress = 0;

@@ -92,9 +92,9 @@ BOOL CMsgManager::ReceiveDatagram(RecvBuffer* buffer)
 
 BOOL CMsgManager::ReceivePacket(MsgPacket* packet)
 {
-    auto buffer = std::make_unique<RecvBuffer>();
-    if (!ReceiveDatagram(buffer.get()) || buffer->count == 0) return FALSE;
-    if (!ParsePacket(buffer.get(), packet)) return FALSE;
+    RecvBuffer* buffer = m_receiveBuffer.get();
+    if (!ReceiveDatagram(buffer) || buffer->count == 0) return FALSE;
+    if (!ParsePacket(buffer, packet)) return FALSE;
     m_peerEncodings.ToGbk(*buffer, packet);
     return TRUE;
 }

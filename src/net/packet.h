@@ -52,7 +52,19 @@ struct MsgPacket : HostId {
     LONG bodyLength = 0;
     char data[kMaxPacketSize] = {};
     LONG extensionLength = 0;  // length of a raw extension; 0 for a text extension or none
+    LONG dataExtent = 0;       // parsing wrote into data only below this offset
 };
+
+// How far parsing a datagram of count bytes may write into a record's data: a text body doubles at
+// most (LF to CR LF), with the NULs behind body and extension.
+constexpr int ParsedDataExtent(int count)
+{
+    return count < (kMaxPacketSize - 2) / 2 ? 2 * count + 2 : kMaxPacketSize;
+}
+
+// Returns a record that ParseDatagram filled (from a cleared one) to the cleared state, touching only
+// the bytes that parsing may have written.
+void ClearParsedRecord(MsgPacket* packet);
 
 // One datagram as received; data is NUL-terminated after the count bytes.
 struct RecvBuffer {
@@ -69,6 +81,6 @@ struct RecvBuffer {
 int BuildDatagram(char* buffer, const PacketHeader& header, const void* body, const char* extension,
                   int extensionLength);
 
-// Parses one received datagram into a cleared record; FALSE when it is not a packet (a version other
+// Parses one received datagram into a cleared record and sets its dataExtent; FALSE when it is not a packet (a version other
 // than 1, a missing header field, or a count outside 0..kMaxReceivedPacket). Never reads past count.
 BOOL ParseDatagram(const RecvBuffer& buffer, MsgPacket* packet);

@@ -1,10 +1,12 @@
 #include "net/packet.h"
 
 #include "net/line_ends.h"
+#include "net/received_packet_records.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -244,6 +246,70 @@ TEST(LineEnds, ConvertWithinTheTargetSize)
     char untouched = 'z';
     EXPECT_EQ(ExpandLineFeeds("a", &untouched, 0), 0);
     EXPECT_EQ(untouched, 'z');
+}
+
+TEST(WritePacketHeader, CutsToTheRoomGiven)
+{
+    const std::string whole = "1_qzh4_3#128#001122AABBCC#0#0#0#2.5a:1200:alice:PC-01:32:";
+    for (const int room : {1, 2, 10, static_cast<int>(whole.size()), static_cast<int>(whole.size()) + 1, 200}) {
+        SCOPED_TRACE(room);
+        char text[256];
+        std::memset(text, 'z', sizeof text);
+        const int length = WritePacketHeader(text, room, OwnHeader(32));
+        const std::string expected = whole.substr(0, static_cast<std::size_t>(room - 1));
+        EXPECT_EQ(length, static_cast<int>(expected.size()));
+        EXPECT_EQ(std::string(text, static_cast<std::size_t>(length) + 1), expected + '\0');
+        EXPECT_EQ(text[room], 'z');
+    }
+    PacketHeader extremes = OwnHeader(0x80000000);
+    extremes.headIcon = INT_MIN;
+    extremes.packetNumber = -7;
+    char text[256];
+    WritePacketHeader(text, sizeof text, extremes);
+    EXPECT_STREQ(text, "1_qzh4_-2147483648#128#001122AABBCC#0#0#0#2.5a:-7:alice:PC-01:-2147483648:");
+}
+
+// After each datagram the engine clears only what parsing wrote, so the record must come out as a
+// cleared one whatever the datagram was.
+TEST(ReceivedPacketRecords, ARecordGivenBackIsClearedWhole)
+{
+    const std::string datagrams[] = {
+        "1_qzh4_7#128#001122AABBCC#100#200#0#2.5a:100:" + std::string(80, 'u') + ":PC2:32:hello\0group\0"s,
+        "1:1:u:h:32:" + std::string(9000, '\n'),  // doubles on the way in
+        "1:1:u:h:32:" + std::string(16000, 'x') + "\0"s + std::string(300, 'e'),  // extension cut to the end
+        "1_qzh4_0#0#AA#0#0#600#2.5a:1:u:h:" + std::to_string(IPMSG_FILEATTACHOPT | 0x60) + ":" + Binary(600, 3) +
+            "\0"s + Binary(700, 4),
+        "1_qzh4_0#0#AA#0#0#0#2.5a:1:u:h",  // refused after its header fields were read
+    };
+    const MsgPacket cleared{};
+    ReceivedPacketRecords records;
+    for (const std::string& datagram : datagrams) {
+        SCOPED_TRACE(datagram.substr(0, 40));
+        std::unique_ptr<MsgPacket> packet = records.Take();
+        ASSERT_EQ(std::memcmp(packet.get(), &cleared, sizeof cleared), 0);
+        ParseDatagram(*MakeDatagram(datagram.substr(0, kMaxReceivedPacket)), packet.get());
+        MsgPacket* const kept = packet.get();
+        records.Give(std::move(packet));
+        packet = records.Take();
+        EXPECT_EQ(packet.get(), kept);
+        EXPECT_EQ(std::memcmp(packet.get(), &cleared, sizeof cleared), 0);
+        records.Give(std::move(packet));
+    }
+}
+
+TEST(ReceivedPacketRecords, ANestedReceiveGetsARecordOfItsOwn)
+{
+    ReceivedPacketRecords records;
+    std::unique_ptr<MsgPacket> outer = records.Take();
+    std::unique_ptr<MsgPacket> nested = records.Take();
+    ASSERT_NE(outer, nested);
+    ASSERT_TRUE(ParseDatagram(*MakeDatagram("1:1:u:h:32:nested"), nested.get()));
+    records.Give(std::move(nested));
+    EXPECT_STREQ(outer->data, "");  // the outer record is untouched by the nested datagram
+    MsgPacket* const outerRecord = outer.get();
+    records.Give(std::move(outer));  // one record is kept; the other goes
+    std::unique_ptr<MsgPacket> next = records.Take();
+    EXPECT_NE(next.get(), outerRecord);
 }
 
 }  // namespace
