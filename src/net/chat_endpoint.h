@@ -52,4 +52,6 @@ public:
     // The window's handle, to own the questions put to the user about its peer.
     virtual HWND EndpointWindow() const { return nullptr; }
     virtual void SetRequestButton(RequestButton, const std::string& /*caption*/, BOOL /*enabled*/) {}
+    // The peer's record changed (its personal text): a visible window repaints.
+    virtual void RefreshPeer() {}
 };

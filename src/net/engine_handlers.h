@@ -43,7 +43,6 @@ public:
 class MediaHandler {
 public:
     virtual ~MediaHandler() = default;
-    virtual void OnPeerRequest(const MsgPacket*) {}
     virtual void OnRecvPictureData(const MsgPacket*) {}
     virtual void OnRecvPictureAck(const MsgPacket*) {}
     // The voice call toward a dotted address; FALSE when one runs already.

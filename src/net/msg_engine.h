@@ -10,6 +10,7 @@
 #include "net/host_list_peers.h"
 #include "net/node_list.h"
 #include "net/notify_sounds.h"
+#include "net/peer_requests.h"
 #include "net/remote_negotiation.h"
 #include "platform/message_window.h"
 #include "platform/win_types.h"
@@ -193,6 +194,8 @@ public:
     NotifySounds m_notifySounds;
     // Remote assistance, remote control and voice requests, with their negotiation states.
     RemoteNegotiation m_remote{*this};
+    // Personal texts and pictures, typing, shakes.
+    PeerRequests m_peerRequests{*this};
     CBuddyList m_buddyList;         // name and address index
     DWORD m_dwLastRefreshTime = 0;  // local seconds of the last accepted refresh
 

@@ -14,9 +14,6 @@ TEST_F(DispatcherTest, HandsEachLaterSubsystemsCommandToItsHandler)
     const RouteCase cases[] = {
         {0x23, "group message"},
         {0x75, "visibility list"},
-        {0x77, "peer request"},
-        {0x7b, "peer request"},
-        {0xc3, "peer request"},
         {0x7c, "picture data"},
         {0xc0, "picture data"},
         {0xc1, "picture ack"},

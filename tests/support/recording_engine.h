@@ -21,7 +21,6 @@ class RecordingHandlers : public TransferHandler, public GroupHandler, public Me
 public:
     explicit RecordingHandlers(std::vector<std::string>& calls) : m_calls(calls) {}
     void OnGroupMessage(const MsgPacket*) override { m_calls.push_back("group message"); }
-    void OnPeerRequest(const MsgPacket*) override { m_calls.push_back("peer request"); }
     void OnRecvPictureData(const MsgPacket*) override { m_calls.push_back("picture data"); }
     void OnRecvPictureAck(const MsgPacket*) override { m_calls.push_back("picture ack"); }
     void OnShareCommand(const MsgPacket*) override { m_calls.push_back("share"); }
