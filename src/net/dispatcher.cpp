@@ -32,9 +32,9 @@ bool FromSelf(const CMsgEngine& engine, const MsgPacket& packet)
     return std::strcmp(packet.macText, engine.m_pMsgManager->m_macText) == 0;
 }
 
-void ReplyFolderListing(CMsgEngine& engine, const MsgPacket& packet, int withFiles)
+void ReplyFolderListing(CMsgEngine& engine, const MsgPacket& packet, BOOL peerWindow)
 {
-    engine.Transfers().ReplyFolderListing(&packet, PacketBodyText(packet).c_str(), withFiles);
+    engine.ReplyFolderListing(&packet, PacketBodyText(packet), peerWindow);
 }
 
 // clang-format off
@@ -65,13 +65,13 @@ constexpr CommandRow kCommandTable[] = {
     {kCommandHeadPictureChunk, kCommandHeadPictureChunk, [](CMsgEngine& e, const MsgPacket& p) { e.Media().OnRecvPictureData(&p); }, false, false, true},
     {kCommandGetPersonalPicture, kCommandGetPersonalPicture, [](CMsgEngine& e, const MsgPacket& p) { e.m_peerRequests.OnRequest(&p); }, false, false, true},
     {kCommandPersonalPictureChunk, kCommandPersonalPictureChunk, [](CMsgEngine& e, const MsgPacket& p) { e.Media().OnRecvPictureData(&p); }, false, false, true},
-    {kCommandGetShareList, kCommandGetShareListWithPassword, [](CMsgEngine& e, const MsgPacket& p) { e.Transfers().OnShareCommand(&p); }, false, false, true},
-    {kCommandGetSharedFiles, kCommandGetSharedFiles, [](CMsgEngine& e, const MsgPacket& p) { e.Transfers().OnShareCommand(&p); }, false, true, true},
-    {kCommandProbePublicShares, kCommandAnsPublicShares, [](CMsgEngine& e, const MsgPacket& p) { e.Transfers().OnShareCommand(&p); }, false, false, true},
-    {kCommandGetFolderListing, kCommandGetFolderListing, [](CMsgEngine& e, const MsgPacket& p) { ReplyFolderListing(e, p, 0); }, false, false, true},
-    {kCommandGetFolderFiles, kCommandGetFolderFiles, [](CMsgEngine& e, const MsgPacket& p) { e.Transfers().OnShareCommand(&p); }, false, true, true},
-    {kCommandGetFolderListingWithFiles, kCommandGetFolderListingWithFiles, [](CMsgEngine& e, const MsgPacket& p) { ReplyFolderListing(e, p, 1); }, false, false, true},
-    {kCommandAnsFolderListing, kCommandAnsFolderListing, [](CMsgEngine& e, const MsgPacket& p) { e.Transfers().OnShareCommand(&p); }, false, false, true},
+    {kCommandGetShareList, kCommandGetShareListWithPassword, [](CMsgEngine& e, const MsgPacket& p) { e.OnShareRequest(&p); }, false, false, true},
+    {kCommandGetSharedFiles, kCommandGetSharedFiles, [](CMsgEngine& e, const MsgPacket& p) { e.OnShareRequest(&p); }, false, true, true},
+    {kCommandProbePublicShares, kCommandAnsPublicShares, [](CMsgEngine& e, const MsgPacket& p) { e.OnShareRequest(&p); }, false, false, true},
+    {kCommandGetFolderListing, kCommandGetFolderListing, [](CMsgEngine& e, const MsgPacket& p) { ReplyFolderListing(e, p, FALSE); }, false, false, true},
+    {kCommandGetFolderFiles, kCommandGetFolderFiles, [](CMsgEngine& e, const MsgPacket& p) { e.OnShareRequest(&p); }, false, true, true},
+    {kCommandGetFolderListingWithFiles, kCommandGetFolderListingWithFiles, [](CMsgEngine& e, const MsgPacket& p) { ReplyFolderListing(e, p, TRUE); }, false, false, true},
+    {kCommandAnsFolderListing, kCommandAnsFolderListing, [](CMsgEngine& e, const MsgPacket& p) { e.OnShareRequest(&p); }, false, false, true},
     {kCommandVoiceRequest, kCommandVoiceNoLongerWaits, [](CMsgEngine& e, const MsgPacket& p) { e.m_remote.OnRequest(&p); }, false, false, true},
     {kCommandAssistRequest, kCommandControlDelivered, [](CMsgEngine& e, const MsgPacket& p) { e.m_remote.OnRequest(&p); }, false, false, true},
     {kCommandPictureChunk, kCommandPictureChunk, [](CMsgEngine& e, const MsgPacket& p) { e.Media().OnRecvPictureData(&p); }, false, false, true},

@@ -196,6 +196,11 @@ public:
     RemoteNegotiation m_remote{*this};
     // Personal texts and pictures, typing, shakes.
     PeerRequests m_peerRequests{*this};
+
+    // The sharing host's side of the share commands (src/net/share_requests.cpp): listings, the public
+    // probe, folder listings and download requests.
+    void OnShareRequest(const MsgPacket* packet);
+    void ReplyFolderListing(const MsgPacket* packet, const std::string& body, BOOL peerWindow);
     CBuddyList m_buddyList;         // name and address index
     DWORD m_dwLastRefreshTime = 0;  // local seconds of the last accepted refresh
 
@@ -230,6 +235,9 @@ protected:
     BOOL OfferReceipt(const MsgPacket* packet, DWORD command);
     void ShowAbsenceAnswer(const MsgPacket* packet, const std::string& caption);
     void OnReadNotice(const MsgPacket* packet);
+    // The group right that lets the sender see the shares without the password.
+    BOOL SharesWithoutPasswordFor(const MsgPacket* packet);
+    void OfferRequestedShares(const MsgPacket* packet, BOOL folderItems);
 
 private:
     EnginePort* m_pPort;
