@@ -53,7 +53,7 @@ class Shares(unittest.TestCase):
         """Sends an extended-header request; the answer of that command that follows it, or None."""
         number = peer.next_packet_no()
         asked = time.monotonic()
-        peer.send_raw(to, b"1_qzh4_0#0#AABBCCDDEEF1#0#0#0#2.5a:%d:viewer:vbox:%d:" % (number, command)
+        peer.send_raw(to, b"1_qzh4_0#0#AABBCCDDEEF1#0#0#0#2.5a:%d:%s:%s:%d:" % (number, gbk(peer.user), gbk(peer.host), command)
                       + gbk(body) + b"\0")
         try:
             return peer.wait_command(answer, source=to, timeout=timeout,
