@@ -131,6 +131,7 @@ public:
     void AddNoticeLine(const std::string& text, BOOL show, COLORREF colour) override;
     BOOL IsShown() const override;
     MessageSendPasses& SendPasses() override;
+    HWND EndpointWindow() const override { return GetSafeHwnd(); }
     // Rebuilds the send-file panel from the list of files to send; with autoSend the settings may have
     // them offered at once.
     virtual void FillSendFileList(BOOL autoSend);

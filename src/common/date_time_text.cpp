@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 
 #include <algorithm>
+#include <ctime>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -147,4 +148,20 @@ DateTime ParseDateTimeText(std::string_view text)
         result.second = time->second;
     }
     return result;
+}
+
+std::string FormatLocalTime(std::int64_t unixSeconds, const char* format)
+{
+    const std::time_t time = static_cast<std::time_t>(unixSeconds);
+    std::tm local{};
+    localtime_r(&time, &local);
+    char text[64];
+    return std::string(text, std::strftime(text, sizeof text, format, &local));
+}
+
+std::string FormatLocalNow(const char* format)
+{
+    const std::tm now = LocalNow();
+    char text[64];
+    return std::string(text, std::strftime(text, sizeof text, format, &now));
 }

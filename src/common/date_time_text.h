@@ -3,10 +3,16 @@
 #include "platform/date_time.h"
 #include "platform/win_types.h"
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 // Local wall-clock time (not UTC) in seconds since 1970-01-01 00:00.
 DWORD GetLocalUnixTime();
+
+// strftime of a time in seconds since 1970 (UTC) as local time, and of the platform clock's now.
+std::string FormatLocalTime(std::int64_t unixSeconds, const char* format);
+std::string FormatLocalNow(const char* format);
 
 // Not empty after trimming, and only digits, '-', 'E' and at most one '.'.
 BOOL IsNumberText(std::string_view text);

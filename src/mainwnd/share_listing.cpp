@@ -1,3 +1,4 @@
+#include "common/date_time_text.h"
 #include "common/file_helpers.h"
 #include "common/path_helpers.h"
 #include "common/string_helpers.h"
@@ -12,16 +13,6 @@ namespace {
 // A folder's size may take long on a large tree; a listing must not stall the engine.
 constexpr DWORD kFolderSizeLimitMs = 2000;
 constexpr std::size_t kListingRoom = 16383;
-
-std::string LocalTimeText(std::int64_t unixSeconds)
-{
-    const std::time_t time = static_cast<std::time_t>(unixSeconds);
-    std::tm local{};
-    localtime_r(&time, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
-}
 
 }  // namespace
 
@@ -40,7 +31,7 @@ std::string CMessengerApp::BuildShareListing(const std::string& shares) const
             isFolder ? GetFolderSize(parts[1], TRUE, "", GetTickCount(), kFolderSizeLimitMs) : info.size;
         const std::string line = IntToString(atoi(parts[0].c_str())) + "::" + GetPathFileName(parts[1]) +
                                  "::" + (isFolder ? "0" : "1") + "::" + std::to_string(size) +
-                                 "::" + LocalTimeText(info.lastWriteTime);
+                                 "::" + FormatLocalTime(info.lastWriteTime, "%Y-%m-%d %H:%M:%S");
         const std::size_t grown = listing.size() + (listing.empty() ? 0 : 2) + line.size();
         if (grown >= kListingRoom) break;
         listing += (listing.empty() ? "" : "||") + line;

@@ -54,4 +54,6 @@ public:
     virtual void SetRequestButton(RequestButton, const std::string& /*caption*/, BOOL /*enabled*/) {}
     // The progress of files being sent to the peer: a percentage, -1 busy (size unknown), 100 cleared.
     virtual void DrawSendProgress(int /*percent*/) {}
+    // The peer's record changed (its personal text): a visible window repaints.
+    virtual void RefreshPeer() {}
 };

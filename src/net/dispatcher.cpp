@@ -32,9 +32,9 @@ bool FromSelf(const CMsgEngine& engine, const MsgPacket& packet)
     return std::strcmp(packet.macText, engine.m_pMsgManager->m_macText) == 0;
 }
 
-void ReplyFolderListing(CMsgEngine& engine, const MsgPacket& packet, int withFiles)
+void ReplyFolderListing(CMsgEngine& engine, const MsgPacket& packet, BOOL peerWindow)
 {
-    engine.Transfers().ReplyFolderListing(&packet, PacketBodyText(packet).c_str(), withFiles);
+    engine.ReplyFolderListing(&packet, PacketBodyText(packet), peerWindow);
 }
 
 // clang-format off
@@ -59,24 +59,25 @@ constexpr CommandRow kCommandTable[] = {
     {kCommandGetPubKey, kCommandGetPubKey, [](CMsgEngine& e, const MsgPacket& p) { e.OnGetPubKey(&p); }, true, false, false},
     {kCommandAnsPubKey, kCommandAnsPubKey, [](CMsgEngine& e, const MsgPacket& p) { e.OnAnsPubKey(&p); }, true, false, false},
     {kCommandVisibilityList, kCommandVisibilityList, [](CMsgEngine& e, const MsgPacket& p) { e.OnVisibilityList(&p); }, false, false, false},
-    {kCommandGetPersonalText, kCommandAnsPersonalText, [](CMsgEngine& e, const MsgPacket& p) { e.Media().OnPeerRequest(&p); }, true, false, true},
+    {kCommandGetPersonalText, kCommandAnsPersonalText, [](CMsgEngine& e, const MsgPacket& p) { e.m_peerRequests.OnRequest(&p); }, true, false, true},
     {kCommandTyping, kCommandStoppedTyping, [](CMsgEngine& e, const MsgPacket& p) { e.OnPeerTyping(&p); }, false, false, true},
-    {kCommandGetHeadPicture, kCommandGetHeadPicture, [](CMsgEngine& e, const MsgPacket& p) { e.Media().OnPeerRequest(&p); }, false, false, true},
+    {kCommandGetHeadPicture, kCommandGetHeadPicture, [](CMsgEngine& e, const MsgPacket& p) { e.m_peerRequests.OnRequest(&p); }, false, false, true},
     {kCommandHeadPictureChunk, kCommandHeadPictureChunk, [](CMsgEngine& e, const MsgPacket& p) { e.Media().OnRecvPictureData(&p); }, false, false, true},
-    {kCommandGetPersonalPicture, kCommandGetPersonalPicture, [](CMsgEngine& e, const MsgPacket& p) { e.Media().OnPeerRequest(&p); }, false, false, true},
+    {kCommandGetPersonalPicture, kCommandGetPersonalPicture, [](CMsgEngine& e, const MsgPacket& p) { e.m_peerRequests.OnRequest(&p); }, false, false, true},
     {kCommandPersonalPictureChunk, kCommandPersonalPictureChunk, [](CMsgEngine& e, const MsgPacket& p) { e.Media().OnRecvPictureData(&p); }, false, false, true},
-    {kCommandGetShareList, kCommandGetShareListWithPassword, [](CMsgEngine& e, const MsgPacket& p) { e.Transfers().OnShareCommand(&p); }, false, false, true},
-    {kCommandGetSharedFiles, kCommandGetSharedFiles, [](CMsgEngine& e, const MsgPacket& p) { e.Transfers().OnShareCommand(&p); }, false, true, true},
-    {kCommandProbePublicShares, kCommandAnsPublicShares, [](CMsgEngine& e, const MsgPacket& p) { e.Transfers().OnShareCommand(&p); }, false, false, true},
-    {kCommandGetFolderListing, kCommandGetFolderListing, [](CMsgEngine& e, const MsgPacket& p) { ReplyFolderListing(e, p, 0); }, false, false, true},
-    {kCommandGetFolderFiles, kCommandGetFolderFiles, [](CMsgEngine& e, const MsgPacket& p) { e.Transfers().OnShareCommand(&p); }, false, true, true},
-    {kCommandGetFolderListingWithFiles, kCommandGetFolderListingWithFiles, [](CMsgEngine& e, const MsgPacket& p) { ReplyFolderListing(e, p, 1); }, false, false, true},
-    {kCommandAnsFolderListing, kCommandAnsFolderListing, [](CMsgEngine& e, const MsgPacket& p) { e.Transfers().OnShareCommand(&p); }, false, false, true},
+    {kCommandGetShareList, kCommandGetShareListWithPassword, [](CMsgEngine& e, const MsgPacket& p) { e.OnShareRequest(&p); }, false, false, true},
+    {kCommandGetSharedFiles, kCommandGetSharedFiles, [](CMsgEngine& e, const MsgPacket& p) { e.OnShareRequest(&p); }, false, true, true},
+    {kCommandProbePublicShares, kCommandAnsPublicShares, [](CMsgEngine& e, const MsgPacket& p) { e.OnShareRequest(&p); }, false, false, true},
+    {kCommandGetFolderListing, kCommandGetFolderListing, [](CMsgEngine& e, const MsgPacket& p) { ReplyFolderListing(e, p, FALSE); }, false, false, true},
+    {kCommandGetFolderFiles, kCommandGetFolderFiles, [](CMsgEngine& e, const MsgPacket& p) { e.OnShareRequest(&p); }, false, true, true},
+    {kCommandGetFolderListingWithFiles, kCommandGetFolderListingWithFiles, [](CMsgEngine& e, const MsgPacket& p) { ReplyFolderListing(e, p, TRUE); }, false, false, true},
+    {kCommandAnsFolderListing, kCommandAnsFolderListing, [](CMsgEngine& e, const MsgPacket& p) { e.OnShareRequest(&p); }, false, false, true},
     {kCommandVoiceRequest, kCommandVoiceNoLongerWaits, [](CMsgEngine& e, const MsgPacket& p) { e.m_remote.OnRequest(&p); }, false, false, true},
     {kCommandAssistRequest, kCommandControlDelivered, [](CMsgEngine& e, const MsgPacket& p) { e.m_remote.OnRequest(&p); }, false, false, true},
     {kCommandPictureChunk, kCommandPictureChunk, [](CMsgEngine& e, const MsgPacket& p) { e.Media().OnRecvPictureData(&p); }, false, false, true},
     {kCommandPictureChunkAck, kCommandPictureChunkAck, [](CMsgEngine& e, const MsgPacket& p) { e.Media().OnRecvPictureAck(&p); }, false, false, true},
-    {kCommandGetProgram, kCommandGetGdiPlus, [](CMsgEngine& e, const MsgPacket& p) { e.Media().OnPeerRequest(&p); }, false, true, true},
+    // Nothing is offered here: the sender is only added, as for any request of files.
+    {kCommandGetProgram, kCommandGetGdiPlus, nullptr, false, true, true},
     {kCommandGroupInvite, kCommandGroupInvite, [](CMsgEngine& e, const MsgPacket& p) { e.Groups().OnGroupInvite(&p); }, false, false, true},
     {kCommandGroupMemberJoined, kCommandGroupMemberJoined, [](CMsgEngine& e, const MsgPacket& p) { e.Groups().OnGroupMemberJoined(&p); }, false, false, true},
     {kCommandGroupMemberRemoved, kCommandGroupMemberRemoved, [](CMsgEngine& e, const MsgPacket& p) { e.Groups().OnGroupMemberRemoved(&p); }, false, false, true},

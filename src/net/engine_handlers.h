@@ -6,7 +6,9 @@
 #include "platform/win_types.h"
 
 #include <string>
+#include <vector>
 
+struct BuddyRecord;
 struct MsgPacket;
 
 // File transfers and shares.
@@ -20,9 +22,9 @@ public:
     virtual void OnReleaseFiles(const MsgPacket*) {}
     // A host left the network: its offers end.
     virtual void OnHostExit(const MsgPacket*) {}
-    virtual void OnShareCommand(const MsgPacket*) {}
-    // A folder's listing asked for by a peer, with its files when withFiles is 1.
-    virtual void ReplyFolderListing(const MsgPacket*, const char* /*body*/, int /*withFiles*/) {}
+    // Offers the shared files a peer asked for, in a message of the program's own; FALSE when nothing
+    // could be offered.
+    virtual BOOL OfferSharedFiles(BuddyRecord*, const std::vector<std::string>& /*paths*/) { return FALSE; }
 };
 
 // Group rooms.
@@ -43,7 +45,6 @@ public:
 class MediaHandler {
 public:
     virtual ~MediaHandler() = default;
-    virtual void OnPeerRequest(const MsgPacket*) {}
     virtual void OnRecvPictureData(const MsgPacket*) {}
     virtual void OnRecvPictureAck(const MsgPacket*) {}
     // The voice call toward a dotted address; FALSE when one runs already.

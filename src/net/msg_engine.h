@@ -11,6 +11,7 @@
 #include "net/node_list.h"
 #include "net/notify_sounds.h"
 #include "net/received_packet_records.h"
+#include "net/peer_requests.h"
 #include "net/remote_negotiation.h"
 #include "platform/message_window.h"
 #include "platform/win_types.h"
@@ -195,6 +196,13 @@ public:
     NotifySounds m_notifySounds;
     // Remote assistance, remote control and voice requests, with their negotiation states.
     RemoteNegotiation m_remote{*this};
+    // Personal texts and pictures, typing, shakes.
+    PeerRequests m_peerRequests{*this};
+
+    // The sharing host's side of the share commands (src/net/share_requests.cpp): listings, the public
+    // probe, folder listings and download requests.
+    void OnShareRequest(const MsgPacket* packet);
+    void ReplyFolderListing(const MsgPacket* packet, const std::string& body, BOOL peerWindow);
     CBuddyList m_buddyList;         // name and address index
     DWORD m_dwLastRefreshTime = 0;  // local seconds of the last accepted refresh
 
@@ -229,6 +237,9 @@ protected:
     BOOL OfferReceipt(const MsgPacket* packet, DWORD command);
     void ShowAbsenceAnswer(const MsgPacket* packet, const std::string& caption);
     void OnReadNotice(const MsgPacket* packet);
+    // The group right that lets the sender see the shares without the password.
+    BOOL SharesWithoutPasswordFor(const MsgPacket* packet);
+    void OfferRequestedShares(const MsgPacket* packet, BOOL folderItems);
 
 private:
     EnginePort* m_pPort;

@@ -4,6 +4,7 @@
 #include "net/message_commands.h"
 #include "net/msg_engine.h"
 #include "net/msg_manager.h"
+#include "net/share_rules.h"
 #include "net/packet_texts.h"
 
 #include <cstdlib>
@@ -16,7 +17,6 @@ constexpr int kOwnAssist = 2, kAllowAssist = 3;
 constexpr int kOwnVoice = 4, kAllowVoice = 5;
 constexpr int kOwnJoinRoom = 6, kAllowJoinRoom = 7;
 constexpr int kOwnPictures = 8, kAllowPictures = 9;
-constexpr int kSharesWithoutPassword = 10;
 constexpr int kBlackListed = 11;
 constexpr int kOwnShake = 14, kAllowShake = 15;
 constexpr int kStaysVisible = 17;

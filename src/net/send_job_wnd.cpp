@@ -1,5 +1,6 @@
 #include "net/send_job_wnd.h"
 
+#include "common/date_time_text.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "net/list_update_count.h"
@@ -15,14 +16,6 @@
 namespace {
 
 constexpr const char* kRetryQuestion = "发送失败，是否重试？";
-
-std::string LocalTimeText()
-{
-    const std::tm now = LocalNow();
-    char text[16];
-    std::strftime(text, sizeof text, "%H:%M:%S", &now);
-    return text;
-}
 
 }  // namespace
 
@@ -101,7 +94,7 @@ BOOL CSendJobWnd::SendText(const std::string& text, BOOL several, BOOL picturesF
     auto* engine = dynamic_cast<CMsgEngine*>(MessageWindow::FromHandle(m_hOwner));
     for (BuddyRecord* buddy : m_recipients) {
         if (buddy == nullptr || engine == nullptr) continue;
-        const std::string header = std::string(buddy->displayName) + " " + LocalTimeText() + "\n";
+        const std::string header = std::string(buddy->displayName) + " " + FormatLocalNow("%H:%M:%S") + "\n";
         engine->Port().WriteChatLogPair(*buddy, buddy->displayName, buddy->peerGroup, buddy->identity,
                                         m_chatFont, header, m_chatFont, textLine);
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -112,6 +113,15 @@ bool ReadFileInfo(const std::string& path, FileFindData& out)
     const auto slash = path.find_last_of('/');
     out.name = slash == std::string::npos ? path : path.substr(slash + 1);
     return true;
+}
+
+std::string RealPath(const std::string& path)
+{
+    char* resolved = realpath(GbkToUtf8(path).c_str(), nullptr);
+    if (resolved == nullptr) return {};
+    std::string result = Utf8ToGbk(resolved);
+    std::free(resolved);
+    return result;
 }
 
 bool ListFolder(const std::string& folder, std::vector<FileFindData>& entries)

@@ -29,6 +29,9 @@ struct FileFindData {
 bool PathExists(const std::string& path);
 bool IsDirectory(const std::string& path);
 
+// The path with every link, "." and ".." resolved (realpath); empty when it does not exist.
+std::string RealPath(const std::string& path);
+
 // The entry at path, links followed; name is the path's last component.
 bool ReadFileInfo(const std::string& path, FileFindData& out);
 

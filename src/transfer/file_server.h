@@ -28,6 +28,9 @@ public:
     void OnTcpEvent(WPARAM socket, LPARAM event) override;
     void OnReleaseFiles(const MsgPacket* packet) override;
     void OnHostExit(const MsgPacket* packet) override;
+    // The files a peer asked for of the local shares, offered in a message with an empty text
+    // (src/transfer/share_offer.cpp); sent once the offer is registered, even when it holds no file.
+    BOOL OfferSharedFiles(BuddyRecord* peer, const std::vector<std::string>& paths) override;
 
     // TRUE when the peer's address is a destination of an offer; the connection takes that host's port.
     BOOL IsShareDestination(TcpConnection* connection) const;

@@ -17,6 +17,7 @@ stdout as one JSON line; the exit code is 1 when a wait timed out, 2 for a bad a
 """
 
 import argparse
+import contextlib
 import json
 import socket
 import struct
@@ -247,6 +248,8 @@ class Peer:
         self._next_no = int(time.time())
         self._changed = threading.Condition()
         self._closed = False
+        # Entered while later sockets are made: a peer of a simulated host keeps its TCP inside it.
+        self.home = contextlib.nullcontext
         self.sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_BROADCAST, 1)
@@ -340,10 +343,15 @@ class Peer:
 
     # Files: fetching what a message offers, and offering our own.
 
+    def connect(self, to, port=None):
+        """A TCP connection to the peer's port (or port), made from the peer's own host."""
+        with self.home():
+            return socket.create_connection((to, self.port if port is None else port), timeout=30)
+
     def fetch_file(self, to, packet_no, file_id, offset=0, size=None, port=None):
         """The bytes of an offered file (GETFILEDATA) from offset; reads until the sender closes
         unless size is given."""
-        with socket.create_connection((to, self.port if port is None else port), timeout=30) as conn:
+        with self.connect(to, port) as conn:
             conn.sendall(build_packet(self.next_packet_no(), self.user, self.host, GETFILEDATA,
                                       b"%x:%x:%x:" % (int(packet_no), file_id, offset)))
             if size is not None:
@@ -355,7 +363,7 @@ class Peer:
 
     def fetch_folder(self, to, packet_no, file_id, destination, port=None):
         """An offered folder (GETDIRFILES) written below destination; returns the files' paths."""
-        with socket.create_connection((to, self.port if port is None else port), timeout=30) as conn:
+        with self.connect(to, port) as conn:
             conn.sendall(build_packet(self.next_packet_no(), self.user, self.host, GETDIRFILES,
                                       b"%x:%x:" % (int(packet_no), file_id)))
             return read_folder_stream(conn, destination)
@@ -372,7 +380,8 @@ class Peer:
                             int(info.st_mtime), kind))
         self.offered = dict(enumerate(paths))
         if getattr(self, "_listener", None) is None:
-            self._listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            with self.home():
+                self._listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
             self._listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
             self._listener.bind(("0.0.0.0", self.port))
             self._listener.listen(8)

@@ -265,6 +265,7 @@ class Host:
         options.setdefault("broadcast", str(self.lan.broadcast))
         with self.inside():
             made = ipmsg_peer.Peer(user, host or self.label, **options)
+        made.home = self.inside
         self.peers.append(made)
         return made
 

@@ -1,6 +1,6 @@
 #pragma once
-// A chat window as the engine's request handlers see it: it records notices, button captions and
-// activations, and holds a window handle so that questions are owned by it.
+// A chat window as the engine's request handlers see it: it records notices, button captions, repaints
+// and activations, and holds a window handle so that questions are owned by it.
 #include "net/chat_endpoint.h"
 #include "net/message_send_passes.h"
 
@@ -34,6 +34,8 @@ public:
         buttons[button] = {caption, enabled};
     }
 
+    void RefreshPeer() override { ++refreshes; }
+
     struct Button {
         std::string caption;
         BOOL enabled = TRUE;
@@ -42,6 +44,7 @@ public:
     std::vector<COLORREF> colours;
     std::map<RequestButton, Button> buttons;
     int activations = 0;
+    int refreshes = 0;
     HWND window = reinterpret_cast<HWND>(0x77);
     MessageSendPasses passes;
 };

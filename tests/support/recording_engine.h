@@ -21,13 +21,15 @@ class RecordingHandlers : public TransferHandler, public GroupHandler, public Me
 public:
     explicit RecordingHandlers(std::vector<std::string>& calls) : m_calls(calls) {}
     void OnGroupMessage(const MsgPacket*) override { m_calls.push_back("group message"); }
-    void OnPeerRequest(const MsgPacket*) override { m_calls.push_back("peer request"); }
     void OnRecvPictureData(const MsgPacket*) override { m_calls.push_back("picture data"); }
     void OnRecvPictureAck(const MsgPacket*) override { m_calls.push_back("picture ack"); }
-    void OnShareCommand(const MsgPacket*) override { m_calls.push_back("share"); }
-    void ReplyFolderListing(const MsgPacket*, const char* body, int withFiles) override
+    BOOL OfferSharedFiles(BuddyRecord*, const std::vector<std::string>& paths) override
     {
-        m_calls.push_back("folder listing " + std::string(body) + " " + std::to_string(withFiles));
+        std::string call = "offer";
+        for (const std::string& path : paths)
+            call += " " + path;
+        m_calls.push_back(call);
+        return TRUE;
     }
     void OnGroupInvite(const MsgPacket*) override { m_calls.push_back("group invite"); }
     void OnGroupMemberJoined(const MsgPacket*) override { m_calls.push_back("member joined"); }

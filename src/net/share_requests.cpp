@@ -1,0 +1,97 @@
+// The sharing host's answers to the share commands of its peers: the share listing (with or without
+// the password), the public probe, folder listings and download requests, each checked by the share
+// rules (net/share_rules.h) before anything is listed or offered.
+#include "common/buddy_groups.h"
+#include "common/settings.h"
+#include "common/string_helpers.h"
+#include "net/chat_endpoint.h"
+#include "net/message_commands.h"
+#include "net/msg_engine.h"
+#include "net/msg_manager.h"
+#include "net/packet_texts.h"
+#include "net/share_rules.h"
+
+namespace {
+
+constexpr const char* kNeedPassword = "Error:Need Password!";
+constexpr const char* kWrongPassword = "Error:Password not correct!";
+constexpr const char* kCannotDownload =
+    "[系统自动回复]您目前无法下载对方的共享文件,原因是对方列表中还没有您.如果您处于隐身状态,请先上线."
+    "或者给对方发送消息,再下载文件.\r\n";
+
+}  // namespace
+
+BOOL CMsgEngine::SharesWithoutPasswordFor(const MsgPacket* packet)
+{
+    const BuddyRecord* buddy = m_buddyList.GetCount() > 0 ? m_buddyList.FindByAddress(packet) : nullptr;
+    const int index = FindBuddyGroup(*m_pSettings, buddy != nullptr ? buddy->localGroup : kMyFriendsGroup);
+    return index >= 0 && m_pSettings->MemberGroups[static_cast<std::size_t>(index)].OptionWord(kSharesWithoutPassword);
+}
+
+void CMsgEngine::OnShareRequest(const MsgPacket* packet)
+{
+    if (m_pMsgManager == nullptr || m_pSettings == nullptr || packet == nullptr) return;
+    const std::string password = m_pSettings->FileSharePwd;
+    const DWORD command = packet->command & kCommandMask;
+    switch (command) {
+        case kCommandGetShareList:
+            m_pMsgManager->SendTo(packet, kCommandAnsShareList,
+                                  password.empty() ? Port().BuildShareListing(m_pSettings->FileShareInfo).c_str()
+                                                   : kNeedPassword,
+                                  nullptr, 0, 0);
+            return;
+        case kCommandGetShareListWithPassword:
+            m_pMsgManager->SendTo(packet, kCommandAnsShareList,
+                                  PacketBodyText(*packet) == password
+                                      ? Port().BuildShareListing(m_pSettings->FileShareInfo).c_str()
+                                      : kWrongPassword,
+                                  nullptr, 0, 0);
+            return;
+        case kCommandProbePublicShares:
+            if (!password.empty() || TrimWhiteSpace(m_pSettings->FileShareInfo).empty()) return;
+            m_pMsgManager->SendTo(packet, kCommandAnsPublicShares,
+                                  Port().BuildShareListing(m_pSettings->FileShareInfo).c_str(), nullptr, 0, 0);
+            return;
+        case kCommandGetSharedFiles:
+        case kCommandGetFolderFiles:
+            OfferRequestedShares(packet, command == kCommandGetFolderFiles);
+            return;
+        default:
+            return;
+    }
+}
+
+void CMsgEngine::OfferRequestedShares(const MsgPacket* packet, BOOL folderItems)
+{
+    // The dispatcher has added a sender missing from the host list.
+    BuddyRecord* buddy = m_buddyList.GetCount() > 0 ? m_buddyList.FindByAddress(packet) : nullptr;
+    ChatEndpoint* chat = nullptr;
+    if (buddy != nullptr) {
+        chat = Port().OpenChatWindow(buddy, ChatShowMode::kFindOrCreateHidden, ChatCreateMode::kNone);
+        if (chat == nullptr) chat = Port().OpenChatWindow(buddy, ChatShowMode::kFindOnly, ChatCreateMode::kHidden);
+    }
+    if (chat == nullptr) {
+        m_pMsgManager->SendToAddr(packet->address, packet->port, kCommandSendMsg, kCannotDownload, nullptr, 0, 0);
+        return;
+    }
+    const std::optional<std::string> request =
+        TakeSharePassword(std::string(TrimRightWhiteSpace(PacketBodyText(*packet))), m_pSettings->FileSharePwd,
+                          SharesWithoutPasswordFor(packet));
+    if (!request) return;
+    const std::vector<LocalShare> shares = ParseLocalShares(m_pSettings->FileShareInfo);
+    const std::vector<std::string> paths =
+        folderItems ? ResolveRequestedFolderItems(shares, *request) : ResolveRequestedShares(shares, *request);
+    Transfers().OfferSharedFiles(buddy, paths);
+}
+
+void CMsgEngine::ReplyFolderListing(const MsgPacket* packet, const std::string& body, BOOL peerWindow)
+{
+    if (packet == nullptr || m_pSettings == nullptr || m_pMsgManager == nullptr) return;
+    const std::optional<std::string> request =
+        TakeSharePassword(body, m_pSettings->FileSharePwd, SharesWithoutPasswordFor(packet));
+    if (!request) return;
+    const std::string listing = BuildSharedFolderListing(ParseLocalShares(m_pSettings->FileShareInfo), *request);
+    if (listing.empty()) return;
+    m_pMsgManager->SendTo(packet, peerWindow ? kCommandAnsFolderListing : kCommandAnsPublicShares, listing.c_str(),
+                          nullptr, 0, 0);
+}

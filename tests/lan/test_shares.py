@@ -1,0 +1,157 @@
+#!/usr/bin/env python3
+"""A peer browses tovik's shares on the simulated LAN: the share listing, a folder's listing and the
+offer of requested files (downloaded over TCP), with and without the share password; a table of
+traversal attempts ("..", a sibling folder, a link leading out, absolute paths, names with '/') gets
+no answer and reveals nothing outside the shares."""
+
+import os
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import netlab  # noqa: E402
+from ipmsg_peer import BR_ENTRY, FILEATTACHOPT, SENDMSG, gbk, parse_file_list  # noqa: E402
+
+GETLIST, ANSLIST, GETLISTPWD, GETFILES = 0x90, 0x91, 0x92, 0x93
+GETFOLDER, ANSFOLDER, GETFOLDERFILES = 0x98, 0x99, 0x97
+PASSWORD = "secret42"
+
+
+def scramble(text):
+    return "".join(chr(33 + (ord(c) - 33 + 47) % 94) if "!" <= c <= "~" else c for c in text)
+
+
+def token(path):
+    return time.strftime("%H:%M", time.localtime(os.stat(path).st_mtime))
+
+
+class Shares(unittest.TestCase):
+    def make_tree(self, root):
+        pub = os.path.join(root, "pub")
+        for folder in ("pub/sub", "secret", "pubsecret"):
+            os.makedirs(os.path.join(root, folder))
+        for name, text in (("pub/a.txt", "公开内容"), ("pub/sub/b.txt", "b"), ("secret/key.txt", "KEY"),
+                           ("pubsecret/x.txt", "X"), ("note.txt", "共享文件")):
+            with open(os.path.join(root, name), "w", encoding="gbk") as out:
+                out.write(text)
+        os.symlink(os.path.join(root, "secret"), os.path.join(pub, "out"))
+        os.symlink(os.path.join(root, "secret", "key.txt"), os.path.join(pub, "key-link.txt"))
+        return pub
+
+    def start(self, host, root, password=""):
+        data = os.path.join(host.home, ".local", "share", "tovik")
+        os.makedirs(data, exist_ok=True)
+        shares = f"1::{root}/pub||2::{root}/note.txt"
+        with open(os.path.join(data, "TovikCfg.xml"), "wb") as out:
+            out.write(b'<?xml version="1.0" encoding="gb2312" ?><TovikConfig>\r\n<FileShareInfo>' + gbk(shares)
+                      + b"</FileShareInfo>\r\n<FileSharePwd>" + gbk(scramble(password) if password else "")
+                      + b"</FileSharePwd>\r\n</TovikConfig>\r\n")
+        return host.run([os.environ["TOVIK_BINARY"]], env={"QT_QPA_PLATFORM": "offscreen"})
+
+    def ask(self, peer, to, command, body, answer, timeout=3.0):
+        """Sends an extended-header request; the answer of that command that follows it, or None."""
+        number = peer.next_packet_no()
+        asked = time.monotonic()
+        peer.send_raw(to, b"1_qzh4_0#0#AABBCCDDEEF1#0#0#0#2.5a:%d:%s:%s:%d:" % (number, gbk(peer.user), gbk(peer.host), command)
+                      + gbk(body) + b"\0")
+        try:
+            return peer.wait_command(answer, source=to, timeout=timeout,
+                                     where=lambda p: p.received_at > asked)
+        except TimeoutError:
+            return None
+
+    def listing(self, packet):
+        return [entry.split("::") for entry in packet.raw.split(b":", 5)[5].rstrip(b"\0").decode("gbk").split("||")]
+
+    def offered(self, peer, to, command, body):
+        offer = self.ask(peer, to, command, body, SENDMSG)
+        self.assertIsNotNone(offer, body)
+        self.assertTrue(offer.options & FILEATTACHOPT, hex(offer.command))
+        files = parse_file_list(offer.raw.split(b":", 5)[5].split(b"\0", 1)[1])
+        return offer, files
+
+    def test_listing_download_and_traversal(self):
+        with netlab.Lan() as lan:
+            a, b = lan.add_host("a"), lan.add_host("b")
+            root = os.path.join(a.folder, "share root")
+            pub = self.make_tree(root)
+            self.start(a, root)
+            viewer = b.peer("viewer")
+            viewer.wait_command(BR_ENTRY, source=a.address, timeout=10)
+
+            top = self.listing(self.ask(viewer, a.address, GETLIST, "", ANSLIST))
+            self.assertEqual([(e[0], e[1], e[2]) for e in top], [("1", "pub", "0"), ("2", "note.txt", "1")])
+
+            folder = self.ask(viewer, a.address, GETFOLDER, f"1::{token(pub)}::\\pub", ANSFOLDER)
+            self.assertIsNotNone(folder)
+            names = {entry[1]: entry for entry in self.listing(folder)}
+            self.assertEqual(set(names), {"..", "a.txt", "sub"})
+            self.assertEqual(names["a.txt"][2:4], ["1", str(len("公开内容".encode("gbk")))])
+
+            # Traversal attempts, each with the right time of its target: no answer at all.
+            attempts = [
+                ("climbing out with ..", f"1::{token(root + '/secret')}::\\pub\\..\\secret"),
+                ("a sibling folder", f"1::{token(root + '/secret')}::\\secret"),
+                ("a sibling whose name begins like the share", f"1::{token(root + '/pubsecret')}::\\pubsecret"),
+                ("a link leading out of the share", f"1::{token(root + '/secret')}::\\pub\\out"),
+                ("an absolute path", f"1::{token('/etc')}::/etc"),
+                ("a name with '/'", f"1::{token(root + '/secret')}::\\pub/../secret"),
+                ("a drive path", f"1::{token(root + '/secret')}::C:\\secret"),
+                ("a share that does not exist", f"7::{token(pub)}::\\pub"),
+            ]
+            for what, body in attempts:
+                with self.subTest(what):
+                    self.assertIsNone(self.ask(viewer, a.address, GETFOLDER, body, ANSFOLDER, timeout=1.0))
+
+            # Downloads: a shared file, an item inside the shared folder, fetched over TCP.
+            offer, files = self.offered(viewer, a.address, GETFILES, f"2_{token(root + '/note.txt')}")
+            self.assertEqual([f["name"] for f in files], [b"note.txt"])
+            data = viewer.fetch_file(a.address, offer.packet_no, files[0]["id"], size=files[0]["size"])
+            self.assertEqual(data, "共享文件".encode("gbk"))
+            offer, files = self.offered(viewer, a.address, GETFOLDERFILES,
+                                        f"\\pub>1<{token(pub + '/a.txt')}<a.txt")
+            self.assertEqual([f["name"] for f in files], [b"a.txt"])
+            # Items that lead out of the share are left out of the offer.
+            for what, body in [("..", f"\\pub>1<{token(root + '/secret/key.txt')}<..\\secret\\key.txt"),
+                               ("a link", f"\\pub>1<{token(root + '/secret/key.txt')}<key-link.txt"),
+                               ("a sibling", f"\\secret>1<{token(root + '/secret/key.txt')}<key.txt")]:
+                with self.subTest(what):
+                    _, files = self.offered(viewer, a.address, GETFOLDERFILES, body)
+                    self.assertEqual(files, [])
+
+    def test_password(self):
+        with netlab.Lan() as lan:
+            a, b = lan.add_host("a"), lan.add_host("b")
+            root = os.path.join(a.folder, "share root")
+            pub = self.make_tree(root)
+            self.start(a, root, PASSWORD)
+            viewer = b.peer("viewer")
+            viewer.wait_command(BR_ENTRY, source=a.address, timeout=10)
+
+            def text(packet):
+                return packet.raw.split(b":", 5)[5].rstrip(b"\0").decode("gbk")
+
+            self.assertEqual(text(self.ask(viewer, a.address, GETLIST, "", ANSLIST)), "Error:Need Password!")
+            self.assertEqual(text(self.ask(viewer, a.address, GETLISTPWD, PASSWORD, ANSLIST)),
+                             "Error:Password not correct!")
+            listing = self.listing(self.ask(viewer, a.address, GETLISTPWD, scramble(PASSWORD), ANSLIST))
+            self.assertEqual([e[1] for e in listing], ["pub", "note.txt"])
+
+            request = f"1::{token(pub)}::\\pub"
+            self.assertIsNone(self.ask(viewer, a.address, GETFOLDER, request, ANSFOLDER, timeout=1.0))
+            self.assertIsNone(self.ask(viewer, a.address, GETFOLDER, PASSWORD + "||" + request, ANSFOLDER,
+                                       timeout=1.0))
+            self.assertIsNotNone(self.ask(viewer, a.address, GETFOLDER, scramble(PASSWORD) + "||" + request,
+                                          ANSFOLDER))
+
+            download = f"2_{token(root + '/note.txt')}"
+            self.assertIsNone(self.ask(viewer, a.address, GETFILES, download, SENDMSG, timeout=1.0))
+            offer, files = self.offered(viewer, a.address, GETFILES, scramble(PASSWORD) + "||" + download)
+            self.assertEqual(viewer.fetch_file(a.address, offer.packet_no, files[0]["id"], size=files[0]["size"]),
+                             "共享文件".encode("gbk"))
+
+
+if __name__ == "__main__":
+    netlab.skip_unless_available()
+    unittest.main()

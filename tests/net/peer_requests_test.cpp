@@ -1,0 +1,140 @@
+#include "net/peer_requests.h"
+
+#include "common/string_helpers.h"
+#include "net/packet_texts.h"
+
+#include "support/engine_fixture.h"
+#include "support/fake_chat_endpoint.h"
+
+#include <map>
+
+namespace {
+
+constexpr const char* kPeer = "198.18.0.2";
+
+class PeerRequestEngine : public RecordingEngine {
+public:
+    ChatEndpoint* OpenChatWindow(BuddyRecord* buddy, ChatShowMode, ChatCreateMode create) override
+    {
+        opened.push_back(create);
+        return &chats[buddy->address];
+    }
+    std::map<DWORD, FakeChatEndpoint> chats;
+    std::vector<ChatCreateMode> opened;
+};
+
+class PeerRequestsTest : public EngineFixture<PeerRequestEngine> {
+protected:
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        MsgPacket packet = PacketFrom("peer", "PEERHOST", kPeer, 0x03, "");
+        char mac[] = "AABBCCDDEEFF";
+        engine->AddOrUpdateBuddy(&packet, 0x03, "小李", "研发部", 4, 0, 0, mac, 0, 0, "2.5a");
+        buddy = engine->m_buddyList.FindByAddress(&packet);
+        ASSERT_NE(buddy, nullptr);
+        std::strcpy(buddy->peerGroup, " 研发部 ");
+        manager->sent.clear();
+    }
+
+    std::vector<MsgPacket> Request(DWORD command, const std::string& body = "", const std::string& mac = "AABBCCDDEEFF")
+    {
+        manager->sent.clear();
+        Deliver(Datagram(command, 4, mac, body), kPeer);
+        std::vector<MsgPacket> sent;
+        for (const auto& [datagram, packet] : TakeSent()) {
+            EXPECT_EQ(datagram.address, inet_addr(kPeer));
+            EXPECT_LE(datagram.bytes.size(), static_cast<std::size_t>(kMaxReceivedPacket));
+            sent.push_back(packet);
+        }
+        return sent;
+    }
+
+    FakeChatEndpoint& Chat() { return engine->chats[inet_addr(kPeer)]; }
+
+    BuddyRecord* buddy = nullptr;
+};
+
+struct ChunkCase {
+    const char* name;
+    int setting;
+    std::size_t pictureSize;
+    std::vector<int> chunkLengths;
+};
+
+TEST_F(PeerRequestsTest, PicturesGoBackAsChunksThatEachFitOneDatagram)
+{
+    const ChunkCase cases[] = {
+        {"a setting below 128 is replaced by 512", 127, 1024, {512, 512}},
+        {"128 is used as it is", 128, 300, {128, 128, 44}},
+        {"one byte more than two chunks makes a third of 1 byte", 512, 1025, {512, 512, 1}},
+        {"a setting above 65536 is replaced by 512", 65537, 600, {512, 88}},
+        {"65536 is held to what one datagram carries", 65536, 40000,
+         {kMaxPictureChunk, kMaxPictureChunk, 40000 - 2 * kMaxPictureChunk}},
+    };
+    for (const ChunkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.BmpUdpSendSize = c.setting;
+        settings.UserCustomHeadPic.resize(c.pictureSize);
+        for (std::size_t i = 0; i < c.pictureSize; ++i)
+            settings.UserCustomHeadPic[i] = static_cast<BYTE>(i * 7);
+        const std::vector<MsgPacket> sent = Request(kCommandGetHeadPicture);
+        ASSERT_EQ(sent.size(), c.chunkLengths.size());
+        std::string id;
+        long offset = 0;
+        for (std::size_t i = 0; i < sent.size(); ++i) {
+            const MsgPacket& chunk = sent[i];
+            EXPECT_EQ(chunk.command, IPMSG_FILEATTACHOPT | kCommandPictureChunk);
+            const std::string header = PacketBodyText(chunk);
+            const std::vector<std::string> fields = SplitString(header, "|", true, false);
+            ASSERT_EQ(fields.size(), 10u) << header;
+            if (i == 0) id = fields[0];
+            EXPECT_EQ(fields[0], id);
+            EXPECT_EQ(fields[1], std::to_string(c.pictureSize));
+            EXPECT_EQ(fields[2], std::to_string(offset));
+            EXPECT_EQ(fields[3], std::to_string(sent.size()));
+            EXPECT_EQ(fields[4], std::to_string(i + 1));
+            EXPECT_EQ(fields[5], std::to_string(c.chunkLengths[i]));
+            EXPECT_EQ(fields[8], "1");  // head picture
+            EXPECT_EQ(fields[9], "00000000#");
+            ASSERT_EQ(chunk.extensionLength, c.chunkLengths[i]);
+            EXPECT_EQ(std::memcmp(chunk.data + chunk.bodyLength, settings.UserCustomHeadPic.data() + offset,
+                                  static_cast<std::size_t>(c.chunkLengths[i])),
+                      0);
+            offset += c.chunkLengths[i];
+        }
+    }
+    // The personal picture is purpose 2; a picture that is not set gets no answer.
+    settings.UserCustomPicture.assign(10, 1);
+    const std::vector<MsgPacket> sent = Request(kCommandGetPersonalPicture);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(SplitString(PacketBodyText(sent[0]), "|", true, false)[8], "2");
+    settings.UserCustomPicture.clear();
+    EXPECT_TRUE(Request(kCommandGetPersonalPicture).empty());
+}
+
+TEST_F(PeerRequestsTest, PersonalTextIsAnsweredAndStored)
+{
+    std::strcpy(settings.PersonSign, "今天很忙");
+    const std::vector<MsgPacket> sent = Request(kCommandGetPersonalText);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].command, kCommandAnsPersonalText);
+    EXPECT_EQ(PacketBodyText(sent[0]), "今天很忙");
+
+    EXPECT_TRUE(Request(kCommandAnsPersonalText, std::string(1500, 'x')).empty());
+    EXPECT_TRUE(buddy->personalTextPresent);
+    EXPECT_EQ(std::string(buddy->personalText), std::string(1023, 'x'));
+    EXPECT_EQ(Chat().refreshes, 1);
+}
+
+TEST_F(PeerRequestsTest, RequestsForTheProgramOfferNothingButAddTheSender)
+{
+    engine->DeleteAllBuddies();
+    for (DWORD command : {kCommandGetProgram, kCommandGetGdiPlus})
+        EXPECT_TRUE(Request(command).empty());
+    MsgPacket from = PacketFrom("peer", "PEERHOST", kPeer, 0, "");
+    EXPECT_NE(engine->m_buddyList.FindByAddress(&from), nullptr);
+    EXPECT_TRUE(engine->notices.empty());
+}
+
+}  // namespace
