@@ -12,11 +12,10 @@
 #include "controls/color_math.h"
 #include "controls/ui_fonts.h"
 #include "desktop/window_opacity.h"
+#include "desktop/work_area.h"
 #include "net/msg_manager.h"
 #include "platform/text_encoding.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 
 #include <cstdio>
 #include <cstdlib>
@@ -53,12 +52,6 @@ void SetUpFileList(CSkinListCtrl& list, bool sendList)
         list.setColumnWidth(i, sendList ? 38 : kFileListWidths[i]);
     }
     list.setHorizontalHeaderLabels(headings);
-}
-
-QRect PrimaryWorkArea()
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
 }  // namespace

@@ -68,6 +68,7 @@ BOOL CBuddyPanelDlg::OnBuddyCommand(UINT id)
         {ID_EXPAND_ALL_GROUPS, &CBuddyPanelDlg::OnExpandAllGroups},
         {ID_MEMO_USERS, &CBuddyPanelDlg::OnMemoUsers},
         {ID_REFRESH, &CBuddyPanelDlg::PostRefresh},
+        {ID_SEARCH, &CBuddyPanelDlg::OnSearchButton},
     };
     for (const auto& command : kCommands) {
         if (command.id != id) continue;
@@ -150,6 +151,7 @@ CommandState CBuddyPanelDlg::BuddyCommandState(UINT id)
         case ID_MANAGE_GROUPS:
         case ID_MEMO_USERS:
         case ID_REFRESH:
+        case ID_SEARCH:
         case ID_FILE_MONITOR:
             return {true, false};
         default:

@@ -1,5 +1,6 @@
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/notice_popup_dlg.h"
+#include "mainwnd/find_buddy_dlg.h"
 
 #include "chat/chat_dlg.h"
 #include "common/settings.h"

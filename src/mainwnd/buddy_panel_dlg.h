@@ -21,6 +21,7 @@ class CFileServer;
 class CPanelToolBar;
 class CNoticePopupDlg;
 class CChatDlg;
+class CFindBuddyDlg;
 
 // The buddy views (src/mainwnd/buddy_tree_ctrl.h, src/controls/user_list_ctrl.h).
 class CBuddyTreeCtrl;
@@ -155,6 +156,10 @@ public:
     // the public shares, the help dialog and the "more" menu come with their own windows).
     BOOL IsPanelButtonAvailable(UINT buttonId) const;
     void OnRecentButton();
+    // Button 1003 "搜索": the find dialog over the view shown, placed at the work area's right the
+    // first time (src/mainwnd/panel_buttons.cpp).
+    void OnSearchButton();
+    std::unique_ptr<CFindBuddyDlg> m_pFindDlg;
     // The eight skin colours pushed to every window that shows them, saved and announced
     // (src/mainwnd/skin_colours.cpp); the scheme commands 33116 to 33122 and 33136 set them first.
     void ApplySkinColours();
@@ -165,6 +170,16 @@ public:
     // (src/mainwnd/panel_appearance_commands.cpp).
     BOOL OnAppearanceCommand(UINT id);
     CommandState OnUpdateAppearanceCommand(UINT id) const;
+    // Commands 33090 (the rights of the tree's selected group) and 33114 (that group sees the user
+    // while invisible) and their states (src/mainwnd/panel_group_commands.cpp).
+    void OnGroupRights();
+    void OnVisibleToGroup();
+    CommandState OnUpdateGroupCommand(UINT id) const;
+    // The tree's caret row when it is a group header, in the tree view only; else null.
+    TreeItem* CaretGroupHeader() const;
+    // The group of the tree's caret row (a buddy's local group, a header's group) by its record;
+    // null in the list view, for "黑名单" or without a record.
+    BuddyGroupRecord* GroupOfCaretRow() const;
     // --- end of main window, part 2 ---
 
     // ---- Buddy commands: the tree's clicks, the buddy menu and the commands on buddies and groups

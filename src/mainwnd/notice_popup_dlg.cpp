@@ -7,6 +7,7 @@
 #include "controls/color_math.h"
 #include "controls/gradient_fill.h"
 #include "controls/ui_fonts.h"
+#include "desktop/work_area.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/notice_link.h"
 #include "mainwnd/popup_skin.h"
@@ -17,7 +18,6 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 
 #include <cstdio>
 
@@ -85,8 +85,7 @@ LRESULT CNoticePopupDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 void CNoticePopupDlg::ReadWorkArea()
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    m_workArea = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    m_workArea = PrimaryWorkArea();
 }
 
 QRect CNoticePopupDlg::RestingGeometry() const

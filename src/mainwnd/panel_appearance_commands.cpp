@@ -1,6 +1,6 @@
 // The buddy panel's commands on how its buddies are grouped and shown: the automatic grouping of
-// "我的好友" and the enlarged selected row of the small-icon tree; the states of these items and of
-// the skin colour schemes.
+// "我的好友" and the enlarged selected row of the small-icon tree; the route of the group commands;
+// the states of these items and of the skin colour schemes.
 #include "common/settings.h"
 #include "common/settings_keys.h"
 #include "mainwnd/buddy_commands.h"
@@ -9,6 +9,10 @@
 
 BOOL CBuddyPanelDlg::OnAppearanceCommand(UINT id)
 {
+    if (id == ID_GROUP_RIGHTS || id == ID_VISIBLE_TO_GROUP) {
+        (id == ID_GROUP_RIGHTS) ? OnGroupRights() : OnVisibleToGroup();
+        return TRUE;
+    }
     if (id != ID_AUTO_GROUP && id != ID_ENLARGE_SELECTED) return FALSE;
     if (m_pSettings == nullptr) return TRUE;
     if (id == ID_AUTO_GROUP) {
@@ -30,6 +34,7 @@ BOOL CBuddyPanelDlg::OnAppearanceCommand(UINT id)
 CommandState CBuddyPanelDlg::OnUpdateAppearanceCommand(UINT id) const
 {
     if (m_pSettings == nullptr) return {false, false};
+    if (id == ID_GROUP_RIGHTS || id == ID_VISIBLE_TO_GROUP) return OnUpdateGroupCommand(id);
     if (id == ID_AUTO_GROUP) return {true, m_pSettings->MyFriendsAutoGroup != 0};
     if (id == ID_ENLARGE_SELECTED) return {true, m_pSettings->SmallIconSelShowLarge != 0};
     return {IsSkinSchemeCommand(id) != 0, false};

@@ -1,7 +1,11 @@
 // The buddy panel's buttons as its tool strip offers them: the strip's click runs the handler of the
 // panel button of the same function.
 #include "common/settings.h"
+#include "controls/user_list_ctrl.h"
+#include "desktop/work_area.h"
 #include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/buddy_tree_ctrl.h"
+#include "mainwnd/find_buddy_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/panel_tool_bar.h"
 #include "mainwnd/recent_contacts.h"
@@ -48,8 +52,7 @@ BOOL CBuddyPanelDlg::IsPanelButtonAvailable(UINT buttonId) const
 {
     // The multi-send window, the public shares, the settings dialog, the "more" menu and the help
     // dialog are windows of their own that this program does not have yet.
-    // The find dialog waits for the buddy tree's caret; until then the search bar finds buddies.
-    return buttonId == kRefreshButton || buttonId == kRecentButton;
+    return buttonId == kRefreshButton || buttonId == kRecentButton || buttonId == kSearchButton;
 }
 
 void CBuddyPanelDlg::OnToolStripClicked(WPARAM index)
@@ -61,6 +64,9 @@ void CBuddyPanelDlg::OnToolStripClicked(WPARAM index)
             break;
         case kRecentButton:
             OnRecentButton();
+            break;
+        case kSearchButton:
+            OnSearchButton();
             break;
         default:
             break;
@@ -76,4 +82,19 @@ void CBuddyPanelDlg::OnRecentButton()
     if (m_pSettings != nullptr) FillRecentContactItems(recent, m_pSettings->LASTPERSON_STR);
     if (m_pMainDlg != nullptr) UpdateMenuStates(recent, [this](UINT id) { return m_pMainDlg->OnUpdateCommand(id); });
     if (QAction* chosen = recent->exec(QCursor::pos())) OnRecentContactCommand(chosen->data().toUInt());
+}
+
+void CBuddyPanelDlg::OnSearchButton()
+{
+    if (m_pFindDlg == nullptr) {
+        // A window of its own, not kept above the main window; placed once, then left where the user puts it.
+        m_pFindDlg = std::make_unique<CFindBuddyDlg>();
+        const QRect work = PrimaryWorkArea();
+        const QSize size = m_pFindDlg->frameGeometry().size();
+        m_pFindDlg->move(work.right() + 1 - size.width() - 25, work.top() + work.height() / 2);
+    }
+    if (m_pSettings != nullptr) m_pFindDlg->m_nMode = m_pSettings->MembersShowMode;
+    m_pFindDlg->m_pList = m_list;
+    m_pFindDlg->m_pTree = m_tree;
+    m_pFindDlg->ShowInFront();
 }

@@ -4,8 +4,11 @@
 
 #include "common/settings.h"
 #include "controls/color_math.h"
+#include "controls/user_list_ctrl.h"
+#include "desktop/work_area.h"
 #include "folder_bar_fixture.h"
 #include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/find_buddy_dlg.h"
 #include "support/panel_without_engine.h"
 
 #include <gtest/gtest.h>
@@ -65,26 +68,11 @@ TEST(PanelToolBarTest, TheHoveredButtonIsFramedUntilTheCursorLeaves)
     EXPECT_EQ(strip.HoverIndex(), -1);
 }
 
-namespace {
-
-// Counts the refreshes the panel posts to itself.
-class RefreshCountingPanel : public PanelWithoutEngine {
-public:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == WM_REFRESH_BUDDIES) ++refreshes;
-        return PanelWithoutEngine::WindowProc(message, wParam, lParam);
-    }
-    int refreshes = 0;
-};
-
-}  // namespace
-
 TEST(PanelToolBarTest, ThePanelRunsTheCommandOfTheClickedButton)
 {
     CSettings settings{0, 0};
     settings.Load();
-    RefreshCountingPanel panel;
+    PanelWithoutEngine panel;
     panel.m_pSettings = &settings;
     panel.CreateWindowHandle();
     panel.OnInitDialog();
@@ -93,8 +81,8 @@ TEST(PanelToolBarTest, ThePanelRunsTheCommandOfTheClickedButton)
     panel.resize(240, 400);
     EXPECT_EQ(panel.m_toolStrip->geometry(), QRect(0, 384, 240, 16));
     EXPECT_EQ(panel.m_toolStrip->GetBkColor(), settings.MainBarLeftTopColor);
-    // Refresh and recent contacts run here; the buttons of windows the program lacks are greyed.
-    const bool enabled[] = {true, false, true, false, false, false, false, false};
+    // Refresh, recent contacts and find run here; the buttons of windows the program lacks are greyed.
+    const bool enabled[] = {true, false, true, true, false, false, false, false};
     for (int i = 0; i < CPanelToolBar::kButtonCount; ++i) EXPECT_EQ(panel.m_toolStrip->IsButtonEnabled(i), enabled[i]) << i;
 
     // Button 0 posts the refresh; an index past the strip does nothing.
@@ -102,4 +90,24 @@ TEST(PanelToolBarTest, ThePanelRunsTheCommandOfTheClickedButton)
     panel.SendMessage(WM_TOOLSTRIP_CLICKED, 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(panel.refreshes, 1);
+
+    // Button 3 opens the find dialog over the view shown, 25 pixels left of the work area's right
+    // edge with its top at the middle of the work area's height, the first time only.
+    settings.MembersShowMode = 0;
+    panel.SendMessage(WM_TOOLSTRIP_CLICKED, 3);
+    ASSERT_NE(panel.m_pFindDlg, nullptr);
+    CFindBuddyDlg& find = *panel.m_pFindDlg;
+    EXPECT_TRUE(find.isVisible());
+    EXPECT_EQ(find.m_nMode, 0);
+    EXPECT_EQ(find.m_pList, static_cast<CSkinListCtrl*>(panel.m_list));
+    EXPECT_EQ(find.m_pTree, panel.m_tree);
+    const QRect work = PrimaryWorkArea();
+    EXPECT_EQ(find.pos(), QPoint(work.right() + 1 - find.width() - 25, work.top() + work.height() / 2));
+    find.hide();
+    find.move(10, 10);
+    settings.MembersShowMode = 1;
+    panel.SendMessage(WM_TOOLSTRIP_CLICKED, 3);
+    EXPECT_TRUE(find.isVisible());
+    EXPECT_EQ(find.m_nMode, 1);
+    EXPECT_EQ(find.pos(), QPoint(10, 10));
 }
