@@ -61,7 +61,7 @@ CBuddyTreeCtrl::CBuddyTreeCtrl(QWidget* parent) : CFlatTreeCtrl(parent)
 {
     m_groupNodes.reserve(kGroupMapBuckets);
     m_autoGroupIndex.reserve(kGroupMapBuckets);
-    SetBackgroundResource(316);
+    SetBackgroundResource(kBuiltInTreeBackground);
     // Files dropped on a buddy go to its chat window.
     setAcceptDrops(true);
 }

@@ -34,6 +34,8 @@ inline constexpr UINT TVIS_BOLD = 0x0010;
 // Head-list images of the group headers.
 inline constexpr int kExpandedGroupImage = 89;
 inline constexpr int kCollapsedGroupImage = 90;
+// The bitmap resource behind the tree when the user's picture is not used.
+inline constexpr UINT kBuiltInTreeBackground = 316;
 
 // The group name of a header's text: the text up to its last "(" (all of it when "(" stands first or
 // nowhere).

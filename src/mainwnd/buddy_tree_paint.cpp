@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr UINT kDefaultBackground = 316;
 constexpr int kSmallRowStep = 18;
 constexpr int kTallRow = 20;  // rows higher than this are double height
 constexpr int kHeaderShift = 16;
@@ -75,7 +74,7 @@ void CBuddyTreeCtrl::SetBackgroundResource(UINT id)
 void CBuddyTreeCtrl::SetBackgroundFile(const std::string& path)
 {
     m_background = QImage(GbkToQString(path));
-    if (m_background.isNull()) SetBackgroundResource(kDefaultBackground);
+    if (m_background.isNull()) SetBackgroundResource(kBuiltInTreeBackground);
 }
 
 void CBuddyTreeCtrl::focusOutEvent(QFocusEvent*)

@@ -35,6 +35,8 @@ CFindBuddyDlg::CFindBuddyDlg(QWidget* parent)
     CreateWindowHandle();
     m_textBox->setEditable(true);
     m_textBox->setInsertPolicy(QComboBox::NoInsert);  // the history takes texts by its own rule
+    // What is typed is what is looked for: no completion from the history behind the caret.
+    m_textBox->setCompleter(nullptr);
     m_textBox->setObjectName(QString::number(kTextBox));
     m_textBox->setMinimumWidth(180);
 

@@ -3,6 +3,7 @@
 #include "common/settings.h"
 #include "common/settings_keys.h"
 #include "mainwnd/auto_reply_dlg.h"
+#include "mainwnd/buddy_commands.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/messenger_app.h"
@@ -22,6 +23,7 @@ constexpr UINT ID_AUTO_HIDE = 32848;
 constexpr UINT ID_IPMSG_COMPATIBLE = 33097;
 constexpr UINT ID_ONLINE_HELP = 33115;
 constexpr UINT ID_TOGGLE_INVISIBLE = 33095;
+constexpr UINT ID_MAIN_MEMO_USERS = 33143;
 // Status commands of older menus: online, and the away statuses 1 to 8.
 constexpr UINT ID_OLD_STATUS_ONLINE = 32942;
 constexpr UINT ID_OLD_STATUS_FIRST_AWAY = 32932;
@@ -77,6 +79,17 @@ bool IsSkinScheme(UINT id)
     return CBuddyPanelDlg::IsSkinSchemeCommand(id) != 0;
 }
 
+// The buddy panel's command that a main-menu command stands for (the recent contacts, the
+// send-to-address dialog, the skin schemes, the memo users); 0 for the main window's own commands.
+UINT PanelCommandOf(UINT id)
+{
+    if (id >= ID_RECENT_CONTACT_FIRST && id < ID_RECENT_CONTACT_FIRST + kRecentContactItems) return id;
+    if (id == ID_SEND_TO_ADDRESS) return id;
+    if (IsSkinScheme(id)) return id;
+    if (id == ID_MAIN_MEMO_USERS) return ID_MEMO_USERS;
+    return 0;
+}
+
 // The status items: invisible, else online at index 0, else the away status of the index.
 bool IsCurrentStatus(const CSettings& settings, UINT id)
 {
@@ -98,12 +111,8 @@ void CMainDlg::OnCommand(UINT id)
         ShowFromTray();
     } else if (id == ID_TRANSFER_MONITOR) {
         if (CMessengerApp::Current() != nullptr) CMessengerApp::Current()->ShowTransferMonitor();
-    } else if ((id >= ID_RECENT_CONTACT_FIRST && id < ID_RECENT_CONTACT_FIRST + kRecentContactItems) ||
-               id == ID_SEND_TO_ADDRESS) {
-        // The buddy panel opens its recent contacts and the send-to-address dialog.
-        if (panelReady) BuddyPanel()->SendMessage(WM_COMMAND, id);
-    } else if (IsSkinScheme(id)) {
-        if (panelReady) BuddyPanel()->SendMessage(WM_COMMAND, id);
+    } else if (const UINT panelCommand = PanelCommandOf(id)) {
+        if (panelReady) BuddyPanel()->SendMessage(WM_COMMAND, panelCommand);
     } else if (id == ID_ONLINE_HELP) {
         OpenUrlInBrowser(kOnlineHelpPage);
     } else if (settings == nullptr) {
@@ -148,6 +157,7 @@ CommandState CMainDlg::OnUpdateCommand(UINT id) const
     const bool panelReady = BuddyPanel() != nullptr && BuddyPanel()->GetSafeHwnd() != nullptr;
     if (id == ID_APP_QUIT || id == ID_SHOW_MAIN_WINDOW || id == ID_ONLINE_HELP) return {true, false};
     if (IsSkinScheme(id)) return {panelReady && settings != nullptr, false};
+    if (id == ID_MAIN_MEMO_USERS) return {panelReady, false};
     if (id == ID_TRANSFER_MONITOR) return {BuddyPanel() != nullptr && BuddyPanel()->m_pFileShareManager != nullptr, false};
     if (id >= ID_STATUS_ONLINE && id <= ID_STATUS_INVISIBLE)
         return {settings != nullptr, settings != nullptr && IsCurrentStatus(*settings, id)};

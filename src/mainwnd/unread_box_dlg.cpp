@@ -6,6 +6,7 @@
 #include "controls/color_math.h"
 #include "controls/gradient_fill.h"
 #include "controls/ui_fonts.h"
+#include "desktop/work_area.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/pending_icon.h"
 #include "mainwnd/popup_skin.h"
@@ -15,7 +16,6 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 
 #include <algorithm>
 #include <cstdio>
@@ -61,8 +61,7 @@ void CUnreadBoxDlg::ShowFor(const std::vector<QObject*>& windows, const std::vec
     m_windows.assign(windows.begin(), windows.begin() + n);
     m_kinds.assign(kinds.begin(), kinds.begin() + n);
     m_counts.assign(counts.begin(), counts.begin() + n);
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect work = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QRect work = PrimaryWorkArea();
     const int height = static_cast<int>(n + 2) * kLineHeight;
     setGeometry(work.x() + work.width() - kWidth - 1, work.y() + work.height() - height, kWidth, height);
     m_rcIgnore = QRect(QPoint(13, height - 20), QPoint(39, height - 1));

@@ -122,3 +122,41 @@ TEST_F(BuddyTreePaint, TiledBackgroundMovesWithTheRows)
 }
 
 }  // namespace
+
+namespace {
+
+// The colour at the tree's empty lower right corner once the panel has made its views.
+QColor TreeBackgroundOfNewPanel(CSettings& settings)
+{
+    CMessengerApp app;
+    PanelWithoutEngine panel;
+    panel.m_pSettings = &settings;
+    panel.resize(200, 300);
+    panel.CreateViews();
+    const QImage shown = panel.m_tree->viewport()->grab().toImage();
+    panel.m_pSettings = nullptr;
+    return shown.pixelColor(shown.width() - 3, shown.height() - 3);
+}
+
+}  // namespace
+
+TEST(BuddyTreeBackground, ThePanelShowsTheUsersPictureWhileItExistsAndTheBuiltInOneOtherwise)
+{
+    const std::string picture = std::string(std::getenv("HOME")) + "/green.png";
+    QImage green(8, 8, QImage::Format_RGB32);
+    green.fill(QColor(0, 200, 0));
+    ASSERT_TRUE(green.save(QString::fromStdString(picture)));
+    CSettings settings{0, 0};
+    settings.MembersShowMode = 1;
+    settings.TreeBkStyle = 1;
+    settings.TreeDefaultPic = 0;
+    std::strcpy(settings.TreeBmpPath, picture.c_str());
+    EXPECT_EQ(TreeBackgroundOfNewPanel(settings), QColor(0, 200, 0));
+    // The built-in picture when the user's is switched off or gone.
+    settings.TreeDefaultPic = 1;
+    const QColor builtIn = TreeBackgroundOfNewPanel(settings);
+    EXPECT_NE(builtIn, QColor(0, 200, 0));
+    settings.TreeDefaultPic = 0;
+    std::remove(picture.c_str());
+    EXPECT_EQ(TreeBackgroundOfNewPanel(settings), builtIn);
+}

@@ -1,14 +1,18 @@
 // The main window's commands: the options of "基本设置" and their check marks, the view style,
 // the status button's text, the status ids of older menus, the skin colour schemes that the buddy
-// panel applies, and the items of windows the program does not have yet.
+// panel applies, the memo users that the panel shows, and the items of windows the program does not
+// have yet.
 #include "controls/menu_table.h"
 #include "mainwnd/gfx_out_bar_ctrl.h"
+#include "mainwnd/memo_users_dlg.h"
+#include "mainwnd/modal_answer.h"
 #include "mainwnd/panel_tool_bar.h"
 #include "mainwnd/search_bar_dlg.h"
 #include "platform/text_encoding.h"
 #include "tray_main_dlg_fixture.h"
 
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -125,6 +129,27 @@ TEST_F(MainDlgCommandsTest, ItemsOfWindowsTheProgramLacksAreGreyed)
     for (const UINT id : {33078u, 33123u, 33088u, 33091u, 33174u, 33077u, 33081u, 33079u, 33165u, 33166u})
         EXPECT_FALSE(window->OnUpdateCommand(id).enabled) << id;
     EXPECT_TRUE(window->OnUpdateCommand(33115).enabled);  // the online help opens in the browser
+}
+
+TEST_F(MainDlgCommandsTest, EscapeAndReturnNeitherCloseNorHideTheWindow)
+{
+    window->show();
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(MainDlgCommandsTest, TheMemoUsersItemOpensThePanelsMemoUsersDialog)
+{
+    panel->CreateWindowHandle();
+    EXPECT_TRUE(window->OnUpdateCommand(33143).enabled);
+    bool shown = false;
+    WhenDialogShows<CMemoUsersDlg>([&shown](CMemoUsersDlg& dialog) {
+        shown = true;
+        dialog.reject();
+    });
+    window->SendMessage(WM_COMMAND, 33143);
+    EXPECT_TRUE(shown);
 }
 
 }  // namespace
