@@ -132,6 +132,10 @@ public:
     BOOL IsShown() const override;
     MessageSendPasses& SendPasses() override;
     HWND EndpointWindow() const override { return GetSafeHwnd(); }
+    void SetShareRequest(DWORD request) override;
+    void SetSharePassword(const std::string& scrambled) override;
+    std::string SharePassword() const override;
+    void StartSharePasswordResend(UINT period) override;
     // Rebuilds the send-file panel from the list of files to send; with autoSend the settings may have
     // them offered at once.
     virtual void FillSendFileList(BOOL autoSend);
@@ -169,6 +173,7 @@ public:
     // What the engine's request handlers keep in the window.
     DWORD m_dwShareRequest = 0;     // 0x92 while a share password waits for its answer, else 0
     char m_sharePassword[50] = {};  // the scrambled share password
+    int m_nSharePasswordResends = 0;
     int m_nTypingState = 0;         // 0 none, 1 after 0x79, 2 after 0x79 with 0x1000000
 
     // ---- The window's controls (dialog 141); each control's object name is its id. ----
@@ -306,6 +311,7 @@ private:
     void OnTypingIdle();
     void OnPeerTypingWatch();
     void OnTitleRestore();
+    void OnSharePasswordResendTick();
     void StartShakeMotion();
     void MoveShakeStep();
     class QTimer* m_pShakeTimer = nullptr;

@@ -176,6 +176,7 @@ void CChatDlg::OnTimer(UINT_PTR id)
         case kTypingIdleTimer: OnTypingIdle(); return;
         case kPeerTypingTimer: OnPeerTypingWatch(); return;
         case kTitleRestoreTimer: OnTitleRestore(); return;
+        case kSharePasswordTimer: OnSharePasswordResendTick(); return;
         default: return;
     }
 }

@@ -56,4 +56,12 @@ public:
     virtual void DrawSendProgress(int /*percent*/) {}
     // The peer's record changed (its personal text): a visible window repaints.
     virtual void RefreshPeer() {}
+
+    // The user's request for the peer's shares: 0x90 while the listing is asked, 0x92 while the share
+    // password waits for its answer, else 0; and the scrambled password the user gave.
+    virtual void SetShareRequest(DWORD /*request*/) {}
+    virtual void SetSharePassword(const std::string& /*scrambled*/) {}
+    virtual std::string SharePassword() const { return {}; }
+    // Resends the password every period (ms) while the request is 0x92, then gives up with a notice.
+    virtual void StartSharePasswordResend(UINT /*period*/) {}
 };

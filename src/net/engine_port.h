@@ -23,6 +23,14 @@ struct BuddyNoticeRequest {
     int lifetime = 0;  // seconds
 };
 
+// The peer whose shares a share window shows, as the engine hands it a listing.
+struct PeerShareSource {
+    std::string identity;  // the peer's identity text
+    HostId host;           // the peer as it answered
+    std::string password;  // the scrambled share password the user gave it (with a share listing)
+    std::string title;     // "文件共享--来自 用户名:%s(主机:%s)IP地址:%s"
+};
+
 // Where the main window stands, as the settings keep it at the end of the run.
 struct WindowPlacement {
     int hideMode = 0;
@@ -90,6 +98,18 @@ public:
     {
     }
     virtual std::string BuildShareListing(const std::string& /*shares*/) const { return {}; }
+
+    // Shares of peers. The password prompt for a peer's shares, owned by its chat window: TRUE with
+    // the typed text on OK. A peer's share listing for its share window (made when none is open), a
+    // folder listing for its open share window (dropped when none is), and an answer to the public
+    // probe for the public shares window (dropped while that window is not open).
+    virtual BOOL PromptSharePassword(ChatEndpoint*, const std::string& /*info*/, std::string* /*typed*/)
+    {
+        return FALSE;
+    }
+    virtual void ParseShareList(ChatEndpoint* /*owner*/, const PeerShareSource&, const std::string& /*listing*/) {}
+    virtual void OnFolderListing(const PeerShareSource&, const std::string& /*listing*/) {}
+    virtual void AddShareReply(const std::string& /*listing*/, const std::string& /*peerText*/, DWORD /*address*/) {}
 
     // The remote viewer of an assistance session, and whether the viewed peer lets it control.
     virtual void OpenRemoteViewer(const std::string& /*title*/, DWORD /*address*/, int /*port*/, int /*depth*/,

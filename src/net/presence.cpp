@@ -2,6 +2,7 @@
 // every IPMSG client answers.
 #include "common/date_time_text.h"
 #include "common/settings.h"
+#include "common/string_helpers.h"
 #include "net/engine_timers.h"
 #include "net/message_commands.h"
 #include "net/msg_engine.h"
@@ -9,6 +10,7 @@
 #include "net/node_list.h"
 #include "net/packet_texts.h"
 #include "net/presence_texts.h"
+#include "platform/text_encoding.h"
 
 #include <cstring>
 #include <string>
@@ -20,6 +22,23 @@ constexpr DWORD kExitForPlainClients = kOptionPlainClientsOnly | kCommandBrExit;
 constexpr DWORD kBroadcastAddress = 0xFFFFFFFF;
 constexpr UINT kSecondEntryDelayMs = 5000;
 constexpr UINT kExitRepeatDelayMs = 100;
+
+constexpr std::size_t kVisibilityNameRoom = 49;
+constexpr const char* kVisibilityListSeparator = "@##~@";
+
+// The first 49 bytes of a name, without a double-byte character cut in two.
+std::string CutVisibilityName(std::string name)
+{
+    if (name.size() <= kVisibilityNameRoom) return name;
+    std::size_t end = 0;
+    while (end < kVisibilityNameRoom) {
+        const std::size_t step = IsGbkLeadByte(static_cast<unsigned char>(name[end])) ? 2 : 1;
+        if (end + step > kVisibilityNameRoom) break;
+        end += step;
+    }
+    name.resize(end);
+    return name;
+}
 
 }  // namespace
 
@@ -210,6 +229,18 @@ void CMsgEngine::OnBrIsGetList(const MsgPacket* packet)
     m_pMsgManager->SendTo(packet, kCommandOkGetList, nullptr, nullptr, 0, 0);
 }
 
-void CMsgEngine::OnVisibilityList(const MsgPacket*)
+void CMsgEngine::OnVisibilityList(const MsgPacket* packet)
 {
+    // An invisible user shows itself to the identities on its list; the local user's own list is not news.
+    if (packet == nullptr || m_pMsgManager == nullptr || packet->address == m_pMsgManager->m_localAddress) return;
+    const std::string body = PacketBodyText(*packet);
+    const std::string nickname = CutVisibilityName(GetDelimitedText(body, kVisibilityListSeparator, 0, 1));
+    const std::string group = CutVisibilityName(GetDelimitedText(body, kVisibilityListSeparator, 1, 2));
+    const std::string list = GetDelimitedText(body, kVisibilityListSeparator, 2, -1);
+    if (m_pMsgManager->m_macText[0] == 0 || list.find(m_pMsgManager->m_macText) == std::string::npos) return;
+    char macText[16] = {};
+    std::memcpy(macText, packet->macText, sizeof macText - 1);
+    AddOrUpdateBuddy(packet, packet->command, nickname.c_str(), group.c_str(), packet->extensionLevel,
+                     packet->headIcon, packet->status, macText, packet->headPictureLength,
+                     packet->personalPictureLength, packet->version);
 }

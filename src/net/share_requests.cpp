@@ -9,12 +9,11 @@
 #include "net/msg_engine.h"
 #include "net/msg_manager.h"
 #include "net/packet_texts.h"
+#include "net/share_answers.h"
 #include "net/share_rules.h"
 
 namespace {
 
-constexpr const char* kNeedPassword = "Error:Need Password!";
-constexpr const char* kWrongPassword = "Error:Password not correct!";
 constexpr const char* kCannotDownload =
     "[系统自动回复]您目前无法下载对方的共享文件,原因是对方列表中还没有您.如果您处于隐身状态,请先上线."
     "或者给对方发送消息,再下载文件.\r\n";
@@ -37,14 +36,14 @@ void CMsgEngine::OnShareRequest(const MsgPacket* packet)
         case kCommandGetShareList:
             m_pMsgManager->SendTo(packet, kCommandAnsShareList,
                                   password.empty() ? Port().BuildShareListing(m_pSettings->FileShareInfo).c_str()
-                                                   : kNeedPassword,
+                                                   : kShareNeedsPassword,
                                   nullptr, 0, 0);
             return;
         case kCommandGetShareListWithPassword:
             m_pMsgManager->SendTo(packet, kCommandAnsShareList,
                                   PacketBodyText(*packet) == password
                                       ? Port().BuildShareListing(m_pSettings->FileShareInfo).c_str()
-                                      : kWrongPassword,
+                                      : kSharePasswordWrong,
                                   nullptr, 0, 0);
             return;
         case kCommandProbePublicShares:
@@ -55,6 +54,11 @@ void CMsgEngine::OnShareRequest(const MsgPacket* packet)
         case kCommandGetSharedFiles:
         case kCommandGetFolderFiles:
             OfferRequestedShares(packet, command == kCommandGetFolderFiles);
+            return;
+        case kCommandAnsShareList:
+        case kCommandAnsPublicShares:
+        case kCommandAnsFolderListing:
+            OnShareAnswer(*this, *packet);
             return;
         default:
             return;

@@ -316,4 +316,32 @@ TEST_F(ChatMessageFlowTest, AShakenWindowEndsWhereItStoodAndAClosedOneStopsShaki
     EXPECT_EQ(chat.geometry(), home);
 }
 
+TEST_F(ChatMessageFlowTest, TheSharePasswordIsResentWhileUnansweredThenGivenUpWithANotice)
+{
+    settings.RETRYMAX_STR = 2;
+    chat.SetShareRequest(kCommandGetShareListWithPassword);
+    chat.SetSharePassword("scrambled");
+    chat.StartSharePasswordResend(1500);
+    for (int tick = 0; tick < 3; ++tick)
+        chat.OnTimer(kSharePasswordTimer);
+    ASSERT_EQ(manager.sent.size(), 3u);
+    for (const SentDatagram& datagram : manager.sent)
+        EXPECT_EQ(datagram.address, peer->address);
+    for (const MsgPacket& packet : Sent()) {
+        EXPECT_EQ(packet.command & kCommandMask, kCommandGetShareListWithPassword);
+        EXPECT_STREQ(packet.data, "scrambled");
+    }
+    chat.OnTimer(kSharePasswordTimer);
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(chat.m_dwShareRequest, 0u);
+    EXPECT_NE(ViewText().find("发送文件共享密码失败！可能用户已下线,或网络原因!"), std::string::npos);
+
+    // An answer ends the wait: the next tick sends nothing.
+    chat.SetShareRequest(kCommandGetShareListWithPassword);
+    chat.StartSharePasswordResend(1500);
+    chat.SetShareRequest(0);
+    chat.OnTimer(kSharePasswordTimer);
+    EXPECT_TRUE(Sent().empty());
+}
+
 }  // namespace

@@ -173,6 +173,36 @@ TEST_F(EngineTest, AbsenceAnnouncementUpdatesTheSender)
     EXPECT_TRUE(TakeSent().empty());
 }
 
+TEST_F(EngineTest, AGroupVisibilityListShowsItsSenderOnlyToTheIdentitiesOnIt)
+{
+    std::strcpy(manager->m_macText, "AABBCCDDEE00");
+    manager->m_localAddress = inet_addr("198.18.0.1");
+    const std::string longName = std::string(48, 'n') + "张三";  // 52 bytes: the first 49 would split 张
+    const struct {
+        const char* name;
+        const char* from;
+        std::string body;
+        bool shown;
+    } cases[] = {
+        {"a list without the local identity", "198.18.0.3", "小王@##~@测试部@##~@AABBCCDDEE01#", false},
+        {"the local user's own broadcast", nullptr, "我@##~@研发部@##~@AABBCCDDEE00#", false},
+        {"the identity inside a longer entry", "198.18.0.4", "小王@##~@测试部@##~@XXAABBCCDDEE00YY#", true},
+        {"a long nickname is cut to whole characters", "198.18.0.5", longName + "@##~@" + longName + "@##~@AABBCCDDEE00#",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MsgPacket list =
+            PacketFrom("wang", "PC3", c.from != nullptr ? c.from : "198.18.0.1", kCommandVisibilityList, c.body.c_str());
+        engine->CMsgEngine::OnVisibilityList(&list);  // the recording engine only records the hand-over
+        const BuddyRecord* buddy = engine->m_buddyList.GetCount() > 0 ? engine->m_buddyList.FindByAddress(&list) : nullptr;
+        ASSERT_EQ(buddy != nullptr, c.shown);
+        if (buddy == nullptr) continue;
+        const std::string expected = c.body.rfind("小王", 0) == 0 ? "小王" : std::string(48, 'n');
+        EXPECT_EQ(buddy->displayName, expected);
+    }
+}
+
 TEST_F(EngineTest, MessagePresenceSteps)
 {
     struct Case {

@@ -35,6 +35,10 @@ public:
     }
 
     void RefreshPeer() override { ++refreshes; }
+    void SetShareRequest(DWORD request) override { shareRequest = request; }
+    void SetSharePassword(const std::string& scrambled) override { sharePassword = scrambled; }
+    std::string SharePassword() const override { return sharePassword; }
+    void StartSharePasswordResend(UINT period) override { resendPeriod = period; }
 
     struct Button {
         std::string caption;
@@ -45,6 +49,9 @@ public:
     std::map<RequestButton, Button> buttons;
     int activations = 0;
     int refreshes = 0;
+    DWORD shareRequest = 0;
+    std::string sharePassword;
+    UINT resendPeriod = 0;
     HWND window = reinterpret_cast<HWND>(0x77);
     MessageSendPasses passes;
 };

@@ -1,0 +1,124 @@
+#include "net/share_answers.h"
+
+#include "common/ip_address_text.h"
+#include "common/settings.h"
+#include "common/share_password.h"
+#include "common/string_helpers.h"
+#include "net/chat_endpoint.h"
+#include "net/engine_port.h"
+#include "net/message_commands.h"
+#include "net/msg_engine.h"
+#include "net/msg_manager.h"
+#include "net/packet_texts.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr std::size_t kSharePasswordRoom = 49;
+
+// "用户名:%s(主机:%s)IP地址:%s", which names the peer in the share windows and the password prompt.
+std::string SharePeerText(const BuddyRecord& buddy)
+{
+    char text[256];
+    std::snprintf(text, sizeof text, "用户名:%s(主机:%s)IP地址:%s", buddy.displayName, buddy.hostName,
+                  FormatIpAddress(ntohl(buddy.address)).c_str());
+    return text;
+}
+
+PeerShareSource SourceOf(const BuddyRecord& buddy)
+{
+    PeerShareSource source;
+    source.identity = std::string(FixedFieldText(buddy.identity));
+    source.host = static_cast<const HostId&>(buddy);
+    source.title = "文件共享--来自 " + SharePeerText(buddy);
+    return source;
+}
+
+std::string AnswerText(const MsgPacket& packet)
+{
+    return std::string(TrimRightWhiteSpace(PacketBodyText(packet)));
+}
+
+// The host-list record of the peer at that address and port.
+BuddyRecord* Sender(CMsgEngine& engine, const HostId& peer)
+{
+    if (engine.m_buddyList.GetCount() == 0) return nullptr;
+    return engine.m_buddyList.FindByAddress(&peer);
+}
+
+void AskSharePassword(CMsgEngine& engine, const MsgPacket& packet, ChatEndpoint* chat)
+{
+    chat->SetShareRequest(kCommandGetShareListWithPassword);
+    // The prompt is modal and events run meanwhile: the packet may be gone after it, and the peer and
+    // its window are looked up again.
+    const HostId peer = packet;
+    std::string typed;
+    const BOOL given = engine.Port().PromptSharePassword(chat, SharePeerText(*Sender(engine, peer)), &typed);
+    BuddyRecord* sender = Sender(engine, peer);
+    chat = sender != nullptr ? engine.Port().OpenChatWindow(sender, ChatShowMode::kFindOnly, ChatCreateMode::kNone)
+                             : nullptr;
+    if (chat == nullptr) return;
+    if (!given) {
+        chat->SetShareRequest(0);
+        return;
+    }
+    const std::string scrambled = ScrambleSharePassword(typed).substr(0, kSharePasswordRoom);
+    chat->SetSharePassword(scrambled);
+    engine.m_pMsgManager->SendToAddr(peer.address, peer.port, kCommandGetShareListWithPassword, scrambled.c_str(),
+                                     nullptr, 0, 0);
+    if (engine.m_pSettings != nullptr)
+        chat->StartSharePasswordResend(static_cast<UINT>(engine.m_pSettings->RETRYMSEC_STR));
+}
+
+void OnShareList(CMsgEngine& engine, const MsgPacket& packet)
+{
+    BuddyRecord* sender = Sender(engine, packet);
+    if (sender == nullptr) return;
+    ChatEndpoint* chat = engine.Port().OpenChatWindow(sender, ChatShowMode::kShow, ChatCreateMode::kNone);
+    if (chat == nullptr) return;
+    const std::string answer = AnswerText(packet);
+    // Opening the window may have run other events: the sender must still be listed.
+    sender = Sender(engine, packet);
+    if (sender == nullptr) return;
+    if (answer == kShareNeedsPassword) return AskSharePassword(engine, packet, chat);
+    chat->SetShareRequest(0);
+    if (answer == kSharePasswordWrong) {
+        chat->AddNoticeLine("您查看对方共享文件时，输入的密码不正确！", FALSE, kNoticeLineColor);
+        return;
+    }
+    PeerShareSource source = SourceOf(*sender);
+    source.password = chat->SharePassword();
+    engine.Port().ParseShareList(chat, source, answer);
+}
+
+void OnPublicShares(CMsgEngine& engine, const MsgPacket& packet)
+{
+    const BuddyRecord* sender = Sender(engine, packet);
+    if (sender == nullptr) return;
+    char peer[320];
+    std::snprintf(peer, sizeof peer, "%s(%s)%s(%s)%s", sender->displayName, sender->hostName,
+                  FormatIpAddress(ntohl(sender->address)).c_str(), sender->userName, sender->peerGroup);
+    engine.Port().AddShareReply(AnswerText(packet), peer, packet.address);
+}
+
+void OnFolderListing(CMsgEngine& engine, const MsgPacket& packet)
+{
+    const std::string listing = AnswerText(packet);
+    const BuddyRecord* sender = Sender(engine, packet);
+    if (sender == nullptr) return;
+    engine.Port().OnFolderListing(SourceOf(*sender), listing);
+}
+
+}  // namespace
+
+void OnShareAnswer(CMsgEngine& engine, const MsgPacket& packet)
+{
+    if (engine.m_pMsgManager == nullptr) return;
+    switch (packet.command & kCommandMask) {
+        case kCommandAnsShareList: return OnShareList(engine, packet);
+        case kCommandAnsPublicShares: return OnPublicShares(engine, packet);
+        case kCommandAnsFolderListing: return OnFolderListing(engine, packet);
+        default: return;
+    }
+}

@@ -1,0 +1,202 @@
+#include "net/share_answers.h"
+
+#include "common/share_password.h"
+#include "net/packet_texts.h"
+
+#include "support/engine_fixture.h"
+#include "support/fake_chat_endpoint.h"
+
+#include <map>
+#include <optional>
+
+namespace {
+
+constexpr const char* kPeer = "198.18.0.2";
+
+class ShareBrowsingEngine : public RecordingEngine {
+public:
+    ChatEndpoint* OpenChatWindow(BuddyRecord* buddy, ChatShowMode mode, ChatCreateMode) override
+    {
+        opened.push_back(mode);
+        return windowsGone ? nullptr : &chats[buddy->address];
+    }
+    BOOL PromptSharePassword(ChatEndpoint* owner, const std::string& info, std::string* typed) override
+    {
+        prompts.push_back({owner, info});
+        if (owner != nullptr) stateWhilePrompted = static_cast<FakeChatEndpoint*>(owner)->shareRequest;
+        if (closeWindowsWhilePrompted) windowsGone = TRUE;
+        if (!answer) return FALSE;
+        *typed = *answer;
+        return TRUE;
+    }
+    void ParseShareList(ChatEndpoint* owner, const PeerShareSource& source, const std::string& listing) override
+    {
+        shown.push_back({"list", owner, source, listing});
+    }
+    void OnFolderListing(const PeerShareSource& source, const std::string& listing) override
+    {
+        shown.push_back({"folder", nullptr, source, listing});
+    }
+    void AddShareReply(const std::string& listing, const std::string& peerText, DWORD address) override
+    {
+        publicReplies.push_back({listing, peerText, address});
+    }
+
+    struct Shown {
+        std::string what;
+        ChatEndpoint* owner;
+        PeerShareSource source;
+        std::string listing;
+    };
+    struct PublicReply {
+        std::string listing, peer;
+        DWORD address;
+    };
+    std::map<DWORD, FakeChatEndpoint> chats;
+    std::vector<ChatShowMode> opened;
+    std::vector<std::pair<ChatEndpoint*, std::string>> prompts;
+    std::vector<Shown> shown;
+    std::vector<PublicReply> publicReplies;
+    std::optional<std::string> answer;
+    BOOL windowsGone = FALSE;
+    BOOL closeWindowsWhilePrompted = FALSE;
+    DWORD stateWhilePrompted = 0;
+};
+
+class ShareAnswersTest : public EngineFixture<ShareBrowsingEngine> {
+protected:
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        // The peer answers the program's entry: it is listed as the user browses.
+        Deliver(Datagram(kCommandAnsEntry, 4, "AABBCCDDEEFF", std::string("小李") + '\0' + "研发部"), kPeer);
+        HostId peer;
+        peer.address = inet_addr(kPeer);
+        peer.port = htons(2425);
+        ASSERT_NE(engine->m_buddyList.FindByAddress(&peer), nullptr);
+        settings.RETRYMSEC_STR = 1500;
+        manager->sent.clear();
+    }
+
+    void Answer(DWORD command, const std::string& body, const char* from = kPeer)
+    {
+        manager->sent.clear();
+        Deliver(Datagram(command, 4, "AABBCCDDEEFF", body), from);
+    }
+
+    FakeChatEndpoint& Chat() { return engine->chats[inet_addr(kPeer)]; }
+};
+
+TEST_F(ShareAnswersTest, AListingGoesToThePeersShareWindowWithThePasswordItWasAskedWith)
+{
+    Chat().shareRequest = kCommandGetShareListWithPassword;
+    Chat().sharePassword = "scrambled";
+    Answer(kCommandAnsShareList, "1::pub::0::0::2026-12-15 03:00:00||2::a.txt::1::8::2026-12-15 03:00:00 \r\n");
+
+    ASSERT_EQ(engine->shown.size(), 1u);
+    const auto& shown = engine->shown[0];
+    EXPECT_EQ(shown.what, "list");
+    EXPECT_EQ(shown.owner, &Chat());
+    EXPECT_EQ(shown.listing, "1::pub::0::0::2026-12-15 03:00:00||2::a.txt::1::8::2026-12-15 03:00:00");
+    EXPECT_EQ(shown.source.identity, "AABBCCDDEEFF");
+    EXPECT_STREQ(shown.source.host.userName, "peer");
+    EXPECT_EQ(shown.source.host.address, inet_addr(kPeer));
+    EXPECT_EQ(shown.source.password, "scrambled");
+    EXPECT_EQ(shown.source.title, "文件共享--来自 用户名:小李(主机:PEERHOST)IP地址:198.18.0.2");
+    EXPECT_EQ(Chat().shareRequest, 0u);
+    EXPECT_EQ(engine->opened, std::vector<ChatShowMode>{ChatShowMode::kShow});
+    EXPECT_TRUE(manager->sent.empty());
+}
+
+TEST_F(ShareAnswersTest, AWrongPasswordOnlyLeavesANotice)
+{
+    Chat().shareRequest = kCommandGetShareListWithPassword;
+    Answer(kCommandAnsShareList, "Error:Password not correct!");
+    EXPECT_EQ(Chat().notices, std::vector<std::string>{"您查看对方共享文件时，输入的密码不正确！"});
+    EXPECT_EQ(Chat().colours, std::vector<COLORREF>{kNoticeLineColor});
+    EXPECT_EQ(Chat().shareRequest, 0u);
+    EXPECT_TRUE(engine->shown.empty());
+    EXPECT_TRUE(engine->prompts.empty());
+}
+
+TEST_F(ShareAnswersTest, APasswordQuestionSendsTheTypedPasswordScrambledAndKeepsResending)
+{
+    engine->answer = "secret42";
+    Answer(kCommandAnsShareList, "Error:Need Password!");
+
+    ASSERT_EQ(engine->prompts.size(), 1u);
+    EXPECT_EQ(engine->prompts[0].first, &Chat());
+    EXPECT_EQ(engine->prompts[0].second, "用户名:小李(主机:PEERHOST)IP地址:198.18.0.2");
+    EXPECT_EQ(engine->stateWhilePrompted, kCommandGetShareListWithPassword);
+    const auto sent = TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].first.address, inet_addr(kPeer));
+    EXPECT_EQ(sent[0].second.command & kCommandMask, kCommandGetShareListWithPassword);
+    EXPECT_EQ(PacketBodyText(sent[0].second), ScrambleSharePassword("secret42"));
+    EXPECT_EQ(Chat().sharePassword, ScrambleSharePassword("secret42"));
+    EXPECT_EQ(Chat().shareRequest, kCommandGetShareListWithPassword);
+    EXPECT_EQ(Chat().resendPeriod, 1500u);
+    EXPECT_TRUE(engine->shown.empty());
+}
+
+TEST_F(ShareAnswersTest, APasswordQuestionEndsQuietlyWhenCancelledOrTheWindowWent)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::string> answer;
+        BOOL windowGoes;
+    };
+    for (const Case& c : {Case{"cancelled", std::nullopt, FALSE}, Case{"window closed meanwhile", "pw", TRUE}}) {
+        SCOPED_TRACE(c.name);
+        engine->chats.clear();
+        engine->windowsGone = FALSE;
+        engine->answer = c.answer;
+        engine->closeWindowsWhilePrompted = c.windowGoes;
+        Answer(kCommandAnsShareList, "Error:Need Password!");
+        EXPECT_TRUE(TakeSent().empty());
+        if (!c.windowGoes) {
+            EXPECT_EQ(Chat().shareRequest, 0u);
+        }
+    }
+}
+
+TEST_F(ShareAnswersTest, APasswordIsCutToTheRoomOfItsField)
+{
+    engine->answer = std::string(60, 'a');
+    Answer(kCommandAnsShareList, "Error:Need Password!");
+    const auto sent = TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(PacketBodyText(sent[0].second).size(), 49u);
+}
+
+TEST_F(ShareAnswersTest, FolderListingsAndPublicAnswersGoToTheirWindows)
+{
+    Answer(kCommandAnsFolderListing, "1::..::0::0::2026-12-15 03:00:00 ");
+    ASSERT_EQ(engine->shown.size(), 1u);
+    EXPECT_EQ(engine->shown[0].what, "folder");
+    EXPECT_EQ(engine->shown[0].listing, "1::..::0::0::2026-12-15 03:00:00");
+    EXPECT_EQ(engine->shown[0].source.identity, "AABBCCDDEEFF");
+    EXPECT_EQ(engine->shown[0].source.title, "文件共享--来自 用户名:小李(主机:PEERHOST)IP地址:198.18.0.2");
+    EXPECT_TRUE(engine->opened.empty());
+
+    Answer(kCommandAnsPublicShares, "1::pub::0::0::2026-12-15 03:00:00\r\n");
+    ASSERT_EQ(engine->publicReplies.size(), 1u);
+    EXPECT_EQ(engine->publicReplies[0].listing, "1::pub::0::0::2026-12-15 03:00:00");
+    EXPECT_EQ(engine->publicReplies[0].peer, "小李(PEERHOST)198.18.0.2(peer)研发部");
+    EXPECT_EQ(engine->publicReplies[0].address, inet_addr(kPeer));
+}
+
+TEST_F(ShareAnswersTest, AnswersFromHostsOutsideTheHostListAreDropped)
+{
+    for (DWORD command : {kCommandAnsShareList, kCommandAnsPublicShares, kCommandAnsFolderListing}) {
+        Answer(command, "Error:Need Password!", "198.18.0.9");
+        Answer(command, "1::pub::0::0::2026-12-15 03:00:00", "198.18.0.9");
+    }
+    EXPECT_TRUE(engine->shown.empty());
+    EXPECT_TRUE(engine->publicReplies.empty());
+    EXPECT_TRUE(engine->prompts.empty());
+    EXPECT_TRUE(engine->opened.empty());
+    EXPECT_TRUE(TakeSent().empty());
+}
+
+}  // namespace

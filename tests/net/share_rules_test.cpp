@@ -1,0 +1,167 @@
+#include "net/share_rules.h"
+
+#include "support/test_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct PasswordCase {
+    const char* name;
+    const char* body;
+    const char* stored;
+    bool exempt;
+    std::optional<std::string> request;
+};
+
+TEST(SharePasswordRule, TakesTheRequestOnlyBehindTheRightScrambledPassword)
+{
+    const PasswordCase cases[] = {
+        {"open shares, no password part", "1::12:00::\\pub", "", false, "1::12:00::\\pub"},
+        {"password set, none given", "1::12:00::\\pub", "pw", false, std::nullopt},
+        {"password set, none given, exempt group", "1::12:00::\\pub", "pw", true, "1::12:00::\\pub"},
+        {"right password", "pw||1::12:00::\\pub", "pw", false, "1::12:00::\\pub"},
+        {"wrong password", "px||1::12:00::\\pub", "pw", false, std::nullopt},
+        {"a longer password that begins like it", "pw2||x", "pw", false, std::nullopt},
+        {"password differs in case", "PW||x", "pw", false, std::nullopt},
+        {"more than two parts", "pw||x||y", "pw", false, std::nullopt},
+        {"right password, nothing after it", "pw||", "pw", false, ""},
+        {"an empty password part matches open shares", "||x", "", false, "x"},
+    };
+    for (const PasswordCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TakeSharePassword(c.body, c.stored, c.exempt), c.request);
+    }
+}
+
+class ShareRulesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = FreshTestFolder();
+        for (const char* folder : {"pub/sub", "pub/empty", "secret", "pubsecret"})
+            fs::create_directories(root + "/" + folder);
+        for (const char* file : {"pub/a.txt", "pub/sub/b.txt", "secret/key.txt", "pubsecret/x.txt", "note.txt"})
+            std::ofstream(root + "/" + file) << "data";
+        fs::create_directory_symlink(root + "/secret", root + "/pub/out");
+        fs::create_symlink(root + "/secret/key.txt", root + "/pub/key-link.txt");
+        shares = {{1, root + "/pub"}, {2, root + "/note.txt"}};
+    }
+
+    std::string Token(const std::string& relative) const { return ShareTimeToken(root + "/" + relative); }
+    std::string ListFolder(const std::string& number, const std::string& token, const std::string& path) const
+    {
+        return BuildSharedFolderListing(shares, number + "::" + token + "::" + path);
+    }
+
+    std::string root;
+    std::vector<LocalShare> shares;
+};
+
+std::vector<std::string> Names(const std::string& listing)
+{
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    while (start <= listing.size()) {
+        const std::size_t end = std::min(listing.find("||", start), listing.size());
+        const std::string entry = listing.substr(start, end - start);
+        const std::size_t from = entry.find("::") + 2;
+        names.push_back(entry.substr(from, entry.find("::", from) - from));
+        start = end + 2;
+    }
+    return names;
+}
+
+TEST_F(ShareRulesTest, AFolderOfAShareIsListedWithoutWhatLeadsOutOfIt)
+{
+    const std::string listing = ListFolder("1", Token("pub"), "\\pub");
+    std::vector<std::string> names = Names(listing);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"..", "a.txt", "empty", "sub"}));
+    EXPECT_NE(listing.find("1::a.txt::1::4::"), std::string::npos);
+    EXPECT_NE(listing.find("1::sub::0::4::"), std::string::npos);
+
+    EXPECT_EQ(Names(ListFolder("1", Token("pub/empty"), " \\pub\\empty ")), std::vector<std::string>{".."});
+    EXPECT_EQ(ListFolder("1", Token("pub/empty"), "\\pub\\empty").rfind("1::..::0::0::", 0), 0u);
+}
+
+TEST_F(ShareRulesTest, RequestsThatLeaveTheShareOrMissItsTimeGetNothing)
+{
+    const struct {
+        const char* name;
+        std::string number, token, path;
+    } cases[] = {
+        {"climbing out with ..", "1", Token("secret"), "\\pub\\..\\secret"},
+        {"a sibling folder", "1", Token("secret"), "\\secret"},
+        {"a sibling whose name begins like the share", "1", Token("pubsecret"), "\\pubsecret"},
+        {"a link leading out of the share", "1", Token("secret"), "\\pub\\out"},
+        {"an absolute path", "1", ShareTimeToken("/etc"), "/etc"},
+        {"a name with '/'", "1", Token("secret"), "\\pub/../secret"},
+        {"a drive path", "1", Token("secret"), "C:\\secret"},
+        {"the parent folder itself", "1", ShareTimeToken(root), "\\"},
+        {"a dot component", "1", Token("pub"), "\\pub\\.\\sub"},
+        {"a share number that does not exist", "7", Token("pub"), "\\pub"},
+        {"another time", "1", Token("pub") == "00:00" ? "00:01" : "00:00", "\\pub"},
+        {"a file share", "2", Token("note.txt"), "\\note.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ListFolder(c.number, c.token, c.path), "");
+    }
+    EXPECT_EQ(BuildSharedFolderListing(shares, "1::" + Token("pub")), "");
+}
+
+TEST_F(ShareRulesTest, TheSecondShareOfANumberIsTriedWhenTheFirstDoesNotHoldTheFolder)
+{
+    shares.push_back({1, root + "/secret"});
+    EXPECT_EQ(Names(ListFolder("1", Token("secret"), "\\secret")), (std::vector<std::string>{"..", "key.txt"}));
+}
+
+TEST_F(ShareRulesTest, ListingsKeepFullSizesAndStopAtAWholeEntryBelowTheirRoom)
+{
+    {
+        std::ofstream big(root + "/pub/sub/big.bin");
+    }
+    fs::resize_file(root + "/pub/sub/big.bin", 5'000'000'000ULL);
+    EXPECT_NE(ListFolder("1", Token("pub/sub"), "\\pub\\sub").find("::big.bin::1::5000000000::"),
+              std::string::npos);
+
+    fs::create_directories(root + "/pub/many");
+    for (int i = 0; i < 400; ++i)
+        std::ofstream(root + "/pub/many/" + std::string(40, 'n') + std::to_string(i) + ".txt") << "x";
+    const std::string listing = ListFolder("1", Token("pub/many"), "\\pub\\many");
+    EXPECT_LT(listing.size() + 1, 15984u);
+    EXPECT_GT(listing.size(), 15000u);
+    // A cut listing ends with a whole entry and the separator that followed it.
+    ASSERT_EQ(listing.substr(listing.size() - 2), "||");
+    const std::string body = listing.substr(0, listing.size() - 2);
+    const std::string last = body.substr(body.rfind("||") + 2);
+    EXPECT_EQ(std::count(last.begin(), last.end(), ':'), 10) << last;
+}
+
+TEST_F(ShareRulesTest, DownloadRequestsOfferOnlyWhatLiesInsideAShareWithTheTimeThePeerSaw)
+{
+    const std::string stale = Token("note.txt") == "00:00" ? "00:01" : "00:00";
+    EXPECT_EQ(ResolveRequestedShares(shares, "2_" + Token("note.txt") + "; 1_" + Token("pub") + ";2_" + stale +
+                                                 ";7_" + Token("pub") + ";bad"),
+              (std::vector<std::string>{root + "/note.txt", root + "/pub"}));
+
+    const std::string items = "1<" + Token("pub/a.txt") + "<a.txt;1<" + Token("secret/key.txt") +
+                              "<..\\secret\\key.txt;1<" + Token("secret/key.txt") + "<key-link.txt;1<" +
+                              Token("pub/sub") + "<sub;1<" + stale + "<a.txt";
+    EXPECT_EQ(ResolveRequestedFolderItems(shares, "\\pub>" + items),
+              (std::vector<std::string>{root + "/pub/a.txt", root + "/pub/sub"}));
+    EXPECT_EQ(ResolveRequestedFolderItems(shares, "\\>2<" + Token("note.txt") + "<note.txt;1<" + Token("pub") +
+                                                      "<pub;1<" + Token("secret") + "<secret"),
+              (std::vector<std::string>{root + "/note.txt", root + "/pub"}));
+    EXPECT_TRUE(ResolveRequestedFolderItems(shares, "\\secret>1<" + Token("secret/key.txt") + "<key.txt").empty());
+    EXPECT_TRUE(ResolveRequestedFolderItems(shares, "no separator").empty());
+}
+
+}  // namespace
