@@ -7,6 +7,7 @@
 #include "common/skin_colours.h"
 #include "common/settings_keys.h"
 #include "common/settings_links.h"
+#include "common/settings_maker_key.h"
 #include "common/settings_persist.h"
 #include "common/string_helpers.h"
 #include "common/xml_document.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr char kMakerKey[] = "ORVANTEL";
 constexpr char kSettingsFileName[] = "TovikCfg.xml";
 constexpr char kRootElement[] = "TovikConfig";
 constexpr COLORREF kOldSkinFrameColor = 0xE99494;

@@ -5,6 +5,7 @@
 #include "common/settings.h"
 #include "common/settings_keys.h"
 #include "common/settings_links.h"
+#include "common/settings_maker_key.h"
 #include "common/settings_persist.h"
 
 #include <map>
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr char kMakerKey[] = "ORVANTEL";
 // The chat links opened are remembered only up to this length, then forgotten all at once.
 constexpr std::size_t kMaxUrlLinkHistory = 1020;
 

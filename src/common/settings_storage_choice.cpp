@@ -3,6 +3,7 @@
 #include "common/config_store.h"
 #include "common/path_helpers.h"
 #include "common/settings.h"
+#include "common/settings_maker_key.h"
 #include "common/string_helpers.h"
 #include "platform/profile.h"
 
@@ -13,7 +14,6 @@
 namespace {
 
 constexpr char kSection[] = "TovikConfigInfo";
-constexpr char kMakerKey[] = "ORVANTEL";
 
 // An installation that already keeps its settings in the registry goes on doing so.
 bool RegistrySettingsExist()

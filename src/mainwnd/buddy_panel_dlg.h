@@ -60,6 +60,7 @@ public:
     ChatEndpoint* OpenChatWindow(BuddyRecord* buddy, ChatShowMode show, ChatCreateMode create) override;
     BOOL AnyChatWindow(const std::function<BOOL(ChatEndpoint&)>& visit) override;
     void QueuePendingWindow(ChatEndpoint* chat, PendingKind kind) override;
+    void DestroyChatAndGroupWindows() override;
     BOOL HasMainWindow() const override;
     void TrayCommand(TrayOperation op, const char* tip) override;
     void ShowOnlineCaption(const char* caption) override;

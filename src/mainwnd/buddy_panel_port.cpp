@@ -48,6 +48,12 @@ void CBuddyPanelDlg::QueuePendingWindow(ChatEndpoint* chat, PendingKind kind)
     QueuePendingWindow(dynamic_cast<QObject*>(chat), static_cast<int>(kind));
 }
 
+void CBuddyPanelDlg::DestroyChatAndGroupWindows()
+{
+    // No group chat windows exist yet.
+    if (CMessengerApp* app = CMessengerApp::Current()) app->DeleteChatWindows();
+}
+
 BOOL CBuddyPanelDlg::HasMainWindow() const
 {
     const CMessengerApp* app = CMessengerApp::Current();

@@ -22,6 +22,7 @@ constexpr UINT ID_AUTO_REPLY_TEXT = 32941;
 constexpr UINT ID_AUTO_HIDE = 32848;
 constexpr UINT ID_IPMSG_COMPATIBLE = 33097;
 constexpr UINT ID_ONLINE_HELP = 33115;
+constexpr UINT ID_QUIT_CLEARING_SETTINGS = 33150;
 constexpr UINT ID_TOGGLE_INVISIBLE = 33095;
 constexpr UINT ID_MAIN_MEMO_USERS = 33143;
 // Status commands of older menus: online, and the away statuses 1 to 8.
@@ -115,6 +116,14 @@ void CMainDlg::OnCommand(UINT id)
         if (panelReady) BuddyPanel()->SendMessage(WM_COMMAND, panelCommand);
     } else if (id == ID_ONLINE_HELP) {
         OpenUrlInBrowser(kOnlineHelpPage);
+    } else if (id == ID_QUIT_CLEARING_SETTINGS) {
+        const int answer = MessageBox(
+            GetSafeHwnd(), "您是否真的要清空所有设置信息(包括所有设置，群信息，备注信息，日程提醒信息)？", "提示",
+            MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDCANCEL) return;
+        // The engine erases the stored settings instead of saving them when it ends.
+        if (answer == IDYES && BuddyPanel() != nullptr) BuddyPanel()->m_bClearSettings = 1;
+        QuitRun();
     } else if (settings == nullptr) {
         return;
     } else if (const OptionToggle* toggle = FindToggle(id)) {

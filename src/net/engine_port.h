@@ -62,6 +62,9 @@ public:
     virtual BOOL AnyChatWindow(const std::function<BOOL(ChatEndpoint&)>&) { return FALSE; }
     // A hidden window that received a message waits in the unread queue.
     virtual void QueuePendingWindow(ChatEndpoint*, PendingKind) {}
+    // At the engine's end: deletes every chat window, then every group chat window, while the engine's
+    // objects they point to still exist.
+    virtual void DestroyChatAndGroupWindows() {}
 
     // The main window and its tray icon.
     virtual BOOL HasMainWindow() const { return FALSE; }

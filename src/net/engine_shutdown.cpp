@@ -1,9 +1,34 @@
+#include "common/config_store.h"
+#include "common/file_helpers.h"
 #include "common/settings.h"
 #include "common/settings_keys.h"
+#include "common/settings_maker_key.h"
 #include "net/message_hook.h"
 #include "net/msg_engine.h"
 #include "net/msg_manager.h"
 #include "platform/crypto_provider.h"
+
+#include <string>
+
+namespace {
+
+// What the user asked to clear before quitting: the XML settings file goes to the trash, or the
+// maker's whole key in the registry, with every setting, group record, memo and schedule under it.
+// Nothing is reported: the program is ending.
+void EraseStoredSettings(const CSettings& settings)
+{
+    if (settings.useXml) {
+        const std::string path = settings.xmlPath;
+        if (!FileExists(path) || IsFolder(path)) return;
+        ShellDeleteFile(path, FALSE);
+        if (FileExists(path)) RemovePath(path);  // no trash to take it
+        return;
+    }
+    CConfigStore store(nullptr, nullptr, std::string(), FALSE);
+    if (store.OpenRootKey(nullptr, nullptr)) store.DeleteKeyTree(kMakerKey);
+}
+
+}  // namespace
 
 void CMsgEngine::OnDestroy()
 {
@@ -22,10 +47,14 @@ void CMsgEngine::OnDestroy()
         m_pSettings->WndHeight = placement.height;
     }
     // The settings are written before anything of the engine is freed.
-    if (m_pSettings != nullptr && !m_bClearSettings) {
+    if (m_pSettings != nullptr && m_bClearSettings) {
+        EraseStoredSettings(*m_pSettings);
+    } else if (m_pSettings != nullptr) {
         m_pSettings->Save(kSaveMainValues, TRUE, FALSE);
         m_pSettings->Save(kSaveGroupRooms, FALSE, FALSE);
     }
+    // The windows hold pointers to the engine's objects, so they go before any of them.
+    Port().DestroyChatAndGroupWindows();
     if (m_pMsgManager != nullptr) m_pMsgManager->CloseSockets();
     if (m_pSettings != nullptr) {
         for (KeySet* keys : {&m_pSettings->baseKeys, &m_pSettings->enhancedKeys}) {
@@ -43,6 +72,8 @@ void CMsgEngine::OnDestroy()
 
     delete m_pMsgManager;
     m_pMsgManager = nullptr;
+    // The file-share manager belongs to the transfer handler, which frees it when the panel goes.
+    m_pFileShareManager = nullptr;
     delete m_pSettings;
     m_pSettings = nullptr;
     delete m_pNodePool;

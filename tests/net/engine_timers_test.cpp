@@ -4,6 +4,9 @@
 #include "platform/clock.h"
 #include "support/engine_fixture.h"
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using EngineTimersTest = EngineTest;
@@ -108,6 +111,57 @@ TEST_F(EngineTimersTest, AutomaticRefreshIsRaisedToTenMinutes)
     engine->StartTimers();
     EXPECT_EQ(settings.AutoRefreshTime, 10);
     EXPECT_EQ(engine->m_bPresenceNotice, 0);
+}
+
+// What the timers ask of the windows above.
+class TimerWindows : public EnginePort {
+public:
+    void BlinkTrayIcon() override { calls.push_back("blink"); }
+    BOOL IsHiddenAtEdge() const override { return hiddenAtEdge; }
+    void PostRefresh() override { calls.push_back("refresh"); }
+    BOOL hiddenAtEdge = FALSE;
+    std::vector<std::string> calls;
+};
+
+TEST_F(EngineTimersTest, BlinkingAndTheAutomaticRefreshDependOnTheWindows)
+{
+    struct Case {
+        const char* name;
+        UINT_PTR timer;
+        BOOL hiddenAtEdge;
+        std::vector<std::string> calls;
+    } const cases[] = {
+        {"unread blinking", kUnreadBlinkTimer, FALSE, {"blink"}},
+        {"refresh while the panel is slid away at an edge", kAutoRefreshTimer, TRUE, {"refresh"}},
+        {"no refresh while the panel can be seen", kAutoRefreshTimer, FALSE, {}},
+        {"other timers take only the default", 0x321, TRUE, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TimerWindows windows;
+        windows.hiddenAtEdge = c.hiddenAtEdge;
+        engine->SetPort(&windows);
+        engine->OnTimer(c.timer);
+        engine->SetPort(engine.get());
+        EXPECT_EQ(windows.calls, c.calls);
+        EXPECT_TRUE(TakeSent().empty());
+    }
+}
+
+TEST_F(EngineTimersTest, SecondEntryGoesToOtherSubnetsAtTheMessengerPortAndToDialUpHostsAtTheirOwn)
+{
+    engine->m_nPort = 2426;
+    settings.broadcastNodes = {{"198.18.7.255", inet_addr("198.18.7.255")}, {"198.18.9.255", inet_addr("198.18.9.255")}};
+    settings.dialUpHosts = {{inet_addr("198.18.4.4"), htons(3000)}};
+    engine->OnTimer(kSecondEntryTimer);
+    std::vector<std::pair<DWORD, DWORD>> destinations;
+    for (const auto& [datagram, packet] : TakeSent()) {
+        EXPECT_EQ(packet.command & 0xFF, kCommandBrEntry);
+        destinations.emplace_back(datagram.address, datagram.port);
+    }
+    EXPECT_EQ(destinations, (std::vector<std::pair<DWORD, DWORD>>{{inet_addr("198.18.7.255"), htons(2426)},
+                                                                  {inet_addr("198.18.9.255"), htons(2426)},
+                                                                  {inet_addr("198.18.4.4"), htons(3000)}}));
 }
 
 }  // namespace

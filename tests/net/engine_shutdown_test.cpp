@@ -1,0 +1,130 @@
+#include "common/config_store.h"
+#include "common/file_helpers.h"
+#include "common/settings.h"
+#include "common/settings_keys.h"
+#include "common/settings_maker_key.h"
+#include "net/message_commands.h"
+#include "net/message_hook.h"
+#include "net/node_list.h"
+#include "platform/user_folders.h"
+#include "support/recording_engine.h"
+#include "support/recording_msg_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+// An engine that owns its objects as a started program's does, and records what the windows above are
+// asked at its end, with what of the engine still existed then.
+class ShutdownEngine : public EngineWithPort {
+public:
+    ShutdownEngine()
+    {
+        m_pSettings = new CSettings(0, 0);
+        m_pSettings->ResetToDefaults();
+        m_pSettings->DELAYTIME_STR = 0;
+        manager = new RecordingMsgManager();
+        m_pMsgManager = manager;
+        m_pNodePool = new CNodePool(kAnswerPoolNodes);
+        m_pMessageHook = new MessageHook(m_pSettings);
+        CreateWindowHandle();
+        manager->sent.clear();
+    }
+    void DestroyChatAndGroupWindows() override
+    {
+        calls.push_back(std::string("windows destroyed") + (m_pSettings != nullptr ? ", settings" : "") +
+                        (m_pMsgManager != nullptr && m_pMsgManager->m_udpSocket != INVALID_SOCKET ? ", sockets" : ""));
+    }
+    BOOL GetPlacementToSave(WindowPlacement* placement) const override
+    {
+        *placement = {3, 10, 20, 300, 600};
+        return TRUE;
+    }
+
+    RecordingMsgManager* manager = nullptr;  // freed by the engine's end
+    std::vector<std::string> calls;
+};
+
+bool RegistryKeyExists(const char* maker)
+{
+    CConfigStore store(nullptr, nullptr, std::string(), FALSE);
+    return store.OpenRootKey(nullptr, nullptr) && store.OpenKey(maker, FALSE);
+}
+
+std::string SettingsFilePath()
+{
+    return UserDataHome() + "/shutdown-test-settings.xml";
+}
+
+// Saves once with the given store, so that there is something to keep or to erase.
+void StoreSettings(BOOL useXml)
+{
+    CSettings settings(0, 0);
+    settings.ResetToDefaults();
+    settings.useXml = useXml;
+    std::snprintf(settings.xmlPath, sizeof settings.xmlPath, "%s", SettingsFilePath().c_str());
+    settings.WriteStorageChoice();  // a later load reads the same store
+    settings.Save(kSaveMainValues, TRUE, FALSE);
+}
+
+TEST(EngineShutdown, SavesOrErasesTheStoredSettingsBeforeFreeingTheEngine)
+{
+    struct Case {
+        const char* name;
+        BOOL useXml;
+        int clearSettings;
+    } const cases[] = {
+        {"registry, kept", FALSE, 0},
+        {"registry, cleared", FALSE, 1},
+        {"XML file, kept", TRUE, 0},
+        {"XML file, cleared", TRUE, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreSettings(c.useXml);
+        ShutdownEngine engine;
+        engine.m_pSettings->useXml = c.useXml;
+        std::snprintf(engine.m_pSettings->xmlPath, sizeof engine.m_pSettings->xmlPath, "%s",
+                      SettingsFilePath().c_str());
+        engine.m_bClearSettings = c.clearSettings;
+        RecordingMsgManager* manager = engine.manager;
+
+        engine.DestroyWindow();
+
+        // The exit went out while the sockets worked; the windows went while the engine was whole.
+        ASSERT_FALSE(manager->sent.empty());
+        EXPECT_EQ(engine.calls, std::vector<std::string>{"windows destroyed, settings, sockets"});
+        EXPECT_EQ(engine.m_pSettings, nullptr);
+        EXPECT_EQ(engine.m_pMsgManager, nullptr);
+        EXPECT_EQ(engine.m_pNodePool, nullptr);
+        EXPECT_EQ(engine.m_pMessageHook, nullptr);
+
+        CSettings stored(0, 0);
+        stored.useXml = c.useXml;
+        std::snprintf(stored.xmlPath, sizeof stored.xmlPath, "%s", SettingsFilePath().c_str());
+        if (c.useXml) {
+            EXPECT_EQ(FileExists(SettingsFilePath()) != FALSE, c.clearSettings == 0);
+            if (c.clearSettings != 0)
+                EXPECT_TRUE(FileExists(UserDataHome() + "/Trash/files/shutdown-test-settings*.xml"));
+        } else {
+            // The maker's whole key goes, the product's key with it.
+            EXPECT_EQ(RegistryKeyExists(kMakerKey), c.clearSettings == 0);
+        }
+        if (c.clearSettings == 0) {
+            // What the engine's end wrote: the main window's place.
+            stored.Load();
+            EXPECT_EQ(stored.HideMode, 3);
+            EXPECT_EQ(stored.WndHeight, 600);
+        }
+
+        // A second end does nothing.
+        engine.OnDestroy();
+        EXPECT_EQ(engine.calls.size(), 1u);
+    }
+}
+
+}  // namespace
