@@ -1,6 +1,7 @@
 #include "transfer/file_receive_job.h"
 
 #include "common/path_helpers.h"
+#include "platform/clock.h"
 #include "platform/file_system.h"
 #include "transfer/received_name.h"
 #include "transfer/transfer_wait.h"
@@ -226,6 +227,7 @@ BOOL ReceiveFolderStep(FileReceiveJob& job)
 void ReceiveItem(FileReceiveJob& job, int timeoutSteps, const std::function<void(bool finished)>& report)
 {
     int idleWaits = 0;
+    DWORD lastReport = GetTickCount();
     if (!job.isFolder && !WithinLimits(job, job.item.size)) {
         job.state = kReceiveFailed;
         report(true);
@@ -238,6 +240,8 @@ void ReceiveItem(FileReceiveJob& job, int timeoutSteps, const std::function<void
         if (ready < 0) break;
         if (ready == 0) continue;
         if (!(job.isFolder ? ReceiveFolderStep(job) : ReceiveFileStep(job))) break;
+        // While bytes keep coming the quiet-second reports stop: progress is reported by the clock too.
+        if (ProgressDue(lastReport)) report(false);
     }
     const bool whole = job.state == kReceiveDone;
     if (!whole && !job.isFolder && job.file.IsOpen()) {

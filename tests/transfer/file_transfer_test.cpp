@@ -189,3 +189,29 @@ TEST_F(FileTransferTest, AFolderTreeArrivesWithEmptyFoldersNamesAndTimes)
 }
 
 }  // namespace
+
+namespace {
+
+// A sender that never pauses for a whole second still gets the receiver's progress shown.
+TEST_F(FileTransferTest, AReceiveReportsProgressWhileBytesKeepComing)
+{
+    constexpr int kChunks = 15;  // one every 100 ms: 1.5 s without a quiet second
+    LoopbackPair pair;
+    std::thread sender([&pair] {
+        for (int i = 0; i < kChunks; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            SendBytes(pair.sender, "0123456789", 10);
+        }
+    });
+    FileReceiveJob receiving;
+    receiving.socket = pair.receiver;
+    BeginReceive(receiving, OfferedItem("slow.txt", kChunks * 10, 1600000000, kItemFile), save);
+    receiving.running = true;
+    int progressReports = 0;
+    ReceiveItem(receiving, kQuickTimeout, [&progressReports](bool finished) { progressReports += finished ? 0 : 1; });
+    sender.join();
+    EXPECT_EQ(receiving.state, kReceiveDone);
+    EXPECT_GE(progressReports, 1);
+}
+
+}  // namespace
