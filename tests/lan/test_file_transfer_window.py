@@ -1,0 +1,151 @@
+#!/usr/bin/env python3
+"""Files through the windows of two real programs on a real X server (Xvfb with a window manager),
+driven as a user with xdotool and a drag source standing in for a file manager:
+
+- a file dragged onto a buddy in the tree opens that buddy's chat window with the file in its send
+  list, and a second file dragged onto the chat window joins it;
+- "发送" offers both; the receiver's window lists them, "全部接收" with the save dialog receives them
+  with progress; "监视" shows the running transfer in the transfer monitor;
+- both files arrive byte for byte.
+
+Screenshots go to the folder TOVIK_SCREENSHOTS names (default: "screenshots" in the working folder)."""
+
+import os
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import netlab  # noqa: E402
+from test_chat_window import MAIN_TITLE, TREE_TOP, Desktop, read_view, row_centre, x_server  # noqa: E402
+from test_file_transfer import digest  # noqa: E402
+
+BIG = "报告.bin"
+BIG_BYTES = 40 << 20
+LINK_RATE = "16mbit"  # the big file takes about 20 s: long enough to watch it run
+# Places in the chat window, from its reported position; it has its first size on every start.
+SEND_BUTTON = (308, 441)
+MONITOR_BUTTON = (415, 317)
+RECEIVE_ALL_BUTTON = (376, 45)
+MESSAGE_VIEW = (200, 130)
+
+
+class FilesOnTheDesktop(unittest.TestCase):
+    def window_of(self, desk, process, title, timeout=15):
+        """The visible window of the process whose name contains title."""
+        def found():
+            for window in desk.visible(title):
+                if desk.run("getwindowpid", window).strip() == str(process.pid):
+                    return window
+            return None
+        return netlab.wait_until(found, timeout, f"a window named {title!r} of {process.argv[0]}")
+
+    def press(self, desk, window, place):
+        """Activates the window and clicks at the place, counted from the window's reported position."""
+        desk.run("windowactivate", "--sync", window)
+        x, y, _, _ = desk.geometry(window)
+        desk.run("mousemove", str(x + place[0]), str(y + place[1]))
+        time.sleep(0.2)
+        desk.run("click", "1")
+
+    def drag(self, desk, source, target, at):
+        """Presses on the drag source, moves in steps onto the target window and lets go at `at`."""
+        desk.run("mousemove", "--window", source, "80", "40")
+        time.sleep(0.3)
+        desk.run("mousedown", "1")
+        time.sleep(0.3)
+        for _ in range(6):
+            desk.run("mousemove_relative", "--", "40", "30")
+            time.sleep(0.1)
+        for dx in (0, 2):
+            desk.run("mousemove", "--window", target, str(at[0] + dx), str(at[1] + dx))
+            time.sleep(0.3)
+        desk.run("mouseup", "1")
+        time.sleep(1)
+
+    def drag_source(self, desk, display, path, place):
+        source = subprocess.Popen([os.environ["TOVIK_DRAG_SOURCE"], path], env={**os.environ, "DISPLAY": display},
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(source.wait, 5)
+        self.addCleanup(source.terminate)
+        window = self.window_of(desk, source_process(source), "drag source")
+        desk.run("windowmove", window, *map(str, place))
+        return window
+
+    def test_drop_offer_receive_and_watch(self):
+        shots = os.environ.get("TOVIK_SCREENSHOTS", os.path.join(os.getcwd(), "screenshots"))
+        with x_server() as display, netlab.Lan() as lan:
+            desk = Desktop(display, shots)
+            a, b = lan.add_host("a"), lan.add_host("b")
+            shaped = a.execute(["tc", "qdisc", "add", "dev", "eth0", "root", "tbf", "rate", LINK_RATE,
+                                "burst", "64kb", "latency", "400ms"])
+            self.assertEqual(shaped.returncode, 0, shaped.stderr)
+            source = os.path.join(a.folder, "source")
+            os.makedirs(source)
+            big, small = os.path.join(source, BIG), os.path.join(source, "notes.txt")
+            with open(big, "wb") as out:
+                out.write(os.urandom(BIG_BYTES))
+            with open(small, "w") as out:
+                out.write("notes\n")
+
+            view = os.path.join(a.folder, "view.txt")
+            sender = a.run([os.environ["TOVIK_BINARY"]], env={"DISPLAY": display, "TOVIK_BUDDY_VIEW_DUMP": view})
+            sender_main = self.window_of(desk, sender, MAIN_TITLE)
+            receiver = b.run([os.environ["TOVIK_BINARY"]], env={"DISPLAY": display})
+            receiver_main = self.window_of(desk, receiver, MAIN_TITLE)
+            desk.run("windowmove", receiver_main, "700", "250")
+            row = netlab.wait_until(lambda: row_centre(read_view(view), b.address), 15, "b in a's buddy view")
+
+            # Onto b's row in a's tree: a's chat window with b opens with the file to send.
+            self.drag(desk, self.drag_source(desk, display, big, (0, 0)), sender_main, (60, TREE_TOP + row))
+            chat = self.window_of(desk, sender, "与 root")
+            desk.run("windowmove", chat, "0", "130")
+            time.sleep(0.5)
+            # Onto the chat window's message view: the second file joins the send list.
+            self.drag(desk, self.drag_source(desk, display, small, (200, 0)), chat, MESSAGE_VIEW)
+            desk.shot("files-dropped")
+
+            self.press(desk, chat, SEND_BUTTON)
+            offered = self.window_of(desk, receiver, "与 root")
+            for window in (sender_main, receiver_main):
+                desk.run("windowminimize", window)
+            desk.run("windowmove", offered, "530", "20")
+            time.sleep(1)
+            desk.shot("files-offered")
+
+            self.press(desk, offered, RECEIVE_ALL_BUTTON)
+            save_as = self.window_of(desk, receiver, "Save As")
+            desk.run("windowactivate", "--sync", save_as)
+            desk.run("key", "Return")  # the offered name in b's home
+            home = b.home
+            netlab.wait_until(lambda: os.path.exists(os.path.join(home, BIG + ".tiq")), 10, "the receive to start")
+            self.press(desk, chat, MONITOR_BUTTON)
+            self.window_of(desk, sender, "文件传送监视")
+            time.sleep(3)
+            running = desk.shot("transfer-running")
+            self.assertTrue(os.path.exists(os.path.join(home, BIG + ".tiq")), "the transfer ended before the shot")
+            # The monitor's rows and the receiver's progress are drawn: not a blank face.
+            self.assertGreater(desk.colours(running, (130, 40, 650, 120)), 20)
+
+            netlab.wait_until(lambda: os.path.exists(os.path.join(home, "notes.txt")), 60, "both files")
+            self.assertEqual(digest(os.path.join(home, BIG)), digest(big))
+            self.assertEqual(digest(os.path.join(home, "notes.txt")), digest(small))
+            self.assertFalse(os.path.exists(os.path.join(home, BIG + ".tiq")))
+            time.sleep(1)
+            desk.shot("files-received")
+            self.assertTrue(sender.running(), sender.errors())
+            self.assertTrue(receiver.running(), receiver.errors())
+
+
+def source_process(popen):
+    """The drag source as window_of expects a process: its pid and its program."""
+    class Started:
+        pid = popen.pid
+        argv = popen.args
+    return Started
+
+
+if __name__ == "__main__":
+    netlab.skip_unless_available()
+    unittest.main()
