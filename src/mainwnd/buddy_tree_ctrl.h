@@ -12,6 +12,8 @@
 #include <QImage>
 #include <QTimer>
 
+#include <functional>
+
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -103,6 +105,10 @@ public:
     // Selection of any number of rows (buddy_tree_select.cpp). The caret is the flat tree's; every
     // change of a row's selected or focused state goes through SetItemStateEx.
     BOOL SetItemStateEx(HTREEITEM item, UINT state, UINT mask);
+    // What the parent hears of a row becoming selected (selecting true) or unselected: asked first,
+    // where TRUE vetoes the change, then told. Unset, nothing is vetoed.
+    std::function<BOOL(HTREEITEM item, bool selecting)> m_onSelChanging;
+    std::function<void(HTREEITEM item, bool selecting)> m_onSelChanged;
     UINT GetItemStateEx(HTREEITEM item, UINT mask) const;
     // Selects the row when it is not, then makes it the caret; null only removes the caret.
     void SelectItemFocus(HTREEITEM item);
