@@ -192,6 +192,15 @@ private:
 
     std::unordered_map<std::string, HTREEITEM> m_groupNodes;
     std::unordered_map<const BuddyRecord*, HTREEITEM> m_buddyRows;  // every buddy row by its buddy
+    // The local and peer group that each counted buddy was counted under: a record may have taken
+    // new groups by the time it leaves or moves, and the old groups' counts must drop.
+    struct FiledGroups {
+        std::string localGroup;
+        std::string peerGroup;
+    };
+    std::unordered_map<const BuddyRecord*, FiledGroups> m_filedGroups;
+    // The groups the buddy was counted under, else its record's own.
+    FiledGroups TakeFiledGroups(const BuddyRecord* buddy);
     // Every header row, top to bottom: rows move but never pass each other.
     struct RowOrder {
         bool operator()(HTREEITEM a, HTREEITEM b) const { return a->index < b->index; }
