@@ -31,3 +31,8 @@ int AppHeadIconCount()
 {
     return Links().headIconCount ? Links().headIconCount() : 0;
 }
+
+void ShowAppUserInfo(const std::string& identity)
+{
+    if (Links().showUserInfo) Links().showUserInfo(identity);
+}

@@ -7,6 +7,7 @@
 #include "platform/win_types.h"
 
 #include <functional>
+#include <string>
 
 class CSettings;
 
@@ -15,6 +16,8 @@ struct ControlsLinks {
     // The head images, 32 x 32 when large, else 16 x 16; image i + 1 shows head icon i.
     std::function<const ImageList*(BOOL large)> headImages;
     std::function<int()> headIconCount;
+    // Opens the information window of the online user with that identity text.
+    std::function<void(const std::string& identity)> showUserInfo;
 };
 
 // Registers the links (empty links remove them).
@@ -23,3 +26,4 @@ void RegisterControlsLinks(ControlsLinks links);
 CSettings* AppSettings();
 const ImageList* AppHeadImages(BOOL large);
 int AppHeadIconCount();
+void ShowAppUserInfo(const std::string& identity);

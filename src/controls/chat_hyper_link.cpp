@@ -55,7 +55,10 @@ void CChatHyperLink::OnClicked()
 {
     update();
     if (!m_strUserKey.empty()) {
-        if (m_pHost != nullptr) m_pHost->ShowUserInfoByKey(m_strUserKey);
+        if (m_pHost != nullptr)
+            m_pHost->ShowUserInfoByKey(m_strUserKey);
+        else
+            ShowAppUserInfo(m_strUserKey);
         return;
     }
     // A link that cannot be opened says nothing; it counts as opened all the same.

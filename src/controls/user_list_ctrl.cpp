@@ -9,10 +9,27 @@
 #include <QHeaderView>
 #include <QMimeData>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace {
 constexpr int kImageIndexRole = Qt::UserRole + 1;
 constexpr DWORD kUserListStyle =
     LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_ONECLICKACTIVATE | LVS_EX_UNDERLINEHOT;
+
+// How many of a column's longest-looking texts are measured.
+constexpr std::size_t kMeasuredTexts = 8;
+
+// A width estimate without font metrics: wide (CJK) characters count twice.
+int TextWeight(const QString& text)
+{
+    int weight = 0;
+    for (const QChar c : text)
+        weight += c.unicode() >= 0x2E80 ? 2 : 1;
+    return weight;
+}
+
 }  // namespace
 
 CUserListCtrl::CUserListCtrl(QWidget* parent) : CSkinListCtrl(parent)
@@ -87,8 +104,25 @@ void CUserListCtrl::SetColumnWidths(const int* widths)
 
 void CUserListCtrl::AutoSizeColumns()
 {
-    for (int column = 0; column < columnCount(); ++column)
-        resizeColumnToContents(column);
+    // Measuring every cell of thousands of rows is slow: the few texts that look longest are
+    // measured, and the widest of them and the caption sets the width.
+    for (int column = 0; column < columnCount(); ++column) {
+        std::vector<std::pair<int, int>> longest;  // weight and row, the heaviest first
+        for (int row = 0; row < rowCount(); ++row) {
+            const QTableWidgetItem* cell = item(row, column);
+            if (cell == nullptr) continue;
+            const int weight = TextWeight(cell->text());
+            if (longest.size() == kMeasuredTexts && weight <= longest.back().first) continue;
+            if (longest.size() == kMeasuredTexts) longest.pop_back();
+            const auto place = std::find_if(longest.begin(), longest.end(),
+                                            [weight](const auto& entry) { return entry.first < weight; });
+            longest.insert(place, {weight, row});
+        }
+        int width = horizontalHeader()->sectionSizeHint(column);
+        for (const auto& [weight, row] : longest)
+            width = std::max(width, sizeHintForIndex(model()->index(row, column)).width() + (showGrid() ? 1 : 0));
+        setColumnWidth(column, width);
+    }
     viewport()->update();
 }
 

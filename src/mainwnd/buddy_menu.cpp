@@ -23,33 +23,10 @@ std::vector<MenuEntry> RecentContactEntries()
     return items;
 }
 
-}  // namespace
-
-const std::vector<MenuEntry>& BuddyTreeMenuEntries()
+// The part that every panel menu ends with, from "增加其他网段好友" to "刷新".
+std::vector<MenuEntry> PanelMenuTail()
 {
-    static const std::vector<MenuEntry> entries = {
-        MenuCommand(ID_SEND_MESSAGE, "发送消息"),
-        MenuCommand(ID_SEND_FILES, "发送文件"),
-        MenuCommand(ID_SEND_FOLDER, "发送文件夹"),
-        MenuSeparator(),
-        MenuCommand(ID_CHANGE_BUDDY_NAME, "更改用户名及用户资料"),
-        MenuCommand(ID_VISIBLE_TO_GROUP, "隐身对该组成员可见"),
-        MenuCommand(ID_AUTO_GROUP, "我的好友组下成员自动分组"),
-        Submenu("把好友移动到组...", {MenuCommand(ID_MOVE_TO_GROUP_PLACEHOLDER, "我的好友")}),
-        MenuSeparator(),
-        MenuCommand(ID_NEW_GROUP, "新建组"),
-        MenuCommand(ID_MANAGE_GROUPS, "管理组"),
-        MenuCommand(ID_GROUP_RIGHTS, "组权限设置"),
-        MenuCommand(ID_RENAME_GROUP, "修改组名"),
-        Submenu("排序",
-                {
-                    MenuCommand(ID_SORT_FIRST, "用户名"),
-                    MenuCommand(ID_SORT_FIRST + 1, "主机名"),
-                    MenuCommand(ID_SORT_FIRST + 2, "登录名"),
-                    MenuCommand(ID_SORT_FIRST + 3, "组名"),
-                    MenuCommand(ID_SORT_FIRST + 4, "IP地址"),
-                }),
-        MenuSeparator(),
+    return {
         MenuCommand(ID_ADD_SUBNET_BUDDIES, "增加其他网段好友"),
         MenuSeparator(),
         MenuCommand(ID_SETTINGS, "个人及系统设置"),
@@ -94,6 +71,76 @@ const std::vector<MenuEntry>& BuddyTreeMenuEntries()
         MenuSeparator(),
         MenuCommand(ID_REFRESH, "刷新"),
     };
+}
+
+std::vector<MenuEntry> Joined(std::vector<MenuEntry> head)
+{
+    for (MenuEntry& entry : PanelMenuTail())
+        head.push_back(std::move(entry));
+    return head;
+}
+
+MenuEntry SortSubmenu()
+{
+    return Submenu("排序", {
+                               MenuCommand(ID_SORT_FIRST, "用户名"),
+                               MenuCommand(ID_SORT_FIRST + 1, "主机名"),
+                               MenuCommand(ID_SORT_FIRST + 2, "登录名"),
+                               MenuCommand(ID_SORT_FIRST + 3, "组名"),
+                               MenuCommand(ID_SORT_FIRST + 4, "IP地址"),
+                           });
+}
+
+// The buddy commands that open the tree's and the list's menus; the tree's has the commands on group
+// headers besides.
+std::vector<MenuEntry> BuddyMenu(bool groupHeaders)
+{
+    std::vector<MenuEntry> head = {
+        MenuCommand(ID_SEND_MESSAGE, "发送消息"),
+        MenuCommand(ID_SEND_FILES, "发送文件"),
+        MenuCommand(ID_SEND_FOLDER, "发送文件夹"),
+        MenuSeparator(),
+        MenuCommand(ID_CHANGE_BUDDY_NAME, "更改用户名及用户资料"),
+    };
+    if (groupHeaders) {
+        head.push_back(MenuCommand(ID_VISIBLE_TO_GROUP, "隐身对该组成员可见"));
+        head.push_back(MenuCommand(ID_AUTO_GROUP, "我的好友组下成员自动分组"));
+    }
+    head.push_back(Submenu("把好友移动到组...", {MenuCommand(ID_MOVE_TO_GROUP_PLACEHOLDER, "我的好友")}));
+    head.push_back(MenuSeparator());
+    head.push_back(MenuCommand(ID_NEW_GROUP, "新建组"));
+    head.push_back(MenuCommand(ID_MANAGE_GROUPS, "管理组"));
+    if (groupHeaders) {
+        head.push_back(MenuCommand(ID_GROUP_RIGHTS, "组权限设置"));
+        head.push_back(MenuCommand(ID_RENAME_GROUP, "修改组名"));
+    }
+    head.push_back(SortSubmenu());
+    head.push_back(MenuSeparator());
+    return Joined(std::move(head));
+}
+
+}  // namespace
+
+const std::vector<MenuEntry>& BuddyTreeMenuEntries()
+{
+    static const std::vector<MenuEntry> entries = BuddyMenu(true);
+    return entries;
+}
+
+const std::vector<MenuEntry>& BuddyListMenuEntries()
+{
+    static const std::vector<MenuEntry> entries = BuddyMenu(false);
+    return entries;
+}
+
+const std::vector<MenuEntry>& PanelMoreMenuEntries()
+{
+    // The panel's commands that need no buddy.
+    static const std::vector<MenuEntry> entries = Joined({
+        MenuCommand(ID_NEW_GROUP, "新建组"),
+        MenuCommand(ID_MANAGE_GROUPS, "管理组"),
+        MenuSeparator(),
+    });
     return entries;
 }
 

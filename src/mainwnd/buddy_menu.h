@@ -9,6 +9,10 @@ struct BuddyGroupRecord;
 class QMenu;
 
 const std::vector<MenuEntry>& BuddyTreeMenuEntries();
+// The list's menu over a buddy (menu 391) and the panel's "更多" menu (menu 390), which is also the
+// menu of the views' empty area.
+const std::vector<MenuEntry>& BuddyListMenuEntries();
+const std::vector<MenuEntry>& PanelMoreMenuEntries();
 
 // Replaces the items of the submenu "把好友移动到组..." with one per group (its name, command
 // ID_MOVE_TO_GROUP_FIRST + position) and, when an automatic group was right-clicked whose name no

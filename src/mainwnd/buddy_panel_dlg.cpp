@@ -4,6 +4,7 @@
 
 #include "chat/chat_dlg.h"
 #include "common/settings.h"
+#include "mainwnd/gfx_out_bar_ctrl.h"
 #include "mainwnd/host_list_dump.h"
 #include "mainwnd/messenger_app.h"
 #include "mainwnd/panel_tool_bar.h"
@@ -74,6 +75,9 @@ LRESULT CBuddyPanelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             if (OnSkinSchemeCommand(static_cast<UINT>(wParam & 0xFFFF))) return 0;
             if (OnAppearanceCommand(static_cast<UINT>(wParam & 0xFFFF))) return 0;
             break;
+        case WM_FOLDERBAR_CAPTION_CLICK:
+            OnFolderActivated(wParam, lParam);
+            return 0;
         case WM_TOOLSTRIP_CLICKED:
             OnToolStripClicked(wParam);
             return 0;

@@ -189,8 +189,21 @@ public:
     void OnTreeClick(const QPoint& point);
     void OnTreeRightClick(const QPoint& point);
     void OnTreeDblClick(const QPoint& point);
-    // The tree's menu for a row, its items filled and their states set.
+    // The list's right click (a point in its viewport): the buddy menu over a buddy's row, else the
+    // "更多" menu. And the "更多" menu at the cursor, as its button and the views' empty area show it.
+    void OnListRightClick(const QPoint& point);
+    void ShowMoreMenu();
+    // The folder bar's word to the panel's folder: 1 its caption was clicked while it was the active
+    // folder, 0 it has just become the active one.
+    void OnFolderActivated(WPARAM wParam, LPARAM lParam);
+    // Shows the menu and sends the chosen command to the panel.
+    void TrackPanelMenu(QMenu* menu, const QPoint& globalPoint);
+    // The tree's menu for a row, the list's menu over a buddy and the "更多" menu, their items filled
+    // (the groups, the recent contacts) and their states set.
     std::unique_ptr<QMenu> MakeTreeMenu(TreeItem* row);
+    std::unique_ptr<QMenu> MakeListMenu();
+    std::unique_ptr<QMenu> MakeMoreMenu();
+    void PreparePanelMenu(QMenu* menu);
     // A command of the buddy menus: TRUE when it is one of these; and its state before a menu shows.
     BOOL OnBuddyCommand(UINT id);
     CommandState BuddyCommandState(UINT id);

@@ -1,5 +1,5 @@
 // The buddy panel's two views, the tree and the list, made from the settings, their layout, and the
-// list's double click and file drops.
+// list's double click, right click and file drops.
 #include "chat/chat_dlg.h"
 #include "common/file_helpers.h"
 #include "common/settings.h"
@@ -10,6 +10,7 @@
 #include "mainwnd/buddy_tree_ctrl.h"
 #include "mainwnd/panel_tool_bar.h"
 
+#include <QContextMenuEvent>
 #include <QItemSelectionModel>
 #include <QResizeEvent>
 
@@ -92,9 +93,15 @@ void CBuddyPanelDlg::LayOutViews(int width, int height)
 
 bool CBuddyPanelDlg::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_list != nullptr && watched == m_list->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-        OnListDblClk();
-        return true;
+    if (m_list != nullptr && watched == m_list->viewport()) {
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            OnListDblClk();
+            return true;
+        }
+        if (event->type() == QEvent::ContextMenu) {
+            OnListRightClick(static_cast<QContextMenuEvent*>(event)->pos());
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

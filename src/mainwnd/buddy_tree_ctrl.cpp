@@ -273,7 +273,10 @@ void CBuddyTreeCtrl::AddBuddy(BuddyRecord* buddy, int image, HTREEITEM insertAft
     if (buddy == nullptr || m_pSettings == nullptr) return;
     const std::string localGroup(FixedFieldText(buddy->localGroup));
     const std::string peerGroup(FixedFieldText(buddy->peerGroup));
-    if (adjustCounts) AdjustGroupCounts(localGroup, 1, peerGroup, autoGroupOnly);
+    if (adjustCounts) {
+        AdjustGroupCounts(localGroup, 1, peerGroup, autoGroupOnly);
+        m_filedGroups[buddy] = {localGroup, peerGroup};
+    }
 
     const BuddyGroupRecord* own = OwnGroup(localGroup);
     if (own != nullptr && own->collapsed != 0) {
@@ -322,12 +325,21 @@ HTREEITEM CBuddyTreeCtrl::FindBuddyItem(const BuddyRecord* buddy) const
 void CBuddyTreeCtrl::RemoveBuddy(BuddyRecord* buddy)
 {
     if (buddy == nullptr) return;
-    const std::string localGroup(FixedFieldText(buddy->localGroup));
-    const std::string peerGroup(FixedFieldText(buddy->peerGroup));
+    const auto [localGroup, peerGroup] = TakeFiledGroups(buddy);
     AdjustGroupCounts(localGroup, -1, peerGroup, FALSE);
     if (HTREEITEM row = FindBuddyItem(buddy)) ForgetRow(row);
     UpdateGroupLabel(localGroup);
     if (localGroup == kMyFriendsGroup) UpdateAutoGroupLabel(peerGroup);
+}
+
+CBuddyTreeCtrl::FiledGroups CBuddyTreeCtrl::TakeFiledGroups(const BuddyRecord* buddy)
+{
+    const auto found = m_filedGroups.find(buddy);
+    if (found == m_filedGroups.end())
+        return {std::string(FixedFieldText(buddy->localGroup)), std::string(FixedFieldText(buddy->peerGroup))};
+    FiledGroups groups = std::move(found->second);
+    m_filedGroups.erase(found);
+    return groups;
 }
 
 int CBuddyTreeCtrl::ImageOfBuddy(const BuddyRecord* buddy) const
@@ -341,7 +353,7 @@ int CBuddyTreeCtrl::ImageOfBuddy(const BuddyRecord* buddy) const
 void CBuddyTreeCtrl::MoveBuddy(BuddyRecord* buddy, const std::string& oldGroup)
 {
     if (buddy == nullptr || m_pPanel == nullptr) return;
-    const std::string peerGroup(FixedFieldText(buddy->peerGroup));
+    const std::string peerGroup = TakeFiledGroups(buddy).peerGroup;
     AdjustGroupCounts(oldGroup, -1, peerGroup, FALSE);
     int image = -1;
     if (HTREEITEM row = FindBuddyItem(buddy)) {
@@ -367,6 +379,7 @@ void CBuddyTreeCtrl::ResetGroups(BOOL resetCounts)
     m_gesture = Gesture{};
     m_buddyRows.clear();
     m_headers.clear();
+    if (resetCounts) m_filedGroups.clear();
     DeleteAllItems();
     m_groupNodes.clear();
     m_groupNodes.reserve(kGroupMapBuckets);

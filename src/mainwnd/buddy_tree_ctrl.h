@@ -12,6 +12,8 @@
 #include <QImage>
 #include <QTimer>
 
+#include <functional>
+
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -105,6 +107,10 @@ public:
     // Selection of any number of rows (buddy_tree_select.cpp). The caret is the flat tree's; every
     // change of a row's selected or focused state goes through SetItemStateEx.
     BOOL SetItemStateEx(HTREEITEM item, UINT state, UINT mask);
+    // What the parent hears of a row becoming selected (selecting true) or unselected: asked first,
+    // where TRUE vetoes the change, then told. Unset, nothing is vetoed.
+    std::function<BOOL(HTREEITEM item, bool selecting)> m_onSelChanging;
+    std::function<void(HTREEITEM item, bool selecting)> m_onSelChanged;
     UINT GetItemStateEx(HTREEITEM item, UINT mask) const;
     // Selects the row when it is not, then makes it the caret; null only removes the caret.
     void SelectItemFocus(HTREEITEM item);
@@ -188,6 +194,15 @@ private:
 
     std::unordered_map<std::string, HTREEITEM> m_groupNodes;
     std::unordered_map<const BuddyRecord*, HTREEITEM> m_buddyRows;  // every buddy row by its buddy
+    // The local and peer group that each counted buddy was counted under: a record may have taken
+    // new groups by the time it leaves or moves, and the old groups' counts must drop.
+    struct FiledGroups {
+        std::string localGroup;
+        std::string peerGroup;
+    };
+    std::unordered_map<const BuddyRecord*, FiledGroups> m_filedGroups;
+    // The groups the buddy was counted under, else its record's own.
+    FiledGroups TakeFiledGroups(const BuddyRecord* buddy);
     // Every header row, top to bottom: rows move but never pass each other.
     struct RowOrder {
         bool operator()(HTREEITEM a, HTREEITEM b) const { return a->index < b->index; }

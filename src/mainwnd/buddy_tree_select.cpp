@@ -30,8 +30,11 @@ BOOL CBuddyTreeCtrl::SetItemStateEx(HTREEITEM item, UINT state, UINT mask)
     const bool wasSelected = item->selected;
     if ((mask & TVIS_FOCUSED) != 0) {
         if ((state & TVIS_FOCUSED) != 0) {
-            // Taking the caret away leaves the old caret row as selected as it was.
+            // Taking the caret away leaves the old caret row as selected as it was. Becoming the
+            // caret selects the row, which the parent may refuse.
+            if (!wasSelected && m_onSelChanging && m_onSelChanging(item, true)) return FALSE;
             if (!SetCaretItem(item)) return FALSE;
+            if (!wasSelected && item->selected && m_onSelChanged) m_onSelChanged(item, true);
             // Becoming the caret selects a row; without a word on selection it keeps its old state.
             if ((mask & TVIS_SELECTED) == 0 && !wasSelected) {
                 mask |= TVIS_SELECTED;
@@ -42,7 +45,12 @@ BOOL CBuddyTreeCtrl::SetItemStateEx(HTREEITEM item, UINT state, UINT mask)
         }
         mask &= ~TVIS_FOCUSED;
     }
-    if ((mask & TVIS_SELECTED) != 0) SetItemSelected(item, (state & TVIS_SELECTED) != 0);
+    const bool selecting = (state & TVIS_SELECTED) != 0;
+    if ((mask & TVIS_SELECTED) != 0 && item->selected != selecting) {
+        if (m_onSelChanging && m_onSelChanging(item, selecting)) return FALSE;
+        SetItemSelected(item, selecting);
+        if (m_onSelChanged) m_onSelChanged(item, selecting);
+    }
     if ((mask & TVIS_BOLD) != 0) SetItemBold(item, (state & TVIS_BOLD) != 0);
     return TRUE;
 }

@@ -24,7 +24,8 @@ CMessengerApp::CMessengerApp()
     InitChatRegistry();
     RegisterControlsLinks({[this] { return m_pSettings; },
                            [this](BOOL large) { return large ? &m_imageListLarge : &m_imageListSmall; },
-                           [this] { return m_nHeadIconCount; }});
+                           [this] { return m_nHeadIconCount; },
+                           [this](const std::string& identity) { ShowUserInfo(identity); }});
     RegisterChatWindowLinks();
 }
 

@@ -122,6 +122,10 @@ public:
     // The chat links of the web notice; each new chat window takes the next one, round robin.
     ChatLinkList m_newsLinks;
     std::size_t m_nNextNewsLink = 0;
+    // Opens a new information window ("用户资料") of the first online buddy with exactly that
+    // identity text (trimmed on the right); nothing without a main window or such a buddy
+    // (src/mainwnd/user_info_launch.cpp).
+    void ShowUserInfo(const std::string& identity);
 
     // The listing of the local shares ("%d::%s" entries joined by "||") that peers read.
     std::string BuildShareListing(const std::string& shares) const;
@@ -139,6 +143,10 @@ public:
     int m_bLocalMode = 0;
     std::string m_strLocalDataFolder;
     int m_bCtrlEnterSends = 0;
+    // The main window's width before the web pane widened it (used from 150 up) and the edge it
+    // moved: 0 the left, 1 the right.
+    int m_nWebPaneWidth = -1;
+    int m_nWebPaneSide = 0;
 
 private:
     void InitChatRegistry();

@@ -50,9 +50,10 @@ void CBuddyPanelDlg::CreateToolStrip()
 
 BOOL CBuddyPanelDlg::IsPanelButtonAvailable(UINT buttonId) const
 {
-    // The multi-send window, the public shares, the settings dialog, the "more" menu and the help
-    // dialog are windows of their own that this program does not have yet.
-    return buttonId == kRefreshButton || buttonId == kRecentButton || buttonId == kSearchButton;
+    // The multi-send window, the public shares, the settings dialog and the help dialog are windows
+    // of their own that this program does not have yet.
+    return buttonId == kRefreshButton || buttonId == kRecentButton || buttonId == kSearchButton ||
+           buttonId == kMoreButton;
 }
 
 void CBuddyPanelDlg::OnToolStripClicked(WPARAM index)
@@ -67,6 +68,9 @@ void CBuddyPanelDlg::OnToolStripClicked(WPARAM index)
             break;
         case kSearchButton:
             OnSearchButton();
+            break;
+        case kMoreButton:
+            ShowMoreMenu();
             break;
         default:
             break;

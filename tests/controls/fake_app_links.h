@@ -9,7 +9,8 @@ public:
     {
         RegisterControlsLinks({[this] { return m_pSettings; },
                                [this](BOOL large) { return large ? &m_imageListLarge : &m_imageListSmall; },
-                               [this] { return m_nHeadIconCount; }});
+                               [this] { return m_nHeadIconCount; },
+                               {}});
     }
     ~FakeAppLinks() { RegisterControlsLinks({}); }
     FakeAppLinks(const FakeAppLinks&) = delete;

@@ -135,6 +135,24 @@ TEST_F(UserListTest, InitSetsTheUserListStylesAndAutoSizeFitsTheCaptions)
     EXPECT_LT(list.columnWidth(1), 100);
 }
 
+TEST_F(UserListTest, AutoSizeFitsTheWidestTextAmongManyRows)
+{
+    // Many short names, a long Latin one, and a CJK one that is shorter in characters but wider.
+    std::vector<std::string> row = texts;
+    for (int i = 0; i < 300; ++i) {
+        row[0] = "u" + std::to_string(i);
+        list.SetRow(i, 5, &row, 0);
+    }
+    row[0] = "abcdefghijkl";
+    list.SetRow(100, 5, &row, 0);
+    row[0] = "张三李四王五赵六钱七";
+    list.SetRow(200, 5, &row, 0);
+    list.AutoSizeColumns();
+    const int fast = list.columnWidth(0);
+    list.resizeColumnToContents(0);
+    EXPECT_EQ(fast, list.columnWidth(0));
+}
+
 TEST_F(UserListTest, CheckBoxesOnlyWithTheirStyle)
 {
     list.SetRow(0, 5, &texts, 0);

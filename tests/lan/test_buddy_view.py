@@ -11,7 +11,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import netlab  # noqa: E402
-from ipmsg_peer import BR_ENTRY, BR_EXIT, gbk  # noqa: E402
+from ipmsg_peer import BR_ABSENCE, BR_ENTRY, BR_EXIT, gbk  # noqa: E402
 
 # Plain clients: (user and nickname, announced group). Sent in this order, shown in name order.
 CLIENTS = (("zoe", "研发部"), ("amy", "研发部"), ("kim", "研发部"), ("bob", ""))
@@ -115,6 +115,50 @@ class BuddyView(unittest.TestCase):
             if not (count == 1 and after is None):
                 self.assertEqual(after[0], f"{name}({count - 1})")
             self.assertEqual(programs["a"].stop(grace=5), 0, programs["a"].errors())
+
+
+    def test_a_client_that_changes_its_group_leaves_the_old_group(self):
+        with netlab.Lan() as lan:
+            hosts = [lan.add_host("a"), lan.add_host("b")]
+            crowd = lan.add_crowd(2, label="clients")
+            clients = crowd.peer("clients", answer_entries=False)
+            views = {host.label: os.path.join(host.folder, "view.txt") for host in hosts}
+            programs = [host.run([os.environ["TOVIK_BINARY"]],
+                                 env={"TOVIK_BUDDY_VIEW_DUMP": views[host.label], "QT_QPA_PLATFORM": "offscreen"})
+                        for host in hosts]
+            for host in hosts:
+                clients.wait_command(BR_ENTRY, source=host.address, timeout=10)
+
+            def announce(command, index, name, group):
+                clients.send(clients.broadcast, command, gbk(name) + b"\0" + gbk(group) + b"\0",
+                             source=crowd.addresses[index], user=name, host=name.upper())
+
+            def counted(view, name):
+                """The clients under the group, when its header counts every row it holds."""
+                found = group_of(view, name)
+                if found is None or found[0] != f"{name}({len(found[1])})":
+                    return None
+                return [member for member in found[1] if member in ("amy", "bob")]
+
+            # Two clients without a group; then bob announces one, as a client does after the user
+            # changed its group, and then another.
+            announce(BR_ENTRY, 0, "amy", "")
+            announce(BR_ENTRY, 1, "bob", "")
+            for host in hosts:
+                netlab.wait_until(view_where(views[host.label], lambda v: counted(v, "对方未分组好友") == ["amy", "bob"]),
+                                  10, f"the two ungrouped clients in {host.label}'s view")
+            for old, group in (("对方未分组好友", "销售部"), ("销售部", "市场部")):
+                announce(BR_ABSENCE, 1, "bob", group)
+                for host in hosts:
+                    view = netlab.wait_until(view_where(views[host.label], lambda v: counted(v, group) == ["bob"]),
+                                             5, f"bob under {group} in {host.label}'s view")
+                    # The old group lost bob and counts what it still shows (an emptied one may go).
+                    left = group_of(view, old)
+                    if left is not None:
+                        self.assertEqual(left[0], f"{old}({len(left[1])})", view)
+                        self.assertNotIn("bob", left[1], view)
+            for program in programs:
+                self.assertEqual(program.stop(grace=5), 0, program.errors())
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@
 #include "mainwnd/group_name_dlg.h"
 #include "mainwnd/memo_name_dlg.h"
 #include "mainwnd/modal_answer.h"
+#include "mainwnd/web_pane_width.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
 #include "support/pump_events.h"
@@ -95,6 +96,36 @@ TEST_F(BuddyCommands, TheBuddyMenuShowsItsItemsAndEveryGroupAsAMoveTarget)
     EXPECT_EQ(Items(Submenu(menu.get(), "最近联系人")),
               "甲|乙|丙|丁|(无)|(无)|(无)|(无)|(无)|(无)|-|向指定计算机IP地址发送信息");
     EXPECT_TRUE(menu->actions()[0]->isEnabled());  // 发送消息 for one buddy
+}
+
+TEST_F(BuddyCommands, TheListAndTheEmptyAreaHaveMenusOfTheirOwn)
+{
+    settings.LASTPERSON_STR = {"甲"};
+    const std::unique_ptr<QMenu> list = panel.MakeListMenu();
+    EXPECT_EQ(Items(list.get()),
+              "发送消息|发送文件|发送文件夹|-|更改用户名及用户资料|把好友移动到组...|-|新建组|管理组|排序|-|"
+              "增加其他网段好友|-|个人及系统设置|-|外观设置|-|最近联系人|-|其它功能|-|刷新");
+    // The list offers the groups, never the entry that creates an automatic group's.
+    EXPECT_EQ(Submenu(list.get(), "把好友移动到组...")->actions().size(),
+              static_cast<qsizetype>(settings.MemberGroups.size()));
+    const std::unique_ptr<QMenu> more = panel.MakeMoreMenu();
+    EXPECT_EQ(Items(more.get()),
+              "新建组|管理组|-|增加其他网段好友|-|个人及系统设置|-|外观设置|-|最近联系人|-|其它功能|-|刷新");
+    EXPECT_EQ(QStringToGbk(Submenu(more.get(), "最近联系人")->actions()[0]->text()), "甲");
+    // Commands whose windows the program lacks are there, greyed.
+    EXPECT_FALSE(FindMenuCommand(more.get(), ID_SETTINGS)->isEnabled());
+    EXPECT_TRUE(FindMenuCommand(more.get(), ID_NEW_GROUP)->isEnabled());
+}
+
+TEST(RememberedWidth, TheMovedEdgeGoesBack)
+{
+    const RECT window{100, 50, 900, 650};
+    const RECT left = RectWithRememberedWidth(window, 300, 0);
+    EXPECT_EQ((std::vector<LONG>{left.left, left.top, left.right, left.bottom}),
+              (std::vector<LONG>{600, 50, 900, 650}));
+    const RECT right = RectWithRememberedWidth(window, 300, 1);
+    EXPECT_EQ((std::vector<LONG>{right.left, right.top, right.right, right.bottom}),
+              (std::vector<LONG>{100, 50, 400, 650}));
 }
 
 TEST_F(BuddyCommands, OnlyAnAutomaticGroupOffersToCreateItsGroup)

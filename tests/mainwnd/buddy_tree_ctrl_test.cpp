@@ -113,6 +113,26 @@ TEST_F(BuddyTree, AutomaticGroupsNewestFirstAndCountedUnderMyFriends)
     EXPECT_EQ(tree->FindAutoGroup("")->memberCount, 2);
 }
 
+TEST_F(BuddyTree, ABuddyWhoseRecordTookNewGroupsLeavesTheOldOnes)
+{
+    // The engine fills the record with what the peer announces before it takes the old row out.
+    settings.MyFriendsAutoGroup = 1;
+    tree->ResetGroups(TRUE);
+    Online({.name = "Amy"});
+    BuddyRecord* bob = Online({.name = "Bob"});
+    std::strcpy(bob->peerGroup, "Sales");
+    tree->RemoveBuddy(bob);
+    tree->AddBuddy(bob, 1, panel.GetTreeInsertAfter(bob), TRUE, TRUE, FALSE);
+    EXPECT_EQ(Shown(), (RowTexts{"*我的好友(2)", "Sales(1)", "  Bob", "对方未分组好友(1)", "  Amy", "*自己(0)",
+                                 "*黑名单(0)", "*同事(0)"}));
+    // The same when the memo group changed the local group.
+    std::strcpy(bob->localGroup, "同事");
+    tree->RemoveBuddy(bob);
+    tree->AddBuddy(bob, 1, panel.GetTreeInsertAfter(bob), TRUE, TRUE, FALSE);
+    EXPECT_EQ(Shown(), (RowTexts{"*我的好友(1)", "对方未分组好友(1)", "  Amy", "*自己(0)", "*黑名单(0)",
+                                 "*同事(1)", "  Bob"}));
+}
+
 TEST_F(BuddyTree, FoldingMyFriendsRemovesAndRebuildsTheAutomaticGroups)
 {
     settings.MyFriendsAutoGroup = 1;

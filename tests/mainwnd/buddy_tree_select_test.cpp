@@ -72,6 +72,28 @@ TEST_F(TreeSelection, ClicksWithCtrlAndShiftFollowTheTable)
     }
 }
 
+TEST_F(TreeSelection, TheParentHearsOfEveryChangeAndCanVetoIt)
+{
+    std::vector<std::string> heard;
+    const auto name = [this](HTREEITEM row) {
+        const BuddyRecord* buddy = tree->BuddyOfItem(row);
+        return buddy != nullptr ? std::string(buddy->displayName) : "[" + row->text + "]";
+    };
+    tree->m_onSelChanged = [&](HTREEITEM row, bool selecting) { heard.push_back((selecting ? "+" : "-") + name(row)); };
+    ClickRow(tree, Row(0));
+    ClickRow(tree, Row(2), Qt::ControlModifier);
+    ClickRow(tree, Row(1));
+    EXPECT_EQ(heard, (std::vector<std::string>{"+a", "+c", "-a", "-c", "+b"}));
+    // A veto of the row "d" leaves it as it was, whatever asks.
+    tree->m_onSelChanging = [&](HTREEITEM row, bool) { return name(row) == "d" ? TRUE : FALSE; };
+    ClickRow(tree, Row(3), Qt::ControlModifier);
+    EXPECT_FALSE(tree->SetItemStateEx(Row(3), TVIS_SELECTED, TVIS_SELECTED));
+    tree->SelectAll(TRUE);
+    EXPECT_EQ(Selected(), "[我的好友(0)][自己(0)][黑名单(0)][同事(4)]abc");
+    tree->m_onSelChanging = nullptr;
+    tree->m_onSelChanged = nullptr;
+}
+
 TEST_F(TreeSelection, ArrowsWithShiftExtendAndWithCtrlOnlyMoveTheFocus)
 {
     ClickRow(tree, Row(1));

@@ -1,0 +1,33 @@
+// The buddy panel's answer to the folder bar: its caption clicked again opens the "更多" menu; the
+// folder becoming active gives the main window back the width it had before the web pane.
+#include "common/settings.h"
+#include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/main_dlg.h"
+#include "mainwnd/messenger_app.h"
+#include "mainwnd/web_pane_width.h"
+
+RECT RectWithRememberedWidth(const RECT& window, int width, int side)
+{
+    RECT rect = window;
+    if (side == 0)
+        rect.left = rect.right - width;
+    else
+        rect.right = rect.left + width;
+    return rect;
+}
+
+void CBuddyPanelDlg::OnFolderActivated(WPARAM wParam, LPARAM)
+{
+    if (wParam == 1) {
+        ShowMoreMenu();
+        return;
+    }
+    const CMessengerApp* app = CMessengerApp::Current();
+    if (app == nullptr || m_pMainDlg == nullptr || app->m_nWebPaneWidth < kMinRememberedWidth) return;
+    const QRect frame = m_pMainDlg->geometry();
+    const RECT rect = RectWithRememberedWidth({frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1},
+                                              app->m_nWebPaneWidth, app->m_nWebPaneSide);
+    m_pMainDlg->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    if (m_pSettings != nullptr && m_pSettings->WndTopMost != 0) m_pMainDlg->raise();
+    m_pMainDlg->show();
+}

@@ -1,0 +1,18 @@
+// The information window of an online buddy, opened by its identity text.
+#include "common/string_helpers.h"
+#include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/main_dlg.h"
+#include "mainwnd/messenger_app.h"
+#include "mainwnd/user_info_dlg.h"
+
+void CMessengerApp::ShowUserInfo(const std::string& identity)
+{
+    const std::string key(TrimRightWhiteSpace(identity));
+    if (key.empty() || m_pMainWnd == nullptr) return;
+    CBuddyPanelDlg* panel = m_pMainWnd->BuddyPanel();
+    BuddyRecord* buddy = panel != nullptr ? panel->FindBuddyByIdentity(key) : nullptr;
+    if (buddy == nullptr) return;
+    // A snapshot in a window of its own, freed when it closes.
+    auto* window = new CUserInfoDlg(DescribeUserInfo(*buddy, panel->m_pSettings));
+    window->show();
+}
