@@ -294,6 +294,8 @@ public:
     void OnShake();
     void OnShakeReceived(BOOL withNotice) override;
     void ShowShakeNotice();
+    // Plays the shake sound of the settings (the settings must be there).
+    void StartShakeSound();
     BOOL IsShaking() const;
 
     std::string m_strLastRecvText;              // the trimmed body of the latest received message

@@ -52,6 +52,8 @@ void SetUpFileList(CSkinListCtrl& list, bool sendList)
         list.setColumnWidth(i, sendList ? 38 : kFileListWidths[i]);
     }
     list.setHorizontalHeaderLabels(headings);
+    // The empty send list's narrow columns take their headings' widths, as its refill does.
+    if (sendList) list.resizeColumnsToContents();
 }
 
 }  // namespace

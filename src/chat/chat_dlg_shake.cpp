@@ -9,6 +9,7 @@
 #include "net/buddy_notice.h"
 #include "net/message_commands.h"
 #include "net/msg_manager.h"
+#include "net/notify_sounds.h"
 #include "net/shaken_peers.h"
 #include "platform/clock.h"
 
@@ -25,7 +26,20 @@ constexpr int kShakeMoves = 50;
 constexpr int kShakeStepMs = 10;
 constexpr int kShakeNoticeLifetimeIndex = 4;
 
+// One shake sound at a time for all windows, on a thread of its own; the run waits for it at exit.
+NotifySounds& ShakeSounds()
+{
+    static NotifySounds sounds;
+    return sounds;
+}
+
 }  // namespace
+
+void CChatDlg::StartShakeSound()
+{
+    // The user's sound file, else the built-in rattle, else a beep.
+    ShakeSounds().Start(NotifySound::kShake, m_pSettings->SHAKESOUNDFILE_STR);
+}
 
 void CChatDlg::OnShake()
 {
@@ -50,7 +64,7 @@ void CChatDlg::OnShakeReceived(BOOL withNotice)
 {
     if (withNotice && m_pSettings != nullptr && m_pSettings->ShakeMsgTip != 0) ShowShakeNotice();
     if (GetSafeHwnd() == nullptr) return;
-    if (m_pSettings != nullptr && m_pSettings->NOSHAKEBEEP_STR != 0) QApplication::beep();
+    if (m_pSettings != nullptr && m_pSettings->NOSHAKEBEEP_STR != 0) StartShakeSound();
 
     const QWidget* focus = QApplication::focusWidget();
     const bool focused = focus != nullptr && (focus == this || isAncestorOf(focus));

@@ -11,6 +11,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kTextMargin = 5;
@@ -56,6 +58,18 @@ QSize CSkinHeaderCtrl::sizeHint() const
 {
     QSize size = QHeaderView::sizeHint();
     if (count() == 0) size.setHeight(QFontMetrics(m_font).height() + 2 * kTextMargin);
+    return size;
+}
+
+QSize CSkinHeaderCtrl::sectionSizeFromContents(int logicalIndex) const
+{
+    QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+    if (model() == nullptr) return size;
+    const QPixmap image = HeaderImage(model()->headerData(logicalIndex, orientation(), Qt::DecorationRole));
+    const QString text = model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
+    // The 3D frame takes a pixel on each side.
+    const int painted = image.width() + QFontMetrics(m_font).horizontalAdvance(text) + 2 * kTextMargin + 2;
+    size.setWidth(std::max(size.width(), painted));
     return size;
 }
 

@@ -16,6 +16,9 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    // An item's width as it is painted (image, text and margins), so that a column sized to its
+    // heading shows the whole caption.
+    QSize sectionSizeFromContents(int logicalIndex) const override;
     // Draws one item (index -1: the empty space right of the last item) into its rectangle.
     virtual void DrawHeaderItem(QPainter& dc, int item, const QRect& rect, BOOL pressed, BOOL hot);
 

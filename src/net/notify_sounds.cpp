@@ -5,26 +5,39 @@
 #include "net/msg_engine.h"
 #include "platform/sound_output.h"
 
-NotifySounds::NotifySounds() : m_messageWave(BuiltInSound("message")), m_groupWave(BuiltInSound("group"))
+#include <utility>
+
+NotifySounds::NotifySounds()
+    : m_messageWave(BuiltInSound("message")), m_groupWave(BuiltInSound("group")), m_shakeWave(BuiltInSound("shake"))
 {
     m_message.wave = &m_messageWave;
     m_group.wave = &m_groupWave;
+    m_shake.wave = &m_shakeWave;
 }
 
 NotifySounds::~NotifySounds()
 {
-    for (Channel* channel : {&m_message, &m_group})
+    for (Channel* channel : {&m_message, &m_group, &m_shake})
         if (channel->thread.joinable()) channel->thread.join();
+}
+
+const NotifySounds::Channel& NotifySounds::ChannelOf(NotifySound which) const
+{
+    switch (which) {
+        case NotifySound::kMessage: return m_message;
+        case NotifySound::kShake: return m_shake;
+        default: return m_group;
+    }
 }
 
 NotifySounds::Channel& NotifySounds::ChannelOf(NotifySound which)
 {
-    return which == NotifySound::kMessage ? m_message : m_group;
+    return const_cast<Channel&>(std::as_const(*this).ChannelOf(which));
 }
 
 BOOL NotifySounds::IsBusy(NotifySound which) const
 {
-    return (which == NotifySound::kMessage ? m_message : m_group).busy.load();
+    return ChannelOf(which).busy.load();
 }
 
 BOOL NotifySounds::Start(NotifySound which, const std::string& path)

@@ -1,5 +1,5 @@
 #pragma once
-// The two notification sounds of the engine (a chat message and a group-room message), each played on
+// The notification sounds (a chat message, a group-room message and a received shake), each played on
 // a short-lived thread of its own so that the user-interface thread never waits for a sound. A sound
 // that still plays is not started again; its busy flag is set before its thread starts, so two quick
 // requests play it once.
@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-enum class NotifySound : int { kGroup = 0, kMessage = 1 };
+enum class NotifySound : int { kGroup = 0, kMessage = 1, kShake = 2 };
 
 class NotifySounds {
 public:
@@ -27,6 +27,7 @@ public:
     // The built-in sounds; empty when the program has none of that kind.
     std::string m_messageWave;
     std::string m_groupWave;
+    std::string m_shakeWave;
 
 private:
     struct Channel {
@@ -37,7 +38,9 @@ private:
     };
     static UINT SoundThread(Channel* channel);
     Channel& ChannelOf(NotifySound which);
+    const Channel& ChannelOf(NotifySound which) const;
 
     Channel m_message;
     Channel m_group;
+    Channel m_shake;
 };

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QScreen>
+#include <QTableWidget>
 #include <QTest>
 
 #include "controls/win_rect.h"
@@ -87,6 +89,14 @@ TEST_F(ChatWindowTest, OpensWithViewInputAndButtonsInPlace)
     EXPECT_FALSE(ControlOf(chat, kChatProgress)->isVisible());
     EXPECT_TRUE(ControlOf(chat, kChatSendList)->isVisible());
     EXPECT_FALSE(ControlOf(chat, kChatRequestControl)->isEnabled());
+    // The empty send list's captions read whole, inside the list.
+    const auto* sendList = ControlOf<QTableWidget>(chat, kChatSendList);
+    const QHeaderView* header = sendList->horizontalHeader();
+    for (int column = 0; column < sendList->columnCount(); ++column) {
+        const QString caption = sendList->horizontalHeaderItem(column)->text();
+        EXPECT_GE(header->sectionSize(column), header->fontMetrics().horizontalAdvance(caption) + 10) << column;
+    }
+    EXPECT_LE(header->length(), sendList->viewport()->width());
 }
 
 TEST_F(ChatWindowTest, ButtonsAndTheInputBoxRaiseTheirCommands)

@@ -87,7 +87,9 @@ TEST_F(NotifySoundsTest, OwnSoundsAreBuiltIn)
     NotifySounds sounds;
     EXPECT_EQ(sounds.m_messageWave.substr(0, 4), "RIFF");
     EXPECT_EQ(sounds.m_groupWave.substr(0, 4), "RIFF");
+    EXPECT_EQ(sounds.m_shakeWave.substr(0, 4), "RIFF");
     EXPECT_NE(sounds.m_messageWave, sounds.m_groupWave);
+    EXPECT_NE(sounds.m_shakeWave, sounds.m_messageWave);
 }
 
 struct ChoiceCase {
