@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <cstring>
 #include <string_view>
+#include <strings.h>
 
 namespace {
 
@@ -163,4 +164,17 @@ int SortKeyOfColumnCaption(const std::string& caption)
     for (const auto& column : kColumns)
         if (trimmed == column.caption) return column.key;
     return -1;
+}
+
+int CompareBuddyRecords(const HostId* a, const HostId* b, int mode)
+{
+    if (mode < 1 || mode > 3) return -1;
+    if (mode != 3) {
+        if (const int user = strncasecmp(a->userName, b->userName, sizeof a->userName); user != 0) return user;
+        if (const int host = strncasecmp(a->hostName, b->hostName, sizeof a->hostName); host != 0) return host;
+        if (mode == 1) return 0;
+    }
+    if (a->address != b->address) return a->address < b->address ? -1 : 1;
+    const auto portA = static_cast<LONG>(a->port), portB = static_cast<LONG>(b->port);
+    return portA < portB ? -1 : portA > portB ? 1 : 0;
 }

@@ -31,6 +31,10 @@ struct BuddyOrderRules {
 // Negative when a goes before b, positive after, 0 equal.
 int CompareBuddyRecords(const BuddyRecord* a, const BuddyRecord* b, int key, BOOL descending,
                         const BuddyOrderRules& rules);
+// Whether two records name one peer: mode 1 compares the user and then the host name (case ignored),
+// mode 2 goes on with the address and the port, mode 3 compares only the address and the port. Any
+// other mode gives -1.
+int CompareBuddyRecords(const HostId* a, const HostId* b, int mode);
 // The two stages of the tie-break.
 int CompareGroupNames(const BuddyRecord* a, const BuddyRecord* b, const BuddyOrderRules& rules);
 int CompareSubKeys(const BuddyRecord* a, const BuddyRecord* b, const BuddyOrderRules& rules);

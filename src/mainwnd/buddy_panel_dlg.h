@@ -169,6 +169,12 @@ public:
     // Commands 33144 (automatic grouping of "我的好友") and 33146 (the small-icon tree's selected row
     // drawn large) and their items' check marks, and the states of the skin schemes' items
     // (src/mainwnd/panel_appearance_commands.cpp).
+    // The remote viewer's word that assistance ended (wParam points to the peer's address, network
+    // order): the peer's chat window says so (src/mainwnd/message_handovers.cpp).
+    static constexpr UINT WM_REMOTE_ASSIST_ENDED = WM_USER + 0xa1;
+    void OnRemoteAssistEnded(const DWORD* address);
+    // 32801 and 32802: large or small head images in the view shown, saved at once.
+    void ShowLargeImages(BOOL large);
     BOOL OnAppearanceCommand(UINT id);
     CommandState OnUpdateAppearanceCommand(UINT id) const;
     // Commands 33090 (the rights of the tree's selected group) and 33114 (that group sees the user
@@ -259,6 +265,9 @@ public:
     QWidget* OpenPendingEntry(QObject* entry);
     // A record's window has been made: it takes the record's place in the queue.
     void ReplacePendingWindow(QObject* from, QObject* to);
+    // Hands the engine to a chat window that the registry has just made, and takes it out of the
+    // queue shown.
+    void AttachChatWindow(CChatDlg* chat);
     std::vector<QObject*> m_pendingWindows;
     std::vector<int> m_pendingKinds;
     std::vector<int> m_pendingCounts;

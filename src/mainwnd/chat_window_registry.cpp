@@ -5,12 +5,15 @@
 #include "common/ip_address_text.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
+#include "mainwnd/buddy_order.h"
 #include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/main_dlg.h"
 #include "mainwnd/messenger_app.h"
 #include "net/buddy_notice.h"
 #include "net/host_display_text.h"
 #include "net/message_cipher.h"
 #include "net/message_commands.h"
+#include "net/msg_manager.h"
 #include "platform/text_encoding.h"
 
 #include <QTimer>
@@ -46,7 +49,7 @@ BOOL IsPeerOf(const CChatDlg& chat, const BuddyRecord& buddy)
 {
     if (chat.m_peers.size() != 1 || chat.m_peers.front() == nullptr) return FALSE;
     const BuddyRecord& peer = *chat.m_peers.front();
-    if (!IsSameHostId(peer, buddy) || peer.address != buddy.address || peer.port != buddy.port) return FALSE;
+    if (CompareBuddyRecords(&peer, &buddy, 2) != 0) return FALSE;
     return peer.identity[0] == '\0' || buddy.identity[0] == '\0' ||
            FixedFieldText(peer.identity) == FixedFieldText(buddy.identity);
 }
@@ -100,6 +103,8 @@ CChatDlg* CMessengerApp::OpenChatWindow(BuddyRecord* buddy, int reserved, int sh
         if (showMode == kFindOnly) return chat;
         chat->setWindowTitle(GbkToQString(ChatWindowTitle(*buddy)));
         ApplyShowMode(*chat, showMode);
+        // A peer met again under a new record brings its changed data into the window.
+        if (chat->m_peers.front() != buddy) chat->UpdatePeerRecord(buddy);
         return chat;
     }
     UnseenChat* unseen = m_unseenChats.Find(key);
@@ -111,6 +116,9 @@ CChatDlg* CMessengerApp::OpenChatWindow(BuddyRecord* buddy, int reserved, int sh
     auto* chat = new CChatDlg();
     chat->CreateWindowHandle();  // its timers and posted messages need it
     chat->AddPeer(buddy);
+    if (g_pBuddyPanel != nullptr) g_pBuddyPanel->AttachChatWindow(chat);
+    GiveNextNewsLink(*chat);
+    RequestPersonalText(*buddy);
     chat->setWindowTitle(GbkToQString(ChatWindowTitle(*buddy)));
     RegisterChatWindow(chat);
     if (unseen != nullptr) {
@@ -121,6 +129,25 @@ CChatDlg* CMessengerApp::OpenChatWindow(BuddyRecord* buddy, int reserved, int sh
     }
     ApplyShowMode(*chat, showMode);
     return chat;
+}
+
+void CMessengerApp::GiveNextNewsLink(CChatDlg& chat)
+{
+    const std::size_t count = m_newsLinks.numbers.size();
+    if (count == 0 || m_newsLinks.texts.size() != count || m_newsLinks.addresses.size() != count) return;
+    if (m_nNextNewsLink >= count) m_nNextNewsLink = 0;
+    chat.m_dwSideLinkId = m_newsLinks.numbers[m_nNextNewsLink];
+    chat.m_strSideLinkText = m_newsLinks.texts[m_nNextNewsLink];
+    chat.m_strSideLinkUrl = m_newsLinks.addresses[m_nNextNewsLink];
+    ++m_nNextNewsLink;
+}
+
+void CMessengerApp::RequestPersonalText(BuddyRecord& buddy)
+{
+    if (buddy.extensionLevel == 0 || buddy.personalTextPresent || m_pMainWnd == nullptr) return;
+    CBuddyPanelDlg* panel = m_pMainWnd->BuddyPanel();
+    if (panel == nullptr || panel->GetSafeHwnd() == nullptr || panel->m_pMsgManager == nullptr) return;
+    panel->m_pMsgManager->SendNumber(&buddy, kCommandGetPersonalText, 0, 0, 0);
 }
 
 ChatEndpoint* CMessengerApp::OpenChatEndpoint(BuddyRecord* buddy, int showMode, int createMode)

@@ -66,6 +66,13 @@ void CMessengerApp::RegisterChatWindowLinks()
     RegisterChatLinks(std::move(links));
 }
 
+std::string GetFileFolderPath(const std::string& path)
+{
+    const std::string folder = path.substr(0, path.size() - GetPathFileName(path).size());
+    if (folder.empty() || (folder.back() != '/' && folder.back() != '\\')) return "/";
+    return folder;
+}
+
 CMessengerApp* CMessengerApp::Current()
 {
     return g_app;
@@ -77,7 +84,7 @@ void CMessengerApp::ReadCommandLine(const std::string& programPath, const std::v
     for (const std::string& argument : arguments)
         tail += (tail.empty() ? "" : " ") + argument;
     const std::string programFolder = GetPathFolder(programPath);
-    m_strProgramFolder = programFolder + "/";
+    m_strProgramFolder = GetFileFolderPath(programPath);
 
     if (tail.find("/local") != std::string::npos || FileExists(JoinPathText(programFolder, "tovik.ini"))) {
         m_bLocalMode = 1;

@@ -28,6 +28,10 @@ class CGroupChatDlg;
 class CMultiChatDlg;
 class QWidget;
 
+// The folder of a path with its final separator ("/opt/tovik/tovik" gives "/opt/tovik/"; a backslash
+// counts as a separator too); a path without a folder gives the root "/" alone.
+std::string GetFileFolderPath(const std::string& path);
+
 class CMessengerApp {
 public:
     CMessengerApp();
@@ -151,6 +155,9 @@ public:
 private:
     void InitChatRegistry();
     CChatDlg* FindChatWindow(const BuddyRecord& buddy, const std::string& key) const;
+    // What a new chat window gets: the next news link, and a request for the peer's personal text.
+    void GiveNextNewsLink(CChatDlg& chat);
+    void RequestPersonalText(BuddyRecord& buddy);
     // Makes the window of an unseen sender and replays its record into it.
     CChatDlg* OpenUnseenChat(UnseenChat& record, BOOL show);
     void ShowUnseenTip(const BuddyRecord& buddy, const MsgPacket& packet, const CSettings* settings);

@@ -12,9 +12,12 @@
 #include "mainwnd/notice_link.h"
 #include "mainwnd/popup_skin.h"
 #include "platform/clock.h"
+#include "platform/message_box.h"
 #include "platform/text_encoding.h"
 
+#include <QAction>
 #include <QCursor>
+#include <QMenu>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -264,10 +267,59 @@ void CNoticePopupDlg::OnAction(int index)
             // The invitation goes with its notice; group rooms are not part of the program yet.
             if (m_pOwnerPanel != nullptr) RemoveNotice(index);
             return;
-        case NoticeLinkKind::kGroup:
-        case NoticeLinkKind::kReminder:
-            // Group rooms and the schedule's reminders are not part of the program yet.
+        case NoticeLinkKind::kReminder: {
+            if (!ReadReminderNotice(item.link, item.extra, &m_reminder)) return;
+            const std::unique_ptr<QMenu> menu = BuildMenu(ReminderMenuEntries());
+            QMenu* reminderMenu = menu->actions().isEmpty() ? nullptr : menu->actions().front()->menu();
+            if (reminderMenu == nullptr) return;
+            if (QAction* chosen = reminderMenu->exec(QCursor::pos())) OnReminderCommand(chosen->data().toUInt());
             return;
+        }
+        case NoticeLinkKind::kGroup:
+            // Group rooms are not part of the program yet.
+            return;
+    }
+}
+
+const std::vector<MenuEntry>& CNoticePopupDlg::ReminderMenuEntries()
+{
+    static const std::vector<MenuEntry> entries = {Submenu("提醒", {
+                                                                     MenuCommand(33153, "5分钟后再提醒"),
+                                                                     MenuCommand(33154, "10分钟后再提醒"),
+                                                                     MenuCommand(33155, "30分钟后再提醒"),
+                                                                     MenuCommand(33156, "1小时后再提醒"),
+                                                                     MenuCommand(33157, "2小时后再提醒"),
+                                                                     MenuCommand(33158, "明天同时间提醒"),
+                                                                     MenuCommand(33159, "下周同时间提醒"),
+                                                                     MenuCommand(ID_REMINDER_CUSTOM, "自定义再提醒"),
+                                                                     MenuSeparator(),
+                                                                     MenuCommand(ID_REMINDER_RUN, "运行提醒程序"),
+                                                                     MenuSeparator(),
+                                                                     MenuCommand(ID_REMINDER_DELETE, "删除此提醒"),
+                                                                 })};
+    return entries;
+}
+
+void CNoticePopupDlg::OnReminderCommand(UINT id)
+{
+    if (m_pReminders == nullptr) return;
+    const ReminderActionHost host{
+        [this](const std::string& question) {
+            return MessageBox(GetSafeHwnd(), question, "提示", MB_YESNO | MB_ICONQUESTION) == IDYES;
+        },
+        // The reminder's program is one the user entered: run with an argument list, its error dropped.
+        [](const std::string& program, const std::string& parameters) { RunProgramOrCommand(program, parameters); }};
+    if (ApplyReminderCommand(*m_pReminders, m_reminder, id, host)) RemoveReminderNotice(m_reminder.key);
+}
+
+void CNoticePopupDlg::RemoveReminderNotice(const std::string& key)
+{
+    const std::string extraStart = "#DAYCLOCK:" + key;
+    const std::vector<NoticeItem>& items = m_notices.Items();
+    for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+        if (items[i].extra.rfind(extraStart, 0) != 0) continue;
+        RemoveNotice(i);
+        return;
     }
 }
 

@@ -3,6 +3,8 @@
 // shows one notice at a time with arrows to page through the others, and offers an action word and
 // "关闭". The buddy panel's instance lets notices expire (never under the cursor, never plug-in tips).
 #include "mainwnd/notice_list.h"
+#include "mainwnd/reminder_notice_actions.h"
+#include "controls/menu_table.h"
 #include "platform/message_window.h"
 #include "platform/win_types.h"
 
@@ -27,6 +29,17 @@ public:
     void SetAutoExpire(BOOL autoExpire) { m_bAutoExpire = autoExpire; }
     void SetOwnerWnd(HWND owner) { m_hOwnerWnd = owner; }
     CBuddyPanelDlg* m_pOwnerPanel = nullptr;
+    // The schedule's instance acts on its reminders; the buddy panel's has none and ignores the
+    // reminder commands.
+    CReminderBook* m_pReminders = nullptr;
+
+    // The reminder menu (33153 to 33162) of a notice that names a reminder, and its commands on the
+    // reminder of the menu opened last.
+    static const std::vector<MenuEntry>& ReminderMenuEntries();
+    void OnReminderCommand(UINT id);
+    // Takes out the first notice of that reminder; the popup closes when none is left.
+    void RemoveReminderNotice(const std::string& key);
+    ReminderNotice m_reminder;
 
     // Adds a notice (clearing the list first when asked) and, with show, shows the popup without
     // activating it. A lifetime of 0 or less adds nothing.

@@ -1,14 +1,19 @@
 // The buddy panel's commands on how its buddies are grouped and shown: the automatic grouping of
-// "我的好友" and the enlarged selected row of the small-icon tree; the route of the group commands;
-// the states of these items and of the skin colour schemes.
+// "我的好友", large or small head images and the enlarged selected row of the small-icon tree; the
+// route of the group commands; the states of these items and of the skin colour schemes.
 #include "common/settings.h"
 #include "common/settings_keys.h"
 #include "mainwnd/buddy_commands.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_tree_ctrl.h"
+#include "controls/user_list_ctrl.h"
 
 BOOL CBuddyPanelDlg::OnAppearanceCommand(UINT id)
 {
+    if (id == ID_LARGE_ICONS || id == ID_SMALL_ICONS) {
+        if (m_pSettings != nullptr) ShowLargeImages(id == ID_LARGE_ICONS);
+        return TRUE;
+    }
     if (id == ID_GROUP_RIGHTS || id == ID_VISIBLE_TO_GROUP) {
         (id == ID_GROUP_RIGHTS) ? OnGroupRights() : OnVisibleToGroup();
         return TRUE;
@@ -31,10 +36,31 @@ BOOL CBuddyPanelDlg::OnAppearanceCommand(UINT id)
     return TRUE;
 }
 
+void CBuddyPanelDlg::ShowLargeImages(BOOL large)
+{
+    const int value = large ? 1 : 0;
+    if (m_pSettings->MembersShowMode == 0) {
+        m_pSettings->LargeImage = value;
+        if (m_list != nullptr) {
+            m_list->UseAppImageList(value);
+            m_list->viewport()->update();
+        }
+    } else {
+        m_pSettings->LargeTreeImage = value;
+        if (m_tree != nullptr) m_tree->SetLargeImages(value);
+        RefillBuddyView(FALSE);
+    }
+    m_pSettings->Save(kSaveMainValues, TRUE, FALSE);
+}
+
 CommandState CBuddyPanelDlg::OnUpdateAppearanceCommand(UINT id) const
 {
     if (m_pSettings == nullptr) return {false, false};
     if (id == ID_GROUP_RIGHTS || id == ID_VISIBLE_TO_GROUP) return OnUpdateGroupCommand(id);
+    if (id == ID_LARGE_ICONS || id == ID_SMALL_ICONS) {
+        const int large = m_pSettings->MembersShowMode != 0 ? m_pSettings->LargeTreeImage : m_pSettings->LargeImage;
+        return {true, (large != 0) == (id == ID_LARGE_ICONS)};
+    }
     if (id == ID_AUTO_GROUP) return {true, m_pSettings->MyFriendsAutoGroup != 0};
     if (id == ID_ENLARGE_SELECTED) return {true, m_pSettings->SmallIconSelShowLarge != 0};
     return {IsSkinSchemeCommand(id) != 0, false};

@@ -100,6 +100,13 @@ void CBuddyPanelDlg::AfterPendingChange()
     }
 }
 
+void CBuddyPanelDlg::AttachChatWindow(CChatDlg* chat)
+{
+    if (chat == nullptr) return;
+    chat->Attach(m_pMsgManager, &m_buddyList, m_pSettings, m_pMessageHook, nullptr, m_pFileShareManager);
+    DequeuePendingWindow(chat, TRUE, TRUE);
+}
+
 void CBuddyPanelDlg::ReplacePendingWindow(QObject* from, QObject* to)
 {
     const auto queued = std::find(m_pendingWindows.begin(), m_pendingWindows.end(), from);

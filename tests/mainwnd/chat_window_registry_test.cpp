@@ -1,0 +1,124 @@
+// The chat-window registry: which peer a window belongs to, what a new window gets (the engine, a
+// news link, the request for the peer's personal text), and the registry's small helpers.
+#include "mainwnd/buddy_order.h"
+#include "net/message_commands.h"
+#include "tray_main_dlg_fixture.h"
+
+#include <arpa/inet.h>
+
+namespace {
+
+class ChatWindowRegistryTest : public TrayMainDlgTest {
+protected:
+    // Another record of li's names, outside the host list (which holds one record per name).
+    BuddyRecord* AnotherLi()
+    {
+        auto* buddy = new BuddyRecord(MakeBuddy({.name = "li", .host = "liPC", .user = "li"}));
+        RetainBuddy(buddy);
+        buddies.push_back(buddy);
+        return buddy;
+    }
+    int PersonalTextRequests() const
+    {
+        int count = 0;
+        for (const SentDatagram& datagram : manager.sent)
+            count += datagram.bytes.find(":119:0") != std::string::npos ? 1 : 0;  // 0x77 with body 0
+        return count;
+    }
+};
+
+}  // namespace
+
+TEST(CompareBuddyRecordsByMode, NamesAddressAndPortAsEachModeSays)
+{
+    HostId a{"li", "LIPC", inet_addr("198.18.0.5"), 2425};
+    const struct {
+        HostId b;
+        int mode1, mode2, mode3;
+    } cases[] = {
+        {{"LI", "lipc", inet_addr("198.18.0.5"), 2425}, 0, 0, 0},   // case ignored
+        {{"li", "LIPC", inet_addr("198.18.0.5"), 2426}, 0, -1, -1},  // another port
+        {{"li", "LIPC", inet_addr("198.18.0.4"), 2425}, 0, 1, 1},    // address as stored, unsigned
+        {{"wang", "LIPC", inet_addr("198.18.0.5"), 2425}, -1, -1, 0},
+        {{"li", "APC", inet_addr("198.18.0.5"), 2425}, 1, 1, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CompareBuddyRecords(&a, &c.b, 1) < 0 ? -1 : CompareBuddyRecords(&a, &c.b, 1) > 0, c.mode1)
+            << c.b.userName << c.b.port;
+        EXPECT_EQ(CompareBuddyRecords(&a, &c.b, 2) < 0 ? -1 : CompareBuddyRecords(&a, &c.b, 2) > 0, c.mode2);
+        EXPECT_EQ(CompareBuddyRecords(&a, &c.b, 3), c.mode3);
+    }
+    EXPECT_EQ(CompareBuddyRecords(&a, &a, 0), -1);
+    EXPECT_EQ(CompareBuddyRecords(&a, &a, 4), -1);
+}
+
+TEST(GetFileFolderPathOf, KeepsTheFinalSeparator)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"C:\\a\\b.exe", "C:\\a\\"}, {"\\b.exe", "\\"}, {"/opt/tovik/tovik", "/opt/tovik/"},
+        {"/tovik", "/"},             {"b.exe", "/"},
+    };
+    for (const auto& [path, folder] : cases) EXPECT_EQ(GetFileFolderPath(path), folder) << path;
+}
+
+TEST_F(ChatWindowRegistryTest, APeerIsOneWindowByNamesAddressAndPort)
+{
+    BuddyRecord* li = OnlineBuddy("li", "AABBCCDDEE01");
+    EXPECT_EQ(app.OpenChatWindow(li, 0, 3, 0, nullptr), nullptr);  // find only: nothing made
+    EXPECT_TRUE(app.m_chatWindows.IsEmpty());
+    EXPECT_EQ(app.OpenChatWindow(li, 1, 1, 0, nullptr), nullptr);  // reserved must be 0
+
+    CChatDlg* shown = app.OpenChatWindow(li, 0, 3, 2, nullptr);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(app.OpenChatWindow(li, 0, 3, 0, nullptr), shown);
+
+    // The same names at another port, or back with a new address, are other windows.
+    BuddyRecord* otherPort = AnotherLi();
+    otherPort->port = htons(2426);
+    BuddyRecord* moved = AnotherLi();
+    moved->address = inet_addr("198.18.0.77");
+    CChatDlg* second = app.OpenChatWindow(otherPort, 0, 0, 0, nullptr);
+    CChatDlg* third = app.OpenChatWindow(moved, 0, 0, 0, nullptr);
+    EXPECT_NE(second, shown);
+    EXPECT_NE(third, shown);
+    EXPECT_NE(second, third);
+    EXPECT_FALSE(second->isVisible());
+}
+
+TEST_F(ChatWindowRegistryTest, ANewWindowIsAttachedAndAsksForThePersonalTextOnce)
+{
+    BuddyRecord* li = OnlineBuddy("li", "AABBCCDDEE01");
+    li->extensionLevel = 1;
+    BuddyRecord* plain = OnlineBuddy("plain", "");  // a plain client is not asked
+    plain->extensionLevel = 0;
+    BuddyRecord* known = OnlineBuddy("known", "AABBCCDDEE03");
+    known->extensionLevel = 1;
+    known->personalTextPresent = TRUE;
+
+    CChatDlg* chat = app.OpenChatWindow(li, 0, 0, 0, nullptr);
+    app.OpenChatWindow(plain, 0, 0, 0, nullptr);
+    app.OpenChatWindow(known, 0, 0, 0, nullptr);
+    EXPECT_EQ(chat->m_pMsgManager, &manager);
+    EXPECT_EQ(PersonalTextRequests(), 1);
+    app.OpenChatWindow(li, 0, 1, 0, nullptr);  // found again: not asked again
+    EXPECT_EQ(PersonalTextRequests(), 1);
+}
+
+TEST_F(ChatWindowRegistryTest, NewsLinksGoRoundRobinToNewWindowsOnly)
+{
+    app.m_newsLinks.numbers = {11, 12, 13};
+    app.m_newsLinks.texts = {"one", "two", "three"};
+    app.m_newsLinks.addresses = {"https://a.invalid/", "https://b.invalid/", "https://c.invalid/"};
+    std::vector<DWORD> given;
+    for (const char* name : {"a", "b", "c"}) {
+        BuddyRecord* buddy = OnlineBuddy(name, "");
+        given.push_back(app.OpenChatWindow(buddy, 0, 0, 0, nullptr)->m_dwSideLinkId);
+        app.OpenChatWindow(buddy, 0, 1, 0, nullptr);  // an open window takes none
+    }
+    CChatDlg* fourth = app.OpenChatWindow(OnlineBuddy("d", ""), 0, 0, 0, nullptr);
+    given.push_back(fourth->m_dwSideLinkId);
+    EXPECT_EQ(given, (std::vector<DWORD>{11, 12, 13, 11}));
+    EXPECT_EQ(fourth->m_strSideLinkText, "one");
+    EXPECT_EQ(fourth->m_strSideLinkUrl, "https://a.invalid/");
+}
