@@ -108,8 +108,9 @@ TEST(EngineShutdown, SavesOrErasesTheStoredSettingsBeforeFreeingTheEngine)
         std::snprintf(stored.xmlPath, sizeof stored.xmlPath, "%s", SettingsFilePath().c_str());
         if (c.useXml) {
             EXPECT_EQ(FileExists(SettingsFilePath()) != FALSE, c.clearSettings == 0);
-            if (c.clearSettings != 0)
+            if (c.clearSettings != 0) {
                 EXPECT_TRUE(FileExists(UserDataHome() + "/Trash/files/shutdown-test-settings*.xml"));
+            }
         } else {
             // The maker's whole key goes, the product's key with it.
             EXPECT_EQ(RegistryKeyExists(kMakerKey), c.clearSettings == 0);
