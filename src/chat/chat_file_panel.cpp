@@ -37,8 +37,6 @@ constexpr UINT kMenuOpenFile = 32838;
 constexpr UINT kMenuOpenFolder = 32839;
 constexpr UINT kMenuDelete = 32842;
 constexpr UINT kMenuDeletePermanently = 32800;
-const char* const kSendColumns[] = {"名称", "类型", "大小", "路径"};
-const char* const kRecvColumns[] = {"名称", "类型", "大小", "路径", "时间"};
 
 std::string Trimmed(const std::string& text)
 {
