@@ -1,5 +1,6 @@
 #include "mainwnd/app_settings_links.h"
 
+#include "calendar/schedule_book.h"
 #include "common/byte_buffer.h"
 #include "common/settings_links.h"
 #include "mainwnd/messenger_app.h"
@@ -20,13 +21,18 @@ struct KeptSections {
     bool scheduleLoaded = false;
     std::map<std::string, std::string> clocks;
     std::map<std::string, std::string> plans;
+    CScheduleBook* schedule = nullptr;
 };
+
+// The sections of the links registered last.
+std::weak_ptr<KeptSections> g_keptSections;
 
 }  // namespace
 
 void RegisterAppSettingsLinks(CMessengerApp& app)
 {
     auto kept = std::make_shared<KeptSections>();
+    g_keptSections = kept;
     SettingsLinks links;
     links.setSendKey = [&app](int sendMsgEnter) { app.m_bCtrlEnterSends = sendMsgEnter; };
     links.setSaveChatLog = [&app](BOOL on) { app.SetSaveChatLog(on); };
@@ -61,13 +67,37 @@ void RegisterAppSettingsLinks(CMessengerApp& app)
         kept->scheduleLoaded = true;
         kept->clocks = clocks;
         kept->plans = plans;
+        if (kept->schedule != nullptr) kept->schedule->LoadSchedule(clocks, plans);
     };
     links.scheduleMaps = [kept](std::map<std::string, std::string>& clocks,
                                 std::map<std::string, std::string>& plans) {
+        if (kept->schedule != nullptr) {
+            clocks = kept->schedule->m_reminders;
+            plans = kept->schedule->m_notes;
+            return true;
+        }
         if (!kept->scheduleLoaded) return false;
         clocks = kept->clocks;
         plans = kept->plans;
         return true;
     };
     SetSettingsLinks(std::move(links));
+}
+
+void AttachScheduleBook(CScheduleBook* book)
+{
+    const std::shared_ptr<KeptSections> kept = g_keptSections.lock();
+    if (kept == nullptr) return;
+    kept->schedule = book;
+    book->LoadSchedule(kept->clocks, kept->plans);
+}
+
+void DetachScheduleBook(const CScheduleBook* book)
+{
+    const std::shared_ptr<KeptSections> kept = g_keptSections.lock();
+    if (kept == nullptr || kept->schedule != book) return;
+    kept->clocks = book->m_reminders;
+    kept->plans = book->m_notes;
+    kept->scheduleLoaded = true;
+    kept->schedule = nullptr;
 }

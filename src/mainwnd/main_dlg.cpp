@@ -1,5 +1,6 @@
 #include "mainwnd/main_dlg.h"
 
+#include "calendar/schedule_keeper.h"
 #include "calendar/schedule_texts.h"
 #include "chat/chat_dlg.h"
 #include "common/settings.h"
@@ -179,6 +180,8 @@ void CMainDlg::CreateFolders()
     m_pGroupPanel = MakePlaceholderFolder(&m_bar);
     m_bar.AddFolderBar(kGroupFolderCaption, m_pGroupPanel);
     m_pSchedulePanel = MakePlaceholderFolder(&m_bar);
+    m_pSchedule = std::make_unique<CScheduleKeeper>(SettingsOf(m_pBuddyPanel.get()));
+    m_pSchedule->Start();
     m_bar.AddFolderBar(TodaysScheduleCaption().c_str(), m_pSchedulePanel);
     m_bar.SetSelFolder(0);
     m_bar.setGeometry(0, kFolderBarTop, width(), height() - kFolderBarTop);

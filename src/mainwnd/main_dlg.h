@@ -23,6 +23,7 @@ struct BuddyRecord;
 class MainWindowTray;
 class TrayHost;
 class CUnreadBoxDlg;
+class CScheduleKeeper;
 class QIcon;
 class QMenu;
 class QScreen;
@@ -222,6 +223,8 @@ private:
     // Folders of subsystems not built yet: their captions show, their bodies are empty.
     QWidget* m_pGroupPanel = nullptr;
     QWidget* m_pSchedulePanel = nullptr;
+    // The schedule's tables, reminder check and reminder notices, kept as the schedule panel would.
+    std::unique_ptr<CScheduleKeeper> m_pSchedule;
     std::unique_ptr<TrayHost> m_pTrayHost;
     std::unique_ptr<MainWindowTray> m_pTray;
     std::unique_ptr<CUnreadBoxDlg> m_pUnreadBox;

@@ -268,7 +268,7 @@ void CNoticePopupDlg::OnAction(int index)
             if (m_pOwnerPanel != nullptr) RemoveNotice(index);
             return;
         case NoticeLinkKind::kReminder: {
-            if (!ReadReminderNotice(item.link, item.extra, &m_reminder)) return;
+            if (!ReadReminderLink(item.link, item.extra, &m_reminder)) return;
             const std::unique_ptr<QMenu> menu = BuildMenu(ReminderMenuEntries());
             QMenu* reminderMenu = menu->actions().isEmpty() ? nullptr : menu->actions().front()->menu();
             if (reminderMenu == nullptr) return;
@@ -302,22 +302,21 @@ const std::vector<MenuEntry>& CNoticePopupDlg::ReminderMenuEntries()
 
 void CNoticePopupDlg::OnReminderCommand(UINT id)
 {
-    if (m_pReminders == nullptr) return;
+    if (m_pSchedule == nullptr) return;
     const ReminderActionHost host{
         [this](const std::string& question) {
             return MessageBox(GetSafeHwnd(), question, "提示", MB_YESNO | MB_ICONQUESTION) == IDYES;
         },
         // The reminder's program is one the user entered: run with an argument list, its error dropped.
         [](const std::string& program, const std::string& parameters) { RunProgramOrCommand(program, parameters); }};
-    if (ApplyReminderCommand(*m_pReminders, m_reminder, id, host)) RemoveReminderNotice(m_reminder.key);
+    if (ApplyReminderCommand(*m_pSchedule, m_reminder, id, host)) RemoveReminderNotice(m_reminder.key);
 }
 
 void CNoticePopupDlg::RemoveReminderNotice(const std::string& key)
 {
-    const std::string extraStart = "#DAYCLOCK:" + key;
     const std::vector<NoticeItem>& items = m_notices.Items();
     for (int i = 0; i < static_cast<int>(items.size()); ++i) {
-        if (items[i].extra.rfind(extraStart, 0) != 0) continue;
+        if (!IsLinkOfReminder(items[i].extra, key)) continue;
         RemoveNotice(i);
         return;
     }

@@ -31,7 +31,7 @@ public:
     CBuddyPanelDlg* m_pOwnerPanel = nullptr;
     // The schedule's instance acts on its reminders; the buddy panel's has none and ignores the
     // reminder commands.
-    CReminderBook* m_pReminders = nullptr;
+    CScheduleBook* m_pSchedule = nullptr;
 
     // The reminder menu (33153 to 33162) of a notice that names a reminder, and its commands on the
     // reminder of the menu opened last.

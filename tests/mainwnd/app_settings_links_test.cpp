@@ -1,6 +1,7 @@
 // Sections of the settings file whose owners the program does not have yet survive a load and a save.
 #include "mainwnd/app_settings_links.h"
 
+#include "calendar/settings_schedule_store.h"
 #include "common/app_paths.h"
 #include "common/byte_buffer.h"
 #include "common/settings.h"
@@ -119,6 +120,52 @@ TEST_P(AppSettingsLinksTest, TheSendKeyAndTheChatLogSwitchesReachTheApplication)
     restarted.EnableChatLogWriting(FALSE);
     restarted.WriteChatLog(HostId{}, "小李", "", "", DefaultChatFont(), "hi");
     EXPECT_EQ(restarted.m_pendingChatLog.size(), 1u);  // saving is on
+}
+
+// The schedule's tables take the stored section over: in the registry every value is written at once,
+// in the XML file only a change that asks for the save writes (all of it); detached, the tables still
+// reach the next save.
+TEST_P(AppSettingsLinksTest, TheScheduleTablesAreLoadedAndSavedThroughTheSettings)
+{
+    CMessengerApp app;
+    RegisterAppSettingsLinks(app);
+    const auto reload = [] {
+        TextMap clocks, plans;
+        SettingsLinks reader;
+        reader.loadScheduleMaps = [&](const TextMap& c, const TextMap& p) { clocks = c, plans = p; };
+        const SettingsLinks registered = GetSettingsLinks();
+        SetSettingsLinks(reader);
+        CSettings settings(0, 0);
+        settings.Load();
+        SetSettingsLinks(registered);
+        return std::pair{clocks, plans};
+    };
+    CSettings settings(0, 0);
+    settings.Load();
+    {
+        SettingsScheduleStore store(&settings);
+        CScheduleBook book(&store);
+        AttachScheduleBook(&book);
+        const std::string key = "20300102##08:00:00";
+        book.SetReminder({2030, 1, 2, 8, 0, 0}, {1, "开会", 0, "", "", 2}, FALSE);
+        EXPECT_EQ(reload().first.count(key), GetParam() ? 0u : 1u);
+        book.SetDayNote(2030, 1, 2, "记事", TRUE);
+        const auto [clocks, plans] = reload();
+        EXPECT_EQ(clocks.at(key), "1#~$#开会#~$#0#~$##~$##~$#2");
+        EXPECT_EQ(plans.at("20300102"), "记事");
+        book.DeleteDayNote(2030, 1, 2, TRUE);
+        EXPECT_EQ(reload().second.count("20300102"), 0u);
+
+        // A later load fills the attached tables again.
+        book.m_reminders.clear();
+        settings.Load();
+        EXPECT_EQ(book.m_reminders.count(key), 1u);
+        EXPECT_EQ(book.m_pending, std::vector<std::string>{key});
+        book.SetDayNote(2030, 1, 3, "后天", FALSE);
+        DetachScheduleBook(&book);
+    }
+    settings.Save(kSaveEverything, TRUE, TRUE);
+    EXPECT_EQ(reload().second.at("20300103"), "后天");
 }
 
 INSTANTIATE_TEST_SUITE_P(XmlAndRegistry, AppSettingsLinksTest, ::testing::Bool());

@@ -2,52 +2,40 @@
 // week (missed when that is past), running the user's program, deleting after the question.
 #include "mainwnd/reminder_notice_actions.h"
 #include "platform/clock.h"
+#include "support/recording_schedule_store.h"
 
 #include <gtest/gtest.h>
 
-#include <ctime>
+#include <algorithm>
 #include <map>
 
 namespace {
 
 constexpr char kYesterday[] = "20260309##08:30:00";
 
-std::int64_t LocalSeconds(int year, int month, int day, int hour, int minute)
-{
-    std::tm fields{};
-    fields.tm_year = year - 1900;
-    fields.tm_mon = month - 1;
-    fields.tm_mday = day;
-    fields.tm_hour = hour;
-    fields.tm_min = minute;
-    return timegm(&fields);
-}
-
 struct Book {
     Book()
     {
-        book.m_store = [this](const std::string& key, const std::string* value, BOOL save) {
-            if (value != nullptr) stored[key] = *value;
-            else stored.erase(key);
-            saves += save ? 1 : 0;
-        };
         ReminderRecord record;
-        record.prompt = "开会";
+        record.text = "开会";
         record.program = "/usr/bin/true";
         book.m_reminders[kYesterday] = stored[kYesterday] = FormatReminderRecord(record);
         book.m_reminders["20260309##18:00:00"] = FormatReminderRecord(record);
-        book.m_dayIndex.insert("20260309");
+        book.m_dayIndex["20260309"] = FormatReminderRecord(record);
+        book.m_view.showDay = [this](int y, int m, int d) { shown.push_back(MakeReminderKey(y, m, d, 0, 0, 0)); };
+        book.m_view.fillMonthGrid = [this](int y, int m) { shown.push_back(MakeReminderKey(y, m, 1, 0, 0, 0)); };
     }
-    CReminderBook book;
-    std::map<std::string, std::string> stored;
-    int saves = 0;
+    RecordingScheduleStore store;
+    std::map<std::string, std::string>& stored = store.values[kRemindersKey];
+    CScheduleBook book{&store};
+    std::vector<std::string> shown;
 };
 
 }  // namespace
 
 TEST(ReminderNoticeActions, EachCommandMovesRunsOrDeletesTheReminder)
 {
-    ClockOverride clock(0, LocalSeconds(2026, 3, 10, 9, 0));
+    ClockOverride clock(0, LocalSecondsOf(2026, 3, 10, 9, 0));
     const struct {
         UINT command;
         bool yes;
@@ -85,24 +73,31 @@ TEST(ReminderNoticeActions, EachCommandMovesRunsOrDeletesTheReminder)
         ASSERT_EQ(fixture.book.m_reminders.count(key), 1u) << c.command;
         const ReminderRecord record = ParseReminderRecord(fixture.book.m_reminders[key]);
         EXPECT_EQ(record.state, c.state) << c.command;
-        EXPECT_EQ(record.prompt, "开会");
-        EXPECT_EQ(fixture.book.m_pending.count(key), c.state == kReminderPending && *c.newKey != '\0' ? 1u : 0u)
+        EXPECT_EQ(record.text, "开会");
+        EXPECT_EQ(std::count(fixture.book.m_pending.begin(), fixture.book.m_pending.end(), key), c.state == kReminderPending && *c.newKey != '\0' ? 1 : 0)
             << c.command;
         if (*c.newKey != '\0') {
             EXPECT_EQ(fixture.book.m_reminders.count(kYesterday), 0u);
             EXPECT_EQ(fixture.stored.count(kYesterday), 0u);
-            EXPECT_EQ(fixture.stored[key], fixture.book.m_reminders[key]);
+            // Stored pending: the next load settles the state again.
+            EXPECT_EQ(ParseReminderRecord(fixture.stored[key]).state, kReminderPending);
+            EXPECT_EQ(ParseReminderRecord(fixture.stored[key]).text, "开会");
             EXPECT_EQ(fixture.book.m_dayIndex.count(key.substr(0, 8)), 1u);
             // The other reminder of that day keeps the day's mark.
             EXPECT_EQ(fixture.book.m_dayIndex.count("20260309"), 1u);
+            // The day view and the month grid go to the new date.
+            EXPECT_EQ(fixture.shown, (std::vector<std::string>{key.substr(0, 8) + "##00:00:00",
+                                                                key.substr(0, 6) + "01##00:00:00"}));
         }
-        if (c.command == 33162) EXPECT_EQ(asked, "您是否真的要删除 2026年 3月09日 08时30分00秒 的日程提醒?");
+        if (c.command == 33162) {
+            EXPECT_EQ(asked, "您是否真的要删除 2026年 3月09日 08时30分00秒 的日程提醒?");
+        }
     }
 }
 
 TEST(ReminderNoticeActions, DeleteTakesTheDayMarkWithTheLastReminderOfTheDay)
 {
-    ClockOverride clock(0, LocalSeconds(2026, 3, 10, 9, 0));
+    ClockOverride clock(0, LocalSecondsOf(2026, 3, 10, 9, 0));
     Book fixture;
     const ReminderActionHost yes{[](const std::string&) { return true; }, {}};
     EXPECT_TRUE(ApplyReminderCommand(fixture.book, {kYesterday, "", ""}, 33162, yes));
@@ -118,18 +113,15 @@ TEST(ReminderNoticeActions, DeleteTakesTheDayMarkWithTheLastReminderOfTheDay)
     EXPECT_TRUE(ApplyReminderCommand(fixture.book, {kYesterday, "", ""}, 33162, yes));
 }
 
-TEST(ReminderNoticeActions, OnlyANoticeThatNamesAReminderOpensTheMenu)
+TEST(ReminderNoticeActions, BadlyFormedKeysMoveNothing)
 {
-    ReminderNotice reminder;
-    EXPECT_TRUE(ReadReminderNotice("/usr/bin/notify", " #DAYCLOCK:20260309##08:30:00 |@!*| -v |@!*|", &reminder) ==
-                FALSE);  // the prefix must open the text
-    ASSERT_TRUE(ReadReminderNotice("/usr/bin/notify", ReminderNoticeExtra(kYesterday, " -v "), &reminder));
-    EXPECT_EQ(reminder.key, kYesterday);
-    EXPECT_EQ(reminder.parameters, "-v");
-    EXPECT_EQ(reminder.program, "/usr/bin/notify");
-    EXPECT_FALSE(ReadReminderNotice("", "#DAYCLOCK:20260309##08:30:00", &reminder));
-
-    DateTime when;
-    for (const char* bad : {"20260230##08:30:00", "20260309##24:00:00", "20260309 08:30:00", ""})
-        EXPECT_FALSE(ParseReminderKey(bad, &when)) << bad;
+    ClockOverride clock(0, LocalSecondsOf(2026, 3, 10, 9, 0));
+    for (const char* bad : {"20260230##08:30:00", "20260309##24:00:00", "20260309 08:30:00", ""}) {
+        Book fixture;
+        fixture.book.m_reminders[bad] = fixture.book.m_reminders[kYesterday];
+        const ReminderActionHost yes{[](const std::string&) { return true; }, {}};
+        for (const UINT command : {33153u, 33158u, 33162u})
+            EXPECT_FALSE(ApplyReminderCommand(fixture.book, {bad, "", ""}, command, yes)) << bad << command;
+        EXPECT_EQ(fixture.book.m_reminders.size(), 3u) << bad;
+    }
 }

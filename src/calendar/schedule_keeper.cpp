@@ -1,0 +1,56 @@
+#include "calendar/schedule_keeper.h"
+
+#include "common/program_launch.h"
+#include "common/settings.h"
+#include "mainwnd/app_settings_links.h"
+#include "mainwnd/notice_popup_dlg.h"
+
+#include <QApplication>
+
+CScheduleKeeper::CScheduleKeeper(CSettings* settings)
+    : m_pSettings(settings), m_store(settings), m_book(&m_store), m_timer(m_book)
+{
+    m_timer.m_addNotice = [this](NoticeItem notice) { AddNotice(std::move(notice), FALSE, TRUE); };
+    // The program is one the user chose for the reminder: started with an argument list.
+    m_timer.m_runProgram = [](const std::string& program, const std::string& parameters) {
+        return RunProgramOrCommand(program, parameters);
+    };
+    m_timer.m_noMissedReport = [this] { return m_pSettings != nullptr && m_pSettings->NoShowTimeOutDayTip != 0; };
+}
+
+CScheduleKeeper::~CScheduleKeeper()
+{
+    // What the tables hold still goes into the saves after the main window.
+    DetachScheduleBook(&m_book);
+    DestroyWindow();
+}
+
+void CScheduleKeeper::Start()
+{
+    if (GetSafeHwnd() != nullptr) return;
+    CreateWindowHandle();
+    if (m_pSettings != nullptr) AttachScheduleBook(&m_book);
+    m_pNoticePopup = std::make_unique<CNoticePopupDlg>();
+    m_pNoticePopup->hide();
+    m_pNoticePopup->SetOwnerWnd(GetSafeHwnd());
+    m_pNoticePopup->m_pSchedule = &m_book;
+    SetTimer(CReminderTimer::kTimerId, CReminderTimer::kPeriodMs);
+}
+
+LRESULT CScheduleKeeper::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_TIMER && wParam == CReminderTimer::kTimerId) m_timer.OnTimer();
+    return MessageWindow::WindowProc(message, wParam, lParam);
+}
+
+void CScheduleKeeper::AddNotice(NoticeItem notice, BOOL clearFirst, BOOL show)
+{
+    if (m_pNoticePopup == nullptr) return;
+    m_pNoticePopup->AddNotice(std::move(notice), clearFirst, FALSE);
+    if (!show) return;
+    // A popup whose display timer stopped is hidden first, so that it slides in again.
+    if (m_pNoticePopup->IsClosed()) m_pNoticePopup->ClosePopup(1);
+    m_pNoticePopup->show();
+    m_pNoticePopup->repaint();
+    QApplication::beep();
+}

@@ -1,0 +1,39 @@
+#pragma once
+// What the schedule panel keeps while the main window lives: the schedule's tables in the settings'
+// store, the reminder check every 5 seconds and the popup of reminder notices, whose menu acts on the
+// tables. The panel's own window (month grid, day view, editors) is not part of the program yet.
+#include "calendar/reminder_timer.h"
+#include "calendar/schedule_book.h"
+#include "calendar/settings_schedule_store.h"
+#include "platform/message_window.h"
+
+#include <memory>
+
+class CNoticePopupDlg;
+class CSettings;
+
+class CScheduleKeeper : public MessageWindow {
+public:
+    explicit CScheduleKeeper(CSettings* settings);
+    ~CScheduleKeeper() override;
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // Fills the tables from the loaded settings, takes over their saving, creates the hidden popup and
+    // starts the check.
+    void Start();
+    // Adds a notice to the popup; with show, slides the popup in again (unless it is still showing) and
+    // beeps.
+    void AddNotice(NoticeItem notice, BOOL clearFirst, BOOL show);
+
+    CScheduleBook& Book() { return m_book; }
+    CReminderTimer& Timer() { return m_timer; }
+    CNoticePopupDlg* NoticePopup() const { return m_pNoticePopup.get(); }
+
+private:
+    CSettings* m_pSettings;
+    SettingsScheduleStore m_store;
+    CScheduleBook m_book;
+    CReminderTimer m_timer;
+    std::unique_ptr<CNoticePopupDlg> m_pNoticePopup;
+};

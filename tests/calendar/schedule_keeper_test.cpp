@@ -1,0 +1,39 @@
+// The schedule as the main window keeps it: a reminder falling due on the 5-second check reaches the
+// reminder popup, which stays until closed, and the popup's menu acts on the schedule's tables.
+#include "calendar/schedule_keeper.h"
+#include "mainwnd/notice_popup_dlg.h"
+#include "platform/clock.h"
+#include "support/recording_schedule_store.h"
+
+#include <gtest/gtest.h>
+
+TEST(ScheduleKeeper, ADueReminderShowsInItsPopupAndTheMenuSnoozesIt)
+{
+    ClockOverride clock(0, LocalSecondsOf(2026, 3, 10, 9, 0));
+    CReminderTimer::s_bFirstCheck = false;
+    CScheduleKeeper keeper(nullptr);
+    keeper.Start();
+    CNoticePopupDlg* popup = keeper.NoticePopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_FALSE(popup->isVisible());
+    keeper.Book().SetReminder({2026, 3, 10, 9, 0, 3}, {1, "开会", 0, "", "", 2}, TRUE);
+
+    clock.SetLocalUnixSeconds(LocalSecondsOf(2026, 3, 10, 9, 0, 5));
+    keeper.SendMessage(WM_TIMER, CReminderTimer::kTimerId);
+    ASSERT_EQ(popup->Notices().Count(), 1);
+    EXPECT_EQ(popup->Notices().Items()[0].title, "提醒时间 09:00:03");
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(ParseReminderRecord(keeper.Book().m_reminders["20260310##09:00:03"]).state, kReminderDone);
+
+    // Reminder notices never expire: the display tick only stops its timer.
+    clock.SetLocalUnixSeconds(LocalSecondsOf(2026, 3, 10, 10, 0));
+    popup->OnDisplayTick();
+    EXPECT_EQ(popup->Notices().Count(), 1);
+
+    ASSERT_TRUE(ReadReminderLink(popup->Notices().Items()[0].link, popup->Notices().Items()[0].extra,
+                                 &popup->m_reminder));
+    popup->OnReminderCommand(33153);
+    EXPECT_EQ(keeper.Book().m_pending, std::vector<std::string>{"20260310##10:05:00"});
+    EXPECT_EQ(popup->Notices().Count(), 0);
+    EXPECT_FALSE(popup->isVisible());
+}
