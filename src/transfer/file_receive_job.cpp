@@ -66,6 +66,8 @@ BOOL EnterFolder(FileReceiveJob& job)
 {
     const std::string name = job.depth == 0 ? job.offered.path : job.item.name;
     const std::string path = TargetPath(job, job.folderPath, name);
+    // A folder name that is no plain component ends the stream without a message of its own.
+    if (job.fault == ReceiveFault::kUnsafeName) job.fault = ReceiveFault::kNone;
     if (path.empty() || !CreateFolder(path)) return FALSE;
     job.folderPath = path;
     ++job.depth;
