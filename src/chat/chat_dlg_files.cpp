@@ -18,7 +18,9 @@ constexpr UINT kTransferMonitorCommand = 33080;
 void CChatDlg::CreateFilePanel()
 {
     m_filePanel = std::make_unique<CChatFilePanel>(this, m_sendFiles);
-    m_filePanel->m_bSendOnDrop = m_pSettings != nullptr ? m_pSettings->DragSendFileDirect : FALSE;
+    m_filePanel->m_sendNow = [this] {
+        if (m_pSettings != nullptr && m_pSettings->DragSendFileDirect != 0) OnSend();
+    };
     m_filePanel->m_noticeLine = [this](const std::string& text, COLORREF colour) {
         AddNoticeLine(text, FALSE, colour);
     };

@@ -477,7 +477,7 @@ bool CChatFilePanel::eventFilter(QObject* watched, QEvent* event)
     drag->acceptProposedAction();
     if (type == QEvent::Drop) {
         AddSendPaths(paths);
-        if (m_bSendOnDrop && m_sendNow) m_sendNow();
+        if (m_sendNow) m_sendNow();
     }
     return true;
 }

@@ -75,7 +75,8 @@ public:
     // Shows the progress label at percent with the text, or hides it (percent -1). Unset, a
     // QProgressBar of id 1041 in the window serves.
     std::function<void(int percent, const std::string& text)> m_progressView;
-    // Sends the message at once (a drop, with the setting that asks for it).
+    // After files were dropped: sends the message at once when the settings ask for it
+    // (DragSendFileDirect).
     std::function<void()> m_sendNow;
 
     CChatFileReceiver m_receiver;
@@ -83,7 +84,6 @@ public:
     CSkinListCtrl* m_sendList;
     CSkinListCtrl* m_recvList;
     CSkinListCtrl* m_receivedList;
-    BOOL m_bSendOnDrop = FALSE;  // DragSendFileDirect
 
     QPushButton* Button(UINT id) const;
 

@@ -147,7 +147,8 @@ BOOL CreateReceiveFile(FileReceiveJob& job)
     // A partial file of an earlier attempt is replaced; a link in its place is removed, never followed.
     if (PathExists(partial) && !IsDirectory(partial)) RemovePath(partial);
     if (!job.file.Create(partial)) {
-        job.fault = ReceiveFault::kCannotCreate;
+        // Inside a folder the stream just ends; only a single file has its own message.
+        if (!InFolderStream(job)) job.fault = ReceiveFault::kCannotCreate;
         return FALSE;
     }
     job.filePath = path;

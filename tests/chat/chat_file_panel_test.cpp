@@ -4,7 +4,9 @@
 #include "controls/skinned_list.h"
 #include "net/buddy_list.h"
 #include "platform/text_encoding.h"
+#include "transfer/file_share_manager.h"
 #include "support/pump_events.h"
+#include "support/recording_msg_manager.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -143,6 +145,43 @@ TEST_F(ChatFilePanelTest, FilesDroppedAnywhereOnTheWindowJoinTheSendList)
         EXPECT_EQ(List(kChatSendList)->GetItemCount(), 2) << place.what;
     }
     EXPECT_EQ(chat.m_editInput.toPlainText(), "");  // the paths were not typed into the input box
+}
+
+// With DragSendFileDirect on, files dropped on the window, or on the peer's row of the buddy list, go
+// at once with the message; without it they only join the send list.
+TEST_F(ChatFilePanelTest, ADropSendsAtOnceOnlyWhenTheSettingsAskForIt)
+{
+    RecordingMsgManager manager;
+    CFileShareManager shares(&settings);
+    chat.TakeReceivedMessage(&manager, &hosts, &settings, nullptr, nullptr);
+    chat.m_pFileShareManager = &shares;
+    chat.resize(700, 560);
+    PumpFor(std::chrono::milliseconds(20));
+    std::ofstream(folder + "/a.txt") << "a";
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(folder + "/a.txt"))});
+    const auto offers = [&manager] {
+        return std::count_if(manager.sent.begin(), manager.sent.end(), [](const SentDatagram& datagram) {
+            return datagram.bytes.find("0:a.txt:") != std::string::npos;
+        });
+    };
+
+    settings.DragSendFileDirect = 0;
+    DropAt(chat, QPoint(2, chat.height() / 2), data);
+    EXPECT_EQ(offers(), 0);
+    EXPECT_EQ(List(kChatSendList)->GetItemCount(), 1);
+    chat.m_filePanel->OnRemoveCheckedFiles();
+
+    settings.DragSendFileDirect = 1;
+    DropAt(chat, QPoint(2, chat.height() / 2), data);
+    EXPECT_EQ(offers(), 1);
+    EXPECT_EQ(List(kChatSendList)->GetItemCount(), 0);  // offered, so off the list
+
+    chat.QueueSendFiles(GatherDroppedFiles({folder + "/a.txt"}));
+    chat.FillSendFileList(FALSE);  // the buddy menu's "发送文件": listed only
+    EXPECT_EQ(offers(), 1);
+    chat.FillSendFileList(TRUE);  // a drop on the buddy's row
+    EXPECT_EQ(offers(), 2);
 }
 
 }  // namespace
