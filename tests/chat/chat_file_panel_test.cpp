@@ -3,6 +3,7 @@
 #include "common/settings.h"
 #include "controls/skinned_list.h"
 #include "net/buddy_list.h"
+#include "platform/shell.h"
 #include "platform/text_encoding.h"
 #include "transfer/file_share_manager.h"
 #include "support/pump_events.h"
@@ -182,6 +183,32 @@ TEST_F(ChatFilePanelTest, ADropSendsAtOnceOnlyWhenTheSettingsAskForIt)
     EXPECT_EQ(offers(), 1);
     chat.FillSendFileList(TRUE);  // a drop on the buddy's row
     EXPECT_EQ(offers(), 2);
+}
+
+// A received file opens with the desktop's handler, and its folder shows, each as one argument
+// however the peer named the file: nothing received is run or read as a command.
+TEST_F(ChatFilePanelTest, AReceivedFileOpensAndShowsItsFolderAsOneArgument)
+{
+    const std::string hostile = folder + "/-x; rm -rf ~, $(touch y).sh";
+    FileEntry row;
+    row.status = kRowReceived;
+    row.isFile = 1;
+    std::snprintf(row.name, sizeof row.name, "%s", "-x; rm -rf ~, $(touch y).sh");
+    std::snprintf(row.path, sizeof row.path, "%s", hostile.c_str());
+    chat.m_filePanel->m_receiver.m_receivedRows.push_back(row);
+    chat.m_filePanel->FillReceivedFileList();
+    List(kChatReceivedList)->selectRow(0);
+    std::vector<std::vector<std::string>> started;
+    SetProgramStarter([&started](const std::string& program, const std::vector<std::string>& arguments) {
+        std::vector<std::string> call{program};
+        call.insert(call.end(), arguments.begin(), arguments.end());
+        started.push_back(call);
+        return ProgramStartResult{};
+    });
+    chat.m_filePanel->OnOpenReceivedFile();
+    chat.m_filePanel->OnOpenReceivedFolder();
+    SetProgramStarter({});
+    EXPECT_EQ(started, (std::vector<std::vector<std::string>>{{"xdg-open", hostile}, {"xdg-open", folder}}));
 }
 
 }  // namespace
