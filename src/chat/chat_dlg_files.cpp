@@ -33,6 +33,13 @@ void CChatDlg::CreateFilePanel()
         m_progress.show();
         m_progress.update();
     };
+    m_filePanel->m_showPanel = [this] {
+        if (m_bSidePanelShown) return;
+        // Opened for the files, not by the user: the stored preference stays as it was.
+        const BOOL preference = m_pSettings != nullptr ? m_pSettings->ShowChatRightWnd : FALSE;
+        OnToggleSidePanel();
+        if (m_pSettings != nullptr) m_pSettings->ShowChatRightWnd = preference;
+    };
     // "监视" opens the transfer monitor through the main window's command.
     m_filePanel->m_showMonitor = [] { PostChatConfirmationCommand(kTransferMonitorCommand); };
     m_filePanel->FillSendFileList();

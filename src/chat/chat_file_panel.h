@@ -72,6 +72,8 @@ public:
     std::function<void(const std::string& text, COLORREF colour)> m_noticeLine;
     std::function<void(int fileCount)> m_autoReceiveNotice;
     std::function<void()> m_showMonitor;
+    // Shows the window's side panel when it is hidden: files were listed in it.
+    std::function<void()> m_showPanel;
     // Shows the progress label at percent with the text, or hides it (percent -1). Unset, a
     // QProgressBar of id 1041 in the window serves.
     std::function<void(int percent, const std::string& text)> m_progressView;

@@ -211,4 +211,33 @@ TEST_F(ChatFilePanelTest, AReceivedFileOpensAndShowsItsFolderAsOneArgument)
     EXPECT_EQ(started, (std::vector<std::vector<std::string>>{{"xdg-open", hostile}, {"xdg-open", folder}}));
 }
 
+// Files listed in a hidden side panel open it at the window's width with the panel, an offer even
+// while the window is not shown; the stored preference for new windows stays as the user left it.
+TEST_F(ChatFilePanelTest, ListedFilesOpenAHiddenSidePanel)
+{
+    chat.OnToggleSidePanel();
+    ASSERT_FALSE(chat.m_bSidePanelShown);
+    const int narrow = chat.width();
+    std::ofstream(folder + "/a.txt") << "a";
+    chat.m_filePanel->AddSendPaths({folder + "/a.txt"});
+    EXPECT_TRUE(chat.m_bSidePanelShown);
+    EXPECT_GT(chat.width(), narrow);
+    EXPECT_EQ(settings.ShowChatRightWnd, 0);
+
+    chat.m_filePanel->OnRemoveCheckedFiles();
+    chat.OnToggleSidePanel();
+    chat.hide();
+    MsgPacket packet;
+    packet.address = peer->address;
+    packet.port = peer->port;
+    packet.packetNumber = 0x41;
+    packet.command = 0x20 | IPMSG_FILEATTACHOPT;
+    const std::string list = "0:b.txt:1:5f5e1000:1:\a";
+    std::memcpy(packet.data + 1, list.c_str(), list.size() + 1);
+    packet.bodyLength = 1;
+    chat.TakeFileOffer(packet);
+    EXPECT_TRUE(chat.m_bSidePanelShown);
+    EXPECT_EQ(List(kChatRecvList)->GetItemCount(), 1);
+}
+
 }  // namespace
