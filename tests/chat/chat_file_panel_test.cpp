@@ -50,6 +50,20 @@ protected:
         ReleaseBuddy(peer);
     }
 
+    // The peer's message with its text and attached-file list.
+    MsgPacket Offer(DWORD packetNo, const std::string& body, const std::string& list) const
+    {
+        MsgPacket packet;
+        packet.address = peer->address;
+        packet.port = peer->port;
+        packet.packetNumber = static_cast<LONG>(packetNo);
+        packet.command = 0x20 | IPMSG_FILEATTACHOPT;
+        std::memcpy(packet.data, body.c_str(), body.size() + 1);
+        std::memcpy(packet.data + body.size() + 1, list.c_str(), list.size() + 1);
+        packet.bodyLength = static_cast<LONG>(body.size() + 1);
+        return packet;
+    }
+
     CSkinListCtrl* List(UINT id) const { return chat.findChild<CSkinListCtrl*>(QString::number(id)); }
     QPushButton* Button(UINT id) const { return chat.findChild<QPushButton*>(QString::number(id)); }
 
@@ -63,16 +77,7 @@ protected:
 TEST_F(ChatFilePanelTest, AnOfferFillsTheReceiveListInItsColours)
 {
     ASSERT_NE(chat.m_filePanel, nullptr);
-    MsgPacket packet;
-    packet.address = peer->address;
-    packet.port = peer->port;
-    packet.packetNumber = 0x40;
-    packet.command = 0x20 | IPMSG_FILEATTACHOPT;
-    const std::string body = "files";
-    const std::string list = "0:报告.txt:400:5f5e1000:1:\a1:tree:0:5f5e1000:2:\a";
-    std::memcpy(packet.data, body.c_str(), body.size() + 1);
-    std::memcpy(packet.data + body.size() + 1, list.c_str(), list.size() + 1);
-    packet.bodyLength = static_cast<LONG>(body.size() + 1);
+    const MsgPacket packet = Offer(0x40, "files", "0:报告.txt:400:5f5e1000:1:\a1:tree:0:5f5e1000:2:\a");
     // As the engine delivers it: the message taken with the host list, then shown.
     chat.TakeReceivedMessage(nullptr, &hosts, &settings, nullptr, &packet);
     chat.ShowRecvMessage(&packet, FALSE, FALSE);
@@ -227,15 +232,7 @@ TEST_F(ChatFilePanelTest, ListedFilesOpenAHiddenSidePanel)
     chat.m_filePanel->OnRemoveCheckedFiles();
     chat.OnToggleSidePanel();
     chat.hide();
-    MsgPacket packet;
-    packet.address = peer->address;
-    packet.port = peer->port;
-    packet.packetNumber = 0x41;
-    packet.command = 0x20 | IPMSG_FILEATTACHOPT;
-    const std::string list = "0:b.txt:1:5f5e1000:1:\a";
-    std::memcpy(packet.data + 1, list.c_str(), list.size() + 1);
-    packet.bodyLength = 1;
-    chat.TakeFileOffer(packet);
+    chat.TakeFileOffer(Offer(0x41, "", "0:b.txt:1:5f5e1000:1:\a"));
     EXPECT_TRUE(chat.m_bSidePanelShown);
     EXPECT_EQ(List(kChatRecvList)->GetItemCount(), 1);
 }
