@@ -169,9 +169,10 @@ BOOL CChatDlg::OnDeliveryConfirmed(const MsgPacket* packet, DWORD packetNo)
 
 void CChatDlg::FillSendFileList(BOOL autoSend)
 {
-    // File panel: the send list shows m_sendFiles.
-    if (m_filePanel != nullptr) m_filePanel->FillSendFileList();
-    static_cast<void>(autoSend);
+    // File panel: the send list shows m_sendFiles; files dropped on a buddy may go at once.
+    if (m_filePanel == nullptr) return;
+    m_filePanel->FillSendFileList();
+    if (autoSend && m_filePanel->m_sendNow) m_filePanel->m_sendNow();
 }
 
 int CChatDlg::QueueSendFiles(const std::vector<DroppedFile>& files)

@@ -18,7 +18,9 @@ constexpr UINT kTransferMonitorCommand = 33080;
 void CChatDlg::CreateFilePanel()
 {
     m_filePanel = std::make_unique<CChatFilePanel>(this, m_sendFiles);
-    m_filePanel->m_bSendOnDrop = m_pSettings != nullptr ? m_pSettings->DragSendFileDirect : FALSE;
+    m_filePanel->m_sendNow = [this] {
+        if (m_pSettings != nullptr && m_pSettings->DragSendFileDirect != 0) OnSend();
+    };
     m_filePanel->m_noticeLine = [this](const std::string& text, COLORREF colour) {
         AddNoticeLine(text, FALSE, colour);
     };
@@ -30,6 +32,13 @@ void CChatDlg::CreateFilePanel()
         m_progress.SetPos(percent, GbkToQString(text));
         m_progress.show();
         m_progress.update();
+    };
+    m_filePanel->m_showPanel = [this] {
+        if (m_bSidePanelShown) return;
+        // Opened for the files, not by the user: the stored preference stays as it was.
+        const BOOL preference = m_pSettings != nullptr ? m_pSettings->ShowChatRightWnd : FALSE;
+        OnToggleSidePanel();
+        if (m_pSettings != nullptr) m_pSettings->ShowChatRightWnd = preference;
     };
     // "监视" opens the transfer monitor through the main window's command.
     m_filePanel->m_showMonitor = [] { PostChatConfirmationCommand(kTransferMonitorCommand); };

@@ -215,6 +215,7 @@ void CChatFilePanel::AddSendPaths(const std::vector<std::string>& paths)
 void CChatFilePanel::FillSendFileList()
 {
     if (m_sendList == nullptr) return;
+    if (!m_sendFiles.empty() && m_showPanel) m_showPanel();
     ImageList images = FileListBaseImages();
     const QSignalBlocker quiet(m_sendList);
     m_sendList->setRowCount(0);
@@ -292,6 +293,9 @@ void CChatFilePanel::FillFileRows(CSkinListCtrl* list, const std::vector<FileEnt
 
 void CChatFilePanel::FillRecvFileList()
 {
+    // The first offer into an empty list opens the panel that shows it.
+    if (m_recvList != nullptr && m_recvList->rowCount() == 0 && !m_receiver.m_recvRows.empty() && m_showPanel)
+        m_showPanel();
     const QSignalBlocker quiet(m_recvList);
     FillFileRows(m_recvList, m_receiver.m_recvRows, true);
     SetEnabled(kChatReceive, false);
@@ -477,7 +481,7 @@ bool CChatFilePanel::eventFilter(QObject* watched, QEvent* event)
     drag->acceptProposedAction();
     if (type == QEvent::Drop) {
         AddSendPaths(paths);
-        if (m_bSendOnDrop && m_sendNow) m_sendNow();
+        if (m_sendNow) m_sendNow();
     }
     return true;
 }

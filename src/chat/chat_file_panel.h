@@ -72,10 +72,13 @@ public:
     std::function<void(const std::string& text, COLORREF colour)> m_noticeLine;
     std::function<void(int fileCount)> m_autoReceiveNotice;
     std::function<void()> m_showMonitor;
+    // Shows the window's side panel when it is hidden: files were listed in it.
+    std::function<void()> m_showPanel;
     // Shows the progress label at percent with the text, or hides it (percent -1). Unset, a
     // QProgressBar of id 1041 in the window serves.
     std::function<void(int percent, const std::string& text)> m_progressView;
-    // Sends the message at once (a drop, with the setting that asks for it).
+    // After files were dropped: sends the message at once when the settings ask for it
+    // (DragSendFileDirect).
     std::function<void()> m_sendNow;
 
     CChatFileReceiver m_receiver;
@@ -83,7 +86,6 @@ public:
     CSkinListCtrl* m_sendList;
     CSkinListCtrl* m_recvList;
     CSkinListCtrl* m_receivedList;
-    BOOL m_bSendOnDrop = FALSE;  // DragSendFileDirect
 
     QPushButton* Button(UINT id) const;
 

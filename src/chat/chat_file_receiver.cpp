@@ -252,8 +252,7 @@ void CChatFileReceiver::ReceiveAllFiles()
     m_batchStart = 0;
     for (const auto& file : offer.files)
         file->selected = TRUE;
-    m_saveFolder = GetPathFolder(target);
-    if (m_pSettings != nullptr) CopyStringN(m_pSettings->LASTSAVE_STR, m_saveFolder.c_str(), MAX_PATH);
+    RememberSaveFolder(GetPathFolder(target));
     for (FileEntry& row : m_recvRows)
         CopyStringN(row.path, JoinPathText(m_saveFolder, row.name).c_str(), sizeof row.path);
     first.path = GetPathFileName(target);
@@ -300,8 +299,7 @@ void CChatFileReceiver::OnReceiveFile(int row)
             m_batchBytes = 0;
             m_batchFiles = 0;
             m_batchStart = 0;
-            m_saveFolder = GetPathFolder(*chosen);
-            if (m_pSettings != nullptr) CopyStringN(m_pSettings->LASTSAVE_STR, m_saveFolder.c_str(), MAX_PATH);
+            RememberSaveFolder(GetPathFolder(*chosen));
             for (const auto& file : m_offers.front().files->files) {
                 file->selected = file->fileId == entry.id ? TRUE : FALSE;
                 if (!file->selected) continue;
@@ -437,13 +435,20 @@ BOOL CChatFileReceiver::SettleTargetName(SharedFileRecord& file, BOOL firstOfBat
         if (!other) return FALSE;
         chosen = *other;
     }
-    m_saveFolder = GetPathFolder(chosen);
+    RememberSaveFolder(GetPathFolder(chosen));
     file.path = GetPathFileName(chosen);
     if (FileEntry* row = RowOf(file.fileId)) {
         CopyStringN(row->name, file.path.c_str(), sizeof row->name);
         CopyStringN(row->path, chosen.c_str(), sizeof row->path);
     }
     return TRUE;
+}
+
+void CChatFileReceiver::RememberSaveFolder(const std::string& folder)
+{
+    // The settings remember where the last item was saved.
+    m_saveFolder = folder;
+    if (m_pSettings != nullptr) CopyStringN(m_pSettings->LASTSAVE_STR, folder.c_str(), MAX_PATH);
 }
 
 BOOL CChatFileReceiver::StartFileReceive(BOOL firstOfBatch)
@@ -456,7 +461,7 @@ BOOL CChatFileReceiver::StartFileReceive(BOOL firstOfBatch)
     SharedFileRecord& file = **wanted;
     if (firstOfBatch) m_bOverwriteAll = FALSE;
     if (const FileEntry* row = RowOf(file.fileId); row != nullptr && row->path[0] != 0)
-        m_saveFolder = GetPathFolder(row->path);
+        RememberSaveFolder(GetPathFolder(row->path));
     m_active = std::make_unique<ActiveReceive>();
     m_active->file = &file;
     m_active->serial = ++m_receiveSerial;

@@ -115,6 +115,7 @@ private:
 
     BOOL StartFileReceive(BOOL firstOfBatch);
     BOOL SettleTargetName(SharedFileRecord& file, BOOL firstOfBatch);
+    void RememberSaveFolder(const std::string& folder);
     void ReportFileReceiveEnd(BOOL cancelled);
     void WriteSummary(bool allForm, bool cancelled, const SharedFileRecord& item);
     void ContinueReceiveAll();

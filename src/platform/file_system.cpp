@@ -26,7 +26,11 @@ bool StatEntry(int dirFd, const std::string& nativeName, FileFindData& out)
     if (isLink) statx(dirFd, nativeName.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &info);
 
     const bool isFolder = S_ISDIR(info.stx_mode);
-    out.attributes = (isFolder ? FILE_ATTRIBUTE_DIRECTORY : 0) | (isLink ? FILE_ATTRIBUTE_REPARSE_POINT : 0);
+    const std::size_t slash = nativeName.find_last_of('/');
+    const bool hidden = nativeName[slash == std::string::npos ? 0 : slash + 1] == '.';
+    out.attributes = (isFolder ? FILE_ATTRIBUTE_DIRECTORY : 0) | (isLink ? FILE_ATTRIBUTE_REPARSE_POINT : 0) |
+                     ((info.stx_mode & S_IWUSR) == 0 ? FILE_ATTRIBUTE_READONLY : 0) |
+                     (hidden ? FILE_ATTRIBUTE_HIDDEN : 0);
     if (out.attributes == 0) out.attributes = FILE_ATTRIBUTE_NORMAL;
     out.creationTime = (info.stx_mask & STATX_BTIME) ? info.stx_btime.tv_sec : info.stx_ctime.tv_sec;
     out.lastAccessTime = info.stx_atime.tv_sec;

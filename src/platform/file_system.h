@@ -11,6 +11,8 @@
 // The size of the program's fixed path fields, terminating NUL included.
 constexpr int MAX_PATH = 260;
 
+constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x01;  // the owner may not write it
+constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x02;    // its name starts with "."
 constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;          // a plain file: no other attribute applies
 constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x400;  // the entry is a symbolic link

@@ -3,6 +3,7 @@
 #include "common/hex_text.h"
 #include "common/path_helpers.h"
 #include "common/string_helpers.h"
+#include "platform/file_system.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -61,6 +62,17 @@ BOOL DecodeEntry(std::string entry, std::unique_ptr<SharedFileRecord>& file)
 
 }  // namespace
 
+DWORD ItemFlagsOf(DWORD fileAttributes)
+{
+    return ((fileAttributes & FILE_ATTRIBUTE_READONLY) != 0 ? kItemReadOnly : 0) |
+           ((fileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0 ? kItemHidden : 0);
+}
+
+std::string NameField(const std::string& name)
+{
+    return ReplaceAll(name, ":", "::");
+}
+
 void ConstructFileEntries(FileEntry* entries, int count)
 {
     for (int i = 0; i < count; ++i)
@@ -84,10 +96,10 @@ int EncodeAttachedFileList(FileShareRecord* record, std::string& out, int room)
         file.fileId = g_fileIdCounter;
         char name[MAX_PATH];
         GetPathDisplayName(file.path.c_str(), name);
-        char entry[MAX_PATH + 96];
-        std::snprintf(entry, sizeof entry, "%d:%s:%s:%x:%x:", i, name, SizeField(file.size).c_str(),
+        char fields[96];
+        std::snprintf(fields, sizeof fields, ":%s:%x:%x:", SizeField(file.size).c_str(),
                       static_cast<unsigned>(file.mtime), static_cast<unsigned>(file.attributes));
-        out += entry;
+        out += std::to_string(i) + ":" + NameField(name) + fields;
         out += kEntryEnd;
         if (static_cast<int>(out.size()) + kEntryMargin > room) return i + 1;
     }

@@ -23,6 +23,12 @@ constexpr DWORD ItemKind(DWORD attributes)
     return attributes & 0xff;
 }
 
+// The item flags of a file's own attributes (platform/file_system.h): read-only and hidden.
+DWORD ItemFlagsOf(DWORD fileAttributes);
+// A name as a field of the colon-separated texts: each ':' doubled, which readers take for a character
+// of the name.
+std::string NameField(const std::string& name);
+
 // One offered file or folder.
 struct SharedFileRecord {
     int index = 0;     // position in its list; what the list text carries and a request names

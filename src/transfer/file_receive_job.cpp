@@ -66,6 +66,8 @@ BOOL EnterFolder(FileReceiveJob& job)
 {
     const std::string name = job.depth == 0 ? job.offered.path : job.item.name;
     const std::string path = TargetPath(job, job.folderPath, name);
+    // A folder name that is no plain component ends the stream without a message of its own.
+    if (job.fault == ReceiveFault::kUnsafeName) job.fault = ReceiveFault::kNone;
     if (path.empty() || !CreateFolder(path)) return FALSE;
     job.folderPath = path;
     ++job.depth;
@@ -145,7 +147,8 @@ BOOL CreateReceiveFile(FileReceiveJob& job)
     // A partial file of an earlier attempt is replaced; a link in its place is removed, never followed.
     if (PathExists(partial) && !IsDirectory(partial)) RemovePath(partial);
     if (!job.file.Create(partial)) {
-        job.fault = ReceiveFault::kCannotCreate;
+        // Inside a folder the stream just ends; only a single file has its own message.
+        if (!InFolderStream(job)) job.fault = ReceiveFault::kCannotCreate;
         return FALSE;
     }
     job.filePath = path;

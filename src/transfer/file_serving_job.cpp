@@ -19,7 +19,7 @@ bool ChangedAfterOffer(const FileServingJob& job, const FileFindData& entry)
 
 FolderEntryFields FieldsOf(const FileFindData& entry, DWORD kind)
 {
-    return {entry.name, entry.size, kind, entry.lastWriteTime, entry.creationTime};
+    return {entry.name, entry.size, kind | ItemFlagsOf(entry.attributes), entry.lastWriteTime, entry.creationTime};
 }
 
 void StartHeader(FileServingJob& job, const FolderEntryFields& fields, int afterHeader)

@@ -115,7 +115,7 @@ BOOL CFileShareManager::FillFileInfo(const std::string& path, SharedFileRecord* 
     FileFindData entry;
     if (!GetFileInfo(path, &entry)) return FALSE;
     const bool folder = (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    file->attributes = folder ? kItemFolder : kItemFile;
+    file->attributes = (folder ? kItemFolder : kItemFile) | (ItemFlagsOf(entry.attributes) & kItemReadOnly);
     file->path = path;
     file->size = folder ? GetFolderSize(path, TRUE, "", GetTickCount(), kFolderCountLimitMs) : entry.size;
     file->mtime = static_cast<DWORD>(entry.lastWriteTime);

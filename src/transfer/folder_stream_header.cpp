@@ -22,19 +22,22 @@ std::string FormatFolderEntryHeader(const FolderEntryFields& entry)
     const auto mtime = static_cast<unsigned>(entry.lastWriteTime);
     const auto ctime = static_cast<unsigned>(entry.creationTime);
     const auto attributes = static_cast<unsigned>(entry.attributes);
-    char text[kMaxNameBytes + 128];
+    char fields[128];
+    std::string header = "0000:";
     if (ItemKind(entry.attributes) != kItemReturn) {
-        std::snprintf(text, sizeof text, "0000:%s:%x%08x:%x:%x=%x:%x=%x:", entry.name.c_str(),
-                      static_cast<unsigned>(entry.size >> 32),
+        std::snprintf(fields, sizeof fields, ":%x%08x:%x:%x=%x:%x=%x:", static_cast<unsigned>(entry.size >> 32),
                       static_cast<unsigned>(entry.size & 0xffffffffu), attributes, kLastWriteKey, mtime,
                       kCreationKey, ctime);
+        header += NameField(entry.name);
     } else if (mtime != 0) {
-        std::snprintf(text, sizeof text, "0000:.:0:%x:%x=%x:%x=%x:", attributes, kLastWriteKey, mtime,
-                      kCreationKey, ctime);
+        std::snprintf(fields, sizeof fields, ":0:%x:%x=%x:%x=%x:", attributes, kLastWriteKey, mtime, kCreationKey,
+                      ctime);
+        header += ".";
     } else {
-        std::snprintf(text, sizeof text, "0000:.:0:%x:", attributes);
+        std::snprintf(fields, sizeof fields, ":0:%x:", attributes);
+        header += ".";
     }
-    std::string header = text;
+    header += fields;
     char length[8];
     std::snprintf(length, sizeof length, "%04x", static_cast<unsigned>(header.size()));
     header.replace(0, 4, length);

@@ -3,8 +3,11 @@
 #include "common/settings.h"
 #include "controls/skinned_list.h"
 #include "net/buddy_list.h"
+#include "platform/shell.h"
 #include "platform/text_encoding.h"
+#include "transfer/file_share_manager.h"
 #include "support/pump_events.h"
+#include "support/recording_msg_manager.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +50,20 @@ protected:
         ReleaseBuddy(peer);
     }
 
+    // The peer's message with its text and attached-file list.
+    MsgPacket Offer(DWORD packetNo, const std::string& body, const std::string& list) const
+    {
+        MsgPacket packet;
+        packet.address = peer->address;
+        packet.port = peer->port;
+        packet.packetNumber = static_cast<LONG>(packetNo);
+        packet.command = 0x20 | IPMSG_FILEATTACHOPT;
+        std::memcpy(packet.data, body.c_str(), body.size() + 1);
+        std::memcpy(packet.data + body.size() + 1, list.c_str(), list.size() + 1);
+        packet.bodyLength = static_cast<LONG>(body.size() + 1);
+        return packet;
+    }
+
     CSkinListCtrl* List(UINT id) const { return chat.findChild<CSkinListCtrl*>(QString::number(id)); }
     QPushButton* Button(UINT id) const { return chat.findChild<QPushButton*>(QString::number(id)); }
 
@@ -60,16 +77,7 @@ protected:
 TEST_F(ChatFilePanelTest, AnOfferFillsTheReceiveListInItsColours)
 {
     ASSERT_NE(chat.m_filePanel, nullptr);
-    MsgPacket packet;
-    packet.address = peer->address;
-    packet.port = peer->port;
-    packet.packetNumber = 0x40;
-    packet.command = 0x20 | IPMSG_FILEATTACHOPT;
-    const std::string body = "files";
-    const std::string list = "0:报告.txt:400:5f5e1000:1:\a1:tree:0:5f5e1000:2:\a";
-    std::memcpy(packet.data, body.c_str(), body.size() + 1);
-    std::memcpy(packet.data + body.size() + 1, list.c_str(), list.size() + 1);
-    packet.bodyLength = static_cast<LONG>(body.size() + 1);
+    const MsgPacket packet = Offer(0x40, "files", "0:报告.txt:400:5f5e1000:1:\a1:tree:0:5f5e1000:2:\a");
     // As the engine delivers it: the message taken with the host list, then shown.
     chat.TakeReceivedMessage(nullptr, &hosts, &settings, nullptr, &packet);
     chat.ShowRecvMessage(&packet, FALSE, FALSE);
@@ -143,6 +151,90 @@ TEST_F(ChatFilePanelTest, FilesDroppedAnywhereOnTheWindowJoinTheSendList)
         EXPECT_EQ(List(kChatSendList)->GetItemCount(), 2) << place.what;
     }
     EXPECT_EQ(chat.m_editInput.toPlainText(), "");  // the paths were not typed into the input box
+}
+
+// With DragSendFileDirect on, files dropped on the window, or on the peer's row of the buddy list, go
+// at once with the message; without it they only join the send list.
+TEST_F(ChatFilePanelTest, ADropSendsAtOnceOnlyWhenTheSettingsAskForIt)
+{
+    RecordingMsgManager manager;
+    CFileShareManager shares(&settings);
+    chat.TakeReceivedMessage(&manager, &hosts, &settings, nullptr, nullptr);
+    chat.m_pFileShareManager = &shares;
+    chat.resize(700, 560);
+    PumpFor(std::chrono::milliseconds(20));
+    std::ofstream(folder + "/a.txt") << "a";
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(folder + "/a.txt"))});
+    const auto offers = [&manager] {
+        return std::count_if(manager.sent.begin(), manager.sent.end(), [](const SentDatagram& datagram) {
+            return datagram.bytes.find("0:a.txt:") != std::string::npos;
+        });
+    };
+
+    settings.DragSendFileDirect = 0;
+    DropAt(chat, QPoint(2, chat.height() / 2), data);
+    EXPECT_EQ(offers(), 0);
+    EXPECT_EQ(List(kChatSendList)->GetItemCount(), 1);
+    chat.m_filePanel->OnRemoveCheckedFiles();
+
+    settings.DragSendFileDirect = 1;
+    DropAt(chat, QPoint(2, chat.height() / 2), data);
+    EXPECT_EQ(offers(), 1);
+    EXPECT_EQ(List(kChatSendList)->GetItemCount(), 0);  // offered, so off the list
+
+    chat.QueueSendFiles(GatherDroppedFiles({folder + "/a.txt"}));
+    chat.FillSendFileList(FALSE);  // the buddy menu's "发送文件": listed only
+    EXPECT_EQ(offers(), 1);
+    chat.FillSendFileList(TRUE);  // a drop on the buddy's row
+    EXPECT_EQ(offers(), 2);
+}
+
+// A received file opens with the desktop's handler, and its folder shows, each as one argument
+// however the peer named the file: nothing received is run or read as a command.
+TEST_F(ChatFilePanelTest, AReceivedFileOpensAndShowsItsFolderAsOneArgument)
+{
+    const std::string hostile = folder + "/-x; rm -rf ~, $(touch y).sh";
+    FileEntry row;
+    row.status = kRowReceived;
+    row.isFile = 1;
+    std::snprintf(row.name, sizeof row.name, "%s", "-x; rm -rf ~, $(touch y).sh");
+    std::snprintf(row.path, sizeof row.path, "%s", hostile.c_str());
+    chat.m_filePanel->m_receiver.m_receivedRows.push_back(row);
+    chat.m_filePanel->FillReceivedFileList();
+    List(kChatReceivedList)->selectRow(0);
+    std::vector<std::vector<std::string>> started;
+    SetProgramStarter([&started](const std::string& program, const std::vector<std::string>& arguments) {
+        std::vector<std::string> call{program};
+        call.insert(call.end(), arguments.begin(), arguments.end());
+        started.push_back(call);
+        return ProgramStartResult{};
+    });
+    chat.m_filePanel->OnOpenReceivedFile();
+    chat.m_filePanel->OnOpenReceivedFolder();
+    SetProgramStarter({});
+    EXPECT_EQ(started, (std::vector<std::vector<std::string>>{{"xdg-open", hostile}, {"xdg-open", folder}}));
+}
+
+// Files listed in a hidden side panel open it at the window's width with the panel, an offer even
+// while the window is not shown; the stored preference for new windows stays as the user left it.
+TEST_F(ChatFilePanelTest, ListedFilesOpenAHiddenSidePanel)
+{
+    chat.OnToggleSidePanel();
+    ASSERT_FALSE(chat.m_bSidePanelShown);
+    const int narrow = chat.width();
+    std::ofstream(folder + "/a.txt") << "a";
+    chat.m_filePanel->AddSendPaths({folder + "/a.txt"});
+    EXPECT_TRUE(chat.m_bSidePanelShown);
+    EXPECT_GT(chat.width(), narrow);
+    EXPECT_EQ(settings.ShowChatRightWnd, 0);
+
+    chat.m_filePanel->OnRemoveCheckedFiles();
+    chat.OnToggleSidePanel();
+    chat.hide();
+    chat.TakeFileOffer(Offer(0x41, "", "0:b.txt:1:5f5e1000:1:\a"));
+    EXPECT_TRUE(chat.m_bSidePanelShown);
+    EXPECT_EQ(List(kChatRecvList)->GetItemCount(), 1);
 }
 
 }  // namespace

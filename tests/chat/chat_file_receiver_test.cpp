@@ -162,7 +162,7 @@ protected:
     {
         QElapsedTimer clock;
         clock.start();
-        while ((receiver.IsReceiving() || receiver.m_offers.size() > 0 && receiver.m_recvRows.empty()) &&
+        while ((receiver.IsReceiving() || (!receiver.m_offers.empty() && receiver.m_recvRows.empty())) &&
                clock.elapsed() < 20000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
@@ -222,12 +222,42 @@ TEST_F(ChatFileReceiverTest, AHostileFolderStreamIsRefusedInsideTheFolder)
     std::filesystem::create_directories(folder + "/save");
     receiver.OnReceiveFile(0);
     WaitForEnd();
-    EXPECT_EQ(window.errors, std::vector<std::string>{"不安全的文件名"});
+    EXPECT_EQ(window.errors, std::vector<std::string>{});  // a folder's unsafe name has no message of its own
     std::vector<std::string> made;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
         made.push_back(std::filesystem::relative(entry.path(), folder).string());
     std::sort(made.begin(), made.end());
     EXPECT_EQ(made, (std::vector<std::string>{"save", "save/top"}));
+}
+
+// The save dialog already asked about the first file of a batch; later files that exist are asked
+// about, "全部覆盖" ends the questions for the batch and "取消" ends the batch with nothing written.
+TEST_F(ChatFileReceiverTest, ExistingFilesAreAskedAboutAfterTheFirstOfABatch)
+{
+    for (const char* name : {"a", "b", "c", "d", "e"})
+        std::ofstream(folder + "/" + name) << "old";
+    CannedSender sender({"A", "B", "C", "D"});
+    ASSERT_EQ(Offer(sender, "0:a:1:5f5e1000:1:\a1:b:1:5f5e1000:1:\a2:c:1:5f5e1000:1:\a"), 3);
+    window.savePaths.push_back(folder + "/a");
+    window.overwriteAnswer = kOverwriteAll;
+    receiver.OnReceiveAll();
+    WaitForEnd();
+    EXPECT_EQ(window.asked, (std::vector<std::string>{"save a", "文件: " + folder + "/b 已存在，您是否要覆盖此文件?"}));
+    for (const auto& [name, bytes] : {std::pair{"a", "A"}, {"b", "B"}, {"c", "C"}})
+        EXPECT_EQ(ReadFile(folder + "/" + name), bytes) << name;
+
+    window.asked.clear();
+    ASSERT_EQ(Offer(sender, "0:d:1:5f5e1000:1:\a1:e:1:5f5e1000:1:\a", 0x52), 2);
+    window.savePaths.push_back(folder + "/d");
+    window.overwriteAnswer = kSkipFile;
+    receiver.OnReceiveAll();
+    WaitForEnd();
+    EXPECT_EQ(window.asked.size(), 2u);  // the save dialog and the question about e
+    EXPECT_EQ(ReadFile(folder + "/d"), "D");
+    EXPECT_EQ(ReadFile(folder + "/e"), "old");
+    ASSERT_EQ(receiver.m_recvRows.size(), 1u);
+    EXPECT_EQ(receiver.m_recvRows[0].status, kRowWaiting);
+    EXPECT_NE(std::find(window.lines.begin(), window.lines.end(), "取消文件传送!"), window.lines.end());
 }
 
 // The sender hears of a rejection once the offer has no file left, and not before.

@@ -5,8 +5,10 @@
   plain IPMSG peer, which fetches them with GETFILEDATA and GETDIRFILES: 0 and 1 byte, 100 MB, a GBK
   name, a tree of 10,000 small files, and a sparse file over 4 GiB read from an offset past 4 GiB;
   requests for an offset past the end or from a host that is no destination get nothing;
-- the IPMSG peer offers files and a folder, and the file host receives them;
-- one file host offers to another, which receives."""
+- the IPMSG peer offers files and folders, and the file host receives them;
+- one file host offers to another, which receives.
+Both receiving directions take the same set: 0 and 1 byte, a GBK name, 100 MB, a small tree and a
+folder of 10,000 small files, each with its time."""
 
 import hashlib
 import os
@@ -43,7 +45,7 @@ def tree(root):
 
 
 def make_files(folder):
-    """The small set every direction sends: names -> paths."""
+    """The set every direction sends: names -> paths."""
     os.makedirs(folder, exist_ok=True)
     made = {}
     for name, data in (("empty", b""), ("one", b"x"), (CHINESE, os.urandom(300000))):
@@ -58,7 +60,28 @@ def make_files(folder):
         with open(os.path.join(top, "sub" if i % 2 else "", f"f{i}.txt"), "wb") as out:
             out.write(os.urandom(i * 100))
     made["树"] = top
+    big = os.path.join(folder, "big.bin")
+    with open(big, "wb") as out:
+        for _ in range(100):
+            out.write(os.urandom(1 << 20))
+    made["big.bin"] = big
+    many = os.path.join(folder, "many")
+    os.makedirs(many)
+    for i in range(10000):
+        with open(os.path.join(many, f"{i:05d}.txt"), "w") as out:
+            out.write(str(i))
+    made["many"] = many
     return made
+
+
+def assert_arrived(test, made, save):
+    """Every file and folder of make_files arrived byte for byte with its time."""
+    for name in ("empty", "one", CHINESE, "big.bin"):
+        path = os.path.join(save, name)
+        test.assertEqual(digest(path), digest(made[name]), name)
+        test.assertEqual(int(os.stat(path).st_mtime), int(os.stat(made[name]).st_mtime), name)
+    for name in ("树", "many"):
+        test.assertEqual(tree(os.path.join(save, name)), tree(made[name]), name)
 
 
 class FileTransfer(unittest.TestCase):
@@ -72,20 +95,12 @@ class FileTransfer(unittest.TestCase):
             carol = c.peer("carol")
             source = os.path.join(a.folder, "source")
             made = make_files(source)
-            big = os.path.join(source, "big.bin")
-            with open(big, "wb") as out:
-                for _ in range(100):
-                    out.write(os.urandom(1 << 20))
+            big, many = made["big.bin"], made["many"]
             huge = os.path.join(source, "huge.sparse")
             with open(huge, "wb") as out:
                 out.truncate((4 << 30) + (1 << 20))
                 out.seek((4 << 30) + 4096)
                 out.write(b"past four gigabytes")
-            many = os.path.join(source, "many")
-            os.makedirs(many)
-            for i in range(10000):
-                with open(os.path.join(many, f"{i:05d}.txt"), "w") as out:
-                    out.write(str(i))
             paths = [made["empty"], made["one"], made[CHINESE], big, huge, made["树"], many]
 
             offerer = self.start_host(a, "--offer", c.address, *paths)
@@ -137,12 +152,9 @@ class FileTransfer(unittest.TestCase):
             carol.broadcast_entry()
             carol.wait_command(ANSENTRY, source=b.address, timeout=5)
             with c.inside():
-                carol.offer_files(b.address, "文件", [made[n] for n in ("empty", "one", CHINESE, "树")])
-            self.assertEqual(receiver.wait(timeout=60), DONE, receiver.errors())
-            for name in ("empty", "one", CHINESE):
-                self.assertEqual(digest(os.path.join(save, name)), digest(made[name]), name)
-                self.assertEqual(int(os.stat(os.path.join(save, name)).st_mtime), 1600000000)
-            self.assertEqual(tree(os.path.join(save, "树")), tree(made["树"]))
+                carol.offer_files(b.address, "文件", list(made.values()))
+            self.assertEqual(receiver.wait(timeout=90), DONE, receiver.errors())
+            assert_arrived(self, made, save)
 
     def test_host_to_host(self):
         with netlab.Lan() as lan:
@@ -152,11 +164,9 @@ class FileTransfer(unittest.TestCase):
             os.makedirs(save)
             receiver = self.start_host(b, "--receive", a.address, save)
             offerer = self.start_host(a, "--offer", b.address, *made.values())
-            self.assertEqual(receiver.wait(timeout=60), DONE, receiver.errors())
+            self.assertEqual(receiver.wait(timeout=90), DONE, receiver.errors())
             self.assertEqual(offerer.wait(timeout=30), DONE, offerer.errors())
-            for name in ("empty", "one", CHINESE):
-                self.assertEqual(digest(os.path.join(save, name)), digest(made[name]), name)
-            self.assertEqual(tree(os.path.join(save, "树")), tree(made["树"]))
+            assert_arrived(self, made, save)
 
 
 if __name__ == "__main__":

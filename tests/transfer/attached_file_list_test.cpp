@@ -32,6 +32,16 @@ TEST(AttachedFileList, WritesEachEntryWithItsSizeFormAndIds)
     EXPECT_EQ(record.files[2]->index, 2);
     EXPECT_EQ(record.files[1]->fileId, record.files[0]->fileId + 1);
 
+    // A colon in a name is doubled, so the fields after it stay where readers look for them.
+    FileShareRecord colons;
+    colons.files.push_back(Offered("/data/a:b:c.txt", 1000, 0x3c, kItemFile));
+    EXPECT_EQ(EncodeAttachedFileList(&colons, text, 8192), 0);
+    EXPECT_EQ(text, "0:a::b::c.txt:03e8:3c:1:\a");
+    const auto decoded = DecodeAttachedFileList(text);
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(decoded->files[0]->path, "a;b;c.txt");
+    EXPECT_EQ(decoded->files[0]->size, 1000u);
+
     // The ids run up to 0x7ffffffe and start again at 0.
     EXPECT_EQ(NextFileId(2147483645u), 2147483646u);
     EXPECT_EQ(NextFileId(2147483646u), 0u);

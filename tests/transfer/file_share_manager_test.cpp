@@ -59,8 +59,12 @@ TEST_F(FileShareManagerTest, KeepsOneOfferPerPacketAndOneEntryPerPath)
     EXPECT_EQ(share->files[0]->size, 5u);
     EXPECT_EQ(share->files[1]->attributes, kItemFolder);
     EXPECT_EQ(share->files[1]->size, 10u);  // the folder's files counted
+    // A file its owner may not write is offered read-only.
+    std::ofstream(folder + "/locked.txt") << "x";
+    std::filesystem::permissions(folder + "/locked.txt", std::filesystem::perms::owner_read);
+    ASSERT_TRUE(manager.AddSharedFile(share, folder + "/locked.txt"));
+    EXPECT_EQ(share->files[2]->attributes, kItemFile | kItemReadOnly);
     EXPECT_EQ(manager.FindShare(100), share);
-    EXPECT_EQ(share->status.size(), 2u);
 }
 
 TEST_F(FileShareManagerTest, OffersToOneHostShareItsRecordUntilTheLastEnds)

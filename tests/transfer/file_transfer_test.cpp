@@ -188,6 +188,30 @@ TEST_F(FileTransferTest, AFolderTreeArrivesWithEmptyFoldersNamesAndTimes)
     EXPECT_EQ(MTime(fs::path(save) / "top" / chinese / "deep"), 1500000000);
 }
 
+// A colon in a name reaches the receiver as ';' (names cannot carry it there); a file its owner may
+// not write arrives read-only, and a hidden file's header says it is hidden.
+TEST_F(FileTransferTest, ColonsAndReadOnlyFilesKeepTheirShapeInAFolderStream)
+{
+    const fs::path top = fs::path(source) / "top";
+    fs::create_directories(top);
+    WriteBytes(top / "a:b.txt", "colon", 1500000000);
+    WriteBytes(top / "locked.txt", "locked", 1500000000);
+    fs::permissions(top / "locked.txt", fs::perms::owner_read);
+    WriteBytes(top / ".hidden", "h", 1500000000);
+    const Outcome outcome =
+        Transfer(source + "/top", kCommandGetDirFiles, 0, OfferedItem("top", 0, 0, kItemFolder), save);
+    EXPECT_EQ(outcome.received, kReceiveDone);
+    EXPECT_EQ(ReadAll(fs::path(save) / "top" / "a;b.txt"), "colon");
+    EXPECT_EQ(ReadAll(fs::path(save) / "top" / "locked.txt"), "locked");
+    EXPECT_EQ(fs::status(fs::path(save) / "top" / "locked.txt").permissions() & fs::perms::owner_write,
+              fs::perms::none);
+    EXPECT_EQ(fs::status(fs::path(save) / "top" / ".hidden").permissions() & fs::perms::owner_write,
+              fs::perms::owner_write);
+    FileFindData hidden;
+    ASSERT_TRUE(ReadFileInfo(source + "/top/.hidden", hidden));
+    EXPECT_EQ(ItemFlagsOf(hidden.attributes), kItemHidden);
+}
+
 }  // namespace
 
 namespace {
