@@ -40,6 +40,7 @@ void CChatDlg::CreateFilePanel()
         OnToggleSidePanel();
         if (m_pSettings != nullptr) m_pSettings->ShowChatRightWnd = preference;
     };
+    m_filePanel->m_readNotice = [this] { SendReadNotice(); };
     // "监视" opens the transfer monitor through the main window's command.
     m_filePanel->m_showMonitor = [] { PostChatConfirmationCommand(kTransferMonitorCommand); };
     m_filePanel->FillSendFileList();

@@ -405,6 +405,11 @@ void CChatFilePanel::AddNoticeLine(const std::string& text, COLORREF colour)
     if (m_noticeLine) m_noticeLine(text, colour);
 }
 
+void CChatFilePanel::SendPendingReadNotice()
+{
+    if (m_readNotice) m_readNotice();
+}
+
 void CChatFilePanel::RowsChanged()
 {
     FillRecvFileList();

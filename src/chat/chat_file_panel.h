@@ -67,11 +67,13 @@ public:
     void ShowProgress(int percent, const std::string& text) override;
     void AutoReceiveStarted(int fileCount) override;
     void EnableOfferButtons(bool waiting, bool stoppable) override;
+    void SendPendingReadNotice() override;
 
     // Where notice lines and the automatic-receive notice go (the chat window); unset, they are dropped.
     std::function<void(const std::string& text, COLORREF colour)> m_noticeLine;
     std::function<void(int fileCount)> m_autoReceiveNotice;
     std::function<void()> m_showMonitor;
+    std::function<void()> m_readNotice;
     // Shows the window's side panel when it is hidden: files were listed in it.
     std::function<void()> m_showPanel;
     // Shows the progress label at percent with the text, or hides it (percent -1). Unset, a

@@ -225,6 +225,7 @@ bool CChatFileReceiver::FitsAutoReceiveBounds(const FileShareRecord& offer) cons
 
 void CChatFileReceiver::ReceiveAllFiles()
 {
+    m_window.SendPendingReadNotice();
     if (IsReceiving() || m_offers.empty() || m_offers.front().files->files.empty()) return;
     FileShareRecord& offer = *m_offers.front().files;
     SharedFileRecord& first = *offer.files.front();
@@ -288,6 +289,7 @@ BOOL CChatFileReceiver::BringOfferToFront(int row)
 
 void CChatFileReceiver::OnReceiveFile(int row)
 {
+    m_window.SendPendingReadNotice();
     if (row < 0 || row >= static_cast<int>(m_recvRows.size()) || IsReceiving()) return;
     if (!BringOfferToFront(row)) return;
     FileEntry& entry = m_recvRows[row];
@@ -317,6 +319,7 @@ void CChatFileReceiver::OnReceiveFile(int row)
 
 void CChatFileReceiver::OnRejectFile(int row)
 {
+    m_window.SendPendingReadNotice();
     if (row < 0 || row >= static_cast<int>(m_recvRows.size()) || IsReceiving()) return;
     if (!m_window.AskYesNo("您是否真的要拒收您选中的这文件？")) return;
     if (!BringOfferToFront(row)) return;
@@ -337,6 +340,7 @@ void CChatFileReceiver::OnRejectFile(int row)
 
 void CChatFileReceiver::RejectAllFiles(BOOL ask)
 {
+    if (ask) m_window.SendPendingReadNotice();
     for (;;) {
         if (IsReceiving()) return;
         if (ask && !m_window.AskYesNo("您是否真的要拒收全部文件？")) return;

@@ -57,6 +57,8 @@ public:
     virtual void AutoReceiveStarted(int fileCount) = 0;
     // Whether the buttons of a waiting offer may be used ("全部接收", "全部拒收").
     virtual void EnableOfferButtons(bool waiting, bool stoppable) = 0;
+    // Acting on an offer reads the peer's message: its pending read notice goes out.
+    virtual void SendPendingReadNotice() = 0;
 
 protected:
     ~FileReceiveWindow() = default;

@@ -124,6 +124,7 @@ public:
     void ShowProgress(int percent, const std::string&) override { progress.push_back(percent); }
     void AutoReceiveStarted(int count) override { autoStarted = count; }
     void EnableOfferButtons(bool, bool) override {}
+    void SendPendingReadNotice() override { ++readNotices; }
 
     CChatFileReceiver* receiver = nullptr;
     std::deque<std::string> savePaths;
@@ -132,6 +133,7 @@ public:
     std::vector<std::string> asked, errors, lines, received;
     std::vector<int> progress;
     int autoStarted = 0;
+    int readNotices = 0;
 };
 
 class ChatFileReceiverTest : public ::testing::Test {
@@ -281,6 +283,7 @@ TEST_F(ChatFileReceiverTest, RejectingAnOfferReleasesItAtTheSender)
     EXPECT_EQ(releases(), std::vector<std::string>{"81"});
     receiver.RejectAllFiles(FALSE);
     EXPECT_EQ(releases(), (std::vector<std::string>{"81", "82"}));
+    EXPECT_EQ(window.readNotices, 2);  // each rejection by the user read the message first
     EXPECT_TRUE(receiver.m_recvRows.empty());
     EXPECT_EQ(first.requests.size() + second.requests.size(), 0u);
 }
