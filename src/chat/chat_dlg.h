@@ -264,6 +264,8 @@ public:
     void CreateFilePanel();
     // A received message's offered files join the receive list.
     void TakeFileOffer(const MsgPacket& packet);
+    // The notice popup "自动接收文件通知" as the automatic receive of an offer starts.
+    void ShowAutoReceiveNotice();
     // The send list's ticked files, which go out with the next message; and dropping them once sent.
     std::vector<DroppedFile> CheckedSendFiles() const;
     void ForgetSentFiles();

@@ -1,17 +1,23 @@
 // The chat window's side of its file panel: the panel bound to the window's controls, offers taken
 // from received messages, and the checked files offered with the next message.
 #include "chat/chat_dlg.h"
-#include <algorithm>
 #include "chat/chat_file_panel.h"
+#include "chat/chat_links.h"
 #include "common/settings.h"
+#include "common/string_helpers.h"
+#include "controls/app_settings.h"
+#include "net/buddy_notice.h"
 #include "net/packet_texts.h"
 #include "platform/clock.h"
 #include "platform/text_encoding.h"
 #include "transfer/file_share_manager.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr UINT kTransferMonitorCommand = 33080;
+constexpr int kAutoReceiveNoticeLifetimeIndex = 5;  // InfoDelayTime5
 
 }  // namespace
 
@@ -41,6 +47,7 @@ void CChatDlg::CreateFilePanel()
         if (m_pSettings != nullptr) m_pSettings->ShowChatRightWnd = preference;
     };
     m_filePanel->m_readNotice = [this] { SendReadNotice(); };
+    m_filePanel->m_autoReceiveNotice = [this](int) { ShowAutoReceiveNotice(); };
     // "监视" opens the transfer monitor through the main window's command.
     m_filePanel->m_showMonitor = [] { PostChatConfirmationCommand(kTransferMonitorCommand); };
     m_filePanel->FillSendFileList();
@@ -73,4 +80,17 @@ void CChatDlg::ForgetSentFiles()
         m_filePanel->RemoveSentFiles();
     else
         m_sendFiles.clear();
+}
+
+void CChatDlg::ShowAutoReceiveNotice()
+{
+    const ChatLinks& links = GetChatLinks();
+    if (!links.showNotice || m_peers.empty() || m_pSettings == nullptr || m_filePanel == nullptr) return;
+    const BuddyRecord& peer = *m_peers.front();
+    const std::string text = std::string(FixedFieldText(peer.displayName)) + "(" +
+                             std::string(FixedFieldText(peer.hostName)) + ")给您发了 " +
+                             std::to_string(m_filePanel->m_receiver.m_recvRows.size()) +
+                             " 个文件(夹)，由于您设置了自动接收文件功能，现开始自动接收.\r\n" + BuddyNoticeAddressLines(peer);
+    links.showNotice({"自动接收文件通知", text, BuddyNoticeLink(peer), BuddyNoticeIcon(peer, AppHeadIconCount()),
+                      m_pSettings->InfoDelayTime[kAutoReceiveNoticeLifetimeIndex]});
 }

@@ -2,7 +2,6 @@
 // shakes a focused window, flashes one without the focus and raises a hidden one minimised.
 #include "chat/chat_dlg.h"
 #include "chat/chat_links.h"
-#include "common/ip_address_text.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "controls/app_settings.h"
@@ -16,8 +15,6 @@
 #include <QApplication>
 #include <QRandomGenerator>
 #include <QTimer>
-
-#include <arpa/inet.h>
 
 namespace {
 
@@ -121,10 +118,8 @@ void CChatDlg::ShowShakeNotice()
     if (!links.showNotice || m_peers.empty() || m_pSettings == nullptr) return;
     const BuddyRecord& peer = *m_peers.front();
     const std::string text = std::string(FixedFieldText(peer.displayName)) + "(" +
-                             std::string(FixedFieldText(peer.hostName)) + ")给您发了一个闪屏振动.\r\n\r\n对方IP:" +
-                             FormatIpAddress(ntohl(peer.address)) + "\r\n对方组名:" +
-                             std::string(FixedFieldText(peer.localGroup)) + "(" +
-                             std::string(FixedFieldText(peer.peerGroup)) + ")";
+                             std::string(FixedFieldText(peer.hostName)) + ")给您发了一个闪屏振动.\r\n\r\n" +
+                             BuddyNoticeAddressLines(peer);
     links.showNotice({"闪 屏 振 动", text, BuddyNoticeLink(peer), BuddyNoticeIcon(peer, AppHeadIconCount()),
                       m_pSettings->InfoDelayTime[kShakeNoticeLifetimeIndex]});
 }

@@ -1,10 +1,12 @@
 #include "net/buddy_notice.h"
+#include "common/ip_address_text.h"
 
 #include "common/settings_records.h"
 #include "common/string_helpers.h"
 #include "net/font_tag.h"
 #include "platform/date_time.h"
 
+#include <arpa/inet.h>
 #include <cstdio>
 #include <cstring>
 
@@ -27,6 +29,12 @@ std::string BuddyNoticeLink(const BuddyRecord& buddy)
         std::snprintf(link, sizeof link, "#MAC:%.*s", static_cast<int>(sizeof buddy.identity),
                       buddy.identity);
     return link;
+}
+
+std::string BuddyNoticeAddressLines(const BuddyRecord& buddy)
+{
+    return "对方IP:" + FormatIpAddress(ntohl(buddy.address)) + "\r\n对方组名:" +
+           std::string(FixedFieldText(buddy.localGroup)) + "(" + std::string(FixedFieldText(buddy.peerGroup)) + ")";
 }
 
 std::string MessageNoticeText(const BuddyRecord& buddy, const std::string& text, BOOL multiRecipient)

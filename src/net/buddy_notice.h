@@ -12,6 +12,10 @@ int BuddyNoticeIcon(const BuddyRecord& buddy, int count);
 // decimal) while the identity is unknown.
 std::string BuddyNoticeLink(const BuddyRecord& buddy);
 
+// The lines of a notice that say where the buddy is: "对方IP:%s\r\n对方组名:%s(%s)" with its address and
+// its local and announced groups.
+std::string BuddyNoticeAddressLines(const BuddyRecord& buddy);
+
 // The notice of a received message: "发送人:name(host)\r\n发送内容:text\r\n", the text cut before the
 // font tag of an extended sender and marked when it went to several recipients.
 std::string MessageNoticeText(const BuddyRecord& buddy, const std::string& text, BOOL multiRecipient);

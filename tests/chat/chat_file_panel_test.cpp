@@ -1,5 +1,6 @@
 #include "chat/chat_dlg.h"
 #include "chat/chat_file_panel.h"
+#include "chat/chat_links.h"
 #include "common/settings.h"
 #include "controls/skinned_list.h"
 #include "net/buddy_list.h"
@@ -235,6 +236,30 @@ TEST_F(ChatFilePanelTest, ListedFilesOpenAHiddenSidePanel)
     chat.TakeFileOffer(Offer(0x41, "", "0:b.txt:1:5f5e1000:1:\a"));
     EXPECT_TRUE(chat.m_bSidePanelShown);
     EXPECT_EQ(List(kChatRecvList)->GetItemCount(), 1);
+}
+
+// The automatic receive of an offer says so in the notice popup, with the peer's link and the
+// lifetime of InfoDelayTime5.
+TEST_F(ChatFilePanelTest, TheAutomaticReceiveOfAnOfferIsNoticed)
+{
+    std::vector<BuddyNoticeRequest> notices;
+    ChatLinks links;
+    links.showNotice = [&notices](const BuddyNoticeRequest& notice) { notices.push_back(notice); };
+    RegisterChatLinks(std::move(links));
+    std::strcpy(peer->displayName, "小李");
+    std::strcpy(peer->peerGroup, "研发");
+    settings.AutoRecvFile = 1;
+    settings.IsCustomFilePath = 1;
+    std::snprintf(settings.CustomRecvPath, sizeof settings.CustomRecvPath, "%s", folder.c_str());
+    settings.InfoDelayTime[5] = 7;
+    chat.TakeFileOffer(Offer(0x42, "", "0:a.txt:1:5f5e1000:1:\a1:b:0:5f5e1000:2:\a"));
+    RegisterChatLinks({});
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].title, "自动接收文件通知");
+    EXPECT_EQ(notices[0].text, "小李(PC)给您发了 2 个文件(夹)，由于您设置了自动接收文件功能，现开始自动接收.\r\n"
+                               "对方IP:198.18.0.2\r\n对方组名:我的好友(研发)");
+    EXPECT_EQ(notices[0].link, "#IP:" + std::to_string(static_cast<LONG>(peer->address)));
+    EXPECT_EQ(notices[0].lifetime, 7);
 }
 
 }  // namespace
