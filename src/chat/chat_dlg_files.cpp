@@ -46,6 +46,10 @@ void CChatDlg::CreateFilePanel()
         OnToggleSidePanel();
         if (m_pSettings != nullptr) m_pSettings->ShowChatRightWnd = preference;
     };
+    m_filePanel->m_filesUnlisted = [this] {
+        m_bFilesListed = FALSE;
+        RecalcLayout(FALSE);
+    };
     m_filePanel->m_readNotice = [this] { SendReadNotice(); };
     m_filePanel->m_autoReceiveNotice = [this](int) { ShowAutoReceiveNotice(); };
     // "监视" opens the transfer monitor through the main window's command.

@@ -372,6 +372,7 @@ void CChatFilePanel::OnClearReceivedList()
 {
     std::erase_if(m_receiver.m_receivedRows, [](const FileEntry& row) { return row.status == kRowReceived; });
     FillReceivedFileList();
+    if (m_receiver.m_recvRows.empty() && m_receiver.m_receivedRows.empty() && m_filesUnlisted) m_filesUnlisted();
 }
 
 HWND CChatFilePanel::ReceiveWindow()

@@ -76,6 +76,8 @@ public:
     std::function<void()> m_readNotice;
     // Shows the window's side panel when it is hidden: files were listed in it.
     std::function<void()> m_showPanel;
+    // The receive and received lists were emptied: the panel is laid out without them.
+    std::function<void()> m_filesUnlisted;
     // Shows the progress label at percent with the text, or hides it (percent -1). Unset, a
     // QProgressBar of id 1041 in the window serves.
     std::function<void(int percent, const std::string& text)> m_progressView;

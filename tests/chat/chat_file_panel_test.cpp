@@ -215,6 +215,12 @@ TEST_F(ChatFilePanelTest, AReceivedFileOpensAndShowsItsFolderAsOneArgument)
     chat.m_filePanel->OnOpenReceivedFolder();
     SetProgramStarter({});
     EXPECT_EQ(started, (std::vector<std::vector<std::string>>{{"xdg-open", hostile}, {"xdg-open", folder}}));
+
+    // "关闭" clears the received rows; with nothing left to list the panel lays out without the lists.
+    chat.m_bFilesListed = TRUE;
+    chat.m_filePanel->OnClearReceivedList();
+    EXPECT_EQ(List(kChatReceivedList)->GetItemCount(), 0);
+    EXPECT_FALSE(chat.m_bFilesListed);
 }
 
 // Files listed in a hidden side panel open it at the window's width with the panel, an offer even
