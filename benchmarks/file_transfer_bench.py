@@ -49,7 +49,8 @@ def iperf3(lan_server, lan_client):
 
 
 def main():
-    build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "build")
+    # The hosts run in folders of their own: the program's path must not be relative.
+    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "build"))
     file_host = os.path.join(build, "tests", "lan", "tovik_file_host")
     if not shutil.which("iperf3"):
         sys.exit("iperf3 is needed")
