@@ -18,6 +18,7 @@
 
 #include <arpa/inet.h>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -76,14 +77,18 @@ void CBuddyPanelDlg::AddRecentContact(const BuddyRecord* buddy)
     std::vector<std::string>& keys = m_pSettings->lastPersonKeys;
     std::vector<std::string>& texts = m_pSettings->LASTPERSON_STR;
     texts.resize(keys.size());
+    std::string text = FormatRecentContactText(buddy);
+    m_recentContactAddresses[identity] = buddy->address;
+    // Every message sent adds its peer again; a list that would not change is not stored again, since a
+    // store is a synchronous write of the whole settings file that would delay each message.
+    if (!keys.empty() && keys.front() == identity && texts.front() == text) return;
     const auto known = std::find(keys.begin(), keys.end(), identity);
     if (known != keys.end()) {
         texts.erase(texts.begin() + (known - keys.begin()));
         keys.erase(known);
     }
-    m_recentContactAddresses[identity] = buddy->address;
     keys.insert(keys.begin(), identity);
-    texts.insert(texts.begin(), FormatRecentContactText(buddy));
+    texts.insert(texts.begin(), std::move(text));
     m_pSettings->Save(kSaveRecentContacts, TRUE, FALSE);
 }
 

@@ -6,6 +6,8 @@
 #include "mainwnd/unread_box_dlg.h"
 #include "net/engine_timers.h"
 #include "net/message_commands.h"
+#include "platform/file_system.h"
+#include "support/test_folder.h"
 #include "tray_main_dlg_fixture.h"
 
 #include <arpa/inet.h>
@@ -236,4 +238,26 @@ TEST_F(UnreadQueueTest, RecentContactsKeepTheNewestFirstAndOnlyBuddiesWithAnIden
     ASSERT_EQ(settings.LASTPERSON_STR.size(), 4u);
     EXPECT_EQ(settings.LASTPERSON_STR[3], "a(aPC)(组名:研发部)(IP:" + FormatIpAddress(ntohl(buddies[0]->address)) +
                                               ")(a)(00-AA-BB-CC-DD-0a)");
+}
+
+TEST_F(UnreadQueueTest, RecentContactsAreStoredOnlyWhenTheListChanges)
+{
+    settings.useXml = TRUE;
+    const std::string stored = FreshTestFolder() + "/TovikCfg.xml";
+    std::strcpy(settings.xmlPath, stored.c_str());
+    BuddyRecord* first = OnlineBuddy("a", "00AABBCCDD0a");
+    BuddyRecord* second = OnlineBuddy("b", "00AABBCCDD0b");
+    const auto storedAfter = [&](BuddyRecord* buddy) {
+        RemovePath(stored);
+        panel->AddRecentContact(buddy);
+        return PathExists(stored);
+    };
+    EXPECT_TRUE(storedAfter(first));
+    EXPECT_FALSE(storedAfter(first));  // already the newest, with the same text
+    std::strcpy(first->displayName, "a2");
+    EXPECT_TRUE(storedAfter(first));  // its text changed
+    EXPECT_TRUE(storedAfter(second));
+    EXPECT_TRUE(storedAfter(first));  // back to the front
+    EXPECT_EQ(settings.lastPersonKeys, (std::vector<std::string>{"00AABBCCDD0a", "00AABBCCDD0b"}));
+    EXPECT_EQ(settings.LASTPERSON_STR.front().substr(0, 3), "a2(");
 }
