@@ -95,7 +95,14 @@ void UnseenChat::TakeReceivedMessage(CMsgManager* manager, CBuddyList* hosts, CS
     m_links.settings = settings;
     m_links.hook = hook;
     m_arriving.reset();
-    if (packet != nullptr) m_arriving = KeptMessage::Pack(*packet);
+    if (packet == nullptr) return;
+    m_arriving = KeptMessage::Pack(*packet);
+    m_lastTaken = PacketIdentity::Of(*packet);
+}
+
+BOOL UnseenChat::IsAckForPendingMsg(const MsgPacket* packet) const
+{
+    return packet != nullptr && m_lastTaken && m_lastTaken->Matches(*packet);
 }
 
 void UnseenChat::Keep(KeptMessage message)

@@ -77,16 +77,13 @@ BOOL CMsgEngine::WaitWithMessages(UINT milliseconds)
 
 BOOL CMsgEngine::IsRecentPacket(const MsgPacket* packet)
 {
-    for (const RecentPacket& recent : m_recentPackets) {
-        if (recent.packetNumber == packet->packetNumber && recent.address == packet->address &&
-            recent.port == packet->port)
-            return TRUE;
-    }
+    for (const RecentPacket& recent : m_recentPackets)
+        if (recent.Matches(*packet)) return TRUE;
     return FALSE;
 }
 
 void CMsgEngine::RecordRecentPacket(const MsgPacket* packet)
 {
-    m_recentPackets[m_nNextRecentPacket] = RecentPacket{packet->packetNumber, packet->address, packet->port};
+    m_recentPackets[m_nNextRecentPacket] = RecentPacket::Of(*packet);
     m_nNextRecentPacket = (m_nNextRecentPacket + 1) % 16;
 }

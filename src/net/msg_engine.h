@@ -38,11 +38,7 @@ constexpr UINT WM_REFRESH_BUDDIES = WM_USER + 0x8c;
 constexpr UINT_PTR kWaitTimerId = 32000;
 
 // One packet remembered by the dispatcher, to recognise its repetition.
-struct RecentPacket {
-    LONG packetNumber = 0;
-    DWORD address = 0;
-    DWORD port = 0;
-};
+using RecentPacket = PacketIdentity;
 
 // How the engine starts: the port asked for on the command line (used when usable) and whether the
 // user belongs to group rooms, whose multicast group the manager joins.

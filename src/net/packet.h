@@ -55,6 +55,19 @@ struct MsgPacket : HostId {
     LONG dataExtent = 0;       // parsing wrote into data only below this offset
 };
 
+// Which datagram a packet is: a repetition carries the same packet number, sender address and port.
+struct PacketIdentity {
+    LONG packetNumber = 0;
+    DWORD address = 0;
+    DWORD port = 0;
+
+    static PacketIdentity Of(const MsgPacket& packet) { return {packet.packetNumber, packet.address, packet.port}; }
+    bool Matches(const MsgPacket& packet) const
+    {
+        return packetNumber == packet.packetNumber && address == packet.address && port == packet.port;
+    }
+};
+
 // How far parsing a datagram of count bytes may write into a record's data: a text body doubles at
 // most (LF to CR LF), with the NULs behind body and extension.
 constexpr int ParsedDataExtent(int count)

@@ -95,6 +95,10 @@ int CMsgEngine::OnRecvMessage(const MsgPacket* packet)
         buddy = FindSender(packet);
         if (buddy == nullptr) return 0;
     }
+    // A sender whose receipt went missing sends the message again: it was answered, but it is shown,
+    // logged and handed to the plug-ins only once.
+    const ChatEndpoint* known = Port().OpenChatWindow(buddy, ChatShowMode::kFindOnly, ChatCreateMode::kNone);
+    if (known != nullptr && known->IsAckForPendingMsg(packet)) return 0;
     // Messages that offer files go to the window undecrypted and unseen by the plug-ins.
     if ((packet->command & IPMSG_FILEATTACHOPT) == 0 && !PassRecvMessageToPlugins(packet, buddy)) return 0;
     return HandRecvMessageToChat(packet);

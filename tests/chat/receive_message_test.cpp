@@ -134,9 +134,9 @@ TEST_F(ReceiveMessageTest, ASecondMessageForAQueuedWindowRaisesItsCountAndTheTra
 {
     settings.NOPOPUPCHECK_STR = 1;
     RecordingChat* chat = KnownSenderWithChat();
-    const MsgPacket packet = Message(0);
-    engine->OnRecvMessage(&packet);
-    engine->OnRecvMessage(&packet);
+    const MsgPacket first = Message(0), second = Message(0);
+    engine->OnRecvMessage(&first);
+    engine->OnRecvMessage(&second);
     ASSERT_EQ(engine->m_pendingWindows.size(), 1u);
     EXPECT_EQ(engine->m_pendingWindows[0], chat);
     EXPECT_EQ(engine->m_pendingKinds[0], 0);
@@ -152,14 +152,14 @@ TEST_F(ReceiveMessageTest, SoundFollowsTheSenderGroupAndAutomaticMessagesStayQui
     group.ownSound = 1;
     std::strcpy(group.soundFile, "/sounds/team.wav");
     KnownSenderWithChat();
-    const MsgPacket packet = Message(0);
+    const MsgPacket packet = Message(0), next = Message(0);
     std::strcpy(engine->m_buddyList.FindByAddress(&packet)->localGroup, "同事");
     settings.NOPOPUPCHECK_STR = 0;
     group.sound = 0;
     engine->OnRecvMessage(&packet);
     EXPECT_TRUE(engine->sounds.empty());
     group.sound = 1;
-    engine->OnRecvMessage(&packet);
+    engine->OnRecvMessage(&next);
     ASSERT_EQ(engine->sounds.size(), 1u);
     EXPECT_EQ(engine->sounds[0], std::make_pair(1, std::string("/sounds/team.wav")));
 

@@ -31,12 +31,10 @@ protected:
         app.DeleteChatWindows();
         PanelEngineTest::TearDown();
     }
-    MsgPacket Message(const std::string& text, DWORD options = 0, LONG number = 700)
+    MsgPacket Message(const std::string& text, DWORD options = 0)
     {
-        MsgPacket packet = PacketFrom("li", "LIPC", "198.18.0.7", kCommandMessageWithCheck | options, text.c_str(),
-                                      nullptr, "AABBCCDDEE07");
-        packet.packetNumber = number;
-        return packet;
+        return PacketFrom("li", "LIPC", "198.18.0.7", kCommandMessageWithCheck | options, text.c_str(), nullptr,
+                          "AABBCCDDEE07");
     }
     // Datagrams sent since the last call whose command is the given one.
     int SentWithCommand(DWORD command)

@@ -172,3 +172,35 @@ TEST_F(UnseenSendersTest, AnUnseenSenderStillGetsItsTipAtOnce)
     EXPECT_EQ(engine->added.back().text, "发送人:fay(h)\r\n发送内容:看这里\r\n");
     EXPECT_EQ(Windows(), 0);
 }
+
+TEST_F(UnseenSendersTest, AMessageSentAgainForAMissingReceiptIsAnsweredEachTimeButShownOnce)
+{
+    const auto receipts = [&] {
+        int count = 0;
+        for (const auto& [datagram, sent] : TakeSent()) count += (sent.command & 0xFF) == kCommandRecvMsg;
+        return count;
+    };
+    const MsgPacket first = From("gus", "first", kOptionSendCheck);
+    engine->OnSendMsg(&first);
+    engine->OnSendMsg(&first);  // while the window is closed
+    EXPECT_EQ(receipts(), 2);
+    ASSERT_EQ(engine->m_pendingWindows.size(), 1u);
+    EXPECT_EQ(engine->m_pendingCounts[0], 1);
+
+    CChatDlg* chat = Open(first);
+    ASSERT_NE(chat, nullptr);
+    engine->OnSendMsg(&first);  // while it is open
+    const MsgPacket second = From("gus", "second", kOptionSendCheck);
+    engine->OnSendMsg(&second);
+    engine->OnSendMsg(&second);
+    EXPECT_EQ(receipts(), 3);
+    const QString shown = chat->m_viewMsg.toPlainText();
+    EXPECT_EQ(shown.count("first"), 1) << shown.toStdString();
+    EXPECT_EQ(shown.count("second"), 1) << shown.toStdString();
+
+    // Another sender's message with the same number is not a repetition.
+    MsgPacket other = From("hal", "other", kOptionSendCheck, "198.18.0.11");
+    other.packetNumber = second.packetNumber;
+    engine->OnSendMsg(&other);
+    EXPECT_EQ(engine->m_pendingWindows.size(), 1u);
+}

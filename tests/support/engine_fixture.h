@@ -68,6 +68,8 @@ protected:
         std::strcpy(packet.macText, mac);
         std::strcpy(packet.version, level != 0 ? "2.5a" : "");
         packet.command = command;
+        // Each packet its own number, as a peer's datagrams have: the same number again is a repetition.
+        packet.packetNumber = ++m_lastPacketNumber;
         std::strcpy(packet.data, body);
         packet.bodyLength = static_cast<LONG>(std::strlen(body));
         if (extension != nullptr) {
@@ -135,6 +137,8 @@ protected:
     std::unique_ptr<Engine> engine;
 
 private:
+    long m_lastPacketNumber = 0;
+
     void ReplaceEngineObjects()
     {
         engine->m_pMsgManager = manager.get();
