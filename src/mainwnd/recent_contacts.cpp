@@ -73,17 +73,26 @@ void CBuddyPanelDlg::AddRecentContact(const BuddyRecord* buddy)
 {
     if (buddy == nullptr || m_pSettings == nullptr || buddy->identity[0] == '\0') return;
     const std::string identity(FixedFieldText(buddy->identity));
+    const std::string text = FormatRecentContactText(buddy);
     std::vector<std::string>& keys = m_pSettings->lastPersonKeys;
     std::vector<std::string>& texts = m_pSettings->LASTPERSON_STR;
     texts.resize(keys.size());
+    m_recentContactAddresses[identity] = buddy->address;
+    // Already the newest as it reads: nothing to change or to write again.
+    if (!keys.empty() && keys.front() == identity && texts.front() == text) return;
     const auto known = std::find(keys.begin(), keys.end(), identity);
     if (known != keys.end()) {
         texts.erase(texts.begin() + (known - keys.begin()));
         keys.erase(known);
     }
-    m_recentContactAddresses[identity] = buddy->address;
     keys.insert(keys.begin(), identity);
-    texts.insert(texts.begin(), FormatRecentContactText(buddy));
+    texts.insert(texts.begin(), text);
+    // Only the first ten are shown and stored; one pushed out can only come back at the front.
+    while (keys.size() > kRecentContactItems) {
+        m_recentContactAddresses.erase(keys.back());
+        keys.pop_back();
+        texts.pop_back();
+    }
     m_pSettings->Save(kSaveRecentContacts, TRUE, FALSE);
 }
 

@@ -237,3 +237,19 @@ TEST_F(UnreadQueueTest, RecentContactsKeepTheNewestFirstAndOnlyBuddiesWithAnIden
     EXPECT_EQ(settings.LASTPERSON_STR[3], "a(aPC)(组名:研发部)(IP:" + FormatIpAddress(ntohl(buddies[0]->address)) +
                                               ")(a)(00-AA-BB-CC-DD-0a)");
 }
+
+TEST_F(UnreadQueueTest, RecentContactsKeepTheTenNewest)
+{
+    std::vector<BuddyRecord*> buddies;
+    for (int i = 0; i < 12; ++i) {
+        buddies.push_back(OnlineBuddy("p" + std::to_string(i), "00AABBCCDD" + std::to_string(10 + i)));
+        panel->AddRecentContact(buddies.back());
+    }
+    ASSERT_EQ(settings.lastPersonKeys.size(), 10u);
+    EXPECT_EQ(settings.LASTPERSON_STR.size(), 10u);
+    EXPECT_EQ(settings.lastPersonKeys.front(), "00AABBCCDD21");
+    EXPECT_EQ(settings.lastPersonKeys.back(), "00AABBCCDD12");
+    panel->AddRecentContact(buddies[0]);  // pushed out, back at the front
+    EXPECT_EQ(settings.lastPersonKeys.front(), "00AABBCCDD10");
+    EXPECT_EQ(settings.lastPersonKeys.back(), "00AABBCCDD13");
+}
