@@ -129,6 +129,13 @@ public:
     // A system line in the view, queued for the chat log with log.
     void ShowNoticeLine(const std::string& text, COLORREF colour, BOOL log);
     BOOL ShowAndActivate(BOOL force) override;
+    // Freeing a closed window (chat_dlg_release.cpp): with "CloseDialogDeleteRes" on, a hidden window
+    // with no files to receive, nothing unsent, no place in the unread queue and no unfinished share
+    // with its peer leaves the application's registry and is destroyed; the object goes with the next
+    // turn of the event loop. TRUE when it went.
+    BOOL ReleaseIfIdle();
+    BOOL IsSendingFinished();
+    BOOL HasUnfinishedShare() const;
     void AddNoticeLine(const std::string& text, BOOL show, COLORREF colour) override;
     BOOL IsShown() const override;
     MessageSendPasses& SendPasses() override;

@@ -186,6 +186,7 @@ void CChatDlg::OnMessageResendTick()
     if (AllRecipientsAcknowledged()) {
         KillTimer(kMessageResendTimer);
         m_nResendCount = 0;
+        ReleaseIfIdle();
         return;
     }
     if (m_pSettings != nullptr && m_nResendCount++ <= m_pSettings->RETRYMAX_STR) {

@@ -75,11 +75,12 @@ void CChatDlg::showEvent(QShowEvent* event)
 
 void CChatDlg::closeEvent(QCloseEvent* event)
 {
-    // A closed chat window is hidden and kept for the next message. The event is taken here so that
-    // closing never reaches the application's last-window handling, which would take the main
-    // window down with it.
+    // A closed chat window is hidden, and freed when the settings ask for it and nothing is pending.
+    // The event is taken here so that closing never reaches the application's last-window handling,
+    // which would take the main window down with it.
     event->ignore();
     hide();
+    ReleaseIfIdle();
 }
 
 void CChatDlg::keyPressEvent(QKeyEvent* event)

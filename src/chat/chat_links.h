@@ -26,6 +26,11 @@ struct ChatLinks {
     std::function<void(const BuddyRecord* peer)> addRecentContact;
     // Takes a hidden chat window out of the unread queue; FALSE when there is no main window.
     std::function<BOOL(QWidget* chat)> showPendingChat;
+    // TRUE while the chat window waits in the unread queue.
+    std::function<BOOL(const QWidget* chat)> isPendingChat;
+    // Takes a chat window of the application's registry out of it at once and frees the object once
+    // the event loop turns again; FALSE for a window the registry does not hold.
+    std::function<BOOL(QWidget* chat)> releaseChat;
 };
 
 void RegisterChatLinks(ChatLinks links);

@@ -93,6 +93,17 @@ void CMessengerApp::RegisterChatWindow(CChatDlg* chat)
     });
 }
 
+BOOL CMessengerApp::ReleaseChatWindow(CChatDlg* chat)
+{
+    const auto held = std::find_if(m_chatWindowMap.begin(), m_chatWindowMap.end(),
+                                   [chat](const auto& entry) { return entry.second == chat; });
+    if (chat == nullptr || held == m_chatWindowMap.end()) return FALSE;
+    m_chatWindowMap.erase(held);
+    CNodeList::Unlink(chat);
+    chat->deleteLater();
+    return TRUE;
+}
+
 CChatDlg* CMessengerApp::OpenChatWindow(BuddyRecord* buddy, int reserved, int showMode, int createMode,
                                         QWidget*)
 {

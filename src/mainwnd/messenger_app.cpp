@@ -4,6 +4,7 @@
 #include "common/file_helpers.h"
 #include "common/path_helpers.h"
 #include "common/string_helpers.h"
+#include "chat/chat_dlg.h"
 #include "chat/chat_links.h"
 #include "controls/app_settings.h"
 #include "mainwnd/buddy_panel_dlg.h"
@@ -63,6 +64,11 @@ void CMessengerApp::RegisterChatWindowLinks()
         m_pMainWnd->ShowPendingChat(chat);
         return TRUE;
     };
+    links.isPendingChat = [this](const QWidget* chat) {
+        const CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : nullptr;
+        return panel != nullptr && panel->IsPendingWindow(chat, static_cast<int>(PendingKind::kChat));
+    };
+    links.releaseChat = [this](QWidget* chat) { return ReleaseChatWindow(dynamic_cast<CChatDlg*>(chat)); };
     RegisterChatLinks(std::move(links));
 }
 

@@ -63,6 +63,10 @@ public:
     // show, 2 and bring to the front, 3 find only (create mode 0 null, 1 create hidden, 2 create shown).
     // A sender with only an unseen record gets its real window now, which takes the record over.
     CChatDlg* OpenChatWindow(BuddyRecord* buddy, int reserved, int showMode, int createMode, QWidget* parent);
+    // A chat window of the registry that is being freed leaves the list and the map at once (the next
+    // open for its peer makes a new one); the object goes once the event loop turns, since the window's
+    // own events and timers call this. FALSE for a window the registry does not hold.
+    BOOL ReleaseChatWindow(CChatDlg* chat);
     // What the engine hands messages to: the real window, else the small record of an unseen sender,
     // made for show mode 0 (a window is made only when it is to be seen).
     ChatEndpoint* OpenChatEndpoint(BuddyRecord* buddy, int showMode, int createMode);

@@ -1,5 +1,6 @@
 #include "mainwnd/notice_popup_dlg.h"
 
+#include "calendar/reminder_edit_dlg.h"
 #include "common/program_launch.h"
 #include "common/string_helpers.h"
 #include "controls/app_settings.h"
@@ -308,7 +309,17 @@ void CNoticePopupDlg::OnReminderCommand(UINT id)
             return MessageBox(GetSafeHwnd(), question, "提示", MB_YESNO | MB_ICONQUESTION) == IDYES;
         },
         // The reminder's program is one the user entered: run with an argument list, its error dropped.
-        [](const std::string& program, const std::string& parameters) { RunProgramOrCommand(program, parameters); }};
+        [](const std::string& program, const std::string& parameters) { RunProgramOrCommand(program, parameters); },
+        [](const std::string& caption, DateTime& when, ReminderRecord& fields) {
+            CReminderEditDlg editor;
+            editor.m_strCaption = caption;
+            editor.m_nHour = when.hour, editor.m_nMinute = when.minute, editor.m_nSecond = when.second;
+            editor.m_fields = fields;
+            if (editor.DoModal() != IDOK) return false;
+            when.hour = editor.m_nHour, when.minute = editor.m_nMinute, when.second = editor.m_nSecond;
+            fields = editor.m_fields;
+            return true;
+        }};
     if (ApplyReminderCommand(*m_pSchedule, m_reminder, id, host)) RemoveReminderNotice(m_reminder.key);
 }
 

@@ -74,10 +74,10 @@ void CBuddyPanelDlg::AddRecentContact(const BuddyRecord* buddy)
 {
     if (buddy == nullptr || m_pSettings == nullptr || buddy->identity[0] == '\0') return;
     const std::string identity(FixedFieldText(buddy->identity));
+    const std::string text = FormatRecentContactText(buddy);
     std::vector<std::string>& keys = m_pSettings->lastPersonKeys;
     std::vector<std::string>& texts = m_pSettings->LASTPERSON_STR;
     texts.resize(keys.size());
-    std::string text = FormatRecentContactText(buddy);
     m_recentContactAddresses[identity] = buddy->address;
     // Every message sent adds its peer again; a list that would not change is not stored again, since a
     // store is a synchronous write of the whole settings file that would delay each message.
@@ -88,7 +88,13 @@ void CBuddyPanelDlg::AddRecentContact(const BuddyRecord* buddy)
         keys.erase(known);
     }
     keys.insert(keys.begin(), identity);
-    texts.insert(texts.begin(), std::move(text));
+    texts.insert(texts.begin(), text);
+    // Only the first ten are shown and stored; one pushed out can only come back at the front.
+    while (keys.size() > kRecentContactItems) {
+        m_recentContactAddresses.erase(keys.back());
+        keys.pop_back();
+        texts.pop_back();
+    }
     m_pSettings->Save(kSaveRecentContacts, TRUE, FALSE);
 }
 

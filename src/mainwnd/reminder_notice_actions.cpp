@@ -33,6 +33,20 @@ BOOL ApplyReminderCommand(CScheduleBook& book, const ReminderNotice& reminder, U
         if (!readable) return FALSE;
         return MoveReminder(book, reminder.key, AddSeconds(when, kLaterDays[command - ID_REMINDER_FIRST - 5]));
     }
+    if (command == ID_REMINDER_CUSTOM) {
+        const auto found = book.m_reminders.find(reminder.key);
+        if (!readable || found == book.m_reminders.end() || !host.edit) return FALSE;
+        ReminderRecord fields = ParseReminderRecord(found->second);
+        char caption[64];
+        std::snprintf(caption, sizeof caption, "日程提醒(%04d年%02d月%02d日)", when.year, when.month, when.day);
+        DateTime edited = when;
+        if (!host.edit(caption, edited, fields)) return FALSE;
+        const DateTime moved{when.year, when.month, when.day, edited.hour, edited.minute, edited.second};
+        book.MoveReminder(reminder.key, MakeReminderKey(moved), fields);
+        book.ShowDay(moved);
+        book.FillMonthGrid(moved);
+        return TRUE;
+    }
     if (command == ID_REMINDER_RUN) {
         if (host.run && !reminder.program.empty()) host.run(reminder.program, reminder.parameters);
         return FALSE;

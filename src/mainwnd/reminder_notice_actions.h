@@ -17,9 +17,13 @@ constexpr UINT ID_REMINDER_DELETE = 33162;
 struct ReminderActionHost {
     std::function<bool(const std::string& question)> confirm;  // Yes
     std::function<void(const std::string& program, const std::string& parameters)> run;
+    // The reminder editor under the caption, preset with the time and fields; OK: true, with the
+    // edited time of day and fields.
+    std::function<bool(const std::string& caption, DateTime& when, ReminderRecord& fields)> edit;
 };
 
-// Runs the command on the reminder; TRUE when the reminder's notice is to leave the popup. A moved
+// Runs the command on the reminder; TRUE when the reminder's notice is to leave the popup. "自定义再提醒"
+// moves it to the edited time of its day with the edited fields. A moved
 // reminder keeps its fields and becomes pending at the new time (missed when that is past); one no
 // longer in the tables is not moved, while deleting still removes its stored value.
 BOOL ApplyReminderCommand(CScheduleBook& book, const ReminderNotice& reminder, UINT command,

@@ -198,7 +198,7 @@ class ChatWindowOnTheDesktop(unittest.TestCase):
             self.assertGreater(desk.colours(opened, (x, y, w, h)), 50)
             self.assertGreater(desk.colours(opened, (x + w - 160, y + 40, 150, 100)), 10)  # the peer's data
 
-            # Closing hides the chat window and leaves the main window where it was.
+            # Closing takes the idle chat window away (it is freed) and leaves the main window where it was.
             desk.run("windowactivate", "--sync", chat)
             desk.run("key", "--clearmodifiers", "alt+F4")
             netlab.wait_until(lambda: not desk.visible("与 carol"), 10, "the chat window to close")
@@ -206,9 +206,9 @@ class ChatWindowOnTheDesktop(unittest.TestCase):
             self.assertIn(main, desk.visible(MAIN_TITLE))
             desk.shot("after-close")
 
-            # A second double click shows the same window again.
+            # A second double click opens carol's chat again, in a new window.
             desk.click(main, 60, TREE_TOP + row_centre(read_view(view), c.address), repeat=2)
-            self.assertEqual(desk.wait_visible("与 carol"), chat)
+            self.assertTrue(desk.wait_visible("与 carol"))
             self.assertTrue(program.running(), program.errors())
 
     def test_a_conversation_with_a_plain_client_and_a_second_tovik(self):
@@ -274,7 +274,7 @@ class ChatWindowOnTheDesktop(unittest.TestCase):
                               "the message handed to the closed window")
             time.sleep(1.5)
             self.assertFalse(desk.visible("与 carol"), "a message for a closed window pops it up")
-            self.assertEqual(open_chat(c, "与 carol"), chat)
+            chat = open_chat(c, "与 carol")  # the closed window was freed: a new one shows the message
             desk.shot("queued-message-opened")
             desk.run("windowactivate", "--sync", chat)
             desk.run("key", "--clearmodifiers", "alt+F4")
@@ -284,7 +284,7 @@ class ChatWindowOnTheDesktop(unittest.TestCase):
             with open(offered, "w") as file:
                 file.write("data")
             carol.offer_files(a.address, "报告", [offered])
-            self.assertEqual(desk.wait_visible("与 carol"), chat)
+            self.assertTrue(desk.wait_visible("与 carol"))
 
             # To the second Tovik: received readable, confirmed, and a shake it answers.
             name = next(line.split("\t")[2] for line in read_view(view)

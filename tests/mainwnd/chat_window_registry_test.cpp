@@ -4,6 +4,9 @@
 #include "net/message_commands.h"
 #include "tray_main_dlg_fixture.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+
 #include <arpa/inet.h>
 
 namespace {
@@ -121,4 +124,74 @@ TEST_F(ChatWindowRegistryTest, NewsLinksGoRoundRobinToNewWindowsOnly)
     EXPECT_EQ(given, (std::vector<DWORD>{11, 12, 13, 11}));
     EXPECT_EQ(fourth->m_strSideLinkText, "one");
     EXPECT_EQ(fourth->m_strSideLinkUrl, "https://a.invalid/");
+}
+
+namespace {
+
+// Lets the windows that were freed go, as the event loop does after their close.
+void RunDeferredDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace
+
+TEST_F(ChatWindowRegistryTest, AClosedIdleWindowIsFreedAndTheNextMessageOpensANewOne)
+{
+    BuddyRecord* li = OnlineBuddy("li", "AABBCCDDEE01");
+    QPointer<CChatDlg> chat = app.OpenChatWindow(li, 0, 1, 0, nullptr);
+    ASSERT_FALSE(chat.isNull());
+    const LONG references = li->referenceCount;
+    chat->close();
+    EXPECT_EQ(chat->GetSafeHwnd(), nullptr);
+    EXPECT_TRUE(app.m_chatWindows.IsEmpty());
+    EXPECT_EQ(app.OpenChatWindow(li, 0, 3, 0, nullptr), nullptr);  // gone from the registry at once
+    RunDeferredDeletes();
+    EXPECT_TRUE(chat.isNull());
+    EXPECT_EQ(li->referenceCount, references - 1);  // the window's reference went with it
+
+    // A message for li now waits in a record of its own; opening it makes a new, working window.
+    ChatEndpoint* waiting = app.OpenChatEndpoint(li, 0, 0);
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_EQ(dynamic_cast<CChatDlg*>(waiting), nullptr);
+    panel->QueuePendingWindow(waiting, PendingKind::kChat);
+    window->SendMessage(WM_TRAY_NOTIFY, TRAY_ICON_ID, WM_LBUTTONUP);  // the user opens what waits
+    CChatDlg* opened = app.OpenChatWindow(li, 0, 3, 0, nullptr);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(opened->isVisible());
+    EXPECT_NE(opened->GetSafeHwnd(), nullptr);
+    EXPECT_TRUE(panel->m_pendingWindows.empty());
+}
+
+TEST_F(ChatWindowRegistryTest, AWindowWithSomethingPendingIsKeptWhenClosed)
+{
+    enum Pending { kOptionOff, kWaitingInTheQueue, kUnconfirmedMessage };
+    for (const Pending pending : {kOptionOff, kWaitingInTheQueue, kUnconfirmedMessage}) {
+        BuddyRecord* li = OnlineBuddy("li" + std::to_string(pending), "AABBCCDDEE0" + std::to_string(pending));
+        settings.CloseDialogDeleteRes = pending == kOptionOff ? 0 : 1;
+        QPointer<CChatDlg> chat = app.OpenChatWindow(li, 0, 1, 0, nullptr);
+        ASSERT_FALSE(chat.isNull());
+        if (pending == kWaitingInTheQueue) {
+            chat->hide();
+            panel->QueuePendingWindow(chat.data(), 0);
+        }
+        if (pending == kUnconfirmedMessage) {
+            chat->m_sendStates.resize(1);
+            chat->m_sendStates[0].SetBuddy(li);
+            chat->m_sendStates[0].state = 3;
+        }
+        chat->close();
+        RunDeferredDeletes();
+        ASSERT_FALSE(chat.isNull()) << pending;
+        EXPECT_FALSE(chat->isVisible());
+        EXPECT_EQ(app.OpenChatWindow(li, 0, 3, 0, nullptr), chat.data()) << pending;
+
+        // Once the last receipt is in, the resend timer frees the hidden window.
+        if (pending == kUnconfirmedMessage) {
+            chat->m_sendStates[0].state = kConfirmed;
+            chat->SendMessage(WM_TIMER, kMessageResendTimer);
+            RunDeferredDeletes();
+            EXPECT_TRUE(chat.isNull());
+        }
+    }
 }

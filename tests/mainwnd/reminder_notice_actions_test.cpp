@@ -53,7 +53,8 @@ TEST(ReminderNoticeActions, EachCommandMovesRunsOrDeletesTheReminder)
         {33159, true, "20260316##08:30:00", kReminderPending, TRUE, false},
         {33161, true, "", kReminderPending, FALSE, true},
         {33162, false, "", kReminderPending, FALSE, false},  // "No" leaves everything
-        {33160, true, "", kReminderPending, FALSE, false},   // the editor is not part of the program
+        {33160, true, "20260309##20:15:00", kReminderMissed, TRUE, false},  // edited to 20:15 of its day
+        {33160, false, "", kReminderPending, FALSE, false},                // the editor cancelled
     };
     for (const auto& c : cases) {
         Book fixture;
@@ -65,6 +66,13 @@ TEST(ReminderNoticeActions, EachCommandMovesRunsOrDeletesTheReminder)
                                       },
                                       [&](const std::string& program, const std::string& parameters) {
                                           ran = program == "/usr/bin/true" && parameters == "-v";
+                                      },
+                                      [&](const std::string& caption, DateTime& when, ReminderRecord& fields) {
+                                          asked = caption;
+                                          EXPECT_EQ(when, (DateTime{2026, 3, 9, 8, 30, 0}));
+                                          EXPECT_EQ(fields.text, "开会");
+                                          when.hour = 20, when.minute = 15;
+                                          return c.yes;
                                       }};
         const ReminderNotice notice{kYesterday, "/usr/bin/true", "-v"};
         EXPECT_EQ(ApplyReminderCommand(fixture.book, notice, c.command, host), c.noticeGoes) << c.command;
@@ -89,6 +97,9 @@ TEST(ReminderNoticeActions, EachCommandMovesRunsOrDeletesTheReminder)
             EXPECT_EQ(fixture.shown, (std::vector<std::string>{key.substr(0, 8) + "##00:00:00",
                                                                 key.substr(0, 6) + "01##00:00:00"}));
         }
+        if (c.command == 33160) {
+            EXPECT_EQ(asked, "日程提醒(2026年03月09日)");
+        }
         if (c.command == 33162) {
             EXPECT_EQ(asked, "您是否真的要删除 2026年 3月09日 08时30分00秒 的日程提醒?");
         }
@@ -99,7 +110,7 @@ TEST(ReminderNoticeActions, DeleteTakesTheDayMarkWithTheLastReminderOfTheDay)
 {
     ClockOverride clock(0, LocalSecondsOf(2026, 3, 10, 9, 0));
     Book fixture;
-    const ReminderActionHost yes{[](const std::string&) { return true; }, {}};
+    const ReminderActionHost yes{[](const std::string&) { return true; }, {}, {}};
     EXPECT_TRUE(ApplyReminderCommand(fixture.book, {kYesterday, "", ""}, 33162, yes));
     EXPECT_EQ(fixture.book.m_reminders.count(kYesterday), 0u);
     EXPECT_EQ(fixture.stored.count(kYesterday), 0u);
@@ -119,7 +130,7 @@ TEST(ReminderNoticeActions, BadlyFormedKeysMoveNothing)
     for (const char* bad : {"20260230##08:30:00", "20260309##24:00:00", "20260309 08:30:00", ""}) {
         Book fixture;
         fixture.book.m_reminders[bad] = fixture.book.m_reminders[kYesterday];
-        const ReminderActionHost yes{[](const std::string&) { return true; }, {}};
+        const ReminderActionHost yes{[](const std::string&) { return true; }, {}, {}};
         for (const UINT command : {33153u, 33158u, 33162u})
             EXPECT_FALSE(ApplyReminderCommand(fixture.book, {bad, "", ""}, command, yes)) << bad << command;
         EXPECT_EQ(fixture.book.m_reminders.size(), 3u) << bad;

@@ -261,3 +261,19 @@ TEST_F(UnreadQueueTest, RecentContactsAreStoredOnlyWhenTheListChanges)
     EXPECT_EQ(settings.lastPersonKeys, (std::vector<std::string>{"00AABBCCDD0a", "00AABBCCDD0b"}));
     EXPECT_EQ(settings.LASTPERSON_STR.front().substr(0, 3), "a2(");
 }
+
+TEST_F(UnreadQueueTest, RecentContactsKeepTheTenNewest)
+{
+    std::vector<BuddyRecord*> buddies;
+    for (int i = 0; i < 12; ++i) {
+        buddies.push_back(OnlineBuddy("p" + std::to_string(i), "00AABBCCDD" + std::to_string(10 + i)));
+        panel->AddRecentContact(buddies.back());
+    }
+    ASSERT_EQ(settings.lastPersonKeys.size(), 10u);
+    EXPECT_EQ(settings.LASTPERSON_STR.size(), 10u);
+    EXPECT_EQ(settings.lastPersonKeys.front(), "00AABBCCDD21");
+    EXPECT_EQ(settings.lastPersonKeys.back(), "00AABBCCDD12");
+    panel->AddRecentContact(buddies[0]);  // pushed out, back at the front
+    EXPECT_EQ(settings.lastPersonKeys.front(), "00AABBCCDD10");
+    EXPECT_EQ(settings.lastPersonKeys.back(), "00AABBCCDD13");
+}
