@@ -10,6 +10,12 @@
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/main_window_tray.h"
 #include "mainwnd/search_bar_dlg.h"
+#include "controls/fo_drop_color_button.h"
+#include "mainwnd/dialog_fields.h"
+#include "mainwnd/modal_answer.h"
+#include "settingsui/skin_colour_dlg.h"
+
+#include <QPushButton>
 #include "recording_tray_shell.h"
 #include "support/pump_events.h"
 #include "platform/text_encoding.h"
@@ -131,6 +137,45 @@ TEST(MainWindowScreenTest, ASkinSchemeRecoloursTheCaptionsAndTheToolStrip)
     shot.save(QStringLiteral("skin_change.png"));
     EXPECT_EQ(shot.pixelColor(caption), purple);
     EXPECT_EQ(shot.pixelColor(strip), purple);
+    panel->m_pSettings = nullptr;
+}
+
+TEST(MainWindowScreenTest, TheSkinColourDialogShowsAnAppliedColourAndCancelTakesItBack)
+{
+    PanelWithSettings made;
+    CMainDlg window(std::move(made.panel));
+    ASSERT_TRUE(window.OnInitDialog());
+    window.show();
+    CBuddyPanelDlg* panel = window.BuddyPanel();
+    const QColor before = ToQColor(panel->m_pSettings->MainBarLeftTopColor);
+    const QColor tried = ToQColor(0xC0FFC0);
+    // The tool strip shows the top-left colour flat.
+    const QPoint caption = panel->mapTo(&window, QPoint(22, panel->height() - 8));
+    const auto shotShowing = [&window, caption](const QColor& colour) {
+        QElapsedTimer clock;
+        clock.start();
+        QImage shot;
+        while (clock.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            shot = QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
+            if (!shot.isNull() && shot.pixelColor(caption) == colour) break;
+        }
+        return shot;
+    };
+    QImage applied;
+    WhenDialogShows<CSkinColorDlg>([&](CSkinColorDlg& dialog) {
+        static_cast<CFODropColorButton*>(DialogControl(&dialog, 1228))->SetColor(0xC0FFC0);
+        static_cast<QPushButton*>(DialogControl(&dialog, 1231))->click();  // 应用
+        applied = shotShowing(tried);
+        QImage whole = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        whole.save(QStringLiteral("skin_dialog_applied.png"));
+        static_cast<QPushButton*>(DialogControl(&dialog, 1233))->click();  // 取消
+    });
+    window.SendMessage(WM_COMMAND, 33123);
+    ASSERT_FALSE(applied.isNull());
+    EXPECT_EQ(applied.pixelColor(caption), tried);
+    const QImage cancelled = shotShowing(before);
+    EXPECT_EQ(cancelled.pixelColor(caption), before);
     panel->m_pSettings = nullptr;
 }
 
