@@ -132,6 +132,10 @@ void CMainDlg::OnCommand(UINT id)
         QuitRun();
     } else if (settings == nullptr) {
         return;
+    } else if (id == ID_EXPORT_SKIN_PACK) {
+        ExportSkinPack();
+    } else if (id == ID_IMPORT_SKIN_PACK) {
+        ImportSkinPack();
     } else if (const OptionToggle* toggle = FindToggle(id)) {
         InvertOption(*settings, *toggle);
         if (id == ID_AUTO_HIDE) OnAutoHideChanged();
@@ -173,7 +177,8 @@ CommandState CMainDlg::OnUpdateCommand(UINT id) const
     if (id == ID_APP_QUIT || id == ID_SHOW_MAIN_WINDOW || id == ID_ONLINE_HELP) return {true, false};
     if (IsSkinScheme(id)) return {panelReady && settings != nullptr, false};
     if (id == ID_MAIN_MEMO_USERS) return {panelReady, false};
-    if (id == ID_CUSTOM_SKIN_COLOUR || id == ID_MAIN_OPACITY || id == ID_MAIN_TREE_STYLE)
+    if (id == ID_CUSTOM_SKIN_COLOUR || id == ID_MAIN_OPACITY || id == ID_MAIN_TREE_STYLE ||
+        id == ID_EXPORT_SKIN_PACK || id == ID_IMPORT_SKIN_PACK)
         return {panelReady && settings != nullptr, false};
     if (id == ID_TRANSFER_MONITOR) return {BuddyPanel() != nullptr && BuddyPanel()->m_pFileShareManager != nullptr, false};
     if (id >= ID_STATUS_ONLINE && id <= ID_STATUS_INVISIBLE)

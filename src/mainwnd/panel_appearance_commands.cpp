@@ -7,6 +7,7 @@
 #include "mainwnd/buddy_commands.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_tree_ctrl.h"
+#include "mainwnd/main_dlg.h"
 #include "controls/user_list_ctrl.h"
 
 BOOL CBuddyPanelDlg::OnAppearanceCommand(UINT id)
@@ -19,6 +20,11 @@ BOOL CBuddyPanelDlg::OnAppearanceCommand(UINT id)
         if (id == ID_CUSTOM_SKIN_COLOUR) OnCustomSkinColour();
         if (id == ID_OPACITY) OnSetOpacity();
         if (id == ID_TREE_STYLE_DIALOG) OnTreeStyleDialog();
+        return TRUE;
+    }
+    if (id == ID_EXPORT_SKIN_PACK || id == ID_IMPORT_SKIN_PACK) {
+        // The skin packs are the main window's.
+        if (m_pMainDlg != nullptr) m_pMainDlg->SendMessage(WM_COMMAND, id, 0);
         return TRUE;
     }
     if (id == ID_GROUP_RIGHTS || id == ID_VISIBLE_TO_GROUP) {
@@ -69,6 +75,7 @@ CommandState CBuddyPanelDlg::OnUpdateAppearanceCommand(UINT id) const
         return {true, (large != 0) == (id == ID_LARGE_ICONS)};
     }
     if (id == ID_CUSTOM_SKIN_COLOUR || id == ID_OPACITY) return {true, false};
+    if (id == ID_EXPORT_SKIN_PACK || id == ID_IMPORT_SKIN_PACK) return {m_pMainDlg != nullptr, false};
     if (id == ID_TREE_STYLE_DIALOG) return {m_pSettings->MembersShowMode != 0, false};
     if (id == ID_AUTO_GROUP) return {true, m_pSettings->MyFriendsAutoGroup != 0};
     if (id == ID_ENLARGE_SELECTED) return {true, m_pSettings->SmallIconSelShowLarge != 0};

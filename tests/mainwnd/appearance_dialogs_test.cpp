@@ -7,7 +7,9 @@
 #include "mainwnd/dialog_fields.h"
 #include "mainwnd/modal_answer.h"
 #include "mainwnd/panel_tool_bar.h"
+#include "desktop/file_dialog.h"
 #include "platform/message_box.h"
+#include "support/test_folder.h"
 #include "settingsui/opacity_dlg.h"
 #include "settingsui/skin_colour_dlg.h"
 #include "settingsui/tree_style_dlg.h"
@@ -209,6 +211,28 @@ TEST_F(AppearanceDialogsTest, TreeStyleCancelAfterApplyRestoresAndAMissingPictur
     // The list view has no tree to style.
     settings.MembersShowMode = 0;
     EXPECT_FALSE(panel->BuddyCommandState(ID_TREE_STYLE_DIALOG).enabled);
+}
+
+TEST_F(AppearanceDialogsTest, ASkinPackExportedFromThePanelMenuIsImportedThroughTheMainMenu)
+{
+    const std::string pack = FreshTestFolder() + "/purple.skn";
+    SetSaveFileScript([&pack](const SaveFileRequest& request) -> std::optional<std::string> {
+        EXPECT_EQ(request.defaultExtension, "skn");
+        return pack;
+    });
+    EXPECT_TRUE(panel->BuddyCommandState(ID_EXPORT_SKIN_PACK).enabled);
+    panel->SendMessage(WM_COMMAND, ID_EXPORT_SKIN_PACK);  // the panel hands it to the main window
+    SetSaveFileScript({});
+    EXPECT_EQ(prompts, (std::vector<std::string>{"成功导出皮肤包!"}));
+
+    window->SendMessage(WM_COMMAND, 33120);  // 苹果绿
+    ASSERT_EQ(panel->m_toolStrip->GetBkColor(), 0xE8FFF0u);
+    SetOpenPathsScript([&pack](bool) { return std::vector<std::string>{pack}; });
+    window->SendMessage(WM_COMMAND, ID_IMPORT_SKIN_PACK);
+    SetOpenPathsScript({});
+    EXPECT_EQ(Skin(), kPurple);
+    EXPECT_EQ(panel->m_toolStrip->GetBkColor(), 0xFAE8FFu);
+    EXPECT_EQ(prompts.back(), "成功导入皮肤包!");
 }
 
 }  // namespace
