@@ -55,13 +55,6 @@ constexpr RightSpec kRights[] = {
     {26, 1071, 27, 1072, "收到消息时发出声音"},
 };
 
-QCheckBox* Check(QWidget* dialog, int id, const char* text)
-{
-    auto* box = new QCheckBox(GbkToQString(text), dialog);
-    box->setObjectName(QString::number(id));
-    return box;
-}
-
 }  // namespace
 
 std::string OverlappingRangeGroup(const CSettings& settings, const std::string& self, DWORD from, DWORD to)
@@ -103,8 +96,8 @@ DWORD AddressOnSameNetwork(DWORD edited, DWORD other)
 
 CBuddyGroupRightsDlg::CBuddyGroupRightsDlg(QWidget* parent)
     : QDialog(parent),
-      m_ownAutoReceive(Check(this, kOwnAutoReceive, "自定义设置")),
-      m_autoReceive(Check(this, kAutoReceive, "自动接收该组用户发送过来的文件")),
+      m_ownAutoReceive(DialogCheckBox(this, kOwnAutoReceive, "自定义设置")),
+      m_autoReceive(DialogCheckBox(this, kAutoReceive, "自动接收该组用户发送过来的文件")),
       m_soundFile(DialogEdit(this, kSoundFileEdit, kMaxSoundFileLength)),
       m_browseSound(DialogButton(this, kBrowseSoundButton, "...")),
       m_rangeFrom(IpAddressEdit(this, kRangeFrom)),
@@ -117,9 +110,9 @@ CBuddyGroupRightsDlg::CBuddyGroupRightsDlg(QWidget* parent)
     auto* grid = new QGridLayout;
     int line = 0;
     for (const RightSpec& spec : kRights) {
-        RightRow row{spec.ownWord, spec.valueWord, nullptr, Check(this, spec.valueId, spec.text)};
+        RightRow row{spec.ownWord, spec.valueWord, nullptr, DialogCheckBox(this, spec.valueId, spec.text)};
         if (spec.ownWord >= 0) {
-            row.own = Check(this, spec.ownId, "自定义设置");
+            row.own = DialogCheckBox(this, spec.ownId, "自定义设置");
             grid->addWidget(row.own, line, 0);
             connect(row.own, &QCheckBox::clicked, this, [this] { RefreshControls(); });
         }

@@ -2,6 +2,7 @@
 
 #include "controls/fo_drop_color_button.h"
 #include "controls/gradient_button.h"
+#include "mainwnd/dialog_fields.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
 
@@ -46,11 +47,10 @@ CSkinColorDlg::CSkinColorDlg(QWidget* parent)
       m_topLeft(ColourButton(this, kTopLeftButton)),
       m_bottomRight(ColourButton(this, kBottomRightButton)),
       m_font(ColourButton(this, kFontButton)),
-      m_weekChange(new QCheckBox(GbkToQString("皮肤颜色每周天天换"), this))
+      m_weekChange(DialogCheckBox(this, kWeekChangeBox, "皮肤颜色每周天天换"))
 {
     setWindowTitle(GbkToQString("设置皮肤颜色"));
     CreateWindowHandle();
-    m_weekChange->setObjectName(QString::number(kWeekChangeBox));
     auto* grid = new QGridLayout;
     const std::pair<const char*, CFODropColorButton*> rows[] = {
         {"边框颜色", m_frame},

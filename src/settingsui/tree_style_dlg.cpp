@@ -47,13 +47,6 @@ QButtonGroup* Choice(QWidget* dialog, QBoxLayout* layout, std::initializer_list<
     return group;
 }
 
-QCheckBox* Check(QWidget* dialog, int id, const char* text)
-{
-    auto* box = new QCheckBox(GbkToQString(text), dialog);
-    box->setObjectName(QString::number(id));
-    return box;
-}
-
 QGroupBox* Framed(QWidget* dialog, const char* title, QLayout* inside)
 {
     auto* box = new QGroupBox(GbkToQString(title), dialog);
@@ -70,10 +63,10 @@ void TellMissingTreePicture(const std::string& path)
 
 CTreeStyleDlg::CTreeStyleDlg(QWidget* parent)
     : QDialog(parent),
-      m_builtInPicture(Check(this, kBuiltInPictureBox, "默认图片")),
+      m_builtInPicture(DialogCheckBox(this, kBuiltInPictureBox, "默认图片")),
       m_picturePath(DialogEdit(this, kPicturePathEdit, kMaxPicturePath)),
       m_browse(DialogButton(this, kBrowseButton, "...")),
-      m_hideHost(Check(this, kHideHostBox, "有备注名称时不显示主机名"))
+      m_hideHost(DialogCheckBox(this, kHideHostBox, "有备注名称时不显示主机名"))
 {
     setWindowTitle(GbkToQString("自定义树型控件风格"));
     CreateWindowHandle();

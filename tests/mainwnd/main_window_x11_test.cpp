@@ -23,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <algorithm>
+#include <vector>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -38,6 +40,23 @@ struct PanelWithSettings {
         panel->m_pSettings = &settings;
     }
 };
+
+// The window's picture once every point shows its colour, or the last one after 5 s.
+QImage ShotOnceShowing(QWidget& window, const std::vector<std::pair<QPoint, QColor>>& expected)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QImage shot;
+    while (clock.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        shot = QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
+        if (!shot.isNull() && std::all_of(expected.begin(), expected.end(), [&shot](const auto& point) {
+                return shot.pixelColor(point.first) == point.second;
+            }))
+            break;
+    }
+    return shot;
+}
 
 }  // namespace
 
@@ -125,14 +144,7 @@ TEST(MainWindowScreenTest, ASkinSchemeRecoloursTheCaptionsAndTheToolStrip)
 
     const QPoint caption(5, 23 + 2);
     const QPoint strip = panel->mapTo(&window, QPoint(22, panel->height() - 8));
-    QElapsedTimer clock;
-    clock.start();
-    QImage shot;
-    while (clock.elapsed() < 5000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        shot = QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
-        if (!shot.isNull() && shot.pixelColor(caption) == purple && shot.pixelColor(strip) == purple) break;
-    }
+    const QImage shot = ShotOnceShowing(window, {{caption, purple}, {strip, purple}});
     ASSERT_FALSE(shot.isNull());
     shot.save(QStringLiteral("skin_change.png"));
     EXPECT_EQ(shot.pixelColor(caption), purple);
@@ -152,15 +164,7 @@ TEST(MainWindowScreenTest, TheSkinColourDialogShowsAnAppliedColourAndCancelTakes
     // The tool strip shows the top-left colour flat.
     const QPoint caption = panel->mapTo(&window, QPoint(22, panel->height() - 8));
     const auto shotShowing = [&window, caption](const QColor& colour) {
-        QElapsedTimer clock;
-        clock.start();
-        QImage shot;
-        while (clock.elapsed() < 5000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            shot = QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
-            if (!shot.isNull() && shot.pixelColor(caption) == colour) break;
-        }
-        return shot;
+        return ShotOnceShowing(window, {{caption, colour}});
     };
     QImage applied;
     WhenDialogShows<CSkinColorDlg>([&](CSkinColorDlg& dialog) {
