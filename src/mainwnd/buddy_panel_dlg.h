@@ -166,6 +166,14 @@ public:
     void ApplySkinColours();
     BOOL OnSkinSchemeCommand(UINT id);
     static BOOL IsSkinSchemeCommand(UINT id);
+    // The appearance dialogs and what stays of their changes after OK or Cancel
+    // (src/mainwnd/panel_appearance_dialogs.cpp): 33123 the skin colours, 33087 the transparency of
+    // each kind of window, 33086 the buddy tree's style (the main menu's 33091 and 33088 come here too).
+    void OnCustomSkinColour();
+    void OnSetOpacity();
+    void OnTreeStyleDialog();
+    // The background the settings ask for: the user's picture while it exists, else the built-in one.
+    void LoadTreeBackground();
     // Commands 33144 (automatic grouping of "我的好友") and 33146 (the small-icon tree's selected row
     // drawn large) and their items' check marks, and the states of the skin schemes' items
     // (src/mainwnd/panel_appearance_commands.cpp).

@@ -1,9 +1,7 @@
 // The buddy panel's two views, the tree and the list, made from the settings, their layout, and the
 // list's double click, right click and file drops.
 #include "chat/chat_dlg.h"
-#include "common/file_helpers.h"
 #include "common/settings.h"
-#include "common/string_helpers.h"
 #include "controls/skinned_header.h"
 #include "controls/user_list_ctrl.h"
 #include "mainwnd/buddy_panel_dlg.h"
@@ -46,13 +44,7 @@ void CBuddyPanelDlg::CreateViews()
         if (m_pSettings != nullptr) {
             m_tree->SetLargeImages(m_pSettings->LargeTreeImage);
             // The user's picture behind the tree while it exists; the built-in one otherwise.
-            if (m_pSettings->TreeBkStyle == 1) {
-                const std::string picture(FixedFieldText(m_pSettings->TreeBmpPath));
-                if (m_pSettings->TreeDefaultPic == 0 && !picture.empty() && FileExists(picture))
-                    m_tree->SetBackgroundFile(picture);
-                else
-                    m_tree->SetBackgroundResource(kBuiltInTreeBackground);
-            }
+            if (m_pSettings->TreeBkStyle == 1) LoadTreeBackground();
             if (m_pSettings->MembersShowMode == 1) {
                 for (const BuddyGroupRecord& group : m_pSettings->MemberGroups)
                     m_tree->InsertGroupNode(group.name, group.memberCount, group.collapsed, TRUE);

@@ -4,6 +4,7 @@
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -17,6 +18,13 @@ QPushButton* DialogButton(QWidget* dialog, int id, const char* text)
     auto* button = new QPushButton(GbkToQString(text), dialog);
     button->setObjectName(QString::number(id));
     return button;
+}
+
+QCheckBox* DialogCheckBox(QWidget* dialog, int id, const char* text)
+{
+    auto* box = new QCheckBox(GbkToQString(text), dialog);
+    box->setObjectName(QString::number(id));
+    return box;
 }
 
 void AddDialogButtons(QWidget* dialog, QBoxLayout* layout, const std::vector<DialogButtonSpec>& buttons)

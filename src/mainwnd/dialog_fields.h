@@ -9,6 +9,7 @@
 #include <vector>
 
 class QBoxLayout;
+class QCheckBox;
 class QDialog;
 class QHBoxLayout;
 class QLineEdit;
@@ -16,6 +17,7 @@ class QPushButton;
 class QWidget;
 
 QPushButton* DialogButton(QWidget* dialog, int id, const char* text);
+QCheckBox* DialogCheckBox(QWidget* dialog, int id, const char* text);
 // Buttons with their ids and texts, each running its handler when clicked, added to the layout.
 struct DialogButtonSpec {
     int id;

@@ -114,6 +114,10 @@ public:
     // this window report themselves disabled.
     void OnCommand(UINT id);
     CommandState OnUpdateCommand(UINT id) const;
+    // 33165 and 33166: a skin pack written from the settings, or read into them and shown at once
+    // (src/mainwnd/main_dlg_skin_packs.cpp).
+    void ExportSkinPack();
+    void ImportSkinPack();
     // The tray menu with the recent contacts filled in and its items' states set, and showing it at
     // the cursor (main_dlg_tray.cpp).
     std::unique_ptr<QMenu> MakeTrayMenu() const;

@@ -25,6 +25,8 @@ constexpr UINT ID_ONLINE_HELP = 33115;
 constexpr UINT ID_QUIT_CLEARING_SETTINGS = 33150;
 constexpr UINT ID_TOGGLE_INVISIBLE = 33095;
 constexpr UINT ID_MAIN_MEMO_USERS = 33143;
+constexpr UINT ID_MAIN_OPACITY = 33088;
+constexpr UINT ID_MAIN_TREE_STYLE = 33091;
 // Status commands of older menus: online, and the away statuses 1 to 8.
 constexpr UINT ID_OLD_STATUS_ONLINE = 32942;
 constexpr UINT ID_OLD_STATUS_FIRST_AWAY = 32932;
@@ -81,13 +83,17 @@ bool IsSkinScheme(UINT id)
 }
 
 // The buddy panel's command that a main-menu command stands for (the recent contacts, the
-// send-to-address dialog, the skin schemes, the memo users); 0 for the main window's own commands.
+// send-to-address dialog, the skin schemes and dialogs, the memo users, the transparency and tree
+// style dialogs); 0 for the main window's own commands.
 UINT PanelCommandOf(UINT id)
 {
     if (id >= ID_RECENT_CONTACT_FIRST && id < ID_RECENT_CONTACT_FIRST + kRecentContactItems) return id;
     if (id == ID_SEND_TO_ADDRESS) return id;
     if (IsSkinScheme(id)) return id;
     if (id == ID_MAIN_MEMO_USERS) return ID_MEMO_USERS;
+    if (id == ID_CUSTOM_SKIN_COLOUR) return id;
+    if (id == ID_MAIN_OPACITY) return ID_OPACITY;
+    if (id == ID_MAIN_TREE_STYLE) return ID_TREE_STYLE_DIALOG;
     return 0;
 }
 
@@ -126,6 +132,10 @@ void CMainDlg::OnCommand(UINT id)
         QuitRun();
     } else if (settings == nullptr) {
         return;
+    } else if (id == ID_EXPORT_SKIN_PACK) {
+        ExportSkinPack();
+    } else if (id == ID_IMPORT_SKIN_PACK) {
+        ImportSkinPack();
     } else if (const OptionToggle* toggle = FindToggle(id)) {
         InvertOption(*settings, *toggle);
         if (id == ID_AUTO_HIDE) OnAutoHideChanged();
@@ -167,6 +177,9 @@ CommandState CMainDlg::OnUpdateCommand(UINT id) const
     if (id == ID_APP_QUIT || id == ID_SHOW_MAIN_WINDOW || id == ID_ONLINE_HELP) return {true, false};
     if (IsSkinScheme(id)) return {panelReady && settings != nullptr, false};
     if (id == ID_MAIN_MEMO_USERS) return {panelReady, false};
+    if (id == ID_CUSTOM_SKIN_COLOUR || id == ID_MAIN_OPACITY || id == ID_MAIN_TREE_STYLE ||
+        id == ID_EXPORT_SKIN_PACK || id == ID_IMPORT_SKIN_PACK)
+        return {panelReady && settings != nullptr, false};
     if (id == ID_TRANSFER_MONITOR) return {BuddyPanel() != nullptr && BuddyPanel()->m_pFileShareManager != nullptr, false};
     if (id >= ID_STATUS_ONLINE && id <= ID_STATUS_INVISIBLE)
         return {settings != nullptr, settings != nullptr && IsCurrentStatus(*settings, id)};

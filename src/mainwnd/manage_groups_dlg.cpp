@@ -10,7 +10,7 @@
 #include "mainwnd/buddy_tree_ctrl.h"
 #include "mainwnd/dialog_fields.h"
 #include "mainwnd/group_name_dlg.h"
-#include "mainwnd/group_rights_dlg.h"
+#include "settingsui/group_rights_dlg.h"
 #include "mainwnd/select_users_dlg.h"
 #include "net/buddy_list.h"
 #include "platform/message_box.h"

@@ -1,17 +1,30 @@
 // The buddy panel's commands on how its buddies are grouped and shown: the automatic grouping of
 // "我的好友", large or small head images and the enlarged selected row of the small-icon tree; the
-// route of the group commands; the states of these items and of the skin colour schemes.
+// route of the group commands and the appearance dialogs; the states of these items and of the skin
+// colour schemes.
 #include "common/settings.h"
 #include "common/settings_keys.h"
 #include "mainwnd/buddy_commands.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_tree_ctrl.h"
+#include "mainwnd/main_dlg.h"
 #include "controls/user_list_ctrl.h"
 
 BOOL CBuddyPanelDlg::OnAppearanceCommand(UINT id)
 {
     if (id == ID_LARGE_ICONS || id == ID_SMALL_ICONS) {
         if (m_pSettings != nullptr) ShowLargeImages(id == ID_LARGE_ICONS);
+        return TRUE;
+    }
+    if (id == ID_CUSTOM_SKIN_COLOUR || id == ID_OPACITY || id == ID_TREE_STYLE_DIALOG) {
+        if (id == ID_CUSTOM_SKIN_COLOUR) OnCustomSkinColour();
+        if (id == ID_OPACITY) OnSetOpacity();
+        if (id == ID_TREE_STYLE_DIALOG) OnTreeStyleDialog();
+        return TRUE;
+    }
+    if (id == ID_EXPORT_SKIN_PACK || id == ID_IMPORT_SKIN_PACK) {
+        // The skin packs are the main window's.
+        if (m_pMainDlg != nullptr) m_pMainDlg->SendMessage(WM_COMMAND, id, 0);
         return TRUE;
     }
     if (id == ID_GROUP_RIGHTS || id == ID_VISIBLE_TO_GROUP) {
@@ -61,6 +74,9 @@ CommandState CBuddyPanelDlg::OnUpdateAppearanceCommand(UINT id) const
         const int large = m_pSettings->MembersShowMode != 0 ? m_pSettings->LargeTreeImage : m_pSettings->LargeImage;
         return {true, (large != 0) == (id == ID_LARGE_ICONS)};
     }
+    if (id == ID_CUSTOM_SKIN_COLOUR || id == ID_OPACITY) return {true, false};
+    if (id == ID_EXPORT_SKIN_PACK || id == ID_IMPORT_SKIN_PACK) return {m_pMainDlg != nullptr, false};
+    if (id == ID_TREE_STYLE_DIALOG) return {m_pSettings->MembersShowMode != 0, false};
     if (id == ID_AUTO_GROUP) return {true, m_pSettings->MyFriendsAutoGroup != 0};
     if (id == ID_ENLARGE_SELECTED) return {true, m_pSettings->SmallIconSelShowLarge != 0};
     return {IsSkinSchemeCommand(id) != 0, false};

@@ -124,9 +124,8 @@ TEST_F(MainDlgCommandsTest, SkinSchemesSetTheEightColoursAndRepaintTheBars)
 TEST_F(MainDlgCommandsTest, ItemsOfWindowsTheProgramLacksAreGreyed)
 {
     panel->CreateWindowHandle();
-    // The settings dialog, the skin-colour dialog, transparency, tree style, plug-ins, the day plan,
-    // the help dialog, the multi-send window and the skin packs.
-    for (const UINT id : {33078u, 33123u, 33088u, 33091u, 33174u, 33077u, 33081u, 33079u, 33165u, 33166u})
+    // The settings dialog, plug-ins, the day plan, the help dialog and the multi-send window.
+    for (const UINT id : {33078u, 33174u, 33077u, 33081u, 33079u})
         EXPECT_FALSE(window->OnUpdateCommand(id).enabled) << id;
     EXPECT_TRUE(window->OnUpdateCommand(33115).enabled);  // the online help opens in the browser
 }

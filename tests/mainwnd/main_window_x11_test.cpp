@@ -10,6 +10,12 @@
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/main_window_tray.h"
 #include "mainwnd/search_bar_dlg.h"
+#include "controls/fo_drop_color_button.h"
+#include "mainwnd/dialog_fields.h"
+#include "mainwnd/modal_answer.h"
+#include "settingsui/skin_colour_dlg.h"
+
+#include <QPushButton>
 #include "recording_tray_shell.h"
 #include "support/pump_events.h"
 #include "platform/text_encoding.h"
@@ -17,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <algorithm>
+#include <vector>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -32,6 +40,23 @@ struct PanelWithSettings {
         panel->m_pSettings = &settings;
     }
 };
+
+// The window's picture once every point shows its colour, or the last one after 5 s.
+QImage ShotOnceShowing(QWidget& window, const std::vector<std::pair<QPoint, QColor>>& expected)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QImage shot;
+    while (clock.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        shot = QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
+        if (!shot.isNull() && std::all_of(expected.begin(), expected.end(), [&shot](const auto& point) {
+                return shot.pixelColor(point.first) == point.second;
+            }))
+            break;
+    }
+    return shot;
+}
 
 }  // namespace
 
@@ -119,18 +144,42 @@ TEST(MainWindowScreenTest, ASkinSchemeRecoloursTheCaptionsAndTheToolStrip)
 
     const QPoint caption(5, 23 + 2);
     const QPoint strip = panel->mapTo(&window, QPoint(22, panel->height() - 8));
-    QElapsedTimer clock;
-    clock.start();
-    QImage shot;
-    while (clock.elapsed() < 5000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        shot = QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
-        if (!shot.isNull() && shot.pixelColor(caption) == purple && shot.pixelColor(strip) == purple) break;
-    }
+    const QImage shot = ShotOnceShowing(window, {{caption, purple}, {strip, purple}});
     ASSERT_FALSE(shot.isNull());
     shot.save(QStringLiteral("skin_change.png"));
     EXPECT_EQ(shot.pixelColor(caption), purple);
     EXPECT_EQ(shot.pixelColor(strip), purple);
+    panel->m_pSettings = nullptr;
+}
+
+TEST(MainWindowScreenTest, TheSkinColourDialogShowsAnAppliedColourAndCancelTakesItBack)
+{
+    PanelWithSettings made;
+    CMainDlg window(std::move(made.panel));
+    ASSERT_TRUE(window.OnInitDialog());
+    window.show();
+    CBuddyPanelDlg* panel = window.BuddyPanel();
+    const QColor before = ToQColor(panel->m_pSettings->MainBarLeftTopColor);
+    const QColor tried = ToQColor(0xC0FFC0);
+    // The tool strip shows the top-left colour flat.
+    const QPoint caption = panel->mapTo(&window, QPoint(22, panel->height() - 8));
+    const auto shotShowing = [&window, caption](const QColor& colour) {
+        return ShotOnceShowing(window, {{caption, colour}});
+    };
+    QImage applied;
+    WhenDialogShows<CSkinColorDlg>([&](CSkinColorDlg& dialog) {
+        static_cast<CFODropColorButton*>(DialogControl(&dialog, 1228))->SetColor(0xC0FFC0);
+        static_cast<QPushButton*>(DialogControl(&dialog, 1231))->click();  // 应用
+        applied = shotShowing(tried);
+        QImage whole = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        whole.save(QStringLiteral("skin_dialog_applied.png"));
+        static_cast<QPushButton*>(DialogControl(&dialog, 1233))->click();  // 取消
+    });
+    window.SendMessage(WM_COMMAND, 33123);
+    ASSERT_FALSE(applied.isNull());
+    EXPECT_EQ(applied.pixelColor(caption), tried);
+    const QImage cancelled = shotShowing(before);
+    EXPECT_EQ(cancelled.pixelColor(caption), before);
     panel->m_pSettings = nullptr;
 }
 

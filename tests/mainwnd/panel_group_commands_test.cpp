@@ -2,7 +2,7 @@
 #include "mainwnd/buddy_commands.h"
 #include "mainwnd/buddy_tree_fixture.h"
 #include "mainwnd/dialog_fields.h"
-#include "mainwnd/group_rights_dlg.h"
+#include "settingsui/group_rights_dlg.h"
 #include "mainwnd/modal_answer.h"
 #include "platform/message_box.h"
 #include "support/pump_events.h"

@@ -1,0 +1,84 @@
+// The panel's appearance dialogs: the skin colours, the transparency of each kind of window and the
+// buddy tree's style; each remembers the values it opened with and takes back what was only tried.
+#include "common/file_helpers.h"
+#include "common/settings.h"
+#include "common/settings_keys.h"
+#include "common/string_helpers.h"
+#include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/buddy_tree_ctrl.h"
+#include "mainwnd/messenger_app.h"
+#include "platform/message_box.h"
+#include "settingsui/opacity_dlg.h"
+#include "settingsui/skin_colour_dlg.h"
+#include "settingsui/tree_style_dlg.h"
+
+void CBuddyPanelDlg::OnCustomSkinColour()
+{
+    if (m_pSettings == nullptr) return;
+    const SkinDialogColours before = SkinDialogColoursOf(*m_pSettings);
+    CSkinColorDlg dialog(this);
+    dialog.m_pSettings = m_pSettings;
+    dialog.m_applyColours = [this] { ApplySkinColours(); };
+    dialog.m_colours = before;
+    dialog.m_bWeekChange = m_pSettings->SkinWeekChange;
+    const bool confirmed = dialog.DoModal() == IDOK;
+    if (FinishSkinColourDialog(*m_pSettings, before, dialog.m_colours, confirmed, dialog.m_bApplied != 0,
+                               dialog.m_bWeekChange))
+        ApplySkinColours();
+}
+
+void CBuddyPanelDlg::OnSetOpacity()
+{
+    if (m_pSettings == nullptr) return;
+    const auto applyAlpha = [](int kind, int alpha) {
+        if (CMessengerApp* app = CMessengerApp::Current()) app->ApplyOpacity(kind, alpha);
+    };
+    const OpacityPercents stored = OpacityPercentsOf(*m_pSettings);
+    COpacityDlg dialog(this);
+    dialog.m_applyOpacity = applyAlpha;
+    dialog.m_percents = stored;
+    const bool confirmed = dialog.DoModal() == IDOK;
+    if (FinishOpacityDialog(*m_pSettings, stored, dialog.m_percents, dialog.m_moved, confirmed, applyAlpha))
+        m_pSettings->Save(kSaveMainValues, TRUE, FALSE);
+}
+
+void CBuddyPanelDlg::LoadTreeBackground()
+{
+    if (m_tree == nullptr || m_pSettings == nullptr) return;
+    const std::string picture(FixedFieldText(m_pSettings->TreeBmpPath));
+    if (m_pSettings->TreeDefaultPic == 0 && !picture.empty() && FileExists(picture))
+        m_tree->SetBackgroundFile(picture);
+    else
+        m_tree->SetBackgroundResource(kBuiltInTreeBackground);
+}
+
+void CBuddyPanelDlg::OnTreeStyleDialog()
+{
+    if (m_pSettings == nullptr) return;
+    const TreeStyleValues remembered = TreeStyleValuesOf(*m_pSettings);
+    ReplaceMissingTreePicture(*m_pSettings);
+    CTreeStyleDlg dialog(this);
+    dialog.m_pSettings = m_pSettings;
+    dialog.m_values = TreeStyleValuesOf(*m_pSettings);
+    if (m_tree != nullptr) {
+        dialog.m_applyToTree = [this](bool refill) {
+            LoadTreeBackground();
+            if (refill) RefillBuddyView(FALSE);
+            m_tree->viewport()->update();
+        };
+    }
+    if (dialog.DoModal() != IDOK) {
+        // What "应用" stored goes back; the picture it loaded stays until the next change.
+        if (dialog.m_bApplied != 0) RestoreTreeStyleValues(*m_pSettings, remembered);
+        if (m_tree != nullptr) m_tree->viewport()->update();
+        return;
+    }
+    const bool refill = TreeStyleNeedsRefill(remembered.style, dialog.m_values.style);
+    if (!StoreTreeStyleValues(*m_pSettings, dialog.m_values))
+        TellMissingTreePicture(std::string(FixedFieldText(m_pSettings->TreeBmpPath)));
+    const TreeStyleValues stored = TreeStyleValuesOf(*m_pSettings);
+    if (stored.builtInPicture != remembered.builtInPicture || stored.picturePath != remembered.picturePath)
+        LoadTreeBackground();
+    if (refill) RefillBuddyView(FALSE);
+    if (m_tree != nullptr) m_tree->viewport()->update();
+}

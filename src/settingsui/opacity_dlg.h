@@ -1,0 +1,32 @@
+#pragma once
+// The dialog "设置窗体透明度": one slider and one edit per kind of window. Moving a slider shows its
+// percentage and makes that kind of window translucent at once through the apply link; its opener
+// decides what stays after OK or Cancel.
+#include "platform/message_window.h"
+#include "platform/win_types.h"
+#include "settingsui/opacity_choice.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QLineEdit;
+class QSlider;
+
+class COpacityDlg : public QDialog, public MessageWindow {
+public:
+    explicit COpacityDlg(QWidget* parent = nullptr);
+    ~COpacityDlg() override;
+
+    int DoModal();
+    void OnHScroll(int kind, int position);
+    void OnOK();
+
+    std::function<void(int kind, int alpha)> m_applyOpacity;
+    OpacityPercents m_percents{};  // by kind
+    OpacityMoved m_moved{};
+
+private:
+    std::array<QSlider*, 4> m_sliders{};  // by kind
+    std::array<QLineEdit*, 4> m_edits{};
+};
