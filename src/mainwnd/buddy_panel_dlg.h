@@ -18,6 +18,7 @@ class CMainDlg;
 class QMenu;
 class QPoint;
 class CFileServer;
+class CRemoteAssistService;
 class CPanelToolBar;
 class CNoticePopupDlg;
 class CChatDlg;
@@ -294,6 +295,8 @@ private:
     bool m_bHostListDumpDue = false;
     // The sender's side of file transfers, with the file-share manager.
     std::unique_ptr<CFileServer> m_pFileServer;
+    // The server of an assistance the user accepted, which goes before the engine does.
+    std::unique_ptr<CRemoteAssistService> m_pAssistService;
     std::unique_ptr<CNoticePopupDlg> m_pNoticePopup;
 };
 
