@@ -19,6 +19,7 @@ class QMenu;
 class QPoint;
 class CFileServer;
 class CRemoteAssistService;
+class CPictureReceiver;
 class CPanelToolBar;
 class CNoticePopupDlg;
 class CChatDlg;
@@ -297,6 +298,8 @@ private:
     std::unique_ptr<CFileServer> m_pFileServer;
     // The server of an assistance the user accepted, which goes before the engine does.
     std::unique_ptr<CRemoteAssistService> m_pAssistService;
+    // The receiving side of pictures in messages.
+    std::unique_ptr<CPictureReceiver> m_pPictureReceiver;
     std::unique_ptr<CNoticePopupDlg> m_pNoticePopup;
 };
 

@@ -63,9 +63,7 @@ void RemoteNegotiation::OnRequest(const MsgPacket* packet)
         case kCommandControlDelivered: return OnControlDelivered(p);
         case kCommandControlAgreed: return OnControlAgreed(p);
         case kCommandControlRefused:
-            if (!m_states.control.IsWith(p)) return;
-            m_states.control.End();
-            Notice(ShownChat(p), "对方谢绝了您的远程控制请求.");
+            if (m_states.control.IsWith(p)) Notice(ShownChat(p), "对方谢绝了您的远程控制请求.");
             return;
         case kCommandControlGranted: return OnControlGranted(p, TRUE);
         case kCommandControlWithdrawn: return OnControlGranted(p, FALSE);
@@ -309,10 +307,7 @@ void RemoteNegotiation::OnControlAgreed(const MsgPacket& packet)
     if (!answered) return;
     Answer(packet, yes ? kCommandControlGranted : kCommandControlWithdrawn);
     // The viewer's input reaches the desktop only from now on, and only while the user's grant stands.
-    if (yes && m_states.control.IsWith(packet))
-        m_states.control.state = kCommandControlGranted;
-    else
-        m_states.control.End();
+    if (yes && m_states.control.IsWith(packet)) m_states.control.state = kCommandControlGranted;
     if (chat->EndpointWindow() == nullptr) return;
     Notice(chat, yes ? "您同意了对方的远程控制请求,对方现在可以控制您的电脑，如果您要取消控制，请点击上面的取消控制按钮。"
                      : "您取消了这次远程控制请求。");

@@ -20,6 +20,3 @@ public:
     HGLOBAL Encode(const BYTE* in, int length);
     HGLOBAL Decode(const BYTE* in, int length);
 };
-
-// A new block holding bytes; null when memory runs out.
-HGLOBAL BlockOf(const std::vector<BYTE>& bytes);

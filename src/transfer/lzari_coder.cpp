@@ -223,7 +223,7 @@ HGLOBAL CLzariCoder::Encode(const BYTE* in, int length)
             return tree->matchLength;
         });
         coder->EncodeEnd();
-        return BlockOf(coder->out);
+        return GlobalBlockOf(coder->out);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -255,7 +255,7 @@ HGLOBAL CLzariCoder::Decode(const BYTE* in, int length)
             const int count = c - 255 + kThreshold;
             for (int k = 0; k < count && out.size() < total; ++k) put(ring[(from + k) & (kRing - 1)]);
         }
-        return BlockOf(out);
+        return GlobalBlockOf(out);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }

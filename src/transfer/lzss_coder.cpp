@@ -12,14 +12,6 @@ constexpr int kThreshold = RingMatchTree::kThreshold;
 
 }  // namespace
 
-HGLOBAL BlockOf(const std::vector<BYTE>& bytes)
-{
-    HGLOBAL block = GlobalAllocZeroed(bytes.size());
-    if (block != nullptr && !bytes.empty()) std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
-    GlobalUnlock(block);
-    return block;
-}
-
 HGLOBAL CLzssCoder::Encode(const BYTE* in, int length)
 {
     if (in == nullptr || length <= 0) return nullptr;
@@ -49,7 +41,7 @@ HGLOBAL CLzssCoder::Encode(const BYTE* in, int length)
             return tree.matchLength;
         });
         if (used > 1) out.insert(out.end(), group, group + used);
-        return BlockOf(out);
+        return GlobalBlockOf(out);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -85,7 +77,7 @@ HGLOBAL CLzssCoder::Decode(const BYTE* in, int length)
                 for (int k = 0; k <= count; ++k) put(ring[(position + k) & (kRing - 1)]);
             }
         }
-        return BlockOf(out);
+        return GlobalBlockOf(out);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }

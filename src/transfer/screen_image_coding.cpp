@@ -68,7 +68,7 @@ HGLOBAL LzCompressGlobal(HGLOBAL block)
                 out.insert(out.end(), in.bytes() + at, in.bytes() + at + chunk);
             }
         }
-        return BlockOf(out);
+        return GlobalBlockOf(out);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -101,7 +101,7 @@ HGLOBAL LzDecompressGlobal(HGLOBAL block)
             }
             at += stored;
         }
-        return BlockOf(out);
+        return GlobalBlockOf(out);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -114,7 +114,7 @@ HGLOBAL LzwCompressGlobal(HGLOBAL block)
     try {
         std::vector<BYTE> out(LzwMaxOutputSize(static_cast<int>(in.size())));
         out.resize(LzwCompress(in.bytes(), static_cast<UINT>(in.size()), out.data()));
-        return BlockOf(out);
+        return GlobalBlockOf(out);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -151,7 +151,7 @@ HGLOBAL JpegCompressGlobal(HGLOBAL dibBlock)
         if (!RgbToJpegMemory(rgb.data(), out.data(), picture.width(), picture.height(), TRUE, kJpegQuality, &size))
             return nullptr;
         out.resize(size);
-        return BlockOf(out);
+        return GlobalBlockOf(out);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -203,7 +203,7 @@ HGLOBAL EncodeScreenImage(HGLOBAL dib, UINT compression)
         case kScreenLzari: return LzariCompressGlobal(dib);
         default: {
             LockedBlock in(dib);
-            return in.Empty() ? nullptr : BlockOf(std::vector<BYTE>(in.bytes(), in.bytes() + in.size()));
+            return in.Empty() ? nullptr : GlobalBlockOf(std::vector<BYTE>(in.bytes(), in.bytes() + in.size()));
         }
     }
 }

@@ -76,6 +76,16 @@ def screen_pixels(display, points):
     return [tuple(raw[(y * width + x) * 3:(y * width + x) * 3 + 3]) for x, y in points]
 
 
+def steady_points(display, points, samples=4):
+    """The points whose colour stays the same over a few snapshots, with that colour: a window that
+    flashes its caption to ask for attention is left out."""
+    shots = []
+    for _ in range(samples):
+        shots.append(screen_pixels(display, points))
+        time.sleep(0.25)
+    return {point: shots[0][i] for i, point in enumerate(points) if all(shot[i] == shots[0][i] for shot in shots)}
+
+
 def dib_pixel(dib, x, y):
     header, width, height, _, bits = struct.unpack("<IiiHH", dib[:16])
     assert bits == 24
@@ -121,7 +131,10 @@ class RemoteAssist(unittest.TestCase):
                 command.sendall(bytes([VERSION]))
                 self.assertEqual(command.recv(2), b"\x014")
 
-                # One image, 24 bits, LZW: it decodes to what the X server shows.
+                # One image, 24 bits, LZW: it decodes to what the X server shows (windows may still be
+                # opening: each point matches the screen as it was just before or just after).
+                points = [(x, y) for x in range(3, 1280, 160) for y in range(3, 900, 150)]
+                before = steady_points(display, points)
                 command.sendall(bytes([FRAME]))
                 image.sendall(struct.pack("<II", 3, 2))
                 header = receive_exactly(image, 13)
@@ -129,8 +142,11 @@ class RemoteAssist(unittest.TestCase):
                 self.assertEqual((kind, width, height), (FRAME, 1280, 900))
                 dib = lzw_decode(receive_exactly(image, size))
                 self.assertEqual(struct.unpack("<iiHH", dib[4:16]), (1280, 900, 1, 24))
-                points = [(3, 3), (640, 450), (1270, 890)]
-                self.assertEqual([dib_pixel(dib, x, y) for x, y in points], screen_pixels(display, points))
+                after = steady_points(display, points)
+                steady = {point: colour for point, colour in before.items() if after.get(point) == colour}
+                self.assertGreater(len(steady), len(points) // 2)
+                for point, colour in steady.items():
+                    self.assertEqual(dib_pixel(dib, *point), colour, point)
 
                 # Input before the grant gets no answer; after it, it moves the real cursor.
                 command.settimeout(0.5)

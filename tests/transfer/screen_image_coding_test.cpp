@@ -32,11 +32,6 @@ std::vector<BYTE> Take(HGLOBAL block)
     return bytes;
 }
 
-HGLOBAL Block(const std::vector<BYTE>& bytes)
-{
-    return BlockOf(bytes);
-}
-
 std::vector<BYTE> RandomBytes(std::size_t count, unsigned seed)
 {
     std::mt19937 random(seed);
@@ -218,7 +213,7 @@ TEST(ScreenLzBlocks, CutIntoChunksOf64KiB)
 {
     {
         // Exactly one chunk, compressible: plainLength 0 stands for 65536.
-        const std::vector<BYTE> coded = Take(LzCompressGlobal(Block(MixedBytes(65536, 8))));
+        const std::vector<BYTE> coded = Take(LzCompressGlobal(GlobalBlockOf(MixedBytes(65536, 8))));
         ASSERT_GE(coded.size(), 4u);
         EXPECT_EQ(HeaderAt(coded, 0).plain, 0u);
         EXPECT_EQ(coded.size(), 4u + HeaderAt(coded, 0).stored);
@@ -226,14 +221,14 @@ TEST(ScreenLzBlocks, CutIntoChunksOf64KiB)
     {
         // A raw chunk of 65536 bytes has both lengths 0; the shorter raw rest has both equal.
         const std::vector<BYTE> noise = RandomBytes(65536 + 300, 9);
-        HGLOBAL block = Block(noise);
+        HGLOBAL block = GlobalBlockOf(noise);
         const std::vector<BYTE> coded = Take(LzCompressGlobal(block));
         ASSERT_EQ(coded.size(), noise.size() + 8);
         EXPECT_EQ(HeaderAt(coded, 0).plain, 0u);
         EXPECT_EQ(HeaderAt(coded, 0).stored, 0u);
         EXPECT_EQ(HeaderAt(coded, 65540).plain, 300u);
         EXPECT_EQ(HeaderAt(coded, 65540).stored, 300u);
-        HGLOBAL codedBlock = Block(coded);
+        HGLOBAL codedBlock = GlobalBlockOf(coded);
         EXPECT_EQ(Take(LzDecompressGlobal(codedBlock)), noise);
         GlobalFree(codedBlock);
         GlobalFree(block);
@@ -243,12 +238,12 @@ TEST(ScreenLzBlocks, CutIntoChunksOf64KiB)
 TEST(ScreenLzBlocks, DamagedBlockKeepsWhatDecoded)
 {
     const std::vector<BYTE> in = MixedBytes(65536 * 2, 10);
-    HGLOBAL block = Block(in);
+    HGLOBAL block = GlobalBlockOf(in);
     std::vector<BYTE> coded = Take(LzCompressGlobal(block));
     GlobalFree(block);
     const std::size_t second = 4 + HeaderAt(coded, 0).stored;
     coded.resize(second + 10);  // the second chunk is cut
-    HGLOBAL damaged = Block(coded);
+    HGLOBAL damaged = GlobalBlockOf(coded);
     const std::vector<BYTE> back = Take(LzDecompressGlobal(damaged));
     GlobalFree(damaged);
     EXPECT_EQ(back, std::vector<BYTE>(in.begin(), in.begin() + 65536));
@@ -339,7 +334,7 @@ TEST(ScreenImageCoding, JpegExpandsPalettesAndComesBackAs24Bits)
         GlobalFree(dib);
     }
     const std::vector<BYTE> notJpeg = {'L', 'Z', 'W', '!', 0, 0, 0, 0};
-    HGLOBAL block = Block(notJpeg);
+    HGLOBAL block = GlobalBlockOf(notJpeg);
     EXPECT_EQ(JpegDecompressGlobal(block), nullptr);
     EXPECT_EQ(LzwDecompressGlobal(block), nullptr);
     GlobalFree(block);
