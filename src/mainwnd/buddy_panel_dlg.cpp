@@ -10,6 +10,8 @@
 #include "mainwnd/panel_tool_bar.h"
 #include "plugins/data_listen_socket.h"
 #include "transfer/file_server.h"
+#include "media/picture_receiver.h"
+#include "transfer/remote_assist_service.h"
 
 #include <QTimer>
 
@@ -35,6 +37,8 @@ CBuddyPanelDlg::CBuddyPanelDlg(QWidget* parent) : QWidget(parent), CMsgEngine(St
     SetPort(this);
     RegisterPluginDataChannel(*this);
     m_pFileServer = std::make_unique<CFileServer>(*this);
+    m_pAssistService = std::make_unique<CRemoteAssistService>(*this);
+    m_pPictureReceiver = std::make_unique<CPictureReceiver>(*this);
     if (CMessengerApp* app = CMessengerApp::Current()) app->m_pSettings = m_pSettings;
 }
 

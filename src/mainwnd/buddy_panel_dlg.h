@@ -18,6 +18,8 @@ class CMainDlg;
 class QMenu;
 class QPoint;
 class CFileServer;
+class CRemoteAssistService;
+class CPictureReceiver;
 class CPanelToolBar;
 class CNoticePopupDlg;
 class CChatDlg;
@@ -302,6 +304,10 @@ private:
     bool m_bHostListDumpDue = false;
     // The sender's side of file transfers, with the file-share manager.
     std::unique_ptr<CFileServer> m_pFileServer;
+    // The server of an assistance the user accepted, which goes before the engine does.
+    std::unique_ptr<CRemoteAssistService> m_pAssistService;
+    // The receiving side of pictures in messages.
+    std::unique_ptr<CPictureReceiver> m_pPictureReceiver;
     std::unique_ptr<CNoticePopupDlg> m_pNoticePopup;
 };
 

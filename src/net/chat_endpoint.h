@@ -57,6 +57,10 @@ public:
     virtual void SetRequestButton(RequestButton, const std::string& /*caption*/, BOOL /*enabled*/) {}
     // The progress of files being sent to the peer: a percentage, -1 busy (size unknown), 100 cleared.
     virtual void DrawSendProgress(int /*percent*/) {}
+    // A picture of a message from the peer arrived whole (or was found on disk): its placeholders show
+    // the picture file at path. And the peer acknowledged a chunk of a picture the window sent.
+    virtual void ReplacePicturePlaceholderFile(const std::string& /*path*/, DWORD /*pictureId*/) {}
+    virtual void OnPictureChunkAck(DWORD /*pictureId*/, int /*chunkNo*/) {}
     // The peer's record changed (its personal text): a visible window repaints.
     virtual void RefreshPeer() {}
 

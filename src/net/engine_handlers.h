@@ -40,8 +40,7 @@ public:
     virtual void OnGroupListSync(const MsgPacket*, BOOL /*query*/) {}
 };
 
-// Pictures, and the sessions that the remote negotiations start: the voice call and the server of an
-// accepted assistance.
+// Pictures, and the voice call that the remote negotiations start.
 class MediaHandler {
 public:
     virtual ~MediaHandler() = default;
@@ -50,8 +49,15 @@ public:
     // The voice call toward a dotted address; FALSE when one runs already.
     virtual BOOL StartVoiceChat(const std::string& /*address*/) { return FALSE; }
     virtual void StopVoiceChat() {}
-    // Serves the local desktop to the agreed viewer, telling the chat window about the session.
-    virtual void StartAssistServer(HWND /*chatWindow*/) {}
+};
+
+// The server of an accepted remote assistance.
+class AssistServerHandler {
+public:
+    virtual ~AssistServerHandler() = default;
+    // Serves the local desktop to the viewer at that address (network order), which alone may connect,
+    // reporting to the engine's window; FALSE when a session runs already or nothing can listen.
+    virtual BOOL StartAssistServer(DWORD /*viewerAddress*/) { return FALSE; }
 };
 
 // Plug-ins: the connections of the plug-in data channel, which the network manager accepts.
@@ -68,4 +74,5 @@ struct EngineHandlers {
     GroupHandler* groups = nullptr;
     MediaHandler* media = nullptr;
     PluginHandler* plugins = nullptr;
+    AssistServerHandler* assistance = nullptr;
 };

@@ -24,6 +24,12 @@ LRESULT CMsgEngine::OnSocketMessage(UINT message, WPARAM wParam, LPARAM lParam)
         case WM_REFRESH_BUDDIES:
             OnRefreshBuddies(wParam);
             return 1;
+        case WM_ASSIST_STATUS:
+            m_remote.OnAssistStatus(reinterpret_cast<const char*>(wParam));
+            return 1;
+        case WM_ASSIST_LINK_ENDED:
+            m_remote.OnAssistLinkEnded();
+            return 1;
         default:
             return 0;
     }

@@ -27,6 +27,7 @@ TransferHandler g_noTransfers;
 GroupHandler g_noGroups;
 MediaHandler g_noMedia;
 PluginHandler g_noPlugins;
+AssistServerHandler g_noAssistServer;
 
 }  // namespace
 
@@ -91,6 +92,11 @@ MediaHandler& CMsgEngine::Media() const
 PluginHandler& CMsgEngine::Plugins() const
 {
     return m_handlers.plugins != nullptr ? *m_handlers.plugins : g_noPlugins;
+}
+
+AssistServerHandler& CMsgEngine::AssistServer() const
+{
+    return m_handlers.assistance != nullptr ? *m_handlers.assistance : g_noAssistServer;
 }
 
 LRESULT CMsgEngine::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

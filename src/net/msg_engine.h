@@ -91,6 +91,7 @@ public:
     TransferHandler& Transfers() const;
     GroupHandler& Groups() const;
     MediaHandler& Media() const;
+    AssistServerHandler& AssistServer() const;
     PluginHandler& Plugins() const;
     void OnSendJobDone(LPARAM lParam);
     // The group visibility list of an invisible peer; its own part of the engine is not built yet.

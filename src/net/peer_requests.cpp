@@ -12,20 +12,6 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
-
-constexpr DWORD kCommandPictureChunkAttached = IPMSG_FILEATTACHOPT | kCommandPictureChunk;
-constexpr int kPictureHeadPurpose = 1;
-constexpr int kPicturePersonalPurpose = 2;
-
-}  // namespace
-
-int PictureChunkSize(int setting)
-{
-    const int size = setting >= 128 && setting <= 65536 ? setting : 512;
-    return std::min(size, kMaxPictureChunk);
-}
-
 BuddyRecord* PeerRequests::Sender(const MsgPacket& packet) const
 {
     if (m_engine.m_buddyList.GetCount() == 0) return nullptr;
@@ -43,8 +29,8 @@ void PeerRequests::OnRequest(const MsgPacket* packet)
                                                0, 0);
             return;
         case kCommandAnsPersonalText: return OnPersonalText(p);
-        case kCommandGetHeadPicture: return SendPicture(p, kPictureHeadPurpose);
-        case kCommandGetPersonalPicture: return SendPicture(p, kPicturePersonalPurpose);
+        case kCommandGetHeadPicture: return SendPicture(p, kPictureForHead);
+        case kCommandGetPersonalPicture: return SendPicture(p, kPictureForPersonal);
         default: return;
     }
 }
@@ -64,20 +50,19 @@ void PeerRequests::SendPicture(const MsgPacket& packet, int purpose)
     const CSettings* settings = m_engine.m_pSettings;
     if (settings == nullptr) return;
     const std::vector<BYTE>& picture =
-        purpose == kPictureHeadPurpose ? settings->UserCustomHeadPic : settings->UserCustomPicture;
+        purpose == kPictureForHead ? settings->UserCustomHeadPic : settings->UserCustomPicture;
     if (picture.empty()) return;
-    const long total = static_cast<long>(picture.size());
+    PictureChunkHeader header;
+    header.pictureId = MakeRandomId();
+    header.totalSize = static_cast<DWORD>(picture.size());
+    header.purpose = purpose;
     const int chunkSize = PictureChunkSize(settings->BmpUdpSendSize);
-    const int count = static_cast<int>(total / chunkSize + (total % chunkSize != 0 ? 1 : 0));
-    const DWORD id = MakeRandomId();
-    long offset = 0;
-    for (int number = 1; number <= count; ++number, offset += chunkSize) {
-        const int length = static_cast<int>(std::min<long>(chunkSize, total - offset));
-        char header[128];
-        std::snprintf(header, sizeof header, "%08x|%ld|%ld|%d|%d|%d|%d|%d|%d|%08x#", static_cast<unsigned>(id), total,
-                      offset, count, number, length, 1, 1, purpose, 0u);
-        m_engine.m_pMsgManager->SendTo(&packet, kCommandPictureChunkAttached, header,
-                                       reinterpret_cast<const char*>(picture.data() + offset), length, 0);
+    header.chunkCount = static_cast<int>((picture.size() + chunkSize - 1) / chunkSize);
+    for (header.chunkNo = 1; header.chunkNo <= header.chunkCount; ++header.chunkNo, header.offset += chunkSize) {
+        header.chunkLength = static_cast<int>(std::min<long>(chunkSize, static_cast<long>(header.totalSize) - header.offset));
+        m_engine.m_pMsgManager->SendTo(&packet, kCommandPictureChunkAttached, FormatPictureChunkHeader(header).c_str(),
+                                       reinterpret_cast<const char*>(picture.data() + header.offset),
+                                       header.chunkLength, 0);
     }
 }
 

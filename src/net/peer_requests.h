@@ -2,15 +2,12 @@
 // The small requests between two of the program's own that the engine answers or applies itself: the
 // personal text and the head and personal pictures (sent back as a burst of chunks). The requests for
 // a copy of the program or of a system library offer nothing here (see the dispatcher).
+#include "net/picture_chunks.h"
 #include "platform/win_types.h"
-
 
 class CMsgEngine;
 struct BuddyRecord;
 struct MsgPacket;
-
-// The most picture bytes one chunk carries, so that a chunk with its headers fits one datagram.
-constexpr int kMaxPictureChunk = 15 * 1024;
 
 class PeerRequests {
 public:
@@ -27,7 +24,3 @@ private:
 
     CMsgEngine& m_engine;
 };
-
-// The chunk size of pictures for a BmpUdpSendSize setting: the setting from 128 to 65536, else 512,
-// and never more than one datagram holds.
-int PictureChunkSize(int setting);

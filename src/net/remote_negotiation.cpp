@@ -224,7 +224,7 @@ void RemoteNegotiation::OnAssistAgreed(const MsgPacket& packet)
     }
     chat = ShownChat(packet);
     if (chat == nullptr) return;
-    m_engine.Media().StartAssistServer(chat->EndpointWindow());
+    m_engine.AssistServer().StartAssistServer(packet.address);
     Answer(packet, kCommandAssistConfirmed);
     SetButton(chat, RequestButton::kAssist, "取消协助");
     SetButton(chat, RequestButton::kControl, "申请控制");
@@ -233,6 +233,37 @@ void RemoteNegotiation::OnAssistAgreed(const MsgPacket& packet)
         Answer(packet, kCommandAssistCancelled);
     else
         assist.state = kCommandAssistAgreed;
+}
+
+BOOL RemoteNegotiation::AssistControlGranted() const
+{
+    return m_states.assist.state != 0 && m_states.control.state == kCommandControlGranted;
+}
+
+ChatEndpoint* RemoteNegotiation::AssistChat()
+{
+    const Negotiation& assist = m_states.assist;
+    if (assist.state == 0 || m_engine.m_buddyList.GetCount() == 0) return nullptr;
+    HostId peer{};
+    peer.address = assist.address;
+    peer.port = assist.port;
+    BuddyRecord* buddy = m_engine.m_buddyList.FindByAddress(&peer);
+    return buddy != nullptr ? m_engine.Port().OpenChatWindow(buddy, ChatShowMode::kFindOnly, ChatCreateMode::kNone)
+                            : nullptr;
+}
+
+void RemoteNegotiation::OnAssistStatus(const char* text)
+{
+    if (text != nullptr) Notice(AssistChat(), text);
+}
+
+void RemoteNegotiation::OnAssistLinkEnded()
+{
+    ChatEndpoint* chat = AssistChat();
+    m_states.assist.End();
+    m_states.control.End();
+    ResetAssistButtons(chat);
+    Notice(chat, "对方退出了远程协助或网络问题。");
 }
 
 // Control: the asker offers the viewer to take control.
@@ -255,7 +286,8 @@ void RemoteNegotiation::OnControlOffer(const MsgPacket& packet)
 
 void RemoteNegotiation::OnControlDelivered(const MsgPacket& packet)
 {
-    if (!m_states.control.IsWith(packet)) return;
+    // A late copy must not take back a grant.
+    if (!m_states.control.IsWith(packet) || m_states.control.state != kCommandControlOffer) return;
     m_states.control.state = kCommandControlDelivered;
     SetButton(FoundChat(packet), RequestButton::kControl, "取消控制");
 }
@@ -274,6 +306,8 @@ void RemoteNegotiation::OnControlAgreed(const MsgPacket& packet)
                              "同意远程控制:", &answered);
     if (!answered) return;
     Answer(packet, yes ? kCommandControlGranted : kCommandControlWithdrawn);
+    // The viewer's input reaches the desktop only from now on, and only while the user's grant stands.
+    if (yes && m_states.control.IsWith(packet)) m_states.control.state = kCommandControlGranted;
     if (chat->EndpointWindow() == nullptr) return;
     Notice(chat, yes ? "您同意了对方的远程控制请求,对方现在可以控制您的电脑，如果您要取消控制，请点击上面的取消控制按钮。"
                      : "您取消了这次远程控制请求。");

@@ -7,16 +7,34 @@
 #include "net/buddy_record.h"
 #include "platform/win_types.h"
 
+#include <atomic>
 #include <string>
 
 class CMsgEngine;
 class ChatEndpoint;
 struct MsgPacket;
 
+// What the assistance server reports to the engine's window while it serves the agreed viewer: a status
+// line (wParam: a text that lives as long as the program) and the end of the link.
+constexpr UINT WM_ASSIST_STATUS = WM_USER + 191;
+constexpr UINT WM_ASSIST_LINK_ENDED = WM_USER + 193;
+
 struct Negotiation {
-    int state = 0;
+    // Read by the assistance server's thread, which serves while the assistance runs and applies
+    // input only while control is granted.
+    std::atomic<int> state = 0;
     DWORD address = 0;  // the peer, network order
     DWORD port = 0;
+
+    Negotiation() = default;
+    Negotiation(const Negotiation& other) : state(other.state.load()), address(other.address), port(other.port) {}
+    Negotiation& operator=(const Negotiation& other)
+    {
+        state = other.state.load();
+        address = other.address;
+        port = other.port;
+        return *this;
+    }
 
     void Begin(int newState, const HostId& peer);
     void End() { *this = Negotiation(); }
@@ -26,7 +44,7 @@ struct Negotiation {
 
 struct RemoteNegotiationStates {
     Negotiation assist;        // asking side: 0xb0 asked, 0xba delivered, 0xb1 connected
-    Negotiation control;       // asking side: 0xb5 asked, 0xbc delivered
+    Negotiation control;       // asking side: 0xb5 asked, 0xbc delivered, 0xb8 granted by the user
     Negotiation viewer;        // viewing side: 0xb1 agreed, 0xb3 viewing
     Negotiation voiceRequest;  // calling side: 0xa0 asked, 0xa1 delivered
     Negotiation voiceAccept;   // called side: 0xa2 accepted
@@ -39,6 +57,14 @@ public:
 
     // Every command from 0xa0 to 0xa8 and from 0xb0 to 0xbc.
     void OnRequest(const MsgPacket* packet);
+    // The assistance server's reports: a status line for the viewer's chat window, and the end of the
+    // link, which ends the assistance and its control.
+    void OnAssistStatus(const char* text);
+    void OnAssistLinkEnded();
+    // TRUE while the agreed assistance runs, and while its viewer may also send input: the server's
+    // rights, read from its own thread.
+    BOOL AssistServing() const { return m_states.assist.state != 0; }
+    BOOL AssistControlGranted() const;
 
     RemoteNegotiationStates m_states;
 
@@ -70,6 +96,7 @@ private:
     BOOL AskUser(const MsgPacket& packet, HWND owner, const char* question, const char* caption,
                  BOOL* answered);
     void ResetAssistButtons(ChatEndpoint* chat);
+    ChatEndpoint* AssistChat();
 
     CMsgEngine& m_engine;
 };

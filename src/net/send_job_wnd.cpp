@@ -101,6 +101,24 @@ BOOL CSendJobWnd::SendText(const std::string& text, BOOL several, BOOL picturesF
     return TRUE;
 }
 
+void CSendJobWnd::SendPictures(const std::vector<DWORD>& pictureIds, PictureSource* inputBox)
+{
+    std::vector<const HostId*> extended;
+    for (const BuddyRecord* buddy : m_recipients)
+        if (buddy != nullptr && buddy->extensionLevel != 0) extended.push_back(buddy);
+    if (inputBox != nullptr && m_pMsgManager != nullptr && !m_recipients.empty()) {
+        for (DWORD id : pictureIds) {
+            PictureSendJob job;
+            job.pictureId = id;
+            if (!inputBox->PreparePicture(id, job)) continue;
+            if (!extended.empty()) SendPicturePass(*m_pMsgManager, job, extended);
+            inputBox->PictureSent(job);
+        }
+    }
+    // Counted also when nothing could be sent: otherwise the job would never be deleted.
+    CountFinishedHalf();
+}
+
 void CSendJobWnd::CountFinishedHalf()
 {
     if (++m_nFinishedHalves == 2 && m_hOwner != nullptr)

@@ -6,6 +6,7 @@
 #include "net/message_send_passes.h"
 #include "net/node_list.h"
 #include "net/packet.h"
+#include "net/picture_chunks.h"
 #include "platform/message_window.h"
 #include "platform/win_types.h"
 
@@ -39,6 +40,9 @@ public:
     // Sets the message up for the recipients and makes the first pass; FALSE when it refused (told
     // the user). variant makes an automatic message, fromPlugin marks a plug-in's.
     BOOL SendText(const std::string& text, BOOL several, BOOL picturesFollow, BOOL variant, BOOL fromPlugin);
+    // Sends each picture of the message once, in chunks, to every recipient that is one of the
+    // program's own (plain IPMSG clients get none), then counts the picture half as finished.
+    void SendPictures(const std::vector<DWORD>& pictureIds, PictureSource* inputBox);
     // Counts the end of the text delivery or of the picture sending; at 2 the owner gets
     // WM_SEND_JOB_DONE with the job in lParam.
     void CountFinishedHalf();

@@ -34,3 +34,10 @@ void GlobalFree(HGLOBAL block)
 {
     delete block;
 }
+
+HGLOBAL GlobalBlockOf(const std::vector<BYTE>& bytes)
+{
+    HGLOBAL block = GlobalAllocZeroed(bytes.size());
+    if (block != nullptr) block->bytes = bytes;
+    return block;
+}

@@ -17,3 +17,5 @@ std::size_t GlobalSize(HGLOBAL block);
 BYTE* GlobalLock(HGLOBAL block);  // null for a null block
 void GlobalUnlock(HGLOBAL block);
 void GlobalFree(HGLOBAL block);
+// A new block holding a copy of bytes; null when it cannot be had.
+HGLOBAL GlobalBlockOf(const std::vector<BYTE>& bytes);

@@ -43,9 +43,15 @@ public:
         return TRUE;
     }
     void StopVoiceChat() override { sessions->push_back("voice stopped"); }
-    void StartAssistServer(HWND chat) override
+    std::vector<std::string>* sessions = nullptr;
+};
+
+class RecordingAssistServer : public AssistServerHandler {
+public:
+    BOOL StartAssistServer(DWORD viewer) override
     {
-        sessions->push_back(chat != nullptr ? "assist server" : "assist server without window");
+        sessions->push_back("assist server for " + std::to_string(ntohl(viewer) & 0xFF));
+        return TRUE;
     }
     std::vector<std::string>* sessions = nullptr;
 };
@@ -95,6 +101,8 @@ protected:
         EngineFixture::SetUp();
         media.sessions = &engine->sessions;
         engine->m_handlers.media = &media;
+        assistServer.sessions = &engine->sessions;
+        engine->m_handlers.assistance = &assistServer;
         SetSoundOutput(&sound);
         for (const char* dotted : {kPeerA, kPeerB}) {
             MsgPacket packet = PacketFrom("peer", dotted, dotted, 0x03, "");
@@ -150,6 +158,7 @@ protected:
     FakeChatEndpoint& ChatOf(const char* dotted) { return engine->chats[inet_addr(dotted)]; }
 
     RecordingMedia media;
+    RecordingAssistServer assistServer;
     FakeSoundDevice sound;
 };
 
@@ -189,11 +198,11 @@ const Case kCases[] = {
      {{kPeerB, 0xba, {}, {}}, {kPeerB, 0xb1, {}, {0xb4}}}, {0xb0, 0, 0, 0, 0}, {}},
     {"delivered, agreed and confirmed: the server runs",
      [](RemoteNegotiationStates& s, FakeSoundDevice&) { s.assist.Begin(0xb0, kA); },
-     {{kPeerA, 0xba, {}, {}}, {kPeerA, 0xb1, {IDYES}, {0xb3}}}, {0xb1, 0, 0, 0, 0}, {"assist server"}},
+     {{kPeerA, 0xba, {}, {}}, {kPeerA, 0xb1, {IDYES}, {0xb3}}}, {0xb1, 0, 0, 0, 0}, {"assist server for 2"}},
     {"the asker cancels while its confirmation is open: the server starts, then the cancel follows",
      [](RemoteNegotiationStates& s, FakeSoundDevice&) { s.assist.Begin(0xba, kA); },
      {{kPeerA, 0xb1, {IDYES}, {0xb3, 0xb4}, [](RemoteNegotiationStates& s) { s.assist.End(); }}},
-     {0, 0, 0, 0, 0}, {"assist server"}},
+     {0, 0, 0, 0, 0}, {"assist server for 2"}},
     {"the asker says no to the agreement",
      [](RemoteNegotiationStates& s, FakeSoundDevice&) { s.assist.Begin(0xba, kA); s.control.Begin(0xb5, kA); },
      {{kPeerA, 0xb1, {IDNO}, {0xb4}}}, {0, 0, 0, 0, 0}, {}},
@@ -214,7 +223,10 @@ const Case kCases[] = {
     {"a control agreement after the asker gave up is withdrawn", None,
      {{kPeerA, 0xb6, {}, {0xb9}}}, {0, 0, 0, 0, 0}, {}},
     {"the asker grants control", [](RemoteNegotiationStates& s, FakeSoundDevice&) { s.control.Begin(0xb5, kA); },
-     {{kPeerA, 0xbc, {}, {}}, {kPeerA, 0xb6, {IDYES}, {0xb8}}}, {0, 0xbc, 0, 0, 0}, {}},
+     {{kPeerA, 0xbc, {}, {}}, {kPeerA, 0xb6, {IDYES}, {0xb8}}, {kPeerA, 0xbc, {}, {}}}, {0, 0xb8, 0, 0, 0}, {}},
+    {"control the asker does not grant gives no input",
+     [](RemoteNegotiationStates& s, FakeSoundDevice&) { s.control.Begin(0xbc, kA); },
+     {{kPeerA, 0xb6, {IDNO}, {0xb9}}}, {0, 0xbc, 0, 0, 0}, {}},
     {"after a refused control the request stays delivered",
      [](RemoteNegotiationStates& s, FakeSoundDevice&) { s.control.Begin(0xbc, kA); },
      {{kPeerA, 0xb7, {}, {}}}, {0, 0xbc, 0, 0, 0}, {}},

@@ -1,0 +1,16 @@
+#pragma once
+// JPEG coding in memory over libjpeg, for pictures held as RGB buffers (3 bytes a pixel, red first,
+// rows top to bottom, no filler). A library error ends the call with a failure instead of the program.
+#include "platform/win_types.h"
+
+#include <vector>
+
+// Codes the width x height RGB buffer (grey when colour is FALSE) at quality into out, which holds
+// *size bytes; *size becomes the bytes produced. FALSE on a library error, an empty picture, or when
+// the result does not fit (then *size is what it would have needed).
+BOOL RgbToJpegMemory(const BYTE* rgb, BYTE* out, UINT width, UINT height, BOOL colour, int quality,
+                     DWORD* size);
+
+// The RGB buffer of the JPEG data (a grey picture is expanded to three bytes a pixel); empty, with
+// width and height 0, when the data are not a JPEG picture it can decode.
+std::vector<BYTE> JpegMemoryToRgb(const BYTE* data, DWORD size, UINT* width, UINT* height);

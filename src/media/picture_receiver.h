@@ -1,0 +1,60 @@
+#pragma once
+// The engine's receiving side of pictures: chunks of message pictures are acknowledged, put together
+// by offset in a slot per picture and, once whole, restored (LZW or JPEG), stored in "RecvFace" under
+// their id and shown in the sender's open chat window; a picture already on disk is acknowledged
+// whole at once. Acknowledgements of pictures sent go to the chat window that sent them.
+#include "net/engine_handlers.h"
+#include "net/picture_chunks.h"
+#include "net/buddy_record.h"
+
+#include <vector>
+
+class ChatEndpoint;
+class CMsgEngine;
+
+struct PictureRecvSlot {
+    DWORD pictureId = 0;
+    int purpose = kPictureForChat;
+    int sourceKind = kPictureUncompressedData;
+    int compression = kPictureLzwCompressed;
+    std::vector<BYTE> data;  // TotalSize bytes, filled by offset
+    int chunkCount = 0;
+    DWORD startTick = 0;
+    int timeoutMs = 60000;
+    int receivedCount = 0;
+    DWORD groupId = 0;
+    std::vector<BYTE> received = std::vector<BYTE>(kMaxPictureChunks, 0);
+    HostId sender;
+};
+
+class CPictureReceiver : public MediaHandler {
+public:
+    // A picture may be at most this big; more slots than this are not kept at once.
+    static constexpr DWORD kMaxTotalSize = static_cast<DWORD>(kMaxPictureChunks) * 16384;
+    static constexpr std::size_t kMaxSlots = 64;
+
+    // Registers itself with the engine for as long as it lives.
+    explicit CPictureReceiver(CMsgEngine& engine);
+    ~CPictureReceiver() override;
+    CPictureReceiver(const CPictureReceiver&) = delete;
+    CPictureReceiver& operator=(const CPictureReceiver&) = delete;
+
+    void OnRecvPictureData(const MsgPacket* packet) override;
+    void OnRecvPictureAck(const MsgPacket* packet) override;
+
+    const std::vector<PictureRecvSlot>& Slots() const { return m_slots; }
+
+private:
+    void Acknowledge(const MsgPacket& packet, DWORD pictureId, int chunkNo);
+    // TRUE when the picture was on disk and the chunk is taken care of.
+    bool FoundOnDisk(const MsgPacket& packet, const PictureChunkHeader& header);
+    PictureRecvSlot* MakeSlot(const MsgPacket& packet, const PictureChunkHeader& header);
+    void Complete(PictureRecvSlot& slot);
+    // The sender's chat window when one is open.
+    ChatEndpoint* OpenChatOf(const HostId& sender) const;
+    void ShowInChat(const HostId& sender, const std::string& path, DWORD pictureId);
+    std::string WorkFolder() const;
+
+    CMsgEngine& m_engine;
+    std::vector<PictureRecvSlot> m_slots;
+};

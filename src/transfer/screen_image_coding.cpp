@@ -1,0 +1,221 @@
+#include "transfer/screen_image_coding.h"
+
+#include "common/packed_dib.h"
+#include "media/jpeg_memory.h"
+#include "transfer/lz_classic_coders.h"
+#include "transfer/lzw_codec.h"
+#include "transfer/stream_compressors.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr std::size_t kChunk = 65536;
+constexpr std::size_t kChunkHeader = 4;
+constexpr int kJpegQuality = 100;
+constexpr DWORD kJpegRoom = 5000;
+// A stored length an LZW stream may announce; larger ones are refused before memory is taken.
+constexpr UINT kMaxLzwLength = 256u << 20;
+
+// The input block's bytes, locked for as long as the view lives.
+class LockedBlock {
+public:
+    explicit LockedBlock(HGLOBAL block) : m_block(block), m_bytes(GlobalLock(block)), m_size(GlobalSize(block)) {}
+    ~LockedBlock() { GlobalUnlock(m_block); }
+    LockedBlock(const LockedBlock&) = delete;
+    LockedBlock& operator=(const LockedBlock&) = delete;
+
+    bool Empty() const { return m_bytes == nullptr || m_size == 0; }
+    const BYTE* bytes() const { return m_bytes; }
+    std::size_t size() const { return m_size; }
+
+private:
+    HGLOBAL m_block;
+    const BYTE* m_bytes;
+    std::size_t m_size;
+};
+
+void PutU16(std::vector<BYTE>& out, std::size_t at, std::size_t value)
+{
+    out[at] = static_cast<BYTE>(value & 0xFF);
+    out[at + 1] = static_cast<BYTE>((value >> 8) & 0xFF);
+}
+
+}  // namespace
+
+HGLOBAL LzCompressGlobal(HGLOBAL block)
+{
+    LockedBlock in(block);
+    if (in.Empty()) return nullptr;
+    try {
+        CLzStreamCompressor compressor;
+        std::vector<BYTE> out;
+        out.reserve(in.size() + in.size() / kChunk * kChunkHeader + 16);
+        std::vector<BYTE> scratch(kChunk + 16);
+        for (std::size_t at = 0; at < in.size(); at += kChunk) {
+            const std::size_t chunk = std::min(kChunk, in.size() - at);
+            const int coded = compressor.Compress(in.bytes() + at, static_cast<int>(chunk), scratch.data());
+            const std::size_t header = out.size();
+            out.resize(header + kChunkHeader);
+            PutU16(out, header, chunk);
+            if (coded > 0) {
+                PutU16(out, header + 2, static_cast<std::size_t>(coded));
+                out.insert(out.end(), scratch.begin(), scratch.begin() + coded);
+            } else {
+                PutU16(out, header + 2, chunk);
+                out.insert(out.end(), in.bytes() + at, in.bytes() + at + chunk);
+            }
+        }
+        return GlobalBlockOf(out);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+HGLOBAL LzDecompressGlobal(HGLOBAL block)
+{
+    LockedBlock in(block);
+    if (in.Empty()) return nullptr;
+    try {
+        CLzStreamCompressor compressor;
+        std::vector<BYTE> out;
+        std::size_t at = 0;
+        while (at + kChunkHeader <= in.size()) {
+            const BYTE* header = in.bytes() + at;
+            const std::size_t plain = (header[0] | (header[1] << 8)) ?: kChunk;
+            const std::size_t stored16 = header[2] | (header[3] << 8);
+            const bool raw = stored16 == (plain & 0xFFFF);
+            const std::size_t stored = raw ? plain : stored16;
+            at += kChunkHeader;
+            if (stored > in.size() - at) break;
+            const std::size_t used = out.size();
+            out.resize(used + plain);
+            if (raw) {
+                std::memcpy(out.data() + used, in.bytes() + at, plain);
+            } else if (!compressor.Decompress(out.data() + used, static_cast<int>(plain), in.bytes() + at,
+                                              static_cast<int>(stored))) {
+                out.resize(used);
+                break;
+            }
+            at += stored;
+        }
+        return GlobalBlockOf(out);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+HGLOBAL LzwCompressGlobal(HGLOBAL block)
+{
+    LockedBlock in(block);
+    if (in.Empty() || in.size() > 0x7FFFFFF0u / 2) return nullptr;
+    try {
+        std::vector<BYTE> out(LzwMaxOutputSize(static_cast<int>(in.size())));
+        out.resize(LzwCompress(in.bytes(), static_cast<UINT>(in.size()), out.data()));
+        return GlobalBlockOf(out);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+HGLOBAL LzwDecompressGlobal(HGLOBAL block)
+{
+    LockedBlock in(block);
+    if (in.Empty() || in.size() < 8) return nullptr;
+    const UINT length = LzwReadHeader(in.bytes());
+    if (length == 0 || length > kMaxLzwLength) return nullptr;
+    HGLOBAL out = GlobalAllocZeroed(length);
+    if (out == nullptr) return nullptr;
+    const int error = LzwDecompress(in.bytes(), static_cast<UINT>(in.size()), GlobalLock(out));
+    GlobalUnlock(out);
+    if (error != kLzwOk) {
+        GlobalFree(out);
+        return nullptr;
+    }
+    return out;
+}
+
+HGLOBAL JpegCompressGlobal(HGLOBAL dibBlock)
+{
+    const std::size_t inputSize = GlobalSize(dibBlock);
+    const QImage picture = DibToBitmap(dibBlock).convertToFormat(QImage::Format_RGB888);
+    if (picture.isNull()) return nullptr;
+    try {
+        const std::size_t rowBytes = static_cast<std::size_t>(picture.width()) * 3;
+        std::vector<BYTE> rgb(rowBytes * picture.height());
+        for (int y = 0; y < picture.height(); ++y) std::memcpy(rgb.data() + y * rowBytes, picture.constScanLine(y), rowBytes);
+        std::vector<BYTE> out(inputSize + kJpegRoom);
+        DWORD size = static_cast<DWORD>(out.size());
+        if (!RgbToJpegMemory(rgb.data(), out.data(), picture.width(), picture.height(), TRUE, kJpegQuality, &size))
+            return nullptr;
+        out.resize(size);
+        return GlobalBlockOf(out);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+HGLOBAL JpegDecompressGlobal(HGLOBAL jpegBlock)
+{
+    LockedBlock in(jpegBlock);
+    if (in.Empty()) return nullptr;
+    UINT width = 0, height = 0;
+    const std::vector<BYTE> rgb = JpegMemoryToRgb(in.bytes(), static_cast<DWORD>(in.size()), &width, &height);
+    if (rgb.empty()) return nullptr;
+    const QImage picture(rgb.data(), static_cast<int>(width), static_cast<int>(height), static_cast<int>(width * 3),
+                         QImage::Format_RGB888);
+    return BitmapToDib(picture, 24);
+}
+
+HGLOBAL LzssCompressGlobal(HGLOBAL block)
+{
+    LockedBlock in(block);
+    return in.Empty() ? nullptr : CLzssCoder().Encode(in.bytes(), static_cast<int>(in.size()));
+}
+
+HGLOBAL LzssDecompressGlobal(HGLOBAL block)
+{
+    LockedBlock in(block);
+    return in.Empty() ? nullptr : CLzssCoder().Decode(in.bytes(), static_cast<int>(in.size()));
+}
+
+HGLOBAL LzariCompressGlobal(HGLOBAL block)
+{
+    LockedBlock in(block);
+    return in.Empty() ? nullptr : CLzariCoder().Encode(in.bytes(), static_cast<int>(in.size()));
+}
+
+HGLOBAL LzariDecompressGlobal(HGLOBAL block)
+{
+    LockedBlock in(block);
+    return in.Empty() ? nullptr : CLzariCoder().Decode(in.bytes(), static_cast<int>(in.size()));
+}
+
+HGLOBAL EncodeScreenImage(HGLOBAL dib, UINT compression)
+{
+    switch (compression) {
+        case kScreenLz: return LzCompressGlobal(dib);
+        case kScreenLzw: return LzwCompressGlobal(dib);
+        case kScreenJpeg: return JpegCompressGlobal(dib);
+        case kScreenLzss: return LzssCompressGlobal(dib);
+        case kScreenLzari: return LzariCompressGlobal(dib);
+        default: {
+            LockedBlock in(dib);
+            return in.Empty() ? nullptr : GlobalBlockOf(std::vector<BYTE>(in.bytes(), in.bytes() + in.size()));
+        }
+    }
+}
+
+HGLOBAL DecodeScreenImage(HGLOBAL block, UINT compression)
+{
+    switch (compression) {
+        case kScreenLz: return LzDecompressGlobal(block);
+        case kScreenLzw: return LzwDecompressGlobal(block);
+        case kScreenJpeg: return JpegDecompressGlobal(block);
+        case kScreenLzss: return LzssDecompressGlobal(block);
+        case kScreenLzari: return LzariDecompressGlobal(block);
+        default: return EncodeScreenImage(block, kScreenRaw);
+    }
+}

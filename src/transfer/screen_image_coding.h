@@ -1,0 +1,31 @@
+#pragma once
+// The codings of a captured desktop on the remote-assistance image channel, chosen by the viewer's
+// compression number. Each function takes a block and returns a new one (null on an empty input, a
+// failure or when memory runs out); the caller keeps and frees its input.
+#include "platform/global_memory.h"
+
+enum ScreenCompression : UINT {
+    kScreenRaw = 0,    // and every value outside 1-5
+    kScreenLz = 1,     // 64 KiB chunks, each "plainLength, storedLength (u16 LE), data"
+    kScreenLzw = 2,
+    kScreenJpeg = 3,   // colour, quality 100
+    kScreenLzss = 4,
+    kScreenLzari = 5
+};
+
+HGLOBAL LzCompressGlobal(HGLOBAL block);
+HGLOBAL LzDecompressGlobal(HGLOBAL block);
+HGLOBAL LzwCompressGlobal(HGLOBAL block);
+HGLOBAL LzwDecompressGlobal(HGLOBAL block);
+HGLOBAL JpegCompressGlobal(HGLOBAL dibBlock);
+HGLOBAL JpegDecompressGlobal(HGLOBAL jpegBlock);  // a 24-bit packed bitmap
+HGLOBAL LzssCompressGlobal(HGLOBAL block);
+HGLOBAL LzssDecompressGlobal(HGLOBAL block);
+HGLOBAL LzariCompressGlobal(HGLOBAL block);
+HGLOBAL LzariDecompressGlobal(HGLOBAL block);
+
+// The coding that compression number asks for, applied to the packed bitmap; for a number outside
+// 1-5 a copy of it.
+HGLOBAL EncodeScreenImage(HGLOBAL dib, UINT compression);
+// The packed bitmap back from a block coded with that number.
+HGLOBAL DecodeScreenImage(HGLOBAL block, UINT compression);

@@ -1,0 +1,253 @@
+#include "media/picture_preparation.h"
+#include "media/picture_receiver.h"
+
+#include "common/bitmap_files.h"
+#include "common/packed_dib.h"
+#include "common/picture_files.h"
+#include "net/send_job_wnd.h"
+#include "support/engine_fixture.h"
+#include "support/fake_chat_endpoint.h"
+#include "support/pump_events.h"
+#include "support/test_folder.h"
+#include "platform/file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kSender = "198.18.0.7";
+
+class PictureChat : public FakeChatEndpoint {
+public:
+    void ReplacePicturePlaceholderFile(const std::string& path, DWORD id) override { shown[id] = path; }
+    void OnPictureChunkAck(DWORD id, int chunk) override { acks.emplace_back(id, chunk); }
+    std::map<DWORD, std::string> shown;
+    std::vector<std::pair<DWORD, int>> acks;
+};
+
+class PictureEngine : public RecordingEngine {
+public:
+    ChatEndpoint* OpenChatWindow(BuddyRecord*, ChatShowMode, ChatCreateMode) override { return &chat; }
+    PictureChat chat;
+};
+
+class OwnerWindow : public MessageWindow {
+public:
+    LRESULT WindowProc(UINT message, WPARAM, LPARAM lParam) override
+    {
+        if (message == WM_SEND_JOB_DONE) finished.push_back(lParam);
+        return 0;
+    }
+    std::vector<LPARAM> finished;
+};
+
+QImage Drawing(int width, int height)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(QColor(250, 240, 200));
+    QPainter painter(&picture);
+    painter.setBrush(QColor(30, 120, 200));
+    painter.drawEllipse(10, 10, width - 20, height - 20);
+    painter.fillRect(0, height / 2, width, 8, QColor(200, 30, 30));
+    return picture;
+}
+
+class PictureTransferTest : public EngineFixture<PictureEngine> {
+protected:
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        const std::string folder = FreshTestFolder();
+        std::snprintf(settings.SYSWORKDIR_STR, sizeof settings.SYSWORKDIR_STR, "%s", folder.c_str());
+        for (const char* sub : {"RecvFace", "SendFace", "CustomFace"})
+            std::filesystem::create_directories(folder + "/tovik/" + sub);
+        receiver = std::make_unique<CPictureReceiver>(*engine);
+        MsgPacket entry = PacketFrom("peer", "PEERHOST", kSender, 0x03, "");
+        engine->AddOrUpdateBuddy(&entry, 0x03, "peer", "", 4, 0, 0, "AABBCCDDEE07", 0, 0, "2.5a");
+        owner.CreateWindowHandle();
+    }
+    void TearDown() override
+    {
+        receiver.reset();
+        for (BuddyRecord* buddy : recipients) ReleaseBuddy(buddy);
+        EngineFixture::TearDown();
+    }
+
+    BuddyRecord* Recipient(const char* dotted, int level)
+    {
+        auto* buddy = new BuddyRecord;
+        RetainBuddy(buddy);
+        std::strcpy(buddy->userName, dotted);
+        buddy->address = inet_addr(dotted);
+        buddy->port = htons(2425);
+        buddy->extensionLevel = level;
+        recipients.push_back(buddy);
+        return buddy;
+    }
+
+    std::string RecvFace(DWORD id, int type) const
+    {
+        return GetPictureFilePath(settings.SYSWORKDIR_STR, id, type, FALSE, "RecvFace");
+    }
+
+    // A chunk from the sender as the dispatcher hands it to the receiver.
+    void Chunk(const PictureChunkHeader& header, const std::string& bytes, DWORD options = 0)
+    {
+        MsgPacket packet = PacketFrom("peer", "PEERHOST", kSender, kCommandPictureChunkAttached | options,
+                                      FormatPictureChunkHeader(header).c_str());
+        packet.bodyLength += 1;
+        std::memcpy(packet.data + packet.bodyLength, bytes.data(), bytes.size());
+        packet.extensionLength = static_cast<LONG>(bytes.size());
+        receiver->OnRecvPictureData(&packet);
+    }
+
+    std::vector<std::string> AcksSent()
+    {
+        std::vector<std::string> acks;
+        for (const auto& [datagram, packet] : TakeSent())
+            if ((packet.command & 0xFF) == kCommandPictureChunkAck) acks.emplace_back(packet.data);
+        return acks;
+    }
+
+    std::unique_ptr<CPictureReceiver> receiver;
+    std::vector<BuddyRecord*> recipients;
+    OwnerWindow owner;
+};
+
+TEST_F(PictureTransferTest, AMessagesPicturesReachEveryRecipientInChunksAndArriveWhole)
+{
+    settings.BmpUdpSendSize = 65536;  // more than a datagram holds: chunks are cut to fit
+    const QImage small = Drawing(200, 150), large = Drawing(500, 400);  // large: 600,000 bytes of bitmap
+    const std::map<DWORD, QImage> box = {{0x1001, small}, {0x1002, large}};
+    InputBoxPictures pictures(
+        [&](DWORD id, BOOL* animated) {
+            *animated = FALSE;
+            const auto found = box.find(id);
+            return found != box.end() ? found->second : QImage();
+        },
+        &settings);
+
+    auto* job = new CSendJobWnd;
+    job->CreateWindowHandle();
+    job->Prepare(manager.get(), &engine->m_buddyList, &settings, nullptr, nullptr, nullptr, owner.GetSafeHwnd());
+    engine->m_sendJobs.AddHead(job);
+    for (BuddyRecord* buddy : {Recipient("198.18.0.2", 4), Recipient("198.18.0.3", 0), Recipient("198.18.0.4", 4)})
+        job->AddRecipient(buddy);
+    job->CreateRecipientStates(3);
+    job->m_nFinishedHalves = 1;  // the text half is through
+    job->SendPictures({0x1001, 0x9999, 0x1002}, &pictures);
+    ASSERT_TRUE(PumpUntil([&] { return owner.finished.size() == 1; }));
+    EXPECT_EQ(owner.finished[0], reinterpret_cast<LPARAM>(job));
+    engine->DeleteFinishedJob(job);
+
+    // Every chunk fits one datagram and goes to both recipients of the program's own, in turn.
+    std::vector<std::string> toFirst;
+    std::map<int, int> perRecipient;
+    for (const SentDatagram& datagram : manager->sent) {
+        ASSERT_LE(datagram.bytes.size(), static_cast<std::size_t>(kMaxPacketSize));
+        ++perRecipient[ntohl(datagram.address) & 0xFF];
+        if ((ntohl(datagram.address) & 0xFF) == 2) toFirst.push_back(datagram.bytes);
+    }
+    EXPECT_EQ(perRecipient.count(3), 0u);
+    EXPECT_EQ(perRecipient[2], perRecipient[4]);
+    EXPECT_GT(perRecipient[2], 2);
+    manager->sent.clear();
+
+    // The receiver takes them in reverse order and acknowledges each; both pictures come out whole.
+    std::reverse(toFirst.begin(), toFirst.end());
+    for (const std::string& bytes : toFirst) Deliver(bytes, kSender);
+    EXPECT_EQ(AcksSent().size(), toFirst.size());
+    EXPECT_TRUE(receiver->Slots().empty());
+    ASSERT_EQ(engine->chat.shown.size(), 2u);
+    EXPECT_EQ(engine->chat.shown[0x1001], RecvFace(0x1001, kPictureBmp));
+    const QImage smallBack = LoadBitmapFile(RecvFace(0x1001, kPictureBmp));
+    EXPECT_EQ(smallBack.convertToFormat(QImage::Format_RGB32), small);  // LZW: exact
+    const QImage largeBack = LoadBitmapFile(RecvFace(0x1002, kPictureBmp));
+    ASSERT_EQ(largeBack.size(), large.size());  // JPEG: close
+    const QColor a = largeBack.pixelColor(250, 100), b = large.pixelColor(250, 100);
+    EXPECT_NEAR(a.blue(), b.blue(), 8);
+    // The sender keeps what it sent in "SendFace".
+    EXPECT_TRUE(std::filesystem::exists(GetPictureFilePath(settings.SYSWORKDIR_STR, 0x1002, kPictureBmp, FALSE, "SendFace")));
+}
+
+TEST_F(PictureTransferTest, TheReceiverTakesOnlyChunksThatFit)
+{
+    PictureChunkHeader header;
+    header.pictureId = 0x2001;
+    header.totalSize = 6;
+    header.chunkCount = 2;
+    header.chunkLength = 3;
+    header.sourceKind = kPictureFile;
+    header.chunkNo = 8001;
+    Chunk(header, "abc");
+    EXPECT_TRUE(AcksSent().empty());  // beyond 8000: dropped, not acknowledged
+
+    header.chunkNo = 2;
+    header.offset = 4;
+    Chunk(header, "def");  // would overrun the picture: acknowledged, not stored
+    ASSERT_EQ(receiver->Slots().size(), 1u);
+    EXPECT_EQ(receiver->Slots()[0].receivedCount, 0);
+    header.offset = 3;
+    Chunk(header, "def");
+    Chunk(header, "def");  // a repeat is acknowledged again but not counted
+    EXPECT_EQ(AcksSent(), (std::vector<std::string>{"00002001|2#", "00002001|2#", "00002001|2#"}));
+    EXPECT_EQ(receiver->Slots()[0].receivedCount, 1);
+
+    header.chunkNo = 1;
+    header.offset = 0;
+    Chunk(header, "abc", 0x800);  // completes it; this one asks for no acknowledgement
+    EXPECT_TRUE(AcksSent().empty());
+    std::string stored;
+    ASSERT_TRUE(ReadWholeFile(RecvFace(0x2001, kPictureGif), stored));
+    EXPECT_EQ(stored, "abcdef");
+
+    // Headers of nine pieces, pictures beyond any datagram budget and group pictures make no slot.
+    MsgPacket nine = PacketFrom("peer", "PEERHOST", kSender, kCommandPictureChunkAttached, "00003001|6|0|2|1|3|2|1|0#");
+    receiver->OnRecvPictureData(&nine);
+    PictureChunkHeader huge = header;
+    huge.pictureId = 0x3002;
+    huge.totalSize = CPictureReceiver::kMaxTotalSize + 1;
+    Chunk(huge, "abc");
+    PictureChunkHeader group = header;
+    group.pictureId = 0x3003;
+    group.groupId = 0x77;
+    Chunk(group, "abc");
+    EXPECT_TRUE(receiver->Slots().empty());
+}
+
+TEST_F(PictureTransferTest, APictureOnDiskIsAcknowledgedWholeAtOnce)
+{
+    SaveBitmapToBmpFile(Drawing(20, 20), RecvFace(0x4001, kPictureBmp));
+    PictureChunkHeader header;
+    header.pictureId = 0x4001;
+    header.totalSize = 1200;
+    header.chunkCount = 3;
+    header.chunkNo = 2;
+    header.offset = 512;
+    header.chunkLength = 512;
+    Chunk(header, std::string(512, 'x'));
+    EXPECT_EQ(AcksSent(), (std::vector<std::string>{"00004001|2#", "00004001|1#", "00004001|3#"}));
+    EXPECT_EQ(engine->chat.shown[0x4001], RecvFace(0x4001, kPictureBmp));
+    header.chunkNo = 3;
+    Chunk(header, "x");  // later chunks are only acknowledged
+    EXPECT_EQ(AcksSent(), std::vector<std::string>{"00004001|3#"});
+    EXPECT_TRUE(receiver->Slots().empty());
+
+    // Acknowledgements of pictures sent reach the sender's chat window.
+    MsgPacket ack = PacketFrom("peer", "PEERHOST", kSender, kCommandPictureChunkAck, "00000abc|7#");
+    receiver->OnRecvPictureAck(&ack);
+    MsgPacket bad = PacketFrom("peer", "PEERHOST", kSender, kCommandPictureChunkAck, "00000abc|7|1#");
+    receiver->OnRecvPictureAck(&bad);
+    EXPECT_EQ(engine->chat.acks, (std::vector<std::pair<DWORD, int>>{{0xabc, 7}}));
+}
+
+}  // namespace
