@@ -2,7 +2,8 @@
 """Messages between real programs on the simulated LAN, each confirmed by its receipt:
 
 - a plain IPMSG peer's GBK message with a receipt request reaches tovik's chat window readable and
-  is confirmed with 0x21; a read notice asking for an answer gets 0x32;
+  is confirmed with 0x21, and the same datagram again is confirmed again but handed over once; a
+  read notice asking for an answer gets 0x32;
 - the send host (send_host.cpp, the engine with one chat window) enciphers a message for a tovik
   after the key exchange; tovik reads it and its receipt ends the sender's wait;
 - the send host gives a plain IPMSG peer plain GBK text with a receipt request, and the peer's
@@ -20,7 +21,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import netlab  # noqa: E402
-from ipmsg_peer import ANSENTRY, BR_ENTRY, ENCRYPTOPT, SECRETOPT, SENDCHECKOPT, SENDMSG  # noqa: E402
+from ipmsg_peer import ANSENTRY, BR_ENTRY, ENCRYPTOPT, RECVMSG, SECRETOPT, SENDCHECKOPT, SENDMSG  # noqa: E402
 
 READMSG, ANSREADMSG, READCHECKOPT = 0x30, 0x32, 0x100000
 GETPUBKEY, ANSPUBKEY = 0x72, 0x73
@@ -85,6 +86,15 @@ class ReceiveMessage(unittest.TestCase):
             self.assertTrue(command & SENDCHECKOPT)
             self.assertTrue(readable)
             self.assertEqual(text, "你好，世界\r\n第二行")
+
+            # The same datagram again, as a sender whose receipt went missing repeats it: answered
+            # again, handed to the window only once.
+            carol.send_message(a.address, "你好，世界\n第二行", packet_no=number)
+            netlab.wait_until(lambda: len([p for p in list(carol.received) if p.source[0] == a.address and
+                                           p.mode == RECVMSG and p.text.strip() == str(number)]) == 2,
+                              5, "the repeated message's receipt")
+            time.sleep(0.3)
+            self.assertEqual(len([entry for entry in read_messages(dump) if entry[0] == c.address]), 1)
 
             # A read notice that asks for an answer is answered with its own number.
             notice = carol.send(a.address, READMSG | READCHECKOPT, b"")
