@@ -3,6 +3,7 @@
 
 Host a runs the file host (tests/lan/file_host.cpp) offering a 2 GB file and a folder of 10,000 small
 files to host b, where a plain IPMSG client fetches them; iperf3 measures the same link in the same run.
+Then the other way: the IPMSG client offers the folder to a file host on host c, which receives it.
 Needs root (network namespaces). Run after a build:
 
     sudo python3 benchmarks/file_transfer_bench.py [build folder]
@@ -19,8 +20,8 @@ import time
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "tests", "lan"))
 import netlab  # noqa: E402
-from ipmsg_peer import (BR_ENTRY, FILEATTACHOPT, GETFILEDATA, SENDMSG, build_packet,  # noqa: E402
-                        parse_file_list)
+from ipmsg_peer import (ANSENTRY, BR_ENTRY, FILEATTACHOPT, GETFILEDATA, SENDMSG,  # noqa: E402
+                        build_packet, parse_file_list)
 
 BIG_BYTES = 2 << 30
 SMALL_FILES = 10000
@@ -55,7 +56,7 @@ def main():
     if not shutil.which("iperf3"):
         sys.exit("iperf3 is needed")
     with netlab.Lan() as lan:
-        a, b = lan.add_host("a"), lan.add_host("b")
+        a, b, c = lan.add_host("a"), lan.add_host("b"), lan.add_host("c")
         source = os.path.join(a.folder, "source")
         os.makedirs(os.path.join(source, "many"))
         with open(os.path.join(source, "big.bin"), "wb") as out:
@@ -87,11 +88,26 @@ def main():
         offerer.wait(timeout=30)
         assert got == BIG_BYTES, got
         assert len(os.listdir(os.path.join(save, "many"))) == SMALL_FILES
+
+        # The file host receives the folder from the IPMSG client.
+        received = os.path.join(c.folder, "save")
+        os.makedirs(received)
+        receiver = c.run([file_host, "--receive", b.address, "120", received], env={"QT_QPA_PLATFORM": "offscreen"})
+        carol.wait_command(BR_ENTRY, source=c.address, timeout=10)
+        carol.broadcast_entry()
+        carol.wait_command(ANSENTRY, source=c.address, timeout=10)
+        with b.inside():
+            started = time.monotonic()
+            carol.offer_files(c.address, "", [os.path.join(source, "many")])
+            receiver.wait(timeout=120)
+            receive_seconds = time.monotonic() - started
+        assert len(os.listdir(os.path.join(received, "many"))) == SMALL_FILES
         served = got / big_seconds
         print(f"iperf3 on the link:        {link / 1e6:8.1f} MB/s")
         print(f"2 GB file served:          {served / 1e6:8.1f} MB/s in {big_seconds:.2f} s "
               f"({100 * served / link:.0f} % of iperf3)")
-        print(f"folder of {SMALL_FILES} files:     {folder_seconds:8.2f} s")
+        print(f"folder of {SMALL_FILES} files:     {folder_seconds:8.2f} s served")
+        print(f"folder of {SMALL_FILES} files:     {receive_seconds:8.2f} s received (from the offer)")
 
 
 if __name__ == "__main__":
