@@ -8,6 +8,7 @@
 #include "mainwnd/tray_icon.h"
 #include "platform/idle_time.h"
 #include "platform/message_window.h"
+#include "platform/program_shortcut.h"
 #include "platform/win_types.h"
 
 #include <QTimer>
@@ -118,6 +119,9 @@ public:
     // (src/mainwnd/main_dlg_skin_packs.cpp).
     void ExportSkinPack();
     void ImportSkinPack();
+    // 33137 and 33138: a launcher of the program on the desktop or in the applications menu
+    // (src/mainwnd/main_dlg_shortcuts.cpp).
+    void CreateShortcut(ShortcutPlace place);
     // The tray menu with the recent contacts filled in and its items' states set, and showing it at
     // the cursor (main_dlg_tray.cpp).
     std::unique_ptr<QMenu> MakeTrayMenu() const;

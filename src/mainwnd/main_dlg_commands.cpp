@@ -27,6 +27,8 @@ constexpr UINT ID_TOGGLE_INVISIBLE = 33095;
 constexpr UINT ID_MAIN_MEMO_USERS = 33143;
 constexpr UINT ID_MAIN_OPACITY = 33088;
 constexpr UINT ID_MAIN_TREE_STYLE = 33091;
+constexpr UINT ID_DESKTOP_SHORTCUT = 33137;
+constexpr UINT ID_MENU_SHORTCUT = 33138;
 // Status commands of older menus: online, and the away statuses 1 to 8.
 constexpr UINT ID_OLD_STATUS_ONLINE = 32942;
 constexpr UINT ID_OLD_STATUS_FIRST_AWAY = 32932;
@@ -120,6 +122,8 @@ void CMainDlg::OnCommand(UINT id)
         if (CMessengerApp::Current() != nullptr) CMessengerApp::Current()->ShowTransferMonitor();
     } else if (const UINT panelCommand = PanelCommandOf(id)) {
         if (panelReady) BuddyPanel()->SendMessage(WM_COMMAND, panelCommand);
+    } else if (id == ID_DESKTOP_SHORTCUT || id == ID_MENU_SHORTCUT) {
+        CreateShortcut(id == ID_DESKTOP_SHORTCUT ? ShortcutPlace::kDesktop : ShortcutPlace::kApplicationsMenu);
     } else if (id == ID_ONLINE_HELP) {
         OpenUrlInBrowser(kOnlineHelpPage);
     } else if (id == ID_QUIT_CLEARING_SETTINGS) {
@@ -174,7 +178,9 @@ CommandState CMainDlg::OnUpdateCommand(UINT id) const
 {
     const CSettings* settings = BuddyPanel() != nullptr ? BuddyPanel()->m_pSettings : nullptr;
     const bool panelReady = BuddyPanel() != nullptr && BuddyPanel()->GetSafeHwnd() != nullptr;
-    if (id == ID_APP_QUIT || id == ID_SHOW_MAIN_WINDOW || id == ID_ONLINE_HELP) return {true, false};
+    if (id == ID_APP_QUIT || id == ID_SHOW_MAIN_WINDOW || id == ID_ONLINE_HELP || id == ID_DESKTOP_SHORTCUT ||
+        id == ID_MENU_SHORTCUT)
+        return {true, false};
     if (IsSkinScheme(id)) return {panelReady && settings != nullptr, false};
     if (id == ID_MAIN_MEMO_USERS) return {panelReady, false};
     if (id == ID_CUSTOM_SKIN_COLOUR || id == ID_MAIN_OPACITY || id == ID_MAIN_TREE_STYLE ||

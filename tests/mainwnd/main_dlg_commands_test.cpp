@@ -8,11 +8,17 @@
 #include "mainwnd/modal_answer.h"
 #include "mainwnd/panel_tool_bar.h"
 #include "mainwnd/search_bar_dlg.h"
+#include "platform/desktop_exec_line.h"
+#include "platform/file_system.h"
+#include "platform/program_path.h"
+#include "platform/program_shortcut.h"
 #include "platform/text_encoding.h"
 #include "tray_main_dlg_fixture.h"
 
 #include <QPushButton>
 #include <QTest>
+
+#include <filesystem>
 
 namespace {
 
@@ -128,6 +134,18 @@ TEST_F(MainDlgCommandsTest, ItemsOfWindowsTheProgramLacksAreGreyed)
     for (const UINT id : {33078u, 33174u, 33077u, 33081u, 33079u})
         EXPECT_FALSE(window->OnUpdateCommand(id).enabled) << id;
     EXPECT_TRUE(window->OnUpdateCommand(33115).enabled);  // the online help opens in the browser
+}
+
+TEST_F(MainDlgCommandsTest, TheShortcutItemsPutALauncherOfTheProgramInTheApplicationsMenu)
+{
+    const std::string launcher = ShortcutFolder(ShortcutPlace::kApplicationsMenu) + "/test_mainwnd.desktop";
+    std::filesystem::remove(launcher);
+    EXPECT_TRUE(window->OnUpdateCommand(33138).enabled);
+    window->SendMessage(WM_COMMAND, 33138);
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(launcher, text));
+    EXPECT_NE(text.find("Exec=" + FormatExecLine({CurrentProgramPath()})), std::string::npos);
+    std::filesystem::remove(launcher);
 }
 
 TEST_F(MainDlgCommandsTest, EscapeAndReturnNeitherCloseNorHideTheWindow)
