@@ -109,9 +109,14 @@ class MsgManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        portA = FindFreePort();
-        manager = std::make_unique<CMsgManager>(0, portA, settings.get());
+        // Another test running at the same time can take the plug-in data port between the probe and
+        // the bind; a manager without its data listener is made again on another port.
+        for (int attempt = 0; attempt < 5 && (manager == nullptr || manager->GetSocketHandle() < 0); ++attempt) {
+            portA = FindFreePort();
+            manager = std::make_unique<CMsgManager>(0, portA, settings.get());
+        }
         ASSERT_TRUE(manager->m_initialised);
+        ASSERT_GE(manager->GetSocketHandle(), 0);
         ASSERT_TRUE(manager->AsyncSelect(window.GetSafeHwnd()));
     }
 
@@ -383,6 +388,8 @@ TEST_F(MsgManagerTest, PluginDataConnectionsGoToTheirServerOrAreClosed)
             CAsyncSocket connection;
             connection.Attach(OpenSocket(SOCK_STREAM));
             if (ConnectSocket(connection.GetSocketHandle(), kLoopback, htons(htons(portA))) != 0) return;
+            const timeval limit{5, 0};  // a listener that never answers fails the test instead of hanging it
+            setsockopt(connection.GetSocketHandle(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
             char reply[1];
             received = connection.Receive(reply, sizeof reply);
         });
