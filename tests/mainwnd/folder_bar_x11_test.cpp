@@ -4,12 +4,9 @@
 #include "controls/ink_pixels.h"
 #include "folder_bar_fixture.h"
 #include "mainwnd/gfx_out_bar_ctrl.h"
+#include "support/window_shot.h"
 
 #include <gtest/gtest.h>
-
-#include <QElapsedTimer>
-#include <QGuiApplication>
-#include <QScreen>
 
 TEST(FolderBarScreenTest, TheMainWindowsFoldersShowTheirCaptionsOnScreen)
 {
@@ -26,15 +23,8 @@ TEST(FolderBarScreenTest, TheMainWindowsFoldersShowTheirCaptionsOnScreen)
     bar.SetSelFolder(0);
     window.show();
 
-    QElapsedTimer clock;
-    clock.start();
-    QImage shot;
     // The window manager-less server maps the window at once; wait until the captions are drawn.
-    while (clock.elapsed() < 5000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        shot = QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
-        if (!shot.isNull() && shot.pixelColor(5, 22 + 1 + 2) == ToQColor(0xFAECD9)) break;
-    }
+    const QImage shot = ShotOnceShowing(window, {{QPoint(5, 22 + 1 + 2), ToQColor(0xFAECD9)}});
     ASSERT_FALSE(shot.isNull());
     shot.save(QStringLiteral("folder_bar.png"));
 

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include "recording_tray_shell.h"
 #include "support/pump_events.h"
+#include "support/window_shot.h"
 #include "platform/text_encoding.h"
 
 #include <gtest/gtest.h>
@@ -40,23 +41,6 @@ struct PanelWithSettings {
         panel->m_pSettings = &settings;
     }
 };
-
-// The window's picture once every point shows its colour, or the last one after 5 s.
-QImage ShotOnceShowing(QWidget& window, const std::vector<std::pair<QPoint, QColor>>& expected)
-{
-    QElapsedTimer clock;
-    clock.start();
-    QImage shot;
-    while (clock.elapsed() < 5000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        shot = QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
-        if (!shot.isNull() && std::all_of(expected.begin(), expected.end(), [&shot](const auto& point) {
-                return shot.pixelColor(point.first) == point.second;
-            }))
-            break;
-    }
-    return shot;
-}
 
 }  // namespace
 
