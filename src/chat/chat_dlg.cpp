@@ -43,6 +43,8 @@ CChatDlg::CChatDlg(QWidget* parent)
 
 CChatDlg::~CChatDlg()
 {
+    // The view's viewport sends events while the view member is torn down; the filter must not see them.
+    m_viewMsg.viewport()->removeEventFilter(this);
     DestroyWindow();
     CNodeList::Unlink(this);
     for (BuddyRecord* peer : m_peers)
