@@ -82,7 +82,7 @@ public:
     // Peer data changes: a record of this window's peer updates the window's copy (only what changed,
     // or everything) and the panel is redrawn.
     void UpdatePeerRecord(const BuddyRecord* record);
-    void RefreshPeerRecord(const BuddyRecord* record);
+    void RefreshPeerRecord(const BuddyRecord* record) override;
     void RedrawPeerInfo(int ignored = 0);
     // Places the peer's title line in the rectangle (an empty one leaves it where it is).
     void UpdateTitleLink(RECT rc);

@@ -59,6 +59,7 @@ public:
     void PostRefresh() override;
     int HeadIconCount() const override;
     void DropBuddyHeadIcons() override;
+    void ShowBuddyHeadPhoto(BuddyRecord* buddy) override;
     ChatEndpoint* OpenChatWindow(BuddyRecord* buddy, ChatShowMode show, ChatCreateMode create) override;
     BOOL AnyChatWindow(const std::function<BOOL(ChatEndpoint&)>& visit) override;
     void QueuePendingWindow(ChatEndpoint* chat, PendingKind kind) override;

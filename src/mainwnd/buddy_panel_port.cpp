@@ -15,9 +15,7 @@ int CBuddyPanelDlg::HeadIconCount() const
 
 void CBuddyPanelDlg::DropBuddyHeadIcons()
 {
-    CMessengerApp* app = CMessengerApp::Current();
-    if (app != nullptr && app->m_nHeadIconCount > kBuiltInHeadIcons)
-        app->m_nHeadIconCount = kBuiltInHeadIcons;
+    if (CMessengerApp* app = CMessengerApp::Current()) app->DropHeadPhotoImages();
 }
 
 void CBuddyPanelDlg::PostRefresh()

@@ -7,6 +7,7 @@
 #include "mainwnd/buddy_online_notice.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_tree_ctrl.h"
+#include "mainwnd/messenger_app.h"
 #include "net/buddy_notice.h"
 #include "net/list_update_count.h"
 #include "net/message_commands.h"
@@ -30,15 +31,26 @@ bool IsStockHeadImage(LONG image)
     return image >= 1 && image <= kLastStockHeadImage;
 }
 
-// Keeps a head image that the built-in pictures can show and remembers it as the peer's stock image.
-// Returns the id of the local copy of the buddy's head photo: none is kept on this system yet, so 0,
-// which makes the buddy be asked for it.
+// Shows the buddy's head photo when it announces one and its copy is here; otherwise keeps a head
+// image that the built-in pictures can show. Returns the id of the photo found (0 for none).
 int SettleHeadImage(BuddyRecord& buddy)
 {
     if (buddy.extensionLevel == 0) return 0;
-    if (!IsStockHeadImage(buddy.headIcon)) buddy.headIcon = 0;
-    if (buddy.headPictureLength == 0) buddy.announcedHeadIcon = buddy.headIcon;
-    return 0;
+    if (buddy.headPictureLength == 0) {
+        if (!IsStockHeadImage(buddy.headIcon)) buddy.headIcon = 0;
+        buddy.announcedHeadIcon = buddy.headIcon;
+        return 0;
+    }
+    CMessengerApp* app = CMessengerApp::Current();
+    DWORD photoId = 0;
+    const int image = app != nullptr ? app->LoadHeadPhoto(std::string(FixedFieldText(buddy.identity)), &photoId) : 0;
+    if (image == 0) {
+        if (!IsStockHeadImage(buddy.headIcon)) buddy.headIcon = 0;
+        return 0;
+    }
+    if (buddy.headIcon < kFirstCustomHeadIcon) buddy.announcedHeadIcon = buddy.headIcon;
+    buddy.headIcon = image - 1;
+    return static_cast<int>(photoId);
 }
 
 int RowImageOf(const BuddyRecord& buddy)
@@ -114,8 +126,8 @@ void CBuddyPanelDlg::SizeListColumnsSoon()
 void CBuddyPanelDlg::RequestBuddyPictures(BuddyRecord* buddy, int headPhotoFound)
 {
     if (buddy->extensionLevel == 0 || m_pMsgManager == nullptr) return;
-    // No local copy of peers' pictures is kept yet: the id found is always 0.
-    const int pictureFound = 0;
+    const CMessengerApp* app = CMessengerApp::Current();
+    const LONG pictureFound = app != nullptr ? static_cast<LONG>(app->FindHeadPicture(std::string(FixedFieldText(buddy->identity)), nullptr)) : 0;
     m_pMsgManager->SendNumber(buddy, kCommandGetPersonalText, 0, 0, 0);
     if (headPhotoFound != buddy->headPictureLength)
         m_pMsgManager->SendNumber(buddy, kCommandGetHeadPicture, 0, 0, 0);

@@ -148,6 +148,16 @@ public:
     // Image i + 1 shows head icon i; lists of users attach them without owning them.
     ImageList m_imageListSmall;
     ImageList m_imageListLarge;
+    // Buddies' head photos (head_photo_images.cpp). The identity's head photo appended to both
+    // head-image lists (one image per identity and photo, reused when asked again): its 32 x 32 image
+    // number with the photo's id in *photoId, 0 when there is none or it cannot be read.
+    int LoadHeadPhoto(const std::string& identity, DWORD* photoId);
+    // The identity's personal picture: its id with the file in *path, 0 when there is none.
+    DWORD FindHeadPicture(const std::string& identity, std::string* path) const;
+    // Cuts the lists back to the built-in images when every buddy went.
+    void DropHeadPhotoImages();
+    // Identity and photo id to the image number already loaded for them.
+    std::unordered_map<std::string, int> m_headPhotoImages;
     int m_bLocalMode = 0;
     std::string m_strLocalDataFolder;
     int m_bCtrlEnterSends = 0;

@@ -1,10 +1,13 @@
 #include "media/picture_receiver.h"
 
+#include "media/head_photos.h"
 #include "common/bitmap_files.h"
 #include "common/file_helpers.h"
 #include "common/packed_dib.h"
 #include "common/picture_files.h"
 #include "common/settings.h"
+#include "common/string_helpers.h"
+#include "media/head_photos.h"
 #include "net/chat_endpoint.h"
 #include "net/msg_engine.h"
 #include "net/msg_manager.h"
@@ -131,6 +134,7 @@ PictureRecvSlot* CPictureReceiver::MakeSlot(const MsgPacket& packet, const Pictu
     slot.groupId = header.groupId;
     slot.startTick = now;
     slot.sender = packet;
+    slot.senderIdentity = packet.macText;
     try {
         slot.data.assign(header.totalSize, 0);
     } catch (const std::bad_alloc&) {
@@ -142,7 +146,10 @@ PictureRecvSlot* CPictureReceiver::MakeSlot(const MsgPacket& packet, const Pictu
 
 void CPictureReceiver::Complete(PictureRecvSlot& slot)
 {
-    // Head and personal pictures belong to the head-photo store, which keeps none yet.
+    if (slot.purpose == kPictureForHead || slot.purpose == kPictureForPersonal) {
+        CompleteBuddyPicture(slot);
+        return;
+    }
     if (slot.purpose != kPictureForChat) return;
     const std::string folder = WorkFolder();
     if (slot.sourceKind == kPictureFile) {
@@ -166,6 +173,34 @@ void CPictureReceiver::Complete(PictureRecvSlot& slot)
     const std::string path = GetPictureFilePath(folder, slot.pictureId, kPictureBmp, FALSE, "RecvFace");
     if (!SaveBitmapToBmpFile(picture, path)) return;
     ShowInChat(slot.sender, path, slot.pictureId);
+}
+
+void CPictureReceiver::CompleteBuddyPicture(const PictureRecvSlot& slot)
+{
+    HGLOBAL block = GlobalBlockOf(slot.data);
+    HGLOBAL restored = block;
+    if (slot.compression == kPictureLzwCompressed || slot.compression == kPictureJpegCompressed) {
+        restored = slot.compression == kPictureLzwCompressed ? LzwDecompressGlobal(block) : JpegDecompressGlobal(block);
+        GlobalFree(block);
+    }
+    if (restored == nullptr) return;
+    const BOOL stored = StoreHeadPhoto(WorkFolder(), GlobalLock(restored), GlobalSize(restored), slot.purpose,
+                                       slot.senderIdentity, static_cast<DWORD>(slot.data.size()));
+    GlobalFree(restored);
+    if (!stored || m_engine.m_buddyList.GetCount() == 0) return;
+    BuddyRecord* buddy = m_engine.m_buddyList.FindByAddress(&slot.sender);
+    if (buddy == nullptr) return;
+    if (slot.purpose == kPictureForHead) {
+        m_engine.Port().ShowBuddyHeadPhoto(buddy);
+        return;
+    }
+    buddy->personalPictureLength =
+        static_cast<LONG>(FindHeadPhotoFile(WorkFolder(), kPersonalPictureDigit,
+                                             std::string(FixedFieldText(buddy->identity)), nullptr));
+    m_engine.Port().AnyChatWindow([buddy](ChatEndpoint& chat) {
+        chat.RefreshPeerRecord(buddy);
+        return FALSE;
+    });
 }
 
 void CPictureReceiver::OnRecvPictureAck(const MsgPacket* packet)

@@ -7,6 +7,7 @@
 #include "net/picture_chunks.h"
 #include "net/buddy_record.h"
 
+#include <string>
 #include <vector>
 
 class ChatEndpoint;
@@ -25,6 +26,7 @@ struct PictureRecvSlot {
     DWORD groupId = 0;
     std::vector<BYTE> received = std::vector<BYTE>(kMaxPictureChunks, 0);
     HostId sender;
+    std::string senderIdentity;  // the MAC text of the sender's header
 };
 
 class CPictureReceiver : public MediaHandler {
@@ -50,6 +52,8 @@ private:
     bool FoundOnDisk(const MsgPacket& packet, const PictureChunkHeader& header);
     PictureRecvSlot* MakeSlot(const MsgPacket& packet, const PictureChunkHeader& header);
     void Complete(PictureRecvSlot& slot);
+    // A head or personal picture: restored, kept under the sender's identity and shown.
+    void CompleteBuddyPicture(const PictureRecvSlot& slot);
     // The sender's chat window when one is open.
     ChatEndpoint* OpenChatOf(const HostId& sender) const;
     void ShowInChat(const HostId& sender, const std::string& path, DWORD pictureId);

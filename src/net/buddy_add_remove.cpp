@@ -4,6 +4,7 @@
 #include "common/string_helpers.h"
 #include "net/buddy_identity.h"
 #include "net/buddy_notice.h"
+#include "net/chat_endpoint.h"
 #include "net/host_display_text.h"
 #include "net/message_commands.h"
 #include "net/msg_engine.h"
@@ -152,6 +153,14 @@ void CMsgEngine::AddOrUpdateBuddy(const HostId* host, DWORD command, const char*
     Port().AddBuddyToView(buddy, 1, 1, 1);
 }
 
+void CMsgEngine::RefreshPeerPanels(const BuddyRecord* buddy)
+{
+    Port().AnyChatWindow([buddy](ChatEndpoint& chat) {
+        chat.RefreshPeerRecord(buddy);
+        return FALSE;
+    });
+}
+
 void CMsgEngine::LightUpdateBuddy(BuddyRecord* buddy, DWORD command, int headIcon, DWORD status,
                                   char* macText, int headPictureLength, int personalPictureLength)
 {
@@ -172,6 +181,7 @@ void CMsgEngine::LightUpdateBuddy(BuddyRecord* buddy, DWORD command, int headIco
         if (buddy->headPictureLength != 0) {
             buddy->headPictureLength = 0;
             Port().ShowBuddyHeadIcon(buddy);
+            RefreshPeerPanels(buddy);
         }
     }
     if (personalPictureLength != 0) {
@@ -179,6 +189,7 @@ void CMsgEngine::LightUpdateBuddy(BuddyRecord* buddy, DWORD command, int headIco
             m_pMsgManager->SendNumber(buddy, kCommandGetPersonalPicture, 0, 0, 0);
     } else if (buddy->personalPictureLength != 0) {
         buddy->personalPictureLength = 0;
+        RefreshPeerPanels(buddy);
     }
 
     buddy->optionBits = command & ~kCommandMask;

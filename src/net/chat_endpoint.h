@@ -63,6 +63,9 @@ public:
     virtual void OnPictureChunkAck(DWORD /*pictureId*/, int /*chunkNo*/) {}
     // The peer's record changed (its personal text): a visible window repaints.
     virtual void RefreshPeer() {}
+    // A buddy's record changed (its head or personal picture): the window of that buddy copies it and
+    // repaints its peer panel; the others ignore it.
+    virtual void RefreshPeerRecord(const BuddyRecord* /*record*/) {}
 
     // The user's request for the peer's shares: 0x90 while the listing is asked, 0x92 while the share
     // password waits for its answer, else 0; and the scrambled password the user gave.

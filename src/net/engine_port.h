@@ -55,6 +55,8 @@ public:
     // The number of head-icon images, and dropping the buddies' own pictures from them.
     virtual int HeadIconCount() const { return kBuiltInHeadIcons; }
     virtual void DropBuddyHeadIcons() {}
+    // The buddy's head photo was stored: it joins the head images and shows wherever the buddy does.
+    virtual void ShowBuddyHeadPhoto(BuddyRecord*) {}
 
     // Chat windows. Null when no window is found or made.
     virtual ChatEndpoint* OpenChatWindow(BuddyRecord*, ChatShowMode, ChatCreateMode) { return nullptr; }

@@ -222,6 +222,8 @@ protected:
     void AnswerShareListing(const MsgPacket* packet, DWORD command);
 
     // Helpers of the members above.
+    // Every open chat window of the buddy repaints its peer panel from the record.
+    void RefreshPeerPanels(const BuddyRecord* buddy);
     void LightUpdateBuddy(BuddyRecord* buddy, DWORD command, int headIcon, DWORD status, char* macText,
                           int headPictureLength, int personalPictureLength);
     void AddOrUpdateSender(const MsgPacket* packet);

@@ -1,6 +1,7 @@
 // Buddies entering and leaving the buddy panel's list and tree.
 #include "chat/chat_dlg.h"
 #include "common/buddy_groups.h"
+#include "common/bitmap_files.h"
 #include "common/settings.h"
 #include "controls/user_list_ctrl.h"
 #include "mainwnd/buddy_online_notice.h"
@@ -9,6 +10,7 @@
 #include "mainwnd/buddy_record_maker.h"
 #include "mainwnd/head_image_lists.h"
 #include "mainwnd/messenger_app.h"
+#include "media/head_photos.h"
 #include "net/list_update_count.h"
 #include "net/packet.h"
 #include "support/panel_without_engine.h"
@@ -30,6 +32,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -217,6 +220,79 @@ TEST_F(BuddyViewTest, HeadImageAndPictureRequests)
         panel.SwitchViewStyle();
         EXPECT_TRUE(SentCommands().empty());
     }
+}
+
+TEST_F(BuddyViewTest, KeptHeadPhotosAreShownAndNotAskedForAgain)
+{
+    const std::string folder = FreshTestFolder();
+    std::snprintf(settings.SYSWORKDIR_STR, sizeof settings.SYSWORKDIR_STR, "%s", folder.c_str());
+    app.m_pSettings = &settings;
+    QImage white(40, 40, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    QImage red = white;
+    red.fill(Qt::red);
+    const std::vector<BYTE> photo = EncodeBmpFile(red, 24), picture = EncodeBmpFile(white, 24);
+    ASSERT_TRUE(StoreHeadPhoto(folder, photo.data(), photo.size(), 1, "00E04C000001", 4321));
+    ASSERT_TRUE(StoreHeadPhoto(folder, picture.data(), picture.size(), 2, "00E04C000001", 99));
+
+    // The application's lists take the photo once, at the first number after the built-in images.
+    DWORD id = 0;
+    EXPECT_EQ(app.LoadHeadPhoto("00E04C000001", &id), kBuiltInHeadIcons);
+    EXPECT_EQ(id, 4321u);
+    EXPECT_EQ(app.LoadHeadPhoto("00E04C000001", &id), kBuiltInHeadIcons);
+    EXPECT_EQ(app.m_imageListLarge.size(), kBuiltInHeadIcons + 1);
+    EXPECT_EQ(app.m_imageListSmall[kBuiltInHeadIcons].size(), QSize(16, 16));
+    EXPECT_EQ(app.m_imageListLarge[kBuiltInHeadIcons].toImage().pixelColor(5, 5), QColor(Qt::red));
+    EXPECT_EQ(app.m_nHeadIconCount, kBuiltInHeadIcons + 1);
+    EXPECT_EQ(app.LoadHeadPhoto("00E04C000002", &id), 0);
+    std::string path;
+    EXPECT_EQ(app.FindHeadPicture("00E04C000001", &path), 99u);
+    EXPECT_EQ(path, HeadPhotoFolder(folder) + "/100E04C00000100000063.bmp");
+
+    // A buddy announcing what is kept here shows the photo and is asked only for its personal text;
+    // one announcing other counts is asked for both pictures.
+    for (const auto& [photoCount, pictureCount, requests] :
+         {std::tuple{4321, 99, std::vector<DWORD>{0x77}}, std::tuple{5000, 100, std::vector<DWORD>{0x77, 0x7b, 0x7d}}}) {
+        BuddyRecord* buddy = Make({.name = "Photo" + std::to_string(photoCount)});
+        std::strcpy(buddy->identity, "00E04C000001");
+        buddy->headIcon = 6;
+        buddy->headPictureLength = photoCount;
+        buddy->personalPictureLength = pictureCount;
+        panel.m_buddyList.Add(buddy);
+        manager.sent.clear();
+        panel.AddBuddyToView(buddy, TRUE, TRUE, TRUE);
+        EXPECT_EQ(SentCommands(), requests);
+        EXPECT_EQ(buddy->headIcon, kBuiltInHeadIcons - 1);
+        EXPECT_EQ(buddy->announcedHeadIcon, 6);
+    }
+
+    // When every buddy went, the lists are cut back to the built-in images.
+    panel.DropBuddyHeadIcons();
+    EXPECT_EQ(app.m_imageListLarge.size(), kBuiltInHeadIcons);
+    EXPECT_EQ(app.m_nHeadIconCount, kBuiltInHeadIcons);
+}
+
+TEST_F(BuddyViewTest, AnArrivedHeadPhotoShowsEvenWhenTheRecordedCountWasCleared)
+{
+    const std::string folder = FreshTestFolder();
+    std::snprintf(settings.SYSWORKDIR_STR, sizeof settings.SYSWORKDIR_STR, "%s", folder.c_str());
+    app.m_pSettings = &settings;
+    BuddyRecord* buddy = Enter({.name = "Amy"});
+    std::strcpy(buddy->identity, "00E04C000003");
+    buddy->headIcon = 4;
+    buddy->headPictureLength = 0;
+    QImage blue(32, 32, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    const std::vector<BYTE> photo = EncodeBmpFile(blue, 24);
+    ASSERT_TRUE(StoreHeadPhoto(folder, photo.data(), photo.size(), 1, "00E04C000003", 5000));
+    panel.ShowBuddyHeadPhoto(buddy);
+    EXPECT_EQ(buddy->headPictureLength, 5000);
+    EXPECT_EQ(buddy->headIcon, kBuiltInHeadIcons - 1);
+    EXPECT_EQ(buddy->announcedHeadIcon, 4);
+    const Rows shown = Shown();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Amy " + std::to_string(kBuiltInHeadIcons) + " 我的好友(1)"),
+              shown.end())
+        << testing::PrintToString(shown);
 }
 
 TEST_F(BuddyViewTest, AHeadIconChangeRedrawsTheOneRow)

@@ -1,10 +1,12 @@
 #include "media/picture_preparation.h"
 #include "media/picture_receiver.h"
+#include "media/head_photos.h"
 
 #include "common/bitmap_files.h"
 #include "common/packed_dib.h"
 #include "common/picture_files.h"
 #include "net/send_job_wnd.h"
+#include "transfer/screen_image_coding.h"
 #include "support/engine_fixture.h"
 #include "support/fake_chat_endpoint.h"
 #include "support/pump_events.h"
@@ -16,8 +18,10 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,14 +34,19 @@ class PictureChat : public FakeChatEndpoint {
 public:
     void ReplacePicturePlaceholderFile(const std::string& path, DWORD id) override { shown[id] = path; }
     void OnPictureChunkAck(DWORD id, int chunk) override { acks.emplace_back(id, chunk); }
+    void RefreshPeerRecord(const BuddyRecord* record) override { refreshed.push_back(record); }
     std::map<DWORD, std::string> shown;
     std::vector<std::pair<DWORD, int>> acks;
+    std::vector<const BuddyRecord*> refreshed;
 };
 
 class PictureEngine : public RecordingEngine {
 public:
     ChatEndpoint* OpenChatWindow(BuddyRecord*, ChatShowMode, ChatCreateMode) override { return &chat; }
+    BOOL AnyChatWindow(const std::function<BOOL(ChatEndpoint&)>& visit) override { return visit(chat); }
+    void ShowBuddyHeadPhoto(BuddyRecord* buddy) override { headPhotosShown.push_back(buddy); }
     PictureChat chat;
+    std::vector<BuddyRecord*> headPhotosShown;
 };
 
 class OwnerWindow : public MessageWindow {
@@ -251,3 +260,79 @@ TEST_F(PictureTransferTest, APictureOnDiskIsAcknowledgedWholeAtOnce)
 }
 
 }  // namespace
+
+TEST_F(PictureTransferTest, HeadAndPersonalPicturesAreKeptUnderTheSendersIdentityAndShown)
+{
+    const std::string folder = settings.SYSWORKDIR_STR;
+    const std::vector<BYTE> bmp = EncodeBmpFile(Drawing(40, 30), 24);
+    HGLOBAL packed = LzwCompressGlobal(GlobalBlockOf(bmp));
+    ASSERT_NE(packed, nullptr);
+    const std::string lzw(reinterpret_cast<const char*>(GlobalLock(packed)), GlobalSize(packed));
+    GlobalFree(packed);
+    BuddyRecord* peer = engine->m_buddyList.GetAt(0);
+    ASSERT_NE(peer, nullptr);
+    std::strcpy(peer->identity, "AABBCCDDEE01");  // as the chunks' headers name the sender
+
+    // An older head picture of the peer goes; its personal picture stays.
+    std::filesystem::create_directories(HeadPhotoFolder(folder));
+    const std::string older = HeadPhotoFolder(folder) + "/0AABBCCDDEE0100000010.bmp";
+    StoreHeadPhoto(folder, bmp.data(), bmp.size(), 2, "AABBCCDDEE01", 0x10);
+    { std::FILE* f = std::fopen(older.c_str(), "w"); std::fclose(f); }
+
+    PictureChunkHeader header;
+    header.pictureId = 1;
+    header.totalSize = static_cast<LONG>(lzw.size());
+    header.chunkCount = 1;
+    header.chunkNo = 1;
+    header.chunkLength = static_cast<int>(lzw.size());
+    header.sourceKind = kPictureCompressedBitmap;
+    header.compression = kPictureLzwCompressed;
+    header.purpose = kPictureForHead;
+    Chunk(header, lzw);
+    EXPECT_TRUE(AcksSent().empty());  // head pictures are sent once, unacknowledged
+    std::string path;
+    EXPECT_EQ(FindHeadPhotoFile(folder, kHeadPictureDigit, "AABBCCDDEE01", &path), lzw.size());
+    EXPECT_FALSE(std::filesystem::exists(older));
+    std::string stored;
+    ASSERT_TRUE(ReadWholeFile(path, stored));
+    EXPECT_TRUE(stored == std::string(bmp.begin(), bmp.end()));  // the restored .bmp file
+    EXPECT_EQ(engine->headPhotosShown, std::vector<BuddyRecord*>{peer});
+    EXPECT_EQ(FindHeadPhotoFile(folder, kPersonalPictureDigit, "AABBCCDDEE01", nullptr), 0x10u);
+
+    // A personal picture sent raw: its id becomes the record's count and the chat window repaints.
+    header.compression = kPictureNotCompressed;
+    header.purpose = kPictureForPersonal;
+    header.totalSize = header.chunkLength = static_cast<int>(bmp.size());
+    Chunk(header, std::string(bmp.begin(), bmp.end()));
+    EXPECT_EQ(peer->personalPictureLength, static_cast<LONG>(bmp.size()));
+    EXPECT_EQ(engine->chat.refreshed, std::vector<const BuddyRecord*>{peer});
+    EXPECT_EQ(FindHeadPhotoFile(folder, kPersonalPictureDigit, "AABBCCDDEE01", nullptr), bmp.size());
+}
+
+TEST(HeadPhotoFiles, OnlyAPlainTwelveCharacterIdentityNamesAFile)
+{
+    const std::string folder = FreshTestFolder();
+    const BYTE data[] = {'B', 'M', 1, 2};
+    struct Case {
+        const char* identity;
+        bool stored;
+    };
+    for (const Case& c : {Case{"00E04C112233  ", true}, Case{"198018000007", true}, Case{"00E04C11223", false},
+                          Case{"../../x/abcde", false}, Case{"00E04C11/233", false}, Case{"00E04C11.233", false}}) {
+        SCOPED_TRACE(c.identity);
+        EXPECT_EQ(StoreHeadPhoto(folder, data, sizeof data, 1, c.identity, 0x1388) != 0, c.stored);
+        std::string path;
+        EXPECT_EQ(FindHeadPhotoFile(folder, kHeadPictureDigit, c.identity, &path), c.stored ? 0x1388u : 0u);
+        if (c.stored) {
+            EXPECT_EQ(path, HeadPhotoFolder(folder) + "/0" + HeadPhotoKey(c.identity) + "00001388.bmp");
+        }
+    }
+    EXPECT_FALSE(StoreHeadPhoto(folder, data, sizeof data, 1, "00E04C112233", 0));  // no count
+    EXPECT_FALSE(StoreHeadPhoto(folder, data, sizeof data, 3, "00E04C112233", 5));  // no such purpose
+    // A file whose title is not 21 characters long is not a head photo; nor is a folder.
+    const std::string photos = HeadPhotoFolder(folder);
+    std::filesystem::create_directories(photos + "/1AAAAAAAAAAAA00000007.bmp");
+    { std::FILE* f = std::fopen((photos + "/0BBBBBBBBBBBB0007.bmp").c_str(), "w"); std::fclose(f); }
+    EXPECT_EQ(FindHeadPhotoFile(folder, kPersonalPictureDigit, "AAAAAAAAAAAA", nullptr), 0u);
+    EXPECT_EQ(FindHeadPhotoFile(folder, kHeadPictureDigit, "BBBBBBBBBBBB", nullptr), 0u);
+}

@@ -1,0 +1,88 @@
+#include "media/head_photos.h"
+
+#include "common/path_helpers.h"
+#include "common/string_helpers.h"
+#include "platform/file_system.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kIdentityLength = 12;
+constexpr std::size_t kTitleLength = 1 + kIdentityLength + 8;
+constexpr std::string_view kExtension = ".bmp";
+
+std::string FilePrefix(int digit, const std::string& key)
+{
+    return std::to_string(digit) + key;
+}
+
+bool IsPhotoFileOf(const FileFindData& entry, const std::string& prefix)
+{
+    const std::string& name = entry.name;
+    return name.size() > kExtension.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+           name.compare(name.size() - kExtension.size(), kExtension.size(), kExtension) == 0;
+}
+
+}  // namespace
+
+std::string HeadPhotoFolder(const std::string& workFolder)
+{
+    return JoinPathText(JoinPathText(workFolder, "tovik"), "UserHeadPhoto");
+}
+
+std::string HeadPhotoKey(const std::string& identity)
+{
+    const std::string key(TrimRightWhiteSpace(identity));
+    if (key.size() != kIdentityLength) return "";
+    for (const char c : key)
+        if (!std::isalnum(static_cast<unsigned char>(c))) return "";
+    return key;
+}
+
+BOOL StoreHeadPhoto(const std::string& workFolder, const BYTE* data, std::size_t size, int purpose,
+                    const std::string& identity, DWORD byteCount)
+{
+    if (data == nullptr || size == 0 || byteCount == 0) return FALSE;
+    if (purpose != 1 && purpose != 2) return FALSE;
+    const std::string key = HeadPhotoKey(identity);
+    if (key.empty()) return FALSE;
+    const std::string folder = HeadPhotoFolder(workFolder);
+    if (!CreateFolderTree(folder)) return FALSE;
+
+    const std::string prefix = FilePrefix(purpose - 1, key);
+    std::vector<FileFindData> entries;
+    ListFolder(folder, entries);
+    for (const FileFindData& entry : entries)
+        if ((entry.attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && IsPhotoFileOf(entry, prefix))
+            RemovePath(JoinPathText(folder, entry.name));
+
+    char count[16];
+    std::snprintf(count, sizeof count, "%08x", static_cast<unsigned>(byteCount));
+    const std::string path = JoinPathText(folder, prefix + count + std::string(kExtension));
+    return WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(data), size)) ? TRUE : FALSE;
+}
+
+DWORD FindHeadPhotoFile(const std::string& workFolder, int digit, const std::string& identity, std::string* path)
+{
+    const std::string key = HeadPhotoKey(identity);
+    if (key.empty()) return 0;
+    const std::string folder = HeadPhotoFolder(workFolder);
+    std::vector<FileFindData> entries;
+    if (!ListFolder(folder, entries)) return 0;
+    const std::string prefix = FilePrefix(digit, key);
+    for (const FileFindData& entry : entries) {
+        if (!IsPhotoFileOf(entry, prefix)) continue;
+        // Only the first match counts, as a folder listing gives it.
+        if ((entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return 0;
+        if (entry.name.size() != kTitleLength + kExtension.size()) return 0;
+        const std::string digits = entry.name.substr(1 + kIdentityLength, 8);
+        if (path != nullptr) *path = JoinPathText(folder, entry.name);
+        return static_cast<DWORD>(std::strtoul(digits.c_str(), nullptr, 16));
+    }
+    return 0;
+}
