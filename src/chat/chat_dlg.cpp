@@ -43,6 +43,9 @@ CChatDlg::CChatDlg(QWidget* parent)
 
 CChatDlg::~CChatDlg()
 {
+    // The view's viewport outlives this body and reports its own end to its filters: by then the
+    // view is no longer a scroll area, so the filter must be gone.
+    m_viewMsg.viewport()->removeEventFilter(this);
     DestroyWindow();
     CNodeList::Unlink(this);
     for (BuddyRecord* peer : m_peers)
