@@ -194,6 +194,8 @@ protected:
 
 private:
     int OnCreate();
+    // Once the tray icon is there, the window leaves the taskbar.
+    void UseTrayInsteadOfTaskbar();
     void CreateFolders();
     // Whether the window starts hidden in the tray, by how the program was started.
     BOOL StartsHidden() const;
