@@ -95,6 +95,7 @@ public:
     BOOL IsHiddenAtEdge() const;
 
     CBuddyPanelDlg* BuddyPanel() const { return m_pBuddyPanel.get(); }
+    CScheduleKeeper* Schedule() const { return m_pSchedule.get(); }
     CGfxOutBarCtrl& FolderBar() { return m_bar; }
 
     void HideToTray();
