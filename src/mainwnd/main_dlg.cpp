@@ -125,11 +125,22 @@ LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 int CMainDlg::OnCreate()
 {
-    // Without a tray yet (the desktop is still starting) the icon is added once it appears.
-    if (!m_pTray->AddIcon(GetSafeHwnd())) SetTimer(kTrayRetryTimer, 2000);
-    // No taskbar button: the tray icon stands for the program.
-    setWindowFlag(Qt::Tool, true);
+    // Without a tray yet (the desktop is still starting, or it has none) the icon is added once it
+    // appears; until then the taskbar entry stands for the program.
+    if (m_pTray->AddIcon(GetSafeHwnd()))
+        UseTrayInsteadOfTaskbar();
+    else
+        SetTimer(kTrayRetryTimer, 2000);
     return 0;
+}
+
+void CMainDlg::UseTrayInsteadOfTaskbar()
+{
+    // A tool window has no taskbar entry: only right while the tray icon brings the window back.
+    // Changing the kind of a shown window hides it, so it is shown again as it was.
+    const bool shown = isVisible();
+    setWindowFlag(Qt::Tool, true);
+    if (shown) show();
 }
 
 BOOL CMainDlg::OnInitDialog()

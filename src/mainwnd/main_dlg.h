@@ -95,6 +95,7 @@ public:
     BOOL IsHiddenAtEdge() const;
 
     CBuddyPanelDlg* BuddyPanel() const { return m_pBuddyPanel.get(); }
+    CScheduleKeeper* Schedule() const { return m_pSchedule.get(); }
     CGfxOutBarCtrl& FolderBar() { return m_bar; }
 
     void HideToTray();
@@ -194,6 +195,8 @@ protected:
 
 private:
     int OnCreate();
+    // Once the tray icon is there, the window leaves the taskbar.
+    void UseTrayInsteadOfTaskbar();
     void CreateFolders();
     // Whether the window starts hidden in the tray, by how the program was started.
     BOOL StartsHidden() const;

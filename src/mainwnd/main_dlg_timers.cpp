@@ -46,7 +46,9 @@ void CMainDlg::OnTimer(UINT_PTR id)
             OnSlideTimer();
             break;
         case kTrayRetryTimer:
-            if (m_pTray->AddIcon(GetSafeHwnd())) KillTimer(kTrayRetryTimer);
+            if (!m_pTray->AddIcon(GetSafeHwnd())) break;
+            KillTimer(kTrayRetryTimer);
+            UseTrayInsteadOfTaskbar();
             break;
         default:
             break;

@@ -22,6 +22,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include <cstdio>
 
@@ -333,6 +334,34 @@ void CNoticePopupDlg::RemoveReminderNotice(const std::string& key)
     }
 }
 
+QString CNoticePopupDlg::ToolTipAt(QPoint at) const
+{
+    if (m_rcPrev.contains(at)) return GbkToQString("前一条");
+    if (m_rcNext.contains(at)) return GbkToQString("后一条");
+    const NoticeItem* shown = m_notices.Shown();
+    if (shown == nullptr) return QString();
+    if (TextRect().contains(at)) return GbkToQString(shown->text);
+    if (m_rcAction.contains(at)) return GbkToQString(shown->link);
+    return QString();
+}
+
+QRect CNoticePopupDlg::TextRect() const
+{
+    return QRect(16, 32, width() - 8 - 16, height() - 22 - 32);
+}
+
+bool CNoticePopupDlg::event(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QString tip = ToolTipAt(help->pos());
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), tip, this);
+    return true;
+}
+
 void CNoticePopupDlg::paintEvent(QPaintEvent*)
 {
     const PopupSkin colours = CurrentPopupSkin();
@@ -350,11 +379,7 @@ void CNoticePopupDlg::paintEvent(QPaintEvent*)
         painter.setFont(fontA);
         painter.drawText(QRect(40, 2, R - 40, 33), Qt::AlignCenter | Qt::TextSingleLine, GbkToQString(shown->title));
         painter.setFont(fontB);
-        const QRect textRect(16, 32, R - 8 - 16, B - 22 - 32);
-        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, GbkToQString(shown->text));
-        setToolTip(GbkToQString(shown->text));
-    } else {
-        setToolTip(QString());
+        painter.drawText(TextRect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, GbkToQString(shown->text));
     }
 
     painter.setPen(ToQColor(colours.frame));

@@ -63,11 +63,15 @@ public:
     QRect m_rcAction, m_rcClose, m_rcPrev, m_rcNext;
     // Where it rests: the bottom right corner of the work area.
     QRect RestingGeometry() const;
+    // The tip over a point: the arrows' names, the whole notice text over the text (which may not
+    // fit), the link over the action word; empty elsewhere.
+    QString ToolTipAt(QPoint at) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void OnSlideTick();
@@ -77,6 +81,7 @@ private:
     void OnAction(int index);
     void OnClose(int index);
     BOOL IsCursorInside() const;
+    QRect TextRect() const;  // where the notice text is drawn
     void ReadWorkArea();
 
     NoticeList m_notices;

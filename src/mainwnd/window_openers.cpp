@@ -1,5 +1,6 @@
 // The application's tool windows, opened by name from every part of the program, and the opacity of
 // each kind of window.
+#include "calendar/schedule_keeper.h"
 #include "chat/chat_dlg.h"
 #include "desktop/window_opacity.h"
 #include "mainwnd/buddy_panel_dlg.h"
@@ -30,9 +31,11 @@ void CMessengerApp::ApplyOpacity(int kind, int alpha)
         for (ListNode* node = m_chatWindows.GetTail(); node != nullptr; node = m_chatWindows.GetPrev(node))
             static_cast<CChatDlg*>(node)->SetOpacity(alpha);
     } else if (kind == 2) {
-        // The schedule panel has no popup of its own in this build.
-        CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : nullptr;
+        if (m_pMainWnd == nullptr) return;
+        CBuddyPanelDlg* panel = m_pMainWnd->BuddyPanel();
         if (panel != nullptr && panel->NoticePopup() != nullptr) SetWindowOpacity(panel->NoticePopup(), alpha);
+        CScheduleKeeper* schedule = m_pMainWnd->Schedule();
+        if (schedule != nullptr && schedule->NoticePopup() != nullptr) SetWindowOpacity(schedule->NoticePopup(), alpha);
     } else if (m_pTransferMonitor != nullptr) {
         SetWindowOpacity(m_pTransferMonitor.get(), alpha);
     }

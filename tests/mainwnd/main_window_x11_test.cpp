@@ -174,6 +174,7 @@ TEST(MainWindowScreenTest, ClosingHidesToTheTrayAndTheTrayShowsItAgain)
                     std::make_unique<RecordingShell>(calls));
     window.OnInitDialog();
     ASSERT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::Tool));  // the tray icon, no taskbar entry
     window.close();
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(window.m_bHiddenToTray);
@@ -192,10 +193,13 @@ TEST(MainWindowScreenTest, ClosingHidesToTheTrayAndTheTrayShowsItAgain)
 TEST(MainWindowScreenTest, WithoutATrayClosingMinimisesToTheTaskbar)
 {
     std::vector<ShellCall> calls;
-    CMainDlg window(std::make_unique<CBuddyPanelDlg>(CBuddyPanelDlg::WithoutEngine{}),
-                    std::make_unique<RecordingShell>(calls, FALSE));  // a desktop with no tray
+    auto shell = std::make_unique<RecordingShell>(calls, FALSE);  // a desktop with no tray
+    RecordingShell* desktop = shell.get();
+    CMainDlg window(std::make_unique<CBuddyPanelDlg>(CBuddyPanelDlg::WithoutEngine{}), std::move(shell));
     window.OnInitDialog();
     ASSERT_TRUE(window.isVisible());
+    // A normal window, which taskbars and window lists show; a tool window they leave out.
+    EXPECT_FALSE(window.windowFlags().testFlag(Qt::Tool));
     for (const bool minimise : {false, true}) {
         if (minimise)
             window.showMinimized();
@@ -211,4 +215,12 @@ TEST(MainWindowScreenTest, WithoutATrayClosingMinimisesToTheTaskbar)
         EXPECT_TRUE(PumpUntil([&] { return !window.isMinimized(); }, std::chrono::seconds(3)));
         PumpFor(std::chrono::milliseconds(200));
     }
+
+    // The tray appears: its icon stands for the program from now on, and the window stays shown.
+    desktop->SetAddResult(TRUE);
+    window.SendMessage(WM_TIMER, kTrayRetryTimer);
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::Tool));
+    EXPECT_TRUE(window.isVisible());
+    window.close();
+    EXPECT_TRUE(window.m_bHiddenToTray);
 }

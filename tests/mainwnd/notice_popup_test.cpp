@@ -3,6 +3,7 @@
 #include "mainwnd/notice_popup_dlg.h"
 #include "platform/clock.h"
 #include "platform/shell.h"
+#include "platform/text_encoding.h"
 #include "tray_main_dlg_fixture.h"
 
 #include <arpa/inet.h>
@@ -54,6 +55,23 @@ TEST_F(NoticePopupTest, ThreeNoticesPageFromTheNewestAndTheArrowsStopAtTheEnds)
         EXPECT_EQ(ShownTitle(), step.shown);
         EXPECT_EQ(Popup().Notices().Page(), step.page);
     }
+}
+
+TEST_F(NoticePopupTest, TipsNameTheArrowsAndShowTheWholeTextAndTheLink)
+{
+    EXPECT_EQ(Popup().ToolTipAt(Popup().m_rcNext.center()), GbkToQString("后一条"));
+    EXPECT_TRUE(Popup().ToolTipAt(QPoint(60, 60)).isEmpty());  // no notice, no text to show
+    Add("A", 10, "#MAC:AABBCCDDEE01");
+    const struct {
+        QPoint at;
+        const char* tip;
+    } rows[] = {{Popup().m_rcPrev.center(), "前一条"},
+                {Popup().m_rcNext.center(), "后一条"},
+                {QPoint(60, 60), "A text"},
+                {Popup().m_rcAction.center(), "#MAC:AABBCCDDEE01"},
+                {Popup().m_rcClose.center(), ""},
+                {QPoint(2, 2), ""}};
+    for (const auto& row : rows) EXPECT_EQ(Popup().ToolTipAt(row.at), GbkToQString(row.tip)) << row.tip;
 }
 
 TEST_F(NoticePopupTest, ExpiryOnTheDisplayTickSparesTipsAndClosesWhenNothingIsLeft)

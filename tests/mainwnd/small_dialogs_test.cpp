@@ -1,8 +1,10 @@
 // The send-to-address dialog, the auto-reply text and the opacity of each kind of window.
+#include "calendar/schedule_keeper.h"
 #include "common/ip_address_text.h"
 #include "desktop/window_opacity.h"
 #include "mainwnd/auto_reply_dlg.h"
 #include "mainwnd/dialog_fields.h"
+#include "mainwnd/notice_popup_dlg.h"
 #include "mainwnd/send_to_ip_dlg.h"
 #include "modal_answer.h"
 #include "net/message_commands.h"
@@ -105,6 +107,13 @@ TEST_F(SmallDialogsTest, OpacityOfEachKindReachesOnlyItsWindows)
     EXPECT_NEAR(chat->windowOpacity(), 128 / 255.0, 0.01);
     EXPECT_EQ(chat->m_nAlpha, 128);
     EXPECT_DOUBLE_EQ(window->windowOpacity(), 1.0);
+
+    app.ApplyOpacity(2, 153);  // both notice popups: the buddy panel's and the reminders'
+    ASSERT_NE(panel->NoticePopup(), nullptr);
+    ASSERT_NE(window->Schedule(), nullptr);
+    EXPECT_NEAR(panel->NoticePopup()->windowOpacity(), 0.6, 0.01);
+    EXPECT_NEAR(window->Schedule()->NoticePopup()->windowOpacity(), 0.6, 0.01);
+    EXPECT_NEAR(chat->windowOpacity(), 128 / 255.0, 0.01);
 
     app.ApplyOpacity(3, 100);  // the tool windows, but not the send-to-address dialog
     ASSERT_NE(app.m_pTransferMonitor, nullptr);
