@@ -69,6 +69,9 @@ BOOL CBuddyPanelDlg::OnBuddyCommand(UINT id)
         {ID_MEMO_USERS, &CBuddyPanelDlg::OnMemoUsers},
         {ID_REFRESH, &CBuddyPanelDlg::PostRefresh},
         {ID_SEARCH, &CBuddyPanelDlg::OnSearchButton},
+        {ID_SETTINGS, &CBuddyPanelDlg::OnSettingsButton},
+        {ID_SETTINGS_BUTTON, &CBuddyPanelDlg::OnSettingsButton},
+        {ID_REFRESH_BUTTON, &CBuddyPanelDlg::PostRefresh},
     };
     for (const auto& command : kCommands) {
         if (command.id != id) continue;
@@ -154,6 +157,8 @@ CommandState CBuddyPanelDlg::BuddyCommandState(UINT id)
         case ID_SEARCH:
         case ID_FILE_MONITOR:
             return {true, false};
+        case ID_SETTINGS:
+            return {m_pSettings != nullptr, false};
         default:
             // The appearance and skin commands of the same menus.
             return OnUpdateAppearanceCommand(id);

@@ -7,6 +7,7 @@
 #include "net/msg_engine.h"
 #include "platform/win_types.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -24,6 +25,8 @@ class CPanelToolBar;
 class CNoticePopupDlg;
 class CChatDlg;
 class CFindBuddyDlg;
+class CSettingsDlg;
+struct SettingsDlgLinks;
 
 // The buddy views (src/mainwnd/buddy_tree_ctrl.h, src/controls/user_list_ctrl.h).
 class CBuddyTreeCtrl;
@@ -64,6 +67,7 @@ public:
     BOOL AnyChatWindow(const std::function<BOOL(ChatEndpoint&)>& visit) override;
     void QueuePendingWindow(ChatEndpoint* chat, PendingKind kind) override;
     void DestroyChatAndGroupWindows() override;
+    void DestroySettingsDialog() override;
     BOOL HasMainWindow() const override;
     void TrayCommand(TrayOperation op, const char* tip) override;
     void ShowOnlineCaption(const char* caption) override;
@@ -163,6 +167,11 @@ public:
     // Button 1003 "搜索": the find dialog over the view shown, placed at the work area's right the
     // first time (src/mainwnd/panel_buttons.cpp).
     void OnSearchButton();
+    // The settings dialog (button 1004): made on first use, shown with every page loaded; it goes with
+    // its OK or Cancel, or with the engine (panel_settings_dialog.cpp).
+    void OnSettingsButton();
+    SettingsDlgLinks SettingsLinksOfPanel();
+    QPointer<CSettingsDlg> m_pSettingsDlg;
     std::unique_ptr<CFindBuddyDlg> m_pFindDlg;
     // The eight skin colours pushed to every window that shows them, saved and announced
     // (src/mainwnd/skin_colours.cpp); the scheme commands 33116 to 33122 and 33136 set them first.

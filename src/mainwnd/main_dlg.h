@@ -107,6 +107,10 @@ public:
     // Switches to the chosen away status after the idle limit, and back online at the first check
     // after new input (main_dlg_idle.cpp).
     void CheckIdleStatus();
+    // The idle check started or stopped, with the automatic away status forgotten.
+    void SetIdleCheck(bool on);
+    // One hot key again from its stored pair, after the settings changed it; a refusal is not told.
+    void ReregisterHotKey(int pair);
     // Commands 33126 to 33135: the status index, the absence values, the invisible bit, the status
     // button's text, the status icon and the announcement to the network, saved when asked
     // (main_dlg_status.cpp).
@@ -223,6 +227,7 @@ private:
     // Starts the timers of the version check, the web notice and the idle check that the settings
     // ask for (main_dlg_timers.cpp).
     void StartTimers();
+
     void OnTimer(UINT_PTR id);
     void OnVersionCheckTimer();
     // Adds the upgrade check's notice to the buddy panel's popup (main_dlg_timers.cpp).

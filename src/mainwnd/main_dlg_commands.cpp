@@ -27,6 +27,7 @@ constexpr UINT ID_TOGGLE_INVISIBLE = 33095;
 constexpr UINT ID_MAIN_MEMO_USERS = 33143;
 constexpr UINT ID_MAIN_OPACITY = 33088;
 constexpr UINT ID_MAIN_TREE_STYLE = 33091;
+constexpr UINT ID_DETAILED_SETTINGS = 33078;
 constexpr UINT ID_DESKTOP_SHORTCUT = 33137;
 constexpr UINT ID_MENU_SHORTCUT = 33138;
 // Status commands of older menus: online, and the away statuses 1 to 8.
@@ -86,7 +87,7 @@ bool IsSkinScheme(UINT id)
 
 // The buddy panel's command that a main-menu command stands for (the recent contacts, the
 // send-to-address dialog, the skin schemes and dialogs, the memo users, the transparency and tree
-// style dialogs); 0 for the main window's own commands.
+// style dialogs, the settings dialog); 0 for the main window's own commands.
 UINT PanelCommandOf(UINT id)
 {
     if (id >= ID_RECENT_CONTACT_FIRST && id < ID_RECENT_CONTACT_FIRST + kRecentContactItems) return id;
@@ -96,6 +97,7 @@ UINT PanelCommandOf(UINT id)
     if (id == ID_CUSTOM_SKIN_COLOUR) return id;
     if (id == ID_MAIN_OPACITY) return ID_OPACITY;
     if (id == ID_MAIN_TREE_STYLE) return ID_TREE_STYLE_DIALOG;
+    if (id == ID_DETAILED_SETTINGS) return ID_SETTINGS_BUTTON;
     return 0;
 }
 
@@ -183,7 +185,7 @@ CommandState CMainDlg::OnUpdateCommand(UINT id) const
         return {true, false};
     if (IsSkinScheme(id)) return {panelReady && settings != nullptr, false};
     if (id == ID_MAIN_MEMO_USERS) return {panelReady, false};
-    if (id == ID_CUSTOM_SKIN_COLOUR || id == ID_MAIN_OPACITY || id == ID_MAIN_TREE_STYLE ||
+    if (id == ID_CUSTOM_SKIN_COLOUR || id == ID_MAIN_OPACITY || id == ID_MAIN_TREE_STYLE || id == ID_DETAILED_SETTINGS ||
         id == ID_EXPORT_SKIN_PACK || id == ID_IMPORT_SKIN_PACK)
         return {panelReady && settings != nullptr, false};
     if (id == ID_TRANSFER_MONITOR) return {BuddyPanel() != nullptr && BuddyPanel()->m_pFileShareManager != nullptr, false};
@@ -206,7 +208,7 @@ CommandState CMainDlg::OnUpdateCommand(UINT id) const
     if (id >= ID_OLD_STATUS_FIRST_AWAY && id <= ID_OLD_STATUS_LAST_AWAY)
         return {true, settings->StatusIndex != 0 &&
                           static_cast<UINT>(settings->StatusIndex) == id - ID_OLD_STATUS_FIRST_AWAY + 1};
-    // The settings dialogs, the plug-ins and the other windows these menus open are not in the
-    // program yet: their items stay greyed.
+    // The plug-ins and the other windows these menus open are not in the program yet: their items
+    // stay greyed.
     return {false, false};
 }

@@ -29,6 +29,14 @@ UINT RegistrationModifiers(WORD controlFlags)
            ((controlFlags & 4) ? MOD_ALT : 0);
 }
 
+// The stored pair's names are crossed: the value named "virtualcode" holds the control's flags and
+// the value named "modifiers" the key.
+BOOL RegisterStoredHotKey(HWND window, const CSettings& settings, int pair)
+{
+    return RegisterHotKey(window, kHotKeyIds[pair], RegistrationModifiers(settings.virtualcode[pair]),
+                          settings.modifiers[pair]);
+}
+
 }  // namespace
 
 void CMainDlg::RegisterHotKeys()
@@ -41,12 +49,20 @@ void CMainDlg::RegisterHotKeys()
             UnregisterHotKey(GetSafeHwnd(), id);
             continue;
         }
-        const BOOL registered = RegisterHotKey(
-            GetSafeHwnd(), id, RegistrationModifiers(settings->modifiers[pair]), settings->virtualcode[pair]);
+        const BOOL registered = RegisterStoredHotKey(GetSafeHwnd(), *settings, pair);
         // Only the unread-message key is worth a word; the others fail quietly.
         if (!registered && id == kUnreadHotKey)
             MessageBox(GetSafeHwnd(), "热键注册失败，可能重复了！", "tovik", MB_OK);
     }
+}
+
+void CMainDlg::ReregisterHotKey(int pair)
+{
+    const CSettings* settings = BuddyPanel() != nullptr ? BuddyPanel()->m_pSettings : nullptr;
+    if (settings == nullptr || pair < 0 || pair > 3) return;
+    UnregisterHotKey(GetSafeHwnd(), kHotKeyIds[pair]);
+    if (settings->modifiers[pair] != 0 || settings->virtualcode[pair] != 0)
+        RegisterStoredHotKey(GetSafeHwnd(), *settings, pair);
 }
 
 void CMainDlg::OnHotKey(WPARAM id)

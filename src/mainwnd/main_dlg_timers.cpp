@@ -26,6 +26,15 @@ void CMainDlg::StartTimers()
     if (settings->AutoChangeStatus != 0) SetTimer(kIdleCheckTimer, kIdleCheckPeriodMs);
 }
 
+void CMainDlg::SetIdleCheck(bool on)
+{
+    if (on)
+        SetTimer(kIdleCheckTimer, kIdleCheckPeriodMs);
+    else
+        KillTimer(kIdleCheckTimer);
+    m_bAutoAway = FALSE;
+}
+
 void CMainDlg::OnTimer(UINT_PTR id)
 {
     switch (id) {

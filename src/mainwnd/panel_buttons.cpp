@@ -3,6 +3,7 @@
 #include "common/settings.h"
 #include "controls/user_list_ctrl.h"
 #include "desktop/work_area.h"
+#include "mainwnd/buddy_commands.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_tree_ctrl.h"
 #include "mainwnd/find_buddy_dlg.h"
@@ -20,12 +21,12 @@ namespace {
 
 // The panel's buttons in the order of the strip's: refresh, multi-send, recent, find, shares,
 // settings, more, help.
-constexpr UINT kRefreshButton = 1002;
+constexpr UINT kRefreshButton = ID_REFRESH_BUTTON;
 constexpr UINT kMultiSendButton = 1001;
 constexpr UINT kRecentButton = 1006;
 constexpr UINT kSearchButton = 1003;
 constexpr UINT kShareButton = 1007;
-constexpr UINT kSettingsButton = 1004;
+constexpr UINT kSettingsButton = ID_SETTINGS_BUTTON;
 constexpr UINT kMoreButton = 1098;
 constexpr UINT kHelpButton = 1005;
 constexpr std::array<UINT, CPanelToolBar::kButtonCount> kStripButtons = {
@@ -50,10 +51,10 @@ void CBuddyPanelDlg::CreateToolStrip()
 
 BOOL CBuddyPanelDlg::IsPanelButtonAvailable(UINT buttonId) const
 {
-    // The multi-send window, the public shares, the settings dialog and the help dialog are windows
-    // of their own that this program does not have yet.
+    // The multi-send window, the public shares and the help dialog are windows of their own that this
+    // program does not have yet.
     return buttonId == kRefreshButton || buttonId == kRecentButton || buttonId == kSearchButton ||
-           buttonId == kMoreButton;
+           buttonId == kMoreButton || buttonId == kSettingsButton;
 }
 
 void CBuddyPanelDlg::OnToolStripClicked(WPARAM index)
@@ -71,6 +72,9 @@ void CBuddyPanelDlg::OnToolStripClicked(WPARAM index)
             break;
         case kMoreButton:
             ShowMoreMenu();
+            break;
+        case kSettingsButton:
+            OnSettingsButton();
             break;
         default:
             break;

@@ -67,6 +67,8 @@ public:
     // At the engine's end: deletes every chat window, then every group chat window, while the engine's
     // objects they point to still exist.
     virtual void DestroyChatAndGroupWindows() {}
+    // The engine's very last step: the settings dialog, when it was opened, goes.
+    virtual void DestroySettingsDialog() {}
 
     // The main window and its tray icon.
     virtual BOOL HasMainWindow() const { return FALSE; }

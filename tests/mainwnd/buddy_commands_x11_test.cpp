@@ -19,6 +19,7 @@
 #include "platform/text_encoding.h"
 #include "support/panel_without_engine.h"
 #include "support/pump_events.h"
+#include "support/x11_input.h"
 
 #include <gtest/gtest.h>
 
@@ -37,50 +38,6 @@
 #include <memory>
 
 namespace {
-
-void Xdotool(const QStringList& arguments)
-{
-    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), arguments), 0)
-        << arguments.join(' ').toStdString();
-}
-
-// Without --sync: a sync move to where the pointer already is waits for ever.
-void MoveTo(QPoint screen)
-{
-    Xdotool({"mousemove", QString::number(screen.x()), QString::number(screen.y()), "sleep", "0.05"});
-}
-
-// A click at a screen point, with Ctrl held when asked; button 3 is the right one.
-void ClickAt(QPoint screen, int button = 1, bool ctrl = false)
-{
-    MoveTo(screen);
-    QStringList click;
-    if (ctrl)
-        click << "keydown"
-              << "ctrl";
-    click << "click" << QString::number(button);
-    if (ctrl)
-        click << "keyup"
-              << "ctrl";
-    Xdotool(click);
-    PumpFor(std::chrono::milliseconds(150));
-}
-
-// Runs the steps once a popup menu shows (inside its loop).
-void WhenMenuShows(std::function<void(QMenu&)> steps)
-{
-    auto* poll = new QTimer;
-    poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, [poll, steps] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (menu == nullptr || !menu->isVisible()) return;
-        poll->stop();
-        poll->deleteLater();
-        steps(*menu);
-        QTimer::singleShot(3000, menu, [menu] { menu->close(); });
-    });
-    poll->start();
-}
 
 class BuddyPanelOnScreen : public ::testing::Test {
 protected:
@@ -106,15 +63,8 @@ protected:
 
     void MakePanel()
     {
-        panel = std::make_unique<PanelWithoutEngine>();
-        panel->m_pSettings = &settings;
-        panel->m_buddyList.EnableIndex(kNameIndex);
-        panel->CreateWindowHandle();
-        panel->setGeometry(60, 60, 320, 420);
-        panel->CreateViews();
-        panel->show();
-        ASSERT_TRUE(PumpUntil(
-            [&] { return panel->windowHandle() != nullptr && panel->windowHandle()->isExposed(); }));
+        panel = ShowPanelWithViews(settings);
+        ASSERT_NE(panel, nullptr);
     }
     void Drop()
     {

@@ -61,8 +61,8 @@ TEST_F(TrayMenuTest, TheMenuHoldsEveryItemWithItsIdInItsPlace)
     const std::vector<std::string> expected = {
         "32771 打开窗口(&O)",
         "-",
-        "~> 系统设置",
-        "  ~33078 详细设置",
+        "> 系统设置",
+        "  33078 详细设置",
         "  -",
         "  > 基本设置",
         "    *32845 开机自动运行此程序",

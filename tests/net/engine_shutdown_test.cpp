@@ -39,6 +39,11 @@ public:
         calls.push_back(std::string("windows destroyed") + (m_pSettings != nullptr ? ", settings" : "") +
                         (m_pMsgManager != nullptr && m_pMsgManager->m_udpSocket != INVALID_SOCKET ? ", sockets" : ""));
     }
+    void DestroySettingsDialog() override
+    {
+        calls.push_back(std::string("settings dialog destroyed") + (m_pSettings != nullptr ? ", settings" : "") +
+                        (m_pMsgManager != nullptr ? ", manager" : ""));
+    }
     BOOL GetPlacementToSave(WindowPlacement* placement) const override
     {
         *placement = {3, 10, 20, 300, 600};
@@ -95,9 +100,11 @@ TEST(EngineShutdown, SavesOrErasesTheStoredSettingsBeforeFreeingTheEngine)
 
         engine.DestroyWindow();
 
-        // The exit went out while the sockets worked; the windows went while the engine was whole.
+        // The exit went out while the sockets worked; the windows went while the engine was whole, and
+        // the settings dialog last, after everything of the engine.
         ASSERT_FALSE(manager->sent.empty());
-        EXPECT_EQ(engine.calls, std::vector<std::string>{"windows destroyed, settings, sockets"});
+        EXPECT_EQ(engine.calls, (std::vector<std::string>{"windows destroyed, settings, sockets",
+                                                          "settings dialog destroyed"}));
         EXPECT_EQ(engine.m_pSettings, nullptr);
         EXPECT_EQ(engine.m_pMsgManager, nullptr);
         EXPECT_EQ(engine.m_pNodePool, nullptr);
@@ -124,7 +131,7 @@ TEST(EngineShutdown, SavesOrErasesTheStoredSettingsBeforeFreeingTheEngine)
 
         // A second end does nothing.
         engine.OnDestroy();
-        EXPECT_EQ(engine.calls.size(), 1u);
+        EXPECT_EQ(engine.calls.size(), 2u);
     }
 }
 

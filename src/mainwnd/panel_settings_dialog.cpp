@@ -1,0 +1,82 @@
+// The settings dialog as the buddy panel opens it, and what its pages may do to the running program.
+#include "common/app_paths.h"
+#include "common/data_folders.h"
+#include "common/settings.h"
+#include "controls/user_list_ctrl.h"
+#include "mainwnd/buddy_commands.h"
+#include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/buddy_tree_ctrl.h"
+#include "mainwnd/main_dlg.h"
+#include "mainwnd/main_window_tray.h"
+#include "net/engine_timers.h"
+#include "settingsui/settings_dlg.h"
+
+void CBuddyPanelDlg::OnSettingsButton()
+{
+    if (m_pSettings == nullptr) return;
+    if (m_pSettingsDlg == nullptr) {
+        m_pSettingsDlg = new CSettingsDlg;
+        // OK and Cancel end the dialog; the next press makes a fresh one that starts at the first page.
+        m_pSettingsDlg->m_onClosed = [this] {
+            if (m_pSettingsDlg != nullptr) m_pSettingsDlg->deleteLater();
+            m_pSettingsDlg = nullptr;
+        };
+    }
+    m_pSettingsDlg->Open(m_pSettings, SettingsLinksOfPanel());
+}
+
+void CBuddyPanelDlg::DestroySettingsDialog()
+{
+    delete m_pSettingsDlg.data();
+    m_pSettingsDlg = nullptr;
+}
+
+SettingsDlgLinks CBuddyPanelDlg::SettingsLinksOfPanel()
+{
+    SettingsDlgLinks links;
+    links.refreshBuddyList = [this] { SendMessage(WM_COMMAND, ID_REFRESH_BUTTON); };
+    links.redrawBuddyTree = [this] {
+        if (m_tree != nullptr) m_tree->viewport()->update();
+    };
+    links.rebuildListColumns = [this] {
+        if (m_list == nullptr || m_pSettings == nullptr) return;
+        m_list->setRowCount(0);
+        m_list->setColumnCount(0);
+        m_list->SetColumns(m_pSettings->ListColStryle_STR);
+        if (m_pSettings->MembersShowMode == 0) RefillList();
+    };
+    links.reloadTrayIcons = [this] {
+        if (m_pMainDlg == nullptr) return;
+        // An unread message keeps its blinking icon; the status icon comes back after it.
+        const BOOL show = m_pendingWindows.empty();
+        m_pMainDlg->Tray().UpdateStatusIcon(TRUE, show, TRUE);
+    };
+    links.reregisterHotKey = [this](int pair) {
+        if (m_pMainDlg != nullptr) m_pMainDlg->ReregisterHotKey(pair);
+    };
+    links.setAutoRefreshTimer = [this](int minutes) {
+        KillTimer(kAutoRefreshTimer);
+        if (minutes > 0) SetTimer(kAutoRefreshTimer, static_cast<UINT>(minutes) * 60000u);
+    };
+    links.setIdleCheck = [this](bool on) {
+        if (m_pMainDlg != nullptr) m_pMainDlg->SetIdleCheck(on);
+    };
+    links.regroupBuddyView = [this] { RefillBuddyView(FALSE); };
+    links.shrinkEnlargedTreeRow = [this] {
+        if (m_tree == nullptr || m_tree->m_hEnlargedRow == nullptr) return;
+        m_tree->SetItemIntegral(m_tree->m_hEnlargedRow, 1);
+        m_tree->m_hEnlargedRow = nullptr;
+        m_tree->viewport()->update();
+    };
+    links.listColumnWidths = [this] {
+        std::vector<int> widths;
+        for (int field = 0; field < 6; ++field) {
+            const int column = m_list != nullptr ? m_list->ColumnOfField(field) : -1;
+            widths.push_back(column >= 0 ? m_list->columnWidth(column) : -1);
+        }
+        return widths;
+    };
+    links.createDataFolders = [](const std::string& folder) { CreateDataFolders(folder); };
+    links.localMode = GetAppPaths().localMode;
+    return links;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// What the settings dialog's pages may do to the running program, given by the dialog's opener (the
+// buddy panel), so that the pages know nothing of the panel or the main window. A link that is not
+// set does nothing: a dialog without an owner only edits the settings.
+#include "platform/win_types.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct SettingsDlgLinks {
+    // The owner's window: WM_COMMAND 1002 there refreshes the buddy list.
+    std::function<void()> refreshBuddyList;
+    std::function<void()> redrawBuddyTree;
+    // Deletes the list's columns and inserts them again from ListColStryle_STR, refilling the list.
+    std::function<void()> rebuildListColumns;
+    std::function<void()> reloadTrayIcons;
+    // Registers one hot key again from its stored pair (index 0 to 3); a pair of zeros only unregisters.
+    std::function<void(int pair)> reregisterHotKey;
+    // The automatic refresh timer: started with the minutes, or stopped when minutes is 0.
+    std::function<void(int minutes)> setAutoRefreshTimer;
+    // The main window's idle check: started or stopped, its idle state cleared.
+    std::function<void(bool on)> setIdleCheck;
+    // Refills the buddy view without taking the memo data again.
+    std::function<void()> regroupBuddyView;
+    // Gives an enlarged small-icon tree row its normal height back.
+    std::function<void()> shrinkEnlargedTreeRow;
+    // The peer group names of the host list, in host-list order.
+    std::function<std::vector<std::string>()> peerGroupNames;
+    // The buddy list's current width of each logical column 0 to 5; -1 where the column does not exist.
+    std::function<std::vector<int>()> listColumnWidths;
+    // The data folders under a new work directory.
+    std::function<void(const std::string& workDirectory)> createDataFolders;
+    // Settings kept beside the program: storage, work directory and log path cannot be changed.
+    bool localMode = false;
+};
