@@ -14,6 +14,7 @@
 #include "controls/hover_button.h"
 #include "controls/skinned_list.h"
 #include "controls/splitter_bar.h"
+#include "media/gif_picture_ctrl.h"
 #include "net/chat_endpoint.h"
 #include "net/message_send_passes.h"
 #include "net/node_list.h"
@@ -214,6 +215,9 @@ public:
     CSkinListCtrl m_listReceived;       // 1050, received files
     CSkinListCtrl m_listSend;           // 1036, files to send (check boxes)
     CRoundProgressCtrl m_progress;      // 1041, the transfer progress label
+    CGifPictureCtrl m_pictureCtrl;      // 1224, the peer's personal picture
+    std::string m_strPeerPictureShown;  // the file the picture control shows, "" while hidden
+    QRect m_rcPictureShown;             // where it was placed
     CGradientButton m_btnStopTransfer;  // 1040 "中断传送"
     CGradientButton m_btnReceiveAll;    // 1038 "全部接收"
     CGradientButton m_btnRejectAll;     // 1039 "全部拒收"
@@ -339,6 +343,11 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    // The peer's personal picture file when the peer announced one and its copy is here, else "".
+    std::string PeerPicturePath() const;
+    // The picture control at m_rcPicture with that file, or emptied and hidden ("" or nothing announced).
+    void ShowPeerPicture(const std::string& path);
+    void HidePeerPicture();
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -1,6 +1,9 @@
 #include "chat/chat_dlg.h"
 
+#include "common/bitmap_files.h"
 #include "common/settings.h"
+#include "media/head_photos.h"
+#include "support/test_folder.h"
 #include "support/pump_events.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +18,9 @@
 #include "platform/text_encoding.h"
 
 #include <arpa/inet.h>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -228,6 +233,50 @@ TEST_F(ChatWindowTest, PaintsThePeerInformationAndTheSendStrip)
     EXPECT_FALSE(chat.m_bPictureExpanded);
     QTest::mouseClick(&chat, Qt::LeftButton, {}, band);
     EXPECT_TRUE(chat.m_bPictureExpanded);
+}
+
+TEST_F(ChatWindowTest, ThePeersPersonalPictureShowsInItsBandAndFoldsAway)
+{
+    const std::string folder = FreshTestFolder();
+    std::snprintf(settings.SYSWORKDIR_STR, sizeof settings.SYSWORKDIR_STR, "%s", folder.c_str());
+    std::strcpy(peer->identity, "00E04C0000AA");
+    QImage red(300, 150, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const std::vector<BYTE> picture = EncodeBmpFile(red, 24);
+    ASSERT_TRUE(StoreHeadPhoto(folder, picture.data(), picture.size(), 2, "00E04C0000AA", 77));
+    CChatDlg chat;
+    Open(chat);
+    chat.resize(600, 450);
+    const auto* control = ControlOf<CGifPictureCtrl>(chat, kChatPeerPicture);
+    ASSERT_NE(control, nullptr);
+    chat.grab();
+    EXPECT_FALSE(control->isVisibleTo(&chat));  // nothing announced
+
+    peer->personalPictureLength = 77;
+    chat.RefreshPeerRecord(peer);
+    QImage shot = chat.grab().toImage();
+    ASSERT_TRUE(control->isVisibleTo(&chat));
+    // In the band under the information, shrunk to its width and centred.
+    const RECT place = chat.m_rcPicture;
+    EXPECT_EQ(control->geometry().topLeft(), QPoint(place.left, place.top));
+    EXPECT_EQ(control->width(), place.right - place.left);
+    shot = chat.grab().toImage();
+    const QPoint middle = control->geometry().center();
+    EXPECT_EQ(shot.pixelColor(middle), QColor(Qt::red));
+
+    // A click on the band folds it away, the next brings it back.
+    const QPoint band(chat.m_rcPictureBand.left + 2, chat.m_rcPictureBand.top + 2);
+    QTest::mouseClick(&chat, Qt::LeftButton, {}, band);
+    EXPECT_FALSE(control->isVisibleTo(&chat));
+    QTest::mouseClick(&chat, Qt::LeftButton, {}, band);
+    EXPECT_TRUE(control->isVisibleTo(&chat));
+
+    // A picture announced but not here hides the control.
+    peer->personalPictureLength = 78;
+    std::filesystem::remove_all(HeadPhotoFolder(folder));
+    chat.RefreshPeerRecord(peer);
+    chat.grab();
+    EXPECT_FALSE(control->isVisibleTo(&chat));
 }
 
 TEST_F(ChatWindowTest, PeerUpdatesReachOnlyTheWindowOfThatPeer)
