@@ -3,6 +3,7 @@
 // buttons along the top, a button row along the bottom and a side panel with the peer's data and the
 // file lists. It is also what the protocol engine reaches a conversation through: the engine links, the
 // delivery of the message being sent (with its resend timer) and the received-message slot.
+#include "chat/chat_command_table.h"
 #include "chat/chat_dlg_ids.h"
 #include "chat/msg_rich_edit.h"
 #include "chat/round_progress_ctrl.h"
@@ -31,6 +32,7 @@
 #include <string_view>
 #include <vector>
 
+class QMenu;
 class CBuddyList;
 class CChatFilePanel;
 class QPainter;
@@ -66,6 +68,12 @@ public:
     // A button of the window or the input box's Send: WM_COMMAND with the control id. FALSE when the
     // window has no command of that id.
     BOOL OnCommand(UINT id);
+    // The window's commands and the states their menu items show (chat_dlg_commands.cpp). Before a
+    // popup of the window shows, every item takes its state from the table (an item without a
+    // command is disabled), then the popup gets the window's menu look.
+    ChatCommandTable m_commands;
+    void RegisterCommands();
+    void OnInitMenuPopup(QMenu* popup, UINT index, BOOL sysMenu);
 
     // Runs once per creation of the window handle (WM_CREATE): fonts, colours, images and the first
     // placement inside the work area. The settings may be absent; what reads them is skipped then.

@@ -1,7 +1,10 @@
 #include "chat/chat_dlg.h"
 
+#include "chat/picture_objects.h"
 #include "common/bitmap_files.h"
+#include "common/gif_writer.h"
 #include "common/settings.h"
+#include "controls/menu_table.h"
 #include "media/head_photos.h"
 #include "support/test_folder.h"
 #include "support/pump_events.h"
@@ -10,11 +13,13 @@
 
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QMenu>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 
 #include "controls/win_rect.h"
+#include "platform/file_system.h"
 #include "platform/text_encoding.h"
 
 #include <arpa/inet.h>
@@ -277,6 +282,62 @@ TEST_F(ChatWindowTest, ThePeersPersonalPictureShowsInItsBandAndFoldsAway)
     chat.RefreshPeerRecord(peer);
     chat.grab();
     EXPECT_FALSE(control->isVisibleTo(&chat));
+}
+
+TEST_F(ChatWindowTest, PopupsTakeTheirItemStatesFromTheWindowsCommands)
+{
+    CChatDlg chat;
+    Open(chat);
+    // A menu of another part of the window enters its rows: one with a state of its own.
+    bool optionOn = true;
+    UINT ran = 0;
+    chat.m_commands.Add(32833, 32834, [&](UINT id) { ran = id; },
+                        [&](UINT id) { return CommandState{true, (id == 32833) == optionOn}; });
+    const auto menu = BuildMenu({MenuCommand(32838, "打开文件(&F)"), MenuCommand(32833, "隐藏"),
+                                 MenuCommand(32834, "显示"), MenuCommand(39999, "无处理"),
+                                 Submenu("子菜单", {MenuCommand(39998, "无处理")}),
+                                 Submenu("另一个", {MenuCommand(32839, "打开目录(&D)")})});
+    chat.OnInitMenuPopup(menu.get(), 0, FALSE);
+    EXPECT_TRUE(FindMenuCommand(menu.get(), 32838)->isEnabled());  // the file panel's command
+    EXPECT_TRUE(FindMenuCommand(menu.get(), 32833)->isChecked());
+    EXPECT_FALSE(FindMenuCommand(menu.get(), 32834)->isChecked());
+    EXPECT_FALSE(FindMenuCommand(menu.get(), 39999)->isEnabled());  // no handler: disabled
+    EXPECT_FALSE(FindMenuItemByText(menu.get(), "子菜单")->menuAction()->isEnabled());
+    EXPECT_TRUE(FindMenuItemByText(menu.get(), "另一个")->menuAction()->isEnabled());
+    optionOn = false;
+    chat.OnInitMenuPopup(menu.get(), 0, FALSE);
+    EXPECT_FALSE(FindMenuCommand(menu.get(), 32833)->isChecked());
+    EXPECT_TRUE(FindMenuCommand(menu.get(), 32834)->isChecked());
+    // The chosen item reaches its command as the window's WM_COMMAND.
+    EXPECT_EQ(chat.SendMessage(WM_COMMAND, 32834, 0), 0);
+    EXPECT_EQ(ran, 32834u);
+    EXPECT_EQ(chat.SendMessage(WM_COMMAND, 39999, 0), 1);
+}
+
+TEST_F(ChatWindowTest, OwnMessagesShowTheirStillAndAnimatedPicturesFromTheInputBox)
+{
+    const std::string folder = FreshTestFolder();
+    std::snprintf(settings.SYSWORKDIR_STR, sizeof settings.SYSWORKDIR_STR, "%s", folder.c_str());
+    std::filesystem::create_directories(folder + "/tovik/SendFace");
+    QImage still(12, 12, QImage::Format_RGB32);
+    still.fill(Qt::blue);
+    const std::string gif = EncodeAnimatedGif({still, still}, 10);
+    const std::string gifPath = folder + "/tovik/SendFace/00005002.gif";
+    ASSERT_TRUE(WriteFileAtomically(gifPath, gif));
+    CChatDlg chat;
+    Open(chat);
+    chat.m_viewMsg.m_pSettings = chat.m_editInput.m_pSettings = &settings;
+    chat.m_editInput.InsertBitmap(still, 0x5001);
+    chat.m_editInput.InsertGifFile(gifPath, 0x5002);
+    const ChatFont font = DefaultChatFont();
+    chat.InsertTaggedBody(&font, "  a/~#>00005001<B~b/~#>00005002<G~c/~#>00005003<B~\n", FALSE, 0);
+    const std::vector<PictureObject> shown = PictureObjectsOf(chat.m_viewMsg.document());
+    ASSERT_EQ(shown.size(), 2u);  // a picture the input box does not hold is left out
+    EXPECT_EQ(shown[0].value, 0x5001u);
+    EXPECT_FALSE(shown[0].animated);
+    EXPECT_EQ(shown[0].image.pixelColor(5, 5), QColor(Qt::blue));
+    EXPECT_EQ(shown[1].value, 0x5002u);
+    EXPECT_TRUE(shown[1].animated);
 }
 
 TEST_F(ChatWindowTest, PeerUpdatesReachOnlyTheWindowOfThatPeer)
