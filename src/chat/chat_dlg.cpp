@@ -39,6 +39,7 @@ CChatDlg::CChatDlg(QWidget* parent)
     setWindowTitle(GbkToQString("对话"));
     setMinimumSize(kMinChatWidth, kMinChatHeight);
     CreateControls();
+    RegisterCommands();
 }
 
 CChatDlg::~CChatDlg()
@@ -66,26 +67,6 @@ LRESULT CChatDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     }
     return MessageWindow::WindowProc(message, wParam, lParam);
-}
-
-BOOL CChatDlg::OnCommand(UINT id)
-{
-    switch (id) {
-    case kChatSidePanel:
-        OnToggleSidePanel();
-        return TRUE;
-    case kChatSend:
-        OnSend();
-        return TRUE;
-    case kChatShake:
-        OnShake();
-        return TRUE;
-    case kChatClose:
-        close();
-        return TRUE;
-    default:
-        return FALSE;
-    }
 }
 
 void CChatDlg::Attach(CMsgManager* manager, CBuddyList* hosts, CSettings* settings, MessageHook* hook,

@@ -3,6 +3,7 @@
 // buttons along the top, a button row along the bottom and a side panel with the peer's data and the
 // file lists. It is also what the protocol engine reaches a conversation through: the engine links, the
 // delivery of the message being sent (with its resend timer) and the received-message slot.
+#include "chat/chat_command_table.h"
 #include "chat/chat_dlg_ids.h"
 #include "chat/msg_rich_edit.h"
 #include "chat/round_progress_ctrl.h"
@@ -14,6 +15,7 @@
 #include "controls/hover_button.h"
 #include "controls/skinned_list.h"
 #include "controls/splitter_bar.h"
+#include "media/gif_picture_ctrl.h"
 #include "net/chat_endpoint.h"
 #include "net/message_send_passes.h"
 #include "net/node_list.h"
@@ -30,6 +32,7 @@
 #include <string_view>
 #include <vector>
 
+class QMenu;
 class CBuddyList;
 class CChatFilePanel;
 class QPainter;
@@ -65,6 +68,12 @@ public:
     // A button of the window or the input box's Send: WM_COMMAND with the control id. FALSE when the
     // window has no command of that id.
     BOOL OnCommand(UINT id);
+    // The window's commands and the states their menu items show (chat_dlg_commands.cpp). Before a
+    // popup of the window shows, every item takes its state from the table (an item without a
+    // command is disabled), then the popup gets the window's menu look.
+    ChatCommandTable m_commands;
+    void RegisterCommands();
+    void OnInitMenuPopup(QMenu* popup, UINT index, BOOL sysMenu);
 
     // Runs once per creation of the window handle (WM_CREATE): fonts, colours, images and the first
     // placement inside the work area. The settings may be absent; what reads them is skipped then.
@@ -214,6 +223,9 @@ public:
     CSkinListCtrl m_listReceived;       // 1050, received files
     CSkinListCtrl m_listSend;           // 1036, files to send (check boxes)
     CRoundProgressCtrl m_progress;      // 1041, the transfer progress label
+    CGifPictureCtrl m_pictureCtrl;      // 1224, the peer's personal picture
+    std::string m_strPeerPictureShown;  // the file the picture control shows, "" while hidden
+    QRect m_rcPictureShown;             // where it was placed
     CGradientButton m_btnStopTransfer;  // 1040 "中断传送"
     CGradientButton m_btnReceiveAll;    // 1038 "全部接收"
     CGradientButton m_btnRejectAll;     // 1039 "全部拒收"
@@ -339,6 +351,11 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    // The peer's personal picture file when the peer announced one and its copy is here, else "".
+    std::string PeerPicturePath() const;
+    // The picture control at m_rcPicture with that file, or emptied and hidden ("" or nothing announced).
+    void ShowPeerPicture(const std::string& path);
+    void HidePeerPicture();
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

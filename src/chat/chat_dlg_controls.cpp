@@ -69,6 +69,10 @@ void CChatDlg::CreateControls()
         widget->setObjectName(QString::number(id));
         widget->show();
     }
+    // The personal picture shows only once a picture of the peer is here.
+    m_pictureCtrl.setParent(this);
+    m_pictureCtrl.setObjectName(QString::number(kChatPeerPicture));
+    m_pictureCtrl.hide();
     m_splitterInput.setParent(this);
     m_splitterSide.setParent(this);
     m_splitterInput.show();

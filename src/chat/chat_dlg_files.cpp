@@ -24,6 +24,9 @@ constexpr int kAutoReceiveNoticeLifetimeIndex = 5;  // InfoDelayTime5
 void CChatDlg::CreateFilePanel()
 {
     m_filePanel = std::make_unique<CChatFilePanel>(this, m_sendFiles);
+    m_filePanel->RegisterCommands(m_commands);
+    m_filePanel->m_initMenuPopup = [this](QMenu* popup) { OnInitMenuPopup(popup, 0, FALSE); };
+    m_filePanel->m_command = [this](UINT id) { SendMessage(WM_COMMAND, id, 0); };
     m_filePanel->m_sendNow = [this] {
         if (m_pSettings != nullptr && m_pSettings->DragSendFileDirect != 0) OnSend();
     };

@@ -8,6 +8,7 @@
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "controls/color_math.h"
+#include "groups/copy_picture_to_view.h"
 #include "net/font_tag.h"
 #include "platform/text_encoding.h"
 
@@ -55,16 +56,9 @@ void CChatDlg::InsertPictureTag(const std::string& tag, int source)
     const bool animated = IsAnimatedPictureTag(tag);
     const std::string work = PictureWorkFolder(m_pSettings);
     switch (source) {
-        case kPicturesFromInput: {
-            BOOL isAnimated = FALSE;
-            const QImage image = m_editInput.FindPicture(id, &isAnimated);
-            if (image.isNull()) return;
-            if (isAnimated)
-                m_viewMsg.InsertGifFile(GetPictureFilePath(work, id, kPictureGif, TRUE, ""), id);
-            else
-                m_viewMsg.InsertBitmap(image, id);
+        case kPicturesFromInput:
+            CopyPictureToView(&m_editInput, &m_viewMsg, id);
             return;
-        }
         case kPicturesReceived: {
             const int type = animated ? kPictureGif : kPictureBmp;
             for (const char* folder : {"CustomFace", "RecvFace"}) {

@@ -132,6 +132,14 @@ void CChatDlg::LayoutSidePanel()
     }
     m_linkSide.setVisible(linkRow);
     update(QRect(frame.left, 0, frame.right - frame.left, H));
+    if (m_bPictureExpanded && !m_peers.empty() && m_peers.front() != nullptr &&
+        m_peers.front()->personalPictureLength != 0) {
+        m_rcPicture = PeerPictureRect(layout, frame);
+        if (layout == SidePanelLayout::kFilesOnly)
+            HidePeerPicture();
+        else
+            ShowPeerPicture(PeerPicturePath());
+    }
 }
 
 void CChatDlg::OnToggleSidePanel()
@@ -141,6 +149,7 @@ void CChatDlg::OnToggleSidePanel()
         m_bSidePanelShown = FALSE;
         m_nSavedWindowWidth = frame.width();
         resize(frame.width() - m_nSidePanelWidth, frame.height());
+        if (m_bPictureExpanded) HidePeerPicture();
     } else {
         m_bSidePanelShown = TRUE;
         if (m_nSavedWindowWidth < 500) m_nSavedWindowWidth = 517;

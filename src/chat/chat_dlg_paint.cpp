@@ -3,6 +3,7 @@
 // send-progress strip between the controls that the layout placed.
 #include "chat/chat_dlg.h"
 
+#include "chat/chat_layout.h"
 #include "chat/peer_info_text.h"
 #include "common/settings.h"
 #include "common/settings_keys.h"
@@ -105,6 +106,13 @@ void CChatDlg::paintEvent(QPaintEvent*)
         for (int y : separators) dc.drawLine(M + 2, y, M + P - 1 - 1, y);
         PaintSendStrip(dc);
     }
+    dc.end();
+    if (m_bSidePanelShown && m_bPictureExpanded) {
+        if (m_bFilesListed && noInfoWithFiles)
+            HidePeerPicture();
+        else
+            ShowPeerPicture(PeerPicturePath());
+    }
 }
 
 void CChatDlg::PaintSidePanel(QPainter& dc, const CSettings& settings, int M, int P, int Y, double H,
@@ -133,7 +141,7 @@ void CChatDlg::PaintSidePanel(QPainter& dc, const CSettings& settings, int M, in
         separators = {Y + t - 20, Y + t, Y + 2 * t - 1, Y + 2 * t + 20};
         infoLimit = Y + t - 20;
         m_rcPictureBand = pictureText;
-        m_rcPicture = RECT{M + 8, Y + t + 1, M + P - 3, Y + 2 * t - 1};
+        m_rcPicture = PeerPictureRect(SidePanelLayout::kInfoAndSend, SidePanelFrame{M + P, M, Y, 0, H});
         if (pictureText.right - pictureText.left > 90) {
             const int l = pictureText.left;
             const int u = pictureText.top;
@@ -157,16 +165,21 @@ void CChatDlg::PaintPeerInfo(QPainter& dc, const CSettings& settings, int M, int
                              bool infoAndSend)
 {
     const BuddyRecord& peer = *m_peers.front();
-    // The small personal picture beside the text needs the picture control, which the window does
-    // not have: the text starts at the panel's edge.
-    const int x0 = M + 3;
+    // With files listed, an expanded personal picture sits small beside the text.
+    int x0 = M + 3;
+    bool pictureBeside = false;
+    if (!infoAndSend && m_bPictureExpanded && !PeerPicturePath().empty()) {
+        m_rcPicture = PeerPictureRect(SidePanelLayout::kFilesAndInfo, SidePanelFrame{M + P, M, Y, 0, H});
+        x0 = m_rcPicture.right;
+        pictureBeside = true;
+    }
     const std::string customTemplate(FixedFieldText(settings.CustomShowUserInfo));
     m_strPeerInfoTip.clear();
     if (customTemplate == kDefaultPeerInfoTemplate) {
         const int step = infoAndSend ? std::max(16, Trunc((H / 3 - 40) * 0.2)) : std::max(13, Trunc((H / 4 - 40) * 0.2));
         RECT line{x0, Y + 20, x0 + P, Y + 40};
         m_rcPeerInfo = RECT{line.left, line.top, line.right, line.top};
-        const std::vector<std::string> lines = BuiltInPeerInfoLines(peer, false);
+        const std::vector<std::string> lines = BuiltInPeerInfoLines(peer, pictureBeside);
         for (const std::string& text : lines) {
             if (line.bottom <= limit) {
                 DrawLine(dc, line, text);
@@ -231,6 +244,10 @@ void CChatDlg::mousePressEvent(QMouseEvent* event)
 {
     const QPoint point = event->position().toPoint();
     if (event->button() == Qt::LeftButton && Contains(m_rcPictureBand, POINT{point.x(), point.y()})) {
+        if (m_bPictureExpanded)
+            HidePeerPicture();
+        else
+            ShowPeerPicture(PeerPicturePath());
         m_bPictureExpanded = !m_bPictureExpanded;
         update(ToQRect(m_rcPictureBand));
     }

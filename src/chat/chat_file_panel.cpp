@@ -1,8 +1,10 @@
 #include "chat/chat_file_panel.h"
 
+#include "chat/chat_command_table.h"
 #include "common/file_helpers.h"
 #include "common/path_helpers.h"
 #include "common/size_text.h"
+#include "controls/icon_menu.h"
 #include "controls/menu_table.h"
 #include "controls/skinned_list.h"
 #include "desktop/file_dialog.h"
@@ -153,24 +155,39 @@ CChatFilePanel::CChatFilePanel(QWidget* host, std::vector<DroppedFile>& sendFile
     connect(m_recvList, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         const int row = SelectedRecvRow();
         if (row < 0 || m_receiver.m_recvRows[row].status != kRowWaiting || m_receiver.IsReceiving()) return;
-        const auto menu = BuildMenu({MenuCommand(kMenuReceive, "接收(&A)"), MenuCommand(kMenuReject, "取消(&C)")});
-        const QAction* chosen = menu->exec(m_recvList->viewport()->mapToGlobal(at));
-        if (chosen == FindMenuCommand(menu.get(), kMenuReceive)) m_receiver.OnReceiveFile(row);
-        if (chosen == FindMenuCommand(menu.get(), kMenuReject)) m_receiver.OnRejectFile(row);
+        m_nMenuRecvRow = row;
+        TrackMenu(BuildMenu({MenuCommand(kMenuReceive, "接收(&A)"), MenuCommand(kMenuReject, "取消(&C)")}),
+                  m_recvList->viewport()->mapToGlobal(at));
     });
     m_receivedList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_receivedList, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (SelectedReceivedRow() < 0) return;
-        const auto menu = BuildMenu({MenuCommand(kMenuOpenFile, "打开文件(&F)"),
-                                     MenuCommand(kMenuOpenFolder, "打开目录(&D)"),
-                                     MenuCommand(kMenuDelete, "删除文件(夹)(&D)"),
-                                     MenuCommand(kMenuDeletePermanently, "永久删除文件(夹)")});
-        const QAction* chosen = menu->exec(m_receivedList->viewport()->mapToGlobal(at));
-        if (chosen == FindMenuCommand(menu.get(), kMenuOpenFile)) OnOpenReceivedFile();
-        if (chosen == FindMenuCommand(menu.get(), kMenuOpenFolder)) OnOpenReceivedFolder();
-        if (chosen == FindMenuCommand(menu.get(), kMenuDelete)) OnDeleteReceived(FALSE);
-        if (chosen == FindMenuCommand(menu.get(), kMenuDeletePermanently)) OnDeleteReceived(TRUE);
+        TrackMenu(BuildMenu({MenuCommand(kMenuOpenFile, "打开文件(&F)"), MenuCommand(kMenuOpenFolder, "打开目录(&D)"),
+                             MenuCommand(kMenuDelete, "删除文件(夹)(&D)"),
+                             MenuCommand(kMenuDeletePermanently, "永久删除文件(夹)")}),
+                  m_receivedList->viewport()->mapToGlobal(at));
     });
+}
+
+void CChatFilePanel::TrackMenu(std::unique_ptr<QMenu> menu, const QPoint& at)
+{
+    if (m_initMenuPopup) m_initMenuPopup(menu.get());
+    const QAction* chosen = menu->exec(at);
+    if (chosen != nullptr && m_command) m_command(static_cast<UINT>(CommandIdOf(chosen)));
+}
+
+void CChatFilePanel::RegisterCommands(ChatCommandTable& table)
+{
+    table.Add(kMenuReceive, 0, [this](UINT) {
+        if (m_nMenuRecvRow >= 0) m_receiver.OnReceiveFile(m_nMenuRecvRow);
+    });
+    table.Add(kMenuReject, 0, [this](UINT) {
+        if (m_nMenuRecvRow >= 0) m_receiver.OnRejectFile(m_nMenuRecvRow);
+    });
+    table.Add(kMenuOpenFile, 0, [this](UINT) { OnOpenReceivedFile(); });
+    table.Add(kMenuOpenFolder, 0, [this](UINT) { OnOpenReceivedFolder(); });
+    table.Add(kMenuDelete, 0, [this](UINT) { OnDeleteReceived(FALSE); });
+    table.Add(kMenuDeletePermanently, 0, [this](UINT) { OnDeleteReceived(TRUE); });
 }
 
 CChatFilePanel::~CChatFilePanel()

@@ -14,12 +14,16 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 
 #include <set>
 #include <string>
 #include <vector>
 
 class CSkinListCtrl;
+class ChatCommandTable;
+class QMenu;
+class QPoint;
 class QPushButton;
 class QWidget;
 
@@ -47,6 +51,8 @@ public:
     void FillRecvFileList();
     void FillReceivedFileList();
     int SelectedRecvRow() const;
+    // The commands of the two lists' menus, entered into the owner's table.
+    void RegisterCommands(ChatCommandTable& table);
     int SelectedReceivedRow() const;
     void OnRecvListClick();
     void OnRecvListDblClk();
@@ -74,6 +80,10 @@ public:
     std::function<void(int fileCount)> m_autoReceiveNotice;
     std::function<void()> m_showMonitor;
     std::function<void()> m_readNotice;
+    // The owner's command-update pass over a popup before it shows, and the owner's command
+    // dispatch for the item chosen.
+    std::function<void(QMenu* popup)> m_initMenuPopup;
+    std::function<void(UINT id)> m_command;
     // Shows the window's side panel when it is hidden: files were listed in it.
     std::function<void()> m_showPanel;
     // The receive and received lists were emptied: the panel is laid out without them.
@@ -99,6 +109,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Shows a list's menu at the point after the owner's update pass and hands the choice to it.
+    void TrackMenu(std::unique_ptr<QMenu> menu, const QPoint& at);
+    int m_nMenuRecvRow = -1;  // the waiting row the receive menu was opened on
     void Connect(UINT id, const std::function<void()>& action);
     void SetEnabled(UINT id, bool enabled) const;
     void FillFileRows(CSkinListCtrl* list, const std::vector<FileEntry>& rows, bool withTime);

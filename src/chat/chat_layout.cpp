@@ -64,6 +64,21 @@ SidePanelLayout ChooseSidePanelLayout(BOOL filesListed, BOOL noInfoWithFiles)
     return noInfoWithFiles ? SidePanelLayout::kFilesOnly : SidePanelLayout::kFilesAndInfo;
 }
 
+RECT PeerPictureRect(SidePanelLayout layout, const SidePanelFrame& frame)
+{
+    const int M = frame.left, P = frame.right - frame.left, Y = frame.top;
+    const double H = frame.height;
+    if (layout == SidePanelLayout::kFilesAndInfo) {
+        const int w = std::min(P, 60), h = std::min(Trunc(H / 4 - 40), 60);
+        return RECT{M + 3, Y + 21, M + w, Y + 21 + h};
+    }
+    if (layout == SidePanelLayout::kInfoAndSend) {
+        const int t = Trunc(H / 3);
+        return RECT{M + 8, Y + t + 1, M + P - 3, Y + 2 * t - 1};
+    }
+    return RECT{};
+}
+
 SidePanelFrame MakeSidePanelFrame(int clientWidth, int clientHeight, int panelWidth, BOOL filesListed,
                                   BOOL hasSideLink)
 {

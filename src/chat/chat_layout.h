@@ -43,6 +43,10 @@ struct SidePanelFrame {
 SidePanelFrame MakeSidePanelFrame(int clientWidth, int clientHeight, int panelWidth, BOOL filesListed,
                                   BOOL hasSideLink);
 
+// Where the peer's personal picture goes: beside the information text (at most 60 x 60) with files,
+// the band under the information without; nothing in the arrangement of files alone.
+RECT PeerPictureRect(SidePanelLayout layout, const SidePanelFrame& frame);
+
 // The side panel's lists, buttons and progress label for the arrangement; the receive sections only
 // in the arrangements with files.
 std::vector<ControlPlacement> SidePanelPlacements(SidePanelLayout layout, const SidePanelFrame& frame);

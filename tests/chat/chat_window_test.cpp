@@ -1,21 +1,31 @@
 #include "chat/chat_dlg.h"
 
+#include "chat/picture_objects.h"
+#include "common/bitmap_files.h"
+#include "common/gif_writer.h"
 #include "common/settings.h"
+#include "controls/menu_table.h"
+#include "media/head_photos.h"
+#include "support/test_folder.h"
 #include "support/pump_events.h"
 
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QMenu>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 
 #include "controls/win_rect.h"
+#include "platform/file_system.h"
 #include "platform/text_encoding.h"
 
 #include <arpa/inet.h>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -228,6 +238,106 @@ TEST_F(ChatWindowTest, PaintsThePeerInformationAndTheSendStrip)
     EXPECT_FALSE(chat.m_bPictureExpanded);
     QTest::mouseClick(&chat, Qt::LeftButton, {}, band);
     EXPECT_TRUE(chat.m_bPictureExpanded);
+}
+
+TEST_F(ChatWindowTest, ThePeersPersonalPictureShowsInItsBandAndFoldsAway)
+{
+    const std::string folder = FreshTestFolder();
+    std::snprintf(settings.SYSWORKDIR_STR, sizeof settings.SYSWORKDIR_STR, "%s", folder.c_str());
+    std::strcpy(peer->identity, "00E04C0000AA");
+    QImage red(300, 150, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const std::vector<BYTE> picture = EncodeBmpFile(red, 24);
+    ASSERT_TRUE(StoreHeadPhoto(folder, picture.data(), picture.size(), 2, "00E04C0000AA", 77));
+    CChatDlg chat;
+    Open(chat);
+    chat.resize(600, 450);
+    const auto* control = ControlOf<CGifPictureCtrl>(chat, kChatPeerPicture);
+    ASSERT_NE(control, nullptr);
+    chat.grab();
+    EXPECT_FALSE(control->isVisibleTo(&chat));  // nothing announced
+
+    peer->personalPictureLength = 77;
+    chat.RefreshPeerRecord(peer);
+    QImage shot = chat.grab().toImage();
+    ASSERT_TRUE(control->isVisibleTo(&chat));
+    // In the band under the information, shrunk to its width and centred.
+    const RECT place = chat.m_rcPicture;
+    EXPECT_EQ(control->geometry().topLeft(), QPoint(place.left, place.top));
+    EXPECT_EQ(control->width(), place.right - place.left);
+    shot = chat.grab().toImage();
+    const QPoint middle = control->geometry().center();
+    EXPECT_EQ(shot.pixelColor(middle), QColor(Qt::red));
+
+    // A click on the band folds it away, the next brings it back.
+    const QPoint band(chat.m_rcPictureBand.left + 2, chat.m_rcPictureBand.top + 2);
+    QTest::mouseClick(&chat, Qt::LeftButton, {}, band);
+    EXPECT_FALSE(control->isVisibleTo(&chat));
+    QTest::mouseClick(&chat, Qt::LeftButton, {}, band);
+    EXPECT_TRUE(control->isVisibleTo(&chat));
+
+    // A picture announced but not here hides the control.
+    peer->personalPictureLength = 78;
+    std::filesystem::remove_all(HeadPhotoFolder(folder));
+    chat.RefreshPeerRecord(peer);
+    chat.grab();
+    EXPECT_FALSE(control->isVisibleTo(&chat));
+}
+
+TEST_F(ChatWindowTest, PopupsTakeTheirItemStatesFromTheWindowsCommands)
+{
+    CChatDlg chat;
+    Open(chat);
+    // A menu of another part of the window enters its rows: one with a state of its own.
+    bool optionOn = true;
+    UINT ran = 0;
+    chat.m_commands.Add(32833, 32834, [&](UINT id) { ran = id; },
+                        [&](UINT id) { return CommandState{true, (id == 32833) == optionOn}; });
+    const auto menu = BuildMenu({MenuCommand(32838, "打开文件(&F)"), MenuCommand(32833, "隐藏"),
+                                 MenuCommand(32834, "显示"), MenuCommand(39999, "无处理"),
+                                 Submenu("子菜单", {MenuCommand(39998, "无处理")}),
+                                 Submenu("另一个", {MenuCommand(32839, "打开目录(&D)")})});
+    chat.OnInitMenuPopup(menu.get(), 0, FALSE);
+    EXPECT_TRUE(FindMenuCommand(menu.get(), 32838)->isEnabled());  // the file panel's command
+    EXPECT_TRUE(FindMenuCommand(menu.get(), 32833)->isChecked());
+    EXPECT_FALSE(FindMenuCommand(menu.get(), 32834)->isChecked());
+    EXPECT_FALSE(FindMenuCommand(menu.get(), 39999)->isEnabled());  // no handler: disabled
+    EXPECT_FALSE(FindMenuItemByText(menu.get(), "子菜单")->menuAction()->isEnabled());
+    EXPECT_TRUE(FindMenuItemByText(menu.get(), "另一个")->menuAction()->isEnabled());
+    optionOn = false;
+    chat.OnInitMenuPopup(menu.get(), 0, FALSE);
+    EXPECT_FALSE(FindMenuCommand(menu.get(), 32833)->isChecked());
+    EXPECT_TRUE(FindMenuCommand(menu.get(), 32834)->isChecked());
+    // The chosen item reaches its command as the window's WM_COMMAND.
+    EXPECT_EQ(chat.SendMessage(WM_COMMAND, 32834, 0), 0);
+    EXPECT_EQ(ran, 32834u);
+    EXPECT_EQ(chat.SendMessage(WM_COMMAND, 39999, 0), 1);
+}
+
+TEST_F(ChatWindowTest, OwnMessagesShowTheirStillAndAnimatedPicturesFromTheInputBox)
+{
+    const std::string folder = FreshTestFolder();
+    std::snprintf(settings.SYSWORKDIR_STR, sizeof settings.SYSWORKDIR_STR, "%s", folder.c_str());
+    std::filesystem::create_directories(folder + "/tovik/SendFace");
+    QImage still(12, 12, QImage::Format_RGB32);
+    still.fill(Qt::blue);
+    const std::string gif = EncodeAnimatedGif({still, still}, 10);
+    const std::string gifPath = folder + "/tovik/SendFace/00005002.gif";
+    ASSERT_TRUE(WriteFileAtomically(gifPath, gif));
+    CChatDlg chat;
+    Open(chat);
+    chat.m_viewMsg.m_pSettings = chat.m_editInput.m_pSettings = &settings;
+    chat.m_editInput.InsertBitmap(still, 0x5001);
+    chat.m_editInput.InsertGifFile(gifPath, 0x5002);
+    const ChatFont font = DefaultChatFont();
+    chat.InsertTaggedBody(&font, "  a/~#>00005001<B~b/~#>00005002<G~c/~#>00005003<B~\n", FALSE, 0);
+    const std::vector<PictureObject> shown = PictureObjectsOf(chat.m_viewMsg.document());
+    ASSERT_EQ(shown.size(), 2u);  // a picture the input box does not hold is left out
+    EXPECT_EQ(shown[0].value, 0x5001u);
+    EXPECT_FALSE(shown[0].animated);
+    EXPECT_EQ(shown[0].image.pixelColor(5, 5), QColor(Qt::blue));
+    EXPECT_EQ(shown[1].value, 0x5002u);
+    EXPECT_TRUE(shown[1].animated);
 }
 
 TEST_F(ChatWindowTest, PeerUpdatesReachOnlyTheWindowOfThatPeer)

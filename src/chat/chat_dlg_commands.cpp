@@ -1,0 +1,26 @@
+// The chat window's command table and the update pass over its popups.
+#include "chat/chat_dlg.h"
+
+#include "chat/chat_file_panel.h"
+#include "controls/menu_table.h"
+#include "controls/menu_xp.h"
+
+void CChatDlg::RegisterCommands()
+{
+    m_commands.Add(kChatSidePanel, 0, [this](UINT) { OnToggleSidePanel(); });
+    m_commands.Add(kChatSend, 0, [this](UINT) { OnSend(); });
+    m_commands.Add(kChatShake, 0, [this](UINT) { OnShake(); });
+    m_commands.Add(kChatClose, 0, [this](UINT) { close(); });
+}
+
+BOOL CChatDlg::OnCommand(UINT id)
+{
+    return m_commands.Run(id);
+}
+
+void CChatDlg::OnInitMenuPopup(QMenu* popup, UINT, BOOL)
+{
+    if (popup == nullptr) return;
+    UpdateMenuStates(popup, [this](UINT id) { return m_commands.StateOf(id); });
+    CMenuXP::InitMenuPopup(this, popup, CMenuXP::IsXPStyle(this), FALSE);
+}
