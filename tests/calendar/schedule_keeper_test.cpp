@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QEvent>
+#include <QObject>
+
 TEST(ScheduleKeeper, ADueReminderShowsInItsPopupAndTheMenuSnoozesIt)
 {
     ClockOverride clock(0, LocalSecondsOf(2026, 3, 10, 9, 0));
@@ -36,4 +39,47 @@ TEST(ScheduleKeeper, ADueReminderShowsInItsPopupAndTheMenuSnoozesIt)
     EXPECT_EQ(keeper.Book().m_pending, std::vector<std::string>{"20260310##10:05:00"});
     EXPECT_EQ(popup->Notices().Count(), 0);
     EXPECT_FALSE(popup->isVisible());
+}
+
+namespace {
+
+// Counts the times a widget is hidden.
+class HideCounter : public QObject {
+public:
+    int hides = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide) ++hides;
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST(ScheduleKeeper, ANewReminderSlidesTheShownPopupInAgainWithoutHidingIt)
+{
+    ClockOverride clock(0, LocalSecondsOf(2026, 3, 10, 9, 0));
+    CReminderTimer::s_bFirstCheck = false;
+    CScheduleKeeper keeper(nullptr);
+    keeper.Start();
+    CNoticePopupDlg* popup = keeper.NoticePopup();
+    keeper.Book().SetReminder({2026, 3, 10, 9, 0, 3}, {1, "开会", 0, "", "", 2}, TRUE);
+    keeper.Book().SetReminder({2026, 3, 10, 9, 1, 0}, {1, "打电话", 0, "", "", 2}, TRUE);
+    clock.SetLocalUnixSeconds(LocalSecondsOf(2026, 3, 10, 9, 0, 5));
+    keeper.SendMessage(WM_TIMER, CReminderTimer::kTimerId);
+    ASSERT_TRUE(popup->isVisible());
+    popup->move(popup->RestingGeometry().topLeft());
+    popup->OnDisplayTick();  // it rests: the display timer stops at once
+    ASSERT_TRUE(popup->IsClosed());
+
+    // Hiding and showing it again would let a window manager drop its stay-on-top state.
+    HideCounter counter;
+    popup->installEventFilter(&counter);
+    clock.SetLocalUnixSeconds(LocalSecondsOf(2026, 3, 10, 9, 1, 2));
+    keeper.SendMessage(WM_TIMER, CReminderTimer::kTimerId);
+    EXPECT_EQ(popup->Notices().Count(), 2);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(counter.hides, 0);
+    EXPECT_GT(popup->y(), popup->RestingGeometry().y());  // sliding up again from below
+    popup->removeEventFilter(&counter);
 }
