@@ -10,19 +10,37 @@
 #include <QEvent>
 #include <QObject>
 
-TEST(ScheduleKeeper, ADueReminderShowsInItsPopupAndTheMenuSnoozesIt)
+namespace {
+
+// A started keeper at 09:00 on 10 March 2026, with its hidden popup and a reminder "开会" at 09:00:03.
+class ScheduleKeeperTest : public ::testing::Test {
+protected:
+    ScheduleKeeperTest()
+    {
+        CReminderTimer::s_bFirstCheck = false;
+        keeper.Start();
+        popup = keeper.NoticePopup();
+        keeper.Book().SetReminder({2026, 3, 10, 9, 0, 3}, {1, "开会", 0, "", "", 2}, TRUE);
+    }
+    // The 5-second check at that time of the day.
+    void CheckAt(int hour, int minute, int second)
+    {
+        clock.SetLocalUnixSeconds(LocalSecondsOf(2026, 3, 10, hour, minute, second));
+        keeper.SendMessage(WM_TIMER, CReminderTimer::kTimerId);
+    }
+
+    ClockOverride clock{0, LocalSecondsOf(2026, 3, 10, 9, 0)};
+    CScheduleKeeper keeper{nullptr};
+    CNoticePopupDlg* popup = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ScheduleKeeperTest, ADueReminderShowsInItsPopupAndTheMenuSnoozesIt)
 {
-    ClockOverride clock(0, LocalSecondsOf(2026, 3, 10, 9, 0));
-    CReminderTimer::s_bFirstCheck = false;
-    CScheduleKeeper keeper(nullptr);
-    keeper.Start();
-    CNoticePopupDlg* popup = keeper.NoticePopup();
     ASSERT_NE(popup, nullptr);
     EXPECT_FALSE(popup->isVisible());
-    keeper.Book().SetReminder({2026, 3, 10, 9, 0, 3}, {1, "开会", 0, "", "", 2}, TRUE);
-
-    clock.SetLocalUnixSeconds(LocalSecondsOf(2026, 3, 10, 9, 0, 5));
-    keeper.SendMessage(WM_TIMER, CReminderTimer::kTimerId);
+    CheckAt(9, 0, 5);
     ASSERT_EQ(popup->Notices().Count(), 1);
     EXPECT_EQ(popup->Notices().Items()[0].title, "提醒时间 09:00:03");
     EXPECT_TRUE(popup->isVisible());
@@ -56,17 +74,10 @@ public:
 
 }  // namespace
 
-TEST(ScheduleKeeper, ANewReminderSlidesTheShownPopupInAgainWithoutHidingIt)
+TEST_F(ScheduleKeeperTest, ANewReminderSlidesTheShownPopupInAgainWithoutHidingIt)
 {
-    ClockOverride clock(0, LocalSecondsOf(2026, 3, 10, 9, 0));
-    CReminderTimer::s_bFirstCheck = false;
-    CScheduleKeeper keeper(nullptr);
-    keeper.Start();
-    CNoticePopupDlg* popup = keeper.NoticePopup();
-    keeper.Book().SetReminder({2026, 3, 10, 9, 0, 3}, {1, "开会", 0, "", "", 2}, TRUE);
     keeper.Book().SetReminder({2026, 3, 10, 9, 1, 0}, {1, "打电话", 0, "", "", 2}, TRUE);
-    clock.SetLocalUnixSeconds(LocalSecondsOf(2026, 3, 10, 9, 0, 5));
-    keeper.SendMessage(WM_TIMER, CReminderTimer::kTimerId);
+    CheckAt(9, 0, 5);
     ASSERT_TRUE(popup->isVisible());
     popup->move(popup->RestingGeometry().topLeft());
     popup->OnDisplayTick();  // it rests: the display timer stops at once
@@ -75,8 +86,7 @@ TEST(ScheduleKeeper, ANewReminderSlidesTheShownPopupInAgainWithoutHidingIt)
     // Hiding and showing it again would let a window manager drop its stay-on-top state.
     HideCounter counter;
     popup->installEventFilter(&counter);
-    clock.SetLocalUnixSeconds(LocalSecondsOf(2026, 3, 10, 9, 1, 2));
-    keeper.SendMessage(WM_TIMER, CReminderTimer::kTimerId);
+    CheckAt(9, 1, 2);
     EXPECT_EQ(popup->Notices().Count(), 2);
     EXPECT_TRUE(popup->isVisible());
     EXPECT_EQ(counter.hides, 0);
