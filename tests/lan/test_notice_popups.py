@@ -72,10 +72,12 @@ class NoticePopupsOnTheDesktop(unittest.TestCase):
             data = os.path.join(a.home, ".local", "share", "tovik")
             os.makedirs(data, exist_ok=True)
             now = datetime.datetime.now()
-            first, second, third = (now + datetime.timedelta(seconds=offset) for offset in (12, 45, 55))
+            first, second, third = (now + datetime.timedelta(seconds=offset) for offset in (12, 60, 70))
             with open(os.path.join(data, "TovikCfg.xml"), "wb") as out:
                 out.write(b'<?xml version="1.0" encoding="gb2312" ?><TovikConfig>\r\n'
                           b"<MsgShowTipWnd>1</MsgShowTipWnd><NOPOPUPCHECK_STR>1</NOPOPUPCHECK_STR>\r\n"
+                          # message notices last a minute (4 seconds by default), long enough for the looks
+                          b"<InfoDelayTime8>60</InfoDelayTime8>\r\n"
                           b"<ChatMsgWndFrameClr>%d</ChatMsgWndFrameClr>\r\n" % (FRAME[2] << 16 | FRAME[1] << 8 | FRAME[0])
                           + b"<CLOCK_STR>\r\n" + reminder_item(first, "第一个提醒") + reminder_item(second, "第二个提醒")
                           + reminder_item(third, "第三个提醒") + b"</CLOCK_STR>\r\n</TovikConfig>\r\n")
