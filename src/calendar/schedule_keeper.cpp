@@ -48,9 +48,9 @@ void CScheduleKeeper::AddNotice(NoticeItem notice, BOOL clearFirst, BOOL show)
     if (m_pNoticePopup == nullptr) return;
     m_pNoticePopup->AddNotice(std::move(notice), clearFirst, FALSE);
     if (!show) return;
-    // A popup whose display timer stopped is hidden first, so that it slides in again.
-    if (m_pNoticePopup->IsClosed()) m_pNoticePopup->ClosePopup(1);
-    m_pNoticePopup->show();
+    // A popup whose display timer stopped slides in again. It is not hidden and shown for that: a
+    // window manager that sees the hiding after the new showing drops the popup's stay-on-top state.
+    if (m_pNoticePopup->IsClosed()) m_pNoticePopup->SlideIn();
     m_pNoticePopup->repaint();
     QApplication::beep();
 }

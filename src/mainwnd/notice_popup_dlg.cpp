@@ -111,11 +111,26 @@ void CNoticePopupDlg::AddNotice(NoticeItem item, BOOL clearFirst, BOOL show)
     RestartDisplayTimer();
 }
 
+void CNoticePopupDlg::SlideIn()
+{
+    if (isVisible())
+        StartSlide();
+    else
+        show();
+}
+
 void CNoticePopupDlg::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // Every show starts a new slide from just below the work area.
+    // Every show starts a new slide.
+    StartSlide();
+}
+
+void CNoticePopupDlg::StartSlide()
+{
+    // From just below the work area.
     StopDisplayTimer();
+    if (m_nSlideTimer != 0) KillTimer(kNoticeSlideTimer);
     ReadWorkArea();
     m_nSlideOffset = 0;
     const QRect rest = RestingGeometry();

@@ -44,6 +44,9 @@ public:
     // Adds a notice (clearing the list first when asked) and, with show, shows the popup without
     // activating it. A lifetime of 0 or less adds nothing.
     void AddNotice(NoticeItem item, BOOL clearFirst, BOOL show);
+    // Slides the popup in from below the work area: a hidden one is shown, a shown one starts its
+    // slide again where it is (never hidden and shown again for it).
+    void SlideIn();
     // Stops and starts the display timer again when it runs.
     void RestartDisplayTimer();
     BOOL IsClosed() const { return m_nDisplayTimer == 0; }
@@ -74,6 +77,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    void StartSlide();
     void OnSlideTick();
     void StartDisplayTimer();
     void StopDisplayTimer();

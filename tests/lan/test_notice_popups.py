@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """The two notice popups on a real X server with a window manager (openbox), driven as a user: each is
 shown, closed with its close word and shown again, and every time it must be seen on the screen at the
-bottom right of the work area, not only be mapped. The reminder popup shows the reminders of the
+bottom right of the work area, above the window the user works in, also with the main window minimised. The reminder popup shows the reminders of the
 settings file as they fall due; the buddy panel's popup shows messages that arrive for hidden chats.
 
 Screenshots go to the folder TOVIK_SCREENSHOTS names (default: "screenshots" in the working folder)."""
 
+import contextlib
 import datetime
 import os
 import subprocess
@@ -16,7 +17,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import netlab  # noqa: E402
 from ipmsg_peer import BR_ENTRY, RECVMSG, gbk  # noqa: E402
-from test_chat_window import Desktop, x_server  # noqa: E402
+from test_chat_window import MAIN_TITLE, Desktop, x_server  # noqa: E402
 
 SCREEN_W, SCREEN_H = 1280, 900
 POPUP = (SCREEN_W - 170, SCREEN_H - 120, 170, 120)  # resting place: the work area's bottom right corner
@@ -55,44 +56,69 @@ class NoticePopupsOnTheDesktop(unittest.TestCase):
         netlab.wait_until(lambda: not self.on_screen(desk), 5, "the popup to close")
         desk.run("mousemove", "400", "300")  # off the popup, so that notices can expire again
 
-    def test_each_popup_shows_again_after_it_was_closed(self):
+    def shown_over(self, desk, cover, what, timeout, shot):
+        """The popup shows, and stays above the window the user works in when that one comes up."""
+        self.wait_shown(desk, what, timeout)
+        desk.run("windowactivate", "--sync", cover)
+        time.sleep(0.5)
+        self.assertTrue(self.on_screen(desk), what + " under another window")
+        desk.shot(shot)
+
+    def test_each_popup_shows_again_on_top_after_it_was_closed(self):
         shots = os.environ.get("TOVIK_SCREENSHOTS", os.path.join(os.getcwd(), "screenshots"))
-        with x_server() as display, netlab.Lan() as lan:
+        with x_server() as display, netlab.Lan() as lan, self.cover(display) as cover_process:
             desk = Desktop(display, shots)
             a, c, d = lan.add_host("a"), lan.add_host("c"), lan.add_host("d")
             data = os.path.join(a.home, ".local", "share", "tovik")
             os.makedirs(data, exist_ok=True)
             now = datetime.datetime.now()
-            first, second = now + datetime.timedelta(seconds=12), now + datetime.timedelta(seconds=45)
+            first, second, third = (now + datetime.timedelta(seconds=offset) for offset in (12, 60, 70))
             with open(os.path.join(data, "TovikCfg.xml"), "wb") as out:
-                out.write(b'<?xml version="1.0" encoding="gb2312" ?><TovikConfig>\r\n<MsgShowTipWnd>1</MsgShowTipWnd><NOPOPUPCHECK_STR>1</NOPOPUPCHECK_STR>\r\n'
+                out.write(b'<?xml version="1.0" encoding="gb2312" ?><TovikConfig>\r\n'
+                          b"<MsgShowTipWnd>1</MsgShowTipWnd><NOPOPUPCHECK_STR>1</NOPOPUPCHECK_STR>\r\n"
+                          # message notices last a minute (4 seconds by default), long enough for the looks
+                          b"<InfoDelayTime8>60</InfoDelayTime8>\r\n"
                           b"<ChatMsgWndFrameClr>%d</ChatMsgWndFrameClr>\r\n" % (FRAME[2] << 16 | FRAME[1] << 8 | FRAME[0])
                           + b"<CLOCK_STR>\r\n" + reminder_item(first, "第一个提醒") + reminder_item(second, "第二个提醒")
-                          + b"</CLOCK_STR>\r\n</TovikConfig>\r\n")
+                          + reminder_item(third, "第三个提醒") + b"</CLOCK_STR>\r\n</TovikConfig>\r\n")
             program = a.run([os.environ["TOVIK_BINARY"]], env={"DISPLAY": display})
             carol, dave = c.peer("carol"), d.peer("dave")
             carol.wait_command(BR_ENTRY, source=a.address, timeout=15)
+            cover = netlab.wait_until(lambda: desk.visible("xmessage"), 10, "the window over the corner")[0]
 
-            # The first reminder slides the reminder popup in; the user closes it.
-            self.wait_shown(desk, "the first reminder", 25)
-            desk.shot("reminder-popup-first")
+            # The first reminder slides the reminder popup in; the user closes it and puts the program
+            # away (without a tray, minimised).
+            self.shown_over(desk, cover, "the first reminder", 25, "reminder-popup-first")
             self.close_popup(desk)
+            desk.run("windowminimize", desk.wait_visible(MAIN_TITLE))
 
             # The buddy panel's popup: a message arrives for a hidden chat, the user closes the notice,
             # another one arrives.
             for peer in (carol, dave):
                 peer.send_message(a.address, f"{peer.user} 的消息")
                 peer.wait_command(RECVMSG, source=a.address, timeout=10)
-                self.wait_shown(desk, f"the notice of {peer.user}'s message", 10)
-                desk.shot(f"message-popup-{peer.user}")
+                self.shown_over(desk, cover, f"the notice of {peer.user}'s message", 10, f"message-popup-{peer.user}")
                 self.close_popup(desk)
 
-            # The second reminder shows the closed reminder popup again.
+            # The second reminder shows the closed reminder popup again; the third, due while it is
+            # shown, slides it in again.
             wait = (second - datetime.datetime.now()).total_seconds() + 15
-            self.wait_shown(desk, "the second reminder", max(wait, 10))
-            desk.shot("reminder-popup-again")
+            self.shown_over(desk, cover, "the second reminder", max(wait, 10), "reminder-popup-again")
+            time.sleep(max((third - datetime.datetime.now()).total_seconds() + 7, 0))
+            self.shown_over(desk, cover, "the third reminder", 5, "reminder-popup-third")
             self.assertTrue(program.running(), program.errors())
+            self.assertIsNone(cover_process.poll())
 
+    @contextlib.contextmanager
+    def cover(self, display):
+        """A plain window over the corner where the popups rest, as the one the user works in."""
+        process = subprocess.Popen(["xmessage", "-geometry", "300x250+980+650", "a window over the corner"],
+                                   env={**os.environ, "DISPLAY": display}, stderr=subprocess.DEVNULL)
+        try:
+            yield process
+        finally:
+            process.terminate()
+            process.wait(5)
 
 if __name__ == "__main__":
     netlab.skip_unless_available()
