@@ -34,9 +34,8 @@ constexpr const char* kBuddyFolderCaption = "Tovik(在线人数)";
 constexpr const char* kGroupFolderCaption = "群 聊 天 室";
 constexpr DWORD kFolderBarFlags = 0x180;
 constexpr UINT kFolderBarId = 134;
-constexpr int kMinWidth = 210;
-constexpr int kMinHeight = 300;
 constexpr int kDropCheckMs = 150;  // a move with no move after it for this long ends a drag
+constexpr int kOwnMoveEchoMs = 500;  // moves reported this soon after one of the program's are its own
 
 CSettings* SettingsOf(const CBuddyPanelDlg* panel)
 {
@@ -75,10 +74,12 @@ CMainDlg::CMainDlg(std::unique_ptr<CBuddyPanelDlg> panel, std::unique_ptr<TraySh
       m_pTray(std::make_unique<MainWindowTray>(*m_pTrayHost, std::move(trayShell))),
       m_pUnreadBox(std::make_unique<CUnreadBoxDlg>(this))
 {
-    setMinimumSize(kMinWidth, kMinHeight);
+    setMinimumSize(kMinWindowWidth, kMinWindowHeight);
     m_dropCheck.setSingleShot(true);
     m_dropCheck.setInterval(kDropCheckMs);
     connect(&m_dropCheck, &QTimer::timeout, this, [this] { OnMoveSettled(); });
+    m_ownMoveEcho.setSingleShot(true);
+    m_ownMoveEcho.setInterval(kOwnMoveEchoMs);
 }
 
 CMainDlg::~CMainDlg()
@@ -233,6 +234,7 @@ void CMainDlg::PlaceWindow(BOOL hidden)
     if (left + w > work.width() && !docked) left = work.right() + 1 - ownWidth, w = ownWidth;
     if (top + h > work.height() && !docked) top = centredTop, h = ownHeight;
     setGeometry(left, top, w, h);
+    NoteOwnMove();
     if (settings != nullptr && settings->WndTopMost != 0) setWindowFlag(Qt::WindowStaysOnTopHint, true);
     setVisible(!hidden);
     RecordWindowRect();
@@ -292,7 +294,7 @@ void CMainDlg::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
     RecordWindowRect();
-    if (IsUserMove()) m_dropCheck.start();
+    OnFrameMoved();
 }
 
 void CMainDlg::enterEvent(QEnterEvent* event)

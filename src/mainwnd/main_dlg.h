@@ -44,6 +44,8 @@ constexpr UINT_PTR kWebNoticeTimer = 0x116;  // once, 40 s after start
 constexpr UINT_PTR kIdleCheckTimer = 0x128;  // every minute while the automatic away status is on
 constexpr UINT_PTR kDockTrackingTimer = 1;   // every 200 ms while a docked window is slid out
 constexpr UINT_PTR kDockSlideTimer = 2;      // one step of a slide every 5 ms
+constexpr int kMinWindowWidth = 210;  // the least size the user can give the window
+constexpr int kMinWindowHeight = 300;
 constexpr int kDockEdgeWidth = 2;   // the frame's edge, kept above the top of the screen when docked
 constexpr int kDockFrameWidth = 4;  // the strip of a window slid away at an edge that stays visible
 // The user status commands: online, the eight away statuses, invisible.
@@ -215,6 +217,10 @@ private:
     void OnMoveSettled();
     void MoveItself(const DockRect& r);
     BOOL IsUserMove() const;
+    // Every move of the frame: the window manager's answer to the program's own move, or a drag.
+    void OnFrameMoved();
+    // The window has just placed itself: what the window manager reports soon after is no drag.
+    void NoteOwnMove();
     void StartTracking();
     void StopTracking();
     void StartSlide(BOOL hide);
@@ -248,6 +254,7 @@ private:
     BOOL m_bMovingItself = FALSE;
     QPoint m_ownFramePosition;  // where the window last moved itself: the echo of that is no drag
     QTimer m_dropCheck;
+    QTimer m_ownMoveEcho;  // runs for a moment after each move of the program's own
 };
 
 // What the tray's clicks reach in this main window (main_dlg_tray.cpp).

@@ -73,7 +73,7 @@ void CMainDlg::ApplyDockAtStart()
     if (m_dock.edge == kDockNone) return;
     m_bSlideHide = TRUE;
     m_bSlideFinished = TRUE;
-    MoveFrameTo(away);
+    MoveItself(away);
 }
 
 void CMainDlg::OnMoveSettled()
@@ -94,15 +94,30 @@ void CMainDlg::MoveItself(const DockRect& r)
 {
     m_bMovingItself = TRUE;
     MoveFrameTo(r);
-    m_ownFramePosition = frameGeometry().topLeft();
     m_bMovingItself = FALSE;
+    NoteOwnMove();
+}
+
+void CMainDlg::NoteOwnMove()
+{
+    m_ownFramePosition = frameGeometry().topLeft();
+    m_ownMoveEcho.start();
+}
+
+void CMainDlg::OnFrameMoved()
+{
+    // A window manager may answer the program's own move with a place of its choosing (most keep a
+    // part of every window on screen): that place is the program's too, not a drag of the user's.
+    if (m_ownMoveEcho.isActive()) m_ownFramePosition = frameGeometry().topLeft();
+    if (IsUserMove()) m_dropCheck.start();
 }
 
 BOOL CMainDlg::IsUserMove() const
 {
     // The window system reports the program's own moves later; those and moves during a slide are
     // not the user's.
-    return !m_bMovingItself && m_bSlideFinished && frameGeometry().topLeft() != m_ownFramePosition;
+    return !m_bMovingItself && !m_ownMoveEcho.isActive() && m_bSlideFinished &&
+           frameGeometry().topLeft() != m_ownFramePosition;
 }
 
 void CMainDlg::StartTracking()
@@ -150,13 +165,21 @@ void CMainDlg::OnSlideTimer()
         KillTimer(kDockSlideTimer);
         return;
     }
-    if (m_bSlideHide && m_dock.edge == kDockNone) return;
+    if (m_dock.edge == kDockNone) {
+        // Undocked meanwhile: no step would ever reach an end, so the slide ends here.
+        m_bSlideFinished = TRUE;
+        KillTimer(kDockSlideTimer);
+        return;
+    }
     // The result popup would stay behind, floating where the window was.
     if (m_bSlideHide && SearchBar() != nullptr && SearchBar()->ResultPopup() != nullptr)
         SearchBar()->ResultPopup()->hide();
     DockRect r = FrameRectOnScreen();
     m_bSlideFinished = SlideStep(m_dock.edge, m_bSlideHide != 0, MeasureDockScreen(nullptr), r);
     MoveItself(r);
+    // Each step puts the window on top of the others (of the topmost ones with WndTopMost), so it
+    // slides out in front of whatever covers the edge.
+    raise();
 }
 
 void CMainDlg::SlideOutFromTray()
@@ -211,6 +234,8 @@ BOOL CMainDlg::IsHiddenAtEdge() const
 void CMainDlg::OnAutoHideChanged()
 {
     if (!AutoHideOn() && m_dock.edge != kDockNone) UndockInPlace();
-    const QSize least = minimumSize();
-    if (AutoHideOn()) setMinimumSize(std::max(least.width(), kDockMinWidth), std::max(least.height(), kDockMinHeight));
+    // Docking keeps the window at least 200 x 400 while the user sizes it; without it the window's
+    // own least size holds again.
+    setMinimumSize(AutoHideOn() ? std::max(kMinWindowWidth, kDockMinWidth) : kMinWindowWidth,
+                   AutoHideOn() ? std::max(kMinWindowHeight, kDockMinHeight) : kMinWindowHeight);
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
@@ -24,17 +25,37 @@ bool WaitFor(const std::function<bool()>& condition)
     return condition();
 }
 
-TEST(DockScreenTest, ADockedWindowStartsSlidAwayAndSlidesOutFromTheTray)
-{
+// A main window over settings of the test's own, which the panel hands back when the test ends.
+class DockScreenTest : public ::testing::Test {
+protected:
+    DockScreenTest()
+    {
+        settings.Load();
+        settings.AutoHideWnd = 1;
+    }
+    ~DockScreenTest() override
+    {
+        if (window != nullptr) window->BuddyPanel()->m_pSettings = nullptr;
+    }
+    // The window docked at the right edge, initialised and on screen.
+    CMainDlg& OpenDockedRight()
+    {
+        settings.HideMode = kDockRight;
+        auto panel = std::make_unique<CBuddyPanelDlg>(CBuddyPanelDlg::WithoutEngine{});
+        panel->m_pSettings = &settings;
+        window = std::make_unique<CMainDlg>(std::move(panel));
+        EXPECT_TRUE(window->OnInitDialog());
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        return *window;
+    }
+
     CSettings settings{0, 0};
-    settings.Load();
-    settings.AutoHideWnd = 1;
-    settings.HideMode = kDockRight;
-    auto panel = std::make_unique<CBuddyPanelDlg>(CBuddyPanelDlg::WithoutEngine{});
-    panel->m_pSettings = &settings;
-    CMainDlg window(std::move(panel));
-    ASSERT_TRUE(window.OnInitDialog());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    std::unique_ptr<CMainDlg> window;
+};
+
+TEST_F(DockScreenTest, ADockedWindowStartsSlidAwayAndSlidesOutFromTheTray)
+{
+    CMainDlg& window = OpenDockedRight();
     const QRect screen = window.screen()->geometry();
 
     // Slid away: only the frame's strip at the right edge shows, the window spans the screen's height.
@@ -59,12 +80,33 @@ TEST(DockScreenTest, ADockedWindowStartsSlidAwayAndSlidesOutFromTheTray)
     EXPECT_EQ(settings.AutoHideWnd, 0);
     EXPECT_EQ(window.m_dock.edge, kDockNone);
     EXPECT_TRUE(window.screen()->availableGeometry().contains(window.frameGeometry()));
+    // Docking no longer holds the window at 200 x 400: its own least size is back.
+    EXPECT_EQ(window.minimumSize(), QSize(kMinWindowWidth, kMinWindowHeight));
 
     // Left beyond every screen (a monitor went away), it is brought back.
     window.move(screen.right() + 500, screen.bottom() + 500);
     window.KeepReachable();
     EXPECT_TRUE(window.screen()->availableGeometry().contains(window.frameGeometry()));
-    window.BuddyPanel()->m_pSettings = nullptr;
+}
+
+// Window managers keep a part of every window on screen and answer the program's own moves with a
+// place of their own: that answer is no drag and must not undock the window. A drag of the user's
+// that ends with the cursor at an edge still docks it there.
+TEST_F(DockScreenTest, AWindowManagersAnswerToAnOwnMoveIsNoDragButAUserDragDocks)
+{
+    CMainDlg& window = OpenDockedRight();
+    const QRect screen = window.screen()->geometry();
+    QCursor::setPos(screen.center());
+    ASSERT_TRUE(WaitFor([&] { return window.frameGeometry().left() > screen.right() - 10; }));
+    window.move(screen.right() - 40, 0);  // as a window manager would place it
+    QTest::qWait(900);
+    EXPECT_EQ(window.m_dock.edge, kDockRight);
+    EXPECT_TRUE(window.IsHiddenAtEdge());
+
+    // The user drags it to the left edge.
+    QCursor::setPos(screen.left() + 5, screen.center().y());
+    window.move(screen.left() + 30, 200);
+    ASSERT_TRUE(WaitFor([&] { return window.m_dock.edge == kDockLeft; }));
 }
 
 }  // namespace
