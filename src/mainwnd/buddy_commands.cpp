@@ -188,7 +188,11 @@ void CBuddyPanelDlg::OnSendMessage()
 
 void CBuddyPanelDlg::OnChangeBuddyName()
 {
-    BuddyRecord* buddy = NamedBuddy();
+    EditMemoName(NamedBuddy());
+}
+
+void CBuddyPanelDlg::EditMemoName(BuddyRecord* buddy)
+{
     if (m_pSettings == nullptr || buddy == nullptr) return;
     const std::string identity(FixedFieldText(buddy->identity));
     CMemoNameDlg dialog(this);

@@ -126,7 +126,7 @@ public:
     std::unordered_map<std::string, DWORD> m_recentContactAddresses;
 
     // Buddy views: the tree and the list, the buddy order and where a buddy goes in each view
-    // (src/mainwnd/buddy_view_order.cpp, buddy_view_position.cpp, buddy_list_refill.cpp).
+    // (src/mainwnd/buddy_view_order.cpp, buddy_view_position.cpp, buddy_view_refill.cpp).
     CBuddyTreeCtrl* m_tree = nullptr;  // control 1193, a child widget of the panel
     CUserListCtrl* m_list = nullptr;   // control 1000, a child widget of the panel
     int m_nListSortKey = 0;
@@ -143,6 +143,9 @@ public:
     // (m_bIdentityPass) has run and rebuilt them.
     int m_bOwnIconPending = 1;  // the search bar's status icon still waits for the user's own record
     BOOL IsBuddyViewOpen() const;
+    // Where buddies are added: the view a running fill refills, else the one the settings show.
+    bool AddsToTree() const;
+    enum class FillTarget { kShown, kList, kTree } m_fillTarget = FillTarget::kShown;
     // Sends the requests for what a newly seen extended peer can tell: its personal text and pictures.
     void RequestBuddyPictures(BuddyRecord* buddy, int headPhotoFound);
     void OfferOnlineNotice(BuddyRecord* buddy, BOOL announce);
@@ -237,6 +240,9 @@ public:
     // "发送文件" and "发送文件夹" (src/mainwnd/buddy_send_files.cpp).
     void OnSendFiles(BOOL folder);
     void OnChangeBuddyName();
+    // The memo-name dialog for a buddy: the memo name and information are stored under its identity
+    // (or removed when emptied) and its rows and chat window relabelled. Also the search popup's.
+    void EditMemoName(BuddyRecord* buddy);
     // The buddy that the memo-name command acts on: the tree's caret buddy, or the list's first
     // selected one.
     BuddyRecord* NamedBuddy();
@@ -260,9 +266,13 @@ public:
     void OnCollapseAllGroups();
     void OnExpandAllGroups();
     void OnSortMembers(UINT id);
-    // Rebuilds the active view (or the list alone) from the host list, completing identities.
+    // Rebuilds the active view (or the list alone, shown or not) from the host list, completing
+    // identities.
     void RefillBuddyView(BOOL reapplyMemo);
     void RefillBuddyList();
+    // Empties the tree or the list and adds every buddy of the host list again, with drawing off
+    // and the fill counted as busy; identities are completed first when asked.
+    void FillViewFromHostList(bool tree, bool completeIdentities, BOOL reapplyMemo);
     // Gives identities to the buddies that lack one (with their memo names and groups), and with
     // reapplyMemo the memo names and groups anew to the others.
     void CompleteIdentities(BOOL reapplyMemo);

@@ -81,8 +81,8 @@ void CBuddyPanelDlg::AddBuddyToView(BuddyRecord* buddy, BOOL announce, BOOL isNe
             m_bOwnIconPending = 0;
         return;
     }
-    if (!IsBuddyViewOpen()) return;
-    const bool treeStyle = m_pSettings == nullptr || m_pSettings->MembersShowMode != 0;
+    const bool treeStyle = AddsToTree();
+    if (treeStyle ? m_tree == nullptr : m_list == nullptr) return;
     ++ListUpdateCount;
 
     const std::vector<std::string> texts = RowTextsOf(*buddy);

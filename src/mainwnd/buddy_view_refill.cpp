@@ -1,5 +1,5 @@
 // Completing the buddies' identities before a view is refilled, so that their memo names and memo
-// groups apply; and the refill of the list alone.
+// groups apply; and the refill of the list alone, whichever view is shown.
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "mainwnd/buddy_panel_dlg.h"
@@ -35,6 +35,11 @@ void CBuddyPanelDlg::CompleteIdentities(BOOL reapplyMemo)
 
 void CBuddyPanelDlg::RefillBuddyList()
 {
-    CompleteIdentities(FALSE);
-    RefillList();
+    FillViewFromHostList(false, true, FALSE);
+}
+
+void CBuddyPanelDlg::RefillList()
+{
+    // A new order for the rows: the buddies are placed as they are, identities and all.
+    FillViewFromHostList(false, false, FALSE);
 }

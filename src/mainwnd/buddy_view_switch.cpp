@@ -31,6 +31,12 @@ BuddyRecord* CBuddyPanelDlg::BuddyOfListRow(int row) const
     return m_list != nullptr ? reinterpret_cast<BuddyRecord*>(m_list->GetItemData(row)) : nullptr;
 }
 
+bool CBuddyPanelDlg::AddsToTree() const
+{
+    if (m_fillTarget != FillTarget::kShown) return m_fillTarget == FillTarget::kTree;
+    return m_pSettings == nullptr || m_pSettings->MembersShowMode != 0;
+}
+
 BOOL CBuddyPanelDlg::IsBuddyViewOpen() const
 {
     const bool treeStyle = m_pSettings == nullptr || m_pSettings->MembersShowMode != 0;
@@ -54,24 +60,32 @@ void CBuddyPanelDlg::SwitchViewStyle()
 void CBuddyPanelDlg::RefillBuddyView(BOOL reapplyMemo)
 {
     if (!IsBuddyViewOpen()) return;
-    const bool treeStyle = m_pSettings == nullptr || m_pSettings->MembersShowMode != 0;
-    QWidget* view = treeStyle ? static_cast<QWidget*>(m_tree) : static_cast<QWidget*>(m_list);
+    FillViewFromHostList(m_pSettings == nullptr || m_pSettings->MembersShowMode != 0, true, reapplyMemo);
+}
+
+void CBuddyPanelDlg::FillViewFromHostList(bool tree, bool completeIdentities, BOOL reapplyMemo)
+{
+    QWidget* view = tree ? static_cast<QWidget*>(m_tree) : static_cast<QWidget*>(m_list);
+    if (view == nullptr) return;
     m_bViewFilled = 0;
-    if (treeStyle)
+    if (tree)
         m_tree->ResetGroups(TRUE);
     else
         m_list->setRowCount(0);
     view->setUpdatesEnabled(false);
     ++ListUpdateCount;
-    CompleteIdentities(reapplyMemo);
+    if (completeIdentities) CompleteIdentities(reapplyMemo);
+    // The list may be refilled while the tree is shown: the rows go to the view being filled.
+    m_fillTarget = tree ? FillTarget::kTree : FillTarget::kList;
     for (int i = 0; i < m_buddyList.GetCount(); ++i) {
         BuddyRecord* buddy = m_buddyList.GetAt(i);
         if (buddy == nullptr) continue;
         // The columns are sized once after the fill, not after every row of thousands.
         AddBuddyToView(buddy, FALSE, FALSE, FALSE);
     }
+    m_fillTarget = FillTarget::kShown;
     view->setUpdatesEnabled(true);
-    if (!treeStyle) SizeListColumns();
+    if (!tree) SizeListColumns();
     --ListUpdateCount;
     m_bViewFilled = 1;
 }

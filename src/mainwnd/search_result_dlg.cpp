@@ -2,6 +2,7 @@
 
 #include "chat/chat_dlg.h"
 #include "common/settings.h"
+#include "common/string_helpers.h"
 #include "controls/dropped_files.h"
 #include "controls/hyper_link.h"
 #include "controls/menu_table.h"
@@ -28,6 +29,7 @@ constexpr DWORD kResultListStyles = 0x861;
 constexpr const char* kForumLinkText = "去托维克论坛搜索托维克问题建议及技巧";
 // Where the forum's search page lies: a value of this installation's own.
 constexpr const char* kForumSearchPage = "https://forum.tovik.invalid/search.php";
+constexpr const char* kMoveToGroupText = "把好友移动到组...";
 
 BuddyRecord* FindBuddyByAddress(const CBuddyList& buddies, DWORD address)
 {
@@ -110,10 +112,21 @@ std::unique_ptr<QMenu> CSearchResultDlg::MakeContextMenu() const
         MenuCommand(ID_SEARCH_SEND_FOLDER, "发送文件夹"),
         MenuSeparator(),
         MenuCommand(ID_SEARCH_MEMO_NAME, "更改用户名及用户资料"),
-        // Nothing on the popup's command route files a buddy into a group: the entry stays greyed.
-        Submenu("把好友移动到组...", {MenuCommand(0, "我的好友")}),
+        Submenu(kMoveToGroupText, {MenuCommand(ID_SEARCH_MOVE_TO_GROUP_FIRST, "")}),
     });
+    // One item per buddy group, in the settings' order.
+    if (QMenu* groups = FindMenuItemByText(menu.get(), kMoveToGroupText)) {
+        groups->clear();
+        const CSettings* settings = m_pPanel != nullptr ? m_pPanel->m_pSettings : nullptr;
+        if (settings != nullptr) {
+            for (std::size_t i = 0; i < settings->MemberGroups.size(); ++i)
+                groups->addAction(GbkToQString(std::string(FixedFieldText(settings->MemberGroups[i].name))))
+                    ->setData(static_cast<int>(ID_SEARCH_MOVE_TO_GROUP_FIRST + i));
+        }
+    }
     UpdateMenuStates(menu.get(), [this](UINT id) { return CommandState{IsCommandAvailable(id) != 0, false}; });
+    // Nothing on the popup's command route files a buddy into a group: the entry stays greyed.
+    if (QMenu* groups = FindMenuItemByText(menu.get(), kMoveToGroupText)) groups->menuAction()->setEnabled(false);
     return menu;
 }
 
@@ -126,8 +139,9 @@ BOOL CSearchResultDlg::IsCommandAvailable(UINT id) const
         case ID_SEARCH_SEND_FILES:
         case ID_SEARCH_SEND_FOLDER:
             return m_pPanel != nullptr && m_pPanel->m_pSettings != nullptr;
+        case ID_SEARCH_MEMO_NAME:
+            return !SelectedRows().empty() && m_pPanel != nullptr && m_pPanel->m_pSettings != nullptr;
         default:
-            // The memo-name dialog belongs to the memo records' own window.
             return FALSE;
     }
 }
@@ -142,6 +156,10 @@ void CSearchResultDlg::OnCommand(UINT id)
         ChooseAndSendFiles();
     } else if (id == ID_SEARCH_SEND_FOLDER) {
         ChooseAndSendFolder();
+    } else if (id == ID_SEARCH_MEMO_NAME) {
+        // The row's buddy, found again by its address: it may have left since the search.
+        if (BuddyRecord* buddy = FindBuddyByAddress(m_pPanel->m_buddyList, selected.front()->address))
+            m_pPanel->EditMemoName(buddy);
     }
 }
 

@@ -23,6 +23,8 @@ constexpr UINT ID_SEARCH_SEND_MESSAGE = 32963;
 constexpr UINT ID_SEARCH_SEND_FILES = 33124;
 constexpr UINT ID_SEARCH_SEND_FOLDER = 33125;
 constexpr UINT ID_SEARCH_MEMO_NAME = 32962;
+// "把好友移动到组..." lists the groups from here on; nothing here files a buddy, so it stays greyed.
+constexpr UINT ID_SEARCH_MOVE_TO_GROUP_FIRST = 32964;
 
 class CSearchResultDlg : public QWidget, public MessageWindow {
 public:

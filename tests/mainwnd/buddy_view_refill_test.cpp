@@ -1,3 +1,4 @@
+#include "controls/user_list_ctrl.h"
 #include "mainwnd/buddy_tree_fixture.h"
 #include "net/list_update_count.h"
 #include "net/local_address.h"
@@ -38,6 +39,33 @@ TEST_F(BuddyViewRefill, AKnownIdentityTakesChangedMemosOnlyWhenAskedTo)
     EXPECT_EQ(std::string(amy->displayName), "Amy");
     panel.RefillBuddyView(TRUE);
     EXPECT_EQ(std::string(amy->displayName), "艾米");
+}
+
+// The list's re-sort and the list refill of the settings dialog go to the list even while the tree is
+// shown; only the refill completes identities.
+TEST_F(BuddyViewRefill, TheListAloneIsRefilledWhileTheTreeStaysAsItIs)
+{
+    auto* list = new CUserListCtrl(&panel);
+    list->SetColumns(settings.ListColStryle_STR);
+    panel.m_list = list;
+    BuddyRecord* amy = Online({.name = "Amy", .host = "PC1", .user = "amy", .ip = "198.18.0.41"});
+    BuddyRecord* bob = Online({.name = "Bob", .ip = "198.18.0.42"});
+    std::strcpy(bob->identity, "001A2B3C4D5E");
+    settings.broadcastAddresses[amy->address] = "198.18.0.41";
+    const RowTexts tree = Shown();
+    const int busy = ListUpdateCount;
+
+    panel.RefillList();
+    EXPECT_EQ(list->GetItemCount(), 2);
+    EXPECT_EQ(std::string(amy->identity), "");
+    EXPECT_EQ(Shown(), tree);
+
+    panel.RefillBuddyList();
+    EXPECT_EQ(list->GetItemCount(), 2);
+    EXPECT_EQ(std::string(amy->identity), BuildUserKey(amy->address, "amy", "PC1", settings.GetMacStryle_STR));
+    EXPECT_EQ(Shown(), tree);
+    EXPECT_EQ(ListUpdateCount, busy);
+    EXPECT_EQ(panel.m_bViewFilled, 1);
 }
 
 }  // namespace
