@@ -142,6 +142,7 @@ void CMainDlg::UseTrayInsteadOfTaskbar()
     const bool shown = isVisible();
     setWindowFlag(Qt::Tool, true);
     if (shown) show();
+    NoteOwnMove();  // the window comes back where it was: no drag to dock or undock
 }
 
 BOOL CMainDlg::OnInitDialog()
