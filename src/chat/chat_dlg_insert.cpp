@@ -55,9 +55,12 @@ void CChatDlg::InsertPictureTag(const std::string& tag, int source)
     const bool animated = IsAnimatedPictureTag(tag);
     const std::string work = PictureWorkFolder(m_pSettings);
     switch (source) {
-        case kPicturesFromInput: {
+        case kPicturesFromInput:
+        case kPicturesFromMultiChat: {
+            const CMsgRichEdit* box = source == kPicturesFromInput ? &m_editInput : MultiChatPictureBox();
+            if (box == nullptr) return;
             BOOL isAnimated = FALSE;
-            const QImage image = m_editInput.FindPicture(id, &isAnimated);
+            const QImage image = box->FindPicture(id, &isAnimated);
             if (image.isNull()) return;
             if (isAnimated)
                 m_viewMsg.InsertGifFile(GetPictureFilePath(work, id, kPictureGif, TRUE, ""), id);
@@ -94,7 +97,7 @@ void CChatDlg::InsertPictureTag(const std::string& tag, int source)
             return;
         }
         default:
-            return;  // the multi-person window's pictures, and unknown sources, are dropped
+            return;  // unknown sources are dropped
     }
 }
 

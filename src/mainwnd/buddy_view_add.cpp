@@ -1,6 +1,7 @@
 // Putting one buddy into the active view: its row at its sorted place, its head image, the requests
 // for what a newly seen peer can tell, the online count and the online notice.
 #include "common/ip_address_text.h"
+#include "chat/multi_chat_dlg.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "controls/user_list_ctrl.h"
@@ -81,6 +82,8 @@ void CBuddyPanelDlg::AddBuddyToView(BuddyRecord* buddy, BOOL announce, BOOL isNe
             m_bOwnIconPending = 0;
         return;
     }
+    // The multi-person window lists newcomers while it is seen, whatever the panel's view shows.
+    if (CMultiChatDlg* multi = VisibleMultiChatOfApp(); multi != nullptr && isNew) multi->AddUser(buddy, TRUE);
     if (!IsBuddyViewOpen()) return;
     const bool treeStyle = m_pSettings == nullptr || m_pSettings->MembersShowMode != 0;
     ++ListUpdateCount;
