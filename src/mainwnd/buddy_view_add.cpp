@@ -2,6 +2,7 @@
 // for what a newly seen peer can tell, the online count and the online notice.
 #include "common/ip_address_text.h"
 #include "chat/multi_chat_dlg.h"
+#include "chat/multi_chat_recipients.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "controls/user_list_ctrl.h"
@@ -59,13 +60,6 @@ int RowImageOf(const BuddyRecord& buddy)
     return buddy.extensionLevel != 0 ? buddy.headIcon + 1 : 0;
 }
 
-std::vector<std::string> RowTextsOf(const BuddyRecord& buddy)
-{
-    return {std::string(FixedFieldText(buddy.displayName)), std::string(FixedFieldText(buddy.hostName)),
-            std::string(FixedFieldText(buddy.userName)),    std::string(FixedFieldText(buddy.peerGroup)),
-            std::string(FixedFieldText(buddy.localGroup)),  FormatIpAddress(ntohl(buddy.address))};
-}
-
 }  // namespace
 
 void CBuddyPanelDlg::AddBuddyToView(BuddyRecord* buddy, BOOL announce, BOOL isNew, BOOL adjustColumns)
@@ -88,7 +82,7 @@ void CBuddyPanelDlg::AddBuddyToView(BuddyRecord* buddy, BOOL announce, BOOL isNe
     const bool treeStyle = m_pSettings == nullptr || m_pSettings->MembersShowMode != 0;
     ++ListUpdateCount;
 
-    const std::vector<std::string> texts = RowTextsOf(*buddy);
+    const std::vector<std::string> texts = RecipientRowTexts(*buddy);
     const int listRow = treeStyle ? 0 : GetListInsertIndex(buddy);
     const HTREEITEM treeAfter = treeStyle ? GetTreeInsertAfter(buddy) : nullptr;
     const int headPhotoFound = SettleHeadImage(*buddy);

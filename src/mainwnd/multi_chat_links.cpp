@@ -2,6 +2,7 @@
 
 #include "common/settings.h"
 #include "common/settings_links.h"
+#include "common/string_helpers.h"
 #include "controls/user_list_ctrl.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_tree_ctrl.h"
@@ -45,6 +46,12 @@ CChatDlg* AppMultiChatLinks::OpenChatWindow(BuddyRecord* buddy)
 void AppMultiChatLinks::OpenChatWith(BuddyRecord* buddy)
 {
     if (CBuddyPanelDlg* panel = Panel()) panel->OpenChatWith(buddy, nullptr);
+}
+
+int AppMultiChatLinks::LoadHeadPhoto(BuddyRecord& buddy)
+{
+    DWORD photoId = 0;
+    return m_app.LoadHeadPhoto(std::string(FixedFieldText(buddy.identity)), &photoId);
 }
 
 void AppMultiChatLinks::ShowTransferMonitor()

@@ -18,6 +18,7 @@ public:
     bool IsGroupRoomMember(const std::string& key) override;
     CChatDlg* OpenChatWindow(BuddyRecord* buddy) override;
     void OpenChatWith(BuddyRecord* buddy) override;
+    int LoadHeadPhoto(BuddyRecord& buddy) override;
     void ShowTransferMonitor() override;
     void RefreshBuddies() override;
     void FindInList(CUserListCtrl* list) override;
