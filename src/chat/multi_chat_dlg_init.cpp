@@ -72,9 +72,12 @@ BOOL CMultiChatDlg::OnInitDialog()
     m_filePanel->m_showMonitor = [this] {
         if (m_pOwner != nullptr) m_pOwner->ShowTransferMonitor();
     };
-    // A tick may have changed: the count of checked files is drawn again.
+    // A tick may have changed, or rows came or went (a drop, a refill): the count of checked files is
+    // drawn again.
     QObject::connect(&m_listSend, &QTableWidget::itemChanged, this, [this] { InvalidateCountArea(2); });
     QObject::connect(&m_listSend, &QTableWidget::cellClicked, this, [this] { InvalidateCountArea(2); });
+    QObject::connect(m_listSend.model(), &QAbstractItemModel::rowsInserted, this, [this] { InvalidateCountArea(2); });
+    QObject::connect(m_listSend.model(), &QAbstractItemModel::rowsRemoved, this, [this] { InvalidateCountArea(2); });
     m_filePanel->FillSendFileList();
     RecalcLayout(TRUE);
     return TRUE;

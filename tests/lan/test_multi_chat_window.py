@@ -11,7 +11,6 @@ whole, and the user is told that two of them cannot see pictures.
 
 Screenshots go to the folder TOVIK_SCREENSHOTS names (default: "screenshots" in the working folder)."""
 
-import glob
 import os
 import subprocess
 import sys
@@ -27,6 +26,12 @@ from test_receive_message import read_messages  # noqa: E402
 
 MULTI_TITLE = "与多人对话中"
 INPUT_HEIGHT = 120
+
+
+def received_pictures(folder):
+    """The files in any "RecvFace" folder below folder (hidden folders included)."""
+    return [os.path.join(root, name) for root, _, names in os.walk(folder) if os.path.basename(root) == "RecvFace"
+            for name in names]
 
 
 class MultiChatOnTheDesktop(unittest.TestCase):
@@ -102,7 +107,7 @@ class MultiChatOnTheDesktop(unittest.TestCase):
             offered = parse_file_list(to_carol.extra.split(b"\0")[1])
             self.assertEqual([f["name"] for f in offered], [b"report.txt"])
             with c.inside():
-                fetched = carol.fetch_file(a.address, to_carol.packet_no, offered[0]["id"])
+                fetched = carol.fetch_file(a.address, to_carol.packet_no, offered[0]["id"], size=offered[0]["size"])
             with open(report, "rb") as original:
                 self.assertEqual(fetched, original.read())
             message = netlab.wait_until(lambda: next((m for m in read_messages(dump_b) if m[3].startswith("hello both")),
@@ -129,8 +134,8 @@ class MultiChatOnTheDesktop(unittest.TestCase):
                 self.assertTrue(got.options & MULTICASTOPT)
             netlab.wait_until(lambda: any(m[3].startswith("see") for m in read_messages(dump_b)), 10,
                               "the message at the second Tovik")
-            stored = netlab.wait_until(lambda: glob.glob(os.path.join(b.folder, "**", "RecvFace", "*"), recursive=True),
-                                       15, "the picture stored whole at the second Tovik")
+            stored = netlab.wait_until(lambda: received_pictures(b.folder), 15,
+                                       "the picture stored whole at the second Tovik")
             self.assertTrue(os.path.getsize(stored[0]) > 64 * 48)
             # The user is told that the two plain clients cannot see the picture.
             box = desk.wait_visible("提示")
