@@ -165,13 +165,5 @@ void CChatDlg::FillSendFileList(BOOL autoSend)
 
 int CChatDlg::QueueSendFiles(const std::vector<DroppedFile>& files)
 {
-    int appended = 0;
-    for (const DroppedFile& file : files) {
-        const bool listed = std::any_of(m_sendFiles.begin(), m_sendFiles.end(),
-                                        [&](const DroppedFile& queued) { return queued.path == file.path; });
-        if (listed) continue;
-        m_sendFiles.push_back(file);
-        ++appended;
-    }
-    return appended;
+    return AppendUnlistedFiles(m_sendFiles, files);
 }

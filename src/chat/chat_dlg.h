@@ -5,6 +5,7 @@
 // delivery of the message being sent (with its resend timer) and the received-message slot.
 #include "chat/chat_command_table.h"
 #include "chat/chat_dlg_ids.h"
+#include "chat/chat_picture_jobs.h"
 #include "chat/msg_rich_edit.h"
 #include "chat/round_progress_ctrl.h"
 #include "common/chat_font.h"
@@ -46,12 +47,16 @@ constexpr UINT_PTR kSharePasswordTimer = 0x115;
 constexpr UINT_PTR kPeerTypingTimer = 0x125;
 constexpr UINT_PTR kTitleRestoreTimer = 0x126;
 constexpr UINT_PTR kTypingIdleTimer = 0x118;
+constexpr UINT_PTR kPictureResendTimer = 0x120;
 
 // The window told when a hidden chat's read confirmation arrives; the main window registers itself.
 void SetChatConfirmationWindow(HWND window);
 // Posts a menu command to that window (the main window), as the chat window's buttons for the
 // program's tool windows do.
 void PostChatConfirmationCommand(UINT id);
+// The multi-person window's input box, where the pictures of a message it hands over are found.
+void SetMultiChatPictureBox(const CMsgRichEdit* box);
+const CMsgRichEdit* MultiChatPictureBox();
 
 // The application's list of open chat windows links each window through its ListNode base.
 class CChatDlg : public QWidget,
@@ -322,6 +327,17 @@ public:
 
     std::string m_strLastRecvText;              // the trimmed body of the latest received message
     struct FileShareRecord* m_pCurrentShare = nullptr;  // the offer of the message being sent
+
+    // ---- From the multi-person window (chat_dlg_multi_send.cpp, chat_dlg_picture_send.cpp). ----
+    // A message for one or two recipients, shown, logged and sent as if typed here; its files are
+    // offered with it. toTwo marks a message to two users; withPictures lengthens the resend period.
+    void SendFromMultiChat(const std::string& text, const std::string& fontTrailer,
+                           const std::vector<DroppedFile>& files, BOOL toTwo, BOOL withPictures);
+    // One picture of a sent message to the peer, in chunks resent until acknowledged.
+    void SendPicture(DWORD pictureId, CMsgRichEdit* source);
+    void OnPictureChunkAck(DWORD pictureId, int chunkNo) override;
+    void OnPictureResendTick();
+    ChatPictureJobs m_pictureJobs;
 
 private:
     // Input changes send typing notices; the user's first touch of the window sends the read notices.

@@ -4,6 +4,8 @@
 
 #include "chat/chat_font_qt.h"
 #include "chat/chat_layout.h"
+#include "chat/input_limit.h"
+#include "chat/own_name.h"
 #include "common/settings.h"
 #include "common/settings_keys.h"
 #include "common/string_helpers.h"
@@ -77,14 +79,7 @@ BOOL CChatDlg::OnInitDialog()
     m_editInput.m_pSendMsgEnter = settings != nullptr ? &settings->SendMsgEnter : nullptr;
     m_editInput.setFont(QFontOfChatFont(m_chatFont));
     m_editInput.setTextColor(ToQColor(m_chatFont.color));
-    QObject::connect(&m_editInput, &QTextEdit::textChanged, this, [this] {
-        // The input box holds at most its limit; what goes beyond is cut at the end.
-        if (m_editInput.document()->characterCount() - 1 <= kInputMaxChars) return;
-        QTextCursor cursor(m_editInput.document());
-        cursor.setPosition(kInputMaxChars);
-        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-        cursor.removeSelectedText();
-    });
+    LimitInputLength(m_editInput, kInputMaxChars);
     ConnectMessageFlow();
 
     m_splitterInput.SetColor(settings != nullptr ? settings->ChatMsgWndFrameClr : kSkinFirstColor);
@@ -156,19 +151,9 @@ BOOL CChatDlg::OnInitDialog()
 
 const char* CChatDlg::FormatOwnName()
 {
-    static char ownName[200];
-    std::string name;
-    if (m_pSettings != nullptr) name = FixedFieldText(m_pSettings->NICKNAMESTR_STR);
-    if (name.empty() && m_pMsgManager != nullptr) name = FixedFieldText(m_pMsgManager->m_userName);
-    std::string absence;
-    if (m_pSettings != nullptr && m_pSettings->ABSENCECHECK_STR != 0 && m_pSettings->AbsenceIndex >= 0 &&
-        m_pSettings->AbsenceIndex < static_cast<int>(m_pSettings->AbsenceModes.size()))
-        absence = FixedFieldText(m_pSettings->AbsenceModes[m_pSettings->AbsenceIndex].head);
-    if (absence.empty())
-        std::snprintf(ownName, sizeof ownName, "%s", name.c_str());
-    else
-        std::snprintf(ownName, sizeof ownName, "%s[%s]", name.c_str(), absence.c_str());
-    return ownName;
+    static std::string ownName;
+    ownName = FormatOwnDisplayName(m_pSettings, m_pMsgManager);
+    return ownName.c_str();
 }
 
 void CChatDlg::SetOpacity(int alpha)

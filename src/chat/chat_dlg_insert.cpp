@@ -57,7 +57,9 @@ void CChatDlg::InsertPictureTag(const std::string& tag, int source)
     const std::string work = PictureWorkFolder(m_pSettings);
     switch (source) {
         case kPicturesFromInput:
-            CopyPictureToView(&m_editInput, &m_viewMsg, id);
+        case kPicturesFromMultiChat:
+            if (const CMsgRichEdit* box = source == kPicturesFromInput ? &m_editInput : MultiChatPictureBox())
+                CopyPictureToView(box, &m_viewMsg, id);
             return;
         case kPicturesReceived: {
             const int type = animated ? kPictureGif : kPictureBmp;
@@ -88,7 +90,7 @@ void CChatDlg::InsertPictureTag(const std::string& tag, int source)
             return;
         }
         default:
-            return;  // the multi-person window's pictures, and unknown sources, are dropped
+            return;  // unknown sources are dropped
     }
 }
 

@@ -177,6 +177,7 @@ void CChatDlg::OnTimer(UINT_PTR id)
         case kPeerTypingTimer: OnPeerTypingWatch(); return;
         case kTitleRestoreTimer: OnTitleRestore(); return;
         case kSharePasswordTimer: OnSharePasswordResendTick(); return;
+        case kPictureResendTimer: OnPictureResendTick(); return;
         default: return;
     }
 }

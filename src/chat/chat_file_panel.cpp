@@ -123,6 +123,20 @@ CChatFilePanel::CChatFilePanel(QWidget* host, std::vector<DroppedFile>& sendFile
     Connect(kChatMonitor, [this] {
         if (m_showMonitor) m_showMonitor();
     });
+    if (m_sendList == nullptr) return;
+    m_sendList->SetExtendedStyle(m_sendList->GetExtendedStyle() | LVS_EX_CHECKBOXES);
+    m_sendList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_sendList->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(m_sendList, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (item->column() != 0 || item->row() >= static_cast<int>(m_sendFiles.size())) return;
+        const std::string& path = m_sendFiles[item->row()].path;
+        if (item->checkState() == Qt::Checked)
+            m_unticked.erase(path);
+        else
+            m_unticked.insert(path);
+    });
+    // A window with a send list only (the multi-person window) has ids of its own for the rest.
+    if (m_recvList == nullptr || m_receivedList == nullptr) return;
     Connect(kChatReceive, [this] { m_receiver.OnReceiveFile(SelectedRecvRow()); });
     Connect(kChatRecvCancel, [this] { m_receiver.OnRejectFile(SelectedRecvRow()); });
     Connect(kChatReceiveAll, [this] { m_receiver.OnReceiveAll(); });
@@ -134,20 +148,10 @@ CChatFilePanel::CChatFilePanel(QWidget* host, std::vector<DroppedFile>& sendFile
     for (UINT id : {kChatReceive, kChatRecvCancel, kChatReceiveAll, kChatRejectAll, kChatStopTransfer}) {
         if (QPushButton* button = Button(id)) button->setEnabled(false);
     }
-    if (m_sendList == nullptr || m_recvList == nullptr || m_receivedList == nullptr) return;
-    m_sendList->SetExtendedStyle(m_sendList->GetExtendedStyle() | LVS_EX_CHECKBOXES);
-    for (CSkinListCtrl* list : {m_sendList, m_recvList, m_receivedList}) {
+    for (CSkinListCtrl* list : {m_recvList, m_receivedList}) {
         list->setEditTriggers(QAbstractItemView::NoEditTriggers);
         list->setSelectionMode(QAbstractItemView::SingleSelection);
     }
-    connect(m_sendList, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-        if (item->column() != 0 || item->row() >= static_cast<int>(m_sendFiles.size())) return;
-        const std::string& path = m_sendFiles[item->row()].path;
-        if (item->checkState() == Qt::Checked)
-            m_unticked.erase(path);
-        else
-            m_unticked.insert(path);
-    });
     connect(m_recvList, &QTableWidget::itemSelectionChanged, this, [this] { OnRecvListClick(); });
     connect(m_recvList, &QTableWidget::cellDoubleClicked, this, [this] { OnRecvListDblClk(); });
     connect(m_receivedList, &QTableWidget::cellDoubleClicked, this, [this] { OnOpenReceivedFolder(); });
@@ -221,11 +225,7 @@ LRESULT CChatFilePanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 void CChatFilePanel::AddSendPaths(const std::vector<std::string>& paths)
 {
-    for (const DroppedFile& file : GatherDroppedFiles(paths)) {
-        const bool listed = std::any_of(m_sendFiles.begin(), m_sendFiles.end(),
-                                        [&](const DroppedFile& queued) { return queued.path == file.path; });
-        if (!listed) m_sendFiles.push_back(file);
-    }
+    AppendUnlistedFiles(m_sendFiles, GatherDroppedFiles(paths));
     FillSendFileList();
 }
 

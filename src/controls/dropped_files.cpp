@@ -36,3 +36,16 @@ std::vector<DroppedFile> GatherDroppedFiles(const QMimeData& data)
         if (url.isLocalFile()) paths.push_back(QStringToGbk(url.toLocalFile()));
     return GatherDroppedFiles(paths);
 }
+
+int AppendUnlistedFiles(std::vector<DroppedFile>& listed, const std::vector<DroppedFile>& files)
+{
+    int appended = 0;
+    for (const DroppedFile& file : files) {
+        const bool known = std::any_of(listed.begin(), listed.end(),
+                                       [&](const DroppedFile& queued) { return queued.path == file.path; });
+        if (known) continue;
+        listed.push_back(file);
+        ++appended;
+    }
+    return appended;
+}

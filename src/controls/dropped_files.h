@@ -23,6 +23,10 @@ std::vector<DroppedFile> GatherDroppedFiles(const std::vector<std::string>& path
 class QMimeData;
 std::vector<DroppedFile> GatherDroppedFiles(const QMimeData& data);
 
+// Appends to a window's files to send those whose full path it does not list yet (exact bytes);
+// returns how many were appended.
+int AppendUnlistedFiles(std::vector<DroppedFile>& listed, const std::vector<DroppedFile>& files);
+
 // The window that sends dropped files: it opens (or brings up) the user's chat window and queues
 // every file whose full path that window does not list yet, sending them at once when the settings
 // ask for it. The buddy panel is that window.

@@ -58,6 +58,7 @@ BOOL CBuddyPanelDlg::OnBuddyCommand(UINT id)
         void (CBuddyPanelDlg::*handler)();
     } kCommands[] = {
         {ID_SEND_MESSAGE, &CBuddyPanelDlg::OnSendMessage},
+        {ID_MULTI_SEND, &CBuddyPanelDlg::OnMultiSendButton},
         {ID_CHANGE_BUDDY_NAME, &CBuddyPanelDlg::OnChangeBuddyName},
         {ID_LIST_STYLE, &CBuddyPanelDlg::OnListStyle},
         {ID_TREE_STYLE, &CBuddyPanelDlg::OnTreeStyle},
@@ -125,8 +126,7 @@ CommandState CBuddyPanelDlg::BuddyCommandState(UINT id)
     switch (id) {
         case ID_SEND_MESSAGE:
             if (!tree) return {!SelectedListBuddies().empty(), false};
-            // Several buddies or a whole group go to the multi-person window, which the program lacks.
-            return {m_tree->BuddyOfItem(caret) != nullptr && m_tree->GetSelectedCount() <= 1, false};
+            return {caret != nullptr, false};
         case ID_CHANGE_BUDDY_NAME: {
             const BuddyRecord* buddy = NamedBuddy();
             return {buddy != nullptr && buddy->identity[0] != '\0', false};
@@ -147,9 +147,8 @@ CommandState CBuddyPanelDlg::BuddyCommandState(UINT id)
             return {tree, false};
         case ID_SEND_FILES:
         case ID_SEND_FOLDER:
-            // Files for several buddies or a whole group go to the multi-person window, which the
-            // program lacks.
-            return {FileSendTargetOfPanel(*this).kind == FileSendTarget::kOneBuddy, false};
+            return {FileSendTargetOfPanel(*this).kind != FileSendTarget::kNone, false};
+        case ID_MULTI_SEND:
         case ID_NEW_GROUP:
         case ID_MANAGE_GROUPS:
         case ID_MEMO_USERS:
@@ -177,13 +176,16 @@ BuddyRecord* CBuddyPanelDlg::NamedBuddy()
 void CBuddyPanelDlg::OnSendMessage()
 {
     if (m_pSettings == nullptr) return;
-    if (!IsTreeStyle(m_pSettings)) {
-        const std::vector<BuddyRecord*> selected = SelectedListBuddies();
-        if (selected.size() == 1) OpenChatWith(selected.front(), nullptr);
-        return;
-    }
-    if (m_tree == nullptr || m_tree->GetSelectedCount() > 1) return;
-    if (BuddyRecord* buddy = m_tree->BuddyOfItem(m_tree->GetCaretItem())) OpenChatWith(buddy, nullptr);
+    const FileSendTarget target = MessageTargetOfPanel(*this);
+    if (target.kind == FileSendTarget::kOneBuddy)
+        OpenChatWith(target.buddy, nullptr);
+    else if (target.kind == FileSendTarget::kMultiChat)
+        OpenMultiChatFor(target);
+}
+
+void CBuddyPanelDlg::OnMultiSendButton()
+{
+    OpenMultiChatFor({});
 }
 
 void CBuddyPanelDlg::OnChangeBuddyName()

@@ -237,6 +237,9 @@ public:
     BOOL OnBuddyCommand(UINT id);
     CommandState BuddyCommandState(UINT id);
     void OnSendMessage();
+    // The multi-send button and command: the multi-person window with nobody preselected but the
+    // view's own selection.
+    void OnMultiSendButton();
     // "发送文件" and "发送文件夹" (src/mainwnd/buddy_send_files.cpp).
     void OnSendFiles(BOOL folder);
     void OnChangeBuddyName();

@@ -1,8 +1,8 @@
 // "发送文件" and "发送文件夹" of the buddy menu: the chosen files, or the chosen folder, join the send list
-// of the selected buddy's chat window; the user sends them from there. Several buddies or a whole group
-// would hand the files to the multi-person window (FileSendTarget::kMultiChat), which the program lacks:
-// the menu offers the commands only for one buddy.
+// of the selected buddy's chat window, or of the multi-person window with several buddies or a whole
+// group preselected; the user sends them from there.
 #include "chat/chat_dlg.h"
+#include "chat/multi_chat_dlg.h"
 #include "controls/dropped_files.h"
 #include "desktop/file_dialog.h"
 #include "mainwnd/buddy_commands.h"
@@ -13,11 +13,18 @@ void CBuddyPanelDlg::OnSendFiles(BOOL folder)
 {
     if (m_pSettings == nullptr) return;
     const FileSendTarget target = FileSendTargetOfPanel(*this);
-    if (target.kind != FileSendTarget::kOneBuddy) return;
+    if (target.kind == FileSendTarget::kNone) return;
     const std::vector<std::string> paths =
         folder ? ChooseFolder(GetSafeHwnd(), "增加文件夹:") : ChooseOpenFiles(GetSafeHwnd(), true);
     if (paths.empty()) return;
     // Paths that cannot be read or were chosen twice are left out; the window opens all the same.
+    if (target.kind == FileSendTarget::kMultiChat) {
+        CMultiChatDlg* multi = OpenMultiChatFor(target);
+        if (multi == nullptr) return;
+        multi->QueueSendFiles(GatherDroppedFiles(paths));
+        multi->AddFilesToList();
+        return;
+    }
     CChatDlg* chat = OpenChatWith(target.buddy, nullptr);
     if (chat == nullptr) return;
     chat->QueueSendFiles(GatherDroppedFiles(paths));

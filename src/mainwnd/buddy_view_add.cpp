@@ -1,6 +1,8 @@
 // Putting one buddy into the active view: its row at its sorted place, its head image, the requests
 // for what a newly seen peer can tell, the online count and the online notice.
 #include "common/ip_address_text.h"
+#include "chat/multi_chat_dlg.h"
+#include "chat/multi_chat_recipients.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "controls/user_list_ctrl.h"
@@ -58,13 +60,6 @@ int RowImageOf(const BuddyRecord& buddy)
     return buddy.extensionLevel != 0 ? buddy.headIcon + 1 : 0;
 }
 
-std::vector<std::string> RowTextsOf(const BuddyRecord& buddy)
-{
-    return {std::string(FixedFieldText(buddy.displayName)), std::string(FixedFieldText(buddy.hostName)),
-            std::string(FixedFieldText(buddy.userName)),    std::string(FixedFieldText(buddy.peerGroup)),
-            std::string(FixedFieldText(buddy.localGroup)),  FormatIpAddress(ntohl(buddy.address))};
-}
-
 }  // namespace
 
 void CBuddyPanelDlg::AddBuddyToView(BuddyRecord* buddy, BOOL announce, BOOL isNew, BOOL adjustColumns)
@@ -81,11 +76,13 @@ void CBuddyPanelDlg::AddBuddyToView(BuddyRecord* buddy, BOOL announce, BOOL isNe
             m_bOwnIconPending = 0;
         return;
     }
+    // The multi-person window lists newcomers while it is seen, whatever the panel's view shows.
+    if (CMultiChatDlg* multi = VisibleMultiChatOfApp(); multi != nullptr && isNew) multi->AddUser(buddy, TRUE);
     const bool treeStyle = AddsToTree();
     if (treeStyle ? m_tree == nullptr : m_list == nullptr) return;
     ++ListUpdateCount;
 
-    const std::vector<std::string> texts = RowTextsOf(*buddy);
+    const std::vector<std::string> texts = RecipientRowTexts(*buddy);
     const int listRow = treeStyle ? 0 : GetListInsertIndex(buddy);
     const HTREEITEM treeAfter = treeStyle ? GetTreeInsertAfter(buddy) : nullptr;
     const int headPhotoFound = SettleHeadImage(*buddy);

@@ -3,7 +3,7 @@
 #include "common/string_helpers.h"
 #include "controls/skinned_header.h"
 #include "controls/user_list_ctrl.h"
-#include "mainwnd/buddy_order.h"
+#include "net/buddy_order.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "platform/text_encoding.h"
 

@@ -3,7 +3,7 @@
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "controls/user_list_ctrl.h"
-#include "mainwnd/buddy_order.h"
+#include "net/buddy_order.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_tree_ctrl.h"
 

@@ -1,8 +1,10 @@
 // Rebuilding the active buddy view from the host list, and taking buddies out of it or redrawing them.
+#include "chat/multi_chat_dlg.h"
 #include "common/settings.h"
 #include "controls/user_list_ctrl.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_tree_ctrl.h"
+#include "mainwnd/messenger_app.h"
 #include "net/list_update_count.h"
 
 int CBuddyPanelDlg::FindListRow(BuddyRecord* buddy)
@@ -92,6 +94,7 @@ void CBuddyPanelDlg::FillViewFromHostList(bool tree, bool completeIdentities, BO
 
 void CBuddyPanelDlg::TakeBuddyOutOfView(BuddyRecord* buddy)
 {
+    if (CMultiChatDlg* multi = VisibleMultiChatOfApp(); multi != nullptr && buddy != nullptr) multi->RemoveUser(buddy);
     if (buddy == nullptr || !IsBuddyViewOpen()) return;
     DumpHostListSoon();
     if (m_pSettings == nullptr || m_pSettings->MembersShowMode != 0) {
@@ -115,6 +118,7 @@ void CBuddyPanelDlg::ShowBuddyHeadIcon(BuddyRecord* buddy)
 
 void CBuddyPanelDlg::ClearBuddyView()
 {
+    if (CMultiChatDlg* multi = VisibleMultiChatOfApp()) multi->RemoveAllUsers();
     if (!IsBuddyViewOpen()) return;
     DumpHostListSoon();
     if (m_pSettings == nullptr || m_pSettings->MembersShowMode != 0)

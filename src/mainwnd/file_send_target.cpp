@@ -4,6 +4,7 @@
 #include "common/string_helpers.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_tree_ctrl.h"
+#include "mainwnd/messenger_app.h"
 #include "net/buddy_record.h"
 
 namespace {
@@ -28,6 +29,19 @@ FileSendTarget FileSendTargetOfList(const std::vector<BuddyRecord*>& selected)
     return selected.size() == 1 ? OneBuddy(selected.front()) : Recipients(selected);
 }
 
+namespace {
+
+std::vector<BuddyRecord*> SelectedTreeBuddies(CBuddyTreeCtrl& tree)
+{
+    std::vector<BuddyRecord*> buddies;
+    for (HTREEITEM row = tree.GetFirstSelectedItem(); row != nullptr; row = tree.GetNextSelectedItem(row)) {
+        if (BuddyRecord* buddy = tree.BuddyOfItem(row)) buddies.push_back(buddy);
+    }
+    return buddies;
+}
+
+}  // namespace
+
 FileSendTarget FileSendTargetOfTree(CBuddyTreeCtrl& tree)
 {
     HTREEITEM caret = tree.GetCaretItem();
@@ -38,10 +52,7 @@ FileSendTarget FileSendTargetOfTree(CBuddyTreeCtrl& tree)
                 .groupName = GroupNameOfHeader(caret->text),
                 .automaticGroup = CBuddyTreeCtrl::IsOwnGroupHeader(caret) ? 0 : 1};
     }
-    std::vector<BuddyRecord*> buddies;
-    for (HTREEITEM row = tree.GetFirstSelectedItem(); row != nullptr; row = tree.GetNextSelectedItem(row)) {
-        if (BuddyRecord* buddy = tree.BuddyOfItem(row)) buddies.push_back(buddy);
-    }
+    const std::vector<BuddyRecord*> buddies = SelectedTreeBuddies(tree);
     if (buddies.size() != 1) return Recipients(buddies);
     BuddyRecord* buddy = tree.BuddyOfItem(caret);
     return buddy != nullptr ? OneBuddy(buddy) : FileSendTarget{};
@@ -52,4 +63,19 @@ FileSendTarget FileSendTargetOfPanel(CBuddyPanelDlg& panel)
     if (panel.m_pSettings != nullptr && panel.m_pSettings->MembersShowMode == 0)
         return FileSendTargetOfList(panel.SelectedListBuddies());
     return panel.m_tree != nullptr ? FileSendTargetOfTree(*panel.m_tree) : FileSendTarget{};
+}
+
+FileSendTarget MessageTargetOfPanel(CBuddyPanelDlg& panel)
+{
+    const bool tree = panel.m_pSettings == nullptr || panel.m_pSettings->MembersShowMode != 0;
+    if (tree && panel.m_tree != nullptr && panel.m_tree->GetSelectedCount() >= 2)
+        return FileSendTargetOfList(SelectedTreeBuddies(*panel.m_tree));
+    return FileSendTargetOfPanel(panel);
+}
+
+CMultiChatDlg* OpenMultiChatFor(const FileSendTarget& target)
+{
+    CMessengerApp* app = CMessengerApp::Current();
+    if (app == nullptr) return nullptr;
+    return app->OpenMultiChat(0, target.groupName, target.automaticGroup, target.recipients);
 }

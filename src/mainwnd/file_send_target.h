@@ -7,6 +7,7 @@
 
 class CBuddyPanelDlg;
 class CBuddyTreeCtrl;
+class CMultiChatDlg;
 struct BuddyRecord;
 
 struct FileSendTarget {
@@ -27,3 +28,9 @@ FileSendTarget FileSendTargetOfList(const std::vector<BuddyRecord*>& selected);
 FileSendTarget FileSendTargetOfTree(CBuddyTreeCtrl& tree);
 // The panel's target in the view it shows (the list when MembersShowMode is 0).
 FileSendTarget FileSendTargetOfPanel(CBuddyPanelDlg& panel);
+// A message rather than files: several rows selected in the tree count every buddy among them, so
+// exactly one buddy is that buddy, whatever row has the caret.
+FileSendTarget MessageTargetOfPanel(CBuddyPanelDlg& panel);
+// Opens the multi-person window with the target's group or recipients preselected; null without an
+// application.
+CMultiChatDlg* OpenMultiChatFor(const FileSendTarget& target);

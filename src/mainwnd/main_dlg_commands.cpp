@@ -30,6 +30,7 @@ constexpr UINT ID_MAIN_TREE_STYLE = 33091;
 constexpr UINT ID_DETAILED_SETTINGS = 33078;
 constexpr UINT ID_DESKTOP_SHORTCUT = 33137;
 constexpr UINT ID_MENU_SHORTCUT = 33138;
+constexpr UINT ID_MAIN_MULTI_SEND = 33079;
 // Status commands of older menus: online, and the away statuses 1 to 8.
 constexpr UINT ID_OLD_STATUS_ONLINE = 32942;
 constexpr UINT ID_OLD_STATUS_FIRST_AWAY = 32932;
@@ -86,14 +87,15 @@ bool IsSkinScheme(UINT id)
 }
 
 // The buddy panel's command that a main-menu command stands for (the recent contacts, the
-// send-to-address dialog, the skin schemes and dialogs, the memo users, the transparency and tree
-// style dialogs, the settings dialog); 0 for the main window's own commands.
+// send-to-address dialog, the skin schemes and dialogs, the memo users, the multi-person window, the
+// transparency and tree style dialogs, the settings dialog); 0 for the main window's own commands.
 UINT PanelCommandOf(UINT id)
 {
     if (id >= ID_RECENT_CONTACT_FIRST && id < ID_RECENT_CONTACT_FIRST + kRecentContactItems) return id;
     if (id == ID_SEND_TO_ADDRESS) return id;
     if (IsSkinScheme(id)) return id;
     if (id == ID_MAIN_MEMO_USERS) return ID_MEMO_USERS;
+    if (id == ID_MAIN_MULTI_SEND) return ID_MULTI_SEND;
     if (id == ID_CUSTOM_SKIN_COLOUR) return id;
     if (id == ID_MAIN_OPACITY) return ID_OPACITY;
     if (id == ID_MAIN_TREE_STYLE) return ID_TREE_STYLE_DIALOG;
@@ -184,7 +186,7 @@ CommandState CMainDlg::OnUpdateCommand(UINT id) const
         id == ID_MENU_SHORTCUT)
         return {true, false};
     if (IsSkinScheme(id)) return {panelReady && settings != nullptr, false};
-    if (id == ID_MAIN_MEMO_USERS) return {panelReady, false};
+    if (id == ID_MAIN_MEMO_USERS || id == ID_MAIN_MULTI_SEND) return {panelReady, false};
     if (id == ID_CUSTOM_SKIN_COLOUR || id == ID_MAIN_OPACITY || id == ID_MAIN_TREE_STYLE || id == ID_DETAILED_SETTINGS ||
         id == ID_EXPORT_SKIN_PACK || id == ID_IMPORT_SKIN_PACK)
         return {panelReady && settings != nullptr, false};

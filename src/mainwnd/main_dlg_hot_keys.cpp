@@ -100,8 +100,8 @@ void CMainDlg::ChatWithRecentContact()
             return;
         }
     }
-    // With no recent contact online the multi-person chat window would open; the program does not
-    // have that window yet.
+    // With no recent contact online the multi-person window opens.
+    if (CMessengerApp* app = CMessengerApp::Current()) app->OpenMultiChat(0, "", 0, "");
 }
 
 void CMainDlg::CaptureForActiveWindow()

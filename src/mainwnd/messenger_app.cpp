@@ -6,9 +6,11 @@
 #include "common/string_helpers.h"
 #include "chat/chat_dlg.h"
 #include "chat/chat_links.h"
+#include "chat/multi_chat_dlg.h"
 #include "controls/app_settings.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
+#include "mainwnd/multi_chat_links.h"
 #include "mainwnd/send_to_ip_dlg.h"
 
 #include <cctype>

@@ -26,6 +26,7 @@ class CTransferMonitorDlg;
 class CSendToIpDlg;
 class CGroupChatDlg;
 class CMultiChatDlg;
+class AppMultiChatLinks;
 class QWidget;
 
 // The folder of a path with its final separator ("/opt/tovik/tovik" gives "/opt/tovik/"; a backslash
@@ -109,6 +110,19 @@ public:
     void ShowTransferMonitor();
     std::unique_ptr<CTransferMonitorDlg> m_pTransferMonitor;
 
+    // The multi-person window, made on first use and kept for the run: every opening gives it the
+    // buddy panel again, shows it, refills its recipients with this preselection (the panel's own
+    // selection when no group is named, then the room groupId, the buddy group groupName (an
+    // automatic one with autoGroup) or the identity texts of recipients, each followed by "#") and
+    // activates it.
+    CMultiChatDlg* OpenMultiChat(DWORD groupId, const std::string& groupName, BOOL autoGroup,
+                                 const std::string& recipients);
+    // The multi-person window while it exists and is seen (the buddy changes reach it only then); else
+    // null.
+    CMultiChatDlg* VisibleMultiChat() const;
+    std::unique_ptr<CMultiChatDlg> m_pMultiChatDlg;
+    std::unique_ptr<AppMultiChatLinks> m_multiChatLinks;
+
     // The tool windows opened by name (src/mainwnd/window_openers.cpp). The send-to-address dialog:
     // shown with the address (0 empties it) and an empty message.
     void OpenSendToIp(DWORD address);
@@ -119,8 +133,6 @@ public:
     // The openers of windows that this build does not have yet: each does what comes before its window
     // (README, "What Tovik does not do yet").
     CGroupChatDlg* OpenGroupChatById(DWORD groupId, int showMode, int createMode);
-    CMultiChatDlg* OpenMultiChat(DWORD groupId, const std::string& groupName, BOOL autoGroup,
-                                 const std::string& recipients);
     void OpenRemoteViewer(const std::string& title, const std::string& host, UINT port, int colourMode,
                           UINT interval);
     void SetRemoteControlAllowed(BOOL allow);
@@ -192,6 +204,10 @@ private:
     std::shared_ptr<ChatLogWriterState> m_chatLog = std::make_shared<ChatLogWriterState>();
     ChatLogRuns m_chatLogRuns;
 };
+
+// The application's multi-person window while it exists and is seen; null otherwise or without an
+// application.
+CMultiChatDlg* VisibleMultiChatOfApp();
 
 // How long the end of the program waits for a writer run.
 constexpr DWORD kChatLogExitWaitMs = 5000;

@@ -1,5 +1,6 @@
 // Start-up and shut-down of the messenger around the run of its main window.
 #include "chat/chat_dlg.h"
+#include "chat/multi_chat_dlg.h"
 #include "controls/menu_xp.h"
 #include "mainwnd/app_settings_links.h"
 #include "mainwnd/buddy_panel_dlg.h"
@@ -68,6 +69,7 @@ int CMessengerApp::Run(const std::string& programPath, const std::vector<std::st
     // Every save of the start-up has ended (saves run on this thread), and no other instance runs.
     if (m_pSettings != nullptr) RemoveLeftoversOfKilledSaves(*m_pSettings);
     QApplication::exec();
+    m_pMultiChatDlg.reset();
 
     // The engine's window goes first: its exit broadcast still needs the sockets, and its end saves the
     // settings with the window's place.

@@ -51,10 +51,10 @@ void CBuddyPanelDlg::CreateToolStrip()
 
 BOOL CBuddyPanelDlg::IsPanelButtonAvailable(UINT buttonId) const
 {
-    // The multi-send window, the public shares and the help dialog are windows of their own that this
-    // program does not have yet.
-    return buttonId == kRefreshButton || buttonId == kRecentButton || buttonId == kSearchButton ||
-           buttonId == kMoreButton || buttonId == kSettingsButton;
+    // The public shares and the help dialog are windows of their own that this program does not have
+    // yet.
+    return buttonId == kRefreshButton || buttonId == kMultiSendButton || buttonId == kRecentButton ||
+           buttonId == kSearchButton || buttonId == kMoreButton || buttonId == kSettingsButton;
 }
 
 void CBuddyPanelDlg::OnToolStripClicked(WPARAM index)
@@ -63,6 +63,9 @@ void CBuddyPanelDlg::OnToolStripClicked(WPARAM index)
     switch (kStripButtons[index]) {
         case kRefreshButton:
             PostRefresh();
+            break;
+        case kMultiSendButton:
+            OnMultiSendButton();
             break;
         case kRecentButton:
             OnRecentButton();

@@ -9,6 +9,7 @@
 #include "controls/user_list_ctrl.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_search.h"
+#include "mainwnd/messenger_app.h"
 #include "platform/text_encoding.h"
 
 #include <QApplication>
@@ -134,8 +135,7 @@ BOOL CSearchResultDlg::IsCommandAvailable(UINT id) const
 {
     switch (id) {
         case ID_SEARCH_SEND_MESSAGE:
-            // Several buddies at once need the multi-person send window, which this program lacks yet.
-            return SelectedRows().size() == 1;
+            return TRUE;
         case ID_SEARCH_SEND_FILES:
         case ID_SEARCH_SEND_FOLDER:
             return m_pPanel != nullptr && m_pPanel->m_pSettings != nullptr;
@@ -151,7 +151,14 @@ void CSearchResultDlg::OnCommand(UINT id)
     if (!IsCommandAvailable(id)) return;
     const std::vector<const BuddyPickRow*> selected = SelectedRows();
     if (id == ID_SEARCH_SEND_MESSAGE) {
-        OpenChat(*selected.front());
+        if (selected.size() == 1) {
+            OpenChat(*selected.front());
+            return;
+        }
+        // None or several: the multi-person window with them chosen.
+        std::string recipients;
+        for (const BuddyPickRow* row : selected) recipients += std::string(FixedFieldText(row->identity)) + "#";
+        if (CMessengerApp* app = CMessengerApp::Current()) app->OpenMultiChat(0, "", 0, recipients);
     } else if (id == ID_SEARCH_SEND_FILES) {
         ChooseAndSendFiles();
     } else if (id == ID_SEARCH_SEND_FOLDER) {

@@ -1,10 +1,12 @@
 // The skin colour schemes of the panel's and the main window's menus, and the push of the skin
 // colours to every window that shows them.
 #include "chat/chat_dlg.h"
+#include "chat/multi_chat_dlg.h"
 #include "common/settings.h"
 #include "common/settings_keys.h"
 #include "common/skin_colours.h"
 #include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/messenger_app.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/panel_tool_bar.h"
 #include "mainwnd/search_bar_dlg.h"
@@ -71,5 +73,6 @@ void CBuddyPanelDlg::ApplySkinColours()
         if (auto* window = dynamic_cast<QWidget*>(&chat); window != nullptr && window->isVisible()) window->update();
         return FALSE;
     });
+    if (CMultiChatDlg* multi = VisibleMultiChatOfApp()) multi->OnSkinColorChanged();
     if (m_pSettings != nullptr) m_pSettings->Save(kSaveMainValues, TRUE, FALSE);
 }

@@ -2,10 +2,12 @@
 // each kind of window.
 #include "calendar/schedule_keeper.h"
 #include "chat/chat_dlg.h"
+#include "chat/multi_chat_dlg.h"
 #include "desktop/window_opacity.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/messenger_app.h"
+#include "mainwnd/multi_chat_links.h"
 #include "mainwnd/notice_popup_dlg.h"
 #include "mainwnd/send_to_ip_dlg.h"
 #include "transfer/transfer_monitor_dlg.h"
@@ -47,9 +49,29 @@ CGroupChatDlg* CMessengerApp::OpenGroupChatById(DWORD, int, int)
     return nullptr;
 }
 
-CMultiChatDlg* CMessengerApp::OpenMultiChat(DWORD, const std::string&, BOOL, const std::string&)
+CMultiChatDlg* CMessengerApp::OpenMultiChat(DWORD groupId, const std::string& groupName, BOOL autoGroup,
+                                            const std::string& recipients)
 {
-    return nullptr;
+    CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : nullptr;
+    if (m_multiChatLinks == nullptr) m_multiChatLinks = std::make_unique<AppMultiChatLinks>(*this);
+    if (m_pMultiChatDlg == nullptr) m_pMultiChatDlg = std::make_unique<CMultiChatDlg>();
+    // The window reads the settings as it is created: the links come first.
+    m_pMultiChatDlg->SetLinks(panel, m_multiChatLinks.get());
+    if (m_pMultiChatDlg->GetSafeHwnd() == nullptr) m_pMultiChatDlg->CreateWindowHandle();
+    m_pMultiChatDlg->show();
+    m_pMultiChatDlg->FillUserList(TRUE, groupId, groupName, autoGroup, recipients);
+    m_pMultiChatDlg->Activate(TRUE);
+    return m_pMultiChatDlg.get();
+}
+
+CMultiChatDlg* CMessengerApp::VisibleMultiChat() const
+{
+    return m_pMultiChatDlg != nullptr && m_pMultiChatDlg->isVisible() ? m_pMultiChatDlg.get() : nullptr;
+}
+
+CMultiChatDlg* VisibleMultiChatOfApp()
+{
+    return CMessengerApp::Current() != nullptr ? CMessengerApp::Current()->VisibleMultiChat() : nullptr;
 }
 
 void CMessengerApp::OpenRemoteViewer(const std::string&, const std::string&, UINT, int, UINT)

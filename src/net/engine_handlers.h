@@ -25,6 +25,15 @@ public:
     // Offers the shared files a peer asked for, in a message of the program's own; FALSE when nothing
     // could be offered.
     virtual BOOL OfferSharedFiles(BuddyRecord*, const std::vector<std::string>& /*paths*/) { return FALSE; }
+    // Registers the offer of a message to several recipients: the paths under its packet number, for
+    // those recipients. Returns the message's attached-file list, at most room bytes, and in *unlisted
+    // the number of files that did not fit it. Empty when nothing is offered.
+    virtual std::string RegisterOffer(DWORD /*packetNo*/, const std::vector<std::string>& /*paths*/,
+                                      const std::vector<BuddyRecord*>& /*recipients*/, int /*room*/,
+                                      int* /*unlisted*/)
+    {
+        return {};
+    }
 };
 
 // Group rooms.

@@ -16,6 +16,7 @@
 namespace {
 
 constexpr const char* kRetryQuestion = "发送失败，是否重试？";
+constexpr int kAttachedListRoom = 8192;
 
 }  // namespace
 
@@ -60,8 +61,8 @@ void CSendJobWnd::CreateRecipientStates(int count)
     m_sendStates.resize(count > 0 ? count : 0);
 }
 
-BOOL CSendJobWnd::SendText(const std::string& text, BOOL several, BOOL picturesFollow, BOOL variant,
-                           BOOL fromPlugin)
+BOOL CSendJobWnd::SendText(const std::string& text, const std::vector<std::string>& filePaths, BOOL several,
+                           BOOL picturesFollow, BOOL variant, BOOL fromPlugin)
 {
     if (m_pSettings == nullptr || m_pMsgManager == nullptr) return FALSE;
     m_nPacketNo = static_cast<LONG>(m_pMsgManager->m_packetCounter++);
@@ -77,13 +78,26 @@ BOOL CSendJobWnd::SendText(const std::string& text, BOOL several, BOOL picturesF
         MessageBox(nullptr, "错误，发送用户数为零，请刷新重试", "", MB_OK);
         return FALSE;
     }
+    auto* engine = dynamic_cast<CMsgEngine*>(MessageWindow::FromHandle(m_hOwner));
+    // The offer is registered before the recipients are set up, whose datagrams carry its option.
+    std::string offer;
+    if (!filePaths.empty() && engine != nullptr && engine->m_handlers.transfers != nullptr) {
+        int unlisted = 0;
+        offer = engine->m_handlers.transfers->RegisterOffer(static_cast<DWORD>(m_nPacketNo), filePaths, m_recipients,
+                                                           kAttachedListRoom, &unlisted);
+        if (!offer.empty()) m_dwCommand |= IPMSG_FILEATTACHOPT;
+        if (unlisted > 0)
+            MessageBox(GetSafeHwnd(),
+                       "因发送文件数量太多，超过缓冲区大小，共有 " + std::to_string(unlisted) + " 个文件末发送成功!",
+                       "提示", MB_OK | MB_ICONINFORMATION);
+    }
     m_dwTimerState = kJobTimerStopped;
     CopyStringN(m_messagePacket.data, text.c_str(), kMaxPacketSize);
     m_strSendText = m_messagePacket.data;
     if (several) m_dwCommand |= kOptionMultiRecipient;
     const std::size_t paired = std::min(m_recipients.size(), m_sendStates.size());
     SetUpRecipients(m_recipients.data(), static_cast<int>(paired));
-    m_strExtension.clear();
+    m_strExtension = offer;
     SendRound();
 
     m_dwTimerState = kJobTimerRunning;
@@ -91,7 +105,6 @@ BOOL CSendJobWnd::SendText(const std::string& text, BOOL several, BOOL picturesF
         CountFinishedHalf();
     const std::string textLine = "  " + m_strSendText + "\n";
     // The chat log is kept by the windows above the engine that owns the job.
-    auto* engine = dynamic_cast<CMsgEngine*>(MessageWindow::FromHandle(m_hOwner));
     for (BuddyRecord* buddy : m_recipients) {
         if (buddy == nullptr || engine == nullptr) continue;
         const std::string header = std::string(buddy->displayName) + " " + FormatLocalNow("%H:%M:%S") + "\n";

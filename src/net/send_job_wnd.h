@@ -37,9 +37,11 @@ public:
     void AddRecipient(BuddyRecord* buddy);
     // count records, each without buddy and confirmed.
     void CreateRecipientStates(int count);
-    // Sets the message up for the recipients and makes the first pass; FALSE when it refused (told
-    // the user). variant makes an automatic message, fromPlugin marks a plug-in's.
-    BOOL SendText(const std::string& text, BOOL several, BOOL picturesFollow, BOOL variant, BOOL fromPlugin);
+    // Sets the message up for the recipients, offers the files and folders of filePaths with it and
+    // makes the first pass; FALSE when it refused (told the user). variant makes an automatic message,
+    // fromPlugin marks a plug-in's.
+    BOOL SendText(const std::string& text, const std::vector<std::string>& filePaths, BOOL several,
+                  BOOL picturesFollow, BOOL variant, BOOL fromPlugin);
     // Sends each picture of the message once, in chunks, to every recipient that is one of the
     // program's own (plain IPMSG clients get none), then counts the picture half as finished.
     void SendPictures(const std::vector<DWORD>& pictureIds, PictureSource* inputBox);

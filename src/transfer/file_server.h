@@ -31,6 +31,8 @@ public:
     // The files a peer asked for of the local shares, offered in a message with an empty text
     // (src/transfer/share_offer.cpp); sent once the offer is registered, even when it holds no file.
     BOOL OfferSharedFiles(BuddyRecord* peer, const std::vector<std::string>& paths) override;
+    std::string RegisterOffer(DWORD packetNo, const std::vector<std::string>& paths,
+                              const std::vector<BuddyRecord*>& recipients, int room, int* unlisted) override;
 
     // TRUE when the peer's address is a destination of an offer; the connection takes that host's port.
     BOOL IsShareDestination(TcpConnection* connection) const;

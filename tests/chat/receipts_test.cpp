@@ -76,7 +76,7 @@ protected:
         job->AddRecipient(engine->m_buddyList.FindByAddress(&sender));
         job->CreateRecipientStates(1);
         job->m_nFinishedHalves = 1;
-        EXPECT_TRUE(job->SendText("hi", FALSE, FALSE, FALSE, FALSE));
+        EXPECT_TRUE(job->SendText("hi", {}, FALSE, FALSE, FALSE, FALSE));
         return job;
     }
     void DeliverFromSender(DWORD command, const std::string& body, long number)

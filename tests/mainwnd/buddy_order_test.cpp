@@ -1,4 +1,4 @@
-#include "mainwnd/buddy_order.h"
+#include "net/buddy_order.h"
 
 #include "common/settings.h"
 #include "controls/user_list_ctrl.h"

@@ -1,4 +1,4 @@
-#include "mainwnd/buddy_order.h"
+#include "net/buddy_order.h"
 #include "mainwnd/buddy_tree_fixture.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "common/settings.h"
 #include "controls/user_list_ctrl.h"
 #include "mainwnd/buddy_online_notice.h"
-#include "mainwnd/buddy_order.h"
+#include "net/buddy_order.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_record_maker.h"
 #include "mainwnd/head_image_lists.h"

@@ -1,6 +1,6 @@
 // The chat-window registry: which peer a window belongs to, what a new window gets (the engine, a
 // news link, the request for the peer's personal text), and the registry's small helpers.
-#include "mainwnd/buddy_order.h"
+#include "net/buddy_order.h"
 #include "net/message_commands.h"
 #include "tray_main_dlg_fixture.h"
 

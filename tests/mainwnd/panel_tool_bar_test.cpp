@@ -81,9 +81,9 @@ TEST(PanelToolBarTest, ThePanelRunsTheCommandOfTheClickedButton)
     panel.resize(240, 400);
     EXPECT_EQ(panel.m_toolStrip->geometry(), QRect(0, 384, 240, 16));
     EXPECT_EQ(panel.m_toolStrip->GetBkColor(), settings.MainBarLeftTopColor);
-    // Refresh, recent contacts, find, settings and "更多" run here; the buttons of windows the program
-    // lacks are greyed.
-    const bool enabled[] = {true, false, true, true, false, true, true, false};
+    // Refresh, multi-send, recent contacts, find, settings and "更多" run here; the buttons of windows
+    // the program lacks are greyed.
+    const bool enabled[] = {true, true, true, true, false, true, true, false};
     for (int i = 0; i < CPanelToolBar::kButtonCount; ++i) EXPECT_EQ(panel.m_toolStrip->IsButtonEnabled(i), enabled[i]) << i;
 
     // Button 0 posts the refresh; an index past the strip does nothing.

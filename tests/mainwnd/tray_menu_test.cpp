@@ -131,7 +131,7 @@ TEST_F(TrayMenuTest, TheMenuHoldsEveryItemWithItsIdInItsPlace)
         "    ~33139 导出分组信息",
         "    ~33140 导入分组信息",
         "-",
-        "~33079 多人群发(&M)",
+        "33079 多人群发(&M)",
         "33080 文件传送监视(&F)",
         "~33077 今日安排记事",
         "~33174 插件设置及管理",

@@ -83,7 +83,7 @@ protected:
             job->AddRecipient(buddy);
         job->CreateRecipientStates(static_cast<int>(recipients.size()));
         job->m_nFinishedHalves = 1;
-        job->SendText(text, recipients.size() > 1, FALSE, FALSE, FALSE);
+        job->SendText(text, {}, recipients.size() > 1, FALSE, FALSE, FALSE);
         return job;
     }
 
@@ -226,7 +226,7 @@ TEST_F(SendJobTest, RefusalsAndCommandOptions)
     plugin->AddRecipient(Buddy("p", "198.18.0.9", false));
     plugin->CreateRecipientStates(1);
     settings.SendRecvMsg = 1;
-    plugin->SendText("hi", FALSE, FALSE, FALSE, TRUE);
+    plugin->SendText("hi", {}, FALSE, FALSE, FALSE, TRUE);
     EXPECT_EQ(Sent(), (std::vector<std::pair<int, DWORD>>{
                           {9, kCommandMessageWithCheck | kOptionFromPlugin | kOptionSealedReadCheck}}));
 }

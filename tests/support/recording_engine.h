@@ -31,6 +31,16 @@ public:
         m_calls.push_back(call);
         return TRUE;
     }
+    // An offer of files as one line per path, so that a datagram shows what it offered.
+    std::string RegisterOffer(DWORD, const std::vector<std::string>& paths, const std::vector<BuddyRecord*>&, int,
+                              int* unlisted) override
+    {
+        *unlisted = 0;
+        std::string list;
+        for (const std::string& path : paths) list += path + "\a";
+        m_calls.push_back("offer of " + std::to_string(paths.size()));
+        return list;
+    }
     void OnGroupInvite(const MsgPacket*) override { m_calls.push_back("group invite"); }
     void OnGroupMemberJoined(const MsgPacket*) override { m_calls.push_back("member joined"); }
     void OnGroupMemberRemoved(const MsgPacket*) override { m_calls.push_back("member removed"); }

@@ -1,4 +1,4 @@
-#include "mainwnd/buddy_order.h"
+#include "net/buddy_order.h"
 
 #include "common/string_helpers.h"
 #include "net/message_commands.h"

@@ -1,6 +1,7 @@
 #pragma once
-// The order of buddies in the list and within a tree group: a sort key with a direction, then the
-// tie-break shaped by the SORT_STR flags. Records with option bit 0x200 always go last.
+// The order of buddies in the list, within a tree group and in the multi-person window's recipient
+// list: a sort key with a direction, then the tie-break shaped by the SORT_STR flags. Records with
+// option bit 0x200 always go last.
 //
 // This is not a strict weak order (the address key never answers "equal", and the tie-break is
 // reversed by the direction as well): use it only with the views' binary insertion, never hand it to

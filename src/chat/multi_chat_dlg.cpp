@@ -1,0 +1,245 @@
+// The multi-person window's object: its controls, its command route, opening and hiding.
+#include "chat/multi_chat_dlg.h"
+
+#include "chat/chat_dlg.h"
+#include "chat/chat_file_panel.h"
+#include "chat/chat_font_qt.h"
+#include "chat/multi_chat_owner.h"
+#include "common/settings.h"
+#include "net/msg_engine.h"
+#include "platform/text_encoding.h"
+
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QResizeEvent>
+
+namespace {
+
+// The window cannot be made smaller than this.
+constexpr int kMinWidth = 400;
+constexpr int kMinHeight = 260;
+
+struct ButtonText {
+    QAbstractButton* button;
+    UINT id;
+    const char* text;
+};
+
+}  // namespace
+
+CMultiChatDlg::CMultiChatDlg(QWidget* parent)
+    : QWidget(parent), m_windowFont(QFontOfChatFont(DefaultChatFont()))
+{
+    setWindowTitle(GbkToQString("与多人聊天中"));
+    setMinimumSize(kMinWidth, kMinHeight);
+    m_boldFont = QFont(GbkToQString("宋体"));
+    m_boldFont.setPixelSize(12);
+    m_boldFont.setBold(true);
+    CreateControls();
+}
+
+CMultiChatDlg::~CMultiChatDlg()
+{
+    if (MultiChatPictureBox() == &m_editInput) SetMultiChatPictureBox(nullptr);
+    m_filePanel.reset();
+    DestroyWindow();
+}
+
+void CMultiChatDlg::CreateControls()
+{
+    const ButtonText buttons[] = {
+        {&m_btnPlugin, kMultiPlugin, "插件菜单"},
+        {&m_btnSendOptions, kChatSendOptions, "↓"},
+        {&m_btnCaptureOptions, kMultiCaptureOptions, "↓"},
+        {&m_btnCapture, kMultiCapture, "截图"},
+        {&m_btnMonitor, kChatMonitor, "监视"},
+        {&m_btnDoodleMode, kMultiDoodleMode, "随手涂鸦"},
+        {&m_btnPicture, kMultiPicture, "图片"},
+        {&m_btnFont, kMultiFont, "字体"},
+        {&m_btnFaces, kMultiFaces, "表情"},
+        {&m_btnAddFile, kChatAddFile, "文件"},
+        {&m_btnAddFolder, kChatAddFolder, "目录"},
+        {&m_btnSendCancel, kChatSendCancel, "取消"},
+        {&m_btnClose, kChatClose, "关闭(&C)"},
+        {&m_btnSend, kChatSend, "发送(&S)"},
+    };
+    // The send-file buttons belong to the file panel, which connects them itself.
+    const UINT panelButtons[] = {kChatMonitor, kChatAddFile, kChatAddFolder, kChatSendCancel};
+    for (const ButtonText& entry : buttons) {
+        entry.button->setParent(this);
+        entry.button->setObjectName(QString::number(entry.id));
+        entry.button->setText(GbkToQString(entry.text));
+        entry.button->show();
+        const UINT id = entry.id;
+        if (std::find(std::begin(panelButtons), std::end(panelButtons), id) != std::end(panelButtons)) continue;
+        QObject::connect(entry.button, &QAbstractButton::clicked, this, [this, id] { SendMessage(WM_COMMAND, id, 0); });
+    }
+    // Doodling, faces, fonts, screenshots and plug-ins are not part of this window yet.
+    for (QWidget* idle : std::initializer_list<QWidget*>{&m_btnPlugin, &m_btnCaptureOptions, &m_btnCapture,
+                                                        &m_btnDoodleMode, &m_btnFont, &m_btnFaces})
+        idle->setEnabled(false);
+    const std::pair<QWidget*, UINT> others[] = {
+        {&m_listUsers, kMultiRecipientList}, {&m_listSend, kChatSendList}, {&m_editInput, kChatInput}};
+    for (const auto& [widget, id] : others) {
+        widget->setParent(this);
+        widget->setObjectName(QString::number(id));
+        widget->show();
+    }
+    m_splitterInput.setParent(this);
+    m_splitterSide.setParent(this);
+    m_splitterInput.show();
+    m_splitterSide.show();
+}
+
+LRESULT CMultiChatDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+        case WM_CREATE:
+            OnInitDialog();
+            return 0;
+        case WM_COMMAND:
+            return OnCommand(static_cast<UINT>(wParam & 0xFFFF)) ? 0 : 1;
+        case WM_SPLITTER_MOVE:
+            OnSplitterMoved(reinterpret_cast<const POINT*>(wParam), lParam != 0);
+            return 1;
+        default:
+            return MessageWindow::WindowProc(message, wParam, lParam);
+    }
+}
+
+BOOL CMultiChatDlg::OnCommand(UINT id)
+{
+    switch (id) {
+        case kChatSend:
+            OnSend();
+            return TRUE;
+        case kChatClose:
+            close();
+            return TRUE;
+        case kChatSendOptions:
+            ShowSendOptions();
+            return TRUE;
+        case kMultiPicture:
+            OnSendPictureFile();
+            return TRUE;
+        case kMultiTransferMonitor:
+            if (m_pOwner != nullptr) m_pOwner->ShowTransferMonitor();
+            return TRUE;
+        case kMultiSelectAll:
+            m_listUsers.selectAll();
+            RecountChosen();
+            return TRUE;
+        case kMultiSelectNone:
+            m_listUsers.clearSelection();
+            RecountChosen();
+            return TRUE;
+        case kMultiLargeIcons:
+        case kMultiSmallIcons:
+            UseLargeIcons(id == kMultiLargeIcons);
+            return TRUE;
+        case kMultiSearch:
+            if (m_pOwner != nullptr) m_pOwner->FindInList(&m_listUsers);
+            return TRUE;
+        case kMultiRefresh:
+            if (m_pBuddyPanel != nullptr && m_pOwner != nullptr) m_pOwner->RefreshBuddies();
+            return TRUE;
+        default:
+            break;
+    }
+    if (m_pSettings == nullptr) return FALSE;
+    // The send options change what every chat window does; only the close-after-send value is saved.
+    switch (id) {
+        case kMultiSendByEnter:
+        case kMultiSendByCtrlEnter:
+            m_pSettings->SendMsgEnter = id == kMultiSendByEnter ? 1 : 0;
+            RebuildTooltips();
+            return TRUE;
+        case kMultiReadReceipt:
+            m_pSettings->SendRecvMsg = m_pSettings->SendRecvMsg != 0 ? 0 : 1;
+            return TRUE;
+        case kMultiEscapeCloses:
+            m_pSettings->EscCloseDlg = m_pSettings->EscCloseDlg != 0 ? 0 : 1;
+            return TRUE;
+        case kMultiCloseAfterSend:
+            m_pSettings->MutiChatCloseWnd = m_pSettings->MutiChatCloseWnd != 0 ? 0 : 1;
+            SaveMainValues();
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+void CMultiChatDlg::SetLinks(CMsgEngine* panel, MultiChatOwner* owner)
+{
+    m_pBuddyPanel = panel;
+    m_pOwner = owner;
+    m_pMsgManager = panel != nullptr ? panel->m_pMsgManager : nullptr;
+    m_pSettings = panel != nullptr ? panel->m_pSettings : nullptr;
+    m_pMessageHook = panel != nullptr ? panel->m_pMessageHook : nullptr;
+    m_pFileShareManager = panel != nullptr ? panel->m_pFileShareManager : nullptr;
+}
+
+BOOL CMultiChatDlg::Activate(BOOL)
+{
+    RecalcLayout(TRUE);
+    m_editInput.setFocus();
+    if (isMaximized())
+        showMaximized();
+    else
+        showNormal();
+    raise();
+    activateWindow();
+    return TRUE;
+}
+
+int CMultiChatDlg::QueueSendFiles(const std::vector<DroppedFile>& files)
+{
+    return AppendUnlistedFiles(m_sendFiles, files);
+}
+
+void CMultiChatDlg::AddFilesToList()
+{
+    if (m_filePanel != nullptr) m_filePanel->FillSendFileList();
+    InvalidateCountArea(2);
+}
+
+void CMultiChatDlg::OnSkinColorChanged()
+{
+    if (m_pSettings != nullptr) m_splitterInput.SetColor(m_pSettings->ChatMsgWndFrameClr);
+    update();
+}
+
+void CMultiChatDlg::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    RecalcLayout(TRUE);
+}
+
+void CMultiChatDlg::closeEvent(QCloseEvent* event)
+{
+    // Closing hides the window; the object and its rows stay for the next opening.
+    event->accept();
+}
+
+void CMultiChatDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        if (m_pSettings == nullptr || m_pSettings->EscCloseDlg != 0) close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CMultiChatDlg::OnSplitterMoved(const POINT* point, BOOL horizontal)
+{
+    if (point == nullptr) return;
+    if (point->x == -1 && point->y == -1) {
+        RecalcLayout(TRUE);
+        return;
+    }
+    const QPoint local = mapFromGlobal(QPoint(point->x, point->y));
+    if (MoveMultiChatSplitter(horizontal, POINT{local.x(), local.y()}, width(), height(), &m_nSidePanelWidth,
+                              &m_nInputHeight))
+        RecalcLayout(FALSE);
+}

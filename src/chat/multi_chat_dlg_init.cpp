@@ -1,0 +1,125 @@
+// What the multi-person window does once, when its window is created: fonts and colours from the
+// settings, the input box, the two lists, the file panel and the first place on the screen.
+#include "chat/multi_chat_dlg.h"
+
+#include "chat/chat_file_panel.h"
+#include "chat/chat_font_qt.h"
+#include "chat/input_limit.h"
+#include "chat/multi_chat_owner.h"
+#include "chat/own_name.h"
+#include "common/settings.h"
+#include "common/string_helpers.h"
+#include "controls/app_settings.h"
+#include "controls/artwork.h"
+#include "controls/color_math.h"
+#include "desktop/window_opacity.h"
+#include "desktop/work_area.h"
+#include "net/msg_manager.h"
+#include "platform/text_encoding.h"
+
+#include <QHeaderView>
+
+namespace {
+
+constexpr int kInputMaxChars = 7000;
+constexpr int kStartInputHeight = 120;
+constexpr int kStartPanelWidth = 168;
+constexpr int kTemplateWidth = 515;  // dialog 155 in pixels
+constexpr int kTemplateHeight = 453;
+constexpr int kSendListColumnWidth = 38;
+constexpr COLORREF kSkinFirstColor = 0xC45224;
+constexpr COLORREF kSkinSecondColor = 0xF7CEAD;
+// The input box of this window: an input box without the typing-state item in its menu.
+constexpr int kMultiPersonInputMode = 2;
+const char* const kSendListColumns[] = {"名称", "类型", "大小", "路径"};
+
+}  // namespace
+
+BOOL CMultiChatDlg::OnInitDialog()
+{
+    CSettings* settings = m_pSettings;
+    setFont(m_windowFont);
+    if (settings != nullptr) m_chatFont = settings->chatFont;
+
+    const COLORREF face = settings != nullptr ? settings->ChatBkColor1 : kSkinSecondColor;
+    for (CHoverButton* button : {&m_btnFont, &m_btnFaces, &m_btnCapture, &m_btnPicture, &m_btnDoodleMode}) {
+        button->setFont(m_windowFont);
+        for (BYTE index : {BYTE{0}, BYTE{2}, BYTE{4}}) button->SetColor(index, face, FALSE);
+    }
+    m_splitterInput.SetColor(settings != nullptr ? settings->ChatMsgWndFrameClr : kSkinFirstColor);
+    m_splitterInput.SetHorizontal(TRUE);
+    m_nInputHeight = kStartInputHeight;
+    m_splitterSide.SetColor(settings != nullptr ? settings->ChatBkColor1 : kSkinFirstColor);
+    m_splitterSide.SetHorizontal(FALSE);
+    m_nSidePanelWidth = kStartPanelWidth;
+
+    m_editInput.m_nMode = kMultiPersonInputMode;
+    m_editInput.m_pSendMsgEnter = settings != nullptr ? &settings->SendMsgEnter : nullptr;
+    m_editInput.setFont(QFontOfChatFont(m_chatFont));
+    m_editInput.setTextColor(ToQColor(m_chatFont.color));
+    LimitInputLength(m_editInput, kInputMaxChars);
+
+    SetUpLists();
+    setWindowIcon(LoadIconResourceSizes(128));
+    if (settings != nullptr && settings->OtherOpacity != 0)
+        SetWindowOpacity(this, OpacityPercentToAlpha(settings->OtherOpacity));
+
+    const QRect work = PrimaryWorkArea();
+    resize(kTemplateWidth, kTemplateHeight);
+    move(work.left() + (work.width() - kTemplateWidth) / 2, work.top() + (work.height() - kTemplateHeight) / 2);
+
+    m_filePanel = std::make_unique<CChatFilePanel>(this, m_sendFiles);
+    m_filePanel->m_showMonitor = [this] {
+        if (m_pOwner != nullptr) m_pOwner->ShowTransferMonitor();
+    };
+    // A tick may have changed, or rows came or went (a drop, a refill): the count of checked files is
+    // drawn again.
+    QObject::connect(&m_listSend, &QTableWidget::itemChanged, this, [this] { InvalidateCountArea(2); });
+    QObject::connect(&m_listSend, &QTableWidget::cellClicked, this, [this] { InvalidateCountArea(2); });
+    QObject::connect(m_listSend.model(), &QAbstractItemModel::rowsInserted, this, [this] { InvalidateCountArea(2); });
+    QObject::connect(m_listSend.model(), &QAbstractItemModel::rowsRemoved, this, [this] { InvalidateCountArea(2); });
+    m_filePanel->FillSendFileList();
+    RecalcLayout(TRUE);
+    return TRUE;
+}
+
+void CMultiChatDlg::SetUpLists()
+{
+    m_listSend.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_ONECLICKACTIVATE |
+                                LVS_EX_UNDERLINEHOT);
+    m_listSend.setColumnCount(4);
+    QStringList headings;
+    for (int i = 0; i < 4; ++i) {
+        headings << GbkToQString(kSendListColumns[i]);
+        m_listSend.setColumnWidth(i, kSendListColumnWidth);
+    }
+    m_listSend.setHorizontalHeaderLabels(headings);
+
+    m_listUsers.Init(nullptr, 0);
+    m_listUsers.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_listUsers.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QObject::connect(&m_listUsers, &QTableWidget::cellClicked, this, [this] { RecountChosen(); });
+    QObject::connect(&m_listUsers, &QTableWidget::cellDoubleClicked, this, [this] { OnUserListDoubleClick(); });
+    m_listUsers.setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(&m_listUsers, &QWidget::customContextMenuRequested, this, [this] { ShowUserListMenu(); });
+    QObject::connect(m_listUsers.horizontalHeader(), &QHeaderView::sectionClicked, this,
+                     [this](int column) { OnUserListColumnClick(column); });
+    if (m_pSettings == nullptr) return;
+    m_listUsers.UseAppImageList(m_pSettings->MutiLargeImage);
+    m_listUsers.SetColumns(std::string(FixedFieldText(m_pSettings->ListColStryle_STR)));
+    ApplyColumnWidths();
+}
+
+void CMultiChatDlg::ApplyColumnWidths()
+{
+    if (m_pSettings == nullptr) return;
+    const std::vector<int> widths = RecipientColumnWidths(*m_pSettings);
+    m_listUsers.SetColumnWidths(widths.data());
+    if (m_pSettings->AutoWidth != 0) m_listUsers.AutoSizeColumns();
+}
+
+const char* CMultiChatDlg::FormatOwnName()
+{
+    m_ownName = FormatOwnDisplayName(m_pSettings, m_pMsgManager);
+    return m_ownName.c_str();
+}

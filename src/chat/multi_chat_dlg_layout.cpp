@@ -1,0 +1,56 @@
+// The multi-person window's layout: every control placed from the client size, the side-panel width
+// and the input-area height whenever the window is sized or a splitter moves; and its tooltips.
+#include "chat/multi_chat_dlg.h"
+
+#include "common/settings.h"
+#include "controls/win_rect.h"
+#include "platform/text_encoding.h"
+
+namespace {
+
+struct TipText {
+    UINT id;
+    const char* text;
+};
+
+const TipText kTips[] = {
+    {kChatAddFolder, "增加要传送的文件夹(支持文件拖放功能)"},
+    {kChatAddFile, "增加要传送的文件(支持文件拖放功能)"},
+    {kChatMonitor, "监视发送文件传输状态"},
+    {kMultiPicture, "发送图片(支持gif、bmp、jpg格式)"},
+    {kMultiPlugin, "下载插件或运行插件中的功能"},
+};
+
+}  // namespace
+
+QWidget* CMultiChatDlg::Control(UINT id) const
+{
+    if (id == kInputSplitterPlace) return const_cast<CSplitterBar*>(&m_splitterInput);
+    if (id == kSideSplitterPlace) return const_cast<CSplitterBar*>(&m_splitterSide);
+    return findChild<QWidget*>(QString::number(id), Qt::FindDirectChildrenOnly);
+}
+
+void CMultiChatDlg::RecalcLayout(BOOL)
+{
+    // The input area stays in text mode: the doodle board is not part of this window.
+    for (const ControlPlacement& place :
+         MultiChatPlacements(width(), height(), m_nSidePanelWidth, m_nInputHeight)) {
+        if (QWidget* control = Control(place.id)) control->setGeometry(ToQRect(place.rect));
+    }
+    if (m_pSettings != nullptr && m_pSettings->AutoWidth != 0) m_listUsers.AutoSizeColumns();
+    RebuildTooltips();
+    update();
+}
+
+void CMultiChatDlg::RebuildTooltips()
+{
+    const bool enterSends = m_pSettings != nullptr && m_pSettings->SendMsgEnter != 0;
+    m_btnSend.setToolTip(GbkToQString(enterSends ? "也可按Enter发送消息" : "也可按Ctrl+Enter发送消息"));
+    for (const TipText& tip : kTips)
+        if (QWidget* control = Control(tip.id)) control->setToolTip(GbkToQString(tip.text));
+}
+
+void CMultiChatDlg::InvalidateCountArea(int line)
+{
+    update(ToQRect(MultiChatCountLine(width(), height(), m_nSidePanelWidth, line)));
+}

@@ -1,0 +1,144 @@
+// Sending from the multi-person window: the input box and the checked send rows go to every chosen
+// recipient, through their one-to-one windows for one or two, through one send job for more.
+#include "chat/multi_chat_dlg.h"
+
+#include "chat/chat_dlg.h"
+#include "chat/chat_file_panel.h"
+#include "chat/multi_chat_owner.h"
+#include "common/path_helpers.h"
+#include "common/picture_files.h"
+#include "common/random_id.h"
+#include "common/settings.h"
+#include "common/string_helpers.h"
+#include "desktop/file_dialog.h"
+#include "media/picture_preparation.h"
+#include "net/font_tag.h"
+#include "net/msg_engine.h"
+#include "net/send_job_wnd.h"
+#include "platform/message_box.h"
+
+#include <QSignalBlocker>
+
+#include <algorithm>
+
+namespace {
+
+constexpr DWORD kPeerRefusesPictures = 0x10;
+constexpr UINT kSendJobControlId = 384;
+
+bool TakesPictures(const BuddyRecord& buddy)
+{
+    return (buddy.status & kPeerRefusesPictures) == 0;
+}
+
+}  // namespace
+
+void CMultiChatDlg::OnSend()
+{
+    std::vector<DroppedFile> files;
+    if (m_filePanel != nullptr) {
+        const std::vector<std::string> checked = m_filePanel->CheckedSendPaths();
+        for (const DroppedFile& file : m_sendFiles)
+            if (std::find(checked.begin(), checked.end(), file.path) != checked.end()) files.push_back(file);
+    }
+    const std::vector<BuddyRecord*> recipients = SelectedRecipients();
+    if (recipients.empty() || m_pBuddyPanel == nullptr) return;
+
+    std::string text;
+    std::vector<DWORD> pictureIds;
+    m_editInput.GetBodyText(text, pictureIds, FALSE);
+    if (text.empty() && files.empty()) return;
+    const std::string trailer =
+        !text.empty() && !IsSameChatFont(m_chatFont, m_defaultFont, TRUE) ? MakeFontTrailer(m_chatFont) : std::string();
+    const int plainPeers = static_cast<int>(
+        std::count_if(recipients.begin(), recipients.end(), [](const BuddyRecord* buddy) { return buddy->extensionLevel == 0; }));
+
+    if (recipients.size() <= 2)
+        SendToChatWindows(recipients, text, trailer, files, pictureIds);
+    else
+        SendThroughJob(recipients, text, files, pictureIds);
+
+    if (plainPeers > 0 && !pictureIds.empty())
+        MessageBox(GetSafeHwnd(),
+                   "刚发送的用户中,有 " + std::to_string(plainPeers) +
+                       " 个用户正在使用飞鸽传书(IPMSG),无法接收到您发送的图片或表情信息.",
+                   "提示", MB_OK | MB_ICONINFORMATION);
+    {
+        const QSignalBlocker quiet(&m_editInput);
+        m_editInput.ClearAndSetText("");
+    }
+    // Sent or refused, the checked rows go; the others stay unchecked.
+    if (m_filePanel != nullptr) m_filePanel->RemoveSentFiles();
+    AddFilesToList();
+    if (m_pSettings != nullptr && m_pSettings->MutiChatCloseWnd != 0) {
+        hide();
+        return;
+    }
+    m_editInput.update();
+    m_editInput.setFocus();
+}
+
+void CMultiChatDlg::SendToChatWindows(const std::vector<BuddyRecord*>& recipients, const std::string& text,
+                                      const std::string& trailer, const std::vector<DroppedFile>& files,
+                                      const std::vector<DWORD>& pictureIds)
+{
+    if (m_pOwner == nullptr) return;
+    SetMultiChatPictureBox(&m_editInput);
+    for (BuddyRecord* buddy : recipients) {
+        CChatDlg* chat = m_pOwner->OpenChatWindow(buddy);
+        if (chat == nullptr) continue;
+        chat->Attach(m_pMsgManager, &m_pBuddyPanel->m_buddyList, m_pSettings, m_pMessageHook, nullptr,
+                     m_pFileShareManager);
+        const BuddyRecord* peer = chat->m_peers.empty() ? buddy : chat->m_peers.front();
+        const BOOL withPictures = !pictureIds.empty() && TakesPictures(*peer) ? TRUE : FALSE;
+        chat->SendFromMultiChat(text, trailer, files, recipients.size() == 2, withPictures);
+        if (withPictures)
+            for (const DWORD id : pictureIds) chat->SendPicture(id, &m_editInput);
+    }
+}
+
+void CMultiChatDlg::SendThroughJob(const std::vector<BuddyRecord*>& recipients, const std::string& text,
+                                   const std::vector<DroppedFile>& files, const std::vector<DWORD>& pictureIds)
+{
+    auto* job = new CSendJobWnd;
+    job->CreateWindowHandle();
+    job->Prepare(m_pMsgManager, &m_pBuddyPanel->m_buddyList, m_pSettings, m_pMessageHook, nullptr,
+                 m_pFileShareManager, m_pBuddyPanel->GetSafeHwnd());
+    m_pBuddyPanel->m_sendJobs.AddHead(job);
+    bool withPictures = false;
+    for (BuddyRecord* buddy : recipients) {
+        job->AddRecipient(buddy);
+        if (!pictureIds.empty() && TakesPictures(*buddy)) withPictures = true;
+    }
+    job->CreateRecipientStates(static_cast<int>(recipients.size()));
+    std::vector<std::string> paths;
+    for (const DroppedFile& file : files) paths.push_back(file.path);
+    job->m_nFinishedHalves = withPictures ? 0 : 1;
+    // The job sends the body as written: no font trailer goes to three or more.
+    if (!job->SendText(text, paths, TRUE, withPictures ? TRUE : FALSE, FALSE, FALSE)) {
+        // A refused job never ends by itself: it goes at once.
+        m_pBuddyPanel->DeleteFinishedJob(job);
+        return;
+    }
+    if (!withPictures) return;
+    InputBoxPictures pictures([this](DWORD id, BOOL* animated) { return m_editInput.FindPicture(id, animated); },
+                              m_pSettings);
+    job->SendPictures(pictureIds, &pictures);
+}
+
+void CMultiChatDlg::OnSendPictureFile()
+{
+    const std::optional<std::string> path =
+        ChooseOpenFile(GetSafeHwnd(), {"", "", "BMP,JPG,GIF图像文件(*.bmp;*.jpg;*.gif)|*.bmp;*.jpg;*.gif||"});
+    if (!path) return;
+    const std::string extension = MakeLowerAscii(GetPathExtension(*path));
+    DWORD id = MakeRandomId();
+    if (extension == "gif") {
+        const std::string work = PictureWorkFolder(m_pSettings);
+        while (StorePictureFile(work, *path, id, "gif", kSendFaceFolder) == 2) id = MakeRandomId();
+        m_editInput.InsertGifFile(*path, id);
+    } else if (extension == "bmp" || extension == "jpg") {
+        m_editInput.InsertImageFile(*path, id);
+    }
+    m_editInput.setFocus();
+}

@@ -1,0 +1,30 @@
+#pragma once
+// What the multi-person window asks of the application, answered from the buddy panel and the
+// application object.
+#include "chat/multi_chat_owner.h"
+
+#include <memory>
+
+class CMessengerApp;
+class CBuddyPanelDlg;
+class CFindBuddyDlg;
+
+class AppMultiChatLinks : public MultiChatOwner {
+public:
+    explicit AppMultiChatLinks(CMessengerApp& app);
+    ~AppMultiChatLinks() override;
+
+    std::vector<BuddyRecord*> SelectedBuddies() override;
+    bool IsGroupRoomMember(const std::string& key) override;
+    CChatDlg* OpenChatWindow(BuddyRecord* buddy) override;
+    void OpenChatWith(BuddyRecord* buddy) override;
+    int LoadHeadPhoto(BuddyRecord& buddy) override;
+    void ShowTransferMonitor() override;
+    void RefreshBuddies() override;
+    void FindInList(CUserListCtrl* list) override;
+
+private:
+    CBuddyPanelDlg* Panel() const;
+    CMessengerApp& m_app;
+    std::unique_ptr<CFindBuddyDlg> m_findDlg;  // the window's own find dialog, made on first use
+};

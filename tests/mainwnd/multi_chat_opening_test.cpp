@@ -1,0 +1,95 @@
+// Where the program opens the multi-person window: the multi-send command and menu item, "发送消息"
+// and "发送文件" for several buddies, and the recent-contact key with nobody online. One window serves
+// every opening; each opening refills its recipients with the opener's choice.
+#include "chat/multi_chat_dlg.h"
+#include "desktop/file_dialog.h"
+#include "mainwnd/buddy_commands.h"
+#include "support/test_folder.h"
+#include "tray_main_dlg_fixture.h"
+
+#include <QItemSelectionModel>
+
+#include <fstream>
+#include <set>
+
+namespace {
+
+class MultiChatOpeningTest : public TrayMainDlgTest {
+protected:
+    void SetUp() override
+    {
+        settings.MembersShowMode = 0;
+        for (const char* name : {"a", "b", "c"}) OnlineBuddy(name, std::string("ID-") + name);
+        panel->RefillList();
+    }
+    void TearDown() override
+    {
+        SetOpenPathsScript({});
+        app.m_pMultiChatDlg.reset();
+    }
+    std::set<BuddyRecord*> Chosen() const
+    {
+        const std::vector<BuddyRecord*> chosen = app.m_pMultiChatDlg->SelectedRecipients();
+        return {chosen.begin(), chosen.end()};
+    }
+    void SelectListRows(const std::vector<int>& rows)
+    {
+        panel->m_list->clearSelection();
+        for (const int row : rows)
+            panel->m_list->selectionModel()->select(panel->m_list->model()->index(row, 0),
+                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+};
+
+TEST_F(MultiChatOpeningTest, EveryOpeningShowsTheOneWindowWithTheOpenersChoice)
+{
+    // The multi-send command: everybody listed, the panel's selection chosen.
+    SelectListRows({0});
+    panel->SendMessage(WM_COMMAND, ID_MULTI_SEND);
+    ASSERT_NE(app.m_pMultiChatDlg, nullptr);
+    CMultiChatDlg* multi = app.m_pMultiChatDlg.get();
+    EXPECT_TRUE(multi->isVisible());
+    EXPECT_EQ(multi->m_listUsers.rowCount(), 3);
+    EXPECT_EQ(Chosen().size(), 1u);
+    multi->close();
+    EXPECT_EQ(app.VisibleMultiChat(), nullptr);
+
+    // "发送消息" on several rows opens the same window with them chosen.
+    SelectListRows({1, 2});
+    panel->SendMessage(WM_COMMAND, ID_SEND_MESSAGE);
+    EXPECT_EQ(app.m_pMultiChatDlg.get(), multi);
+    EXPECT_TRUE(multi->isVisible());
+    EXPECT_EQ(Chosen(), (std::set<BuddyRecord*>{panel->SelectedListBuddies()[0], panel->SelectedListBuddies()[1]}));
+
+    // The main menu's item does the same as the command.
+    multi->close();
+    window->OnCommand(33079);
+    EXPECT_TRUE(multi->isVisible());
+}
+
+TEST_F(MultiChatOpeningTest, FilesForSeveralBuddiesJoinTheMultiPersonWindowsSendList)
+{
+    const std::string folder = FreshTestFolder();
+    const std::string file = folder + "/report.txt";
+    std::ofstream(file) << "x";
+    SetOpenPathsScript([&](bool) { return std::vector<std::string>{file, file}; });
+    SelectListRows({0, 2});
+    EXPECT_TRUE(panel->BuddyCommandState(ID_SEND_FILES).enabled);
+    panel->SendMessage(WM_COMMAND, ID_SEND_FILES);
+    ASSERT_NE(app.m_pMultiChatDlg, nullptr);
+    ASSERT_EQ(app.m_pMultiChatDlg->m_sendFiles.size(), 1u);
+    EXPECT_EQ(app.m_pMultiChatDlg->m_sendFiles[0].path, file);
+    EXPECT_EQ(app.m_pMultiChatDlg->m_listSend.rowCount(), 1);
+    EXPECT_EQ(Chosen().size(), 2u);
+    EXPECT_EQ(app.m_chatWindows.GetTail(), nullptr);  // no one-to-one window took them
+}
+
+TEST_F(MultiChatOpeningTest, TheRecentContactKeyWithNobodyOnlineOpensTheMultiPersonWindow)
+{
+    SetRecentContacts({"ID-gone"});
+    window->ChatWithRecentContact();
+    ASSERT_NE(app.VisibleMultiChat(), nullptr);
+    EXPECT_TRUE(Chosen().empty());
+}
+
+}  // namespace
