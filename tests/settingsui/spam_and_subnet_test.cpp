@@ -131,6 +131,7 @@ TEST_F(SubnetEditorTest, AddingRemovingAndTheNetworkOfTheOtherField)
 
 TEST_F(SubnetEditorTest, ExportThenImportAddsNothingAndABadHeaderIsTold)
 {
+    ASSERT_TRUE(CreateFolderTree(UserDataHome()));
     const std::string file = UserDataHome() + "/subnets.txt";
     SetSaveFileScript([&](const SaveFileRequest&) { return std::optional<std::string>(file); });
     SetOpenPathsScript([&](bool) { return std::vector<std::string>{file}; });
