@@ -87,6 +87,9 @@ BOOL CBuddyPanelDlg::OnBuddyCommand(UINT id)
         case ID_FILE_MONITOR:
             if (CMessengerApp::Current() != nullptr) CMessengerApp::Current()->ShowTransferMonitor();
             return TRUE;
+        case ID_ADD_SUBNET_BUDDIES:
+            if (CMessengerApp::Current() != nullptr) CMessengerApp::Current()->OpenSubnetIpEditor();
+            return TRUE;
         default:
             break;
     }
@@ -157,6 +160,7 @@ CommandState CBuddyPanelDlg::BuddyCommandState(UINT id)
         case ID_FILE_MONITOR:
             return {true, false};
         case ID_SETTINGS:
+        case ID_ADD_SUBNET_BUDDIES:
             return {m_pSettings != nullptr, false};
         default:
             // The appearance and skin commands of the same menus.

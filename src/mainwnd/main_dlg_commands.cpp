@@ -28,6 +28,7 @@ constexpr UINT ID_MAIN_MEMO_USERS = 33143;
 constexpr UINT ID_MAIN_OPACITY = 33088;
 constexpr UINT ID_MAIN_TREE_STYLE = 33091;
 constexpr UINT ID_DETAILED_SETTINGS = 33078;
+constexpr UINT ID_MAIN_ADD_SUBNET_BUDDIES = 33106;
 constexpr UINT ID_DESKTOP_SHORTCUT = 33137;
 constexpr UINT ID_MENU_SHORTCUT = 33138;
 constexpr UINT ID_MAIN_MULTI_SEND = 33079;
@@ -88,7 +89,8 @@ bool IsSkinScheme(UINT id)
 
 // The buddy panel's command that a main-menu command stands for (the recent contacts, the
 // send-to-address dialog, the skin schemes and dialogs, the memo users, the multi-person window, the
-// transparency and tree style dialogs, the settings dialog); 0 for the main window's own commands.
+// transparency and tree style dialogs, the settings dialog, the other-subnet window); 0 for the main
+// window's own commands.
 UINT PanelCommandOf(UINT id)
 {
     if (id >= ID_RECENT_CONTACT_FIRST && id < ID_RECENT_CONTACT_FIRST + kRecentContactItems) return id;
@@ -100,6 +102,7 @@ UINT PanelCommandOf(UINT id)
     if (id == ID_MAIN_OPACITY) return ID_OPACITY;
     if (id == ID_MAIN_TREE_STYLE) return ID_TREE_STYLE_DIALOG;
     if (id == ID_DETAILED_SETTINGS) return ID_SETTINGS_BUTTON;
+    if (id == ID_MAIN_ADD_SUBNET_BUDDIES) return ID_ADD_SUBNET_BUDDIES;
     return 0;
 }
 
@@ -188,6 +191,7 @@ CommandState CMainDlg::OnUpdateCommand(UINT id) const
     if (IsSkinScheme(id)) return {panelReady && settings != nullptr, false};
     if (id == ID_MAIN_MEMO_USERS || id == ID_MAIN_MULTI_SEND) return {panelReady, false};
     if (id == ID_CUSTOM_SKIN_COLOUR || id == ID_MAIN_OPACITY || id == ID_MAIN_TREE_STYLE || id == ID_DETAILED_SETTINGS ||
+        id == ID_MAIN_ADD_SUBNET_BUDDIES ||
         id == ID_EXPORT_SKIN_PACK || id == ID_IMPORT_SKIN_PACK)
         return {panelReady && settings != nullptr, false};
     if (id == ID_TRANSFER_MONITOR) return {BuddyPanel() != nullptr && BuddyPanel()->m_pFileShareManager != nullptr, false};

@@ -12,12 +12,14 @@
 #include "platform/win_types.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+class CSubnetIpDlg;
 class CSettings;
 class ChatEndpoint;
 class CMainDlg;
@@ -138,7 +140,10 @@ public:
     void SetRemoteControlAllowed(BOOL allow);
     void OpenPublicShares();
     void OpenDayPlan();
+    // The other-subnet window "增加其它网段好友" (33105, 33106): one at a time, filled again from the
+    // settings each time it is asked for; it deletes itself when closed.
     void OpenSubnetIpEditor();
+    QPointer<CSubnetIpDlg> m_pSubnetIpDlg;
     // The chat links of the web notice; each new chat window takes the next one, round robin.
     ChatLinkList m_newsLinks;
     std::size_t m_nNextNewsLink = 0;

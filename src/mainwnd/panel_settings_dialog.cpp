@@ -2,6 +2,7 @@
 #include "common/app_paths.h"
 #include "common/data_folders.h"
 #include "common/settings.h"
+#include "common/string_helpers.h"
 #include "controls/user_list_ctrl.h"
 #include "mainwnd/buddy_commands.h"
 #include "mainwnd/buddy_panel_dlg.h"
@@ -75,6 +76,12 @@ SettingsDlgLinks CBuddyPanelDlg::SettingsLinksOfPanel()
             widths.push_back(column >= 0 ? m_list->columnWidth(column) : -1);
         }
         return widths;
+    };
+    links.peerGroupNames = [this] {
+        std::vector<std::string> names;
+        for (int i = 0; i < m_buddyList.GetCount(); ++i)
+            names.emplace_back(FixedFieldText(m_buddyList.GetAt(i)->peerGroup));
+        return names;
     };
     links.createDataFolders = [](const std::string& folder) { CreateDataFolders(folder); };
     links.localMode = GetAppPaths().localMode;

@@ -4,12 +4,14 @@
 #include "chat/chat_dlg.h"
 #include "chat/multi_chat_dlg.h"
 #include "desktop/window_opacity.h"
+#include "mainwnd/buddy_commands.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/messenger_app.h"
 #include "mainwnd/multi_chat_links.h"
 #include "mainwnd/notice_popup_dlg.h"
 #include "mainwnd/send_to_ip_dlg.h"
+#include "settingsui/subnet_ip_dlg.h"
 #include "transfer/transfer_monitor_dlg.h"
 
 void CMessengerApp::OpenSendToIp(DWORD address)
@@ -93,4 +95,13 @@ void CMessengerApp::OpenDayPlan()
 
 void CMessengerApp::OpenSubnetIpEditor()
 {
+    if (m_pSettings == nullptr) return;
+    if (m_pSubnetIpDlg == nullptr) {
+        m_pSubnetIpDlg = new CSubnetIpDlg;
+        m_pSubnetIpDlg->m_refreshBuddyList = [this] {
+            if (m_pMainWnd != nullptr && m_pMainWnd->BuddyPanel() != nullptr)
+                m_pMainWnd->BuddyPanel()->SendMessage(WM_COMMAND, ID_REFRESH_BUTTON);
+        };
+    }
+    m_pSubnetIpDlg->Open(m_pSettings);
 }

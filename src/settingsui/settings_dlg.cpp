@@ -9,8 +9,11 @@
 #include "settingsui/function_page.h"
 #include "settingsui/group_chat_page.h"
 #include "settingsui/network_page.h"
+#include "settingsui/personal_info_page.h"
 #include "settingsui/personalize_page.h"
 #include "settingsui/send_recv_page.h"
+#include "settingsui/spam_filter_page.h"
+#include "settingsui/subnet_ip_page.h"
 #include "settingsui/system_page.h"
 
 #include <QCloseEvent>
@@ -51,12 +54,15 @@ CSettingsDlg::CSettingsDlg() : m_tree(new QTreeWidget(this)), m_pageArea(new QSt
 {
     setWindowTitle(GbkToQString("设置"));
     CreateWindowHandle();
+    m_pages[kPersonalInfo] = new CPersonalInfoPage(this);
     m_pages[kSystem] = new CSystemPage(this);
     m_pages[kSendRecv] = new CSendRecvPage(this);
     m_pages[kGroupChat] = new CGroupChatPage(this);
     m_pages[kFunction] = new CFunctionPage(this);
     m_pages[kNetwork] = new CNetworkPage(this);
     m_pages[kDisplay] = new CDisplayPage(this);
+    m_pages[kSubnetIp] = new CSubnetIpPage(this);
+    m_pages[kSpamFilter] = new CSpamFilterPage(this);
     m_pages[kPersonalize] = new CPersonalizePage(this);
 
     m_tree->setObjectName(QString::number(kPageTreeId));

@@ -112,8 +112,7 @@ TEST_F(BuddyCommands, TheListAndTheEmptyAreaHaveMenusOfTheirOwn)
     EXPECT_EQ(Items(more.get()),
               "新建组|管理组|-|增加其他网段好友|-|个人及系统设置|-|外观设置|-|最近联系人|-|其它功能|-|刷新");
     EXPECT_EQ(QStringToGbk(Submenu(more.get(), "最近联系人")->actions()[0]->text()), "甲");
-    // Commands whose windows the program lacks are there, greyed.
-    EXPECT_FALSE(FindMenuCommand(more.get(), ID_ADD_SUBNET_BUDDIES)->isEnabled());
+    EXPECT_TRUE(FindMenuCommand(more.get(), ID_ADD_SUBNET_BUDDIES)->isEnabled());
     EXPECT_TRUE(FindMenuCommand(more.get(), ID_SETTINGS)->isEnabled());
     EXPECT_TRUE(FindMenuCommand(more.get(), ID_NEW_GROUP)->isEnabled());
 }

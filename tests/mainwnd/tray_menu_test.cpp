@@ -88,7 +88,7 @@ TEST_F(TrayMenuTest, TheMenuHoldsEveryItemWithItsIdInItsPlace)
         "  -",
         "  *33097 兼容飞鸽传书(IPMsg)",
         "  -",
-        "  ~33106 增加其他网段好友",
+        "  33106 增加其他网段好友",
         "  -",
         "  ~33150 退出并清空所有设置信息",
         "> 外观设置",
