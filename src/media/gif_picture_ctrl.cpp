@@ -38,6 +38,8 @@ CGifPictureCtrl::~CGifPictureCtrl()
 
 void CGifPictureCtrl::SetMaxSize(int cx, int cy)
 {
+    // The animation thread draws with the display size: it stops before the size changes.
+    StopAnimation();
     m_bMaxSizeSet = TRUE;
     m_nWidth = cx;
     m_nHeight = cy;

@@ -47,7 +47,8 @@ public:
     void StopAnimation();
     BOOL IsAnimated() const;
     BOOL IsPlaying() const { return m_bPlaying; }
-    // The display size; set before loading, there is no way back to the picture's own size.
+    // The display size; set before loading, there is no way back to the picture's own size. A playing
+    // animation stops.
     void SetMaxSize(int cx, int cy);
     void SetBorderColor(COLORREF colour) { m_borderColor = colour; }
     // Every load resets the background to white (a GIF to its own), so owners set it after loading.

@@ -276,6 +276,15 @@ TEST_F(ChatWindowTest, ThePeersPersonalPictureShowsInItsBandAndFoldsAway)
     QTest::mouseClick(&chat, Qt::LeftButton, {}, band);
     EXPECT_TRUE(control->isVisibleTo(&chat));
 
+    // An animated picture plays in the band.
+    const std::string gif = EncodeAnimatedGif({red, red.scaled(300, 150).convertToFormat(QImage::Format_RGB32)}, 10);
+    ASSERT_TRUE(StoreHeadPhoto(folder, reinterpret_cast<const BYTE*>(gif.data()), gif.size(), 2, "00E04C0000AA", 79));
+    peer->personalPictureLength = 79;
+    chat.RefreshPeerRecord(peer);
+    chat.grab();
+    EXPECT_TRUE(control->isVisibleTo(&chat));
+    EXPECT_TRUE(PumpUntil([&] { return control->IsPlaying() != 0; }));
+
     // A picture announced but not here hides the control.
     peer->personalPictureLength = 78;
     std::filesystem::remove_all(HeadPhotoFolder(folder));
