@@ -35,7 +35,7 @@ public:
             painter->drawImage(rect, format.property(kPictureImage).value<QImage>());
             return;
         }
-        QMovie& movie = MovieOf(format.stringProperty(kPictureFile));
+        QMovie& movie = MovieOf(format.stringProperty(kPicturePath));
         painter->drawPixmap(rect, movie.currentPixmap(), QRectF(movie.currentPixmap().rect()));
     }
 
@@ -91,7 +91,7 @@ BOOL InsertAnimatedPicture(QTextCursor& cursor, const std::string& path, DWORD v
     const QSize size = QImageReader(file).size();
     QTextCharFormat format;
     format.setProperty(kPictureAnimated, true);
-    format.setProperty(kPictureFile, file);
+    format.setProperty(kPicturePath, file);
     InsertPictureFormat(cursor, format, value, size.isValid() ? QSizeF(size) : kUnreadableSize);
     return TRUE;
 }

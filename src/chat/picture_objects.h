@@ -20,7 +20,7 @@ enum PictureProperty {
     kPictureValue = QTextFormat::UserProperty + 17,  // uint: face index or picture id
     kPictureAnimated,                                // bool
     kPictureImage,                                   // QImage of a still picture
-    kPictureFile,                                    // QString path of an animated picture
+    kPicturePath,                                    // QString path of an animated picture
     kPictureSize,                                    // QSizeF shown
 };
 
