@@ -11,6 +11,7 @@
 #include "mainwnd/multi_chat_links.h"
 #include "mainwnd/notice_popup_dlg.h"
 #include "mainwnd/send_to_ip_dlg.h"
+#include "settingsui/settings_dlg.h"
 #include "settingsui/subnet_ip_dlg.h"
 #include "transfer/transfer_monitor_dlg.h"
 
@@ -40,8 +41,11 @@ void CMessengerApp::ApplyOpacity(int kind, int alpha)
         if (panel != nullptr && panel->NoticePopup() != nullptr) SetWindowOpacity(panel->NoticePopup(), alpha);
         CScheduleKeeper* schedule = m_pMainWnd->Schedule();
         if (schedule != nullptr && schedule->NoticePopup() != nullptr) SetWindowOpacity(schedule->NoticePopup(), alpha);
-    } else if (m_pTransferMonitor != nullptr) {
-        SetWindowOpacity(m_pTransferMonitor.get(), alpha);
+    } else {
+        if (m_pMultiChatDlg != nullptr) SetWindowOpacity(m_pMultiChatDlg.get(), alpha);
+        if (m_pTransferMonitor != nullptr) SetWindowOpacity(m_pTransferMonitor.get(), alpha);
+        CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : nullptr;
+        if (panel != nullptr && panel->m_pSettingsDlg != nullptr) SetWindowOpacity(panel->m_pSettingsDlg.data(), alpha);
     }
 }
 

@@ -1,5 +1,6 @@
 // The send-to-address dialog, the auto-reply text and the opacity of each kind of window.
 #include "calendar/schedule_keeper.h"
+#include "chat/multi_chat_dlg.h"
 #include "common/ip_address_text.h"
 #include "desktop/window_opacity.h"
 #include "mainwnd/auto_reply_dlg.h"
@@ -10,6 +11,7 @@
 #include "net/message_commands.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
+#include "settingsui/settings_dlg.h"
 #include "transfer/transfer_monitor_dlg.h"
 #include "tray_main_dlg_fixture.h"
 
@@ -115,9 +117,15 @@ TEST_F(SmallDialogsTest, OpacityOfEachKindReachesOnlyItsWindows)
     EXPECT_NEAR(window->Schedule()->NoticePopup()->windowOpacity(), 0.6, 0.01);
     EXPECT_NEAR(chat->windowOpacity(), 128 / 255.0, 0.01);
 
+    CMultiChatDlg* multi = app.OpenMultiChat(0, "", 0, "");
+    panel->OnSettingsButton();
     app.ApplyOpacity(3, 100);  // the tool windows, but not the send-to-address dialog
     ASSERT_NE(app.m_pTransferMonitor, nullptr);
     EXPECT_NEAR(app.m_pTransferMonitor->windowOpacity(), 100 / 255.0, 0.01);
+    ASSERT_NE(multi, nullptr);
+    EXPECT_NEAR(multi->windowOpacity(), 100 / 255.0, 0.01);
+    ASSERT_NE(panel->m_pSettingsDlg, nullptr);
+    EXPECT_NEAR(panel->m_pSettingsDlg->windowOpacity(), 100 / 255.0, 0.01);
     EXPECT_DOUBLE_EQ(SendToIp().windowOpacity(), 1.0);
 
     app.ApplyOpacity(0, 300);  // out of range: opaque
