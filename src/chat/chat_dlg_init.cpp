@@ -4,6 +4,7 @@
 
 #include "chat/chat_font_qt.h"
 #include "chat/chat_layout.h"
+#include "chat/chat_core_defaults.h"
 #include "chat/input_limit.h"
 #include "chat/own_name.h"
 #include "common/settings.h"
@@ -25,17 +26,12 @@
 
 namespace {
 
-constexpr int kInputMaxChars = 7000;
-constexpr int kStartInputHeight = 120;
-constexpr int kStartPanelWidth = 168;
 constexpr int kTemplateWidth = 517;       // dialog 141 in pixels
 constexpr int kTemplateHeight = 477;
 constexpr int kMinChatHeight = 260;
 constexpr int kMaxChatHeight = 600;
 constexpr int kNarrowWindowWidth = 349;  // without the side panel
 constexpr int kDefaultStoredHeight = 477;
-constexpr COLORREF kSkinFirstColor = 0xC45224;
-constexpr COLORREF kSkinSecondColor = 0xF7CEAD;
 
 const char* const kFileListColumns[] = {"名称", "类型", "大小", "保存路径名", "接收到的时间"};
 const int kFileListWidths[] = {115, 45, 70, 300, 100};

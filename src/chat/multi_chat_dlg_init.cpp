@@ -4,6 +4,7 @@
 
 #include "chat/chat_file_panel.h"
 #include "chat/chat_font_qt.h"
+#include "chat/chat_core_defaults.h"
 #include "chat/input_limit.h"
 #include "chat/multi_chat_owner.h"
 #include "chat/own_name.h"
@@ -21,14 +22,9 @@
 
 namespace {
 
-constexpr int kInputMaxChars = 7000;
-constexpr int kStartInputHeight = 120;
-constexpr int kStartPanelWidth = 168;
 constexpr int kTemplateWidth = 515;  // dialog 155 in pixels
 constexpr int kTemplateHeight = 453;
 constexpr int kSendListColumnWidth = 38;
-constexpr COLORREF kSkinFirstColor = 0xC45224;
-constexpr COLORREF kSkinSecondColor = 0xF7CEAD;
 // The input box of this window: an input box without the typing-state item in its menu.
 constexpr int kMultiPersonInputMode = 2;
 const char* const kSendListColumns[] = {"名称", "类型", "大小", "路径"};
