@@ -3,9 +3,9 @@
 #include "calendar/schedule_book.h"
 #include "common/byte_buffer.h"
 #include "common/settings_links.h"
+#include "groups/group_store.h"
 #include "mainwnd/messenger_app.h"
 
-#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,8 +15,6 @@ namespace {
 
 // What the file held for the sections that nothing in the program owns yet.
 struct KeptSections {
-    std::vector<GroupRecordBytes> groupRooms;
-    std::map<std::string, std::string> groupMembers;
     std::vector<BYTE> pluginConfig;
     bool scheduleLoaded = false;
     std::map<std::string, std::string> clocks;
@@ -38,21 +36,7 @@ void RegisterAppSettingsLinks(CMessengerApp& app)
     links.setSaveChatLog = [&app](BOOL on) { app.SetSaveChatLog(on); };
     links.setChatLogPath = [&app](const std::string& path) { app.SetChatLogPath(path); };
 
-    links.clearGroupIdMap = [kept] {
-        kept->groupRooms.clear();
-        kept->groupMembers.clear();
-    };
-    links.addGroupRoom = [kept](const GroupRecordBytes& record) {
-        for (const GroupRecordBytes& room : kept->groupRooms) {
-            if (std::equal(room.begin(), room.begin() + 4, record.begin())) return;
-        }
-        kept->groupRooms.push_back(record);
-    };
-    links.addGroupMember = [kept](const std::string& key, const std::string& value) {
-        kept->groupMembers[key] = value;
-    };
-    links.groupRooms = [kept] { return kept->groupRooms; };
-    links.groupMembers = [kept] { return kept->groupMembers; };
+    ConnectGroupStore(links, app.m_groups);
 
     links.loadPluginConfig = [kept](CByteBuffer& stream) {
         kept->pluginConfig.assign(stream.GetData(), stream.GetData() + stream.GetLength());

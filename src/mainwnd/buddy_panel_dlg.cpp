@@ -8,6 +8,7 @@
 #include "mainwnd/host_list_dump.h"
 #include "mainwnd/messenger_app.h"
 #include "mainwnd/panel_tool_bar.h"
+#include "net/msg_manager.h"
 #include "plugins/data_listen_socket.h"
 #include "transfer/file_server.h"
 #include "media/picture_receiver.h"
@@ -25,7 +26,7 @@ EngineStart StartOfThisRun()
 {
     const CMessengerApp* app = CMessengerApp::Current();
     if (app == nullptr) return {};
-    return {app->m_nCmdLinePort, app->HasGroupRooms()};
+    return {app->m_nCmdLinePort};
 }
 
 }  // namespace
@@ -39,7 +40,11 @@ CBuddyPanelDlg::CBuddyPanelDlg(QWidget* parent) : QWidget(parent), CMsgEngine(St
     m_pFileServer = std::make_unique<CFileServer>(*this);
     m_pAssistService = std::make_unique<CRemoteAssistService>(*this);
     m_pPictureReceiver = std::make_unique<CPictureReceiver>(*this);
-    if (CMessengerApp* app = CMessengerApp::Current()) app->m_pSettings = m_pSettings;
+    CreateGroupCommands();
+    CMessengerApp* app = CMessengerApp::Current();
+    if (app != nullptr) app->m_pSettings = m_pSettings;
+    // The settings load has filled the group rooms: a member of any takes the group packets.
+    if (app != nullptr && app->HasGroupRooms()) m_pMsgManager->JoinGroupAddr();
 }
 
 CBuddyPanelDlg::CBuddyPanelDlg(WithoutEngine, QWidget* parent) : QWidget(parent), CMsgEngine(WithoutEngine{})
@@ -47,6 +52,7 @@ CBuddyPanelDlg::CBuddyPanelDlg(WithoutEngine, QWidget* parent) : QWidget(parent)
     setAutoFillBackground(true);
     SetPort(this);
     m_pFileServer = std::make_unique<CFileServer>(*this);
+    CreateGroupCommands();
 }
 
 CBuddyPanelDlg::~CBuddyPanelDlg()
@@ -101,6 +107,7 @@ BOOL CBuddyPanelDlg::OnInitDialog()
     CreateToolStrip();
     LayOutViews(width(), height());
     CreateNoticePopup();
+    AnnounceGroups();
     return TRUE;
 }
 

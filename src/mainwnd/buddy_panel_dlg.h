@@ -4,6 +4,8 @@
 #include "common/settings_records.h"
 #include "controls/dropped_files.h"
 #include "controls/menu_table.h"
+#include "groups/group_commands.h"
+#include "groups/group_views_port.h"
 #include "net/msg_engine.h"
 #include "platform/win_types.h"
 
@@ -33,7 +35,12 @@ class CBuddyTreeCtrl;
 class CUserListCtrl;
 struct TreeItem;
 
-class CBuddyPanelDlg : public QWidget, public CMsgEngine, public EnginePort, public DroppedFilesReceiver {
+class CBuddyPanelDlg : public QWidget,
+                       public CMsgEngine,
+                       public EnginePort,
+                       public DroppedFilesReceiver,
+                       public GroupHandler,
+                       public GroupViewsPort {
 public:
     explicit CBuddyPanelDlg(QWidget* parent = nullptr);
     // A panel whose engine objects its creator supplies and takes back (CMsgEngine::WithoutEngine).
@@ -101,6 +108,28 @@ public:
                                  const char* dottedAddress, const char* identity, const char* text,
                                  const char* fontTag, long* result) override;
     void FirePluginUserEvent(PluginUserEvent kind, const std::vector<std::string>& texts) override;
+
+    // Group rooms (src/mainwnd/panel_group_rooms.cpp): the engine's group commands go to the rules of
+    // CGroupCommands, which reach the group tree, the group windows, the notices and the unread queue
+    // through the panel as their GroupViewsPort.
+    void OnGroupMessage(const MsgPacket* packet) override;
+    void OnGroupInvite(const MsgPacket* packet) override;
+    void OnGroupMemberJoined(const MsgPacket* packet) override;
+    void OnGroupMemberRemoved(const MsgPacket* packet) override;
+    void OnGroupMemberLeft(const MsgPacket* packet) override;
+    void OnGroupInfo(const MsgPacket* packet) override;
+    void OnGroupListSync(const MsgPacket* packet, BOOL query) override;
+    void AcceptGroupInvite(const GroupRecord& record);
+    void AddGroupMember(DWORD groupId, const std::string& memberKey, BOOL addIfAbsent, BOOL refreshIfPresent,
+                        DWORD address);
+    void AnnounceGroups();
+    // The "#ADDQUNID:" link of an invitation notice, and the notice popup emptied.
+    void AcceptInvitationFromLink(DWORD groupId);
+    void ClearPendingInvitations();
+    void PlayGroupSound() override;
+    void AddGroupNotice(const GroupNotice& notice) override;
+    void QueueGroupWindow(GroupWindowView* window) override;
+    CGroupCommands& GroupCommands() { return *m_pGroupCommands; }
 
     // The one way the windows open a chat with a buddy: shown in front, with the engine attached.
     CChatDlg* OpenChatWith(BuddyRecord* buddy, QWidget* parent);
@@ -332,6 +361,10 @@ private:
     // The receiving side of pictures in messages.
     std::unique_ptr<CPictureReceiver> m_pPictureReceiver;
     std::unique_ptr<CNoticePopupDlg> m_pNoticePopup;
+    // The group rooms of a panel made without an application object (tests and test hosts).
+    GroupStore m_ownGroups;
+    std::unique_ptr<CGroupCommands> m_pGroupCommands;
+    void CreateGroupCommands();
 };
 
 // The buddy panel whose window is the engine's, while one exists.

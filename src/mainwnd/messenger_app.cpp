@@ -124,5 +124,5 @@ void CMessengerApp::ReadCommandLine(const std::string& programPath, const std::v
 
 BOOL CMessengerApp::HasGroupRooms() const
 {
-    return FALSE;
+    return m_groups.HoldsAny();
 }

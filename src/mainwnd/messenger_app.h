@@ -7,6 +7,7 @@
 #include "common/chat_font.h"
 #include "controls/chat_hyper_link.h"
 #include "controls/image_list.h"
+#include "groups/group_store.h"
 #include "net/buddy_record.h"
 #include "net/node_list.h"
 #include "platform/win_types.h"
@@ -60,6 +61,8 @@ public:
 
     // TRUE when the user belongs to at least one group room.
     BOOL HasGroupRooms() const;
+    // The group rooms the user holds, their memberships and the parked rooms of other machines.
+    GroupStore m_groups;
 
     // Chat windows and the chat log (src/mainwnd/chat_window_registry.cpp, src/mainwnd/chat_log_queue.cpp).
     // Finds (and, as told, creates) the buddy's chat window. Show modes: 0 find or create hidden, 1 and

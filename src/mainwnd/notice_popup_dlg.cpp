@@ -9,6 +9,7 @@
 #include "controls/gradient_fill.h"
 #include "controls/ui_fonts.h"
 #include "desktop/work_area.h"
+#include "groups/group_wire.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/notice_link.h"
 #include "mainwnd/popup_skin.h"
@@ -172,6 +173,8 @@ void CNoticePopupDlg::RestartDisplayTimer()
 
 void CNoticePopupDlg::ClosePopup(int)
 {
+    // Invitations wait only as long as their notices.
+    if (m_notices.Count() == 0 && m_pOwnerPanel != nullptr) m_pOwnerPanel->ClearPendingInvitations();
     StopDisplayTimer();
     if (m_nSlideTimer != 0) KillTimer(kNoticeSlideTimer);
     m_nSlideTimer = 0;
@@ -281,8 +284,10 @@ void CNoticePopupDlg::OnAction(int index)
             return;
         }
         case NoticeLinkKind::kGroupInvite:
-            // The invitation goes with its notice; group rooms are not part of the program yet.
-            if (m_pOwnerPanel != nullptr) RemoveNotice(index);
+            if (m_pOwnerPanel == nullptr) return;
+            // Accepted before its notice goes: the last notice's going empties the pending invitations.
+            m_pOwnerPanel->AcceptInvitationFromLink(ReadHexId(link.rest));
+            RemoveNotice(index);
             return;
         case NoticeLinkKind::kReminder: {
             if (!ReadReminderLink(item.link, item.extra, &m_reminder)) return;
@@ -293,7 +298,7 @@ void CNoticePopupDlg::OnAction(int index)
             return;
         }
         case NoticeLinkKind::kGroup:
-            // Group rooms are not part of the program yet.
+            if (m_pOwnerPanel != nullptr) m_pOwnerPanel->ShowGroupFromNotice(ReadHexId(link.rest));
             return;
     }
 }

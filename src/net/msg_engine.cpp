@@ -47,7 +47,6 @@ CMsgEngine::CMsgEngine(const EngineStart& start) : m_pPort(&g_noWindows)
         std::fflush(nullptr);
         std::_Exit(-1);
     }
-    if (start.joinGroupRooms) m_pMsgManager->JoinGroupAddr();
     m_pMsgManager->m_serveDataConnection = [this](SOCKET socket) { Plugins().ServeDataConnection(socket); };
 
     m_pMessageHook = new MessageHook(m_pSettings);

@@ -40,11 +40,9 @@ constexpr UINT_PTR kWaitTimerId = 32000;
 // One packet remembered by the dispatcher, to recognise its repetition.
 using RecentPacket = PacketIdentity;
 
-// How the engine starts: the port asked for on the command line (used when usable) and whether the
-// user belongs to group rooms, whose multicast group the manager joins.
+// How the engine starts: the port asked for on the command line (used when usable).
 struct EngineStart {
     int commandLinePort = 0;
-    BOOL joinGroupRooms = FALSE;
 };
 
 class CMsgEngine : public MessageWindow {

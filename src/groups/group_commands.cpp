@@ -1,0 +1,79 @@
+// What the group commands share: the engine's objects, the host-list searches, notices and saving.
+#include "groups/group_commands.h"
+
+#include "common/settings.h"
+#include "common/settings_keys.h"
+#include "net/msg_engine.h"
+#include "net/msg_manager.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int kGroupNoticeLifetimeIndex = 7;  // InfoDelayTime8
+
+}  // namespace
+
+CGroupCommands::CGroupCommands(CMsgEngine& engine, GroupStore& store, GroupViewsPort& views)
+    : m_engine(engine), m_store(store), m_views(views)
+{
+}
+
+CMsgManager* CGroupCommands::Manager() const
+{
+    return m_engine.m_pMsgManager;
+}
+
+CSettings* CGroupCommands::Settings() const
+{
+    return m_engine.m_pSettings;
+}
+
+std::string CGroupCommands::LocalMemberKey() const
+{
+    return Manager() != nullptr ? RecordText(Manager()->m_macText) : std::string();
+}
+
+void CGroupCommands::SaveGroups(BOOL inXmlMode)
+{
+    if (Settings() != nullptr) Settings()->Save(kSaveGroupRooms, inXmlMode, FALSE);
+}
+
+BuddyRecord* CGroupCommands::FindBuddyAt(DWORD address) const
+{
+    const CBuddyList& list = m_engine.m_buddyList;
+    for (int i = 0; i < list.GetCount(); ++i) {
+        BuddyRecord* buddy = list.GetAt(i);
+        if (buddy != nullptr && buddy->address == address) return buddy;
+    }
+    return nullptr;
+}
+
+std::vector<BuddyRecord*> CGroupCommands::AllMemberBuddies(const std::string& memberKey) const
+{
+    std::vector<BuddyRecord*> found;
+    const CBuddyList& list = m_engine.m_buddyList;
+    for (int i = 0; i < list.GetCount(); ++i) {
+        BuddyRecord* buddy = list.GetAt(i);
+        if (buddy != nullptr && buddy->extensionLevel != 0 && RecordText(buddy->identity) == memberKey)
+            found.push_back(buddy);
+    }
+    return found;
+}
+
+BuddyRecord* CGroupCommands::FindMemberBuddy(const std::string& memberKey) const
+{
+    const std::vector<BuddyRecord*> found = AllMemberBuddies(memberKey);
+    return found.empty() ? nullptr : found.front();
+}
+
+void CGroupCommands::AddNotice(const std::string& title, const std::string& text, const std::string& link,
+                               int lifetime)
+{
+    m_views.AddGroupNotice(GroupNotice{title, text, link, lifetime});
+}
+
+int CGroupCommands::GroupNoticeLifetime() const
+{
+    return Settings() != nullptr ? Settings()->InfoDelayTime[kGroupNoticeLifetimeIndex] : 0;
+}

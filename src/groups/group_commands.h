@@ -1,0 +1,74 @@
+#pragma once
+// The rules of the group commands that arrive from peers: invitations, joins, removals, departures,
+// group messages, record copies and the exchange of group lists, and the announcement of the local
+// groups. They change the group store, send the answers and tell the views through GroupViewsPort.
+// The buddy panel owns one and passes the engine's group commands to it.
+#include "groups/group_record.h"
+#include "groups/group_store.h"
+#include "groups/group_views_port.h"
+#include "platform/win_types.h"
+
+#include <string>
+#include <vector>
+
+class CMsgEngine;
+class CMsgManager;
+class CSettings;
+struct BuddyRecord;
+struct MsgPacket;
+
+// The colour of system lines in group windows.
+inline constexpr COLORREF kGroupSystemLineColour = 0x00DE5921;  // RGB(33, 89, 222)
+
+class CGroupCommands {
+public:
+    CGroupCommands(CMsgEngine& engine, GroupStore& store, GroupViewsPort& views);
+
+    // 0xc5: an invitation waits for the user's consent; the creator's own is taken at once.
+    void OnGroupInvite(const MsgPacket* packet);
+    // The local user becomes a member (or, for a group held already, only says so again).
+    void AcceptGroupInvite(GroupRecord record);
+    // The "#ADDQUNID:" link of an invitation notice: the first pending invitation of the group is
+    // accepted and leaves the list; nothing when the group is held or none waits.
+    void AcceptInvitationFromLink(DWORD groupId);
+    // The notice popup dropped all its notices.
+    void ClearPendingInvitations() { m_pendingInvitations.clear(); }
+    const std::vector<GroupRecord>& PendingInvitations() const { return m_pendingInvitations; }
+
+    // 0xc6, 0xc7, 0xc8.
+    void OnGroupMemberJoined(const MsgPacket* packet);
+    void OnGroupMemberRemoved(const MsgPacket* packet);
+    void OnGroupMemberLeft(const MsgPacket* packet);
+    // The one operation that creates memberships; with the flags of each caller (absent: add it;
+    // present: refresh the views). The address is not used.
+    void AddGroupMember(DWORD groupId, const std::string& memberKey, BOOL addIfAbsent, BOOL refreshIfPresent,
+                        DWORD address);
+
+    // 0x23, 0xc9, 0xca (query) and 0xcb.
+    void OnGroupMessage(const MsgPacket* packet);
+    void OnGroupInfo(const MsgPacket* packet);
+    void OnGroupListSync(const MsgPacket* packet, BOOL query);
+    // Parks the records another machine keeps, sends every other record and the list of groups.
+    void AnnounceGroups();
+
+private:
+    CMsgManager* Manager() const;
+    CSettings* Settings() const;
+    std::string LocalMemberKey() const;
+    void SaveGroups(BOOL inXmlMode);
+    // Host-list searches in the order of its first index.
+    BuddyRecord* FindBuddyAt(DWORD address) const;
+    BuddyRecord* FindMemberBuddy(const std::string& memberKey) const;
+    std::vector<BuddyRecord*> AllMemberBuddies(const std::string& memberKey) const;
+    void AddNotice(const std::string& title, const std::string& text, const std::string& link, int lifetime);
+    int GroupNoticeLifetime() const;
+    // The departure text of a removal, as this machine writes it.
+    std::string RemovalText(const MsgPacket& packet, const BuddyRecord& remover) const;
+    // A peer changes a group's record or removes the local user only as a member of that group.
+    bool SpeaksForGroup(DWORD groupId, const std::string& memberKey) const;
+
+    CMsgEngine& m_engine;
+    GroupStore& m_store;
+    GroupViewsPort& m_views;
+    std::vector<GroupRecord> m_pendingInvitations;
+};

@@ -1,0 +1,159 @@
+// Group messages, record copies, the exchange of group lists and the announcement.
+#include "common/settings.h"
+#include "groups/group_commands.h"
+#include "groups/group_packet.h"
+#include "groups/group_wire.h"
+#include "net/message_commands.h"
+#include "net/msg_engine.h"
+#include "net/msg_manager.h"
+#include "net/packet.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// The received packet with its body replaced by the message text alone.
+std::unique_ptr<MsgPacket> MessagePacket(const MsgPacket& received, std::string_view text)
+{
+    auto message = std::make_unique<MsgPacket>(received);
+    const std::size_t length = std::min(text.size(), sizeof message->data - 1);
+    std::memset(message->data, 0, sizeof message->data);
+    std::memcpy(message->data, text.data(), length);
+    message->bodyLength = static_cast<LONG>(length);
+    message->extensionLength = 0;
+    message->dataExtent = kMaxPacketSize;
+    return message;
+}
+
+}  // namespace
+
+bool CGroupCommands::SpeaksForGroup(DWORD groupId, const std::string& memberKey) const
+{
+    if (memberKey.empty()) return false;
+    if (m_store.IsMember(groupId, memberKey)) return true;
+    // The creator, whose membership a new member learns only from its list answer.
+    const GroupRecord* record = m_store.Find(groupId);
+    return record != nullptr && RecordText(record->owner).find("(" + memberKey + ")") != std::string::npos;
+}
+
+void CGroupCommands::OnGroupMessage(const MsgPacket* packet)
+{
+    if (packet == nullptr || packet->extensionLevel == 0 || Manager() == nullptr || Settings() == nullptr) return;
+    std::string plain;
+    MarkedBody body;
+    if (!DecipherGroupBody(*Manager(), *packet, &plain) || !ReadMarkedBody(plain, PayloadEnd::kWhole, &body)) return;
+    const GroupRecord* held = m_store.Find(body.groupId);
+    if (held == nullptr) return;
+    const GroupRecord record = *held;
+    const auto mode = static_cast<GroupMessageMode>(record.messageMode);
+    if (mode == GroupMessageMode::kBlockAll) return;
+    AddGroupMember(body.groupId, RecordText(packet->macText), TRUE, FALSE, packet->address);
+
+    const std::unique_ptr<MsgPacket> message = MessagePacket(*packet, body.payload);
+    GroupWindowView* window = m_views.OpenGroupWindow(record, GroupShowMode::kHidden, GroupCreateMode::kNone);
+    if (window == nullptr) return;
+    if (!window->IsInitialized()) window->Attach(m_engine);
+    window->SetRecvPacket(m_engine, message.get());
+    const BOOL quiet = mode == GroupMessageMode::kNoticeContent && !window->IsWindowVisible();
+    if (!window->ShowRecvMessage(message.get(), quiet)) return;
+    if (Settings()->NOQUNBEEP_STR != 0) m_views.PlayGroupSound();
+
+    const BOOL visible = window->IsWindowVisible();
+    const bool knownMode = record.messageMode >= 0 && record.messageMode <= 3;
+    if (mode == GroupMessageMode::kPopUp || (visible && knownMode)) {
+        window->ShowAndActivate(0);
+        window->RepaintWebColumn();
+    } else if (mode == GroupMessageMode::kShowAndNotify) {
+        m_views.QueueGroupWindow(window);
+    } else if (mode == GroupMessageMode::kCountOnly) {
+        GroupTreeView* tree = m_views.GroupTree();
+        GroupRecord* stored = m_store.Find(body.groupId);
+        if (tree != nullptr && stored != nullptr) {
+            ++stored->unreadCount;
+            tree->UpdateGroupItemText(body.groupId);
+        }
+    }
+}
+
+void CGroupCommands::OnGroupInfo(const MsgPacket* packet)
+{
+    if (packet == nullptr || Manager() == nullptr || Settings() == nullptr || packet->extensionLevel == 0) return;
+    std::string plain;
+    MarkedBody body;
+    if (!DecipherGroupBody(*Manager(), *packet, &plain) || !ReadMarkedBody(plain, PayloadEnd::kWhole, &body)) return;
+    GroupRecord received;
+    if (!ReadAttachedRecord(*packet, &received) || received.id != body.groupId) return;
+    GroupRecord* local = m_store.Find(body.groupId);
+    if (local == nullptr) return;
+    // A record copy counts only from a member (or the creator) of the group.
+    if (!SpeaksForGroup(body.groupId, RecordText(packet->macText))) return;
+
+    if (local->modified > received.modified) {
+        GroupPacket(*Manager(), kCommandGroupInfo, FormatMarkedBody(local->id, ""), local)
+            .SendToAnnouncementTargets(*Settings());
+        return;
+    }
+    if (!(local->modified < received.modified)) return;
+    GroupStore::TakeNewerCopy(*local, received);
+    if (GroupWindowView* window = m_views.FindGroupWindow(body.groupId)) {
+        window->SetGroupRecord(*local);
+        window->InvalidateCountArea();
+        window->SetTitle(GroupWindowTitle(*local));
+        if (GroupTreeView* tree = m_views.GroupTree()) tree->UpdateGroupItemText(body.groupId);
+    }
+    SaveGroups(TRUE);
+}
+
+void CGroupCommands::OnGroupListSync(const MsgPacket* packet, BOOL query)
+{
+    if (packet == nullptr || Manager() == nullptr || Settings() == nullptr || packet->extensionLevel == 0) return;
+    std::string plain;
+    std::vector<DWORD> peerGroups;
+    if (!DecipherGroupBody(*Manager(), *packet, &plain) || !ReadIdList(plain, &peerGroups)) return;
+    const std::string memberKey = RecordText(packet->macText);
+
+    if (query) {
+        GroupIdList answer;
+        for (std::size_t i = 0; i < m_store.m_records.size(); ++i) {
+            const GroupRecord& record = m_store.m_records[i];
+            GroupPacket(*Manager(), kCommandGroupInfo, FormatMarkedBody(record.id, ""), &record)
+                .SendToAnnouncementTargets(*Settings());
+            answer.Append(record.id);
+        }
+        GroupPacket(*Manager(), kCommandGroupListAnswer, answer.Text()).SendToHost(packet->address, packet->port);
+    }
+
+    for (DWORD groupId : peerGroups) {
+        if (m_store.Holds(groupId)) AddGroupMember(groupId, memberKey, TRUE, FALSE, packet->address);
+    }
+    for (std::size_t i = 0; i < m_store.m_records.size(); ++i) {
+        const DWORD groupId = m_store.m_records[i].id;
+        if (!m_store.IsMember(groupId, memberKey) ||
+            std::find(peerGroups.begin(), peerGroups.end(), groupId) != peerGroups.end())
+            continue;
+        // The peer no longer lists the group: it left, without a notice.
+        m_store.RemoveMembership(groupId, memberKey);
+        SaveGroups(TRUE);
+        for (BuddyRecord* buddy : AllMemberBuddies(memberKey)) {
+            if (GroupTreeView* tree = m_views.GroupTree()) tree->DeleteMemberItem(groupId, buddy);
+            if (GroupWindowView* window = m_views.FindGroupWindow(groupId)) window->RemoveMember(buddy);
+        }
+    }
+}
+
+void CGroupCommands::AnnounceGroups()
+{
+    if (Manager() == nullptr || Settings() == nullptr || !m_store.HoldsAny()) return;
+    m_store.ParkForeignRecords(LocalMemberKey());
+    GroupIdList list;
+    for (std::size_t i = m_store.m_records.size(); i-- > 0;) {
+        const GroupRecord& record = m_store.m_records[i];
+        GroupPacket(*Manager(), kCommandGroupInfo, FormatMarkedBody(record.id, ""), &record)
+            .SendToAnnouncementTargets(*Settings());
+        list.Append(record.id);
+    }
+    // Sent also when every record was parked: receivers ignore a list without groups.
+    GroupPacket(*Manager(), kCommandGroupListQuery, list.Text()).SendToLimitedBroadcast();
+}

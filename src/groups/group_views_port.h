@@ -1,0 +1,94 @@
+#pragma once
+// What the group commands ask of the windows: the group tree of the main window's group panel, the
+// open group windows, and the buddy panel's notices, sound and unread queue. The buddy panel
+// implements GroupViewsPort and hands out the tree and the windows it reaches; every call has a
+// quiet default, which is what the commands get while a view does not exist (tests fake them).
+#include "groups/group_record.h"
+#include "platform/win_types.h"
+
+#include <string>
+#include <vector>
+
+class CMsgEngine;
+struct BuddyRecord;
+struct MsgPacket;
+
+// The group tree: one item per held group with a member node and the online members under it.
+class GroupTreeView {
+public:
+    virtual ~GroupTreeView() = default;
+    // The group's item (with its member node) appended at the end of the root level.
+    virtual void InsertGroupItem(const std::string& /*name*/, DWORD /*groupId*/) {}
+    // The group's item with its member node and member items.
+    virtual void DeleteGroupItem(DWORD /*groupId*/) {}
+    virtual void AddMemberItem(DWORD /*groupId*/, BuddyRecord* /*member*/) {}
+    virtual void DeleteMemberItem(DWORD /*groupId*/, BuddyRecord* /*member*/) {}
+    // The group item's text from the stored record ("%s(%d条新信息)" while messages wait unread).
+    virtual void UpdateGroupItemText(DWORD /*groupId*/) {}
+};
+
+// One group window of the application's list of open group windows.
+class GroupWindowView {
+public:
+    virtual ~GroupWindowView() = default;
+    // TRUE once the window is attached to the engine.
+    virtual BOOL IsInitialized() const { return FALSE; }
+    virtual void Attach(CMsgEngine& /*engine*/) {}
+    // The received message (its body the message text alone) for the next ShowRecvMessage.
+    virtual void SetRecvPacket(CMsgEngine& /*engine*/, const MsgPacket* /*packet*/) {}
+    // Shows the message; quiet (message mode 3 with the window hidden) also puts the content into the
+    // notice popup. FALSE when the sender is unknown or a spam rule blocked it.
+    virtual BOOL ShowRecvMessage(const MsgPacket* /*packet*/, BOOL /*quiet*/) { return FALSE; }
+    virtual BOOL IsWindowVisible() const { return FALSE; }
+    // Shows the window, scrolls its view to the end and flashes it unless it has the focus; a hidden
+    // window is shown, focused and brought forward.
+    virtual void ShowAndActivate(int /*mode*/) {}
+    // The web column, when visible, repainted at once.
+    virtual void RepaintWebColumn() {}
+    virtual void AddMember(BuddyRecord* /*member*/) {}
+    virtual void RemoveMember(BuddyRecord* /*member*/) {}
+    // The member-count strip repainted.
+    virtual void InvalidateCountArea() {}
+    // A system line in the message view (and the chat log).
+    virtual void AddNoticeLine(const std::string& /*text*/, COLORREF /*colour*/) {}
+    // The window's copy of the record, and its title.
+    virtual void SetGroupRecord(const GroupRecord& /*record*/) {}
+    virtual void SetTitle(const std::string& /*title*/) {}
+    // The members the window sends unicast copies of its group packets to.
+    virtual std::vector<GroupMember> GroupMembers() const { return {}; }
+};
+
+// A notice of the group commands in the buddy panel's notice popup: earlier notices kept, shown at
+// once, with the group icon.
+struct GroupNotice {
+    std::string title;
+    std::string text;
+    std::string link;  // "#QUNID:%08x", "#ADDQUNID:%08x" or empty
+    int lifetime = 0;  // seconds; 0 or less adds nothing
+};
+
+// How a group window is looked for or opened (CMessengerApp::OpenGroupChat).
+enum class GroupShowMode : int { kHidden = 0, kShown = 1, kRestored = 2, kFindOnly = 3 };
+enum class GroupCreateMode : int { kNone = 0, kHidden = 1, kShown = 2 };
+
+class GroupViewsPort {
+public:
+    virtual ~GroupViewsPort() = default;
+    // The group tree while the group panel and its tree window exist, else null.
+    virtual GroupTreeView* GroupTree() { return nullptr; }
+    // The group's open window, or null; nothing is created.
+    virtual GroupWindowView* FindGroupWindow(DWORD /*groupId*/) { return nullptr; }
+    // Finds or creates the group's window as the modes say; null when none is there.
+    virtual GroupWindowView* OpenGroupWindow(const GroupRecord& /*record*/, GroupShowMode /*show*/,
+                                             GroupCreateMode /*create*/)
+    {
+        return nullptr;
+    }
+    // A hidden window that received a message waits in the unread queue (the tray flashes).
+    virtual void QueueGroupWindow(GroupWindowView* /*window*/) {}
+    // The group-message sound, unless it still plays.
+    virtual void PlayGroupSound() {}
+    virtual void AddGroupNotice(const GroupNotice& /*notice*/) {}
+    // A "#QUNID:" link was followed: the group's window opened shown, its unread count cleared.
+    virtual void ShowGroupFromNotice(DWORD /*groupId*/) {}
+};

@@ -1,0 +1,97 @@
+// The buddy panel's seat of the group commands: the engine hands them here, the rules are
+// CGroupCommands', and what they ask of the windows comes back through the panel's GroupViewsPort.
+#include "common/settings.h"
+#include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/messenger_app.h"
+
+#include <QObject>
+
+namespace {
+
+constexpr int kGroupIconImage = 85;
+
+}  // namespace
+
+void CBuddyPanelDlg::CreateGroupCommands()
+{
+    CMessengerApp* app = CMessengerApp::Current();
+    GroupStore& store = app != nullptr ? app->m_groups : m_ownGroups;
+    m_pGroupCommands = std::make_unique<CGroupCommands>(*this, store, *this);
+    m_handlers.groups = this;
+}
+
+void CBuddyPanelDlg::OnGroupMessage(const MsgPacket* packet)
+{
+    m_pGroupCommands->OnGroupMessage(packet);
+}
+
+void CBuddyPanelDlg::OnGroupInvite(const MsgPacket* packet)
+{
+    m_pGroupCommands->OnGroupInvite(packet);
+}
+
+void CBuddyPanelDlg::OnGroupMemberJoined(const MsgPacket* packet)
+{
+    m_pGroupCommands->OnGroupMemberJoined(packet);
+}
+
+void CBuddyPanelDlg::OnGroupMemberRemoved(const MsgPacket* packet)
+{
+    m_pGroupCommands->OnGroupMemberRemoved(packet);
+}
+
+void CBuddyPanelDlg::OnGroupMemberLeft(const MsgPacket* packet)
+{
+    m_pGroupCommands->OnGroupMemberLeft(packet);
+}
+
+void CBuddyPanelDlg::OnGroupInfo(const MsgPacket* packet)
+{
+    m_pGroupCommands->OnGroupInfo(packet);
+}
+
+void CBuddyPanelDlg::OnGroupListSync(const MsgPacket* packet, BOOL query)
+{
+    m_pGroupCommands->OnGroupListSync(packet, query);
+}
+
+void CBuddyPanelDlg::AcceptGroupInvite(const GroupRecord& record)
+{
+    m_pGroupCommands->AcceptGroupInvite(record);
+}
+
+void CBuddyPanelDlg::AddGroupMember(DWORD groupId, const std::string& memberKey, BOOL addIfAbsent,
+                                    BOOL refreshIfPresent, DWORD address)
+{
+    m_pGroupCommands->AddGroupMember(groupId, memberKey, addIfAbsent, refreshIfPresent, address);
+}
+
+void CBuddyPanelDlg::AnnounceGroups()
+{
+    m_pGroupCommands->AnnounceGroups();
+}
+
+void CBuddyPanelDlg::AcceptInvitationFromLink(DWORD groupId)
+{
+    m_pGroupCommands->AcceptInvitationFromLink(groupId);
+}
+
+void CBuddyPanelDlg::ClearPendingInvitations()
+{
+    m_pGroupCommands->ClearPendingInvitations();
+}
+
+void CBuddyPanelDlg::PlayGroupSound()
+{
+    PlayNotifySound(static_cast<int>(NotifySound::kGroup));
+}
+
+void CBuddyPanelDlg::AddGroupNotice(const GroupNotice& notice)
+{
+    AddNotice(notice.title, notice.text, FALSE, TRUE, notice.link, kGroupIconImage, "", 0, 0, notice.lifetime);
+}
+
+void CBuddyPanelDlg::QueueGroupWindow(GroupWindowView* window)
+{
+    if (auto* object = dynamic_cast<QObject*>(window)) QueuePendingWindow(object, static_cast<int>(PendingKind::kGroup));
+}

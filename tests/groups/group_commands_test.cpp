@@ -1,0 +1,502 @@
+// The group commands from peers over fake views: invitations, joins, removals, departures, messages
+// by message mode, record copies, list exchanges and the announcement, with what goes out on the wire.
+#include "groups/group_commands.h"
+
+#include "common/settings.h"
+#include "common/settings_links.h"
+#include "groups/group_test_peer.h"
+#include "groups/group_wire.h"
+#include "net/message_commands.h"
+#include "net/packet_texts.h"
+#include "support/engine_without_windows.h"
+
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <arpa/inet.h>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+constexpr DWORD kGroup = 0x2a;
+constexpr char kLocalKey[] = "0011223344AA";  // RecordingMsgManager's
+constexpr char kPeerKey[] = "AABBCCDDEE01";
+constexpr char kPeerAddress[] = "198.18.0.7";
+constexpr char kStrangerKey[] = "AABBCCDDEE09";
+
+class FakeWindow : public GroupWindowView {
+public:
+    explicit FakeWindow(std::vector<std::string>& log) : m_log(log) {}
+    BOOL IsInitialized() const override { return initialized; }
+    void Attach(CMsgEngine&) override
+    {
+        initialized = TRUE;
+        m_log.push_back("attach");
+    }
+    void SetRecvPacket(CMsgEngine&, const MsgPacket* packet) override { text = PacketBodyText(*packet); }
+    BOOL ShowRecvMessage(const MsgPacket*, BOOL quiet) override
+    {
+        m_log.push_back(quiet ? "show quietly " + text : "show " + text);
+        return shows;
+    }
+    BOOL IsWindowVisible() const override { return visible; }
+    void ShowAndActivate(int) override
+    {
+        visible = TRUE;
+        m_log.push_back("activate");
+    }
+    void AddMember(BuddyRecord* member) override { m_log.push_back(std::string("window add ") + member->identity); }
+    void RemoveMember(BuddyRecord* member) override
+    {
+        m_log.push_back(std::string("window remove ") + member->identity);
+    }
+    void InvalidateCountArea() override { m_log.push_back("count"); }
+    void AddNoticeLine(const std::string& line, COLORREF colour) override
+    {
+        EXPECT_EQ(colour, kGroupSystemLineColour);
+        m_log.push_back("line " + line);
+    }
+    void SetGroupRecord(const GroupRecord& copy) override { record = copy; }
+    void SetTitle(const std::string& title) override { m_log.push_back("title " + title); }
+    std::vector<GroupMember> GroupMembers() const override { return members; }
+
+    BOOL initialized = FALSE;
+    BOOL visible = FALSE;
+    BOOL shows = TRUE;
+    std::string text;
+    GroupRecord record;
+    std::vector<GroupMember> members;
+
+private:
+    std::vector<std::string>& m_log;
+};
+
+class FakeTree : public GroupTreeView {
+public:
+    explicit FakeTree(std::vector<std::string>& log) : m_log(log) {}
+    void InsertGroupItem(const std::string& name, DWORD id) override
+    {
+        m_log.push_back("tree insert " + name + " " + GroupIdText(id));
+    }
+    void DeleteGroupItem(DWORD id) override { m_log.push_back("tree delete " + GroupIdText(id)); }
+    void AddMemberItem(DWORD, BuddyRecord* member) override { m_log.push_back(std::string("tree add ") + member->identity); }
+    void DeleteMemberItem(DWORD, BuddyRecord* member) override
+    {
+        m_log.push_back(std::string("tree remove ") + member->identity);
+    }
+    void UpdateGroupItemText(DWORD id) override { m_log.push_back("tree text " + GroupIdText(id)); }
+
+private:
+    std::vector<std::string>& m_log;
+};
+
+class FakeViews : public GroupViewsPort {
+public:
+    GroupTreeView* GroupTree() override { return hasTree ? &tree : nullptr; }
+    GroupWindowView* FindGroupWindow(DWORD id) override
+    {
+        const auto found = windows.find(id);
+        return found != windows.end() ? found->second.get() : nullptr;
+    }
+    GroupWindowView* OpenGroupWindow(const GroupRecord& record, GroupShowMode show, GroupCreateMode) override
+    {
+        EXPECT_EQ(show, GroupShowMode::kHidden);
+        if (GroupWindowView* open = FindGroupWindow(record.id)) return open;
+        log.push_back("open hidden");
+        return (windows[record.id] = std::make_unique<FakeWindow>(log)).get();
+    }
+    void QueueGroupWindow(GroupWindowView*) override { log.push_back("queue"); }
+    void PlayGroupSound() override { log.push_back("sound"); }
+    void AddGroupNotice(const GroupNotice& notice) override
+    {
+        notices.push_back(notice);
+        log.push_back("notice " + notice.title);
+    }
+    FakeWindow& OpenWindow(DWORD id)
+    {
+        return *(windows[id] = std::make_unique<FakeWindow>(log));
+    }
+
+    std::vector<std::string> log;
+    bool hasTree = true;
+    FakeTree tree{log};
+    std::map<DWORD, std::unique_ptr<FakeWindow>> windows;
+    std::vector<GroupNotice> notices;
+};
+
+GroupRecord Record(DWORD id, const char* name, double modified = 46000.0)
+{
+    GroupRecord record;
+    record.id = id;
+    std::strcpy(record.name, name);
+    std::strcpy(record.owner, "老王(AABBCCDDEE01)");
+    record.modified = modified;
+    return record;
+}
+
+}  // namespace
+
+class GroupCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        settings.ResetToDefaults();
+        std::strcpy(settings.NICKNAMESTR_STR, "小张");
+        settings.QunNotice = 1;
+        settings.QunMsgOpt = 2;
+        settings.NOQUNBEEP_STR = 1;
+        settings.InfoDelayTime[7] = 6;
+        manager.m_groupAddress = inet_addr("226.81.9.8");
+        engine.m_pSettings = &settings;
+        engine.m_pMsgManager = &manager;
+        engine.m_buddyList.EnableIndex(kNameIndex);
+        engine.m_buddyList.EnableIndex(kAddressIndex);
+        SettingsLinks links;
+        ConnectGroupStore(links, store);
+        links.groupRooms = [this] {
+            ++saves;
+            return store.RecordsToSave();
+        };
+        SetSettingsLinks(links);
+        AddBuddy(peerBuddy, "laowang", kPeerAddress, kPeerKey, "老王");
+    }
+    void TearDown() override
+    {
+        for (BuddyRecord* buddy : buddies) engine.m_buddyList.Remove(buddy);
+        SetSettingsLinks({});
+    }
+
+    void AddBuddy(BuddyRecord& buddy, const char* host, const char* dotted, const char* key, const char* name)
+    {
+        std::strcpy(buddy.userName, host);
+        std::strcpy(buddy.hostName, host);
+        buddy.address = inet_addr(dotted);
+        buddy.port = htons(2425);
+        buddy.extensionLevel = 4;
+        std::strcpy(buddy.identity, key);
+        std::strcpy(buddy.displayName, name);
+        ASSERT_TRUE(engine.m_buddyList.Add(&buddy));
+        buddies.push_back(&buddy);
+    }
+    // The local machine holds the group, with the peer as a member.
+    void HoldGroup(int messageMode = 0)
+    {
+        store.AppendAccepted(Record(kGroup, "研发群"), messageMode, kLocalKey);
+        store.AddMembership(kGroup, kPeerKey);
+    }
+    std::vector<std::string> TakeLog() { return std::exchange(views.log, {}); }
+    std::vector<std::string> TakeSent() { return TakeSentGroupPackets(manager); }
+
+    CSettings settings;
+    RecordingMsgManager manager;
+    EngineWithoutWindows engine;
+    GroupStore store;
+    FakeViews views;
+    CGroupCommands commands{engine, store, views};
+    PeerManager peer{kPeerKey, kPeerAddress};
+    PeerManager stranger{kStrangerKey, "198.18.0.9"};
+    BuddyRecord peerBuddy, strangerBuddy, selfBuddy;
+    std::vector<BuddyRecord*> buddies;
+    int saves = 0;
+};
+
+TEST_F(GroupCommandsTest, AnInvitationWaitsForItsLinkAndIsAcceptedOnce)
+{
+    const GroupRecord record = Record(kGroup, "研发群");
+    commands.OnGroupInvite(peer.Send(0x2000c5, FormatShortBody(kGroup), &record).get());
+    commands.OnGroupInvite(peer.Send(0xa000c5, FormatShortBody(kGroup), &record).get());
+    ASSERT_EQ(views.notices.size(), 2u);
+    EXPECT_EQ(views.notices[0].text, "您被 老王(AABBCCDDEE01) 邀请加入群:研发群.\r\n您是否同意加入该群?");
+    EXPECT_EQ(views.notices[0].link, "#ADDQUNID:0000002a");
+    EXPECT_EQ(views.notices[0].lifetime, 86400000);
+    EXPECT_EQ(commands.PendingInvitations().size(), 2u);
+    EXPECT_FALSE(store.HoldsAny());
+    TakeLog();
+
+    commands.AcceptInvitationFromLink(kGroup);
+    ASSERT_TRUE(store.Holds(kGroup));
+    EXPECT_EQ(store.Find(kGroup)->messageMode, 2);
+    EXPECT_STREQ(store.Find(kGroup)->keeperKey, kLocalKey);
+    EXPECT_TRUE(manager.m_joined);
+    EXPECT_THAT(TakeLog(), ElementsAre("tree insert 研发群 0000002a", "notice 加入群通知"));
+    EXPECT_EQ(views.notices.back().text, "您已被 老王(AABBCCDDEE01) 加入群:研发群");
+    EXPECT_EQ(views.notices.back().lifetime, 6);
+    // Joined, then the announcement: the record and the list of groups.
+    EXPECT_THAT(TakeSent(), ElementsAre("c6 226.81.9.8:2425 QUNMSGMARK#0000002a#",
+                                        "2000c9 226.81.9.8:2425 QUNMSGMARK#0000002a#",
+                                        "ca 255.255.255.255:2425 QUNMSGMARK#0000002a#"));
+    EXPECT_EQ(saves, 0);  // saved when the own joined notice comes back
+    EXPECT_EQ(commands.PendingInvitations().size(), 1u);
+
+    commands.AcceptInvitationFromLink(kGroup);  // the other link: the group is held
+    EXPECT_THAT(TakeSent(), IsEmpty());
+    commands.AcceptGroupInvite(record);  // held already: only joined again
+    EXPECT_THAT(TakeSent(), ElementsAre("c6 226.81.9.8:2425 QUNMSGMARK#0000002a#"));
+    EXPECT_EQ(store.m_records.size(), 1u);
+}
+
+TEST_F(GroupCommandsTest, BrokenInvitationsAreDropped)
+{
+    GroupRecord record = Record(kGroup, "研发群");
+    std::unique_ptr<MsgPacket> wrongKey = peer.Send(0x2000c5, FormatShortBody(kGroup), &record);
+    std::strcpy(wrongKey->macText, kStrangerKey);
+    commands.OnGroupInvite(wrongKey.get());
+    commands.OnGroupInvite(peer.Send(0x2000c5, FormatShortBody(kGroup + 1), &record).get());
+    commands.OnGroupInvite(peer.Send(0xc5, FormatShortBody(kGroup)).get());
+    record.id = 0;
+    commands.OnGroupInvite(peer.Send(0x2000c5, FormatShortBody(0), &record).get());
+    record.id = kGroup;
+    std::unique_ptr<MsgPacket> shortRecord = peer.Send(0x2000c5, FormatShortBody(kGroup), &record);
+    shortRecord->extensionLength = 615;
+    commands.OnGroupInvite(shortRecord.get());
+    EXPECT_THAT(views.notices, IsEmpty());
+    EXPECT_THAT(commands.PendingInvitations(), IsEmpty());
+}
+
+TEST_F(GroupCommandsTest, TheCreatorsOwnInvitationIsAcceptedAtOnce)
+{
+    PeerManager self{kLocalKey, "198.18.0.1"};
+    const GroupRecord record = Record(kGroup, "研发群");
+    commands.OnGroupInvite(self.Send(0x2000c5, FormatShortBody(kGroup), &record).get());
+    EXPECT_TRUE(store.Holds(kGroup));
+    EXPECT_THAT(commands.PendingInvitations(), IsEmpty());
+    EXPECT_THAT(TakeLog(), ElementsAre("tree insert 研发群 0000002a", "notice 加入群通知"));
+
+    // Its own joined notice comes back through the multicast loop: a membership, saved, no notice.
+    commands.OnGroupMemberJoined(self.Send(0xc6, FormatMarkedBody(kGroup, "")).get());
+    EXPECT_TRUE(store.IsMember(kGroup, kLocalKey));
+    EXPECT_EQ(store.Find(kGroup)->memberCount, 1);
+    EXPECT_GE(saves, 1);
+    EXPECT_THAT(TakeLog(), IsEmpty());
+}
+
+TEST_F(GroupCommandsTest, AJoinedMemberIsCountedOnceAndAnnouncedOnce)
+{
+    store.AppendAccepted(Record(kGroup, "研发群"), 0, kLocalKey);
+    commands.OnGroupMemberJoined(peer.Send(0xc6, FormatMarkedBody(kGroup, "")).get());
+    EXPECT_EQ(store.Find(kGroup)->memberCount, 1);
+    EXPECT_THAT(TakeLog(), ElementsAre("tree add AABBCCDDEE01", "notice 群增加成员通知"));
+    EXPECT_EQ(views.notices.back().text, "用户 老王(AABBCCDDEE01) 加入群:研发群");
+    EXPECT_EQ(views.notices.back().link, "#QUNID:0000002a");
+
+    views.OpenWindow(kGroup);
+    const int savesBefore = saves;
+    commands.OnGroupMemberJoined(peer.Send(0xc6, FormatMarkedBody(kGroup, "")).get());
+    EXPECT_EQ(store.Find(kGroup)->memberCount, 1);
+    EXPECT_THAT(TakeLog(), ElementsAre("tree add AABBCCDDEE01", "window add AABBCCDDEE01", "count"));
+    EXPECT_GT(saves, savesBefore);
+
+    // A group that is not held gains nothing.
+    commands.OnGroupMemberJoined(peer.Send(0xc6, FormatMarkedBody(kGroup + 1, "")).get());
+    EXPECT_FALSE(store.IsMember(kGroup + 1, kPeerKey));
+    EXPECT_THAT(TakeLog(), IsEmpty());
+}
+
+TEST_F(GroupCommandsTest, ADepartureCountsOnlyForAMemberHowOftenItComes)
+{
+    HoldGroup();
+    FakeWindow& window = views.OpenWindow(kGroup);
+    const std::string text = FormatMarkedBody(kGroup, "老王(laowang)(AABBCCDDEE01) 离开了此群.#junk");
+    commands.OnGroupMemberLeft(peer.Send(0xc8, text).get());
+    EXPECT_FALSE(store.IsMember(kGroup, kPeerKey));
+    EXPECT_EQ(store.Find(kGroup)->memberCount, 0);
+    EXPECT_THAT(TakeLog(), ElementsAre("tree remove AABBCCDDEE01", "window remove AABBCCDDEE01",
+                                       "line 老王(laowang)(AABBCCDDEE01) 离开了此群.", "count", "notice 离开群通知"));
+    (void)window;
+    commands.OnGroupMemberLeft(peer.Send(0xc8, text).get());
+    EXPECT_EQ(store.Find(kGroup)->memberCount, 0);
+    EXPECT_THAT(TakeLog(), IsEmpty());
+}
+
+TEST_F(GroupCommandsTest, OnlyAMemberOfTheGroupOrTheMachineItselfRemovesTheLocalUser)
+{
+    HoldGroup();
+    AddBuddy(strangerBuddy, "stranger", "198.18.0.9", kStrangerKey, "路人");
+    AddBuddy(selfBuddy, "me", "198.18.0.1", kLocalKey, "小张");
+    PeerManager unknown{"AABBCCDDEE77", "198.18.0.77"};
+    commands.OnGroupMemberRemoved(stranger.Send(0xc7, FormatShortBody(kGroup)).get());
+    commands.OnGroupMemberRemoved(unknown.Send(0xc7, FormatShortBody(kGroup)).get());
+    EXPECT_TRUE(store.Holds(kGroup));
+    EXPECT_THAT(TakeSent(), IsEmpty());
+
+    FakeWindow& window = views.OpenWindow(kGroup);
+    GroupMember member{};
+    member.address = inet_addr("198.18.0.7");
+    member.port = htons(2425);
+    window.members = {member};
+    manager.m_joined = TRUE;
+    commands.OnGroupMemberRemoved(peer.Send(0xc7, FormatShortBody(kGroup)).get());
+    EXPECT_FALSE(store.HoldsAny());
+    EXPECT_THAT(store.m_memberships, IsEmpty());
+    EXPECT_FALSE(manager.m_joined);
+    const std::string departure = "老王(laowang)(AABBCCDDEE01) 请 小张(MYPC)(0011223344AA) 离开了此群.";
+    EXPECT_THAT(TakeSent(), ElementsAre("c8 226.81.9.8:2425 QUNMSGMARK#0000002a#" + departure,
+                                        "c8 198.18.0.7:2425 QUNMSGMARK#0000002a#" + departure));
+    EXPECT_THAT(TakeLog(), ElementsAre("tree delete 0000002a", "line " + departure, "window remove 0011223344AA",
+                                       "notice 离开群通知"));
+
+    // Removed by the local machine itself: the short text.
+    HoldGroup();
+    PeerManager local{kLocalKey, "198.18.0.1"};
+    commands.OnGroupMemberRemoved(local.Send(0xc7, FormatShortBody(kGroup)).get());
+    EXPECT_EQ(TakeSent().front(), "c8 226.81.9.8:2425 QUNMSGMARK#0000002a#小张(MYPC)(0011223344AA) 离开了此群.");
+}
+
+struct MessageModeCase {
+    int mode;
+    BOOL visible;
+    std::vector<std::string> log;
+    int unread;
+};
+
+TEST_F(GroupCommandsTest, AMessageIsPresentedByTheGroupsMessageMode)
+{
+    const MessageModeCase cases[] = {
+        {0, FALSE, {"open hidden", "attach", "show hi#there", "sound", "queue"}, 0},
+        {0, TRUE, {"show hi#there", "sound", "activate"}, 0},
+        {1, FALSE, {"open hidden", "attach", "show hi#there", "sound", "activate"}, 0},
+        {2, FALSE, {"open hidden", "attach", "show hi#there", "sound", "tree text 0000002a"}, 1},
+        {2, TRUE, {"show hi#there", "sound", "activate"}, 0},
+        {3, FALSE, {"open hidden", "attach", "show quietly hi#there", "sound"}, 0},
+        {3, TRUE, {"show hi#there", "sound", "activate"}, 0},
+        {4, FALSE, {}, 0},
+        {7, FALSE, {"open hidden", "attach", "show hi#there", "sound"}, 0},
+    };
+    for (const MessageModeCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " visible " << c.visible);
+        store = GroupStore();
+        views.windows.clear();
+        store.AppendAccepted(Record(kGroup, "研发群"), c.mode, kLocalKey);
+        if (c.visible) {
+            FakeWindow& window = views.OpenWindow(kGroup);
+            window.visible = TRUE;
+            window.initialized = TRUE;
+        }
+        TakeLog();
+        commands.OnGroupMessage(peer.Send(0x400023, FormatMarkedBody(kGroup, "hi#there")).get());
+        // A sender new to the group becomes a member first (and the open views show it), except where
+        // the group blocks everything.
+        std::vector<std::string> expected;
+        if (c.mode != 4) expected.push_back("tree add AABBCCDDEE01");
+        if (c.visible) expected.insert(expected.end(), {"window add AABBCCDDEE01", "count"});
+        expected.insert(expected.end(), c.log.begin(), c.log.end());
+        EXPECT_EQ(TakeLog(), expected);
+        EXPECT_EQ(store.Find(kGroup)->unreadCount, c.unread);
+        EXPECT_EQ(store.IsMember(kGroup, kPeerKey), c.mode != 4);
+    }
+}
+
+TEST_F(GroupCommandsTest, AMessageNotShownOrForAnotherGroupChangesNothingElse)
+{
+    HoldGroup(0);
+    settings.NOQUNBEEP_STR = 0;
+    views.OpenWindow(kGroup).shows = FALSE;
+    commands.OnGroupMessage(peer.Send(0x400023, FormatMarkedBody(kGroup, "spam")).get());
+    EXPECT_THAT(TakeLog(), ElementsAre("attach", "show spam"));
+
+    commands.OnGroupMessage(peer.Send(0x400023, FormatMarkedBody(kGroup + 1, "hi")).get());
+    std::unique_ptr<MsgPacket> plain = peer.Send(0x400023, FormatMarkedBody(kGroup, "hi"));
+    plain->extensionLevel = 0;
+    commands.OnGroupMessage(plain.get());
+    EXPECT_THAT(TakeLog(), IsEmpty());
+}
+
+TEST_F(GroupCommandsTest, ARecordCopyIsSettledByItsModifiedDateFromMembersOnly)
+{
+    HoldGroup();
+    GroupRecord& local = *store.Find(kGroup);
+    local.unreadCount = 3;
+    FakeWindow& window = views.OpenWindow(kGroup);
+
+    GroupRecord newer = Record(kGroup, "新名字", 46001.0);
+    newer.messageMode = 4;
+    newer.memberCount = 9;
+    std::strcpy(newer.keeperKey, kPeerKey);
+    commands.OnGroupInfo(stranger.Send(0xc9, FormatMarkedBody(kGroup, ""), &newer).get());  // not a member
+    EXPECT_STREQ(store.Find(kGroup)->name, "研发群");
+
+    const int savesBefore = saves;
+    commands.OnGroupInfo(peer.Send(0xc9, FormatMarkedBody(kGroup, ""), &newer).get());
+    EXPECT_STREQ(local.name, "新名字");
+    EXPECT_EQ(local.memberCount, 9);
+    EXPECT_EQ(local.unreadCount, 3);
+    EXPECT_EQ(local.messageMode, 0);
+    EXPECT_STREQ(local.keeperKey, kLocalKey);
+    EXPECT_STREQ(window.record.name, "新名字");
+    EXPECT_THAT(TakeLog(), ElementsAre("count", "title 新名字 - 群(42)", "tree text 0000002a"));
+    EXPECT_GT(saves, savesBefore);
+    EXPECT_THAT(TakeSent(), IsEmpty());
+
+    // Equal: no traffic. Older: the local copy goes out.
+    commands.OnGroupInfo(peer.Send(0xc9, FormatMarkedBody(kGroup, ""), &newer).get());
+    EXPECT_THAT(TakeSent(), IsEmpty());
+    const GroupRecord older = Record(kGroup, "旧名字", 45000.0);
+    commands.OnGroupInfo(peer.Send(0xc9, FormatMarkedBody(kGroup, ""), &older).get());
+    EXPECT_STREQ(local.name, "新名字");
+    EXPECT_THAT(TakeSent(), ElementsAre("2000c9 226.81.9.8:2425 QUNMSGMARK#0000002a#"));
+
+    // A record whose id is not the body's, or for a group not held, is never taken.
+    commands.OnGroupInfo(peer.Send(0xc9, FormatMarkedBody(kGroup + 1, ""), &newer).get());
+    GroupRecord foreign = Record(kGroup + 1, "别的", 47000.0);
+    commands.OnGroupInfo(peer.Send(0xc9, FormatMarkedBody(kGroup + 1, ""), &foreign).get());
+    EXPECT_EQ(store.m_records.size(), 1u);
+    EXPECT_THAT(TakeSent(), IsEmpty());
+}
+
+TEST_F(GroupCommandsTest, ListsExchangedTeachJoinsAndDeparturesWithoutNotices)
+{
+    HoldGroup();
+    store.AppendAccepted(Record(0x2b, "第二群"), 0, kLocalKey);
+    settings.broadcastNodes.push_back({"198.19.255.255", inet_addr("198.19.255.255")});
+    settings.dialUpHosts.push_back({inet_addr("198.18.0.50"), htons(2426)});
+
+    GroupIdList peerList;
+    peerList.Append(0x2b);
+    peerList.Append(0x99);
+    commands.OnGroupListSync(peer.Send(0xca, peerList.Text()).get(), TRUE);
+    // Each held record to every announcement target, then the answer to the asker.
+    EXPECT_THAT(TakeSent(), ElementsAre("2000c9 226.81.9.8:2425 QUNMSGMARK#0000002a#",
+                                        "2000c9 198.19.255.255:2425 QUNMSGMARK#0000002a#",
+                                        "2000c9 198.18.0.50:2426 QUNMSGMARK#0000002a#",
+                                        "2000c9 226.81.9.8:2425 QUNMSGMARK#0000002b#",
+                                        "2000c9 198.19.255.255:2425 QUNMSGMARK#0000002b#",
+                                        "2000c9 198.18.0.50:2426 QUNMSGMARK#0000002b#",
+                                        "cb 198.18.0.7:2425 QUNMSGMARK#0000002a#0000002b#"));
+    EXPECT_TRUE(store.IsMember(0x2b, kPeerKey));
+    EXPECT_FALSE(store.IsMember(kGroup, kPeerKey));
+    EXPECT_EQ(store.Find(kGroup)->memberCount, 0);
+    EXPECT_THAT(TakeLog(), ElementsAre("tree add AABBCCDDEE01", "tree remove AABBCCDDEE01"));
+    EXPECT_THAT(views.notices, IsEmpty());
+
+    // An answer changes memberships the same way but is not answered; one without groups changes nothing.
+    GroupIdList empty;
+    commands.OnGroupListSync(peer.Send(0xcb, empty.Text()).get(), FALSE);
+    commands.OnGroupListSync(peer.Send(0xca, empty.Text()).get(), TRUE);
+    EXPECT_TRUE(store.IsMember(0x2b, kPeerKey));
+    EXPECT_THAT(TakeSent(), IsEmpty());
+}
+
+TEST_F(GroupCommandsTest, TheAnnouncementParksOtherMachinesRecordsAndListsTheRest)
+{
+    commands.AnnounceGroups();
+    EXPECT_THAT(TakeSent(), IsEmpty());  // nothing held, nothing sent
+
+    store.AppendAccepted(Record(1, "mine"), 0, kLocalKey);
+    store.AppendAccepted(Record(2, "copied"), 0, "OTHER0000001");
+    store.AppendAccepted(Record(3, "mine too"), 0, kLocalKey);
+    commands.AnnounceGroups();
+    EXPECT_THAT(TakeSent(), ElementsAre("2000c9 226.81.9.8:2425 QUNMSGMARK#00000003#",
+                                        "2000c9 226.81.9.8:2425 QUNMSGMARK#00000001#",
+                                        "ca 255.255.255.255:2425 QUNMSGMARK#00000003#00000001#"));
+    ASSERT_EQ(store.m_parked.size(), 1u);
+    EXPECT_EQ(store.m_parked[0].id, 2u);
+    EXPECT_EQ(store.m_idMap.count(2), 0u);
+}
