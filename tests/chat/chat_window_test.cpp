@@ -4,7 +4,9 @@
 #include "common/bitmap_files.h"
 #include "common/gif_writer.h"
 #include "common/settings.h"
+#include "controls/app_settings.h"
 #include "controls/menu_table.h"
+#include "settingsui/skin.h"
 #include "media/head_photos.h"
 #include "support/test_folder.h"
 #include "support/pump_events.h"
@@ -109,6 +111,31 @@ TEST_F(ChatWindowTest, OpensWithViewInputAndButtonsInPlace)
     EXPECT_LE(header->length(), sendList->viewport()->width());
 }
 
+TEST_F(ChatWindowTest, ToolButtonsShowTheSkinsPictures)
+{
+    CSkin skin;
+    skin.Load("标准");
+    RegisterControlsLinks({{}, {}, {}, {}, [&skin] { return &skin.m_smallImages; }});
+    CChatDlg chat;
+    Open(chat);
+    RegisterControlsLinks({});
+    // Each tool button shows its picture left of its caption: colours that the face alone does not have.
+    const QColor face = QColor(GetRValue(settings.ChatBkColor1), GetGValue(settings.ChatBkColor1),
+                               GetBValue(settings.ChatBkColor1));
+    for (UINT id : {kChatRemoteAssist, kChatVoice, kChatShareFiles, kChatFont, kChatFaces, kChatCapture,
+                    kChatSendPicture, kChatDoodleMode, kChatSidePanel}) {
+        QWidget* button = ControlOf(chat, id);
+        const QImage image = button->grab().toImage();
+        int pictured = 0;
+        for (int y = 2; y < image.height() - 2; ++y)
+            for (int x = 2; x < std::min(20, image.width() - 2); ++x) {
+                const QColor colour = image.pixelColor(x, y);
+                pictured += colour != face && colour != QColor(255, 0, 0) && colour != QColor(Qt::black) ? 1 : 0;
+            }
+        EXPECT_GT(pictured, 15) << id;
+    }
+}
+
 TEST_F(ChatWindowTest, ButtonsAndTheInputBoxRaiseTheirCommands)
 {
     CommandRecordingChat chat;
@@ -171,6 +198,22 @@ TEST_F(ChatWindowTest, HiddenSidePanelOpensNarrowAndRestoresTheTemplateWidth)
     EXPECT_EQ(chat.width(), 349);
     chat.OnToggleSidePanel();
     EXPECT_EQ(chat.width(), 517);
+}
+
+TEST_F(ChatWindowTest, BroughtBackFromTheTaskbarAsItWas)
+{
+    for (bool maximised : {false, true}) {
+        CChatDlg chat;
+        Open(chat);
+        if (maximised) chat.showMaximized();
+        chat.showMinimized();
+        PumpFor(std::chrono::milliseconds(20));
+        chat.ShowAndActivate(TRUE);
+        PumpFor(std::chrono::milliseconds(20));
+        EXPECT_FALSE(chat.isMinimized()) << maximised;
+        EXPECT_EQ(chat.isMaximized(), maximised);
+        EXPECT_TRUE(chat.isVisible());
+    }
 }
 
 TEST_F(ChatWindowTest, EscapeClosesOnlyWhenTheSettingSaysSo)
@@ -281,6 +324,13 @@ TEST_F(ChatWindowTest, ThePeersPersonalPictureShowsInItsBandAndFoldsAway)
     ASSERT_TRUE(StoreHeadPhoto(folder, reinterpret_cast<const BYTE*>(gif.data()), gif.size(), 2, "00E04C0000AA", 79));
     peer->personalPictureLength = 79;
     chat.RefreshPeerRecord(peer);
+    chat.grab();
+    EXPECT_TRUE(control->isVisibleTo(&chat));
+    EXPECT_TRUE(PumpUntil([&] { return control->IsPlaying() != 0; }));
+    // A hidden window stops the animation; shown again, it plays once more.
+    chat.hide();
+    EXPECT_FALSE(control->IsPlaying());
+    chat.show();
     chat.grab();
     EXPECT_TRUE(control->isVisibleTo(&chat));
     EXPECT_TRUE(PumpUntil([&] { return control->IsPlaying() != 0; }));
