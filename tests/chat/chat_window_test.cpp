@@ -5,6 +5,7 @@
 #include "common/gif_writer.h"
 #include "common/settings.h"
 #include "controls/app_settings.h"
+#include "controls/color_math.h"
 #include "controls/menu_table.h"
 #include "settingsui/skin.h"
 #include "media/head_photos.h"
@@ -262,6 +263,14 @@ TEST_F(ChatWindowTest, PaintsThePeerInformationAndTheSendStrip)
     // No files: the picture band and the send section; the strip lies under the "发送文件" title.
     EXPECT_FALSE(IsRectEmpty(chat.m_rcPictureBand));
     EXPECT_EQ(chat.m_rcSendStrip.right - chat.m_rcSendStrip.left, 46);
+    // The frames around the message area and the side panel end above their bottom coordinates
+    // (client bottom - 30 and the panel's bottom - 5).
+    const QColor frameColour = ToQColor(settings.ChatMsgWndFrameClr);
+    const int M = chat.width() - chat.m_nSidePanelWidth;
+    for (const auto& [x, y] : {std::pair{100, chat.height() - 31}, std::pair{M + 50, chat.height() - 6}}) {
+        EXPECT_EQ(image.pixelColor(x, y), frameColour) << x << "," << y;
+        EXPECT_NE(image.pixelColor(x, y + 1), frameColour) << x << "," << y + 1;
+    }
 
     chat.DrawSendProgress(50);
     image = chat.grab().toImage();
