@@ -20,9 +20,11 @@
 #include <QScreen>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextCursor>
 
 #include "controls/win_rect.h"
 #include "platform/file_system.h"
+#include "platform/shell.h"
 #include "platform/text_encoding.h"
 
 #include <arpa/inet.h>
@@ -215,6 +217,38 @@ TEST_F(ChatWindowTest, BroughtBackFromTheTaskbarAsItWas)
         EXPECT_EQ(chat.isMaximized(), maximised);
         EXPECT_TRUE(chat.isVisible());
     }
+}
+
+TEST_F(ChatWindowTest, ALinkClickedInTheViewOpensAsOneArgumentAndKeepsTheSelection)
+{
+    std::vector<std::vector<std::string>> started;
+    SetProgramStarter([&started](const std::string& program, const std::vector<std::string>& arguments) {
+        std::vector<std::string> call{program};
+        call.insert(call.end(), arguments.begin(), arguments.end());
+        started.push_back(call);
+        return ProgramStartResult{};
+    });
+    CChatDlg chat;
+    Open(chat);
+    chat.resize(600, 450);
+    const QString text = GbkToQString("看这里 http://example.com/页面 或 file:///etc/passwd 完");
+    chat.m_viewMsg.setPlainText(text);
+    QTextCursor selection(chat.m_viewMsg.document());
+    selection.setPosition(0);
+    selection.setPosition(2, QTextCursor::KeepAnchor);
+    chat.m_viewMsg.setTextCursor(selection);
+    auto clickAt = [&chat](int position) {
+        QTextCursor at(chat.m_viewMsg.document());
+        at.setPosition(position);
+        const QPoint point = chat.m_viewMsg.cursorRect(at).center() + QPoint(2, 0);
+        QTest::mouseClick(chat.m_viewMsg.viewport(), Qt::LeftButton, {}, point);
+    };
+    clickAt(static_cast<int>(text.indexOf(QStringLiteral("example"))) + 2);
+    clickAt(static_cast<int>(text.indexOf(QStringLiteral("passwd"))));  // not a web, ftp or mail address
+    SetProgramStarter({});
+    EXPECT_EQ(started, (std::vector<std::vector<std::string>>{{"xdg-open", "http://example.com/页面"}}));
+    EXPECT_EQ(chat.m_viewMsg.textCursor().selectionStart(), 0);
+    EXPECT_EQ(chat.m_viewMsg.textCursor().selectionEnd(), 2);
 }
 
 TEST_F(ChatWindowTest, EscapeClosesOnlyWhenTheSettingSaysSo)
