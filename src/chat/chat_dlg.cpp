@@ -1,5 +1,6 @@
 #include "chat/chat_dlg.h"
 
+#include "chat/chat_core_defaults.h"
 #include "chat/chat_file_panel.h"
 #include "chat/chat_font_qt.h"
 
@@ -40,6 +41,8 @@ CChatDlg::CChatDlg(QWidget* parent)
     setMinimumSize(kMinChatWidth, kMinChatHeight);
     CreateControls();
     RegisterCommands();
+    m_linkTitle.SetURL(kHomePageUrl);
+    m_linkSide.SetURL(kHomePageUrl);
 }
 
 CChatDlg::~CChatDlg()

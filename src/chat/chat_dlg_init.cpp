@@ -2,6 +2,7 @@
 // the message view and the input box set up, the first layout and the first place on the screen.
 #include "chat/chat_dlg.h"
 
+#include "chat/chat_button_images.h"
 #include "chat/chat_font_qt.h"
 #include "chat/chat_layout.h"
 #include "chat/chat_core_defaults.h"
@@ -64,6 +65,7 @@ BOOL CChatDlg::OnInitDialog()
     CSettings* settings = m_pSettings;
     setFont(m_windowFont);
     if (settings != nullptr) m_chatFont = settings->chatFont;
+    m_pictureCtrl.SetBorderColor(0xFFFFFF);
 
     m_viewMsg.m_nMode = CMsgRichEdit::kViewMode;
     m_viewMsg.setReadOnly(true);
@@ -85,13 +87,19 @@ BOOL CChatDlg::OnInitDialog()
     m_splitterSide.SetHorizontal(FALSE);
     m_nSidePanelWidth = kStartPanelWidth;
 
-    for (CHoverButton* button : {&m_btnRemoteAssist, &m_btnRequestControl, &m_btnVoice, &m_btnShareFiles,
-                                 &m_btnFont, &m_btnFaces, &m_btnCapture, &m_btnSendPicture, &m_btnDoodleMode,
-                                 &m_btnSidePanel}) {
+    // The tool buttons with their pictures of the skin's small list (the doodle button has its own).
+    const std::pair<CHoverButton*, int> toolButtons[] = {
+        {&m_btnRemoteAssist, 8}, {&m_btnRequestControl, 15}, {&m_btnVoice, 1},     {&m_btnShareFiles, 20},
+        {&m_btnFont, 3},         {&m_btnFaces, 2},           {&m_btnCapture, 4},   {&m_btnSendPicture, 19},
+        {&m_btnDoodleMode, -1},  {&m_btnSidePanel, 18},
+    };
+    for (const auto& [button, image] : toolButtons) {
         button->setFont(m_windowFont);
+        if (image >= 0) GiveSkinImage(*button, image);
         const COLORREF face = settings != nullptr ? settings->ChatBkColor1 : kSkinSecondColor;
         for (BYTE index : {BYTE{0}, BYTE{2}, BYTE{4}}) button->SetColor(index, face, FALSE);
     }
+    m_btnDoodleMode.SetBitmapsFromResource(kDoodleButtonBitmap, 0x000000);
     m_btnRequestControl.setEnabled(false);
     setWindowIcon(LoadIconResourceSizes(128));
 

@@ -96,12 +96,12 @@ void CChatDlg::paintEvent(QPaintEvent*)
     const QColor frame = ToQColor(settings->ChatMsgWndFrameClr);
     dc.setPen(frame);
     dc.setBrush(Qt::NoBrush);
-    dc.drawRoundedRect(QRect(2, Y + 2, M - 2 - 2, bottom - 30 - (Y + 2)), 2.5, 2.5);
+    dc.drawRoundedRect(OutlineRect(RECT{2, Y + 2, M - 2, bottom - 30}), 2.5, 2.5);
     dc.drawLine(3, Y + 21, M - 3 - 1, Y + 21);
     const int viewBottom = bottom - m_nInputHeight - 30;
     dc.drawLine(3, viewBottom, M - 3 - 1, viewBottom);
     if (m_bSidePanelShown) {
-        dc.drawRoundedRect(QRect(M + 2, Y + 2, P - 3, B - 5 - (Y + 2)), 2.5, 2.5);
+        dc.drawRoundedRect(OutlineRect(RECT{M + 2, Y + 2, M + P - 1, B - 5}), 2.5, 2.5);
         separators.push_back(Y + 20);
         for (int y : separators) dc.drawLine(M + 2, y, M + P - 1 - 1, y);
         PaintSendStrip(dc);

@@ -14,6 +14,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
@@ -58,7 +59,8 @@ BOOL CChatDlg::ShowAndActivate(BOOL force)
         if (!focused) QApplication::alert(this);
         return TRUE;
     }
-    if (isMinimized()) showNormal();
+    // A minimised window comes back as it was before: maximised when it was, else normal.
+    if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     m_editInput.setFocus();
     raise();
@@ -71,6 +73,13 @@ void CChatDlg::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     m_editInput.setFocus();
     QTimer::singleShot(kFrameSettleMs, this, [this] { KeepFrameInsideWorkArea(*this); });
+}
+
+void CChatDlg::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // A hidden window plays no animation; showing it again loads the picture anew.
+    if (!event->spontaneous()) HidePeerPicture();
 }
 
 void CChatDlg::closeEvent(QCloseEvent* event)

@@ -2,6 +2,7 @@
 // settings, the input box, the two lists, the file panel and the first place on the screen.
 #include "chat/multi_chat_dlg.h"
 
+#include "chat/chat_button_images.h"
 #include "chat/chat_file_panel.h"
 #include "chat/chat_font_qt.h"
 #include "chat/chat_core_defaults.h"
@@ -38,10 +39,15 @@ BOOL CMultiChatDlg::OnInitDialog()
     if (settings != nullptr) m_chatFont = settings->chatFont;
 
     const COLORREF face = settings != nullptr ? settings->ChatBkColor1 : kSkinSecondColor;
-    for (CHoverButton* button : {&m_btnFont, &m_btnFaces, &m_btnCapture, &m_btnPicture, &m_btnDoodleMode}) {
+    const std::pair<CHoverButton*, int> toolButtons[] = {
+        {&m_btnFont, 3}, {&m_btnFaces, 2}, {&m_btnCapture, 4}, {&m_btnPicture, 19}, {&m_btnDoodleMode, -1},
+    };
+    for (const auto& [button, image] : toolButtons) {
         button->setFont(m_windowFont);
+        if (image >= 0) GiveSkinImage(*button, image);
         for (BYTE index : {BYTE{0}, BYTE{2}, BYTE{4}}) button->SetColor(index, face, FALSE);
     }
+    m_btnDoodleMode.SetBitmapsFromResource(kDoodleButtonBitmap, 0x000000);
     m_splitterInput.SetColor(settings != nullptr ? settings->ChatMsgWndFrameClr : kSkinFirstColor);
     m_splitterInput.SetHorizontal(TRUE);
     m_nInputHeight = kStartInputHeight;

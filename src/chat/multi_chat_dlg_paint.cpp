@@ -71,8 +71,8 @@ void CMultiChatDlg::paintEvent(QPaintEvent*)
 
     dc.setPen(ToQColor(settings->ChatMsgWndFrameClr));
     dc.setBrush(Qt::NoBrush);
-    dc.drawRoundedRect(QRect(QPoint(1, B - m_nInputHeight + 2), QPoint(M - 2, B - 31)), 1.5, 1.5);
-    dc.drawRoundedRect(QRect(QPoint(M + 2, 1), QPoint(M + P - 2, B - 6)), 2.5, 2.5);
+    dc.drawRoundedRect(OutlineRect(RECT{1, B - m_nInputHeight + 2, M - 1, B - 30}), 1.5, 1.5);
+    dc.drawRoundedRect(OutlineRect(RECT{M + 2, 1, M + P - 1, B - 5}), 2.5, 2.5);
     for (const int y : {kBandHeight, t + kBandHeight, t, 2 * t - 1, 2 * t + kBandHeight})
         dc.drawLine(M + 2, y, M + P - 2, y);
 }

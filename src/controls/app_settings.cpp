@@ -36,3 +36,8 @@ void ShowAppUserInfo(const std::string& identity)
 {
     if (Links().showUserInfo) Links().showUserInfo(identity);
 }
+
+const ImageList* AppSkinSmallImages()
+{
+    return Links().skinSmallImages ? Links().skinSmallImages() : nullptr;
+}

@@ -18,6 +18,8 @@ struct ControlsLinks {
     std::function<int()> headIconCount;
     // Opens the information window of the online user with that identity text.
     std::function<void(const std::string& identity)> showUserInfo;
+    // The skin's small pictures (16 x 16), which the chat windows' tool buttons show.
+    std::function<const ImageList*()> skinSmallImages;
 };
 
 // Registers the links (empty links remove them).
@@ -27,3 +29,4 @@ CSettings* AppSettings();
 const ImageList* AppHeadImages(BOOL large);
 int AppHeadIconCount();
 void ShowAppUserInfo(const std::string& identity);
+const ImageList* AppSkinSmallImages();

@@ -47,3 +47,13 @@ QImage MaskedBitmap(const QImage& bitmap, COLORREF transparent)
     }
     return image;
 }
+
+QImage GetImageListBitmap(const ImageList& list, int index, COLORREF background)
+{
+    if (index < 0 || index >= list.size() || list.at(index).isNull()) return {};
+    QImage bitmap(list.at(index).size(), QImage::Format_RGB32);
+    bitmap.fill(QColor(GetRValue(background), GetGValue(background), GetBValue(background)));
+    QPainter painter(&bitmap);
+    painter.drawPixmap(0, 0, list.at(index));
+    return bitmap;
+}

@@ -1,5 +1,6 @@
 #pragma once
 // The program's own artwork (res/**/*.svg, compiled in), rendered at the size a control asks for.
+#include "controls/image_list.h"
 #include "platform/win_types.h"
 
 #include <QIcon>
@@ -22,3 +23,7 @@ QIcon LoadIconResourceSizes(UINT id);
 
 // The bitmap with its pixels of the transparent colour made transparent; null when it cannot be made.
 QImage MaskedBitmap(const QImage& bitmap, COLORREF transparent);
+
+// Image index of the list drawn on the background colour, at the image's size; null when the list has
+// no such image.
+QImage GetImageListBitmap(const ImageList& list, int index, COLORREF background);

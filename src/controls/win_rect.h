@@ -29,3 +29,10 @@ inline RECT ToRect(const QRect& r)
 {
     return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
+
+// The rectangle whose 1-pixel outline, drawn by QPainter, covers the pixels of a frame drawn around r:
+// from its left and top edges to one pixel before its right and bottom ones.
+inline QRect OutlineRect(const RECT& r)
+{
+    return QRect(r.left, r.top, r.right - r.left - 1, r.bottom - r.top - 1);
+}

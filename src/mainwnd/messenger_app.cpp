@@ -24,11 +24,13 @@ CMessengerApp* g_app = nullptr;
 CMessengerApp::CMessengerApp()
 {
     g_app = this;
+    m_skin.Load("标准");
     InitChatRegistry();
     RegisterControlsLinks({[this] { return m_pSettings; },
                            [this](BOOL large) { return large ? &m_imageListLarge : &m_imageListSmall; },
                            [this] { return m_nHeadIconCount; },
-                           [this](const std::string& identity) { ShowUserInfo(identity); }});
+                           [this](const std::string& identity) { ShowUserInfo(identity); },
+                           [this] { return &m_skin.m_smallImages; }});
     RegisterChatWindowLinks();
 }
 

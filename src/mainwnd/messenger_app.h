@@ -11,6 +11,7 @@
 #include "net/buddy_record.h"
 #include "net/node_list.h"
 #include "platform/win_types.h"
+#include "settingsui/skin.h"
 
 #include <QObject>
 #include <QPointer>
@@ -168,6 +169,7 @@ public:
     // Image i + 1 shows head icon i; lists of users attach them without owning them.
     ImageList m_imageListSmall;
     ImageList m_imageListLarge;
+    CSkin m_skin;  // loaded with the skin name "标准" as the application starts
     // Buddies' head photos (head_photo_images.cpp). The identity's head photo appended to both
     // head-image lists (one image per identity and photo, reused when asked again): its 32 x 32 image
     // number with the photo's id in *photoId, 0 when there is none or it cannot be read.

@@ -4,7 +4,10 @@
 #include "common/bitmap_files.h"
 #include "common/gif_writer.h"
 #include "common/settings.h"
+#include "controls/app_settings.h"
+#include "controls/color_math.h"
 #include "controls/menu_table.h"
+#include "settingsui/skin.h"
 #include "media/head_photos.h"
 #include "support/test_folder.h"
 #include "support/pump_events.h"
@@ -17,9 +20,11 @@
 #include <QScreen>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextCursor>
 
 #include "controls/win_rect.h"
 #include "platform/file_system.h"
+#include "platform/shell.h"
 #include "platform/text_encoding.h"
 
 #include <arpa/inet.h>
@@ -109,6 +114,31 @@ TEST_F(ChatWindowTest, OpensWithViewInputAndButtonsInPlace)
     EXPECT_LE(header->length(), sendList->viewport()->width());
 }
 
+TEST_F(ChatWindowTest, ToolButtonsShowTheSkinsPictures)
+{
+    CSkin skin;
+    skin.Load("标准");
+    RegisterControlsLinks({{}, {}, {}, {}, [&skin] { return &skin.m_smallImages; }});
+    CChatDlg chat;
+    Open(chat);
+    RegisterControlsLinks({});
+    // Each tool button shows its picture left of its caption: colours that the face alone does not have.
+    const QColor face = QColor(GetRValue(settings.ChatBkColor1), GetGValue(settings.ChatBkColor1),
+                               GetBValue(settings.ChatBkColor1));
+    for (UINT id : {kChatRemoteAssist, kChatVoice, kChatShareFiles, kChatFont, kChatFaces, kChatCapture,
+                    kChatSendPicture, kChatDoodleMode, kChatSidePanel}) {
+        QWidget* button = ControlOf(chat, id);
+        const QImage image = button->grab().toImage();
+        int pictured = 0;
+        for (int y = 2; y < image.height() - 2; ++y)
+            for (int x = 2; x < std::min(20, image.width() - 2); ++x) {
+                const QColor colour = image.pixelColor(x, y);
+                pictured += colour != face && colour != QColor(255, 0, 0) && colour != QColor(Qt::black) ? 1 : 0;
+            }
+        EXPECT_GT(pictured, 15) << id;
+    }
+}
+
 TEST_F(ChatWindowTest, ButtonsAndTheInputBoxRaiseTheirCommands)
 {
     CommandRecordingChat chat;
@@ -173,6 +203,54 @@ TEST_F(ChatWindowTest, HiddenSidePanelOpensNarrowAndRestoresTheTemplateWidth)
     EXPECT_EQ(chat.width(), 517);
 }
 
+TEST_F(ChatWindowTest, BroughtBackFromTheTaskbarAsItWas)
+{
+    for (bool maximised : {false, true}) {
+        CChatDlg chat;
+        Open(chat);
+        if (maximised) chat.showMaximized();
+        chat.showMinimized();
+        PumpFor(std::chrono::milliseconds(20));
+        chat.ShowAndActivate(TRUE);
+        PumpFor(std::chrono::milliseconds(20));
+        EXPECT_FALSE(chat.isMinimized()) << maximised;
+        EXPECT_EQ(chat.isMaximized(), maximised);
+        EXPECT_TRUE(chat.isVisible());
+    }
+}
+
+TEST_F(ChatWindowTest, ALinkClickedInTheViewOpensAsOneArgumentAndKeepsTheSelection)
+{
+    std::vector<std::vector<std::string>> started;
+    SetProgramStarter([&started](const std::string& program, const std::vector<std::string>& arguments) {
+        std::vector<std::string> call{program};
+        call.insert(call.end(), arguments.begin(), arguments.end());
+        started.push_back(call);
+        return ProgramStartResult{};
+    });
+    CChatDlg chat;
+    Open(chat);
+    chat.resize(600, 450);
+    const QString text = GbkToQString("看这里 http://example.com/页面 或 file:///etc/passwd 完");
+    chat.m_viewMsg.setPlainText(text);
+    QTextCursor selection(chat.m_viewMsg.document());
+    selection.setPosition(0);
+    selection.setPosition(2, QTextCursor::KeepAnchor);
+    chat.m_viewMsg.setTextCursor(selection);
+    auto clickAt = [&chat](int position) {
+        QTextCursor at(chat.m_viewMsg.document());
+        at.setPosition(position);
+        const QPoint point = chat.m_viewMsg.cursorRect(at).center() + QPoint(2, 0);
+        QTest::mouseClick(chat.m_viewMsg.viewport(), Qt::LeftButton, {}, point);
+    };
+    clickAt(static_cast<int>(text.indexOf(QStringLiteral("example"))) + 2);
+    clickAt(static_cast<int>(text.indexOf(QStringLiteral("passwd"))));  // not a web, ftp or mail address
+    SetProgramStarter({});
+    EXPECT_EQ(started, (std::vector<std::vector<std::string>>{{"xdg-open", "http://example.com/页面"}}));
+    EXPECT_EQ(chat.m_viewMsg.textCursor().selectionStart(), 0);
+    EXPECT_EQ(chat.m_viewMsg.textCursor().selectionEnd(), 2);
+}
+
 TEST_F(ChatWindowTest, EscapeClosesOnlyWhenTheSettingSaysSo)
 {
     for (int escCloses : {0, 1}) {
@@ -219,6 +297,14 @@ TEST_F(ChatWindowTest, PaintsThePeerInformationAndTheSendStrip)
     // No files: the picture band and the send section; the strip lies under the "发送文件" title.
     EXPECT_FALSE(IsRectEmpty(chat.m_rcPictureBand));
     EXPECT_EQ(chat.m_rcSendStrip.right - chat.m_rcSendStrip.left, 46);
+    // The frames around the message area and the side panel end above their bottom coordinates
+    // (client bottom - 30 and the panel's bottom - 5).
+    const QColor frameColour = ToQColor(settings.ChatMsgWndFrameClr);
+    const int M = chat.width() - chat.m_nSidePanelWidth;
+    for (const auto& [x, y] : {std::pair{100, chat.height() - 31}, std::pair{M + 50, chat.height() - 6}}) {
+        EXPECT_EQ(image.pixelColor(x, y), frameColour) << x << "," << y;
+        EXPECT_NE(image.pixelColor(x, y + 1), frameColour) << x << "," << y + 1;
+    }
 
     chat.DrawSendProgress(50);
     image = chat.grab().toImage();
@@ -281,6 +367,13 @@ TEST_F(ChatWindowTest, ThePeersPersonalPictureShowsInItsBandAndFoldsAway)
     ASSERT_TRUE(StoreHeadPhoto(folder, reinterpret_cast<const BYTE*>(gif.data()), gif.size(), 2, "00E04C0000AA", 79));
     peer->personalPictureLength = 79;
     chat.RefreshPeerRecord(peer);
+    chat.grab();
+    EXPECT_TRUE(control->isVisibleTo(&chat));
+    EXPECT_TRUE(PumpUntil([&] { return control->IsPlaying() != 0; }));
+    // A hidden window stops the animation; shown again, it plays once more.
+    chat.hide();
+    EXPECT_FALSE(control->IsPlaying());
+    chat.show();
     chat.grab();
     EXPECT_TRUE(control->isVisibleTo(&chat));
     EXPECT_TRUE(PumpUntil([&] { return control->IsPlaying() != 0; }));

@@ -4,6 +4,7 @@
 #include "chat/chat_dlg.h"
 #include "chat/chat_file_panel.h"
 #include "chat/multi_chat_dlg.h"
+#include "controls/color_math.h"
 #include "chat/multi_chat_owner.h"
 
 #include "chat/panel_engine_fixture.h"
@@ -167,6 +168,20 @@ TEST_F(MultiChatDlgTest, TheListLeavesOutTheBlackListSortsByTheClickedColumnAndF
     engine->OnBrExit(&exit);
     EXPECT_EQ(RowNames(), (std::vector<std::string>{"小孙", "老赵", "小王"}));
     EXPECT_EQ(QStringToGbk(window().windowTitle()), "与多人对话中---(在线人数: 3)");
+}
+
+TEST_F(MultiChatDlgTest, FramesEndOnePixelBeforeTheirRightAndBottomCoordinates)
+{
+    window().resize(640, 480);
+    const QImage image = window().grab().toImage();
+    const QColor frame = ToQColor(window().m_pSettings->ChatMsgWndFrameClr);
+    const int B = window().height();
+    const int M = window().width() - window().m_nSidePanelWidth;
+    // The input box's frame ends above B - 30, the side panel's above B - 5.
+    for (const auto& [x, y] : {std::pair{100, B - 31}, std::pair{M + 50, B - 6}}) {
+        EXPECT_EQ(image.pixelColor(x, y), frame) << x << "," << y;
+        EXPECT_NE(image.pixelColor(x, y + 1), frame) << x << "," << y + 1;
+    }
 }
 
 TEST_F(MultiChatDlgTest, AnOpeningPreselectsThePanelsSelectionAndTheNamedBuddies)
