@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """The one-to-one chat window on a real X server (Xvfb with a window manager), driven as a user with
 xdotool: a double click on a buddy opens the window inside the work area with its controls drawn and
-Chinese text rendered (the screenshot shows it); the user clicks into the input box and types; closing the window hides it and
-leaves the main window alone; a second double click shows the same window again.
+Chinese text rendered (the screenshot shows it); the user clicks into the input box and types; the peer's
+personal picture shows in its band and a click on the band folds it away and back; the side-panel button
+narrows the window by the panel and widens it again; a resized window keeps its panel; closing the window
+hides it and leaves the main window alone; a second double click shows the same window again.
 
 A conversation as a user has it: text typed and sent with the send key (Ctrl+Return by default) reaches
 a plain IPMSG client and a second Tovik, each confirming it with a receipt; the user's typing reaches
@@ -32,6 +34,8 @@ from test_receive_message import read_messages  # noqa: E402
 TYPING, SHAKE, SHAKE_DELIVERED = 0x79, 0xD1, 0xD2
 
 MAIN_TITLE = "即时通讯"
+CAROL_MAC = "00E04C0000AA"
+PANEL = 168            # the chat window's side panel at its start width
 TREE_TOP = 46          # the buddy tree's first row below the main window's client top
 HEADER_ROW, BUDDY_ROW = 18, 36
 
@@ -143,6 +147,24 @@ class Wire:
         self.sock.close()
 
 
+def bitmap_file(width, height):
+    """A 24-bit .bmp file of a landscape: sky over grass with a sun."""
+    rows = []
+    for y in range(height):  # bottom-up
+        row = bytearray()
+        for x in range(width):
+            if (x - 30) ** 2 + (y - (height - 25)) ** 2 < 150:
+                row += bytes((40, 200, 250))
+            elif y < height // 2:
+                row += bytes((60, 140, 40))
+            else:
+                row += bytes((230, 170, 90))
+        rows.append(bytes(row) + bytes((4 - len(row) % 4) % 4))
+    pixels = b"".join(rows)
+    return (struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54) +
+            struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0) + pixels)
+
+
 def read_view(path):
     try:
         with open(path, encoding="utf-8") as file:
@@ -169,7 +191,14 @@ class ChatWindowOnTheDesktop(unittest.TestCase):
         with x_server() as display, netlab.Lan() as lan:
             desk = Desktop(display, shots)
             a, c = lan.add_host("a"), lan.add_host("c")
-            carol = c.peer("carol", group="研发部")
+            # Carol speaks the extended header and announces a personal picture, whose copy a already has.
+            picture = bitmap_file(160, 120)
+            photos = os.path.join(a.home, ".local", "share", "tovik", "UserHeadPhoto")
+            os.makedirs(photos)
+            with open(os.path.join(photos, "1%s%08x.bmp" % (CAROL_MAC, len(picture))), "wb") as file:
+                file.write(picture)
+            carol = c.peer("carol", group="研发部", extended_mac=CAROL_MAC)
+            carol.version = b"1_qzh4_0#128#%s#0#%d#0#2.5a" % (CAROL_MAC.encode(), len(picture))
             view = os.path.join(a.folder, "view.txt")
             program = a.run([os.environ["TOVIK_BINARY"]], env={"DISPLAY": display, "TOVIK_BUDDY_VIEW_DUMP": view})
             carol.wait_command(BR_ENTRY, source=a.address, timeout=15)
@@ -197,6 +226,36 @@ class ChatWindowOnTheDesktop(unittest.TestCase):
             # The window is drawn: its panes, bands and texts give many colours, not a blank face.
             self.assertGreater(desk.colours(opened, (x, y, w, h)), 50)
             self.assertGreater(desk.colours(opened, (x + w - 160, y + 40, 150, 100)), 10)  # the peer's data
+
+            # Her personal picture fills its band under her data (layout without files: the band's title at
+            # a third of the panel's height); a click on the title folds it away, the next brings it back.
+            third = (h - 35) // 3
+            title = (w - PANEL + 20, 35 + third - 10)
+            picture_box = (x + w - PANEL + 30, y + 35 + third + 50, 100, 40)
+            self.assertGreater(desk.colours(opened, picture_box), 1)
+            desk.click(chat, *title)
+            time.sleep(0.5)
+            self.assertEqual(desk.colours(desk.shot("chat-picture-folded"), picture_box), 1)
+            desk.click(chat, *title)
+            time.sleep(0.5)
+            self.assertGreater(desk.colours(desk.shot("chat-picture-unfolded"), picture_box), 1)
+
+            # The side-panel button narrows the window by the panel and widens it again.
+            toggle = (314 + 8, h - 120 - 24 + 9)
+            desk.click(chat, *toggle)
+            netlab.wait_until(lambda: desk.geometry(chat)[2] == w - PANEL, 5, "the window without its panel")
+            desk.shot("chat-side-panel-hidden")
+            desk.click(chat, *toggle)
+            netlab.wait_until(lambda: desk.geometry(chat)[2] == w, 5, "the window with its panel")
+
+            # Made larger, the window keeps its panel and its picture.
+            desk.run("windowsize", "--sync", chat, "700", "560")
+            x, y, w, h = netlab.wait_until(lambda: desk.geometry(chat)[2:] == (700, 560) and desk.geometry(chat),
+                                           5, "the larger window")
+            time.sleep(0.5)
+            third = (h - 35) // 3
+            larger = desk.shot("chat-window-larger")
+            self.assertGreater(desk.colours(larger, (x + w - PANEL + 30, y + 35 + third + 60, 100, 40)), 1)
 
             # Closing takes the idle chat window away (it is freed) and leaves the main window where it was.
             desk.run("windowactivate", "--sync", chat)
