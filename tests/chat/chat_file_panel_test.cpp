@@ -4,10 +4,10 @@
 #include "common/settings.h"
 #include "controls/skinned_list.h"
 #include "net/buddy_list.h"
-#include "platform/shell.h"
 #include "platform/text_encoding.h"
 #include "transfer/file_share_manager.h"
 #include "support/pump_events.h"
+#include "support/recorded_program_starts.h"
 #include "support/recording_msg_manager.h"
 #include "support/test_folder.h"
 
@@ -204,17 +204,13 @@ TEST_F(ChatFilePanelTest, AReceivedFileOpensAndShowsItsFolderAsOneArgument)
     chat.m_filePanel->m_receiver.m_receivedRows.push_back(row);
     chat.m_filePanel->FillReceivedFileList();
     List(kChatReceivedList)->selectRow(0);
-    std::vector<std::vector<std::string>> started;
-    SetProgramStarter([&started](const std::string& program, const std::vector<std::string>& arguments) {
-        std::vector<std::string> call{program};
-        call.insert(call.end(), arguments.begin(), arguments.end());
-        started.push_back(call);
-        return ProgramStartResult{};
-    });
-    chat.m_filePanel->OnOpenReceivedFile();
-    chat.m_filePanel->OnOpenReceivedFolder();
-    SetProgramStarter({});
-    EXPECT_EQ(started, (std::vector<std::vector<std::string>>{{"xdg-open", hostile}, {"xdg-open", folder}}));
+    {
+        RecordedProgramStarts started;
+        chat.m_filePanel->OnOpenReceivedFile();
+        chat.m_filePanel->OnOpenReceivedFolder();
+        EXPECT_EQ(started.calls,
+                  (std::vector<std::vector<std::string>>{{"xdg-open", hostile}, {"xdg-open", folder}}));
+    }
 
     // "关闭" clears the received rows; with nothing left to list the panel lays out without the lists.
     chat.m_bFilesListed = TRUE;

@@ -1,6 +1,6 @@
 #include "chat/chat_link_opening.h"
 
-#include "platform/shell.h"
+#include "support/recorded_program_starts.h"
 
 #include <gtest/gtest.h>
 
@@ -25,16 +25,8 @@ TEST(ChatLinkOpening, OnlyWebFtpAndMailAddressesOpen)
 
 TEST(ChatLinkOpening, TheAddressIsOneArgumentOfTheHandler)
 {
-    std::vector<std::vector<std::string>> started;
-    SetProgramStarter([&](const std::string& program, const std::vector<std::string>& arguments) {
-        std::vector<std::string> call{program};
-        call.insert(call.end(), arguments.begin(), arguments.end());
-        started.push_back(call);
-        return ProgramStartResult{};
-    });
+    RecordedProgramStarts started;
     EXPECT_TRUE(OpenMessageLink("http://example.com/a b;rm -rf ~"));
     EXPECT_FALSE(OpenMessageLink("file:///bin/sh"));
-    SetProgramStarter({});
-    ASSERT_EQ(started.size(), 1u);
-    EXPECT_EQ(started[0], (std::vector<std::string>{"xdg-open", "http://example.com/a b;rm -rf ~"}));
+    EXPECT_EQ(started.calls, (std::vector<std::vector<std::string>>{{"xdg-open", "http://example.com/a b;rm -rf ~"}}));
 }

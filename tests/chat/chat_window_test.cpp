@@ -9,6 +9,7 @@
 #include "controls/menu_table.h"
 #include "settingsui/skin.h"
 #include "media/head_photos.h"
+#include "support/recorded_program_starts.h"
 #include "support/test_folder.h"
 #include "support/pump_events.h"
 
@@ -24,7 +25,6 @@
 
 #include "controls/win_rect.h"
 #include "platform/file_system.h"
-#include "platform/shell.h"
 #include "platform/text_encoding.h"
 
 #include <arpa/inet.h>
@@ -221,13 +221,7 @@ TEST_F(ChatWindowTest, BroughtBackFromTheTaskbarAsItWas)
 
 TEST_F(ChatWindowTest, ALinkClickedInTheViewOpensAsOneArgumentAndKeepsTheSelection)
 {
-    std::vector<std::vector<std::string>> started;
-    SetProgramStarter([&started](const std::string& program, const std::vector<std::string>& arguments) {
-        std::vector<std::string> call{program};
-        call.insert(call.end(), arguments.begin(), arguments.end());
-        started.push_back(call);
-        return ProgramStartResult{};
-    });
+    RecordedProgramStarts started;
     CChatDlg chat;
     Open(chat);
     chat.resize(600, 450);
@@ -245,8 +239,7 @@ TEST_F(ChatWindowTest, ALinkClickedInTheViewOpensAsOneArgumentAndKeepsTheSelecti
     };
     clickAt(static_cast<int>(text.indexOf(QStringLiteral("example"))) + 2);
     clickAt(static_cast<int>(text.indexOf(QStringLiteral("passwd"))));  // not a web, ftp or mail address
-    SetProgramStarter({});
-    EXPECT_EQ(started, (std::vector<std::vector<std::string>>{{"xdg-open", "http://example.com/页面"}}));
+    EXPECT_EQ(started.calls, (std::vector<std::vector<std::string>>{{"xdg-open", "http://example.com/页面"}}));
     EXPECT_EQ(chat.m_viewMsg.textCursor().selectionStart(), 0);
     EXPECT_EQ(chat.m_viewMsg.textCursor().selectionEnd(), 2);
 }
