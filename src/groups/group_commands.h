@@ -50,6 +50,9 @@ public:
     void OnGroupListSync(const MsgPacket* packet, BOOL query);
     // Parks the records another machine keeps, sends every other record and the list of groups.
     void AnnounceGroups();
+    // A buddy of this program's kind is shown after its entry or an update: where it is a member, the
+    // group views show it online (while the group tree exists).
+    void ShowMemberOnline(BuddyRecord* buddy);
 
 private:
     CMsgManager* Manager() const;

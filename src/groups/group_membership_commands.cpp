@@ -117,6 +117,15 @@ void CGroupCommands::AddGroupMember(DWORD groupId, const std::string& memberKey,
     SaveGroups(FALSE);
 }
 
+void CGroupCommands::ShowMemberOnline(BuddyRecord* buddy)
+{
+    if (buddy == nullptr || buddy->extensionLevel == 0 || m_views.GroupTree() == nullptr) return;
+    const std::string memberKey = RecordText(buddy->identity);
+    std::vector<DWORD> groupIds;
+    for (const GroupRecord& record : m_store.m_records) groupIds.push_back(record.id);
+    for (DWORD groupId : groupIds) AddGroupMember(groupId, memberKey, FALSE, TRUE, buddy->address);
+}
+
 std::string CGroupCommands::RemovalText(const MsgPacket& packet, const BuddyRecord& remover) const
 {
     const std::string self = UserTriple(RecordText(Settings()->NICKNAMESTR_STR), RecordText(Manager()->m_hostName),

@@ -23,6 +23,9 @@ public:
     virtual void DeleteGroupItem(DWORD /*groupId*/) {}
     virtual void AddMemberItem(DWORD /*groupId*/, BuddyRecord* /*member*/) {}
     virtual void DeleteMemberItem(DWORD /*groupId*/, BuddyRecord* /*member*/) {}
+    // The buddy went away, or its data changed: its member items in every group.
+    virtual void DeleteMemberItems(BuddyRecord* /*member*/) {}
+    virtual void UpdateMemberItems(BuddyRecord* /*member*/) {}
     // The group item's text from the stored record ("%s(%d条新信息)" while messages wait unread).
     virtual void UpdateGroupItemText(DWORD /*groupId*/) {}
 };
@@ -47,6 +50,8 @@ public:
     virtual void RepaintWebColumn() {}
     virtual void AddMember(BuddyRecord* /*member*/) {}
     virtual void RemoveMember(BuddyRecord* /*member*/) {}
+    // The member's data changed.
+    virtual void UpdateMemberItem(BuddyRecord* /*member*/) {}
     // The member-count strip repainted.
     virtual void InvalidateCountArea() {}
     // A system line in the message view (and the chat log).
@@ -78,6 +83,8 @@ public:
     virtual GroupTreeView* GroupTree() { return nullptr; }
     // The group's open window, or null; nothing is created.
     virtual GroupWindowView* FindGroupWindow(DWORD /*groupId*/) { return nullptr; }
+    // Every open group window.
+    virtual std::vector<GroupWindowView*> OpenGroupWindows() { return {}; }
     // Finds or creates the group's window as the modes say; null when none is there.
     virtual GroupWindowView* OpenGroupWindow(const GroupRecord& /*record*/, GroupShowMode /*show*/,
                                              GroupCreateMode /*create*/)

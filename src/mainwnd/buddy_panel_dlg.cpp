@@ -111,16 +111,6 @@ BOOL CBuddyPanelDlg::OnInitDialog()
     return TRUE;
 }
 
-void CBuddyPanelDlg::RemoveBuddyFromGroupViews(BuddyRecord*)
-{
-    DumpHostListSoon();
-}
-
-void CBuddyPanelDlg::UpdateBuddyInGroupViews(BuddyRecord*)
-{
-    DumpHostListSoon();
-}
-
 void CBuddyPanelDlg::DumpHostListSoon()
 {
     // One write for a burst of changes: an entry storm would otherwise rewrite the file per buddy.

@@ -100,6 +100,7 @@ void CBuddyPanelDlg::AddBuddyToView(BuddyRecord* buddy, BOOL announce, BOOL isNe
     }
     if (isNew) ShowOnlineCount();
     --ListUpdateCount;
+    m_pGroupCommands->ShowMemberOnline(buddy);
 
     if (isNew) OfferOnlineNotice(buddy, announce);
     if (HasMainWindow()) {

@@ -20,6 +20,20 @@ void CBuddyPanelDlg::CreateGroupCommands()
     m_handlers.groups = this;
 }
 
+void CBuddyPanelDlg::RemoveBuddyFromGroupViews(BuddyRecord* buddy)
+{
+    DumpHostListSoon();
+    if (GroupTreeView* tree = GroupTree()) tree->DeleteMemberItems(buddy);
+    for (GroupWindowView* window : OpenGroupWindows()) window->RemoveMember(buddy);
+}
+
+void CBuddyPanelDlg::UpdateBuddyInGroupViews(BuddyRecord* buddy)
+{
+    DumpHostListSoon();
+    if (GroupTreeView* tree = GroupTree()) tree->UpdateMemberItems(buddy);
+    for (GroupWindowView* window : OpenGroupWindows()) window->UpdateMemberItem(buddy);
+}
+
 void CBuddyPanelDlg::OnGroupMessage(const MsgPacket* packet)
 {
     m_pGroupCommands->OnGroupMessage(packet);

@@ -500,3 +500,21 @@ TEST_F(GroupCommandsTest, TheAnnouncementParksOtherMachinesRecordsAndListsTheRes
     EXPECT_EQ(store.m_parked[0].id, 2u);
     EXPECT_EQ(store.m_idMap.count(2), 0u);
 }
+
+TEST_F(GroupCommandsTest, ABuddyShownOnlineAppearsInTheGroupsItIsAMemberOf)
+{
+    HoldGroup();
+    store.AppendAccepted(Record(0x2b, "第二群"), 0, kLocalKey);
+    views.OpenWindow(0x2b);
+    commands.ShowMemberOnline(&peerBuddy);
+    // Only where it is a member, and no membership is made.
+    EXPECT_THAT(TakeLog(), ElementsAre("tree add AABBCCDDEE01"));
+    EXPECT_FALSE(store.IsMember(0x2b, kPeerKey));
+
+    views.hasTree = false;
+    commands.ShowMemberOnline(&peerBuddy);
+    peerBuddy.extensionLevel = 0;
+    views.hasTree = true;
+    commands.ShowMemberOnline(&peerBuddy);
+    EXPECT_THAT(TakeLog(), IsEmpty());
+}
