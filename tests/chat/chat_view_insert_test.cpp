@@ -125,6 +125,22 @@ TEST_F(ChatViewInsertTest, PictureTagsAreFilledByTheSourceOfTheText)
     }
 }
 
+TEST_F(ChatViewInsertTest, APictureThatArrivesAfterItsMessageTakesThePlaceOfItsPlaceholder)
+{
+    chat.InsertBodyWithTrailer("  看/~#>00002001<B~图\n", FALSE, 1);
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0].image, PlaceholderImage("/<RB>"));
+    QImage arrived(30, 20, QImage::Format_RGB32);
+    arrived.fill(Qt::green);
+    const std::string path = folder + "/tovik/RecvFace/00002001.bmp";
+    ASSERT_TRUE(SaveBitmapToBmpFile(arrived, path));
+    chat.ReplacePicturePlaceholderFile(path, 0x2001);
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0].value, 0x2001u);
+    EXPECT_TRUE(Shown()[0].animated);  // shown from its file
+    EXPECT_NE(chat.m_viewMsg.toPlainText().indexOf(GbkToQString("看")), -1);
+}
+
 TEST_F(ChatViewInsertTest, OnlyAWeightOf700IsBoldAndARunNeverTakesTheAttributesOfTheTextBeforeIt)
 {
     struct Run {
