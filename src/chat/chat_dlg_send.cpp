@@ -71,7 +71,7 @@ void CChatDlg::OnSend()
 
     if (!text.empty()) EchoOwnMessage(text);
     if (!text.empty() && !plainPeer && !IsSameChatFont(m_chatFont, m_noticeFont, TRUE))
-        text += MakeFontTrailer(m_chatFont);
+        AppendFontTrailer(text, MakeFontTrailer(m_chatFont));
 
     if (checkedFiles > 0 && peer != nullptr) {
         const int files = static_cast<int>(std::count_if(sendFiles.begin(), sendFiles.end(),

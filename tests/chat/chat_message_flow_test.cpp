@@ -247,6 +247,25 @@ TEST_F(ChatMessageFlowTest, TheFontTrailerGoesOnlyToAnExtendedPeerWithAnotherFon
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(std::string(sent[0].data).find("{/font;") != std::string::npos, c.trailer) << c.level;
     }
+    // A text too long for the limit is cut before its trailer, which arrives whole.
+    peer->extensionLevel = 4;
+    chat.m_chatFont.color = 0x0000FF;
+    std::string longText;
+    for (int i = 0; i < 4000; ++i) longText += "好";
+    chat.m_editInput.ClearAndSetText(longText);
+    manager.sent.clear();
+    chat.OnSend();
+    std::vector<MsgPacket> sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    const std::string body = sent[0].data;
+    const std::string trailer = MakeFontTrailer(chat.m_chatFont);
+    EXPECT_LT(body.size(), 7680u);
+    ASSERT_GT(body.size(), trailer.size());
+    EXPECT_EQ(body.substr(body.size() - trailer.size()), trailer);
+    const std::string kept = body.substr(0, body.size() - trailer.size());
+    EXPECT_EQ(longText.rfind(kept, 0), 0u);
+    EXPECT_EQ(kept.size() % 2, 0u) << "cut on a whole character";
+    EXPECT_NE(ViewText().find(longText), std::string::npos) << "the view shows the whole text";
     // Nothing to send: no datagram.
     chat.m_editInput.ClearAndSetText("");
     chat.OnSend();
