@@ -306,6 +306,8 @@ public:
     // A received body line in the font of its trailer (the notice font without one), trailer cut off.
     void InsertBodyWithTrailer(const std::string& text, BOOL log, int source);
     void InsertTaggedBody(const ChatFont* font, const std::string& text, BOOL log, int source);
+    // A received picture that has come whole takes the place of its placeholders in the view.
+    void ReplacePicturePlaceholderFile(const std::string& path, DWORD pictureId) override;
 
     // Sending (chat_dlg_send.cpp): the Send button, Return in the input box.
     void OnSend();

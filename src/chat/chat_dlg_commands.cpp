@@ -10,7 +10,11 @@ void CChatDlg::RegisterCommands()
     m_commands.Add(kChatSidePanel, 0, [this](UINT) { OnToggleSidePanel(); });
     m_commands.Add(kChatSend, 0, [this](UINT) { OnSend(); });
     m_commands.Add(kChatShake, 0, [this](UINT) { OnShake(); });
-    m_commands.Add(kChatClose, 0, [this](UINT) { close(); });
+    // Closing is a touch of the window too: what it showed sealed is reported read first.
+    m_commands.Add(kChatClose, 0, [this](UINT) {
+        SendReadNotice();
+        close();
+    });
 }
 
 BOOL CChatDlg::OnCommand(UINT id)

@@ -50,6 +50,11 @@ void CChatDlg::InsertBodyWithTrailer(const std::string& text, BOOL log, int sour
     InsertTaggedBody(&font, body, log, source);
 }
 
+void CChatDlg::ReplacePicturePlaceholderFile(const std::string& path, DWORD pictureId)
+{
+    m_viewMsg.ReplacePictureWithFile(path, pictureId);
+}
+
 void CChatDlg::InsertPictureTag(const std::string& tag, int source)
 {
     const DWORD id = PictureTagId(tag);

@@ -50,7 +50,8 @@ void CChatDlg::SendFromMultiChat(const std::string& text, const std::string& fon
                                        header, lineFont, line);
         }
         // A plain IPMSG client would show the font trailer as text.
-        if (peer == nullptr || peer->extensionLevel != 0) message = withTrailer;
+        if (!fontTrailer.empty() && (peer == nullptr || peer->extensionLevel != 0))
+            AppendFontTrailer(message, fontTrailer);
     }
     if (!files.empty() && peer != nullptr) {
         const int fileCount =

@@ -71,7 +71,7 @@ void CChatDlg::OnSend()
 
     if (!text.empty()) EchoOwnMessage(text);
     if (!text.empty() && !plainPeer && !IsSameChatFont(m_chatFont, m_noticeFont, TRUE))
-        text += MakeFontTrailer(m_chatFont);
+        AppendFontTrailer(text, MakeFontTrailer(m_chatFont));
 
     if (checkedFiles > 0 && peer != nullptr) {
         const int files = static_cast<int>(std::count_if(sendFiles.begin(), sendFiles.end(),
@@ -95,8 +95,15 @@ void CChatDlg::OnSend()
             for (const DroppedFile& file : sendFiles) m_pFileShareManager->AddSharedFile(m_pCurrentShare, file.path);
     }
 
+    // A plain IPMSG client does not list an invisible user: it learns who writes before the message.
+    if (peer != nullptr && plainPeer && m_pSettings != nullptr && (m_pSettings->StatusValue & kStatusInvisible) != 0)
+        if (const ChatLinks& links = GetChatLinks(); links.announceTo) links.announceTo(*peer);
+
     const int sharedFiles = m_pCurrentShare != nullptr ? static_cast<int>(m_pCurrentShare->files.size()) : 0;
     if (SendChatMessage(text, sharedFiles, FALSE, withPictures, FALSE)) {
+        // The pictures are taken from the input box, so before it is emptied.
+        if (withPictures)
+            for (const DWORD id : pictureIds) SendPicture(id, &m_editInput);
         if (!text.empty()) {
             // Emptying the box is not typing.
             const QSignalBlocker quiet(&m_editInput);

@@ -31,6 +31,9 @@ struct ChatLinks {
     // Takes a chat window of the application's registry out of it at once and frees the object once
     // the event loop turns again; FALSE for a window the registry does not hold.
     std::function<BOOL(QWidget* chat)> releaseChat;
+    // Announces the user to one peer with the entry command, as the buddy panel does; only while the
+    // buddy panel's window exists.
+    std::function<void(const HostId& peer)> announceTo;
 };
 
 void RegisterChatLinks(ChatLinks links);

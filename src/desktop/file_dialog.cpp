@@ -15,16 +15,6 @@ SaveFileScript& Script()
     return script;
 }
 
-// "BMP files(*.bmp)|*.bmp||" names its patterns in each description: the descriptions are Qt's filter.
-QString QtFilter(const std::string& filter)
-{
-    const QStringList parts = GbkToQString(filter).split(QLatin1Char('|'));
-    QStringList descriptions;
-    for (int i = 0; i + 1 < parts.size(); i += 2)
-        if (!parts[i].isEmpty()) descriptions << parts[i];
-    return descriptions.join(QStringLiteral(";;"));
-}
-
 OpenPathsScript& OpenScript()
 {
     static OpenPathsScript script;
@@ -32,6 +22,21 @@ OpenPathsScript& OpenScript()
 }
 
 }  // namespace
+
+QString QtFileDialogFilter(const std::string& filter)
+{
+    const QStringList parts = GbkToQString(filter).split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty()) continue;
+        // Qt reads a filter's patterns from its last brackets only: a description that names several
+        // kinds ("JPG(*.jpg);BMP(*.bmp)") gets the whole pattern list in brackets of its own.
+        const QStringList patternList = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        const QString patterns = QLatin1Char('(') + patternList.join(QLatin1Char(' ')) + QLatin1Char(')');
+        filters << (parts[i].endsWith(patterns) ? parts[i] : parts[i] + QLatin1Char(' ') + patterns);
+    }
+    return filters.join(QStringLiteral(";;"));
+}
 
 void SetOpenPathsScript(OpenPathsScript script)
 {
@@ -75,7 +80,7 @@ std::optional<std::string> ChooseSaveFile(HWND owner, const SaveFileRequest& req
         chosen = Script()(request);
     } else {
         const QString path = QFileDialog::getSaveFileName(
-            WidgetOfWindow(owner), QString(), GbkToQString(request.defaultName), QtFilter(request.filter));
+            WidgetOfWindow(owner), QString(), GbkToQString(request.defaultName), QtFileDialogFilter(request.filter));
         if (!path.isEmpty()) chosen = QStringToGbk(path);
     }
     if (chosen && !request.defaultExtension.empty() && QFileInfo(GbkToQString(*chosen)).suffix().isEmpty())
@@ -91,7 +96,7 @@ std::optional<std::string> ChooseOpenFile(HWND owner, const SaveFileRequest& req
         return paths.front();
     }
     const QString path = QFileDialog::getOpenFileName(
-        WidgetOfWindow(owner), QString(), GbkToQString(request.defaultName), QtFilter(request.filter));
+        WidgetOfWindow(owner), QString(), GbkToQString(request.defaultName), QtFileDialogFilter(request.filter));
     if (path.isEmpty()) return std::nullopt;
     return QStringToGbk(path);
 }

@@ -4,6 +4,8 @@
 // form. Tests answer it with a script.
 #include "platform/win_types.h"
 
+#include <QString>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -36,3 +38,7 @@ void SetOpenPathsScript(OpenPathsScript script);  // an empty function removes t
 // The open-file dialog with the request's filter: the chosen existing file (GBK path), or nothing when
 // the user cancelled. The open script above answers it too.
 std::optional<std::string> ChooseOpenFile(HWND owner, const SaveFileRequest& request);
+
+// The dialogs' filter for Qt: each "description|patterns" pair becomes one filter whose last brackets
+// hold all of its patterns.
+QString QtFileDialogFilter(const std::string& filter);

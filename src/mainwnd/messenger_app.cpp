@@ -12,6 +12,7 @@
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/multi_chat_links.h"
 #include "mainwnd/send_to_ip_dlg.h"
+#include "net/message_commands.h"
 
 #include <cctype>
 
@@ -73,6 +74,10 @@ void CMessengerApp::RegisterChatWindowLinks()
         return panel != nullptr && panel->IsPendingWindow(chat, static_cast<int>(PendingKind::kChat));
     };
     links.releaseChat = [this](QWidget* chat) { return ReleaseChatWindow(dynamic_cast<CChatDlg*>(chat)); };
+    links.announceTo = [this](const HostId& peer) {
+        CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : nullptr;
+        if (panel != nullptr && panel->GetSafeHwnd() != nullptr) panel->SendPresenceTo(&peer, kCommandBrEntry);
+    };
     RegisterChatLinks(std::move(links));
 }
 

@@ -135,6 +135,17 @@ void MessageSendPasses::SetUpRecipients(BuddyRecord* const* recipients, int coun
     m_strSendText = cut.data();
 }
 
+void AppendFontTrailer(std::string& text, const std::string& trailer)
+{
+    const int room = kMaxSentTextBytes - 1 - static_cast<int>(trailer.size());
+    if (room >= 0 && static_cast<int>(text.size()) > room) {
+        std::vector<char> cut(room + 1);
+        CopyStringN(cut.data(), text.c_str(), room + 1);
+        text = cut.data();
+    }
+    text += trailer;
+}
+
 std::vector<BuddyRecord*> MessageSendPasses::UnconfirmedRecipients() const
 {
     std::vector<BuddyRecord*> result;

@@ -16,6 +16,11 @@ class CSettings;
 // A message text carries at most this many bytes; an enciphered one one byte less.
 constexpr int kMaxSentTextBytes = 7680;
 
+// Appends the font trailer to a message text. A text too long for both is cut on a whole character
+// first, so that the trailer, which the peer reads off the end, arrives whole (room is left for an
+// enciphered text, which carries one byte less).
+void AppendFontTrailer(std::string& text, const std::string& trailer);
+
 class MessageSendPasses {
 public:
     MessageSendPasses() = default;

@@ -110,7 +110,9 @@ void CPersonalInfoPage::ShowPicture(PersonalPictureKind kind)
     auto* bytes = new QBuffer(label);
     bytes->setData(reinterpret_cast<const char*>(file.data()), static_cast<qsizetype>(file.size()));
     auto* movie = new QMovie(bytes, QByteArray(), label);
-    movie->setScaledSize(movie->frameRect().size().boundedTo(label->size()));
+    // The picture's size is known once its first frame is read; before that it is empty.
+    movie->jumpToFrame(0);
+    movie->setScaledSize(movie->currentImage().size().boundedTo(label->size()));
     if (!movie->isValid()) {
         delete movie;
         return;

@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/text_encoding.h"
 #include "support/pump_events.h"
+#include "support/test_folder.h"
 #include "support/recording_msg_manager.h"
 
 #include <gtest/gtest.h>
@@ -246,10 +247,96 @@ TEST_F(ChatMessageFlowTest, TheFontTrailerGoesOnlyToAnExtendedPeerWithAnotherFon
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(std::string(sent[0].data).find("{/font;") != std::string::npos, c.trailer) << c.level;
     }
+    // A text too long for the limit is cut before its trailer, which arrives whole.
+    peer->extensionLevel = 4;
+    chat.m_chatFont.color = 0x0000FF;
+    std::string longText;
+    for (int i = 0; i < 4000; ++i) longText += "好";
+    chat.m_editInput.ClearAndSetText(longText);
+    manager.sent.clear();
+    chat.OnSend();
+    std::vector<MsgPacket> sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    const std::string body = sent[0].data;
+    const std::string trailer = MakeFontTrailer(chat.m_chatFont);
+    EXPECT_LT(body.size(), 7680u);
+    ASSERT_GT(body.size(), trailer.size());
+    EXPECT_EQ(body.substr(body.size() - trailer.size()), trailer);
+    const std::string kept = body.substr(0, body.size() - trailer.size());
+    EXPECT_EQ(longText.rfind(kept, 0), 0u);
+    EXPECT_EQ(kept.size() % 2, 0u) << "cut on a whole character";
+    EXPECT_NE(ViewText().find(longText), std::string::npos) << "the view shows the whole text";
     // Nothing to send: no datagram.
     chat.m_editInput.ClearAndSetText("");
     chat.OnSend();
     EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(ChatMessageFlowTest, APictureInTheInputBoxFollowsTheMessageInChunksUnlessThePeerRefusesThem)
+{
+    const std::string folder = FreshTestFolder();
+    std::snprintf(settings.SYSWORKDIR_STR, sizeof settings.SYSWORKDIR_STR, "%s", folder.c_str());
+    peer->optionBits = 0;
+    QImage drawing(40, 30, QImage::Format_RGB32);
+    drawing.fill(Qt::red);
+    struct Case {
+        DWORD peerStatus;
+        bool chunks;
+    };
+    for (const Case c : {Case{0, true}, Case{0x10, false}}) {
+        peer->status = c.peerStatus;
+        chat.m_editInput.ClearAndSetText("看图");
+        chat.m_editInput.InsertBitmap(drawing, 0x12345 + c.peerStatus);
+        manager.sent.clear();
+        chat.OnSend();
+        int messages = 0, chunks = 0;
+        for (const MsgPacket& packet : Sent()) {
+            if ((packet.command & kCommandMask) == kCommandSendMsg) {
+                ++messages;
+                EXPECT_EQ(std::string(packet.data).rfind("看图/~#>", 0), 0u) << packet.data;
+            }
+            if ((packet.command & kCommandMask) == kCommandPictureChunk) ++chunks;
+        }
+        EXPECT_EQ(messages, 1) << c.peerStatus;
+        EXPECT_EQ(chunks > 0, c.chunks) << c.peerStatus;
+        EXPECT_TRUE(chat.m_editInput.toPlainText().isEmpty());
+    }
+    EXPECT_NE(ViewText().find("对方屏蔽了图片和表情接收功能"), std::string::npos);
+}
+
+TEST_F(ChatMessageFlowTest, AnInvisibleUserAnnouncesItselfToAPlainPeerBeforeWriting)
+{
+    peer->optionBits = 0;
+    std::vector<DWORD> announced;
+    ChatLinks links = GetChatLinks();
+    links.announceTo = [&](const HostId& to) { announced.push_back(to.address); };
+    RegisterChatLinks(links);
+    struct Case {
+        DWORD status;
+        int level;
+        bool announces;
+    };
+    for (const Case c : {Case{kStatusInvisible, 0, true}, Case{kStatusInvisible, 4, false}, Case{0, 0, false}}) {
+        settings.StatusValue = c.status;
+        peer->extensionLevel = c.level;
+        announced.clear();
+        chat.m_editInput.ClearAndSetText("hi");
+        chat.OnSend();
+        EXPECT_EQ(announced, c.announces ? std::vector<DWORD>{peer->address} : std::vector<DWORD>{})
+            << c.status << " " << c.level;
+    }
+}
+
+TEST_F(ChatMessageFlowTest, ClosingTheWindowReportsItsShownSealedMessagesRead)
+{
+    ASSERT_TRUE(Receive(FromPeer(kCommandMessageWithCheck | kOptionSealed | kOptionReadCheck, "密封", 321)));
+    manager.sent.clear();
+    chat.SendMessage(WM_COMMAND, kChatClose, 0);
+    std::vector<MsgPacket> sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].command, kCommandReadMessage | kOptionReadCheck);
+    EXPECT_STREQ(sent[0].data, "321");
+    EXPECT_TRUE(chat.m_sealedPacketNos.empty());
 }
 
 TEST_F(ChatMessageFlowTest, TypingNoticesGoOnceEachWayAndStopWhenIdleOrSent)

@@ -10,8 +10,14 @@ A conversation as a user has it: text typed and sent with the send key (Ctrl+Ret
 a plain IPMSG client and a second Tovik, each confirming it with a receipt; the user's typing reaches
 the peer as typing notices, the shake button shakes the peer's window (which answers it); a reply shows
 in the open window; with the window closed a message waits in the unread queue (the default) and a
-file offer opens the window by itself (the default). What crosses the wire is read off the program's
-own interface.
+file offer opens the window by itself (the default). A sealed message of the plain client is reported
+read only once the user opens its waiting chat. What crosses the wire is read off the program's own
+interface.
+
+Two Tovik on one desktop: the personal picture that one user sets on the settings dialog's page
+"个人资料设置" (chosen in the open dialog by typing its path) reaches the other Tovik with the next message,
+whose chat window pops up by itself (that user's settings say so) and shows the picture in its side
+panel.
 
 Screenshots go to the folder TOVIK_SCREENSHOTS names (default: "screenshots" in the working folder)."""
 
@@ -28,7 +34,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import netlab  # noqa: E402
-from ipmsg_peer import ANSENTRY, BR_ENTRY, PORT, RECVMSG, SENDCHECKOPT, SENDMSG, Packet  # noqa: E402
+from ipmsg_peer import (ANSENTRY, BR_ENTRY, PORT, READCHECKOPT, READMSG, RECVMSG, SECRETOPT,  # noqa: E402
+                        SENDCHECKOPT, SENDMSG, Packet)
 from test_receive_message import read_messages  # noqa: E402
 
 TYPING, SHAKE, SHAKE_DELIVERED = 0x79, 0xD1, 0xD2
@@ -92,6 +99,15 @@ class Desktop:
         path = os.path.join(self.shots, name + ".png")
         subprocess.run(["import", "-display", self.display, "-window", "root", path], check=True, timeout=20)
         return path
+
+    def share(self, path, box, colour):
+        """The share of the box's pixels that have the colour (within a small tolerance)."""
+        x, y, w, h = box
+        out = subprocess.run(["convert", path, "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-fuzz", "4%",
+                              "-fill", "black", "+opaque", colour, "-fill", "white", "-opaque", colour,
+                              "-colorspace", "gray", "-format", "%[fx:mean]", "info:"],
+                             capture_output=True, text=True, timeout=20).stdout
+        return float(out.strip() or 0)
 
     def colours(self, path, box):
         x, y, w, h = box
@@ -328,12 +344,18 @@ class ChatWindowOnTheDesktop(unittest.TestCase):
             desk.run("windowactivate", "--sync", chat)
             desk.run("key", "--clearmodifiers", "alt+F4")
             netlab.wait_until(lambda: not desk.visible("与 carol"), 10, "the chat window to close")
-            carol.send_message(a.address, "在吗？")
+            # Sealed and asking for a read notice: it goes only once the user has the message in front of them.
+            sealed = carol.send_message(a.address, "在吗？", options=SECRETOPT | READCHECKOPT)
             netlab.wait_until(lambda: any(m[3].startswith("在吗") for m in read_messages(dump_a)), 10,
                               "the message handed to the closed window")
             time.sleep(1.5)
             self.assertFalse(desk.visible("与 carol"), "a message for a closed window pops it up")
+            self.assertFalse(wire.matching(a.address, c.address, READMSG), "read before it was seen")
             chat = open_chat(c, "与 carol")  # the closed window was freed: a new one shows the message
+            notice = wire.wait(a.address, c.address, READMSG, lambda p: p.text == str(sealed),
+                               what="the read notice once the chat was opened")[0]
+            self.assertTrue(notice.options & READCHECKOPT)
+            self.assertEqual(len(wire.matching(a.address, c.address, READMSG)), 1)
             desk.shot("queued-message-opened")
             desk.run("windowactivate", "--sync", chat)
             desk.run("key", "--clearmodifiers", "alt+F4")
@@ -364,6 +386,77 @@ class ChatWindowOnTheDesktop(unittest.TestCase):
             time.sleep(1)
             desk.shot("conversation-with-tovik")
             self.assertTrue(program.running(), program.errors())
+            self.assertTrue(second.running(), second.errors())
+
+    def test_a_personal_picture_set_in_the_settings_shows_in_the_other_tovik_s_popped_up_chat(self):
+        shots = os.environ.get("TOVIK_SCREENSHOTS", os.path.join(os.getcwd(), "screenshots"))
+        with x_server() as display, netlab.Lan() as lan:
+            desk = Desktop(display, shots)
+            a, b = lan.add_host("a"), lan.add_host("b")
+            # The second user's settings open a chat window by itself when a message arrives.
+            data_b = os.path.join(b.home, ".local", "share", "tovik")
+            os.makedirs(data_b, exist_ok=True)
+            with open(os.path.join(data_b, "TovikCfg.xml"), "wb") as out:
+                out.write(b'<?xml version="1.0" encoding="gb2312" ?><TovikConfig>\r\n'
+                          b"<NOPOPUPCHECK_STR>0</NOPOPUPCHECK_STR>\r\n</TovikConfig>\r\n")
+            picture = os.path.join(a.home, "me.bmp")
+            subprocess.run(["convert", "-size", "120x120", "xc:#ff00ff", "BMP3:" + picture], check=True, timeout=20)
+            view = os.path.join(a.folder, "view.txt")
+            first = a.run([os.environ["TOVIK_BINARY"]], env={"DISPLAY": display, "TOVIK_BUDDY_VIEW_DUMP": view},
+                          hostname="HOSTA")
+            main = desk.wait_visible(MAIN_TITLE, timeout=15)
+            second = b.run([os.environ["TOVIK_BINARY"]], env={"DISPLAY": display}, hostname="HOSTB")
+            netlab.wait_until(lambda: len(desk.visible(MAIN_TITLE)) == 2, 15, "the second Tovik's main window")
+            other = next(w for w in desk.visible(MAIN_TITLE) if w != main)
+            desk.run("windowmove", other, "30", "100")  # both dock at the same spot
+            netlab.wait_until(lambda: row_centre(read_view(view), b.address) is not None, 15,
+                              "the second Tovik in the first one's buddy view")
+
+            # The settings dialog from the panel's tool strip opens on the personal-information page.
+            _, _, _, main_height = desk.geometry(main)
+            desk.run("windowactivate", "--sync", main)
+            desk.click(main, 137, main_height - 51)
+            dialog = desk.wait_visible("^设置$")
+            desk.run("windowactivate", "--sync", dialog)
+            desk.click(dialog, 422, 386)  # "设置" under "个人形象照片"
+            chooser = desk.wait_visible("^Open$")
+            desk.run("type", "--delay", "20", picture)
+            time.sleep(0.5)
+            for _ in range(3):  # the first Return may only take the name the completer offers
+                if not desk.visible("^Open$"):
+                    break
+                desk.run("windowactivate", "--sync", chooser)
+                desk.run("key", "Return")
+                time.sleep(0.8)
+            self.assertFalse(desk.visible("^Open$"), "the picture was not taken")
+            time.sleep(0.5)
+            shot = desk.shot("personal-picture-chosen")
+            x, y, w, h = desk.geometry(dialog)
+            self.assertGreater(desk.share(shot, (x, y, w, h), "#ff00ff"), 0.01, "the page shows the picture")
+            desk.click(dialog, 633, 567)  # "确定"
+            netlab.wait_until(lambda: not desk.visible("^设置$"), 10, "the settings dialog to close")
+
+            # The next message carries the picture's size; the second Tovik fetches it, and its chat
+            # window, popped up by the message, shows the picture in the side panel.
+            # OK refreshes the buddy list: the row comes back once the second Tovik answers again.
+            row = netlab.wait_until(lambda: row_centre(read_view(view), b.address), 15, "the buddy list refreshed")
+            desk.click(main, 60, TREE_TOP + row, repeat=2)
+            chat = desk.wait_visible("与 root\\(HOSTB\\)")
+            desk.click(chat, 60, desk.geometry(chat)[3] - 120 + 30)
+            desk.run("type", "--delay", "60", "hello HOSTB")
+            time.sleep(0.5)
+            desk.run("key", "--clearmodifiers", "ctrl+Return")
+            popped = desk.wait_visible("与 root\\(HOSTA\\)", timeout=15)
+            photos = os.path.join(data_b, "UserHeadPhoto")
+            netlab.wait_until(lambda: os.path.isdir(photos) and os.listdir(photos), 15, "the picture at the second Tovik")
+            desk.run("windowactivate", "--sync", popped)
+            time.sleep(1)
+            x, y, w, h = desk.geometry(popped)
+            shot = desk.shot("personal-picture-in-chat")
+            self.assertGreater(desk.share(shot, (x + w - 170, y, 170, h), "#ff00ff"), 0.1,
+                               "the side panel shows the peer's personal picture")
+            self.assertLess(desk.share(shot, (x, y, w - 170, h), "#ff00ff"), 0.01)
+            self.assertTrue(first.running(), first.errors())
             self.assertTrue(second.running(), second.errors())
 
 

@@ -97,6 +97,9 @@ TEST(PersonalInfoPage, PicturesGoAtOnceAndTheTextsWithOk)
     static_cast<QPushButton*>(DialogControl(page, 1005))->click();
     SetOpenPathsScript({});
     EXPECT_EQ(settings.UserCustomPicture, StoredPictureOfFile(gif, PersonalPictureKind::kPersonal));
+    // The page shows it at once.
+    QWidget* shown = DialogControl(page, 1187);
+    EXPECT_EQ(shown->grab().toImage().pixelColor(shown->width() / 2, shown->height() / 2), QColor(Qt::red));
     SetEditText(static_cast<QLineEdit*>(DialogControl(page, 1049)), "小李");
     groups->setEditText(GbkToQString(" 研发 "));
     dialog.OnOK();
