@@ -344,7 +344,6 @@ public:
 private:
     // Input changes send typing notices; the user's first touch of the window sends the read notices.
     void ConnectMessageFlow();
-    void InsertPictureTag(const std::string& tag, int source);
     struct ChatConversation Conversation() const;
     void AskToSendProgram();
     void EchoOwnMessage(const std::string& text);

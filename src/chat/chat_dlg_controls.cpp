@@ -1,24 +1,11 @@
 // The chat window's controls: created once with the window object, each named by its control id; a
 // click on a button reaches the window as WM_COMMAND with the id, as the input box's Send does.
 #include "chat/chat_dlg.h"
-
-#include "platform/text_encoding.h"
-
-#include <QAbstractButton>
-
-namespace {
-
-struct ButtonText {
-    QAbstractButton* button;
-    UINT id;
-    const char* text;
-};
-
-}  // namespace
+#include "chat/chat_window_core.h"
 
 void CChatDlg::CreateControls()
 {
-    const ButtonText buttons[] = {
+    CreateCommandButtons(*this, *this, {
         {&m_btnPlugin, kChatPlugin, "插件"},
         {&m_btnSidePanel, kChatSidePanel, ""},
         {&m_btnShake, kChatShake, "闪屏振动"},
@@ -49,16 +36,7 @@ void CChatDlg::CreateControls()
         {&m_btnSendCancel, kChatSendCancel, "取消"},
         {&m_btnClose, kChatClose, "关闭(&C)"},
         {&m_btnSend, kChatSend, "发送(&S)"},
-    };
-    for (const ButtonText& entry : buttons) {
-        entry.button->setParent(this);
-        entry.button->setObjectName(QString::number(entry.id));
-        entry.button->setText(GbkToQString(entry.text));
-        entry.button->show();
-        const UINT id = entry.id;
-        QObject::connect(entry.button, &QAbstractButton::clicked, this,
-                         [this, id] { SendMessage(WM_COMMAND, id, 0); });
-    }
+    });
     const std::pair<QWidget*, UINT> others[] = {
         {&m_linkSide, kChatSideLink},      {&m_linkTitle, kChatTitleLink},     {&m_listReceived, kChatReceivedList},
         {&m_progress, kChatProgress},      {&m_listSend, kChatSendList},       {&m_listRecv, kChatRecvList},

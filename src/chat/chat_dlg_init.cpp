@@ -6,14 +6,13 @@
 #include "chat/chat_font_qt.h"
 #include "chat/chat_layout.h"
 #include "chat/chat_core_defaults.h"
-#include "chat/input_limit.h"
+#include "chat/chat_window_core.h"
 #include "chat/own_name.h"
 #include "common/settings.h"
 #include "common/settings_keys.h"
 #include "common/string_helpers.h"
 #include "controls/app_settings.h"
 #include "controls/artwork.h"
-#include "controls/color_math.h"
 #include "controls/ui_fonts.h"
 #include "desktop/window_opacity.h"
 #include "desktop/work_area.h"
@@ -67,17 +66,7 @@ BOOL CChatDlg::OnInitDialog()
     if (settings != nullptr) m_chatFont = settings->chatFont;
     m_pictureCtrl.SetBorderColor(0xFFFFFF);
 
-    m_viewMsg.m_nMode = CMsgRichEdit::kViewMode;
-    m_viewMsg.setReadOnly(true);
-    m_viewMsg.SetAutoUrlDetect(TRUE);
-    m_viewMsg.setFont(m_windowFont);
-
-    m_editInput.m_pSettings = settings;
-    m_editInput.m_nMode = CMsgRichEdit::kInputMode;
-    m_editInput.m_pSendMsgEnter = settings != nullptr ? &settings->SendMsgEnter : nullptr;
-    m_editInput.setFont(QFontOfChatFont(m_chatFont));
-    m_editInput.setTextColor(ToQColor(m_chatFont.color));
-    LimitInputLength(m_editInput, kInputMaxChars);
+    SetUpMessageBoxes(m_viewMsg, m_editInput, settings, m_chatFont, m_windowFont);
     ConnectMessageFlow();
 
     m_splitterInput.SetColor(settings != nullptr ? settings->ChatMsgWndFrameClr : kSkinFirstColor);

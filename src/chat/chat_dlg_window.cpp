@@ -3,7 +3,8 @@
 #include "chat/chat_dlg.h"
 
 #include "chat/chat_link_opening.h"
-#include "chat/url_highlighter.h"
+#include "chat/chat_window_core.h"
+#include "chat/view_links.h"
 #include "common/ip_address_text.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
@@ -11,15 +12,12 @@
 #include "net/host_display_text.h"
 #include "platform/text_encoding.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHideEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
-#include <QScrollBar>
-#include <QTextBlock>
 #include <QTimer>
 
 #include <algorithm>
@@ -48,23 +46,7 @@ constexpr int kFrameSettleMs = 100;
 
 BOOL CChatDlg::ShowAndActivate(BOOL force)
 {
-    // The newest line in view.
-    QTimer::singleShot(0, &m_viewMsg, [view = &m_viewMsg] {
-        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
-    });
-    m_viewMsg.viewport()->update();
-    if (isVisible() && !force) {
-        const QWidget* focus = QApplication::focusWidget();
-        const bool focused = focus != nullptr && (focus == this || focus->parentWidget() == this);
-        if (!focused) QApplication::alert(this);
-        return TRUE;
-    }
-    // A minimised window comes back as it was before: maximised when it was, else normal.
-    if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
-    m_editInput.setFocus();
-    raise();
-    activateWindow();
+    BringChatWindowForward(*this, m_viewMsg, m_editInput, force);
     return TRUE;
 }
 
@@ -119,15 +101,7 @@ bool CChatDlg::eventFilter(QObject* watched, QEvent* event)
 
 QString CChatDlg::LinkAt(const QTextEdit& view, const QPoint& viewportPos)
 {
-    const QPoint documentPos(viewportPos.x() + view.horizontalScrollBar()->value(),
-                             viewportPos.y() + view.verticalScrollBar()->value());
-    const int position = view.document()->documentLayout()->hitTest(documentPos, Qt::ExactHit);
-    if (position < 0) return QString();
-    const QTextBlock block = view.document()->findBlock(position);
-    const int offset = position - block.position();
-    for (const auto& [start, length] : UrlHighlighter::FindUrls(block.text()))
-        if (offset >= start && offset < start + length) return block.text().mid(start, length);
-    return QString();
+    return LinkAtViewPoint(view, viewportPos);
 }
 
 BOOL CChatDlg::OnViewLink(const QPoint& viewportPos)

@@ -1,0 +1,33 @@
+#pragma once
+// What the one-to-one and the group chat window do alike with the core they share: the message view
+// and the input box set up, their command buttons made, and the window brought forward or flashed.
+#include "common/chat_font.h"
+#include "platform/win_types.h"
+
+#include <initializer_list>
+
+class CMsgRichEdit;
+class CSettings;
+class MessageWindow;
+class QAbstractButton;
+class QFont;
+class QWidget;
+
+// The view read-only with its links found, in the window's font; the input box in the user's font and
+// colour, with the send key of the settings (which may be absent) and the input limit.
+void SetUpMessageBoxes(CMsgRichEdit& view, CMsgRichEdit& input, CSettings* settings, const ChatFont& chatFont,
+                       const QFont& windowFont);
+
+// A button of a window: its control id and its text (GBK).
+struct CommandButton {
+    QAbstractButton* button;
+    UINT id;
+    const char* text;
+};
+// Each button becomes a shown child of parent named by its id, whose click reaches window as
+// WM_COMMAND with the id.
+void CreateCommandButtons(QWidget& parent, MessageWindow& window, std::initializer_list<CommandButton> buttons);
+
+// The newest line of the view in sight; a visible window without force is only flashed when the
+// focus is elsewhere, any other is shown, restored from the task bar, focused and brought forward.
+void BringChatWindowForward(QWidget& window, CMsgRichEdit& view, CMsgRichEdit& input, BOOL force);

@@ -1,0 +1,26 @@
+#pragma once
+// What the group chat window needs of the application above it besides the chat links (chat log,
+// notices): whether its room is still held, whether it waits in the unread queue, the one-to-one
+// window of a member, and the end of the window. The application registers the links at start-up; a
+// link not registered answers as a window without an application would (the room held, nothing
+// queued, no chat window, the window freed by itself).
+#include "platform/win_types.h"
+
+#include <functional>
+
+class CGroupChatDlg;
+class QWidget;
+struct BuddyRecord;
+
+struct GroupChatLinks {
+    std::function<BOOL(DWORD groupId)> holdsGroup;
+    std::function<BOOL(const CGroupChatDlg* window)> isPending;
+    // Opens or activates the member's one-to-one chat window; null when there is none.
+    std::function<QWidget*(BuddyRecord* member)> openChatWith;
+    // The window leaves the application's list of open group windows; the object goes with the next
+    // turn of the event loop.
+    std::function<void(CGroupChatDlg* window)> releaseWindow;
+};
+
+void RegisterGroupChatLinks(GroupChatLinks links);
+const GroupChatLinks& GetGroupChatLinks();
