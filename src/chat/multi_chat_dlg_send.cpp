@@ -5,12 +5,8 @@
 #include "chat/chat_dlg.h"
 #include "chat/chat_file_panel.h"
 #include "chat/multi_chat_owner.h"
-#include "common/path_helpers.h"
-#include "common/picture_files.h"
-#include "common/random_id.h"
+#include "chat/picture_file_insert.h"
 #include "common/settings.h"
-#include "common/string_helpers.h"
-#include "desktop/file_dialog.h"
 #include "media/picture_preparation.h"
 #include "net/font_tag.h"
 #include "net/msg_engine.h"
@@ -128,17 +124,5 @@ void CMultiChatDlg::SendThroughJob(const std::vector<BuddyRecord*>& recipients, 
 
 void CMultiChatDlg::OnSendPictureFile()
 {
-    const std::optional<std::string> path =
-        ChooseOpenFile(GetSafeHwnd(), {"", "", "BMP,JPG,GIF图像文件(*.bmp;*.jpg;*.gif)|*.bmp;*.jpg;*.gif||"});
-    if (!path) return;
-    const std::string extension = MakeLowerAscii(GetPathExtension(*path));
-    DWORD id = MakeRandomId();
-    if (extension == "gif") {
-        const std::string work = PictureWorkFolder(m_pSettings);
-        while (StorePictureFile(work, *path, id, "gif", kSendFaceFolder) == 2) id = MakeRandomId();
-        m_editInput.InsertGifFile(*path, id);
-    } else if (extension == "bmp" || extension == "jpg") {
-        m_editInput.InsertImageFile(*path, id);
-    }
-    m_editInput.setFocus();
+    InsertChosenPictureFile(GetSafeHwnd(), m_editInput, m_pSettings);
 }

@@ -3,15 +3,14 @@
 #include "common/blowfish.h"
 #include "common/ip_address_text.h"
 #include "common/string_helpers.h"
+#include "groups/group_wire.h"
 #include "net/message_commands.h"
 
 #include <arpa/inet.h>
 
-#include <cstdio>
 
 namespace {
 
-constexpr char kGroupFrameMark[] = "QUNMSGMARK";
 constexpr int kGroupCipherOptions = CBlowfish::kOptionCbc | CBlowfish::kOptionPkcs5Padding;
 
 bool ToSeveral(DWORD command)
@@ -128,13 +127,11 @@ void ForgetLastGroupMessage()
 
 std::string FrameGroupText(DWORD groupId, std::string_view text)
 {
-    char prefix[32];
-    std::snprintf(prefix, sizeof prefix, "%s#%08x#", kGroupFrameMark, static_cast<unsigned>(groupId));
-    const std::size_t frame = std::string_view(prefix).size();
-    // The longest plain body (framing, text and NUL) whose cipher fill still fits the buffer.
-    std::size_t plain = kGroupSendBufferSize;
-    while (plain > 0 && CipherLength(plain) > kGroupSendBufferSize) --plain;
+    const std::size_t frame = FormatMarkedBody(groupId, "").size();
+    // The longest plain body (framing, text and NUL) whose cipher fill still fits.
+    std::size_t plain = kGroupTextRoom;
+    while (plain > 0 && CipherLength(plain) > kGroupTextRoom) --plain;
     const std::size_t room = plain > frame + 1 ? plain - frame - 1 : 0;
     const std::size_t keep = text.size() <= room ? text.size() : WholeCharacterPrefix(text, room);
-    return prefix + std::string(text.substr(0, keep));
+    return FormatMarkedBody(groupId, text.substr(0, keep));
 }

@@ -2,19 +2,18 @@
 // The texts of the group chat window and the rules it applies without needing a window: its caption,
 // member rows, header lines, notices and log headers, the repeat filter shared by every group window,
 // and the framing of a group text into the send buffer.
+#include "groups/group_packet.h"
 #include "net/buddy_record.h"
+#include "net/message_commands.h"
 #include "platform/win_types.h"
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-// The send buffer of a group window: the framed text and its cipher fill must fit it.
-inline constexpr std::size_t kGroupSendBufferSize = 16384;
-// The command of every group text: the group message with its enciphered-body bit.
-inline constexpr DWORD kGroupTextCommand = 0x400023;
-// System lines of the group window.
-inline constexpr COLORREF kGroupSystemLineColour = 0xDE5921;  // RGB(33, 89, 222)
+// The command of every group text.
+inline constexpr DWORD kGroupTextCommand = kGroupMessageOption | kCommandGroupMessage;
+// Header lines of the group window.
 inline constexpr COLORREF kGroupOwnHeaderColour = 0x428200;   // RGB(0, 130, 66)
 inline constexpr COLORREF kGroupPeerHeaderColour = 0xFF0000;  // RGB(0, 0, 255)
 inline constexpr char kLeftGroupLine[] = "您无法发送信息, 因为您已经离开了该群。";
@@ -50,6 +49,6 @@ BOOL IsRepeatOfLastGroupMessage(const std::string& header, const std::string& te
 // Forgets the last pair (a fresh run in the tests).
 void ForgetLastGroupMessage();
 
-// "QUNMSGMARK#%08x#%s" of the group id and the text, the text cut at its end (on a whole character)
-// until the framing, its NUL and the cipher's fill to whole blocks fit the send buffer.
+// The marked body of a group text, the text cut at its end (on a whole character) until the body,
+// its NUL and the cipher's fill to whole blocks fit the 16384 bytes a group text is enciphered into.
 std::string FrameGroupText(DWORD groupId, std::string_view text);

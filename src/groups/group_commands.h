@@ -34,6 +34,8 @@ public:
     // The notice popup dropped all its notices.
     void ClearPendingInvitations() { m_pendingInvitations.clear(); }
     const std::vector<GroupRecord>& PendingInvitations() const { return m_pendingInvitations; }
+    // The rooms the rules keep (the application's, or a panel's own without an application).
+    const GroupStore& Store() const { return m_store; }
 
     // 0xc6, 0xc7, 0xc8.
     void OnGroupMemberJoined(const MsgPacket* packet);

@@ -61,6 +61,8 @@ public:
     virtual void SetTitle(const std::string& /*title*/) {}
     // The members the window sends unicast copies of its group packets to.
     virtual std::vector<GroupMember> GroupMembers() const { return {}; }
+    // A picture of a shown message has arrived as this file: its placeholders show it.
+    virtual void ReplacePicturePlaceholderFile(const std::string& /*path*/, DWORD /*picId*/) {}
 };
 
 // A notice of the group commands in the buddy panel's notice popup: earlier notices kept, shown at

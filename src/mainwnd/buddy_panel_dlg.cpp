@@ -3,6 +3,7 @@
 #include "mainwnd/find_buddy_dlg.h"
 
 #include "chat/chat_dlg.h"
+#include "groups/group_chat_dlg.h"
 #include "common/settings.h"
 #include "mainwnd/gfx_out_bar_ctrl.h"
 #include "mainwnd/host_list_dump.h"
@@ -41,6 +42,7 @@ CBuddyPanelDlg::CBuddyPanelDlg(QWidget* parent) : QWidget(parent), CMsgEngine(St
     m_pAssistService = std::make_unique<CRemoteAssistService>(*this);
     m_pPictureReceiver = std::make_unique<CPictureReceiver>(*this);
     CreateGroupCommands();
+    ConnectGroupPictures();
     CMessengerApp* app = CMessengerApp::Current();
     if (app != nullptr) app->m_pSettings = m_pSettings;
     // The settings load has filled the group rooms: a member of any takes the group packets.

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -32,6 +33,7 @@ struct SettingsDlgLinks;
 
 // The buddy views (src/mainwnd/buddy_tree_ctrl.h, src/controls/user_list_ctrl.h).
 class CBuddyTreeCtrl;
+class CGroupChatDlg;
 class CUserListCtrl;
 struct TreeItem;
 
@@ -130,6 +132,17 @@ public:
     void AddGroupNotice(const GroupNotice& notice) override;
     void QueueGroupWindow(GroupWindowView* window) override;
     CGroupCommands& GroupCommands() { return *m_pGroupCommands; }
+
+    // The group windows (src/mainwnd/panel_group_windows.cpp): the group commands find and open a
+    // room's window through the panel, the notice link "#QUNID:" shows it, and the buddies' changes
+    // reach every open window.
+    GroupWindowView* FindGroupWindow(DWORD groupId) override;
+    std::vector<GroupWindowView*> OpenGroupWindows() override;
+    GroupWindowView* OpenGroupWindow(const GroupRecord& record, GroupShowMode show, GroupCreateMode create) override;
+    void ShowGroupFromNotice(DWORD groupId) override;
+    void ForEachOpenGroupWindow(const std::function<void(CGroupChatDlg&)>& action);
+    // Group pictures are taken for the held rooms and shown in their open windows.
+    void ConnectGroupPictures();
 
     // The one way the windows open a chat with a buddy: shown in front, with the engine attached.
     CChatDlg* OpenChatWith(BuddyRecord* buddy, QWidget* parent);

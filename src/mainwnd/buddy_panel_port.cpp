@@ -48,8 +48,10 @@ void CBuddyPanelDlg::QueuePendingWindow(ChatEndpoint* chat, PendingKind kind)
 
 void CBuddyPanelDlg::DestroyChatAndGroupWindows()
 {
-    // No group chat windows exist yet.
-    if (CMessengerApp* app = CMessengerApp::Current()) app->DeleteChatWindows();
+    CMessengerApp* app = CMessengerApp::Current();
+    if (app == nullptr) return;
+    app->DeleteChatWindows();
+    app->DeleteGroupChatWindows();
 }
 
 BOOL CBuddyPanelDlg::HasMainWindow() const

@@ -1,6 +1,8 @@
 // The unread queue seen from the main window: the tray's click and the hot key open the oldest
 // waiting window.
 #include "chat/chat_dlg.h"
+#include "groups/group_chat_dlg.h"
+#include "mainwnd/messenger_app.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/unread_box_dlg.h"
@@ -43,12 +45,18 @@ void CMainDlg::OpenPendingWindow(QObject* window, BOOL show, BOOL hideBox)
             // Dismissed: the window closes as its close button would close it.
             chat->close();
         }
-    } else if (auto* group = qobject_cast<QWidget*>(window)) {
-        // Group windows are not part of the program yet: shown, or closed when dismissed.
-        if (show)
-            group->show();
-        else
-            group->close();
+    } else if (auto* group = dynamic_cast<CGroupChatDlg*>(window)) {
+        // A room opened from the queue has no unread messages left.
+        panel->DequeuePendingWindow(window, show, hideBox);
+        if (!show) {
+            group->OnCloseButton();
+            return;
+        }
+        group->ShowAndActivate(TRUE);
+        if (CMessengerApp* app = CMessengerApp::Current())
+            if (GroupRecord* record = app->m_groups.Find(group->m_group.id)) record->unreadCount = 0;
+        if (GroupTreeView* tree = panel->GroupTree()) tree->UpdateGroupItemText(group->m_group.id);
+        return;
     }
     panel->DequeuePendingWindow(window, show, hideBox);
 }

@@ -1,4 +1,5 @@
 #include "mainwnd/messenger_app.h"
+#include "groups/group_chat_links.h"
 #include "transfer/transfer_monitor_dlg.h"
 
 #include "common/file_helpers.h"
@@ -33,6 +34,7 @@ CMessengerApp::CMessengerApp()
                            [this](const std::string& identity) { ShowUserInfo(identity); },
                            [this] { return &m_skin.m_smallImages; }});
     RegisterChatWindowLinks();
+    RegisterGroupChatWindowLinks();
 }
 
 CMessengerApp::~CMessengerApp()
@@ -40,8 +42,10 @@ CMessengerApp::~CMessengerApp()
     if (g_app == this) {
         RegisterControlsLinks({});
         RegisterChatLinks({});
+        RegisterGroupChatLinks({});
     }
     DeleteChatWindows();
+    DeleteGroupChatWindows();
     WaitForChatLogWriter(kChatLogExitWaitMs);
     if (g_app == this) g_app = nullptr;
 }

@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -29,6 +30,8 @@ class CChatDlg;
 class CTransferMonitorDlg;
 class CSendToIpDlg;
 class CGroupChatDlg;
+struct GroupRecord;
+class CBuddyList;
 class CMultiChatDlg;
 class AppMultiChatLinks;
 class QWidget;
@@ -111,6 +114,24 @@ public:
     // Senders whose window the user has not opened yet.
     UnseenChats m_unseenChats;
 
+    // Group chat windows (src/mainwnd/group_window_registry.cpp). Finds the room's window; show mode 3
+    // only looks (createMode 1 or 2 then makes a missing one hidden or shown); otherwise a missing
+    // window is made with a copy of the record, attached, titled and filled with the room's online
+    // members, shown unless showMode is 0; an existing one is titled and shown (1) or restored (2).
+    CGroupChatDlg* OpenGroupChat(const GroupRecord& record, int showMode, int createMode);
+    CGroupChatDlg* FindGroupChat(DWORD groupId) const;
+    // The same for a held room by its id; null when no record has the id.
+    CGroupChatDlg* OpenGroupChatById(DWORD groupId, int showMode, int createMode);
+    // The room's members among the online hosts (extended clients with a membership) join the window.
+    void AddOnlineGroupMembers(CGroupChatDlg& window, const CBuddyList& hosts) const;
+    // A closed window leaves the list at once; the object goes with the next turn of the event loop.
+    void ReleaseGroupChat(CGroupChatDlg* window);
+    void ForEachGroupChat(const std::function<void(CGroupChatDlg&)>& action);
+    // Deletes every group window still open (at the end of the engine, after the chat windows).
+    void DeleteGroupChatWindows();
+    // The open group windows (CGroupChatDlg, linked through its ListNode base), oldest first.
+    CNodeList m_groupWindows;
+
     // The transfer monitor (src/mainwnd/transfer_monitor_launch.cpp): made for the buddy panel's
     // file-share manager on first use, then shown restored and refilled.
     void ShowTransferMonitor();
@@ -138,7 +159,6 @@ public:
     void ApplyOpacity(int kind, int alpha);
     // The openers of windows that this build does not have yet: each does what comes before its window
     // (README, "What Tovik does not do yet").
-    CGroupChatDlg* OpenGroupChatById(DWORD groupId, int showMode, int createMode);
     void OpenRemoteViewer(const std::string& title, const std::string& host, UINT port, int colourMode,
                           UINT interval);
     void SetRemoteControlAllowed(BOOL allow);
@@ -208,6 +228,7 @@ private:
 
     // The chat windows reach the chat log, the popups and the unread queue through these.
     void RegisterChatWindowLinks();
+    void RegisterGroupChatWindowLinks();
     void AcceptChatLogEntries(std::vector<ChatLogEntry> entries);
     void StartChatLogRun();
 

@@ -2,6 +2,7 @@
 // colours to every window that shows them.
 #include "chat/chat_dlg.h"
 #include "chat/multi_chat_dlg.h"
+#include "groups/group_chat_dlg.h"
 #include "common/settings.h"
 #include "common/settings_keys.h"
 #include "common/skin_colours.h"
@@ -74,5 +75,6 @@ void CBuddyPanelDlg::ApplySkinColours()
         return FALSE;
     });
     if (CMultiChatDlg* multi = VisibleMultiChatOfApp()) multi->OnSkinColorChanged();
+    ForEachOpenGroupWindow([](CGroupChatDlg& window) { window.OnSkinColorChanged(); });
     if (m_pSettings != nullptr) m_pSettings->Save(kSaveMainValues, TRUE, FALSE);
 }

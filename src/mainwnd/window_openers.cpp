@@ -2,6 +2,7 @@
 // each kind of window.
 #include "calendar/schedule_keeper.h"
 #include "chat/chat_dlg.h"
+#include "groups/group_chat_dlg.h"
 #include "chat/multi_chat_dlg.h"
 #include "desktop/window_opacity.h"
 #include "mainwnd/buddy_commands.h"
@@ -35,6 +36,7 @@ void CMessengerApp::ApplyOpacity(int kind, int alpha)
     } else if (kind == 1) {
         for (ListNode* node = m_chatWindows.GetTail(); node != nullptr; node = m_chatWindows.GetPrev(node))
             static_cast<CChatDlg*>(node)->SetOpacity(alpha);
+        ForEachGroupChat([alpha](CGroupChatDlg& group) { SetWindowOpacity(&group, alpha); });
     } else if (kind == 2) {
         if (m_pMainWnd == nullptr) return;
         CBuddyPanelDlg* panel = m_pMainWnd->BuddyPanel();
@@ -47,12 +49,6 @@ void CMessengerApp::ApplyOpacity(int kind, int alpha)
         CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : nullptr;
         if (panel != nullptr && panel->m_pSettingsDlg != nullptr) SetWindowOpacity(panel->m_pSettingsDlg.data(), alpha);
     }
-}
-
-CGroupChatDlg* CMessengerApp::OpenGroupChatById(DWORD, int, int)
-{
-    // The user belongs to no group room while group rooms are not built: no record has the id.
-    return nullptr;
 }
 
 CMultiChatDlg* CMessengerApp::OpenMultiChat(DWORD groupId, const std::string& groupName, BOOL autoGroup,

@@ -8,6 +8,7 @@
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "media/head_photos.h"
+#include "groups/group_views_port.h"
 #include "net/chat_endpoint.h"
 #include "net/msg_engine.h"
 #include "net/msg_manager.h"
@@ -60,6 +61,25 @@ void CPictureReceiver::ShowInChat(const HostId& sender, const std::string& path,
     if (ChatEndpoint* chat = OpenChatOf(sender)) chat->ReplacePicturePlaceholderFile(path, pictureId);
 }
 
+void CPictureReceiver::ShowPicture(const HostId& sender, DWORD groupId, const std::string& path, DWORD pictureId)
+{
+    if (groupId == 0) {
+        ShowInChat(sender, path, pictureId);
+        return;
+    }
+    GroupWindowView* window = m_groupTarget.openWindow ? m_groupTarget.openWindow(groupId) : nullptr;
+    if (window != nullptr) window->ReplacePicturePlaceholderFile(path, pictureId);
+}
+
+bool CPictureReceiver::TakesGroupPicture(const MsgPacket& packet, DWORD groupId) const
+{
+    const CSettings* settings = m_engine.m_pSettings;
+    if (settings != nullptr && settings->QunNoRecvBmp != 0) return false;
+    // The multicast loop brings the user's own pictures back.
+    if (packet.address == m_engine.m_pMsgManager->m_localAddress) return false;
+    return m_groupTarget.holdsGroup && m_groupTarget.holdsGroup(groupId);
+}
+
 void CPictureReceiver::OnRecvPictureData(const MsgPacket* packet)
 {
     if (packet == nullptr || m_engine.m_pMsgManager == nullptr) return;
@@ -67,10 +87,9 @@ void CPictureReceiver::OnRecvPictureData(const MsgPacket* packet)
     if (settings != nullptr && (settings->StatusValue & kStatusRefusesPictures)) return;
     PictureChunkHeader header;
     if (!ParsePictureChunkHeader(PacketBodyText(*packet), &header)) return;
-    // No group room is one this user belongs to yet, so group pictures have nowhere to go.
-    if (header.groupId != 0) return;
+    if (header.groupId != 0 && !TakesGroupPicture(*packet, header.groupId)) return;
     if (header.chunkNo < 1 || header.chunkNo > kMaxPictureChunks) return;
-    const bool acknowledges = (packet->command & kOptionNoPictureAck) == 0;
+    const bool acknowledges = header.groupId == 0 && (packet->command & kOptionNoPictureAck) == 0;
     if (header.purpose == kPictureForChat && acknowledges) Acknowledge(*packet, header.pictureId, header.chunkNo);
 
     auto slot = std::find_if(m_slots.begin(), m_slots.end(),
@@ -107,6 +126,11 @@ bool CPictureReceiver::FoundOnDisk(const MsgPacket& packet, const PictureChunkHe
         }
     }
     if (path.empty()) return false;
+    // A group picture's placeholders are replaced with each chunk that comes.
+    if (header.groupId != 0) {
+        ShowPicture(packet, header.groupId, path, header.pictureId);
+        return true;
+    }
     if (header.chunkNo > 2) return true;
     // The sender stops resending once every chunk is acknowledged.
     if ((packet.command & kOptionNoPictureAck) == 0)
@@ -157,7 +181,7 @@ void CPictureReceiver::Complete(PictureRecvSlot& slot)
         HGLOBAL block = GlobalBlockOf(slot.data);
         if (!FileExists(path)) SaveGlobalToFile(block, path);
         GlobalFree(block);
-        ShowInChat(slot.sender, path, slot.pictureId);
+        ShowPicture(slot.sender, slot.groupId, path, slot.pictureId);
         return;
     }
     if (slot.sourceKind != kPictureCompressedBitmap && slot.sourceKind != kPictureUncompressedData) return;
@@ -172,7 +196,7 @@ void CPictureReceiver::Complete(PictureRecvSlot& slot)
     if (picture.isNull()) return;
     const std::string path = GetPictureFilePath(folder, slot.pictureId, kPictureBmp, FALSE, "RecvFace");
     if (!SaveBitmapToBmpFile(picture, path)) return;
-    ShowInChat(slot.sender, path, slot.pictureId);
+    ShowPicture(slot.sender, slot.groupId, path, slot.pictureId);
 }
 
 void CPictureReceiver::CompleteBuddyPicture(const PictureRecvSlot& slot)

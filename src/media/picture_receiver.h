@@ -1,17 +1,26 @@
 #pragma once
 // The engine's receiving side of pictures: chunks of message pictures are acknowledged, put together
 // by offset in a slot per picture and, once whole, restored (LZW or JPEG), stored in "RecvFace" under
-// their id and shown in the sender's open chat window; a picture already on disk is acknowledged
-// whole at once. Acknowledgements of pictures sent go to the chat window that sent them.
+// their id and shown in the sender's open chat window (a group picture in its room's open window); a
+// chat picture already on disk is acknowledged whole at once, group pictures are never acknowledged. Acknowledgements of pictures sent go to the chat window that sent them.
 #include "net/engine_handlers.h"
 #include "net/picture_chunks.h"
 #include "net/buddy_record.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
 class ChatEndpoint;
 class CMsgEngine;
+class GroupWindowView;
+
+// Where the pictures of group messages go: taken only for a room the user holds, shown in the room's
+// window while it is open. Without a target every group picture is dropped.
+struct GroupPictureTarget {
+    std::function<bool(DWORD groupId)> holdsGroup;
+    std::function<GroupWindowView*(DWORD groupId)> openWindow;
+};
 
 struct PictureRecvSlot {
     DWORD pictureId = 0;
@@ -41,6 +50,8 @@ public:
     CPictureReceiver(const CPictureReceiver&) = delete;
     CPictureReceiver& operator=(const CPictureReceiver&) = delete;
 
+    void SetGroupTarget(GroupPictureTarget target) { m_groupTarget = std::move(target); }
+
     void OnRecvPictureData(const MsgPacket* packet) override;
     void OnRecvPictureAck(const MsgPacket* packet) override;
 
@@ -57,8 +68,14 @@ private:
     // The sender's chat window when one is open.
     ChatEndpoint* OpenChatOf(const HostId& sender) const;
     void ShowInChat(const HostId& sender, const std::string& path, DWORD pictureId);
+    // The picture in the window it was sent to: the sender's chat, or the room's window.
+    void ShowPicture(const HostId& sender, DWORD groupId, const std::string& path, DWORD pictureId);
+    // A group picture is taken only for a held room, not from this machine itself, and not while the
+    // user refuses group pictures.
+    bool TakesGroupPicture(const MsgPacket& packet, DWORD groupId) const;
     std::string WorkFolder() const;
 
     CMsgEngine& m_engine;
     std::vector<PictureRecvSlot> m_slots;
+    GroupPictureTarget m_groupTarget;
 };

@@ -5,6 +5,7 @@
 #include "common/blowfish.h"
 #include "groups/group_chat_layout.h"
 #include "groups/group_chat_texts.h"
+#include "groups/group_wire.h"
 
 #include <gtest/gtest.h>
 
@@ -175,8 +176,8 @@ TEST(GroupChatTexts, FramedTextsFitTheSendBufferWithTheirCipherFill)
     for (const std::string& text : {std::string(20000, 'a'), std::string(10001, 'a') + std::string(10000, '\xd6'),
                                     std::string(1, 'a') + std::string(20000, '\xd6')}) {
         const std::string framed = FrameGroupText(1, text);
-        EXPECT_LE(fill(framed), kGroupSendBufferSize);
-        EXPECT_GT(fill(framed) + 16, kGroupSendBufferSize);  // no more was cut than needed
+        EXPECT_LE(fill(framed), kGroupTextRoom);
+        EXPECT_GT(fill(framed) + 16, kGroupTextRoom);  // no more was cut than needed
         const std::string kept = framed.substr(std::string("QUNMSGMARK#00000001#").size());
         EXPECT_EQ(kept, text.substr(0, kept.size()));
         std::size_t doubles = 0;

@@ -1,0 +1,25 @@
+#include "chat/picture_file_insert.h"
+
+#include "chat/msg_rich_edit.h"
+#include "common/path_helpers.h"
+#include "common/picture_files.h"
+#include "common/random_id.h"
+#include "common/string_helpers.h"
+#include "desktop/file_dialog.h"
+
+void InsertChosenPictureFile(HWND owner, CMsgRichEdit& input, const CSettings* settings)
+{
+    const std::optional<std::string> path =
+        ChooseOpenFile(owner, {"", "", "BMP,JPG,GIF图像文件(*.bmp;*.jpg;*.gif)|*.bmp;*.jpg;*.gif||"});
+    if (!path) return;
+    const std::string extension = MakeLowerAscii(GetPathExtension(*path));
+    DWORD id = MakeRandomId();
+    if (extension == "gif") {
+        const std::string work = PictureWorkFolder(settings);
+        while (StorePictureFile(work, *path, id, "gif", kSendFaceFolder) == 2) id = MakeRandomId();
+        input.InsertGifFile(*path, id);
+    } else if (extension == "bmp" || extension == "jpg") {
+        input.InsertImageFile(*path, id);
+    }
+    input.setFocus();
+}

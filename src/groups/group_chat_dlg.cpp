@@ -1,0 +1,343 @@
+// The group chat window's object: its controls, its command route, the engine links, activation,
+// keys, links in the view, the splitters and closing.
+#include "groups/group_chat_dlg.h"
+
+#include "chat/chat_font_qt.h"
+#include "chat/chat_link_opening.h"
+#include "chat/chat_window_core.h"
+#include "chat/own_name.h"
+#include "chat/view_links.h"
+#include "common/settings.h"
+#include "controls/win_rect.h"
+#include "groups/group_chat_links.h"
+#include "net/msg_engine.h"
+#include "net/msg_manager.h"
+#include "platform/text_encoding.h"
+#include "platform/window_messages.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolTip>
+#include <QHelpEvent>
+
+#include <ctime>
+
+namespace {
+
+// The window cannot be made smaller than this.
+constexpr int kMinWidth = 400;
+constexpr int kMinHeight = 260;
+
+void CopyMessage(MsgPacket& slot, const MsgPacket* packet)
+{
+    slot = packet != nullptr ? *packet : MsgPacket{};
+}
+
+}  // namespace
+
+CGroupChatDlg::CGroupChatDlg(QWidget* parent)
+    : QWidget(parent), m_windowFont(QFontOfChatFont(DefaultChatFont()))
+{
+    setWindowTitle(GbkToQString("群"));
+    setMinimumSize(kMinWidth, kMinHeight);
+    CreateControls();
+}
+
+CGroupChatDlg::~CGroupChatDlg()
+{
+    CNodeList::Unlink(this);
+    DestroyWindow();
+}
+
+void CGroupChatDlg::CreateControls()
+{
+    CreateCommandButtons(*this, *this, {
+        {&m_btnSend, kChatSend, "发送(&S)"},
+        {&m_btnSendOptions, kChatSendOptions, "↓"},
+        {&m_btnClose, kChatClose, "关闭(&C)"},
+        {&m_btnChatLog, kChatLogButton, "聊天记录"},
+        {&m_btnAllLogs, kChatAllLogs, "全部记录"},
+        {&m_btnPlugin, kGroupPlugin, "插件"},
+        {&m_btnFaces, kChatFaces, "表情"},
+        {&m_btnFont, kChatFont, "字体"},
+        {&m_btnCapture, kChatCapture, "截图"},
+        {&m_btnCaptureOptions, kChatCaptureOptions, "↓"},
+        {&m_btnSendPicture, kChatSendPicture, "发送图片"},
+        {&m_btnDoodleMode, kChatDoodleMode, "随手涂鸦"},
+        {&m_btnModifyData, kGroupModifyData, "修改群资料"},
+        {&m_btnManageMembers, kGroupManageMembers, "管理成员"},
+        {&m_btnRefreshMembers, kGroupRefreshMembers, "刷新成员"},
+    });
+    // Fonts, faces, capture, doodling, chat logs, plug-ins, send options and the room's
+    // administration are not part of this window yet.
+    for (QWidget* idle : std::initializer_list<QWidget*>{
+             &m_btnSendOptions, &m_btnChatLog, &m_btnAllLogs, &m_btnPlugin, &m_btnFaces, &m_btnFont, &m_btnCapture,
+             &m_btnCaptureOptions, &m_btnDoodleMode, &m_btnModifyData, &m_btnManageMembers, &m_btnRefreshMembers})
+        idle->setEnabled(false);
+    const std::pair<QWidget*, UINT> others[] = {
+        {&m_viewMsg, kChatMessageView}, {&m_editInput, kChatInput}, {&m_treeMembers, kGroupMemberTree}};
+    for (const auto& [widget, id] : others) {
+        widget->setParent(this);
+        widget->setObjectName(QString::number(id));
+        widget->show();
+    }
+    m_treeMembers.setHeaderHidden(true);
+    m_treeMembers.setRootIsDecorated(false);
+    m_treeMembers.setIconSize(QSize(16, 16));
+    QObject::connect(&m_treeMembers, &QTreeWidget::itemDoubleClicked, this,
+                     [this](QTreeWidgetItem* item) { OnMemberDblClk(item); });
+    m_splitterInput.setParent(this);
+    m_splitterSide.setParent(this);
+    m_splitterInput.show();
+    m_splitterSide.show();
+    m_viewMsg.viewport()->installEventFilter(this);
+}
+
+QWidget* CGroupChatDlg::Control(UINT id) const
+{
+    if (id == kInputSplitterPlace) return const_cast<CSplitterBar*>(&m_splitterInput);
+    if (id == kSideSplitterPlace) return const_cast<CSplitterBar*>(&m_splitterSide);
+    return findChild<QWidget*>(QString::number(id), Qt::FindDirectChildrenOnly);
+}
+
+LRESULT CGroupChatDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+        case WM_CREATE:
+            OnInitDialog();
+            return 0;
+        case WM_COMMAND:
+            return OnCommand(static_cast<UINT>(wParam & 0xFFFF)) ? 0 : 1;
+        case WM_TIMER:
+            OnTimer(static_cast<UINT_PTR>(wParam));
+            return 0;
+        case WM_SPLITTER_MOVE:
+            OnSplitterMoved(reinterpret_cast<const POINT*>(wParam), lParam != 0);
+            return 1;
+        default:
+            return MessageWindow::WindowProc(message, wParam, lParam);
+    }
+}
+
+BOOL CGroupChatDlg::OnCommand(UINT id)
+{
+    switch (id) {
+        case kChatSend:
+            OnSend();
+            return TRUE;
+        case kChatClose:
+            OnCloseButton();
+            return TRUE;
+        case kChatSendPicture:
+            OnSendPicture();
+            return TRUE;
+        default:
+            return OnComposeCommand(id);
+    }
+}
+
+void CGroupChatDlg::OnTimer(UINT_PTR id)
+{
+    // The web strip has no page to load here (no web control on this desktop): its timer only stops.
+    if (id == kGroupWebTimer) {
+        KillTimer(kGroupWebTimer);
+        m_bWebFirstTick = FALSE;
+    }
+    if (id == kGroupRefreshLockTimer) {
+        m_bRefreshAllowed = TRUE;
+        KillTimer(kGroupRefreshLockTimer);
+    }
+}
+
+void CGroupChatDlg::Attach(CMsgManager* manager, CBuddyList* hosts, CSettings* settings, MessageHook* hook,
+                           const MsgPacket* packet, CFileShareManager* shares)
+{
+    m_pMsgManager = manager;
+    m_pBuddyList = hosts;
+    m_pSettings = settings;
+    m_pMessageHook = hook;
+    m_pFileShareManager = shares;
+    CopyMessage(m_sendSlot, packet);
+    if (manager != nullptr) m_dwLastPacketNo = manager->m_packetCounter++;
+}
+
+void CGroupChatDlg::Attach(CMsgEngine& engine)
+{
+    Attach(engine.m_pMsgManager, &engine.m_buddyList, engine.m_pSettings, engine.m_pMessageHook, nullptr,
+           engine.m_pFileShareManager);
+}
+
+BOOL CGroupChatDlg::IsInitialized() const
+{
+    return m_pFileShareManager != nullptr ? TRUE : FALSE;
+}
+
+void CGroupChatDlg::SetRecvPacket(CMsgManager* manager, CBuddyList* hosts, CSettings* settings, MessageHook* hook,
+                                  const MsgPacket* packet)
+{
+    m_pRecvManager = manager;
+    m_pBuddyList = hosts;
+    m_pSettings = settings;
+    m_pMessageHook = hook;
+    m_recvTime = static_cast<std::int64_t>(std::time(nullptr));
+    CopyMessage(m_recvPacket, packet);
+    m_bReceived = TRUE;
+}
+
+void CGroupChatDlg::SetRecvPacket(CMsgEngine& engine, const MsgPacket* packet)
+{
+    SetRecvPacket(engine.m_pMsgManager, &engine.m_buddyList, engine.m_pSettings, engine.m_pMessageHook, packet);
+}
+
+BOOL CGroupChatDlg::IsWindowVisible() const
+{
+    return isVisible() ? TRUE : FALSE;
+}
+
+void CGroupChatDlg::SetGroupRecord(const GroupRecord& record)
+{
+    m_group = record;
+    update();
+}
+
+void CGroupChatDlg::SetTitle(const std::string& title)
+{
+    setWindowTitle(GbkToQString(title));
+}
+
+std::vector<GroupMember> CGroupChatDlg::GroupMembers() const
+{
+    return m_groupMembers;
+}
+
+void CGroupChatDlg::ShowAndActivate(int force)
+{
+    BringChatWindowForward(*this, m_viewMsg, m_editInput, force);
+}
+
+BOOL CGroupChatDlg::ReplacePicturePlaceholder(DWORD picId, const QImage& bitmap)
+{
+    return m_viewMsg.ReplacePicture(picId, bitmap);
+}
+
+void CGroupChatDlg::ReplacePicturePlaceholderFile(const std::string& path, DWORD picId)
+{
+    m_viewMsg.ReplacePictureWithFile(path, picId);
+}
+
+void CGroupChatDlg::OnCloseButton()
+{
+    const GroupChatLinks& links = GetGroupChatLinks();
+    if (links.isPending && links.isPending(this)) {
+        // The unread queue still points at the window: it is only hidden and keeps its content.
+        hide();
+        return;
+    }
+    hide();
+    DestroyWindow();
+    if (links.releaseWindow)
+        links.releaseWindow(this);
+    else
+        deleteLater();
+}
+
+void CGroupChatDlg::OnSkinColorChanged()
+{
+    if (m_pSettings != nullptr) {
+        m_splitterInput.SetColor(m_pSettings->ChatMsgWndFrameClr);
+        m_splitterSide.SetColor(m_pSettings->ChatBkColor1);
+    }
+    update();
+}
+
+void CGroupChatDlg::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    RecalcLayout(TRUE);
+}
+
+void CGroupChatDlg::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_editInput.setFocus();
+}
+
+void CGroupChatDlg::closeEvent(QCloseEvent* event)
+{
+    // The window's frame closes it as its close button does; the object decides what goes.
+    event->ignore();
+    OnCloseButton();
+}
+
+void CGroupChatDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        if (m_pSettings != nullptr && m_pSettings->EscCloseDlg != 0) OnCloseButton();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool CGroupChatDlg::event(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const POINT at{help->pos().x(), help->pos().y()};
+    std::string tip;
+    if (Contains(m_rcTitle, at)) tip = RecordText(m_group.introduction);
+    if (Contains(m_rcNotice, at)) tip = RecordText(m_group.notice);
+    if (tip.empty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), GbkToQString(tip), this);
+    return true;
+}
+
+bool CGroupChatDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_viewMsg.viewport()) return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseMove) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const bool overLink = !LinkAtViewPoint(m_viewMsg, mouse->position().toPoint()).isEmpty();
+        m_viewMsg.viewport()->setCursor(overLink ? Qt::PointingHandCursor : Qt::IBeamCursor);
+    }
+    if (event->type() == QEvent::MouseButtonPress) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QString link = mouse->button() == Qt::LeftButton
+                                 ? LinkAtViewPoint(m_viewMsg, mouse->position().toPoint())
+                                 : QString();
+        if (!link.isEmpty()) {
+            // Links come from peers: only web, ftp and mail addresses are opened.
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            OpenMessageLink(QStringToGbk(link));
+            QApplication::restoreOverrideCursor();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CGroupChatDlg::OnSplitterMoved(const POINT* point, BOOL horizontal)
+{
+    if (point == nullptr) return;
+    if (point->x == -1 && point->y == -1) {
+        RecalcLayout(TRUE);
+        return;
+    }
+    const QPoint local = mapFromGlobal(QPoint(point->x, point->y));
+    if (MoveGroupChatSplitter(horizontal, POINT{local.x(), local.y()}, width(), height(), &m_nMemberWidth,
+                              &m_nInputHeight))
+        RecalcLayout(FALSE);
+}
+
+const char* CGroupChatDlg::GetOwnDisplayName()
+{
+    m_ownName = FormatOwnDisplayName(m_pSettings, m_pMsgManager);
+    return m_ownName.c_str();
+}

@@ -1,0 +1,50 @@
+// The group chat window's layout: every control placed from the client size, the member-column width
+// and the input height whenever the window is sized or a splitter moves; and its tooltips.
+#include "groups/group_chat_dlg.h"
+
+#include "common/settings.h"
+#include "controls/win_rect.h"
+#include "platform/text_encoding.h"
+
+namespace {
+
+struct TipText {
+    UINT id;
+    const char* text;
+};
+
+const TipText kTips[] = {
+    {kChatSendPicture, "发送图片(支持gif、bmp、jpg格式)"},
+    {kChatLogButton, "查看聊天记录(可在设置中设置保存或不保存聊天记录和日志文件)"},
+    {kChatAllLogs, "查看全部聊天记录(可在设置中设置保存或不保存聊天记录和日志文件)"},
+    {kGroupManageMembers, "对群中成员进行增加或删除"},
+    {kGroupRefreshMembers, "刷新所有在线的群成员"},
+    {kGroupPlugin, "下载插件或运行插件中的功能"},
+};
+
+}  // namespace
+
+void CGroupChatDlg::RecalcLayout(BOOL)
+{
+    // The input area stays in text mode: the doodle board is not part of this window.
+    m_nMemberWidth = FitSidePanelWidth(width(), m_nMemberWidth);
+    for (const ControlPlacement& place : GroupChatPlacements(width(), height(), m_nMemberWidth, m_nInputHeight)) {
+        if (QWidget* control = Control(place.id)) control->setGeometry(ToQRect(place.rect));
+    }
+    RebuildTooltips();
+    update();
+}
+
+void CGroupChatDlg::RebuildTooltips()
+{
+    const bool enterSends = m_pSettings != nullptr && m_pSettings->SendMsgEnter != 0;
+    m_btnSend.setToolTip(GbkToQString(enterSends ? "也可按Enter发送消息" : "也可按Ctrl+Enter发送消息"));
+    for (const TipText& tip : kTips)
+        if (QWidget* control = Control(tip.id)) control->setToolTip(GbkToQString(tip.text));
+}
+
+void CGroupChatDlg::InvalidateCountArea()
+{
+    update(ToQRect(GroupMemberCountArea(width(), height(), m_nMemberWidth)));
+    for (const RECT& strip : {m_rcTitle, m_rcTitleCopy, m_rcMemberCount}) update(ToQRect(strip));
+}

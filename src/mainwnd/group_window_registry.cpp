@@ -1,0 +1,109 @@
+// The open group chat windows of the run: one per held room, found by the group id of the window's
+// copy of its record, opened hidden or shown as the caller asks, and deleted one by one at the end.
+#include "chat/chat_dlg.h"
+#include "groups/group_chat_dlg.h"
+#include "groups/group_chat_links.h"
+#include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/main_dlg.h"
+#include "mainwnd/messenger_app.h"
+#include "net/buddy_list.h"
+#include "platform/text_encoding.h"
+
+namespace {
+
+enum ShowMode { kShowNone = 0, kShow = 1, kShowRestored = 2, kFindOnly = 3 };
+
+}  // namespace
+
+CGroupChatDlg* CMessengerApp::FindGroupChat(DWORD groupId) const
+{
+    for (ListNode* node = m_groupWindows.GetTail(); node != nullptr; node = m_groupWindows.GetPrev(node)) {
+        auto* window = static_cast<CGroupChatDlg*>(node);
+        if (window->m_group.id == groupId) return window;
+    }
+    return nullptr;
+}
+
+CGroupChatDlg* CMessengerApp::OpenGroupChat(const GroupRecord& record, int showMode, int createMode)
+{
+    CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : g_pBuddyPanel;
+    if (CGroupChatDlg* window = FindGroupChat(record.id); window != nullptr && window->GetSafeHwnd() != nullptr) {
+        if (showMode == kFindOnly) return window;
+        window->SetTitle(GroupWindowTitle(record));
+        if (showMode == kShow) window->ShowAndActivate(FALSE);
+        if (showMode == kShowRestored) window->ShowAndActivate(TRUE);
+        return window;
+    }
+    if (showMode == kFindOnly) {
+        if (createMode == 0) return nullptr;
+        showMode = createMode == 2 ? kShow : kShowNone;
+    }
+    auto* window = new CGroupChatDlg();
+    window->m_pSettings = m_pSettings;
+    window->CreateWindowHandle();
+    window->SetGroupRecord(record);
+    if (panel != nullptr) window->Attach(*panel);
+    window->SetTitle(GroupWindowTitle(record));
+    if (panel != nullptr) AddOnlineGroupMembers(*window, panel->m_buddyList);
+    if (showMode != kShowNone) window->ShowAndActivate(TRUE);
+    window->InvalidateCountArea();
+    m_groupWindows.AddHead(window);
+    return window;
+}
+
+CGroupChatDlg* CMessengerApp::OpenGroupChatById(DWORD groupId, int showMode, int createMode)
+{
+    const GroupRecord* record = m_groups.Find(groupId);
+    if (record == nullptr) return nullptr;
+    return OpenGroupChat(*record, showMode, createMode);
+}
+
+void CMessengerApp::AddOnlineGroupMembers(CGroupChatDlg& window, const CBuddyList& hosts) const
+{
+    // The room's members among the hosts online: the ones the group panel lists under the room.
+    for (int i = 0; i < hosts.GetCount(); ++i) {
+        BuddyRecord* buddy = hosts.GetAt(i);
+        if (buddy == nullptr || buddy->extensionLevel == 0) continue;
+        if (m_groups.IsMember(window.m_group.id, RecordText(buddy->identity))) window.AddMember(buddy);
+    }
+}
+
+void CMessengerApp::ReleaseGroupChat(CGroupChatDlg* window)
+{
+    CNodeList::Unlink(window);
+    window->deleteLater();
+}
+
+void CMessengerApp::ForEachGroupChat(const std::function<void(CGroupChatDlg&)>& action)
+{
+    for (ListNode* node = m_groupWindows.GetTail(); node != nullptr;) {
+        ListNode* next = m_groupWindows.GetPrev(node);
+        action(*static_cast<CGroupChatDlg*>(node));
+        node = next;
+    }
+}
+
+void CMessengerApp::DeleteGroupChatWindows()
+{
+    while (ListNode* node = m_groupWindows.GetTail()) {
+        CNodeList::Unlink(node);
+        delete static_cast<CGroupChatDlg*>(node);
+    }
+}
+
+void CMessengerApp::RegisterGroupChatWindowLinks()
+{
+    GroupChatLinks links;
+    links.holdsGroup = [this](DWORD groupId) { return m_groups.Holds(groupId) ? TRUE : FALSE; };
+    links.isPending = [this](const CGroupChatDlg* window) {
+        const CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : nullptr;
+        return panel != nullptr && panel->IsPendingWindow(window, static_cast<int>(PendingKind::kGroup)) ? TRUE
+                                                                                                       : FALSE;
+    };
+    links.openChatWith = [this](BuddyRecord* member) -> QWidget* {
+        CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : nullptr;
+        return panel != nullptr ? panel->OpenChatWith(member, nullptr) : nullptr;
+    };
+    links.releaseWindow = [this](CGroupChatDlg* window) { ReleaseGroupChat(window); };
+    RegisterGroupChatLinks(std::move(links));
+}

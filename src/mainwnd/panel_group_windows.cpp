@@ -1,0 +1,51 @@
+// The buddy panel's side of the group windows: the group commands find and open a room's window
+// through the panel (its GroupViewsPort), and the notice link "#QUNID:" shows it; buddies that go or
+// change reach the open group windows' member lists, and a new skin their colours.
+#include "groups/group_chat_dlg.h"
+#include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/messenger_app.h"
+#include "media/picture_receiver.h"
+
+GroupWindowView* CBuddyPanelDlg::FindGroupWindow(DWORD groupId)
+{
+    CMessengerApp* app = CMessengerApp::Current();
+    return app != nullptr ? app->FindGroupChat(groupId) : nullptr;
+}
+
+std::vector<GroupWindowView*> CBuddyPanelDlg::OpenGroupWindows()
+{
+    std::vector<GroupWindowView*> windows;
+    ForEachOpenGroupWindow([&windows](CGroupChatDlg& window) { windows.push_back(&window); });
+    return windows;
+}
+
+GroupWindowView* CBuddyPanelDlg::OpenGroupWindow(const GroupRecord& record, GroupShowMode show,
+                                                 GroupCreateMode create)
+{
+    CMessengerApp* app = CMessengerApp::Current();
+    return app != nullptr ? app->OpenGroupChat(record, static_cast<int>(show), static_cast<int>(create)) : nullptr;
+}
+
+void CBuddyPanelDlg::ShowGroupFromNotice(DWORD groupId)
+{
+    CMessengerApp* app = CMessengerApp::Current();
+    if (app == nullptr) return;
+    CGroupChatDlg* window = app->OpenGroupChatById(groupId, static_cast<int>(GroupShowMode::kRestored), 0);
+    if (GroupRecord* record = app->m_groups.Find(groupId)) record->unreadCount = 0;
+    if (GroupTreeView* tree = GroupTree()) tree->UpdateGroupItemText(groupId);
+    // A window that lists nobody yet takes the room's online members.
+    if (window != nullptr && window->m_treeMembers.topLevelItemCount() == 0)
+        app->AddOnlineGroupMembers(*window, m_buddyList);
+}
+
+void CBuddyPanelDlg::ForEachOpenGroupWindow(const std::function<void(CGroupChatDlg&)>& action)
+{
+    if (CMessengerApp* app = CMessengerApp::Current()) app->ForEachGroupChat(action);
+}
+
+void CBuddyPanelDlg::ConnectGroupPictures()
+{
+    if (m_pPictureReceiver == nullptr) return;
+    m_pPictureReceiver->SetGroupTarget({[this](DWORD groupId) { return GroupCommands().Store().Holds(groupId); },
+                                        [this](DWORD groupId) { return FindGroupWindow(groupId); }});
+}

@@ -1,0 +1,290 @@
+// The group chat window over the buddy panel's engine: its member list coming and going, a text sent
+// to the multicast group and to the members on other subnets, received messages shown, filtered and
+// noticed, and closing while the window waits in the unread queue or not.
+#include "groups/group_chat_dlg.h"
+
+#include "chat/chat_links.h"
+#include "chat/panel_engine_fixture.h"
+#include "common/settings.h"
+#include "common/string_helpers.h"
+#include "groups/group_chat_links.h"
+#include "groups/group_chat_texts.h"
+#include "groups/group_wire.h"
+#include "platform/text_encoding.h"
+#include "support/pump_events.h"
+
+#include <gtest/gtest.h>
+
+#include <QPointer>
+
+#include <arpa/inet.h>
+#include <cstring>
+
+namespace {
+
+constexpr DWORD kEntryAnswer = 0x03;
+constexpr DWORD kGroupId = 0x1a2b3c4d;
+
+struct LoggedLine {
+    HostId peer;
+    std::string displayName;
+    std::string heading;
+    std::string text;
+    ChatFont textFont;
+};
+
+class GroupChatDlgTest : public PanelEngineTest {
+protected:
+    void SetUp() override
+    {
+        PanelEngineTest::SetUp();
+        ForgetLastGroupMessage();
+        li = AddPeer("li", "198.18.0.7", "小李", "AABBCCDDEE07", 4);
+        wang = AddPeer("wang", "198.18.0.8", "小王", "AABBCCDDEE08", 4);
+        zhao = AddPeer("zhao", "198.18.0.9", "老赵", "AABBCCDDEE09", 0);
+        // Wang sits on another subnet: the multicast group does not reach him.
+        settings.broadcastAddresses[inet_addr("198.18.0.8")] = "198.18.0.8";
+
+        ChatLinks chatLinks;
+        chatLinks.showNotice = [this](const BuddyNoticeRequest& notice) { notices.push_back(notice); };
+        chatLinks.writeChatLog = [this](const HostId& peer, const std::string& name, const std::string&,
+                                        const std::string&, const ChatFont& font, const std::string& text) {
+            logged.push_back({peer, name, "", text, font});
+        };
+        chatLinks.writeChatLogPair = [this](const HostId& peer, const std::string& name, const std::string&,
+                                            const std::string&, const ChatFont&, const std::string& heading,
+                                            const ChatFont& textFont, const std::string& text) {
+            logged.push_back({peer, name, heading, text, textFont});
+        };
+        RegisterChatLinks(std::move(chatLinks));
+        GroupChatLinks groupLinks;
+        groupLinks.holdsGroup = [this](DWORD id) { return id == kGroupId && held ? TRUE : FALSE; };
+        groupLinks.isPending = [this](const CGroupChatDlg*) { return pending ? TRUE : FALSE; };
+        groupLinks.releaseWindow = [this](CGroupChatDlg* window) {
+            ++released;
+            window->deleteLater();
+        };
+        RegisterGroupChatLinks(std::move(groupLinks));
+
+        window = new CGroupChatDlg();
+        window->m_pSettings = &settings;
+        window->CreateWindowHandle();
+        window->m_group.id = kGroupId;
+        std::strcpy(window->m_group.name, "研发群");
+        std::strcpy(window->m_group.notice, "周五下午开会");
+        window->m_group.memberCount = 4;
+        window->Attach(*engine);
+        window->show();
+        manager->sent.clear();
+    }
+    void TearDown() override
+    {
+        delete window.data();
+        RegisterGroupChatLinks({});
+        RegisterChatLinks({});
+        PanelEngineTest::TearDown();
+    }
+
+    BuddyRecord* AddPeer(const char* user, const char* dotted, const char* nickname, const char* mac, int level)
+    {
+        const MsgPacket entry = PacketFrom(user, "PC", dotted, kEntryAnswer, nickname, "", mac, level);
+        engine->OnAnsEntry(&entry);
+        return engine->m_buddyList.FindByAddress(&entry);
+    }
+    std::string ViewText() const { return QStringToGbk(window->m_viewMsg.toPlainText()); }
+    std::vector<std::string> MemberRows() const
+    {
+        std::vector<std::string> rows;
+        for (int i = 0; i < window->m_treeMembers.topLevelItemCount(); ++i)
+            rows.push_back(QStringToGbk(window->m_treeMembers.topLevelItem(i)->text(0)));
+        return rows;
+    }
+    // What a group message from a member looks like to the window: its body the text alone.
+    BOOL Receive(const char* user, const char* dotted, const char* mac, const std::string& text, BOOL quiet = FALSE,
+                 DWORD command = 0x400023, int level = 4)
+    {
+        const MsgPacket packet = PacketFrom(user, "PC", dotted, command, text.c_str(), nullptr, mac, level);
+        window->SetRecvPacket(manager.get(), &engine->m_buddyList, &settings, nullptr, &packet);
+        return window->ShowRecvMessage(&packet, quiet);
+    }
+    // The sent group texts, deciphered with the sender's member key: address (host order) and text. A raw
+    // body is parsed with a NUL after it, which its length counts.
+    std::vector<std::pair<DWORD, std::string>> SentTexts()
+    {
+        std::vector<std::pair<DWORD, std::string>> texts;
+        for (const auto& [datagram, packet] : TakeSent()) {
+            EXPECT_EQ(packet.command, kGroupTextCommand);
+            BYTE plain[kGroupTextRoom] = {};
+            const int length = manager->DecryptGroupText(reinterpret_cast<const BYTE*>(packet.data), packet.bodyLength - 1,
+                                                         plain, sizeof plain, nullptr, 0);
+            EXPECT_GT(length, 0);
+            texts.emplace_back(ntohl(datagram.address), reinterpret_cast<const char*>(plain));
+        }
+        return texts;
+    }
+    void Type(const char* text) { window->m_editInput.setPlainText(GbkToQString(text)); }
+
+    QPointer<CGroupChatDlg> window;
+    BuddyRecord* li = nullptr;
+    BuddyRecord* wang = nullptr;
+    BuddyRecord* zhao = nullptr;
+    std::vector<BuddyNoticeRequest> notices;
+    std::vector<LoggedLine> logged;
+    bool held = true;
+    bool pending = false;
+    int released = 0;
+};
+
+}  // namespace
+
+TEST_F(GroupChatDlgTest, MembersComeGoAndAreRelabelled)
+{
+    window->AddMember(li);
+    window->AddMember(wang);
+    EXPECT_EQ(MemberRows(), (std::vector<std::string>{"小李(AABBCCDDEE07)(PC) 198.18.0.7",
+                                                      "小王(AABBCCDDEE08)(PC) 198.18.0.8"}));
+    // Only the member on another subnet is on the unicast list; added twice, he is listed twice.
+    ASSERT_EQ(window->m_groupMembers.size(), 1u);
+    std::strcpy(wang->displayName, "王工");
+    window->AddMember(wang);
+    EXPECT_EQ(MemberRows().size(), 2u);
+    EXPECT_EQ(MemberRows()[1], "王工(AABBCCDDEE08)(PC) 198.18.0.8");
+    EXPECT_EQ(window->m_groupMembers.size(), 2u);
+
+    std::strcpy(li->displayName, "李工");
+    window->UpdateMemberItem(li);
+    EXPECT_EQ(MemberRows()[0], "李工(AABBCCDDEE07)(PC) 198.18.0.7");
+
+    window->RemoveMember(wang);
+    EXPECT_EQ(window->m_groupMembers.size(), 1u);
+    EXPECT_EQ(MemberRows().size(), 1u);
+    window->RemoveMember(wang);
+    EXPECT_TRUE(window->m_groupMembers.empty());
+    window->AddMember(nullptr);
+    window->RemoveMember(nullptr);
+    EXPECT_EQ(MemberRows().size(), 1u);
+}
+
+TEST_F(GroupChatDlgTest, ATextGoesToTheGroupAndToMembersOnOtherSubnets)
+{
+    window->AddMember(li);
+    window->AddMember(wang);
+    Type("大家好");
+    window->OnCommand(kChatSend);
+
+    const auto texts = SentTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].first, ntohl(manager->m_groupAddress));
+    EXPECT_EQ(texts[1].first, ntohl(inet_addr("198.18.0.8")));
+    for (const auto& [address, text] : texts) EXPECT_EQ(text, "QUNMSGMARK#1a2b3c4d#大家好");
+    // Echoed under the user's own name and member key, logged under the room, the input emptied.
+    EXPECT_NE(ViewText().find("小张(0011223344AA) "), std::string::npos);
+    EXPECT_NE(ViewText().find("  大家好"), std::string::npos);
+    EXPECT_EQ(QStringToGbk(window->m_editInput.toPlainText()), "");
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(FixedFieldText(logged[0].peer.userName), "群");
+    EXPECT_EQ(FixedFieldText(logged[0].peer.hostName), std::to_string(kGroupId));
+    EXPECT_EQ(logged[0].peer.address, kGroupId);
+    EXPECT_EQ(logged[0].text, "  大家好\n");
+
+    // Only the colour changed: the text carries the font trailer.
+    window->m_chatFont.color = 0xFF;
+    Type("red");
+    window->OnCommand(kChatSend);
+    const auto coloured = SentTexts();
+    ASSERT_FALSE(coloured.empty());
+    EXPECT_TRUE(coloured[0].second.starts_with("QUNMSGMARK#1a2b3c4d#red{/font;-14 0 0 0 500 0 0 0 134 0 16 0 32 "))
+        << coloured[0].second;
+    EXPECT_TRUE(coloured[0].second.ends_with(" 255;}"));
+
+    // An empty input box sends nothing; a quick reply chosen then is only appended to the box.
+    window->OnCommand(kChatSend);
+    EXPECT_TRUE(SentTexts().empty());
+    std::strcpy(settings.ReplyContent[2], "收到");
+    EXPECT_TRUE(window->OnCommand(32774));
+    EXPECT_EQ(QStringToGbk(window->m_editInput.toPlainText()), "收到");
+    EXPECT_TRUE(SentTexts().empty());
+}
+
+TEST_F(GroupChatDlgTest, ARoomThatWasLeftRefusesToSend)
+{
+    held = false;
+    Type("还在吗");
+    window->OnCommand(kChatSend);
+    EXPECT_TRUE(SentTexts().empty());
+    EXPECT_NE(ViewText().find("您无法发送信息, 因为您已经离开了该群。"), std::string::npos);
+    // The system line enters the chat log too.
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].text, "/<V> 您无法发送信息, 因为您已经离开了该群。\n");
+}
+
+TEST_F(GroupChatDlgTest, ReceivedMessagesAreShownOnceInTheirSendersFont)
+{
+    // From a host the list does not know: dropped without a trace.
+    EXPECT_FALSE(Receive("ghost", "198.18.0.99", "AABBCCDDEE99", "hi"));
+    EXPECT_EQ(ViewText(), "");
+
+    const std::string trailer = "{/font;-16 0 0 0 700 0 0 0 134 0 16 0 32 宋体 255;}";
+    EXPECT_TRUE(Receive("li", "198.18.0.7", "AABBCCDDEE07", "你好" + trailer));
+    EXPECT_NE(ViewText().find("小李(AABBCCDDEE07) "), std::string::npos);
+    EXPECT_NE(ViewText().find("  你好"), std::string::npos);
+    EXPECT_EQ(ViewText().find("{/font;"), std::string::npos);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].text, "  你好\n");
+    EXPECT_EQ(logged[0].textFont.lfWeight, 700);
+    EXPECT_EQ(logged[0].textFont.color, 255u);
+
+    // The same copy again in the same second (multicast, then unicast) is not shown again.
+    const std::string before = ViewText();
+    EXPECT_TRUE(Receive("li", "198.18.0.7", "AABBCCDDEE07", "你好" + trailer));
+    EXPECT_EQ(ViewText(), before);
+    // An empty text is skipped but still counts as shown.
+    EXPECT_TRUE(Receive("li", "198.18.0.7", "AABBCCDDEE07", ""));
+    EXPECT_EQ(ViewText(), before);
+    // A plain IPMSG sender's text is never cut at a brace.
+    EXPECT_TRUE(Receive("zhao", "198.18.0.9", "AABBCCDDEE09", "a{/font;b", FALSE, 0x400023, 0));
+    EXPECT_NE(ViewText().find("  a{/font;b"), std::string::npos);
+    EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(GroupChatDlgTest, SpamRulesAndTheQuietModeNotify)
+{
+    SpamRuleRecord rule{};
+    std::strcpy(rule.content, "hello");
+    rule.matchMode = 0;  // equal to the text without its trailer
+    rule.action = 3;     // blocked, noticed and logged
+    settings.RUBBISH_STR.push_back(rule);
+
+    EXPECT_FALSE(Receive("li", "198.18.0.7", "AABBCCDDEE07", "hello{/font;-14 0 0 0 500 0 0 0 134 0 16 0 32 宋体 0;}"));
+    EXPECT_EQ(ViewText(), "");
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].title, "屏蔽信息内容通知");
+    EXPECT_EQ(notices[0].link, "#QUNID:1a2b3c4d");
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].displayName, "系统日志");
+    EXPECT_EQ(logged[0].text, "  hello\n");
+    // An exact comparison: a trailing blank passes.
+    EXPECT_TRUE(Receive("li", "198.18.0.7", "AABBCCDDEE07", "hello "));
+
+    // A hidden window in the quiet mode puts the content into a notice.
+    notices.clear();
+    EXPECT_TRUE(Receive("wang", "198.18.0.8", "AABBCCDDEE08", "开会了", TRUE));
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].title, "群消息 - 研发群");
+    EXPECT_TRUE(notices[0].text.starts_with("小王 "));
+    EXPECT_TRUE(notices[0].text.ends_with("\r\n开会了"));
+    EXPECT_EQ(notices[0].link, "#QUNID:1a2b3c4d");
+}
+
+TEST_F(GroupChatDlgTest, ClosingHidesAQueuedWindowAndFreesAnother)
+{
+    pending = true;
+    window->OnCommand(kChatClose);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(released, 0);
+    window->show();
+    pending = false;
+    window->close();
+    EXPECT_EQ(released, 1);
+    EXPECT_TRUE(PumpUntil([this] { return window.isNull(); }));
+}

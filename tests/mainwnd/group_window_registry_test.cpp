@@ -1,0 +1,109 @@
+// The application's open group windows: found by the room's id, made hidden or shown as the opener
+// asks and filled with the room's online members, closed into the unread queue or freed, opened from
+// the queue and from a notice link, and deleted at the end.
+#include "groups/group_chat_dlg.h"
+#include "platform/text_encoding.h"
+#include "tray_main_dlg_fixture.h"
+
+#include <QCoreApplication>
+
+#include <QPointer>
+
+#include <cstring>
+
+namespace {
+
+constexpr DWORD kRoomId = 0x00c0ffee;
+
+class GroupWindowRegistryTest : public TrayMainDlgTest {
+protected:
+    GroupWindowRegistryTest()
+    {
+        GroupRecord room;
+        room.id = kRoomId;
+        std::strcpy(room.name, "研发群");
+        app.m_groups.m_records.push_back(room);
+        app.m_groups.m_idMap[kRoomId] = "00c0ffee";
+    }
+    ~GroupWindowRegistryTest() override { app.DeleteGroupChatWindows(); }
+
+    int OpenWindows() const
+    {
+        int count = 0;
+        for (ListNode* node = app.m_groupWindows.GetTail(); node != nullptr; node = app.m_groupWindows.GetPrev(node))
+            ++count;
+        return count;
+    }
+};
+
+}  // namespace
+
+TEST_F(GroupWindowRegistryTest, ARoomHasOneWindowMadeAsTheOpenerAsks)
+{
+    EXPECT_EQ(app.OpenGroupChatById(0x1234, 1, 0), nullptr);  // no such room
+    EXPECT_EQ(app.OpenGroupChatById(kRoomId, 3, 0), nullptr);  // find only: nothing made
+    EXPECT_EQ(OpenWindows(), 0);
+
+    CGroupChatDlg* hidden = app.OpenGroupChatById(kRoomId, 3, 1);
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_FALSE(hidden->isVisible());
+    EXPECT_EQ(QStringToGbk(hidden->windowTitle()), "研发群 - 群(12648430)");
+    EXPECT_EQ(app.OpenGroupChatById(kRoomId, 3, 0), hidden);
+    EXPECT_EQ(app.OpenGroupChatById(kRoomId, 1, 0), hidden);
+    EXPECT_TRUE(hidden->isVisible());
+    EXPECT_EQ(OpenWindows(), 1);
+
+    app.DeleteGroupChatWindows();
+    EXPECT_EQ(OpenWindows(), 0);
+}
+
+TEST_F(GroupWindowRegistryTest, ANewWindowListsTheRoomsOnlineMembers)
+{
+    BuddyRecord* li = OnlineBuddy("li", "AABBCCDDEE07");
+    BuddyRecord* wang = OnlineBuddy("wang", "AABBCCDDEE08");
+    li->extensionLevel = wang->extensionLevel = 4;
+    OnlineBuddy("zhao", "AABBCCDDEE09")->extensionLevel = 4;
+    ASSERT_TRUE(app.m_groups.AddMembership(kRoomId, "AABBCCDDEE07"));
+    ASSERT_TRUE(app.m_groups.AddMembership(kRoomId, "AABBCCDDEE08"));
+
+    CGroupChatDlg* window = app.OpenGroupChatById(kRoomId, 0, 0);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->m_treeMembers.topLevelItemCount(), 2);
+    // A buddy that goes leaves the open window.
+    panel->RemoveBuddyFromGroupViews(li);
+    EXPECT_EQ(window->m_treeMembers.topLevelItemCount(), 1);
+}
+
+TEST_F(GroupWindowRegistryTest, AQueuedWindowOnlyHidesAndOpensFromTheQueueWithItsCountCleared)
+{
+    QPointer<CGroupChatDlg> window = app.OpenGroupChatById(kRoomId, 0, 0);
+    ASSERT_NE(window, nullptr);
+    app.m_groups.Find(kRoomId)->unreadCount = 3;
+    panel->QueuePendingWindow(window.data(), 1);
+    window->close();
+    ASSERT_FALSE(window.isNull());
+    EXPECT_EQ(OpenWindows(), 1);
+
+    // The tray's click opens the oldest waiting window.
+    this->window->SendMessage(WM_TRAY_NOTIFY, TRAY_ICON_ID, WM_LBUTTONUP);
+    EXPECT_TRUE(panel->m_pendingWindows.empty());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(app.m_groups.Find(kRoomId)->unreadCount, 0);
+
+    // Out of the queue, closing frees it.
+    window->close();
+    EXPECT_EQ(OpenWindows(), 0);
+    EXPECT_EQ(app.OpenGroupChatById(kRoomId, 3, 0), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+}
+
+TEST_F(GroupWindowRegistryTest, TheNoticeLinkShowsTheRoomAndClearsItsCount)
+{
+    app.m_groups.Find(kRoomId)->unreadCount = 2;
+    panel->ShowGroupFromNotice(kRoomId);
+    CGroupChatDlg* window = app.OpenGroupChatById(kRoomId, 3, 0);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(app.m_groups.Find(kRoomId)->unreadCount, 0);
+}
