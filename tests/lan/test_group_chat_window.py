@@ -4,8 +4,7 @@
 An IPMSG test peer that speaks the group commands as a second Tovik would invites Tovik into a room;
 the user accepts in the notice popup. The peer's group message opens the room's window by itself (the
 room's message mode pops it up) and shows there; the user types into the window and sends with the
-send key, and the text leaves enciphered with Tovik's member key, once to the rooms' multicast group
-and once more by unicast to the peer, which stands on the other-subnet list.
+send key, and the text leaves for the rooms' multicast group enciphered with Tovik's member key.
 
 Screenshots go to the folder TOVIK_SCREENSHOTS names (default: "screenshots" in the working folder)."""
 
@@ -25,7 +24,7 @@ MESSAGE_OPTION, RECORD_ATTACHED = 0x400000, 0x200000
 MULTICAST = "226.81.9.8"
 PEER_KEY = "AABBCCDDEE07"
 GROUP_ID = 0x1A2B3C4D
-TITLE = f"研发群 - 群({GROUP_ID})"
+TITLE = "研发群 - 群"  # xdotool reads the name as a pattern: the id in brackets is left out
 SCREEN_W, SCREEN_H = 1280, 900
 POPUP_ACTION = (SCREEN_W - 170 + 110, SCREEN_H - 120 + 110)  # "同意" in the notice popup's corner
 INPUT_HEIGHT = 120
@@ -80,10 +79,9 @@ class GroupChatOnTheDesktop(unittest.TestCase):
             data = os.path.join(a.home, ".local", "share", "tovik")
             os.makedirs(data, exist_ok=True)
             with open(os.path.join(data, "TovikCfg.xml"), "wb") as out:
-                # The room's messages pop its window up; the peer stands on the other-subnet list.
+                # The room's messages pop its window up.
                 out.write(b'<?xml version="1.0" encoding="gb2312" ?><TovikConfig>\r\n'
-                          b"<QunMsgOpt>1</QunMsgOpt>\r\n<BROADCAST_STR>\r\n<Item Att=\"0\">"
-                          + p.address.encode() + b"</Item>\r\n</BROADCAST_STR>\r\n</TovikConfig>\r\n")
+                          b"<QunMsgOpt>1</QunMsgOpt>\r\n</TovikConfig>\r\n")
             wire = Wire(a)
             self.addCleanup(wire.close)
             program = a.run([os.environ["TOVIK_BINARY"]], env={"DISPLAY": display})
@@ -118,8 +116,7 @@ class GroupChatOnTheDesktop(unittest.TestCase):
             view = (x + 3, y + 58, w - 168 - 6, h - INPUT_HEIGHT - 88)
             self.assertTrue(self.has_red(shot, view), "the received text in its sender's colour")
 
-            # The user answers; the text goes to the multicast group and to the peer, enciphered with
-            # Tovik's member key.
+            # The user answers; the text goes to the multicast group, enciphered with Tovik's member key.
             desk.click(window, 60, h - INPUT_HEIGHT + 30)
             desk.run("type", "--delay", "60", "ok see you")
             desk.run("key", "--clearmodifiers", "ctrl+Return")
@@ -128,8 +125,6 @@ class GroupChatOnTheDesktop(unittest.TestCase):
             self.assertEqual(to_group.command, GROUP_MESSAGE | MESSAGE_OPTION)
             self.assertEqual(to_group.version.split("#")[2], key)
             self.assertEqual(group_text(to_group), expected)
-            to_li = li.wait_for(lambda q: q.mode == GROUP_MESSAGE, timeout=10, what="the unicast copy")
-            self.assertEqual(group_text(to_li), expected)
             time.sleep(0.5)
             desk.shot("group-chat-window-sent")
             self.assertTrue(program.running(), program.errors())

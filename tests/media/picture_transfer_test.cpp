@@ -1,6 +1,7 @@
 #include "media/picture_preparation.h"
 #include "media/picture_receiver.h"
 #include "media/head_photos.h"
+#include "groups/group_views_port.h"
 
 #include "common/bitmap_files.h"
 #include "common/packed_dib.h"
@@ -230,6 +231,45 @@ TEST_F(PictureTransferTest, TheReceiverTakesOnlyChunksThatFit)
     group.pictureId = 0x3003;
     group.groupId = 0x77;
     Chunk(group, "abc");
+    EXPECT_TRUE(receiver->Slots().empty());
+}
+
+TEST_F(PictureTransferTest, GroupPicturesAreTakenForHeldRoomsOnlyNeverAcknowledgedAndShownInTheRoom)
+{
+    class RoomWindow : public GroupWindowView {
+    public:
+        void ReplacePicturePlaceholderFile(const std::string& path, DWORD id) override { shown[id] = path; }
+        std::map<DWORD, std::string> shown;
+    } room;
+    receiver->SetGroupTarget({[](DWORD id) { return id == 0x77; }, [&room](DWORD) { return &room; }});
+    PictureChunkHeader header;
+    header.pictureId = 0x5001;
+    header.totalSize = 6;
+    header.chunkCount = 2;
+    header.sourceKind = kPictureFile;
+    header.groupId = 0x78;  // a room the user does not hold
+    header.chunkNo = 1;
+    Chunk(header, "abc");
+    EXPECT_TRUE(receiver->Slots().empty());
+
+    header.groupId = 0x77;
+    Chunk(header, "abc");
+    header.chunkNo = 2;
+    header.offset = 3;
+    Chunk(header, "def");
+    EXPECT_TRUE(AcksSent().empty());
+    EXPECT_TRUE(engine->chat.shown.empty());
+    EXPECT_EQ(room.shown[0x5001], RecvFace(0x5001, kPictureGif));
+    // A picture on disk shows with every chunk that comes, still unacknowledged.
+    room.shown.clear();
+    Chunk(header, "def");
+    EXPECT_EQ(room.shown[0x5001], RecvFace(0x5001, kPictureGif));
+    EXPECT_TRUE(AcksSent().empty());
+
+    // The user who refuses group pictures takes none.
+    settings.QunNoRecvBmp = 1;
+    header.pictureId = 0x5002;
+    Chunk(header, "def");
     EXPECT_TRUE(receiver->Slots().empty());
 }
 
