@@ -3,7 +3,6 @@
 #include "mainwnd/find_buddy_dlg.h"
 
 #include "chat/chat_dlg.h"
-#include "groups/group_chat_dlg.h"
 #include "common/settings.h"
 #include "mainwnd/gfx_out_bar_ctrl.h"
 #include "mainwnd/host_list_dump.h"
