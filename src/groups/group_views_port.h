@@ -46,6 +46,8 @@ public:
     // The web column, when visible, repainted at once.
     virtual void RepaintWebColumn() {}
     virtual void AddMember(BuddyRecord* /*member*/) {}
+    // TRUE while the member list shows anyone.
+    virtual BOOL HasMembers() const { return FALSE; }
     virtual void RemoveMember(BuddyRecord* /*member*/) {}
     // The member-count strip repainted.
     virtual void InvalidateCountArea() {}

@@ -5,6 +5,7 @@
 #include "chat/chat_dlg.h"
 #include "common/settings.h"
 #include "mainwnd/gfx_out_bar_ctrl.h"
+#include "groups/group_panel_dlg.h"
 #include "mainwnd/host_list_dump.h"
 #include "mainwnd/messenger_app.h"
 #include "mainwnd/panel_tool_bar.h"
@@ -111,14 +112,16 @@ BOOL CBuddyPanelDlg::OnInitDialog()
     return TRUE;
 }
 
-void CBuddyPanelDlg::RemoveBuddyFromGroupViews(BuddyRecord*)
+void CBuddyPanelDlg::RemoveBuddyFromGroupViews(BuddyRecord* buddy)
 {
     DumpHostListSoon();
+    if (m_pGroupPanel != nullptr) m_pGroupPanel->m_tree.DeleteMemberItems(buddy);
 }
 
-void CBuddyPanelDlg::UpdateBuddyInGroupViews(BuddyRecord*)
+void CBuddyPanelDlg::UpdateBuddyInGroupViews(BuddyRecord* buddy)
 {
     DumpHostListSoon();
+    if (GroupTree() != nullptr) m_pGroupPanel->m_tree.UpdateMemberItems(buddy);
 }
 
 void CBuddyPanelDlg::DumpHostListSoon()

@@ -26,6 +26,7 @@ class CPictureReceiver;
 class CPanelToolBar;
 class CNoticePopupDlg;
 class CChatDlg;
+class CGroupPanelDlg;
 class CFindBuddyDlg;
 class CSettingsDlg;
 struct SettingsDlgLinks;
@@ -129,6 +130,13 @@ public:
     void PlayGroupSound() override;
     void AddGroupNotice(const GroupNotice& notice) override;
     void QueueGroupWindow(GroupWindowView* window) override;
+    // The group panel's side (src/mainwnd/panel_group_views.cpp): its tree while its window exists, a
+    // group opened from a "#QUNID:" link as from the tree, and a buddy that came online shown in the
+    // groups it belongs to.
+    GroupTreeView* GroupTree() override;
+    void ShowGroupFromNotice(DWORD groupId) override;
+    void OfferToGroupRooms(BuddyRecord* buddy);
+    CGroupPanelDlg* m_pGroupPanel = nullptr;  // set by the main window; it outlives the panel
     CGroupCommands& GroupCommands() { return *m_pGroupCommands; }
 
     // The one way the windows open a chat with a buddy: shown in front, with the engine attached.

@@ -74,6 +74,7 @@ void CBuddyPanelDlg::AddBuddyToView(BuddyRecord* buddy, BOOL announce, BOOL isNe
         if ((m_bOwnIconPending != 0 && buddy->address == ownAddress) ||
             buddy->address == htonl(INADDR_LOOPBACK))
             m_bOwnIconPending = 0;
+        OfferToGroupRooms(buddy);
         return;
     }
     // The multi-person window lists newcomers while it is seen, whatever the panel's view shows.
@@ -101,7 +102,10 @@ void CBuddyPanelDlg::AddBuddyToView(BuddyRecord* buddy, BOOL announce, BOOL isNe
     if (isNew) ShowOnlineCount();
     --ListUpdateCount;
 
-    if (isNew) OfferOnlineNotice(buddy, announce);
+    if (isNew) {
+        OfferOnlineNotice(buddy, announce);
+        OfferToGroupRooms(buddy);
+    }
     if (HasMainWindow()) {
         FirePluginUserEvent(
             PluginUserEvent::kBuddyOnline,
