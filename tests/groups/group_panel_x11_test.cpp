@@ -12,6 +12,8 @@
 #include "mainwnd/head_image_lists.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/messenger_app.h"
+#include "net/message_commands.h"
+#include "platform/message_box.h"
 #include "platform/text_encoding.h"
 #include "support/panel_without_engine.h"
 #include "support/pump_events.h"
@@ -59,6 +61,8 @@ TEST(GroupPanelScreenTest, CreatesAGroupWithTheMouseAndShowsIt)
     window.setGeometry(80, 60, 260, 560);
     window.show();
     ASSERT_TRUE(PumpUntil([&] { return window.windowHandle() != nullptr && window.windowHandle()->isExposed(); }));
+    window.activateWindow();
+    PumpFor(std::chrono::milliseconds(500));  // the window manager has placed the window
 
     // The group folder's caption, clicked.
     CGfxOutBarCtrl& bar = window.FolderBar();
@@ -95,12 +99,17 @@ TEST(GroupPanelScreenTest, CreatesAGroupWithTheMouseAndShowsIt)
     const QPoint onCreate = panel->m_tree.viewport()->mapToGlobal(panel->m_tree.visualItemRect(create).center());
     MoveTo(onCreate);
     Xdotool({"click", "--repeat", "2", "--delay", "80", "1"});
-    ASSERT_TRUE(PumpUntil([&] { return !manager.sent.empty(); }));
-    PumpFor(std::chrono::milliseconds(200));
-
-    // The invitation went to the creator; back through the network it makes the room.
-    ASSERT_EQ(manager.sent.size(), 1u);
-    const std::unique_ptr<MsgPacket> invitation = ParseAsReceived(manager.sent[0], self.address, self.port);
+    // The invitation went to the creator (beside what the engine itself sent at start); back through
+    // the network it makes the room.
+    std::unique_ptr<MsgPacket> invitation;
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const SentDatagram& datagram : manager.sent) {
+            std::unique_ptr<MsgPacket> packet = ParseAsReceived(datagram, self.address, self.port);
+            if ((packet->command & 0xFF) == kCommandGroupInvite && datagram.address == self.address)
+                invitation = std::move(packet);
+        }
+        return invitation != nullptr;
+    }));
     manager.sent.clear();
     buddyPanel->OnGroupInvite(invitation.get());
     ASSERT_EQ(app.m_groups.m_records.size(), 1u);
