@@ -165,3 +165,14 @@ std::string FormatLocalNow(const char* format)
     char text[64];
     return std::string(text, std::strftime(text, sizeof text, format, &now));
 }
+
+double OleDateFromLocalSeconds(std::int64_t localSeconds)
+{
+    constexpr double kDaysFrom1899To1970 = 25569.0;
+    return kDaysFrom1899To1970 + static_cast<double>(localSeconds) / 86400.0;
+}
+
+double LocalOleDateNow()
+{
+    return OleDateFromLocalSeconds(LocalUnixSeconds());
+}

@@ -10,6 +10,11 @@
 // Local wall-clock time (not UTC) in seconds since 1970-01-01 00:00.
 DWORD GetLocalUnixTime();
 
+// OLE automation dates: days since 1899-12-30 00:00 with the time of day as the fraction, as the
+// group records keep their local creation and change times.
+double OleDateFromLocalSeconds(std::int64_t localSeconds);
+double LocalOleDateNow();
+
 // strftime of a time in seconds since 1970 (UTC) as local time, and of the platform clock's now.
 std::string FormatLocalTime(std::int64_t unixSeconds, const char* format);
 std::string FormatLocalNow(const char* format);

@@ -55,5 +55,15 @@ std::string_view FixedFieldText(const char (&field)[N])
     return std::string_view(field, strnlen(field, N));
 }
 
+// Copies one fixed field's text into another, cut to fit with its NUL.
+template <std::size_t N, std::size_t M>
+void CopyFixedField(char (&to)[N], const char (&from)[M])
+{
+    const std::string_view text = FixedFieldText(from);
+    const std::size_t length = text.size() < N - 1 ? text.size() : N - 1;
+    std::memcpy(to, text.data(), length);
+    to[length] = 0;
+}
+
 // TRUE when text begins with prefix, ASCII letters compared without regard to case.
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix);

@@ -105,6 +105,7 @@ public:
     // A member's row (relabelled when the member key is shown already); one unicast entry more when
     // the member is on another subnet.
     void AddMember(BuddyRecord* buddy) override;
+    BOOL HasMembers() const override { return m_treeMembers.topLevelItemCount() > 0 ? TRUE : FALSE; }
     // One unicast entry of the member's address and the member's row go.
     void RemoveMember(BuddyRecord* buddy) override;
     void UpdateMemberItem(BuddyRecord* buddy) override;

@@ -41,12 +41,7 @@ void CGroupCommands::SaveGroups(BOOL inXmlMode)
 
 BuddyRecord* CGroupCommands::FindBuddyAt(DWORD address) const
 {
-    const CBuddyList& list = m_engine.m_buddyList;
-    for (int i = 0; i < list.GetCount(); ++i) {
-        BuddyRecord* buddy = list.GetAt(i);
-        if (buddy != nullptr && buddy->address == address) return buddy;
-    }
-    return nullptr;
+    return m_engine.m_buddyList.FindFirstAt(address);
 }
 
 std::vector<BuddyRecord*> CGroupCommands::AllMemberBuddies(const std::string& memberKey) const

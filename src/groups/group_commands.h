@@ -37,6 +37,14 @@ public:
     // The rooms the rules keep (the application's, or a panel's own without an application).
     const GroupStore& Store() const { return m_store; }
 
+    // The local user is out of the group: the record and its memberships go (saved), so does its tree
+    // row; the departure text goes to the multicast group and, when the group's window is open and the
+    // local user is in the host list, to the window's members and into the window, and becomes a
+    // notice. The multicast group is left with the last group.
+    void LeaveGroup(DWORD groupId, const std::string& departure);
+    // "%s(%s)(%s) 离开了此群." with the local nickname, host name and member key.
+    std::string OwnDepartureText() const;
+
     // 0xc6, 0xc7, 0xc8.
     void OnGroupMemberJoined(const MsgPacket* packet);
     void OnGroupMemberRemoved(const MsgPacket* packet);

@@ -126,11 +126,17 @@ void CGroupCommands::ShowMemberOnline(BuddyRecord* buddy)
     for (DWORD groupId : groupIds) AddGroupMember(groupId, memberKey, FALSE, TRUE, buddy->address);
 }
 
+std::string CGroupCommands::OwnDepartureText() const
+{
+    return UserTriple(RecordText(Settings()->NICKNAMESTR_STR), RecordText(Manager()->m_hostName), LocalMemberKey()) +
+           " 离开了此群.";
+}
+
 std::string CGroupCommands::RemovalText(const MsgPacket& packet, const BuddyRecord& remover) const
 {
+    if (packet.address == Manager()->m_localAddress) return OwnDepartureText();
     const std::string self = UserTriple(RecordText(Settings()->NICKNAMESTR_STR), RecordText(Manager()->m_hostName),
                                         LocalMemberKey());
-    if (packet.address == Manager()->m_localAddress) return self + " 离开了此群.";
     return UserTriple(RecordText(remover.displayName), RecordText(remover.hostName), RecordText(remover.identity)) +
            " 请 " + self + " 离开了此群.";
 }
@@ -146,11 +152,16 @@ void CGroupCommands::OnGroupMemberRemoved(const MsgPacket* packet)
     // Only the local machine itself or a member of the group may take the local user out of it.
     if (packet->address != Manager()->m_localAddress && !SpeaksForGroup(groupId, RecordText(packet->macText)))
         return;
+    LeaveGroup(groupId, RemovalText(*packet, *remover));
+}
+
+void CGroupCommands::LeaveGroup(DWORD groupId, const std::string& departure)
+{
+    if (Manager() == nullptr) return;
     m_store.RemoveGroup(groupId);
     SaveGroups(TRUE);
     if (GroupTreeView* tree = m_views.GroupTree()) tree->DeleteGroupItem(groupId);
 
-    const std::string departure = RemovalText(*packet, *remover);
     const GroupPacket left(*Manager(), kCommandGroupMemberLeft, FormatMarkedBody(groupId, departure));
     left.SendToMulticast();
     if (!m_store.HoldsAny()) Manager()->LeaveGroupAddr();

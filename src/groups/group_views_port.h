@@ -49,6 +49,8 @@ public:
     // The web column, when visible, repainted at once.
     virtual void RepaintWebColumn() {}
     virtual void AddMember(BuddyRecord* /*member*/) {}
+    // TRUE while the member list shows anyone.
+    virtual BOOL HasMembers() const { return FALSE; }
     virtual void RemoveMember(BuddyRecord* /*member*/) {}
     // The member's data changed.
     virtual void UpdateMemberItem(BuddyRecord* /*member*/) {}

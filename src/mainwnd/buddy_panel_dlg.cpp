@@ -5,6 +5,7 @@
 #include "chat/chat_dlg.h"
 #include "common/settings.h"
 #include "mainwnd/gfx_out_bar_ctrl.h"
+#include "groups/group_panel_dlg.h"
 #include "mainwnd/host_list_dump.h"
 #include "mainwnd/messenger_app.h"
 #include "mainwnd/panel_tool_bar.h"

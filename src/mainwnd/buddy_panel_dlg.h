@@ -27,6 +27,7 @@ class CPictureReceiver;
 class CPanelToolBar;
 class CNoticePopupDlg;
 class CChatDlg;
+class CGroupPanelDlg;
 class CFindBuddyDlg;
 class CSettingsDlg;
 struct SettingsDlgLinks;
@@ -131,6 +132,9 @@ public:
     void PlayGroupSound() override;
     void AddGroupNotice(const GroupNotice& notice) override;
     void QueueGroupWindow(GroupWindowView* window) override;
+    // The group panel's side (src/mainwnd/panel_group_views.cpp): its tree while its window exists.
+    GroupTreeView* GroupTree() override;
+    CGroupPanelDlg* m_pGroupPanel = nullptr;  // set by the main window; it outlives the panel
     CGroupCommands& GroupCommands() { return *m_pGroupCommands; }
 
     // The group windows (src/mainwnd/panel_group_windows.cpp): the group commands find and open a

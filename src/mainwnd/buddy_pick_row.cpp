@@ -11,30 +11,17 @@
 #include <cstring>
 #include <string>
 
-namespace {
-
-template <std::size_t N, std::size_t M>
-void CopyField(char (&to)[N], const char (&from)[M])
-{
-    const std::string_view text = FixedFieldText(from);
-    const std::size_t length = std::min(text.size(), N - 1);
-    std::memcpy(to, text.data(), length);
-    to[length] = 0;
-}
-
-}  // namespace
-
 BuddyPickRow MakePickRow(BuddyRecord* buddy)
 {
     BuddyPickRow row;
     row.icon = buddy->extensionLevel == 0 ? 0 : buddy->headIcon + 1;
     row.record = buddy;
-    CopyField(row.name, buddy->displayName);
-    CopyField(row.peerGroup, buddy->peerGroup);
-    CopyField(row.loginName, buddy->userName);
-    CopyField(row.host, buddy->hostName);
-    CopyField(row.ownGroup, buddy->localGroup);
-    CopyField(row.identity, buddy->identity);
+    CopyFixedField(row.name, buddy->displayName);
+    CopyFixedField(row.peerGroup, buddy->peerGroup);
+    CopyFixedField(row.loginName, buddy->userName);
+    CopyFixedField(row.host, buddy->hostName);
+    CopyFixedField(row.ownGroup, buddy->localGroup);
+    CopyFixedField(row.identity, buddy->identity);
     row.address = buddy->address;
     return row;
 }

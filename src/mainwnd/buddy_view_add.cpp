@@ -74,6 +74,7 @@ void CBuddyPanelDlg::AddBuddyToView(BuddyRecord* buddy, BOOL announce, BOOL isNe
         if ((m_bOwnIconPending != 0 && buddy->address == ownAddress) ||
             buddy->address == htonl(INADDR_LOOPBACK))
             m_bOwnIconPending = 0;
+        m_pGroupCommands->ShowMemberOnline(buddy);
         return;
     }
     // The multi-person window lists newcomers while it is seen, whatever the panel's view shows.
@@ -100,9 +101,11 @@ void CBuddyPanelDlg::AddBuddyToView(BuddyRecord* buddy, BOOL announce, BOOL isNe
     }
     if (isNew) ShowOnlineCount();
     --ListUpdateCount;
-    m_pGroupCommands->ShowMemberOnline(buddy);
 
-    if (isNew) OfferOnlineNotice(buddy, announce);
+    if (isNew) {
+        OfferOnlineNotice(buddy, announce);
+        m_pGroupCommands->ShowMemberOnline(buddy);
+    }
     if (HasMainWindow()) {
         FirePluginUserEvent(
             PluginUserEvent::kBuddyOnline,

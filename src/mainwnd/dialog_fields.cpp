@@ -1,6 +1,7 @@
 #include "mainwnd/dialog_fields.h"
 
 #include "common/ip_address_text.h"
+#include "common/string_helpers.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
 
@@ -8,6 +9,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringList>
 
@@ -65,6 +67,32 @@ QLineEdit* DialogEdit(QWidget* dialog, int id, std::size_t maxBytes)
         edit->setText(cut);
     });
     return edit;
+}
+
+QPlainTextEdit* DialogTextBox(QWidget* dialog, int id, std::size_t maxBytes)
+{
+    auto* box = new QPlainTextEdit(dialog);
+    box->setObjectName(QString::number(id));
+    QObject::connect(box, &QPlainTextEdit::textChanged, box, [box, maxBytes] {
+        if (TextBoxText(box).size() <= maxBytes) return;
+        QString cut = box->toPlainText();
+        while (!cut.isEmpty() && ReplaceAll(QStringToGbk(cut), "\n", "\r\n").size() > maxBytes)
+            cut.chop(1);
+        const QSignalBlocker quiet(box);
+        box->setPlainText(cut);
+        box->moveCursor(QTextCursor::End);
+    });
+    return box;
+}
+
+std::string TextBoxText(const QPlainTextEdit* box)
+{
+    return ReplaceAll(QStringToGbk(box->toPlainText()), "\n", "\r\n");
+}
+
+void SetTextBoxText(QPlainTextEdit* box, const std::string& text)
+{
+    box->setPlainText(GbkToQString(ReplaceAll(text, "\r\n", "\n")));
 }
 
 QWidget* DialogControl(QWidget* dialog, int id)

@@ -13,6 +13,7 @@ class QCheckBox;
 class QDialog;
 class QHBoxLayout;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QWidget;
 
@@ -29,6 +30,12 @@ void AddDialogButtons(QWidget* dialog, QBoxLayout* layout, const std::vector<Dia
 QHBoxLayout* OkCancelRow(QDialog* dialog, const std::function<void()>& onOk);
 // An edit with the id that takes at most maxBytes GBK bytes.
 QLineEdit* DialogEdit(QWidget* dialog, int id, std::size_t maxBytes);
+// A multi-line edit with the id whose text, its line breaks counted as "\r\n", takes at most maxBytes
+// GBK bytes.
+QPlainTextEdit* DialogTextBox(QWidget* dialog, int id, std::size_t maxBytes);
+// Its text with "\r\n" line breaks, as records keep them.
+std::string TextBoxText(const QPlainTextEdit* box);
+void SetTextBoxText(QPlainTextEdit* box, const std::string& text);
 // The control of an id inside the dialog; null when there is none.
 QWidget* DialogControl(QWidget* dialog, int id);
 

@@ -7,6 +7,7 @@
 #include "common/settings_links.h"
 #include "controls/artwork.h"
 #include "desktop/hot_keys.h"
+#include "groups/group_panel_dlg.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_window_tray.h"
 #include "mainwnd/messenger_app.h"
@@ -190,7 +191,11 @@ void CMainDlg::CreateFolders()
     m_pBuddyPanel->CreateWindowHandle();
     m_pBuddyPanel->OnInitDialog();
     m_bar.AddFolderBar(kBuddyFolderCaption, m_pBuddyPanel.get());
-    m_pGroupPanel = MakePlaceholderFolder(&m_bar);
+    m_pGroupPanel = new CGroupPanelDlg(&m_bar);
+    m_pGroupPanel->hide();
+    m_pGroupPanel->m_pBuddyPanel = m_pBuddyPanel.get();
+    m_pBuddyPanel->m_pGroupPanel = m_pGroupPanel;
+    m_pGroupPanel->OnInitDialog();
     m_bar.AddFolderBar(kGroupFolderCaption, m_pGroupPanel);
     m_pSchedulePanel = MakePlaceholderFolder(&m_bar);
     m_pSchedule = std::make_unique<CScheduleKeeper>(SettingsOf(m_pBuddyPanel.get()));

@@ -19,6 +19,7 @@
 #include <string>
 
 class CBuddyPanelDlg;
+class CGroupPanelDlg;
 class CSearchBarDlg;
 struct BuddyRecord;
 class MainWindowTray;
@@ -242,8 +243,9 @@ private:
     CGfxOutBarCtrl m_bar;
     std::unique_ptr<CBuddyPanelDlg> m_pBuddyPanel;
     std::unique_ptr<CSearchBarDlg> m_pSearchBar;
-    // Folders of subsystems not built yet: their captions show, their bodies are empty.
-    QWidget* m_pGroupPanel = nullptr;
+    // A child of the folder bar, so it outlives the buddy panel, which reaches its tree.
+    CGroupPanelDlg* m_pGroupPanel = nullptr;
+    // The folder of a subsystem not built yet: its caption shows, its body is empty.
     QWidget* m_pSchedulePanel = nullptr;
     // The schedule's tables, reminder check and reminder notices, kept as the schedule panel would.
     std::unique_ptr<CScheduleKeeper> m_pSchedule;

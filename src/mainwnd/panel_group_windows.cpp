@@ -34,7 +34,7 @@ void CBuddyPanelDlg::ShowGroupFromNotice(DWORD groupId)
     if (GroupRecord* record = app->m_groups.Find(groupId)) record->unreadCount = 0;
     if (GroupTreeView* tree = GroupTree()) tree->UpdateGroupItemText(groupId);
     // A window that lists nobody yet takes the room's online members.
-    if (window != nullptr && window->m_treeMembers.topLevelItemCount() == 0)
+    if (window != nullptr && !window->HasMembers())
         app->AddOnlineGroupMembers(*window, m_buddyList);
 }
 

@@ -107,9 +107,7 @@ BuddyRecord* CBuddyPanelDlg::FindBuddyByIdentity(const std::string& identity) co
 
 BuddyRecord* CBuddyPanelDlg::FindBuddyByAddress(DWORD address) const
 {
-    for (int position = 0; BuddyRecord* buddy = m_buddyList.GetAt(position); ++position)
-        if (buddy->address == address) return buddy;
-    return nullptr;
+    return m_buddyList.FindFirstAt(address);
 }
 
 CChatDlg* CBuddyPanelDlg::OpenRecentContactChat(BuddyRecord* buddy)

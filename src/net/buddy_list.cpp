@@ -142,6 +142,13 @@ BuddyRecord* CBuddyList::GetAt(int position, int kind) const
     return indexes_[kind][position];
 }
 
+BuddyRecord* CBuddyList::FindFirstAt(DWORD address) const
+{
+    for (int position = 0; BuddyRecord* buddy = GetAt(position); ++position)
+        if (buddy->address == address) return buddy;
+    return nullptr;
+}
+
 int CBuddyList::GetCapacity(int kind) const
 {
     return ValidKind(kind) ? static_cast<int>(indexes_[kind].capacity()) : 0;

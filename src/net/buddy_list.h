@@ -48,6 +48,9 @@ public:
     int GetCount() const { return count_; }
     // The record at a position of an index (the name index by default); null outside 0..count-1.
     BuddyRecord* GetAt(int position, int kind = kNameIndex) const;
+    // The first record of the name index at that address (network order), whatever its port; null
+    // when none is.
+    BuddyRecord* FindFirstAt(DWORD address) const;
     // Entries allocated for an index.
     int GetCapacity(int kind) const;
 

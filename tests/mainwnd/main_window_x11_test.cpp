@@ -28,6 +28,7 @@
 #include <vector>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTreeWidget>
 
 namespace {
 
@@ -90,20 +91,21 @@ TEST(MainWindowScreenTest, ShowsTheFolderBarWithTheBuddyPanelOpen)
     EXPECT_EQ(window.SearchBar()->geometry(), QRect(0, 0, window.width(), 22));
     EXPECT_EQ(shot.pixelColor(window.SearchBar()->mapTo(&window, QPoint(window.width() / 2, 2))), QColor(Qt::white));
 
-    // Another folder's body shows its face as well once selected.
+    // Another folder's body shows its face as well once selected: the group folder's tree.
     bar.SetSelFolder(1);
-    QWidget* groups = bar.GetFolderChild(1);
-    ASSERT_NE(groups, nullptr);
+    QWidget* groupFolder = bar.GetFolderChild(1);
+    ASSERT_NE(groupFolder, nullptr);
+    QWidget* groups = groupFolder->findChild<QTreeWidget*>()->viewport();
     const QPoint inside = groups->mapTo(&window, QPoint(groups->width() / 2, groups->height() / 2));
     QImage groupShot;
     clock.restart();
     while (clock.elapsed() < 5000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         groupShot = QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
-        if (!bar.IsAnimating() && groupShot.pixelColor(inside) == groups->palette().color(QPalette::Window))
+        if (!bar.IsAnimating() && groupShot.pixelColor(inside) == groups->palette().color(QPalette::Base))
             break;
     }
-    EXPECT_EQ(groupShot.pixelColor(inside), groups->palette().color(QPalette::Window));
+    EXPECT_EQ(groupShot.pixelColor(inside), groups->palette().color(QPalette::Base));
 
     // The buddy folder's caption counts the buddies online, as the tray tip does.
     EXPECT_EQ(bar.GetFolderText(0), "Tovik(在线人数)");
