@@ -2,6 +2,7 @@
 // through the panel (its GroupViewsPort), and the notice link "#QUNID:" shows it; buddies that go or
 // change reach the open group windows' member lists, and a new skin their colours.
 #include "groups/group_chat_dlg.h"
+#include "groups/group_panel_dlg.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/messenger_app.h"
 #include "media/picture_receiver.h"
@@ -28,6 +29,11 @@ GroupWindowView* CBuddyPanelDlg::OpenGroupWindow(const GroupRecord& record, Grou
 
 void CBuddyPanelDlg::ShowGroupFromNotice(DWORD groupId)
 {
+    // The group folder opens the room as its tree does; without the folder the window opens directly.
+    if (m_pGroupPanel != nullptr) {
+        m_pGroupPanel->OpenGroupById(groupId);
+        return;
+    }
     CMessengerApp* app = CMessengerApp::Current();
     if (app == nullptr) return;
     CGroupChatDlg* window = app->OpenGroupChatById(groupId, static_cast<int>(GroupShowMode::kRestored), 0);

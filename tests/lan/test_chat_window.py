@@ -439,9 +439,16 @@ class ChatWindowOnTheDesktop(unittest.TestCase):
             # The next message carries the picture's size; the second Tovik fetches it, and its chat
             # window, popped up by the message, shows the picture in the side panel.
             # OK refreshes the buddy list: the row comes back once the second Tovik answers again.
-            row = netlab.wait_until(lambda: row_centre(read_view(view), b.address), 15, "the buddy list refreshed")
-            desk.click(main, 60, TREE_TOP + row, repeat=2)
-            chat = desk.wait_visible("与 root\\(HOSTB\\)")
+            # A refresh still settling can move the row under the pointer: read it again and retry.
+            for attempt in range(3):
+                row = netlab.wait_until(lambda: row_centre(read_view(view), b.address), 15, "the buddy list refreshed")
+                desk.click(main, 60, TREE_TOP + row, repeat=2)
+                try:
+                    chat = desk.wait_visible("与 root\\(HOSTB\\)")
+                    break
+                except TimeoutError:
+                    if attempt == 2:
+                        raise
             desk.click(chat, 60, desk.geometry(chat)[3] - 120 + 30)
             desk.run("type", "--delay", "60", "hello HOSTB")
             time.sleep(0.5)
