@@ -44,7 +44,7 @@ CGroupChatDlg* CMessengerApp::OpenGroupChat(const GroupRecord& record, int showM
     window->SetGroupRecord(record);
     if (panel != nullptr) window->Attach(*panel);
     window->SetTitle(GroupWindowTitle(record));
-    if (panel != nullptr) AddOnlineGroupMembers(*window, panel->m_buddyList);
+    if (panel != nullptr) AddOnlineGroupMembers(*window, record.id, panel->m_buddyList);
     if (showMode != kShowNone) window->ShowAndActivate(TRUE);
     window->InvalidateCountArea();
     m_groupWindows.AddHead(window);
@@ -58,13 +58,13 @@ CGroupChatDlg* CMessengerApp::OpenGroupChatById(DWORD groupId, int showMode, int
     return OpenGroupChat(*record, showMode, createMode);
 }
 
-void CMessengerApp::AddOnlineGroupMembers(CGroupChatDlg& window, const CBuddyList& hosts) const
+void CMessengerApp::AddOnlineGroupMembers(GroupWindowView& window, DWORD groupId, const CBuddyList& hosts) const
 {
     // The room's members among the hosts online: the ones the group panel lists under the room.
     for (int i = 0; i < hosts.GetCount(); ++i) {
         BuddyRecord* buddy = hosts.GetAt(i);
         if (buddy == nullptr || buddy->extensionLevel == 0) continue;
-        if (m_groups.IsMember(window.m_group.id, RecordText(buddy->identity))) window.AddMember(buddy);
+        if (m_groups.IsMember(groupId, RecordText(buddy->identity))) window.AddMember(buddy);
     }
 }
 

@@ -30,6 +30,7 @@ class CChatDlg;
 class CTransferMonitorDlg;
 class CSendToIpDlg;
 class CGroupChatDlg;
+class GroupWindowView;
 struct GroupRecord;
 class CBuddyList;
 class CMultiChatDlg;
@@ -123,7 +124,7 @@ public:
     // The same for a held room by its id; null when no record has the id.
     CGroupChatDlg* OpenGroupChatById(DWORD groupId, int showMode, int createMode);
     // The room's members among the online hosts (extended clients with a membership) join the window.
-    void AddOnlineGroupMembers(CGroupChatDlg& window, const CBuddyList& hosts) const;
+    void AddOnlineGroupMembers(GroupWindowView& window, DWORD groupId, const CBuddyList& hosts) const;
     // A closed window leaves the list at once; the object goes with the next turn of the event loop.
     void ReleaseGroupChat(CGroupChatDlg* window);
     void ForEachGroupChat(const std::function<void(CGroupChatDlg&)>& action);

@@ -2,7 +2,6 @@
 // through the panel (its GroupViewsPort), and the notice link "#QUNID:" shows it; buddies that go or
 // change reach the open group windows' member lists, and a new skin their colours.
 #include "groups/group_chat_dlg.h"
-#include "groups/group_panel_dlg.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/messenger_app.h"
 #include "media/picture_receiver.h"
@@ -29,19 +28,14 @@ GroupWindowView* CBuddyPanelDlg::OpenGroupWindow(const GroupRecord& record, Grou
 
 void CBuddyPanelDlg::ShowGroupFromNotice(DWORD groupId)
 {
-    // The group folder opens the room as its tree does; without the folder the window opens directly.
-    if (m_pGroupPanel != nullptr) {
-        m_pGroupPanel->OpenGroupById(groupId);
-        return;
-    }
     CMessengerApp* app = CMessengerApp::Current();
-    if (app == nullptr) return;
-    CGroupChatDlg* window = app->OpenGroupChatById(groupId, static_cast<int>(GroupShowMode::kRestored), 0);
-    if (GroupRecord* record = app->m_groups.Find(groupId)) record->unreadCount = 0;
+    GroupRecord* record = app != nullptr ? app->m_groups.Find(groupId) : nullptr;
+    if (record == nullptr) return;
+    GroupWindowView* window = OpenGroupWindow(*record, GroupShowMode::kRestored, GroupCreateMode::kNone);
+    record->unreadCount = 0;
     if (GroupTreeView* tree = GroupTree()) tree->UpdateGroupItemText(groupId);
     // A window that lists nobody yet takes the room's online members.
-    if (window != nullptr && !window->HasMembers())
-        app->AddOnlineGroupMembers(*window, m_buddyList);
+    if (window != nullptr && !window->HasMembers()) app->AddOnlineGroupMembers(*window, groupId, m_buddyList);
 }
 
 void CBuddyPanelDlg::ForEachOpenGroupWindow(const std::function<void(CGroupChatDlg&)>& action)
