@@ -36,9 +36,7 @@ std::string SenderFolderName(const BuddyRecord& peer)
     for (char& c : name) {
         if (c != 0 && std::strchr(kUnsafeFileChars, c) != nullptr) c = '_';
     }
-    if (name == "." || name == "..") name = "_";
-    // A GBK character's trail byte may be 0x5C, which is not a separator: SafeReceivedName knows.
-    return SafeReceivedName(name).empty() ? "_" : name;
+    return CheckReceivedName(name).name;
 }
 
 std::string TimeText(std::int64_t localSeconds, const char* format)

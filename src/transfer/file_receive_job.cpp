@@ -29,12 +29,12 @@ std::string CurrentFolder(const FileReceiveJob& job)
 // The final path of an item named by a peer, or empty with the fault set.
 std::string TargetPath(FileReceiveJob& job, const std::string& folder, const std::string& name)
 {
-    if (SafeReceivedName(name).empty()) {
+    if (CheckReceivedName(name).changed) {
         job.fault = ReceiveFault::kUnsafeName;
         return {};
     }
-    std::string path = ReceivedPathIn(folder, name);
-    if (path.empty() || path.size() + std::char_traits<char>::length(kPartialSuffix) >= MAX_PATH)
+    std::string path = JoinPathText(folder, name);
+    if (path.size() + std::char_traits<char>::length(kPartialSuffix) >= MAX_PATH)
         job.fault = ReceiveFault::kNameTooLong;
     else
         return path;

@@ -36,6 +36,13 @@ enum class ReceiveFault {
     kCannotCreate,  // "创建文件失败"
     kCannotWrite,   // "文件不能写"
     kOverLimit,     // more files or bytes than the receive may take
+    kDiskFull,      // "磁盘空间不足": the free-space reserve would be used up
+};
+
+// A name the peer gave that could not be used as it stood, and the name the item got instead.
+struct RenamedItem {
+    std::string offered;  // the peer's bytes, escaped for showing (EscapedNameText)
+    std::string used;
 };
 
 struct FileReceiveJob {
@@ -47,6 +54,9 @@ struct FileReceiveJob {
     // Bounds of what the item may bring (0: none): files, and bytes of all its files together.
     std::uint64_t maxFiles = 0;
     std::uint64_t maxBytes = 0;
+    // The user chose to overwrite an existing file of the item's name; otherwise a finished file never
+    // replaces an entry that exists.
+    BOOL replaceExisting = FALSE;
 
     std::atomic<int> state{kReceiveStart};
     std::atomic<bool> running{false};
@@ -72,6 +82,8 @@ struct FileReceiveJob {
 
     // Names left behind when a finished file could not take its name (the window says so).
     std::vector<std::string> renameFailures;
+    // Peer names replaced by safe ones (the window says so).
+    std::vector<RenamedItem> renamedItems;
 };
 
 // Prepares the job for the offered item (the user's chosen name included) into saveFolder.

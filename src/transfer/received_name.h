@@ -1,11 +1,25 @@
 #pragma once
 // Names that peers give to received files and folders. A name is used only as one plain component of a
-// folder the user chose, so that nothing a peer sends can reach outside it.
+// folder the user chose, so that nothing a peer sends can reach outside it. Names are GBK (GB18030) bytes.
+#include <cstddef>
 #include <string>
+#include <string_view>
 
-// The name when it is one safe component: not empty, not "." or "..", without '/', '\' (a GBK trail
-// byte 0x5C is no separator) or control characters; else empty.
-std::string SafeReceivedName(const std::string& name);
-// folder joined with name, when the name is safe and the path fits the program's path fields; else
-// empty.
-std::string ReceivedPathIn(const std::string& folder, const std::string& name);
+// Longest name kept, counted in the file system's UTF-8 bytes, with room left for the partial file's
+// suffix and a "(n)" that makes a clashing name free.
+inline constexpr std::size_t kMaxReceivedNameBytes = 230;
+
+struct CheckedName {
+    std::string name;      // one safe component, never empty
+    bool changed = false;  // the peer's name was not safe as it stood
+};
+
+// Makes a peer's name one safe component. Every byte that is '/' or '\' (also as the second byte of a
+// double-byte character), a control character, or no part of a well-formed GB18030 character becomes '_';
+// "." and ".." become "_" and "__"; an empty name becomes "_"; a name too long for the file system is
+// shortened on a character boundary, its extension kept.
+CheckedName CheckReceivedName(std::string_view name);
+
+// The peer's name as it can be shown to the user: bytes that are no well-formed character, and control
+// characters, as "\xNN".
+std::string EscapedNameText(std::string_view name);

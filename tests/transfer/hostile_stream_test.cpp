@@ -3,6 +3,7 @@
 #include "transfer/file_receive_job.h"
 #include "transfer/folder_stream_header.h"
 #include "transfer/received_name.h"
+#include "platform/text_encoding.h"
 #include "transfer_loopback.h"
 
 #include <gtest/gtest.h>
@@ -81,14 +82,53 @@ protected:
     std::string save;
 };
 
-TEST(ReceivedNames, OnlyOnePlainComponentPasses)
+TEST(ReceivedNames, EveryNameBecomesOnePlainComponent)
 {
-    for (const char* bad :
-         {"", ".", "..", "../x", "a/b", "..\\x", "/etc/passwd", "a\nb", "tab\tname", "\x7f"})
-        EXPECT_EQ(SafeReceivedName(bad), "") << bad;
-    // A GBK character whose trail byte is 0x5C is not a separator.
-    for (const char* good : {"a.txt", "...", "x..y", " (Can't open)", "\x95\x5c.txt"})
-        EXPECT_EQ(SafeReceivedName(good), good) << good;
+    struct Case {
+        std::string offered;
+        std::string kept;
+    };
+    const Case cases[] = {
+        {"a.txt", "a.txt"},
+        {"...", "..."},
+        {"x..y", "x..y"},
+        {" (Can't open)", " (Can't open)"},
+        {"\xb1\xa8\xb8\xe6.txt", "\xb1\xa8\xb8\xe6.txt"},  // a GBK name
+        {"\x81\x30\x81\x30", "\x81\x30\x81\x30"},          // a four-byte GB18030 character
+        {"", "_"},
+        {".", "_"},
+        {"..", "__"},
+        {"../x", ".._x"},
+        {"a/b", "a_b"},
+        {"..\\x", ".._x"},
+        {"/etc/passwd", "_etc_passwd"},
+        {"a\nb", "a_b"},
+        {"\x7f", "_"},
+        // A lead byte hides no separator, and a '\\' second byte counts as a separator too.
+        {"\xb1/..", "__.."},
+        {"\x95\x5c.txt", "_.txt"},
+        {"end\xb1", "end_"},
+        {"\xff\x80x", "__x"},
+    };
+    for (const Case& c : cases) {
+        const CheckedName checked = CheckReceivedName(c.offered);
+        EXPECT_EQ(checked.name, c.kept) << EscapedNameText(c.offered);
+        EXPECT_EQ(checked.changed, c.kept != c.offered) << EscapedNameText(c.offered);
+    }
+    EXPECT_EQ(EscapedNameText("a\xb1/\n"), "a\\xB1/\\x0A");
+}
+
+TEST(ReceivedNames, LongNamesAreShortenedOnACharacterKeepingTheExtension)
+{
+    std::string chinese;
+    for (int i = 0; i < 200; ++i)
+        chinese += "\xb1\xa8";  // 400 GBK bytes, 600 in UTF-8
+    const CheckedName checked = CheckReceivedName(chinese + ".txt");
+    EXPECT_TRUE(checked.changed);
+    EXPECT_LE(GbkToUtf8(checked.name).size(), kMaxReceivedNameBytes);
+    EXPECT_EQ(checked.name.substr(checked.name.size() - 4), ".txt");
+    EXPECT_EQ((checked.name.size() - 4) % 2, 0u);
+    EXPECT_FALSE(CheckReceivedName(checked.name).changed);
 }
 
 TEST_F(HostileStreamTest, HostileFolderStreamsAreRefusedInsideTheSaveFolder)
