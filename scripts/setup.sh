@@ -9,7 +9,7 @@ packages=(
   libssl-dev libjpeg62-turbo-dev libbcg729-dev libasound2-dev
   libx11-dev libxtst-dev libxss-dev libcurl4-openssl-dev
   fonts-wqy-microhei
-  libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick iproute2 python3
+  libgtest-dev libgmock-dev xvfb xauth xdotool openbox imagemagick iproute2 python3
   clang libclang-rt-14-dev
 )
 
