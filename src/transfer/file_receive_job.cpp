@@ -202,11 +202,13 @@ BOOL FinishReceivedFile(FileReceiveJob& job, BOOL complete)
         if ((job.item.attributes & kItemReadOnly) != 0) job.file.MakeReadOnly();
     }
     const bool kept = job.file.Close();
-    job.itemBytes += job.received;
-    job.itemFiles += 1;
+    const std::uint64_t received = job.received;
     job.received = 0;
     job.written = 0;
     if (complete && kept) {
+        // Only files that stay count against the receive's bounds; a removed partial file takes no room.
+        job.itemBytes += received;
+        job.itemFiles += 1;
         NameFinishedFile(job);
         return TRUE;
     }

@@ -229,7 +229,7 @@ TEST_F(ChatFileReceiverTest, ASenderThatStopsMidwayLeavesNoFileAndTheRowWaiting)
     EXPECT_EQ(receiver.m_lastSummary.rfind("文件接收完成。总共大小: ", 0), 0u);
 }
 
-TEST_F(ChatFileReceiverTest, AHostileFolderStreamIsRefusedInsideTheFolder)
+TEST_F(ChatFileReceiverTest, AHostileFolderStreamStaysInsideTheFolderAndTheUserIsTold)
 {
     // A folder whose first entry climbs out of it.
     const std::string stream = FormatFolderEntryHeader({"top", 0, kItemFolder, 1600000000, 0}) +
@@ -240,12 +240,14 @@ TEST_F(ChatFileReceiverTest, AHostileFolderStreamIsRefusedInsideTheFolder)
     std::filesystem::create_directories(folder + "/save");
     receiver.OnReceiveFile(0);
     WaitForEnd();
-    EXPECT_EQ(window.errors, std::vector<std::string>{});  // a folder's unsafe name has no message of its own
+    EXPECT_EQ(window.errors, std::vector<std::string>{});
     std::vector<std::string> made;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
         made.push_back(std::filesystem::relative(entry.path(), folder).string());
     std::sort(made.begin(), made.end());
-    EXPECT_EQ(made, (std::vector<std::string>{"save", "save/top"}));
+    EXPECT_EQ(made, (std::vector<std::string>{"save", "save/top", "save/top/__"}));
+    EXPECT_TRUE(std::any_of(window.lines.begin(), window.lines.end(),
+                            [](const std::string& line) { return line.find("__") != std::string::npos; }));
 }
 
 // The save dialog already asked about the first file of a batch; later files that exist are asked
