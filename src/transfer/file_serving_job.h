@@ -15,7 +15,6 @@
 #include <memory>
 #include <string>
 #include <thread>
-#include <vector>
 
 // Job states: file data, then sent and acknowledged (8) or failed (9); the others belong to the
 // folder stream.
