@@ -14,15 +14,6 @@ namespace {
 constexpr DWORD kFolderSizeLimitMs = 500;
 constexpr std::size_t kFolderListingRoom = 15984;
 
-// True when real is the share's own real path or lies inside it.
-bool WithinShare(const std::string& shareReal, const std::string& real)
-{
-    if (shareReal.empty() || real.empty()) return false;
-    if (real == shareReal) return true;
-    const std::string prefix = shareReal == "/" ? shareReal : shareReal + "/";
-    return real.compare(0, prefix.size(), prefix) == 0;
-}
-
 const LocalShare* FirstShare(const std::vector<LocalShare>& shares, const std::string& numberText)
 {
     const int number = std::atoi(numberText.c_str());
@@ -76,7 +67,7 @@ std::string ResolveInsideShare(const LocalShare& share, const std::string& relat
         path += (path.empty() || path.back() != '/' ? "/" : "") + name;
     }
     const std::string real = RealPath(path);
-    return WithinShare(RealPath(share.path), real) ? path : std::string();
+    return LiesWithin(RealPath(share.path), real) ? path : std::string();
 }
 
 std::string ShareTimeToken(const std::string& path)
@@ -108,7 +99,7 @@ std::string BuildSharedFolderListing(const std::vector<LocalShare>& shares, cons
     for (const FileFindData& entry : entries) {
         const std::string full = folder + "/" + entry.name;
         // A link that leads out of the shared folder is not shown.
-        if (!WithinShare(folderReal, RealPath(full))) continue;
+        if (!LiesWithin(folderReal, RealPath(full))) continue;
         FileFindData info;
         if (!GetFileInfo(full, &info)) continue;
         const bool isFolder = (info.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;

@@ -128,11 +128,35 @@ std::string RealPath(const std::string& path)
     return result;
 }
 
+bool LiesWithin(const std::string& folder, const std::string& path)
+{
+    if (folder.empty() || path.empty()) return false;
+    if (path == folder) return true;
+    const std::string prefix = folder.back() == '/' ? folder : folder + "/";
+    return path.compare(0, prefix.size(), prefix) == 0;
+}
+
 bool ListFolder(const std::string& folder, std::vector<FileFindData>& entries)
 {
     entries.clear();
-    DIR* dir = opendir(GbkToUtf8(folder).c_str());
-    if (dir == nullptr) return false;
+    const int fd = open(GbkToUtf8(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool listed = ListFolderAt(fd, entries);
+    close(fd);
+    return listed;
+}
+
+bool ListFolderAt(int folderFd, std::vector<FileFindData>& entries)
+{
+    entries.clear();
+    // The listing reads a copy, which shares the reading position: it starts again from the beginning.
+    const int copy = fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+    DIR* dir = copy < 0 ? nullptr : fdopendir(copy);
+    if (dir == nullptr) {
+        if (copy >= 0) close(copy);
+        return false;
+    }
+    rewinddir(dir);
     while (const dirent* item = readdir(dir)) {
         const std::string name = item->d_name;
         if (name == "." || name == "..") continue;

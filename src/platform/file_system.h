@@ -33,12 +33,16 @@ bool IsDirectory(const std::string& path);
 
 // The path with every link, "." and ".." resolved (realpath); empty when it does not exist.
 std::string RealPath(const std::string& path);
+// True when path is the folder itself or lies below it; both resolved and in the same encoding.
+bool LiesWithin(const std::string& folder, const std::string& path);
 
 // The entry at path, links followed; name is the path's last component.
 bool ReadFileInfo(const std::string& path, FileFindData& out);
 
 // The entries of a folder without "." and "..", sorted by name.
 bool ListFolder(const std::string& folder, std::vector<FileFindData>& entries);
+// The same for a folder open as a descriptor, which stays open.
+bool ListFolderAt(int folderFd, std::vector<FileFindData>& entries);
 
 bool CreateFolder(const std::string& path);      // the last level only; its parent must exist
 bool CreateFolderTree(const std::string& path);  // every missing level; true when the folder exists after

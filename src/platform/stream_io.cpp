@@ -37,9 +37,15 @@ FileForSending::~FileForSending()
 
 bool FileForSending::Open(const std::string& path)
 {
+    // Non-blocking, so that opening a pipe cannot hang: it is refused as no regular file.
+    return Adopt(open(GbkToUtf8(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+}
+
+bool FileForSending::Adopt(int fd)
+{
     Close();
-    m_fd = open(GbkToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (m_fd < 0) return false;
+    if (fd < 0) return false;
+    m_fd = fd;
     struct stat info {};
     if (fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         Close();

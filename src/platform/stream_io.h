@@ -24,6 +24,8 @@ public:
 
     // A regular file only (links followed); false for a folder or anything else.
     bool Open(const std::string& path);
+    // The same for a descriptor opened for reading, which the object then owns (closed when refused).
+    bool Adopt(int fd);
     bool IsOpen() const { return m_fd != -1; }
     std::uint64_t Size() const { return m_size; }
     // Sends up to count bytes from offset in one call: the bytes sent, or -1.

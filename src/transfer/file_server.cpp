@@ -233,8 +233,10 @@ void CFileServer::ReportServingEnd(const FileServingJob& job)
     const bool sent = job.state == kServeDone;
     const std::string line = std::string(job.isFolder ? "文件夹 " : "文件 ") + job.path +
                              (sent ? " 发送完成!" : " 发送失败!");
-    WithChatOf(job.connection->address, [&line](ChatEndpoint& chat) {
+    const std::string skipped = SkippedLinksNotice(job.path, job.skippedLinks);
+    WithChatOf(job.connection->address, [&line, &skipped](ChatEndpoint& chat) {
         chat.DrawSendProgress(100);
         chat.AddNoticeLine(line, FALSE, kNoticeLineColor);
+        if (!skipped.empty()) chat.AddNoticeLine(skipped, FALSE, kNoticeLineColor);
     });
 }

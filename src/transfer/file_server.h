@@ -41,7 +41,8 @@ public:
 
 private:
     void AcceptConnection();
-    // The end line in the destination's chat window: "文件 %s 发送完成!" or "... 发送失败!".
+    // The end line in the destination's chat window: "文件 %s 发送完成!" or "... 发送失败!", and the
+    // links of a folder that were not followed.
     void ReportServingEnd(const FileServingJob& job);
     void DropWaiting(SOCKET socket);
     // Runs action on the chat window of the peer at the address, when one is open.

@@ -30,21 +30,36 @@ void StartHeader(FileServingJob& job, const FolderEntryFields& fields, int after
     job.state = kServeHeader;
 }
 
+// Opens the stream's current file: the offered file itself (a link the user offered is followed), or
+// a file of the served folder, which must stay inside it.
+bool OpenStreamFile(FileServingJob& job, const std::string& path)
+{
+    if (job.walk.Empty()) return OpenFileForSending(path, job);
+    if (!job.current.Adopt(job.walk.OpenFile(job.entry))) return false;
+    job.fileSize = job.current.Size();
+    return true;
+}
+
 // The header of a file or folder found in the stream.
 BOOL AnnounceEntry(FileServingJob& job, const std::string& path)
 {
     FileFindData& entry = job.entry;
     if ((entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        if (job.levels.size() >= static_cast<std::size_t>(kMaxServedDepth)) return FALSE;
+        if (job.walk.Depth() >= static_cast<std::size_t>(kMaxServedDepth)) return FALSE;
         StartHeader(job, FieldsOf(entry, kItemFolder), kServeEnterFolder);
         return TRUE;
     }
     job.sent = 0;
-    const bool readable =
-        path.size() < MAX_PATH && !ChangedAfterOffer(job, entry) && OpenFileForSending(path, job);
+    bool readable = path.size() < MAX_PATH && OpenStreamFile(job, path);
+    if (readable && ChangedAfterOffer(job, entry)) {
+        job.current.Close();
+        readable = false;
+    }
+    // The header announces exactly the bytes that follow, whatever the file did since it was listed.
+    entry.size = readable ? job.fileSize.load() : 0;
     if (!readable) {
+        job.fileSize = 0;
         entry.name = (entry.name + kUnreadableSuffix).substr(0, MAX_PATH - 1);
-        entry.size = 0;
     }
     StartHeader(job, FieldsOf(entry, kItemFile), kServeFileData);
     return TRUE;
@@ -53,11 +68,11 @@ BOOL AnnounceEntry(FileServingJob& job, const std::string& path)
 // The end of the current folder (or of a single file): its return entry with its attributes and times.
 void AnnounceReturn(FileServingJob& job)
 {
-    const std::string& path = job.levels.empty() ? job.path : job.levels.back().path;
+    const std::string& path = job.walk.Empty() ? job.path : job.walk.Innermost().path;
     FileFindData self;
     ReadFileInfo(path, self);
-    if (!job.levels.empty()) job.levels.pop_back();
-    StartHeader(job, FieldsOf(self, kItemReturn), job.levels.empty() ? kServeDone : kServeNextEntry);
+    if (!job.walk.Empty()) job.walk.Leave();
+    StartHeader(job, FieldsOf(self, kItemReturn), job.walk.Empty() ? kServeDone : kServeNextEntry);
 }
 
 BOOL SendHeaderPart(FileServingJob& job)
@@ -71,11 +86,16 @@ BOOL SendHeaderPart(FileServingJob& job)
     job.state = job.afterHeader;
     if (job.afterHeader == kServeEnterFolder) {
         const std::string path =
-            job.levels.empty() ? job.path : JoinPathText(job.levels.back().path, job.entry.name);
+            job.walk.Empty() ? job.path : JoinPathText(job.walk.Innermost().path, job.entry.name);
         if (path.size() >= MAX_PATH) return FALSE;
-        FileServingJob::Level level{path, {}, 0};
-        ListFolder(path, level.entries);  // an unreadable folder streams as an empty one
-        job.levels.push_back(std::move(level));
+        // An unreadable folder streams as an empty one.
+        std::vector<std::string> skipped;
+        if (job.walk.Empty())
+            job.walk.EnterTop(job.path, skipped);
+        else
+            job.walk.Enter(job.entry, skipped);
+        for (const std::string& name : skipped)
+            job.skippedLinks.Add(name);
         job.state = kServeNextEntry;
     }
     return TRUE;
@@ -130,19 +150,17 @@ BOOL SendFolderStep(FileServingJob& job)
             if (!ReadFileInfo(job.path, job.entry)) return FALSE;
             return AnnounceEntry(job, job.path);
         case kServeNextEntry: {
-            if (job.levels.empty()) {  // a single file has been sent
+            if (job.walk.Empty()) {  // a single file has been sent
                 AnnounceReturn(job);
                 return TRUE;
             }
-            FileServingJob::Level& level = job.levels.back();
-            if (level.next >= level.entries.size()) {
+            FolderTreeWalk::Folder& folder = job.walk.Innermost();
+            if (folder.next >= folder.entries.size()) {
                 AnnounceReturn(job);
                 return TRUE;
             }
-            job.entry = level.entries[level.next++];
-            const std::string path = JoinPathText(level.path, job.entry.name);
-            if ((job.entry.attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) ReadFileInfo(path, job.entry);
-            return AnnounceEntry(job, path);
+            job.entry = folder.entries[folder.next++];
+            return AnnounceEntry(job, JoinPathText(folder.path, job.entry.name));
         }
         case kServeHeader:
             return SendHeaderPart(job);
@@ -192,7 +210,7 @@ void ServeFile(FileServingJob& job, int timeoutSteps, const std::function<void(b
         }
     }
     job.current.Close();
-    job.levels.clear();
+    job.walk.Clear();
     job.state = success ? kServeDone : kServeFailed;
     report(true);
 }

@@ -4,8 +4,10 @@
 // side reads the counters for progress and frees the job only after the thread has ended.
 #include "net/tcp_connection.h"
 #include "platform/file_system.h"
+#include "platform/folder_tree_walk.h"
 #include "platform/stream_io.h"
 #include "transfer/file_share_manager.h"
+#include "transfer/skipped_links.h"
 
 #include <atomic>
 #include <cstdint>
@@ -13,7 +15,6 @@
 #include <memory>
 #include <string>
 #include <thread>
-#include <vector>
 
 // Job states: file data, then sent and acknowledged (8) or failed (9); the others belong to the
 // folder stream.
@@ -59,13 +60,10 @@ struct FileServingJob {
 
     FileForSending current;
 
-    // Folder stream position: the open folders, each with its listing.
-    struct Level {
-        std::string path;
-        std::vector<FileFindData> entries;
-        std::size_t next = 0;
-    };
-    std::vector<Level> levels;
+    // Folder stream position: the open folders, each with its listing. Links that lead out of the
+    // served folder are passed over and collected for the sender's notice.
+    FolderTreeWalk walk;
+    SkippedLinks skippedLinks;
     FileFindData entry;   // the item whose header is being sent
     int afterHeader = 0;  // state that follows the header
     std::string header;

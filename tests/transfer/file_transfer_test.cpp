@@ -63,6 +63,7 @@ std::set<std::string> TreeOf(const fs::path& root)
 struct Outcome {
     int served = kServeFailed;
     int received = kReceiveFailed;
+    SkippedLinks skipped;
 };
 
 // Serves path (a file's bytes from offset, or a folder stream) and receives it as offered into save.
@@ -88,6 +89,7 @@ Outcome Transfer(const std::string& path, DWORD command, std::uint64_t offset,
         serving.running = true;
         ServeFile(serving, kQuickTimeout, [](bool) {});
         outcome.served = serving.state;
+        outcome.skipped = serving.skippedLinks;
     });
     FileReceiveJob receiving;
     receiving.socket = pair.receiver;
@@ -210,6 +212,75 @@ TEST_F(FileTransferTest, ColonsAndReadOnlyFilesKeepTheirShapeInAFolderStream)
     FileFindData hidden;
     ASSERT_TRUE(ReadFileInfo(source + "/top/.hidden", hidden));
     EXPECT_EQ(ItemFlagsOf(hidden.attributes), kItemHidden);
+}
+
+// Every file of a tree, read whole.
+std::string AllBytesBelow(const fs::path& root)
+{
+    std::string bytes;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file()) bytes += ReadAll(entry.path());
+    return bytes;
+}
+
+// A served folder follows a link only when it leads to a place inside the folder: links out of it,
+// dangling links and loops are passed over (no header, no byte) and named for the sender's notice.
+TEST_F(FileTransferTest, AServedFolderFollowsOnlyLinksThatStayInsideIt)
+{
+    const std::string secret = "-----PRIVATE KEY----- " + RandomBytes(2000, 11);
+    const fs::path outside = fs::path(source) / "outside";
+    fs::create_directories(outside / "keys");
+    WriteBytes(outside / "secret.key", secret, 1500000000);
+    WriteBytes(outside / "keys" / "id", secret, 1500000000);
+    const fs::path top = fs::path(source) / "top";
+    fs::create_directories(top / "sub");
+    WriteBytes(top / "a.txt", "alpha", 1500000000);
+    WriteBytes(top / "sub" / "b.txt", "beta", 1500000000);
+    mkfifo((top / "pipe").c_str(), 0600);  // listed, but never waited for
+    struct Link {
+        const char* name;
+        std::string target;
+        bool followed;
+    };
+    const Link links[] = {
+        {"key-absolute", (outside / "secret.key").string(), false},
+        {"key-relative", "../outside/secret.key", false},
+        {"keys-folder", (outside / "keys").string(), false},
+        {"sub/key-climbing", "../../outside/keys/id", false},
+        {"dangling", "no-such-file", false},
+        {"self", ".", false},
+        {"sub/up", "..", false},
+        {"ring-1", "ring-2", false},
+        {"ring-2", "ring-1", false},
+        {"b-alias", "sub/b.txt", true},
+        {"sub-alias", (top / "sub").string(), true},
+    };
+    for (const Link& link : links)
+        fs::create_symlink(link.target, top / link.name);
+
+    const Outcome outcome =
+        Transfer(source + "/top", kCommandGetDirFiles, 0, OfferedItem("top", 0, 0, kItemFolder), save);
+    EXPECT_EQ(outcome.served, kServeDone);
+    EXPECT_EQ(outcome.received, kReceiveDone);
+    const fs::path arrived = fs::path(save) / "top";
+    const std::set<std::string> expected{"a.txt", "sub", "sub/b.txt", "b-alias", "sub-alias", "sub-alias/b.txt",
+                                         "pipe (Can't open)"};
+    EXPECT_EQ(TreeOf(arrived), expected);
+    EXPECT_EQ(ReadAll(arrived / "b-alias"), "beta");
+    EXPECT_EQ(ReadAll(arrived / "sub-alias" / "b.txt"), "beta");
+    EXPECT_EQ(AllBytesBelow(arrived).find("PRIVATE KEY"), std::string::npos);
+
+    std::set<std::string> skippedNames;
+    for (const Link& link : links)
+        if (!link.followed) skippedNames.insert(link.name);
+    EXPECT_EQ(outcome.skipped.count, skippedNames.size() + 2);  // the links of "sub" again, below "sub-alias"
+    ASSERT_EQ(outcome.skipped.firstNames.size(), kSkippedNamesShown);
+    for (const std::string& name : outcome.skipped.firstNames)
+        EXPECT_TRUE(skippedNames.count(name) != 0) << name;
+    EXPECT_EQ(SkippedLinksNotice("/home/top", outcome.skipped),
+              "文件夹 /home/top 中的 " + std::to_string(outcome.skipped.count) +
+                  " 个链接指向文件夹以外或无效，未发送：" + outcome.skipped.firstNames[0] + "、" +
+                  outcome.skipped.firstNames[1] + "、" + outcome.skipped.firstNames[2] + " 等");
 }
 
 }  // namespace
