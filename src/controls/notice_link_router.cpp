@@ -11,10 +11,12 @@ bool NoticeLinkRouter::Follow(const std::string& link, const std::string& extra)
         return handler ? handler({std::move(rest), link, extra}) : false;
     };
     for (const NoticeLinkKind& kind : m_kinds)
-        if (kind.inExtra && extra.starts_with(kind.prefix)) return follow(kind.follow, extra.substr(kind.prefix.size()));
+        if (kind.inExtra && extra.starts_with(kind.prefix))
+            return follow(kind.follow, extra.substr(kind.prefix.size()));
     if (extra.empty())
         for (const NoticeLinkKind& kind : m_kinds)
-            if (!kind.inExtra && link.starts_with(kind.prefix)) return follow(kind.follow, link.substr(kind.prefix.size()));
+            if (!kind.inExtra && link.starts_with(kind.prefix))
+                return follow(kind.follow, link.substr(kind.prefix.size()));
     if (link.empty()) return false;
     return follow(m_otherLinks, link);
 }

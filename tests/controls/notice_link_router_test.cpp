@@ -14,7 +14,8 @@ class NoticeLinkRouterTest : public ::testing::Test {
 protected:
     NoticeLinkRouterTest()
     {
-        for (const char* prefix : {"#IP:", "#MAC:", "#QUNID:", "#ADDQUNID:"}) router.Register(Kind(prefix, false));
+        for (const char* prefix : {"#IP:", "#MAC:", "#QUNID:", "#ADDQUNID:"})
+            router.Register(Kind(prefix, false));
         router.Register(Kind("#DAYCLOCK:", true));
     }
     NoticeLinkKind Kind(const std::string& prefix, bool inExtra)
@@ -55,14 +56,16 @@ TEST_F(NoticeLinkRouterTest, ALinkGoesToTheKindOfItsPrefixAndOnlyWithoutExtraTex
         {"run #IP:1", "", "other run #IP:1|", false},
         {"#QUNID:0000001f", "", "#QUNID: 0000001f", false},
         {"#ADDQUNID:0000001f", "", "#ADDQUNID: 0000001f", true},
-        {"#IP:1", "#DAYCLOCK:20240101##08:00:00|@!*|-v|@!*|", "#DAYCLOCK: 20240101##08:00:00|@!*|-v|@!*|", false},
+        {"#IP:1", "#DAYCLOCK:20240101##08:00:00|@!*|-v|@!*|", "#DAYCLOCK: 20240101##08:00:00|@!*|-v|@!*|",
+         false},
         {"", "#DAYCLOCK:k|@!*||@!*|", "#DAYCLOCK: k|@!*||@!*|", false},
         {"", "-x", "", false},  // no link: nothing to follow
     };
     for (const auto& c : cases) {
         followed.clear();
         EXPECT_EQ(router.Follow(c.link, c.extra), c.leaves) << c.link;
-        EXPECT_EQ(followed, c.followed.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.followed})
+        EXPECT_EQ(followed,
+                  c.followed.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.followed})
             << c.link;
     }
 }
