@@ -4,7 +4,7 @@
 // reminders missed while the program was not running are reported. Window-free: the owner runs the
 // timer and hands the notices to its popup.
 #include "calendar/schedule_book.h"
-#include "mainwnd/notice_list.h"
+#include "controls/notice_list.h"
 
 #include <functional>
 #include <string>

@@ -2,13 +2,12 @@
 
 #include "common/program_launch.h"
 #include "common/settings.h"
-#include "mainwnd/app_settings_links.h"
-#include "mainwnd/notice_popup_dlg.h"
+#include "controls/notice_popup_dlg.h"
 
 #include <QApplication>
 
-CScheduleKeeper::CScheduleKeeper(CSettings* settings)
-    : m_pSettings(settings), m_store(settings), m_book(&m_store), m_timer(m_book)
+CScheduleKeeper::CScheduleKeeper(CSettings* settings, ScheduleBookLinks links)
+    : m_pSettings(settings), m_links(std::move(links)), m_store(settings), m_book(&m_store), m_timer(m_book)
 {
     m_timer.m_addNotice = [this](NoticeItem notice) { AddNotice(std::move(notice), FALSE, TRUE); };
     // The program is one the user chose for the reminder: started with an argument list.
@@ -21,7 +20,7 @@ CScheduleKeeper::CScheduleKeeper(CSettings* settings)
 CScheduleKeeper::~CScheduleKeeper()
 {
     // What the tables hold still goes into the saves after the main window.
-    DetachScheduleBook(&m_book);
+    if (m_links.detach) m_links.detach(&m_book);
     DestroyWindow();
 }
 
@@ -29,11 +28,17 @@ void CScheduleKeeper::Start()
 {
     if (GetSafeHwnd() != nullptr) return;
     CreateWindowHandle();
-    if (m_pSettings != nullptr) AttachScheduleBook(&m_book);
+    if (m_pSettings != nullptr && m_links.attach) m_links.attach(&m_book);
     m_pNoticePopup = std::make_unique<CNoticePopupDlg>();
     m_pNoticePopup->hide();
     m_pNoticePopup->SetOwnerWnd(GetSafeHwnd());
-    m_pNoticePopup->m_pSchedule = &m_book;
+    m_pReminderMenu = std::make_unique<CReminderNoticeMenu>(m_book, *m_pNoticePopup);
+    m_pNoticePopup->Links().Register(m_pReminderMenu->LinkKind());
+    // Other links of reminder notices name what the user chose to run: started with its parameters.
+    m_pNoticePopup->Links().SetOtherLinks([](const FollowedNoticeLink& link) {
+        RunProgramOrCommand(link.link, link.extra);
+        return false;
+    });
     SetTimer(CReminderTimer::kTimerId, CReminderTimer::kPeriodMs);
 }
 

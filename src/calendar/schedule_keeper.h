@@ -2,19 +2,28 @@
 // What the schedule panel keeps while the main window lives: the schedule's tables in the settings'
 // store, the reminder check every 5 seconds and the popup of reminder notices, whose menu acts on the
 // tables. The panel's own window (month grid, day view, editors) is not part of the program yet.
+#include "calendar/reminder_notice_menu.h"
 #include "calendar/reminder_timer.h"
 #include "calendar/schedule_book.h"
 #include "calendar/settings_schedule_store.h"
 #include "platform/message_window.h"
 
+#include <functional>
 #include <memory>
 
 class CNoticePopupDlg;
 class CSettings;
 
+// How the tables reach the settings' loads and saves, given by the keeper's owner: attached at the
+// start, detached at the end (what they held is kept for the saves after the keeper).
+struct ScheduleBookLinks {
+    std::function<void(CScheduleBook* book)> attach;
+    std::function<void(const CScheduleBook* book)> detach;
+};
+
 class CScheduleKeeper : public MessageWindow {
 public:
-    explicit CScheduleKeeper(CSettings* settings);
+    explicit CScheduleKeeper(CSettings* settings, ScheduleBookLinks links = {});
     ~CScheduleKeeper() override;
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -29,11 +38,14 @@ public:
     CScheduleBook& Book() { return m_book; }
     CReminderTimer& Timer() { return m_timer; }
     CNoticePopupDlg* NoticePopup() const { return m_pNoticePopup.get(); }
+    CReminderNoticeMenu* ReminderMenu() const { return m_pReminderMenu.get(); }
 
 private:
     CSettings* m_pSettings;
+    ScheduleBookLinks m_links;
     SettingsScheduleStore m_store;
     CScheduleBook m_book;
     CReminderTimer m_timer;
     std::unique_ptr<CNoticePopupDlg> m_pNoticePopup;
+    std::unique_ptr<CReminderNoticeMenu> m_pReminderMenu;
 };

@@ -12,6 +12,7 @@
 #include "common/string_helpers.h"
 #include "controls/app_settings.h"
 #include "groups/group_chat_texts.h"
+#include "groups/group_notice_links.h"
 #include "groups/group_record.h"
 #include "net/buddy_list.h"
 #include "net/buddy_notice.h"
@@ -24,11 +25,6 @@ namespace {
 
 constexpr int kQuietNoticeLifetime = 6;    // InfoDelayTime7
 constexpr int kBlockedNoticeLifetime = 5;  // InfoDelayTime6
-
-std::string GroupLink(DWORD groupId)
-{
-    return "#QUNID:" + GroupIdText(groupId);
-}
 
 int SenderIcon(const BuddyRecord& sender)
 {
@@ -69,7 +65,7 @@ BOOL CGroupChatDlg::ShowRecvMessage(const MsgPacket* packet, BOOL quiet)
             const std::string host(FixedFieldText(sender->hostName));
             if (SpamRuleNotifies(*rule) && links.showNotice)
                 links.showNotice({"屏蔽信息内容通知", GroupBlockedNoticeText(senderName, host, text, packet->command),
-                                  GroupLink(m_group.id), SenderIcon(*sender),
+                                  GroupNoticeLink(m_group.id), SenderIcon(*sender),
                                   m_pSettings->InfoDelayTime[kBlockedNoticeLifetime]});
             if (SpamRuleLogs(*rule))
                 WriteGroupLog("系统日志", "", headerFont,
@@ -90,7 +86,7 @@ BOOL CGroupChatDlg::ShowRecvMessage(const MsgPacket* packet, BOOL quiet)
     const ChatLinks& links = GetChatLinks();
     if (quiet && links.showNotice)
         links.showNotice({GroupQuietNoticeTitle(roomName), GroupQuietNoticeText(senderName, time, plain),
-                          GroupLink(m_group.id), SenderIcon(*sender),
+                          GroupNoticeLink(m_group.id), SenderIcon(*sender),
                           m_pSettings != nullptr ? m_pSettings->InfoDelayTime[kQuietNoticeLifetime] : 0});
     WriteGroupLog(roomName, roomName, headerFont, header + "\n", textFont, "  " + plain + "\n");
     return TRUE;

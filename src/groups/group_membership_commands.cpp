@@ -1,6 +1,7 @@
 // Invitations, joins, removals and departures.
 #include "common/settings.h"
 #include "groups/group_commands.h"
+#include "groups/group_notice_links.h"
 #include "groups/group_packet.h"
 #include "groups/group_wire.h"
 #include "net/message_commands.h"
@@ -10,16 +11,6 @@
 namespace {
 
 constexpr int kInvitationLifetime = 86400000;
-
-std::string InviteLink(DWORD groupId)
-{
-    return "#ADDQUNID:" + GroupIdText(groupId);
-}
-
-std::string GroupLink(DWORD groupId)
-{
-    return "#QUNID:" + GroupIdText(groupId);
-}
 
 // "%s(%s)(%s)": a user's name, host name and member key in a departure text.
 std::string UserTriple(const std::string& name, const std::string& host, const std::string& key)
@@ -46,7 +37,7 @@ void CGroupCommands::OnGroupInvite(const MsgPacket* packet)
     AddNotice("邀请加入群通知",
               "您被 " + RecordText(record.owner) + " 邀请加入群:" + RecordText(record.name) +
                   ".\r\n您是否同意加入该群?",
-              InviteLink(groupId), kInvitationLifetime);
+              InvitationNoticeLink(groupId), kInvitationLifetime);
 }
 
 void CGroupCommands::AcceptInvitationFromLink(DWORD groupId)
@@ -76,7 +67,7 @@ void CGroupCommands::AcceptGroupInvite(GroupRecord record)
     if (m_store.m_records.size() == 1) Manager()->JoinGroupAddr();
     joined.SendToAnnouncementTargets(*Settings());
     if (Settings()->QunNotice)
-        AddNotice("加入群通知", "您已被 " + owner + " 加入群:" + name, GroupLink(record.id), GroupNoticeLifetime());
+        AddNotice("加入群通知", "您已被 " + owner + " 加入群:" + name, GroupNoticeLink(record.id), GroupNoticeLifetime());
     // Saved when the own joined notice comes back through the multicast loop.
     AnnounceGroups();
 }
@@ -97,7 +88,7 @@ void CGroupCommands::OnGroupMemberJoined(const MsgPacket* packet)
     const BuddyRecord* buddy = FindBuddyAt(packet->address);
     const std::string displayName = buddy != nullptr ? RecordText(buddy->displayName) : std::string();
     AddNotice("群增加成员通知", "用户 " + displayName + "(" + memberKey + ") 加入群:" + RecordText(record->name),
-              GroupLink(body.groupId), GroupNoticeLifetime());
+              GroupNoticeLink(body.groupId), GroupNoticeLifetime());
 }
 
 void CGroupCommands::AddGroupMember(DWORD groupId, const std::string& memberKey, BOOL addIfAbsent,

@@ -126,9 +126,6 @@ public:
     void AddGroupMember(DWORD groupId, const std::string& memberKey, BOOL addIfAbsent, BOOL refreshIfPresent,
                         DWORD address);
     void AnnounceGroups();
-    // The "#ADDQUNID:" link of an invitation notice, and the notice popup emptied.
-    void AcceptInvitationFromLink(DWORD groupId);
-    void ClearPendingInvitations();
     void PlayGroupSound() override;
     void AddGroupNotice(const GroupNotice& notice) override;
     void QueueGroupWindow(GroupWindowView* window) override;

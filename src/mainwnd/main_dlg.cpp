@@ -8,6 +8,7 @@
 #include "controls/artwork.h"
 #include "desktop/hot_keys.h"
 #include "groups/group_panel_dlg.h"
+#include "mainwnd/app_settings_links.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_window_tray.h"
 #include "mainwnd/messenger_app.h"
@@ -198,7 +199,8 @@ void CMainDlg::CreateFolders()
     m_pGroupPanel->OnInitDialog();
     m_bar.AddFolderBar(kGroupFolderCaption, m_pGroupPanel);
     m_pSchedulePanel = MakePlaceholderFolder(&m_bar);
-    m_pSchedule = std::make_unique<CScheduleKeeper>(SettingsOf(m_pBuddyPanel.get()));
+    m_pSchedule = std::make_unique<CScheduleKeeper>(SettingsOf(m_pBuddyPanel.get()),
+                                                   ScheduleBookLinks{AttachScheduleBook, DetachScheduleBook});
     m_pSchedule->Start();
     m_bar.AddFolderBar(TodaysScheduleCaption().c_str(), m_pSchedulePanel);
     m_bar.SetSelFolder(0);

@@ -85,16 +85,6 @@ void CBuddyPanelDlg::AnnounceGroups()
     m_pGroupCommands->AnnounceGroups();
 }
 
-void CBuddyPanelDlg::AcceptInvitationFromLink(DWORD groupId)
-{
-    m_pGroupCommands->AcceptInvitationFromLink(groupId);
-}
-
-void CBuddyPanelDlg::ClearPendingInvitations()
-{
-    m_pGroupCommands->ClearPendingInvitations();
-}
-
 void CBuddyPanelDlg::PlayGroupSound()
 {
     PlayNotifySound(static_cast<int>(NotifySound::kGroup));

@@ -1,8 +1,10 @@
 // The buddy panel's notices: what the engine and the other windows tell the user goes into the
 // panel's notice popup.
 #include "common/string_helpers.h"
+#include "controls/notice_popup_dlg.h"
+#include "groups/group_notice_links.h"
+#include "mainwnd/buddy_notice_links.h"
 #include "mainwnd/buddy_panel_dlg.h"
-#include "mainwnd/notice_popup_dlg.h"
 #include "platform/clock.h"
 
 namespace {
@@ -30,7 +32,8 @@ void CBuddyPanelDlg::CreateNoticePopup()
     m_pNoticePopup->hide();
     m_pNoticePopup->SetOwnerWnd(GetSafeHwnd());
     m_pNoticePopup->SetAutoExpire(TRUE);
-    m_pNoticePopup->m_pOwnerPanel = this;
+    RegisterBuddyNoticeLinks(m_pNoticePopup->Links(), *this);
+    RegisterGroupNoticeLinks(m_pNoticePopup->Links(), *m_pGroupCommands, *this);
 }
 
 void CBuddyPanelDlg::AddNotice(const std::string& title, const std::string& text, BOOL clearFirst, BOOL show,

@@ -5,11 +5,11 @@
 #include "controls/artwork.h"
 #include "controls/color_math.h"
 #include "controls/gradient_fill.h"
+#include "controls/popup_skin.h"
 #include "controls/ui_fonts.h"
 #include "desktop/work_area.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/pending_icon.h"
-#include "mainwnd/popup_skin.h"
 #include "platform/text_encoding.h"
 
 #include <QCursor>

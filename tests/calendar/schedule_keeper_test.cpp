@@ -1,7 +1,7 @@
 // The schedule as the main window keeps it: a reminder falling due on the 5-second check reaches the
 // reminder popup, which stays until closed, and the popup's menu acts on the schedule's tables.
 #include "calendar/schedule_keeper.h"
-#include "mainwnd/notice_popup_dlg.h"
+#include "controls/notice_popup_dlg.h"
 #include "platform/clock.h"
 #include "support/recording_schedule_store.h"
 
@@ -52,8 +52,8 @@ TEST_F(ScheduleKeeperTest, ADueReminderShowsInItsPopupAndTheMenuSnoozesIt)
     EXPECT_EQ(popup->Notices().Count(), 1);
 
     ASSERT_TRUE(ReadReminderLink(popup->Notices().Items()[0].link, popup->Notices().Items()[0].extra,
-                                 &popup->m_reminder));
-    popup->OnReminderCommand(33153);
+                                 &keeper.ReminderMenu()->m_reminder));
+    keeper.ReminderMenu()->OnReminderCommand(33153);
     EXPECT_EQ(keeper.Book().m_pending, std::vector<std::string>{"20260310##10:05:00"});
     EXPECT_EQ(popup->Notices().Count(), 0);
     EXPECT_FALSE(popup->isVisible());

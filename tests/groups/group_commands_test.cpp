@@ -4,6 +4,8 @@
 
 #include "common/settings.h"
 #include "common/settings_links.h"
+#include "controls/notice_link_router.h"
+#include "groups/group_notice_links.h"
 #include "groups/group_test_peer.h"
 #include "groups/group_wire.h"
 #include "net/message_commands.h"
@@ -114,6 +116,7 @@ public:
         return (windows[record.id] = std::make_unique<FakeWindow>(log)).get();
     }
     void QueueGroupWindow(GroupWindowView*) override { log.push_back("queue"); }
+    void ShowGroupFromNotice(DWORD id) override { log.push_back("show from notice " + GroupIdText(id)); }
     void PlayGroupSound() override { log.push_back("sound"); }
     void AddGroupNotice(const GroupNotice& notice) override
     {
@@ -207,6 +210,27 @@ protected:
     std::vector<BuddyRecord*> buddies;
     int saves = 0;
 };
+
+TEST_F(GroupCommandsTest, TheNoticeLinksAcceptAnInvitationShowARoomAndForgetInvitationsWithTheirNotices)
+{
+    NoticeLinkRouter router;
+    RegisterGroupNoticeLinks(router, commands, views);
+    const GroupRecord record = Record(kGroup, "研发群");
+    commands.OnGroupInvite(peer.Send(0x2000c5, FormatShortBody(kGroup), &record).get());
+    const GroupRecord other = Record(0x2b, "测试群");
+    commands.OnGroupInvite(peer.Send(0x2000c5, FormatShortBody(0x2b), &other).get());
+    ASSERT_EQ(commands.PendingInvitations().size(), 2u);
+    TakeLog();
+
+    EXPECT_TRUE(router.Follow("#ADDQUNID:0000002a", ""));  // accepted: its notice goes
+    EXPECT_TRUE(store.Holds(kGroup));
+    EXPECT_EQ(commands.PendingInvitations().size(), 1u);
+    TakeLog();
+    EXPECT_FALSE(router.Follow("#QUNID:0000002a", ""));
+    EXPECT_THAT(TakeLog(), ElementsAre("show from notice 0000002a"));
+    router.NoticesEmptied();
+    EXPECT_THAT(commands.PendingInvitations(), IsEmpty());
+}
 
 TEST_F(GroupCommandsTest, AnInvitationWaitsForItsLinkAndIsAcceptedOnce)
 {

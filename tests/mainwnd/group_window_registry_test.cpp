@@ -1,6 +1,7 @@
 // The application's open group windows: found by the room's id, made hidden or shown as the opener
 // asks and filled with the room's online members, closed into the unread queue or freed, opened from
 // the queue and from a notice link, and deleted at the end.
+#include "controls/notice_popup_dlg.h"
 #include "groups/group_chat_dlg.h"
 #include "platform/text_encoding.h"
 #include "tray_main_dlg_fixture.h"
@@ -106,4 +107,26 @@ TEST_F(GroupWindowRegistryTest, TheNoticeLinkShowsTheRoomAndClearsItsCount)
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(app.m_groups.Find(kRoomId)->unreadCount, 0);
+}
+
+TEST_F(GroupWindowRegistryTest, ThePanelsPopupFollowsTheRoomsLinksItsGroupsRegistered)
+{
+    CNoticePopupDlg& popup = *panel->NoticePopup();
+    app.m_groups.Find(kRoomId)->unreadCount = 2;
+    panel->AddNotice("群消息", "研发群", FALSE, TRUE, "#QUNID:00c0ffee", 0, "", 0, 0, 10);
+    EXPECT_EQ(popup.Links().ActionWord("#QUNID:00c0ffee"), "打开");
+    popup.OnLButtonDown(popup.m_rcAction.center());
+    CGroupChatDlg* window = app.OpenGroupChatById(kRoomId, 3, 0);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(app.m_groups.Find(kRoomId)->unreadCount, 0);
+    EXPECT_EQ(popup.Notices().Count(), 1);  // the notice stays
+
+    // An invitation's word agrees, and its notice goes once followed (the room is held: nothing sent).
+    popup.ClearAndClose();
+    panel->AddNotice("邀请加入群通知", "研发群", FALSE, TRUE, "#ADDQUNID:00c0ffee", 0, "", 0, 0, 10);
+    EXPECT_EQ(popup.Links().ActionWord("#ADDQUNID:00c0ffee"), "同意");
+    popup.OnLButtonDown(popup.m_rcAction.center());
+    EXPECT_EQ(popup.Notices().Count(), 0);
+    EXPECT_FALSE(popup.isVisible());
 }

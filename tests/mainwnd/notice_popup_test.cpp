@@ -1,6 +1,6 @@
 // The notice popup of the buddy panel: adding, paging, expiry on a driven clock, and what its words do.
-#include "mainwnd/notice_link.h"
-#include "mainwnd/notice_popup_dlg.h"
+#include "controls/notice_popup_dlg.h"
+#include "mainwnd/buddy_notice_links.h"
 #include "platform/clock.h"
 #include "platform/shell.h"
 #include "platform/text_encoding.h"
@@ -159,30 +159,10 @@ TEST_F(NoticePopupTest, TheActionWordOpensTheBuddyOrAWebAddressAndNothingElseFro
     EXPECT_EQ(Popup().Notices().Count(), 0);
 }
 
-TEST(NoticeLinkTest, LinksAreReadOnlyByAPrefixAtTheStartAndOnlyWithoutExtraText)
+TEST(NoticeLinkTest, AnIpLinkReadsTheStoredAddressAndOnlyWebAddressesOpen)
 {
-    const struct {
-        std::string link, extra;
-        NoticeLinkKind kind;
-        std::string rest;
-    } cases[] = {
-        {"#IP:83994816", "", NoticeLinkKind::kBuddyByIp, "83994816"},
-        {"#MAC:00AA", "", NoticeLinkKind::kBuddyByMac, "00AA"},
-        {"#MAC:00AA", "-x", NoticeLinkKind::kOpen, "#MAC:00AA"},
-        {"run #IP:1", "", NoticeLinkKind::kOpen, "run #IP:1"},
-        {"#QUNID:0000001f", "", NoticeLinkKind::kGroup, "0000001f"},
-        {"#ADDQUNID:0000001f", "", NoticeLinkKind::kGroupInvite, "0000001f"},
-        {"/bin/true", "#DAYCLOCK:20240101##08:00:00|@!*|-v|@!*|", NoticeLinkKind::kReminder, "/bin/true"},
-    };
-    for (const auto& c : cases) {
-        const NoticeLink link = ClassifyNoticeLink(c.link, c.extra);
-        EXPECT_EQ(link.kind, c.kind) << c.link;
-        EXPECT_EQ(link.rest, c.rest) << c.link;
-    }
     EXPECT_EQ(NoticeLinkAddress("-939415360"), inet_addr("192.168.1.200"));
-    EXPECT_EQ(NoticeActionWord("#ADDQUNID:1"), "同意");
-    EXPECT_EQ(NoticeActionWord("#IP:1"), "打开");
-    EXPECT_EQ(NoticeActionWord(""), "");
+    EXPECT_EQ(NoticeLinkAddress("83994816"), inet_addr("192.168.1.5"));
     EXPECT_TRUE(IsWebAddress("HTTPS://a"));
     EXPECT_FALSE(IsWebAddress("mailto:a@b"));
     EXPECT_FALSE(IsWebAddress("file:///etc/passwd"));

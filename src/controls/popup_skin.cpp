@@ -1,4 +1,4 @@
-#include "mainwnd/popup_skin.h"
+#include "controls/popup_skin.h"
 
 #include "common/settings.h"
 #include "controls/app_settings.h"

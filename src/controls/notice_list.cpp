@@ -1,4 +1,4 @@
-#include "mainwnd/notice_list.h"
+#include "controls/notice_list.h"
 
 void NoticeList::Clear()
 {

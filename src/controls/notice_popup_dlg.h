@@ -2,16 +2,16 @@
 // The notice popup: a small borderless window that slides up at the bottom right of the work area,
 // shows one notice at a time with arrows to page through the others, and offers an action word and
 // "关闭". The buddy panel's instance lets notices expire (never under the cursor, never plug-in tips).
-#include "mainwnd/notice_list.h"
-#include "mainwnd/reminder_notice_actions.h"
-#include "controls/menu_table.h"
+// What a link does is up to the kinds its owner registers with Links().
+#include "controls/notice_link_router.h"
+#include "controls/notice_list.h"
 #include "platform/message_window.h"
 #include "platform/win_types.h"
 
 #include <QRect>
 #include <QWidget>
 
-class CBuddyPanelDlg;
+#include <functional>
 
 constexpr UINT_PTR kNoticeSlideTimer = 1;    // every 10 ms while the popup rises
 constexpr UINT_PTR kNoticeDisplayTimer = 2;  // every second while it is shown
@@ -28,18 +28,8 @@ public:
 
     void SetAutoExpire(BOOL autoExpire) { m_bAutoExpire = autoExpire; }
     void SetOwnerWnd(HWND owner) { m_hOwnerWnd = owner; }
-    CBuddyPanelDlg* m_pOwnerPanel = nullptr;
-    // The schedule's instance acts on its reminders; the buddy panel's has none and ignores the
-    // reminder commands.
-    CScheduleBook* m_pSchedule = nullptr;
-
-    // The reminder menu (33153 to 33162) of a notice that names a reminder, and its commands on the
-    // reminder of the menu opened last.
-    static const std::vector<MenuEntry>& ReminderMenuEntries();
-    void OnReminderCommand(UINT id);
-    // Takes out the first notice of that reminder; the popup closes when none is left.
-    void RemoveReminderNotice(const std::string& key);
-    ReminderNotice m_reminder;
+    // The kinds of link the popup's owner follows.
+    NoticeLinkRouter& Links() { return m_links; }
 
     // Adds a notice (clearing the list first when asked) and, with show, shows the popup without
     // activating it. A lifetime of 0 or less adds nothing.
@@ -54,6 +44,8 @@ public:
     void ClosePopup(int = 0);
     // Empties the list and closes.
     void ClearAndClose();
+    // Takes out the first notice that matches; the popup closes when none is left.
+    void RemoveFirstNotice(const std::function<bool(const NoticeItem&)>& matches);
 
     // The display tick: expiry, and closing when nothing is left.
     void OnDisplayTick();
@@ -89,6 +81,7 @@ private:
     void ReadWorkArea();
 
     NoticeList m_notices;
+    NoticeLinkRouter m_links;
     BOOL m_bAutoExpire = FALSE;
     HWND m_hOwnerWnd = nullptr;
     UINT_PTR m_nDisplayTimer = 0;

@@ -1,4 +1,4 @@
-#include "mainwnd/reminder_notice_actions.h"
+#include "calendar/reminder_notice_actions.h"
 
 #include <cstdio>
 

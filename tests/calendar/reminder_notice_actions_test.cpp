@@ -1,6 +1,6 @@
 // The reminder menu of a notice on a driven clock: snoozes from now, the same time tomorrow or next
 // week (missed when that is past), running the user's program, deleting after the question.
-#include "mainwnd/reminder_notice_actions.h"
+#include "calendar/reminder_notice_actions.h"
 #include "platform/clock.h"
 #include "support/recording_schedule_store.h"
 

@@ -1,26 +1,16 @@
-#include "mainwnd/notice_popup_dlg.h"
+#include "controls/notice_popup_dlg.h"
 
-#include "calendar/reminder_edit_dlg.h"
-#include "common/program_launch.h"
-#include "common/string_helpers.h"
 #include "controls/app_settings.h"
 #include "controls/artwork.h"
 #include "controls/color_math.h"
 #include "controls/gradient_fill.h"
+#include "controls/popup_skin.h"
 #include "controls/ui_fonts.h"
 #include "desktop/work_area.h"
-#include "groups/group_wire.h"
-#include "mainwnd/buddy_panel_dlg.h"
-#include "mainwnd/notice_link.h"
-#include "mainwnd/popup_skin.h"
 #include "platform/clock.h"
-#include "platform/message_box.h"
 #include "platform/text_encoding.h"
 
-#include <QAction>
 #include <QCursor>
-#include <QMenu>
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -173,8 +163,8 @@ void CNoticePopupDlg::RestartDisplayTimer()
 
 void CNoticePopupDlg::ClosePopup(int)
 {
-    // Invitations wait only as long as their notices.
-    if (m_notices.Count() == 0 && m_pOwnerPanel != nullptr) m_pOwnerPanel->ClearPendingInvitations();
+    // What a kind keeps for its notices (such as pending invitations) lasts only as long as they do.
+    if (m_notices.Count() == 0) m_links.NoticesEmptied();
     StopDisplayTimer();
     if (m_nSlideTimer != 0) KillTimer(kNoticeSlideTimer);
     m_nSlideTimer = 0;
@@ -263,92 +253,14 @@ void CNoticePopupDlg::OnAction(int index)
         RemoveNotice(index);
         return;
     }
-    const NoticeLink link = ClassifyNoticeLink(item.link, item.extra);
-    switch (link.kind) {
-        case NoticeLinkKind::kOpen:
-            if (link.rest.empty()) return;
-            if (m_pOwnerPanel != nullptr) {
-                // The buddy panel's notices carry links from peers and web pages: web addresses only.
-                if (IsWebAddress(link.rest)) OpenUrlInBrowser(link.rest);
-            } else {
-                RunProgramOrCommand(link.rest, item.extra);
-            }
-            return;
-        case NoticeLinkKind::kBuddyByIp:
-        case NoticeLinkKind::kBuddyByMac: {
-            if (m_pOwnerPanel == nullptr) return;
-            BuddyRecord* buddy = link.kind == NoticeLinkKind::kBuddyByIp
-                                     ? m_pOwnerPanel->FindBuddyByAddress(NoticeLinkAddress(link.rest))
-                                     : m_pOwnerPanel->FindBuddyByIdentity(link.rest);
-            if (buddy != nullptr) m_pOwnerPanel->OpenChatWith(buddy, nullptr);
-            return;
-        }
-        case NoticeLinkKind::kGroupInvite:
-            if (m_pOwnerPanel == nullptr) return;
-            // Accepted before its notice goes: the last notice's going empties the pending invitations.
-            m_pOwnerPanel->AcceptInvitationFromLink(ReadHexId(link.rest));
-            RemoveNotice(index);
-            return;
-        case NoticeLinkKind::kReminder: {
-            if (!ReadReminderLink(item.link, item.extra, &m_reminder)) return;
-            const std::unique_ptr<QMenu> menu = BuildMenu(ReminderMenuEntries());
-            QMenu* reminderMenu = menu->actions().isEmpty() ? nullptr : menu->actions().front()->menu();
-            if (reminderMenu == nullptr) return;
-            if (QAction* chosen = reminderMenu->exec(QCursor::pos())) OnReminderCommand(chosen->data().toUInt());
-            return;
-        }
-        case NoticeLinkKind::kGroup:
-            if (m_pOwnerPanel != nullptr) m_pOwnerPanel->ShowGroupFromNotice(ReadHexId(link.rest));
-            return;
-    }
+    if (m_links.Follow(item.link, item.extra)) RemoveNotice(index);
 }
 
-const std::vector<MenuEntry>& CNoticePopupDlg::ReminderMenuEntries()
-{
-    static const std::vector<MenuEntry> entries = {Submenu("提醒", {
-                                                                     MenuCommand(33153, "5分钟后再提醒"),
-                                                                     MenuCommand(33154, "10分钟后再提醒"),
-                                                                     MenuCommand(33155, "30分钟后再提醒"),
-                                                                     MenuCommand(33156, "1小时后再提醒"),
-                                                                     MenuCommand(33157, "2小时后再提醒"),
-                                                                     MenuCommand(33158, "明天同时间提醒"),
-                                                                     MenuCommand(33159, "下周同时间提醒"),
-                                                                     MenuCommand(ID_REMINDER_CUSTOM, "自定义再提醒"),
-                                                                     MenuSeparator(),
-                                                                     MenuCommand(ID_REMINDER_RUN, "运行提醒程序"),
-                                                                     MenuSeparator(),
-                                                                     MenuCommand(ID_REMINDER_DELETE, "删除此提醒"),
-                                                                 })};
-    return entries;
-}
-
-void CNoticePopupDlg::OnReminderCommand(UINT id)
-{
-    if (m_pSchedule == nullptr) return;
-    const ReminderActionHost host{
-        [this](const std::string& question) {
-            return MessageBox(GetSafeHwnd(), question, "提示", MB_YESNO | MB_ICONQUESTION) == IDYES;
-        },
-        // The reminder's program is one the user entered: run with an argument list, its error dropped.
-        [](const std::string& program, const std::string& parameters) { RunProgramOrCommand(program, parameters); },
-        [](const std::string& caption, DateTime& when, ReminderRecord& fields) {
-            CReminderEditDlg editor;
-            editor.m_strCaption = caption;
-            editor.m_nHour = when.hour, editor.m_nMinute = when.minute, editor.m_nSecond = when.second;
-            editor.m_fields = fields;
-            if (editor.DoModal() != IDOK) return false;
-            when.hour = editor.m_nHour, when.minute = editor.m_nMinute, when.second = editor.m_nSecond;
-            fields = editor.m_fields;
-            return true;
-        }};
-    if (ApplyReminderCommand(*m_pSchedule, m_reminder, id, host)) RemoveReminderNotice(m_reminder.key);
-}
-
-void CNoticePopupDlg::RemoveReminderNotice(const std::string& key)
+void CNoticePopupDlg::RemoveFirstNotice(const std::function<bool(const NoticeItem&)>& matches)
 {
     const std::vector<NoticeItem>& items = m_notices.Items();
     for (int i = 0; i < static_cast<int>(items.size()); ++i) {
-        if (!IsLinkOfReminder(items[i].extra, key)) continue;
+        if (!matches(items[i])) continue;
         RemoveNotice(i);
         return;
     }
@@ -410,7 +322,7 @@ void CNoticePopupDlg::paintEvent(QPaintEvent*)
     DrawArrow(painter, m_rcPrev, true, colours.top, colours.frame);
     DrawArrow(painter, m_rcNext, false, colours.top, colours.frame);
 
-    std::string action = shown != nullptr ? NoticeActionWord(shown->link) : std::string();
+    std::string action = shown != nullptr ? m_links.ActionWord(shown->link) : std::string();
     std::string close = "关闭";
     if (!m_bAutoExpire) action = "操作";
     if (shown != nullptr && shown->pluginTip) {

@@ -1,0 +1,73 @@
+#include "calendar/reminder_notice_menu.h"
+
+#include "calendar/reminder_edit_dlg.h"
+#include "calendar/reminder_notice_actions.h"
+#include "common/program_launch.h"
+#include "controls/notice_popup_dlg.h"
+#include "platform/message_box.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QMenu>
+
+NoticeLinkKind CReminderNoticeMenu::LinkKind()
+{
+    NoticeLinkKind kind;
+    kind.prefix = kReminderLinkPrefix;
+    kind.inExtra = true;
+    kind.follow = [this](const FollowedNoticeLink& link) {
+        ShowMenu(link);
+        return false;  // a command that dealt with the reminder takes its notice out itself
+    };
+    return kind;
+}
+
+void CReminderNoticeMenu::ShowMenu(const FollowedNoticeLink& link)
+{
+    if (!ReadReminderLink(link.link, link.extra, &m_reminder)) return;
+    const std::unique_ptr<QMenu> menu = BuildMenu(Entries());
+    QMenu* reminderMenu = menu->actions().isEmpty() ? nullptr : menu->actions().front()->menu();
+    if (reminderMenu == nullptr) return;
+    if (QAction* chosen = reminderMenu->exec(QCursor::pos())) OnReminderCommand(chosen->data().toUInt());
+}
+
+const std::vector<MenuEntry>& CReminderNoticeMenu::Entries()
+{
+    static const std::vector<MenuEntry> entries = {Submenu("提醒", {
+                                                                     MenuCommand(33153, "5分钟后再提醒"),
+                                                                     MenuCommand(33154, "10分钟后再提醒"),
+                                                                     MenuCommand(33155, "30分钟后再提醒"),
+                                                                     MenuCommand(33156, "1小时后再提醒"),
+                                                                     MenuCommand(33157, "2小时后再提醒"),
+                                                                     MenuCommand(33158, "明天同时间提醒"),
+                                                                     MenuCommand(33159, "下周同时间提醒"),
+                                                                     MenuCommand(ID_REMINDER_CUSTOM, "自定义再提醒"),
+                                                                     MenuSeparator(),
+                                                                     MenuCommand(ID_REMINDER_RUN, "运行提醒程序"),
+                                                                     MenuSeparator(),
+                                                                     MenuCommand(ID_REMINDER_DELETE, "删除此提醒"),
+                                                                 })};
+    return entries;
+}
+
+void CReminderNoticeMenu::OnReminderCommand(UINT id)
+{
+    const ReminderActionHost host{
+        [this](const std::string& question) {
+            return MessageBox(m_popup.GetSafeHwnd(), question, "提示", MB_YESNO | MB_ICONQUESTION) == IDYES;
+        },
+        // The reminder's program is one the user entered: run with an argument list, its error dropped.
+        [](const std::string& program, const std::string& parameters) { RunProgramOrCommand(program, parameters); },
+        [](const std::string& caption, DateTime& when, ReminderRecord& fields) {
+            CReminderEditDlg editor;
+            editor.m_strCaption = caption;
+            editor.m_nHour = when.hour, editor.m_nMinute = when.minute, editor.m_nSecond = when.second;
+            editor.m_fields = fields;
+            if (editor.DoModal() != IDOK) return false;
+            when.hour = editor.m_nHour, when.minute = editor.m_nMinute, when.second = editor.m_nSecond;
+            fields = editor.m_fields;
+            return true;
+        }};
+    if (!ApplyReminderCommand(m_book, m_reminder, id, host)) return;
+    m_popup.RemoveFirstNotice([this](const NoticeItem& item) { return IsLinkOfReminder(item.extra, m_reminder.key); });
+}

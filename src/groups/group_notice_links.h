@@ -1,0 +1,17 @@
+#pragma once
+// The group rooms' kinds of notice link: "#QUNID:" shows the room's window, "#ADDQUNID:" (the word
+// "同意") accepts the invitation, whose notice then goes; invitations wait only as long as the
+// popup keeps notices.
+#include "platform/win_types.h"
+
+#include <string>
+
+class CGroupCommands;
+class GroupViewsPort;
+class NoticeLinkRouter;
+
+void RegisterGroupNoticeLinks(NoticeLinkRouter& router, CGroupCommands& commands, GroupViewsPort& views);
+
+// The links of the rooms' notices, with the group id in hexadecimal ("#QUNID:%08x", "#ADDQUNID:%08x").
+std::string GroupNoticeLink(DWORD groupId);
+std::string InvitationNoticeLink(DWORD groupId);

@@ -1,0 +1,43 @@
+#include "mainwnd/buddy_notice_links.h"
+
+#include "common/program_launch.h"
+#include "controls/notice_link_router.h"
+#include "mainwnd/buddy_panel_dlg.h"
+
+#include <cstdlib>
+#include <strings.h>
+
+void RegisterBuddyNoticeLinks(NoticeLinkRouter& router, CBuddyPanelDlg& panel)
+{
+    const auto openChat = [&panel](BuddyRecord* buddy) {
+        if (buddy != nullptr) panel.OpenChatWith(buddy, nullptr);
+        return false;
+    };
+    NoticeLinkKind byAddress;
+    byAddress.prefix = "#IP:";
+    byAddress.follow = [&panel, openChat](const FollowedNoticeLink& link) {
+        return openChat(panel.FindBuddyByAddress(NoticeLinkAddress(link.rest)));
+    };
+    router.Register(std::move(byAddress));
+    NoticeLinkKind byIdentity;
+    byIdentity.prefix = "#MAC:";
+    byIdentity.follow = [&panel, openChat](const FollowedNoticeLink& link) {
+        return openChat(panel.FindBuddyByIdentity(link.rest));
+    };
+    router.Register(std::move(byIdentity));
+    router.SetOtherLinks([](const FollowedNoticeLink& link) {
+        if (IsWebAddress(link.rest)) OpenUrlInBrowser(link.rest);
+        return false;
+    });
+}
+
+DWORD NoticeLinkAddress(const std::string& rest)
+{
+    // strtoll reads both forms; the low 32 bits are the address as stored.
+    return static_cast<DWORD>(std::strtoll(rest.c_str(), nullptr, 10));
+}
+
+BOOL IsWebAddress(const std::string& link)
+{
+    return strncasecmp(link.c_str(), "http://", 7) == 0 || strncasecmp(link.c_str(), "https://", 8) == 0;
+}
