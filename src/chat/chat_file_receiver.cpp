@@ -250,13 +250,14 @@ std::uint64_t CChatFileReceiver::ReserveAutoReceive(const PendingOffer& offer, c
 {
     if (m_pBudget == nullptr) return 0;
     const ReceiveAmount limits = AutoReceiveLimits();
-    // A file brings exactly its size; a folder's stream may bring anything, so it gets all that is left.
+    // A file brings exactly its size. A folder's stream may bring anything: it starts with nothing
+    // reserved and takes each file as it comes, bounded by what is left now, so that slow folders hold
+    // only what they are writing.
     allowed = {1, file.size};
-    if (ItemKind(file.attributes) == kItemFolder) {
-        allowed = m_pBudget->Left(offer.address, limits);
-        if (allowed.files == 0 || allowed.bytes == 0) return 0;
-    }
-    return m_pBudget->Reserve(offer.address, allowed, limits);
+    if (ItemKind(file.attributes) != kItemFolder) return m_pBudget->Reserve(offer.address, allowed, limits);
+    allowed = m_pBudget->Left(offer.address, limits);
+    if (allowed.files == 0 || allowed.bytes == 0) return 0;
+    return m_pBudget->Reserve(offer.address, {}, limits);
 }
 
 void CChatFileReceiver::HoldForManualReceive()
@@ -550,6 +551,13 @@ BOOL CChatFileReceiver::StartFileReceive(BOOL firstOfBatch)
         // The job may write what was reserved and no more (0 would mean no bound at all).
         active.job.maxFiles = allowed.files;
         active.job.maxBytes = std::max<std::uint64_t>(allowed.bytes, 1);
+        if (ItemKind(file.attributes) == kItemFolder) {
+            AutoReceiveBudget* budget = m_pBudget;
+            const ReceiveAmount limits = AutoReceiveLimits();
+            active.job.admitFile = [budget, reservation, limits](std::uint64_t size) {
+                return budget->Grow(reservation, {1, size}, limits);
+            };
+        }
     }
     active.address = offer.address;
     active.port = offer.port;

@@ -53,6 +53,19 @@ std::uint64_t AutoReceiveBudget::Reserve(DWORD sender, ReceiveAmount amount, Rec
     return m_lastId;
 }
 
+bool AutoReceiveBudget::Grow(std::uint64_t reservation, ReceiveAmount more, ReceiveAmount perSender)
+{
+    const std::lock_guard lock(m_mutex);
+    const auto taken =
+        std::find_if(m_taken.begin(), m_taken.end(), [reservation](const Taken& t) { return t.id == reservation; });
+    if (taken == m_taken.end() || taken->settled) return false;
+    const ReceiveAmount left = LeftLocked(taken->sender, perSender);
+    if (more.files > left.files || more.bytes > left.bytes) return false;
+    taken->amount.files += more.files;
+    taken->amount.bytes += more.bytes;
+    return true;
+}
+
 void AutoReceiveBudget::Settle(std::uint64_t reservation, ReceiveAmount used)
 {
     const std::lock_guard lock(m_mutex);

@@ -2,7 +2,8 @@
 // How much the automatic receive may still write: each sender (by address) may bring its limits of
 // files and bytes within a rolling hour, and all senders together twice those limits, however many
 // offers they send and whichever chat window takes them. A receive reserves what it may take before it
-// starts and settles at its end, giving back what it did not use. One object serves the whole run;
+// starts (a folder, whose stream may bring anything, grows its reservation file by file, so that running
+// receives hold only what they are writing) and settles at its end, giving back what it did not use. One object serves the whole run;
 // every call may come from any thread.
 #include "platform/win_types.h"
 
@@ -28,6 +29,8 @@ public:
     ReceiveAmount Left(DWORD sender, ReceiveAmount perSender);
     // Takes amount from what sender may still take; 0 when it does not fit, else the reservation's id.
     std::uint64_t Reserve(DWORD sender, ReceiveAmount amount, ReceiveAmount perSender);
+    // Adds more to a running reservation when it fits what its sender may still take; FALSE otherwise.
+    bool Grow(std::uint64_t reservation, ReceiveAmount more, ReceiveAmount perSender);
     // The reserved receive ended having written used: the rest goes back. Settling 0 does nothing.
     void Settle(std::uint64_t reservation, ReceiveAmount used);
 

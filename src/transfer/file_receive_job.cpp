@@ -141,7 +141,8 @@ BOOL LeaveFolder(FileReceiveJob& job)
 bool WithinLimits(FileReceiveJob& job, std::uint64_t size)
 {
     const bool fits = (job.maxFiles == 0 || job.itemFiles < job.maxFiles) &&
-                      (job.maxBytes == 0 || (job.itemBytes <= job.maxBytes && size <= job.maxBytes - job.itemBytes));
+                      (job.maxBytes == 0 || (job.itemBytes <= job.maxBytes && size <= job.maxBytes - job.itemBytes)) &&
+                      (!job.admitFile || job.admitFile(size));
     if (!fits) job.fault = ReceiveFault::kOverLimit;
     return fits;
 }
@@ -152,8 +153,21 @@ BOOL CreateReceiveFile(FileReceiveJob& job)
 {
     const FileReceiveJob::OpenFolder& folder = CurrentFolder(job);
     job.fileName = CheckReceivedName(job.item.name).name;
+    const bool journaled = !InFolderStream(job) && job.journal != nullptr;
     job.partialName = MakeUnderFreeName(job.fileName, kPartialSuffix, [&](const std::string& n) {
-        return job.file.Create(folder.folder, n);
+        FolderEntryKind kind;
+        if (folder.folder.KindOf(n, kind)) {
+            errno = EEXIST;
+            return false;
+        }
+        // Recorded before it exists, so that a kill at any moment leaves no partial file unrecorded.
+        if (journaled) job.journalNumber = job.journal->Add({job.saveFolder, n, false});
+        if (job.file.Create(folder.folder, n)) return true;
+        const int reason = errno;
+        if (journaled) job.journal->Remove(job.journalNumber);
+        job.journalNumber = 0;
+        errno = reason;
+        return false;
     });
     job.filePath = JoinPathText(folder.shownPath, job.fileName);
     job.spaceCheckedAt = 0;
@@ -161,8 +175,6 @@ BOOL CreateReceiveFile(FileReceiveJob& job)
         job.fault = ReceiveFault::kCannotCreate;
         return FALSE;
     }
-    if (!InFolderStream(job) && job.journal != nullptr)
-        job.journalNumber = job.journal->Add({job.saveFolder, job.partialName, false});
     return TRUE;
 }
 

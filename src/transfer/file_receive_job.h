@@ -57,6 +57,9 @@ struct FileReceiveJob {
     // Bounds of what the item may bring (0: none): files, and bytes of all its files together.
     std::uint64_t maxFiles = 0;
     std::uint64_t maxBytes = 0;
+    // Asked before each file of a folder stream with its size, when set; FALSE ends the receive as over
+    // its bounds.
+    std::function<bool(std::uint64_t size)> admitFile;
     // The user chose to overwrite an existing file of the item's name; otherwise a finished file never
     // replaces an entry that exists.
     BOOL replaceExisting = FALSE;

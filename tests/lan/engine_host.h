@@ -5,6 +5,7 @@
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/messenger_app.h"
+#include "mainwnd/stale_save_files.h"
 #include "platform/text_encoding.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,8 @@ struct EngineHost {
         messenger.ReadCommandLine(QStringToGbk(QCoreApplication::applicationFilePath()), {});
         messenger.m_pMainWnd = &mainDlg;
         mainDlg.OnInitDialog();
+        // As the program does at start: the partial files of a killed run's receives go.
+        if (messenger.m_pSettings != nullptr) RemoveLeftoversOfKilledSaves(*messenger.m_pSettings);
     }
     ~EngineHost()
     {

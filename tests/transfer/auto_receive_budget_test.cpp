@@ -87,4 +87,25 @@ TEST(AutoReceiveBudget, AReceiveCountsWhileItRunsAndGivesBackWhatItDidNotUse)
     EXPECT_EQ(budget.Left(kBob, kLimits).bytes, 1000u);
 }
 
+// Folders that trickle in hold only what they have taken so far, so that they cannot starve the
+// other senders; each file they take must still fit their sender's and the shared bounds.
+TEST(AutoReceiveBudget, GrowingReservationsHoldOnlyWhatTheyTook)
+{
+    AutoReceiveBudget budget([] { return 0; });
+    const std::uint64_t alice = budget.Reserve(kAlice, {}, kLimits);
+    const std::uint64_t bob = budget.Reserve(kBob, {}, kLimits);
+    ASSERT_NE(alice, 0u);
+    ASSERT_NE(bob, 0u);
+    EXPECT_TRUE(budget.Grow(alice, {1, 100}, kLimits));
+    EXPECT_TRUE(budget.Grow(bob, {1, 100}, kLimits));
+    EXPECT_EQ(budget.Left(kCarol, kLimits).bytes, 1000u);
+    EXPECT_FALSE(budget.Grow(alice, {1, 901}, kLimits));  // past Alice's own bound
+    EXPECT_TRUE(budget.Grow(alice, {1, 900}, kLimits));
+    EXPECT_TRUE(budget.Grow(bob, {1, 900}, kLimits));
+    EXPECT_EQ(budget.Left(kCarol, kLimits).bytes, 0u);  // the shared bound is used up
+    budget.Settle(alice, {1, 100});
+    EXPECT_FALSE(budget.Grow(alice, {1, 1}, kLimits));  // a settled receive takes no more
+    EXPECT_EQ(budget.Left(kCarol, kLimits).bytes, 900u);
+}
+
 }  // namespace
