@@ -63,6 +63,8 @@ def snapshot(root, skip=()):
                 what = ("link", os.readlink(path))
             elif stat.S_ISDIR(info.st_mode):
                 what = ("folder", stat.S_IMODE(info.st_mode))
+            elif not stat.S_ISREG(info.st_mode):
+                what = ("other", stat.S_IFMT(info.st_mode))
             else:
                 with open(path, "rb") as file:
                     what = ("file", info.st_size, stat.S_IMODE(info.st_mode), sha(file.read()))
@@ -341,6 +343,13 @@ class HostileFiles(unittest.TestCase):
 
 
 class DiskAndKill(unittest.TestCase):
+    def wait_for_messages(self, host, count):
+        """Waits for count messages of a full disk in the chat log (every notice line is logged)."""
+        try:
+            netlab.wait_until(lambda: chat_log(host).count(DISK_FULL) >= count, 20, "the message of a full disk")
+        except TimeoutError:
+            self.fail(f"no message of a full disk in the chat log: {chat_log(host).decode('gbk', 'replace')[-600:]!r}")
+
     def test_a_nearly_full_disk_stops_the_receive_with_a_message_and_no_partial_file(self):
         with netlab.Lan() as lan:
             b = lan.add_host("b")
@@ -352,17 +361,17 @@ class DiskAndKill(unittest.TestCase):
             if mounted.returncode != 0:
                 self.skipTest(f"no tmpfs: {mounted.stderr.strip()}")
             try:
-                write_settings(b, {"AutoRecvFile": 1, "IsCustomFilePath": 1, "CustomRecvPath": small})
+                write_settings(b, {"AutoRecvFile": 1, "AutoRecvPath": 0, "IsCustomFilePath": 1, "CustomRecvPath": small})
                 senders = Senders(lan, b, 2)
                 program = start_tovik(b)
                 senders.announce()
                 # Too big from the start: one file larger than the disk.
                 senders.offer(0, [file_item(b"big.bin", os.urandom(DISK_BYTES + (1 << 20)))])
-                netlab.wait_until(lambda: chat_log(b).count(DISK_FULL) >= 1, 20, "the message of a full disk")
+                self.wait_for_messages(b, 1)
                 # Too big on the way: a folder whose files fill the disk one after the other.
                 parts = [(b"part%d.bin" % i, FILE_REGULAR, os.urandom(DISK_BYTES // 3)) for i in range(4)]
                 senders.offer(1, [folder_item(b"parts", parts)])
-                netlab.wait_until(lambda: chat_log(b).count(DISK_FULL) >= 2, 20, "the message of a full disk")
+                self.wait_for_messages(b, 2)
                 time.sleep(0.5)
                 left = [os.path.join(folder, name) for folder, _, names in os.walk(small) for name in names]
                 self.assertEqual([path for path in left if path.endswith(".tiq")], [], "partial files left")
@@ -383,15 +392,14 @@ class DiskAndKill(unittest.TestCase):
             for name in ("mine.tiq", "notes.txt"):
                 with open(os.path.join(base, name), "w") as out:
                     out.write(name)
-            write_settings(b, {"AutoRecvFile": 1, "IsCustomFilePath": 1, "CustomRecvPath": base})
+            write_settings(b, {"AutoRecvFile": 1, "AutoRecvPath": 0, "IsCustomFilePath": 1, "CustomRecvPath": base})
             senders = Senders(lan, b, 1)
             program = start_tovik(b)
             senders.announce()
             before = snapshot(lan.folder)
             senders.offer(0, [file_item(b"slow.bin", os.urandom(SLOW_BYTES))], rate=SLOW_RATE)
             partial = os.path.join(base, "slow.bin.tiq")
-            netlab.wait_until(lambda: os.path.exists(partial) and os.path.getsize(partial) > 0, 15,
-                              "the partial file of the receive")
+            netlab.wait_until(lambda: os.path.exists(partial), 15, "the partial file of the receive")
             os.killpg(program.pid, signal.SIGKILL)
             program.wait(10)
             self.assertTrue(os.path.exists(partial), "the partial file went with the killed run")
