@@ -31,6 +31,7 @@ from ipmsg_peer import (ANSENTRY, BR_ENTRY, FILE_DIR, FILE_REGULAR, FILE_RETPARE
                         build_folder_stream)
 
 PARTIAL = b".tiq"
+RECEIVE_ALL_BUTTON = (376, 45)  # "全部接收" in the chat window, from its reported position
 READ_ONLY = 0x100  # the read-only flag of an attached file's attributes
 SETTLE_SECONDS = 25
 DISK_BYTES = 4 << 20
@@ -340,6 +341,92 @@ class HostileFiles(unittest.TestCase):
 
     def test_automatic_receive_into_a_folder_per_sender_and_offer(self):
         self.run_offers(custom=False, per_sender=True)
+
+
+class ReceiveAllOnTheDesktop(unittest.TestCase):
+    """The user receives hostile offers with "全部接收" and the save dialog (automatic receive off)."""
+
+    def receive_all(self, desk, process, sender, path=None):
+        """Presses "全部接收" in the sender's chat window and answers the save dialog: the path typed, or
+        the offered name as the dialog suggests it."""
+        title = re.escape(f"与 m{sender}(h{sender})")
+        chat = netlab.wait_until(lambda: self.window_of(desk, process, title), 15, f"the chat window {title}")
+        desk.run("windowmove", chat, "530", "20")
+        desk.run("windowactivate", "--sync", chat)
+        time.sleep(0.5)
+        x, y, _, _ = desk.geometry(chat)
+        desk.run("mousemove", str(x + RECEIVE_ALL_BUTTON[0]), str(y + RECEIVE_ALL_BUTTON[1]))
+        time.sleep(0.2)
+        desk.run("click", "1")
+        try:
+            dialog = netlab.wait_until(lambda: self.window_of(desk, process, "Save As"), 10, "the save dialog")
+        except TimeoutError:
+            self.fail(f"no save dialog; the windows: {desk.run('search', '--onlyvisible', '--name', '.')!r} "
+                      f"(see {desk.shot('no-save-dialog')})")
+        desk.run("windowactivate", "--sync", dialog)
+        time.sleep(0.5)
+        if path is not None:
+            desk.run("key", "ctrl+a")
+            desk.run("type", "--delay", "20", path)
+        desk.run("key", "Return")
+
+    @staticmethod
+    def window_of(desk, process, title):
+        for window in desk.visible(title):
+            if desk.run("getwindowpid", window).strip() == str(process.pid):
+                return window
+        return None
+
+    def test_hostile_names_stay_in_the_chosen_folder(self):
+        from test_chat_window import Desktop, x_server
+        shots = os.environ.get("TOVIK_SCREENSHOTS", os.path.join(os.getcwd(), "screenshots"))
+        with x_server() as display, netlab.Lan() as lan:
+            desk = Desktop(display, shots)
+            b = lan.add_host("b")
+            HostileFiles.prepare_home(self, lan, b)
+            chosen = os.path.join(b.home, "recv", "manual")
+            os.makedirs(chosen)
+            write_settings(b, {"NOPOPUPCHECK_STR": 0})
+            senders = Senders(lan, b, 2)
+            program = b.run([os.environ["TOVIK_BINARY"]], env={"DISPLAY": display})
+            senders.announce()
+            skip = HostileFiles.lan_root(self, lan, b)
+            before = snapshot(lan.folder, skip)
+            up_home = b"../../"
+            first = {k: content(k) for k in ("m1", "m1b", "m1c", "m1d", "m1e")}
+            senders.offer(0, [file_item(b"m1-first.txt", first["m1"]),
+                              file_item(up_home + b"m1-climb.txt", first["m1b"]),
+                              file_item(b"\x81/" + up_home + b"m1-gbk.txt", first["m1c"]),
+                              folder_item(b"m1-folder", [(b"../" + up_home + b"m1-s.txt", FILE_REGULAR, first["m1d"]),
+                                                         (b"good.txt", FILE_REGULAR, first["m1e"])])])
+            self.receive_all(desk, program, 0, os.path.join(chosen, "m1-first.txt"))
+            folder = os.path.relpath(os.fsencode(chosen), os.fsencode(lan.folder))
+
+            def arrived(data):
+                after = snapshot(lan.folder, skip)
+                hashes = {what[3] for path, what in after.items() if what[0] == "file" and inside(path, folder)}
+                return {sha(d) for d in data.values()} <= hashes
+            with contextlib.suppress(TimeoutError):
+                netlab.wait_until(lambda: arrived(first), 20, "the first offer received")
+            # The second offer names its first item with a climb: the dialog's suggestion is taken as it is.
+            second = {k: content(k) for k in ("m2", "m2b")}
+            senders.offer(1, [file_item(b"../m2-first.txt", second["m2"]), file_item(b"m2-second.txt", second["m2b"])])
+            self.receive_all(desk, program, 1)
+            with contextlib.suppress(TimeoutError):
+                netlab.wait_until(lambda: arrived(second), 20, "the second offer received")
+            time.sleep(1)
+            desk.shot("hostile-offers-received")
+            after = snapshot(lan.folder, skip)
+            self.assertTrue(program.running(), program.errors())
+            self.assertEqual(program.stop(grace=10), 0, program.errors())
+
+            home = os.path.relpath(os.fsencode(b.home), os.fsencode(lan.folder))
+            escaped = [path for path in changes(before, after) if not inside(path, folder)
+                       and not OWN_FILES.match(os.path.relpath(path, home).decode("utf-8", "replace"))]
+            self.assertEqual(escaped, [], "created, changed or removed outside the chosen folder")
+            hashes = {what[3] for path, what in after.items() if what[0] == "file" and inside(path, folder)}
+            missing = [data[:12] for data in list(first.values()) + list(second.values()) if sha(data) not in hashes]
+            self.assertEqual(missing, [], "files of the offers that did not arrive")
 
 
 class DiskAndKill(unittest.TestCase):
