@@ -27,11 +27,11 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import netlab  # noqa: E402
+import test_file_transfer_window as window_files  # noqa: E402
 from ipmsg_peer import (ANSENTRY, BR_ENTRY, FILE_DIR, FILE_REGULAR, FILE_RETPARENT,  # noqa: E402
                         build_folder_stream)
 
 PARTIAL = b".tiq"
-RECEIVE_ALL_BUTTON = (376, 45)  # "全部接收" in the chat window, from its reported position
 READ_ONLY = 0x100  # the read-only flag of an attached file's attributes
 SETTLE_SECONDS = 25
 DISK_BYTES = 4 << 20
@@ -222,39 +222,41 @@ class Senders:
                                    user=f"m{i}", host=f"h{i}", rate=rate)
 
 
+def harness_files(host):
+    """What the harness itself writes in the host's folder: left out of the comparison."""
+    skip = {os.fsencode(os.path.join(host.folder, "runtime"))}
+    for process in host.processes:
+        skip |= {os.fsencode(process.stdout_path), os.fsencode(process.stderr_path)}
+    return skip
+
+
+def prepare_home(lan, host):
+    """Files a hostile name would reach: the autostart folder, a file a name climbs to, a folder
+    beside the home."""
+    autostart = os.path.join(host.home, ".config", "autostart")
+    os.makedirs(autostart)
+    with open(os.path.join(autostart, "mine.desktop"), "w") as out:
+        out.write("[Desktop Entry]\n")
+    with open(os.path.join(host.home, "c12-existing.txt"), "w") as out:
+        out.write("the user's own file\n")
+    outside = os.path.join(lan.folder, "outside")
+    os.makedirs(os.path.join(outside, "l4-folder"))
+    for name in ("l1-target.bin", "l2-target.txt", "c8-abs.txt"):
+        with open(os.path.join(outside, name), "w") as out:
+            out.write(f"{name} as it was\n")
+    return outside
+
+
 def start_tovik(host, env=None):
     return host.run([os.environ["TOVIK_BINARY"]], env={"QT_QPA_PLATFORM": "offscreen", **(env or {})})
 
 
 class HostileFiles(unittest.TestCase):
-    def lan_root(self, lan, host):
-        """The folder compared before and after, without what the harness itself writes."""
-        skip = {os.fsencode(os.path.join(host.folder, "runtime"))}
-        for process in host.processes:
-            skip |= {os.fsencode(process.stdout_path), os.fsencode(process.stderr_path)}
-        return skip
-
-    def prepare_home(self, lan, host):
-        """Files a hostile name would reach: the autostart folder, a file a name climbs to, a folder
-        beside the home."""
-        autostart = os.path.join(host.home, ".config", "autostart")
-        os.makedirs(autostart)
-        with open(os.path.join(autostart, "mine.desktop"), "w") as out:
-            out.write("[Desktop Entry]\n")
-        with open(os.path.join(host.home, "c12-existing.txt"), "w") as out:
-            out.write("the user's own file\n")
-        outside = os.path.join(lan.folder, "outside")
-        os.makedirs(os.path.join(outside, "l4-folder"))
-        for name in ("l1-target.bin", "l2-target.txt", "c8-abs.txt"):
-            with open(os.path.join(outside, name), "w") as out:
-                out.write(f"{name} as it was\n")
-        return outside
-
     def run_offers(self, custom, per_sender):
         """Sends every case with automatic receive on; checks the folder around and the arrivals."""
         with netlab.Lan() as lan:
             b = lan.add_host("b")
-            outside = self.prepare_home(lan, b)
+            outside = prepare_home(lan, b)
             settings = {"AutoRecvFile": 1, "AutoRecvPath": int(per_sender)}
             if custom:
                 base = os.path.join(b.home, "recv", "in")
@@ -274,7 +276,7 @@ class HostileFiles(unittest.TestCase):
             senders = Senders(lan, b, len(cases))
             program = start_tovik(b)
             senders.announce()
-            skip = self.lan_root(lan, b)
+            skip = harness_files(b)
             root = os.fsencode(lan.folder)
             before = snapshot(lan.folder, skip)
             links = {link: os.readlink(link) for case in cases for link in case.links}
@@ -349,20 +351,14 @@ class ReceiveAllOnTheDesktop(unittest.TestCase):
     def receive_all(self, desk, process, sender, path=None):
         """Presses "全部接收" in the sender's chat window and answers the save dialog: the path typed, or
         the offered name as the dialog suggests it."""
-        title = re.escape(f"与 m{sender}(h{sender})")
-        chat = netlab.wait_until(lambda: self.window_of(desk, process, title), 15, f"the chat window {title}")
+        chat = window_files.FilesOnTheDesktop.window_of(self, desk, process, re.escape(f"与 m{sender}(h{sender})"))
         desk.run("windowmove", chat, "530", "20")
-        desk.run("windowactivate", "--sync", chat)
         time.sleep(0.5)
-        x, y, _, _ = desk.geometry(chat)
-        desk.run("mousemove", str(x + RECEIVE_ALL_BUTTON[0]), str(y + RECEIVE_ALL_BUTTON[1]))
-        time.sleep(0.2)
-        desk.run("click", "1")
+        window_files.FilesOnTheDesktop.press(self, desk, chat, window_files.RECEIVE_ALL_BUTTON)
         try:
-            dialog = netlab.wait_until(lambda: self.window_of(desk, process, "Save As"), 10, "the save dialog")
+            dialog = window_files.FilesOnTheDesktop.window_of(self, desk, process, "Save As", timeout=10)
         except TimeoutError:
-            self.fail(f"no save dialog; the windows: {desk.run('search', '--onlyvisible', '--name', '.')!r} "
-                      f"(see {desk.shot('no-save-dialog')})")
+            self.fail(f"no save dialog (see {desk.shot('no-save-dialog')})")
         desk.run("windowactivate", "--sync", dialog)
         time.sleep(0.5)
         if path is not None:
@@ -370,27 +366,19 @@ class ReceiveAllOnTheDesktop(unittest.TestCase):
             desk.run("type", "--delay", "20", path)
         desk.run("key", "Return")
 
-    @staticmethod
-    def window_of(desk, process, title):
-        for window in desk.visible(title):
-            if desk.run("getwindowpid", window).strip() == str(process.pid):
-                return window
-        return None
-
     def test_hostile_names_stay_in_the_chosen_folder(self):
-        from test_chat_window import Desktop, x_server
         shots = os.environ.get("TOVIK_SCREENSHOTS", os.path.join(os.getcwd(), "screenshots"))
-        with x_server() as display, netlab.Lan() as lan:
-            desk = Desktop(display, shots)
+        with window_files.x_server() as display, netlab.Lan() as lan:
+            desk = window_files.Desktop(display, shots)
             b = lan.add_host("b")
-            HostileFiles.prepare_home(self, lan, b)
+            prepare_home(lan, b)
             chosen = os.path.join(b.home, "recv", "manual")
             os.makedirs(chosen)
             write_settings(b, {"NOPOPUPCHECK_STR": 0})
             senders = Senders(lan, b, 2)
             program = b.run([os.environ["TOVIK_BINARY"]], env={"DISPLAY": display})
             senders.announce()
-            skip = HostileFiles.lan_root(self, lan, b)
+            skip = harness_files(b)
             before = snapshot(lan.folder, skip)
             up_home = b"../../"
             first = {k: content(k) for k in ("m1", "m1b", "m1c", "m1d", "m1e")}
