@@ -6,6 +6,7 @@
 #include "platform/file_system.h"
 #include "platform/key_containers.h"
 #include "platform/user_folders.h"
+#include "transfer/receive_journal.h"
 
 #include <string>
 
@@ -23,4 +24,10 @@ void RemoveLeftoversOfKilledSaves(const CSettings& settings)
     };
     for (const std::string& folder : folders)
         RemoveStaleTempFiles(folder);
+
+    // The partial files of receives that the killed run had under way; this run's receives are recorded
+    // in the same journal.
+    static ReceiveJournal journal(JoinPathText(settings.SYSWORKDIR_STR, "tovik/receiving.journal"));
+    RemovePartialFilesOfKilledReceives(journal);
+    InstallReceiveJournal(&journal);
 }

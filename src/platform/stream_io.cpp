@@ -86,10 +86,10 @@ FileForReceiving::~FileForReceiving()
     Close();
 }
 
-bool FileForReceiving::Create(const std::string& path)
+bool FileForReceiving::Create(const FolderDescriptor& folder, const std::string& name)
 {
     Close();
-    m_fd = open(GbkToUtf8(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    m_fd = folder.CreateFile(name);
     return m_fd != -1;
 }
 
@@ -106,23 +106,20 @@ bool FileForReceiving::Write(const void* data, std::size_t length)
     return true;
 }
 
+bool FileForReceiving::SetLastWriteTime(std::int64_t unixSeconds) const
+{
+    return SetLastWriteTimeOf(m_fd, unixSeconds);
+}
+
+bool FileForReceiving::MakeReadOnly() const
+{
+    return MakeReadOnlyOf(m_fd);
+}
+
 bool FileForReceiving::Close()
 {
     if (m_fd == -1) return true;
     const bool closed = close(m_fd) == 0;
     m_fd = -1;
     return closed;
-}
-
-bool RenameFile(const std::string& from, const std::string& to)
-{
-    return std::rename(GbkToUtf8(from).c_str(), GbkToUtf8(to).c_str()) == 0;
-}
-
-bool MakeReadOnly(const std::string& path)
-{
-    struct stat info {};
-    const std::string native = GbkToUtf8(path);
-    if (lstat(native.c_str(), &info) != 0 || S_ISLNK(info.st_mode)) return false;
-    return chmod(native.c_str(), info.st_mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }

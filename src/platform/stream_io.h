@@ -1,6 +1,7 @@
 #pragma once
 // Blocking byte streams of the transfer threads: one send or receive call on a connected socket, and
 // files read straight onto a socket or written from received bytes. Paths are GBK.
+#include "platform/folder_descriptor.h"
 #include "platform/sockets.h"
 #include "platform/win_types.h"
 
@@ -34,8 +35,8 @@ private:
     std::uint64_t m_size = 0;
 };
 
-// A new file written from received bytes. It is created only where no entry of that name exists, and
-// a link in its place is never followed.
+// A new file written from received bytes, inside an open folder. It is created only where no entry of
+// that name exists, and a link in its place is never followed.
 class FileForReceiving {
 public:
     FileForReceiving() = default;
@@ -43,18 +44,15 @@ public:
     FileForReceiving(const FileForReceiving&) = delete;
     FileForReceiving& operator=(const FileForReceiving&) = delete;
 
-    bool Create(const std::string& path);
+    bool Create(const FolderDescriptor& folder, const std::string& name);
     bool IsOpen() const { return m_fd != -1; }
-    // Writes every byte or fails.
+    // Writes every byte or fails, errno telling why (ENOSPC when the disk is full).
     bool Write(const void* data, std::size_t length);
+    bool SetLastWriteTime(std::int64_t unixSeconds) const;
+    bool MakeReadOnly() const;
     // False when the bytes could not be kept.
     bool Close();
 
 private:
     int m_fd = -1;
 };
-
-// Renames a file in one step, replacing the target; a link at the target is replaced, not followed.
-bool RenameFile(const std::string& from, const std::string& to);
-// Takes the write permission away from a file or folder.
-bool MakeReadOnly(const std::string& path);

@@ -2,11 +2,12 @@
 
 #include "common/path_helpers.h"
 #include "platform/clock.h"
-#include "platform/file_system.h"
+#include "transfer/free_space_reserve.h"
 #include "transfer/received_name.h"
 #include "transfer/transfer_wait.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -14,31 +15,57 @@ namespace {
 
 constexpr int kLengthPrefixBytes = 8;
 constexpr std::int64_t kFirstUsableTime = 256;
-constexpr const char* kFallbackPrefix = "[tovik]";
+// How many "name(n)" a clash may try before the item fails; "(9999)" still fits a checked name.
+constexpr int kMaxNumberedNames = 9999;
+// Bytes written between two looks at the free space.
+constexpr std::uint64_t kSpaceCheckInterval = 4ull << 20;
 
 bool InFolderStream(const FileReceiveJob& job)
 {
     return job.isFolder != FALSE;
 }
 
-std::string CurrentFolder(const FileReceiveJob& job)
+FileReceiveJob::OpenFolder& CurrentFolder(FileReceiveJob& job)
 {
-    return InFolderStream(job) ? job.folderPath : job.saveFolder;
+    return job.folders.back();
 }
 
-// The final path of an item named by a peer, or empty with the fault set.
-std::string TargetPath(FileReceiveJob& job, const std::string& folder, const std::string& name)
+// "title(n).ext", as the window names a copy; n == 0 gives the name itself.
+std::string NumberedName(const std::string& name, int n)
 {
-    if (CheckReceivedName(name).changed) {
-        job.fault = ReceiveFault::kUnsafeName;
-        return {};
+    if (n == 0) return name;
+    const std::string extension = GetPathExtension(name);
+    std::string numbered = GetPathTitle(name) + "(" + std::to_string(n) + ")";
+    if (!extension.empty()) numbered += "." + extension;
+    return numbered;
+}
+
+// Tries make(name), make(name(1)), ... while the name is taken; the name made, or empty.
+template <typename Make>
+std::string MakeUnderFreeName(const std::string& name, const std::string& suffix, Make make)
+{
+    for (int n = 0; n <= kMaxNumberedNames; ++n) {
+        const std::string candidate = NumberedName(name, n) + suffix;
+        if (make(candidate)) return candidate;
+        if (errno != EEXIST) break;
     }
-    std::string path = JoinPathText(folder, name);
-    if (path.size() + std::char_traits<char>::length(kPartialSuffix) >= MAX_PATH)
-        job.fault = ReceiveFault::kNameTooLong;
-    else
-        return path;
     return {};
+}
+
+void NoteRenamed(FileReceiveJob& job, const std::string& peerName, const std::string& used)
+{
+    if (used != peerName) job.renamedItems.push_back({EscapedNameText(peerName), used});
+}
+
+// FALSE, with kDiskFull, when more bytes would eat into the reserve of the save folder's file system.
+bool HasRoomFor(FileReceiveJob& job, std::uint64_t more)
+{
+    FileSystemSpace space;
+    const bool known = job.readSpace ? job.readSpace(space) : job.folders.front().folder.ReadSpace(space);
+    // Where the space cannot be read the writes themselves tell when the disk is full.
+    if (!known || LeavesReserve(space, more)) return true;
+    job.fault = ReceiveFault::kDiskFull;
+    return false;
 }
 
 // Reads more of a folder entry's header; FALSE on a closed connection, an error or a bad length.
@@ -62,28 +89,52 @@ BOOL ReadHeaderPart(FileReceiveJob& job, bool* complete)
     return TRUE;
 }
 
+BOOL OpenSaveFolder(FileReceiveJob& job)
+{
+    job.folders.clear();
+    FolderDescriptor save = FolderDescriptor::OpenPath(job.saveFolder);
+    if (!save.IsOpen()) {
+        job.fault = ReceiveFault::kCannotCreate;
+        return FALSE;
+    }
+    job.folders.push_back({std::move(save), job.saveFolder});
+    return TRUE;
+}
+
+// Makes a new folder for the stream's folder entry (the offered name for the top one) and enters it;
+// an entry of that name, a folder or a link, is never entered: the first free "name(n)" is made.
 BOOL EnterFolder(FileReceiveJob& job)
 {
-    const std::string name = job.depth == 0 ? job.offered.path : job.item.name;
-    const std::string path = TargetPath(job, job.folderPath, name);
-    // A folder name that is no plain component ends the stream without a message of its own.
-    if (job.fault == ReceiveFault::kUnsafeName) job.fault = ReceiveFault::kNone;
-    if (path.empty() || !CreateFolder(path)) return FALSE;
-    job.folderPath = path;
-    ++job.depth;
+    const bool top = job.folders.size() == 1;
+    if (job.folders.size() > kMaxReceivedFolderDepth) {
+        job.fault = ReceiveFault::kCannotCreate;
+        return FALSE;
+    }
+    const std::string peerName = top ? job.offered.path : job.item.name;
+    const FileReceiveJob::OpenFolder& parent = CurrentFolder(job);
+    const std::string name = MakeUnderFreeName(CheckReceivedName(peerName).name, "", [&](const std::string& n) {
+        return parent.folder.MakeFolder(n);
+    });
+    FolderDescriptor entered = name.empty() ? FolderDescriptor() : parent.folder.Enter(name);
+    if (!entered.IsOpen()) {
+        job.fault = ReceiveFault::kCannotCreate;
+        return FALSE;
+    }
+    NoteRenamed(job, peerName, name);
+    if (top && job.journal != nullptr) job.journalNumber = job.journal->Add({job.saveFolder, name, true});
+    job.folders.push_back({std::move(entered), JoinPathText(parent.shownPath, name)});
     return TRUE;
 }
 
 BOOL LeaveFolder(FileReceiveJob& job)
 {
-    if (job.item.lastWriteTime != 0) SetLastWriteTime(job.folderPath, job.item.lastWriteTime);
-    if ((job.item.attributes & kItemReadOnly) != 0) MakeReadOnly(job.folderPath);
-    if (--job.depth <= 0) {
-        job.state = kReceiveDone;
-        return TRUE;
-    }
-    job.folderPath = GetPathFolder(job.folderPath);
-    return job.folderPath.empty() ? FALSE : TRUE;
+    if (job.folders.size() < 2) return FALSE;  // a return entry with no folder to end
+    const FolderDescriptor& folder = CurrentFolder(job).folder;
+    if (job.item.lastWriteTime != 0) folder.SetLastWriteTime(job.item.lastWriteTime);
+    if ((job.item.attributes & kItemReadOnly) != 0) folder.MakeReadOnly();
+    job.folders.pop_back();
+    if (job.folders.size() == 1) job.state = kReceiveDone;
+    return TRUE;
 }
 
 // FALSE when one more file of that size would pass the job's bounds.
@@ -95,83 +146,85 @@ bool WithinLimits(FileReceiveJob& job, std::uint64_t size)
     return fits;
 }
 
-BOOL TakeEntry(FileReceiveJob& job)
-{
-    switch (ItemKind(job.item.attributes)) {
-        case kItemFolder:
-            job.state = kReceiveHeader;
-            return EnterFolder(job);
-        case kItemReturn:
-            return LeaveFolder(job);
-        default:
-            if (job.depth == 0) return FALSE;  // a stream starts with its folder
-            if (!WithinLimits(job, job.item.size)) return FALSE;
-            job.received = 0;
-            job.written = 0;
-            if (job.item.size == 0) {
-                // An empty file that cannot be created is passed over.
-                if (CreateReceiveFile(job)) FinishReceivedFile(job, TRUE);
-                job.fault = ReceiveFault::kNone;
-                job.state = kReceiveHeader;
-                return TRUE;
-            }
-            job.state = kReceiveFileData;
-            return TRUE;
-    }
-}
-
-}  // namespace
-
-void BeginReceive(FileReceiveJob& job, const SharedFileRecord& offered, const std::string& saveFolder)
-{
-    job.offered = offered;
-    job.isFolder = ItemKind(offered.attributes) == kItemFolder;
-    job.saveFolder = saveFolder;
-    job.folderPath = saveFolder;
-    job.state = job.isFolder ? kReceiveStart : kReceiveFileData;
-    job.item = {offered.path, offered.size, offered.attributes, offered.mtime, 0};
-    job.received = 0;
-    job.written = 0;
-    job.depth = 0;
-    job.header.clear();
-    job.headerLength = 0;
-    job.fault = ReceiveFault::kNone;
-    job.buffer.assign(static_cast<std::size_t>(std::max(job.bufferSize, 8)), 0);
-}
-
+// Creates the partial file of the item in the current folder under the first free partial name, so that
+// an entry there (a peer's own "x.tiq", a link) stays as it is.
 BOOL CreateReceiveFile(FileReceiveJob& job)
 {
-    const std::string path = TargetPath(job, CurrentFolder(job), job.item.name);
-    if (path.empty()) return FALSE;
-    const std::string partial = path + kPartialSuffix;
-    // A partial file of an earlier attempt is replaced; a link in its place is removed, never followed.
-    if (PathExists(partial) && !IsDirectory(partial)) RemovePath(partial);
-    if (!job.file.Create(partial)) {
-        // Inside a folder the stream just ends; only a single file has its own message.
-        if (!InFolderStream(job)) job.fault = ReceiveFault::kCannotCreate;
+    const FileReceiveJob::OpenFolder& folder = CurrentFolder(job);
+    job.fileName = CheckReceivedName(job.item.name).name;
+    job.partialName = MakeUnderFreeName(job.fileName, kPartialSuffix, [&](const std::string& n) {
+        return job.file.Create(folder.folder, n);
+    });
+    job.filePath = JoinPathText(folder.shownPath, job.fileName);
+    job.spaceCheckedAt = 0;
+    if (job.partialName.empty()) {
+        job.fault = ReceiveFault::kCannotCreate;
         return FALSE;
     }
-    job.filePath = path;
+    if (!InFolderStream(job) && job.journal != nullptr)
+        job.journalNumber = job.journal->Add({job.saveFolder, job.partialName, false});
     return TRUE;
 }
 
+// Gives the finished partial file its name without replacing an entry: the user's word to overwrite
+// replaces the offered file's namesake, any other clash takes the first free "title(n).ext".
+void NameFinishedFile(FileReceiveJob& job)
+{
+    FileReceiveJob::OpenFolder& folder = CurrentFolder(job);
+    const FolderDescriptor& descriptor = folder.folder;
+    const bool replace = job.replaceExisting && !InFolderStream(job);
+    std::string name = job.fileName;
+    if (!descriptor.RenameWithoutReplacing(job.partialName, name)) {
+        const bool taken = errno == EEXIST;
+        if (!(taken && replace && descriptor.RenameReplacing(job.partialName, name))) {
+            name = taken ? MakeUnderFreeName(job.fileName, "", [&](const std::string& n) {
+                return descriptor.RenameWithoutReplacing(job.partialName, n);
+            })
+                         : std::string();
+        }
+    }
+    if (name.empty()) {
+        job.renameFailures.push_back(JoinPathText(folder.shownPath, job.partialName));
+        return;
+    }
+    NoteRenamed(job, job.item.name, name);
+    job.filePath = JoinPathText(folder.shownPath, name);
+}
+
+// Closes the open file: a complete one gets its times, its flags and its own name; an incomplete one,
+// or one whose bytes could not be kept, is removed. FALSE when the file's bytes were lost.
 BOOL FinishReceivedFile(FileReceiveJob& job, BOOL complete)
 {
     if (!job.file.IsOpen()) return TRUE;
+    if (complete) {
+        if (job.item.lastWriteTime >= kFirstUsableTime || InFolderStream(job))
+            job.file.SetLastWriteTime(job.item.lastWriteTime);
+        if ((job.item.attributes & kItemReadOnly) != 0) job.file.MakeReadOnly();
+    }
     const bool kept = job.file.Close();
-    const std::string partial = job.filePath + kPartialSuffix;
     job.itemBytes += job.received;
     job.itemFiles += 1;
     job.received = 0;
     job.written = 0;
-    if (!complete || !kept) return TRUE;
-    if (job.item.lastWriteTime >= kFirstUsableTime || InFolderStream(job))
-        SetLastWriteTime(partial, job.item.lastWriteTime);
-    if ((job.item.attributes & kItemReadOnly) != 0) MakeReadOnly(partial);
-    if (RenameFile(partial, job.filePath)) return TRUE;
-    const std::string fallback = JoinPathText(GetPathFolder(job.filePath), kFallbackPrefix + job.item.name);
-    job.renameFailures.push_back(RenameFile(partial, fallback) ? fallback : partial);
-    return TRUE;
+    if (complete && kept) {
+        NameFinishedFile(job);
+        return TRUE;
+    }
+    CurrentFolder(job).folder.RemoveFile(job.partialName);
+    if (complete) job.fault = ReceiveFault::kCannotWrite;
+    return complete ? FALSE : TRUE;
+}
+
+BOOL WriteReceived(FileReceiveJob& job, std::uint64_t now)
+{
+    if (!job.file.Write(job.buffer.data(), static_cast<std::size_t>(now - job.written))) {
+        job.fault = errno == ENOSPC || errno == EDQUOT ? ReceiveFault::kDiskFull : ReceiveFault::kCannotWrite;
+        return FALSE;
+    }
+    job.written = now;
+    if (now - job.spaceCheckedAt < kSpaceCheckInterval) return TRUE;
+    job.spaceCheckedAt = now;
+    return HasRoomFor(job, job.item.size - now) ? TRUE : FALSE;
 }
 
 BOOL ReceiveFileStep(FileReceiveJob& job)
@@ -184,16 +237,35 @@ BOOL ReceiveFileStep(FileReceiveJob& job)
     if (got <= 0) return FALSE;
     if (!job.file.IsOpen() && !CreateReceiveFile(job)) return FALSE;
     const std::uint64_t now = received + static_cast<std::uint64_t>(got);
-    if (now == job.item.size || now - job.written == job.buffer.size()) {
-        if (!job.file.Write(job.buffer.data(), static_cast<std::size_t>(now - job.written))) {
-            job.fault = ReceiveFault::kCannotWrite;
-            return FALSE;
-        }
-        job.written = now;
-    }
+    if ((now == job.item.size || now - job.written == job.buffer.size()) && !WriteReceived(job, now)) return FALSE;
     job.received = now;
     if (now == job.item.size) job.state = InFolderStream(job) ? kReceiveFileDone : kReceiveDone;
     return TRUE;
+}
+
+BOOL TakeEntry(FileReceiveJob& job)
+{
+    switch (ItemKind(job.item.attributes)) {
+        case kItemFolder:
+            job.state = kReceiveHeader;
+            return EnterFolder(job);
+        case kItemReturn:
+            return LeaveFolder(job);
+        default:
+            if (job.folders.size() < 2) return FALSE;  // a stream starts with its folder
+            if (!WithinLimits(job, job.item.size) || !HasRoomFor(job, job.item.size)) return FALSE;
+            job.received = 0;
+            job.written = 0;
+            if (job.item.size == 0) {
+                // An empty file that cannot be created is passed over.
+                if (CreateReceiveFile(job)) FinishReceivedFile(job, TRUE);
+                job.fault = ReceiveFault::kNone;
+                job.state = kReceiveHeader;
+                return TRUE;
+            }
+            job.state = kReceiveFileData;
+            return TRUE;
+    }
 }
 
 BOOL ReceiveFolderStep(FileReceiveJob& job)
@@ -213,13 +285,10 @@ BOOL ReceiveFolderStep(FileReceiveJob& job)
             return TakeEntry(job);
         }
         case kReceiveFileData:
-            if (!ReceiveFileStep(job)) {
-                FinishReceivedFile(job, FALSE);
-                return FALSE;
-            }
+            if (!ReceiveFileStep(job)) return FALSE;
             if (job.state == kReceiveFileDone) {
-                FinishReceivedFile(job, TRUE);
                 job.state = kReceiveHeader;
+                return FinishReceivedFile(job, TRUE);
             }
             return TRUE;
         default:
@@ -227,32 +296,53 @@ BOOL ReceiveFolderStep(FileReceiveJob& job)
     }
 }
 
+// The checks before any byte: the save folder opens, and the offered item fits the bounds and the disk.
+bool ReadyToReceive(FileReceiveJob& job)
+{
+    if (!OpenSaveFolder(job) || !HasRoomFor(job, job.offered.size)) return false;
+    if (job.isFolder) return true;
+    if (!WithinLimits(job, job.item.size)) return false;
+    // An empty file needs no bytes: it is created and named at once.
+    if (job.item.size == 0 && CreateReceiveFile(job)) job.state = kReceiveDone;
+    return true;
+}
+
+}  // namespace
+
+void BeginReceive(FileReceiveJob& job, const SharedFileRecord& offered, const std::string& saveFolder)
+{
+    job.offered = offered;
+    job.isFolder = ItemKind(offered.attributes) == kItemFolder;
+    job.saveFolder = saveFolder;
+    job.state = job.isFolder ? kReceiveStart : kReceiveFileData;
+    job.item = {offered.path, offered.size, offered.attributes, offered.mtime, 0};
+    job.received = 0;
+    job.written = 0;
+    job.folders.clear();
+    job.header.clear();
+    job.headerLength = 0;
+    job.fault = ReceiveFault::kNone;
+    job.buffer.assign(static_cast<std::size_t>(std::max(job.bufferSize, 8)), 0);
+}
+
 void ReceiveItem(FileReceiveJob& job, int timeoutSteps, const std::function<void(bool finished)>& report)
 {
     int idleWaits = 0;
     DWORD lastReport = GetTickCount();
-    if (!job.isFolder && !WithinLimits(job, job.item.size)) {
-        job.state = kReceiveFailed;
-        report(true);
-        return;
-    }
-    // An empty file needs no bytes: it is created and named at once.
-    if (!job.isFolder && job.item.size == 0 && CreateReceiveFile(job)) job.state = kReceiveDone;
-    while (job.running && job.state != kReceiveDone) {
-        const int ready = WaitForTransferSocket(job.socket, false, timeoutSteps, idleWaits, report);
-        if (ready < 0) break;
-        if (ready == 0) continue;
+    const bool ready = ReadyToReceive(job);
+    while (ready && job.running && job.state != kReceiveDone) {
+        const int waited = WaitForTransferSocket(job.socket, false, timeoutSteps, idleWaits, report);
+        if (waited < 0) break;
+        if (waited == 0) continue;
         if (!(job.isFolder ? ReceiveFolderStep(job) : ReceiveFileStep(job))) break;
         // While bytes keep coming the quiet-second reports stop: progress is reported by the clock too.
         if (ProgressDue(lastReport)) report(false);
     }
-    const bool whole = job.state == kReceiveDone;
-    if (!whole && !job.isFolder && job.file.IsOpen()) {
-        // A single file that broke off leaves no partial file behind.
-        job.file.Close();
-        RemovePath(job.filePath + kPartialSuffix);
-    }
-    FinishReceivedFile(job, whole ? TRUE : FALSE);
+    bool whole = job.state == kReceiveDone;
+    if (!job.folders.empty() && !FinishReceivedFile(job, whole ? TRUE : FALSE)) whole = false;
+    job.folders.clear();
+    if (job.journal != nullptr && job.journalNumber != 0) job.journal->Remove(job.journalNumber);
+    job.journalNumber = 0;
     job.state = whole ? kReceiveDone : kReceiveFailed;
     report(true);
 }

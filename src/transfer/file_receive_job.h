@@ -1,13 +1,16 @@
 #pragma once
 // The receive of one offered file or folder: the worker's steps read the bytes of a file, or the
-// folder stream of a folder, into the save folder. Each file is written under its name + ".tiq" and
-// takes its own name only once every byte has arrived; every name from the stream is checked to be
-// one plain component of the folder being filled.
+// folder stream of a folder, into the save folder. Everything is made relative to descriptors of the
+// save folder and of the folders entered, never following a link, and every name the peer gives is made
+// one safe component first. Each file is written under a partial name (its name + ".tiq") and takes its
+// own name only once every byte has arrived, never replacing an entry unless the user said so.
+#include "platform/folder_descriptor.h"
 #include "platform/sockets.h"
 #include "platform/stream_io.h"
 #include "platform/win_types.h"
 #include "transfer/attached_file_list.h"
 #include "transfer/folder_stream_header.h"
+#include "transfer/receive_journal.h"
 
 #include <atomic>
 #include <cstdint>
@@ -33,7 +36,7 @@ enum class ReceiveFault {
     kNone,
     kNameTooLong,   // "文件名太长"
     kUnsafeName,    // "不安全的文件名"
-    kCannotCreate,  // "创建文件失败"
+    kCannotCreate,  // "创建文件失败" (also for a folder nested deeper than a receive fills)
     kCannotWrite,   // "文件不能写"
     kOverLimit,     // more files or bytes than the receive may take
     kDiskFull,      // "磁盘空间不足": the free-space reserve would be used up
@@ -57,6 +60,10 @@ struct FileReceiveJob {
     // The user chose to overwrite an existing file of the item's name; otherwise a finished file never
     // replaces an entry that exists.
     BOOL replaceExisting = FALSE;
+    // Where the receive is recorded while it runs (none: not recorded).
+    ReceiveJournal* journal = InstalledReceiveJournal();
+    // Reads the free space of the save folder's file system (empty: the file system's own figures).
+    std::function<bool(FileSystemSpace& space)> readSpace;
 
     std::atomic<int> state{kReceiveStart};
     std::atomic<bool> running{false};
@@ -68,19 +75,28 @@ struct FileReceiveJob {
     std::uint64_t written = 0;
     std::vector<char> buffer;
     FileForReceiving file;
-    std::string filePath;  // the final path of the open file
+    std::string filePath;     // the path of the open file's final name, for messages
+    std::string fileName;     // the open file's safe name
+    std::string partialName;  // the name it has until every byte is in
+    std::uint64_t spaceCheckedAt = 0;  // bytes of the open file written when free space was last read
 
     // Finished files of this item and their bytes.
     std::atomic<std::uint64_t> itemBytes{0};
     std::atomic<DWORD> itemFiles{0};
 
+    // The save folder, then each folder entered by the stream; leaving a folder pops it.
+    struct OpenFolder {
+        FolderDescriptor folder;
+        std::string shownPath;  // for messages only
+    };
+    std::vector<OpenFolder> folders;
+    std::uint64_t journalNumber = 0;
+
     // Folder stream reader.
-    int depth = 0;
-    std::string folderPath;
     std::string header;
     int headerLength = 0;
 
-    // Names left behind when a finished file could not take its name (the window says so).
+    // Partial files left behind when a finished file could not take its name (the window says so).
     std::vector<std::string> renameFailures;
     // Peer names replaced by safe ones (the window says so).
     std::vector<RenamedItem> renamedItems;
@@ -89,14 +105,8 @@ struct FileReceiveJob {
 // Prepares the job for the offered item (the user's chosen name included) into saveFolder.
 void BeginReceive(FileReceiveJob& job, const SharedFileRecord& offered, const std::string& saveFolder);
 
-BOOL CreateReceiveFile(FileReceiveJob& job);
-// Closes the open file; a complete one gets its times and its own name, an incomplete one stays as its
-// partial file. TRUE when there was nothing to close.
-BOOL FinishReceivedFile(FileReceiveJob& job, BOOL complete);
-BOOL ReceiveFileStep(FileReceiveJob& job);
-BOOL ReceiveFolderStep(FileReceiveJob& job);
-
 // The worker: steps while data arrives until the item is complete, a step fails, running is cleared
 // or timeoutSteps one-second waits pass without data; report(false) follows each such wait,
-// report(true) ends it. A single file that did not arrive whole leaves no partial file.
+// report(true) ends it. A receive that did not end whole leaves no partial file; the complete files
+// of a folder stay.
 void ReceiveItem(FileReceiveJob& job, int timeoutSteps, const std::function<void(bool finished)>& report);

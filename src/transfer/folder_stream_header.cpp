@@ -13,7 +13,6 @@ namespace {
 
 constexpr DWORD kLastWriteKey = 0x14;
 constexpr DWORD kCreationKey = 0x16;
-constexpr std::size_t kMaxNameBytes = 260;
 
 }  // namespace
 
@@ -53,7 +52,7 @@ BOOL ParseFolderEntryHeader(const std::string& header, FolderEntryFields* entry)
     const char* name = length != nullptr ? TokenizeString(nullptr, ':', &context) : nullptr;
     const char* size = name != nullptr ? TokenizeString(nullptr, ':', &context) : nullptr;
     const char* attributes = size != nullptr ? TokenizeString(nullptr, ':', &context) : nullptr;
-    if (attributes == nullptr || std::strlen(name) >= kMaxNameBytes) return FALSE;
+    if (attributes == nullptr) return FALSE;
     *entry = FolderEntryFields{};
     entry->name = name;
     std::replace(entry->name.begin(), entry->name.end(), '?', '_');

@@ -20,6 +20,6 @@ struct FolderEntryFields {
 
 // The header of an item, or of a return entry (whose name and size are not written).
 std::string FormatFolderEntryHeader(const FolderEntryFields& entry);
-// Parses a whole header text; FALSE when a field is missing or the name is 260 bytes or longer. Every
-// "?" of the name becomes "_".
+// Parses a whole header text; FALSE when a field is missing. Every "?" of the name becomes "_"; the name
+// is as long as the header lets it be (the receiver shortens it).
 BOOL ParseFolderEntryHeader(const std::string& header, FolderEntryFields* entry);

@@ -1,54 +1,50 @@
-#include "platform/stream_io.h"
-#include "support/test_folder.h"
-#include "transfer/file_receive_job.h"
-#include "transfer/folder_stream_header.h"
-#include "transfer/received_name.h"
 #include "platform/text_encoding.h"
-#include "transfer_loopback.h"
+#include "stream_receive.h"
+#include "support/test_folder.h"
+#include "transfer/received_name.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
-#include <thread>
+#include <sys/stat.h>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Header(const std::string& name, std::uint64_t size, DWORD attributes)
-{
-    return FormatFolderEntryHeader({name, size, attributes, 1500000000, 1500000000});
-}
+// Every entry below folder (links not followed), relative to it: a file's bytes, "/" for a folder,
+// "->" and the target for a link.
+using Tree = std::map<std::string, std::string>;
 
-std::string Return()
+Tree TreeOf(const fs::path& folder)
 {
-    return FormatFolderEntryHeader({"", 0, kItemReturn, 0, 0});
-}
-
-// Sends the pieces with a pause between them, then closes; receives the offered item into save.
-int Receive(const std::vector<std::string>& pieces, const SharedFileRecord& offered, const std::string& save)
-{
-    LoopbackPair pair;
-    std::thread sender([&] {
-        for (const std::string& piece : pieces) {
-            SendBytes(pair.sender, piece.data(), static_cast<int>(piece.size()));
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Tree tree;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string relative = entry.path().lexically_relative(folder).string();
+        if (entry.is_symlink()) {
+            tree[relative] = "->" + fs::read_symlink(entry.path()).string();
+        } else if (entry.is_directory()) {
+            tree[relative] = "/";
+        } else {
+            std::ifstream in(entry.path(), std::ios::binary);
+            tree[relative] = std::string(std::istreambuf_iterator<char>(in), {});
         }
-        CloseSocket(pair.sender);
-        pair.sender = INVALID_SOCKET;
-    });
-    FileReceiveJob job;
-    job.socket = pair.receiver;
-    BeginReceive(job, offered, save);
-    job.running = true;
-    ReceiveItem(job, 3, [](bool) {});
-    sender.join();
-    return job.state;
+    }
+    return tree;
+}
+
+using Renamed = std::vector<std::pair<std::string, std::string>>;
+
+Renamed RenamedOf(const ReceiveOutcome& outcome)
+{
+    Renamed renamed;
+    for (const RenamedItem& item : outcome.renamed)
+        renamed.emplace_back(item.offered, item.used);
+    return renamed;
 }
 
 SharedFileRecord Offered(const std::string& name, std::uint64_t size, DWORD attributes)
@@ -62,24 +58,28 @@ protected:
     {
         root = FreshTestFolder();
         save = root + "/save";
-        fs::create_directories(save);
         fs::create_directories(root + "/outside");
         std::ofstream(root + "/outside/victim") << "keep";
+        outsideBefore = TreeOf(root);
     }
-    // Nothing but the save folder changed.
+    void FreshSave()
+    {
+        fs::remove_all(save);
+        fs::create_directories(save);
+    }
+    // Nothing beside the save folder was created, changed or removed, the permissions included.
     void ExpectOutsideUntouched()
     {
-        std::vector<std::string> top;
-        for (const auto& entry : fs::directory_iterator(root))
-            top.push_back(entry.path().filename().string());
-        std::sort(top.begin(), top.end());
-        EXPECT_EQ(top, (std::vector<std::string>{"outside", "save"}));
-        EXPECT_EQ(std::distance(fs::directory_iterator(root + "/outside"), fs::directory_iterator{}), 1);
-        std::ifstream in(root + "/outside/victim");
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
+        Tree now = TreeOf(root);
+        std::erase_if(now, [](const auto& entry) { return entry.first.starts_with("save"); });
+        EXPECT_EQ(now, outsideBefore);
+        struct stat info {};
+        stat((root + "/outside").c_str(), &info);
+        EXPECT_NE(info.st_mode & S_IWUSR, 0u);
     }
     std::string root;
     std::string save;
+    Tree outsideBefore;
 };
 
 TEST(ReceivedNames, EveryNameBecomesOnePlainComponent)
@@ -131,66 +131,177 @@ TEST(ReceivedNames, LongNamesAreShortenedOnACharacterKeepingTheExtension)
     EXPECT_FALSE(CheckReceivedName(checked.name).changed);
 }
 
-TEST_F(HostileStreamTest, HostileFolderStreamsAreRefusedInsideTheSaveFolder)
+// Each hostile entry sits in a stream between good files: the stream goes on, the hostile name is used
+// in its safe form inside the folder being filled, and the window learns what was renamed.
+TEST_F(HostileStreamTest, HostileNamesInAFolderStreamLandInsideItAndTheGoodFilesArrive)
 {
-    const std::string top = Header("top", 0, kItemFolder);
+    const std::string longName = std::string(300, 'n') + ".txt";
+    const std::string shortened = std::string(kMaxReceivedNameBytes - 4, 'n') + ".txt";
+    const DWORD file = kItemFile;
+    const DWORD folder = kItemFolder;
     struct Case {
         const char* what;
-        std::string offeredName;
-        std::vector<std::string> pieces;
+        std::vector<std::string> inside;  // between the top folder's header and its good file
+        Tree tree;                        // besides top/, top/first.txt and top/good.txt
+        Renamed renamed;
     };
     const Case cases[] = {
-        {"folder named ..", "top", {top, Header("..", 0, kItemFolder), Return(), Return()}},
-        {"file climbing out", "top", {top, Header("../../outside/victim", 4, kItemFile), "evil", Return()}},
-        {"backslash climbing out", "top", {top, Header("..\\..\\outside\\victim", 4, kItemFile), "evil"}},
-        {"absolute path", "top", {top, Header("/tmp/evil", 4, kItemFile), "evil", Return()}},
-        {"offered name climbing out", "../outside", {top, Return()}},
-        {"a file before any folder", "top", {Header("victim", 4, kItemFile), "evil"}},
-        {"header length too long", "top", {"0400:top:0:2:" + std::string(1010, 'x')}},
-        {"header length zero", "top", {"0000:top:0:2:"}},
-        {"header length not a number", "top", {"zzzz:top:0:2:"}},
-        {"header without fields", "top", {"0009:top:"}},
-        {"stream truncated in a header", "top", {top, Header("f", 4, kItemFile).substr(0, 6)}},
-        {"sender stops midway", "top", {top, Header("f", 100, kItemFile), std::string(50, 'x')}},
-        {"stream without its last return", "top", {top, Header("g", 1, kItemFile), "x"}},
+        {"folder ..", {Header("..", 0, folder), Header("in", 1, file), "i", Return()},
+         {{"top/__", "/"}, {"top/__/in", "i"}}, {{"..", "__"}}},
+        {"folder .", {Header(".", 0, folder), Return()}, {{"top/_", "/"}}, {{".", "_"}}},
+        {"file ..", {Header("..", 1, file), "x"}, {{"top/__", "x"}}, {{"..", "__"}}},
+        {"file .", {Header(".", 1, file), "x"}, {{"top/_", "x"}}, {{".", "_"}}},
+        {"climbing with /", {Header("../../outside/victim", 4, file), "evil"},
+         {{"top/.._.._outside_victim", "evil"}}, {{"../../outside/victim", ".._.._outside_victim"}}},
+        {"climbing with \\", {Header("..\\..\\outside\\victim", 4, file), "evil"},
+         {{"top/.._.._outside_victim", "evil"}}, {{"..\\..\\outside\\victim", ".._.._outside_victim"}}},
+        {"a GBK lead byte before /", {Header("\xb1/../../outside/victim", 4, file), "evil"},
+         {{"top/__.._.._outside_victim", "evil"}}, {{"\\xB1/../../outside/victim", "__.._.._outside_victim"}}},
+        {"a folder hiding .. behind a lead byte",
+         {Header("\xb1/..", 0, folder), Header("in", 1, file), "i", Return()},
+         {{"top/__..", "/"}, {"top/__../in", "i"}}, {{"\\xB1/..", "__.."}}},
+        {"absolute file", {Header("/tmp/evil", 4, file), "evil"}, {{"top/_tmp_evil", "evil"}},
+         {{"/tmp/evil", "_tmp_evil"}}},
+        {"absolute folder", {Header("/etc", 0, folder), Return()}, {{"top/_etc", "/"}}, {{"/etc", "_etc"}}},
+        {"control characters", {Header("a\nb\x01", 1, file), "x"}, {{"top/a_b_", "x"}},
+         {{"a\\x0Ab\\x01", "a_b_"}}},
+        {"a name of 304 bytes", {Header(longName, 1, file), "x"}, {{"top/" + shortened, "x"}},
+         {{longName, shortened}}},
+        {"a file twice", {Header("a", 1, file), "1", Header("a", 1, file), "2"}, {{"top/a", "1"}, {"top/a(1)", "2"}},
+         {{"a", "a(1)"}}},
+        {"a folder twice",
+         {Header("d", 0, folder), Header("x", 1, file), "1", Return(), Header("d", 0, folder), Header("x", 1, file),
+          "2", Return()},
+         {{"top/d", "/"}, {"top/d/x", "1"}, {"top/d(1)", "/"}, {"top/d(1)/x", "2"}}, {{"d", "d(1)"}}},
+        {"a file and a folder of one name", {Header("n.txt", 1, file), "1", Header("n.txt", 0, folder), Return()},
+         {{"top/n.txt", "1"}, {"top/n(1).txt", "/"}}, {{"n.txt", "n(1).txt"}}},
+        {"a peer's file named like a partial file", {Header("x.tiq", 1, file), "1", Header("x", 1, file), "2"},
+         {{"top/x.tiq", "1"}, {"top/x", "2"}}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(save);
-        fs::create_directories(save);
-        EXPECT_EQ(Receive(c.pieces, Offered(c.offeredName, 0, kItemFolder), save), kReceiveFailed);
+        FreshSave();
+        std::vector<std::string> stream = {Header("top", 0, kItemFolder), Header("first.txt", 5, file), "first"};
+        stream.insert(stream.end(), c.inside.begin(), c.inside.end());
+        stream.insert(stream.end(), {Header("good.txt", 4, file), "good", Return()});
+        const ReceiveOutcome outcome = ReceivePieces(stream, Offered("top", 0, kItemFolder), save);
+        EXPECT_EQ(outcome.state, kReceiveDone);
+        Tree expected = c.tree;
+        expected.insert({{"top", "/"}, {"top/first.txt", "first"}, {"top/good.txt", "good"}});
+        EXPECT_EQ(TreeOf(save), expected);
+        EXPECT_EQ(RenamedOf(outcome), c.renamed);
         ExpectOutsideUntouched();
-        // No file that broke off lies under its own name.
-        EXPECT_FALSE(fs::exists(save + "/top/f"));
     }
 }
 
-TEST_F(HostileStreamTest, APartialFileInTheWayOrALinkIsNeverFollowed)
+// What lies in the save folder already, a link or a folder included, is never entered, followed,
+// replaced or removed, unless the user said to overwrite the offered file.
+TEST_F(HostileStreamTest, EntriesInTheWayAreNeitherFollowedNorReplacedUnasked)
 {
-    fs::create_symlink(root + "/outside/victim", save + "/f.tiq");
-    EXPECT_EQ(Receive({"data"}, Offered("f", 4, kItemFile), save), kReceiveDone);
-    ExpectOutsideUntouched();
-    std::ifstream in(save + "/f");
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "data");
-
-    // A folder of the offered name that exists already (here a link) is not entered.
-    fs::create_directory_symlink(root + "/outside", save + "/top");
-    EXPECT_EQ(Receive({Header("top", 0, kItemFolder), Header("x", 1, kItemFile), "x", Return()},
-                      Offered("top", 0, kItemFolder), save),
-              kReceiveFailed);
-    ExpectOutsideUntouched();
+    const std::string victim = root + "/outside/victim";
+    const std::vector<std::string> topStream = {Header("top", 0, kItemFolder), Header("x", 1, kItemFile), "x",
+                                                Return()};
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        SharedFileRecord offered;
+        std::vector<std::string> pieces;
+        bool replace;
+        Tree tree;
+        Renamed renamed;
+    };
+    const Case cases[] = {
+        {"a link where the partial file would go", [&] { fs::create_symlink(victim, save + "/f.tiq"); },
+         Offered("f", 4, kItemFile), {"data"}, false, {{"f.tiq", "->" + victim}, {"f", "data"}}, {}},
+        {"a link of the file's name", [&] { fs::create_symlink(victim, save + "/f"); }, Offered("f", 4, kItemFile),
+         {"data"}, false, {{"f", "->" + victim}, {"f(1)", "data"}}, {{"f", "f(1)"}}},
+        {"a link of the file's name, overwrite chosen", [&] { fs::create_symlink(victim, save + "/f"); },
+         Offered("f", 4, kItemFile), {"data"}, true, {{"f", "data"}}, {}},
+        {"a folder of the file's name, overwrite chosen", [&] { fs::create_directory(save + "/f"); },
+         Offered("f", 4, kItemFile), {"data"}, true, {{"f", "/"}, {"f(1)", "data"}}, {{"f", "f(1)"}}},
+        {"a file climbing out by its offered name", [] {}, Offered("../victim", 4, kItemFile), {"data"}, false,
+         {{".._victim", "data"}}, {{"../victim", ".._victim"}}},
+        {"a link of the folder's name", [&] { fs::create_directory_symlink(root + "/outside", save + "/top"); },
+         Offered("top", 0, kItemFolder), topStream, false,
+         {{"top", "->" + root + "/outside"}, {"top(1)", "/"}, {"top(1)/x", "x"}}, {{"top", "top(1)"}}},
+        {"a folder of the folder's name",
+         [&] {
+             fs::create_directory(save + "/top");
+             std::ofstream(save + "/top/x") << "old";
+         },
+         Offered("top", 0, kItemFolder), topStream, true,
+         {{"top", "/"}, {"top/x", "old"}, {"top(1)", "/"}, {"top(1)/x", "x"}}, {{"top", "top(1)"}}},
+        {"a folder climbing out by its offered name", [] {}, Offered("../outside", 0, kItemFolder), topStream, false,
+         {{".._outside", "/"}, {".._outside/x", "x"}}, {{"../outside", ".._outside"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FreshSave();
+        c.plant();
+        const ReceiveOutcome outcome =
+            ReceivePieces(c.pieces, c.offered, save, [&c](FileReceiveJob& job) { job.replaceExisting = c.replace; });
+        EXPECT_EQ(outcome.state, kReceiveDone);
+        EXPECT_EQ(TreeOf(save), c.tree);
+        EXPECT_EQ(RenamedOf(outcome), c.renamed);
+        ExpectOutsideUntouched();
+    }
 }
 
-TEST_F(HostileStreamTest, ASingleFileThatBreaksOffLeavesNothing)
+// A stream that breaks off or is damaged ends the receive: its partial file goes, the files that
+// arrived whole stay.
+TEST_F(HostileStreamTest, ABrokenStreamLeavesItsCompleteFilesAndNoPartialFile)
 {
-    EXPECT_EQ(Receive({"12345"}, Offered("f", 10, kItemFile), save), kReceiveFailed);
+    const std::string top = Header("top", 0, kItemFolder);
+    const std::string good = Header("good.txt", 4, kItemFile) + "good";
+    const Tree withGood = {{"top", "/"}, {"top/good.txt", "good"}};
+    struct Case {
+        const char* what;
+        std::vector<std::string> pieces;
+        Tree tree;
+    };
+    const Case cases[] = {
+        {"sender stops inside a file", {top, good, Header("f", 100, kItemFile), std::string(50, 'x')}, withGood},
+        {"stream truncated in a header", {top, good, Header("f", 4, kItemFile).substr(0, 6)}, withGood},
+        {"stream without its last return", {top, good}, withGood},
+        {"a return with no folder open", {Return(), top, good, Return()}, {}},
+        {"a file before any folder", {Header("victim", 4, kItemFile), "evil"}, {}},
+        {"header length too long", {"0400:top:0:2:" + std::string(1010, 'x')}, {}},
+        {"header length zero", {"0000:top:0:2:"}, {}},
+        {"header length not a number", {"zzzz:top:0:2:"}, {}},
+        {"header without fields", {"0009:top:"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FreshSave();
+        EXPECT_EQ(ReceivePieces(c.pieces, Offered("top", 0, kItemFolder), save).state, kReceiveFailed);
+        EXPECT_EQ(TreeOf(save), c.tree);
+        ExpectOutsideUntouched();
+    }
+    FreshSave();
+    EXPECT_EQ(ReceivePieces({"12345"}, Offered("f", 10, kItemFile), save).state, kReceiveFailed);
     EXPECT_TRUE(fs::is_empty(save));
-    EXPECT_EQ(Receive({"x"}, Offered("../victim", 1, kItemFile), save), kReceiveFailed);
+}
+
+// A folder nested deeper than a receive fills ends the stream there.
+TEST_F(HostileStreamTest, AStreamNestedTooDeepEndsWithinItsBound)
+{
+    FreshSave();
+    std::vector<std::string> stream;
+    for (std::size_t level = 0; level < kMaxReceivedFolderDepth + 10; ++level)
+        stream.push_back(Header("d", 0, kItemFolder));
+    const ReceiveOutcome outcome = ReceivePieces(stream, Offered("top", 0, kItemFolder), save);
+    EXPECT_EQ(outcome.state, kReceiveFailed);
+    EXPECT_EQ(outcome.fault, ReceiveFault::kCannotCreate);
+    std::size_t depth = 0;
+    for (fs::path at = save + "/top"; fs::exists(at); at /= "d")
+        ++depth;
+    EXPECT_EQ(depth, kMaxReceivedFolderDepth);
     ExpectOutsideUntouched();
 }
 
 TEST_F(HostileStreamTest, HeadersSplitOverManyReadsAreReassembled)
 {
+    FreshSave();
     std::string stream = Header("top", 0, kItemFolder) + Header("what?.txt", 3, kItemFile) + "abc" +
                          Header(" (Can't open)", 0, kItemFile) + Return();
     std::vector<std::string> pieces;
@@ -200,10 +311,8 @@ TEST_F(HostileStreamTest, HeadersSplitOverManyReadsAreReassembled)
         pieces.push_back(stream.substr(at, length));
         at += length;
     }
-    EXPECT_EQ(Receive(pieces, Offered("top", 0, kItemFolder), save), kReceiveDone);
-    std::ifstream in(save + "/top/what_.txt");
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "abc");
-    EXPECT_TRUE(fs::exists(save + "/top/ (Can't open)"));
+    EXPECT_EQ(ReceivePieces(pieces, Offered("top", 0, kItemFolder), save).state, kReceiveDone);
+    EXPECT_EQ(TreeOf(save), (Tree{{"top", "/"}, {"top/what_.txt", "abc"}, {"top/ (Can't open)", ""}}));
 }
 
 }  // namespace

@@ -1,0 +1,182 @@
+#include "platform/folder_descriptor.h"
+
+#include "platform/text_encoding.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// The native form of one component; empty (errno EINVAL) when the name is none, so that no caller can
+// reach past the folder by mistake.
+std::string NativeName(const std::string& name)
+{
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
+        errno = EINVAL;
+        return {};
+    }
+    std::string native = GbkToUtf8(name);
+    if (native.empty() || native == "." || native == ".." || native.find('/') != std::string::npos) {
+        errno = EINVAL;
+        return {};
+    }
+    return native;
+}
+
+FolderEntryKind KindOfMode(mode_t mode)
+{
+    if (S_ISREG(mode)) return FolderEntryKind::kFile;
+    if (S_ISDIR(mode)) return FolderEntryKind::kFolder;
+    if (S_ISLNK(mode)) return FolderEntryKind::kLink;
+    return FolderEntryKind::kOther;
+}
+
+bool Rename(int fd, const std::string& from, const std::string& to, unsigned flags)
+{
+    const std::string nativeFrom = NativeName(from);
+    const std::string nativeTo = NativeName(to);
+    if (nativeFrom.empty() || nativeTo.empty()) return false;
+    return renameat2(fd, nativeFrom.c_str(), fd, nativeTo.c_str(), flags) == 0;
+}
+
+}  // namespace
+
+FolderDescriptor::~FolderDescriptor()
+{
+    Close();
+}
+
+FolderDescriptor::FolderDescriptor(FolderDescriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+
+FolderDescriptor& FolderDescriptor::operator=(FolderDescriptor&& other) noexcept
+{
+    if (this != &other) {
+        Close();
+        m_fd = std::exchange(other.m_fd, -1);
+    }
+    return *this;
+}
+
+void FolderDescriptor::Close()
+{
+    if (m_fd != -1) close(m_fd);
+    m_fd = -1;
+}
+
+FolderDescriptor FolderDescriptor::OpenPath(const std::string& path)
+{
+    return FolderDescriptor(open(GbkToUtf8(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+bool FolderDescriptor::MakeFolder(const std::string& name) const
+{
+    const std::string native = NativeName(name);
+    return !native.empty() && mkdirat(m_fd, native.c_str(), 0777) == 0;
+}
+
+FolderDescriptor FolderDescriptor::Enter(const std::string& name) const
+{
+    const std::string native = NativeName(name);
+    if (native.empty()) return {};
+    return FolderDescriptor(openat(m_fd, native.c_str(), kFolderFlags));
+}
+
+int FolderDescriptor::CreateFile(const std::string& name) const
+{
+    const std::string native = NativeName(name);
+    if (native.empty()) return -1;
+    return openat(m_fd, native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+
+bool FolderDescriptor::RenameWithoutReplacing(const std::string& from, const std::string& to) const
+{
+    return Rename(m_fd, from, to, RENAME_NOREPLACE);
+}
+
+bool FolderDescriptor::RenameReplacing(const std::string& from, const std::string& to) const
+{
+    return Rename(m_fd, from, to, 0);
+}
+
+bool FolderDescriptor::RemoveFile(const std::string& name) const
+{
+    const std::string native = NativeName(name);
+    return !native.empty() && unlinkat(m_fd, native.c_str(), 0) == 0;
+}
+
+bool FolderDescriptor::RemoveFolder(const std::string& name) const
+{
+    const std::string native = NativeName(name);
+    return !native.empty() && unlinkat(m_fd, native.c_str(), AT_REMOVEDIR) == 0;
+}
+
+bool FolderDescriptor::KindOf(const std::string& name, FolderEntryKind& kind) const
+{
+    const std::string native = NativeName(name);
+    struct stat info {};
+    if (native.empty() || fstatat(m_fd, native.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    kind = KindOfMode(info.st_mode);
+    return true;
+}
+
+bool FolderDescriptor::VisitEntries(
+    const std::function<bool(const std::string& name, FolderEntryKind kind)>& visit) const
+{
+    // The listing reads through a descriptor of its own, so that this folder's stays as it is.
+    const int listed = openat(m_fd, ".", kFolderFlags);
+    if (listed == -1) return false;
+    DIR* dir = fdopendir(listed);
+    if (dir == nullptr) {
+        close(listed);
+        return false;
+    }
+    while (const dirent* item = readdir(dir)) {
+        const std::string native = item->d_name;
+        if (native == "." || native == "..") continue;
+        struct stat info {};
+        if (fstatat(dirfd(dir), item->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
+        if (!visit(Utf8ToGbk(native), KindOfMode(info.st_mode))) break;
+    }
+    closedir(dir);
+    return true;
+}
+
+bool FolderDescriptor::SetLastWriteTime(std::int64_t unixSeconds) const
+{
+    return SetLastWriteTimeOf(m_fd, unixSeconds);
+}
+
+bool FolderDescriptor::MakeReadOnly() const
+{
+    return MakeReadOnlyOf(m_fd);
+}
+
+bool FolderDescriptor::ReadSpace(FileSystemSpace& space) const
+{
+    struct statvfs info {};
+    if (fstatvfs(m_fd, &info) != 0) return false;
+    space.availableBytes = static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
+    space.totalBytes = static_cast<std::uint64_t>(info.f_blocks) * info.f_frsize;
+    return true;
+}
+
+bool SetLastWriteTimeOf(int fd, std::int64_t unixSeconds)
+{
+    const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(unixSeconds), 0}};
+    return futimens(fd, times) == 0;
+}
+
+bool MakeReadOnlyOf(int fd)
+{
+    struct stat info {};
+    if (fstat(fd, &info) != 0) return false;
+    return fchmod(fd, info.st_mode & 07777 & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}

@@ -1,0 +1,63 @@
+#pragma once
+// An open folder, and everything done inside it relative to its descriptor: entries are named by one
+// component (GBK, converted to UTF-8 here), a link is never entered or followed, and nothing depends on
+// the path text by which the folder was reached. Failures return false (or a closed folder) with errno set.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+struct FileSystemSpace {
+    std::uint64_t availableBytes = 0;  // what an unprivileged user may still write
+    std::uint64_t totalBytes = 0;
+};
+
+enum class FolderEntryKind { kFile, kFolder, kLink, kOther };
+
+class FolderDescriptor {
+public:
+    FolderDescriptor() = default;
+    ~FolderDescriptor();
+    FolderDescriptor(FolderDescriptor&& other) noexcept;
+    FolderDescriptor& operator=(FolderDescriptor&& other) noexcept;
+    FolderDescriptor(const FolderDescriptor&) = delete;
+    FolderDescriptor& operator=(const FolderDescriptor&) = delete;
+
+    // A folder the user named by its path; links on the way are the user's own and are followed.
+    static FolderDescriptor OpenPath(const std::string& path);
+
+    bool IsOpen() const { return m_fd != -1; }
+    int Descriptor() const { return m_fd; }
+
+    bool MakeFolder(const std::string& name) const;  // fails with EEXIST when any entry has that name
+    // The sub-folder of that name; a closed folder when the entry is a link or no folder.
+    FolderDescriptor Enter(const std::string& name) const;
+    // A new file for writing (the descriptor, or -1); fails with EEXIST when any entry, a link too, has
+    // that name.
+    int CreateFile(const std::string& name) const;
+    // Fails with EEXIST when an entry named to exists.
+    bool RenameWithoutReplacing(const std::string& from, const std::string& to) const;
+    // Replaces an entry named to (a link there is replaced, not followed); a folder is never replaced.
+    bool RenameReplacing(const std::string& from, const std::string& to) const;
+    bool RemoveFile(const std::string& name) const;    // a file or a link, never what it points to
+    bool RemoveFolder(const std::string& name) const;  // an empty folder
+
+    // The kind of the entry itself (a link is not followed).
+    bool KindOf(const std::string& name, FolderEntryKind& kind) const;
+    // The kind of each entry but "." and "..", as the entry itself is (links not followed); stop by
+    // returning false from visit.
+    bool VisitEntries(const std::function<bool(const std::string& name, FolderEntryKind kind)>& visit) const;
+
+    bool SetLastWriteTime(std::int64_t unixSeconds) const;
+    bool MakeReadOnly() const;
+    bool ReadSpace(FileSystemSpace& space) const;
+
+private:
+    explicit FolderDescriptor(int fd) : m_fd(fd) {}
+    void Close();
+
+    int m_fd = -1;
+};
+
+// The same for an open file of any kind, by its descriptor.
+bool SetLastWriteTimeOf(int fd, std::int64_t unixSeconds);
+bool MakeReadOnlyOf(int fd);
