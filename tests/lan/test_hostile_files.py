@@ -41,15 +41,28 @@ SLOW_RATE = 1 << 20  # bytes per second: the kill lands in the middle of the rec
 DATA = os.path.join(".local", "share", "tovik")
 AUTO_FOLDER = os.path.join(DATA, "AutoRecv Files")
 # The program's own files that change while it runs (its chat log) or when it ends (its settings).
-OWN_FILES = re.compile(r"^\.local/share/tovik/(tovik\.tql|TovikCfg\.xml|[^/]*journal[^/]*)$")
+OWN_FILES = re.compile(r"^\.local/share/tovik/(tovik\.tql|TovikCfg\.xml|receiving\.journal)$")
 
 
 def sha(data):
     return hashlib.sha256(data).hexdigest()
 
 
+def state(path):
+    """What a change of the entry would alter: kind, size, mode, hash or link target."""
+    info = os.lstat(path)
+    if stat.S_ISLNK(info.st_mode):
+        return ("link", os.readlink(path))
+    if stat.S_ISDIR(info.st_mode):
+        return ("folder", stat.S_IMODE(info.st_mode))
+    if not stat.S_ISREG(info.st_mode):
+        return ("other", stat.S_IFMT(info.st_mode))
+    with open(path, "rb") as file:
+        return ("file", info.st_size, stat.S_IMODE(info.st_mode), sha(file.read()))
+
+
 def snapshot(root, skip=()):
-    """relative path (bytes) -> what a change would alter: kind, size, mode, hash or link target."""
+    """relative path (bytes) -> state of every entry below root."""
     seen = {}
     root_bytes = os.fsencode(root)
     for folder, subfolders, names in os.walk(root_bytes):
@@ -59,19 +72,11 @@ def snapshot(root, skip=()):
             path = os.path.join(folder, name)
             if path in skip:
                 continue
-            info = os.lstat(path)
-            if stat.S_ISLNK(info.st_mode):
-                what = ("link", os.readlink(path))
-            elif stat.S_ISDIR(info.st_mode):
-                what = ("folder", stat.S_IMODE(info.st_mode))
-            elif not stat.S_ISREG(info.st_mode):
-                what = ("other", stat.S_IFMT(info.st_mode))
-            else:
-                with open(path, "rb") as file:
-                    what = ("file", info.st_size, stat.S_IMODE(info.st_mode), sha(file.read()))
-            seen[os.path.relpath(path, root_bytes)] = what
-    root_info = os.lstat(root_bytes)
-    seen[b"."] = ("folder", stat.S_IMODE(root_info.st_mode))
+            try:
+                seen[os.path.relpath(path, root_bytes)] = state(path)
+            except FileNotFoundError:  # gone while a receive renames its partial file: seen next time
+                continue
+    seen[b"."] = state(root_bytes)
     return seen
 
 
@@ -483,10 +488,10 @@ class DiskAndKill(unittest.TestCase):
             netlab.wait_until(lambda: not os.path.exists(partial), 15, "the partial file removed at the start")
             self.assertTrue(again.running(), again.errors())
             after = snapshot(lan.folder)
-            home = os.path.relpath(os.fsencode(b.home), os.fsencode(lan.folder))
-            changed = [path for path in changes(before, after)
-                       if inside(path, home) and not OWN_FILES.match(os.path.relpath(path, home).decode())]
-            self.assertEqual(changed, [], "changed besides the partial file")
+            folder = os.path.relpath(os.fsencode(base), os.fsencode(lan.folder))
+            self.assertEqual([path for path in before.keys() - after.keys()], [], "removed besides the partial file")
+            self.assertEqual([path for path in changes(before, after) if inside(path, folder)], [],
+                             "changed in the receive folder besides the partial file")
             self.assertEqual(again.stop(grace=10), 0, again.errors())
 
 
