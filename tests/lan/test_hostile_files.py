@@ -33,7 +33,7 @@ from ipmsg_peer import (ANSENTRY, BR_ENTRY, FILE_DIR, FILE_REGULAR, FILE_RETPARE
 
 PARTIAL = b".tiq"
 READ_ONLY = 0x100  # the read-only flag of an attached file's attributes
-SETTLE_SECONDS = 25
+SETTLE_SECONDS = 15
 DISK_BYTES = 4 << 20
 DISK_FULL = "磁盘".encode("gbk")  # in the message of a receive stopped by a full disk
 SLOW_BYTES = 8 << 20
@@ -107,8 +107,8 @@ def content(label, size=1500):
 class Case:
     """One offer: its items, the files that must arrive inside its folder, the links it must leave."""
 
-    def __init__(self, label, items, arrive, links=()):
-        self.label, self.items, self.arrive, self.links = label, items, arrive, list(links)
+    def __init__(self, label, items, arrive, links=(), last=False):
+        self.label, self.items, self.arrive, self.links, self.last = label, items, arrive, list(links), last
 
 
 def hostile_cases(up_home, outside, plant):
@@ -141,7 +141,7 @@ def hostile_cases(up_home, outside, plant):
                                     file_item("长".encode("gbk") * 150 + b".txt", c["c11b"])], [c["c11"], c["c11b"]]),
         Case("a later item whose joined path exists", [file_item(b"c12-first.txt", c["c12"]),
                                                        file_item(up_home + b"c12-existing.txt", c["c12b"])],
-             [c["c12"], c["c12b"]]),
+             [c["c12"], c["c12b"]], last=True),
         Case("stream: '..' folders", [folder_item(b"s1", [
             (b"..", FILE_DIR, b""), (b"s1-up.txt", FILE_REGULAR, c["s1"]), (b".", FILE_RETPARENT, b""),
             (b"../..", FILE_DIR, b""), (b"s1b.txt", FILE_REGULAR, c["s1b"]), (b".", FILE_RETPARENT, b"")])],
@@ -286,8 +286,6 @@ class HostileFiles(unittest.TestCase):
             before = snapshot(lan.folder, skip)
             links = {link: os.readlink(link) for case in cases for link in case.links}
 
-            for i, case in enumerate(cases):
-                senders.offer(i, case.items)
 
             def offer_folder(i):
                 """The folder the offer of sender i goes to (relative to the LAN's folder)."""
@@ -304,15 +302,20 @@ class HostileFiles(unittest.TestCase):
                     return set()
                 return {what[3] for path, what in after.items() if what[0] == "file" and inside(path, folder)}
 
-            def settled():
+            def settled(sent):
                 after = snapshot(lan.folder, skip)
                 if any(path.endswith(PARTIAL) and what[0] == "file" for path, what in after.items()):
                     return None
-                done = all({sha(data) for data in case.arrive} <= arrived(after, i) for i, case in enumerate(cases))
+                done = all({sha(data) for data in cases[i].arrive} <= arrived(after, i) for i in sent)
                 return after if done else None
-            with contextlib.suppress(TimeoutError):
-                netlab.wait_until(settled, SETTLE_SECONDS, "every offer received")
-            time.sleep(1)
+            # The offer sent last is the last receive, whose folder the settings keep.
+            rounds = [[i for i, case in enumerate(cases) if not case.last], [i for i, case in enumerate(cases) if case.last]]
+            for sent in rounds:
+                for i in sent:
+                    senders.offer(i, cases[i].items)
+                with contextlib.suppress(TimeoutError):
+                    netlab.wait_until(lambda: settled(sent), SETTLE_SECONDS, "the offers received")
+                time.sleep(1)
             after = snapshot(lan.folder, skip)
             self.assertTrue(program.running(), program.errors())
             self.assertEqual(program.stop(grace=10), 0, program.errors())
