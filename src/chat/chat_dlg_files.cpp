@@ -10,6 +10,7 @@
 #include "net/packet_texts.h"
 #include "platform/clock.h"
 #include "platform/text_encoding.h"
+#include "transfer/auto_receive_budget.h"
 #include "transfer/file_share_manager.h"
 
 #include <algorithm>
@@ -63,7 +64,8 @@ void CChatDlg::CreateFilePanel()
 void CChatDlg::TakeFileOffer(const MsgPacket& packet)
 {
     if (m_filePanel == nullptr || (packet.command & IPMSG_FILEATTACHOPT) == 0) return;
-    m_filePanel->m_receiver.Attach(m_pSettings, m_pMsgManager, m_peers.empty() ? nullptr : m_peers.front());
+    m_filePanel->m_receiver.Attach(m_pSettings, m_pMsgManager, m_peers.empty() ? nullptr : m_peers.front(),
+                                   &SharedAutoReceiveBudget());
     if (m_filePanel->m_receiver.AddOffer(packet, PacketExtensionText(packet), LocalUnixSeconds()) == 0) return;
     if (!m_bFilesListed) {
         m_bFilesListed = TRUE;

@@ -58,17 +58,15 @@ std::string SizeText(std::uint64_t size)
 
 }  // namespace
 
-std::string FreeReceivePath(const std::string& path)
+std::string FreeReceiveName(const std::string& folder, const std::string& name)
 {
-    if (!PathExists(path)) return path;
-    const std::string folder = GetPathFolder(path);
-    const std::string title = GetPathTitle(GetPathFileName(path));
-    const std::string extension = GetPathExtension(path);
+    if (!PathExists(JoinPathText(folder, name))) return name;
+    const std::string title = GetPathTitle(name);
+    const std::string extension = GetPathExtension(name);
     for (int n = 1;; ++n) {
-        std::string name = title + "(" + std::to_string(n) + ")";
-        if (!extension.empty()) name += "." + extension;
-        const std::string candidate = JoinPathText(folder, name);
-        if (!PathExists(candidate)) return candidate;
+        std::string candidate = title + "(" + std::to_string(n) + ")";
+        if (!extension.empty()) candidate += "." + extension;
+        if (!PathExists(JoinPathText(folder, candidate))) return candidate;
     }
 }
 
@@ -85,6 +83,15 @@ struct CChatFileReceiver::ActiveReceive {
     std::atomic<DWORD> lastTick{0};
     std::thread thread;
     DWORD serial = 0;  // tells this receive's end message from a stopped one's
+    // The automatic receive's reservation, settled with what the job wrote once it is over.
+    AutoReceiveBudget* budget = nullptr;
+    std::uint64_t reservation = 0;
+
+    ~ActiveReceive()
+    {
+        Stop();
+        if (budget != nullptr) budget->Settle(reservation, {job.itemFiles, job.itemBytes});
+    }
 
     void Run(HWND window)
     {
@@ -115,16 +122,15 @@ struct CChatFileReceiver::ActiveReceive {
 
 CChatFileReceiver::CChatFileReceiver(FileReceiveWindow& window) : m_window(window) {}
 
-CChatFileReceiver::~CChatFileReceiver()
-{
-    if (m_active != nullptr) m_active->Stop();
-}
+CChatFileReceiver::~CChatFileReceiver() = default;
 
-void CChatFileReceiver::Attach(CSettings* settings, CMsgManager* manager, const BuddyRecord* peer)
+void CChatFileReceiver::Attach(CSettings* settings, CMsgManager* manager, const BuddyRecord* peer,
+                               AutoReceiveBudget* budget)
 {
     m_pSettings = settings;
     m_pMsgManager = manager;
     m_pPeer = peer;
+    m_pBudget = budget;
 }
 
 int CChatFileReceiver::AddOffer(const MsgPacket& packet, const std::string& listText, std::int64_t now)
@@ -134,6 +140,10 @@ int CChatFileReceiver::AddOffer(const MsgPacket& packet, const std::string& list
     const bool firstIntoEmpty = m_recvRows.empty();
     const int offerNumber = static_cast<int>(m_offers.size()) + 1;
     for (const auto& file : files->files) {
+        // The name is settled here once, so that the row, the request and the save all use the safe one.
+        CheckedName checked = CheckReceivedName(file->path);
+        if (checked.changed) TellRenamed(EscapedNameText(file->path), checked.name);
+        file->path = std::move(checked.name);
         FileEntry row;
         row.status = kRowWaiting;
         row.isFile = ItemKind(file->attributes) == kItemFolder ? 0 : 1;
@@ -153,7 +163,8 @@ int CChatFileReceiver::AddOffer(const MsgPacket& packet, const std::string& list
     if (firstIntoEmpty && GetAutoRecvFileMode() != 0) {
         m_bManualReceive = FALSE;
         ReceiveAllFiles();
-        m_window.AutoReceiveStarted(count);
+        // An offer held for the user is not announced as received automatically.
+        if (IsReceiving()) m_window.AutoReceiveStarted(count);
     }
     return count;
 }
@@ -172,7 +183,7 @@ int CChatFileReceiver::GetAutoRecvFileMode() const
     return m_pSettings->AutoRecvFile;
 }
 
-std::string CChatFileReceiver::MakeAutoRecvPath(const std::string& name, std::int64_t offerTime) const
+std::string CChatFileReceiver::MakeAutoRecvFolder(std::int64_t offerTime) const
 {
     if (m_pSettings == nullptr || m_pPeer == nullptr) return {};
     std::string base;
@@ -183,13 +194,13 @@ std::string CChatFileReceiver::MakeAutoRecvPath(const std::string& name, std::in
     else
         base = JoinPathText(JoinPathText(m_pSettings->SYSWORKDIR_STR, "tovik"), "AutoRecv Files");
     if (!CreateFolderTree(base)) return {};
-    if (m_pSettings->AutoRecvPath == 0) return JoinPathText(base, name);
+    if (m_pSettings->AutoRecvPath == 0) return base;
     const std::string sender =
         JoinPathText(base, SenderFolderName(*m_pPeer) + "(" + FormatIpAddress(ntohl(m_pPeer->address)) + ")");
     const std::string offer = JoinPathText(sender, TimeText(LocalUnixSeconds(), "%Y-%m-%d") + " " +
                                                        TimeText(offerTime, "%H_%M_%S"));
     if (!CreateFolderTree(offer)) return {};
-    return JoinPathText(offer, name);
+    return offer;
 }
 
 BOOL CChatFileReceiver::IsReceiving() const
@@ -204,6 +215,11 @@ BOOL CChatFileReceiver::HasWaitingRow() const
                        [](const FileEntry& row) { return row.status == kRowWaiting; });
 }
 
+const FileReceiveJob* CChatFileReceiver::ActiveJob() const
+{
+    return m_active != nullptr ? &m_active->job : nullptr;
+}
+
 FileEntry* CChatFileReceiver::RowOf(DWORD rowId)
 {
     for (FileEntry& row : m_recvRows) {
@@ -212,13 +228,46 @@ FileEntry* CChatFileReceiver::RowOf(DWORD rowId)
     return nullptr;
 }
 
-bool CChatFileReceiver::FitsAutoReceiveBounds(const FileShareRecord& offer) const
+ReceiveAmount CChatFileReceiver::AutoReceiveLimits() const
 {
+    return {static_cast<std::uint64_t>(std::max(m_pSettings->AutoRecvMaxFiles, 0)),
+            static_cast<std::uint64_t>(std::max(m_pSettings->AutoRecvMaxMB, 0)) * kMegabyte};
+}
+
+bool CChatFileReceiver::OfferFitsAutoReceive(const PendingOffer& offer)
+{
+    if (m_pBudget == nullptr) return false;
+    // What the peer says the offer holds; a folder counts as one file of its announced size.
     std::uint64_t bytes = 0;
-    for (const auto& file : offer.files)
-        bytes += file->size;
-    return offer.files.size() <= static_cast<std::size_t>(m_pSettings->AutoRecvMaxFiles) &&
-           bytes <= static_cast<std::uint64_t>(m_pSettings->AutoRecvMaxMB) * kMegabyte;
+    for (const auto& file : offer.files->files)
+        bytes = file->size > UINT64_MAX - bytes ? UINT64_MAX : bytes + file->size;
+    const ReceiveAmount left = m_pBudget->Left(offer.address, AutoReceiveLimits());
+    return offer.files->files.size() <= left.files && bytes <= left.bytes;
+}
+
+std::uint64_t CChatFileReceiver::ReserveAutoReceive(const PendingOffer& offer, const SharedFileRecord& file,
+                                                    ReceiveAmount& allowed)
+{
+    if (m_pBudget == nullptr) return 0;
+    const ReceiveAmount limits = AutoReceiveLimits();
+    // A file brings exactly its size; a folder's stream may bring anything, so it gets all that is left.
+    allowed = {1, file.size};
+    if (ItemKind(file.attributes) == kItemFolder) {
+        allowed = m_pBudget->Left(offer.address, limits);
+        if (allowed.files == 0 || allowed.bytes == 0) return 0;
+    }
+    return m_pBudget->Reserve(offer.address, allowed, limits);
+}
+
+void CChatFileReceiver::HoldForManualReceive()
+{
+    m_window.AddNoticeLine("对方发来的文件超出了自动接收的数量或大小限制，请手动接收。", kReceiveWarningColor);
+    if (!m_offers.empty()) {
+        for (const auto& file : m_offers.front().files->files)
+            file->selected = FALSE;
+    }
+    m_window.EnableOfferButtons(!m_offers.empty(), false);
+    m_window.RowsChanged();
 }
 
 void CChatFileReceiver::ReceiveAllFiles()
@@ -227,23 +276,24 @@ void CChatFileReceiver::ReceiveAllFiles()
     if (IsReceiving() || m_offers.empty() || m_offers.front().files->files.empty()) return;
     FileShareRecord& offer = *m_offers.front().files;
     SharedFileRecord& first = *offer.files.front();
-    std::string target;
+    std::string folder, name;
     if (GetAutoRecvFileMode() != 0) {
-        if (!FitsAutoReceiveBounds(offer)) {
-            m_window.AddNoticeLine("对方发来的文件超出了自动接收的数量或大小限制，请手动接收。", kReceiveWarningColor);
+        if (!OfferFitsAutoReceive(m_offers.front())) {
+            HoldForManualReceive();
             return;
         }
         const FileEntry* row = RowOf(first.fileId);
         if (row == nullptr) return;
-        target = MakeAutoRecvPath(first.path, row->time);
-        if (target.empty()) return;
+        folder = MakeAutoRecvFolder(row->time);
+        if (folder.empty()) return;
         // The automatic receive never overwrites: an existing name gets a new one.
-        target = FreeReceivePath(target);
+        name = FreeReceiveName(folder, first.path);
     } else {
         const std::string extension = ItemKind(first.attributes) == kItemFolder ? "" : GetPathExtension(first.path);
         const std::optional<std::string> chosen = m_window.ChooseSavePath(first.path, extension);
         if (!chosen) return;
-        target = *chosen;
+        folder = GetPathFolder(*chosen);
+        name = GetPathFileName(*chosen);
     }
     m_window.EnableOfferButtons(false, true);
     m_batchBytes = 0;
@@ -251,14 +301,11 @@ void CChatFileReceiver::ReceiveAllFiles()
     m_batchStart = 0;
     for (const auto& file : offer.files)
         file->selected = TRUE;
-    RememberSaveFolder(GetPathFolder(target));
+    m_batchFolder = folder;
+    RememberSaveFolder(folder);
     for (FileEntry& row : m_recvRows)
         CopyStringN(row.path, JoinPathText(m_saveFolder, row.name).c_str(), sizeof row.path);
-    first.path = GetPathFileName(target);
-    if (FileEntry* row = RowOf(first.fileId)) {
-        CopyStringN(row->name, first.path.c_str(), sizeof row->name);
-        CopyStringN(row->path, target.c_str(), sizeof row->path);
-    }
+    RenameItem(first, name);
     m_bContinueAll = TRUE;
     StartFileReceive(TRUE);
 }
@@ -294,18 +341,15 @@ void CChatFileReceiver::OnReceiveFile(int row)
     if (!m_offers.empty() && !m_offers.front().files->files.empty()) {
         const std::string extension = entry.isFile ? GetPathExtension(entry.name) : "";
         if (const std::optional<std::string> chosen = m_window.ChooseSavePath(entry.name, extension)) {
-            const std::string name = GetPathFileName(*chosen);
             m_window.EnableOfferButtons(false, true);
             m_batchBytes = 0;
             m_batchFiles = 0;
             m_batchStart = 0;
-            RememberSaveFolder(GetPathFolder(*chosen));
+            m_batchFolder = GetPathFolder(*chosen);
+            RememberSaveFolder(m_batchFolder);
             for (const auto& file : m_offers.front().files->files) {
                 file->selected = file->fileId == entry.id ? TRUE : FALSE;
-                if (!file->selected) continue;
-                file->path = name;
-                CopyStringN(entry.name, name.c_str(), sizeof entry.name);
-                CopyStringN(entry.path, chosen->c_str(), sizeof entry.path);
+                if (file->selected) RenameItem(*file, GetPathFileName(*chosen));
             }
             m_bContinueAll = FALSE;
             m_bManualReceive = TRUE;
@@ -410,40 +454,48 @@ void CChatFileReceiver::OnStopTransfer()
     if (m_active != nullptr) ReportFileReceiveEnd(TRUE);
 }
 
-BOOL CChatFileReceiver::SettleTargetName(SharedFileRecord& file, BOOL firstOfBatch)
+BOOL CChatFileReceiver::SettleTargetName(SharedFileRecord& file, BOOL firstOfBatch, BOOL& replace)
 {
-    const bool folder = ItemKind(file.attributes) == kItemFolder;
-    const bool automatic = GetAutoRecvFileMode() != 0;
     const std::string path = JoinPathText(m_saveFolder, file.path);
     if (!PathExists(path)) return TRUE;
-    std::string chosen;
-    if (automatic) {
-        chosen = FreeReceivePath(path);
-    } else if (folder) {
+    if (GetAutoRecvFileMode() != 0) {
+        RenameItem(file, FreeReceiveName(m_saveFolder, file.path));
+        return TRUE;
+    }
+    std::optional<std::string> other;
+    if (ItemKind(file.attributes) == kItemFolder) {
         // A folder is never merged into one that exists: the user names another.
-        const std::optional<std::string> other = m_window.ChooseSavePath(file.path, "");
-        if (!other) return FALSE;
-        chosen = *other;
+        other = m_window.ChooseSavePath(file.path, "");
+    } else if (IsDirectory(path)) {
+        // The job gives the file a free name beside the folder.
+        return TRUE;
+    } else if (firstOfBatch || m_bOverwriteAll) {
+        // The save dialog asked already, or the user answered "全部覆盖".
+        replace = TRUE;
+        return TRUE;
     } else {
-        if (firstOfBatch || m_bOverwriteAll || IsDirectory(path)) return TRUE;
         const int answer = m_window.AskOverwrite("文件: " + path + " 已存在，您是否要覆盖此文件?");
-        if (answer == kOverwriteFile) return TRUE;
-        if (answer == kOverwriteAll) {
-            m_bOverwriteAll = TRUE;
+        if (answer == kOverwriteAll) m_bOverwriteAll = TRUE;
+        if (answer == kOverwriteFile || answer == kOverwriteAll) {
+            replace = TRUE;
             return TRUE;
         }
         if (answer == kSkipFile) return FALSE;
-        const std::optional<std::string> other = m_window.ChooseSavePath(file.path, GetPathExtension(file.path));
-        if (!other) return FALSE;
-        chosen = *other;
+        other = m_window.ChooseSavePath(file.path, GetPathExtension(file.path));
     }
-    RememberSaveFolder(GetPathFolder(chosen));
-    file.path = GetPathFileName(chosen);
-    if (FileEntry* row = RowOf(file.fileId)) {
-        CopyStringN(row->name, file.path.c_str(), sizeof row->name);
-        CopyStringN(row->path, chosen.c_str(), sizeof row->path);
-    }
+    if (!other) return FALSE;
+    RememberSaveFolder(GetPathFolder(*other));
+    RenameItem(file, GetPathFileName(*other));
     return TRUE;
+}
+
+void CChatFileReceiver::RenameItem(SharedFileRecord& file, const std::string& name)
+{
+    file.path = name;
+    if (FileEntry* row = RowOf(file.fileId)) {
+        CopyStringN(row->name, name.c_str(), sizeof row->name);
+        CopyStringN(row->path, JoinPathText(m_saveFolder, name).c_str(), sizeof row->path);
+    }
 }
 
 void CChatFileReceiver::RememberSaveFolder(const std::string& folder)
@@ -451,6 +503,12 @@ void CChatFileReceiver::RememberSaveFolder(const std::string& folder)
     // The settings remember where the last item was saved.
     m_saveFolder = folder;
     if (m_pSettings != nullptr) CopyStringN(m_pSettings->LASTSAVE_STR, folder.c_str(), MAX_PATH);
+}
+
+void CChatFileReceiver::TellRenamed(const std::string& escapedOffered, const std::string& used)
+{
+    m_window.AddNoticeLine("对方发来的文件名“" + escapedOffered + "”不能直接使用，已改名为“" + used + "”。",
+                           kReceiveWarningColor);
 }
 
 BOOL CChatFileReceiver::StartFileReceive(BOOL firstOfBatch)
@@ -462,24 +520,35 @@ BOOL CChatFileReceiver::StartFileReceive(BOOL firstOfBatch)
     if (wanted == offer.files->files.end()) return FALSE;
     SharedFileRecord& file = **wanted;
     if (firstOfBatch) m_bOverwriteAll = FALSE;
-    if (const FileEntry* row = RowOf(file.fileId); row != nullptr && row->path[0] != 0)
-        RememberSaveFolder(GetPathFolder(row->path));
+    std::uint64_t reservation = 0;
+    ReceiveAmount allowed;
+    if (GetAutoRecvFileMode() != 0) {
+        reservation = ReserveAutoReceive(offer, file, allowed);
+        if (reservation == 0) {
+            HoldForManualReceive();
+            return FALSE;
+        }
+    }
+    // Every item goes into the batch's folder unless the user names another place for it.
+    RememberSaveFolder(m_batchFolder);
     m_active = std::make_unique<ActiveReceive>();
     m_active->file = &file;
     m_active->serial = ++m_receiveSerial;
-    if (!SettleTargetName(file, firstOfBatch)) {
+    m_active->budget = reservation != 0 ? m_pBudget : nullptr;
+    m_active->reservation = reservation;
+    BOOL replace = FALSE;
+    if (!SettleTargetName(file, firstOfBatch, replace)) {
         ReportFileReceiveEnd(TRUE);
         return TRUE;
     }
     ActiveReceive& active = *m_active;
     if (m_pSettings != nullptr && m_pSettings->RECVTRANSMAX_STR >= 8) active.job.bufferSize = m_pSettings->RECVTRANSMAX_STR;
     BeginReceive(active.job, file, m_saveFolder);
-    if (GetAutoRecvFileMode() != 0 && m_pSettings != nullptr) {
-        // What is left of the automatic receive's bounds for this item.
-        const auto maxFiles = static_cast<std::uint64_t>(m_pSettings->AutoRecvMaxFiles);
-        const std::uint64_t maxBytes = static_cast<std::uint64_t>(m_pSettings->AutoRecvMaxMB) * kMegabyte;
-        active.job.maxFiles = m_batchFiles < maxFiles ? maxFiles - m_batchFiles : 1;
-        active.job.maxBytes = m_batchBytes < maxBytes ? maxBytes - m_batchBytes : 1;
+    active.job.replaceExisting = replace;
+    if (reservation != 0) {
+        // The job may write what was reserved and no more (0 would mean no bound at all).
+        active.job.maxFiles = allowed.files;
+        active.job.maxBytes = std::max<std::uint64_t>(allowed.bytes, 1);
     }
     active.address = offer.address;
     active.port = offer.port;
@@ -541,6 +610,9 @@ void CChatFileReceiver::ReportFault(ReceiveFault fault, const std::string& path)
         case ReceiveFault::kOverLimit:
             m_window.AddNoticeLine("接收的文件超出了自动接收的数量或大小限制，已停止接收。", kReceiveWarningColor);
             break;
+        case ReceiveFault::kDiskFull:
+            m_window.AddNoticeLine("磁盘空间不足，已停止接收。", kReceiveWarningColor);
+            break;
         case ReceiveFault::kNone:
             break;
     }
@@ -557,6 +629,10 @@ void CChatFileReceiver::ReportFileReceiveEnd(BOOL cancelled)
     m_batchBytes += job.itemBytes;
     m_batchFiles += job.itemFiles;
     SharedFileRecord* file = active->file;
+    for (const RenamedItem& renamed : job.renamedItems)
+        TellRenamed(renamed.offered, renamed.used);
+    // A single file that could not take its name is found under the one it got.
+    if (!job.isFolder && !job.renamedItems.empty()) RenameItem(*file, job.renamedItems.back().used);
     const SharedFileRecord item = *file;  // the offer lets go of the file below
     const std::string target = JoinPathText(m_saveFolder, file->path);
     for (const std::string& left : job.renameFailures) {

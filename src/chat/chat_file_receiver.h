@@ -7,6 +7,7 @@
 // through FileReceiveWindow.
 #include "platform/win_types.h"
 #include "transfer/attached_file_list.h"
+#include "transfer/auto_receive_budget.h"
 #include "transfer/file_receive_job.h"
 
 #include <atomic>
@@ -76,20 +77,25 @@ struct PendingOffer {
 class CChatFileReceiver {
 public:
     explicit CChatFileReceiver(FileReceiveWindow& window);
-    // Stops a running receive: its partial file is left as such, never under its name.
+    // Stops a running receive.
     ~CChatFileReceiver();
     CChatFileReceiver(const CChatFileReceiver&) = delete;
     CChatFileReceiver& operator=(const CChatFileReceiver&) = delete;
 
-    void Attach(CSettings* settings, CMsgManager* manager, const BuddyRecord* peer);
+    // budget: what the automatic receive of the whole run may still write; without one nothing is
+    // received automatically.
+    void Attach(CSettings* settings, CMsgManager* manager, const BuddyRecord* peer, AutoReceiveBudget* budget);
 
-    // A received message's attached-file list: its files become waiting rows of a new offer. Returns
-    // how many it offered; 0 when the list held none. The first offer into an empty list starts the
-    // automatic receive when that is on.
+    // A received message's attached-file list: its files become waiting rows of a new offer, each name
+    // made one safe component (the user is told of a changed one). Returns how many it offered; 0 when
+    // the list held none. The first offer into an empty list starts the automatic receive when that is
+    // on.
     int AddOffer(const MsgPacket& packet, const std::string& listText, std::int64_t now);
 
     int GetAutoRecvFileMode() const;
-    std::string MakeAutoRecvPath(const std::string& name, std::int64_t offerTime) const;
+    // The folder the automatic receive fills for an offer that arrived at offerTime, created when
+    // missing; empty when it cannot be formed. No offered name takes part in it.
+    std::string MakeAutoRecvFolder(std::int64_t offerTime) const;
 
     void ReceiveAllFiles();
     void OnReceiveAll();
@@ -104,6 +110,8 @@ public:
 
     BOOL IsReceiving() const;
     BOOL HasWaitingRow() const;
+    // The job of the item being received, or null.
+    const FileReceiveJob* ActiveJob() const;
 
     std::vector<FileEntry> m_recvRows;      // waiting and being received, in offer order
     std::vector<FileEntry> m_receivedRows;  // newest first
@@ -116,8 +124,12 @@ private:
     struct ActiveReceive;
 
     BOOL StartFileReceive(BOOL firstOfBatch);
-    BOOL SettleTargetName(SharedFileRecord& file, BOOL firstOfBatch);
+    // Decides the name of an item whose name exists in the save folder; FALSE when it is skipped.
+    // replace is set when the user agreed to replace the existing file.
+    BOOL SettleTargetName(SharedFileRecord& file, BOOL firstOfBatch, BOOL& replace);
+    void RenameItem(SharedFileRecord& file, const std::string& name);
     void RememberSaveFolder(const std::string& folder);
+    void TellRenamed(const std::string& escapedOffered, const std::string& used);
     void ReportFileReceiveEnd(BOOL cancelled);
     void WriteSummary(bool allForm, bool cancelled, const SharedFileRecord& item);
     void ContinueReceiveAll();
@@ -131,16 +143,24 @@ private:
     void MoveToReceived(std::size_t row);
     void ReportFault(ReceiveFault fault, const std::string& path);
     FileEntry* RowOf(DWORD rowId);
-    bool FitsAutoReceiveBounds(const FileShareRecord& offer) const;
+    ReceiveAmount AutoReceiveLimits() const;
+    bool OfferFitsAutoReceive(const PendingOffer& offer);
+    // Reserves what the item may write from the budget; 0 when it does not fit.
+    std::uint64_t ReserveAutoReceive(const PendingOffer& offer, const SharedFileRecord& file, ReceiveAmount& allowed);
+    void HoldForManualReceive();
 
     FileReceiveWindow& m_window;
     CSettings* m_pSettings = nullptr;
     CMsgManager* m_pMsgManager = nullptr;
     const BuddyRecord* m_pPeer = nullptr;
+    AutoReceiveBudget* m_pBudget = nullptr;
     DWORD m_nextRowId = 0;
     DWORD m_receiveSerial = 0;
     BOOL m_bOverwriteAll = FALSE;
     std::unique_ptr<ActiveReceive> m_active;
+    // The folder the rule or the user chose for the batch, and the one of the item being received
+    // (another only when the user named another place for it).
+    std::string m_batchFolder;
     std::string m_saveFolder;
     // The batch: its files and bytes, when it began and ended (ticks).
     std::uint64_t m_batchBytes = 0;
@@ -149,5 +169,5 @@ private:
     DWORD m_batchEnd = 0;
 };
 
-// path, or when something exists there, the first free "title(n).extension" beside it.
-std::string FreeReceivePath(const std::string& path);
+// name, or when something of that name exists in folder, the first free "title(n).extension".
+std::string FreeReceiveName(const std::string& folder, const std::string& name);

@@ -14,7 +14,6 @@ namespace {
 
 constexpr char kEntryEnd = 0x07;
 constexpr int kEntryMargin = 1024;
-constexpr std::size_t kMaxNameBytes = 260;
 constexpr DWORD kFileIdLimit = 0x7fffffff;
 
 DWORD g_fileIdCounter = 0;
@@ -40,7 +39,8 @@ BOOL DecodeEntry(std::string entry, std::unique_ptr<SharedFileRecord>& file)
     const char* index = TokenizeString(entry.data(), ':', &context);
     if (index == nullptr) return FALSE;
     const char* name = TokenizeString(nullptr, ':', &context);
-    if (name == nullptr || std::strlen(name) >= kMaxNameBytes) return FALSE;
+    // However long, the name is kept: the receiver makes it one safe component and shortens it.
+    if (name == nullptr) return FALSE;
     const char* size = TokenizeString(nullptr, ':', &context);
     if (size == nullptr) return FALSE;
     const char* mtime = TokenizeString(nullptr, ':', &context);

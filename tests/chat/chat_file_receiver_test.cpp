@@ -146,7 +146,7 @@ protected:
         std::strcpy(peer.displayName, "carol");
         peer.address = htonl(INADDR_LOOPBACK);
         window.receiver = &receiver;
-        receiver.Attach(&settings, &manager, &peer);
+        receiver.Attach(&settings, &manager, &peer, &budget);
     }
 
     // An offer of the sender's files, as the peer's message carries it.
@@ -162,11 +162,25 @@ protected:
     // Pumps the worker's messages until no receive runs.
     void WaitForEnd()
     {
+        WaitUntil([this] { return !receiver.IsReceiving() && (receiver.m_offers.empty() || !receiver.m_recvRows.empty()); });
+    }
+
+    template <typename Done>
+    void WaitUntil(Done done)
+    {
         QElapsedTimer clock;
         clock.start();
-        while ((receiver.IsReceiving() || (!receiver.m_offers.empty() && receiver.m_recvRows.empty())) &&
-               clock.elapsed() < 20000)
+        while (!done() && clock.elapsed() < 20000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+
+    // The notice lines that told of a changed name.
+    std::vector<std::string> RenameNotices() const
+    {
+        std::vector<std::string> notices;
+        for (const std::string& line : window.lines)
+            if (line.find("不能直接使用") != std::string::npos) notices.push_back(line);
+        return notices;
     }
 
     std::string folder;
@@ -174,6 +188,8 @@ protected:
     RecordingMsgManager manager;
     BuddyRecord peer;
     ScriptedWindow window;
+    std::int64_t now = 0;
+    AutoReceiveBudget budget{[this] { return now; }};
     CChatFileReceiver receiver{window};
 };
 
@@ -326,10 +342,11 @@ TEST_F(ChatFileReceiverTest, AutomaticPathsRunFolderSenderDateTimeAndName)
     std::strcpy(peer.displayName, "a/b:c");
     for (const char* custom : {"/auto", "/auto/"}) {
         std::snprintf(settings.CustomRecvPath, sizeof settings.CustomRecvPath, "%s%s", folder.c_str(), custom);
-        const std::string path = receiver.MakeAutoRecvPath("f.txt", 1700000000 + 3600 * 2 + 61);
+        const std::string path = receiver.MakeAutoRecvFolder(1700000000 + 3600 * 2 + 61);
         const std::string start = folder + "/auto/a_b_c(127.0.0.1)/";
         ASSERT_EQ(path.rfind(start, 0), 0u) << path;
-        EXPECT_EQ(path.substr(path.size() - 15), " 00_14_21/f.txt") << path;
+        EXPECT_EQ(path.substr(path.size() - 9), " 00_14_21") << path;
+        EXPECT_TRUE(std::filesystem::is_directory(path)) << path;
         EXPECT_EQ(path.find("//"), std::string::npos) << path;
     }
 }
@@ -348,6 +365,171 @@ TEST_F(ChatFileReceiverTest, AGroupOverrideDecidesTheAutomaticMode)
     }
     receiver.m_bManualReceive = TRUE;
     EXPECT_EQ(receiver.GetAutoRecvFileMode(), 0);
+}
+
+// Offered names that would climb out of the save folder, hide a separator or cannot be a file name:
+// each becomes one safe name in the rule's folder or the user's, and the user hears of it.
+TEST_F(ChatFileReceiverTest, HostileOfferedNamesStayInsideTheSaveFolder)
+{
+    const std::string longTitle(300, 'n');
+    const struct {
+        std::string offered, used, shown;
+    } names[] = {
+        {"good.txt", "good.txt", ""},
+        {"../../evil.txt", ".._.._evil.txt", "../../evil.txt"},
+        {"a/b.txt", "a_b.txt", "a/b.txt"},
+        {"a\\c.txt", "a_c.txt", "a\\c.txt"},
+        {"\x81/x.txt", "__x.txt", "\\x81/x.txt"},
+        {longTitle + ".txt", std::string(226, 'n') + ".txt", longTitle + ".txt"},
+        {"x\x01y.txt", "x_y.txt", "x\\x01y.txt"},
+        {".", "_", "."},
+        {"..", "__", ".."},
+    };
+    std::string list;
+    std::deque<std::string> answers;
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        list += std::to_string(i) + ":" + names[i].offered + ":1:5f5e1000:1:\a";
+        answers.push_back(std::to_string(i));
+    }
+    // A short folder, so that the path of the long name stays within what a path may hold.
+    char shortFolder[] = "/tmp/tovikXXXXXX";
+    ASSERT_NE(mkdtemp(shortFolder), nullptr);
+    const std::string base = shortFolder;
+    settings.AutoRecvPath = 0;
+    settings.IsCustomFilePath = 1;
+    std::snprintf(settings.CustomRecvPath, sizeof settings.CustomRecvPath, "%s/r", base.c_str());
+    for (const bool automatic : {true, false}) {
+        SCOPED_TRACE(automatic ? "automatic" : "manual");
+        settings.AutoRecvFile = automatic ? 1 : 0;
+        window.lines.clear();
+        const std::string chosen = base + "/c";
+        std::filesystem::create_directories(chosen);
+        window.savePaths = {chosen + "/good.txt"};
+        CannedSender sender(answers);
+        ASSERT_EQ(Offer(sender, list), static_cast<int>(std::size(names)));
+        for (std::size_t i = 0; i < std::size(names); ++i)
+            EXPECT_EQ(receiver.m_recvRows[i].name, names[i].used) << i;
+        std::vector<std::string> expectedNotices;
+        for (const auto& name : names)
+            if (!name.shown.empty())
+                expectedNotices.push_back("对方发来的文件名“" + name.shown + "”不能直接使用，已改名为“" + name.used + "”。");
+        EXPECT_EQ(RenameNotices(), expectedNotices);
+
+        if (!automatic) receiver.OnReceiveAll();
+        WaitForEnd();
+        const std::string saveFolder = automatic ? receiver.MakeAutoRecvFolder(1700000000) : chosen;
+        EXPECT_EQ(std::string(settings.LASTSAVE_STR), saveFolder);
+        for (std::size_t i = 0; i < std::size(names); ++i)
+            EXPECT_EQ(ReadFile(saveFolder + "/" + names[i].used), std::to_string(i)) << names[i].used;
+        std::size_t files = 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(base)) {
+            if (!entry.is_regular_file()) continue;
+            EXPECT_EQ(entry.path().parent_path().string(), saveFolder) << entry.path();
+            ++files;
+        }
+        EXPECT_EQ(files, std::size(names));
+        // The requests name the items by their index, as the sender listed them.
+        ASSERT_EQ(sender.requests.size(), std::size(names));
+        EXPECT_NE(sender.requests[5].find(":96:51:5:0:"), std::string::npos);
+        std::filesystem::remove_all(base);
+        std::filesystem::create_directories(base);
+    }
+    std::filesystem::remove_all(base);
+}
+
+// The job replaces an existing file only once the user agreed: in the save dialog, or by "覆盖" or
+// "全部覆盖"; another name, or the automatic receive, never replaces.
+TEST_F(ChatFileReceiverTest, AnExistingFileIsReplacedOnlyWhenTheUserAgreed)
+{
+    const struct {
+        int answer;
+        BOOL replaceSecond;
+        const char* secondName;
+    } cases[] = {{kOverwriteFile, TRUE, "b"}, {kOverwriteAll, TRUE, "b"}, {kOtherName, FALSE, "other"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        for (const char* name : {"a", "b"})
+            std::ofstream(folder + "/" + name) << "old";
+        // The second file never arrives whole: its job is looked at while it waits, then stopped.
+        CannedSender sender({"A", ""});
+        ASSERT_EQ(Offer(sender, "0:a:1:5f5e1000:1:\a1:b:5:5f5e1000:1:\a"), 2);
+        window.savePaths = {folder + "/a", folder + "/other"};
+        window.overwriteAnswer = c.answer;
+        receiver.OnReceiveAll();
+        ASSERT_NE(receiver.ActiveJob(), nullptr);
+        EXPECT_TRUE(receiver.ActiveJob()->replaceExisting);
+        WaitUntil([this] { return receiver.ActiveJob() == nullptr || receiver.ActiveJob()->offered.path != "a"; });
+        ASSERT_NE(receiver.ActiveJob(), nullptr);
+        EXPECT_EQ(receiver.ActiveJob()->offered.path, c.secondName);
+        EXPECT_EQ(receiver.ActiveJob()->replaceExisting, c.replaceSecond);
+        receiver.OnStopTransfer();
+        receiver.RejectAllFiles(FALSE);
+    }
+
+    // No file of the name: nothing to replace.
+    CannedSender fresh({""});
+    ASSERT_EQ(Offer(fresh, "0:new:5:5f5e1000:1:\a"), 1);
+    window.savePaths = {folder + "/new"};
+    receiver.OnReceiveAll();
+    ASSERT_NE(receiver.ActiveJob(), nullptr);
+    EXPECT_FALSE(receiver.ActiveJob()->replaceExisting);
+    receiver.OnStopTransfer();
+    receiver.RejectAllFiles(FALSE);
+
+    // The automatic receive takes a free name and replaces nothing.
+    settings.AutoRecvFile = 1;
+    settings.AutoRecvPath = 0;
+    const std::string autoFolder = receiver.MakeAutoRecvFolder(0);
+    std::ofstream(autoFolder + "/a") << "old";
+    CannedSender automatic({""});
+    ASSERT_EQ(Offer(automatic, "0:a:5:5f5e1000:1:\a"), 1);
+    ASSERT_NE(receiver.ActiveJob(), nullptr);
+    EXPECT_EQ(receiver.ActiveJob()->offered.path, "a(1)");
+    EXPECT_FALSE(receiver.ActiveJob()->replaceExisting);
+    receiver.OnStopTransfer();
+}
+
+// The automatic receive of one sender is bounded over the hour, however many offers it sends; a
+// receive that failed takes nothing from the bound, and the hour passing frees it.
+TEST_F(ChatFileReceiverTest, RepeatedOffersShareTheSendersHourlyBound)
+{
+    settings.AutoRecvFile = 1;
+    settings.AutoRecvPath = 0;
+    settings.AutoRecvMaxFiles = 2;
+    const std::string autoFolder = receiver.MakeAutoRecvFolder(0);
+    const auto rejectAll = [this] {
+        receiver.RejectAllFiles(FALSE);
+        ASSERT_TRUE(receiver.m_recvRows.empty());
+    };
+
+    CannedSender failing({"only part"}, true);
+    ASSERT_EQ(Offer(failing, "0:a:100:5f5e1000:1:\a"), 1);
+    WaitForEnd();
+    EXPECT_FALSE(std::filesystem::exists(autoFolder + "/a"));
+    rejectAll();
+
+    CannedSender sender({"B", "C", "E"});
+    const struct {
+        const char* name;
+        std::int64_t at;
+        bool received;
+    } offers[] = {{"b", 0, true}, {"c", 10, true}, {"d", 20, false}, {"e", 3600 + 10, true}};
+    DWORD packetNo = 0x60;
+    for (const auto& offer : offers) {
+        SCOPED_TRACE(offer.name);
+        now = offer.at;
+        window.autoStarted = 0;
+        window.lines.clear();
+        ASSERT_EQ(Offer(sender, std::string("0:") + offer.name + ":1:5f5e1000:1:\a", ++packetNo), 1);
+        WaitForEnd();
+        EXPECT_EQ(std::filesystem::exists(autoFolder + "/" + offer.name), offer.received);
+        EXPECT_EQ(window.autoStarted, offer.received ? 1 : 0);
+        if (offer.received) continue;
+        ASSERT_FALSE(window.lines.empty());
+        EXPECT_NE(window.lines.back().find("请手动接收"), std::string::npos);
+        EXPECT_EQ(receiver.m_recvRows.size(), 1u);
+        rejectAll();
+    }
 }
 
 }  // namespace

@@ -80,7 +80,9 @@ TEST(AttachedFileList, ReadsEntriesAsPeersWriteThem)
         {"0:big:1fffffffe:3c:1:\a", {"big"}, 0x1fffffffeull, kItemFile},
         {"0:noattr:5:3c\a", {"noattr"}, 5, kItemFile},
         {"0:a:1:1:1:\a1:skip:1:1:3:\a2:dir:0:1:2:\a", {"a", "dir"}, 1, kItemFile},
-        {"0:first:1:1:1:\a1:" + longName + ":1:1:1:\a2:after:1:1:1:\a", {"first"}, 1, kItemFile},
+        // A long name is kept for the receiver's check, and so is every entry after it.
+        {"0:first:1:1:1:\a1:" + longName + ":1:1:1:\a2:after:1:1:1:\a", {"first", longName, "after"}, 1, kItemFile},
+        {"0:..:1:1:1:\a1:.:2:1:1:\a", {"..", "."}, 1, kItemFile},
         {"\a\a0:what?:2:1:1:ext=1:\a\a", {"what_"}, 2, kItemFile},
         {"3:peer index:9:1:101:\a", {"peer index"}, 9, 0x101},
     };
@@ -98,8 +100,9 @@ TEST(AttachedFileList, ReadsEntriesAsPeersWriteThem)
     EXPECT_EQ(DecodeAttachedFileList("3"), nullptr);
     EXPECT_EQ(DecodeAttachedFileList("0:a:1:1:3:\a"), nullptr);
     EXPECT_EQ(DecodeAttachedFileList(""), nullptr);
-    const auto indexed = DecodeAttachedFileList("7:x:1:1:1:\a");
+    const auto indexed = DecodeAttachedFileList("7:x:1:1:1:\a9:" + longName + ":1:1:1:\a");
     EXPECT_EQ(indexed->files[0]->index, 7);
+    EXPECT_EQ(indexed->files[1]->index, 9);
 }
 
 TEST(AttachedFileList, RemovesAndFindsFilesByPosition)
