@@ -40,8 +40,9 @@ SLOW_BYTES = 8 << 20
 SLOW_RATE = 1 << 20  # bytes per second: the kill lands in the middle of the receive
 DATA = os.path.join(".local", "share", "tovik")
 AUTO_FOLDER = os.path.join(DATA, "AutoRecv Files")
-# The program's own files that change while it runs (its chat log) or when it ends (its settings).
-OWN_FILES = re.compile(r"^\.local/share/tovik/(tovik\.tql|TovikCfg\.xml|receiving\.journal)$")
+# The program's own files that change while it runs (its chat log, its journal of receives, the file
+# dialog's settings) or when it ends (its settings).
+OWN_FILES = re.compile(r"^(\.local/share/tovik/(tovik\.tql|TovikCfg\.xml|receiving\.journal)|\.config/QtProject\.conf)$")
 
 
 def sha(data):
@@ -396,33 +397,46 @@ class ReceiveAllOnTheDesktop(unittest.TestCase):
                               folder_item(b"m1-folder", [(b"../" + up_home + b"m1-s.txt", FILE_REGULAR, first["m1d"]),
                                                          (b"good.txt", FILE_REGULAR, first["m1e"])])])
             self.receive_all(desk, program, 0, os.path.join(chosen, "m1-first.txt"))
-            folder = os.path.relpath(os.fsencode(chosen), os.fsencode(lan.folder))
+            root = os.fsencode(lan.folder)
+            folder = os.path.relpath(os.fsencode(chosen), root)
+            home = os.path.relpath(os.fsencode(b.home), root)
 
-            def arrived(data):
-                after = snapshot(lan.folder, skip)
-                hashes = {what[3] for path, what in after.items() if what[0] == "file" and inside(path, folder)}
-                return {sha(d) for d in data.values()} <= hashes
+            def files_in(after, where):
+                """path -> hash of the files that where(path) accepts."""
+                return {path: what[3] for path, what in after.items() if what[0] == "file" and where(path)}
+
+            def in_chosen(path):
+                return inside(path, folder)
+
+            def in_home(path):  # the dialog opens in the working folder: the home
+                return os.path.dirname(path) == home
+
+            def arrived(data, where):
+                return {sha(d) for d in data.values()} <= set(files_in(snapshot(lan.folder, skip), where).values())
             with contextlib.suppress(TimeoutError):
-                netlab.wait_until(lambda: arrived(first), 20, "the first offer received")
+                netlab.wait_until(lambda: arrived(first, in_chosen), 20, "the first offer received")
             # The second offer names its first item with a climb: the dialog's suggestion is taken as it is.
             second = {k: content(k) for k in ("m2", "m2b")}
             senders.offer(1, [file_item(b"../m2-first.txt", second["m2"]), file_item(b"m2-second.txt", second["m2b"])])
             self.receive_all(desk, program, 1)
             with contextlib.suppress(TimeoutError):
-                netlab.wait_until(lambda: arrived(second), 20, "the second offer received")
+                netlab.wait_until(lambda: arrived(second, in_home), 20, "the second offer received")
             time.sleep(1)
             desk.shot("hostile-offers-received")
             after = snapshot(lan.folder, skip)
             self.assertTrue(program.running(), program.errors())
             self.assertEqual(program.stop(grace=10), 0, program.errors())
 
-            home = os.path.relpath(os.fsencode(b.home), os.fsencode(lan.folder))
-            escaped = [path for path in changes(before, after) if not inside(path, folder)
+            received_home = {path for path, digest in files_in(after, in_home).items()
+                             if digest in {sha(d) for d in second.values()} and path not in before}
+            escaped = [path for path in changes(before, after) if not in_chosen(path) and path not in received_home
                        and not OWN_FILES.match(os.path.relpath(path, home).decode("utf-8", "replace"))]
-            self.assertEqual(escaped, [], "created, changed or removed outside the chosen folder")
-            hashes = {what[3] for path, what in after.items() if what[0] == "file" and inside(path, folder)}
-            missing = [data[:12] for data in list(first.values()) + list(second.values()) if sha(data) not in hashes]
-            self.assertEqual(missing, [], "files of the offers that did not arrive")
+            self.assertEqual(escaped, [], "created, changed or removed outside the folders of the save dialog")
+            for data, where in ((first, in_chosen), (second, in_home)):
+                hashes = set(files_in(after, where).values())
+                self.assertEqual([d[:12] for d in data.values() if sha(d) not in hashes], [],
+                                 "files of the offer that did not arrive")
+            self.assertEqual(stored_setting(b, "LASTSAVE_STR").decode("gbk"), b.home, "the stored last-save folder")
 
 
 class DiskAndKill(unittest.TestCase):
