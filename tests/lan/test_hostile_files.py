@@ -497,6 +497,7 @@ class DiskAndKill(unittest.TestCase):
             senders.offer(0, [file_item(b"slow.bin", os.urandom(SLOW_BYTES))], rate=SLOW_RATE)
             partial = os.path.join(base, "slow.bin.tiq")
             netlab.wait_until(lambda: os.path.exists(partial), 15, "the partial file of the receive")
+            time.sleep(0.5)  # well inside the receive, past its first steps
             os.killpg(program.pid, signal.SIGKILL)
             program.wait(10)
             self.assertTrue(os.path.exists(partial), "the partial file went with the killed run")
