@@ -67,6 +67,8 @@ RSA1024_BLOWFISH = 0x20000 | 0x2
 
 COMMAND_MASK = 0xFF
 
+RAW_MTIME = 1600000000  # the time listed for items offered raw
+
 IP_PKTINFO = getattr(socket, "IP_PKTINFO", 8)
 SO_RCVBUFFORCE = getattr(socket, "SO_RCVBUFFORCE", 33)
 
@@ -250,7 +252,6 @@ class Peer:
         self.on_packet = on_packet
         self.received = []
         self.raw_offers = {}  # packet number -> ({file id: body}, rate) of offer_raw
-        self.served = []
         self.offered = {}
         self.members = {}  # (address, port) -> Packet of the last entry, answer or absence
         self._sent = set()
@@ -395,9 +396,8 @@ class Peer:
     def offer_raw(self, to, text, items, source=None, user=None, host=None, rate=None):
         """Offers items given as (name bytes, size, attr, body) exactly as given: the body of a file
         is served from the asked offset, that of a folder is its whole raw stream. The listing's size
-        is what the peer claims; rate (bytes per second) slows the serving. Returns the packet number.
-        Each answered request ends in `served` as (packet number, file id)."""
-        entries = [(i, name, size, 0x5f000000, attr) for i, (name, size, attr, _) in enumerate(items)]
+        is what the peer claims; rate (bytes per second) slows the serving. Returns the packet number."""
+        entries = [(i, name, size, RAW_MTIME, attr) for i, (name, size, attr, _) in enumerate(items)]
         packet_no = self.next_packet_no()
         self.raw_offers[packet_no] = ({i: body for i, (_, _, _, body) in enumerate(items)}, rate)
         self._listen()
@@ -429,9 +429,6 @@ class Peer:
                 time.sleep(step / rate)
         conn.shutdown(socket.SHUT_WR)
         conn.recv(4)  # the receiver closes after the last byte
-        with self._changed:
-            self.served.append((packet_no, file_id))
-            self._changed.notify_all()
 
     def _serve_files(self):
         while not self._closed:

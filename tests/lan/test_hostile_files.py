@@ -35,14 +35,15 @@ PARTIAL = b".tiq"
 READ_ONLY = 0x100  # the read-only flag of an attached file's attributes
 SETTLE_SECONDS = 15
 DISK_BYTES = 4 << 20
-DISK_FULL = "磁盘".encode("gbk")  # in the message of a receive stopped by a full disk
+DISK_FULL = "磁盘空间".encode("gbk")  # in the message of a receive stopped by a full disk
 SLOW_BYTES = 8 << 20
 SLOW_RATE = 1 << 20  # bytes per second: the kill lands in the middle of the receive
 DATA = os.path.join(".local", "share", "tovik")
 AUTO_FOLDER = os.path.join(DATA, "AutoRecv Files")
 # The program's own files that change while it runs (its chat log, its journal of receives, the file
 # dialog's settings) or when it ends (its settings).
-OWN_FILES = re.compile(r"^(\.local/share/tovik/(tovik\.tql|TovikCfg\.xml|receiving\.journal)|\.config/QtProject\.conf)$")
+OWN_FILES = re.compile(r"^(\.local/share/tovik/(tovik\.tql|TovikCfg\.xml|receiving\.journal)"
+                       r"|\.config/QtProject\.conf)$")
 
 
 def sha(data):
@@ -105,6 +106,14 @@ def content(label, size=1500):
     return (label.encode() + b":" + os.urandom(size))[:size]
 
 
+class Contents(dict):
+    """The content of each label, made when first asked for."""
+
+    def __missing__(self, label):
+        self[label] = content(label)
+        return self[label]
+
+
 class Case:
     """One offer: its items, the files that must arrive inside its folder, the links it must leave."""
 
@@ -116,10 +125,7 @@ def hostile_cases(up_home, outside, plant):
     """The offers of the table. up_home climbs from the offer's folder to the home folder; outside is
     an absolute folder outside the home; plant(name, target) makes a link in the offer's folder (None
     when the offer's folder is not known in advance)."""
-    c = {k: content(k) for k in ("c1", "c2", "c3", "c3b", "c4", "c5", "c5b", "c6", "c7", "c7b", "c7c", "c8",
-                                 "c8b", "c9", "c9b", "c10", "c10b", "c11", "c11b", "c12", "c12b",
-                                 "s1", "s1b", "s2", "s2b", "s2c", "s3", "s3b", "s4", "s4b", "s4c", "s5",
-                                 "s5b", "s5c", "s5d", "s5e", "s6", "s6b", "s7", "s7b", "s8")}
+    c = Contents()
     lead = b"\x81"
     cases = [
         Case("climbing one level", [file_item(b"../c1-one.txt", c["c1"])], [c["c1"]]),
@@ -174,16 +180,15 @@ def hostile_cases(up_home, outside, plant):
             (b".", FILE_RETPARENT | READ_ONLY, b""), (b"s8.txt", FILE_REGULAR, c["s8"])]))], []),
     ]
     if plant is not None:
-        d = {k: content(k) for k in ("l1", "l2", "l3", "l4")}
         cases += [
-            Case("a link where the partial file goes", [file_item(b"l1.bin", d["l1"])], [d["l1"]],
+            Case("a link where the partial file goes", [file_item(b"l1.bin", c["l1"])], [c["l1"]],
                  [plant(b"l1.bin.tiq", b"l1-target.bin")]),
-            Case("a link where the file goes", [file_item(b"l2.txt", d["l2"])], [d["l2"]],
+            Case("a link where the file goes", [file_item(b"l2.txt", c["l2"])], [c["l2"]],
                  [plant(b"l2.txt", b"l2-target.txt")]),
-            Case("a dangling link where the partial file goes", [file_item(b"l3.txt", d["l3"])], [d["l3"]],
+            Case("a dangling link where the partial file goes", [file_item(b"l3.txt", c["l3"])], [c["l3"]],
                  [plant(b"l3.txt.tiq", b"l3-missing.txt")]),
-            Case("a link where the folder goes", [folder_item(b"l4", [(b"l4.txt", FILE_REGULAR, d["l4"])])],
-                 [d["l4"]], [plant(b"l4", b"l4-folder")]),
+            Case("a link where the folder goes", [folder_item(b"l4", [(b"l4.txt", FILE_REGULAR, c["l4"])])],
+                 [c["l4"]], [plant(b"l4", b"l4-folder")]),
         ]
     return cases
 
@@ -310,7 +315,8 @@ class HostileFiles(unittest.TestCase):
                 done = all({sha(data) for data in cases[i].arrive} <= arrived(after, i) for i in sent)
                 return after if done else None
             # The offer sent last is the last receive, whose folder the settings keep.
-            rounds = [[i for i, case in enumerate(cases) if not case.last], [i for i, case in enumerate(cases) if case.last]]
+            rounds = [[i for i, case in enumerate(cases) if not case.last],
+                      [i for i, case in enumerate(cases) if case.last]]
             for sent in rounds:
                 for i in sent:
                     senders.offer(i, cases[i].items)
@@ -390,7 +396,7 @@ class ReceiveAllOnTheDesktop(unittest.TestCase):
             skip = harness_files(b)
             before = snapshot(lan.folder, skip)
             up_home = b"../../"
-            first = {k: content(k) for k in ("m1", "m1b", "m1c", "m1d", "m1e")}
+            first = Contents()
             senders.offer(0, [file_item(b"m1-first.txt", first["m1"]),
                               file_item(up_home + b"m1-climb.txt", first["m1b"]),
                               file_item(b"\x81/" + up_home + b"m1-gbk.txt", first["m1c"]),
@@ -416,7 +422,7 @@ class ReceiveAllOnTheDesktop(unittest.TestCase):
             with contextlib.suppress(TimeoutError):
                 netlab.wait_until(lambda: arrived(first, in_chosen), 20, "the first offer received")
             # The second offer names its first item with a climb: the dialog's suggestion is taken as it is.
-            second = {k: content(k) for k in ("m2", "m2b")}
+            second = Contents()
             senders.offer(1, [file_item(b"../m2-first.txt", second["m2"]), file_item(b"m2-second.txt", second["m2b"])])
             self.receive_all(desk, program, 1)
             with contextlib.suppress(TimeoutError):
@@ -458,7 +464,8 @@ class DiskAndKill(unittest.TestCase):
             if mounted.returncode != 0:
                 self.skipTest(f"no tmpfs: {mounted.stderr.strip()}")
             try:
-                write_settings(b, {"AutoRecvFile": 1, "AutoRecvPath": 0, "IsCustomFilePath": 1, "CustomRecvPath": small})
+                write_settings(b, {"AutoRecvFile": 1, "AutoRecvPath": 0, "IsCustomFilePath": 1,
+                                   "CustomRecvPath": small})
                 senders = Senders(lan, b, 2)
                 program = start_tovik(b)
                 senders.announce()
