@@ -4,13 +4,14 @@
 - A table of offers with hostile names and folder streams (names climbing with "..", "/" and "\\",
   a GBK lead byte before "/", absolute paths, control characters, "." and "..", names of 300 bytes,
   a later item whose joined path exists, folder streams with ".." folders, climbing files, a return
-  entry too many, a duplicate name, bad names before good files; links planted where a partial file,
-  a file or a folder would go) is sent with automatic receive into a folder of the user's choice and
-  into the default folder with a folder per sender and offer, and through "全部接收" and the save
-  dialog on a desktop. The whole test folder (the host's home and the folders around it) is
-  compared before and after: names, sizes, hashes, modes and link targets; only the offer's folder
-  may change. Every file of an offer (good names and replaced bad ones) arrives byte for byte, the
-  planted links stay as they were, and the stored last-save folder stays in the offer's folder.
+  entry too many, a duplicate name, bad names before good files; links and the user's own files
+  planted where a partial file, a file or a folder would go) is sent with automatic receive into a
+  folder of the user's choice and into the default folder with a folder per sender and offer, and
+  through "全部接收" and the save dialog on a desktop. The whole test folder (the host's home and the
+  folders around it) is compared before and after: names, sizes, hashes, modes and link targets;
+  only the offer's folder may change. Every file of an offer (good names and replaced bad ones)
+  arrives byte for byte, the planted entries stay as they were, and the stored last-save folder
+  stays in the offer's folder.
 - A receive into a nearly full disk (a small tmpfs) stops with a message and leaves no partial file.
 - A kill during a receive leaves a partial file that the next start removes, and nothing else."""
 
@@ -115,16 +116,38 @@ class Contents(dict):
 
 
 class Case:
-    """One offer: its items, the files that must arrive inside its folder, the links it must leave."""
+    """One offer: its items, the files that must arrive inside its folder, the entries planted there
+    that it must leave as they are."""
 
-    def __init__(self, label, items, arrive, links=(), last=False):
-        self.label, self.items, self.arrive, self.links, self.last = label, items, arrive, list(links), last
+    def __init__(self, label, items, arrive, kept=(), last=False):
+        self.label, self.items, self.arrive, self.kept, self.last = label, items, arrive, list(kept), last
+
+
+class Planted:
+    """Entries of the user's in the offer's folder, where an offered item would go."""
+
+    def __init__(self, folder, outside):
+        self.folder, self.outside = os.fsencode(folder), os.fsencode(outside)
+
+    def link(self, name, target):
+        """A link to target in the folder outside."""
+        path = os.path.join(self.folder, name)
+        os.symlink(os.path.join(self.outside, target), path)
+        return path
+
+    def file(self, name):
+        """A file of the user's at name (below a folder of its own when name has one)."""
+        path = os.path.join(self.folder, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as out:
+            out.write(b"the user's own " + name)
+        return path
 
 
 def hostile_cases(up_home, outside, plant):
     """The offers of the table. up_home climbs from the offer's folder to the home folder; outside is
-    an absolute folder outside the home; plant(name, target) makes a link in the offer's folder (None
-    when the offer's folder is not known in advance)."""
+    an absolute folder outside the home; plant is a Planted in the offer's folder (None when that
+    folder is not known in advance)."""
     c = Contents()
     lead = b"\x81"
     cases = [
@@ -167,9 +190,9 @@ def hostile_cases(up_home, outside, plant):
         Case("stream: bad names before good files", [folder_item(b"s5", [
             (b"../s5-bad.txt", FILE_REGULAR, c["s5"]), (b"a/b.txt", FILE_REGULAR, c["s5b"]),
             (b".", FILE_DIR, b""), (b"s5-in-dot.txt", FILE_REGULAR, c["s5c"]), (b".", FILE_RETPARENT, b""),
-            (b"good.txt", FILE_REGULAR, c["s5d"]),
+            (b"s5-" + b"y" * 300, FILE_REGULAR, c["s5f"]), (b"good.txt", FILE_REGULAR, c["s5d"]),
             (b"sub", FILE_DIR, b""), (b"good2.txt", FILE_REGULAR, c["s5e"]), (b".", FILE_RETPARENT, b"")])],
-             [c["s5"], c["s5b"], c["s5c"], c["s5d"], c["s5e"]]),
+             [c["s5"], c["s5b"], c["s5c"], c["s5d"], c["s5e"], c["s5f"]]),
         Case("stream: lead bytes before slashes", [folder_item(b"s6", [
             (lead + b"/..", FILE_DIR, b""), (lead + b"/../../s6.txt", FILE_REGULAR, c["s6"]),
             (b".", FILE_RETPARENT | READ_ONLY, b""),
@@ -182,13 +205,17 @@ def hostile_cases(up_home, outside, plant):
     if plant is not None:
         cases += [
             Case("a link where the partial file goes", [file_item(b"l1.bin", c["l1"])], [c["l1"]],
-                 [plant(b"l1.bin.tiq", b"l1-target.bin")]),
+                 [plant.link(b"l1.bin.tiq", b"l1-target.bin")]),
             Case("a link where the file goes", [file_item(b"l2.txt", c["l2"])], [c["l2"]],
-                 [plant(b"l2.txt", b"l2-target.txt")]),
+                 [plant.link(b"l2.txt", b"l2-target.txt")]),
             Case("a dangling link where the partial file goes", [file_item(b"l3.txt", c["l3"])], [c["l3"]],
-                 [plant(b"l3.txt.tiq", b"l3-missing.txt")]),
+                 [plant.link(b"l3.txt.tiq", b"l3-missing.txt")]),
             Case("a link where the folder goes", [folder_item(b"l4", [(b"l4.txt", FILE_REGULAR, c["l4"])])],
-                 [c["l4"]], [plant(b"l4", b"l4-folder")]),
+                 [c["l4"]], [plant.link(b"l4", b"l4-folder")]),
+            Case("an existing file of the offered name", [file_item(b"k1.txt", c["k1"])], [c["k1"]],
+                 [plant.file(b"k1.txt")]),
+            Case("an existing folder of the offered folder's name",
+                 [folder_item(b"k2", [(b"mine.txt", FILE_REGULAR, c["k2"])])], [c["k2"]], [plant.file(b"k2/mine.txt")]),
         ]
     return cases
 
@@ -278,19 +305,14 @@ class HostileFiles(unittest.TestCase):
             write_settings(b, settings)
             levels = os.path.relpath(base, b.home).count(os.sep) + 1 + (2 if per_sender else 0)
             up_home = b"../" * levels
-
-            def plant(name, target):
-                link = os.path.join(os.fsencode(base), name)
-                os.symlink(os.path.join(os.fsencode(outside), target), link)
-                return link
-            cases = hostile_cases(up_home, outside, None if per_sender else plant)
+            cases = hostile_cases(up_home, outside, None if per_sender else Planted(base, outside))
             senders = Senders(lan, b, len(cases))
             program = start_tovik(b)
             senders.announce()
             skip = harness_files(b)
             root = os.fsencode(lan.folder)
             before = snapshot(lan.folder, skip)
-            links = {link: os.readlink(link) for case in cases for link in case.links}
+            kept = {path: state(path) for case in cases for path in case.kept}
 
 
             def offer_folder(i):
@@ -344,9 +366,9 @@ class HostileFiles(unittest.TestCase):
                 with self.subTest(case.label):
                     missing = [data[:12] for data in case.arrive if sha(data) not in arrived(after, i)]
                     self.assertEqual(missing, [], "files of the offer that did not arrive")
-                    for link in case.links:
-                        self.assertEqual(os.readlink(link) if os.path.islink(link) else None, links[link],
-                                         "a planted link was replaced or removed")
+                    for path in case.kept:
+                        self.assertEqual(state(path) if os.path.lexists(path) else None, kept[path],
+                                         f"{path} of the user's was replaced, changed or removed")
             last = stored_setting(b, "LASTSAVE_STR").decode("gbk")
             with self.subTest("the last-save folder"):
                 relative = os.path.relpath(last or ".", lan.folder).encode()
