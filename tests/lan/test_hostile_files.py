@@ -19,6 +19,7 @@ import contextlib
 import hashlib
 import os
 import re
+import shutil
 import signal
 import stat
 import subprocess
@@ -404,6 +405,8 @@ class ReceiveAllOnTheDesktop(unittest.TestCase):
         desk.run("key", "Return")
 
     def test_hostile_names_stay_in_the_chosen_folder(self):
+        if not all(shutil.which(tool) for tool in ("Xvfb", "xdotool", "openbox")):
+            self.skipTest("needs Xvfb, xdotool and openbox")
         shots = os.environ.get("TOVIK_SCREENSHOTS", os.path.join(os.getcwd(), "screenshots"))
         with window_files.x_server() as display, netlab.Lan() as lan:
             desk = window_files.Desktop(display, shots)
