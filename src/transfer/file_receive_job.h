@@ -98,7 +98,8 @@ struct FileReceiveJob {
 
     // Partial files left behind when a finished file could not take its name (the window says so).
     std::vector<std::string> renameFailures;
-    // Peer names replaced by safe ones (the window says so).
+    // Items that did not get the name the peer gave: made safe, or numbered because it was taken (the
+    // window says so).
     std::vector<RenamedItem> renamedItems;
 };
 

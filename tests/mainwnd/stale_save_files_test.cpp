@@ -4,6 +4,7 @@
 #include "platform/file_system.h"
 #include "support/config_home.h"
 #include "support/test_folder.h"
+#include "transfer/receive_journal.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,17 @@ TEST(StaleSaveFiles, StartUpRemovesWhatKilledSavesLeftInEveryFolderItSavesTo)
         ASSERT_TRUE(WriteFileAtomically(leftovers.back(), "half a save"));
         ASSERT_TRUE(WriteFileAtomically(kept.back(), "kept"));
     }
+    // A receive that the killed run had under way left its partial file in the save folder.
+    const std::string save = work + "/save";
+    ASSERT_TRUE(CreateFolderTree(save));
+    ASSERT_TRUE(WriteFileAtomically(save + "/f.tiq", "half a file"));
+    ReceiveJournal(work + "/tovik/receiving.journal").Add({save, "f.tiq", false});
+    leftovers.push_back(save + "/f.tiq");
+
     RemoveLeftoversOfKilledSaves(settings);
+    // This run's receives are recorded from now on.
+    EXPECT_NE(InstalledReceiveJournal(), nullptr);
+    InstallReceiveJournal(nullptr);
     for (const std::string& path : leftovers)
         EXPECT_FALSE(PathExists(path)) << path;
     for (const std::string& path : kept)
