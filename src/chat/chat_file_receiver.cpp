@@ -162,9 +162,8 @@ int CChatFileReceiver::AddOffer(const MsgPacket& packet, const std::string& list
     m_window.RowsChanged();
     if (firstIntoEmpty && GetAutoRecvFileMode() != 0) {
         m_bManualReceive = FALSE;
-        ReceiveAllFiles();
         // An offer held for the user is not announced as received automatically.
-        if (IsReceiving()) m_window.AutoReceiveStarted(count);
+        if (ReceiveAllFiles()) m_window.AutoReceiveStarted(count);
     }
     return count;
 }
@@ -242,7 +241,8 @@ bool CChatFileReceiver::OfferFitsAutoReceive(const PendingOffer& offer)
     for (const auto& file : offer.files->files)
         bytes = file->size > UINT64_MAX - bytes ? UINT64_MAX : bytes + file->size;
     const ReceiveAmount left = m_pBudget->Left(offer.address, AutoReceiveLimits());
-    return offer.files->files.size() <= left.files && bytes <= left.bytes;
+    // With no byte left even an offer of empty items waits: a folder among them could bring any.
+    return offer.files->files.size() <= left.files && bytes <= left.bytes && left.bytes > 0;
 }
 
 std::uint64_t CChatFileReceiver::ReserveAutoReceive(const PendingOffer& offer, const SharedFileRecord& file,
@@ -270,28 +270,28 @@ void CChatFileReceiver::HoldForManualReceive()
     m_window.RowsChanged();
 }
 
-void CChatFileReceiver::ReceiveAllFiles()
+BOOL CChatFileReceiver::ReceiveAllFiles()
 {
     m_window.SendPendingReadNotice();
-    if (IsReceiving() || m_offers.empty() || m_offers.front().files->files.empty()) return;
+    if (IsReceiving() || m_offers.empty() || m_offers.front().files->files.empty()) return TRUE;
     FileShareRecord& offer = *m_offers.front().files;
     SharedFileRecord& first = *offer.files.front();
     std::string folder, name;
     if (GetAutoRecvFileMode() != 0) {
         if (!OfferFitsAutoReceive(m_offers.front())) {
             HoldForManualReceive();
-            return;
+            return FALSE;
         }
         const FileEntry* row = RowOf(first.fileId);
-        if (row == nullptr) return;
+        if (row == nullptr) return TRUE;
         folder = MakeAutoRecvFolder(row->time);
-        if (folder.empty()) return;
+        if (folder.empty()) return TRUE;
         // The automatic receive never overwrites: an existing name gets a new one.
         name = FreeReceiveName(folder, first.path);
     } else {
         const std::string extension = ItemKind(first.attributes) == kItemFolder ? "" : GetPathExtension(first.path);
         const std::optional<std::string> chosen = m_window.ChooseSavePath(first.path, extension);
-        if (!chosen) return;
+        if (!chosen) return TRUE;
         folder = GetPathFolder(*chosen);
         name = GetPathFileName(*chosen);
     }
@@ -308,6 +308,7 @@ void CChatFileReceiver::ReceiveAllFiles()
     RenameItem(first, name);
     m_bContinueAll = TRUE;
     StartFileReceive(TRUE);
+    return TRUE;
 }
 
 void CChatFileReceiver::OnReceiveAll()

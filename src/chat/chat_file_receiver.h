@@ -97,7 +97,8 @@ public:
     // missing; empty when it cannot be formed. No offered name takes part in it.
     std::string MakeAutoRecvFolder(std::int64_t offerTime) const;
 
-    void ReceiveAllFiles();
+    // FALSE when the automatic receive held the offer for the user because it did not fit the budget.
+    BOOL ReceiveAllFiles();
     void OnReceiveAll();
     void OnReceiveFile(int row);
     void OnRejectFile(int row);
@@ -147,6 +148,7 @@ private:
     bool OfferFitsAutoReceive(const PendingOffer& offer);
     // Reserves what the item may write from the budget; 0 when it does not fit.
     std::uint64_t ReserveAutoReceive(const PendingOffer& offer, const SharedFileRecord& file, ReceiveAmount& allowed);
+    // The current offer did not fit the budget: its files wait for the user, who is told.
     void HoldForManualReceive();
 
     FileReceiveWindow& m_window;
