@@ -12,6 +12,7 @@
   only the offer's folder may change. Every file of an offer (good names and replaced bad ones)
   arrives byte for byte, the planted entries stay as they were, and the stored last-save folder
   stays in the offer's folder.
+- Folders that two hosts send as slowly as they like leave the automatic receive to a third sender.
 - A receive into a nearly full disk (a small tmpfs) stops with a message and leaves no partial file.
 - A kill during a receive leaves a partial file that the next start removes, and nothing else."""
 
@@ -242,6 +243,11 @@ def chat_log(host):
     return b""
 
 
+def notices(host):
+    """The notice lines of the chat log, for the message of a failed check."""
+    return re.findall(r"/<V> ([^\n]*)", chat_log(host).decode("gbk", "replace"))
+
+
 class Senders:
     """One address of a crowd namespace per sender, each announced to tovik under its own name."""
 
@@ -382,6 +388,33 @@ class HostileFiles(unittest.TestCase):
     def test_automatic_receive_into_a_folder_per_sender_and_offer(self):
         self.run_offers(custom=False, per_sender=True)
 
+    def test_folders_trickling_in_leave_the_automatic_receive_to_other_senders(self):
+        with netlab.Lan() as lan:
+            b = lan.add_host("b")
+            base = os.path.join(b.home, "recv", "in")
+            os.makedirs(base)
+            write_settings(b, {"AutoRecvFile": 1, "AutoRecvPath": 0, "IsCustomFilePath": 1, "CustomRecvPath": base})
+            senders = Senders(lan, b, 3)
+            program = start_tovik(b)
+            senders.announce()
+            # Two hosts send folders as slowly as they like: their receives stay under way.
+            for i in range(2):
+                senders.offer(i, [folder_item(b"slow%d" % i, [(b"part.bin", FILE_REGULAR, os.urandom(SLOW_BYTES))])],
+                              rate=SLOW_RATE // 8)
+            for i in range(2):
+                partial = os.path.join(base, "slow%d" % i, "part.bin.tiq")
+                netlab.wait_until(lambda: os.path.exists(partial), 15, "the receive of a slow folder")
+            data = content("small")
+            senders.offer(2, [file_item(b"small.txt", data)])
+            arrived = os.path.join(base, "small.txt")
+            try:
+                netlab.wait_until(lambda: os.path.exists(arrived), 10, "the small file of a third sender")
+            except TimeoutError:
+                self.fail(f"not received automatically; the notices: {notices(b)}")
+            with open(arrived, "rb") as file:
+                self.assertEqual(file.read(), data)
+            self.assertTrue(program.running(), program.errors())
+
 
 class ReceiveAllOnTheDesktop(unittest.TestCase):
     """The user receives hostile offers with "全部接收" and the save dialog (automatic receive off)."""
@@ -476,7 +509,7 @@ class DiskAndKill(unittest.TestCase):
         try:
             netlab.wait_until(lambda: chat_log(host).count(DISK_FULL) >= count, 20, "the message of a full disk")
         except TimeoutError:
-            self.fail(f"no message of a full disk in the chat log: {chat_log(host).decode('gbk', 'replace')[-600:]!r}")
+            self.fail(f"no message of a full disk; the notices: {notices(host)}")
 
     def test_a_nearly_full_disk_stops_the_receive_with_a_message_and_no_partial_file(self):
         with netlab.Lan() as lan:
