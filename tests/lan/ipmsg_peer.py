@@ -67,6 +67,8 @@ RSA1024_BLOWFISH = 0x20000 | 0x2
 
 COMMAND_MASK = 0xFF
 
+RAW_MTIME = 1600000000  # the time listed for items offered raw
+
 IP_PKTINFO = getattr(socket, "IP_PKTINFO", 8)
 SO_RCVBUFFORCE = getattr(socket, "SO_RCVBUFFORCE", 33)
 
@@ -216,6 +218,12 @@ def read_folder_stream(conn, destination):
             written.append(os.path.relpath(path, destination))
 
 
+def build_folder_stream(entries):
+    """A folder stream from (name bytes, attr, data) entries, sent as given: the names are not
+    checked, so a test can send any bytes (a return entry has attr FILE_RETPARENT and no data)."""
+    return b"".join(folder_header(name, len(data), attr) + data for name, attr, data in entries)
+
+
 def build_packet(packet_no, user, host, command, extra=b"", version=b"1"):
     return version + b":%d:%s:%s:%d:" % (packet_no, gbk(user), gbk(host), command) + gbk(extra)
 
@@ -243,6 +251,8 @@ class Peer:
         self.answer_receipts = answer_receipts
         self.on_packet = on_packet
         self.received = []
+        self.raw_offers = {}  # packet number -> ({file id: body}, rate) of offer_raw
+        self.offered = {}
         self.members = {}  # (address, port) -> Packet of the last entry, answer or absence
         self._sent = set()
         self._next_no = int(time.time())
@@ -379,15 +389,46 @@ class Peer:
             entries.append((i, gbk(os.path.basename(path)), 0 if kind == FILE_DIR else info.st_size,
                             int(info.st_mtime), kind))
         self.offered = dict(enumerate(paths))
-        if getattr(self, "_listener", None) is None:
-            with self.home():
-                self._listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-            self._listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-            self._listener.bind(("0.0.0.0", self.port))
-            self._listener.listen(8)
-            threading.Thread(target=self._serve_files, daemon=True).start()
+        self._listen()
         return self.send(to, SENDMSG | SENDCHECKOPT | FILEATTACHOPT,
                          gbk(text) + b"\0" + build_file_list(entries) + b"\0")
+
+    def offer_raw(self, to, text, items, source=None, user=None, host=None, rate=None):
+        """Offers items given as (name bytes, size, attr, body) exactly as given: the body of a file
+        is served from the asked offset, that of a folder is its whole raw stream. The listing's size
+        is what the peer claims; rate (bytes per second) slows the serving. Returns the packet number."""
+        entries = [(i, name, size, RAW_MTIME, attr) for i, (name, size, attr, _) in enumerate(items)]
+        packet_no = self.next_packet_no()
+        self.raw_offers[packet_no] = ({i: body for i, (_, _, _, body) in enumerate(items)}, rate)
+        self._listen()
+        self.send(to, SENDMSG | SENDCHECKOPT | FILEATTACHOPT, gbk(text) + b"\0" + build_file_list(entries) + b"\0",
+                  source=source, user=user, host=host, packet_no=packet_no)
+        return packet_no
+
+    def _listen(self):
+        if getattr(self, "_listener", None) is not None:
+            return
+        with self.home():
+            self._listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self._listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self._listener.bind(("0.0.0.0", self.port))
+        self._listener.listen(64)
+        threading.Thread(target=self._serve_files, daemon=True).start()
+
+    def _serve_raw(self, conn, command, packet_no, file_id, offset):
+        bodies, rate = self.raw_offers[packet_no]
+        body = bodies.get(file_id)
+        if body is None:
+            return
+        if command == GETFILEDATA:
+            body = body[offset:]
+        step = max(rate // 20, 1) if rate else 1 << 20
+        for start in range(0, len(body), step):
+            conn.sendall(body[start:start + step])
+            if rate:
+                time.sleep(step / rate)
+        conn.shutdown(socket.SHUT_WR)
+        conn.recv(4)  # the receiver closes after the last byte
 
     def _serve_files(self):
         while not self._closed:
@@ -402,7 +443,13 @@ class Peer:
         with conn:
             request = conn.recv(512).split(b":")
             command = int(request[4]) & COMMAND_MASK
-            path = self.offered.get(int(request[6], 16))
+            packet_no, file_id = int(request[5], 16), int(request[6], 16)
+            if packet_no in self.raw_offers:
+                offset = int(request[7], 16) if command == GETFILEDATA else 0
+                with contextlib.suppress(OSError):  # a receiver that gives up or is killed
+                    self._serve_raw(conn, command, packet_no, file_id, offset)
+                return
+            path = self.offered.get(file_id)
             if path is None:
                 return
             if command == GETFILEDATA:
