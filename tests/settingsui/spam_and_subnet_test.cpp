@@ -3,7 +3,8 @@
 // and normalised, and the list's file reads back as written.
 #include "common/settings.h"
 #include "common/string_helpers.h"
-#include "mainwnd/dialog_fields.h"
+#include "controls/dialog_fields.h"
+#include "desktop/file_dialog.h"
 #include "mainwnd/modal_answer.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
@@ -15,7 +16,6 @@
 #include "settingsui/subnet_entries.h"
 #include "settingsui/subnet_ip_dlg.h"
 #include "settingsui/subnet_ip_editor.h"
-#include "desktop/file_dialog.h"
 
 #include <gtest/gtest.h>
 
