@@ -1,6 +1,7 @@
 #include "chat/tagged_view_insert.h"
 
 #include "chat/chat_dlg.h"
+#include "chat/copy_picture_to_view.h"
 #include "chat/message_body.h"
 #include "chat/msg_rich_edit.h"
 #include "common/file_helpers.h"
@@ -8,7 +9,6 @@
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "controls/color_math.h"
-#include "groups/copy_picture_to_view.h"
 #include "platform/text_encoding.h"
 
 #include <QScrollBar>
