@@ -1,8 +1,8 @@
 #include "mainwnd/find_buddy_dlg.h"
 
-#include "controls/dialog_fields.h"
 #include "controls/skinned_list.h"
 #include "mainwnd/buddy_tree_ctrl.h"
+#include "controls/dialog_fields.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
 

@@ -3,18 +3,18 @@
 #include "common/buddy_groups.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
-#include "controls/dialog_fields.h"
 #include "mainwnd/buddy_commands.h"
 #include "mainwnd/buddy_group_editor.h"
 #include "mainwnd/buddy_group_view.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_tree_ctrl.h"
+#include "controls/dialog_fields.h"
 #include "mainwnd/group_name_dlg.h"
+#include "settingsui/group_rights_dlg.h"
 #include "mainwnd/select_users_dlg.h"
 #include "net/buddy_list.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
-#include "settingsui/group_rights_dlg.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "mainwnd/select_users_dlg.h"
 
 #include "common/string_helpers.h"
-#include "controls/dialog_fields.h"
 #include "controls/skinned_header.h"
 #include "controls/user_list_ctrl.h"
+#include "controls/dialog_fields.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
 

@@ -1,9 +1,9 @@
 #include "mainwnd/send_to_ip_dlg.h"
 
 #include "common/settings.h"
-#include "controls/dialog_fields.h"
 #include "desktop/window_opacity.h"
 #include "mainwnd/buddy_panel_dlg.h"
+#include "controls/dialog_fields.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/messenger_app.h"
 #include "net/message_commands.h"

@@ -2,8 +2,8 @@
 
 #include "common/settings.h"
 #include "common/string_helpers.h"
-#include "controls/dialog_fields.h"
 #include "desktop/file_dialog.h"
+#include "controls/dialog_fields.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
 

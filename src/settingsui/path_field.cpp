@@ -1,9 +1,9 @@
 #include "settingsui/path_field.h"
 
 #include "common/file_helpers.h"
-#include "controls/dialog_fields.h"
 #include "desktop/file_dialog.h"
 #include "desktop/widget_windows.h"
+#include "controls/dialog_fields.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

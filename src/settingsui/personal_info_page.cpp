@@ -2,9 +2,9 @@
 
 #include "common/settings.h"
 #include "common/string_helpers.h"
-#include "controls/dialog_fields.h"
 #include "controls/image_combo_box.h"
 #include "desktop/file_dialog.h"
+#include "controls/dialog_fields.h"
 #include "platform/text_encoding.h"
 #include "settingsui/settings_dlg_links.h"
 

@@ -1,8 +1,8 @@
 #include "settingsui/settings_dlg.h"
 
 #include "common/settings.h"
-#include "controls/dialog_fields.h"
 #include "desktop/window_opacity.h"
+#include "controls/dialog_fields.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
 #include "settingsui/display_page.h"

@@ -1,9 +1,9 @@
 #include "settingsui/settings_page.h"
 
 #include "common/settings.h"
-#include "controls/dialog_fields.h"
 #include "controls/page_caption.h"
 #include "desktop/widget_windows.h"
+#include "controls/dialog_fields.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
 

@@ -1,8 +1,8 @@
 #include "settingsui/skin_colour_dlg.h"
 
-#include "controls/dialog_fields.h"
 #include "controls/fo_drop_color_button.h"
 #include "controls/gradient_button.h"
+#include "controls/dialog_fields.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
 

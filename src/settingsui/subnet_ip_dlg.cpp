@@ -8,8 +8,8 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
+#include <QLabel>
 #include <QVBoxLayout>
 
 CSubnetIpDlg::CSubnetIpDlg() : m_editor(new CSubnetIpEditor(true, this))

@@ -1,15 +1,14 @@
 // The reminder editor: what it refuses, the shut-down preset, and the edited values read back.
 #include "calendar/reminder_edit_dlg.h"
-
 #include "controls/dialog_fields.h"
 #include "platform/message_box.h"
-
-#include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTimer>
+
+#include <gtest/gtest.h>
 
 TEST(ReminderEditDlg, NeedsATextOrAProgramAndReadsTheEditsBack)
 {

@@ -1,16 +1,17 @@
 // The group panel over a buddy panel without an engine, whose network manager records what it sends
 // and whose group windows are fakes: filling, creating a group, opening one, message modes, unread
 // counts and leaving.
+#include "groups/group_panel_dlg.h"
+
 #include "common/settings.h"
 #include "common/settings_links.h"
-#include "controls/dialog_fields.h"
-#include "controls/user_list_ctrl.h"
-#include "groups/group_panel_dlg.h"
 #include "groups/group_panel_rules.h"
 #include "groups/group_test_peer.h"
 #include "groups/group_tree_rows.h"
 #include "groups/group_wire.h"
 #include "groups/new_group_dlg.h"
+#include "controls/user_list_ctrl.h"
+#include "controls/dialog_fields.h"
 #include "mainwnd/head_image_lists.h"
 #include "mainwnd/messenger_app.h"
 #include "mainwnd/modal_answer.h"

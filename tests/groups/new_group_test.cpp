@@ -1,8 +1,9 @@
-#include "common/settings.h"
-#include "controls/dialog_fields.h"
-#include "controls/user_list_ctrl.h"
 #include "groups/new_group_dlg.h"
 #include "groups/new_group_rules.h"
+
+#include "common/settings.h"
+#include "controls/user_list_ctrl.h"
+#include "controls/dialog_fields.h"
 #include "mainwnd/head_image_lists.h"
 #include "mainwnd/messenger_app.h"
 #include "platform/message_box.h"

@@ -1,18 +1,18 @@
 // The appearance dialogs as the panel and the main menu open them: what the skin colour, transparency
 // and tree-style dialogs leave in the settings and on the windows after OK, Apply and Cancel.
 #include "common/string_helpers.h"
-#include "controls/dialog_fields.h"
 #include "controls/fo_drop_color_button.h"
-#include "desktop/file_dialog.h"
 #include "mainwnd/buddy_commands.h"
 #include "mainwnd/buddy_tree_ctrl.h"
+#include "controls/dialog_fields.h"
 #include "mainwnd/modal_answer.h"
 #include "mainwnd/panel_tool_bar.h"
+#include "desktop/file_dialog.h"
 #include "platform/message_box.h"
+#include "support/test_folder.h"
 #include "settingsui/opacity_dlg.h"
 #include "settingsui/skin_colour_dlg.h"
 #include "settingsui/tree_style_dlg.h"
-#include "support/test_folder.h"
 #include "tray_main_dlg_fixture.h"
 
 #include <QCheckBox>

@@ -1,10 +1,10 @@
 // The panel's commands on the tree's selected group: its rights and its visibility while invisible.
-#include "controls/dialog_fields.h"
 #include "mainwnd/buddy_commands.h"
 #include "mainwnd/buddy_tree_fixture.h"
+#include "controls/dialog_fields.h"
+#include "settingsui/group_rights_dlg.h"
 #include "mainwnd/modal_answer.h"
 #include "platform/message_box.h"
-#include "settingsui/group_rights_dlg.h"
 #include "support/pump_events.h"
 
 #include <QCheckBox>

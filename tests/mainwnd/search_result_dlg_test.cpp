@@ -2,10 +2,10 @@
 // shows greyed, and the memo name edited from it reaching the buddy's record and rows.
 #include "mainwnd/search_result_dlg.h"
 
-#include "controls/dialog_fields.h"
 #include "controls/menu_table.h"
 #include "controls/user_list_ctrl.h"
 #include "mainwnd/buddy_tree_fixture.h"
+#include "controls/dialog_fields.h"
 #include "mainwnd/memo_name_dlg.h"
 #include "mainwnd/modal_answer.h"
 #include "platform/text_encoding.h"

@@ -1,11 +1,10 @@
 // The rights dialog of buddy groups: a right the group does not set itself shows the system's value
 // greyed, the pop-up for files needs "only notify", the sound follows its own switch, and the two
 // address fields keep one network.
-#include "settingsui/group_rights_dlg.h"
-
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "controls/dialog_fields.h"
+#include "settingsui/group_rights_dlg.h"
 
 #include <gtest/gtest.h>
 

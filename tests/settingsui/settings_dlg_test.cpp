@@ -1,17 +1,16 @@
 // The settings dialog as its owner opens it: OK applies the pages the user looked at in their fixed
 // order and saves once, a refusing page keeps the dialog open with nothing saved, Enter and Escape do
 // nothing, and each page writes what it shows and tells the running program what changed.
-#include "settingsui/settings_dlg.h"
-
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "controls/dialog_fields.h"
-#include "mainwnd/buddy_commands.h"
-#include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "settingsui/display_page.h"
 #include "settingsui/hot_key_edit.h"
+#include "settingsui/settings_dlg.h"
 #include "settingsui/settings_page.h"
+#include "platform/file_system.h"
+#include "mainwnd/buddy_commands.h"
 #include "support/config_home.h"
 #include "support/panel_without_engine.h"
 

@@ -4,7 +4,6 @@
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "controls/dialog_fields.h"
-#include "desktop/file_dialog.h"
 #include "mainwnd/modal_answer.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
@@ -16,6 +15,7 @@
 #include "settingsui/subnet_entries.h"
 #include "settingsui/subnet_ip_dlg.h"
 #include "settingsui/subnet_ip_editor.h"
+#include "desktop/file_dialog.h"
 
 #include <gtest/gtest.h>
 
