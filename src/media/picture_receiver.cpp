@@ -9,6 +9,7 @@
 #include "common/string_helpers.h"
 #include "media/head_photos.h"
 #include "net/chat_endpoint.h"
+#include "net/message_commands.h"
 #include "net/msg_engine.h"
 #include "net/msg_manager.h"
 #include "net/packet_texts.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr DWORD kStatusRefusesPictures = 0x10;
 constexpr DWORD kOptionNoPictureAck = 0x800;
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "mainwnd/buddy_commands.h"
 #include "mainwnd/buddy_tree_fixture.h"
 #include "controls/dialog_fields.h"
+#include "net/message_commands.h"
 #include "settingsui/group_rights_dlg.h"
 #include "mainwnd/modal_answer.h"
 #include "platform/message_box.h"
