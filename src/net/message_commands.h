@@ -1,7 +1,7 @@
 #pragma once
-// Every command number, option bit and status bit of the protocol, each under one name. The command is the low
-// byte of the command word (kCommandMask); the option bits lie above it. The numbers from 0x77 on,
-// and 0x23, are the program's own: plain IPMSG clients neither send nor understand them.
+// Every command number, option bit and status bit of the protocol, each under one name. The command
+// is the low byte of the command word (kCommandMask); the option bits lie above it. The numbers from
+// 0x77 on, and 0x23, are the program's own: plain IPMSG clients neither send nor understand them.
 #include "platform/win_types.h"
 
 constexpr DWORD kCommandMask = 0xFF;
