@@ -1,6 +1,6 @@
 // Speed of the pinyin conversion as the buddy search uses it: on every keystroke each Chinese text
 // field of every buddy is converted twice (full syllables and initials). Prints one line per figure.
-#include "mainwnd/pinyin.h"
+#include "common/pinyin.h"
 
 #include "chinese_text.h"
 

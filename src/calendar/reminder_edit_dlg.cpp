@@ -1,7 +1,7 @@
 #include "calendar/reminder_edit_dlg.h"
 
 #include "desktop/file_dialog.h"
-#include "mainwnd/dialog_fields.h"
+#include "controls/dialog_fields.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
 

@@ -25,7 +25,6 @@ namespace {
 constexpr const char* kChatBoxCaption = "Tovik";
 constexpr COLORREF kOwnHeaderColour = 0x428200;
 constexpr COLORREF kWarningColour = 0x0000FF;
-constexpr DWORD kPeerRefusesPictures = 0x10;
 constexpr int kAttachedListRoom = 8192;
 constexpr int kPictureResendFactor = 6;
 
@@ -82,7 +81,7 @@ void CChatDlg::OnSend()
                       FALSE, kNoticeLineColor);
     }
     bool withPictures = !pictureIds.empty();
-    if (withPictures && peer != nullptr && (peer->status & kPeerRefusesPictures) != 0) {
+    if (withPictures && peer != nullptr && (peer->status & kStatusRefusesPictures) != 0) {
         AddNoticeLine("对方屏蔽了图片和表情接收功能,将无法接收到您发送的图片表情信息。", FALSE, kNoticeLineColor);
         withPictures = false;
     }

@@ -9,6 +9,7 @@
 #include "common/settings.h"
 #include "media/picture_preparation.h"
 #include "net/font_tag.h"
+#include "net/message_commands.h"
 #include "net/msg_engine.h"
 #include "net/send_job_wnd.h"
 #include "platform/message_box.h"
@@ -19,12 +20,11 @@
 
 namespace {
 
-constexpr DWORD kPeerRefusesPictures = 0x10;
 constexpr UINT kSendJobControlId = 384;
 
 bool TakesPictures(const BuddyRecord& buddy)
 {
-    return (buddy.status & kPeerRefusesPictures) == 0;
+    return (buddy.status & kStatusRefusesPictures) == 0;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "chat/tagged_view_insert.h"
 
 #include "chat/chat_dlg.h"
+#include "chat/copy_picture_to_view.h"
 #include "chat/message_body.h"
 #include "chat/msg_rich_edit.h"
 #include "common/file_helpers.h"
@@ -8,7 +9,7 @@
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "controls/color_math.h"
-#include "groups/copy_picture_to_view.h"
+#include "net/message_commands.h"
 #include "platform/text_encoding.h"
 
 #include <QScrollBar>
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr DWORD kStatusNoPictures = 0x10;  // the user does not take pictures from others
 constexpr int kBoldWeight = 700;
 
 // Only exactly 700 is bold; attributes that the font lacks are left to the text before the run.
@@ -58,7 +58,7 @@ void InsertPictureTag(CMsgRichEdit& view, const CMsgRichEdit* inputBox, const CS
                     view.InsertImageFile(path, id);
                 return;
             }
-            const bool refused = settings != nullptr && (settings->StatusValue & kStatusNoPictures) != 0;
+            const bool refused = settings != nullptr && (settings->StatusValue & kStatusRefusesPictures) != 0;
             view.InsertTaggedText(refused ? "/<NF>" : "/<RB>", id);
             return;
         }

@@ -19,12 +19,6 @@
 
 class CBuddyList;  // the engine's host list; the engine creates and frees the objects held here
 
-// The bit of StatusValue that hides the user from the other users.
-constexpr DWORD kStatusInvisible = 0x40;
-// The bits of StatusValue that keep the user's entry and exit from being announced to the others.
-constexpr DWORD kStatusNoEntryNotice = 0x01;
-constexpr DWORD kStatusNoExitNotice = 0x02;
-
 class CSettings {
 public:
     explicit CSettings(DWORD a = 0, DWORD b = 0);

@@ -4,6 +4,7 @@
 // implements GroupViewsPort and hands out the tree and the windows it reaches; every call has a
 // quiet default, which is what the commands get while a view does not exist (tests fake them).
 #include "groups/group_record.h"
+#include "media/group_picture_window.h"
 #include "platform/win_types.h"
 
 #include <string>
@@ -30,8 +31,9 @@ public:
     virtual void UpdateGroupItemText(DWORD /*groupId*/) {}
 };
 
-// One group window of the application's list of open group windows.
-class GroupWindowView {
+// One group window of the application's list of open group windows; the picture receiver sees only
+// its GroupPictureWindow half.
+class GroupWindowView : public GroupPictureWindow {
 public:
     virtual ~GroupWindowView() = default;
     // TRUE once the window is attached to the engine.
@@ -63,8 +65,6 @@ public:
     virtual void SetTitle(const std::string& /*title*/) {}
     // The members the window sends unicast copies of its group packets to.
     virtual std::vector<GroupMember> GroupMembers() const { return {}; }
-    // A picture of a shown message has arrived as this file: its placeholders show it.
-    virtual void ReplacePicturePlaceholderFile(const std::string& /*path*/, DWORD /*picId*/) {}
 };
 
 // A notice of the group commands in the buddy panel's notice popup: earlier notices kept, shown at

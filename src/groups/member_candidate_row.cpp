@@ -1,6 +1,7 @@
 #include "groups/member_candidate_row.h"
 
 #include "common/string_helpers.h"
+#include "net/message_commands.h"
 
 #include <string_view>
 
@@ -13,7 +14,7 @@ std::vector<MemberCandidateRow> CandidateRowsFromHostList(const CBuddyList& host
         const BuddyRecord* buddy = hosts.GetAt(i);
         if (buddy == nullptr || buddy->extensionLevel == 0) continue;
         const bool own = TrimRightWhiteSpace(FixedFieldText(buddy->identity)) == ownKey;
-        if ((buddy->status & kStatusNoGroupInvites) != 0 && !own) continue;
+        if ((buddy->status & kStatusRefusesGroupAdd) != 0 && !own) continue;
         MemberCandidateRow row;
         row.icon = buddy->headIcon + 1;
         CopyFixedField(row.displayName, buddy->displayName);

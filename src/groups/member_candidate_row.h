@@ -6,9 +6,6 @@
 
 #include <vector>
 
-// Status bit of a user who does not allow being added to group rooms.
-inline constexpr DWORD kStatusNoGroupInvites = 0x20;
-
 struct MemberCandidateRow {
     int icon = 0;       // index into the shared head-image list: head icon + 1
     int reserved = 0;

@@ -8,7 +8,7 @@
 #include "groups/group_tree_rows.h"
 #include "groups/new_group_rules.h"
 #include "mainwnd/buddy_panel_dlg.h"
-#include "mainwnd/dialog_fields.h"
+#include "controls/dialog_fields.h"
 #include "mainwnd/messenger_app.h"
 #include "net/msg_manager.h"
 #include "platform/message_box.h"

@@ -5,14 +5,13 @@
 #include "common/settings.h"
 #include "common/settings_records.h"
 #include "common/string_helpers.h"
+#include "net/message_commands.h"
 
 #include <arpa/inet.h>
 #include <cstdint>
 #include <cstdio>
 
 namespace {
-
-constexpr DWORD kStatusNoArrivalNotice = 0x01;
 
 int OnlineNoticeSwitch(const CSettings& settings, const BuddyRecord& buddy)
 {
@@ -28,7 +27,7 @@ BOOL OnlineNoticeWanted(const CSettings& settings, const BuddyRecord& buddy,
                         const OnlineNoticeContext& context)
 {
     return buddy.address != context.ownAddress && context.announce && context.viewFilled == 1 &&
-           context.presenceNotice != 0 && (buddy.status & kStatusNoArrivalNotice) == 0 &&
+           context.presenceNotice != 0 && (buddy.status & kStatusNoEntryNotice) == 0 &&
            OnlineNoticeSwitch(settings, buddy) != 0;
 }
 

@@ -1,8 +1,8 @@
 #include "mainwnd/buddy_search.h"
 
 #include "common/ip_address_text.h"
+#include "common/pinyin.h"
 #include "common/string_helpers.h"
-#include "mainwnd/pinyin.h"
 #include "net/buddy_list.h"
 
 #include <arpa/inet.h>

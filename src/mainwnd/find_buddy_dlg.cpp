@@ -2,7 +2,7 @@
 
 #include "controls/skinned_list.h"
 #include "mainwnd/buddy_tree_ctrl.h"
-#include "mainwnd/dialog_fields.h"
+#include "controls/dialog_fields.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
 

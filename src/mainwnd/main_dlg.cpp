@@ -16,6 +16,7 @@
 #include "mainwnd/search_bar_dlg.h"
 #include "mainwnd/unread_box_dlg.h"
 #include "desktop/window_opacity.h"
+#include "net/message_commands.h"
 #include "platform/date_time.h"
 #include "platform/text_encoding.h"
 

@@ -9,6 +9,7 @@
 #include "mainwnd/messenger_app.h"
 #include "mainwnd/quit_signals.h"
 #include "mainwnd/recent_contacts.h"
+#include "net/message_commands.h"
 #include "platform/message_box.h"
 
 #include <array>

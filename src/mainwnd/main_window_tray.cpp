@@ -3,6 +3,7 @@
 #include "common/settings.h"
 #include "controls/app_settings.h"
 #include "controls/artwork.h"
+#include "net/message_commands.h"
 #include "platform/message_window.h"
 #include "platform/text_encoding.h"
 

@@ -8,7 +8,7 @@
 #include "mainwnd/buddy_group_view.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_tree_ctrl.h"
-#include "mainwnd/dialog_fields.h"
+#include "controls/dialog_fields.h"
 #include "mainwnd/group_name_dlg.h"
 #include "settingsui/group_rights_dlg.h"
 #include "mainwnd/select_users_dlg.h"

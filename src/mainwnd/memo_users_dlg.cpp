@@ -7,7 +7,7 @@
 #include "controls/skinned_list.h"
 #include "desktop/file_dialog.h"
 #include "mainwnd/buddy_panel_dlg.h"
-#include "mainwnd/dialog_fields.h"
+#include "controls/dialog_fields.h"
 #include "mainwnd/memo_name_dlg.h"
 #include "net/msg_manager.h"
 #include "platform/message_box.h"

@@ -9,6 +9,7 @@
 #include "mainwnd/buddy_group_view.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_tree_ctrl.h"
+#include "net/message_commands.h"
 #include "settingsui/group_rights_dlg.h"
 #include "platform/message_box.h"
 

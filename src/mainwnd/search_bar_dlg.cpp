@@ -9,6 +9,7 @@
 #include "mainwnd/messenger_app.h"
 #include "mainwnd/search_edit.h"
 #include "mainwnd/search_result_dlg.h"
+#include "net/message_commands.h"
 #include "platform/text_encoding.h"
 
 #include <QLabel>

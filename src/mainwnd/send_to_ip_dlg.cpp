@@ -3,7 +3,7 @@
 #include "common/settings.h"
 #include "desktop/window_opacity.h"
 #include "mainwnd/buddy_panel_dlg.h"
-#include "mainwnd/dialog_fields.h"
+#include "controls/dialog_fields.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/messenger_app.h"
 #include "net/message_commands.h"

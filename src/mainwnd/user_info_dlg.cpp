@@ -3,7 +3,7 @@
 #include "common/ip_address_text.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
-#include "mainwnd/dialog_fields.h"
+#include "controls/dialog_fields.h"
 #include "mainwnd/memo_records.h"
 #include "net/buddy_record.h"
 #include "platform/message_box.h"

@@ -8,8 +8,8 @@
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "media/head_photos.h"
-#include "groups/group_views_port.h"
 #include "net/chat_endpoint.h"
+#include "net/message_commands.h"
 #include "net/msg_engine.h"
 #include "net/msg_manager.h"
 #include "net/packet_texts.h"
@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr DWORD kStatusRefusesPictures = 0x10;
 constexpr DWORD kOptionNoPictureAck = 0x800;
 
 }  // namespace
@@ -67,7 +66,7 @@ void CPictureReceiver::ShowPicture(const HostId& sender, DWORD groupId, const st
         ShowInChat(sender, path, pictureId);
         return;
     }
-    GroupWindowView* window = m_groupTarget.openWindow ? m_groupTarget.openWindow(groupId) : nullptr;
+    GroupPictureWindow* window = m_groupTarget.openWindow ? m_groupTarget.openWindow(groupId) : nullptr;
     if (window != nullptr) window->ReplacePicturePlaceholderFile(path, pictureId);
 }
 

@@ -3,6 +3,7 @@
 // by offset in a slot per picture and, once whole, restored (LZW or JPEG), stored in "RecvFace" under
 // their id and shown in the sender's open chat window (a group picture in its room's open window); a
 // chat picture already on disk is acknowledged whole at once, group pictures are never acknowledged. Acknowledgements of pictures sent go to the chat window that sent them.
+#include "media/group_picture_window.h"
 #include "net/engine_handlers.h"
 #include "net/picture_chunks.h"
 #include "net/buddy_record.h"
@@ -13,13 +14,12 @@
 
 class ChatEndpoint;
 class CMsgEngine;
-class GroupWindowView;
 
 // Where the pictures of group messages go: taken only for a room the user holds, shown in the room's
 // window while it is open. Without a target every group picture is dropped.
 struct GroupPictureTarget {
     std::function<bool(DWORD groupId)> holdsGroup;
-    std::function<GroupWindowView*(DWORD groupId)> openWindow;
+    std::function<GroupPictureWindow*(DWORD groupId)> openWindow;
 };
 
 struct PictureRecvSlot {

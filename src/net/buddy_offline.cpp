@@ -5,6 +5,7 @@
 #include "net/engine_timers.h"
 #include "net/list_update_count.h"
 #include "net/local_address.h"
+#include "net/message_commands.h"
 #include "net/msg_engine.h"
 
 #include <arpa/inet.h>
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr DWORD kStatusNoDepartureNotice = 0x02;
 constexpr int kOfflineNoticeLifetimeIndex = 2;
 constexpr DWORD kRefreshSpacingSeconds = 5;
 constexpr int kLowestAutoRefreshMinutes = 10;
@@ -67,7 +67,7 @@ void CMsgEngine::RemoveBuddyFromViews(BuddyRecord* buddy, BOOL notify)
     --ListUpdateCount;
 
     if (notify && m_pSettings != nullptr && OfflineNoticeWanted(*m_pSettings, *buddy) != 0 &&
-        m_bPresenceNotice && (buddy->status & kStatusNoDepartureNotice) == 0) {
+        m_bPresenceNotice && (buddy->status & kStatusNoExitNotice) == 0) {
         Port().ShowBuddyNotice({kOfflineTitle, FormatOfflineNoticeText(*buddy), "",
                                 BuddyNoticeIcon(*buddy, Port().HeadIconCount()),
                                 m_pSettings->InfoDelayTime[kOfflineNoticeLifetimeIndex]});

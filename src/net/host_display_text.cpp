@@ -4,6 +4,7 @@
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "net/buddy_list.h"
+#include "net/message_commands.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -11,8 +12,6 @@
 #include <string_view>
 
 namespace {
-
-constexpr DWORD kStatusAbsent = 0x100;
 
 // Byte-wise comparison that folds ASCII letters only, whatever the process locale.
 bool EqualsNoCase(std::string_view a, std::string_view b)

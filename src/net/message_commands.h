@@ -1,7 +1,7 @@
 #pragma once
-// Every command number and option bit of the protocol, each under one name. The command is the low
-// byte of the command word (kCommandMask); the option bits lie above it. The numbers from 0x77 on,
-// and 0x23, are the program's own: plain IPMSG clients neither send nor understand them.
+// Every command number, option bit and status bit of the protocol, each under one name. The command
+// is the low byte of the command word (kCommandMask); the option bits lie above it. The numbers from
+// 0x77 on, and 0x23, are the program's own: plain IPMSG clients neither send nor understand them.
 #include "platform/win_types.h"
 
 constexpr DWORD kCommandMask = 0xFF;
@@ -105,6 +105,17 @@ constexpr DWORD kCommandGroupListAnswer = 0xcb;     // the answerer's group room
 constexpr DWORD kCommandShake = 0xd1;               // a shake of the peer's chat window
 constexpr DWORD kCommandShakeDelivered = 0xd2;      // the shake arrived
 constexpr DWORD kCommandTypingQuery = 0xd3;         // are you still typing?
+
+// The status word of every header: the user's StatusValue, kept per buddy in its record. A set bit
+// turns a feature off, except kStatusInvisible and kStatusAbsent.
+constexpr DWORD kStatusNoEntryNotice = 0x01;      // others are not told when the user comes online
+constexpr DWORD kStatusNoExitNotice = 0x02;       // others are not told when the user goes offline
+constexpr DWORD kStatusRefusesAssistance = 0x04;  // no remote-assistance requests
+constexpr DWORD kStatusRefusesVoice = 0x08;       // no voice-chat requests
+constexpr DWORD kStatusRefusesPictures = 0x10;    // no emoticons or pictures from others
+constexpr DWORD kStatusRefusesGroupAdd = 0x20;    // not to be added to group rooms
+constexpr DWORD kStatusInvisible = 0x40;          // the user is invisible
+constexpr DWORD kStatusAbsent = 0x100;            // in a buddy's record: the buddy is away
 
 // Option bits.
 constexpr DWORD kOptionAbsence = 0x100;    // on presence commands: the sender is away

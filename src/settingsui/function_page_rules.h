@@ -1,13 +1,16 @@
 #pragma once
 // The rules of the page "功能设置" that need no window: the five status bits it owns, and how the
 // automatic refresh timer follows its box and minutes.
+#include "net/message_commands.h"
 #include "platform/win_types.h"
 
 #include <array>
 
 // The status bits of the page's switches, in the page's order; a bit is set while its feature is off:
 // announce entry, announce exit, remote assistance requests, voice requests, faces and pictures.
-inline constexpr std::array<DWORD, 5> kFunctionStatusBits = {0x01, 0x02, 0x04, 0x08, 0x10};
+inline constexpr std::array<DWORD, 5> kFunctionStatusBits = {kStatusNoEntryNotice, kStatusNoExitNotice,
+                                                             kStatusRefusesAssistance, kStatusRefusesVoice,
+                                                             kStatusRefusesPictures};
 
 // The status word with the page's five bits following the switches (ticked clears the bit).
 DWORD StatusWithSwitches(DWORD status, const std::array<bool, 5>& switchedOn);

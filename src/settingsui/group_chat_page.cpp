@@ -2,7 +2,8 @@
 
 #include "common/settings.h"
 #include "common/string_helpers.h"
-#include "mainwnd/dialog_fields.h"
+#include "controls/dialog_fields.h"
+#include "net/message_commands.h"
 #include "platform/text_encoding.h"
 #include "settingsui/path_field.h"
 
@@ -68,8 +69,8 @@ BOOL CGroupChatPage::Apply()
     if (m_messageMode->checkedId() >= 0) m_pSettings->QunMsgOpt = m_messageMode->checkedId();
     CopyStringN(m_pSettings->QUNSOUNDFILE_STR, EditText(m_soundFile).c_str(), sizeof m_pSettings->QUNSOUNDFILE_STR);
     if (m_pSettings->QunNoAdd != 0)
-        m_pSettings->StatusValue |= kStatusNoRoomAdd;
+        m_pSettings->StatusValue |= kStatusRefusesGroupAdd;
     else
-        m_pSettings->StatusValue &= ~kStatusNoRoomAdd;
+        m_pSettings->StatusValue &= ~kStatusRefusesGroupAdd;
     return TRUE;
 }

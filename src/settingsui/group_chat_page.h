@@ -6,9 +6,6 @@
 class QButtonGroup;
 class QLineEdit;
 
-// The bit of StatusValue that tells peers not to add the user to rooms.
-inline constexpr DWORD kStatusNoRoomAdd = 0x20;
-
 class CGroupChatPage : public CSettingsPage {
 public:
     explicit CGroupChatPage(QWidget* parent = nullptr);

@@ -3,7 +3,8 @@
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "desktop/file_dialog.h"
-#include "mainwnd/dialog_fields.h"
+#include "controls/dialog_fields.h"
+#include "net/message_commands.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
 
@@ -73,10 +74,10 @@ int SystemRightValue(const CSettings& settings, int valueWord)
 {
     const auto allowedUnless = [&settings](DWORD bit) { return (settings.StatusValue & bit) == 0 ? 1 : 0; };
     switch (valueWord) {
-        case 3: return allowedUnless(0x04);
-        case 5: return allowedUnless(0x08);
-        case 7: return allowedUnless(0x20);
-        case 9: return allowedUnless(0x10);
+        case 3: return allowedUnless(kStatusRefusesAssistance);
+        case 5: return allowedUnless(kStatusRefusesVoice);
+        case 7: return allowedUnless(kStatusRefusesGroupAdd);
+        case 9: return allowedUnless(kStatusRefusesPictures);
         case 13: return settings.NoTice != 0 ? 1 : 0;
         case 15: return settings.ScreenShake != 0 ? 1 : 0;
         case 19: return settings.NoTice2 != 0 ? 1 : 0;

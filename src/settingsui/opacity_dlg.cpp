@@ -1,6 +1,6 @@
 #include "settingsui/opacity_dlg.h"
 
-#include "mainwnd/dialog_fields.h"
+#include "controls/dialog_fields.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
 

@@ -3,7 +3,7 @@
 #include "common/file_helpers.h"
 #include "desktop/file_dialog.h"
 #include "desktop/widget_windows.h"
-#include "mainwnd/dialog_fields.h"
+#include "controls/dialog_fields.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

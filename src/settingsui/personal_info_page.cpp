@@ -4,7 +4,7 @@
 #include "common/string_helpers.h"
 #include "controls/image_combo_box.h"
 #include "desktop/file_dialog.h"
-#include "mainwnd/dialog_fields.h"
+#include "controls/dialog_fields.h"
 #include "platform/text_encoding.h"
 #include "settingsui/settings_dlg_links.h"
 

@@ -1,7 +1,7 @@
 #include "settingsui/personalize_page.h"
 
 #include "common/settings.h"
-#include "mainwnd/dialog_fields.h"
+#include "controls/dialog_fields.h"
 #include "platform/text_encoding.h"
 #include "settingsui/settings_dlg_links.h"
 

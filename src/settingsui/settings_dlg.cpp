@@ -2,7 +2,7 @@
 
 #include "common/settings.h"
 #include "desktop/window_opacity.h"
-#include "mainwnd/dialog_fields.h"
+#include "controls/dialog_fields.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
 #include "settingsui/display_page.h"

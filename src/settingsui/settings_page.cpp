@@ -3,7 +3,7 @@
 #include "common/settings.h"
 #include "controls/page_caption.h"
 #include "desktop/widget_windows.h"
-#include "mainwnd/dialog_fields.h"
+#include "controls/dialog_fields.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
 

@@ -2,7 +2,7 @@
 
 #include "controls/fo_drop_color_button.h"
 #include "controls/gradient_button.h"
-#include "mainwnd/dialog_fields.h"
+#include "controls/dialog_fields.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
 

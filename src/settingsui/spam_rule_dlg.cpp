@@ -1,7 +1,7 @@
 #include "settingsui/spam_rule_dlg.h"
 
 #include "common/string_helpers.h"
-#include "mainwnd/dialog_fields.h"
+#include "controls/dialog_fields.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
 #include "settingsui/spam_rule_texts.h"

@@ -1,7 +1,7 @@
 #include "settingsui/subnet_ip_dlg.h"
 
 #include "common/settings.h"
-#include "mainwnd/dialog_fields.h"
+#include "controls/dialog_fields.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
 #include "settingsui/subnet_ip_editor.h"

@@ -5,7 +5,7 @@
 #include "common/string_helpers.h"
 #include "desktop/file_dialog.h"
 #include "desktop/widget_windows.h"
-#include "mainwnd/dialog_fields.h"
+#include "controls/dialog_fields.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"

@@ -7,7 +7,7 @@
 #include "common/settings_maker_key.h"
 #include "common/string_helpers.h"
 #include "desktop/file_dialog.h"
-#include "mainwnd/dialog_fields.h"
+#include "controls/dialog_fields.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"

@@ -4,7 +4,7 @@
 #include "common/string_helpers.h"
 #include "controls/fo_drop_color_button.h"
 #include "desktop/file_dialog.h"
-#include "mainwnd/dialog_fields.h"
+#include "controls/dialog_fields.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
 

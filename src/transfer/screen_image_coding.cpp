@@ -1,7 +1,7 @@
 #include "transfer/screen_image_coding.h"
 
+#include "common/jpeg_memory.h"
 #include "common/packed_dib.h"
-#include "media/jpeg_memory.h"
 #include "transfer/lz_classic_coders.h"
 #include "transfer/lzw_codec.h"
 #include "transfer/stream_compressors.h"

@@ -1,6 +1,6 @@
 // The reminder editor: what it refuses, the shut-down preset, and the edited values read back.
 #include "calendar/reminder_edit_dlg.h"
-#include "mainwnd/dialog_fields.h"
+#include "controls/dialog_fields.h"
 #include "platform/message_box.h"
 
 #include <QCheckBox>

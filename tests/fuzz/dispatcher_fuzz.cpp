@@ -4,6 +4,7 @@
 // twice (the second time it is a repetition).
 #include "common/settings.h"
 #include "net/engine_timers.h"
+#include "net/message_commands.h"
 #include "net/node_list.h"
 #include "platform/async_select.h"
 #include "support/engine_without_windows.h"
@@ -17,8 +18,6 @@
 #include <string>
 
 namespace {
-
-constexpr DWORD kInvisibleStatus = 0x40;
 
 // The engine's window posts through Qt's event queue: the application comes first.
 std::unique_ptr<QCoreApplication> MakeApplication()
@@ -50,7 +49,7 @@ void ApplySwitches(CSettings& settings, std::uint8_t switches)
     settings.ResetToDefaults();
     settings.InitAbsenceModes();
     settings.DELAYTIME_STR = 0;  // no nested wait between broadcasts
-    if (switches & 0x01) settings.StatusValue |= kInvisibleStatus;
+    if (switches & 0x01) settings.StatusValue |= kStatusInvisible;
     settings.AllBlackList = (switches & 0x02) != 0;
     settings.NoShowBlackUser = (switches & 0x04) != 0;
     settings.IPMsgCompatible = (switches & 0x08) == 0;

@@ -11,7 +11,7 @@
 #include "groups/group_wire.h"
 #include "groups/new_group_dlg.h"
 #include "controls/user_list_ctrl.h"
-#include "mainwnd/dialog_fields.h"
+#include "controls/dialog_fields.h"
 #include "mainwnd/head_image_lists.h"
 #include "mainwnd/messenger_app.h"
 #include "mainwnd/modal_answer.h"

@@ -3,9 +3,10 @@
 
 #include "common/settings.h"
 #include "controls/user_list_ctrl.h"
-#include "mainwnd/dialog_fields.h"
+#include "controls/dialog_fields.h"
 #include "mainwnd/head_image_lists.h"
 #include "mainwnd/messenger_app.h"
+#include "net/message_commands.h"
 #include "platform/message_box.h"
 #include "support/panel_without_engine.h"
 #include "support/recording_msg_manager.h"
@@ -117,9 +118,9 @@ protected:
 
 TEST_F(CandidateRowsTest, OnlyInvitablePeersLastFirst)
 {
-    Fill({{"a-me", "0011223344AA", "198.18.0.1", 4, kStatusNoGroupInvites},  // the own row passes anyway
+    Fill({{"a-me", "0011223344AA", "198.18.0.1", 4, kStatusRefusesGroupAdd},  // the own row passes anyway
           {"b-plain", "", "198.18.0.2", 0},                                  // a plain IPMSG client
-          {"c-refuses", "CCCCCCCCCCCC", "198.18.0.3", 4, kStatusNoGroupInvites},
+          {"c-refuses", "CCCCCCCCCCCC", "198.18.0.3", 4, kStatusRefusesGroupAdd},
           {"d-peer", "DDDDDDDDDDDD", "198.18.0.4"}});
     const DWORD own = inet_addr("198.18.0.1");
     std::vector<MemberCandidateRow> rows = CandidateRowsFromHostList(list, "0011223344AA", own, {TRUE, FALSE});

@@ -4,7 +4,7 @@
 #include "controls/fo_drop_color_button.h"
 #include "mainwnd/buddy_commands.h"
 #include "mainwnd/buddy_tree_ctrl.h"
-#include "mainwnd/dialog_fields.h"
+#include "controls/dialog_fields.h"
 #include "mainwnd/modal_answer.h"
 #include "mainwnd/panel_tool_bar.h"
 #include "desktop/file_dialog.h"

@@ -2,7 +2,7 @@
 
 #include "mainwnd/buddy_tree_fixture.h"
 #include "mainwnd/buddy_tree_input.h"
-#include "mainwnd/dialog_fields.h"
+#include "controls/dialog_fields.h"
 #include "mainwnd/group_name_dlg.h"
 #include "mainwnd/memo_name_dlg.h"
 #include "mainwnd/modal_answer.h"

@@ -8,6 +8,7 @@
 #include "mainwnd/modal_answer.h"
 #include "mainwnd/panel_tool_bar.h"
 #include "mainwnd/search_bar_dlg.h"
+#include "net/message_commands.h"
 #include "platform/desktop_exec_line.h"
 #include "platform/file_system.h"
 #include "platform/program_path.h"

@@ -11,7 +11,7 @@
 #include "mainwnd/main_window_tray.h"
 #include "mainwnd/search_bar_dlg.h"
 #include "controls/fo_drop_color_button.h"
-#include "mainwnd/dialog_fields.h"
+#include "controls/dialog_fields.h"
 #include "mainwnd/modal_answer.h"
 #include "settingsui/skin_colour_dlg.h"
 

@@ -1,7 +1,8 @@
 // The panel's commands on the tree's selected group: its rights and its visibility while invisible.
 #include "mainwnd/buddy_commands.h"
 #include "mainwnd/buddy_tree_fixture.h"
-#include "mainwnd/dialog_fields.h"
+#include "controls/dialog_fields.h"
+#include "net/message_commands.h"
 #include "settingsui/group_rights_dlg.h"
 #include "mainwnd/modal_answer.h"
 #include "platform/message_box.h"

@@ -5,7 +5,7 @@
 #include "controls/menu_table.h"
 #include "controls/user_list_ctrl.h"
 #include "mainwnd/buddy_tree_fixture.h"
-#include "mainwnd/dialog_fields.h"
+#include "controls/dialog_fields.h"
 #include "mainwnd/memo_name_dlg.h"
 #include "mainwnd/modal_answer.h"
 #include "platform/text_encoding.h"

@@ -5,7 +5,7 @@
 #include "controls/notice_popup_dlg.h"
 #include "desktop/window_opacity.h"
 #include "mainwnd/auto_reply_dlg.h"
-#include "mainwnd/dialog_fields.h"
+#include "controls/dialog_fields.h"
 #include "mainwnd/send_to_ip_dlg.h"
 #include "modal_answer.h"
 #include "net/message_commands.h"

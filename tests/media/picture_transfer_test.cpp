@@ -1,7 +1,7 @@
 #include "media/picture_preparation.h"
 #include "media/picture_receiver.h"
 #include "media/head_photos.h"
-#include "groups/group_views_port.h"
+#include "media/group_picture_window.h"
 
 #include "common/bitmap_files.h"
 #include "common/packed_dib.h"
@@ -236,7 +236,7 @@ TEST_F(PictureTransferTest, TheReceiverTakesOnlyChunksThatFit)
 
 TEST_F(PictureTransferTest, GroupPicturesAreTakenForHeldRoomsOnlyNeverAcknowledgedAndShownInTheRoom)
 {
-    class RoomWindow : public GroupWindowView {
+    class RoomWindow : public GroupPictureWindow {
     public:
         void ReplacePicturePlaceholderFile(const std::string& path, DWORD id) override { shown[id] = path; }
         std::map<DWORD, std::string> shown;

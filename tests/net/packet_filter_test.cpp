@@ -1,3 +1,4 @@
+#include "net/message_commands.h"
 #include "support/engine_fixture.h"
 
 #include <cctype>
@@ -6,8 +7,6 @@
 #include <string>
 
 namespace {
-
-constexpr DWORD kInvisible = 0x40;
 
 struct FilterCase {
     const char* name;
@@ -71,7 +70,7 @@ const FilterCase kFilterCases[] = {
      0x01, 4, 0, TRUE, 0},
     {"all black: exit passes", BlackListAll, 0x02, 4, 0, FALSE, 0},
     {"all black: answer passes", BlackListAll, 0x03, 4, 0, FALSE, 0},
-    {"all black: invisible answer", BlackListAll, 0x03, 4, kInvisible, TRUE, 0},
+    {"all black: invisible answer", BlackListAll, 0x03, 4, kStatusInvisible, TRUE, 0},
     {"all black, hidden: answer", [](CSettings& s) { s.AllBlackList = s.NoShowBlackUser = 1; }, 0x03, 4, 0,
      TRUE, 0},
     {"all black: message", BlackListAll, 0x20, 4, 0, TRUE, 0},
@@ -98,13 +97,13 @@ const FilterCase kFilterCases[] = {
          s.ScreenShake = 0, Colleague(s), s.MemberGroups[1].ownShake = 1, s.MemberGroups[1].shake = 1;
      },
      0xd1, 4, 0, FALSE, 0},
-    {"invisible sender's answer", nullptr, 0x03, 4, kInvisible, TRUE, 0},
-    {"invisible sender's answer that shows itself", nullptr, 0x4000003, 4, kInvisible, FALSE, 0},
+    {"invisible sender's answer", nullptr, 0x03, 4, kStatusInvisible, TRUE, 0},
+    {"invisible sender's answer that shows itself", nullptr, 0x4000003, 4, kStatusInvisible, FALSE, 0},
     {"visible entry while visible", nullptr, 0x01, 4, 0, FALSE, 0},
-    {"entry while locally invisible is recorded", [](CSettings& s) { s.StatusValue |= kInvisible; }, 0x01, 4,
-     0, TRUE, 1},
-    {"answer while locally invisible is recorded", [](CSettings& s) { s.StatusValue |= kInvisible; }, 0x03, 4,
-     0, TRUE, 1},
+    {"entry while locally invisible is recorded", [](CSettings& s) { s.StatusValue |= kStatusInvisible; },
+     0x01, 4, 0, TRUE, 1},
+    {"answer while locally invisible is recorded", [](CSettings& s) { s.StatusValue |= kStatusInvisible; },
+     0x03, 4, 0, TRUE, 1},
     {"unknown group lets everything through", [](CSettings& s) { s.memoGroupNames["AABBCCDDEEFF"] = "无"; },
      0x20, 4, 0, FALSE, 0},
 };
@@ -138,7 +137,7 @@ TEST_F(PacketFilterTest, OwnEntryPassesTheBlackListAndIsNotRecorded)
 
 TEST_F(PacketFilterTest, InvisibleUserAnswersGroupsThatSeeIt)
 {
-    settings.StatusValue |= kInvisible;
+    settings.StatusValue |= kStatusInvisible;
     settings.memoGroupNames["AABBCCDDEEFF"] = "同事";
     settings.MemberGroups[1].stayVisible = 1;
     const MsgPacket packet = Packet(0x01, 4, 0);
@@ -158,7 +157,7 @@ TEST_F(PacketFilterTest, InvisibleSenderIsAnsweredAndTakenOffTheList)
     engine->AddOrUpdateBuddy(&packet, 0x03, "nick", "", 4, 0, 0, mac, 0, 0, "2.5a");
     ASSERT_EQ(engine->m_buddyList.GetCount(), 1);
 
-    packet = Packet(0x01, 4, kInvisible);
+    packet = Packet(0x01, 4, kStatusInvisible);
     EXPECT_TRUE(engine->FilterPacket(&packet));
     EXPECT_EQ(engine->m_buddyList.GetCount(), 0);
     const auto sent = TakeSent();

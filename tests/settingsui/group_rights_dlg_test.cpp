@@ -3,7 +3,7 @@
 // address fields keep one network.
 #include "common/settings.h"
 #include "common/string_helpers.h"
-#include "mainwnd/dialog_fields.h"
+#include "controls/dialog_fields.h"
 #include "settingsui/group_rights_dlg.h"
 
 #include <gtest/gtest.h>

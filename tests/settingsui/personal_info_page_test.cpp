@@ -5,7 +5,7 @@
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "desktop/file_dialog.h"
-#include "mainwnd/dialog_fields.h"
+#include "controls/dialog_fields.h"
 #include "platform/file_system.h"
 #include "platform/text_encoding.h"
 #include "platform/user_folders.h"

@@ -3,7 +3,7 @@
 // nothing, and each page writes what it shows and tells the running program what changed.
 #include "common/settings.h"
 #include "common/string_helpers.h"
-#include "mainwnd/dialog_fields.h"
+#include "controls/dialog_fields.h"
 #include "platform/message_box.h"
 #include "settingsui/display_page.h"
 #include "settingsui/hot_key_edit.h"

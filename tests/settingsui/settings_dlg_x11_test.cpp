@@ -5,7 +5,7 @@
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_record_maker.h"
 #include "mainwnd/buddy_tree_ctrl.h"
-#include "mainwnd/dialog_fields.h"
+#include "controls/dialog_fields.h"
 #include "mainwnd/head_image_lists.h"
 #include "mainwnd/messenger_app.h"
 #include "net/buddy_list.h"

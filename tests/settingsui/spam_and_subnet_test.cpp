@@ -3,7 +3,7 @@
 // and normalised, and the list's file reads back as written.
 #include "common/settings.h"
 #include "common/string_helpers.h"
-#include "mainwnd/dialog_fields.h"
+#include "controls/dialog_fields.h"
 #include "mainwnd/modal_answer.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"

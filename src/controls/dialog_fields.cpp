@@ -1,4 +1,4 @@
-#include "mainwnd/dialog_fields.h"
+#include "controls/dialog_fields.h"
 
 #include "common/ip_address_text.h"
 #include "common/string_helpers.h"

@@ -1,4 +1,4 @@
-#include "groups/copy_picture_to_view.h"
+#include "chat/copy_picture_to_view.h"
 
 #include "chat/msg_rich_edit.h"
 

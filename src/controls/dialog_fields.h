@@ -1,7 +1,7 @@
 #pragma once
-// Building blocks of the small dialogs of the buddy panel: buttons and edits that carry their control
-// ids as object names (tests find them so), and edits whose text is limited in GBK bytes, the unit
-// of the records they fill.
+// Building blocks of the program's small dialogs and settings pages: buttons and edits that carry their
+// control ids as object names (tests find them so), and edits whose text is limited in GBK bytes, the
+// unit of the records they fill.
 #include "platform/win_types.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
-#include "mainwnd/pinyin.h"
+#include "common/pinyin.h"
 
-#include "mainwnd/pinyin_table.h"
+#include "common/pinyin_table.h"
 
 #include <gtest/gtest.h>
 

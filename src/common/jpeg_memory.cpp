@@ -1,4 +1,4 @@
-#include "media/jpeg_memory.h"
+#include "common/jpeg_memory.h"
 
 #include <csetjmp>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "mainwnd/pinyin.h"
+#include "common/pinyin.h"
 
-#include "mainwnd/pinyin_table.h"
+#include "common/pinyin_table.h"
 #include "platform/text_encoding.h"
 
 #include <array>
