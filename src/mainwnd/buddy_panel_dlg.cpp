@@ -7,7 +7,7 @@
 #include "mainwnd/gfx_out_bar_ctrl.h"
 #include "groups/group_panel_dlg.h"
 #include "mainwnd/host_list_dump.h"
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
 #include "mainwnd/panel_tool_bar.h"
 #include "net/msg_manager.h"
 #include "plugins/data_listen_socket.h"

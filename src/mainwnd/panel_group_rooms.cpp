@@ -2,7 +2,7 @@
 // CGroupCommands', and what they ask of the windows comes back through the panel's GroupViewsPort.
 #include "common/settings.h"
 #include "mainwnd/buddy_panel_dlg.h"
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
 
 #include <QObject>
 

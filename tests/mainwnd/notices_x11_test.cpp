@@ -3,7 +3,7 @@
 // unread box lists it and a click on its line opens the chat and empties the queue. The screenshots
 // are kept beside the test program (notice_popup.png, unread_box.png).
 #include "controls/color_math.h"
-#include "mainwnd/head_image_lists.h"
+#include "app/head_image_lists.h"
 #include "mainwnd/notice_popup_dlg.h"
 #include "mainwnd/popup_skin.h"
 #include "mainwnd/unread_box_dlg.h"

@@ -1,4 +1,4 @@
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
 #include "groups/group_chat_links.h"
 #include "transfer/transfer_monitor_dlg.h"
 
