@@ -35,6 +35,8 @@ struct GroupRecord;
 class CBuddyList;
 class CMultiChatDlg;
 class AppMultiChatLinks;
+class CAppEnginePort;
+class CBuddyPanelDlg;
 class QWidget;
 
 // The folder of a path with its final separator ("/opt/tovik/tovik" gives "/opt/tovik/"; a backslash
@@ -226,6 +228,11 @@ private:
     QObject m_registryContext;
     int m_droppedSenders = 0, m_droppedMessages = 0;
     bool m_dropReportDue = false;
+
+    // Every buddy panel's engine gets the application's port while both exist; a panel that outlives
+    // the application is the port of its own engine again.
+    void ConnectBuddyPanels();
+    std::unordered_map<CBuddyPanelDlg*, std::unique_ptr<CAppEnginePort>> m_enginePorts;
 
     // The chat windows reach the chat log, the popups and the unread queue through these.
     void RegisterChatWindowLinks();

@@ -6,6 +6,7 @@
 #include "common/settings.h"
 #include "mainwnd/gfx_out_bar_ctrl.h"
 #include "groups/group_panel_dlg.h"
+#include "mainwnd/buddy_panel_links.h"
 #include "mainwnd/host_list_dump.h"
 #include "app/messenger_app.h"
 #include "mainwnd/panel_tool_bar.h"
@@ -37,6 +38,7 @@ CBuddyPanelDlg::CBuddyPanelDlg(QWidget* parent) : QWidget(parent), CMsgEngine(St
     // A dialog paints its face: the folder bar under it paints only captions.
     setAutoFillBackground(true);
     SetPort(this);
+    if (const auto& made = GetBuddyPanelLinks().made) made(*this);
     RegisterPluginDataChannel(*this);
     m_pFileServer = std::make_unique<CFileServer>(*this);
     m_pAssistService = std::make_unique<CRemoteAssistService>(*this);
@@ -53,6 +55,7 @@ CBuddyPanelDlg::CBuddyPanelDlg(WithoutEngine, QWidget* parent) : QWidget(parent)
 {
     setAutoFillBackground(true);
     SetPort(this);
+    if (const auto& made = GetBuddyPanelLinks().made) made(*this);
     m_pFileServer = std::make_unique<CFileServer>(*this);
     CreateGroupCommands();
 }
@@ -63,6 +66,7 @@ CBuddyPanelDlg::~CBuddyPanelDlg()
     DestroyWindow();
     OnDestroy();
     SetPort(nullptr);
+    if (const auto& going = GetBuddyPanelLinks().going) going(*this);
     if (g_pBuddyPanel == this) g_pBuddyPanel = nullptr;
 }
 

@@ -267,7 +267,7 @@ TEST_F(BuddyViewTest, KeptHeadPhotosAreShownAndNotAskedForAgain)
     }
 
     // When every buddy went, the lists are cut back to the built-in images.
-    panel.DropBuddyHeadIcons();
+    panel.Port().DropBuddyHeadIcons();
     EXPECT_EQ(app.m_imageListLarge.size(), kBuiltInHeadIcons);
     EXPECT_EQ(app.m_nHeadIconCount, kBuiltInHeadIcons);
 }
