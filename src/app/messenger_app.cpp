@@ -98,6 +98,7 @@ void CMessengerApp::ConnectBuddyPanels()
     links.made = [this](CBuddyPanelDlg& panel) {
         auto port = std::make_unique<CAppEnginePort>(*this, panel);
         panel.SetPort(port.get());
+        panel.m_handlers.groups = &panel.GroupCommands();
         m_enginePorts[&panel] = std::move(port);
     };
     links.going = [this](CBuddyPanelDlg& panel) { m_enginePorts.erase(&panel); };

@@ -229,8 +229,8 @@ private:
     int m_droppedSenders = 0, m_droppedMessages = 0;
     bool m_dropReportDue = false;
 
-    // Every buddy panel's engine gets the application's port while both exist; a panel that outlives
-    // the application is the port of its own engine again.
+    // Every buddy panel's engine gets the application's port, and the panel's group rules as its group
+    // handler, while both exist; a panel that outlives the application is the port of its own engine again.
     void ConnectBuddyPanels();
     std::unordered_map<CBuddyPanelDlg*, std::unique_ptr<CAppEnginePort>> m_enginePorts;
 

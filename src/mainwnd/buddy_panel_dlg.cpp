@@ -38,7 +38,6 @@ CBuddyPanelDlg::CBuddyPanelDlg(QWidget* parent) : QWidget(parent), CMsgEngine(St
     // A dialog paints its face: the folder bar under it paints only captions.
     setAutoFillBackground(true);
     SetPort(this);
-    if (const auto& made = GetBuddyPanelLinks().made) made(*this);
     RegisterPluginDataChannel(*this);
     m_pFileServer = std::make_unique<CFileServer>(*this);
     m_pAssistService = std::make_unique<CRemoteAssistService>(*this);
@@ -49,15 +48,16 @@ CBuddyPanelDlg::CBuddyPanelDlg(QWidget* parent) : QWidget(parent), CMsgEngine(St
     if (app != nullptr) app->m_pSettings = m_pSettings;
     // The settings load has filled the group rooms: a member of any takes the group packets.
     if (app != nullptr && app->HasGroupRooms()) m_pMsgManager->JoinGroupAddr();
+    if (const auto& made = GetBuddyPanelLinks().made) made(*this);
 }
 
 CBuddyPanelDlg::CBuddyPanelDlg(WithoutEngine, QWidget* parent) : QWidget(parent), CMsgEngine(WithoutEngine{})
 {
     setAutoFillBackground(true);
     SetPort(this);
-    if (const auto& made = GetBuddyPanelLinks().made) made(*this);
     m_pFileServer = std::make_unique<CFileServer>(*this);
     CreateGroupCommands();
+    if (const auto& made = GetBuddyPanelLinks().made) made(*this);
 }
 
 CBuddyPanelDlg::~CBuddyPanelDlg()

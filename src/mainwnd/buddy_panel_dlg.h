@@ -42,7 +42,6 @@ class CBuddyPanelDlg : public QWidget,
                        public CMsgEngine,
                        public EnginePort,
                        public DroppedFilesReceiver,
-                       public GroupHandler,
                        public GroupViewsPort {
 public:
     explicit CBuddyPanelDlg(QWidget* parent = nullptr);
@@ -102,16 +101,9 @@ public:
                                  const char* fontTag, long* result) override;
     void FirePluginUserEvent(PluginUserEvent kind, const std::vector<std::string>& texts) override;
 
-    // Group rooms (src/mainwnd/panel_group_rooms.cpp): the engine's group commands go to the rules of
-    // CGroupCommands, which reach the group tree, the group windows, the notices and the unread queue
-    // through the panel as their GroupViewsPort.
-    void OnGroupMessage(const MsgPacket* packet) override;
-    void OnGroupInvite(const MsgPacket* packet) override;
-    void OnGroupMemberJoined(const MsgPacket* packet) override;
-    void OnGroupMemberRemoved(const MsgPacket* packet) override;
-    void OnGroupMemberLeft(const MsgPacket* packet) override;
-    void OnGroupInfo(const MsgPacket* packet) override;
-    void OnGroupListSync(const MsgPacket* packet, BOOL query) override;
+    // Group rooms (src/mainwnd/panel_group_rooms.cpp): the rules of CGroupCommands, which the
+    // application shell registers as the engine's group handler, reach the group tree, the group
+    // windows, the notices and the unread queue through the panel as their GroupViewsPort.
     void AcceptGroupInvite(const GroupRecord& record);
     void AddGroupMember(DWORD groupId, const std::string& memberKey, BOOL addIfAbsent, BOOL refreshIfPresent,
                         DWORD address);
