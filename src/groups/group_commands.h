@@ -2,10 +2,11 @@
 // The rules of the group commands that arrive from peers: invitations, joins, removals, departures,
 // group messages, record copies and the exchange of group lists, and the announcement of the local
 // groups. They change the group store, send the answers and tell the views through GroupViewsPort.
-// The buddy panel owns one and passes the engine's group commands to it.
+// The buddy panel owns one; the application shell registers it as the engine's group handler.
 #include "groups/group_record.h"
 #include "groups/group_store.h"
 #include "groups/group_views_port.h"
+#include "net/engine_handlers.h"
 #include "platform/win_types.h"
 
 #include <string>
@@ -20,12 +21,12 @@ struct MsgPacket;
 // The colour of system lines in group windows.
 inline constexpr COLORREF kGroupSystemLineColour = 0x00DE5921;  // RGB(33, 89, 222)
 
-class CGroupCommands {
+class CGroupCommands final : public GroupHandler {
 public:
     CGroupCommands(CMsgEngine& engine, GroupStore& store, GroupViewsPort& views);
 
     // 0xc5: an invitation waits for the user's consent; the creator's own is taken at once.
-    void OnGroupInvite(const MsgPacket* packet);
+    void OnGroupInvite(const MsgPacket* packet) override;
     // The local user becomes a member (or, for a group held already, only says so again).
     void AcceptGroupInvite(GroupRecord record);
     // The "#ADDQUNID:" link of an invitation notice: the first pending invitation of the group is
@@ -46,18 +47,18 @@ public:
     std::string OwnDepartureText() const;
 
     // 0xc6, 0xc7, 0xc8.
-    void OnGroupMemberJoined(const MsgPacket* packet);
-    void OnGroupMemberRemoved(const MsgPacket* packet);
-    void OnGroupMemberLeft(const MsgPacket* packet);
+    void OnGroupMemberJoined(const MsgPacket* packet) override;
+    void OnGroupMemberRemoved(const MsgPacket* packet) override;
+    void OnGroupMemberLeft(const MsgPacket* packet) override;
     // The one operation that creates memberships; with the flags of each caller (absent: add it;
     // present: refresh the views). The address is not used.
     void AddGroupMember(DWORD groupId, const std::string& memberKey, BOOL addIfAbsent, BOOL refreshIfPresent,
                         DWORD address);
 
     // 0x23, 0xc9, 0xca (query) and 0xcb.
-    void OnGroupMessage(const MsgPacket* packet);
-    void OnGroupInfo(const MsgPacket* packet);
-    void OnGroupListSync(const MsgPacket* packet, BOOL query);
+    void OnGroupMessage(const MsgPacket* packet) override;
+    void OnGroupInfo(const MsgPacket* packet) override;
+    void OnGroupListSync(const MsgPacket* packet, BOOL query) override;
     // Parks the records another machine keeps, sends every other record and the list of groups.
     void AnnounceGroups();
     // A buddy of this program's kind is shown after its entry or an update: where it is a member, the

@@ -13,7 +13,7 @@
 #include "groups/new_group_dlg.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
 #include "mainwnd/web_pane_width.h"
 #include "net/msg_manager.h"
 #include "platform/message_box.h"

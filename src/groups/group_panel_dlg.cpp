@@ -4,7 +4,7 @@
 #include "groups/group_store.h"
 #include "groups/group_tree_rows.h"
 #include "mainwnd/buddy_panel_dlg.h"
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
 
 #include <QResizeEvent>
 

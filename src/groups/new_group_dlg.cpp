@@ -9,7 +9,7 @@
 #include "groups/new_group_rules.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "controls/dialog_fields.h"
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
 #include "net/msg_manager.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"

@@ -4,7 +4,7 @@
 #include "common/byte_buffer.h"
 #include "common/settings_links.h"
 #include "groups/group_store.h"
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
 
 #include <map>
 #include <memory>

@@ -11,7 +11,7 @@
 #include "mainwnd/buddy_tree_ctrl.h"
 #include "mainwnd/memo_name_dlg.h"
 #include "mainwnd/memo_users_dlg.h"
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
 #include "net/host_display_text.h"
 #include "mainwnd/recent_contacts.h"
 #include "net/buddy_list.h"

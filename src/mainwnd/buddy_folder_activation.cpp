@@ -3,7 +3,7 @@
 #include "common/settings.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
 #include "mainwnd/web_pane_width.h"
 
 RECT RectWithRememberedWidth(const RECT& window, int width, int side)

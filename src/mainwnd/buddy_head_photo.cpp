@@ -3,7 +3,7 @@
 #include "common/string_helpers.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
 #include "mainwnd/search_bar_dlg.h"
 #include "net/chat_endpoint.h"
 #include "net/msg_manager.h"

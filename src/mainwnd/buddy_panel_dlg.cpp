@@ -6,8 +6,9 @@
 #include "controls/notice_popup_dlg.h"
 #include "mainwnd/gfx_out_bar_ctrl.h"
 #include "groups/group_panel_dlg.h"
+#include "mainwnd/buddy_panel_links.h"
 #include "mainwnd/host_list_dump.h"
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
 #include "mainwnd/panel_tool_bar.h"
 #include "net/msg_manager.h"
 #include "plugins/data_listen_socket.h"
@@ -47,6 +48,7 @@ CBuddyPanelDlg::CBuddyPanelDlg(QWidget* parent) : QWidget(parent), CMsgEngine(St
     if (app != nullptr) app->m_pSettings = m_pSettings;
     // The settings load has filled the group rooms: a member of any takes the group packets.
     if (app != nullptr && app->HasGroupRooms()) m_pMsgManager->JoinGroupAddr();
+    if (const auto& made = GetBuddyPanelLinks().made) made(*this);
 }
 
 CBuddyPanelDlg::CBuddyPanelDlg(WithoutEngine, QWidget* parent) : QWidget(parent), CMsgEngine(WithoutEngine{})
@@ -55,6 +57,7 @@ CBuddyPanelDlg::CBuddyPanelDlg(WithoutEngine, QWidget* parent) : QWidget(parent)
     SetPort(this);
     m_pFileServer = std::make_unique<CFileServer>(*this);
     CreateGroupCommands();
+    if (const auto& made = GetBuddyPanelLinks().made) made(*this);
 }
 
 CBuddyPanelDlg::~CBuddyPanelDlg()
@@ -63,6 +66,7 @@ CBuddyPanelDlg::~CBuddyPanelDlg()
     DestroyWindow();
     OnDestroy();
     SetPort(nullptr);
+    if (const auto& going = GetBuddyPanelLinks().going) going(*this);
     if (g_pBuddyPanel == this) g_pBuddyPanel = nullptr;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The buddy panel: the widget of the buddy views (the tree or the list) and the unread queue. It is
-// also the protocol engine (CMsgEngine, whose window it is) and the windows' side of the engine's port.
+// also the protocol engine (CMsgEngine, whose window it is) and the buddy views' side of its port.
 #include "common/settings_records.h"
 #include "controls/dropped_files.h"
 #include "controls/menu_table.h"
@@ -42,7 +42,6 @@ class CBuddyPanelDlg : public QWidget,
                        public CMsgEngine,
                        public EnginePort,
                        public DroppedFilesReceiver,
-                       public GroupHandler,
                        public GroupViewsPort {
 public:
     explicit CBuddyPanelDlg(QWidget* parent = nullptr);
@@ -60,7 +59,9 @@ public:
     // Fits the list's columns to their texts with AutoWidth, else gives them the six stored widths.
     void SizeListColumns();
 
-    // The engine's port (src/mainwnd/buddy_panel_port.cpp and the buddy view files).
+    // The buddy views' side of the engine's port (src/mainwnd/buddy_panel_port.cpp and the buddy view
+    // files). The panel is the port of its own engine until the application shell gives the engine its
+    // port (src/app/app_engine_port.h), which passes these calls on to the panel.
     void AddBuddyToView(BuddyRecord* buddy, BOOL announce, BOOL isNew, BOOL adjustColumns) override;
     void RemoveBuddyFromGroupViews(BuddyRecord* buddy) override;
     void UpdateBuddyInGroupViews(BuddyRecord* buddy) override;
@@ -70,27 +71,15 @@ public:
     void ShowBuddyHeadIcon(BuddyRecord* buddy) override;
     void SwitchViewStyle() override;
     void PostRefresh() override;
-    int HeadIconCount() const override;
-    void DropBuddyHeadIcons() override;
     void ShowBuddyHeadPhoto(BuddyRecord* buddy) override;
-    ChatEndpoint* OpenChatWindow(BuddyRecord* buddy, ChatShowMode show, ChatCreateMode create) override;
-    BOOL AnyChatWindow(const std::function<BOOL(ChatEndpoint&)>& visit) override;
     void QueuePendingWindow(ChatEndpoint* chat, PendingKind kind) override;
-    void DestroyChatAndGroupWindows() override;
     void DestroySettingsDialog() override;
-    BOOL HasMainWindow() const override;
     void TrayCommand(TrayOperation op, const char* tip) override;
     void ShowOnlineCaption(const char* caption) override;
     void BlinkTrayIcon() override;
     BOOL IsHiddenAtEdge() const override;
     BOOL GetPlacementToSave(WindowPlacement* placement) const override;
     void ShowBuddyNotice(const BuddyNoticeRequest& notice) override;
-    void WriteChatLog(HostId peer, const std::string& displayName, const std::string& groupName,
-                      const std::string& identity, ChatFont font, const std::string& text) override;
-    void WriteChatLogPair(HostId peer, const std::string& displayName, const std::string& groupName,
-                          const std::string& identity, ChatFont headingFont, const std::string& heading,
-                          ChatFont textFont, const std::string& text) override;
-    std::string BuildShareListing(const std::string& shares) const override;
     // Notices in the panel's notice popup (src/mainwnd/panel_notices.cpp): appended with the time now
     // and shown without activating when asked; a lifetime of 0 or less adds nothing. The icon is an
     // image of the small head-icon list (0: the application icon). A plug-in's tip never expires and
@@ -112,16 +101,9 @@ public:
                                  const char* fontTag, long* result) override;
     void FirePluginUserEvent(PluginUserEvent kind, const std::vector<std::string>& texts) override;
 
-    // Group rooms (src/mainwnd/panel_group_rooms.cpp): the engine's group commands go to the rules of
-    // CGroupCommands, which reach the group tree, the group windows, the notices and the unread queue
-    // through the panel as their GroupViewsPort.
-    void OnGroupMessage(const MsgPacket* packet) override;
-    void OnGroupInvite(const MsgPacket* packet) override;
-    void OnGroupMemberJoined(const MsgPacket* packet) override;
-    void OnGroupMemberRemoved(const MsgPacket* packet) override;
-    void OnGroupMemberLeft(const MsgPacket* packet) override;
-    void OnGroupInfo(const MsgPacket* packet) override;
-    void OnGroupListSync(const MsgPacket* packet, BOOL query) override;
+    // Group rooms (src/mainwnd/panel_group_rooms.cpp): the rules of CGroupCommands, which the
+    // application shell registers as the engine's group handler, reach the group tree, the group
+    // windows, the notices and the unread queue through the panel as their GroupViewsPort.
     void AcceptGroupInvite(const GroupRecord& record);
     void AddGroupMember(DWORD groupId, const std::string& memberKey, BOOL addIfAbsent, BOOL refreshIfPresent,
                         DWORD address);

@@ -4,7 +4,7 @@
 #include "common/string_helpers.h"
 #include "controls/user_list_columns.h"
 #include "controls/user_list_ctrl.h"
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
 
 #include <arpa/inet.h>
 #include <algorithm>

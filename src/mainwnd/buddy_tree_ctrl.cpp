@@ -4,7 +4,7 @@
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "mainwnd/buddy_panel_dlg.h"
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
 #include "net/buddy_list.h"
 #include "net/local_address.h"
 

@@ -5,7 +5,7 @@
 #include "controls/artwork.h"
 #include "controls/drawing_kit.h"
 #include "mainwnd/buddy_tree_ctrl.h"
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
 #include "net/local_address.h"
 #include "platform/text_encoding.h"
 

@@ -9,7 +9,7 @@
 #include "mainwnd/buddy_online_notice.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_tree_ctrl.h"
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
 #include "net/buddy_notice.h"
 #include "net/list_update_count.h"
 #include "net/message_commands.h"

@@ -4,7 +4,7 @@
 #include "controls/user_list_ctrl.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_tree_ctrl.h"
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
 #include "net/list_update_count.h"
 
 int CBuddyPanelDlg::FindListRow(BuddyRecord* buddy)

@@ -4,7 +4,7 @@
 #include "common/string_helpers.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_tree_ctrl.h"
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
 #include "net/buddy_record.h"
 
 namespace {

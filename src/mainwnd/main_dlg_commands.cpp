@@ -6,7 +6,7 @@
 #include "mainwnd/buddy_commands.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
 #include "mainwnd/quit_signals.h"
 #include "mainwnd/recent_contacts.h"
 #include "net/message_commands.h"

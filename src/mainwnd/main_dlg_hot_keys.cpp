@@ -5,7 +5,7 @@
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/main_window_tray.h"
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
 #include "platform/message_box.h"
 
 #include <QApplication>

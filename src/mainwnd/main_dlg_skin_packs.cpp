@@ -6,7 +6,7 @@
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_tree_ctrl.h"
 #include "mainwnd/main_dlg.h"
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
 #include "desktop/window_opacity.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"

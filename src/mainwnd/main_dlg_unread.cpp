@@ -2,7 +2,7 @@
 // waiting window.
 #include "chat/chat_dlg.h"
 #include "groups/group_chat_dlg.h"
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/unread_box_dlg.h"

@@ -2,7 +2,7 @@
 // until then no plug-in judges a message. The sounds play on the engine's sound threads.
 #include "chat/chat_dlg.h"
 #include "mainwnd/buddy_panel_dlg.h"
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
 
 void CBuddyPanelDlg::PlayNotifySound(int which)
 {

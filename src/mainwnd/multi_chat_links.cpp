@@ -8,7 +8,7 @@
 #include "mainwnd/buddy_tree_ctrl.h"
 #include "mainwnd/find_buddy_dlg.h"
 #include "mainwnd/main_dlg.h"
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
 
 AppMultiChatLinks::AppMultiChatLinks(CMessengerApp& app) : m_app(app) {}
 

@@ -6,7 +6,7 @@
 #include "common/string_helpers.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_tree_ctrl.h"
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
 #include "platform/message_box.h"
 #include "settingsui/opacity_dlg.h"
 #include "settingsui/skin_colour_dlg.h"

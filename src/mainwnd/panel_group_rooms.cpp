@@ -1,8 +1,8 @@
-// The buddy panel's seat of the group commands: the engine hands them here, the rules are
-// CGroupCommands', and what they ask of the windows comes back through the panel's GroupViewsPort.
+// The buddy panel's seat of the group commands: the rules are CGroupCommands' (the engine's group
+// handler), and what they ask of the windows comes back through the panel's GroupViewsPort.
 #include "common/settings.h"
 #include "mainwnd/buddy_panel_dlg.h"
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
 
 #include <QObject>
 
@@ -17,7 +17,6 @@ void CBuddyPanelDlg::CreateGroupCommands()
     CMessengerApp* app = CMessengerApp::Current();
     GroupStore& store = app != nullptr ? app->m_groups : m_ownGroups;
     m_pGroupCommands = std::make_unique<CGroupCommands>(*this, store, *this);
-    m_handlers.groups = this;
 }
 
 void CBuddyPanelDlg::RemoveBuddyFromGroupViews(BuddyRecord* buddy)
@@ -32,41 +31,6 @@ void CBuddyPanelDlg::UpdateBuddyInGroupViews(BuddyRecord* buddy)
     DumpHostListSoon();
     if (GroupTreeView* tree = GroupTree()) tree->UpdateMemberItems(buddy);
     for (GroupWindowView* window : OpenGroupWindows()) window->UpdateMemberItem(buddy);
-}
-
-void CBuddyPanelDlg::OnGroupMessage(const MsgPacket* packet)
-{
-    m_pGroupCommands->OnGroupMessage(packet);
-}
-
-void CBuddyPanelDlg::OnGroupInvite(const MsgPacket* packet)
-{
-    m_pGroupCommands->OnGroupInvite(packet);
-}
-
-void CBuddyPanelDlg::OnGroupMemberJoined(const MsgPacket* packet)
-{
-    m_pGroupCommands->OnGroupMemberJoined(packet);
-}
-
-void CBuddyPanelDlg::OnGroupMemberRemoved(const MsgPacket* packet)
-{
-    m_pGroupCommands->OnGroupMemberRemoved(packet);
-}
-
-void CBuddyPanelDlg::OnGroupMemberLeft(const MsgPacket* packet)
-{
-    m_pGroupCommands->OnGroupMemberLeft(packet);
-}
-
-void CBuddyPanelDlg::OnGroupInfo(const MsgPacket* packet)
-{
-    m_pGroupCommands->OnGroupInfo(packet);
-}
-
-void CBuddyPanelDlg::OnGroupListSync(const MsgPacket* packet, BOOL query)
-{
-    m_pGroupCommands->OnGroupListSync(packet, query);
 }
 
 void CBuddyPanelDlg::AcceptGroupInvite(const GroupRecord& record)

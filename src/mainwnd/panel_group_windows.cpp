@@ -3,7 +3,7 @@
 // change reach the open group windows' member lists, and a new skin their colours.
 #include "groups/group_chat_dlg.h"
 #include "mainwnd/buddy_panel_dlg.h"
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
 #include "media/picture_receiver.h"
 
 GroupWindowView* CBuddyPanelDlg::FindGroupWindow(DWORD groupId)

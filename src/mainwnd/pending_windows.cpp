@@ -4,10 +4,10 @@
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/main_window_tray.h"
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
 #include "mainwnd/pending_icon.h"
 #include "mainwnd/unread_box_dlg.h"
-#include "mainwnd/unseen_chats.h"
+#include "app/unseen_chats.h"
 #include "net/engine_timers.h"
 
 #include <QWidget>

@@ -10,7 +10,7 @@
 #include "controls/menu_table.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
 

@@ -6,7 +6,7 @@
 #include "controls/hover_button.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
 #include "mainwnd/search_edit.h"
 #include "mainwnd/search_result_dlg.h"
 #include "net/message_commands.h"

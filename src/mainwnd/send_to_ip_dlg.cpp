@@ -5,7 +5,7 @@
 #include "mainwnd/buddy_panel_dlg.h"
 #include "controls/dialog_fields.h"
 #include "mainwnd/main_dlg.h"
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
 #include "net/message_commands.h"
 #include "net/msg_manager.h"
 #include "platform/text_encoding.h"

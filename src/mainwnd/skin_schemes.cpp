@@ -7,7 +7,7 @@
 #include "common/settings_keys.h"
 #include "common/skin_colours.h"
 #include "mainwnd/buddy_panel_dlg.h"
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/panel_tool_bar.h"
 #include "mainwnd/search_bar_dlg.h"

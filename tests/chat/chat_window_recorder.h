@@ -3,7 +3,7 @@
 // buddy at the packet's address so that the engine finds it.
 #include "chat/chat_dlg.h"
 #include "mainwnd/buddy_panel_dlg.h"
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
 
 #include <gtest/gtest.h>
 

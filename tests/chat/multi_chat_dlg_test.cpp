@@ -10,7 +10,7 @@
 #include "chat/panel_engine_fixture.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
 #include "net/list_update_count.h"
 #include "net/message_commands.h"
 #include "net/picture_chunks.h"

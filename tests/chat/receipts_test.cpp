@@ -1,5 +1,5 @@
 #include "chat_window_recorder.h"
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
 #include "net/send_job_wnd.h"
 #include "panel_engine_fixture.h"
 #include "platform/message_box.h"

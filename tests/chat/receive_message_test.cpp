@@ -1,5 +1,5 @@
 #include "chat_window_recorder.h"
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
 #include "net/engine_timers.h"
 #include "panel_engine_fixture.h"
 

@@ -3,7 +3,7 @@
 // later only shows what arrived.
 #include "chat/chat_dlg.h"
 #include "common/string_helpers.h"
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
 #include "net/message_commands.h"
 #include "panel_engine_fixture.h"
 #include "platform/text_encoding.h"

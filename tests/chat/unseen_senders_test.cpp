@@ -2,8 +2,8 @@
 // sender's names, bounded per run, replayed into the real window when it opens, and nothing dropped
 // without telling the user.
 #include "chat/chat_dlg.h"
-#include "mainwnd/messenger_app.h"
-#include "mainwnd/unseen_chats.h"
+#include "app/messenger_app.h"
+#include "app/unseen_chats.h"
 #include "net/message_commands.h"
 #include "panel_engine_fixture.h"
 #include "support/pump_events.h"

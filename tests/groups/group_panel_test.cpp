@@ -12,8 +12,8 @@
 #include "groups/new_group_dlg.h"
 #include "controls/user_list_ctrl.h"
 #include "controls/dialog_fields.h"
-#include "mainwnd/head_image_lists.h"
-#include "mainwnd/messenger_app.h"
+#include "app/head_image_lists.h"
+#include "app/messenger_app.h"
 #include "mainwnd/modal_answer.h"
 #include "net/message_commands.h"
 #include "platform/message_box.h"
@@ -228,7 +228,7 @@ TEST_F(GroupPanelTest, CreatingAGroupInvitesTheChosenAndTheCreatorsOwnInvitation
     EXPECT_TRUE(app.m_groups.m_records.empty());  // nothing until the own invitation comes back
 
     manager.sent.clear();
-    buddyPanel->OnGroupInvite(invitations[0].get());
+    buddyPanel->GroupCommands().OnGroupInvite(invitations[0].get());
     ASSERT_NE(panel->m_tree.FindGroupItem(record.id), nullptr);
     EXPECT_EQ(Text(panel->m_tree.FindGroupItem(record.id)), "新群");
     ASSERT_NE(app.m_groups.Find(record.id), nullptr);

@@ -9,9 +9,9 @@
 #include "groups/group_tree_rows.h"
 #include "groups/new_group_dlg.h"
 #include "mainwnd/gfx_out_bar_ctrl.h"
-#include "mainwnd/head_image_lists.h"
+#include "app/head_image_lists.h"
 #include "mainwnd/main_dlg.h"
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
 #include "net/message_commands.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
@@ -111,7 +111,7 @@ TEST(GroupPanelScreenTest, CreatesAGroupWithTheMouseAndShowsIt)
         return invitation != nullptr;
     }));
     manager.sent.clear();
-    buddyPanel->OnGroupInvite(invitation.get());
+    buddyPanel->GroupCommands().OnGroupInvite(invitation.get());
     ASSERT_EQ(app.m_groups.m_records.size(), 1u);
     const DWORD groupId = app.m_groups.m_records[0].id;
     QTreeWidgetItem* room = panel->m_tree.FindGroupItem(groupId);

@@ -1,7 +1,7 @@
 #include "groups/group_tree_ctrl.h"
 #include "groups/group_tree_rows.h"
 
-#include "mainwnd/head_image_lists.h"
+#include "app/head_image_lists.h"
 #include "platform/text_encoding.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // QApplication must exist first. The engine's window goes before the main window at the end.
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
 #include "mainwnd/stale_save_files.h"
 #include "platform/text_encoding.h"
 

@@ -16,7 +16,7 @@
 #include "listed_peer.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
 #include "net/message_commands.h"
 #include "net/msg_manager.h"
 #include "net/packet.h"

@@ -13,7 +13,7 @@
 #include "listed_peer.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
 #include "net/packet.h"
 #include "platform/text_encoding.h"
 

@@ -7,7 +7,7 @@
 #include "common/settings.h"
 #include "common/settings_keys.h"
 #include "common/settings_links.h"
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
 #include "platform/file_system.h"
 #include "platform/profile.h"
 #include "platform/user_folders.h"

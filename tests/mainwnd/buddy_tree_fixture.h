@@ -6,8 +6,8 @@
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_record_maker.h"
 #include "mainwnd/buddy_tree_ctrl.h"
-#include "mainwnd/head_image_lists.h"
-#include "mainwnd/messenger_app.h"
+#include "app/head_image_lists.h"
+#include "app/messenger_app.h"
 #include "net/buddy_list.h"
 #include "support/panel_without_engine.h"
 

@@ -8,8 +8,8 @@
 #include "net/buddy_order.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_record_maker.h"
-#include "mainwnd/head_image_lists.h"
-#include "mainwnd/messenger_app.h"
+#include "app/head_image_lists.h"
+#include "app/messenger_app.h"
 #include "media/head_photos.h"
 #include "net/list_update_count.h"
 #include "net/packet.h"
@@ -267,7 +267,7 @@ TEST_F(BuddyViewTest, KeptHeadPhotosAreShownAndNotAskedForAgain)
     }
 
     // When every buddy went, the lists are cut back to the built-in images.
-    panel.DropBuddyHeadIcons();
+    panel.Port().DropBuddyHeadIcons();
     EXPECT_EQ(app.m_imageListLarge.size(), kBuiltInHeadIcons);
     EXPECT_EQ(app.m_nHeadIconCount, kBuiltInHeadIcons);
 }

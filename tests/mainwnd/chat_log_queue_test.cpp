@@ -1,6 +1,6 @@
 #include "chat/chat_log_records.h"
 #include "mainwnd/main_dlg.h"
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
 #include "platform/clock.h"
 #include "support/panel_without_engine.h"
 #include "support/pump_events.h"

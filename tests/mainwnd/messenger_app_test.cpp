@@ -1,4 +1,4 @@
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
 
 #include <gtest/gtest.h>
 

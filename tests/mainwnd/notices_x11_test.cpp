@@ -5,7 +5,7 @@
 #include "controls/color_math.h"
 #include "controls/notice_popup_dlg.h"
 #include "controls/popup_skin.h"
-#include "mainwnd/head_image_lists.h"
+#include "app/head_image_lists.h"
 #include "mainwnd/unread_box_dlg.h"
 #include "net/engine_timers.h"
 #include "support/pump_events.h"

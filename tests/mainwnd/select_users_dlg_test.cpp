@@ -4,8 +4,8 @@
 #include "common/string_helpers.h"
 #include "controls/skinned_header.h"
 #include "controls/user_list_ctrl.h"
-#include "mainwnd/head_image_lists.h"
-#include "mainwnd/messenger_app.h"
+#include "app/head_image_lists.h"
+#include "app/messenger_app.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
 

@@ -3,7 +3,7 @@
 #include "common/settings.h"
 #include "folder_bar_fixture.h"
 #include "mainwnd/main_window_tray.h"
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
 #include "recording_tray_shell.h"
 
 #include <gtest/gtest.h>

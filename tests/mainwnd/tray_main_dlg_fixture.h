@@ -7,7 +7,7 @@
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/main_window_tray.h"
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
 #include "recording_tray_shell.h"
 #include "support/panel_without_engine.h"
 #include "support/recording_msg_manager.h"

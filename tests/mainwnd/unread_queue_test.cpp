@@ -1,7 +1,7 @@
 // The unread queue: taking windows out of it, the blinking it drives, and opening its oldest window
 // from the tray, the hot key and a shaking chat window.
 #include "common/ip_address_text.h"
-#include "mainwnd/head_image_lists.h"
+#include "app/head_image_lists.h"
 #include "mainwnd/pending_icon.h"
 #include "mainwnd/unread_box_dlg.h"
 #include "net/engine_timers.h"

@@ -5,7 +5,7 @@
 #include "groups/group_chat_links.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
 #include "net/buddy_list.h"
 #include "platform/text_encoding.h"
 

@@ -2,7 +2,7 @@
 // windows show, both from the files the picture receiver keeps.
 #include "common/packed_dib.h"
 #include "common/picture_files.h"
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
 #include "media/head_photos.h"
 
 #include <QBitmap>

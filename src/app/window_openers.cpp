@@ -9,7 +9,7 @@
 #include "mainwnd/buddy_commands.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
 #include "mainwnd/multi_chat_links.h"
 #include "mainwnd/send_to_ip_dlg.h"
 #include "settingsui/settings_dlg.h"

@@ -1,4 +1,5 @@
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
+#include "app/app_engine_port.h"
 #include "groups/group_chat_links.h"
 #include "transfer/transfer_monitor_dlg.h"
 
@@ -10,6 +11,7 @@
 #include "chat/multi_chat_dlg.h"
 #include "controls/app_settings.h"
 #include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/buddy_panel_links.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/multi_chat_links.h"
 #include "mainwnd/send_to_ip_dlg.h"
@@ -35,6 +37,7 @@ CMessengerApp::CMessengerApp()
                            [this] { return &m_skin.m_smallImages; }});
     RegisterChatWindowLinks();
     RegisterGroupChatWindowLinks();
+    ConnectBuddyPanels();
 }
 
 CMessengerApp::~CMessengerApp()
@@ -43,7 +46,11 @@ CMessengerApp::~CMessengerApp()
         RegisterControlsLinks({});
         RegisterChatLinks({});
         RegisterGroupChatLinks({});
+        RegisterBuddyPanelLinks({});
     }
+    for (auto& [panel, port] : m_enginePorts)
+        panel->SetPort(panel);
+    m_enginePorts.clear();
     DeleteChatWindows();
     DeleteGroupChatWindows();
     WaitForChatLogWriter(kChatLogExitWaitMs);
@@ -83,6 +90,19 @@ void CMessengerApp::RegisterChatWindowLinks()
         if (panel != nullptr && panel->GetSafeHwnd() != nullptr) panel->SendPresenceTo(&peer, kCommandBrEntry);
     };
     RegisterChatLinks(std::move(links));
+}
+
+void CMessengerApp::ConnectBuddyPanels()
+{
+    BuddyPanelLinks links;
+    links.made = [this](CBuddyPanelDlg& panel) {
+        auto port = std::make_unique<CAppEnginePort>(*this, panel);
+        panel.SetPort(port.get());
+        panel.m_handlers.groups = &panel.GroupCommands();
+        m_enginePorts[&panel] = std::move(port);
+    };
+    links.going = [this](CBuddyPanelDlg& panel) { m_enginePorts.erase(&panel); };
+    RegisterBuddyPanelLinks(std::move(links));
 }
 
 std::string GetFileFolderPath(const std::string& path)

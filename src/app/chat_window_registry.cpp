@@ -8,7 +8,7 @@
 #include "net/buddy_order.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
 #include "net/buddy_notice.h"
 #include "net/host_display_text.h"
 #include "net/message_cipher.h"

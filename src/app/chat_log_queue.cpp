@@ -2,7 +2,7 @@
 // run at a time, on threads of their own.
 #include "common/path_helpers.h"
 #include "mainwnd/main_dlg.h"
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,6 +1,6 @@
 // Entry point of the messenger.
 #include "desktop/widget_message_boxes.h"
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
 #include "platform/text_encoding.h"
 
 #include <QApplication>

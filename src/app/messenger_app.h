@@ -2,7 +2,7 @@
 // The application object: what start-up learnt from the command line and the program's folder, and
 // the state that the windows and the engine share for the whole run.
 #include "chat/chat_log_writer.h"
-#include "mainwnd/unseen_chats.h"
+#include "app/unseen_chats.h"
 #include "common/app_paths.h"
 #include "common/chat_font.h"
 #include "controls/chat_hyper_link.h"
@@ -35,6 +35,8 @@ struct GroupRecord;
 class CBuddyList;
 class CMultiChatDlg;
 class AppMultiChatLinks;
+class CAppEnginePort;
+class CBuddyPanelDlg;
 class QWidget;
 
 // The folder of a path with its final separator ("/opt/tovik/tovik" gives "/opt/tovik/"; a backslash
@@ -69,7 +71,7 @@ public:
     // The group rooms the user holds, their memberships and the parked rooms of other machines.
     GroupStore m_groups;
 
-    // Chat windows and the chat log (src/mainwnd/chat_window_registry.cpp, src/mainwnd/chat_log_queue.cpp).
+    // Chat windows and the chat log (src/app/chat_window_registry.cpp, src/app/chat_log_queue.cpp).
     // Finds (and, as told, creates) the buddy's chat window. Show modes: 0 find or create hidden, 1 and
     // show, 2 and bring to the front, 3 find only (create mode 0 null, 1 create hidden, 2 create shown).
     // A sender with only an unseen record gets its real window now, which takes the record over.
@@ -115,7 +117,7 @@ public:
     // Senders whose window the user has not opened yet.
     UnseenChats m_unseenChats;
 
-    // Group chat windows (src/mainwnd/group_window_registry.cpp). Finds the room's window; show mode 3
+    // Group chat windows (src/app/group_window_registry.cpp). Finds the room's window; show mode 3
     // only looks (createMode 1 or 2 then makes a missing one hidden or shown); otherwise a missing
     // window is made with a copy of the record, attached, titled and filled with the room's online
     // members, shown unless showMode is 0; an existing one is titled and shown (1) or restored (2).
@@ -133,7 +135,7 @@ public:
     // The open group windows (CGroupChatDlg, linked through its ListNode base), oldest first.
     CNodeList m_groupWindows;
 
-    // The transfer monitor (src/mainwnd/transfer_monitor_launch.cpp): made for the buddy panel's
+    // The transfer monitor (src/app/transfer_monitor_launch.cpp): made for the buddy panel's
     // file-share manager on first use, then shown restored and refilled.
     void ShowTransferMonitor();
     std::unique_ptr<CTransferMonitorDlg> m_pTransferMonitor;
@@ -151,7 +153,7 @@ public:
     std::unique_ptr<CMultiChatDlg> m_pMultiChatDlg;
     std::unique_ptr<AppMultiChatLinks> m_multiChatLinks;
 
-    // The tool windows opened by name (src/mainwnd/window_openers.cpp). The send-to-address dialog:
+    // The tool windows opened by name (src/app/window_openers.cpp). The send-to-address dialog:
     // shown with the address (0 empties it) and an empty message.
     void OpenSendToIp(DWORD address);
     std::unique_ptr<CSendToIpDlg> m_pSendToIpDlg;
@@ -174,7 +176,7 @@ public:
     std::size_t m_nNextNewsLink = 0;
     // Opens a new information window ("用户资料") of the first online buddy with exactly that
     // identity text (trimmed on the right); nothing without a main window or such a buddy
-    // (src/mainwnd/user_info_launch.cpp).
+    // (src/app/user_info_launch.cpp).
     void ShowUserInfo(const std::string& identity);
 
     // The listing of the local shares ("%d::%s" entries joined by "||") that peers read.
@@ -226,6 +228,11 @@ private:
     QObject m_registryContext;
     int m_droppedSenders = 0, m_droppedMessages = 0;
     bool m_dropReportDue = false;
+
+    // Every buddy panel's engine gets the application's port, and the panel's group rules as its group
+    // handler, while both exist; a panel that outlives the application is the port of its own engine again.
+    void ConnectBuddyPanels();
+    std::unordered_map<CBuddyPanelDlg*, std::unique_ptr<CAppEnginePort>> m_enginePorts;
 
     // The chat windows reach the chat log, the popups and the unread queue through these.
     void RegisterChatWindowLinks();

@@ -2,7 +2,7 @@
 #include "common/string_helpers.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
 #include "mainwnd/user_info_dlg.h"
 
 void CMessengerApp::ShowUserInfo(const std::string& identity)

@@ -1,7 +1,7 @@
 // The application's transfer monitor: one window for the run, over the buddy panel's file-share manager.
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
-#include "mainwnd/messenger_app.h"
+#include "app/messenger_app.h"
 #include "transfer/transfer_monitor_dlg.h"
 
 void CMessengerApp::ShowTransferMonitor()

@@ -1,4 +1,4 @@
-#include "mainwnd/head_image_lists.h"
+#include "app/head_image_lists.h"
 
 #include "controls/artwork.h"
 

@@ -1,0 +1,162 @@
+#include "app/app_engine_port.h"
+
+#include "app/messenger_app.h"
+#include "chat/chat_dlg.h"
+
+CAppEnginePort::CAppEnginePort(CMessengerApp& app, EnginePort& panel) : m_app(app), m_panel(panel)
+{
+}
+
+int CAppEnginePort::HeadIconCount() const
+{
+    return m_app.m_nHeadIconCount;
+}
+
+void CAppEnginePort::DropBuddyHeadIcons()
+{
+    m_app.DropHeadPhotoImages();
+}
+
+ChatEndpoint* CAppEnginePort::OpenChatWindow(BuddyRecord* buddy, ChatShowMode show, ChatCreateMode create)
+{
+    return m_app.OpenChatEndpoint(buddy, static_cast<int>(show), static_cast<int>(create));
+}
+
+BOOL CAppEnginePort::AnyChatWindow(const std::function<BOOL(ChatEndpoint&)>& visit)
+{
+    for (ListNode* node = m_app.m_chatWindows.GetTail(); node != nullptr; node = m_app.m_chatWindows.GetPrev(node))
+        if (visit(*static_cast<CChatDlg*>(node))) return TRUE;
+    return FALSE;
+}
+
+void CAppEnginePort::DestroyChatAndGroupWindows()
+{
+    m_app.DeleteChatWindows();
+    m_app.DeleteGroupChatWindows();
+}
+
+BOOL CAppEnginePort::HasMainWindow() const
+{
+    return m_app.m_pMainWnd != nullptr;
+}
+
+void CAppEnginePort::WriteChatLog(HostId peer, const std::string& displayName, const std::string& groupName,
+                                  const std::string& identity, ChatFont font, const std::string& text)
+{
+    m_app.WriteChatLog(peer, displayName, groupName, identity, font, text);
+}
+
+void CAppEnginePort::WriteChatLogPair(HostId peer, const std::string& displayName, const std::string& groupName,
+                                      const std::string& identity, ChatFont headingFont, const std::string& heading,
+                                      ChatFont textFont, const std::string& text)
+{
+    m_app.WriteChatLogPair(peer, displayName, groupName, identity, headingFont, heading, textFont, text);
+}
+
+std::string CAppEnginePort::BuildShareListing(const std::string& shares) const
+{
+    return m_app.BuildShareListing(shares);
+}
+
+void CAppEnginePort::AddBuddyToView(BuddyRecord* buddy, BOOL announce, BOOL isNew, BOOL adjustColumns)
+{
+    m_panel.AddBuddyToView(buddy, announce, isNew, adjustColumns);
+}
+
+void CAppEnginePort::RemoveBuddyFromGroupViews(BuddyRecord* buddy)
+{
+    m_panel.RemoveBuddyFromGroupViews(buddy);
+}
+
+void CAppEnginePort::UpdateBuddyInGroupViews(BuddyRecord* buddy)
+{
+    m_panel.UpdateBuddyInGroupViews(buddy);
+}
+
+void CAppEnginePort::TakeBuddyOutOfView(BuddyRecord* buddy)
+{
+    m_panel.TakeBuddyOutOfView(buddy);
+}
+
+void CAppEnginePort::ClearBuddyView()
+{
+    m_panel.ClearBuddyView();
+}
+
+void CAppEnginePort::ShowBuddyHeadIcon(BuddyRecord* buddy)
+{
+    m_panel.ShowBuddyHeadIcon(buddy);
+}
+
+void CAppEnginePort::SwitchViewStyle()
+{
+    m_panel.SwitchViewStyle();
+}
+
+void CAppEnginePort::PostRefresh()
+{
+    m_panel.PostRefresh();
+}
+
+void CAppEnginePort::ShowBuddyHeadPhoto(BuddyRecord* buddy)
+{
+    m_panel.ShowBuddyHeadPhoto(buddy);
+}
+
+void CAppEnginePort::QueuePendingWindow(ChatEndpoint* chat, PendingKind kind)
+{
+    m_panel.QueuePendingWindow(chat, kind);
+}
+
+void CAppEnginePort::DestroySettingsDialog()
+{
+    m_panel.DestroySettingsDialog();
+}
+
+void CAppEnginePort::TrayCommand(TrayOperation op, const char* tip)
+{
+    m_panel.TrayCommand(op, tip);
+}
+
+void CAppEnginePort::ShowOnlineCaption(const char* caption)
+{
+    m_panel.ShowOnlineCaption(caption);
+}
+
+void CAppEnginePort::BlinkTrayIcon()
+{
+    m_panel.BlinkTrayIcon();
+}
+
+BOOL CAppEnginePort::IsHiddenAtEdge() const
+{
+    return m_panel.IsHiddenAtEdge();
+}
+
+BOOL CAppEnginePort::GetPlacementToSave(WindowPlacement* placement) const
+{
+    return m_panel.GetPlacementToSave(placement);
+}
+
+void CAppEnginePort::ShowBuddyNotice(const BuddyNoticeRequest& notice)
+{
+    m_panel.ShowBuddyNotice(notice);
+}
+
+void CAppEnginePort::PlayNotifySound(int which)
+{
+    m_panel.PlayNotifySound(which);
+}
+
+long CAppEnginePort::FirePluginBeforeRecvMsg(const char* displayName, const char* hostName, const char* groupName,
+                                             const char* dottedAddress, const char* identity, const char* text,
+                                             const char* fontTag, long* result)
+{
+    return m_panel.FirePluginBeforeRecvMsg(displayName, hostName, groupName, dottedAddress, identity, text, fontTag,
+                                           result);
+}
+
+void CAppEnginePort::FirePluginUserEvent(PluginUserEvent kind, const std::vector<std::string>& texts)
+{
+    m_panel.FirePluginUserEvent(kind, texts);
+}

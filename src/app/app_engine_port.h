@@ -1,0 +1,56 @@
+#pragma once
+// The engine's port while the application runs. What the engine asks of the application (the chat
+// windows through their registry, the chat log, the head images, the share listing, whether a main
+// window exists) is answered here; what belongs to the buddy views, the main window and its tray, the
+// notices, the sounds and the plug-ins goes on to the buddy panel's own port. The peers' shares and the
+// remote viewer keep the port's quiet defaults until their windows exist.
+#include "net/engine_port.h"
+
+class CMessengerApp;
+
+class CAppEnginePort final : public EnginePort {
+public:
+    CAppEnginePort(CMessengerApp& app, EnginePort& panel);
+
+    // The application's.
+    int HeadIconCount() const override;
+    void DropBuddyHeadIcons() override;
+    ChatEndpoint* OpenChatWindow(BuddyRecord* buddy, ChatShowMode show, ChatCreateMode create) override;
+    BOOL AnyChatWindow(const std::function<BOOL(ChatEndpoint&)>& visit) override;
+    void DestroyChatAndGroupWindows() override;
+    BOOL HasMainWindow() const override;
+    void WriteChatLog(HostId peer, const std::string& displayName, const std::string& groupName,
+                      const std::string& identity, ChatFont font, const std::string& text) override;
+    void WriteChatLogPair(HostId peer, const std::string& displayName, const std::string& groupName,
+                          const std::string& identity, ChatFont headingFont, const std::string& heading,
+                          ChatFont textFont, const std::string& text) override;
+    std::string BuildShareListing(const std::string& shares) const override;
+
+    // The buddy panel's.
+    void AddBuddyToView(BuddyRecord* buddy, BOOL announce, BOOL isNew, BOOL adjustColumns) override;
+    void RemoveBuddyFromGroupViews(BuddyRecord* buddy) override;
+    void UpdateBuddyInGroupViews(BuddyRecord* buddy) override;
+    void TakeBuddyOutOfView(BuddyRecord* buddy) override;
+    void ClearBuddyView() override;
+    void ShowBuddyHeadIcon(BuddyRecord* buddy) override;
+    void SwitchViewStyle() override;
+    void PostRefresh() override;
+    void ShowBuddyHeadPhoto(BuddyRecord* buddy) override;
+    void QueuePendingWindow(ChatEndpoint* chat, PendingKind kind) override;
+    void DestroySettingsDialog() override;
+    void TrayCommand(TrayOperation op, const char* tip) override;
+    void ShowOnlineCaption(const char* caption) override;
+    void BlinkTrayIcon() override;
+    BOOL IsHiddenAtEdge() const override;
+    BOOL GetPlacementToSave(WindowPlacement* placement) const override;
+    void ShowBuddyNotice(const BuddyNoticeRequest& notice) override;
+    void PlayNotifySound(int which) override;
+    long FirePluginBeforeRecvMsg(const char* displayName, const char* hostName, const char* groupName,
+                                 const char* dottedAddress, const char* identity, const char* text,
+                                 const char* fontTag, long* result) override;
+    void FirePluginUserEvent(PluginUserEvent kind, const std::vector<std::string>& texts) override;
+
+private:
+    CMessengerApp& m_app;
+    EnginePort& m_panel;
+};
