@@ -604,12 +604,6 @@ void CChatFileReceiver::OnWorkerEnd(WPARAM serial)
 void CChatFileReceiver::ReportFault(ReceiveFault fault, const std::string& path)
 {
     switch (fault) {
-        case ReceiveFault::kNameTooLong:
-            m_window.ShowError("文件名太长", path);
-            break;
-        case ReceiveFault::kUnsafeName:
-            m_window.ShowError("不安全的文件名", path);
-            break;
         case ReceiveFault::kCannotCreate:
             m_window.ShowError("创建文件失败", path + kPartialSuffix);
             break;

@@ -34,8 +34,6 @@ inline constexpr const char* kPartialSuffix = ".tiq";
 // Why a receive failed, for the window's message.
 enum class ReceiveFault {
     kNone,
-    kNameTooLong,   // "文件名太长"
-    kUnsafeName,    // "不安全的文件名"
     kCannotCreate,  // "创建文件失败" (also for a folder nested deeper than a receive fills)
     kCannotWrite,   // "文件不能写"
     kOverLimit,     // more files or bytes than the receive may take
