@@ -11,10 +11,7 @@
 #include "groups/group_store.h"
 #include "groups/group_tree_rows.h"
 #include "groups/new_group_dlg.h"
-#include "mainwnd/buddy_panel_dlg.h"
-#include "mainwnd/main_dlg.h"
-#include "app/messenger_app.h"
-#include "mainwnd/web_pane_width.h"
+#include "net/msg_engine.h"
 #include "net/msg_manager.h"
 #include "platform/message_box.h"
 
@@ -96,7 +93,7 @@ void CGroupPanelDlg::OnCommand(UINT id)
 
 GroupPanelActions CGroupPanelDlg::Actions() const
 {
-    return GroupPanelActions(*m_pBuddyPanel, *Groups(), *m_pBuddyPanel);
+    return GroupPanelActions(*m_links.engine, *Groups(), *m_links.views);
 }
 
 void CGroupPanelDlg::OpenGroup()
@@ -109,11 +106,12 @@ void CGroupPanelDlg::OpenGroupById(DWORD groupId)
 {
     GroupStore* groups = Groups();
     const GroupRecord* record = groups != nullptr ? groups->Find(groupId) : nullptr;
-    if (record == nullptr || m_pBuddyPanel == nullptr) return;
+    if (record == nullptr || m_links.engine == nullptr || m_links.views == nullptr) return;
     QTreeWidgetItem* node = CGroupTreeCtrl::MemberNodeOf(m_tree.FindGroupItem(groupId));
     if (node == nullptr) return;
     if (node->childCount() == 0) AddOnlineMembers(groupId);
-    GroupWindowView* window = m_pBuddyPanel->OpenGroupWindow(*record, GroupShowMode::kRestored, GroupCreateMode::kNone);
+    GroupWindowView* window =
+        m_links.views->OpenGroupWindow(*record, GroupShowMode::kRestored, GroupCreateMode::kNone);
     if (window == nullptr) return;
     Actions().ClearUnread(groupId);
     if (!window->HasMembers()) {
@@ -125,16 +123,15 @@ void CGroupPanelDlg::OpenGroupById(DWORD groupId)
 void CGroupPanelDlg::SetMessageMode(int mode)
 {
     const DWORD groupId = SelectedGroupId();
-    if (groupId == 0 || m_pBuddyPanel == nullptr) return;
+    if (groupId == 0 || m_links.engine == nullptr || m_links.views == nullptr) return;
     Actions().SetMessageMode(groupId, mode);
 }
 
 void CGroupPanelDlg::OnSendFileToMembers()
 {
     const DWORD groupId = SelectedGroupId();
-    CMessengerApp* app = CMessengerApp::Current();
-    if (groupId == 0 || app == nullptr || m_pBuddyPanel == nullptr) return;
-    app->OpenMultiChat(groupId, std::string(), FALSE, std::string());
+    if (groupId == 0 || !m_links.sendFileToMembers || m_links.engine == nullptr) return;
+    m_links.sendFileToMembers(groupId);
 }
 
 void CGroupPanelDlg::OnModifyGroupInfo()
@@ -151,11 +148,12 @@ void CGroupPanelDlg::OnLeaveGroup()
 {
     GroupStore* groups = Groups();
     const DWORD groupId = SelectedGroupId();
-    if (groupId == 0 || m_pBuddyPanel == nullptr || m_pBuddyPanel->m_pMsgManager == nullptr) return;
+    if (groupId == 0 || m_links.engine == nullptr || m_links.engine->m_pMsgManager == nullptr ||
+        !m_links.leaveGroup)
+        return;
     const std::string question = "您是否真的要离开群-  " + RecordText(groups->Find(groupId)->name) + "?";
     if (MessageBox(GetSafeHwnd(), question.c_str(), "提示", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
-    CGroupCommands& commands = m_pBuddyPanel->GroupCommands();
-    commands.LeaveGroup(groupId, commands.OwnDepartureText());
+    m_links.leaveGroup(groupId);
 }
 
 BOOL CGroupPanelDlg::GroupIdExists(DWORD groupId) const
@@ -167,17 +165,19 @@ BOOL CGroupPanelDlg::GroupIdExists(DWORD groupId) const
 void CGroupPanelDlg::CreateGroup()
 {
     GroupStore* groups = Groups();
-    if (m_pBuddyPanel == nullptr || m_pBuddyPanel->m_pMsgManager == nullptr || groups == nullptr) return;
-    const CMsgManager& manager = *m_pBuddyPanel->m_pMsgManager;
+    if (m_links.engine == nullptr || m_links.engine->m_pMsgManager == nullptr || m_links.views == nullptr ||
+        groups == nullptr)
+        return;
+    const CMsgEngine& engine = *m_links.engine;
+    const CMsgManager& manager = *engine.m_pMsgManager;
     const std::string localKey(FixedFieldText(manager.m_macText));
-    CNewGroupDlg dialog(this);
-    dialog.m_pBuddyPanel = m_pBuddyPanel;
+    CNewGroupDlg dialog(m_links.engine, this);
     const DWORD groupId = DrawNewGroupId(MakeRandomId, [this](DWORD id) { return GroupIdExists(id) != FALSE; });
     dialog.m_strGroupNumber = std::to_string(groupId);
-    dialog.m_rows = CandidateRowsFromHostList(m_pBuddyPanel->m_buddyList, localKey.c_str(), manager.m_localAddress,
+    dialog.m_rows = CandidateRowsFromHostList(engine.m_buddyList, localKey.c_str(), manager.m_localAddress,
                                               CandidateFields{TRUE, FALSE});
     if (dialog.DoModal() != IDOK) return;
-    const CSettings* settings = m_pBuddyPanel->m_pSettings;
+    const CSettings* settings = engine.m_pSettings;
     const std::string nickname = settings != nullptr ? std::string(FixedFieldText(settings->NICKNAMESTR_STR)) : "";
     const GroupRecord record = MakeNewGroupRecord(
         groupId,
@@ -189,17 +189,18 @@ void CGroupPanelDlg::CreateGroup()
 
 void CGroupPanelDlg::OnRestoreMainWidth(WPARAM wParam)
 {
-    const CMessengerApp* app = CMessengerApp::Current();
-    if (wParam != 0 || app == nullptr || app->m_pMainWnd == nullptr || app->m_nWebPaneWidth < kMinRememberedWidth) return;
-    QWidget* main = app->m_pMainWnd;
+    if (wParam != 0 || m_links.mainWindow == nullptr || !m_links.rememberedWidth) return;
+    const std::optional<RememberedWidth> remembered = m_links.rememberedWidth();
+    if (!remembered) return;
+    QWidget* main = m_links.mainWindow;
     const QRect frame = main->geometry();
     const QScreen* screen = main->screen() != nullptr ? main->screen() : QGuiApplication::primaryScreen();
     const QRect desktop = screen != nullptr ? screen->availableGeometry() : frame;
     const RECT rect = GroupFolderRestoredRect({frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1},
-                                              app->m_nWebPaneWidth, app->m_nWebPaneSide, desktop.left(),
+                                              remembered->width, remembered->side, desktop.left(),
                                               desktop.right() + 1);
     main->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-    if (m_pBuddyPanel != nullptr && m_pBuddyPanel->m_pSettings != nullptr && m_pBuddyPanel->m_pSettings->WndTopMost != 0)
-        main->raise();
+    const CSettings* settings = m_links.engine != nullptr ? m_links.engine->m_pSettings : nullptr;
+    if (settings != nullptr && settings->WndTopMost != 0) main->raise();
     main->show();
 }

@@ -1,10 +1,10 @@
 #include "groups/group_panel_dlg.h"
 
 #include "common/string_helpers.h"
+#include "controls/app_settings.h"
 #include "groups/group_store.h"
 #include "groups/group_tree_rows.h"
-#include "mainwnd/buddy_panel_dlg.h"
-#include "app/messenger_app.h"
+#include "net/msg_engine.h"
 
 #include <QResizeEvent>
 
@@ -14,7 +14,8 @@ constexpr int kTreeId = 1190;
 
 }  // namespace
 
-CGroupPanelDlg::CGroupPanelDlg(QWidget* parent) : QWidget(parent), m_tree(this)
+CGroupPanelDlg::CGroupPanelDlg(GroupPanelLinks links, QWidget* parent)
+    : QWidget(parent), m_tree(this), m_links(std::move(links))
 {
     m_tree.setObjectName(QString::number(kTreeId));
     m_tree.m_findGroup = [this](DWORD groupId, std::string* name, int* unread) -> BOOL {
@@ -38,9 +39,9 @@ CGroupPanelDlg::~CGroupPanelDlg()
 BOOL CGroupPanelDlg::OnInitDialog()
 {
     CreateWindowHandle();
-    const CMessengerApp* app = CMessengerApp::Current();
-    if (app != nullptr && app->m_imageListSmall.size() > kCreateGroupImage) {
-        m_tree.SetImageList(&app->m_imageListSmall);
+    const ImageList* images = AppHeadImages(FALSE);
+    if (images != nullptr && images->size() > kCreateGroupImage) {
+        m_tree.SetImageList(images);
         m_tree.InsertCreateItem();
     }
     if (const GroupStore* groups = Groups()) {
@@ -71,18 +72,12 @@ void CGroupPanelDlg::resizeEvent(QResizeEvent* event)
     m_tree.setGeometry(0, 0, event->size().width(), event->size().height());
 }
 
-GroupStore* CGroupPanelDlg::Groups() const
-{
-    CMessengerApp* app = CMessengerApp::Current();
-    return app != nullptr ? &app->m_groups : nullptr;
-}
-
 void CGroupPanelDlg::AddOnlineMembers(DWORD groupId)
 {
     const GroupStore* groups = Groups();
-    if (m_pBuddyPanel == nullptr || groups == nullptr) return;
+    if (m_links.engine == nullptr || groups == nullptr) return;
     const std::string idText = GroupIdText(groupId);
-    const CBuddyList& hosts = m_pBuddyPanel->m_buddyList;
+    const CBuddyList& hosts = m_links.engine->m_buddyList;
     for (const auto& [key, value] : groups->m_memberships) {
         if (TrimRightWhiteSpace(value) != idText || key.size() <= idText.size()) continue;
         const std::string_view memberKey = std::string_view(key).substr(idText.size());
@@ -134,8 +129,9 @@ void CGroupPanelDlg::OnTreeDblClk()
                 OpenGroup();
             return;
         case GroupTreeRowKind::kMember:
-            if (BuddyRecord* member = CGroupTreeCtrl::ItemMember(item); member != nullptr && m_pBuddyPanel != nullptr)
-                m_pBuddyPanel->OpenChatWith(member, nullptr);
+            if (BuddyRecord* member = CGroupTreeCtrl::ItemMember(item);
+                member != nullptr && m_links.openChatWith)
+                m_links.openChatWith(member);
             return;
     }
 }

@@ -5,6 +5,7 @@
 // leaving it. It is the tree side of the group commands' views (GroupTreeView); the buddy panel
 // hands it to them.
 #include "controls/menu_table.h"
+#include "groups/group_panel_links.h"
 #include "groups/group_record.h"
 #include "groups/group_tree_ctrl.h"
 #include "groups/group_views_port.h"
@@ -16,7 +17,6 @@
 #include <memory>
 #include <string>
 
-class CBuddyPanelDlg;
 class GroupPanelActions;
 class GroupStore;
 class QMenu;
@@ -36,7 +36,7 @@ enum GroupPanelCommand : UINT {
 
 class CGroupPanelDlg : public QWidget, public MessageWindow, public GroupTreeView {
 public:
-    explicit CGroupPanelDlg(QWidget* parent = nullptr);
+    explicit CGroupPanelDlg(GroupPanelLinks links, QWidget* parent = nullptr);
     ~CGroupPanelDlg() override;
 
     // Creates the window and fills the tree: the create entry (only while the shared image list
@@ -81,17 +81,17 @@ public:
     void UpdateGroupItemText(DWORD groupId) override;
 
     CGroupTreeCtrl m_tree;
-    CBuddyPanelDlg* m_pBuddyPanel = nullptr;  // set by the main window
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // The held groups: the application's (null without an application object).
-    GroupStore* Groups() const;
+    GroupStore* Groups() const { return m_links.groups; }
     // The selected group's id while it is a group row of a held group, else 0.
     DWORD SelectedGroupId() const;
     void OnCommand(UINT id);
-    // The commands' rules over the buddy panel and the held groups; both must exist.
+    // The commands' rules over the engine, the held groups and the views; all must exist.
     GroupPanelActions Actions() const;
+
+    GroupPanelLinks m_links;
 };

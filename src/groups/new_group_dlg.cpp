@@ -7,9 +7,9 @@
 #include "controls/user_list_ctrl.h"
 #include "groups/group_tree_rows.h"
 #include "groups/new_group_rules.h"
-#include "mainwnd/buddy_panel_dlg.h"
+#include "controls/app_settings.h"
 #include "controls/dialog_fields.h"
-#include "app/messenger_app.h"
+#include "net/msg_engine.h"
 #include "net/msg_manager.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
@@ -61,7 +61,7 @@ void Tell(HWND owner, const char* text)
 
 }  // namespace
 
-CNewGroupDlg::CNewGroupDlg(QWidget* parent)
+CNewGroupDlg::CNewGroupDlg(const CMsgEngine* engine, QWidget* parent)
     : QDialog(parent),
       m_numberEdit(DialogEdit(this, kNumberEdit, 15)),
       m_nameEdit(DialogEdit(this, kNameEdit, 49)),
@@ -71,7 +71,8 @@ CNewGroupDlg::CNewGroupDlg(QWidget* parent)
       m_adminConfirmEdit(PasswordEdit(this, kAdminConfirmEdit)),
       m_introEdit(DialogTextBox(this, kIntroEdit, 63)),
       m_noticeEdit(DialogTextBox(this, kNoticeEdit, 255)),
-      m_list(new CUserListCtrl(this))
+      m_list(new CUserListCtrl(this)),
+      m_pEngine(engine)
 {
     setWindowTitle(GbkToQString("新建群"));
     CreateWindowHandle();
@@ -142,9 +143,9 @@ void CNewGroupDlg::OnInitDialog()
                              LVS_EX_TRACKSELECT | LVS_EX_FULLROWSELECT);
     m_list->UseAppImageList(FALSE);
     m_list->SetColumns("123456");
-    const CMessengerApp* app = CMessengerApp::Current();
-    if (app != nullptr && app->m_imageListSmall.size() > kGroupImage)
-        setWindowIcon(QIcon(app->m_imageListSmall.at(kGroupImage)));
+    const ImageList* images = AppHeadImages(FALSE);
+    if (images != nullptr && images->size() > kGroupImage)
+        setWindowIcon(QIcon(images->at(kGroupImage)));
     else
         setWindowIcon(LoadIconResourceSizes(kFallbackIcon));
     SetEditText(m_numberEdit, m_strGroupNumber);
@@ -153,8 +154,8 @@ void CNewGroupDlg::OnInitDialog()
 
 void CNewGroupDlg::FillList()
 {
-    const CMessengerApp* app = CMessengerApp::Current();
-    const int imageCount = app != nullptr ? static_cast<int>(app->m_imageListSmall.size()) : 0;
+    const ImageList* images = AppHeadImages(FALSE);
+    const int imageCount = images != nullptr ? static_cast<int>(images->size()) : 0;
     m_list->setRowCount(0);
     for (MemberCandidateRow& row : m_rows) {
         if (row.icon >= imageCount) row.icon = 1;
@@ -172,16 +173,16 @@ void CNewGroupDlg::FillList()
 
 DWORD CNewGroupDlg::LocalAddress() const
 {
-    const CMsgManager* manager = m_pBuddyPanel != nullptr ? m_pBuddyPanel->m_pMsgManager : nullptr;
+    const CMsgManager* manager = m_pEngine != nullptr ? m_pEngine->m_pMsgManager : nullptr;
     return manager != nullptr ? manager->m_localAddress : 0;
 }
 
 void CNewGroupDlg::OnRefresh()
 {
-    if (m_pBuddyPanel == nullptr || m_pBuddyPanel->m_pMsgManager == nullptr) return;
-    const CMsgManager& manager = *m_pBuddyPanel->m_pMsgManager;
+    if (m_pEngine == nullptr || m_pEngine->m_pMsgManager == nullptr) return;
+    const CMsgManager& manager = *m_pEngine->m_pMsgManager;
     // Refreshed rows leave the local group out, as a fresh look at the host list.
-    m_rows = CandidateRowsFromHostList(m_pBuddyPanel->m_buddyList, manager.m_macText, manager.m_localAddress,
+    m_rows = CandidateRowsFromHostList(m_pEngine->m_buddyList, manager.m_macText, manager.m_localAddress,
                                        CandidateFields{});
     FillList();
 }
@@ -220,7 +221,7 @@ void CNewGroupDlg::ReadEntries()
 
 void CNewGroupDlg::OnOK()
 {
-    if (m_pBuddyPanel == nullptr || m_pBuddyPanel->m_pMsgManager == nullptr) return;
+    if (m_pEngine == nullptr || m_pEngine->m_pMsgManager == nullptr) return;
     ReadEntries();
     const NewGroupEntries entries{m_strName, m_strOwnerPassword, m_strOwnerConfirmation, m_strAdminPassword,
                                   m_strAdminConfirmation};

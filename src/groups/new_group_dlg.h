@@ -12,14 +12,16 @@
 #include <string>
 #include <vector>
 
-class CBuddyPanelDlg;
+class CMsgEngine;
 class CUserListCtrl;
 class QLineEdit;
 class QPlainTextEdit;
 
 class CNewGroupDlg : public QDialog, public MessageWindow {
 public:
-    explicit CNewGroupDlg(QWidget* parent = nullptr);
+    // The engine's host list gives the refreshed rows, its network manager the local address; without
+    // a network manager the dialog refreshes nothing and accepts nothing.
+    explicit CNewGroupDlg(const CMsgEngine* engine, QWidget* parent = nullptr);
     ~CNewGroupDlg() override;
 
     // IDOK or IDCANCEL; after IDOK the texts hold what was entered and the rows' selected flags the
@@ -32,7 +34,6 @@ public:
     void OnOK();
 
     // Set by the caller before DoModal.
-    CBuddyPanelDlg* m_pBuddyPanel = nullptr;
     std::string m_strGroupNumber;
     std::vector<MemberCandidateRow> m_rows;
     // What the user entered, read back on OK.
@@ -56,6 +57,8 @@ private:
     // Every list item's check becomes newCheck of its current one.
     void SetChecks(const std::function<BOOL(BOOL)>& newCheck);
     void ReadEntries();
-    // The local user's address, 0 without the buddy panel's network manager.
+    // The local user's address, 0 without the engine's network manager.
     DWORD LocalAddress() const;
+
+    const CMsgEngine* m_pEngine;
 };

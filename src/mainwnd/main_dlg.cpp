@@ -10,6 +10,7 @@
 #include "groups/group_panel_dlg.h"
 #include "mainwnd/app_settings_links.h"
 #include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/group_panel_opening.h"
 #include "mainwnd/main_window_tray.h"
 #include "app/messenger_app.h"
 #include "mainwnd/schedule_folder_caption.h"
@@ -193,9 +194,8 @@ void CMainDlg::CreateFolders()
     m_pBuddyPanel->CreateWindowHandle();
     m_pBuddyPanel->OnInitDialog();
     m_bar.AddFolderBar(kBuddyFolderCaption, m_pBuddyPanel.get());
-    m_pGroupPanel = new CGroupPanelDlg(&m_bar);
+    m_pGroupPanel = new CGroupPanelDlg(GroupPanelLinksOf(*m_pBuddyPanel, this), &m_bar);
     m_pGroupPanel->hide();
-    m_pGroupPanel->m_pBuddyPanel = m_pBuddyPanel.get();
     m_pBuddyPanel->m_pGroupPanel = m_pGroupPanel;
     m_pGroupPanel->OnInitDialog();
     m_bar.AddFolderBar(kGroupFolderCaption, m_pGroupPanel);

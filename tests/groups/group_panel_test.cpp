@@ -14,6 +14,7 @@
 #include "controls/dialog_fields.h"
 #include "app/head_image_lists.h"
 #include "app/messenger_app.h"
+#include "mainwnd/group_panel_opening.h"
 #include "mainwnd/modal_answer.h"
 #include "net/message_commands.h"
 #include "platform/message_box.h"
@@ -139,8 +140,7 @@ protected:
     }
     void MakePanel()
     {
-        panel = std::make_unique<CGroupPanelDlg>();
-        panel->m_pBuddyPanel = buddyPanel.get();
+        panel = std::make_unique<CGroupPanelDlg>(GroupPanelLinksOf(*buddyPanel, nullptr));
         buddyPanel->m_pGroupPanel = panel.get();
         panel->OnInitDialog();
     }

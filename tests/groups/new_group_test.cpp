@@ -152,7 +152,6 @@ protected:
             prompts.push_back(box.text);
             return IDOK;
         });
-        dialog.m_pBuddyPanel = &panel;
         dialog.m_strGroupNumber = "305419896";
         dialog.m_rows = {Row("me", "198.18.0.1", TRUE), Row("alice", "198.18.0.2"), Row("bob", "198.18.0.3")};
     }
@@ -170,7 +169,7 @@ protected:
     CSettings settings;
     RecordingMsgManager manager;
     PanelWithoutEngine panel;
-    CNewGroupDlg dialog;
+    CNewGroupDlg dialog{&panel};
     std::vector<std::string> prompts;
 };
 
