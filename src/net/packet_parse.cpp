@@ -70,7 +70,8 @@ void CopyField(char* destination, std::string_view field, int size)
     // CopyStringN looks at most one byte past what it may keep.
     char text[64];
     const std::size_t length = std::min({field.size(), static_cast<std::size_t>(size) + 1, sizeof text - 1});
-    std::memcpy(text, field.data(), length);
+    // A field the header lacks is an empty view without any bytes behind it.
+    if (length > 0) std::memcpy(text, field.data(), length);
     text[length] = '\0';
     CopyStringN(destination, text, size);
 }
