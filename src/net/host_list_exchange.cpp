@@ -1,6 +1,7 @@
 // Serving and reading host lists (0x11 to 0x13) while an entry broadcast waits for them. Lists go
-// only to hosts that take part in the exchange, and a list read adds hosts that are not known yet:
-// what a host announced about itself outweighs what another says about it.
+// only to hosts that take part in the exchange (host_list_peers.h), and a list read is only a lead:
+// the hosts it names that are not known yet are asked themselves, and what a host announces about
+// itself is all that lists it.
 #include "common/date_time_text.h"
 #include "common/settings.h"
 #include "net/engine_timers.h"
@@ -9,8 +10,10 @@
 #include "net/msg_engine.h"
 #include "net/msg_manager.h"
 #include "net/packet_texts.h"
+#include "platform/clock.h"
 #include "platform/net_interfaces.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -18,25 +21,27 @@
 
 void CMsgEngine::OnOkGetList(const MsgPacket* packet)
 {
-    if (m_dwLastBroadcastTime != 0 && m_pMsgManager != nullptr && m_hostListPeers.Ask(*packet))
+    if (m_dwLastBroadcastTime != 0 && m_pMsgManager != nullptr && m_hostListPeers.Ask(*packet, GetTickCount()))
         m_pMsgManager->SendTo(packet, kCommandGetList, nullptr, nullptr, 0, 0);
 }
 
 void CMsgEngine::OnGetList(const MsgPacket* packet)
 {
-    const bool known = m_buddyList.FindByAddress(packet) != nullptr;
-    if (m_hostListPeers.MayServe(*packet, known, GetLocalUnixTime())) SendHostList(packet);
+    const int start = std::max(std::atoi(PacketBodyText(*packet).c_str()), 0);
+    if (m_hostListPeers.MayServe(*packet, start, GetLocalUnixTime())) SendHostList(packet);
 }
 
 void CMsgEngine::OnAnsList(const MsgPacket* packet)
 {
-    if (m_dwLastBroadcastTime != 0 && m_hostListPeers.WasAsked(*packet)) ReceiveHostList(packet);
+    if (m_dwLastBroadcastTime != 0 && m_hostListPeers.WasAsked(*packet, GetTickCount())) ReceiveHostList(packet);
 }
 
 void CMsgEngine::SendHostList(const MsgPacket* packet)
 {
     if (m_pMsgManager == nullptr) return;
-    const std::string text = BuildHostListText(m_buddyList, std::atoi(PacketBodyText(*packet).c_str()));
+    int nextStart = 0;
+    const std::string text = BuildHostListText(m_buddyList, std::atoi(PacketBodyText(*packet).c_str()), &nextStart);
+    m_hostListPeers.Served(*packet, nextStart);
     m_pMsgManager->SendTo(packet, kCommandAnsList, text.c_str(), nullptr, 0, 0);
 }
 
@@ -56,10 +61,10 @@ void CMsgEngine::ReceiveHostList(const MsgPacket* packet)
             continue;
         if (m_buddyList.Find(kNameIndex, &host) != nullptr || m_buddyList.FindByAddress(&host) != nullptr)
             continue;
-        // Dial-up hosts are those that asked for it in their own entry, never one named in a list.
-        char macText[16] = {};
-        AddOrUpdateBuddy(&host, (line.optionBits & ~kOptionDialUp) | kCommandBrEntry, line.displayName,
-                         line.peerGroup, 0, 0, 0, macText, 0, 0, "");
+        // What one host says of others is only a lead: each named host gets this side's entry and is
+        // listed when it answers for itself, as a host that was never named would be.
+        if (!m_hostListPeers.MayCheckListedHost()) break;
+        SendPresenceTo(&host, kCommandBrEntry);
     }
 
     if (answer.nextStart == 0 && answer.linesRead >= answer.count) {

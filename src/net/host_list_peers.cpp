@@ -9,52 +9,57 @@ std::pair<DWORD, DWORD> KeyOf(const HostId& host)
 
 }  // namespace
 
-void HostListPeers::Offered(const HostId& host, DWORD now)
+bool HostListPeers::Offer(const HostId& host, DWORD now)
 {
-    if (m_served.count(KeyOf(host)) == 0 && !MakeRoom(now)) return;
-    m_served[KeyOf(host)].offeredAt = now;
-}
-
-bool HostListPeers::MayServe(const HostId& host, bool known, DWORD now)
-{
-    auto found = m_served.find(KeyOf(host));
-    const bool offered = found != m_served.end() && found->second.offeredAt != 0 &&
-                         now - found->second.offeredAt <= kPeriodSeconds;
-    if (!known && !offered) return false;
-    if (found == m_served.end()) {
-        if (!MakeRoom(now)) return false;
-        found = m_served.emplace(KeyOf(host), Served{}).first;
-    }
-    Served& served = found->second;
-    if (served.answers == 0 || now - served.periodStart > kPeriodSeconds) {
-        served.periodStart = now;
-        served.answers = 0;
-    }
-    if (served.answers >= kAnswersPerPeriod) return false;
-    ++served.answers;
+    if (!m_offerRate.Allow(host.address, now)) return false;
+    // Offers whose period ended are over; what is left is bounded by the rate's keys.
+    for (auto it = m_offers.begin(); it != m_offers.end();)
+        it = now - it->second.at > kPeriodSeconds ? m_offers.erase(it) : std::next(it);
+    if (m_offers.size() >= kMaxTracked && m_offers.count(KeyOf(host)) == 0) return false;
+    m_offers[KeyOf(host)] = Offered{now, 0};
     return true;
 }
 
-bool HostListPeers::MakeRoom(DWORD now)
+bool HostListPeers::MayServe(const HostId& host, int start, DWORD now) const
 {
-    if (m_served.size() < kMaxTracked) return true;
-    for (auto it = m_served.begin(); it != m_served.end();) {
-        const Served& s = it->second;
-        const bool idle = now - s.periodStart > kPeriodSeconds && now - s.offeredAt > kPeriodSeconds;
-        it = idle ? m_served.erase(it) : std::next(it);
-    }
-    return m_served.size() < kMaxTracked;
+    const auto found = m_offers.find(KeyOf(host));
+    return found != m_offers.end() && now - found->second.at <= kPeriodSeconds && found->second.nextStart == start;
 }
 
-bool HostListPeers::Ask(const HostId& host)
+void HostListPeers::Served(const HostId& host, int nextStart)
 {
-    if (WasAsked(host)) return true;
-    if (m_asked.size() >= kMaxAsked) return false;
-    m_asked.insert(KeyOf(host));
+    const auto found = m_offers.find(KeyOf(host));
+    if (found == m_offers.end()) return;
+    if (nextStart <= 0)
+        m_offers.erase(found);
+    else
+        found->second.nextStart = nextStart;
+}
+
+bool HostListPeers::Ask(const HostId& host, DWORD tick)
+{
+    // A host asked that let its window pass without an answer no longer stands in the way.
+    if (m_asking && m_asked != KeyOf(host) && tick - m_askedAt <= kAnswerWindowMs) return false;
+    m_asking = true;
+    m_asked = KeyOf(host);
+    m_askedAt = tick;
     return true;
 }
 
-bool HostListPeers::WasAsked(const HostId& host) const
+bool HostListPeers::WasAsked(const HostId& host, DWORD tick) const
 {
-    return m_asked.count(KeyOf(host)) != 0;
+    return m_asking && m_asked == KeyOf(host) && tick - m_askedAt <= kAnswerWindowMs;
+}
+
+bool HostListPeers::MayCheckListedHost()
+{
+    if (m_checked >= kMaxCheckedHosts) return false;
+    ++m_checked;
+    return true;
+}
+
+void HostListPeers::CloseRequests()
+{
+    m_asking = false;
+    m_checked = 0;
 }

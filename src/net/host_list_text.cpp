@@ -52,7 +52,7 @@ bool IsSubnetNetworkOrBroadcast(DWORD address, const std::vector<NetInterface>& 
     return false;
 }
 
-std::string BuildHostListText(const CBuddyList& list, int start)
+std::string BuildHostListText(const CBuddyList& list, int start, int* nextStartOut)
 {
     const int total = list.GetCount();
     // A start beyond the end is answered as the end, so two hosts cannot ask each other forever.
@@ -74,6 +74,7 @@ std::string BuildHostListText(const CBuddyList& list, int start)
         ++written;
     }
     const int nextStart = start + written == total ? 0 : start + written;
+    if (nextStartOut != nullptr) *nextStartOut = nextStart;
     char header[32];
     std::snprintf(header, sizeof header, "%5d%c%5d%c", nextStart, kBel, written, kBel);
     return header + lines;

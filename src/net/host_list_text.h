@@ -13,8 +13,9 @@ class CBuddyList;
 inline constexpr int kHostListTextRoom = 16384;
 
 // The answer to a request starting at the host with that position of the name index. Lines stop
-// before the text would reach the room; the next start is 0 when the list ends with this answer.
-std::string BuildHostListText(const CBuddyList& list, int start);
+// before the text would reach the room; the next start (also given to nextStart when not null) is 0
+// when the list ends with this answer.
+std::string BuildHostListText(const CBuddyList& list, int start, int* nextStart = nullptr);
 
 // One host line as read: names cut to 49 characters, option bits without their low byte, address
 // and port as stored (network order).

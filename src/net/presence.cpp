@@ -225,8 +225,7 @@ void CMsgEngine::OnBrIsGetList(const MsgPacket* packet)
     const DWORD now = GetLocalUnixTime();
     if (m_dwLastBroadcastTime + static_cast<DWORD>(m_pSettings->LISTGETMSEC_STR / 1000) >= now) return;
     if (m_pSettings->LISTGET_STR != 0 && (packet->command & kOptionRetry) == 0) return;
-    m_hostListPeers.Offered(*packet, now);
-    m_pMsgManager->SendTo(packet, kCommandOkGetList, nullptr, nullptr, 0, 0);
+    if (m_hostListPeers.Offer(*packet, now)) m_pMsgManager->SendTo(packet, kCommandOkGetList, nullptr, nullptr, 0, 0);
 }
 
 void CMsgEngine::OnVisibilityList(const MsgPacket* packet)

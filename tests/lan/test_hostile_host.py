@@ -22,6 +22,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import netlab  # noqa: E402
+from process_watch import cpu_seconds, rss_bytes, thread_count, wait_idle  # noqa: E402
 from ipmsg_peer import BR_ENTRY, FILEATTACHOPT, PORT, SENDCHECKOPT, SENDMSG, build_packet  # noqa: E402
 
 PLUGIN_PORT = socket.htons(PORT)  # the messenger port with its two bytes swapped
@@ -37,16 +38,6 @@ RSS_LIMIT = 150 << 20
 ANSWER_WITHIN = 1.0
 
 
-def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as file:
-        fields = file.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-
-
-def thread_count(pid):
-    return len(os.listdir(f"/proc/{pid}/task"))
-
-
 def closed_by_peer(connection):
     try:
         return connection.recv(1, socket.MSG_DONTWAIT) == b""
@@ -54,25 +45,6 @@ def closed_by_peer(connection):
         return False
     except OSError:
         return True
-
-
-def rss_bytes(pid):
-    with open(f"/proc/{pid}/status") as file:
-        for line in file:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1]) * 1024
-    return 0
-
-
-def wait_idle(pid, timeout):
-    """Waits until the process used under a tenth of a core for half a second."""
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        used = cpu_seconds(pid)
-        time.sleep(0.5)
-        if cpu_seconds(pid) - used < 0.05:
-            return True
-    return False
 
 
 def listed(path):

@@ -263,6 +263,17 @@ protected:
         engine->OnOkGetList(&ok);
         TakeSent();
     }
+    // The addresses this side sent its entry to since the last look; the rest is dropped.
+    std::vector<std::string> EntriesSent()
+    {
+        std::vector<std::string> addresses;
+        for (const auto& [datagram, packet] : TakeSent()) {
+            in_addr to{};
+            to.s_addr = datagram.address;
+            if ((packet.command & 0xFF) == 0x01) addresses.push_back(inet_ntoa(to));
+        }
+        return addresses;
+    }
     // A one-line answer from dotted naming a host.
     MsgPacket AnswerNaming(const char* from, const char* user, const char* host, const char* address,
                            const char* display, DWORD options = 0)
@@ -299,31 +310,34 @@ TEST_F(HostListTest, HostListExchangeRoundTrip)
               "bob\aPC2\a2097152\a198.18.0.12\a30985\abob\a组\a"
               "carol\aPC3\a2097152\a198.18.0.13\a30985\acarol\a组\a");
 
-    // Another host reads that answer: only while its own entry broadcast is recent.
+    // Another host reads that answer: only while its own entry broadcast is recent. The hosts named are
+    // asked themselves, and listed as they answer.
     MsgPacket answer = ParseSent(sent[0].first, inet_addr("198.18.0.50"), htons(2425));
     engine->DeleteAllBuddies();
     AskForList("198.18.0.50");
     engine->m_dwLastBroadcastTime = 0;
     engine->OnAnsList(&answer);
-    EXPECT_EQ(engine->m_buddyList.GetCount(), 0);
+    EXPECT_TRUE(TakeSent().empty());
     engine->m_dwLastBroadcastTime = 12345;
     engine->OnAnsList(&answer);
-    ASSERT_EQ(engine->m_buddyList.GetCount(), 3);
+    EXPECT_EQ(engine->m_buddyList.GetCount(), 0);
     EXPECT_EQ(engine->m_dwLastBroadcastTime, 0u);
-    const BuddyRecord* bob = engine->m_buddyList.GetAt(1);
-    EXPECT_STREQ(bob->userName, "bob");
-    EXPECT_STREQ(bob->peerGroup, "组");
-    EXPECT_EQ(bob->optionBits, 0x200000u);
-    EXPECT_EQ(bob->extensionLevel, 0);
-    EXPECT_EQ(std::strlen(bob->identity), 12u);  // worked out: no MAC in a host line
-    EXPECT_TRUE(TakeSent().empty());
+    EXPECT_EQ(EntriesSent(), (std::vector<std::string>{"198.18.0.11", "198.18.0.12", "198.18.0.13"}));
+    MsgPacket bobAnswers = PacketFrom("bob", "PC2", "198.18.0.12", 0x200003, "bob", "组", "AABBCCDDEE12");
+    engine->OnAnsEntry(&bobAnswers);
+    ASSERT_EQ(engine->m_buddyList.GetCount(), 1);
+    EXPECT_STREQ(engine->m_buddyList.GetAt(0)->peerGroup, "组");
 
     // A partial answer asks the same host for the rest.
     AskForList("198.18.0.99");
     MsgPacket partial =
         PacketFrom("zed", "PCZ", "198.18.0.99", 0x13, "  100\a    2\ax\aPCX\a0\a198.18.0.21\a30985\ax\a\b\a");
     engine->OnAnsList(&partial);
-    ExpectSent(TakeSent(), {{"198.18.0.99", 0x12, "99"}});
+    const auto rest = TakeSent();
+    ASSERT_EQ(rest.size(), 2u);  // the named host's entry, then the request
+    EXPECT_EQ(rest[1].first.address, inet_addr("198.18.0.99"));
+    EXPECT_EQ(rest[1].second.command, 0x12u);
+    EXPECT_STREQ(rest[1].second.data, "99");
     EXPECT_EQ(engine->m_nListTimer, 0x105);
 }
 
@@ -339,6 +353,7 @@ TEST_F(EngineTest, ListOffersAreServedOnlyAfterTheOwnBroadcastAged)
     engine->OnBrIsGetList(&offer);
     ExpectSent(TakeSent(), {{"198.18.0.2", 0x11, ""}});
     settings.LISTGET_STR = 1;  // in list mode only a retried offer
+    clock.AdvanceMs(HostListPeers::kPeriodSeconds * 1000);  // one offer per host and period
     engine->OnBrIsGetList(&offer);
     EXPECT_TRUE(TakeSent().empty());
     offer.command |= 0x4000;
@@ -354,7 +369,7 @@ TEST_F(EngineTest, ListOffersAreServedOnlyAfterTheOwnBroadcastAged)
     ExpectSent(TakeSent(), {{"198.18.0.2", 0x12, ""}});
 }
 
-TEST_F(HostListTest, ListsAreServedOnlyToKnownOrOfferedHostsAtABoundedRate)
+TEST_F(HostListTest, AListIsServedOncePerOfferAndOnlyAfterOne)
 {
     ClockOverride clock(1000, 1'700'000'000);
     MsgPacket known = PacketFrom("alice", "PC1", "198.18.0.11", 0x03, "alice");
@@ -362,52 +377,67 @@ TEST_F(HostListTest, ListsAreServedOnlyToKnownOrOfferedHostsAtABoundedRate)
     struct Case {
         const char* what;
         const char* from;
-        bool offer;
+        int offers;  // 0x18 sent before the requests, a second apart
         int secondsLater;
-        int requests, answered;
+        int requests;
+        int answered;
     } const cases[] = {
-        {"unknown, never offered", "198.18.0.66", false, 0, 3, 0},
-        {"offered the list", "198.18.0.67", true, 0, 3, 3},
-        {"offered too long ago", "198.18.0.68", true, 11, 3, 0},
-        {"known buddy", "198.18.0.11", false, 0, 3, 3},
-        {"known buddy asking without end", "198.18.0.11", false, 20, 100, 32},
+        {"never offered", "198.18.0.66", 0, 0, 3, 0},
+        {"a known buddy, never offered", "198.18.0.11", 0, 0, 3, 0},
+        {"offered: one answer however often asked", "198.18.0.67", 1, 0, 30, 1},
+        {"offered too long ago", "198.18.0.68", 1, 11, 3, 0},
+        {"offered twice within the period: still one list", "198.18.0.69", 2, 0, 30, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         engine->m_dwLastBroadcastTime = 0;
-        if (c.offer) {
+        for (int i = 0; i < c.offers; ++i) {
             MsgPacket offer = PacketFrom("x", "PCX", c.from, 0x18, "");
             engine->OnBrIsGetList(&offer);
-            TakeSent();
+            clock.AdvanceMs(1000);
         }
+        EXPECT_EQ(TakeSent().size(), c.offers > 0 ? 1u : 0u) << "one offer per period";
         clock.AdvanceMs(c.secondsLater * 1000);
         MsgPacket request = PacketFrom("x", "PCX", c.from, 0x12, "");
         for (int i = 0; i < c.requests; ++i)
             engine->OnGetList(&request);
         EXPECT_EQ(static_cast<int>(TakeSent().size()), c.answered);
+        clock.AdvanceMs(HostListPeers::kPeriodSeconds * 1000);
     }
 }
 
-TEST_F(HostListTest, AnswersAreReadOnlyFromTheAskedHostWhileTheRequestIsOpen)
+TEST_F(HostListTest, AnswersAreReadOnlyFromTheFirstHostAskedWithinItsWindow)
 {
+    ClockOverride clock(1000, 1'700'000'000);
     MsgPacket answer = AnswerNaming("198.18.0.50", "bob", "PC2", "198.18.0.12", "bob");
     engine->m_dwLastBroadcastTime = 12345;
     engine->OnAnsList(&answer);  // nobody was asked
-    EXPECT_EQ(engine->m_buddyList.GetCount(), 0);
+    EXPECT_TRUE(EntriesSent().empty());
     AskForList("198.18.0.51");
-    engine->OnAnsList(&answer);  // another host was asked
-    EXPECT_EQ(engine->m_buddyList.GetCount(), 0);
+    MsgPacket laterOffer = PacketFrom("peer", "PCP", "198.18.0.50", 0x11, "");
+    engine->OnOkGetList(&laterOffer);  // a second host that offers is not asked
+    EXPECT_TRUE(TakeSent().empty());
+    engine->OnAnsList(&answer);
+    EXPECT_TRUE(EntriesSent().empty());
+
+    // The host asked lets its window pass: the next to offer is asked, and heard within its window.
+    clock.AdvanceMs(HostListPeers::kAnswerWindowMs + 1);
+    AskForList("198.18.0.50");
+    clock.AdvanceMs(HostListPeers::kAnswerWindowMs + 1);
+    engine->OnAnsList(&answer);
+    EXPECT_TRUE(EntriesSent().empty()) << "an answer after the window";
     AskForList("198.18.0.50");
     engine->OnAnsList(&answer);
-    EXPECT_EQ(engine->m_buddyList.GetCount(), 1);
+    EXPECT_EQ(EntriesSent(), std::vector<std::string>{"198.18.0.12"});
     // The list was complete: the request is closed, even while a broadcast time is recorded again.
     engine->m_dwLastBroadcastTime = 12345;
     MsgPacket late = AnswerNaming("198.18.0.50", "carol", "PC3", "198.18.0.13", "carol");
     engine->OnAnsList(&late);
-    EXPECT_EQ(engine->m_buddyList.GetCount(), 1);
+    EXPECT_TRUE(EntriesSent().empty());
+    EXPECT_EQ(engine->m_buddyList.GetCount(), 0);
 }
 
-TEST_F(HostListTest, ListLinesAddOnlyNewHostsAtHostAddresses)
+TEST_F(HostListTest, OnlyNewHostsAtHostAddressesAreChecked)
 {
     settings.broadcastAddresses = {{inet_addr("198.19.4.255"), "198.19.4.255"}};
     std::string subnetBroadcast;  // of an interface of this machine, when it has one
@@ -424,16 +454,17 @@ TEST_F(HostListTest, ListLinesAddOnlyNewHostsAtHostAddresses)
         const char* address;
         const char* display;
         DWORD options;
-        int added;
+        bool checked;
     } cases[] = {
-        {"a new host", "dave", "198.18.0.14", "dave", 0, 1},
-        {"a configured broadcast address", "eve", "198.19.4.255", "eve", 0, 0},
-        {"a multicast address", "eve", "224.0.0.1", "eve", 0, 0},
-        {"the broadcast address", "eve", "255.255.255.255", "eve", 0, 0},
-        {"this network", "eve", "0.0.0.7", "eve", 0, 0},
-        {"the buddy renamed", "alice", "198.18.0.11", "mallory", 0, 0},
-        {"another user at the buddy's address", "mallory", "198.18.0.11", "mallory", 0, 0},
-        {"the subnet broadcast address", "eve", subnetBroadcast.c_str(), "eve", 0, 0},
+        {"a new host", "dave", "198.18.0.14", "dave", 0, true},
+        {"a host asking for dial-up presence", "frank", "198.18.0.15", "frank", 0x10000, true},
+        {"a configured broadcast address", "eve", "198.19.4.255", "eve", 0, false},
+        {"a multicast address", "eve", "224.0.0.1", "eve", 0, false},
+        {"the broadcast address", "eve", "255.255.255.255", "eve", 0, false},
+        {"this network", "eve", "0.0.0.7", "eve", 0, false},
+        {"the buddy renamed", "alice", "198.18.0.11", "mallory", 0, false},
+        {"another user at the buddy's address", "mallory", "198.18.0.11", "mallory", 0, false},
+        {"the subnet broadcast address", "eve", subnetBroadcast.c_str(), "eve", 0, false},
     };
     for (const Case& c : cases) {
         if (c.address[0] == '\0') continue;
@@ -444,18 +475,28 @@ TEST_F(HostListTest, ListLinesAddOnlyNewHostsAtHostAddresses)
         AskForList("198.18.0.50");
         MsgPacket answer = AnswerNaming("198.18.0.50", c.user, "PCL", c.address, c.display, c.options);
         engine->OnAnsList(&answer);
-        EXPECT_EQ(engine->m_buddyList.GetCount(), 1 + c.added);
+        EXPECT_EQ(EntriesSent(), c.checked ? std::vector<std::string>{c.address} : std::vector<std::string>{});
+        EXPECT_EQ(engine->m_buddyList.GetCount(), 1);
         const BuddyRecord* buddy = engine->m_buddyList.FindByAddress(&alice);
         ASSERT_NE(buddy, nullptr);
         EXPECT_STREQ(buddy->displayName, "alice");
+        EXPECT_TRUE(settings.dialUpHosts.empty());
     }
+}
 
-    // A line asking for dial-up presence adds the host but not to the dial-up list.
+TEST_F(HostListTest, TheHostsOfOneExchangeAreCheckedUpToABound)
+{
     AskForList("198.18.0.50");
-    MsgPacket dialUp = AnswerNaming("198.18.0.50", "frank", "PCF", "198.18.0.15", "frank", 0x10000);
-    engine->OnAnsList(&dialUp);
-    EXPECT_EQ(engine->m_buddyList.GetCount(), 2);
-    EXPECT_TRUE(settings.dialUpHosts.empty());
+    std::string body = "  900\a  300\a";
+    for (int i = 0; i < 300; ++i)
+        body += "u" + std::to_string(i) + "\aPC\a0\a198.18." + std::to_string(10 + i / 200) + "." +
+                std::to_string(1 + i % 200) + "\a30985\au\a\b\a";
+    MsgPacket answer = PacketFrom("peer", "PCP", "198.18.0.50", 0x13, body.c_str());
+    engine->OnAnsList(&answer);
+    EXPECT_EQ(EntriesSent().size(), 300u);
+    AskForList("198.18.0.50");
+    engine->OnAnsList(&answer);
+    EXPECT_EQ(static_cast<int>(EntriesSent().size()), HostListPeers::kMaxCheckedHosts - 300);
 }
 
 TEST(EntryAnswerDelay, EnginesStartedTogetherDrawDifferentDelays)
