@@ -21,7 +21,6 @@ namespace {
 constexpr DWORD kShakeGapMs = 5000;
 constexpr int kShakeMoves = 50;
 constexpr int kShakeStepMs = 10;
-constexpr int kShakeNoticeLifetimeIndex = 4;
 
 // One shake sound at a time for all windows, on a thread of its own; the run waits for it at exit.
 NotifySounds& ShakeSounds()
@@ -116,10 +115,6 @@ void CChatDlg::ShowShakeNotice()
 {
     const ChatLinks& links = GetChatLinks();
     if (!links.showNotice || m_peers.empty() || m_pSettings == nullptr) return;
-    const BuddyRecord& peer = *m_peers.front();
-    const std::string text = std::string(FixedFieldText(peer.displayName)) + "(" +
-                             std::string(FixedFieldText(peer.hostName)) + ")给您发了一个闪屏振动.\r\n\r\n" +
-                             BuddyNoticeAddressLines(peer);
-    links.showNotice({"闪 屏 振 动", text, BuddyNoticeLink(peer), BuddyNoticeIcon(peer, AppHeadIconCount()),
-                      m_pSettings->InfoDelayTime[kShakeNoticeLifetimeIndex]});
+    links.showNotice(ShakeNotice(*m_peers.front(), AppHeadIconCount(),
+                                 m_pSettings->InfoDelayTime[kShakeNoticeLifetimeIndex]));
 }

@@ -37,6 +37,14 @@ std::string BuddyNoticeAddressLines(const BuddyRecord& buddy)
            std::string(FixedFieldText(buddy.localGroup)) + "(" + std::string(FixedFieldText(buddy.peerGroup)) + ")";
 }
 
+BuddyNoticeRequest ShakeNotice(const BuddyRecord& buddy, int headIconCount, int lifetime)
+{
+    const std::string text = std::string(FixedFieldText(buddy.displayName)) + "(" +
+                             std::string(FixedFieldText(buddy.hostName)) + ")给您发了一个闪屏振动.\r\n\r\n" +
+                             BuddyNoticeAddressLines(buddy);
+    return {"闪 屏 振 动", text, BuddyNoticeLink(buddy), BuddyNoticeIcon(buddy, headIconCount), lifetime};
+}
+
 std::string MessageNoticeText(const BuddyRecord& buddy, const std::string& text, BOOL multiRecipient)
 {
     const std::string shown(buddy.extensionLevel != 0 ? TextBeforeFontTag(text) : std::string_view(text));

@@ -85,7 +85,7 @@ constexpr CommandRow kCommandTable[] = {
     {kCommandGroupInfo, kCommandGroupInfo, [](CMsgEngine& e, const MsgPacket& p) { if (!FromSelf(e, p)) e.Groups().OnGroupInfo(&p); }, false, false, true},
     {kCommandGroupListQuery, kCommandGroupListQuery, [](CMsgEngine& e, const MsgPacket& p) { if (!FromSelf(e, p)) e.Groups().OnGroupListSync(&p, TRUE); }, false, false, true},
     {kCommandGroupListAnswer, kCommandGroupListAnswer, [](CMsgEngine& e, const MsgPacket& p) { if (!FromSelf(e, p)) e.Groups().OnGroupListSync(&p, FALSE); }, false, false, true},
-    {kCommandShake, kCommandShake, [](CMsgEngine& e, const MsgPacket& p) { e.OnShake(&p); }, false, true, true},
+    {kCommandShake, kCommandShake, [](CMsgEngine& e, const MsgPacket& p) { e.OnShake(&p); }, false, false, true},
     {kCommandShakeDelivered, kCommandShakeDelivered, [](CMsgEngine& e, const MsgPacket& p) { e.OnShakeDelivered(&p); }, false, false, true},
     {kCommandTypingQuery, kCommandTypingQuery, [](CMsgEngine& e, const MsgPacket& p) { e.OnTypingQuery(&p); }, false, false, true},
 };

@@ -13,6 +13,7 @@
 #include "net/peer_requests.h"
 #include "net/received_packet_records.h"
 #include "net/remote_negotiation.h"
+#include "net/request_rate.h"
 #include "platform/message_window.h"
 #include "platform/win_types.h"
 
@@ -183,8 +184,8 @@ public:
     void OnTypingQuery(const MsgPacket* packet);
     void OnShake(const MsgPacket* packet);
     void OnShakeDelivered(const MsgPacket* packet);
-    // When each peer's last shake was shown (tick count, by address and port): one per kShakeGapMs.
-    std::unordered_map<std::uint64_t, DWORD> m_lastShakeShown;
+    // Each peer's shakes (by address and port) are shown at most once in five seconds.
+    RequestRate m_shakeRate{1, 5000, 1024};
     // Starts the message sound (1, with m_strSoundFile) or the group sound (0, with QUNSOUNDFILE_STR)
     // unless it still plays.
     BOOL StartNotifySound(int which);

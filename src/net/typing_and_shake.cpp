@@ -1,5 +1,6 @@
 // The peers' typing notices and shakes: the sender's chat window shows what the peer does, answers
-// whether the user still types, and shakes when the peer shakes it.
+// whether the user still types, and shakes when the peer shakes it. A listed peer's shakes are shown at
+// most once in a few seconds (m_shakeRate), so that a flood cannot keep a window moving.
 #include "common/settings.h"
 #include "net/buddy_notice.h"
 #include "net/chat_endpoint.h"
@@ -15,8 +16,6 @@
 namespace {
 
 constexpr DWORD kOptionDrawing = 0x1000000;  // on a typing notice: the peer draws on its doodle board
-// A peer's shakes are shown at most once in this time, so that a flood cannot keep the window moving.
-constexpr DWORD kShakeGapMs = 5000;
 
 std::uint64_t PeerKey(const MsgPacket& packet)
 {
@@ -55,20 +54,25 @@ void CMsgEngine::OnTypingQuery(const MsgPacket* packet)
 void CMsgEngine::OnShake(const MsgPacket* packet)
 {
     if (m_pSettings == nullptr || m_pMsgManager == nullptr) return;
-    const DWORD now = GetTickCount();
-    const auto last = m_lastShakeShown.find(PeerKey(*packet));
-    if (last != m_lastShakeShown.end() && now - last->second < kShakeGapMs) return;
-    m_lastShakeShown[PeerKey(*packet)] = now;
+    // A shake adds no host: one from a host that is not listed goes unnoticed.
+    BuddyRecord* sender = m_buddyList.GetCount() > 0 ? m_buddyList.FindByAddress(packet) : nullptr;
+    if (sender == nullptr || !m_shakeRate.Allow(PeerKey(*packet), GetTickCount())) return;
 
     if (m_pSettings->ABSENCECHECK_STR == 0)
         m_pMsgManager->SendToAddr(packet->address, packet->port, kCommandShakeDelivered, "", nullptr, 0, 0);
     if (MacText(*packet) == std::string_view(m_pMsgManager->m_macText)) return;
-    BuddyRecord* sender = m_buddyList.GetCount() > 0 ? m_buddyList.FindByAddress(packet) : nullptr;
-    if (sender == nullptr) return;
-    ChatEndpoint* chat = Port().OpenChatWindow(sender, ChatShowMode::kFindOnly, ChatCreateMode::kHidden);
+    // The sender's window shakes; a sender without one gets no window from the network: the shake waits
+    // in its unseen chat, within the bounds of unseen senders, as a message does.
+    ChatEndpoint* chat = Port().OpenChatWindow(sender, ChatShowMode::kFindOrCreateHidden, ChatCreateMode::kNone);
     if (chat == nullptr) return;
     chat->OnShakeReceived(TRUE);
     chat->AddNoticeLine("对方刚给您发送了一个闪屏振动.(时间" + CurrentTimeOfDay() + ")", FALSE, kNoticeLineColor);
+    // A window shows itself; what stays unseen (an unseen chat has no window) waits in the unread queue.
+    if (chat->IsShown()) return;
+    if (m_pSettings->ShakeMsgTip != 0 && Port().HasMainWindow())
+        Port().ShowBuddyNotice(ShakeNotice(*sender, Port().HeadIconCount(),
+                                           m_pSettings->InfoDelayTime[kShakeNoticeLifetimeIndex]));
+    Port().QueuePendingWindow(chat, PendingKind::kChat);
 }
 
 void CMsgEngine::OnShakeDelivered(const MsgPacket* packet)
@@ -76,6 +80,7 @@ void CMsgEngine::OnShakeDelivered(const MsgPacket* packet)
     if (!IsShakenPeer(MacText(*packet))) return;
     BuddyRecord* sender = m_buddyList.GetCount() > 0 ? m_buddyList.FindByAddress(packet) : nullptr;
     if (sender == nullptr) return;
-    ChatEndpoint* chat = Port().OpenChatWindow(sender, ChatShowMode::kFindOnly, ChatCreateMode::kHidden);
+    // Only the window the user shook from shakes again: the network makes none for it.
+    ChatEndpoint* chat = Port().OpenChatWindow(sender, ChatShowMode::kFindOnly, ChatCreateMode::kNone);
     if (chat != nullptr) chat->OnShakeReceived(FALSE);
 }

@@ -98,6 +98,31 @@ TEST_F(TypingAndShakeTest, AShakeIsAnsweredShownAndNotedAtMostOncePerFiveSeconds
     EXPECT_EQ(chat->shakes.size(), 3u);
 }
 
+TEST_F(TypingAndShakeTest, AShakeAddsNoHostAndMakesNoWindow)
+{
+    ClockOverride clock(100000, 0);
+    const std::size_t windows = app.m_chatWindowMap.size();
+    // From a host that is not listed: nothing at all, however many ports it uses.
+    for (int i = 0; i < 3; ++i) {
+        Deliver(Datagram(kCommandShake, 4, "AABBCCDDEE09", "", 1000 + i), "198.18.0.9");
+        clock.AdvanceMs(5000);
+    }
+    EXPECT_TRUE(SentCommands().empty());
+    const MsgPacket stranger = PacketFrom("x", "X", "198.18.0.9", kCommandShake, "");
+    EXPECT_EQ(engine->m_buddyList.FindByAddress(&stranger), nullptr);
+
+    // From listed hosts without a window: answered, and each shake waits in an unseen chat.
+    for (int i = 0; i < 3; ++i) {
+        const std::string dotted = "198.18.0." + std::to_string(20 + i);
+        const MsgPacket entry = PacketFrom("w", "WPC", dotted.c_str(), 0x03, "小王", "研发部", "AABBCCDDEE20");
+        engine->OnAnsEntry(&entry);
+        Deliver(Datagram(kCommandShake, 4, "AABBCCDDEE20", "", 2000 + i), dotted.c_str());
+    }
+    EXPECT_EQ(SentCommands(), std::vector<DWORD>(3, kCommandShakeDelivered));
+    EXPECT_EQ(app.m_chatWindowMap.size(), windows);
+    EXPECT_EQ(app.m_unseenChats.Count(), 3u);
+}
+
 TEST_F(TypingAndShakeTest, TheAnswerToOwnShakeShakesOnlyForAShakenPeer)
 {
     const MsgPacket delivered = FromPeer(kCommandShakeDelivered);
