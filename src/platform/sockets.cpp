@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
@@ -27,6 +28,28 @@ ip_mreq MakeMembership(DWORD group, DWORD interfaceAddress)
     membership.imr_multiaddr.s_addr = group;
     membership.imr_interface.s_addr = interfaceAddress;
     return membership;
+}
+
+// One descriptor kept in reserve while the program listens: at the descriptor limit a listener can
+// still take a waiting connection off its queue, with the reserve's number, and close it. Left on the
+// queue it would keep the listener readable and its event coming back at once, for ever.
+std::mutex g_reserveMutex;
+int g_reserve = -1;
+
+void KeepReserveDescriptor()
+{
+    std::lock_guard lock(g_reserveMutex);
+    if (g_reserve < 0) g_reserve = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+}
+
+void ShedWaitingConnection(SOCKET listener)
+{
+    std::lock_guard lock(g_reserveMutex);
+    if (g_reserve < 0) return;
+    ::close(g_reserve);
+    const int shed = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    if (shed >= 0) ::close(shed);
+    g_reserve = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
 }
 
 }  // namespace
@@ -65,6 +88,7 @@ int BindDatagramSocketToInterfaceOf(SOCKET socket, DWORD address, DWORD port)
 
 int ListenSocket(SOCKET socket, int backlog)
 {
+    KeepReserveDescriptor();
     return ::listen(socket, backlog);
 }
 
@@ -76,6 +100,11 @@ SOCKET AcceptSocket(SOCKET socket, DWORD* address, DWORD* port)
     do {
         accepted = ::accept4(socket, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
     } while (accepted < 0 && errno == EINTR);
+    if (accepted < 0 && (errno == EMFILE || errno == ENFILE)) {
+        const int error = errno;
+        ShedWaitingConnection(socket);
+        errno = error;
+    }
     if (accepted < 0) return INVALID_SOCKET;
     if (address != nullptr) *address = peer.sin_addr.s_addr;
     if (port != nullptr) *port = peer.sin_port;

@@ -29,7 +29,9 @@ int BindSocket(SOCKET socket, DWORD address, DWORD port);
 // holds the address.
 int BindDatagramSocketToInterfaceOf(SOCKET socket, DWORD address, DWORD port);
 int ListenSocket(SOCKET socket, int backlog);
-// Accepts a pending connection; the peer's address and port go to the pointers that are not null.
+// Accepts a pending connection; the peer's address and port go to the pointers that are not null. At
+// the descriptor limit (EMFILE, ENFILE) the connection is taken off the queue and closed instead, so
+// that the listener does not report it again at once; the call then fails with that error.
 SOCKET AcceptSocket(SOCKET socket, DWORD* address, DWORD* port);
 // 0 when connected at once; a non-blocking connect under way fails with WSAEWOULDBLOCK.
 int ConnectSocket(SOCKET socket, DWORD address, DWORD port);

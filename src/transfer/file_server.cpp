@@ -18,6 +18,8 @@ namespace {
 constexpr int kRequestBytes = 259;
 constexpr int kServingTimeoutSteps = 180;
 constexpr DWORD kRefuseChangedFiles = 1;
+constexpr UINT_PTR kOverdueTimer = 1;
+constexpr UINT kOverdueCheckMs = 1000;
 
 ServingLimits LimitsOf(const CSettings* settings)
 {
@@ -34,6 +36,7 @@ CFileServer::CFileServer(CMsgEngine& engine) : m_engine(engine), m_shares(engine
 {
     m_engine.m_handlers.transfers = this;
     m_engine.m_pFileShareManager = &m_shares;
+    CreateWindowHandle();  // for the timer that closes overdue connections
 }
 
 CFileServer::~CFileServer()
@@ -136,19 +139,43 @@ void CFileServer::AcceptConnection()
 {
     if (m_engine.m_pMsgManager == nullptr) return;
     auto connection = std::make_unique<TcpConnection>();
+    // A connection that cannot be kept is still taken off the listener's queue, and closed.
     if (!m_engine.m_pMsgManager->AcceptConnection(m_engine.GetSafeHwnd(), connection.get())) return;
-    if (!IsShareDestination(connection.get())) {
+    if (!IsShareDestination(connection.get()) || !m_caps.Admit(connection->address)) {
         CloseSocket(connection->socket);
         return;
     }
     m_waiting.push_back(std::move(connection));
+    SetTimer(kOverdueTimer, kOverdueCheckMs);
+}
+
+LRESULT CFileServer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_TIMER && wParam == kOverdueTimer) {
+        DropOverdue();
+        return 0;
+    }
+    return MessageWindow::WindowProc(message, wParam, lParam);
+}
+
+void CFileServer::DropOverdue()
+{
+    const DWORD now = GetTickCount();
+    m_waiting.remove_if([this, now](const auto& connection) {
+        if (now - connection->openedTick < kRequestWaitMs) return false;
+        CloseSocket(connection->socket);
+        m_caps.Release(connection->address);
+        return true;
+    });
+    if (m_waiting.empty()) KillTimer(kOverdueTimer);
 }
 
 void CFileServer::DropWaiting(SOCKET socket)
 {
-    m_waiting.remove_if([socket](const auto& connection) {
+    m_waiting.remove_if([this, socket](const auto& connection) {
         if (connection->socket != socket) return false;
         CloseSocket(socket);
+        m_caps.Release(connection->address);
         return true;
     });
 }
@@ -167,6 +194,7 @@ BOOL CFileServer::StartFileServing(SOCKET socket)
     auto job = std::make_unique<FileServingJob>();
     if (read <= 0 || !m_shares.BeginFileTransfer(*connection, request, &job->request)) {
         CloseSocket(socket);
+        m_caps.Release(connection->address);
         return FALSE;
     }
     job->connection = std::move(connection);
@@ -208,9 +236,9 @@ BOOL CFileServer::StartFileServing(SOCKET socket)
     served->thread = std::thread([served, window] {
         ServeFile(*served, kServingTimeoutSteps, [served, window](bool finished) {
             if (finished)
-                PostMessage(window, WM_TCP_SOCKET_EVENT, served->connection->socket, FD_CLOSE);
+                ::PostMessage(window, WM_TCP_SOCKET_EVENT, served->connection->socket, FD_CLOSE);
             else
-                PostMessage(window, WM_TRANSFER_PROGRESS, reinterpret_cast<WPARAM>(served), 0);
+                ::PostMessage(window, WM_TRANSFER_PROGRESS, reinterpret_cast<WPARAM>(served), 0);
         });
     });
     return TRUE;
@@ -221,6 +249,7 @@ void CFileServer::FinishFileServing(FileServingJob* job)
     job->running = false;
     if (job->thread.joinable()) job->thread.join();
     CloseSocket(job->connection->socket);
+    m_caps.Release(job->connection->address);
     if (job->state != kServeDone) job->state = kServeFailed;
     ReportServingEnd(*job);
     m_shares.EndFileTransfer(job->request.packetNo, &job->host, job->request.file,

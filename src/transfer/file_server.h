@@ -2,8 +2,12 @@
 // The sender's side of file transfers on the messenger port: it owns the file-share manager, takes the
 // TCP listener's connections from destinations of offers, checks each request with the manager and
 // serves it on a thread of its own, and ends a host's offers when the host releases them or leaves.
-// Connections from other addresses, and requests that are not for an offered file, are closed.
+// Connections from other addresses, and requests that are not for an offered file, are closed. It
+// holds a few connections per host and a bounded number in all (waiting or served), and a connection
+// that has not sent its request within a few seconds is closed.
+#include "net/connection_caps.h"
 #include "net/engine_handlers.h"
+#include "platform/message_window.h"
 #include "transfer/file_serving_job.h"
 #include "transfer/file_share_manager.h"
 
@@ -14,8 +18,12 @@
 class ChatEndpoint;
 class CMsgEngine;
 
-class CFileServer : public TransferHandler {
+class CFileServer : public TransferHandler, private MessageWindow {
 public:
+    static constexpr int kConnectionsPerHost = 8;
+    static constexpr int kConnectionsInAll = 64;
+    static constexpr DWORD kRequestWaitMs = 5000;
+
     // Registers itself and its manager with the engine, for as long as it lives.
     explicit CFileServer(CMsgEngine& engine);
     ~CFileServer() override;
@@ -39,8 +47,14 @@ public:
     BOOL StartFileServing(SOCKET socket);
     void FinishFileServing(FileServingJob* job);
 
+    // The connections held now, waiting for their request or served.
+    int ConnectionCount() const { return m_caps.Count(); }
+
 private:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void AcceptConnection();
+    // Closes the waiting connections whose request is overdue.
+    void DropOverdue();
     // The end line in the destination's chat window: "文件 %s 发送完成!" or "... 发送失败!", and the
     // links of a folder that were not followed.
     void ReportServingEnd(const FileServingJob& job);
@@ -52,4 +66,5 @@ private:
     CFileShareManager m_shares;
     std::list<std::unique_ptr<TcpConnection>> m_waiting;  // accepted, request not read yet
     std::list<std::unique_ptr<FileServingJob>> m_jobs;
+    ConnectionCaps m_caps{kConnectionsPerHost, kConnectionsInAll};
 };
