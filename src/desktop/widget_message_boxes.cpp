@@ -5,8 +5,12 @@
 #include "platform/text_encoding.h"
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
+#include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -27,10 +31,14 @@ QMessageBox::Icon IconOf(UINT type)
     }
 }
 
-int ShowQtBox(HWND owner, const std::string& text, const std::string& caption, UINT type)
+using BoxButtons = std::vector<std::pair<QAbstractButton*, int>>;
+
+// The box with the buttons of the type, each with the answer it gives.
+QMessageBox* MakeBox(HWND owner, const std::string& text, const std::string& caption, UINT type,
+                     BoxButtons* buttons)
 {
-    QMessageBox box(IconOf(type), GbkToQString(caption), GbkToQString(text), QMessageBox::NoButton,
-                    WidgetOfWindow(owner));
+    auto* box = new QMessageBox(IconOf(type), GbkToQString(caption), GbkToQString(text), QMessageBox::NoButton,
+                                WidgetOfWindow(owner));
     struct Choice {
         const char* label;
         int answer;
@@ -57,15 +65,67 @@ int ShowQtBox(HWND owner, const std::string& text, const std::string& caption, U
             choices = {{"确定", IDOK, QMessageBox::AcceptRole}};
             break;
     }
-    std::vector<std::pair<QAbstractButton*, int>> buttons;
     for (const Choice& c : choices)
-        buttons.emplace_back(box.addButton(GbkToQString(c.label), c.role), c.answer);
-    box.exec();
+        buttons->emplace_back(box->addButton(GbkToQString(c.label), c.role), c.answer);
+    return box;
+}
+
+// The answer of the button that closed the box; a box closed without one answers as with Esc.
+int AnswerOf(const QMessageBox& box, const BoxButtons& buttons, UINT type)
+{
     for (const auto& [button, answer] : buttons) {
         if (box.clickedButton() == button) return answer;
     }
-    // Closed without a button.
     return EscapeAnswer(type);
+}
+
+int ShowQtBox(HWND owner, const std::string& text, const std::string& caption, UINT type)
+{
+    BoxButtons buttons;
+    // The owner may go while the box waits, and the box with it.
+    const QPointer<QMessageBox> box = MakeBox(owner, text, caption, type, &buttons);
+    box->exec();
+    if (box == nullptr) return EscapeAnswer(type);
+    const int answer = AnswerOf(*box, buttons, type);
+    delete box;
+    return answer;
+}
+
+// The boxes of the questions still open.
+std::unordered_map<QuestionId, QPointer<QMessageBox>>& QuestionBoxes()
+{
+    static std::unordered_map<QuestionId, QPointer<QMessageBox>> boxes;
+    return boxes;
+}
+
+// A box the user answers while everything else goes on; it goes when closed, and a box that goes with
+// its owner window answers as if closed with Esc.
+void ShowQuestionBox(QuestionId id, HWND owner, const std::string& text, const std::string& caption, UINT type)
+{
+    auto buttons = std::make_shared<BoxButtons>();
+    QMessageBox* box = MakeBox(owner, text, caption, type, buttons.get());
+    box->setWindowModality(Qt::NonModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    auto answered = std::make_shared<bool>(false);
+    QObject::connect(box, &QDialog::finished, [id, box, buttons, answered, type] {
+        *answered = true;
+        AnswerQuestion(id, AnswerOf(*box, *buttons, type));
+    });
+    QObject::connect(box, &QObject::destroyed, [id, answered, type] {
+        QuestionBoxes().erase(id);
+        if (!*answered) AnswerQuestion(id, EscapeAnswer(type));
+    });
+    QuestionBoxes()[id] = box;
+    box->show();
+}
+
+void CloseQuestionBox(QuestionId id)
+{
+    const auto found = QuestionBoxes().find(id);
+    if (found == QuestionBoxes().end()) return;
+    const QPointer<QMessageBox> box = found->second;
+    QuestionBoxes().erase(found);
+    if (box != nullptr) box->close();
 }
 
 }  // namespace
@@ -73,4 +133,5 @@ int ShowQtBox(HWND owner, const std::string& text, const std::string& caption, U
 void InstallWidgetMessageBoxes()
 {
     SetMessageBoxPresenter(ShowQtBox);
+    SetQuestionPresenter({ShowQuestionBox, CloseQuestionBox});
 }

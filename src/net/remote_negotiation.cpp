@@ -6,6 +6,7 @@
 #include "net/message_commands.h"
 #include "net/msg_engine.h"
 #include "net/msg_manager.h"
+#include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/sound_output.h"
 
@@ -47,11 +48,35 @@ BOOL Negotiation::IsWith(const HostId& peer) const
     return state != 0 && address == peer.address && port == peer.port;
 }
 
+RemoteNegotiation::~RemoteNegotiation()
+{
+    for (OpenQuestion& question : m_questions) {
+        if (question.id != 0) WithdrawQuestion(question.id);
+    }
+}
+
+BOOL RemoteNegotiation::AsksTheUser(DWORD command)
+{
+    switch (command) {
+        case kCommandAssistRequest:
+        case kCommandAssistAgreed:
+        case kCommandControlOffer:
+        case kCommandControlAgreed:
+        case kCommandVoiceRequest:
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
 void RemoteNegotiation::OnRequest(const MsgPacket* packet)
 {
     if (packet == nullptr || m_engine.m_pMsgManager == nullptr) return;
     const MsgPacket& p = *packet;
-    switch (p.command & kCommandMask) {
+    const DWORD command = p.command & kCommandMask;
+    // A host that keeps asking is not heard beyond its first few requests in a period.
+    if (AsksTheUser(command) && !m_questionRate.Allow(p.address, GetTickCount())) return;
+    switch (command) {
         case kCommandAssistRequest: return OnAssistRequest(p);
         case kCommandAssistConfirmed: return OnAssistConfirmed(p);
         case kCommandAssistCancelled: return OnAssistCancelled(p);
@@ -80,49 +105,68 @@ void RemoteNegotiation::OnRequest(const MsgPacket* packet)
     }
 }
 
-void RemoteNegotiation::Answer(const MsgPacket& packet, DWORD command)
+void RemoteNegotiation::Answer(const HostId& peer, DWORD command)
 {
-    m_engine.m_pMsgManager->SendToAddr(packet.address, packet.port, command, "", nullptr, 0, 0);
+    m_engine.m_pMsgManager->SendToAddr(peer.address, peer.port, command, "", nullptr, 0, 0);
 }
 
-BuddyRecord* RemoteNegotiation::Sender(const MsgPacket& packet) const
+BuddyRecord* RemoteNegotiation::Sender(const HostId& peer) const
 {
     if (m_engine.m_buddyList.GetCount() == 0) return nullptr;
-    return m_engine.m_buddyList.FindByAddress(&packet);
+    return m_engine.m_buddyList.FindByAddress(&peer);
 }
 
-ChatEndpoint* RemoteNegotiation::ShownChat(const MsgPacket& packet)
+ChatEndpoint* RemoteNegotiation::ShownChat(const HostId& peer)
 {
-    BuddyRecord* buddy = Sender(packet);
+    BuddyRecord* buddy = Sender(peer);
     if (buddy == nullptr) return nullptr;
     return m_engine.Port().OpenChatWindow(buddy, ChatShowMode::kShow, ChatCreateMode::kNone);
 }
 
-ChatEndpoint* RemoteNegotiation::FoundChat(const MsgPacket& packet)
+ChatEndpoint* RemoteNegotiation::FoundChat(const HostId& peer)
 {
-    BuddyRecord* buddy = Sender(packet);
+    BuddyRecord* buddy = Sender(peer);
     if (buddy == nullptr) return nullptr;
     return m_engine.Port().OpenChatWindow(buddy, ChatShowMode::kFindOnly, ChatCreateMode::kNone);
 }
 
-ChatEndpoint* RemoteNegotiation::FoundOrMadeChat(const MsgPacket& packet)
+ChatEndpoint* RemoteNegotiation::FoundOrMadeChat(const HostId& peer)
 {
-    BuddyRecord* buddy = Sender(packet);
+    BuddyRecord* buddy = Sender(peer);
     if (buddy == nullptr) return nullptr;
     return m_engine.Port().OpenChatWindow(buddy, ChatShowMode::kFindOnly, ChatCreateMode::kShown);
 }
 
-BOOL RemoteNegotiation::AskUser(const MsgPacket& packet, HWND owner, const char* question, const char* caption,
-                                BOOL* answered)
+BOOL RemoteNegotiation::IsAskingAbout(QuestionKind kind, const HostId& peer) const
 {
-    *answered = FALSE;
-    const BuddyRecord* buddy = Sender(packet);
-    if (buddy == nullptr) return FALSE;
-    const std::string peer = PeerText(*buddy);
-    const int answer =
-        MessageBox(owner, peer + "\r\n" + question, std::string(caption) + peer, MB_YESNO | MB_ICONQUESTION);
-    *answered = TRUE;
-    return answer == IDYES;
+    const OpenQuestion& question = Question(kind);
+    return question.id != 0 && question.peer.address == peer.address && question.peer.port == peer.port;
+}
+
+BOOL RemoteNegotiation::Withdraw(QuestionKind kind, const HostId& peer)
+{
+    if (!IsAskingAbout(kind, peer)) return FALSE;
+    WithdrawQuestion(Question(kind).id);
+    Question(kind) = OpenQuestion();
+    return TRUE;
+}
+
+void RemoteNegotiation::Ask(QuestionKind kind, const HostId& peer, HWND owner, const char* question,
+                            const char* caption, Answered answered)
+{
+    const BuddyRecord* buddy = Sender(peer);
+    if (buddy == nullptr) return;
+    // A question of the kind left over from an earlier session is no longer asked.
+    OpenQuestion& open = Question(kind);
+    if (open.id != 0) WithdrawQuestion(open.id);
+    open.peer = peer;
+    const std::string text = PeerText(*buddy);
+    // The answer always comes from the event loop, after this call has returned.
+    open.id = AskQuestion(owner, text + "\r\n" + question, std::string(caption) + text, MB_YESNO | MB_ICONQUESTION,
+                          [this, kind, peer, answered = std::move(answered)](int answer) {
+                              Question(kind) = OpenQuestion();
+                              answered(peer, answer == IDYES);
+                          });
 }
 
 void RemoteNegotiation::ResetAssistButtons(ChatEndpoint* chat)
@@ -136,7 +180,13 @@ void RemoteNegotiation::ResetAssistButtons(ChatEndpoint* chat)
 void RemoteNegotiation::OnAssistRequest(const MsgPacket& packet)
 {
     RemoteNegotiationStates& s = m_states;
-    if (packet.address != m_engine.m_pMsgManager->m_localAddress && (s.viewer.state != 0 || s.assist.state != 0)) {
+    // The peer asked already: its request arrived again, its question stays the one open.
+    if (IsAskingAbout(QuestionKind::kAssistRequest, packet)) {
+        Answer(packet, kCommandAssistDelivered);
+        return;
+    }
+    const BOOL local = packet.address == m_engine.m_pMsgManager->m_localAddress;
+    if (IsAsking(QuestionKind::kAssistRequest) || (!local && (s.viewer.state != 0 || s.assist.state != 0))) {
         Answer(packet, kCommandAssistBusy);
         return;
     }
@@ -144,17 +194,20 @@ void RemoteNegotiation::OnAssistRequest(const MsgPacket& packet)
     ChatEndpoint* chat = ShownChat(packet);
     if (chat == nullptr) return;
     chat->ShowAndActivate(FALSE);
-    BOOL answered;
-    const BOOL yes =
-        AskUser(packet, chat->EndpointWindow(), "请求您远程协助,接受请点击是，谢绝请点击否。", "远程协助请求:", &answered);
-    if (!answered) return;
+    Ask(QuestionKind::kAssistRequest, packet, chat->EndpointWindow(), "请求您远程协助,接受请点击是，谢绝请点击否。",
+        "远程协助请求:", [this](const HostId& peer, BOOL yes) { OnAssistRequestAnswered(peer, yes); });
+}
+
+void RemoteNegotiation::OnAssistRequestAnswered(const HostId& peer, BOOL yes)
+{
+    ChatEndpoint* chat = FoundChat(peer);
     if (yes) {
-        Answer(packet, kCommandAssistAgreed);
-        s.viewer.Begin(kCommandAssistAgreed, packet);
+        Answer(peer, kCommandAssistAgreed);
+        m_states.viewer.Begin(kCommandAssistAgreed, peer);
         Notice(chat, "您同意了对方协助请求，等待对方再次同意...");
     } else {
-        Answer(packet, kCommandAssistRefused);
-        s.viewer.End();
+        Answer(peer, kCommandAssistRefused);
+        m_states.viewer.End();
         Notice(chat, "您谢绝了对方协助请求。");
     }
 }
@@ -174,8 +227,14 @@ void RemoteNegotiation::OnAssistConfirmed(const MsgPacket& packet)
 
 void RemoteNegotiation::OnAssistCancelled(const MsgPacket& packet)
 {
-    // Only the peer of the assistance may end it; a stranger's cancel must not free the viewer.
-    if (m_states.viewer.state != 0 && !m_states.viewer.IsWith(packet)) return;
+    // The asker gave up before the user answered: its question goes.
+    if (Withdraw(QuestionKind::kAssistRequest, packet)) {
+        Notice(FoundChat(packet), "对方取消了这次远程协助请求。");
+        return;
+    }
+    // Only the peer of the assistance may end it; anyone else's cancel changes nothing.
+    if (!m_states.viewer.IsWith(packet)) return;
+    Withdraw(QuestionKind::kControlOffer, packet);
     Notice(FoundOrMadeChat(packet), "对方取消了这次远程协助请求。");
     m_states.viewer.End();
     m_states.controlAgreed = FALSE;
@@ -207,30 +266,34 @@ void RemoteNegotiation::OnAssistAgreed(const MsgPacket& packet)
         Answer(packet, kCommandAssistCancelled);
         return;
     }
+    if (IsAskingAbout(QuestionKind::kAssistAgreed, packet)) return;  // its question is open already
     ChatEndpoint* chat = ShownChat(packet);
     if (chat == nullptr) return;
     chat->ShowAndActivate(FALSE);
-    BOOL answered;
-    const BOOL yes = AskUser(packet, chat->EndpointWindow(),
-                             "已同意您的远程协助,点击是接受建立远程协助连接，谢绝请点击否。", "同意远程协助:",
-                             &answered);
-    if (!answered) return;
+    Ask(QuestionKind::kAssistAgreed, packet, chat->EndpointWindow(),
+        "已同意您的远程协助,点击是接受建立远程协助连接，谢绝请点击否。", "同意远程协助:",
+        [this](const HostId& peer, BOOL yes) { OnAssistAgreedAnswered(peer, yes); });
+}
+
+void RemoteNegotiation::OnAssistAgreedAnswered(const HostId& peer, BOOL yes)
+{
+    Negotiation& assist = m_states.assist;
     if (!yes) {
-        Answer(packet, kCommandAssistCancelled);
-        ResetAssistButtons(chat);
+        Answer(peer, kCommandAssistCancelled);
+        ResetAssistButtons(FoundChat(peer));
         assist.End();
         m_states.control.End();
         return;
     }
-    chat = ShownChat(packet);
+    ChatEndpoint* chat = ShownChat(peer);
     if (chat == nullptr) return;
-    m_engine.AssistServer().StartAssistServer(packet.address);
-    Answer(packet, kCommandAssistConfirmed);
+    m_engine.AssistServer().StartAssistServer(peer.address);
+    Answer(peer, kCommandAssistConfirmed);
     SetButton(chat, RequestButton::kAssist, "取消协助");
     SetButton(chat, RequestButton::kControl, "申请控制");
     // The user may have cancelled while the question was open: the server started, now it ends.
-    if (!assist.IsWith(packet))
-        Answer(packet, kCommandAssistCancelled);
+    if (!assist.IsWith(peer))
+        Answer(peer, kCommandAssistCancelled);
     else
         assist.state = kCommandAssistAgreed;
 }
@@ -274,13 +337,19 @@ void RemoteNegotiation::OnControlOffer(const MsgPacket& packet)
     ChatEndpoint* chat = FoundOrMadeChat(packet);
     if (chat == nullptr) return;
     Answer(packet, kCommandControlDelivered);
-    BOOL answered;
-    const BOOL yes = AskUser(packet, m_engine.Port().RemoteViewerWindow(),
-                             "请求您远程控制,接受请点击是，谢绝请点击否。", "远程控制请求:", &answered);
-    if (!answered) return;
-    m_states.controlAgreed = yes;
-    Answer(packet, yes ? kCommandControlAgreed : kCommandControlRefused);
-    if (chat->EndpointWindow() == nullptr && yes) return;
+    if (IsAskingAbout(QuestionKind::kControlOffer, packet)) return;
+    Ask(QuestionKind::kControlOffer, packet, m_engine.Port().RemoteViewerWindow(),
+        "请求您远程控制,接受请点击是，谢绝请点击否。", "远程控制请求:",
+        [this](const HostId& peer, BOOL yes) { OnControlOfferAnswered(peer, yes); });
+}
+
+void RemoteNegotiation::OnControlOfferAnswered(const HostId& peer, BOOL yes)
+{
+    // A yes counts only for the assistance it was asked in.
+    m_states.controlAgreed = yes && m_states.viewer.IsWith(peer);
+    Answer(peer, yes ? kCommandControlAgreed : kCommandControlRefused);
+    ChatEndpoint* chat = FoundChat(peer);
+    if (chat == nullptr || (chat->EndpointWindow() == nullptr && yes)) return;
     Notice(chat, yes ? "您同意了对方的远程控制请求,正等待对方再次同意..." : "您谢绝了对方的远程控制请求。");
 }
 
@@ -298,17 +367,21 @@ void RemoteNegotiation::OnControlAgreed(const MsgPacket& packet)
         Answer(packet, kCommandControlWithdrawn);
         return;
     }
+    if (IsAskingAbout(QuestionKind::kControlAgreed, packet)) return;
     ChatEndpoint* chat = ShownChat(packet);
     if (chat == nullptr) return;
     chat->ShowAndActivate(FALSE);
-    BOOL answered;
-    const BOOL yes = AskUser(packet, chat->EndpointWindow(), "已同意您的远程控制,点击是接受控制，谢绝请点击否。",
-                             "同意远程控制:", &answered);
-    if (!answered) return;
-    Answer(packet, yes ? kCommandControlGranted : kCommandControlWithdrawn);
+    Ask(QuestionKind::kControlAgreed, packet, chat->EndpointWindow(), "已同意您的远程控制,点击是接受控制，谢绝请点击否。",
+        "同意远程控制:", [this](const HostId& peer, BOOL yes) { OnControlAgreedAnswered(peer, yes); });
+}
+
+void RemoteNegotiation::OnControlAgreedAnswered(const HostId& peer, BOOL yes)
+{
+    Answer(peer, yes ? kCommandControlGranted : kCommandControlWithdrawn);
     // The viewer's input reaches the desktop only from now on, and only while the user's grant stands.
-    if (yes && m_states.control.IsWith(packet)) m_states.control.state = kCommandControlGranted;
-    if (chat->EndpointWindow() == nullptr) return;
+    if (yes && m_states.control.IsWith(peer)) m_states.control.state = kCommandControlGranted;
+    ChatEndpoint* chat = FoundChat(peer);
+    if (chat == nullptr || chat->EndpointWindow() == nullptr) return;
     Notice(chat, yes ? "您同意了对方的远程控制请求,对方现在可以控制您的电脑，如果您要取消控制，请点击上面的取消控制按钮。"
                      : "您取消了这次远程控制请求。");
 }
@@ -322,6 +395,7 @@ void RemoteNegotiation::OnControlGranted(const MsgPacket& packet, BOOL granted)
         m_engine.Port().SetRemoteControlAllowed(TRUE);
         return;
     }
+    Withdraw(QuestionKind::kControlOffer, packet);
     m_states.controlAgreed = FALSE;
     m_engine.Port().SetRemoteControlAllowed(FALSE);
     Notice(ShownChat(packet), "对方取消了这次远程控制请求。");
@@ -332,8 +406,13 @@ void RemoteNegotiation::OnControlGranted(const MsgPacket& packet, BOOL granted)
 void RemoteNegotiation::OnVoiceRequest(const MsgPacket& packet)
 {
     RemoteNegotiationStates& s = m_states;
-    if (packet.address != m_engine.m_pMsgManager->m_localAddress &&
-        (s.voiceAccept.state != 0 || s.voiceRequest.state != 0)) {
+    if (IsAskingAbout(QuestionKind::kVoiceRequest, packet)) {
+        Answer(packet, kCommandVoiceDelivered);
+        return;
+    }
+    const BOOL local = packet.address == m_engine.m_pMsgManager->m_localAddress;
+    if (IsAsking(QuestionKind::kVoiceRequest) ||
+        (!local && (s.voiceAccept.state != 0 || s.voiceRequest.state != 0))) {
         Answer(packet, kCommandVoiceBusy);
         return;
     }
@@ -345,21 +424,24 @@ void RemoteNegotiation::OnVoiceRequest(const MsgPacket& packet)
     ChatEndpoint* chat = ShownChat(packet);
     if (chat == nullptr) return;
     chat->ShowAndActivate(FALSE);
-    BOOL answered;
-    const BOOL yes = AskUser(packet, chat->EndpointWindow(), "请求您进行语音对话,接受请点击是，谢绝请点击否。",
-                             "语音对话请求:", &answered);
-    if (!answered) return;
+    Ask(QuestionKind::kVoiceRequest, packet, chat->EndpointWindow(), "请求您进行语音对话,接受请点击是，谢绝请点击否。",
+        "语音对话请求:", [this](const HostId& peer, BOOL yes) { OnVoiceRequestAnswered(peer, yes); });
+}
+
+void RemoteNegotiation::OnVoiceRequestAnswered(const HostId& peer, BOOL yes)
+{
+    ChatEndpoint* chat = FoundChat(peer);
     if (!yes) {
-        Answer(packet, kCommandVoiceRefused);
-        s.voiceAccept.End();
+        Answer(peer, kCommandVoiceRefused);
+        m_states.voiceAccept.End();
         Notice(chat, "您谢绝了对方语音对话请求。");
         return;
     }
-    Answer(packet, kCommandVoiceAccepted);
-    s.voiceAccept.Begin(kCommandVoiceAccepted, packet);
+    Answer(peer, kCommandVoiceAccepted);
+    m_states.voiceAccept.Begin(kCommandVoiceAccepted, peer);
     Notice(chat, "您同意了对方的语音对话请求，如果您要取消这次语音对话请求,请点击上面的取消语聊按钮.");
     SetButton(chat, RequestButton::kVoice, "取消语聊");
-    m_engine.Media().StartVoiceChat(FormatIpAddress(ntohl(packet.address)));
+    m_engine.Media().StartVoiceChat(FormatIpAddress(ntohl(peer.address)));
 }
 
 void RemoteNegotiation::OnVoiceNoLongerWaits(const MsgPacket& packet)
@@ -406,6 +488,11 @@ void RemoteNegotiation::OnVoiceDeclined(const MsgPacket& packet, const char* not
 
 void RemoteNegotiation::OnVoiceEnded(const MsgPacket& packet)
 {
+    // The caller gave up before the user answered: its question goes.
+    if (Withdraw(QuestionKind::kVoiceRequest, packet)) {
+        Notice(FoundChat(packet), "对方取消了这次语音对话请求。");
+        return;
+    }
     // Only the peer of the call may end it.
     if (!m_states.voiceRequest.IsWith(packet) && !m_states.voiceAccept.IsWith(packet)) return;
     ChatEndpoint* chat = ShownChat(packet);

@@ -4,10 +4,19 @@
 // number that led to it) and the peer it runs with: an answer counts only from that peer and only
 // while its request is pending, and a session starts only toward it. The chat window begins and ends
 // the asking side's negotiations (Begin / End) when the user asks or cancels.
+//
+// The user's questions never wait inside a datagram's handler: each is put up without waiting and its
+// answer is sent when the user gives it. One question of each kind is open at a time; a request of
+// that kind from another peer meanwhile is answered busy, and every host has its requests that ask the
+// user handled only a few times in a period.
 #include "net/buddy_record.h"
+#include "net/request_rate.h"
+#include "platform/message_box.h"
 #include "platform/win_types.h"
 
+#include <array>
 #include <atomic>
+#include <functional>
 #include <string>
 
 class CMsgEngine;
@@ -51,9 +60,27 @@ struct RemoteNegotiationStates {
     BOOL controlAgreed = FALSE;  // the viewer answered 0xb6 and waits for 0xb8
 };
 
+// The questions a negotiation puts to the user, one open at a time of each.
+enum class QuestionKind : int {
+    kAssistRequest,  // a peer asks to be assisted (0xb0)
+    kAssistAgreed,   // the peer asked agreed: connect? (0xb1)
+    kControlOffer,   // the assisted peer offers control (0xb5)
+    kControlAgreed,  // the viewer takes control: grant it? (0xb6)
+    kVoiceRequest,   // a peer calls (0xa0)
+    kCount
+};
+
 class RemoteNegotiation {
 public:
+    // Requests that ask the user, per host and period.
+    static constexpr int kQuestionsPerPeriod = 5;
+    static constexpr DWORD kQuestionPeriodMs = 10000;
+
     explicit RemoteNegotiation(CMsgEngine& engine) : m_engine(engine) {}
+    // Questions still open are taken back.
+    ~RemoteNegotiation();
+    RemoteNegotiation(const RemoteNegotiation&) = delete;
+    RemoteNegotiation& operator=(const RemoteNegotiation&) = delete;
 
     // Every command from 0xa0 to 0xa8 and from 0xb0 to 0xbc.
     void OnRequest(const MsgPacket* packet);
@@ -66,37 +93,63 @@ public:
     BOOL AssistServing() const { return m_states.assist.state != 0; }
     BOOL AssistControlGranted() const;
 
+    // TRUE while a question of the kind waits for the user's answer.
+    BOOL IsAsking(QuestionKind kind) const { return Question(kind).id != 0; }
+
     RemoteNegotiationStates m_states;
 
 private:
+    struct OpenQuestion {
+        QuestionId id = 0;  // 0: none open
+        HostId peer{};
+    };
+    using Answered = std::function<void(const HostId& peer, BOOL yes)>;
+
+    // The requests that ask the user, answered or ignored before their handlers when they come too often.
+    static BOOL AsksTheUser(DWORD command);
+
     void OnAssistRequest(const MsgPacket& packet);
+    void OnAssistRequestAnswered(const HostId& peer, BOOL yes);
     void OnAssistConfirmed(const MsgPacket& packet);
     void OnAssistCancelled(const MsgPacket& packet);
     void OnAssistDelivered(const MsgPacket& packet);
     void OnAssistBusyOrRefused(const MsgPacket& packet, const char* notice);
     void OnAssistAgreed(const MsgPacket& packet);
+    void OnAssistAgreedAnswered(const HostId& peer, BOOL yes);
     void OnControlOffer(const MsgPacket& packet);
+    void OnControlOfferAnswered(const HostId& peer, BOOL yes);
     void OnControlDelivered(const MsgPacket& packet);
     void OnControlAgreed(const MsgPacket& packet);
+    void OnControlAgreedAnswered(const HostId& peer, BOOL yes);
     void OnControlGranted(const MsgPacket& packet, BOOL granted);
     void OnVoiceRequest(const MsgPacket& packet);
+    void OnVoiceRequestAnswered(const HostId& peer, BOOL yes);
     void OnVoiceNoLongerWaits(const MsgPacket& packet);
     void OnVoiceDelivered(const MsgPacket& packet);
     void OnVoiceAccepted(const MsgPacket& packet);
     void OnVoiceDeclined(const MsgPacket& packet, const char* notice);
     void OnVoiceEnded(const MsgPacket& packet);
 
-    void Answer(const MsgPacket& packet, DWORD command);
-    BuddyRecord* Sender(const MsgPacket& packet) const;
+    void Answer(const HostId& peer, DWORD command);
+    BuddyRecord* Sender(const HostId& peer) const;
     // The sender's chat window: opened shown, found only, or found or made shown.
-    ChatEndpoint* ShownChat(const MsgPacket& packet);
-    ChatEndpoint* FoundChat(const MsgPacket& packet);
-    ChatEndpoint* FoundOrMadeChat(const MsgPacket& packet);
-    // Asks the local user about the sender; FALSE also when the sender left the host list before.
-    BOOL AskUser(const MsgPacket& packet, HWND owner, const char* question, const char* caption,
-                 BOOL* answered);
+    ChatEndpoint* ShownChat(const HostId& peer);
+    ChatEndpoint* FoundChat(const HostId& peer);
+    ChatEndpoint* FoundOrMadeChat(const HostId& peer);
+
+    OpenQuestion& Question(QuestionKind kind) { return m_questions[static_cast<int>(kind)]; }
+    const OpenQuestion& Question(QuestionKind kind) const { return m_questions[static_cast<int>(kind)]; }
+    BOOL IsAskingAbout(QuestionKind kind, const HostId& peer) const;
+    // Takes the question of the kind back when it is about that peer; TRUE when there was one.
+    BOOL Withdraw(QuestionKind kind, const HostId& peer);
+    // Puts the question about the sender to the user without waiting; answered runs with the user's
+    // answer. Nothing is asked when the sender left the host list.
+    void Ask(QuestionKind kind, const HostId& peer, HWND owner, const char* question, const char* caption,
+             Answered answered);
     void ResetAssistButtons(ChatEndpoint* chat);
     ChatEndpoint* AssistChat();
 
     CMsgEngine& m_engine;
+    std::array<OpenQuestion, static_cast<int>(QuestionKind::kCount)> m_questions{};
+    RequestRate m_questionRate{kQuestionsPerPeriod, kQuestionPeriodMs};
 };

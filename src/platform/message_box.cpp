@@ -2,16 +2,33 @@
 
 #include "platform/text_encoding.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 
 #include <cstdio>
 #include <mutex>
+#include <unordered_map>
 
 namespace {
 
-std::mutex g_scriptMutex;  // guards the script and the presenter
+std::mutex g_scriptMutex;  // guards the script, the presenters and the open questions
 PromptScript g_script;
 MessageBoxPresenter g_presenter;
+QuestionPresenter g_questionPresenter;
+// The questions waiting for their answer, with their handlers.
+std::unordered_map<QuestionId, QuestionAnswered> g_openQuestions;
+QuestionId g_lastQuestion = 0;
+
+bool Offscreen()
+{
+    return QGuiApplication::platformName() == QLatin1String("offscreen");
+}
+
+// Without a screen or a presenter nobody could answer: the text goes to the error output.
+void ReportUnshown(const std::string& text, const std::string& caption)
+{
+    std::fprintf(stderr, "%s: %s\n", GbkToUtf8(caption).c_str(), GbkToUtf8(text).c_str());
+}
 
 }  // namespace
 
@@ -30,10 +47,8 @@ int MessageBox(HWND owner, const std::string& text, const std::string& caption, 
         presenter = g_presenter;
     }
     if (script) return script(PromptRecord{text, caption, type});
-    // Without a screen or a presenter nobody could answer: the text goes to the error output and Esc's
-    // answer back.
-    if (!presenter || QGuiApplication::platformName() == QLatin1String("offscreen")) {
-        std::fprintf(stderr, "%s: %s\n", GbkToUtf8(caption).c_str(), GbkToUtf8(text).c_str());
+    if (!presenter || Offscreen()) {
+        ReportUnshown(text, caption);
         return EscapeAnswer(type);
     }
     return presenter(owner, text, caption, type);
@@ -49,4 +64,66 @@ void SetMessageBoxPresenter(MessageBoxPresenter presenter)
 {
     std::lock_guard lock(g_scriptMutex);
     g_presenter = std::move(presenter);
+}
+
+QuestionId AskQuestion(HWND owner, const std::string& text, const std::string& caption, UINT type,
+                       QuestionAnswered answered)
+{
+    PromptScript script;
+    QuestionPresenter presenter;
+    QuestionId id;
+    {
+        std::lock_guard lock(g_scriptMutex);
+        script = g_script;
+        presenter = g_questionPresenter;
+        id = ++g_lastQuestion;
+        g_openQuestions.emplace(id, std::move(answered));
+    }
+    if (script) {
+        AnswerQuestion(id, script(PromptRecord{text, caption, type}));
+    } else if (!presenter.show || Offscreen()) {
+        ReportUnshown(text, caption);
+        AnswerQuestion(id, EscapeAnswer(type));
+    } else {
+        presenter.show(id, owner, text, caption, type);
+    }
+    return id;
+}
+
+void WithdrawQuestion(QuestionId id)
+{
+    QuestionPresenter presenter;
+    {
+        std::lock_guard lock(g_scriptMutex);
+        if (g_openQuestions.erase(id) == 0) return;
+        presenter = g_questionPresenter;
+    }
+    if (presenter.close) presenter.close(id);
+}
+
+void SetQuestionPresenter(QuestionPresenter presenter)
+{
+    std::lock_guard lock(g_scriptMutex);
+    g_questionPresenter = std::move(presenter);
+}
+
+void AnswerQuestion(QuestionId id, int answer)
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application == nullptr) return;
+    // Handed over from the event loop, so that whoever asked has finished its own step first.
+    QMetaObject::invokeMethod(
+        application,
+        [id, answer] {
+            QuestionAnswered answered;
+            {
+                std::lock_guard lock(g_scriptMutex);
+                const auto open = g_openQuestions.find(id);
+                if (open == g_openQuestions.end()) return;
+                answered = std::move(open->second);
+                g_openQuestions.erase(open);
+            }
+            answered(answer);
+        },
+        Qt::QueuedConnection);
 }

@@ -46,3 +46,29 @@ struct PromptRecord {
 // While a script is installed, boxes are not shown: the script records them and gives the answer.
 using PromptScript = std::function<int(const PromptRecord&)>;
 void SetPromptScript(PromptScript script);  // an empty function removes the script
+
+// Questions that do not wait: the box is put up and the call returns at once, so that nothing runs a
+// nested loop for the user's answer. The answer (as MessageBox gives it; Esc's answer when the box is
+// closed otherwise or its owner goes) reaches the handler later, from the event loop of the application's
+// thread, exactly once, unless the question is withdrawn first. A script answers a question as it answers
+// a box (its answer too arrives from the event loop); without a script or presenter the text goes to the
+// error output and the question is answered as if closed with Esc.
+using QuestionId = unsigned long long;
+using QuestionAnswered = std::function<void(int answer)>;
+
+// Puts the question up; its id is never 0.
+QuestionId AskQuestion(HWND owner, const std::string& text, const std::string& caption, UINT type,
+                       QuestionAnswered answered);
+// Takes back a question still open: its box goes and its handler is never called. Nothing for an
+// answered or unknown id.
+void WithdrawQuestion(QuestionId id);
+
+// What draws questions: show puts up the box and reports the user's answer with AnswerQuestion; close
+// takes a box away unanswered.
+struct QuestionPresenter {
+    std::function<void(QuestionId, HWND owner, const std::string& text, const std::string& caption, UINT type)> show;
+    std::function<void(QuestionId)> close;
+};
+void SetQuestionPresenter(QuestionPresenter presenter);
+// The answer to a question; its handler gets it from the event loop. Later answers to it are dropped.
+void AnswerQuestion(QuestionId id, int answer);

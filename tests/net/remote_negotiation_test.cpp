@@ -1,9 +1,12 @@
 #include "net/remote_negotiation.h"
 
+#include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/sound_output.h"
 #include "support/engine_fixture.h"
 #include "support/fake_chat_endpoint.h"
+
+#include <QCoreApplication>
 
 #include <array>
 #include <deque>
@@ -138,15 +141,24 @@ protected:
             });
             manager->sent.clear();
             Deliver(Datagram(step.command, 4, "AABBCCDDEE0F"), step.from);
-            std::vector<DWORD> sent;
-            for (const SentDatagram& datagram : manager->sent) {
-                EXPECT_EQ(datagram.address, inet_addr(step.from));
-                sent.push_back(ParseSent(datagram, 0, 0).command & 0xFF);
-            }
-            EXPECT_EQ(sent, step.sent);
+            // The answer to a question arrives from the event loop.
+            QCoreApplication::processEvents();
+            EXPECT_EQ(SentCommands(step.from), step.sent);
             EXPECT_TRUE(answers.empty()) << "a question was not asked";
         }
         return asked;
+    }
+
+    // The commands sent since the last look, all to that address.
+    std::vector<DWORD> SentCommands(const char* to)
+    {
+        std::vector<DWORD> sent;
+        for (const SentDatagram& datagram : manager->sent) {
+            EXPECT_EQ(datagram.address, inet_addr(to));
+            sent.push_back(ParseSent(datagram, 0, 0).command & 0xFF);
+        }
+        manager->sent.clear();
+        return sent;
     }
 
     States CurrentStates() const
@@ -261,8 +273,10 @@ const Case kCases[] = {
 
 TEST_F(RemoteNegotiationTest, NegotiationTable)
 {
+    ClockOverride clock(1000, 1'700'000'000);
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
+        clock.AdvanceMs(RemoteNegotiation::kQuestionPeriodMs);  // each case with the full rate
         engine->m_remote.m_states = RemoteNegotiationStates();
         engine->sessions.clear();
         sound.present = true;
@@ -301,6 +315,98 @@ TEST_F(RemoteNegotiationTest, AQuestionAboutASenderThatLeftIsNotAsked)
     engine->DeleteAllBuddies();
     Run({{kPeerA, 0xb0, {}, {0xba}}});
     EXPECT_EQ(CurrentStates(), (States{0, 0, 0, 0, 0}));
+}
+
+// Questions wait for the user without holding up the datagrams: while one is open, another peer's
+// request of its kind is busy, the asking peer's repeat is only delivered again, and the answer goes
+// out when the user gives it.
+TEST_F(RemoteNegotiationTest, OneQuestionOfAKindIsOpenAtATime)
+{
+    struct Case {
+        const char* what;
+        DWORD request, delivered, busy, agreed;
+        States states;
+    } const cases[] = {
+        {"assistance", 0xb0, 0xba, 0xbb, 0xb1, {0, 0, 0xb1, 0, 0}},
+        {"voice", 0xa0, 0xa1, 0xa6, 0xa2, {0, 0, 0, 0, 0xa2}},
+    };
+    ClockOverride clock(1000, 1'700'000'000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clock.AdvanceMs(RemoteNegotiation::kQuestionPeriodMs);
+        engine->m_remote.m_states = RemoteNegotiationStates();
+        int asked = 0;
+        SetPromptScript([&](const PromptRecord&) {
+            ++asked;
+            return IDYES;
+        });
+        manager->sent.clear();
+        Deliver(Datagram(c.request), kPeerA);
+        EXPECT_EQ(SentCommands(kPeerA), std::vector<DWORD>{c.delivered});
+        EXPECT_TRUE(engine->m_remote.IsAsking(c.request == 0xb0 ? QuestionKind::kAssistRequest
+                                                                : QuestionKind::kVoiceRequest));
+        Deliver(Datagram(c.request), kPeerB);
+        EXPECT_EQ(SentCommands(kPeerB), std::vector<DWORD>{c.busy});
+        Deliver(Datagram(c.request), kPeerA);
+        EXPECT_EQ(SentCommands(kPeerA), std::vector<DWORD>{c.delivered});
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(CurrentStates(), (States{0, 0, 0, 0, 0}));
+
+        QCoreApplication::processEvents();
+        EXPECT_EQ(SentCommands(kPeerA), std::vector<DWORD>{c.agreed});
+        EXPECT_EQ(CurrentStates(), c.states);
+    }
+}
+
+TEST_F(RemoteNegotiationTest, APeerThatGivesUpTakesItsOpenQuestionBack)
+{
+    struct Case {
+        const char* what;
+        DWORD request, delivered, cancel;
+        const char* notice;
+    } const cases[] = {
+        {"assistance", 0xb0, 0xba, 0xb4, "对方取消了这次远程协助请求。"},
+        {"voice", 0xa0, 0xa1, 0xa5, "对方取消了这次语音对话请求。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetPromptScript([](const PromptRecord&) { return IDYES; });
+        manager->sent.clear();
+        Deliver(Datagram(c.request), kPeerA);
+        EXPECT_EQ(SentCommands(kPeerA), std::vector<DWORD>{c.delivered});
+        Deliver(Datagram(c.cancel), kPeerB);  // a stranger's cancel changes nothing
+        Deliver(Datagram(c.cancel), kPeerA);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(SentCommands(kPeerA).empty()) << "the yes given to a withdrawn question went out";
+        EXPECT_EQ(CurrentStates(), (States{0, 0, 0, 0, 0}));
+        EXPECT_EQ(ChatOf(kPeerA).notices.back(), c.notice);
+        EXPECT_TRUE(ChatOf(kPeerB).notices.empty());
+    }
+}
+
+TEST_F(RemoteNegotiationTest, AHostThatKeepsAskingIsHeardOnlyAFewTimesAPeriod)
+{
+    ClockOverride clock(1000, 1'700'000'000);
+    int asked = 0;
+    SetPromptScript([&](const PromptRecord&) {
+        ++asked;
+        return IDNO;
+    });
+    manager->sent.clear();
+    for (int i = 0; i < 100; ++i) {
+        Deliver(Datagram(0xb0), kPeerA);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(asked, RemoteNegotiation::kQuestionsPerPeriod);
+    EXPECT_EQ(SentCommands(kPeerA).size(), 2u * RemoteNegotiation::kQuestionsPerPeriod);  // delivered, refused
+    // Another host is heard meanwhile, and the first again after the period.
+    Deliver(Datagram(0xa0), kPeerB);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(SentCommands(kPeerB), (std::vector<DWORD>{0xa1, 0xa3}));
+    clock.AdvanceMs(RemoteNegotiation::kQuestionPeriodMs);
+    Deliver(Datagram(0xb0), kPeerA);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(SentCommands(kPeerA), (std::vector<DWORD>{0xba, 0xb2}));
 }
 
 }  // namespace
