@@ -157,7 +157,9 @@ int CChatFileReceiver::AddOffer(const MsgPacket& packet, const std::string& list
         m_recvRows.push_back(row);
     }
     const int count = static_cast<int>(files->files.size());
-    m_offers.push_back({std::move(files), packet.address, packet.port, static_cast<DWORD>(packet.packetNumber), now});
+    const bool utf8 = m_pMsgManager != nullptr && m_pMsgManager->m_peerEncodings.ReadsUtf8(packet);
+    m_offers.push_back(
+        {std::move(files), packet.address, packet.port, static_cast<DWORD>(packet.packetNumber), now, utf8});
     m_window.EnableOfferButtons(true, IsReceiving());
     m_window.RowsChanged();
     if (firstIntoEmpty && GetAutoRecvFileMode() != 0) {
@@ -547,6 +549,7 @@ BOOL CChatFileReceiver::StartFileReceive(BOOL firstOfBatch)
     if (m_pSettings != nullptr && m_pSettings->RECVTRANSMAX_STR >= 8) active.job.bufferSize = m_pSettings->RECVTRANSMAX_STR;
     BeginReceive(active.job, file, m_saveFolder);
     active.job.replaceExisting = replace;
+    active.job.namesInUtf8 = offer.namesInUtf8;
     if (reservation != 0) {
         // The job may write what was reserved and no more (0 would mean no bound at all).
         active.job.maxFiles = allowed.files;

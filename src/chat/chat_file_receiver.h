@@ -72,6 +72,7 @@ struct PendingOffer {
     DWORD port = 0;
     DWORD packetNo = 0;
     std::int64_t arrivalTime = 0;  // local seconds
+    bool namesInUtf8 = false;      // the sender writes UTF-8: so are the names of its folder streams
 };
 
 class CChatFileReceiver {

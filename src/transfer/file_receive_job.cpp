@@ -295,6 +295,7 @@ BOOL ReceiveFolderStep(FileReceiveJob& job)
             job.header.clear();
             job.headerLength = 0;
             if (!parsed) return FALSE;
+            entry.name = DecodeReceivedName(entry.name, job.namesInUtf8);
             job.item = entry;
             return TakeEntry(job);
         }

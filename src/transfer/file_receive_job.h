@@ -50,6 +50,8 @@ struct FileReceiveJob {
     SOCKET socket = INVALID_SOCKET;
     SharedFileRecord offered;  // a copy of the offered item; its name may be one the user chose
     BOOL isFolder = FALSE;
+    // The sender writes the names of its folder streams in UTF-8 (known from its entry, as its texts are).
+    bool namesInUtf8 = false;
     std::string saveFolder;
     int bufferSize = 0x10000;
     // Bounds of what the item may bring (0: none): files, and bytes of all its files together.
