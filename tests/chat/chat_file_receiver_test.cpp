@@ -228,7 +228,37 @@ TEST_F(ChatFileReceiverTest, ASenderThatStopsMidwayLeavesNoFileAndTheRowWaiting)
     EXPECT_FALSE(std::filesystem::exists(folder + "/a.txt.tiq"));
     ASSERT_EQ(receiver.m_recvRows.size(), 1u);
     EXPECT_EQ(receiver.m_recvRows[0].status, kRowWaiting);
-    EXPECT_EQ(receiver.m_lastSummary.rfind("文件接收完成。总共大小: ", 0), 0u);
+    // The user is told why, and what came: the bytes of the removed part, no whole file.
+    EXPECT_NE(std::find(window.lines.begin(), window.lines.end(),
+                        "文件 " + folder + "/a.txt 接收中断：对方关闭了连接。"),
+              window.lines.end());
+    EXPECT_EQ(receiver.m_lastSummary.rfind("文件接收失败。已接收: 1KB", 0), 0u) << receiver.m_lastSummary;
+    EXPECT_NE(receiver.m_lastSummary.find("共0个完整的文件，未接收完: a.txt"), std::string::npos);
+}
+
+// The user stops a running receive of all files: the first file stays, the partial one goes, and the
+// summary says what arrived instead of "全部接收完成".
+TEST_F(ChatFileReceiverTest, StoppingAReceiveSaysWhatArrivedAndLeavesNoPartialFile)
+{
+    CannedSender sender({"hello", std::string(5000, 'x')});  // the second of 100000 bytes stalls
+    ASSERT_EQ(Offer(sender, "0:a.txt:5:5f5e1000:1:\a1:big.bin:186a0:5f5e1000:1:\a"), 2);
+    window.savePaths.push_back(folder + "/a.txt");
+    receiver.OnReceiveAll();
+    WaitUntil([this] {
+        const FileReceiveJob* job = receiver.ActiveJob();
+        return job != nullptr && job->item.name == "big.bin" && job->received == 5000;
+    });
+    ASSERT_TRUE(std::filesystem::exists(folder + "/big.bin.tiq"));
+    receiver.OnStopTransfer();
+    EXPECT_FALSE(receiver.IsReceiving());
+    EXPECT_EQ(ReadFile(folder + "/a.txt"), "hello");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/big.bin.tiq"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/big.bin"));
+    EXPECT_EQ(receiver.m_lastSummary.rfind("文件接收已中断。已接收: 5KB", 0), 0u) << receiver.m_lastSummary;
+    EXPECT_NE(receiver.m_lastSummary.find("共1个完整的文件，未接收完: big.bin"), std::string::npos);
+    EXPECT_NE(std::find(window.lines.begin(), window.lines.end(), "取消文件传送!"), window.lines.end());
+    ASSERT_EQ(receiver.m_recvRows.size(), 1u);
+    EXPECT_EQ(receiver.m_recvRows[0].status, kRowWaiting);
 }
 
 // A client that writes UTF-8 writes its folder streams in UTF-8 too: every name inside the top folder
