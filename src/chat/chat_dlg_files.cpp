@@ -55,6 +55,12 @@ void CChatDlg::CreateFilePanel()
         RecalcLayout(FALSE);
     };
     m_filePanel->m_readNotice = [this] { SendReadNotice(); };
+    m_filePanel->m_sendingToPeer = [this](bool stop) {
+        if (m_pFileShareManager == nullptr || m_peers.empty()) return false;
+        const HostId& peer = *m_peers.front();
+        return stop ? m_pFileShareManager->WithdrawRunningTo(peer) > 0
+                    : m_pFileShareManager->HasRunningTransferTo(peer);
+    };
     m_filePanel->m_autoReceiveNotice = [this](int) { ShowAutoReceiveNotice(); };
     // "监视" opens the transfer monitor through the main window's command.
     m_filePanel->m_showMonitor = [] { PostChatConfirmationCommand(kTransferMonitorCommand); };

@@ -203,8 +203,12 @@ void CChatDlg::OnMessageResendTick()
     KillTimer(kMessageResendTimer);
     m_nResendCount = 0;
     std::string names;
-    for (BuddyRecord* buddy : UnconfirmedRecipients())
+    for (BuddyRecord* buddy : UnconfirmedRecipients()) {
         names += m_pSettings != nullptr ? FormatHostDisplayText(*m_pSettings, *buddy) : buddy->displayName;
+        // The transfer monitor says so too, instead of waiting for a receive that may never come.
+        if ((m_dwCommand & IPMSG_FILEATTACHOPT) != 0 && m_pFileShareManager != nullptr)
+            m_pFileShareManager->MarkOfferFailed(static_cast<DWORD>(m_nPacketNo), *buddy);
+    }
     const std::string report =
         "给用户 " + names +
         " 发送失败！可能用户已下线,或网络原因,或您发送的内容太长。您可刷新用户列表后重试。";

@@ -119,7 +119,7 @@ CChatFilePanel::CChatFilePanel(QWidget* host, std::vector<DroppedFile>& sendFile
     for (QObject* spot : m_dropSpots) spot->installEventFilter(this);
     Connect(kChatAddFile, [this] { OnAddSendFiles(); });
     Connect(kChatAddFolder, [this] { OnAddSendFolder(); });
-    Connect(kChatSendCancel, [this] { OnRemoveCheckedFiles(); });
+    Connect(kChatSendCancel, [this] { OnSendCancel(); });
     Connect(kChatMonitor, [this] {
         if (m_showMonitor) m_showMonitor();
     });
@@ -264,6 +264,15 @@ void CChatFilePanel::OnRemoveCheckedFiles()
 {
     std::erase_if(m_sendFiles, [this](const DroppedFile& file) { return m_unticked.count(file.path) == 0; });
     FillSendFileList();
+}
+
+void CChatFilePanel::OnSendCancel()
+{
+    if (!CheckedSendPaths().empty() || !m_sendingToPeer || !m_sendingToPeer(false)) {
+        OnRemoveCheckedFiles();
+        return;
+    }
+    if (AskYesNo("您是否要中断正在发送给对方的文件？")) m_sendingToPeer(true);
 }
 
 std::vector<std::string> CChatFilePanel::CheckedSendPaths() const

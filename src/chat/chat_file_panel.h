@@ -43,6 +43,9 @@ public:
     void OnAddSendFiles();
     void OnAddSendFolder();
     void OnRemoveCheckedFiles();
+    // "取消": removes the ticked send rows; with none ticked, stops what is being sent to the peer once
+    // the user agrees.
+    void OnSendCancel();
     // The ticked send rows' paths; RemoveSentFiles takes them off the list once offered.
     std::vector<std::string> CheckedSendPaths() const;
     void RemoveSentFiles();
@@ -80,6 +83,9 @@ public:
     std::function<void(int fileCount)> m_autoReceiveNotice;
     std::function<void()> m_showMonitor;
     std::function<void()> m_readNotice;
+    // Whether files are being sent to the peer; with stop, stops them and withdraws their offers from the
+    // peer (true when some were). Unset: nothing is sent from this window.
+    std::function<bool(bool stop)> m_sendingToPeer;
     // The owner's command-update pass over a popup before it shows, and the owner's command
     // dispatch for the item chosen.
     std::function<void(QMenu* popup)> m_initMenuPopup;

@@ -157,7 +157,9 @@ int CChatFileReceiver::AddOffer(const MsgPacket& packet, const std::string& list
         m_recvRows.push_back(row);
     }
     const int count = static_cast<int>(files->files.size());
-    m_offers.push_back({std::move(files), packet.address, packet.port, static_cast<DWORD>(packet.packetNumber), now});
+    const bool utf8 = m_pMsgManager != nullptr && m_pMsgManager->m_peerEncodings.ReadsUtf8(packet);
+    m_offers.push_back(
+        {std::move(files), packet.address, packet.port, static_cast<DWORD>(packet.packetNumber), now, utf8});
     m_window.EnableOfferButtons(true, IsReceiving());
     m_window.RowsChanged();
     if (firstIntoEmpty && GetAutoRecvFileMode() != 0) {
@@ -547,6 +549,7 @@ BOOL CChatFileReceiver::StartFileReceive(BOOL firstOfBatch)
     if (m_pSettings != nullptr && m_pSettings->RECVTRANSMAX_STR >= 8) active.job.bufferSize = m_pSettings->RECVTRANSMAX_STR;
     BeginReceive(active.job, file, m_saveFolder);
     active.job.replaceExisting = replace;
+    active.job.namesInUtf8 = offer.namesInUtf8;
     if (reservation != 0) {
         // The job may write what was reserved and no more (0 would mean no bound at all).
         active.job.maxFiles = allowed.files;
@@ -616,6 +619,9 @@ void CChatFileReceiver::ReportFault(ReceiveFault fault, const std::string& path)
         case ReceiveFault::kDiskFull:
             m_window.AddNoticeLine("磁盘空间不足，已停止接收。", kReceiveWarningColor);
             break;
+        case ReceiveFault::kPeerClosed:
+            m_window.AddNoticeLine("文件 " + path + " 接收中断：对方关闭了连接。", kReceiveWarningColor);
+            break;
         case ReceiveFault::kNone:
             break;
     }
@@ -658,7 +664,7 @@ void CChatFileReceiver::ReportFileReceiveEnd(BOOL cancelled)
             StartFileReceive(FALSE);
             return;
         }
-        WriteSummary(m_bContinueAll != FALSE, false, item);
+        WriteSummary(m_bContinueAll != FALSE, item);
         m_bManualReceive = FALSE;
         if (m_bContinueAll || offer.files->files.empty()) ContinueReceiveAll();
         m_window.EnableOfferButtons(!m_offers.empty(), false);
@@ -668,7 +674,7 @@ void CChatFileReceiver::ReportFileReceiveEnd(BOOL cancelled)
         m_window.AddNoticeLine("文件传送错误!", kReceiveSummaryColor);
         if (cancelled) m_window.AddNoticeLine("取消文件传送!", kReceiveSummaryColor);
     }
-    WriteSummary(m_bContinueAll != FALSE, cancelled != FALSE, item);
+    WriteUnfinishedSummary(cancelled != FALSE, job.partialBytes, item);
     for (const auto& other : offer.files->files)
         other->selected = FALSE;
     SetRecvFileStatus(file, kRowWaiting);
@@ -677,23 +683,43 @@ void CChatFileReceiver::ReportFileReceiveEnd(BOOL cancelled)
     m_window.RowsChanged();
 }
 
-void CChatFileReceiver::WriteSummary(bool allForm, bool cancelled, const SharedFileRecord& item)
+std::string CChatFileReceiver::BatchFigures(std::uint64_t bytes) const
 {
     const DWORD elapsed = std::max<DWORD>(m_batchEnd - m_batchStart, 1);
-    std::string line = allForm ? "文件全部接收完成。总共大小: " : "文件接收完成。总共大小: ";
-    line += SizeText(m_batchBytes) + " 平均速度:" + SizeText(m_batchBytes * 1000 / elapsed);
+    std::string text = SizeText(bytes) + " 平均速度:" + SizeText(bytes * 1000 / elapsed);
     char seconds[48];
     std::snprintf(seconds, sizeof seconds, "/s 费时:%u", static_cast<unsigned>(elapsed / 1000));
-    line += seconds;
+    text += seconds;
     if (elapsed / 1000 < 20) {
         std::snprintf(seconds, sizeof seconds, ".%02u", static_cast<unsigned>((elapsed % 1000) / 10));
-        line += seconds;
+        text += seconds;
     }
-    line += "秒  共";
+    return text + "秒  共";
+}
+
+void CChatFileReceiver::WriteSummary(bool allForm, const SharedFileRecord& item)
+{
+    std::string line = allForm ? "文件全部接收完成。总共大小: " : "文件接收完成。总共大小: ";
+    line += BatchFigures(m_batchBytes);
     if (m_batchFiles <= 1 && ItemKind(item.attributes) != kItemFolder)
-        line += allForm && cancelled ? std::string("1个文件.") : "1个文件:" + item.path;
+        line += "1个文件:" + item.path;
     else
         line += std::to_string(m_batchFiles) + "个文件";
+    ShowSummary(line);
+}
+
+void CChatFileReceiver::WriteUnfinishedSummary(bool cancelled, std::uint64_t partialBytes,
+                                               const SharedFileRecord& item)
+{
+    // What came counts, the bytes of the removed unfinished file too, but only whole files are files.
+    std::string line = cancelled ? "文件接收已中断。已接收: " : "文件接收失败。已接收: ";
+    line += BatchFigures(m_batchBytes + partialBytes) + std::to_string(m_batchFiles) + "个完整的文件";
+    if (ItemKind(item.attributes) != kItemFolder) line += "，未接收完: " + item.path;
+    ShowSummary(line);
+}
+
+void CChatFileReceiver::ShowSummary(const std::string& line)
+{
     m_lastSummary = line;
     m_window.AddNoticeLine(line, kReceiveSummaryColor);
 }

@@ -72,6 +72,7 @@ struct PendingOffer {
     DWORD port = 0;
     DWORD packetNo = 0;
     std::int64_t arrivalTime = 0;  // local seconds
+    bool namesInUtf8 = false;      // the sender writes UTF-8: so are the names of its folder streams
 };
 
 class CChatFileReceiver {
@@ -132,7 +133,13 @@ private:
     void RememberSaveFolder(const std::string& folder);
     void TellRenamed(const std::string& escapedOffered, const std::string& used);
     void ReportFileReceiveEnd(BOOL cancelled);
-    void WriteSummary(bool allForm, bool cancelled, const SharedFileRecord& item);
+    // The line that ends a batch whose items all arrived whole.
+    void WriteSummary(bool allForm, const SharedFileRecord& item);
+    // The line that ends a receive stopped by the user (cancelled) or failed: what arrived of the batch.
+    void WriteUnfinishedSummary(bool cancelled, std::uint64_t partialBytes, const SharedFileRecord& item);
+    // "SIZE 平均速度:SIZE/s 费时:S秒  共" of the batch.
+    std::string BatchFigures(std::uint64_t bytes) const;
+    void ShowSummary(const std::string& line);
     void ContinueReceiveAll();
     // Sends the release (0x61) of the current offer, whose files the user rejected.
     void TellSenderRejected();

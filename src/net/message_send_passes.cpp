@@ -33,15 +33,19 @@ BOOL MessageSendPasses::SendRound()
         }
         if (recipient.state == kReady) {
             const bool own = !recipient.datagram.empty();
-            m_pMsgManager->SendDatagram(recipient.buddy->address, recipient.buddy->port,
-                                        own ? recipient.datagram.data() : m_plainDatagram,
-                                        own ? static_cast<int>(recipient.datagram.size()) : m_nPlainLength);
-            if ((m_dwCommand & kOptionSealed) != 0)
-                m_pMsgManager->m_sealedSent.Add(recipient.buddy->address, recipient.buddy->port,
-                                                static_cast<DWORD>(m_nPacketNo));
+            SendToRecipient(*recipient.buddy, own ? recipient.datagram.data() : m_plainDatagram,
+                            own ? static_cast<int>(recipient.datagram.size()) : m_nPlainLength);
         }
     }
     return TRUE;
+}
+
+void MessageSendPasses::SendToRecipient(const BuddyRecord& buddy, const char* datagram, int length)
+{
+    m_pMsgManager->SendDatagram(buddy.address, buddy.port, datagram, length);
+    // A sealed message's read notice is taken only from a host it went to.
+    if ((m_dwCommand & kOptionSealed) != 0)
+        m_pMsgManager->m_sealedSent.Add(buddy.address, buddy.port, static_cast<DWORD>(m_nPacketNo));
 }
 
 BOOL MessageSendPasses::BuildRecipientPacket(RecipientSendState* recipient)
@@ -82,8 +86,7 @@ BOOL MessageSendPasses::OnRecipientPublicKey(const MsgPacket* answer, const BYTE
         buddy->peerCapability = capability;
         BuildRecipientPacket(&recipient);
         if (m_pMsgManager != nullptr)
-            m_pMsgManager->SendDatagram(buddy->address, buddy->port, recipient.datagram.data(),
-                                        static_cast<int>(recipient.datagram.size()));
+            SendToRecipient(*buddy, recipient.datagram.data(), static_cast<int>(recipient.datagram.size()));
         return TRUE;
     }
     return FALSE;

@@ -58,6 +58,8 @@ protected:
     // Fills the state records (one per entry of recipients; a null entry stays confirmed) for a new
     // message: every recipient's old peer key is dropped so that each message asks for it again.
     void SetUpRecipients(BuddyRecord* const* recipients, int count);
+    // Sends the recipient's datagram; a sealed message is remembered as sent to it.
+    void SendToRecipient(const BuddyRecord& buddy, const char* datagram, int length);
     // The recipients whose state is not confirmed, each as "name" lines for a failure report.
     std::vector<BuddyRecord*> UnconfirmedRecipients() const;
 };

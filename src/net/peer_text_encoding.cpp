@@ -90,9 +90,14 @@ bool PeerTextEncodings::WritesUtf8(const HostId& host) const
     return !m_utf8Hosts.empty() && m_utf8Hosts.count(HostKey(host)) != 0;
 }
 
+bool PeerTextEncodings::ReadsUtf8(const MsgPacket& packet) const
+{
+    return packet.extensionLevel == 0 && ((packet.command & kOptionUtf8) != 0 || WritesUtf8(packet));
+}
+
 void PeerTextEncodings::ToGbk(const RecvBuffer& buffer, MsgPacket* packet)
 {
     if (packet->extensionLevel != 0) return;
     NoteDeclaration(buffer, *packet);
-    if ((packet->command & kOptionUtf8) != 0 || WritesUtf8(*packet)) DecodeUtf8PacketTexts(packet);
+    if (ReadsUtf8(*packet)) DecodeUtf8PacketTexts(packet);
 }

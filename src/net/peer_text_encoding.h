@@ -16,6 +16,9 @@ public:
     // as they came. Packets of the program's own peers (extended header) are left alone.
     void ToGbk(const RecvBuffer& buffer, MsgPacket* packet);
     bool WritesUtf8(const HostId& host) const;
+    // Whether the packet's sender writes UTF-8: the packet says so, or its host declared it. What the
+    // packet leads to later (the names of an offered folder's stream) is read the same way.
+    bool ReadsUtf8(const MsgPacket& packet) const;
 
 private:
     void NoteDeclaration(const RecvBuffer& buffer, const MsgPacket& packet);

@@ -45,15 +45,17 @@ struct SharedFileRecord {
 struct FileShareRecord {
     DWORD packetNo = 0;
     std::vector<BuddyRecord*> hosts;
-    std::vector<BYTE> status;  // hosts x files, one row per host: 0 waiting, 1 being received, 2 received
+    std::vector<BYTE> status;  // hosts x files, one row per host: the kFile... states below
     std::vector<std::unique_ptr<SharedFileRecord>> files;
     std::int64_t sendTime = 0;  // seconds since 1970 UTC at which the destinations were set
 };
 
-// Per-host status of a file.
+// Per-host status of a file. A failed one (its transfer broke off, or the message that offered it was
+// not confirmed) may still be fetched, as a waiting one.
 constexpr BYTE kFileWaiting = 0;
 constexpr BYTE kFileReceiving = 1;
 constexpr BYTE kFileReceived = 2;
+constexpr BYTE kFileFailed = 3;
 
 // One row of a file list control.
 struct FileEntry {

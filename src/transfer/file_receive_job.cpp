@@ -68,6 +68,13 @@ bool HasRoomFor(FileReceiveJob& job, std::uint64_t more)
     return false;
 }
 
+// The connection ended (closed or broken) before the item was whole: the sender stopped or went.
+BOOL PeerClosed(FileReceiveJob& job)
+{
+    job.fault = ReceiveFault::kPeerClosed;
+    return FALSE;
+}
+
 // Reads more of a folder entry's header; FALSE on a closed connection, an error or a bad length.
 BOOL ReadHeaderPart(FileReceiveJob& job, bool* complete)
 {
@@ -76,7 +83,7 @@ BOOL ReadHeaderPart(FileReceiveJob& job, bool* complete)
     const int wanted = job.headerLength == 0 ? kLengthPrefixBytes : job.headerLength;
     char part[kMaxFolderHeaderLength + 1];
     const int got = ReceiveBytes(job.socket, part, wanted - have);
-    if (got <= 0) return FALSE;
+    if (got <= 0) return PeerClosed(job);
     job.header.append(part, static_cast<std::size_t>(got));
     if (static_cast<int>(job.header.size()) < wanted) return TRUE;
     if (job.headerLength == 0) {
@@ -225,6 +232,7 @@ BOOL FinishReceivedFile(FileReceiveJob& job, BOOL complete)
         return TRUE;
     }
     CurrentFolder(job).folder.RemoveFile(job.partialName);
+    job.partialBytes += received;
     if (complete) job.fault = ReceiveFault::kCannotWrite;
     return complete ? FALSE : TRUE;
 }
@@ -248,7 +256,7 @@ BOOL ReceiveFileStep(FileReceiveJob& job)
     const std::uint64_t room = job.buffer.size() - pending;
     const auto wanted = static_cast<int>(std::min<std::uint64_t>(job.item.size - received, room));
     const int got = ReceiveBytes(job.socket, job.buffer.data() + pending, wanted);
-    if (got <= 0) return FALSE;
+    if (got <= 0) return PeerClosed(job);
     if (!job.file.IsOpen() && !CreateReceiveFile(job)) return FALSE;
     const std::uint64_t now = received + static_cast<std::uint64_t>(got);
     if ((now == job.item.size || now - job.written == job.buffer.size()) && !WriteReceived(job, now)) return FALSE;
@@ -295,6 +303,7 @@ BOOL ReceiveFolderStep(FileReceiveJob& job)
             job.header.clear();
             job.headerLength = 0;
             if (!parsed) return FALSE;
+            entry.name = DecodeReceivedName(entry.name, job.namesInUtf8);
             job.item = entry;
             return TakeEntry(job);
         }
@@ -336,6 +345,7 @@ void BeginReceive(FileReceiveJob& job, const SharedFileRecord& offered, const st
     job.header.clear();
     job.headerLength = 0;
     job.fault = ReceiveFault::kNone;
+    job.partialBytes = 0;
     job.buffer.assign(static_cast<std::size_t>(std::max(job.bufferSize, 8)), 0);
 }
 

@@ -38,6 +38,7 @@ enum class ReceiveFault {
     kCannotWrite,   // "文件不能写"
     kOverLimit,     // more files or bytes than the receive may take
     kDiskFull,      // "磁盘空间不足": the free-space reserve would be used up
+    kPeerClosed,    // the sender closed the connection before the item was whole
 };
 
 // A name the peer gave that could not be used as it stood, and the name the item got instead.
@@ -50,6 +51,8 @@ struct FileReceiveJob {
     SOCKET socket = INVALID_SOCKET;
     SharedFileRecord offered;  // a copy of the offered item; its name may be one the user chose
     BOOL isFolder = FALSE;
+    // The sender writes the names of its folder streams in UTF-8 (known from its entry, as its texts are).
+    bool namesInUtf8 = false;
     std::string saveFolder;
     int bufferSize = 0x10000;
     // Bounds of what the item may bring (0: none): files, and bytes of all its files together.
@@ -84,6 +87,8 @@ struct FileReceiveJob {
     // Finished files of this item and their bytes.
     std::atomic<std::uint64_t> itemBytes{0};
     std::atomic<DWORD> itemFiles{0};
+    // Bytes that arrived for files removed because they did not arrive whole (read once the worker ended).
+    std::uint64_t partialBytes = 0;
 
     // The save folder, then each folder entered by the stream; leaving a folder pops it.
     struct OpenFolder {

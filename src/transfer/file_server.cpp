@@ -1,6 +1,7 @@
 #include "transfer/file_server.h"
 
 #include "common/file_helpers.h"
+#include "common/path_helpers.h"
 #include "common/settings.h"
 #include "net/msg_engine.h"
 #include "net/msg_manager.h"
@@ -37,10 +38,12 @@ CFileServer::CFileServer(CMsgEngine& engine) : m_engine(engine), m_shares(engine
     m_engine.m_handlers.transfers = this;
     m_engine.m_pFileShareManager = &m_shares;
     CreateWindowHandle();  // for the timer that closes overdue connections
+    m_shares.SetTransferStopper([this](DWORD packetNo, const HostId* host) { StopServing(packetNo, host); });
 }
 
 CFileServer::~CFileServer()
 {
+    m_shares.SetTransferStopper(nullptr);
     for (auto& job : m_jobs) {
         job->running = false;
         if (job->thread.joinable()) job->thread.join();
@@ -114,7 +117,38 @@ void CFileServer::OnTcpEvent(WPARAM socket, LPARAM event)
 void CFileServer::OnReleaseFiles(const MsgPacket* packet)
 {
     const DWORD packetNo = static_cast<DWORD>(std::strtoul(PacketBodyText(*packet).c_str(), nullptr, 10));
+    ReportRelease(*packet, packetNo);
     m_shares.EndFileTransfer(packetNo, packet, nullptr, TRUE);
+}
+
+void CFileServer::ReportRelease(const MsgPacket& packet, DWORD packetNo)
+{
+    const FileShareRecord* share = m_shares.FindShare(packetNo);
+    if (share == nullptr) return;
+    const auto host = std::find_if(share->hosts.begin(), share->hosts.end(), [&packet](const BuddyRecord* h) {
+        return h->address == packet.address && h->port == packet.port;
+    });
+    if (host == share->hosts.end()) return;
+    const std::size_t row = static_cast<std::size_t>(host - share->hosts.begin()) * share->files.size();
+    std::string names;
+    for (std::size_t f = 0; f < share->files.size(); ++f) {
+        if (share->status[row + f] == kFileReceived) continue;
+        names += (names.empty() ? "" : ", ") + GetPathFileName(share->files[f]->path);
+    }
+    if (names.empty()) return;
+    WithChatOf(packet.address, [&names](ChatEndpoint& chat) {
+        chat.AddNoticeLine("对方拒绝接收文件: " + names, FALSE, kNoticeLineColor);
+    });
+}
+
+void CFileServer::StopServing(DWORD packetNo, const HostId* host)
+{
+    for (auto& job : m_jobs) {
+        if (job->request.packetNo != packetNo) continue;
+        if (host != nullptr && (job->host.address != host->address || job->host.port != host->port)) continue;
+        job->stoppedByUser = true;
+        job->running = false;
+    }
 }
 
 void CFileServer::OnHostExit(const MsgPacket* packet)
@@ -260,8 +294,8 @@ void CFileServer::FinishFileServing(FileServingJob* job)
 void CFileServer::ReportServingEnd(const FileServingJob& job)
 {
     const bool sent = job.state == kServeDone;
-    const std::string line = std::string(job.isFolder ? "文件夹 " : "文件 ") + job.path +
-                             (sent ? " 发送完成!" : " 发送失败!");
+    const char* outcome = sent ? " 发送完成!" : job.stoppedByUser ? " 已取消发送!" : " 发送失败!";
+    const std::string line = std::string(job.isFolder ? "文件夹 " : "文件 ") + job.path + outcome;
     const std::string skipped = SkippedLinksNotice(job.path, job.skippedLinks);
     WithChatOf(job.connection->address, [&line, &skipped](ChatEndpoint& chat) {
         chat.DrawSendProgress(100);

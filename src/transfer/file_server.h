@@ -55,8 +55,12 @@ private:
     void AcceptConnection();
     // Closes the waiting connections whose request is overdue.
     void DropOverdue();
-    // The end line in the destination's chat window: "文件 %s 发送完成!" or "... 发送失败!", and the
-    // links of a folder that were not followed.
+    // Tells the jobs of the offer (to that host, or to all) to stop; each ends on its thread as usual.
+    void StopServing(DWORD packetNo, const HostId* host);
+    // The line in the host's chat window when it released an offer (it rejected the files).
+    void ReportRelease(const MsgPacket& packet, DWORD packetNo);
+    // The end line in the destination's chat window: "文件 %s 发送完成!", "... 发送失败!" or "... 已取消
+    // 发送!", and the links of a folder that were not followed.
     void ReportServingEnd(const FileServingJob& job);
     void DropWaiting(SOCKET socket);
     // Runs action on the chat window of the peer at the address, when one is open.

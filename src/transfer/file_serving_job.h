@@ -56,6 +56,7 @@ struct FileServingJob {
     std::atomic<DWORD> filesDone{0};
     std::atomic<int> state{kServeStart};
     std::atomic<bool> running{false};
+    std::atomic<bool> stoppedByUser{false};  // the sender withdrew the offer while it ran
     std::thread thread;
 
     FileForSending current;

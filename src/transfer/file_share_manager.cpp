@@ -7,6 +7,7 @@
 #include "net/tcp_connection.h"
 #include "platform/clock.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -59,7 +60,19 @@ BOOL ParseRequest(const char* text, RequestFields* fields)
     return fields->command == kCommandGetDirFiles ? TRUE : FALSE;
 }
 
+bool HostIsReceiving(const FileShareRecord& share, std::size_t host)
+{
+    const auto row = share.status.begin() + static_cast<std::ptrdiff_t>(host * share.files.size());
+    return std::find(row, row + static_cast<std::ptrdiff_t>(share.files.size()), kFileReceiving) !=
+           row + static_cast<std::ptrdiff_t>(share.files.size());
+}
+
 }  // namespace
+
+bool HasRunningTransfer(const FileShareRecord& share)
+{
+    return std::find(share.status.begin(), share.status.end(), kFileReceiving) != share.status.end();
+}
 
 std::string MonitorKey(DWORD fileId, DWORD address, DWORD port)
 {
@@ -164,7 +177,7 @@ BOOL CFileShareManager::BeginFileTransfer(const TcpConnection& connection, const
         SharedFileRecord* file = share->files[i].get();
         if (file->index != fields.index) continue;
         BYTE& status = share->status[host * fileCount + i];
-        if (status != kFileWaiting) return FALSE;
+        if (status != kFileWaiting && status != kFileFailed) return FALSE;
         if (fields.command == kCommandGetFileData && ItemKind(file->attributes) == kItemFolder) return FALSE;
         status = kFileReceiving;
         if (m_pMonitor != nullptr)
@@ -189,11 +202,12 @@ BOOL CFileShareManager::EndFileTransfer(DWORD packetNo, const HostId* host, cons
     const BuddyRecord& destination = *share->hosts[hostIndex];
     if (file != nullptr) {
         const int position = FindSharedFileIndex(share, file);
-        if (position >= 0) row[position] = success ? kFileReceived : kFileWaiting;
+        if (position >= 0) row[position] = success ? kFileReceived : kFileFailed;
         if (!success) {
+            // The row says what the sender's chat window said; the host may still fetch the file again.
             if (m_pMonitor != nullptr)
                 m_pMonitor->SetEntryStatus(MonitorKey(file->fileId, destination.address, destination.port),
-                                           kMonitorWaiting);
+                                           kMonitorFailed);
             return TRUE;
         }
         bool allReceived = true;
@@ -229,6 +243,47 @@ void CFileShareManager::ReleaseShare(FileShareRecord* share)
     for (BuddyRecord* host : share->hosts)
         ReleaseHostRecord(host);
     m_shares.remove_if([share](const auto& held) { return held.get() == share; });
+    RefreshMonitor();
+}
+
+void CFileShareManager::WithdrawShare(FileShareRecord* share)
+{
+    if (m_stopTransfers && HasRunningTransfer(*share)) m_stopTransfers(share->packetNo, nullptr);
+    ReleaseShare(share);
+}
+
+bool CFileShareManager::HasRunningTransferTo(const HostId& host) const
+{
+    return std::any_of(m_shares.begin(), m_shares.end(), [&](const auto& share) {
+        const int index = FindHost(share.get(), &host);
+        return index >= 0 && HostIsReceiving(*share, static_cast<std::size_t>(index));
+    });
+}
+
+int CFileShareManager::WithdrawRunningTo(const HostId& host)
+{
+    int withdrawn = 0;
+    for (auto it = m_shares.begin(); it != m_shares.end();) {
+        FileShareRecord* share = (it++)->get();  // giving the host up may free the offer
+        const int index = FindHost(share, &host);
+        if (index < 0 || !HostIsReceiving(*share, static_cast<std::size_t>(index))) continue;
+        if (m_stopTransfers) m_stopTransfers(share->packetNo, &host);
+        EndFileTransfer(share->packetNo, &host, nullptr, TRUE);
+        ++withdrawn;
+    }
+    return withdrawn;
+}
+
+void CFileShareManager::MarkOfferFailed(DWORD packetNo, const HostId& host)
+{
+    FileShareRecord* share = FindShare(packetNo);
+    const int index = share != nullptr ? FindHost(share, &host) : -1;
+    if (index < 0) return;
+    const std::size_t fileCount = share->files.size();
+    for (std::size_t f = 0; f < fileCount; ++f) {
+        BYTE& status = share->status[index * fileCount + f];
+        if (status == kFileWaiting) status = kFileFailed;
+    }
     RefreshMonitor();
 }
 

@@ -8,6 +8,7 @@
 #include "transfer/attached_file_list.h"
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <span>
@@ -37,9 +38,13 @@ protected:
 inline constexpr const char* kMonitorWaiting = "等待对方接收";
 inline constexpr const char* kMonitorReceiving = "对方正在接收...";
 inline constexpr const char* kMonitorReceived = "对方接收完成";
+inline constexpr const char* kMonitorFailed = "发送失败";
 
 // The key of a file and destination: "%d%u%d" of the file id, the host's address and its port.
 std::string MonitorKey(DWORD fileId, DWORD address, DWORD port);
+
+// Whether some host is receiving a file of the offer.
+bool HasRunningTransfer(const FileShareRecord& share);
 
 // An accepted file request.
 struct FileTransferRequest {
@@ -78,6 +83,21 @@ public:
     void ReleaseHost(const HostId* host);
     void ReleaseShare(FileShareRecord* share);
 
+    // Stops the running transfers of an offer, to one host or (null) to all; each ends on its own thread
+    // and reports its end as stopped. The file server installs it.
+    using TransferStopper = std::function<void(DWORD packetNo, const HostId* host)>;
+    void SetTransferStopper(TransferStopper stopper) { m_stopTransfers = std::move(stopper); }
+    // The user withdraws an offer: its running transfers stop (their receivers see the connection
+    // close), then it goes.
+    void WithdrawShare(FileShareRecord* share);
+    // Whether a file of some offer is being received by that host.
+    bool HasRunningTransferTo(const HostId& host) const;
+    // The user stops what is being sent to that host: every offer with a transfer running to it stops
+    // it and gives the host up. Returns how many offers did.
+    int WithdrawRunningTo(const HostId& host);
+    // The message that carried the offer did not reach the host: its files for the host show as failed.
+    void MarkOfferFailed(DWORD packetNo, const HostId& host);
+
     // The monitor told of every change, or null.
     void SetMonitor(TransferMonitorSink* monitor) { m_pMonitor = monitor; }
     TransferMonitorSink* Monitor() const { return m_pMonitor; }
@@ -95,6 +115,7 @@ private:
 
     CSettings* m_pSettings;
     TransferMonitorSink* m_pMonitor = nullptr;
+    TransferStopper m_stopTransfers;
     std::list<std::unique_ptr<FileShareRecord>> m_shares;
     CBuddyList m_hosts;  // the destination records, shared by the offers
 };

@@ -31,6 +31,16 @@ std::size_t CharacterLength(std::string_view text, std::size_t i)
     return 0;
 }
 
+bool IsGb18030Text(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = CharacterLength(text, i);
+        if (length == 0) return false;
+        i += length;
+    }
+    return true;
+}
+
 // text cut on a character boundary so that its UTF-8 form takes at most limit bytes.
 std::string CutToUtf8Bytes(const std::string& text, std::size_t limit)
 {
@@ -83,6 +93,13 @@ CheckedName CheckReceivedName(std::string_view name)
     safe = Shortened(safe);
     const bool changed = safe != name;
     return {std::move(safe), changed};
+}
+
+std::string DecodeReceivedName(std::string_view name, bool peerWritesUtf8)
+{
+    const bool utf8 = IsUtf8Text(name);
+    if (peerWritesUtf8 ? utf8 : !IsGb18030Text(name) && utf8) return Utf8ToGbk(name);
+    return std::string(name);
 }
 
 std::string EscapedNameText(std::string_view name)

@@ -20,6 +20,12 @@ struct CheckedName {
 // shortened on a character boundary, its extension kept.
 CheckedName CheckReceivedName(std::string_view name);
 
+// A name from a peer's folder stream as GBK. A peer that writes UTF-8 has its names read as UTF-8 first,
+// any other peer as GBK first; a name that is not well-formed there is read in the other encoding when it
+// is well-formed in that one, and stays as its bytes came when it is in neither (CheckReceivedName then
+// makes it safe and EscapedNameText shows it).
+std::string DecodeReceivedName(std::string_view name, bool peerWritesUtf8);
+
 // The peer's name as it can be shown to the user: bytes that are no well-formed character, and control
 // characters, as "\xNN".
 std::string EscapedNameText(std::string_view name);

@@ -26,6 +26,7 @@ constexpr UINT kWindowIcon = 128;
 constexpr int kNarrowWidth = 630;
 constexpr int kColumnParts[] = {40, 180, 110, 180, 120};
 const char* const kColumnTitles[] = {"序号", "文件", "大小", "进度状态", "发送用户"};
+constexpr const char* kStopRunningQuestion = "选中的文件正在传送，您是否中断传送并删除？";
 
 // The progress cell: a light cell, the done part as a bar, the text in red over it.
 class ProgressCellDelegate : public QStyledItemDelegate {
@@ -187,6 +188,9 @@ void CTransferMonitorDlg::OnDelete()
     std::vector<int> selected;
     for (const QModelIndex& index : m_list->selectionModel()->selectedRows())
         selected.push_back(index.row());
+    if (RowsHaveRunningTransfer(*m_pManager, m_rows.Rows(), selected) &&
+        MessageBox(GetSafeHwnd(), kStopRunningQuestion, "提示", MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
     ReleaseOffersOfRows(*m_pManager, m_rows.Rows(), selected);
     FillList();
 }

@@ -29,7 +29,7 @@ public:
     void FillList();
     // Shows the window restored and in front.
     void Restore();
-    // "删除": withdraws the offers of the selected rows that have no transfer running.
+    // "删除": withdraws the offers of the selected rows; a running transfer stops once the user agrees.
     void OnDelete();
 
     CSkinListCtrl* m_list;           // control 1081

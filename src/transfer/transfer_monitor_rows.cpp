@@ -15,12 +15,19 @@ std::string WithoutTrailingBlanks(std::string text)
     return text;
 }
 
-bool HasRunningTransfer(const FileShareRecord& share)
-{
-    return std::find(share.status.begin(), share.status.end(), kFileReceiving) != share.status.end();
-}
-
 }  // namespace
+
+std::string MonitorStatusText(BYTE status)
+{
+    switch (status) {
+        case kFileReceiving:
+            return kMonitorReceiving;
+        case kFileFailed:
+            return kMonitorFailed;
+        default:
+            return kMonitorWaiting;
+    }
+}
 
 std::string MonitorFileName(const std::string& path)
 {
@@ -65,7 +72,7 @@ void TransferMonitorRows::Fill(const CFileShareManager& manager)
                 row.number = std::to_string(m_rows.size() + 1);
                 row.fileName = MonitorFileName(file.path);
                 row.sizeText = MonitorSizeText(file);
-                row.status = status == kFileReceiving ? kMonitorReceiving : kMonitorWaiting;
+                row.status = MonitorStatusText(status);
                 row.hostText = MonitorHostText(host);
                 row.path = file.path;
                 row.isFolder = ItemKind(file.attributes) == kItemFolder ? TRUE : FALSE;
@@ -99,7 +106,7 @@ int TransferMonitorRows::SetEntryStatus(const std::string& key, const std::strin
     const int row = Find(key);
     if (row < 0) return -1;
     m_rows[row].status = text;
-    if (text == kMonitorWaiting) m_rows[row].progress = -1;
+    if (text == kMonitorWaiting || text == kMonitorFailed) m_rows[row].progress = -1;
     if (text == kMonitorReceived) m_rows[row].progress = 100;
     return row;
 }
@@ -116,6 +123,16 @@ int TransferMonitorRows::RemoveEntry(const std::string& key)
     return row;
 }
 
+bool RowsHaveRunningTransfer(const CFileShareManager& manager, const std::vector<TransferMonitorRow>& rows,
+                             const std::vector<int>& selected)
+{
+    return std::any_of(selected.begin(), selected.end(), [&](int index) {
+        if (index < 0 || index >= static_cast<int>(rows.size())) return false;
+        const FileShareRecord* share = manager.FindShare(rows[index].packetNo);
+        return share != nullptr && HasRunningTransfer(*share);
+    });
+}
+
 int ReleaseOffersOfRows(CFileShareManager& manager, const std::vector<TransferMonitorRow>& rows,
                         std::vector<int> selected)
 {
@@ -124,8 +141,8 @@ int ReleaseOffersOfRows(CFileShareManager& manager, const std::vector<TransferMo
     for (const int index : selected) {
         if (index < 0 || index >= static_cast<int>(rows.size())) continue;
         FileShareRecord* share = manager.FindShare(rows[index].packetNo);
-        if (share == nullptr || HasRunningTransfer(*share)) continue;
-        manager.ReleaseShare(share);
+        if (share == nullptr) continue;
+        manager.WithdrawShare(share);
         ++released;
     }
     return released;

@@ -21,6 +21,8 @@ struct TransferMonitorRow {
     DWORD packetNo = 0;    // the offer the row belongs to
 };
 
+// The "进度状态" of a file's status for a host (a received file has no row).
+std::string MonitorStatusText(BYTE status);
 // The column texts of an offered item.
 std::string MonitorFileName(const std::string& path);
 std::string MonitorSizeText(const SharedFileRecord& file);
@@ -46,8 +48,10 @@ private:
     std::map<std::string, int> m_rowByKey;  // key -> row index
 };
 
-// "删除": releases the offer of every selected row (taken from the last to the first) unless one of
-// its files is being received by some host; such an offer stays with all its rows. Returns how many
-// offers went.
+// Whether an offer of a selected row has a transfer running.
+bool RowsHaveRunningTransfer(const CFileShareManager& manager, const std::vector<TransferMonitorRow>& rows,
+                             const std::vector<int>& selected);
+// "删除": withdraws the offer of every selected row (taken from the last to the first), with all its
+// files and destinations; a running transfer of it stops. Returns how many offers went.
 int ReleaseOffersOfRows(CFileShareManager& manager, const std::vector<TransferMonitorRow>& rows,
                         std::vector<int> selected);

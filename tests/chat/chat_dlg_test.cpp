@@ -109,6 +109,26 @@ TEST_F(ChatDlgTest, AnEncipheredMessageIsResentOnScheduleAndReportedAfterTheLast
     EXPECT_TRUE(manager.sent.empty());
 }
 
+// The read notice of a sealed message is taken only from a host it went to: also when the enciphered
+// datagram went out on the peer's key answer and the receipt came before any resend.
+TEST_F(ChatDlgTest, ASealedMessageSentOnTheKeyAnswerAwaitsItsReadNotice)
+{
+    me.SendRecvMsg = 1;
+    ASSERT_TRUE(chat.SendChatMessage("请阅读", 0, FALSE, FALSE, FALSE));
+    const MsgPacket keyAnswer = FromPeer(kCommandAnsPubKey, PeerKeyAnswer(0x21003, theirs.enhancedKeys));
+    std::vector<BYTE> modulus = theirs.enhancedKeys.publicKey.modulus;
+    ASSERT_TRUE(chat.OnRecipientPublicKey(&keyAnswer, modulus.data(), static_cast<DWORD>(modulus.size()),
+                                          theirs.enhancedKeys.publicKey.exponent, 0x21003));
+    EXPECT_EQ(SentCommands(),
+              (std::vector<DWORD>{kCommandGetPubKey,
+                                  kCommandMessageWithCheck | kOptionEncrypted | kOptionSealedReadCheck}));
+    const MsgPacket receipt = FromPeer(0x21, std::to_string(chat.m_nPacketNo));
+    EXPECT_TRUE(chat.OnRecipientReceipt(&receipt, chat.m_nPacketNo));
+    const DWORD number = static_cast<DWORD>(chat.m_nPacketNo);
+    EXPECT_TRUE(manager.m_sealedSent.Take(peer->address, peer->port, number));
+    EXPECT_FALSE(manager.m_sealedSent.Take(peer->address, peer->port, number));  // once
+}
+
 TEST_F(ChatDlgTest, TheReceiptEndsTheResends)
 {
     me.RETRYMSEC_STR = 10;

@@ -1,8 +1,10 @@
 #include "chat/chat_file_receiver.h"
 
 #include "common/settings.h"
+#include "net/message_commands.h"
 #include "net/packet.h"
 #include "platform/message_window.h"
+#include "platform/text_encoding.h"
 #include "support/recording_msg_manager.h"
 #include "support/test_folder.h"
 #include "transfer/folder_stream_header.h"
@@ -226,7 +228,72 @@ TEST_F(ChatFileReceiverTest, ASenderThatStopsMidwayLeavesNoFileAndTheRowWaiting)
     EXPECT_FALSE(std::filesystem::exists(folder + "/a.txt.tiq"));
     ASSERT_EQ(receiver.m_recvRows.size(), 1u);
     EXPECT_EQ(receiver.m_recvRows[0].status, kRowWaiting);
-    EXPECT_EQ(receiver.m_lastSummary.rfind("文件接收完成。总共大小: ", 0), 0u);
+    // The user is told why, and what came: the bytes of the removed part, no whole file.
+    EXPECT_NE(std::find(window.lines.begin(), window.lines.end(),
+                        "文件 " + folder + "/a.txt 接收中断：对方关闭了连接。"),
+              window.lines.end());
+    EXPECT_EQ(receiver.m_lastSummary.rfind("文件接收失败。已接收: 1KB", 0), 0u) << receiver.m_lastSummary;
+    EXPECT_NE(receiver.m_lastSummary.find("共0个完整的文件，未接收完: a.txt"), std::string::npos);
+}
+
+// The user stops a running receive of all files: the first file stays, the partial one goes, and the
+// summary says what arrived instead of "全部接收完成".
+TEST_F(ChatFileReceiverTest, StoppingAReceiveSaysWhatArrivedAndLeavesNoPartialFile)
+{
+    CannedSender sender({"hello", std::string(5000, 'x')});  // the second of 100000 bytes stalls
+    ASSERT_EQ(Offer(sender, "0:a.txt:5:5f5e1000:1:\a1:big.bin:186a0:5f5e1000:1:\a"), 2);
+    window.savePaths.push_back(folder + "/a.txt");
+    receiver.OnReceiveAll();
+    WaitUntil([this] {
+        const FileReceiveJob* job = receiver.ActiveJob();
+        return job != nullptr && job->item.name == "big.bin" && job->received == 5000;
+    });
+    ASSERT_TRUE(std::filesystem::exists(folder + "/big.bin.tiq"));
+    receiver.OnStopTransfer();
+    EXPECT_FALSE(receiver.IsReceiving());
+    EXPECT_EQ(ReadFile(folder + "/a.txt"), "hello");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/big.bin.tiq"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/big.bin"));
+    EXPECT_EQ(receiver.m_lastSummary.rfind("文件接收已中断。已接收: 5KB", 0), 0u) << receiver.m_lastSummary;
+    EXPECT_NE(receiver.m_lastSummary.find("共1个完整的文件，未接收完: big.bin"), std::string::npos);
+    EXPECT_NE(std::find(window.lines.begin(), window.lines.end(), "取消文件传送!"), window.lines.end());
+    ASSERT_EQ(receiver.m_recvRows.size(), 1u);
+    EXPECT_EQ(receiver.m_recvRows[0].status, kRowWaiting);
+}
+
+// A client that writes UTF-8 writes its folder streams in UTF-8 too: every name inside the top folder
+// is read so, a GBK name among them is still read right, and one in neither arrives under a safe name
+// shown escaped.
+TEST_F(ChatFileReceiverTest, AUtf8PeersFolderStreamKeepsItsNames)
+{
+    const std::string deep = "\xe6\xb7\xb1\xe5\xb1\x82";        // 深层 in UTF-8
+    const std::string report = "\xe6\x8a\xa5\xe5\x91\x8a.txt";  // 报告.txt in UTF-8
+    const std::string gbkName = "\xb1\xa8\xb8\xe6-gbk.txt";     // 报告-gbk.txt in GBK
+    const std::string neither = "bad\xff\xfe.txt";
+    const std::string stream = FormatFolderEntryHeader({"top", 0, kItemFolder, 1600000000, 0}) +
+                               FormatFolderEntryHeader({deep, 0, kItemFolder, 1600000000, 0}) +
+                               FormatFolderEntryHeader({deep + "2", 0, kItemFolder, 1600000000, 0}) +
+                               FormatFolderEntryHeader({report, 2, kItemFile, 1600000000, 0}) + "ok" +
+                               FormatFolderEntryHeader({"", 0, kItemReturn, 0, 0}) +
+                               FormatFolderEntryHeader({"", 0, kItemReturn, 0, 0}) +
+                               FormatFolderEntryHeader({gbkName, 1, kItemFile, 1600000000, 0}) + "g" +
+                               FormatFolderEntryHeader({neither, 1, kItemFile, 1600000000, 0}) + "n" +
+                               FormatFolderEntryHeader({"", 0, kItemReturn, 0, 0});
+    CannedSender sender({stream});
+    MsgPacket packet;
+    packet.address = htonl(INADDR_LOOPBACK);
+    packet.port = sender.port;
+    packet.packetNumber = 0x51;
+    packet.command = kOptionUtf8;
+    ASSERT_EQ(receiver.AddOffer(packet, "0:top:0:5f5e1000:2:\a", 1700000000), 1);
+    window.savePaths.push_back(folder + "/top");
+    receiver.OnReceiveFile(0);
+    WaitForEnd();
+    EXPECT_EQ(ReadFile(folder + GbkToUtf8("/top/深层/深层2/报告.txt")), "ok");
+    EXPECT_EQ(ReadFile(folder + GbkToUtf8("/top/报告-gbk.txt")), "g");
+    EXPECT_EQ(ReadFile(folder + "/top/bad__.txt"), "n");
+    EXPECT_EQ(RenameNotices(), std::vector<std::string>{
+                                   "对方发来的文件名“bad\\xFF\\xFE.txt”不能直接使用，已改名为“bad__.txt”。"});
 }
 
 TEST_F(ChatFileReceiverTest, AHostileFolderStreamStaysInsideTheFolderAndTheUserIsTold)

@@ -78,9 +78,7 @@ class FilesOnTheDesktop(unittest.TestCase):
         with x_server() as display, netlab.Lan() as lan:
             desk = Desktop(display, shots)
             a, b = lan.add_host("a"), lan.add_host("b")
-            shaped = a.execute(["tc", "qdisc", "add", "dev", "eth0", "root", "tbf", "rate", LINK_RATE,
-                                "burst", "64kb", "latency", "400ms"])
-            self.assertEqual(shaped.returncode, 0, shaped.stderr)
+            slow_link(self, a, LINK_RATE)
             source = os.path.join(a.folder, "source")
             os.makedirs(source)
             big, small = os.path.join(source, BIG), os.path.join(source, "notes.txt")
@@ -136,6 +134,13 @@ class FilesOnTheDesktop(unittest.TestCase):
             desk.shot("files-received")
             self.assertTrue(sender.running(), sender.errors())
             self.assertTrue(receiver.running(), receiver.errors())
+
+
+def slow_link(test, host, rate):
+    """Limits what the host sends to rate (a tc rate such as "16mbit")."""
+    shaped = host.execute(["tc", "qdisc", "add", "dev", "eth0", "root", "tbf", "rate", rate,
+                           "burst", "64kb", "latency", "400ms"])
+    test.assertEqual(shaped.returncode, 0, shaped.stderr)
 
 
 def source_process(popen):

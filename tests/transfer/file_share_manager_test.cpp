@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -145,6 +147,41 @@ TEST_F(FileShareManagerTest, AnOfferEndsWhenEveryHostHasEveryFileOrGaveUp)
     // bob releases the files (command 0x61): the offer is gone.
     EXPECT_TRUE(manager.EndFileTransfer(9, &bob, nullptr, TRUE));
     EXPECT_EQ(manager.FindShare(9), nullptr);
+}
+
+TEST_F(FileShareManagerTest, StoppingWhatRunsToAHostGivesUpOnlyItsOffersWithARunningTransfer)
+{
+    BuddyRecord* both[] = {&alice, &bob};
+    BuddyRecord* aliceOnly[] = {&alice};
+    Offer(20, both);
+    Offer(21, aliceOnly);
+    Offer(22, both);
+    std::vector<std::pair<DWORD, DWORD>> stopped;  // packet number, host address
+    manager.SetTransferStopper([&](DWORD packetNo, const HostId* host) {
+        ASSERT_NE(host, nullptr);
+        stopped.emplace_back(packetNo, host->address);
+    });
+    FileTransferRequest request;
+    EXPECT_FALSE(manager.HasRunningTransferTo(alice));
+    ASSERT_TRUE(
+        manager.BeginFileTransfer(From(alice), Request("alice", "pc1", 0x62, "14:1:").c_str(), &request));
+    ASSERT_TRUE(
+        manager.BeginFileTransfer(From(alice), Request("alice", "pc1", 0x60, "15:0:0:").c_str(), &request));
+    ASSERT_TRUE(
+        manager.BeginFileTransfer(From(bob), Request("bob", "pc2", 0x60, "16:0:0:").c_str(), &request));
+    EXPECT_TRUE(manager.HasRunningTransferTo(alice));
+
+    EXPECT_EQ(manager.WithdrawRunningTo(alice), 2);
+    EXPECT_EQ(stopped, (std::vector<std::pair<DWORD, DWORD>>{{20, alice.address}, {21, alice.address}}));
+    // alice left offer 20, whose other host keeps it; offer 21 had no other host; offer 22 is untouched.
+    ASSERT_NE(manager.FindShare(20), nullptr);
+    EXPECT_EQ(manager.FindShare(20)->hosts.size(), 1u);
+    EXPECT_EQ(manager.FindShare(21), nullptr);
+    EXPECT_EQ(manager.FindShare(22)->hosts.size(), 2u);
+    EXPECT_FALSE(manager.HasRunningTransferTo(alice));
+    EXPECT_TRUE(manager.HasRunningTransferTo(bob));
+    // The stopped transfer's end finds nothing left to change.
+    EXPECT_FALSE(manager.EndFileTransfer(20, &alice, nullptr, FALSE));
 }
 
 TEST(FileShareManagerWiring, ThePanelCreatesTheManagerThatChatWindowsGet)

@@ -118,6 +118,29 @@ TEST(ReceivedNames, EveryNameBecomesOnePlainComponent)
     EXPECT_EQ(EscapedNameText("a\xb1/\n"), "a\\xB1/\\x0A");
 }
 
+TEST(ReceivedNames, AStreamNameIsReadInThePeersEncodingThenInTheOther)
+{
+    const std::string gbk = "\xb1\xa8\xb8\xe6";           // 报告
+    const std::string utf8 = "\xe6\x8a\xa5\xe5\x91\x8a";  // 报告, also well-formed GBK bytes
+    const std::string neither = "x\xff\xfe";
+    struct Case {
+        std::string name;
+        bool peerWritesUtf8;
+        std::string read;
+    };
+    const Case cases[] = {
+        {"plain.txt", true, "plain.txt"},
+        {utf8, true, gbk},
+        {gbk, true, gbk},                     // not UTF-8: a GBK name among UTF-8 ones
+        {utf8, false, utf8},                  // a GBK peer's bytes stand
+        {"\xe2\x82\xac", false, "\xa2\xe3"},  // € is no GBK text: read as UTF-8
+        {neither, true, neither},             // kept as it came, for CheckReceivedName to make safe
+        {neither, false, neither},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DecodeReceivedName(c.name, c.peerWritesUtf8), c.read) << EscapedNameText(c.name);
+}
+
 TEST(ReceivedNames, LongNamesAreShortenedOnACharacterKeepingTheExtension)
 {
     std::string chinese;

@@ -2,6 +2,7 @@
 
 #include "controls/skinned_list.h"
 #include "net/tcp_connection.h"
+#include "platform/message_box.h"
 #include "share_peers.h"
 #include "support/test_folder.h"
 
@@ -14,6 +15,8 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -105,23 +108,77 @@ TEST_F(TransferMonitorTest, AHiddenMonitorChangesNothingUntilShown)
     monitor.UpdateProgress("no such key", "x", 1);  // nothing to change
 }
 
-TEST_F(TransferMonitorTest, DeleteWithdrawsOffersWithoutARunningTransfer)
+TEST_F(TransferMonitorTest, DeleteWithdrawsWholeOffersAndStopsARunningOneOnlyWhenTheUserAgrees)
 {
     Offer(7);
     FileShareRecord* running = Offer(8);
+    std::vector<std::pair<DWORD, const HostId*>> stopped;
+    manager.SetTransferStopper(
+        [&](DWORD packetNo, const HostId* host) { stopped.emplace_back(packetNo, host); });
     FileTransferRequest request;
     ASSERT_TRUE(manager.BeginFileTransfer(From(bob), FileRequest(bob, 8, 1).c_str(), &request));
     monitor.show();
     monitor.RefreshIfVisible();
     ASSERT_EQ(monitor.m_list->GetItemCount(), 8);
-    // One row of each offer: the whole idle offer goes, the running one stays with all its rows.
-    monitor.m_list->selectRow(0);
-    monitor.m_list->selectionModel()->select(monitor.m_list->model()->index(5, 0),
-                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const auto selectRows = [this](std::initializer_list<int> rows) {
+        monitor.m_list->clearSelection();
+        for (int row : rows)
+            monitor.m_list->selectionModel()->select(monitor.m_list->model()->index(row, 0),
+                                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    };
+    std::vector<std::string> asked;
+    int answer = IDNO;
+    SetPromptScript([&](const PromptRecord& prompt) {
+        asked.push_back(prompt.text);
+        return answer;
+    });
+    // One row of each offer; the user declines to stop the running one: nothing goes.
+    selectRows({0, 5});
     monitor.OnDelete();
-    EXPECT_EQ(manager.FindShare(7), nullptr);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(manager.FindShare(7), nullptr);
     EXPECT_EQ(manager.FindShare(8), running);
-    EXPECT_EQ(monitor.m_list->GetItemCount(), 4);
+    // An idle offer goes without a question, with all its files and destinations.
+    selectRows({0});
+    monitor.OnDelete();
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(manager.FindShare(7), nullptr);
+    ASSERT_EQ(monitor.m_list->GetItemCount(), 4);
+    EXPECT_TRUE(stopped.empty());
+    // Agreed: the running transfer is told to stop before its offer goes.
+    answer = IDYES;
+    selectRows({2});
+    monitor.OnDelete();
+    SetPromptScript({});
+    EXPECT_EQ(asked.size(), 2u);
+    ASSERT_EQ(stopped.size(), 1u);
+    EXPECT_EQ(stopped[0].first, 8u);
+    EXPECT_EQ(stopped[0].second, nullptr);
+    EXPECT_EQ(manager.FindShare(8), nullptr);
+    EXPECT_EQ(monitor.m_list->GetItemCount(), 0);
+}
+
+TEST_F(TransferMonitorTest, AFailedTransferOrUnconfirmedOfferReadsFailedUntilFetchedAgain)
+{
+    FileShareRecord* share = Offer(10);
+    monitor.show();
+    monitor.RefreshIfVisible();
+    FileTransferRequest request;
+    ASSERT_TRUE(manager.BeginFileTransfer(From(alice), FileRequest(alice, 10, 0).c_str(), &request));
+    monitor.UpdateProgress(Key(share, 0, alice), "1/5B", 20);
+    manager.EndFileTransfer(10, &alice, share->files[0].get(), FALSE);
+    EXPECT_EQ(Status(0), "发送失败");
+    EXPECT_EQ(monitor.m_rows.Rows()[0].progress, -1);
+    // The message never reached bob: his rows say so, also after a refill.
+    manager.MarkOfferFailed(10, bob);
+    monitor.RefreshIfVisible();
+    EXPECT_EQ(Status(0), "发送失败");
+    EXPECT_EQ(Status(1), "等待对方接收");
+    EXPECT_EQ(Status(2), "发送失败");
+    EXPECT_EQ(Status(3), "发送失败");
+    // A failed file may be fetched again, and the row follows.
+    ASSERT_TRUE(manager.BeginFileTransfer(From(bob), FileRequest(bob, 10, 1).c_str(), &request));
+    EXPECT_EQ(Status(3), "对方正在接收...");
 }
 
 TEST_F(TransferMonitorTest, TheProgressCellShowsItsBar)

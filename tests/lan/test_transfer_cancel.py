@@ -1,0 +1,196 @@
+#!/usr/bin/env python3
+"""Stopping transfers from either side, through the windows of two real programs on a real X server
+(Xvfb with a window manager), driven by mouse with xdotool and a drag source standing in for a file
+manager. The sender's link is slowed, so that a 200 MB file takes long enough to be stopped:
+
+- the receiver rejects an offer with "全部拒收": the sender's chat says so;
+- the sender stops a running transfer with the file panel's "取消", then another with the transfer
+  monitor's "删除": each time the sender's chat says it stopped, the receiver's chat says the sender
+  closed the connection and what had arrived, and no file is left under its real name or as a partial
+  file;
+- the receiver stops a running transfer with "中断传送": its summary says what arrived (not that all
+  was received), the sender's chat says the send failed, and no partial file is left.
+
+The chats' lines are read from each program's chat log (every line shown is logged). Screenshots go to
+the folder TOVIK_SCREENSHOTS names (default: "screenshots" in the working folder)."""
+
+import os
+import re
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import netlab  # noqa: E402
+import test_file_transfer_window as window_files  # noqa: E402
+from test_chat_window import MAIN_TITLE, TREE_TOP, Desktop, read_view, row_centre, x_server  # noqa: E402
+from test_hostile_files import notices  # noqa: E402
+
+BIG = "大文件.bin"
+BIG_BYTES = 200 << 20
+SMALL = "notes.txt"
+LINK_RATE = "40mbit"  # 200 MB would take 40 s
+RUNNING_BYTES = 2 << 20  # a transfer this far along is running
+
+
+def side_panel(desk, window):
+    """The client width and the height of the side panel's frame (below the tool strip)."""
+    _, _, width, height = desk.geometry(window)
+    return width, height - 35
+
+
+class StopTransfersOnTheDesktop(unittest.TestCase):
+    # The desktop aids of the transfer test, without its test.
+    window_of = window_files.FilesOnTheDesktop.window_of
+    drag = window_files.FilesOnTheDesktop.drag
+    drag_source = window_files.FilesOnTheDesktop.drag_source
+
+    def setUp(self):
+        self.shots = os.environ.get("TOVIK_SCREENSHOTS", os.path.join(os.getcwd(), "screenshots"))
+
+    # Places in the chat windows, from the client's size as the side panel lays its controls out.
+
+    def click_sender_button(self, desk, chat, right_offset):
+        """A button of the send section ("监视" at 114 from the right, "取消" at 30)."""
+        width, height = side_panel(desk, chat)
+        desk.run("windowactivate", "--sync", chat)
+        desk.click(chat, width - right_offset + 13, int(2 * height / 3 + 36) + 8)
+
+    def click_receiver_button(self, desk, chat, right_offset, top):
+        """A button of the receive section in the layout with files only ("全部接收" at 164 from the
+        right and 58 from the top, "全部拒收" at 112 and 58, "中断传送" at 58 and 38)."""
+        width, _ = side_panel(desk, chat)
+        desk.run("windowactivate", "--sync", chat)
+        desk.click(chat, width - right_offset + 20, top + 8)
+
+    def answer_yes(self, desk, process):
+        """Answers the program's question box "提示" with its default button, "是"."""
+        box = self.window_of(desk, process, "^提示$", timeout=10)
+        desk.run("windowactivate", "--sync", box)
+        desk.run("key", "Return")
+        netlab.wait_until(lambda: box not in desk.visible("^提示$"), 5, "the question to close")
+
+    def offer(self, desk, display, path, chat):
+        """Drops the file on the sender's chat window and sends it."""
+        source = self.drag_source(desk, display, path, (0, 0))
+        self.drag(desk, source, chat, window_files.MESSAGE_VIEW)
+        desk.run("windowactivate", "--sync", chat)
+        _, _, _, height = desk.geometry(chat)
+        desk.click(chat, 60, height - 120 + 30)  # into the input box, then the send key
+        desk.run("key", "--clearmodifiers", "ctrl+Return")
+
+    def receive_all(self, desk, process, chat):
+        self.click_receiver_button(desk, chat, 164, 58)
+        save_as = self.window_of(desk, process, "Save As")
+        desk.run("windowactivate", "--sync", save_as)
+        desk.run("key", "Return")  # the offered name in the dialog's folder, the home
+
+    def run_big_transfer(self, desk, display, chat, receiver, offered, path, partial):
+        """Offers the big file from the sender's chat, receives it with "全部接收" and waits until it runs."""
+        self.offer(desk, display, path, chat)
+        time.sleep(1)
+        self.receive_all(desk, receiver, offered)
+        netlab.wait_until(lambda: os.path.exists(partial) and os.path.getsize(partial) >= RUNNING_BYTES, 30,
+                          "the transfer to run")
+
+    def expect_stopped_by_sender(self, a, b, sent, received, times):
+        """Both chats tell of the sender's stop (for the times-th time); no file is left at the receiver."""
+        self.wait_line(a, f"^文件 {re.escape(sent)} 已取消发送!$", seen=times - 1)
+        self.wait_line(b, f"^文件 {re.escape(received)} 接收中断：对方关闭了连接。$", seen=times - 1)
+        summary = self.wait_line(b, "^文件接收失败。已接收: ", seen=times - 1)[-1]
+        self.assertNotRegex(summary, "已接收: 0KB")
+        self.assertIn(f"未接收完: {BIG}", summary)
+        self.expect_nothing_left(received)
+
+    def expect_nothing_left(self, received):
+        netlab.wait_until(lambda: not os.path.exists(received + ".tiq"), 10, "the partial file to go")
+        self.assertFalse(os.path.exists(received))
+
+    def wait_line(self, host, pattern, seen=0):
+        """The chat-log lines of host that match, once more than `seen` of them are there."""
+        try:
+            return netlab.wait_until(lambda: (lambda found: found if len(found) > seen else None)(
+                [line for line in notices(host) if re.search(pattern, line)]), 15, f"a line like {pattern!r}")
+        except TimeoutError:
+            self.fail(f"no line like {pattern!r}; the lines: {notices(host)}")
+
+    def test_either_side_stops_a_running_transfer(self):
+        with x_server() as display, netlab.Lan() as lan:
+            desk = Desktop(display, self.shots)
+            a, b = lan.add_host("a"), lan.add_host("b")
+            window_files.slow_link(self, a, LINK_RATE)
+            source = os.path.join(a.folder, "source")
+            os.makedirs(source)
+            big, small = os.path.join(source, BIG), os.path.join(source, SMALL)
+            with open(big, "wb") as out:
+                out.truncate(BIG_BYTES)
+            with open(small, "w") as out:
+                out.write("notes\n")
+            received, partial = os.path.join(b.home, BIG), os.path.join(b.home, BIG + ".tiq")
+
+            view = os.path.join(a.folder, "view.txt")
+            sender = a.run([os.environ["TOVIK_BINARY"]], env={"DISPLAY": display, "TOVIK_BUDDY_VIEW_DUMP": view})
+            sender_main = self.window_of(desk, sender, MAIN_TITLE)
+            receiver = b.run([os.environ["TOVIK_BINARY"]], env={"DISPLAY": display})
+            receiver_main = self.window_of(desk, receiver, MAIN_TITLE)
+            desk.run("windowmove", receiver_main, "700", "250")  # both dock at the same spot
+            row = netlab.wait_until(lambda: row_centre(read_view(view), b.address), 15, "b in a's buddy view")
+            desk.run("windowactivate", "--sync", sender_main)
+            desk.click(sender_main, 60, TREE_TOP + row, repeat=2)
+            chat = self.window_of(desk, sender, "与 root")
+            for window in (sender_main, receiver_main):
+                desk.run("windowminimize", window)
+            desk.run("windowmove", chat, "0", "130")
+
+            # Rejected with "全部拒收": the sender's chat says which files the peer refused.
+            self.offer(desk, display, small, chat)
+            offered = self.window_of(desk, receiver, "与 root")
+            desk.run("windowmove", offered, "600", "20")
+            time.sleep(1)
+            self.click_receiver_button(desk, offered, 112, 58)
+            self.answer_yes(desk, receiver)
+            self.wait_line(a, "^对方拒绝接收文件: notes.txt$")
+            desk.shot("cancel-rejected")
+
+            # The sender stops with the file panel's "取消".
+            self.run_big_transfer(desk, display, chat, receiver, offered, big, partial)
+            self.click_sender_button(desk, chat, 30)
+            self.answer_yes(desk, sender)
+            self.expect_stopped_by_sender(a, b, big, received, 1)
+            desk.shot("cancel-by-the-sender-s-panel")
+            # The withdrawn offer's row still waits at the receiver, which now rejects it.
+            self.click_receiver_button(desk, offered, 112, 58)
+            self.answer_yes(desk, receiver)
+
+            # The sender stops with the transfer monitor's "删除".
+            self.run_big_transfer(desk, display, chat, receiver, offered, big, partial)
+            self.click_sender_button(desk, chat, 114)
+            monitor = self.window_of(desk, sender, "文件传送监视")
+            desk.run("windowactivate", "--sync", monitor)
+            desk.click(monitor, 120, 45)  # the first row
+            _, _, width, height = desk.geometry(monitor)
+            desk.shot("cancel-monitor")
+            desk.click(monitor, width // 2 - 2 * 80 + 20, height - 30 + 10)  # "删除"
+            self.answer_yes(desk, sender)
+            self.expect_stopped_by_sender(a, b, big, received, 2)
+            desk.shot("cancel-by-the-monitor")
+            desk.run("windowminimize", monitor)
+            self.click_receiver_button(desk, offered, 112, 58)
+            self.answer_yes(desk, receiver)
+
+            # The receiver stops with "中断传送".
+            self.run_big_transfer(desk, display, chat, receiver, offered, big, partial)
+            self.click_receiver_button(desk, offered, 58, 38)
+            summary = self.wait_line(b, "^文件接收已中断。已接收: ")[-1]
+            self.assertNotRegex(summary, "已接收: 0KB")
+            self.assertFalse([line for line in notices(b) if "全部接收完成" in line])
+            self.wait_line(a, f"^文件 {re.escape(big)} 发送失败!$")
+            self.expect_nothing_left(received)
+            desk.shot("cancel-by-the-receiver")
+            self.assertTrue(sender.running(), sender.errors())
+            self.assertTrue(receiver.running(), receiver.errors())
+
+
+if __name__ == "__main__":
+    netlab.skip_unless_available()
+    unittest.main()
