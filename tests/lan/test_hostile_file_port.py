@@ -126,9 +126,13 @@ class HostileFilePort(unittest.TestCase):
         opened = flooders.open_silent(case.connections)
         self.addCleanup(lambda: [connection.close() for connection in opened])
         time.sleep(1)
-        self.assertLess(answer_time(normal, a.address), ANSWER_WITHIN, "a message while the connections wait")
-        self.assertLessEqual(descriptor_count(program.pid), idle + min(case.hosts * PER_HOST, IN_ALL) + 4)
+        waiting = answer_time(normal, a.address)
+        self.assertLess(waiting, ANSWER_WITHIN, "a message while the connections wait")
+        held = descriptor_count(program.pid) - idle
         share = cpu_share(program.pid, 3)
+        print(f"{case.what}: {held:+d} descriptors, {share:.1%} of a core, message answered in {waiting:.2f} s",
+              file=sys.stderr)
+        self.assertLessEqual(held, min(case.hosts * PER_HOST, IN_ALL) + 4)
         self.assertLess(share, IDLE_SHARE, f"{share:.0%} of a core with the connections waiting")
         if not case.spare_descriptors:
             self.assertEqual(download(), CONTENT, "a download while one host holds its connections")

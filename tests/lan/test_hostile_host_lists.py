@@ -73,6 +73,7 @@ class HostileHostLists(unittest.TestCase):
                          if p.valid and p.mode == ANSLIST and p.source[0] == a.address and p.destination == asker]
                 offers = [p for p in list(peers.received)
                           if p.valid and p.mode == OKGETLIST and p.source[0] == a.address and p.destination == asker]
+                print(f"{case.what}: {len(offers)} offer(s), {len(lists)} list(s) in 6 s", file=sys.stderr)
                 self.assertLessEqual(len(offers), 1)
                 self.assertEqual(len(lists), len(offers), f"{len(lists)} lists for {len(offers)} offers")
                 self.assertTrue(program.running(), program.errors())

@@ -115,15 +115,17 @@ class HostileQuestions(unittest.TestCase):
         started = time.monotonic()
         flood = threading.Thread(target=askers.flood, args=(case.command, case.requests))
         flood.start()
-        boxes = 0
+        boxes, slowest = 0, 0.0
         while flood.is_alive():
-            self.assertLess(answer_time(normal, a.address), ANSWER_WITHIN, "a message during the flood")
+            slowest = max(slowest, answer_time(normal, a.address))
+            self.assertLess(slowest, ANSWER_WITHIN, "a message during the flood")
             boxes = max(boxes, len(desk.visible(case.question)))
             time.sleep(0.2)
         flood.join()
         elapsed = time.monotonic() - started
         time.sleep(1)
-        self.assertLess(answer_time(normal, a.address), ANSWER_WITHIN, "a message after the flood")
+        slowest = max(slowest, answer_time(normal, a.address))
+        self.assertLess(slowest, ANSWER_WITHIN, "a message after the flood")
 
         rss = rss_bytes(program.pid)
         self.assertLess(rss, RSS_LIMIT, f"{rss >> 20} MB")
@@ -134,6 +136,9 @@ class HostileQuestions(unittest.TestCase):
             self.assertLessEqual(count, 2 * handled, f"{count} answers to {address}")
         shown = desk.visible(case.question)
         boxes = max(boxes, len(shown))
+        print(f"{case.what}: {rss >> 20} MB, {descriptor_count(program.pid) - descriptors:+d} descriptors, "
+              f"{max(askers.answers().values(), default=0)} answers to one asker, {boxes} question(s) up, "
+              f"slowest message {slowest:.2f} s", file=sys.stderr)
         self.assertLessEqual(boxes, 1, f"{boxes} questions up at once")
         if shown:
             desk.shot(f"hostile-question-{case.command:x}-{case.senders}")

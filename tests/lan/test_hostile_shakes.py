@@ -107,17 +107,22 @@ class HostileShakes(unittest.TestCase):
         started = time.monotonic()
         flood = threading.Thread(target=shakers.shake, args=(case.shakes, case.ports))
         flood.start()
+        slowest = 0.0
         while flood.is_alive():
-            self.assertLess(answer_time(normal, a.address), ANSWER_WITHIN, "a message during the shakes")
+            slowest = max(slowest, answer_time(normal, a.address))
+            self.assertLess(slowest, ANSWER_WITHIN, "a message during the shakes")
             time.sleep(0.2)
         flood.join()
         elapsed = time.monotonic() - started
         self.assertTrue(wait_idle(program.pid, 30), "tovik still busy after the shakes")
-        self.assertLess(answer_time(normal, a.address), ANSWER_WITHIN, "a message after the shakes")
+        slowest = max(slowest, answer_time(normal, a.address))
+        self.assertLess(slowest, ANSWER_WITHIN, "a message after the shakes")
 
         rss = rss_bytes(program.pid)
-        self.assertLess(rss, RSS_LIMIT, f"{rss >> 20} MB")
         answers = shakers.answers()
+        print(f"{case.what}: {rss >> 20} MB, {len(answers)} answers, {len(listed(dump)) - len(before):+d} hosts listed, "
+              f"slowest message {slowest:.2f} s", file=sys.stderr)
+        self.assertLess(rss, RSS_LIMIT, f"{rss >> 20} MB")
         if not case.listed:
             self.assertEqual(answers, [])
             self.assertEqual(listed(dump), before, "a shake added a host")
