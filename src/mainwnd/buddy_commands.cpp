@@ -246,7 +246,7 @@ void CBuddyPanelDlg::UpdateBuddyLabels(BuddyRecord* buddy)
             chat->update();
         }
     }
-    UpdateBuddyInGroupViews(buddy);
+    Port().UpdateBuddyInGroupViews(buddy);
     m_pSettings->Save(1, TRUE, FALSE);
 }
 

@@ -5,7 +5,6 @@
 #include "common/settings.h"
 #include "controls/notice_popup_dlg.h"
 #include "mainwnd/gfx_out_bar_ctrl.h"
-#include "groups/group_panel_dlg.h"
 #include "mainwnd/buddy_panel_links.h"
 #include "mainwnd/host_list_dump.h"
 #include "app/messenger_app.h"
@@ -42,8 +41,6 @@ CBuddyPanelDlg::CBuddyPanelDlg(QWidget* parent) : QWidget(parent), CMsgEngine(St
     m_pFileServer = std::make_unique<CFileServer>(*this);
     m_pAssistService = std::make_unique<CRemoteAssistService>(*this);
     m_pPictureReceiver = std::make_unique<CPictureReceiver>(*this);
-    CreateGroupCommands();
-    ConnectGroupPictures();
     CMessengerApp* app = CMessengerApp::Current();
     if (app != nullptr) app->m_pSettings = m_pSettings;
     // The settings load has filled the group rooms: a member of any takes the group packets.
@@ -56,7 +53,6 @@ CBuddyPanelDlg::CBuddyPanelDlg(WithoutEngine, QWidget* parent) : QWidget(parent)
     setAutoFillBackground(true);
     SetPort(this);
     m_pFileServer = std::make_unique<CFileServer>(*this);
-    CreateGroupCommands();
     if (const auto& made = GetBuddyPanelLinks().made) made(*this);
 }
 
@@ -113,7 +109,7 @@ BOOL CBuddyPanelDlg::OnInitDialog()
     CreateToolStrip();
     LayOutViews(width(), height());
     CreateNoticePopup();
-    AnnounceGroups();
+    if (const auto& started = GetBuddyPanelLinks().started) started(*this);
     return TRUE;
 }
 

@@ -196,7 +196,6 @@ void CMainDlg::CreateFolders()
     m_bar.AddFolderBar(kBuddyFolderCaption, m_pBuddyPanel.get());
     m_pGroupPanel = new CGroupPanelDlg(GroupPanelLinksOf(*m_pBuddyPanel, this), &m_bar);
     m_pGroupPanel->hide();
-    m_pBuddyPanel->m_pGroupPanel = m_pGroupPanel;
     m_pGroupPanel->OnInitDialog();
     m_bar.AddFolderBar(kGroupFolderCaption, m_pGroupPanel);
     m_pSchedulePanel = MakePlaceholderFolder(&m_bar);

@@ -153,6 +153,8 @@ public:
     // --- Search bar, status menu and commands (main window, part 2) ---
     // The search bar across the top (dialog 111); null before OnInitDialog.
     CSearchBarDlg* SearchBar() const { return m_pSearchBar.get(); }
+    // The group folder, while the folder bar holds it.
+    CGroupPanelDlg* GroupPanel() const { return m_pGroupPanel; }
     // The status menu at a screen point, its commands coming to this window.
     void ShowStatusMenu(int x, int y);
     // The status button's text for the current status: "在线▼", "隐身▼" or the away status's name.
@@ -243,7 +245,7 @@ private:
     CGfxOutBarCtrl m_bar;
     std::unique_ptr<CBuddyPanelDlg> m_pBuddyPanel;
     std::unique_ptr<CSearchBarDlg> m_pSearchBar;
-    // A child of the folder bar, so it outlives the buddy panel, which reaches its tree.
+    // A child of the folder bar, so it outlives the buddy panel, whose group views reach its tree.
     CGroupPanelDlg* m_pGroupPanel = nullptr;
     // The folder of a subsystem not built yet: its caption shows, its body is empty.
     QWidget* m_pSchedulePanel = nullptr;

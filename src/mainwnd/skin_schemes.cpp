@@ -75,6 +75,7 @@ void CBuddyPanelDlg::ApplySkinColours()
         return FALSE;
     });
     if (CMultiChatDlg* multi = VisibleMultiChatOfApp()) multi->OnSkinColorChanged();
-    ForEachOpenGroupWindow([](CGroupChatDlg& window) { window.OnSkinColorChanged(); });
+    if (CMessengerApp* app = CMessengerApp::Current())
+        app->ForEachGroupChat([](CGroupChatDlg& window) { window.OnSkinColorChanged(); });
     if (m_pSettings != nullptr) m_pSettings->Save(kSaveMainValues, TRUE, FALSE);
 }
