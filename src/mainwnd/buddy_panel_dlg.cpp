@@ -37,6 +37,7 @@ CBuddyPanelDlg::CBuddyPanelDlg(QWidget* parent) : QWidget(parent), CMsgEngine(St
     // A dialog paints its face: the folder bar under it paints only captions.
     setAutoFillBackground(true);
     SetPort(this);
+    RegisterCommands();
     RegisterPluginDataChannel(*this);
     m_pFileServer = std::make_unique<CFileServer>(*this);
     m_pAssistService = std::make_unique<CRemoteAssistService>(*this);
@@ -52,6 +53,7 @@ CBuddyPanelDlg::CBuddyPanelDlg(WithoutEngine, QWidget* parent) : QWidget(parent)
 {
     setAutoFillBackground(true);
     SetPort(this);
+    RegisterCommands();
     m_pFileServer = std::make_unique<CFileServer>(*this);
     if (const auto& made = GetBuddyPanelLinks().made) made(*this);
 }
@@ -82,10 +84,7 @@ LRESULT CBuddyPanelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return result;
         }
         case WM_COMMAND:
-            if (OnRecentContactCommand(static_cast<UINT>(wParam & 0xFFFF))) return 0;
-            if (OnBuddyCommand(static_cast<UINT>(wParam & 0xFFFF))) return 0;
-            if (OnSkinSchemeCommand(static_cast<UINT>(wParam & 0xFFFF))) return 0;
-            if (OnAppearanceCommand(static_cast<UINT>(wParam & 0xFFFF))) return 0;
+            if (m_commands.Run(static_cast<UINT>(wParam & 0xFFFF))) return 0;
             break;
         case WM_FOLDERBAR_CAPTION_CLICK:
             OnFolderActivated(wParam, lParam);
@@ -100,6 +99,14 @@ LRESULT CBuddyPanelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             break;
     }
     return CMsgEngine::WindowProc(message, wParam, lParam);
+}
+
+void CBuddyPanelDlg::RegisterCommands()
+{
+    RegisterBuddyCommands();
+    RegisterRecentContactCommands();
+    RegisterSkinSchemeCommands();
+    RegisterAppearanceCommands();
 }
 
 BOOL CBuddyPanelDlg::OnInitDialog()

@@ -2,6 +2,7 @@
 // The buddy panel: the widget of the buddy views (the tree or the list) and the unread queue. It is
 // also the protocol engine (CMsgEngine, whose window it is) and the buddy views' side of its port.
 #include "common/settings_records.h"
+#include "controls/command_table.h"
 #include "controls/dropped_files.h"
 #include "controls/menu_table.h"
 #include "net/msg_engine.h"
@@ -46,6 +47,8 @@ public:
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnInitDialog();
+    // Fills the command table (m_commands).
+    void RegisterCommands();
 
     // The panel's views and their layout (src/mainwnd/buddy_panel_layout.cpp): the tree or the list,
     // whichever the settings show, fills the panel above the tool strip's 16 pixels.
@@ -108,8 +111,9 @@ public:
     // The first buddy of the host list at that address (network order).
     BuddyRecord* FindBuddyByAddress(DWORD address) const;
     CChatDlg* OpenRecentContactChat(BuddyRecord* buddy);
-    // Also 32786, the send-to-address dialog with an empty address.
+    // Also 32786, the send-to-address dialog with an empty address; and the rows of these commands.
     BOOL OnRecentContactCommand(UINT id);
+    void RegisterRecentContactCommands();
     // The address (network order) each recent contact had when it was last added in this run: what an
     // offline contact's message goes to, since the stored display text begins with names peers chose.
     std::unordered_map<std::string, DWORD> m_recentContactAddresses;
@@ -170,8 +174,9 @@ public:
     // The eight skin colours pushed to every window that shows them, saved and announced
     // (src/mainwnd/skin_colours.cpp); the scheme commands 33116 to 33122 and 33136 set them first.
     void ApplySkinColours();
-    BOOL OnSkinSchemeCommand(UINT id);
-    static BOOL IsSkinSchemeCommand(UINT id);
+    void RegisterSkinSchemeCommands();
+    // The scheme commands, which the main window's menus offer too.
+    static std::vector<UINT> SkinSchemeCommands();
     // The appearance dialogs and what stays of their changes after OK or Cancel
     // (src/mainwnd/panel_appearance_dialogs.cpp): 33123 the skin colours, 33087 the transparency of
     // each kind of window, 33086 the buddy tree's style (the main menu's 33091 and 33088 come here too).
@@ -180,17 +185,16 @@ public:
     void OnTreeStyleDialog();
     // The background the settings ask for: the user's picture while it exists, else the built-in one.
     void LoadTreeBackground();
-    // Commands 33144 (automatic grouping of "我的好友") and 33146 (the small-icon tree's selected row
-    // drawn large) and their items' check marks, and the states of the skin schemes' items
-    // (src/mainwnd/panel_appearance_commands.cpp).
     // The remote viewer's word that assistance ended (wParam points to the peer's address, network
     // order): the peer's chat window says so (src/mainwnd/message_handovers.cpp).
     static constexpr UINT WM_REMOTE_ASSIST_ENDED = WM_USER + 0xa1;
     void OnRemoteAssistEnded(const DWORD* address);
-    // 32801 and 32802: large or small head images in the view shown, saved at once.
+    // The rows of the appearance commands (src/mainwnd/panel_appearance_commands.cpp): 32801 and 32802
+    // large or small head images in the view shown, saved at once; 33144 the automatic grouping of
+    // "我的好友"; 33146 the small-icon tree's selected row drawn large; the dialogs and the skin packs.
+    void RegisterAppearanceCommands();
     void ShowLargeImages(BOOL large);
-    BOOL OnAppearanceCommand(UINT id);
-    CommandState OnUpdateAppearanceCommand(UINT id) const;
+    void OnEnlargeSelected();
     // Commands 33090 (the rights of the tree's selected group) and 33114 (that group sees the user
     // while invisible) and their states (src/mainwnd/panel_group_commands.cpp).
     void OnGroupRights();
@@ -224,9 +228,15 @@ public:
     std::unique_ptr<QMenu> MakeListMenu();
     std::unique_ptr<QMenu> MakeMoreMenu();
     void PreparePanelMenu(QMenu* menu);
-    // A command of the buddy menus: TRUE when it is one of these; and its state before a menu shows.
+    // The panel's commands (its menus', its buttons' and those the main window passes on) are one
+    // table; WM_COMMAND runs its rows, and every menu item takes its state from it before the menu
+    // shows. A command runs: TRUE when the table has its row; and its state.
+    CommandTable m_commands;
     BOOL OnBuddyCommand(UINT id);
     CommandState BuddyCommandState(UINT id);
+    // The rows of the buddy commands (buddy_commands.cpp), and the move-to-group items' states.
+    void RegisterBuddyCommands();
+    CommandState MoveToGroupState(UINT id);
     void OnSendMessage();
     // The multi-send button and command: the multi-person window with nobody preselected but the
     // view's own selection.

@@ -79,6 +79,7 @@ CMainDlg::CMainDlg(std::unique_ptr<CBuddyPanelDlg> panel, std::unique_ptr<TraySh
       m_pUnreadBox(std::make_unique<CUnreadBoxDlg>(this))
 {
     setMinimumSize(kMinWindowWidth, kMinWindowHeight);
+    RegisterCommands();
     m_dropCheck.setSingleShot(true);
     m_dropCheck.setInterval(kDropCheckMs);
     connect(&m_dropCheck, &QTimer::timeout, this, [this] { OnMoveSettled(); });
