@@ -1,9 +1,13 @@
 #include "app/app_engine_port.h"
 
+#include "app/app_group_views.h"
 #include "app/messenger_app.h"
 #include "chat/chat_dlg.h"
+#include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/main_dlg.h"
 
-CAppEnginePort::CAppEnginePort(CMessengerApp& app, EnginePort& panel) : m_app(app), m_panel(panel)
+CAppEnginePort::CAppEnginePort(CMessengerApp& app, CBuddyPanelDlg& panel, CAppGroupViews& groupViews)
+    : m_app(app), m_panel(panel), m_groupViews(groupViews)
 {
 }
 
@@ -58,6 +62,39 @@ std::string CAppEnginePort::BuildShareListing(const std::string& shares) const
     return m_app.BuildShareListing(shares);
 }
 
+void CAppEnginePort::TrayCommand(TrayOperation op, const char* tip)
+{
+    CMainDlg* main = m_panel.m_pMainDlg;
+    if (main == nullptr) return;
+    // The tip follows the main window; the icon is taken away whatever became of it.
+    if (op != TrayOperation::kRemove && main->GetSafeHwnd() == nullptr) return;
+    main->TrayCommand(static_cast<int>(op), nullptr, tip);
+}
+
+void CAppEnginePort::BlinkTrayIcon()
+{
+    CMainDlg* main = m_panel.m_pMainDlg;
+    if (main != nullptr && IsWindow(main->GetSafeHwnd())) main->BlinkTrayIcon(0);
+}
+
+BOOL CAppEnginePort::IsHiddenAtEdge() const
+{
+    return !m_panel.isVisible() && m_panel.m_pMainDlg != nullptr && m_panel.m_pMainDlg->IsHiddenAtEdge();
+}
+
+BOOL CAppEnginePort::GetPlacementToSave(WindowPlacement* placement) const
+{
+    const CMainDlg* main = m_panel.m_pMainDlg;
+    if (main == nullptr) return FALSE;
+    const WindowRect& rect = main->m_rcLastWindow;
+    const DockState& dock = main->m_dock;
+    const BOOL docked = dock.edge == kDockLeft || dock.edge == kDockRight;
+    *placement = {dock.edge, rect.left, rect.top, rect.right - rect.left,
+                  docked ? dock.heightBeforeSideDock : rect.bottom - rect.top};
+    return TRUE;
+}
+
+
 void CAppEnginePort::AddBuddyToView(BuddyRecord* buddy, BOOL announce, BOOL isNew, BOOL adjustColumns)
 {
     m_panel.AddBuddyToView(buddy, announce, isNew, adjustColumns);
@@ -65,12 +102,14 @@ void CAppEnginePort::AddBuddyToView(BuddyRecord* buddy, BOOL announce, BOOL isNe
 
 void CAppEnginePort::RemoveBuddyFromGroupViews(BuddyRecord* buddy)
 {
-    m_panel.RemoveBuddyFromGroupViews(buddy);
+    m_panel.DumpHostListSoon();
+    m_groupViews.RemoveBuddy(buddy);
 }
 
 void CAppEnginePort::UpdateBuddyInGroupViews(BuddyRecord* buddy)
 {
-    m_panel.UpdateBuddyInGroupViews(buddy);
+    m_panel.DumpHostListSoon();
+    m_groupViews.UpdateBuddy(buddy);
 }
 
 void CAppEnginePort::TakeBuddyOutOfView(BuddyRecord* buddy)
@@ -113,29 +152,9 @@ void CAppEnginePort::DestroySettingsDialog()
     m_panel.DestroySettingsDialog();
 }
 
-void CAppEnginePort::TrayCommand(TrayOperation op, const char* tip)
-{
-    m_panel.TrayCommand(op, tip);
-}
-
 void CAppEnginePort::ShowOnlineCaption(const char* caption)
 {
     m_panel.ShowOnlineCaption(caption);
-}
-
-void CAppEnginePort::BlinkTrayIcon()
-{
-    m_panel.BlinkTrayIcon();
-}
-
-BOOL CAppEnginePort::IsHiddenAtEdge() const
-{
-    return m_panel.IsHiddenAtEdge();
-}
-
-BOOL CAppEnginePort::GetPlacementToSave(WindowPlacement* placement) const
-{
-    return m_panel.GetPlacementToSave(placement);
 }
 
 void CAppEnginePort::ShowBuddyNotice(const BuddyNoticeRequest& notice)
@@ -148,6 +167,7 @@ void CAppEnginePort::PlayNotifySound(int which)
     m_panel.PlayNotifySound(which);
 }
 
+// The plug-ins' subsystem raises these when it is built; until then the panel's port keeps them quiet.
 long CAppEnginePort::FirePluginBeforeRecvMsg(const char* displayName, const char* hostName, const char* groupName,
                                              const char* dottedAddress, const char* identity, const char* text,
                                              const char* fontTag, long* result)

@@ -1,16 +1,19 @@
 #pragma once
 // The engine's port while the application runs. What the engine asks of the application (the chat
 // windows through their registry, the chat log, the head images, the share listing, whether a main
-// window exists) is answered here; what belongs to the buddy views, the main window and its tray, the
-// notices, the sounds and the plug-ins goes on to the buddy panel's own port. The peers' shares and the
+// window exists) and of the buddy panel's main window and its tray is answered here, and the group
+// views hear of buddies that go or change; what belongs to the buddy views, their notices and unread
+// queue, the sounds and the plug-ins goes on to the buddy panel's own port. The peers' shares and the
 // remote viewer keep the port's quiet defaults until their windows exist.
 #include "net/engine_port.h"
 
 class CMessengerApp;
+class CAppGroupViews;
+class CBuddyPanelDlg;
 
 class CAppEnginePort final : public EnginePort {
 public:
-    CAppEnginePort(CMessengerApp& app, EnginePort& panel);
+    CAppEnginePort(CMessengerApp& app, CBuddyPanelDlg& panel, CAppGroupViews& groupViews);
 
     // The application's.
     int HeadIconCount() const override;
@@ -25,6 +28,10 @@ public:
                           const std::string& identity, ChatFont headingFont, const std::string& heading,
                           ChatFont textFont, const std::string& text) override;
     std::string BuildShareListing(const std::string& shares) const override;
+    void TrayCommand(TrayOperation op, const char* tip) override;
+    void BlinkTrayIcon() override;
+    BOOL IsHiddenAtEdge() const override;
+    BOOL GetPlacementToSave(WindowPlacement* placement) const override;
 
     // The buddy panel's.
     void AddBuddyToView(BuddyRecord* buddy, BOOL announce, BOOL isNew, BOOL adjustColumns) override;
@@ -38,11 +45,7 @@ public:
     void ShowBuddyHeadPhoto(BuddyRecord* buddy) override;
     void QueuePendingWindow(ChatEndpoint* chat, PendingKind kind) override;
     void DestroySettingsDialog() override;
-    void TrayCommand(TrayOperation op, const char* tip) override;
     void ShowOnlineCaption(const char* caption) override;
-    void BlinkTrayIcon() override;
-    BOOL IsHiddenAtEdge() const override;
-    BOOL GetPlacementToSave(WindowPlacement* placement) const override;
     void ShowBuddyNotice(const BuddyNoticeRequest& notice) override;
     void PlayNotifySound(int which) override;
     long FirePluginBeforeRecvMsg(const char* displayName, const char* hostName, const char* groupName,
@@ -52,5 +55,6 @@ public:
 
 private:
     CMessengerApp& m_app;
-    EnginePort& m_panel;
+    CBuddyPanelDlg& m_panel;
+    CAppGroupViews& m_groupViews;
 };

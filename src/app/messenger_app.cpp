@@ -1,5 +1,7 @@
 #include "app/messenger_app.h"
 #include "app/app_engine_port.h"
+#include "app/app_group_views.h"
+#include "groups/group_commands.h"
 #include "groups/group_chat_links.h"
 #include "transfer/transfer_monitor_dlg.h"
 
@@ -48,9 +50,9 @@ CMessengerApp::~CMessengerApp()
         RegisterGroupChatLinks({});
         RegisterBuddyPanelLinks({});
     }
-    for (auto& [panel, port] : m_enginePorts)
-        panel->SetPort(panel);
-    m_enginePorts.clear();
+    for (auto& [panel, shell] : m_panelShells)
+        DisconnectBuddyPanel(*panel);
+    m_panelShells.clear();
     DeleteChatWindows();
     DeleteGroupChatWindows();
     WaitForChatLogWriter(kChatLogExitWaitMs);
@@ -90,19 +92,6 @@ void CMessengerApp::RegisterChatWindowLinks()
         if (panel != nullptr && panel->GetSafeHwnd() != nullptr) panel->SendPresenceTo(&peer, kCommandBrEntry);
     };
     RegisterChatLinks(std::move(links));
-}
-
-void CMessengerApp::ConnectBuddyPanels()
-{
-    BuddyPanelLinks links;
-    links.made = [this](CBuddyPanelDlg& panel) {
-        auto port = std::make_unique<CAppEnginePort>(*this, panel);
-        panel.SetPort(port.get());
-        panel.m_handlers.groups = &panel.GroupCommands();
-        m_enginePorts[&panel] = std::move(port);
-    };
-    links.going = [this](CBuddyPanelDlg& panel) { m_enginePorts.erase(&panel); };
-    RegisterBuddyPanelLinks(std::move(links));
 }
 
 std::string GetFileFolderPath(const std::string& path)

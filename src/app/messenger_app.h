@@ -36,7 +36,9 @@ class CBuddyList;
 class CMultiChatDlg;
 class AppMultiChatLinks;
 class CAppEnginePort;
+class CAppGroupViews;
 class CBuddyPanelDlg;
+class CGroupCommands;
 class QWidget;
 
 // The folder of a path with its final separator ("/opt/tovik/tovik" gives "/opt/tovik/"; a backslash
@@ -68,6 +70,10 @@ public:
 
     // TRUE when the user belongs to at least one group room.
     BOOL HasGroupRooms() const;
+    // The group views and the group rules the shell keeps for a buddy panel; null for a panel it does
+    // not know.
+    CAppGroupViews* GroupViewsOf(const CBuddyPanelDlg& panel) const;
+    CGroupCommands* GroupCommandsOf(const CBuddyPanelDlg& panel) const;
     // The group rooms the user holds, their memberships and the parked rooms of other machines.
     GroupStore m_groups;
 
@@ -229,10 +235,20 @@ private:
     int m_droppedSenders = 0, m_droppedMessages = 0;
     bool m_dropReportDue = false;
 
-    // Every buddy panel's engine gets the application's port, and the panel's group rules as its group
-    // handler, while both exist; a panel that outlives the application is the port of its own engine again.
+    // Every buddy panel's engine gets the application's port, and group rules over the shell's group
+    // views as its group handler, while both exist; a panel that outlives the application is the port of
+    // its own engine again, without group rules (src/app/panel_shell.cpp).
+    struct PanelShell {
+        std::unique_ptr<CAppGroupViews> groupViews;
+        std::unique_ptr<CGroupCommands> groupCommands;
+        std::unique_ptr<CAppEnginePort> port;
+    };
     void ConnectBuddyPanels();
-    std::unordered_map<CBuddyPanelDlg*, std::unique_ptr<CAppEnginePort>> m_enginePorts;
+    void ConnectBuddyPanel(CBuddyPanelDlg& panel);
+    // The panel's window is set up: its notice popup takes the rooms' links and the groups are announced.
+    void StartBuddyPanel(CBuddyPanelDlg& panel);
+    void DisconnectBuddyPanel(CBuddyPanelDlg& panel);
+    std::unordered_map<CBuddyPanelDlg*, PanelShell> m_panelShells;
 
     // The chat windows reach the chat log, the popups and the unread queue through these.
     void RegisterChatWindowLinks();

@@ -19,7 +19,10 @@
 void CMessengerApp::OpenSendToIp(DWORD address)
 {
     if (m_pSendToIpDlg == nullptr) {
-        m_pSendToIpDlg = std::make_unique<CSendToIpDlg>();
+        m_pSendToIpDlg = std::make_unique<CSendToIpDlg>([this]() -> CMsgManager* {
+            CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : nullptr;
+            return panel != nullptr ? panel->m_pMsgManager : nullptr;
+        });
         m_pSendToIpDlg->OnInitDialog(m_pSettings);
     }
     m_pSendToIpDlg->show();

@@ -3,7 +3,6 @@
 // buttons along the top, a button row along the bottom and a side panel with the peer's data and the
 // file lists. It is also what the protocol engine reaches a conversation through: the engine links, the
 // delivery of the message being sent (with its resend timer) and the received-message slot.
-#include "chat/chat_command_table.h"
 #include "chat/chat_dlg_ids.h"
 #include "chat/chat_picture_jobs.h"
 #include "chat/msg_rich_edit.h"
@@ -11,6 +10,7 @@
 #include "common/chat_font.h"
 #include "common/settings_records.h"
 #include "controls/chat_hyper_link.h"
+#include "controls/command_table.h"
 #include "controls/dropped_files.h"
 #include "controls/gradient_button.h"
 #include "controls/hover_button.h"
@@ -76,7 +76,7 @@ public:
     // The window's commands and the states their menu items show (chat_dlg_commands.cpp). Before a
     // popup of the window shows, every item takes its state from the table (an item without a
     // command is disabled), then the popup gets the window's menu look.
-    ChatCommandTable m_commands;
+    CommandTable m_commands;
     void RegisterCommands();
     void OnInitMenuPopup(QMenu* popup, UINT index, BOOL sysMenu);
 

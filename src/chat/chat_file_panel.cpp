@@ -1,6 +1,6 @@
 #include "chat/chat_file_panel.h"
 
-#include "chat/chat_command_table.h"
+#include "controls/command_table.h"
 #include "common/file_helpers.h"
 #include "common/path_helpers.h"
 #include "common/size_text.h"
@@ -180,7 +180,7 @@ void CChatFilePanel::TrackMenu(std::unique_ptr<QMenu> menu, const QPoint& at)
     if (chosen != nullptr && m_command) m_command(static_cast<UINT>(CommandIdOf(chosen)));
 }
 
-void CChatFilePanel::RegisterCommands(ChatCommandTable& table)
+void CChatFilePanel::RegisterCommands(CommandTable& table)
 {
     table.Add(kMenuReceive, 0, [this](UINT) {
         if (m_nMenuRecvRow >= 0) m_receiver.OnReceiveFile(m_nMenuRecvRow);

@@ -21,7 +21,7 @@
 #include <vector>
 
 class CSkinListCtrl;
-class ChatCommandTable;
+class CommandTable;
 class QMenu;
 class QPoint;
 class QPushButton;
@@ -55,7 +55,7 @@ public:
     void FillReceivedFileList();
     int SelectedRecvRow() const;
     // The commands of the two lists' menus, entered into the owner's table.
-    void RegisterCommands(ChatCommandTable& table);
+    void RegisterCommands(CommandTable& table);
     int SelectedReceivedRow() const;
     void OnRecvListClick();
     void OnRecvListDblClk();

@@ -5,6 +5,11 @@ void NoticeLinkRouter::Register(NoticeLinkKind kind)
     m_kinds.push_back(std::move(kind));
 }
 
+void NoticeLinkRouter::Unregister(const std::string& prefix)
+{
+    std::erase_if(m_kinds, [&prefix](const NoticeLinkKind& kind) { return kind.prefix == prefix; });
+}
+
 bool NoticeLinkRouter::Follow(const std::string& link, const std::string& extra) const
 {
     const auto follow = [&](const NoticeLinkHandler& handler, std::string rest) {

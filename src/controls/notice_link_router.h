@@ -33,6 +33,8 @@ class NoticeLinkRouter {
 public:
     // Kinds are tried in the order they were registered.
     void Register(NoticeLinkKind kind);
+    // The kind of that prefix goes (its owner goes before the popup).
+    void Unregister(const std::string& prefix);
     // Links of no kind; followed only when not empty.
     void SetOtherLinks(NoticeLinkHandler follow) { m_otherLinks = std::move(follow); }
 

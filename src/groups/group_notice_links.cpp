@@ -32,6 +32,12 @@ void RegisterGroupNoticeLinks(NoticeLinkRouter& router, CGroupCommands& commands
     router.Register(std::move(invitation));
 }
 
+void UnregisterGroupNoticeLinks(NoticeLinkRouter& router)
+{
+    router.Unregister(kGroupLinkPrefix);
+    router.Unregister(kInvitationLinkPrefix);
+}
+
 std::string GroupNoticeLink(DWORD groupId)
 {
     return kGroupLinkPrefix + GroupIdText(groupId);

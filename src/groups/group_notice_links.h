@@ -11,6 +11,8 @@ class GroupViewsPort;
 class NoticeLinkRouter;
 
 void RegisterGroupNoticeLinks(NoticeLinkRouter& router, CGroupCommands& commands, GroupViewsPort& views);
+// The rooms' kinds leave the router, before the commands and views they reach go.
+void UnregisterGroupNoticeLinks(NoticeLinkRouter& router);
 
 // The links of the rooms' notices, with the group id in hexadecimal ("#QUNID:%08x", "#ADDQUNID:%08x").
 std::string GroupNoticeLink(DWORD groupId);

@@ -1,4 +1,4 @@
-// The panel's commands on single buddies and its command route for the buddy menus: open a chat,
+// The panel's commands on single buddies and their rows of the panel's command table: open a chat,
 // give a memo name and memo information, re-label a buddy, and the view-style commands.
 #include "mainwnd/buddy_commands.h"
 #include "mainwnd/file_send_target.h"
@@ -43,129 +43,97 @@ std::vector<BuddyRecord*> CBuddyPanelDlg::SelectedListBuddies() const
     return buddies;
 }
 
+void CBuddyPanelDlg::RegisterBuddyCommands()
+{
+    const CommandTable::Update treeOnly = [this](UINT) { return CommandState{IsTreeStyle(m_pSettings), false}; };
+    const CommandTable::Update withSettings = [this](UINT) { return CommandState{m_pSettings != nullptr, false}; };
+    // The buttons' commands, which the panel's menus do not offer.
+    const CommandTable::Update notInMenus = [](UINT) { return CommandState{false, false}; };
+    const auto run = [this](void (CBuddyPanelDlg::*handler)()) { return [this, handler](UINT) { (this->*handler)(); }; };
+
+    m_commands.Add(ID_MOVE_TO_GROUP_FIRST, ID_MOVE_TO_GROUP_LAST, [this](UINT id) { OnMoveToGroup(id); },
+                   [this](UINT id) { return MoveToGroupState(id); });
+    m_commands.Add(ID_SORT_FIRST, ID_SORT_LAST, [this](UINT id) { OnSortMembers(id); }, [this](UINT id) -> CommandState {
+        if (!IsTreeStyle(m_pSettings)) return {true, false};
+        HTREEITEM caret = m_tree != nullptr ? m_tree->GetCaretItem() : nullptr;
+        if (caret == nullptr || m_tree->BuddyOfItem(caret) != nullptr) return {false, false};
+        const BuddyGroupRecord* group = SortedGroupOfHeader(caret);
+        return {true, group != nullptr && group->sortSetting % 8 == SortKeyOfCommand(id)};
+    });
+    m_commands.Add(ID_SEND_MESSAGE, 0, run(&CBuddyPanelDlg::OnSendMessage), [this](UINT) -> CommandState {
+        if (!IsTreeStyle(m_pSettings)) return {!SelectedListBuddies().empty(), false};
+        return {m_tree != nullptr && m_tree->GetCaretItem() != nullptr, false};
+    });
+    m_commands.Add(ID_MULTI_SEND, 0, run(&CBuddyPanelDlg::OnMultiSendButton));
+    m_commands.Add(ID_CHANGE_BUDDY_NAME, 0, run(&CBuddyPanelDlg::OnChangeBuddyName), [this](UINT) {
+        const BuddyRecord* buddy = NamedBuddy();
+        return CommandState{buddy != nullptr && buddy->identity[0] != '\0', false};
+    });
+    m_commands.Add(ID_LIST_STYLE, 0, run(&CBuddyPanelDlg::OnListStyle),
+                   [this](UINT) { return CommandState{true, !IsTreeStyle(m_pSettings)}; });
+    m_commands.Add(ID_TREE_STYLE, 0, run(&CBuddyPanelDlg::OnTreeStyle),
+                   [this](UINT) { return CommandState{true, IsTreeStyle(m_pSettings)}; });
+    m_commands.Add(ID_NEW_GROUP, 0, run(&CBuddyPanelDlg::OnNewGroup));
+    m_commands.Add(ID_MANAGE_GROUPS, 0, run(&CBuddyPanelDlg::OnManageGroups));
+    m_commands.Add(ID_RENAME_GROUP, 0, run(&CBuddyPanelDlg::OnRenameGroup), [this](UINT) -> CommandState {
+        HTREEITEM caret = m_tree != nullptr ? m_tree->GetCaretItem() : nullptr;
+        if (!IsTreeStyle(m_pSettings) ||
+            (!CBuddyTreeCtrl::IsOwnGroupHeader(caret) && !CBuddyTreeCtrl::IsAutoGroupHeader(caret)))
+            return {false, false};
+        const std::string name = GroupNameOfHeader(caret->text);
+        return {name != kMyFriendsGroup && name != kBlackListGroup, false};
+    });
+    m_commands.Add(ID_COLLAPSE_ALL_GROUPS, 0, run(&CBuddyPanelDlg::OnCollapseAllGroups), treeOnly);
+    m_commands.Add(ID_EXPAND_ALL_GROUPS, 0, run(&CBuddyPanelDlg::OnExpandAllGroups), treeOnly);
+    m_commands.Add(ID_MEMO_USERS, 0, run(&CBuddyPanelDlg::OnMemoUsers));
+    m_commands.Add(ID_REFRESH, 0, run(&CBuddyPanelDlg::PostRefresh));
+    m_commands.Add(ID_SEARCH, 0, run(&CBuddyPanelDlg::OnSearchButton));
+    m_commands.Add(ID_SETTINGS, 0, run(&CBuddyPanelDlg::OnSettingsButton), withSettings);
+    m_commands.Add(ID_SETTINGS_BUTTON, 0, run(&CBuddyPanelDlg::OnSettingsButton), notInMenus);
+    m_commands.Add(ID_REFRESH_BUTTON, 0, run(&CBuddyPanelDlg::PostRefresh), notInMenus);
+    m_commands.Add(ID_SEND_FILES, ID_SEND_FOLDER, [this](UINT id) { OnSendFiles(id == ID_SEND_FOLDER); }, [this](UINT) {
+        return CommandState{FileSendTargetOfPanel(*this).kind != FileSendTarget::kNone, false};
+    });
+    m_commands.Add(ID_FILE_MONITOR, 0, [](UINT) {
+        if (CMessengerApp::Current() != nullptr) CMessengerApp::Current()->ShowTransferMonitor();
+    });
+    m_commands.Add(
+        ID_ADD_SUBNET_BUDDIES, 0,
+        [](UINT) {
+            if (CMessengerApp::Current() != nullptr) CMessengerApp::Current()->OpenSubnetIpEditor();
+        },
+        withSettings);
+}
+
 BOOL CBuddyPanelDlg::OnBuddyCommand(UINT id)
 {
-    if (IsMoveToGroupCommand(id)) {
-        OnMoveToGroup(id);
-        return TRUE;
-    }
-    if (id >= ID_SORT_FIRST && id <= ID_SORT_LAST) {
-        OnSortMembers(id);
-        return TRUE;
-    }
-    static const struct {
-        UINT id;
-        void (CBuddyPanelDlg::*handler)();
-    } kCommands[] = {
-        {ID_SEND_MESSAGE, &CBuddyPanelDlg::OnSendMessage},
-        {ID_MULTI_SEND, &CBuddyPanelDlg::OnMultiSendButton},
-        {ID_CHANGE_BUDDY_NAME, &CBuddyPanelDlg::OnChangeBuddyName},
-        {ID_LIST_STYLE, &CBuddyPanelDlg::OnListStyle},
-        {ID_TREE_STYLE, &CBuddyPanelDlg::OnTreeStyle},
-        {ID_NEW_GROUP, &CBuddyPanelDlg::OnNewGroup},
-        {ID_MANAGE_GROUPS, &CBuddyPanelDlg::OnManageGroups},
-        {ID_RENAME_GROUP, &CBuddyPanelDlg::OnRenameGroup},
-        {ID_COLLAPSE_ALL_GROUPS, &CBuddyPanelDlg::OnCollapseAllGroups},
-        {ID_EXPAND_ALL_GROUPS, &CBuddyPanelDlg::OnExpandAllGroups},
-        {ID_MEMO_USERS, &CBuddyPanelDlg::OnMemoUsers},
-        {ID_REFRESH, &CBuddyPanelDlg::PostRefresh},
-        {ID_SEARCH, &CBuddyPanelDlg::OnSearchButton},
-        {ID_SETTINGS, &CBuddyPanelDlg::OnSettingsButton},
-        {ID_SETTINGS_BUTTON, &CBuddyPanelDlg::OnSettingsButton},
-        {ID_REFRESH_BUTTON, &CBuddyPanelDlg::PostRefresh},
-    };
-    for (const auto& command : kCommands) {
-        if (command.id != id) continue;
-        (this->*command.handler)();
-        return TRUE;
-    }
-    switch (id) {
-        case ID_SEND_FILES:
-        case ID_SEND_FOLDER:
-            OnSendFiles(id == ID_SEND_FOLDER);
-            return TRUE;
-        case ID_FILE_MONITOR:
-            if (CMessengerApp::Current() != nullptr) CMessengerApp::Current()->ShowTransferMonitor();
-            return TRUE;
-        case ID_ADD_SUBNET_BUDDIES:
-            if (CMessengerApp::Current() != nullptr) CMessengerApp::Current()->OpenSubnetIpEditor();
-            return TRUE;
-        default:
-            break;
-    }
-    return FALSE;
+    return m_commands.Run(id);
 }
 
 CommandState CBuddyPanelDlg::BuddyCommandState(UINT id)
 {
+    return m_commands.StateOf(id);
+}
+
+CommandState CBuddyPanelDlg::MoveToGroupState(UINT id)
+{
+    if (m_pSettings == nullptr) return {false, false};
     const bool tree = IsTreeStyle(m_pSettings);
     HTREEITEM caret = m_tree != nullptr ? m_tree->GetCaretItem() : nullptr;
-    if (IsMoveToGroupCommand(id)) {
-        if (m_pSettings == nullptr) return {false, false};
-        const std::size_t position = id - ID_MOVE_TO_GROUP_FIRST;
-        const std::string name = position < m_pSettings->MemberGroups.size()
-                                     ? std::string(FixedFieldText(m_pSettings->MemberGroups[position].name))
-                                     : std::string();
-        if (tree && caret == nullptr) return {false, false};
-        if (tree && CBuddyTreeCtrl::IsOwnGroupHeader(caret)) return {false, false};
-        if (tree && CBuddyTreeCtrl::IsAutoGroupHeader(caret)) return {true, name == kMyFriendsGroup};
-        BuddyRecord* buddy = tree ? m_tree->BuddyOfItem(caret) : nullptr;
-        if (!tree) {
-            const std::vector<BuddyRecord*> selected = SelectedListBuddies();
-            buddy = selected.empty() ? nullptr : selected.front();
-        }
-        if (buddy == nullptr || buddy->identity[0] == '\0' || buddy->localGroup[0] == '\0')
-            return {false, false};
-        return {true, name == FixedFieldText(buddy->localGroup)};
+    const std::size_t position = id - ID_MOVE_TO_GROUP_FIRST;
+    const std::string name = position < m_pSettings->MemberGroups.size()
+                                 ? std::string(FixedFieldText(m_pSettings->MemberGroups[position].name))
+                                 : std::string();
+    if (tree && caret == nullptr) return {false, false};
+    if (tree && CBuddyTreeCtrl::IsOwnGroupHeader(caret)) return {false, false};
+    if (tree && CBuddyTreeCtrl::IsAutoGroupHeader(caret)) return {true, name == kMyFriendsGroup};
+    BuddyRecord* buddy = tree ? m_tree->BuddyOfItem(caret) : nullptr;
+    if (!tree) {
+        const std::vector<BuddyRecord*> selected = SelectedListBuddies();
+        buddy = selected.empty() ? nullptr : selected.front();
     }
-    if (id >= ID_SORT_FIRST && id <= ID_SORT_LAST) {
-        if (!tree) return {true, false};
-        if (caret == nullptr || m_tree->BuddyOfItem(caret) != nullptr) return {false, false};
-        const BuddyGroupRecord* group = SortedGroupOfHeader(caret);
-        return {true, group != nullptr && group->sortSetting % 8 == SortKeyOfCommand(id)};
-    }
-    if (id >= ID_RECENT_CONTACT_FIRST && id < ID_RECENT_CONTACT_FIRST + kRecentContactItems)
-        return {true, false};
-    switch (id) {
-        case ID_SEND_MESSAGE:
-            if (!tree) return {!SelectedListBuddies().empty(), false};
-            return {caret != nullptr, false};
-        case ID_CHANGE_BUDDY_NAME: {
-            const BuddyRecord* buddy = NamedBuddy();
-            return {buddy != nullptr && buddy->identity[0] != '\0', false};
-        }
-        case ID_LIST_STYLE:
-            return {true, !tree};
-        case ID_TREE_STYLE:
-            return {true, tree};
-        case ID_RENAME_GROUP: {
-            if (!tree ||
-                (!CBuddyTreeCtrl::IsOwnGroupHeader(caret) && !CBuddyTreeCtrl::IsAutoGroupHeader(caret)))
-                return {false, false};
-            const std::string name = GroupNameOfHeader(caret->text);
-            return {name != kMyFriendsGroup && name != kBlackListGroup, false};
-        }
-        case ID_COLLAPSE_ALL_GROUPS:
-        case ID_EXPAND_ALL_GROUPS:
-            return {tree, false};
-        case ID_SEND_FILES:
-        case ID_SEND_FOLDER:
-            return {FileSendTargetOfPanel(*this).kind != FileSendTarget::kNone, false};
-        case ID_MULTI_SEND:
-        case ID_NEW_GROUP:
-        case ID_MANAGE_GROUPS:
-        case ID_MEMO_USERS:
-        case ID_REFRESH:
-        case ID_SEARCH:
-        case ID_FILE_MONITOR:
-            return {true, false};
-        case ID_SETTINGS:
-        case ID_ADD_SUBNET_BUDDIES:
-            return {m_pSettings != nullptr, false};
-        default:
-            // The appearance and skin commands of the same menus.
-            return OnUpdateAppearanceCommand(id);
-    }
+    if (buddy == nullptr || buddy->identity[0] == '\0' || buddy->localGroup[0] == '\0') return {false, false};
+    return {true, name == FixedFieldText(buddy->localGroup)};
 }
 
 BuddyRecord* CBuddyPanelDlg::NamedBuddy()
@@ -246,7 +214,7 @@ void CBuddyPanelDlg::UpdateBuddyLabels(BuddyRecord* buddy)
             chat->update();
         }
     }
-    UpdateBuddyInGroupViews(buddy);
+    Port().UpdateBuddyInGroupViews(buddy);
     m_pSettings->Save(1, TRUE, FALSE);
 }
 

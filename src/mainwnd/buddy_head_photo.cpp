@@ -30,7 +30,7 @@ void CBuddyPanelDlg::ShowBuddyHeadPhoto(BuddyRecord* buddy)
         chat.RefreshPeerRecord(buddy);
         return FALSE;
     });
-    UpdateBuddyInGroupViews(buddy);
+    Port().UpdateBuddyInGroupViews(buddy);
 
     const DWORD ownAddress = m_pMsgManager != nullptr ? m_pMsgManager->m_localAddress : 0;
     const bool own = buddy->address == ownAddress || buddy->address == htonl(INADDR_LOOPBACK);

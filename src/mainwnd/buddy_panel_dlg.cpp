@@ -5,7 +5,6 @@
 #include "common/settings.h"
 #include "controls/notice_popup_dlg.h"
 #include "mainwnd/gfx_out_bar_ctrl.h"
-#include "groups/group_panel_dlg.h"
 #include "mainwnd/buddy_panel_links.h"
 #include "mainwnd/host_list_dump.h"
 #include "app/messenger_app.h"
@@ -38,12 +37,11 @@ CBuddyPanelDlg::CBuddyPanelDlg(QWidget* parent) : QWidget(parent), CMsgEngine(St
     // A dialog paints its face: the folder bar under it paints only captions.
     setAutoFillBackground(true);
     SetPort(this);
+    RegisterCommands();
     RegisterPluginDataChannel(*this);
     m_pFileServer = std::make_unique<CFileServer>(*this);
     m_pAssistService = std::make_unique<CRemoteAssistService>(*this);
     m_pPictureReceiver = std::make_unique<CPictureReceiver>(*this);
-    CreateGroupCommands();
-    ConnectGroupPictures();
     CMessengerApp* app = CMessengerApp::Current();
     if (app != nullptr) app->m_pSettings = m_pSettings;
     // The settings load has filled the group rooms: a member of any takes the group packets.
@@ -55,8 +53,8 @@ CBuddyPanelDlg::CBuddyPanelDlg(WithoutEngine, QWidget* parent) : QWidget(parent)
 {
     setAutoFillBackground(true);
     SetPort(this);
+    RegisterCommands();
     m_pFileServer = std::make_unique<CFileServer>(*this);
-    CreateGroupCommands();
     if (const auto& made = GetBuddyPanelLinks().made) made(*this);
 }
 
@@ -86,10 +84,7 @@ LRESULT CBuddyPanelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return result;
         }
         case WM_COMMAND:
-            if (OnRecentContactCommand(static_cast<UINT>(wParam & 0xFFFF))) return 0;
-            if (OnBuddyCommand(static_cast<UINT>(wParam & 0xFFFF))) return 0;
-            if (OnSkinSchemeCommand(static_cast<UINT>(wParam & 0xFFFF))) return 0;
-            if (OnAppearanceCommand(static_cast<UINT>(wParam & 0xFFFF))) return 0;
+            if (m_commands.Run(static_cast<UINT>(wParam & 0xFFFF))) return 0;
             break;
         case WM_FOLDERBAR_CAPTION_CLICK:
             OnFolderActivated(wParam, lParam);
@@ -106,6 +101,14 @@ LRESULT CBuddyPanelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return CMsgEngine::WindowProc(message, wParam, lParam);
 }
 
+void CBuddyPanelDlg::RegisterCommands()
+{
+    RegisterBuddyCommands();
+    RegisterRecentContactCommands();
+    RegisterSkinSchemeCommands();
+    RegisterAppearanceCommands();
+}
+
 BOOL CBuddyPanelDlg::OnInitDialog()
 {
     StartTimers();
@@ -113,7 +116,7 @@ BOOL CBuddyPanelDlg::OnInitDialog()
     CreateToolStrip();
     LayOutViews(width(), height());
     CreateNoticePopup();
-    AnnounceGroups();
+    if (const auto& started = GetBuddyPanelLinks().started) started(*this);
     return TRUE;
 }
 

@@ -2,10 +2,9 @@
 // The buddy panel: the widget of the buddy views (the tree or the list) and the unread queue. It is
 // also the protocol engine (CMsgEngine, whose window it is) and the buddy views' side of its port.
 #include "common/settings_records.h"
+#include "controls/command_table.h"
 #include "controls/dropped_files.h"
 #include "controls/menu_table.h"
-#include "groups/group_commands.h"
-#include "groups/group_views_port.h"
 #include "net/msg_engine.h"
 #include "platform/win_types.h"
 
@@ -27,22 +26,19 @@ class CPictureReceiver;
 class CPanelToolBar;
 class CNoticePopupDlg;
 class CChatDlg;
-class CGroupPanelDlg;
 class CFindBuddyDlg;
 class CSettingsDlg;
 struct SettingsDlgLinks;
 
 // The buddy views (src/mainwnd/buddy_tree_ctrl.h, src/controls/user_list_ctrl.h).
 class CBuddyTreeCtrl;
-class CGroupChatDlg;
 class CUserListCtrl;
 struct TreeItem;
 
 class CBuddyPanelDlg : public QWidget,
                        public CMsgEngine,
                        public EnginePort,
-                       public DroppedFilesReceiver,
-                       public GroupViewsPort {
+                       public DroppedFilesReceiver {
 public:
     explicit CBuddyPanelDlg(QWidget* parent = nullptr);
     // A panel whose engine objects its creator supplies and takes back (CMsgEngine::WithoutEngine).
@@ -51,6 +47,8 @@ public:
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnInitDialog();
+    // Fills the command table (m_commands).
+    void RegisterCommands();
 
     // The panel's views and their layout (src/mainwnd/buddy_panel_layout.cpp): the tree or the list,
     // whichever the settings show, fills the panel above the tool strip's 16 pixels.
@@ -60,11 +58,10 @@ public:
     void SizeListColumns();
 
     // The buddy views' side of the engine's port (src/mainwnd/buddy_panel_port.cpp and the buddy view
-    // files). The panel is the port of its own engine until the application shell gives the engine its
-    // port (src/app/app_engine_port.h), which passes these calls on to the panel.
+    // files): the views, their notices and unread queue. The panel is the port of its own engine until
+    // the application shell gives the engine its port (src/app/app_engine_port.h), which answers the
+    // main window's, the sounds' and the group views' calls itself and passes these on to the panel.
     void AddBuddyToView(BuddyRecord* buddy, BOOL announce, BOOL isNew, BOOL adjustColumns) override;
-    void RemoveBuddyFromGroupViews(BuddyRecord* buddy) override;
-    void UpdateBuddyInGroupViews(BuddyRecord* buddy) override;
     void TakeBuddyOutOfView(BuddyRecord* buddy) override;
     void ClearBuddyView() override;
     // The buddy's row in the active view shows the image numbered head icon + 1.
@@ -74,11 +71,8 @@ public:
     void ShowBuddyHeadPhoto(BuddyRecord* buddy) override;
     void QueuePendingWindow(ChatEndpoint* chat, PendingKind kind) override;
     void DestroySettingsDialog() override;
-    void TrayCommand(TrayOperation op, const char* tip) override;
+    // The online count's caption on the panel's own folder.
     void ShowOnlineCaption(const char* caption) override;
-    void BlinkTrayIcon() override;
-    BOOL IsHiddenAtEdge() const override;
-    BOOL GetPlacementToSave(WindowPlacement* placement) const override;
     void ShowBuddyNotice(const BuddyNoticeRequest& notice) override;
     // Notices in the panel's notice popup (src/mainwnd/panel_notices.cpp): appended with the time now
     // and shown without activating when asked; a lifetime of 0 or less adds nothing. The icon is an
@@ -93,39 +87,12 @@ public:
                       int, int, int lifetime);
     void CreateNoticePopup();
     CNoticePopupDlg* NoticePopup() const { return m_pNoticePopup.get(); }
-    // Hand-overs to the message sound and the plug-ins, whose own Parts play and raise them
-    // (src/mainwnd/message_handovers.cpp).
+    // The message and group sounds, on the engine's sound threads (src/mainwnd/message_handovers.cpp).
     void PlayNotifySound(int which) override;
-    long FirePluginBeforeRecvMsg(const char* displayName, const char* hostName, const char* groupName,
-                                 const char* dottedAddress, const char* identity, const char* text,
-                                 const char* fontTag, long* result) override;
-    void FirePluginUserEvent(PluginUserEvent kind, const std::vector<std::string>& texts) override;
 
-    // Group rooms (src/mainwnd/panel_group_rooms.cpp): the rules of CGroupCommands, which the
-    // application shell registers as the engine's group handler, reach the group tree, the group
-    // windows, the notices and the unread queue through the panel as their GroupViewsPort.
-    void AcceptGroupInvite(const GroupRecord& record);
-    void AddGroupMember(DWORD groupId, const std::string& memberKey, BOOL addIfAbsent, BOOL refreshIfPresent,
-                        DWORD address);
-    void AnnounceGroups();
-    void PlayGroupSound() override;
-    void AddGroupNotice(const GroupNotice& notice) override;
-    void QueueGroupWindow(GroupWindowView* window) override;
-    // The group panel's side (src/mainwnd/panel_group_views.cpp): its tree while its window exists.
-    GroupTreeView* GroupTree() override;
-    CGroupPanelDlg* m_pGroupPanel = nullptr;  // set by the main window; it outlives the panel
-    CGroupCommands& GroupCommands() { return *m_pGroupCommands; }
-
-    // The group windows (src/mainwnd/panel_group_windows.cpp): the group commands find and open a
-    // room's window through the panel, the notice link "#QUNID:" shows it, and the buddies' changes
-    // reach every open window.
-    GroupWindowView* FindGroupWindow(DWORD groupId) override;
-    std::vector<GroupWindowView*> OpenGroupWindows() override;
-    GroupWindowView* OpenGroupWindow(const GroupRecord& record, GroupShowMode show, GroupCreateMode create) override;
-    void ShowGroupFromNotice(DWORD groupId) override;
-    void ForEachOpenGroupWindow(const std::function<void(CGroupChatDlg&)>& action);
-    // Group pictures are taken for the held rooms and shown in their open windows.
-    void ConnectGroupPictures();
+    // The receiving side of pictures in messages (null in a panel without an engine); the application
+    // shell points it at the group rooms.
+    CPictureReceiver* PictureReceiver() const { return m_pPictureReceiver.get(); }
 
     // The one way the windows open a chat with a buddy: shown in front, with the engine attached.
     CChatDlg* OpenChatWith(BuddyRecord* buddy, QWidget* parent);
@@ -144,8 +111,9 @@ public:
     // The first buddy of the host list at that address (network order).
     BuddyRecord* FindBuddyByAddress(DWORD address) const;
     CChatDlg* OpenRecentContactChat(BuddyRecord* buddy);
-    // Also 32786, the send-to-address dialog with an empty address.
+    // Also 32786, the send-to-address dialog with an empty address; and the rows of these commands.
     BOOL OnRecentContactCommand(UINT id);
+    void RegisterRecentContactCommands();
     // The address (network order) each recent contact had when it was last added in this run: what an
     // offline contact's message goes to, since the stored display text begins with names peers chose.
     std::unordered_map<std::string, DWORD> m_recentContactAddresses;
@@ -178,6 +146,8 @@ public:
     // "buddy<TAB>dotted address<TAB>display name<TAB>image<TAB>group" for a buddy, the group being the
     // header above it in the tree and the local group in the list.
     std::vector<std::string> DescribeBuddyView();
+    // Rewrites the test aid's host-list file shortly after a change, once for many changes.
+    void DumpHostListSoon();
 
     CMainDlg* m_pMainDlg = nullptr;
 
@@ -204,8 +174,9 @@ public:
     // The eight skin colours pushed to every window that shows them, saved and announced
     // (src/mainwnd/skin_colours.cpp); the scheme commands 33116 to 33122 and 33136 set them first.
     void ApplySkinColours();
-    BOOL OnSkinSchemeCommand(UINT id);
-    static BOOL IsSkinSchemeCommand(UINT id);
+    void RegisterSkinSchemeCommands();
+    // The scheme commands, which the main window's menus offer too.
+    static std::vector<UINT> SkinSchemeCommands();
     // The appearance dialogs and what stays of their changes after OK or Cancel
     // (src/mainwnd/panel_appearance_dialogs.cpp): 33123 the skin colours, 33087 the transparency of
     // each kind of window, 33086 the buddy tree's style (the main menu's 33091 and 33088 come here too).
@@ -214,17 +185,16 @@ public:
     void OnTreeStyleDialog();
     // The background the settings ask for: the user's picture while it exists, else the built-in one.
     void LoadTreeBackground();
-    // Commands 33144 (automatic grouping of "我的好友") and 33146 (the small-icon tree's selected row
-    // drawn large) and their items' check marks, and the states of the skin schemes' items
-    // (src/mainwnd/panel_appearance_commands.cpp).
     // The remote viewer's word that assistance ended (wParam points to the peer's address, network
     // order): the peer's chat window says so (src/mainwnd/message_handovers.cpp).
     static constexpr UINT WM_REMOTE_ASSIST_ENDED = WM_USER + 0xa1;
     void OnRemoteAssistEnded(const DWORD* address);
-    // 32801 and 32802: large or small head images in the view shown, saved at once.
+    // The rows of the appearance commands (src/mainwnd/panel_appearance_commands.cpp): 32801 and 32802
+    // large or small head images in the view shown, saved at once; 33144 the automatic grouping of
+    // "我的好友"; 33146 the small-icon tree's selected row drawn large; the dialogs and the skin packs.
+    void RegisterAppearanceCommands();
     void ShowLargeImages(BOOL large);
-    BOOL OnAppearanceCommand(UINT id);
-    CommandState OnUpdateAppearanceCommand(UINT id) const;
+    void OnEnlargeSelected();
     // Commands 33090 (the rights of the tree's selected group) and 33114 (that group sees the user
     // while invisible) and their states (src/mainwnd/panel_group_commands.cpp).
     void OnGroupRights();
@@ -258,9 +228,15 @@ public:
     std::unique_ptr<QMenu> MakeListMenu();
     std::unique_ptr<QMenu> MakeMoreMenu();
     void PreparePanelMenu(QMenu* menu);
-    // A command of the buddy menus: TRUE when it is one of these; and its state before a menu shows.
+    // The panel's commands (its menus', its buttons' and those the main window passes on) are one
+    // table; WM_COMMAND runs its rows, and every menu item takes its state from it before the menu
+    // shows. A command runs: TRUE when the table has its row; and its state.
+    CommandTable m_commands;
     BOOL OnBuddyCommand(UINT id);
     CommandState BuddyCommandState(UINT id);
+    // The rows of the buddy commands (buddy_commands.cpp), and the move-to-group items' states.
+    void RegisterBuddyCommands();
+    CommandState MoveToGroupState(UINT id);
     void OnSendMessage();
     // The multi-send button and command: the multi-person window with nobody preselected but the
     // view's own selection.
@@ -346,9 +322,6 @@ private:
     void UnwatchPendingEntry(QObject* entry);
     std::unordered_map<QObject*, QMetaObject::Connection> m_pendingWatches;
 
-    // Rewrites the test aid's host-list file shortly after a change, once for many changes.
-    void DumpHostListSoon();
-
     bool m_bHostListDumpDue = false;
     // The sender's side of file transfers, with the file-share manager.
     std::unique_ptr<CFileServer> m_pFileServer;
@@ -357,10 +330,6 @@ private:
     // The receiving side of pictures in messages.
     std::unique_ptr<CPictureReceiver> m_pPictureReceiver;
     std::unique_ptr<CNoticePopupDlg> m_pNoticePopup;
-    // The group rooms of a panel made without an application object (tests and test hosts).
-    GroupStore m_ownGroups;
-    std::unique_ptr<CGroupCommands> m_pGroupCommands;
-    void CreateGroupCommands();
 };
 
 // The buddy panel whose window is the engine's, while one exists.

@@ -1,15 +1,19 @@
 #pragma once
 // What a buddy panel tells the application shell above it: that it was made, so that the shell can
-// give its engine the shell's port and register the panel's group rules with it, and that it goes,
-// after its engine stopped using that port. The shell registers the links; without them a panel stays
-// the port of its own engine, which answers only for the buddy views, the main window, the notices and
-// the sounds, and group commands go unanswered.
+// give its engine the shell's port and register group rules with it; that its window is set up (its
+// notice popup exists); that a buddy came online in its views, which the group rooms show too; and
+// that it goes, after its engine stopped using that port. The shell registers the links; without them
+// a panel stays the port of its own engine, which answers only for the buddy views, their notices and
+// unread queue, and group commands go unanswered.
 #include <functional>
 
 class CBuddyPanelDlg;
+struct BuddyRecord;
 
 struct BuddyPanelLinks {
     std::function<void(CBuddyPanelDlg& panel)> made;
+    std::function<void(CBuddyPanelDlg& panel)> started;
+    std::function<void(CBuddyPanelDlg& panel, BuddyRecord* buddy)> buddyOnline;
     std::function<void(CBuddyPanelDlg& panel)> going;
 };
 

@@ -1,5 +1,5 @@
-// The buddy views' side of the engine's port: the buddy panel passes what the engine asks of the main
-// window, its tray and the notice popup on to them.
+// The buddy views' side of the engine's port: the refresh, the unread queue, the online count on the
+// panel's folder and the notice popup.
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "net/chat_endpoint.h"
@@ -17,14 +17,6 @@ void CBuddyPanelDlg::QueuePendingWindow(ChatEndpoint* chat, PendingKind kind)
     QueuePendingWindow(dynamic_cast<QObject*>(chat), static_cast<int>(kind));
 }
 
-void CBuddyPanelDlg::TrayCommand(TrayOperation op, const char* tip)
-{
-    if (m_pMainDlg == nullptr) return;
-    // The tip follows the main window; the icon is taken away whatever became of it.
-    if (op != TrayOperation::kRemove && m_pMainDlg->GetSafeHwnd() == nullptr) return;
-    m_pMainDlg->TrayCommand(static_cast<int>(op), nullptr, tip);
-}
-
 void CBuddyPanelDlg::ShowOnlineCaption(const char* caption)
 {
     if (m_pMainDlg == nullptr || m_pMainDlg->GetSafeHwnd() == nullptr) return;
@@ -32,27 +24,6 @@ void CBuddyPanelDlg::ShowOnlineCaption(const char* caption)
     if (bar.GetSafeHwnd() == nullptr || bar.GetFolderCount() == 0) return;
     bar.SetFolderText(0, caption);
     bar.update();
-}
-
-void CBuddyPanelDlg::BlinkTrayIcon()
-{
-    if (m_pMainDlg != nullptr && IsWindow(m_pMainDlg->GetSafeHwnd())) m_pMainDlg->BlinkTrayIcon(0);
-}
-
-BOOL CBuddyPanelDlg::IsHiddenAtEdge() const
-{
-    return !isVisible() && m_pMainDlg != nullptr && m_pMainDlg->IsHiddenAtEdge();
-}
-
-BOOL CBuddyPanelDlg::GetPlacementToSave(WindowPlacement* placement) const
-{
-    if (m_pMainDlg == nullptr) return FALSE;
-    const WindowRect& rect = m_pMainDlg->m_rcLastWindow;
-    const DockState& dock = m_pMainDlg->m_dock;
-    const BOOL docked = dock.edge == kDockLeft || dock.edge == kDockRight;
-    *placement = {dock.edge, rect.left, rect.top, rect.right - rect.left,
-                  docked ? dock.heightBeforeSideDock : rect.bottom - rect.top};
-    return TRUE;
 }
 
 void CBuddyPanelDlg::ShowBuddyNotice(const BuddyNoticeRequest& notice)

@@ -8,6 +8,7 @@
 #include "controls/user_list_ctrl.h"
 #include "mainwnd/buddy_online_notice.h"
 #include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/buddy_panel_links.h"
 #include "mainwnd/buddy_tree_ctrl.h"
 #include "app/messenger_app.h"
 #include "net/buddy_notice.h"
@@ -55,6 +56,12 @@ int SettleHeadImage(BuddyRecord& buddy)
     return static_cast<int>(photoId);
 }
 
+// A buddy shown online appears in the group rooms it is a member of (the shell's group rules).
+void OfferToGroupRooms(CBuddyPanelDlg& panel, BuddyRecord* buddy)
+{
+    if (const auto& online = GetBuddyPanelLinks().buddyOnline) online(panel, buddy);
+}
+
 int RowImageOf(const BuddyRecord& buddy)
 {
     return buddy.extensionLevel != 0 ? buddy.headIcon + 1 : 0;
@@ -74,7 +81,7 @@ void CBuddyPanelDlg::AddBuddyToView(BuddyRecord* buddy, BOOL announce, BOOL isNe
         if ((m_bOwnIconPending != 0 && buddy->address == ownAddress) ||
             buddy->address == htonl(INADDR_LOOPBACK))
             m_bOwnIconPending = 0;
-        m_pGroupCommands->ShowMemberOnline(buddy);
+        OfferToGroupRooms(*this, buddy);
         return;
     }
     // The multi-person window lists newcomers while it is seen, whatever the panel's view shows.
@@ -104,7 +111,7 @@ void CBuddyPanelDlg::AddBuddyToView(BuddyRecord* buddy, BOOL announce, BOOL isNe
 
     if (isNew) {
         OfferOnlineNotice(buddy, announce);
-        m_pGroupCommands->ShowMemberOnline(buddy);
+        OfferToGroupRooms(*this, buddy);
     }
     if (HasMainWindow()) {
         FirePluginUserEvent(

@@ -4,6 +4,7 @@
 
 class CBuddyPanelDlg;
 
-// The links of the group panel over the buddy panel (engine, group views, chat windows, group commands)
-// and the application object when there is one (held groups, file sending, the web pane's width).
+// The links of the group panel over the buddy panel (engine, chat windows) and the application shell
+// when there is one (held groups, the shell's group views and group rules for this buddy panel, file
+// sending, the web pane's width).
 GroupPanelLinks GroupPanelLinksOf(CBuddyPanelDlg& panel, QWidget* mainWindow);

@@ -79,6 +79,7 @@ CMainDlg::CMainDlg(std::unique_ptr<CBuddyPanelDlg> panel, std::unique_ptr<TraySh
       m_pUnreadBox(std::make_unique<CUnreadBoxDlg>(this))
 {
     setMinimumSize(kMinWindowWidth, kMinWindowHeight);
+    RegisterCommands();
     m_dropCheck.setSingleShot(true);
     m_dropCheck.setInterval(kDropCheckMs);
     connect(&m_dropCheck, &QTimer::timeout, this, [this] { OnMoveSettled(); });
@@ -196,7 +197,6 @@ void CMainDlg::CreateFolders()
     m_bar.AddFolderBar(kBuddyFolderCaption, m_pBuddyPanel.get());
     m_pGroupPanel = new CGroupPanelDlg(GroupPanelLinksOf(*m_pBuddyPanel, this), &m_bar);
     m_pGroupPanel->hide();
-    m_pBuddyPanel->m_pGroupPanel = m_pGroupPanel;
     m_pGroupPanel->OnInitDialog();
     m_bar.AddFolderBar(kGroupFolderCaption, m_pGroupPanel);
     m_pSchedulePanel = MakePlaceholderFolder(&m_bar);

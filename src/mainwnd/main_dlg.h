@@ -2,6 +2,7 @@
 // The main window: the folder bar with the buddy panel (whose window is the protocol engine's) and
 // the folders of the group rooms and the schedule, the tray icon, hiding to the tray and the quit
 // command.
+#include "controls/command_table.h"
 #include "controls/menu_table.h"
 #include "mainwnd/dock_slide.h"
 #include "mainwnd/gfx_out_bar_ctrl.h"
@@ -119,8 +120,8 @@ public:
     // (main_dlg_status.cpp).
     void SetUserStatus(UINT id, BOOL save = TRUE);
 
-    // Menu commands and their item states (main_dlg_commands.cpp). Commands without a handler in
-    // this window report themselves disabled.
+    // Menu commands and their item states, one table (main_dlg_commands.cpp). Commands without a row
+    // in this window report themselves disabled.
     void OnCommand(UINT id);
     CommandState OnUpdateCommand(UINT id) const;
     // 33165 and 33166: a skin pack written from the settings, or read into them and shown at once
@@ -153,6 +154,8 @@ public:
     // --- Search bar, status menu and commands (main window, part 2) ---
     // The search bar across the top (dialog 111); null before OnInitDialog.
     CSearchBarDlg* SearchBar() const { return m_pSearchBar.get(); }
+    // The group folder, while the folder bar holds it.
+    CGroupPanelDlg* GroupPanel() const { return m_pGroupPanel; }
     // The status menu at a screen point, its commands coming to this window.
     void ShowStatusMenu(int x, int y);
     // The status button's text for the current status: "在线▼", "隐身▼" or the away status's name.
@@ -240,10 +243,12 @@ private:
     // Adds the upgrade check's notice to the buddy panel's popup (main_dlg_timers.cpp).
     void OnUpgradePopupNotice(const char* pieces);
 
+    void RegisterCommands();
+    CommandTable m_commands;
     CGfxOutBarCtrl m_bar;
     std::unique_ptr<CBuddyPanelDlg> m_pBuddyPanel;
     std::unique_ptr<CSearchBarDlg> m_pSearchBar;
-    // A child of the folder bar, so it outlives the buddy panel, which reaches its tree.
+    // A child of the folder bar, so it outlives the buddy panel, whose group views reach its tree.
     CGroupPanelDlg* m_pGroupPanel = nullptr;
     // The folder of a subsystem not built yet: its caption shows, its body is empty.
     QWidget* m_pSchedulePanel = nullptr;

@@ -1,7 +1,8 @@
-// The main window's menu commands and the states of their items.
+// The main window's command table: its menu commands and the states of their items.
 #include "common/program_launch.h"
 #include "common/settings.h"
 #include "common/settings_keys.h"
+#include "controls/command_table.h"
 #include "mainwnd/auto_reply_dlg.h"
 #include "mainwnd/buddy_commands.h"
 #include "mainwnd/buddy_panel_dlg.h"
@@ -13,6 +14,7 @@
 #include "platform/message_box.h"
 
 #include <array>
+#include <functional>
 
 namespace {
 
@@ -59,13 +61,6 @@ constexpr std::array<OptionToggle, 10> kOptionToggles = {{
     {32854, &CSettings::NoTice2, 0},
 }};
 
-const OptionToggle* FindToggle(UINT id)
-{
-    for (const OptionToggle& toggle : kOptionToggles)
-        if (toggle.id == id) return &toggle;
-    return nullptr;
-}
-
 bool IsOptionChecked(const CSettings& settings, const OptionToggle& toggle)
 {
     if (toggle.value == nullptr) return (settings.StatusValue & toggle.statusBit) == 0;
@@ -82,31 +77,6 @@ void InvertOption(CSettings& settings, const OptionToggle& toggle)
     value = value != 0 ? 0 : 1;
 }
 
-// The skin colour schemes, which the buddy panel applies.
-bool IsSkinScheme(UINT id)
-{
-    return CBuddyPanelDlg::IsSkinSchemeCommand(id) != 0;
-}
-
-// The buddy panel's command that a main-menu command stands for (the recent contacts, the
-// send-to-address dialog, the skin schemes and dialogs, the memo users, the multi-person window, the
-// transparency and tree style dialogs, the settings dialog, the other-subnet window); 0 for the main
-// window's own commands.
-UINT PanelCommandOf(UINT id)
-{
-    if (id >= ID_RECENT_CONTACT_FIRST && id < ID_RECENT_CONTACT_FIRST + kRecentContactItems) return id;
-    if (id == ID_SEND_TO_ADDRESS) return id;
-    if (IsSkinScheme(id)) return id;
-    if (id == ID_MAIN_MEMO_USERS) return ID_MEMO_USERS;
-    if (id == ID_MAIN_MULTI_SEND) return ID_MULTI_SEND;
-    if (id == ID_CUSTOM_SKIN_COLOUR) return id;
-    if (id == ID_MAIN_OPACITY) return ID_OPACITY;
-    if (id == ID_MAIN_TREE_STYLE) return ID_TREE_STYLE_DIALOG;
-    if (id == ID_DETAILED_SETTINGS) return ID_SETTINGS_BUTTON;
-    if (id == ID_MAIN_ADD_SUBNET_BUDDIES) return ID_ADD_SUBNET_BUDDIES;
-    return 0;
-}
-
 // The status items: invisible, else online at index 0, else the away status of the index.
 bool IsCurrentStatus(const CSettings& settings, UINT id)
 {
@@ -118,104 +88,159 @@ bool IsCurrentStatus(const CSettings& settings, UINT id)
 
 }  // namespace
 
+void CMainDlg::RegisterCommands()
+{
+    const auto settingsOf = [this] { return BuddyPanel() != nullptr ? BuddyPanel()->m_pSettings : nullptr; };
+    const auto panelReady = [this] { return BuddyPanel() != nullptr && BuddyPanel()->GetSafeHwnd() != nullptr; };
+    const CommandTable::Update greyed = [](UINT) { return CommandState{false, false}; };
+    const CommandTable::Update withPanel = [panelReady](UINT) { return CommandState{panelReady(), false}; };
+    const CommandTable::Update withPanelAndSettings = [panelReady, settingsOf](UINT) {
+        return CommandState{panelReady() && settingsOf() != nullptr, false};
+    };
+    // The commands below act only while the settings are loaded; their items are greyed otherwise.
+    const auto withSettings = [settingsOf](std::function<void(CSettings&, UINT)> action) {
+        return [settingsOf, action = std::move(action)](UINT id) {
+            if (CSettings* settings = settingsOf()) action(*settings, id);
+        };
+    };
+    const auto stateWithSettings = [settingsOf](std::function<CommandState(const CSettings&, UINT)> state) {
+        return [settingsOf, state = std::move(state)](UINT id) {
+            const CSettings* settings = settingsOf();
+            return settings != nullptr ? state(*settings, id) : CommandState{false, false};
+        };
+    };
+
+    m_commands.Add(ID_APP_QUIT, 0, [this](UINT) { QuitRun(); });
+    m_commands.Add(ID_SHOW_MAIN_WINDOW, 0, [this](UINT) { ShowFromTray(); });
+    m_commands.Add(
+        ID_TRANSFER_MONITOR, 0,
+        [](UINT) {
+            if (CMessengerApp::Current() != nullptr) CMessengerApp::Current()->ShowTransferMonitor();
+        },
+        [this](UINT) {
+            return CommandState{BuddyPanel() != nullptr && BuddyPanel()->m_pFileShareManager != nullptr, false};
+        });
+
+    // The buddy panel's commands that a main-menu command stands for.
+    const auto toPanel = [this, panelReady](UINT panelCommand) {
+        return [this, panelReady, panelCommand](UINT id) {
+            if (panelReady()) BuddyPanel()->SendMessage(WM_COMMAND, panelCommand != 0 ? panelCommand : id);
+        };
+    };
+    m_commands.Add(ID_RECENT_CONTACT_FIRST, ID_RECENT_CONTACT_FIRST + kRecentContactItems - 1, toPanel(0),
+                   [panelReady, settingsOf](UINT id) {
+                       // An item without a contact reads "(无)" and has nothing to open.
+                       const CSettings* settings = settingsOf();
+                       const std::size_t index = id - ID_RECENT_CONTACT_FIRST;
+                       const bool known = settings != nullptr && panelReady() &&
+                                          index < settings->LASTPERSON_STR.size() &&
+                                          index < settings->lastPersonKeys.size();
+                       return CommandState{known, false};
+                   });
+    m_commands.Add(ID_SEND_TO_ADDRESS, 0, toPanel(0), greyed);
+    for (const UINT scheme : CBuddyPanelDlg::SkinSchemeCommands()) m_commands.Add(scheme, 0, toPanel(0), withPanelAndSettings);
+    m_commands.Add(ID_MAIN_MEMO_USERS, 0, toPanel(ID_MEMO_USERS), withPanel);
+    m_commands.Add(ID_MAIN_MULTI_SEND, 0, toPanel(ID_MULTI_SEND), withPanel);
+    m_commands.Add(ID_CUSTOM_SKIN_COLOUR, 0, toPanel(0), withPanelAndSettings);
+    m_commands.Add(ID_MAIN_OPACITY, 0, toPanel(ID_OPACITY), withPanelAndSettings);
+    m_commands.Add(ID_MAIN_TREE_STYLE, 0, toPanel(ID_TREE_STYLE_DIALOG), withPanelAndSettings);
+    m_commands.Add(ID_DETAILED_SETTINGS, 0, toPanel(ID_SETTINGS_BUTTON), withPanelAndSettings);
+    m_commands.Add(ID_MAIN_ADD_SUBNET_BUDDIES, 0, toPanel(ID_ADD_SUBNET_BUDDIES), withPanelAndSettings);
+
+    m_commands.Add(ID_DESKTOP_SHORTCUT, 0, [this](UINT) { CreateShortcut(ShortcutPlace::kDesktop); });
+    m_commands.Add(ID_MENU_SHORTCUT, 0, [this](UINT) { CreateShortcut(ShortcutPlace::kApplicationsMenu); });
+    m_commands.Add(ID_ONLINE_HELP, 0, [](UINT) { OpenUrlInBrowser(kOnlineHelpPage); });
+    m_commands.Add(
+        ID_QUIT_CLEARING_SETTINGS, 0,
+        [this](UINT) {
+            const int answer = MessageBox(GetSafeHwnd(),
+                                          "您是否真的要清空所有设置信息(包括所有设置，群信息，备注信息，日程提醒信息)？",
+                                          "提示", MB_YESNOCANCEL | MB_ICONQUESTION);
+            if (answer == IDCANCEL) return;
+            // The engine erases the stored settings instead of saving them when it ends.
+            if (answer == IDYES && BuddyPanel() != nullptr) BuddyPanel()->m_bClearSettings = 1;
+            QuitRun();
+        },
+        greyed);
+
+    m_commands.Add(ID_EXPORT_SKIN_PACK, 0, withSettings([this](CSettings&, UINT) { ExportSkinPack(); }),
+                   withPanelAndSettings);
+    m_commands.Add(ID_IMPORT_SKIN_PACK, 0, withSettings([this](CSettings&, UINT) { ImportSkinPack(); }),
+                   withPanelAndSettings);
+    for (const OptionToggle& toggle : kOptionToggles) {
+        m_commands.Add(toggle.id, 0, withSettings([this, &toggle](CSettings& settings, UINT id) {
+                           InvertOption(settings, toggle);
+                           if (id == ID_AUTO_HIDE) OnAutoHideChanged();
+                       }),
+                       stateWithSettings([&toggle](const CSettings& settings, UINT) {
+                           return CommandState{true, IsOptionChecked(settings, toggle)};
+                       }));
+    }
+    m_commands.Add(ID_AUTO_REPLY, 0, withSettings([](CSettings& settings, UINT) {
+                       settings.AutoReply = settings.AutoReply != 0 ? 0 : 1;
+                       settings.Save(kSaveMainValues, TRUE, FALSE);
+                   }),
+                   stateWithSettings([](const CSettings& settings, UINT) {
+                       return CommandState{true, settings.AutoReply != 0};
+                   }));
+    m_commands.Add(ID_AUTO_REPLY_TEXT, 0, withSettings([](CSettings& settings, UINT) {
+                       CAutoReplyDlg dialog;
+                       dialog.m_strReply = settings.StrReply;
+                       if (dialog.DoModal() != IDOK) return;
+                       settings.StrReply = dialog.m_strReply;
+                       settings.Save(kSaveMainValues, TRUE, FALSE);
+                   }),
+                   greyed);
+    m_commands.Add(ID_VIEW_LIST, ID_VIEW_TREE, withSettings([this, panelReady](CSettings& settings, UINT id) {
+                       const int mode = id == ID_VIEW_LIST ? 0 : 1;
+                       if (!panelReady() || (settings.MembersShowMode != 0) == (mode != 0)) return;
+                       settings.MembersShowMode = mode;
+                       BuddyPanel()->SwitchViewStyle();
+                       settings.Save(kSaveMainValues, TRUE, FALSE);
+                   }),
+                   stateWithSettings([panelReady](const CSettings& settings, UINT id) {
+                       return CommandState{panelReady(), (settings.MembersShowMode != 0) == (id == ID_VIEW_TREE)};
+                   }));
+    m_commands.Add(ID_IPMSG_COMPATIBLE, 0, withSettings([this](CSettings& settings, UINT) {
+                       settings.IPMsgCompatible = settings.IPMsgCompatible != 0 ? 0 : 1;
+                       BuddyPanel()->PostRefresh();
+                   }),
+                   stateWithSettings([](const CSettings& settings, UINT) {
+                       return CommandState{true, settings.IPMsgCompatible != 0};
+                   }));
+    // Without a menu item: flips invisibility, unsaved.
+    m_commands.Add(ID_TOGGLE_INVISIBLE, 0, withSettings([this](CSettings& settings, UINT) {
+                       const bool invisible = (settings.StatusValue & kStatusInvisible) == 0;
+                       SetUserStatus(invisible ? ID_STATUS_INVISIBLE : ID_STATUS_ONLINE, FALSE);
+                   }),
+                   greyed);
+    m_commands.Add(ID_OLD_STATUS_ONLINE, 0, withSettings([this](CSettings&, UINT) { SetUserStatus(ID_STATUS_ONLINE, FALSE); }),
+                   stateWithSettings([](const CSettings& settings, UINT) {
+                       return CommandState{settings.StatusIndex != 0, false};
+                   }));
+    m_commands.Add(ID_OLD_STATUS_FIRST_AWAY, ID_OLD_STATUS_LAST_AWAY,
+                   withSettings([this](CSettings&, UINT id) {
+                       SetUserStatus(ID_STATUS_FIRST_AWAY + (id - ID_OLD_STATUS_FIRST_AWAY), FALSE);
+                   }),
+                   stateWithSettings([](const CSettings& settings, UINT id) {
+                       return CommandState{true, settings.StatusIndex != 0 && static_cast<UINT>(settings.StatusIndex) ==
+                                                                                 id - ID_OLD_STATUS_FIRST_AWAY + 1};
+                   }));
+    m_commands.Add(ID_STATUS_ONLINE, ID_STATUS_INVISIBLE, [this](UINT id) { SetUserStatus(id, TRUE); },
+                   [settingsOf](UINT id) {
+                       const CSettings* settings = settingsOf();
+                       return CommandState{settings != nullptr, settings != nullptr && IsCurrentStatus(*settings, id)};
+                   });
+    // The plug-ins and the other windows these menus open are not in the program yet: without a row,
+    // their items stay greyed.
+}
+
 void CMainDlg::OnCommand(UINT id)
 {
-    CSettings* settings = BuddyPanel() != nullptr ? BuddyPanel()->m_pSettings : nullptr;
-    const bool panelReady = BuddyPanel() != nullptr && BuddyPanel()->GetSafeHwnd() != nullptr;
-    if (id == ID_APP_QUIT) {
-        QuitRun();
-    } else if (id == ID_SHOW_MAIN_WINDOW) {
-        ShowFromTray();
-    } else if (id == ID_TRANSFER_MONITOR) {
-        if (CMessengerApp::Current() != nullptr) CMessengerApp::Current()->ShowTransferMonitor();
-    } else if (const UINT panelCommand = PanelCommandOf(id)) {
-        if (panelReady) BuddyPanel()->SendMessage(WM_COMMAND, panelCommand);
-    } else if (id == ID_DESKTOP_SHORTCUT || id == ID_MENU_SHORTCUT) {
-        CreateShortcut(id == ID_DESKTOP_SHORTCUT ? ShortcutPlace::kDesktop : ShortcutPlace::kApplicationsMenu);
-    } else if (id == ID_ONLINE_HELP) {
-        OpenUrlInBrowser(kOnlineHelpPage);
-    } else if (id == ID_QUIT_CLEARING_SETTINGS) {
-        const int answer = MessageBox(
-            GetSafeHwnd(), "您是否真的要清空所有设置信息(包括所有设置，群信息，备注信息，日程提醒信息)？", "提示",
-            MB_YESNOCANCEL | MB_ICONQUESTION);
-        if (answer == IDCANCEL) return;
-        // The engine erases the stored settings instead of saving them when it ends.
-        if (answer == IDYES && BuddyPanel() != nullptr) BuddyPanel()->m_bClearSettings = 1;
-        QuitRun();
-    } else if (settings == nullptr) {
-        return;
-    } else if (id == ID_EXPORT_SKIN_PACK) {
-        ExportSkinPack();
-    } else if (id == ID_IMPORT_SKIN_PACK) {
-        ImportSkinPack();
-    } else if (const OptionToggle* toggle = FindToggle(id)) {
-        InvertOption(*settings, *toggle);
-        if (id == ID_AUTO_HIDE) OnAutoHideChanged();
-    } else if (id == ID_AUTO_REPLY) {
-        settings->AutoReply = settings->AutoReply != 0 ? 0 : 1;
-        settings->Save(kSaveMainValues, TRUE, FALSE);
-    } else if (id == ID_AUTO_REPLY_TEXT) {
-        CAutoReplyDlg dialog;
-        dialog.m_strReply = settings->StrReply;
-        if (dialog.DoModal() != IDOK) return;
-        settings->StrReply = dialog.m_strReply;
-        settings->Save(kSaveMainValues, TRUE, FALSE);
-    } else if (id == ID_VIEW_LIST || id == ID_VIEW_TREE) {
-        const int mode = id == ID_VIEW_LIST ? 0 : 1;
-        if (!panelReady || (settings->MembersShowMode != 0) == (mode != 0)) return;
-        settings->MembersShowMode = mode;
-        BuddyPanel()->SwitchViewStyle();
-        settings->Save(kSaveMainValues, TRUE, FALSE);
-    } else if (id == ID_IPMSG_COMPATIBLE) {
-        settings->IPMsgCompatible = settings->IPMsgCompatible != 0 ? 0 : 1;
-        BuddyPanel()->PostRefresh();
-    } else if (id == ID_TOGGLE_INVISIBLE) {
-        // Without a menu item: flips invisibility, unsaved.
-        const bool invisible = (settings->StatusValue & kStatusInvisible) == 0;
-        SetUserStatus(invisible ? ID_STATUS_INVISIBLE : ID_STATUS_ONLINE, FALSE);
-    } else if (id == ID_OLD_STATUS_ONLINE) {
-        SetUserStatus(ID_STATUS_ONLINE, FALSE);
-    } else if (id >= ID_OLD_STATUS_FIRST_AWAY && id <= ID_OLD_STATUS_LAST_AWAY) {
-        SetUserStatus(ID_STATUS_FIRST_AWAY + (id - ID_OLD_STATUS_FIRST_AWAY), FALSE);
-    } else {
-        SetUserStatus(id, TRUE);
-    }
+    m_commands.Run(id);
 }
 
 CommandState CMainDlg::OnUpdateCommand(UINT id) const
 {
-    const CSettings* settings = BuddyPanel() != nullptr ? BuddyPanel()->m_pSettings : nullptr;
-    const bool panelReady = BuddyPanel() != nullptr && BuddyPanel()->GetSafeHwnd() != nullptr;
-    if (id == ID_APP_QUIT || id == ID_SHOW_MAIN_WINDOW || id == ID_ONLINE_HELP || id == ID_DESKTOP_SHORTCUT ||
-        id == ID_MENU_SHORTCUT)
-        return {true, false};
-    if (IsSkinScheme(id)) return {panelReady && settings != nullptr, false};
-    if (id == ID_MAIN_MEMO_USERS || id == ID_MAIN_MULTI_SEND) return {panelReady, false};
-    if (id == ID_CUSTOM_SKIN_COLOUR || id == ID_MAIN_OPACITY || id == ID_MAIN_TREE_STYLE || id == ID_DETAILED_SETTINGS ||
-        id == ID_MAIN_ADD_SUBNET_BUDDIES ||
-        id == ID_EXPORT_SKIN_PACK || id == ID_IMPORT_SKIN_PACK)
-        return {panelReady && settings != nullptr, false};
-    if (id == ID_TRANSFER_MONITOR) return {BuddyPanel() != nullptr && BuddyPanel()->m_pFileShareManager != nullptr, false};
-    if (id >= ID_STATUS_ONLINE && id <= ID_STATUS_INVISIBLE)
-        return {settings != nullptr, settings != nullptr && IsCurrentStatus(*settings, id)};
-    if (id >= ID_RECENT_CONTACT_FIRST && id < ID_RECENT_CONTACT_FIRST + kRecentContactItems) {
-        // An item without a contact reads "(无)" and has nothing to open.
-        const std::size_t index = id - ID_RECENT_CONTACT_FIRST;
-        const bool known = settings != nullptr && panelReady && index < settings->LASTPERSON_STR.size() &&
-                           index < settings->lastPersonKeys.size();
-        return {known, false};
-    }
-    if (settings == nullptr) return {false, false};
-    if (const OptionToggle* toggle = FindToggle(id)) return {true, IsOptionChecked(*settings, *toggle)};
-    if (id == ID_AUTO_REPLY) return {true, settings->AutoReply != 0};
-    if (id == ID_VIEW_LIST) return {panelReady, settings->MembersShowMode == 0};
-    if (id == ID_VIEW_TREE) return {panelReady, settings->MembersShowMode != 0};
-    if (id == ID_IPMSG_COMPATIBLE) return {true, settings->IPMsgCompatible != 0};
-    if (id == ID_OLD_STATUS_ONLINE) return {settings->StatusIndex != 0, false};
-    if (id >= ID_OLD_STATUS_FIRST_AWAY && id <= ID_OLD_STATUS_LAST_AWAY)
-        return {true, settings->StatusIndex != 0 &&
-                          static_cast<UINT>(settings->StatusIndex) == id - ID_OLD_STATUS_FIRST_AWAY + 1};
-    // The plug-ins and the other windows these menus open are not in the program yet: their items
-    // stay greyed.
-    return {false, false};
+    return m_commands.StateOf(id);
 }

@@ -2,6 +2,7 @@
 // waiting window.
 #include "chat/chat_dlg.h"
 #include "groups/group_chat_dlg.h"
+#include "groups/group_panel_dlg.h"
 #include "app/messenger_app.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
@@ -55,7 +56,8 @@ void CMainDlg::OpenPendingWindow(QObject* window, BOOL show, BOOL hideBox)
         group->ShowAndActivate(TRUE);
         if (CMessengerApp* app = CMessengerApp::Current())
             if (GroupRecord* record = app->m_groups.Find(group->m_group.id)) record->unreadCount = 0;
-        if (GroupTreeView* tree = panel->GroupTree()) tree->UpdateGroupItemText(group->m_group.id);
+        if (m_pGroupPanel != nullptr && m_pGroupPanel->GetSafeHwnd() != nullptr)
+            m_pGroupPanel->UpdateGroupItemText(group->m_group.id);
         return;
     }
     panel->DequeuePendingWindow(window, show, hideBox);

@@ -1,5 +1,5 @@
-// The message sound and the plug-ins' events: the plug-ins' subsystem raises them when it is built;
-// until then no plug-in judges a message. The sounds play on the engine's sound threads.
+// Hand-overs of the buddy panel: the sounds, which play on the engine's sound threads, and the
+// remote viewer's word that an assistance ended, shown in the peer's chat window.
 #include "chat/chat_dlg.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "app/messenger_app.h"
@@ -7,17 +7,6 @@
 void CBuddyPanelDlg::PlayNotifySound(int which)
 {
     StartNotifySound(which);
-}
-
-long CBuddyPanelDlg::FirePluginBeforeRecvMsg(const char*, const char*, const char*, const char*, const char*,
-                                             const char*, const char*, long* result)
-{
-    if (result != nullptr) *result = 0;
-    return 0;
-}
-
-void CBuddyPanelDlg::FirePluginUserEvent(PluginUserEvent, const std::vector<std::string>&)
-{
 }
 
 void CBuddyPanelDlg::OnRemoteAssistEnded(const DWORD* address)

@@ -1,7 +1,6 @@
 // The buddy panel's commands on how its buddies are grouped and shown: the automatic grouping of
 // "我的好友", large or small head images and the enlarged selected row of the small-icon tree; the
-// route of the group commands and the appearance dialogs; the states of these items and of the skin
-// colour schemes.
+// rows of these, of the group commands and of the appearance dialogs in the panel's command table.
 #include "common/settings.h"
 #include "common/settings_keys.h"
 #include "mainwnd/buddy_commands.h"
@@ -10,35 +9,63 @@
 #include "mainwnd/main_dlg.h"
 #include "controls/user_list_ctrl.h"
 
-BOOL CBuddyPanelDlg::OnAppearanceCommand(UINT id)
+#include <functional>
+
+void CBuddyPanelDlg::RegisterAppearanceCommands()
 {
-    if (id == ID_LARGE_ICONS || id == ID_SMALL_ICONS) {
-        if (m_pSettings != nullptr) ShowLargeImages(id == ID_LARGE_ICONS);
-        return TRUE;
-    }
-    if (id == ID_CUSTOM_SKIN_COLOUR || id == ID_OPACITY || id == ID_TREE_STYLE_DIALOG) {
-        if (id == ID_CUSTOM_SKIN_COLOUR) OnCustomSkinColour();
-        if (id == ID_OPACITY) OnSetOpacity();
-        if (id == ID_TREE_STYLE_DIALOG) OnTreeStyleDialog();
-        return TRUE;
-    }
-    if (id == ID_EXPORT_SKIN_PACK || id == ID_IMPORT_SKIN_PACK) {
-        // The skin packs are the main window's.
-        if (m_pMainDlg != nullptr) m_pMainDlg->SendMessage(WM_COMMAND, id, 0);
-        return TRUE;
-    }
-    if (id == ID_GROUP_RIGHTS || id == ID_VISIBLE_TO_GROUP) {
-        (id == ID_GROUP_RIGHTS) ? OnGroupRights() : OnVisibleToGroup();
-        return TRUE;
-    }
-    if (id != ID_AUTO_GROUP && id != ID_ENLARGE_SELECTED) return FALSE;
-    if (m_pSettings == nullptr) return TRUE;
-    if (id == ID_AUTO_GROUP) {
-        m_pSettings->MyFriendsAutoGroup = m_pSettings->MyFriendsAutoGroup != 0 ? 0 : 1;
-        RefillBuddyView(FALSE);
-        m_pSettings->Save(kSaveMainValues, TRUE, FALSE);
-        return TRUE;
-    }
+    // Every item of these is greyed while no settings are loaded.
+    const auto withSettings = [this](std::function<CommandState(const CSettings&, UINT)> state) {
+        return [this, state = std::move(state)](UINT id) {
+            return m_pSettings != nullptr ? state(*m_pSettings, id) : CommandState{false, false};
+        };
+    };
+    const auto enabled = withSettings([](const CSettings&, UINT) { return CommandState{true, false}; });
+
+    m_commands.Add(
+        ID_LARGE_ICONS, ID_SMALL_ICONS,
+        [this](UINT id) {
+            if (m_pSettings != nullptr) ShowLargeImages(id == ID_LARGE_ICONS);
+        },
+        withSettings([](const CSettings& settings, UINT id) {
+            const int large = settings.MembersShowMode != 0 ? settings.LargeTreeImage : settings.LargeImage;
+            return CommandState{true, (large != 0) == (id == ID_LARGE_ICONS)};
+        }));
+    m_commands.Add(ID_CUSTOM_SKIN_COLOUR, 0, [this](UINT) { OnCustomSkinColour(); }, enabled);
+    m_commands.Add(ID_OPACITY, 0, [this](UINT) { OnSetOpacity(); }, enabled);
+    m_commands.Add(ID_TREE_STYLE_DIALOG, 0, [this](UINT) { OnTreeStyleDialog(); },
+                   withSettings([](const CSettings& settings, UINT) {
+                       return CommandState{settings.MembersShowMode != 0, false};
+                   }));
+    // The skin packs are the main window's.
+    m_commands.Add(
+        ID_EXPORT_SKIN_PACK, ID_IMPORT_SKIN_PACK,
+        [this](UINT id) {
+            if (m_pMainDlg != nullptr) m_pMainDlg->SendMessage(WM_COMMAND, id, 0);
+        },
+        withSettings([this](const CSettings&, UINT) { return CommandState{m_pMainDlg != nullptr, false}; }));
+    const auto groupState = withSettings([this](const CSettings&, UINT id) { return OnUpdateGroupCommand(id); });
+    m_commands.Add(ID_GROUP_RIGHTS, 0, [this](UINT) { OnGroupRights(); }, groupState);
+    m_commands.Add(ID_VISIBLE_TO_GROUP, 0, [this](UINT) { OnVisibleToGroup(); }, groupState);
+    m_commands.Add(
+        ID_AUTO_GROUP, 0,
+        [this](UINT) {
+            if (m_pSettings == nullptr) return;
+            m_pSettings->MyFriendsAutoGroup = m_pSettings->MyFriendsAutoGroup != 0 ? 0 : 1;
+            RefillBuddyView(FALSE);
+            m_pSettings->Save(kSaveMainValues, TRUE, FALSE);
+        },
+        withSettings([](const CSettings& settings, UINT) {
+            return CommandState{true, settings.MyFriendsAutoGroup != 0};
+        }));
+    m_commands.Add(ID_ENLARGE_SELECTED, 0, [this](UINT) { OnEnlargeSelected(); },
+                   withSettings([](const CSettings& settings, UINT) {
+                       return CommandState{true, settings.SmallIconSelShowLarge != 0};
+                   }));
+}
+
+void CBuddyPanelDlg::OnEnlargeSelected()
+{
+    if (m_pSettings == nullptr) return;
     // Saved with the next save; a row drawn enlarged shrinks back at once when it is switched off.
     m_pSettings->SmallIconSelShowLarge = m_pSettings->SmallIconSelShowLarge != 0 ? 0 : 1;
     if (m_pSettings->SmallIconSelShowLarge == 0 && m_tree != nullptr && !m_tree->HasLargeImages() &&
@@ -46,7 +73,6 @@ BOOL CBuddyPanelDlg::OnAppearanceCommand(UINT id)
         m_tree->SetItemIntegral(m_tree->m_hEnlargedRow, 1);
         m_tree->update();
     }
-    return TRUE;
 }
 
 void CBuddyPanelDlg::ShowLargeImages(BOOL large)
@@ -64,20 +90,4 @@ void CBuddyPanelDlg::ShowLargeImages(BOOL large)
         RefillBuddyView(FALSE);
     }
     m_pSettings->Save(kSaveMainValues, TRUE, FALSE);
-}
-
-CommandState CBuddyPanelDlg::OnUpdateAppearanceCommand(UINT id) const
-{
-    if (m_pSettings == nullptr) return {false, false};
-    if (id == ID_GROUP_RIGHTS || id == ID_VISIBLE_TO_GROUP) return OnUpdateGroupCommand(id);
-    if (id == ID_LARGE_ICONS || id == ID_SMALL_ICONS) {
-        const int large = m_pSettings->MembersShowMode != 0 ? m_pSettings->LargeTreeImage : m_pSettings->LargeImage;
-        return {true, (large != 0) == (id == ID_LARGE_ICONS)};
-    }
-    if (id == ID_CUSTOM_SKIN_COLOUR || id == ID_OPACITY) return {true, false};
-    if (id == ID_EXPORT_SKIN_PACK || id == ID_IMPORT_SKIN_PACK) return {m_pMainDlg != nullptr, false};
-    if (id == ID_TREE_STYLE_DIALOG) return {m_pSettings->MembersShowMode != 0, false};
-    if (id == ID_AUTO_GROUP) return {true, m_pSettings->MyFriendsAutoGroup != 0};
-    if (id == ID_ENLARGE_SELECTED) return {true, m_pSettings->SmallIconSelShowLarge != 0};
-    return {IsSkinSchemeCommand(id) != 0, false};
 }

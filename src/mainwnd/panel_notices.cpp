@@ -2,7 +2,6 @@
 // panel's notice popup.
 #include "common/string_helpers.h"
 #include "controls/notice_popup_dlg.h"
-#include "groups/group_notice_links.h"
 #include "mainwnd/buddy_notice_links.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "platform/clock.h"
@@ -33,7 +32,6 @@ void CBuddyPanelDlg::CreateNoticePopup()
     m_pNoticePopup->SetOwnerWnd(GetSafeHwnd());
     m_pNoticePopup->SetAutoExpire(TRUE);
     RegisterBuddyNoticeLinks(m_pNoticePopup->Links(), *this);
-    RegisterGroupNoticeLinks(m_pNoticePopup->Links(), *m_pGroupCommands, *this);
 }
 
 void CBuddyPanelDlg::AddNotice(const std::string& title, const std::string& text, BOOL clearFirst, BOOL show,

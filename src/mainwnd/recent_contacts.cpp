@@ -121,6 +121,15 @@ CChatDlg* CBuddyPanelDlg::OpenRecentContactChat(BuddyRecord* buddy)
     return chat;
 }
 
+void CBuddyPanelDlg::RegisterRecentContactCommands()
+{
+    m_commands.Add(ID_RECENT_CONTACT_FIRST, ID_RECENT_CONTACT_FIRST + kRecentContactItems - 1,
+                   [this](UINT id) { OnRecentContactCommand(id); });
+    // Its item is greyed, as in the tray menu; the command itself opens the send-to-address dialog.
+    m_commands.Add(ID_SEND_TO_ADDRESS, 0, [this](UINT id) { OnRecentContactCommand(id); },
+                   [](UINT) { return CommandState{false, false}; });
+}
+
 BOOL CBuddyPanelDlg::OnRecentContactCommand(UINT id)
 {
     CMessengerApp* app = CMessengerApp::Current();

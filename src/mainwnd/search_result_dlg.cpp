@@ -58,6 +58,7 @@ CSearchResultDlg::CSearchResultDlg(QWidget* owner)
     m_list->UseAppImageList(TRUE);
     m_list->SetColumns("123456");
     m_list->viewport()->installEventFilter(this);
+    RegisterCommands();
     m_focusTimer.setInterval(kFocusCheckMs);
     QObject::connect(&m_focusTimer, &QTimer::timeout, this, [this] { CheckFocus(); });
 }
@@ -125,7 +126,7 @@ std::unique_ptr<QMenu> CSearchResultDlg::MakeContextMenu() const
                     ->setData(static_cast<int>(ID_SEARCH_MOVE_TO_GROUP_FIRST + i));
         }
     }
-    UpdateMenuStates(menu.get(), [this](UINT id) { return CommandState{IsCommandAvailable(id) != 0, false}; });
+    UpdateMenuStates(menu.get(), [this](UINT id) { return m_commands.StateOf(id); });
     // Nothing on the popup's command route files a buddy into a group: the entry stays greyed.
     if (QMenu* groups = FindMenuItemByText(menu.get(), kMoveToGroupText)) groups->menuAction()->setEnabled(false);
     return menu;
@@ -146,28 +147,43 @@ BOOL CSearchResultDlg::IsCommandAvailable(UINT id) const
     }
 }
 
+void CSearchResultDlg::RegisterCommands()
+{
+    const CommandTable::Update available = [this](UINT id) { return CommandState{IsCommandAvailable(id) != 0, false}; };
+    const auto whenAvailable = [this](void (CSearchResultDlg::*action)()) {
+        return [this, action](UINT id) {
+            if (IsCommandAvailable(id)) (this->*action)();
+        };
+    };
+    m_commands.Add(ID_SEARCH_SEND_MESSAGE, 0, whenAvailable(&CSearchResultDlg::SendMessageToSelected), available);
+    m_commands.Add(ID_SEARCH_SEND_FILES, 0, whenAvailable(&CSearchResultDlg::ChooseAndSendFiles), available);
+    m_commands.Add(ID_SEARCH_SEND_FOLDER, 0, whenAvailable(&CSearchResultDlg::ChooseAndSendFolder), available);
+    m_commands.Add(ID_SEARCH_MEMO_NAME, 0, whenAvailable(&CSearchResultDlg::EditMemoNameOfSelected), available);
+}
+
 void CSearchResultDlg::OnCommand(UINT id)
 {
-    if (!IsCommandAvailable(id)) return;
+    m_commands.Run(id);
+}
+
+void CSearchResultDlg::SendMessageToSelected()
+{
     const std::vector<const BuddyPickRow*> selected = SelectedRows();
-    if (id == ID_SEARCH_SEND_MESSAGE) {
-        if (selected.size() == 1) {
-            OpenChat(*selected.front());
-            return;
-        }
-        // None or several: the multi-person window with them chosen.
-        std::string recipients;
-        for (const BuddyPickRow* row : selected) recipients += std::string(FixedFieldText(row->identity)) + "#";
-        if (CMessengerApp* app = CMessengerApp::Current()) app->OpenMultiChat(0, "", 0, recipients);
-    } else if (id == ID_SEARCH_SEND_FILES) {
-        ChooseAndSendFiles();
-    } else if (id == ID_SEARCH_SEND_FOLDER) {
-        ChooseAndSendFolder();
-    } else if (id == ID_SEARCH_MEMO_NAME) {
-        // The row's buddy, found again by its address: it may have left since the search.
-        if (BuddyRecord* buddy = FindBuddyByAddress(m_pPanel->m_buddyList, selected.front()->address))
-            m_pPanel->EditMemoName(buddy);
+    if (selected.size() == 1) {
+        OpenChat(*selected.front());
+        return;
     }
+    std::string recipients;
+    for (const BuddyPickRow* row : selected) recipients += std::string(FixedFieldText(row->identity)) + "#";
+    if (CMessengerApp* app = CMessengerApp::Current()) app->OpenMultiChat(0, "", 0, recipients);
+}
+
+void CSearchResultDlg::EditMemoNameOfSelected()
+{
+    // The row's buddy, found again by its address: it may have left since the search.
+    const std::vector<const BuddyPickRow*> selected = SelectedRows();
+    if (BuddyRecord* buddy = FindBuddyByAddress(m_pPanel->m_buddyList, selected.front()->address))
+        m_pPanel->EditMemoName(buddy);
 }
 
 void CSearchResultDlg::ChooseAndSendFiles()

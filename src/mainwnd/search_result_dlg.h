@@ -1,6 +1,7 @@
 #pragma once
 // The popup under the search bar that lists the buddies found (at most ten): a double click or Enter
 // opens a chat, its context menu sends a message, files or a folder to the selected buddies.
+#include "controls/command_table.h"
 #include "mainwnd/buddy_pick_row.h"
 #include "platform/message_window.h"
 #include "platform/win_types.h"
@@ -40,7 +41,8 @@ public:
     // The rows selected in the list, in list order.
     std::vector<const BuddyPickRow*> SelectedRows() const;
 
-    // The context menu with its items' states; commands arrive through OnCommand.
+    // The context menu with its items' states from the command table; the chosen command runs its
+    // row, which acts only while the command is available.
     std::unique_ptr<QMenu> MakeContextMenu() const;
     BOOL IsCommandAvailable(UINT id) const;
     void OnCommand(UINT id);
@@ -63,10 +65,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void RegisterCommands();
+    // A message to the one selected buddy opens its chat; to none or several, the multi-person window
+    // with them chosen.
+    void SendMessageToSelected();
+    void EditMemoNameOfSelected();
     void LayOut();
     void ShowContextMenu(const QPoint& globalPos);
     void ChooseAndSendFiles();
     void ChooseAndSendFolder();
 
     QTimer m_focusTimer;
+    CommandTable m_commands;
 };

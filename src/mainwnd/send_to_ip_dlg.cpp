@@ -2,10 +2,7 @@
 
 #include "common/settings.h"
 #include "desktop/window_opacity.h"
-#include "mainwnd/buddy_panel_dlg.h"
 #include "controls/dialog_fields.h"
-#include "mainwnd/main_dlg.h"
-#include "app/messenger_app.h"
 #include "net/message_commands.h"
 #include "net/msg_manager.h"
 #include "platform/text_encoding.h"
@@ -24,19 +21,13 @@ constexpr int kMessageEdit = 1152;
 constexpr int kSendButton = 1217;
 constexpr int kExitButton = 1218;
 
-CMsgManager* RunningMsgManager()
-{
-    CMessengerApp* app = CMessengerApp::Current();
-    if (app == nullptr || app->m_pMainWnd == nullptr || app->m_pMainWnd->BuddyPanel() == nullptr) return nullptr;
-    return app->m_pMainWnd->BuddyPanel()->m_pMsgManager;
-}
-
 }  // namespace
 
-CSendToIpDlg::CSendToIpDlg(QWidget* parent)
+CSendToIpDlg::CSendToIpDlg(ManagerSource manager, QWidget* parent)
     : QDialog(parent),
       m_addressEdit(IpAddressEdit(this, kAddressEdit)),
-      m_messageEdit(DialogEdit(this, kMessageEdit, kMaxSendToIpMessageBytes))
+      m_messageEdit(DialogEdit(this, kMessageEdit, kMaxSendToIpMessageBytes)),
+      m_manager(std::move(manager))
 {
     setWindowTitle(GbkToQString("给指定计算机发送消息"));
     CreateWindowHandle();
@@ -82,7 +73,7 @@ void CSendToIpDlg::ClearMessage()
 void CSendToIpDlg::OnSend()
 {
     m_strMessage = EditText(m_messageEdit);
-    if (CMsgManager* manager = RunningMsgManager())
+    if (CMsgManager* manager = m_manager ? m_manager() : nullptr)
         manager->SendToAddr(htonl(GetAddress()), manager->m_port, kCommandSendMsg, m_strMessage.c_str(), nullptr,
                             0, 0);
     ClearMessage();

@@ -6,8 +6,10 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <string>
 
+class CMsgManager;
 class CSettings;
 class QLineEdit;
 
@@ -16,7 +18,9 @@ constexpr std::size_t kMaxSendToIpMessageBytes = 1024;
 
 class CSendToIpDlg : public QDialog, public MessageWindow {
 public:
-    explicit CSendToIpDlg(QWidget* parent = nullptr);
+    // The network manager of the running engine, or null while there is none.
+    using ManagerSource = std::function<CMsgManager*()>;
+    explicit CSendToIpDlg(ManagerSource manager, QWidget* parent = nullptr);
     ~CSendToIpDlg() override;
     // Made translucent by the settings' transparency of the other windows.
     void OnInitDialog(const CSettings* settings);
@@ -33,4 +37,7 @@ public:
     std::string m_strMessage;
     QLineEdit* m_addressEdit;
     QLineEdit* m_messageEdit;
+
+private:
+    ManagerSource m_manager;
 };

@@ -13,6 +13,7 @@
 #include "mainwnd/search_bar_dlg.h"
 
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -35,24 +36,25 @@ constexpr std::array<SkinScheme, 8> kSkinSchemes = {{
 
 }  // namespace
 
-BOOL CBuddyPanelDlg::IsSkinSchemeCommand(UINT id)
+std::vector<UINT> CBuddyPanelDlg::SkinSchemeCommands()
 {
-    for (const SkinScheme& scheme : kSkinSchemes)
-        if (scheme.id == id) return TRUE;
-    return FALSE;
+    std::vector<UINT> ids;
+    for (const SkinScheme& scheme : kSkinSchemes) ids.push_back(scheme.id);
+    return ids;
 }
 
-BOOL CBuddyPanelDlg::OnSkinSchemeCommand(UINT id)
+void CBuddyPanelDlg::RegisterSkinSchemeCommands()
 {
     for (const SkinScheme& scheme : kSkinSchemes) {
-        if (scheme.id != id) continue;
-        if (m_pSettings != nullptr) {
-            ApplySkin(*m_pSettings, scheme.colours);
-            ApplySkinColours();
-        }
-        return TRUE;
+        m_commands.Add(
+            scheme.id, 0,
+            [this, colours = scheme.colours](UINT) {
+                if (m_pSettings == nullptr) return;
+                ApplySkin(*m_pSettings, colours);
+                ApplySkinColours();
+            },
+            [this](UINT) { return CommandState{m_pSettings != nullptr, false}; });
     }
-    return FALSE;
 }
 
 void CBuddyPanelDlg::ApplySkinColours()
@@ -75,6 +77,7 @@ void CBuddyPanelDlg::ApplySkinColours()
         return FALSE;
     });
     if (CMultiChatDlg* multi = VisibleMultiChatOfApp()) multi->OnSkinColorChanged();
-    ForEachOpenGroupWindow([](CGroupChatDlg& window) { window.OnSkinColorChanged(); });
+    if (CMessengerApp* app = CMessengerApp::Current())
+        app->ForEachGroupChat([](CGroupChatDlg& window) { window.OnSkinColorChanged(); });
     if (m_pSettings != nullptr) m_pSettings->Save(kSaveMainValues, TRUE, FALSE);
 }

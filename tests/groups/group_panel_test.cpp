@@ -1,10 +1,12 @@
-// The group panel over a buddy panel without an engine, whose network manager records what it sends
-// and whose group windows are fakes: filling, creating a group, opening one, message modes, unread
-// counts and leaving.
+// The group panel over a buddy panel without an engine, whose network manager records what it sends,
+// and over the shell's group views with fake group windows: filling, creating a group, opening one,
+// message modes, unread counts and leaving.
 #include "groups/group_panel_dlg.h"
 
+#include "app/app_group_views.h"
 #include "common/settings.h"
 #include "common/settings_links.h"
+#include "groups/group_commands.h"
 #include "groups/group_panel_rules.h"
 #include "groups/group_test_peer.h"
 #include "groups/group_tree_rows.h"
@@ -54,9 +56,10 @@ public:
     std::vector<GroupMember> members;
 };
 
-// A buddy panel whose group windows are fakes, opened on demand.
-class PanelWithFakeWindows : public PanelWithoutEngine {
+// The shell's group views with fake group windows, opened on demand.
+class ViewsWithFakeWindows : public CAppGroupViews {
 public:
+    using CAppGroupViews::CAppGroupViews;
     GroupWindowView* FindGroupWindow(DWORD groupId) override
     {
         const auto found = windows.find(groupId);
@@ -92,7 +95,11 @@ protected:
         BuildHeadImageLists(app.m_imageListLarge, app.m_imageListSmall);
         settings.ResetToDefaults();
         std::strcpy(settings.NICKNAMESTR_STR, "小张");
-        buddyPanel = std::make_unique<PanelWithFakeWindows>();
+        buddyPanel = std::make_unique<PanelWithoutEngine>();
+        views = std::make_unique<ViewsWithFakeWindows>(app, *buddyPanel, [this]() -> GroupTreeView* {
+            return panel != nullptr && panel->GetSafeHwnd() != nullptr ? panel.get() : nullptr;
+        });
+        commands = std::make_unique<CGroupCommands>(*buddyPanel, app.m_groups, *views);
         buddyPanel->m_pSettings = &settings;
         buddyPanel->m_pMsgManager = &manager;
         buddyPanel->m_buddyList.EnableIndex(kNameIndex);
@@ -140,8 +147,10 @@ protected:
     }
     void MakePanel()
     {
-        panel = std::make_unique<CGroupPanelDlg>(GroupPanelLinksOf(*buddyPanel, nullptr));
-        buddyPanel->m_pGroupPanel = panel.get();
+        GroupPanelLinks links = GroupPanelLinksOf(*buddyPanel, nullptr);
+        links.views = views.get();
+        links.leaveGroup = [this](DWORD groupId) { commands->LeaveGroup(groupId, commands->OwnDepartureText()); };
+        panel = std::make_unique<CGroupPanelDlg>(links);
         panel->OnInitDialog();
     }
     void Select(DWORD groupId) { panel->m_tree.setCurrentItem(panel->m_tree.FindGroupItem(groupId)); }
@@ -151,7 +160,9 @@ protected:
     CSettings settings;
     RecordingMsgManager manager;
     BuddyRecord self, alice;
-    std::unique_ptr<PanelWithFakeWindows> buddyPanel;
+    std::unique_ptr<PanelWithoutEngine> buddyPanel;
+    std::unique_ptr<ViewsWithFakeWindows> views;
+    std::unique_ptr<CGroupCommands> commands;
     std::unique_ptr<CGroupPanelDlg> panel;
     std::vector<std::string> prompts;
     int answer = IDYES;
@@ -174,10 +185,10 @@ TEST_F(GroupPanelTest, ListsTheHeldGroupsWithTheirMembersOnline)
 
     // The tree is the group commands' view: a buddy that went leaves it, one that comes back returns
     // when the buddy panel offers it to the groups.
-    EXPECT_EQ(buddyPanel->GroupTree(), panel.get());
-    buddyPanel->RemoveBuddyFromGroupViews(&alice);
+    EXPECT_EQ(views->GroupTree(), panel.get());
+    views->RemoveBuddy(&alice);
     EXPECT_EQ(Node(kRoom)->childCount(), 0);
-    buddyPanel->GroupCommands().ShowMemberOnline(&alice);
+    commands->ShowMemberOnline(&alice);
     EXPECT_EQ(Node(kRoom)->childCount(), 1);
 
     // A node emptied by departures fills again when its group is selected.
@@ -228,7 +239,7 @@ TEST_F(GroupPanelTest, CreatingAGroupInvitesTheChosenAndTheCreatorsOwnInvitation
     EXPECT_TRUE(app.m_groups.m_records.empty());  // nothing until the own invitation comes back
 
     manager.sent.clear();
-    buddyPanel->GroupCommands().OnGroupInvite(invitations[0].get());
+    commands->OnGroupInvite(invitations[0].get());
     ASSERT_NE(panel->m_tree.FindGroupItem(record.id), nullptr);
     EXPECT_EQ(Text(panel->m_tree.FindGroupItem(record.id)), "新群");
     ASSERT_NE(app.m_groups.Find(record.id), nullptr);
@@ -260,18 +271,18 @@ TEST_F(GroupPanelTest, OpeningAGroupClearsItsUnreadCountAndFillsAnEmptyWindow)
     panel->m_tree.DeleteMemberItem(kRoom, &alice);
     panel->m_tree.setCurrentItem(panel->m_tree.FindGroupItem(kRoom));
     panel->OnTreeDblClk();
-    ASSERT_EQ(buddyPanel->opened.size(), 1u);
-    EXPECT_EQ(buddyPanel->opened[0].second, GroupShowMode::kRestored);
+    ASSERT_EQ(views->opened.size(), 1u);
+    EXPECT_EQ(views->opened[0].second, GroupShowMode::kRestored);
     EXPECT_EQ(app.m_groups.Find(kRoom)->unreadCount, 0);
     EXPECT_EQ(Text(panel->m_tree.FindGroupItem(kRoom)), "研发群");
-    EXPECT_THAT(buddyPanel->windows[kRoom].added, ElementsAre(kAliceKey));
+    EXPECT_THAT(views->windows[kRoom].added, ElementsAre(kAliceKey));
 
     // A window that lists members already is left as it is; a "#QUNID:" link opens like the tree.
-    buddyPanel->ShowGroupFromNotice(kRoom);
-    EXPECT_EQ(buddyPanel->opened.size(), 2u);
-    EXPECT_EQ(buddyPanel->windows[kRoom].added.size(), 1u);
-    buddyPanel->ShowGroupFromNotice(0x999);  // not held
-    EXPECT_EQ(buddyPanel->opened.size(), 2u);
+    views->ShowGroupFromNotice(kRoom);
+    EXPECT_EQ(views->opened.size(), 2u);
+    EXPECT_EQ(views->windows[kRoom].added.size(), 1u);
+    views->ShowGroupFromNotice(0x999);  // not held
+    EXPECT_EQ(views->opened.size(), 2u);
 }
 
 TEST_F(GroupPanelTest, MessageModesAreCheckedAndStored)
@@ -310,7 +321,7 @@ TEST_F(GroupPanelTest, LeavingAGroupAsksThenTellsTheMembers)
     HoldRooms();
     MakePanel();
     manager.JoinGroupAddr();
-    FakeWindow& window = buddyPanel->windows[kRoom];
+    FakeWindow& window = views->windows[kRoom];
     window.members = {alice};
     Select(kRoom);
 

@@ -111,7 +111,7 @@ TEST(GroupPanelScreenTest, CreatesAGroupWithTheMouseAndShowsIt)
         return invitation != nullptr;
     }));
     manager.sent.clear();
-    buddyPanel->GroupCommands().OnGroupInvite(invitation.get());
+    buddyPanel->m_handlers.groups->OnGroupInvite(invitation.get());
     ASSERT_EQ(app.m_groups.m_records.size(), 1u);
     const DWORD groupId = app.m_groups.m_records[0].id;
     QTreeWidgetItem* room = panel->m_tree.FindGroupItem(groupId);

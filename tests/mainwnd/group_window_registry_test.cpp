@@ -1,6 +1,7 @@
 // The application's open group windows: found by the room's id, made hidden or shown as the opener
 // asks and filled with the room's online members, closed into the unread queue or freed, opened from
 // the queue and from a notice link, and deleted at the end.
+#include "app/app_group_views.h"
 #include "controls/notice_popup_dlg.h"
 #include "groups/group_chat_dlg.h"
 #include "platform/text_encoding.h"
@@ -71,7 +72,7 @@ TEST_F(GroupWindowRegistryTest, ANewWindowListsTheRoomsOnlineMembers)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->m_treeMembers.topLevelItemCount(), 2);
     // A buddy that goes leaves the open window.
-    panel->RemoveBuddyFromGroupViews(li);
+    panel->Port().RemoveBuddyFromGroupViews(li);
     EXPECT_EQ(window->m_treeMembers.topLevelItemCount(), 1);
 }
 
@@ -102,7 +103,7 @@ TEST_F(GroupWindowRegistryTest, AQueuedWindowOnlyHidesAndOpensFromTheQueueWithIt
 TEST_F(GroupWindowRegistryTest, TheNoticeLinkShowsTheRoomAndClearsItsCount)
 {
     app.m_groups.Find(kRoomId)->unreadCount = 2;
-    panel->ShowGroupFromNotice(kRoomId);
+    app.GroupViewsOf(*panel)->ShowGroupFromNotice(kRoomId);
     CGroupChatDlg* window = app.OpenGroupChatById(kRoomId, 3, 0);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());

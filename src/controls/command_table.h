@@ -1,15 +1,16 @@
 #pragma once
-// The commands a chat window answers, as a table: each id (or range of ids) with what it does and,
-// when its state depends on something, the state it shows in a menu. Before a popup opens the window
-// asks the table for every item's state: an item with no entry is disabled, one with a command but
-// no state handler is enabled, so a menu added later needs only its rows.
+// The commands a window answers, as a table: each id (or range of ids) with what it does and, when
+// its state depends on something, the state it shows in a menu. WM_COMMAND runs the row of its id, and
+// before a popup opens the window asks the table for every item's state: an item with no row is
+// disabled, one with a command but no state handler is enabled, so a menu added later needs only its
+// rows.
 #include "controls/menu_table.h"
 #include "platform/win_types.h"
 
 #include <functional>
 #include <vector>
 
-class ChatCommandTable {
+class CommandTable {
 public:
     using Command = std::function<void(UINT id)>;
     using Update = std::function<CommandState(UINT id)>;

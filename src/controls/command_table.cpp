@@ -1,23 +1,23 @@
-#include "chat/chat_command_table.h"
+#include "controls/command_table.h"
 
-void ChatCommandTable::Add(UINT first, UINT last, Command command, Update update)
+void CommandTable::Add(UINT first, UINT last, Command command, Update update)
 {
     m_rows.push_back({first, last == 0 ? first : last, std::move(command), std::move(update)});
 }
 
-const ChatCommandTable::Row* ChatCommandTable::Find(UINT id) const
+const CommandTable::Row* CommandTable::Find(UINT id) const
 {
     for (auto row = m_rows.rbegin(); row != m_rows.rend(); ++row)
         if (id >= row->first && id <= row->last) return &*row;
     return nullptr;
 }
 
-BOOL ChatCommandTable::Has(UINT id) const
+BOOL CommandTable::Has(UINT id) const
 {
     return Find(id) != nullptr;
 }
 
-BOOL ChatCommandTable::Run(UINT id) const
+BOOL CommandTable::Run(UINT id) const
 {
     const Row* row = Find(id);
     if (row == nullptr || !row->command) return FALSE;
@@ -25,7 +25,7 @@ BOOL ChatCommandTable::Run(UINT id) const
     return TRUE;
 }
 
-CommandState ChatCommandTable::StateOf(UINT id) const
+CommandState CommandTable::StateOf(UINT id) const
 {
     const Row* row = Find(id);
     if (row == nullptr) return {false, false};

@@ -1,0 +1,80 @@
+#include "app/app_group_views.h"
+
+#include "app/messenger_app.h"
+#include "groups/group_chat_dlg.h"
+#include "mainwnd/buddy_panel_dlg.h"
+
+#include <QObject>
+
+namespace {
+
+constexpr int kGroupIconImage = 85;
+
+}  // namespace
+
+CAppGroupViews::CAppGroupViews(CMessengerApp& app, CBuddyPanelDlg& panel, TreeSource tree)
+    : m_app(app), m_panel(panel), m_tree(std::move(tree))
+{
+}
+
+GroupTreeView* CAppGroupViews::GroupTree()
+{
+    return m_tree ? m_tree() : nullptr;
+}
+
+GroupWindowView* CAppGroupViews::FindGroupWindow(DWORD groupId)
+{
+    return m_app.FindGroupChat(groupId);
+}
+
+std::vector<GroupWindowView*> CAppGroupViews::OpenGroupWindows()
+{
+    std::vector<GroupWindowView*> windows;
+    m_app.ForEachGroupChat([&windows](CGroupChatDlg& window) { windows.push_back(&window); });
+    return windows;
+}
+
+GroupWindowView* CAppGroupViews::OpenGroupWindow(const GroupRecord& record, GroupShowMode show,
+                                                 GroupCreateMode create)
+{
+    return m_app.OpenGroupChat(record, static_cast<int>(show), static_cast<int>(create));
+}
+
+void CAppGroupViews::QueueGroupWindow(GroupWindowView* window)
+{
+    if (auto* object = dynamic_cast<QObject*>(window))
+        m_panel.QueuePendingWindow(object, static_cast<int>(PendingKind::kGroup));
+}
+
+void CAppGroupViews::PlayGroupSound()
+{
+    m_panel.Port().PlayNotifySound(static_cast<int>(NotifySound::kGroup));
+}
+
+void CAppGroupViews::AddGroupNotice(const GroupNotice& notice)
+{
+    m_panel.AddNotice(notice.title, notice.text, FALSE, TRUE, notice.link, kGroupIconImage, "", 0, 0, notice.lifetime);
+}
+
+void CAppGroupViews::ShowGroupFromNotice(DWORD groupId)
+{
+    GroupRecord* record = m_app.m_groups.Find(groupId);
+    if (record == nullptr) return;
+    GroupWindowView* window = OpenGroupWindow(*record, GroupShowMode::kRestored, GroupCreateMode::kNone);
+    record->unreadCount = 0;
+    if (GroupTreeView* tree = GroupTree()) tree->UpdateGroupItemText(groupId);
+    // A window that lists nobody yet takes the room's online members.
+    if (window != nullptr && !window->HasMembers()) m_app.AddOnlineGroupMembers(*window, groupId, m_panel.m_buddyList);
+}
+
+void CAppGroupViews::RemoveBuddy(BuddyRecord* buddy)
+{
+    if (GroupTreeView* tree = GroupTree()) tree->DeleteMemberItems(buddy);
+    for (GroupWindowView* window : OpenGroupWindows()) window->RemoveMember(buddy);
+}
+
+void CAppGroupViews::UpdateBuddy(BuddyRecord* buddy)
+{
+    if (GroupTreeView* tree = GroupTree()) tree->UpdateMemberItems(buddy);
+    for (GroupWindowView* window : OpenGroupWindows()) window->UpdateMemberItem(buddy);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The group views of the running program: what the group rules and the group panel ask of the
+// windows, answered by the application shell from the group window registry, the group panel's tree
+// (while its window exists), and the buddy panel's notices, sound and unread queue.
+#include "groups/group_views_port.h"
+
+#include <functional>
+#include <vector>
+
+class CMessengerApp;
+class CBuddyPanelDlg;
+struct BuddyRecord;
+
+class CAppGroupViews : public GroupViewsPort {
+public:
+    // The group panel's tree, or null while there is none.
+    using TreeSource = std::function<GroupTreeView*()>;
+    CAppGroupViews(CMessengerApp& app, CBuddyPanelDlg& panel, TreeSource tree);
+
+    GroupTreeView* GroupTree() override;
+    GroupWindowView* FindGroupWindow(DWORD groupId) override;
+    std::vector<GroupWindowView*> OpenGroupWindows() override;
+    GroupWindowView* OpenGroupWindow(const GroupRecord& record, GroupShowMode show, GroupCreateMode create) override;
+    void QueueGroupWindow(GroupWindowView* window) override;
+    void PlayGroupSound() override;
+    void AddGroupNotice(const GroupNotice& notice) override;
+    void ShowGroupFromNotice(DWORD groupId) override;
+
+    // A buddy went away, or its data changed: its member items in the tree and in every open window.
+    void RemoveBuddy(BuddyRecord* buddy);
+    void UpdateBuddy(BuddyRecord* buddy);
+
+private:
+    CMessengerApp& m_app;
+    CBuddyPanelDlg& m_panel;
+    TreeSource m_tree;
+};

@@ -1,0 +1,83 @@
+// What the application shell adds to each buddy panel while both exist: the engine's port, the group
+// views and the group rules, which it registers as the engine's group handler, with the picture
+// receiver and with the notice popup.
+#include "app/app_engine_port.h"
+#include "app/app_group_views.h"
+#include "app/messenger_app.h"
+#include "controls/notice_popup_dlg.h"
+#include "groups/group_commands.h"
+#include "groups/group_notice_links.h"
+#include "groups/group_panel_dlg.h"
+#include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/buddy_panel_links.h"
+#include "mainwnd/main_dlg.h"
+#include "media/picture_receiver.h"
+
+namespace {
+
+// The group tree is the main window's group panel, while its window exists.
+GroupTreeView* GroupTreeOf(const CBuddyPanelDlg& panel)
+{
+    CGroupPanelDlg* groups = panel.m_pMainDlg != nullptr ? panel.m_pMainDlg->GroupPanel() : nullptr;
+    return groups != nullptr && groups->GetSafeHwnd() != nullptr ? groups : nullptr;
+}
+
+}  // namespace
+
+void CMessengerApp::ConnectBuddyPanels()
+{
+    BuddyPanelLinks links;
+    links.made = [this](CBuddyPanelDlg& panel) { ConnectBuddyPanel(panel); };
+    links.started = [this](CBuddyPanelDlg& panel) { StartBuddyPanel(panel); };
+    links.buddyOnline = [this](CBuddyPanelDlg& panel, BuddyRecord* buddy) {
+        if (CGroupCommands* commands = GroupCommandsOf(panel)) commands->ShowMemberOnline(buddy);
+    };
+    links.going = [this](CBuddyPanelDlg& panel) { m_panelShells.erase(&panel); };
+    RegisterBuddyPanelLinks(std::move(links));
+}
+
+void CMessengerApp::ConnectBuddyPanel(CBuddyPanelDlg& panel)
+{
+    PanelShell shell;
+    shell.groupViews = std::make_unique<CAppGroupViews>(*this, panel, [&panel] { return GroupTreeOf(panel); });
+    shell.groupCommands = std::make_unique<CGroupCommands>(panel, m_groups, *shell.groupViews);
+    shell.port = std::make_unique<CAppEnginePort>(*this, panel, *shell.groupViews);
+    panel.SetPort(shell.port.get());
+    panel.m_handlers.groups = shell.groupCommands.get();
+    if (CPictureReceiver* pictures = panel.PictureReceiver()) {
+        CAppGroupViews* views = shell.groupViews.get();
+        pictures->SetGroupTarget({[this](DWORD groupId) { return m_groups.Holds(groupId); },
+                                  [views](DWORD groupId) { return views->FindGroupWindow(groupId); }});
+    }
+    m_panelShells[&panel] = std::move(shell);
+}
+
+void CMessengerApp::StartBuddyPanel(CBuddyPanelDlg& panel)
+{
+    const auto found = m_panelShells.find(&panel);
+    if (found == m_panelShells.end()) return;
+    PanelShell& shell = found->second;
+    if (CNoticePopupDlg* popup = panel.NoticePopup())
+        RegisterGroupNoticeLinks(popup->Links(), *shell.groupCommands, *shell.groupViews);
+    shell.groupCommands->AnnounceGroups();
+}
+
+void CMessengerApp::DisconnectBuddyPanel(CBuddyPanelDlg& panel)
+{
+    panel.SetPort(&panel);
+    if (panel.m_handlers.groups == GroupCommandsOf(panel)) panel.m_handlers.groups = nullptr;
+    if (CPictureReceiver* pictures = panel.PictureReceiver()) pictures->SetGroupTarget({});
+    if (CNoticePopupDlg* popup = panel.NoticePopup()) UnregisterGroupNoticeLinks(popup->Links());
+}
+
+CAppGroupViews* CMessengerApp::GroupViewsOf(const CBuddyPanelDlg& panel) const
+{
+    const auto found = m_panelShells.find(const_cast<CBuddyPanelDlg*>(&panel));
+    return found != m_panelShells.end() ? found->second.groupViews.get() : nullptr;
+}
+
+CGroupCommands* CMessengerApp::GroupCommandsOf(const CBuddyPanelDlg& panel) const
+{
+    const auto found = m_panelShells.find(const_cast<CBuddyPanelDlg*>(&panel));
+    return found != m_panelShells.end() ? found->second.groupCommands.get() : nullptr;
+}
