@@ -19,7 +19,7 @@ void CAppEnginePort::DropBuddyHeadIcons()
 
 ChatEndpoint* CAppEnginePort::OpenChatWindow(BuddyRecord* buddy, ChatShowMode show, ChatCreateMode create)
 {
-    return m_app.OpenChatEndpoint(buddy, static_cast<int>(show), static_cast<int>(create));
+    return m_app.OpenChatEndpoint(buddy, show, create);
 }
 
 BOOL CAppEnginePort::AnyChatWindow(const std::function<BOOL(ChatEndpoint&)>& visit)

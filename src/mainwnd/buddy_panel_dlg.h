@@ -128,7 +128,7 @@ public:
     void ConnectGroupPictures();
 
     // The one way the windows open a chat with a buddy: shown in front, with the engine attached.
-    CChatDlg* OpenChatWith(BuddyRecord* buddy, QWidget* parent);
+    CChatDlg* OpenChatWith(BuddyRecord* buddy);
     // A double click on the list opens the chat with the first selected buddy.
     void OnListDblClk();
     // Files dropped on a buddy's row join the list of files to send in the buddy's chat window.

@@ -11,7 +11,7 @@ GroupPanelLinks GroupPanelLinksOf(CBuddyPanelDlg& panel, QWidget* mainWindow)
     links.groups = app != nullptr ? &app->m_groups : nullptr;
     links.engine = &panel;
     links.views = &panel;
-    links.openChatWith = [&panel](BuddyRecord* member) { panel.OpenChatWith(member, nullptr); };
+    links.openChatWith = [&panel](BuddyRecord* member) { panel.OpenChatWith(member); };
     links.leaveGroup = [&panel](DWORD groupId) {
         CGroupCommands& commands = panel.GroupCommands();
         commands.LeaveGroup(groupId, commands.OwnDepartureText());

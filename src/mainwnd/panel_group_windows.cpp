@@ -23,7 +23,7 @@ GroupWindowView* CBuddyPanelDlg::OpenGroupWindow(const GroupRecord& record, Grou
                                                  GroupCreateMode create)
 {
     CMessengerApp* app = CMessengerApp::Current();
-    return app != nullptr ? app->OpenGroupChat(record, static_cast<int>(show), static_cast<int>(create)) : nullptr;
+    return app != nullptr ? app->OpenGroupChat(record, show, create) : nullptr;
 }
 
 void CBuddyPanelDlg::ShowGroupFromNotice(DWORD groupId)

@@ -51,7 +51,7 @@ QWidget* CBuddyPanelDlg::OpenPendingEntry(QObject* entry)
     if (auto* unseen = dynamic_cast<UnseenChat*>(entry)) {
         // The real window is made now and takes the record's place in the queue.
         CMessengerApp* app = CMessengerApp::Current();
-        return app != nullptr ? static_cast<QWidget*>(app->OpenChatWindow(unseen->Peer(), 0, 0, 0, nullptr))
+        return app != nullptr ? static_cast<QWidget*>(app->OpenChatWindow(unseen->Peer(), ChatShowMode::kFindOrCreateHidden))
                               : nullptr;
     }
     return qobject_cast<QWidget*>(entry);

@@ -446,7 +446,7 @@ TEST_F(BuddyViewTest, ADoubleClickOnTheListOpensTheChatWithTheFirstSelectedBuddy
         ++bobRow;
     ASSERT_LT(bobRow + 1, panel.m_list->GetItemCount());
     // Bob's chat waits unread in a hidden window; opening it takes it out of the queue.
-    CChatDlg* waiting = app.OpenChatWindow(bob, 0, 0, 1, nullptr);
+    CChatDlg* waiting = app.OpenChatWindow(bob, ChatShowMode::kFindOrCreateHidden, ChatCreateMode::kHidden);
     ASSERT_NE(waiting, nullptr);
     panel.QueuePendingWindow(waiting, 0);
     ASSERT_EQ(panel.m_pendingWindows.size(), 1u);

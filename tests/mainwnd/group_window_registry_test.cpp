@@ -41,16 +41,16 @@ protected:
 
 TEST_F(GroupWindowRegistryTest, ARoomHasOneWindowMadeAsTheOpenerAsks)
 {
-    EXPECT_EQ(app.OpenGroupChatById(0x1234, 1, 0), nullptr);  // no such room
-    EXPECT_EQ(app.OpenGroupChatById(kRoomId, 3, 0), nullptr);  // find only: nothing made
+    EXPECT_EQ(app.OpenGroupChatById(0x1234, GroupShowMode::kShown), nullptr);  // no such room
+    EXPECT_EQ(app.OpenGroupChatById(kRoomId, GroupShowMode::kFindOnly), nullptr);  // find only: nothing made
     EXPECT_EQ(OpenWindows(), 0);
 
-    CGroupChatDlg* hidden = app.OpenGroupChatById(kRoomId, 3, 1);
+    CGroupChatDlg* hidden = app.OpenGroupChatById(kRoomId, GroupShowMode::kFindOnly, GroupCreateMode::kHidden);
     ASSERT_NE(hidden, nullptr);
     EXPECT_FALSE(hidden->isVisible());
     EXPECT_EQ(QStringToGbk(hidden->windowTitle()), "研发群 - 群(12648430)");
-    EXPECT_EQ(app.OpenGroupChatById(kRoomId, 3, 0), hidden);
-    EXPECT_EQ(app.OpenGroupChatById(kRoomId, 1, 0), hidden);
+    EXPECT_EQ(app.OpenGroupChatById(kRoomId, GroupShowMode::kFindOnly), hidden);
+    EXPECT_EQ(app.OpenGroupChatById(kRoomId, GroupShowMode::kShown), hidden);
     EXPECT_TRUE(hidden->isVisible());
     EXPECT_EQ(OpenWindows(), 1);
 
@@ -67,7 +67,7 @@ TEST_F(GroupWindowRegistryTest, ANewWindowListsTheRoomsOnlineMembers)
     ASSERT_TRUE(app.m_groups.AddMembership(kRoomId, "AABBCCDDEE07"));
     ASSERT_TRUE(app.m_groups.AddMembership(kRoomId, "AABBCCDDEE08"));
 
-    CGroupChatDlg* window = app.OpenGroupChatById(kRoomId, 0, 0);
+    CGroupChatDlg* window = app.OpenGroupChatById(kRoomId, GroupShowMode::kHidden);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->m_treeMembers.topLevelItemCount(), 2);
     // A buddy that goes leaves the open window.
@@ -77,7 +77,7 @@ TEST_F(GroupWindowRegistryTest, ANewWindowListsTheRoomsOnlineMembers)
 
 TEST_F(GroupWindowRegistryTest, AQueuedWindowOnlyHidesAndOpensFromTheQueueWithItsCountCleared)
 {
-    QPointer<CGroupChatDlg> window = app.OpenGroupChatById(kRoomId, 0, 0);
+    QPointer<CGroupChatDlg> window = app.OpenGroupChatById(kRoomId, GroupShowMode::kHidden);
     ASSERT_NE(window, nullptr);
     app.m_groups.Find(kRoomId)->unreadCount = 3;
     panel->QueuePendingWindow(window.data(), 1);
@@ -94,7 +94,7 @@ TEST_F(GroupWindowRegistryTest, AQueuedWindowOnlyHidesAndOpensFromTheQueueWithIt
     // Out of the queue, closing frees it.
     window->close();
     EXPECT_EQ(OpenWindows(), 0);
-    EXPECT_EQ(app.OpenGroupChatById(kRoomId, 3, 0), nullptr);
+    EXPECT_EQ(app.OpenGroupChatById(kRoomId, GroupShowMode::kFindOnly), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
 }
@@ -103,7 +103,7 @@ TEST_F(GroupWindowRegistryTest, TheNoticeLinkShowsTheRoomAndClearsItsCount)
 {
     app.m_groups.Find(kRoomId)->unreadCount = 2;
     panel->ShowGroupFromNotice(kRoomId);
-    CGroupChatDlg* window = app.OpenGroupChatById(kRoomId, 3, 0);
+    CGroupChatDlg* window = app.OpenGroupChatById(kRoomId, GroupShowMode::kFindOnly);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(app.m_groups.Find(kRoomId)->unreadCount, 0);
@@ -116,7 +116,7 @@ TEST_F(GroupWindowRegistryTest, ThePanelsPopupFollowsTheRoomsLinksItsGroupsRegis
     panel->AddNotice("群消息", "研发群", FALSE, TRUE, "#QUNID:00c0ffee", 0, "", 0, 0, 10);
     EXPECT_EQ(popup.Links().ActionWord("#QUNID:00c0ffee"), "打开");
     popup.OnLButtonDown(popup.m_rcAction.center());
-    CGroupChatDlg* window = app.OpenGroupChatById(kRoomId, 3, 0);
+    CGroupChatDlg* window = app.OpenGroupChatById(kRoomId, GroupShowMode::kFindOnly);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(app.m_groups.Find(kRoomId)->unreadCount, 0);

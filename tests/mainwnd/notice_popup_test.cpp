@@ -123,7 +123,7 @@ TEST_F(NoticePopupTest, TheActionWordOpensTheBuddyOrAWebAddressAndNothingElseFro
     li->address = inet_addr("192.168.1.200");
     BuddyRecord* wang = OnlineBuddy("wang", "AABBCCDDEE02");
     wang->address = inet_addr("192.168.1.5");
-    const auto chatOf = [&](BuddyRecord* buddy) { return app.OpenChatWindow(buddy, 0, 3, 0, nullptr); };
+    const auto chatOf = [&](BuddyRecord* buddy) { return app.OpenChatWindow(buddy, ChatShowMode::kFindOnly); };
 
     const struct {
         std::string link;
