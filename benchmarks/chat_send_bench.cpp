@@ -63,9 +63,7 @@ int main(int argc, char** argv)
             BuddyRecord* peer = ListedPeer(panel, peerAddress);
             if (peer == nullptr) return;
             chat = messenger.OpenChatWindow(peer, ChatShowMode::kShow);
-            if (!chat->IsInitialized())
-                chat->Attach(panel.m_pMsgManager, &panel.m_buddyList, panel.m_pSettings, panel.m_pMessageHook,
-                             nullptr, panel.m_pFileShareManager);
+            if (!chat->IsInitialized()) chat->Attach(panel.ChatContext());
             run.start();
             sendNext();
             return;

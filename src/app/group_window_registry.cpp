@@ -36,7 +36,7 @@ CGroupChatDlg* CMessengerApp::OpenGroupChat(const GroupRecord& record, GroupShow
     window->m_pSettings = m_pSettings;
     window->CreateWindowHandle();
     window->SetGroupRecord(record);
-    if (panel != nullptr) window->Attach(*panel);
+    if (panel != nullptr) window->Attach(panel->ChatContext());
     window->SetTitle(GroupWindowTitle(record));
     if (panel != nullptr) AddOnlineGroupMembers(*window, record.id, panel->m_buddyList);
     if (show != GroupShowMode::kHidden) window->ShowAndActivate(TRUE);

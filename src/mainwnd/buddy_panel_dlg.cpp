@@ -135,7 +135,7 @@ CChatDlg* CBuddyPanelDlg::OpenChatWith(BuddyRecord* buddy)
     CMessengerApp* app = CMessengerApp::Current();
     CChatDlg* chat = app != nullptr ? app->OpenChatWindow(buddy, ChatShowMode::kBringToFront) : nullptr;
     if (chat == nullptr) return nullptr;
-    chat->Attach(m_pMsgManager, &m_buddyList, m_pSettings, m_pMessageHook, nullptr, m_pFileShareManager);
+    chat->Attach(ChatContext());
     DequeuePendingWindow(chat, TRUE, TRUE);
     return chat;
 }

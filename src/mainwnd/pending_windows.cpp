@@ -103,7 +103,7 @@ void CBuddyPanelDlg::AfterPendingChange()
 void CBuddyPanelDlg::AttachChatWindow(CChatDlg* chat)
 {
     if (chat == nullptr) return;
-    chat->Attach(m_pMsgManager, &m_buddyList, m_pSettings, m_pMessageHook, nullptr, m_pFileShareManager);
+    chat->Attach(ChatContext());
     DequeuePendingWindow(chat, TRUE, TRUE);
 }
 

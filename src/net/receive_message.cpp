@@ -150,9 +150,8 @@ int CMsgEngine::HandRecvMessageToChat(const MsgPacket* packet)
     ChatEndpoint* chat =
         Port().OpenChatWindow(buddy, ChatShowMode::kFindOrCreateHidden, ChatCreateMode::kNone);
     if (chat == nullptr) return 0;
-    if (!chat->IsInitialized())
-        chat->Attach(m_pMsgManager, &m_buddyList, m_pSettings, m_pMessageHook, nullptr, m_pFileShareManager);
-    chat->TakeReceivedMessage(m_pMsgManager, &m_buddyList, m_pSettings, m_pMessageHook, packet);
+    if (!chat->IsInitialized()) chat->Attach(ChatContext());
+    chat->TakeReceivedMessage(packet);
     chat->DumpReceivedMessage();
 
     const CSettings& settings = *m_pSettings;

@@ -62,7 +62,7 @@ protected:
         hosts.Add(peer);
         chat.CreateWindowHandle();
         chat.AddPeer(peer);
-        chat.Attach(&manager, &hosts, &settings, nullptr, nullptr, nullptr);
+        chat.Attach({.manager = &manager, .hosts = &hosts, .settings = &settings});
         ChatLinks links;
         links.writeChatLog = [this](const HostId& host, const std::string&, const std::string& group,
                                     const std::string&, const ChatFont& font, const std::string& text) {
@@ -103,7 +103,7 @@ protected:
     }
     BOOL Receive(const MsgPacket& packet, BOOL blockSpam = FALSE, BOOL showTip = FALSE)
     {
-        chat.TakeReceivedMessage(&manager, &hosts, &settings, nullptr, &packet);
+        chat.TakeReceivedMessage(&packet);
         return chat.ShowRecvMessage(&packet, blockSpam, showTip);
     }
     std::vector<MsgPacket> Sent()

@@ -73,7 +73,7 @@ protected:
         std::strcpy(window->m_group.name, "研发群");
         std::strcpy(window->m_group.notice, "周五下午开会");
         window->m_group.memberCount = 4;
-        window->Attach(*engine);
+        window->Attach(engine->ChatContext());
         window->show();
         manager->sent.clear();
     }
@@ -104,7 +104,7 @@ protected:
                  DWORD command = 0x400023, int level = 4)
     {
         const MsgPacket packet = PacketFrom(user, "PC", dotted, command, text.c_str(), nullptr, mac, level);
-        window->SetRecvPacket(manager.get(), &engine->m_buddyList, &settings, nullptr, &packet);
+        window->SetRecvPacket(&packet);
         return window->ShowRecvMessage(&packet, quiet);
     }
     // The sent group texts, deciphered with the sender's member key: address (host order) and text. A raw

@@ -51,8 +51,7 @@ bool PollSend(CMessengerApp& messenger, CBuddyPanelDlg& panel, in_addr peerAddre
     BuddyRecord* peer = ListedPeer(panel, peerAddress);
     if (peer == nullptr) return false;
     chat = messenger.OpenChatWindow(peer, ChatShowMode::kFindOrCreateHidden);
-    chat->Attach(panel.m_pMsgManager, &panel.m_buddyList, panel.m_pSettings, panel.m_pMessageHook, nullptr,
-                 panel.m_pFileShareManager);
+    chat->Attach(panel.ChatContext());
     if (chat->SendChatMessage(text, 0, FALSE, FALSE, FALSE)) return false;
     QCoreApplication::exit(kExitRefused);
     return true;
@@ -67,9 +66,7 @@ bool PollOpenSealed(CMessengerApp& messenger, CBuddyPanelDlg& panel, in_addr pee
     CChatDlg* waiting = peer != nullptr ? messenger.OpenChatWindow(peer, ChatShowMode::kFindOnly) : nullptr;
     if (waiting == nullptr || waiting->m_sealedPacketNos.empty()) return false;
     CChatDlg* chat = messenger.OpenChatWindow(peer, ChatShowMode::kShow);
-    if (!chat->IsInitialized())
-        chat->Attach(panel.m_pMsgManager, &panel.m_buddyList, panel.m_pSettings, panel.m_pMessageHook,
-                     nullptr, panel.m_pFileShareManager);
+    if (!chat->IsInitialized()) chat->Attach(panel.ChatContext());
     chat->SendReadNotice();
     QCoreApplication::exit(kExitConfirmed);
     return true;
