@@ -138,7 +138,7 @@ BOOL CAppEnginePort::GetPlacementToSave(WindowPlacement* placement) const
     return m_panel.GetPlacementToSave(placement);
 }
 
-void CAppEnginePort::ShowBuddyNotice(const BuddyNoticeRequest& notice)
+void CAppEnginePort::ShowBuddyNotice(const NoticeRequest& notice)
 {
     m_panel.ShowBuddyNotice(notice);
 }

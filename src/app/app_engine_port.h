@@ -43,7 +43,7 @@ public:
     void BlinkTrayIcon() override;
     BOOL IsHiddenAtEdge() const override;
     BOOL GetPlacementToSave(WindowPlacement* placement) const override;
-    void ShowBuddyNotice(const BuddyNoticeRequest& notice) override;
+    void ShowBuddyNotice(const NoticeRequest& notice) override;
     void PlayNotifySound(int which) override;
     long FirePluginBeforeRecvMsg(const char* displayName, const char* hostName, const char* groupName,
                                  const char* dottedAddress, const char* identity, const char* text,

@@ -187,9 +187,11 @@ void CMessengerApp::ShowUnseenTip(const BuddyRecord& buddy, const MsgPacket& pac
         if (!DecryptMessageText(*settings, copy.data, sizeof copy.data, &mode)) return;
     }
     const BOOL multiRecipient = (copy.command & kOptionMultiRecipient) != 0;
-    g_pBuddyPanel->AddNotice(buddy.displayName, MessageNoticeText(buddy, copy.data, multiRecipient), FALSE, TRUE,
-                             BuddyNoticeLink(buddy), BuddyNoticeIcon(buddy, m_nHeadIconCount), "", 0, 0,
-                             settings->InfoDelayTime[kMessageNoticeLifetimeIndex]);
+    g_pBuddyPanel->AddNotice({.title = buddy.displayName,
+                              .text = MessageNoticeText(buddy, copy.data, multiRecipient),
+                              .link = BuddyNoticeLink(buddy),
+                              .icon = BuddyNoticeIcon(buddy, m_nHeadIconCount),
+                              .lifetime = settings->InfoDelayTime[kMessageNoticeLifetimeIndex]});
 }
 
 void CMessengerApp::ReportDroppedUnseen(int senders, int messages)
@@ -210,7 +212,7 @@ void CMessengerApp::ReportDroppedUnseen(int senders, int messages)
         const CSettings* settings = g_pBuddyPanel->m_pSettings;
         const int lifetime = std::max(kDropNoticeMinSeconds,
                                       settings != nullptr ? settings->InfoDelayTime[kMessageNoticeLifetimeIndex] : 0);
-        g_pBuddyPanel->AddNotice("未读消息过多", text, FALSE, TRUE, "", 0, "", 0, 0, lifetime);
+        g_pBuddyPanel->AddNotice({.title = "未读消息过多", .text = text, .lifetime = lifetime});
     });
 }
 

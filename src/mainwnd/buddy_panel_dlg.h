@@ -79,18 +79,12 @@ public:
     void BlinkTrayIcon() override;
     BOOL IsHiddenAtEdge() const override;
     BOOL GetPlacementToSave(WindowPlacement* placement) const override;
-    void ShowBuddyNotice(const BuddyNoticeRequest& notice) override;
-    // Notices in the panel's notice popup (src/mainwnd/panel_notices.cpp): appended with the time now
-    // and shown without activating when asked; a lifetime of 0 or less adds nothing. The icon is an
-    // image of the small head-icon list (0: the application icon). A plug-in's tip never expires and
-    // carries two buttons (an empty second one reads "拒绝").
-    virtual void AddNotice(const std::string& title, const std::string& text, BOOL clearFirst, BOOL show,
-                           const std::string& link, int icon, const std::string& extra, int, int,
-                           int lifetime);
-    void AddPluginTip(const std::string& classIdText, const std::string& dataKey, const std::string& button1,
-                      const std::string& button2, const std::string& title, const std::string& text,
-                      BOOL clearFirst, BOOL show, const std::string& link, int icon, const std::string& extra,
-                      int, int, int lifetime);
+    void ShowBuddyNotice(const NoticeRequest& notice) override;
+    // Notices in the panel's notice popup (src/mainwnd/panel_notices.cpp), as the request says. A
+    // plug-in's tip never expires and carries two buttons (an empty second one reads "拒绝").
+    virtual void AddNotice(const NoticeRequest& notice);
+    void AddPluginTip(const NoticeRequest& notice, const std::string& classIdText, const std::string& dataKey,
+                      const std::string& button1, const std::string& button2);
     void CreateNoticePopup();
     CNoticePopupDlg* NoticePopup() const { return m_pNoticePopup.get(); }
     // Hand-overs to the message sound and the plug-ins, whose own Parts play and raise them

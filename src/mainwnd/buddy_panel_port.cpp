@@ -55,7 +55,7 @@ BOOL CBuddyPanelDlg::GetPlacementToSave(WindowPlacement* placement) const
     return TRUE;
 }
 
-void CBuddyPanelDlg::ShowBuddyNotice(const BuddyNoticeRequest& notice)
+void CBuddyPanelDlg::ShowBuddyNotice(const NoticeRequest& notice)
 {
-    AddNotice(notice.title, notice.text, FALSE, TRUE, notice.link, notice.icon, "", 0, 0, notice.lifetime);
+    AddNotice(notice);
 }

@@ -56,7 +56,8 @@ void CBuddyPanelDlg::PlayGroupSound()
 
 void CBuddyPanelDlg::AddGroupNotice(const GroupNotice& notice)
 {
-    AddNotice(notice.title, notice.text, FALSE, TRUE, notice.link, kGroupIconImage, "", 0, 0, notice.lifetime);
+    AddNotice({.title = notice.title, .text = notice.text, .link = notice.link, .icon = kGroupIconImage,
+               .lifetime = notice.lifetime});
 }
 
 void CBuddyPanelDlg::QueueGroupWindow(GroupWindowView* window)

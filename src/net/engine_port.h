@@ -13,14 +13,16 @@
 
 class ChatEndpoint;
 
-// A notice about a buddy in the notice popup. The engine always appends and shows it, with no extra
-// text.
-struct BuddyNoticeRequest {
+// A notice in the buddy panel's notice popup, added with the time now. The engine's notices keep the
+// earlier ones and show the popup (without activating it).
+struct NoticeRequest {
     std::string title;
     std::string text;
     std::string link;
-    int icon = 0;
-    int lifetime = 0;  // seconds
+    int icon = 0;      // an image of the small head-icon list (0: the application icon)
+    int lifetime = 0;  // seconds; 0 or less adds nothing
+    BOOL clearFirst = FALSE;  // the earlier notices go first
+    BOOL show = TRUE;
 };
 
 // The peer whose shares a share window shows, as the engine hands it a listing.
@@ -81,7 +83,7 @@ public:
     virtual BOOL GetPlacementToSave(WindowPlacement*) const { return FALSE; }
 
     // Notices, sounds and the plug-ins.
-    virtual void ShowBuddyNotice(const BuddyNoticeRequest&) {}
+    virtual void ShowBuddyNotice(const NoticeRequest&) {}
     virtual void PlayNotifySound(int /*which*/) {}
     // The plug-ins' judgement of a received text; *result keeps 0 to let it on.
     virtual long FirePluginBeforeRecvMsg(const char* /*displayName*/, const char* /*hostName*/,

@@ -244,9 +244,9 @@ TEST_F(ChatFilePanelTest, ListedFilesOpenAHiddenSidePanel)
 // lifetime of InfoDelayTime5.
 TEST_F(ChatFilePanelTest, TheAutomaticReceiveOfAnOfferIsNoticed)
 {
-    std::vector<BuddyNoticeRequest> notices;
+    std::vector<NoticeRequest> notices;
     ChatLinks links;
-    links.showNotice = [&notices](const BuddyNoticeRequest& notice) { notices.push_back(notice); };
+    links.showNotice = [&notices](const NoticeRequest& notice) { notices.push_back(notice); };
     RegisterChatLinks(std::move(links));
     std::strcpy(peer->displayName, "小李");
     std::strcpy(peer->peerGroup, "研发");

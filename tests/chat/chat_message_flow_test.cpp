@@ -75,7 +75,7 @@ protected:
             logged.push_back({host.userName, group, heading, headingFont.color});
             logged.push_back({host.userName, group, text, textFont.color});
         };
-        links.showNotice = [this](const BuddyNoticeRequest& notice) { notices.push_back(notice); };
+        links.showNotice = [this](const NoticeRequest& notice) { notices.push_back(notice); };
         links.addRecentContact = [this](const BuddyRecord* contact) { recentContacts.push_back(contact); };
         RegisterChatLinks(std::move(links));
         manager.sent.clear();
@@ -136,7 +136,7 @@ protected:
     BuddyRecord* peer = nullptr;
     CChatDlg chat;
     std::vector<LoggedLine> logged;
-    std::vector<BuddyNoticeRequest> notices;
+    std::vector<NoticeRequest> notices;
     std::vector<const BuddyRecord*> recentContacts;
 };
 

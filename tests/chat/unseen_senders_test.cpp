@@ -20,10 +20,9 @@ constexpr DWORD kSendMsg = 0x20;
 
 class NoticeRecordingPanel : public RecordingPanel {
 public:
-    void AddNotice(const std::string& title, const std::string& text, BOOL, BOOL, const std::string& link, int,
-                   const std::string&, int, int, int lifetime) override
+    void AddNotice(const NoticeRequest& notice) override
     {
-        if (lifetime > 0) added.push_back({title, text, link});
+        if (notice.lifetime > 0) added.push_back({notice.title, notice.text, notice.link});
     }
     struct Added {
         std::string title, text, link;

@@ -46,7 +46,7 @@ protected:
         settings.broadcastAddresses[inet_addr("198.18.0.8")] = "198.18.0.8";
 
         ChatLinks chatLinks;
-        chatLinks.showNotice = [this](const BuddyNoticeRequest& notice) { notices.push_back(notice); };
+        chatLinks.showNotice = [this](const NoticeRequest& notice) { notices.push_back(notice); };
         chatLinks.writeChatLog = [this](const HostId& peer, const std::string& name, const std::string&,
                                         const std::string&, const ChatFont& font, const std::string& text) {
             logged.push_back({peer, name, "", text, font});
@@ -128,7 +128,7 @@ protected:
     BuddyRecord* li = nullptr;
     BuddyRecord* wang = nullptr;
     BuddyRecord* zhao = nullptr;
-    std::vector<BuddyNoticeRequest> notices;
+    std::vector<NoticeRequest> notices;
     std::vector<LoggedLine> logged;
     bool held = true;
     bool pending = false;

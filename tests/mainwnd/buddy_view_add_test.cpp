@@ -46,10 +46,9 @@ struct Notice {
 
 class NoticePanel : public PanelWithoutEngine {
 public:
-    void AddNotice(const std::string& title, const std::string& text, BOOL, BOOL, const std::string& link,
-                   int icon, const std::string&, int, int, int lifetime) override
+    void AddNotice(const NoticeRequest& notice) override
     {
-        notices.push_back({title, text, link, icon, lifetime});
+        notices.push_back({notice.title, notice.text, notice.link, notice.icon, notice.lifetime});
     }
     std::vector<Notice> notices;
 };

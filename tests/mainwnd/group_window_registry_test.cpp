@@ -113,7 +113,7 @@ TEST_F(GroupWindowRegistryTest, ThePanelsPopupFollowsTheRoomsLinksItsGroupsRegis
 {
     CNoticePopupDlg& popup = *panel->NoticePopup();
     app.m_groups.Find(kRoomId)->unreadCount = 2;
-    panel->AddNotice("群消息", "研发群", FALSE, TRUE, "#QUNID:00c0ffee", 0, "", 0, 0, 10);
+    panel->AddNotice({.title = "群消息", .text = "研发群", .link = "#QUNID:00c0ffee", .lifetime = 10});
     EXPECT_EQ(popup.Links().ActionWord("#QUNID:00c0ffee"), "打开");
     popup.OnLButtonDown(popup.m_rcAction.center());
     CGroupChatDlg* window = app.OpenGroupChatById(kRoomId, GroupShowMode::kFindOnly);
@@ -124,7 +124,8 @@ TEST_F(GroupWindowRegistryTest, ThePanelsPopupFollowsTheRoomsLinksItsGroupsRegis
 
     // An invitation's word agrees, and its notice goes once followed (the room is held: nothing sent).
     popup.ClearAndClose();
-    panel->AddNotice("邀请加入群通知", "研发群", FALSE, TRUE, "#ADDQUNID:00c0ffee", 0, "", 0, 0, 10);
+    panel->AddNotice(
+        {.title = "邀请加入群通知", .text = "研发群", .link = "#ADDQUNID:00c0ffee", .lifetime = 10});
     EXPECT_EQ(popup.Links().ActionWord("#ADDQUNID:00c0ffee"), "同意");
     popup.OnLButtonDown(popup.m_rcAction.center());
     EXPECT_EQ(popup.Notices().Count(), 0);

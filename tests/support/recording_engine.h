@@ -60,7 +60,7 @@ class RecordingEngineOf : public Base {
 public:
     RecordingEngineOf() { this->m_handlers = {&handlers, &handlers, &handlers, nullptr}; }
 
-    void ShowBuddyNotice(const BuddyNoticeRequest& notice) override
+    void ShowBuddyNotice(const NoticeRequest& notice) override
     {
         notices.push_back({notice.title, notice.text, notice.icon, notice.lifetime});
     }
