@@ -2,8 +2,10 @@
 
 #include "app/messenger_app.h"
 #include "chat/chat_dlg.h"
+#include "mainwnd/buddy_panel_dlg.h"
+#include "net/notify_sounds.h"
 
-CAppEnginePort::CAppEnginePort(CMessengerApp& app, EnginePort& panel) : m_app(app), m_panel(panel)
+CAppEnginePort::CAppEnginePort(CMessengerApp& app, CBuddyPanelDlg& panel) : m_app(app), m_panel(panel)
 {
 }
 
@@ -27,6 +29,24 @@ BOOL CAppEnginePort::AnyChatWindow(const std::function<BOOL(ChatEndpoint&)>& vis
     for (ListNode* node = m_app.m_chatWindows.GetTail(); node != nullptr; node = m_app.m_chatWindows.GetPrev(node))
         if (visit(*static_cast<CChatDlg*>(node))) return TRUE;
     return FALSE;
+}
+
+BOOL CAppEnginePort::DeliverChatMessage(const ReceivedChatMessage& message)
+{
+    ChatEndpoint* chat =
+        m_app.OpenChatEndpoint(message.sender, ChatShowMode::kFindOrCreateHidden, ChatCreateMode::kNone);
+    if (chat == nullptr || message.packet == nullptr) return FALSE;
+    if (!chat->IsInitialized()) chat->Attach(message.engine);
+    chat->TakeReceivedMessage(message.packet);
+    chat->DumpReceivedMessage();
+    const BOOL showTip = message.tipWhenHidden && !chat->IsShown();
+    if (!chat->ShowRecvMessage(message.packet, message.blockSpam, showTip) || message.quiet) return FALSE;
+    if (message.playSound) m_panel.PlayNotifySound(static_cast<int>(NotifySound::kMessage));
+    if (message.popUp || chat->IsShown())
+        chat->ShowAndActivate(FALSE);
+    else
+        m_panel.QueuePendingWindow(chat, PendingKind::kChat);
+    return TRUE;
 }
 
 void CAppEnginePort::DestroyChatAndGroupWindows()
@@ -103,11 +123,6 @@ void CAppEnginePort::ShowBuddyHeadPhoto(BuddyRecord* buddy)
     m_panel.ShowBuddyHeadPhoto(buddy);
 }
 
-void CAppEnginePort::QueuePendingWindow(ChatEndpoint* chat, PendingKind kind)
-{
-    m_panel.QueuePendingWindow(chat, kind);
-}
-
 void CAppEnginePort::DestroySettingsDialog()
 {
     m_panel.DestroySettingsDialog();
@@ -141,11 +156,6 @@ BOOL CAppEnginePort::GetPlacementToSave(WindowPlacement* placement) const
 void CAppEnginePort::ShowBuddyNotice(const NoticeRequest& notice)
 {
     m_panel.ShowBuddyNotice(notice);
-}
-
-void CAppEnginePort::PlayNotifySound(int which)
-{
-    m_panel.PlayNotifySound(which);
 }
 
 long CAppEnginePort::FirePluginBeforeRecvMsg(const char* displayName, const char* hostName, const char* groupName,

@@ -1,22 +1,26 @@
 #pragma once
 // The engine's port while the application runs. What the engine asks of the application (the chat
-// windows through their registry, the chat log, the head images, the share listing, whether a main
-// window exists) is answered here; what belongs to the buddy views, the main window and its tray, the
-// notices, the sounds and the plug-ins goes on to the buddy panel's own port. The peers' shares and the
-// remote viewer keep the port's quiet defaults until their windows exist.
+// windows through their registry, received messages delivered to them, the chat log, the head images,
+// the share listing, whether a main window exists) is answered here; what belongs to the buddy views,
+// the main window and its tray, the notices and the plug-ins goes on to the buddy panel's own port.
+// The peers' shares and the remote viewer keep the port's quiet defaults until their windows exist.
 #include "net/engine_port.h"
 
 class CMessengerApp;
+class CBuddyPanelDlg;
 
 class CAppEnginePort final : public EnginePort {
 public:
-    CAppEnginePort(CMessengerApp& app, EnginePort& panel);
+    CAppEnginePort(CMessengerApp& app, CBuddyPanelDlg& panel);
 
     // The application's.
     int HeadIconCount() const override;
     void DropBuddyHeadIcons() override;
     ChatEndpoint* OpenChatWindow(BuddyRecord* buddy, ChatShowMode show, ChatCreateMode create) override;
     BOOL AnyChatWindow(const std::function<BOOL(ChatEndpoint&)>& visit) override;
+    // The sender's window (an unseen record while the user has not opened it) takes and shows the
+    // message; the buddy panel plays the sound and keeps a window that stays hidden in the unread queue.
+    BOOL DeliverChatMessage(const ReceivedChatMessage& message) override;
     void DestroyChatAndGroupWindows() override;
     BOOL HasMainWindow() const override;
     void WriteChatLog(HostId peer, const std::string& displayName, const std::string& groupName,
@@ -36,7 +40,6 @@ public:
     void SwitchViewStyle() override;
     void PostRefresh() override;
     void ShowBuddyHeadPhoto(BuddyRecord* buddy) override;
-    void QueuePendingWindow(ChatEndpoint* chat, PendingKind kind) override;
     void DestroySettingsDialog() override;
     void TrayCommand(TrayOperation op, const char* tip) override;
     void ShowOnlineCaption(const char* caption) override;
@@ -44,7 +47,6 @@ public:
     BOOL IsHiddenAtEdge() const override;
     BOOL GetPlacementToSave(WindowPlacement* placement) const override;
     void ShowBuddyNotice(const NoticeRequest& notice) override;
-    void PlayNotifySound(int which) override;
     long FirePluginBeforeRecvMsg(const char* displayName, const char* hostName, const char* groupName,
                                  const char* dottedAddress, const char* identity, const char* text,
                                  const char* fontTag, long* result) override;
@@ -52,5 +54,5 @@ public:
 
 private:
     CMessengerApp& m_app;
-    EnginePort& m_panel;
+    CBuddyPanelDlg& m_panel;
 };

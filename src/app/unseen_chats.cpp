@@ -86,12 +86,6 @@ void UnseenChat::TakeReceivedMessage(const MsgPacket* packet)
     m_arriving.reset();
     if (packet == nullptr) return;
     m_arriving = KeptMessage::Pack(*packet);
-    m_lastTaken = PacketIdentity::Of(*packet);
-}
-
-BOOL UnseenChat::IsAckForPendingMsg(const MsgPacket* packet) const
-{
-    return packet != nullptr && m_lastTaken && m_lastTaken->Matches(*packet);
 }
 
 void UnseenChat::Keep(KeptMessage message)

@@ -85,7 +85,6 @@ public:
     void AddNoticeLine(const std::string& text, BOOL show, COLORREF colour) override;
     // An unseen chat has sent nothing, so no answer is for it.
     BOOL OnDeliveryConfirmed(const MsgPacket*, DWORD) override { return FALSE; }
-    BOOL IsAckForPendingMsg(const MsgPacket* packet) const override;
     MessageSendPasses& SendPasses() override;
 
 private:
@@ -101,7 +100,6 @@ private:
     void Keep(KeptMessage message);
 
     std::optional<KeptMessage> m_arriving;  // taken, not yet through the intake
-    std::optional<PacketIdentity> m_lastTaken;  // what a repetition of the last message is matched with
     std::vector<KeptMessage> m_messages;
     std::vector<NoticeLine> m_lines;
     int m_droppedMessages = 0;

@@ -137,11 +137,6 @@ BOOL CChatDlg::DecryptReceived()
     return readable;
 }
 
-BOOL CChatDlg::IsAckForPendingMsg(const MsgPacket* packet) const
-{
-    return packet != nullptr && m_recvPacket.address != 0 && PacketIdentity::Of(m_recvPacket).Matches(*packet);
-}
-
 BOOL CChatDlg::OnDeliveryConfirmed(const MsgPacket* packet, DWORD packetNo)
 {
     if (packet->address != m_recvPacket.address || packet->port != m_recvPacket.port ||

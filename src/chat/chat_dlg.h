@@ -128,7 +128,6 @@ public:
 
     // TRUE when the read confirmation is the one this window waits for.
     BOOL OnDeliveryConfirmed(const MsgPacket* packet, DWORD packetNo) override;
-    BOOL IsAckForPendingMsg(const MsgPacket* packet) const override;
 
     // Read notices: a shown sealed message is remembered until the user interacts with the window,
     // which sends one read notice per remembered message to the peer.

@@ -72,7 +72,6 @@ public:
     void SwitchViewStyle() override;
     void PostRefresh() override;
     void ShowBuddyHeadPhoto(BuddyRecord* buddy) override;
-    void QueuePendingWindow(ChatEndpoint* chat, PendingKind kind) override;
     void DestroySettingsDialog() override;
     void TrayCommand(TrayOperation op, const char* tip) override;
     void ShowOnlineCaption(const char* caption) override;
@@ -89,7 +88,7 @@ public:
     CNoticePopupDlg* NoticePopup() const { return m_pNoticePopup.get(); }
     // Hand-overs to the message sound and the plug-ins, whose own Parts play and raise them
     // (src/mainwnd/message_handovers.cpp).
-    void PlayNotifySound(int which) override;
+    virtual void PlayNotifySound(int which);
     long FirePluginBeforeRecvMsg(const char* displayName, const char* hostName, const char* groupName,
                                  const char* dottedAddress, const char* identity, const char* text,
                                  const char* fontTag, long* result) override;
@@ -309,6 +308,8 @@ public:
     // The unread queue (src/mainwnd/pending_windows.cpp): hidden windows, or unseen senders' records,
     // that received messages (kind 0 chat, 1 group), in arrival order. An entry that goes leaves it.
     void QueuePendingWindow(QObject* window, int kind);
+    // The same for a chat window, or an unseen sender's record, that a received message stays hidden in.
+    void QueuePendingWindow(ChatEndpoint* chat, PendingKind kind);
     // Takes the window out of the unread queue (showing it when asked, an unseen sender's window made
     // first); once nothing waits the tray stops blinking and shows the status icon again.
     void DequeuePendingWindow(QObject* window, BOOL show, BOOL hideBox);

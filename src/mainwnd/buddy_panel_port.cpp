@@ -2,7 +2,6 @@
 // window, its tray and the notice popup on to them.
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
-#include "net/chat_endpoint.h"
 
 #include <QGuiApplication>
 
@@ -10,11 +9,6 @@ void CBuddyPanelDlg::PostRefresh()
 {
     const WPARAM keepBuddies = (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) ? 1 : 0;
     PostMessage(WM_REFRESH_BUDDIES, keepBuddies, 0);
-}
-
-void CBuddyPanelDlg::QueuePendingWindow(ChatEndpoint* chat, PendingKind kind)
-{
-    QueuePendingWindow(dynamic_cast<QObject*>(chat), static_cast<int>(kind));
 }
 
 void CBuddyPanelDlg::TrayCommand(TrayOperation op, const char* tip)

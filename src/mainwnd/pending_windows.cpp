@@ -46,6 +46,11 @@ void CBuddyPanelDlg::QueuePendingWindow(QObject* window, int kind)
     if (SetTimer(kUnreadBlinkTimer, kBlinkPeriodMs) != 0) m_nBlinkTimer = kUnreadBlinkTimer;
 }
 
+void CBuddyPanelDlg::QueuePendingWindow(ChatEndpoint* chat, PendingKind kind)
+{
+    QueuePendingWindow(dynamic_cast<QObject*>(chat), static_cast<int>(kind));
+}
+
 QWidget* CBuddyPanelDlg::OpenPendingEntry(QObject* entry)
 {
     if (auto* unseen = dynamic_cast<UnseenChat*>(entry)) {

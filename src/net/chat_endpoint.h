@@ -33,9 +33,6 @@ public:
     virtual BOOL IsShown() const = 0;
     virtual void AddNoticeLine(const std::string& text, BOOL show, COLORREF colour) = 0;
     virtual BOOL OnDeliveryConfirmed(const MsgPacket* packet, DWORD packetNo) = 0;
-    // TRUE when the packet is the message the window took last (same number, address and port): the
-    // sender repeats a message whose receipt went missing, and the repetition is not shown again.
-    virtual BOOL IsAckForPendingMsg(const MsgPacket* /*packet*/) const { return FALSE; }
     // The window's sends in progress, which take receipts and public keys.
     virtual MessageSendPasses& SendPasses() = 0;
 
