@@ -62,10 +62,8 @@ int main(int argc, char** argv)
         if (chat == nullptr) {
             BuddyRecord* peer = ListedPeer(panel, peerAddress);
             if (peer == nullptr) return;
-            chat = messenger.OpenChatWindow(peer, 0, 1, 0, nullptr);
-            if (!chat->IsInitialized())
-                chat->Attach(panel.m_pMsgManager, &panel.m_buddyList, panel.m_pSettings, panel.m_pMessageHook,
-                             nullptr, panel.m_pFileShareManager);
+            chat = messenger.OpenChatWindow(peer, ChatShowMode::kShow);
+            if (!chat->IsInitialized()) chat->Attach(panel.ChatContext());
             run.start();
             sendNext();
             return;

@@ -5,6 +5,7 @@
 #include "chat/chat_dlg.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
+#include "net/notify_sounds.h"
 
 CAppEnginePort::CAppEnginePort(CMessengerApp& app, CBuddyPanelDlg& panel, CAppGroupViews& groupViews)
     : m_app(app), m_panel(panel), m_groupViews(groupViews)
@@ -23,7 +24,7 @@ void CAppEnginePort::DropBuddyHeadIcons()
 
 ChatEndpoint* CAppEnginePort::OpenChatWindow(BuddyRecord* buddy, ChatShowMode show, ChatCreateMode create)
 {
-    return m_app.OpenChatEndpoint(buddy, static_cast<int>(show), static_cast<int>(create));
+    return m_app.OpenChatEndpoint(buddy, show, create);
 }
 
 BOOL CAppEnginePort::AnyChatWindow(const std::function<BOOL(ChatEndpoint&)>& visit)
@@ -31,6 +32,29 @@ BOOL CAppEnginePort::AnyChatWindow(const std::function<BOOL(ChatEndpoint&)>& vis
     for (ListNode* node = m_app.m_chatWindows.GetTail(); node != nullptr; node = m_app.m_chatWindows.GetPrev(node))
         if (visit(*static_cast<CChatDlg*>(node))) return TRUE;
     return FALSE;
+}
+
+BOOL CAppEnginePort::DeliverChatMessage(const ReceivedChatMessage& message)
+{
+    ChatEndpoint* chat =
+        m_app.OpenChatEndpoint(message.sender, ChatShowMode::kFindOrCreateHidden, ChatCreateMode::kNone);
+    if (chat == nullptr || message.packet == nullptr) return FALSE;
+    if (!chat->IsInitialized()) chat->Attach(message.engine);
+    chat->TakeReceivedMessage(message.packet);
+    chat->DumpReceivedMessage();
+    const BOOL showTip = message.tipWhenHidden && !chat->IsShown();
+    if (!chat->ShowRecvMessage(message.packet, message.blockSpam, showTip) || message.quiet) return FALSE;
+    if (message.playSound) m_panel.PlayNotifySound(static_cast<int>(NotifySound::kMessage));
+    if (message.popUp || chat->IsShown())
+        chat->ShowAndActivate(FALSE);
+    else
+        m_panel.QueuePendingWindow(chat, PendingKind::kChat);
+    return TRUE;
+}
+
+void CAppEnginePort::QueuePendingWindow(ChatEndpoint* chat, PendingKind kind)
+{
+    m_panel.QueuePendingWindow(chat, kind);
 }
 
 void CAppEnginePort::DestroyChatAndGroupWindows()
@@ -142,11 +166,6 @@ void CAppEnginePort::ShowBuddyHeadPhoto(BuddyRecord* buddy)
     m_panel.ShowBuddyHeadPhoto(buddy);
 }
 
-void CAppEnginePort::QueuePendingWindow(ChatEndpoint* chat, PendingKind kind)
-{
-    m_panel.QueuePendingWindow(chat, kind);
-}
-
 void CAppEnginePort::DestroySettingsDialog()
 {
     m_panel.DestroySettingsDialog();
@@ -157,14 +176,9 @@ void CAppEnginePort::ShowOnlineCaption(const char* caption)
     m_panel.ShowOnlineCaption(caption);
 }
 
-void CAppEnginePort::ShowBuddyNotice(const BuddyNoticeRequest& notice)
+void CAppEnginePort::ShowBuddyNotice(const NoticeRequest& notice)
 {
     m_panel.ShowBuddyNotice(notice);
-}
-
-void CAppEnginePort::PlayNotifySound(int which)
-{
-    m_panel.PlayNotifySound(which);
 }
 
 // The plug-ins' subsystem raises these when it is built; until then the panel's port keeps them quiet.

@@ -1,9 +1,9 @@
 #pragma once
 // The engine's port while the application runs. What the engine asks of the application (the chat
-// windows through their registry, the chat log, the head images, the share listing, whether a main
-// window exists) and of the buddy panel's main window and its tray is answered here, and the group
-// views hear of buddies that go or change; what belongs to the buddy views, their notices and unread
-// queue, the sounds and the plug-ins goes on to the buddy panel's own port. The peers' shares and the
+// windows through their registry, received messages delivered to them, the chat log, the head images,
+// the share listing, whether a main window exists) and of the buddy panel's main window and its tray
+// is answered here, and the group views hear of buddies that go or change; what belongs to the buddy
+// views, their notices and the plug-ins goes on to the buddy panel's own port. The peers' shares and the
 // remote viewer keep the port's quiet defaults until their windows exist.
 #include "net/engine_port.h"
 
@@ -20,6 +20,10 @@ public:
     void DropBuddyHeadIcons() override;
     ChatEndpoint* OpenChatWindow(BuddyRecord* buddy, ChatShowMode show, ChatCreateMode create) override;
     BOOL AnyChatWindow(const std::function<BOOL(ChatEndpoint&)>& visit) override;
+    // The sender's window (an unseen record while the user has not opened it) takes and shows the
+    // message; the buddy panel plays the sound and keeps a window that stays hidden in the unread queue.
+    BOOL DeliverChatMessage(const ReceivedChatMessage& message) override;
+    void QueuePendingWindow(ChatEndpoint* chat, PendingKind kind) override;
     void DestroyChatAndGroupWindows() override;
     BOOL HasMainWindow() const override;
     void WriteChatLog(HostId peer, const std::string& displayName, const std::string& groupName,
@@ -43,11 +47,9 @@ public:
     void SwitchViewStyle() override;
     void PostRefresh() override;
     void ShowBuddyHeadPhoto(BuddyRecord* buddy) override;
-    void QueuePendingWindow(ChatEndpoint* chat, PendingKind kind) override;
     void DestroySettingsDialog() override;
     void ShowOnlineCaption(const char* caption) override;
-    void ShowBuddyNotice(const BuddyNoticeRequest& notice) override;
-    void PlayNotifySound(int which) override;
+    void ShowBuddyNotice(const NoticeRequest& notice) override;
     long FirePluginBeforeRecvMsg(const char* displayName, const char* hostName, const char* groupName,
                                  const char* dottedAddress, const char* identity, const char* text,
                                  const char* fontTag, long* result) override;

@@ -37,7 +37,7 @@ std::vector<GroupWindowView*> CAppGroupViews::OpenGroupWindows()
 GroupWindowView* CAppGroupViews::OpenGroupWindow(const GroupRecord& record, GroupShowMode show,
                                                  GroupCreateMode create)
 {
-    return m_app.OpenGroupChat(record, static_cast<int>(show), static_cast<int>(create));
+    return m_app.OpenGroupChat(record, show, create);
 }
 
 void CAppGroupViews::QueueGroupWindow(GroupWindowView* window)
@@ -48,12 +48,13 @@ void CAppGroupViews::QueueGroupWindow(GroupWindowView* window)
 
 void CAppGroupViews::PlayGroupSound()
 {
-    m_panel.Port().PlayNotifySound(static_cast<int>(NotifySound::kGroup));
+    m_panel.PlayNotifySound(static_cast<int>(NotifySound::kGroup));
 }
 
 void CAppGroupViews::AddGroupNotice(const GroupNotice& notice)
 {
-    m_panel.AddNotice(notice.title, notice.text, FALSE, TRUE, notice.link, kGroupIconImage, "", 0, 0, notice.lifetime);
+    m_panel.AddNotice({.title = notice.title, .text = notice.text, .link = notice.link, .icon = kGroupIconImage,
+                      .lifetime = notice.lifetime});
 }
 
 void CAppGroupViews::ShowGroupFromNotice(DWORD groupId)

@@ -26,7 +26,6 @@
 
 namespace {
 
-enum ShowMode { kShowNone = 0, kShow = 1, kShowInFront = 2, kFindOnly = 3 };
 constexpr int kMessageNoticeLifetimeIndex = 7;
 constexpr int kDropReportDelayMs = 2000;
 constexpr int kDropNoticeMinSeconds = 60;
@@ -58,10 +57,10 @@ BOOL IsPeerOf(const CChatDlg& chat, const BuddyRecord& buddy)
 
 namespace {
 
-void ApplyShowMode(CChatDlg& chat, int showMode)
+void ApplyShowMode(CChatDlg& chat, ChatShowMode show)
 {
-    if (showMode == kShow) chat.ShowAndActivate(FALSE);
-    if (showMode == kShowInFront) chat.ShowAndActivate(TRUE);
+    if (show == ChatShowMode::kShow) chat.ShowAndActivate(FALSE);
+    if (show == ChatShowMode::kBringToFront) chat.ShowAndActivate(TRUE);
 }
 
 }  // namespace
@@ -104,25 +103,24 @@ BOOL CMessengerApp::ReleaseChatWindow(CChatDlg* chat)
     return TRUE;
 }
 
-CChatDlg* CMessengerApp::OpenChatWindow(BuddyRecord* buddy, int reserved, int showMode, int createMode,
-                                        QWidget*)
+CChatDlg* CMessengerApp::OpenChatWindow(BuddyRecord* buddy, ChatShowMode show, ChatCreateMode create)
 {
-    if (buddy == nullptr || reserved != 0) return nullptr;
+    if (buddy == nullptr) return nullptr;
     m_retiredUnseen.reset();
     const std::string key = PeerKey(*buddy);
     if (CChatDlg* chat = FindChatWindow(*buddy, key)) {
-        if (showMode == kFindOnly) return chat;
+        if (show == ChatShowMode::kFindOnly) return chat;
         chat->setWindowTitle(GbkToQString(ChatWindowTitle(*buddy)));
-        ApplyShowMode(*chat, showMode);
+        ApplyShowMode(*chat, show);
         // A peer met again under a new record brings its changed data into the window.
         if (chat->m_peers.front() != buddy) chat->UpdatePeerRecord(buddy);
         return chat;
     }
     UnseenChat* unseen = m_unseenChats.Find(key);
-    if (showMode == kFindOnly) {
+    if (show == ChatShowMode::kFindOnly) {
         // A sender with a record has a window as far as the callers know: it is made hidden now.
-        if (createMode == 0 && unseen == nullptr) return nullptr;
-        showMode = createMode == 2 ? kShow : kShowNone;
+        if (create == ChatCreateMode::kNone && unseen == nullptr) return nullptr;
+        show = create == ChatCreateMode::kShown ? ChatShowMode::kShow : ChatShowMode::kFindOrCreateHidden;
     }
     auto* chat = new CChatDlg();
     chat->CreateWindowHandle();  // its timers and posted messages need it
@@ -138,7 +136,7 @@ CChatDlg* CMessengerApp::OpenChatWindow(BuddyRecord* buddy, int reserved, int sh
         if (g_pBuddyPanel != nullptr) g_pBuddyPanel->ReplacePendingWindow(unseen, chat);
         m_retiredUnseen = m_unseenChats.Release(key);
     }
-    ApplyShowMode(*chat, showMode);
+    ApplyShowMode(*chat, show);
     return chat;
 }
 
@@ -161,22 +159,23 @@ void CMessengerApp::RequestPersonalText(BuddyRecord& buddy)
     panel->m_pMsgManager->SendNumber(&buddy, kCommandGetPersonalText, 0, 0, 0);
 }
 
-ChatEndpoint* CMessengerApp::OpenChatEndpoint(BuddyRecord* buddy, int showMode, int createMode)
+ChatEndpoint* CMessengerApp::OpenChatEndpoint(BuddyRecord* buddy, ChatShowMode show, ChatCreateMode create)
 {
     if (buddy == nullptr) return nullptr;
     m_retiredUnseen.reset();
     const std::string key = PeerKey(*buddy);
     if (CChatDlg* chat = FindChatWindow(*buddy, key))
-        return showMode == kFindOnly ? chat : OpenChatWindow(buddy, 0, showMode, createMode, nullptr);
-    if (showMode == kShowNone) return m_unseenChats.FindOrAdd(key, buddy);
-    if (showMode == kFindOnly && createMode == 0) return m_unseenChats.Find(key);
-    return OpenChatWindow(buddy, 0, showMode, createMode, nullptr);
+        return show == ChatShowMode::kFindOnly ? chat : OpenChatWindow(buddy, show, create);
+    if (show == ChatShowMode::kFindOrCreateHidden) return m_unseenChats.FindOrAdd(key, buddy);
+    if (show == ChatShowMode::kFindOnly && create == ChatCreateMode::kNone) return m_unseenChats.Find(key);
+    return OpenChatWindow(buddy, show, create);
 }
 
 CChatDlg* CMessengerApp::OpenUnseenChat(UnseenChat& record, BOOL show)
 {
     // The record's own call runs on: it is freed at the next call into the registry.
-    return OpenChatWindow(record.Peer(), 0, show ? kShow : kShowNone, 0, nullptr);
+    return OpenChatWindow(record.Peer(), show ? ChatShowMode::kShow : ChatShowMode::kFindOrCreateHidden,
+                          ChatCreateMode::kNone);
 }
 
 void CMessengerApp::ShowUnseenTip(const BuddyRecord& buddy, const MsgPacket& packet, const CSettings* settings)
@@ -188,9 +187,11 @@ void CMessengerApp::ShowUnseenTip(const BuddyRecord& buddy, const MsgPacket& pac
         if (!DecryptMessageText(*settings, copy.data, sizeof copy.data, &mode)) return;
     }
     const BOOL multiRecipient = (copy.command & kOptionMultiRecipient) != 0;
-    g_pBuddyPanel->AddNotice(buddy.displayName, MessageNoticeText(buddy, copy.data, multiRecipient), FALSE, TRUE,
-                             BuddyNoticeLink(buddy), BuddyNoticeIcon(buddy, m_nHeadIconCount), "", 0, 0,
-                             settings->InfoDelayTime[kMessageNoticeLifetimeIndex]);
+    g_pBuddyPanel->AddNotice({.title = buddy.displayName,
+                              .text = MessageNoticeText(buddy, copy.data, multiRecipient),
+                              .link = BuddyNoticeLink(buddy),
+                              .icon = BuddyNoticeIcon(buddy, m_nHeadIconCount),
+                              .lifetime = settings->InfoDelayTime[kMessageNoticeLifetimeIndex]});
 }
 
 void CMessengerApp::ReportDroppedUnseen(int senders, int messages)
@@ -211,7 +212,7 @@ void CMessengerApp::ReportDroppedUnseen(int senders, int messages)
         const CSettings* settings = g_pBuddyPanel->m_pSettings;
         const int lifetime = std::max(kDropNoticeMinSeconds,
                                       settings != nullptr ? settings->InfoDelayTime[kMessageNoticeLifetimeIndex] : 0);
-        g_pBuddyPanel->AddNotice("未读消息过多", text, FALSE, TRUE, "", 0, "", 0, 0, lifetime);
+        g_pBuddyPanel->AddNotice({.title = "未读消息过多", .text = text, .lifetime = lifetime});
     });
 }
 

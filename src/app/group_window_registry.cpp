@@ -9,12 +9,6 @@
 #include "net/buddy_list.h"
 #include "platform/text_encoding.h"
 
-namespace {
-
-enum ShowMode { kShowNone = 0, kShow = 1, kShowRestored = 2, kFindOnly = 3 };
-
-}  // namespace
-
 CGroupChatDlg* CMessengerApp::FindGroupChat(DWORD groupId) const
 {
     for (ListNode* node = m_groupWindows.GetTail(); node != nullptr; node = m_groupWindows.GetPrev(node)) {
@@ -24,38 +18,38 @@ CGroupChatDlg* CMessengerApp::FindGroupChat(DWORD groupId) const
     return nullptr;
 }
 
-CGroupChatDlg* CMessengerApp::OpenGroupChat(const GroupRecord& record, int showMode, int createMode)
+CGroupChatDlg* CMessengerApp::OpenGroupChat(const GroupRecord& record, GroupShowMode show, GroupCreateMode create)
 {
     CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : g_pBuddyPanel;
     if (CGroupChatDlg* window = FindGroupChat(record.id); window != nullptr && window->GetSafeHwnd() != nullptr) {
-        if (showMode == kFindOnly) return window;
+        if (show == GroupShowMode::kFindOnly) return window;
         window->SetTitle(GroupWindowTitle(record));
-        if (showMode == kShow) window->ShowAndActivate(FALSE);
-        if (showMode == kShowRestored) window->ShowAndActivate(TRUE);
+        if (show == GroupShowMode::kShown) window->ShowAndActivate(FALSE);
+        if (show == GroupShowMode::kRestored) window->ShowAndActivate(TRUE);
         return window;
     }
-    if (showMode == kFindOnly) {
-        if (createMode == 0) return nullptr;
-        showMode = createMode == 2 ? kShow : kShowNone;
+    if (show == GroupShowMode::kFindOnly) {
+        if (create == GroupCreateMode::kNone) return nullptr;
+        show = create == GroupCreateMode::kShown ? GroupShowMode::kShown : GroupShowMode::kHidden;
     }
     auto* window = new CGroupChatDlg();
     window->m_pSettings = m_pSettings;
     window->CreateWindowHandle();
     window->SetGroupRecord(record);
-    if (panel != nullptr) window->Attach(*panel);
+    if (panel != nullptr) window->Attach(panel->ChatContext());
     window->SetTitle(GroupWindowTitle(record));
     if (panel != nullptr) AddOnlineGroupMembers(*window, record.id, panel->m_buddyList);
-    if (showMode != kShowNone) window->ShowAndActivate(TRUE);
+    if (show != GroupShowMode::kHidden) window->ShowAndActivate(TRUE);
     window->InvalidateCountArea();
     m_groupWindows.AddHead(window);
     return window;
 }
 
-CGroupChatDlg* CMessengerApp::OpenGroupChatById(DWORD groupId, int showMode, int createMode)
+CGroupChatDlg* CMessengerApp::OpenGroupChatById(DWORD groupId, GroupShowMode show, GroupCreateMode create)
 {
     const GroupRecord* record = m_groups.Find(groupId);
     if (record == nullptr) return nullptr;
-    return OpenGroupChat(*record, showMode, createMode);
+    return OpenGroupChat(*record, show, create);
 }
 
 void CMessengerApp::AddOnlineGroupMembers(GroupWindowView& window, DWORD groupId, const CBuddyList& hosts) const
@@ -102,7 +96,7 @@ void CMessengerApp::RegisterGroupChatWindowLinks()
     };
     links.openChatWith = [this](BuddyRecord* member) -> QWidget* {
         CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : nullptr;
-        return panel != nullptr ? panel->OpenChatWith(member, nullptr) : nullptr;
+        return panel != nullptr ? panel->OpenChatWith(member) : nullptr;
     };
     links.releaseWindow = [this](CGroupChatDlg* window) { ReleaseGroupChat(window); };
     RegisterGroupChatLinks(std::move(links));

@@ -8,7 +8,9 @@
 #include "controls/chat_hyper_link.h"
 #include "controls/image_list.h"
 #include "groups/group_store.h"
+#include "groups/group_views_port.h"
 #include "net/buddy_record.h"
+#include "net/engine_modes.h"
 #include "net/node_list.h"
 #include "platform/win_types.h"
 #include "settingsui/skin.h"
@@ -78,17 +80,18 @@ public:
     GroupStore m_groups;
 
     // Chat windows and the chat log (src/app/chat_window_registry.cpp, src/app/chat_log_queue.cpp).
-    // Finds (and, as told, creates) the buddy's chat window. Show modes: 0 find or create hidden, 1 and
-    // show, 2 and bring to the front, 3 find only (create mode 0 null, 1 create hidden, 2 create shown).
-    // A sender with only an unseen record gets its real window now, which takes the record over.
-    CChatDlg* OpenChatWindow(BuddyRecord* buddy, int reserved, int showMode, int createMode, QWidget* parent);
+    // Finds (and, as the modes say, creates and shows) the buddy's chat window; a window found only
+    // (kFindOnly) is made hidden or shown by the create mode, or not at all with kNone. A sender with
+    // only an unseen record gets its real window now, which takes the record over.
+    CChatDlg* OpenChatWindow(BuddyRecord* buddy, ChatShowMode show,
+                             ChatCreateMode create = ChatCreateMode::kNone);
     // A chat window of the registry that is being freed leaves the list and the map at once (the next
     // open for its peer makes a new one); the object goes once the event loop turns, since the window's
     // own events and timers call this. FALSE for a window the registry does not hold.
     BOOL ReleaseChatWindow(CChatDlg* chat);
     // What the engine hands messages to: the real window, else the small record of an unseen sender,
-    // made for show mode 0 (a window is made only when it is to be seen).
-    ChatEndpoint* OpenChatEndpoint(BuddyRecord* buddy, int showMode, int createMode);
+    // made for kFindOrCreateHidden (a window is made only when it is to be seen).
+    ChatEndpoint* OpenChatEndpoint(BuddyRecord* buddy, ChatShowMode show, ChatCreateMode create);
     // Enters a made window into the list and the map (it leaves the map when it goes).
     void RegisterChatWindow(CChatDlg* chat);
     // The chat log. Entries are taken only while saving is on; they go to the writer, or wait in
@@ -123,14 +126,16 @@ public:
     // Senders whose window the user has not opened yet.
     UnseenChats m_unseenChats;
 
-    // Group chat windows (src/app/group_window_registry.cpp). Finds the room's window; show mode 3
-    // only looks (createMode 1 or 2 then makes a missing one hidden or shown); otherwise a missing
+    // Group chat windows (src/app/group_window_registry.cpp). Finds the room's window; kFindOnly
+    // only looks (the create mode then makes a missing one hidden or shown); otherwise a missing
     // window is made with a copy of the record, attached, titled and filled with the room's online
-    // members, shown unless showMode is 0; an existing one is titled and shown (1) or restored (2).
-    CGroupChatDlg* OpenGroupChat(const GroupRecord& record, int showMode, int createMode);
+    // members, shown unless the mode is kHidden; an existing one is titled and shown or restored.
+    CGroupChatDlg* OpenGroupChat(const GroupRecord& record, GroupShowMode show,
+                                 GroupCreateMode create = GroupCreateMode::kNone);
     CGroupChatDlg* FindGroupChat(DWORD groupId) const;
     // The same for a held room by its id; null when no record has the id.
-    CGroupChatDlg* OpenGroupChatById(DWORD groupId, int showMode, int createMode);
+    CGroupChatDlg* OpenGroupChatById(DWORD groupId, GroupShowMode show,
+                                     GroupCreateMode create = GroupCreateMode::kNone);
     // The room's members among the online hosts (extended clients with a membership) join the window.
     void AddOnlineGroupMembers(GroupWindowView& window, DWORD groupId, const CBuddyList& hosts) const;
     // A closed window leaves the list at once; the object goes with the next turn of the event loop.

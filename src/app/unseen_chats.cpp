@@ -81,28 +81,11 @@ std::size_t UnseenChat::Bytes() const
     return bytes;
 }
 
-void UnseenChat::Attach(CMsgManager* manager, CBuddyList* hosts, CSettings* settings, MessageHook* hook,
-                        const MsgPacket*, CFileShareManager* shares)
+void UnseenChat::TakeReceivedMessage(const MsgPacket* packet)
 {
-    m_links = {manager, hosts, settings, hook, shares};
-}
-
-void UnseenChat::TakeReceivedMessage(CMsgManager* manager, CBuddyList* hosts, CSettings* settings,
-                                     MessageHook* hook, const MsgPacket* packet)
-{
-    m_links.manager = manager;
-    m_links.hosts = hosts;
-    m_links.settings = settings;
-    m_links.hook = hook;
     m_arriving.reset();
     if (packet == nullptr) return;
     m_arriving = KeptMessage::Pack(*packet);
-    m_lastTaken = PacketIdentity::Of(*packet);
-}
-
-BOOL UnseenChat::IsAckForPendingMsg(const MsgPacket* packet) const
-{
-    return packet != nullptr && m_lastTaken && m_lastTaken->Matches(*packet);
 }
 
 void UnseenChat::Keep(KeptMessage message)
@@ -140,7 +123,7 @@ void UnseenChat::DumpReceivedMessage() const
 {
     if (!m_arriving) return;
     BOOL readable = TRUE;
-    const MsgPacket packet = Readable(m_arriving->Unpack(), m_links.settings, &readable);
+    const MsgPacket packet = Readable(m_arriving->Unpack(), m_engine.settings, &readable);
     AppendReceivedMessageDump(packet.address, packet.command, readable, packet.data);
 }
 
@@ -150,13 +133,13 @@ BOOL UnseenChat::ShowRecvMessage(const MsgPacket* packet, BOOL blockSpam, BOOL s
     KeptMessage kept = std::move(*m_arriving);
     m_arriving.reset();
     BOOL readable = TRUE;
-    const MsgPacket text = Readable(*packet, m_links.settings, &readable);
+    const MsgPacket text = Readable(*packet, m_engine.settings, &readable);
     kept.taken = TakeInReceivedMessage(*packet, text, blockSpam, FALSE,
-                                       {m_links.settings, m_links.hosts, m_links.manager, m_peer});
+                                       {m_engine.settings, m_engine.hosts, m_engine.manager, m_peer});
     if (kept.taken.verdict != IntakeVerdict::kShown) return FALSE;
     kept.taken.sender = nullptr;  // the record may be gone when the window opens
     Keep(std::move(kept));
-    if (showTip && m_owner.GetHost().showTip) m_owner.GetHost().showTip(*m_peer, *packet, m_links.settings);
+    if (showTip && m_owner.GetHost().showTip) m_owner.GetHost().showTip(*m_peer, *packet, m_engine.settings);
     return TRUE;
 }
 
@@ -186,8 +169,7 @@ MessageSendPasses& UnseenChat::SendPasses()
 
 void UnseenChat::ReplayInto(CChatDlg& window) const
 {
-    if (m_links.shares != nullptr && !window.IsInitialized())
-        window.Attach(m_links.manager, m_links.hosts, m_links.settings, m_links.hook, nullptr, m_links.shares);
+    if (m_engine.shares != nullptr && !window.IsInitialized()) window.Attach(m_engine);
     if (m_droppedMessages > 0) {
         char line[160];
         std::snprintf(line, sizeof line, "另有 %d 条较早的消息因未读消息过多未能保留。", m_droppedMessages);
@@ -195,7 +177,7 @@ void UnseenChat::ReplayInto(CChatDlg& window) const
     }
     for (const KeptMessage& kept : m_messages) {
         const MsgPacket packet = kept.Unpack();
-        window.TakeReceivedMessage(m_links.manager, m_links.hosts, m_links.settings, m_links.hook, &packet);
+        window.TakeReceivedMessage(&packet);
         if (kept.taken.awaitsReadNotice) window.RememberSealedMessage(packet);
         window.ShowTakenMessage(packet, kept.taken);
     }

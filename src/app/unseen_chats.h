@@ -70,11 +70,10 @@ public:
     // answers ran when the messages arrived: the window only shows them.
     void ReplayInto(CChatDlg& window) const;
 
-    BOOL IsInitialized() const override { return m_links.shares != nullptr; }
-    void Attach(CMsgManager* manager, CBuddyList* hosts, CSettings* settings, MessageHook* hook,
-                const MsgPacket* current, CFileShareManager* shares) override;
-    void TakeReceivedMessage(CMsgManager* manager, CBuddyList* hosts, CSettings* settings, MessageHook* hook,
-                             const MsgPacket* packet) override;
+    BOOL IsInitialized() const override { return m_engine.shares != nullptr; }
+    // Kept for the real window, which is attached with it when it is made.
+    void Attach(const ChatEngineContext& engine) override { m_engine = engine; }
+    void TakeReceivedMessage(const MsgPacket* packet) override;
     void DumpReceivedMessage() const override;
     // The message just taken goes through the intake at once (spam rules, answers, chat log, read-notice
     // record) and is kept only when it is to be shown; the tip for a hidden window shows at once.
@@ -86,17 +85,9 @@ public:
     void AddNoticeLine(const std::string& text, BOOL show, COLORREF colour) override;
     // An unseen chat has sent nothing, so no answer is for it.
     BOOL OnDeliveryConfirmed(const MsgPacket*, DWORD) override { return FALSE; }
-    BOOL IsAckForPendingMsg(const MsgPacket* packet) const override;
     MessageSendPasses& SendPasses() override;
 
 private:
-    struct EngineLinks {
-        CMsgManager* manager = nullptr;
-        CBuddyList* hosts = nullptr;
-        CSettings* settings = nullptr;
-        MessageHook* hook = nullptr;
-        CFileShareManager* shares = nullptr;
-    };
     struct NoticeLine {
         std::string text;
         COLORREF colour = 0;
@@ -105,11 +96,10 @@ private:
     UnseenChats& m_owner;
     std::string m_key;
     BuddyRecord* m_peer;
-    EngineLinks m_links;
+    ChatEngineContext m_engine;
     void Keep(KeptMessage message);
 
     std::optional<KeptMessage> m_arriving;  // taken, not yet through the intake
-    std::optional<PacketIdentity> m_lastTaken;  // what a repetition of the last message is matched with
     std::vector<KeptMessage> m_messages;
     std::vector<NoticeLine> m_lines;
     int m_droppedMessages = 0;

@@ -72,16 +72,19 @@ LRESULT CChatDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return MessageWindow::WindowProc(message, wParam, lParam);
 }
 
-void CChatDlg::Attach(CMsgManager* manager, CBuddyList* hosts, CSettings* settings, MessageHook* hook,
-                      const MsgPacket* packet, CFileShareManager* shares)
+void CChatDlg::Attach(const ChatEngineContext& engine)
 {
-    m_pMsgManager = manager;
-    m_pBuddyList = hosts;
-    m_pSettings = settings;
-    m_pMessageHook = hook;
-    m_pFileShareManager = shares;
-    m_currentPacket = packet != nullptr ? *packet : MsgPacket{};
-    if (manager != nullptr) m_nPacketNo = static_cast<LONG>(manager->m_packetCounter++);
+    m_pMsgManager = engine.manager;
+    m_pBuddyList = engine.hosts;
+    m_pSettings = engine.settings;
+    m_pMessageHook = engine.hook;
+    m_pFileShareManager = engine.shares;
+    if (m_pMsgManager != nullptr) m_nPacketNo = static_cast<LONG>(m_pMsgManager->m_packetCounter++);
+}
+
+ChatEngineContext CChatDlg::EngineContext() const
+{
+    return {m_pMsgManager, m_pBuddyList, m_pSettings, m_pMessageHook, m_pFileShareManager};
 }
 
 BOOL CChatDlg::IsInitialized() const
@@ -101,13 +104,8 @@ DWORD CChatDlg::PeerAddress() const
     return m_peers.empty() ? 0 : m_peers.front()->address;
 }
 
-void CChatDlg::TakeReceivedMessage(CMsgManager* manager, CBuddyList* hosts, CSettings* settings,
-                                   MessageHook* hook, const MsgPacket* packet)
+void CChatDlg::TakeReceivedMessage(const MsgPacket* packet)
 {
-    m_pMsgManager = manager;
-    m_pBuddyList = hosts;
-    m_pSettings = settings;
-    m_pMessageHook = hook;
     m_dwCryptMode = 0;
     m_recvTime = LocalUnixSeconds();
     m_recvPacket = packet != nullptr ? *packet : MsgPacket{};
@@ -137,11 +135,6 @@ BOOL CChatDlg::DecryptReceived()
     const BOOL readable = DecryptMessageText(*m_pSettings, m_recvPacket.data, kMaxPacketSize, &mode);
     m_dwCryptMode = mode;
     return readable;
-}
-
-BOOL CChatDlg::IsAckForPendingMsg(const MsgPacket* packet) const
-{
-    return packet != nullptr && m_recvPacket.address != 0 && PacketIdentity::Of(m_recvPacket).Matches(*packet);
 }
 
 BOOL CChatDlg::OnDeliveryConfirmed(const MsgPacket* packet, DWORD packetNo)

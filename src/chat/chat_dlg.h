@@ -105,9 +105,8 @@ public:
     // The send-progress strip under the "发送文件" title: 100 clears it, -1 adds a busy dot, else a bar.
     void DrawSendProgress(int percent) override;
 
-    // Engine links. A null packet clears the current-packet slot; takes a new packet number.
-    void Attach(CMsgManager* manager, CBuddyList* hosts, CSettings* settings, MessageHook* hook,
-                const MsgPacket* packet, CFileShareManager* shares) override;
+    // Engine links: the engine's objects; takes a new packet number.
+    void Attach(const ChatEngineContext& engine) override;
     // TRUE once attached with a file-share manager.
     BOOL IsInitialized() const override;
     // The peer shown by the window; the window holds a reference on it.
@@ -120,16 +119,15 @@ public:
     BOOL SendChatMessage(const std::string& text, int fileCount, BOOL toSeveral, BOOL withPictures,
                          BOOL autoOffer, DWORD extraOptions = 0);
 
-    // Receiving: keeps a copy of the packet and deciphers it (the engine's receive path calls this).
-    void TakeReceivedMessage(CMsgManager* manager, CBuddyList* hosts, CSettings* settings, MessageHook* hook,
-                             const MsgPacket* packet) override;
+    // Receiving: keeps a copy of the packet and deciphers it (the delivery of a received message calls
+    // this).
+    void TakeReceivedMessage(const MsgPacket* packet) override;
     void DumpReceivedMessage() const override;
     // Deciphers the body of the received-message slot in place and keeps its cipher mode.
     BOOL DecryptReceived();
 
     // TRUE when the read confirmation is the one this window waits for.
     BOOL OnDeliveryConfirmed(const MsgPacket* packet, DWORD packetNo) override;
-    BOOL IsAckForPendingMsg(const MsgPacket* packet) const override;
 
     // Read notices: a shown sealed message is remembered until the user interacts with the window,
     // which sends one read notice per remembered message to the peer.
@@ -172,7 +170,6 @@ public:
     MessageHook* m_pMessageHook = nullptr;
     CFileShareManager* m_pFileShareManager = nullptr;
     std::vector<BuddyRecord*> m_peers;  // a one-to-one chat holds one
-    MsgPacket m_currentPacket;          // the current-packet slot of Attach
 
     // The received message: the kept copy, when it came, its cipher mode (0 when none) and whether
     // its body is readable (otherwise it holds the decipher error).
@@ -345,6 +342,8 @@ private:
     // Input changes send typing notices; the user's first touch of the window sends the read notices.
     void ConnectMessageFlow();
     struct ChatConversation Conversation() const;
+    // The engine's objects the window was attached with.
+    ChatEngineContext EngineContext() const;
     void AskToSendProgram();
     void EchoOwnMessage(const std::string& text);
     void OnMessageResendTick();

@@ -17,8 +17,7 @@ constexpr COLORREF kReceivedHeaderColour = 0xFF0000;
 BOOL CChatDlg::ShowRecvMessage(const MsgPacket* packet, BOOL blockSpam, BOOL showTip)
 {
     if (packet == nullptr) return FALSE;
-    if (!IsInitialized())
-        Attach(m_pMsgManager, m_pBuddyList, m_pSettings, m_pMessageHook, nullptr, m_pFileShareManager);
+    if (!IsInitialized()) Attach(EngineContext());
     const TakenMessage taken = TakeInReceivedMessage(*packet, m_recvPacket, blockSpam, showTip, Conversation());
     if (taken.verdict != IntakeVerdict::kUnknownSender)
         m_strLastRecvText = std::string(TrimWhiteSpace(PacketBodyText(m_recvPacket)));

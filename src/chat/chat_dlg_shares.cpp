@@ -36,12 +36,9 @@ void CChatDlg::OnSharePasswordResendTick()
         return;
     }
     if (m_pSettings != nullptr && m_nSharePasswordResends++ <= m_pSettings->RETRYMAX_STR) {
-        // The peer of the current packet; a window attached without one sends to its buddy.
-        const HostId* to = &m_currentPacket;
-        if (to->address == 0 && !m_peers.empty()) to = m_peers[0];
-        if (m_pMsgManager != nullptr)
-            m_pMsgManager->SendToAddr(to->address, to->port, kCommandGetShareListWithPassword, m_sharePassword,
-                                      nullptr, 0, 0);
+        if (m_pMsgManager != nullptr && !m_peers.empty())
+            m_pMsgManager->SendToAddr(m_peers[0]->address, m_peers[0]->port, kCommandGetShareListWithPassword,
+                                      m_sharePassword, nullptr, 0, 0);
         return;
     }
     KillTimer(kSharePasswordTimer);

@@ -21,7 +21,7 @@ struct ChatLinks {
                        const ChatFont& textFont, const std::string& text)>
         writeChatLogPair;
     // Adds a notification popup; only while the main window and its buddy panel exist.
-    std::function<void(const BuddyNoticeRequest& notice)> showNotice;
+    std::function<void(const NoticeRequest& notice)> showNotice;
     // Moves a peer the user wrote to or heard from to the front of the recent contacts.
     std::function<void(const BuddyRecord* peer)> addRecentContact;
     // Takes a hidden chat window out of the unread queue; FALSE when there is no main window.

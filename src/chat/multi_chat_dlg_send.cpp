@@ -83,8 +83,8 @@ void CMultiChatDlg::SendToChatWindows(const std::vector<BuddyRecord*>& recipient
     for (BuddyRecord* buddy : recipients) {
         CChatDlg* chat = m_pOwner->OpenChatWindow(buddy);
         if (chat == nullptr) continue;
-        chat->Attach(m_pMsgManager, &m_pBuddyPanel->m_buddyList, m_pSettings, m_pMessageHook, nullptr,
-                     m_pFileShareManager);
+        chat->Attach(
+            {m_pMsgManager, &m_pBuddyPanel->m_buddyList, m_pSettings, m_pMessageHook, m_pFileShareManager});
         const BuddyRecord* peer = chat->m_peers.empty() ? buddy : chat->m_peers.front();
         const BOOL withPictures = !pictureIds.empty() && TakesPictures(*peer) ? TRUE : FALSE;
         chat->SendFromMultiChat(text, trailer, files, recipients.size() == 2, withPictures);

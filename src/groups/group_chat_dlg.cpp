@@ -34,11 +34,6 @@ namespace {
 constexpr int kMinWidth = 400;
 constexpr int kMinHeight = 260;
 
-void CopyMessage(MsgPacket& slot, const MsgPacket* packet)
-{
-    slot = packet != nullptr ? *packet : MsgPacket{};
-}
-
 }  // namespace
 
 CGroupChatDlg::CGroupChatDlg(QWidget* parent)
@@ -155,22 +150,14 @@ void CGroupChatDlg::OnTimer(UINT_PTR id)
     }
 }
 
-void CGroupChatDlg::Attach(CMsgManager* manager, CBuddyList* hosts, CSettings* settings, MessageHook* hook,
-                           const MsgPacket* packet, CFileShareManager* shares)
+void CGroupChatDlg::Attach(const ChatEngineContext& engine)
 {
-    m_pMsgManager = manager;
-    m_pBuddyList = hosts;
-    m_pSettings = settings;
-    m_pMessageHook = hook;
-    m_pFileShareManager = shares;
-    CopyMessage(m_sendSlot, packet);
-    if (manager != nullptr) m_dwLastPacketNo = manager->m_packetCounter++;
-}
-
-void CGroupChatDlg::Attach(CMsgEngine& engine)
-{
-    Attach(engine.m_pMsgManager, &engine.m_buddyList, engine.m_pSettings, engine.m_pMessageHook, nullptr,
-           engine.m_pFileShareManager);
+    m_pMsgManager = engine.manager;
+    m_pBuddyList = engine.hosts;
+    m_pSettings = engine.settings;
+    m_pMessageHook = engine.hook;
+    m_pFileShareManager = engine.shares;
+    if (m_pMsgManager != nullptr) m_dwLastPacketNo = m_pMsgManager->m_packetCounter++;
 }
 
 BOOL CGroupChatDlg::IsInitialized() const
@@ -178,21 +165,11 @@ BOOL CGroupChatDlg::IsInitialized() const
     return m_pFileShareManager != nullptr ? TRUE : FALSE;
 }
 
-void CGroupChatDlg::SetRecvPacket(CMsgManager* manager, CBuddyList* hosts, CSettings* settings, MessageHook* hook,
-                                  const MsgPacket* packet)
+void CGroupChatDlg::SetRecvPacket(const MsgPacket* packet)
 {
-    m_pRecvManager = manager;
-    m_pBuddyList = hosts;
-    m_pSettings = settings;
-    m_pMessageHook = hook;
     m_recvTime = static_cast<std::int64_t>(std::time(nullptr));
-    CopyMessage(m_recvPacket, packet);
+    m_recvPacket = packet != nullptr ? *packet : MsgPacket{};
     m_bReceived = TRUE;
-}
-
-void CGroupChatDlg::SetRecvPacket(CMsgEngine& engine, const MsgPacket* packet)
-{
-    SetRecvPacket(engine.m_pMsgManager, &engine.m_buddyList, engine.m_pSettings, engine.m_pMessageHook, packet);
 }
 
 BOOL CGroupChatDlg::IsWindowVisible() const

@@ -29,7 +29,6 @@
 
 class CBuddyList;
 class CFileShareManager;
-class CMsgEngine;
 class CMsgManager;
 class CSettings;
 class MessageHook;
@@ -50,18 +49,12 @@ public:
     void OnTimer(UINT_PTR id);
     virtual void RecalcLayout(BOOL arrangeDoodleOptions);
 
-    // Engine links. A given packet's header, body and extension go into the send slot, a null one
-    // clears it; a new packet number is drawn either way.
-    void Attach(CMsgManager* manager, CBuddyList* hosts, CSettings* settings, MessageHook* hook,
-                const MsgPacket* packet, CFileShareManager* shares);
-    // The same links taken from the engine (the buddy panel), with no packet.
-    void Attach(CMsgEngine& engine) override;
+    // Engine links: the engine's objects; a new packet number is drawn.
+    void Attach(const ChatEngineContext& engine) override;
     // TRUE once attached with a file-share manager.
     BOOL IsInitialized() const override;
     // The received message for the next ShowRecvMessage: its body is the text alone.
-    void SetRecvPacket(CMsgManager* manager, CBuddyList* hosts, CSettings* settings, MessageHook* hook,
-                       const MsgPacket* packet);
-    void SetRecvPacket(CMsgEngine& engine, const MsgPacket* packet) override;
+    void SetRecvPacket(const MsgPacket* packet) override;
     // Shows the window, or when it is visible and force is 0 flashes it unless it has the focus.
     void ShowAndActivate(int force) override;
     BOOL IsWindowVisible() const override;
@@ -127,14 +120,12 @@ public:
     CSettings* m_pSettings = nullptr;
     MessageHook* m_pMessageHook = nullptr;
     CFileShareManager* m_pFileShareManager = nullptr;
-    MsgPacket m_sendSlot;  // the header given to Attach
     DWORD m_dwLastCommand = 0;
     DWORD m_dwLastPacketNo = 0;
-    // The received message: its copy, when it came and the links it came with.
+    // The received message: its copy and when it came.
     MsgPacket m_recvPacket;
     std::int64_t m_recvTime = 0;
     BOOL m_bReceived = FALSE;
-    CMsgManager* m_pRecvManager = nullptr;
 
     // ---- Controls (dialog 317); each control's object name is its id. ----
     CMsgRichEdit m_viewMsg;                // 1151

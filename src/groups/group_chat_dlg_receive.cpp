@@ -42,8 +42,6 @@ ChatFont InColour(ChatFont font, COLORREF colour)
 
 BOOL CGroupChatDlg::ShowRecvMessage(const MsgPacket* packet, BOOL quiet)
 {
-    if (m_pMsgManager == nullptr)
-        Attach(m_pRecvManager, m_pBuddyList, m_pSettings, m_pMessageHook, nullptr, m_pFileShareManager);
     if (m_pBuddyList == nullptr || packet == nullptr) return FALSE;
     const BuddyRecord* sender = m_pBuddyList->FindByAddress(&m_recvPacket);
     if (sender == nullptr) return FALSE;

@@ -54,8 +54,8 @@ void CGroupCommands::OnGroupMessage(const MsgPacket* packet)
     const std::unique_ptr<MsgPacket> message = MessagePacket(*packet, body.payload);
     GroupWindowView* window = m_views.OpenGroupWindow(record, GroupShowMode::kHidden, GroupCreateMode::kNone);
     if (window == nullptr) return;
-    if (!window->IsInitialized()) window->Attach(m_engine);
-    window->SetRecvPacket(m_engine, message.get());
+    if (!window->IsInitialized()) window->Attach(m_engine.ChatContext());
+    window->SetRecvPacket(message.get());
     const BOOL quiet = mode == GroupMessageMode::kNoticeContent && !window->IsWindowVisible();
     if (!window->ShowRecvMessage(message.get(), quiet)) return;
     if (Settings()->NOQUNBEEP_STR != 0) m_views.PlayGroupSound();

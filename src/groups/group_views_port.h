@@ -5,12 +5,12 @@
 // quiet default, which is what the commands get while a view does not exist (tests fake them).
 #include "groups/group_record.h"
 #include "media/group_picture_window.h"
+#include "net/chat_engine_context.h"
 #include "platform/win_types.h"
 
 #include <string>
 #include <vector>
 
-class CMsgEngine;
 struct BuddyRecord;
 struct MsgPacket;
 
@@ -38,9 +38,9 @@ public:
     virtual ~GroupWindowView() = default;
     // TRUE once the window is attached to the engine.
     virtual BOOL IsInitialized() const { return FALSE; }
-    virtual void Attach(CMsgEngine& /*engine*/) {}
+    virtual void Attach(const ChatEngineContext& /*engine*/) {}
     // The received message (its body the message text alone) for the next ShowRecvMessage.
-    virtual void SetRecvPacket(CMsgEngine& /*engine*/, const MsgPacket* /*packet*/) {}
+    virtual void SetRecvPacket(const MsgPacket* /*packet*/) {}
     // Shows the message; quiet (message mode 3 with the window hidden) also puts the content into the
     // notice popup. FALSE when the sender is unknown or a spam rule blocked it.
     virtual BOOL ShowRecvMessage(const MsgPacket* /*packet*/, BOOL /*quiet*/) { return FALSE; }

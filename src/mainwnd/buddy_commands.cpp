@@ -150,7 +150,7 @@ void CBuddyPanelDlg::OnSendMessage()
     if (m_pSettings == nullptr) return;
     const FileSendTarget target = MessageTargetOfPanel(*this);
     if (target.kind == FileSendTarget::kOneBuddy)
-        OpenChatWith(target.buddy, nullptr);
+        OpenChatWith(target.buddy);
     else if (target.kind == FileSendTarget::kMultiChat)
         OpenMultiChatFor(target);
 }
@@ -206,7 +206,7 @@ void CBuddyPanelDlg::UpdateBuddyLabels(BuddyRecord* buddy)
             m_list->SetItemText(row, 0, std::string(FixedFieldText(buddy->displayName)));
     }
     if (CMessengerApp* app = CMessengerApp::Current()) {
-        CChatDlg* chat = app->OpenChatWindow(buddy, 0, static_cast<int>(ChatShowMode::kFindOnly), 0, nullptr);
+        CChatDlg* chat = app->OpenChatWindow(buddy, ChatShowMode::kFindOnly);
         if (chat != nullptr && !chat->m_peers.empty() && chat->m_peers.front() != nullptr) {
             BuddyRecord* peer = chat->m_peers.front();
             if (peer != buddy) CopyStringN(peer->displayName, buddy->displayName, sizeof peer->displayName);

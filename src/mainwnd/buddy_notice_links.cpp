@@ -10,7 +10,7 @@
 void RegisterBuddyNoticeLinks(NoticeLinkRouter& router, CBuddyPanelDlg& panel)
 {
     const auto openChat = [&panel](BuddyRecord* buddy) {
-        if (buddy != nullptr) panel.OpenChatWith(buddy, nullptr);
+        if (buddy != nullptr) panel.OpenChatWith(buddy);
         return false;
     };
     NoticeLinkKind byAddress;

@@ -132,15 +132,13 @@ void CBuddyPanelDlg::DumpHostListSoon()
     });
 }
 
-CChatDlg* CBuddyPanelDlg::OpenChatWith(BuddyRecord* buddy, QWidget* parent)
+CChatDlg* CBuddyPanelDlg::OpenChatWith(BuddyRecord* buddy)
 {
     if (buddy == nullptr) return nullptr;
     CMessengerApp* app = CMessengerApp::Current();
-    CChatDlg* chat = app != nullptr ? app->OpenChatWindow(
-                                          buddy, 0, static_cast<int>(ChatShowMode::kBringToFront), 0, parent)
-                                    : nullptr;
+    CChatDlg* chat = app != nullptr ? app->OpenChatWindow(buddy, ChatShowMode::kBringToFront) : nullptr;
     if (chat == nullptr) return nullptr;
-    chat->Attach(m_pMsgManager, &m_buddyList, m_pSettings, m_pMessageHook, nullptr, m_pFileShareManager);
+    chat->Attach(ChatContext());
     DequeuePendingWindow(chat, TRUE, TRUE);
     return chat;
 }

@@ -69,33 +69,26 @@ public:
     void SwitchViewStyle() override;
     void PostRefresh() override;
     void ShowBuddyHeadPhoto(BuddyRecord* buddy) override;
-    void QueuePendingWindow(ChatEndpoint* chat, PendingKind kind) override;
     void DestroySettingsDialog() override;
     // The online count's caption on the panel's own folder.
     void ShowOnlineCaption(const char* caption) override;
-    void ShowBuddyNotice(const BuddyNoticeRequest& notice) override;
-    // Notices in the panel's notice popup (src/mainwnd/panel_notices.cpp): appended with the time now
-    // and shown without activating when asked; a lifetime of 0 or less adds nothing. The icon is an
-    // image of the small head-icon list (0: the application icon). A plug-in's tip never expires and
-    // carries two buttons (an empty second one reads "拒绝").
-    virtual void AddNotice(const std::string& title, const std::string& text, BOOL clearFirst, BOOL show,
-                           const std::string& link, int icon, const std::string& extra, int, int,
-                           int lifetime);
-    void AddPluginTip(const std::string& classIdText, const std::string& dataKey, const std::string& button1,
-                      const std::string& button2, const std::string& title, const std::string& text,
-                      BOOL clearFirst, BOOL show, const std::string& link, int icon, const std::string& extra,
-                      int, int, int lifetime);
+    void ShowBuddyNotice(const NoticeRequest& notice) override;
+    // Notices in the panel's notice popup (src/mainwnd/panel_notices.cpp), as the request says. A
+    // plug-in's tip never expires and carries two buttons (an empty second one reads "拒绝").
+    virtual void AddNotice(const NoticeRequest& notice);
+    void AddPluginTip(const NoticeRequest& notice, const std::string& classIdText, const std::string& dataKey,
+                      const std::string& button1, const std::string& button2);
     void CreateNoticePopup();
     CNoticePopupDlg* NoticePopup() const { return m_pNoticePopup.get(); }
     // The message and group sounds, on the engine's sound threads (src/mainwnd/message_handovers.cpp).
-    void PlayNotifySound(int which) override;
+    virtual void PlayNotifySound(int which);
 
     // The receiving side of pictures in messages (null in a panel without an engine); the application
     // shell points it at the group rooms.
     CPictureReceiver* PictureReceiver() const { return m_pPictureReceiver.get(); }
 
     // The one way the windows open a chat with a buddy: shown in front, with the engine attached.
-    CChatDlg* OpenChatWith(BuddyRecord* buddy, QWidget* parent);
+    CChatDlg* OpenChatWith(BuddyRecord* buddy);
     // A double click on the list opens the chat with the first selected buddy.
     void OnListDblClk();
     // Files dropped on a buddy's row join the list of files to send in the buddy's chat window.
@@ -291,6 +284,8 @@ public:
     // The unread queue (src/mainwnd/pending_windows.cpp): hidden windows, or unseen senders' records,
     // that received messages (kind 0 chat, 1 group), in arrival order. An entry that goes leaves it.
     void QueuePendingWindow(QObject* window, int kind);
+    // The same for a chat window, or an unseen sender's record, that a received message stays hidden in.
+    void QueuePendingWindow(ChatEndpoint* chat, PendingKind kind) override;
     // Takes the window out of the unread queue (showing it when asked, an unseen sender's window made
     // first); once nothing waits the tray stops blinking and shows the status icon again.
     void DequeuePendingWindow(QObject* window, BOOL show, BOOL hideBox);

@@ -107,12 +107,12 @@ void CBuddyPanelDlg::OnListDblClk()
     const auto first =
         std::min_element(rows.begin(), rows.end(),
                          [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
-    OpenChatWith(reinterpret_cast<BuddyRecord*>(m_list->GetItemData(first->row())), nullptr);
+    OpenChatWith(reinterpret_cast<BuddyRecord*>(m_list->GetItemData(first->row())));
 }
 
 void CBuddyPanelDlg::SendDroppedFiles(BuddyRecord* buddy, const std::vector<DroppedFile>& files)
 {
-    CChatDlg* chat = OpenChatWith(buddy, nullptr);
+    CChatDlg* chat = OpenChatWith(buddy);
     if (chat == nullptr) return;
     chat->QueueSendFiles(files);
     chat->FillSendFileList(TRUE);

@@ -2,7 +2,6 @@
 // panel's folder and the notice popup.
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
-#include "net/chat_endpoint.h"
 
 #include <QGuiApplication>
 
@@ -10,11 +9,6 @@ void CBuddyPanelDlg::PostRefresh()
 {
     const WPARAM keepBuddies = (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) ? 1 : 0;
     PostMessage(WM_REFRESH_BUDDIES, keepBuddies, 0);
-}
-
-void CBuddyPanelDlg::QueuePendingWindow(ChatEndpoint* chat, PendingKind kind)
-{
-    QueuePendingWindow(dynamic_cast<QObject*>(chat), static_cast<int>(kind));
 }
 
 void CBuddyPanelDlg::ShowOnlineCaption(const char* caption)
@@ -26,7 +20,7 @@ void CBuddyPanelDlg::ShowOnlineCaption(const char* caption)
     bar.update();
 }
 
-void CBuddyPanelDlg::ShowBuddyNotice(const BuddyNoticeRequest& notice)
+void CBuddyPanelDlg::ShowBuddyNotice(const NoticeRequest& notice)
 {
-    AddNotice(notice.title, notice.text, FALSE, TRUE, notice.link, notice.icon, "", 0, 0, notice.lifetime);
+    AddNotice(notice);
 }

@@ -25,7 +25,7 @@ void CBuddyPanelDlg::OnSendFiles(BOOL folder)
         multi->AddFilesToList();
         return;
     }
-    CChatDlg* chat = OpenChatWith(target.buddy, nullptr);
+    CChatDlg* chat = OpenChatWith(target.buddy);
     if (chat == nullptr) return;
     chat->QueueSendFiles(GatherDroppedFiles(paths));
     chat->FillSendFileList(FALSE);

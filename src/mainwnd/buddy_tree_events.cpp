@@ -27,5 +27,5 @@ void CBuddyPanelDlg::OnTreeClick(const QPoint& point)
 void CBuddyPanelDlg::OnTreeDblClick(const QPoint& point)
 {
     if (m_tree == nullptr) return;
-    if (BuddyRecord* buddy = m_tree->BuddyOfItem(m_tree->HitTest(point))) OpenChatWith(buddy, nullptr);
+    if (BuddyRecord* buddy = m_tree->BuddyOfItem(m_tree->HitTest(point))) OpenChatWith(buddy);
 }

@@ -149,6 +149,9 @@ void CBuddyPanelDlg::OfferOnlineNotice(BuddyRecord* buddy, BOOL announce)
     const OnlineNoticeContext context{announce, m_pMsgManager != nullptr ? m_pMsgManager->m_localAddress : 0,
                                       m_bViewFilled, m_bPresenceNotice};
     if (!OnlineNoticeWanted(*m_pSettings, *buddy, context)) return;
-    AddNotice(kOnlineNoticeTitle, FormatOnlineNoticeText(*buddy), FALSE, TRUE, BuddyNoticeLink(*buddy),
-              RowImageOf(*buddy), "", 0, 0, m_pSettings->InfoDelayTime[kOnlineNoticeLifetimeIndex]);
+    AddNotice({.title = kOnlineNoticeTitle,
+               .text = FormatOnlineNoticeText(*buddy),
+               .link = BuddyNoticeLink(*buddy),
+               .icon = RowImageOf(*buddy),
+               .lifetime = m_pSettings->InfoDelayTime[kOnlineNoticeLifetimeIndex]});
 }

@@ -10,7 +10,7 @@ GroupPanelLinks GroupPanelLinksOf(CBuddyPanelDlg& panel, QWidget* mainWindow)
 {
     GroupPanelLinks links;
     links.engine = &panel;
-    links.openChatWith = [&panel](BuddyRecord* member) { panel.OpenChatWith(member, nullptr); };
+    links.openChatWith = [&panel](BuddyRecord* member) { panel.OpenChatWith(member); };
     links.mainWindow = mainWindow;
     CMessengerApp* app = CMessengerApp::Current();
     if (app == nullptr) return links;

@@ -78,7 +78,7 @@ void CMainDlg::OnVersionCheckTimer()
 
 void CMainDlg::ShowLanVersionNotice(const std::string& text, const BuddyRecord&)
 {
-    if (BuddyPanel() != nullptr) BuddyPanel()->AddNotice("Tovik", text, FALSE, TRUE, "", 0, "", 0, 0, 0);
+    if (BuddyPanel() != nullptr) BuddyPanel()->AddNotice({.title = "Tovik", .text = text});
 }
 
 void CMainDlg::OnUpgradePopupNotice(const char* pieces)
@@ -87,6 +87,6 @@ void CMainDlg::OnUpgradePopupNotice(const char* pieces)
     // Piece 0 is not shown; 1 title, 2 text, 3 link, 4 lifetime.
     const std::vector<std::string> piece = SplitString(pieces, "|#*#|", true, true);
     if (piece.size() < 5 || BuddyPanel() == nullptr || BuddyPanel()->GetSafeHwnd() == nullptr) return;
-    BuddyPanel()->AddNotice(piece[1], piece[2], FALSE, TRUE, piece[3], 0, "", 0, 0,
-                            std::atoi(piece[4].c_str()));
+    BuddyPanel()->AddNotice(
+        {.title = piece[1], .text = piece[2], .link = piece[3], .lifetime = std::atoi(piece[4].c_str())});
 }

@@ -15,5 +15,5 @@ void CBuddyPanelDlg::OnRemoteAssistEnded(const DWORD* address)
     BuddyRecord* buddy = address != nullptr ? FindBuddyByAddress(*address) : nullptr;
     CMessengerApp* app = CMessengerApp::Current();
     if (buddy == nullptr || app == nullptr) return;
-    if (CChatDlg* chat = app->OpenChatWindow(buddy, 0, 1, 0, nullptr)) chat->AddNoticeLine("退出远程协助.", FALSE, kEndedColour);
+    if (CChatDlg* chat = app->OpenChatWindow(buddy, ChatShowMode::kShow)) chat->AddNoticeLine("退出远程协助.", FALSE, kEndedColour);
 }

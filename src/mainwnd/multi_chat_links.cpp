@@ -40,12 +40,12 @@ bool AppMultiChatLinks::IsGroupRoomMember(const std::string& key)
 
 CChatDlg* AppMultiChatLinks::OpenChatWindow(BuddyRecord* buddy)
 {
-    return m_app.OpenChatWindow(buddy, 0, 0, 0, nullptr);
+    return m_app.OpenChatWindow(buddy, ChatShowMode::kFindOrCreateHidden);
 }
 
 void AppMultiChatLinks::OpenChatWith(BuddyRecord* buddy)
 {
-    if (CBuddyPanelDlg* panel = Panel()) panel->OpenChatWith(buddy, nullptr);
+    if (CBuddyPanelDlg* panel = Panel()) panel->OpenChatWith(buddy);
 }
 
 int AppMultiChatLinks::LoadHeadPhoto(BuddyRecord& buddy)

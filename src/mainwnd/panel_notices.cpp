@@ -8,17 +8,15 @@
 
 namespace {
 
-NoticeItem MakeNotice(const std::string& title, const std::string& text, const std::string& link, int icon,
-                      const std::string& extra, int lifetime)
+NoticeItem MakeNotice(const NoticeRequest& notice)
 {
     NoticeItem item;
-    item.title = title;
-    item.text = text;
-    item.link = link;
-    item.extra = extra;
-    item.icon = icon;
+    item.title = notice.title;
+    item.text = notice.text;
+    item.link = notice.link;
+    item.icon = notice.icon;
     item.added = LocalUnixSeconds();
-    item.lifetime = lifetime;
+    item.lifetime = notice.lifetime;
     return item;
 }
 
@@ -34,25 +32,22 @@ void CBuddyPanelDlg::CreateNoticePopup()
     RegisterBuddyNoticeLinks(m_pNoticePopup->Links(), *this);
 }
 
-void CBuddyPanelDlg::AddNotice(const std::string& title, const std::string& text, BOOL clearFirst, BOOL show,
-                               const std::string& link, int icon, const std::string& extra, int, int, int lifetime)
+void CBuddyPanelDlg::AddNotice(const NoticeRequest& notice)
 {
     if (m_pNoticePopup == nullptr) return;
-    m_pNoticePopup->AddNotice(MakeNotice(title, text, link, icon, extra, lifetime), clearFirst, show);
+    m_pNoticePopup->AddNotice(MakeNotice(notice), notice.clearFirst, notice.show);
 }
 
-void CBuddyPanelDlg::AddPluginTip(const std::string& classIdText, const std::string& dataKey,
-                                  const std::string& button1, const std::string& button2, const std::string& title,
-                                  const std::string& text, BOOL clearFirst, BOOL show, const std::string& link,
-                                  int icon, const std::string& extra, int, int, int lifetime)
+void CBuddyPanelDlg::AddPluginTip(const NoticeRequest& notice, const std::string& classIdText,
+                                  const std::string& dataKey, const std::string& button1, const std::string& button2)
 {
     if (m_pNoticePopup == nullptr) return;
-    NoticeItem item = MakeNotice(title, text, link, icon, extra, lifetime);
+    NoticeItem item = MakeNotice(notice);
     item.pluginTip = TRUE;
     item.tipClsid = classIdText;
     item.tipKey = dataKey;
     item.tipButton1 = std::string(TrimWhiteSpace(button1));
     item.tipButton2 = std::string(TrimWhiteSpace(button2));
     if (item.tipButton2.empty()) item.tipButton2 = "拒绝";
-    m_pNoticePopup->AddNotice(std::move(item), clearFirst, show);
+    m_pNoticePopup->AddNotice(std::move(item), notice.clearFirst, notice.show);
 }

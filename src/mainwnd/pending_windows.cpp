@@ -46,12 +46,17 @@ void CBuddyPanelDlg::QueuePendingWindow(QObject* window, int kind)
     if (SetTimer(kUnreadBlinkTimer, kBlinkPeriodMs) != 0) m_nBlinkTimer = kUnreadBlinkTimer;
 }
 
+void CBuddyPanelDlg::QueuePendingWindow(ChatEndpoint* chat, PendingKind kind)
+{
+    QueuePendingWindow(dynamic_cast<QObject*>(chat), static_cast<int>(kind));
+}
+
 QWidget* CBuddyPanelDlg::OpenPendingEntry(QObject* entry)
 {
     if (auto* unseen = dynamic_cast<UnseenChat*>(entry)) {
         // The real window is made now and takes the record's place in the queue.
         CMessengerApp* app = CMessengerApp::Current();
-        return app != nullptr ? static_cast<QWidget*>(app->OpenChatWindow(unseen->Peer(), 0, 0, 0, nullptr))
+        return app != nullptr ? static_cast<QWidget*>(app->OpenChatWindow(unseen->Peer(), ChatShowMode::kFindOrCreateHidden))
                               : nullptr;
     }
     return qobject_cast<QWidget*>(entry);
@@ -103,7 +108,7 @@ void CBuddyPanelDlg::AfterPendingChange()
 void CBuddyPanelDlg::AttachChatWindow(CChatDlg* chat)
 {
     if (chat == nullptr) return;
-    chat->Attach(m_pMsgManager, &m_buddyList, m_pSettings, m_pMessageHook, nullptr, m_pFileShareManager);
+    chat->Attach(ChatContext());
     DequeuePendingWindow(chat, TRUE, TRUE);
 }
 

@@ -113,9 +113,9 @@ BuddyRecord* CBuddyPanelDlg::FindBuddyByAddress(DWORD address) const
 CChatDlg* CBuddyPanelDlg::OpenRecentContactChat(BuddyRecord* buddy)
 {
     CMessengerApp* app = CMessengerApp::Current();
-    CChatDlg* chat = app != nullptr ? app->OpenChatWindow(buddy, 0, 1, 0, nullptr) : nullptr;
+    CChatDlg* chat = app != nullptr ? app->OpenChatWindow(buddy, ChatShowMode::kShow) : nullptr;
     if (chat == nullptr) return nullptr;
-    chat->Attach(m_pMsgManager, &m_buddyList, m_pSettings, m_pMessageHook, nullptr, m_pFileShareManager);
+    chat->Attach(ChatContext());
     chat->SendReadNotice();
     DequeuePendingWindow(chat, TRUE, TRUE);
     return chat;

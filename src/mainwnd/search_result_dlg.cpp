@@ -93,7 +93,7 @@ void CSearchResultDlg::OpenChat(const BuddyPickRow& row)
 {
     if (m_pPanel == nullptr) return;
     if (BuddyRecord* buddy = FindBuddyByAddress(m_pPanel->m_buddyList, row.address))
-        m_pPanel->OpenChatWith(buddy, nullptr);
+        m_pPanel->OpenChatWith(buddy);
 }
 
 std::vector<const BuddyPickRow*> CSearchResultDlg::SelectedRows() const
@@ -205,7 +205,7 @@ void CSearchResultDlg::SendPathsToFirstSelected(const std::vector<std::string>& 
     const std::vector<const BuddyPickRow*> selected = SelectedRows();
     if (paths.empty() || selected.empty() || m_pPanel == nullptr) return;
     BuddyRecord* buddy = FindBuddyByAddress(m_pPanel->m_buddyList, selected.front()->address);
-    CChatDlg* chat = buddy != nullptr ? m_pPanel->OpenChatWith(buddy, nullptr) : nullptr;
+    CChatDlg* chat = buddy != nullptr ? m_pPanel->OpenChatWith(buddy) : nullptr;
     if (chat == nullptr) return;
     chat->QueueSendFiles(GatherDroppedFiles(paths));
     chat->FillSendFileList(FALSE);

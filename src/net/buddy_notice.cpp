@@ -37,7 +37,7 @@ std::string BuddyNoticeAddressLines(const BuddyRecord& buddy)
            std::string(FixedFieldText(buddy.localGroup)) + "(" + std::string(FixedFieldText(buddy.peerGroup)) + ")";
 }
 
-BuddyNoticeRequest ShakeNotice(const BuddyRecord& buddy, int headIconCount, int lifetime)
+NoticeRequest ShakeNotice(const BuddyRecord& buddy, int headIconCount, int lifetime)
 {
     const std::string text = std::string(FixedFieldText(buddy.displayName)) + "(" +
                              std::string(FixedFieldText(buddy.hostName)) + ")给您发了一个闪屏振动.\r\n\r\n" +

@@ -20,7 +20,7 @@ std::string BuddyNoticeAddressLines(const BuddyRecord& buddy);
 // What the notice popup shows of a peer's shake: the title "闪 屏 振 动", "name(host)给您发了一个闪屏振动."
 // and where the peer is, for lifetime seconds (InfoDelayTime[kShakeNoticeLifetimeIndex]).
 inline constexpr int kShakeNoticeLifetimeIndex = 4;
-BuddyNoticeRequest ShakeNotice(const BuddyRecord& buddy, int headIconCount, int lifetime);
+NoticeRequest ShakeNotice(const BuddyRecord& buddy, int headIconCount, int lifetime);
 
 // The notice of a received message: "发送人:name(host)\r\n发送内容:text\r\n", the text cut before the
 // font tag of an extended sender and marked when it went to several recipients.

@@ -44,6 +44,10 @@ struct BuddyRecord : HostId {
     char localGroup[50] = "我的好友";
     char announcedNickname[50] = {};
     char version[8] = {};
+    // The packet number of the last message handed to the peer's chat window, once there was one: a
+    // sender whose receipt went missing repeats the message under the same number.
+    LONG lastMessageNumber = 0;
+    BOOL lastMessageTaken = FALSE;
 };
 
 // A record is allocated with new and shared by counted holders (the host list, chat windows, the

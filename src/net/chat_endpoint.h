@@ -1,16 +1,12 @@
 #pragma once
 // What the engine asks of a one-to-one chat window: to be attached to the engine's objects, to take a
 // received message and show it, to show a notice line, and to judge answers to what it sent.
+#include "net/chat_engine_context.h"
 #include "net/packet.h"
 #include "platform/win_types.h"
 
 #include <string>
 
-class CMsgManager;
-class CBuddyList;
-class CSettings;
-class MessageHook;
-class CFileShareManager;
 class MessageSendPasses;
 
 // The colour of system lines written by the engine and the delivery report.
@@ -26,10 +22,10 @@ public:
     virtual BOOL IsInitialized() const = 0;
     // The IPv4 address (network order) of the window's peer; 0 without one.
     virtual DWORD PeerAddress() const { return 0; }
-    virtual void Attach(CMsgManager* manager, CBuddyList* hosts, CSettings* settings, MessageHook* hook,
-                        const MsgPacket* current, CFileShareManager* shares) = 0;
-    virtual void TakeReceivedMessage(CMsgManager* manager, CBuddyList* hosts, CSettings* settings,
-                                     MessageHook* hook, const MsgPacket* packet) = 0;
+    // The window works with the engine's objects from now on and takes a new packet number.
+    virtual void Attach(const ChatEngineContext& engine) = 0;
+    // Keeps a copy of a received message (null clears it), deciphered, for ShowRecvMessage.
+    virtual void TakeReceivedMessage(const MsgPacket* packet) = 0;
     // Writes the message just taken to the test aid's file of received messages, when it is wanted.
     virtual void DumpReceivedMessage() const = 0;
     virtual BOOL ShowRecvMessage(const MsgPacket* packet, BOOL blockSpam, BOOL showTip) = 0;
@@ -37,9 +33,6 @@ public:
     virtual BOOL IsShown() const = 0;
     virtual void AddNoticeLine(const std::string& text, BOOL show, COLORREF colour) = 0;
     virtual BOOL OnDeliveryConfirmed(const MsgPacket* packet, DWORD packetNo) = 0;
-    // TRUE when the packet is the message the window took last (same number, address and port): the
-    // sender repeats a message whose receipt went missing, and the repetition is not shown again.
-    virtual BOOL IsAckForPendingMsg(const MsgPacket* /*packet*/) const { return FALSE; }
     // The window's sends in progress, which take receipts and public keys.
     virtual MessageSendPasses& SendPasses() = 0;
 

@@ -4,6 +4,7 @@
 // engine gets while no window is there (a benchmark, a fuzz target, an engine without windows).
 #include "common/chat_font.h"
 #include "net/buddy_record.h"
+#include "net/chat_engine_context.h"
 #include "net/engine_modes.h"
 #include "platform/win_types.h"
 
@@ -12,15 +13,32 @@
 #include <vector>
 
 class ChatEndpoint;
+struct MsgPacket;
 
-// A notice about a buddy in the notice popup. The engine always appends and shows it, with no extra
-// text.
-struct BuddyNoticeRequest {
+// A notice in the buddy panel's notice popup, added with the time now. The engine's notices keep the
+// earlier ones and show the popup (without activating it).
+struct NoticeRequest {
     std::string title;
     std::string text;
     std::string link;
-    int icon = 0;
-    int lifetime = 0;  // seconds
+    int icon = 0;      // an image of the small head-icon list (0: the application icon)
+    int lifetime = 0;  // seconds; 0 or less adds nothing
+    BOOL clearFirst = FALSE;  // the earlier notices go first
+    BOOL show = TRUE;
+};
+
+// A received chat message for its sender's window, with what the engine decided for it: the windows
+// find or make the window (hidden), attach it when it is not yet, let it take the message and show it,
+// then announce it as decided.
+struct ReceivedChatMessage {
+    BuddyRecord* sender = nullptr;
+    const MsgPacket* packet = nullptr;  // as it arrived, still enciphered
+    ChatEngineContext engine;           // for a window that is not attached yet
+    BOOL blockSpam = FALSE;             // the spam rules apply
+    BOOL quiet = FALSE;                 // an automatic message without files: shown, but not announced
+    BOOL playSound = FALSE;             // the message sound plays
+    BOOL popUp = FALSE;                 // a hidden window is shown, else it waits in the unread queue
+    BOOL tipWhenHidden = FALSE;         // a window that stays hidden shows the message's tip
 };
 
 // The peer whose shares a share window shows, as the engine hands it a listing.
@@ -62,7 +80,10 @@ public:
     virtual ChatEndpoint* OpenChatWindow(BuddyRecord*, ChatShowMode, ChatCreateMode) { return nullptr; }
     // Offers every open chat window, oldest first, until visit returns TRUE; TRUE when one did.
     virtual BOOL AnyChatWindow(const std::function<BOOL(ChatEndpoint&)>&) { return FALSE; }
-    // A hidden window that received a message waits in the unread queue.
+    // Hands a received message to its sender's window, the one crossing a message makes: TRUE when
+    // the window showed it and it was announced (sound, pop-up or unread queue).
+    virtual BOOL DeliverChatMessage(const ReceivedChatMessage&) { return FALSE; }
+    // A hidden window that took a shake waits in the unread queue.
     virtual void QueuePendingWindow(ChatEndpoint*, PendingKind) {}
     // At the engine's end: deletes every chat window, then every group chat window, while the engine's
     // objects they point to still exist.
@@ -80,9 +101,8 @@ public:
     virtual BOOL IsHiddenAtEdge() const { return FALSE; }
     virtual BOOL GetPlacementToSave(WindowPlacement*) const { return FALSE; }
 
-    // Notices, sounds and the plug-ins.
-    virtual void ShowBuddyNotice(const BuddyNoticeRequest&) {}
-    virtual void PlayNotifySound(int /*which*/) {}
+    // Notices and the plug-ins.
+    virtual void ShowBuddyNotice(const NoticeRequest&) {}
     // The plug-ins' judgement of a received text; *result keeps 0 to let it on.
     virtual long FirePluginBeforeRecvMsg(const char* /*displayName*/, const char* /*hostName*/,
                                          const char* /*groupName*/, const char* /*dottedAddress*/,

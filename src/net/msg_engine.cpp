@@ -73,6 +73,11 @@ void CMsgEngine::SetPort(EnginePort* port)
     m_pPort = port != nullptr ? port : &g_noWindows;
 }
 
+ChatEngineContext CMsgEngine::ChatContext()
+{
+    return {m_pMsgManager, &m_buddyList, m_pSettings, m_pMessageHook, m_pFileShareManager};
+}
+
 TransferHandler& CMsgEngine::Transfers() const
 {
     return m_handlers.transfers != nullptr ? *m_handlers.transfers : g_noTransfers;

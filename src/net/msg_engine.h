@@ -5,6 +5,7 @@
 // It speaks to the windows only through its EnginePort; the later subsystems register handlers
 // (engine_handlers.h).
 #include "net/buddy_list.h"
+#include "net/chat_engine_context.h"
 #include "net/engine_handlers.h"
 #include "net/engine_port.h"
 #include "net/host_list_peers.h"
@@ -110,6 +111,8 @@ public:
     CFileShareManager* m_pFileShareManager = nullptr;
     CSettings* m_pSettings = nullptr;
     CNodePool* m_pNodePool = nullptr;
+    // The engine's objects that a chat or group window is given when it is attached.
+    ChatEngineContext ChatContext();
 
     std::map<std::string, std::string> m_addressMap;  // "%u" of a buddy's address -> its identity
     RecentPacket m_recentPackets[16];

@@ -1,12 +1,12 @@
 // A received chat message on its way from the engine to the sender's chat window: the sender found
-// or registered, a decrypted working copy for the plug-ins, their verdict, and whether the window
-// pops up, waits in the unread queue, shows a notice or plays the message sound.
+// or registered, a repetition for a lost receipt dropped, a decrypted working copy for the plug-ins,
+// their verdict, and what the engine decides for the window: whether it pops up or waits in the
+// unread queue, shows a tip or plays the message sound. The windows get all of it in one hand-over.
 #include "common/chat_font.h"
 #include "common/ip_address_text.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "net/buddy_notice.h"
-#include "net/chat_endpoint.h"
 #include "net/font_tag.h"
 #include "net/message_commands.h"
 #include "net/msg_engine.h"
@@ -97,8 +97,7 @@ int CMsgEngine::OnRecvMessage(const MsgPacket* packet)
     }
     // A sender whose receipt went missing sends the message again: it was answered, but it is shown,
     // logged and handed to the plug-ins only once.
-    const ChatEndpoint* known = Port().OpenChatWindow(buddy, ChatShowMode::kFindOnly, ChatCreateMode::kNone);
-    if (known != nullptr && known->IsAckForPendingMsg(packet)) return 0;
+    if (buddy->lastMessageTaken && buddy->lastMessageNumber == packet->packetNumber) return 0;
     // Messages that offer files go to the window undecrypted and unseen by the plug-ins.
     if ((packet->command & IPMSG_FILEATTACHOPT) == 0 && !PassRecvMessageToPlugins(packet, buddy)) return 0;
     return HandRecvMessageToChat(packet);
@@ -147,14 +146,6 @@ int CMsgEngine::HandRecvMessageToChat(const MsgPacket* packet)
 {
     BuddyRecord* buddy = FindSender(packet);
     if (buddy == nullptr) return 0;
-    ChatEndpoint* chat =
-        Port().OpenChatWindow(buddy, ChatShowMode::kFindOrCreateHidden, ChatCreateMode::kNone);
-    if (chat == nullptr) return 0;
-    if (!chat->IsInitialized())
-        chat->Attach(m_pMsgManager, &m_buddyList, m_pSettings, m_pMessageHook, nullptr, m_pFileShareManager);
-    chat->TakeReceivedMessage(m_pMsgManager, &m_buddyList, m_pSettings, m_pMessageHook, packet);
-    chat->DumpReceivedMessage();
-
     const CSettings& settings = *m_pSettings;
     const DWORD command = packet->command;
     const Notification choice = NotificationFor(settings, *buddy);
@@ -163,17 +154,15 @@ int CMsgEngine::HandRecvMessageToChat(const MsgPacket* packet)
     const BOOL absent = settings.ABSENCECHECK_STR > 0;
     const BOOL keepHidden = choice.noPopup != 0 || (settings.ABSENCENONPOPUP_STR != 0 && absent);
     const BOOL filesPopUp = (command & IPMSG_FILEATTACHOPT) != 0 && choice.filePopup != 0 && !absent;
-    const BOOL showTip = settings.MsgShowTipWnd != 0 && !IsQuietAutomaticMessage(command) && keepHidden &&
-                         !filesPopUp && !chat->IsShown();
-    if (!chat->ShowRecvMessage(packet, choice.blockSpam, showTip)) return 0;
-    if (IsQuietAutomaticMessage(command)) return 0;
-
-    if (choice.sound != 0) Port().PlayNotifySound(1);
-    if (!keepHidden || filesPopUp || chat->IsShown())
-        chat->ShowAndActivate(FALSE);
-    else
-        Port().QueuePendingWindow(chat, PendingKind::kChat);
-    return 1;
+    ReceivedChatMessage message{buddy, packet, ChatContext()};
+    message.blockSpam = choice.blockSpam;
+    message.quiet = IsQuietAutomaticMessage(command);
+    message.playSound = choice.sound != 0;
+    message.popUp = !keepHidden || filesPopUp;
+    message.tipWhenHidden = settings.MsgShowTipWnd != 0 && !message.quiet && !message.popUp;
+    buddy->lastMessageNumber = packet->packetNumber;
+    buddy->lastMessageTaken = TRUE;
+    return Port().DeliverChatMessage(message) ? 1 : 0;
 }
 
 void CMsgEngine::LogDivertedMessage(const BuddyRecord& buddy, const std::string& text, BOOL multiRecipient)

@@ -50,7 +50,7 @@ protected:
         peer->optionBits = kOptionEncrypted;
         chat.CreateWindowHandle();
         chat.AddPeer(peer);
-        chat.Attach(&manager, nullptr, &me, nullptr, nullptr, nullptr);
+        chat.Attach({.manager = &manager, .settings = &me});
     }
     void TearDown() override { ReleaseBuddy(peer); }
 
@@ -152,19 +152,19 @@ TEST_F(ChatDlgTest, AReceivedMessageIsKeptAndDecipheredInTheWindowsCopy)
     FreePeerModulus(&meAsPeer);
 
     const MsgPacket packet = FromPeer(kCommandMessageWithCheck | kOptionEncrypted, body.data());
-    chat.TakeReceivedMessage(&manager, nullptr, &me, nullptr, &packet);
+    chat.TakeReceivedMessage(&packet);
     EXPECT_TRUE(chat.m_bRecvReadable);
     EXPECT_STREQ(chat.m_recvPacket.data, "第一行\r\n第二行");
     EXPECT_EQ(chat.m_dwCryptMode, 0x20002u);
     EXPECT_STREQ(packet.data, body.data());  // the caller's packet stays as it arrived
 
     const MsgPacket damaged = FromPeer(kCommandMessageWithCheck | kOptionEncrypted, "20002:00:0011");
-    chat.TakeReceivedMessage(&manager, nullptr, &me, nullptr, &damaged);
+    chat.TakeReceivedMessage(&damaged);
     EXPECT_FALSE(chat.m_bRecvReadable);
     EXPECT_EQ(std::string(chat.m_recvPacket.data).rfind("CryptDecrypt Err(", 0), 0u);
 
     const MsgPacket plain = FromPeer(kCommandMessageWithCheck, "plain");
-    chat.TakeReceivedMessage(&manager, nullptr, &me, nullptr, &plain);
+    chat.TakeReceivedMessage(&plain);
     EXPECT_TRUE(chat.m_bRecvReadable);
     EXPECT_EQ(chat.m_dwCryptMode, 0u);
 }
@@ -194,7 +194,7 @@ TEST_F(ChatDlgTest, ReadNoticesOfShownSealedMessages)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         me.SendOpenMsg = 1;
-        chat.Attach(&manager, nullptr, &me, nullptr, nullptr, nullptr);
+        chat.Attach({.manager = &manager, .settings = &me});
         if (chat.m_peers.empty()) chat.AddPeer(peer);
         MsgPacket checked = FromPeer(kCommandMessageWithCheck | kOptionSealedReadCheck, "a");
         checked.packetNumber = 11;

@@ -79,8 +79,9 @@ TEST_F(ChatFilePanelTest, AnOfferFillsTheReceiveListInItsColours)
 {
     ASSERT_NE(chat.m_filePanel, nullptr);
     const MsgPacket packet = Offer(0x40, "files", "0:报告.txt:400:5f5e1000:1:\a1:tree:0:5f5e1000:2:\a");
-    // As the engine delivers it: the message taken with the host list, then shown.
-    chat.TakeReceivedMessage(nullptr, &hosts, &settings, nullptr, &packet);
+    // As the engine delivers it: the window attached with the host list, the message taken, then shown.
+    chat.Attach({.hosts = &hosts, .settings = &settings});
+    chat.TakeReceivedMessage(&packet);
     chat.ShowRecvMessage(&packet, FALSE, FALSE);
     CSkinListCtrl* received = List(kChatRecvList);
     ASSERT_EQ(received->GetItemCount(), 2);
@@ -160,8 +161,7 @@ TEST_F(ChatFilePanelTest, ADropSendsAtOnceOnlyWhenTheSettingsAskForIt)
 {
     RecordingMsgManager manager;
     CFileShareManager shares(&settings);
-    chat.TakeReceivedMessage(&manager, &hosts, &settings, nullptr, nullptr);
-    chat.m_pFileShareManager = &shares;
+    chat.Attach({.manager = &manager, .hosts = &hosts, .settings = &settings, .shares = &shares});
     chat.resize(700, 560);
     PumpFor(std::chrono::milliseconds(20));
     std::ofstream(folder + "/a.txt") << "a";
@@ -244,9 +244,9 @@ TEST_F(ChatFilePanelTest, ListedFilesOpenAHiddenSidePanel)
 // lifetime of InfoDelayTime5.
 TEST_F(ChatFilePanelTest, TheAutomaticReceiveOfAnOfferIsNoticed)
 {
-    std::vector<BuddyNoticeRequest> notices;
+    std::vector<NoticeRequest> notices;
     ChatLinks links;
-    links.showNotice = [&notices](const BuddyNoticeRequest& notice) { notices.push_back(notice); };
+    links.showNotice = [&notices](const NoticeRequest& notice) { notices.push_back(notice); };
     RegisterChatLinks(std::move(links));
     std::strcpy(peer->displayName, "小李");
     std::strcpy(peer->peerGroup, "研发");

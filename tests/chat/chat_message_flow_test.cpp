@@ -62,7 +62,7 @@ protected:
         hosts.Add(peer);
         chat.CreateWindowHandle();
         chat.AddPeer(peer);
-        chat.Attach(&manager, &hosts, &settings, nullptr, nullptr, nullptr);
+        chat.Attach({.manager = &manager, .hosts = &hosts, .settings = &settings});
         ChatLinks links;
         links.writeChatLog = [this](const HostId& host, const std::string&, const std::string& group,
                                     const std::string&, const ChatFont& font, const std::string& text) {
@@ -75,7 +75,7 @@ protected:
             logged.push_back({host.userName, group, heading, headingFont.color});
             logged.push_back({host.userName, group, text, textFont.color});
         };
-        links.showNotice = [this](const BuddyNoticeRequest& notice) { notices.push_back(notice); };
+        links.showNotice = [this](const NoticeRequest& notice) { notices.push_back(notice); };
         links.addRecentContact = [this](const BuddyRecord* contact) { recentContacts.push_back(contact); };
         RegisterChatLinks(std::move(links));
         manager.sent.clear();
@@ -103,7 +103,7 @@ protected:
     }
     BOOL Receive(const MsgPacket& packet, BOOL blockSpam = FALSE, BOOL showTip = FALSE)
     {
-        chat.TakeReceivedMessage(&manager, &hosts, &settings, nullptr, &packet);
+        chat.TakeReceivedMessage(&packet);
         return chat.ShowRecvMessage(&packet, blockSpam, showTip);
     }
     std::vector<MsgPacket> Sent()
@@ -136,7 +136,7 @@ protected:
     BuddyRecord* peer = nullptr;
     CChatDlg chat;
     std::vector<LoggedLine> logged;
-    std::vector<BuddyNoticeRequest> notices;
+    std::vector<NoticeRequest> notices;
     std::vector<const BuddyRecord*> recentContacts;
 };
 

@@ -47,7 +47,7 @@ public:
     explicit FakeOwner(CMessengerApp& app) : m_app(app) {}
     std::vector<BuddyRecord*> SelectedBuddies() override { return selection; }
     bool IsGroupRoomMember(const std::string& key) override { return roomKeys.count(key) != 0; }
-    CChatDlg* OpenChatWindow(BuddyRecord* buddy) override { return m_app.OpenChatWindow(buddy, 0, 0, 0, nullptr); }
+    CChatDlg* OpenChatWindow(BuddyRecord* buddy) override { return m_app.OpenChatWindow(buddy, ChatShowMode::kFindOrCreateHidden); }
     void OpenChatWith(BuddyRecord* buddy) override { opened.push_back(buddy); }
 
     std::vector<BuddyRecord*> selection;

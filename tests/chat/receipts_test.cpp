@@ -61,7 +61,7 @@ protected:
         RecordingChat* chat = OpenRecordingChat(app, *engine, sender);
         chat->m_peers.front()->optionBits = 0;
         chat->CreateWindowHandle();
-        chat->Attach(manager.get(), &engine->m_buddyList, &settings, nullptr, nullptr, nullptr);
+        chat->Attach({.manager = manager.get(), .hosts = &engine->m_buddyList, .settings = &settings});
         EXPECT_TRUE(chat->SendChatMessage("hi", 0, FALSE, FALSE, FALSE));
         return chat;
     }

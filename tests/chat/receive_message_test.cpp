@@ -59,7 +59,7 @@ TEST_F(ReceiveMessageTest, MessageFromAnUnknownSenderRegistersItAndReachesANewHi
     BuddyRecord* buddy = engine->m_buddyList.FindByAddress(&packet);
     ASSERT_NE(buddy, nullptr);
     EXPECT_STREQ(buddy->displayName, "li");
-    CChatDlg* chat = app.OpenChatWindow(buddy, 0, 3, 0, nullptr);
+    CChatDlg* chat = app.OpenChatWindow(buddy, ChatShowMode::kFindOnly);
     ASSERT_NE(chat, nullptr);
     // Attached to the engine before it took the packet.
     EXPECT_EQ(chat->m_pMsgManager, engine->m_pMsgManager);

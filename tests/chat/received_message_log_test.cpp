@@ -116,7 +116,7 @@ TEST_F(ReceivedMessageLogTest, RulesLogAndReadNoticesRunOnArrivalAndOpeningOnlyS
         settings.NOPOPUPCHECK_STR = c.popUp ? 0 : 1;
         BuddyRecord* buddy = engine->m_buddyList.FindByAddress(&static_cast<const HostId&>(Message("")));
         ASSERT_NE(buddy, nullptr);
-        if (c.popUp) engine->OpenChatWith(buddy, nullptr);
+        if (c.popUp) engine->OpenChatWith(buddy);
         manager->sent.clear();
 
         const MsgPacket packet = Message(c.spamRule ? "买广告" : "你好", c.options);
@@ -129,7 +129,7 @@ TEST_F(ReceivedMessageLogTest, RulesLogAndReadNoticesRunOnArrivalAndOpeningOnlyS
         EXPECT_EQ(engine->m_pendingWindows.size(), c.queued ? 1u : 0u);
         manager->sent.clear();
 
-        CChatDlg* chat = engine->OpenChatWith(buddy, nullptr);
+        CChatDlg* chat = engine->OpenChatWith(buddy);
         ASSERT_NE(chat, nullptr);
         const std::string view = QStringToGbk(chat->m_viewMsg.toPlainText());
         EXPECT_EQ(view.find(c.spamRule ? "买广告" : "你好") != std::string::npos, c.shownOnOpen) << view;

@@ -20,10 +20,9 @@ constexpr DWORD kSendMsg = 0x20;
 
 class NoticeRecordingPanel : public RecordingPanel {
 public:
-    void AddNotice(const std::string& title, const std::string& text, BOOL, BOOL, const std::string& link, int,
-                   const std::string&, int, int, int lifetime) override
+    void AddNotice(const NoticeRequest& notice) override
     {
-        if (lifetime > 0) added.push_back({title, text, link});
+        if (notice.lifetime > 0) added.push_back({notice.title, notice.text, notice.link});
     }
     struct Added {
         std::string title, text, link;
@@ -60,7 +59,7 @@ protected:
     CChatDlg* Open(const MsgPacket& sender)
     {
         BuddyRecord* buddy = engine->m_buddyList.Find(kNameIndex, &sender);
-        return buddy != nullptr ? engine->OpenChatWith(buddy, nullptr) : nullptr;
+        return buddy != nullptr ? engine->OpenChatWith(buddy) : nullptr;
     }
 
     CMessengerApp app;
@@ -142,8 +141,8 @@ TEST_F(UnseenSendersTest, BoundsKeepARunSmallAndWhatTheyDropIsReported)
         engine->OnRecvMessage(&packet);
     }
     const MsgPacket chatty = From("chatty", "", 0, "198.18.0.10");
-    const auto* record =
-        dynamic_cast<UnseenChat*>(app.OpenChatEndpoint(engine->m_buddyList.Find(kNameIndex, &chatty), 3, 0));
+    const auto* record = dynamic_cast<UnseenChat*>(app.OpenChatEndpoint(
+        engine->m_buddyList.Find(kNameIndex, &chatty), ChatShowMode::kFindOnly, ChatCreateMode::kNone));
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->Messages().size(), limits.messagesPerSender);
     EXPECT_EQ(record->DroppedMessages(), 7);

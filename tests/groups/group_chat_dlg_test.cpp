@@ -46,7 +46,7 @@ protected:
         settings.broadcastAddresses[inet_addr("198.18.0.8")] = "198.18.0.8";
 
         ChatLinks chatLinks;
-        chatLinks.showNotice = [this](const BuddyNoticeRequest& notice) { notices.push_back(notice); };
+        chatLinks.showNotice = [this](const NoticeRequest& notice) { notices.push_back(notice); };
         chatLinks.writeChatLog = [this](const HostId& peer, const std::string& name, const std::string&,
                                         const std::string&, const ChatFont& font, const std::string& text) {
             logged.push_back({peer, name, "", text, font});
@@ -73,7 +73,7 @@ protected:
         std::strcpy(window->m_group.name, "研发群");
         std::strcpy(window->m_group.notice, "周五下午开会");
         window->m_group.memberCount = 4;
-        window->Attach(*engine);
+        window->Attach(engine->ChatContext());
         window->show();
         manager->sent.clear();
     }
@@ -104,7 +104,7 @@ protected:
                  DWORD command = 0x400023, int level = 4)
     {
         const MsgPacket packet = PacketFrom(user, "PC", dotted, command, text.c_str(), nullptr, mac, level);
-        window->SetRecvPacket(manager.get(), &engine->m_buddyList, &settings, nullptr, &packet);
+        window->SetRecvPacket(&packet);
         return window->ShowRecvMessage(&packet, quiet);
     }
     // The sent group texts, deciphered with the sender's member key: address (host order) and text. A raw
@@ -128,7 +128,7 @@ protected:
     BuddyRecord* li = nullptr;
     BuddyRecord* wang = nullptr;
     BuddyRecord* zhao = nullptr;
-    std::vector<BuddyNoticeRequest> notices;
+    std::vector<NoticeRequest> notices;
     std::vector<LoggedLine> logged;
     bool held = true;
     bool pending = false;

@@ -38,12 +38,12 @@ class FakeWindow : public GroupWindowView {
 public:
     explicit FakeWindow(std::vector<std::string>& log) : m_log(log) {}
     BOOL IsInitialized() const override { return initialized; }
-    void Attach(CMsgEngine&) override
+    void Attach(const ChatEngineContext&) override
     {
         initialized = TRUE;
         m_log.push_back("attach");
     }
-    void SetRecvPacket(CMsgEngine&, const MsgPacket* packet) override { text = PacketBodyText(*packet); }
+    void SetRecvPacket(const MsgPacket* packet) override { text = PacketBodyText(*packet); }
     BOOL ShowRecvMessage(const MsgPacket*, BOOL quiet) override
     {
         m_log.push_back(quiet ? "show quietly " + text : "show " + text);

@@ -50,7 +50,6 @@ enum ExitCode {
     kExitNoOffer = 6,
     kExitReceiveFailed = 7
 };
-constexpr int kFindOnly = 3;
 constexpr int kPollMs = 50;
 constexpr int kConnectSteps = 10;
 constexpr int kIdleSteps = 30;
@@ -147,7 +146,7 @@ int PollReceive(CMessengerApp& messenger, CBuddyPanelDlg& panel, in_addr peerAdd
         receiving.result = -1;
     }
     BuddyRecord* peer = ListedPeer(panel, peerAddress);
-    CChatDlg* chat = peer != nullptr ? messenger.OpenChatWindow(peer, 0, kFindOnly, 0, nullptr) : nullptr;
+    CChatDlg* chat = peer != nullptr ? messenger.OpenChatWindow(peer, ChatShowMode::kFindOnly) : nullptr;
     if (chat == nullptr || (chat->m_recvPacket.command & IPMSG_FILEATTACHOPT) == 0) return -1;
     const auto packetNo = static_cast<DWORD>(chat->m_recvPacket.packetNumber);
     if (receiving.tried && packetNo == receiving.lastPacketNo) return -1;

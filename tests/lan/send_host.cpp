@@ -36,8 +36,6 @@ enum ExitCode {
     kExitNoReceipt = 5,
     kExitNoSealedMessage = 6
 };
-constexpr int kShowWindow = 1;
-constexpr int kFindOnly = 3;
 constexpr int kPollMs = 50;
 
 // Sends the text once the peer is listed; done when the peer's receipt confirms it. TRUE once it
@@ -52,9 +50,8 @@ bool PollSend(CMessengerApp& messenger, CBuddyPanelDlg& panel, in_addr peerAddre
     }
     BuddyRecord* peer = ListedPeer(panel, peerAddress);
     if (peer == nullptr) return false;
-    chat = messenger.OpenChatWindow(peer, 0, 0, 0, nullptr);
-    chat->Attach(panel.m_pMsgManager, &panel.m_buddyList, panel.m_pSettings, panel.m_pMessageHook, nullptr,
-                 panel.m_pFileShareManager);
+    chat = messenger.OpenChatWindow(peer, ChatShowMode::kFindOrCreateHidden);
+    chat->Attach(panel.ChatContext());
     if (chat->SendChatMessage(text, 0, FALSE, FALSE, FALSE)) return false;
     QCoreApplication::exit(kExitRefused);
     return true;
@@ -66,12 +63,10 @@ bool PollSend(CMessengerApp& messenger, CBuddyPanelDlg& panel, in_addr peerAddre
 bool PollOpenSealed(CMessengerApp& messenger, CBuddyPanelDlg& panel, in_addr peerAddress)
 {
     BuddyRecord* peer = ListedPeer(panel, peerAddress);
-    CChatDlg* waiting = peer != nullptr ? messenger.OpenChatWindow(peer, 0, kFindOnly, 0, nullptr) : nullptr;
+    CChatDlg* waiting = peer != nullptr ? messenger.OpenChatWindow(peer, ChatShowMode::kFindOnly) : nullptr;
     if (waiting == nullptr || waiting->m_sealedPacketNos.empty()) return false;
-    CChatDlg* chat = messenger.OpenChatWindow(peer, 0, kShowWindow, 0, nullptr);
-    if (!chat->IsInitialized())
-        chat->Attach(panel.m_pMsgManager, &panel.m_buddyList, panel.m_pSettings, panel.m_pMessageHook,
-                     nullptr, panel.m_pFileShareManager);
+    CChatDlg* chat = messenger.OpenChatWindow(peer, ChatShowMode::kShow);
+    if (!chat->IsInitialized()) chat->Attach(panel.ChatContext());
     chat->SendReadNotice();
     QCoreApplication::exit(kExitConfirmed);
     return true;

@@ -46,10 +46,9 @@ struct Notice {
 
 class NoticePanel : public PanelWithoutEngine {
 public:
-    void AddNotice(const std::string& title, const std::string& text, BOOL, BOOL, const std::string& link,
-                   int icon, const std::string&, int, int, int lifetime) override
+    void AddNotice(const NoticeRequest& notice) override
     {
-        notices.push_back({title, text, link, icon, lifetime});
+        notices.push_back({notice.title, notice.text, notice.link, notice.icon, notice.lifetime});
     }
     std::vector<Notice> notices;
 };
@@ -446,7 +445,7 @@ TEST_F(BuddyViewTest, ADoubleClickOnTheListOpensTheChatWithTheFirstSelectedBuddy
         ++bobRow;
     ASSERT_LT(bobRow + 1, panel.m_list->GetItemCount());
     // Bob's chat waits unread in a hidden window; opening it takes it out of the queue.
-    CChatDlg* waiting = app.OpenChatWindow(bob, 0, 0, 1, nullptr);
+    CChatDlg* waiting = app.OpenChatWindow(bob, ChatShowMode::kFindOrCreateHidden, ChatCreateMode::kHidden);
     ASSERT_NE(waiting, nullptr);
     panel.QueuePendingWindow(waiting, 0);
     ASSERT_EQ(panel.m_pendingWindows.size(), 1u);

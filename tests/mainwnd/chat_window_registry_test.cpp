@@ -67,22 +67,21 @@ TEST(GetFileFolderPathOf, KeepsTheFinalSeparator)
 TEST_F(ChatWindowRegistryTest, APeerIsOneWindowByNamesAddressAndPort)
 {
     BuddyRecord* li = OnlineBuddy("li", "AABBCCDDEE01");
-    EXPECT_EQ(app.OpenChatWindow(li, 0, 3, 0, nullptr), nullptr);  // find only: nothing made
+    EXPECT_EQ(app.OpenChatWindow(li, ChatShowMode::kFindOnly), nullptr);  // find only: nothing made
     EXPECT_TRUE(app.m_chatWindows.IsEmpty());
-    EXPECT_EQ(app.OpenChatWindow(li, 1, 1, 0, nullptr), nullptr);  // reserved must be 0
 
-    CChatDlg* shown = app.OpenChatWindow(li, 0, 3, 2, nullptr);
+    CChatDlg* shown = app.OpenChatWindow(li, ChatShowMode::kFindOnly, ChatCreateMode::kShown);
     ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(shown->isVisible());
-    EXPECT_EQ(app.OpenChatWindow(li, 0, 3, 0, nullptr), shown);
+    EXPECT_EQ(app.OpenChatWindow(li, ChatShowMode::kFindOnly), shown);
 
     // The same names at another port, or back with a new address, are other windows.
     BuddyRecord* otherPort = AnotherLi();
     otherPort->port = htons(2426);
     BuddyRecord* moved = AnotherLi();
     moved->address = inet_addr("198.18.0.77");
-    CChatDlg* second = app.OpenChatWindow(otherPort, 0, 0, 0, nullptr);
-    CChatDlg* third = app.OpenChatWindow(moved, 0, 0, 0, nullptr);
+    CChatDlg* second = app.OpenChatWindow(otherPort, ChatShowMode::kFindOrCreateHidden);
+    CChatDlg* third = app.OpenChatWindow(moved, ChatShowMode::kFindOrCreateHidden);
     EXPECT_NE(second, shown);
     EXPECT_NE(third, shown);
     EXPECT_NE(second, third);
@@ -99,12 +98,12 @@ TEST_F(ChatWindowRegistryTest, ANewWindowIsAttachedAndAsksForThePersonalTextOnce
     known->extensionLevel = 1;
     known->personalTextPresent = TRUE;
 
-    CChatDlg* chat = app.OpenChatWindow(li, 0, 0, 0, nullptr);
-    app.OpenChatWindow(plain, 0, 0, 0, nullptr);
-    app.OpenChatWindow(known, 0, 0, 0, nullptr);
+    CChatDlg* chat = app.OpenChatWindow(li, ChatShowMode::kFindOrCreateHidden);
+    app.OpenChatWindow(plain, ChatShowMode::kFindOrCreateHidden);
+    app.OpenChatWindow(known, ChatShowMode::kFindOrCreateHidden);
     EXPECT_EQ(chat->m_pMsgManager, &manager);
     EXPECT_EQ(PersonalTextRequests(), 1);
-    app.OpenChatWindow(li, 0, 1, 0, nullptr);  // found again: not asked again
+    app.OpenChatWindow(li, ChatShowMode::kShow);  // found again: not asked again
     EXPECT_EQ(PersonalTextRequests(), 1);
 }
 
@@ -116,10 +115,10 @@ TEST_F(ChatWindowRegistryTest, NewsLinksGoRoundRobinToNewWindowsOnly)
     std::vector<DWORD> given;
     for (const char* name : {"a", "b", "c"}) {
         BuddyRecord* buddy = OnlineBuddy(name, "");
-        given.push_back(app.OpenChatWindow(buddy, 0, 0, 0, nullptr)->m_dwSideLinkId);
-        app.OpenChatWindow(buddy, 0, 1, 0, nullptr);  // an open window takes none
+        given.push_back(app.OpenChatWindow(buddy, ChatShowMode::kFindOrCreateHidden)->m_dwSideLinkId);
+        app.OpenChatWindow(buddy, ChatShowMode::kShow);  // an open window takes none
     }
-    CChatDlg* fourth = app.OpenChatWindow(OnlineBuddy("d", ""), 0, 0, 0, nullptr);
+    CChatDlg* fourth = app.OpenChatWindow(OnlineBuddy("d", ""), ChatShowMode::kFindOrCreateHidden);
     given.push_back(fourth->m_dwSideLinkId);
     EXPECT_EQ(given, (std::vector<DWORD>{11, 12, 13, 11}));
     EXPECT_EQ(fourth->m_strSideLinkText, "one");
@@ -139,24 +138,24 @@ void RunDeferredDeletes()
 TEST_F(ChatWindowRegistryTest, AClosedIdleWindowIsFreedAndTheNextMessageOpensANewOne)
 {
     BuddyRecord* li = OnlineBuddy("li", "AABBCCDDEE01");
-    QPointer<CChatDlg> chat = app.OpenChatWindow(li, 0, 1, 0, nullptr);
+    QPointer<CChatDlg> chat = app.OpenChatWindow(li, ChatShowMode::kShow);
     ASSERT_FALSE(chat.isNull());
     const LONG references = li->referenceCount;
     chat->close();
     EXPECT_EQ(chat->GetSafeHwnd(), nullptr);
     EXPECT_TRUE(app.m_chatWindows.IsEmpty());
-    EXPECT_EQ(app.OpenChatWindow(li, 0, 3, 0, nullptr), nullptr);  // gone from the registry at once
+    EXPECT_EQ(app.OpenChatWindow(li, ChatShowMode::kFindOnly), nullptr);  // gone from the registry at once
     RunDeferredDeletes();
     EXPECT_TRUE(chat.isNull());
     EXPECT_EQ(li->referenceCount, references - 1);  // the window's reference went with it
 
     // A message for li now waits in a record of its own; opening it makes a new, working window.
-    ChatEndpoint* waiting = app.OpenChatEndpoint(li, 0, 0);
+    ChatEndpoint* waiting = app.OpenChatEndpoint(li, ChatShowMode::kFindOrCreateHidden, ChatCreateMode::kNone);
     ASSERT_NE(waiting, nullptr);
     EXPECT_EQ(dynamic_cast<CChatDlg*>(waiting), nullptr);
     panel->QueuePendingWindow(waiting, PendingKind::kChat);
     window->SendMessage(WM_TRAY_NOTIFY, TRAY_ICON_ID, WM_LBUTTONUP);  // the user opens what waits
-    CChatDlg* opened = app.OpenChatWindow(li, 0, 3, 0, nullptr);
+    CChatDlg* opened = app.OpenChatWindow(li, ChatShowMode::kFindOnly);
     ASSERT_NE(opened, nullptr);
     EXPECT_TRUE(opened->isVisible());
     EXPECT_NE(opened->GetSafeHwnd(), nullptr);
@@ -169,7 +168,7 @@ TEST_F(ChatWindowRegistryTest, AWindowWithSomethingPendingIsKeptWhenClosed)
     for (const Pending pending : {kOptionOff, kWaitingInTheQueue, kUnconfirmedMessage}) {
         BuddyRecord* li = OnlineBuddy("li" + std::to_string(pending), "AABBCCDDEE0" + std::to_string(pending));
         settings.CloseDialogDeleteRes = pending == kOptionOff ? 0 : 1;
-        QPointer<CChatDlg> chat = app.OpenChatWindow(li, 0, 1, 0, nullptr);
+        QPointer<CChatDlg> chat = app.OpenChatWindow(li, ChatShowMode::kShow);
         ASSERT_FALSE(chat.isNull());
         if (pending == kWaitingInTheQueue) {
             chat->hide();
@@ -184,7 +183,7 @@ TEST_F(ChatWindowRegistryTest, AWindowWithSomethingPendingIsKeptWhenClosed)
         RunDeferredDeletes();
         ASSERT_FALSE(chat.isNull()) << pending;
         EXPECT_FALSE(chat->isVisible());
-        EXPECT_EQ(app.OpenChatWindow(li, 0, 3, 0, nullptr), chat.data()) << pending;
+        EXPECT_EQ(app.OpenChatWindow(li, ChatShowMode::kFindOnly), chat.data()) << pending;
 
         // Once the last receipt is in, the resend timer frees the hidden window.
         if (pending == kUnconfirmedMessage) {

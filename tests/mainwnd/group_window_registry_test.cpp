@@ -42,16 +42,16 @@ protected:
 
 TEST_F(GroupWindowRegistryTest, ARoomHasOneWindowMadeAsTheOpenerAsks)
 {
-    EXPECT_EQ(app.OpenGroupChatById(0x1234, 1, 0), nullptr);  // no such room
-    EXPECT_EQ(app.OpenGroupChatById(kRoomId, 3, 0), nullptr);  // find only: nothing made
+    EXPECT_EQ(app.OpenGroupChatById(0x1234, GroupShowMode::kShown), nullptr);  // no such room
+    EXPECT_EQ(app.OpenGroupChatById(kRoomId, GroupShowMode::kFindOnly), nullptr);  // find only: nothing made
     EXPECT_EQ(OpenWindows(), 0);
 
-    CGroupChatDlg* hidden = app.OpenGroupChatById(kRoomId, 3, 1);
+    CGroupChatDlg* hidden = app.OpenGroupChatById(kRoomId, GroupShowMode::kFindOnly, GroupCreateMode::kHidden);
     ASSERT_NE(hidden, nullptr);
     EXPECT_FALSE(hidden->isVisible());
     EXPECT_EQ(QStringToGbk(hidden->windowTitle()), "研发群 - 群(12648430)");
-    EXPECT_EQ(app.OpenGroupChatById(kRoomId, 3, 0), hidden);
-    EXPECT_EQ(app.OpenGroupChatById(kRoomId, 1, 0), hidden);
+    EXPECT_EQ(app.OpenGroupChatById(kRoomId, GroupShowMode::kFindOnly), hidden);
+    EXPECT_EQ(app.OpenGroupChatById(kRoomId, GroupShowMode::kShown), hidden);
     EXPECT_TRUE(hidden->isVisible());
     EXPECT_EQ(OpenWindows(), 1);
 
@@ -68,7 +68,7 @@ TEST_F(GroupWindowRegistryTest, ANewWindowListsTheRoomsOnlineMembers)
     ASSERT_TRUE(app.m_groups.AddMembership(kRoomId, "AABBCCDDEE07"));
     ASSERT_TRUE(app.m_groups.AddMembership(kRoomId, "AABBCCDDEE08"));
 
-    CGroupChatDlg* window = app.OpenGroupChatById(kRoomId, 0, 0);
+    CGroupChatDlg* window = app.OpenGroupChatById(kRoomId, GroupShowMode::kHidden);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->m_treeMembers.topLevelItemCount(), 2);
     // A buddy that goes leaves the open window.
@@ -78,7 +78,7 @@ TEST_F(GroupWindowRegistryTest, ANewWindowListsTheRoomsOnlineMembers)
 
 TEST_F(GroupWindowRegistryTest, AQueuedWindowOnlyHidesAndOpensFromTheQueueWithItsCountCleared)
 {
-    QPointer<CGroupChatDlg> window = app.OpenGroupChatById(kRoomId, 0, 0);
+    QPointer<CGroupChatDlg> window = app.OpenGroupChatById(kRoomId, GroupShowMode::kHidden);
     ASSERT_NE(window, nullptr);
     app.m_groups.Find(kRoomId)->unreadCount = 3;
     panel->QueuePendingWindow(window.data(), 1);
@@ -95,7 +95,7 @@ TEST_F(GroupWindowRegistryTest, AQueuedWindowOnlyHidesAndOpensFromTheQueueWithIt
     // Out of the queue, closing frees it.
     window->close();
     EXPECT_EQ(OpenWindows(), 0);
-    EXPECT_EQ(app.OpenGroupChatById(kRoomId, 3, 0), nullptr);
+    EXPECT_EQ(app.OpenGroupChatById(kRoomId, GroupShowMode::kFindOnly), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
 }
@@ -104,7 +104,7 @@ TEST_F(GroupWindowRegistryTest, TheNoticeLinkShowsTheRoomAndClearsItsCount)
 {
     app.m_groups.Find(kRoomId)->unreadCount = 2;
     app.GroupViewsOf(*panel)->ShowGroupFromNotice(kRoomId);
-    CGroupChatDlg* window = app.OpenGroupChatById(kRoomId, 3, 0);
+    CGroupChatDlg* window = app.OpenGroupChatById(kRoomId, GroupShowMode::kFindOnly);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(app.m_groups.Find(kRoomId)->unreadCount, 0);
@@ -114,10 +114,10 @@ TEST_F(GroupWindowRegistryTest, ThePanelsPopupFollowsTheRoomsLinksItsGroupsRegis
 {
     CNoticePopupDlg& popup = *panel->NoticePopup();
     app.m_groups.Find(kRoomId)->unreadCount = 2;
-    panel->AddNotice("群消息", "研发群", FALSE, TRUE, "#QUNID:00c0ffee", 0, "", 0, 0, 10);
+    panel->AddNotice({.title = "群消息", .text = "研发群", .link = "#QUNID:00c0ffee", .lifetime = 10});
     EXPECT_EQ(popup.Links().ActionWord("#QUNID:00c0ffee"), "打开");
     popup.OnLButtonDown(popup.m_rcAction.center());
-    CGroupChatDlg* window = app.OpenGroupChatById(kRoomId, 3, 0);
+    CGroupChatDlg* window = app.OpenGroupChatById(kRoomId, GroupShowMode::kFindOnly);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(app.m_groups.Find(kRoomId)->unreadCount, 0);
@@ -125,7 +125,8 @@ TEST_F(GroupWindowRegistryTest, ThePanelsPopupFollowsTheRoomsLinksItsGroupsRegis
 
     // An invitation's word agrees, and its notice goes once followed (the room is held: nothing sent).
     popup.ClearAndClose();
-    panel->AddNotice("邀请加入群通知", "研发群", FALSE, TRUE, "#ADDQUNID:00c0ffee", 0, "", 0, 0, 10);
+    panel->AddNotice(
+        {.title = "邀请加入群通知", .text = "研发群", .link = "#ADDQUNID:00c0ffee", .lifetime = 10});
     EXPECT_EQ(popup.Links().ActionWord("#ADDQUNID:00c0ffee"), "同意");
     popup.OnLButtonDown(popup.m_rcAction.center());
     EXPECT_EQ(popup.Notices().Count(), 0);

@@ -15,11 +15,10 @@
 
 class NoticeRecordingPanel : public PanelWithoutEngine {
 public:
-    void AddNotice(const std::string& title, const std::string& text, BOOL, BOOL, const std::string& link,
-                   int, const std::string&, int, int, int lifetime) override
+    void AddNotice(const NoticeRequest& notice) override
     {
-        notices.push_back(title + "|" + text);
-        linksAndLifetimes.push_back(link + "|" + std::to_string(lifetime));
+        notices.push_back(notice.title + "|" + notice.text);
+        linksAndLifetimes.push_back(notice.link + "|" + std::to_string(notice.lifetime));
     }
     std::vector<std::string> notices;
     std::vector<std::string> linksAndLifetimes;

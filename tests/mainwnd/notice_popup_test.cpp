@@ -26,7 +26,7 @@ protected:
     CNoticePopupDlg& Popup() { return *panel->NoticePopup(); }
     void Add(const std::string& title, int lifetime = 10, const std::string& link = "")
     {
-        panel->AddNotice(title, title + " text", FALSE, TRUE, link, 0, "", 0, 0, lifetime);
+        panel->AddNotice({.title = title, .text = title + " text", .link = link, .lifetime = lifetime});
     }
     std::string ShownTitle() { return Popup().Notices().Shown() ? Popup().Notices().Shown()->title : ""; }
     void Click(const QRect& area) { Popup().OnLButtonDown(area.center()); }
@@ -79,7 +79,8 @@ TEST_F(NoticePopupTest, ExpiryOnTheDisplayTickSparesTipsAndClosesWhenNothingIsLe
     Add("short", 10);
     Add("same second", 10);
     Add("long", 30);
-    panel->AddPluginTip("{clsid}", "key", " 接受 ", " ", "tip", "a plug-in asks", FALSE, TRUE, "", 0, "", 0, 0, 1);
+    panel->AddPluginTip({.title = "tip", .text = "a plug-in asks", .lifetime = 1}, "{clsid}", "key", " 接受 ",
+                        " ");
     ASSERT_EQ(Popup().Notices().Count(), 4);
     EXPECT_EQ(Popup().Notices().Items()[3].tipButton1, "接受");
     EXPECT_EQ(Popup().Notices().Items()[3].tipButton2, "拒绝");
@@ -108,7 +109,7 @@ TEST_F(NoticePopupTest, ExpiryOnTheDisplayTickSparesTipsAndClosesWhenNothingIsLe
 TEST_F(NoticePopupTest, ANoticeWithoutLifetimeIsDroppedButClearFirstStillEmpties)
 {
     Add("kept");
-    panel->AddNotice("never", "", TRUE, TRUE, "", 0, "", 0, 0, 0);
+    panel->AddNotice({.title = "never", .clearFirst = TRUE});
     EXPECT_EQ(Popup().Notices().Count(), 0);
     Add("one");
     Add("two");
@@ -123,7 +124,7 @@ TEST_F(NoticePopupTest, TheActionWordOpensTheBuddyOrAWebAddressAndNothingElseFro
     li->address = inet_addr("192.168.1.200");
     BuddyRecord* wang = OnlineBuddy("wang", "AABBCCDDEE02");
     wang->address = inet_addr("192.168.1.5");
-    const auto chatOf = [&](BuddyRecord* buddy) { return app.OpenChatWindow(buddy, 0, 3, 0, nullptr); };
+    const auto chatOf = [&](BuddyRecord* buddy) { return app.OpenChatWindow(buddy, ChatShowMode::kFindOnly); };
 
     const struct {
         std::string link;

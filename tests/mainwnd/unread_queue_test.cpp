@@ -20,7 +20,7 @@ protected:
     RecordingChat* WaitingChat(const std::string& name)
     {
         RecordingChat* chat = ChatWith(OnlineBuddy(name, name + "-id"));
-        chat->Attach(&manager, &panel->m_buddyList, &settings, nullptr, nullptr, nullptr);
+        chat->Attach({.manager = &manager, .hosts = &panel->m_buddyList, .settings = &settings});
         MsgPacket sealed;
         sealed.packetNumber = 77;
         sealed.command = 0x20 | kOptionSealed;

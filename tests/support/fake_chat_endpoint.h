@@ -11,8 +11,8 @@
 class FakeChatEndpoint : public ChatEndpoint {
 public:
     BOOL IsInitialized() const override { return TRUE; }
-    void Attach(CMsgManager*, CBuddyList*, CSettings*, MessageHook*, const MsgPacket*, CFileShareManager*) override {}
-    void TakeReceivedMessage(CMsgManager*, CBuddyList*, CSettings*, MessageHook*, const MsgPacket*) override {}
+    void Attach(const ChatEngineContext&) override {}
+    void TakeReceivedMessage(const MsgPacket*) override {}
     void DumpReceivedMessage() const override {}
     BOOL ShowRecvMessage(const MsgPacket*, BOOL, BOOL) override { return TRUE; }
     BOOL ShowAndActivate(BOOL) override

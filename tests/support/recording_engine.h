@@ -8,7 +8,6 @@
 #include "support/engine_without_windows.h"
 
 #include <string>
-#include <utility>
 #include <vector>
 
 struct RecordedNotice {
@@ -60,7 +59,7 @@ class RecordingEngineOf : public Base {
 public:
     RecordingEngineOf() { this->m_handlers = {&handlers, &handlers, &handlers, nullptr}; }
 
-    void ShowBuddyNotice(const BuddyNoticeRequest& notice) override
+    void ShowBuddyNotice(const NoticeRequest& notice) override
     {
         notices.push_back({notice.title, notice.text, notice.icon, notice.lifetime});
     }
@@ -81,7 +80,6 @@ public:
         *result = pluginResult;
         return 0;
     }
-    void PlayNotifySound(int which) override { sounds.push_back({which, this->m_strSoundFile}); }
     void OnVisibilityList(const MsgPacket*) override { calls.push_back("visibility list"); }
 
     std::vector<RecordedNotice> notices;
@@ -89,12 +87,10 @@ public:
     std::vector<DWORD> received;
     std::vector<std::string> calls;
     RecordingHandlers handlers{calls};
-    // The receive path: whether messages go on past the record, what the plug-ins saw and answer,
-    // and the sounds started with the sound file set at the time.
+    // The receive path: whether messages go on past the record, and what the plug-ins saw and answer.
     bool passMessagesOn = false;
     std::vector<std::vector<std::string>> pluginMessages;
     long pluginResult = 0;
-    std::vector<std::pair<int, std::string>> sounds;
 };
 
 // An engine without windows that is its own port, so that what it hands up can be recorded.

@@ -190,7 +190,7 @@ TEST(FileShareManagerWiring, ThePanelCreatesTheManagerThatChatWindowsGet)
     ASSERT_NE(panel.m_pFileShareManager, nullptr);
     // Chat windows are given the panel's manager; without one they never count as initialised.
     CChatDlg chat;
-    chat.Attach(nullptr, nullptr, nullptr, nullptr, nullptr, panel.m_pFileShareManager);
+    chat.Attach({.shares = panel.m_pFileShareManager});
     EXPECT_TRUE(chat.IsInitialized());
 }
 

@@ -1,0 +1,17 @@
+#pragma once
+// The engine's objects that a chat or group window works with, given to the window once when it is
+// attached to the engine.
+
+class CMsgManager;
+class CBuddyList;
+class CSettings;
+class MessageHook;
+class CFileShareManager;
+
+struct ChatEngineContext {
+    CMsgManager* manager = nullptr;
+    CBuddyList* hosts = nullptr;
+    CSettings* settings = nullptr;
+    MessageHook* hook = nullptr;
+    CFileShareManager* shares = nullptr;  // a window is counted as attached once it has them
+};
