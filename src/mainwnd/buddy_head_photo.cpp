@@ -26,7 +26,7 @@ void CBuddyPanelDlg::ShowBuddyHeadPhoto(BuddyRecord* buddy)
         buddy->headIcon = 0;
     }
     ShowBuddyHeadIcon(buddy);
-    AnyChatWindow([buddy](ChatEndpoint& chat) {
+    Port().AnyChatWindow([buddy](ChatEndpoint& chat) {
         chat.RefreshPeerRecord(buddy);
         return FALSE;
     });

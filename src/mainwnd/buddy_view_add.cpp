@@ -113,8 +113,8 @@ void CBuddyPanelDlg::AddBuddyToView(BuddyRecord* buddy, BOOL announce, BOOL isNe
         OfferOnlineNotice(buddy, announce);
         OfferToGroupRooms(*this, buddy);
     }
-    if (HasMainWindow()) {
-        FirePluginUserEvent(
+    if (Port().HasMainWindow()) {
+        Port().FirePluginUserEvent(
             PluginUserEvent::kBuddyOnline,
             {texts[0], std::string(FixedFieldText(buddy->announcedNickname)), texts[1], texts[2], texts[4],
              texts[3], texts[5], std::string(FixedFieldText(buddy->identity))});

@@ -72,7 +72,7 @@ void CBuddyPanelDlg::ApplySkinColours()
         m_toolStrip->update();
     }
     // Open chat windows in view take the new colours at once; hidden ones at their next paint.
-    AnyChatWindow([](ChatEndpoint& chat) {
+    Port().AnyChatWindow([](ChatEndpoint& chat) {
         if (auto* window = dynamic_cast<QWidget*>(&chat); window != nullptr && window->isVisible()) window->update();
         return FALSE;
     });
