@@ -92,7 +92,6 @@ void CMainDlg::RegisterCommands()
 {
     const auto settingsOf = [this] { return BuddyPanel() != nullptr ? BuddyPanel()->m_pSettings : nullptr; };
     const auto panelReady = [this] { return BuddyPanel() != nullptr && BuddyPanel()->GetSafeHwnd() != nullptr; };
-    const CommandTable::Update greyed = [](UINT) { return CommandState{false, false}; };
     const CommandTable::Update withPanel = [panelReady](UINT) { return CommandState{panelReady(), false}; };
     const CommandTable::Update withPanelAndSettings = [panelReady, settingsOf](UINT) {
         return CommandState{panelReady() && settingsOf() != nullptr, false};
@@ -137,7 +136,7 @@ void CMainDlg::RegisterCommands()
                                           index < settings->lastPersonKeys.size();
                        return CommandState{known, false};
                    });
-    m_commands.Add(ID_SEND_TO_ADDRESS, 0, toPanel(0), greyed);
+    m_commands.Add(ID_SEND_TO_ADDRESS, 0, toPanel(0), withPanel);
     for (const UINT scheme : CBuddyPanelDlg::SkinSchemeCommands()) m_commands.Add(scheme, 0, toPanel(0), withPanelAndSettings);
     m_commands.Add(ID_MAIN_MEMO_USERS, 0, toPanel(ID_MEMO_USERS), withPanel);
     m_commands.Add(ID_MAIN_MULTI_SEND, 0, toPanel(ID_MULTI_SEND), withPanel);
@@ -160,8 +159,7 @@ void CMainDlg::RegisterCommands()
             // The engine erases the stored settings instead of saving them when it ends.
             if (answer == IDYES && BuddyPanel() != nullptr) BuddyPanel()->m_bClearSettings = 1;
             QuitRun();
-        },
-        greyed);
+        });
 
     m_commands.Add(ID_EXPORT_SKIN_PACK, 0, withSettings([this](CSettings&, UINT) { ExportSkinPack(); }),
                    withPanelAndSettings);
@@ -190,7 +188,7 @@ void CMainDlg::RegisterCommands()
                        settings.StrReply = dialog.m_strReply;
                        settings.Save(kSaveMainValues, TRUE, FALSE);
                    }),
-                   greyed);
+                   stateWithSettings([](const CSettings&, UINT) { return CommandState{true, false}; }));
     m_commands.Add(ID_VIEW_LIST, ID_VIEW_TREE, withSettings([this, panelReady](CSettings& settings, UINT id) {
                        const int mode = id == ID_VIEW_LIST ? 0 : 1;
                        if (!panelReady() || (settings.MembersShowMode != 0) == (mode != 0)) return;
@@ -212,8 +210,7 @@ void CMainDlg::RegisterCommands()
     m_commands.Add(ID_TOGGLE_INVISIBLE, 0, withSettings([this](CSettings& settings, UINT) {
                        const bool invisible = (settings.StatusValue & kStatusInvisible) == 0;
                        SetUserStatus(invisible ? ID_STATUS_INVISIBLE : ID_STATUS_ONLINE, FALSE);
-                   }),
-                   greyed);
+                   }));
     m_commands.Add(ID_OLD_STATUS_ONLINE, 0, withSettings([this](CSettings&, UINT) { SetUserStatus(ID_STATUS_ONLINE, FALSE); }),
                    stateWithSettings([](const CSettings& settings, UINT) {
                        return CommandState{settings.StatusIndex != 0, false};

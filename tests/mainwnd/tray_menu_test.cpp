@@ -82,7 +82,7 @@ TEST_F(TrayMenuTest, TheMenuHoldsEveryItemWithItsIdInItsPlace)
         "  33138 开始菜单快捷方式",
         "  -",
         "  *32940 使用自动回复",
-        "  ~32941 设置自动回复内容",
+        "  32941 设置自动回复内容",
         "  -",
         "  ~33084 共享文件设置",
         "  -",
@@ -90,7 +90,7 @@ TEST_F(TrayMenuTest, TheMenuHoldsEveryItemWithItsIdInItsPlace)
         "  -",
         "  33106 增加其他网段好友",
         "  -",
-        "  ~33150 退出并清空所有设置信息",
+        "  33150 退出并清空所有设置信息",
         "> 外观设置",
         "  > 皮肤颜色设置",
         "    33116 颜色恢复",
@@ -148,7 +148,7 @@ TEST_F(TrayMenuTest, TheMenuHoldsEveryItemWithItsIdInItsPlace)
         "  ~32784 (无)",
         "  ~32785 (无)",
         "  -",
-        "  ~32786 向指定计算机IP地址发送信息",
+        "  32786 向指定计算机IP地址发送信息",
         "> 用户状态",
         "  *33126 在线",
         "  -",
@@ -183,7 +183,7 @@ TEST_F(TrayMenuTest, TheRecentContactsFillTheFirstItemsUpToTen)
     std::vector<std::string> expected = {"32776 contact id1", "32777 contact id2", "32778 contact id3"};
     for (int id = 32779; id <= 32785; ++id)
         expected.push_back("~" + std::to_string(id) + " (无)");
-    expected.insert(expected.end(), {"-", "~32786 向指定计算机IP地址发送信息"});
+    expected.insert(expected.end(), {"-", "32786 向指定计算机IP地址发送信息"});
     std::vector<std::string> lines = MenuLines();
     EXPECT_EQ(SubmenuLines(lines, "最近联系人"), expected);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "> 最近联系人"), lines.end());
