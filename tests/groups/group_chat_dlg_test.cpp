@@ -10,6 +10,7 @@
 #include "groups/group_chat_links.h"
 #include "groups/group_chat_texts.h"
 #include "groups/group_wire.h"
+#include "platform/clock.h"
 #include "platform/text_encoding.h"
 #include "support/pump_events.h"
 
@@ -220,6 +221,8 @@ TEST_F(GroupChatDlgTest, ARoomThatWasLeftRefusesToSend)
 
 TEST_F(GroupChatDlgTest, ReceivedMessagesAreShownOnceInTheirSendersFont)
 {
+    // A repeat is one within the same second: the clock stands still here.
+    ClockOverride clock(1000, 1765843200);
     // From a host the list does not know: dropped without a trace.
     EXPECT_FALSE(Receive("ghost", "198.18.0.99", "AABBCCDDEE99", "hi"));
     EXPECT_EQ(ViewText(), "");
