@@ -1,7 +1,6 @@
-// The application's side of the chat log: entries are accepted here and handed to writer runs, one
-// run at a time, on threads of their own.
+// The application's side of the chat log: entries are accepted here and handed to the one writer
+// thread, or kept in order while a reader has paused writing.
 #include "common/path_helpers.h"
-#include "mainwnd/main_dlg.h"
 #include "app/messenger_app.h"
 
 #include <algorithm>
@@ -26,35 +25,28 @@ void CMessengerApp::WriteChatLogPair(HostId peer, const std::string& displayName
 
 void CMessengerApp::AcceptChatLogEntries(std::vector<ChatLogEntry> entries)
 {
-    if (m_chatLog->busy || !m_chatLog->enabled || m_chatLog->closing) {
-        std::move(entries.begin(), entries.end(), std::back_inserter(m_pendingChatLog));
-        return;
-    }
-    std::move(entries.begin(), entries.end(), std::back_inserter(m_chatLog->queue));
-    StartChatLogRun();
+    std::move(entries.begin(), entries.end(), std::back_inserter(m_pendingChatLog));
+    FlushChatLog();
 }
 
 void CMessengerApp::FlushChatLog()
 {
-    if (m_pendingChatLog.empty() || m_chatLog->busy || !m_chatLog->enabled || m_chatLog->closing) return;
-    std::move(m_pendingChatLog.begin(), m_pendingChatLog.end(), std::back_inserter(m_chatLog->queue));
+    if (m_pendingChatLog.empty() || !m_chatLog->enabled || m_chatLog->closing) return;
+    m_chatLogWriter.Append(std::move(m_pendingChatLog));
     m_pendingChatLog.clear();
-    StartChatLogRun();
-}
-
-void CMessengerApp::StartChatLogRun()
-{
-    m_chatLogRuns.Start(m_chatLog, m_pMainWnd != nullptr ? m_pMainWnd->GetSafeHwnd() : nullptr);
 }
 
 BOOL CMessengerApp::IsChatLogBusy() const
 {
-    return m_chatLog->busy;
+    return m_chatLogWriter.IsBusy();
 }
 
 void CMessengerApp::EnableChatLogWriting(BOOL enable)
 {
     m_chatLog->enabled = enable;
+    if (!enable) return;
+    m_chatLogWriter.Wake();
+    FlushChatLog();
 }
 
 void CMessengerApp::SetChatLogPath(const std::string& path)
@@ -81,6 +73,9 @@ DWORD CMessengerApp::GetChatLogVersion()
 
 BOOL CMessengerApp::WaitForChatLogWriter(DWORD boundMs)
 {
+    // What a reader left paused is written too: nothing accepted is lost at a normal end.
+    m_chatLog->enabled = TRUE;
+    FlushChatLog();
     m_chatLog->closing = true;
-    return m_chatLogRuns.WaitForEnd(std::chrono::milliseconds(boundMs)) ? TRUE : FALSE;
+    return m_chatLogWriter.Close(std::chrono::milliseconds(boundMs)) ? TRUE : FALSE;
 }

@@ -95,26 +95,26 @@ public:
     // Enters a made window into the list and the map (it leaves the map when it goes).
     void RegisterChatWindow(CChatDlg* chat);
     // The chat log. Entries are taken only while saving is on; they go to the writer, or wait in
-    // m_pendingChatLog while a run writes or a reader has paused writing.
+    // m_pendingChatLog while a reader has paused writing.
     void WriteChatLog(HostId peer, const std::string& displayName, const std::string& groupName,
                       const std::string& identity, ChatFont font, const std::string& text);
     // The heading, then the text, always together in one place.
     void WriteChatLogPair(HostId peer, const std::string& displayName, const std::string& groupName,
                           const std::string& identity, ChatFont headingFont, const std::string& heading,
                           ChatFont textFont, const std::string& text);
-    // Hands the waiting entries to the writer unless a run writes or writing is paused.
+    // Hands the waiting entries to the writer unless writing is paused.
     void FlushChatLog();
     BOOL IsChatLogBusy() const;
-    // Readers of the log file pause writing while they use it, then resume and flush.
+    // Readers of the log file pause writing while they use it; resuming hands over what waited.
     void EnableChatLogWriting(BOOL enable);
     // In local mode the log lies in the program's folder whatever the path says.
     void SetChatLogPath(const std::string& path);
     std::string GetChatLogPath() const;
     void SetSaveChatLog(BOOL save);
     static DWORD GetChatLogVersion();
-    // At exit, with the main window gone: waits at most boundMs for the writer's runs, so no entry is cut
-    // off in the middle; a run still going then is left to end with the process. Entries still waiting
-    // are not written. TRUE when every run had ended.
+    // At exit: writes every entry accepted so far, waiting at most boundMs for the writer, so no entry
+    // is cut off in the middle; a write still going then is left to end with the process. TRUE when
+    // the writer had ended.
     BOOL WaitForChatLogWriter(DWORD boundMs);
     // Deletes every chat window still open (at the end of the run).
     void DeleteChatWindows();
@@ -259,10 +259,9 @@ private:
     void RegisterChatWindowLinks();
     void RegisterGroupChatWindowLinks();
     void AcceptChatLogEntries(std::vector<ChatLogEntry> entries);
-    void StartChatLogRun();
 
     std::shared_ptr<ChatLogWriterState> m_chatLog = std::make_shared<ChatLogWriterState>();
-    ChatLogRuns m_chatLogRuns;
+    ChatLogWriter m_chatLogWriter{m_chatLog};
 };
 
 // The application's multi-person window while it exists and is seen; null otherwise or without an

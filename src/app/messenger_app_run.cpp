@@ -76,8 +76,6 @@ int CMessengerApp::Run(const std::string& programPath, const std::vector<std::st
     mainDlg->BuddyPanel()->DestroyWindow();
     m_pMainWnd = nullptr;
     SetChatConfirmationWindow(nullptr);
-    // A writer run ends by sending to the main window and this thread no longer handles messages: with
-    // the window gone that send returns at once, so the wait cannot hold the run up.
     mainDlg.reset();
     WaitForChatLogWriter(kChatLogExitWaitMs);
     return 0;

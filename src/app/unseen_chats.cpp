@@ -35,8 +35,9 @@ KeptMessage KeptMessage::Pack(const MsgPacket& packet)
     kept.bodyLength = packet.bodyLength;
     kept.extensionLength = packet.extensionLength;
     // The buffer is cleared before a datagram is parsed into it, so its used part ends at the last
-    // byte that is not 0.
-    std::size_t used = sizeof packet.data;
+    // byte that is not 0, below the extent that parsing wrote when that is known.
+    std::size_t used = packet.dataExtent > 0 ? std::min<std::size_t>(packet.dataExtent, sizeof packet.data)
+                                             : sizeof packet.data;
     while (used > 0 && packet.data[used - 1] == '\0') --used;
     kept.data.assign(packet.data, used);
     return kept;
@@ -59,6 +60,7 @@ MsgPacket KeptMessage::Unpack() const
     packet.bodyLength = bodyLength;
     packet.extensionLength = extensionLength;
     std::memcpy(packet.data, data.data(), std::min(data.size(), sizeof packet.data));
+    packet.dataExtent = static_cast<LONG>(std::min(data.size(), sizeof packet.data));
     return packet;
 }
 
@@ -96,7 +98,7 @@ void UnseenChat::Keep(KeptMessage message)
     // The oldest go first; the window tells how many when it opens.
     while (m_messages.size() > m_owner.Limits().messagesPerSender) {
         added -= static_cast<std::ptrdiff_t>(m_messages.front().Bytes());
-        m_messages.erase(m_messages.begin());
+        m_messages.pop_front();
         ++dropped;
     }
     m_droppedMessages += dropped;
@@ -121,7 +123,7 @@ MsgPacket Readable(const MsgPacket& packet, const CSettings* settings, BOOL* rea
 
 void UnseenChat::DumpReceivedMessage() const
 {
-    if (!m_arriving) return;
+    if (!m_arriving || !ReceivedMessageDumpWanted()) return;
     BOOL readable = TRUE;
     const MsgPacket packet = Readable(m_arriving->Unpack(), m_engine.settings, &readable);
     AppendReceivedMessageDump(packet.address, packet.command, readable, packet.data);

@@ -10,6 +10,7 @@
 #include <QObject>
 
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <list>
 #include <memory>
@@ -60,7 +61,7 @@ public:
 
     BuddyRecord* Peer() const { return m_peer; }
     const std::string& Key() const { return m_key; }
-    const std::vector<KeptMessage>& Messages() const { return m_messages; }
+    const std::deque<KeptMessage>& Messages() const { return m_messages; }
     // Messages that the per-sender bound pushed out of this record.
     int DroppedMessages() const { return m_droppedMessages; }
     std::size_t Bytes() const;
@@ -100,7 +101,7 @@ private:
     void Keep(KeptMessage message);
 
     std::optional<KeptMessage> m_arriving;  // taken, not yet through the intake
-    std::vector<KeptMessage> m_messages;
+    std::deque<KeptMessage> m_messages;  // the oldest leave first, once per message at the bound
     std::vector<NoticeLine> m_lines;
     int m_droppedMessages = 0;
 };

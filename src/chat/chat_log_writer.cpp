@@ -4,9 +4,9 @@
 #include "common/file_helpers.h"
 #include "common/path_helpers.h"
 #include "platform/file_system.h"
-#include "platform/message_window.h"
 
 #include <cstdint>
+#include <iterator>
 
 namespace {
 
@@ -25,9 +25,11 @@ std::string SettleLogPath(ChatLogWriterState& state)
     return state.path;
 }
 
-// Appends the queue to the file. The entries written leave the queue; after a failed write the file
-// is cut back to its last whole record, so the next run goes on from there and readers lose nothing.
-void WriteQueue(ChatLogWriterState& state)
+}  // namespace
+
+// After a failed write the file is cut back to its last whole record, so the next write goes on from
+// there and readers lose nothing.
+void WriteChatLogQueue(ChatLogWriterState& state)
 {
     ReadWriteFile file;
     std::uint64_t end = 0;
@@ -57,60 +59,82 @@ void WriteQueue(ChatLogWriterState& state)
     state.queue.erase(state.queue.begin(), state.queue.begin() + static_cast<std::ptrdiff_t>(written));
 }
 
-}  // namespace
 
-DWORD ChatLogWriterThread(std::shared_ptr<ChatLogWriterState> state, HWND mainWindow)
+ChatLogWriter::ChatLogWriter(std::shared_ptr<ChatLogWriterState> state, std::chrono::milliseconds flushInterval)
+    : m_shared(std::make_shared<Shared>())
 {
-    WriteQueue(*state);
-    state->busy = FALSE;
-    if (mainWindow != nullptr && !state->closing) ::SendMessage(mainWindow, WM_CHAT_LOG_WRITTEN, 0, 0);
-    return 0;
+    m_shared->state = std::move(state);
+    m_shared->interval = flushInterval;
 }
 
-ChatLogRuns::~ChatLogRuns()
+ChatLogWriter::~ChatLogWriter()
 {
-    WaitForEnd(std::chrono::milliseconds(0));
+    Close(std::chrono::milliseconds(0));
 }
 
-void ChatLogRuns::Start(const std::shared_ptr<ChatLogWriterState>& state, HWND mainWindow)
+void ChatLogWriter::Append(std::vector<ChatLogEntry> entries)
 {
-    JoinEnded();
-    state->busy = TRUE;
-    auto ended = std::make_shared<std::atomic<bool>>(false);
-    std::thread thread([state, mainWindow, ended, signal = m_signal] {
-        ChatLogWriterThread(state, mainWindow);
-        std::lock_guard lock(signal->mutex);
-        *ended = true;
-        signal->ended.notify_all();
-    });
-    m_runs.push_back(Run{std::move(thread), std::move(ended)});
-}
-
-bool ChatLogRuns::WaitForEnd(std::chrono::milliseconds bound)
-{
+    bool first = false;
     {
-        std::unique_lock lock(m_signal->mutex);
-        m_signal->ended.wait_for(lock, bound, [this] {
-            for (const Run& run : m_runs) {
-                if (!*run.ended) return false;
-            }
-            return true;
-        });
+        std::lock_guard lock(m_shared->mutex);
+        if (m_shared->closing) return;
+        first = m_shared->incoming.empty();
+        std::move(entries.begin(), entries.end(), std::back_inserter(m_shared->incoming));
     }
-    JoinEnded();
-    const bool allEnded = m_runs.empty();
-    // A run past the bound holds its own state and dies with the process if it has not ended by then.
-    for (Run& run : m_runs)
-        run.thread.detach();
-    m_runs.clear();
-    return allEnded;
+    if (!m_thread.joinable()) m_thread = std::thread(Run, m_shared);
+    // Only the first entry of a batch wakes the thread; the rest wait with it for the interval.
+    if (first) m_shared->changed.notify_all();
 }
 
-void ChatLogRuns::JoinEnded()
+void ChatLogWriter::Wake()
 {
-    std::erase_if(m_runs, [](Run& run) {
-        if (!*run.ended) return false;
-        run.thread.join();
-        return true;
-    });
+    m_shared->changed.notify_all();
+}
+
+bool ChatLogWriter::IsBusy() const
+{
+    std::lock_guard lock(m_shared->mutex);
+    return !m_shared->incoming.empty() || m_shared->writing;
+}
+
+bool ChatLogWriter::Close(std::chrono::milliseconds bound)
+{
+    bool ended = true;
+    {
+        std::unique_lock lock(m_shared->mutex);
+        m_shared->closing = true;
+        m_shared->changed.notify_all();
+        if (m_thread.joinable()) ended = m_shared->changed.wait_for(lock, bound, [this] { return m_shared->ended; });
+    }
+    if (!m_thread.joinable()) return true;
+    // The thread holds the shared part itself, so one left running never touches freed memory.
+    if (ended)
+        m_thread.join();
+    else
+        m_thread.detach();
+    return ended;
+}
+
+void ChatLogWriter::Run(std::shared_ptr<Shared> shared)
+{
+    ChatLogWriterState& state = *shared->state;
+    std::unique_lock lock(shared->mutex);
+    auto due = [&] { return !shared->incoming.empty() && state.enabled; };
+    while (true) {
+        shared->changed.wait(lock, [&] { return shared->closing || due(); });
+        // Gathers what comes within the interval, so that a burst is written with one open.
+        if (!shared->closing) shared->changed.wait_for(lock, shared->interval, [&] { return shared->closing; });
+        if (shared->closing || due()) {
+            std::move(shared->incoming.begin(), shared->incoming.end(), std::back_inserter(state.queue));
+            shared->incoming.clear();
+            shared->writing = true;
+            lock.unlock();
+            WriteChatLogQueue(state);
+            lock.lock();
+            shared->writing = false;
+        }
+        if (shared->closing) break;
+    }
+    shared->ended = true;
+    shared->changed.notify_all();
 }

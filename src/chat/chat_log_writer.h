@@ -1,6 +1,8 @@
 #pragma once
-// The chat-log writer: each run is a thread that appends the queued entries to the log file, then tells
-// the main window (which hands over the entries that waited meanwhile).
+// The chat-log writer: one thread for the program's life that appends the accepted entries to the log
+// file. Entries are gathered for a short flush interval and then written together with one open of
+// the file, so a burst of messages costs a few opens instead of one per message. What a kill -9 can
+// lose is bounded by that interval (and the write under way); a normal end writes everything.
 #include "chat/chat_log_file.h"
 #include "platform/win_types.h"
 
@@ -13,56 +15,58 @@
 #include <thread>
 #include <vector>
 
-// Sent by a writer run to the main window when it has ended.
-constexpr UINT WM_CHAT_LOG_WRITTEN = WM_USER + 190;
+// How long accepted entries may wait before they are written.
+constexpr std::chrono::milliseconds kChatLogFlushInterval{100};
 
-// Shared by the user-interface thread and the writer runs. Runs hold it too, so one that is left
-// running at exit never touches freed memory.
+// What the writer's thread works on; the application sets the switches and the path.
 struct ChatLogWriterState {
     std::atomic<BOOL> save{FALSE};     // entries are accepted only while set
     std::atomic<BOOL> enabled{TRUE};   // cleared while a reader uses the file
-    std::atomic<BOOL> busy{FALSE};     // a run is writing; the queue is then the run's alone
-    std::atomic<bool> closing{false};  // the program is ending: runs end without their end message
+    std::atomic<bool> closing{false};  // the program is ending: nothing more is accepted
 
     std::mutex pathMutex;
-    std::string path;  // empty: the default file below the data root, filled in by the first run
+    std::string path;  // empty: the default file below the data root, filled in by the first write
 
-    std::vector<ChatLogEntry> queue;
-    ChatLogSeparatorTable separators;  // only runs touch it, one at a time
+    std::vector<ChatLogEntry> queue;   // the writing thread's alone
+    ChatLogSeparatorTable separators;  // the writing thread's alone
 };
 
-// One writer run: the queue goes to the file (or stays for the next run when the file cannot be
-// opened), busy is cleared, then mainWindow (when not null) gets WM_CHAT_LOG_WRITTEN. Returns 0.
-DWORD ChatLogWriterThread(std::shared_ptr<ChatLogWriterState> state, HWND mainWindow);
+// Appends the queue to the file. The entries written leave the queue; those that could not be
+// written (the file would not open, or a write failed) stay for the next time.
+void WriteChatLogQueue(ChatLogWriterState& state);
 
-// The threads of the writer runs.
-class ChatLogRuns {
+class ChatLogWriter {
 public:
-    ChatLogRuns() = default;
-    // Leaves any run still going to end on its own.
-    ~ChatLogRuns();
-    ChatLogRuns(const ChatLogRuns&) = delete;
-    ChatLogRuns& operator=(const ChatLogRuns&) = delete;
+    explicit ChatLogWriter(std::shared_ptr<ChatLogWriterState> state,
+                           std::chrono::milliseconds flushInterval = kChatLogFlushInterval);
+    // Closes without waiting: a write still under way ends on its own.
+    ~ChatLogWriter();
+    ChatLogWriter(const ChatLogWriter&) = delete;
+    ChatLogWriter& operator=(const ChatLogWriter&) = delete;
 
-    // Sets busy and starts a run (user-interface thread only).
-    void Start(const std::shared_ptr<ChatLogWriterState>& state, HWND mainWindow);
-    // Waits at most bound for the runs to end and joins those that did; one still going is left to
-    // end on its own. True when none was left.
-    bool WaitForEnd(std::chrono::milliseconds bound);
+    // Takes the entries for the file, in order; the thread starts with the first.
+    void Append(std::vector<ChatLogEntry> entries);
+    // Writing may go on after a pause (the state's enabled switch set again).
+    void Wake();
+    // Entries accepted and not yet written, or a write under way.
+    bool IsBusy() const;
+    // Writes what was accepted at once and ends the thread, waiting at most bound for it; a thread
+    // still writing then is left to end with the process. True when it had ended.
+    bool Close(std::chrono::milliseconds bound);
 
 private:
-    struct Run {
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> ended;
-    };
-    // What a run's thread signals as its last step; the run keeps it alive after it was left.
-    struct EndSignal {
+    struct Shared {
+        std::shared_ptr<ChatLogWriterState> state;
+        std::chrono::milliseconds interval;
         std::mutex mutex;
-        std::condition_variable ended;
+        std::condition_variable changed;
+        std::vector<ChatLogEntry> incoming;
+        bool writing = false;
+        bool closing = false;
+        bool ended = false;
     };
-    // Joins the runs whose threads have ended.
-    void JoinEnded();
+    static void Run(std::shared_ptr<Shared> shared);
 
-    std::shared_ptr<EndSignal> m_signal = std::make_shared<EndSignal>();
-    std::vector<Run> m_runs;
+    std::shared_ptr<Shared> m_shared;
+    std::thread m_thread;
 };

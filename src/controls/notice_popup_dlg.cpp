@@ -22,13 +22,7 @@ namespace {
 constexpr UINT kSlideStepMs = 10;
 constexpr int kSlideStepPixels = 3;
 constexpr UINT kDisplayTickMs = 1000;
-
-QPixmap NoticeIcon(int icon)
-{
-    const ImageList* images = AppHeadImages(FALSE);
-    if (icon > 0 && images != nullptr && icon < images->size()) return (*images)[icon];
-    return LoadIconResource(kApplicationIconId);
-}
+constexpr int kFrameMs = 16;
 
 void DrawArrow(QPainter& painter, const QRect& r, bool left, COLORREF fill, COLORREF frame)
 {
@@ -62,6 +56,23 @@ CNoticePopupDlg::CNoticePopupDlg(QWidget* parent)
     m_rcAction = QRect(QPoint(95, B - 20), QPoint(124, B - 1));
     m_rcClose = QRect(QPoint(130, B - 20), QPoint(159, B - 1));
     ApplyNoticeOpacity(this);
+    m_frameTimer.setSingleShot(true);
+    m_frameTimer.setInterval(kFrameMs);
+    QObject::connect(&m_frameTimer, &QTimer::timeout, this, [this] { update(); });
+}
+
+void CNoticePopupDlg::ContentChanged()
+{
+    m_canvasStale = true;
+    if (!m_frameTimer.isActive()) m_frameTimer.start();
+}
+
+QPixmap CNoticePopupDlg::NoticeIcon(int icon)
+{
+    const ImageList* images = AppHeadImages(FALSE);
+    if (icon > 0 && images != nullptr && icon < images->size()) return (*images)[icon];
+    if (m_applicationIcon.isNull()) m_applicationIcon = LoadIconResource(kApplicationIconId);
+    return m_applicationIcon;
 }
 
 CNoticePopupDlg::~CNoticePopupDlg()
@@ -93,12 +104,15 @@ QRect CNoticePopupDlg::RestingGeometry() const
 
 void CNoticePopupDlg::AddNotice(NoticeItem item, BOOL clearFirst, BOOL show)
 {
-    if (clearFirst) m_notices.Clear();
+    if (clearFirst) {
+        m_notices.Clear();
+        ContentChanged();
+    }
     if (item.lifetime <= 0) return;
     m_notices.Append(std::move(item));
+    ContentChanged();
     if (!show) return;
     if (!isVisible()) this->show();
-    update();
     RestartDisplayTimer();
 }
 
@@ -113,6 +127,7 @@ void CNoticePopupDlg::SlideIn()
 void CNoticePopupDlg::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    m_canvasStale = true;  // the links' action words may have changed while it was hidden
     // Every show starts a new slide.
     StartSlide();
 }
@@ -174,6 +189,7 @@ void CNoticePopupDlg::ClosePopup(int)
 void CNoticePopupDlg::ClearAndClose()
 {
     m_notices.Clear();
+    ContentChanged();
     ClosePopup();
 }
 
@@ -195,16 +211,14 @@ void CNoticePopupDlg::OnDisplayTick()
         ClosePopup();
         return;
     }
-    if (removed) repaint();
+    if (removed) ContentChanged();
 }
 
 void CNoticePopupDlg::RemoveNotice(int index)
 {
     if (!m_notices.Remove(index)) return;
-    if (m_notices.Count() == 0)
-        ClosePopup();
-    else
-        update();
+    ContentChanged();
+    if (m_notices.Count() == 0) ClosePopup();
 }
 
 void CNoticePopupDlg::mousePressEvent(QMouseEvent* event)
@@ -217,11 +231,11 @@ void CNoticePopupDlg::OnLButtonDown(QPoint at)
 {
     RestartDisplayTimer();
     if (m_rcPrev.contains(at)) {
-        if (m_notices.Prev()) update();
+        if (m_notices.Prev()) ContentChanged();
         return;
     }
     if (m_rcNext.contains(at)) {
-        if (m_notices.Next()) update();
+        if (m_notices.Next()) ContentChanged();
         return;
     }
     const int index = m_notices.ShownIndex();
@@ -297,9 +311,20 @@ bool CNoticePopupDlg::event(QEvent* event)
 void CNoticePopupDlg::paintEvent(QPaintEvent*)
 {
     const PopupSkin colours = CurrentPopupSkin();
+    const bool sameSkin = colours.top == m_canvasSkin.top && colours.bottom == m_canvasSkin.bottom &&
+                          colours.frame == m_canvasSkin.frame && colours.text == m_canvasSkin.text;
+    if (m_canvasStale || !sameSkin || m_canvas.size() != size()) DrawCanvas(colours);
+    QPainter screen(this);
+    screen.drawPixmap(0, 0, m_canvas);
+}
+
+void CNoticePopupDlg::DrawCanvas(const PopupSkin& colours)
+{
+    m_canvasStale = false;
+    m_canvasSkin = colours;
     const int R = width(), B = height();
-    QPixmap canvas(size());
-    QPainter painter(&canvas);
+    m_canvas = QPixmap(size());
+    QPainter painter(&m_canvas);
     GradientFillRect(painter, rect(), GRADIENT_VERTICAL, colours.top, colours.bottom);
 
     const NoticeItem* shown = m_notices.Shown();
@@ -340,8 +365,4 @@ void CNoticePopupDlg::paintEvent(QPaintEvent*)
     painter.setFont(fontB);
     painter.setPen(ToQColor(colours.text));
     painter.drawText(QRect(30, B - 15, 40, 15), Qt::AlignCenter | Qt::TextWordWrap, counter);
-    painter.end();
-
-    QPainter screen(this);
-    screen.drawPixmap(0, 0, canvas);
 }

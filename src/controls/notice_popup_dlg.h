@@ -5,10 +5,13 @@
 // What a link does is up to the kinds its owner registers with Links().
 #include "controls/notice_link_router.h"
 #include "controls/notice_list.h"
+#include "controls/popup_skin.h"
 #include "platform/message_window.h"
 #include "platform/win_types.h"
 
+#include <QPixmap>
 #include <QRect>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -26,7 +29,11 @@ public:
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-    void SetAutoExpire(BOOL autoExpire) { m_bAutoExpire = autoExpire; }
+    void SetAutoExpire(BOOL autoExpire)
+    {
+        m_bAutoExpire = autoExpire;
+        m_canvasStale = true;  // its action word changes
+    }
     void SetOwnerWnd(HWND owner) { m_hOwnerWnd = owner; }
     // The kinds of link the popup's owner follows.
     NoticeLinkRouter& Links() { return m_links; }
@@ -79,6 +86,11 @@ private:
     BOOL IsCursorInside() const;
     QRect TextRect() const;  // where the notice text is drawn
     void ReadWorkArea();
+    // Marks the picture stale and asks for one paint at the next frame: a burst of notices is drawn
+    // once per frame, showing the latest.
+    void ContentChanged();
+    void DrawCanvas(const PopupSkin& colours);
+    QPixmap NoticeIcon(int icon);
 
     NoticeList m_notices;
     NoticeLinkRouter m_links;
@@ -88,4 +100,10 @@ private:
     UINT_PTR m_nSlideTimer = 0;
     int m_nSlideOffset = 0;
     QRect m_workArea;
+    QTimer m_frameTimer;
+    // The popup as last drawn, kept until its notices or the skin's colours change.
+    QPixmap m_canvas;
+    PopupSkin m_canvasSkin;
+    bool m_canvasStale = true;
+    QPixmap m_applicationIcon;  // decoded once
 };

@@ -118,9 +118,6 @@ LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         case WM_UPGRADE_POPUP_NOTICE:
             OnUpgradePopupNotice(reinterpret_cast<const char*>(wParam));
             return 0;
-        case WM_CHAT_LOG_WRITTEN:
-            if (CMessengerApp* app = CMessengerApp::Current()) app->FlushChatLog();
-            return 0;
         case WM_COMMAND:
             OnCommand(wParam & 0xFFFF);
             return 0;

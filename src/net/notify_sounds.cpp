@@ -17,8 +17,12 @@ NotifySounds::NotifySounds()
 
 NotifySounds::~NotifySounds()
 {
-    for (Channel* channel : {&m_message, &m_group, &m_shake})
-        if (channel->thread.joinable()) channel->thread.join();
+    {
+        std::lock_guard lock(m_mutex);
+        m_ending = true;
+    }
+    m_queued.notify_all();
+    if (m_thread.joinable()) m_thread.join();
 }
 
 const NotifySounds::Channel& NotifySounds::ChannelOf(NotifySound which) const
@@ -44,27 +48,48 @@ BOOL NotifySounds::Start(NotifySound which, const std::string& path)
 {
     Channel& channel = ChannelOf(which);
     if (channel.busy.exchange(1) != 0) return FALSE;
-    // The thread before has ended: its flag was clear.
-    if (channel.thread.joinable()) channel.thread.join();
-    channel.path = path;
-    channel.thread = std::thread(SoundThread, &channel);
+    {
+        std::lock_guard lock(m_mutex);
+        channel.path = path;
+        channel.queued = true;
+        if (!m_thread.joinable()) m_thread = std::thread(&NotifySounds::Run, this);
+    }
+    m_queued.notify_all();
     return TRUE;
 }
 
-// The built-in sound plays to its end on this thread; a sound file plays in the background and the
-// thread ends at once, so the next request may replace it. When neither plays, the beep sounds.
-UINT NotifySounds::SoundThread(Channel* channel)
+void NotifySounds::Run()
+{
+    std::unique_lock lock(m_mutex);
+    while (true) {
+        Channel* next = nullptr;
+        for (Channel* channel : {&m_message, &m_group, &m_shake})
+            if (channel->queued && next == nullptr) next = channel;
+        if (next == nullptr) {
+            if (m_ending) return;
+            m_queued.wait(lock);
+            continue;
+        }
+        next->queued = false;
+        const std::string path = next->path;
+        lock.unlock();
+        Play(path, *next->wave);
+        next->busy = 0;
+        lock.lock();
+    }
+}
+
+// The built-in sound plays to its end on this thread; a sound file plays in the background, so the
+// next request may replace it. When neither plays, the beep sounds.
+void NotifySounds::Play(const std::string& rawPath, const std::string& wave)
 {
     SoundOutput& output = CurrentSoundOutput();
-    const std::string path(TrimRightWhiteSpace(channel->path));
-    const std::string& wave = *channel->wave;
+    const std::string path(TrimRightWhiteSpace(rawPath));
     if (path.empty() && !wave.empty()) {
         output.PlayWave(wave);
     } else if (!(!path.empty() && output.PlayWaveFile(path)) && !(!wave.empty() && output.PlayWave(wave))) {
         output.Beep();
     }
-    channel->busy = 0;
-    return 0;
 }
 
 BOOL CMsgEngine::StartNotifySound(int which)

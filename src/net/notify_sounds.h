@@ -1,11 +1,14 @@
 #pragma once
-// The notification sounds (a chat message, a group-room message and a received shake), each played on
-// a short-lived thread of its own so that the user-interface thread never waits for a sound. A sound
-// that still plays is not started again; its busy flag is set before its thread starts, so two quick
-// requests play it once.
+// The notification sounds (a chat message, a group-room message and a received shake), played on one
+// thread that lives as long as this object, so that the user-interface thread never waits for a
+// sound and a burst of messages starts no thread at all. A sound asked for while it is still waiting
+// or playing is not queued again: a burst collapses into one sound. Its busy flag is set at once, so
+// two quick requests play it once.
 #include "platform/win_types.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -14,13 +17,13 @@ enum class NotifySound : int { kGroup = 0, kMessage = 1, kShake = 2 };
 class NotifySounds {
 public:
     NotifySounds();
-    // Waits for the threads still playing.
+    // Plays what was asked for, then ends the thread.
     ~NotifySounds();
     NotifySounds(const NotifySounds&) = delete;
     NotifySounds& operator=(const NotifySounds&) = delete;
 
-    // Starts the sound's thread with the file to play (blank: the built-in sound); FALSE when that
-    // sound still plays.
+    // Queues the sound with the file to play (blank: the built-in sound); FALSE when that sound
+    // still waits or plays.
     BOOL Start(NotifySound which, const std::string& path);
     BOOL IsBusy(NotifySound which) const;
 
@@ -32,15 +35,20 @@ public:
 private:
     struct Channel {
         std::atomic<int> busy{0};
-        std::thread thread;
-        std::string path;
+        bool queued = false;  // under m_mutex
+        std::string path;     // under m_mutex
         const std::string* wave = nullptr;
     };
-    static UINT SoundThread(Channel* channel);
+    static void Play(const std::string& path, const std::string& wave);
+    void Run();
     Channel& ChannelOf(NotifySound which);
     const Channel& ChannelOf(NotifySound which) const;
 
     Channel m_message;
     Channel m_group;
     Channel m_shake;
+    std::mutex m_mutex;
+    std::condition_variable m_queued;
+    bool m_ending = false;  // under m_mutex
+    std::thread m_thread;   // started with the first sound
 };

@@ -7,10 +7,25 @@
 #include <cstdlib>
 #include <string>
 
+namespace {
+
+const char* DumpPath()
+{
+    static const char* const path = std::getenv("TOVIK_RECEIVED_MESSAGE_DUMP");
+    return path;
+}
+
+}  // namespace
+
+bool ReceivedMessageDumpWanted()
+{
+    return DumpPath() != nullptr && *DumpPath() != '\0';
+}
+
 void AppendReceivedMessageDump(DWORD address, DWORD command, BOOL readable, const char* text)
 {
-    const char* path = std::getenv("TOVIK_RECEIVED_MESSAGE_DUMP");
-    if (path == nullptr || *path == '\0' || text == nullptr) return;
+    if (!ReceivedMessageDumpWanted() || text == nullptr) return;
+    const char* path = DumpPath();
     std::string line;
     for (const char* c = text; *c != '\0'; ++c)
         line += *c == '\n' ? std::string("\\n") : *c == '\r' ? std::string("\\r") : std::string(1, *c);

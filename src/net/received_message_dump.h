@@ -6,4 +6,6 @@
 // written.
 #include "platform/win_types.h"
 
+// Whether the variable names a file, read once: callers skip preparing the line without it.
+bool ReceivedMessageDumpWanted();
 void AppendReceivedMessageDump(DWORD address, DWORD command, BOOL readable, const char* text);

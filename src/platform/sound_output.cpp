@@ -1,6 +1,7 @@
 #include "platform/sound_output.h"
 
 #include "platform/file_system.h"
+#include "platform/sound_device_retry.h"
 
 #include <QFile>
 
@@ -9,9 +10,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -24,39 +27,107 @@ std::uint32_t ReadLittle(std::string_view bytes, std::size_t at, int size)
     return value;
 }
 
-// Plays the samples on the default device until they are out, or until stop turns true.
-bool PlayPcm(const WaveFormat& format, const std::atomic<bool>* stop)
-{
-    snd_pcm_t* pcm = nullptr;
-    if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) return false;
-    const snd_pcm_format_t sampleFormat = format.bitsPerSample == 8 ? SND_PCM_FORMAT_U8 : SND_PCM_FORMAT_S16_LE;
-    if (snd_pcm_set_params(pcm, sampleFormat, SND_PCM_ACCESS_RW_INTERLEAVED, static_cast<unsigned>(format.channels),
-                           static_cast<unsigned>(format.sampleRate), 1, 200000) < 0) {
-        snd_pcm_close(pcm);
-        return false;
+// The default device, opened with the first sound and kept open for the next ones. One that would
+// not open or failed is not tried again before a minute has passed or the settings were saved, so a
+// machine without sound pays for one failed open (and one line of the sound library) a minute at
+// most, not one per message.
+class PcmDevice {
+public:
+    ~PcmDevice()
+    {
+        if (m_pcm != nullptr) snd_pcm_close(m_pcm);
     }
-    const std::size_t frameBytes = static_cast<std::size_t>(format.channels * format.bitsPerSample / 8);
-    const char* data = format.samples.data();
-    snd_pcm_uframes_t left = format.samples.size() / frameBytes;
-    bool played = true;
-    while (left > 0 && (stop == nullptr || !*stop)) {
-        const snd_pcm_uframes_t step = std::min<snd_pcm_uframes_t>(left, 2048);
-        snd_pcm_sframes_t written = snd_pcm_writei(pcm, data, step);
-        if (written < 0) written = snd_pcm_recover(pcm, static_cast<int>(written), 1);
-        if (written < 0) {
-            played = false;
-            break;
-        }
-        data += static_cast<std::size_t>(written) * frameBytes;
-        left -= static_cast<snd_pcm_uframes_t>(written);
-    }
-    if (played && (stop == nullptr || !*stop)) snd_pcm_drain(pcm);
-    snd_pcm_close(pcm);
-    return played;
-}
 
+    // Plays the samples until they are out, or until stop turns true; one sound at a time.
+    bool Play(const WaveFormat& format, const std::atomic<bool>* stop)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!Ready(format)) return false;
+        const std::size_t frameBytes = static_cast<std::size_t>(format.channels * format.bitsPerSample / 8);
+        const char* data = format.samples.data();
+        snd_pcm_uframes_t left = format.samples.size() / frameBytes;
+        bool played = true;
+        while (left > 0 && (stop == nullptr || !*stop)) {
+            const snd_pcm_uframes_t step = std::min<snd_pcm_uframes_t>(left, 2048);
+            snd_pcm_sframes_t written = snd_pcm_writei(m_pcm, data, step);
+            if (written < 0) written = snd_pcm_recover(m_pcm, static_cast<int>(written), 1);
+            if (written < 0) {
+                played = false;
+                break;
+            }
+            data += static_cast<std::size_t>(written) * frameBytes;
+            left -= static_cast<snd_pcm_uframes_t>(written);
+        }
+        if (!played) {
+            Fail();
+            return false;
+        }
+        if (stop == nullptr || !*stop)
+            snd_pcm_drain(m_pcm);
+        else
+            snd_pcm_drop(m_pcm);
+        return true;
+    }
+
+    void AllowRetry() { m_retry.AllowRetry(); }
+
+private:
+    bool Ready(const WaveFormat& format)
+    {
+        if (m_pcm == nullptr) {
+            if (!m_retry.MayTry(SoundDeviceRetry::Clock::now())) return false;
+            if (snd_pcm_open(&m_pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) {
+                m_pcm = nullptr;
+                Fail();
+                return false;
+            }
+            m_retry.Opened();
+            m_channels = m_rate = m_bits = 0;
+        }
+        if (format.channels == m_channels && format.sampleRate == m_rate && format.bitsPerSample == m_bits) {
+            if (snd_pcm_prepare(m_pcm) >= 0) return true;
+            Fail();
+            return false;
+        }
+        const snd_pcm_format_t sampleFormat = format.bitsPerSample == 8 ? SND_PCM_FORMAT_U8 : SND_PCM_FORMAT_S16_LE;
+        if (snd_pcm_set_params(m_pcm, sampleFormat, SND_PCM_ACCESS_RW_INTERLEAVED, static_cast<unsigned>(format.channels),
+                               static_cast<unsigned>(format.sampleRate), 1, 200000) < 0) {
+            Fail();
+            return false;
+        }
+        m_channels = format.channels;
+        m_rate = format.sampleRate;
+        m_bits = format.bitsPerSample;
+        return true;
+    }
+
+    void Fail()
+    {
+        if (m_pcm != nullptr) snd_pcm_close(m_pcm);
+        m_pcm = nullptr;
+        m_retry.Failed(SoundDeviceRetry::Clock::now());
+    }
+
+    std::mutex m_mutex;
+    snd_pcm_t* m_pcm = nullptr;
+    int m_channels = 0, m_rate = 0, m_bits = 0;  // the parameters the device is set to
+    SoundDeviceRetry m_retry;
+};
+
+// Sound files play on one thread of the output's own; a new sound stops the file still playing.
 class AlsaOutput : public SoundOutput {
 public:
+    ~AlsaOutput() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_ending = true;
+            if (m_playing) *m_playing = true;
+        }
+        m_fileQueued.notify_all();
+        if (m_fileThread.joinable()) m_fileThread.join();
+    }
+
     bool HasDevice() override
     {
         int card = -1;
@@ -66,7 +137,9 @@ public:
     bool PlayWave(std::string_view wav) override
     {
         WaveFormat format;
-        return ParseWave(wav, &format) && PlayPcm(format, nullptr);
+        if (!ParseWave(wav, &format)) return false;
+        StopFile();
+        return m_device.Play(format, nullptr);
     }
 
     bool PlayWaveFile(const std::string& path) override
@@ -75,14 +148,14 @@ public:
         if (!ReadWholeFile(path, *bytes)) return false;
         WaveFormat format;
         if (!ParseWave(*bytes, &format)) return false;
-        // The file plays in the background; the one started before it stops.
-        auto stop = std::make_shared<std::atomic<bool>>(false);
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (m_playing) *m_playing = true;
-            m_playing = stop;
+            m_playing = std::make_shared<std::atomic<bool>>(false);
+            m_file = FileSound{bytes, format, m_playing};
+            if (!m_fileThread.joinable()) m_fileThread = std::thread(&AlsaOutput::PlayFiles, this);
         }
-        std::thread([bytes, format, stop] { PlayPcm(format, stop.get()); }).detach();
+        m_fileQueued.notify_all();
         return true;
     }
 
@@ -102,12 +175,47 @@ public:
         format.sampleRate = kRate;
         format.bitsPerSample = 16;
         format.samples = samples;
-        return PlayPcm(format, nullptr);
+        StopFile();
+        return m_device.Play(format, nullptr);
     }
 
+    void AllowRetry() { m_device.AllowRetry(); }
+
 private:
+    struct FileSound {
+        std::shared_ptr<std::string> bytes;  // what format's samples point into
+        WaveFormat format;
+        std::shared_ptr<std::atomic<bool>> stop;
+    };
+
+    void StopFile()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_playing) *m_playing = true;
+        m_file.reset();
+    }
+
+    void PlayFiles()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (true) {
+            m_fileQueued.wait(lock, [this] { return m_ending || m_file.has_value(); });
+            if (m_ending) return;
+            const FileSound file = std::move(*m_file);
+            m_file.reset();
+            lock.unlock();
+            m_device.Play(file.format, file.stop.get());
+            lock.lock();
+        }
+    }
+
+    PcmDevice m_device;
     std::mutex m_mutex;
-    std::shared_ptr<std::atomic<bool>> m_playing;
+    std::condition_variable m_fileQueued;
+    std::optional<FileSound> m_file;
+    std::shared_ptr<std::atomic<bool>> m_playing;  // the stop switch of the newest file
+    bool m_ending = false;
+    std::thread m_fileThread;
 };
 
 AlsaOutput g_alsa;
@@ -124,6 +232,11 @@ SoundOutput& CurrentSoundOutput()
 void SetSoundOutput(SoundOutput* output)
 {
     g_output = output;
+}
+
+void RetrySoundDevice()
+{
+    g_alsa.AllowRetry();
 }
 
 bool HasSoundDevice()

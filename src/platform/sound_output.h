@@ -1,8 +1,9 @@
 #pragma once
 // Sound output for the program's notifications, over ALSA: whether the system has a sound device,
 // playing a WAV sound (RIFF, PCM of 8 or 16 bits) to its end, playing a WAV file in the background
-// (a new one replaces the one still playing) and a short beep. Without a device every call fails
-// quietly and the program goes on silently. Tests install a fake output (SetSoundOutput).
+// (a new sound replaces the one still playing) and a short beep. The device is opened once and kept;
+// without one every call fails quietly, the open is tried again at most once a minute (or after
+// RetrySoundDevice) and the program goes on silently. Tests install a fake output (SetSoundOutput).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,6 +25,9 @@ SoundOutput& CurrentSoundOutput();
 void SetSoundOutput(SoundOutput* output);
 
 bool HasSoundDevice();
+
+// Lets the next sound try a device that failed without waiting for the minute (the settings changed).
+void RetrySoundDevice();
 
 // The format and the samples of a WAV sound; false when it is not PCM of 8 or 16 bits in a RIFF file.
 struct WaveFormat {

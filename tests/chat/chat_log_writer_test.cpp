@@ -2,7 +2,6 @@
 
 #include "chat/chat_log_records.h"
 #include "platform/clock.h"
-#include "platform/message_window.h"
 #include "support/pump_events.h"
 #include "support/test_folder.h"
 
@@ -15,6 +14,9 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -39,8 +41,8 @@ protected:
     {
         state->queue.push_back({MakeChatLogHeader(Peer(login), login, "", "", DefaultChatFont()), text});
     }
-    // One run on this thread, as it would go on its own.
-    void Run() { EXPECT_EQ(ChatLogWriterThread(state, nullptr), 0u); }
+    // One write on this thread, as the writer's thread does it.
+    void Run() { WriteChatLogQueue(*state); }
 
     ClockOverride clock{0, kMarch7Noon};
     const std::string path = FreshTestFolder() + "/tovik.tql";
@@ -115,7 +117,6 @@ TEST_F(ChatLogWriterTest, AFileThatCannotBeOpenedKeepsTheQueueForTheNextRun)
     Queue("li", "b");
     Run();
     EXPECT_EQ(state->queue.size(), 2u);
-    EXPECT_FALSE(state->busy);
 
     state->path = path;
     Queue("li", "c");
@@ -161,50 +162,98 @@ TEST_F(ChatLogWriterTest, WithoutAPathTheLogGoesToTheDataFolder)
     EXPECT_EQ(LoggedTexts(ReadLoggedRecords(expected)), (Texts{"SEP 2026-03-07", "a"}));
 }
 
-// A window that counts the writer's end messages.
-class EndMessageWindow : public MessageWindow {
-public:
-    LRESULT WindowProc(UINT message, WPARAM, LPARAM) override
-    {
-        if (message == WM_CHAT_LOG_WRITTEN) ++endMessages;
-        return 0;
-    }
-    int endMessages = 0;
-};
-
-TEST_F(ChatLogWriterTest, ARunEndsByTellingTheMainWindowAfterItIsIdle)
+std::vector<ChatLogEntry> Entries(const char* login, int from, int count)
 {
-    EndMessageWindow window;
-    ASSERT_TRUE(window.CreateWindowHandle());
-    ChatLogRuns runs;
-    Queue("li", "a");
-    runs.Start(state, window.GetSafeHwnd());
-    ASSERT_TRUE(PumpUntil([&] { return window.endMessages == 1; }));
-    EXPECT_FALSE(state->busy);
-    EXPECT_TRUE(runs.WaitForEnd(std::chrono::seconds(5)));
-    EXPECT_EQ(LoggedTexts(ReadLoggedRecords(path)), (Texts{"SEP 2026-03-07", "a"}));
+    std::vector<ChatLogEntry> entries;
+    for (int i = from; i < from + count; ++i)
+        entries.push_back({MakeChatLogHeader(Peer(login), login, "", "", DefaultChatFont()), std::to_string(i)});
+    return entries;
 }
 
-// The exit wait runs on the thread of the main window, which then handles no messages: a run caught in
-// its end message to a window that still exists is given up after the bound, and its send returns once
-// the window goes.
-TEST_F(ChatLogWriterTest, TheExitWaitIsBoundedWhenARunWaitsForTheWaitingThread)
+Texts Numbered(int count)
 {
-    auto window = std::make_unique<EndMessageWindow>();
-    ASSERT_TRUE(window->CreateWindowHandle());
-    ChatLogRuns runs;
-    Queue("li", "a");
-    runs.Start(state, window->GetSafeHwnd());
-    while (state->busy)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_FALSE(runs.WaitForEnd(std::chrono::milliseconds(200)));
-    window.reset();
-    // The left run holds its own state; it ends on its own without touching anything that went.
-    const std::weak_ptr<ChatLogWriterState> left = state;
-    state.reset();
-    for (int i = 0; i < 5000 && !left.expired(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_TRUE(left.expired());
+    Texts texts{"SEP 2026-03-07"};
+    for (int i = 0; i < count; ++i)
+        texts.push_back(std::to_string(i));
+    return texts;
+}
+
+// A burst is written whole and in order, and closing writes what was accepted without waiting for the
+// interval; nothing is taken after the close.
+TEST_F(ChatLogWriterTest, TheThreadWritesABurstInOrderAndEverythingAtTheClose)
+{
+    ChatLogWriter writer(state, std::chrono::hours(1));
+    for (int i = 0; i < 10000; ++i)
+        writer.Append(Entries("li", i, 1));
+    EXPECT_TRUE(writer.IsBusy());
+    EXPECT_TRUE(writer.Close(std::chrono::seconds(10)));
+    EXPECT_FALSE(writer.IsBusy());
+    writer.Append(Entries("li", 10000, 1));
+    EXPECT_FALSE(writer.IsBusy());
+    EXPECT_EQ(LoggedTexts(ReadLoggedRecords(path)), Numbered(10000));
+}
+
+TEST_F(ChatLogWriterTest, EntriesReachTheFileWithinTheFlushInterval)
+{
+    ChatLogWriter writer(state, std::chrono::milliseconds(20));
+    writer.Append(Entries("li", 0, 3));
+    ASSERT_TRUE(PumpUntil([&] { return !writer.IsBusy(); }));
+    EXPECT_EQ(LoggedTexts(ReadLoggedRecords(path)), Numbered(3));
+    // Paused by a reader: entries wait until writing may go on.
+    state->enabled = FALSE;
+    writer.Append(Entries("li", 3, 1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(LoggedTexts(ReadLoggedRecords(path)), Numbered(3));
+    state->enabled = TRUE;
+    writer.Wake();
+    ASSERT_TRUE(PumpUntil([&] { return !writer.IsBusy(); }));
+    EXPECT_EQ(LoggedTexts(ReadLoggedRecords(path)), Numbered(4));
+}
+
+// A process killed outright loses at most what it accepted within the last flush interval: a child
+// appends numbered entries and reports each one on a pipe until it is killed; every entry it reported
+// earlier than the interval (with room for a slow machine) before the kill is in the file, and the
+// file holds whole records in order, without a gap.
+TEST_F(ChatLogWriterTest, AKillLosesAtMostTheLastFlushInterval)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kSlack = std::chrono::milliseconds(900);
+    int reports[2];
+    ASSERT_EQ(pipe(reports), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(reports[0]);
+        auto own = std::make_shared<ChatLogWriterState>();
+        own->path = path;
+        ChatLogWriter writer(own);
+        for (int i = 0;; ++i) {
+            writer.Append(Entries("li", i, 1));
+            if (write(reports[1], &i, sizeof i) != sizeof i) _exit(1);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+    close(reports[1]);
+    std::vector<Clock::time_point> reportedAt;
+    const Clock::time_point killAt = Clock::now() + std::chrono::milliseconds(1500);
+    int number = 0;
+    while (Clock::now() < killAt && read(reports[0], &number, sizeof number) == sizeof number)
+        reportedAt.push_back(Clock::now());
+    kill(child, SIGKILL);
+    const Clock::time_point killed = Clock::now();
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(reports[0]);
+
+    const Texts logged = LoggedTexts(ReadLoggedRecords(path));
+    ASSERT_FALSE(logged.empty());
+    const int written = static_cast<int>(logged.size()) - 1;
+    EXPECT_EQ(logged, Numbered(written));
+    int due = 0;  // reported before the interval (and the slack) ahead of the kill
+    while (due < static_cast<int>(reportedAt.size()) && reportedAt[due] < killed - kChatLogFlushInterval - kSlack)
+        ++due;
+    EXPECT_GT(due, 0);
+    EXPECT_GE(written, due) << "entries reported " << reportedAt.size() << ", written " << written;
 }
 
 }  // namespace

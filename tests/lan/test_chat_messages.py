@@ -3,6 +3,8 @@
 
 - a plain IPMSG peer's plain, sealed and enciphered messages to an open chat window are each
   confirmed with a receipt, reach the window readable and are written to the chat log (tovik.tql);
+- every message of a burst is confirmed and in the chat log after a normal quit, and after a kill -9
+  that comes later than the log's flush interval (0.1 s) after the last receipt;
 - a peer speaking the extended header shakes the program's chat: the shake is answered with 0xd2 once,
   and a second shake within five seconds is not; a typing query is answered "stopped" while the user
   types nothing.
@@ -10,6 +12,7 @@
 What the program hands its chat windows is read from the file that TOVIK_RECEIVED_MESSAGE_DUMP names."""
 
 import os
+import signal
 import sys
 import time
 import unittest
@@ -80,6 +83,25 @@ class ChatMessages(unittest.TestCase):
             # Every shown message reaches the log, header and body.
             for text, _, _ in sent:
                 netlab.wait_until(lambda: text.encode("gbk") in chat_log(a), 5, f"{text!r} in the chat log")
+
+    def test_a_burst_is_logged_whole_at_a_quit_and_at_a_kill_after_the_flush_interval(self):
+        for stop, signal_name in ((lambda program: program.stop(grace=10), "a normal quit"),
+                                  (lambda program: os.killpg(program.pid, signal.SIGKILL), "a kill -9")):
+            with self.subTest(signal_name), netlab.Lan() as lan:
+                a, c = lan.add_host("a"), lan.add_host("c")
+                carol = c.peer("carol")
+                program = a.run([os.environ["TOVIK_BINARY"]], env={"QT_QPA_PLATFORM": "offscreen"})
+                self.meet(carol, a)
+                texts = [f"连发 burst {i:04d}" for i in range(1000)]
+                numbers = [carol.send_message(a.address, text) for text in texts]
+                for number in numbers:
+                    carol.wait_receipt(number, timeout=10)
+                time.sleep(0.5)  # the flush interval, with room for a loaded machine
+                stop(program)
+                program.wait(10)
+                log = chat_log(a)
+                missing = [text for text in texts if text.encode("gbk") not in log]
+                self.assertEqual(missing, [], f"missing from the log after {signal_name}")
 
     def test_shakes_and_typing_queries_from_an_extended_peer(self):
         with netlab.Lan() as lan:

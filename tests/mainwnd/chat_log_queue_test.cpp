@@ -1,17 +1,13 @@
 #include "chat/chat_log_records.h"
-#include "mainwnd/main_dlg.h"
 #include "app/messenger_app.h"
 #include "platform/clock.h"
-#include "support/panel_without_engine.h"
 #include "support/pump_events.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -100,55 +96,37 @@ TEST_F(ChatLogQueueTest, InLocalModeTheLogLiesBesideTheProgram)
     EXPECT_EQ(CMessengerApp::GetChatLogVersion(), 1u);
 }
 
-// The main window answers the end of a run by handing over what waited meanwhile.
-class ChatLogMainWindowTest : public ChatLogQueueTest {
-protected:
-    ChatLogMainWindowTest()
-    {
-        EXPECT_TRUE(window->CreateWindowHandle());
-        app.m_pMainWnd = window.get();
-    }
-    ~ChatLogMainWindowTest() override { app.m_pMainWnd = nullptr; }
-
-    std::unique_ptr<CMainDlg> window = std::make_unique<CMainDlg>(std::make_unique<PanelWithoutEngine>());
-};
-
-TEST_F(ChatLogMainWindowTest, TheEndOfARunHandsOverTheEntriesThatWaited)
+TEST_F(ChatLogQueueTest, ResumingHandsOverWhatWaitedInItsOrder)
 {
     Write("a");
-    // The run cannot end until this thread handles its end message, so what comes now waits.
     app.EnableChatLogWriting(FALSE);
     Write("b");
-    app.EnableChatLogWriting(TRUE);
     EXPECT_EQ(app.m_pendingChatLog.size(), 1u);
+    app.EnableChatLogWriting(TRUE);
+    EXPECT_TRUE(app.m_pendingChatLog.empty());
+    Write("c");
     WaitUntilWritten();
-    EXPECT_EQ(Logged(), (Texts{"SEP 2026-03-07", "a", "b"}));
+    EXPECT_EQ(Logged(), (Texts{"SEP 2026-03-07", "a", "b", "c"}));
 }
 
-TEST_F(ChatLogMainWindowTest, AtExitARunEndsWholeOnceTheMainWindowHasGone)
+// A normal end writes every entry accepted, a burst's and what a reader left paused alike, and takes
+// nothing more.
+TEST_F(ChatLogQueueTest, AtExitEveryAcceptedEntryIsWritten)
 {
-    for (int i = 0; i < 200; ++i)
-        Write(std::string(10000, 'x'));
-    app.m_pMainWnd = nullptr;
-    window.reset();
+    Texts expected{"SEP 2026-03-07"};
+    for (int i = 0; i < 10000; ++i) {
+        Write(std::to_string(i));
+        expected.push_back(std::to_string(i));
+    }
+    app.EnableChatLogWriting(FALSE);
+    Write("paused");
+    expected.push_back("paused");
     EXPECT_TRUE(app.WaitForChatLogWriter(kChatLogExitWaitMs));
     EXPECT_FALSE(app.IsChatLogBusy());
-    const std::vector<LoggedRecord> records = ReadLoggedRecords(path);
-    EXPECT_GE(records.size(), 2u);
+    EXPECT_EQ(Logged(), expected);
     Write("after the exit wait");
-    EXPECT_FALSE(app.IsChatLogBusy());  // nothing starts any more
-}
-
-TEST_F(ChatLogMainWindowTest, TheExitWaitIsBoundedWhileTheMainWindowStillStands)
-{
-    Write("a");
-    while (app.IsChatLogBusy())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    // The run now waits in its end message for this thread, which waits for the run.
-    EXPECT_FALSE(app.WaitForChatLogWriter(200));
-    EXPECT_EQ(Logged(), (Texts{"SEP 2026-03-07", "a"}));
-    app.m_pMainWnd = nullptr;
-    window.reset();  // the left run's end message returns
+    EXPECT_FALSE(app.IsChatLogBusy());
+    EXPECT_EQ(Logged().size(), expected.size());
 }
 
 }  // namespace

@@ -122,18 +122,23 @@ TEST_F(NotifySoundsTest, PlaysTheFileElseTheBuiltInSoundElseABeep)
     }
 }
 
-TEST_F(NotifySoundsTest, ASoundStillPlayingIsNotStartedAgainButTheOtherIs)
+TEST_F(NotifySoundsTest, ASoundWaitingOrPlayingIsNotQueuedAgainButTheOtherIs)
 {
     NotifySounds sounds;
     sounds.m_messageWave = "message";
     sounds.m_groupWave = "group";
     output.hold = true;
-    // The flag is set before the thread runs: the second of two quick starts is refused.
+    // The flag is set before the thread plays: a burst of starts plays the sound once.
     EXPECT_TRUE(sounds.Start(NotifySound::kMessage, ""));
-    EXPECT_FALSE(sounds.Start(NotifySound::kMessage, ""));
+    for (int i = 0; i < 100; ++i)
+        EXPECT_FALSE(sounds.Start(NotifySound::kMessage, ""));
+    // The other sound waits for the one thread.
     EXPECT_TRUE(sounds.Start(NotifySound::kGroup, ""));
-    output.WaitFor(2);
+    output.WaitFor(1);
     EXPECT_TRUE(sounds.IsBusy(NotifySound::kMessage));
+    EXPECT_TRUE(sounds.IsBusy(NotifySound::kGroup));
+    EXPECT_FALSE(sounds.Start(NotifySound::kGroup, ""));
+    EXPECT_EQ(output.Played(), (std::vector<std::string>{"wave message"}));
     output.Release();
     while (sounds.IsBusy(NotifySound::kMessage) || sounds.IsBusy(NotifySound::kGroup))
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -1,3 +1,4 @@
+#include "platform/sound_device_retry.h"
 #include "platform/sound_output.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,28 @@ TEST(ParseWave, TheProgramsOwnSoundsArePlayable)
         EXPECT_EQ(format.sampleRate, 22050);
     }
     EXPECT_TRUE(BuiltInSound("none").empty());
+}
+
+// A machine without sound tries its device once a minute, not once per message; a saved change of
+// the settings lets the next sound try at once.
+TEST(SoundDeviceRetry, AFailedDeviceWaitsAMinuteOrForTheSettings)
+{
+    using namespace std::chrono_literals;
+    const SoundDeviceRetry::Clock::time_point t0{};
+    SoundDeviceRetry retry;
+    EXPECT_TRUE(retry.MayTry(t0));
+    retry.Failed(t0);
+    EXPECT_FALSE(retry.MayTry(t0 + 1ms));
+    EXPECT_FALSE(retry.MayTry(t0 + 59s));
+    EXPECT_TRUE(retry.MayTry(t0 + 60s));
+
+    retry.Failed(t0 + 60s);
+    retry.AllowRetry();
+    EXPECT_TRUE(retry.MayTry(t0 + 61s));
+    EXPECT_FALSE(retry.MayTry(t0 + 62s)) << "the settings allow one try";
+
+    retry.Opened();
+    EXPECT_TRUE(retry.MayTry(t0 + 63s));
 }
 
 }  // namespace

@@ -1,0 +1,215 @@
+#!/usr/bin/env python3
+"""Received messages at speed, measured on the simulated LAN with the real program (run by hand, as root).
+
+    sudo TOVIK_BINARY=build/tovik python3 benchmarks/message_rate_bench.py [--messages 1000]
+        [--senders 10] [--runs 1] [--storm 10000] [--strace FILE]
+
+The program runs with its default settings (notice popup, sound and chat log on) on host a; plain IPMSG
+senders on host b, each known to the program by its entry, send messages that ask for a receipt.
+
+Sequential: one sender sends the messages one after the other, each after the receipt of the one
+before; reported are the median and the 99th percentile from the send to the receipt, the messages
+per second and the program's CPU seconds per 1,000 messages.
+
+Burst: every sender sends its messages at once, without waiting; reported are the receipts returned,
+the time from the first send to the last receipt and the CPU seconds per 1,000 messages.
+
+Storm (with --storm N): the entry storm of lan_storm_bench.py with N hosts.
+
+With --strace the program runs under `strace -c -f` and the system-call summary of both cases goes to
+FILE (the timings are then those of a traced program).
+"""
+
+import argparse
+import os
+import select
+import socket
+import statistics
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "lan"))
+import netlab  # noqa: E402
+from ipmsg_peer import ANSENTRY, BR_ENTRY, PORT, RECVMSG, SENDCHECKOPT, SENDMSG, SO_RCVBUFFORCE, Packet, build_packet  # noqa: E402
+
+TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def cpu_seconds(pid):
+    """User and system time of the process (all its threads)."""
+    with open(f"/proc/{pid}/stat") as file:
+        fields = file.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / TICKS
+
+
+class Sender:
+    """A plain IPMSG client on one address of host b, without a thread of its own."""
+
+    def __init__(self, host, address, number):
+        self.user, self.host_name = f"sender{number}", f"bench{number}"
+        self.packet_no = 1000 * number
+        with host.inside():
+            self.sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self.sock.setsockopt(socket.SOL_SOCKET, SO_RCVBUFFORCE, 8 << 20)
+        self.sock.bind((address, PORT))
+
+    def send(self, to, command, extra=b""):
+        self.packet_no += 1
+        self.sock.sendto(build_packet(self.packet_no, self.user, self.host_name, command, extra), (to, PORT))
+        return self.packet_no
+
+    def receive(self):
+        """The next datagram as a Packet, or None when nothing waits."""
+        try:
+            data, source = self.sock.recvfrom(65536, socket.MSG_DONTWAIT)
+        except BlockingIOError:
+            return None
+        return Packet(data, source, received_at=time.perf_counter())
+
+    def wait_for(self, predicate, timeout):
+        deadline = time.perf_counter() + timeout
+        while True:
+            left = deadline - time.perf_counter()
+            if left <= 0:
+                return None
+            if not select.select([self.sock], [], [], left)[0]:
+                continue
+            packet = self.receive()
+            if packet is not None and packet.valid and predicate(packet):
+                return packet
+
+
+def start_program(host, strace_file):
+    argv = [os.environ["TOVIK_BINARY"]]
+    if strace_file:
+        argv = ["strace", "-c", "-f", "-o", strace_file] + argv
+    return host.run(argv, env={"QT_QPA_PLATFORM": "offscreen"})
+
+
+def introduce_until_answered(sender, program_address, program, timeout=30.0):
+    """Enters again and again until the started program answers."""
+    deadline = time.perf_counter() + timeout
+    while time.perf_counter() < deadline:
+        sender.send(program_address, BR_ENTRY, f"{sender.user}\0".encode())
+        if sender.wait_for(lambda p: p.mode == ANSENTRY, 1.0) is not None:
+            return
+    sys.exit(f"the program did not answer: {program.errors()}")
+
+
+def introduce(senders, program_address):
+    """Each sender enters; the program knows them all before the first message."""
+    for sender in senders:
+        sender.send(program_address, BR_ENTRY, f"{sender.user}\0".encode())
+    time.sleep(2.0)
+    for sender in senders:
+        while sender.receive() is not None:
+            pass
+
+
+def sequential(sender, to, count):
+    delays = []
+    started = time.perf_counter()
+    for i in range(count):
+        sent_at = time.perf_counter()
+        number = sender.send(to, SENDMSG | SENDCHECKOPT, f"sequential message {i}".encode())
+        receipt = sender.wait_for(lambda p, n=str(number): p.mode == RECVMSG and p.text.strip() == n, 5.0)
+        if receipt is None:
+            sys.exit(f"no receipt for message {i}")
+        delays.append(receipt.received_at - sent_at)
+    return delays, time.perf_counter() - started
+
+
+def burst(senders, to, count, timeout=30.0):
+    """Sends count messages from every sender at once; the time of the last receipt and how many came."""
+    waiting = {sender.sock.fileno(): set() for sender in senders}
+    by_fd = {sender.sock.fileno(): sender for sender in senders}
+    started = time.perf_counter()
+    for i in range(count):
+        for sender in senders:
+            waiting[sender.sock.fileno()].add(str(sender.send(to, SENDMSG | SENDCHECKOPT, f"burst message {i}".encode())))
+    last = None
+    deadline = started + timeout
+    while any(waiting.values()) and time.perf_counter() < deadline:
+        ready = select.select(list(by_fd), [], [], 0.2)[0]
+        for fd in ready:
+            while (packet := by_fd[fd].receive()) is not None:
+                if packet.valid and packet.mode == RECVMSG and packet.text.strip() in waiting[fd]:
+                    waiting[fd].discard(packet.text.strip())
+                    last = packet.received_at
+    returned = len(senders) * count - sum(len(left) for left in waiting.values())
+    return returned, (last - started) if last is not None else float("nan")
+
+
+def percentile(values, share):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(len(ordered) * share))]
+
+
+def one_run(options):
+    with netlab.Lan() as lan:
+        a = lan.add_host("a")
+        b = lan.add_crowd(options.senders, label="b", known_to=[a])
+        senders = [Sender(b, address, n + 1) for n, address in enumerate(b.addresses)]
+        program = start_program(a, options.strace)
+        first = senders[0]
+        introduce_until_answered(first, a.address, program)
+        time.sleep(1.0)  # the start-up's second entry is past
+        introduce(senders, a.address)
+
+        pid = program.pid
+        cpu_before = cpu_seconds(pid)
+        delays, elapsed = sequential(first, a.address, options.messages)
+        sequential_cpu = cpu_seconds(pid) - cpu_before
+        time.sleep(1.0)
+
+        cpu_before = cpu_seconds(pid)
+        returned, last = burst(senders, a.address, options.messages)
+        time.sleep(0.5)
+        burst_cpu = cpu_seconds(pid) - cpu_before
+        program.stop(grace=10)
+        if options.strace:
+            time.sleep(1.0)
+        return {
+            "p50_us": statistics.median(delays) * 1e6,
+            "p99_us": percentile(delays, 0.99) * 1e6,
+            "rate": options.messages / elapsed,
+            "seq_cpu_per_1000": sequential_cpu * 1000 / options.messages,
+            "burst_total": options.messages * options.senders,
+            "burst_returned": returned,
+            "burst_last_s": last,
+            "burst_cpu_per_1000": burst_cpu * 1000 / (options.messages * options.senders),
+        }
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--messages", type=int, default=1000, help="per sender")
+    parser.add_argument("--senders", type=int, default=10, help="senders of the burst")
+    parser.add_argument("--runs", type=int, default=1, help="the median of this many runs is printed")
+    parser.add_argument("--storm", type=int, default=0, help="hosts of an entry storm (0: none)")
+    parser.add_argument("--strace", help="write the program's system-call summary here")
+    options = parser.parse_args()
+    netlab.skip_unless_available()
+    if "TOVIK_BINARY" not in os.environ:
+        sys.exit("TOVIK_BINARY names the program to measure")
+
+    with open("/proc/loadavg") as file:
+        print(f"load average before: {' '.join(file.read().split()[:3])}", flush=True)
+    runs = [one_run(options) for _ in range(options.runs)]
+    figure = {key: statistics.median(run[key] for run in runs) for key in runs[0]}
+    print(f"sequential {options.messages} messages: p50 {figure['p50_us']:.0f} us, p99 {figure['p99_us']:.0f} us, "
+          f"{figure['rate']:.0f} messages/s, {figure['seq_cpu_per_1000']:.3f} s CPU per 1,000")
+    print(f"burst {options.senders} x {options.messages}: {figure['burst_returned']:.0f} of "
+          f"{figure['burst_total']:.0f} receipts, last after {figure['burst_last_s']:.2f} s, "
+          f"{figure['burst_cpu_per_1000']:.3f} s CPU per 1,000")
+    if options.storm:
+        import lan_storm_bench  # noqa: E402 -- beside this script
+        answered, last, most, cpu = lan_storm_bench.entry_storm(options.storm)
+        print(f"entry storm {options.storm} hosts: {answered} answered, last answer after {last:.2f} s, "
+              f"{cpu:.2f} s CPU")
+    with open("/proc/loadavg") as file:
+        print(f"load average after: {' '.join(file.read().split()[:3])}")
+
+
+if __name__ == "__main__":
+    main()
