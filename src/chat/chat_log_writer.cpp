@@ -25,6 +25,16 @@ std::string SettleLogPath(ChatLogWriterState& state)
     return state.path;
 }
 
+// The entry's record, after the separator that opens its peer's day when it is due (noted in
+// separators).
+std::string EncodeEntry(const ChatLogEntry& entry, ChatLogSeparatorTable& separators)
+{
+    const DateTime now = DateTime::Now();
+    if (!separators.IsSeparatorDue(entry.header, now)) return EncodeChatLogRecord(entry.header, entry.text);
+    separators.NoteSeparator(entry.header, now);
+    return EncodeChatLogSeparator(entry.header, now) + EncodeChatLogRecord(entry.header, entry.text);
+}
+
 }  // namespace
 
 // After a failed write the file is cut back to its last whole record, so the next write goes on from
@@ -42,23 +52,31 @@ void WriteChatLogQueue(ChatLogWriterState& state)
         }
         end = header.size();
     }
+    // The whole queue in one write; when that fails, entry by entry, so the file keeps every whole
+    // record that fits.
+    ChatLogSeparatorTable separators = state.separators;
+    std::string all;
+    for (const ChatLogEntry& entry : state.queue)
+        all += EncodeEntry(entry, separators);
+    if (file.WriteAt(end, all)) {
+        state.separators = std::move(separators);
+        state.queue.clear();
+        return;
+    }
+    file.Truncate(end);
     std::size_t written = 0;
     for (; written < state.queue.size(); ++written) {
-        const ChatLogEntry& entry = state.queue[written];
-        const DateTime now = DateTime::Now();
-        const bool separatorDue = state.separators.IsSeparatorDue(entry.header, now);
-        const std::string bytes = (separatorDue ? EncodeChatLogSeparator(entry.header, now) : std::string()) +
-                                  EncodeChatLogRecord(entry.header, entry.text);
+        separators = state.separators;
+        const std::string bytes = EncodeEntry(state.queue[written], separators);
         if (!file.WriteAt(end, bytes)) {
             file.Truncate(end);
             break;
         }
         end += bytes.size();
-        if (separatorDue) state.separators.NoteSeparator(entry.header, now);
+        state.separators = std::move(separators);
     }
     state.queue.erase(state.queue.begin(), state.queue.begin() + static_cast<std::ptrdiff_t>(written));
 }
-
 
 ChatLogWriter::ChatLogWriter(std::shared_ptr<ChatLogWriterState> state, std::chrono::milliseconds flushInterval)
     : m_shared(std::make_shared<Shared>())

@@ -22,7 +22,6 @@ namespace {
 constexpr UINT kSlideStepMs = 10;
 constexpr int kSlideStepPixels = 3;
 constexpr UINT kDisplayTickMs = 1000;
-constexpr int kFrameMs = 16;
 
 void DrawArrow(QPainter& painter, const QRect& r, bool left, COLORREF fill, COLORREF frame)
 {
@@ -56,15 +55,12 @@ CNoticePopupDlg::CNoticePopupDlg(QWidget* parent)
     m_rcAction = QRect(QPoint(95, B - 20), QPoint(124, B - 1));
     m_rcClose = QRect(QPoint(130, B - 20), QPoint(159, B - 1));
     ApplyNoticeOpacity(this);
-    m_frameTimer.setSingleShot(true);
-    m_frameTimer.setInterval(kFrameMs);
-    QObject::connect(&m_frameTimer, &QTimer::timeout, this, [this] { update(); });
 }
 
 void CNoticePopupDlg::ContentChanged()
 {
     m_canvasStale = true;
-    if (!m_frameTimer.isActive()) m_frameTimer.start();
+    m_frameUpdate.Request();
 }
 
 QPixmap CNoticePopupDlg::NoticeIcon(int icon)

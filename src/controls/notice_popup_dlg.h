@@ -3,6 +3,7 @@
 // shows one notice at a time with arrows to page through the others, and offers an action word and
 // "关闭". The buddy panel's instance lets notices expire (never under the cursor, never plug-in tips).
 // What a link does is up to the kinds its owner registers with Links().
+#include "controls/frame_update.h"
 #include "controls/notice_link_router.h"
 #include "controls/notice_list.h"
 #include "controls/popup_skin.h"
@@ -11,7 +12,6 @@
 
 #include <QPixmap>
 #include <QRect>
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -100,7 +100,7 @@ private:
     UINT_PTR m_nSlideTimer = 0;
     int m_nSlideOffset = 0;
     QRect m_workArea;
-    QTimer m_frameTimer;
+    FrameUpdate m_frameUpdate{this};
     // The popup as last drawn, kept until its notices or the skin's colours change.
     QPixmap m_canvas;
     PopupSkin m_canvasSkin;

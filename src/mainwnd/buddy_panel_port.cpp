@@ -17,7 +17,7 @@ void CBuddyPanelDlg::ShowOnlineCaption(const char* caption)
     CGfxOutBarCtrl& bar = m_pMainDlg->FolderBar();
     if (bar.GetSafeHwnd() == nullptr || bar.GetFolderCount() == 0) return;
     bar.SetFolderText(0, caption);
-    bar.update();
+    bar.UpdateSoon();
 }
 
 void CBuddyPanelDlg::ShowBuddyNotice(const NoticeRequest& notice)

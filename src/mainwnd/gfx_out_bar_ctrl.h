@@ -2,6 +2,7 @@
 // The vertical folder bar that fills the main window: one caption per folder, the selected folder's
 // caption and those before it at the top, the later ones at the bottom, and the selected folder's
 // body window in the space between. The bar paints only its captions; bodies paint themselves.
+#include "controls/frame_update.h"
 #include "platform/message_window.h"
 #include "platform/win_types.h"
 
@@ -53,6 +54,9 @@ public:
     int AddFolderBar(const char* caption, QWidget* body, DWORD data = 0);
     // Replaces a folder's caption without repainting: the caller invalidates the bar.
     void SetFolderText(int folder, const char* text);
+    // Repaints at the next frame: captions that change with every entry of a storm are drawn once per
+    // frame.
+    void UpdateSoon() { m_frameUpdate.Request(); }
     // A folder's caption; empty for an index outside the folders.
     std::string GetFolderText(int folder) const;
     int GetFolderCount() const { return static_cast<int>(m_folders.size()); }
@@ -121,6 +125,7 @@ private:
     UINT m_controlId = 0;
     HWND m_owner = nullptr;
 
+    FrameUpdate m_frameUpdate{this};
     int m_trackedFolder = -1;  // the caption held down by the left button
     bool m_trackedPressed = false;
 

@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "platform/shell.h"
 #include "platform/text_encoding.h"
+#include "support/pump_events.h"
 #include "tray_main_dlg_fixture.h"
 
 #include <arpa/inet.h>
@@ -167,4 +168,38 @@ TEST(NoticeLinkTest, AnIpLinkReadsTheStoredAddressAndOnlyWebAddressesOpen)
     EXPECT_TRUE(IsWebAddress("HTTPS://a"));
     EXPECT_FALSE(IsWebAddress("mailto:a@b"));
     EXPECT_FALSE(IsWebAddress("file:///etc/passwd"));
+}
+
+namespace {
+
+// Counts the paints a widget gets.
+class PaintCounter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+    int paints = 0;
+};
+
+}  // namespace
+
+// A burst of notices is drawn once per frame, not once per notice, and what is drawn is the newest:
+// the picture taken after the burst shows its counter.
+TEST_F(NoticePopupTest, ABurstIsPaintedOncePerFrameShowingTheNewest)
+{
+    Add("first");
+    PumpFor(std::chrono::milliseconds(100));
+    PaintCounter counter;
+    Popup().installEventFilter(&counter);
+    for (int i = 0; i < 500; ++i) {
+        Add("burst " + std::to_string(i));
+        QCoreApplication::processEvents();
+    }
+    PumpFor(std::chrono::milliseconds(100));
+    Popup().removeEventFilter(&counter);
+    EXPECT_EQ(ShownTitle(), "burst 499");
+    EXPECT_GE(counter.paints, 1);
+    EXPECT_LT(counter.paints, 50);
 }
