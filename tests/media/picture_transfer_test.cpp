@@ -476,6 +476,8 @@ TEST_F(PictureTransferTest, HeadAndPersonalPicturesAreKeptUnderTheSendersIdentit
     std::string path;
     EXPECT_EQ(FindHeadPhotoFile(folder, kHeadPictureDigit, "AABBCCDDEE01", &path), lzw.size());
     EXPECT_FALSE(std::filesystem::exists(older));
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     std::string stored;
     ASSERT_TRUE(ReadWholeFile(path, stored));
     EXPECT_TRUE(stored == std::string(bmp.begin(), bmp.end()));  // the restored .bmp file
