@@ -212,10 +212,16 @@ std::vector<BYTE> EncodeBmpFile(const QImage& picture, int bitsPerPixel)
     return file;
 }
 
+std::vector<BYTE> EncodeBmpFileForScreen(const QImage& picture)
+{
+    if (picture.isNull()) return {};
+    return EncodeBmpFile(picture, BmpBitsForScreenDepth(PrimaryScreenDepth()));
+}
+
 BOOL SaveBitmapToBmpFile(const QImage& picture, const std::string& path)
 {
     if (picture.isNull()) return FALSE;
-    return WriteWholeFile(path, EncodeBmpFile(picture, BmpBitsForScreenDepth(PrimaryScreenDepth())));
+    return WriteWholeFile(path, EncodeBmpFileForScreen(picture));
 }
 
 BOOL SaveDibToBmpFile(HGLOBAL dib, const std::string& path)

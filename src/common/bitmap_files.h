@@ -17,6 +17,9 @@ int BmpBitsForScreenDepth(int screenDepth);
 // colour cube and 24 greys) with each pixel mapped to its nearest entry; 16 bits are 5-5-5.
 std::vector<BYTE> EncodeBmpFile(const QImage& picture, int bitsPerPixel);
 
+// The whole BMP file of picture in the primary screen's depth; empty for a null picture.
+std::vector<BYTE> EncodeBmpFileForScreen(const QImage& picture);
+
 // Writes picture as a BMP file at path (GBK) in the primary screen's depth. 0 for a null picture or a
 // file that cannot be written; an existing file is replaced whole or left as it was.
 BOOL SaveBitmapToBmpFile(const QImage& picture, const std::string& path);

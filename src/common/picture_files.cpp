@@ -34,10 +34,15 @@ std::string PictureWorkFolder(const CSettings* settings)
     return settings && settings->SYSWORKDIR_STR[0] ? std::string(settings->SYSWORKDIR_STR) : GetDataRootFolder();
 }
 
+std::string PictureFileName(DWORD id, int type)
+{
+    return IdFileName(id, ExtensionOfType(type));
+}
+
 std::string GetPictureFilePath(const std::string& workFolder, DWORD id, int type, BOOL search,
                                const std::string& folder)
 {
-    const std::string name = IdFileName(id, ExtensionOfType(type));
+    const std::string name = PictureFileName(id, type);
     if (!search) return JoinPathText(PictureFolderPath(workFolder, folder), name);
     for (const char* each : {"CustomFace", "RecvFace", "SendFace"}) {
         const std::string path = JoinPathText(PictureFolderPath(workFolder, each), name);

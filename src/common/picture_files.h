@@ -17,6 +17,9 @@ enum PictureFolder { kSendFaceFolder = 0, kRecvFaceFolder = 1, kCustomFaceFolder
 // The work folder that holds "tovik": the settings' when there are settings, else the data root.
 std::string PictureWorkFolder(const CSettings* settings);
 
+// The file name of a picture of that id and type: "%08x" and the type's extension.
+std::string PictureFileName(DWORD id, int type);
+
 // Without search: the file of that id and type in folder, whether it exists or not. With search:
 // the first existing one in "CustomFace", "RecvFace", "SendFace", then for a GIF of a built-in face
 // id (0xF000 + i, i below 96) the face file "CustomFace/<i + 1>.gif"; else "".

@@ -46,6 +46,8 @@ CGroupChatDlg::CGroupChatDlg(QWidget* parent)
 
 CGroupChatDlg::~CGroupChatDlg()
 {
+    // The view's viewport sends events while the view member is torn down; the filter must not see them.
+    m_viewMsg.viewport()->removeEventFilter(this);
     CNodeList::Unlink(this);
     DestroyWindow();
 }

@@ -64,7 +64,9 @@ BOOL StoreHeadPhoto(const std::string& workFolder, const BYTE* data, std::size_t
     char count[16];
     std::snprintf(count, sizeof count, "%08x", static_cast<unsigned>(byteCount));
     const std::string path = JoinPathText(folder, prefix + count + std::string(kExtension));
-    return WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(data), size)) ? TRUE : FALSE;
+    // A peer's picture: readable by the user only.
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    return WritePrivateFileAtomically(path, bytes) ? TRUE : FALSE;
 }
 
 DWORD FindHeadPhotoFile(const std::string& workFolder, int digit, const std::string& identity, std::string* path)

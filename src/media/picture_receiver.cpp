@@ -1,6 +1,5 @@
 #include "media/picture_receiver.h"
 
-#include "media/head_photos.h"
 #include "common/bitmap_files.h"
 #include "common/file_helpers.h"
 #include "common/packed_dib.h"
@@ -23,12 +22,43 @@
 namespace {
 
 constexpr DWORD kOptionNoPictureAck = 0x800;
+// What keeping one chunk costs beyond its bytes, so that floods of tiny chunks are bounded too.
+constexpr std::size_t kChunkBookkeeping = 128;
 
 }  // namespace
 
-CPictureReceiver::CPictureReceiver(CMsgEngine& engine) : m_engine(engine)
+bool PictureChunkFits(const PictureChunkHeader& header, long length)
+{
+    if (header.totalSize == 0 || header.totalSize > CPictureReceiver::kMaxTotalSize) return false;
+    if (header.chunkCount < 1 || header.chunkCount > kMaxPictureChunks) return false;
+    if (header.totalSize > static_cast<std::uint64_t>(header.chunkCount) * kMaxPictureChunk) return false;
+    if (header.chunkNo < 1 || header.chunkNo > header.chunkCount) return false;
+    if (length < 1 || length > kMaxPictureChunk || header.offset < 0) return false;
+    return static_cast<std::uint64_t>(header.offset) + static_cast<std::uint64_t>(length) <= header.totalSize;
+}
+
+std::vector<BYTE> AssemblePicture(const PictureRecvSlot& slot)
+{
+    std::vector<const PictureChunkBytes*> pieces;
+    for (const auto& [number, chunk] : slot.chunks) pieces.push_back(&chunk);
+    std::sort(pieces.begin(), pieces.end(),
+              [](const PictureChunkBytes* a, const PictureChunkBytes* b) { return a->offset < b->offset; });
+    std::vector<BYTE> whole;
+    whole.reserve(slot.totalSize);
+    for (const PictureChunkBytes* piece : pieces) {
+        if (static_cast<std::size_t>(piece->offset) != whole.size()) return {};
+        whole.insert(whole.end(), piece->bytes.begin(), piece->bytes.end());
+    }
+    if (whole.size() != slot.totalSize) return {};
+    return whole;
+}
+
+CPictureReceiver::CPictureReceiver(CMsgEngine& engine, PictureReceiveLimits limits, ReceivedPictureLimits fileLimits)
+    : m_engine(engine), m_limits(limits), m_pictures(fileLimits)
 {
     m_engine.m_handlers.media = this;
+    // Pictures past their age go at start, not when the next one comes.
+    m_pictures.Open(WorkFolder());
 }
 
 CPictureReceiver::~CPictureReceiver()
@@ -88,11 +118,13 @@ void CPictureReceiver::OnRecvPictureData(const MsgPacket* packet)
     if (!ParsePictureChunkHeader(PacketBodyText(*packet), &header)) return;
     if (header.groupId != 0 && !TakesGroupPicture(*packet, header.groupId)) return;
     if (header.chunkNo < 1 || header.chunkNo > kMaxPictureChunks) return;
-    const bool acknowledges = header.groupId == 0 && (packet->command & kOptionNoPictureAck) == 0;
-    if (header.purpose == kPictureForChat && acknowledges) Acknowledge(*packet, header.pictureId, header.chunkNo);
+    const bool acknowledges =
+        header.purpose == kPictureForChat && header.groupId == 0 && (packet->command & kOptionNoPictureAck) == 0;
 
-    auto slot = std::find_if(m_slots.begin(), m_slots.end(),
-                             [&](const PictureRecvSlot& s) { return s.pictureId == header.pictureId; });
+    DropExpiredSlots();
+    auto slot = std::find_if(m_slots.begin(), m_slots.end(), [&](const PictureRecvSlot& s) {
+        return s.pictureId == header.pictureId && s.sender.address == packet->address;
+    });
     PictureRecvSlot* target = slot != m_slots.end() ? &*slot : nullptr;
     if (target == nullptr) {
         if (header.purpose == kPictureForChat && FoundOnDisk(*packet, header)) return;
@@ -100,17 +132,50 @@ void CPictureReceiver::OnRecvPictureData(const MsgPacket* packet)
         if (target == nullptr) return;
     }
     const long length = packet->extensionLength;
-    if (header.offset < 0 || static_cast<std::uint64_t>(header.offset) + length > target->data.size()) return;
-    if (!target->received[header.chunkNo - 1]) {
-        ++target->receivedCount;
-        if (length > 0) std::memcpy(target->data.data() + header.offset, packet->data + packet->bodyLength, length);
-        target->received[header.chunkNo - 1] = 1;
+    // A chunk not kept is not acknowledged: the sender sends it again.
+    if (!TakeChunk(*target, header, reinterpret_cast<const BYTE*>(packet->data + packet->bodyLength), length)) {
+        if (target->chunks.empty()) m_slots.erase(m_slots.begin() + (target - m_slots.data()));
+        return;
     }
+    if (acknowledges) Acknowledge(*packet, header.pictureId, header.chunkNo);
     if (target->receivedCount == target->chunkCount) {
         PictureRecvSlot whole = std::move(*target);
         m_slots.erase(m_slots.begin() + (target - m_slots.data()));
-        Complete(whole);
+        const std::vector<BYTE> data = AssemblePicture(whole);
+        whole.chunks.clear();
+        if (!data.empty()) Complete(whole, data);
     }
+}
+
+bool CPictureReceiver::TakeChunk(PictureRecvSlot& slot, const PictureChunkHeader& header, const BYTE* bytes,
+                                 long length)
+{
+    if (header.totalSize != slot.totalSize || header.chunkCount != slot.chunkCount) return false;
+    if (!PictureChunkFits(header, length)) return false;
+    if (slot.chunks.count(header.chunkNo) != 0) return true;
+    const std::size_t cost = static_cast<std::size_t>(length) + kChunkBookkeeping;
+    if (HeldBytes(slot.sender.address) + cost > m_limits.bytesPerSender || HeldBytes(0) + cost > m_limits.bytesInAll)
+        return false;
+    slot.chunks[header.chunkNo] = {header.offset, std::vector<BYTE>(bytes, bytes + length)};
+    slot.heldBytes += cost;
+    ++slot.receivedCount;
+    return true;
+}
+
+std::size_t CPictureReceiver::HeldBytes(DWORD senderAddress) const
+{
+    std::size_t held = 0;
+    for (const PictureRecvSlot& slot : m_slots)
+        if (senderAddress == 0 || slot.sender.address == senderAddress) held += slot.heldBytes;
+    return held;
+}
+
+void CPictureReceiver::DropExpiredSlots()
+{
+    // Slots of pictures that never completed go after their time-out.
+    const DWORD now = GetTickCount();
+    std::erase_if(m_slots,
+                  [now](const PictureRecvSlot& s) { return now - s.startTick > static_cast<DWORD>(s.timeoutMs); });
 }
 
 bool CPictureReceiver::FoundOnDisk(const MsgPacket& packet, const PictureChunkHeader& header)
@@ -130,9 +195,11 @@ bool CPictureReceiver::FoundOnDisk(const MsgPacket& packet, const PictureChunkHe
         ShowPicture(packet, header.groupId, path, header.pictureId);
         return true;
     }
+    const bool acknowledges = (packet.command & kOptionNoPictureAck) == 0;
+    if (acknowledges) Acknowledge(packet, header.pictureId, header.chunkNo);
     if (header.chunkNo > 2) return true;
     // The sender stops resending once every chunk is acknowledged.
-    if ((packet.command & kOptionNoPictureAck) == 0)
+    if (acknowledges)
         for (int number = 1; number <= std::min(header.chunkCount, kMaxPictureChunks); ++number)
             if (number != header.chunkNo) Acknowledge(packet, header.pictureId, number);
     ShowInChat(packet, path, header.pictureId);
@@ -141,50 +208,49 @@ bool CPictureReceiver::FoundOnDisk(const MsgPacket& packet, const PictureChunkHe
 
 PictureRecvSlot* CPictureReceiver::MakeSlot(const MsgPacket& packet, const PictureChunkHeader& header)
 {
-    // Slots of pictures that never completed go after their time-out.
-    const DWORD now = GetTickCount();
-    std::erase_if(m_slots, [now](const PictureRecvSlot& s) { return now - s.startTick > static_cast<DWORD>(s.timeoutMs); });
-    // What a peer announces is bounded before memory is taken for it.
-    if (m_slots.size() >= kMaxSlots || header.totalSize == 0 || header.totalSize > kMaxTotalSize ||
-        header.chunkCount < 1 || header.chunkCount > kMaxPictureChunks)
-        return nullptr;
+    // What a peer announces is bounded before any memory is taken for it.
+    if (!PictureChunkFits(header, packet.extensionLength) || m_slots.size() >= m_limits.picturesInAll) return nullptr;
+    const auto fromSender = std::count_if(m_slots.begin(), m_slots.end(),
+                                          [&](const PictureRecvSlot& s) { return s.sender.address == packet.address; });
+    if (static_cast<std::size_t>(fromSender) >= m_limits.picturesPerSender) return nullptr;
     PictureRecvSlot slot;
     slot.pictureId = header.pictureId;
     slot.purpose = header.purpose;
     slot.sourceKind = header.sourceKind;
     slot.compression = header.compression;
+    slot.totalSize = header.totalSize;
     slot.chunkCount = header.chunkCount;
     slot.groupId = header.groupId;
-    slot.startTick = now;
+    slot.startTick = GetTickCount();
     slot.sender = packet;
     slot.senderIdentity = packet.macText;
-    try {
-        slot.data.assign(header.totalSize, 0);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
     m_slots.push_back(std::move(slot));
     return &m_slots.back();
 }
 
-void CPictureReceiver::Complete(PictureRecvSlot& slot)
+std::string CPictureReceiver::StorePicture(DWORD pictureId, int type, const std::vector<BYTE>& bytes)
+{
+    const std::string folder = WorkFolder();
+    if (!m_pictures.Open(folder)) return {};
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (!m_pictures.Store(PictureFileName(pictureId, type), text)) return {};
+    return GetPictureFilePath(folder, pictureId, type, FALSE, "RecvFace");
+}
+
+void CPictureReceiver::Complete(const PictureRecvSlot& slot, const std::vector<BYTE>& data)
 {
     if (slot.purpose == kPictureForHead || slot.purpose == kPictureForPersonal) {
-        CompleteBuddyPicture(slot);
+        CompleteBuddyPicture(slot, data);
         return;
     }
     if (slot.purpose != kPictureForChat) return;
-    const std::string folder = WorkFolder();
     if (slot.sourceKind == kPictureFile) {
-        const std::string path = GetPictureFilePath(folder, slot.pictureId, kPictureGif, FALSE, "RecvFace");
-        HGLOBAL block = GlobalBlockOf(slot.data);
-        if (!FileExists(path)) SaveGlobalToFile(block, path);
-        GlobalFree(block);
-        ShowPicture(slot.sender, slot.groupId, path, slot.pictureId);
+        const std::string path = StorePicture(slot.pictureId, kPictureGif, data);
+        if (!path.empty()) ShowPicture(slot.sender, slot.groupId, path, slot.pictureId);
         return;
     }
     if (slot.sourceKind != kPictureCompressedBitmap && slot.sourceKind != kPictureUncompressedData) return;
-    HGLOBAL block = GlobalBlockOf(slot.data);
+    HGLOBAL block = GlobalBlockOf(data);
     HGLOBAL dib = block;
     if (slot.sourceKind == kPictureCompressedBitmap) {
         dib = slot.compression == kPictureLzwCompressed ? LzwDecompressGlobal(block) : JpegDecompressGlobal(block);
@@ -193,14 +259,17 @@ void CPictureReceiver::Complete(PictureRecvSlot& slot)
     const QImage picture = DibToBitmap(dib);
     GlobalFree(dib);
     if (picture.isNull()) return;
-    const std::string path = GetPictureFilePath(folder, slot.pictureId, kPictureBmp, FALSE, "RecvFace");
-    if (!SaveBitmapToBmpFile(picture, path)) return;
-    ShowPicture(slot.sender, slot.groupId, path, slot.pictureId);
+    const std::string path = StorePicture(slot.pictureId, kPictureBmp, EncodeBmpFileForScreen(picture));
+    if (!path.empty()) ShowPicture(slot.sender, slot.groupId, path, slot.pictureId);
 }
 
-void CPictureReceiver::CompleteBuddyPicture(const PictureRecvSlot& slot)
+void CPictureReceiver::CompleteBuddyPicture(const PictureRecvSlot& slot, const std::vector<BYTE>& data)
 {
-    HGLOBAL block = GlobalBlockOf(slot.data);
+    // Kept only for a listed sender, so that the photos on disk stay one of each kind per buddy.
+    if (m_engine.m_buddyList.GetCount() == 0) return;
+    BuddyRecord* buddy = m_engine.m_buddyList.FindByAddress(&slot.sender);
+    if (buddy == nullptr) return;
+    HGLOBAL block = GlobalBlockOf(data);
     HGLOBAL restored = block;
     if (slot.compression == kPictureLzwCompressed || slot.compression == kPictureJpegCompressed) {
         restored = slot.compression == kPictureLzwCompressed ? LzwDecompressGlobal(block) : JpegDecompressGlobal(block);
@@ -208,11 +277,9 @@ void CPictureReceiver::CompleteBuddyPicture(const PictureRecvSlot& slot)
     }
     if (restored == nullptr) return;
     const BOOL stored = StoreHeadPhoto(WorkFolder(), GlobalLock(restored), GlobalSize(restored), slot.purpose,
-                                       slot.senderIdentity, static_cast<DWORD>(slot.data.size()));
+                                       slot.senderIdentity, static_cast<DWORD>(data.size()));
     GlobalFree(restored);
-    if (!stored || m_engine.m_buddyList.GetCount() == 0) return;
-    BuddyRecord* buddy = m_engine.m_buddyList.FindByAddress(&slot.sender);
-    if (buddy == nullptr) return;
+    if (!stored) return;
     if (slot.purpose == kPictureForHead) {
         m_engine.Port().ShowBuddyHeadPhoto(buddy);
         return;

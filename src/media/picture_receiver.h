@@ -1,14 +1,18 @@
 #pragma once
-// The engine's receiving side of pictures: chunks of message pictures are acknowledged, put together
-// by offset in a slot per picture and, once whole, restored (LZW or JPEG), stored in "RecvFace" under
-// their id and shown in the sender's open chat window (a group picture in its room's open window); a
-// chat picture already on disk is acknowledged whole at once, group pictures are never acknowledged. Acknowledgements of pictures sent go to the chat window that sent them.
+// The engine's receiving side of pictures: chunks of message pictures are kept in a slot per picture
+// as they arrive, within bounds per sender and in all, and acknowledged once kept; once whole, a
+// picture is restored (LZW or JPEG), stored in "RecvFace" under its id and shown in the sender's open
+// chat window (a group picture in its room's open window). A chat picture already on disk is
+// acknowledged whole at once, group pictures are never acknowledged. Acknowledgements of pictures sent
+// go to the chat window that sent them.
 #include "media/group_picture_window.h"
+#include "media/received_picture_folder.h"
 #include "net/engine_handlers.h"
 #include "net/picture_chunks.h"
 #include "net/buddy_record.h"
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,30 +26,54 @@ struct GroupPictureTarget {
     std::function<GroupPictureWindow*(DWORD groupId)> openWindow;
 };
 
+// A chunk as it came: where it goes in the picture and its bytes.
+struct PictureChunkBytes {
+    long offset = 0;
+    std::vector<BYTE> bytes;
+};
+
 struct PictureRecvSlot {
     DWORD pictureId = 0;
     int purpose = kPictureForChat;
     int sourceKind = kPictureUncompressedData;
     int compression = kPictureLzwCompressed;
-    std::vector<BYTE> data;  // TotalSize bytes, filled by offset
+    DWORD totalSize = 0;  // as announced; the chunks must make it up exactly
     int chunkCount = 0;
     DWORD startTick = 0;
     int timeoutMs = 60000;
     int receivedCount = 0;
+    std::size_t heldBytes = 0;  // what the chunks cost, bookkeeping included
     DWORD groupId = 0;
-    std::vector<BYTE> received = std::vector<BYTE>(kMaxPictureChunks, 0);
+    std::map<int, PictureChunkBytes> chunks;  // by chunk number
     HostId sender;
     std::string senderIdentity;  // the MAC text of the sender's header
 };
 
+// How much of the pictures still arriving is held, per sending address and in all.
+struct PictureReceiveLimits {
+    std::size_t bytesPerSender = 4u << 20;
+    std::size_t bytesInAll = 8u << 20;
+    std::size_t picturesPerSender = 8;
+    std::size_t picturesInAll = 64;
+};
+
+// Whether a chunk's header and length describe a picture a receiver may take: an announced size
+// within bounds that its chunks can carry, a chunk number within the count, a chunk of at least one
+// byte lying inside the picture.
+bool PictureChunkFits(const PictureChunkHeader& header, long length);
+
+// The picture made of a slot's chunks when they cover its announced size exactly, without gaps or
+// overlaps; empty otherwise.
+std::vector<BYTE> AssemblePicture(const PictureRecvSlot& slot);
+
 class CPictureReceiver : public MediaHandler {
 public:
-    // A picture may be at most this big; more slots than this are not kept at once.
-    static constexpr DWORD kMaxTotalSize = static_cast<DWORD>(kMaxPictureChunks) * 16384;
-    static constexpr std::size_t kMaxSlots = 64;
+    // A picture may be at most this big.
+    static constexpr DWORD kMaxTotalSize = 4u << 20;
 
     // Registers itself with the engine for as long as it lives.
-    explicit CPictureReceiver(CMsgEngine& engine);
+    explicit CPictureReceiver(CMsgEngine& engine, PictureReceiveLimits limits = {},
+                              ReceivedPictureLimits fileLimits = {});
     ~CPictureReceiver() override;
     CPictureReceiver(const CPictureReceiver&) = delete;
     CPictureReceiver& operator=(const CPictureReceiver&) = delete;
@@ -62,9 +90,15 @@ private:
     // TRUE when the picture was on disk and the chunk is taken care of.
     bool FoundOnDisk(const MsgPacket& packet, const PictureChunkHeader& header);
     PictureRecvSlot* MakeSlot(const MsgPacket& packet, const PictureChunkHeader& header);
-    void Complete(PictureRecvSlot& slot);
-    // A head or personal picture: restored, kept under the sender's identity and shown.
-    void CompleteBuddyPicture(const PictureRecvSlot& slot);
+    // Keeps a chunk that matches its slot and fits the bounds; a repeat is taken as it was.
+    bool TakeChunk(PictureRecvSlot& slot, const PictureChunkHeader& header, const BYTE* bytes, long length);
+    std::size_t HeldBytes(DWORD senderAddress) const;  // 0: every sender's
+    void DropExpiredSlots();
+    void Complete(const PictureRecvSlot& slot, const std::vector<BYTE>& data);
+    // A head or personal picture of a listed sender: restored, kept under its identity and shown.
+    void CompleteBuddyPicture(const PictureRecvSlot& slot, const std::vector<BYTE>& data);
+    // Writes a received picture's file: its path, or "" when it could not be kept.
+    std::string StorePicture(DWORD pictureId, int type, const std::vector<BYTE>& bytes);
     // The sender's chat window when one is open.
     ChatEndpoint* OpenChatOf(const HostId& sender) const;
     void ShowInChat(const HostId& sender, const std::string& path, DWORD pictureId);
@@ -76,6 +110,8 @@ private:
     std::string WorkFolder() const;
 
     CMsgEngine& m_engine;
+    PictureReceiveLimits m_limits;
+    ReceivedPictureFolder m_pictures;
     std::vector<PictureRecvSlot> m_slots;
     GroupPictureTarget m_groupTarget;
 };

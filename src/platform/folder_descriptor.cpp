@@ -89,11 +89,12 @@ FolderDescriptor FolderDescriptor::Enter(const std::string& name) const
     return FolderDescriptor(openat(m_fd, native.c_str(), kFolderFlags));
 }
 
-int FolderDescriptor::CreateFile(const std::string& name) const
+int FolderDescriptor::CreateFile(const std::string& name, unsigned mode) const
 {
     const std::string native = NativeName(name);
     if (native.empty()) return -1;
-    return openat(m_fd, native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    return openat(m_fd, native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                  static_cast<mode_t>(mode));
 }
 
 bool FolderDescriptor::RenameWithoutReplacing(const std::string& from, const std::string& to) const
@@ -120,10 +121,20 @@ bool FolderDescriptor::RemoveFolder(const std::string& name) const
 
 bool FolderDescriptor::KindOf(const std::string& name, FolderEntryKind& kind) const
 {
+    FolderEntryInfo info;
+    if (!InfoOf(name, info)) return false;
+    kind = info.kind;
+    return true;
+}
+
+bool FolderDescriptor::InfoOf(const std::string& name, FolderEntryInfo& info) const
+{
     const std::string native = NativeName(name);
-    struct stat info {};
-    if (native.empty() || fstatat(m_fd, native.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    kind = KindOfMode(info.st_mode);
+    struct stat entry {};
+    if (native.empty() || fstatat(m_fd, native.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    info.kind = KindOfMode(entry.st_mode);
+    info.size = static_cast<std::uint64_t>(entry.st_size);
+    info.lastWriteSeconds = entry.st_mtim.tv_sec;
     return true;
 }
 
@@ -157,6 +168,11 @@ bool FolderDescriptor::SetLastWriteTime(std::int64_t unixSeconds) const
 bool FolderDescriptor::MakeReadOnly() const
 {
     return MakeReadOnlyOf(m_fd);
+}
+
+bool FolderDescriptor::MakeOwnerOnly() const
+{
+    return fchmod(m_fd, S_IRWXU) == 0;
 }
 
 bool FolderDescriptor::ReadSpace(FileSystemSpace& space) const

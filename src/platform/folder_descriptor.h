@@ -13,6 +13,13 @@ struct FileSystemSpace {
 
 enum class FolderEntryKind { kFile, kFolder, kLink, kOther };
 
+// What an entry itself is (a link is not followed): its size and its last write time.
+struct FolderEntryInfo {
+    FolderEntryKind kind = FolderEntryKind::kOther;
+    std::uint64_t size = 0;
+    std::int64_t lastWriteSeconds = 0;  // Unix time
+};
+
 class FolderDescriptor {
 public:
     FolderDescriptor() = default;
@@ -31,9 +38,9 @@ public:
     bool MakeFolder(const std::string& name) const;  // fails with EEXIST when any entry has that name
     // The sub-folder of that name; a closed folder when the entry is a link or no folder.
     FolderDescriptor Enter(const std::string& name) const;
-    // A new file for writing (the descriptor, or -1); fails with EEXIST when any entry, a link too, has
-    // that name.
-    int CreateFile(const std::string& name) const;
+    // A new file for writing (the descriptor, or -1), made with mode less the umask; fails with EEXIST
+    // when any entry, a link too, has that name.
+    int CreateFile(const std::string& name, unsigned mode = 0666) const;
     // Fails with EEXIST when an entry named to exists.
     bool RenameWithoutReplacing(const std::string& from, const std::string& to) const;
     // Replaces an entry named to (a link there is replaced, not followed); a folder is never replaced.
@@ -43,12 +50,15 @@ public:
 
     // The kind of the entry itself (a link is not followed).
     bool KindOf(const std::string& name, FolderEntryKind& kind) const;
+    bool InfoOf(const std::string& name, FolderEntryInfo& info) const;
     // The kind of each entry but "." and "..", as the entry itself is (links not followed); stop by
     // returning false from visit.
     bool VisitEntries(const std::function<bool(const std::string& name, FolderEntryKind kind)>& visit) const;
 
     bool SetLastWriteTime(std::int64_t unixSeconds) const;
     bool MakeReadOnly() const;
+    // Only the owner may list, enter or change the folder (mode 0700).
+    bool MakeOwnerOnly() const;
     bool ReadSpace(FileSystemSpace& space) const;
 
 private:

@@ -92,10 +92,10 @@ FileForReceiving::~FileForReceiving()
     Close();
 }
 
-bool FileForReceiving::Create(const FolderDescriptor& folder, const std::string& name)
+bool FileForReceiving::Create(const FolderDescriptor& folder, const std::string& name, unsigned mode)
 {
     Close();
-    m_fd = folder.CreateFile(name);
+    m_fd = folder.CreateFile(name, mode);
     return m_fd != -1;
 }
 

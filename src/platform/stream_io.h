@@ -46,7 +46,8 @@ public:
     FileForReceiving(const FileForReceiving&) = delete;
     FileForReceiving& operator=(const FileForReceiving&) = delete;
 
-    bool Create(const FolderDescriptor& folder, const std::string& name);
+    // mode less the umask, as FolderDescriptor::CreateFile makes it.
+    bool Create(const FolderDescriptor& folder, const std::string& name, unsigned mode = 0666);
     bool IsOpen() const { return m_fd != -1; }
     // Writes every byte or fails, errno telling why (ENOSPC when the disk is full).
     bool Write(const void* data, std::size_t length);

@@ -3,14 +3,10 @@
 // the settings switches, byte 1 the last octet of the sender's address, then the datagram, which is delivered
 // twice (the second time it is a repetition).
 #include "common/settings.h"
+#include "fuzz/fuzz_engine.h"
 #include "net/engine_timers.h"
 #include "net/message_commands.h"
-#include "net/node_list.h"
 #include "platform/async_select.h"
-#include "support/engine_without_windows.h"
-#include "support/recording_msg_manager.h"
-
-#include <QCoreApplication>
 
 #include <cstdint>
 #include <cstdio>
@@ -18,31 +14,6 @@
 #include <string>
 
 namespace {
-
-// The engine's window posts through Qt's event queue: the application comes first.
-std::unique_ptr<QCoreApplication> MakeApplication()
-{
-    static int argc = 1;
-    static char name[] = "fuzz_dispatcher";
-    static char* argv[] = {name, nullptr};
-    return std::make_unique<QCoreApplication>(argc, argv);
-}
-
-// One engine for the whole run; its host list and settings are renewed for every input.
-struct Run {
-    Run()
-    {
-        engine.m_pMsgManager = &manager;
-        engine.m_pNodePool = &pool;
-        engine.m_nPort = 2425;
-        engine.m_buddyList.EnableIndex(kNameIndex);
-        engine.m_buddyList.EnableIndex(kAddressIndex);
-    }
-    std::unique_ptr<QCoreApplication> application = MakeApplication();
-    RecordingMsgManager manager;
-    CNodePool pool{kAnswerPoolNodes};
-    EngineWithoutWindows engine;
-};
 
 void ApplySwitches(CSettings& settings, std::uint8_t switches)
 {
@@ -74,7 +45,8 @@ void ApplySwitches(CSettings& settings, std::uint8_t switches)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static Run run;
+    // One engine for the whole run; its host list and settings are renewed for every input.
+    static FuzzEngine run;
     if (size < 2) return 0;
     auto settings = std::make_unique<CSettings>(0, 0);
     ApplySwitches(*settings, data[0]);

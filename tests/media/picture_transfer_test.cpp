@@ -12,6 +12,7 @@
 #include "support/fake_chat_endpoint.h"
 #include "support/pump_events.h"
 #include "support/test_folder.h"
+#include "platform/clock.h"
 #include "platform/file_system.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +60,20 @@ public:
     }
     std::vector<LPARAM> finished;
 };
+
+// One chunk of a picture sent as a file's bytes.
+PictureChunkHeader FileChunk(DWORD id, DWORD totalSize, int count, int number, long offset, int length)
+{
+    PictureChunkHeader header;
+    header.pictureId = id;
+    header.totalSize = totalSize;
+    header.chunkCount = count;
+    header.chunkNo = number;
+    header.offset = offset;
+    header.chunkLength = length;
+    header.sourceKind = kPictureFile;
+    return header;
+}
 
 QImage Drawing(int width, int height)
 {
@@ -110,9 +125,10 @@ protected:
     }
 
     // A chunk from the sender as the dispatcher hands it to the receiver.
-    void Chunk(const PictureChunkHeader& header, const std::string& bytes, DWORD options = 0)
+    void Chunk(const PictureChunkHeader& header, const std::string& bytes, DWORD options = 0,
+               const char* sender = kSender)
     {
-        MsgPacket packet = PacketFrom("peer", "PEERHOST", kSender, kCommandPictureChunkAttached | options,
+        MsgPacket packet = PacketFrom("peer", "PEERHOST", sender, kCommandPictureChunkAttached | options,
                                       FormatPictureChunkHeader(header).c_str());
         packet.bodyLength += 1;
         std::memcpy(packet.data + packet.bodyLength, bytes.data(), bytes.size());
@@ -203,13 +219,14 @@ TEST_F(PictureTransferTest, TheReceiverTakesOnlyChunksThatFit)
 
     header.chunkNo = 2;
     header.offset = 4;
-    Chunk(header, "def");  // would overrun the picture: acknowledged, not stored
-    ASSERT_EQ(receiver->Slots().size(), 1u);
-    EXPECT_EQ(receiver->Slots()[0].receivedCount, 0);
+    Chunk(header, "def");  // would overrun the picture: neither kept nor acknowledged, so sent again
+    EXPECT_TRUE(receiver->Slots().empty());
+    EXPECT_TRUE(AcksSent().empty());
     header.offset = 3;
     Chunk(header, "def");
     Chunk(header, "def");  // a repeat is acknowledged again but not counted
-    EXPECT_EQ(AcksSent(), (std::vector<std::string>{"00002001|2#", "00002001|2#", "00002001|2#"}));
+    EXPECT_EQ(AcksSent(), (std::vector<std::string>{"00002001|2#", "00002001|2#"}));
+    ASSERT_EQ(receiver->Slots().size(), 1u);
     EXPECT_EQ(receiver->Slots()[0].receivedCount, 1);
 
     header.chunkNo = 1;
@@ -232,6 +249,132 @@ TEST_F(PictureTransferTest, TheReceiverTakesOnlyChunksThatFit)
     group.groupId = 0x77;
     Chunk(group, "abc");
     EXPECT_TRUE(receiver->Slots().empty());
+}
+
+TEST(PictureChunkHeaders, OnlyASizeTheChunksCanCarryWithinTheBoundIsTaken)
+{
+    struct Case {
+        const char* what;
+        DWORD totalSize;
+        int chunkCount, chunkNo;
+        long offset, length;
+        bool fits;
+    };
+    constexpr DWORD kMax = CPictureReceiver::kMaxTotalSize;
+    const Case cases[] = {
+        {"the second of two chunks", 6, 2, 2, 3, 3, true},
+        {"every chunk full", 2 * kMaxPictureChunk, 2, 1, 0, kMaxPictureChunk, true},
+        {"the largest picture", kMax, kMaxPictureChunks, 1, 0, 600, true},
+        {"nothing announced", 0, 1, 1, 0, 1, false},
+        {"past the largest picture", kMax + 1, kMaxPictureChunks, 1, 0, 600, false},
+        {"131 MB in one empty chunk", 131u << 20, 1, 1, 0, 0, false},
+        {"more than the chunks carry", 2 * kMaxPictureChunk + 1, 2, 1, 0, kMaxPictureChunk, false},
+        {"a chunk number past the count", 6, 2, 3, 0, 3, false},
+        {"no chunk number", 6, 2, 0, 0, 3, false},
+        {"more chunks than are ever taken", 6, kMaxPictureChunks + 1, 1, 0, 3, false},
+        {"an empty chunk", 6, 2, 1, 0, 0, false},
+        {"a chunk bigger than a datagram holds", kMax, 300, 1, 0, kMaxPictureChunk + 1, false},
+        {"before the picture", 6, 2, 1, -1, 3, false},
+        {"past the picture's end", 6, 2, 2, 4, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PictureChunkHeader header;
+        header.totalSize = c.totalSize;
+        header.chunkCount = c.chunkCount;
+        header.chunkNo = c.chunkNo;
+        header.offset = c.offset;
+        EXPECT_EQ(PictureChunkFits(header, c.length), c.fits);
+    }
+}
+
+TEST(PictureAssembly, OnlyChunksThatCoverThePictureExactlyMakeIt)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<long, std::string>> chunks;  // numbered from 1
+        std::string whole;                                  // "": no picture
+    };
+    const Case cases[] = {
+        {"in order", {{0, "abc"}, {3, "def"}}, "abcdef"},
+        {"numbered against their order", {{3, "def"}, {0, "abc"}}, "abcdef"},
+        {"a gap", {{0, "ab"}, {3, "def"}}, ""},
+        {"an overlap", {{0, "abcd"}, {3, "def"}}, ""},
+        {"short of the size", {{0, "abc"}}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PictureRecvSlot slot;
+        slot.totalSize = 6;
+        int number = 0;
+        for (const auto& [offset, bytes] : c.chunks) slot.chunks[++number] = {offset, {bytes.begin(), bytes.end()}};
+        const std::vector<BYTE> whole = AssemblePicture(slot);
+        EXPECT_EQ(std::string(whole.begin(), whole.end()), c.whole);
+    }
+}
+
+TEST_F(PictureTransferTest, ChunksInFlightAreBoundedPerSenderAndInAll)
+{
+    ClockOverride clock(1000, 1500000000);
+    // Each 800-byte chunk costs 928 with its bookkeeping: two per sender, three in all.
+    receiver = std::make_unique<CPictureReceiver>(*engine, PictureReceiveLimits{2000, 3000, 2, 3});
+    const std::string bytes(800, 'x');
+    auto chunk = [&](DWORD id, int number, const char* sender) {
+        Chunk(FileChunk(id, 3 * 800, 3, number, (number - 1) * 800, 800), bytes, 0, sender);
+        return AcksSent().size();
+    };
+    struct Step {
+        const char* what;
+        DWORD id;
+        int number;
+        const char* sender;
+        std::size_t acks, kept;
+    };
+    const Step steps[] = {
+        {"a first picture", 0x10, 1, kSender, 1, 1},
+        {"its second chunk", 0x10, 2, kSender, 1, 1},
+        {"past the sender's bytes", 0x10, 3, kSender, 0, 1},
+        {"a second picture past the sender's bytes", 0x11, 1, kSender, 0, 1},
+        {"another sender", 0x20, 1, "198.18.0.8", 1, 2},
+        {"past the bytes in all", 0x21, 1, "198.18.0.9", 0, 2},
+        {"the same id from another sender is another picture", 0x10, 3, "198.18.0.8", 0, 2},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        EXPECT_EQ(chunk(step.id, step.number, step.sender), step.acks);
+        EXPECT_EQ(receiver->Slots().size(), step.kept);
+    }
+    // Pictures that never complete give their bytes back after their time-out.
+    clock.AdvanceMs(60001);
+    EXPECT_EQ(chunk(0x21, 1, "198.18.0.9"), 1u);
+    EXPECT_EQ(receiver->Slots().size(), 1u);
+
+    // A sender with small pictures in flight is held to its count of them.
+    receiver = std::make_unique<CPictureReceiver>(*engine, PictureReceiveLimits{1 << 20, 1 << 20, 2, 3});
+    EXPECT_EQ(chunk(0x30, 1, kSender), 1u);
+    EXPECT_EQ(chunk(0x31, 1, kSender), 1u);
+    EXPECT_EQ(chunk(0x32, 1, kSender), 0u);
+    EXPECT_EQ(chunk(0x40, 1, "198.18.0.8"), 1u);
+    EXPECT_EQ(chunk(0x41, 1, "198.18.0.8"), 0u);
+}
+
+TEST_F(PictureTransferTest, ReceivedPictureFilesAreOwnerOnlyAndTheOldestGoPastTheCap)
+{
+    receiver = std::make_unique<CPictureReceiver>(*engine, PictureReceiveLimits{}, ReceivedPictureLimits{3, 1 << 20, 30});
+    for (DWORD id = 0x61; id <= 0x65; ++id)
+        Chunk(FileChunk(id, 4, 1, 1, 0, 4), "GIF" + std::string(1, static_cast<char>(id)));
+    const std::string folder = std::string(settings.SYSWORKDIR_STR) + "/tovik/RecvFace";
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+        EXPECT_EQ(entry.status().permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"00000063.gif", "00000064.gif", "00000065.gif"}));
+    EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+    EXPECT_EQ(engine->chat.shown[0x65], RecvFace(0x65, kPictureGif));
 }
 
 TEST_F(PictureTransferTest, GroupPicturesAreTakenForHeldRoomsOnlyNeverAcknowledgedAndShownInTheRoom)
@@ -333,6 +476,8 @@ TEST_F(PictureTransferTest, HeadAndPersonalPicturesAreKeptUnderTheSendersIdentit
     std::string path;
     EXPECT_EQ(FindHeadPhotoFile(folder, kHeadPictureDigit, "AABBCCDDEE01", &path), lzw.size());
     EXPECT_FALSE(std::filesystem::exists(older));
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     std::string stored;
     ASSERT_TRUE(ReadWholeFile(path, stored));
     EXPECT_TRUE(stored == std::string(bmp.begin(), bmp.end()));  // the restored .bmp file
