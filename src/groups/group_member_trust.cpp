@@ -27,7 +27,7 @@ bool GroupMemberTrust::SpeaksAs(const std::string& memberKey, DWORD address, con
     if (memberKey.empty()) return false;
     const auto tied = m_tiedAt.find(memberKey);
     if (tied != m_tiedAt.end()) return tied->second == address;
-    return listedAt.empty() || std::find(listedAt.begin(), listedAt.end(), address) != listedAt.end();
+    return std::find(listedAt.begin(), listedAt.end(), address) != listedAt.end();
 }
 
 std::string OwnerMemberKey(const GroupRecord& record)

@@ -20,8 +20,9 @@ public:
 
     // Ties the key to the address it was trusted at; the first tie holds for the run.
     void Tie(const std::string& memberKey, DWORD address);
-    // Whether a packet from the address may speak as the key: the address it is tied to; an untied key
-    // only from an address where the host list shows it, or from anywhere when the list shows it nowhere.
+    // Whether a packet from the address may speak as the key: from the address it is tied to, or,
+    // while it is untied, from an address where the host list shows the key (a host that announced
+    // itself with it).
     bool SpeaksAs(const std::string& memberKey, DWORD address, const std::vector<DWORD>& listedAt) const;
 
 private:

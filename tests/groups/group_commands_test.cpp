@@ -207,7 +207,7 @@ protected:
     CGroupCommands commands{engine, store, views};
     PeerManager peer{kPeerKey, kPeerAddress};
     PeerManager stranger{kStrangerKey, "198.18.0.9"};
-    BuddyRecord peerBuddy, strangerBuddy, selfBuddy;
+    BuddyRecord peerBuddy, strangerBuddy, selfBuddy, memberBuddy;
     std::vector<BuddyRecord*> buddies;
     int saves = 0;
 };
@@ -485,6 +485,8 @@ TEST_F(GroupCommandsTest, ARecordCopyIsTakenFromTheOwnerOnlyAndAnsweredToMembers
     HoldGroup();
     constexpr char kMemberKey[] = "AABBCCDDEE08";
     store.AddMembership(kGroup, kMemberKey);
+    AddBuddy(memberBuddy, "member", "198.18.0.8", kMemberKey, "成员");
+    AddBuddy(strangerBuddy, "stranger", "198.18.0.9", kStrangerKey, "路人");
     PeerManager member{kMemberKey, "198.18.0.8"};
     PeerManager forger{kPeerKey, "198.18.0.9"};  // the owner's key from another host
     GroupRecord& local = *store.Find(kGroup);
@@ -542,12 +544,16 @@ TEST_F(GroupCommandsTest, ARecordCopyIsTakenFromTheOwnerOnlyAndAnsweredToMembers
 TEST_F(GroupCommandsTest, ACopyOfTheRoomAsItsMembersHoldItMakesItsSenderAMember)
 {
     store.AppendAccepted(Record(kGroup, "研发群"), 0, kLocalKey);
+    const GroupRecord copy = Record(kGroup, "研发群");
+    PeerManager unlisted{"AABBCCDDEE77", "198.18.0.77"};
+    commands.OnGroupInfo(unlisted.Send(0xc9, FormatMarkedBody(kGroup, ""), &copy).get());
+    EXPECT_FALSE(store.IsMember(kGroup, "AABBCCDDEE77"));  // a host that never announced itself
+    AddBuddy(strangerBuddy, "stranger", "198.18.0.9", kStrangerKey, "路人");
     GroupRecord guessed = Record(kGroup, "研发群");
     guessed.created = 46000.5;  // the id and owner are known to many, the creation time to members
     commands.OnGroupInfo(stranger.Send(0xc9, FormatMarkedBody(kGroup, ""), &guessed).get());
     EXPECT_FALSE(store.IsMember(kGroup, kStrangerKey));
 
-    const GroupRecord copy = Record(kGroup, "研发群");
     PeerManager forger{kPeerKey, "198.18.0.9"};  // a listed key from another host
     commands.OnGroupInfo(forger.Send(0xc9, FormatMarkedBody(kGroup, ""), &copy).get());
     EXPECT_FALSE(store.IsMember(kGroup, kPeerKey));

@@ -127,7 +127,7 @@ TEST(GroupMemberTrustTest, AKeySpeaksOnlyFromWhereItWasTrustedOrListed)
         {"tied here, listed elsewhere", true, {kThere}, kThere, false},
         {"untied, listed here", false, {kThere, kHere}, kHere, true},
         {"untied, listed elsewhere", false, {kHere}, kThere, false},
-        {"untied, listed nowhere", false, {}, kThere, true},
+        {"untied, listed nowhere", false, {}, kThere, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
