@@ -15,6 +15,8 @@ namespace {
 
 // Invitations and removal requests wait a day for the user (notice lifetimes are in seconds).
 constexpr int kRequestLifetime = 86400;
+// Removal requests shown until the notices are dropped: one per room and remover, a few in all.
+constexpr std::size_t kMaxRemovalRequests = 32;
 
 // "%s(%s)(%s)": a user's name, host name and member key in a departure text.
 std::string UserTriple(const std::string& name, const std::string& host, const std::string& key)
@@ -172,7 +174,7 @@ void CGroupCommands::OnGroupMemberRemoved(const MsgPacket* packet)
 
 void CGroupCommands::RequestRemoval(DWORD groupId, const MsgPacket& packet, const BuddyRecord& remover)
 {
-    if (m_removalRequests.size() >= PendingInvitations::kMaxWaiting) return;
+    if (m_removalRequests.size() >= kMaxRemovalRequests) return;
     if (!m_removalRequests.emplace(groupId, packet.address).second) return;
     const GroupRecord* record = m_store.Find(groupId);
     AddNotice("离开群请求",
