@@ -5,6 +5,7 @@
 #include "common/settings_keys.h"
 #include "net/msg_engine.h"
 #include "net/msg_manager.h"
+#include "net/packet.h"
 
 #include <cstring>
 
@@ -71,4 +72,37 @@ void CGroupCommands::AddNotice(const std::string& title, const std::string& text
 int CGroupCommands::GroupNoticeLifetime() const
 {
     return Settings() != nullptr ? Settings()->InfoDelayTime[kGroupNoticeLifetimeIndex] : 0;
+}
+
+bool CGroupCommands::FromSelf(const MsgPacket& packet) const
+{
+    return Manager() != nullptr && packet.address == Manager()->m_localAddress &&
+           RecordText(packet.macText) == LocalMemberKey();
+}
+
+bool CGroupCommands::SpeaksAsItsKey(const MsgPacket& packet) const
+{
+    if (FromSelf(packet)) return true;
+    const std::string memberKey = RecordText(packet.macText);
+    std::vector<DWORD> listedAt;
+    for (const BuddyRecord* buddy : AllMemberBuddies(memberKey)) listedAt.push_back(buddy->address);
+    return m_store.m_trust.SpeaksAs(memberKey, packet.address, listedAt);
+}
+
+bool CGroupCommands::FromMember(DWORD groupId, const MsgPacket& packet) const
+{
+    return m_store.IsMember(groupId, RecordText(packet.macText)) && SpeaksAsItsKey(packet);
+}
+
+bool CGroupCommands::FromOwner(const GroupRecord& record, const MsgPacket& packet) const
+{
+    const std::string memberKey = RecordText(packet.macText);
+    return !memberKey.empty() && memberKey == OwnerMemberKey(record) && SpeaksAsItsKey(packet);
+}
+
+void CGroupCommands::Admit(DWORD groupId, const MsgPacket& packet)
+{
+    const std::string memberKey = RecordText(packet.macText);
+    m_store.m_trust.Tie(memberKey, packet.address);
+    AddGroupMember(groupId, memberKey, TRUE, FALSE, packet.address);
 }

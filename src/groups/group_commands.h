@@ -5,11 +5,14 @@
 // The buddy panel owns one; the application shell registers it as the engine's group handler.
 #include "groups/group_record.h"
 #include "groups/group_store.h"
+#include "groups/pending_invitations.h"
 #include "groups/group_views_port.h"
 #include "net/engine_handlers.h"
 #include "platform/win_types.h"
 
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CMsgEngine;
@@ -30,11 +33,14 @@ public:
     // The local user becomes a member (or, for a group held already, only says so again).
     void AcceptGroupInvite(GroupRecord record);
     // The "#ADDQUNID:" link of an invitation notice: the first pending invitation of the group is
-    // accepted and leaves the list; nothing when the group is held or none waits.
+    // accepted and leaves the list, its sender becoming a member; nothing when the group is held or
+    // none waits.
     void AcceptInvitationFromLink(DWORD groupId);
     // The notice popup dropped all its notices.
-    void ClearPendingInvitations() { m_pendingInvitations.clear(); }
-    const std::vector<GroupRecord>& PendingInvitations() const { return m_pendingInvitations; }
+    void ClearPendingInvitations() { m_invitations.Clear(); }
+    const std::vector<PendingInvitation>& WaitingInvitations() const { return m_invitations.Waiting(); }
+    // The notice popup dropped the removal requests with its other notices.
+    void ForgetRemovalRequests() { m_removalRequests.clear(); }
     // The rooms the rules keep (the application's, or a panel's own without an application).
     const GroupStore& Store() const { return m_store; }
 
@@ -78,11 +84,22 @@ private:
     int GroupNoticeLifetime() const;
     // The departure text of a removal, as this machine writes it.
     std::string RemovalText(const MsgPacket& packet, const BuddyRecord& remover) const;
-    // A peer changes a group's record or removes the local user only as a member of that group.
-    bool SpeaksForGroup(DWORD groupId, const std::string& memberKey) const;
+    // Whether the packet speaks with its member key: from the local machine itself, or from where
+    // the key is trusted (GroupMemberTrust).
+    bool FromSelf(const MsgPacket& packet) const;
+    bool SpeaksAsItsKey(const MsgPacket& packet) const;
+    bool FromMember(DWORD groupId, const MsgPacket& packet) const;
+    bool FromOwner(const GroupRecord& record, const MsgPacket& packet) const;
+    // A member through an invitation or a copy of the record, its key tied to the packet's address.
+    void Admit(DWORD groupId, const MsgPacket& packet);
+    void TellInvitation(const PendingInvitation& invitation);
+    // A removal by someone who may not remove: a notice the user may follow to leave, once per room
+    // and remover until the notices are dropped.
+    void RequestRemoval(DWORD groupId, const MsgPacket& packet, const BuddyRecord& remover);
 
     CMsgEngine& m_engine;
     GroupStore& m_store;
     GroupViewsPort& m_views;
-    std::vector<GroupRecord> m_pendingInvitations;
+    PendingInvitations m_invitations;
+    std::set<std::pair<DWORD, DWORD>> m_removalRequests;  // group id, remover's address
 };

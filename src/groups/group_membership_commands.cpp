@@ -7,10 +7,16 @@
 #include "net/message_commands.h"
 #include "net/msg_engine.h"
 #include "net/msg_manager.h"
+#include "net/packet.h"
+
+#include <optional>
 
 namespace {
 
-constexpr int kInvitationLifetime = 86400000;
+// Invitations and removal requests wait a day for the user (notice lifetimes are in seconds).
+constexpr int kRequestLifetime = 86400;
+// Removal requests shown until the notices are dropped: one per room and remover, a few in all.
+constexpr std::size_t kMaxRemovalRequests = 32;
 
 // "%s(%s)(%s)": a user's name, host name and member key in a departure text.
 std::string UserTriple(const std::string& name, const std::string& host, const std::string& key)
@@ -33,23 +39,30 @@ void CGroupCommands::OnGroupInvite(const MsgPacket* packet)
         AcceptGroupInvite(record);
         return;
     }
-    m_pendingInvitations.push_back(record);
+    const PendingInvitation invitation{record, RecordText(packet->macText), packet->address};
+    if (m_invitations.Add(invitation)) TellInvitation(invitation);
+}
+
+void CGroupCommands::TellInvitation(const PendingInvitation& invitation)
+{
     AddNotice("邀请加入群通知",
-              "您被 " + RecordText(record.owner) + " 邀请加入群:" + RecordText(record.name) +
+              "您被 " + RecordText(invitation.record.owner) + " 邀请加入群:" + RecordText(invitation.record.name) +
                   ".\r\n您是否同意加入该群?",
-              InvitationNoticeLink(groupId), kInvitationLifetime);
+              InvitationNoticeLink(invitation.record.id), kRequestLifetime);
 }
 
 void CGroupCommands::AcceptInvitationFromLink(DWORD groupId)
 {
     if (m_store.Holds(groupId)) return;
-    for (auto it = m_pendingInvitations.begin(); it != m_pendingInvitations.end(); ++it) {
-        if (it->id != groupId) continue;
-        const GroupRecord record = *it;
-        m_pendingInvitations.erase(it);
-        AcceptGroupInvite(record);
-        return;
+    const std::optional<PendingInvitation> invitation = m_invitations.Take(groupId);
+    if (!invitation) return;
+    AcceptGroupInvite(invitation->record);
+    // The host that invited the user is the room's first member this machine knows.
+    if (m_store.Holds(groupId) && invitation->senderAddress != Manager()->m_localAddress) {
+        m_store.m_trust.Tie(invitation->senderKey, invitation->senderAddress);
+        AddGroupMember(groupId, invitation->senderKey, TRUE, FALSE, invitation->senderAddress);
     }
+    if (const PendingInvitation* next = m_invitations.NextToTell(invitation->senderAddress)) TellInvitation(*next);
 }
 
 void CGroupCommands::AcceptGroupInvite(GroupRecord record)
@@ -78,13 +91,18 @@ void CGroupCommands::OnGroupMemberJoined(const MsgPacket* packet)
     std::string plain;
     MarkedBody body;
     if (!DecipherGroupBody(*Manager(), *packet, &plain) || !ReadMarkedBody(plain, PayloadEnd::kWhole, &body)) return;
+    const GroupRecord* record = m_store.Find(body.groupId);
+    if (record == nullptr) return;
     const std::string memberKey = RecordText(packet->macText);
     const bool isNew = !m_store.IsMember(body.groupId, memberKey);
+    // A joined notice makes a member only of the local machine itself or of a host it invited.
+    if (isNew ? !FromSelf(*packet) && !m_store.m_trust.TakeInvitee(body.groupId, packet->address)
+              : !SpeaksAsItsKey(*packet))
+        return;
+    if (!FromSelf(*packet)) m_store.m_trust.Tie(memberKey, packet->address);
     AddGroupMember(body.groupId, memberKey, TRUE, TRUE, packet->address);
     SaveGroups(TRUE);
-    const GroupRecord* record = m_store.Find(body.groupId);
-    if (!isNew || Settings() == nullptr || !Settings()->QunNotice || record == nullptr || memberKey == LocalMemberKey())
-        return;
+    if (!isNew || Settings() == nullptr || !Settings()->QunNotice || memberKey == LocalMemberKey()) return;
     const BuddyRecord* buddy = FindBuddyAt(packet->address);
     const std::string displayName = buddy != nullptr ? RecordText(buddy->displayName) : std::string();
     AddNotice("群增加成员通知", "用户 " + displayName + "(" + memberKey + ") 加入群:" + RecordText(record->name),
@@ -138,12 +156,31 @@ void CGroupCommands::OnGroupMemberRemoved(const MsgPacket* packet)
     std::string plain;
     DWORD groupId = 0;
     if (!DecipherGroupBody(*Manager(), *packet, &plain) || !ReadShortBody(plain, &groupId)) return;
+    const GroupRecord* record = m_store.Find(groupId);
+    if (record == nullptr) return;
     const BuddyRecord* remover = FindBuddyAt(packet->address);
-    if (remover == nullptr || !m_store.Holds(groupId)) return;
-    // Only the local machine itself or a member of the group may take the local user out of it.
-    if (packet->address != Manager()->m_localAddress && !SpeaksForGroup(groupId, RecordText(packet->macText)))
-        return;
-    LeaveGroup(groupId, RemovalText(*packet, *remover));
+    const bool fromSelf = packet->address == Manager()->m_localAddress;
+    switch (JudgeRemoval(fromSelf, !fromSelf && FromOwner(*record, *packet), remover != nullptr)) {
+    case RemovalVerdict::kApply:
+        LeaveGroup(groupId, RemovalText(*packet, *remover));
+        break;
+    case RemovalVerdict::kRequest:
+        RequestRemoval(groupId, *packet, *remover);
+        break;
+    case RemovalVerdict::kIgnore:
+        break;
+    }
+}
+
+void CGroupCommands::RequestRemoval(DWORD groupId, const MsgPacket& packet, const BuddyRecord& remover)
+{
+    if (m_removalRequests.size() >= kMaxRemovalRequests) return;
+    if (!m_removalRequests.emplace(groupId, packet.address).second) return;
+    const GroupRecord* record = m_store.Find(groupId);
+    AddNotice("离开群请求",
+              UserTriple(RecordText(remover.displayName), RecordText(remover.hostName), RecordText(packet.macText)) +
+                  " 请您离开群:" + RecordText(record->name) + ".\r\n您是否同意离开该群?",
+              LeaveRequestLink(groupId), kRequestLifetime);
 }
 
 void CGroupCommands::LeaveGroup(DWORD groupId, const std::string& departure)
@@ -173,7 +210,7 @@ void CGroupCommands::OnGroupMemberLeft(const MsgPacket* packet)
     std::string plain;
     MarkedBody body;
     if (!DecipherGroupBody(*Manager(), *packet, &plain) || !ReadMarkedBody(plain, PayloadEnd::kAtHash, &body)) return;
-    if (!m_store.Holds(body.groupId)) return;
+    if (!m_store.Holds(body.groupId) || !FromMember(body.groupId, *packet)) return;
     const std::string memberKey = RecordText(packet->macText);
     if (!m_store.RemoveMembership(body.groupId, memberKey)) return;
     SaveGroups(TRUE);

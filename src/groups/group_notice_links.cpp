@@ -8,6 +8,7 @@ namespace {
 
 constexpr char kGroupLinkPrefix[] = "#QUNID:";
 constexpr char kInvitationLinkPrefix[] = "#ADDQUNID:";
+constexpr char kLeaveLinkPrefix[] = "#LEAVEQUNID:";
 
 }  // namespace
 
@@ -30,12 +31,23 @@ void RegisterGroupNoticeLinks(NoticeLinkRouter& router, CGroupCommands& commands
     };
     invitation.forget = [&commands] { commands.ClearPendingInvitations(); };
     router.Register(std::move(invitation));
+    NoticeLinkKind leave;
+    leave.prefix = kLeaveLinkPrefix;
+    leave.actionWord = "离开";
+    leave.follow = [&commands](const FollowedNoticeLink& link) {
+        const DWORD groupId = ReadHexId(link.rest);
+        if (commands.Store().Holds(groupId)) commands.LeaveGroup(groupId, commands.OwnDepartureText());
+        return true;
+    };
+    leave.forget = [&commands] { commands.ForgetRemovalRequests(); };
+    router.Register(std::move(leave));
 }
 
 void UnregisterGroupNoticeLinks(NoticeLinkRouter& router)
 {
     router.Unregister(kGroupLinkPrefix);
     router.Unregister(kInvitationLinkPrefix);
+    router.Unregister(kLeaveLinkPrefix);
 }
 
 std::string GroupNoticeLink(DWORD groupId)
@@ -46,4 +58,9 @@ std::string GroupNoticeLink(DWORD groupId)
 std::string InvitationNoticeLink(DWORD groupId)
 {
     return kInvitationLinkPrefix + GroupIdText(groupId);
+}
+
+std::string LeaveRequestLink(DWORD groupId)
+{
+    return kLeaveLinkPrefix + GroupIdText(groupId);
 }

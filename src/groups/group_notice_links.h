@@ -1,7 +1,8 @@
 #pragma once
 // The group rooms' kinds of notice link: "#QUNID:" shows the room's window, "#ADDQUNID:" (the word
-// "同意") accepts the invitation, whose notice then goes; invitations wait only as long as the
-// popup keeps notices.
+// "同意") accepts the invitation, whose notice then goes; "#LEAVEQUNID:" (the word "离开") leaves a
+// room whose removal was asked by someone who may not remove; invitations and removal requests wait
+// only as long as the popup keeps notices.
 #include "platform/win_types.h"
 
 #include <string>
@@ -14,6 +15,8 @@ void RegisterGroupNoticeLinks(NoticeLinkRouter& router, CGroupCommands& commands
 // The rooms' kinds leave the router, before the commands and views they reach go.
 void UnregisterGroupNoticeLinks(NoticeLinkRouter& router);
 
-// The links of the rooms' notices, with the group id in hexadecimal ("#QUNID:%08x", "#ADDQUNID:%08x").
+// The links of the rooms' notices, with the group id in hexadecimal ("#QUNID:%08x", "#ADDQUNID:%08x",
+// "#LEAVEQUNID:%08x").
 std::string GroupNoticeLink(DWORD groupId);
 std::string InvitationNoticeLink(DWORD groupId);
+std::string LeaveRequestLink(DWORD groupId);

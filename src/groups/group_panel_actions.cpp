@@ -21,8 +21,11 @@ void GroupPanelActions::InviteToNewGroup(const GroupRecord& record, const std::v
     if (!invitation.IsReady()) return;
     for (const MemberCandidateRow& row : rows) {
         if (!row.selected) continue;
-        if (const BuddyRecord* buddy = m_engine.m_buddyList.FindFirstAt(row.address))
-            invitation.SendToHost(buddy->address, buddy->port);
+        const BuddyRecord* buddy = m_engine.m_buddyList.FindFirstAt(row.address);
+        if (buddy == nullptr) continue;
+        // Its joined notice is how the room learns it as a member.
+        m_store.m_trust.ExpectInvitee(record.id, buddy->address);
+        invitation.SendToHost(buddy->address, buddy->port);
     }
 }
 

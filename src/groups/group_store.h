@@ -4,6 +4,7 @@
 // The application object owns one; the settings load fills it and the save reads it. Callers find a
 // record and change it in place; what is saved when is the callers' affair.
 #include "common/settings_links.h"
+#include "groups/group_member_trust.h"
 #include "groups/group_record.h"
 #include "platform/win_types.h"
 
@@ -52,6 +53,8 @@ public:
     std::unordered_map<DWORD, std::string> m_idMap;  // id -> "%08x"
     // "%08x" of the id + the member key -> "%08x" of the id.
     std::map<std::string, std::string> m_memberships;
+    // For the run only: where member keys were trusted and whom this machine invited.
+    GroupMemberTrust m_trust;
 };
 
 // The settings load and save reach the store through these links.

@@ -29,15 +29,6 @@ std::unique_ptr<MsgPacket> MessagePacket(const MsgPacket& received, std::string_
 
 }  // namespace
 
-bool CGroupCommands::SpeaksForGroup(DWORD groupId, const std::string& memberKey) const
-{
-    if (memberKey.empty()) return false;
-    if (m_store.IsMember(groupId, memberKey)) return true;
-    // The creator, whose membership a new member learns only from its list answer.
-    const GroupRecord* record = m_store.Find(groupId);
-    return record != nullptr && RecordText(record->owner).find("(" + memberKey + ")") != std::string::npos;
-}
-
 void CGroupCommands::OnGroupMessage(const MsgPacket* packet)
 {
     if (packet == nullptr || packet->extensionLevel == 0 || Manager() == nullptr || Settings() == nullptr) return;
@@ -48,8 +39,8 @@ void CGroupCommands::OnGroupMessage(const MsgPacket* packet)
     if (held == nullptr) return;
     const GroupRecord record = *held;
     const auto mode = static_cast<GroupMessageMode>(record.messageMode);
+    // A message makes nobody a member: anyone can write any member key into a header.
     if (mode == GroupMessageMode::kBlockAll) return;
-    AddGroupMember(body.groupId, RecordText(packet->macText), TRUE, FALSE, packet->address);
 
     const std::unique_ptr<MsgPacket> message = MessagePacket(*packet, body.payload);
     GroupWindowView* window = m_views.OpenGroupWindow(record, GroupShowMode::kHidden, GroupCreateMode::kNone);
@@ -87,15 +78,24 @@ void CGroupCommands::OnGroupInfo(const MsgPacket* packet)
     if (!ReadAttachedRecord(*packet, &received) || received.id != body.groupId) return;
     GroupRecord* local = m_store.Find(body.groupId);
     if (local == nullptr) return;
-    // A record copy counts only from a member (or the creator) of the group.
-    if (!SpeaksForGroup(body.groupId, RecordText(packet->macText))) return;
-
-    if (local->modified > received.modified) {
+    bool fromMember = FromMember(body.groupId, *packet);
+    // A copy of the room as its members were given it shows a member.
+    if (!fromMember && IsCopyOfRoom(*local, received) && SpeaksAsItsKey(*packet)) {
+        Admit(body.groupId, *packet);
+        fromMember = true;
+    }
+    const bool fromOwner = FromOwner(*local, *packet);
+    switch (JudgeRecordCopy(*local, received, fromOwner, fromMember)) {
+    case RecordCopyVerdict::kIgnore:
+        return;
+    case RecordCopyVerdict::kAnswerWithOurs:
         GroupPacket(*Manager(), kCommandGroupInfo, FormatMarkedBody(local->id, ""), local)
             .SendToAnnouncementTargets(*Settings());
         return;
+    case RecordCopyVerdict::kTake:
+        break;
     }
-    if (!(local->modified < received.modified)) return;
+    m_store.m_trust.Tie(RecordText(packet->macText), packet->address);
     GroupStore::TakeNewerCopy(*local, received);
     if (GroupWindowView* window = m_views.FindGroupWindow(body.groupId)) {
         window->SetGroupRecord(*local);
@@ -115,19 +115,22 @@ void CGroupCommands::OnGroupListSync(const MsgPacket* packet, BOOL query)
     const std::string memberKey = RecordText(packet->macText);
 
     if (query) {
+        // Only the rooms the asker is a member of are named to it.
         GroupIdList answer;
+        bool named = false;
         for (std::size_t i = 0; i < m_store.m_records.size(); ++i) {
             const GroupRecord& record = m_store.m_records[i];
+            if (!FromMember(record.id, *packet)) continue;
             GroupPacket(*Manager(), kCommandGroupInfo, FormatMarkedBody(record.id, ""), &record)
                 .SendToAnnouncementTargets(*Settings());
-            answer.Append(record.id);
+            named = answer.Append(record.id) || named;
         }
-        GroupPacket(*Manager(), kCommandGroupListAnswer, answer.Text()).SendToHost(packet->address, packet->port);
+        if (named)
+            GroupPacket(*Manager(), kCommandGroupListAnswer, answer.Text()).SendToHost(packet->address, packet->port);
     }
 
-    for (DWORD groupId : peerGroups) {
-        if (m_store.Holds(groupId)) AddGroupMember(groupId, memberKey, TRUE, FALSE, packet->address);
-    }
+    // A list makes nobody a member; a member that no longer lists a room has left it.
+    if (!SpeaksAsItsKey(*packet)) return;
     for (std::size_t i = 0; i < m_store.m_records.size(); ++i) {
         const DWORD groupId = m_store.m_records[i].id;
         if (!m_store.IsMember(groupId, memberKey) ||

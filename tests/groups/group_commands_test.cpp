@@ -141,6 +141,7 @@ GroupRecord Record(DWORD id, const char* name, double modified = 46000.0)
     record.id = id;
     std::strcpy(record.name, name);
     std::strcpy(record.owner, "老王(AABBCCDDEE01)");
+    record.created = 45999.5;
     record.modified = modified;
     return record;
 }
@@ -206,7 +207,7 @@ protected:
     CGroupCommands commands{engine, store, views};
     PeerManager peer{kPeerKey, kPeerAddress};
     PeerManager stranger{kStrangerKey, "198.18.0.9"};
-    BuddyRecord peerBuddy, strangerBuddy, selfBuddy;
+    BuddyRecord peerBuddy, strangerBuddy, selfBuddy, memberBuddy;
     std::vector<BuddyRecord*> buddies;
     int saves = 0;
 };
@@ -219,29 +220,29 @@ TEST_F(GroupCommandsTest, TheNoticeLinksAcceptAnInvitationShowARoomAndForgetInvi
     commands.OnGroupInvite(peer.Send(0x2000c5, FormatShortBody(kGroup), &record).get());
     const GroupRecord other = Record(0x2b, "测试群");
     commands.OnGroupInvite(peer.Send(0x2000c5, FormatShortBody(0x2b), &other).get());
-    ASSERT_EQ(commands.PendingInvitations().size(), 2u);
+    ASSERT_EQ(commands.WaitingInvitations().size(), 2u);
     TakeLog();
 
     EXPECT_TRUE(router.Follow("#ADDQUNID:0000002a", ""));  // accepted: its notice goes
     EXPECT_TRUE(store.Holds(kGroup));
-    EXPECT_EQ(commands.PendingInvitations().size(), 1u);
+    EXPECT_EQ(commands.WaitingInvitations().size(), 1u);
     TakeLog();
     EXPECT_FALSE(router.Follow("#QUNID:0000002a", ""));
     EXPECT_THAT(TakeLog(), ElementsAre("show from notice 0000002a"));
     router.NoticesEmptied();
-    EXPECT_THAT(commands.PendingInvitations(), IsEmpty());
+    EXPECT_THAT(commands.WaitingInvitations(), IsEmpty());
 }
 
-TEST_F(GroupCommandsTest, AnInvitationWaitsForItsLinkAndIsAcceptedOnce)
+TEST_F(GroupCommandsTest, AnInvitationWaitsForItsLinkAndIsAcceptedOnceMakingItsSenderAMember)
 {
     const GroupRecord record = Record(kGroup, "研发群");
     commands.OnGroupInvite(peer.Send(0x2000c5, FormatShortBody(kGroup), &record).get());
-    commands.OnGroupInvite(peer.Send(0xa000c5, FormatShortBody(kGroup), &record).get());
-    ASSERT_EQ(views.notices.size(), 2u);
+    commands.OnGroupInvite(peer.Send(0xa000c5, FormatShortBody(kGroup), &record).get());  // replaces it
+    ASSERT_EQ(views.notices.size(), 1u);
     EXPECT_EQ(views.notices[0].text, "您被 老王(AABBCCDDEE01) 邀请加入群:研发群.\r\n您是否同意加入该群?");
     EXPECT_EQ(views.notices[0].link, "#ADDQUNID:0000002a");
-    EXPECT_EQ(views.notices[0].lifetime, 86400000);
-    EXPECT_EQ(commands.PendingInvitations().size(), 2u);
+    EXPECT_EQ(views.notices[0].lifetime, 86400);  // a day, in seconds
+    EXPECT_EQ(commands.WaitingInvitations().size(), 1u);
     EXPECT_FALSE(store.HoldsAny());
     TakeLog();
 
@@ -250,21 +251,36 @@ TEST_F(GroupCommandsTest, AnInvitationWaitsForItsLinkAndIsAcceptedOnce)
     EXPECT_EQ(store.Find(kGroup)->messageMode, 2);
     EXPECT_STREQ(store.Find(kGroup)->keeperKey, kLocalKey);
     EXPECT_TRUE(manager.m_joined);
-    EXPECT_THAT(TakeLog(), ElementsAre("tree insert 研发群 0000002a", "notice 加入群通知"));
+    EXPECT_TRUE(store.IsMember(kGroup, kPeerKey));
+    EXPECT_EQ(store.Find(kGroup)->memberCount, 1);
+    EXPECT_THAT(TakeLog(), ElementsAre("tree insert 研发群 0000002a", "notice 加入群通知", "tree add AABBCCDDEE01"));
     EXPECT_EQ(views.notices.back().text, "您已被 老王(AABBCCDDEE01) 加入群:研发群");
     EXPECT_EQ(views.notices.back().lifetime, 6);
     // Joined, then the announcement: the record and the list of groups.
     EXPECT_THAT(TakeSent(), ElementsAre("c6 226.81.9.8:2425 QUNMSGMARK#0000002a#",
                                         "2000c9 226.81.9.8:2425 QUNMSGMARK#0000002a#",
                                         "ca 255.255.255.255:2425 QUNMSGMARK#0000002a#"));
-    EXPECT_EQ(saves, 0);  // saved when the own joined notice comes back
-    EXPECT_EQ(commands.PendingInvitations().size(), 1u);
+    EXPECT_THAT(commands.WaitingInvitations(), IsEmpty());
 
-    commands.AcceptInvitationFromLink(kGroup);  // the other link: the group is held
+    commands.OnGroupInvite(peer.Send(0x2000c5, FormatShortBody(kGroup), &record).get());
+    commands.AcceptInvitationFromLink(kGroup);  // the group is held
     EXPECT_THAT(TakeSent(), IsEmpty());
     commands.AcceptGroupInvite(record);  // held already: only joined again
     EXPECT_THAT(TakeSent(), ElementsAre("c6 226.81.9.8:2425 QUNMSGMARK#0000002a#"));
     EXPECT_EQ(store.m_records.size(), 1u);
+}
+
+TEST_F(GroupCommandsTest, ASendersFurtherInvitationsAreToldOneAtATime)
+{
+    const GroupRecord first = Record(kGroup, "研发群");
+    const GroupRecord second = Record(0x2b, "测试群");
+    commands.OnGroupInvite(peer.Send(0x2000c5, FormatShortBody(kGroup), &first).get());
+    commands.OnGroupInvite(peer.Send(0x2000c5, FormatShortBody(0x2b), &second).get());
+    ASSERT_EQ(views.notices.size(), 1u);
+    commands.AcceptInvitationFromLink(kGroup);
+    ASSERT_EQ(views.notices.size(), 3u);  // the own joining, then the next invitation
+    EXPECT_EQ(views.notices.back().link, "#ADDQUNID:0000002b");
+    EXPECT_EQ(commands.WaitingInvitations().size(), 1u);
 }
 
 TEST_F(GroupCommandsTest, BrokenInvitationsAreDropped)
@@ -282,7 +298,7 @@ TEST_F(GroupCommandsTest, BrokenInvitationsAreDropped)
     shortRecord->extensionLength = 615;
     commands.OnGroupInvite(shortRecord.get());
     EXPECT_THAT(views.notices, IsEmpty());
-    EXPECT_THAT(commands.PendingInvitations(), IsEmpty());
+    EXPECT_THAT(commands.WaitingInvitations(), IsEmpty());
 }
 
 TEST_F(GroupCommandsTest, TheCreatorsOwnInvitationIsAcceptedAtOnce)
@@ -291,7 +307,7 @@ TEST_F(GroupCommandsTest, TheCreatorsOwnInvitationIsAcceptedAtOnce)
     const GroupRecord record = Record(kGroup, "研发群");
     commands.OnGroupInvite(self.Send(0x2000c5, FormatShortBody(kGroup), &record).get());
     EXPECT_TRUE(store.Holds(kGroup));
-    EXPECT_THAT(commands.PendingInvitations(), IsEmpty());
+    EXPECT_THAT(commands.WaitingInvitations(), IsEmpty());
     EXPECT_THAT(TakeLog(), ElementsAre("tree insert 研发群 0000002a", "notice 加入群通知"));
 
     // Its own joined notice comes back through the multicast loop: a membership, saved, no notice.
@@ -302,9 +318,17 @@ TEST_F(GroupCommandsTest, TheCreatorsOwnInvitationIsAcceptedAtOnce)
     EXPECT_THAT(TakeLog(), IsEmpty());
 }
 
-TEST_F(GroupCommandsTest, AJoinedMemberIsCountedOnceAndAnnouncedOnce)
+TEST_F(GroupCommandsTest, AJoinedHostBecomesAMemberOnlyWhenInvitedFromHereAndIsCountedOnce)
 {
     store.AppendAccepted(Record(kGroup, "研发群"), 0, kLocalKey);
+    AddBuddy(strangerBuddy, "stranger", "198.18.0.9", kStrangerKey, "路人");
+    commands.OnGroupMemberJoined(peer.Send(0xc6, FormatMarkedBody(kGroup, "")).get());  // not invited
+    commands.OnGroupMemberJoined(stranger.Send(0xc6, FormatMarkedBody(kGroup, "")).get());
+    EXPECT_EQ(store.Find(kGroup)->memberCount, 0);
+    EXPECT_THAT(TakeLog(), IsEmpty());
+    EXPECT_EQ(saves, 0);
+
+    store.m_trust.ExpectInvitee(kGroup, inet_addr(kPeerAddress));
     commands.OnGroupMemberJoined(peer.Send(0xc6, FormatMarkedBody(kGroup, "")).get());
     EXPECT_EQ(store.Find(kGroup)->memberCount, 1);
     EXPECT_THAT(TakeLog(), ElementsAre("tree add AABBCCDDEE01", "notice 群增加成员通知"));
@@ -318,7 +342,9 @@ TEST_F(GroupCommandsTest, AJoinedMemberIsCountedOnceAndAnnouncedOnce)
     EXPECT_THAT(TakeLog(), ElementsAre("tree add AABBCCDDEE01", "window add AABBCCDDEE01", "count"));
     EXPECT_GT(saves, savesBefore);
 
-    // A group that is not held gains nothing.
+    // The member's key from another address, or a group that is not held, gains nothing.
+    PeerManager forger{kPeerKey, "198.18.0.9"};
+    commands.OnGroupMemberJoined(forger.Send(0xc6, FormatMarkedBody(kGroup, "")).get());
     commands.OnGroupMemberJoined(peer.Send(0xc6, FormatMarkedBody(kGroup + 1, "")).get());
     EXPECT_FALSE(store.IsMember(kGroup + 1, kPeerKey));
     EXPECT_THAT(TakeLog(), IsEmpty());
@@ -338,26 +364,52 @@ TEST_F(GroupCommandsTest, ADepartureCountsOnlyForAMemberHowOftenItComes)
     commands.OnGroupMemberLeft(peer.Send(0xc8, text).get());
     EXPECT_EQ(store.Find(kGroup)->memberCount, 0);
     EXPECT_THAT(TakeLog(), IsEmpty());
+
+    // A departure in a member's name from another host changes nothing.
+    store.AddMembership(kGroup, kPeerKey);
+    PeerManager forger{kPeerKey, "198.18.0.9"};
+    commands.OnGroupMemberLeft(forger.Send(0xc8, text).get());
+    EXPECT_TRUE(store.IsMember(kGroup, kPeerKey));
+    EXPECT_THAT(TakeLog(), IsEmpty());
 }
 
-TEST_F(GroupCommandsTest, OnlyAMemberOfTheGroupOrTheMachineItselfRemovesTheLocalUser)
+TEST_F(GroupCommandsTest, OnlyTheOwnerOrTheMachineItselfRemovesTheLocalUserOthersOnlyAsk)
 {
     HoldGroup();
     AddBuddy(strangerBuddy, "stranger", "198.18.0.9", kStrangerKey, "路人");
     AddBuddy(selfBuddy, "me", "198.18.0.1", kLocalKey, "小张");
+    store.AddMembership(kGroup, kStrangerKey);  // a member, but not the owner
+    NoticeLinkRouter router;
+    RegisterGroupNoticeLinks(router, commands, views);
     PeerManager unknown{"AABBCCDDEE77", "198.18.0.77"};
-    commands.OnGroupMemberRemoved(stranger.Send(0xc7, FormatShortBody(kGroup)).get());
+    PeerManager forger{kPeerKey, "198.18.0.9"};  // the owner's key from the stranger's host
     commands.OnGroupMemberRemoved(unknown.Send(0xc7, FormatShortBody(kGroup)).get());
+    commands.OnGroupMemberRemoved(stranger.Send(0xc7, FormatShortBody(kGroup)).get());
+    commands.OnGroupMemberRemoved(stranger.Send(0xc7, FormatShortBody(kGroup)).get());
+    commands.OnGroupMemberRemoved(forger.Send(0xc7, FormatShortBody(kGroup)).get());
     EXPECT_TRUE(store.Holds(kGroup));
     EXPECT_THAT(TakeSent(), IsEmpty());
+    // One request per room and remover: a notice whose word leaves the room.
+    EXPECT_THAT(TakeLog(), ElementsAre("notice 离开群请求"));
+    EXPECT_EQ(views.notices.back().text,
+              "路人(stranger)(AABBCCDDEE09) 请您离开群:研发群.\r\n您是否同意离开该群?");
+    EXPECT_EQ(views.notices.back().link, "#LEAVEQUNID:0000002a");
+    EXPECT_EQ(router.ActionWord("#LEAVEQUNID:0000002a"), "离开");
+    EXPECT_TRUE(router.Follow("#LEAVEQUNID:0000002a", ""));
+    EXPECT_FALSE(store.HoldsAny());
+    EXPECT_EQ(TakeSent().front(), "c8 226.81.9.8:2425 QUNMSGMARK#0000002a#小张(MYPC)(0011223344AA) 离开了此群.");
+    EXPECT_TRUE(router.Follow("#LEAVEQUNID:0000002a", ""));  // not held: nothing
+    EXPECT_THAT(TakeSent(), IsEmpty());
+    TakeLog();
 
+    HoldGroup();
     FakeWindow& window = views.OpenWindow(kGroup);
     GroupMember member{};
     member.address = inet_addr("198.18.0.7");
     member.port = htons(2425);
     window.members = {member};
     manager.m_joined = TRUE;
-    commands.OnGroupMemberRemoved(peer.Send(0xc7, FormatShortBody(kGroup)).get());
+    commands.OnGroupMemberRemoved(peer.Send(0xc7, FormatShortBody(kGroup)).get());  // the owner
     EXPECT_FALSE(store.HoldsAny());
     EXPECT_THAT(store.m_memberships, IsEmpty());
     EXPECT_FALSE(manager.m_joined);
@@ -406,15 +458,10 @@ TEST_F(GroupCommandsTest, AMessageIsPresentedByTheGroupsMessageMode)
         }
         TakeLog();
         commands.OnGroupMessage(peer.Send(0x400023, FormatMarkedBody(kGroup, "hi#there")).get());
-        // A sender new to the group becomes a member first (and the open views show it), except where
-        // the group blocks everything.
-        std::vector<std::string> expected;
-        if (c.mode != 4) expected.push_back("tree add AABBCCDDEE01");
-        if (c.visible) expected.insert(expected.end(), {"window add AABBCCDDEE01", "count"});
-        expected.insert(expected.end(), c.log.begin(), c.log.end());
-        EXPECT_EQ(TakeLog(), expected);
+        EXPECT_EQ(TakeLog(), c.log);
         EXPECT_EQ(store.Find(kGroup)->unreadCount, c.unread);
-        EXPECT_EQ(store.IsMember(kGroup, kPeerKey), c.mode != 4);
+        // A message makes nobody a member.
+        EXPECT_FALSE(store.IsMember(kGroup, kPeerKey));
     }
 }
 
@@ -433,9 +480,15 @@ TEST_F(GroupCommandsTest, AMessageNotShownOrForAnotherGroupChangesNothingElse)
     EXPECT_THAT(TakeLog(), IsEmpty());
 }
 
-TEST_F(GroupCommandsTest, ARecordCopyIsSettledByItsModifiedDateFromMembersOnly)
+TEST_F(GroupCommandsTest, ARecordCopyIsTakenFromTheOwnerOnlyAndAnsweredToMembersOnly)
 {
     HoldGroup();
+    constexpr char kMemberKey[] = "AABBCCDDEE08";
+    store.AddMembership(kGroup, kMemberKey);
+    AddBuddy(memberBuddy, "member", "198.18.0.8", kMemberKey, "成员");
+    AddBuddy(strangerBuddy, "stranger", "198.18.0.9", kStrangerKey, "路人");
+    PeerManager member{kMemberKey, "198.18.0.8"};
+    PeerManager forger{kPeerKey, "198.18.0.9"};  // the owner's key from another host
     GroupRecord& local = *store.Find(kGroup);
     local.unreadCount = 3;
     FakeWindow& window = views.OpenWindow(kGroup);
@@ -444,8 +497,17 @@ TEST_F(GroupCommandsTest, ARecordCopyIsSettledByItsModifiedDateFromMembersOnly)
     newer.messageMode = 4;
     newer.memberCount = 9;
     std::strcpy(newer.keeperKey, kPeerKey);
-    commands.OnGroupInfo(stranger.Send(0xc9, FormatMarkedBody(kGroup, ""), &newer).get());  // not a member
+    GroupRecord newOwner = newer;
+    std::strcpy(newOwner.owner, "路人(AABBCCDDEE09)");
+    GroupRecord forged = newer;  // a stranger knows the id and the owner, not when the room was made
+    forged.created = 46000.25;
+    commands.OnGroupInfo(stranger.Send(0xc9, FormatMarkedBody(kGroup, ""), &forged).get());
+    commands.OnGroupInfo(forger.Send(0xc9, FormatMarkedBody(kGroup, ""), &newer).get());
+    commands.OnGroupInfo(member.Send(0xc9, FormatMarkedBody(kGroup, ""), &newer).get());
+    commands.OnGroupInfo(peer.Send(0xc9, FormatMarkedBody(kGroup, ""), &newOwner).get());
     EXPECT_STREQ(store.Find(kGroup)->name, "研发群");
+    EXPECT_STREQ(store.Find(kGroup)->owner, "老王(AABBCCDDEE01)");
+    EXPECT_THAT(TakeSent(), IsEmpty());
 
     const int savesBefore = saves;
     commands.OnGroupInfo(peer.Send(0xc9, FormatMarkedBody(kGroup, ""), &newer).get());
@@ -459,11 +521,15 @@ TEST_F(GroupCommandsTest, ARecordCopyIsSettledByItsModifiedDateFromMembersOnly)
     EXPECT_GT(saves, savesBefore);
     EXPECT_THAT(TakeSent(), IsEmpty());
 
-    // Equal: no traffic. Older: the local copy goes out.
+    // Equal: no traffic. Older: the local copy goes out, to members only.
     commands.OnGroupInfo(peer.Send(0xc9, FormatMarkedBody(kGroup, ""), &newer).get());
     EXPECT_THAT(TakeSent(), IsEmpty());
-    const GroupRecord older = Record(kGroup, "旧名字", 45000.0);
-    commands.OnGroupInfo(peer.Send(0xc9, FormatMarkedBody(kGroup, ""), &older).get());
+    GroupRecord older = Record(kGroup, "旧名字", 45000.0);
+    forged = older;
+    forged.created = 46000.25;
+    commands.OnGroupInfo(stranger.Send(0xc9, FormatMarkedBody(kGroup, ""), &forged).get());
+    EXPECT_THAT(TakeSent(), IsEmpty());
+    commands.OnGroupInfo(member.Send(0xc9, FormatMarkedBody(kGroup, ""), &older).get());
     EXPECT_STREQ(local.name, "新名字");
     EXPECT_THAT(TakeSent(), ElementsAre("2000c9 226.81.9.8:2425 QUNMSGMARK#0000002a#"));
 
@@ -475,7 +541,35 @@ TEST_F(GroupCommandsTest, ARecordCopyIsSettledByItsModifiedDateFromMembersOnly)
     EXPECT_THAT(TakeSent(), IsEmpty());
 }
 
-TEST_F(GroupCommandsTest, ListsExchangedTeachJoinsAndDeparturesWithoutNotices)
+TEST_F(GroupCommandsTest, ACopyOfTheRoomAsItsMembersHoldItMakesItsSenderAMember)
+{
+    store.AppendAccepted(Record(kGroup, "研发群"), 0, kLocalKey);
+    const GroupRecord copy = Record(kGroup, "研发群");
+    PeerManager unlisted{"AABBCCDDEE77", "198.18.0.77"};
+    commands.OnGroupInfo(unlisted.Send(0xc9, FormatMarkedBody(kGroup, ""), &copy).get());
+    EXPECT_FALSE(store.IsMember(kGroup, "AABBCCDDEE77"));  // a host that never announced itself
+    AddBuddy(strangerBuddy, "stranger", "198.18.0.9", kStrangerKey, "路人");
+    GroupRecord guessed = Record(kGroup, "研发群");
+    guessed.created = 46000.5;  // the id and owner are known to many, the creation time to members
+    commands.OnGroupInfo(stranger.Send(0xc9, FormatMarkedBody(kGroup, ""), &guessed).get());
+    EXPECT_FALSE(store.IsMember(kGroup, kStrangerKey));
+
+    PeerManager forger{kPeerKey, "198.18.0.9"};  // a listed key from another host
+    commands.OnGroupInfo(forger.Send(0xc9, FormatMarkedBody(kGroup, ""), &copy).get());
+    EXPECT_FALSE(store.IsMember(kGroup, kPeerKey));
+    commands.OnGroupInfo(stranger.Send(0xc9, FormatMarkedBody(kGroup, ""), &copy).get());
+    EXPECT_TRUE(store.IsMember(kGroup, kStrangerKey));
+    EXPECT_EQ(store.Find(kGroup)->memberCount, 1);
+    EXPECT_THAT(views.notices, IsEmpty());
+    // Its key is tied to its address from now on.
+    PeerManager impostor{kStrangerKey, "198.18.0.10"};
+    GroupIdList list;
+    list.Append(kGroup);
+    commands.OnGroupListSync(impostor.Send(0xca, list.Text()).get(), TRUE);
+    EXPECT_THAT(TakeSent(), IsEmpty());
+}
+
+TEST_F(GroupCommandsTest, ListsNameOnlyTheAskersRoomsAndTeachDeparturesButNoJoins)
 {
     HoldGroup();
     store.AppendAccepted(Record(0x2b, "第二群"), 0, kLocalKey);
@@ -483,29 +577,34 @@ TEST_F(GroupCommandsTest, ListsExchangedTeachJoinsAndDeparturesWithoutNotices)
     settings.dialUpHosts.push_back({inet_addr("198.18.0.50"), htons(2426)});
 
     GroupIdList peerList;
+    peerList.Append(kGroup);
     peerList.Append(0x2b);
     peerList.Append(0x99);
     commands.OnGroupListSync(peer.Send(0xca, peerList.Text()).get(), TRUE);
-    // Each held record to every announcement target, then the answer to the asker.
+    // The asker's rooms to every announcement target, then the answer to the asker.
     EXPECT_THAT(TakeSent(), ElementsAre("2000c9 226.81.9.8:2425 QUNMSGMARK#0000002a#",
                                         "2000c9 198.19.255.255:2425 QUNMSGMARK#0000002a#",
                                         "2000c9 198.18.0.50:2426 QUNMSGMARK#0000002a#",
-                                        "2000c9 226.81.9.8:2425 QUNMSGMARK#0000002b#",
-                                        "2000c9 198.19.255.255:2425 QUNMSGMARK#0000002b#",
-                                        "2000c9 198.18.0.50:2426 QUNMSGMARK#0000002b#",
-                                        "cb 198.18.0.7:2425 QUNMSGMARK#0000002a#0000002b#"));
-    EXPECT_TRUE(store.IsMember(0x2b, kPeerKey));
+                                        "cb 198.18.0.7:2425 QUNMSGMARK#0000002a#"));
+    EXPECT_FALSE(store.IsMember(0x2b, kPeerKey));
+    EXPECT_THAT(TakeLog(), IsEmpty());
+
+    // A stranger, or the member's key from another host, is told nothing and changes nothing.
+    PeerManager forger{kPeerKey, "198.18.0.9"};
+    GroupIdList other;
+    other.Append(0x99);
+    commands.OnGroupListSync(stranger.Send(0xca, peerList.Text()).get(), TRUE);
+    commands.OnGroupListSync(forger.Send(0xca, other.Text()).get(), TRUE);
+    EXPECT_THAT(TakeSent(), IsEmpty());
+    EXPECT_TRUE(store.IsMember(kGroup, kPeerKey));
+
+    // The member's answer without the room: it left, without a notice, and is not answered.
+    commands.OnGroupListSync(peer.Send(0xcb, other.Text()).get(), FALSE);
     EXPECT_FALSE(store.IsMember(kGroup, kPeerKey));
     EXPECT_EQ(store.Find(kGroup)->memberCount, 0);
-    EXPECT_THAT(TakeLog(), ElementsAre("tree add AABBCCDDEE01", "tree remove AABBCCDDEE01"));
-    EXPECT_THAT(views.notices, IsEmpty());
-
-    // An answer changes memberships the same way but is not answered; one without groups changes nothing.
-    GroupIdList empty;
-    commands.OnGroupListSync(peer.Send(0xcb, empty.Text()).get(), FALSE);
-    commands.OnGroupListSync(peer.Send(0xca, empty.Text()).get(), TRUE);
-    EXPECT_TRUE(store.IsMember(0x2b, kPeerKey));
+    EXPECT_THAT(TakeLog(), ElementsAre("tree remove AABBCCDDEE01"));
     EXPECT_THAT(TakeSent(), IsEmpty());
+    EXPECT_THAT(views.notices, IsEmpty());
 }
 
 TEST_F(GroupCommandsTest, TheAnnouncementParksOtherMachinesRecordsAndListsTheRest)

@@ -243,6 +243,14 @@ TEST_F(GroupPanelTest, CreatingAGroupInvitesTheChosenAndTheCreatorsOwnInvitation
     ASSERT_NE(panel->m_tree.FindGroupItem(record.id), nullptr);
     EXPECT_EQ(Text(panel->m_tree.FindGroupItem(record.id)), "新群");
     ASSERT_NE(app.m_groups.Find(record.id), nullptr);
+
+    // The invited host's joined notice makes it a member; the same from a host not invited does not.
+    PeerManager invited{kAliceKey, "198.18.0.2"};
+    PeerManager uninvited{"AAAAAAAAAA77", "198.18.0.77"};
+    commands->OnGroupMemberJoined(uninvited.Send(kCommandGroupMemberJoined, FormatMarkedBody(record.id, "")).get());
+    commands->OnGroupMemberJoined(invited.Send(kCommandGroupMemberJoined, FormatMarkedBody(record.id, "")).get());
+    EXPECT_TRUE(app.m_groups.IsMember(record.id, kAliceKey));
+    EXPECT_FALSE(app.m_groups.IsMember(record.id, "AAAAAAAAAA77"));
 }
 
 TEST_F(GroupPanelTest, CancellingOrMissingTheManagerCreatesNothing)

@@ -38,7 +38,8 @@ def record(group_id, name, owner, modified, notice="", keeper="", mode=0, member
 def read_record(data):
     fields = struct.unpack(RECORD_FORMAT, data)
     text = lambda raw: raw.split(b"\0", 1)[0].decode("gbk")  # noqa: E731
-    return {"id": fields[0], "name": text(fields[1]), "owner": text(fields[4]), "modified": fields[10],
+    return {"id": fields[0], "name": text(fields[1]), "notice": text(fields[3]), "owner": text(fields[4]),
+            "modified": fields[10],
             "members": fields[11], "unread": fields[12], "mode": fields[13], "keeper": text(fields[14])}
 
 

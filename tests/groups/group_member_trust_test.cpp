@@ -1,0 +1,216 @@
+// Who may speak for a group room, and the invitations that wait for the user: the rules alone.
+#include "groups/group_member_trust.h"
+#include "groups/pending_invitations.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kHere = 0x070012c6;   // 198.18.0.7
+constexpr DWORD kThere = 0x090012c6;  // 198.18.0.9
+
+GroupRecord Room(const char* owner = "老王(AABBCCDDEE01)", double modified = 46001.0)
+{
+    GroupRecord record;
+    record.id = 0x2a;
+    std::strcpy(record.name, "研发群");
+    std::strcpy(record.owner, owner);
+    record.created = 46000.123456789;
+    record.modified = modified;
+    return record;
+}
+
+}  // namespace
+
+TEST(GroupMemberTrustTest, TheOwnersKeyIsTheOwnerFieldWithoutItsNicknameAndParentheses)
+{
+    const struct {
+        const char* owner;
+        const char* key;
+    } cases[] = {
+        {"老王(AABBCCDDEE01)", "AABBCCDDEE01"},
+        {"AABBCCDDEE01", "AABBCCDDEE01"},  // no "(": the whole field
+        {"(AABBCCDDEE01)", "AABBCCDDEE01"},
+        {"AB(ABCCDDEE0101)", "CCDDEE0101"},  // every occurrence of the nickname goes
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.owner);
+        EXPECT_EQ(OwnerMemberKey(Room(c.owner)), c.key);
+    }
+}
+
+TEST(GroupMemberTrustTest, ACopyShowsTheRoomOnlyWithItsIdOwnerAndCreationTime)
+{
+    const struct {
+        const char* change;
+        std::function<void(GroupRecord&)> apply;
+        bool shows;
+    } cases[] = {
+        {"none", [](GroupRecord&) {}, true},
+        {"newer name, notice and date", [](GroupRecord& r) {
+             std::strcpy(r.name, "新名字");
+             std::strcpy(r.notice, "公告");
+             r.modified += 1;
+         }, true},
+        {"another id", [](GroupRecord& r) { r.id = 0x2b; }, false},
+        {"another owner", [](GroupRecord& r) { std::strcpy(r.owner, "路人(AABBCCDDEE09)"); }, false},
+        {"created a moment later", [](GroupRecord& r) { r.created += 1e-9; }, false},
+        {"created unknown", [](GroupRecord& r) { r.created = 0.0; }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        GroupRecord copy = Room();
+        c.apply(copy);
+        EXPECT_EQ(IsCopyOfRoom(Room(), copy), c.shows);
+    }
+}
+
+TEST(GroupMemberTrustTest, OnlyTheOwnersNewerCopyIsTakenAndOnlyMembersAreAnswered)
+{
+    using V = RecordCopyVerdict;
+    const struct {
+        double copyModified;
+        const char* copyOwner;
+        bool fromOwner, fromMember;
+        V verdict;
+    } cases[] = {
+        {46002.0, "老王(AABBCCDDEE01)", true, true, V::kTake},
+        {46002.0, "老王(AABBCCDDEE01)", true, false, V::kTake},
+        {46002.0, "老王(AABBCCDDEE01)", false, true, V::kIgnore},   // a member's edit
+        {46002.0, "老王(AABBCCDDEE01)", false, false, V::kIgnore},  // a stranger's
+        {46002.0, "路人(AABBCCDDEE09)", true, true, V::kIgnore},    // the owner is never rewritten
+        {46000.0, "老王(AABBCCDDEE01)", false, true, V::kAnswerWithOurs},
+        {46000.0, "老王(AABBCCDDEE01)", true, false, V::kAnswerWithOurs},
+        {46000.0, "老王(AABBCCDDEE01)", false, false, V::kIgnore},  // nothing told to strangers
+        {46001.0, "老王(AABBCCDDEE01)", true, true, V::kIgnore},    // equal dates
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.copyModified << " " << c.copyOwner << " owner " << c.fromOwner
+                                        << " member " << c.fromMember);
+        EXPECT_EQ(JudgeRecordCopy(Room(), Room(c.copyOwner, c.copyModified), c.fromOwner, c.fromMember), c.verdict);
+    }
+}
+
+TEST(GroupMemberTrustTest, OnlyTheMachineItselfOrTheOwnerRemovesOthersOnlyAsk)
+{
+    using V = RemovalVerdict;
+    const struct {
+        bool fromSelf, fromOwner, listed;
+        V verdict;
+    } cases[] = {
+        {true, false, true, V::kApply},     {false, true, true, V::kApply},   {false, false, true, V::kRequest},
+        {false, true, false, V::kIgnore},   {false, false, false, V::kIgnore},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fromSelf << c.fromOwner << c.listed);
+        EXPECT_EQ(JudgeRemoval(c.fromSelf, c.fromOwner, c.listed), c.verdict);
+    }
+}
+
+TEST(GroupMemberTrustTest, AKeySpeaksOnlyFromWhereItWasTrustedOrListed)
+{
+    const struct {
+        const char* what;
+        bool tied;
+        std::vector<DWORD> listedAt;
+        DWORD from;
+        bool speaks;
+    } cases[] = {
+        {"tied here", true, {}, kHere, true},
+        {"tied elsewhere", true, {}, kThere, false},
+        {"tied here, listed elsewhere", true, {kThere}, kThere, false},
+        {"untied, listed here", false, {kThere, kHere}, kHere, true},
+        {"untied, listed elsewhere", false, {kHere}, kThere, false},
+        {"untied, listed nowhere", false, {}, kThere, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GroupMemberTrust trust;
+        if (c.tied) trust.Tie("AABBCCDDEE01", kHere);
+        EXPECT_EQ(trust.SpeaksAs("AABBCCDDEE01", c.from, c.listedAt), c.speaks);
+        EXPECT_FALSE(trust.SpeaksAs("", c.from, c.listedAt));
+    }
+    GroupMemberTrust trust;
+    trust.Tie("AABBCCDDEE01", kHere);
+    trust.Tie("AABBCCDDEE01", kThere);  // the first tie holds
+    EXPECT_TRUE(trust.SpeaksAs("AABBCCDDEE01", kHere, {}));
+    EXPECT_FALSE(trust.SpeaksAs("AABBCCDDEE01", kThere, {}));
+}
+
+TEST(GroupMemberTrustTest, AnInvitedHostIsExpectedOncePerRoom)
+{
+    GroupMemberTrust trust;
+    trust.ExpectInvitee(0x2a, kHere);
+    trust.ExpectInvitee(0x2a, kHere);
+    EXPECT_FALSE(trust.TakeInvitee(0x2a, kThere));
+    EXPECT_FALSE(trust.TakeInvitee(0x2b, kHere));
+    EXPECT_TRUE(trust.TakeInvitee(0x2a, kHere));
+    EXPECT_FALSE(trust.TakeInvitee(0x2a, kHere));
+}
+
+namespace {
+
+PendingInvitation Invitation(DWORD groupId, DWORD sender, const char* name = "研发群")
+{
+    PendingInvitation invitation{Room(), "AABBCCDDEE01", sender};
+    invitation.record.id = groupId;
+    std::strcpy(invitation.record.name, name);
+    return invitation;
+}
+
+std::vector<DWORD> WaitingIds(const PendingInvitations& invitations)
+{
+    std::vector<DWORD> ids;
+    for (const PendingInvitation& waiting : invitations.Waiting()) ids.push_back(waiting.record.id);
+    return ids;
+}
+
+}  // namespace
+
+TEST(PendingInvitationsTest, OneWaitsPerRoomAndSenderAndEachSenderIsToldOnceAtATime)
+{
+    PendingInvitations invitations;
+    EXPECT_TRUE(invitations.Add(Invitation(1, kHere)));
+    EXPECT_FALSE(invitations.Add(Invitation(1, kHere, "改名")));  // a repeat replaces, untold
+    EXPECT_FALSE(invitations.Add(Invitation(2, kHere)));          // the sender's notice stands
+    EXPECT_TRUE(invitations.Add(Invitation(1, kThere)));          // another sender, the same room
+    EXPECT_EQ(WaitingIds(invitations), (std::vector<DWORD>{1, 2, 1}));
+    EXPECT_STREQ(invitations.Waiting()[0].record.name, "改名");
+
+    // The user accepts the room told by the first sender: its next invitation is told.
+    const std::optional<PendingInvitation> taken = invitations.Take(1);
+    ASSERT_TRUE(taken.has_value());
+    EXPECT_EQ(taken->senderAddress, kHere);
+    const PendingInvitation* next = invitations.NextToTell(kHere);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->record.id, 2u);
+    EXPECT_EQ(invitations.NextToTell(kHere), nullptr);  // told already
+    EXPECT_FALSE(invitations.Take(7).has_value());
+
+    invitations.Clear();
+    EXPECT_TRUE(invitations.Waiting().empty());
+    EXPECT_TRUE(invitations.Add(Invitation(1, kHere)));  // told again after the notices went
+}
+
+TEST(PendingInvitationsTest, AFloodKeepsTheNewestFewAndTellsAFewSenders)
+{
+    PendingInvitations invitations;
+    int told = 0;
+    for (DWORD i = 1; i <= 20000; ++i) told += invitations.Add(Invitation(i, kHere + (i << 24))) ? 1 : 0;
+    EXPECT_EQ(invitations.Waiting().size(), PendingInvitations::kMaxWaiting);
+    EXPECT_EQ(invitations.Waiting().front().record.id, 20000u - PendingInvitations::kMaxWaiting + 1);
+    EXPECT_EQ(invitations.Waiting().back().record.id, 20000u);
+    EXPECT_EQ(told, static_cast<int>(PendingInvitations::kMaxNoticedSenders));
+
+    PendingInvitations fromOne;
+    told = 0;
+    for (DWORD i = 1; i <= 20000; ++i) told += fromOne.Add(Invitation(i, kHere)) ? 1 : 0;
+    EXPECT_EQ(fromOne.Waiting().size(), PendingInvitations::kMaxWaiting);
+    EXPECT_EQ(told, 1);
+}
