@@ -24,6 +24,7 @@ namespace {
 
 // What the dialog showed when it came up.
 struct SeenDialog {
+    QString title;
     QString folder;
     QStringList buttons;
     QString suggestedName;
@@ -37,6 +38,7 @@ void OnNextDialog(SeenDialog& seen, std::function<void(QFileDialog&)> act)
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (dialog == nullptr || !dialog->isVisible()) return;
         poll->stop();
+        seen.title = dialog->windowTitle();
         seen.folder = dialog->directory().absolutePath();
         for (QPushButton* button : dialog->findChildren<QPushButton*>())
             if (button->isVisible()) seen.buttons << button->text();
@@ -78,6 +80,7 @@ TEST(QtDialogs, SpeakChineseAndOpenWhereTheUserLastChose)
     SeenDialog save;
     OnNextDialog(save, [](QFileDialog& dialog) { dialog.reject(); });
     EXPECT_FALSE(ChooseSaveFile(nullptr, {"报告.txt", "txt", "Text Files (*.txt)|*.txt||"}));
+    EXPECT_EQ(save.title, QStringLiteral("另存为"));
     EXPECT_EQ(QDir(save.folder), QDir(downloads));
     EXPECT_EQ(save.suggestedName, downloads + QStringLiteral("/报告.txt"));
     EXPECT_TRUE(save.buttons.filter(QStringLiteral("保存")).size() == 1)
