@@ -33,6 +33,5 @@ void OpenReceivedItem(HWND owner, const std::string& path, bool folder)
                     MB_OK | MB_ICONWARNING, [](int) {});
     };
     const ProgramStartResult started = OpenWithDesktopHandler(path, tell);
-    if (!started.Started())
-        tell(started.error == ENOENT ? std::string("系统中没有桌面的打开程序 xdg-open") : started.reason);
+    if (!started.Started()) tell(started.reason);
 }

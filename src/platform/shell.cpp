@@ -99,14 +99,16 @@ ProgramStartResult OpenWithDesktopHandler(const std::string& target, HandlerFail
     ProgramEnded ended;
     QPointer<QCoreApplication> application = QCoreApplication::instance();
     if (failed && application) {
-        // The handler ends on the waiting thread; its failure is told on the caller's event loop.
+        // The handler ends on the waiting thread; its failure is told on the application's thread.
         ended = [application, failed = std::move(failed)](int status) {
             const std::string reason = DesktopHandlerFailure(status);
             if (reason.empty() || !application) return;
             QMetaObject::invokeMethod(application, [failed, reason] { failed(reason); }, Qt::QueuedConnection);
         };
     }
-    return StartProgramThen("xdg-open", {argument}, std::move(ended));
+    ProgramStartResult started = StartProgramThen("xdg-open", {argument}, std::move(ended));
+    if (started.error == ENOENT) started.reason = "系统中没有桌面的打开程序 xdg-open";
+    return started;
 }
 
 std::string DesktopHandlerFailure(int exitStatus)

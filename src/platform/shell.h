@@ -16,13 +16,13 @@ struct ProgramStartResult {
 // process: it gets no terminal, its own session and none of our open files; it is reaped when it ends.
 ProgramStartResult StartProgram(const std::string& program, const std::vector<std::string>& arguments);
 
-// Called on the thread's event loop when the desktop's handler has said that it could not open the
+// Called on the application's thread when the desktop's handler has said that it could not open the
 // target, with its reason (GBK).
 using HandlerFailed = std::function<void(const std::string& reason)>;
 
 // Opens a file, folder or address with the desktop's handler (xdg-open). The result tells whether the
-// handler started; when it started and then fails (nothing on the desktop opens that kind of item),
-// failed hears of it later.
+// handler started (its reason names the missing handler); when it started and then fails (nothing on
+// the desktop opens that kind of item), failed hears of it later.
 ProgramStartResult OpenWithDesktopHandler(const std::string& target, HandlerFailed failed = {});
 
 // The reason behind a desktop handler's exit status; empty for success.

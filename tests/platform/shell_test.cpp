@@ -86,7 +86,7 @@ private:
 };
 
 // The handler starts, then says it could not open the item: the caller hears why on its own thread,
-// once; a handler that succeeds is not reported.
+// once; a handler that succeeds is not reported; a missing one is reported at once.
 TEST(Shell, AHandlerThatCannotOpenTheTargetIsReportedLater)
 {
     struct Case {
@@ -110,6 +110,14 @@ TEST(Shell, AHandlerThatCannotOpenTheTargetIsReportedLater)
     }
     EXPECT_FALSE(DesktopHandlerFailure(3).empty());
     EXPECT_NE(DesktopHandlerFailure(3), DesktopHandlerFailure(4));
+
+    // No handler at all: said at once, naming what is missing.
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", std::getenv("HOME"), 1);
+    const ProgramStartResult missing = OpenWithDesktopHandler("/tmp", [](const std::string&) { FAIL(); });
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(missing.error, ENOENT);
+    EXPECT_NE(missing.reason.find("xdg-open"), std::string::npos) << missing.reason;
 }
 
 }  // namespace
