@@ -5,11 +5,11 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build ccache pkg-config
-  qt6-base-dev qt6-svg-dev libgl-dev
+  qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev
   libssl-dev libjpeg62-turbo-dev libbcg729-dev libasound2-dev
   libx11-dev libxtst-dev libxss-dev libcurl4-openssl-dev
   fonts-wqy-microhei
-  libgtest-dev libgmock-dev xvfb xauth xdotool openbox imagemagick iproute2 python3
+  libgtest-dev libgmock-dev xvfb xauth xdotool openbox trayer x11-utils imagemagick iproute2 python3
   clang libclang-rt-14-dev
 )
 

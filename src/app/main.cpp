@@ -1,4 +1,5 @@
 // Entry point of the messenger.
+#include "desktop/qt_translations.h"
 #include "desktop/widget_message_boxes.h"
 #include "app/messenger_app.h"
 #include "platform/text_encoding.h"
@@ -11,6 +12,7 @@
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    LoadQtTranslations();
     InstallWidgetMessageBoxes();
     CMessengerApp messenger;
     std::vector<std::string> arguments;

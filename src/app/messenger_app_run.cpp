@@ -1,7 +1,11 @@
 // Start-up and shut-down of the messenger around the run of its main window.
 #include "chat/chat_dlg.h"
 #include "chat/multi_chat_dlg.h"
+#include "common/settings.h"
+#include "common/string_helpers.h"
+#include "controls/app_settings.h"
 #include "controls/menu_xp.h"
+#include "desktop/file_dialog.h"
 #include "mainwnd/app_settings_links.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "app/head_image_lists.h"
@@ -35,6 +39,19 @@ bool IsComServerSwitch(const std::string& argument)
     return false;
 }
 
+// The file and folder dialogs start where the user last chose or saved something, across runs.
+void KeepDialogFolderInSettings()
+{
+    SetDialogFolderMemory({[] {
+                               const CSettings* settings = AppSettings();
+                               return settings != nullptr ? std::string(settings->LASTSAVE_STR) : std::string();
+                           },
+                           [](const std::string& folder) {
+                               if (CSettings* settings = AppSettings())
+                                   CopyStringN(settings->LASTSAVE_STR, folder.c_str(), sizeof settings->LASTSAVE_STR);
+                           }});
+}
+
 }  // namespace
 
 int CMessengerApp::Run(const std::string& programPath, const std::vector<std::string>& arguments)
@@ -58,6 +75,7 @@ int CMessengerApp::Run(const std::string& programPath, const std::vector<std::st
 
     BuildHeadImageLists(m_imageListLarge, m_imageListSmall);
     RegisterAppSettingsLinks(*this);
+    KeepDialogFolderInSettings();
 
     // The buddy panel's constructor loads the settings and opens the sockets (or ends the program).
     auto mainDlg = std::make_unique<CMainDlg>();

@@ -8,6 +8,7 @@
 #include "chat/chat_core_defaults.h"
 #include "chat/chat_window_core.h"
 #include "chat/own_name.h"
+#include "chat/window_cascade.h"
 #include "common/settings.h"
 #include "common/settings_keys.h"
 #include "common/string_helpers.h"
@@ -130,13 +131,13 @@ BOOL CChatDlg::OnInitDialog()
         width = kNarrowWindowWidth;
         m_nSavedWindowWidth = kTemplateWidth;
     }
-    const QRect work = PrimaryWorkArea();
-    const WindowPlace place = InitialChatWindowPlace(
-        RECT{work.left(), work.top(), work.left() + work.width(), work.top() + work.height()}, width, height,
-        dx, dy);
+    const QRect area = PrimaryWorkArea();
+    const RECT work{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+    const WindowPlace place = InitialChatWindowPlace(work, width, height, dx, dy);
     // The frame the window manager adds comes on top of the client size; keep the whole frame inside.
     resize(place.width, place.height);
-    move(place.x, place.y);
+    const POINT at = ChatWindowCascade().Next(work, place.width, place.height, POINT{place.x, place.y});
+    move(at.x, at.y);
     RecalcLayout(TRUE);
     CreateFilePanel();  // file panel
     return TRUE;

@@ -1,5 +1,6 @@
 #include "chat/chat_file_panel.h"
 
+#include "chat/chat_link_opening.h"
 #include "controls/command_table.h"
 #include "common/file_helpers.h"
 #include "common/path_helpers.h"
@@ -9,7 +10,6 @@
 #include "controls/skinned_list.h"
 #include "desktop/file_dialog.h"
 #include "platform/message_box.h"
-#include "platform/shell.h"
 #include "platform/text_encoding.h"
 #include "transfer/file_list_images.h"
 
@@ -369,13 +369,13 @@ void CChatFilePanel::OnOpenReceivedFile()
 {
     const int row = SelectedReceivedRow();
     // The desktop's handler opens it; nothing received is ever run by the program itself.
-    if (row >= 0) OpenWithDesktopHandler(m_receiver.m_receivedRows[row].path);
+    if (row >= 0) OpenReceivedItem(GetSafeHwnd(), m_receiver.m_receivedRows[row].path, false);
 }
 
 void CChatFilePanel::OnOpenReceivedFolder()
 {
     const int row = SelectedReceivedRow();
-    if (row >= 0) OpenWithDesktopHandler(GetPathFolder(m_receiver.m_receivedRows[row].path));
+    if (row >= 0) OpenReceivedItem(GetSafeHwnd(), GetPathFolder(m_receiver.m_receivedRows[row].path), true);
 }
 
 void CChatFilePanel::OnDeleteReceived(BOOL permanent)

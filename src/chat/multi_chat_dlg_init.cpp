@@ -9,6 +9,7 @@
 #include "chat/input_limit.h"
 #include "chat/multi_chat_owner.h"
 #include "chat/own_name.h"
+#include "chat/window_cascade.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "controls/app_settings.h"
@@ -66,9 +67,13 @@ BOOL CMultiChatDlg::OnInitDialog()
     if (settings != nullptr && settings->OtherOpacity != 0)
         SetWindowOpacity(this, OpacityPercentToAlpha(settings->OtherOpacity));
 
-    const QRect work = PrimaryWorkArea();
+    const QRect area = PrimaryWorkArea();
     resize(kTemplateWidth, kTemplateHeight);
-    move(work.left() + (work.width() - kTemplateWidth) / 2, work.top() + (work.height() - kTemplateHeight) / 2);
+    const POINT at = ChatWindowCascade().Next(
+        RECT{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()}, kTemplateWidth,
+        kTemplateHeight,
+        POINT{area.left() + (area.width() - kTemplateWidth) / 2, area.top() + (area.height() - kTemplateHeight) / 2});
+    move(at.x, at.y);
 
     m_filePanel = std::make_unique<CChatFilePanel>(this, m_sendFiles);
     m_filePanel->m_showMonitor = [this] {

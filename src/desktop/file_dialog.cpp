@@ -3,6 +3,7 @@
 #include "desktop/widget_windows.h"
 #include "platform/text_encoding.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStringList>
@@ -21,7 +22,54 @@ OpenPathsScript& OpenScript()
     return script;
 }
 
+DialogFolderMemory& Memory()
+{
+    static DialogFolderMemory memory;
+    return memory;
+}
+
+std::string& RunMemory()
+{
+    static std::string folder;
+    return folder;
+}
+
+std::string LastFolder()
+{
+    return Memory().recall ? Memory().recall() : RunMemory();
+}
+
+QString StartPath(const std::string& defaultName = {})
+{
+    return DialogStartPath(LastFolder(), defaultName);
+}
+
+// The folder a choice was made in becomes the next dialog's start.
+void RememberFolderOf(const QString& chosen, bool isFolder)
+{
+    if (chosen.isEmpty()) return;
+    const std::string folder = QStringToGbk(isFolder ? QDir::cleanPath(chosen) : QFileInfo(chosen).absolutePath());
+    if (Memory().remember)
+        Memory().remember(folder);
+    else
+        RunMemory() = folder;
+}
+
 }  // namespace
+
+void SetDialogFolderMemory(DialogFolderMemory memory)
+{
+    Memory() = std::move(memory);
+}
+
+QString DialogStartPath(const std::string& lastFolder, const std::string& defaultName)
+{
+    // Only the default's name: the dialog opens where the user saves, not in the program's own folders.
+    const QString name = QFileInfo(GbkToQString(defaultName)).fileName();
+    const QString last = GbkToQString(lastFolder);
+    const QString folder = !last.isEmpty() && QFileInfo(last).isDir() ? last : QDir::homePath();
+    return name.isEmpty() ? folder : QDir(folder).filePath(name);
+}
 
 QString QtFileDialogFilter(const std::string& filter)
 {
@@ -49,11 +97,12 @@ std::vector<std::string> ChooseOpenFiles(HWND owner, bool several)
     const QString filter = QStringLiteral("All Files (*.*)");
     QStringList paths;
     if (several) {
-        paths = QFileDialog::getOpenFileNames(WidgetOfWindow(owner), QString(), QString(), filter);
+        paths = QFileDialog::getOpenFileNames(WidgetOfWindow(owner), QString(), StartPath(), filter);
     } else {
-        const QString path = QFileDialog::getOpenFileName(WidgetOfWindow(owner), QString(), QString(), filter);
+        const QString path = QFileDialog::getOpenFileName(WidgetOfWindow(owner), QString(), StartPath(), filter);
         if (!path.isEmpty()) paths << path;
     }
+    if (!paths.isEmpty()) RememberFolderOf(paths.front(), false);
     std::vector<std::string> chosen;
     for (const QString& path : paths)
         chosen.push_back(QStringToGbk(path));
@@ -63,8 +112,9 @@ std::vector<std::string> ChooseOpenFiles(HWND owner, bool several)
 std::vector<std::string> ChooseFolder(HWND owner, const std::string& title)
 {
     if (OpenScript()) return OpenScript()(true);
-    const QString path = QFileDialog::getExistingDirectory(WidgetOfWindow(owner), GbkToQString(title));
+    const QString path = QFileDialog::getExistingDirectory(WidgetOfWindow(owner), GbkToQString(title), StartPath());
     if (path.isEmpty()) return {};
+    RememberFolderOf(path, true);
     return {QStringToGbk(path)};
 }
 
@@ -79,8 +129,9 @@ std::optional<std::string> ChooseSaveFile(HWND owner, const SaveFileRequest& req
     if (Script()) {
         chosen = Script()(request);
     } else {
-        const QString path = QFileDialog::getSaveFileName(
-            WidgetOfWindow(owner), QString(), GbkToQString(request.defaultName), QtFileDialogFilter(request.filter));
+        const QString path = QFileDialog::getSaveFileName(WidgetOfWindow(owner), QString(),
+                                                          StartPath(request.defaultName), QtFileDialogFilter(request.filter));
+        RememberFolderOf(path, false);
         if (!path.isEmpty()) chosen = QStringToGbk(path);
     }
     if (chosen && !request.defaultExtension.empty() && QFileInfo(GbkToQString(*chosen)).suffix().isEmpty())
@@ -95,8 +146,9 @@ std::optional<std::string> ChooseOpenFile(HWND owner, const SaveFileRequest& req
         if (paths.empty()) return std::nullopt;
         return paths.front();
     }
-    const QString path = QFileDialog::getOpenFileName(
-        WidgetOfWindow(owner), QString(), GbkToQString(request.defaultName), QtFileDialogFilter(request.filter));
+    const QString path = QFileDialog::getOpenFileName(WidgetOfWindow(owner), QString(), StartPath(request.defaultName),
+                                                      QtFileDialogFilter(request.filter));
     if (path.isEmpty()) return std::nullopt;
+    RememberFolderOf(path, false);
     return QStringToGbk(path);
 }

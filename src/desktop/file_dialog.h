@@ -39,6 +39,18 @@ void SetOpenPathsScript(OpenPathsScript script);  // an empty function removes t
 // the user cancelled. The open script above answers it too.
 std::optional<std::string> ChooseOpenFile(HWND owner, const SaveFileRequest& request);
 
+// Where the dialogs remember the last folder the user chose in them; without one installed they
+// remember it for the run only.
+struct DialogFolderMemory {
+    std::function<std::string()> recall;                  // GBK path, empty when none yet
+    std::function<void(const std::string&)> remember;
+};
+void SetDialogFolderMemory(DialogFolderMemory memory);  // empty functions restore the run's own memory
+
+// Where a dialog opens: the remembered folder while it exists, else the user's home, with the default
+// name's last component (if any) as the suggested name.
+QString DialogStartPath(const std::string& lastFolder, const std::string& defaultName);
+
 // The dialogs' filter for Qt: each "description|patterns" pair becomes one filter whose last brackets
 // hold all of its patterns.
 QString QtFileDialogFilter(const std::string& filter);

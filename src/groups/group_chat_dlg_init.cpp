@@ -5,6 +5,7 @@
 
 #include "chat/chat_core_defaults.h"
 #include "chat/chat_window_core.h"
+#include "chat/window_cascade.h"
 #include "common/settings.h"
 #include "controls/app_settings.h"
 #include "controls/artwork.h"
@@ -56,10 +57,11 @@ BOOL CGroupChatDlg::OnInitDialog()
 
     // Windows opened one after another do not cover each other exactly.
     std::srand(static_cast<unsigned>(std::time(nullptr)));
-    const QRect work = PrimaryWorkArea();
-    const POINT at = GroupChatStartPosition(
-        RECT{work.left(), work.top(), work.left() + work.width(), work.top() + work.height()}, kTemplateWidth,
-        kTemplateHeight, 60 + std::rand() % 20, std::rand() % 50);
+    const QRect area = PrimaryWorkArea();
+    const RECT work{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+    const POINT at = ChatWindowCascade().Next(
+        work, kTemplateWidth, kTemplateHeight,
+        GroupChatStartPosition(work, kTemplateWidth, kTemplateHeight, 60 + std::rand() % 20, std::rand() % 50));
     setGeometry(at.x, at.y, kTemplateWidth, kTemplateHeight);
 
     if (settings != nullptr && settings->ChatShowWeb != 0) SetTimer(kGroupWebTimer, kWebFirstTickMs);

@@ -129,11 +129,9 @@ LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 int CMainDlg::OnCreate()
 {
     // Without a tray yet (the desktop is still starting, or it has none) the icon is added once it
-    // appears; until then the taskbar entry stands for the program.
-    if (m_pTray->AddIcon(GetSafeHwnd()))
-        UseTrayInsteadOfTaskbar();
-    else
-        SetTimer(kTrayRetryTimer, 2000);
+    // appears; until then, and whenever the tray goes away, the taskbar entry stands for the program.
+    if (m_pTray->AddIcon(GetSafeHwnd())) UseTrayInsteadOfTaskbar();
+    SetTimer(kTrayWatchTimer, kTrayWatchMs);
     return 0;
 }
 
@@ -145,6 +143,44 @@ void CMainDlg::UseTrayInsteadOfTaskbar()
     setWindowFlag(Qt::Tool, true);
     if (shown) show();
     NoteOwnMove();  // the window comes back where it was: no drag to dock or undock
+}
+
+void CMainDlg::UseTaskbarInsteadOfTray()
+{
+    // A window put away in the tray waits minimised on the taskbar, as it does on a desktop without one.
+    const bool inTray = m_bHiddenToTray;
+    const bool shown = isVisible();
+    setWindowFlag(Qt::Tool, false);
+    if (inTray) {
+        m_bHiddenToTray = FALSE;
+        showMinimized();
+    } else if (shown) {
+        show();
+    }
+    NoteOwnMove();
+}
+
+void CMainDlg::WatchTray()
+{
+    const CTrayIcon& icon = m_pTray->m_trayIcon;
+    const TrayStep step = NextTrayStep({.trayAvailable = icon.TrayAvailable() != FALSE,
+                                        .iconAdded = icon.IsAdded() != FALSE,
+                                        .iconPutAway = icon.IsHidden() != FALSE,
+                                        .windowMinimised = isMinimized()});
+    switch (step) {
+        case TrayStep::kAddIcon:
+        case TrayStep::kAddIconAndPutAway:
+            if (!m_pTray->AddIcon(GetSafeHwnd())) return;
+            UseTrayInsteadOfTaskbar();
+            if (step == TrayStep::kAddIconAndPutAway) HideToTray();
+            return;
+        case TrayStep::kLeaveTray:
+            m_pTray->TrayCommand(2, QIcon(), nullptr);
+            UseTaskbarInsteadOfTray();
+            return;
+        case TrayStep::kNone:
+            return;
+    }
 }
 
 BOOL CMainDlg::OnInitDialog()
@@ -168,7 +204,8 @@ BOOL CMainDlg::OnInitDialog()
     WatchScreens();
     if (settings != nullptr && (settings->StatusValue & kStatusInvisible) != 0)
         m_pTray->UpdateStatusIcon(TRUE, TRUE, FALSE);
-    if (hidden) m_bHiddenToTray = TRUE;
+    // Put away at the start: into the tray, or minimised on the taskbar while there is none.
+    if (hidden) HideToTray();
     StartTimers();
     if (settings != nullptr) ApplyOpacityPercent(this, settings->MainOpacity);
     return TRUE;

@@ -7,6 +7,7 @@
 #include "mainwnd/dock_slide.h"
 #include "mainwnd/gfx_out_bar_ctrl.h"
 #include "mainwnd/tray_icon.h"
+#include "mainwnd/tray_presence.h"
 #include "platform/idle_time.h"
 #include "platform/message_window.h"
 #include "platform/program_shortcut.h"
@@ -40,7 +41,8 @@ constexpr UINT WM_HIDE_TO_TRAY = WM_USER + 116;
 constexpr UINT ID_APP_QUIT = 32809;          // the tray menu's quit command
 constexpr UINT ID_SHOW_MAIN_WINDOW = 32771;  // the tray menu's open command
 constexpr UINT ID_TRANSFER_MONITOR = 33080;  // "文件传送监视(&F)"
-constexpr UINT_PTR kTrayRetryTimer = 0x129;
+constexpr UINT_PTR kTrayWatchTimer = 0x129;
+constexpr UINT kTrayWatchMs = 1000;
 constexpr UINT_PTR kVersionCheckTimer = 6;   // once, 30 s after start
 constexpr UINT_PTR kWebNoticeTimer = 0x116;  // once, 40 s after start
 constexpr UINT_PTR kIdleCheckTimer = 0x128;  // every minute while the automatic away status is on
@@ -205,8 +207,11 @@ protected:
 
 private:
     int OnCreate();
-    // Once the tray icon is there, the window leaves the taskbar.
+    // Once the tray icon is there, the window leaves the taskbar; when the tray goes, it comes back.
     void UseTrayInsteadOfTaskbar();
+    void UseTaskbarInsteadOfTray();
+    // Follows the desktop's tray as it comes and goes.
+    void WatchTray();
     void CreateFolders();
     // Whether the window starts hidden in the tray, by how the program was started.
     BOOL StartsHidden() const;

@@ -54,10 +54,8 @@ void CMainDlg::OnTimer(UINT_PTR id)
         case kDockSlideTimer:
             OnSlideTimer();
             break;
-        case kTrayRetryTimer:
-            if (!m_pTray->AddIcon(GetSafeHwnd())) break;
-            KillTimer(kTrayRetryTimer);
-            UseTrayInsteadOfTaskbar();
+        case kTrayWatchTimer:
+            WatchTray();
             break;
         default:
             break;

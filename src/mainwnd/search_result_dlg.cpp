@@ -7,6 +7,8 @@
 #include "controls/hyper_link.h"
 #include "controls/menu_table.h"
 #include "controls/user_list_ctrl.h"
+#include "desktop/file_dialog.h"
+#include "desktop/widget_windows.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_search.h"
 #include "app/messenger_app.h"
@@ -14,7 +16,6 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QFileDialog>
 #include <QMenu>
 
 #include <algorithm>
@@ -188,16 +189,12 @@ void CSearchResultDlg::EditMemoNameOfSelected()
 
 void CSearchResultDlg::ChooseAndSendFiles()
 {
-    const QStringList chosen = QFileDialog::getOpenFileNames(this, QString(), QString(), QStringLiteral("All Files (*.*)"));
-    std::vector<std::string> paths;
-    for (const QString& path : chosen) paths.push_back(QStringToGbk(path));
-    SendPathsToFirstSelected(paths);
+    SendPathsToFirstSelected(ChooseOpenFiles(WindowOfWidget(this), true));
 }
 
 void CSearchResultDlg::ChooseAndSendFolder()
 {
-    const QString folder = QFileDialog::getExistingDirectory(this, GbkToQString("增加文件夹:"));
-    if (!folder.isEmpty()) SendPathsToFirstSelected({QStringToGbk(folder)});
+    SendPathsToFirstSelected(ChooseFolder(WindowOfWidget(this), "增加文件夹:"));
 }
 
 void CSearchResultDlg::SendPathsToFirstSelected(const std::vector<std::string>& paths)

@@ -34,7 +34,7 @@ public:
     {
         switch (operation) {
             case NIM_ADD:
-                if (!IsWindow(data.window) || !QSystemTrayIcon::isSystemTrayAvailable()) return FALSE;
+                if (!IsWindow(data.window) || !TrayAvailable()) return FALSE;
                 Add(data);
                 return TRUE;
             case NIM_MODIFY:
@@ -49,6 +49,8 @@ public:
                 return FALSE;
         }
     }
+
+    BOOL TrayAvailable() const override { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
 private:
     void Add(const NotifyIconData& data)

@@ -31,6 +31,8 @@ public:
     virtual ~TrayShell() = default;
     // FALSE when the desktop has no tray to take the icon or the icon is not there to change.
     virtual BOOL NotifyIcon(DWORD operation, const NotifyIconData& data) = 0;
+    // Whether the desktop has a tray to take the icon now.
+    virtual BOOL TrayAvailable() const = 0;
 };
 
 // The desktop's tray through QSystemTrayIcon; adding fails while no tray is available.
@@ -56,6 +58,7 @@ public:
     BOOL Modify(const QIcon& icon, const char* tip);
 
     BOOL IsAdded() const { return m_bAdded; }
+    BOOL TrayAvailable() const { return m_shell->TrayAvailable(); }
     BOOL IsHidden() const { return m_bHidden; }
     const NotifyIconData& Data() const { return m_data; }
 

@@ -2,6 +2,9 @@
 
 #include "platform/text_encoding.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QPointer>
 #include <QString>
 
 #include <fcntl.h>
@@ -24,7 +27,11 @@ ProgramStartResult Failure(int error)
     return ProgramStartResult{error, SystemErrorText(error)};
 }
 
-ProgramStartResult SpawnDetached(const std::string& program, const std::vector<std::string>& arguments)
+// Hears the exit status of a started program (-1 when a signal ended it), on the waiting thread.
+using ProgramEnded = std::function<void(int exitStatus)>;
+
+ProgramStartResult SpawnDetached(const std::string& program, const std::vector<std::string>& arguments,
+                                 ProgramEnded ended = {})
 {
     std::vector<std::string> utf8;
     utf8.push_back(GbkToUtf8(program));
@@ -57,13 +64,16 @@ ProgramStartResult SpawnDetached(const std::string& program, const std::vector<s
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&files);
     if (error != 0) return Failure(error);
-    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+    std::thread([pid, ended = std::move(ended)] {
+        int status = 0;
+        if (waitpid(pid, &status, 0) != pid) return;
+        if (ended) ended(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    }).detach();
     return {};
 }
 
-}  // namespace
-
-ProgramStartResult StartProgram(const std::string& program, const std::vector<std::string>& arguments)
+ProgramStartResult StartProgramThen(const std::string& program, const std::vector<std::string>& arguments,
+                                    ProgramEnded ended)
 {
     ProgramStarter starter;
     {
@@ -72,14 +82,50 @@ ProgramStartResult StartProgram(const std::string& program, const std::vector<st
     }
     if (starter) return starter(program, arguments);
     if (program.empty()) return Failure(ENOENT);
-    return SpawnDetached(program, arguments);
+    return SpawnDetached(program, arguments, std::move(ended));
 }
 
-ProgramStartResult OpenWithDesktopHandler(const std::string& target)
+}  // namespace
+
+ProgramStartResult StartProgram(const std::string& program, const std::vector<std::string>& arguments)
+{
+    return StartProgramThen(program, arguments, {});
+}
+
+ProgramStartResult OpenWithDesktopHandler(const std::string& target, HandlerFailed failed)
 {
     // xdg-open would take a leading '-' as an option of its own.
     const std::string argument = target.starts_with('-') ? "./" + target : target;
-    return StartProgram("xdg-open", {argument});
+    ProgramEnded ended;
+    QPointer<QCoreApplication> application = QCoreApplication::instance();
+    if (failed && application) {
+        // The handler ends on the waiting thread; its failure is told on the application's thread.
+        ended = [application, failed = std::move(failed)](int status) {
+            const std::string reason = DesktopHandlerFailure(status);
+            if (reason.empty() || !application) return;
+            QMetaObject::invokeMethod(application, [failed, reason] { failed(reason); }, Qt::QueuedConnection);
+        };
+    }
+    ProgramStartResult started = StartProgramThen("xdg-open", {argument}, std::move(ended));
+    if (started.error == ENOENT) started.reason = "系统中没有桌面的打开程序 xdg-open";
+    return started;
+}
+
+std::string DesktopHandlerFailure(int exitStatus)
+{
+    // xdg-open's documented exit statuses.
+    switch (exitStatus) {
+        case 0:
+            return {};
+        case 2:
+            return "它已不存在";
+        case 3:
+            return "桌面上没有能打开它的程序";
+        case 4:
+            return "打开它的程序报告失败";
+        default:
+            return "打开它的程序异常结束(" + std::to_string(exitStatus) + ")";
+    }
 }
 
 std::string SystemErrorText(int error)

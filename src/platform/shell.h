@@ -16,8 +16,17 @@ struct ProgramStartResult {
 // process: it gets no terminal, its own session and none of our open files; it is reaped when it ends.
 ProgramStartResult StartProgram(const std::string& program, const std::vector<std::string>& arguments);
 
-// Opens a file, folder or address with the desktop's handler (xdg-open).
-ProgramStartResult OpenWithDesktopHandler(const std::string& target);
+// Called on the application's thread when the desktop's handler has said that it could not open the
+// target, with its reason (GBK).
+using HandlerFailed = std::function<void(const std::string& reason)>;
+
+// Opens a file, folder or address with the desktop's handler (xdg-open). The result tells whether the
+// handler started (its reason names the missing handler); when it started and then fails (nothing on
+// the desktop opens that kind of item), failed hears of it later.
+ProgramStartResult OpenWithDesktopHandler(const std::string& target, HandlerFailed failed = {});
+
+// The reason behind a desktop handler's exit status; empty for success.
+std::string DesktopHandlerFailure(int exitStatus);
 
 // The system's text for an error number, in GBK, trailing white space removed.
 std::string SystemErrorText(int error);

@@ -4,6 +4,7 @@
 #include "common/settings.h"
 #include "controls/skinned_list.h"
 #include "net/buddy_list.h"
+#include "platform/message_box.h"
 #include "platform/text_encoding.h"
 #include "transfer/file_share_manager.h"
 #include "support/pump_events.h"
@@ -211,6 +212,21 @@ TEST_F(ChatFilePanelTest, AReceivedFileOpensAndShowsItsFolderAsOneArgument)
         EXPECT_EQ(started.calls,
                   (std::vector<std::vector<std::string>>{{"xdg-open", hostile}, {"xdg-open", folder}}));
     }
+
+    // Nothing on the desktop opens folders: the user is told, not left waiting.
+    std::vector<PromptRecord> told;
+    SetPromptScript([&](const PromptRecord& box) {
+        told.push_back(box);
+        return IDOK;
+    });
+    SetProgramStarter([](const std::string&, const std::vector<std::string>&) {
+        return ProgramStartResult{ENOENT, SystemErrorText(ENOENT)};
+    });
+    chat.m_filePanel->OnOpenReceivedFolder();
+    SetProgramStarter({});
+    ASSERT_TRUE(PumpUntil([&] { return !told.empty(); }));
+    SetPromptScript({});
+    EXPECT_TRUE(told[0].text.starts_with("无法打开文件夹“" + folder + "”：")) << told[0].text;
 
     // "关闭" clears the received rows; with nothing left to list the panel lays out without the lists.
     chat.m_bFilesListed = TRUE;

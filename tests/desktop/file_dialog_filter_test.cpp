@@ -1,7 +1,10 @@
-// The stored "description|patterns|...||" filters as Qt's file dialogs read them.
+// The stored "description|patterns|...||" filters as Qt's file dialogs read them, and where they open.
 #include "desktop/file_dialog.h"
+#include "platform/text_encoding.h"
 
 #include <gtest/gtest.h>
+
+#include <QDir>
 
 namespace {
 
@@ -18,6 +21,34 @@ TEST(FileDialogFilter, EachFilterEndsWithAllOfItsPatterns)
         {"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(QtFileDialogFilter(c.stored).toStdString(), c.qt) << c.stored;
+}
+
+}  // namespace
+
+namespace {
+
+// The dialogs open in the folder the user last chose while it is there, else at home, with only the
+// default's own name suggested.
+TEST(DialogStartPath, TheLastFolderWhileItExistsElseHome)
+{
+    const QString home = QDir::homePath();
+    const std::string last = QStringToGbk(home) + "/下载";
+    ASSERT_TRUE(QDir(home).mkpath(GbkToQString("下载")));
+    struct Case {
+        std::string lastFolder;
+        std::string defaultName;
+        QString start;
+    };
+    const Case cases[] = {
+        {last, "", GbkToQString(last)},
+        {last, "报告.txt", GbkToQString(last + "/报告.txt")},
+        {last, "/usr/share/tovik/pictures/1.bmp", GbkToQString(last + "/1.bmp")},
+        {last, "../../etc/passwd", GbkToQString(last + "/passwd")},
+        {QStringToGbk(home) + "/gone", "a.txt", home + "/a.txt"},
+        {"", "", home},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DialogStartPath(c.lastFolder, c.defaultName), c.start) << c.lastFolder << " " << c.defaultName;
 }
 
 }  // namespace

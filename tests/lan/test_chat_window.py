@@ -419,16 +419,16 @@ class ChatWindowOnTheDesktop(unittest.TestCase):
             dialog = desk.wait_visible("^设置$")
             desk.run("windowactivate", "--sync", dialog)
             desk.click(dialog, 422, 386)  # "设置" under "个人形象照片"
-            chooser = desk.wait_visible("^Open$")
+            chooser = desk.wait_visible("^打开$")
             desk.run("type", "--delay", "20", picture)
             time.sleep(0.5)
             for _ in range(3):  # the first Return may only take the name the completer offers
-                if not desk.visible("^Open$"):
+                if not desk.visible("^打开$"):
                     break
                 desk.run("windowactivate", "--sync", chooser)
                 desk.run("key", "Return")
                 time.sleep(0.8)
-            self.assertFalse(desk.visible("^Open$"), "the picture was not taken")
+            self.assertFalse(desk.visible("^打开$"), "the picture was not taken")
             time.sleep(0.5)
             shot = desk.shot("personal-picture-chosen")
             x, y, w, h = desk.geometry(dialog)

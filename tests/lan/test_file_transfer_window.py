@@ -113,7 +113,7 @@ class FilesOnTheDesktop(unittest.TestCase):
             desk.shot("files-offered")
 
             self.press(desk, offered, RECEIVE_ALL_BUTTON)
-            save_as = self.window_of(desk, receiver, "Save As")
+            save_as = self.window_of(desk, receiver, "另存为")
             desk.run("windowactivate", "--sync", save_as)
             desk.run("key", "Return")  # the offered name in b's home
             home = b.home

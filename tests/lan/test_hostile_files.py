@@ -427,7 +427,7 @@ class ReceiveAllOnTheDesktop(unittest.TestCase):
         time.sleep(0.5)
         window_files.FilesOnTheDesktop.press(self, desk, chat, window_files.RECEIVE_ALL_BUTTON)
         try:
-            dialog = window_files.FilesOnTheDesktop.window_of(self, desk, process, "Save As", timeout=10)
+            dialog = window_files.FilesOnTheDesktop.window_of(self, desk, process, "另存为", timeout=10)
         except TimeoutError:
             self.fail(f"no save dialog (see {desk.shot('no-save-dialog')})")
         desk.run("windowactivate", "--sync", dialog)
@@ -472,35 +472,31 @@ class ReceiveAllOnTheDesktop(unittest.TestCase):
             def in_chosen(path):
                 return inside(path, folder)
 
-            def in_home(path):  # the dialog opens in the working folder: the home
-                return os.path.dirname(path) == home
-
             def arrived(data, where):
                 return {sha(d) for d in data.values()} <= set(files_in(snapshot(lan.folder, skip), where).values())
             with contextlib.suppress(TimeoutError):
                 netlab.wait_until(lambda: arrived(first, in_chosen), 20, "the first offer received")
-            # The second offer names its first item with a climb: the dialog's suggestion is taken as it is.
+            # The second offer names its first item with a climb: the dialog opens in the folder chosen
+            # last and suggests the name's last part only, which is taken as it is.
             second = Contents()
             senders.offer(1, [file_item(b"../m2-first.txt", second["m2"]), file_item(b"m2-second.txt", second["m2b"])])
             self.receive_all(desk, program, 1)
             with contextlib.suppress(TimeoutError):
-                netlab.wait_until(lambda: arrived(second, in_home), 20, "the second offer received")
+                netlab.wait_until(lambda: arrived(second, in_chosen), 20, "the second offer received")
             time.sleep(1)
             desk.shot("hostile-offers-received")
             after = snapshot(lan.folder, skip)
             self.assertTrue(program.running(), program.errors())
             self.assertEqual(program.stop(grace=10), 0, program.errors())
 
-            received_home = {path for path, digest in files_in(after, in_home).items()
-                             if digest in {sha(d) for d in second.values()} and path not in before}
-            escaped = [path for path in changes(before, after) if not in_chosen(path) and path not in received_home
+            escaped = [path for path in changes(before, after) if not in_chosen(path)
                        and not OWN_FILES.match(os.path.relpath(path, home).decode("utf-8", "replace"))]
-            self.assertEqual(escaped, [], "created, changed or removed outside the folders of the save dialog")
-            for data, where in ((first, in_chosen), (second, in_home)):
-                hashes = set(files_in(after, where).values())
+            self.assertEqual(escaped, [], "created, changed or removed outside the folder of the save dialog")
+            hashes = set(files_in(after, in_chosen).values())
+            for data in (first, second):
                 self.assertEqual([d[:12] for d in data.values() if sha(d) not in hashes], [],
                                  "files of the offer that did not arrive")
-            self.assertEqual(stored_setting(b, "LASTSAVE_STR").decode("gbk"), b.home, "the stored last-save folder")
+            self.assertEqual(stored_setting(b, "LASTSAVE_STR").decode("gbk"), chosen, "the stored last-save folder")
 
 
 class DiskAndKill(unittest.TestCase):

@@ -81,7 +81,7 @@ class StopTransfersOnTheDesktop(unittest.TestCase):
 
     def receive_all(self, desk, process, chat):
         self.click_receiver_button(desk, chat, 164, 58)
-        save_as = self.window_of(desk, process, "Save As")
+        save_as = self.window_of(desk, process, "另存为")
         desk.run("windowactivate", "--sync", save_as)
         desk.run("key", "Return")  # the offered name in the dialog's folder, the home
 

@@ -220,9 +220,38 @@ TEST(MainWindowScreenTest, WithoutATrayClosingMinimisesToTheTaskbar)
 
     // The tray appears: its icon stands for the program from now on, and the window stays shown.
     desktop->SetAddResult(TRUE);
-    window.SendMessage(WM_TIMER, kTrayRetryTimer);
+    window.SendMessage(WM_TIMER, kTrayWatchTimer);
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::Tool));
     EXPECT_TRUE(window.isVisible());
     window.close();
     EXPECT_TRUE(window.m_bHiddenToTray);
+
+    // The tray goes while the window waits in it: the icon goes and the window waits minimised on the
+    // taskbar; the tray returns and the window goes back into it.
+    desktop->SetAddResult(FALSE);
+    window.SendMessage(WM_TIMER, kTrayWatchTimer);
+    EXPECT_EQ(calls.back().operation, NIM_DELETE);
+    EXPECT_FALSE(window.Tray().m_trayIcon.IsAdded());
+    EXPECT_FALSE(window.windowFlags().testFlag(Qt::Tool));
+    EXPECT_TRUE(PumpUntil([&] { return window.isVisible() && window.isMinimized(); }, std::chrono::seconds(3)));
+    EXPECT_FALSE(window.m_bHiddenToTray);
+    desktop->SetAddResult(TRUE);
+    window.SendMessage(WM_TIMER, kTrayWatchTimer);
+    EXPECT_EQ(calls.back().operation, NIM_ADD);
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::Tool));
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(window.m_bHiddenToTray);
+
+    // Brought up from the taskbar while the tray was gone, it stays up when the tray returns.
+    desktop->SetAddResult(FALSE);
+    window.SendMessage(WM_TIMER, kTrayWatchTimer);
+    EXPECT_TRUE(PumpUntil([&] { return window.isVisible() && window.isMinimized(); }, std::chrono::seconds(3)));
+    PumpFor(std::chrono::milliseconds(200));
+    window.SendMessage(WM_SHOW_MAIN_WINDOW);
+    EXPECT_TRUE(PumpUntil([&] { return window.isVisible() && !window.isMinimized(); }, std::chrono::seconds(3)));
+    desktop->SetAddResult(TRUE);
+    window.SendMessage(WM_TIMER, kTrayWatchTimer);
+    PumpFor(std::chrono::milliseconds(200));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.m_bHiddenToTray);
 }

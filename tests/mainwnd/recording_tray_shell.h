@@ -24,6 +24,7 @@ public:
         m_calls.push_back({operation, data.flags, data.tip, data.icon.cacheKey()});
         return operation == NIM_ADD ? m_addResult : TRUE;
     }
+    BOOL TrayAvailable() const override { return m_addResult; }
     // A desktop whose tray appears (or goes) later.
     void SetAddResult(BOOL addResult) { m_addResult = addResult; }
 

@@ -1,8 +1,11 @@
 #include "platform/shell.h"
 
 #include "platform/text_encoding.h"
+#include "support/pump_events.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -63,6 +66,58 @@ TEST(Shell, DesktopHandlerGetsTheTargetAsOneArgumentNeverAsAnOption)
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0], std::vector<std::string>{"/tmp/a b.txt"});
     EXPECT_EQ(seen[1], std::vector<std::string>{"./--manual"});
+}
+
+// A desktop handler that exits with the status given, put first on PATH while it lives.
+class FakeHandler {
+public:
+    explicit FakeHandler(int status) : m_path(std::getenv("PATH"))
+    {
+        const std::string folder = std::string(std::getenv("HOME")) + "/handler-" + std::to_string(status);
+        mkdir(folder.c_str(), 0700);
+        std::ofstream(folder + "/xdg-open") << "#!/bin/sh\nexit " << status << "\n";
+        chmod((folder + "/xdg-open").c_str(), 0700);
+        setenv("PATH", (folder + ":" + m_path).c_str(), 1);
+    }
+    ~FakeHandler() { setenv("PATH", m_path.c_str(), 1); }
+
+private:
+    std::string m_path;
+};
+
+// The handler starts, then says it could not open the item: the caller hears why on its own thread,
+// once; a handler that succeeds is not reported; a missing one is reported at once.
+TEST(Shell, AHandlerThatCannotOpenTheTargetIsReportedLater)
+{
+    struct Case {
+        int status;
+        std::string reason;
+    };
+    for (const Case& c : {Case{3, DesktopHandlerFailure(3)}, Case{4, DesktopHandlerFailure(4)}, Case{0, ""}}) {
+        FakeHandler handler(c.status);
+        std::vector<std::string> reasons;
+        const ProgramStartResult started =
+            OpenWithDesktopHandler("/tmp", [&](const std::string& reason) { reasons.push_back(reason); });
+        ASSERT_TRUE(started.Started()) << started.reason;
+        if (c.reason.empty()) {
+            PumpFor(std::chrono::milliseconds(500));
+            EXPECT_TRUE(reasons.empty()) << c.status;
+        } else {
+            ASSERT_TRUE(PumpUntil([&] { return !reasons.empty(); })) << c.status;
+            PumpFor(std::chrono::milliseconds(100));
+            EXPECT_EQ(reasons, std::vector<std::string>{c.reason});
+        }
+    }
+    EXPECT_FALSE(DesktopHandlerFailure(3).empty());
+    EXPECT_NE(DesktopHandlerFailure(3), DesktopHandlerFailure(4));
+
+    // No handler at all: said at once, naming what is missing.
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", std::getenv("HOME"), 1);
+    const ProgramStartResult missing = OpenWithDesktopHandler("/tmp", [](const std::string&) { FAIL(); });
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(missing.error, ENOENT);
+    EXPECT_NE(missing.reason.find("xdg-open"), std::string::npos) << missing.reason;
 }
 
 }  // namespace

@@ -1,0 +1,90 @@
+// Qt's own file dialogs as the program opens them on a real X server: Chinese buttons, opened at home
+// the first time and then in the folder the user chose last. The screenshot is kept beside the test
+// program (qt_open_dialog.png).
+#include "desktop/file_dialog.h"
+#include "desktop/qt_translations.h"
+#include "platform/text_encoding.h"
+#include "support/pump_events.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+#include <fstream>
+#include <functional>
+
+namespace {
+
+// What the dialog showed when it came up.
+struct SeenDialog {
+    QString title;
+    QString folder;
+    QStringList buttons;
+    QString suggestedName;
+};
+
+// Runs the user's part on the next dialog that comes up: notes what it shows, then acts on it.
+void OnNextDialog(SeenDialog& seen, std::function<void(QFileDialog&)> act)
+{
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, [poll, &seen, act] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible()) return;
+        poll->stop();
+        seen.title = dialog->windowTitle();
+        seen.folder = dialog->directory().absolutePath();
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->isVisible()) seen.buttons << button->text();
+        seen.suggestedName = dialog->selectedFiles().value(0);
+        act(*dialog);
+        poll->deleteLater();  // not before: the timer's connection holds this function
+    });
+    poll->start(50);
+}
+
+TEST(QtDialogs, SpeakChineseAndOpenWhereTheUserLastChose)
+{
+    ASSERT_TRUE(LoadQtTranslations()) << "Qt's translations are not installed";
+    const QString home = QDir::homePath();
+    const QString downloads = home + QStringLiteral("/下载");
+    ASSERT_TRUE(QDir().mkpath(downloads));
+    std::ofstream((downloads + "/a.txt").toStdString()) << "a";
+
+    SeenDialog open;
+    OnNextDialog(open, [&](QFileDialog& dialog) {
+        PumpFor(std::chrono::milliseconds(300));  // drawn
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral("qt_open_dialog.png"));
+        // The user types the file's path and presses the open button.
+        dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(downloads + "/a.txt");
+        for (QPushButton* button : dialog.findChildren<QPushButton*>())
+            if (button->text().contains(QStringLiteral("打开"))) button->click();
+    });
+    const std::vector<std::string> chosen = ChooseOpenFiles(nullptr, false);
+    EXPECT_EQ(QDir(open.folder), QDir(home));
+    EXPECT_TRUE(open.buttons.filter(QStringLiteral("打开")).size() == 1)
+        << open.buttons.join("|").toStdString();
+    EXPECT_TRUE(open.buttons.filter(QStringLiteral("取消")).size() == 1)
+        << open.buttons.join("|").toStdString();
+    ASSERT_EQ(chosen.size(), 1u);
+    EXPECT_EQ(GbkToQString(chosen[0]), downloads + "/a.txt");
+
+    // The next dialog, a save this time, opens in that folder with the suggested name; cancelled, it
+    // gives nothing.
+    SeenDialog save;
+    OnNextDialog(save, [](QFileDialog& dialog) { dialog.reject(); });
+    EXPECT_FALSE(ChooseSaveFile(nullptr, {"报告.txt", "txt", "Text Files (*.txt)|*.txt||"}));
+    EXPECT_EQ(save.title, QStringLiteral("另存为"));
+    EXPECT_EQ(QDir(save.folder), QDir(downloads));
+    EXPECT_EQ(save.suggestedName, downloads + QStringLiteral("/报告.txt"));
+    EXPECT_TRUE(save.buttons.filter(QStringLiteral("保存")).size() == 1)
+        << save.buttons.join("|").toStdString();
+}
+
+}  // namespace
