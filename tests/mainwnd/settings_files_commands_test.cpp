@@ -1,9 +1,11 @@
 // The tray menu's backup items as a user reaches them: a backup saved where the dialog says, and a
 // restore asked about first and then taken over by the running settings.
+#include "common/app_paths.h"
 #include "common/settings_keys.h"
 #include "desktop/file_dialog.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
+#include "platform/registry.h"
 #include "support/config_home.h"
 #include "support/test_folder.h"
 #include "tray_main_dlg_fixture.h"
@@ -18,6 +20,9 @@ class SettingsFilesCommandsTest : public TrayMainDlgTest {
 protected:
     SettingsFilesCommandsTest()
     {
+        // Settings kept in the registry of this test's own home, not beside a program.
+        SetAppPaths({});
+        DiscardRegistryCache();
         SetPromptScript([this](const PromptRecord& prompt) {
             prompts.push_back(prompt.text);
             return answer;
