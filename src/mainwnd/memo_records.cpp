@@ -14,7 +14,6 @@ constexpr char kRoot[] = "memoNickNames";
 constexpr char kElement[] = "UserName";
 constexpr const char* kInfoAttributes[kMemoInfoFields] = {"OfficeTel", "HomeTel", "CellPhone",
                                                           "Email",     "Address", "Others"};
-constexpr std::size_t kMemoKeyLength = 12;
 constexpr std::size_t kMaxImportedNameLength = 49;
 
 bool IsPrintableKey(const std::string& key)
@@ -26,39 +25,6 @@ bool IsPrintableKey(const std::string& key)
 }
 
 }  // namespace
-
-MemoInfoFields SplitMemoInfo(const std::string& info)
-{
-    MemoInfoFields fields;
-    const std::vector<std::string> pieces = SplitString(info, kMemoInfoSeparator, true, true);
-    for (std::size_t i = 0; i < pieces.size() && i < fields.size(); ++i)
-        fields[i] = pieces[i];
-    return fields;
-}
-
-std::string JoinMemoInfo(const MemoInfoFields& fields)
-{
-    std::string info;
-    for (const std::string& field : fields)
-        info += field + kMemoInfoSeparator;
-    return info;
-}
-
-bool MemoInfoHasContent(const std::string& info)
-{
-    return !TrimWhiteSpace(ReplaceAll(info, kMemoInfoSeparator, "")).empty();
-}
-
-std::string DisplayedMemoKey(const std::string& key)
-{
-    if (key.size() != kMemoKeyLength) return key;
-    std::string shown;
-    for (std::size_t i = 0; i < key.size(); i += 2) {
-        if (i > 0) shown += '-';
-        shown += key.substr(i, 2);
-    }
-    return shown;
-}
 
 std::string HandMadeMemoKey(DWORD first, DWORD second)
 {
