@@ -9,6 +9,8 @@ inline constexpr char kMemoInfoSeparator[] = "#~$#";
 // Office telephone, home telephone, mobile, e-mail, address, other information.
 inline constexpr int kMemoInfoFields = 6;
 using MemoInfoFields = std::array<std::string, kMemoInfoFields>;
+// The longest text of each field, in bytes.
+inline constexpr std::array<std::size_t, kMemoInfoFields> kMemoInfoLimits = {20, 20, 20, 30, 100, 200};
 // A buddy's key: the identity text, normally its MAC address in hexadecimal.
 inline constexpr std::size_t kMemoKeyLength = 12;
 

@@ -11,8 +11,7 @@
 
 class CSettings;
 
-// The longest text of each field, in bytes, and of a memo name.
-inline constexpr std::array<std::size_t, kMemoInfoFields> kMemoInfoLimits = {20, 20, 20, 30, 100, 200};
+// The longest memo name, in bytes.
 inline constexpr std::size_t kMaxMemoNameLength = 48;
 
 // A hand-added record's key: "M", eight hexadecimal digits of the first number and the first three of

@@ -104,22 +104,29 @@ SettingsDlgLinks CBuddyPanelDlg::SettingsLinksOfPanel()
         }
         return std::string();
     };
-    links.reapplyMemoToBuddyView = [this] {
-        if (m_pSettings == nullptr) return;
-        // Each buddy as its last entry made it, then with the memo data as it now stands, so that a
-        // deleted memo name or group lets go of the buddy too.
-        const DWORD localAddress = m_pMsgManager != nullptr ? m_pMsgManager->m_localAddress : 0;
-        for (int i = 0; i < m_buddyList.GetCount(); ++i) {
-            BuddyRecord* buddy = m_buddyList.GetAt(i);
-            if (buddy == nullptr || buddy->identity[0] == '\0') continue;
-            if (buddy->announcedNickname[0] != '\0')
-                CopyStringN(buddy->displayName, buddy->announcedNickname, sizeof buddy->displayName);
-            CopyStringN(buddy->localGroup, kMyFriendsGroup, sizeof buddy->localGroup);
-            ApplyMemoNamesAndGroups(*buddy, *m_pSettings, buddy->optionBits, buddy->announcedNickname, localAddress);
-        }
-        RefillBuddyView(TRUE);
+    links.reapplyMemoToBuddyView = [this] { ShowMemoDataAnew(); };
+    links.exportMemoGroups = [this] {
+        if (m_pMainDlg != nullptr) m_pMainDlg->SendMessage(WM_COMMAND, ID_EXPORT_MEMO_GROUPS);
+    };
+    links.importMemoGroups = [this] {
+        if (m_pMainDlg != nullptr) m_pMainDlg->SendMessage(WM_COMMAND, ID_IMPORT_MEMO_GROUPS);
     };
     links.createDataFolders = [](const std::string& folder) { CreateDataFolders(folder); };
     links.localMode = GetAppPaths().localMode;
     return links;
+}
+
+void CBuddyPanelDlg::ShowMemoDataAnew()
+{
+    if (m_pSettings == nullptr) return;
+    const DWORD localAddress = m_pMsgManager != nullptr ? m_pMsgManager->m_localAddress : 0;
+    for (int i = 0; i < m_buddyList.GetCount(); ++i) {
+        BuddyRecord* buddy = m_buddyList.GetAt(i);
+        if (buddy == nullptr || buddy->identity[0] == '\0') continue;
+        if (buddy->announcedNickname[0] != '\0')
+            CopyStringN(buddy->displayName, buddy->announcedNickname, sizeof buddy->displayName);
+        CopyStringN(buddy->localGroup, kMyFriendsGroup, sizeof buddy->localGroup);
+        ApplyMemoNamesAndGroups(*buddy, *m_pSettings, buddy->optionBits, buddy->announcedNickname, localAddress);
+    }
+    RefillBuddyView(TRUE);
 }

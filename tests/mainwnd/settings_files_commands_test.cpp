@@ -1,6 +1,7 @@
 // The tray menu's backup items as a user reaches them: a backup saved where the dialog says, and a
 // restore asked about first and then taken over by the running settings.
 #include "common/app_paths.h"
+#include "common/buddy_groups.h"
 #include "common/settings_keys.h"
 #include "desktop/file_dialog.h"
 #include "platform/file_system.h"
@@ -10,6 +11,7 @@
 #include "support/test_folder.h"
 #include "tray_main_dlg_fixture.h"
 
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,6 +74,73 @@ TEST_F(SettingsFilesCommandsTest, TheBackupItemsSaveAndTheRestoreItemPutsBack)
     EXPECT_EQ(settings.TovikPortNo, 2611);
     EXPECT_EQ(prompts, (std::vector<std::string>{"您是否真的要还原此数据?", "您是否真的要还原此数据?",
                                                  "还原成功！您需马上重新启动Tovik!"}));
+}
+
+TEST_F(SettingsFilesCommandsTest, MemoGroupsAndNamesGoToAnXmlFileAndComeBack)
+{
+    std::strcpy(manager.m_macText, "0000000000AA");
+    RebuildBuddyGroups(settings, nullptr, 0, {});
+    settings.memoGroupNames = {{"00AA11BB22CC", "同事"}, {"0000000000AA", "朋友"}};
+    settings.memoNickNames = {{"00AA11BB22CC", "王老师"}};
+    for (const UINT id : {33139u, 33140u, 33152u})
+        EXPECT_TRUE(window->OnUpdateCommand(id).enabled) << id;
+    const std::string file = folder + "/memo.xml";
+    SetSaveFileScript([&](const SaveFileRequest&) -> std::optional<std::string> { return file; });
+    window->SendMessage(WM_COMMAND, 33139);
+    EXPECT_EQ(prompts, std::vector<std::string>{"导出成功！"});
+
+    settings.memoGroupNames.clear();
+    settings.memoNickNames.clear();
+    SetOpenPathsScript([&](bool) { return std::vector<std::string>{file}; });
+    prompts.clear();
+    answer = IDCANCEL;
+    window->SendMessage(WM_COMMAND, 33140);
+    EXPECT_TRUE(settings.memoNickNames.empty());
+    answer = IDYES;
+    window->SendMessage(WM_COMMAND, 33140);
+    // The own identity's entry stayed out of the file; the group the file names was made.
+    EXPECT_EQ(settings.memoGroupNames, (std::map<std::string, std::string>{{"00AA11BB22CC", "同事"}}));
+    EXPECT_EQ(settings.memoNickNames.at("00AA11BB22CC"), "王老师");
+    EXPECT_GE(FindBuddyGroup(settings, "同事"), 0);
+    ASSERT_EQ(prompts.size(), 3u);
+    EXPECT_EQ(prompts.back(), "导入成功！");
+}
+
+TEST_F(SettingsFilesCommandsTest, ACopyOfTheXmlSettingsIsCheckedBeforeTheCurrentFileMakesWayForIt)
+{
+    const std::string current = folder + "/TovikCfg.xml", copy = folder + "/copy.xml", other = folder + "/other.xml";
+    settings.useXml = TRUE;
+    std::strcpy(settings.xmlPath, copy.c_str());
+    settings.TovikPortNo = 2611;
+    settings.Save(kSaveEverything, TRUE, FALSE);
+    std::strcpy(settings.xmlPath, current.c_str());
+    settings.TovikPortNo = 2425;
+    settings.Save(kSaveEverything, TRUE, FALSE);
+    ASSERT_TRUE(WriteFileAtomically(other, "<?xml version=\"1.0\" ?><MemoGroups></MemoGroups>"));
+
+    std::string chosen = other;
+    SetOpenPathsScript([&](bool) { return std::vector<std::string>{chosen}; });
+    answer = IDYES;
+    window->SendMessage(WM_COMMAND, 33152);
+    EXPECT_EQ(prompts.back(), "还原失败！");
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(current, text));
+    EXPECT_NE(text.find("2425"), std::string::npos) << "the current settings stay in place";
+
+    chosen = copy;
+    answer = IDNO;
+    prompts.clear();
+    window->SendMessage(WM_COMMAND, 33152);
+    EXPECT_EQ(prompts, std::vector<std::string>{"您正准备还原备份的xml配置文件，现在的xml配置文件" + current +
+                                                "将被删除至回收站中，您是否继续？"});
+    answer = IDYES;
+    window->SendMessage(WM_COMMAND, 33152);
+    EXPECT_EQ(prompts.back(), "还原成功！您需马上重新启动Tovik!");
+    EXPECT_EQ(settings.TovikPortNo, 2611);
+    std::string restored, original;
+    ASSERT_TRUE(ReadWholeFile(current, restored));
+    ASSERT_TRUE(ReadWholeFile(copy, original));
+    EXPECT_EQ(restored, original);
 }
 
 }  // namespace
