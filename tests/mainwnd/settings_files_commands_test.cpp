@@ -3,13 +3,20 @@
 #include "common/app_paths.h"
 #include "common/buddy_groups.h"
 #include "common/settings_keys.h"
+#include "controls/dialog_fields.h"
 #include "desktop/file_dialog.h"
+#include "mainwnd/buddy_commands.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "platform/registry.h"
 #include "support/config_home.h"
 #include "support/test_folder.h"
+#include "settingsui/settings_dlg.h"
+#include "settingsui/settings_page.h"
 #include "tray_main_dlg_fixture.h"
+
+#include <QPushButton>
+#include <QTableWidget>
 
 #include <cstring>
 #include <optional>
@@ -104,6 +111,32 @@ TEST_F(SettingsFilesCommandsTest, MemoGroupsAndNamesGoToAnXmlFileAndComeBack)
     EXPECT_GE(FindBuddyGroup(settings, "同事"), 0);
     ASSERT_EQ(prompts.size(), 3u);
     EXPECT_EQ(prompts.back(), "导入成功！");
+}
+
+TEST_F(SettingsFilesCommandsTest, TheMemoPagesFileButtonsGoThroughTheMainWindow)
+{
+    std::strcpy(manager.m_macText, "0000000000AA");
+    RebuildBuddyGroups(settings, nullptr, 0, {});
+    settings.memoNickNames = {{"00AA11BB22CC", "王老师"}};
+    panel->SendMessage(WM_COMMAND, ID_SETTINGS_BUTTON);
+    CSettingsDlg* dialog = panel->m_pSettingsDlg;
+    ASSERT_NE(dialog, nullptr);
+    dialog->ShowPage(CSettingsDlg::kMemoInfo);
+    QWidget* page = dialog->Page(CSettingsDlg::kMemoInfo);
+    const std::string file = folder + "/page.xml";
+    SetSaveFileScript([&](const SaveFileRequest&) -> std::optional<std::string> { return file; });
+    static_cast<QPushButton*>(DialogControl(page, 1001))->click();
+    EXPECT_EQ(prompts, std::vector<std::string>{"导出成功！"});
+
+    settings.memoNickNames.clear();
+    SetOpenPathsScript([&](bool) { return std::vector<std::string>{file}; });
+    answer = IDNO;  // append
+    static_cast<QPushButton*>(DialogControl(page, 1002))->click();
+    EXPECT_EQ(settings.memoNickNames.at("00AA11BB22CC"), "王老师");
+    // The file had its groups' element, if an empty one.
+    EXPECT_EQ(prompts.back(), "导入成功！");
+    EXPECT_EQ(static_cast<QTableWidget*>(DialogControl(page, 1217))->rowCount(), 1);
+    panel->DestroySettingsDialog();
 }
 
 TEST_F(SettingsFilesCommandsTest, ACopyOfTheXmlSettingsIsCheckedBeforeTheCurrentFileMakesWayForIt)
