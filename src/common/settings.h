@@ -68,6 +68,9 @@ public:
     // Where the settings live: the XML file (useXml) or the registry; the path is kept either way.
     BOOL useXml = FALSE;
     char xmlPath[260] = {};
+    // Set once a restore has put group rooms into the registry that this run has not taken over: its
+    // saves then leave the stored rooms alone until the restart.
+    BOOL keepStoredGroupRooms = FALSE;
 
     int SmallIconSelShowLarge;
     int MyFriendsAutoGroup;

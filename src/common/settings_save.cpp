@@ -74,7 +74,7 @@ void CSettings::Save(DWORD flags, BOOL allowInXmlMode, BOOL withSchedule)
         const auto wanted = [&](DWORD group) { return useXml || (flags & group) != 0; };
         if (wanted(kSaveMainValues)) WriteMainValues(store, *this, localMode);
         if (wanted(kSaveRecentContacts)) WriteRecentContacts(store, *this);
-        if (wanted(kSaveGroupRooms)) WriteGroupRooms(store);
+        if (wanted(kSaveGroupRooms) && (useXml || !keepStoredGroupRooms)) WriteGroupRooms(store);
         if (wanted(kSaveChatFont)) WriteTableKeys(store, *this, kSaveChatFont, localMode);
         if (wanted(kSaveColumnWidths)) WriteTableKeys(store, *this, kSaveColumnWidths, localMode);
         if (wanted(kSaveKeyStore)) WriteKeyStore(store, *this);

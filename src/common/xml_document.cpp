@@ -88,6 +88,11 @@ BOOL CXmlDocument::IsWellFormed() const
     return root != 0 && m_elements[root].nextSibling == 0 && !m_notWellFormed;
 }
 
+BOOL CXmlDocument::AreTopElementsWellFormed() const
+{
+    return m_elements[0].firstChild != 0 && !m_notWellFormed && !m_openEnd;
+}
+
 bool CXmlDocument::IsLivePosition(int position) const
 {
     return position > 0 && position < m_elements.Count() &&

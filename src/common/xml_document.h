@@ -33,7 +33,10 @@ public:
     BOOL FindChildElem(const char* name = nullptr);
     BOOL IntoElem();
     BOOL OutOfElem();
+    // One top-level element, every node parsed and ended properly.
     BOOL IsWellFormed() const;
+    // The same, but allowing several top-level elements (files made of sibling sections).
+    BOOL AreTopElementsWellFormed() const;
     int GetMainPos() const { return m_mainPos; }
     // Forgets the main element (and its child), so the next FindElem starts at the first child.
     void ResetMainPos();

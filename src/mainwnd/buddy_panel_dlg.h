@@ -266,6 +266,10 @@ public:
     // Rebuilds the active view (or the list alone, shown or not) from the host list, completing
     // identities.
     void RefillBuddyView(BOOL reapplyMemo);
+    // Every buddy named and filed again by its last entry and the memo data as they now stand, so that
+    // changed or deleted memo names and groups show at once; then the view is refilled
+    // (panel_settings_dialog.cpp).
+    void ShowMemoDataAnew();
     void RefillBuddyList();
     // Empties the tree or the list and adds every buddy of the host list again, with drawing off
     // and the fill counted as busy; identities are completed first when asked.

@@ -130,6 +130,16 @@ public:
     // (src/mainwnd/main_dlg_skin_packs.cpp).
     void ExportSkinPack();
     void ImportSkinPack();
+    // The settings kept as files (main_dlg_settings_files.cpp): 33093 and 33099 to 33103 back up the
+    // registry's settings or one list of them (the kind of settings_backup.h), 33094 restores a backup;
+    // 33139 and 33140 export and import memo groups and names as XML; 33152 puts a copy of the XML
+    // settings file back.
+    void RegisterSettingsFileCommands();
+    void BackupSettings(int kind);
+    void RestoreSettings();
+    void ExportGroupsXml();
+    void ImportGroupsXml();
+    void RestoreXmlConfig();
     // 33137 and 33138: a launcher of the program on the desktop or in the applications menu
     // (src/mainwnd/main_dlg_shortcuts.cpp).
     void CreateShortcut(ShortcutPlace place);

@@ -228,6 +228,7 @@ void CMainDlg::RegisterCommands()
                        const CSettings* settings = settingsOf();
                        return CommandState{settings != nullptr, settings != nullptr && IsCurrentStatus(*settings, id)};
                    });
+    RegisterSettingsFileCommands();
     // The plug-ins and the other windows these menus open are not in the program yet: without a row,
     // their items stay greyed.
 }

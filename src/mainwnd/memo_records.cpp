@@ -1,5 +1,6 @@
 #include "mainwnd/memo_records.h"
 
+#include "common/memo_groups_xml.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "common/xml_document.h"
@@ -12,53 +13,8 @@ namespace {
 constexpr char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"gb2312\" ?>";
 constexpr char kRoot[] = "memoNickNames";
 constexpr char kElement[] = "UserName";
-constexpr const char* kInfoAttributes[kMemoInfoFields] = {"OfficeTel", "HomeTel", "CellPhone",
-                                                          "Email",     "Address", "Others"};
-constexpr std::size_t kMemoKeyLength = 12;
-constexpr std::size_t kMaxImportedNameLength = 49;
-
-bool IsPrintableKey(const std::string& key)
-{
-    if (key.size() != kMemoKeyLength) return false;
-    for (const char c : key)
-        if (c <= ' ' || c > '~') return false;
-    return true;
-}
 
 }  // namespace
-
-MemoInfoFields SplitMemoInfo(const std::string& info)
-{
-    MemoInfoFields fields;
-    const std::vector<std::string> pieces = SplitString(info, kMemoInfoSeparator, true, true);
-    for (std::size_t i = 0; i < pieces.size() && i < fields.size(); ++i)
-        fields[i] = pieces[i];
-    return fields;
-}
-
-std::string JoinMemoInfo(const MemoInfoFields& fields)
-{
-    std::string info;
-    for (const std::string& field : fields)
-        info += field + kMemoInfoSeparator;
-    return info;
-}
-
-bool MemoInfoHasContent(const std::string& info)
-{
-    return !TrimWhiteSpace(ReplaceAll(info, kMemoInfoSeparator, "")).empty();
-}
-
-std::string DisplayedMemoKey(const std::string& key)
-{
-    if (key.size() != kMemoKeyLength) return key;
-    std::string shown;
-    for (std::size_t i = 0; i < key.size(); i += 2) {
-        if (i > 0) shown += '-';
-        shown += key.substr(i, 2);
-    }
-    return shown;
-}
 
 std::string HandMadeMemoKey(DWORD first, DWORD second)
 {
@@ -100,10 +56,7 @@ std::string ExportMemoDocument(const std::vector<MemoRow>& rows, const std::stri
         const int element = document.GetMainPos();
         document.SetAttrib(element, "MAC", row.key.c_str());
         document.SetAttrib(element, "NickName", row.name.c_str());
-        if (TrimRightWhiteSpace(row.info).empty()) continue;
-        const std::vector<std::string> pieces = SplitString(row.info, kMemoInfoSeparator, true, true);
-        for (std::size_t i = 0; i < pieces.size() && i < kMemoInfoFields; ++i)
-            document.SetAttrib(element, kInfoAttributes[i], pieces[i].c_str());
+        WriteMemoInfoAttributes(document, element, row.info);
     }
     document.OutOfElem();
     return document.GetDoc();
@@ -119,17 +72,11 @@ BOOL ImportMemoDocument(CSettings& settings, const std::string& text, const std:
     while (document.FindElem(kElement)) {
         const std::string key = document.GetAttrib("MAC");
         const std::string name = document.GetAttrib("NickName");
-        if (!IsPrintableKey(key) || key == ownIdentity || name.empty() ||
-            name.size() > kMaxImportedNameLength)
+        if (!IsPrintableMemoKey(key) || key == ownIdentity || name.empty() ||
+            name.size() > kMaxImportedMemoNameLength)
             continue;
         MemoInfoFields fields;
-        bool fits = true;
-        for (int i = 0; i < kMemoInfoFields; ++i) {
-            fields[i] = std::string(TrimRightWhiteSpace(document.GetAttrib(kInfoAttributes[i])));
-            fits = fits && fields[i].size() <= kMemoInfoLimits[i] &&
-                   fields[i].find(kMemoInfoSeparator) == std::string::npos;
-        }
-        if (!fits) continue;
+        if (!ReadMemoInfoAttributes(document, fields)) continue;
         names.emplace(key, name);
         bool any = false;
         for (const std::string& field : fields)

@@ -2,6 +2,7 @@
 // Memo records: the name and contact information the user keeps for a buddy, by the buddy's identity
 // text, in the settings' memo-name and memo-information maps; their rows as the memo-users dialog
 // edits them, and their export to and import from the "memoNickNames" XML file.
+#include "common/memo_info_text.h"
 #include "platform/win_types.h"
 
 #include <array>
@@ -10,24 +11,9 @@
 
 class CSettings;
 
-inline constexpr char kMemoInfoSeparator[] = "#~$#";
-// Office telephone, home telephone, mobile, e-mail, address, other information.
-inline constexpr int kMemoInfoFields = 6;
-using MemoInfoFields = std::array<std::string, kMemoInfoFields>;
-// The longest text of each field, in bytes, and of a memo name.
-inline constexpr std::array<std::size_t, kMemoInfoFields> kMemoInfoLimits = {20, 20, 20, 30, 100, 200};
+// The longest memo name, in bytes.
 inline constexpr std::size_t kMaxMemoNameLength = 48;
 
-// The fields of an information text: split at every separator, trimmed, empty pieces kept; missing
-// ones are empty.
-MemoInfoFields SplitMemoInfo(const std::string& info);
-// The six fields, each followed by the separator.
-std::string JoinMemoInfo(const MemoInfoFields& fields);
-// Something besides separators and blanks is left in the text.
-bool MemoInfoHasContent(const std::string& info);
-
-// A 12-character key shown as six pairs joined by "-"; any other key as it is.
-std::string DisplayedMemoKey(const std::string& key);
 // A hand-added record's key: "M", eight hexadecimal digits of the first number and the first three of
 // the second, upper case.
 std::string HandMadeMemoKey(DWORD first, DWORD second);

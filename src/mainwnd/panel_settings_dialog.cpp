@@ -9,6 +9,9 @@
 #include "mainwnd/buddy_tree_ctrl.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/main_window_tray.h"
+#include "mainwnd/memo_name_dlg.h"
+#include "net/buddy_identity.h"
+#include "net/msg_manager.h"
 #include "net/engine_timers.h"
 #include "settingsui/settings_dlg.h"
 
@@ -83,7 +86,47 @@ SettingsDlgLinks CBuddyPanelDlg::SettingsLinksOfPanel()
             names.emplace_back(FixedFieldText(m_buddyList.GetAt(i)->peerGroup));
         return names;
     };
+    links.editMemoName = [this](std::string& memoName, std::string& info) {
+        CMemoNameDlg dialog(m_pSettingsDlg);
+        dialog.m_strOldName = dialog.m_strMemoName = memoName;
+        dialog.m_strInfo = info;
+        if (dialog.DoModal() != IDOK) return false;
+        memoName = dialog.m_strMemoName;
+        info = dialog.m_strInfo;
+        return true;
+    };
+    links.hostBuddyText = [this](const std::string& identity) {
+        for (int i = 0; i < m_buddyList.GetCount(); ++i) {
+            const BuddyRecord* buddy = m_buddyList.GetAt(i);
+            if (buddy != nullptr && identity == FixedFieldText(buddy->identity))
+                return std::string(FixedFieldText(buddy->displayName)) + "(" +
+                       std::string(FixedFieldText(buddy->hostName)) + ")";
+        }
+        return std::string();
+    };
+    links.reapplyMemoToBuddyView = [this] { ShowMemoDataAnew(); };
+    links.exportMemoGroups = [this] {
+        if (m_pMainDlg != nullptr) m_pMainDlg->SendMessage(WM_COMMAND, ID_EXPORT_MEMO_GROUPS);
+    };
+    links.importMemoGroups = [this] {
+        if (m_pMainDlg != nullptr) m_pMainDlg->SendMessage(WM_COMMAND, ID_IMPORT_MEMO_GROUPS);
+    };
     links.createDataFolders = [](const std::string& folder) { CreateDataFolders(folder); };
     links.localMode = GetAppPaths().localMode;
     return links;
+}
+
+void CBuddyPanelDlg::ShowMemoDataAnew()
+{
+    if (m_pSettings == nullptr) return;
+    const DWORD localAddress = m_pMsgManager != nullptr ? m_pMsgManager->m_localAddress : 0;
+    for (int i = 0; i < m_buddyList.GetCount(); ++i) {
+        BuddyRecord* buddy = m_buddyList.GetAt(i);
+        if (buddy == nullptr || buddy->identity[0] == '\0') continue;
+        if (buddy->announcedNickname[0] != '\0')
+            CopyStringN(buddy->displayName, buddy->announcedNickname, sizeof buddy->displayName);
+        CopyStringN(buddy->localGroup, kMyFriendsGroup, sizeof buddy->localGroup);
+        ApplyMemoNamesAndGroups(*buddy, *m_pSettings, buddy->optionBits, buddy->announcedNickname, localAddress);
+    }
+    RefillBuddyView(TRUE);
 }

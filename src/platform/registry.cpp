@@ -6,6 +6,8 @@
 #include "platform/text_encoding.h"
 #include "platform/user_folders.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +17,7 @@
 namespace {
 
 constexpr LONG ERROR_KEY_DELETED = 1018;
+constexpr off_t kMaxSavedKeyFileSize = 64 * 1024 * 1024;
 
 // The machine tree's start-up key; its value "TOVIK" lives in the desktop's autostart folder.
 const std::vector<std::string> kRunKeyPath = {"software", "microsoft", "windows", "currentversion", "run"};
@@ -359,17 +362,21 @@ LONG RegSaveKey(HKEY key, const char* file)
     const ResolvedKey resolved = Resolve(key, predefined);
     if (resolved.error != ERROR_SUCCESS) return resolved.error;
     if (PathExists(file)) return ERROR_ALREADY_EXISTS;
-    return WritePrivateFileAtomically(file, SerializeKeyTree(*resolved.node)) ? ERROR_SUCCESS
+    return WritePrivateFileAtomically(file, SerializeSavedKey(*resolved.node)) ? ERROR_SUCCESS
                                                                               : ERROR_WRITE_FAULT;
 }
 
 LONG RegRestoreKey(HKEY key, const char* file)
 {
     if (file == nullptr) return ERROR_INVALID_PARAMETER;
+    // A file far larger than any settings tree is not read into memory at all.
+    struct stat info {};
+    if (::stat(GbkToUtf8(file).c_str(), &info) != 0) return errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED;
+    if (!S_ISREG(info.st_mode) || info.st_size > kMaxSavedKeyFileSize) return ERROR_BADDB;
     std::string bytes;
     if (!ReadWholeFile(file, bytes)) return errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED;
     RegistryKeyNode restored;
-    if (!ParseKeyTree(bytes, restored)) return ERROR_BADDB;
+    if (!ParseSavedKey(bytes, restored)) return ERROR_BADDB;
     std::lock_guard lock(State().mutex);
     OpenKey predefined;
     const ResolvedKey resolved = Resolve(key, predefined);

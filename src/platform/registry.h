@@ -52,9 +52,10 @@ LONG RegEnumValue(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* typ
 // Deletes a sub-key that has no sub-keys of its own (ERROR_ACCESS_DENIED otherwise).
 LONG RegDeleteKey(HKEY key, const char* subKey);
 
-// Writes the key with all its sub-keys and values to a new file (ERROR_ALREADY_EXISTS when the file
-// exists). RegRestoreKey replaces the key's contents by those of such a file; a damaged file changes
-// nothing (ERROR_BADDB).
+// Writes the key with all its sub-keys and values to a new file, readable by the user alone
+// (ERROR_ALREADY_EXISTS when the file exists). RegRestoreKey replaces the key's contents by those of
+// such a file; a file that is damaged anywhere (its checksum), not a regular file or larger than 64 MiB
+// changes nothing (ERROR_BADDB).
 LONG RegSaveKey(HKEY key, const char* file);
 LONG RegRestoreKey(HKEY key, const char* file);
 

@@ -2,6 +2,9 @@
 
 #include "platform/text_encoding.h"
 
+#include <QByteArray>
+#include <QCryptographicHash>
+
 #include <algorithm>
 #include <charconv>
 
@@ -10,6 +13,16 @@ namespace {
 // The file starts with this line and ends with "end\n"; a file cut short therefore never parses.
 constexpr std::string_view kFileHeader = "TovikRegistry 1\n";
 constexpr std::string_view kFileEnd = "end\n";
+// A saved key's first line: this, 64 hexadecimal digits of the checksum, a line break.
+constexpr std::string_view kSavedKeyHeader = "TovikSavedKey 1 ";
+constexpr std::size_t kChecksumDigits = 64;
+
+std::string ChecksumText(std::string_view bytes)
+{
+    const QByteArray digest = QCryptographicHash::hash(
+        QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())), QCryptographicHash::Sha256);
+    return digest.toHex().toStdString();
+}
 
 unsigned char UpperAscii(unsigned char c)
 {
@@ -204,4 +217,20 @@ bool ParseKeyTree(std::string_view bytes, RegistryKeyNode& root)
     root.values = std::move(parsed.values);
     root.subKeys = std::move(parsed.subKeys);
     return true;
+}
+
+std::string SerializeSavedKey(const RegistryKeyNode& root)
+{
+    const std::string tree = SerializeKeyTree(root);
+    return std::string(kSavedKeyHeader) + ChecksumText(tree) + "\n" + tree;
+}
+
+bool ParseSavedKey(std::string_view bytes, RegistryKeyNode& root)
+{
+    const std::size_t treeStart = kSavedKeyHeader.size() + kChecksumDigits + 1;
+    if (!bytes.starts_with(kSavedKeyHeader) || bytes.size() < treeStart || bytes[treeStart - 1] != '\n')
+        return false;
+    const std::string_view tree = bytes.substr(treeStart);
+    if (bytes.substr(kSavedKeyHeader.size(), kChecksumDigits) != ChecksumText(tree)) return false;
+    return ParseKeyTree(tree, root);
 }

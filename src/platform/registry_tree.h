@@ -42,3 +42,9 @@ std::vector<std::string> SplitKeyPath(std::string_view path);
 // anything but a complete, consistent file and then leaves root untouched.
 std::string SerializeKeyTree(const RegistryKeyNode& root);
 bool ParseKeyTree(std::string_view bytes, RegistryKeyNode& root);
+
+// The form of a key saved to a file of the user's choice: the file form above behind a line with the
+// SHA-256 of it, so that a file changed anywhere, not only cut short, is refused. Parsing leaves root
+// untouched unless the whole file checks.
+std::string SerializeSavedKey(const RegistryKeyNode& root);
+bool ParseSavedKey(std::string_view bytes, RegistryKeyNode& root);

@@ -7,6 +7,7 @@
 #include "platform/text_encoding.h"
 #include "settingsui/display_page.h"
 #include "settingsui/function_page.h"
+#include "settingsui/memo_info_page.h"
 #include "settingsui/group_chat_page.h"
 #include "settingsui/network_page.h"
 #include "settingsui/personal_info_page.h"
@@ -63,6 +64,7 @@ CSettingsDlg::CSettingsDlg() : m_tree(new QTreeWidget(this)), m_pageArea(new QSt
     m_pages[kDisplay] = new CDisplayPage(this);
     m_pages[kSubnetIp] = new CSubnetIpPage(this);
     m_pages[kSpamFilter] = new CSpamFilterPage(this);
+    m_pages[kMemoInfo] = new CMemoInfoPage(this);
     m_pages[kPersonalize] = new CPersonalizePage(this);
 
     m_tree->setObjectName(QString::number(kPageTreeId));

@@ -31,6 +31,15 @@ struct SettingsDlgLinks {
     std::function<std::vector<int>()> listColumnWidths;
     // The data folders under a new work directory.
     std::function<void(const std::string& workDirectory)> createDataFolders;
+    // What the memo page needs of the panel and the main window: the memo-name dialog run on a name and
+    // its contact details (true on OK, both then replaced by the answer); "name(host)" of the buddy of
+    // the host list with that identity text, empty when there is none; the export and import of memo
+    // groups and names as an XML file; and the buddy view shown anew with the memo data as it now is.
+    std::function<bool(std::string& memoName, std::string& info)> editMemoName;
+    std::function<std::string(const std::string& identity)> hostBuddyText;
+    std::function<void()> exportMemoGroups;
+    std::function<void()> importMemoGroups;
+    std::function<void()> reapplyMemoToBuddyView;
     // Settings kept beside the program: storage, work directory and log path cannot be changed.
     bool localMode = false;
 };

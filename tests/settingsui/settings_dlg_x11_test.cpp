@@ -1,6 +1,7 @@
 // The settings dialog opened as a user opens it, from the buddy menu's "个人及系统设置" on the X
 // server: a changed port reaches the store with OK and stays out of it with Cancel. The dialog's
 // picture is kept beside the test program (settings_dialog_x11.png).
+#include "common/buddy_groups.h"
 #include "common/settings.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_record_maker.h"
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTableWidget>
 #include <QTreeWidget>
 #include <QWindow>
 
@@ -151,6 +153,51 @@ TEST_F(SettingsDialogOnScreen, APortChangedThroughTheMenuIsStoredWithOkAndNotWit
     EXPECT_EQ(settings.TovikPortNo, 3000);
     stored.Load();
     EXPECT_EQ(stored.TovikPortNo, 3000);
+}
+
+TEST_F(SettingsDialogOnScreen, MemoEntriesDeletedOnTheMemoPageLetGoOfTheBuddyInTheTreeAfterOk)
+{
+    AppendBuddyGroup(settings, MakeBuddyGroupRecord("同事"));
+    settings.memoGroupNames[amy->identity] = "同事";
+    settings.memoNickNames[amy->identity] = "王老师";
+    std::strcpy(amy->announcedNickname, "Amy");
+    panel->ShowMemoDataAnew();
+    PumpFor(std::chrono::milliseconds(100));
+    ASSERT_STREQ(amy->displayName, "王老师");
+    ASSERT_NE(panel->m_tree->FindGroupNode("同事"), nullptr);
+    SetPromptScript([](const PromptRecord&) { return IDYES; });  // "您是否真的要删除这条记录?"
+
+    CSettingsDlg* dialog = OpenByMenu();
+    ASSERT_NE(dialog, nullptr);
+    auto* tree = static_cast<QTreeWidget*>(DialogControl(dialog, 1253));
+    const QList<QTreeWidgetItem*> found = tree->findItems(GbkToQString("自定义信息设置"), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    ClickAt(tree->viewport()->mapToGlobal(tree->visualItemRect(found.front()).center()));
+    QWidget* page = dialog->Page(CSettingsDlg::kMemoInfo);
+    ASSERT_TRUE(PumpUntil([&] { return page->isVisible(); }));
+    Shoot(dialog, QStringLiteral("settings_memo_page_x11.png"));
+    for (const auto& [list, button] : {std::pair{1216, 1005}, std::pair{1217, 1007}}) {
+        auto* table = static_cast<QTableWidget*>(DialogControl(page, list));
+        ASSERT_EQ(table->rowCount(), 1) << list;
+        ClickAt(table->viewport()->mapToGlobal(table->visualItemRect(table->item(0, 0)).center()));
+        ClickAt(Centre(DialogControl(page, button)));
+        EXPECT_TRUE(PumpUntil([&] { return table->rowCount() == 0; })) << list;
+    }
+    ClickAt(Centre(DialogControl(dialog, IDOK)));
+    ASSERT_TRUE(PumpUntil([&] { return panel->m_pSettingsDlg == nullptr; }));
+    SetPromptScript({});
+    EXPECT_TRUE(settings.memoGroupNames.empty());
+    EXPECT_TRUE(settings.memoNickNames.empty());
+    EXPECT_STREQ(amy->displayName, "Amy");
+    EXPECT_STREQ(amy->localGroup, "我的好友");
+    // The tree's rows are flat: Amy's group is the last header above her row.
+    HTREEITEM header = nullptr;
+    const HTREEITEM amyRow = panel->m_tree->FindBuddyItem(amy.get());
+    for (HTREEITEM item = panel->m_tree->GetRootItem(); item != nullptr && item != amyRow;
+         item = panel->m_tree->GetNextItem(item))
+        if (panel->m_tree->GetItemData(item) == 0) header = item;
+    ASSERT_NE(amyRow, nullptr);
+    EXPECT_EQ(header, panel->m_tree->FindGroupNode("我的好友"));
 }
 
 }  // namespace

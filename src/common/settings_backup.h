@@ -1,0 +1,26 @@
+#pragma once
+// Backups of the settings as the registry holds them: the maker's key with everything below it (kind
+// 0), or one list of the product key (kinds 2 to 6), saved whole to a file whose extension, "tr1" to
+// "tr6", is the only record of what it holds; a restore puts such a file back into the same key. Both
+// work on the registry whatever store the settings use. Each result carries the text the user is told.
+#include <string>
+
+class CSettings;
+
+// The extension of a kind's backups ("tr1" for the full backup); empty for a number that is no kind.
+std::string SettingsBackupExtension(int kind);
+
+struct SettingsBackupResult {
+    bool done = false;
+    std::string message;
+};
+
+// Saves the kind's key to a new file; an existing file is not replaced.
+SettingsBackupResult SaveSettingsBackup(int kind, const std::string& file);
+
+// Restores the file into the key its extension names (lower case only); a file that is damaged in any
+// way, or names no kind, changes nothing. Then the running settings take over what they can at once:
+// the full backup reloads every value, the other-subnet list and the recent contacts are read back.
+// The group rooms of a restored key wait for the restart, and this run no longer writes its own over
+// them. settings may be null: only the registry changes.
+SettingsBackupResult RestoreSettingsBackup(const std::string& file, CSettings* settings);

@@ -1,0 +1,179 @@
+// The tray menu's backup items as a user reaches them: a backup saved where the dialog says, and a
+// restore asked about first and then taken over by the running settings.
+#include "common/app_paths.h"
+#include "common/buddy_groups.h"
+#include "common/settings_keys.h"
+#include "controls/dialog_fields.h"
+#include "desktop/file_dialog.h"
+#include "mainwnd/buddy_commands.h"
+#include "platform/file_system.h"
+#include "platform/message_box.h"
+#include "platform/registry.h"
+#include "support/config_home.h"
+#include "support/test_folder.h"
+#include "settingsui/settings_dlg.h"
+#include "settingsui/settings_page.h"
+#include "tray_main_dlg_fixture.h"
+
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+class SettingsFilesCommandsTest : public TrayMainDlgTest {
+protected:
+    SettingsFilesCommandsTest()
+    {
+        // Settings kept in the registry of this test's own home, not beside a program.
+        SetAppPaths({});
+        DiscardRegistryCache();
+        SetPromptScript([this](const PromptRecord& prompt) {
+            prompts.push_back(prompt.text);
+            return answer;
+        });
+    }
+    ~SettingsFilesCommandsTest() override
+    {
+        SetPromptScript({});
+        SetSaveFileScript({});
+        SetOpenPathsScript({});
+    }
+
+    FreshConfigHome home;
+    std::string folder = FreshTestFolder();
+    std::vector<std::string> prompts;
+    int answer = IDOK;
+};
+
+TEST_F(SettingsFilesCommandsTest, TheBackupItemsSaveAndTheRestoreItemPutsBack)
+{
+    settings.TovikPortNo = 2611;
+    settings.Save(kSaveMainValues, TRUE, FALSE);
+    const std::string file = folder + "/mine.tr1";
+    std::vector<SaveFileRequest> asked;
+    SetSaveFileScript([&](const SaveFileRequest& request) -> std::optional<std::string> {
+        asked.push_back(request);
+        return file;
+    });
+    for (const UINT id : {33093u, 33094u, 33099u, 33100u, 33101u, 33102u, 33103u})
+        EXPECT_TRUE(window->OnUpdateCommand(id).enabled) << id;
+    window->SendMessage(WM_COMMAND, 33093);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].defaultExtension, "tr1");
+    EXPECT_EQ(asked[0].filter, "Tovik Bak Files (*.tr1)|*.tr1|");
+    EXPECT_TRUE(PathExists(file));
+    EXPECT_EQ(prompts, std::vector<std::string>{"备份成功！"});
+
+    settings.TovikPortNo = 2425;
+    settings.Save(kSaveMainValues, TRUE, FALSE);
+    SetOpenPathsScript([&](bool) { return std::vector<std::string>{file}; });
+    prompts.clear();
+    answer = IDNO;  // the user thinks again: nothing happens
+    window->SendMessage(WM_COMMAND, 33094);
+    EXPECT_EQ(settings.TovikPortNo, 2425);
+    answer = IDYES;
+    window->SendMessage(WM_COMMAND, 33094);
+    EXPECT_EQ(settings.TovikPortNo, 2611);
+    EXPECT_EQ(prompts, (std::vector<std::string>{"您是否真的要还原此数据?", "您是否真的要还原此数据?",
+                                                 "还原成功！您需马上重新启动Tovik!"}));
+}
+
+TEST_F(SettingsFilesCommandsTest, MemoGroupsAndNamesGoToAnXmlFileAndComeBack)
+{
+    std::strcpy(manager.m_macText, "0000000000AA");
+    RebuildBuddyGroups(settings, nullptr, 0, {});
+    settings.memoGroupNames = {{"00AA11BB22CC", "同事"}, {"0000000000AA", "朋友"}};
+    settings.memoNickNames = {{"00AA11BB22CC", "王老师"}};
+    for (const UINT id : {33139u, 33140u, 33152u})
+        EXPECT_TRUE(window->OnUpdateCommand(id).enabled) << id;
+    const std::string file = folder + "/memo.xml";
+    SetSaveFileScript([&](const SaveFileRequest&) -> std::optional<std::string> { return file; });
+    window->SendMessage(WM_COMMAND, 33139);
+    EXPECT_EQ(prompts, std::vector<std::string>{"导出成功！"});
+
+    settings.memoGroupNames.clear();
+    settings.memoNickNames.clear();
+    SetOpenPathsScript([&](bool) { return std::vector<std::string>{file}; });
+    prompts.clear();
+    answer = IDCANCEL;
+    window->SendMessage(WM_COMMAND, 33140);
+    EXPECT_TRUE(settings.memoNickNames.empty());
+    answer = IDYES;
+    window->SendMessage(WM_COMMAND, 33140);
+    // The own identity's entry stayed out of the file; the group the file names was made.
+    EXPECT_EQ(settings.memoGroupNames, (std::map<std::string, std::string>{{"00AA11BB22CC", "同事"}}));
+    EXPECT_EQ(settings.memoNickNames.at("00AA11BB22CC"), "王老师");
+    EXPECT_GE(FindBuddyGroup(settings, "同事"), 0);
+    ASSERT_EQ(prompts.size(), 3u);
+    EXPECT_EQ(prompts.back(), "导入成功！");
+}
+
+TEST_F(SettingsFilesCommandsTest, TheMemoPagesFileButtonsGoThroughTheMainWindow)
+{
+    std::strcpy(manager.m_macText, "0000000000AA");
+    RebuildBuddyGroups(settings, nullptr, 0, {});
+    settings.memoNickNames = {{"00AA11BB22CC", "王老师"}};
+    panel->SendMessage(WM_COMMAND, ID_SETTINGS_BUTTON);
+    CSettingsDlg* dialog = panel->m_pSettingsDlg;
+    ASSERT_NE(dialog, nullptr);
+    dialog->ShowPage(CSettingsDlg::kMemoInfo);
+    QWidget* page = dialog->Page(CSettingsDlg::kMemoInfo);
+    const std::string file = folder + "/page.xml";
+    SetSaveFileScript([&](const SaveFileRequest&) -> std::optional<std::string> { return file; });
+    static_cast<QPushButton*>(DialogControl(page, 1001))->click();
+    EXPECT_EQ(prompts, std::vector<std::string>{"导出成功！"});
+
+    settings.memoNickNames.clear();
+    SetOpenPathsScript([&](bool) { return std::vector<std::string>{file}; });
+    answer = IDNO;  // append
+    static_cast<QPushButton*>(DialogControl(page, 1002))->click();
+    EXPECT_EQ(settings.memoNickNames.at("00AA11BB22CC"), "王老师");
+    // The file had its groups' element, if an empty one.
+    EXPECT_EQ(prompts.back(), "导入成功！");
+    EXPECT_EQ(static_cast<QTableWidget*>(DialogControl(page, 1217))->rowCount(), 1);
+    panel->DestroySettingsDialog();
+}
+
+TEST_F(SettingsFilesCommandsTest, ACopyOfTheXmlSettingsIsCheckedBeforeTheCurrentFileMakesWayForIt)
+{
+    const std::string current = folder + "/TovikCfg.xml", copy = folder + "/copy.xml", other = folder + "/other.xml";
+    settings.useXml = TRUE;
+    std::strcpy(settings.xmlPath, copy.c_str());
+    settings.TovikPortNo = 2611;
+    settings.Save(kSaveEverything, TRUE, FALSE);
+    std::strcpy(settings.xmlPath, current.c_str());
+    settings.TovikPortNo = 2425;
+    settings.Save(kSaveEverything, TRUE, FALSE);
+    ASSERT_TRUE(WriteFileAtomically(other, "<?xml version=\"1.0\" ?><MemoGroups></MemoGroups>"));
+
+    std::string chosen = other;
+    SetOpenPathsScript([&](bool) { return std::vector<std::string>{chosen}; });
+    answer = IDYES;
+    window->SendMessage(WM_COMMAND, 33152);
+    EXPECT_EQ(prompts.back(), "还原失败！");
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(current, text));
+    EXPECT_NE(text.find("2425"), std::string::npos) << "the current settings stay in place";
+
+    chosen = copy;
+    answer = IDNO;
+    prompts.clear();
+    window->SendMessage(WM_COMMAND, 33152);
+    EXPECT_EQ(prompts, std::vector<std::string>{"您正准备还原备份的xml配置文件，现在的xml配置文件" + current +
+                                                "将被删除至回收站中，您是否继续？"});
+    answer = IDYES;
+    window->SendMessage(WM_COMMAND, 33152);
+    EXPECT_EQ(prompts.back(), "还原成功！您需马上重新启动Tovik!");
+    EXPECT_EQ(settings.TovikPortNo, 2611);
+    std::string restored, original;
+    ASSERT_TRUE(ReadWholeFile(current, restored));
+    ASSERT_TRUE(ReadWholeFile(copy, original));
+    EXPECT_EQ(restored, original);
+}
+
+}  // namespace
