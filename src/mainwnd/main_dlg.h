@@ -27,6 +27,7 @@ class MainWindowTray;
 class TrayHost;
 class CUnreadBoxDlg;
 class CScheduleKeeper;
+class CSchedulePanelDlg;
 class QIcon;
 class QMenu;
 class QScreen;
@@ -100,6 +101,7 @@ public:
 
     CBuddyPanelDlg* BuddyPanel() const { return m_pBuddyPanel.get(); }
     CScheduleKeeper* Schedule() const { return m_pSchedule.get(); }
+    CSchedulePanelDlg* SchedulePanel() const { return m_pSchedulePanel; }
     CGfxOutBarCtrl& FolderBar() { return m_bar; }
 
     void HideToTray();
@@ -250,9 +252,9 @@ private:
     std::unique_ptr<CSearchBarDlg> m_pSearchBar;
     // A child of the folder bar, so it outlives the buddy panel, whose group views reach its tree.
     CGroupPanelDlg* m_pGroupPanel = nullptr;
-    // The folder of a subsystem not built yet: its caption shows, its body is empty.
-    QWidget* m_pSchedulePanel = nullptr;
-    // The schedule's tables, reminder check and reminder notices, kept as the schedule panel would.
+    // A child of the folder bar over the keeper's tables.
+    CSchedulePanelDlg* m_pSchedulePanel = nullptr;
+    // The schedule's tables, reminder check and reminder notices, which the panel shows.
     std::unique_ptr<CScheduleKeeper> m_pSchedule;
     std::unique_ptr<TrayHost> m_pTrayHost;
     std::unique_ptr<MainWindowTray> m_pTray;

@@ -1,0 +1,146 @@
+#!/usr/bin/env python3
+"""The schedule folder of the main window on a real X server with a window manager (openbox), driven by
+the mouse as a user: its caption opens the month grid with today selected (the main window widens to
+316 pixels), the down arrow moves to the next month, where the day with a reminder is marked, a click
+on a day selects it and shows it in the date line, and "今日" comes back to today.
+
+Screenshots go to the folder TOVIK_SCREENSHOTS names (default: "screenshots" in the working folder)."""
+
+import calendar
+import datetime
+import os
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import netlab  # noqa: E402
+from ipmsg_peer import gbk  # noqa: E402
+from test_chat_window import MAIN_TITLE, Desktop, x_server  # noqa: E402
+
+SELECTED = (216, 216, 0)       # the grid's selected cell
+NOTE_HEAD = (245, 226, 187)    # the note box's "今日安排记事" cell
+REMINDER_DAY = (255, 255, 210)  # a day with reminders
+SCHEDULE_WIDTH = 316
+
+
+class Shot:
+    """The pixels of a screenshot, read once."""
+
+    def __init__(self, path):
+        data = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], capture_output=True, check=True,
+                              timeout=30).stdout
+        fields = data.split(maxsplit=4)
+        self.width, self.height = int(fields[1]), int(fields[2])
+        self.pixels = fields[4]
+
+    def pixel(self, x, y):
+        at = 3 * (y * self.width + x)
+        return tuple(self.pixels[at:at + 3])
+
+    def box_of(self, colour, area):
+        """The bounding box (left, top, right, bottom) of the colour's pixels in the area, None if none."""
+        x0, y0, w, h = area
+        found = [(x, y) for y in range(y0, y0 + h) for x in range(x0, x0 + w) if self.pixel(x, y) == colour]
+        if not found:
+            return None
+        xs, ys = [p[0] for p in found], [p[1] for p in found]
+        return min(xs), min(ys), max(xs), max(ys)
+
+
+def settings_file(note_day, reminder_day):
+    note = b'<Item Att="' + note_day.strftime("%Y%m%d").encode() + b'">' + gbk("交周报\r\n下午开会") + b"</Item>"
+    reminder = (b'<Item Att="' + reminder_day.strftime("%Y%m%d").encode() + b'##12:00:00">'
+                + gbk("1#~$#月初例会#~$#0#~$##~$##~$#2") + b"</Item>")
+    return (b'<?xml version="1.0" encoding="gb2312" ?><TovikConfig>\r\n<PLAN_STR>\r\n' + note
+            + b"\r\n</PLAN_STR>\r\n<CLOCK_STR>\r\n" + reminder + b"\r\n</CLOCK_STR>\r\n</TovikConfig>\r\n")
+
+
+def column_of(day):
+    """The grid's column of a date: 0 Sunday .. 6 Saturday."""
+    return (day.weekday() + 1) % 7
+
+
+class SchedulePanelOnTheDesktop(unittest.TestCase):
+    def test_open_the_folder_move_a_month_select_a_day_and_come_back_to_today(self):
+        shots = os.environ.get("TOVIK_SCREENSHOTS", os.path.join(os.getcwd(), "screenshots"))
+        with x_server() as display, netlab.Lan() as lan:
+            desk = Desktop(display, shots)
+            a = lan.add_host("a")
+            data = os.path.join(a.home, ".local", "share", "tovik")
+            os.makedirs(data, exist_ok=True)
+            today = datetime.date.today()
+            next_first = (today.replace(day=1) + datetime.timedelta(days=32)).replace(day=1)
+            with open(os.path.join(data, "TovikCfg.xml"), "wb") as out:
+                out.write(settings_file(today, next_first))
+            program = a.run([os.environ["TOVIK_BINARY"]], env={"DISPLAY": display})
+            main = desk.wait_visible(MAIN_TITLE, 20)
+            time.sleep(1)
+            x, y, w, h = desk.geometry(main)
+            self.assertLess(w, SCHEDULE_WIDTH)
+
+            # The schedule folder's caption is the last one at the bottom of the folder bar.
+            desk.click(main, w // 2, h - 10)
+            x, y, w, h = netlab.wait_until(lambda: desk.geometry(main)[2] == SCHEDULE_WIDTH and desk.geometry(main),
+                                           10, "the main window widened for the schedule folder")
+            window = (x, y, w, h)
+
+            def look(name):
+                time.sleep(0.8)
+                return Shot(desk.shot(name))
+
+            opened = netlab.wait_until(lambda: (lambda s: s.box_of(NOTE_HEAD, window) and s)(look("schedule-open")),
+                                       10, "the schedule panel drawn")
+            note_head = opened.box_of(NOTE_HEAD, window)
+            # The panel's controls lie at fixed places from the note box (72, 23 in the panel).
+            panel_x, panel_y = note_head[0] - 73, note_head[1] - 24
+            selected = opened.box_of(SELECTED, window)
+            self.assertIsNotNone(selected, "today selected in the grid")
+            pitch = (w - 2) / 7
+            self.assertEqual(int((selected[0] + selected[2]) / 2 - panel_x) // int(pitch), column_of(today))
+
+            # The down arrow beside the month selector: the next month, with the day of the same number
+            # (or its last day) selected and its first day marked for its reminder.
+            desk.run("mousemove", str(panel_x + 62), str(panel_y + 38))
+            time.sleep(0.2)
+            desk.run("click", "1")
+            days = calendar.monthrange(next_first.year, next_first.month)[1]
+            shown = next_first.replace(day=min(today.day, days))
+            moved = look("schedule-next-month")
+            selected = moved.box_of(SELECTED, window)
+            self.assertIsNotNone(selected)
+            self.assertEqual(int((selected[0] + selected[2]) / 2 - panel_x) // int(pitch), column_of(shown))
+            if shown.day != 1:
+                self.assertIsNotNone(moved.box_of(REMINDER_DAY, window), "the reminder's day marked")
+            date_line = (note_head[0], panel_y + 2, w - 80, 20)
+
+            # A click on the day beside the selected one selects it and shows it in the date line.
+            step = 1 if column_of(shown) < 6 and shown.day < days else -1
+            centre_x = int((selected[0] + selected[2]) / 2 + step * pitch)
+            centre_y = int((selected[1] + selected[3]) / 2)
+            desk.run("mousemove", str(centre_x), str(centre_y))
+            time.sleep(0.2)
+            desk.run("click", "1")
+            clicked = look("schedule-day-clicked")
+            now_selected = clicked.box_of(SELECTED, window)
+            self.assertIsNotNone(now_selected)
+            self.assertAlmostEqual((now_selected[0] + now_selected[2]) / 2, centre_x, delta=pitch / 3)
+            before = [moved.pixel(px, py) for px in range(date_line[0], date_line[0] + date_line[2])
+                      for py in range(date_line[1], date_line[1] + date_line[3])]
+            after = [clicked.pixel(px, py) for px in range(date_line[0], date_line[0] + date_line[2])
+                     for py in range(date_line[1], date_line[1] + date_line[3])]
+            self.assertNotEqual(before, after, "the date line names the clicked day")
+
+            # "今日" brings today's month and day back.
+            desk.run("mousemove", str(panel_x + 37), str(panel_y + 52))
+            time.sleep(0.2)
+            desk.run("click", "1")
+            back = look("schedule-today")
+            self.assertEqual(back.box_of(SELECTED, window), opened.box_of(SELECTED, window))
+            self.assertTrue(program.running(), program.errors())
+
+
+if __name__ == "__main__":
+    netlab.skip_unless_available()
+    unittest.main()
