@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cstdio>
@@ -62,6 +63,7 @@ CSchedulePanelDlg::CSchedulePanelDlg(CScheduleBook& book, SchedulePanelLinks lin
       m_book(book),
       m_links(std::move(links)),
       m_month(DateTime::Now()),
+      m_edit(book, m_month, EditHost()),
       m_yearCombo(new QComboBox(this)),
       m_monthCombo(new QComboBox(this)),
       m_spinUp(new QToolButton(this)),
@@ -91,11 +93,8 @@ CSchedulePanelDlg::CSchedulePanelDlg(CScheduleBook& book, SchedulePanelLinks lin
     m_todayButton->setGeometry(3, 44, 68, 17);
     m_allNotesButton->setGeometry(3, 62, 68, 17);
     m_monthRemindersButton->hide();
-    // Editing the schedule from the panel is not built yet: its buttons stay greyed.
-    for (QWidget* button : {static_cast<QWidget*>(m_allNotesButton), static_cast<QWidget*>(m_allRemindersButton),
-                            static_cast<QWidget*>(m_batchAddButton), static_cast<QWidget*>(m_addReminderButton),
-                            static_cast<QWidget*>(m_modifyReminderButton),
-                            static_cast<QWidget*>(m_deleteReminderButton)})
+    // The list of the month and the batch editor are not built yet: their buttons stay greyed.
+    for (CGradientButton* button : {m_allNotesButton, m_allRemindersButton, m_batchAddButton})
         button->setEnabled(false);
 
     QObject::connect(m_yearCombo, &QComboBox::activated, [this](int index) { OnYearChanged(index); });
@@ -103,6 +102,9 @@ CSchedulePanelDlg::CSchedulePanelDlg(CScheduleBook& book, SchedulePanelLinks lin
     QObject::connect(m_spinUp, &QToolButton::clicked, [this] { OnMonthSpin(1); });
     QObject::connect(m_spinDown, &QToolButton::clicked, [this] { OnMonthSpin(-1); });
     QObject::connect(m_todayButton, &QPushButton::clicked, [this] { OnToday(); });
+    QObject::connect(m_addReminderButton, &QPushButton::clicked, [this] { OnAddReminder(); });
+    QObject::connect(m_modifyReminderButton, &QPushButton::clicked, [this] { OnModifyReminder(); });
+    QObject::connect(m_deleteReminderButton, &QPushButton::clicked, [this] { OnDeleteReminder(); });
 }
 
 CSchedulePanelDlg::~CSchedulePanelDlg()
@@ -176,6 +178,17 @@ LRESULT CSchedulePanelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
     switch (message) {
         case WM_MULTILINE_LBUTTONDOWN:
             OnDayCellClick(wParam, lParam);
+            return 0;
+        // The editors and the menu run their own loops: they open once the list's mouse event is over,
+        // so that the list does not keep the mouse while they show.
+        case WM_MULTILINE_LBUTTONDBLCLK:
+            QTimer::singleShot(0, this, [this, wParam, lParam] { OnDayCellDblClick(wParam, lParam); });
+            return 0;
+        case WM_MULTILINE_RBUTTONDOWN:
+            QTimer::singleShot(0, this, [this, wParam, lParam] { OnDayCellRightClick(wParam, lParam); });
+            return 0;
+        case WM_COMMAND:
+            OnCommand(static_cast<UINT>(wParam & 0xFFFF));
             return 0;
         case WM_USER + 195:
             OnFolderActivate(wParam);

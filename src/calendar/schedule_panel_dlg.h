@@ -3,6 +3,7 @@
 // with lunar labels and marks for days with notes or reminders, the year and month selectors, "今日",
 // the date line and the note box of the selected day, and that day's reminders. Its rules are
 // schedule_panel_rules.h; the tables are the schedule keeper's.
+#include "calendar/schedule_edit_commands.h"
 #include "calendar/schedule_panel_rules.h"
 #include "platform/message_window.h"
 
@@ -46,6 +47,15 @@ enum SchedulePanelControl : int {
     IDC_SCHEDULE_REMINDERS = 1113,
 };
 
+// The commands of the day's context menu (menu 276 "DAYTIPCLOCK").
+enum SchedulePanelCommand : UINT {
+    ID_DAY_EDIT_NOTE = 32829,
+    ID_DAY_DELETE_NOTE = 32830,
+    ID_DAY_NEW_REMINDER = 32831,
+    ID_DAY_DELETE_REMINDERS = 32832,
+    ID_DAY_DELETE_ALL = 32843,
+};
+
 class CSchedulePanelDlg : public QWidget, public MessageWindow {
 public:
     CSchedulePanelDlg(CScheduleBook& book, SchedulePanelLinks links, QWidget* parent = nullptr);
@@ -72,6 +82,15 @@ public:
     void OnDayCellClick(WPARAM control, LPARAM cell);
     void OnFolderActivate(WPARAM wParam);
 
+    // Editing (schedule_panel_commands.cpp): a double click on a day edits its note, on a row of the
+    // reminder list edits that reminder (a blank row adds one); a right click on a day opens its menu.
+    void OnDayCellDblClick(WPARAM control, LPARAM cell);
+    void OnDayCellRightClick(WPARAM control, LPARAM cell);
+    void OnCommand(UINT id);
+    void OnAddReminder();
+    void OnModifyReminder();
+    void OnDeleteReminder();
+
     const ScheduleMonth& Month() const { return m_month; }
     CMultilineList* Grid() const { return m_grid; }
     CMultilineList* DateLine() const { return m_dateLine; }
@@ -82,6 +101,9 @@ public:
     QToolButton* PreviousMonthButton() const { return m_spinUp; }
     QToolButton* NextMonthButton() const { return m_spinDown; }
     CGradientButton* TodayButton() const { return m_todayButton; }
+    CGradientButton* AddReminderButton() const { return m_addReminderButton; }
+    CGradientButton* ModifyReminderButton() const { return m_modifyReminderButton; }
+    CGradientButton* DeleteReminderButton() const { return m_deleteReminderButton; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -91,10 +113,21 @@ private:
     // day and lays out: the end of every move to another month.
     void ShowDisplayedMonth();
     void SetGridColumnWidths();
+    // After a change of the tables: the selected day, the displayed month and the layout again.
+    void ShowChanges(BOOL changed);
+    // The day of a grid cell given as a list notice, 0 when none.
+    int DayOfNotice(WPARAM control, LPARAM cell) const;
+    std::string SelectedReminderTime() const;
+    // The editors and questions of the editing commands.
+    ScheduleEditHost EditHost();
 
     CScheduleBook& m_book;
     SchedulePanelLinks m_links;
     ScheduleMonth m_month;
+    ScheduleEditCommands m_edit;
+    // The grid cell of the last right click on a day, for its menu's commands; row -1 when none.
+    int m_menuRow = -1;
+    int m_menuColumn = -1;
 
     QComboBox* m_yearCombo;
     QComboBox* m_monthCombo;

@@ -2,7 +2,9 @@
 """The schedule folder of the main window on a real X server with a window manager (openbox), driven by
 the mouse as a user: its caption opens the month grid with today selected (the main window widens to
 316 pixels), the down arrow moves to the next month, where the day with a reminder is marked, a click
-on a day selects it and shows it in the date line, and "今日" comes back to today.
+on a day selects it and shows it in the date line, and "今日" comes back to today. A double click on a
+day writes its note in the note editor, "新增提醒" makes a reminder in the reminder editor, and both are
+deleted again from the reminder list's button and the day's context menu; the settings file follows.
 
 Screenshots go to the folder TOVIK_SCREENSHOTS names (default: "screenshots" in the working folder)."""
 
@@ -22,6 +24,7 @@ from test_chat_window import MAIN_TITLE, Desktop, x_server  # noqa: E402
 SELECTED = (216, 216, 0)       # the grid's selected cell
 NOTE_HEAD = (245, 226, 187)    # the note box's "今日安排记事" cell
 REMINDER_DAY = (255, 255, 210)  # a day with reminders
+BUTTON_FRAME = (143, 184, 229)  # the frame of the panel's buttons
 SCHEDULE_WIDTH = 316
 
 
@@ -57,6 +60,45 @@ def settings_file(note_day, reminder_day):
             + b"\r\n</PLAN_STR>\r\n<CLOCK_STR>\r\n" + reminder + b"\r\n</CLOCK_STR>\r\n</TovikConfig>\r\n")
 
 
+def open_schedule_folder(test, desk, main):
+    """Opens the folder from its caption; the window, the panel's top left and the first screenshot."""
+    x, y, w, h = desk.geometry(main)
+    test.assertLess(w, SCHEDULE_WIDTH)
+    # The schedule folder's caption is the last one at the bottom of the folder bar.
+    desk.click(main, w // 2, h - 10)
+    window = netlab.wait_until(lambda: desk.geometry(main)[2] == SCHEDULE_WIDTH and desk.geometry(main),
+                               10, "the main window widened for the schedule folder")
+
+    def drawn():
+        time.sleep(0.8)
+        shot = Shot(desk.shot("schedule-open"))
+        return shot.box_of(NOTE_HEAD, window) and shot
+
+    opened = netlab.wait_until(drawn, 10, "the schedule panel drawn")
+    note_head = opened.box_of(NOTE_HEAD, window)
+    # The panel's controls lie at fixed places from the note box (72, 23 in the panel).
+    return window, (note_head[0] - 73, note_head[1] - 24), opened
+
+
+def button_row_top(shot, x, panel_y):
+    """The top of the button row below the grid, whose height follows the month's notes."""
+    for y in range(panel_y + 120, shot.height):
+        if shot.pixel(x, y) == BUTTON_FRAME:
+            return y
+    raise AssertionError("no button row below the grid")
+
+
+def start_tovik(lan, display, settings):
+    """Tovik on host a of the simulated LAN with that settings file; the process and the file's path."""
+    a = lan.add_host("a")
+    data = os.path.join(a.home, ".local", "share", "tovik")
+    os.makedirs(data, exist_ok=True)
+    path = os.path.join(data, "TovikCfg.xml")
+    with open(path, "wb") as out:
+        out.write(settings)
+    return a.run([os.environ["TOVIK_BINARY"]], env={"DISPLAY": display}), path
+
+
 def column_of(day):
     """The grid's column of a date: 0 Sunday .. 6 Saturday."""
     return (day.weekday() + 1) % 7
@@ -67,34 +109,19 @@ class SchedulePanelOnTheDesktop(unittest.TestCase):
         shots = os.environ.get("TOVIK_SCREENSHOTS", os.path.join(os.getcwd(), "screenshots"))
         with x_server() as display, netlab.Lan() as lan:
             desk = Desktop(display, shots)
-            a = lan.add_host("a")
-            data = os.path.join(a.home, ".local", "share", "tovik")
-            os.makedirs(data, exist_ok=True)
             today = datetime.date.today()
             next_first = (today.replace(day=1) + datetime.timedelta(days=32)).replace(day=1)
-            with open(os.path.join(data, "TovikCfg.xml"), "wb") as out:
-                out.write(settings_file(today, next_first))
-            program = a.run([os.environ["TOVIK_BINARY"]], env={"DISPLAY": display})
+            program, _ = start_tovik(lan, display, settings_file(today, next_first))
             main = desk.wait_visible(MAIN_TITLE, 20)
             time.sleep(1)
-            x, y, w, h = desk.geometry(main)
-            self.assertLess(w, SCHEDULE_WIDTH)
-
-            # The schedule folder's caption is the last one at the bottom of the folder bar.
-            desk.click(main, w // 2, h - 10)
-            x, y, w, h = netlab.wait_until(lambda: desk.geometry(main)[2] == SCHEDULE_WIDTH and desk.geometry(main),
-                                           10, "the main window widened for the schedule folder")
-            window = (x, y, w, h)
+            window, (panel_x, panel_y), opened = open_schedule_folder(self, desk, main)
+            x, y, w, h = window
+            note_head = opened.box_of(NOTE_HEAD, window)
 
             def look(name):
                 time.sleep(0.8)
                 return Shot(desk.shot(name))
 
-            opened = netlab.wait_until(lambda: (lambda s: s.box_of(NOTE_HEAD, window) and s)(look("schedule-open")),
-                                       10, "the schedule panel drawn")
-            note_head = opened.box_of(NOTE_HEAD, window)
-            # The panel's controls lie at fixed places from the note box (72, 23 in the panel).
-            panel_x, panel_y = note_head[0] - 73, note_head[1] - 24
             selected = opened.box_of(SELECTED, window)
             self.assertIsNotNone(selected, "today selected in the grid")
             pitch = (w - 2) / 7
@@ -138,6 +165,75 @@ class SchedulePanelOnTheDesktop(unittest.TestCase):
             desk.run("click", "1")
             back = look("schedule-today")
             self.assertEqual(back.box_of(SELECTED, window), opened.box_of(SELECTED, window))
+            self.assertTrue(program.running(), program.errors())
+
+    def test_a_note_and_a_reminder_made_and_deleted_by_mouse(self):
+        shots = os.environ.get("TOVIK_SCREENSHOTS", os.path.join(os.getcwd(), "screenshots"))
+        with x_server() as display, netlab.Lan() as lan:
+            desk = Desktop(display, shots)
+            program, settings = start_tovik(
+                lan, display, b'<?xml version="1.0" encoding="gb2312" ?><TovikConfig>\r\n</TovikConfig>\r\n')
+
+            def stored(text):
+                with open(settings, "rb") as file:
+                    return gbk(text) in file.read()
+
+            main = desk.wait_visible(MAIN_TITLE, 20)
+            time.sleep(1)
+            window, (panel_x, panel_y), opened = open_schedule_folder(self, desk, main)
+            w = window[2]
+            today = opened.box_of(SELECTED, window)
+            today_centre = (today[0] + today[2]) // 2, (today[1] + today[3]) // 2
+
+            def click_at(point, button="1", repeat=1):
+                desk.run("mousemove", str(point[0]), str(point[1]))
+                time.sleep(0.2)
+                desk.run("click", "--repeat", str(repeat), "--delay", "80", button)
+
+            def press_ok(title):
+                """The editor's "确定", at the bottom right of its client area."""
+                editor = desk.wait_visible(title, 10)
+                _, _, ew, eh = desk.geometry(editor)
+                desk.click(editor, ew - 138, eh - 23)
+                netlab.wait_until(lambda: not desk.visible(title), 10, "the editor to close")
+
+            # A double click on today opens its note in the note editor; the typed note is stored.
+            click_at(today_centre, repeat=2)
+            desk.wait_visible("日程安排与记事", 10)
+            desk.run("type", "--delay", "30", "meeting at 3")
+            desk.shot("schedule-note-editor")
+            press_ok("日程安排与记事")
+            netlab.wait_until(lambda: stored("meeting at 3"), 10, "the note in the settings file")
+
+            # "新增提醒" opens the reminder editor for the selected day; its prompt text is stored.
+            time.sleep(0.8)
+            top = button_row_top(Shot(desk.shot("schedule-note-made")), panel_x + w - 133, panel_y)
+            buttons_y, first_row_y = top + 8, top + 47
+            click_at((panel_x + w - 133, buttons_y))
+            editor = desk.wait_visible("日程提醒", 10)
+            desk.click(editor, 220, 147)  # the prompt text's edit
+            desk.run("type", "--delay", "30", "call back")
+            desk.shot("schedule-reminder-editor")
+            press_ok("日程提醒")
+            netlab.wait_until(lambda: stored("call back"), 10, "the reminder in the settings file")
+            desk.shot("schedule-note-and-reminder")
+
+            # The reminder's row selected and "删除提醒" answered with Yes: the reminder goes.
+            click_at((panel_x + 40, first_row_y))
+            click_at((panel_x + w - 27, buttons_y))
+            desk.wait_visible("提示", 10)
+            desk.run("key", "--clearmodifiers", "Return")
+            netlab.wait_until(lambda: not stored("call back"), 10, "the reminder gone from the settings file")
+            self.assertTrue(stored("meeting at 3"))
+
+            # The day's menu: "删除记事内容", answered with Yes, deletes the note.
+            click_at(today_centre, button="3")
+            time.sleep(0.5)
+            desk.run("key", "--clearmodifiers", "Down", "Down", "Return")
+            desk.wait_visible("提示", 10)
+            desk.shot("schedule-delete-note-question")
+            desk.run("key", "--clearmodifiers", "Return")
+            netlab.wait_until(lambda: not stored("meeting at 3"), 10, "the note gone from the settings file")
             self.assertTrue(program.running(), program.errors())
 
 
