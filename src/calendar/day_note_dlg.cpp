@@ -15,7 +15,8 @@ constexpr std::size_t kNoteBytes = 5000;
 
 }  // namespace
 
-CDayNoteDlg::CDayNoteDlg(QWidget* parent) : QDialog(parent), m_noteEdit(DialogTextBox(this, kNoteEdit, kNoteBytes))
+CDayNoteDlg::CDayNoteDlg(QWidget* parent)
+    : QDialog(parent), m_noteEdit(DialogTextBox(this, kNoteEdit, kNoteBytes))
 {
     setWindowTitle(GbkToQString("日程安排与记事"));
     auto* layout = new QVBoxLayout(this);

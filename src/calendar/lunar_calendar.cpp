@@ -20,9 +20,15 @@ constexpr const char* kTermNames[] = {"小寒", "大寒", "立春", "雨水", "�
                                       "立夏", "小满", "芒种", "夏至", "小暑", "大暑", "立秋", "处暑",
                                       "白露", "秋分", "寒露", "霜降", "立冬", "小雪", "大雪", "冬至"};
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool IsLeapYear(int year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
-int LeapDay(int year, int month) { return IsLeapYear(year) && month > 2 ? 1 : 0; }
+int LeapDay(int year, int month)
+{
+    return IsLeapYear(year) && month > 2 ? 1 : 0;
+}
 
 // Days from 0001-01-01 (day 1) in the proleptic Gregorian calendar.
 long DayOrdinal(int year, int month, int day)
@@ -124,7 +130,8 @@ void DaysToLunarDate(WORD* lunarYear, WORD* lunarMonth, WORD* lunarDay, int days
     }
     DWORD rest = days - kFirstLunarNewYear;
     WORD year = kLunarFirstYear;
-    while (rest >= GetLunarYearDays(year)) rest -= GetLunarYearDays(year++);
+    while (rest >= GetLunarYearDays(year))
+        rest -= GetLunarYearDays(year++);
     WORD month = 1;
     for (;; ++month) {
         const DWORD sizes = GetLunarMonthDays(year, month);
@@ -143,7 +150,8 @@ void DaysToLunarDate(WORD* lunarYear, WORD* lunarMonth, WORD* lunarDay, int days
 int LunarDateToDays(WORD lunarYear, WORD lunarMonth, WORD lunarDay)
 {
     int days = kFirstLunarNewYear - 1;
-    for (WORD year = kLunarFirstYear; year < lunarYear; ++year) days += GetLunarYearDays(year);
+    for (WORD year = kLunarFirstYear; year < lunarYear; ++year)
+        days += GetLunarYearDays(year);
     for (WORD month = 1; month < lunarMonth; ++month) {
         const DWORD sizes = GetLunarMonthDays(lunarYear, month);
         days += (sizes & 0xFFFF) + (sizes >> 16);
@@ -154,9 +162,11 @@ int LunarDateToDays(WORD lunarYear, WORD lunarMonth, WORD lunarDay)
 void DaysToSolarDate(WORD* year, WORD* month, WORD* day, int days)
 {
     WORD y = 1901;
-    while (days >= (IsLeapYear(y) ? 366 : 365)) days -= IsLeapYear(y++) ? 366 : 365;
+    while (days >= (IsLeapYear(y) ? 366 : 365))
+        days -= IsLeapYear(y++) ? 366 : 365;
     WORD m = 1;
-    while (days >= GetMonthDays(y, m)) days -= GetMonthDays(y, m++);
+    while (days >= GetMonthDays(y, m))
+        days -= GetMonthDays(y, m++);
     *year = y;
     *month = m;
     *day = static_cast<WORD>(days + 1);
@@ -170,11 +180,15 @@ int GetSolarTermIndex(WORD year, WORD month, WORD day)
     return 2 * month - 1 + (day > 15 ? 1 : 0);
 }
 
-const char* SolarTermName(int term) { return term >= 1 && term <= 24 ? kTermNames[term - 1] : ""; }
+const char* SolarTermName(int term)
+{
+    return term >= 1 && term <= 24 ? kTermNames[term - 1] : "";
+}
 
 int SolarToLunar(WORD year, WORD month, WORD day, WORD* lunarYear, WORD* lunarMonth, WORD* lunarDay)
 {
-    DaysToLunarDate(lunarYear, lunarMonth, lunarDay, static_cast<int>(GetDaysBetween(year, month, day, 1901, 1, 1)));
+    DaysToLunarDate(lunarYear, lunarMonth, lunarDay,
+                    static_cast<int>(GetDaysBetween(year, month, day, 1901, 1, 1)));
     return GetSolarTermIndex(year, month, day);
 }
 

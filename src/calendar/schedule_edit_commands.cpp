@@ -9,14 +9,10 @@ namespace {
 
 constexpr const char* kPromptCaption = "提示";
 
-std::string Formatted(const char* format, auto... values)
+bool IsDigit(char c)
 {
-    char text[256];
-    std::snprintf(text, sizeof text, format, values...);
-    return text;
+    return c >= '0' && c <= '9';
 }
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool TwoDigits(const std::string& text, std::size_t at, int limit, int* value)
 {
@@ -43,15 +39,34 @@ DateTime ScheduleEditCommands::SelectedDay() const
     return DateTime{m_month.Year(), m_month.Month(), m_month.SelectedDay(), 0, 0, 0};
 }
 
+BOOL EditNoteOfDay(CScheduleBook& book, const ScheduleEditHost& host, int year, int month, int day)
+{
+    if (!host.editNote) return FALSE;
+    std::string note = book.GetDayNote(year, month, day);
+    if (!host.editNote(FormatScheduleText("日程安排与记事(%04d年%02d月%02d日)", year, month, day), note))
+        return FALSE;
+    // Blank text at either end left nothing: the note goes.
+    if (TrimWhiteSpace(note).empty()) return book.DeleteDayNote(year, month, day, TRUE);
+    return book.SetDayNote(year, month, day, note, TRUE);
+}
+
+BOOL EditReminderAt(CScheduleBook& book, const ScheduleEditHost& host, const DateTime& when)
+{
+    ReminderRecord fields;
+    if (!book.GetReminder(when, &fields) || !host.editReminder) return FALSE;
+    DateTime edited = when;
+    if (!host.editReminder(
+            FormatScheduleText("日程提醒(%04d年%02d月%02d日)", when.year, when.month, when.day), edited,
+            fields))
+        return FALSE;
+    const DateTime moved{when.year, when.month, when.day, edited.hour, edited.minute, edited.second};
+    book.MoveReminder(MakeReminderKey(when), MakeReminderKey(moved), fields);
+    return TRUE;
+}
+
 BOOL ScheduleEditCommands::EditDayNote(int day)
 {
-    if (!m_host.editNote) return FALSE;
-    const int year = m_month.Year(), month = m_month.Month();
-    std::string note = m_book.GetDayNote(year, month, day);
-    if (!m_host.editNote(Formatted("日程安排与记事(%04d年%02d月%02d日)", year, month, day), note)) return FALSE;
-    // Blank text at either end left nothing: the note goes.
-    if (TrimWhiteSpace(note).empty()) return m_book.DeleteDayNote(year, month, day, TRUE);
-    return m_book.SetDayNote(year, month, day, note, TRUE);
+    return EditNoteOfDay(m_book, m_host, m_month.Year(), m_month.Month(), day);
 }
 
 BOOL ScheduleEditCommands::DeleteDayNote(int day)
@@ -59,11 +74,14 @@ BOOL ScheduleEditCommands::DeleteDayNote(int day)
     const int year = m_month.Year(), month = m_month.Month();
     const std::string note = m_book.GetDayNote(year, month, day);
     if (note.empty()) {
-        if (m_host.inform) m_host.inform(Formatted("%04d年%02d月%02d日 这一天无记事内容.", year, month, day));
+        if (m_host.inform)
+            m_host.inform(FormatScheduleText("%04d年%02d月%02d日 这一天无记事内容.", year, month, day));
         return FALSE;
     }
     const std::string question =
-        Formatted("您是否真的要删除 %04d年%02d月%02d日 这一天的记事内容?\r\n记事内容为:\r\n", year, month, day) + note;
+        FormatScheduleText("您是否真的要删除 %04d年%02d月%02d日 这一天的记事内容?\r\n记事内容为:\r\n", year,
+                           month, day) +
+        note;
     if (!m_host.ask || !m_host.ask(question, kPromptCaption)) return FALSE;
     return m_book.DeleteDayNote(year, month, day, TRUE);
 }
@@ -75,10 +93,12 @@ BOOL ScheduleEditCommands::AddReminder()
     DateTime when = SelectedDay();
     when.hour = now.hour, when.minute = now.minute, when.second = now.second;
     ReminderRecord fields{1, "", 1, "", "", kReminderPending};
-    const std::string caption = Formatted("日程提醒(%04d年%02d月%02d日)", when.year, when.month, when.day);
+    const std::string caption =
+        FormatScheduleText("日程提醒(%04d年%02d月%02d日)", when.year, when.month, when.day);
     if (!m_host.editReminder(caption, when, fields)) return FALSE;
     const DateTime day = SelectedDay();
-    return m_book.SetReminder({day.year, day.month, day.day, when.hour, when.minute, when.second}, fields, TRUE);
+    return m_book.SetReminder({day.year, day.month, day.day, when.hour, when.minute, when.second}, fields,
+                              TRUE);
 }
 
 BOOL ScheduleEditCommands::EditReminderRow(const std::string& timeText)
@@ -86,16 +106,7 @@ BOOL ScheduleEditCommands::EditReminderRow(const std::string& timeText)
     if (TrimWhiteSpace(timeText).empty()) return AddReminder();
     const DateTime day = SelectedDay();
     DateTime when;
-    ReminderRecord fields;
-    if (!ReadRowTime(timeText, day.year, day.month, day.day, &when) || !m_book.GetReminder(when, &fields) ||
-        !m_host.editReminder)
-        return FALSE;
-    DateTime edited = when;
-    if (!m_host.editReminder(Formatted("日程提醒(%04d年%02d月%02d日)", day.year, day.month, day.day), edited, fields))
-        return FALSE;
-    const DateTime moved{day.year, day.month, day.day, edited.hour, edited.minute, edited.second};
-    m_book.MoveReminder(MakeReminderKey(when), MakeReminderKey(moved), fields);
-    return TRUE;
+    return ReadRowTime(timeText, day.year, day.month, day.day, &when) && EditReminderAt(m_book, m_host, when);
 }
 
 BOOL ScheduleEditCommands::ModifyReminder(int row, const std::string& timeText)
@@ -115,14 +126,16 @@ BOOL ScheduleEditCommands::DeleteReminder(int row, const std::string& timeText)
 {
     if (row < 0 || TrimWhiteSpace(timeText).empty()) {
         if (m_host.inform)
-            m_host.inform(row < 0 ? "请在下面列表框中选择要删除的提醒记录。" : "没有您要删除的提醒记录内容。");
+            m_host.inform(row < 0 ? "请在下面列表框中选择要删除的提醒记录。"
+                                  : "没有您要删除的提醒记录内容。");
         return FALSE;
     }
     const DateTime day = SelectedDay();
     DateTime when;
     if (!ReadRowTime(timeText, day.year, day.month, day.day, &when)) return FALSE;
-    const std::string question = Formatted("您是否真的要删除 %04d年%2d月%02d日 %02d时%02d分%02d秒 的日程提醒?",
-                                           when.year, when.month, when.day, when.hour, when.minute, when.second);
+    const std::string question =
+        FormatScheduleText("您是否真的要删除 %04d年%2d月%02d日 %02d时%02d分%02d秒 的日程提醒?", when.year,
+                           when.month, when.day, when.hour, when.minute, when.second);
     if (!m_host.ask || !m_host.ask(question, kPromptCaption)) return FALSE;
     return m_book.DeleteReminder(when, TRUE);
 }
@@ -145,8 +158,9 @@ int ScheduleEditCommands::RemoveDayReminders(BOOL save)
 BOOL ScheduleEditCommands::DeleteDayReminders()
 {
     const DateTime day = SelectedDay();
-    if (!m_host.ask ||
-        !m_host.ask(Formatted("您是否真的要删除 %04d年%2d月%02d日 的全部日程提醒?", day.year, day.month, day.day), ""))
+    if (!m_host.ask || !m_host.ask(FormatScheduleText("您是否真的要删除 %04d年%2d月%02d日 的全部日程提醒?",
+                                                      day.year, day.month, day.day),
+                                   ""))
         return FALSE;
     RemoveDayReminders(TRUE);
     return TRUE;
@@ -155,10 +169,11 @@ BOOL ScheduleEditCommands::DeleteDayReminders()
 BOOL ScheduleEditCommands::DeleteDayAll()
 {
     const DateTime day = SelectedDay();
-    const std::string question =
-        Formatted("您是否真的要删除 %04d年%2d月%02d日 的记事内容和全部日程提醒?", day.year, day.month, day.day);
+    const std::string question = FormatScheduleText(
+        "您是否真的要删除 %04d年%2d月%02d日 的记事内容和全部日程提醒?", day.year, day.month, day.day);
     if (!m_host.ask || !m_host.ask(question, "")) return FALSE;
-    if (!m_book.GetDayNote(day.year, day.month, day.day).empty()) m_book.DeleteDayNote(day.year, day.month, day.day, TRUE);
+    if (!m_book.GetDayNote(day.year, day.month, day.day).empty())
+        m_book.DeleteDayNote(day.year, day.month, day.day, TRUE);
     // One whole write of a settings file for all the reminders, after the last.
     RemoveDayReminders(TRUE);
     return TRUE;

@@ -49,5 +49,11 @@ private:
     ScheduleEditHost m_host;
 };
 
+// The day's note in the note editor; a text left blank deletes the note.
+BOOL EditNoteOfDay(CScheduleBook& book, const ScheduleEditHost& host, int year, int month, int day);
+// The reminder of that time in the reminder editor; it moves to the edited time of the same day.
+// FALSE when there is none or the editor was cancelled.
+BOOL EditReminderAt(CScheduleBook& book, const ScheduleEditHost& host, const DateTime& when);
+
 // "HH:MM:SS" (characters 0-1, 3-4, 6-7) on the given day; FALSE for a text that names no time.
 BOOL ReadRowTime(const std::string& timeText, int year, int month, int day, DateTime* when);

@@ -1,7 +1,9 @@
 // The schedule panel's editing: double clicks, the day's context menu and the reminder buttons, over
 // the window-free commands of schedule_edit_commands.h.
 #include "calendar/day_note_dlg.h"
+#include "calendar/lunar_calendar.h"
 #include "calendar/reminder_edit_dlg.h"
+#include "calendar/schedule_list_dlg.h"
 #include "calendar/schedule_panel_dlg.h"
 #include "common/string_helpers.h"
 #include "controls/icon_menu.h"
@@ -25,8 +27,8 @@ ScheduleEditHost CSchedulePanelDlg::EditHost()
     };
     host.editReminder = EditReminderInDialog;
     host.ask = [this](const std::string& text, const std::string& caption) {
-        return MessageBox(caption.empty() ? nullptr : GetSafeHwnd(), text, caption, MB_YESNO | MB_ICONQUESTION) ==
-               IDYES;
+        return MessageBox(caption.empty() ? nullptr : GetSafeHwnd(), text, caption,
+                          MB_YESNO | MB_ICONQUESTION) == IDYES;
     };
     host.inform = [this](const std::string& text) {
         MessageBox(GetSafeHwnd(), text, "提示", MB_OK | MB_ICONINFORMATION);
@@ -116,7 +118,20 @@ void CSchedulePanelDlg::OnCommand(UINT id)
     }
 }
 
-void CSchedulePanelDlg::OnAddReminder() { ShowChanges(m_edit.AddReminder()); }
+void CSchedulePanelDlg::OnAllNotes()
+{
+    const int year = m_month.Year(), month = m_month.Month();
+    const ScheduleListRange range({year, month, 1, 0, 0, 0},
+                                  {year, month, GetMonthDays(year, month), 0, 0, 0});
+    CScheduleListDlg list(m_book, range, EditHost());
+    list.DoModal();
+    ShowChanges(TRUE);
+}
+
+void CSchedulePanelDlg::OnAddReminder()
+{
+    ShowChanges(m_edit.AddReminder());
+}
 
 void CSchedulePanelDlg::OnModifyReminder()
 {

@@ -89,19 +89,21 @@ CSchedulePanelDlg::CSchedulePanelDlg(CScheduleBook& book, SchedulePanelLinks lin
     m_spinDown->setArrowType(Qt::DownArrow);
     m_spinUp->setGeometry(54, 21, 16, 11);
     m_spinDown->setGeometry(54, 32, 16, 11);
-    for (QToolButton* arrow : {m_spinUp, m_spinDown}) arrow->setAutoRepeat(true);
+    for (QToolButton* arrow : {m_spinUp, m_spinDown})
+        arrow->setAutoRepeat(true);
     m_todayButton->setGeometry(3, 44, 68, 17);
     m_allNotesButton->setGeometry(3, 62, 68, 17);
     m_monthRemindersButton->hide();
-    // The list of the month and the batch editor are not built yet: their buttons stay greyed.
-    for (CGradientButton* button : {m_allNotesButton, m_allRemindersButton, m_batchAddButton})
-        button->setEnabled(false);
+    // The batch editor is not built yet: its button stays greyed.
+    m_batchAddButton->setEnabled(false);
 
     QObject::connect(m_yearCombo, &QComboBox::activated, [this](int index) { OnYearChanged(index); });
     QObject::connect(m_monthCombo, &QComboBox::activated, [this](int index) { OnMonthChanged(index); });
     QObject::connect(m_spinUp, &QToolButton::clicked, [this] { OnMonthSpin(1); });
     QObject::connect(m_spinDown, &QToolButton::clicked, [this] { OnMonthSpin(-1); });
     QObject::connect(m_todayButton, &QPushButton::clicked, [this] { OnToday(); });
+    QObject::connect(m_allNotesButton, &QPushButton::clicked, [this] { OnAllNotes(); });
+    QObject::connect(m_allRemindersButton, &QPushButton::clicked, [this] { OnAllNotes(); });
     QObject::connect(m_addReminderButton, &QPushButton::clicked, [this] { OnAddReminder(); });
     QObject::connect(m_modifyReminderButton, &QPushButton::clicked, [this] { OnModifyReminder(); });
     QObject::connect(m_deleteReminderButton, &QPushButton::clicked, [this] { OnDeleteReminder(); });
@@ -118,7 +120,8 @@ BOOL CSchedulePanelDlg::OnInitDialog()
     CreateWindowHandle();
     for (int year = kScheduleFirstYear; year <= kScheduleLastYear; ++year)
         m_yearCombo->addItem(QString::number(year) + GbkToQString("年"));
-    for (int month = 1; month <= 12; ++month) m_monthCombo->addItem(QString::number(month) + GbkToQString("月"));
+    for (int month = 1; month <= 12; ++month)
+        m_monthCombo->addItem(QString::number(month) + GbkToQString("月"));
     m_yearCombo->setCurrentIndex(m_month.Year() - kScheduleFirstYear);
     m_monthCombo->setCurrentIndex(m_month.Month() - 1);
 
@@ -214,7 +217,8 @@ void CSchedulePanelDlg::resizeEvent(QResizeEvent* event)
 void CSchedulePanelDlg::SetGridColumnWidths()
 {
     const int columnWidth = GridColumnWidth(width(), ShownScrollBarWidth(m_grid));
-    for (int column = 0; column < kScheduleGridColumns; ++column) m_grid->SetColumnWidth(column, columnWidth);
+    for (int column = 0; column < kScheduleGridColumns; ++column)
+        m_grid->SetColumnWidth(column, columnWidth);
     m_grid->RecalcLayout();
 }
 
@@ -359,8 +363,8 @@ void CSchedulePanelDlg::OnFolderActivate(WPARAM wParam)
     const QScreen* screen = main->screen() != nullptr ? main->screen() : QGuiApplication::primaryScreen();
     const int desktopRight = screen != nullptr ? screen->availableGeometry().right() + 1 : frame.right() + 1;
     int side = 0;
-    const RECT rect =
-        WidenedMainRect({frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1}, desktopRight, &side);
+    const RECT rect = WidenedMainRect({frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1},
+                                      desktopRight, &side);
     if (m_links.rememberWidth) m_links.rememberWidth(frame.width(), side);
     main->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
     if (m_links.mainTopMost && m_links.mainTopMost()) main->raise();

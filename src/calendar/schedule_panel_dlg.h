@@ -90,6 +90,8 @@ public:
     void OnAddReminder();
     void OnModifyReminder();
     void OnDeleteReminder();
+    // "全部记事" and "全部提醒": the list of the displayed month's notes and reminders.
+    void OnAllNotes();
 
     const ScheduleMonth& Month() const { return m_month; }
     CMultilineList* Grid() const { return m_grid; }
@@ -101,6 +103,7 @@ public:
     QToolButton* PreviousMonthButton() const { return m_spinUp; }
     QToolButton* NextMonthButton() const { return m_spinDown; }
     CGradientButton* TodayButton() const { return m_todayButton; }
+    CGradientButton* AllNotesButton() const { return m_allNotesButton; }
     CGradientButton* AddReminderButton() const { return m_addReminderButton; }
     CGradientButton* ModifyReminderButton() const { return m_modifyReminderButton; }
     CGradientButton* DeleteReminderButton() const { return m_deleteReminderButton; }

@@ -8,20 +8,15 @@
 
 namespace {
 
-constexpr const char* kWeekdayNames[] = {"星期日", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"};
+constexpr const char* kWeekdayNames[] = {"星期日", "星期一", "星期二", "星期三",
+                                         "星期四", "星期五", "星期六"};
 constexpr const char* kBaseCaption = "日程安排提醒";
 constexpr const char kFullWidthBlank[] = "　";
 
-std::string Formatted(const char* format, auto... values)
-{
-    char text[512];
-    std::snprintf(text, sizeof text, format, values...);
-    return text;
-}
-
 }  // namespace
 
-ScheduleMonth::ScheduleMonth(const DateTime& today) : m_year(today.year), m_month(today.month), m_day(today.day)
+ScheduleMonth::ScheduleMonth(const DateTime& today)
+    : m_year(today.year), m_month(today.month), m_day(today.day)
 {
     if (m_year < kScheduleFirstYear || m_year > kScheduleLastYear) m_year = 2000;
     ShowMonth(m_year, m_month);
@@ -52,7 +47,10 @@ BOOL ScheduleMonth::StepMonth(int delta)
     return TRUE;
 }
 
-int ScheduleMonth::FirstColumn() const { return GetDayOfWeek(m_year, m_month, 1); }
+int ScheduleMonth::FirstColumn() const
+{
+    return GetDayOfWeek(m_year, m_month, 1);
+}
 
 int ScheduleMonth::DayOfCell(int row, int column) const
 {
@@ -76,9 +74,10 @@ ScheduleDayCell MakeDayCell(const CScheduleBook& book, int year, int month, int 
     if (note != book.m_notes.end()) {
         // The note's mark replaces the reminder's; the light-yellow background stays.
         cell.leftIcon = IDI_NOTE_MARK;
-        cell.text = Formatted("%2d\n%s\n%s", day, label.c_str(), MakeOneLineText(note->second, 12).c_str());
+        cell.text =
+            FormatScheduleText("%2d\n%s\n%s", day, label.c_str(), MakeOneLineText(note->second, 12).c_str());
     } else {
-        cell.text = Formatted("%2d\n%s", day, label.c_str());
+        cell.text = FormatScheduleText("%2d\n%s", day, label.c_str());
     }
     if (isTerm) cell.textColour = RGB(0, 0, 255);
     return cell;
@@ -86,7 +85,7 @@ ScheduleDayCell MakeDayCell(const CScheduleBook& book, int year, int month, int 
 
 std::string FormatDayText(int year, int month, int day, BOOL full)
 {
-    if (!full) return Formatted("公元%d年%d月%d日", year, month, day);
+    if (!full) return FormatScheduleText("公元%d年%d月%d日", year, month, day);
     WORD lunarYear = 0, lunarMonth = 0, lunarDay = 0;
     const int term = SolarToLunar(year, month, day, &lunarYear, &lunarMonth, &lunarDay);
     char yearText[32], monthText[32], dayText[32];
@@ -95,9 +94,9 @@ std::string FormatDayText(int year, int month, int day, BOOL full)
     FormatLunarDay(lunarDay, dayText);
     std::string monthName = monthText;
     if (monthName.starts_with(kFullWidthBlank)) monthName.erase(0, sizeof kFullWidthBlank - 1);
-    return Formatted("公元%d年%d月%d日 %s\n%s 农历:%s%s\n%s\n无记事内容[双击下面单元格增加]", year, month, day,
-                     kWeekdayNames[GetDayOfWeek(year, month, day)], yearText, monthName.c_str(), dayText,
-                     SolarTermName(term));
+    return FormatScheduleText("公元%d年%d月%d日 %s\n%s 农历:%s%s\n%s\n无记事内容[双击下面单元格增加]", year,
+                              month, day, kWeekdayNames[GetDayOfWeek(year, month, day)], yearText,
+                              monthName.c_str(), dayText, SolarTermName(term));
 }
 
 std::vector<ScheduleReminderRow> DayReminderRows(const CScheduleBook& book, int year, int month, int day)
@@ -120,7 +119,8 @@ std::vector<ScheduleReminderRow> DayReminderRows(const CScheduleBook& book, int 
                                  kColours[group]});
     }
     std::vector<ScheduleReminderRow> rows;
-    for (auto& group : groups) rows.insert(rows.end(), group.begin(), group.end());
+    for (auto& group : groups)
+        rows.insert(rows.end(), group.begin(), group.end());
     rows.resize(counted);
     return rows;
 }
@@ -128,9 +128,10 @@ std::vector<ScheduleReminderRow> DayReminderRows(const CScheduleBook& book, int 
 std::string TodayFolderCaption(const std::string& note, int reminders)
 {
     if (note.empty())
-        return reminders > 0 ? kBaseCaption + Formatted(" - [今日%d条提醒]", reminders) : kBaseCaption;
+        return reminders > 0 ? kBaseCaption + FormatScheduleText(" - [今日%d条提醒]", reminders)
+                             : kBaseCaption;
     if (reminders == 0) return kBaseCaption + ("-[今日记事]" + MakeOneLineText(note, 10));
-    return kBaseCaption + ("-[记事]" + MakeOneLineText(note, 6)) + Formatted(" [%d提醒]", reminders);
+    return kBaseCaption + ("-[记事]" + MakeOneLineText(note, 6)) + FormatScheduleText(" [%d提醒]", reminders);
 }
 
 int GridColumnWidth(int width, int shownScrollBarWidth)

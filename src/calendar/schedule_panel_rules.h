@@ -25,8 +25,8 @@ struct ScheduleDayCell {
 };
 
 struct ScheduleReminderRow {
-    std::string time;     // "HH:MM:SS"; empty on a row of a reminder in no known state
-    std::string state;    // "未提醒", "待提醒", "已提醒"
+    std::string time;   // "HH:MM:SS"; empty on a row of a reminder in no known state
+    std::string state;  // "未提醒", "待提醒", "已提醒"
     std::string prompt;
     std::string program;  // the program and its parameters
     COLORREF textColour = RGB(0, 0, 255);

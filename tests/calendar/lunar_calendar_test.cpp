@@ -106,7 +106,8 @@ TEST(LunarCalendar, EveryDayOf1901To2050MatchesTheReference)
                     daysOfYear[current.lunarYear] += current.days;
                     const DWORD sizes = GetLunarMonthDays(current.lunarYear, current.lunarMonth);
                     EXPECT_EQ(static_cast<int>(current.leap ? sizes >> 16 : sizes & 0xFFFF), current.days)
-                        << current.lunarYear << " month " << current.lunarMonth << (current.leap ? " (leap)" : "");
+                        << current.lunarYear << " month " << current.lunarMonth
+                        << (current.leap ? " (leap)" : "");
                 }
                 const auto term = reference.terms.find(date);
                 const int expectedTerm = term == reference.terms.end() ? 0 : term->second;
@@ -147,17 +148,14 @@ TEST(LunarCalendar, KnownDates)
         int term;
     };
     const Case cases[] = {
-        {{1901, 1, 1}, {1900, 11, 11}, 0},
-        {{1901, 1, 19}, {1900, 11, 29}, 0},
-        {{1901, 1, 20}, {1900, 12, 1}, 0},
-        {{1901, 2, 19}, {1901, 1, 1}, 4},    // lunar new year, 雨水
-        {{2008, 12, 6}, {2008, 11, 9}, 0},
-        {{2009, 1, 26}, {2009, 1, 1}, 0},
-        {{2023, 3, 22}, {2023, 2, 1}, 0},    // first day of the leap second month
-        {{2023, 4, 20}, {2023, 3, 1}, 8},    // 谷雨
+        {{1901, 1, 1}, {1900, 11, 11}, 0},    {{1901, 1, 19}, {1900, 11, 29}, 0},
+        {{1901, 1, 20}, {1900, 12, 1}, 0},    {{1901, 2, 19}, {1901, 1, 1}, 4},  // lunar new year, 雨水
+        {{2008, 12, 6}, {2008, 11, 9}, 0},    {{2009, 1, 26}, {2009, 1, 1}, 0},
+        {{2023, 3, 22}, {2023, 2, 1}, 0},      // first day of the leap second month
+        {{2023, 4, 20}, {2023, 3, 1}, 8},      // 谷雨
         {{2008, 12, 21}, {2008, 11, 24}, 24},  // 冬至
-        {{2008, 2, 4}, {2007, 12, 28}, 3},   // 立春
-        {{2050, 9, 7}, {2050, 7, 22}, 17},   // 白露
+        {{2008, 2, 4}, {2007, 12, 28}, 3},     // 立春
+        {{2050, 9, 7}, {2050, 7, 22}, 17},     // 白露
         {{2050, 12, 31}, {2050, 11, 18}, 0},
     };
     for (const Case& c : cases) {
@@ -196,7 +194,8 @@ TEST(LunarCalendar, Texts)
 
     const std::pair<WORD, const char*> days[] = {{1, "初一"},  {10, "初十"}, {11, "十一"}, {19, "十九"},
                                                  {20, "二十"}, {21, "廿一"}, {29, "廿九"}, {30, "三十"}};
-    for (const auto& [day, text] : days) EXPECT_EQ(Text(FormatLunarDay, day), text) << day;
+    for (const auto& [day, text] : days)
+        EXPECT_EQ(Text(FormatLunarDay, day), text) << day;
 
     EXPECT_STREQ(SolarTermName(1), "小寒");
     EXPECT_STREQ(SolarTermName(24), "冬至");
@@ -211,13 +210,10 @@ TEST(LunarCalendar, DayLabels)
         BOOL isTerm;
     };
     const Case cases[] = {
-        {{2008, 12, 21}, "冬至", TRUE},
-        {{2009, 1, 26}, "　正月", FALSE},  // the full-width blank stays
-        {{2008, 11, 28}, "十一月", FALSE},
-        {{2008, 11, 27}, "三十", FALSE},
+        {{2008, 12, 21}, "冬至", TRUE},    {{2009, 1, 26}, "　正月", FALSE},  // the full-width blank stays
+        {{2008, 11, 28}, "十一月", FALSE}, {{2008, 11, 27}, "三十", FALSE},
         {{2023, 3, 22}, "　二月", FALSE},  // a leap month is named as its base month
-        {{2008, 12, 6}, "初九", FALSE},
-        {{2008, 12, 17}, "二十", FALSE},
+        {{2008, 12, 6}, "初九", FALSE},    {{2008, 12, 17}, "二十", FALSE},
     };
     for (const Case& c : cases) {
         BOOL isTerm = -1;

@@ -10,11 +10,11 @@
 #include "platform/text_encoding.h"
 #include "support/recording_schedule_store.h"
 
+#include <gtest/gtest.h>
+
 #include <QComboBox>
 #include <QTest>
 #include <QToolButton>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -99,7 +99,7 @@ TEST(SchedulePanelDlg, AClickOnADayShowsIt)
     EXPECT_EQ(dayText.substr(0, dayText.find('\n')), "公元2026年1月13日 星期二");
     EXPECT_EQ(p.panel->ReminderList()->GetCell(0, 0), " ");
 
-    p.panel->SendMessage(WM_MULTILINE_LBUTTONDOWN, IDC_SCHEDULE_GRID, cell(0, 0));  // no day
+    p.panel->SendMessage(WM_MULTILINE_LBUTTONDOWN, IDC_SCHEDULE_GRID, cell(0, 0));       // no day
     p.panel->SendMessage(WM_MULTILINE_LBUTTONDOWN, IDC_SCHEDULE_REMINDERS, cell(0, 0));  // another list
     EXPECT_EQ(p.panel->Month().SelectedDay(), 13);
 }

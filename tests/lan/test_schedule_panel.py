@@ -3,8 +3,9 @@
 the mouse as a user: its caption opens the month grid with today selected (the main window widens to
 316 pixels), the down arrow moves to the next month, where the day with a reminder is marked, a click
 on a day selects it and shows it in the date line, and "今日" comes back to today. A double click on a
-day writes its note in the note editor, "新增提醒" makes a reminder in the reminder editor, and both are
-deleted again from the reminder list's button and the day's context menu; the settings file follows.
+day writes its note in the note editor, "新增提醒" makes a reminder in the reminder editor and "修改提醒"
+edits it, "全部记事" lists both and deletes them, and the day's context menu writes and deletes a note;
+the settings file follows each step.
 
 Screenshots go to the folder TOVIK_SCREENSHOTS names (default: "screenshots" in the working folder)."""
 
@@ -167,7 +168,7 @@ class SchedulePanelOnTheDesktop(unittest.TestCase):
             self.assertEqual(back.box_of(SELECTED, window), opened.box_of(SELECTED, window))
             self.assertTrue(program.running(), program.errors())
 
-    def test_a_note_and_a_reminder_made_and_deleted_by_mouse(self):
+    def test_a_note_and_a_reminder_made_edited_listed_and_deleted_by_mouse(self):
         shots = os.environ.get("TOVIK_SCREENSHOTS", os.path.join(os.getcwd(), "screenshots"))
         with x_server() as display, netlab.Lan() as lan:
             desk = Desktop(display, shots)
@@ -197,6 +198,12 @@ class SchedulePanelOnTheDesktop(unittest.TestCase):
                 desk.click(editor, ew - 138, eh - 23)
                 netlab.wait_until(lambda: not desk.visible(title), 10, "the editor to close")
 
+            def answer_yes_over(window):
+                """The program's question box, which comes up over the window, answered with its default Yes."""
+                netlab.wait_until(lambda: desk.run("getactivewindow").strip() not in ("", window), 10,
+                                  "the question over the window")
+                desk.run("key", "--clearmodifiers", "Return")
+
             # A double click on today opens its note in the note editor; the typed note is stored.
             click_at(today_centre, repeat=2)
             desk.wait_visible("日程安排与记事", 10)
@@ -218,22 +225,47 @@ class SchedulePanelOnTheDesktop(unittest.TestCase):
             netlab.wait_until(lambda: stored("call back"), 10, "the reminder in the settings file")
             desk.shot("schedule-note-and-reminder")
 
-            # The reminder's row selected and "删除提醒" answered with Yes: the reminder goes.
+            # The reminder's row selected and "修改提醒": its editor takes a new prompt text.
             click_at((panel_x + 40, first_row_y))
-            click_at((panel_x + w - 27, buttons_y))
-            desk.wait_visible("提示", 10)
-            desk.run("key", "--clearmodifiers", "Return")
-            netlab.wait_until(lambda: not stored("call back"), 10, "the reminder gone from the settings file")
-            self.assertTrue(stored("meeting at 3"))
+            click_at((panel_x + w - 80, buttons_y))
+            editor = desk.wait_visible("日程提醒", 10)
+            desk.click(editor, 220, 147)
+            desk.run("key", "--clearmodifiers", "ctrl+a")
+            desk.run("type", "--delay", "30", "call again")
+            press_ok("日程提醒")
+            netlab.wait_until(lambda: stored("call again") and not stored("call back"), 10, "the edited reminder")
 
-            # The day's menu: "删除记事内容", answered with Yes, deletes the note.
+            # "全部记事" lists the month's note and reminder; each is deleted there, answered with Yes.
+            click_at((panel_x + 37, panel_y + 70))
+            listing = desk.wait_visible("记事与提醒", 10)
+            time.sleep(0.8)
+            desk.shot("schedule-list")
+            desk.click(listing, 55, 342)  # the first reminder
+            desk.click(listing, 248, 496)  # "删除选择的提醒"
+            answer_yes_over(listing)
+            netlab.wait_until(lambda: not stored("call again"), 10, "the reminder gone from the settings file")
+            desk.click(listing, 55, 105)  # the first note
+            desk.click(listing, 248, 253)  # "删除选择的记事"
+            answer_yes_over(listing)
+            netlab.wait_until(lambda: not stored("meeting at 3"), 10, "the note gone from the settings file")
+            desk.click(listing, 447, 537)  # "关闭"
+            netlab.wait_until(lambda: not desk.visible("记事与提醒"), 10, "the list to close")
+
+            # The day's menu: "新增/修改记事内容" writes a note, "删除记事内容" answered with Yes deletes it.
+            click_at(today_centre, button="3")
+            time.sleep(0.5)
+            desk.run("key", "--clearmodifiers", "Down", "Return")
+            desk.wait_visible("日程安排与记事", 10)
+            desk.run("type", "--delay", "30", "menu note")
+            press_ok("日程安排与记事")
+            netlab.wait_until(lambda: stored("menu note"), 10, "the menu's note in the settings file")
             click_at(today_centre, button="3")
             time.sleep(0.5)
             desk.run("key", "--clearmodifiers", "Down", "Down", "Return")
             desk.wait_visible("提示", 10)
             desk.shot("schedule-delete-note-question")
             desk.run("key", "--clearmodifiers", "Return")
-            netlab.wait_until(lambda: not stored("meeting at 3"), 10, "the note gone from the settings file")
+            netlab.wait_until(lambda: not stored("menu note"), 10, "the note gone from the settings file")
             self.assertTrue(program.running(), program.errors())
 
 
