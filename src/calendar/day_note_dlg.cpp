@@ -15,20 +15,26 @@ constexpr std::size_t kNoteBytes = 5000;
 
 }  // namespace
 
-CDayNoteDlg::CDayNoteDlg(QWidget* parent)
-    : QDialog(parent), m_noteEdit(DialogTextBox(this, kNoteEdit, kNoteBytes))
+QPlainTextEdit* BuildNoteEditor(QDialog* dialog, const std::function<void()>& onOk)
 {
-    setWindowTitle(GbkToQString("日程安排与记事"));
-    auto* layout = new QVBoxLayout(this);
-    auto* box = new QGroupBox(GbkToQString("安排与记事内容"), this);
+    dialog->setWindowTitle(GbkToQString("日程安排与记事"));
+    QPlainTextEdit* edit = DialogTextBox(dialog, kNoteEdit, kNoteBytes);
+    auto* layout = new QVBoxLayout(dialog);
+    auto* box = new QGroupBox(GbkToQString("安排与记事内容"), dialog);
     auto* boxLayout = new QVBoxLayout(box);
-    boxLayout->addWidget(m_noteEdit);
+    boxLayout->addWidget(edit);
     layout->addWidget(box);
-    layout->addLayout(OkCancelRow(this, [this] {
-        m_strNote = TextBoxText(m_noteEdit);
-        accept();
-    }));
-    resize(360, 260);
+    layout->addLayout(OkCancelRow(dialog, onOk));
+    dialog->resize(360, 260);
+    return edit;
+}
+
+CDayNoteDlg::CDayNoteDlg(QWidget* parent)
+    : QDialog(parent), m_noteEdit(BuildNoteEditor(this, [this] {
+          m_strNote = TextBoxText(m_noteEdit);
+          accept();
+      }))
+{
 }
 
 int CDayNoteDlg::DoModal()

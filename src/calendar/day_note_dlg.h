@@ -3,9 +3,14 @@
 // runs it and stores the result.
 #include <QDialog>
 
+#include <functional>
 #include <string>
 
 class QPlainTextEdit;
+
+// The face of the note editors: the caption "日程安排与记事", the note's edit (1104, at most 5000
+// bytes) in the group "安排与记事内容", and "确定", which runs onOk, with "取消". The edit is returned.
+QPlainTextEdit* BuildNoteEditor(QDialog* dialog, const std::function<void()>& onOk);
 
 class CDayNoteDlg : public QDialog {
 public:

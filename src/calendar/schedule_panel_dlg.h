@@ -94,6 +94,7 @@ public:
     void OnAllNotes();
 
     const ScheduleMonth& Month() const { return m_month; }
+    CScheduleBook& Book() const { return m_book; }
     CMultilineList* Grid() const { return m_grid; }
     CMultilineList* DateLine() const { return m_dateLine; }
     CMultilineList* NoteBox() const { return m_noteBox; }

@@ -41,6 +41,7 @@ constexpr UINT WM_HIDE_TO_TRAY = WM_USER + 116;
 constexpr UINT ID_APP_QUIT = 32809;          // the tray menu's quit command
 constexpr UINT ID_SHOW_MAIN_WINDOW = 32771;  // the tray menu's open command
 constexpr UINT ID_TRANSFER_MONITOR = 33080;  // "文件传送监视(&F)"
+constexpr UINT ID_DAY_PLAN = 33077;         // "今日安排记事"
 constexpr UINT_PTR kTrayRetryTimer = 0x129;
 constexpr UINT_PTR kVersionCheckTimer = 6;   // once, 30 s after start
 constexpr UINT_PTR kWebNoticeTimer = 0x116;  // once, 40 s after start
