@@ -250,6 +250,8 @@ void CSchedulePanelDlg::LayoutControls()
 
 void CSchedulePanelDlg::FillMonthGrid(int year, int month)
 {
+    // Only the calendar's years have lunar labels and places in the year list.
+    if (year < kScheduleFirstYear || year > kScheduleLastYear || month < 1 || month > 12) return;
     m_month.ShowMonth(year, month);
     // The selectors follow a month shown from elsewhere (a reminder moved from its notice).
     {

@@ -86,6 +86,12 @@ ScheduleDayCell MakeDayCell(const CScheduleBook& book, int year, int month, int 
 std::string FormatDayText(int year, int month, int day, BOOL full)
 {
     if (!full) return FormatScheduleText("公元%d年%d月%d日", year, month, day);
+    const char* weekday = kWeekdayNames[GetDayOfWeek(year, month, day)];
+    // A stored reminder may name a day the lunar tables do not cover: that day shows without its
+    // lunar date.
+    if (year < kScheduleFirstYear || year > kScheduleLastYear)
+        return FormatScheduleText("公元%d年%d月%d日 %s\n\n\n无记事内容[双击下面单元格增加]", year, month, day,
+                                  weekday);
     WORD lunarYear = 0, lunarMonth = 0, lunarDay = 0;
     const int term = SolarToLunar(year, month, day, &lunarYear, &lunarMonth, &lunarDay);
     char yearText[32], monthText[32], dayText[32];
@@ -95,8 +101,7 @@ std::string FormatDayText(int year, int month, int day, BOOL full)
     std::string monthName = monthText;
     if (monthName.starts_with(kFullWidthBlank)) monthName.erase(0, sizeof kFullWidthBlank - 1);
     return FormatScheduleText("公元%d年%d月%d日 %s\n%s 农历:%s%s\n%s\n无记事内容[双击下面单元格增加]", year,
-                              month, day, kWeekdayNames[GetDayOfWeek(year, month, day)], yearText,
-                              monthName.c_str(), dayText, SolarTermName(term));
+                              month, day, weekday, yearText, monthName.c_str(), dayText, SolarTermName(term));
 }
 
 std::vector<ScheduleReminderRow> DayReminderRows(const CScheduleBook& book, int year, int month, int day)

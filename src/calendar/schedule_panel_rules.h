@@ -65,7 +65,7 @@ private:
 ScheduleDayCell MakeDayCell(const CScheduleBook& book, int year, int month, int day, int column);
 
 // full FALSE: "公元2008年12月6日"; full TRUE: that, the weekday, the lunar year, month and day, the solar
-// term and the note-box hint, on four lines.
+// term and the note-box hint, on four lines (the lunar ones blank outside 1901 to 2050).
 std::string FormatDayText(int year, int month, int day, BOOL full);
 
 // One row per reminder of the day: the missed ones first, then the pending, then the done ones, each by

@@ -113,6 +113,12 @@ TEST(SchedulePanelDlg, GoesToADateAndFollowsTheBook)
     p.panel->GoToDate(2051, 1, 1);  // past the calendar: ignored
     EXPECT_EQ(p.Shown(), std::make_pair(2008, 12));
 
+    // Days of a stored reminder past the calendar show without a lunar date; their month is not shown.
+    p.book.ShowDay(DateTime{1899, 12, 31, 8, 0, 0});
+    EXPECT_EQ(p.DateLine(), "公元1899年12月31日");
+    p.book.FillMonthGrid(DateTime{2099, 1, 1, 8, 0, 0});
+    EXPECT_EQ(p.Shown(), std::make_pair(2008, 12));
+
     // A reminder moved from its notice shows its day and month.
     p.book.MoveReminder("20260131##18:00:00", "20260305##08:00:00", ReminderRecord{});
     p.book.ShowDay(DateTime{2026, 3, 5, 8, 0, 0});

@@ -123,6 +123,9 @@ TEST(SchedulePanelRules, DayTexts)
               "公元2008年12月6日 星期六\n戊子 鼠年 农历:十一月初九\n\n无记事内容[双击下面单元格增加]");
     EXPECT_EQ(FormatDayText(2008, 12, 21, TRUE),
               "公元2008年12月21日 星期日\n戊子 鼠年 农历:十一月廿四\n冬至\n无记事内容[双击下面单元格增加]");
+    // A stored reminder's day past the lunar tables.
+    EXPECT_EQ(FormatDayText(1899, 12, 31, TRUE),
+              "公元1899年12月31日 星期日\n\n\n无记事内容[双击下面单元格增加]");
     // The short month name loses its full-width blank.
     EXPECT_EQ(FormatDayText(2009, 1, 26, TRUE),
               "公元2009年1月26日 星期一\n己丑 牛年 农历:正月初一\n\n无记事内容[双击下面单元格增加]");
