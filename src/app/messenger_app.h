@@ -25,6 +25,7 @@
 #include <vector>
 
 class CSubnetIpDlg;
+class CDayPlanDlg;
 class CSettings;
 class ChatEndpoint;
 class CMainDlg;
@@ -168,6 +169,7 @@ public:
     // shown with the address (0 empties it) and an empty message.
     void OpenSendToIp(DWORD address);
     std::unique_ptr<CSendToIpDlg> m_pSendToIpDlg;
+    std::unique_ptr<CDayPlanDlg> m_pDayPlanDlg;
     // Opacity by kind of window: 0 the main window, 1 every chat and group window, 2 the notice popups,
     // any other the tool windows (not the remote viewer, the send-to-address dialog or the subnet editor).
     void ApplyOpacity(int kind, int alpha);

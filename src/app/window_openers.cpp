@@ -1,7 +1,10 @@
 // The application's tool windows, opened by name from every part of the program, and the opacity of
 // each kind of window.
+#include "calendar/day_plan_dlg.h"
 #include "calendar/schedule_keeper.h"
+#include "calendar/schedule_panel_dlg.h"
 #include "chat/chat_dlg.h"
+#include "common/settings.h"
 #include "groups/group_chat_dlg.h"
 #include "chat/multi_chat_dlg.h"
 #include "controls/notice_popup_dlg.h"
@@ -49,6 +52,7 @@ void CMessengerApp::ApplyOpacity(int kind, int alpha)
     } else {
         if (m_pMultiChatDlg != nullptr) SetWindowOpacity(m_pMultiChatDlg.get(), alpha);
         if (m_pTransferMonitor != nullptr) SetWindowOpacity(m_pTransferMonitor.get(), alpha);
+        if (m_pDayPlanDlg != nullptr) SetWindowOpacity(m_pDayPlanDlg.get(), alpha);
         CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : nullptr;
         if (panel != nullptr && panel->m_pSettingsDlg != nullptr) SetWindowOpacity(panel->m_pSettingsDlg.data(), alpha);
     }
@@ -93,7 +97,14 @@ void CMessengerApp::OpenPublicShares()
 
 void CMessengerApp::OpenDayPlan()
 {
-    // Only with the schedule panel's window, which the main window does not have yet.
+    CSchedulePanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->SchedulePanel() : nullptr;
+    if (panel == nullptr || panel->GetSafeHwnd() == nullptr) return;
+    if (m_pDayPlanDlg == nullptr) {
+        m_pDayPlanDlg = std::make_unique<CDayPlanDlg>();
+        if (m_pSettings != nullptr && m_pSettings->OtherOpacity != 0)
+            SetWindowOpacity(m_pDayPlanDlg.get(), 255 - m_pSettings->OtherOpacity * 255 / 100);
+    }
+    m_pDayPlanDlg->Open(panel);
 }
 
 void CMessengerApp::OpenSubnetIpEditor()

@@ -152,3 +152,15 @@ void CReminderEditDlg::OnShutdownPreset()
     m_fields.parameters = "-s -f -t 0";
     WriteControls();
 }
+
+bool EditReminderInDialog(const std::string& caption, DateTime& when, ReminderRecord& fields)
+{
+    CReminderEditDlg editor;
+    editor.m_strCaption = caption;
+    editor.m_nHour = when.hour, editor.m_nMinute = when.minute, editor.m_nSecond = when.second;
+    editor.m_fields = fields;
+    if (editor.DoModal() != IDOK) return false;
+    when.hour = editor.m_nHour, when.minute = editor.m_nMinute, when.second = editor.m_nSecond;
+    fields = editor.m_fields;
+    return true;
+}

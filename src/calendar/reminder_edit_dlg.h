@@ -40,3 +40,7 @@ private:
     void ReadControls();
     void WriteControls();
 };
+
+// Runs the editor with that caption over the time of day and the fields; false on cancel, true with
+// the edited time of day and fields.
+bool EditReminderInDialog(const std::string& caption, DateTime& when, ReminderRecord& fields);

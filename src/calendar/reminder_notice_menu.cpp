@@ -58,16 +58,7 @@ void CReminderNoticeMenu::OnReminderCommand(UINT id)
         },
         // The reminder's program is one the user entered: run with an argument list, its error dropped.
         [](const std::string& program, const std::string& parameters) { RunProgramOrCommand(program, parameters); },
-        [](const std::string& caption, DateTime& when, ReminderRecord& fields) {
-            CReminderEditDlg editor;
-            editor.m_strCaption = caption;
-            editor.m_nHour = when.hour, editor.m_nMinute = when.minute, editor.m_nSecond = when.second;
-            editor.m_fields = fields;
-            if (editor.DoModal() != IDOK) return false;
-            when.hour = editor.m_nHour, when.minute = editor.m_nMinute, when.second = editor.m_nSecond;
-            fields = editor.m_fields;
-            return true;
-        }};
+        EditReminderInDialog};
     if (!ApplyReminderCommand(m_book, m_reminder, id, host)) return;
     m_popup.RemoveFirstNotice([this](const NoticeItem& item) { return IsLinkOfReminder(item.extra, m_reminder.key); });
 }

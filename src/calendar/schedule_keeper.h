@@ -1,7 +1,7 @@
 #pragma once
 // What the schedule panel keeps while the main window lives: the schedule's tables in the settings'
 // store, the reminder check every 5 seconds and the popup of reminder notices, whose menu acts on the
-// tables. The panel's own window (month grid, day view, editors) is not part of the program yet.
+// tables; the schedule panel (schedule_panel_dlg.h) shows them.
 #include "calendar/reminder_notice_menu.h"
 #include "calendar/reminder_timer.h"
 #include "calendar/schedule_book.h"

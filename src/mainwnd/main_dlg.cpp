@@ -14,6 +14,7 @@
 #include "mainwnd/main_window_tray.h"
 #include "app/messenger_app.h"
 #include "mainwnd/schedule_folder_caption.h"
+#include "mainwnd/schedule_panel_opening.h"
 #include "mainwnd/search_bar_dlg.h"
 #include "mainwnd/unread_box_dlg.h"
 #include "desktop/window_opacity.h"
@@ -54,14 +55,6 @@ std::string TodaysScheduleCaption()
     if (links.scheduleMaps) links.scheduleMaps(reminders, notes);  // untouched when none were loaded
     const DateTime today = DateTime::Now();
     return ScheduleFolderCaption(notes, reminders, MakeDayKey(today.year, today.month, today.day));
-}
-
-QWidget* MakePlaceholderFolder(QWidget* bar)
-{
-    auto* body = new QWidget(bar);
-    body->setAutoFillBackground(true);  // the folder bar paints only the captions around it
-    body->hide();
-    return body;
 }
 
 }  // namespace
@@ -233,10 +226,13 @@ void CMainDlg::CreateFolders()
     m_pGroupPanel->hide();
     m_pGroupPanel->OnInitDialog();
     m_bar.AddFolderBar(kGroupFolderCaption, m_pGroupPanel);
-    m_pSchedulePanel = MakePlaceholderFolder(&m_bar);
     m_pSchedule = std::make_unique<CScheduleKeeper>(SettingsOf(m_pBuddyPanel.get()),
                                                    ScheduleBookLinks{AttachScheduleBook, DetachScheduleBook});
     m_pSchedule->Start();
+    m_pSchedulePanel = new CSchedulePanelDlg(m_pSchedule->Book(),
+                                             SchedulePanelLinksOf(*this, SettingsOf(m_pBuddyPanel.get())), &m_bar);
+    m_pSchedulePanel->hide();
+    m_pSchedulePanel->OnInitDialog();
     m_bar.AddFolderBar(TodaysScheduleCaption().c_str(), m_pSchedulePanel);
     m_bar.SetSelFolder(0);
     m_bar.setGeometry(0, kFolderBarTop, width(), height() - kFolderBarTop);

@@ -28,6 +28,7 @@ class MainWindowTray;
 class TrayHost;
 class CUnreadBoxDlg;
 class CScheduleKeeper;
+class CSchedulePanelDlg;
 class QIcon;
 class QMenu;
 class QScreen;
@@ -41,6 +42,7 @@ constexpr UINT WM_HIDE_TO_TRAY = WM_USER + 116;
 constexpr UINT ID_APP_QUIT = 32809;          // the tray menu's quit command
 constexpr UINT ID_SHOW_MAIN_WINDOW = 32771;  // the tray menu's open command
 constexpr UINT ID_TRANSFER_MONITOR = 33080;  // "文件传送监视(&F)"
+constexpr UINT ID_DAY_PLAN = 33077;          // "今日安排记事"
 constexpr UINT_PTR kTrayWatchTimer = 0x129;
 constexpr UINT kTrayWatchMs = 1000;
 constexpr UINT_PTR kVersionCheckTimer = 6;   // once, 30 s after start
@@ -102,6 +104,7 @@ public:
 
     CBuddyPanelDlg* BuddyPanel() const { return m_pBuddyPanel.get(); }
     CScheduleKeeper* Schedule() const { return m_pSchedule.get(); }
+    CSchedulePanelDlg* SchedulePanel() const { return m_pSchedulePanel; }
     CGfxOutBarCtrl& FolderBar() { return m_bar; }
 
     void HideToTray();
@@ -265,9 +268,9 @@ private:
     std::unique_ptr<CSearchBarDlg> m_pSearchBar;
     // A child of the folder bar, so it outlives the buddy panel, whose group views reach its tree.
     CGroupPanelDlg* m_pGroupPanel = nullptr;
-    // The folder of a subsystem not built yet: its caption shows, its body is empty.
-    QWidget* m_pSchedulePanel = nullptr;
-    // The schedule's tables, reminder check and reminder notices, kept as the schedule panel would.
+    // A child of the folder bar over the keeper's tables.
+    CSchedulePanelDlg* m_pSchedulePanel = nullptr;
+    // The schedule's tables, reminder check and reminder notices, which the panel shows.
     std::unique_ptr<CScheduleKeeper> m_pSchedule;
     std::unique_ptr<TrayHost> m_pTrayHost;
     std::unique_ptr<MainWindowTray> m_pTray;

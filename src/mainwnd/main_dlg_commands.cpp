@@ -119,6 +119,12 @@ void CMainDlg::RegisterCommands()
         [this](UINT) {
             return CommandState{BuddyPanel() != nullptr && BuddyPanel()->m_pFileShareManager != nullptr, false};
         });
+    m_commands.Add(
+        ID_DAY_PLAN, 0,
+        [](UINT) {
+            if (CMessengerApp::Current() != nullptr) CMessengerApp::Current()->OpenDayPlan();
+        },
+        [this](UINT) { return CommandState{m_pSchedulePanel != nullptr, false}; });
 
     // The buddy panel's commands that a main-menu command stands for.
     const auto toPanel = [this, panelReady](UINT panelCommand) {

@@ -131,9 +131,10 @@ TEST_F(MainDlgCommandsTest, SkinSchemesSetTheEightColoursAndRepaintTheBars)
 TEST_F(MainDlgCommandsTest, ItemsOfWindowsTheProgramLacksAreGreyed)
 {
     panel->CreateWindowHandle();
-    // Plug-ins, the day plan and the help dialog.
-    for (const UINT id : {33174u, 33077u, 33081u})
+    // Plug-ins and the help dialog.
+    for (const UINT id : {33174u, 33081u})
         EXPECT_FALSE(window->OnUpdateCommand(id).enabled) << id;
+    EXPECT_TRUE(window->OnUpdateCommand(33077).enabled);  // the day plan, over the schedule folder
     EXPECT_TRUE(window->OnUpdateCommand(33078).enabled);  // the settings dialog
     EXPECT_TRUE(window->OnUpdateCommand(33115).enabled);  // the online help opens in the browser
     EXPECT_TRUE(window->OnUpdateCommand(33079).enabled);  // the multi-person window
