@@ -129,12 +129,13 @@ class TrayHostComesAndGoes(unittest.TestCase):
             netlab.wait_until(lambda: in_tray(desk), 10, "the program back in the tray")
             desk.shot("tray-back")
 
-            # A double click on the icon brings the window up. On a loaded machine the two clicks may
-            # arrive too far apart to count as one double click, so the user tries again.
-            x, y, w, h = docked_icons(display)[0]
-            desk.run("mousemove", str(x + w // 2), str(y + h // 2))
-            time.sleep(0.3)
+            # A double click on the icon brings the window up. On a loaded machine the tray may still be
+            # laying out its icons, or two clicks arrive too far apart to count as one: the user looks
+            # where the icon is now and tries again.
             for attempt in range(3):
+                x, y, w, h = docked_icons(display)[0]
+                desk.run("mousemove", str(x + w // 2), str(y + h // 2))
+                time.sleep(0.3)
                 desk.run("click", "--repeat", "2", "--delay", "80", "1")
                 try:
                     desk.wait_visible(MAIN_TITLE, 5)
