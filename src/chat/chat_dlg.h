@@ -6,6 +6,7 @@
 #include "chat/chat_dlg_ids.h"
 #include "chat/chat_picture_jobs.h"
 #include "chat/msg_rich_edit.h"
+#include "chat/quick_reply_menu.h"
 #include "chat/round_progress_ctrl.h"
 #include "common/chat_font.h"
 #include "common/settings_records.h"
@@ -306,8 +307,10 @@ public:
     // A received picture that has come whole takes the place of its placeholders in the view.
     void ReplacePicturePlaceholderFile(const std::string& path, DWORD pictureId) override;
 
-    // Sending (chat_dlg_send.cpp): the Send button, Return in the input box.
+    // Sending (chat_dlg_send.cpp): the Send button, Return in the input box. With nothing to send it
+    // opens the quick-reply menu.
     void OnSend();
+    QuickReplyMenu m_quickReplies;
     // Typing notices (chat_dlg_typing.cpp). The input box's and the doodle board's changes, and the
     // peer's notices as the engine hands them over.
     enum TypingActivity { kNotTyping = 0, kTyping = 1, kDrawing = 2 };

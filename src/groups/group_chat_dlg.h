@@ -5,6 +5,7 @@
 // every open group window in its list (the ListNode base) and finds a room's window by its group id.
 #include "chat/chat_dlg_ids.h"
 #include "chat/msg_rich_edit.h"
+#include "chat/quick_reply_menu.h"
 #include "common/chat_font.h"
 #include "controls/gradient_button.h"
 #include "controls/hover_button.h"
@@ -182,5 +183,5 @@ private:
     void WriteGroupLog(const std::string& displayName, const std::string& groupName, const ChatFont& headingFont,
                        const std::string& heading, const ChatFont& textFont, const std::string& text);
     std::string m_ownName;
-    std::unique_ptr<QMenu> m_quickReplyMenu;
+    QuickReplyMenu m_quickReplies;
 };

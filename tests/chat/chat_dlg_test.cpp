@@ -1,6 +1,7 @@
 #include "chat/chat_dlg.h"
 
 #include "net/host_display_text.h"
+#include "platform/text_encoding.h"
 #include "net/message_cipher.h"
 #include "net/message_commands.h"
 #include "support/keyed_settings.h"
@@ -9,6 +10,10 @@
 #include "support/recording_msg_manager.h"
 
 #include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -66,6 +71,14 @@ protected:
         }
         manager.sent.clear();
         return commands;
+    }
+
+    // Chat messages among what was sent (typing notices aside).
+    int CountMessages()
+    {
+        int messages = 0;
+        for (DWORD command : SentCommands()) messages += (command & 0xFF) == kCommandSendMsg ? 1 : 0;
+        return messages;
     }
 
     MsgPacket FromPeer(DWORD command, const std::string& body)
@@ -237,3 +250,24 @@ TEST_F(ChatDlgTest, ReadNoticesOfShownSealedMessages)
 }
 
 }  // namespace
+
+TEST_F(ChatDlgTest, AnEmptySendOffersTheQuickRepliesAndAChosenOneWaitsAtTheEndOfTheInput)
+{
+    std::strcpy(me.ReplyContent[1], "马上到");
+    chat.show();
+    chat.OnCommand(kChatSend);
+    EXPECT_EQ(CountMessages(), 0);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QStringList items;
+    for (const QAction* action : menu->actions()) items << action->text();
+    EXPECT_EQ(items, QStringList({GbkToQString("好的。"), GbkToQString("马上到"), GbkToQString("谢谢。"),
+                                  GbkToQString("有空的话过来下,我有事找你。"), QString(),
+                                  GbkToQString("——自定义快捷回复内容——")}));
+    menu->close();
+
+    chat.m_editInput.setPlainText(GbkToQString("好,"));
+    EXPECT_TRUE(chat.OnCommand(32773));
+    EXPECT_EQ(QStringToGbk(chat.m_editInput.toPlainText()), "好,马上到");
+    EXPECT_EQ(CountMessages(), 0);
+}
