@@ -79,6 +79,11 @@ public:
     // command is disabled), then the popup gets the window's menu look.
     CommandTable m_commands;
     void RegisterCommands();
+    // The send-options menu of button 1052 and its commands (chat_dlg_send_options.cpp).
+    void RegisterSendOptionCommands();
+    void ShowSendOptions();
+    // Opens the multi-person window with the latest received message and its received files.
+    void ForwardLastMessage();
     void OnInitMenuPopup(QMenu* popup, UINT index, BOOL sysMenu);
 
     // Runs once per creation of the window handle (WM_CREATE): fonts, colours, images and the first

@@ -80,6 +80,10 @@ public:
     // (group_chat_dlg_compose.cpp); FALSE for another id.
     void ShowQuickReplyMenu();
     BOOL OnComposeCommand(UINT id);
+    // The send-options menu of button 1052 and its commands (group_chat_dlg_options.cpp); FALSE for
+    // another id.
+    void ShowSendOptions();
+    BOOL OnSendOptionCommand(UINT id);
     // Pictures (group_chat_dlg_pictures.cpp): button 1028 puts a picture file into the input box; a
     // sent message's pictures go to the room once each.
     void OnSendPicture();

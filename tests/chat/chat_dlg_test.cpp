@@ -1,9 +1,12 @@
 #include "chat/chat_dlg.h"
 
+#include "chat/chat_links.h"
+#include "chat/multi_chat_dlg.h"
+#include "chat/send_options_menu.h"
 #include "net/host_display_text.h"
-#include "platform/text_encoding.h"
 #include "net/message_cipher.h"
 #include "net/message_commands.h"
+#include "platform/text_encoding.h"
 #include "support/keyed_settings.h"
 #include "support/peer_key_answer.h"
 #include "support/pump_events.h"
@@ -270,4 +273,59 @@ TEST_F(ChatDlgTest, AnEmptySendOffersTheQuickRepliesAndAChosenOneWaitsAtTheEndOf
     EXPECT_TRUE(chat.OnCommand(32773));
     EXPECT_EQ(QStringToGbk(chat.m_editInput.toPlainText()), "好,马上到");
     EXPECT_EQ(CountMessages(), 0);
+}
+
+TEST_F(ChatDlgTest, TheSendOptionsSwitchTheSharedSettingsAndShowTheirStates)
+{
+    EXPECT_FALSE(chat.m_commands.StateOf(kSendOptionEnterSends).checked);  // Ctrl+Enter sends at first
+    EXPECT_TRUE(chat.m_commands.StateOf(kSendOptionCtrlEnterSends).checked);
+    chat.OnCommand(kSendOptionEnterSends);
+    EXPECT_EQ(me.SendMsgEnter, 1);
+    EXPECT_TRUE(chat.m_commands.StateOf(kSendOptionEnterSends).checked);
+    EXPECT_FALSE(chat.m_commands.StateOf(kSendOptionCtrlEnterSends).checked);
+    EXPECT_TRUE(chat.m_btnSend.toolTip().contains(GbkToQString("也可按Enter发送消息")));
+    chat.OnCommand(kSendOptionCtrlEnterSends);
+    EXPECT_EQ(me.SendMsgEnter, 0);
+    EXPECT_TRUE(chat.m_btnSend.toolTip().contains(GbkToQString("也可按Ctrl+Enter发送消息")));
+
+    const struct {
+        UINT id;
+        int CSettings::*value;
+    } toggles[] = {{kSendOptionReadReceipt, &CSettings::SendRecvMsg},
+                   {kSendOptionEscapeCloses, &CSettings::EscCloseDlg},
+                   {kSendOptionCloseAfterSend, &CSettings::SingleChatCloseWnd},
+                   {kSendOptionReleaseOnClose, &CSettings::CloseDialogDeleteRes},
+                   {kSendOptionClearOnClose, &CSettings::CloseClearContent}};
+    for (const auto& toggle : toggles) {
+        const int before = me.*toggle.value;
+        EXPECT_EQ(chat.m_commands.StateOf(toggle.id).checked, before != 0) << toggle.id;
+        chat.OnCommand(toggle.id);
+        EXPECT_EQ(me.*toggle.value, before != 0 ? 0 : 1) << toggle.id;
+        EXPECT_EQ(chat.m_commands.StateOf(toggle.id).checked, before == 0) << toggle.id;
+    }
+    // Clearing on close is for windows that are kept: greyed while closed windows are freed.
+    me.CloseDialogDeleteRes = 1;
+    EXPECT_FALSE(chat.m_commands.StateOf(kSendOptionClearOnClose).enabled);
+    me.CloseDialogDeleteRes = 0;
+    EXPECT_TRUE(chat.m_commands.StateOf(kSendOptionClearOnClose).enabled);
+}
+
+TEST_F(ChatDlgTest, TheLastReceivedMessageIsForwardedIntoTheMultiPersonWindow)
+{
+    CMultiChatDlg multi;
+    multi.CreateWindowHandle();
+    ChatLinks links;
+    links.openMultiChat = [&multi] { return &multi; };
+    RegisterChatLinks(std::move(links));
+    // Nothing received yet: nothing to forward.
+    EXPECT_FALSE(chat.m_commands.StateOf(kSendOptionForwardLast).enabled);
+
+    // As the receiving path keeps it: the body trimmed, its font trailer on.
+    chat.m_strLastRecvText = "明天开会{/font;-12 0 0 0 700 0 0 0 134 0 16 0 32 宋体 255;}";
+    EXPECT_TRUE(chat.m_commands.StateOf(kSendOptionForwardLast).enabled);
+    chat.OnCommand(kSendOptionForwardLast);
+    // The text arrives without its font trailer, in the sender's font.
+    EXPECT_EQ(QStringToGbk(multi.m_editInput.toPlainText()), "明天开会");
+    EXPECT_EQ(multi.m_editInput.textCursor().charFormat().fontWeight(), QFont::Bold);
+    RegisterChatLinks({});
 }
