@@ -29,6 +29,7 @@ CQuickReplyDlg::CQuickReplyDlg(QWidget* parent)
     (new QVBoxLayout(choose))->addWidget(m_list);
     auto* content = new QGroupBox(GbkToQString("快捷回复内容"), this);
     (new QVBoxLayout(content))->addWidget(m_edit);
+    m_list->setFixedWidth(110);
     auto* boxes = new QHBoxLayout;
     boxes->addWidget(choose);
     boxes->addWidget(content, 1);
@@ -36,7 +37,8 @@ CQuickReplyDlg::CQuickReplyDlg(QWidget* parent)
     layout->addLayout(boxes);
     layout->addLayout(OkCancelRow(this, [this] { OnOK(); }));
     resize(420, 200);
-    QObject::connect(m_list, &QListWidget::currentRowChanged, this, [this](int) { OnSelChange(); });
+    // The selection, not the current row: a list that takes the focus gets a current row unselected.
+    QObject::connect(m_list, &QListWidget::itemSelectionChanged, this, [this] { OnSelChange(); });
 }
 
 CQuickReplyDlg::~CQuickReplyDlg()
@@ -51,7 +53,7 @@ int CQuickReplyDlg::DoModal()
         const QSignalBlocker quiet(m_list);
         m_list->clear();
         for (const char* name : kSlotNames) m_list->addItem(GbkToQString(name));
-        m_list->setCurrentRow(-1);
+        m_list->clearSelection();
     }
     SetEditText(m_edit, "");
     return exec() == QDialog::Accepted ? IDOK : IDCANCEL;
@@ -61,7 +63,9 @@ void CQuickReplyDlg::OnSelChange()
 {
     if (m_editing == nullptr) return;
     std::string shown;
-    if (!m_editing->Switch(m_list->currentRow(), EditText(m_edit), &shown)) {
+    const QList<QListWidgetItem*> selected = m_list->selectedItems();
+    const int row = selected.isEmpty() ? -1 : m_list->row(selected.front());
+    if (!m_editing->Switch(row, EditText(m_edit), &shown)) {
         RefuseLongText();
         const QSignalBlocker quiet(m_list);
         m_list->setCurrentRow(m_editing->EditedSlot());

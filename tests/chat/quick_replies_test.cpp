@@ -89,7 +89,7 @@ TEST(QuickReplyDlg, ChoosingEntriesEditsTheirTextsAndCancelKeepsThemAll)
     ASSERT_NE(edit, nullptr);
     const int result = RunDialog(dialog, [&] {
         EXPECT_EQ(list->count(), 4);
-        EXPECT_EQ(list->currentRow(), -1);
+        EXPECT_TRUE(list->selectedItems().isEmpty());
         EXPECT_EQ(edit->text(), "");
         list->setCurrentRow(2);
         EXPECT_EQ(QStringToGbk(edit->text()), kDefaults[2]);
