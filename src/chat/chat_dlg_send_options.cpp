@@ -1,7 +1,6 @@
 // The one-to-one window's send options: the "↓" menu's settings, shared by every chat window and
 // saved at each change, and forwarding the last received message to several people.
 #include "chat/chat_dlg.h"
-
 #include "chat/chat_file_panel.h"
 #include "chat/chat_links.h"
 #include "chat/multi_chat_dlg.h"
@@ -52,7 +51,7 @@ void CChatDlg::RegisterSendOptionCommands()
 
 void CChatDlg::ShowSendOptions()
 {
-    if (const UINT id = TrackSendOptionsMenu([this](UINT item) { return m_commands.StateOf(item); }))
+    if (const UINT id = TrackSendOptionsMenu([this](QMenu* menu) { OnInitMenuPopup(menu, 0, FALSE); }))
         OnCommand(id);
 }
 

@@ -185,7 +185,8 @@ void CMultiChatDlg::SaveMainValues()
 void CMultiChatDlg::ShowSendOptions()
 {
     const CSettings* settings = m_pSettings;
-    if (const UINT id = TrackSendOptionsMenu(
-            [settings](UINT item) { return SendOptionState(settings, kMultiChatOptions, item); }))
+    if (const UINT id = TrackSendOptionsMenu([settings](QMenu* menu) {
+            UpdateMenuStates(menu, [settings](UINT item) { return SendOptionState(settings, kMultiChatOptions, item); });
+        }))
         OnCommand(id);
 }

@@ -13,7 +13,8 @@ std::string_view GbkHead(std::string_view text, std::size_t maxBytes)
 {
     std::size_t end = 0;
     while (end < text.size()) {
-        const std::size_t step = IsGbkLeadByte(static_cast<unsigned char>(text[end])) && end + 1 < text.size() ? 2 : 1;
+        const std::size_t step =
+            IsGbkLeadByte(static_cast<unsigned char>(text[end])) && end + 1 < text.size() ? 2 : 1;
         if (end + step > maxBytes) break;
         end += step;
     }
@@ -52,7 +53,9 @@ int QuickReplySlotOf(UINT command)
                : -1;
 }
 
-QuickReplyEditing::QuickReplyEditing(QuickReplyTexts texts) : m_texts(std::move(texts)) {}
+QuickReplyEditing::QuickReplyEditing(QuickReplyTexts texts) : m_texts(std::move(texts))
+{
+}
 
 bool QuickReplyEditing::Switch(int slot, const std::string& editText, std::string* shown)
 {

@@ -6,8 +6,8 @@
 
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QListWidget>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -20,7 +20,9 @@ constexpr const char* kSlotNames[kQuickReplyCount] = {"快捷回复一", "快捷
 }  // namespace
 
 CQuickReplyDlg::CQuickReplyDlg(QWidget* parent)
-    : QDialog(parent), m_list(new QListWidget(this)), m_edit(DialogEdit(this, kReplyEdit, kQuickReplyMaxBytes))
+    : QDialog(parent),
+      m_list(new QListWidget(this)),
+      m_edit(DialogEdit(this, kReplyEdit, kQuickReplyMaxBytes))
 {
     setWindowTitle(GbkToQString("用户自定义快捷回复"));
     CreateWindowHandle();
@@ -52,7 +54,8 @@ int CQuickReplyDlg::DoModal()
     {
         const QSignalBlocker quiet(m_list);
         m_list->clear();
-        for (const char* name : kSlotNames) m_list->addItem(GbkToQString(name));
+        for (const char* name : kSlotNames)
+            m_list->addItem(GbkToQString(name));
         m_list->clearSelection();
     }
     SetEditText(m_edit, "");

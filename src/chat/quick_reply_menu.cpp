@@ -3,8 +3,8 @@
 #include "chat/msg_rich_edit.h"
 #include "chat/quick_reply_dlg.h"
 #include "common/settings.h"
-#include "platform/message_box.h"
 #include "controls/menu_table.h"
+#include "platform/message_box.h"
 
 #include <QAction>
 #include <QMenu>
@@ -13,7 +13,8 @@
 QuickReplyMenu::QuickReplyMenu() = default;
 QuickReplyMenu::~QuickReplyMenu() = default;
 
-void QuickReplyMenu::Show(CSettings* settings, QWidget* sendButton, const std::function<void(UINT)>& runCommand)
+void QuickReplyMenu::Show(CSettings* settings, QWidget* sendButton,
+                          const std::function<void(UINT)>& runCommand)
 {
     if (settings == nullptr || sendButton == nullptr) return;
     const QuickReplyTexts replies = LoadQuickReplies(*settings);

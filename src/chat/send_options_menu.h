@@ -35,5 +35,6 @@ struct SendOptionSet {
 CommandState SendOptionState(const CSettings* settings, const SendOptionSet& set, UINT id);
 // Switches the setting of the item in memory; FALSE for an item the set does not switch.
 BOOL SwitchSendOption(CSettings& settings, const SendOptionSet& set, UINT id);
-// Shows the menu at the cursor with the states; the chosen command, or 0.
-UINT TrackSendOptionsMenu(const std::function<CommandState(UINT)>& stateOf);
+// Shows the menu at the cursor once prepare has given its items their states (and the window its
+// look); the chosen command, or 0.
+UINT TrackSendOptionsMenu(const std::function<void(QMenu*)>& prepare);

@@ -1,10 +1,9 @@
 // The group window's send options behind its "↓" button: the send key, Esc, closing after sending and
 // clearing the view on close. Read receipts, releasing on close and forwarding have no meaning in a
 // room and stay greyed; only the close-after-send choice is saved at once.
-#include "groups/group_chat_dlg.h"
-
 #include "chat/send_options_menu.h"
 #include "common/settings.h"
+#include "groups/group_chat_dlg.h"
 
 namespace {
 
@@ -15,8 +14,10 @@ const SendOptionSet kRoomOptions = {&CSettings::SingleChatCloseWnd, false, true}
 void CGroupChatDlg::ShowSendOptions()
 {
     const CSettings* settings = m_pSettings;
-    if (const UINT id = TrackSendOptionsMenu(
-            [settings](UINT item) { return SendOptionState(settings, kRoomOptions, item); }))
+    if (const UINT id = TrackSendOptionsMenu([settings](QMenu* menu) {
+            UpdateMenuStates(menu,
+                             [settings](UINT item) { return SendOptionState(settings, kRoomOptions, item); });
+        }))
         OnCommand(id);
 }
 

@@ -5,17 +5,18 @@
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
 
+#include <gtest/gtest.h>
+
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTimer>
-
-#include <gtest/gtest.h>
 
 #include <functional>
 
 namespace {
 
-const QuickReplyTexts kDefaults = {"好的。", "我现在正有点事，一会联系。", "谢谢。", "有空的话过来下,我有事找你。"};
+const QuickReplyTexts kDefaults = {"好的。", "我现在正有点事，一会联系。", "谢谢。",
+                                   "有空的话过来下,我有事找你。"};
 
 TEST(QuickReplies, FreshSettingsHoldTheFourDefaultsAndStoredTextsComeBackWhole)
 {
@@ -40,7 +41,8 @@ TEST(QuickReplies, OnlyTheFourReplyCommandsNameASlot)
         UINT command;
         int slot;
     } cases[] = {{32771, -1}, {32772, 0}, {32773, 1}, {32775, 3}, {32776, -1}, {kEditQuickReplies, -1}};
-    for (const auto& c : cases) EXPECT_EQ(QuickReplySlotOf(c.command), c.slot) << c.command;
+    for (const auto& c : cases)
+        EXPECT_EQ(QuickReplySlotOf(c.command), c.slot) << c.command;
 }
 
 TEST(QuickReplyEditing, SwitchingKeepsTheEditedTextAndRefusesOneTooLong)
@@ -106,11 +108,12 @@ TEST(QuickReplyDlg, ChoosingEntriesEditsTheirTextsAndCancelKeepsThemAll)
     CQuickReplyDlg cancelled;
     cancelled.m_texts = kDefaults;
     auto* cancelledList = cancelled.findChild<QListWidget*>("1093");
-    EXPECT_EQ(RunDialog(cancelled, [&] {
-                  cancelledList->setCurrentRow(1);
-                  cancelled.findChild<QLineEdit*>("1078")->setText("x");
-                  cancelled.reject();
-              }),
+    EXPECT_EQ(RunDialog(cancelled,
+                        [&] {
+                            cancelledList->setCurrentRow(1);
+                            cancelled.findChild<QLineEdit*>("1078")->setText("x");
+                            cancelled.reject();
+                        }),
               IDCANCEL);
     EXPECT_EQ(cancelled.m_texts, kDefaults);
 }

@@ -4,7 +4,8 @@ user: Send with an empty input box opens the quick-reply menu under the button; 
 it into the input box and Send takes it to a plain IPMSG client. The menu's last item opens the editor,
 where the first reply is changed; after a restart of the program the menu offers the changed reply and
 it reaches the peer. The send-options menu of the "↓" button switches the send key: by default Return
-starts a new line, after "按Enter键发送消息" Return sends.
+starts a new line, after "按Enter键发送消息" Return sends; its last item forwards the peer's latest message into
+the multi-person window.
 
 Screenshots go to the folder TOVIK_SCREENSHOTS names (default: "screenshots" in the working folder)."""
 
@@ -146,6 +147,15 @@ class QuickRepliesOnTheDesktop(unittest.TestCase):
             desk.run("key", "--clearmodifiers", "Return")
             netlab.wait_until(lambda: "enter sends" in messages_to_carol(), 10, "the message sent by Return")
             desk.shot("sent-by-return")
+
+            # Carol's next message is forwarded from the same menu's last item into the multi-person window.
+            carol.send_message(a.address, "forward me")
+            time.sleep(1.5)
+            menu_x, menu_y, _, menu_h = popup_after(lambda: desk.click(chat, *options))
+            click_screen(menu_x + 40, menu_y + menu_h - MENU_ROW // 2)  # "转发最近接收到的消息"
+            desk.wait_visible("与多人对话中")
+            time.sleep(1)
+            desk.shot("forwarded-into-multi-person-window")
             self.assertTrue(program.running(), program.errors())
 
 if __name__ == "__main__":
