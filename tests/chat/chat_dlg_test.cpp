@@ -1,5 +1,6 @@
 #include "chat/chat_dlg.h"
 
+#include "chat/chat_file_panel.h"
 #include "chat/chat_links.h"
 #include "chat/multi_chat_dlg.h"
 #include "chat/send_options_menu.h"
@@ -16,7 +17,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QMenu>
+#include <QTemporaryDir>
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -323,9 +326,28 @@ TEST_F(ChatDlgTest, TheLastReceivedMessageIsForwardedIntoTheMultiPersonWindow)
     // As the receiving path keeps it: the body trimmed, its font trailer on.
     chat.m_strLastRecvText = "明天开会{/font;-12 0 0 0 700 0 0 0 134 0 16 0 32 宋体 255;}";
     EXPECT_TRUE(chat.m_commands.StateOf(kSendOptionForwardLast).enabled);
+    // The latest offer's file that has come goes along; an older offer's and one never stored do not.
+    QTemporaryDir folder;
+    const std::string agenda = QStringToGbk(folder.filePath("agenda.txt"));
+    QFile(GbkToQString(agenda)).open(QIODevice::WriteOnly);
+    const struct {
+        std::string path;
+        int offer;
+    } rows[] = {{agenda, 1}, {agenda + ".old", 2}, {"", 1}};
+    ASSERT_NE(chat.m_filePanel, nullptr);
+    for (const auto& row : rows) {
+        FileEntry entry;
+        entry.status = 5;
+        entry.isFile = 1;
+        entry.offerNumber = row.offer;
+        std::snprintf(entry.path, sizeof entry.path, "%s", row.path.c_str());
+        chat.m_filePanel->m_receiver.m_receivedRows.push_back(entry);
+    }
     chat.OnCommand(kSendOptionForwardLast);
     // The text arrives without its font trailer, in the sender's font.
     EXPECT_EQ(QStringToGbk(multi.m_editInput.toPlainText()), "明天开会");
     EXPECT_EQ(multi.m_editInput.textCursor().charFormat().fontWeight(), QFont::Bold);
+    ASSERT_EQ(multi.m_sendFiles.size(), 1u);
+    EXPECT_EQ(multi.m_sendFiles[0].path, agenda);
     RegisterChatLinks({});
 }
