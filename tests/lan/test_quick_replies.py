@@ -33,6 +33,17 @@ def screen_rect(display, window):
     return tuple(int(fields[key]) for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
 
 
+def popup_after(desk, action):
+    """The screen rectangle of the menu that the action opens: the window that shows up."""
+    def windows():
+        return set(desk.run("search", "--onlyvisible", "--classname", "").split())
+    before = windows()
+    action()
+    found = netlab.wait_until(lambda: windows() - before, 5, "a menu")
+    time.sleep(0.3)
+    return screen_rect(desk.display, found.pop())
+
+
 def chat_buttons(width, height):
     """The centres of Send and of the "↓" button beside it in the chat window's client area."""
     left = width - PANEL
@@ -70,20 +81,10 @@ class QuickRepliesOnTheDesktop(unittest.TestCase):
                 time.sleep(0.3)
                 desk.run("click", "1")
 
-            def popup_after(action):
-                """The rectangle of the menu that the action opens: the window that shows up."""
-                before = set(desk.run("search", "--onlyvisible", "--classname", "").split())
-                action()
-                found = netlab.wait_until(
-                    lambda: set(desk.run("search", "--onlyvisible", "--classname", "").split()) - before, 5,
-                    "a menu")
-                time.sleep(0.3)
-                return screen_rect(display, found.pop())
-
             def open_menu_under_send(chat):
                 """Send with nothing typed; the menu's rectangle on the screen."""
                 _, _, w, h = desk.geometry(chat)
-                return popup_after(lambda: desk.click(chat, *chat_buttons(w, h)[0]))
+                return popup_after(desk, lambda: desk.click(chat, *chat_buttons(w, h)[0]))
 
             def messages_to_carol():
                 return [p.text for p in carol.received if p.mode == SENDMSG]
@@ -140,7 +141,7 @@ class QuickRepliesOnTheDesktop(unittest.TestCase):
             desk.run("key", "--clearmodifiers", "BackSpace")
             # ...until the send-options menu says Return sends.
             options = chat_buttons(w, h)[1]
-            menu_x, menu_y, _, _ = popup_after(lambda: desk.click(chat, *options))
+            menu_x, menu_y, _, _ = popup_after(desk, lambda: desk.click(chat, *options))
             desk.shot("send-options-menu")
             click_screen(menu_x + 40, menu_y + MENU_ROW // 2)  # "按Enter键发送消息"
             desk.click(chat, 60, h - 120 + 30)
@@ -151,7 +152,7 @@ class QuickRepliesOnTheDesktop(unittest.TestCase):
             # Carol's next message is forwarded from the same menu's last item into the multi-person window.
             carol.send_message(a.address, "forward me")
             time.sleep(1.5)
-            menu_x, menu_y, _, menu_h = popup_after(lambda: desk.click(chat, *options))
+            menu_x, menu_y, _, menu_h = popup_after(desk, lambda: desk.click(chat, *options))
             click_screen(menu_x + 40, menu_y + menu_h - MENU_ROW // 2)  # "转发最近接收到的消息"
             desk.wait_visible("与多人对话中")
             time.sleep(1)
