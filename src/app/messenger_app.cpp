@@ -92,6 +92,7 @@ void CMessengerApp::RegisterChatWindowLinks()
         CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : nullptr;
         if (panel != nullptr && panel->GetSafeHwnd() != nullptr) panel->SendPresenceTo(&peer, kCommandBrEntry);
     };
+    links.openMultiChat = [this] { return OpenMultiChat(0, "", FALSE, ""); };
     RegisterChatLinks(std::move(links));
 }
 

@@ -6,6 +6,7 @@
 #include "chat/chat_dlg_ids.h"
 #include "chat/chat_picture_jobs.h"
 #include "chat/msg_rich_edit.h"
+#include "chat/quick_reply_menu.h"
 #include "chat/round_progress_ctrl.h"
 #include "common/chat_font.h"
 #include "common/settings_records.h"
@@ -78,6 +79,11 @@ public:
     // command is disabled), then the popup gets the window's menu look.
     CommandTable m_commands;
     void RegisterCommands();
+    // The send-options menu of button 1052 and its commands (chat_dlg_send_options.cpp).
+    void RegisterSendOptionCommands();
+    void ShowSendOptions();
+    // Opens the multi-person window with the latest received message and its received files.
+    void ForwardLastMessage();
     void OnInitMenuPopup(QMenu* popup, UINT index, BOOL sysMenu);
 
     // Runs once per creation of the window handle (WM_CREATE): fonts, colours, images and the first
@@ -306,8 +312,10 @@ public:
     // A received picture that has come whole takes the place of its placeholders in the view.
     void ReplacePicturePlaceholderFile(const std::string& path, DWORD pictureId) override;
 
-    // Sending (chat_dlg_send.cpp): the Send button, Return in the input box.
+    // Sending (chat_dlg_send.cpp): the Send button, Return in the input box. With nothing to send it
+    // opens the quick-reply menu.
     void OnSend();
+    QuickReplyMenu m_quickReplies;
     // Typing notices (chat_dlg_typing.cpp). The input box's and the doodle board's changes, and the
     // peer's notices as the engine hands them over.
     enum TypingActivity { kNotTyping = 0, kTyping = 1, kDrawing = 2 };

@@ -10,6 +10,10 @@ void CChatDlg::RegisterCommands()
     m_commands.Add(kChatSidePanel, 0, [this](UINT) { OnToggleSidePanel(); });
     m_commands.Add(kChatSend, 0, [this](UINT) { OnSend(); });
     m_commands.Add(kChatShake, 0, [this](UINT) { OnShake(); });
+    RegisterSendOptionCommands();
+    m_commands.Add(kFirstQuickReply, kFirstQuickReply + kQuickReplyCount - 1,
+                   [this](UINT id) { QuickReplyMenu::Run(id, m_pSettings, m_editInput, this); });
+    m_commands.Add(kEditQuickReplies, 0, [this](UINT id) { QuickReplyMenu::Run(id, m_pSettings, m_editInput, this); });
     // Closing is a touch of the window too: what it showed sealed is reported read first.
     m_commands.Add(kChatClose, 0, [this](UINT) {
         SendReadNotice();

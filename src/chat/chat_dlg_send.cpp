@@ -66,7 +66,10 @@ void CChatDlg::OnSend()
         AskToSendProgram();
         return;
     }
-    if (text.empty() && checkedFiles == 0) return;
+    if (text.empty() && checkedFiles == 0) {
+        m_quickReplies.Show(m_pSettings, &m_btnSend, [this](UINT id) { OnCommand(id); });
+        return;
+    }
 
     if (!text.empty()) EchoOwnMessage(text);
     if (!text.empty() && !plainPeer && !IsSameChatFont(m_chatFont, m_noticeFont, TRUE))

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+class CMultiChatDlg;
 class QWidget;
 
 struct ChatLinks {
@@ -34,6 +35,8 @@ struct ChatLinks {
     // Announces the user to one peer with the entry command, as the buddy panel does; only while the
     // buddy panel's window exists.
     std::function<void(const HostId& peer)> announceTo;
+    // Opens the multi-person window with no recipient chosen; null when it cannot be had.
+    std::function<CMultiChatDlg*()> openMultiChat;
 };
 
 void RegisterChatLinks(ChatLinks links);

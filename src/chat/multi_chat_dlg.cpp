@@ -5,7 +5,9 @@
 #include "chat/chat_file_panel.h"
 #include "chat/chat_font_qt.h"
 #include "chat/multi_chat_owner.h"
+#include "chat/tagged_view_insert.h"
 #include "common/settings.h"
+#include "net/font_tag.h"
 #include "net/msg_engine.h"
 #include "platform/text_encoding.h"
 
@@ -108,6 +110,8 @@ LRESULT CMultiChatDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
+const SendOptionSet kMultiChatOptions = {&CSettings::MutiChatCloseWnd, true, false};
+
 BOOL CMultiChatDlg::OnCommand(UINT id)
 {
     switch (id) {
@@ -147,27 +151,11 @@ BOOL CMultiChatDlg::OnCommand(UINT id)
         default:
             break;
     }
-    if (m_pSettings == nullptr) return FALSE;
     // The send options change what every chat window does; only the close-after-send value is saved.
-    switch (id) {
-        case kMultiSendByEnter:
-        case kMultiSendByCtrlEnter:
-            m_pSettings->SendMsgEnter = id == kMultiSendByEnter ? 1 : 0;
-            RebuildTooltips();
-            return TRUE;
-        case kMultiReadReceipt:
-            m_pSettings->SendRecvMsg = m_pSettings->SendRecvMsg != 0 ? 0 : 1;
-            return TRUE;
-        case kMultiEscapeCloses:
-            m_pSettings->EscCloseDlg = m_pSettings->EscCloseDlg != 0 ? 0 : 1;
-            return TRUE;
-        case kMultiCloseAfterSend:
-            m_pSettings->MutiChatCloseWnd = m_pSettings->MutiChatCloseWnd != 0 ? 0 : 1;
-            SaveMainValues();
-            return TRUE;
-        default:
-            return FALSE;
-    }
+    if (m_pSettings == nullptr || !SwitchSendOption(*m_pSettings, kMultiChatOptions, id)) return FALSE;
+    if (id == kSendOptionEnterSends || id == kSendOptionCtrlEnterSends) RebuildTooltips();
+    if (id == kSendOptionCloseAfterSend) SaveMainValues();
+    return TRUE;
 }
 
 void CMultiChatDlg::SetLinks(CMsgEngine* panel, MultiChatOwner* owner)
@@ -196,6 +184,16 @@ BOOL CMultiChatDlg::Activate(BOOL)
 int CMultiChatDlg::QueueSendFiles(const std::vector<DroppedFile>& files)
 {
     return AppendUnlistedFiles(m_sendFiles, files);
+}
+
+void CMultiChatDlg::TakeForwardedMessage(const std::string& body, const std::vector<std::string>& receivedPaths)
+{
+    std::string text = body;
+    const ChatFont font = ReadFontTrailer(text, FontTrailerForm::Bare, m_defaultFont);
+    AppendTaggedText(m_editInput, nullptr, m_pSettings, font, text, kTagPicturesReceived);
+    if (receivedPaths.empty()) return;
+    QueueSendFiles(GatherDroppedFiles(receivedPaths));
+    AddFilesToList();
 }
 
 void CMultiChatDlg::AddFilesToList()

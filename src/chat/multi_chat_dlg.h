@@ -8,6 +8,7 @@
 #include "chat/msg_rich_edit.h"
 #include "chat/multi_chat_layout.h"
 #include "chat/multi_chat_recipients.h"
+#include "chat/send_options_menu.h"
 #include "common/chat_font.h"
 #include "controls/dropped_files.h"
 #include "controls/gradient_button.h"
@@ -34,7 +35,7 @@ class MessageHook;
 class MultiChatOwner;
 class QMenu;
 
-// The recipient list's menu and the send-options menu.
+// The recipient list's menu (the send-options menu: chat/send_options_menu.h).
 enum MultiChatCommand : UINT {
     kMultiLargeIcons = 32801,
     kMultiSmallIcons = 32802,
@@ -44,14 +45,11 @@ enum MultiChatCommand : UINT {
     kMultiRefresh = 32808,
     kMultiSelectAll = 33148,
     kMultiSelectNone = 33149,
-    kMultiSendByEnter = 32952,
-    kMultiSendByCtrlEnter = 32953,
-    kMultiReadReceipt = 32954,
-    kMultiCloseAfterSend = 32955,
-    kMultiClearOnClose = 32956,
-    kMultiReleaseOnClose = 33147,
-    kMultiEscapeCloses = 33151,
 };
+
+// The multi-person window's send options: its own close-after-send value and read receipts; it keeps
+// no window to clear after closing.
+extern const SendOptionSet kMultiChatOptions;
 
 class CMultiChatDlg : public QWidget, public MessageWindow {
 public:
@@ -96,6 +94,10 @@ public:
     // list shows them after AddFilesToList.
     int QueueSendFiles(const std::vector<DroppedFile>& files);
     void AddFilesToList();
+    // A message forwarded from a one-to-one window: its text in its own font, with its faces and
+    // received pictures, at the end of the input box; the received files that still exist join the
+    // send list.
+    void TakeForwardedMessage(const std::string& body, const std::vector<std::string>& receivedPaths);
     // The skin colours changed: the splitter takes the frame colour, and the window repaints.
     void OnSkinColorChanged();
 

@@ -184,24 +184,9 @@ void CMultiChatDlg::SaveMainValues()
 
 void CMultiChatDlg::ShowSendOptions()
 {
-    const auto menu = BuildMenu({MenuCommand(kMultiSendByEnter, "按Enter键发送消息"),
-                                 MenuCommand(kMultiSendByCtrlEnter, "按CTRL+Enter键发送消息"), MenuSeparator(),
-                                 MenuCommand(kMultiReadReceipt, "对方打开信息时进行通知(需要回执)"), MenuSeparator(),
-                                 MenuCommand(kMultiEscapeCloses, "按Esc键关闭对话框"),
-                                 MenuCommand(kMultiCloseAfterSend, "发送后关闭对话框"), MenuSeparator(),
-                                 MenuCommand(kMultiClearOnClose, "关闭对话框后清空接收框内容(下项设置取消后有效)"),
-                                 MenuCommand(kMultiReleaseOnClose, "关闭对话框后自动释放对话框资源")});
     const CSettings* settings = m_pSettings;
-    UpdateMenuStates(menu.get(), [settings](UINT id) -> CommandState {
-        if (settings == nullptr) return {false, false};
-        switch (id) {
-            case kMultiSendByEnter: return {true, settings->SendMsgEnter != 0};
-            case kMultiSendByCtrlEnter: return {true, settings->SendMsgEnter == 0};
-            case kMultiReadReceipt: return {true, settings->SendRecvMsg != 0};
-            case kMultiEscapeCloses: return {true, settings->EscCloseDlg != 0};
-            case kMultiCloseAfterSend: return {true, settings->MutiChatCloseWnd != 0};
-            default: return {false, false};
-        }
-    });
-    if (const QAction* chosen = menu->exec(QCursor::pos())) OnCommand(chosen->data().toUInt());
+    if (const UINT id = TrackSendOptionsMenu([settings](QMenu* menu) {
+            UpdateMenuStates(menu, [settings](UINT item) { return SendOptionState(settings, kMultiChatOptions, item); });
+        }))
+        OnCommand(id);
 }

@@ -71,10 +71,10 @@ void CGroupChatDlg::CreateControls()
         {&m_btnManageMembers, kGroupManageMembers, "管理成员"},
         {&m_btnRefreshMembers, kGroupRefreshMembers, "刷新成员"},
     });
-    // Fonts, faces, capture, doodling, chat logs, plug-ins, send options and the room's
-    // administration are not part of this window yet.
+    // Fonts, faces, capture, doodling, chat logs, plug-ins and the room's administration are not part
+    // of this window yet.
     for (QWidget* idle : std::initializer_list<QWidget*>{
-             &m_btnSendOptions, &m_btnChatLog, &m_btnAllLogs, &m_btnPlugin, &m_btnFaces, &m_btnFont, &m_btnCapture,
+             &m_btnChatLog, &m_btnAllLogs, &m_btnPlugin, &m_btnFaces, &m_btnFont, &m_btnCapture,
              &m_btnCaptureOptions, &m_btnDoodleMode, &m_btnModifyData, &m_btnManageMembers, &m_btnRefreshMembers})
         idle->setEnabled(false);
     const std::pair<QWidget*, UINT> others[] = {
@@ -135,7 +135,7 @@ BOOL CGroupChatDlg::OnCommand(UINT id)
             OnSendPicture();
             return TRUE;
         default:
-            return OnComposeCommand(id);
+            return OnSendOptionCommand(id) || OnComposeCommand(id);
     }
 }
 

@@ -5,6 +5,7 @@
 // every open group window in its list (the ListNode base) and finds a room's window by its group id.
 #include "chat/chat_dlg_ids.h"
 #include "chat/msg_rich_edit.h"
+#include "chat/quick_reply_menu.h"
 #include "common/chat_font.h"
 #include "controls/gradient_button.h"
 #include "controls/hover_button.h"
@@ -79,6 +80,10 @@ public:
     // (group_chat_dlg_compose.cpp); FALSE for another id.
     void ShowQuickReplyMenu();
     BOOL OnComposeCommand(UINT id);
+    // The send-options menu of button 1052 and its commands (group_chat_dlg_options.cpp); FALSE for
+    // another id.
+    void ShowSendOptions();
+    BOOL OnSendOptionCommand(UINT id);
     // Pictures (group_chat_dlg_pictures.cpp): button 1028 puts a picture file into the input box; a
     // sent message's pictures go to the room once each.
     void OnSendPicture();
@@ -182,5 +187,5 @@ private:
     void WriteGroupLog(const std::string& displayName, const std::string& groupName, const ChatFont& headingFont,
                        const std::string& heading, const ChatFont& textFont, const std::string& text);
     std::string m_ownName;
-    std::unique_ptr<QMenu> m_quickReplyMenu;
+    QuickReplyMenu m_quickReplies;
 };

@@ -1,14 +1,25 @@
 #include "chat/chat_dlg.h"
 
+#include "chat/chat_file_panel.h"
+#include "chat/chat_links.h"
+#include "chat/multi_chat_dlg.h"
+#include "chat/send_options_menu.h"
 #include "net/host_display_text.h"
 #include "net/message_cipher.h"
 #include "net/message_commands.h"
+#include "platform/text_encoding.h"
 #include "support/keyed_settings.h"
 #include "support/peer_key_answer.h"
 #include "support/pump_events.h"
 #include "support/recording_msg_manager.h"
 
 #include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -66,6 +77,14 @@ protected:
         }
         manager.sent.clear();
         return commands;
+    }
+
+    // Chat messages among what was sent (typing notices aside).
+    int CountMessages()
+    {
+        int messages = 0;
+        for (DWORD command : SentCommands()) messages += (command & 0xFF) == kCommandSendMsg ? 1 : 0;
+        return messages;
     }
 
     MsgPacket FromPeer(DWORD command, const std::string& body)
@@ -237,3 +256,98 @@ TEST_F(ChatDlgTest, ReadNoticesOfShownSealedMessages)
 }
 
 }  // namespace
+
+TEST_F(ChatDlgTest, AnEmptySendOffersTheQuickRepliesAndAChosenOneWaitsAtTheEndOfTheInput)
+{
+    std::strcpy(me.ReplyContent[1], "马上到");
+    chat.show();
+    chat.OnCommand(kChatSend);
+    EXPECT_EQ(CountMessages(), 0);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QStringList items;
+    for (const QAction* action : menu->actions()) items << action->text();
+    EXPECT_EQ(items, QStringList({GbkToQString("好的。"), GbkToQString("马上到"), GbkToQString("谢谢。"),
+                                  GbkToQString("有空的话过来下,我有事找你。"), QString(),
+                                  GbkToQString("——自定义快捷回复内容——")}));
+    menu->close();
+
+    chat.m_editInput.setPlainText(GbkToQString("好,"));
+    EXPECT_TRUE(chat.OnCommand(32773));
+    EXPECT_EQ(QStringToGbk(chat.m_editInput.toPlainText()), "好,马上到");
+    EXPECT_EQ(CountMessages(), 0);
+}
+
+TEST_F(ChatDlgTest, TheSendOptionsSwitchTheSharedSettingsAndShowTheirStates)
+{
+    EXPECT_FALSE(chat.m_commands.StateOf(kSendOptionEnterSends).checked);  // Ctrl+Enter sends at first
+    EXPECT_TRUE(chat.m_commands.StateOf(kSendOptionCtrlEnterSends).checked);
+    chat.OnCommand(kSendOptionEnterSends);
+    EXPECT_EQ(me.SendMsgEnter, 1);
+    EXPECT_TRUE(chat.m_commands.StateOf(kSendOptionEnterSends).checked);
+    EXPECT_FALSE(chat.m_commands.StateOf(kSendOptionCtrlEnterSends).checked);
+    EXPECT_TRUE(chat.m_btnSend.toolTip().contains(GbkToQString("也可按Enter发送消息")));
+    chat.OnCommand(kSendOptionCtrlEnterSends);
+    EXPECT_EQ(me.SendMsgEnter, 0);
+    EXPECT_TRUE(chat.m_btnSend.toolTip().contains(GbkToQString("也可按Ctrl+Enter发送消息")));
+
+    const struct {
+        UINT id;
+        int CSettings::*value;
+    } toggles[] = {{kSendOptionReadReceipt, &CSettings::SendRecvMsg},
+                   {kSendOptionEscapeCloses, &CSettings::EscCloseDlg},
+                   {kSendOptionCloseAfterSend, &CSettings::SingleChatCloseWnd},
+                   {kSendOptionReleaseOnClose, &CSettings::CloseDialogDeleteRes},
+                   {kSendOptionClearOnClose, &CSettings::CloseClearContent}};
+    for (const auto& toggle : toggles) {
+        const int before = me.*toggle.value;
+        EXPECT_EQ(chat.m_commands.StateOf(toggle.id).checked, before != 0) << toggle.id;
+        chat.OnCommand(toggle.id);
+        EXPECT_EQ(me.*toggle.value, before != 0 ? 0 : 1) << toggle.id;
+        EXPECT_EQ(chat.m_commands.StateOf(toggle.id).checked, before == 0) << toggle.id;
+    }
+    // Clearing on close is for windows that are kept: greyed while closed windows are freed.
+    me.CloseDialogDeleteRes = 1;
+    EXPECT_FALSE(chat.m_commands.StateOf(kSendOptionClearOnClose).enabled);
+    me.CloseDialogDeleteRes = 0;
+    EXPECT_TRUE(chat.m_commands.StateOf(kSendOptionClearOnClose).enabled);
+}
+
+TEST_F(ChatDlgTest, TheLastReceivedMessageIsForwardedIntoTheMultiPersonWindow)
+{
+    CMultiChatDlg multi;
+    multi.CreateWindowHandle();
+    ChatLinks links;
+    links.openMultiChat = [&multi] { return &multi; };
+    RegisterChatLinks(std::move(links));
+    // Nothing received yet: nothing to forward.
+    EXPECT_FALSE(chat.m_commands.StateOf(kSendOptionForwardLast).enabled);
+
+    // As the receiving path keeps it: the body trimmed, its font trailer on.
+    chat.m_strLastRecvText = "明天开会{/font;-12 0 0 0 700 0 0 0 134 0 16 0 32 宋体 255;}";
+    EXPECT_TRUE(chat.m_commands.StateOf(kSendOptionForwardLast).enabled);
+    // The latest offer's file that has come goes along; an older offer's and one never stored do not.
+    QTemporaryDir folder;
+    const std::string agenda = QStringToGbk(folder.filePath("agenda.txt"));
+    QFile(GbkToQString(agenda)).open(QIODevice::WriteOnly);
+    const struct {
+        std::string path;
+        int offer;
+    } rows[] = {{agenda, 1}, {agenda + ".old", 2}, {"", 1}};
+    ASSERT_NE(chat.m_filePanel, nullptr);
+    for (const auto& row : rows) {
+        FileEntry entry;
+        entry.status = 5;
+        entry.isFile = 1;
+        entry.offerNumber = row.offer;
+        std::snprintf(entry.path, sizeof entry.path, "%s", row.path.c_str());
+        chat.m_filePanel->m_receiver.m_receivedRows.push_back(entry);
+    }
+    chat.OnCommand(kSendOptionForwardLast);
+    // The text arrives without its font trailer, in the sender's font.
+    EXPECT_EQ(QStringToGbk(multi.m_editInput.toPlainText()), "明天开会");
+    EXPECT_EQ(multi.m_editInput.textCursor().charFormat().fontWeight(), QFont::Bold);
+    ASSERT_EQ(multi.m_sendFiles.size(), 1u);
+    EXPECT_EQ(multi.m_sendFiles[0].path, agenda);
+    RegisterChatLinks({});
+}

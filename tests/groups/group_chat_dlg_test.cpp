@@ -5,6 +5,7 @@
 
 #include "chat/chat_links.h"
 #include "chat/panel_engine_fixture.h"
+#include "chat/send_options_menu.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "groups/group_chat_links.h"
@@ -16,10 +17,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
 #include <QPointer>
+#include <QTimer>
 
 #include <arpa/inet.h>
 #include <cstring>
+#include <map>
 
 namespace {
 
@@ -290,4 +296,35 @@ TEST_F(GroupChatDlgTest, ClosingHidesAQueuedWindowAndFreesAnother)
     window->close();
     EXPECT_EQ(released, 1);
     EXPECT_TRUE(PumpUntil([this] { return window.isNull(); }));
+}
+
+TEST_F(GroupChatDlgTest, TheSendOptionsOfARoomGreyWhatARoomHasNot)
+{
+    // The states the menu shows as the "↓" button opens it.
+    std::map<UINT, std::pair<bool, bool>> shown;
+    QTimer::singleShot(0, [&shown] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (const QAction* action : menu->actions())
+            if (!action->isSeparator()) shown[action->data().toUInt()] = {action->isEnabled(), action->isChecked()};
+        menu->close();
+    });
+    window->OnCommand(kChatSendOptions);
+    const std::map<UINT, std::pair<bool, bool>> expected = {
+        {kSendOptionEnterSends, {true, false}},    {kSendOptionCtrlEnterSends, {true, true}},
+        {kSendOptionReadReceipt, {false, false}},  {kSendOptionEscapeCloses, {true, false}},
+        {kSendOptionCloseAfterSend, {true, false}}, {kSendOptionClearOnClose, {true, false}},
+        {kSendOptionReleaseOnClose, {false, false}}, {kSendOptionForwardLast, {false, false}}};
+    EXPECT_EQ(shown, expected);
+
+    window->OnCommand(kSendOptionEnterSends);
+    EXPECT_EQ(settings.SendMsgEnter, 1);
+    EXPECT_TRUE(window->m_btnSend.toolTip().contains(GbkToQString("也可按Enter发送消息")));
+    for (UINT id : {kSendOptionEscapeCloses, kSendOptionCloseAfterSend, kSendOptionClearOnClose})
+        EXPECT_TRUE(window->OnCommand(id));
+    EXPECT_EQ(settings.EscCloseDlg, 1);
+    EXPECT_EQ(settings.SingleChatCloseWnd, 1);
+    EXPECT_EQ(settings.CloseClearContent, 1);
+    EXPECT_FALSE(window->OnCommand(kSendOptionReadReceipt));
+    EXPECT_EQ(settings.SendRecvMsg, 0);
 }

@@ -4,7 +4,8 @@
 An IPMSG test peer that speaks the group commands as a second Tovik would invites Tovik into a room;
 the user accepts in the notice popup. The peer's group message opens the room's window by itself (the
 room's message mode pops it up) and shows there; the user types into the window and sends with the
-send key, and the text leaves for the rooms' multicast group enciphered with Tovik's member key.
+send key, and the text leaves for the rooms' multicast group enciphered with Tovik's member key. Send
+with nothing typed offers the quick replies; one clicked and sent reaches the group too.
 
 Screenshots go to the folder TOVIK_SCREENSHOTS names (default: "screenshots" in the working folder)."""
 
@@ -18,6 +19,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import netlab  # noqa: E402
 from ipmsg_peer import ANSENTRY, BR_ENTRY, build_packet, gbk  # noqa: E402
 from test_chat_window import MAIN_TITLE, Desktop, Wire, x_server  # noqa: E402
+from test_quick_replies import MENU_ROW, popup_after  # noqa: E402
 
 GROUP_MESSAGE, INVITE, JOINED = 0x23, 0xC5, 0xC6
 MESSAGE_OPTION, RECORD_ATTACHED = 0x400000, 0x200000
@@ -127,6 +129,19 @@ class GroupChatOnTheDesktop(unittest.TestCase):
             self.assertEqual(group_text(to_group), expected)
             time.sleep(0.5)
             desk.shot("group-chat-window-sent")
+
+            # Send with nothing typed offers the quick replies; the first one clicked, Send takes it.
+            send = (w - 168 - 85 + 36, h - 24 + 9)
+            menu_x, menu_y, _, _ = popup_after(desk, lambda: desk.click(window, *send))
+            desk.shot("group-quick-reply-menu")
+            desk.run("mousemove", str(menu_x + 40), str(menu_y + MENU_ROW // 2))
+            time.sleep(0.3)
+            desk.run("click", "1")
+            time.sleep(0.3)
+            desk.click(window, *send)
+            reply = "QUNMSGMARK#%08x#好的。" % GROUP_ID
+            wire.wait(a.address, MULTICAST, GROUP_MESSAGE, lambda p: group_text(p) == reply, timeout=10,
+                      what="the quick reply to the group")
             self.assertTrue(program.running(), program.errors())
 
     def has_red(self, shot, box):
