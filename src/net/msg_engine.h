@@ -15,10 +15,12 @@
 #include "net/received_packet_records.h"
 #include "net/remote_negotiation.h"
 #include "net/request_rate.h"
+#include "net/share_password_guard.h"
 #include "platform/message_window.h"
 #include "platform/win_types.h"
 
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -241,6 +243,9 @@ protected:
     // The group right that lets the sender see the shares without the password.
     BOOL SharesWithoutPasswordFor(const MsgPacket* packet);
     void OfferRequestedShares(const MsgPacket* packet, BOOL folderItems);
+    // The request behind a body's password part, the part checked through m_sharePasswords.
+    std::optional<std::string> TakeGuardedSharePassword(const MsgPacket* packet, const std::string& body);
+    SharePasswordGuard m_sharePasswords;  // wrong share passwords per requesting address
 
 private:
     EnginePort* m_pPort;
