@@ -15,6 +15,7 @@
 #include "net/received_packet_records.h"
 #include "net/remote_negotiation.h"
 #include "net/request_rate.h"
+#include "net/share_answers.h"
 #include "net/share_password_guard.h"
 #include "platform/message_window.h"
 #include "platform/win_types.h"
@@ -205,6 +206,7 @@ public:
     void OnShareRequest(const MsgPacket* packet);
     void ReplyFolderListing(const MsgPacket* packet, const std::string& body, BOOL peerWindow);
     CBuddyList m_buddyList;         // name and address index
+    SharePasswordPrompts m_sharePasswordPrompts;  // the user's prompts for peers' share passwords
     DWORD m_dwLastRefreshTime = 0;  // local seconds of the last accepted refresh
 
 protected:
