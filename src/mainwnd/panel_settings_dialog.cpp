@@ -11,6 +11,7 @@
 #include "mainwnd/main_window_tray.h"
 #include "net/engine_timers.h"
 #include "settingsui/settings_dlg.h"
+#include "transfer/my_shares_dlg.h"
 
 void CBuddyPanelDlg::OnSettingsButton()
 {
@@ -24,6 +25,16 @@ void CBuddyPanelDlg::OnSettingsButton()
         };
     }
     m_pSettingsDlg->Open(m_pSettings, SettingsLinksOfPanel());
+}
+
+void CBuddyPanelDlg::OnMyShares()
+{
+    if (m_pSettings == nullptr) return;
+    // The settings dialog, when it is open, owns it so that it comes up in front of it.
+    QWidget* owner = m_pSettingsDlg != nullptr && m_pSettingsDlg->isVisible() ? static_cast<QWidget*>(m_pSettingsDlg.data())
+                                                                              : static_cast<QWidget*>(this);
+    CMySharesDlg dialog(m_pSettings, owner);
+    dialog.DoModal();
 }
 
 void CBuddyPanelDlg::DestroySettingsDialog()
@@ -84,6 +95,7 @@ SettingsDlgLinks CBuddyPanelDlg::SettingsLinksOfPanel()
         return names;
     };
     links.createDataFolders = [](const std::string& folder) { CreateDataFolders(folder); };
+    links.openMyShares = [this] { OnMyShares(); };
     links.localMode = GetAppPaths().localMode;
     return links;
 }
