@@ -159,6 +159,7 @@ public:
     MessageSendPasses& SendPasses() override;
     HWND EndpointWindow() const override { return GetSafeHwnd(); }
     void SetShareRequest(DWORD request) override;
+    DWORD ShareRequest() const override;
     void SetSharePassword(const std::string& scrambled) override;
     std::string SharePassword() const override;
     void StartSharePasswordResend(UINT period) override;
@@ -196,7 +197,7 @@ public:
     UINT_PTR m_nReadCheckTimer = 0;
 
     // What the engine's request handlers keep in the window.
-    DWORD m_dwShareRequest = 0;     // 0x92 while a share password waits for its answer, else 0
+    DWORD m_dwShareRequest = 0;     // 0x90 or 0x92 while the listing or a password waits for its answer
     char m_sharePassword[50] = {};  // the scrambled share password
     int m_nSharePasswordResends = 0;
     int m_nTypingState = 0;         // 0 none, 1 after 0x79, 2 after 0x79 with 0x1000000

@@ -12,6 +12,11 @@ void CChatDlg::SetShareRequest(DWORD request)
     m_dwShareRequest = request;
 }
 
+DWORD CChatDlg::ShareRequest() const
+{
+    return m_dwShareRequest;
+}
+
 void CChatDlg::SetSharePassword(const std::string& scrambled)
 {
     CopyStringN(m_sharePassword, scrambled.c_str(), sizeof m_sharePassword);

@@ -29,12 +29,17 @@ std::vector<DroppedFile> GatherDroppedFiles(const std::vector<std::string>& path
     return files;
 }
 
-std::vector<DroppedFile> GatherDroppedFiles(const QMimeData& data)
+std::vector<std::string> DroppedLocalPaths(const QMimeData& data)
 {
     std::vector<std::string> paths;
     for (const QUrl& url : data.urls())
         if (url.isLocalFile()) paths.push_back(QStringToGbk(url.toLocalFile()));
-    return GatherDroppedFiles(paths);
+    return paths;
+}
+
+std::vector<DroppedFile> GatherDroppedFiles(const QMimeData& data)
+{
+    return GatherDroppedFiles(DroppedLocalPaths(data));
 }
 
 int AppendUnlistedFiles(std::vector<DroppedFile>& listed, const std::vector<DroppedFile>& files)

@@ -22,6 +22,8 @@ std::vector<DroppedFile> GatherDroppedFiles(const std::vector<std::string>& path
 // The same for the local files of a drop's data.
 class QMimeData;
 std::vector<DroppedFile> GatherDroppedFiles(const QMimeData& data);
+// The local paths (GBK) a drop's data carries, in drop order.
+std::vector<std::string> DroppedLocalPaths(const QMimeData& data);
 
 // Appends to a window's files to send those whose full path it does not list yet (exact bytes);
 // returns how many were appended.

@@ -4,10 +4,15 @@
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
 
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -92,10 +97,29 @@ int ShowQtBox(HWND owner, const std::string& text, const std::string& caption, U
 }
 
 // The boxes of the questions still open.
-std::unordered_map<QuestionId, QPointer<QMessageBox>>& QuestionBoxes()
+std::unordered_map<QuestionId, QPointer<QDialog>>& QuestionBoxes()
 {
-    static std::unordered_map<QuestionId, QPointer<QMessageBox>> boxes;
+    static std::unordered_map<QuestionId, QPointer<QDialog>> boxes;
     return boxes;
+}
+
+// Shows a question's box that is not modal and goes when closed; answer gives what it answers when
+// finished, escape what a box that goes with its owner window answers.
+void ShowOpenQuestion(QuestionId id, QDialog* box, std::function<void()> answer, std::function<void()> escape)
+{
+    box->setWindowModality(Qt::NonModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    auto answered = std::make_shared<bool>(false);
+    QObject::connect(box, &QDialog::finished, [answered, answer = std::move(answer)] {
+        *answered = true;
+        answer();
+    });
+    QObject::connect(box, &QObject::destroyed, [id, answered, escape = std::move(escape)] {
+        QuestionBoxes().erase(id);
+        if (!*answered) escape();
+    });
+    QuestionBoxes()[id] = box;
+    box->show();
 }
 
 // A box the user answers while everything else goes on; it goes when closed, and a box that goes with
@@ -104,26 +128,44 @@ void ShowQuestionBox(QuestionId id, HWND owner, const std::string& text, const s
 {
     auto buttons = std::make_shared<BoxButtons>();
     QMessageBox* box = MakeBox(owner, text, caption, type, buttons.get());
-    box->setWindowModality(Qt::NonModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    auto answered = std::make_shared<bool>(false);
-    QObject::connect(box, &QDialog::finished, [id, box, buttons, answered, type] {
-        *answered = true;
-        AnswerQuestion(id, AnswerOf(*box, *buttons, type));
-    });
-    QObject::connect(box, &QObject::destroyed, [id, answered, type] {
-        QuestionBoxes().erase(id);
-        if (!*answered) AnswerQuestion(id, EscapeAnswer(type));
-    });
-    QuestionBoxes()[id] = box;
-    box->show();
+    ShowOpenQuestion(
+        id, box, [id, box, buttons, type] { AnswerQuestion(id, AnswerOf(*box, *buttons, type)); },
+        [id, type] { AnswerQuestion(id, EscapeAnswer(type)); });
+}
+
+// A label, a hidden edit and OK and Cancel; the typed text goes with OK only.
+void ShowPasswordBox(QuestionId id, HWND owner, const std::string& label, const std::string& caption, int maxLength)
+{
+    auto* box = new QDialog(WidgetOfWindow(owner));
+    box->setWindowTitle(GbkToQString(caption));
+    auto* layout = new QVBoxLayout(box);
+    layout->addWidget(new QLabel(GbkToQString(label), box));
+    auto* edit = new QLineEdit(box);
+    edit->setEchoMode(QLineEdit::Password);
+    edit->setMaxLength(maxLength);
+    layout->addWidget(edit);
+    auto* buttons = new QDialogButtonBox(box);
+    buttons->addButton(GbkToQString("确定"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(GbkToQString("取消"), QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, box, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, box, &QDialog::reject);
+    layout->addWidget(buttons);
+    ShowOpenQuestion(
+        id, box,
+        [id, box, edit] {
+            if (box->result() == QDialog::Accepted)
+                AnswerQuestion(id, IDOK, QStringToGbk(edit->text()));
+            else
+                AnswerQuestion(id, IDCANCEL);
+        },
+        [id] { AnswerQuestion(id, IDCANCEL); });
 }
 
 void CloseQuestionBox(QuestionId id)
 {
     const auto found = QuestionBoxes().find(id);
     if (found == QuestionBoxes().end()) return;
-    const QPointer<QMessageBox> box = found->second;
+    const QPointer<QDialog> box = found->second;
     QuestionBoxes().erase(found);
     if (box != nullptr) box->close();
 }
@@ -133,5 +175,5 @@ void CloseQuestionBox(QuestionId id)
 void InstallWidgetMessageBoxes()
 {
     SetMessageBoxPresenter(ShowQtBox);
-    SetQuestionPresenter({ShowQuestionBox, CloseQuestionBox});
+    SetQuestionPresenter({ShowQuestionBox, CloseQuestionBox, ShowPasswordBox});
 }

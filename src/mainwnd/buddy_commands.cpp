@@ -86,6 +86,7 @@ void CBuddyPanelDlg::RegisterBuddyCommands()
     m_commands.Add(ID_COLLAPSE_ALL_GROUPS, 0, run(&CBuddyPanelDlg::OnCollapseAllGroups), treeOnly);
     m_commands.Add(ID_EXPAND_ALL_GROUPS, 0, run(&CBuddyPanelDlg::OnExpandAllGroups), treeOnly);
     m_commands.Add(ID_MEMO_USERS, 0, run(&CBuddyPanelDlg::OnMemoUsers));
+    m_commands.Add(ID_SHARE_SETTINGS, 0, run(&CBuddyPanelDlg::OnMyShares), withSettings);
     m_commands.Add(ID_REFRESH, 0, run(&CBuddyPanelDlg::PostRefresh));
     m_commands.Add(ID_SEARCH, 0, run(&CBuddyPanelDlg::OnSearchButton));
     m_commands.Add(ID_SETTINGS, 0, run(&CBuddyPanelDlg::OnSettingsButton), withSettings);

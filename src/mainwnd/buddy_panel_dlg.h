@@ -163,6 +163,8 @@ public:
     void OnSettingsButton();
     SettingsDlgLinks SettingsLinksOfPanel();
     QPointer<CSettingsDlg> m_pSettingsDlg;
+    // 33085 "共享文件设置" (and the main menu's 33084, the system page's button): the my-shares dialog.
+    void OnMyShares();
     std::unique_ptr<CFindBuddyDlg> m_pFindDlg;
     // The eight skin colours pushed to every window that shows them, saved and announced
     // (src/mainwnd/skin_colours.cpp); the scheme commands 33116 to 33122 and 33136 set them first.

@@ -35,6 +35,7 @@ constexpr UINT ID_MAIN_ADD_SUBNET_BUDDIES = 33106;
 constexpr UINT ID_DESKTOP_SHORTCUT = 33137;
 constexpr UINT ID_MENU_SHORTCUT = 33138;
 constexpr UINT ID_MAIN_MULTI_SEND = 33079;
+constexpr UINT ID_MY_SHARES = 33084;
 // Status commands of older menus: online, and the away statuses 1 to 8.
 constexpr UINT ID_OLD_STATUS_ONLINE = 32942;
 constexpr UINT ID_OLD_STATUS_FIRST_AWAY = 32932;
@@ -145,6 +146,7 @@ void CMainDlg::RegisterCommands()
     m_commands.Add(ID_SEND_TO_ADDRESS, 0, toPanel(0), withPanel);
     for (const UINT scheme : CBuddyPanelDlg::SkinSchemeCommands()) m_commands.Add(scheme, 0, toPanel(0), withPanelAndSettings);
     m_commands.Add(ID_MAIN_MEMO_USERS, 0, toPanel(ID_MEMO_USERS), withPanel);
+    m_commands.Add(ID_MY_SHARES, 0, toPanel(ID_SHARE_SETTINGS), withPanelAndSettings);
     m_commands.Add(ID_MAIN_MULTI_SEND, 0, toPanel(ID_MULTI_SEND), withPanel);
     m_commands.Add(ID_CUSTOM_SKIN_COLOUR, 0, toPanel(0), withPanelAndSettings);
     m_commands.Add(ID_MAIN_OPACITY, 0, toPanel(ID_OPACITY), withPanelAndSettings);

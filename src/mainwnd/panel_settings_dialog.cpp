@@ -14,6 +14,7 @@
 #include "net/msg_manager.h"
 #include "net/engine_timers.h"
 #include "settingsui/settings_dlg.h"
+#include "transfer/my_shares_dlg.h"
 
 void CBuddyPanelDlg::OnSettingsButton()
 {
@@ -27,6 +28,16 @@ void CBuddyPanelDlg::OnSettingsButton()
         };
     }
     m_pSettingsDlg->Open(m_pSettings, SettingsLinksOfPanel());
+}
+
+void CBuddyPanelDlg::OnMyShares()
+{
+    if (m_pSettings == nullptr) return;
+    // The settings dialog, when it is open, owns it so that it comes up in front of it.
+    QWidget* owner = m_pSettingsDlg != nullptr && m_pSettingsDlg->isVisible() ? static_cast<QWidget*>(m_pSettingsDlg.data())
+                                                                              : static_cast<QWidget*>(this);
+    CMySharesDlg dialog(m_pSettings, owner);
+    dialog.DoModal();
 }
 
 void CBuddyPanelDlg::DestroySettingsDialog()
@@ -112,6 +123,7 @@ SettingsDlgLinks CBuddyPanelDlg::SettingsLinksOfPanel()
         if (m_pMainDlg != nullptr) m_pMainDlg->SendMessage(WM_COMMAND, ID_IMPORT_MEMO_GROUPS);
     };
     links.createDataFolders = [](const std::string& folder) { CreateDataFolders(folder); };
+    links.openMyShares = [this] { OnMyShares(); };
     links.localMode = GetAppPaths().localMode;
     return links;
 }

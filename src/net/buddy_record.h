@@ -2,6 +2,8 @@
 // The identity of a host and the record of one known user. Addresses and ports are in network order.
 #include "platform/win_types.h"
 
+#include <cstdint>
+
 // Every record the engine creates or updates carries this level.
 inline constexpr LONG kBuddyLevel = 10;
 // Head icons from this index up are custom head pictures appended after the built-in images.
@@ -18,6 +20,12 @@ struct HostId {
     DWORD port = 0;     // in the low 16 bits
 };
 static_assert(sizeof(HostId) == 108);
+
+// One number for an address and port, as a key of per-host tables.
+inline std::uint64_t HostKey(const HostId& host)
+{
+    return static_cast<std::uint64_t>(host.address) << 16 | (host.port & 0xFFFF);
+}
 
 // One user on the network; shared by its holders through the reference count.
 struct BuddyRecord : HostId {

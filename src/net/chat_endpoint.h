@@ -63,6 +63,7 @@ public:
     // The user's request for the peer's shares: 0x90 while the listing is asked, 0x92 while the share
     // password waits for its answer, else 0; and the scrambled password the user gave.
     virtual void SetShareRequest(DWORD /*request*/) {}
+    virtual DWORD ShareRequest() const { return 0; }
     virtual void SetSharePassword(const std::string& /*scrambled*/) {}
     virtual std::string SharePassword() const { return {}; }
     // Resends the password every period (ms) while the request is 0x92, then gives up with a notice.

@@ -126,14 +126,9 @@ public:
     }
     virtual std::string BuildShareListing(const std::string& /*shares*/) const { return {}; }
 
-    // Shares of peers. The password prompt for a peer's shares, owned by its chat window: TRUE with
-    // the typed text on OK. A peer's share listing for its share window (made when none is open), a
-    // folder listing for its open share window (dropped when none is), and an answer to the public
-    // probe for the public shares window (dropped while that window is not open).
-    virtual BOOL PromptSharePassword(ChatEndpoint*, const std::string& /*info*/, std::string* /*typed*/)
-    {
-        return FALSE;
-    }
+    // Shares of peers: a peer's share listing for its share window (made when none is open), a folder
+    // listing for its open share window (dropped when none is), and an answer to the public probe for
+    // the public shares window (dropped while that window is not open).
     virtual void ParseShareList(ChatEndpoint* /*owner*/, const PeerShareSource&, const std::string& /*listing*/) {}
     virtual void OnFolderListing(const PeerShareSource&, const std::string& /*listing*/) {}
     virtual void AddShareReply(const std::string& /*listing*/, const std::string& /*peerText*/, DWORD /*address*/) {}

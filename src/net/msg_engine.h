@@ -15,10 +15,13 @@
 #include "net/received_packet_records.h"
 #include "net/remote_negotiation.h"
 #include "net/request_rate.h"
+#include "net/share_answers.h"
+#include "net/share_password_guard.h"
 #include "platform/message_window.h"
 #include "platform/win_types.h"
 
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -203,6 +206,7 @@ public:
     void OnShareRequest(const MsgPacket* packet);
     void ReplyFolderListing(const MsgPacket* packet, const std::string& body, BOOL peerWindow);
     CBuddyList m_buddyList;         // name and address index
+    SharePasswordPrompts m_sharePasswordPrompts;  // the user's prompts for peers' share passwords
     DWORD m_dwLastRefreshTime = 0;  // local seconds of the last accepted refresh
 
 protected:
@@ -241,6 +245,9 @@ protected:
     // The group right that lets the sender see the shares without the password.
     BOOL SharesWithoutPasswordFor(const MsgPacket* packet);
     void OfferRequestedShares(const MsgPacket* packet, BOOL folderItems);
+    // The request behind a body's password part, the part checked through m_sharePasswords.
+    std::optional<std::string> TakeGuardedSharePassword(const MsgPacket* packet, const std::string& body);
+    SharePasswordGuard m_sharePasswords;  // wrong share passwords per requesting address
 
 private:
     EnginePort* m_pPort;

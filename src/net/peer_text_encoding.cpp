@@ -12,11 +12,6 @@
 
 namespace {
 
-std::uint64_t HostKey(const HostId& host)
-{
-    return static_cast<std::uint64_t>(host.address) << 16 | (host.port & 0xFFFF);
-}
-
 bool IsPresence(DWORD command)
 {
     const DWORD number = command & kCommandMask;

@@ -22,6 +22,12 @@ bool RequestRate::Allow(std::uint64_t key, DWORD now)
     return true;
 }
 
+bool RequestRate::Spent(std::uint64_t key, DWORD now) const
+{
+    const auto found = m_keys.find(key);
+    return found != m_keys.end() && now - found->second.start < m_period && found->second.count >= m_perPeriod;
+}
+
 void RequestRate::MakeRoom(DWORD now)
 {
     // The oldest period goes; its key starts afresh when it comes back, as it would after its period.

@@ -17,6 +17,9 @@ public:
     // TRUE, and counted, when a request under key may be handled at now.
     bool Allow(std::uint64_t key, DWORD now);
 
+    // TRUE when key has used all its requests of the period that runs at now (nothing is counted).
+    bool Spent(std::uint64_t key, DWORD now) const;
+
     std::size_t KeyCount() const { return m_keys.size(); }
 
 private:

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr std::size_t kSharePasswordRoom = 49;
+constexpr int kTypedPasswordRoom = 48;
 
 // "用户名:%s(主机:%s)IP地址:%s", which names the peer in the share windows and the password prompt.
 std::string SharePeerText(const BuddyRecord& buddy)
@@ -47,23 +47,21 @@ BuddyRecord* Sender(CMsgEngine& engine, const HostId& peer)
     return engine.m_buddyList.FindByAddress(&peer);
 }
 
-void AskSharePassword(CMsgEngine& engine, const MsgPacket& packet, ChatEndpoint* chat)
+// The user's answer to the password prompt: the scrambled password goes to the peer and is resent
+// until its answer comes. The peer and its window are looked up again, as either may have gone.
+void OnSharePasswordAnswered(CMsgEngine& engine, const HostId& peer, BOOL given, const std::string& typed)
 {
-    chat->SetShareRequest(kCommandGetShareListWithPassword);
-    // The prompt is modal and events run meanwhile: the packet may be gone after it, and the peer and
-    // its window are looked up again.
-    const HostId peer = packet;
-    std::string typed;
-    const BOOL given = engine.Port().PromptSharePassword(chat, SharePeerText(*Sender(engine, peer)), &typed);
+    engine.m_sharePasswordPrompts.Closed(peer);
     BuddyRecord* sender = Sender(engine, peer);
-    chat = sender != nullptr ? engine.Port().OpenChatWindow(sender, ChatShowMode::kFindOnly, ChatCreateMode::kNone)
-                             : nullptr;
-    if (chat == nullptr) return;
+    ChatEndpoint* chat =
+        sender != nullptr ? engine.Port().OpenChatWindow(sender, ChatShowMode::kFindOnly, ChatCreateMode::kNone)
+                          : nullptr;
+    if (chat == nullptr || engine.m_pMsgManager == nullptr) return;
     if (!given) {
         chat->SetShareRequest(0);
         return;
     }
-    const std::string scrambled = ScrambleSharePassword(typed).substr(0, kSharePasswordRoom);
+    const std::string scrambled = ScrambleSharePassword(typed);
     chat->SetSharePassword(scrambled);
     engine.m_pMsgManager->SendToAddr(peer.address, peer.port, kCommandGetShareListWithPassword, scrambled.c_str(),
                                      nullptr, 0, 0);
@@ -71,17 +69,38 @@ void AskSharePassword(CMsgEngine& engine, const MsgPacket& packet, ChatEndpoint*
         chat->StartSharePasswordResend(static_cast<UINT>(engine.m_pSettings->RETRYMSEC_STR));
 }
 
+// A peer asks for the share password: only when this chat asked for its listing, and never while a
+// prompt for it is open. The prompt does not wait; its answer comes from the event loop.
+void AskSharePassword(CMsgEngine& engine, const MsgPacket& packet)
+{
+    const HostId peer = packet;
+    BuddyRecord* sender = Sender(engine, peer);
+    ChatEndpoint* chat = engine.Port().OpenChatWindow(sender, ChatShowMode::kFindOnly, ChatCreateMode::kNone);
+    if (chat == nullptr || chat->ShareRequest() != kCommandGetShareList ||
+        engine.m_sharePasswordPrompts.IsOpenFor(peer))
+        return;
+    chat = engine.Port().OpenChatWindow(sender, ChatShowMode::kShow, ChatCreateMode::kNone);
+    sender = Sender(engine, peer);
+    if (chat == nullptr || sender == nullptr) return;
+    chat->SetShareRequest(kCommandGetShareListWithPassword);
+    const QuestionId id = AskForPassword(chat->EndpointWindow(), "请输入密码：", "共享密码--" + SharePeerText(*sender),
+                                         kTypedPasswordRoom, [&engine, peer](int answer, const std::string& typed) {
+                                             OnSharePasswordAnswered(engine, peer, answer == IDOK, typed);
+                                         });
+    engine.m_sharePasswordPrompts.Opened(peer, id);
+}
+
 void OnShareList(CMsgEngine& engine, const MsgPacket& packet)
 {
     BuddyRecord* sender = Sender(engine, packet);
     if (sender == nullptr) return;
+    const std::string answer = AnswerText(packet);
+    if (answer == kShareNeedsPassword) return AskSharePassword(engine, packet);
     ChatEndpoint* chat = engine.Port().OpenChatWindow(sender, ChatShowMode::kShow, ChatCreateMode::kNone);
     if (chat == nullptr) return;
-    const std::string answer = AnswerText(packet);
     // Opening the window may have run other events: the sender must still be listed.
     sender = Sender(engine, packet);
     if (sender == nullptr) return;
-    if (answer == kShareNeedsPassword) return AskSharePassword(engine, packet, chat);
     chat->SetShareRequest(0);
     if (answer == kSharePasswordWrong) {
         chat->AddNoticeLine("您查看对方共享文件时，输入的密码不正确！", FALSE, kNoticeLineColor);
@@ -111,6 +130,26 @@ void OnFolderListing(CMsgEngine& engine, const MsgPacket& packet)
 }
 
 }  // namespace
+
+SharePasswordPrompts::~SharePasswordPrompts()
+{
+    for (const auto& [peer, id] : m_open) WithdrawQuestion(id);
+}
+
+bool SharePasswordPrompts::IsOpenFor(const HostId& peer) const
+{
+    return m_open.count(HostKey(peer)) != 0;
+}
+
+void SharePasswordPrompts::Opened(const HostId& peer, QuestionId id)
+{
+    m_open[HostKey(peer)] = id;
+}
+
+void SharePasswordPrompts::Closed(const HostId& peer)
+{
+    m_open.erase(HostKey(peer));
+}
 
 void OnShareAnswer(CMsgEngine& engine, const MsgPacket& packet)
 {

@@ -11,6 +11,7 @@
 #include "net/packet_texts.h"
 #include "net/share_answers.h"
 #include "net/share_rules.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -41,7 +42,8 @@ void CMsgEngine::OnShareRequest(const MsgPacket* packet)
             return;
         case kCommandGetShareListWithPassword:
             m_pMsgManager->SendTo(packet, kCommandAnsShareList,
-                                  PacketBodyText(*packet) == password
+                                  m_sharePasswords.Check(packet->address, PacketBodyText(*packet), password,
+                                                         GetTickCount())
                                       ? Port().BuildShareListing(m_pSettings->FileShareInfo).c_str()
                                       : kSharePasswordWrong,
                                   nullptr, 0, 0);
@@ -65,6 +67,16 @@ void CMsgEngine::OnShareRequest(const MsgPacket* packet)
     }
 }
 
+std::optional<std::string> CMsgEngine::TakeGuardedSharePassword(const MsgPacket* packet, const std::string& body)
+{
+    // Folder listings and downloads answer a right password too: they count against the same guesses.
+    const std::size_t separator = body.find("||");
+    if (separator != std::string::npos &&
+        !m_sharePasswords.Check(packet->address, body.substr(0, separator), m_pSettings->FileSharePwd, GetTickCount()))
+        return std::nullopt;
+    return TakeSharePassword(body, m_pSettings->FileSharePwd, SharesWithoutPasswordFor(packet));
+}
+
 void CMsgEngine::OfferRequestedShares(const MsgPacket* packet, BOOL folderItems)
 {
     // The dispatcher has added a sender missing from the host list.
@@ -79,8 +91,7 @@ void CMsgEngine::OfferRequestedShares(const MsgPacket* packet, BOOL folderItems)
         return;
     }
     const std::optional<std::string> request =
-        TakeSharePassword(std::string(TrimRightWhiteSpace(PacketBodyText(*packet))), m_pSettings->FileSharePwd,
-                          SharesWithoutPasswordFor(packet));
+        TakeGuardedSharePassword(packet, std::string(TrimRightWhiteSpace(PacketBodyText(*packet))));
     if (!request) return;
     const std::vector<LocalShare> shares = ParseLocalShares(m_pSettings->FileShareInfo);
     const std::vector<std::string> paths =
@@ -91,8 +102,7 @@ void CMsgEngine::OfferRequestedShares(const MsgPacket* packet, BOOL folderItems)
 void CMsgEngine::ReplyFolderListing(const MsgPacket* packet, const std::string& body, BOOL peerWindow)
 {
     if (packet == nullptr || m_pSettings == nullptr || m_pMsgManager == nullptr) return;
-    const std::optional<std::string> request =
-        TakeSharePassword(body, m_pSettings->FileSharePwd, SharesWithoutPasswordFor(packet));
+    const std::optional<std::string> request = TakeGuardedSharePassword(packet, body);
     if (!request) return;
     const std::string listing = BuildSharedFolderListing(ParseLocalShares(m_pSettings->FileShareInfo), *request);
     if (listing.empty()) return;

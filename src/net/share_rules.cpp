@@ -34,8 +34,9 @@ std::vector<LocalShare> ParseLocalShares(const std::string& fileShareInfo)
 {
     std::vector<LocalShare> shares;
     for (const std::string& entry : SplitString(fileShareInfo, "||", false, true)) {
+        // A path holding "::" cannot be told from its entry: it is skipped rather than served cut short.
         const std::vector<std::string> parts = SplitString(entry, "::", false, true);
-        if (parts.size() < 2 || parts[1].empty()) continue;
+        if (parts.size() != 2 || parts[1].empty()) continue;
         shares.push_back({std::atoi(parts[0].c_str()), parts[1]});
     }
     return shares;

@@ -17,11 +17,6 @@ namespace {
 
 constexpr DWORD kOptionDrawing = 0x1000000;  // on a typing notice: the peer draws on its doodle board
 
-std::uint64_t PeerKey(const MsgPacket& packet)
-{
-    return (static_cast<std::uint64_t>(packet.address) << 16) | (packet.port & 0xFFFF);
-}
-
 std::string_view MacText(const MsgPacket& packet)
 {
     return std::string_view(packet.macText, strnlen(packet.macText, sizeof packet.macText));
@@ -56,7 +51,7 @@ void CMsgEngine::OnShake(const MsgPacket* packet)
     if (m_pSettings == nullptr || m_pMsgManager == nullptr) return;
     // A shake adds no host: one from a host that is not listed goes unnoticed.
     BuddyRecord* sender = m_buddyList.GetCount() > 0 ? m_buddyList.FindByAddress(packet) : nullptr;
-    if (sender == nullptr || !m_shakeRate.Allow(PeerKey(*packet), GetTickCount())) return;
+    if (sender == nullptr || !m_shakeRate.Allow(HostKey(*packet), GetTickCount())) return;
 
     if (m_pSettings->ABSENCECHECK_STR == 0)
         m_pMsgManager->SendToAddr(packet->address, packet->port, kCommandShakeDelivered, "", nullptr, 0, 0);

@@ -16,7 +16,7 @@ PromptScript g_script;
 MessageBoxPresenter g_presenter;
 QuestionPresenter g_questionPresenter;
 // The questions waiting for their answer, with their handlers.
-std::unordered_map<QuestionId, QuestionAnswered> g_openQuestions;
+std::unordered_map<QuestionId, PasswordAnswered> g_openQuestions;
 QuestionId g_lastQuestion = 0;
 
 bool Offscreen()
@@ -66,19 +66,28 @@ void SetMessageBoxPresenter(MessageBoxPresenter presenter)
     g_presenter = std::move(presenter);
 }
 
+namespace {
+
+// The id of a new open question with its handler, and the script and presenter of the moment.
+QuestionId OpenQuestion(PasswordAnswered answered, PromptScript* script, QuestionPresenter* presenter)
+{
+    std::lock_guard lock(g_scriptMutex);
+    *script = g_script;
+    *presenter = g_questionPresenter;
+    const QuestionId id = ++g_lastQuestion;
+    g_openQuestions.emplace(id, std::move(answered));
+    return id;
+}
+
+}  // namespace
+
 QuestionId AskQuestion(HWND owner, const std::string& text, const std::string& caption, UINT type,
                        QuestionAnswered answered)
 {
     PromptScript script;
     QuestionPresenter presenter;
-    QuestionId id;
-    {
-        std::lock_guard lock(g_scriptMutex);
-        script = g_script;
-        presenter = g_questionPresenter;
-        id = ++g_lastQuestion;
-        g_openQuestions.emplace(id, std::move(answered));
-    }
+    const QuestionId id = OpenQuestion(
+        [answered = std::move(answered)](int answer, const std::string&) { answered(answer); }, &script, &presenter);
     if (script) {
         AnswerQuestion(id, script(PromptRecord{text, caption, type}));
     } else if (!presenter.show || Offscreen()) {
@@ -86,6 +95,25 @@ QuestionId AskQuestion(HWND owner, const std::string& text, const std::string& c
         AnswerQuestion(id, EscapeAnswer(type));
     } else {
         presenter.show(id, owner, text, caption, type);
+    }
+    return id;
+}
+
+QuestionId AskForPassword(HWND owner, const std::string& label, const std::string& caption, int maxLength,
+                          PasswordAnswered answered)
+{
+    PromptScript script;
+    QuestionPresenter presenter;
+    const QuestionId id = OpenQuestion(std::move(answered), &script, &presenter);
+    if (script) {
+        std::string typed;
+        const int answer = script(PromptRecord{label, caption, MB_OKCANCEL, &typed});
+        AnswerQuestion(id, answer, answer == IDOK ? typed.substr(0, static_cast<std::size_t>(maxLength)) : "");
+    } else if (!presenter.showPassword || Offscreen()) {
+        ReportUnshown(label, caption);
+        AnswerQuestion(id, IDCANCEL);
+    } else {
+        presenter.showPassword(id, owner, label, caption, maxLength);
     }
     return id;
 }
@@ -107,15 +135,15 @@ void SetQuestionPresenter(QuestionPresenter presenter)
     g_questionPresenter = std::move(presenter);
 }
 
-void AnswerQuestion(QuestionId id, int answer)
+void AnswerQuestion(QuestionId id, int answer, const std::string& typed)
 {
     QCoreApplication* application = QCoreApplication::instance();
     if (application == nullptr) return;
     // Handed over from the event loop, so that whoever asked has finished its own step first.
     QMetaObject::invokeMethod(
         application,
-        [id, answer] {
-            QuestionAnswered answered;
+        [id, answer, typed] {
+            PasswordAnswered answered;
             {
                 std::lock_guard lock(g_scriptMutex);
                 const auto open = g_openQuestions.find(id);
@@ -123,7 +151,7 @@ void AnswerQuestion(QuestionId id, int answer)
                 answered = std::move(open->second);
                 g_openQuestions.erase(open);
             }
-            answered(answer);
+            answered(answer, typed);
         },
         Qt::QueuedConnection);
 }

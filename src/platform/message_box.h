@@ -41,6 +41,7 @@ struct PromptRecord {
     std::string text;
     std::string caption;
     UINT type = 0;
+    std::string* typed = nullptr;  // a question for a password: where the script puts what it types
 };
 
 // While a script is installed, boxes are not shown: the script records them and gives the answer.
@@ -59,16 +60,24 @@ using QuestionAnswered = std::function<void(int answer)>;
 // Puts the question up; its id is never 0.
 QuestionId AskQuestion(HWND owner, const std::string& text, const std::string& caption, UINT type,
                        QuestionAnswered answered);
+// A question for a password (typed hidden, at most maxLength characters) with OK and Cancel, which does
+// not wait either: the handler gets IDOK with the typed text, or IDCANCEL with nothing.
+using PasswordAnswered = std::function<void(int answer, const std::string& typed)>;
+QuestionId AskForPassword(HWND owner, const std::string& label, const std::string& caption, int maxLength,
+                          PasswordAnswered answered);
 // Takes back a question still open: its box goes and its handler is never called. Nothing for an
 // answered or unknown id.
 void WithdrawQuestion(QuestionId id);
 
-// What draws questions: show puts up the box and reports the user's answer with AnswerQuestion; close
-// takes a box away unanswered.
+// What draws questions: show and showPassword put up the box and report the user's answer with
+// AnswerQuestion; close takes a box away unanswered.
 struct QuestionPresenter {
     std::function<void(QuestionId, HWND owner, const std::string& text, const std::string& caption, UINT type)> show;
     std::function<void(QuestionId)> close;
+    std::function<void(QuestionId, HWND owner, const std::string& label, const std::string& caption, int maxLength)>
+        showPassword;
 };
 void SetQuestionPresenter(QuestionPresenter presenter);
-// The answer to a question; its handler gets it from the event loop. Later answers to it are dropped.
-void AnswerQuestion(QuestionId id, int answer);
+// The answer to a question (with the text typed into a password question); its handler gets it from the
+// event loop. Later answers to it are dropped.
+void AnswerQuestion(QuestionId id, int answer, const std::string& typed = {});

@@ -29,6 +29,8 @@ struct SettingsDlgLinks {
     std::function<std::vector<std::string>()> peerGroupNames;
     // The buddy list's current width of each logical column 0 to 5; -1 where the column does not exist.
     std::function<std::vector<int>()> listColumnWidths;
+    // Runs the my-shares dialog with the settings.
+    std::function<void()> openMyShares;
     // The data folders under a new work directory.
     std::function<void(const std::string& workDirectory)> createDataFolders;
     // What the memo page needs of the panel and the main window: the memo-name dialog run on a name and

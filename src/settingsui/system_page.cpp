@@ -134,10 +134,13 @@ CSystemPage::CSystemPage(QWidget* parent)
     m_xmlBrowse = xml.browse;
     storageGrid->addWidget(new QLabel(GbkToQString("XML配置文件保存路径:"), storage), 1, 0);
     storageGrid->addLayout(xml.row, 1, 1, 1, 2);
-    // The my-shares dialog is not part of this program yet.
-    QPushButton* shares = DialogButton(this, 1001, "共享文件设置");
-    shares->setEnabled(false);
-    storageGrid->addWidget(shares, 0, 2);
+    // Greyed in a settings dialog opened without the running program.
+    m_myShares = DialogButton(this, 1001, "共享文件设置");
+    m_myShares->setEnabled(false);
+    connect(m_myShares, &QPushButton::clicked, this, [this] {
+        if (m_pLinks != nullptr && m_pLinks->openMyShares) m_pLinks->openMyShares();
+    });
+    storageGrid->addWidget(m_myShares, 0, 2);
     Body()->addWidget(storage);
 
     for (QRadioButton* radio : {m_inRegistry, m_inXml})
@@ -146,6 +149,7 @@ CSystemPage::CSystemPage(QWidget* parent)
 
 void CSystemPage::Load()
 {
+    m_myShares->setEnabled(m_pLinks != nullptr && m_pLinks->openMyShares != nullptr);
     const CSettings& settings = *m_pSettings;
     LoadSettingChecks(m_checks, settings);
     SetEditText(m_logPath, std::string(FixedFieldText(settings.LOGFILE_STR)));

@@ -39,4 +39,5 @@ private:
     QRadioButton* m_inXml;
     QLineEdit* m_xmlPath;
     QPushButton* m_xmlBrowse;
+    QPushButton* m_myShares;
 };

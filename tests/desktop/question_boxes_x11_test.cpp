@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -26,6 +29,17 @@ std::vector<QMessageBox*> OpenBoxes()
     for (QWidget* widget : QApplication::allWidgets()) {
         auto* box = qobject_cast<QMessageBox*>(widget);
         if (box != nullptr && box->isVisible()) boxes.push_back(box);
+    }
+    return boxes;
+}
+
+// The password questions up now.
+std::vector<QDialog*> OpenPasswordBoxes()
+{
+    std::vector<QDialog*> boxes;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        auto* box = qobject_cast<QDialog*>(widget);
+        if (box != nullptr && qobject_cast<QMessageBox*>(widget) == nullptr && box->isVisible()) boxes.push_back(box);
     }
     return boxes;
 }
@@ -61,6 +75,7 @@ protected:
     void TearDown() override
     {
         for (QMessageBox* box : OpenBoxes()) box->close();
+        for (QDialog* box : OpenPasswordBoxes()) box->close();
         PumpFor(std::chrono::milliseconds(50));
     }
 
@@ -108,6 +123,44 @@ TEST_F(QuestionBoxes, AWithdrawnQuestionGoesUnansweredAndAnOwnerThatGoesAnswersN
     PumpFor(std::chrono::milliseconds(50));
     EXPECT_FALSE(withdrawn->has_value());
     EXPECT_TRUE(OpenBoxes().empty());
+}
+
+TEST_F(QuestionBoxes, APasswordQuestionIsTypedHiddenAndCutToItsRoomAndGivesNothingWhenCancelled)
+{
+    using Typed = std::shared_ptr<std::optional<std::pair<int, std::string>>>;
+    const auto ask = [&](const Typed& typed) {
+        return AskForPassword(owner->GetSafeHwnd(), "请输入密码：", "共享密码--小李", 4,
+                              [typed](int answer, const std::string& text) { *typed = {answer, text}; });
+    };
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok ? "OK" : "cancelled");
+        const Typed typed = std::make_shared<std::optional<std::pair<int, std::string>>>();
+        ask(typed);
+        ASSERT_TRUE(PumpUntil([] { return OpenPasswordBoxes().size() == 1; }));
+        QDialog* box = OpenPasswordBoxes().front();
+        EXPECT_FALSE(box->isModal());
+        EXPECT_EQ(box->parentWidget(), owner.get());
+        EXPECT_EQ(box->windowTitle(), GbkToQString("共享密码--小李"));
+        ASSERT_NE(box->findChild<QLabel*>(), nullptr);
+        EXPECT_EQ(box->findChild<QLabel*>()->text(), GbkToQString("请输入密码："));
+        auto* edit = box->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+        edit->insert("secret");
+        EXPECT_FALSE(typed->has_value());
+        for (QAbstractButton* button : box->findChild<QDialogButtonBox*>()->buttons())
+            if (button->text() == GbkToQString(ok ? "确定" : "取消")) button->click();
+        ASSERT_TRUE(PumpUntil([&] { return typed->has_value(); }));
+        EXPECT_EQ((*typed)->first, ok ? IDOK : IDCANCEL);
+        EXPECT_EQ((*typed)->second, ok ? "secr" : "");
+    }
+    // A box that goes with its owner is cancelled.
+    const Typed orphaned = std::make_shared<std::optional<std::pair<int, std::string>>>();
+    ask(orphaned);
+    ASSERT_TRUE(PumpUntil([] { return OpenPasswordBoxes().size() == 1; }));
+    owner.reset();
+    ASSERT_TRUE(PumpUntil([&] { return orphaned->has_value(); }));
+    EXPECT_EQ((*orphaned)->first, IDCANCEL);
 }
 
 }  // namespace

@@ -151,6 +151,33 @@ class Shares(unittest.TestCase):
             self.assertEqual(viewer.fetch_file(a.address, offer.packet_no, files[0]["id"], size=files[0]["size"]),
                              "共享文件".encode("gbk"))
 
+    def test_wrong_passwords_are_limited(self):
+        with netlab.Lan() as lan:
+            a, b, c = lan.add_host("a"), lan.add_host("b"), lan.add_host("c")
+            root = os.path.join(a.folder, "share root")
+            pub = self.make_tree(root)
+            self.start(a, root, PASSWORD)
+            guesser, other = b.peer("guesser"), c.peer("other")
+            guesser.wait_command(BR_ENTRY, source=a.address, timeout=10)
+            other.wait_command(BR_ENTRY, source=a.address, timeout=10)
+
+            def answer(peer, password):
+                packet = self.ask(peer, a.address, GETLISTPWD, password, ANSLIST)
+                return packet.raw.split(b":", 5)[5].rstrip(b"\0").decode("gbk")
+
+            for guess in ("guess1", "guess2", "guess3", "guess4"):
+                self.assertEqual(answer(guesser, scramble(guess)), "Error:Password not correct!")
+            # A wrong password inside a folder request counts as the fifth.
+            request = f"1::{token(pub)}::\\pub"
+            self.assertIsNone(self.ask(guesser, a.address, GETFOLDER, scramble("guess5") + "||" + request,
+                                       ANSFOLDER, timeout=1.0))
+            # From then on, within the minute, even the right password is refused without a check.
+            self.assertEqual(answer(guesser, scramble(PASSWORD)), "Error:Password not correct!")
+            self.assertIsNone(self.ask(guesser, a.address, GETFOLDER, scramble(PASSWORD) + "||" + request,
+                                       ANSFOLDER, timeout=1.0))
+            # Another requester is not held back by the guesses.
+            self.assertTrue(answer(other, scramble(PASSWORD)).startswith("1::pub::0::"))
+
 
 if __name__ == "__main__":
     netlab.skip_unless_available()

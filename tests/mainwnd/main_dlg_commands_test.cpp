@@ -4,6 +4,7 @@
 // have yet.
 #include "controls/menu_table.h"
 #include "mainwnd/gfx_out_bar_ctrl.h"
+#include "mainwnd/buddy_commands.h"
 #include "mainwnd/memo_users_dlg.h"
 #include "mainwnd/modal_answer.h"
 #include "mainwnd/panel_tool_bar.h"
@@ -14,6 +15,7 @@
 #include "platform/program_path.h"
 #include "platform/program_shortcut.h"
 #include "platform/text_encoding.h"
+#include "transfer/my_shares_dlg.h"
 #include "tray_main_dlg_fixture.h"
 
 #include <QPushButton>
@@ -171,6 +173,23 @@ TEST_F(MainDlgCommandsTest, TheMemoUsersItemOpensThePanelsMemoUsersDialog)
     });
     window->SendMessage(WM_COMMAND, 33143);
     EXPECT_TRUE(shown);
+}
+
+TEST_F(MainDlgCommandsTest, TheShareSettingsItemsOfTheMainAndPanelMenusOpenTheMySharesDialog)
+{
+    panel->CreateWindowHandle();
+    EXPECT_TRUE(window->OnUpdateCommand(33084).enabled);
+    EXPECT_TRUE(panel->BuddyCommandState(ID_SHARE_SETTINGS).enabled);
+    for (const MessageWindow* target : std::vector<const MessageWindow*>{window.get(), panel}) {
+        int shown = 0;
+        WhenDialogShows<CMySharesDlg>([&shown](CMySharesDlg& dialog) {
+            ++shown;
+            EXPECT_EQ(dialog.windowTitle(), GbkToQString("文件共享设置(支持文件拖放)"));
+            dialog.reject();
+        });
+        target->SendMessage(WM_COMMAND, target == static_cast<const MessageWindow*>(window.get()) ? 33084 : ID_SHARE_SETTINGS);
+        EXPECT_EQ(shown, 1);
+    }
 }
 
 }  // namespace

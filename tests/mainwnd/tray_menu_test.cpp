@@ -84,7 +84,7 @@ TEST_F(TrayMenuTest, TheMenuHoldsEveryItemWithItsIdInItsPlace)
         "  *32940 使用自动回复",
         "  32941 设置自动回复内容",
         "  -",
-        "  ~33084 共享文件设置",
+        "  33084 共享文件设置",
         "  -",
         "  *33097 兼容飞鸽传书(IPMsg)",
         "  -",

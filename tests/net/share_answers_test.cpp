@@ -2,9 +2,12 @@
 
 #include "common/share_password.h"
 #include "net/packet_texts.h"
+#include "platform/message_box.h"
 
 #include "support/engine_fixture.h"
 #include "support/fake_chat_endpoint.h"
+
+#include <QCoreApplication>
 
 #include <map>
 #include <optional>
@@ -19,15 +22,6 @@ public:
     {
         opened.push_back(mode);
         return windowsGone ? nullptr : &chats[buddy->address];
-    }
-    BOOL PromptSharePassword(ChatEndpoint* owner, const std::string& info, std::string* typed) override
-    {
-        prompts.push_back({owner, info});
-        if (owner != nullptr) stateWhilePrompted = static_cast<FakeChatEndpoint*>(owner)->shareRequest;
-        if (closeWindowsWhilePrompted) windowsGone = TRUE;
-        if (!answer) return FALSE;
-        *typed = *answer;
-        return TRUE;
     }
     void ParseShareList(ChatEndpoint* owner, const PeerShareSource& source, const std::string& listing) override
     {
@@ -54,13 +48,9 @@ public:
     };
     std::map<DWORD, FakeChatEndpoint> chats;
     std::vector<ChatShowMode> opened;
-    std::vector<std::pair<ChatEndpoint*, std::string>> prompts;
     std::vector<Shown> shown;
     std::vector<PublicReply> publicReplies;
-    std::optional<std::string> answer;
     BOOL windowsGone = FALSE;
-    BOOL closeWindowsWhilePrompted = FALSE;
-    DWORD stateWhilePrompted = 0;
 };
 
 class ShareAnswersTest : public EngineFixture<ShareBrowsingEngine> {
@@ -76,6 +66,18 @@ protected:
         ASSERT_NE(engine->m_buddyList.FindByAddress(&peer), nullptr);
         settings.RETRYMSEC_STR = 1500;
         manager->sent.clear();
+        // The user types the answer into every password prompt, or cancels it when there is none.
+        SetPromptScript([this](const PromptRecord& prompt) {
+            prompts.push_back(prompt);
+            if (!typed) return IDCANCEL;
+            *prompt.typed = *typed;
+            return IDOK;
+        });
+    }
+    void TearDown() override
+    {
+        SetPromptScript({});
+        EngineFixture::TearDown();
     }
 
     void Answer(DWORD command, const std::string& body, const char* from = kPeer)
@@ -85,6 +87,9 @@ protected:
     }
 
     FakeChatEndpoint& Chat() { return engine->chats[inet_addr(kPeer)]; }
+
+    std::vector<PromptRecord> prompts;
+    std::optional<std::string> typed;
 };
 
 TEST_F(ShareAnswersTest, AListingGoesToThePeersShareWindowWithThePasswordItWasAskedWith)
@@ -116,18 +121,24 @@ TEST_F(ShareAnswersTest, AWrongPasswordOnlyLeavesANotice)
     EXPECT_EQ(Chat().colours, std::vector<COLORREF>{kNoticeLineColor});
     EXPECT_EQ(Chat().shareRequest, 0u);
     EXPECT_TRUE(engine->shown.empty());
-    EXPECT_TRUE(engine->prompts.empty());
+    EXPECT_TRUE(prompts.empty());
 }
 
-TEST_F(ShareAnswersTest, APasswordQuestionSendsTheTypedPasswordScrambledAndKeepsResending)
+TEST_F(ShareAnswersTest, APasswordPromptDoesNotWaitAndSendsTheTypedPasswordScrambledAndKeepsResending)
 {
-    engine->answer = "secret42";
+    Chat().shareRequest = kCommandGetShareList;
+    typed = "secret42";
     Answer(kCommandAnsShareList, "Error:Need Password!");
 
-    ASSERT_EQ(engine->prompts.size(), 1u);
-    EXPECT_EQ(engine->prompts[0].first, &Chat());
-    EXPECT_EQ(engine->prompts[0].second, "用户名:小李(主机:PEERHOST)IP地址:198.18.0.2");
-    EXPECT_EQ(engine->stateWhilePrompted, kCommandGetShareListWithPassword);
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].caption, "共享密码--用户名:小李(主机:PEERHOST)IP地址:198.18.0.2");
+    EXPECT_EQ(prompts[0].text, "请输入密码：");
+    // The handler has returned before the user's answer: nothing is sent until it comes.
+    EXPECT_EQ(Chat().shareRequest, kCommandGetShareListWithPassword);
+    EXPECT_TRUE(manager->sent.empty());
+    EXPECT_EQ(engine->opened, (std::vector<ChatShowMode>{ChatShowMode::kFindOnly, ChatShowMode::kShow}));
+
+    QCoreApplication::processEvents();
     const auto sent = TakeSent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].first.address, inet_addr(kPeer));
@@ -139,20 +150,53 @@ TEST_F(ShareAnswersTest, APasswordQuestionSendsTheTypedPasswordScrambledAndKeeps
     EXPECT_TRUE(engine->shown.empty());
 }
 
-TEST_F(ShareAnswersTest, APasswordQuestionEndsQuietlyWhenCancelledOrTheWindowWent)
+TEST_F(ShareAnswersTest, APasswordIsAskedOnlyForAListingTheChatAskedForAndOnceAtATime)
+{
+    typed = "pw";
+    for (DWORD request : std::vector<DWORD>{0, kCommandGetShareListWithPassword}) {
+        SCOPED_TRACE(request);
+        Chat().shareRequest = request;
+        Answer(kCommandAnsShareList, "Error:Need Password!");
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(prompts.empty());
+        EXPECT_TRUE(TakeSent().empty());
+        EXPECT_EQ(Chat().shareRequest, request);
+    }
+    EXPECT_EQ(engine->opened, (std::vector<ChatShowMode>{ChatShowMode::kFindOnly, ChatShowMode::kFindOnly}));
+
+    // Asked twice while the first prompt is open: the second answer is ignored.
+    Chat().shareRequest = kCommandGetShareList;
+    Answer(kCommandAnsShareList, "Error:Need Password!");
+    Chat().shareRequest = kCommandGetShareList;
+    Answer(kCommandAnsShareList, "Error:Need Password!");
+    EXPECT_EQ(prompts.size(), 1u);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(TakeSent().size(), 1u);
+
+    // Once answered, the chat may be asked again.
+    Chat().shareRequest = kCommandGetShareList;
+    Answer(kCommandAnsShareList, "Error:Need Password!");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prompts.size(), 2u);
+    EXPECT_EQ(TakeSent().size(), 1u);
+}
+
+TEST_F(ShareAnswersTest, APasswordPromptEndsQuietlyWhenCancelledOrTheWindowWent)
 {
     struct Case {
         const char* name;
-        std::optional<std::string> answer;
+        std::optional<std::string> typed;
         BOOL windowGoes;
     };
     for (const Case& c : {Case{"cancelled", std::nullopt, FALSE}, Case{"window closed meanwhile", "pw", TRUE}}) {
         SCOPED_TRACE(c.name);
         engine->chats.clear();
         engine->windowsGone = FALSE;
-        engine->answer = c.answer;
-        engine->closeWindowsWhilePrompted = c.windowGoes;
+        typed = c.typed;
+        Chat().shareRequest = kCommandGetShareList;
         Answer(kCommandAnsShareList, "Error:Need Password!");
+        engine->windowsGone = c.windowGoes;
+        QCoreApplication::processEvents();
         EXPECT_TRUE(TakeSent().empty());
         if (!c.windowGoes) {
             EXPECT_EQ(Chat().shareRequest, 0u);
@@ -162,11 +206,13 @@ TEST_F(ShareAnswersTest, APasswordQuestionEndsQuietlyWhenCancelledOrTheWindowWen
 
 TEST_F(ShareAnswersTest, APasswordIsCutToTheRoomOfItsField)
 {
-    engine->answer = std::string(60, 'a');
+    Chat().shareRequest = kCommandGetShareList;
+    typed = std::string(60, 'a');
     Answer(kCommandAnsShareList, "Error:Need Password!");
+    QCoreApplication::processEvents();
     const auto sent = TakeSent();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(PacketBodyText(sent[0].second).size(), 49u);
+    EXPECT_EQ(PacketBodyText(sent[0].second).size(), 48u);
 }
 
 TEST_F(ShareAnswersTest, FolderListingsAndPublicAnswersGoToTheirWindows)
@@ -194,7 +240,7 @@ TEST_F(ShareAnswersTest, AnswersFromHostsOutsideTheHostListAreDropped)
     }
     EXPECT_TRUE(engine->shown.empty());
     EXPECT_TRUE(engine->publicReplies.empty());
-    EXPECT_TRUE(engine->prompts.empty());
+    EXPECT_TRUE(prompts.empty());
     EXPECT_TRUE(engine->opened.empty());
     EXPECT_TRUE(TakeSent().empty());
 }

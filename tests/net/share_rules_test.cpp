@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -37,6 +38,28 @@ TEST(SharePasswordRule, TakesTheRequestOnlyBehindTheRightScrambledPassword)
     for (const PasswordCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(TakeSharePassword(c.body, c.stored, c.exempt), c.request);
+    }
+}
+
+TEST(LocalShareList, TakesEntriesOfExactlyANumberAndAPath)
+{
+    const struct {
+        const char* name;
+        const char* stored;
+        std::vector<std::pair<int, std::string>> shares;
+    } cases[] = {
+        {"two entries", "3::/srv/pub||7::/srv/docs/a.txt", {{3, "/srv/pub"}, {7, "/srv/docs/a.txt"}}},
+        {"a path holding \"::\" is skipped, not cut", "3::/srv/a::b||4::/srv/c", {{4, "/srv/c"}}},
+        {"a path ending in \"::\" followed by more", "5::/srv/a::x::y", {}},
+        {"no path", "6::||7", {}},
+        {"empty pieces between entries", "||1::/srv/a||||2::/srv/b", {{1, "/srv/a"}, {2, "/srv/b"}}},
+        {"nothing stored", "", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<int, std::string>> parsed;
+        for (const LocalShare& share : ParseLocalShares(c.stored)) parsed.emplace_back(share.number, share.path);
+        EXPECT_EQ(parsed, c.shares);
     }
 }
 

@@ -393,3 +393,25 @@ TEST(SettingsDlgOfThePanel, TheSettingsCommandMakesOneDialogThatGoesWithCancelOr
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SettingsDlgTest, TheSystemPagesShareButtonOpensTheMySharesDialogOfItsOwnerOrIsGreyed)
+{
+    Open();
+    dialog->ShowPage(CSettingsDlg::kSystem);
+    auto* shares = Field<QPushButton>(CSettingsDlg::kSystem, 1001);
+    ASSERT_NE(shares, nullptr);
+    EXPECT_FALSE(shares->isEnabled());
+    dialog->OnOK();
+
+    links.openMyShares = [this] { calls.push_back("my shares"); };
+    calls.clear();
+    Open();
+    dialog->ShowPage(CSettingsDlg::kSystem);
+    ASSERT_TRUE(shares->isEnabled());
+    shares->click();
+    EXPECT_EQ(calls, std::vector<std::string>{"my shares"});
+}
+
+}  // namespace

@@ -36,6 +36,7 @@ public:
 
     void RefreshPeer() override { ++refreshes; }
     void SetShareRequest(DWORD request) override { shareRequest = request; }
+    DWORD ShareRequest() const override { return shareRequest; }
     void SetSharePassword(const std::string& scrambled) override { sharePassword = scrambled; }
     std::string SharePassword() const override { return sharePassword; }
     void StartSharePasswordResend(UINT period) override { resendPeriod = period; }

@@ -1,0 +1,163 @@
+// The my-shares dialog as the user drives it: items added by the folder and file dialogs and by a drop,
+// ticked rows deleted after the question, OK storing the list and Cancel leaving it; and the share
+// password dialog refusing a wrong old password or a repetition that differs.
+#include "common/settings.h"
+#include "common/share_password.h"
+#include "controls/dialog_fields.h"
+#include "controls/skinned_list.h"
+#include "desktop/file_dialog.h"
+#include "platform/message_box.h"
+#include "transfer/my_shares_dlg.h"
+#include "transfer/share_password_dlg.h"
+#include "support/config_home.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+#include <QCoreApplication>
+#include <QDropEvent>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class MySharesDlgTest : public ::testing::Test {
+protected:
+    MySharesDlgTest()
+    {
+        settings.Load();
+        root = FreshTestFolder();
+        for (const char* folder : {"pub", "docs"}) fs::create_directories(root + "/" + folder);
+        std::ofstream(root + "/a.txt") << "data";
+        SetPromptScript([this](const PromptRecord& box) {
+            boxes.push_back(box.text);
+            return IDYES;
+        });
+    }
+    ~MySharesDlgTest() override
+    {
+        SetPromptScript({});
+        SetOpenPathsScript({});
+    }
+
+    void Click(QWidget* dialog, int id) { static_cast<QPushButton*>(DialogControl(dialog, id))->click(); }
+
+    // Runs the dialog modally while steps act on it; its answer.
+    template <class Dialog>
+    int Run(Dialog& dialog, const std::function<void()>& steps)
+    {
+        QTimer::singleShot(0, &dialog, steps);
+        return dialog.DoModal();
+    }
+
+    std::vector<std::string> Paths(const CMySharesDlg& dialog) const
+    {
+        std::vector<std::string> paths;
+        for (int row = 0; row < dialog.List()->GetItemCount(); ++row) paths.push_back(dialog.List()->GetItemText(row, 3));
+        return paths;
+    }
+
+    FreshConfigHome home;
+    CSettings settings{0, 0};
+    std::string root;
+    std::vector<std::string> boxes;
+};
+
+TEST_F(MySharesDlgTest, ItemsAddedByDialogsAndDropsAreStoredOnOkWithNewIds)
+{
+    settings.FileShareNo = 0;
+    std::snprintf(settings.FileShareInfo, sizeof settings.FileShareInfo, "12::%s/pub", root.c_str());
+    SetOpenPathsScript([this](bool folder) {
+        return folder ? std::vector<std::string>{root + "/docs", root + "/pub"} : std::vector<std::string>{root + "/a.txt"};
+    });
+    CMySharesDlg dialog(&settings);
+    std::vector<std::string> shown;
+    const int answer = Run(dialog, [&] {
+        Click(&dialog, 1145);
+        Click(&dialog, 1146);
+        // Dropping a listed folder adds nothing.
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(root + "/docs"))});
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&dialog, &drop);
+        shown = Paths(dialog);
+        EXPECT_EQ(dialog.List()->GetItemText(2, 1), "文件");
+        EXPECT_EQ(dialog.List()->GetItemText(0, 1), "目录");
+        EXPECT_EQ(dialog.List()->GetItemText(0, 2), "");
+        dialog.OnOK();
+    });
+    EXPECT_EQ(answer, IDOK);
+    EXPECT_EQ(shown, (std::vector<std::string>{root + "/pub", root + "/docs", root + "/a.txt"}));
+    EXPECT_EQ(std::string(settings.FileShareInfo),
+              "12::" + root + "/pub||13::" + root + "/docs||14::" + root + "/a.txt");
+    EXPECT_EQ(settings.FileShareNo, 15);
+    EXPECT_EQ(boxes, std::vector<std::string>{"设置成功！"});
+    CSettings stored{0, 0};
+    stored.Load();
+    EXPECT_EQ(std::string(stored.FileShareInfo), std::string(settings.FileShareInfo));
+}
+
+TEST_F(MySharesDlgTest, TickedRowsGoAfterTheQuestionAndCancelKeepsTheStoredList)
+{
+    const std::string stored = "1::" + root + "/pub||2::" + root + "/a.txt";
+    std::snprintf(settings.FileShareInfo, sizeof settings.FileShareInfo, "%s", stored.c_str());
+    CMySharesDlg dialog(&settings);
+    std::vector<std::string> left;
+    Run(dialog, [&] {
+        Click(&dialog, 1147);  // nothing ticked
+        Click(&dialog, 1150);  // all ticked
+        dialog.List()->SetCheck(1, FALSE);
+        Click(&dialog, 1147);
+        left = Paths(dialog);
+        dialog.reject();
+    });
+    EXPECT_EQ(boxes, (std::vector<std::string>{"您还没有选择要从列表中删除的文件(夹)",
+                                               "您是否真有要从列表中删除选择的这 1 个文件(夹)?"}));
+    EXPECT_EQ(left, std::vector<std::string>{root + "/a.txt"});
+    EXPECT_EQ(std::string(settings.FileShareInfo), stored);
+}
+
+TEST_F(MySharesDlgTest, ThePasswordChangesOnlyWithTheRightOldOneAndTheNewTypedTwiceAlike)
+{
+    std::snprintf(settings.FileSharePwd, sizeof settings.FileSharePwd, "%s", ScrambleSharePassword("old").c_str());
+    CSharePasswordDlg dialog;
+    dialog.m_pSettings = &settings;
+    const auto type = [&](const char* old, const char* fresh, const char* repeated) {
+        SetEditText(static_cast<QLineEdit*>(DialogControl(&dialog, 1149)), old);
+        SetEditText(static_cast<QLineEdit*>(DialogControl(&dialog, 1079)), fresh);
+        SetEditText(static_cast<QLineEdit*>(DialogControl(&dialog, 1080)), repeated);
+        dialog.OnOK();
+    };
+    const int answer = Run(dialog, [&] {
+        EXPECT_FALSE(static_cast<QLineEdit*>(DialogControl(&dialog, 1149))->isReadOnly());
+        EXPECT_EQ(static_cast<QLineEdit*>(DialogControl(&dialog, 1079))->echoMode(), QLineEdit::Password);
+        type("old", "new", "neW");
+        type("wrong", "new", "new");
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(std::string(settings.FileSharePwd), ScrambleSharePassword("old"));
+        type("old", "new", "new");
+    });
+    EXPECT_EQ(answer, IDOK);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"两次新密码输入不一致，请重新输入！", "旧密码输入错误，请重新输入！",
+                                               "密码修改成功！"}));
+    EXPECT_EQ(std::string(settings.FileSharePwd), ScrambleSharePassword("new"));
+
+    // Without a password set, the old one is not asked.
+    settings.FileSharePwd[0] = '\0';
+    CSharePasswordDlg fresh;
+    fresh.m_pSettings = &settings;
+    Run(fresh, [&] {
+        EXPECT_TRUE(static_cast<QLineEdit*>(DialogControl(&fresh, 1149))->isReadOnly());
+        fresh.reject();
+    });
+}
+
+}  // namespace
