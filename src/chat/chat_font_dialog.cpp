@@ -1,6 +1,7 @@
 #include "chat/chat_font_dialog.h"
 
 #include "chat/chat_font_qt.h"
+#include "common/string_helpers.h"
 #include "controls/color_math.h"
 #include "platform/text_encoding.h"
 
@@ -70,6 +71,12 @@ std::optional<ChatFont> ChooseChatFont(QWidget* parent, const ChatFont& current)
     dialog.setOption(QFontDialog::DontUseNativeDialog);
     dialog.setWindowTitle(GbkToQString("字体"));
     const QComboBox* colours = AddColourRow(dialog, current.color);
+    // A face this desktop lacks (the standard 宋体 on most) shows as a stand-in: unless the user picks
+    // another family, the stored face stays, so that peers keep seeing it.
+    const QString shownFamily = dialog.currentFont().family();
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return ChatFontOfQFont(dialog.selectedFont(), static_cast<COLORREF>(colours->currentData().toUInt()), current);
+    const QFont selected = dialog.selectedFont();
+    ChatFont chosen = ChatFontOfQFont(selected, static_cast<COLORREF>(colours->currentData().toUInt()), current);
+    if (selected.family() == shownFamily) CopyFixedField(chosen.lfFaceName, current.lfFaceName);
+    return chosen;
 }

@@ -112,6 +112,7 @@ TEST(ChatFontDialog, OkGivesTheChosenFontAndColourAndCancelGivesNothing)
     EXPECT_EQ(font->lfUnderline, 1);
     EXPECT_EQ(font->lfStrikeOut, 1);
     EXPECT_EQ(font->lfHeight, -20);
+    EXPECT_STREQ(font->lfFaceName, "宋体");  // no other family picked: the stored face stays
 
     // A colour outside the sixteen is kept as the user's own.
     ChatFont own = DefaultChatFont();
