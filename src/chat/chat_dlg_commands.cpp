@@ -2,6 +2,8 @@
 #include "chat/chat_dlg.h"
 
 #include "chat/chat_file_panel.h"
+#include "chat/chat_window_core.h"
+#include "common/settings.h"
 #include "controls/menu_table.h"
 #include "controls/menu_xp.h"
 
@@ -10,6 +12,10 @@ void CChatDlg::RegisterCommands()
     m_commands.Add(kChatSidePanel, 0, [this](UINT) { OnToggleSidePanel(); });
     m_commands.Add(kChatSend, 0, [this](UINT) { OnSend(); });
     m_commands.Add(kChatShake, 0, [this](UINT) { OnShake(); });
+    // The dialog starts from the stored font, which another window may have changed since this one opened.
+    m_commands.Add(kChatFont, 0, [this](UINT) {
+        ChooseInputFont(*this, m_editInput, m_pSettings, m_pSettings ? m_pSettings->chatFont : m_chatFont, m_chatFont);
+    });
     RegisterSendOptionCommands();
     m_commands.Add(kFirstQuickReply, kFirstQuickReply + kQuickReplyCount - 1,
                    [this](UINT id) { QuickReplyMenu::Run(id, m_pSettings, m_editInput, this); });

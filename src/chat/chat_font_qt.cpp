@@ -4,6 +4,7 @@
 #include "controls/ui_fonts.h"
 #include "platform/text_encoding.h"
 
+#include <cmath>
 #include <cstdlib>
 
 QFont QFontOfChatFont(const ChatFont& font)
@@ -18,3 +19,18 @@ QFont QFontOfChatFont(const ChatFont& font)
     return qfont;
 }
 
+ChatFont ChatFontOfQFont(const QFont& qfont, COLORREF colour, const ChatFont& base)
+{
+    ChatFont font = base;
+    if (qfont.pixelSize() > 0)
+        font.lfHeight = -qfont.pixelSize();
+    else if (qfont.pointSizeF() > 0)
+        font.lfHeight = -static_cast<LONG>(std::lround(qfont.pointSizeF() * 96.0 / 72.0));
+    font.lfWeight = FontWeightOf(qfont);
+    font.lfItalic = qfont.italic() ? 1 : 0;
+    font.lfUnderline = qfont.underline() ? 1 : 0;
+    font.lfStrikeOut = qfont.strikeOut() ? 1 : 0;
+    CopyStringN(font.lfFaceName, QStringToGbk(qfont.family()).c_str(), sizeof font.lfFaceName);
+    font.color = colour;
+    return font;
+}

@@ -1,10 +1,12 @@
 #include "chat/chat_window_core.h"
 
 #include "chat/chat_core_defaults.h"
+#include "chat/chat_font_dialog.h"
 #include "chat/chat_font_qt.h"
 #include "chat/input_limit.h"
 #include "chat/msg_rich_edit.h"
 #include "common/settings.h"
+#include "common/settings_keys.h"
 #include "controls/color_math.h"
 #include "platform/message_window.h"
 #include "platform/text_encoding.h"
@@ -13,6 +15,18 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <QTimer>
+
+#include <optional>
+
+namespace {
+
+void WriteInFont(CMsgRichEdit& input, const ChatFont& font)
+{
+    input.setFont(QFontOfChatFont(font));
+    input.setTextColor(ToQColor(font.color));
+}
+
+}  // namespace
 
 void SetUpMessageBoxes(CMsgRichEdit& view, CMsgRichEdit& input, CSettings* settings, const ChatFont& chatFont,
                        const QFont& windowFont)
@@ -25,9 +39,22 @@ void SetUpMessageBoxes(CMsgRichEdit& view, CMsgRichEdit& input, CSettings* setti
     input.m_pSettings = settings;
     input.m_nMode = CMsgRichEdit::kInputMode;
     input.m_pSendMsgEnter = settings != nullptr ? &settings->SendMsgEnter : nullptr;
-    input.setFont(QFontOfChatFont(chatFont));
-    input.setTextColor(ToQColor(chatFont.color));
+    WriteInFont(input, chatFont);
     LimitInputLength(input, kInputMaxChars);
+}
+
+bool ChooseInputFont(QWidget& window, CMsgRichEdit& input, CSettings* settings, const ChatFont& start,
+                     ChatFont& chatFont)
+{
+    const std::optional<ChatFont> chosen = ChooseChatFont(&window, start);
+    if (!chosen) return false;
+    chatFont = *chosen;
+    WriteInFont(input, chatFont);
+    if (settings != nullptr) {
+        settings->chatFont = chatFont;
+        settings->Save(kSaveChatFont, TRUE, FALSE);
+    }
+    return true;
 }
 
 void CreateCommandButtons(QWidget& parent, MessageWindow& window, std::initializer_list<CommandButton> buttons)

@@ -18,6 +18,12 @@ class QWidget;
 void SetUpMessageBoxes(CMsgRichEdit& view, CMsgRichEdit& input, CSettings* settings, const ChatFont& chatFont,
                        const QFont& windowFont);
 
+// The font button and the input box's font item: the font dialog starts from start; on OK the chosen
+// font becomes chatFont, the input box writes in it, and it is stored and saved in the settings (which
+// may be absent). False when the user cancelled.
+bool ChooseInputFont(QWidget& window, CMsgRichEdit& input, CSettings* settings, const ChatFont& start,
+                     ChatFont& chatFont);
+
 // A button of a window: its control id and its text (GBK).
 struct CommandButton {
     QAbstractButton* button;

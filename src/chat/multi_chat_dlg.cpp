@@ -4,6 +4,7 @@
 #include "chat/chat_dlg.h"
 #include "chat/chat_file_panel.h"
 #include "chat/chat_font_qt.h"
+#include "chat/chat_window_core.h"
 #include "chat/multi_chat_owner.h"
 #include "chat/tagged_view_insert.h"
 #include "common/settings.h"
@@ -77,9 +78,9 @@ void CMultiChatDlg::CreateControls()
         if (std::find(std::begin(panelButtons), std::end(panelButtons), id) != std::end(panelButtons)) continue;
         QObject::connect(entry.button, &QAbstractButton::clicked, this, [this, id] { SendMessage(WM_COMMAND, id, 0); });
     }
-    // Doodling, faces, fonts, screenshots and plug-ins are not part of this window yet.
+    // Doodling, faces, screenshots and plug-ins are not part of this window yet.
     for (QWidget* idle : std::initializer_list<QWidget*>{&m_btnPlugin, &m_btnCaptureOptions, &m_btnCapture,
-                                                        &m_btnDoodleMode, &m_btnFont, &m_btnFaces})
+                                                        &m_btnDoodleMode, &m_btnFaces})
         idle->setEnabled(false);
     const std::pair<QWidget*, UINT> others[] = {
         {&m_listUsers, kMultiRecipientList}, {&m_listSend, kChatSendList}, {&m_editInput, kChatInput}};
@@ -126,6 +127,9 @@ BOOL CMultiChatDlg::OnCommand(UINT id)
             return TRUE;
         case kMultiPicture:
             OnSendPictureFile();
+            return TRUE;
+        case kMultiFont:
+            ChooseInputFont(*this, m_editInput, m_pSettings, m_chatFont, m_chatFont);
             return TRUE;
         case kMultiTransferMonitor:
             if (m_pOwner != nullptr) m_pOwner->ShowTransferMonitor();

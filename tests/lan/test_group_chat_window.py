@@ -4,7 +4,8 @@
 An IPMSG test peer that speaks the group commands as a second Tovik would invites Tovik into a room;
 the user accepts in the notice popup. The peer's group message opens the room's window by itself (the
 room's message mode pops it up) and shows there; the user types into the window and sends with the
-send key, and the text leaves for the rooms' multicast group enciphered with Tovik's member key. Send
+send key, and the text leaves for the rooms' multicast group enciphered with Tovik's member key. A
+colour chosen with the font button travels with the next text as its font trailer. Send
 with nothing typed offers the quick replies; one clicked and sent reaches the group too.
 
 Screenshots go to the folder TOVIK_SCREENSHOTS names (default: "screenshots" in the working folder)."""
@@ -18,6 +19,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import netlab  # noqa: E402
 from ipmsg_peer import ANSENTRY, BR_ENTRY, build_packet, gbk  # noqa: E402
+from test_chat_font import BLUE, BLUE_INDEX, choose_in_font_dialog, has_colour, trailer_fields  # noqa: E402
 from test_chat_window import MAIN_TITLE, Desktop, Wire, x_server  # noqa: E402
 from test_quick_replies import MENU_ROW, popup_after  # noqa: E402
 
@@ -142,15 +144,22 @@ class GroupChatOnTheDesktop(unittest.TestCase):
             reply = "QUNMSGMARK#%08x#好的。" % GROUP_ID
             wire.wait(a.address, MULTICAST, GROUP_MESSAGE, lambda p: group_text(p) == reply, timeout=10,
                       what="the quick reply to the group")
+
+            # The font button: blue chosen in the font dialog travels with the next text as its trailer.
+            desk.click(window, 7 + 25, h - INPUT_HEIGHT - 27 + 12)
+            choose_in_font_dialog(desk, colour_index=BLUE_INDEX)
+            desk.click(window, 60, h - INPUT_HEIGHT + 30)
+            desk.run("type", "--delay", "60", "in blue")
+            desk.run("key", "--clearmodifiers", "ctrl+Return")
+            in_blue = wire.wait(a.address, MULTICAST, GROUP_MESSAGE, lambda p: "in blue" in group_text(p), timeout=10,
+                                what="the text in blue to the group")[0]
+            text = group_text(in_blue)
+            self.assertTrue(text.startswith("QUNMSGMARK#%08x#in blue{/font;" % GROUP_ID), text)
+            self.assertEqual(trailer_fields(text)[2], BLUE)
             self.assertTrue(program.running(), program.errors())
 
     def has_red(self, shot, box):
-        import subprocess
-        x, y, w, h = box
-        out = subprocess.run(["convert", shot, "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-fx",
-                              "(r>0.8 && g<0.3 && b<0.3) ? 1 : 0", "-format", "%[fx:maxima]", "info:"],
-                             capture_output=True, text=True, timeout=60).stdout
-        return out.strip() not in ("", "0")
+        return has_colour(shot, box, "r>0.8 && g<0.3 && b<0.3")
 
 
 if __name__ == "__main__":
