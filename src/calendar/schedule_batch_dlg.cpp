@@ -114,7 +114,9 @@ CScheduleEditDlg::CScheduleEditDlg(CScheduleBook& book, QWidget* parent)
     AddDateRow(this, dates, 0, Label(this, 0, "日期:"), m_dateEdits, kDateIds[0], m_dateLabels);
     AddDateRow(this, dates, 1, Label(this, 0, "起始日期:"), m_startEdits, kDateIds[1], nullptr);
     AddDateRow(this, dates, 2, Label(this, 0, "终止日期:"), m_endEdits, kDateIds[2], nullptr);
+    // Room for the weekly hint's two lines always, so that choosing a mode does not move the fields.
     m_hint->setWordWrap(true);
+    m_hint->setFixedHeight(2 * m_hint->fontMetrics().lineSpacing() + 2);
     dates->addWidget(m_hint, 3, 0, 1, 7);
     layout->addWidget(dateBox);
 
