@@ -5,8 +5,8 @@ the mouse as a user: its caption opens the month grid with today selected (the m
 on a day selects it and shows it in the date line, and "今日" comes back to today. A double click on a
 day writes its note in the note editor, "新增提醒" makes a reminder in the reminder editor and "修改提醒"
 edits it, "全部记事" lists both and deletes them, and the day's context menu writes and deletes a note;
-"批量增加" adds a reminder to three Mondays, which the list shows; the settings file follows each step. A reminder set a little ahead fires with its notice and is listed
-again after a restart.
+"批量增加" adds a reminder to three Mondays, which the list shows; the settings file follows each step.
+A reminder set a little ahead fires with its notice and is listed again after a restart.
 
 Screenshots go to the folder TOVIK_SCREENSHOTS names (default: "screenshots" in the working folder)."""
 
@@ -307,13 +307,15 @@ class SchedulePanelOnTheDesktop(unittest.TestCase):
                 retype(110, y, str(next_first.year))
                 retype(214, y, str(next_first.month))
                 retype(311, y, str(day))
+            desk.click(editor, 31, 375)  # "出现提示窗口"
             retype(261, 397, "batch call")
             desk.shot("schedule-batch-editor")
             _, _, ew, eh = desk.geometry(editor)
             desk.click(editor, ew - 138, eh - 23)  # "确定"
             netlab.wait_until(lambda: not desk.visible("日程安排与提醒"), 10, "the batch editor to close")
             keys = [monday.strftime("%Y%m%d##") for monday in mondays]
-            netlab.wait_until(lambda: all(stored(settings, key) for key in keys) and stored(settings, "batch call"),
+            netlab.wait_until(lambda: all(stored(settings, key) for key in keys)
+                              and stored(settings, "1#~$#batch call#~$#0"),
                               10, "the three Mondays' reminders in the settings file")
 
             # Next month's list shows them: the first one listed is deleted from there.
