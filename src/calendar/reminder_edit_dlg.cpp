@@ -13,8 +13,6 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include <cstdio>
-
 namespace {
 
 constexpr int kHourList = 1115, kMinuteList = 1046, kSecondList = 1047;
@@ -23,34 +21,15 @@ constexpr int kProgramEdit = 1114, kTextEdit = 1118, kParametersEdit = 1207;
 constexpr int kBrowseButton = 1001, kShutdownButton = 1002;
 constexpr std::size_t kFieldBytes = 4999;  // what one stored value holds
 
-QComboBox* NumberList(QWidget* dialog, int id, int count)
-{
-    auto* list = new QComboBox(dialog);
-    list->setObjectName(QString::number(id));
-    for (int i = 0; i < count; ++i) {
-        char text[8];
-        std::snprintf(text, sizeof text, "%02d", i);
-        list->addItem(text);
-    }
-    return list;
-}
-
-QCheckBox* Check(QWidget* dialog, int id, const char* text)
-{
-    auto* check = new QCheckBox(GbkToQString(text), dialog);
-    check->setObjectName(QString::number(id));
-    return check;
-}
-
 }  // namespace
 
 CReminderEditDlg::CReminderEditDlg(QWidget* parent)
     : QDialog(parent),
-      m_hourList(NumberList(this, kHourList, 24)),
-      m_minuteList(NumberList(this, kMinuteList, 60)),
-      m_secondList(NumberList(this, kSecondList, 60)),
-      m_runCheck(Check(this, kRunCheck, "提醒时直接运行程序")),
-      m_promptCheck(Check(this, kPromptCheck, "出现提示窗口")),
+      m_hourList(DialogNumberList(this, kHourList, 24)),
+      m_minuteList(DialogNumberList(this, kMinuteList, 60)),
+      m_secondList(DialogNumberList(this, kSecondList, 60)),
+      m_runCheck(DialogCheckBox(this, kRunCheck, "提醒时直接运行程序")),
+      m_promptCheck(DialogCheckBox(this, kPromptCheck, "出现提示窗口")),
       m_programEdit(DialogEdit(this, kProgramEdit, kFieldBytes)),
       m_textEdit(DialogEdit(this, kTextEdit, kFieldBytes)),
       m_parametersEdit(DialogEdit(this, kParametersEdit, kFieldBytes))
@@ -148,8 +127,8 @@ void CReminderEditDlg::OnBrowse()
 void CReminderEditDlg::OnShutdownPreset()
 {
     ReadControls();
-    m_fields.program = "自动关机(shutdown)";
-    m_fields.parameters = "-s -f -t 0";
+    m_fields.program = kShutdownProgram;
+    m_fields.parameters = kShutdownParameters;
     WriteControls();
 }
 

@@ -11,6 +11,10 @@ constexpr int kReminderMissed = 1;   // "未提醒": its time passed while pendi
 constexpr int kReminderPending = 2;  // "待提醒": its time lies ahead
 constexpr int kReminderDone = 3;     // "已提醒": it fired, or was reported as missed
 
+// The editors' shut-down preset: the runner turns a program naming "自动关机" into the system's shutdown.
+inline constexpr char kShutdownProgram[] = "自动关机(shutdown)";
+inline constexpr char kShutdownParameters[] = "-s -f -t 0";
+
 struct ReminderRecord {
     int prompt = 1;           // show a notice with the text
     std::string text;

@@ -71,6 +71,11 @@ void CScheduleBook::DeleteScheduleValue(const char* subKey, const std::string& n
     if (m_pStore != nullptr) m_pStore->DeleteValue(subKey, name, save);
 }
 
+void CScheduleBook::SaveSchedule()
+{
+    if (m_pStore != nullptr) m_pStore->SaveWhole();
+}
+
 std::string CScheduleBook::GetDayNote(int year, int month, int day) const
 {
     const auto found = m_notes.find(MakeDayKey(year, month, day));

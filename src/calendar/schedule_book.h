@@ -23,6 +23,8 @@ public:
     virtual ~ScheduleStore() = default;
     virtual void SaveValue(const char* subKey, const std::string& name, const std::string& value, BOOL save) = 0;
     virtual void DeleteValue(const char* subKey, const std::string& name, BOOL save) = 0;
+    // After many changes written with save FALSE: a store that rewrites a whole file does it now.
+    virtual void SaveWhole() {}
 };
 
 // What shows the schedule (the day view and the month grid); empty hooks are skipped.
@@ -54,6 +56,8 @@ public:
 
     void SaveScheduleValue(const char* subKey, const std::string& name, const std::string& value, BOOL save);
     void DeleteScheduleValue(const char* subKey, const std::string& name, BOOL save);
+    // The store saved whole once, after changes written with save FALSE.
+    void SaveSchedule();
 
     std::string GetDayNote(int year, int month, int day) const;
     // Trailing blanks go; a text left empty deletes the note.

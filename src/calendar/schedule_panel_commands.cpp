@@ -3,6 +3,7 @@
 #include "calendar/day_note_dlg.h"
 #include "calendar/lunar_calendar.h"
 #include "calendar/reminder_edit_dlg.h"
+#include "calendar/schedule_batch_dlg.h"
 #include "calendar/schedule_list_dlg.h"
 #include "calendar/schedule_panel_dlg.h"
 #include "common/string_helpers.h"
@@ -126,6 +127,12 @@ void CSchedulePanelDlg::OnAllNotes()
     CScheduleListDlg list(m_book, range, EditHost());
     list.DoModal();
     ShowChanges(TRUE);
+}
+
+void CSchedulePanelDlg::OnBatchAdd()
+{
+    CScheduleEditDlg editor(m_book, this);
+    ShowChanges(editor.DoModal() == IDOK);
 }
 
 void CSchedulePanelDlg::OnAddReminder()

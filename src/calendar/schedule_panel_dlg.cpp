@@ -94,8 +94,6 @@ CSchedulePanelDlg::CSchedulePanelDlg(CScheduleBook& book, SchedulePanelLinks lin
     m_todayButton->setGeometry(3, 44, 68, 17);
     m_allNotesButton->setGeometry(3, 62, 68, 17);
     m_monthRemindersButton->hide();
-    // The batch editor is not built yet: its button stays greyed.
-    m_batchAddButton->setEnabled(false);
 
     QObject::connect(m_yearCombo, &QComboBox::activated, [this](int index) { OnYearChanged(index); });
     QObject::connect(m_monthCombo, &QComboBox::activated, [this](int index) { OnMonthChanged(index); });
@@ -104,6 +102,7 @@ CSchedulePanelDlg::CSchedulePanelDlg(CScheduleBook& book, SchedulePanelLinks lin
     QObject::connect(m_todayButton, &QPushButton::clicked, [this] { OnToday(); });
     QObject::connect(m_allNotesButton, &QPushButton::clicked, [this] { OnAllNotes(); });
     QObject::connect(m_allRemindersButton, &QPushButton::clicked, [this] { OnAllNotes(); });
+    QObject::connect(m_batchAddButton, &QPushButton::clicked, [this] { OnBatchAdd(); });
     QObject::connect(m_addReminderButton, &QPushButton::clicked, [this] { OnAddReminder(); });
     QObject::connect(m_modifyReminderButton, &QPushButton::clicked, [this] { OnModifyReminder(); });
     QObject::connect(m_deleteReminderButton, &QPushButton::clicked, [this] { OnDeleteReminder(); });

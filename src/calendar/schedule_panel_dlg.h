@@ -92,6 +92,8 @@ public:
     void OnDeleteReminder();
     // "全部记事" and "全部提醒": the list of the displayed month's notes and reminders.
     void OnAllNotes();
+    // "批量增加": the batch editor over the book; the panel shows what it added.
+    void OnBatchAdd();
 
     const ScheduleMonth& Month() const { return m_month; }
     CScheduleBook& Book() const { return m_book; }
@@ -105,6 +107,7 @@ public:
     QToolButton* NextMonthButton() const { return m_spinDown; }
     CGradientButton* TodayButton() const { return m_todayButton; }
     CGradientButton* AllNotesButton() const { return m_allNotesButton; }
+    CGradientButton* BatchAddButton() const { return m_batchAddButton; }
     CGradientButton* AddReminderButton() const { return m_addReminderButton; }
     CGradientButton* ModifyReminderButton() const { return m_modifyReminderButton; }
     CGradientButton* DeleteReminderButton() const { return m_deleteReminderButton; }

@@ -40,3 +40,8 @@ void SettingsScheduleStore::DeleteValue(const char* subKey, const std::string& n
     }
     ChangeRegistryValue(subKey, [&](CConfigStore& store) { store.DeleteValue(name.c_str()); });
 }
+
+void SettingsScheduleStore::SaveWhole()
+{
+    if (m_pSettings != nullptr && m_pSettings->useXml) SaveSettingsFile();
+}

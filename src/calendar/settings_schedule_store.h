@@ -11,6 +11,8 @@ public:
     explicit SettingsScheduleStore(CSettings* settings) : m_pSettings(settings) {}
     void SaveValue(const char* subKey, const std::string& name, const std::string& value, BOOL save) override;
     void DeleteValue(const char* subKey, const std::string& name, BOOL save) override;
+    // Only the XML file needs it: the registry has every value already.
+    void SaveWhole() override;
 
 private:
     // In the registry, opens subKey (created when missing) and runs change on it.

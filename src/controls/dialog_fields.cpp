@@ -6,6 +6,7 @@
 #include "platform/text_encoding.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -27,6 +28,15 @@ QCheckBox* DialogCheckBox(QWidget* dialog, int id, const char* text)
     auto* box = new QCheckBox(GbkToQString(text), dialog);
     box->setObjectName(QString::number(id));
     return box;
+}
+
+QComboBox* DialogNumberList(QWidget* dialog, int id, int count)
+{
+    auto* list = new QComboBox(dialog);
+    list->setObjectName(QString::number(id));
+    for (int i = 0; i < count; ++i)
+        list->addItem(QString::asprintf("%02d", i));
+    return list;
 }
 
 void AddDialogButtons(QWidget* dialog, QBoxLayout* layout, const std::vector<DialogButtonSpec>& buttons)

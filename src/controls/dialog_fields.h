@@ -10,6 +10,7 @@
 
 class QBoxLayout;
 class QCheckBox;
+class QComboBox;
 class QDialog;
 class QHBoxLayout;
 class QLineEdit;
@@ -19,6 +20,8 @@ class QWidget;
 
 QPushButton* DialogButton(QWidget* dialog, int id, const char* text);
 QCheckBox* DialogCheckBox(QWidget* dialog, int id, const char* text);
+// A drop-down list with the id holding "00" up to count - 1 in two digits (hours, minutes, seconds).
+QComboBox* DialogNumberList(QWidget* dialog, int id, int count);
 // Buttons with their ids and texts, each running its handler when clicked, added to the layout.
 struct DialogButtonSpec {
     int id;

@@ -5,8 +5,8 @@ the mouse as a user: its caption opens the month grid with today selected (the m
 on a day selects it and shows it in the date line, and "今日" comes back to today. A double click on a
 day writes its note in the note editor, "新增提醒" makes a reminder in the reminder editor and "修改提醒"
 edits it, "全部记事" lists both and deletes them, and the day's context menu writes and deletes a note;
-the settings file follows each step. A reminder set a little ahead fires with its notice and is listed
-again after a restart.
+"批量增加" adds a reminder to three Mondays, which the list shows; the settings file follows each step.
+A reminder set a little ahead fires with its notice and is listed again after a restart.
 
 Screenshots go to the folder TOVIK_SCREENSHOTS names (default: "screenshots" in the working folder)."""
 
@@ -272,6 +272,65 @@ class SchedulePanelOnTheDesktop(unittest.TestCase):
             desk.shot("schedule-delete-note-question")
             desk.run("key", "--clearmodifiers", "Return")
             netlab.wait_until(lambda: not stored(settings, "menu note"), 10, "the note gone from the settings file")
+            self.assertTrue(program.running(), program.errors())
+
+    def test_a_batch_of_reminders_made_in_the_batch_editor_and_seen_in_the_list(self):
+        shots = os.environ.get("TOVIK_SCREENSHOTS", os.path.join(os.getcwd(), "screenshots"))
+        next_first = (datetime.date.today().replace(day=1) + datetime.timedelta(days=32)).replace(day=1)
+        mondays = [next_first + datetime.timedelta(days=n) for n in range(21)
+                   if (next_first + datetime.timedelta(days=n)).weekday() == 0]
+        with x_server() as display, netlab.Lan() as lan:
+            desk = Desktop(display, shots)
+            program, settings, _ = start_tovik(lan, display, EMPTY_SETTINGS)
+            _, window, (panel_x, panel_y), opened = open_schedule_folder(self, desk)
+            top = button_row_top(opened, panel_x + window[2] - 133, panel_y)
+            click_at(desk, (panel_x + 80, top + 8))  # "批量增加"
+            editor = desk.wait_visible("日程安排与提醒", 10)
+            time.sleep(0.8)
+
+            def choose(list_x, item_y):
+                """An item of a drop-down list, picked from its opened list."""
+                desk.click(editor, list_x, 21)
+                time.sleep(0.5)
+                desk.click(editor, list_x - 20, item_y)
+                time.sleep(0.3)
+
+            def retype(x, y, text):
+                desk.click(editor, x, y)
+                desk.run("key", "--clearmodifiers", "ctrl+a")
+                desk.run("type", "--delay", "30", text)
+
+            choose(150, 44)   # category "提醒"
+            choose(340, 154)  # mode "每星期"
+            retype(311, 78, "1")  # Mondays
+            for y, day in ((106, 1), (134, 21)):  # from the 1st to the 21st of next month
+                retype(110, y, str(next_first.year))
+                retype(214, y, str(next_first.month))
+                retype(311, y, str(day))
+            desk.click(editor, 31, 375)  # "出现提示窗口"
+            retype(261, 397, "batch call")
+            desk.shot("schedule-batch-editor")
+            _, _, ew, eh = desk.geometry(editor)
+            desk.click(editor, ew - 138, eh - 23)  # "确定"
+            netlab.wait_until(lambda: not desk.visible("日程安排与提醒"), 10, "the batch editor to close")
+            keys = [monday.strftime("%Y%m%d##") for monday in mondays]
+            netlab.wait_until(lambda: all(stored(settings, key) for key in keys)
+                              and stored(settings, "1#~$#batch call#~$#0"),
+                              10, "the three Mondays' reminders in the settings file")
+
+            # Next month's list shows them: the first one listed is deleted from there.
+            click_at(desk, (panel_x + 62, panel_y + 38))
+            click_at(desk, (panel_x + 37, panel_y + 70))  # "全部记事"
+            listing = desk.wait_visible("记事与提醒", 10)
+            time.sleep(0.8)
+            desk.shot("schedule-batch-list")
+            desk.click(listing, 55, 342)  # the first reminder
+            desk.click(listing, 248, 496)  # "删除选择的提醒"
+            netlab.wait_until(lambda: desk.run("getactivewindow").strip() not in ("", listing), 10,
+                              "the question over the list")
+            desk.run("key", "--clearmodifiers", "Return")
+            netlab.wait_until(lambda: not stored(settings, keys[0]), 10, "the first Monday's reminder deleted")
+            self.assertTrue(all(stored(settings, key) for key in keys[1:]))
             self.assertTrue(program.running(), program.errors())
 
     def test_a_reminder_set_a_little_ahead_fires_and_stays_after_a_restart(self):

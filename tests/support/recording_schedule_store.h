@@ -18,6 +18,7 @@ public:
         values[subKey].erase(name);
         saves += save ? 1 : 0;
     }
+    void SaveWhole() override { ++saves; }
 
     std::map<std::string, std::map<std::string, std::string>> values;
     int saves = 0;
