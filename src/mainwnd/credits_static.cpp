@@ -120,9 +120,13 @@ void CCreditsStatic::DrawBottomRow()
     font.setPixelSize(height);
     font.setBold(line.kind != CreditLineKind::kNormal);
     painter.setFont(font);
+    const QString text = GbkToQString(line.text);
+    const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine;
+    // A faint shadow keeps light headings readable over the lighter parts of the pictures.
+    painter.setPen(QColor(0, 0, 0, 110));
+    painter.drawText(QRect(1, top + 1, m_work.width(), height), flags, text);
     painter.setPen(ToQColor(m_colors[ColorIndexOf(line.kind)]));
-    painter.drawText(QRect(0, top, m_work.width(), height), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
-                     GbkToQString(line.text));
+    painter.drawText(QRect(0, top, m_work.width(), height), flags, text);
 }
 
 void CCreditsStatic::paintEvent(QPaintEvent*)

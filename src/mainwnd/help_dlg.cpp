@@ -20,7 +20,7 @@ namespace {
 constexpr UINT kFirstBackground = 352;
 constexpr UINT kSecondBackground = 351;
 constexpr int kBackgroundSwitchMs = 5000;
-constexpr int kCreditsWidth = 200;
+constexpr int kCreditsWidth = 240;
 constexpr int kCreditsHeight = 260;
 
 // Which of the two backgrounds shows; kept across openings of the box.
