@@ -50,7 +50,8 @@ void PeerRequests::OnPersonalText(const MsgPacket& packet)
 
 void PeerRequests::OnProgramRequest(const MsgPacket& packet, bool forLibrary)
 {
-    if (!m_programRate.Allow(packet.address, GetTickCount())) return;
+    const DWORD now = GetTickCount();
+    if (!m_programRate.Allow(packet.address, now) || !m_programRateOverall.Allow(0, now)) return;
     // The sender was added when it was not listed; its window, made hidden when needed, offers the file.
     BuddyRecord* sender = Sender(packet);
     ChatEndpoint* chat = sender != nullptr ? m_engine.Port().OpenChatWindow(sender, ChatShowMode::kFindOnly,

@@ -25,6 +25,11 @@ private:
     BuddyRecord* Sender(const MsgPacket& packet) const;
 
     CMsgEngine& m_engine;
-    // Each offer of the program puts a file of megabytes on the wire: one a minute per requesting host.
+    // Each offer of the program puts a file of megabytes on the wire and may make a hidden chat window:
+    // one a minute per requesting host, and a few a minute from all hosts together.
     RequestRate m_programRate{1, 60000, 256};
+    RequestRate m_programRateOverall{kProgramOffersPerMinute, 60000, 1};
+
+public:
+    static constexpr int kProgramOffersPerMinute = 10;
 };

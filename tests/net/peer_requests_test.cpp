@@ -172,4 +172,20 @@ TEST_F(PeerRequestsTest, ARequestForTheProgramIsOfferedByTheSendersWindowElseAns
     EXPECT_TRUE(engine->notices.empty());
 }
 
+TEST_F(PeerRequestsTest, AskingHostsTogetherGetOnlyAFewOffersAMinute)
+{
+    int offered = 0;
+    for (int host = 1; host <= PeerRequests::kProgramOffersPerMinute + 5; ++host) {
+        const std::string address = "198.18.1." + std::to_string(host);
+        char mac[16];
+        std::snprintf(mac, sizeof mac, "AABBCCDD%04X", host);
+        Deliver(Datagram(kCommandGetProgram, 4, mac), address.c_str());
+        MsgPacket from = PacketFrom("peer", "PEERHOST", address.c_str(), 0, "");
+        if (const BuddyRecord* sender = engine->m_buddyList.FindByAddress(&from))
+            offered += static_cast<int>(engine->chats[sender->address].programOffers.size());
+    }
+    EXPECT_EQ(offered, PeerRequests::kProgramOffersPerMinute);
+    EXPECT_TRUE(TakeSent().empty());
+}
+
 }  // namespace
