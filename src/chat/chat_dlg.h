@@ -354,6 +354,7 @@ private:
     // The engine's objects the window was attached with.
     ChatEngineContext EngineContext() const;
     void AskToSendProgram();
+    void SendLatestVersion(const std::string& text) override;
     void EchoOwnMessage(const std::string& text);
     void OnMessageResendTick();
     void AnnounceActivity(int activity);

@@ -12,6 +12,7 @@
 #include "net/message_commands.h"
 #include "net/msg_manager.h"
 #include "platform/message_box.h"
+#include "platform/program_path.h"
 #include "transfer/attached_file_list.h"
 #include "transfer/file_share_manager.h"
 
@@ -35,6 +36,20 @@ void CChatDlg::AskToSendProgram()
     MessageBox(GetSafeHwnd(),
                "发送失败!对方正在使用飞鸽传书(IPMSG),无法接收图片或表情信息! 您是否发送您的Tovik程序给对方？",
                "提示", MB_YESNO | MB_ICONQUESTION);
+}
+
+void CChatDlg::SendLatestVersion(const std::string& text)
+{
+    if (m_pMsgManager == nullptr) return;
+    m_nPacketNo = static_cast<LONG>(m_pMsgManager->m_packetCounter++);
+    // The program as it runs: its own executable, which carries its resources; nothing a peer names.
+    const std::string program = CurrentProgramPath();
+    m_pCurrentShare = nullptr;
+    if (program.empty() || m_pFileShareManager == nullptr) return;
+    m_pCurrentShare = m_pFileShareManager->AddShare(static_cast<DWORD>(m_nPacketNo));
+    if (m_pCurrentShare == nullptr) return;
+    m_pFileShareManager->AddSharedFile(m_pCurrentShare, program);
+    SendChatMessage(text, 1, FALSE, FALSE, TRUE);
 }
 
 void CChatDlg::OnSend()

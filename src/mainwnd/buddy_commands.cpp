@@ -92,6 +92,7 @@ void CBuddyPanelDlg::RegisterBuddyCommands()
     m_commands.Add(ID_SETTINGS, 0, run(&CBuddyPanelDlg::OnSettingsButton), withSettings);
     m_commands.Add(ID_SETTINGS_BUTTON, 0, run(&CBuddyPanelDlg::OnSettingsButton), notInMenus);
     m_commands.Add(ID_REFRESH_BUTTON, 0, run(&CBuddyPanelDlg::PostRefresh), notInMenus);
+    m_commands.Add(ID_HELP_BUTTON, 0, run(&CBuddyPanelDlg::OnHelpButton), notInMenus);
     m_commands.Add(ID_SEND_FILES, ID_SEND_FOLDER, [this](UINT id) { OnSendFiles(id == ID_SEND_FOLDER); }, [this](UINT) {
         return CommandState{FileSendTargetOfPanel(*this).kind != FileSendTarget::kNone, false};
     });

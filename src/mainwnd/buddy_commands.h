@@ -2,9 +2,10 @@
 // Command ids of the buddy menus (the tree's menu 252 and the panel's menus) that the panel answers.
 #include "platform/win_types.h"
 
-// The panel's buttons that other windows also send as commands: refresh and settings.
+// The panel's buttons that other windows also send as commands: refresh, settings and help.
 constexpr UINT ID_REFRESH_BUTTON = 1002;
 constexpr UINT ID_SETTINGS_BUTTON = 1004;
+constexpr UINT ID_HELP_BUTTON = 1005;
 constexpr UINT ID_LARGE_ICONS = 32801;
 constexpr UINT ID_SMALL_ICONS = 32802;
 constexpr UINT ID_FILE_MONITOR = 32803;

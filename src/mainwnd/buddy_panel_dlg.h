@@ -161,6 +161,7 @@ public:
     // The settings dialog (button 1004): made on first use, shown with every page loaded; it goes with
     // its OK or Cancel, or with the engine (panel_settings_dialog.cpp).
     void OnSettingsButton();
+    void OnHelpButton();
     SettingsDlgLinks SettingsLinksOfPanel();
     QPointer<CSettingsDlg> m_pSettingsDlg;
     // 33085 "共享文件设置" (and the main menu's 33084, the system page's button): the my-shares dialog.

@@ -13,6 +13,7 @@
 #include "mainwnd/group_panel_opening.h"
 #include "mainwnd/main_window_tray.h"
 #include "app/messenger_app.h"
+#include "mainwnd/help_text.h"
 #include "mainwnd/schedule_folder_caption.h"
 #include "mainwnd/schedule_panel_opening.h"
 #include "mainwnd/search_bar_dlg.h"
@@ -32,9 +33,6 @@
 
 namespace {
 
-// The names the caption is made of.
-constexpr const char* kDisplayName = "Tovik";
-constexpr const char* kShortName = "TK";
 constexpr const char* kBuddyFolderCaption = "Tovik(在线人数)";
 constexpr const char* kGroupFolderCaption = "群 聊 天 室";
 constexpr DWORD kFolderBarFlags = 0x180;
@@ -180,7 +178,7 @@ BOOL CMainDlg::OnInitDialog()
 {
     CreateWindowHandle();
     setWindowIcon(LoadIconResourceSizes(IDI_TRAY_NORMAL));
-    setWindowTitle(GbkToQString(std::string(kDisplayName) + "(" + kShortName + ")---局域网即时通讯"));
+    setWindowTitle(GbkToQString(std::string(kProgramDisplayName) + "(" + kProgramShortName + ")---局域网即时通讯"));
     resize(260, 560);
     CreateFolders();
 

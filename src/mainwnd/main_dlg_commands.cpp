@@ -25,6 +25,7 @@ constexpr UINT ID_AUTO_REPLY_TEXT = 32941;
 constexpr UINT ID_AUTO_HIDE = 32848;
 constexpr UINT ID_IPMSG_COMPATIBLE = 33097;
 constexpr UINT ID_ONLINE_HELP = 33115;
+constexpr UINT ID_ABOUT = 33081;
 constexpr UINT ID_QUIT_CLEARING_SETTINGS = 33150;
 constexpr UINT ID_TOGGLE_INVISIBLE = 33095;
 constexpr UINT ID_MAIN_MEMO_USERS = 33143;
@@ -152,6 +153,7 @@ void CMainDlg::RegisterCommands()
     m_commands.Add(ID_MAIN_OPACITY, 0, toPanel(ID_OPACITY), withPanelAndSettings);
     m_commands.Add(ID_MAIN_TREE_STYLE, 0, toPanel(ID_TREE_STYLE_DIALOG), withPanelAndSettings);
     m_commands.Add(ID_DETAILED_SETTINGS, 0, toPanel(ID_SETTINGS_BUTTON), withPanelAndSettings);
+    m_commands.Add(ID_ABOUT, 0, toPanel(ID_HELP_BUTTON), withPanel);
     m_commands.Add(ID_MAIN_ADD_SUBNET_BUDDIES, 0, toPanel(ID_ADD_SUBNET_BUDDIES), withPanelAndSettings);
 
     m_commands.Add(ID_DESKTOP_SHORTCUT, 0, [this](UINT) { CreateShortcut(ShortcutPlace::kDesktop); });

@@ -7,6 +7,7 @@
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_tree_ctrl.h"
 #include "mainwnd/find_buddy_dlg.h"
+#include "mainwnd/help_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/panel_tool_bar.h"
 #include "mainwnd/recent_contacts.h"
@@ -28,7 +29,7 @@ constexpr UINT kSearchButton = 1003;
 constexpr UINT kShareButton = 1007;
 constexpr UINT kSettingsButton = ID_SETTINGS_BUTTON;
 constexpr UINT kMoreButton = 1098;
-constexpr UINT kHelpButton = 1005;
+constexpr UINT kHelpButton = ID_HELP_BUTTON;
 constexpr std::array<UINT, CPanelToolBar::kButtonCount> kStripButtons = {
     kRefreshButton, kMultiSendButton, kRecentButton, kSearchButton,
     kShareButton,   kSettingsButton,  kMoreButton,   kHelpButton,
@@ -51,10 +52,8 @@ void CBuddyPanelDlg::CreateToolStrip()
 
 BOOL CBuddyPanelDlg::IsPanelButtonAvailable(UINT buttonId) const
 {
-    // The public shares and the help dialog are windows of their own that this program does not have
-    // yet.
-    return buttonId == kRefreshButton || buttonId == kMultiSendButton || buttonId == kRecentButton ||
-           buttonId == kSearchButton || buttonId == kMoreButton || buttonId == kSettingsButton;
+    // The public shares are a window of its own that this program does not have yet.
+    return buttonId != kShareButton;
 }
 
 void CBuddyPanelDlg::OnToolStripClicked(WPARAM index)
@@ -78,6 +77,9 @@ void CBuddyPanelDlg::OnToolStripClicked(WPARAM index)
             break;
         case kSettingsButton:
             OnSettingsButton();
+            break;
+        case kHelpButton:
+            OnHelpButton();
             break;
         default:
             break;
@@ -108,4 +110,9 @@ void CBuddyPanelDlg::OnSearchButton()
     m_pFindDlg->m_pList = m_list;
     m_pFindDlg->m_pTree = m_tree;
     m_pFindDlg->ShowInFront();
+}
+
+void CBuddyPanelDlg::OnHelpButton()
+{
+    ShowHelpDialog(this, m_pSettings);
 }

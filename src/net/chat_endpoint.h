@@ -54,6 +54,8 @@ public:
     // the picture file at path. And the peer acknowledged a chunk of a picture the window sent.
     virtual void ReplacePicturePlaceholderFile(const std::string& /*path*/, DWORD /*pictureId*/) {}
     virtual void OnPictureChunkAck(DWORD /*pictureId*/, int /*chunkNo*/) {}
+    // Offers the peer the program's own executable as a file of an automatic message with the text.
+    virtual void SendLatestVersion(const std::string& /*text*/) {}
     // The peer's record changed (its personal text): a visible window repaints.
     virtual void RefreshPeer() {}
     // A buddy's record changed (its head or personal picture): the window of that buddy copies it and

@@ -76,8 +76,7 @@ constexpr CommandRow kCommandTable[] = {
     {kCommandAssistRequest, kCommandControlDelivered, [](CMsgEngine& e, const MsgPacket& p) { e.m_remote.OnRequest(&p); }, false, false, true},
     {kCommandPictureChunk, kCommandPictureChunk, [](CMsgEngine& e, const MsgPacket& p) { e.Media().OnRecvPictureData(&p); }, false, false, true},
     {kCommandPictureChunkAck, kCommandPictureChunkAck, [](CMsgEngine& e, const MsgPacket& p) { e.Media().OnRecvPictureAck(&p); }, false, false, true},
-    // Nothing is offered here: the sender is only added, as for any request of files.
-    {kCommandGetProgram, kCommandGetGdiPlus, nullptr, false, true, true},
+    {kCommandGetProgram, kCommandGetGdiPlus, [](CMsgEngine& e, const MsgPacket& p) { e.m_peerRequests.OnRequest(&p); }, false, true, true},
     {kCommandGroupInvite, kCommandGroupInvite, [](CMsgEngine& e, const MsgPacket& p) { e.Groups().OnGroupInvite(&p); }, false, false, true},
     {kCommandGroupMemberJoined, kCommandGroupMemberJoined, [](CMsgEngine& e, const MsgPacket& p) { e.Groups().OnGroupMemberJoined(&p); }, false, false, true},
     {kCommandGroupMemberRemoved, kCommandGroupMemberRemoved, [](CMsgEngine& e, const MsgPacket& p) { e.Groups().OnGroupMemberRemoved(&p); }, false, false, true},

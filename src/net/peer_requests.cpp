@@ -8,6 +8,7 @@
 #include "net/msg_engine.h"
 #include "net/msg_manager.h"
 #include "net/packet_texts.h"
+#include "platform/clock.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -31,6 +32,8 @@ void PeerRequests::OnRequest(const MsgPacket* packet)
         case kCommandAnsPersonalText: return OnPersonalText(p);
         case kCommandGetHeadPicture: return SendPicture(p, kPictureForHead);
         case kCommandGetPersonalPicture: return SendPicture(p, kPictureForPersonal);
+        case kCommandGetProgram: return OnProgramRequest(p, false);
+        case kCommandGetGdiPlus: return OnProgramRequest(p, true);
         default: return;
     }
 }
@@ -43,6 +46,27 @@ void PeerRequests::OnPersonalText(const MsgPacket& packet)
     CopyStringN(buddy->personalText, PacketBodyText(packet).c_str(), sizeof buddy->personalText);
     ChatEndpoint* chat = m_engine.Port().OpenChatWindow(buddy, ChatShowMode::kFindOnly, ChatCreateMode::kNone);
     if (chat != nullptr) chat->RefreshPeer();
+}
+
+void PeerRequests::OnProgramRequest(const MsgPacket& packet, bool forLibrary)
+{
+    const DWORD now = GetTickCount();
+    if (!m_programRate.Allow(packet.address, now) || !m_programRateOverall.Allow(0, now)) return;
+    // The sender was added when it was not listed; its window, made hidden when needed, offers the file.
+    BuddyRecord* sender = Sender(packet);
+    ChatEndpoint* chat = sender != nullptr ? m_engine.Port().OpenChatWindow(sender, ChatShowMode::kFindOnly,
+                                                                            ChatCreateMode::kHidden)
+                                           : nullptr;
+    if (chat != nullptr) {
+        // The graphics library that peers may ask for is a system file of another platform: there is
+        // none here to offer.
+        if (!forLibrary) chat->SendLatestVersion("[系统自动发送对方最新版本]");
+        return;
+    }
+    const char* answer =
+        forLibrary ? "[系统自动回复]您目前无法下载对方的 GdiPlus.dll,原因是对方列表中还没有您.如果您处于隐身状态,请先上线.或者给对方发送消息,再重试.\r\n"
+                   : "[系统自动回复]您目前无法下载对方的最新版本,原因是对方列表中还没有您.如果您处于隐身状态,请先上线.或者给对方发送消息,再重试.\r\n";
+    m_engine.m_pMsgManager->SendToAddr(packet.address, packet.port, kCommandSendMsg, answer, nullptr, 0, 0);
 }
 
 void PeerRequests::SendPicture(const MsgPacket& packet, int purpose)

@@ -5,6 +5,7 @@
 #include "controls/menu_table.h"
 #include "mainwnd/gfx_out_bar_ctrl.h"
 #include "mainwnd/buddy_commands.h"
+#include "mainwnd/help_dlg.h"
 #include "mainwnd/memo_users_dlg.h"
 #include "mainwnd/modal_answer.h"
 #include "mainwnd/panel_tool_bar.h"
@@ -133,9 +134,7 @@ TEST_F(MainDlgCommandsTest, SkinSchemesSetTheEightColoursAndRepaintTheBars)
 TEST_F(MainDlgCommandsTest, ItemsOfWindowsTheProgramLacksAreGreyed)
 {
     panel->CreateWindowHandle();
-    // Plug-ins and the help dialog.
-    for (const UINT id : {33174u, 33081u})
-        EXPECT_FALSE(window->OnUpdateCommand(id).enabled) << id;
+    EXPECT_FALSE(window->OnUpdateCommand(33174).enabled);  // the plug-in manager
     EXPECT_TRUE(window->OnUpdateCommand(33077).enabled);  // the day plan, over the schedule folder
     EXPECT_TRUE(window->OnUpdateCommand(33078).enabled);  // the settings dialog
     EXPECT_TRUE(window->OnUpdateCommand(33115).enabled);  // the online help opens in the browser
@@ -160,6 +159,19 @@ TEST_F(MainDlgCommandsTest, EscapeAndReturnNeitherCloseNorHideTheWindow)
     QTest::keyClick(window.get(), Qt::Key_Escape);
     QTest::keyClick(window.get(), Qt::Key_Return);
     EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(MainDlgCommandsTest, TheAboutItemOpensTheHelpDialog)
+{
+    panel->CreateWindowHandle();
+    EXPECT_TRUE(window->OnUpdateCommand(33081).enabled);
+    QString title;
+    WhenDialogShows<CHelpDlg>([&title](CHelpDlg& dialog) {
+        title = dialog.windowTitle();
+        dialog.accept();
+    });
+    window->SendMessage(WM_COMMAND, 33081);
+    EXPECT_EQ(title, GbkToQString("帮助---托维克(Tovik)"));
 }
 
 TEST_F(MainDlgCommandsTest, TheMemoUsersItemOpensThePanelsMemoUsersDialog)

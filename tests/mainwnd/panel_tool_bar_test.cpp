@@ -9,6 +9,8 @@
 #include "folder_bar_fixture.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/find_buddy_dlg.h"
+#include "mainwnd/help_dlg.h"
+#include "mainwnd/modal_answer.h"
 #include "support/panel_without_engine.h"
 
 #include <gtest/gtest.h>
@@ -81,9 +83,8 @@ TEST(PanelToolBarTest, ThePanelRunsTheCommandOfTheClickedButton)
     panel.resize(240, 400);
     EXPECT_EQ(panel.m_toolStrip->geometry(), QRect(0, 384, 240, 16));
     EXPECT_EQ(panel.m_toolStrip->GetBkColor(), settings.MainBarLeftTopColor);
-    // Refresh, multi-send, recent contacts, find, settings and "更多" run here; the buttons of windows
-    // the program lacks are greyed.
-    const bool enabled[] = {true, true, true, true, false, true, true, false};
+    // Every button but the public shares, a window the program lacks, runs here.
+    const bool enabled[] = {true, true, true, true, false, true, true, true};
     for (int i = 0; i < CPanelToolBar::kButtonCount; ++i) EXPECT_EQ(panel.m_toolStrip->IsButtonEnabled(i), enabled[i]) << i;
 
     // Button 0 posts the refresh; an index past the strip does nothing.
@@ -111,4 +112,13 @@ TEST(PanelToolBarTest, ThePanelRunsTheCommandOfTheClickedButton)
     EXPECT_TRUE(find.isVisible());
     EXPECT_EQ(find.m_nMode, 1);
     EXPECT_EQ(find.pos(), QPoint(10, 10));
+
+    // Button 7 runs the help dialog modally.
+    bool helpShown = false;
+    WhenDialogShows<CHelpDlg>([&helpShown](CHelpDlg& dialog) {
+        helpShown = true;
+        dialog.accept();
+    });
+    panel.SendMessage(WM_TOOLSTRIP_CLICKED, 7);
+    EXPECT_TRUE(helpShown);
 }

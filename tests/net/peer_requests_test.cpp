@@ -17,8 +17,9 @@ public:
     ChatEndpoint* OpenChatWindow(BuddyRecord* buddy, ChatShowMode, ChatCreateMode create) override
     {
         opened.push_back(create);
-        return &chats[buddy->address];
+        return windows ? &chats[buddy->address] : nullptr;
     }
+    bool windows = true;
     std::map<DWORD, FakeChatEndpoint> chats;
     std::vector<ChatCreateMode> opened;
 };
@@ -127,14 +128,64 @@ TEST_F(PeerRequestsTest, PersonalTextIsAnsweredAndStored)
     EXPECT_EQ(Chat().refreshes, 1);
 }
 
-TEST_F(PeerRequestsTest, RequestsForTheProgramOfferNothingButAddTheSender)
+TEST_F(PeerRequestsTest, ARequestForTheProgramIsOfferedByTheSendersWindowElseAnsweredWhyNot)
 {
-    engine->DeleteAllBuddies();
-    for (DWORD command : {kCommandGetProgram, kCommandGetGdiPlus})
-        EXPECT_TRUE(Request(command).empty());
-    MsgPacket from = PacketFrom("peer", "PEERHOST", kPeer, 0, "");
-    EXPECT_NE(engine->m_buddyList.FindByAddress(&from), nullptr);
+    const struct {
+        const char* peer;
+        DWORD command;
+        bool window;
+        const char* offered;  // the text of the window's offer, or null
+        const char* answer;   // the start of the automatic plain message, or null
+    } cases[] = {
+        {"198.18.0.11", kCommandGetProgram, true, "[系统自动发送对方最新版本]", nullptr},
+        // There is no system graphics library to offer here.
+        {"198.18.0.12", kCommandGetGdiPlus, true, nullptr, nullptr},
+        {"198.18.0.13", kCommandGetProgram, false, nullptr, "[系统自动回复]您目前无法下载对方的最新版本,原因是对方列表中还没有您."},
+        {"198.18.0.14", kCommandGetGdiPlus, false, nullptr, "[系统自动回复]您目前无法下载对方的 GdiPlus.dll,原因是"},
+    };
+    int macIndex = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.peer);
+        engine->windows = c.window;
+        engine->opened.clear();
+        const std::string mac = "AABBCCDDEE0" + std::to_string(++macIndex);
+        // The second request within the minute is not handled.
+        for (int time = 0; time < 2; ++time) Deliver(Datagram(c.command, 4, mac), c.peer);
+        const std::vector<std::pair<SentDatagram, MsgPacket>> sent = TakeSent();
+        MsgPacket from = PacketFrom("peer", "PEERHOST", c.peer, 0, "");
+        BuddyRecord* sender = engine->m_buddyList.FindByAddress(&from);
+        ASSERT_NE(sender, nullptr);  // added silently
+        EXPECT_EQ(engine->opened, std::vector<ChatCreateMode>{ChatCreateMode::kHidden});
+        const std::vector<std::string>& offers = engine->chats[sender->address].programOffers;
+        EXPECT_EQ(offers, c.offered != nullptr ? std::vector<std::string>{c.offered} : std::vector<std::string>{});
+        if (c.answer == nullptr) {
+            EXPECT_TRUE(sent.empty());
+            continue;
+        }
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].first.address, inet_addr(c.peer));
+        EXPECT_EQ(sent[0].second.command, kCommandSendMsg);
+        const std::string text = PacketBodyText(sent[0].second);
+        EXPECT_EQ(text.rfind(c.answer, 0), 0u) << text;
+        EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+    }
     EXPECT_TRUE(engine->notices.empty());
+}
+
+TEST_F(PeerRequestsTest, AskingHostsTogetherGetOnlyAFewOffersAMinute)
+{
+    int offered = 0;
+    for (int host = 1; host <= PeerRequests::kProgramOffersPerMinute + 5; ++host) {
+        const std::string address = "198.18.1." + std::to_string(host);
+        char mac[16];
+        std::snprintf(mac, sizeof mac, "AABBCCDD%04X", host);
+        Deliver(Datagram(kCommandGetProgram, 4, mac), address.c_str());
+        MsgPacket from = PacketFrom("peer", "PEERHOST", address.c_str(), 0, "");
+        if (const BuddyRecord* sender = engine->m_buddyList.FindByAddress(&from))
+            offered += static_cast<int>(engine->chats[sender->address].programOffers.size());
+    }
+    EXPECT_EQ(offered, PeerRequests::kProgramOffersPerMinute);
+    EXPECT_TRUE(TakeSent().empty());
 }
 
 }  // namespace

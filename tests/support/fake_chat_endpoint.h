@@ -35,6 +35,7 @@ public:
     }
 
     void RefreshPeer() override { ++refreshes; }
+    void SendLatestVersion(const std::string& text) override { programOffers.push_back(text); }
     void SetShareRequest(DWORD request) override { shareRequest = request; }
     DWORD ShareRequest() const override { return shareRequest; }
     void SetSharePassword(const std::string& scrambled) override { sharePassword = scrambled; }
@@ -46,6 +47,7 @@ public:
         BOOL enabled = TRUE;
     };
     std::vector<std::string> notices;
+    std::vector<std::string> programOffers;
     std::vector<COLORREF> colours;
     std::map<RequestButton, Button> buttons;
     int activations = 0;
