@@ -252,6 +252,7 @@ class Peer:
         self.on_packet = on_packet
         self.received = []
         self.raw_offers = {}  # packet number -> ({file id: body}, rate) of offer_raw
+        self.unserved = []  # (request, why) of file requests this peer could not serve, for failed checks
         self.offered = {}
         self.members = {}  # (address, port) -> Packet of the last entry, answer or absence
         self._sent = set()
@@ -441,16 +442,23 @@ class Peer:
     def _serve_one(self, conn):
         import os
         with conn:
-            request = conn.recv(512).split(b":")
-            command = int(request[4]) & COMMAND_MASK
-            packet_no, file_id = int(request[5], 16), int(request[6], 16)
+            request = self._read_request(conn)
+            try:
+                command = int(request[4]) & COMMAND_MASK
+                packet_no, file_id = int(request[5], 16), int(request[6], 16)
+            except (IndexError, ValueError):
+                self.unserved.append((b":".join(request), "not a request"))
+                return
             if packet_no in self.raw_offers:
                 offset = int(request[7], 16) if command == GETFILEDATA else 0
-                with contextlib.suppress(OSError):  # a receiver that gives up or is killed
+                try:
                     self._serve_raw(conn, command, packet_no, file_id, offset)
+                except OSError as error:  # a receiver that gives up or is killed
+                    self.unserved.append((b":".join(request), repr(error)))
                 return
             path = self.offered.get(file_id)
             if path is None:
+                self.unserved.append((b":".join(request), "nothing offered under that id"))
                 return
             if command == GETFILEDATA:
                 with open(path, "rb") as source:
@@ -461,6 +469,28 @@ class Peer:
                 self._send_folder(conn, path)
             conn.shutdown(socket.SHUT_WR)
             conn.recv(4)  # the receiver closes after the last byte
+
+    @staticmethod
+    def _read_request(conn):
+        """The request's fields; TCP may hand them over in pieces, so read until its last field."""
+        def complete(data):
+            fields = data.split(b":")
+            if len(fields) < 8:
+                return False
+            with contextlib.suppress(ValueError):
+                return int(fields[4]) & COMMAND_MASK != GETFILEDATA or len(fields) >= 9
+            return True
+
+        data = b""
+        conn.settimeout(10)
+        with contextlib.suppress(OSError):
+            while not complete(data):
+                piece = conn.recv(512)
+                if not piece:
+                    break
+                data += piece
+        conn.settimeout(None)
+        return data.split(b":")
 
     def _send_folder(self, conn, path):
         import os

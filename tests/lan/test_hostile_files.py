@@ -495,7 +495,8 @@ class ReceiveAllOnTheDesktop(unittest.TestCase):
             hashes = set(files_in(after, in_chosen).values())
             for data in (first, second):
                 self.assertEqual([d[:12] for d in data.values() if sha(d) not in hashes], [],
-                                 "files of the offer that did not arrive")
+                                 f"files of the offer that did not arrive; unserved requests: {senders.peer.unserved}"
+                                 f"; notices: {notices(b)[-8:]}")
             self.assertEqual(stored_setting(b, "LASTSAVE_STR").decode("gbk"), chosen, "the stored last-save folder")
 
 
