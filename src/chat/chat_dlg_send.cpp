@@ -33,9 +33,10 @@ constexpr int kPictureResendFactor = 6;
 
 void CChatDlg::AskToSendProgram()
 {
-    MessageBox(GetSafeHwnd(),
-               "发送失败!对方正在使用飞鸽传书(IPMSG),无法接收图片或表情信息! 您是否发送您的Tovik程序给对方？",
-               "提示", MB_YESNO | MB_ICONQUESTION);
+    if (MessageBox(GetSafeHwnd(),
+                   "发送失败!对方正在使用飞鸽传书(IPMSG),无法接收图片或表情信息! 您是否发送您的Tovik程序给对方？",
+                   "提示", MB_YESNO | MB_ICONQUESTION) == IDYES)
+        SendLatestVersion("想发送图片和表情给你，你目前版本不支持，这是Tovik，支持表情和图片功能。");
 }
 
 void CChatDlg::SendLatestVersion(const std::string& text)

@@ -5,6 +5,7 @@
 #include "controls/skinned_list.h"
 #include "net/buddy_list.h"
 #include "platform/message_box.h"
+#include "platform/program_path.h"
 #include "platform/text_encoding.h"
 #include "transfer/file_share_manager.h"
 #include "support/pump_events.h"
@@ -190,6 +191,34 @@ TEST_F(ChatFilePanelTest, ADropSendsAtOnceOnlyWhenTheSettingsAskForIt)
     EXPECT_EQ(offers(), 1);
     chat.FillSendFileList(TRUE);  // a drop on the buddy's row
     EXPECT_EQ(offers(), 2);
+}
+
+// A picture or doodle for a plain IPMSG client cannot go: the user is asked, and on Yes the running
+// program is offered to the peer instead; on No nothing is sent.
+TEST_F(ChatFilePanelTest, APlainPeerIsOfferedTheProgramWhenTheUserAgrees)
+{
+    RecordingMsgManager manager;
+    CFileShareManager shares(&settings);
+    chat.Attach({.manager = &manager, .hosts = &hosts, .settings = &settings, .shares = &shares});
+    peer->extensionLevel = 0;
+    chat.m_bDoodleMode = TRUE;
+    std::vector<std::string> asked;
+    for (const int answer : {IDNO, IDYES}) {
+        SetPromptScript([&](const PromptRecord& box) {
+            asked.push_back(box.text);
+            return answer;
+        });
+        chat.OnSend();
+        SetPromptScript({});
+    }
+    chat.m_bDoodleMode = FALSE;
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_NE(asked[0].find("您是否发送您的Tovik程序给对方"), std::string::npos);
+    ASSERT_EQ(manager.sent.size(), 1u);  // only the Yes sent anything
+    const std::string& offer = manager.sent[0].bytes;
+    EXPECT_NE(offer.find("想发送图片和表情给你"), std::string::npos);
+    const std::string program = CurrentProgramPath();
+    EXPECT_NE(offer.find(":" + program.substr(program.rfind('/') + 1) + ":"), std::string::npos) << offer;
 }
 
 // A received file opens with the desktop's handler, and its folder shows, each as one argument
