@@ -2,7 +2,6 @@
 // of the selected buddy's chat window, or of the multi-person window with several buddies or a whole
 // group preselected; the user sends them from there.
 #include "chat/chat_dlg.h"
-#include "chat/multi_chat_dlg.h"
 #include "controls/dropped_files.h"
 #include "desktop/file_dialog.h"
 #include "mainwnd/buddy_commands.h"
@@ -19,10 +18,7 @@ void CBuddyPanelDlg::OnSendFiles(BOOL folder)
     if (paths.empty()) return;
     // Paths that cannot be read or were chosen twice are left out; the window opens all the same.
     if (target.kind == FileSendTarget::kMultiChat) {
-        CMultiChatDlg* multi = OpenMultiChatFor(target);
-        if (multi == nullptr) return;
-        multi->QueueSendFiles(GatherDroppedFiles(paths));
-        multi->AddFilesToList();
+        SendFilesInMultiChat(target, GatherDroppedFiles(paths));
         return;
     }
     CChatDlg* chat = OpenChatWith(target.buddy);

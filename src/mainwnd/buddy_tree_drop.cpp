@@ -1,7 +1,9 @@
-// Files dropped on the buddy tree: on a buddy's row they join the files to send in its chat window.
+// Files dropped on the buddy tree: on a buddy's row they join the files to send in its chat window, on
+// a group header those of the multi-person window with that group chosen.
 #include "controls/dropped_files.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_tree_ctrl.h"
+#include "mainwnd/file_send_target.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -20,11 +22,12 @@ void CBuddyTreeCtrl::dragMoveEvent(QDragMoveEvent* event)
 void CBuddyTreeCtrl::dropEvent(QDropEvent* event)
 {
     HTREEITEM row = HitTest(event->position().toPoint());
-    auto* buddy = reinterpret_cast<BuddyRecord*>(GetItemData(row));
-    // A group header would hand the files to the multi-person window, which the program lacks yet.
-    if (buddy == nullptr || m_pPanel == nullptr) return;
+    if (row == nullptr || m_pPanel == nullptr) return;
     const std::vector<DroppedFile> files = GatherDroppedFiles(*event->mimeData());
     if (files.empty()) return;
     event->acceptProposedAction();
-    m_pPanel->SendDroppedFiles(buddy, files);
+    if (BuddyRecord* buddy = BuddyOfItem(row))
+        m_pPanel->SendDroppedFiles(buddy, files);
+    else
+        SendFilesInMultiChat(FileSendTargetOfGroupHeader(row), files);
 }

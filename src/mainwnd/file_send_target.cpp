@@ -1,5 +1,6 @@
 #include "mainwnd/file_send_target.h"
 
+#include "chat/multi_chat_dlg.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "mainwnd/buddy_panel_dlg.h"
@@ -48,14 +49,19 @@ FileSendTarget FileSendTargetOfTree(CBuddyTreeCtrl& tree)
     if (tree.GetSelectedCount() < 2) {
         if (caret == nullptr) return {};
         if (BuddyRecord* buddy = tree.BuddyOfItem(caret)) return OneBuddy(buddy);
-        return {.kind = FileSendTarget::kMultiChat,
-                .groupName = GroupNameOfHeader(caret->text),
-                .automaticGroup = CBuddyTreeCtrl::IsOwnGroupHeader(caret) ? 0 : 1};
+        return FileSendTargetOfGroupHeader(caret);
     }
     const std::vector<BuddyRecord*> buddies = SelectedTreeBuddies(tree);
     if (buddies.size() != 1) return Recipients(buddies);
     BuddyRecord* buddy = tree.BuddyOfItem(caret);
     return buddy != nullptr ? OneBuddy(buddy) : FileSendTarget{};
+}
+
+FileSendTarget FileSendTargetOfGroupHeader(TreeItem* header)
+{
+    return {.kind = FileSendTarget::kMultiChat,
+            .groupName = GroupNameOfHeader(header->text),
+            .automaticGroup = CBuddyTreeCtrl::IsOwnGroupHeader(header) ? 0 : 1};
 }
 
 FileSendTarget FileSendTargetOfPanel(CBuddyPanelDlg& panel)
@@ -78,4 +84,12 @@ CMultiChatDlg* OpenMultiChatFor(const FileSendTarget& target)
     CMessengerApp* app = CMessengerApp::Current();
     if (app == nullptr) return nullptr;
     return app->OpenMultiChat(0, target.groupName, target.automaticGroup, target.recipients);
+}
+
+void SendFilesInMultiChat(const FileSendTarget& target, const std::vector<DroppedFile>& files)
+{
+    CMultiChatDlg* multi = OpenMultiChatFor(target);
+    if (multi == nullptr) return;
+    multi->QueueSendFiles(files);
+    multi->AddFilesToList();
 }

@@ -9,6 +9,8 @@ class CBuddyPanelDlg;
 class CBuddyTreeCtrl;
 class CMultiChatDlg;
 struct BuddyRecord;
+struct DroppedFile;
+struct TreeItem;
 
 struct FileSendTarget {
     enum Kind { kNone, kOneBuddy, kMultiChat };
@@ -26,6 +28,8 @@ FileSendTarget FileSendTargetOfList(const std::vector<BuddyRecord*>& selected);
 // The tree view: the caret row when fewer than two rows are selected (a buddy, or a group header for
 // the multi-person window), else the selected buddies in tree order.
 FileSendTarget FileSendTargetOfTree(CBuddyTreeCtrl& tree);
+// A group header of the tree: the multi-person window with that group preselected.
+FileSendTarget FileSendTargetOfGroupHeader(TreeItem* header);
 // The panel's target in the view it shows (the list when MembersShowMode is 0).
 FileSendTarget FileSendTargetOfPanel(CBuddyPanelDlg& panel);
 // A message rather than files: several rows selected in the tree count every buddy among them, so
@@ -34,3 +38,5 @@ FileSendTarget MessageTargetOfPanel(CBuddyPanelDlg& panel);
 // Opens the multi-person window with the target's group or recipients preselected; null without an
 // application.
 CMultiChatDlg* OpenMultiChatFor(const FileSendTarget& target);
+// Opens that window and adds to its send list the files it does not list yet.
+void SendFilesInMultiChat(const FileSendTarget& target, const std::vector<DroppedFile>& files);

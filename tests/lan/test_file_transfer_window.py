@@ -64,6 +64,15 @@ class FilesOnTheDesktop(unittest.TestCase):
         desk.run("mouseup", "1")
         time.sleep(1)
 
+    def start_two(self, desk, display, a, b):
+        """Starts the program on a, its buddy view dumped, and on b; returns a's process and main
+        window, b's process and main window, and the dump's path."""
+        view = os.path.join(a.folder, "view.txt")
+        sender = a.run([os.environ["TOVIK_BINARY"]], env={"DISPLAY": display, "TOVIK_BUDDY_VIEW_DUMP": view})
+        sender_main = self.window_of(desk, sender, MAIN_TITLE)
+        receiver = b.run([os.environ["TOVIK_BINARY"]], env={"DISPLAY": display})
+        return sender, sender_main, receiver, self.window_of(desk, receiver, MAIN_TITLE), view
+
     def drag_source(self, desk, display, path, place):
         source = subprocess.Popen([os.environ["TOVIK_DRAG_SOURCE"], path], env={**os.environ, "DISPLAY": display},
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -87,11 +96,7 @@ class FilesOnTheDesktop(unittest.TestCase):
             with open(small, "w") as out:
                 out.write("notes\n")
 
-            view = os.path.join(a.folder, "view.txt")
-            sender = a.run([os.environ["TOVIK_BINARY"]], env={"DISPLAY": display, "TOVIK_BUDDY_VIEW_DUMP": view})
-            sender_main = self.window_of(desk, sender, MAIN_TITLE)
-            receiver = b.run([os.environ["TOVIK_BINARY"]], env={"DISPLAY": display})
-            receiver_main = self.window_of(desk, receiver, MAIN_TITLE)
+            sender, sender_main, receiver, receiver_main, view = self.start_two(desk, display, a, b)
             desk.run("windowmove", receiver_main, "700", "250")
             row = netlab.wait_until(lambda: row_centre(read_view(view), b.address), 15, "b in a's buddy view")
 

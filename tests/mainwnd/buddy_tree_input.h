@@ -1,11 +1,17 @@
 #pragma once
-// Mouse and key input for the buddy tree, as the user gives it: presses, moves and releases on the
-// tree's viewport, and keys to the tree.
+// Mouse, key and drop input for the buddy tree, as the user gives it: presses, moves and releases on
+// the tree's viewport, keys to the tree, and files dropped from a file manager.
 #include "mainwnd/buddy_tree_ctrl.h"
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QUrl>
+
+#include <string>
+#include <vector>
 
 inline void SendMouse(CBuddyTreeCtrl* tree, QEvent::Type type, QPoint at, Qt::MouseButton button,
                       Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -37,4 +43,18 @@ inline void PressKey(CBuddyTreeCtrl* tree, int key, Qt::KeyboardModifiers modifi
 {
     QKeyEvent event(QEvent::KeyPress, key, modifiers);
     QApplication::sendEvent(tree, &event);
+}
+
+// Drops the local paths at that point of the tree's viewport.
+inline void DropPaths(CBuddyTreeCtrl* tree, QPoint at, const std::vector<std::string>& paths)
+{
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const std::string& path : paths) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
+    data.setUrls(urls);
+    // Qt hands a drop to the widget that accepted the drag's entry.
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree->viewport(), &enter);
+    QDropEvent event(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree->viewport(), &event);
 }

@@ -1,9 +1,14 @@
 // Where the program opens the multi-person window: the multi-send command and menu item, "发送消息"
-// and "发送文件" for several buddies, and the recent-contact key with nobody online. One window serves
+// and "发送文件" for several buddies, files dropped on a group header, and the recent-contact key with
+// nobody online. One window serves
 // every opening; each opening refills its recipients with the opener's choice.
 #include "chat/multi_chat_dlg.h"
+#include "common/buddy_groups.h"
+#include "common/string_helpers.h"
 #include "desktop/file_dialog.h"
 #include "mainwnd/buddy_commands.h"
+#include "mainwnd/buddy_tree_ctrl.h"
+#include "buddy_tree_input.h"
 #include "support/test_folder.h"
 #include "tray_main_dlg_fixture.h"
 
@@ -82,6 +87,42 @@ TEST_F(MultiChatOpeningTest, FilesForSeveralBuddiesJoinTheMultiPersonWindowsSend
     EXPECT_EQ(app.m_pMultiChatDlg->m_listSend.rowCount(), 1);
     EXPECT_EQ(Chosen().size(), 2u);
     EXPECT_EQ(app.m_chatWindows.GetTail(), nullptr);  // no one-to-one window took them
+}
+
+TEST_F(MultiChatOpeningTest, FilesDroppedOnAGroupHeaderJoinTheSendListWithTheGroupChosen)
+{
+    const std::string folder = FreshTestFolder();
+    const std::string file = folder + "/plan.txt";
+    std::ofstream(file) << "xyz";
+    RebuildBuddyGroups(settings, nullptr, 0, {});
+    AppendBuddyGroup(settings, MakeBuddyGroupRecord("同事"));
+    // a and c filed under "同事", b left in "我的好友".
+    for (BuddyRecord* buddy : {buddies[0], buddies[2]}) {
+        CopyStringN(buddy->localGroup, "同事", sizeof buddy->localGroup);
+        settings.memoGroupNames[buddy->identity] = "同事";
+    }
+    settings.MyFriendsAutoGroup = 0;
+    settings.MembersShowMode = 1;
+    panel->resize(300, 400);
+    panel->SwitchViewStyle();
+    CBuddyTreeCtrl* tree = panel->m_tree;
+    HTREEITEM header = tree->FindGroupNode("同事");
+    ASSERT_NE(header, nullptr);
+    DropPaths(tree, LabelPoint(tree, header), {file, folder + "/missing", file});
+    ASSERT_NE(app.VisibleMultiChat(), nullptr);
+    CMultiChatDlg* multi = app.m_pMultiChatDlg.get();
+    EXPECT_EQ(Chosen(), (std::set<BuddyRecord*>{buddies[0], buddies[2]}));
+    ASSERT_EQ(multi->m_sendFiles.size(), 1u);
+    EXPECT_EQ(multi->m_sendFiles[0].path, file);
+    EXPECT_EQ(multi->m_sendFiles[0].size, 3u);
+    EXPECT_EQ(multi->m_listSend.rowCount(), 1);
+    // The same file dropped again is not listed twice; an unreadable drop opens nothing.
+    DropPaths(tree, LabelPoint(tree, header), {file});
+    EXPECT_EQ(multi->m_sendFiles.size(), 1u);
+    multi->close();
+    DropPaths(tree, LabelPoint(tree, header), {folder + "/missing"});
+    EXPECT_EQ(app.VisibleMultiChat(), nullptr);
+    EXPECT_EQ(app.m_chatWindows.GetTail(), nullptr);
 }
 
 TEST_F(MultiChatOpeningTest, TheRecentContactKeyWithNobodyOnlineOpensTheMultiPersonWindow)

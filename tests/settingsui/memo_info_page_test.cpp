@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -112,6 +113,19 @@ TEST_F(MemoInfoPageTest, GroupRowsAreMovedAndDeletedAndOkWritesThemBack)
     EXPECT_EQ(prompts, (std::vector<std::string>{"您还没有选择要修改的记录!", "您还没有选择要删除的记录!"}));
 
     Select(1216, 2);
+    // Picking the group the row has already is no change.
+    std::string shownOld;
+    WhenDialogShows<CRenameGroupDlg>([&](CRenameGroupDlg& dialog) {
+        shownOld = QStringToGbk(dialog.m_oldNameEdit->text());
+        EXPECT_TRUE(dialog.m_oldNameEdit->isReadOnly());
+        EXPECT_FALSE(dialog.m_namesBox->isEditable());
+        dialog.m_namesBox->setCurrentText(GbkToQString(shownOld));
+        dialog.OnOK();
+    });
+    Click(1004);
+    ASSERT_FALSE(shownOld.empty());
+    EXPECT_EQ(Rows(1216).back(), "SHORT|" + shownOld);
+    EXPECT_FALSE(page.m_bGroupsChanged);
     std::vector<std::string> offered;
     WhenDialogShows<CRenameGroupDlg>([&](CRenameGroupDlg& dialog) {
         for (int i = 0; i < dialog.m_namesBox->count(); ++i)
