@@ -199,8 +199,8 @@ bool CPictureReceiver::FoundOnDisk(const MsgPacket& packet, const PictureChunkHe
     if (acknowledges) Acknowledge(packet, header.pictureId, header.chunkNo);
     if (header.chunkNo > 2) return true;
     // The sender stops resending once every chunk is acknowledged.
-    if (acknowledges)
-        for (int number = 1; number <= std::min(header.chunkCount, kMaxPictureChunks); ++number)
+    if (acknowledges && m_wholeAcks.Allow(packet.address, GetTickCount()))
+        for (int number = 1; number <= std::min({header.chunkCount, kMaxPictureChunks, kMaxWholeAckBurst}); ++number)
             if (number != header.chunkNo) Acknowledge(packet, header.pictureId, number);
     ShowInChat(packet, path, header.pictureId);
     return true;

@@ -10,6 +10,7 @@
 #include "net/engine_handlers.h"
 #include "net/picture_chunks.h"
 #include "net/buddy_record.h"
+#include "net/request_rate.h"
 
 #include <functional>
 #include <map>
@@ -56,6 +57,13 @@ struct PictureReceiveLimits {
     std::size_t picturesPerSender = 8;
     std::size_t picturesInAll = 64;
 };
+
+// A picture already on disk is acknowledged whole at once so that its sender stops resending; the
+// header that asks for it may carry a forged address, so such bursts are bounded per address and in
+// size. Chunks beyond a burst are acknowledged one by one as they are sent again.
+constexpr int kWholeAckBurstsPerPeriod = 4;
+constexpr DWORD kWholeAckPeriodMs = 10000;
+constexpr int kMaxWholeAckBurst = 512;
 
 // Whether a chunk's header and length describe a picture a receiver may take: an announced size
 // within bounds that its chunks can carry, a chunk number within the count, a chunk of at least one
@@ -114,4 +122,5 @@ private:
     ReceivedPictureFolder m_pictures;
     std::vector<PictureRecvSlot> m_slots;
     GroupPictureTarget m_groupTarget;
+    RequestRate m_wholeAcks{kWholeAckBurstsPerPeriod, kWholeAckPeriodMs};
 };

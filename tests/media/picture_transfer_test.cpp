@@ -434,6 +434,19 @@ TEST_F(PictureTransferTest, APictureOnDiskIsAcknowledgedWholeAtOnce)
     EXPECT_EQ(AcksSent(), std::vector<std::string>{"00004001|3#"});
     EXPECT_TRUE(receiver->Slots().empty());
 
+    // A header claiming thousands of chunks, perhaps from a forged address, cannot make the receiver
+    // answer each datagram with thousands of acknowledgements: bursts are few and short per address.
+    header.chunkCount = kMaxPictureChunks;
+    header.totalSize = kMaxPictureChunks * 128;
+    header.chunkNo = 1;
+    header.offset = 0;
+    std::size_t acks = 0;
+    for (int i = 0; i < 20; ++i) {
+        Chunk(header, "x");
+        acks += AcksSent().size();
+    }
+    EXPECT_EQ(acks, 20u + (kWholeAckBurstsPerPeriod - 1) * (kMaxWholeAckBurst - 1));
+
     // Acknowledgements of pictures sent reach the sender's chat window.
     MsgPacket ack = PacketFrom("peer", "PEERHOST", kSender, kCommandPictureChunkAck, "00000abc|7#");
     receiver->OnRecvPictureAck(&ack);
