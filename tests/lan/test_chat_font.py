@@ -17,8 +17,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import netlab  # noqa: E402
-from ipmsg_peer import ANSENTRY, BR_ENTRY, SENDMSG  # noqa: E402
-from test_chat_window import MAIN_TITLE, TREE_TOP, Desktop, read_view, row_centre, x_server  # noqa: E402
+from ipmsg_peer import SENDMSG  # noqa: E402
+from test_chat_window import MAIN_TITLE, TREE_TOP, Desktop, read_view, row_centre, start_beside_carol, x_server  # noqa: E402
 import test_multi_chat_window as multi_test  # noqa: E402
 from test_receive_message import read_messages  # noqa: E402
 
@@ -67,15 +67,8 @@ class ChatFontOnTheDesktop(unittest.TestCase):
             desk = Desktop(display, shots)
             a, b, c = lan.add_host("a"), lan.add_host("b"), lan.add_host("c")
             carol = c.peer("carol", group="研发部")
-            view, dump_b = os.path.join(a.folder, "view.txt"), os.path.join(b.folder, "received.txt")
-            program = a.run([os.environ["TOVIK_BINARY"]], env={"DISPLAY": display, "TOVIK_BUDDY_VIEW_DUMP": view})
-            second = b.run([os.environ["TOVIK_BINARY"]], env={"QT_QPA_PLATFORM": "offscreen",
-                                                            "TOVIK_RECEIVED_MESSAGE_DUMP": dump_b})
-            carol.wait_command(BR_ENTRY, source=a.address, timeout=15)
-            carol.broadcast_entry()
-            carol.wait_command(ANSENTRY, source=a.address, timeout=10)
-            netlab.wait_until(lambda: all(row_centre(read_view(view), h.address) is not None for h in (b, c)),
-                              15, "carol and the second Tovik in the buddy view")
+            dump_b = os.path.join(b.folder, "received.txt")
+            program, second, view = start_beside_carol(display, a, b, c, carol)
             main = desk.wait_visible(MAIN_TITLE)
             name = next(line.split("\t")[2] for line in read_view(view) if line.startswith("buddy\t" + b.address + "\t"))
 

@@ -201,6 +201,24 @@ def row_centre(view, address):
     return None
 
 
+def start_beside_carol(display, a, b, c, carol, a_env=None):
+    """Tovik on a (on the display) and a second Tovik on b (offscreen, handing over what it receives to
+    b's received.txt), both seen by the plain client carol on c; returns the two programs and a's
+    buddy-view dump once carol and the second Tovik are in it."""
+    view = os.path.join(a.folder, "view.txt")
+    program = a.run([os.environ["TOVIK_BINARY"]], env={"DISPLAY": display, "TOVIK_BUDDY_VIEW_DUMP": view,
+                                                     **(a_env or {})})
+    received = os.path.join(b.folder, "received.txt")
+    second = b.run([os.environ["TOVIK_BINARY"]], env={"QT_QPA_PLATFORM": "offscreen",
+                                                    "TOVIK_RECEIVED_MESSAGE_DUMP": received})
+    carol.wait_command(BR_ENTRY, source=a.address, timeout=15)
+    carol.broadcast_entry()
+    carol.wait_command(ANSENTRY, source=a.address, timeout=10)
+    netlab.wait_until(lambda: all(row_centre(read_view(view), h.address) is not None for h in (b, c)),
+                      15, "carol and the second Tovik in the buddy view")
+    return program, second, view
+
+
 class ChatWindowOnTheDesktop(unittest.TestCase):
     def test_open_type_close_and_open_again(self):
         shots = os.environ.get("TOVIK_SCREENSHOTS", os.path.join(os.getcwd(), "screenshots"))
@@ -294,17 +312,9 @@ class ChatWindowOnTheDesktop(unittest.TestCase):
             wire = Wire(a)
             self.addCleanup(wire.close)
             carol = c.peer("carol", group="研发部")
-            view, dump_a, dump_b = (os.path.join(a.folder, "view.txt"), os.path.join(a.folder, "received.txt"),
-                                    os.path.join(b.folder, "received.txt"))
-            program = a.run([os.environ["TOVIK_BINARY"]], env={"DISPLAY": display, "TOVIK_BUDDY_VIEW_DUMP": view,
-                                                             "TOVIK_RECEIVED_MESSAGE_DUMP": dump_a})
-            second = b.run([os.environ["TOVIK_BINARY"]], env={"QT_QPA_PLATFORM": "offscreen",
-                                                            "TOVIK_RECEIVED_MESSAGE_DUMP": dump_b})
-            carol.wait_command(BR_ENTRY, source=a.address, timeout=15)
-            carol.broadcast_entry()
-            carol.wait_command(ANSENTRY, source=a.address, timeout=10)
-            netlab.wait_until(lambda: all(row_centre(read_view(view), h.address) is not None for h in (b, c)),
-                              15, "carol and the second Tovik in the buddy view")
+            dump_a, dump_b = os.path.join(a.folder, "received.txt"), os.path.join(b.folder, "received.txt")
+            program, second, view = start_beside_carol(display, a, b, c, carol,
+                                                       a_env={"TOVIK_RECEIVED_MESSAGE_DUMP": dump_a})
             main = desk.wait_visible(MAIN_TITLE)
 
             def open_chat(host, title):
