@@ -184,6 +184,10 @@ public:
     // settings each time it is asked for; it deletes itself when closed.
     void OpenSubnetIpEditor();
     QPointer<CSubnetIpDlg> m_pSubnetIpDlg;
+    // Writes the default notice page in the skin's colours (src/app/web_notice_page.cpp); the page is
+    // available while the last write of it succeeded.
+    BOOL WriteDefaultNoticePage();
+    BOOL m_bWebAccessPageAvailable = FALSE;
     // The chat links of the web notice; each new chat window takes the next one, round robin.
     ChatLinkList m_newsLinks;
     std::size_t m_nNextNewsLink = 0;

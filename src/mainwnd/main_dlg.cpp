@@ -9,6 +9,7 @@
 #include "desktop/hot_keys.h"
 #include "groups/group_panel_dlg.h"
 #include "mainwnd/app_settings_links.h"
+#include "mainwnd/background_fetch.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/group_panel_opening.h"
 #include "mainwnd/main_window_tray.h"
@@ -18,6 +19,8 @@
 #include "mainwnd/schedule_panel_opening.h"
 #include "mainwnd/search_bar_dlg.h"
 #include "mainwnd/unread_box_dlg.h"
+#include "mainwnd/update_notice_dlg.h"
+#include "mainwnd/upgrade_check.h"
 #include "desktop/window_opacity.h"
 #include "net/message_commands.h"
 #include "platform/date_time.h"
@@ -108,6 +111,12 @@ LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         case WM_UPGRADE_POPUP_NOTICE:
             OnUpgradePopupNotice(reinterpret_cast<const char*>(wParam));
+            return 0;
+        case WM_UPGRADE_FINDINGS:
+            if (wParam != 0) OnUpgradeFindings(*reinterpret_cast<const UpgradeFindings*>(wParam));
+            return 0;
+        case WM_WEB_NOTICE_READY:
+            if (CMessengerApp* app = CMessengerApp::Current()) app->m_bWebAccessPageAvailable = TRUE;
             return 0;
         case WM_COMMAND:
             OnCommand(wParam & 0xFFFF);
