@@ -2,17 +2,34 @@
 
 CBackgroundFetch::~CBackgroundFetch()
 {
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_waiting = nullptr;
+    }
     m_cancel = true;
     if (m_thread.joinable()) m_thread.join();
 }
 
-bool CBackgroundFetch::Start(std::function<void(const std::atomic<bool>& cancel)> work)
+void CBackgroundFetch::Start(Work work)
 {
-    if (m_running.exchange(true)) return false;
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (m_running) {
+        m_waiting = std::move(work);
+        return;
+    }
+    m_running = true;
+    // The last thread has handed over its result and is ending or gone.
     if (m_thread.joinable()) m_thread.join();
-    m_thread = std::thread([this, work = std::move(work)] {
+    m_thread = std::thread([this, work = std::move(work)]() mutable { RunQueued(std::move(work)); });
+}
+
+void CBackgroundFetch::RunQueued(Work work)
+{
+    while (work) {
         work(m_cancel);
-        m_running = false;
-    });
-    return true;
+        std::lock_guard<std::mutex> hold(m_lock);
+        work = std::move(m_waiting);
+        m_waiting = nullptr;
+        if (!work) m_running = false;
+    }
 }

@@ -21,6 +21,7 @@
 #include "mainwnd/unread_box_dlg.h"
 #include "mainwnd/update_notice_dlg.h"
 #include "mainwnd/upgrade_check.h"
+#include "mainwnd/web_pane_dlg.h"
 #include "desktop/window_opacity.h"
 #include "net/message_commands.h"
 #include "platform/date_time.h"
@@ -241,6 +242,13 @@ void CMainDlg::CreateFolders()
     m_pSchedulePanel->hide();
     m_pSchedulePanel->OnInitDialog();
     m_bar.AddFolderBar(TodaysScheduleCaption().c_str(), m_pSchedulePanel);
+    const CSettings* settings = SettingsOf(m_pBuddyPanel.get());
+    m_pWebPane = new CWebPaneDlg(settings,
+                                 WebPaneLinks{this, [settings] { return settings != nullptr && settings->WndTopMost != 0; },
+                                              RememberMainWidthBeforeWideFolder},
+                                 &m_bar);
+    m_pWebPane->hide();
+    if (settings != nullptr && settings->ShowBbsBar != 0) m_bar.AddFolderBar(WebPaneCaption(settings).c_str(), m_pWebPane);
     m_bar.SetSelFolder(0);
     m_bar.setGeometry(0, kFolderBarTop, width(), height() - kFolderBarTop);
 
@@ -296,6 +304,7 @@ void CMainDlg::HideToTray()
     }
     m_bHiddenToTray = TRUE;
     hide();
+    if (m_pWebPane != nullptr) m_pWebPane->BlankOnHide();
 }
 
 void CMainDlg::ShowFromTray()
@@ -311,6 +320,7 @@ void CMainDlg::ShowFromTray()
         else
             UndockInPlace();
     }
+    if (m_pWebPane != nullptr) m_pWebPane->RestoreAfterShow();
 }
 
 void CMainDlg::RecordWindowRect()

@@ -24,6 +24,7 @@ class CBackgroundFetch;
 class CBuddyPanelDlg;
 class CGroupPanelDlg;
 class CUpdateNoticeDlg;
+class CWebPaneDlg;
 struct UpgradeFindings;
 class CSearchBarDlg;
 struct BuddyRecord;
@@ -213,6 +214,7 @@ public:
 
     // The new-version notice while one was shown; made anew for each announcement.
     CUpdateNoticeDlg* UpdateNotice() const { return m_pUpdateNotice.get(); }
+    CWebPaneDlg* WebPane() const { return m_pWebPane; }
 
 protected:
     // The version notices and the web notice (main_dlg_web_checks.cpp): the upgrade check and the
@@ -282,6 +284,8 @@ private:
     CGroupPanelDlg* m_pGroupPanel = nullptr;
     // A child of the folder bar over the keeper's tables.
     CSchedulePanelDlg* m_pSchedulePanel = nullptr;
+    // A child of the folder bar; a folder only when the settings ask for the forum folder.
+    CWebPaneDlg* m_pWebPane = nullptr;
     // The schedule's tables, reminder check and reminder notices, which the panel shows.
     std::unique_ptr<CScheduleKeeper> m_pSchedule;
     std::unique_ptr<TrayHost> m_pTrayHost;

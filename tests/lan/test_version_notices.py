@@ -4,7 +4,9 @@
 On the web: a Tovik whose settings name an upgrade page and a notice page on a small HTTP server fetches
 both; the newer version the page announces slides in as the notice "Tovik检测到新版本提示" at the bottom
 right of the screen, and the chat windows' notice page holds the cut-out notice. Three more Toviks
-fetch the notice in the three other marker forms. Nothing is fetched when no address is set.
+fetch the notice in the three other marker forms. Nothing is fetched when no address is set. The forum
+folder, opened by a click on its caption at the bottom of the main window, shows the service's summary
+page.
 
 On the LAN: a plain client that announces a newer extension level is named in the same notice, and its
 download button asks that client for the program (command 0xC3).
@@ -22,7 +24,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import netlab  # noqa: E402
 from ipmsg_peer import ANSENTRY, BR_ENTRY  # noqa: E402
-from test_chat_window import Desktop, x_server  # noqa: E402
+from test_chat_window import MAIN_TITLE, Desktop, x_server  # noqa: E402
 
 NOTICE_TITLE = "Tovik检测到新版本提示"
 GET_PROGRAM = 0xC3
@@ -86,10 +88,12 @@ class VersionNotices(unittest.TestCase):
             hosts = [lan.add_host(label) for label in ("a", "b", "c", "d", "e")]
             servers = []
             for index, host in enumerate(hosts[:4]):
-                pages = {f"/notice{index}.html": notice_page(index), "/up.html": UPGRADE_PAGE}
+                pages = {f"/notice{index}.html": notice_page(index), "/up.html": UPGRADE_PAGE,
+                         "/abstract.asp": "<html><body><h3>论坛首页</h3><p>本周话题</p></body></html>".encode("gbk")}
                 servers.append(serve_inside(host, pages))
                 write_settings(host, AutoCheckVersion=1, ChatShowWeb=1,
                                UpgradeUrl="http://127.0.0.1:8089/up.html" if index == 0 else "",
+                               WebServiceUrl=f"http://127.0.0.1:{PORT}" if index == 0 else "",
                                WebNoticeUrl=f"http://127.0.0.1:{PORT}/notice{index}.html")
             # e names no address: nothing is fetched.
             e_server, e_log = serve_inside(hosts[4], {"/up.html": UPGRADE_PAGE})
@@ -107,6 +111,17 @@ class VersionNotices(unittest.TestCase):
             self.assertGreater(x + width, 1280 - 40)
             self.assertGreater(y + height, 900 - 60)
             self.assertEqual(servers[0][1][0], "/up.html")
+
+            # Closed by its right button, the notice uncovers the bottom of the main window, where the
+            # forum folder's caption is the last one.
+            desk.click(notice, width * 3 // 4, height - 16)
+            netlab.wait_until(lambda: not desk.visible(NOTICE_TITLE), 10, "the notice to close")
+            main = desk.wait_visible(MAIN_TITLE)
+            _, _, main_width, main_height = desk.geometry(main)
+            desk.click(main, main_width // 2, main_height - 10)
+            netlab.wait_until(lambda: "/abstract.asp" in servers[0][1], 10, "the forum page asked for")
+            time.sleep(1)
+            desk.shot("forum-folder")
 
             for index, host in enumerate(hosts[:4]):
                 page = netlab.wait_until(lambda: "公告" in notice_page_written(host) and notice_page_written(host),

@@ -1,5 +1,6 @@
 // The HTTP client against a loopback server, the notice page's markers, cleaning and colours, and the
 // walk over the upgrade-information page.
+#include "mainwnd/loopback_http_server.h"
 #include "mainwnd/robot_internet.h"
 #include "mainwnd/upgrade_check.h"
 #include "mainwnd/web_notice.h"
@@ -8,80 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <fstream>
-#include <map>
-#include <thread>
 
 namespace {
-
-// Answers GET requests on 127.0.0.1 from a table of path -> whole response; the request lines seen
-// are kept.
-class LoopbackHttpServer {
-public:
-    explicit LoopbackHttpServer(std::map<std::string, std::string> responses) : m_responses(std::move(responses))
-    {
-        m_listener = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
-        listen(m_listener, 8);
-        m_thread = std::thread([this] { Serve(); });
-    }
-    ~LoopbackHttpServer()
-    {
-        m_stop = true;
-        shutdown(m_listener, SHUT_RDWR);
-        close(m_listener);
-        m_thread.join();
-    }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
-    std::vector<std::string> requests;
-
-private:
-    void Serve()
-    {
-        while (!m_stop) {
-            const int connection = accept(m_listener, nullptr, nullptr);
-            if (connection < 0) return;
-            std::string request;
-            char buffer[4096];
-            while (request.find("\r\n\r\n") == std::string::npos) {
-                const ssize_t got = recv(connection, buffer, sizeof buffer, 0);
-                if (got <= 0) break;
-                request.append(buffer, static_cast<std::size_t>(got));
-            }
-            requests.push_back(request);
-            const std::string path = request.substr(4, request.find(' ', 4) - 4);
-            const auto found = m_responses.find(path);
-            const std::string response =
-                found != m_responses.end() ? found->second : "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n";
-            send(connection, response.data(), response.size(), MSG_NOSIGNAL);
-            close(connection);
-        }
-    }
-
-    std::map<std::string, std::string> m_responses;
-    int m_listener = -1;
-    int m_port = 0;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
-
-std::string Ok(const std::string& body)
-{
-    return "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-}
 
 std::string Status(int code)
 {
@@ -112,12 +44,12 @@ protected:
 TEST_F(WebChecksTest, DownloadsGiveTheirCodesAndWriteOnlyGoodBodies)
 {
     const std::string big(kHttpBodyLimit + 1, 'x');
-    LoopbackHttpServer server({{"/1023", Ok(std::string(1023, 'a'))},
-                               {"/1024", Ok(std::string(1024, 'b'))},
+    LoopbackHttpServer server({{"/1023", HttpOk(std::string(1023, 'a'))},
+                               {"/1024", HttpOk(std::string(1024, 'b'))},
                                {"/403", Status(403)},
                                {"/407", Status(407)},
                                {"/500", Status(500)},
-                               {"/big", Ok(big)}});
+                               {"/big", HttpOk(big)}});
     struct Case {
         std::string url;
         std::string file;
@@ -286,7 +218,7 @@ TEST_F(WebChecksTest, TheCheckFallsBackToTheSecondAddressAndStopsAtTheFirstBlock
     const std::string page = "<html>[MYTOVIKGBTAGBEGIN]------------Upgrade Infomation------------<br/>"
                              "[Upgrade URL]http://down.test/<br/>[datetime:2099-01-01 00:00:00]<br/>新功能"
                              "[MYTOVIKTAGEND]</html>";
-    LoopbackHttpServer server({{"/second", Ok(page)}, {"/third", Ok(page)}});
+    LoopbackHttpServer server({{"/second", HttpOk(page)}, {"/third", HttpOk(page)}});
     const UpgradeFindings found =
         RunUpgradeCheck({"", server.Url("/first"), server.Url("/second"), server.Url("/third")},
                         DateTime{2026, 1, 1, 0, 0, 0}, DateTime{2026, 12, 16, 0, 0, 0}, nullptr);
@@ -297,7 +229,7 @@ TEST_F(WebChecksTest, TheCheckFallsBackToTheSecondAddressAndStopsAtTheFirstBlock
 
     // The notice fetch writes the cleaned block as the local page.
     const std::string notice = "x\r\n[MYTOVIKGBTAGBEGIN]&lt;b&gt;公告&lt;/b&gt;\r\n<br/>续[MYTOVIKTAGEND]";
-    LoopbackHttpServer noticeServer({{"/n", Ok(notice)}});
+    LoopbackHttpServer noticeServer({{"/n", HttpOk(notice)}});
     ASSERT_TRUE(FetchWebNotice({noticeServer.Url("/n")}, std::nullopt));
     std::string html;
     ReadWholeFile(GetWebAccessPagePath(), html);
