@@ -1,0 +1,31 @@
+#pragma once
+// Positions for the Reversi tests written as eight rows of '.', 'B' (black) and 'W' (white).
+#include "reversi/board.h"
+
+#include <string>
+#include <vector>
+
+inline Board BoardFromRows(const std::vector<std::string>& rows)
+{
+    Board board;
+    GameValues ignored;
+    InitBoard(board, ignored);
+    for (int row = 1; row <= 8; ++row) {
+        for (int column = 1; column <= 8; ++column) {
+            const char c = rows[row - 1][column - 1];
+            board[row * 10 + column] = c == 'B' ? kBlack : c == 'W' ? kWhite : kEmpty;
+        }
+    }
+    return board;
+}
+
+// The cells of every legal move of the colour, in the order the rules enumerate them.
+inline std::vector<int> LegalCells(const Board& board, std::uint8_t colour)
+{
+    std::vector<int> cells;
+    MoveList move;
+    for (int count = FindMove(board, kFirstCell, colour, move); count != 0;
+         count = FindMove(board, move.cells[0] + 1, colour, move))
+        cells.push_back(move.cells[0]);
+    return cells;
+}
