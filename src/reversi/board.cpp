@@ -43,11 +43,13 @@ bool ApplyMove(Board& board, GameValues& values, int cell, std::uint8_t colour, 
     MoveList move;
     const int count = FindMove(board, cell, colour, move);
     if (count == 0 || move.cells[0] != cell) return false;
-    for (int i = 0; i < count; ++i) {
-        board[move.cells[i]] = colour;
-        if (observer != nullptr) observer->OnCellChanged(move.cells[i], i, colour);
-    }
+    for (int i = 0; i < count; ++i) board[move.cells[i]] = colour;
     values.moveHistory[values.moveCount++] = static_cast<std::int16_t>(cell);
+    // The observer is told once the move is whole: showing a flip keeps the event loop running, and
+    // whatever runs meanwhile must find a board that is not half changed.
+    if (observer != nullptr) {
+        for (int i = 0; i < count; ++i) observer->OnCellChanged(move.cells[i], i, colour);
+    }
     return true;
 }
 

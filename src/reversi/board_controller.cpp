@@ -94,10 +94,47 @@ void BoardController::ComputerMove()
     ShowResult();
 }
 
-void BoardController::TakeBack()
+bool BoardController::TakeBack()
 {
+    if (m_moving) return false;
     ::TakeBack(m_board, m_values);
     m_view.RepaintBoard();
+    return true;
+}
+
+bool BoardController::OnPeerMove(int cell)
+{
+    if (!OpponentToMove()) return false;
+    bool played;
+    {
+        Flag moving(m_moving);
+        played = ApplyMove(m_board, m_values, cell, m_values.opponentColour, &m_view);
+    }
+    const bool localHasMove = HasMove(m_board, LocalColour());
+    if (!played) {
+        if (!localHasMove) {
+            ShowResult();
+            return true;
+        }
+        m_view.SendSysInfo(u"我没棋下了,对方再走一步!"_s, 0, 2);
+        m_view.ShowMessage(u"对方没有棋下了,你再走一步!"_s);
+        m_acceptClicks = true;
+        return true;
+    }
+    if (!localHasMove) {
+        if (!HasMove(m_board, m_values.opponentColour)) {
+            ShowResult();
+            return true;
+        }
+        // The local player passes: the turn stays with the opponent, who is told to move again.
+        m_view.AppendInfo(u"\r\n>>你没棋下了,该对方再走一步!\r\n\r\n"_s);
+        m_view.SendSysInfo(u"对方没棋下了,你再走一步!"_s, 1, 1);
+        m_view.StatusChanged(CountDiscs(m_board), false);
+        return true;
+    }
+    m_view.StatusChanged(CountDiscs(m_board), true);
+    m_acceptClicks = true;
+    return true;
 }
 
 void BoardController::AskForRematch()

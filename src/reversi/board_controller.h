@@ -27,7 +27,14 @@ public:
     // The computer's turn, with its moves again while the user has none; then the status line.
     void OnComputerTurn();
 
-    void TakeBack();
+    // In a LAN game: whether a move of the opponent may come now (none while a move is being shown).
+    bool OpponentToMove() const { return m_values.lanMode && !m_acceptClicks && !m_moving; }
+    // The opponent's move. Refused, changing nothing, when it is not the opponent's turn; a move that
+    // is not legal here counts as the opponent's pass.
+    bool OnPeerMove(int cell);
+
+    // False, changing nothing, while a move is being shown.
+    bool TakeBack();
 
     // The end of a LAN game: ask the opponent for another, or go back to no LAN game.
     void AskForRematch();

@@ -23,6 +23,8 @@ public:
     virtual void StatusChanged(DiscCounts /*counts*/, bool /*localTurn*/) {}
     // The user has moved: the computer can no longer take the first move.
     virtual void ComputerFirstUnavailable() {}
+    // A line for the dialog's message box.
+    virtual void AppendInfo(const QString& /*text*/) {}
     // To the LAN opponent, through the dialog.
     virtual void SendMove(int /*cell*/) {}
     virtual void SendSysInfo(const QString& /*text*/, int /*type*/, int /*command*/) {}

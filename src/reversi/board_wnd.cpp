@@ -44,6 +44,14 @@ void PaintDisc(QPainter& painter, QPoint topLeft, int frame)
     painter.drawEllipse(disc);
 }
 
+// Texts may come from the LAN opponent: always shown as plain text, never as markup.
+int RunBox(QWidget* owner, QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(icon, u"黑白棋"_s, QString(text).replace(u"\r\n"_s, u"\n"_s), buttons, owner);
+    box.setTextFormat(Qt::PlainText);
+    return box.exec();
+}
+
 }  // namespace
 
 CBoardWnd::CBoardWnd(GameValues& values, QWidget* parent)
@@ -110,15 +118,13 @@ void CBoardWnd::Beep()
 
 void CBoardWnd::ShowMessage(const QString& text)
 {
-    QMessageBox::information(window(), u"黑白棋"_s, QString(text).replace(u"\r\n"_s, u"\n"_s));
+    RunBox(window(), QMessageBox::Information, text, QMessageBox::Ok);
 }
 
 bool CBoardWnd::AskYesNo(const QString& text, MessageIcon icon)
 {
-    QMessageBox box(icon == MessageIcon::kQuestion ? QMessageBox::Question : QMessageBox::Information,
-                    u"黑白棋"_s, QString(text).replace(u"\r\n"_s, u"\n"_s), QMessageBox::Yes | QMessageBox::No,
-                    window());
-    return box.exec() == QMessageBox::Yes;
+    const auto kind = icon == MessageIcon::kQuestion ? QMessageBox::Question : QMessageBox::Information;
+    return RunBox(window(), kind, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 void CBoardWnd::PostComputerTurn()
@@ -134,6 +140,11 @@ void CBoardWnd::StatusChanged(DiscCounts counts, bool localTurn)
 void CBoardWnd::ComputerFirstUnavailable()
 {
     emit computerFirstUnavailable();
+}
+
+void CBoardWnd::AppendInfo(const QString& text)
+{
+    emit infoToAppend(text);
 }
 
 void CBoardWnd::SendMove(int cell)

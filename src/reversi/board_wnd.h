@@ -23,6 +23,7 @@ signals:
     void computerFirstUnavailable();
     void moveToSend(int cell);
     void sysInfoToSend(const QString& text, int type, int command);
+    void infoToAppend(const QString& text);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -37,6 +38,7 @@ private:
     void PostComputerTurn() override;
     void StatusChanged(DiscCounts counts, bool localTurn) override;
     void ComputerFirstUnavailable() override;
+    void AppendInfo(const QString& text) override;
     void SendMove(int cell) override;
     void SendSysInfo(const QString& text, int type, int command) override;
 

@@ -33,6 +33,7 @@ public:
     {
         statuses.push_back({counts.white, counts.black, localTurn});
     }
+    void AppendInfo(const QString& text) override { said.push_back(u"+ "_s + text); }
     void SendMove(int cell) override { sentMoves.push_back(cell); }
     void SendSysInfo(const QString& text, int type, int command) override
     {
@@ -195,6 +196,57 @@ INSTANTIATE_TEST_SUITE_P(
         LanEnd{"DrawAsBlack", {{11, 'B'}, {12, 'W'}, {78, 'W'}, {87, 'W'}, {88, 'W'}}, kWhite, {true},
                {u"? 平局！势均力敌呀!"_s}, {kRematch}}),
     [](const testing::TestParamInfo<LanEnd>& info) { return info.param.name; });
+
+// A LAN game where the local player has white and waits for the opponent's first move.
+class LanController : public Controller {
+protected:
+    void SetUp() override
+    {
+        controller.NewGame(true);
+        values.opponentColour = kBlack;
+        controller.SetAcceptClicks(false);
+    }
+};
+
+TEST_F(LanController, TheOpponentsMoveIsPlayedOnlyInItsTurn)
+{
+    ASSERT_TRUE(controller.OpponentToMove());
+    EXPECT_TRUE(controller.OnPeerMove(34));
+    EXPECT_EQ(controller.board()[44], kBlack);
+    EXPECT_TRUE(controller.AcceptsClicks());
+    EXPECT_EQ(view.statuses, (std::vector<std::vector<int>>{{1, 4, true}}));
+
+    const Board before = controller.board();
+    EXPECT_FALSE(controller.OnPeerMove(43)) << "now it is the local player's turn";
+    EXPECT_EQ(controller.board(), before);
+    EXPECT_EQ(values.moveCount, 1);
+}
+
+TEST_F(LanController, AnIllegalMoveCountsAsThePass)
+{
+    const Board before = controller.board();
+    EXPECT_TRUE(controller.OnPeerMove(35));  // white's cell, not black's
+    EXPECT_EQ(controller.board(), before);
+    EXPECT_EQ(values.moveCount, 0);
+    EXPECT_EQ(view.sysInfos, std::vector<QString>{u"我没棋下了,对方再走一步!/0/2"_s});
+    EXPECT_EQ(view.said, std::vector<QString>{u"对方没有棋下了,你再走一步!"_s});
+    EXPECT_TRUE(controller.AcceptsClicks());
+}
+
+TEST_F(LanController, WhenTheLocalPlayerMustPassTheOpponentIsToldAndKeepsTheTurn)
+{
+    // Black's 13 leaves white without a move while black still has 86.
+    controller.board() = BoardFromRows(Rows({{11, 'B'}, {12, 'W'}, {87, 'W'}, {88, 'B'}}));
+    EXPECT_TRUE(controller.OnPeerMove(13));
+    EXPECT_EQ(view.said, std::vector<QString>{u"+ \r\n>>你没棋下了,该对方再走一步!\r\n\r\n"_s});
+    EXPECT_EQ(view.sysInfos, std::vector<QString>{u"对方没棋下了,你再走一步!/1/1"_s});
+    EXPECT_FALSE(controller.AcceptsClicks());
+    EXPECT_TRUE(controller.OpponentToMove());
+    EXPECT_TRUE(controller.OnPeerMove(86));
+    EXPECT_EQ(view.said.back(), u"? 你输了，还需加油哦!\r\n是否再来一局?"_s) << "the opponent's last move ends the game";
+    EXPECT_FALSE(values.lanMode);
+    EXPECT_FALSE(controller.OpponentToMove());
+}
 
 TEST_F(Controller, TakeBackRepaintsTheReplayedBoard)
 {
