@@ -34,6 +34,7 @@ bool BoardController::NewGame(bool fromLan)
     }
     m_values.lanMode = fromLan;
     m_acceptClicks = true;
+    m_computerTurnPending = false;
     return true;
 }
 
@@ -72,6 +73,11 @@ void BoardController::OnComputerTurn()
         ComputerMove();
     }
     m_view.StatusChanged(CountDiscs(m_board), true);
+}
+
+void BoardController::RunPostedComputerTurn()
+{
+    if (m_computerTurnPending) OnComputerTurn();
 }
 
 void BoardController::ComputerMove()
@@ -148,6 +154,7 @@ void BoardController::EndLanGame()
     m_view.RepaintBoard();
     m_values.lanMode = false;
     m_acceptClicks = false;
+    m_computerTurnPending = false;
 }
 
 void BoardController::ShowResult()

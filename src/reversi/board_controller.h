@@ -26,6 +26,8 @@ public:
 
     // The computer's turn, with its moves again while the user has none; then the status line.
     void OnComputerTurn();
+    // The turn that PostComputerTurn asked for, unless a new game came first.
+    void RunPostedComputerTurn();
 
     // In a LAN game: whether a move of the opponent may come now (none while a move is being shown).
     bool OpponentToMove() const { return m_values.lanMode && !m_acceptClicks && !m_moving; }

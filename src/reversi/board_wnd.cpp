@@ -129,7 +129,7 @@ bool CBoardWnd::AskYesNo(const QString& text, MessageIcon icon)
 
 void CBoardWnd::PostComputerTurn()
 {
-    QMetaObject::invokeMethod(this, [this] { m_controller.OnComputerTurn(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { m_controller.RunPostedComputerTurn(); }, Qt::QueuedConnection);
 }
 
 void CBoardWnd::StatusChanged(DiscCounts counts, bool localTurn)

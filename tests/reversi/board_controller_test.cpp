@@ -82,7 +82,7 @@ TEST_F(Controller, AClickPlaysTheUsersMoveAndLeavesTheTurnToTheComputer)
     controller.OnCellClicked(33);  // while the computer's turn waits
     EXPECT_EQ(values.moveCount, 1) << "the user does not move twice";
 
-    controller.OnComputerTurn();
+    controller.RunPostedComputerTurn();
     EXPECT_EQ(values.moveCount, 2);
     EXPECT_TRUE(view.statuses.back()[2]) << "the user's turn again";
     EXPECT_TRUE(view.said.empty());
@@ -126,6 +126,19 @@ TEST_F(Controller, TheUsersLastMoveAnnouncesTheResultOnceWithoutASearch)
     controller.OnCellClicked(13);
     EXPECT_EQ(view.said, (std::vector<QString>{u"让你一次,下次你可没这么走运了!"_s}));
     EXPECT_EQ(view.computerTurnsPosted, 0);
+}
+
+TEST_F(Controller, ANewGameCancelsTheComputersWaitingTurn)
+{
+    controller.NewGame(false);
+    controller.OnCellClicked(34);
+    ASSERT_EQ(view.computerTurnsPosted, 1);
+    view.answers = {true};
+    controller.NewGame(false);
+    controller.RunPostedComputerTurn();
+    EXPECT_EQ(values.moveCount, 0) << "black, the user, opens the new game";
+    controller.OnCellClicked(34);
+    EXPECT_EQ(values.moveCount, 1);
 }
 
 TEST_F(Controller, ANewGameDuringAGameAsksFirst)
