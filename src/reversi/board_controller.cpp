@@ -38,6 +38,13 @@ bool BoardController::NewGame(bool fromLan)
     return true;
 }
 
+void BoardController::StartLanGame(bool localPlaysBlack)
+{
+    NewGame(true);
+    m_values.opponentColour = localPlaysBlack ? kWhite : kBlack;
+    m_acceptClicks = localPlaysBlack;
+}
+
 void BoardController::OnCellClicked(int cell)
 {
     if (!m_acceptClicks || m_moving || m_computerTurnPending) return;

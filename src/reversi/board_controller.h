@@ -21,6 +21,9 @@ public:
     // False when the user said No.
     bool NewGame(bool fromLan);
 
+    // A LAN game begins without asking: the player of black moves first, the other waits for its move.
+    void StartLanGame(bool localPlaysBlack);
+
     // The user clicked a cell (a border cell or a cell outside the board only beeps).
     void OnCellClicked(int cell);
 

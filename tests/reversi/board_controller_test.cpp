@@ -213,16 +213,26 @@ INSTANTIATE_TEST_SUITE_P(
 // A LAN game where the local player has white and waits for the opponent's first move.
 class LanController : public Controller {
 protected:
-    void SetUp() override
-    {
-        controller.NewGame(true);
-        values.opponentColour = kBlack;
-        controller.SetAcceptClicks(false);
-    }
+    void SetUp() override { controller.StartLanGame(false); }
 };
+
+TEST_F(Controller, ALanGameStartsAtOnceWithBlackToMove)
+{
+    controller.NewGame(false);
+    controller.OnCellClicked(34);
+    controller.StartLanGame(true);
+    EXPECT_EQ(values.moveCount, 0) << "no question, a fresh board";
+    EXPECT_TRUE(values.lanMode);
+    EXPECT_EQ(values.opponentColour, kWhite);
+    EXPECT_TRUE(controller.AcceptsClicks());
+    EXPECT_FALSE(controller.OpponentToMove());
+    EXPECT_TRUE(view.said.empty());
+}
 
 TEST_F(LanController, TheOpponentsMoveIsPlayedOnlyInItsTurn)
 {
+    EXPECT_EQ(values.opponentColour, kBlack);
+    EXPECT_FALSE(controller.AcceptsClicks());
     ASSERT_TRUE(controller.OpponentToMove());
     EXPECT_TRUE(controller.OnPeerMove(34));
     EXPECT_EQ(controller.board()[44], kBlack);

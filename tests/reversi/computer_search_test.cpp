@@ -105,6 +105,25 @@ TEST(ChooseMove, AmongEqualOutcomesTakesTheLowestCellAndPassesWithoutAMove)
     EXPECT_EQ(white.ChooseMove(board, 2, 58), 0) << "white has no move";
 }
 
+TEST(ChooseMove, FromMove48OnTheLevelDoesNotMatter)
+{
+    std::mt19937 random(48);
+    for (int game = 0; game < 20; ++game) {
+        Board board;
+        GameValues values;
+        InitBoard(board, values);
+        std::uint8_t toMove = kBlack;
+        while (values.moveCount < 48 && !IsGameOver(board)) {
+            const std::vector<int> cells = LegalCells(board, toMove);
+            if (!cells.empty()) ApplyMove(board, values, cells[random() % cells.size()], toMove, nullptr);
+            toMove = OtherColour(toMove);
+        }
+        ComputerSearch search(toMove);
+        const int strongest = search.ChooseMove(board, 2, values.moveCount);
+        EXPECT_EQ(search.ChooseMove(board, 0, values.moveCount), strongest) << game;
+    }
+}
+
 // Legal moves found by walking rows and columns, apart from the rules under test.
 bool PlainlyLegal(const Board& board, int cell, std::uint8_t colour)
 {

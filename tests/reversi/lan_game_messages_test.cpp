@@ -212,9 +212,7 @@ TEST(LanGameSession, RefusedMovesLeaveTheBoardAsItWas)
     BoardController board(values, view);
     LanGameSession session;
     session.SetOpponent(kOpponent);
-    board.NewGame(true);
-    values.opponentColour = kBlack;
-    board.SetAcceptClicks(false);
+    board.StartLanGame(false);
     const Board start = board.board();
 
     EXPECT_FALSE(Receive(session, board, kStranger, EncodeLanMessage(Move(34))));
