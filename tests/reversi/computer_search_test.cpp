@@ -70,19 +70,15 @@ TEST(Evaluation, AgreesWithItsFourScansOverRandomGames)
 {
     std::mt19937 random(7);
     for (int game = 0; game < 200; ++game) {
-        Board board;
-        GameValues values;
-        InitBoard(board, values);
-        for (std::uint8_t toMove = kBlack; !IsGameOver(board); toMove = OtherColour(toMove)) {
-            const std::vector<int> cells = LegalCells(board, toMove);
-            if (!cells.empty()) ApplyMove(board, values, cells[random() % cells.size()], toMove, nullptr);
+        PlayRandomGame(random, [&](const Board& board, const GameValues&, std::uint8_t) {
             for (std::uint8_t colour : {kBlack, kWhite}) {
                 int expected = ScanRows(board, colour) + ScanColumns(board, colour) +
                                ScanDiagonalsDown(board, colour) + ScanDiagonalsUp(board, colour);
                 for (int corner : {11, 18, 81, 88}) expected -= board[corner] == OtherColour(colour) ? 44 : 0;
-                ASSERT_EQ(Evaluate(board, colour), static_cast<std::int16_t>(expected)) << game;
+                EXPECT_EQ(Evaluate(board, colour), static_cast<std::int16_t>(expected)) << game;
             }
-        }
+            return !HasFailure();
+        });
     }
 }
 
@@ -108,20 +104,18 @@ TEST(ChooseMove, AmongEqualOutcomesTakesTheLowestCellAndPassesWithoutAMove)
 TEST(ChooseMove, FromMove48OnTheLevelDoesNotMatter)
 {
     std::mt19937 random(48);
+    int compared = 0;
     for (int game = 0; game < 20; ++game) {
-        Board board;
-        GameValues values;
-        InitBoard(board, values);
-        std::uint8_t toMove = kBlack;
-        while (values.moveCount < 48 && !IsGameOver(board)) {
-            const std::vector<int> cells = LegalCells(board, toMove);
-            if (!cells.empty()) ApplyMove(board, values, cells[random() % cells.size()], toMove, nullptr);
-            toMove = OtherColour(toMove);
-        }
-        ComputerSearch search(toMove);
-        const int strongest = search.ChooseMove(board, 2, values.moveCount);
-        EXPECT_EQ(search.ChooseMove(board, 0, values.moveCount), strongest) << game;
+        PlayRandomGame(random, [&](const Board& board, const GameValues& values, std::uint8_t toMove) {
+            if (values.moveCount < 48) return true;
+            ComputerSearch search(toMove);
+            const int strongest = search.ChooseMove(board, 2, values.moveCount);
+            EXPECT_EQ(search.ChooseMove(board, 0, values.moveCount), strongest) << game;
+            ++compared;
+            return false;
+        });
     }
+    EXPECT_GT(compared, 15);
 }
 
 // Legal moves found by walking rows and columns, apart from the rules under test.
