@@ -54,8 +54,9 @@ private:
     BoardView& m_view;
     Board m_board{};
     bool m_acceptClicks = false;
-    // A move is being shown or the computer's turn is waiting: the animation keeps the event loop
-    // running, and a click then must not play a second move for the user.
+    // A move is being shown: the animation keeps the event loop running, and a click or a peer's move
+    // arriving then must not play a second move.
     bool m_moving = false;
+    // The user has moved and the computer's answer waits in the event loop: clicks wait for it too.
     bool m_computerTurnPending = false;
 };
