@@ -248,7 +248,9 @@ void CMainDlg::CreateFolders()
                                               RememberMainWidthBeforeWideFolder},
                                  &m_bar);
     m_pWebPane->hide();
-    if (settings != nullptr && settings->ShowBbsBar != 0) m_bar.AddFolderBar(WebPaneCaption(settings).c_str(), m_pWebPane);
+    // A forum folder with no address to show would stay empty: it comes only with one.
+    if (settings != nullptr && settings->ShowBbsBar != 0 && !WebPaneAddress(settings).empty())
+        m_bar.AddFolderBar(WebPaneCaption(settings).c_str(), m_pWebPane);
     m_bar.SetSelFolder(0);
     m_bar.setGeometry(0, kFolderBarTop, width(), height() - kFolderBarTop);
 

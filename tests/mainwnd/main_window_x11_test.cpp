@@ -8,7 +8,6 @@
 #include "mainwnd/buddy_tree_ctrl.h"
 #include "mainwnd/gfx_out_bar_ctrl.h"
 #include "mainwnd/main_dlg.h"
-#include "mainwnd/web_pane_dlg.h"
 #include "mainwnd/main_window_tray.h"
 #include "mainwnd/search_bar_dlg.h"
 #include "controls/fo_drop_color_button.h"
@@ -55,18 +54,17 @@ TEST(MainWindowScreenTest, ShowsTheFolderBarWithTheBuddyPanelOpen)
     EXPECT_EQ(window.windowIcon().availableSizes(), (QList<QSize>{QSize(16, 16), QSize(32, 32)}));
 
     CGfxOutBarCtrl& bar = window.FolderBar();
-    // The buddies, the group rooms, the schedule and the forum.
-    ASSERT_EQ(bar.GetFolderCount(), 4);
+    // The buddies, the group rooms and the schedule; the forum only when the settings give its address.
+    ASSERT_EQ(bar.GetFolderCount(), 3);
     EXPECT_EQ(bar.GetSelFolder(), 0);
     EXPECT_EQ(bar.GetFolderChild(0), window.BuddyPanel());
-    EXPECT_EQ(bar.GetFolderChild(3), static_cast<QWidget*>(window.WebPane()));
     EXPECT_EQ(bar.geometry(), QRect(0, 22, window.width(), window.height() - 22));
 
     QElapsedTimer clock;
     clock.start();
     QImage shot;
     RECT last;
-    ASSERT_TRUE(bar.GetFolderRect(3, &last));
+    ASSERT_TRUE(bar.GetFolderRect(2, &last));
     // Bar client (x, y) is window (x + 1, y + 23); wait until the last caption is drawn.
     while (clock.elapsed() < 5000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
