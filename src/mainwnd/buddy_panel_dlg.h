@@ -23,6 +23,8 @@ class QPoint;
 class CFileServer;
 class CRemoteAssistService;
 class CPictureReceiver;
+class CVoiceCallDlg;
+class CVoiceCalls;
 class CPanelToolBar;
 class CNoticePopupDlg;
 class CChatDlg;
@@ -331,6 +333,9 @@ private:
     std::unique_ptr<CRemoteAssistService> m_pAssistService;
     // The receiving side of pictures in messages.
     std::unique_ptr<CPictureReceiver> m_pPictureReceiver;
+    // Voice calls over the default sound device, and the window that shows the call.
+    std::unique_ptr<CVoiceCalls> m_pVoiceCalls;
+    std::unique_ptr<CVoiceCallDlg> m_pVoiceCallDlg;
     std::unique_ptr<CNoticePopupDlg> m_pNoticePopup;
 };
 

@@ -38,7 +38,7 @@ public:
     std::vector<std::string> sessions;
 };
 
-class RecordingMedia : public MediaHandler {
+class RecordingVoice : public VoiceHandler {
 public:
     BOOL StartVoiceChat(const std::string& address) override
     {
@@ -102,8 +102,8 @@ protected:
     void SetUp() override
     {
         EngineFixture::SetUp();
-        media.sessions = &engine->sessions;
-        engine->m_handlers.media = &media;
+        voice.sessions = &engine->sessions;
+        engine->m_handlers.voice = &voice;
         assistServer.sessions = &engine->sessions;
         engine->m_handlers.assistance = &assistServer;
         SetSoundOutput(&sound);
@@ -169,7 +169,7 @@ protected:
 
     FakeChatEndpoint& ChatOf(const char* dotted) { return engine->chats[inet_addr(dotted)]; }
 
-    RecordingMedia media;
+    RecordingVoice voice;
     RecordingAssistServer assistServer;
     FakeSoundDevice sound;
 };
