@@ -88,6 +88,7 @@ public:
     // The receiving side of pictures in messages (null in a panel without an engine); the application
     // shell points it at the group rooms.
     CPictureReceiver* PictureReceiver() const { return m_pPictureReceiver.get(); }
+    CVoiceCalls* VoiceCalls() const { return m_pVoiceCalls.get(); }
 
     // The one way the windows open a chat with a buddy: shown in front, with the engine attached.
     CChatDlg* OpenChatWith(BuddyRecord* buddy);
