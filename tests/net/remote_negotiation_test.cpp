@@ -3,8 +3,8 @@
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/sound_output.h"
+#include "support/chat_request_fakes.h"
 #include "support/engine_fixture.h"
-#include "support/fake_chat_endpoint.h"
 
 #include <QCoreApplication>
 
@@ -19,12 +19,8 @@ constexpr const char* kPeerA = "198.18.0.2";
 constexpr const char* kPeerB = "198.18.0.3";
 constexpr const char* kSelf = "198.18.0.1";
 
-class NegotiationEngine : public RecordingEngine {
+class NegotiationEngine : public ChatRecordingEngine {
 public:
-    ChatEndpoint* OpenChatWindow(BuddyRecord* buddy, ChatShowMode, ChatCreateMode) override
-    {
-        return &chats[buddy->address];
-    }
     void OpenRemoteViewer(const std::string& title, DWORD address, int port, int depth, int interval) override
     {
         sessions.push_back("viewer " + title + " " + std::to_string(ntohl(address) & 0xFF) + ":" +
@@ -34,7 +30,6 @@ public:
     {
         sessions.push_back(allowed ? "control allowed" : "control withdrawn");
     }
-    std::map<DWORD, FakeChatEndpoint> chats;
     std::vector<std::string> sessions;
 };
 
@@ -57,15 +52,6 @@ public:
         return TRUE;
     }
     std::vector<std::string>* sessions = nullptr;
-};
-
-class FakeSoundDevice : public SoundOutput {
-public:
-    bool HasDevice() override { return present; }
-    bool PlayWave(std::string_view) override { return present; }
-    bool PlayWaveFile(const std::string&) override { return present; }
-    bool Beep() override { return present; }
-    bool present = true;
 };
 
 // One datagram to the engine and what must come of it: the answers given to the questions it asks
