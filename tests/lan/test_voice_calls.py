@@ -4,8 +4,10 @@ in each host's HOME makes ALSA's default device capture from a file holding a to
 and play into another file. Host a (a test host that calls through the voice button's entry point)
 calls tovik on host b, whose user accepts the question on the screen. While they talk, b's played
 file comes to hold a's tone and a's file b's, each found by an FFT within a few hertz; once the call
-is hung up (by a first, then from b's call window) neither file grows. The second call loses about a
-tenth of the voice datagrams in each direction to a shaper on both hosts and still plays the tones.
+is hung up (by a first, then from b's call window) neither file grows. Meanwhile host c, whose own
+device plays into a file too, calls b and is told b is busy, and host d, without any sound device, is
+told so before it asks. The second call loses about a tenth of the voice datagrams in each direction
+to a shaper on both hosts and still plays the tones.
 
 Screenshots go to the folder TOVIK_SCREENSHOTS names (default: "screenshots" in the working folder)."""
 
@@ -24,7 +26,7 @@ import netlab  # noqa: E402
 from test_chat_window import Desktop, x_server  # noqa: E402
 
 RATE = 8000
-TONES = {"a": 600.0, "b": 1000.0}
+TONES = {"a": 600.0, "b": 1000.0, "c": 1400.0}
 TOLERANCE = 5.0  # hertz
 TALK_SECONDS = 4
 FFT_SIZE = 8192  # about one second
@@ -107,8 +109,9 @@ class VoiceCallTest(unittest.TestCase):
         shots = os.environ.get("TOVIK_SCREENSHOTS", os.path.join(os.getcwd(), "screenshots"))
         with x_server() as display, netlab.Lan() as lan:
             desk = Desktop(display, shots)
-            a, b = lan.add_host("a"), lan.add_host("b")
+            a, b, c, d = lan.add_host("a"), lan.add_host("b"), lan.add_host("c"), lan.add_host("d")
             played = {"a": sound_files(a, "a"), "b": sound_files(b, "b")}
+            self.others = c, d, sound_files(c, "c")
             program = b.run([os.environ["TOVIK_BINARY"]], env={"DISPLAY": display})
             try:
                 time.sleep(2)
@@ -128,7 +131,8 @@ class VoiceCallTest(unittest.TestCase):
 
     def call(self, desk, a, b, played, lossy):
         name = "lossy" if lossy else "clear"
-        hang_up_first = [] if lossy else ["--hang-up-after", str(TALK_SECONDS)]
+        # The clear call lasts long enough for the others to be turned away while it runs.
+        hang_up_first = [] if lossy else ["--hang-up-after", str(TALK_SECONDS + 10)]
         caller = a.run([os.environ["TOVIK_VOICE_HOST"], b.address, "60", *hang_up_first], env={"DISPLAY": desk.display})
         question = desk.wait_visible("语音对话请求", 30)
         desk.shot(f"voice-{name}-question")
@@ -136,6 +140,9 @@ class VoiceCallTest(unittest.TestCase):
         desk.run("key", "Return")
         netlab.wait_until(lambda: "state talking" in caller.output(), 15, "the caller talking")
         window = desk.wait_visible("^语音对话$", 10)
+        if not lossy:
+            self.others_are_turned_away(desk, b)
+            self.assertNotIn("hanging up", caller.output(), "the others were slow")
         time.sleep(TALK_SECONDS - 1)
         desk.shot(f"voice-{name}-talking")
         if lossy:
@@ -155,6 +162,18 @@ class VoiceCallTest(unittest.TestCase):
             print(f"{name} call: {listener} heard {heard:.1f} Hz of {speaker}'s {TONES[speaker]:.0f} Hz",
                   file=sys.stderr)
             self.assertAlmostEqual(heard, TONES[speaker], delta=TOLERANCE, msg=f"{listener} hears {speaker}")
+
+
+    def others_are_turned_away(self, desk, b):
+        """While b talks, c's call is answered busy and hears nothing; d has no device to call with."""
+        c, d, heard_by_c = self.others
+        busy = c.run([os.environ["TOVIK_VOICE_HOST"], b.address, "20"], env={"DISPLAY": desk.display})
+        no_device = d.run([os.environ["TOVIK_VOICE_HOST"], b.address, "20"], env={"DISPLAY": desk.display})
+        self.assertEqual(busy.wait(30), 0, busy.output() + busy.errors())
+        self.assertEqual(busy.output().splitlines()[-2:], ["state calling", "state idle"])
+        self.assertEqual(no_device.wait(30), 4, no_device.output() + no_device.errors())
+        self.assertIn("refused: 无语音设备!", no_device.output())
+        self.assertEqual(os.path.exists(heard_by_c) and os.path.getsize(heard_by_c), 0, "c heard something")
 
 
 if __name__ == "__main__":
