@@ -151,6 +151,13 @@ void SharePasswordPrompts::Closed(const HostId& peer)
     m_open.erase(HostKey(peer));
 }
 
+void RequestPeerShareList(CMsgManager& manager, ChatEndpoint& chat, const HostId& peer)
+{
+    chat.SetShareRequest(kCommandGetShareList);
+    chat.SetSharePassword({});
+    manager.SendToAddr(peer.address, peer.port, kCommandGetShareList, "", nullptr, 0, 0);
+}
+
 void OnShareAnswer(CMsgEngine& engine, const MsgPacket& packet)
 {
     if (engine.m_pMsgManager == nullptr) return;

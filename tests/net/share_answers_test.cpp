@@ -232,6 +232,27 @@ TEST_F(ShareAnswersTest, FolderListingsAndPublicAnswersGoToTheirWindows)
     EXPECT_EQ(engine->publicReplies[0].address, inet_addr(kPeer));
 }
 
+TEST_F(ShareAnswersTest, AskingForThePeersSharesForgetsTheLastPasswordAndSendsTheListingRequest)
+{
+    Chat().sharePassword = "old";
+    HostId peer;
+    peer.address = inet_addr(kPeer);
+    peer.port = htons(2425);
+    RequestPeerShareList(*manager, Chat(), peer);
+    const auto sent = TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].first.address, inet_addr(kPeer));
+    EXPECT_EQ(sent[0].second.command & kCommandMask, kCommandGetShareList);
+    EXPECT_EQ(PacketBodyText(sent[0].second), "");
+    EXPECT_EQ(Chat().shareRequest, kCommandGetShareList);
+    EXPECT_EQ(Chat().sharePassword, "");
+
+    // The answer asks for the password: the chat asked, so the prompt opens.
+    typed = "pw";
+    Answer(kCommandAnsShareList, "Error:Need Password!");
+    EXPECT_EQ(prompts.size(), 1u);
+}
+
 TEST_F(ShareAnswersTest, AnswersFromHostsOutsideTheHostListAreDropped)
 {
     for (DWORD command : {kCommandAnsShareList, kCommandAnsPublicShares, kCommandAnsFolderListing}) {
