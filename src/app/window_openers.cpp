@@ -91,10 +91,6 @@ void CMessengerApp::SetRemoteControlAllowed(BOOL)
 {
 }
 
-void CMessengerApp::OpenPublicShares()
-{
-}
-
 void CMessengerApp::OpenDayPlan()
 {
     CSchedulePanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->SchedulePanel() : nullptr;
