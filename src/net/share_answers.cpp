@@ -62,6 +62,7 @@ void OnSharePasswordAnswered(CMsgEngine& engine, const HostId& peer, BOOL given,
         return;
     }
     const std::string scrambled = ScrambleSharePassword(typed);
+    chat->SetShareRequest(kCommandGetShareListWithPassword);
     chat->SetSharePassword(scrambled);
     engine.m_pMsgManager->SendToAddr(peer.address, peer.port, kCommandGetShareListWithPassword, scrambled.c_str(),
                                      nullptr, 0, 0);
@@ -82,7 +83,9 @@ void AskSharePassword(CMsgEngine& engine, const MsgPacket& packet)
     chat = engine.Port().OpenChatWindow(sender, ChatShowMode::kShow, ChatCreateMode::kNone);
     sender = Sender(engine, peer);
     if (chat == nullptr || sender == nullptr) return;
-    chat->SetShareRequest(kCommandGetShareListWithPassword);
+    // Nothing is pending while the user types: a resend of an earlier password would otherwise go out
+    // with the password forgotten, and count as a wrong guess at the sharer.
+    chat->SetShareRequest(0);
     const QuestionId id = AskForPassword(chat->EndpointWindow(), "请输入密码：", "共享密码--" + SharePeerText(*sender),
                                          kTypedPasswordRoom, [&engine, peer](int answer, const std::string& typed) {
                                              OnSharePasswordAnswered(engine, peer, answer == IDOK, typed);

@@ -133,8 +133,9 @@ TEST_F(ShareAnswersTest, APasswordPromptDoesNotWaitAndSendsTheTypedPasswordScram
     ASSERT_EQ(prompts.size(), 1u);
     EXPECT_EQ(prompts[0].caption, "共享密码--用户名:小李(主机:PEERHOST)IP地址:198.18.0.2");
     EXPECT_EQ(prompts[0].text, "请输入密码：");
-    // The handler has returned before the user's answer: nothing is sent until it comes.
-    EXPECT_EQ(Chat().shareRequest, kCommandGetShareListWithPassword);
+    // The handler has returned before the user's answer: nothing is sent until it comes, and nothing
+    // is pending meanwhile, so that no resend of an earlier password goes out while the user types.
+    EXPECT_EQ(Chat().shareRequest, 0u);
     EXPECT_TRUE(manager->sent.empty());
     EXPECT_EQ(engine->opened, (std::vector<ChatShowMode>{ChatShowMode::kFindOnly, ChatShowMode::kShow}));
 
