@@ -66,8 +66,9 @@ void CMessengerApp::OpenPublicShares()
     m_pPublicShares->Reset();
     for (int i = 0; i < panel->m_buddyList.GetCount(); ++i) {
         const BuddyRecord* buddy = panel->m_buddyList.GetAt(i);
-        if (buddy != nullptr && buddy->extensionLevel != 0)
-            panel->m_pMsgManager->SendToAddr(buddy->address, buddy->port, kCommandProbePublicShares, "", nullptr, 0, 0);
+        if (buddy == nullptr || buddy->extensionLevel == 0) continue;
+        if (panel->m_pMsgManager->SendToAddr(buddy->address, buddy->port, kCommandProbePublicShares, "", nullptr, 0, 0))
+            m_pPublicShares->AwaitListing(*buddy);
     }
 }
 
@@ -102,10 +103,7 @@ void CMessengerApp::ShowPeerFolderListing(const PeerShareSource& source, const s
     CPeerSharesDlg* window = nullptr;
     for (const QPointer<CPeerSharesDlg>& open : m_peerShareWindows)
         if (open != nullptr && open->isVisible() && SameSharer(open->Source(), source)) window = open;
-    if (window == nullptr) return;
-    window->SetSource(source, false);
-    window->OnFolderListing(listing);
-    window->show();
+    if (window != nullptr && window->OnFolderListing(source, listing)) window->show();
 }
 
 void CMessengerApp::DeleteShareWindows()

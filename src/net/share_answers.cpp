@@ -99,7 +99,11 @@ void OnShareList(CMsgEngine& engine, const MsgPacket& packet)
     if (sender == nullptr) return;
     const std::string answer = AnswerText(packet);
     if (answer == kShareNeedsPassword) return AskSharePassword(engine, packet);
-    ChatEndpoint* chat = engine.Port().OpenChatWindow(sender, ChatShowMode::kShow, ChatCreateMode::kNone);
+    // Only the answer to the chat's own request counts: one nobody asked for (or a repeat of one already
+    // taken) opens no window and leaves no notice.
+    ChatEndpoint* chat = engine.Port().OpenChatWindow(sender, ChatShowMode::kFindOnly, ChatCreateMode::kNone);
+    if (chat == nullptr || chat->ShareRequest() == 0) return;
+    chat = engine.Port().OpenChatWindow(sender, ChatShowMode::kShow, ChatCreateMode::kNone);
     if (chat == nullptr) return;
     // Opening the window may have run other events: the sender must still be listed.
     sender = Sender(engine, packet);

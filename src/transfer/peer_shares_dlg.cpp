@@ -32,9 +32,13 @@ void CPeerSharesDlg::ParseShareList(const std::string& listing, bool topLevel)
     FillList();
 }
 
-void CPeerSharesDlg::OnFolderListing(const std::string& listing)
+bool CPeerSharesDlg::OnFolderListing(const PeerShareSource& source, const std::string& listing)
 {
+    if (m_foldersAsked == 0) return false;
+    --m_foldersAsked;
+    SetSource(source, false);
     ParseShareList(listing, false);
+    return true;
 }
 
 void CPeerSharesDlg::ShowTopLevel()

@@ -16,8 +16,9 @@ public:
 
     // A listing: topLevel (the share listing) keeps it for "刷新" and ".." and starts at the top again.
     void ParseShareList(const std::string& listing, bool topLevel);
-    // A folder listing the sharer sent.
-    void OnFolderListing(const std::string& listing);
+    // A folder listing the sharer sent, with the sharer as it answered; only as many are taken as
+    // folders were asked for. False when it was not awaited.
+    bool OnFolderListing(const PeerShareSource& source, const std::string& listing);
 
 protected:
     HostId SharerOf(const SharedItem&) const override { return m_source.host; }
@@ -25,8 +26,10 @@ protected:
     DWORD FolderCommand() const override;
     void ShowTopLevel() override;
     void OnRefresh() override { ShowTopLevel(); }
+    void AwaitListing(const HostId&) override { ++m_foldersAsked; }
 
 private:
     PeerShareSource m_source;
+    int m_foldersAsked = 0;
     std::string m_topListing;
 };

@@ -18,11 +18,20 @@ void CPublicSharesDlg::Reset()
 {
     ClearItems();
     m_trail.Clear();
+    m_awaited.clear();
 }
 
-void CPublicSharesDlg::AddShareReply(const std::string& listing, const std::string& sourceText, const HostId& sharer)
+void CPublicSharesDlg::AwaitListing(const HostId& sharer)
 {
-    if (m_items.size() >= kMaxPublicShareItems) return;
+    ++m_awaited[HostKey(sharer)];
+}
+
+bool CPublicSharesDlg::AddShareReply(const std::string& listing, const std::string& sourceText, const HostId& sharer)
+{
+    const auto awaited = m_awaited.find(HostKey(sharer));
+    if (awaited == m_awaited.end()) return false;
+    if (--awaited->second == 0) m_awaited.erase(awaited);
+    if (m_items.size() >= kMaxPublicShareItems) return true;
     for (SharedItem& item : ParseShareListing(listing, kMaxPublicShareItems - m_items.size())) {
         item.source = sourceText;
         item.address = sharer.address;
@@ -30,6 +39,7 @@ void CPublicSharesDlg::AddShareReply(const std::string& listing, const std::stri
         m_items.push_back(std::move(item));
     }
     FillList();
+    return true;
 }
 
 HostId CPublicSharesDlg::SharerOf(const SharedItem& item) const

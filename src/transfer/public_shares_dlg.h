@@ -5,6 +5,7 @@
 #include "transfer/share_browser_dlg.h"
 
 #include <functional>
+#include <map>
 
 // The most items the window holds from all sharers together.
 inline constexpr std::size_t kMaxPublicShareItems = 20000;
@@ -15,10 +16,12 @@ public:
     CPublicSharesDlg(ShareBrowserLinks links, std::function<void()> probe, std::function<void()> myShares,
                      QWidget* parent = nullptr);
 
-    // Empties the items, the list and the place in the folders.
+    // Empties the items, the list and the place in the folders, and forgets the answers awaited.
     void Reset();
-    // A sharer's answer: its listing, "%s(%s)%s(%s)%s" naming it, and its address and port.
-    void AddShareReply(const std::string& listing, const std::string& sourceText, const HostId& sharer);
+    // A sharer's answer: its listing, "%s(%s)%s(%s)%s" naming it, and its address and port. Only as
+    // many answers are taken from a sharer as it was asked for (the probe, folders); false for others.
+    bool AddShareReply(const std::string& listing, const std::string& sourceText, const HostId& sharer);
+    void AwaitListing(const HostId& sharer) override;
 
 protected:
     HostId SharerOf(const SharedItem& item) const override;
@@ -28,5 +31,6 @@ protected:
 
 private:
     std::function<void()> m_probe;
+    std::map<std::uint64_t, int> m_awaited;  // answers awaited, by sharer
     std::function<void()> m_myShares;
 };

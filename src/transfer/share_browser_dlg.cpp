@@ -117,7 +117,8 @@ void CShareBrowserDlg::OnOpenRow(int row)
     }
     // The list stays empty until the sharer answers; a refused request leaves it so ("刷新" or ".." helps).
     ClearItems();
-    SendRequest(SharerOf(item), FolderCommand(), WithSharePassword(Password(), *request));
+    if (SendRequest(SharerOf(item), FolderCommand(), WithSharePassword(Password(), *request)))
+        AwaitListing(SharerOf(item));
 }
 
 void CShareBrowserDlg::OnSortColumn(int column)

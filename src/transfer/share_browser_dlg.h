@@ -52,6 +52,8 @@ protected:
 
     bool SendRequest(const HostId& sharer, DWORD command, const std::string& body);
     void ClearItems();
+    // A folder request went to the sharer: one listing from it is awaited.
+    virtual void AwaitListing(const HostId& sharer) = 0;
 
     std::vector<SharedItem> m_items;
     ShareBrowseTrail m_trail;

@@ -109,7 +109,7 @@ TEST_F(ShareAnswersTest, AListingGoesToThePeersShareWindowWithThePasswordItWasAs
     EXPECT_EQ(shown.source.password, "scrambled");
     EXPECT_EQ(shown.source.title, "文件共享--来自 用户名:小李(主机:PEERHOST)IP地址:198.18.0.2");
     EXPECT_EQ(Chat().shareRequest, 0u);
-    EXPECT_EQ(engine->opened, std::vector<ChatShowMode>{ChatShowMode::kShow});
+    EXPECT_EQ(engine->opened, (std::vector<ChatShowMode>{ChatShowMode::kFindOnly, ChatShowMode::kShow}));
     EXPECT_TRUE(manager->sent.empty());
 }
 
@@ -122,6 +122,24 @@ TEST_F(ShareAnswersTest, AWrongPasswordOnlyLeavesANotice)
     EXPECT_EQ(Chat().shareRequest, 0u);
     EXPECT_TRUE(engine->shown.empty());
     EXPECT_TRUE(prompts.empty());
+}
+
+TEST_F(ShareAnswersTest, AnAnswerTheChatDidNotAskForOpensNothing)
+{
+    for (const char* answer : {"1::pub::0::0::2026-12-15 03:00:00", "Error:Password not correct!"}) {
+        SCOPED_TRACE(answer);
+        Chat().shareRequest = 0;
+        Answer(kCommandAnsShareList, answer);
+    }
+    // Taken once: a repeat of the same answer is dropped too.
+    Chat().shareRequest = kCommandGetShareList;
+    Answer(kCommandAnsShareList, "1::pub::0::0::2026-12-15 03:00:00");
+    Answer(kCommandAnsShareList, "1::pub::0::0::2026-12-15 03:00:00");
+    EXPECT_EQ(engine->shown.size(), 1u);
+    EXPECT_TRUE(Chat().notices.empty());
+    EXPECT_EQ(engine->opened, (std::vector<ChatShowMode>{ChatShowMode::kFindOnly, ChatShowMode::kFindOnly,
+                                                         ChatShowMode::kFindOnly, ChatShowMode::kShow,
+                                                         ChatShowMode::kFindOnly}));
 }
 
 TEST_F(ShareAnswersTest, APasswordPromptDoesNotWaitAndSendsTheTypedPasswordScrambledAndKeepsResending)

@@ -96,18 +96,21 @@ TEST_F(ShareBrowserDlgTest, APeerWindowBrowsesFoldersWithItsPasswordAndGoesBackT
     EXPECT_EQ(sent[0].body, "pw||1::08:01::\\pub");
     EXPECT_EQ(window->List()->GetItemCount(), 0);  // until the sharer answers
 
-    // The folder listing comes without the password; the window keeps the one given.
-    window->SetSource(Source(7, ""), false);
-    window->OnFolderListing("1::..::0::0::2026-12-16 08:01:00||1::sub::0::0::2026-12-16 09:30:00||"
-                            "1::a.txt::1::3::2026-12-16 09:31:00");
+    // The folder listing comes without the password; the window keeps the one given. A second listing,
+    // not asked for, is not taken.
+    const PeerShareSource answered = Source(7, "");
+    EXPECT_TRUE(window->OnFolderListing(answered, "1::..::0::0::2026-12-16 08:01:00||1::sub::0::0::2026-12-16 09:30:00||"
+                                                  "1::a.txt::1::3::2026-12-16 09:31:00"));
+    EXPECT_FALSE(window->OnFolderListing(answered, "1::evil::0::0::2026-12-16 08:01:00"));
+    EXPECT_EQ(window->List()->GetItemCount(), 3);
     EXPECT_EQ(window->List()->GetItemText(0, 1), "返回");
     EXPECT_EQ(window->List()->GetItemText(0, 3), "");
     window->OnOpenRow(RowOf(*window, "sub"));
     EXPECT_EQ(sent.back().body, "pw||1::09:30::\\pub\\sub");
-    window->OnFolderListing("1::..::0::0::2026-12-16 09:30:00");
+    window->OnFolderListing(answered, "1::..::0::0::2026-12-16 09:30:00");
     window->OnOpenRow(0);
     EXPECT_EQ(sent.back().body, "pw||1::08:01::\\pub");
-    window->OnFolderListing("1::..::0::0::2026-12-16 08:01:00||1::a.txt::1::3::2026-12-16 09:31:00");
+    window->OnFolderListing(answered, "1::..::0::0::2026-12-16 08:01:00||1::a.txt::1::3::2026-12-16 09:31:00");
     const std::size_t asked = sent.size();
     window->OnOpenRow(0);  // up from the first level: the first listing again, nothing asked
     EXPECT_EQ(sent.size(), asked);
@@ -116,7 +119,7 @@ TEST_F(ShareBrowserDlgTest, APeerWindowBrowsesFoldersWithItsPasswordAndGoesBackT
 
     // Inside a folder: only ".." ticked is no selection; a ticked file is asked for and the window closes.
     window->OnOpenRow(RowOf(*window, "pub"));
-    window->OnFolderListing("1::..::0::0::2026-12-16 08:01:00||1::a.txt::1::3::2026-12-16 09:31:00");
+    window->OnFolderListing(answered, "1::..::0::0::2026-12-16 08:01:00||1::a.txt::1::3::2026-12-16 09:31:00");
     window->List()->SetCheck(0, TRUE);
     window->OnDownload();
     EXPECT_EQ(boxes, std::vector<std::string>{"您还没有选择要下载的文件呢。"});
@@ -150,9 +153,12 @@ TEST_F(ShareBrowserDlgTest, ThePublicWindowKeepsEachSharersItemsApartAndAsksEach
     HostId a, b;
     a.address = 1;
     b.address = 2;
-    window.AddShareReply(kTop, "小李(PC)198.18.0.2(li)研发部", a);
-    window.AddShareReply("5::note.txt::1::99::2026-12-16 07:00:00", "小王(PC2)198.18.0.3(wang)", b);
-    window.AddShareReply("damaged", "小张", b);
+    // Probed: one answer from each is taken, an unasked one is not.
+    window.AwaitListing(a);
+    window.AwaitListing(b);
+    EXPECT_TRUE(window.AddShareReply(kTop, "小李(PC)198.18.0.2(li)研发部", a));
+    EXPECT_TRUE(window.AddShareReply("5::note.txt::1::99::2026-12-16 07:00:00", "小王(PC2)198.18.0.3(wang)", b));
+    EXPECT_FALSE(window.AddShareReply("6::more.txt::1::99::2026-12-16 07:00:00", "小王(PC2)198.18.0.3(wang)", b));
     ASSERT_EQ(window.List()->GetItemCount(), 3);
     EXPECT_EQ(window.List()->GetItemText(2, 4), "小王(PC2)198.18.0.3(wang)");
 
@@ -178,7 +184,7 @@ TEST_F(ShareBrowserDlgTest, ThePublicWindowKeepsEachSharersItemsApartAndAsksEach
     EXPECT_EQ(sent[0].address, 1u);
     EXPECT_EQ(sent[0].command, kCommandGetFolderListing);
     EXPECT_EQ(sent[0].body, "1::08:01::\\pub");
-    window.AddShareReply("1::..::0::0::2026-12-16 08:01:00", "小李", a);
+    EXPECT_TRUE(window.AddShareReply("1::..::0::0::2026-12-16 08:01:00", "小李", a));
     window.OnOpenRow(0);
     EXPECT_EQ(probes, 1);
     Click(&window, 1151);  // 刷新
