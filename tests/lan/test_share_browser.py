@@ -38,6 +38,8 @@ NAME_COLUMN, TICK_COLUMN = 70, 22      # the name and the tick box of a row,
 FIRST_ROW, ROW = 45, 30                # the first row's centre and the rows' height,
 DOWNLOAD_BUTTON = (497, 338)           # "下载" and "取消" of the public window, "下载" of a peer's
 CANCEL_BUTTON = (669, 338)
+MY_SHARES_BUTTON = (235, 338)          # "设置我的共享文件"
+MY_SHARES_TITLE = "文件共享设置"
 PEER_DOWNLOAD_BUTTON = (257, 338)
 CHAT_SHARE_BUTTON = (290, 19)          # in the chat window: "共享文件",
 NOTICE_BOX = (10, 60, 320, 200)        # its message view, and the colour of its notice lines
@@ -133,6 +135,13 @@ class ShareBrowserOnTheDesktop(unittest.TestCase):
             public = self.open_public_window(desk, main, program)
             desk.shot("public-listed")
             self.assertEqual(wire.matching(b.address, c.address, PROBE), [], "a plain client is not asked")
+            # The user's own shares are a button away; cancelled, the window stays as it was.
+            desk.click(public, *MY_SHARES_BUTTON)
+            mine = self.window_of(desk, program, MY_SHARES_TITLE)
+            desk.shot("public-my-shares")
+            desk.run("windowactivate", "--sync", mine)
+            desk.run("key", "Escape")
+            netlab.wait_until(lambda: not desk.visible(MY_SHARES_TITLE), 10, "the my-shares dialog to close")
             self.download_from_sub_folder(desk, public, PUBLIC_TITLE, DOWNLOAD_BUTTON, program, b, "public")
         self.run_beside_sharer("", steps)
 

@@ -147,8 +147,8 @@ TEST_F(ShareBrowserDlgTest, AWindowStaysWhenItsSharerIsNoLongerListed)
 
 TEST_F(ShareBrowserDlgTest, ThePublicWindowKeepsEachSharersItemsApartAndAsksEachSharerForItsOwn)
 {
-    int probes = 0;
-    CPublicSharesDlg window(Links(), [&] { ++probes; }, {});
+    int probes = 0, mySharesOpened = 0;
+    CPublicSharesDlg window(Links(), [&] { ++probes; }, [&] { ++mySharesOpened; });
     window.show();
     HostId a, b;
     a.address = 1;
@@ -189,6 +189,8 @@ TEST_F(ShareBrowserDlgTest, ThePublicWindowKeepsEachSharersItemsApartAndAsksEach
     EXPECT_EQ(probes, 1);
     Click(&window, 1151);  // 刷新
     EXPECT_EQ(probes, 2);
+    Click(&window, 1152);  // 设置我的共享文件
+    EXPECT_EQ(mySharesOpened, 1);
 }
 
 }  // namespace
