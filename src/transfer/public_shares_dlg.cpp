@@ -32,13 +32,14 @@ bool CPublicSharesDlg::AddShareReply(const std::string& listing, const std::stri
     if (awaited == m_awaited.end()) return false;
     if (--awaited->second == 0) m_awaited.erase(awaited);
     if (m_items.size() >= kMaxPublicShareItems) return true;
+    const std::size_t first = m_items.size();
     for (SharedItem& item : ParseShareListing(listing, kMaxPublicShareItems - m_items.size())) {
         item.source = sourceText;
         item.address = sharer.address;
         item.port = static_cast<WORD>(sharer.port);
         m_items.push_back(std::move(item));
     }
-    FillList();
+    ShowItemsFrom(first);
     return true;
 }
 

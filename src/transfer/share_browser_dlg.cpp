@@ -74,11 +74,17 @@ void CShareBrowserDlg::AddButtons(const std::vector<DialogButtonSpec>& extra)
 
 void CShareBrowserDlg::FillList()
 {
-    ImageList images = FileListBaseImages();
     m_listCtrl->setRowCount(0);
+    ShowItemsFrom(0);
+}
+
+void CShareBrowserDlg::ShowItemsFrom(std::size_t first)
+{
+    ImageList images = FileListBaseImages();
     m_listCtrl->setRowCount(static_cast<int>(m_items.size()));
-    for (int row = 0; row < m_listCtrl->rowCount(); ++row) {
-        const SharedItem& item = m_items[static_cast<std::size_t>(row)];
+    for (std::size_t index = first; index < m_items.size(); ++index) {
+        const SharedItem& item = m_items[index];
+        const int row = static_cast<int>(index);
         char size[64] = {};
         if (item.isFile || item.size != 0) FormatSizeText(size, sizeof size, item.size, 0);
         const std::string texts[] = {item.name, SharedItemKindText(item), size, item.modified, item.source};

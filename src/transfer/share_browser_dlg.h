@@ -31,6 +31,8 @@ public:
     const ShareBrowseTrail& Trail() const { return m_trail; }
 
     void FillList();
+    // Adds the rows of the items from that one on (the rows before it stay as they are).
+    void ShowItemsFrom(std::size_t first);
     void OnTickAll(bool ticked);
     // A double click on the row: a folder opens, ".." goes up; a file does nothing.
     void OnOpenRow(int row);
