@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -24,6 +25,7 @@ constexpr Column kColumns[] = {
     {"名称(可双击打开目录)", 150}, {"类型", 50}, {"大小", 60}, {"修改时间", 130}, {"来自于", 800}};
 
 constexpr int kListId = 1081;
+constexpr int kTimeColumn = 3;
 
 }  // namespace
 
@@ -38,6 +40,9 @@ CShareBrowserDlg::CShareBrowserDlg(const char* caption, int columns, ShareBrowse
     for (int i = 0; i < m_columns; ++i) titles << GbkToQString(kColumns[i].title);
     m_listCtrl->setHorizontalHeaderLabels(titles);
     for (int i = 0; i < m_columns; ++i) m_listCtrl->setColumnWidth(i, kColumns[i].width);
+    // The whole time shows, whatever the font's width.
+    const int timeWidth = m_listCtrl->fontMetrics().horizontalAdvance(QStringLiteral("2026-12-16 00:00:00")) + 16;
+    m_listCtrl->setColumnWidth(kTimeColumn, std::max(kColumns[kTimeColumn].width, timeWidth));
     m_listCtrl->SetExtendedStyle(LVS_EX_CHECKBOXES | LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT |
                                  LVS_EX_ONECLICKACTIVATE | LVS_EX_UNDERLINEHOT);
     m_listCtrl->setEditTriggers(QAbstractItemView::NoEditTriggers);
