@@ -7,6 +7,8 @@ the plain IPMSG client carol are on the same LAN.
   listed (carol, a plain client, is not asked); a double click opens a's folder and then a sub-folder,
   where a file and a folder are ticked and "下载" asks a for them; the offer arrives in b's chat window
   with a, "全部接收" takes it, and the file and the folder arrive byte for byte.
+- Share answers that b did not ask for (a listing, a refusal, a folder listing, an answer to the public
+  probe), sent again and again by another host, open no window.
 - With a share password set on a, its shares are no longer among the unprotected ones; from b's chat
   window with a the share button asks for the password: a wrong one is refused with a notice, the right
   one opens the window of a's shares, where the file and the folder are downloaded the same way. (The
@@ -46,7 +48,7 @@ NOTICE_BOX = (10, 60, 320, 200)        # its message view, and the colour of its
 NOTICE_COLOUR = "#2159DE"
 CHAT_WITH_A = r"与 root\(a\)"
 PEER_TITLE = "文件共享--来自 用户名:root"
-ASK_LIST, ANSWER_LIST, ANSWER_PUBLIC = 0x90, 0x91, 0x95
+ASK_LIST, ANSWER_LIST, ANSWER_PUBLIC, ANSWER_FOLDER = 0x90, 0x91, 0x95, 0x99
 
 
 def scramble(text):
@@ -90,7 +92,7 @@ class ShareBrowserOnTheDesktop(unittest.TestCase):
             write_settings(a, f"1::{self.root}/pub||2::{self.root}/note.txt", password)
             wire = Wire(b)
             self.addCleanup(wire.close)
-            carol = c.peer("carol", group="研发部")
+            self.carol = carol = c.peer("carol", group="研发部")
             sharer = a.run([os.environ["TOVIK_BINARY"]], env={"QT_QPA_PLATFORM": "offscreen"})
             view = os.path.join(b.folder, "view.txt")
             browser = b.run([os.environ["TOVIK_BINARY"]], env={"DISPLAY": display, "TOVIK_BUDDY_VIEW_DUMP": view})
@@ -185,6 +187,21 @@ class ShareBrowserOnTheDesktop(unittest.TestCase):
             desk.shot("peer-shares")
             self.download_from_sub_folder(desk, peer_window, PEER_TITLE, PEER_DOWNLOAD_BUTTON, program, b, "peer")
         self.run_beside_sharer(PASSWORD, steps)
+
+    def test_answers_nobody_asked_for_open_nothing(self):
+        def steps(desk, lan, main, view, wire, program):
+            _, b, _ = lan.hosts
+            self.carol.version = b"1_qzh4_0#128#00E04C0000AB#0#0#0#2.5a"  # the share commands' header
+            listing = gbk("1::pub::0::0::2026-12-16 08:01:00")
+            for _ in range(20):
+                for command, body in ((ANSWER_LIST, listing), (ANSWER_LIST, b"Error:Password not correct!"),
+                                      (ANSWER_PUBLIC, listing), (ANSWER_FOLDER, listing)):
+                    self.carol.send(b.address, command, body + b"\0")
+            time.sleep(3)
+            desk.shot("unasked-answers")
+            for title in ("文件共享", PUBLIC_TITLE, "与 carol"):
+                self.assertEqual(desk.visible(title), [], title)
+        self.run_beside_sharer("", steps)
 
     def skip_unless_asked(self, wire, b, a):
         """The chat window's share button is the chat window's own: where it does not ask yet, the
