@@ -10,6 +10,7 @@
 #include <cmath>
 #include <mutex>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -148,7 +149,22 @@ TEST(VoiceCodecTest, CodesWholeBlocksAndKeepsATone)
     EXPECT_GT(Power(decoded, 600), 50 * Power(decoded, 300));
 }
 
-constexpr DWORD kPortA = 24271, kPortB = 24272;
+// Two UDP ports free on loopback now: the cases run as processes side by side, so fixed ports clash.
+std::pair<DWORD, DWORD> FreePortPair()
+{
+    DWORD ports[2] = {0, 0};
+    SOCKET sockets[2];
+    for (int i = 0; i < 2; ++i) {
+        sockets[i] = OpenSocket(SOCK_DGRAM);
+        BindSocket(sockets[i], inet_addr("127.0.0.1"), 0);
+        sockaddr_in bound{};
+        socklen_t length = sizeof bound;
+        getsockname(sockets[i], reinterpret_cast<sockaddr*>(&bound), &length);
+        ports[i] = ntohs(bound.sin_port);
+    }
+    for (SOCKET socket : sockets) CloseSocket(socket);
+    return {ports[0], ports[1]};
+}
 
 bool WaitFor(const std::function<bool()>& done)
 {
@@ -161,13 +177,15 @@ protected:
     std::atomic<bool> allowed{true};
     FakeDevices a, b;
     std::unique_ptr<CVoiceChat> callerA, callerB;
+    DWORD portA = 0, portB = 0;
 
     void SetUp() override
     {
+        std::tie(portA, portB) = FreePortPair();
         callerA = std::make_unique<CVoiceChat>([this] { return allowed.load(); }, std::move(a.devices),
-                                               VoicePorts{kPortA, kPortB});
+                                               VoicePorts{portA, portB});
         callerB = std::make_unique<CVoiceChat>([this] { return allowed.load(); }, std::move(b.devices),
-                                               VoicePorts{kPortB, kPortA});
+                                               VoicePorts{portB, portA});
     }
     void Talk(int blocks, int start = 0)
     {
@@ -180,7 +198,7 @@ protected:
         const SOCKET socket = OpenSocket(SOCK_DGRAM);
         ASSERT_EQ(BindSocket(socket, inet_addr(source), 0), 0);
         const auto bytes = Bytes(sequence, kVoiceDatagramBytes);
-        SendDatagramTo(socket, bytes.data(), kVoiceDatagramBytes, inet_addr("127.0.0.1"), htons(kPortB));
+        SendDatagramTo(socket, bytes.data(), kVoiceDatagramBytes, inet_addr("127.0.0.1"), htons(portB));
         CloseSocket(socket);
     }
 };
@@ -244,10 +262,10 @@ TEST_F(VoiceChatTest, ACallWhoseDevicesFailRunsWithoutMediaAndSaysWhy)
     // The port is free again for the one that can open it.
     ASSERT_TRUE(callerA->Start("127.0.0.1"));
     FakeDevices other;
-    CVoiceChat taken([] { return true; }, std::move(other.devices), VoicePorts{kPortA, kPortB});
+    CVoiceChat taken([] { return true; }, std::move(other.devices), VoicePorts{portA, portB});
     EXPECT_TRUE(taken.Start("127.0.0.1"));
     EXPECT_FALSE(taken.DevicesOpen());
-    EXPECT_NE(taken.DeviceError().find("24271"), std::string::npos);
+    EXPECT_NE(taken.DeviceError().find(std::to_string(portA)), std::string::npos);
 }
 
 }  // namespace
