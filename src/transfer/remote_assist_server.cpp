@@ -65,7 +65,8 @@ CRemoteAssistServer::~CRemoteAssistServer()
 
 void CRemoteAssistServer::Report(UINT message, const char* text) const
 {
-    if (notifyWindow != nullptr) PostMessage(notifyWindow, message, reinterpret_cast<WPARAM>(text), 0);
+    if (notifyWindow != nullptr)
+        PostMessage(notifyWindow, message, reinterpret_cast<WPARAM>(text), static_cast<LPARAM>(supporterAddress));
 }
 
 BOOL CRemoteAssistServer::Listen()
