@@ -4,6 +4,7 @@
 #include "platform/message_box.h"
 #include "platform/sound_output.h"
 #include "support/engine_fixture.h"
+#include "support/fake_sound_device.h"
 #include "support/fake_chat_endpoint.h"
 
 #include <QCoreApplication>
@@ -58,15 +59,6 @@ public:
     }
     void StopAssistServer() override { sessions->push_back("assist server stopped"); }
     std::vector<std::string>* sessions = nullptr;
-};
-
-class FakeSoundDevice : public SoundOutput {
-public:
-    bool HasDevice() override { return present; }
-    bool PlayWave(std::string_view) override { return present; }
-    bool PlayWaveFile(const std::string&) override { return present; }
-    bool Beep() override { return present; }
-    bool present = true;
 };
 
 // One datagram to the engine and what must come of it: the answers given to the questions it asks
