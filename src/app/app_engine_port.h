@@ -3,8 +3,8 @@
 // windows through their registry, received messages delivered to them, the chat log, the head images,
 // the share listing, whether a main window exists) and of the buddy panel's main window and its tray
 // is answered here, and the group views hear of buddies that go or change; what belongs to the buddy
-// views, their notices and the plug-ins goes on to the buddy panel's own port. The peers' shares and the
-// remote viewer keep the port's quiet defaults until their windows exist.
+// views, their notices and the plug-ins goes on to the buddy panel's own port. The peers' shares keep the
+// port's quiet defaults until their windows exist.
 #include "net/engine_port.h"
 
 class CMessengerApp;
@@ -36,6 +36,9 @@ public:
     void BlinkTrayIcon() override;
     BOOL IsHiddenAtEdge() const override;
     BOOL GetPlacementToSave(WindowPlacement* placement) const override;
+    void OpenRemoteViewer(const std::string& title, DWORD address, int port, int depth, int interval) override;
+    void SetRemoteControlAllowed(BOOL allowed) override;
+    HWND RemoteViewerWindow() const override;
 
     // The buddy panel's.
     void AddBuddyToView(BuddyRecord* buddy, BOOL announce, BOOL isNew, BOOL adjustColumns) override;

@@ -83,14 +83,6 @@ CMultiChatDlg* VisibleMultiChatOfApp()
     return CMessengerApp::Current() != nullptr ? CMessengerApp::Current()->VisibleMultiChat() : nullptr;
 }
 
-void CMessengerApp::OpenRemoteViewer(const std::string&, const std::string&, UINT, int, UINT)
-{
-}
-
-void CMessengerApp::SetRemoteControlAllowed(BOOL)
-{
-}
-
 void CMessengerApp::OpenPublicShares()
 {
 }
