@@ -20,6 +20,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import netlab  # noqa: E402
+from ipmsg_peer import FILEATTACHOPT, SENDMSG  # noqa: E402
 from test_chat_window import MAIN_TITLE, TREE_TOP, Desktop, read_view, row_centre, x_server  # noqa: E402
 
 ASSIST_PORT = 2426
@@ -145,6 +146,21 @@ class RemoteAssistOnTwoDesktops(unittest.TestCase):
                                        what="B's answer to the third host")
             self.assertEqual(answer.mode, DELIVERED)
             stranger.send(b.address, CANCELLED)
+
+            # A plain IPMSG client cannot be asked: A's user is offered to send it the program instead.
+            d = lan.add_host("d")
+            carol = d.peer("carol")
+            carol.broadcast_entry()
+            netlab.wait_until(lambda: row_centre(read_view(view_a), d.address) is not None, 15, "carol in A's view")
+            desk_a.click(main, 60, TREE_TOP + row_centre(read_view(view_a), d.address), repeat=2)
+            plain_chat = desk_a.wait_visible("与 carol")
+            time.sleep(0.5)
+            desk_a.click(plain_chat, *ASSIST_BUTTON)
+            desk_a.shot("plain-client-question")
+            self.answer_yes(desk_a, "提示")
+            offer = carol.wait_command(SENDMSG, source=a.address, timeout=10, where=lambda p: p.options & FILEATTACHOPT)
+            self.assertEqual(offer.text, "想请求你远程协助，你目前版本不支持，这是Tovik，支持远程协助功能。")
+            self.assertFalse([p for p in carol.received if p.valid and p.mode == ASK])
             self.assertTrue(program.running(), program.errors())
             self.assertTrue(second.running(), second.errors())
 
