@@ -82,6 +82,11 @@ BOOL ChatFeatureRequests::AssistCancellable() const
     return m_window.FeatureButtonCaption(RequestButton::kAssist) == kCancelAssistCaption;
 }
 
+BOOL ChatFeatureRequests::SessionRuns() const
+{
+    return AssistCancellable() || m_window.FeatureButtonCaption(RequestButton::kVoice) == kCancelVoiceCaption;
+}
+
 void ChatFeatureRequests::CancelAssist(const FeatureRequestContext& context)
 {
     if (context.remote == nullptr || context.manager == nullptr || context.peer == nullptr) return;

@@ -51,8 +51,10 @@ public:
     void OnVoiceChat(const FeatureRequestContext& context);
     // A tick of a resend timer: resends while the request waits, gives up after the settings' count.
     void OnResendTick(UINT_PTR timer, const FeatureRequestContext& context);
-    // TRUE while the window's assistance can be cancelled (its button reads "取消协助").
+    // TRUE while the window's assistance can be cancelled (its button reads "取消协助"), and while that
+    // or a voice call runs in the window (the voice button reads "取消语聊").
     BOOL AssistCancellable() const;
+    BOOL SessionRuns() const;
     // The user ends the assistance the window asked for: the peer hears it, the buttons go back.
     void CancelAssist(const FeatureRequestContext& context);
 

@@ -274,12 +274,16 @@ void RemoteNegotiation::EndAssist()
 void RemoteNegotiation::OnViewerClosed(DWORD address)
 {
     Negotiation& viewer = m_states.viewer;
-    if (viewer.state == 0 || viewer.address != address) return;
-    const HostId peer = PeerOf(viewer);
-    // The asker's server may never have seen a connection: the cancel frees it all the same.
-    Answer(peer, kCommandAssistCancelled);
-    Notice(FoundChat(peer), "退出远程协助.");
-    EndViewer();
+    // A viewer of an earlier session that ends late leaves the session now running alone.
+    if (viewer.state != 0 && viewer.address != address) return;
+    if (viewer.state != 0) {
+        // The asker's server may never have seen a connection: the cancel frees it all the same.
+        Answer(PeerOf(viewer), kCommandAssistCancelled);
+        EndViewer();
+    }
+    BuddyRecord* buddy = m_engine.m_buddyList.GetCount() != 0 ? m_engine.m_buddyList.FindFirstAt(address) : nullptr;
+    if (buddy != nullptr)
+        Notice(m_engine.Port().OpenChatWindow(buddy, ChatShowMode::kShow, ChatCreateMode::kNone), "退出远程协助.");
 }
 
 void RemoteNegotiation::EndVoiceStates()

@@ -201,10 +201,13 @@ TEST_F(FeatureRequestsTest, ButtonsCancelOnlyWhatTheyShow)
     EXPECT_EQ(Sent(), std::vector<DWORD>{0xa0});
     States().voiceRequest.state = 0xa1;
     window.captions[RequestButton::kVoice] = "取消语聊";
+    EXPECT_TRUE(requests.SessionRuns());  // the window is kept while the call runs
     requests.OnVoiceChat(Context());
     EXPECT_EQ(Sent(), std::vector<DWORD>{0xa4});
     EXPECT_EQ(States().voiceRequest.state, 0);
     EXPECT_EQ(window.notices.back(), "您取消了这次语音对话。");
+    window.captions[RequestButton::kVoice] = "语音对话";
+    EXPECT_FALSE(requests.SessionRuns());
 }
 
 }  // namespace

@@ -488,3 +488,26 @@ TEST_F(RemoteNegotiationTest, EveryEndOfASessionLetsTheNextRequestThrough)
 }
 
 }  // namespace
+
+namespace {
+
+// The viewer's end tells the user in the asker's chat, also after the asker ended it first; a viewer
+// of an earlier session that ends late leaves the session now running alone.
+TEST_F(RemoteNegotiationTest, TheViewersEndIsToldInTheChatAndOnlyEndsItsOwnSession)
+{
+    engine->m_remote.m_states.viewer.Begin(0xb3, kA);
+    engine->m_remote.OnViewerClosed(inet_addr(kPeerA));
+    EXPECT_EQ(SentCommands(kPeerA), std::vector<DWORD>{0xb4});
+    EXPECT_EQ(ChatOf(kPeerA).notices.back(), "退出远程协助.");
+
+    engine->m_remote.OnViewerClosed(inet_addr(kPeerA));  // the asker had ended it already
+    EXPECT_TRUE(SentCommands(kPeerA).empty());
+    EXPECT_EQ(ChatOf(kPeerA).notices.size(), 2u);
+
+    engine->m_remote.m_states.viewer.Begin(0xb3, kB);
+    engine->m_remote.OnViewerClosed(inet_addr(kPeerA));
+    EXPECT_EQ(CurrentStates(), (States{0, 0, 0xb3, 0, 0}));
+    EXPECT_TRUE(manager->sent.empty());
+}
+
+}  // namespace
