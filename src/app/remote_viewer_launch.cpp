@@ -21,8 +21,9 @@ void CMessengerApp::OpenRemoteViewer(const std::string& title, DWORD address, UI
         const Negotiation& viewer = engine->m_remote.m_states.viewer;
         return viewer.state != 0 && viewer.address == address;
     };
+    // Once the engine is ending it has told the peer already, and no chat window may open any more.
     m_pRemoteView->onEnded = [engine](DWORD ended) {
-        if (engine != nullptr) engine->m_remote.OnViewerClosed(ended);
+        if (engine != nullptr && !engine->m_bClosing) engine->m_remote.OnViewerClosed(ended);
     };
     m_pRemoteView->Reset();
     m_pRemoteView->SetConnection(address, port, colourDepth, interval);
