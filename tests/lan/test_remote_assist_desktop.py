@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Remote assistance between two Toviks, each on its own X server with a window manager, driven by
-mouse and keyboard as their users would.
+"""Remote assistance between two Toviks, each on its own X server with a window manager (A's of 16 bits
+per pixel and larger than B's of 24), driven by mouse and keyboard as their users would.
 
 A's user asks B's user for help from the chat window's "远程协助" button; B agrees, A confirms, and B's
 viewer shows A's screen: a test pattern drawn on A's display is found pixel for pixel in B's viewer.
@@ -72,7 +72,7 @@ class RemoteAssistOnTwoDesktops(unittest.TestCase):
 
     def test_help_asked_by_mouse_shown_controlled_and_ended(self):
         shots = os.environ.get("TOVIK_SCREENSHOTS", os.path.join(os.getcwd(), "screenshots"))
-        with x_server() as display_a, x_server("1024x768x24") as display_b, netlab.Lan() as lan:
+        with x_server("1280x900x16") as display_a, x_server("1024x768x24") as display_b, netlab.Lan() as lan:
             desk_a, desk_b = Desktop(display_a, os.path.join(shots, "a")), Desktop(display_b, os.path.join(shots, "b"))
             a, b, c = lan.add_host("a"), lan.add_host("b"), lan.add_host("c")
             view_a, view_b = os.path.join(a.folder, "view.txt"), os.path.join(b.folder, "view.txt")
