@@ -386,10 +386,12 @@ void RemoteNegotiation::OnAssistAgreedAnswered(const HostId& peer, BOOL yes)
     SetButton(chat, RequestButton::kAssist, "取消协助");
     SetButton(chat, RequestButton::kControl, "申请控制");
     // The user may have cancelled while the question was open: the server started, now it ends.
-    if (!assist.IsWith(peer))
+    if (!assist.IsWith(peer)) {
         Answer(peer, kCommandAssistCancelled);
-    else
+        m_engine.AssistServer().StopAssistServer();
+    } else {
         assist.state = kCommandAssistAgreed;
+    }
 }
 
 BOOL RemoteNegotiation::AssistServing(DWORD viewer) const

@@ -211,7 +211,7 @@ const Case kCases[] = {
     {"the asker cancels while its confirmation is open: the server starts, then the cancel follows",
      [](RemoteNegotiationStates& s, FakeSoundDevice&) { s.assist.Begin(0xba, kA); },
      {{kPeerA, 0xb1, {IDYES}, {0xb3, 0xb4}, [](RemoteNegotiationStates& s) { s.assist.End(); }}},
-     {0, 0, 0, 0, 0}, {"assist server for 2"}},
+     {0, 0, 0, 0, 0}, {"assist server for 2", "assist server stopped"}},
     {"the asker says no to the agreement",
      [](RemoteNegotiationStates& s, FakeSoundDevice&) { s.assist.Begin(0xba, kA); s.control.Begin(0xb5, kA); },
      {{kPeerA, 0xb1, {IDNO}, {0xb4}}}, {0, 0, 0, 0, 0}, {}},
