@@ -147,6 +147,26 @@ class RemoteAssistOnTwoDesktops(unittest.TestCase):
             self.assertEqual(answer.mode, DELIVERED)
             stranger.send(b.address, CANCELLED)
 
+            # A second session, which the helper ends by closing the viewer: both sides are free again.
+            desk_a.click(chat, *ASSIST_BUTTON)
+            self.answer_yes(desk_b, "远程协助请求:")
+            self.answer_yes(desk_a, "同意远程协助:")
+            viewer = desk_b.wait_visible("远程协助中", timeout=20)
+            netlab.wait_until(pattern_in_viewer, 20, "the pattern in B's viewer again")
+            desk_b.run("windowactivate", "--sync", viewer)
+            desk_b.run("key", "--clearmodifiers", "alt+F4")
+            self.answer_yes(desk_b, "提示")
+            netlab.wait_until(lambda: not desk_b.visible("远程协助中"), 15, "B's viewer to close")
+            desk_a.shot("helper-left")
+            for host in (a, b):
+                asked = time.monotonic()
+                stranger.send(host.address, ASK)
+                answer = stranger.wait_for(lambda p: p.source[0] == host.address and p.mode in (DELIVERED, BUSY)
+                                           and p.received_at > asked, timeout=10,
+                                           what="the answer to the third host")
+                self.assertEqual(answer.mode, DELIVERED, host.address)
+                stranger.send(host.address, CANCELLED)
+
             # A plain IPMSG client cannot be asked: A's user is offered to send it the program instead.
             d = lan.add_host("d")
             carol = d.peer("carol")
