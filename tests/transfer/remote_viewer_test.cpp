@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -170,6 +171,41 @@ TEST_F(RemoteViewerTest, EveryEndIsReportedOnceAndEndsTheLink)
     viewer.reset();
     EXPECT_EQ(ends, 1);
     EXPECT_TRUE(PumpUntil([this] { return linkEnded.load(); }));
+}
+
+}  // namespace
+
+namespace {
+
+// JPEG is true colour, so choosing it sets the colours and greys their items; F10 toggles full screen
+// and is forwarded too when keys are allowed.
+TEST_F(RemoteViewerTest, JpegSetsTrueColourAndF10TogglesFullScreen)
+{
+    Start();
+    Connect(0);
+    viewer->SetColourMode(1);
+    viewer->SetCompression(3);
+    EXPECT_EQ(viewer->ColourMode(), 3u);
+    int greyed = 0;
+    for (QAction* item : viewer->findChildren<QAction*>())
+        if (item->isCheckable() && !item->isEnabled()) ++greyed;
+    EXPECT_EQ(greyed, 3);
+
+    granted = true;
+    viewer->SetControlMask(kViewerEverything);
+    viewer->show();
+    QWidget* screen = const_cast<CRemoteScreenWnd*>(&viewer->Screen());
+    QTest::keyPress(screen, Qt::Key_F10);
+    QTest::keyRelease(screen, Qt::Key_F10);
+    EXPECT_TRUE(viewer->windowState() & Qt::WindowFullScreen);
+    std::vector<std::string> events;
+    ASSERT_TRUE(PumpUntil([&] {
+        for (std::string& event : log.Take()) events.push_back(event);
+        return events.size() >= 2;
+    }));
+    EXPECT_EQ(events, (std::vector<std::string>{"key 121 down", "key 121 up"}));
+    QTest::keyPress(screen, Qt::Key_F10);
+    EXPECT_FALSE(viewer->windowState() & Qt::WindowFullScreen);
 }
 
 }  // namespace
