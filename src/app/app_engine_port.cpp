@@ -209,3 +209,18 @@ void CAppEnginePort::FirePluginUserEvent(PluginUserEvent kind, const std::vector
 {
     m_panel.FirePluginUserEvent(kind, texts);
 }
+
+void CAppEnginePort::OpenRemoteViewer(const std::string& title, DWORD address, int port, int depth, int interval)
+{
+    m_app.OpenRemoteViewer(title, address, static_cast<UINT>(port), depth, static_cast<UINT>(interval));
+}
+
+void CAppEnginePort::SetRemoteControlAllowed(BOOL allowed)
+{
+    m_app.SetRemoteControlAllowed(allowed);
+}
+
+HWND CAppEnginePort::RemoteViewerWindow() const
+{
+    return m_app.RemoteViewerWindow();
+}

@@ -4,8 +4,7 @@
 // the share listing, the windows of other users' shares, whether a main window exists) and of the buddy
 // panel's main window and its tray
 // is answered here, and the group views hear of buddies that go or change; what belongs to the buddy
-// views, their notices and the plug-ins goes on to the buddy panel's own port. The remote viewer keeps the
-// port's quiet default until its window exists.
+// views, their notices and the plug-ins goes on to the buddy panel's own port.
 #include "net/engine_port.h"
 
 class CMessengerApp;
@@ -40,6 +39,9 @@ public:
     void BlinkTrayIcon() override;
     BOOL IsHiddenAtEdge() const override;
     BOOL GetPlacementToSave(WindowPlacement* placement) const override;
+    void OpenRemoteViewer(const std::string& title, DWORD address, int port, int depth, int interval) override;
+    void SetRemoteControlAllowed(BOOL allowed) override;
+    HWND RemoteViewerWindow() const override;
 
     // The buddy panel's.
     void AddBuddyToView(BuddyRecord* buddy, BOOL announce, BOOL isNew, BOOL adjustColumns) override;

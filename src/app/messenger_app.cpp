@@ -5,6 +5,7 @@
 #include "groups/group_commands.h"
 #include "groups/group_chat_links.h"
 #include "transfer/transfer_monitor_dlg.h"
+#include "transfer/remote_view_dlg.h"
 
 #include "common/file_helpers.h"
 #include "common/path_helpers.h"

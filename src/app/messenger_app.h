@@ -34,6 +34,7 @@ class ChatEndpoint;
 class CMainDlg;
 class CChatDlg;
 class CTransferMonitorDlg;
+class CRemoteViewDlg;
 class CSendToIpDlg;
 class CGroupChatDlg;
 class GroupWindowView;
@@ -176,11 +177,15 @@ public:
     // Opacity by kind of window: 0 the main window, 1 every chat and group window, 2 the notice popups,
     // any other the tool windows (not the remote viewer, the send-to-address dialog or the subnet editor).
     void ApplyOpacity(int kind, int alpha);
-    // The openers of windows that this build does not have yet: each does what comes before its window
-    // (README, "What Tovik does not do yet").
-    void OpenRemoteViewer(const std::string& title, const std::string& host, UINT port, int colourMode,
-                          UINT interval);
+    // The remote viewer of an assistance session (src/app/remote_viewer_launch.cpp): made once and
+    // reused; each opening resets it, connects it to the assisted side (address network order) and
+    // shows it maximised under the title. It follows the buddy panel's viewing state and tells the
+    // panel when it ends. Control: the full input mask, or view only.
+    void OpenRemoteViewer(const std::string& title, DWORD address, UINT port, int colourDepth, UINT interval);
     void SetRemoteControlAllowed(BOOL allow);
+    HWND RemoteViewerWindow() const;
+    std::unique_ptr<CRemoteViewDlg> m_pRemoteView;
+    // The day plan of the schedule panel (33077).
     void OpenDayPlan();
     // The other-subnet window "增加其它网段好友" (33105, 33106): one at a time, filled again from the
     // settings each time it is asked for; it deletes itself when closed.

@@ -85,14 +85,6 @@ CMultiChatDlg* VisibleMultiChatOfApp()
     return CMessengerApp::Current() != nullptr ? CMessengerApp::Current()->VisibleMultiChat() : nullptr;
 }
 
-void CMessengerApp::OpenRemoteViewer(const std::string&, const std::string&, UINT, int, UINT)
-{
-}
-
-void CMessengerApp::SetRemoteControlAllowed(BOOL)
-{
-}
-
 void CMessengerApp::OpenDayPlan()
 {
     CSchedulePanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->SchedulePanel() : nullptr;

@@ -79,12 +79,13 @@ void CChatDlg::Attach(const ChatEngineContext& engine)
     m_pSettings = engine.settings;
     m_pMessageHook = engine.hook;
     m_pFileShareManager = engine.shares;
+    m_pRemote = engine.remote;
     if (m_pMsgManager != nullptr) m_nPacketNo = static_cast<LONG>(m_pMsgManager->m_packetCounter++);
 }
 
 ChatEngineContext CChatDlg::EngineContext() const
 {
-    return {m_pMsgManager, m_pBuddyList, m_pSettings, m_pMessageHook, m_pFileShareManager};
+    return {m_pMsgManager, m_pBuddyList, m_pSettings, m_pMessageHook, m_pFileShareManager, m_pRemote};
 }
 
 BOOL CChatDlg::IsInitialized() const

@@ -5,6 +5,7 @@
 // delivery of the message being sent (with its resend timer) and the received-message slot.
 #include "chat/chat_dlg_ids.h"
 #include "chat/chat_picture_jobs.h"
+#include "chat/feature_requests.h"
 #include "chat/msg_rich_edit.h"
 #include "chat/quick_reply_menu.h"
 #include "chat/round_progress_ctrl.h"
@@ -64,7 +65,8 @@ class CChatDlg : public QWidget,
                  public MessageWindow,
                  public ListNode,
                  public MessageSendPasses,
-                 public ChatEndpoint {
+                 public ChatEndpoint,
+                 public FeatureRequestWindow {
 public:
     explicit CChatDlg(QWidget* parent = nullptr);
     ~CChatDlg() override;
@@ -174,6 +176,7 @@ public:
 
     // Engine links.
     CBuddyList* m_pBuddyList = nullptr;
+    RemoteNegotiation* m_pRemote = nullptr;
     MessageHook* m_pMessageHook = nullptr;
     CFileShareManager* m_pFileShareManager = nullptr;
     std::vector<BuddyRecord*> m_peers;  // a one-to-one chat holds one
@@ -346,6 +349,25 @@ public:
     void OnPictureChunkAck(DWORD pictureId, int chunkNo) override;
     void OnPictureResendTick();
     ChatPictureJobs m_pictureJobs;
+
+    // ---- Feature requests (chat_dlg_features.cpp): the buttons 远程协助, 申请控制 and 语音对话 with
+    // the captions the engine sets, and their resend timers. 共享文件 stays greyed: no window shows a
+    // peer's shares yet. ----
+    ChatFeatureRequests m_features{*this};
+    FeatureRequestContext FeatureContext() const;
+    void RegisterFeatureCommands();
+    void SetRequestButton(RequestButton button, const std::string& caption, BOOL enabled) override;
+    void FeatureNotice(const std::string& text) override;
+    std::string FeatureButtonCaption(RequestButton button) const override;
+    void SetFeatureButton(RequestButton button, const std::string& caption, BOOL enabled) override;
+    void StartFeatureTimer(UINT_PTR timer, UINT periodMs) override;
+    void StopFeatureTimer(UINT_PTR timer) override;
+    void OfferProgram(const std::string& text) override;
+    HWND FeatureOwner() const override { return GetSafeHwnd(); }
+    const CHoverButton* RequestButtonOf(RequestButton button) const;
+    // Closing while the assistance the window asked for runs: the user confirms that it ends. FALSE
+    // keeps the window.
+    BOOL ConfirmCloseDuringAssist();
 
 private:
     // Input changes send typing notices; the user's first touch of the window sends the read notices.

@@ -39,6 +39,8 @@ BOOL CChatDlg::ReleaseIfIdle()
     const ChatLinks& links = GetChatLinks();
     if (!IsSendingFinished() || (links.isPendingChat && links.isPendingChat(this)) || HasUnfinishedShare())
         return FALSE;
+    // A window whose assistance or voice call runs keeps its buttons, timers and notices for it.
+    if (m_features.SessionRuns()) return FALSE;
     // Only the registry frees its windows (a window it does not hold stays as it is).
     if (!links.releaseChat || !links.releaseChat(this)) return FALSE;
     DestroyWindow();

@@ -203,6 +203,8 @@ void CChatDlg::OnTimer(UINT_PTR id)
         case kTitleRestoreTimer: OnTitleRestore(); return;
         case kSharePasswordTimer: OnSharePasswordResendTick(); return;
         case kPictureResendTimer: OnPictureResendTick(); return;
+        case kAssistRequestTimer:
+        case kVoiceRequestTimer: m_features.OnResendTick(id, FeatureContext()); return;
         default: return;
     }
 }

@@ -7,6 +7,7 @@ class CBuddyList;
 class CSettings;
 class MessageHook;
 class CFileShareManager;
+class RemoteNegotiation;
 
 struct ChatEngineContext {
     CMsgManager* manager = nullptr;
@@ -14,4 +15,5 @@ struct ChatEngineContext {
     CSettings* settings = nullptr;
     MessageHook* hook = nullptr;
     CFileShareManager* shares = nullptr;  // a window is counted as attached once it has them
+    RemoteNegotiation* remote = nullptr;   // the remote sessions' negotiations, for the request buttons
 };

@@ -77,6 +77,8 @@ public:
     // Serves the local desktop to the viewer at that address (network order), which alone may connect,
     // reporting to the engine's window; FALSE when a session runs already or nothing can listen.
     virtual BOOL StartAssistServer(DWORD /*viewerAddress*/) { return FALSE; }
+    // Ends the running server and its link at once (its late reports name a session that is over).
+    virtual void StopAssistServer() {}
 };
 
 // Plug-ins: the connections of the plug-in data channel, which the network manager accepts.

@@ -36,6 +36,8 @@ void CMsgEngine::OnDestroy()
     m_bClosing = 1;
 
     if (m_pMsgManager != nullptr && m_pMsgManager->m_initialised && GetSafeHwnd() != nullptr) {
+        // The peers of running sessions hear their end before the exit itself.
+        m_remote.EndAll();
         BroadcastExit();
         Port().TrayCommand(TrayOperation::kRemove, nullptr);
     }

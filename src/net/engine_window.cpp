@@ -25,10 +25,10 @@ LRESULT CMsgEngine::OnSocketMessage(UINT message, WPARAM wParam, LPARAM lParam)
             OnRefreshBuddies(wParam);
             return 1;
         case WM_ASSIST_STATUS:
-            m_remote.OnAssistStatus(reinterpret_cast<const char*>(wParam));
+            m_remote.OnAssistStatus(reinterpret_cast<const char*>(wParam), static_cast<DWORD>(lParam));
             return 1;
         case WM_ASSIST_LINK_ENDED:
-            m_remote.OnAssistLinkEnded();
+            m_remote.OnAssistLinkEnded(static_cast<DWORD>(lParam));
             return 1;
         default:
             return 0;

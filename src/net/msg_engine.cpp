@@ -76,7 +76,7 @@ void CMsgEngine::SetPort(EnginePort* port)
 
 ChatEngineContext CMsgEngine::ChatContext()
 {
-    return {m_pMsgManager, &m_buddyList, m_pSettings, m_pMessageHook, m_pFileShareManager};
+    return {m_pMsgManager, &m_buddyList, m_pSettings, m_pMessageHook, m_pFileShareManager, &m_remote};
 }
 
 TransferHandler& CMsgEngine::Transfers() const

@@ -181,6 +181,7 @@ void CMsgEngine::OnBrEntry(const MsgPacket* packet)
 void CMsgEngine::OnBrExit(const MsgPacket* packet)
 {
     Transfers().OnHostExit(packet);
+    m_remote.OnPeerLeft(*packet);
     DeleteBuddyByAddress(packet);
 }
 

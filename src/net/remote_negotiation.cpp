@@ -24,6 +24,14 @@ std::string PeerText(const BuddyRecord& buddy)
            ")(IP:" + FormatIpAddress(ntohl(buddy.address)) + ")";
 }
 
+HostId PeerOf(const Negotiation& session)
+{
+    HostId peer{};
+    peer.address = session.address;
+    peer.port = session.port;
+    return peer;
+}
+
 void Notice(ChatEndpoint* chat, const char* text)
 {
     if (chat != nullptr) chat->AddNoticeLine(text, FALSE, kNoticeLineColor);
@@ -232,12 +240,98 @@ void RemoteNegotiation::OnAssistCancelled(const MsgPacket& packet)
         Notice(FoundChat(packet), "对方取消了这次远程协助请求。");
         return;
     }
+    // The helper ended the assistance it gave: the server stops.
+    if (m_states.assist.IsWith(packet)) {
+        Withdraw(QuestionKind::kAssistAgreed, packet);
+        Withdraw(QuestionKind::kControlAgreed, packet);
+        ChatEndpoint* chat = FoundOrMadeChat(packet);
+        EndAssist();
+        ResetAssistButtons(chat);
+        Notice(chat, "对方取消了这次远程协助请求。");
+        return;
+    }
     // Only the peer of the assistance may end it; anyone else's cancel changes nothing.
     if (!m_states.viewer.IsWith(packet)) return;
-    Withdraw(QuestionKind::kControlOffer, packet);
     Notice(FoundOrMadeChat(packet), "对方取消了这次远程协助请求。");
+    EndViewer();
+}
+
+void RemoteNegotiation::EndViewer()
+{
+    const HostId peer = PeerOf(m_states.viewer);
+    Withdraw(QuestionKind::kControlOffer, peer);
     m_states.viewer.End();
     m_states.controlAgreed = FALSE;
+}
+
+void RemoteNegotiation::EndAssist()
+{
+    m_states.assist.End();
+    m_states.control.End();
+    m_engine.AssistServer().StopAssistServer();
+}
+
+void RemoteNegotiation::OnViewerClosed(DWORD address)
+{
+    Negotiation& viewer = m_states.viewer;
+    // A viewer of an earlier session that ends late leaves the session now running alone.
+    if (viewer.state != 0 && viewer.address != address) return;
+    if (viewer.state != 0) {
+        // The asker's server may never have seen a connection: the cancel frees it all the same.
+        Answer(PeerOf(viewer), kCommandAssistCancelled);
+        EndViewer();
+    }
+    BuddyRecord* buddy = m_engine.m_buddyList.GetCount() != 0 ? m_engine.m_buddyList.FindFirstAt(address) : nullptr;
+    if (buddy != nullptr)
+        Notice(m_engine.Port().OpenChatWindow(buddy, ChatShowMode::kShow, ChatCreateMode::kNone), "退出远程协助.");
+}
+
+void RemoteNegotiation::EndVoiceStates()
+{
+    m_engine.Media().StopVoiceChat();
+    m_states.voiceRequest.End();
+    m_states.voiceAccept.End();
+}
+
+void RemoteNegotiation::EndVoice(const HostId& peer)
+{
+    if (m_states.voiceRequest.IsWith(peer) || m_states.voiceAccept.IsWith(peer)) Answer(peer, kCommandVoiceEnded);
+    EndVoiceStates();
+}
+
+void RemoteNegotiation::OnPeerLeft(const HostId& peer)
+{
+    for (int kind = 0; kind < static_cast<int>(QuestionKind::kCount); ++kind)
+        Withdraw(static_cast<QuestionKind>(kind), peer);
+    if (m_states.assist.IsWith(peer)) {
+        ChatEndpoint* chat = FoundChat(peer);
+        EndAssist();
+        ResetAssistButtons(chat);
+        Notice(chat, "对方退出了远程协助或网络问题。");
+    }
+    if (m_states.viewer.IsWith(peer)) EndViewer();
+    if (m_states.voiceRequest.IsWith(peer) || m_states.voiceAccept.IsWith(peer)) {
+        SetButton(FoundChat(peer), RequestButton::kVoice, "语音对话");
+        EndVoiceStates();
+    }
+}
+
+void RemoteNegotiation::EndAll()
+{
+    const RemoteNegotiationStates& s = m_states;
+    if (m_engine.m_pMsgManager != nullptr) {
+        for (const Negotiation* session : {&s.assist, &s.viewer})
+            if (session->state != 0) Answer(PeerOf(*session), kCommandAssistCancelled);
+        for (const Negotiation* call : {&s.voiceRequest, &s.voiceAccept})
+            if (call->state != 0) Answer(PeerOf(*call), kCommandVoiceEnded);
+    }
+    for (OpenQuestion& question : m_questions) {
+        if (question.id != 0) WithdrawQuestion(question.id);
+        question = OpenQuestion();
+    }
+    EndAssist();
+    EndViewer();
+    EndVoiceStates();
 }
 
 // Asking side of assistance.
@@ -292,39 +386,44 @@ void RemoteNegotiation::OnAssistAgreedAnswered(const HostId& peer, BOOL yes)
     SetButton(chat, RequestButton::kAssist, "取消协助");
     SetButton(chat, RequestButton::kControl, "申请控制");
     // The user may have cancelled while the question was open: the server started, now it ends.
-    if (!assist.IsWith(peer))
+    if (!assist.IsWith(peer)) {
         Answer(peer, kCommandAssistCancelled);
-    else
+        m_engine.AssistServer().StopAssistServer();
+    } else {
         assist.state = kCommandAssistAgreed;
+    }
 }
 
-BOOL RemoteNegotiation::AssistControlGranted() const
+BOOL RemoteNegotiation::AssistServing(DWORD viewer) const
 {
-    return m_states.assist.state != 0 && m_states.control.state == kCommandControlGranted;
+    return m_states.assist.state != 0 && m_states.assist.address == viewer;
+}
+
+BOOL RemoteNegotiation::AssistControlGranted(DWORD viewer) const
+{
+    return AssistServing(viewer) && m_states.control.state == kCommandControlGranted;
 }
 
 ChatEndpoint* RemoteNegotiation::AssistChat()
 {
     const Negotiation& assist = m_states.assist;
     if (assist.state == 0 || m_engine.m_buddyList.GetCount() == 0) return nullptr;
-    HostId peer{};
-    peer.address = assist.address;
-    peer.port = assist.port;
+    const HostId peer = PeerOf(assist);
     BuddyRecord* buddy = m_engine.m_buddyList.FindByAddress(&peer);
     return buddy != nullptr ? m_engine.Port().OpenChatWindow(buddy, ChatShowMode::kFindOnly, ChatCreateMode::kNone)
                             : nullptr;
 }
 
-void RemoteNegotiation::OnAssistStatus(const char* text)
+void RemoteNegotiation::OnAssistStatus(const char* text, DWORD viewer)
 {
-    if (text != nullptr) Notice(AssistChat(), text);
+    if (text != nullptr && AssistServing(viewer)) Notice(AssistChat(), text);
 }
 
-void RemoteNegotiation::OnAssistLinkEnded()
+void RemoteNegotiation::OnAssistLinkEnded(DWORD viewer)
 {
+    if (!AssistServing(viewer)) return;
     ChatEndpoint* chat = AssistChat();
-    m_states.assist.End();
-    m_states.control.End();
+    EndAssist();
     ResetAssistButtons(chat);
     Notice(chat, "对方退出了远程协助或网络问题。");
 }

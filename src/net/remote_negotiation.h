@@ -29,18 +29,18 @@ constexpr UINT WM_ASSIST_STATUS = WM_USER + 191;
 constexpr UINT WM_ASSIST_LINK_ENDED = WM_USER + 193;
 
 struct Negotiation {
-    // Read by the assistance server's thread, which serves while the assistance runs and applies
-    // input only while control is granted.
+    // Read by the assistance server's thread, which serves while the assistance with its viewer runs
+    // and applies input only while control is granted.
     std::atomic<int> state = 0;
-    DWORD address = 0;  // the peer, network order
+    std::atomic<DWORD> address = 0;  // the peer, network order
     DWORD port = 0;
 
     Negotiation() = default;
-    Negotiation(const Negotiation& other) : state(other.state.load()), address(other.address), port(other.port) {}
+    Negotiation(const Negotiation& other) : state(other.state.load()), address(other.address.load()), port(other.port) {}
     Negotiation& operator=(const Negotiation& other)
     {
         state = other.state.load();
-        address = other.address;
+        address = other.address.load();
         port = other.port;
         return *this;
     }
@@ -86,12 +86,24 @@ public:
     void OnRequest(const MsgPacket* packet);
     // The assistance server's reports: a status line for the viewer's chat window, and the end of the
     // link, which ends the assistance and its control.
-    void OnAssistStatus(const char* text);
-    void OnAssistLinkEnded();
-    // TRUE while the agreed assistance runs, and while its viewer may also send input: the server's
-    // rights, read from its own thread.
-    BOOL AssistServing() const { return m_states.assist.state != 0; }
-    BOOL AssistControlGranted() const;
+    // Both name the viewer of their link: a report of a link that is over changes nothing.
+    void OnAssistStatus(const char* text, DWORD viewer);
+    void OnAssistLinkEnded(DWORD viewer);
+    // TRUE while the agreed assistance with that viewer runs, and while it may also send input: the
+    // server's rights, read from its own thread.
+    BOOL AssistServing(DWORD viewer) const;
+    BOOL AssistControlGranted(DWORD viewer) const;
+
+    // The ends of a session besides the peer's answers; each sets every state of it back to idle, so
+    // that the next request of anyone is answered normally. The user's end of the assistance asked
+    // (its server stops); the viewer window closed (the asker hears it with a cancel); the peer left
+    // the LAN (every negotiation with it ends); the program quits (the peers hear a cancel).
+    void EndAssist();
+    void OnViewerClosed(DWORD address);
+    void OnPeerLeft(const HostId& peer);
+    void EndAll();
+    // The user's end of the voice chat with the peer: the peer hears it, the voice stops.
+    void EndVoice(const HostId& peer);
 
     // TRUE while a question of the kind waits for the user's answer.
     BOOL IsAsking(QuestionKind kind) const { return Question(kind).id != 0; }
@@ -148,6 +160,8 @@ private:
              Answered answered);
     void ResetAssistButtons(ChatEndpoint* chat);
     ChatEndpoint* AssistChat();
+    void EndViewer();
+    void EndVoiceStates();
 
     CMsgEngine& m_engine;
     std::array<OpenQuestion, static_cast<int>(QuestionKind::kCount)> m_questions{};

@@ -12,10 +12,14 @@ public:
     HGLOBAL Decode(const BYTE* in, int length);
 };
 
+// The most any decoder of screen images gives: a picture from a peer beyond it is refused before
+// memory is taken for it (far above the largest desktop's).
+constexpr std::size_t kMaxDecodedImage = 256u << 20;
+
 class CLzariCoder {
 public:
     // The decoder refuses a header that announces more than this.
-    static constexpr UINT kMaxDecoded = 256u << 20;
+    static constexpr UINT kMaxDecoded = kMaxDecodedImage;
 
     HGLOBAL Encode(const BYTE* in, int length);
     HGLOBAL Decode(const BYTE* in, int length);

@@ -71,6 +71,7 @@ HGLOBAL CLzssCoder::Decode(const BYTE* in, int length)
                 put(in[at++]);
             } else {
                 if (at + 1 >= length) break;
+                if (out.size() > kMaxDecodedImage) return nullptr;
                 const int position = in[at] | ((in[at + 1] & 0xF0) << 4);
                 const int count = (in[at + 1] & 0x0F) + kThreshold;
                 at += 2;

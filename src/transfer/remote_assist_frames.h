@@ -29,6 +29,16 @@ enum AssistCommand : BYTE {
     kAssistExit = 223
 };
 
+// The link's integers: 32 bits, little-endian.
+inline UINT GetU32(const BYTE* at)
+{
+    return at[0] | (at[1] << 8) | (at[2] << 16) | (static_cast<UINT>(at[3]) << 24);
+}
+inline void PutU32(BYTE* at, UINT value)
+{
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<BYTE>(value >> (8 * i));
+}
+
 // Sends a frame of that type (0: the data alone, never urgent); urgent frames go out of band with a
 // filler byte 0 behind the data. -1 for an invalid socket, 0 for a raw send of nothing, else what
 // the send returned.

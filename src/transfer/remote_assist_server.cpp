@@ -26,16 +26,6 @@ const char* const kWaitingText = "开始远程协助，等待对方连接...\n";
 const char* const kWatchingText = "对方已可观看您的桌面。\n";
 const char* const kEndedText = "接收数据错误，对方可能已经取消了远程协助或网络问题等。";
 
-UINT GetU32(const BYTE* at)
-{
-    return at[0] | (at[1] << 8) | (at[2] << 16) | (static_cast<UINT>(at[3]) << 24);
-}
-
-void PutU32(BYTE* at, UINT value)
-{
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<BYTE>(value >> (8 * i));
-}
-
 // The bits per pixel a colour mode asks for.
 int BitsOfColourMode(UINT mode)
 {
@@ -65,7 +55,8 @@ CRemoteAssistServer::~CRemoteAssistServer()
 
 void CRemoteAssistServer::Report(UINT message, const char* text) const
 {
-    if (notifyWindow != nullptr) PostMessage(notifyWindow, message, reinterpret_cast<WPARAM>(text), 0);
+    if (notifyWindow != nullptr)
+        PostMessage(notifyWindow, message, reinterpret_cast<WPARAM>(text), static_cast<LPARAM>(supporterAddress));
 }
 
 BOOL CRemoteAssistServer::Listen()

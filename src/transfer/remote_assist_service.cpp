@@ -28,6 +28,11 @@ void CRemoteAssistService::EndSession()
     m_server.reset();
 }
 
+void CRemoteAssistService::StopAssistServer()
+{
+    EndSession();
+}
+
 BOOL CRemoteAssistService::StartAssistServer(DWORD viewerAddress)
 {
     if (m_running) return FALSE;
@@ -36,8 +41,8 @@ BOOL CRemoteAssistService::StartAssistServer(DWORD viewerAddress)
     server->notifyWindow = m_engine.GetSafeHwnd();
     server->supporterAddress = viewerAddress;
     const RemoteNegotiation& remote = m_engine.m_remote;
-    server->serving = [&remote] { return remote.AssistServing() != FALSE; };
-    server->controlGranted = [&remote] { return remote.AssistControlGranted() != FALSE; };
+    server->serving = [&remote, viewerAddress] { return remote.AssistServing(viewerAddress) != FALSE; };
+    server->controlGranted = [&remote, viewerAddress] { return remote.AssistControlGranted(viewerAddress) != FALSE; };
     // Listening before the viewer is told to connect, so that its first connect finds the port open.
     const BOOL listening = server->Listen();
     m_server = std::move(server);

@@ -22,6 +22,7 @@ public:
     CRemoteAssistService& operator=(const CRemoteAssistService&) = delete;
 
     BOOL StartAssistServer(DWORD viewerAddress) override;
+    void StopAssistServer() override;
 
 private:
     void EndSession();

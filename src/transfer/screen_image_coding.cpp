@@ -91,6 +91,7 @@ HGLOBAL LzDecompressGlobal(HGLOBAL block)
             at += kChunkHeader;
             if (stored > in.size() - at) break;
             const std::size_t used = out.size();
+            if (used + plain > kMaxDecodedImage) return nullptr;
             out.resize(used + plain);
             if (raw) {
                 std::memcpy(out.data() + used, in.bytes() + at, plain);

@@ -48,12 +48,12 @@ HEADER_ROW, BUDDY_ROW = 18, 36
 
 
 @contextlib.contextmanager
-def x_server():
+def x_server(screen="1280x900x24"):
     """A private Xvfb on a free display number, with openbox as its window manager."""
     if not shutil.which("Xvfb") or not shutil.which("xdotool") or not shutil.which("openbox"):
         sys.exit(netlab.SKIP_CODE)
     read, write = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x900x24", "-nolisten", "tcp"],
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", screen, "-nolisten", "tcp"],
                               pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write)
     with os.fdopen(read) as pipe:

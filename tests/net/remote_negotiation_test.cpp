@@ -51,6 +51,7 @@ public:
         sessions->push_back("assist server for " + std::to_string(ntohl(viewer) & 0xFF));
         return TRUE;
     }
+    void StopAssistServer() override { sessions->push_back("assist server stopped"); }
     std::vector<std::string>* sessions = nullptr;
 };
 
@@ -93,6 +94,10 @@ protected:
         assistServer.sessions = &engine->sessions;
         engine->m_handlers.assistance = &assistServer;
         SetSoundOutput(&sound);
+        ListPeers();
+    }
+    void ListPeers()
+    {
         for (const char* dotted : {kPeerA, kPeerB}) {
             MsgPacket packet = PacketFrom("peer", dotted, dotted, 0x03, "");
             char mac[16];
@@ -200,7 +205,7 @@ const Case kCases[] = {
     {"the asker cancels while its confirmation is open: the server starts, then the cancel follows",
      [](RemoteNegotiationStates& s, FakeSoundDevice&) { s.assist.Begin(0xba, kA); },
      {{kPeerA, 0xb1, {IDYES}, {0xb3, 0xb4}, [](RemoteNegotiationStates& s) { s.assist.End(); }}},
-     {0, 0, 0, 0, 0}, {"assist server for 2"}},
+     {0, 0, 0, 0, 0}, {"assist server for 2", "assist server stopped"}},
     {"the asker says no to the agreement",
      [](RemoteNegotiationStates& s, FakeSoundDevice&) { s.assist.Begin(0xba, kA); s.control.Begin(0xb5, kA); },
      {{kPeerA, 0xb1, {IDNO}, {0xb4}}}, {0, 0, 0, 0, 0}, {}},
@@ -393,6 +398,110 @@ TEST_F(RemoteNegotiationTest, AHostThatKeepsAskingIsHeardOnlyAFewTimesAPeriod)
     Deliver(Datagram(0xb0), kPeerA);
     QCoreApplication::processEvents();
     EXPECT_EQ(SentCommands(kPeerA), (std::vector<DWORD>{0xba, 0xb2}));
+}
+
+}  // namespace
+
+namespace {
+
+// A session that was accepted and then ended in any way leaves every state idle: the next request of
+// another host is answered normally, not busy, and the old peer's replayed answers start nothing.
+struct SessionEnd {
+    const char* name;
+    std::vector<Step> start;                                    // the session, up to where it runs
+    std::function<void(RemoteNegotiation&, const std::function<void(DWORD)>& fromA)> end;
+    std::vector<DWORD> sentToA;                                 // what the end tells peer A
+    DWORD nextRequest;                                          // peer B's request after the end
+    std::vector<DWORD> nextAnswer;                              // and the answer it gets
+    std::vector<DWORD> replays;                                 // A's old commands sent again
+};
+
+const std::vector<Step> kViewing = {{kPeerA, 0xb0, {IDYES}, {0xba, 0xb1}}, {kPeerA, 0xb3, {}, {}}};
+const std::vector<Step> kAssisted = {{kPeerA, 0xba, {}, {}}, {kPeerA, 0xb1, {IDYES}, {0xb3}}};
+const std::vector<Step> kCalled = {{kPeerA, 0xa0, {IDYES}, {0xa1, 0xa2}}};
+const std::vector<DWORD> kViewerReplays = {0xb3, 0xb8, 0xb5};
+const std::vector<DWORD> kAskerReplays = {0xba, 0xb6, 0xbc};
+
+const SessionEnd kSessionEnds[] = {
+    {"the asker cancels the viewing", kViewing, [](RemoteNegotiation&, auto fromA) { fromA(0xb4); }, {},
+     0xb0, {0xba}, kViewerReplays},
+    {"the viewer window closes", kViewing, [](RemoteNegotiation& r, auto) { r.OnViewerClosed(inet_addr(kPeerA)); },
+     {0xb4}, 0xb0, {0xba}, kViewerReplays},
+    {"the asker leaves the LAN while viewed", kViewing, [](RemoteNegotiation&, auto fromA) { fromA(0x02); }, {},
+     0xb0, {0xba}, kViewerReplays},
+    {"the viewing side quits", kViewing, [](RemoteNegotiation& r, auto) { r.EndAll(); }, {0xb4}, 0xb0, {0xba},
+     kViewerReplays},
+    {"a viewer agreed but never confirmed quits", {{kPeerA, 0xb0, {IDYES}, {0xba, 0xb1}}},
+     [](RemoteNegotiation& r, auto) { r.EndAll(); }, {0xb4}, 0xb0, {0xba}, kViewerReplays},
+    {"the helper cancels the assistance", kAssisted, [](RemoteNegotiation&, auto fromA) { fromA(0xb4); }, {},
+     0xb0, {0xba}, kAskerReplays},
+    {"the link drops", kAssisted, [](RemoteNegotiation& r, auto) { r.OnAssistLinkEnded(inet_addr(kPeerA)); }, {},
+     0xb0, {0xba}, kAskerReplays},
+    {"the user ends the assistance", kAssisted, [](RemoteNegotiation& r, auto) { r.EndAssist(); }, {}, 0xb0,
+     {0xba}, kAskerReplays},
+    {"the helper leaves the LAN", kAssisted, [](RemoteNegotiation&, auto fromA) { fromA(0x02); }, {}, 0xb0,
+     {0xba}, kAskerReplays},
+    {"the assisted side quits", kAssisted, [](RemoteNegotiation& r, auto) { r.EndAll(); }, {0xb4}, 0xb0, {0xba},
+     kAskerReplays},
+    {"the user ends an accepted call", kCalled, [](RemoteNegotiation& r, auto) { r.EndVoice(Peer(kPeerA)); },
+     {0xa4}, 0xa0, {0xa1}, {}},
+    {"the caller leaves the LAN", kCalled, [](RemoteNegotiation&, auto fromA) { fromA(0x02); }, {}, 0xa0, {0xa1},
+     {}},
+    {"the called side quits", kCalled, [](RemoteNegotiation& r, auto) { r.EndAll(); }, {0xa4}, 0xa0, {0xa1}, {}},
+};
+
+TEST_F(RemoteNegotiationTest, EveryEndOfASessionLetsTheNextRequestThrough)
+{
+    ClockOverride clock(1000, 1'700'000'000);
+    for (const SessionEnd& c : kSessionEnds) {
+        SCOPED_TRACE(c.name);
+        clock.AdvanceMs(RemoteNegotiation::kQuestionPeriodMs);
+        ListPeers();
+        engine->m_remote.m_states = RemoteNegotiationStates();
+        if (c.start.front().command == 0xba) engine->m_remote.m_states.assist.Begin(0xb0, kA);
+        Run(c.start);
+        ASSERT_NE(CurrentStates(), (States{0, 0, 0, 0, 0}));
+        engine->sessions.clear();
+        c.end(engine->m_remote, [this](DWORD command) { Deliver(Datagram(command), kPeerA); });
+        EXPECT_EQ(SentCommands(kPeerA), c.sentToA);
+        EXPECT_EQ(CurrentStates(), (States{0, 0, 0, 0, 0}));
+
+        // Replayed answers of the old session start nothing again (and ask nothing).
+        ListPeers();
+        engine->sessions.clear();
+        for (DWORD replay : c.replays) {
+            Deliver(Datagram(replay), kPeerA);
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(CurrentStates(), (States{0, 0, 0, 0, 0}));
+        EXPECT_TRUE(engine->sessions.empty()) << engine->sessions.front();
+        manager->sent.clear();
+
+        Run({{kPeerB, c.nextRequest, {IDNO}, {c.nextAnswer.front(), c.nextRequest == 0xb0 ? 0xb2u : 0xa3u}}});
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The viewer's end tells the user in the asker's chat, also after the asker ended it first; a viewer
+// of an earlier session that ends late leaves the session now running alone.
+TEST_F(RemoteNegotiationTest, TheViewersEndIsToldInTheChatAndOnlyEndsItsOwnSession)
+{
+    engine->m_remote.m_states.viewer.Begin(0xb3, kA);
+    engine->m_remote.OnViewerClosed(inet_addr(kPeerA));
+    EXPECT_EQ(SentCommands(kPeerA), std::vector<DWORD>{0xb4});
+    EXPECT_EQ(ChatOf(kPeerA).notices.back(), "退出远程协助.");
+
+    engine->m_remote.OnViewerClosed(inet_addr(kPeerA));  // the asker had ended it already
+    EXPECT_TRUE(SentCommands(kPeerA).empty());
+    EXPECT_EQ(ChatOf(kPeerA).notices.size(), 2u);
+
+    engine->m_remote.m_states.viewer.Begin(0xb3, kB);
+    engine->m_remote.OnViewerClosed(inet_addr(kPeerA));
+    EXPECT_EQ(CurrentStates(), (States{0, 0, 0xb3, 0, 0}));
+    EXPECT_TRUE(manager->sent.empty());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "common/packed_dib.h"
 #include "net/remote_negotiation.h"
 #include "platform/message_window.h"
+#include "support/fake_remote_desktop.h"
 #include "support/pump_events.h"
 #include "transfer/remote_assist_frames.h"
 #include "transfer/screen_image_coding.h"
@@ -21,53 +22,7 @@
 
 namespace {
 
-constexpr int kWidth = 64, kHeight = 48;
-
-// What the viewer's input did to the desktop, in order.
-struct DesktopLog {
-    std::mutex lock;
-    std::vector<std::string> events;
-
-    void Add(const std::string& event)
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        events.push_back(event);
-    }
-    std::vector<std::string> Take()
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        return std::exchange(events, {});
-    }
-};
-
-QImage FakeScreen()
-{
-    QImage screen(kWidth, kHeight, QImage::Format_RGB32);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) screen.setPixel(x, y, qRgb(x * 4, y * 5, (x + y) % 2 ? 200 : 30));
-    return screen;
-}
-
-class FakeDesktop : public RemoteDesktop {
-public:
-    explicit FakeDesktop(DesktopLog& log) : m_log(log) {}
-    void ScreenSize(UINT* width, UINT* height) override
-    {
-        *width = kWidth;
-        *height = kHeight;
-    }
-    QImage CaptureScreen() override { return FakeScreen(); }
-    void MoveCursor(int x, int y) override { m_log.Add("move " + std::to_string(x) + "," + std::to_string(y)); }
-    void PressButton(DesktopButton button, bool down) override
-    {
-        m_log.Add(std::string(button == DesktopButton::kLeft ? "left " : "right ") + (down ? "down" : "up"));
-    }
-    void TurnWheel(int delta) override { m_log.Add("wheel " + std::to_string(delta)); }
-    void PressKey(BYTE key, bool down) override { m_log.Add("key " + std::to_string(key) + (down ? " down" : " up")); }
-
-private:
-    DesktopLog& m_log;
-};
+constexpr int kWidth = kFakeScreenWidth, kHeight = kFakeScreenHeight;
 
 // The window the server reports to: its status lines and whether the link ended.
 class ReportWindow : public MessageWindow {
@@ -85,11 +40,6 @@ public:
 void PutU32(std::vector<BYTE>& out, UINT value)
 {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<BYTE>(value >> (8 * i)));
-}
-
-UINT GetU32(const BYTE* at)
-{
-    return at[0] | (at[1] << 8) | (at[2] << 16) | (static_cast<UINT>(at[3]) << 24);
 }
 
 class AssistServerTest : public ::testing::Test {

@@ -341,3 +341,25 @@ TEST(ScreenImageCoding, JpegExpandsPalettesAndComesBackAs24Bits)
 }
 
 }  // namespace
+
+// A peer's block of a few hundred kilobytes that would decode to more than any desktop is refused
+// before memory is taken for it: one small chunk of a 64 KiB run, repeated.
+TEST(ScreenLzBlocks, ABlockThatWouldDecodeBeyondAnyDesktopIsRefused)
+{
+    HGLOBAL run = GlobalBlockOf(std::vector<BYTE>(65536, 0));
+    const std::vector<BYTE> chunk = Take(LzCompressGlobal(run));
+    GlobalFree(run);
+    ASSERT_LT(chunk.size(), 200u);
+    std::vector<BYTE> bomb;
+    const std::size_t chunks = kMaxDecodedImage / 65536 + 1;
+    for (std::size_t i = 0; i < chunks; ++i) bomb.insert(bomb.end(), chunk.begin(), chunk.end());
+    HGLOBAL block = GlobalBlockOf(bomb);
+    EXPECT_EQ(LzDecompressGlobal(block), nullptr);
+    bomb.resize(chunk.size() * 3);  // a real picture's few chunks decode as before
+    HGLOBAL within = GlobalBlockOf(bomb);
+    HGLOBAL decoded = LzDecompressGlobal(within);
+    EXPECT_EQ(GlobalSize(decoded), 3u * 65536);
+    GlobalFree(decoded);
+    GlobalFree(within);
+    GlobalFree(block);
+}

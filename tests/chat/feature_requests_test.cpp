@@ -1,0 +1,213 @@
+#include "chat/feature_requests.h"
+
+#include "net/host_display_text.h"
+#include "net/remote_negotiation.h"
+#include "platform/message_box.h"
+#include "platform/sound_output.h"
+#include "support/engine_fixture.h"
+#include "support/fake_sound_device.h"
+
+#include <functional>
+#include <map>
+
+namespace {
+
+constexpr const char* kPeer = "198.18.0.2";
+constexpr const char* kOther = "198.18.0.3";
+
+class FakeFeatureWindow : public FeatureRequestWindow {
+public:
+    void FeatureNotice(const std::string& text) override { notices.push_back(text); }
+    std::string FeatureButtonCaption(RequestButton button) const override
+    {
+        auto found = captions.find(button);
+        return found != captions.end() ? found->second : std::string();
+    }
+    void SetFeatureButton(RequestButton button, const std::string& caption, BOOL enabled) override
+    {
+        captions[button] = caption;
+        this->enabled[button] = enabled;
+    }
+    void StartFeatureTimer(UINT_PTR timer, UINT) override { timers[timer] = true; }
+    void StopFeatureTimer(UINT_PTR timer) override { timers[timer] = false; }
+    void OfferProgram(const std::string& text) override { offered.push_back(text); }
+    HWND FeatureOwner() const override { return nullptr; }
+
+    std::vector<std::string> notices, offered;
+    std::map<RequestButton, std::string> captions;
+    std::map<RequestButton, BOOL> enabled;
+    std::map<UINT_PTR, bool> timers;
+};
+
+class FeatureRequestsTest : public EngineFixture<RecordingEngine> {
+protected:
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        SetSoundOutput(&sound);
+        peer.address = inet_addr(kPeer);
+        peer.port = htons(2425);
+        peer.extensionLevel = 4;
+        std::strcpy(peer.displayName, "小李");
+        other = peer;
+        other.address = inet_addr(kOther);
+    }
+    void TearDown() override
+    {
+        SetPromptScript({});
+        SetSoundOutput(nullptr);
+        EngineFixture::TearDown();
+    }
+    FeatureRequestContext Context() { return {&engine->m_remote, manager.get(), &settings, &peer}; }
+    RemoteNegotiationStates& States() { return engine->m_remote.m_states; }
+    std::vector<DWORD> Sent()
+    {
+        std::vector<DWORD> commands;
+        for (const auto& [datagram, packet] : TakeSent()) {
+            EXPECT_EQ(datagram.address, peer.address);
+            commands.push_back(packet.command & 0xFF);
+        }
+        return commands;
+    }
+
+    BuddyRecord peer, other;
+    FakeFeatureWindow window;
+    ChatFeatureRequests requests{window};
+    FakeSoundDevice sound;
+};
+
+// A peer that cannot take the request is told nothing: a plain client is offered the program (on
+// the user's yes), a peer that switched the feature off or the user's own machine gets a notice.
+TEST_F(FeatureRequestsTest, APeerThatCannotBeAskedIsNotSentTheRequest)
+{
+    struct Case {
+        const char* name;
+        std::function<void(BuddyRecord&, CSettings&, FakeSoundDevice&)> setup;
+        bool voice;
+        int answer;  // to the question about the program, 0 when none is asked
+        const char* notice;
+        const char* offered;
+    } const cases[] = {
+        {"a plain client, yes", [](BuddyRecord& p, CSettings&, FakeSoundDevice&) { p.extensionLevel = 0; }, false, IDYES,
+         nullptr, "想请求你远程协助，你目前版本不支持，这是Tovik，支持远程协助功能。"},
+        {"a plain client, no", [](BuddyRecord& p, CSettings&, FakeSoundDevice&) { p.extensionLevel = 0; }, true, IDNO,
+         nullptr, nullptr},
+        {"a plain client, voice", [](BuddyRecord& p, CSettings&, FakeSoundDevice&) { p.extensionLevel = 0; }, true, IDYES,
+         nullptr, "想与你进行语音对话，你目前版本不支持，这是Tovik，支持语音对话功能。"},
+        {"assistance switched off", [](BuddyRecord& p, CSettings&, FakeSoundDevice&) { p.status = kStatusRefusesAssistance; },
+         false, 0, "对方屏蔽了远程协助功能。", nullptr},
+        {"voice switched off", [](BuddyRecord& p, CSettings&, FakeSoundDevice&) { p.status = kStatusRefusesVoice; }, true, 0,
+         "对方屏蔽了语音对话功能。", nullptr},
+        {"oneself", [this](BuddyRecord& p, CSettings&, FakeSoundDevice&) { p.address = manager->m_localAddress; }, false, 0,
+         "您不能和自己进行远程协助。", nullptr},
+        {"no sound device", [](BuddyRecord&, CSettings&, FakeSoundDevice& s) { s.present = false; }, true, 0, "无语音设备!",
+         nullptr},
+    };
+    manager->m_localAddress = inet_addr("198.18.0.1");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BuddyRecord saved = peer;
+        window = FakeFeatureWindow();
+        sound.present = true;
+        c.setup(peer, settings, sound);
+        int asked = 0;
+        SetPromptScript([&](const PromptRecord&) {
+            ++asked;
+            return c.answer;
+        });
+        c.voice ? requests.OnVoiceChat(Context()) : requests.OnRemoteAssist(Context());
+        EXPECT_EQ(asked, c.answer != 0 ? 1 : 0);
+        EXPECT_EQ(window.notices, c.notice ? std::vector<std::string>{c.notice} : std::vector<std::string>{});
+        EXPECT_EQ(window.offered, c.offered ? std::vector<std::string>{c.offered} : std::vector<std::string>{});
+        EXPECT_TRUE(Sent().empty());
+        EXPECT_EQ(States().assist.state, 0);
+        EXPECT_EQ(States().voiceRequest.state, 0);
+        peer = saved;
+    }
+}
+
+TEST_F(FeatureRequestsTest, AnUnansweredRequestIsResentThenGivenUp)
+{
+    settings.RETRYMAX_STR = 2;
+    for (UINT_PTR timer : {kAssistRequestTimer, kVoiceRequestTimer}) {
+        const bool assist = timer == kAssistRequestTimer;
+        SCOPED_TRACE(assist ? "assistance" : "voice");
+        window = FakeFeatureWindow();
+        assist ? requests.OnRemoteAssist(Context()) : requests.OnVoiceChat(Context());
+        const DWORD command = assist ? 0xb0 : 0xa0;
+        EXPECT_EQ(Sent(), std::vector<DWORD>{command});
+        EXPECT_TRUE(window.timers[timer]);
+        for (int tick = 0; tick < 3; ++tick) requests.OnResendTick(timer, Context());
+        EXPECT_EQ(Sent(), (std::vector<DWORD>{command, command, command}));
+        requests.OnResendTick(timer, Context());
+        EXPECT_TRUE(Sent().empty());
+        EXPECT_FALSE(window.timers[timer]);
+        const std::string shown = "给用户 " + FormatHostDisplayText(settings, peer);
+        EXPECT_EQ(window.notices.back(), shown + (assist ? " 发送远程协助失败！可能用户已下线,或网络原因!"
+                                                         : " 发送语音对话请求失败！可能用户已下线,或网络原因!"));
+        EXPECT_EQ(States().assist.state, 0);
+        EXPECT_EQ(States().voiceRequest.state, 0);
+    }
+}
+
+TEST_F(FeatureRequestsTest, AnAnsweredRequestStopsItsResends)
+{
+    requests.OnRemoteAssist(Context());
+    Sent();
+    States().assist.state = 0xba;  // the peer's delivery
+    requests.OnResendTick(kAssistRequestTimer, Context());
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_FALSE(window.timers[kAssistRequestTimer]);
+    EXPECT_EQ(States().assist.state, 0xba);
+}
+
+// The buttons follow the captions the engine sets: a cancel caption cancels, anything else while a
+// session runs elsewhere says so; control is offered only within the assistance with this peer.
+TEST_F(FeatureRequestsTest, ButtonsCancelOnlyWhatTheyShow)
+{
+    requests.OnRemoteAssist(Context());
+    EXPECT_EQ(Sent(), std::vector<DWORD>{0xb0});
+    requests.OnRemoteAssist(Context());  // not delivered yet: the button still reads 远程协助
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(window.notices.back(), "您已经和另外一个用户在进行远程协助请求.");
+
+    requests.OnRequestControl(Context());  // no link runs yet
+    EXPECT_TRUE(Sent().empty());
+    States().assist.state = 0xb1;
+    requests.OnRequestControl(Context());
+    EXPECT_EQ(Sent(), std::vector<DWORD>{0xb5});
+    EXPECT_EQ(States().control.state, 0xb5);
+    window.captions[RequestButton::kControl] = "取消控制";
+    requests.OnRequestControl(Context());
+    EXPECT_EQ(Sent(), std::vector<DWORD>{0xb9});
+    EXPECT_EQ(States().control.state, 0);
+
+    FeatureRequestContext toOther = Context();
+    toOther.peer = &other;
+    requests.OnRequestControl(toOther);  // no assistance with that peer
+    EXPECT_TRUE(TakeSent().empty());
+
+    window.captions[RequestButton::kAssist] = "取消协助";
+    EXPECT_TRUE(requests.AssistCancellable());
+    requests.OnRemoteAssist(Context());
+    EXPECT_EQ(Sent(), std::vector<DWORD>{0xb4});
+    EXPECT_EQ(States().assist.state, 0);
+    EXPECT_EQ(window.captions[RequestButton::kAssist], "远程协助");
+    EXPECT_EQ(window.captions[RequestButton::kControl], "申请控制");
+    EXPECT_FALSE(window.enabled[RequestButton::kControl]);
+    EXPECT_EQ(window.notices.back(), "您取消了远程协助请求。");
+
+    requests.OnVoiceChat(Context());
+    EXPECT_EQ(Sent(), std::vector<DWORD>{0xa0});
+    States().voiceRequest.state = 0xa1;
+    window.captions[RequestButton::kVoice] = "取消语聊";
+    EXPECT_TRUE(requests.SessionRuns());  // the window is kept while the call runs
+    requests.OnVoiceChat(Context());
+    EXPECT_EQ(Sent(), std::vector<DWORD>{0xa4});
+    EXPECT_EQ(States().voiceRequest.state, 0);
+    EXPECT_EQ(window.notices.back(), "您取消了这次语音对话。");
+    window.captions[RequestButton::kVoice] = "语音对话";
+    EXPECT_FALSE(requests.SessionRuns());
+}
+
+}  // namespace
