@@ -288,7 +288,7 @@ void RemoteNegotiation::OnViewerClosed(DWORD address)
 
 void RemoteNegotiation::EndVoiceStates()
 {
-    m_engine.Media().StopVoiceChat();
+    m_engine.Voice().StopVoiceChat();
     m_states.voiceRequest.End();
     m_states.voiceAccept.End();
 }
