@@ -10,7 +10,9 @@
 #include "common/path_helpers.h"
 #include "common/string_helpers.h"
 #include "chat/chat_dlg.h"
+#include "chat/chat_log_dlg.h"
 #include "chat/chat_links.h"
+#include "chat/chat_log_access.h"
 #include "chat/multi_chat_dlg.h"
 #include "controls/app_settings.h"
 #include "mainwnd/buddy_panel_dlg.h"
@@ -39,6 +41,7 @@ CMessengerApp::CMessengerApp()
                            [this](const std::string& identity) { ShowUserInfo(identity); },
                            [this] { return &m_skin.m_smallImages; }});
     RegisterChatWindowLinks();
+    RegisterChatLogReaders();
     RegisterGroupChatWindowLinks();
     ConnectBuddyPanels();
 }
@@ -48,6 +51,7 @@ CMessengerApp::~CMessengerApp()
     if (g_app == this) {
         RegisterControlsLinks({});
         RegisterChatLinks({});
+        RegisterChatLogAccess({});
         RegisterGroupChatLinks({});
         RegisterBuddyPanelLinks({});
     }
@@ -56,6 +60,7 @@ CMessengerApp::~CMessengerApp()
     m_panelShells.clear();
     DeleteChatWindows();
     DeleteGroupChatWindows();
+    delete m_pChatLogDlg.data();
     WaitForChatLogWriter(kChatLogExitWaitMs);
     if (g_app == this) g_app = nullptr;
 }

@@ -153,6 +153,7 @@ void ChatLogReader::Close()
 {
     m_file.Close();
     m_loadedLength = 0;
+    m_indexedEnd = 0;
     m_offsets.clear();
     m_userOf.clear();
     m_days.clear();
@@ -208,12 +209,13 @@ void ChatLogReader::BuildIndex(std::string_view file, DamagedTail tail, const st
         m_offsets.push_back(at);
         m_userOf.push_back(lastUser);
         at = record->end;
+        m_indexedEnd = at;
     }
 }
 
 ChatLogRecordView ChatLogReader::View(std::size_t index) const
 {
-    const auto record = ParseRecord(m_file.Bytes(), m_offsets[index]);
+    const auto record = ParseRecord(Data(), m_offsets[index]);
     ChatLogRecordView view;
     view.displayName = TrimRightWhiteSpace(record->names[0]);
     view.groupName = TrimRightWhiteSpace(record->names[1]);
@@ -246,7 +248,7 @@ ChatLogEntry ChatLogReader::Entry(std::size_t index) const
 std::string_view ChatLogReader::StoredBytes(std::size_t index) const
 {
     const std::uint64_t at = m_offsets[index];
-    return m_file.Bytes().substr(at, ParseRecord(m_file.Bytes(), at)->end - at);
+    return Data().substr(at, ParseRecord(Data(), at)->end - at);
 }
 
 std::optional<int> ChatLogReader::DayOf(std::size_t index) const
@@ -284,7 +286,7 @@ std::vector<std::uint32_t> ChatLogReader::RecordsWithWord(std::string_view word)
     // One search over the whole mapped file finds the candidates much faster than one per record;
     // each hit is then placed in its record and kept only when it lies inside the text.
     std::vector<std::uint32_t> found;
-    const std::string_view file = m_file.Bytes();
+    const std::string_view file = Data();
     std::uint64_t at = m_offsets.empty() ? file.size() : m_offsets.front();
     while (at < file.size()) {
         const void* hit = memmem(file.data() + at, file.size() - at, word.data(), word.size());

@@ -88,8 +88,13 @@ private:
     bool Keeps(const ChatLogFilter& filter, std::size_t index) const;
     std::vector<std::uint32_t> RecordsWithWord(std::string_view word) const;
 
+    // The mapped bytes up to the end of the last whole record: nothing beyond is ever touched, so a
+    // cut of a damaged tail by another reader cannot pull pages from under this one.
+    std::string_view Data() const { return m_file.Bytes().substr(0, m_indexedEnd); }
+
     MappedFile m_file;
     std::uint64_t m_loadedLength = 0;
+    std::uint64_t m_indexedEnd = 0;
     std::vector<std::uint64_t> m_offsets;  // where each whole record begins
     std::vector<std::uint32_t> m_userOf;
     std::vector<std::pair<std::uint32_t, int>> m_days;  // each dated separator's index and day

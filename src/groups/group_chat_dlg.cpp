@@ -71,10 +71,9 @@ void CGroupChatDlg::CreateControls()
         {&m_btnManageMembers, kGroupManageMembers, "管理成员"},
         {&m_btnRefreshMembers, kGroupRefreshMembers, "刷新成员"},
     });
-    // Faces, capture, doodling, chat logs, plug-ins and the room's administration are not part of this
-    // window yet.
+    // Faces, capture, doodling, plug-ins and the room's administration are not part of this window yet.
     for (QWidget* idle : std::initializer_list<QWidget*>{
-             &m_btnChatLog, &m_btnAllLogs, &m_btnPlugin, &m_btnFaces, &m_btnCapture,
+             &m_btnPlugin, &m_btnFaces, &m_btnCapture,
              &m_btnCaptureOptions, &m_btnDoodleMode, &m_btnModifyData, &m_btnManageMembers, &m_btnRefreshMembers})
         idle->setEnabled(false);
     const std::pair<QWidget*, UINT> others[] = {
@@ -139,7 +138,7 @@ BOOL CGroupChatDlg::OnCommand(UINT id)
                             m_chatFont);
             return TRUE;
         default:
-            return OnSendOptionCommand(id) || OnComposeCommand(id);
+            return OnSendOptionCommand(id) || OnComposeCommand(id) || OnChatLogCommand(id);
     }
 }
 
