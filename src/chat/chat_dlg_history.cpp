@@ -63,8 +63,8 @@ void CChatDlg::OnChatHistory()
             InsertTaggedBody(&font, note + "\n", FALSE, kTagPicturesFromHistory);
         }
     }
-    // What came for the writer while the file was read is shown from memory, whatever the filter.
-    for (const ChatLogEntry& entry : session.ArrivedEntries())
+    // What is not in the file yet is shown from memory, whatever the filter.
+    for (const ChatLogEntry& entry : session.UnwrittenEntries())
         if (IsPendingEntryOfPeer(entry.header, peer))
             InsertTaggedBody(&entry.header.font, entry.text, FALSE, kTagPicturesFromHistory);
     TrimMemoryIfAsked(m_pSettings);

@@ -13,13 +13,6 @@ ChatLogAccess& Access()
     return access;
 }
 
-std::size_t PendingCount()
-{
-    const ChatLogAccess& access = GetChatLogAccess();
-    const std::vector<ChatLogEntry>* pending = access.pending ? access.pending() : nullptr;
-    return pending != nullptr ? pending->size() : 0;
-}
-
 }  // namespace
 
 void RegisterChatLogAccess(ChatLogAccess access)
@@ -35,10 +28,7 @@ const ChatLogAccess& GetChatLogAccess()
 ChatLogSession::ChatLogSession()
 {
     const ChatLogAccess& access = GetChatLogAccess();
-    m_pendingAtStart = PendingCount();
     m_ready = access.pause && access.pause() != FALSE;
-    // Pausing hands back what the writer had not begun; those entries are older than the session.
-    m_pendingAtStart = PendingCount();
 }
 
 ChatLogSession::~ChatLogSession()
@@ -52,12 +42,11 @@ std::string ChatLogSession::Path() const
     return access.path ? access.path() : std::string();
 }
 
-std::vector<ChatLogEntry> ChatLogSession::ArrivedEntries() const
+std::vector<ChatLogEntry> ChatLogSession::UnwrittenEntries() const
 {
     const ChatLogAccess& access = GetChatLogAccess();
     const std::vector<ChatLogEntry>* pending = access.pending ? access.pending() : nullptr;
-    if (pending == nullptr || pending->size() <= m_pendingAtStart) return {};
-    return {pending->begin() + static_cast<std::ptrdiff_t>(m_pendingAtStart), pending->end()};
+    return pending != nullptr ? *pending : std::vector<ChatLogEntry>{};
 }
 
 BOOL ChatLogFileExistsOrAsk(HWND owner, const std::string& caption)

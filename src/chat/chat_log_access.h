@@ -40,12 +40,12 @@ public:
     // False when a quit request ended the wait for the writer: the reader gives up at once.
     bool Ready() const { return m_ready; }
     std::string Path() const;
-    // The entries that came for the writer since the session began, oldest first.
-    std::vector<ChatLogEntry> ArrivedEntries() const;
+    // The entries that wait for the writer, oldest first: none of them is in the file yet, those the
+    // pause took back from the writer and those that came while the file was read alike.
+    std::vector<ChatLogEntry> UnwrittenEntries() const;
 
 private:
     bool m_ready = false;
-    std::size_t m_pendingAtStart = 0;
 };
 
 // TRUE when the log file exists. Otherwise asks whether to open the settings to switch saving on,

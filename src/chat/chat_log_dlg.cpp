@@ -3,6 +3,7 @@
 #include "chat/chat_history.h"
 #include "chat/chat_log_access.h"
 #include "chat/tagged_view_insert.h"
+#include "chat/view_links.h"
 #include "common/settings.h"
 #include "controls/dialog_fields.h"
 #include "desktop/file_dialog.h"
@@ -98,6 +99,9 @@ CChatLogDlg::CChatLogDlg(CSettings* settings)
       m_damageNote(Label(this, kDamageNote, ""))
 {
     setWindowTitle(GbkToQString("查看聊天记录"));
+    // The viewer is a window beside the main one: closing it never ends the program, even while the
+    // main window waits in the tray.
+    setAttribute(Qt::WA_QuitOnClose, false);
     CreateWindowHandle();
     m_frame->setObjectName(QString::number(kFrame));
     m_frame->lower();
@@ -106,6 +110,8 @@ CChatLogDlg::CChatLogDlg(CSettings* settings)
     m_view->m_nMode = CMsgRichEdit::kViewMode;
     m_view->setReadOnly(true);
     m_view->SetAutoUrlDetect(TRUE);
+    m_view->viewport()->installEventFilter(this);
+    m_view->viewport()->setMouseTracking(true);
     m_findText->setObjectName(QString::number(kFindText));
     m_pageChooser->setObjectName(QString::number(kPageChooser));
     m_pageChooser->setModel(&m_pageModel);
@@ -172,6 +178,12 @@ void CChatLogDlg::keyPressEvent(QKeyEvent* event)
     // Enter presses nothing here; in the search box it has run the search already.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return;
     QWidget::keyPressEvent(event);
+}
+
+bool CChatLogDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view->viewport() && FollowViewLink(*m_view, event)) return true;
+    return QWidget::eventFilter(watched, event);
 }
 
 void CChatLogDlg::LayoutControls()

@@ -85,6 +85,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Links of the view show the link cursor and open on a click.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void LayoutControls();

@@ -3,7 +3,6 @@
 #include "groups/group_chat_dlg.h"
 
 #include "chat/chat_font_qt.h"
-#include "chat/chat_link_opening.h"
 #include "chat/chat_window_core.h"
 #include "chat/own_name.h"
 #include "chat/view_links.h"
@@ -15,11 +14,9 @@
 #include "platform/text_encoding.h"
 #include "platform/window_messages.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QTimer>
@@ -283,25 +280,7 @@ bool CGroupChatDlg::event(QEvent* event)
 
 bool CGroupChatDlg::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_viewMsg.viewport()) return QWidget::eventFilter(watched, event);
-    if (event->type() == QEvent::MouseMove) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        const bool overLink = !LinkAtViewPoint(m_viewMsg, mouse->position().toPoint()).isEmpty();
-        m_viewMsg.viewport()->setCursor(overLink ? Qt::PointingHandCursor : Qt::IBeamCursor);
-    }
-    if (event->type() == QEvent::MouseButtonPress) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        const QString link = mouse->button() == Qt::LeftButton
-                                 ? LinkAtViewPoint(m_viewMsg, mouse->position().toPoint())
-                                 : QString();
-        if (!link.isEmpty()) {
-            // Links come from peers: only web, ftp and mail addresses are opened.
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            OpenMessageLink(QStringToGbk(link));
-            QApplication::restoreOverrideCursor();
-            return true;
-        }
-    }
+    if (watched == m_viewMsg.viewport() && FollowViewLink(m_viewMsg, event)) return true;
     return QWidget::eventFilter(watched, event);
 }
 

@@ -49,7 +49,7 @@ void CGroupChatDlg::OnChatLog()
             InsertTaggedMessage(&font, note + "\n", FALSE, kTagPicturesFromHistory);
         }
     }
-    for (const ChatLogEntry& entry : session.ArrivedEntries())
+    for (const ChatLogEntry& entry : session.UnwrittenEntries())
         if (entry.header.address == room)
             InsertTaggedMessage(&entry.header.font, entry.text, FALSE, kTagPicturesFromHistory);
     TrimMemoryIfAsked(m_pSettings);
