@@ -7,6 +7,10 @@ the viewer of the whole log, where a search finds a's answer by a word, a click 
 records, the days filter keeps today's, and the export writes them to a file the user names: it
 holds b's messages and a's answer to b, and nothing of carol's.
 
+In a group room (the invitation of a test peer that speaks the group commands), the room window's
+"聊天记录" and the filter dialog's OK bring the room's messages of the day back into the view, with the
+red date line, and "全部记录" opens the viewer.
+
 Screenshots go to the folder TOVIK_SCREENSHOTS names (default: "screenshots" in the working folder)."""
 
 import os
@@ -17,8 +21,11 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import netlab  # noqa: E402
 from ipmsg_peer import ANSENTRY, BR_ENTRY, RECVMSG, SENDMSG  # noqa: E402
-from test_chat_window import MAIN_TITLE, TREE_TOP, Desktop, read_view, row_centre, x_server  # noqa: E402
+from test_chat_window import MAIN_TITLE, TREE_TOP, Desktop, Wire, read_view, row_centre, x_server  # noqa: E402
 from test_hostile_files import write_settings  # noqa: E402
+from test_group_chat_window import (GROUP_ID, GROUP_MESSAGE, INPUT_HEIGHT, INVITE, JOINED,  # noqa: E402
+                                    MESSAGE_OPTION, MULTICAST, PEER_KEY, POPUP_ACTION, RECORD_ATTACHED, TITLE,
+                                    group_record, send_group_command)
 from test_receive_message import read_messages  # noqa: E402
 
 VIEWER = "查看聊天记录"
@@ -152,6 +159,56 @@ class ChatHistoryOnTheDesktop(unittest.TestCase):
             desk.shot("exported")
             self.assertTrue(program.running(), program.errors())
             self.assertTrue(second.running(), second.errors())
+
+    def test_a_group_rooms_log_in_its_window(self):
+        shots = os.environ.get("TOVIK_SCREENSHOTS", os.path.join(os.getcwd(), "screenshots"))
+        with x_server() as display, netlab.Lan() as lan:
+            desk = Desktop(display, shots)
+            a, p = lan.add_host("a"), lan.add_host("p")
+            # Saving on, and the room's messages pop its window up.
+            write_settings(a, {"LOGCHECK_STR": 1, "QunMsgOpt": 1})
+            wire = Wire(a)
+            self.addCleanup(wire.close)
+            program = a.run([os.environ["TOVIK_BINARY"]], env={"DISPLAY": display})
+            li = p.peer("li", nickname="小李", extended_mac=PEER_KEY)
+            li.wait_command(BR_ENTRY, source=a.address, timeout=15)
+            li.broadcast_entry()
+            li.wait_command(ANSENTRY, source=a.address, timeout=10)
+            desk.wait_visible(MAIN_TITLE)
+            send_group_command(li, a.address, INVITE | RECORD_ATTACHED, "%08x|#" % GROUP_ID, group_record())
+            time.sleep(2)
+            desk.run("mousemove", *map(str, POPUP_ACTION))
+            time.sleep(0.3)
+            desk.run("click", "1")
+            wire.wait(a.address, MULTICAST, JOINED, timeout=10, what="Tovik's joined notice")
+            send_group_command(li, a.address, JOINED, "QUNMSGMARK#%08x#" % GROUP_ID)
+            send_group_command(li, a.address, GROUP_MESSAGE | MESSAGE_OPTION,
+                               "QUNMSGMARK#%08x#room talk for the log" % GROUP_ID)
+            window = desk.wait_visible(TITLE, timeout=10)
+            x, y, w, h = desk.geometry(window)
+            desk.click(window, 60, h - INPUT_HEIGHT + 30)
+            desk.run("type", "--delay", "60", "answer in the room")
+            desk.run("key", "--clearmodifiers", "ctrl+Return")
+            wire.wait(a.address, MULTICAST, GROUP_MESSAGE, timeout=10, what="the text to the group")
+            time.sleep(1.5)  # the log writer's interval
+
+            # 聊天记录: the view is emptied and filled from the log, the day's red date line first.
+            view = (x + 3, y + 58, w - 168 - 6, h - INPUT_HEIGHT - 88)
+            desk.click(window, 3 + 30, h - 24 + 9)
+            desk.wait_visible(FILTER)
+            time.sleep(0.5)
+            desk.shot("group-log-filter-dialog")
+            desk.run("key", "--clearmodifiers", "Return")
+            netlab.wait_until(lambda: not desk.visible(FILTER), 5, "the filter dialog to close")
+            time.sleep(1)
+            shot = desk.shot("group-log-in-the-window")
+            self.assertGreater(desk.share(shot, view, "#FF0000"), 0.0005)
+            # 全部记录 opens the viewer of the whole log.
+            desk.click(window, 65 + 30, h - 24 + 9)
+            desk.wait_visible(VIEWER)
+            time.sleep(1)
+            desk.shot("viewer-from-the-group-window")
+            self.assertTrue(program.running(), program.errors())
 
 
 if __name__ == "__main__":
