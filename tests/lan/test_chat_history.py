@@ -21,11 +21,10 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import netlab  # noqa: E402
 from ipmsg_peer import ANSENTRY, BR_ENTRY, RECVMSG, SENDMSG  # noqa: E402
-from test_chat_window import MAIN_TITLE, TREE_TOP, Desktop, Wire, read_view, row_centre, x_server  # noqa: E402
+from test_chat_window import MAIN_TITLE, TREE_TOP, Desktop, read_view, row_centre, x_server  # noqa: E402
 from test_hostile_files import write_settings  # noqa: E402
-from test_group_chat_window import (GROUP_ID, GROUP_MESSAGE, INPUT_HEIGHT, INVITE, JOINED,  # noqa: E402
-                                    MESSAGE_OPTION, MULTICAST, PEER_KEY, POPUP_ACTION, RECORD_ATTACHED, TITLE,
-                                    group_record, send_group_command)
+from test_group_chat_window import (GROUP_ID, GROUP_MESSAGE, INPUT_HEIGHT, JOINED, MESSAGE_OPTION,  # noqa: E402
+                                    MULTICAST, TITLE, join_invited_room, send_group_command)
 from test_receive_message import read_messages  # noqa: E402
 
 VIEWER = "查看聊天记录"
@@ -167,20 +166,7 @@ class ChatHistoryOnTheDesktop(unittest.TestCase):
             a, p = lan.add_host("a"), lan.add_host("p")
             # Saving on, and the room's messages pop its window up.
             write_settings(a, {"LOGCHECK_STR": 1, "QunMsgOpt": 1})
-            wire = Wire(a)
-            self.addCleanup(wire.close)
-            program = a.run([os.environ["TOVIK_BINARY"]], env={"DISPLAY": display})
-            li = p.peer("li", nickname="小李", extended_mac=PEER_KEY)
-            li.wait_command(BR_ENTRY, source=a.address, timeout=15)
-            li.broadcast_entry()
-            li.wait_command(ANSENTRY, source=a.address, timeout=10)
-            desk.wait_visible(MAIN_TITLE)
-            send_group_command(li, a.address, INVITE | RECORD_ATTACHED, "%08x|#" % GROUP_ID, group_record())
-            time.sleep(2)
-            desk.run("mousemove", *map(str, POPUP_ACTION))
-            time.sleep(0.3)
-            desk.run("click", "1")
-            wire.wait(a.address, MULTICAST, JOINED, timeout=10, what="Tovik's joined notice")
+            program, li, wire, _ = join_invited_room(self, desk, display, a, p)
             send_group_command(li, a.address, JOINED, "QUNMSGMARK#%08x#" % GROUP_ID)
             send_group_command(li, a.address, GROUP_MESSAGE | MESSAGE_OPTION,
                                "QUNMSGMARK#%08x#room talk for the log" % GROUP_ID)
