@@ -1,12 +1,21 @@
 // The chat-log reader over a large log: the program's own writer writes 1,000,000 messages (a
 // heading and a text each, 50 peers, a new day every 20,000 messages), then the reader opens the
 // file, shows pages and searches it. Prints one line per figure. Argument: the folder for the log
-// (default: a fresh folder under the temporary folder); the log is removed at the end.
+// (default: a fresh folder under the temporary folder); the log is removed at the end. The viewer
+// window is then timed over the same log (offscreen): loading it, a search shown in its list, a user
+// chosen.
+#include "chat/chat_log_access.h"
+#include "chat/chat_log_dlg.h"
 #include "chat/chat_log_reader.h"
 #include "chat/chat_log_writer.h"
 #include "platform/clock.h"
 
 #include "chinese_text.h"
+
+#include <QApplication>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QTableView>
 
 #include <chrono>
 #include <cstdio>
@@ -55,8 +64,42 @@ HostId PeerHost(int peer)
 
 }  // namespace
 
+// The viewer window over the log at path, as the user meets it.
+void TimeViewer(const std::string& path)
+{
+    ChatLogAccess access;
+    access.path = [path] { return path; };
+    access.pause = [] { return TRUE; };
+    access.resume = [] {};
+    RegisterChatLogAccess(std::move(access));
+    CChatLogDlg viewer(nullptr);
+    viewer.show();
+    auto start = Clock::now();
+    viewer.LoadLog();
+    QApplication::processEvents();
+    std::printf("viewer: load and show the last page: %.0f ms\n", MsSince(start));
+    start = Clock::now();
+    viewer.findChild<QLineEdit*>(QString::number(CChatLogDlg::kFindText))->setText(QStringLiteral("12:00:00"));
+    viewer.OnFind();
+    QApplication::processEvents();
+    std::printf("viewer: search listing 1,000,000 results: %.0f ms\n", MsSince(start));
+    start = Clock::now();
+    viewer.OnDblClkResultList(500'000);
+    QApplication::processEvents();
+    std::printf("viewer: a result opened on its user's page: %.0f ms\n", MsSince(start));
+    start = Clock::now();
+    auto* users = viewer.findChild<QTableView*>(QString::number(CChatLogDlg::kUserList));
+    users->selectionModel()->select(users->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    viewer.OnClickUserList();
+    QApplication::processEvents();
+    std::printf("viewer: one user's records: %.0f ms\n", MsSince(start));
+    RegisterChatLogAccess({});
+}
+
 int main(int argc, char** argv)
 {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
     const std::filesystem::path folder =
         argc > 1 ? std::filesystem::path(argv[1])
                  : std::filesystem::temp_directory_path() / ("chat_log_bench-" + std::to_string(getpid()));
@@ -129,6 +172,8 @@ int main(int argc, char** argv)
     PrintMemory("after searching");
 
     reader.Close();
+    TimeViewer(path);
+    PrintMemory("after the viewer");
     std::filesystem::remove_all(folder);
     return bytes == 0;
 }
