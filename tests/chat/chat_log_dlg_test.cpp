@@ -223,3 +223,34 @@ TEST_F(ChatLogDlgTest, ADamagedLogOpensWithANote)
 }
 
 }  // namespace
+
+namespace {
+
+// Without a log file the user is asked whether to switch saving on in the settings; Yes opens them.
+TEST_F(ChatLogDlgTest, WithoutALogFileTheUserIsOfferedTheSettings)
+{
+    int settingsOpened = 0;
+    ChatLogAccess access;
+    access.path = [this] { return path; };
+    access.openSettings = [&] { ++settingsOpened; };
+    RegisterChatLogAccess(std::move(access));
+    std::vector<PromptRecord> prompts;
+    int answer = IDNO;
+    SetPromptScript([&](const PromptRecord& prompt) {
+        prompts.push_back(prompt);
+        return answer;
+    });
+    EXPECT_FALSE(ChatLogFileExistsOrAsk(nullptr, "提示"));
+    answer = IDYES;
+    EXPECT_FALSE(ChatLogFileExistsOrAsk(nullptr, "提示"));
+    EXPECT_EQ(settingsOpened, 1);
+    ASSERT_EQ(prompts.size(), 2u);
+    EXPECT_EQ(prompts[0].text, "无聊天记录和日志文件!如果您没有设置保存聊天记录和日志文件,请按 是 进行设置。");
+    EXPECT_EQ(prompts[0].caption, "提示");
+
+    Write("li", "a\n");
+    EXPECT_TRUE(ChatLogFileExistsOrAsk(nullptr, "提示"));
+    EXPECT_EQ(prompts.size(), 2u);
+}
+
+}  // namespace
