@@ -19,11 +19,13 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 
 #include <algorithm>
@@ -144,6 +146,9 @@ CChatLogDlg::CChatLogDlg(CSettings* settings)
 
     if (settings != nullptr && settings->OtherOpacity != 0) SetWindowOpacity(this, 255 - settings->OtherOpacity * 255 / 100);
     resize(820, 580);
+    // Centred on the screen, as the dialog it stands for.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
     LayoutControls();
 }
 
@@ -197,8 +202,12 @@ void CChatLogDlg::LayoutControls()
     m_toLabel->setGeometry(70 + std::max(60, (T - 90) / 2), H - 50, 16, 16);
     m_toDay->setGeometry(88 + std::max(60, (T - 90) / 2), H - 53, std::max(60, (T - 90) / 2), 22);
     m_frame->setGeometry(T + 5, 0, 2 * T - 7, H - 28);
-    m_view->setGeometry(T + 10, 10, 2 * T - 18, H - 66);
-    m_results->setGeometry(T + 10, 10, 2 * T - 18, H - 43);
+    // A note on a damaged log takes a line under the view.
+    const int noteRoom = m_damageNote->isHidden() ? 0 : 22;
+    m_view->setGeometry(T + 10, 10, 2 * T - 18, H - 66 - noteRoom);
+    m_damageNote->setGeometry(T + 10, H - 76, 2 * T - 18, 18);
+    // The results leave the row of the export button free, which exports them too.
+    m_results->setGeometry(T + 10, 10, 2 * T - 18, H - 66 - noteRoom);
     m_pageUnit->setGeometry(3 * T - 24, H - 40, 14, 14);
     m_pageChooser->setGeometry(3 * T - 69, H - 46, 42, 20);
     m_goTo->setGeometry(3 * T - 97, H - 40, 26, 14);
@@ -208,7 +217,6 @@ void CChatLogDlg::LayoutControls()
     m_prev->setGeometry(3 * T - 363, H - 46, 45, 20);
     m_first->setGeometry(3 * T - 409, H - 46, 45, 20);
     m_export->setGeometry(T + 10, H - 46, 60, 20);
-    m_damageNote->setGeometry(T + 10, H - 66, 2 * T - 18, 18);
     m_refresh->setGeometry(5, H - 25, 80, 24);
     m_delete->setGeometry(90, H - 25, 80, 24);
     m_findLabel->setGeometry(197, H - 18, 58, 14);
@@ -234,6 +242,7 @@ void CChatLogDlg::LoadLog()
     const std::string note = ChatLogDamageNote(m_log.Damages());
     m_damageNote->setText(GbkToQString(note));
     m_damageNote->setVisible(!note.empty());
+    LayoutControls();
     m_view->ClearAndSetText("");
     std::vector<std::uint32_t> order(m_log.Users().size());
     for (std::uint32_t i = 0; i < order.size(); ++i)

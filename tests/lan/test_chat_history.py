@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The chat history on a real X server (Xvfb with a window manager), driven by mouse as a user. Tovik on
 a saves its chat log; a second Tovik on b writes to it, a plain IPMSG client (carol) too, and a answers
-both. After a restart of a: in b's chat window the button "对话记录" and the filter dialog's OK bring
-the earlier conversation (with its red date line) back into the view; the buddy panel's menu opens
+both. After a restart of a, whose log ends in a record cut short: in b's chat window the button "对话记录" and the filter dialog's OK bring
+the earlier conversation (with its red date line) back into the view, with a note on the cut record,
+which is taken off the log; the buddy panel's menu opens
 the viewer of the whole log, where a search finds a's answer by a word, a click on b's row keeps b's
 records, the days filter keeps today's, and the export writes them to a file the user names: it
 holds b's messages and a's answer to b, and nothing of carol's.
@@ -82,9 +83,13 @@ class ChatHistoryOnTheDesktop(unittest.TestCase):
             carol.wait_command(SENDMSG, source=a.address, timeout=10, where=lambda p: p.text == "apples for carol")
             time.sleep(1.5)  # the log writer's interval
 
-            # A restart of a.
+            # A restart of a, after a write cut short in the middle of a record (as a crash leaves it).
             program.stop()
             os.remove(view)
+            log = os.path.join(a.home, ".local", "share", "tovik", "tovik.tql")
+            whole = os.path.getsize(log)
+            with open(log, "ab") as file:
+                file.write(b"\x01\x00\x00\x00\x40\x00\x00\x00\x05\x00\x00\x00ro")
             program, main = start_a()
             netlab.wait_until(lambda: row_centre(read_view(view), b.address) is not None, 30, "b in the buddy view")
 
@@ -103,6 +108,8 @@ class ChatHistoryOnTheDesktop(unittest.TestCase):
             view_box = (x + 5, y + 5, w - 180, h - 170)
             self.assertGreater(desk.share(shot, view_box, "#FF0000"), 0.0005)
             self.assertGreater(desk.colours(shot, view_box), 10)
+            # The cut record was taken off the log (the view ends with a note that says so).
+            self.assertEqual(os.path.getsize(log), whole)
 
             # The viewer, from the buddy panel's menu: a right click below the buddies, "其它功能", then
             # "查看全部聊天记录".
