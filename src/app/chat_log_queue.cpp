@@ -2,6 +2,9 @@
 // thread, or kept in order while a reader has paused writing.
 #include "common/path_helpers.h"
 #include "app/messenger_app.h"
+#include "platform/modal_loop.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <iterator>
@@ -36,6 +39,22 @@ void CMessengerApp::FlushChatLog()
     m_pendingChatLog.clear();
 }
 
+BOOL CMessengerApp::PauseChatLogWriting()
+{
+    EnableChatLogWriting(FALSE);
+    while (IsChatLogBusy()) {
+        if (QuitRequested()) return FALSE;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return QuitRequested() ? FALSE : TRUE;
+}
+
+void CMessengerApp::ResumeChatLogWriting()
+{
+    EnableChatLogWriting(TRUE);
+    FlushChatLog();
+}
+
 BOOL CMessengerApp::IsChatLogBusy() const
 {
     return m_chatLogWriter.IsBusy();
@@ -44,7 +63,12 @@ BOOL CMessengerApp::IsChatLogBusy() const
 void CMessengerApp::EnableChatLogWriting(BOOL enable)
 {
     m_chatLog->enabled = enable;
-    if (!enable) return;
+    if (!enable) {
+        std::vector<ChatLogEntry> waiting = m_chatLogWriter.TakeWaiting();
+        m_pendingChatLog.insert(m_pendingChatLog.begin(), std::make_move_iterator(waiting.begin()),
+                                std::make_move_iterator(waiting.end()));
+        return;
+    }
     m_chatLogWriter.Wake();
     FlushChatLog();
 }
@@ -57,8 +81,7 @@ void CMessengerApp::SetChatLogPath(const std::string& path)
 
 std::string CMessengerApp::GetChatLogPath() const
 {
-    std::lock_guard lock(m_chatLog->pathMutex);
-    return m_chatLog->path;
+    return SettleChatLogPath(*m_chatLog);
 }
 
 void CMessengerApp::SetSaveChatLog(BOOL save)

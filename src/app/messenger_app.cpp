@@ -11,7 +11,9 @@
 #include "common/path_helpers.h"
 #include "common/string_helpers.h"
 #include "chat/chat_dlg.h"
+#include "chat/chat_log_dlg.h"
 #include "chat/chat_links.h"
+#include "chat/chat_log_access.h"
 #include "chat/multi_chat_dlg.h"
 #include "controls/app_settings.h"
 #include "mainwnd/buddy_panel_dlg.h"
@@ -40,6 +42,7 @@ CMessengerApp::CMessengerApp()
                            [this](const std::string& identity) { ShowUserInfo(identity); },
                            [this] { return &m_skin.m_smallImages; }});
     RegisterChatWindowLinks();
+    RegisterChatLogReaders();
     RegisterGroupChatWindowLinks();
     ConnectBuddyPanels();
 }
@@ -49,6 +52,7 @@ CMessengerApp::~CMessengerApp()
     if (g_app == this) {
         RegisterControlsLinks({});
         RegisterChatLinks({});
+        RegisterChatLogAccess({});
         RegisterGroupChatLinks({});
         RegisterBuddyPanelLinks({});
     }
@@ -58,6 +62,7 @@ CMessengerApp::~CMessengerApp()
     DeleteShareWindows();
     DeleteChatWindows();
     DeleteGroupChatWindows();
+    delete m_pChatLogDlg.data();
     WaitForChatLogWriter(kChatLogExitWaitMs);
     if (g_app == this) g_app = nullptr;
 }

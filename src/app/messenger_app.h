@@ -28,6 +28,7 @@ class CSubnetIpDlg;
 class CPeerSharesDlg;
 class CPublicSharesDlg;
 struct PeerShareSource;
+class CChatLogDlg;
 class CDayPlanDlg;
 class CSettings;
 class ChatEndpoint;
@@ -112,6 +113,14 @@ public:
     BOOL IsChatLogBusy() const;
     // Readers of the log file pause writing while they use it; resuming hands over what waited.
     void EnableChatLogWriting(BOOL enable);
+    // Pauses writing and waits, keeping events flowing, until no write is under way. FALSE when a
+    // quit request ended the wait: writing stays paused and the program is ending.
+    BOOL PauseChatLogWriting();
+    void ResumeChatLogWriting();
+    // The viewer of the whole log; asks about the settings instead when there is no log file.
+    void OpenChatLogViewer();
+    // Gives the readers of the log (histories, the viewer) their links (chat_log_viewer_launch.cpp).
+    void RegisterChatLogReaders();
     // In local mode the log lies in the program's folder whatever the path says.
     void SetChatLogPath(const std::string& path);
     std::string GetChatLogPath() const;
@@ -195,6 +204,7 @@ public:
     // available while the last write of it succeeded.
     BOOL WriteDefaultNoticePage();
     BOOL m_bWebAccessPageAvailable = FALSE;
+    QPointer<CChatLogDlg> m_pChatLogDlg;  // the one viewer of the whole log, while it exists
     // The chat links of the web notice; each new chat window takes the next one, round robin.
     ChatLinkList m_newsLinks;
     std::size_t m_nNextNewsLink = 0;

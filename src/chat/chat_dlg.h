@@ -84,6 +84,11 @@ public:
     // The send-options menu of button 1052 and its commands (chat_dlg_send_options.cpp).
     void RegisterSendOptionCommands();
     void ShowSendOptions();
+    // The history buttons (chat_dlg_history.cpp): this peer's past messages in the view, chosen in
+    // the filter dialog, and the viewer of the whole log.
+    void RegisterHistoryCommands();
+    void OnChatHistory();
+    void OnAllChatHistory();
     // Opens the multi-person window with the latest received message and its received files.
     void ForwardLastMessage();
     void OnInitMenuPopup(QMenu* popup, UINT index, BOOL sysMenu);

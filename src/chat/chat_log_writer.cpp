@@ -8,10 +8,7 @@
 #include <cstdint>
 #include <iterator>
 
-namespace {
-
-// The log path, settled on the default file below the data root when none is set.
-std::string SettleLogPath(ChatLogWriterState& state)
+std::string SettleChatLogPath(ChatLogWriterState& state)
 {
     std::lock_guard lock(state.pathMutex);
     if (state.path.empty()) {
@@ -24,6 +21,8 @@ std::string SettleLogPath(ChatLogWriterState& state)
     }
     return state.path;
 }
+
+namespace {
 
 // The entry's record, after the separator that opens its peer's day when it is due (noted in
 // separators).
@@ -43,7 +42,7 @@ void WriteChatLogQueue(ChatLogWriterState& state)
 {
     ReadWriteFile file;
     std::uint64_t end = 0;
-    if (!file.Open(SettleLogPath(state)) || !file.Size(end)) return;
+    if (!file.Open(SettleChatLogPath(state)) || !file.Size(end)) return;
     if (end == 0) {
         const std::string header = ChatLogFileHeader();
         if (!file.WriteAt(0, header)) {
@@ -113,6 +112,14 @@ bool ChatLogWriter::IsBusy() const
 {
     std::lock_guard lock(m_shared->mutex);
     return !m_shared->incoming.empty() || m_shared->writing;
+}
+
+std::vector<ChatLogEntry> ChatLogWriter::TakeWaiting()
+{
+    std::lock_guard lock(m_shared->mutex);
+    std::vector<ChatLogEntry> waiting = std::move(m_shared->incoming);
+    m_shared->incoming.clear();
+    return waiting;
 }
 
 bool ChatLogWriter::Close(std::chrono::milliseconds bound)

@@ -31,6 +31,9 @@ struct ChatLogWriterState {
     ChatLogSeparatorTable separators;  // the writing thread's alone
 };
 
+// The log path, settled on the default file below the data root when none is set.
+std::string SettleChatLogPath(ChatLogWriterState& state);
+
 // Appends the queue to the file. The entries written leave the queue; those that could not be
 // written (the file would not open, or a write failed) stay for the next time.
 void WriteChatLogQueue(ChatLogWriterState& state);
@@ -50,6 +53,10 @@ public:
     void Wake();
     // Entries accepted and not yet written, or a write under way.
     bool IsBusy() const;
+    // Gives back the entries that wait for the flush interval and are not being written yet, oldest
+    // first, so that a reader who pauses writing holds them with those that arrive while it reads,
+    // instead of waiting for a writer that the pause keeps from them.
+    std::vector<ChatLogEntry> TakeWaiting();
     // Writes what was accepted at once and ends the thread, waiting at most bound for it; a thread
     // still writing then is left to end with the process. True when it had ended.
     bool Close(std::chrono::milliseconds bound);

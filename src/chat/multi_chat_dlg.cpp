@@ -1,6 +1,8 @@
 // The multi-person window's object: its controls, its command route, opening and hiding.
 #include "chat/multi_chat_dlg.h"
 
+#include "chat/chat_log_access.h"
+
 #include "chat/chat_dlg.h"
 #include "chat/chat_file_panel.h"
 #include "chat/chat_font_qt.h"
@@ -133,6 +135,9 @@ BOOL CMultiChatDlg::OnCommand(UINT id)
             return TRUE;
         case kMultiTransferMonitor:
             if (m_pOwner != nullptr) m_pOwner->ShowTransferMonitor();
+            return TRUE;
+        case kMultiAllChatLogs:
+            if (const ChatLogAccess& access = GetChatLogAccess(); access.openViewer) access.openViewer();
             return TRUE;
         case kMultiSelectAll:
             m_listUsers.selectAll();

@@ -2,6 +2,8 @@
 // the chosen recipients as its selected rows, kept current while the window is seen, and its menu.
 #include "chat/multi_chat_dlg.h"
 
+#include "chat/chat_log_access.h"
+
 #include "chat/multi_chat_owner.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
@@ -157,14 +159,16 @@ void CMultiChatDlg::OnUserListColumnClick(int column)
 
 void CMultiChatDlg::ShowUserListMenu()
 {
-    // The chat-log viewer is not part of the program yet: its item stays greyed.
     const auto menu = BuildMenu({MenuCommand(kMultiSelectAll, "全选"), MenuCommand(kMultiSelectNone, "全不选"),
                                  MenuSeparator(), MenuCommand(kMultiLargeIcons, "显示大图标"),
                                  MenuCommand(kMultiSmallIcons, "显示小图标"), MenuSeparator(),
                                  MenuCommand(kMultiTransferMonitor, "文件下载监视"),
                                  MenuCommand(kMultiAllChatLogs, "查看全部聊天记录"), MenuSeparator(),
                                  MenuCommand(kMultiSearch, "搜索"), MenuSeparator(), MenuCommand(kMultiRefresh, "刷新")});
-    UpdateMenuStates(menu.get(), [](UINT id) { return CommandState{id != kMultiAllChatLogs, false}; });
+    // The viewer of the whole log needs the application, which a window in a test may lack.
+    UpdateMenuStates(menu.get(), [](UINT id) {
+        return CommandState{id != kMultiAllChatLogs || GetChatLogAccess().openViewer != nullptr, false};
+    });
     if (const QAction* chosen = menu->exec(QCursor::pos())) OnCommand(chosen->data().toUInt());
 }
 

@@ -3,7 +3,6 @@
 #include "groups/group_chat_dlg.h"
 
 #include "chat/chat_font_qt.h"
-#include "chat/chat_link_opening.h"
 #include "chat/chat_window_core.h"
 #include "chat/own_name.h"
 #include "chat/view_links.h"
@@ -15,11 +14,9 @@
 #include "platform/text_encoding.h"
 #include "platform/window_messages.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QTimer>
@@ -71,10 +68,9 @@ void CGroupChatDlg::CreateControls()
         {&m_btnManageMembers, kGroupManageMembers, "管理成员"},
         {&m_btnRefreshMembers, kGroupRefreshMembers, "刷新成员"},
     });
-    // Faces, capture, doodling, chat logs, plug-ins and the room's administration are not part of this
-    // window yet.
+    // Faces, capture, doodling, plug-ins and the room's administration are not part of this window yet.
     for (QWidget* idle : std::initializer_list<QWidget*>{
-             &m_btnChatLog, &m_btnAllLogs, &m_btnPlugin, &m_btnFaces, &m_btnCapture,
+             &m_btnPlugin, &m_btnFaces, &m_btnCapture,
              &m_btnCaptureOptions, &m_btnDoodleMode, &m_btnModifyData, &m_btnManageMembers, &m_btnRefreshMembers})
         idle->setEnabled(false);
     const std::pair<QWidget*, UINT> others[] = {
@@ -139,7 +135,7 @@ BOOL CGroupChatDlg::OnCommand(UINT id)
                             m_chatFont);
             return TRUE;
         default:
-            return OnSendOptionCommand(id) || OnComposeCommand(id);
+            return OnSendOptionCommand(id) || OnComposeCommand(id) || OnChatLogCommand(id);
     }
 }
 
@@ -284,25 +280,7 @@ bool CGroupChatDlg::event(QEvent* event)
 
 bool CGroupChatDlg::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_viewMsg.viewport()) return QWidget::eventFilter(watched, event);
-    if (event->type() == QEvent::MouseMove) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        const bool overLink = !LinkAtViewPoint(m_viewMsg, mouse->position().toPoint()).isEmpty();
-        m_viewMsg.viewport()->setCursor(overLink ? Qt::PointingHandCursor : Qt::IBeamCursor);
-    }
-    if (event->type() == QEvent::MouseButtonPress) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        const QString link = mouse->button() == Qt::LeftButton
-                                 ? LinkAtViewPoint(m_viewMsg, mouse->position().toPoint())
-                                 : QString();
-        if (!link.isEmpty()) {
-            // Links come from peers: only web, ftp and mail addresses are opened.
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            OpenMessageLink(QStringToGbk(link));
-            QApplication::restoreOverrideCursor();
-            return true;
-        }
-    }
+    if (watched == m_viewMsg.viewport() && FollowViewLink(m_viewMsg, event)) return true;
     return QWidget::eventFilter(watched, event);
 }
 

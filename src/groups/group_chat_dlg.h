@@ -84,6 +84,11 @@ public:
     // another id.
     void ShowSendOptions();
     BOOL OnSendOptionCommand(UINT id);
+    // The log buttons (group_chat_dlg_log.cpp): the room's records of the chosen days in the view, and
+    // the viewer of the whole log. FALSE for other ids.
+    BOOL OnChatLogCommand(UINT id);
+    void OnChatLog();
+    void OnAllChatLogs();
     // Pictures (group_chat_dlg_pictures.cpp): button 1028 puts a picture file into the input box; a
     // sent message's pictures go to the room once each.
     void OnSendPicture();

@@ -99,6 +99,9 @@ void CBuddyPanelDlg::RegisterBuddyCommands()
     m_commands.Add(ID_FILE_MONITOR, 0, [](UINT) {
         if (CMessengerApp::Current() != nullptr) CMessengerApp::Current()->ShowTransferMonitor();
     });
+    m_commands.Add(ID_ALL_CHAT_LOGS, 0, [](UINT) {
+        if (CMessengerApp::Current() != nullptr) CMessengerApp::Current()->OpenChatLogViewer();
+    });
     m_commands.Add(
         ID_ADD_SUBNET_BUDDIES, 0,
         [](UINT) {

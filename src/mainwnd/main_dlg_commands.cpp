@@ -37,6 +37,7 @@ constexpr UINT ID_DESKTOP_SHORTCUT = 33137;
 constexpr UINT ID_MENU_SHORTCUT = 33138;
 constexpr UINT ID_MAIN_MULTI_SEND = 33079;
 constexpr UINT ID_MY_SHARES = 33084;
+constexpr UINT ID_VIEW_CHAT_LOGS = 33082;
 // Status commands of older menus: online, and the away statuses 1 to 8.
 constexpr UINT ID_OLD_STATUS_ONLINE = 32942;
 constexpr UINT ID_OLD_STATUS_FIRST_AWAY = 32932;
@@ -121,6 +122,9 @@ void CMainDlg::RegisterCommands()
         [this](UINT) {
             return CommandState{BuddyPanel() != nullptr && BuddyPanel()->m_pFileShareManager != nullptr, false};
         });
+    m_commands.Add(ID_VIEW_CHAT_LOGS, 0, [](UINT) {
+        if (CMessengerApp::Current() != nullptr) CMessengerApp::Current()->OpenChatLogViewer();
+    });
     m_commands.Add(
         ID_DAY_PLAN, 0,
         [](UINT) {

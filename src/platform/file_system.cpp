@@ -248,7 +248,7 @@ bool ReadExistingMode(const std::string& target, std::optional<mode_t>& mode)
 
 // A new file is created with createMode less the umask; with exactMode it then gets exactly that mode,
 // before any byte is written.
-bool WriteAtomically(const std::string& target, std::string_view bytes, mode_t createMode,
+bool WriteAtomically(const std::string& target, const std::vector<std::string_view>& pieces, mode_t createMode,
                      std::optional<mode_t> exactMode)
 {
     const std::string folder = FolderOf(target);
@@ -256,7 +256,10 @@ bool WriteAtomically(const std::string& target, std::string_view bytes, mode_t c
     const int fd = CreateSiblingTempFile(folder, createMode, temp);
     if (fd < 0) return false;
 
-    bool ok = (!exactMode || fchmod(fd, *exactMode) == 0) && WriteAll(fd, bytes) && fsync(fd) == 0;
+    bool ok = !exactMode || fchmod(fd, *exactMode) == 0;
+    for (std::size_t i = 0; ok && i < pieces.size(); ++i)
+        ok = WriteAll(fd, pieces[i]);
+    ok = ok && fsync(fd) == 0;
     int saved = errno;
     if (close(fd) != 0 && ok) {
         ok = false;
@@ -282,15 +285,20 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes)
     const std::string target = GbkToUtf8(path);
     std::optional<mode_t> mode;
     if (!ReadExistingMode(target, mode)) return false;
-    return WriteAtomically(target, bytes, mode.value_or(0666), mode);
+    return WriteAtomically(target, {bytes}, mode.value_or(0666), mode);
 }
 
 bool WritePrivateFileAtomically(const std::string& path, std::string_view bytes)
 {
+    return WritePrivateFileAtomically(path, std::vector<std::string_view>{bytes});
+}
+
+bool WritePrivateFileAtomically(const std::string& path, const std::vector<std::string_view>& pieces)
+{
     const std::string target = GbkToUtf8(path);
     std::optional<mode_t> ignored;
     if (!ReadExistingMode(target, ignored)) return false;
-    return WriteAtomically(target, bytes, 0600, 0600);
+    return WriteAtomically(target, pieces, 0600, 0600);
 }
 
 void RemoveStaleTempFiles(const std::string& folder)

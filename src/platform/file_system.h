@@ -56,6 +56,9 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes);
 // The same for a file only the user may read or write (0600, also when it existed with another mode);
 // no other user can read it at any moment.
 bool WritePrivateFileAtomically(const std::string& path, std::string_view bytes);
+// The same with the contents given as pieces written one after the other, so a large file is never
+// gathered in memory first.
+bool WritePrivateFileAtomically(const std::string& path, const std::vector<std::string_view>& pieces);
 
 // Removes the temporary files that the atomic writes above left in folder when the program was killed
 // before their rename (its own names only; links and folders stay). For start-up, while no save of

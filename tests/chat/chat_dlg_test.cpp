@@ -2,24 +2,30 @@
 
 #include "chat/chat_file_panel.h"
 #include "chat/chat_links.h"
+#include "chat/chat_log_access.h"
+#include "chat/chat_log_writer.h"
 #include "chat/multi_chat_dlg.h"
 #include "chat/send_options_menu.h"
 #include "net/host_display_text.h"
 #include "net/message_cipher.h"
 #include "net/message_commands.h"
+#include "platform/clock.h"
 #include "platform/text_encoding.h"
 #include "support/keyed_settings.h"
 #include "support/peer_key_answer.h"
 #include "support/pump_events.h"
 #include "support/recording_msg_manager.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -350,4 +356,66 @@ TEST_F(ChatDlgTest, TheLastReceivedMessageIsForwardedIntoTheMultiPersonWindow)
     ASSERT_EQ(multi.m_sendFiles.size(), 1u);
     EXPECT_EQ(multi.m_sendFiles[0].path, agenda);
     RegisterChatLinks({});
+}
+
+namespace {
+
+// Answers the next modal dialog: OK, or Cancel.
+void AnswerNextDialog(bool ok)
+{
+    QTimer::singleShot(0, [ok] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        ok ? dialog->accept() : dialog->reject();
+    });
+}
+
+}  // namespace
+
+// 对话记录: the peer's records of today (the filter's defaults) replace the view, then the peer's entries
+// that wait for the writer; other peers' records stay out, and Cancel in the filter leaves the view.
+TEST_F(ChatDlgTest, TheHistoryButtonShowsThePeersRecordsAndWhatWaitsForTheWriter)
+{
+    ClockOverride clock(1000, 1772884800);  // 2026-03-07 12:00:00 local
+    std::strcpy(peer->identity, "0011223344AA");
+    const std::string path = FreshTestFolder() + "/tovik.tql";
+    auto state = std::make_shared<ChatLogWriterState>();
+    state->path = path;
+    BuddyRecord other = *peer;
+    std::strcpy(other.identity, "0011223344BB");
+    for (const auto& [who, text] : std::vector<std::pair<const BuddyRecord*, std::string>>{
+             {peer, "from li\n"}, {&other, "from someone else\n"}}) {
+        state->queue.push_back({MakeChatLogHeader(*who, "li", "", who->identity, DefaultChatFont()), text});
+        WriteChatLogQueue(*state);
+    }
+    std::vector<ChatLogEntry> waiting{
+        {MakeChatLogHeader(*peer, "li", "", peer->identity, DefaultChatFont()), "li still waiting\n"},
+        {MakeChatLogHeader(other, "li", "", other.identity, DefaultChatFont()), "other waiting\n"}};
+    int pauses = 0, resumes = 0;
+    ChatLogAccess access;
+    access.path = [&] { return path; };
+    access.pause = [&] {
+        ++pauses;
+        return TRUE;
+    };
+    access.resume = [&] { ++resumes; };
+    access.pending = [&] { return &waiting; };
+    RegisterChatLogAccess(std::move(access));
+
+    chat.m_viewMsg.ClearAndSetText("shown before\n");
+    AnswerNextDialog(false);
+    chat.OnCommand(kChatLogButton);
+    EXPECT_EQ(QStringToGbk(chat.m_viewMsg.toPlainText()), "shown before\n");
+    EXPECT_EQ(pauses, 0);
+
+    AnswerNextDialog(true);
+    chat.OnCommand(kChatLogButton);
+    const std::string shown = QStringToGbk(chat.m_viewMsg.toPlainText());
+    EXPECT_EQ(shown.find("shown before"), std::string::npos);
+    EXPECT_NE(shown.find("日期:2026-03-07"), std::string::npos) << shown;
+    EXPECT_LT(shown.find("from li"), shown.find("li still waiting")) << shown;
+    EXPECT_EQ(shown.find("someone else"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("other waiting"), std::string::npos) << shown;
+    EXPECT_EQ(resumes, 1);
+    RegisterChatLogAccess({});
 }

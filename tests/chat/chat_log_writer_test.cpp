@@ -257,3 +257,24 @@ TEST_F(ChatLogWriterTest, AKillLosesAtMostTheLastFlushInterval)
 }
 
 }  // namespace
+
+namespace {
+
+// A reader that pauses writing while entries wait for the flush interval takes them back, so it never
+// waits for a writer that the pause keeps from them; given again, they are written in order.
+TEST_F(ChatLogWriterTest, APauseTakesBackWhatWaitsForTheInterval)
+{
+    ChatLogWriter writer(state, std::chrono::seconds(5));
+    writer.Append(Entries("li", 0, 2));
+    state->enabled = FALSE;
+    std::vector<ChatLogEntry> waiting = writer.TakeWaiting();
+    EXPECT_EQ(waiting.size(), 2u);
+    EXPECT_FALSE(writer.IsBusy());
+    state->enabled = TRUE;
+    writer.Append(std::move(waiting));
+    writer.Append(Entries("li", 2, 1));
+    EXPECT_TRUE(writer.Close(std::chrono::seconds(5)));
+    EXPECT_EQ(LoggedTexts(ReadLoggedRecords(path)), Numbered(3));
+}
+
+}  // namespace

@@ -3,7 +3,10 @@
 // noticed, and closing while the window waits in the unread queue or not.
 #include "groups/group_chat_dlg.h"
 
+#include "chat/chat_dlg_ids.h"
 #include "chat/chat_links.h"
+#include "chat/chat_log_access.h"
+#include "chat/chat_log_writer.h"
 #include "chat/panel_engine_fixture.h"
 #include "chat/send_options_menu.h"
 #include "common/settings.h"
@@ -14,10 +17,13 @@
 #include "platform/clock.h"
 #include "platform/text_encoding.h"
 #include "support/pump_events.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QDialog>
 #include <QApplication>
 #include <QMenu>
 #include <QPointer>
@@ -327,4 +333,72 @@ TEST_F(GroupChatDlgTest, TheSendOptionsOfARoomGreyWhatARoomHasNot)
     EXPECT_EQ(settings.CloseClearContent, 1);
     EXPECT_FALSE(window->OnCommand(kSendOptionReadReceipt));
     EXPECT_EQ(settings.SendRecvMsg, 0);
+}
+
+namespace {
+
+// Answers the next modal dialog: picks the date range's radio button of the id, then OK.
+void AnswerFilterDialog(int rangeButton, bool ok)
+{
+    QTimer::singleShot(0, [rangeButton, ok] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        if (auto* range = dialog->findChild<QAbstractButton*>(QString::number(rangeButton))) range->setChecked(true);
+        ok ? dialog->accept() : dialog->reject();
+    });
+}
+
+}  // namespace
+
+TEST_F(GroupChatDlgTest, TheChatLogButtonShowsTheRoomsRecordsOfTheChosenDays)
+{
+    ClockOverride clock(1000, 1772884800);  // 2026-03-07 12:00:00 local
+    const std::string path = FreshTestFolder() + "/tovik.tql";
+    auto state = std::make_shared<ChatLogWriterState>();
+    state->path = path;
+    const auto write = [&](const HostId& peer, const char* name, const std::string& text) {
+        state->queue.push_back({MakeChatLogHeader(peer, name, name, "", DefaultChatFont()), text});
+        WriteChatLogQueue(*state);
+    };
+    write(GroupLogPeer(kGroupId), "研发群", "room yesterday\n");
+    write(*li, "小李", "li alone\n");
+    write(GroupLogPeer(kGroupId + 1), "别的群", "another room\n");
+    clock.SetLocalUnixSeconds(1772884800 + 86400);
+    write(GroupLogPeer(kGroupId), "研发群", "room today\n");
+    std::vector<ChatLogEntry> waiting;
+    int resumes = 0;
+    ChatLogAccess access;
+    access.path = [&] { return path; };
+    access.pause = [&] {
+        // Entries of the room that arrive while the file is read are shown after it.
+        waiting.push_back({MakeChatLogHeader(GroupLogPeer(kGroupId), "研发群", "研发群", "", DefaultChatFont()),
+                           "room while reading\n"});
+        return TRUE;
+    };
+    access.resume = [&] { ++resumes; };
+    access.pending = [&] { return &waiting; };
+    RegisterChatLogAccess(std::move(access));
+
+    AnswerFilterDialog(1162, true);  // today
+    window->OnCommand(kChatLogButton);
+    EXPECT_EQ(ViewText().find("room yesterday"), std::string::npos) << ViewText();
+    EXPECT_NE(ViewText().find("日期:2026-03-08"), std::string::npos) << ViewText();
+    EXPECT_NE(ViewText().find("room today"), std::string::npos);
+    EXPECT_NE(ViewText().find("room while reading"), std::string::npos);
+
+    waiting.clear();
+    AnswerFilterDialog(1166, true);  // all time
+    window->OnCommand(kChatLogButton);
+    EXPECT_NE(ViewText().find("room yesterday"), std::string::npos);
+    EXPECT_EQ(ViewText().find("li alone"), std::string::npos);
+    EXPECT_EQ(ViewText().find("another room"), std::string::npos);
+    EXPECT_EQ(resumes, 2);
+
+    // Cancel leaves the view as it was.
+    const std::string before = ViewText();
+    AnswerFilterDialog(1162, false);
+    window->OnCommand(kChatLogButton);
+    EXPECT_EQ(ViewText(), before);
+    EXPECT_EQ(resumes, 2);
+    RegisterChatLogAccess({});
 }

@@ -74,6 +74,28 @@ def group_text(packet):
     return blowfish(key, packet.extra[:length], False).split(b"\0")[0].decode("gbk")
 
 
+def join_invited_room(test, desk, display, a, p):
+    """Tovik on a (on the display) invited into the room by the test peer li on p, agreeing in the notice
+    popup; returns the program, the peer, the wire of a and Tovik's joined notice."""
+    wire = Wire(a)
+    test.addCleanup(wire.close)
+    program = a.run([os.environ["TOVIK_BINARY"]], env={"DISPLAY": display})
+    li = p.peer("li", nickname="小李", extended_mac=PEER_KEY)
+    li.wait_command(BR_ENTRY, source=a.address, timeout=15)
+    li.broadcast_entry()
+    li.wait_command(ANSENTRY, source=a.address, timeout=10)
+    desk.wait_visible(MAIN_TITLE)
+    # The invitation waits in the notice popup until the user agrees.
+    send_group_command(li, a.address, INVITE | RECORD_ATTACHED, "%08x|#" % GROUP_ID, group_record())
+    time.sleep(2)
+    desk.shot("group-invitation")
+    desk.run("mousemove", *map(str, POPUP_ACTION))
+    time.sleep(0.3)
+    desk.run("click", "1")
+    joined = wire.wait(a.address, MULTICAST, JOINED, timeout=10, what="Tovik's joined notice")[0]
+    return program, li, wire, joined
+
+
 class GroupChatOnTheDesktop(unittest.TestCase):
     def test_invited_message_shown_and_answer_sent(self):
         shots = os.environ.get("TOVIK_SCREENSHOTS", os.path.join(os.getcwd(), "screenshots"))
@@ -86,23 +108,7 @@ class GroupChatOnTheDesktop(unittest.TestCase):
                 # The room's messages pop its window up.
                 out.write(b'<?xml version="1.0" encoding="gb2312" ?><TovikConfig>\r\n'
                           b"<QunMsgOpt>1</QunMsgOpt>\r\n</TovikConfig>\r\n")
-            wire = Wire(a)
-            self.addCleanup(wire.close)
-            program = a.run([os.environ["TOVIK_BINARY"]], env={"DISPLAY": display})
-            li = p.peer("li", nickname="小李", extended_mac=PEER_KEY)
-            li.wait_command(BR_ENTRY, source=a.address, timeout=15)
-            li.broadcast_entry()
-            li.wait_command(ANSENTRY, source=a.address, timeout=10)
-            desk.wait_visible(MAIN_TITLE)
-
-            # The invitation waits in the notice popup until the user agrees.
-            send_group_command(li, a.address, INVITE | RECORD_ATTACHED, "%08x|#" % GROUP_ID, group_record())
-            time.sleep(2)
-            desk.shot("group-invitation")
-            desk.run("mousemove", *map(str, POPUP_ACTION))
-            time.sleep(0.3)
-            desk.run("click", "1")
-            joined = wire.wait(a.address, MULTICAST, JOINED, timeout=10, what="Tovik's joined notice")[0]
+            program, li, wire, joined = join_invited_room(self, desk, display, a, p)
             self.assertEqual(group_text(joined), "QUNMSGMARK#%08x#" % GROUP_ID)
             key = joined.version.split("#")[2]
 

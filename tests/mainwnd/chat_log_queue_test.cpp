@@ -98,10 +98,14 @@ TEST_F(ChatLogQueueTest, InLocalModeTheLogLiesBesideTheProgram)
 
 TEST_F(ChatLogQueueTest, ResumingHandsOverWhatWaitedInItsOrder)
 {
+    // "a" is written, or, still waiting for the flush interval, the pause takes it back ahead of "b",
+    // so a reader that waits for the writer is not kept waiting by entries the pause holds up.
     Write("a");
-    app.EnableChatLogWriting(FALSE);
+    ASSERT_TRUE(app.PauseChatLogWriting());
     Write("b");
-    EXPECT_EQ(app.m_pendingChatLog.size(), 1u);
+    ASSERT_FALSE(app.m_pendingChatLog.empty());
+    EXPECT_EQ(app.m_pendingChatLog.back().text, "b");
+    EXPECT_FALSE(app.IsChatLogBusy());
     app.EnableChatLogWriting(TRUE);
     EXPECT_TRUE(app.m_pendingChatLog.empty());
     Write("c");

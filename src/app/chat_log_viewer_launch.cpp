@@ -1,0 +1,39 @@
+// The readers of the chat log reach the file, the writer's pause and the waiting entries through the
+// application; the viewer of the whole log is the application's one window of its kind.
+#include "app/messenger_app.h"
+#include "chat/chat_log_access.h"
+#include "chat/chat_log_dlg.h"
+#include "mainwnd/buddy_commands.h"
+#include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/help_text.h"
+#include "mainwnd/main_dlg.h"
+
+void CMessengerApp::RegisterChatLogReaders()
+{
+    ChatLogAccess access;
+    access.path = [this] { return GetChatLogPath(); };
+    access.pause = [this] { return PauseChatLogWriting(); };
+    access.resume = [this] { ResumeChatLogWriting(); };
+    access.pending = [this] { return &m_pendingChatLog; };
+    access.openSettings = [this] {
+        CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : nullptr;
+        if (panel != nullptr && panel->GetSafeHwnd() != nullptr) panel->SendMessage(WM_COMMAND, ID_SETTINGS_BUTTON);
+    };
+    access.openViewer = [this] { OpenChatLogViewer(); };
+    RegisterChatLogAccess(std::move(access));
+}
+
+void CMessengerApp::OpenChatLogViewer()
+{
+    if (!ChatLogFileExistsOrAsk(nullptr, kProgramDisplayName)) return;
+    if (m_pChatLogDlg == nullptr) m_pChatLogDlg = new CChatLogDlg(m_pSettings);
+    if (!m_pChatLogDlg->isVisible()) {
+        m_pChatLogDlg->show();
+        m_pChatLogDlg->LoadLog();
+    } else if (m_pChatLogDlg->isMinimized()) {
+        m_pChatLogDlg->showNormal();
+    }
+    m_pChatLogDlg->raise();
+    m_pChatLogDlg->activateWindow();
+    if (QWidget* search = m_pChatLogDlg->findChild<QWidget*>(QString::number(CChatLogDlg::kFindText))) search->setFocus();
+}
