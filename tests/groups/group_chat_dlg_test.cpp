@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -71,6 +74,8 @@ protected:
             ++released;
             window->deleteLater();
         };
+        groupLinks.announceGroups = [this] { ++announced; };
+        groupLinks.webAccessPage = [this] { return webPage; };
         RegisterGroupChatLinks(std::move(groupLinks));
 
         window = new CGroupChatDlg();
@@ -84,6 +89,9 @@ protected:
         window->show();
         manager->sent.clear();
     }
+    int announced = 0;
+    std::string webPage;
+
     void TearDown() override
     {
         delete window.data();
@@ -283,6 +291,40 @@ TEST_F(GroupChatDlgTest, SpamRulesAndTheQuietModeNotify)
     EXPECT_TRUE(notices[0].text.starts_with("小王 "));
     EXPECT_TRUE(notices[0].text.ends_with("\r\n开会了"));
     EXPECT_EQ(notices[0].link, "#QUNID:1a2b3c4d");
+}
+
+TEST_F(GroupChatDlgTest, RefreshAnnouncesOnceInTenSeconds)
+{
+    EXPECT_TRUE(window->m_btnModifyData.isEnabled());
+    EXPECT_TRUE(window->m_btnManageMembers.isEnabled());
+    window->OnCommand(kGroupRefreshMembers);
+    window->OnCommand(kGroupRefreshMembers);
+    EXPECT_EQ(announced, 1);
+    EXPECT_FALSE(window->m_btnRefreshMembers.isEnabled());  // resting
+    window->SendMessage(WM_TIMER, kGroupRefreshLockTimer);
+    EXPECT_TRUE(window->m_btnRefreshMembers.isEnabled());
+    window->OnCommand(kGroupRefreshMembers);
+    EXPECT_EQ(announced, 2);
+}
+
+TEST_F(GroupChatDlgTest, TheWebStripShowsTheLocalPageOnceItIsWritten)
+{
+    QTemporaryDir folder;
+    webPage = QStringToGbk(folder.filePath("tovikwebaccess.html"));
+    settings.CloseDialogDeleteRes = 0;  // a kept window tries again while hidden
+    window->SendMessage(WM_TIMER, kGroupWebTimer);
+    EXPECT_FALSE(window->m_webStrip.isVisible());  // not written yet: collapsed
+
+    QFile page(folder.filePath("tovikwebaccess.html"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html><body><a href=\"https://198.18.0.1/\">Tovik</a></body></html>");
+    page.close();
+    window->hide();
+    window->SendMessage(WM_TIMER, kGroupWebTimer);
+    window->show();
+    ASSERT_TRUE(window->m_webStrip.isVisible());
+    EXPECT_EQ(window->m_webStrip.geometry(), QRect(182, 3, window->width() - 182, 32));
+    EXPECT_TRUE(window->m_webStrip.toPlainText().contains("Tovik"));
 }
 
 TEST_F(GroupChatDlgTest, ClosingHidesAQueuedWindowAndFreesAnother)
