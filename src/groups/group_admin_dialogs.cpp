@@ -114,6 +114,9 @@ CGroupInfoDlg::CGroupInfoDlg(QWidget* parent)
     CreateWindowHandle();
     m_introEdit->setFixedHeight(44);
     m_noticeEdit->setFixedHeight(60);
+    // A form: Tab goes on to the next field.
+    m_introEdit->setTabChangesFocus(true);
+    m_noticeEdit->setTabChangesFocus(true);
     auto* grid = new QGridLayout;
     int line = AddGroupInfoGrid(this, grid,
                                 {{"群号码:", m_numberEdit, "群名称:", m_nameEdit},

@@ -158,7 +158,7 @@ void CGroupChatDlg::OnTimer(UINT_PTR id)
     if (id == kGroupWebTimer) OnWebTimer();
     if (id == kGroupRefreshLockTimer) {
         m_bRefreshAllowed = TRUE;
-        m_btnRefreshMembers.setEnabled(true);
+        UpdateAdminButtons();
         KillTimer(kGroupRefreshLockTimer);
     }
 }
@@ -193,6 +193,7 @@ BOOL CGroupChatDlg::IsWindowVisible() const
 void CGroupChatDlg::SetGroupRecord(const GroupRecord& record)
 {
     m_group = record;
+    UpdateAdminButtons();
     update();
 }
 
@@ -255,6 +256,7 @@ void CGroupChatDlg::resizeEvent(QResizeEvent* event)
 void CGroupChatDlg::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    UpdateAdminButtons();
     m_editInput.setFocus();
 }
 

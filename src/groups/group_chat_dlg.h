@@ -116,6 +116,8 @@ public:
     void OnManageMembers();
     // The groups announced again, so every member answers; then the button rests for ten seconds.
     void OnRefreshMembers();
+    // The three buttons act only while the room is held (and refresh while it is not resting).
+    void UpdateAdminButtons();
 
     // ---- The web strip (group_chat_dlg_web.cpp) ----
     // Shows the local page in the strip, or refreshes it once shown; a page not written or missing

@@ -32,12 +32,21 @@ void CGroupChatDlg::OnManageMembers()
         RunManageMembers(this, *actions, m_group);
 }
 
+void CGroupChatDlg::UpdateAdminButtons()
+{
+    const GroupChatLinks& links = GetGroupChatLinks();
+    const bool held = !links.holdsGroup || links.holdsGroup(m_group.id);
+    m_btnModifyData.setEnabled(held && links.adminActions);
+    m_btnManageMembers.setEnabled(held && links.adminActions);
+    m_btnRefreshMembers.setEnabled(held && links.announceGroups && m_bRefreshAllowed);
+}
+
 void CGroupChatDlg::OnRefreshMembers()
 {
     const GroupChatLinks& links = GetGroupChatLinks();
     if (!m_bRefreshAllowed || !links.announceGroups) return;
     links.announceGroups();
     m_bRefreshAllowed = FALSE;
-    m_btnRefreshMembers.setEnabled(false);
+    UpdateAdminButtons();
     SetTimer(kGroupRefreshLockTimer, kRefreshRestMs);
 }

@@ -8,6 +8,7 @@
 #include "chat/send_options_menu.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
+#include "groups/group_admin_actions.h"
 #include "groups/group_chat_links.h"
 #include "groups/group_chat_texts.h"
 #include "groups/group_wire.h"
@@ -75,6 +76,7 @@ protected:
             window->deleteLater();
         };
         groupLinks.announceGroups = [this] { ++announced; };
+        groupLinks.adminActions = []() -> std::unique_ptr<GroupAdminActions> { return nullptr; };
         groupLinks.webAccessPage = [this] { return webPage; };
         RegisterGroupChatLinks(std::move(groupLinks));
 
@@ -305,6 +307,14 @@ TEST_F(GroupChatDlgTest, RefreshAnnouncesOnceInTenSeconds)
     EXPECT_TRUE(window->m_btnRefreshMembers.isEnabled());
     window->OnCommand(kGroupRefreshMembers);
     EXPECT_EQ(announced, 2);
+
+    // A room that was left administers nothing.
+    held = false;
+    window->RemoveMember(li);
+    EXPECT_FALSE(window->m_btnModifyData.isEnabled());
+    EXPECT_FALSE(window->m_btnManageMembers.isEnabled());
+    window->SendMessage(WM_TIMER, kGroupRefreshLockTimer);
+    EXPECT_FALSE(window->m_btnRefreshMembers.isEnabled());
 }
 
 TEST_F(GroupChatDlgTest, TheWebStripShowsTheLocalPageOnceItIsWritten)
