@@ -3,7 +3,8 @@
 
 Two Toviks, a (the owner) and b (a member), and a test peer that speaks the group commands as a third
 Tovik would hold one room: the peer hands both Toviks the room (its record names a as the owner and
-carries the owner password), and each user agrees in the notice popup. The owner renames the room
+carries the owner password), and each user agrees in the notice popup. b refreshes its members
+(once in ten seconds). The owner renames the room
 and changes its notice from the group folder's menu (password prompt, information editor); b's
 window takes the new name and b's copy of the record the new name and notice. The peer, a member,
 forges a newer record: every copy stays as it was. The owner removes b with the member manager of
@@ -102,6 +103,22 @@ class GroupAdministrationOnTheDesktop(unittest.TestCase):
             main_b = self.open_group_folder(desk_b, "admin-group-folder-b")
             desk_b.click(main_b, 60, ROOM_ROW, repeat=2)
             window_b = desk_b.wait_visible("研发群 - 群", timeout=10)
+            time.sleep(0.5)
+
+            # "刷新成员" announces b's rooms; a second click within ten seconds does nothing.
+            _, _, w, h = desk_b.geometry(window_b)
+            refresh = (w - 30, int(0.25 * (h - 35) + 38) + 8)
+            for clicks in (1, 2):
+                since = time.monotonic()
+                desk_b.click(window_b, *refresh)
+                lists = lambda: [packet for packet in peer.received  # noqa: E731
+                                 if packet.valid and not packet.own and packet.mode == gw.LIST_QUERY
+                                 and packet.source[0] == b.address and packet.received_at >= since]
+                if clicks == 1:
+                    netlab.wait_until(lists, 10, "b's announcement after the refresh")
+                else:
+                    time.sleep(2)
+                    self.assertEqual(lists(), [])
 
             # The owner: the room's menu in the group folder, "修改群组资料".
             main_a = self.open_group_folder(desk_a, "admin-group-folder-a")
