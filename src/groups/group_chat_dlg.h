@@ -123,6 +123,8 @@ public:
     // Shows the local page in the strip, or refreshes it once shown; a page not written or missing
     // collapses the strip. Links of the page open in the desktop's browser.
     void LoadSideWebPage(const std::string& url);
+    // The program's local web-access page (after a skin change rewrote it, too).
+    void LoadWebAccessPage();
     void RepaintWebColumn() override;
     void OnWebTimer();
 

@@ -11,6 +11,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kWebLeft = 182;
@@ -34,12 +36,9 @@ void CGroupChatDlg::SetUpWebStrip()
 
 void CGroupChatDlg::PlaceWebStrip()
 {
-    if (!m_bWebShown || width() <= kWebLeft) {
-        m_webStrip.hide();
-        return;
-    }
-    m_webStrip.setGeometry(kWebLeft, kWebTop, width() - kWebLeft, kWebBottom - kWebTop);
-    m_webStrip.show();
+    // A strip collapsed by a failed load stays so until a load succeeds.
+    if (!m_bWebShown || m_webStrip.isHidden()) return;
+    m_webStrip.setGeometry(kWebLeft, kWebTop, std::max(0, width() - kWebLeft), kWebBottom - kWebTop);
 }
 
 void CGroupChatDlg::LoadSideWebPage(const std::string& url)
@@ -55,6 +54,7 @@ void CGroupChatDlg::LoadSideWebPage(const std::string& url)
     } else {
         m_webStrip.reload();
     }
+    m_webStrip.show();
     PlaceWebStrip();
 }
 
@@ -63,23 +63,27 @@ void CGroupChatDlg::RepaintWebColumn()
     if (m_bWebShown && m_webStrip.isVisible()) m_webStrip.viewport()->repaint();
 }
 
-void CGroupChatDlg::OnWebTimer()
+void CGroupChatDlg::LoadWebAccessPage()
 {
     const GroupChatLinks& links = GetGroupChatLinks();
-    const std::string page = links.webAccessPage ? links.webAccessPage() : std::string();
+    LoadSideWebPage(links.webAccessPage ? links.webAccessPage() : std::string());
+}
+
+void CGroupChatDlg::OnWebTimer()
+{
     const bool freedOnClose = m_pSettings == nullptr || m_pSettings->CloseDialogDeleteRes != 0;
     if (freedOnClose) {
         // A window freed on closing loads its page once.
         KillTimer(kGroupWebTimer);
-        if (!m_bWebShown) LoadSideWebPage(page);
+        if (!m_bWebShown) LoadWebAccessPage();
         return;
     }
     // A kept window tries again hourly while it is hidden, until the page shows.
     if (m_bWebFirstTick) {
         m_bWebFirstTick = FALSE;
         SetTimer(kGroupWebTimer, kWebHourMs);
-        if (!m_bWebShown) LoadSideWebPage(page);
+        if (!m_bWebShown) LoadWebAccessPage();
         return;
     }
-    if (!isVisible() && !m_bWebShown) LoadSideWebPage(page);
+    if (!isVisible() && !m_bWebShown) LoadWebAccessPage();
 }

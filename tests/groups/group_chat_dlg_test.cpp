@@ -335,6 +335,18 @@ TEST_F(GroupChatDlgTest, TheWebStripShowsTheLocalPageOnceItIsWritten)
     ASSERT_TRUE(window->m_webStrip.isVisible());
     EXPECT_EQ(window->m_webStrip.geometry(), QRect(182, 3, window->width() - 182, 32));
     EXPECT_TRUE(window->m_webStrip.toPlainText().contains("Tovik"));
+
+    // A skin change rewrites the page: the strip shows the new one in place.
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html><body>Tovik again</body></html>");
+    page.close();
+    window->LoadWebAccessPage();
+    EXPECT_TRUE(window->m_webStrip.toPlainText().contains("Tovik again"));
+    // A page gone collapses the strip.
+    page.remove();
+    window->LoadWebAccessPage();
+    window->resize(window->width() + 20, window->height());
+    EXPECT_FALSE(window->m_webStrip.isVisible());
 }
 
 TEST_F(GroupChatDlgTest, ClosingHidesAQueuedWindowAndFreesAnother)
