@@ -8,23 +8,28 @@
 #include "chat/send_options_menu.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
+#include "controls/dialog_fields.h"
 #include "groups/group_admin_actions.h"
+#include "groups/group_admin_dialogs.h"
 #include "groups/group_chat_links.h"
 #include "groups/group_chat_texts.h"
+#include "groups/group_store.h"
 #include "groups/group_wire.h"
+#include "mainwnd/modal_answer.h"
 #include "platform/clock.h"
 #include "platform/text_encoding.h"
 #include "support/pump_events.h"
 
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QTemporaryDir>
-
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <arpa/inet.h>
@@ -315,6 +320,37 @@ TEST_F(GroupChatDlgTest, RefreshAnnouncesOnceInTenSeconds)
     EXPECT_FALSE(window->m_btnManageMembers.isEnabled());
     window->SendMessage(WM_TIMER, kGroupRefreshLockTimer);
     EXPECT_FALSE(window->m_btnRefreshMembers.isEnabled());
+}
+
+TEST_F(GroupChatDlgTest, TheOwnerEditsTheRoomFromItsWindow)
+{
+    // The room as the rooms' store holds it, with this machine as its owner.
+    GroupStore store;
+    std::strcpy(window->m_group.owner, (std::string("小张(") + manager->m_macText + ")").c_str());
+    store.AppendAccepted(window->m_group, 0, manager->m_macText);
+    struct WindowViews : GroupViewsPort {
+        GroupWindowView* FindGroupWindow(DWORD) override { return shown; }
+        GroupWindowView* shown = nullptr;
+    } views;
+    views.shown = window;
+    GroupChatLinks links = GetGroupChatLinks();
+    links.adminActions = [&]() -> std::unique_ptr<GroupAdminActions> {
+        return std::make_unique<GroupAdminActions>(*engine, store, views);
+    };
+    RegisterGroupChatLinks(links);
+
+    WhenDialogShows<CGroupPasswordDlg>([](CGroupPasswordDlg& prompt) {
+        prompt.m_owner->click();
+        prompt.OnOK();  // an empty owner password passes an empty one
+    });
+    WhenDialogShows<CGroupInfoDlg>([](CGroupInfoDlg& editor) {
+        SetTextBoxText(editor.m_noticeEdit, "改到周六");
+        editor.OnOK();
+    });
+    window->m_btnModifyData.click();
+    EXPECT_STREQ(store.Find(kGroupId)->notice, "改到周六");
+    EXPECT_STREQ(window->m_group.notice, "改到周六");
+    EXPECT_EQ(manager->sent.size(), 1u);  // to the room's multicast group; nobody listed yet
 }
 
 TEST_F(GroupChatDlgTest, TheWebStripShowsTheLocalPageOnceItIsWritten)
