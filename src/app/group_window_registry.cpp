@@ -2,11 +2,15 @@
 // copy of its record, opened hidden or shown as the caller asks, and deleted one by one at the end.
 #include "chat/chat_dlg.h"
 #include "groups/group_chat_dlg.h"
+#include "groups/group_admin_actions.h"
 #include "groups/group_chat_links.h"
+#include "groups/group_commands.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
+#include "app/app_group_views.h"
 #include "app/messenger_app.h"
 #include "net/buddy_list.h"
+#include "platform/temp_folder.h"
 #include "platform/text_encoding.h"
 
 CGroupChatDlg* CMessengerApp::FindGroupChat(DWORD groupId) const
@@ -99,5 +103,20 @@ void CMessengerApp::RegisterGroupChatWindowLinks()
         return panel != nullptr ? panel->OpenChatWith(member) : nullptr;
     };
     links.releaseWindow = [this](CGroupChatDlg* window) { ReleaseGroupChat(window); };
+    links.adminActions = [this]() -> std::unique_ptr<GroupAdminActions> {
+        CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : nullptr;
+        CAppGroupViews* views = panel != nullptr ? GroupViewsOf(*panel) : nullptr;
+        if (views == nullptr || panel->m_pMsgManager == nullptr) return nullptr;
+        return std::make_unique<GroupAdminActions>(*panel, m_groups, *views);
+    };
+    links.announceGroups = [this] {
+        CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : nullptr;
+        if (CGroupCommands* commands = panel != nullptr ? GroupCommandsOf(*panel) : nullptr) commands->AnnounceGroups();
+    };
+    // The local web-access page, in the temporary folder; the strip stays collapsed until it is written.
+    links.webAccessPage = [] {
+        const std::string folder = PrivateTempFolder();
+        return folder.empty() ? std::string() : folder + "/tovikwebaccess.html";
+    };
     RegisterGroupChatLinks(std::move(links));
 }

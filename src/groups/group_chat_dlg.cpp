@@ -68,18 +68,20 @@ void CGroupChatDlg::CreateControls()
         {&m_btnManageMembers, kGroupManageMembers, "管理成员"},
         {&m_btnRefreshMembers, kGroupRefreshMembers, "刷新成员"},
     });
-    // Faces, capture, doodling, plug-ins and the room's administration are not part of this window yet.
+    // Faces, capture, doodling and plug-ins are not part of this window yet.
     for (QWidget* idle : std::initializer_list<QWidget*>{
              &m_btnPlugin, &m_btnFaces, &m_btnCapture,
-             &m_btnCaptureOptions, &m_btnDoodleMode, &m_btnModifyData, &m_btnManageMembers, &m_btnRefreshMembers})
+             &m_btnCaptureOptions, &m_btnDoodleMode})
         idle->setEnabled(false);
     const std::pair<QWidget*, UINT> others[] = {
-        {&m_viewMsg, kChatMessageView}, {&m_editInput, kChatInput}, {&m_treeMembers, kGroupMemberTree}};
+        {&m_viewMsg, kChatMessageView}, {&m_editInput, kChatInput}, {&m_treeMembers, kGroupMemberTree},
+        {&m_webStrip, kGroupWebStrip}};
     for (const auto& [widget, id] : others) {
         widget->setParent(this);
         widget->setObjectName(QString::number(id));
         widget->show();
     }
+    SetUpWebStrip();
     m_treeMembers.setHeaderHidden(true);
     m_treeMembers.setRootIsDecorated(false);
     m_treeMembers.setIconSize(QSize(16, 16));
@@ -130,6 +132,15 @@ BOOL CGroupChatDlg::OnCommand(UINT id)
         case kChatSendPicture:
             OnSendPicture();
             return TRUE;
+        case kGroupModifyData:
+            OnModifyGroupInfo();
+            return TRUE;
+        case kGroupManageMembers:
+            OnManageMembers();
+            return TRUE;
+        case kGroupRefreshMembers:
+            OnRefreshMembers();
+            return TRUE;
         case kChatFont:
             ChooseInputFont(*this, m_editInput, m_pSettings, m_pSettings ? m_pSettings->chatFont : m_chatFont,
                             m_chatFont);
@@ -141,13 +152,10 @@ BOOL CGroupChatDlg::OnCommand(UINT id)
 
 void CGroupChatDlg::OnTimer(UINT_PTR id)
 {
-    // The web strip has no page to load here (no web control on this desktop): its timer only stops.
-    if (id == kGroupWebTimer) {
-        KillTimer(kGroupWebTimer);
-        m_bWebFirstTick = FALSE;
-    }
+    if (id == kGroupWebTimer) OnWebTimer();
     if (id == kGroupRefreshLockTimer) {
         m_bRefreshAllowed = TRUE;
+        UpdateAdminButtons();
         KillTimer(kGroupRefreshLockTimer);
     }
 }
@@ -182,6 +190,7 @@ BOOL CGroupChatDlg::IsWindowVisible() const
 void CGroupChatDlg::SetGroupRecord(const GroupRecord& record)
 {
     m_group = record;
+    UpdateAdminButtons();
     update();
 }
 
@@ -244,6 +253,7 @@ void CGroupChatDlg::resizeEvent(QResizeEvent* event)
 void CGroupChatDlg::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    UpdateAdminButtons();
     m_editInput.setFocus();
 }
 

@@ -20,6 +20,7 @@
 #include "platform/win_types.h"
 
 #include <QFont>
+#include <QTextBrowser>
 #include <QTreeWidget>
 #include <QWidget>
 
@@ -114,6 +115,24 @@ public:
     void UpdateMemberItem(BuddyRecord* buddy) override;
     void OnMemberDblClk(QTreeWidgetItem* item);
 
+    // ---- Administration (group_chat_dlg_admin.cpp) ----
+    // The information editor and the member manager on the window's copy of the record.
+    void OnModifyGroupInfo();
+    void OnManageMembers();
+    // The groups announced again, so every member answers; then the button rests for ten seconds.
+    void OnRefreshMembers();
+    // The three buttons act only while the room is held (and refresh while it is not resting).
+    void UpdateAdminButtons();
+
+    // ---- The web strip (group_chat_dlg_web.cpp) ----
+    // Shows the local page in the strip, or refreshes it once shown; a page not written or missing
+    // collapses the strip. Links of the page open in the desktop's browser.
+    void LoadSideWebPage(const std::string& url);
+    // The program's local web-access page (after a skin change rewrote it, too).
+    void LoadWebAccessPage();
+    void RepaintWebColumn() override;
+    void OnWebTimer();
+
     // ---- Closing (group_chat_dlg.cpp) ----
     // Hidden while the window waits in the unread queue, else destroyed and freed.
     void OnCloseButton();
@@ -143,6 +162,7 @@ public:
     CSplitterBar m_splitterInput;          // between the view and the input box
     CSplitterBar m_splitterSide;           // left of the member column
     QTreeWidget m_treeMembers;             // 1193
+    QTextBrowser m_webStrip;               // 1150, the web strip
     CGradientButton m_btnSend;             // 1024 "发送(&S)"
     CGradientButton m_btnSendOptions;      // 1052 "↓"
     CGradientButton m_btnClose;            // 1035 "关闭(&C)"
@@ -167,6 +187,8 @@ public:
     int m_nMemberWidth = 0;     // S (168 after initialisation)
     BOOL m_bWebFirstTick = TRUE;
     BOOL m_bRefreshAllowed = TRUE;
+    std::string m_webUrl;
+    BOOL m_bWebShown = FALSE;
     // Areas recorded by painting.
     RECT m_rcTitle = {};
     RECT m_rcTitleCopy = {};
@@ -186,6 +208,9 @@ protected:
 private:
     QWidget* Control(UINT id) const;
     void CreateControls();
+    void SetUpWebStrip();
+    // The strip at its place while it shows a page, collapsed otherwise.
+    void PlaceWebStrip();
     void RebuildTooltips();
     void OnSplitterMoved(const POINT* point, BOOL horizontal);
     QTreeWidgetItem* FindMemberItem(const BuddyRecord* buddy) const;

@@ -31,6 +31,7 @@ void CGroupChatDlg::RecalcLayout(BOOL)
     for (const ControlPlacement& place : GroupChatPlacements(width(), height(), m_nMemberWidth, m_nInputHeight)) {
         if (QWidget* control = Control(place.id)) control->setGeometry(ToQRect(place.rect));
     }
+    PlaceWebStrip();
     RebuildTooltips();
     update();
 }

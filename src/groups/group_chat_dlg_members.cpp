@@ -69,6 +69,8 @@ void CGroupChatDlg::RemoveMember(BuddyRecord* buddy)
                                     [buddy](const GroupMember& member) { return member.address == buddy->address; });
     if (entry != m_groupMembers.end()) m_groupMembers.erase(entry);
     delete FindMemberItem(buddy);
+    // The local user's own row goes when the room is left.
+    UpdateAdminButtons();
 }
 
 void CGroupChatDlg::UpdateMemberItem(BuddyRecord* buddy)

@@ -5,6 +5,8 @@
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "controls/icon_menu.h"
+#include "groups/group_admin_actions.h"
+#include "groups/group_admin_procedures.h"
 #include "groups/group_panel_actions.h"
 #include "groups/group_panel_dlg.h"
 #include "groups/group_panel_rules.h"
@@ -43,8 +45,6 @@ std::unique_ptr<QMenu> CGroupPanelDlg::MakeGroupMenu() const
 
 CommandState CGroupPanelDlg::GroupCommandState(UINT id) const
 {
-    // The group administration dialogs are not built yet.
-    if (id == ID_GROUP_MODIFY_INFO || id == ID_GROUP_MANAGE_MEMBERS) return {false, false};
     const int mode = MessageModeOfCommand(id);
     if (mode < 0) return {};
     const GroupStore* groups = Groups();
@@ -136,12 +136,22 @@ void CGroupPanelDlg::OnSendFileToMembers()
 
 void CGroupPanelDlg::OnModifyGroupInfo()
 {
-    // The information editor of the group administration dialogs is not built yet.
+    Administer(RunModifyGroupInfo);
 }
 
 void CGroupPanelDlg::OnManageMembers()
 {
-    // The member manager of the group administration dialogs is not built yet.
+    Administer(RunManageMembers);
+}
+
+void CGroupPanelDlg::Administer(void (*command)(QWidget*, GroupAdminActions&, GroupRecord))
+{
+    const DWORD groupId = SelectedGroupId();
+    if (groupId == 0 || m_links.engine == nullptr || m_links.engine->m_pMsgManager == nullptr ||
+        m_links.views == nullptr)
+        return;
+    GroupAdminActions actions(*m_links.engine, *Groups(), *m_links.views);
+    command(this, actions, *Groups()->Find(groupId));
 }
 
 void CGroupPanelDlg::OnLeaveGroup()

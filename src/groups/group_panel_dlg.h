@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+class GroupAdminActions;
 class GroupPanelActions;
 class GroupStore;
 class QMenu;
@@ -92,6 +93,8 @@ private:
     void OnCommand(UINT id);
     // The commands' rules over the engine, the held groups and the views; all must exist.
     GroupPanelActions Actions() const;
+    // An administration command on a copy of the selected group's record.
+    void Administer(void (*command)(QWidget*, GroupAdminActions&, GroupRecord));
 
     GroupPanelLinks m_links;
 };

@@ -54,8 +54,6 @@ public:
 private:
     void OnInitDialog();
     void FillList();
-    // Every list item's check becomes newCheck of its current one.
-    void SetChecks(const std::function<BOOL(BOOL)>& newCheck);
     void ReadEntries();
     // The local user's address, 0 without the engine's network manager.
     DWORD LocalAddress() const;

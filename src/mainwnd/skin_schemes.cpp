@@ -78,6 +78,9 @@ void CBuddyPanelDlg::ApplySkinColours()
     });
     if (CMultiChatDlg* multi = VisibleMultiChatOfApp()) multi->OnSkinColorChanged();
     if (CMessengerApp* app = CMessengerApp::Current())
-        app->ForEachGroupChat([](CGroupChatDlg& window) { window.OnSkinColorChanged(); });
+        app->ForEachGroupChat([](CGroupChatDlg& window) {
+            window.OnSkinColorChanged();
+            window.LoadWebAccessPage();
+        });
     if (m_pSettings != nullptr) m_pSettings->Save(kSaveMainValues, TRUE, FALSE);
 }

@@ -11,9 +11,14 @@
 #include "chat/send_options_menu.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
+#include "controls/dialog_fields.h"
+#include "groups/group_admin_actions.h"
+#include "groups/group_admin_dialogs.h"
 #include "groups/group_chat_links.h"
 #include "groups/group_chat_texts.h"
+#include "groups/group_store.h"
 #include "groups/group_wire.h"
+#include "mainwnd/modal_answer.h"
 #include "platform/clock.h"
 #include "platform/text_encoding.h"
 #include "support/pump_events.h"
@@ -25,8 +30,12 @@
 #include <QAction>
 #include <QDialog>
 #include <QApplication>
+#include <QFile>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <arpa/inet.h>
@@ -77,6 +86,9 @@ protected:
             ++released;
             window->deleteLater();
         };
+        groupLinks.announceGroups = [this] { ++announced; };
+        groupLinks.adminActions = []() -> std::unique_ptr<GroupAdminActions> { return nullptr; };
+        groupLinks.webAccessPage = [this] { return webPage; };
         RegisterGroupChatLinks(std::move(groupLinks));
 
         window = new CGroupChatDlg();
@@ -90,6 +102,9 @@ protected:
         window->show();
         manager->sent.clear();
     }
+    int announced = 0;
+    std::string webPage;
+
     void TearDown() override
     {
         delete window.data();
@@ -289,6 +304,91 @@ TEST_F(GroupChatDlgTest, SpamRulesAndTheQuietModeNotify)
     EXPECT_TRUE(notices[0].text.starts_with("小王 "));
     EXPECT_TRUE(notices[0].text.ends_with("\r\n开会了"));
     EXPECT_EQ(notices[0].link, "#QUNID:1a2b3c4d");
+}
+
+TEST_F(GroupChatDlgTest, RefreshAnnouncesOnceInTenSeconds)
+{
+    EXPECT_TRUE(window->m_btnModifyData.isEnabled());
+    EXPECT_TRUE(window->m_btnManageMembers.isEnabled());
+    window->OnCommand(kGroupRefreshMembers);
+    window->OnCommand(kGroupRefreshMembers);
+    EXPECT_EQ(announced, 1);
+    EXPECT_FALSE(window->m_btnRefreshMembers.isEnabled());  // resting
+    window->SendMessage(WM_TIMER, kGroupRefreshLockTimer);
+    EXPECT_TRUE(window->m_btnRefreshMembers.isEnabled());
+    window->OnCommand(kGroupRefreshMembers);
+    EXPECT_EQ(announced, 2);
+
+    // A room that was left administers nothing.
+    held = false;
+    window->RemoveMember(li);
+    EXPECT_FALSE(window->m_btnModifyData.isEnabled());
+    EXPECT_FALSE(window->m_btnManageMembers.isEnabled());
+    window->SendMessage(WM_TIMER, kGroupRefreshLockTimer);
+    EXPECT_FALSE(window->m_btnRefreshMembers.isEnabled());
+}
+
+TEST_F(GroupChatDlgTest, TheOwnerEditsTheRoomFromItsWindow)
+{
+    // The room as the rooms' store holds it, with this machine as its owner.
+    GroupStore store;
+    std::strcpy(window->m_group.owner, (std::string("小张(") + manager->m_macText + ")").c_str());
+    store.AppendAccepted(window->m_group, 0, manager->m_macText);
+    struct WindowViews : GroupViewsPort {
+        GroupWindowView* FindGroupWindow(DWORD) override { return shown; }
+        GroupWindowView* shown = nullptr;
+    } views;
+    views.shown = window;
+    GroupChatLinks links = GetGroupChatLinks();
+    links.adminActions = [&]() -> std::unique_ptr<GroupAdminActions> {
+        return std::make_unique<GroupAdminActions>(*engine, store, views);
+    };
+    RegisterGroupChatLinks(links);
+
+    WhenDialogShows<CGroupPasswordDlg>([](CGroupPasswordDlg& prompt) {
+        prompt.m_owner->click();
+        prompt.OnOK();  // an empty owner password passes an empty one
+    });
+    WhenDialogShows<CGroupInfoDlg>([](CGroupInfoDlg& editor) {
+        SetTextBoxText(editor.m_noticeEdit, "改到周六");
+        editor.OnOK();
+    });
+    window->m_btnModifyData.click();
+    EXPECT_STREQ(store.Find(kGroupId)->notice, "改到周六");
+    EXPECT_STREQ(window->m_group.notice, "改到周六");
+    EXPECT_EQ(manager->sent.size(), 1u);  // to the room's multicast group; nobody listed yet
+}
+
+TEST_F(GroupChatDlgTest, TheWebStripShowsTheLocalPageOnceItIsWritten)
+{
+    QTemporaryDir folder;
+    webPage = QStringToGbk(folder.filePath("tovikwebaccess.html"));
+    settings.CloseDialogDeleteRes = 0;  // a kept window tries again while hidden
+    window->SendMessage(WM_TIMER, kGroupWebTimer);
+    EXPECT_FALSE(window->m_webStrip.isVisible());  // not written yet: collapsed
+
+    QFile page(folder.filePath("tovikwebaccess.html"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html><body><a href=\"https://198.18.0.1/\">Tovik</a></body></html>");
+    page.close();
+    window->hide();
+    window->SendMessage(WM_TIMER, kGroupWebTimer);
+    window->show();
+    ASSERT_TRUE(window->m_webStrip.isVisible());
+    EXPECT_EQ(window->m_webStrip.geometry(), QRect(182, 3, window->width() - 182, 32));
+    EXPECT_TRUE(window->m_webStrip.toPlainText().contains("Tovik"));
+
+    // A skin change rewrites the page: the strip shows the new one in place.
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html><body>Tovik again</body></html>");
+    page.close();
+    window->LoadWebAccessPage();
+    EXPECT_TRUE(window->m_webStrip.toPlainText().contains("Tovik again"));
+    // A page gone collapses the strip.
+    page.remove();
+    window->LoadWebAccessPage();
+    window->resize(window->width() + 20, window->height());
+    EXPECT_FALSE(window->m_webStrip.isVisible());
 }
 
 TEST_F(GroupChatDlgTest, ClosingHidesAQueuedWindowAndFreesAnother)

@@ -6,6 +6,7 @@
 #include "app/app_group_views.h"
 #include "common/settings.h"
 #include "common/settings_links.h"
+#include "groups/group_admin_dialogs.h"
 #include "groups/group_commands.h"
 #include "groups/group_panel_rules.h"
 #include "groups/group_test_peer.h"
@@ -26,7 +27,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QRadioButton>
 
 #include <arpa/inet.h>
 #include <cstring>
@@ -301,7 +305,7 @@ TEST_F(GroupPanelTest, MessageModesAreCheckedAndStored)
     std::unique_ptr<QMenu> menu = panel->MakeGroupMenu();
     const auto checked = [&](UINT id) { return FindMenuCommand(menu.get(), id)->isChecked(); };
     EXPECT_TRUE(checked(32946));
-    EXPECT_FALSE(FindMenuCommand(menu.get(), ID_GROUP_MODIFY_INFO)->isEnabled());  // not built yet
+    EXPECT_TRUE(FindMenuCommand(menu.get(), ID_GROUP_MODIFY_INFO)->isEnabled());
     EXPECT_TRUE(FindMenuCommand(menu.get(), ID_GROUP_LEAVE)->isEnabled());
 
     panel->SendMessage(WM_COMMAND, 32948);
@@ -355,6 +359,74 @@ TEST_F(GroupPanelTest, LeavingAGroupAsksThenTellsTheMembers)
     panel->SendMessage(WM_COMMAND, ID_GROUP_LEAVE);
     EXPECT_FALSE(manager.m_joined);  // the last one went
     EXPECT_EQ(panel->m_tree.topLevelItemCount(), 1);
+}
+
+TEST_F(GroupPanelTest, TheOwnerEditsTheRoomWhileOthersAreRefusedOrOnlyShownIt)
+{
+    HoldRooms();
+    GroupRecord& room = *app.m_groups.Find(kRoom);
+    std::strcpy(room.owner, "小张(0011223344AA)");
+    std::strcpy(room.ownerPassword, "pw");
+    room.modified = 46000.0;
+    MakePanel();
+    Select(kRoom);
+    const auto prompt = [](GroupRole role, const char* password) {
+        WhenDialogShows<CGroupPasswordDlg>([role, password](CGroupPasswordDlg& dialog) {
+            (role == GroupRole::kOwner ? dialog.m_owner : role == GroupRole::kMember ? dialog.m_member
+                                                                                       : dialog.m_administrator)
+                ->click();
+            SetEditText(dialog.m_passwordEdit, password);
+            dialog.OnOK();
+        });
+    };
+
+    prompt(GroupRole::kOwner, "PW");
+    panel->SendMessage(WM_COMMAND, ID_GROUP_MODIFY_INFO);
+    prompt(GroupRole::kMember, "");
+    panel->SendMessage(WM_COMMAND, ID_GROUP_MANAGE_MEMBERS);
+    EXPECT_THAT(prompts, ElementsAre("密码不正确!", "您无此权限!"));
+
+    // A member sees the record read-only, without its passwords; nothing changes.
+    prompt(GroupRole::kMember, "");
+    WhenDialogShows<CGroupInfoDlg>([](CGroupInfoDlg& editor) {
+        EXPECT_TRUE(editor.m_noticeEdit->isReadOnly());
+        EXPECT_EQ(EditText(editor.m_ownerEdit), "");
+        EXPECT_EQ(EditText(editor.m_numberEdit), "81");
+        editor.OnOK();
+    });
+    panel->SendMessage(WM_COMMAND, ID_GROUP_MODIFY_INFO);
+    EXPECT_THAT(TakeSentGroupPackets(manager), ::testing::IsEmpty());
+
+    // The owner renames the room and changes its notice: stored, shown in the tree, sent to the room.
+    prompt(GroupRole::kOwner, "pw");
+    WhenDialogShows<CGroupInfoDlg>([](CGroupInfoDlg& editor) {
+        EXPECT_FALSE(editor.m_noticeEdit->isReadOnly());
+        EXPECT_EQ(editor.m_ownerEdit->echoMode(), QLineEdit::Password);
+        SetEditText(editor.m_nameEdit, "发布群");
+        SetTextBoxText(editor.m_noticeEdit, "周五发布");
+        editor.OnOK();
+    });
+    panel->SendMessage(WM_COMMAND, ID_GROUP_MODIFY_INFO);
+    EXPECT_STREQ(app.m_groups.Find(kRoom)->notice, "周五发布");
+    EXPECT_GT(app.m_groups.Find(kRoom)->modified, 46000.0);
+    EXPECT_EQ(Text(panel->m_tree.FindGroupItem(kRoom)), "发布群");
+    EXPECT_THAT(TakeSentGroupPackets(manager), ElementsAre("2000c9 226.81.9.8:2425 QUNMSGMARK#00000051#"));
+
+    // The owner unticks a member: confirmed, then the member's machine is told to leave.
+    WhenDialogShows<CGroupPasswordDlg>([](CGroupPasswordDlg& dialog) {
+        dialog.m_owner->click();
+        SetEditText(dialog.m_passwordEdit, "pw");
+        dialog.OnOK();
+    });
+    WhenDialogShows<CGroupMembersDlg>([](CGroupMembersDlg& members) {
+        for (int row = 0; row < members.m_list->GetItemCount(); ++row)
+            if (members.m_list->GetItemText(row, 0) == "alice") members.m_list->SetCheck(row, FALSE);
+        members.OnOK();
+    });
+    prompts.clear();
+    panel->SendMessage(WM_COMMAND, ID_GROUP_MANAGE_MEMBERS);
+    EXPECT_THAT(prompts, ElementsAre("您是否要新增 0 个成员，删除 1 个成员?"));
+    EXPECT_THAT(TakeSentGroupPackets(manager), ElementsAre("c7 198.18.0.2:2425 00000051|#"));
 }
 
 }  // namespace

@@ -1,0 +1,87 @@
+#include "groups/group_admin_actions.h"
+
+#include "common/settings.h"
+#include "common/string_helpers.h"
+#include "groups/group_packet.h"
+#include "groups/group_wire.h"
+#include "net/message_commands.h"
+#include "net/msg_engine.h"
+#include "net/msg_manager.h"
+
+namespace {
+
+// The first buddy of this program's kind that the host list shows with the member key.
+const BuddyRecord* FirstBuddyWithKey(const CBuddyList& hosts, const std::string& memberKey)
+{
+    for (int i = 0; i < hosts.GetCount(); ++i) {
+        const BuddyRecord* buddy = hosts.GetAt(i);
+        if (buddy != nullptr && buddy->extensionLevel != 0 && RecordText(buddy->identity) == memberKey) return buddy;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+GroupAdminActions::GroupAdminActions(CMsgEngine& engine, GroupStore& store, GroupViewsPort& views)
+    : m_engine(engine), m_store(store), m_views(views)
+{
+}
+
+std::string GroupAdminActions::LocalMemberKey() const
+{
+    return m_engine.m_pMsgManager != nullptr ? RecordText(m_engine.m_pMsgManager->m_macText) : std::string();
+}
+
+bool GroupAdminActions::PublishRecord(GroupRecord edited, bool nameChanged)
+{
+    GroupRecord* held = m_store.Find(edited.id);
+    if (held == nullptr) return false;
+    CMsgManager* manager = m_engine.m_pMsgManager;
+    if (manager != nullptr) CopyFixedField(edited.lastModifier, manager->m_macText);
+    GroupStore::TakeNewerCopy(*held, edited);
+    if (m_engine.m_pSettings != nullptr) m_engine.m_pSettings->Save(kSaveGroupRooms, TRUE, FALSE);
+    GroupWindowView* window = m_views.FindGroupWindow(edited.id);
+    if (window != nullptr) window->SetGroupRecord(*held);
+    if (nameChanged) {
+        if (window != nullptr) window->SetTitle(GroupWindowTitle(*held));
+        if (GroupTreeView* tree = m_views.GroupTree()) tree->UpdateGroupItemText(edited.id);
+    }
+    if (manager != nullptr) {
+        const GroupPacket packet(*manager, kCommandGroupInfo, FormatMarkedBody(edited.id, ""), &edited);
+        packet.SendToMulticast();
+        if (window != nullptr) packet.SendToMembers(window->GroupMembers());
+    }
+    if (window != nullptr) window->InvalidateCountArea();
+    return true;
+}
+
+void GroupAdminActions::SendMemberChanges(const GroupRecord& record, const MemberChanges& changes)
+{
+    CMsgManager* manager = m_engine.m_pMsgManager;
+    if (manager == nullptr) return;
+    const std::string body = FormatShortBody(record.id);
+    const GroupPacket removal(*manager, kCommandGroupMemberRemoved, body);
+    for (const MemberCandidateRow& row : changes.removed) {
+        const BuddyRecord* buddy = FirstBuddyWithKey(m_engine.m_buddyList, RecordText(row.memberKey));
+        if (buddy != nullptr) removal.SendToHost(buddy->address, buddy->port);
+    }
+    const GroupPacket invitation(*manager, kCommandGroupInvite | kGroupAdminInviteOption, body, &record);
+    for (const MemberCandidateRow& row : changes.added) {
+        const BuddyRecord* buddy = FirstBuddyWithKey(m_engine.m_buddyList, RecordText(row.memberKey));
+        if (buddy == nullptr) continue;
+        // Its joined notice is how the room learns it as a member.
+        m_store.m_trust.ExpectInvitee(record.id, buddy->address);
+        invitation.SendToHost(buddy->address, buddy->port);
+    }
+}
+
+std::vector<MemberCandidateRow> GroupAdminActions::MemberRows(DWORD groupId) const
+{
+    const CMsgManager* manager = m_engine.m_pMsgManager;
+    if (manager == nullptr) return {};
+    std::vector<MemberCandidateRow> rows = CandidateRowsFromHostList(
+        m_engine.m_buddyList, manager->m_macText, manager->m_localAddress, CandidateFields{TRUE, TRUE});
+    for (MemberCandidateRow& row : rows)
+        row.selected = m_store.IsMember(groupId, RecordText(row.memberKey)) ? TRUE : FALSE;
+    return rows;
+}
