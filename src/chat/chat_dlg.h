@@ -81,6 +81,8 @@ public:
     void RegisterCommands();
     // The send-options menu of button 1052 and its commands (chat_dlg_send_options.cpp).
     void RegisterSendOptionCommands();
+    // The picture-file and emoticon buttons (chat_dlg_pictures.cpp).
+    void RegisterPictureCommands();
     void ShowSendOptions();
     // Opens the multi-person window with the latest received message and its received files.
     void ForwardLastMessage();

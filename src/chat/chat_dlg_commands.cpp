@@ -17,6 +17,7 @@ void CChatDlg::RegisterCommands()
         ChooseInputFont(*this, m_editInput, m_pSettings, m_pSettings ? m_pSettings->chatFont : m_chatFont, m_chatFont);
     });
     RegisterSendOptionCommands();
+    RegisterPictureCommands();
     m_commands.Add(kFirstQuickReply, kFirstQuickReply + kQuickReplyCount - 1,
                    [this](UINT id) { QuickReplyMenu::Run(id, m_pSettings, m_editInput, this); });
     m_commands.Add(kEditQuickReplies, 0, [this](UINT id) { QuickReplyMenu::Run(id, m_pSettings, m_editInput, this); });
