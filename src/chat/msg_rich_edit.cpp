@@ -8,6 +8,7 @@
 #include "common/packed_dib.h"
 #include "common/path_helpers.h"
 #include "common/picture_files.h"
+#include "common/string_helpers.h"
 #include "platform/file_system.h"
 #include "desktop/widget_windows.h"
 #include "platform/message_window.h"
@@ -193,7 +194,9 @@ BOOL CMsgRichEdit::ReplacePicture(DWORD id, const QImage& bitmap)
 
 BOOL CMsgRichEdit::ReplacePictureWithFile(const std::string& path, DWORD id)
 {
-    return ReplacePlaceholders(id, [&] { InsertGifFile(path, id); });
+    // Only a GIF plays; a still picture must stay one, or a copy of it would name a GIF that is not there.
+    const bool animated = MakeLowerAscii(GetPathExtension(path)) == "gif";
+    return ReplacePlaceholders(id, [&] { animated ? InsertGifFile(path, id) : InsertImageFile(path, id); });
 }
 
 std::string CMsgRichEdit::GetBodyText(std::string& body, std::vector<DWORD>& pictureIds, BOOL selectionOnly) const

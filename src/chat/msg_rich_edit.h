@@ -64,7 +64,8 @@ public:
     void InsertCustomFace(DWORD id);
 
     QImage FindPicture(DWORD id, BOOL* animated) const;
-    // Replace every 20 x 20 placeholder of the id; TRUE when one was replaced.
+    // Replace every 20 x 20 placeholder of the id; TRUE when one was replaced. A file is shown animated
+    // only when it is a ".gif", else as a still picture.
     BOOL ReplacePicture(DWORD id, const QImage& bitmap);
     BOOL ReplacePictureWithFile(const std::string& path, DWORD id);
 

@@ -113,6 +113,23 @@ TEST_F(MsgRichEditTest, PlaceholdersAreReplacedOnlyAtTheirSize)
     EXPECT_EQ(Body(), "/~#>00000500<B~/~#>00000500<B~/~#>00000501<B~");
 }
 
+TEST_F(MsgRichEditTest, StillPictureArrivingLateStaysStillAndTravelsWithItsImage)
+{
+    const std::string bmp = GetPictureFilePath(work, 0x600, kPictureBmp, FALSE, "RecvFace");
+    ASSERT_TRUE(Picture(Qt::red, 30).save(QString::fromStdString(bmp), "BMP"));
+    edit.InsertTaggedText("/<RB>", 0x600);
+    EXPECT_TRUE(edit.ReplacePictureWithFile(bmp, 0x600));
+    const auto objects = Objects();
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_FALSE(objects[0].animated);
+    EXPECT_EQ(objects[0].size, QSizeF(30, 30));
+    // Forwarded, it is tagged still and its image is there to send.
+    EXPECT_EQ(Body(), "/~#>00000600<B~");
+    BOOL animated = TRUE;
+    EXPECT_EQ(edit.FindPicture(0x600, &animated).pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_FALSE(animated);
+}
+
 TEST_F(MsgRichEditTest, FindPictureAnswersForTheFirstObjectOfAnId)
 {
     BOOL animated = TRUE;
