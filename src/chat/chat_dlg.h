@@ -17,6 +17,7 @@
 #include "controls/hover_button.h"
 #include "controls/skinned_list.h"
 #include "controls/splitter_bar.h"
+#include "media/face_picker_dlg.h"
 #include "media/gif_picture_ctrl.h"
 #include "net/chat_endpoint.h"
 #include "net/message_send_passes.h"
@@ -83,6 +84,7 @@ public:
     void RegisterSendOptionCommands();
     // The picture-file and emoticon buttons (chat_dlg_pictures.cpp).
     void RegisterPictureCommands();
+    void OnFacePicker();
     void ShowSendOptions();
     // Opens the multi-person window with the latest received message and its received files.
     void ForwardLastMessage();
@@ -222,6 +224,7 @@ public:
     CHoverButton m_btnShareFiles;       // 1031 "共享文件"
     CHoverButton m_btnFont;             // 1026 "字体"
     CHoverButton m_btnFaces;            // 1025 "表情"
+    std::unique_ptr<CFacePickerDlg> m_pFacePicker;  // made at the first use of the button
     CHoverButton m_btnCapture;          // 1027 "截图"
     CGradientButton m_btnCaptureOptions;  // 1033 "↓"
     CHoverButton m_btnSendPicture;      // 1028 "发送图片"

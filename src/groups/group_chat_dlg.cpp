@@ -71,10 +71,10 @@ void CGroupChatDlg::CreateControls()
         {&m_btnManageMembers, kGroupManageMembers, "管理成员"},
         {&m_btnRefreshMembers, kGroupRefreshMembers, "刷新成员"},
     });
-    // Faces, capture, doodling, chat logs, plug-ins and the room's administration are not part of this
-    // window yet.
+    // Capture, doodling, chat logs, plug-ins and the room's administration are not part of this window
+    // yet.
     for (QWidget* idle : std::initializer_list<QWidget*>{
-             &m_btnChatLog, &m_btnAllLogs, &m_btnPlugin, &m_btnFaces, &m_btnCapture,
+             &m_btnChatLog, &m_btnAllLogs, &m_btnPlugin, &m_btnCapture,
              &m_btnCaptureOptions, &m_btnDoodleMode, &m_btnModifyData, &m_btnManageMembers, &m_btnRefreshMembers})
         idle->setEnabled(false);
     const std::pair<QWidget*, UINT> others[] = {
@@ -133,6 +133,9 @@ BOOL CGroupChatDlg::OnCommand(UINT id)
             return TRUE;
         case kChatSendPicture:
             OnSendPicture();
+            return TRUE;
+        case kChatFaces:
+            OnFace();
             return TRUE;
         case kChatFont:
             ChooseInputFont(*this, m_editInput, m_pSettings, m_pSettings ? m_pSettings->chatFont : m_chatFont,

@@ -1,4 +1,5 @@
 #include "chat/face_codes.h"
+#include "chat/face_picking.h"
 #include "chat/msg_rich_edit_fixture.h"
 #include "chat/url_highlighter.h"
 #include "common/picture_files.h"
@@ -221,4 +222,17 @@ TEST_F(MsgRichEditTest, AddressesShowAsLinksWhileDetectionIsOn)
     EXPECT_EQ(Body(), "go http://a.cn now");  // the body stays as written
     edit.SetAutoUrlDetect(FALSE);
     EXPECT_FALSE(underlined());
+}
+
+TEST_F(MsgRichEditTest, PickedFacesGoIntoTheBoxByIndexOrByTheirFileName)
+{
+    const std::string folder = work + "/tovik/CustomFace/";
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(Picture(Qt::green, 12).save(QString::fromStdString(folder + "0000abcd.bmp"), "BMP"));
+    InsertPickedFace(edit, "", 1, TRUE);   // a code for a peer that reads codes
+    InsertPickedFace(edit, "", 2, FALSE);  // else a picture of the face's id
+    InsertPickedFace(edit, folder + "0000abcd.bmp", -1, TRUE);
+    for (const char* name : {"0000abcd.png", "abcd.bmp", "0000abcx.bmp", "0000abcd0.bmp"})
+        InsertPickedFace(edit, folder + name, -1, TRUE);
+    EXPECT_EQ(Body(), "/:~/~#>0000f002<G~/~#>0000abcd<B~");
 }

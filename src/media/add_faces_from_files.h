@@ -1,0 +1,8 @@
+#pragma once
+// The user chooses picture files and each becomes a custom face, with a progress window while they
+// are added and a summary at the end.
+#include <string>
+
+class QWidget;
+
+void AddCustomFacesFromFiles(QWidget* parent, const std::string& workFolder);
