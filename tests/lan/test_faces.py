@@ -63,19 +63,6 @@ class FacesOnTheDesktop(unittest.TestCase):
         netlab.wait_until(lambda: not desk.visible("^表情$"), 5, "the popup to close after the pick")
         return popup
 
-    def choose_file(self, desk, path):
-        chooser = desk.wait_visible("^打开$")
-        desk.run("windowactivate", "--sync", chooser)
-        desk.run("type", "--delay", "20", path)
-        time.sleep(0.5)
-        for _ in range(3):  # the first Return may only take the name the completer offers
-            if not desk.visible("^打开$"):
-                break
-            desk.run("windowactivate", "--sync", chooser)
-            desk.run("key", "Return")
-            time.sleep(0.8)
-        self.assertFalse(desk.visible("^打开$"), "the picture file was not taken")
-
     def test_emoticon_custom_face_and_picture_file_reach_the_other_side(self):
         shots = os.environ.get("TOVIK_SCREENSHOTS", os.path.join(os.getcwd(), "screenshots"))
         with x_server() as display, netlab.Lan() as lan:
@@ -112,7 +99,7 @@ class FacesOnTheDesktop(unittest.TestCase):
             self.pick_in_popup(desk, chat, (59 + 24, tools), 1)    # "撇嘴 /:~"
             self.pick_in_popup(desk, chat, (59 + 24, tools), 96)   # the first custom face
             desk.click(chat, 167 + 35, tools)                      # "发送图片"
-            self.choose_file(desk, picture)
+            self.assertTrue(desk.choose_file(picture), "the picture file was not taken")
             desk.run("windowactivate", "--sync", chat)
             desk.click(chat, 300, h - INPUT + 30)
             desk.run("key", "End")
