@@ -1,7 +1,6 @@
 #include "media/custom_faces.h"
 
 #include "common/bitmap_files.h"
-#include "common/file_helpers.h"
 #include "common/packed_dib.h"
 #include "common/path_helpers.h"
 #include "common/picture_files.h"
@@ -68,7 +67,7 @@ std::string StoreChosenFile(const std::string& workFolder, DWORD id, const std::
 
 BOOL AddCustomFace(const std::string& workFolder, const CustomFaceAdd& request)
 {
-    EnsureFolderExists(CustomFaceFolderOf(workFolder), TRUE);
+    CreateFolderTree(CustomFaceFolderOf(workFolder));
     DWORD id = request.id;
     std::string source = request.sourcePath;
     std::string extension;

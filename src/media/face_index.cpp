@@ -1,7 +1,6 @@
 #include "media/face_index.h"
 
 #include "common/bitmap_files.h"
-#include "common/file_helpers.h"
 #include "common/path_helpers.h"
 #include "common/xml_document.h"
 #include "platform/file_system.h"
@@ -133,7 +132,7 @@ bool EnsureFaceIndex(const std::string& workFolder)
 {
     const std::string file = FaceIndexPathOf(workFolder);
     if (PathExists(file)) return true;
-    EnsureFolderExists(CustomFaceFolderOf(workFolder), TRUE);
+    CreateFolderTree(CustomFaceFolderOf(workFolder));
     return WriteFaceIndex(file, {});
 }
 

@@ -1,6 +1,5 @@
 #include "media/face_picker_dlg.h"
 
-#include "common/file_helpers.h"
 #include "common/packed_dib.h"
 #include "common/path_helpers.h"
 #include "common/picture_files.h"
@@ -115,7 +114,7 @@ void CFacePickerDlg::EnsureBuiltinFaceFiles()
 {
     if (!m_art.gif) return;
     const std::string folder = FaceFolder();
-    EnsureFolderExists(folder, TRUE);
+    CreateFolderTree(folder);
     for (int n = 1; n <= kBuiltinPickerFaces; ++n) {
         const std::string file = JoinPathText(folder, std::to_string(n) + ".gif");
         if (PathExists(file)) continue;

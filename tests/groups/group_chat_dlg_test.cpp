@@ -17,10 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 
 #include <arpa/inet.h>
@@ -327,4 +329,23 @@ TEST_F(GroupChatDlgTest, TheSendOptionsOfARoomGreyWhatARoomHasNot)
     EXPECT_EQ(settings.CloseClearContent, 1);
     EXPECT_FALSE(window->OnCommand(kSendOptionReadReceipt));
     EXPECT_EQ(settings.SendRecvMsg, 0);
+}
+
+TEST_F(GroupChatDlgTest, AnEmoticonPickedAtTheFaceButtonGoesToTheRoomAsItsCode)
+{
+    window->AddMember(li);
+    auto* button = window->findChild<QAbstractButton*>(QString::number(kChatFaces), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+    CFacePickerDlg* picker = window->m_pFacePicker.get();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(picker->isVisible());
+    QTest::keyClick(picker, Qt::Key_Right);
+    QTest::keyClick(picker, Qt::Key_Return);
+    EXPECT_FALSE(picker->isVisible());
+    window->OnCommand(kChatSend);
+    const auto texts = SentTexts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts[0].second, "QUNMSGMARK#1a2b3c4d#/:)");
 }
