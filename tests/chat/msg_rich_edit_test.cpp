@@ -4,6 +4,7 @@
 #include "chat/url_highlighter.h"
 #include "common/picture_files.h"
 #include "net/font_tag.h"
+#include "platform/clock.h"
 #include "support/command_sink.h"
 #include "platform/text_encoding.h"
 
@@ -235,4 +236,35 @@ TEST_F(MsgRichEditTest, PickedFacesGoIntoTheBoxByIndexOrByTheirFileName)
     for (const char* name : {"0000abcd.png", "abcd.bmp", "0000abcx.bmp", "0000abcd0.bmp"})
         InsertPickedFace(edit, folder + name, -1, TRUE);
     EXPECT_EQ(Body(), "/:~/~#>0000f002<G~/~#>0000abcd<B~");
+}
+
+TEST_F(MsgRichEditTest, APictureThatNeverComesShowsAsMissingAndMayStillArrive)
+{
+    ClockOverride clock(1000, 0);
+    const QImage missing = [] {
+        CMsgRichEdit other;
+        other.InsertTaggedText("/<NF>", 0x99);
+        return PictureObjectsOf(other.document()).at(0).image;
+    }();
+    edit.InsertTaggedText("a/<RB>b", 0x700);
+    clock.AdvanceMs(kPictureWaitMs / 2);
+    edit.InsertTaggedText("/<RB>", 0x701);
+    edit.InsertTaggedText("/<RB>", 0x702);
+    EXPECT_TRUE(edit.ReplacePicture(0x702, Picture(Qt::red, 30)));  // arrived in time
+    edit.MarkOverduePictures();
+    EXPECT_NE(Objects()[0].image, missing);
+    clock.AdvanceMs(kPictureWaitMs / 2);
+    edit.MarkOverduePictures();
+    auto objects = Objects();
+    ASSERT_EQ(objects.size(), 3u);
+    EXPECT_EQ(objects[0].image, missing);
+    EXPECT_NE(objects[1].image, missing);
+    EXPECT_EQ(objects[2].size, QSizeF(30, 30));
+    clock.AdvanceMs(kPictureWaitMs / 2);
+    edit.MarkOverduePictures();
+    EXPECT_EQ(Objects()[1].image, missing);
+    // Late, it still takes the place; the text around stays.
+    EXPECT_TRUE(edit.ReplacePicture(0x700, Picture(Qt::blue, 25)));
+    EXPECT_EQ(Objects()[0].size, QSizeF(25, 25));
+    EXPECT_EQ(Body(), "a/~#>00000700<B~b/~#>00000701<B~/~#>00000702<B~");
 }
