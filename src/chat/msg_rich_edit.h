@@ -36,6 +36,7 @@ enum MsgRichEditCommand : UINT {
     kMenuFont = 32793,
     kMenuShowTyping = 32794,
     kMenuClearAll = 32795,
+    kMenuAddToFaces = 32796,
     kMenuSaveAs = 32797,
     kMenuCopyAsPicture = 32798,
 };
@@ -112,6 +113,7 @@ private:
     bool SelectedPictureTag(DWORD* id, bool* animated) const;
     void PasteClipBlock(const QMimeData* source);
     void SaveSelectedPicture();
+    void AddSelectedPictureToFaces();
     void CopySelectedAsBitmap();
 
     UrlHighlighter* m_pUrlHighlighter = nullptr;  // while URL detection is on
