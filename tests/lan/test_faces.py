@@ -44,6 +44,17 @@ def seed_custom_face(data):
     return os.path.join(folder, FACE_ID + ".gif")
 
 
+def colour_box(shot, box, colour):
+    """The screen rectangle (x, y, w, h) that holds the box's pixels of that colour."""
+    x, y, w, h = box
+    out = subprocess.run(["convert", shot, "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-fuzz", "4%", "-fill", "black",
+                          "+opaque", colour, "-format", "%@", "info:"], capture_output=True, text=True,
+                         timeout=20).stdout.strip()
+    size, cx, cy = out.split("+")
+    cw, ch = size.split("x")
+    return x + int(cx), y + int(cy), int(cw), int(ch)
+
+
 def popup_settings(data):
     """Settings under which a chat window pops up by itself when a message arrives."""
     os.makedirs(data, exist_ok=True)
@@ -126,6 +137,30 @@ class FacesOnTheDesktop(unittest.TestCase):
             message_view = (x, y, w - 170, h_b - INPUT - 40)
             self.assertGreater(desk.share(shot, message_view, "#00ffff"), 0.0005, "the custom face in place")
             self.assertGreater(desk.share(shot, message_view, "#ff8000"), 0.002, "the picture in place")
+
+            # The second user selects the face by mouse and adds it to their own faces from the menu.
+            fx, fy, fw, fh = colour_box(shot, message_view, "#00ffff")
+            desk.run("mousemove", str(fx + 2), str(fy + fh // 2), "mousedown", "1")
+            desk.run("mousemove", str(fx + fw - 2), str(fy + fh // 2))
+            desk.run("mouseup", "1")
+            time.sleep(0.3)
+            desk.run("click", "3")
+            time.sleep(0.8)
+            desk.shot("faces-add-menu")
+            desk.run("key", "t")  # "添加到表情库(&T)"
+            dialog = desk.wait_visible("^新增自定义表情$")
+            desk.run("windowactivate", "--sync", dialog)
+            desk.run("key", "ctrl+a")
+            desk.run("type", "--delay", "60", "cyan")
+            desk.run("key", "Return")
+            done = desk.wait_visible("^增加成功$")
+            desk.run("windowactivate", "--sync", done)
+            desk.run("key", "Return")
+            faces_b = os.path.join(data_b, "CustomFace")
+            with open(os.path.join(faces_b, "face.xml"), "rb") as index:
+                self.assertIn(f'id="{FACE_ID}" shortcut="{FACE_ID}" tip="cyan"'.encode(), index.read())
+            with open(face, "rb") as sent, open(os.path.join(faces_b, FACE_ID + ".gif"), "rb") as kept:
+                self.assertEqual(sent.read(), kept.read())
 
             # The multi-person window to the second Tovik and the plain client: an emoticon picked with
             # the keyboard reaches the plain client as its readable code.
