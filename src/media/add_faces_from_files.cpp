@@ -11,6 +11,11 @@ void AddCustomFacesFromFiles(QWidget* parent, const std::string& workFolder)
 {
     const std::vector<std::string> paths =
         ChooseOpenFiles(nullptr, true, "BMP,JPG,GIF图像文件(*.bmp;*.jpg;*.gif)|*.bmp;*.jpg;*.gif||");
+    AddCustomFacePictures(parent, workFolder, paths);
+}
+
+void AddCustomFacePictures(QWidget* parent, const std::string& workFolder, const std::vector<std::string>& paths)
+{
     if (paths.empty()) return;
     CFaceProgressDlg progress("增加");
     progress.SetRange(0, static_cast<int>(paths.size()));

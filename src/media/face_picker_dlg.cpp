@@ -7,6 +7,7 @@
 #include "media/add_faces_from_files.h"
 #include "media/custom_faces.h"
 #include "media/face_index.h"
+#include "media/face_manager_dlg.h"
 #include "media/gif_picture_ctrl.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
@@ -183,8 +184,6 @@ void CFacePickerDlg::RebuildPage()
     painter.drawText(QRect(280, 201, 40, 25), Qt::AlignCenter, QStringLiteral("%1/%2").arg(m_page).arg(m_pageCount));
     painter.drawText(kHotRects[kPreviousArea], Qt::AlignCenter, QStringLiteral("◀上页"));
     painter.drawText(kHotRects[kNextArea], Qt::AlignCenter, QStringLiteral("下页▶"));
-    // The face manager is not part of this program yet: its label shows greyed.
-    painter.setPen(kGridColour);
     painter.drawText(kHotRects[kManagerArea], Qt::AlignCenter, QStringLiteral("表情管理"));
     update();
 }
@@ -273,7 +272,7 @@ void CFacePickerDlg::mousePressEvent(QMouseEvent* event)
     }
     if (event->button() != Qt::LeftButton) return;
     switch (HotAreaAt(point)) {
-        case kManagerArea: return;
+        case kManagerArea: OpenManager(); return;
         case kPreviousArea: TurnPage(-1); return;
         case kNextArea: TurnPage(1); return;
         case kAddArea: AddFacesFromFiles(); return;
@@ -383,6 +382,14 @@ void CFacePickerDlg::AddFacesFromFiles()
     // The dialogs that follow would close the popup anyway; what is added shows at the next opening.
     hide();
     AddCustomFacesFromFiles(parentWidget(), m_root);
+}
+
+void CFacePickerDlg::OpenManager()
+{
+    // The manager's changes show the next time the picker opens.
+    hide();
+    CFaceManagerDlg manager(m_root, parentWidget());
+    manager.exec();
 }
 
 void CFacePickerDlg::PopupAt(const QRect& button)

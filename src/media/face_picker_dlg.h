@@ -2,9 +2,9 @@
 // The popup in which the user picks an emoticon for a message: a grid of 16 x 8 cells of 20 x 20
 // thumbnails, page 1 starting with the 96 built-in faces and going on with the custom faces of
 // face.xml, later pages holding 128 custom faces each. An animated preview shows the face under the
-// mouse; the strip along the bottom adds faces from files and turns pages. Mouse and keyboard both
-// work: arrows move the frame, Return picks, Page Up/Down turn pages, Escape closes. Each chat window
-// owns one picker and hears the choice through its callback.
+// mouse; the strip along the bottom opens the face manager, adds faces from files and turns pages.
+// Mouse and keyboard both work: arrows move the frame, Return picks, Page Up/Down turn pages, Escape
+// closes. Each chat window owns one picker and hears the choice through its callback.
 #include "platform/win_types.h"
 
 #include <QImage>
@@ -76,6 +76,7 @@ private:
     void ShowFaceMenu(const QPoint& globalPos);
     void DeleteHoveredFace();
     void AddFacesFromFiles();
+    void OpenManager();
     QString TipOf(int cell) const;
 
     CGifPictureCtrl* m_preview = nullptr;
