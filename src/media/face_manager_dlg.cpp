@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -51,6 +52,10 @@ CFaceManagerDlg::CFaceManagerDlg(const std::string& workFolder, QWidget* parent)
     m_preview->setObjectName(QStringLiteral("1167"));
     m_preview->setFixedSize(75, 75);
     m_preview->SetMaxSize(75, 75);
+    QSizePolicy keep = m_preview->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_preview->setSizePolicy(keep);
+    m_preview->hide();
 
     auto* side = new QVBoxLayout;
     side->addWidget(m_preview);
@@ -80,6 +85,8 @@ CFaceManagerDlg::CFaceManagerDlg(const std::string& workFolder, QWidget* parent)
     layout->addLayout(top, 1);
     layout->addWidget(note);
     layout->addLayout(bottom);
+    // No button is the default one: Enter closes without saving.
+    for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
     resize(420, 360);
     LoadFaceList();
 }
@@ -120,8 +127,10 @@ void CFaceManagerDlg::ShowPreview()
 {
     m_preview->UnLoad();
     const int row = SelectedRow();
-    if (row < 0) return;
-    if (m_preview->LoadFile(JoinPathText(m_faceFolder, m_faces[row].org).c_str())) m_preview->Draw();
+    // The preview keeps its room but shows only a face.
+    const bool loaded = row >= 0 && m_preview->LoadFile(JoinPathText(m_faceFolder, m_faces[row].org).c_str());
+    m_preview->setVisible(loaded);
+    if (loaded) m_preview->Draw();
 }
 
 void CFaceManagerDlg::OnEditFace()

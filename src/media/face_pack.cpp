@@ -78,6 +78,10 @@ int WriteFacePack(const std::string& path, const std::string& faceFolder, const 
 FacePackCheck ReadFacePack(const std::string& path, std::vector<FacePackEntry>& entries)
 {
     entries.clear();
+    // The size is known before the file is read: a huge file is refused without taking its memory.
+    FileFindData info;
+    if (!ReadFileInfo(path, info)) return FacePackCheck::kNotAPack;
+    if (info.size > kMaxPackBytes) return FacePackCheck::kDamaged;
     std::string pack;
     if (!ReadWholeFile(path, pack) || pack.size() < kHeaderSize || GetText(pack, 0, 32) != kMagic)
         return FacePackCheck::kNotAPack;

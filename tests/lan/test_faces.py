@@ -8,7 +8,7 @@ again and picks the custom face, then puts an orange picture file in with the pi
 sends it all with some text. The second Tovik, whose chat window pops up with the message, shows the
 face and the picture in place of their placeholders; the face file reaches it whole. In the
 multi-person window, to the second Tovik and a plain IPMSG client, an emoticon picked with the
-keyboard reaches the plain client as its readable code.
+keyboard reaches the plain client as its readable code, and the popup opens the face manager.
 
 Screenshots go to the folder TOVIK_SCREENSHOTS names (default: "screenshots" in the working folder)."""
 
@@ -163,7 +163,7 @@ class FacesOnTheDesktop(unittest.TestCase):
                 self.assertEqual(sent.read(), kept.read())
 
             # The multi-person window to the second Tovik and the plain client: an emoticon picked with
-            # the keyboard reaches the plain client as its readable code.
+            # the keyboard reaches the plain client as its readable code, and the popup opens the face manager.
             desk.run("windowactivate", "--sync", main)
             multi = multi_test.MultiChatOnTheDesktop.choose_and_open(self, desk, main, view, [b, c])
             _, _, _, h = desk.geometry(multi)
@@ -180,6 +180,20 @@ class FacesOnTheDesktop(unittest.TestCase):
             netlab.wait_until(lambda: any(m[3].startswith("/:) hi all") for m in read_messages(dump_b)), 10,
                               "the multi-person message at the second Tovik")
             desk.shot("faces-multi-sent")
+
+            # The popup's "表情管理" opens the face manager with the user's face listed.
+            desk.run("windowactivate", "--sync", chat)
+            desk.click(chat, 59 + 24, tools)
+            popup = desk.wait_visible("^表情$")
+            time.sleep(0.5)
+            desk.click(popup, 29, 212)
+            manager = desk.wait_visible("^表情管理$")
+            desk.run("windowactivate", "--sync", manager)
+            time.sleep(0.5)
+            shot = desk.shot("faces-manager")
+            self.assertGreater(desk.share(shot, desk.geometry(manager), "#00ffff"), 0.0002, "the face in the list")
+            desk.run("key", "Escape")
+            netlab.wait_until(lambda: not desk.visible("^表情管理$"), 5, "the manager to close")
             self.assertTrue(first.running(), first.errors())
             self.assertTrue(second.running(), second.errors())
 
