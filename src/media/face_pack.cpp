@@ -1,6 +1,7 @@
 #include "media/face_pack.h"
 
 #include "common/path_helpers.h"
+#include "common/picture_files.h"
 #include "common/random_id.h"
 #include "common/string_helpers.h"
 #include "platform/file_system.h"
@@ -121,8 +122,12 @@ int ImportFacePack(const std::string& workFolder, const std::vector<FacePackEntr
         if (progress && !progress(position++)) break;
         CustomFaceRecord face = MakeFaceRecord(entry.id, entry.extension, entry.tip);
         face.shortcut = entry.shortcut;
-        // A taken id gets a new one, which names the face too.
-        while (face.id == 0 || PathExists(JoinPathText(folder, face.org))) {
+        // A taken id (a picture of either kind) gets a new one, which names the face too.
+        const auto taken = [&](DWORD id) {
+            return id == 0 || PathExists(GetPictureFilePath(workFolder, id, kPictureGif, FALSE, "CustomFace")) ||
+                   PathExists(GetPictureFilePath(workFolder, id, kPictureBmp, FALSE, "CustomFace"));
+        };
+        while (taken(face.id)) {
             face = MakeFaceRecord(MakeRandomId(), entry.extension, "");
         }
         if (!WriteFileAtomically(JoinPathText(folder, face.org), entry.picture)) continue;

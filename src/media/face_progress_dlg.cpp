@@ -63,6 +63,7 @@ void CFaceProgressDlg::SetRange(int lower, int upper)
 void CFaceProgressDlg::SetPos(int pos)
 {
     PumpMessages();
+    m_pos = pos;
     m_bar->setValue(pos);
     const QString text = Text();
     if (m_text->text() != text) m_text->setText(text);
@@ -70,7 +71,7 @@ void CFaceProgressDlg::SetPos(int pos)
 
 QString CFaceProgressDlg::Text() const
 {
-    const int pos = m_bar->value();
+    const int pos = m_pos;
     // An empty range has no percentage: the count alone is shown.
     int percent = m_upper != m_lower ? (pos - m_lower) * 100 / (m_upper - m_lower) : 100;
     if (percent != 100) percent %= 100;

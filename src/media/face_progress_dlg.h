@@ -36,6 +36,7 @@ private:
     QWidget* m_owner = nullptr;
     int m_lower = 0;
     int m_upper = 100;
+    int m_pos = 0;
     bool m_cancelled = false;
     bool m_ownerDisabled = false;
 };
