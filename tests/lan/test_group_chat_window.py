@@ -12,6 +12,7 @@ Screenshots go to the folder TOVIK_SCREENSHOTS names (default: "screenshots" in 
 
 import os
 import struct
+import subprocess
 import sys
 import time
 import unittest
@@ -32,6 +33,8 @@ TITLE = "研发群 - 群"  # xdotool reads the name as a pattern: the id in brac
 SCREEN_W, SCREEN_H = 1280, 900
 POPUP_ACTION = (SCREEN_W - 170 + 110, SCREEN_H - 120 + 110)  # "同意" in the notice popup's corner
 INPUT_HEIGHT = 120
+CELL = 25           # the emoticon popup's cells
+PICTURE_CHUNK = 0xc0
 
 
 def blowfish(key, data, encrypt):
@@ -156,6 +159,34 @@ class GroupChatOnTheDesktop(unittest.TestCase):
             text = group_text(in_blue)
             self.assertTrue(text.startswith("QUNMSGMARK#%08x#in blue{/font;" % GROUP_ID), text)
             self.assertEqual(trailer_fields(text)[2], BLUE)
+
+            # The face button's popup and the picture button: an emoticon and a picture file go to the
+            # room, the picture in chunks to the multicast group after the text.
+            picture = os.path.join(a.home, "green.bmp")
+            subprocess.run(["convert", "-size", "30x20", "xc:#00ff00", "BMP3:" + picture], check=True, timeout=20)
+            tools = h - INPUT_HEIGHT - 27 + 12
+            desk.click(window, 61 + 25, tools)
+            popup = desk.wait_visible("^表情$")
+            time.sleep(0.5)
+            desk.click(popup, CELL + 12, 12)  # "撇嘴 /:~"
+            netlab.wait_until(lambda: not desk.visible("^表情$"), 5, "the popup to close after the pick")
+            desk.click(window, 174 + 40, tools)
+            self.assertTrue(desk.choose_file(picture), "the picture file was not taken")
+            desk.run("windowactivate", "--sync", window)
+            desk.click(window, 300, h - INPUT_HEIGHT + 30)
+            desk.run("key", "End")
+            desk.run("type", "--delay", "60", "pics")
+            time.sleep(0.3)
+            desk.shot("group-faces-before-send")
+            desk.run("key", "--clearmodifiers", "ctrl+Return")
+            with_pictures = wire.wait(a.address, MULTICAST, GROUP_MESSAGE, lambda p: "pics" in group_text(p),
+                                      timeout=10, what="the emoticon and picture to the group")[0]
+            text = group_text(with_pictures)
+            self.assertTrue(text.startswith("QUNMSGMARK#%08x#/:~/~#>" % GROUP_ID), text)
+            picture_id = text[len("QUNMSGMARK#%08x#/:~/~#>" % GROUP_ID):][:8]
+            self.assertIn("<B~pics", text)
+            wire.wait(a.address, MULTICAST, PICTURE_CHUNK, lambda p: picture_id.encode() in p.raw[:200], timeout=10,
+                      what="the picture's chunks to the group")
             self.assertTrue(program.running(), program.errors())
 
     def has_red(self, shot, box):
