@@ -63,16 +63,31 @@ def popup_settings(data):
                   b"<NOPOPUPCHECK_STR>0</NOPOPUPCHECK_STR>\r\n</TovikConfig>\r\n")
 
 
+def pick_face(desk, window, button, cell):
+    """Opens the emoticon popup with the window's button and clicks the cell."""
+    desk.click(window, *button)
+    popup = desk.wait_visible("^表情$")
+    time.sleep(0.5)
+    desk.shot("face-popup-%d" % cell)
+    desk.click(popup, CELL * (cell % 16) + 12, CELL * (cell // 16) + 12)
+    netlab.wait_until(lambda: not desk.visible("^表情$"), 5, "the popup to close after the pick")
+
+
+def send_with_picture(desk, window, button, picture, input_point, text, shot):
+    """Puts the picture file in with the window's picture button, types the text after it and sends."""
+    desk.click(window, *button)
+    if not desk.choose_file(picture):
+        raise AssertionError("the picture file was not taken")
+    desk.run("windowactivate", "--sync", window)
+    desk.click(window, *input_point)
+    desk.run("key", "End")
+    desk.run("type", "--delay", "60", text)
+    time.sleep(0.5)
+    desk.shot(shot)
+    desk.run("key", "--clearmodifiers", "ctrl+Return")
+
+
 class FacesOnTheDesktop(unittest.TestCase):
-    def pick_in_popup(self, desk, window, button, cell):
-        """Opens the emoticon popup with the window's button and clicks the cell."""
-        desk.click(window, *button)
-        popup = desk.wait_visible("^表情$")
-        time.sleep(0.5)
-        desk.shot("face-popup-%d" % cell)
-        desk.click(popup, CELL * (cell % 16) + 12, CELL * (cell // 16) + 12)
-        netlab.wait_until(lambda: not desk.visible("^表情$"), 5, "the popup to close after the pick")
-        return popup
 
     def test_emoticon_custom_face_and_picture_file_reach_the_other_side(self):
         shots = os.environ.get("TOVIK_SCREENSHOTS", os.path.join(os.getcwd(), "screenshots"))
@@ -107,17 +122,10 @@ class FacesOnTheDesktop(unittest.TestCase):
             time.sleep(0.5)
             _, _, _, h = desk.geometry(chat)
             tools = h - INPUT - 27 + 12
-            self.pick_in_popup(desk, chat, (59 + 24, tools), 1)    # "撇嘴 /:~"
-            self.pick_in_popup(desk, chat, (59 + 24, tools), 96)   # the first custom face
-            desk.click(chat, 167 + 35, tools)                      # "发送图片"
-            self.assertTrue(desk.choose_file(picture), "the picture file was not taken")
-            desk.run("windowactivate", "--sync", chat)
-            desk.click(chat, 300, h - INPUT + 30)
-            desk.run("key", "End")
-            desk.run("type", "--delay", "60", "faces")
-            time.sleep(0.5)
-            desk.shot("faces-before-send")
-            desk.run("key", "--clearmodifiers", "ctrl+Return")
+            pick_face(desk, chat, (59 + 24, tools), 1)    # "撇嘴 /:~"
+            pick_face(desk, chat, (59 + 24, tools), 96)   # the first custom face
+            send_with_picture(desk, chat, (167 + 35, tools), picture, (300, h - INPUT + 30), "faces",
+                              "faces-before-send")
 
             text = netlab.wait_until(lambda: next((m[3] for m in read_messages(dump_b) if "faces" in m[3]), None),
                                      15, "the message at the second Tovik")

@@ -22,6 +22,7 @@ import netlab  # noqa: E402
 from ipmsg_peer import ANSENTRY, BR_ENTRY, build_packet, gbk  # noqa: E402
 from test_chat_font import BLUE, BLUE_INDEX, choose_in_font_dialog, has_colour, trailer_fields  # noqa: E402
 from test_chat_window import MAIN_TITLE, Desktop, Wire, x_server  # noqa: E402
+from test_faces import pick_face, send_with_picture  # noqa: E402
 from test_quick_replies import MENU_ROW, popup_after  # noqa: E402
 
 GROUP_MESSAGE, INVITE, JOINED = 0x23, 0xC5, 0xC6
@@ -33,7 +34,6 @@ TITLE = "研发群 - 群"  # xdotool reads the name as a pattern: the id in brac
 SCREEN_W, SCREEN_H = 1280, 900
 POPUP_ACTION = (SCREEN_W - 170 + 110, SCREEN_H - 120 + 110)  # "同意" in the notice popup's corner
 INPUT_HEIGHT = 120
-CELL = 25           # the emoticon popup's cells
 PICTURE_CHUNK = 0xc0
 
 
@@ -165,20 +165,9 @@ class GroupChatOnTheDesktop(unittest.TestCase):
             picture = os.path.join(a.home, "green.bmp")
             subprocess.run(["convert", "-size", "30x20", "xc:#00ff00", "BMP3:" + picture], check=True, timeout=20)
             tools = h - INPUT_HEIGHT - 27 + 12
-            desk.click(window, 61 + 25, tools)
-            popup = desk.wait_visible("^表情$")
-            time.sleep(0.5)
-            desk.click(popup, CELL + 12, 12)  # "撇嘴 /:~"
-            netlab.wait_until(lambda: not desk.visible("^表情$"), 5, "the popup to close after the pick")
-            desk.click(window, 174 + 40, tools)
-            self.assertTrue(desk.choose_file(picture), "the picture file was not taken")
-            desk.run("windowactivate", "--sync", window)
-            desk.click(window, 300, h - INPUT_HEIGHT + 30)
-            desk.run("key", "End")
-            desk.run("type", "--delay", "60", "pics")
-            time.sleep(0.3)
-            desk.shot("group-faces-before-send")
-            desk.run("key", "--clearmodifiers", "ctrl+Return")
+            pick_face(desk, window, (61 + 25, tools), 1)  # "撇嘴 /:~"
+            send_with_picture(desk, window, (174 + 40, tools), picture, (300, h - INPUT_HEIGHT + 30), "pics",
+                              "group-faces-before-send")
             with_pictures = wire.wait(a.address, MULTICAST, GROUP_MESSAGE, lambda p: "pics" in group_text(p),
                                       timeout=10, what="the emoticon and picture to the group")[0]
             text = group_text(with_pictures)
