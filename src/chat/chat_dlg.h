@@ -18,6 +18,7 @@
 #include "controls/hover_button.h"
 #include "controls/skinned_list.h"
 #include "controls/splitter_bar.h"
+#include "media/face_picker_dlg.h"
 #include "media/gif_picture_ctrl.h"
 #include "net/chat_endpoint.h"
 #include "net/message_send_passes.h"
@@ -83,6 +84,9 @@ public:
     void RegisterCommands();
     // The send-options menu of button 1052 and its commands (chat_dlg_send_options.cpp).
     void RegisterSendOptionCommands();
+    // The picture-file and emoticon buttons (chat_dlg_pictures.cpp).
+    void RegisterPictureCommands();
+    void OnFacePicker();
     void ShowSendOptions();
     // The history buttons (chat_dlg_history.cpp): this peer's past messages in the view, chosen in
     // the filter dialog, and the viewer of the whole log.
@@ -228,6 +232,7 @@ public:
     CHoverButton m_btnShareFiles;       // 1031 "共享文件"
     CHoverButton m_btnFont;             // 1026 "字体"
     CHoverButton m_btnFaces;            // 1025 "表情"
+    std::unique_ptr<CFacePickerDlg> m_pFacePicker;  // made at the first use of the button
     CHoverButton m_btnCapture;          // 1027 "截图"
     CGradientButton m_btnCaptureOptions;  // 1033 "↓"
     CHoverButton m_btnSendPicture;      // 1028 "发送图片"

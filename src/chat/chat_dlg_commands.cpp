@@ -19,6 +19,7 @@ void CChatDlg::RegisterCommands()
     RegisterSendOptionCommands();
     RegisterFeatureCommands();
     RegisterHistoryCommands();
+    RegisterPictureCommands();
     m_commands.Add(kFirstQuickReply, kFirstQuickReply + kQuickReplyCount - 1,
                    [this](UINT id) { QuickReplyMenu::Run(id, m_pSettings, m_editInput, this); });
     m_commands.Add(kEditQuickReplies, 0, [this](UINT id) { QuickReplyMenu::Run(id, m_pSettings, m_editInput, this); });

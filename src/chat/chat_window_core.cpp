@@ -31,6 +31,8 @@ void WriteInFont(CMsgRichEdit& input, const ChatFont& font)
 void SetUpMessageBoxes(CMsgRichEdit& view, CMsgRichEdit& input, CSettings* settings, const ChatFont& chatFont,
                        const QFont& windowFont)
 {
+    // The view writes the animated faces of received messages into the data folder the settings name.
+    view.m_pSettings = settings;
     view.m_nMode = CMsgRichEdit::kViewMode;
     view.setReadOnly(true);
     view.SetAutoUrlDetect(TRUE);

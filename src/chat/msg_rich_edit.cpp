@@ -8,6 +8,8 @@
 #include "common/packed_dib.h"
 #include "common/path_helpers.h"
 #include "common/picture_files.h"
+#include "common/string_helpers.h"
+#include "platform/clock.h"
 #include "platform/file_system.h"
 #include "desktop/widget_windows.h"
 #include "platform/message_window.h"
@@ -15,6 +17,7 @@
 #include "platform/window_messages.h"
 
 #include <QKeyEvent>
+#include <QTimer>
 #include <QTextBlock>
 
 #include <algorithm>
@@ -23,6 +26,9 @@ namespace {
 
 // A placeholder ("/<RB>" or "/<NF>" carrying a picture id) is a 20 x 20 still picture.
 constexpr QSizeF kPlaceholderSize(20, 20);
+// Pictures waiting in one control at most; past it the oldest shows as missing at once.
+constexpr std::size_t kMaxWaitingPictures = 1024;
+constexpr int kWaitCheckMs = 5000;
 
 }  // namespace
 
@@ -111,6 +117,7 @@ void CMsgRichEdit::InsertEmoticon(int index, DWORD value, BOOL stillTable, BOOL 
         QTextCursor cursor = textCursor();
         InsertStaticPicture(cursor, image, value != 0 ? value : static_cast<DWORD>(index));
         setTextCursor(cursor);
+        if (index == kReceivingCode && value != 0) WaitForPicture(value);
         return;
     }
     if (!m_pSettings || index < 0) return;
@@ -183,7 +190,47 @@ BOOL CMsgRichEdit::ReplacePlaceholders(DWORD id, const std::function<void()>& in
         insertReplacement();
         replaced = TRUE;
     }
+    m_waitingPictures.erase(id);
     return replaced;
+}
+
+void CMsgRichEdit::WaitForPicture(DWORD id)
+{
+    if (m_waitingPictures.size() >= kMaxWaitingPictures && m_waitingPictures.count(id) == 0) {
+        const auto oldest = std::min_element(m_waitingPictures.begin(), m_waitingPictures.end(),
+                                             [now = GetTickCount()](const auto& a, const auto& b) {
+                                                 return now - a.second > now - b.second;
+                                             });
+        const DWORD gone = oldest->first;
+        m_waitingPictures.erase(oldest);
+        ShowMissing({gone});
+    }
+    m_waitingPictures[id] = GetTickCount();
+    if (m_pWaitTimer == nullptr) {
+        m_pWaitTimer = new QTimer(this);
+        QObject::connect(m_pWaitTimer, &QTimer::timeout, this, [this] { MarkOverduePictures(); });
+    }
+    if (!m_pWaitTimer->isActive()) m_pWaitTimer->start(kWaitCheckMs);
+}
+
+void CMsgRichEdit::ShowMissing(const std::vector<DWORD>& ids)
+{
+    // Each placeholder is swapped for one character: the caret, which may be in the middle of an
+    // insertion, keeps its place.
+    const QTextCursor caret = textCursor();
+    for (const DWORD id : ids) ReplacePlaceholders(id, [&] { InsertMissing(id); });
+    setTextCursor(caret);
+}
+
+void CMsgRichEdit::MarkOverduePictures()
+{
+    const DWORD now = GetTickCount();
+    std::vector<DWORD> overdue;
+    for (const auto& [id, since] : m_waitingPictures)
+        if (now - since >= kPictureWaitMs) overdue.push_back(id);
+    for (const DWORD id : overdue) m_waitingPictures.erase(id);
+    ShowMissing(overdue);
+    if (m_waitingPictures.empty() && m_pWaitTimer != nullptr) m_pWaitTimer->stop();
 }
 
 BOOL CMsgRichEdit::ReplacePicture(DWORD id, const QImage& bitmap)
@@ -193,7 +240,9 @@ BOOL CMsgRichEdit::ReplacePicture(DWORD id, const QImage& bitmap)
 
 BOOL CMsgRichEdit::ReplacePictureWithFile(const std::string& path, DWORD id)
 {
-    return ReplacePlaceholders(id, [&] { InsertGifFile(path, id); });
+    // Only a GIF plays; a still picture must stay one, or a copy of it would name a GIF that is not there.
+    const bool animated = MakeLowerAscii(GetPathExtension(path)) == "gif";
+    return ReplacePlaceholders(id, [&] { animated ? InsertGifFile(path, id) : InsertImageFile(path, id); });
 }
 
 std::string CMsgRichEdit::GetBodyText(std::string& body, std::vector<DWORD>& pictureIds, BOOL selectionOnly) const

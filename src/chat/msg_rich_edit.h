@@ -9,6 +9,7 @@
 #include <QTextEdit>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,6 +19,11 @@ class CSettings;
 class QMenu;
 class UrlHighlighter;
 class QMimeData;
+class QTimer;
+
+// How long a picture of a message may take to arrive: past the sender's last resend pass and the
+// receiver's own time-out for its chunks.
+inline constexpr DWORD kPictureWaitMs = 90000;
 
 // Ids of the control's context menu.
 enum MsgRichEditCommand : UINT {
@@ -30,6 +36,7 @@ enum MsgRichEditCommand : UINT {
     kMenuFont = 32793,
     kMenuShowTyping = 32794,
     kMenuClearAll = 32795,
+    kMenuAddToFaces = 32796,
     kMenuSaveAs = 32797,
     kMenuCopyAsPicture = 32798,
 };
@@ -64,9 +71,13 @@ public:
     void InsertCustomFace(DWORD id);
 
     QImage FindPicture(DWORD id, BOOL* animated) const;
-    // Replace every 20 x 20 placeholder of the id; TRUE when one was replaced.
+    // Replace every 20 x 20 placeholder of the id; TRUE when one was replaced. A file is shown animated
+    // only when it is a ".gif", else as a still picture.
     BOOL ReplacePicture(DWORD id, const QImage& bitmap);
     BOOL ReplacePictureWithFile(const std::string& path, DWORD id);
+    // A picture still on its way ("/<RB>") after kPictureWaitMs shows as missing ("/<NF>"); a timer
+    // does this while any waits, and a picture that arrives later still takes the place.
+    void MarkOverduePictures();
 
     // The content (or the selection) as a message body without font trailer, and the distinct
     // picture ids of its tags in order of first appearance; returns a copy of body.
@@ -93,6 +104,8 @@ private:
     void InsertPlainText(std::string_view text);
     void InsertMissing(DWORD id);
     BOOL ReplacePlaceholders(DWORD id, const std::function<void()>& insertReplacement);
+    void WaitForPicture(DWORD id);
+    void ShowMissing(const std::vector<DWORD>& ids);
     void SendToParent(UINT commandId) const;
     bool SelectionHasPicture() const;
     std::string WorkFolder() const;
@@ -100,7 +113,10 @@ private:
     bool SelectedPictureTag(DWORD* id, bool* animated) const;
     void PasteClipBlock(const QMimeData* source);
     void SaveSelectedPicture();
+    void AddSelectedPictureToFaces();
     void CopySelectedAsBitmap();
 
     UrlHighlighter* m_pUrlHighlighter = nullptr;  // while URL detection is on
+    std::map<DWORD, DWORD> m_waitingPictures;     // picture id -> tick of its "/<RB>"
+    QTimer* m_pWaitTimer = nullptr;               // made with the first picture that waits
 };

@@ -6,6 +6,9 @@
 #include "common/settings.h"
 #include "desktop/file_dialog.h"
 #include "desktop/widget_windows.h"
+#include "media/custom_faces.h"
+#include "media/edit_face_dlg.h"
+#include "media/face_index.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
@@ -27,6 +30,7 @@ constexpr MenuText kMenuTexts[] = {
     {kMenuClear, "清除(&R)"},         {kMenuSelectAll, "全选(&A)"},
     {kMenuFont, "字体(&F)"},          {kMenuShowTyping, "显示我的输入状态(&I)"},
     {kMenuClearAll, "消空内容(&C)"},  {kMenuSaveAs, "另存为...(&S)"},
+    {kMenuAddToFaces, "添加到表情库(&T)"},
     {kMenuCopyAsPicture, "复制成图片格式(&B)"},
 };
 
@@ -87,7 +91,7 @@ std::unique_ptr<QMenu> CMsgRichEdit::BuildContextMenu()
         ids.insert(ids.end(), {kMenuPaste, kSeparator, kMenuClear, kSeparator, kMenuSelectAll, kSeparator, kMenuFont});
         if (m_pSettings && m_nMode == kInputMode) ids.insert(ids.end(), {kSeparator, kMenuShowTyping});
     }
-    if (CanSaveSelectedPicture()) ids.insert(ids.end(), {kSeparator, kMenuSaveAs});
+    if (CanSaveSelectedPicture()) ids.insert(ids.end(), {kSeparator, kMenuSaveAs, kMenuAddToFaces});
 
     const QTextCursor cursor = textCursor();
     const bool empty = document()->isEmpty();
@@ -135,6 +139,7 @@ void CMsgRichEdit::OnMenuCommand(UINT id)
         break;
     case kMenuClearAll: ClearAndSetText(""); break;
     case kMenuSaveAs: SaveSelectedPicture(); break;
+    case kMenuAddToFaces: AddSelectedPictureToFaces(); break;
     case kMenuCopyAsPicture: CopySelectedAsBitmap(); break;
     default: break;
     }
@@ -175,4 +180,34 @@ void CMsgRichEdit::CopySelectedAsBitmap()
     SelectedPictureTag(&id, &animated);
     BOOL isAnimated = FALSE;
     QGuiApplication::clipboard()->setImage(FindPicture(id, &isAnimated));
+}
+
+void CMsgRichEdit::AddSelectedPictureToFaces()
+{
+    DWORD id = 0;
+    bool animated = false;
+    if (!SelectedPictureTag(&id, &animated)) return;
+    const std::string work = WorkFolder();
+    std::string path = GetPictureFilePath(work, id, animated ? kPictureGif : kPictureBmp, TRUE, "");
+    // A still picture that is only in the text is stored first, and goes again when the user cancels.
+    std::string stored;
+    if (path.empty()) {
+        BOOL isAnimated = FALSE;
+        const QImage bitmap = animated ? QImage() : FindPicture(id, &isAnimated);
+        if (bitmap.isNull()) return InformationBox("增加至自定义表情出错,未找到相应表情.", "增加失败");
+        path = GetPictureFilePath(work, id, kPictureBmp, FALSE, "SendFace");
+        if (!SaveBitmapToBmpFile(bitmap, path)) return InformationBox("增加至自定义表情出错.", "增加失败");
+        stored = path;
+    }
+    CEditFaceDlg dialog(window());
+    dialog.m_caption = "新增自定义表情";
+    dialog.m_picturePath = path;
+    dialog.m_name = PictureFileName(id, kPictureGif).substr(0, 8);
+    if (dialog.DoModal() != IDOK) {
+        if (!stored.empty()) RemovePath(stored);
+        return;
+    }
+    // A user who never opened the face picker has no index yet: the face still goes in.
+    EnsureFaceIndex(work);
+    AddCustomFace(work, {id, "", true, true, dialog.m_name});
 }

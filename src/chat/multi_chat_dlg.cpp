@@ -80,9 +80,9 @@ void CMultiChatDlg::CreateControls()
         if (std::find(std::begin(panelButtons), std::end(panelButtons), id) != std::end(panelButtons)) continue;
         QObject::connect(entry.button, &QAbstractButton::clicked, this, [this, id] { SendMessage(WM_COMMAND, id, 0); });
     }
-    // Doodling, faces, screenshots and plug-ins are not part of this window yet.
+    // Doodling, screenshots and plug-ins are not part of this window yet.
     for (QWidget* idle : std::initializer_list<QWidget*>{&m_btnPlugin, &m_btnCaptureOptions, &m_btnCapture,
-                                                        &m_btnDoodleMode, &m_btnFaces})
+                                                        &m_btnDoodleMode})
         idle->setEnabled(false);
     const std::pair<QWidget*, UINT> others[] = {
         {&m_listUsers, kMultiRecipientList}, {&m_listSend, kChatSendList}, {&m_editInput, kChatInput}};
@@ -129,6 +129,9 @@ BOOL CMultiChatDlg::OnCommand(UINT id)
             return TRUE;
         case kMultiPicture:
             OnSendPictureFile();
+            return TRUE;
+        case kMultiFaces:
+            OnFacePicker();
             return TRUE;
         case kMultiFont:
             ChooseInputFont(*this, m_editInput, m_pSettings, m_chatFont, m_chatFont);

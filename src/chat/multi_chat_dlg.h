@@ -9,6 +9,7 @@
 #include "chat/multi_chat_layout.h"
 #include "chat/multi_chat_recipients.h"
 #include "chat/send_options_menu.h"
+#include "media/face_picker_dlg.h"
 #include "common/chat_font.h"
 #include "controls/dropped_files.h"
 #include "controls/gradient_button.h"
@@ -125,6 +126,7 @@ public:
     CGradientButton m_btnSendCancel;       // 1037 "取消"
     CHoverButton m_btnFont;                // 1026 "字体"
     CHoverButton m_btnFaces;               // 1025 "表情"
+    std::unique_ptr<CFacePickerDlg> m_pFacePicker;  // made at the first use of the button
     CHoverButton m_btnCapture;             // 1029 "截图"
     CHoverButton m_btnPicture;             // 1027 "图片"
     CHoverButton m_btnDoodleMode;          // 1186 "随手涂鸦"
@@ -167,6 +169,7 @@ private:
     void SaveMainValues();
     // Inserting a picture file into the input box (button 1027).
     void OnSendPictureFile();
+    void OnFacePicker();
     void SendToChatWindows(const std::vector<BuddyRecord*>& recipients, const std::string& text,
                            const std::string& trailer, const std::vector<DroppedFile>& files,
                            const std::vector<DWORD>& pictureIds);

@@ -56,6 +56,7 @@ BOOL CMultiChatDlg::OnInitDialog()
     m_splitterSide.SetHorizontal(FALSE);
     m_nSidePanelWidth = kStartPanelWidth;
 
+    m_editInput.m_pSettings = settings;
     m_editInput.m_nMode = kMultiPersonInputMode;
     m_editInput.m_pSendMsgEnter = settings != nullptr ? &settings->SendMsgEnter : nullptr;
     m_editInput.setFont(QFontOfChatFont(m_chatFont));

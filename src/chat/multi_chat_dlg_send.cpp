@@ -4,6 +4,7 @@
 
 #include "chat/chat_dlg.h"
 #include "chat/chat_file_panel.h"
+#include "chat/face_picking.h"
 #include "chat/multi_chat_owner.h"
 #include "chat/picture_file_insert.h"
 #include "common/settings.h"
@@ -125,4 +126,9 @@ void CMultiChatDlg::SendThroughJob(const std::vector<BuddyRecord*>& recipients, 
 void CMultiChatDlg::OnSendPictureFile()
 {
     InsertChosenPictureFile(GetSafeHwnd(), m_editInput, m_pSettings);
+}
+
+void CMultiChatDlg::OnFacePicker()
+{
+    OpenFacePicker(m_pFacePicker, m_btnFaces, m_editInput, m_pSettings, TRUE);
 }

@@ -1,6 +1,7 @@
 #include "chat/picture_file_insert.h"
 
 #include "chat/msg_rich_edit.h"
+#include "common/packed_dib.h"
 #include "common/path_helpers.h"
 #include "common/picture_files.h"
 #include "common/random_id.h"
@@ -18,8 +19,10 @@ void InsertChosenPictureFile(HWND owner, CMsgRichEdit& input, const CSettings* s
         const std::string work = PictureWorkFolder(settings);
         while (StorePictureFile(work, *path, id, "gif", kSendFaceFolder) == 2) id = MakeRandomId();
         input.InsertGifFile(*path, id);
-    } else if (extension == "bmp" || extension == "jpg") {
+    } else if (extension == "bmp") {
         input.InsertImageFile(*path, id);
+    } else if (extension == "jpg") {
+        input.InsertBitmap(LoadJpegFile(*path), id);
     }
     input.setFocus();
 }

@@ -1,6 +1,7 @@
 #include "common/packed_dib.h"
 
 #include "common/bitmap_files.h"
+#include "common/jpeg_memory.h"
 #include "platform/file_system.h"
 
 #include <cstring>
@@ -65,4 +66,17 @@ QImage LoadBitmapFile(const std::string& path)
 {
     std::string bytes;
     return ReadWholeFile(path, bytes) ? DecodeBmp(bytes) : QImage();
+}
+
+QImage LoadJpegFile(const std::string& path)
+{
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes)) return QImage();
+    UINT width = 0, height = 0;
+    const std::vector<BYTE> rgb = JpegMemoryToRgb(reinterpret_cast<const BYTE*>(bytes.data()),
+                                                  static_cast<DWORD>(bytes.size()), &width, &height);
+    if (rgb.empty()) return QImage();
+    return QImage(rgb.data(), static_cast<int>(width), static_cast<int>(height), static_cast<int>(width * 3),
+                  QImage::Format_RGB888)
+        .copy();
 }

@@ -16,3 +16,5 @@ QImage DibToBitmap(HGLOBAL dib);
 
 // A BMP file as a picture; a null image for files of other kinds and on failure.
 QImage LoadBitmapFile(const std::string& path);
+// A JPEG file as a picture; a null image for files of other kinds, too large pictures and on failure.
+QImage LoadJpegFile(const std::string& path);

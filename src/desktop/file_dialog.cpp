@@ -91,10 +91,10 @@ void SetOpenPathsScript(OpenPathsScript script)
     OpenScript() = std::move(script);
 }
 
-std::vector<std::string> ChooseOpenFiles(HWND owner, bool several)
+std::vector<std::string> ChooseOpenFiles(HWND owner, bool several, const std::string& filterText)
 {
     if (OpenScript()) return OpenScript()(false);
-    const QString filter = QStringLiteral("All Files (*.*)");
+    const QString filter = filterText.empty() ? QStringLiteral("All Files (*.*)") : QtFileDialogFilter(filterText);
     QStringList paths;
     if (several) {
         paths = QFileDialog::getOpenFileNames(WidgetOfWindow(owner), QString(), StartPath(), filter);

@@ -25,9 +25,10 @@ std::optional<std::string> ChooseSaveFile(HWND owner, const SaveFileRequest& req
 using SaveFileScript = std::function<std::optional<std::string>(const SaveFileRequest&)>;
 void SetSaveFileScript(SaveFileScript script);  // an empty function removes the script
 
-// The open dialogs: files to open (several when asked; "All Files (*.*)" as the filter) and the folder
-// browser with its title. The chosen paths (GBK) in order; none when the user cancelled.
-std::vector<std::string> ChooseOpenFiles(HWND owner, bool several);
+// The open dialogs: files to open (several when asked; "All Files (*.*)" as the filter unless one is
+// given in the "description|patterns|...||" form) and the folder browser with its title. The chosen
+// paths (GBK) in order; none when the user cancelled.
+std::vector<std::string> ChooseOpenFiles(HWND owner, bool several, const std::string& filter = {});
 std::vector<std::string> ChooseFolder(HWND owner, const std::string& title);
 
 // While a script is installed, no open dialog shows: the script hears whether a folder is asked for

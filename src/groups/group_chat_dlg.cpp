@@ -68,10 +68,9 @@ void CGroupChatDlg::CreateControls()
         {&m_btnManageMembers, kGroupManageMembers, "管理成员"},
         {&m_btnRefreshMembers, kGroupRefreshMembers, "刷新成员"},
     });
-    // Faces, capture, doodling and plug-ins are not part of this window yet.
+    // Capture, doodling and plug-ins are not part of this window yet.
     for (QWidget* idle : std::initializer_list<QWidget*>{
-             &m_btnPlugin, &m_btnFaces, &m_btnCapture,
-             &m_btnCaptureOptions, &m_btnDoodleMode})
+             &m_btnPlugin, &m_btnCapture, &m_btnCaptureOptions, &m_btnDoodleMode})
         idle->setEnabled(false);
     const std::pair<QWidget*, UINT> others[] = {
         {&m_viewMsg, kChatMessageView}, {&m_editInput, kChatInput}, {&m_treeMembers, kGroupMemberTree},
@@ -140,6 +139,9 @@ BOOL CGroupChatDlg::OnCommand(UINT id)
             return TRUE;
         case kGroupRefreshMembers:
             OnRefreshMembers();
+            return TRUE;
+        case kChatFaces:
+            OnFace();
             return TRUE;
         case kChatFont:
             ChooseInputFont(*this, m_editInput, m_pSettings, m_pSettings ? m_pSettings->chatFont : m_chatFont,

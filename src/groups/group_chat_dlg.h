@@ -13,6 +13,7 @@
 #include "groups/group_chat_layout.h"
 #include "groups/group_record.h"
 #include "groups/group_views_port.h"
+#include "media/face_picker_dlg.h"
 #include "net/node_list.h"
 #include "net/picture_chunks.h"
 #include "net/packet.h"
@@ -93,6 +94,7 @@ public:
     // Pictures (group_chat_dlg_pictures.cpp): button 1028 puts a picture file into the input box; a
     // sent message's pictures go to the room once each.
     void OnSendPicture();
+    void OnFace();
     void SendPicture(DWORD picId, CMsgRichEdit* source);
     std::vector<PictureSendJob> m_pictureJobs;
 
@@ -172,6 +174,7 @@ public:
     CGradientButton m_btnCaptureOptions;   // 1033 "↓"
     CGradientButton m_btnRefreshMembers;   // 1197 "刷新成员"
     CHoverButton m_btnFaces;               // 1025 "表情"
+    std::unique_ptr<CFacePickerDlg> m_pFacePicker;  // made at the first use of the button
     CHoverButton m_btnFont;                // 1026 "字体"
     CHoverButton m_btnCapture;             // 1027 "截图"
     CHoverButton m_btnSendPicture;         // 1028 "发送图片"

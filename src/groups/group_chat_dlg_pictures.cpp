@@ -1,8 +1,9 @@
-// The pictures of the group window: a picture file put into the input box, and the pictures of a
+// The pictures of the group window: a picture file or a picked face put into the input box, and the pictures of a
 // sent message sent once each to the room in chunks, first to the multicast group, then to every
 // member on the unicast list. Group chunks are never acknowledged, so no pass follows the first.
 #include "groups/group_chat_dlg.h"
 
+#include "chat/face_picking.h"
 #include "chat/picture_file_insert.h"
 #include "media/picture_preparation.h"
 #include "net/msg_manager.h"
@@ -12,6 +13,11 @@
 void CGroupChatDlg::OnSendPicture()
 {
     InsertChosenPictureFile(GetSafeHwnd(), m_editInput, m_pSettings);
+}
+
+void CGroupChatDlg::OnFace()
+{
+    OpenFacePicker(m_pFacePicker, m_btnFaces, m_editInput, m_pSettings, TRUE);
 }
 
 void CGroupChatDlg::SendPicture(DWORD picId, CMsgRichEdit* source)

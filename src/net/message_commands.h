@@ -115,6 +115,7 @@ constexpr DWORD kStatusRefusesVoice = 0x08;       // no voice-chat requests
 constexpr DWORD kStatusRefusesPictures = 0x10;    // no emoticons or pictures from others
 constexpr DWORD kStatusRefusesGroupAdd = 0x20;    // not to be added to group rooms
 constexpr DWORD kStatusInvisible = 0x40;          // the user is invisible
+constexpr DWORD kStatusFaceCodes = 0x80;          // always set by this program: emoticons travel as their codes
 constexpr DWORD kStatusAbsent = 0x100;            // in a buddy's record: the buddy is away
 
 // Option bits.

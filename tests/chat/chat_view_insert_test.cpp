@@ -137,7 +137,8 @@ TEST_F(ChatViewInsertTest, APictureThatArrivesAfterItsMessageTakesThePlaceOfItsP
     chat.ReplacePicturePlaceholderFile(path, 0x2001);
     ASSERT_EQ(Shown().size(), 1u);
     EXPECT_EQ(Shown()[0].value, 0x2001u);
-    EXPECT_TRUE(Shown()[0].animated);  // shown from its file
+    EXPECT_FALSE(Shown()[0].animated);  // a still picture stays one, with its image
+    EXPECT_EQ(Shown()[0].image.pixelColor(5, 5), QColor(Qt::green));
     EXPECT_NE(chat.m_viewMsg.toPlainText().indexOf(GbkToQString("看")), -1);
 }
 

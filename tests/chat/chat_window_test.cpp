@@ -3,6 +3,8 @@
 #include "chat/picture_objects.h"
 #include "common/bitmap_files.h"
 #include "common/gif_writer.h"
+#include "common/picture_files.h"
+#include "desktop/file_dialog.h"
 #include "common/settings.h"
 #include "controls/app_settings.h"
 #include "controls/color_math.h"
@@ -73,6 +75,15 @@ protected:
     static T* ControlOf(const CChatDlg& chat, UINT id)
     {
         return chat.findChild<T*>(QString::number(id), Qt::FindDirectChildrenOnly);
+    }
+
+    // A fresh work folder for the settings, with its SendFace folder; the work folder.
+    std::string UseFreshSendFaceFolder()
+    {
+        const std::string folder = FreshTestFolder();
+        std::snprintf(settings.SYSWORKDIR_STR, sizeof settings.SYSWORKDIR_STR, "%s", folder.c_str());
+        std::filesystem::create_directories(folder + "/tovik/SendFace");
+        return folder;
     }
 
     CSettings settings;
@@ -411,9 +422,7 @@ TEST_F(ChatWindowTest, PopupsTakeTheirItemStatesFromTheWindowsCommands)
 
 TEST_F(ChatWindowTest, OwnMessagesShowTheirStillAndAnimatedPicturesFromTheInputBox)
 {
-    const std::string folder = FreshTestFolder();
-    std::snprintf(settings.SYSWORKDIR_STR, sizeof settings.SYSWORKDIR_STR, "%s", folder.c_str());
-    std::filesystem::create_directories(folder + "/tovik/SendFace");
+    const std::string folder = UseFreshSendFaceFolder();
     QImage still(12, 12, QImage::Format_RGB32);
     still.fill(Qt::blue);
     const std::string gif = EncodeAnimatedGif({still, still}, 10);
@@ -456,4 +465,35 @@ TEST_F(ChatWindowTest, PeerUpdatesReachOnlyTheWindowOfThatPeer)
     EXPECT_STREQ(peer->displayName, "李四");
     EXPECT_EQ(QStringToGbk(chat.m_linkTitle.text()).find("李四"), 0u);
     update.peerModulus = nullptr;
+}
+
+TEST_F(ChatWindowTest, PictureButtonPutsChosenFilesIntoTheInputBox)
+{
+    const std::string folder = UseFreshSendFaceFolder();
+    QImage still(14, 10, QImage::Format_RGB32);
+    still.fill(Qt::red);
+    const std::string jpg = folder + "/photo.JPG", bmp = folder + "/shot.bmp", gif = folder + "/wave.gif",
+                      text = folder + "/notes.txt";
+    ASSERT_TRUE(still.save(QString::fromStdString(jpg), "JPG"));
+    ASSERT_TRUE(still.save(QString::fromStdString(bmp), "BMP"));
+    ASSERT_TRUE(WriteFileAtomically(gif, EncodeAnimatedGif({still, still}, 10)));
+    ASSERT_TRUE(WriteFileAtomically(text, "not a picture"));
+    CChatDlg chat;
+    Open(chat);
+    chat.m_editInput.m_pSettings = &settings;
+    for (const std::string& chosen : {jpg, bmp, gif, text}) {
+        SetOpenPathsScript([&](bool) { return std::vector<std::string>{chosen}; });
+        QTest::mouseClick(ControlOf<QAbstractButton>(chat, kChatSendPicture), Qt::LeftButton);
+    }
+    SetOpenPathsScript({});
+    const std::vector<PictureObject> put = PictureObjectsOf(chat.m_editInput.document());
+    ASSERT_EQ(put.size(), 3u);  // the text file is not a picture
+    for (int i : {0, 1}) {
+        EXPECT_FALSE(put[i].animated) << i;
+        EXPECT_EQ(put[i].size, QSizeF(14, 10)) << i;
+        EXPECT_GT(put[i].image.pixelColor(7, 5).red(), 200) << i;
+    }
+    EXPECT_TRUE(put[2].animated);
+    // The GIF travels from the SendFace folder, under the id of its picture.
+    EXPECT_TRUE(PathExists(GetPictureFilePath(folder, put[2].value, kPictureGif, FALSE, "SendFace")));
 }

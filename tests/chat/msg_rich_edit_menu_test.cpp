@@ -2,7 +2,14 @@
 #include "common/bitmap_files.h"
 #include "common/packed_dib.h"
 #include "common/picture_files.h"
+#include "common/gif_writer.h"
+#include "controls/dialog_fields.h"
+#include "controls/modal_answer.h"
 #include "desktop/file_dialog.h"
+#include "media/edit_face_dlg.h"
+#include "media/face_index.h"
+#include "platform/file_system.h"
+#include "platform/text_encoding.h"
 #include "platform/message_box.h"
 
 #include <QAction>
@@ -10,6 +17,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 
 
 namespace {
@@ -81,7 +89,7 @@ TEST_F(MsgRichEditTest, MenusOfViewsAndInputBoxes)
     edit.selectAll();
     std::vector<UINT> withPicture = withTyping;
     withPicture.insert(withPicture.begin() + 4, kMenuCopyAsPicture);
-    withPicture.insert(withPicture.end(), {kSeparator, kMenuSaveAs});
+    withPicture.insert(withPicture.end(), {kSeparator, kMenuSaveAs, kMenuAddToFaces});
     EXPECT_EQ(Ids(*edit.BuildContextMenu()), withPicture);
 }
 
@@ -173,4 +181,42 @@ TEST_F(MsgRichEditTest, CopyAsPictureOnlyForOneStillPicture)
     edit.selectAll();
     EXPECT_FALSE(edit.CanCopySelectedAsBitmap());  // animated
     EXPECT_FALSE(edit.CanSaveSelectedPicture());  // more than the tag
+}
+
+TEST_F(MsgRichEditTest, AddToFacesTakesTheReceivedPictureUnderTheNameTyped)
+{
+    // A received GIF: named in the dialog, it moves into the user's faces.
+    const std::string received = GetPictureFilePath(work, 0x5150, kPictureGif, FALSE, "RecvFace");
+    ASSERT_TRUE(WriteFileAtomically(received, EncodeAnimatedGif({Picture(Qt::cyan, 12)}, 0)));
+    edit.InsertGifFile(received, 0x5150);
+    edit.selectAll();
+    {
+        ScriptedPrompts prompts(std::nullopt);
+        AnswerNextModal<CEditFaceDlg>([](CEditFaceDlg* dialog) {
+            EXPECT_EQ(QStringToGbk(dialog->windowTitle()), "新增自定义表情");
+            EXPECT_EQ(EditText(dialog->m_nameEdit), "00005150");
+            SetEditText(dialog->m_nameEdit, "青色");
+            static_cast<QPushButton*>(DialogControl(dialog, IDOK))->click();
+        });
+        edit.OnMenuCommand(kMenuAddToFaces);
+        EXPECT_EQ(prompts.boxes, std::vector<std::string>{"已成功添加至表情库!"});
+    }
+    FaceIndex index;
+    ASSERT_TRUE(ReadFaceIndex(FaceIndexPathOf(work), index));
+    ASSERT_EQ(index.faces.size(), 1u);
+    EXPECT_EQ(index.faces[0].tip, "青色");
+    EXPECT_TRUE(PathExists(GetPictureFilePath(work, 0x5150, kPictureGif, FALSE, "CustomFace")));
+    EXPECT_FALSE(PathExists(received));
+
+    // A still picture only in the text is stored for the dialog and goes again when it is cancelled.
+    edit.ClearAndSetText("");
+    edit.InsertBitmap(Picture(Qt::red), 0x6160);
+    edit.selectAll();
+    {
+        ScriptedPrompts prompts(std::nullopt);
+        AnswerNextModal<CEditFaceDlg>([](CEditFaceDlg* dialog) { dialog->reject(); });
+        edit.OnMenuCommand(kMenuAddToFaces);
+        EXPECT_TRUE(prompts.boxes.empty());
+    }
+    EXPECT_FALSE(PathExists(GetPictureFilePath(work, 0x6160, kPictureBmp, TRUE, "")));
 }

@@ -1,8 +1,10 @@
 #include "chat/face_codes.h"
+#include "chat/face_picking.h"
 #include "chat/msg_rich_edit_fixture.h"
 #include "chat/url_highlighter.h"
 #include "common/picture_files.h"
 #include "net/font_tag.h"
+#include "platform/clock.h"
 #include "support/command_sink.h"
 #include "platform/text_encoding.h"
 
@@ -113,6 +115,23 @@ TEST_F(MsgRichEditTest, PlaceholdersAreReplacedOnlyAtTheirSize)
     EXPECT_EQ(Body(), "/~#>00000500<B~/~#>00000500<B~/~#>00000501<B~");
 }
 
+TEST_F(MsgRichEditTest, StillPictureArrivingLateStaysStillAndTravelsWithItsImage)
+{
+    const std::string bmp = GetPictureFilePath(work, 0x600, kPictureBmp, FALSE, "RecvFace");
+    ASSERT_TRUE(Picture(Qt::red, 30).save(QString::fromStdString(bmp), "BMP"));
+    edit.InsertTaggedText("/<RB>", 0x600);
+    EXPECT_TRUE(edit.ReplacePictureWithFile(bmp, 0x600));
+    const auto objects = Objects();
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_FALSE(objects[0].animated);
+    EXPECT_EQ(objects[0].size, QSizeF(30, 30));
+    // Forwarded, it is tagged still and its image is there to send.
+    EXPECT_EQ(Body(), "/~#>00000600<B~");
+    BOOL animated = TRUE;
+    EXPECT_EQ(edit.FindPicture(0x600, &animated).pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_FALSE(animated);
+}
+
 TEST_F(MsgRichEditTest, FindPictureAnswersForTheFirstObjectOfAnId)
 {
     BOOL animated = TRUE;
@@ -204,4 +223,48 @@ TEST_F(MsgRichEditTest, AddressesShowAsLinksWhileDetectionIsOn)
     EXPECT_EQ(Body(), "go http://a.cn now");  // the body stays as written
     edit.SetAutoUrlDetect(FALSE);
     EXPECT_FALSE(underlined());
+}
+
+TEST_F(MsgRichEditTest, PickedFacesGoIntoTheBoxByIndexOrByTheirFileName)
+{
+    const std::string folder = work + "/tovik/CustomFace/";
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(Picture(Qt::green, 12).save(QString::fromStdString(folder + "0000abcd.bmp"), "BMP"));
+    InsertPickedFace(edit, "", 1, TRUE);   // a code for a peer that reads codes
+    InsertPickedFace(edit, "", 2, FALSE);  // else a picture of the face's id
+    InsertPickedFace(edit, folder + "0000abcd.bmp", -1, TRUE);
+    for (const char* name : {"0000abcd.png", "abcd.bmp", "0000abcx.bmp", "0000abcd0.bmp"})
+        InsertPickedFace(edit, folder + name, -1, TRUE);
+    EXPECT_EQ(Body(), "/:~/~#>0000f002<G~/~#>0000abcd<B~");
+}
+
+TEST_F(MsgRichEditTest, APictureThatNeverComesShowsAsMissingAndMayStillArrive)
+{
+    ClockOverride clock(1000, 0);
+    const QImage missing = [] {
+        CMsgRichEdit other;
+        other.InsertTaggedText("/<NF>", 0x99);
+        return PictureObjectsOf(other.document()).at(0).image;
+    }();
+    edit.InsertTaggedText("a/<RB>b", 0x700);
+    clock.AdvanceMs(kPictureWaitMs / 2);
+    edit.InsertTaggedText("/<RB>", 0x701);
+    edit.InsertTaggedText("/<RB>", 0x702);
+    EXPECT_TRUE(edit.ReplacePicture(0x702, Picture(Qt::red, 30)));  // arrived in time
+    edit.MarkOverduePictures();
+    EXPECT_NE(Objects()[0].image, missing);
+    clock.AdvanceMs(kPictureWaitMs / 2);
+    edit.MarkOverduePictures();
+    auto objects = Objects();
+    ASSERT_EQ(objects.size(), 3u);
+    EXPECT_EQ(objects[0].image, missing);
+    EXPECT_NE(objects[1].image, missing);
+    EXPECT_EQ(objects[2].size, QSizeF(30, 30));
+    clock.AdvanceMs(kPictureWaitMs / 2);
+    edit.MarkOverduePictures();
+    EXPECT_EQ(Objects()[1].image, missing);
+    // Late, it still takes the place; the text around stays.
+    EXPECT_TRUE(edit.ReplacePicture(0x700, Picture(Qt::blue, 25)));
+    EXPECT_EQ(Objects()[0].size, QSizeF(25, 25));
+    EXPECT_EQ(Body(), "a/~#>00000700<B~b/~#>00000701<B~/~#>00000702<B~");
 }

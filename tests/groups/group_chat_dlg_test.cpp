@@ -36,6 +36,7 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <arpa/inet.h>
@@ -501,4 +502,23 @@ TEST_F(GroupChatDlgTest, TheChatLogButtonShowsTheRoomsRecordsOfTheChosenDays)
     EXPECT_EQ(ViewText(), before);
     EXPECT_EQ(resumes, 2);
     RegisterChatLogAccess({});
+}
+
+TEST_F(GroupChatDlgTest, AnEmoticonPickedAtTheFaceButtonGoesToTheRoomAsItsCode)
+{
+    window->AddMember(li);
+    auto* button = window->findChild<QAbstractButton*>(QString::number(kChatFaces), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+    CFacePickerDlg* picker = window->m_pFacePicker.get();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(picker->isVisible());
+    QTest::keyClick(picker, Qt::Key_Right);
+    QTest::keyClick(picker, Qt::Key_Return);
+    EXPECT_FALSE(picker->isVisible());
+    window->OnCommand(kChatSend);
+    const auto texts = SentTexts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts[0].second, "QUNMSGMARK#1a2b3c4d#/:)");
 }

@@ -95,6 +95,20 @@ class Desktop:
         time.sleep(0.2)
         self.run("click", "--repeat", str(repeat), "--delay", "80", "1")
 
+    def choose_file(self, path):
+        """Types the path into the open-file dialog that is showing; whether the dialog took it."""
+        chooser = self.wait_visible("^打开$")
+        self.run("windowactivate", "--sync", chooser)
+        self.run("type", "--delay", "20", path)
+        time.sleep(0.5)
+        for _ in range(3):  # the first Return may only take the name the completer offers
+            if not self.visible("^打开$"):
+                break
+            self.run("windowactivate", "--sync", chooser)
+            self.run("key", "Return")
+            time.sleep(0.8)
+        return not self.visible("^打开$")
+
     def shot(self, name):
         path = os.path.join(self.shots, name + ".png")
         subprocess.run(["import", "-display", self.display, "-window", "root", path], check=True, timeout=20)
@@ -429,16 +443,7 @@ class ChatWindowOnTheDesktop(unittest.TestCase):
             dialog = desk.wait_visible("^设置$")
             desk.run("windowactivate", "--sync", dialog)
             desk.click(dialog, 422, 386)  # "设置" under "个人形象照片"
-            chooser = desk.wait_visible("^打开$")
-            desk.run("type", "--delay", "20", picture)
-            time.sleep(0.5)
-            for _ in range(3):  # the first Return may only take the name the completer offers
-                if not desk.visible("^打开$"):
-                    break
-                desk.run("windowactivate", "--sync", chooser)
-                desk.run("key", "Return")
-                time.sleep(0.8)
-            self.assertFalse(desk.visible("^打开$"), "the picture was not taken")
+            self.assertTrue(desk.choose_file(picture), "the picture was not taken")
             time.sleep(0.5)
             shot = desk.shot("personal-picture-chosen")
             x, y, w, h = desk.geometry(dialog)

@@ -12,6 +12,7 @@ Screenshots go to the folder TOVIK_SCREENSHOTS names (default: "screenshots" in 
 
 import os
 import struct
+import subprocess
 import sys
 import time
 import unittest
@@ -21,6 +22,7 @@ import netlab  # noqa: E402
 from ipmsg_peer import ANSENTRY, BR_ENTRY, build_packet, gbk  # noqa: E402
 from test_chat_font import BLUE, BLUE_INDEX, choose_in_font_dialog, has_colour, trailer_fields  # noqa: E402
 from test_chat_window import MAIN_TITLE, Desktop, Wire, x_server  # noqa: E402
+from test_faces import pick_face, send_with_picture  # noqa: E402
 from test_quick_replies import MENU_ROW, popup_after  # noqa: E402
 
 GROUP_MESSAGE, INVITE, JOINED = 0x23, 0xC5, 0xC6
@@ -32,6 +34,7 @@ TITLE = "研发群 - 群"  # xdotool reads the name as a pattern: the id in brac
 SCREEN_W, SCREEN_H = 1280, 900
 POPUP_ACTION = (SCREEN_W - 170 + 110, SCREEN_H - 120 + 110)  # "同意" in the notice popup's corner
 INPUT_HEIGHT = 120
+PICTURE_CHUNK = 0xc0
 
 
 def blowfish(key, data, encrypt):
@@ -162,6 +165,23 @@ class GroupChatOnTheDesktop(unittest.TestCase):
             text = group_text(in_blue)
             self.assertTrue(text.startswith("QUNMSGMARK#%08x#in blue{/font;" % GROUP_ID), text)
             self.assertEqual(trailer_fields(text)[2], BLUE)
+
+            # The face button's popup and the picture button: an emoticon and a picture file go to the
+            # room, the picture in chunks to the multicast group after the text.
+            picture = os.path.join(a.home, "green.bmp")
+            subprocess.run(["convert", "-size", "30x20", "xc:#00ff00", "BMP3:" + picture], check=True, timeout=20)
+            tools = h - INPUT_HEIGHT - 27 + 12
+            pick_face(desk, window, (61 + 25, tools), 1)  # "撇嘴 /:~"
+            send_with_picture(desk, window, (174 + 40, tools), picture, (300, h - INPUT_HEIGHT + 30), "pics",
+                              "group-faces-before-send")
+            with_pictures = wire.wait(a.address, MULTICAST, GROUP_MESSAGE, lambda p: "pics" in group_text(p),
+                                      timeout=10, what="the emoticon and picture to the group")[0]
+            text = group_text(with_pictures)
+            self.assertTrue(text.startswith("QUNMSGMARK#%08x#/:~/~#>" % GROUP_ID), text)
+            picture_id = text[len("QUNMSGMARK#%08x#/:~/~#>" % GROUP_ID):][:8]
+            self.assertIn("<B~pics", text)
+            wire.wait(a.address, MULTICAST, PICTURE_CHUNK, lambda p: picture_id.encode() in p.raw[:200], timeout=10,
+                      what="the picture's chunks to the group")
             self.assertTrue(program.running(), program.errors())
 
     def has_red(self, shot, box):
