@@ -39,6 +39,7 @@ void CMultiChatDlg::OnSend()
     }
     const std::vector<BuddyRecord*> recipients = SelectedRecipients();
     if (recipients.empty() || m_pBuddyPanel == nullptr) return;
+    if (m_bDoodleMode && !m_doodle.MoveDrawingInto(m_editInput)) return;
 
     std::string text;
     std::vector<DWORD> pictureIds;

@@ -11,6 +11,7 @@
 #include "groups/group_chat_links.h"
 #include "groups/group_chat_texts.h"
 #include "groups/group_wire.h"
+#include "media/doodle_board.h"
 #include "platform/clock.h"
 #include "platform/text_encoding.h"
 #include "support/pump_events.h"
@@ -20,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
 
@@ -327,4 +329,53 @@ TEST_F(GroupChatDlgTest, TheSendOptionsOfARoomGreyWhatARoomHasNot)
     EXPECT_EQ(settings.CloseClearContent, 1);
     EXPECT_FALSE(window->OnCommand(kSendOptionReadReceipt));
     EXPECT_EQ(settings.SendRecvMsg, 0);
+}
+
+namespace {
+
+void SendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
+{
+    QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+}  // namespace
+
+TEST_F(GroupChatDlgTest, InDoodleModeTheDrawingGoesToTheRoomAsAPicture)
+{
+    window->resize(600, 500);
+    window->AddMember(li);
+    const int height = window->m_nInputHeight;
+    EXPECT_TRUE(window->m_btnDoodleMode.isEnabled());
+    window->OnCommand(kChatDoodleMode);
+    EXPECT_EQ(window->m_nInputHeight, height + 42);
+    CDoodleBoard& board = window->m_doodle.Board();
+    EXPECT_TRUE(board.isVisible());
+    EXPECT_FALSE(window->m_editInput.isVisible());
+
+    // Nothing drawn: a notice, nothing sent.
+    window->OnCommand(kChatSend);
+    EXPECT_NE(ViewText().find("要发送的图片内容为空。"), std::string::npos);
+    EXPECT_TRUE(TakeSent().empty());
+
+    // The rectangle tool from the tool strip shows its three option buttons; a drag draws.
+    window->m_doodle.SendCommand(kDoodleRectangle, 0);
+    window->SendMessage(WM_DOODLE_TOOL, kDoodleRectangle, 0);
+    EXPECT_EQ(window->m_doodle.Options().shown, (std::array<bool, 3>{true, true, true}));
+    SendMouse(&board, QEvent::MouseButtonPress, QPoint(10, 10), Qt::LeftButton, Qt::LeftButton);
+    SendMouse(&board, QEvent::MouseMove, QPoint(40, 30), Qt::NoButton, Qt::LeftButton);
+    SendMouse(&board, QEvent::MouseButtonRelease, QPoint(40, 30), Qt::LeftButton, Qt::NoButton);
+    window->OnCommand(kChatSend);
+    int texts = 0, chunks = 0;
+    for (const auto& [datagram, packet] : TakeSent()) {
+        if (packet.command == kGroupTextCommand) ++texts;
+        if ((packet.command & 0xFF) == 0xC0) ++chunks;
+    }
+    EXPECT_EQ(texts, 1);  // the multicast group reaches the member on this subnet
+    EXPECT_GE(chunks, 1);
+    EXPECT_TRUE(board.GetPictureBitmap(FALSE).isNull()) << "the board is cleared once sent";
+
+    window->OnCommand(kChatDoodleMode);
+    EXPECT_EQ(window->m_nInputHeight, height);
+    EXPECT_FALSE(board.isVisible());
 }

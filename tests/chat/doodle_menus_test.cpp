@@ -1,0 +1,138 @@
+// The doodle menus and buttons of the chat windows: which captions and menus each tool gives, where
+// the buttons go, and the check marks that follow the board; and the capture command's owner side.
+#include "chat/chat_capture.h"
+#include "chat/doodle_input_area.h"
+#include "chat/doodle_menus.h"
+#include "chat/msg_rich_edit.h"
+#include "common/settings.h"
+#include "media/screen_capture_dlg.h"
+#include "platform/message_box.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QWidget>
+
+#include <set>
+
+namespace {
+
+TEST(DoodleMenus, EachToolShowsItsOptionButtonsBesideTheImageButton)
+{
+    struct Case {
+        int tool;
+        std::array<bool, 3> shown;
+        const char* first;
+        std::array<int, 4> x, width;
+    };
+    for (const Case& c : {Case{kDoodleSelect, {false, false, false}, "", {0, 0, 0, 164}, {0, 0, 0, 58}},
+                          Case{kDoodleEraser, {true, false, false}, "橡皮宽度", {164, 0, 0, 223}, {58, 0, 0, 58}},
+                          Case{kDoodlePencil, {true, true, false}, "设置线宽", {164, 223, 0, 282}, {58, 58, 0, 58}},
+                          Case{kDoodleRectangle, {true, true, true}, "线宽", {164, 194, 224, 283}, {29, 29, 58, 58}}}) {
+        DoodleOptions options;
+        ASSERT_TRUE(DoodleOptionsForTool(c.tool, &options));
+        EXPECT_EQ(options.shown, c.shown) << c.tool;
+        EXPECT_STREQ(options.captions[0], c.first);
+        const DoodleButtonRow row = PlaceDoodleButtons(options, 400);
+        EXPECT_EQ(row.x, c.x) << c.tool;
+        EXPECT_EQ(row.width, c.width) << c.tool;
+    }
+    DoodleOptions untouched;
+    EXPECT_FALSE(DoodleOptionsForTool(kDoodleUndo, &untouched));
+    EXPECT_EQ(PlaceDoodleButtons(untouched, 60).width[0], 20);  // narrow: the room shared by three
+}
+
+TEST(DoodleMenus, OptionButtonsOpenTheSubmenuOfTheTool)
+{
+    struct Case {
+        int option, tool, submenu;
+    };
+    for (const Case& c : {Case{0, kDoodleEraser, 6}, Case{0, kDoodleBrush, 3}, Case{1, kDoodleBrush, 4},
+                          Case{2, kDoodleBrush, -1}, Case{1, kDoodlePencil, 0}, Case{0, kDoodleText, 8},
+                          Case{2, kDoodleArrow, 7}, Case{0, kDoodleFill, -1}})
+        EXPECT_EQ(DoodleOptionSubmenu(c.option, c.tool), c.submenu) << c.option << " " << c.tool;
+    const std::unique_ptr<QMenu> menu = BuildDoodlePropertyMenu();
+    std::set<UINT> ids;
+    for (const DoodleMenuItem& item : DoodleMenuItems()) {
+        EXPECT_TRUE(ids.insert(item.id).second) << item.id;
+        if (item.code >= kDoodleSetPencilStyle && item.code <= kDoodleSetTextFill) {
+            EXPECT_NE(FindMenuCommand(menu.get(), item.id), nullptr) << item.id;
+        }
+    }
+    EXPECT_EQ(ids.size(), 59u + 11u);
+}
+
+TEST(DoodleMenus, CheckMarksFollowTheBoardAndItemsSetIt)
+{
+    QWidget window;
+    struct Owner : MessageWindow {} owner;
+    owner.CreateWindowHandle();
+    window.resize(400, 300);
+    DoodleInputArea area;
+    area.Create(window, owner, nullptr);
+    for (UINT id = 32919; id <= 32924; ++id) EXPECT_FALSE(area.StateOf(id).checked) << id;  // brush width 3
+    EXPECT_TRUE(area.OnCommand(32921));  // brush width 8
+    EXPECT_TRUE(area.StateOf(32921).checked);
+    EXPECT_EQ(area.Board().Canvas()->GetBrushWidth(), 8);
+    EXPECT_TRUE(area.OnCommand(33111));  // the centre gradient with border is mode 8
+    EXPECT_EQ(area.Board().Canvas()->GetShapeFillMode(), 8);
+    EXPECT_FALSE(area.StateOf(32891).enabled);  // "前景色" has no command
+    EXPECT_FALSE(area.OnCommand(32891));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ChatCapture, TheChosenPartGoesIntoTheInputBoxAndACancelLeavesItAsItWas)
+{
+    QWidget window;
+    window.resize(300, 200);
+    CMsgRichEdit input(&window);
+    window.show();
+    CSettings settings;
+    settings.ResetToDefaults();
+    settings.CaptureSrnShowWnd = 0;
+    bool hiddenDuringCapture = false;
+    QImage pattern(8, 6, QImage::Format_RGB32);
+    pattern.fill(Qt::red);
+    int answer = IDCANCEL;
+    SetScreenCaptureScript([&](QImage* picture) {
+        hiddenDuringCapture = !window.isVisible();
+        *picture = pattern;
+        return answer;
+    });
+    std::string body;
+    std::vector<DWORD> ids;
+    EXPECT_FALSE(CaptureScreenInto({&window, &settings, &input, nullptr}));
+    EXPECT_TRUE(hiddenDuringCapture);
+    EXPECT_TRUE(window.isVisible());
+    input.GetBodyText(body, ids, FALSE);
+    EXPECT_TRUE(ids.empty());
+    answer = IDOK;
+    EXPECT_TRUE(CaptureScreenInto({&window, &settings, &input, nullptr}));
+    input.GetBodyText(body, ids, FALSE);
+    ASSERT_EQ(ids.size(), 1u);
+    BOOL animated = FALSE;
+    EXPECT_EQ(input.FindPicture(ids[0], &animated).size(), pattern.size());
+
+    // In doodle mode the capture floats on the board instead, and the window stays with the value 1.
+    settings.CaptureSrnShowWnd = 1;
+    struct Owner : MessageWindow {} owner;
+    owner.CreateWindowHandle();
+    DoodleInputArea area;
+    area.Create(window, owner, nullptr);
+    EXPECT_TRUE(CaptureScreenInto({&window, &settings, &input, &area}));
+    EXPECT_FALSE(hiddenDuringCapture);
+    EXPECT_EQ(area.Board().GetTool(), kDoodleFloating);
+    SetScreenCaptureScript({});
+
+    EXPECT_EQ(CaptureOptionState(&settings, kCaptureShowWindow).checked, true);
+    EXPECT_TRUE(SwitchCaptureOption(&settings, kCaptureHideWindow));
+    EXPECT_EQ(settings.CaptureSrnShowWnd, 0);
+    EXPECT_TRUE(CaptureOptionState(&settings, kCaptureHideWindow).checked);
+    EXPECT_FALSE(SwitchCaptureOption(&settings, 32835));
+}
+
+}  // namespace
