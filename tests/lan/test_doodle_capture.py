@@ -3,7 +3,8 @@
 window manager), driven as a user with xdotool.
 
 The user switches the window to doodle mode, picks red and the rectangle tool, draws a rectangle and
-writes a word with the text tool; undo takes the word away and redo brings back exactly the same board.
+writes a word with the text tool; undo takes the word away and redo brings back exactly the same board,
+as the image menu's restore does after its invert.
 Sent, the drawing reaches a second Tovik as a picture whose pixels hold the red rectangle. Back in text
 mode the capture button freezes the screen, a drag selects a test pattern that another window shows,
 and a double click puts exactly that pattern into the input box; sent, the second Tovik stores the
@@ -132,6 +133,21 @@ class DoodleAndCaptureOnTheDesktop(unittest.TestCase):
             redone = desk.shot("doodle-redone")
             self.assertEqual(differing_pixels(drawn, redone, board_box), 0, "redo restores the board exactly")
             self.assertGreater(count_colour(crop(drawn, board_box, "board"), "#ff0000"), 200)
+
+            # The image menu under "图像操作" (beside "透明模式", the text tool's option): "反色[E]" inverts
+            # the board, "复原[R]" takes it back.
+            def image_menu(downs):
+                desk.click(chat, 164 + 59 + 29, D + 4 + 9)
+                time.sleep(0.8)
+                desk.run("key", *["Down"] * downs, "Return")
+                time.sleep(0.5)
+
+            image_menu(3)
+            inverted = desk.shot("doodle-inverted")
+            self.assertGreater(count_colour(crop(inverted, board_box, "inverted"), "#000000"), 20000)
+            image_menu(5)
+            restored = desk.shot("doodle-restored")
+            self.assertEqual(differing_pixels(drawn, restored, board_box), 0, "restore brings the board back")
 
             desk.click(chat, M - 65 + 26, h - 24 + 9)  # "发送(&S)"
             drawing = pictures_at_b(1)
