@@ -125,5 +125,5 @@ void CMultiChatDlg::SendThroughJob(const std::vector<BuddyRecord*>& recipients, 
 
 void CMultiChatDlg::OnSendPictureFile()
 {
-    InsertChosenPictureFile(GetSafeHwnd(), m_editInput, m_pSettings);
+    InsertChosenPictureFile(GetSafeHwnd(), m_editInput, m_pSettings, m_bDoodleMode ? &m_doodle.Board() : nullptr);
 }

@@ -8,6 +8,7 @@
 #include "chat/send_options_menu.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
+#include "desktop/file_dialog.h"
 #include "groups/group_chat_links.h"
 #include "groups/group_chat_texts.h"
 #include "groups/group_wire.h"
@@ -23,6 +24,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <arpa/inet.h>
@@ -374,6 +376,21 @@ TEST_F(GroupChatDlgTest, InDoodleModeTheDrawingGoesToTheRoomAsAPicture)
     EXPECT_EQ(texts, 1);  // the multicast group reaches the member on this subnet
     EXPECT_GE(chunks, 1);
     EXPECT_TRUE(board.GetPictureBitmap(FALSE).isNull()) << "the board is cleared once sent";
+
+    // A picture file chosen in doodle mode floats on the board, not in the hidden input box.
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("pic.bmp"));
+    QImage picture(20, 10, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    ASSERT_TRUE(picture.save(file, "BMP"));
+    SetOpenPathsScript([&](bool) { return std::vector<std::string>{file.toStdString()}; });
+    window->OnCommand(kChatSendPicture);
+    SetOpenPathsScript({});
+    EXPECT_EQ(board.GetTool(), kDoodleFloating);
+    std::string body;
+    std::vector<DWORD> ids;
+    window->m_editInput.GetBodyText(body, ids, FALSE);
+    EXPECT_TRUE(ids.empty());
 
     window->OnCommand(kChatDoodleMode);
     EXPECT_EQ(window->m_nInputHeight, height);
