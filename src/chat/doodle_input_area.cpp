@@ -160,8 +160,9 @@ BOOL DoodleInputArea::MoveDrawingInto(CMsgRichEdit& input)
     const QImage drawing = m_board.GetPictureBitmap(FALSE);
     if (drawing.isNull()) return FALSE;
     {
+        // What was typed before the switch goes with the drawing rather than being thrown away.
         const QSignalBlocker quiet(&input);
-        input.ClearAndSetText("");
+        input.moveCursor(QTextCursor::End);
         input.InsertBitmap(drawing, MakeRandomId());
     }
     if (!m_board.HasSelection()) SendCommand(kDoodleClear, 0);

@@ -51,9 +51,9 @@ public:
     BOOL OnCommand(UINT id);
     CommandState StateOf(UINT id) const { return m_commands.StateOf(id); }
 
-    // Sending in doodle mode: a pending text box or picture is committed and the drawing replaces the
-    // input box's content (which is not typing); the board is cleared unless only a selection was
-    // sent. FALSE, with the box untouched, when nothing is drawn.
+    // Sending in doodle mode: a pending text box or picture is committed and the drawing joins the end
+    // of the input box (which is not typing); the board is cleared unless only a selection was sent.
+    // FALSE, with the box untouched, when nothing is drawn.
     BOOL MoveDrawingInto(CMsgRichEdit& input);
     // A window's mode switch: into doodle mode the input area grows by extra pixels; back, it takes
     // its height from before and the input box the focus. The switch button's caption follows.

@@ -360,7 +360,9 @@ TEST_F(GroupChatDlgTest, InDoodleModeTheDrawingGoesToTheRoomAsAPicture)
     EXPECT_NE(ViewText().find("要发送的图片内容为空。"), std::string::npos);
     EXPECT_TRUE(TakeSent().empty());
 
-    // The rectangle tool from the tool strip shows its three option buttons; a drag draws.
+    // The rectangle tool from the tool strip shows its three option buttons; a drag draws. Text typed
+    // before the switch goes with the drawing.
+    Type("看图");
     window->m_doodle.SendCommand(kDoodleRectangle, 0);
     window->SendMessage(WM_DOODLE_TOOL, kDoodleRectangle, 0);
     EXPECT_EQ(window->m_doodle.Options().shown, (std::array<bool, 3>{true, true, true}));
@@ -374,6 +376,7 @@ TEST_F(GroupChatDlgTest, InDoodleModeTheDrawingGoesToTheRoomAsAPicture)
         if ((packet.command & 0xFF) == 0xC0) ++chunks;
     }
     EXPECT_EQ(texts, 1);  // the multicast group reaches the member on this subnet
+    EXPECT_NE(ViewText().find("  看图"), std::string::npos);
     EXPECT_GE(chunks, 1);
     EXPECT_TRUE(board.GetPictureBitmap(FALSE).isNull()) << "the board is cleared once sent";
 
