@@ -40,7 +40,8 @@ void DoodleInputArea::Create(QWidget& window, MessageWindow& owner, PopupLook lo
     m_board.setObjectName(QString::number(kDoodleBoardId));
     m_board.hide();
     m_colourBar.Create(&window, kDoodleColourBarId);
-    m_board.CreateCanvas();
+    // The layers (each as large as the desktop) wait until the board is first used.
+    m_board.CreateWindowHandle();
     m_colourBar.SetNotifyWnd(m_board.GetSafeHwnd());
     m_toolStrip.Create(0, 0, &window, kDoodleToolStripId);
     m_toolStrip.SetNotifyWnd(m_board.GetSafeHwnd());
@@ -79,6 +80,7 @@ void DoodleInputArea::RegisterCommands()
 
 void DoodleInputArea::SendCommand(int code, int value)
 {
+    m_board.CreateCanvas();
     m_board.SendMessage(WM_DOODLE_COMMAND, static_cast<WPARAM>(code), static_cast<LPARAM>(value));
 }
 
@@ -100,6 +102,7 @@ void DoodleInputArea::Place(bool shown, const QRect& inputArea, int buttonRoom, 
         PlaceButtons();
         return;
     }
+    m_board.CreateCanvas();
     m_colourBar.move(inputArea.left(), inputArea.top() + 2);
     m_toolStrip.setGeometry(inputArea.left(), inputArea.top() + 2 + kBarHeight + 2, kToolStripWidth, kBarHeight);
     const int boardTop = inputArea.top() + 2 * (kBarHeight + 3);

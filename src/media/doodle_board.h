@@ -44,7 +44,8 @@ public:
     explicit CDoodleBoard(QWidget* parent = nullptr);
     ~CDoodleBoard() override;
 
-    // Once, after the owner's window exists: the layers at the screen's size and the text box editor.
+    // The layers at the desktop's size and the text box editor, made at the first call (and the window
+    // handle when there is none yet); later calls do nothing.
     void CreateCanvas();
     void SetNotifyWindows(HWND toolStrip, HWND owner);
     void SetPeerWindow(HWND colourBar);
