@@ -1,5 +1,7 @@
 #include "chat/doodle_input_area.h"
 
+#include "chat/chat_font_dialog.h"
+#include "chat/chat_font_qt.h"
 #include "chat/msg_rich_edit.h"
 #include "common/random_id.h"
 #include "platform/message_window.h"
@@ -47,6 +49,13 @@ void DoodleInputArea::Create(QWidget& window, MessageWindow& owner, PopupLook lo
     m_toolStrip.SetNotifyWnd(m_board.GetSafeHwnd());
     m_board.SetNotifyWindows(m_toolStrip.GetSafeHwnd(), owner.GetSafeHwnd());
     m_board.SetPeerWindow(m_colourBar.GetSafeHwnd());
+    // The text box's font comes from the chat font dialog, which offers the text colours too.
+    m_board.SetFontChooser([](QWidget* parent, const QFont& font, COLORREF colour)
+                               -> std::optional<std::pair<QFont, COLORREF>> {
+        const std::optional<ChatFont> chosen = ChooseChatFont(parent, ChatFontOfQFont(font, colour, DefaultChatFont()));
+        if (!chosen) return std::nullopt;
+        return std::make_pair(QFontOfChatFont(*chosen), chosen->color);
+    });
     const char* const captions[3] = {"线宽", "线型", "填充"};
     for (int option = 0; option < 3; ++option) {
         CGradientButton& button = m_options3[option];

@@ -200,11 +200,17 @@ QImage CDoodleBoard::GetPictureBitmap(BOOL wholeBoard) const
 void CDoodleBoard::ChooseTextFont()
 {
     if (!m_canvas) return;
-    bool chosen = false;
-    const QFont font = QFontDialog::getFont(&chosen, m_canvas->TextFont(), this);
+    std::optional<std::pair<QFont, COLORREF>> chosen;
+    if (m_chooseFont) {
+        chosen = m_chooseFont(this, m_canvas->TextFont(), m_canvas->ForeColor());
+    } else {
+        bool accepted = false;
+        const QFont font = QFontDialog::getFont(&accepted, m_canvas->TextFont(), this);
+        if (accepted) chosen.emplace(font, m_canvas->ForeColor());
+    }
     if (!chosen) return;
-    const COLORREF colour = m_canvas->ForeColor();
-    SendMessage(WM_DOODLE_TEXTFONT, reinterpret_cast<WPARAM>(&font), reinterpret_cast<LPARAM>(&colour));
+    SendMessage(WM_DOODLE_TEXTFONT, reinterpret_cast<WPARAM>(&chosen->first),
+                reinterpret_cast<LPARAM>(&chosen->second));
 }
 
 void CDoodleBoard::paintEvent(QPaintEvent*)

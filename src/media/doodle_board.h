@@ -13,8 +13,11 @@
 #include <QTextEdit>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 constexpr UINT WM_DOODLE_COMMAND = WM_DOODLE_TOOL;  // DoodleCommand: wParam code, lParam value
 constexpr UINT WM_DOODLE_GROWTEXT = 0x1792;         // wParam height increase, lParam width increase
@@ -62,7 +65,12 @@ public:
     void CommitPending();
     QImage GetPictureBitmap(BOOL wholeBoard) const;
     CDoodleTextEdit* TextEdit() const { return m_textEdit; }
-    // The font dialog of the text box, from its current font.
+    // The font dialog of the text box, from its current font and the text colour; the choice goes to
+    // the board as WM_DOODLE_TEXTFONT. The owner may put its own dialog (with colours) in place of the
+    // plain font dialog.
+    using FontChooser = std::function<std::optional<std::pair<QFont, COLORREF>>(QWidget* parent, const QFont& font,
+                                                                                COLORREF colour)>;
+    void SetFontChooser(FontChooser chooser) { m_chooseFont = std::move(chooser); }
     void ChooseTextFont();
 
 protected:
@@ -102,4 +110,5 @@ private:
     HWND m_hToolStrip = nullptr;
     HWND m_hOwner = nullptr;
     HWND m_hColourBar = nullptr;
+    FontChooser m_chooseFont;
 };

@@ -7,11 +7,16 @@
 #include "common/settings.h"
 #include "media/screen_capture_dlg.h"
 #include "platform/message_box.h"
+#include "platform/text_encoding.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFontDialog>
 #include <QMenu>
+#include <QTimer>
 #include <QWidget>
 
 #include <set>
@@ -133,6 +138,35 @@ TEST(ChatCapture, TheChosenPartGoesIntoTheInputBoxAndACancelLeavesItAsItWas)
     EXPECT_EQ(settings.CaptureSrnShowWnd, 0);
     EXPECT_TRUE(CaptureOptionState(&settings, kCaptureHideWindow).checked);
     EXPECT_FALSE(SwitchCaptureOption(&settings, 32835));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DoodleTextFont, TheChatFontDialogGivesTheTextBoxItsFontAndColour)
+{
+    QWidget window;
+    struct Owner : MessageWindow {} owner;
+    owner.CreateWindowHandle();
+    DoodleInputArea area;
+    area.Create(window, owner, nullptr);
+    area.SendCommand(kDoodleText, 0);
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        QFont chosen = dialog->currentFont();
+        chosen.setPointSize(20);
+        dialog->setCurrentFont(chosen);
+        auto* colours = dialog->findChild<QComboBox*>("chatFontColour");
+        ASSERT_NE(colours, nullptr);
+        colours->setCurrentIndex(colours->findText(GbkToQString("红色")));
+        dialog->accept();
+    });
+    area.Board().ChooseTextFont();
+    const DoodleCanvas* canvas = area.Board().Canvas();
+    EXPECT_EQ(canvas->ForeColor(), 0x0000FFu);
+    EXPECT_EQ(canvas->TextFont().pixelSize(), 27);  // 20 points at 96 dots per inch
 }
 
 }  // namespace
