@@ -1,6 +1,7 @@
 #include "chat/doodle_input_area.h"
 
 #include "chat/chat_font_dialog.h"
+#include "chat/clip_block.h"
 #include "chat/chat_font_qt.h"
 #include "chat/msg_rich_edit.h"
 #include "common/random_id.h"
@@ -49,6 +50,7 @@ void DoodleInputArea::Create(QWidget& window, MessageWindow& owner, PopupLook lo
     m_toolStrip.SetNotifyWnd(m_board.GetSafeHwnd());
     m_board.SetNotifyWindows(m_toolStrip.GetSafeHwnd(), owner.GetSafeHwnd());
     m_board.SetPeerWindow(m_colourBar.GetSafeHwnd());
+    m_board.SetClipboardReader(FirstClipboardPicture);
     // The text box's font comes from the chat font dialog, which offers the text colours too.
     m_board.SetFontChooser([](QWidget* parent, const QFont& font, COLORREF colour)
                                -> std::optional<std::pair<QFont, COLORREF>> {

@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -363,7 +364,9 @@ void CDoodleBoard::ColorPicked(bool foreground, COLORREF color)
 QImage CDoodleBoard::ClipboardImage()
 {
     const QClipboard* clipboard = QGuiApplication::clipboard();
-    return clipboard != nullptr ? clipboard->image() : QImage();
+    if (clipboard != nullptr && clipboard->mimeData() != nullptr && clipboard->mimeData()->hasImage())
+        return clipboard->image();
+    return m_readClipboard ? m_readClipboard() : QImage();
 }
 
 void CDoodleBoard::PutOnClipboard(const QImage& picture)

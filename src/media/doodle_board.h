@@ -71,6 +71,9 @@ public:
     using FontChooser = std::function<std::optional<std::pair<QFont, COLORREF>>(QWidget* parent, const QFont& font,
                                                                                 COLORREF colour)>;
     void SetFontChooser(FontChooser chooser) { m_chooseFont = std::move(chooser); }
+    // Where a paste finds a picture when the clipboard holds no plain image (the chat windows' own
+    // format, which the owner reads).
+    void SetClipboardReader(std::function<QImage()> reader) { m_readClipboard = std::move(reader); }
     void ChooseTextFont();
 
 protected:
@@ -111,4 +114,5 @@ private:
     HWND m_hOwner = nullptr;
     HWND m_hColourBar = nullptr;
     FontChooser m_chooseFont;
+    std::function<QImage()> m_readClipboard;
 };

@@ -1,9 +1,11 @@
 // The doodle menus and buttons of the chat windows: which captions and menus each tool gives, where
 // the buttons go, and the check marks that follow the board; and the capture command's owner side.
 #include "chat/chat_capture.h"
+#include "chat/clip_block.h"
 #include "chat/doodle_input_area.h"
 #include "chat/doodle_menus.h"
 #include "chat/msg_rich_edit.h"
+#include "common/packed_dib.h"
 #include "common/settings.h"
 #include "media/screen_capture_dlg.h"
 #include "platform/message_box.h"
@@ -13,9 +15,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFontDialog>
 #include <QMenu>
+#include <QMimeData>
 #include <QTimer>
 #include <QWidget>
 
@@ -167,6 +171,47 @@ TEST(DoodleTextFont, TheChatFontDialogGivesTheTextBoxItsFontAndColour)
     const DoodleCanvas* canvas = area.Board().Canvas();
     EXPECT_EQ(canvas->ForeColor(), 0x0000FFu);
     EXPECT_EQ(canvas->TextFont().pixelSize(), 27);  // 20 points at 96 dots per inch
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DoodlePaste, TheChatWindowsOwnClipboardBlockPastesItsFirstPicture)
+{
+    QWidget window;
+    window.resize(400, 300);
+    struct Owner : MessageWindow {} owner;
+    owner.CreateWindowHandle();
+    DoodleInputArea area;
+    area.Create(window, owner, nullptr);
+    area.Place(true, QRect(0, 0, 400, 200), 200, true);
+    QImage picture(10, 8, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    HGLOBAL dib = BitmapToDib(picture, 24);
+    ClipBlock block;
+    block.text = "x";
+    block.items.push_back({0x1234, std::string(reinterpret_cast<const char*>(GlobalLock(dib)), GlobalSize(dib))});
+    GlobalUnlock(dib);
+    GlobalFree(dib);
+    const std::string bytes = EncodeClipBlock(block);
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(kClipFormatName), QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    QGuiApplication::clipboard()->setMimeData(data);
+    area.SendCommand(kDoodlePaste, 0);
+    EXPECT_EQ(area.Board().GetTool(), kDoodleFloating);
+    const RECT shown = area.Board().Canvas()->ObjectRect();
+    EXPECT_EQ(QSize(shown.right - shown.left, shown.bottom - shown.top), QSize(10, 8));
+
+    // A block whose item carries no picture pastes nothing.
+    block.items.front().dib.clear();
+    const std::string empty = EncodeClipBlock(block);
+    auto* nothing = new QMimeData;
+    nothing->setData(QString::fromLatin1(kClipFormatName), QByteArray(empty.data(), static_cast<qsizetype>(empty.size())));
+    QGuiApplication::clipboard()->setMimeData(nothing);
+    area.SendCommand(kDoodleRectangle, 0);
+    area.SendCommand(kDoodlePaste, 0);
+    EXPECT_EQ(area.Board().GetTool(), kDoodleRectangle);
 }
 
 }  // namespace
