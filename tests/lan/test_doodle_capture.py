@@ -89,7 +89,7 @@ class DoodleAndCaptureOnTheDesktop(unittest.TestCase):
                 time.sleep(0.5)
                 return window
 
-            def drag(window, start, end, absolute=False):
+            def drag(window, start, end, absolute=False, shot=None):
                 place = [] if absolute else ["--window", window]
                 desk.run("mousemove", *place, str(start[0]), str(start[1]))
                 desk.run("mousedown", "1")
@@ -98,6 +98,9 @@ class DoodleAndCaptureOnTheDesktop(unittest.TestCase):
                     y = start[1] + (end[1] - start[1]) * step // 5
                     desk.run("mousemove", *place, str(x), str(y))
                     time.sleep(0.05)
+                if shot:
+                    time.sleep(0.3)
+                    desk.shot(shot)
                 desk.run("mouseup", "1")
                 time.sleep(0.3)
 
@@ -175,7 +178,7 @@ class DoodleAndCaptureOnTheDesktop(unittest.TestCase):
             px, py = int(where["X"]), int(where["Y"])
 
             def capture_pattern():
-                drag(None, (px - 1, py - 1), (px + PATTERN, py + PATTERN), absolute=True)
+                drag(None, (px - 1, py - 1), (px + PATTERN, py + PATTERN), absolute=True, shot="capture-dragging")
                 desk.run("mousemove", str(px + 40), str(py + 40))
                 desk.shot("capture-selected")
                 desk.run("click", "--repeat", "2", "--delay", "80", "1")
