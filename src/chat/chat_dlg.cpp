@@ -69,6 +69,7 @@ LRESULT CChatDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     default:
         break;
     }
+    if (OnDoodleMessage(message, wParam)) return 0;
     return MessageWindow::WindowProc(message, wParam, lParam);
 }
 

@@ -6,6 +6,7 @@
 #include "chat/chat_dlg_ids.h"
 #include "chat/chat_picture_jobs.h"
 #include "chat/feature_requests.h"
+#include "chat/doodle_input_area.h"
 #include "chat/msg_rich_edit.h"
 #include "chat/quick_reply_menu.h"
 #include "chat/round_progress_ctrl.h"
@@ -378,6 +379,16 @@ public:
     // Closing while the assistance the window asked for runs: the user confirms that it ends. FALSE
     // keeps the window.
     BOOL ConfirmCloseDuringAssist();
+    // ---- Doodle mode and the screen capture (chat_dlg_doodle.cpp). ----
+    DoodleInputArea m_doodle;
+    void CreateDoodleArea();
+    void RegisterDoodleCommands();
+    // Button 1051: the input area becomes the board (70 pixels higher) and back.
+    void OnDoodleMode();
+    // Button 1027 and the capture hot key.
+    void OnCapture();
+    // The board's and the tool strip's messages; FALSE for other messages.
+    BOOL OnDoodleMessage(UINT message, WPARAM wParam);
 
 private:
     // Input changes send typing notices; the user's first touch of the window sends the read notices.

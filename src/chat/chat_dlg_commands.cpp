@@ -14,12 +14,14 @@ void CChatDlg::RegisterCommands()
     m_commands.Add(kChatShake, 0, [this](UINT) { OnShake(); });
     // The dialog starts from the stored font, which another window may have changed since this one opened.
     m_commands.Add(kChatFont, 0, [this](UINT) {
+        if (m_bDoodleMode) return m_doodle.Board().ChooseTextFont();
         ChooseInputFont(*this, m_editInput, m_pSettings, m_pSettings ? m_pSettings->chatFont : m_chatFont, m_chatFont);
     });
     RegisterSendOptionCommands();
     RegisterFeatureCommands();
     RegisterHistoryCommands();
     RegisterPictureCommands();
+    RegisterDoodleCommands();
     m_commands.Add(kFirstQuickReply, kFirstQuickReply + kQuickReplyCount - 1,
                    [this](UINT id) { QuickReplyMenu::Run(id, m_pSettings, m_editInput, this); });
     m_commands.Add(kEditQuickReplies, 0, [this](UINT id) { QuickReplyMenu::Run(id, m_pSettings, m_editInput, this); });
@@ -32,7 +34,7 @@ void CChatDlg::RegisterCommands()
 
 BOOL CChatDlg::OnCommand(UINT id)
 {
-    return m_commands.Run(id);
+    return m_commands.Run(id) || m_doodle.OnCommand(id);
 }
 
 void CChatDlg::OnInitMenuPopup(QMenu* popup, UINT, BOOL)

@@ -69,6 +69,7 @@ BOOL CChatDlg::OnInitDialog()
 
     SetUpMessageBoxes(m_viewMsg, m_editInput, settings, m_chatFont, m_windowFont);
     ConnectMessageFlow();
+    CreateDoodleArea();
 
     m_splitterInput.SetColor(settings != nullptr ? settings->ChatMsgWndFrameClr : kSkinFirstColor);
     m_splitterInput.SetHorizontal(TRUE);

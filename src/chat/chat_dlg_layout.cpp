@@ -89,6 +89,8 @@ void CChatDlg::RecalcLayout(BOOL)
     for (const ControlPlacement& place : MainColumnPlacements(W, H, P, m_nInputHeight))
         if (QWidget* control = Control(place.id)) control->setGeometry(ToQRect(place.rect));
     m_editInput.setVisible(!m_bDoodleMode);
+    // The board takes the input box's place; its buttons need 20 pixels beside the tool row.
+    m_doodle.Place(m_bDoodleMode, m_editInput.geometry(), M - 171, m_nInputHeight - 35 >= 20);
 
     if (m_bSidePanelShown) {
         m_splitterSide.show();

@@ -69,7 +69,7 @@ void CChatDlg::OnSend()
             AskToSendProgram();
             return;
         }
-        if (checkedFiles == 0) {
+        if (!m_doodle.MoveDrawingInto(m_editInput) && checkedFiles == 0) {
             AddNoticeLine("要发送的图片内容为空。", FALSE, kNoticeLineColor);
             return;
         }

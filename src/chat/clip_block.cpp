@@ -1,5 +1,13 @@
 #include "chat/clip_block.h"
 
+#include "common/packed_dib.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include <algorithm>
+
 #include <cstring>
 
 namespace {
@@ -77,4 +85,28 @@ bool DecodeClipBlock(std::string_view bytes, ClipBlock& out)
     }
     out = std::move(block);
     return true;
+}
+
+QImage ClipItemPicture(const ClipItem& item)
+{
+    if (item.dib.empty()) return {};
+    HGLOBAL dib = GlobalAllocZeroed(item.dib.size());
+    if (!dib) return {};
+    std::copy(item.dib.begin(), item.dib.end(), GlobalLock(dib));
+    GlobalUnlock(dib);
+    QImage bitmap = DibToBitmap(dib);
+    GlobalFree(dib);
+    return bitmap;
+}
+
+QImage FirstClipboardPicture()
+{
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* data = clipboard != nullptr ? clipboard->mimeData() : nullptr;
+    const QString format = QString::fromLatin1(kClipFormatName);
+    if (data == nullptr || !data->hasFormat(format)) return {};
+    const QByteArray bytes = data->data(format);
+    ClipBlock block;
+    if (!DecodeClipBlock(std::string_view(bytes.constData(), bytes.size()), block) || block.items.empty()) return {};
+    return ClipItemPicture(block.items.front());
 }

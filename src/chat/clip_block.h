@@ -4,6 +4,8 @@
 // packed 24-bit DIB (s 0: the picture is found by id). Numbers are unsigned 32-bit little-endian.
 #include "platform/win_types.h"
 
+#include <QImage>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,3 +28,8 @@ std::string EncodeClipBlock(const ClipBlock& block);
 // text is then empty). False, and nothing taken, when a count or size runs past the block's end or
 // beyond what a message can hold.
 bool DecodeClipBlock(std::string_view bytes, ClipBlock& out);
+
+// The picture an item carries; a null image for an item without one or with a damaged one.
+QImage ClipItemPicture(const ClipItem& item);
+// The picture of the first item of the block on the clipboard; a null image when there is none.
+QImage FirstClipboardPicture();

@@ -40,17 +40,6 @@ std::string DibBytes(const QImage& bitmap)
     return bytes;
 }
 
-QImage BitmapOfDib(const std::string& bytes)
-{
-    HGLOBAL dib = GlobalAllocZeroed(bytes.size());
-    if (!dib) return QImage();
-    std::copy(bytes.begin(), bytes.end(), GlobalLock(dib));
-    GlobalUnlock(dib);
-    QImage bitmap = DibToBitmap(dib);
-    GlobalFree(dib);
-    return bitmap;
-}
-
 }  // namespace
 
 bool CMsgRichEdit::SelectionHasPicture() const
@@ -132,7 +121,7 @@ void CMsgRichEdit::PasteClipBlock(const QMimeData* source)
     std::map<DWORD, QImage> bitmaps;  // the first item of an id that carries a picture
     for (const ClipItem& item : block.items)
         if (!item.dib.empty() && !bitmaps.contains(item.id))
-            if (QImage bitmap = BitmapOfDib(item.dib); !bitmap.isNull()) bitmaps[item.id] = bitmap;
+            if (QImage bitmap = ClipItemPicture(item); !bitmap.isNull()) bitmaps[item.id] = bitmap;
     std::vector<BodyRun> runs;
     SplitTaggedText(block.text, runs);
     const std::string work = WorkFolder();

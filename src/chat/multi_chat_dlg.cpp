@@ -80,10 +80,8 @@ void CMultiChatDlg::CreateControls()
         if (std::find(std::begin(panelButtons), std::end(panelButtons), id) != std::end(panelButtons)) continue;
         QObject::connect(entry.button, &QAbstractButton::clicked, this, [this, id] { SendMessage(WM_COMMAND, id, 0); });
     }
-    // Doodling, screenshots and plug-ins are not part of this window yet.
-    for (QWidget* idle : std::initializer_list<QWidget*>{&m_btnPlugin, &m_btnCaptureOptions, &m_btnCapture,
-                                                        &m_btnDoodleMode})
-        idle->setEnabled(false);
+    // Plug-ins are not part of this window yet.
+    m_btnPlugin.setEnabled(false);
     const std::pair<QWidget*, UINT> others[] = {
         {&m_listUsers, kMultiRecipientList}, {&m_listSend, kChatSendList}, {&m_editInput, kChatInput}};
     for (const auto& [widget, id] : others) {
@@ -108,6 +106,9 @@ LRESULT CMultiChatDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         case WM_SPLITTER_MOVE:
             OnSplitterMoved(reinterpret_cast<const POINT*>(wParam), lParam != 0);
             return 1;
+        case WM_DOODLE_TOOL:
+            m_doodle.OnToolChanged(static_cast<int>(wParam));
+            return 0;
         default:
             return MessageWindow::WindowProc(message, wParam, lParam);
     }
@@ -134,6 +135,10 @@ BOOL CMultiChatDlg::OnCommand(UINT id)
             OnFacePicker();
             return TRUE;
         case kMultiFont:
+            if (m_bDoodleMode) {
+                m_doodle.Board().ChooseTextFont();
+                return TRUE;
+            }
             ChooseInputFont(*this, m_editInput, m_pSettings, m_chatFont, m_chatFont);
             return TRUE;
         case kMultiTransferMonitor:
@@ -161,6 +166,7 @@ BOOL CMultiChatDlg::OnCommand(UINT id)
             if (m_pBuddyPanel != nullptr && m_pOwner != nullptr) m_pOwner->RefreshBuddies();
             return TRUE;
         default:
+            if (OnDoodleCommand(id)) return TRUE;
             break;
     }
     // The send options change what every chat window does; only the close-after-send value is saved.

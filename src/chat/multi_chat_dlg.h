@@ -5,6 +5,7 @@
 // send-file list. It has no message view: answers arrive in the one-to-one windows. There is one such
 // window for the whole run; closing it only hides it.
 #include "chat/chat_dlg_ids.h"
+#include "chat/doodle_input_area.h"
 #include "chat/msg_rich_edit.h"
 #include "chat/multi_chat_layout.h"
 #include "chat/multi_chat_recipients.h"
@@ -176,4 +177,11 @@ private:
     void SendThroughJob(const std::vector<BuddyRecord*>& recipients, const std::string& text,
                         const std::vector<DroppedFile>& files, const std::vector<DWORD>& pictureIds);
     std::string m_ownName;
+
+    // ---- Doodle mode and the screen capture (multi_chat_dlg_doodle.cpp). ----
+    DoodleInputArea m_doodle;
+    // The mode switch (button 1186, the input area 42 pixels higher), the capture button and its
+    // options, and the doodle menus; FALSE for another id.
+    BOOL OnDoodleCommand(UINT id);
+    void OnDoodleMode();
 };

@@ -15,6 +15,7 @@
 #include "controls/app_settings.h"
 #include "controls/artwork.h"
 #include "controls/color_math.h"
+#include "controls/menu_xp.h"
 #include "desktop/window_opacity.h"
 #include "desktop/work_area.h"
 #include "net/msg_manager.h"
@@ -38,6 +39,9 @@ BOOL CMultiChatDlg::OnInitDialog()
     CSettings* settings = m_pSettings;
     setFont(m_windowFont);
     if (settings != nullptr) m_chatFont = settings->chatFont;
+    m_doodle.Create(*this, *this, [this](QMenu* menu) {
+        CMenuXP::InitMenuPopup(this, menu, CMenuXP::IsXPStyle(this), FALSE);
+    });
 
     const COLORREF face = settings != nullptr ? settings->ChatBkColor1 : kSkinSecondColor;
     const std::pair<CHoverButton*, int> toolButtons[] = {

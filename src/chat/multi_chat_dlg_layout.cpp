@@ -32,11 +32,13 @@ QWidget* CMultiChatDlg::Control(UINT id) const
 
 void CMultiChatDlg::RecalcLayout(BOOL)
 {
-    // The input area stays in text mode: the doodle board is not part of this window.
     for (const ControlPlacement& place :
          MultiChatPlacements(width(), height(), m_nSidePanelWidth, m_nInputHeight)) {
         if (QWidget* control = Control(place.id)) control->setGeometry(ToQRect(place.rect));
     }
+    // In doodle mode the board takes the input box's place; its buttons need 20 pixels beside the tool row.
+    m_editInput.setVisible(!m_bDoodleMode);
+    m_doodle.Place(m_bDoodleMode, m_editInput.geometry(), width() - m_nSidePanelWidth - 171, m_nInputHeight - 28 >= 20);
     if (m_pSettings != nullptr && m_pSettings->AutoWidth != 0) m_listUsers.AutoSizeColumns();
     RebuildTooltips();
     update();

@@ -40,6 +40,7 @@ void CMultiChatDlg::OnSend()
     }
     const std::vector<BuddyRecord*> recipients = SelectedRecipients();
     if (recipients.empty() || m_pBuddyPanel == nullptr) return;
+    if (m_bDoodleMode && !m_doodle.MoveDrawingInto(m_editInput)) return;
 
     std::string text;
     std::vector<DWORD> pictureIds;
@@ -125,7 +126,7 @@ void CMultiChatDlg::SendThroughJob(const std::vector<BuddyRecord*>& recipients, 
 
 void CMultiChatDlg::OnSendPictureFile()
 {
-    InsertChosenPictureFile(GetSafeHwnd(), m_editInput, m_pSettings);
+    InsertChosenPictureFile(GetSafeHwnd(), m_editInput, m_pSettings, m_bDoodleMode ? &m_doodle.Board() : nullptr);
 }
 
 void CMultiChatDlg::OnFacePicker()

@@ -68,9 +68,8 @@ void CGroupChatDlg::CreateControls()
         {&m_btnManageMembers, kGroupManageMembers, "管理成员"},
         {&m_btnRefreshMembers, kGroupRefreshMembers, "刷新成员"},
     });
-    // Capture, doodling and plug-ins are not part of this window yet.
-    for (QWidget* idle : std::initializer_list<QWidget*>{
-             &m_btnPlugin, &m_btnCapture, &m_btnCaptureOptions, &m_btnDoodleMode})
+    // Plug-ins are not part of this window yet.
+    for (QWidget* idle : std::initializer_list<QWidget*>{&m_btnPlugin})
         idle->setEnabled(false);
     const std::pair<QWidget*, UINT> others[] = {
         {&m_viewMsg, kChatMessageView}, {&m_editInput, kChatInput}, {&m_treeMembers, kGroupMemberTree},
@@ -114,6 +113,12 @@ LRESULT CGroupChatDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         case WM_SPLITTER_MOVE:
             OnSplitterMoved(reinterpret_cast<const POINT*>(wParam), lParam != 0);
             return 1;
+        case WM_DOODLE_TOOL:
+            m_doodle.OnToolChanged(static_cast<int>(wParam));
+            return 0;
+        case WM_DOODLE_SHRUNK:
+            AddNoticeLine("粘贴的图片尺寸大于随手涂鸦画板大小,图片已自动缩放.您可调节随手涂鸦画板大小后重试.", 0x0000FF);
+            return 0;
         default:
             return MessageWindow::WindowProc(message, wParam, lParam);
     }
@@ -144,11 +149,15 @@ BOOL CGroupChatDlg::OnCommand(UINT id)
             OnFace();
             return TRUE;
         case kChatFont:
+            if (m_bDoodleMode) {
+                m_doodle.Board().ChooseTextFont();
+                return TRUE;
+            }
             ChooseInputFont(*this, m_editInput, m_pSettings, m_pSettings ? m_pSettings->chatFont : m_chatFont,
                             m_chatFont);
             return TRUE;
         default:
-            return OnSendOptionCommand(id) || OnComposeCommand(id) || OnChatLogCommand(id);
+            return OnSendOptionCommand(id) || OnComposeCommand(id) || OnChatLogCommand(id) || OnDoodleCommand(id);
     }
 }
 

@@ -3,6 +3,7 @@
 // introduction and notice, the online members in a tree, and an input box whose messages go once to
 // the room's multicast group and once more to each member of the member list. The application keeps
 // every open group window in its list (the ListNode base) and finds a room's window by its group id.
+#include "chat/doodle_input_area.h"
 #include "chat/chat_dlg_ids.h"
 #include "chat/msg_rich_edit.h"
 #include "chat/quick_reply_menu.h"
@@ -198,6 +199,15 @@ public:
     RECT m_rcMemberCount = {};
     RECT m_rcNotice = {};
 
+    // ---- Doodle mode and the screen capture (group_chat_dlg_doodle.cpp). ----
+    DoodleInputArea m_doodle;
+    BOOL m_bDoodleMode = FALSE;
+    void CreateDoodleArea();
+    // The mode switch (button 1051, the input area 42 pixels higher), the capture button and its
+    // options, and the doodle menus; FALSE for another id.
+    BOOL OnDoodleCommand(UINT id);
+    void OnDoodleMode();
+
 protected:
     // Tooltips over the introduction (the title strip) and the notice.
     bool event(QEvent* event) override;
@@ -221,4 +231,5 @@ private:
                        const std::string& heading, const ChatFont& textFont, const std::string& text);
     std::string m_ownName;
     QuickReplyMenu m_quickReplies;
+
 };

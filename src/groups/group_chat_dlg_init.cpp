@@ -33,6 +33,7 @@ BOOL CGroupChatDlg::OnInitDialog()
     CSettings* settings = m_pSettings;
     setFont(m_windowFont);
     if (settings != nullptr) m_chatFont = settings->chatFont;
+    CreateDoodleArea();
 
     SetUpMessageBoxes(m_viewMsg, m_editInput, settings, m_chatFont, m_windowFont);
 

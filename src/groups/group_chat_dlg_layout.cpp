@@ -26,12 +26,14 @@ const TipText kTips[] = {
 
 void CGroupChatDlg::RecalcLayout(BOOL)
 {
-    // The input area stays in text mode: the doodle board is not part of this window.
     m_nMemberWidth = FitSidePanelWidth(width(), m_nMemberWidth);
     for (const ControlPlacement& place : GroupChatPlacements(width(), height(), m_nMemberWidth, m_nInputHeight)) {
         if (QWidget* control = Control(place.id)) control->setGeometry(ToQRect(place.rect));
     }
     PlaceWebStrip();
+    // In doodle mode the board takes the input box's place; its buttons need 20 pixels beside the tool row.
+    m_editInput.setVisible(!m_bDoodleMode);
+    m_doodle.Place(m_bDoodleMode, m_editInput.geometry(), width() - m_nMemberWidth - 171, m_nInputHeight - 35 >= 20);
     RebuildTooltips();
     update();
 }

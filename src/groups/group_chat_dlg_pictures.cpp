@@ -12,7 +12,7 @@
 
 void CGroupChatDlg::OnSendPicture()
 {
-    InsertChosenPictureFile(GetSafeHwnd(), m_editInput, m_pSettings);
+    InsertChosenPictureFile(GetSafeHwnd(), m_editInput, m_pSettings, m_bDoodleMode ? &m_doodle.Board() : nullptr);
 }
 
 void CGroupChatDlg::OnFace()

@@ -46,6 +46,10 @@ void CGroupChatDlg::OnSend()
         AddNoticeLine(kLeftGroupLine, kGroupSystemLineColour);
         return;
     }
+    if (m_bDoodleMode && !m_doodle.MoveDrawingInto(m_editInput)) {
+        AddNoticeLine("要发送的图片内容为空。", kGroupSystemLineColour);
+        return;
+    }
     std::string body;
     std::vector<DWORD> pictureIds;
     m_editInput.GetBodyText(body, pictureIds, FALSE);

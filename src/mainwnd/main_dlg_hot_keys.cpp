@@ -1,7 +1,9 @@
 // The main window's global hot keys, registered from the settings' four key pairs, and their actions.
 #include "chat/chat_dlg.h"
+#include "chat/multi_chat_dlg.h"
 #include "common/settings.h"
 #include "desktop/hot_keys.h"
+#include "groups/group_chat_dlg.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/main_window_tray.h"
@@ -104,22 +106,35 @@ void CMainDlg::ChatWithRecentContact()
     if (CMessengerApp* app = CMessengerApp::Current()) app->OpenMultiChat(0, "", 0, "");
 }
 
+namespace {
+
+// The shown window of the list that is, or holds, the active window.
+template <class Window>
+Window* ActiveWindowOf(const CNodeList& windows, const QWidget* active)
+{
+    for (ListNode* node = windows.GetTail(); node != nullptr; node = windows.GetPrev(node)) {
+        auto* window = static_cast<Window*>(node);
+        if (window->isVisible() && (window == active || window->isAncestorOf(active))) return window;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 void CMainDlg::CaptureForActiveWindow()
 {
     if (m_bCaptureBusy) return;
     m_bCaptureBusy = TRUE;
-    // The chat window in front captures for itself. Group and multi-person chat windows and the
-    // full-screen capture tool are not part of the program yet.
+    // The chat window in front captures for itself, with its own capture button's command.
     const QWidget* active = QApplication::activeWindow();
     if (const CMessengerApp* app = CMessengerApp::Current(); app != nullptr && active != nullptr) {
-        for (ListNode* node = app->m_chatWindows.GetTail(); node != nullptr;
-             node = app->m_chatWindows.GetPrev(node)) {
-            auto* chat = static_cast<CChatDlg*>(node);
-            if (chat->isVisible() && (chat == active || chat->isAncestorOf(active))) {
-                chat->SendMessage(WM_COMMAND, ID_CHAT_CAPTURE);
-                break;
-            }
-        }
+        CMultiChatDlg* multi = app->m_pMultiChatDlg.get();
+        if (CChatDlg* chat = ActiveWindowOf<CChatDlg>(app->m_chatWindows, active))
+            chat->SendMessage(WM_COMMAND, ID_CHAT_CAPTURE);
+        else if (CGroupChatDlg* room = ActiveWindowOf<CGroupChatDlg>(app->m_groupWindows, active))
+            room->SendMessage(WM_COMMAND, kChatCapture);
+        else if (multi != nullptr && multi->isVisible() && (multi == active || multi->isAncestorOf(active)))
+            multi->SendMessage(WM_COMMAND, kMultiCapture);
     }
     m_bCaptureBusy = FALSE;
 }

@@ -2,9 +2,14 @@
 #include "app/messenger_app.h"
 #include "net/shaken_peers.h"
 #include "panel_engine_fixture.h"
+#include "media/doodle_board.h"
+#include "net/message_commands.h"
 #include "platform/clock.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
 
 namespace {
 
@@ -134,3 +139,25 @@ TEST_F(TypingAndShakeTest, TheAnswerToOwnShakeShakesOnlyForAShakenPeer)
 }
 
 }  // namespace
+
+TEST_F(TypingAndShakeTest, AStrokeOnTheBoardTellsThePeerThatTheUserDraws)
+{
+    settings.ShowInputStatus = 1;
+    chat->Attach(engine->ChatContext());
+    if (chat->GetSafeHwnd() == nullptr) chat->CreateWindowHandle();
+    TakeSent();
+    chat->resize(520, 480);
+    chat->show();
+    chat->OnCommand(kChatDoodleMode);
+    CDoodleBoard& board = chat->m_doodle.Board();
+    ASSERT_TRUE(board.isVisible());
+    const QPoint from(10, 10), to(60, 30);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(from), board.mapToGlobal(QPointF(from)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&board, &press);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), board.mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&board, &move);
+    EXPECT_EQ(SentCommands(), std::vector<DWORD>{kCommandTyping | kDrawing});
+    EXPECT_EQ(chat->m_nTypingState, CChatDlg::kDrawing);
+}

@@ -12,6 +12,7 @@
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "controls/dialog_fields.h"
+#include "desktop/file_dialog.h"
 #include "groups/group_admin_actions.h"
 #include "groups/group_admin_dialogs.h"
 #include "groups/group_chat_links.h"
@@ -19,6 +20,7 @@
 #include "groups/group_store.h"
 #include "groups/group_wire.h"
 #include "mainwnd/modal_answer.h"
+#include "media/doodle_board.h"
 #include "platform/clock.h"
 #include "platform/text_encoding.h"
 #include "support/pump_events.h"
@@ -32,6 +34,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
@@ -449,6 +452,12 @@ void AnswerFilterDialog(int rangeButton, bool ok)
     });
 }
 
+void SendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
+{
+    QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
 }  // namespace
 
 TEST_F(GroupChatDlgTest, TheChatLogButtonShowsTheRoomsRecordsOfTheChosenDays)
@@ -521,4 +530,61 @@ TEST_F(GroupChatDlgTest, AnEmoticonPickedAtTheFaceButtonGoesToTheRoomAsItsCode)
     const auto texts = SentTexts();
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts[0].second, "QUNMSGMARK#1a2b3c4d#/:)");
+}
+
+TEST_F(GroupChatDlgTest, InDoodleModeTheDrawingGoesToTheRoomAsAPicture)
+{
+    window->resize(600, 500);
+    window->AddMember(li);
+    const int height = window->m_nInputHeight;
+    EXPECT_TRUE(window->m_btnDoodleMode.isEnabled());
+    window->OnCommand(kChatDoodleMode);
+    EXPECT_EQ(window->m_nInputHeight, height + 42);
+    CDoodleBoard& board = window->m_doodle.Board();
+    EXPECT_TRUE(board.isVisible());
+    EXPECT_FALSE(window->m_editInput.isVisible());
+
+    // Nothing drawn: a notice, nothing sent.
+    window->OnCommand(kChatSend);
+    EXPECT_NE(ViewText().find("要发送的图片内容为空。"), std::string::npos);
+    EXPECT_TRUE(TakeSent().empty());
+
+    // The rectangle tool from the tool strip shows its three option buttons; a drag draws. Text typed
+    // before the switch goes with the drawing.
+    Type("看图");
+    window->m_doodle.SendCommand(kDoodleRectangle, 0);
+    window->SendMessage(WM_DOODLE_TOOL, kDoodleRectangle, 0);
+    EXPECT_EQ(window->m_doodle.Options().shown, (std::array<bool, 3>{true, true, true}));
+    SendMouse(&board, QEvent::MouseButtonPress, QPoint(10, 10), Qt::LeftButton, Qt::LeftButton);
+    SendMouse(&board, QEvent::MouseMove, QPoint(40, 30), Qt::NoButton, Qt::LeftButton);
+    SendMouse(&board, QEvent::MouseButtonRelease, QPoint(40, 30), Qt::LeftButton, Qt::NoButton);
+    window->OnCommand(kChatSend);
+    int texts = 0, chunks = 0;
+    for (const auto& [datagram, packet] : TakeSent()) {
+        if (packet.command == kGroupTextCommand) ++texts;
+        if ((packet.command & 0xFF) == 0xC0) ++chunks;
+    }
+    EXPECT_EQ(texts, 1);  // the multicast group reaches the member on this subnet
+    EXPECT_NE(ViewText().find("  看图"), std::string::npos);
+    EXPECT_GE(chunks, 1);
+    EXPECT_TRUE(board.GetPictureBitmap(FALSE).isNull()) << "the board is cleared once sent";
+
+    // A picture file chosen in doodle mode floats on the board, not in the hidden input box.
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("pic.bmp"));
+    QImage picture(20, 10, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    ASSERT_TRUE(picture.save(file, "BMP"));
+    SetOpenPathsScript([&](bool) { return std::vector<std::string>{file.toStdString()}; });
+    window->OnCommand(kChatSendPicture);
+    SetOpenPathsScript({});
+    EXPECT_EQ(board.GetTool(), kDoodleFloating);
+    std::string body;
+    std::vector<DWORD> ids;
+    window->m_editInput.GetBodyText(body, ids, FALSE);
+    EXPECT_TRUE(ids.empty());
+
+    window->OnCommand(kChatDoodleMode);
+    EXPECT_EQ(window->m_nInputHeight, height);
+    EXPECT_FALSE(board.isVisible());
 }

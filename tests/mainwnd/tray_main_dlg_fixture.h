@@ -7,6 +7,7 @@
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/main_window_tray.h"
+#include "media/screen_capture_dlg.h"
 #include "app/messenger_app.h"
 #include "recording_tray_shell.h"
 #include "support/panel_without_engine.h"
@@ -57,9 +58,12 @@ protected:
         EXPECT_TRUE(window->OnInitDialog());
         panel->m_pMsgManager = &manager;
         g_bBossKeyHidden = FALSE;
+        // A chat window's capture command opens the capture tool: the user leaves it at once.
+        SetScreenCaptureScript([](QImage*) { return IDCANCEL; });
     }
     ~TrayMainDlgTest() override
     {
+        SetScreenCaptureScript({});
         app.DeleteChatWindows();
         for (BuddyRecord* buddy : buddies) {
             panel->m_buddyList.Remove(buddy);
