@@ -7,10 +7,10 @@
 #include "groups/group_commands.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
+#include "mainwnd/web_notice.h"
 #include "app/app_group_views.h"
 #include "app/messenger_app.h"
 #include "net/buddy_list.h"
-#include "platform/temp_folder.h"
 #include "platform/text_encoding.h"
 
 CGroupChatDlg* CMessengerApp::FindGroupChat(DWORD groupId) const
@@ -113,10 +113,7 @@ void CMessengerApp::RegisterGroupChatWindowLinks()
         CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : nullptr;
         if (CGroupCommands* commands = panel != nullptr ? GroupCommandsOf(*panel) : nullptr) commands->AnnounceGroups();
     };
-    // The local web-access page, in the temporary folder; the strip stays collapsed until it is written.
-    links.webAccessPage = [] {
-        const std::string folder = PrivateTempFolder();
-        return folder.empty() ? std::string() : folder + "/tovikwebaccess.html";
-    };
+    // The local notice page; the strip stays collapsed until it is written.
+    links.webAccessPage = [this] { return m_bWebAccessPageAvailable ? GetWebAccessPagePath() : std::string(); };
     RegisterGroupChatLinks(std::move(links));
 }
