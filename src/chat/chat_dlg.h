@@ -47,6 +47,7 @@ class MessageHook;
 // Timers of the chat window.
 constexpr UINT_PTR kMessageResendTimer = 0x102;
 constexpr UINT_PTR kReadConfirmTimer = 0x108;
+constexpr UINT_PTR kShareListTimer = 0x114;
 constexpr UINT_PTR kSharePasswordTimer = 0x115;
 constexpr UINT_PTR kPeerTypingTimer = 0x125;
 constexpr UINT_PTR kTitleRestoreTimer = 0x126;
@@ -213,6 +214,7 @@ public:
     DWORD m_dwShareRequest = 0;     // 0x90 or 0x92 while the listing or a password waits for its answer
     char m_sharePassword[50] = {};  // the scrambled share password
     int m_nSharePasswordResends = 0;
+    int m_nShareListResends = 0;
     int m_nTypingState = 0;         // 0 none, 1 after 0x79, 2 after 0x79 with 0x1000000
 
     // ---- The window's controls (dialog 141); each control's object name is its id. ----
@@ -362,8 +364,8 @@ public:
     ChatPictureJobs m_pictureJobs;
 
     // ---- Feature requests (chat_dlg_features.cpp): the buttons 远程协助, 申请控制 and 语音对话 with
-    // the captions the engine sets, and their resend timers. 共享文件 stays greyed: no window shows a
-    // peer's shares yet. ----
+    // the captions the engine sets, and their resend timers; 共享文件 asks for the peer's shares
+    // (chat_dlg_shares.cpp). ----
     ChatFeatureRequests m_features{*this};
     FeatureRequestContext FeatureContext() const;
     void RegisterFeatureCommands();
@@ -405,6 +407,12 @@ private:
     void OnPeerTypingWatch();
     void OnTitleRestore();
     void OnSharePasswordResendTick();
+    // Button 1031 "共享文件": asks the peer for its shares (a plain client is offered the program).
+    void OnShareRequest();
+    void OnShareListResendTick();
+    // One tick of a share request's resends: while the request waits, the command goes again until
+    // the resends are used up; then the request ends with the failure notice.
+    void ResendShareRequest(UINT_PTR timer, int& resends, DWORD command, const char* body, const char* failure);
     void StartShakeMotion();
     void MoveShakeStep();
     class QTimer* m_pShakeTimer = nullptr;

@@ -5,12 +5,6 @@
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
 
-namespace {
-
-const char* const kShareBrowserMissing = "查看对方的共享文件还不能使用。";
-
-}  // namespace
-
 FeatureRequestContext CChatDlg::FeatureContext() const
 {
     return {m_pRemote, m_pMsgManager, m_pSettings, m_peers.empty() ? nullptr : m_peers.front()};
@@ -21,9 +15,7 @@ void CChatDlg::RegisterFeatureCommands()
     m_commands.Add(kChatRemoteAssist, 0, [this](UINT) { m_features.OnRemoteAssist(FeatureContext()); });
     m_commands.Add(kChatRequestControl, 0, [this](UINT) { m_features.OnRequestControl(FeatureContext()); });
     m_commands.Add(kChatVoice, 0, [this](UINT) { m_features.OnVoiceChat(FeatureContext()); });
-    // No window browses a peer's shares yet: the button stays greyed and says why.
-    m_btnShareFiles.setEnabled(false);
-    m_btnShareFiles.setToolTip(GbkToQString(kShareBrowserMissing));
+    m_commands.Add(kChatShareFiles, 0, [this](UINT) { OnShareRequest(); });
 }
 
 const CHoverButton* CChatDlg::RequestButtonOf(RequestButton button) const

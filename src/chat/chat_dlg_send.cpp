@@ -201,6 +201,7 @@ void CChatDlg::OnTimer(UINT_PTR id)
         case kTypingIdleTimer: OnTypingIdle(); return;
         case kPeerTypingTimer: OnPeerTypingWatch(); return;
         case kTitleRestoreTimer: OnTitleRestore(); return;
+        case kShareListTimer: OnShareListResendTick(); return;
         case kSharePasswordTimer: OnSharePasswordResendTick(); return;
         case kPictureResendTimer: OnPictureResendTick(); return;
         case kAssistRequestTimer:

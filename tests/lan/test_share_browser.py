@@ -11,9 +11,7 @@ the plain IPMSG client carol are on the same LAN.
   probe), sent again and again by another host, open no window.
 - With a share password set on a, its shares are no longer among the unprotected ones; from b's chat
   window with a the share button asks for the password: a wrong one is refused with a notice, the right
-  one opens the window of a's shares, where the file and the folder are downloaded the same way. (The
-  chat window's button is the chat window's: where it sends no listing request yet, this part is
-  skipped.)
+  one opens the window of a's shares, where the file and the folder are downloaded the same way.
 
 Screenshots go to the folder TOVIK_SCREENSHOTS names (default: "screenshots" in the working folder)."""
 
@@ -166,8 +164,10 @@ class ShareBrowserOnTheDesktop(unittest.TestCase):
             time.sleep(0.5)
             for typed in ("wrong", PASSWORD):
                 answers = len(wire.matching(a.address, b.address, ANSWER_LIST))
+                asked = len(wire.matching(b.address, a.address, ASK_LIST))
                 desk.click(chat, *CHAT_SHARE_BUTTON)
-                self.skip_unless_asked(wire, b, a)
+                netlab.wait_until(lambda: len(wire.matching(b.address, a.address, ASK_LIST)) > asked, 5,
+                                  "the listing request")
                 prompt = self.window_of(desk, program, "共享密码--")
                 desk.run("windowactivate", "--sync", prompt)
                 desk.run("type", "--delay", "60", typed)
@@ -202,14 +202,6 @@ class ShareBrowserOnTheDesktop(unittest.TestCase):
             for title in ("文件共享", PUBLIC_TITLE, "与 carol"):
                 self.assertEqual(desk.visible(title), [], title)
         self.run_beside_sharer("", steps)
-
-    def skip_unless_asked(self, wire, b, a):
-        """The chat window's share button is the chat window's own: where it does not ask yet, the
-        password path cannot be reached from the desktop."""
-        try:
-            wire.wait(b.address, a.address, ASK_LIST, timeout=5, what="the listing request")
-        except TimeoutError:
-            self.skipTest("the chat window's share button sends no listing request in this build")
 
     def sort_by_name(self, desk, window):
         desk.click(window, NAME_HEADER[0], NAME_HEADER[1])
