@@ -1,0 +1,124 @@
+#include "platform/com_class_table.h"
+
+#include "platform/com_guid.h"
+#include "platform/plugin_module.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+struct ClassTable {
+    std::mutex mutex;
+    std::map<std::string, IClassFactory*> factories;        // by class id text
+    std::map<std::string, std::string> moduleClasses;       // class id text -> library path
+    std::map<std::string, std::unique_ptr<PluginModule>> modules;  // by library path
+};
+
+ClassTable& Table()
+{
+    static ClassTable table;
+    return table;
+}
+
+// The factory of the class with a reference for the caller, or null with the reason.
+IClassFactory* FindFactory(const CLSID& clsid, HRESULT* failure, std::string* error)
+{
+    ClassTable& table = Table();
+    const std::string id = GuidToText(clsid);
+    std::unique_lock lock(table.mutex);
+    if (auto own = table.factories.find(id); own != table.factories.end()) {
+        own->second->AddRef();
+        return own->second;
+    }
+    auto listed = table.moduleClasses.find(id);
+    if (listed == table.moduleClasses.end()) {
+        *failure = REGDB_E_CLASSNOTREG;
+        return nullptr;
+    }
+    std::unique_ptr<PluginModule>& module = table.modules[listed->second];
+    if (!module) module = std::make_unique<PluginModule>();
+    if (!module->IsOpen() && !module->Open(listed->second)) {
+        if (error != nullptr) *error = module->Error();
+        *failure = CLASS_E_CLASSNOTAVAILABLE;
+        return nullptr;
+    }
+    TKDllGetClassObject getClassObject = module->getClassObject;
+    lock.unlock();
+    // The library's own code runs without the table's lock: it may create objects in turn.
+    IClassFactory* factory = nullptr;
+    HRESULT hr = getClassObject(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory));
+    if (FAILED(hr) || factory == nullptr) {
+        *failure = FAILED(hr) ? hr : E_FAIL;
+        return nullptr;
+    }
+    return factory;
+}
+
+}  // namespace
+
+void RegisterClassObject(const CLSID& clsid, IClassFactory* factory)
+{
+    if (factory == nullptr) return;
+    factory->AddRef();
+    IClassFactory* old = nullptr;
+    {
+        std::lock_guard lock(Table().mutex);
+        IClassFactory*& slot = Table().factories[GuidToText(clsid)];
+        old = slot;
+        slot = factory;
+    }
+    if (old != nullptr) old->Release();
+}
+
+void RevokeClassObject(const CLSID& clsid)
+{
+    IClassFactory* old = nullptr;
+    {
+        std::lock_guard lock(Table().mutex);
+        auto found = Table().factories.find(GuidToText(clsid));
+        if (found == Table().factories.end()) return;
+        old = found->second;
+        Table().factories.erase(found);
+    }
+    old->Release();
+}
+
+void RegisterModuleClass(const CLSID& clsid, const std::string& path)
+{
+    std::lock_guard lock(Table().mutex);
+    Table().moduleClasses[GuidToText(clsid)] = path;
+}
+
+void ForgetModuleClasses()
+{
+    std::map<std::string, std::unique_ptr<PluginModule>> modules;
+    {
+        std::lock_guard lock(Table().mutex);
+        Table().moduleClasses.clear();
+        modules.swap(Table().modules);
+    }
+    // Closed here, outside the lock, as the maps' destructors run.
+}
+
+HRESULT CreateClassInstance(const CLSID& clsid, IUnknown* outer, const IID& iid, void** object, std::string* error)
+{
+    if (object == nullptr) return E_POINTER;
+    *object = nullptr;
+    if (outer != nullptr) return CLASS_E_NOAGGREGATION;
+    HRESULT failure = E_FAIL;
+    IClassFactory* factory = FindFactory(clsid, &failure, error);
+    if (factory == nullptr) return failure;
+    HRESULT hr = factory->CreateInstance(nullptr, iid, object);
+    factory->Release();
+    if (SUCCEEDED(hr) && *object == nullptr) hr = E_FAIL;
+    return hr;
+}
+
+extern "C" __attribute__((visibility("default"))) HRESULT CoCreateInstance(const CLSID& clsid, IUnknown* outer,
+                                                                          std::uint32_t /*context*/,
+                                                                          const IID& iid, void** object)
+{
+    return CreateClassInstance(clsid, outer, iid, object, nullptr);
+}
