@@ -1,3 +1,4 @@
+#include "platform/com_class_factory.h"
 #include "platform/com_class_table.h"
 #include "platform/com_connection_point.h"
 #include "platform/com_guid.h"
@@ -153,27 +154,15 @@ TEST(ComConnectionPoint, EveryConnectedSinkHearsTheEventWhateverTheOthersDo)
     VariantClear(&args[0]);
 }
 
-class CountingFactory : public ComObject<IClassFactory> {
+// A sink that answers 0, as a class of the table.
+class QuietSink : public RecordingSink {
 public:
-    HRESULT CreateInstance(IUnknown*, const IID& iid, void** object) override
-    {
-        auto* made = new RecordingSink(RecordingSink::Answer::Value, 0);
-        HRESULT hr = made->QueryInterface(iid, object);
-        made->Release();
-        return hr;
-    }
-    HRESULT LockServer(std::int32_t) override { return S_OK; }
-
-protected:
-    void* InterfaceFor(const IID& iid) override
-    {
-        return iid == IID_IUnknown || iid == IID_IClassFactory ? static_cast<IClassFactory*>(this) : nullptr;
-    }
+    QuietSink() : RecordingSink(Answer::Value, 0) {}
 };
 
 TEST(ComClassTable, CreatesRegisteredClassesOnly)
 {
-    auto factory = ComPtr<CountingFactory>::Adopt(new CountingFactory);
+    auto factory = ComPtr<ComClassFactory<QuietSink>>::Adopt(new ComClassFactory<QuietSink>);
     RegisterClassObject(kSample, factory.Get());
     ComPtr<IDispatch> made;
     EXPECT_EQ(CoCreateInstance(kSample, nullptr, CLSCTX_ALL, IID_IDispatch, made.OutVoid()), S_OK);
