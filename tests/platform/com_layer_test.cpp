@@ -5,6 +5,7 @@
 #include "platform/com_object.h"
 #include "platform/com_ptr.h"
 #include "platform/com_text.h"
+#include "support/recording_event_sink.h"
 
 #include <gtest/gtest.h>
 
@@ -79,39 +80,6 @@ TEST(ComValues, ByteArrayVariantCopiesDeeplyAndHonoursLocks)
     EXPECT_EQ(SafeArrayGetUBound(SafeArrayCreateVector(VT_I4, 0, 1), 1, &upper), E_INVALIDARG);
 }
 
-// A sink that records the events it hears and answers as told.
-class RecordingSink : public DispatchObject<IDispatch> {
-public:
-    enum class Answer { Value, Failure, Throw };
-    RecordingSink(Answer answer, long value) : m_answer(answer), m_value(value) {}
-    HRESULT Invoke(DISPID id, const IID&, std::uint32_t, std::uint16_t, DISPPARAMS* params, VARIANT* result, void*,
-                   std::uint32_t*) override
-    {
-        std::string heard = std::to_string(id);
-        for (std::uint32_t i = params->cArgs; i-- > 0;) {  // the last argument comes first
-            const VARIANT& arg = params->rgvarg[i];
-            heard += arg.vt == VT_BSTR ? " " + BstrToGbk(arg.bstrVal) : " " + std::to_string(arg.lVal);
-        }
-        events.push_back(heard);
-        if (m_answer == Answer::Throw) throw std::runtime_error("sink failed");
-        if (m_answer == Answer::Failure) return E_FAIL;
-        result->vt = VT_I4;
-        result->lVal = m_value;
-        return S_OK;
-    }
-    std::vector<std::string> events;
-
-protected:
-    void* InterfaceFor(const IID& iid) override
-    {
-        return iid == IID_IUnknown || iid == IID_IDispatch ? static_cast<IDispatch*>(this) : nullptr;
-    }
-
-private:
-    Answer m_answer;
-    long m_value;
-};
-
 class PointOwner : public ComObject<IConnectionPointContainer> {
 public:
     HRESULT EnumConnectionPoints(void**) override { return E_NOTIMPL; }
@@ -154,15 +122,9 @@ TEST(ComConnectionPoint, EveryConnectedSinkHearsTheEventWhateverTheOthersDo)
     VariantClear(&args[0]);
 }
 
-// A sink that answers 0, as a class of the table.
-class QuietSink : public RecordingSink {
-public:
-    QuietSink() : RecordingSink(Answer::Value, 0) {}
-};
-
 TEST(ComClassTable, CreatesRegisteredClassesOnly)
 {
-    auto factory = ComPtr<ComClassFactory<QuietSink>>::Adopt(new ComClassFactory<QuietSink>);
+    auto factory = ComPtr<ComClassFactory<RecordingSink>>::Adopt(new ComClassFactory<RecordingSink>);
     RegisterClassObject(kSample, factory.Get());
     ComPtr<IDispatch> made;
     EXPECT_EQ(CoCreateInstance(kSample, nullptr, CLSCTX_ALL, IID_IDispatch, made.OutVoid()), S_OK);
