@@ -99,7 +99,13 @@ void ForgetModuleClasses()
         Table().moduleClasses.clear();
         modules.swap(Table().modules);
     }
-    // Closed here, outside the lock, as the maps' destructors run.
+    // Outside the lock: the libraries' own code runs. A library with live objects is never closed,
+    // since its code may still be called.
+    for (auto& entry : modules) {
+        PluginModule* module = entry.second.release();
+        if (module->IsOpen() && module->canUnloadNow() != S_OK) continue;
+        delete module;
+    }
 }
 
 HRESULT CreateClassInstance(const CLSID& clsid, IUnknown* outer, const IID& iid, void** object, std::string* error)

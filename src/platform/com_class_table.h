@@ -14,8 +14,8 @@ void RevokeClassObject(const CLSID& clsid);
 
 // A class served by the plug-in library at path (GBK); a later record of the same id replaces it.
 void RegisterModuleClass(const CLSID& clsid, const std::string& path);
-// Forgets every plug-in class and closes the libraries that were opened for them. Call it only when
-// no object of a plug-in is alive any more.
+// Forgets every plug-in class and closes the libraries that were opened for them and say, through
+// DllCanUnloadNow, that none of their objects is alive; the others stay loaded for the run.
 void ForgetModuleClasses();
 
 // Makes an object of the class the way the exported CoCreateInstance does, with the error text of a

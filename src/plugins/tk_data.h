@@ -2,7 +2,7 @@
 // A data set: keyed, typed values (32-bit integer, double, text, bytes, object) that plug-ins and the
 // program exchange, with an XML text form ("TovikData"). Keys are GBK texts compared byte for byte;
 // enumeration follows the order in which keys were first set.
-#include "platform/com_object.h"
+#include "plugin_api/tk_com_object.h"
 #include "plugin_api/tk_plugin.h"
 
 #include <string>

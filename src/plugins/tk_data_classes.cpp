@@ -1,6 +1,6 @@
 #include "plugins/tk_data_classes.h"
 
-#include "platform/com_class_factory.h"
+#include "plugin_api/tk_com_class_factory.h"
 #include "platform/com_class_table.h"
 #include "platform/com_ptr.h"
 #include "plugins/tk_data.h"

@@ -1,7 +1,7 @@
 #pragma once
 // An ordered list of data sets, from index 0, holding a reference to each; its XML text form is
 // "TovikDataCollection" with one "TovikData" element per set.
-#include "platform/com_object.h"
+#include "plugin_api/tk_com_object.h"
 #include "plugin_api/tk_plugin.h"
 
 #include <vector>

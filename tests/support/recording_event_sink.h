@@ -1,6 +1,6 @@
 #pragma once
 // An event sink for tests: it records every event it hears as "<id> <arguments>" and answers as told.
-#include "platform/com_object.h"
+#include "plugin_api/tk_com_object.h"
 #include "platform/com_text.h"
 
 #include <stdexcept>

@@ -1,7 +1,7 @@
 #pragma once
-// The class factory of one of the program's own classes: it makes a T (which starts with one
+// The class factory of a class T with a default constructor: it makes a T (which starts with one
 // reference) and hands out the asked interface of it.
-#include "platform/com_object.h"
+#include "plugin_api/tk_com_object.h"
 
 template <class T>
 class ComClassFactory : public ComObject<IClassFactory> {

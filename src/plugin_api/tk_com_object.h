@@ -1,8 +1,8 @@
 #pragma once
-// The base of the program's reference-counted objects. A class derives from ComObject (or, for
-// dispatch interfaces, DispatchObject) with the interfaces it implements, and answers InterfaceFor
-// with the right base pointer for each id it offers. An object starts with one reference, its
-// maker's; the last Release deletes it.
+// A base for reference-counted objects, of the program and of plug-ins alike. A class derives from
+// ComObject (or, for dispatch interfaces, DispatchObject) with the interfaces it implements, and
+// answers InterfaceFor with the right base pointer for each id it offers. An object starts with one
+// reference, its maker's; the last Release deletes it.
 #include "plugin_api/tk_com_interfaces.h"
 
 #include <atomic>
