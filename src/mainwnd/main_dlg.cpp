@@ -181,6 +181,7 @@ BOOL CMainDlg::OnInitDialog()
     setWindowTitle(GbkToQString(std::string(kProgramDisplayName) + "(" + kProgramShortName + ")---局域网即时通讯"));
     resize(260, 560);
     CreateFolders();
+    LoadPlugins();
 
     const CSettings* settings = SettingsOf(m_pBuddyPanel.get());
     m_dock.edge = settings != nullptr ? settings->HideMode : 0;

@@ -64,7 +64,8 @@ void CPluginList::LoadPlugins()
 {
     Clear();
     m_skipped.clear();
-    if (m_settings == nullptr) return;
+    // Without a data folder there is no plug-in folder (never one at the root).
+    if (m_settings == nullptr || m_settings->SYSWORKDIR_STR[0] == '\0') return;
     const std::string folder = PluginFolder(*m_settings);
     CreateFolder(folder);
     m_guard = std::make_unique<PluginLoadGuard>(std::string(m_settings->SYSWORKDIR_STR) + "/tovik/PluginsLoading");

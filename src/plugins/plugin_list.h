@@ -9,6 +9,7 @@
 // The lists change only in LoadPlugins and Clear, on the user-interface thread; FindSite and
 // HasPlugin may be asked from any thread in between.
 #include "platform/win_types.h"
+#include "plugins/plugin_load_guard.h"
 
 #include <memory>
 #include <string>
@@ -64,5 +65,5 @@ private:
     std::vector<CPluginInfo*> m_running;
     std::vector<CPluginInfo*> m_paused;
     std::vector<SkippedPluginLibrary> m_skipped;
-    std::unique_ptr<class PluginLoadGuard> m_guard;
+    std::unique_ptr<PluginLoadGuard> m_guard;
 };
