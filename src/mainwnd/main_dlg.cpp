@@ -16,6 +16,7 @@
 #include "mainwnd/help_text.h"
 #include "mainwnd/schedule_folder_caption.h"
 #include "mainwnd/schedule_panel_opening.h"
+#include "plugins/data_listen_socket.h"
 #include "mainwnd/search_bar_dlg.h"
 #include "mainwnd/unread_box_dlg.h"
 #include "desktop/window_opacity.h"
@@ -89,11 +90,15 @@ LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         case WM_CREATE:
             return OnCreate();
         case WM_DESTROY:
+            ConnectPluginDataChannel(nullptr, nullptr);
             UnregisterHotKey(GetSafeHwnd(), kUnreadHotKey);
             m_pTray->TrayCommand(2, QIcon(), nullptr);
             return 0;
         case WM_HOTKEY:
             OnHotKey(wParam);
+            return 0;
+        case WM_PLUGIN_DATA:
+            OnPluginData(*reinterpret_cast<CByteBuffer*>(wParam), static_cast<DWORD>(lParam));
             return 0;
         case WM_TIMER:
             OnTimer(wParam);

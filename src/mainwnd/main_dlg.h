@@ -29,6 +29,7 @@ struct BuddyRecord;
 class MainWindowTray;
 class TrayHost;
 class CUnreadBoxDlg;
+class CByteBuffer;
 class CScheduleKeeper;
 class CSchedulePanelDlg;
 class QIcon;
@@ -112,6 +113,8 @@ public:
     // loaded before and names the libraries left out in one message.
     void LoadPlugins();
     const CPluginList& Plugins() const { return m_plugins; }
+    // A data set's image that a peer sent to a plug-in here (WM_PLUGIN_DATA), peer in network order.
+    void OnPluginData(CByteBuffer& image, DWORD peerAddress);
 
     void HideToTray();
     void ShowFromTray();
