@@ -1,9 +1,9 @@
 // The main window's plug-ins: loaded when it initialises, released when it goes.
 #include "mainwnd/main_dlg.h"
 
+#include "common/byte_buffer.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/engine_plugin_site_host.h"
-#include "common/byte_buffer.h"
 #include "platform/message_box.h"
 #include "plugins/data_listen_socket.h"
 #include "plugins/plugin_data_intake.h"

@@ -1,18 +1,20 @@
 #include "platform/com_class_table.h"
 
 #include "platform/com_guid.h"
+#include "platform/com_ptr.h"
 #include "platform/plugin_module.h"
 
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace {
 
 struct ClassTable {
     std::mutex mutex;
-    std::map<std::string, IClassFactory*> factories;        // by class id text
-    std::map<std::string, std::string> moduleClasses;       // class id text -> library path
+    std::map<std::string, ComPtr<IClassFactory>> factories;        // by class id text
+    std::map<std::string, std::string> moduleClasses;              // class id text -> library path
     std::map<std::string, std::unique_ptr<PluginModule>> modules;  // by library path
 };
 
@@ -22,15 +24,15 @@ ClassTable& Table()
     return table;
 }
 
-// The factory of the class with a reference for the caller, or null with the reason.
-IClassFactory* FindFactory(const CLSID& clsid, HRESULT* failure, std::string* error)
+// The factory of the class with a reference for the caller, or null with the reason. A library that
+// cannot be opened has said why in the log when the plug-in list read it.
+IClassFactory* FindFactory(const CLSID& clsid, HRESULT* failure)
 {
     ClassTable& table = Table();
     const std::string id = GuidToText(clsid);
     std::unique_lock lock(table.mutex);
     if (auto own = table.factories.find(id); own != table.factories.end()) {
-        own->second->AddRef();
-        return own->second;
+        return ComPtr<IClassFactory>(own->second).Detach();
     }
     auto listed = table.moduleClasses.find(id);
     if (listed == table.moduleClasses.end()) {
@@ -40,7 +42,6 @@ IClassFactory* FindFactory(const CLSID& clsid, HRESULT* failure, std::string* er
     std::unique_ptr<PluginModule>& module = table.modules[listed->second];
     if (!module) module = std::make_unique<PluginModule>();
     if (!module->IsOpen() && !module->Open(listed->second)) {
-        if (error != nullptr) *error = module->Error();
         *failure = CLASS_E_CLASSNOTAVAILABLE;
         return nullptr;
     }
@@ -61,28 +62,24 @@ IClassFactory* FindFactory(const CLSID& clsid, HRESULT* failure, std::string* er
 void RegisterClassObject(const CLSID& clsid, IClassFactory* factory)
 {
     if (factory == nullptr) return;
-    factory->AddRef();
-    IClassFactory* old = nullptr;
+    ComPtr<IClassFactory> old = ComPtr<IClassFactory>::Share(factory);
     {
         std::lock_guard lock(Table().mutex);
-        IClassFactory*& slot = Table().factories[GuidToText(clsid)];
-        old = slot;
-        slot = factory;
+        std::swap(Table().factories[GuidToText(clsid)], old);
     }
-    if (old != nullptr) old->Release();
+    // The factory replaced is released outside the lock.
 }
 
 void RevokeClassObject(const CLSID& clsid)
 {
-    IClassFactory* old = nullptr;
+    ComPtr<IClassFactory> old;
     {
         std::lock_guard lock(Table().mutex);
         auto found = Table().factories.find(GuidToText(clsid));
         if (found == Table().factories.end()) return;
-        old = found->second;
+        old = std::move(found->second);
         Table().factories.erase(found);
     }
-    old->Release();
 }
 
 void RegisterModuleClass(const CLSID& clsid, const std::string& path)
@@ -101,30 +98,26 @@ void ForgetModuleClasses()
     }
     // Outside the lock: the libraries' own code runs. A library with live objects is never closed,
     // since its code may still be called.
+    static auto* const keptOpen = new std::vector<std::unique_ptr<PluginModule>>;  // never closed
     for (auto& entry : modules) {
-        PluginModule* module = entry.second.release();
-        if (module->IsOpen() && module->canUnloadNow() != S_OK) continue;
-        delete module;
+        if (entry.second->IsOpen() && entry.second->canUnloadNow() != S_OK)
+            keptOpen->push_back(std::move(entry.second));
     }
 }
 
-HRESULT CreateClassInstance(const CLSID& clsid, IUnknown* outer, const IID& iid, void** object, std::string* error)
+extern "C" __attribute__((visibility("default"))) HRESULT CoCreateInstance(const CLSID& clsid,
+                                                                           IUnknown* outer,
+                                                                           std::uint32_t /*context*/,
+                                                                           const IID& iid, void** object)
 {
     if (object == nullptr) return E_POINTER;
     *object = nullptr;
     if (outer != nullptr) return CLASS_E_NOAGGREGATION;
     HRESULT failure = E_FAIL;
-    IClassFactory* factory = FindFactory(clsid, &failure, error);
+    IClassFactory* factory = FindFactory(clsid, &failure);
     if (factory == nullptr) return failure;
     HRESULT hr = factory->CreateInstance(nullptr, iid, object);
     factory->Release();
     if (SUCCEEDED(hr) && *object == nullptr) hr = E_FAIL;
     return hr;
-}
-
-extern "C" __attribute__((visibility("default"))) HRESULT CoCreateInstance(const CLSID& clsid, IUnknown* outer,
-                                                                          std::uint32_t /*context*/,
-                                                                          const IID& iid, void** object)
-{
-    return CreateClassInstance(clsid, outer, iid, object, nullptr);
 }

@@ -18,7 +18,5 @@ void RegisterModuleClass(const CLSID& clsid, const std::string& path);
 // DllCanUnloadNow, that none of their objects is alive; the others stay loaded for the run.
 void ForgetModuleClasses();
 
-// Makes an object of the class the way the exported CoCreateInstance does, with the error text of a
-// library that could not be opened in *error.
-HRESULT CreateClassInstance(const CLSID& clsid, IUnknown* outer, const IID& iid, void** object,
-                            std::string* error);
+// CoCreateInstance itself is declared with the plug-in interfaces (plugin_api/tk_plugin.h): every
+// context is served in process, and outer objects are refused.

@@ -4,7 +4,8 @@
 
 ComConnectionPoint::~ComConnectionPoint()
 {
-    for (auto& sink : m_sinks) sink.second->Release();
+    for (auto& sink : m_sinks)
+        sink.second->Release();
 }
 
 HRESULT ComConnectionPoint::QueryInterface(const IID& iid, void** object)
@@ -40,7 +41,8 @@ HRESULT ComConnectionPoint::Advise(IUnknown* sink, std::uintptr_t* cookie)
     *cookie = 0;
     IDispatch* dispatch = nullptr;
     if (FAILED(sink->QueryInterface(m_events, reinterpret_cast<void**>(&dispatch))) || dispatch == nullptr) {
-        if (FAILED(sink->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch))) || dispatch == nullptr) {
+        if (FAILED(sink->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch))) ||
+            dispatch == nullptr) {
             return CONNECT_E_CANNOTCONNECT;
         }
     }
@@ -55,7 +57,8 @@ HRESULT ComConnectionPoint::Unadvise(std::uintptr_t cookie)
     IDispatch* gone = nullptr;
     {
         std::lock_guard lock(m_mutex);
-        auto found = std::find_if(m_sinks.begin(), m_sinks.end(), [cookie](const auto& s) { return s.first == cookie; });
+        auto found = std::find_if(m_sinks.begin(), m_sinks.end(),
+                                  [cookie](const auto& s) { return s.first == cookie; });
         if (found == m_sinks.end()) return CONNECT_E_NOCONNECTION;
         gone = found->second;
         m_sinks.erase(found);
@@ -94,7 +97,8 @@ long ComConnectionPoint::Fire(DISPID id, std::vector<VARIANT>& arguments)
         VARIANT answer;
         VariantInit(&answer);
         try {
-            if (SUCCEEDED(sink->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, &answer, nullptr, nullptr))) {
+            if (SUCCEEDED(
+                    sink->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, &answer, nullptr, nullptr))) {
                 result = answer.vt == VT_I4 ? answer.lVal : 0;
             }
         } catch (...) {

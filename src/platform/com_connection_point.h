@@ -11,7 +11,9 @@
 class ComConnectionPoint : public IConnectionPoint {
 public:
     // owner: the object that holds this point as a member and counts its references.
-    ComConnectionPoint(IConnectionPointContainer* owner, const IID& events) : m_owner(owner), m_events(events) {}
+    ComConnectionPoint(IConnectionPointContainer* owner, const IID& events) : m_owner(owner), m_events(events)
+    {
+    }
     ~ComConnectionPoint();
     ComConnectionPoint(const ComConnectionPoint&) = delete;
     ComConnectionPoint& operator=(const ComConnectionPoint&) = delete;

@@ -5,7 +5,8 @@
 BSTR GbkToBstr(std::string_view gbk)
 {
     QString wide = GbkToQString(gbk);
-    return SysAllocStringLen(reinterpret_cast<const OLECHAR*>(wide.utf16()), static_cast<std::uint32_t>(wide.size()));
+    return SysAllocStringLen(reinterpret_cast<const OLECHAR*>(wide.utf16()),
+                             static_cast<std::uint32_t>(wide.size()));
 }
 
 std::string BstrToGbk(BSTR text)

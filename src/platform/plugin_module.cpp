@@ -2,11 +2,10 @@
 
 #include "platform/text_encoding.h"
 
-#include <dlfcn.h>
-#include <elf.h>
-
 #include <cstdio>
 #include <cstring>
+#include <dlfcn.h>
+#include <elf.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -63,7 +62,7 @@ bool PluginModule::Open(const std::string& path)
     getPluginClsids = reinterpret_cast<TKDllGetPluginClsids>(::dlsym(m_handle, "DllGetPluginClsids"));
     getClassObject = reinterpret_cast<TKDllGetClassObject>(::dlsym(m_handle, "DllGetClassObject"));
     canUnloadNow = reinterpret_cast<TKDllCanUnloadNow>(::dlsym(m_handle, "DllCanUnloadNow"));
-    const char* missing = version == nullptr          ? "DllGetPluginAbiVersion"
+    const char* missing = version == nullptr           ? "DllGetPluginAbiVersion"
                           : registerServer == nullptr  ? "DllRegisterServer"
                           : getPluginClsids == nullptr ? "DllGetPluginClsids"
                           : getClassObject == nullptr  ? "DllGetClassObject"
@@ -73,7 +72,8 @@ bool PluginModule::Open(const std::string& path)
     std::uint32_t theirs = version();
     if (theirs != TK_PLUGIN_ABI_VERSION) {
         char text[120];
-        std::snprintf(text, sizeof text, "插件接口版本为 %u, 本程序需要版本 %u", theirs, TK_PLUGIN_ABI_VERSION);
+        std::snprintf(text, sizeof text, "插件接口版本为 %u, 本程序需要版本 %u", theirs,
+                      TK_PLUGIN_ABI_VERSION);
         return Fail(text);
     }
     return true;

@@ -30,7 +30,8 @@ inline BSTR SysAllocString(const OLECHAR* text)
 {
     if (text == nullptr) return nullptr;
     std::uint32_t length = 0;
-    while (text[length] != 0) ++length;
+    while (text[length] != 0)
+        ++length;
     return SysAllocStringLen(text, length);
 }
 
@@ -116,7 +117,8 @@ inline HRESULT SafeArrayCopy(SAFEARRAY* source, SAFEARRAY** copy)
     if (copy == nullptr) return E_INVALIDARG;
     *copy = nullptr;
     if (source == nullptr) return S_OK;
-    SAFEARRAY* made = SafeArrayCreateVector(VT_UI1, source->rgsabound[0].lLbound, source->rgsabound[0].cElements);
+    SAFEARRAY* made =
+        SafeArrayCreateVector(VT_UI1, source->rgsabound[0].lLbound, source->rgsabound[0].cElements);
     if (made == nullptr) return E_OUTOFMEMORY;
     std::memcpy(made->pvData, source->pvData, source->rgsabound[0].cElements);
     *copy = made;

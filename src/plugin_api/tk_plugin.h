@@ -44,10 +44,10 @@ public:
 
 // The events of a module site, invoked on a sink's IDispatch by these numbers; each returns a long.
 enum TKModuleSiteEvent : DISPID {
-    TK_OnDataReceived = 1,  // (BSTR key)
-    TK_OnViewData = 2,      // (BSTR key, BSTR button)
-    TK_OnSendDataResult = 3 // (BSTR address, BSTR key, long result): 0 sent, -1 failed, -2 no
-                            // connection, -3 error during the exchange, -4 the peer lacks the plug-in
+    TK_OnDataReceived = 1,   // (BSTR key)
+    TK_OnViewData = 2,       // (BSTR key, BSTR button)
+    TK_OnSendDataResult = 3  // (BSTR address, BSTR key, long result): 0 sent, -1 failed, -2 no
+                             // connection, -3 error during the exchange, -4 the peer lacks the plug-in
 };
 
 // A set of keyed, typed values. Keys compare exactly; a Set replaces what the key held, of any type,
@@ -89,7 +89,8 @@ public:
 };
 
 constexpr IID IID_ITKPlugin = {0x16036251, 0x4675, 0x43DB, {0xA5, 0x00, 0x66, 0x9B, 0xB0, 0x07, 0xA5, 0x18}};
-constexpr IID IID_ITKModuleSite = {0x0A362156, 0xC813, 0x4F07, {0xA8, 0x09, 0x0D, 0xD9, 0xA9, 0x17, 0xB8, 0xE6}};
+constexpr IID IID_ITKModuleSite = {
+    0x0A362156, 0xC813, 0x4F07, {0xA8, 0x09, 0x0D, 0xD9, 0xA9, 0x17, 0xB8, 0xE6}};
 constexpr IID DIID__ITKModuleSiteEvents = {
     0xD48F8738, 0x92DB, 0x4CEB, {0xB3, 0x67, 0x8C, 0x5E, 0x1B, 0x1A, 0xB6, 0x32}};
 constexpr IID IID_ITKData = {0x6971785D, 0x30F9, 0x4646, {0xA5, 0xE2, 0x25, 0xBA, 0xCF, 0x35, 0x09, 0x55}};
@@ -104,8 +105,8 @@ constexpr CLSID CLSID_TKDataCollection = {
 // The program's one exported function: creates an object of the program's classes (CLSID_TKData,
 // CLSID_TKDataCollection) or of a plug-in's. outer must be null. The plug-in's library resolves it
 // against the program when the program loads it.
-extern "C" HRESULT CoCreateInstance(const CLSID& clsid, IUnknown* outer, std::uint32_t context, const IID& iid,
-                                    void** object);
+extern "C" HRESULT CoCreateInstance(const CLSID& clsid, IUnknown* outer, std::uint32_t context,
+                                    const IID& iid, void** object);
 
 // The exports of a plug-in library, by these names:
 // - DllGetPluginAbiVersion: TK_PLUGIN_ABI_VERSION, as the plug-in was compiled.

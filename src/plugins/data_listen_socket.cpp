@@ -8,12 +8,11 @@
 #include "plugins/plugin_list.h"
 
 #include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 #include <atomic>
 #include <cstring>
+#include <netinet/in.h>
 #include <shared_mutex>
+#include <sys/socket.h>
 #include <thread>
 
 namespace {
@@ -62,7 +61,8 @@ DWORD PeerAddress(SOCKET socket)
 {
     sockaddr_storage peer{};
     socklen_t length = sizeof peer;
-    if (::getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &length) != 0 || peer.ss_family != AF_INET) return 0;
+    if (::getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &length) != 0 || peer.ss_family != AF_INET)
+        return 0;
     return reinterpret_cast<const sockaddr_in&>(peer).sin_addr.s_addr;
 }
 

@@ -10,8 +10,8 @@ namespace {
 
 void AppendU32(CByteBuffer& buffer, std::uint32_t value)
 {
-    const BYTE bytes[4] = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16),
-                           static_cast<BYTE>(value >> 24)};
+    const BYTE bytes[4] = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8),
+                           static_cast<BYTE>(value >> 16), static_cast<BYTE>(value >> 24)};
     buffer.Append(bytes, 4);
 }
 
@@ -147,7 +147,8 @@ void CDataObjectStream::Read(CByteBuffer& buffer)
             if (!reader.U32(&length) || length > reader.Remaining() || length > 0x7FFFFFFFu) return;
             std::string bytes(length, '\0');
             reader.Bytes(bytes.data(), length);
-            m_data->SetBytes(key, reinterpret_cast<std::uint8_t*>(bytes.data()), static_cast<std::int32_t>(length));
+            m_data->SetBytes(key, reinterpret_cast<std::uint8_t*>(bytes.data()),
+                             static_cast<std::int32_t>(length));
         }
     }
 }

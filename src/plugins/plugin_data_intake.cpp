@@ -12,7 +12,8 @@
 BOOL TakeInPluginData(const CPluginList& plugins, CByteBuffer& image, DWORD peerAddress)
 {
     ComPtr<ITKData> set;
-    if (FAILED(CoCreateInstance(CLSID_TKData, nullptr, CLSCTX_ALL, IID_ITKData, set.OutVoid())) || !set) return FALSE;
+    if (FAILED(CoCreateInstance(CLSID_TKData, nullptr, CLSCTX_ALL, IID_ITKData, set.OutVoid())) || !set)
+        return FALSE;
     set->SetLong(ScopedBstr(""), 1);
     CDataObjectStream(set.Get()).Serialize(&image, FALSE);
     set->SetString(ScopedBstr("TK_Sender"), ScopedBstr(FormatIpAddress(ntohl(peerAddress))));

@@ -68,8 +68,11 @@ void CPluginList::LoadPlugins()
     if (m_settings == nullptr || m_settings->SYSWORKDIR_STR[0] == '\0') return;
     const std::string folder = PluginFolder(*m_settings);
     CreateFolder(folder);
-    m_guard = std::make_unique<PluginLoadGuard>(std::string(m_settings->SYSWORKDIR_STR) + "/tovik/PluginsLoading");
-    const std::string pausedUpper = MakeUpperAscii(m_settings->PluginsPauseClsid);
+    m_guard =
+        std::make_unique<PluginLoadGuard>(std::string(m_settings->SYSWORKDIR_STR) + "/tovik/PluginsLoading");
+    const char* pausedText = m_settings->PluginsPauseClsid;
+    const std::string pausedUpper =
+        MakeUpperAscii({pausedText, strnlen(pausedText, sizeof m_settings->PluginsPauseClsid)});
 
     std::vector<FileFindData> files;
     ListFolder(folder, files);
@@ -84,8 +87,8 @@ void CPluginList::LoadPlugins()
     CreatePlugins(paused, TRUE, m_paused);
 }
 
-void CPluginList::ReadLibrary(const std::string& path, const std::string& pausedUpper, std::vector<Entry>& run,
-                              std::vector<Entry>& paused)
+void CPluginList::ReadLibrary(const std::string& path, const std::string& pausedUpper,
+                              std::vector<Entry>& run, std::vector<Entry>& paused)
 {
     if (m_guard->IsBlocked(path)) {
         Skip(path, "上次加载它时程序异常结束, 更新该文件后才会再次加载");
@@ -118,10 +121,12 @@ void CPluginList::ReadLibrary(const std::string& path, const std::string& paused
             break;
         }
     }
-    for (const std::string& entry : classes) run.push_back({entry, path});
+    for (const std::string& entry : classes)
+        run.push_back({entry, path});
 }
 
-void CPluginList::CreatePlugins(const std::vector<Entry>& entries, BOOL identityOnly, std::vector<CPluginInfo*>& into)
+void CPluginList::CreatePlugins(const std::vector<Entry>& entries, BOOL identityOnly,
+                                std::vector<CPluginInfo*>& into)
 {
     for (const Entry& entry : entries) {
         CLSID clsid;
@@ -142,7 +147,8 @@ void CPluginList::CreatePlugins(const std::vector<Entry>& entries, BOOL identity
 void CPluginList::Clear()
 {
     for (auto* list : {&m_running, &m_paused}) {
-        for (CPluginInfo* info : *list) delete info;
+        for (CPluginInfo* info : *list)
+            delete info;
         list->clear();
     }
     ForgetModuleClasses();

@@ -1,7 +1,7 @@
 #include "plugins/tk_data.h"
 
-#include "plugins/tk_data_xml.h"
 #include "platform/com_text.h"
+#include "plugins/tk_data_xml.h"
 
 #include <algorithm>
 #include <cstring>
@@ -53,7 +53,8 @@ void CTKData::Clear()
     auto items = std::move(m_items);
     m_items.clear();
     m_index.clear();
-    for (auto& item : items) VariantClear(&item.second);
+    for (auto& item : items)
+        VariantClear(&item.second);
 }
 
 HRESULT CTKData::SetLong(BSTR key, std::int32_t value)
@@ -143,7 +144,8 @@ HRESULT CTKData::GetBytes(BSTR key, std::uint8_t* buffer, std::int32_t size)
 {
     const SAFEARRAY* array = FindBytes(key);
     if (array == nullptr) return S_FALSE;
-    const size_t count = std::min<size_t>(size < 0 ? 0 : static_cast<size_t>(size), array->rgsabound[0].cElements);
+    const size_t count =
+        std::min<size_t>(size < 0 ? 0 : static_cast<size_t>(size), array->rgsabound[0].cElements);
     if (count > 0 && buffer == nullptr) return E_INVALIDARG;
     if (count > 0) std::memcpy(buffer, array->pvData, count);
     return S_OK;

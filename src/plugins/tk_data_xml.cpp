@@ -20,26 +20,26 @@ bool ValueText(const VARIANT& value, std::string* text, const char** type)
 {
     char number[64];
     switch (value.vt) {
-    case VT_I4:
-        std::snprintf(number, sizeof number, "%d", value.lVal);
-        *text = number;
-        *type = "VT_I4";
-        return true;
-    case VT_BSTR:
-        *text = BstrToGbk(value.bstrVal);
-        *type = "VT_BSTR";
-        return true;
-    case VT_R8:
-        std::snprintf(number, sizeof number, "%lf", value.dblVal);
-        *text = number;
-        *type = "VT_R8";
-        return true;
-    case VT_ARRAY | VT_UI1:
-        text->clear();  // the bytes are set as the element's blob text
-        *type = "VT_ARRAY";
-        return true;
-    default:
-        return false;
+        case VT_I4:
+            std::snprintf(number, sizeof number, "%d", value.lVal);
+            *text = number;
+            *type = "VT_I4";
+            return true;
+        case VT_BSTR:
+            *text = BstrToGbk(value.bstrVal);
+            *type = "VT_BSTR";
+            return true;
+        case VT_R8:
+            std::snprintf(number, sizeof number, "%lf", value.dblVal);
+            *text = number;
+            *type = "VT_R8";
+            return true;
+        case VT_ARRAY | VT_UI1:
+            text->clear();  // the bytes are set as the element's blob text
+            *type = "VT_ARRAY";
+            return true;
+        default:
+            return false;
     }
 }
 

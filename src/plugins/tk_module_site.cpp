@@ -81,7 +81,8 @@ HRESULT CTKModuleSite::SendData(BSTR addresses, IDispatch* data)
 {
     // A pointer that is not a data set is refused rather than called blindly.
     ComPtr<ITKData> set;
-    if (data == nullptr || FAILED(data->QueryInterface(IID_ITKData, set.OutVoid())) || !set) return E_INVALIDARG;
+    if (data == nullptr || FAILED(data->QueryInterface(IID_ITKData, set.OutVoid())) || !set)
+        return E_INVALIDARG;
     const std::vector<std::string> targets = SplitAddresses(BstrToGbk(addresses));
     set->SetString(ScopedBstr("TK_Sender"), ScopedBstr(m_host != nullptr ? m_host->OwnAddress() : ""));
     set->SetString(ScopedBstr("TK_ModuleClsID"), ScopedBstr(m_clsidText));
@@ -162,14 +163,16 @@ void CTKModuleSite::PurgeReceivedData(BOOL all)
         gone.push_back(m_received[i].data);
         m_received.erase(m_received.begin() + static_cast<std::ptrdiff_t>(i));
     }
-    for (ITKData* data : gone) data->Release();
+    for (ITKData* data : gone)
+        data->Release();
 }
 
 long CTKModuleSite::FireOnDataReceived(const char* key)
 {
     std::vector<VARIANT> arguments{TextArgument(key)};
     long result = m_events.Fire(TK_OnDataReceived, arguments);
-    for (VARIANT& v : arguments) VariantClear(&v);
+    for (VARIANT& v : arguments)
+        VariantClear(&v);
     return result;
 }
 
@@ -177,7 +180,8 @@ long CTKModuleSite::FireOnViewData(const char* key, const char* button)
 {
     std::vector<VARIANT> arguments{TextArgument(key), TextArgument(button)};
     long result = m_events.Fire(TK_OnViewData, arguments);
-    for (VARIANT& v : arguments) VariantClear(&v);
+    for (VARIANT& v : arguments)
+        VariantClear(&v);
     return result;
 }
 
@@ -189,6 +193,7 @@ long CTKModuleSite::FireOnSendDataResult(const char* address, const char* key, l
     code.lVal = static_cast<std::int32_t>(result);
     std::vector<VARIANT> arguments{TextArgument(address), TextArgument(key), code};
     long answer = m_events.Fire(TK_OnSendDataResult, arguments);
-    for (VARIANT& v : arguments) VariantClear(&v);
+    for (VARIANT& v : arguments)
+        VariantClear(&v);
     return answer;
 }

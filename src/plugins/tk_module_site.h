@@ -7,8 +7,8 @@
 // The received-data queue keeps every arrived set, oldest first, with its key and whether the plug-in
 // has taken it; taken sets leave when the program purges them, untaken ones stay until the site goes.
 #include "platform/com_connection_point.h"
-#include "plugin_api/tk_com_object.h"
 #include "platform/win_types.h"
+#include "plugin_api/tk_com_object.h"
 #include "plugin_api/tk_plugin.h"
 
 #include <string>

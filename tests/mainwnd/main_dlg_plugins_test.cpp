@@ -24,7 +24,8 @@ protected:
         folder = FreshTestFolder();
         std::strcpy(settings.SYSWORKDIR_STR, folder.c_str());
         fs::create_directories(folder + "/tovik/Plugins");
-        fs::copy_file(std::string(TOVIK_TEST_PLUGIN_DIR) + "/tk_test_plugin.so", folder + "/tovik/Plugins/recorder.so");
+        fs::copy_file(std::string(TOVIK_TEST_PLUGIN_DIR) + "/tk_test_plugin.so",
+                      folder + "/tovik/Plugins/recorder.so");
         setenv("TOVIK_TEST_PLUGIN_LOG", (folder + "/plugin.log").c_str(), 1);
     }
     ~MainDlgPluginsTest() override
@@ -37,7 +38,8 @@ protected:
     {
         std::ifstream in(folder + "/plugin.log");
         std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
         return lines;
     }
 
@@ -78,8 +80,9 @@ TEST_F(MainDlgPluginsTest, LibrariesLeftOutAreNamedInOneMessage)
     EXPECT_EQ(window->Plugins().Running().size(), 2u);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].caption, "提示");
-    EXPECT_EQ(shown[0].text, "以下插件未能加载:\r\n" + folder + "/tovik/Plugins/broken.so\r\n    不是本机可用的共享库\r\n" +
-                                 folder + "/tovik/Plugins/empty.so\r\n    不是本机可用的共享库");
+    EXPECT_EQ(shown[0].text, "以下插件未能加载:\r\n" + folder +
+                                 "/tovik/Plugins/broken.so\r\n    不是本机可用的共享库\r\n" + folder +
+                                 "/tovik/Plugins/empty.so\r\n    不是本机可用的共享库");
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
-#include "plugin_api/tk_com_class_factory.h"
 #include "platform/com_class_table.h"
 #include "platform/com_connection_point.h"
 #include "platform/com_guid.h"
-#include "plugin_api/tk_com_object.h"
 #include "platform/com_ptr.h"
 #include "platform/com_text.h"
+#include "plugin_api/tk_com_class_factory.h"
+#include "plugin_api/tk_com_object.h"
 #include "support/recording_event_sink.h"
 
 #include <gtest/gtest.h>
@@ -24,11 +24,11 @@ TEST(ComGuid, TextRoundTripAndRefusals)
     ASSERT_TRUE(ParseGuidText("{16036251-4675-43db-a500-669bb007a518}", &parsed));
     EXPECT_EQ(parsed, kSample);
     const char* refused[] = {
-        "16036251-4675-43DB-A500-669BB007A518",    // no braces
-        "{16036251-4675-43DB-A500-669BB007A51}",   // one digit short
-        "{16036251-4675-43DB-A500-669BB007A5189}", // one digit more
-        "{16036251-4675-43DB+A500-669BB007A518}",  // a separator moved
-        "{1603625G-4675-43DB-A500-669BB007A518}",  // not hexadecimal
+        "16036251-4675-43DB-A500-669BB007A518",     // no braces
+        "{16036251-4675-43DB-A500-669BB007A51}",    // one digit short
+        "{16036251-4675-43DB-A500-669BB007A5189}",  // one digit more
+        "{16036251-4675-43DB+A500-669BB007A518}",   // a separator moved
+        "{1603625G-4675-43DB-A500-669BB007A518}",   // not hexadecimal
         "",
     };
     for (const char* text : refused) {
@@ -129,13 +129,15 @@ TEST(ComClassTable, CreatesRegisteredClassesOnly)
     ComPtr<IDispatch> made;
     EXPECT_EQ(CoCreateInstance(kSample, nullptr, CLSCTX_ALL, IID_IDispatch, made.OutVoid()), S_OK);
     EXPECT_TRUE(made);
-    EXPECT_EQ(CoCreateInstance(kSample, nullptr, CLSCTX_ALL, IID_IClassFactory, made.OutVoid()), E_NOINTERFACE);
+    EXPECT_EQ(CoCreateInstance(kSample, nullptr, CLSCTX_ALL, IID_IClassFactory, made.OutVoid()),
+              E_NOINTERFACE);
     EXPECT_FALSE(made);
     ComPtr<IDispatch> aggregated;
     EXPECT_EQ(CoCreateInstance(kSample, factory.Get(), CLSCTX_ALL, IID_IDispatch, aggregated.OutVoid()),
               CLASS_E_NOAGGREGATION);
     RevokeClassObject(kSample);
-    EXPECT_EQ(CoCreateInstance(kSample, nullptr, CLSCTX_ALL, IID_IDispatch, made.OutVoid()), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(CoCreateInstance(kSample, nullptr, CLSCTX_ALL, IID_IDispatch, made.OutVoid()),
+              REGDB_E_CLASSNOTREG);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
+#include "plugins/data_object_stream.h"
+
 #include "common/byte_buffer.h"
 #include "platform/com_ptr.h"
 #include "platform/com_text.h"
-#include "plugins/data_object_stream.h"
 #include "plugins/tk_data.h"
 
 #include <gtest/gtest.h>
@@ -63,15 +64,20 @@ TEST(DataObjectStream, WritesTheImageByteForByte)
     static std::uint8_t* threeBytes = three;
     const Case cases[] = {
         {"empty set", [](CTKData&) {}, {0, 0, 0, 0}},
-        {"integer 7 under n", [](CTKData& s) { s.SetLong(ScopedBstr("n"), 7); },
+        {"integer 7 under n",
+         [](CTKData& s) { s.SetLong(ScopedBstr("n"), 7); },
          {1, 0, 0, 0, 2, 0, 0, 0, 'n', 0, 3, 0, 7, 0, 0, 0}},
-        {"text abc", [](CTKData& s) { s.SetString(ScopedBstr("s"), ScopedBstr("abc")); },
+        {"text abc",
+         [](CTKData& s) { s.SetString(ScopedBstr("s"), ScopedBstr("abc")); },
          {1, 0, 0, 0, 2, 0, 0, 0, 's', 0, 8, 0, 4, 0, 0, 0, 'a', 'b', 'c', 0}},
-        {"three bytes", [](CTKData& s) { s.SetBytes(ScopedBstr("b"), threeBytes, 3); },
+        {"three bytes",
+         [](CTKData& s) { s.SetBytes(ScopedBstr("b"), threeBytes, 3); },
          {1, 0, 0, 0, 2, 0, 0, 0, 'b', 0, 0x11, 0x20, 3, 0, 0, 0, 7, 8, 9}},
-        {"double 1.0", [](CTKData& s) { s.SetDouble(ScopedBstr("d"), 1.0); },
+        {"double 1.0",
+         [](CTKData& s) { s.SetDouble(ScopedBstr("d"), 1.0); },
          {1, 0, 0, 0, 2, 0, 0, 0, 'd', 0, 5, 0, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F}},
-        {"object", [](CTKData& s) { s.SetObject(ScopedBstr("o"), nullptr); },
+        {"object",
+         [](CTKData& s) { s.SetObject(ScopedBstr("o"), nullptr); },
          {1, 0, 0, 0, 2, 0, 0, 0, 'o', 0, 9, 0}},
     };
     for (const Case& c : cases) {
@@ -126,7 +132,9 @@ TEST(DataObjectStream, DamagedImagesKeepWhatCameBeforeTheDamage)
     const Damage damages[] = {
         {"count beyond the items", {0xFF, 0xFF, 0xFF, 0xFF, 2, 0, 0, 0, 'n', 0, 3, 0, 7, 0, 0, 0}, "n=7;"},
         {"key length beyond the end", {1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 'n', 0, 3, 0}, ""},
-        {"text length beyond the end", {1, 0, 0, 0, 2, 0, 0, 0, 's', 0, 8, 0, 0xFF, 0xFF, 0xFF, 0x7F, 'a', 0}, ""},
+        {"text length beyond the end",
+         {1, 0, 0, 0, 2, 0, 0, 0, 's', 0, 8, 0, 0xFF, 0xFF, 0xFF, 0x7F, 'a', 0},
+         ""},
         {"byte count beyond the end", {1, 0, 0, 0, 2, 0, 0, 0, 'b', 0, 0x11, 0x20, 0, 0, 0, 0x80, 1}, ""},
         {"key without its NUL", {1, 0, 0, 0, 2, 0, 0, 0, 'k', 'x', 3, 0, 1, 0, 0, 0}, "kx=1;"},
         {"NUL inside the key", {1, 0, 0, 0, 3, 0, 0, 0, 'k', 0, 'x', 3, 0, 1, 0, 0, 0}, "k=1;"},

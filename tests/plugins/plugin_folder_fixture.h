@@ -38,7 +38,7 @@ protected:
     {
         std::filesystem::create_directories(Plugins());
         std::filesystem::copy_file(std::string(TOVIK_TEST_PLUGIN_DIR) + "/" + built, Plugins() + "/" + name,
-                      std::filesystem::copy_options::overwrite_existing);
+                                   std::filesystem::copy_options::overwrite_existing);
     }
     std::string Plugins() const { return folder + "/tovik/Plugins"; }
 
@@ -46,14 +46,16 @@ protected:
     {
         std::ifstream in(log);
         std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
         return lines;
     }
 
     std::vector<std::string> Names(const std::vector<CPluginInfo*>& infos) const
     {
         std::vector<std::string> names;
-        for (const CPluginInfo* info : infos) names.push_back(info->name + " " + info->clsidText);
+        for (const CPluginInfo* info : infos)
+            names.push_back(info->name + " " + info->clsidText);
         return names;
     }
 
@@ -62,4 +64,3 @@ protected:
     CSettings settings;
     CPluginList list;
 };
-

@@ -1,8 +1,9 @@
-#include "plugin_folder_fixture.h"
+#include "plugins/plugin_list.h"
+
 #include "platform/com_ptr.h"
 #include "platform/com_text.h"
+#include "plugin_folder_fixture.h"
 #include "plugins/plugin_info.h"
-#include "plugins/plugin_list.h"
 #include "plugins/plugin_load_guard.h"
 #include "plugins/tk_data.h"
 #include "plugins/tk_module_site.h"
@@ -44,8 +45,8 @@ TEST_F(PluginListTest, RunsEveryListedClassAndEndsThemAtShutDown)
 
     list.Clear();
     EXPECT_FALSE(list.HasPlugin(kClassA));
-    EXPECT_EQ(LogLines(), (std::vector<std::string>{"A Init", "A made a data set", "B Init", "B made a data set",
-                                                    "A Uninit", "B Uninit"}));
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{"A Init", "A made a data set", "B Init",
+                                                    "B made a data set", "A Uninit", "B Uninit"}));
 }
 
 TEST_F(PluginListTest, PausesOnlyTheLastClassOfALibraryThatThePausedTextNames)

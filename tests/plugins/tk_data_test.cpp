@@ -1,6 +1,7 @@
+#include "plugins/tk_data.h"
+
 #include "platform/com_ptr.h"
 #include "platform/com_text.h"
-#include "plugins/tk_data.h"
 #include "plugins/tk_data_classes.h"
 #include "plugins/tk_data_collection.h"
 
@@ -59,7 +60,8 @@ TEST(TKData, AKeyHoldsOneValueOfTheTypeLastSet)
 TEST(TKData, EnumerationFollowsTheKeysAfterARemoval)
 {
     auto set = NewSet();
-    for (const char* key : {"one", "two", "three"}) set->SetLong(ScopedBstr(key), 1);
+    for (const char* key : {"one", "two", "three"})
+        set->SetLong(ScopedBstr(key), 1);
     VARIANT_BOOL removed;
     set->RemoveItem(ScopedBstr("one"), &removed);
     set->SetDouble(ScopedBstr("three"), 2.5);

@@ -1,10 +1,11 @@
+#include "plugins/tk_module_site.h"
+
 #include "common/byte_buffer.h"
 #include "platform/com_ptr.h"
 #include "platform/com_text.h"
 #include "plugins/data_object_stream.h"
 #include "plugins/module_site_host.h"
 #include "plugins/tk_data.h"
-#include "plugins/tk_module_site.h"
 #include "support/recording_event_sink.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +39,8 @@ public:
                       std::unique_ptr<CByteBuffer> image) override
     {
         EXPECT_EQ(site.ClsidText(), kClsid);
-        jobs.push_back({address, key, std::string(reinterpret_cast<const char*>(image->GetData()), image->GetLength())});
+        jobs.push_back(
+            {address, key, std::string(reinterpret_cast<const char*>(image->GetData()), image->GetLength())});
     }
     std::map<std::string, std::string> versions{{"198.18.0.24", "2.4"}, {"198.18.0.30", "3.0"}};
     bool canSend = true;

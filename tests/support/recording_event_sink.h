@@ -1,7 +1,7 @@
 #pragma once
 // An event sink for tests: it records every event it hears as "<id> <arguments>" and answers as told.
-#include "plugin_api/tk_com_object.h"
 #include "platform/com_text.h"
+#include "plugin_api/tk_com_object.h"
 
 #include <stdexcept>
 #include <string>
@@ -10,9 +10,11 @@
 class RecordingSink : public DispatchObject<IDispatch> {
 public:
     enum class Answer { Value, Failure, Throw };
-    explicit RecordingSink(Answer answer = Answer::Value, long value = 0) : m_answer(answer), m_value(value) {}
-    HRESULT Invoke(DISPID id, const IID&, std::uint32_t, std::uint16_t, DISPPARAMS* params, VARIANT* result, void*,
-                   std::uint32_t*) override
+    explicit RecordingSink(Answer answer = Answer::Value, long value = 0) : m_answer(answer), m_value(value)
+    {
+    }
+    HRESULT Invoke(DISPID id, const IID&, std::uint32_t, std::uint16_t, DISPPARAMS* params, VARIANT* result,
+                   void*, std::uint32_t*) override
     {
         std::string heard = std::to_string(id);
         for (std::uint32_t i = params->cArgs; i-- > 0;) {  // the last argument comes first
@@ -38,4 +40,3 @@ private:
     Answer m_answer;
     long m_value;
 };
-

@@ -38,7 +38,8 @@ void Log(const std::string& line)
 std::string Narrow(BSTR text)
 {
     std::string out;
-    for (std::uint32_t i = 0; i < SysStringLen(text); ++i) out += text[i] < 0x80 ? static_cast<char>(text[i]) : '?';
+    for (std::uint32_t i = 0; i < SysStringLen(text); ++i)
+        out += text[i] < 0x80 ? static_cast<char>(text[i]) : '?';
     return out;
 }
 
@@ -62,8 +63,8 @@ class TestPlugin;
 class EventSink : public Counted<IDispatch> {
 public:
     EventSink(std::string tag, ITKModuleSite* site) : m_tag(std::move(tag)), m_site(site) {}
-    HRESULT Invoke(DISPID id, const IID&, std::uint32_t, std::uint16_t, DISPPARAMS* params, VARIANT* result, void*,
-                   std::uint32_t*) override
+    HRESULT Invoke(DISPID id, const IID&, std::uint32_t, std::uint16_t, DISPPARAMS* params, VARIANT* result,
+                   void*, std::uint32_t*) override
     {
         std::string line = m_tag + " event " + std::to_string(id);
         for (std::uint32_t i = params->cArgs; i-- > 0;) {
@@ -71,7 +72,8 @@ public:
             line += " " + (arg.vt == VT_BSTR ? Narrow(arg.bstrVal) : std::to_string(arg.lVal));
         }
         Log(line);
-        if (id == TK_OnDataReceived && params->cArgs == 1 && Narrow(params->rgvarg[0].bstrVal).rfind("take", 0) == 0) {
+        if (id == TK_OnDataReceived && params->cArgs == 1 &&
+            Narrow(params->rgvarg[0].bstrVal).rfind("take", 0) == 0) {
             IDispatch* data = nullptr;
             if (m_site->GetData(params->rgvarg[0].bstrVal, VARIANT_TRUE, &data) == S_OK && data != nullptr) {
                 Log(m_tag + " took " + Narrow(params->rgvarg[0].bstrVal));
@@ -129,11 +131,13 @@ public:
     HRESULT Init(IDispatch* site) override
     {
         Log(m_tag + " Init");
-        if (site == nullptr || site->QueryInterface(IID_ITKModuleSite, reinterpret_cast<void**>(&m_site)) != S_OK) {
+        if (site == nullptr ||
+            site->QueryInterface(IID_ITKModuleSite, reinterpret_cast<void**>(&m_site)) != S_OK) {
             return E_FAIL;
         }
         IConnectionPointContainer* container = nullptr;
-        if (site->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container)) == S_OK) {
+        if (site->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container)) ==
+            S_OK) {
             if (container->FindConnectionPoint(DIID__ITKModuleSiteEvents, &m_point) == S_OK) {
                 auto* sink = new EventSink(m_tag, m_site);
                 m_point->Advise(sink, &m_cookie);
