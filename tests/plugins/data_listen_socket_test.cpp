@@ -1,11 +1,11 @@
 #include "plugins/data_listen_socket.h"
 
 #include "common/byte_buffer.h"
-#include "plugin_folder_fixture.h"
 #include "platform/async_socket.h"
 #include "platform/com_ptr.h"
 #include "platform/com_text.h"
 #include "platform/message_window.h"
+#include "plugin_folder_fixture.h"
 #include "plugins/data_object_stream.h"
 #include "plugins/plugin_data_intake.h"
 #include "plugins/tk_data.h"
@@ -16,9 +16,9 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
-#include <netinet/in.h>
 #include <chrono>
 #include <filesystem>
+#include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -102,7 +102,8 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         if (message != WM_PLUGIN_DATA) return MessageWindow::WindowProc(message, wParam, lParam);
-        untaken.push_back(TakeInPluginData(m_plugins, *reinterpret_cast<CByteBuffer*>(wParam), static_cast<DWORD>(lParam)));
+        untaken.push_back(
+            TakeInPluginData(m_plugins, *reinterpret_cast<CByteBuffer*>(wParam), static_cast<DWORD>(lParam)));
         return 0;
     }
     std::vector<BOOL> untaken;
@@ -119,7 +120,8 @@ int ConnectToChannel()
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener, 1) != 0 ||
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener, 1) != 0 ||
         ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         ::close(listener);
         return -1;
@@ -175,8 +177,9 @@ TEST_F(DataChannelTest, RunningPluginsGetTheSetsSentToThem)
     EXPECT_EQ(SendSet(kClassA, "take-2"), "NODLL\0"s);
 
     const auto lines = LogLines();
-    EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.end()),
-              (std::vector<std::string>{"A event 1 take-1", "A took take-1", "A event 1 keep-1"}));
+    EXPECT_EQ(
+        std::vector<std::string>(lines.begin() + 2, lines.end()),
+        (std::vector<std::string>{"A event 1 take-1", "A took take-1 from 127.0.0.1", "A event 1 keep-1"}));
     // The sender named to the plug-in is the address the set came from, not the one it claims.
     ComPtr<IDispatch> kept;
     ASSERT_EQ(list.FindSite(kClassA)->GetData(ScopedBstr("keep-1"), VARIANT_FALSE, kept.Out()), S_OK);

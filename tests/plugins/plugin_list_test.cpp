@@ -119,6 +119,7 @@ TEST_F(PluginListTest, APluginHearsItsSiteAndTakesWhatArrives)
     for (const char* key : {"take-1", "keep-1"}) {
         auto set = ComPtr<CTKData>::Adopt(new CTKData);
         set->SetString(ScopedBstr("TK_Key"), ScopedBstr(key));
+        set->SetString(ScopedBstr("TK_Sender"), ScopedBstr("198.18.0.2"));
         site->AppendReceivedData(key, set.Get());
         EXPECT_EQ(site->FireOnDataReceived(key), 0);
     }
@@ -127,8 +128,8 @@ TEST_F(PluginListTest, APluginHearsItsSiteAndTakesWhatArrives)
     site->FireOnSendDataResult("198.18.0.2", "take-1", -4);
     const auto lines = LogLines();
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 4, lines.end()),
-              (std::vector<std::string>{"A event 1 take-1", "A took take-1", "A event 1 keep-1",
-                                        "A event 3 198.18.0.2 take-1 -4"}));
+              (std::vector<std::string>{"A event 1 take-1", "A took take-1 from 198.18.0.2",
+                                        "A event 1 keep-1", "A event 3 198.18.0.2 take-1 -4"}));
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // A plug-in library for the tests, built against the plug-in interfaces alone. It holds two plug-in
 // classes, A and B, and writes what happens to them, one line each, to the file named by the
 // environment variable TOVIK_TEST_PLUGIN_LOG: "A Init", "A Uninit", "A event <number> <arguments>",
-// "A took <key>", "A made a data set". On OnDataReceived it takes the arrived set when its key starts
-// with "take". Compile definitions make the broken variants the tests need:
+// "A took <key> from <TK_Sender>", "A made a data set". On OnDataReceived it takes the arrived set
+// when its key starts with "take". Compile definitions make the broken variants the tests need:
 // TK_TEST_PLUGIN_ABI (another interface version), TK_TEST_PLUGIN_NO_CLASS_LIST (an export missing),
 // TK_TEST_PLUGIN_CRASH (dies while the program reads its classes).
 #include "plugin_api/tk_com_class_factory.h"
@@ -76,7 +76,12 @@ public:
             Narrow(params->rgvarg[0].bstrVal).rfind("take", 0) == 0) {
             IDispatch* data = nullptr;
             if (m_site->GetData(params->rgvarg[0].bstrVal, VARIANT_TRUE, &data) == S_OK && data != nullptr) {
-                Log(m_tag + " took " + Narrow(params->rgvarg[0].bstrVal));
+                BSTR key = Wide("TK_Sender");
+                BSTR sender = nullptr;
+                static_cast<ITKData*>(data)->GetString(key, &sender);
+                Log(m_tag + " took " + Narrow(params->rgvarg[0].bstrVal) + " from " + Narrow(sender));
+                SysFreeString(sender);
+                SysFreeString(key);
                 data->Release();
             }
         }
