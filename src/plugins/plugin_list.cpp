@@ -36,6 +36,18 @@ std::vector<std::string> SplitClassList(const char* list)
     return entries;
 }
 
+constexpr char kThrewText[] = "插件加载时出错";
+
+// A plug-in that failed as it was made may fail again as it is let go; the program goes on.
+void ReleaseQuietly(CPluginInfo* info)
+{
+    try {
+        info->Release();
+    } catch (...) {
+    }
+    delete info;
+}
+
 bool IsLibraryName(const std::string& name)
 {
     const size_t suffix = std::strlen(kLibrarySuffix);
@@ -103,9 +115,15 @@ void CPluginList::ReadLibrary(const std::string& path, const std::string& paused
             Skip(path, module.Error());
             return;
         }
-        module.registerServer();
-        const char* list = module.getPluginClsids();
-        if (list != nullptr) classes = SplitClassList(list);
+        try {
+            module.registerServer();
+            const char* list = module.getPluginClsids();
+            if (list != nullptr) classes = SplitClassList(list);
+        } catch (...) {
+            m_guard->End(path);
+            Skip(path, kThrewText);
+            return;
+        }
     }
     m_guard->End(path);
     if (classes.empty()) {
@@ -134,13 +152,18 @@ void CPluginList::CreatePlugins(const std::vector<Entry>& entries, BOOL identity
         RegisterModuleClass(clsid, entry.path);
         auto* info = new CPluginInfo(clsid, entry.path, m_siteHost);
         m_guard->Begin(entry.path);
-        const BOOL created = info->Create(identityOnly);
-        m_guard->End(entry.path);
+        BOOL created = FALSE;
+        try {
+            created = info->Create(identityOnly);
+        } catch (...) {
+            Skip(entry.path, kThrewText);
+        }
         if (created) {
             into.push_back(info);
         } else {
-            delete info;
+            ReleaseQuietly(info);
         }
+        m_guard->End(entry.path);
     }
 }
 
@@ -148,7 +171,7 @@ void CPluginList::Clear()
 {
     for (auto* list : {&m_running, &m_paused}) {
         for (CPluginInfo* info : *list)
-            delete info;
+            ReleaseQuietly(info);
         list->clear();
     }
     ForgetModuleClasses();

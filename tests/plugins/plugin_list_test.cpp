@@ -88,6 +88,18 @@ TEST_F(PluginListTest, BrokenLibrariesAreSkippedAndNamedWhileTheGoodOneLoads)
     EXPECT_EQ(skipped[2], "e_text.so: 不是本机可用的共享库");
 }
 
+TEST_F(PluginListTest, APluginThatThrowsAsItStartsIsLetGoAndNamed)
+{
+    Install("tk_test_plugin_throw.so", "thrower.so");
+    list.LoadPlugins();
+    EXPECT_EQ(Names(list.Running()), std::vector<std::string>{std::string("Test plug-in A ") + kClassA});
+    ASSERT_EQ(list.SkippedLibraries().size(), 1u);
+    EXPECT_EQ(list.SkippedLibraries()[0].reason, "插件加载时出错");
+    list.Clear();
+    EXPECT_EQ(LogLines(),
+              (std::vector<std::string>{"A Init", "A made a data set", "B Init", "B Uninit", "A Uninit"}));
+}
+
 TEST_F(PluginListTest, ALibraryThatCrashedTheLoadIsSkippedUntilItChanges)
 {
     // The dying load must run in this test's own folder: fork without a fresh start.

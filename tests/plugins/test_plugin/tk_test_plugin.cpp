@@ -4,13 +4,15 @@
 // "A took <key> from <TK_Sender>", "A made a data set". On OnDataReceived it takes the arrived set
 // when its key starts with "take". Compile definitions make the broken variants the tests need:
 // TK_TEST_PLUGIN_ABI (another interface version), TK_TEST_PLUGIN_NO_CLASS_LIST (an export missing),
-// TK_TEST_PLUGIN_CRASH (dies while the program reads its classes).
+// TK_TEST_PLUGIN_CRASH (dies while the program reads its classes), TK_TEST_PLUGIN_THROW (B's Init
+// throws).
 #include "plugin_api/tk_com_class_factory.h"
 #include "plugin_api/tk_plugin.h"
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 
 #ifndef TK_TEST_PLUGIN_ABI
@@ -136,6 +138,9 @@ public:
     HRESULT Init(IDispatch* site) override
     {
         Log(m_tag + " Init");
+#ifdef TK_TEST_PLUGIN_THROW
+        if (m_tag == "B") throw std::runtime_error("Init failed");
+#endif
         if (site == nullptr ||
             site->QueryInterface(IID_ITKModuleSite, reinterpret_cast<void**>(&m_site)) != S_OK) {
             return E_FAIL;
