@@ -86,6 +86,21 @@ std::string CAppEnginePort::BuildShareListing(const std::string& shares) const
     return m_app.BuildShareListing(shares);
 }
 
+void CAppEnginePort::ParseShareList(ChatEndpoint*, const PeerShareSource& source, const std::string& listing)
+{
+    m_app.ShowPeerShares(m_panel, source, listing);
+}
+
+void CAppEnginePort::OnFolderListing(const PeerShareSource& source, const std::string& listing)
+{
+    m_app.ShowPeerFolderListing(source, listing);
+}
+
+void CAppEnginePort::AddShareReply(const std::string& listing, const std::string& peerText, DWORD address)
+{
+    m_app.AddPublicShareReply(m_panel, listing, peerText, address);
+}
+
 void CAppEnginePort::TrayCommand(TrayOperation op, const char* tip)
 {
     CMainDlg* main = m_panel.m_pMainDlg;

@@ -1,10 +1,11 @@
 #pragma once
 // The engine's port while the application runs. What the engine asks of the application (the chat
 // windows through their registry, received messages delivered to them, the chat log, the head images,
-// the share listing, whether a main window exists) and of the buddy panel's main window and its tray
+// the share listing, the windows of other users' shares, whether a main window exists) and of the buddy
+// panel's main window and its tray
 // is answered here, and the group views hear of buddies that go or change; what belongs to the buddy
-// views, their notices and the plug-ins goes on to the buddy panel's own port. The peers' shares and the
-// remote viewer keep the port's quiet defaults until their windows exist.
+// views, their notices and the plug-ins goes on to the buddy panel's own port. The remote viewer keeps the
+// port's quiet default until its window exists.
 #include "net/engine_port.h"
 
 class CMessengerApp;
@@ -32,6 +33,9 @@ public:
                           const std::string& identity, ChatFont headingFont, const std::string& heading,
                           ChatFont textFont, const std::string& text) override;
     std::string BuildShareListing(const std::string& shares) const override;
+    void ParseShareList(ChatEndpoint* owner, const PeerShareSource& source, const std::string& listing) override;
+    void OnFolderListing(const PeerShareSource& source, const std::string& listing) override;
+    void AddShareReply(const std::string& listing, const std::string& peerText, DWORD address) override;
     void TrayCommand(TrayOperation op, const char* tip) override;
     void BlinkTrayIcon() override;
     BOOL IsHiddenAtEdge() const override;

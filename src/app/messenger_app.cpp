@@ -54,6 +54,7 @@ CMessengerApp::~CMessengerApp()
     for (auto& [panel, shell] : m_panelShells)
         DisconnectBuddyPanel(*panel);
     m_panelShells.clear();
+    DeleteShareWindows();
     DeleteChatWindows();
     DeleteGroupChatWindows();
     WaitForChatLogWriter(kChatLogExitWaitMs);

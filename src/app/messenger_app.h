@@ -25,6 +25,9 @@
 #include <vector>
 
 class CSubnetIpDlg;
+class CPeerSharesDlg;
+class CPublicSharesDlg;
+struct PeerShareSource;
 class CDayPlanDlg;
 class CSettings;
 class ChatEndpoint;
@@ -178,12 +181,15 @@ public:
     void OpenRemoteViewer(const std::string& title, const std::string& host, UINT port, int colourMode,
                           UINT interval);
     void SetRemoteControlAllowed(BOOL allow);
-    void OpenPublicShares();
     void OpenDayPlan();
     // The other-subnet window "增加其它网段好友" (33105, 33106): one at a time, filled again from the
     // settings each time it is asked for; it deletes itself when closed.
     void OpenSubnetIpEditor();
     QPointer<CSubnetIpDlg> m_pSubnetIpDlg;
+    // Writes the default notice page in the skin's colours (src/app/web_notice_page.cpp); the page is
+    // available while the last write of it succeeded.
+    BOOL WriteDefaultNoticePage();
+    BOOL m_bWebAccessPageAvailable = FALSE;
     // The chat links of the web notice; each new chat window takes the next one, round robin.
     ChatLinkList m_newsLinks;
     std::size_t m_nNextNewsLink = 0;
@@ -191,6 +197,22 @@ public:
     // identity text (trimmed on the right); nothing without a main window or such a buddy
     // (src/app/user_info_launch.cpp).
     void ShowUserInfo(const std::string& identity);
+
+    // Other users' shares (src/app/share_windows.cpp). The public shares window: made once, shown in
+    // front and emptied, then every buddy that is no plain IPMSG client is asked who shares without a
+    // password; the panel's share button brings a visible one to the front instead.
+    void OpenPublicShares();
+    void ShowPublicShares();
+    // A sharer's answer to that question, while the window is seen.
+    void AddPublicShareReply(CBuddyPanelDlg& panel, const std::string& listing, const std::string& sourceText,
+                             DWORD address);
+    // A peer's share listing fills its visible share window (the last one made for that identity), or a
+    // new one; a folder listing goes only to such a window.
+    void ShowPeerShares(CBuddyPanelDlg& panel, const PeerShareSource& source, const std::string& listing);
+    void ShowPeerFolderListing(const PeerShareSource& source, const std::string& listing);
+    void DeleteShareWindows();
+    QPointer<CPublicSharesDlg> m_pPublicShares;
+    std::vector<QPointer<CPeerSharesDlg>> m_peerShareWindows;
 
     // The listing of the local shares ("%d::%s" entries joined by "||") that peers read.
     std::string BuildShareListing(const std::string& shares) const;

@@ -80,6 +80,7 @@ int CMessengerApp::Run(const std::string& programPath, const std::vector<std::st
     // The buddy panel's constructor loads the settings and opens the sockets (or ends the program).
     auto mainDlg = std::make_unique<CMainDlg>();
     mainDlg->OnInitDialog();
+    WriteDefaultNoticePage();
     instance.Listen([this] {
         if (m_pMainWnd != nullptr) m_pMainWnd->SendMessage(WM_SHOW_MAIN_WINDOW);
     });

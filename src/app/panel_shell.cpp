@@ -33,6 +33,7 @@ void CMessengerApp::ConnectBuddyPanels()
         if (CGroupCommands* commands = GroupCommandsOf(panel)) commands->ShowMemberOnline(buddy);
     };
     links.going = [this](CBuddyPanelDlg& panel) { m_panelShells.erase(&panel); };
+    links.showPublicShares = [this] { ShowPublicShares(); };
     RegisterBuddyPanelLinks(std::move(links));
 }
 

@@ -13,6 +13,7 @@
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "app/messenger_app.h"
+#include "transfer/public_shares_dlg.h"
 #include "mainwnd/multi_chat_links.h"
 #include "mainwnd/send_to_ip_dlg.h"
 #include "settingsui/settings_dlg.h"
@@ -53,6 +54,7 @@ void CMessengerApp::ApplyOpacity(int kind, int alpha)
         if (m_pMultiChatDlg != nullptr) SetWindowOpacity(m_pMultiChatDlg.get(), alpha);
         if (m_pTransferMonitor != nullptr) SetWindowOpacity(m_pTransferMonitor.get(), alpha);
         if (m_pDayPlanDlg != nullptr) SetWindowOpacity(m_pDayPlanDlg.get(), alpha);
+        if (m_pPublicShares != nullptr) SetWindowOpacity(m_pPublicShares.data(), alpha);
         CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : nullptr;
         if (panel != nullptr && panel->m_pSettingsDlg != nullptr) SetWindowOpacity(panel->m_pSettingsDlg.data(), alpha);
     }
@@ -88,10 +90,6 @@ void CMessengerApp::OpenRemoteViewer(const std::string&, const std::string&, UIN
 }
 
 void CMessengerApp::SetRemoteControlAllowed(BOOL)
-{
-}
-
-void CMessengerApp::OpenPublicShares()
 {
 }
 

@@ -4,15 +4,14 @@
 #include "calendar/schedule_book.h"
 #include "calendar/schedule_texts.h"
 #include "controls/gradient_button.h"
+#include "controls/main_window_widening.h"
 #include "controls/multiline_list.h"
 #include "platform/date_time.h"
 #include "platform/text_encoding.h"
 
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QPointer>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -358,15 +357,6 @@ void CSchedulePanelDlg::OnDayCellClick(WPARAM control, LPARAM cell)
 
 void CSchedulePanelDlg::OnFolderActivate(WPARAM wParam)
 {
-    QWidget* main = m_links.mainWindow;
-    if (wParam != 0 || main == nullptr || main->width() >= kScheduleMainWidth) return;
-    const QRect frame = main->geometry();
-    const QScreen* screen = main->screen() != nullptr ? main->screen() : QGuiApplication::primaryScreen();
-    const int desktopRight = screen != nullptr ? screen->availableGeometry().right() + 1 : frame.right() + 1;
-    int side = 0;
-    const RECT rect = WidenedMainRect({frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1},
-                                      desktopRight, &side);
-    if (m_links.rememberWidth) m_links.rememberWidth(frame.width(), side);
-    main->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-    if (m_links.mainTopMost && m_links.mainTopMost()) main->raise();
+    if (wParam != 0) return;
+    WidenMainWindowForFolder(m_links.mainWindow, m_links.rememberWidth, m_links.mainTopMost && m_links.mainTopMost());
 }

@@ -143,16 +143,3 @@ int GridColumnWidth(int width, int shownScrollBarWidth)
 {
     return width > 287 ? (width - shownScrollBarWidth) / kScheduleGridColumns : 41;
 }
-
-RECT WidenedMainRect(const RECT& window, int desktopRight, int* side)
-{
-    RECT rect = window;
-    if (window.left + kScheduleMainWidth <= desktopRight) {
-        rect.right = rect.left + kScheduleMainWidth;
-        *side = 1;
-    } else {
-        rect.left = rect.right - kScheduleMainWidth;
-        *side = 0;
-    }
-    return rect;
-}

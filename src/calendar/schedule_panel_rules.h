@@ -14,8 +14,6 @@ inline constexpr int kScheduleFirstYear = 1901;
 inline constexpr int kScheduleLastYear = 2050;
 inline constexpr int kScheduleGridRows = 6;
 inline constexpr int kScheduleGridColumns = 7;
-// The main window is widened to this when the schedule folder opens.
-inline constexpr int kScheduleMainWidth = 316;
 
 struct ScheduleDayCell {
     std::string text;
@@ -78,7 +76,3 @@ std::string TodayFolderCaption(const std::string& note, int reminders);
 // The width of each grid column for a grid width W: at most 287 pixels keep 41; else the width less
 // the shown scroll bar, by 7.
 int GridColumnWidth(int width, int shownScrollBarWidth);
-
-// The main window's rectangle at the schedule folder's width: the left edge stays while the right one
-// stays on the desktop, else the right edge stays. side: 1 when the left edge stayed, else 0.
-RECT WidenedMainRect(const RECT& window, int desktopRight, int* side);

@@ -238,6 +238,11 @@ public:
     int IsCustomBBS;
     std::string CustomBBSName;
     std::string CustomBBSWeb;
+    // The web service's addresses: its base (the second notice and upgrade pages and the forum page
+    // below it), the first notice page and the first upgrade page. Empty: nothing is fetched.
+    std::string WebServiceUrl;
+    std::string WebNoticeUrl;
+    std::string UpgradeUrl;
     int ABSENCESAVE_STR;
     int ABSENCECHECK_STR;
     int ABSENCEMAX_STR;

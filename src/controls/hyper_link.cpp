@@ -72,15 +72,18 @@ void CHyperLink::SetAutoSize(BOOL autoSize)
     PositionWindow();
 }
 
+bool OpenLinkOrExplain(QWidget* owner, const std::string& address)
+{
+    const int result = OpenUrlInBrowser(address);
+    if (result > 32) return true;
+    QApplication::beep();
+    MessageBox(WindowOfWidget(owner->window()), "Unable to open hyperlink:\n\n" + HyperLinkErrorText(result), "",
+               MB_OK | MB_ICONWARNING);
+    return false;
+}
+
 void CHyperLink::OnClicked()
 {
-    const int result = OpenUrlInBrowser(m_strURL);
-    if (result > 32) {
-        SetVisited(TRUE);
-        return;
-    }
     update();
-    QApplication::beep();
-    MessageBox(WindowOfWidget(window()), "Unable to open hyperlink:\n\n" + HyperLinkErrorText(result), "",
-               MB_OK | MB_ICONWARNING);
+    if (OpenLinkOrExplain(this, m_strURL)) SetVisited(TRUE);
 }

@@ -9,6 +9,10 @@
 // The explanation of an open result of 32 or less.
 std::string HyperLinkErrorText(int result);
 
+// Opens the address in the browser; when that fails, beeps and tells the user why in a message box
+// owned by owner's window. True when it was opened.
+bool OpenLinkOrExplain(QWidget* owner, const std::string& address);
+
 class CHyperLink : public LinkLabel {
 public:
     explicit CHyperLink(QWidget* parent = nullptr);

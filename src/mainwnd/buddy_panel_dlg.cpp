@@ -14,6 +14,8 @@
 #include "transfer/file_server.h"
 #include "media/picture_receiver.h"
 #include "transfer/remote_assist_service.h"
+#include "transfer/voice_call_dlg.h"
+#include "transfer/voice_calls.h"
 
 #include <QTimer>
 
@@ -42,6 +44,8 @@ CBuddyPanelDlg::CBuddyPanelDlg(QWidget* parent) : QWidget(parent), CMsgEngine(St
     m_pFileServer = std::make_unique<CFileServer>(*this);
     m_pAssistService = std::make_unique<CRemoteAssistService>(*this);
     m_pPictureReceiver = std::make_unique<CPictureReceiver>(*this);
+    m_pVoiceCalls = std::make_unique<CVoiceCalls>(*this, VoiceDevices{MakeAlsaRecorder(), MakeAlsaPlayer()});
+    m_pVoiceCallDlg = std::make_unique<CVoiceCallDlg>(*m_pVoiceCalls);
     CMessengerApp* app = CMessengerApp::Current();
     if (app != nullptr) app->m_pSettings = m_pSettings;
     // The settings load has filled the group rooms: a member of any takes the group packets.

@@ -23,6 +23,8 @@ class QPoint;
 class CFileServer;
 class CRemoteAssistService;
 class CPictureReceiver;
+class CVoiceCallDlg;
+class CVoiceCalls;
 class CPanelToolBar;
 class CNoticePopupDlg;
 class CChatDlg;
@@ -86,6 +88,7 @@ public:
     // The receiving side of pictures in messages (null in a panel without an engine); the application
     // shell points it at the group rooms.
     CPictureReceiver* PictureReceiver() const { return m_pPictureReceiver.get(); }
+    CVoiceCalls* VoiceCalls() const { return m_pVoiceCalls.get(); }
 
     // The one way the windows open a chat with a buddy: shown in front, with the engine attached.
     CChatDlg* OpenChatWith(BuddyRecord* buddy);
@@ -331,6 +334,9 @@ private:
     std::unique_ptr<CRemoteAssistService> m_pAssistService;
     // The receiving side of pictures in messages.
     std::unique_ptr<CPictureReceiver> m_pPictureReceiver;
+    // Voice calls over the default sound device, and the window that shows the call.
+    std::unique_ptr<CVoiceCalls> m_pVoiceCalls;
+    std::unique_ptr<CVoiceCallDlg> m_pVoiceCallDlg;
     std::unique_ptr<CNoticePopupDlg> m_pNoticePopup;
 };
 

@@ -2,9 +2,10 @@
 // What a buddy panel tells the application shell above it: that it was made, so that the shell can
 // give its engine the shell's port and register group rules with it; that its window is set up (its
 // notice popup exists); that a buddy came online in its views, which the group rooms show too; and
-// that it goes, after its engine stopped using that port. The shell registers the links; without them
-// a panel stays the port of its own engine, which answers only for the buddy views, their notices and
-// unread queue, and group commands go unanswered.
+// that it goes, after its engine stopped using that port; and that the user asks for the shares of
+// everybody. The shell registers the links; without them a panel stays the port of its own engine,
+// which answers only for the buddy views, their notices and unread queue, group commands go unanswered
+// and the share button is greyed.
 #include <functional>
 
 class CBuddyPanelDlg;
@@ -15,6 +16,8 @@ struct BuddyPanelLinks {
     std::function<void(CBuddyPanelDlg& panel)> started;
     std::function<void(CBuddyPanelDlg& panel, BuddyRecord* buddy)> buddyOnline;
     std::function<void(CBuddyPanelDlg& panel)> going;
+    // The panel's share button: the window of everybody's shares that need no password.
+    std::function<void()> showPublicShares;
 };
 
 void RegisterBuddyPanelLinks(BuddyPanelLinks links);

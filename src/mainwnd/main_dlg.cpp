@@ -9,6 +9,7 @@
 #include "desktop/hot_keys.h"
 #include "groups/group_panel_dlg.h"
 #include "mainwnd/app_settings_links.h"
+#include "mainwnd/background_fetch.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/group_panel_opening.h"
 #include "mainwnd/main_window_tray.h"
@@ -19,6 +20,9 @@
 #include "plugins/data_listen_socket.h"
 #include "mainwnd/search_bar_dlg.h"
 #include "mainwnd/unread_box_dlg.h"
+#include "mainwnd/update_notice_dlg.h"
+#include "mainwnd/upgrade_check.h"
+#include "mainwnd/web_pane_dlg.h"
 #include "desktop/window_opacity.h"
 #include "net/message_commands.h"
 #include "platform/date_time.h"
@@ -113,6 +117,12 @@ LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         case WM_UPGRADE_POPUP_NOTICE:
             OnUpgradePopupNotice(reinterpret_cast<const char*>(wParam));
+            return 0;
+        case WM_UPGRADE_FINDINGS:
+            if (wParam != 0) OnUpgradeFindings(*reinterpret_cast<const UpgradeFindings*>(wParam));
+            return 0;
+        case WM_WEB_NOTICE_READY:
+            if (CMessengerApp* app = CMessengerApp::Current()) app->m_bWebAccessPageAvailable = TRUE;
             return 0;
         case WM_COMMAND:
             OnCommand(wParam & 0xFFFF);
@@ -238,6 +248,15 @@ void CMainDlg::CreateFolders()
     m_pSchedulePanel->hide();
     m_pSchedulePanel->OnInitDialog();
     m_bar.AddFolderBar(TodaysScheduleCaption().c_str(), m_pSchedulePanel);
+    const CSettings* settings = SettingsOf(m_pBuddyPanel.get());
+    m_pWebPane = new CWebPaneDlg(settings,
+                                 WebPaneLinks{this, [settings] { return settings != nullptr && settings->WndTopMost != 0; },
+                                              RememberMainWidthBeforeWideFolder},
+                                 &m_bar);
+    m_pWebPane->hide();
+    // A forum folder with no address to show would stay empty: it comes only with one.
+    if (settings != nullptr && settings->ShowBbsBar != 0 && !WebPaneAddress(settings).empty())
+        m_bar.AddFolderBar(WebPaneCaption(settings).c_str(), m_pWebPane);
     m_bar.SetSelFolder(0);
     m_bar.setGeometry(0, kFolderBarTop, width(), height() - kFolderBarTop);
 
@@ -293,6 +312,7 @@ void CMainDlg::HideToTray()
     }
     m_bHiddenToTray = TRUE;
     hide();
+    if (m_pWebPane != nullptr) m_pWebPane->BlankOnHide();
 }
 
 void CMainDlg::ShowFromTray()
@@ -308,6 +328,7 @@ void CMainDlg::ShowFromTray()
         else
             UndockInPlace();
     }
+    if (m_pWebPane != nullptr) m_pWebPane->RestoreAfterShow();
 }
 
 void CMainDlg::RecordWindowRect()

@@ -22,8 +22,12 @@
 #include <memory>
 #include <string>
 
+class CBackgroundFetch;
 class CBuddyPanelDlg;
 class CGroupPanelDlg;
+class CUpdateNoticeDlg;
+class CWebPaneDlg;
+struct UpgradeFindings;
 class CSearchBarDlg;
 struct BuddyRecord;
 class MainWindowTray;
@@ -74,9 +78,13 @@ constexpr UINT ID_CHAT_CAPTURE = 1027;
 
 // The boss key has hidden the program's windows (they come back at the next press).
 extern BOOL g_bBossKeyHidden;
+// From the upgrade check: what it found (wParam: the UpgradeFindings, valid during the call).
+constexpr UINT WM_UPGRADE_FINDINGS = WM_USER + 300;
 // From the upgrade check: a notice for the buddy panel's popup, as one text whose pieces are joined by
 // "|#*#|" (wParam: the text, valid during the call).
 constexpr UINT WM_UPGRADE_POPUP_NOTICE = WM_USER + 301;
+// From the web-notice fetch: the local notice page was replaced.
+constexpr UINT WM_WEB_NOTICE_READY = WM_USER + 302;
 
 class CMainDlg : public QWidget, public MessageWindow {
 public:
@@ -213,12 +221,15 @@ public:
     BOOL m_bAutoAway = FALSE;  // the idle check has switched to an away status
     BOOL m_bCaptureBusy = FALSE;
 
+    // The new-version notice while one was shown; made anew for each announcement.
+    CUpdateNoticeDlg* UpdateNotice() const { return m_pUpdateNotice.get(); }
+    CWebPaneDlg* WebPane() const { return m_pWebPane; }
+
 protected:
-    // Hand-overs to the version notices and the web notice, whose own subsystems are not built yet:
-    // the upgrade check over the internet, the web-notice thread, and the notice of a newer version
-    // on the LAN (shown through the buddy panel's popup).
-    virtual void StartUpgradeCheck() {}
-    virtual void StartWebNotice() {}
+    // The version notices and the web notice (main_dlg_web_checks.cpp): the upgrade check and the
+    // web-notice fetch on worker threads, and the notice of a newer version on the LAN.
+    virtual void StartUpgradeCheck();
+    virtual void StartWebNotice();
     virtual void ShowLanVersionNotice(const std::string& text, const BuddyRecord& buddy);
 
     void closeEvent(QCloseEvent* event) override;
@@ -269,6 +280,9 @@ private:
     void OnVersionCheckTimer();
     // Adds the upgrade check's notice to the buddy panel's popup (main_dlg_timers.cpp).
     void OnUpgradePopupNotice(const char* pieces);
+    // Today's messages, the chat-window links and the new-version notice of an upgrade check.
+    void OnUpgradeFindings(const UpgradeFindings& found);
+    void ShowUpdateNotice(const std::string& address, const std::string& text, int lanMode, DWORD peer);
 
     void RegisterCommands();
     CommandTable m_commands;
@@ -279,6 +293,8 @@ private:
     CGroupPanelDlg* m_pGroupPanel = nullptr;
     // A child of the folder bar over the keeper's tables.
     CSchedulePanelDlg* m_pSchedulePanel = nullptr;
+    // A child of the folder bar; a folder only when the settings ask for the forum folder.
+    CWebPaneDlg* m_pWebPane = nullptr;
     // The schedule's tables, reminder check and reminder notices, which the panel shows.
     std::unique_ptr<CScheduleKeeper> m_pSchedule;
     std::unique_ptr<TrayHost> m_pTrayHost;
@@ -292,6 +308,9 @@ private:
     QPoint m_ownFramePosition;  // where the window last moved itself: the echo of that is no drag
     QTimer m_dropCheck;
     QTimer m_ownMoveEcho;  // runs for a moment after each move of the program's own
+    std::unique_ptr<CUpdateNoticeDlg> m_pUpdateNotice;
+    std::unique_ptr<CBackgroundFetch> m_pUpgradeFetch;
+    std::unique_ptr<CBackgroundFetch> m_pNoticeFetch;
 };
 
 // What the tray's clicks reach in this main window (main_dlg_tray.cpp).

@@ -74,11 +74,6 @@ void CMainDlg::OnVersionCheckTimer()
         StartUpgradeCheck();
 }
 
-void CMainDlg::ShowLanVersionNotice(const std::string& text, const BuddyRecord&)
-{
-    if (BuddyPanel() != nullptr) BuddyPanel()->AddNotice({.title = "Tovik", .text = text});
-}
-
 void CMainDlg::OnUpgradePopupNotice(const char* pieces)
 {
     if (pieces == nullptr) return;

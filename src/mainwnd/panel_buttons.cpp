@@ -5,6 +5,7 @@
 #include "desktop/work_area.h"
 #include "mainwnd/buddy_commands.h"
 #include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/buddy_panel_links.h"
 #include "mainwnd/buddy_tree_ctrl.h"
 #include "mainwnd/find_buddy_dlg.h"
 #include "mainwnd/help_dlg.h"
@@ -52,8 +53,8 @@ void CBuddyPanelDlg::CreateToolStrip()
 
 BOOL CBuddyPanelDlg::IsPanelButtonAvailable(UINT buttonId) const
 {
-    // The public shares are a window of its own that this program does not have yet.
-    return buttonId != kShareButton;
+    // The public shares window is the application's.
+    return buttonId != kShareButton || GetBuddyPanelLinks().showPublicShares ? TRUE : FALSE;
 }
 
 void CBuddyPanelDlg::OnToolStripClicked(WPARAM index)
@@ -71,6 +72,9 @@ void CBuddyPanelDlg::OnToolStripClicked(WPARAM index)
             break;
         case kSearchButton:
             OnSearchButton();
+            break;
+        case kShareButton:
+            if (GetBuddyPanelLinks().showPublicShares) GetBuddyPanelLinks().showPublicShares();
             break;
         case kMoreButton:
             ShowMoreMenu();

@@ -21,11 +21,14 @@ SchedulePanelLinks SchedulePanelLinksOf(CMainDlg& main, const CSettings* setting
     };
     links.mainWindow = &main;
     links.mainTopMost = [settings] { return settings != nullptr && settings->WndTopMost != 0; };
-    links.rememberWidth = [](int width, int side) {
-        if (CMessengerApp* app = CMessengerApp::Current()) {
-            app->m_nWebPaneWidth = width;
-            app->m_nWebPaneSide = side;
-        }
-    };
+    links.rememberWidth = RememberMainWidthBeforeWideFolder;
     return links;
+}
+
+void RememberMainWidthBeforeWideFolder(int width, int side)
+{
+    if (CMessengerApp* app = CMessengerApp::Current()) {
+        app->m_nWebPaneWidth = width;
+        app->m_nWebPaneSide = side;
+    }
 }

@@ -49,12 +49,22 @@ public:
     virtual void OnGroupListSync(const MsgPacket*, BOOL /*query*/) {}
 };
 
-// Pictures, and the voice call that the remote negotiations start.
+// Pictures.
 class MediaHandler {
 public:
     virtual ~MediaHandler() = default;
     virtual void OnRecvPictureData(const MsgPacket*) {}
     virtual void OnRecvPictureAck(const MsgPacket*) {}
+};
+
+// The voice call: placed and hung up by the user, started and stopped by the negotiations.
+class VoiceHandler {
+public:
+    virtual ~VoiceHandler() = default;
+    // Asks the buddy to talk; "" when the request went out, else the notice line that says why not.
+    virtual std::string CallBuddy(BuddyRecord* /*buddy*/) { return "无语音设备!"; }
+    // Ends the call asked for or running, telling the peer.
+    virtual void HangUp() {}
     // The voice call toward a dotted address; FALSE when one runs already.
     virtual BOOL StartVoiceChat(const std::string& /*address*/) { return FALSE; }
     virtual void StopVoiceChat() {}
@@ -82,6 +92,7 @@ struct EngineHandlers {
     TransferHandler* transfers = nullptr;
     GroupHandler* groups = nullptr;
     MediaHandler* media = nullptr;
+    VoiceHandler* voice = nullptr;
     PluginHandler* plugins = nullptr;
     AssistServerHandler* assistance = nullptr;
 };

@@ -26,6 +26,7 @@ EnginePort g_noWindows;
 TransferHandler g_noTransfers;
 GroupHandler g_noGroups;
 MediaHandler g_noMedia;
+VoiceHandler g_noVoice;
 PluginHandler g_noPlugins;
 AssistServerHandler g_noAssistServer;
 
@@ -91,6 +92,11 @@ GroupHandler& CMsgEngine::Groups() const
 MediaHandler& CMsgEngine::Media() const
 {
     return m_handlers.media != nullptr ? *m_handlers.media : g_noMedia;
+}
+
+VoiceHandler& CMsgEngine::Voice() const
+{
+    return m_handlers.voice != nullptr ? *m_handlers.voice : g_noVoice;
 }
 
 PluginHandler& CMsgEngine::Plugins() const

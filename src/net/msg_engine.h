@@ -94,6 +94,7 @@ public:
     TransferHandler& Transfers() const;
     GroupHandler& Groups() const;
     MediaHandler& Media() const;
+    VoiceHandler& Voice() const;
     AssistServerHandler& AssistServer() const;
     PluginHandler& Plugins() const;
     void OnSendJobDone(LPARAM lParam);

@@ -441,7 +441,7 @@ void RemoteNegotiation::OnVoiceRequestAnswered(const HostId& peer, BOOL yes)
     m_states.voiceAccept.Begin(kCommandVoiceAccepted, peer);
     Notice(chat, "您同意了对方的语音对话请求，如果您要取消这次语音对话请求,请点击上面的取消语聊按钮.");
     SetButton(chat, RequestButton::kVoice, "取消语聊");
-    m_engine.Media().StartVoiceChat(FormatIpAddress(ntohl(peer.address)));
+    m_engine.Voice().StartVoiceChat(FormatIpAddress(ntohl(peer.address)));
 }
 
 void RemoteNegotiation::OnVoiceNoLongerWaits(const MsgPacket& packet)
@@ -450,7 +450,7 @@ void RemoteNegotiation::OnVoiceNoLongerWaits(const MsgPacket& packet)
     ChatEndpoint* chat = ShownChat(packet);
     Notice(chat, "对方已取消了这次语音对话请求。");
     SetButton(chat, RequestButton::kVoice, "语音对话");
-    m_engine.Media().StopVoiceChat();
+    m_engine.Voice().StopVoiceChat();
     m_states.voiceAccept.End();
     m_states.voiceRequest.End();
 }
@@ -474,7 +474,7 @@ void RemoteNegotiation::OnVoiceAccepted(const MsgPacket& packet)
     if (chat == nullptr) return;
     chat->ShowAndActivate(FALSE);
     Notice(chat, "对方同意了您的语音对话请求,您可以与对方进行语音对话了.");
-    m_engine.Media().StartVoiceChat(FormatIpAddress(ntohl(packet.address)));
+    m_engine.Voice().StartVoiceChat(FormatIpAddress(ntohl(packet.address)));
 }
 
 void RemoteNegotiation::OnVoiceDeclined(const MsgPacket& packet, const char* notice)
@@ -497,7 +497,7 @@ void RemoteNegotiation::OnVoiceEnded(const MsgPacket& packet)
     if (!m_states.voiceRequest.IsWith(packet) && !m_states.voiceAccept.IsWith(packet)) return;
     ChatEndpoint* chat = ShownChat(packet);
     Notice(chat, "对方取消了这次语音对话请求。");
-    m_engine.Media().StopVoiceChat();
+    m_engine.Voice().StopVoiceChat();
     m_states.voiceAccept.End();
     m_states.voiceRequest.End();
     SetButton(chat, RequestButton::kVoice, "语音对话");

@@ -62,6 +62,7 @@ void OnSharePasswordAnswered(CMsgEngine& engine, const HostId& peer, BOOL given,
         return;
     }
     const std::string scrambled = ScrambleSharePassword(typed);
+    chat->SetShareRequest(kCommandGetShareListWithPassword);
     chat->SetSharePassword(scrambled);
     engine.m_pMsgManager->SendToAddr(peer.address, peer.port, kCommandGetShareListWithPassword, scrambled.c_str(),
                                      nullptr, 0, 0);
@@ -82,7 +83,9 @@ void AskSharePassword(CMsgEngine& engine, const MsgPacket& packet)
     chat = engine.Port().OpenChatWindow(sender, ChatShowMode::kShow, ChatCreateMode::kNone);
     sender = Sender(engine, peer);
     if (chat == nullptr || sender == nullptr) return;
-    chat->SetShareRequest(kCommandGetShareListWithPassword);
+    // Nothing is pending while the user types: a resend of an earlier password would otherwise go out
+    // with the password forgotten, and count as a wrong guess at the sharer.
+    chat->SetShareRequest(0);
     const QuestionId id = AskForPassword(chat->EndpointWindow(), "请输入密码：", "共享密码--" + SharePeerText(*sender),
                                          kTypedPasswordRoom, [&engine, peer](int answer, const std::string& typed) {
                                              OnSharePasswordAnswered(engine, peer, answer == IDOK, typed);
@@ -96,7 +99,11 @@ void OnShareList(CMsgEngine& engine, const MsgPacket& packet)
     if (sender == nullptr) return;
     const std::string answer = AnswerText(packet);
     if (answer == kShareNeedsPassword) return AskSharePassword(engine, packet);
-    ChatEndpoint* chat = engine.Port().OpenChatWindow(sender, ChatShowMode::kShow, ChatCreateMode::kNone);
+    // Only the answer to the chat's own request counts: one nobody asked for (or a repeat of one already
+    // taken) opens no window and leaves no notice.
+    ChatEndpoint* chat = engine.Port().OpenChatWindow(sender, ChatShowMode::kFindOnly, ChatCreateMode::kNone);
+    if (chat == nullptr || chat->ShareRequest() == 0) return;
+    chat = engine.Port().OpenChatWindow(sender, ChatShowMode::kShow, ChatCreateMode::kNone);
     if (chat == nullptr) return;
     // Opening the window may have run other events: the sender must still be listed.
     sender = Sender(engine, packet);
@@ -149,6 +156,13 @@ void SharePasswordPrompts::Opened(const HostId& peer, QuestionId id)
 void SharePasswordPrompts::Closed(const HostId& peer)
 {
     m_open.erase(HostKey(peer));
+}
+
+void RequestPeerShareList(CMsgManager& manager, ChatEndpoint& chat, const HostId& peer)
+{
+    chat.SetShareRequest(kCommandGetShareList);
+    chat.SetSharePassword({});
+    manager.SendToAddr(peer.address, peer.port, kCommandGetShareList, "", nullptr, 0, 0);
 }
 
 void OnShareAnswer(CMsgEngine& engine, const MsgPacket& packet)

@@ -11,6 +11,8 @@
 #include <map>
 
 class CMsgEngine;
+class CMsgManager;
+class ChatEndpoint;
 struct HostId;
 struct MsgPacket;
 
@@ -34,6 +36,11 @@ public:
 private:
     std::map<std::uint64_t, QuestionId> m_open;
 };
+
+// The user asks for the peer's shares from the chat with it: the chat's request becomes the listing
+// request (which a password question then needs), the password it kept is forgotten, and 0x90 goes to
+// the peer. The chat resends it while that request stays.
+void RequestPeerShareList(CMsgManager& manager, ChatEndpoint& chat, const HostId& peer);
 
 // Commands 0x91, 0x95 and 0x99.
 void OnShareAnswer(CMsgEngine& engine, const MsgPacket& packet);

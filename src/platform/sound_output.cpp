@@ -2,6 +2,7 @@
 
 #include "platform/file_system.h"
 #include "platform/sound_device_retry.h"
+#include "platform/wave_device.h"
 
 #include <QFile>
 
@@ -128,10 +129,11 @@ public:
         if (m_fileThread.joinable()) m_fileThread.join();
     }
 
+    // A sound card, or a default device that the user's ALSA configuration makes of something else.
     bool HasDevice() override
     {
         int card = -1;
-        return snd_card_next(&card) == 0 && card >= 0;
+        return (snd_card_next(&card) == 0 && card >= 0) || HasWaveDevices();
     }
 
     bool PlayWave(std::string_view wav) override

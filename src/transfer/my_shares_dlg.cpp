@@ -10,6 +10,7 @@
 #include "desktop/file_dialog.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
+#include "transfer/file_list_images.h"
 #include "transfer/share_password_dlg.h"
 
 #include <QDragEnterEvent>
@@ -80,6 +81,7 @@ int CMySharesDlg::DoModal()
 void CMySharesDlg::FillList()
 {
     m_listCtrl->setRowCount(0);
+    ImageList images = FileListBaseImages();
     const std::vector<MyShare>& rows = m_shares.Rows();
     m_listCtrl->setRowCount(static_cast<int>(rows.size()));
     for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
@@ -90,6 +92,9 @@ void CMySharesDlg::FillList()
         m_listCtrl->SetItemText(i, 1, share.isFile ? "文件" : "目录");
         m_listCtrl->SetItemText(i, 2, size);
         m_listCtrl->SetItemText(i, 3, std::string(TrimWhiteSpace(share.path)));
+        // The desktop's icon for the file's type, the folder image for folders.
+        const int image = share.isFile ? AppendFileTypeIcon(images, share.path) : kFileImageFolder;
+        m_listCtrl->item(i, 0)->setIcon(images.value(image));
         m_listCtrl->SetCheck(i, share.ticked ? TRUE : FALSE);
     }
 }

@@ -3,6 +3,7 @@
 #include "calendar/schedule_panel_rules.h"
 
 #include "calendar/schedule_texts.h"
+#include "controls/folder_main_width.h"
 
 #include <gtest/gtest.h>
 
@@ -187,9 +188,9 @@ TEST(SchedulePanelRules, Sizes)
     const RECT kept = WidenedMainRect(RECT{100, 50, 360, 600}, 1280, &side);
     EXPECT_EQ(side, 1);
     EXPECT_EQ(kept.left, 100);
-    EXPECT_EQ(kept.right, 100 + kScheduleMainWidth);
+    EXPECT_EQ(kept.right, 100 + kFolderMainWidth);
     const RECT moved = WidenedMainRect(RECT{1000, 50, 1260, 600}, 1280, &side);
     EXPECT_EQ(side, 0);
     EXPECT_EQ(moved.right, 1260);
-    EXPECT_EQ(moved.left, 1260 - kScheduleMainWidth);
+    EXPECT_EQ(moved.left, 1260 - kFolderMainWidth);
 }

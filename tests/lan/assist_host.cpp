@@ -9,11 +9,10 @@
 // Each question the engine asks is printed as "asked: <caption>". Exit codes: 0 the link ended;
 // 2 bad arguments; 3 the peer was never listed; 5 no link ended in time.
 #include "engine_host.h"
+#include "host_output.h"
 #include "listed_peer.h"
 #include "net/message_commands.h"
 #include "net/msg_manager.h"
-#include "platform/message_box.h"
-#include "platform/text_encoding.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -31,12 +30,6 @@ enum ExitCode { kExitEnded = 0, kExitBadArguments = 2, kExitPeerNotListed = 3, k
 constexpr int kPollMs = 50;
 constexpr int kRepeatMs = 1000;
 
-void Say(const std::string& line)
-{
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -50,10 +43,7 @@ int main(int argc, char** argv)
     const bool offerControl = argc > 3 && std::strcmp(argv[3], "--offer-control") == 0;
 
     QApplication application(argc, argv);
-    SetPromptScript([](const PromptRecord& prompt) {
-        Say("asked: " + GbkToUtf8(prompt.caption));
-        return IDYES;
-    });
+    AgreeToEveryQuestion();
     EngineHost host;
     CBuddyPanelDlg& panel = host.panel();
     RemoteNegotiationStates& states = panel.m_remote.m_states;

@@ -2,7 +2,11 @@
 // upgrade notices and the window's opacity.
 #include "main_dlg_timers_fixture.h"
 #include "mainwnd/buddy_record_maker.h"
+#include "controls/gradient_button.h"
 #include "mainwnd/lan_version_search.h"
+#include "mainwnd/update_notice_dlg.h"
+#include "mainwnd/upgrade_check.h"
+#include "net/message_commands.h"
 #include "desktop/window_opacity.h"
 
 #include <set>
@@ -86,15 +90,45 @@ TEST_F(MainDlgTimersTest, VersionCheckTimerFiresOnceWithTheNoticeText)
     window->SendMessage(WM_TIMER, kVersionCheckTimer);
     EXPECT_FALSE(window->KillTimer(kVersionCheckTimer));
     EXPECT_EQ(window->upgradeChecks, 0);
-    ASSERT_EQ(panel->notices.size(), 1u);
-    EXPECT_EQ(panel->notices[0],
-              "Tovik|Tovik检测到局域网内有更高版本!该用户是:\r\n"
+    CUpdateNoticeDlg* notice = window->UpdateNotice();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->m_strNotice,
+              "Tovik检测到局域网内有更高版本!该用户是:\r\n"
               "用户名:李四\r\n主机名:NEW\r\nIP地址:198.18.0.9\r\n组名:研发部");
+
+    // Its download button asks that user for the program, on the messenger port.
+    TakeAnnouncements();
+    notice->m_btnDownload->click();
+    ASSERT_EQ(manager.sent.size(), 1u);
+    EXPECT_EQ(manager.sent[0].address, buddies.back().address);
+    EXPECT_EQ(TakeAnnouncements(), (std::vector<DWORD>{kCommandGetProgram}));
 
     buddies.back().extensionLevel = 4;
     window->SendMessage(WM_TIMER, kVersionCheckTimer);
     EXPECT_EQ(window->upgradeChecks, 1);
-    EXPECT_EQ(panel->notices.size(), 1u);
+    EXPECT_TRUE(panel->notices.empty());
+}
+
+TEST_F(MainDlgTimersTest, UpgradeFindingsShowTodaysMessagesLinksAndTheWebNotice)
+{
+    OpenWindow();
+    UpgradeFindings found;
+    found.todayMessages = {"2026-12-16|#*#|维护|#*#|今晚停机|#*#|http://a/|#*#|30"};
+    found.links = {{7, "新闻", "http://news/"}};
+    window->SendMessage(WM_UPGRADE_FINDINGS, reinterpret_cast<WPARAM>(&found));
+    EXPECT_EQ(panel->notices, (std::vector<std::string>{"维护|今晚停机"}));
+    EXPECT_EQ(window->UpdateNotice(), nullptr);  // nothing newer
+
+    found.todayMessages.clear();
+    found.newer = true;
+    found.address = "http://down/tovik.deb";
+    found.changes = "1、快\r\n";
+    window->SendMessage(WM_UPGRADE_FINDINGS, reinterpret_cast<WPARAM>(&found));
+    ASSERT_NE(window->UpdateNotice(), nullptr);
+    EXPECT_EQ(window->UpdateNotice()->m_nLanMode, 0);
+    EXPECT_EQ(window->UpdateNotice()->m_strUpgradeUrl, "http://down/tovik.deb");
+    EXPECT_EQ(window->UpdateNotice()->m_strNotice, "1、快\r\n");
 }
 
 TEST_F(MainDlgTimersTest, UpgradePopupNoticeNeedsFivePieces)

@@ -54,6 +54,7 @@ TEST(MainWindowScreenTest, ShowsTheFolderBarWithTheBuddyPanelOpen)
     EXPECT_EQ(window.windowIcon().availableSizes(), (QList<QSize>{QSize(16, 16), QSize(32, 32)}));
 
     CGfxOutBarCtrl& bar = window.FolderBar();
+    // The buddies, the group rooms and the schedule; the forum only when the settings give its address.
     ASSERT_EQ(bar.GetFolderCount(), 3);
     EXPECT_EQ(bar.GetSelFolder(), 0);
     EXPECT_EQ(bar.GetFolderChild(0), window.BuddyPanel());

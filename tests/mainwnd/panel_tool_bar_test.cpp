@@ -8,6 +8,7 @@
 #include "desktop/work_area.h"
 #include "folder_bar_fixture.h"
 #include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/buddy_panel_links.h"
 #include "mainwnd/find_buddy_dlg.h"
 #include "mainwnd/help_dlg.h"
 #include "mainwnd/modal_answer.h"
@@ -70,20 +71,50 @@ TEST(PanelToolBarTest, TheHoveredButtonIsFramedUntilTheCursorLeaves)
     EXPECT_EQ(strip.HoverIndex(), -1);
 }
 
+namespace {
+
+// A panel with its window and tool strip, as the program starts it.
+struct StartedPanel {
+    StartedPanel()
+    {
+        settings.Load();
+        panel.m_pSettings = &settings;
+        panel.CreateWindowHandle();
+        panel.OnInitDialog();
+    }
+    CSettings settings{0, 0};
+    PanelWithoutEngine panel;
+};
+
+}  // namespace
+
+TEST(PanelToolBarTest, TheSharesButtonOpensTheApplicationsWindowOfEverybodysShares)
+{
+    int shown = 0;
+    BuddyPanelLinks links;
+    links.showPublicShares = [&shown] { ++shown; };
+    RegisterBuddyPanelLinks(std::move(links));
+    {
+        StartedPanel started;
+        ASSERT_NE(started.panel.m_toolStrip, nullptr);
+        EXPECT_TRUE(started.panel.m_toolStrip->IsButtonEnabled(4));
+        started.panel.SendMessage(WM_TOOLSTRIP_CLICKED, 4);
+        EXPECT_EQ(shown, 1);
+    }
+    RegisterBuddyPanelLinks({});
+}
+
 TEST(PanelToolBarTest, ThePanelRunsTheCommandOfTheClickedButton)
 {
-    CSettings settings{0, 0};
-    settings.Load();
-    PanelWithoutEngine panel;
-    panel.m_pSettings = &settings;
-    panel.CreateWindowHandle();
-    panel.OnInitDialog();
+    StartedPanel started;
+    CSettings& settings = started.settings;
+    PanelWithoutEngine& panel = started.panel;
     ASSERT_NE(panel.m_toolStrip, nullptr);
     panel.show();
     panel.resize(240, 400);
     EXPECT_EQ(panel.m_toolStrip->geometry(), QRect(0, 384, 240, 16));
     EXPECT_EQ(panel.m_toolStrip->GetBkColor(), settings.MainBarLeftTopColor);
-    // Every button but the public shares, a window the program lacks, runs here.
+    // Every button but the public shares, the application's window (no application here), runs here.
     const bool enabled[] = {true, true, true, true, false, true, true, true};
     for (int i = 0; i < CPanelToolBar::kButtonCount; ++i) EXPECT_EQ(panel.m_toolStrip->IsButtonEnabled(i), enabled[i]) << i;
 

@@ -3,8 +3,8 @@
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/sound_output.h"
+#include "support/chat_request_fakes.h"
 #include "support/engine_fixture.h"
-#include "support/fake_chat_endpoint.h"
 
 #include <QCoreApplication>
 
@@ -19,12 +19,8 @@ constexpr const char* kPeerA = "198.18.0.2";
 constexpr const char* kPeerB = "198.18.0.3";
 constexpr const char* kSelf = "198.18.0.1";
 
-class NegotiationEngine : public RecordingEngine {
+class NegotiationEngine : public ChatRecordingEngine {
 public:
-    ChatEndpoint* OpenChatWindow(BuddyRecord* buddy, ChatShowMode, ChatCreateMode) override
-    {
-        return &chats[buddy->address];
-    }
     void OpenRemoteViewer(const std::string& title, DWORD address, int port, int depth, int interval) override
     {
         sessions.push_back("viewer " + title + " " + std::to_string(ntohl(address) & 0xFF) + ":" +
@@ -34,11 +30,10 @@ public:
     {
         sessions.push_back(allowed ? "control allowed" : "control withdrawn");
     }
-    std::map<DWORD, FakeChatEndpoint> chats;
     std::vector<std::string> sessions;
 };
 
-class RecordingMedia : public MediaHandler {
+class RecordingVoice : public VoiceHandler {
 public:
     BOOL StartVoiceChat(const std::string& address) override
     {
@@ -57,15 +52,6 @@ public:
         return TRUE;
     }
     std::vector<std::string>* sessions = nullptr;
-};
-
-class FakeSoundDevice : public SoundOutput {
-public:
-    bool HasDevice() override { return present; }
-    bool PlayWave(std::string_view) override { return present; }
-    bool PlayWaveFile(const std::string&) override { return present; }
-    bool Beep() override { return present; }
-    bool present = true;
 };
 
 // One datagram to the engine and what must come of it: the answers given to the questions it asks
@@ -102,8 +88,8 @@ protected:
     void SetUp() override
     {
         EngineFixture::SetUp();
-        media.sessions = &engine->sessions;
-        engine->m_handlers.media = &media;
+        voice.sessions = &engine->sessions;
+        engine->m_handlers.voice = &voice;
         assistServer.sessions = &engine->sessions;
         engine->m_handlers.assistance = &assistServer;
         SetSoundOutput(&sound);
@@ -169,7 +155,7 @@ protected:
 
     FakeChatEndpoint& ChatOf(const char* dotted) { return engine->chats[inet_addr(dotted)]; }
 
-    RecordingMedia media;
+    RecordingVoice voice;
     RecordingAssistServer assistServer;
     FakeSoundDevice sound;
 };

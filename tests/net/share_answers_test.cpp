@@ -109,7 +109,7 @@ TEST_F(ShareAnswersTest, AListingGoesToThePeersShareWindowWithThePasswordItWasAs
     EXPECT_EQ(shown.source.password, "scrambled");
     EXPECT_EQ(shown.source.title, "文件共享--来自 用户名:小李(主机:PEERHOST)IP地址:198.18.0.2");
     EXPECT_EQ(Chat().shareRequest, 0u);
-    EXPECT_EQ(engine->opened, std::vector<ChatShowMode>{ChatShowMode::kShow});
+    EXPECT_EQ(engine->opened, (std::vector<ChatShowMode>{ChatShowMode::kFindOnly, ChatShowMode::kShow}));
     EXPECT_TRUE(manager->sent.empty());
 }
 
@@ -124,6 +124,24 @@ TEST_F(ShareAnswersTest, AWrongPasswordOnlyLeavesANotice)
     EXPECT_TRUE(prompts.empty());
 }
 
+TEST_F(ShareAnswersTest, AnAnswerTheChatDidNotAskForOpensNothing)
+{
+    for (const char* answer : {"1::pub::0::0::2026-12-15 03:00:00", "Error:Password not correct!"}) {
+        SCOPED_TRACE(answer);
+        Chat().shareRequest = 0;
+        Answer(kCommandAnsShareList, answer);
+    }
+    // Taken once: a repeat of the same answer is dropped too.
+    Chat().shareRequest = kCommandGetShareList;
+    Answer(kCommandAnsShareList, "1::pub::0::0::2026-12-15 03:00:00");
+    Answer(kCommandAnsShareList, "1::pub::0::0::2026-12-15 03:00:00");
+    EXPECT_EQ(engine->shown.size(), 1u);
+    EXPECT_TRUE(Chat().notices.empty());
+    EXPECT_EQ(engine->opened, (std::vector<ChatShowMode>{ChatShowMode::kFindOnly, ChatShowMode::kFindOnly,
+                                                         ChatShowMode::kFindOnly, ChatShowMode::kShow,
+                                                         ChatShowMode::kFindOnly}));
+}
+
 TEST_F(ShareAnswersTest, APasswordPromptDoesNotWaitAndSendsTheTypedPasswordScrambledAndKeepsResending)
 {
     Chat().shareRequest = kCommandGetShareList;
@@ -133,8 +151,9 @@ TEST_F(ShareAnswersTest, APasswordPromptDoesNotWaitAndSendsTheTypedPasswordScram
     ASSERT_EQ(prompts.size(), 1u);
     EXPECT_EQ(prompts[0].caption, "共享密码--用户名:小李(主机:PEERHOST)IP地址:198.18.0.2");
     EXPECT_EQ(prompts[0].text, "请输入密码：");
-    // The handler has returned before the user's answer: nothing is sent until it comes.
-    EXPECT_EQ(Chat().shareRequest, kCommandGetShareListWithPassword);
+    // The handler has returned before the user's answer: nothing is sent until it comes, and nothing
+    // is pending meanwhile, so that no resend of an earlier password goes out while the user types.
+    EXPECT_EQ(Chat().shareRequest, 0u);
     EXPECT_TRUE(manager->sent.empty());
     EXPECT_EQ(engine->opened, (std::vector<ChatShowMode>{ChatShowMode::kFindOnly, ChatShowMode::kShow}));
 
@@ -230,6 +249,27 @@ TEST_F(ShareAnswersTest, FolderListingsAndPublicAnswersGoToTheirWindows)
     EXPECT_EQ(engine->publicReplies[0].listing, "1::pub::0::0::2026-12-15 03:00:00");
     EXPECT_EQ(engine->publicReplies[0].peer, "小李(PEERHOST)198.18.0.2(peer)研发部");
     EXPECT_EQ(engine->publicReplies[0].address, inet_addr(kPeer));
+}
+
+TEST_F(ShareAnswersTest, AskingForThePeersSharesForgetsTheLastPasswordAndSendsTheListingRequest)
+{
+    Chat().sharePassword = "old";
+    HostId peer;
+    peer.address = inet_addr(kPeer);
+    peer.port = htons(2425);
+    RequestPeerShareList(*manager, Chat(), peer);
+    const auto sent = TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].first.address, inet_addr(kPeer));
+    EXPECT_EQ(sent[0].second.command & kCommandMask, kCommandGetShareList);
+    EXPECT_EQ(PacketBodyText(sent[0].second), "");
+    EXPECT_EQ(Chat().shareRequest, kCommandGetShareList);
+    EXPECT_EQ(Chat().sharePassword, "");
+
+    // The answer asks for the password: the chat asked, so the prompt opens.
+    typed = "pw";
+    Answer(kCommandAnsShareList, "Error:Need Password!");
+    EXPECT_EQ(prompts.size(), 1u);
 }
 
 TEST_F(ShareAnswersTest, AnswersFromHostsOutsideTheHostListAreDropped)

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTableWidgetItem>
 #include <QTimer>
 #include <QUrl>
 #include <QCoreApplication>
@@ -92,6 +93,9 @@ TEST_F(MySharesDlgTest, ItemsAddedByDialogsAndDropsAreStoredOnOkWithNewIds)
         EXPECT_EQ(dialog.List()->GetItemText(2, 1), "文件");
         EXPECT_EQ(dialog.List()->GetItemText(0, 1), "目录");
         EXPECT_EQ(dialog.List()->GetItemText(0, 2), "");
+        // Each row shows its type's icon (the folder image where the desktop has none).
+        for (int row = 0; row < dialog.List()->GetItemCount(); ++row)
+            EXPECT_FALSE(dialog.List()->item(row, 0)->icon().isNull()) << row;
         dialog.OnOK();
     });
     EXPECT_EQ(answer, IDOK);

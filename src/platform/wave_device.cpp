@@ -1,0 +1,216 @@
+#include "platform/wave_device.h"
+
+#include <alsa/asoundlib.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::chrono::milliseconds kBlockTime{kWaveBlockSamples * 1000 / kWaveSampleRate};
+constexpr int kWaitMs = 100;                 // how soon a device thread notices that it must end
+constexpr unsigned kDeviceLatencyUs = 120000;  // two blocks in the device's own buffer
+
+snd_pcm_t* OpenPcm(const std::string& device, snd_pcm_stream_t stream, std::string* error)
+{
+    const char* what = stream == SND_PCM_STREAM_CAPTURE ? "录音设备" : "放音设备";
+    snd_pcm_t* pcm = nullptr;
+    int result = snd_pcm_open(&pcm, device.c_str(), stream, SND_PCM_NONBLOCK);
+    if (result >= 0) {
+        result = snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kWaveSampleRate, 1,
+                                    kDeviceLatencyUs);
+        if (result < 0) snd_pcm_close(pcm);
+    }
+    if (result < 0) {
+        if (error != nullptr) *error = std::string("无法打开") + what + " " + device + ": " + snd_strerror(result);
+        return nullptr;
+    }
+    return pcm;
+}
+
+// Drops what the device still holds, unplayed or unread, and closes it.
+void ClosePcm(snd_pcm_t*& pcm)
+{
+    if (pcm == nullptr) return;
+    snd_pcm_drop(pcm);
+    snd_pcm_close(pcm);
+    pcm = nullptr;
+}
+
+class AlsaRecorder : public WaveRecorder {
+public:
+    explicit AlsaRecorder(std::string device) : m_device(std::move(device)) {}
+    ~AlsaRecorder() override { Close(); }
+
+    bool Open(WaveBlockSink sink, std::string* error) override
+    {
+        Close();
+        m_pcm = OpenPcm(m_device, SND_PCM_STREAM_CAPTURE, error);
+        if (m_pcm == nullptr) return false;
+        snd_pcm_start(m_pcm);
+        m_stop = false;
+        m_thread = std::thread(&AlsaRecorder::Read, this, std::move(sink));
+        return true;
+    }
+
+    void Close() override
+    {
+        m_stop = true;
+        if (m_thread.joinable()) m_thread.join();
+        ClosePcm(m_pcm);
+    }
+
+private:
+    void Read(WaveBlockSink sink)
+    {
+        std::vector<std::int16_t> block(kWaveBlockSamples);
+        int filled = 0;
+        // A device without a clock of its own (a file, the null device) would deliver at once: blocks
+        // are handed on no faster than they are spoken.
+        Clock::time_point due = Clock::now() + kBlockTime;
+        while (!m_stop) {
+            snd_pcm_wait(m_pcm, kWaitMs);
+            snd_pcm_sframes_t read = snd_pcm_readi(m_pcm, block.data() + filled,
+                                                   static_cast<snd_pcm_uframes_t>(kWaveBlockSamples - filled));
+            if (read == -EAGAIN) continue;
+            if (read < 0) {
+                if (snd_pcm_recover(m_pcm, static_cast<int>(read), 1) < 0) return;  // the device went away
+                snd_pcm_start(m_pcm);
+                continue;
+            }
+            filled += static_cast<int>(read);
+            if (filled < kWaveBlockSamples) continue;
+            filled = 0;
+            const Clock::time_point now = Clock::now();
+            if (now < due) {
+                std::this_thread::sleep_until(due);
+                due += kBlockTime;
+            } else {
+                due = std::max(due + kBlockTime, now);  // a late device sets the pace anew
+            }
+            if (m_stop) return;
+            sink(block.data(), kWaveBlockSamples);
+        }
+    }
+
+    std::string m_device;
+    snd_pcm_t* m_pcm = nullptr;
+    std::atomic<bool> m_stop{true};
+    std::thread m_thread;
+};
+
+class AlsaPlayer : public WavePlayer {
+public:
+    explicit AlsaPlayer(std::string device) : m_device(std::move(device)) {}
+    ~AlsaPlayer() override { Close(); }
+
+    bool Open(std::string* error) override
+    {
+        Close();
+        m_pcm = OpenPcm(m_device, SND_PCM_STREAM_PLAYBACK, error);
+        if (m_pcm == nullptr) return false;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = false;
+            m_queue.clear();
+        }
+        m_thread = std::thread(&AlsaPlayer::Write, this);
+        return true;
+    }
+
+    bool Play(const std::int16_t* samples, int count) override
+    {
+        if (count != kWaveBlockSamples) return false;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_stop) return false;
+        if (static_cast<int>(m_queue.size()) >= kWaveMaxQueuedBlocks) return true;
+        m_queue.emplace_back(samples, samples + count);
+        m_queued.notify_one();
+        return true;
+    }
+
+    void Close() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+            m_queue.clear();
+        }
+        m_queued.notify_all();
+        if (m_thread.joinable()) m_thread.join();
+        ClosePcm(m_pcm);
+    }
+
+private:
+    void Write()
+    {
+        while (true) {
+            std::vector<std::int16_t> block;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_queued.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+                if (m_stop) return;
+                block = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
+            int done = 0;
+            while (done < kWaveBlockSamples && !Stopping()) {
+                snd_pcm_sframes_t written = snd_pcm_writei(m_pcm, block.data() + done,
+                                                           static_cast<snd_pcm_uframes_t>(kWaveBlockSamples - done));
+                if (written == -EAGAIN) {
+                    snd_pcm_wait(m_pcm, kWaitMs);
+                    continue;
+                }
+                if (written < 0) {
+                    // An underrun (nothing arrived in time) restarts the device; a lost one ends playing.
+                    if (snd_pcm_recover(m_pcm, static_cast<int>(written), 1) < 0) return;
+                    continue;
+                }
+                done += static_cast<int>(written);
+            }
+        }
+    }
+
+    bool Stopping()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_stop;
+    }
+
+    std::string m_device;
+    snd_pcm_t* m_pcm = nullptr;
+    std::mutex m_mutex;
+    std::condition_variable m_queued;
+    std::deque<std::vector<std::int16_t>> m_queue;
+    bool m_stop = true;
+    std::thread m_thread;
+};
+
+}  // namespace
+
+std::unique_ptr<WaveRecorder> MakeAlsaRecorder(const std::string& device)
+{
+    return std::make_unique<AlsaRecorder>(device);
+}
+
+std::unique_ptr<WavePlayer> MakeAlsaPlayer(const std::string& device)
+{
+    return std::make_unique<AlsaPlayer>(device);
+}
+
+bool HasWaveDevices(const std::string& device)
+{
+    for (snd_pcm_stream_t stream : {SND_PCM_STREAM_CAPTURE, SND_PCM_STREAM_PLAYBACK}) {
+        snd_pcm_t* pcm = nullptr;
+        if (snd_pcm_open(&pcm, device.c_str(), stream, SND_PCM_NONBLOCK) < 0) return false;
+        snd_pcm_close(pcm);
+    }
+    return true;
+}

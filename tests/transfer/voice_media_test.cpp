@@ -1,0 +1,253 @@
+#include "transfer/voice_chat.h"
+
+#include "fake_wave_devices.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+
+#include <chrono>
+#include <cmath>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::vector<BYTE> Bytes(DWORD sequence, int length)
+{
+    VoiceDatagram datagram;
+    datagram.sequence = sequence;
+    for (int i = 0; i < kVoicePayloadBytes; ++i) datagram.payload[static_cast<std::size_t>(i)] = static_cast<BYTE>(i + 1);
+    const auto packed = PackVoiceDatagram(datagram);
+    std::vector<BYTE> bytes(packed.begin(), packed.end());
+    bytes.resize(static_cast<std::size_t>(length), 0);
+    return bytes;
+}
+
+TEST(VoiceDatagramTest, ParsesWholeDatagramsOnly)
+{
+    struct Case {
+        const char* name;
+        std::vector<BYTE> bytes;
+        bool parsed;
+    };
+    const std::vector<Case> cases = {
+        {"whole", Bytes(0x01020304, kVoiceDatagramBytes), true},
+        {"short by one", Bytes(7, kVoiceDatagramBytes - 1), false},
+        {"header alone", Bytes(7, kVoiceHeaderBytes), false},
+        {"longer", Bytes(7, kVoiceDatagramBytes + 1), false},
+        {"empty", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto datagram = ParseVoiceDatagram(c.bytes.data(), static_cast<int>(c.bytes.size()));
+        ASSERT_EQ(datagram.has_value(), c.parsed);
+        if (!c.parsed) continue;
+        EXPECT_EQ(datagram->sequence, 0x01020304u);
+        EXPECT_EQ(datagram->payload[0], 1);
+        EXPECT_EQ(datagram->payload[kVoicePayloadBytes - 1], kVoicePayloadBytes);
+    }
+    // The number is little-endian at the front, twelve zero bytes follow.
+    const auto bytes = Bytes(0x01020304, kVoiceDatagramBytes);
+    EXPECT_EQ(std::vector<BYTE>(bytes.begin(), bytes.begin() + 4), (std::vector<BYTE>{4, 3, 2, 1}));
+    EXPECT_EQ(std::vector<BYTE>(bytes.begin() + 4, bytes.begin() + 16), std::vector<BYTE>(12, 0));
+}
+
+TEST(VoiceJitterBufferTest, PlaysInOrderAndNeverWaitsLongForAGap)
+{
+    struct Case {
+        const char* name;
+        std::vector<DWORD> arrivals;
+        std::vector<DWORD> played;
+    };
+    const std::vector<Case> cases = {
+        {"in order", {5, 6, 7}, {5, 6, 7}},
+        {"one swapped pair", {1, 3, 2, 4}, {1, 2, 3, 4}},
+        {"a repeat and an old one are dropped", {1, 2, 2, 3, 1, 4}, {1, 2, 3, 4}},
+        {"a lost one is given up behind the third waiting", {1, 3, 4, 5, 6}, {1, 3, 4, 5, 6}},
+        {"a late one after its gap was given up is dropped", {1, 3, 4, 5, 2, 6}, {1, 3, 4, 5, 6}},
+        {"a long loss costs a short wait", {1, 40, 41, 42, 43}, {1, 40, 41, 42, 43}},
+        {"numbers wrap", {0xFFFFFFFE, 0xFFFFFFFF, 0, 1}, {0xFFFFFFFE, 0xFFFFFFFF, 0, 1}},
+        {"a new peer's first number is where it starts", {900, 901}, {900, 901}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<DWORD> played;
+        CVoiceJitterBuffer buffer([&](const VoiceDatagram& d) { played.push_back(d.sequence); });
+        for (DWORD sequence : c.arrivals) {
+            VoiceDatagram datagram;
+            datagram.sequence = sequence;
+            buffer.Push(datagram);
+            EXPECT_LT(buffer.Waiting(), CVoiceJitterBuffer::kMaxWaiting);
+        }
+        EXPECT_EQ(played, c.played);
+    }
+}
+
+TEST(VoiceJitterBufferTest, AFloodHoldsNoMoreThanItsSlotsAndResetStartsAnew)
+{
+    std::vector<DWORD> played;
+    CVoiceJitterBuffer buffer([&](const VoiceDatagram& d) { played.push_back(d.sequence); });
+    VoiceDatagram datagram;
+    datagram.sequence = 1;
+    buffer.Push(datagram);
+    // Every other number, far ahead and backward: nothing piles up.
+    for (DWORD i = 0; i < 100000; ++i) {
+        datagram.sequence = (i % 2 == 0) ? 1000000 - i : i * 7 + 3;
+        buffer.Push(datagram);
+        ASSERT_LT(buffer.Waiting(), CVoiceJitterBuffer::kMaxWaiting);
+    }
+    buffer.Reset();
+    played.clear();
+    datagram.sequence = 2;  // below what played before: a new call starts there
+    buffer.Push(datagram);
+    EXPECT_EQ(played, std::vector<DWORD>{2});
+}
+
+std::vector<std::int16_t> Tone(double hertz, int start, int count)
+{
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        samples[static_cast<std::size_t>(i)] =
+            static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * hertz * (start + i) / kWaveSampleRate));
+    return samples;
+}
+
+// The power of one frequency in the samples (Goertzel).
+double Power(const std::vector<std::int16_t>& samples, double hertz)
+{
+    const double coefficient = 2 * std::cos(2 * M_PI * hertz / kWaveSampleRate);
+    double previous = 0, before = 0;
+    for (std::int16_t sample : samples) {
+        const double next = sample + coefficient * previous - before;
+        before = previous;
+        previous = next;
+    }
+    return previous * previous + before * before - coefficient * previous * before;
+}
+
+TEST(VoiceCodecTest, CodesWholeBlocksAndKeepsATone)
+{
+    CVoiceCodec codec;
+    std::vector<std::int16_t> block(CVoiceCodec::kBlockSamples);
+    BYTE coded[CVoiceCodec::kBlockBytes];
+    EXPECT_FALSE(codec.Encode(block.data(), CVoiceCodec::kBlockSamples - 1, coded));
+    EXPECT_FALSE(codec.Encode(nullptr, CVoiceCodec::kBlockSamples, coded));
+    EXPECT_FALSE(codec.Decode(coded, CVoiceCodec::kBlockBytes + 1, block.data()));
+    EXPECT_FALSE(codec.Decode(coded, CVoiceCodec::kBlockBytes, nullptr));
+
+    std::vector<std::int16_t> decoded;
+    for (int n = 0; n < 10; ++n) {
+        const auto tone = Tone(600, n * CVoiceCodec::kBlockSamples, CVoiceCodec::kBlockSamples);
+        ASSERT_TRUE(codec.Encode(tone.data(), CVoiceCodec::kBlockSamples, coded));
+        ASSERT_TRUE(codec.Decode(coded, CVoiceCodec::kBlockBytes, block.data()));
+        if (n >= 2) decoded.insert(decoded.end(), block.begin(), block.end());
+    }
+    EXPECT_GT(Power(decoded, 600), 50 * Power(decoded, 1100));
+    EXPECT_GT(Power(decoded, 600), 50 * Power(decoded, 300));
+}
+
+constexpr DWORD kPortA = 24271, kPortB = 24272;
+
+bool WaitFor(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 200 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return done();
+}
+
+class VoiceChatTest : public ::testing::Test {
+protected:
+    std::atomic<bool> allowed{true};
+    FakeDevices a, b;
+    std::unique_ptr<CVoiceChat> callerA, callerB;
+
+    void SetUp() override
+    {
+        callerA = std::make_unique<CVoiceChat>([this] { return allowed.load(); }, std::move(a.devices),
+                                               VoicePorts{kPortA, kPortB});
+        callerB = std::make_unique<CVoiceChat>([this] { return allowed.load(); }, std::move(b.devices),
+                                               VoicePorts{kPortB, kPortA});
+    }
+    void Talk(int blocks, int start = 0)
+    {
+        for (int n = 0; n < blocks; ++n)
+            a.Capture(Tone(600, (start + n) * kWaveBlockSamples, kWaveBlockSamples));
+    }
+    // A datagram to B's port from that local source address.
+    void SendToB(const char* source, DWORD sequence)
+    {
+        const SOCKET socket = OpenSocket(SOCK_DGRAM);
+        ASSERT_EQ(BindSocket(socket, inet_addr(source), 0), 0);
+        const auto bytes = Bytes(sequence, kVoiceDatagramBytes);
+        SendDatagramTo(socket, bytes.data(), kVoiceDatagramBytes, inet_addr("127.0.0.1"), htons(kPortB));
+        CloseSocket(socket);
+    }
+};
+
+TEST_F(VoiceChatTest, TheAgreedPeerIsHeardUntilTheCallStops)
+{
+    ASSERT_TRUE(callerA->Start("127.0.0.1"));
+    ASSERT_TRUE(callerB->Start("127.0.0.1"));
+    EXPECT_FALSE(callerB->Start("127.0.0.1")) << "one call at a time";
+    EXPECT_TRUE(callerB->DevicesOpen());
+    Talk(10);
+    ASSERT_TRUE(WaitFor([&] { return b.Played() == 10u * kWaveBlockSamples; }));
+    EXPECT_GT(callerA->CaptureLevel(), 0);
+    EXPECT_GT(callerB->PlaybackLevel(), 0);
+    {
+        std::lock_guard<std::mutex> lock(b.mutex);
+        const std::vector<std::int16_t> tail(b.player->played.begin() + 2 * kWaveBlockSamples, b.player->played.end());
+        EXPECT_GT(Power(tail, 600), 50 * Power(tail, 1100));
+    }
+
+    callerB->Stop();
+    EXPECT_FALSE(callerB->Talking());
+    EXPECT_FALSE(b.Capture(Tone(600, 0, kWaveBlockSamples))) << "the recorder is closed";
+    EXPECT_FALSE(b.player->open);
+    Talk(5, 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(b.Played(), 10u * kWaveBlockSamples) << "nothing plays after the hang-up";
+}
+
+TEST_F(VoiceChatTest, OthersAndCallsNotAgreedAreNotHeard)
+{
+    ASSERT_TRUE(callerB->Start("127.0.0.1"));
+    SendToB("127.0.0.2", 1);  // a stranger on another address
+    SendToB("127.0.0.1", 1);  // the peer, from a port of its own choosing
+    ASSERT_TRUE(WaitFor([&] { return b.Played() == 1u * kWaveBlockSamples; }));
+    SendToB("127.0.0.2", 2);
+    SendToB("127.0.0.1", 1);  // old
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(b.Played(), 1u * kWaveBlockSamples);
+
+    // The negotiation no longer stands: nothing is sent nor played.
+    ASSERT_TRUE(callerA->Start("127.0.0.1"));
+    allowed = false;
+    const DWORD sent = callerA->DatagramsSent();
+    Talk(3);
+    SendToB("127.0.0.1", 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(callerA->DatagramsSent(), sent);
+    EXPECT_EQ(b.Played(), 1u * kWaveBlockSamples);
+}
+
+TEST_F(VoiceChatTest, ACallWhoseDevicesFailRunsWithoutMediaAndSaysWhy)
+{
+    b.player->fail = true;
+    EXPECT_TRUE(callerB->Start("127.0.0.1"));
+    EXPECT_TRUE(callerB->Talking());
+    EXPECT_FALSE(callerB->DevicesOpen());
+    EXPECT_EQ(callerB->DeviceError(), "无法打开放音设备");
+    EXPECT_FALSE(b.Capture(Tone(600, 0, kWaveBlockSamples))) << "the recorder was never opened";
+
+    // The port is free again for the one that can open it.
+    ASSERT_TRUE(callerA->Start("127.0.0.1"));
+    FakeDevices other;
+    CVoiceChat taken([] { return true; }, std::move(other.devices), VoicePorts{kPortA, kPortB});
+    EXPECT_TRUE(taken.Start("127.0.0.1"));
+    EXPECT_FALSE(taken.DevicesOpen());
+    EXPECT_NE(taken.DeviceError().find("24271"), std::string::npos);
+}
+
+}  // namespace
