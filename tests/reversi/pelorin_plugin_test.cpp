@@ -158,6 +158,34 @@ QImage BoardImage(QWidget* window)
     return window->findChild<QWidget*>(u"board"_s)->grab().toImage();
 }
 
+// A set of the game's kind arriving at the host from the address, as another program could send it.
+void Arrive(Host& host, const char* from, const char* key, int position = 0)
+{
+    void* made = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_TKData, nullptr, CLSCTX_ALL, IID_ITKData, &made), S_OK);
+    auto* set = static_cast<ITKData*>(made);
+    set->SetString(ScopedBstr("TK_Key"), ScopedBstr(key));
+    if (position != 0) set->SetLong(ScopedBstr("PELORIN_KEY_POS"), position);
+    set->SetString(ScopedBstr("TK_ModuleClsID"), ScopedBstr(kGameClass));
+    CByteBuffer image;
+    CDataObjectStream(set).Serialize(&image, TRUE);
+    set->Release();
+    if (TakeInPluginData(host.list, image, htonl(ParseIpAddress(from)))) host.untaken.push_back(key);
+}
+
+// A's LAN command, the probe's answer from the address, and the invitation to it from the selection.
+void InviteFrom(QWidget* window, Host& host, const char* address)
+{
+    Trigger(window, u"新游戏--局域网对战"_s);
+    host.Game()->site->FireOnSendDataResult(address, "PELORIN_KEY_ASKPLGUIN", 0);
+    QDialog* selection = window->findChild<QDialog*>();
+    ASSERT_NE(selection, nullptr);
+    auto* list = selection->findChild<QTreeWidget*>();
+    ASSERT_GE(list->topLevelItemCount(), 1);
+    list->topLevelItem(list->topLevelItemCount() - 1)->setSelected(true);
+    QMetaObject::invokeMethod(selection, "accept");
+}
+
 TEST(PelorinPlugin, LoadsFromThePluginsFolderAndPlaysTheComputerToTheEnd)
 {
     ModalAnswers answers;
@@ -205,15 +233,10 @@ TEST(PelorinPlugin, TwoHostsInvitePlayChatTakeBackAndPart)
     // A opens the game, asks for a LAN game; the probe's answer lists B, and A invites B.
     QWidget* windowA = NewGameWindow([&] { a.Game()->plugin->ShowSettings(); });
     ASSERT_NE(windowA, nullptr);
-    Trigger(windowA, u"新游戏--局域网对战"_s);
-    a.Game()->site->FireOnSendDataResult("198.18.0.2", "PELORIN_KEY_ASKPLGUIN", 0);
     a.Game()->site->FireOnSendDataResult("198.18.0.3", "PELORIN_KEY_ASKPLGUIN", -1);
-    QDialog* selection = windowA->findChild<QDialog*>();
-    ASSERT_NE(selection, nullptr);
-    auto* list = selection->findChild<QTreeWidget*>();
-    ASSERT_EQ(list->topLevelItemCount(), 1) << "a failed probe is not listed";
-    list->topLevelItem(0)->setSelected(true);
-    QMetaObject::invokeMethod(selection, "accept");
+    InviteFrom(windowA, a, "198.18.0.2");
+    EXPECT_EQ(windowA->findChild<QDialog*>()->findChild<QTreeWidget*>()->topLevelItemCount(), 1)
+        << "a failed probe is not listed";
     ASSERT_TRUE(PumpUntil([&] { return !b.untaken.empty(); }));
     EXPECT_EQ(b.untaken.back(), "PELORIN_KEY_ASKCOMEGAME") << "the invitation waits as a notice";
 
@@ -233,21 +256,10 @@ TEST(PelorinPlugin, TwoHostsInvitePlayChatTakeBackAndPart)
     EXPECT_TRUE(boardsAgree());
 
     // A move from a host that is not the opponent changes nothing.
-    {
-        void* made = nullptr;
-        ASSERT_EQ(CoCreateInstance(CLSID_TKData, nullptr, CLSCTX_ALL, IID_ITKData, &made), S_OK);
-        auto* set = static_cast<ITKData*>(made);
-        set->SetString(ScopedBstr("TK_Key"), ScopedBstr("PELORIN_KEY_PLAYER"));
-        set->SetLong(ScopedBstr("PELORIN_KEY_POS"), 43);
-        set->SetString(ScopedBstr("TK_ModuleClsID"), ScopedBstr(kGameClass));
-        CByteBuffer image;
-        CDataObjectStream(set).Serialize(&image, TRUE);
-        set->Release();
-        const QImage before = BoardImage(windowA);
-        TakeInPluginData(a.list, image, htonl(ParseIpAddress("198.18.0.9")));
-        PumpFor(std::chrono::milliseconds(50));
-        EXPECT_EQ(BoardImage(windowA), before);
-    }
+    const QImage before = BoardImage(windowA);
+    Arrive(a, "198.18.0.9", "PELORIN_KEY_PLAYER", 43);
+    PumpFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(BoardImage(windowA), before);
 
     // Chat both ways.
     windowA->findChild<QLineEdit*>(u"chatInput"_s)->setText(u"你好"_s);
@@ -270,6 +282,38 @@ TEST(PelorinPlugin, TwoHostsInvitePlayChatTakeBackAndPart)
     windowB->close();
     ASSERT_TRUE(PumpUntil([&] { return answers.Saw(u"对方强制离开了！"_s); }));
     EXPECT_TRUE(windowA->findChild<QPlainTextEdit*>(u"opponent"_s)->toPlainText().isEmpty());
+}
+
+TEST(PelorinPlugin, AnUninvitedOrLateAcceptanceStartsNoGame)
+{
+    ModalAnswers answers;
+    Host a("198.18.0.1");
+    Host b("198.18.0.2");
+
+    // An acceptance nobody asked for opens nothing.
+    Arrive(a, "198.18.0.2", "PELORIN_KEY_AGREEGAME");
+    PumpFor(std::chrono::milliseconds(30));
+    EXPECT_TRUE(GameWindows().empty());
+
+    // A invites B, then starts playing the computer; B's late acceptance gets the late notice, whose
+    // "邀请" button invites A back.
+    QWidget* windowA = NewGameWindow([&] { a.Game()->plugin->ShowSettings(); });
+    ASSERT_NE(windowA, nullptr);
+    InviteFrom(windowA, a, "198.18.0.2");
+    ASSERT_TRUE(PumpUntil([&] { return !b.untaken.empty(); }));
+    Trigger(windowA, u"新游戏--人机对战"_s);
+    ClickCell(windowA, 34);
+    QWidget* windowB = NewGameWindow([&] { b.Press("PELORIN_KEY_ASKCOMEGAME", u"接受"_s); });
+    ASSERT_NE(windowB, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return b.untaken.back() == "PELORIN_KEY_ACKAGREEGAME"; }));
+    EXPECT_TRUE(Status(windowA).startsWith(u"人机对战"_s)) << "A keeps its game";
+    b.Press("PELORIN_KEY_ACKAGREEGAME", u"邀请"_s);
+    ASSERT_TRUE(PumpUntil([&] { return !a.untaken.empty(); }));
+    EXPECT_EQ(a.untaken.back(), "PELORIN_KEY_ASKCOMEGAME");
+
+    // A refuses: B hears it as a notice.
+    a.Press("PELORIN_KEY_ASKCOMEGAME", u"拒绝"_s);
+    ASSERT_TRUE(PumpUntil([&] { return b.untaken.back() == "PELORIN_KEY_REFUSEGAME"; }));
 }
 
 }  // namespace
