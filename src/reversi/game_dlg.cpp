@@ -92,6 +92,8 @@ CGameDlg::CGameDlg(GameValues& values, GameLanLink* lan, QWidget* parent)
     side->addWidget(m_chatInput, 5, 0);
     side->addWidget(send, 5, 1);
     side->setRowStretch(3, 1);
+    side->setColumnStretch(0, 1);
+    m_chatInput->setMinimumWidth(160);
     m_opponentBox->setMaximumHeight(60);
     auto* top = new QHBoxLayout;
     top->addWidget(m_board, 0, Qt::AlignTop);
@@ -215,7 +217,16 @@ void CGameDlg::TakeBack()
         if (m_lan != nullptr) m_lan->SendSysInfo(m_opponentIp, u"对方想悔棋，您是否同意?"_s, 1, 3);
         return;
     }
-    m_board->controller().TakeBack();
+    TakeBackHere();
+}
+
+// The status line follows the board back, so that it does not keep the counts of the moves undone.
+void CGameDlg::TakeBackHere()
+{
+    BoardController& board = m_board->controller();
+    if (!board.TakeBack()) return;
+    const DiscCounts counts = CountDiscs(board.board());
+    ShowStatus(counts.white, counts.black, board.AcceptsClicks());
 }
 
 void CGameDlg::ComputerFirst()
@@ -271,13 +282,13 @@ void CGameDlg::OnPeerSysInfo(const QString& text, int type, int command)
         case 3:
             if (AskYesNo(this, text, QMessageBox::Question)) {
                 m_lan->SendSysInfo(m_opponentIp, u"对方同意您悔棋"_s, 0, 4);
-                board.TakeBack();
+                TakeBackHere();
             } else {
                 m_lan->SendSysInfo(m_opponentIp, u"对方不同意您悔棋"_s, 0, 0);
             }
             break;
         case 4:
-            board.TakeBack();
+            TakeBackHere();
             break;
         case 5:
             EndLanGameByOpponent();

@@ -59,6 +59,7 @@ private:
     void ShowStartStatus();
     bool AgreeToLeave();
     void EndLanGameByOpponent();
+    void TakeBackHere();
     void SetLevel(int level);
 
     GameValues& m_values;

@@ -163,7 +163,7 @@ void LanGameLink::OnAgreement(const QString& sender)
     if (dialog == nullptr) return;
     m_session.SetOpponent(sender);
     dialog->SetOpponent(sender, sender, true);
-    dialog->AppendInfo(u"对方同意了你的请求，现在开始游戏，由你先下！"_s);
+    dialog->AppendInfo(u"对方同意了你的请求，现在开始游戏，由你先下！\r\n"_s);
 }
 
 void LanGameLink::OnGameMessage(const QString& sender, const LanGameMessage& message)

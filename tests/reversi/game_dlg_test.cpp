@@ -184,6 +184,7 @@ TEST(GameDialog, RulesChatWithoutOpponentAndTakeBack)
     ASSERT_TRUE(PumpUntil([&] { return values.moveCount == 2; }));
     MenuItem(*dialog, u"悔棋"_s)->trigger();
     EXPECT_EQ(values.moveCount, 0) << "the user's move and the computer's answer are taken back";
+    EXPECT_TRUE(Text(*dialog, "status").contains(u"黑棋(自己): 2; 白棋(对手): 2;"_s));
     delete dialog;
 }
 
