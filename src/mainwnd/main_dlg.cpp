@@ -17,6 +17,7 @@
 #include "mainwnd/help_text.h"
 #include "mainwnd/schedule_folder_caption.h"
 #include "mainwnd/schedule_panel_opening.h"
+#include "plugins/data_listen_socket.h"
 #include "mainwnd/search_bar_dlg.h"
 #include "mainwnd/unread_box_dlg.h"
 #include "mainwnd/update_notice_dlg.h"
@@ -93,11 +94,15 @@ LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         case WM_CREATE:
             return OnCreate();
         case WM_DESTROY:
+            ConnectPluginDataChannel(nullptr, nullptr);
             UnregisterHotKey(GetSafeHwnd(), kUnreadHotKey);
             m_pTray->TrayCommand(2, QIcon(), nullptr);
             return 0;
         case WM_HOTKEY:
             OnHotKey(wParam);
+            return 0;
+        case WM_PLUGIN_DATA:
+            OnPluginData(*reinterpret_cast<CByteBuffer*>(wParam), static_cast<DWORD>(lParam));
             return 0;
         case WM_TIMER:
             OnTimer(wParam);
@@ -191,6 +196,7 @@ BOOL CMainDlg::OnInitDialog()
     setWindowTitle(GbkToQString(std::string(kProgramDisplayName) + "(" + kProgramShortName + ")---局域网即时通讯"));
     resize(260, 560);
     CreateFolders();
+    LoadPlugins();
 
     const CSettings* settings = SettingsOf(m_pBuddyPanel.get());
     m_dock.edge = settings != nullptr ? settings->HideMode : 0;

@@ -12,6 +12,8 @@
 #include "platform/message_window.h"
 #include "platform/program_shortcut.h"
 #include "platform/win_types.h"
+#include "plugins/module_site_host.h"
+#include "plugins/plugin_list.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -31,6 +33,7 @@ struct BuddyRecord;
 class MainWindowTray;
 class TrayHost;
 class CUnreadBoxDlg;
+class CByteBuffer;
 class CScheduleKeeper;
 class CSchedulePanelDlg;
 class QIcon;
@@ -114,6 +117,12 @@ public:
     CScheduleKeeper* Schedule() const { return m_pSchedule.get(); }
     CSchedulePanelDlg* SchedulePanel() const { return m_pSchedulePanel; }
     CGfxOutBarCtrl& FolderBar() { return m_bar; }
+    // The installed plug-ins (main_dlg_plugins.cpp). OnInitDialog loads them; a load releases those
+    // loaded before and names the libraries left out in one message.
+    void LoadPlugins();
+    const CPluginList& Plugins() const { return m_plugins; }
+    // A data set's image that a peer sent to a plug-in here (WM_PLUGIN_DATA), peer in network order.
+    void OnPluginData(CByteBuffer& image, DWORD peerAddress);
 
     void HideToTray();
     void ShowFromTray();
@@ -291,6 +300,9 @@ private:
     std::unique_ptr<TrayHost> m_pTrayHost;
     std::unique_ptr<MainWindowTray> m_pTray;
     std::unique_ptr<CUnreadBoxDlg> m_pUnreadBox;
+    // After the buddy panel, so the plug-ins are released (Uninit first) while its engine still runs.
+    std::unique_ptr<ModuleSiteHost> m_pPluginSiteHost;
+    CPluginList m_plugins;
     LastInputSource m_lastInputSource = GetLastInputInfo;
     BOOL m_bMovingItself = FALSE;
     QPoint m_ownFramePosition;  // where the window last moved itself: the echo of that is no drag

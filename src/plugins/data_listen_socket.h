@@ -1,10 +1,17 @@
 #pragma once
 // The plug-in data channel, on the messenger port with its two bytes swapped: the network manager
 // listens there and hands each connection over. A peer names a plug-in in a 40-byte block and is told
-// "OKDLL" when that plug-in runs here, else "NODLL".
+// "OKDLL" when that plug-in runs here, else "NODLL"; after "OKDLL" it sends a data set's image and
+// closes, and the image goes to the receiving window as WM_PLUGIN_DATA.
 #include "net/engine_handlers.h"
+#include "platform/win_types.h"
 
 class CMsgEngine;
+class CPluginList;
+
+// wParam: the CByteBuffer* with the image, which the sender keeps; lParam: the peer's IPv4 address
+// in network order. Sent, so the channel's thread waits until the window has taken the image in.
+constexpr UINT WM_PLUGIN_DATA = WM_USER + 198;
 
 class CDataListenSocket : public PluginHandler {
 public:
@@ -13,3 +20,6 @@ public:
 
 // Makes the program's data channel the engine's plug-in handler.
 void RegisterPluginDataChannel(CMsgEngine& engine);
+// The plug-ins that the channel takes data for and the window that takes the images in. Until this is
+// called, and after it is called with nulls (before the list goes), every plug-in is answered "NODLL".
+void ConnectPluginDataChannel(const CPluginList* plugins, HWND receiver);

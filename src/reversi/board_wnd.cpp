@@ -99,7 +99,7 @@ void CBoardWnd::OnCellChanged(int cell, int step, std::uint8_t colour)
         repaint(square);
         // The wait keeps the events flowing; a quit of the program ends it too.
         QEventLoop wait;
-        QTimer::singleShot(kFrameMs, &wait, &QEventLoop::quit);
+        QTimer::singleShot(m_frameMs, &wait, &QEventLoop::quit);
         wait.exec();
         m_frame += toBlack ? 1 : -1;
     }

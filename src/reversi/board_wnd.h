@@ -9,6 +9,8 @@
 
 class CBoardWnd : public QWidget, private BoardView {
     Q_OBJECT
+    // The wait between two frames of a turning disc (tests that play whole games shorten it).
+    Q_PROPERTY(int frameMs MEMBER m_frameMs)
 public:
     // The board belongs to the game whose values are given; the window is 383 x 383.
     explicit CBoardWnd(GameValues& values, QWidget* parent = nullptr);
@@ -46,4 +48,5 @@ private:
     bool m_animating = false;
     int m_animatedCell = 0;
     int m_frame = 0;  // 0 white .. 7 black
+    int m_frameMs = kFrameMs;
 };

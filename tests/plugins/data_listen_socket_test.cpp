@@ -1,12 +1,24 @@
 #include "plugins/data_listen_socket.h"
 
+#include "common/byte_buffer.h"
 #include "platform/async_socket.h"
+#include "platform/com_ptr.h"
+#include "platform/com_text.h"
+#include "platform/message_window.h"
+#include "plugin_folder_fixture.h"
+#include "plugins/data_object_stream.h"
+#include "plugins/plugin_data_intake.h"
+#include "plugins/tk_data.h"
+#include "plugins/tk_module_site.h"
+#include "support/pump_events.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <chrono>
 #include <filesystem>
+#include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -80,3 +92,100 @@ TEST(DataListenSocket, SilentConnectionsHoldFewThreads)
     CDataListenSocket().ServeDataConnection(ends[0]);
     EXPECT_EQ(AskForPlugin(ends[1]), "NODLL\0"s);
 }
+
+namespace {
+
+// Takes the images in as the main window does, and keeps what each intake answered.
+class ImageReceiver : public MessageWindow {
+public:
+    explicit ImageReceiver(const CPluginList& plugins) : m_plugins(plugins) { CreateWindowHandle(); }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != WM_PLUGIN_DATA) return MessageWindow::WindowProc(message, wParam, lParam);
+        untaken.push_back(
+            TakeInPluginData(m_plugins, *reinterpret_cast<CByteBuffer*>(wParam), static_cast<DWORD>(lParam)));
+        return 0;
+    }
+    std::vector<BOOL> untaken;
+
+private:
+    const CPluginList& m_plugins;
+};
+
+// A TCP connection on loopback: the accepted end goes to the channel, the other is the peer's.
+int ConnectToChannel()
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener, 1) != 0 ||
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ::close(listener);
+        return -1;
+    }
+    const int peer = ::socket(AF_INET, SOCK_STREAM, 0);
+    ::connect(peer, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    CDataListenSocket().ServeDataConnection(::accept(listener, nullptr, nullptr));
+    ::close(listener);
+    return peer;
+}
+
+// Names the plug-in as a sending host does and, after "OKDLL", sends the set's image and closes.
+std::string SendSet(const char* clsidText, const char* key)
+{
+    const int peer = ConnectToChannel();
+    char block[40] = {};
+    std::strncpy(block, clsidText, sizeof block - 1);
+    ::send(peer, block, sizeof block, 0);
+    char reply[6] = {};
+    ::recv(peer, reply, sizeof reply, MSG_WAITALL);
+    if (std::string(reply, 6) == "OKDLL\0"s) {
+        auto set = ComPtr<CTKData>::Adopt(new CTKData);
+        set->SetString(ScopedBstr("TK_Key"), ScopedBstr(key));
+        set->SetString(ScopedBstr("TK_ModuleClsID"), ScopedBstr(clsidText));
+        set->SetString(ScopedBstr("TK_Sender"), ScopedBstr("198.18.9.9"));
+        CByteBuffer image;
+        CDataObjectStream(set.Get()).Serialize(&image, TRUE);
+        ::send(peer, image.GetData(), image.GetLength(), 0);
+    }
+    ::close(peer);
+    return std::string(reply, 6);
+}
+
+using DataChannelTest = PluginFolderTest;
+
+TEST_F(DataChannelTest, RunningPluginsGetTheSetsSentToThem)
+{
+    Install("tk_test_plugin.so", "recorder.so");
+    std::strcpy(settings.PluginsPauseClsid, (std::string(kClassB) + "|").c_str());
+    list.LoadPlugins();
+    ImageReceiver receiver(list);
+    ConnectPluginDataChannel(&list, receiver.GetSafeHwnd());
+
+    EXPECT_EQ(SendSet(kClassB, "take-1"), "NODLL\0"s);  // paused
+    EXPECT_EQ(SendSet("{00000000-0000-0000-0000-000000000000}", "take-1"), "NODLL\0"s);
+    EXPECT_EQ(SendSet(kClassA, "take-1"), "OKDLL\0"s);
+    ASSERT_TRUE(PumpUntil([&] { return receiver.untaken.size() == 1; }));
+    EXPECT_FALSE(receiver.untaken[0]);
+    EXPECT_EQ(SendSet(kClassA, "keep-1"), "OKDLL\0"s);
+    ASSERT_TRUE(PumpUntil([&] { return receiver.untaken.size() == 2; }));
+    EXPECT_TRUE(receiver.untaken[1]);
+    ConnectPluginDataChannel(nullptr, nullptr);
+    EXPECT_EQ(SendSet(kClassA, "take-2"), "NODLL\0"s);
+
+    const auto lines = LogLines();
+    EXPECT_EQ(
+        std::vector<std::string>(lines.begin() + 2, lines.end()),
+        (std::vector<std::string>{"A event 1 take-1", "A took take-1 from 127.0.0.1", "A event 1 keep-1"}));
+    // The sender named to the plug-in is the address the set came from, not the one it claims.
+    ComPtr<IDispatch> kept;
+    ASSERT_EQ(list.FindSite(kClassA)->GetData(ScopedBstr("keep-1"), VARIANT_FALSE, kept.Out()), S_OK);
+    ScopedBstr sender;
+    static_cast<ITKData*>(kept.Get())->GetString(ScopedBstr("TK_Sender"), sender.Out());
+    EXPECT_EQ(sender.Gbk(), "127.0.0.1");
+}
+
+}  // namespace

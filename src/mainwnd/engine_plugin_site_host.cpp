@@ -1,0 +1,25 @@
+#include "mainwnd/engine_plugin_site_host.h"
+
+#include "common/ip_address_text.h"
+#include "net/msg_engine.h"
+#include "net/msg_manager.h"
+
+#include <arpa/inet.h>
+
+std::string EnginePluginSiteHost::OwnAddress() const
+{
+    if (m_engine.m_pMsgManager == nullptr) return {};
+    return FormatIpAddress(ntohl(m_engine.m_pMsgManager->m_localAddress));
+}
+
+std::map<std::string, std::string> EnginePluginSiteHost::BuddyVersions() const
+{
+    std::map<std::string, std::string> versions;
+    for (int i = 0; i < m_engine.m_buddyList.GetCount(); ++i) {
+        const BuddyRecord* buddy = m_engine.m_buddyList.GetAt(i);
+        if (buddy == nullptr) continue;
+        versions[FormatIpAddress(ntohl(buddy->address))] =
+            std::string(buddy->version, strnlen(buddy->version, sizeof buddy->version));
+    }
+    return versions;
+}

@@ -1,0 +1,35 @@
+// The main window's plug-ins: loaded when it initialises, released when it goes.
+#include "mainwnd/main_dlg.h"
+
+#include "common/byte_buffer.h"
+#include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/engine_plugin_site_host.h"
+#include "platform/message_box.h"
+#include "plugins/data_listen_socket.h"
+#include "plugins/plugin_data_intake.h"
+#include "plugins/tk_data_classes.h"
+
+void CMainDlg::LoadPlugins()
+{
+    RegisterDataClasses();
+    // The data channel asks the list from its threads: not while the list is being rebuilt.
+    ConnectPluginDataChannel(nullptr, nullptr);
+    m_pPluginSiteHost = std::make_unique<EnginePluginSiteHost>(*m_pBuddyPanel);
+    m_plugins.SetSettings(m_pBuddyPanel->m_pSettings);
+    m_plugins.SetSiteHost(m_pPluginSiteHost.get());
+    m_plugins.LoadPlugins();
+    ConnectPluginDataChannel(&m_plugins, GetSafeHwnd());
+    if (m_plugins.SkippedLibraries().empty()) return;
+    // One message for all the libraries that were left out, so a folder of broken ones is one box.
+    std::string text = "以下插件未能加载:";
+    for (const SkippedPluginLibrary& library : m_plugins.SkippedLibraries()) {
+        text += "\r\n" + library.path + "\r\n    " + library.reason;
+    }
+    AskQuestion(GetSafeHwnd(), text, "提示", MB_OK | MB_ICONINFORMATION, [](int) {});
+}
+
+void CMainDlg::OnPluginData(CByteBuffer& image, DWORD peerAddress)
+{
+    // A set its plug-in left untaken stays queued on the plug-in's site.
+    TakeInPluginData(m_plugins, image, peerAddress);
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The program's GBK texts as the wide texts (BSTR) of the plug-in interfaces, and back.
+#include "plugin_api/tk_com_values.h"
+
+#include <string>
+#include <string_view>
+
+// A fresh BSTR the caller frees; null only when the memory cannot be had.
+BSTR GbkToBstr(std::string_view gbk);
+// Null gives the empty text; characters GBK cannot hold become '?'.
+std::string BstrToGbk(BSTR text);
+
+// Owns one BSTR for the length of a call.
+class ScopedBstr {
+public:
+    explicit ScopedBstr(std::string_view gbk) : m_text(GbkToBstr(gbk)) {}
+    ScopedBstr() = default;
+    ~ScopedBstr() { SysFreeString(m_text); }
+    ScopedBstr(const ScopedBstr&) = delete;
+    ScopedBstr& operator=(const ScopedBstr&) = delete;
+    operator BSTR() const { return m_text; }
+    // For an out argument: frees what is held and gives the place to fill.
+    BSTR* Out()
+    {
+        SysFreeString(m_text);
+        m_text = nullptr;
+        return &m_text;
+    }
+    std::string Gbk() const { return BstrToGbk(m_text); }
+
+private:
+    BSTR m_text = nullptr;
+};

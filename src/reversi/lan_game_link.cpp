@@ -1,0 +1,231 @@
+#include "reversi/lan_game_link.h"
+
+#include "reversi/board_wnd.h"
+#include "reversi/com_text.h"
+#include "reversi/game_dlg.h"
+#include "reversi/lan_data_set.h"
+#include "reversi/select_opponent_dlg.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+
+void FailureBox(const QString& text)
+{
+    QMessageBox box(QMessageBox::Information, u"失败"_s, text, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+QString KeyOf(LanMessageKind kind)
+{
+    LanGameMessage message;
+    message.kind = kind;
+    return std::get<QString>(EncodeLanMessage(message).front().second);
+}
+
+}  // namespace
+
+LanGameLink::LanGameLink(ITKModuleSite* site) : m_site(site) {}
+
+LanGameLink::~LanGameLink()
+{
+    CloseDialog();
+}
+
+CGameDlg* LanGameLink::Dialog() const
+{
+    return m_dialog;
+}
+
+CGameDlg* LanGameLink::OpenDialog()
+{
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return nullptr;
+    if (m_dialog == nullptr) {
+        m_dialog = new CGameDlg(m_values, this);
+        if (m_dialogMade) m_dialogMade(*m_dialog);
+    }
+    m_dialog->show();
+    m_dialog->raise();
+    m_dialog->activateWindow();
+    return m_dialog;
+}
+
+void LanGameLink::CloseDialog()
+{
+    if (m_dialog == nullptr) return;
+    // Deleted from the event loop: a disc may be turning over inside a wait of its own.
+    m_dialog->hide();
+    m_dialog->deleteLater();
+    m_dialog = nullptr;
+}
+
+void LanGameLink::Send(const QString& to, const LanGameMessage& message)
+{
+    if (m_site == nullptr || to.isEmpty()) return;
+    ITKData* data = MakeLanDataSet(EncodeLanMessage(message));
+    if (data == nullptr) return;
+    m_session.NoteSent(to, message);
+    m_site->SendData(ToBstr(to).get(), data);
+    data->Release();
+}
+
+void LanGameLink::Send(const QString& to, LanMessageKind kind)
+{
+    LanGameMessage message;
+    message.kind = kind;
+    Send(to, message);
+}
+
+void LanGameLink::SendMove(const QString& to, int cell)
+{
+    LanGameMessage message;
+    message.kind = LanMessageKind::kPlayer;
+    message.cell = cell;
+    Send(to, message);
+}
+
+void LanGameLink::SendSysInfo(const QString& to, const QString& text, int type, int command)
+{
+    LanGameMessage message;
+    message.kind = LanMessageKind::kSysInfo;
+    message.text = text;
+    message.sysType = type;
+    message.command = static_cast<LanCommand>(command);
+    Send(to, message);
+}
+
+void LanGameLink::SendChat(const QString& to, const QString& text)
+{
+    LanGameMessage message;
+    message.kind = LanMessageKind::kChat;
+    message.text = text;
+    Send(to, message);
+}
+
+// The users' list comes with the program's root object; until a root offers it there is nobody to
+// ask, and the selection stays empty.
+void LanGameLink::ProbeAllUsers() {}
+
+void LanGameLink::Invite(const QString& to)
+{
+    Send(to, LanMessageKind::kAskComeGame);
+}
+
+ITKData* LanGameLink::Take(const QString& key, QString& sender)
+{
+    IDispatch* found = nullptr;
+    if (m_site == nullptr || m_site->GetData(ToBstr(key).get(), VARIANT_TRUE, &found) != S_OK || found == nullptr)
+        return nullptr;
+    void* data = nullptr;
+    const HRESULT hr = found->QueryInterface(IID_ITKData, &data);
+    found->Release();
+    if (FAILED(hr) || data == nullptr) return nullptr;
+    sender = LanDataSetString(static_cast<ITKData*>(data), u"TK_Sender"_s);
+    return static_cast<ITKData*>(data);
+}
+
+void LanGameLink::OnDataReceived(const QString& key)
+{
+    const bool probe = key == KeyOf(LanMessageKind::kAskPlugin) || key == KeyOf(LanMessageKind::kAskBuddyPlugin);
+    const bool agreement = key == KeyOf(LanMessageKind::kAgreeGame);
+    const bool inGame = key == KeyOf(LanMessageKind::kPlayer) || key == KeyOf(LanMessageKind::kChat) ||
+                        key == KeyOf(LanMessageKind::kSysInfo);
+    // Invitations, refusals and late-acceptance notices stay for the program to show; game messages
+    // stay while there is no game window to take them.
+    if (!probe && !agreement && !(inGame && m_dialog != nullptr)) return;
+    QString sender;
+    ITKData* data = Take(key, sender);
+    if (data == nullptr) return;
+    const std::optional<LanGameMessage> message = DecodeLanMessage(ReadLanDataSet(data));
+    data->Release();
+    if (probe || !message || sender.isEmpty()) return;
+    const bool opponentToMove = m_dialog != nullptr && m_dialog->board().controller().OpponentToMove();
+    if (!m_session.Admit(sender, *message, opponentToMove)) return;
+    if (agreement) {
+        OnAgreement(sender);
+    } else {
+        OnGameMessage(sender, *message);
+    }
+}
+
+void LanGameLink::OnAgreement(const QString& sender)
+{
+    if (m_values.moveCount != 0) {
+        Send(sender, LanMessageKind::kAckAgreeGame);
+        return;
+    }
+    CGameDlg* dialog = OpenDialog();
+    if (dialog == nullptr) return;
+    m_session.SetOpponent(sender);
+    dialog->SetOpponent(sender, sender, true);
+    dialog->AppendInfo(u"对方同意了你的请求，现在开始游戏，由你先下！\r\n"_s);
+}
+
+void LanGameLink::OnGameMessage(const QString& sender, const LanGameMessage& message)
+{
+    if (m_dialog == nullptr || sender != m_dialog->OpponentIp()) return;
+    switch (message.kind) {
+        case LanMessageKind::kPlayer:
+            m_dialog->OnPeerMove(message.cell);
+            break;
+        case LanMessageKind::kChat:
+            m_dialog->OnPeerChat(message.text);
+            break;
+        case LanMessageKind::kSysInfo:
+            m_dialog->OnPeerSysInfo(message.text, message.sysType, static_cast<int>(message.command));
+            // The opponent left: its later messages are nobody's.
+            if (message.command == LanCommand::kOpponentLeft) m_session.ForgetOpponent();
+            break;
+        default:
+            break;
+    }
+}
+
+void LanGameLink::OnViewData(const QString& key, const QString& button)
+{
+    QString sender;
+    ITKData* data = Take(key, sender);
+    if (data == nullptr) return;
+    data->Release();
+    if (sender.isEmpty()) return;
+    if (key == KeyOf(LanMessageKind::kAskComeGame)) {
+        if (button != u"接受"_s) {
+            Send(sender, LanMessageKind::kRefuseGame);
+            return;
+        }
+        Send(sender, LanMessageKind::kAgreeGame);
+        CGameDlg* dialog = OpenDialog();
+        if (dialog == nullptr) return;
+        m_session.SetOpponent(sender);
+        dialog->SetOpponent(sender, sender, false);
+    } else if (key == KeyOf(LanMessageKind::kAckAgreeGame) && button == u"邀请"_s) {
+        Invite(sender);
+    }
+}
+
+void LanGameLink::OnSendDataResult(const QString& address, const QString& key, long result)
+{
+    if (key == KeyOf(LanMessageKind::kAskPlugin)) {
+        // Without the program's users list the row shows the address alone.
+        if (result == 0 && m_dialog != nullptr && m_dialog->VisibleSelection() != nullptr)
+            m_dialog->VisibleSelection()->AddBuddyRow(address, {}, {}, {}, {}, address);
+    } else if (key == KeyOf(LanMessageKind::kChat)) {
+        if (result != 0 && m_dialog != nullptr && address == m_dialog->OpponentIp())
+            m_dialog->AppendInfo(u">>信息内容发送失败\r\n"_s);
+    } else if (key == KeyOf(LanMessageKind::kAskBuddyPlugin)) {
+        if (result == 0) {
+            Invite(address);
+        } else if (result == -4) {
+            FailureBox(u"对方没有黑白棋插件！\n如果您想让对方有此插件，请打开设置中的插件设置及管理面板，点击打开插件目录按钮，"
+                       "把PelorinGame.so这黑白棋插件动态库以文件形式发送给好友。对方接收时把这动态库接收在插件目录，"
+                       "再运行托维克即可。"_s);
+        } else {
+            FailureBox(u"网络原因或异常错误。请检查"_s);
+        }
+    }
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The plug-in's side of the LAN game: the one game dialog of the process, and the messages it
+// exchanges with the same plug-in on other hosts through its module site (sent as data sets, heard
+// as the site's events). Nothing from another host acts before LanGameSession admitted it.
+#include "plugin_api/tk_plugin.h"
+#include "reversi/board.h"
+#include "reversi/game_lan_link.h"
+#include "reversi/lan_game_session.h"
+
+#include <QPointer>
+
+#include <functional>
+
+class CGameDlg;
+
+class LanGameLink : public GameLanLink {
+public:
+    // site (not held here) is the plug-in's, null before Init.
+    explicit LanGameLink(ITKModuleSite* site);
+    ~LanGameLink() override;
+    LanGameLink(const LanGameLink&) = delete;
+    LanGameLink& operator=(const LanGameLink&) = delete;
+
+    // The dialog while it has a window, or null.
+    CGameDlg* Dialog() const;
+    // Creates the dialog when there is none and shows it.
+    CGameDlg* OpenDialog();
+    // Without asking and without telling the opponent (the plug-in is going away).
+    void CloseDialog();
+    // Told whenever a dialog is made, so that the library stays loaded while it lives.
+    void SetDialogMade(std::function<void(CGameDlg&)> made) { m_dialogMade = std::move(made); }
+
+    // The site's events.
+    void OnDataReceived(const QString& key);
+    void OnViewData(const QString& key, const QString& button);
+    void OnSendDataResult(const QString& address, const QString& key, long result);
+
+    void SendMove(const QString& to, int cell) override;
+    void SendSysInfo(const QString& to, const QString& text, int type, int command) override;
+    void SendChat(const QString& to, const QString& text) override;
+    void ProbeAllUsers() override;
+    void Invite(const QString& to) override;
+
+private:
+    void Send(const QString& to, const LanGameMessage& message);
+    void Send(const QString& to, LanMessageKind kind);
+    // The oldest untaken set with the key, taken; null when none. Its sender goes to sender.
+    ITKData* Take(const QString& key, QString& sender);
+    void OnAgreement(const QString& sender);
+    void OnGameMessage(const QString& sender, const LanGameMessage& message);
+
+    // The level and colours outlive the game window.
+    GameValues m_values;
+    ITKModuleSite* m_site;
+    LanGameSession m_session;
+    QPointer<CGameDlg> m_dialog;
+    std::function<void(CGameDlg&)> m_dialogMade;
+};
