@@ -30,6 +30,7 @@ class CWebPaneDlg;
 struct UpgradeFindings;
 class CSearchBarDlg;
 struct BuddyRecord;
+struct PluginSendResult;
 class MainWindowTray;
 class TrayHost;
 class CUnreadBoxDlg;
@@ -123,6 +124,8 @@ public:
     const CPluginList& Plugins() const { return m_plugins; }
     // A data set's image that a peer sent to a plug-in here (WM_PLUGIN_DATA), peer in network order.
     void OnPluginData(CByteBuffer& image, DWORD peerAddress);
+    // The outcome of a plug-in's send (WM_PLUGIN_SEND_RESULT), raised on the sending plug-in's site.
+    void OnPluginSendResult(const PluginSendResult& result);
 
     void HideToTray();
     void ShowFromTray();

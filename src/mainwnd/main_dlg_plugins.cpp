@@ -7,6 +7,8 @@
 #include "platform/message_box.h"
 #include "plugins/data_listen_socket.h"
 #include "plugins/plugin_data_intake.h"
+#include "plugins/plugin_data_sender.h"
+#include "plugins/tk_module_site.h"
 #include "plugins/tk_data_classes.h"
 
 void CMainDlg::LoadPlugins()
@@ -17,6 +19,8 @@ void CMainDlg::LoadPlugins()
     m_pPluginSiteHost = std::make_unique<EnginePluginSiteHost>(*m_pBuddyPanel);
     m_plugins.SetSettings(m_pBuddyPanel->m_pSettings);
     m_plugins.SetSiteHost(m_pPluginSiteHost.get());
+    // Plug-ins may send from their Init: the outcomes must find the window already.
+    ConnectPluginSendResults(GetSafeHwnd());
     m_plugins.LoadPlugins();
     ConnectPluginDataChannel(&m_plugins, GetSafeHwnd());
     if (m_plugins.SkippedLibraries().empty()) return;
@@ -32,4 +36,11 @@ void CMainDlg::OnPluginData(CByteBuffer& image, DWORD peerAddress)
 {
     // A set its plug-in left untaken stays queued on the plug-in's site.
     TakeInPluginData(m_plugins, image, peerAddress);
+}
+
+void CMainDlg::OnPluginSendResult(const PluginSendResult& result)
+{
+    // The site is found by its class: one that went since the send began hears nothing.
+    if (CTKModuleSite* site = m_plugins.FindSite(result.clsidText.c_str()))
+        site->FireOnSendDataResult(result.address.c_str(), result.key.c_str(), result.result);
 }
