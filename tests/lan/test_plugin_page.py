@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The plug-in page of the settings dialog on a real X server (Xvfb with openbox), driven as a user:
 the page lists the running test plug-in and the paused one; the user stops the running one, opens its
-own settings (it still runs until the next start) and presses OK; the paused text is stored, and the
-next start leaves that plug-in paused.
+own settings (it still runs until the next start), runs the paused one and presses OK; the paused text
+is stored, and the next start follows it. The tray menu's "插件设置及管理" opens the manager with the
+same list, where the plug-in stopped before is run again.
 
 Screenshots go to the folder TOVIK_SCREENSHOTS names (default: "screenshots" in the working folder)."""
 
@@ -16,18 +17,14 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import netlab  # noqa: E402
 from test_chat_window import MAIN_TITLE, Desktop, x_server  # noqa: E402
 from test_hostile_files import stored_setting, write_settings  # noqa: E402
+from test_plugin_send import log_lines  # noqa: E402
+from test_tray_host import Tray, docked_icons  # noqa: E402
 
 CLASS_A = "{5A1E0001-0000-4000-8000-00000000000A}"
 CLASS_B = "{5A1E0002-0000-4000-8000-00000000000B}"
 ROW_A, ROW_B = (232, 98), (232, 128)  # the list's rows in the dialog, running plug-ins first
 TOGGLE, OWN_SETTINGS, OK = (214, 314), (300, 314), (634, 577)
-
-
-def log_lines(path):
-    if not os.path.exists(path):
-        return []
-    with open(path, encoding="utf-8") as read:
-        return read.read().splitlines()
+MANAGER_ROW_2, MANAGER_TOGGLE, MANAGER_OK = (67, 104), (51, 328), (582, 378)  # in the plug-in manager
 
 
 class PluginPageOnTheDesktop(unittest.TestCase):
@@ -74,9 +71,36 @@ class PluginPageOnTheDesktop(unittest.TestCase):
 
             # The next start runs B and keeps A paused.
             os.remove(log)
+            tray = Tray(display)
+            tray.start()
+            self.addCleanup(lambda: tray.process and tray.stop())
             program = a.run([os.environ["TOVIK_BINARY"]], env={"DISPLAY": display, "TOVIK_TEST_PLUGIN_LOG": log})
             netlab.wait_until(lambda: "B Init" in log_lines(log), 15, "B's Init at the next start")
             self.assertNotIn("A Init", log_lines(log))
+
+            # The tray menu's "插件设置及管理" opens the manager, which lists them so.
+            x, y, w, h = netlab.wait_until(lambda: docked_icons(display), 15, "the tray icon")[0]
+            desk.run("mousemove", str(x + w // 2), str(y + h // 2))
+            time.sleep(0.3)
+            desk.run("click", "3")
+            time.sleep(0.8)
+            desk.shot("tray-menu")
+            # Its enabled items from the top: open, system, appearance, multi-send, transfers, day plan,
+            # then the plug-in manager.
+            desk.run("key", *["Down"] * 7, "Return")
+            manager = desk.wait_visible("^托维克插件设置及管理$")
+            desk.run("windowactivate", "--sync", manager)
+            time.sleep(0.8)
+            desk.shot("plugin-manager")
+            # B runs (first row); A, paused, is run again from the next start.
+            desk.click(manager, *MANAGER_ROW_2)
+            desk.click(manager, *MANAGER_TOGGLE)
+            time.sleep(0.3)
+            desk.shot("plugin-manager-marked")
+            desk.click(manager, *MANAGER_OK)
+            netlab.wait_until(lambda: not desk.visible("^托维克插件设置及管理$"), 10, "the manager to close")
+            self.assertEqual(stored_setting(a, "PluginsPauseClsid"), b"")
+            self.assertTrue(program.running(), program.errors())
             self.assertEqual(program.stop(grace=10), 0, program.errors())
 
 
