@@ -31,31 +31,42 @@ constexpr int kMaxSendsPerPeer = 4;
 constexpr int kMaxSendsAtOnce = 32;
 constexpr DWORD kMaxImageBytes = 4 * 1024 * 1024;
 
-std::mutex g_mutex;
-HWND g_receiver = nullptr;
-std::map<DWORD, int> g_sendsPerPeer;
-int g_sendsAtOnce = 0;
+// What the send threads share. Never destroyed: a thread still waiting on its peer when the program
+// ends must not find it gone.
+struct SendState {
+    std::mutex mutex;
+    HWND receiver = nullptr;
+    std::map<DWORD, int> sendsPerPeer;
+    int sendsAtOnce = 0;
+};
+SendState& State()
+{
+    static SendState* state = new SendState;
+    return *state;
+}
 
 HWND Receiver()
 {
-    std::lock_guard lock(g_mutex);
-    return g_receiver;
+    std::lock_guard lock(State().mutex);
+    return State().receiver;
 }
 
 bool TakeSendSlot(DWORD peer)
 {
-    std::lock_guard lock(g_mutex);
-    if (g_sendsAtOnce >= kMaxSendsAtOnce || g_sendsPerPeer[peer] >= kMaxSendsPerPeer) return false;
-    ++g_sendsAtOnce;
-    ++g_sendsPerPeer[peer];
+    SendState& state = State();
+    std::lock_guard lock(state.mutex);
+    if (state.sendsAtOnce >= kMaxSendsAtOnce || state.sendsPerPeer[peer] >= kMaxSendsPerPeer) return false;
+    ++state.sendsAtOnce;
+    ++state.sendsPerPeer[peer];
     return true;
 }
 
 void ReleaseSendSlot(DWORD peer)
 {
-    std::lock_guard lock(g_mutex);
-    --g_sendsAtOnce;
-    if (--g_sendsPerPeer[peer] == 0) g_sendsPerPeer.erase(peer);
+    SendState& state = State();
+    std::lock_guard lock(state.mutex);
+    --state.sendsAtOnce;
+    if (--state.sendsPerPeer[peer] == 0) state.sendsPerPeer.erase(peer);
 }
 
 // A blocking connection to the peer, or INVALID_SOCKET when it is not made within the wait.
@@ -149,6 +160,6 @@ void PluginDataSender::StartSendJob(CTKModuleSite& site, const std::string& dott
 
 void ConnectPluginSendResults(HWND receiver)
 {
-    std::lock_guard lock(g_mutex);
-    g_receiver = receiver;
+    std::lock_guard lock(State().mutex);
+    State().receiver = receiver;
 }
