@@ -5,14 +5,17 @@
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringList>
+#include <QTableWidget>
 
 #include <algorithm>
 
@@ -142,4 +145,21 @@ std::string EditText(const QLineEdit* edit)
 void SetEditText(QLineEdit* edit, const std::string& text)
 {
     edit->setText(GbkToQString(text));
+}
+
+QTableWidget* DialogReportList(QWidget* dialog, int id, const std::vector<std::pair<const char*, int>>& columns)
+{
+    auto* list = new QTableWidget(dialog);
+    list->setObjectName(QString::number(id));
+    list->setColumnCount(static_cast<int>(columns.size()));
+    for (int column = 0; column < list->columnCount(); ++column) {
+        list->setHorizontalHeaderItem(column, new QTableWidgetItem(GbkToQString(columns[column].first)));
+        list->setColumnWidth(column, columns[column].second);
+    }
+    list->verticalHeader()->hide();
+    list->setShowGrid(true);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return list;
 }

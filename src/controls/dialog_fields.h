@@ -16,9 +16,13 @@ class QHBoxLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QTableWidget;
 class QWidget;
 
 QPushButton* DialogButton(QWidget* dialog, int id, const char* text);
+// A report list with the id: the columns' titles and widths in pixels, whole rows selected one at a
+// time, grid lines, nothing edited in place.
+QTableWidget* DialogReportList(QWidget* dialog, int id, const std::vector<std::pair<const char*, int>>& columns);
 QCheckBox* DialogCheckBox(QWidget* dialog, int id, const char* text);
 // A drop-down list with the id holding "00" up to count - 1 in two digits (hours, minutes, seconds).
 QComboBox* DialogNumberList(QWidget* dialog, int id, int count);

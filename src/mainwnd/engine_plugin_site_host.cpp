@@ -23,3 +23,11 @@ std::map<std::string, std::string> EnginePluginSiteHost::BuddyVersions() const
     }
     return versions;
 }
+
+PluginSendJobs* EnginePluginSiteHost::SendJobs() const
+{
+    if (m_engine.m_pMsgManager == nullptr) return nullptr;
+    // Read at each send: a change of the settings may have moved the messenger port.
+    m_sender.SetMessengerPort(m_engine.m_pMsgManager->m_port);
+    return &m_sender;
+}

@@ -18,6 +18,7 @@
 #include "mainwnd/schedule_folder_caption.h"
 #include "mainwnd/schedule_panel_opening.h"
 #include "plugins/data_listen_socket.h"
+#include "plugins/plugin_data_sender.h"
 #include "mainwnd/search_bar_dlg.h"
 #include "mainwnd/unread_box_dlg.h"
 #include "mainwnd/update_notice_dlg.h"
@@ -95,6 +96,7 @@ LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return OnCreate();
         case WM_DESTROY:
             ConnectPluginDataChannel(nullptr, nullptr);
+            ConnectPluginSendResults(nullptr);
             UnregisterHotKey(GetSafeHwnd(), kUnreadHotKey);
             m_pTray->TrayCommand(2, QIcon(), nullptr);
             return 0;
@@ -103,6 +105,9 @@ LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         case WM_PLUGIN_DATA:
             OnPluginData(*reinterpret_cast<CByteBuffer*>(wParam), static_cast<DWORD>(lParam));
+            return 0;
+        case WM_PLUGIN_SEND_RESULT:
+            OnPluginSendResult(*reinterpret_cast<const PluginSendResult*>(wParam));
             return 0;
         case WM_TIMER:
             OnTimer(wParam);

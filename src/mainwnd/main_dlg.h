@@ -30,6 +30,8 @@ class CWebPaneDlg;
 struct UpgradeFindings;
 class CSearchBarDlg;
 struct BuddyRecord;
+struct PluginSendResult;
+struct PluginPanelLinks;
 class MainWindowTray;
 class TrayHost;
 class CUnreadBoxDlg;
@@ -50,6 +52,7 @@ constexpr UINT ID_APP_QUIT = 32809;          // the tray menu's quit command
 constexpr UINT ID_SHOW_MAIN_WINDOW = 32771;  // the tray menu's open command
 constexpr UINT ID_TRANSFER_MONITOR = 33080;  // "文件传送监视(&F)"
 constexpr UINT ID_DAY_PLAN = 33077;          // "今日安排记事"
+constexpr UINT ID_PLUGIN_MANAGER = 33174;    // "插件设置及管理"
 constexpr UINT_PTR kTrayWatchTimer = 0x129;
 constexpr UINT kTrayWatchMs = 1000;
 constexpr UINT_PTR kVersionCheckTimer = 6;   // once, 30 s after start
@@ -123,6 +126,13 @@ public:
     const CPluginList& Plugins() const { return m_plugins; }
     // A data set's image that a peer sent to a plug-in here (WM_PLUGIN_DATA), peer in network order.
     void OnPluginData(CByteBuffer& image, DWORD peerAddress);
+    // The loaded plug-ins as the plug-in page and manager list them, and their folder (empty without
+    // settings). OpenPluginManager runs the manager.
+    PluginPanelLinks PluginLinks() const;
+    std::string PluginFolderText() const;
+    void OpenPluginManager();
+    // The outcome of a plug-in's send (WM_PLUGIN_SEND_RESULT), raised on the sending plug-in's site.
+    void OnPluginSendResult(const PluginSendResult& result);
 
     void HideToTray();
     void ShowFromTray();

@@ -132,6 +132,9 @@ void CMainDlg::RegisterCommands()
         },
         [this](UINT) { return CommandState{m_pSchedulePanel != nullptr, false}; });
 
+    m_commands.Add(ID_PLUGIN_MANAGER, 0, [this](UINT) { OpenPluginManager(); },
+                   [settingsOf](UINT) { return CommandState{settingsOf() != nullptr, false}; });
+
     // The buddy panel's commands that a main-menu command stands for.
     const auto toPanel = [this, panelReady](UINT panelCommand) {
         return [this, panelReady, panelCommand](UINT id) {

@@ -4,9 +4,14 @@
 #include "common/byte_buffer.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/engine_plugin_site_host.h"
+#include "common/settings.h"
+#include "mainwnd/plugin_manager_dlg.h"
 #include "platform/message_box.h"
 #include "plugins/data_listen_socket.h"
 #include "plugins/plugin_data_intake.h"
+#include "plugins/plugin_data_sender.h"
+#include "plugins/plugin_info.h"
+#include "plugins/tk_module_site.h"
 #include "plugins/tk_data_classes.h"
 
 void CMainDlg::LoadPlugins()
@@ -17,6 +22,8 @@ void CMainDlg::LoadPlugins()
     m_pPluginSiteHost = std::make_unique<EnginePluginSiteHost>(*m_pBuddyPanel);
     m_plugins.SetSettings(m_pBuddyPanel->m_pSettings);
     m_plugins.SetSiteHost(m_pPluginSiteHost.get());
+    // Plug-ins may send from their Init: the outcomes must find the window already.
+    ConnectPluginSendResults(GetSafeHwnd());
     m_plugins.LoadPlugins();
     ConnectPluginDataChannel(&m_plugins, GetSafeHwnd());
     if (m_plugins.SkippedLibraries().empty()) return;
@@ -32,4 +39,44 @@ void CMainDlg::OnPluginData(CByteBuffer& image, DWORD peerAddress)
 {
     // A set its plug-in left untaken stays queued on the plug-in's site.
     TakeInPluginData(m_plugins, image, peerAddress);
+}
+
+void CMainDlg::OnPluginSendResult(const PluginSendResult& result)
+{
+    // The site is found by its class: one that went since the send began hears nothing.
+    if (CTKModuleSite* site = m_plugins.FindSite(result.clsidText.c_str()))
+        site->FireOnSendDataResult(result.address.c_str(), result.key.c_str(), result.result);
+}
+
+PluginPanelLinks CMainDlg::PluginLinks() const
+{
+    PluginPanelLinks links;
+    links.rows = [this] {
+        std::vector<PluginRow> rows;
+        for (const auto* list : {&m_plugins.Running(), &m_plugins.Paused()}) {
+            for (const CPluginInfo* info : *list)
+                rows.push_back({info->name, info->author, info->description, info->dllPath, info->clsidText,
+                                list == &m_plugins.Running()});
+        }
+        return rows;
+    };
+    links.showSettings = [this](const std::string& clsidText) {
+        for (const CPluginInfo* info : m_plugins.Running())
+            if (info->clsidText == clsidText && info->plugin != nullptr) info->plugin->ShowSettings();
+    };
+    return links;
+}
+
+std::string CMainDlg::PluginFolderText() const
+{
+    const CSettings* settings = m_pBuddyPanel != nullptr ? m_pBuddyPanel->m_pSettings : nullptr;
+    return settings != nullptr ? CPluginList::PluginFolder(*settings) : std::string();
+}
+
+void CMainDlg::OpenPluginManager()
+{
+    CSettings* settings = m_pBuddyPanel != nullptr ? m_pBuddyPanel->m_pSettings : nullptr;
+    if (settings == nullptr) return;
+    CPluginManagerDlg dialog;
+    dialog.DoModal(*settings, PluginLinks(), PluginFolderText());
 }

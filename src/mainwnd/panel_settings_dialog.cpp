@@ -116,6 +116,10 @@ SettingsDlgLinks CBuddyPanelDlg::SettingsLinksOfPanel()
         return std::string();
     };
     links.reapplyMemoToBuddyView = [this] { ShowMemoDataAnew(); };
+    if (m_pMainDlg != nullptr) {
+        links.plugins = m_pMainDlg->PluginLinks();
+        links.pluginFolder = m_pMainDlg->PluginFolderText();
+    }
     links.exportMemoGroups = [this] {
         if (m_pMainDlg != nullptr) m_pMainDlg->SendMessage(WM_COMMAND, ID_EXPORT_MEMO_GROUPS);
     };

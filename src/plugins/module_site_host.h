@@ -10,6 +10,15 @@
 class CByteBuffer;
 class CTKModuleSite;
 
+// The outcomes of a send, as OnSendDataResult gives them.
+enum PluginSendCode : long {
+    kPluginSendDone = 0,
+    kPluginSendWriteFailed = -1,
+    kPluginSendNoConnection = -2,
+    kPluginSendError = -3,
+    kPluginSendPeerLacksPlugin = -4,
+};
+
 // Carries one set's byte image to the same plug-in on one address, on a thread of its own, and
 // reports the outcome on the user-interface thread with the site's FireOnSendDataResult. The
 // plug-in data channel implements it.

@@ -13,8 +13,6 @@
 namespace {
 
 constexpr char kNoPluginsVersion[] = "2.4";
-constexpr long kPeerLacksPlugin = -4;
-constexpr long kNoConnection = -2;
 
 // The pieces of the "|"-separated list, trimmed of white space, empty ones dropped.
 std::vector<std::string> SplitAddresses(const std::string& list)
@@ -97,7 +95,7 @@ HRESULT CTKModuleSite::SendData(BSTR addresses, IDispatch* data)
         // One address is looked up by its value, so any spelling of it finds the buddy.
         const auto found = versions.find(FormatIpAddress(ParseIpAddress(targets[0].c_str())));
         if (found != versions.end() && found->second == kNoPluginsVersion) {
-            FireOnSendDataResult(targets[0].c_str(), key.c_str(), kPeerLacksPlugin);
+            FireOnSendDataResult(targets[0].c_str(), key.c_str(), kPluginSendPeerLacksPlugin);
             return S_FALSE;
         }
         Send(targets[0], key, image);
@@ -106,7 +104,7 @@ HRESULT CTKModuleSite::SendData(BSTR addresses, IDispatch* data)
     for (const std::string& address : targets) {
         const auto found = versions.find(address);
         if (found != versions.end() && found->second == kNoPluginsVersion) {
-            FireOnSendDataResult(address.c_str(), key.c_str(), kPeerLacksPlugin);
+            FireOnSendDataResult(address.c_str(), key.c_str(), kPluginSendPeerLacksPlugin);
         } else {
             Send(address, key, image);
         }
@@ -119,7 +117,7 @@ void CTKModuleSite::Send(const std::string& address, const std::string& key, con
     PluginSendJobs* jobs = m_host != nullptr ? m_host->SendJobs() : nullptr;
     auto copy = std::make_unique<CByteBuffer>();
     if (jobs == nullptr || copy->Append(image.GetData(), image.GetLength()) != image.GetLength()) {
-        FireOnSendDataResult(address.c_str(), key.c_str(), kNoConnection);
+        FireOnSendDataResult(address.c_str(), key.c_str(), kPluginSendNoConnection);
         return;
     }
     jobs->StartSendJob(*this, address, key, std::move(copy));

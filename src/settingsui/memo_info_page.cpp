@@ -26,23 +26,6 @@ void Tell(HWND owner, const char* text)
     MessageBox(owner, text, "提示", MB_OK | MB_ICONINFORMATION);
 }
 
-QTableWidget* MemoTable(QWidget* page, int id, const std::vector<std::pair<const char*, int>>& columns)
-{
-    auto* list = new QTableWidget(page);
-    list->setObjectName(QString::number(id));
-    list->setColumnCount(static_cast<int>(columns.size()));
-    for (int column = 0; column < list->columnCount(); ++column) {
-        list->setHorizontalHeaderItem(column, new QTableWidgetItem(GbkToQString(columns[column].first)));
-        list->setColumnWidth(column, columns[column].second);
-    }
-    list->verticalHeader()->hide();
-    list->setShowGrid(true);
-    list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    return list;
-}
-
 void AddTableRow(QTableWidget* list, const std::vector<std::string>& texts)
 {
     const int row = list->rowCount();
@@ -64,8 +47,8 @@ QGroupBox* ListBox(QWidget* page, const char* title, QTableWidget* list, QHBoxLa
 
 CMemoInfoPage::CMemoInfoPage(QWidget* parent)
     : CSettingsPage(379, "自定义信息设置", parent),
-      m_groupList(MemoTable(this, kGroupListId, {{"MAC地址", 160}, {"组名", 80}})),
-      m_memoList(MemoTable(this, kMemoListId,
+      m_groupList(DialogReportList(this, kGroupListId, {{"MAC地址", 160}, {"组名", 80}})),
+      m_memoList(DialogReportList(this, kMemoListId,
                            {{"备注名", 80}, {"办公电话", 80}, {"家里电话", 80}, {"手机", 80}, {"邮箱", 80},
                             {"地址", 80}, {"其他", 80}, {"MAC地址", 160}}))
 {

@@ -12,6 +12,7 @@
 #include "settingsui/network_page.h"
 #include "settingsui/personal_info_page.h"
 #include "settingsui/personalize_page.h"
+#include "settingsui/plugin_page.h"
 #include "settingsui/send_recv_page.h"
 #include "settingsui/spam_filter_page.h"
 #include "settingsui/subnet_ip_page.h"
@@ -66,6 +67,7 @@ CSettingsDlg::CSettingsDlg() : m_tree(new QTreeWidget(this)), m_pageArea(new QSt
     m_pages[kSpamFilter] = new CSpamFilterPage(this);
     m_pages[kMemoInfo] = new CMemoInfoPage(this);
     m_pages[kPersonalize] = new CPersonalizePage(this);
+    m_pages[kPlugin] = new CPluginPage(this);
 
     m_tree->setObjectName(QString::number(kPageTreeId));
     m_tree->setHeaderHidden(true);

@@ -3,6 +3,7 @@
 // buddy panel), so that the pages know nothing of the panel or the main window. A link that is not
 // set does nothing: a dialog without an owner only edits the settings.
 #include "platform/win_types.h"
+#include "settingsui/plugin_pause_rules.h"
 
 #include <functional>
 #include <string>
@@ -42,6 +43,9 @@ struct SettingsDlgLinks {
     std::function<void()> exportMemoGroups;
     std::function<void()> importMemoGroups;
     std::function<void()> reapplyMemoToBuddyView;
+    // The loaded plug-ins for the plug-in page, and their folder.
+    PluginPanelLinks plugins;
+    std::string pluginFolder;
     // Settings kept beside the program: storage, work directory and log path cannot be changed.
     bool localMode = false;
 };

@@ -17,14 +17,6 @@
 
 namespace {
 
-struct Column {
-    const char* title;
-    int width;
-};
-constexpr Column kColumns[] = {
-    {"序号", 40}, {"屏蔽内容", 150}, {"条件一", 120}, {"条件二", 120}, {"条件三", 120}, {"执行", 150}, {"通知对方内容", 150},
-};
-
 void Tell(HWND owner, const char* text)
 {
     MessageBox(owner, text, "提示", MB_OK | MB_ICONINFORMATION);
@@ -33,18 +25,11 @@ void Tell(HWND owner, const char* text)
 }  // namespace
 
 CSpamFilterPage::CSpamFilterPage(QWidget* parent)
-    : CSettingsPage(378, "屏蔽垃圾信息设置", parent), m_list(new QTableWidget(this))
+    : CSettingsPage(378, "屏蔽垃圾信息设置", parent),
+      m_list(DialogReportList(this, 1159,
+                              {{"序号", 40}, {"屏蔽内容", 150}, {"条件一", 120}, {"条件二", 120}, {"条件三", 120},
+                               {"执行", 150}, {"通知对方内容", 150}}))
 {
-    m_list->setObjectName("1159");
-    m_list->setColumnCount(static_cast<int>(std::size(kColumns)));
-    for (int column = 0; column < m_list->columnCount(); ++column) {
-        m_list->setHorizontalHeaderItem(column, new QTableWidgetItem(GbkToQString(kColumns[column].title)));
-        m_list->setColumnWidth(column, kColumns[column].width);
-    }
-    m_list->verticalHeader()->hide();
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setMinimumHeight(300);
     Body()->addWidget(m_list);
     auto* buttons = new QHBoxLayout;

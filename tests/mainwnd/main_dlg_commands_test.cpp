@@ -131,10 +131,10 @@ TEST_F(MainDlgCommandsTest, SkinSchemesSetTheEightColoursAndRepaintTheBars)
     }
 }
 
-TEST_F(MainDlgCommandsTest, ItemsOfWindowsTheProgramLacksAreGreyed)
+TEST_F(MainDlgCommandsTest, ItemsOfWindowsThatExistAreEnabled)
 {
     panel->CreateWindowHandle();
-    EXPECT_FALSE(window->OnUpdateCommand(33174).enabled);  // the plug-in manager
+    EXPECT_TRUE(window->OnUpdateCommand(33174).enabled);  // the plug-in manager, with the settings
     EXPECT_TRUE(window->OnUpdateCommand(33077).enabled);  // the day plan, over the schedule folder
     EXPECT_TRUE(window->OnUpdateCommand(33078).enabled);  // the settings dialog
     EXPECT_TRUE(window->OnUpdateCommand(33115).enabled);  // the online help opens in the browser

@@ -134,7 +134,7 @@ TEST_F(TrayMenuTest, TheMenuHoldsEveryItemWithItsIdInItsPlace)
         "33079 多人群发(&M)",
         "33080 文件传送监视(&F)",
         "33077 今日安排记事",
-        "~33174 插件设置及管理",
+        "33174 插件设置及管理",
         "-",
         "~> 最近联系人",
         "  ~32776 (无)",

@@ -2,7 +2,8 @@
 // classes, A and B, and writes what happens to them, one line each, to the file named by the
 // environment variable TOVIK_TEST_PLUGIN_LOG: "A Init", "A Uninit", "A event <number> <arguments>",
 // "A took <key> from <TK_Sender>", "A made a data set". On OnDataReceived it takes the arrived set
-// when its key starts with "take". Compile definitions make the broken variants the tests need:
+// when its key starts with "take". When TOVIK_TEST_PLUGIN_SEND_TO holds a "|"-separated address list,
+// A sends a set with the key "take-hello" there from its Init. Compile definitions make the broken variants the tests need:
 // TK_TEST_PLUGIN_ABI (another interface version), TK_TEST_PLUGIN_NO_CLASS_LIST (an export missing),
 // TK_TEST_PLUGIN_CRASH (dies while the program reads its classes), TK_TEST_PLUGIN_THROW (B's Init
 // throws).
@@ -160,6 +161,17 @@ public:
         if (CoCreateInstance(CLSID_TKData, nullptr, CLSCTX_INPROC_SERVER, IID_ITKData,
                              reinterpret_cast<void**>(&data)) == S_OK) {
             Log(m_tag + " made a data set");
+            const char* sendTo = std::getenv("TOVIK_TEST_PLUGIN_SEND_TO");
+            if (m_tag == "A" && sendTo != nullptr) {
+                BSTR key = Wide("TK_Key");
+                BSTR value = Wide("take-hello");
+                BSTR addresses = Wide(sendTo);
+                data->SetString(key, value);
+                Log(m_tag + " send " + std::to_string(m_site->SendData(addresses, data)));
+                SysFreeString(addresses);
+                SysFreeString(value);
+                SysFreeString(key);
+            }
             data->Release();
         }
         return S_OK;
