@@ -85,9 +85,9 @@ class PluginPageOnTheDesktop(unittest.TestCase):
             desk.run("click", "3")
             time.sleep(0.8)
             desk.shot("tray-menu")
-            # Its enabled items from the top: open, system, appearance, multi-send, transfers, day plan,
-            # then the plug-in manager.
-            desk.run("key", *["Down"] * 7, "Return")
+            # Its enabled items from the top: open, system, appearance, information, multi-send,
+            # transfers, day plan, then the plug-in manager.
+            desk.run("key", *["Down"] * 8, "Return")
             manager = desk.wait_visible("^托维克插件设置及管理$")
             desk.run("windowactivate", "--sync", manager)
             time.sleep(0.8)
