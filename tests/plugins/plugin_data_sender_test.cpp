@@ -18,6 +18,9 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <chrono>
+#include <mutex>
+#include <condition_variable>
 #include <vector>
 
 using namespace std::string_literals;
@@ -90,14 +93,25 @@ public:
                         got.append(piece, static_cast<size_t>(n));
                 }
                 ::close(connection);
-                received.push_back(got);
+                std::lock_guard<std::mutex> hold(m_lock);
+                m_received.push_back(got);
+                m_arrived.notify_all();
             });
         }
     }
+    // What the first `count` connections sent, once they have closed (fewer when the wait ran out).
+    std::vector<std::string> Received(size_t count)
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        m_arrived.wait_for(hold, std::chrono::seconds(10), [&] { return m_received.size() >= count; });
+        return m_received;
+    }
     unsigned port = 0;
-    std::vector<std::string> received;
 
 private:
+    std::mutex m_lock;
+    std::condition_variable m_arrived;
+    std::vector<std::string> m_received;
     std::string m_answer;
     int m_listener;
     std::vector<std::thread> m_threads;
@@ -153,8 +167,9 @@ TEST_F(PluginSendTest, ThePeerThatRunsThePluginGetsTheNameBlockAndTheImage)
     ASSERT_TRUE(WaitForOutcomes(1));
     serve.join();
     EXPECT_EQ(Outcomes(), std::vector<std::string>{"127.0.0.1 hello 0"});
-    ASSERT_EQ(peer.received.size(), 1u);
-    const std::string& got = peer.received[0];
+    const std::vector<std::string> received = peer.Received(1);
+    ASSERT_EQ(received.size(), 1u);
+    const std::string& got = received[0];
     EXPECT_EQ(got.substr(0, 40), std::string(kClassA) + std::string(40 - 38, '\0'));
     EXPECT_NE(got.find("TK_ModuleClsID"), std::string::npos);
     EXPECT_NE(got.find("hello"), std::string::npos);
@@ -168,8 +183,9 @@ TEST_F(PluginSendTest, EachFailureEndsInItsOwnOutcome)
     Send("127.0.0.1", "refused");
     ASSERT_TRUE(WaitForOutcomes(1));
     serve.join();
-    EXPECT_EQ(refusing.received.size(), 1u);
-    EXPECT_EQ(refusing.received[0].size(), 40u);  // no image after "NODLL"
+    const std::vector<std::string> received = refusing.Received(1);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].size(), 40u);  // no image after "NODLL"
 
     // An image larger than any receiver takes fails at once; so does an address that is no address.
     Send("127.0.0.1", "large", 5 << 20);
