@@ -17,5 +17,6 @@ void CChatDlg::OnFacePicker()
     if (m_peers.empty()) return;
     // A peer of this program reads emoticons as their codes; others get them as pictures.
     const BOOL useValue = (m_peers.front()->status & kStatusFaceCodes) != 0;
-    OpenFacePicker(m_pFacePicker, m_btnFaces, m_editInput, m_pSettings, useValue);
+    OpenFacePicker(m_pFacePicker, m_btnFaces, m_editInput, m_pSettings, useValue,
+                   [this] { return m_bDoodleMode ? &m_doodle.Board() : nullptr; });
 }

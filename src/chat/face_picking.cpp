@@ -4,6 +4,7 @@
 #include "chat/msg_rich_edit.h"
 #include "common/path_helpers.h"
 #include "common/string_helpers.h"
+#include "media/doodle_board.h"
 #include "media/face_picker_dlg.h"
 
 #include <QGuiApplication>
@@ -24,6 +25,18 @@ DWORD CustomFaceId(const std::string& name, std::string& extension)
 
 }  // namespace
 
+bool FloatPickedFace(CDoodleBoard& board, const std::string& path, int index)
+{
+    if (index >= 0 && index < kBuiltinPickerFaces) {
+        board.PasteBitmap(StillFaceImage(index), TRUE);
+    } else {
+        std::string extension;
+        const DWORD id = CustomFaceId(std::string(TrimWhiteSpace(GetPathFileName(path))), extension);
+        if (id != 0 && (extension == "gif" || extension == "bmp")) board.InsertPictureFile(path);
+    }
+    return !(QGuiApplication::keyboardModifiers() & Qt::ControlModifier);
+}
+
 bool InsertPickedFace(CMsgRichEdit& input, const std::string& path, int index, BOOL useValue)
 {
     if (index >= 0 && index < kBuiltinPickerFaces) {
@@ -41,7 +54,7 @@ bool InsertPickedFace(CMsgRichEdit& input, const std::string& path, int index, B
 }
 
 void OpenFacePicker(std::unique_ptr<CFacePickerDlg>& picker, QWidget& button, CMsgRichEdit& input,
-                    CSettings* settings, BOOL useValue)
+                    CSettings* settings, BOOL useValue, std::function<CDoodleBoard*()> doodleBoard)
 {
     if (!picker) {
         picker = std::make_unique<CFacePickerDlg>(button.window());
@@ -50,8 +63,10 @@ void OpenFacePicker(std::unique_ptr<CFacePickerDlg>& picker, QWidget& button, CM
     picker->m_pSettings = settings;
     picker->LoadFaces();
     CFacePickerDlg* shown = picker.get();
-    picker->m_callback = [shown, &input, useValue](const std::string& path, int index) {
-        if (InsertPickedFace(input, path, index, useValue)) shown->hide();
+    picker->m_callback = [shown, &input, useValue, doodleBoard](const std::string& path, int index) {
+        CDoodleBoard* board = doodleBoard ? doodleBoard() : nullptr;
+        if (board != nullptr ? FloatPickedFace(*board, path, index) : InsertPickedFace(input, path, index, useValue))
+            shown->hide();
     };
     picker->PopupAt(QRect(button.mapToGlobal(QPoint(0, 0)), button.size()));
 }

@@ -131,5 +131,6 @@ void CMultiChatDlg::OnSendPictureFile()
 
 void CMultiChatDlg::OnFacePicker()
 {
-    OpenFacePicker(m_pFacePicker, m_btnFaces, m_editInput, m_pSettings, TRUE);
+    OpenFacePicker(m_pFacePicker, m_btnFaces, m_editInput, m_pSettings, TRUE,
+                   [this] { return m_bDoodleMode ? &m_doodle.Board() : nullptr; });
 }

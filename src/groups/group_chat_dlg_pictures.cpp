@@ -17,7 +17,8 @@ void CGroupChatDlg::OnSendPicture()
 
 void CGroupChatDlg::OnFace()
 {
-    OpenFacePicker(m_pFacePicker, m_btnFaces, m_editInput, m_pSettings, TRUE);
+    OpenFacePicker(m_pFacePicker, m_btnFaces, m_editInput, m_pSettings, TRUE,
+                   [this] { return m_bDoodleMode ? &m_doodle.Board() : nullptr; });
 }
 
 void CGroupChatDlg::SendPicture(DWORD picId, CMsgRichEdit* source)

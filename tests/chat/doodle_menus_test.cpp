@@ -4,6 +4,7 @@
 #include "chat/clip_block.h"
 #include "chat/doodle_input_area.h"
 #include "chat/doodle_menus.h"
+#include "chat/face_picking.h"
 #include "chat/msg_rich_edit.h"
 #include "common/packed_dib.h"
 #include "common/settings.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFontDialog>
 #include <QMenu>
 #include <QMimeData>
@@ -215,3 +217,36 @@ TEST(DoodlePaste, TheChatWindowsOwnClipboardBlockPastesItsFirstPicture)
 }
 
 }  // namespace
+
+// In doodle mode a face picked in the emoticon popup floats on the board, a built-in one as its picture
+// and a custom one from its file; a file whose name is no face id floats nothing.
+TEST(DoodleFaces, APickedFaceFloatsOnTheBoard)
+{
+    QWidget window;
+    window.resize(400, 300);
+    struct Owner : MessageWindow {} owner;
+    owner.CreateWindowHandle();
+    DoodleInputArea area;
+    area.Create(window, owner, nullptr);
+    area.Place(true, QRect(0, 0, 400, 200), 200, true);
+
+    EXPECT_TRUE(FloatPickedFace(area.Board(), "", 3));
+    EXPECT_EQ(area.Board().GetTool(), kDoodleFloating);
+    const RECT shown = area.Board().Canvas()->ObjectRect();
+    EXPECT_GT(shown.right - shown.left, 0);
+
+    const QString folder = QDir::tempPath() + QStringLiteral("/tovik-doodle-faces");
+    QDir().mkpath(folder);
+    QImage face(12, 9, QImage::Format_RGB32);
+    face.fill(Qt::red);
+    ASSERT_TRUE(face.save(folder + QStringLiteral("/0000abcd.bmp")));
+    ASSERT_TRUE(face.save(folder + QStringLiteral("/notaface.bmp")));
+    area.SendCommand(kDoodleRectangle, 0);
+    FloatPickedFace(area.Board(), QStringToGbk(folder) + "/notaface.bmp", -1);
+    EXPECT_EQ(area.Board().GetTool(), kDoodleRectangle);
+    FloatPickedFace(area.Board(), QStringToGbk(folder) + "/0000abcd.bmp", -1);
+    EXPECT_EQ(area.Board().GetTool(), kDoodleFloating);
+    const RECT custom = area.Board().Canvas()->ObjectRect();
+    EXPECT_EQ(QSize(custom.right - custom.left, custom.bottom - custom.top), QSize(12, 9));
+    QDir(folder).removeRecursively();
+}
