@@ -179,15 +179,25 @@ TEST(DoodleTextFont, TheChatFontDialogGivesTheTextBoxItsFontAndColour)
 
 namespace {
 
+// A window's doodle input area, shown with its board, and the board's owner.
+struct BoardInAWindow {
+    BoardInAWindow()
+    {
+        window.resize(400, 300);
+        owner.CreateWindowHandle();
+        area.Create(window, owner, nullptr);
+        area.Place(true, QRect(0, 0, 400, 200), 200, true);
+    }
+    struct Owner : MessageWindow {};
+    QWidget window;
+    Owner owner;
+    DoodleInputArea area;
+};
+
 TEST(DoodlePaste, TheChatWindowsOwnClipboardBlockPastesItsFirstPicture)
 {
-    QWidget window;
-    window.resize(400, 300);
-    struct Owner : MessageWindow {} owner;
-    owner.CreateWindowHandle();
-    DoodleInputArea area;
-    area.Create(window, owner, nullptr);
-    area.Place(true, QRect(0, 0, 400, 200), 200, true);
+    BoardInAWindow board;
+    DoodleInputArea& area = board.area;
     QImage picture(10, 8, QImage::Format_RGB32);
     picture.fill(Qt::blue);
     HGLOBAL dib = BitmapToDib(picture, 24);
@@ -222,18 +232,13 @@ TEST(DoodlePaste, TheChatWindowsOwnClipboardBlockPastesItsFirstPicture)
 // and a custom one from its file; a file whose name is no face id floats nothing.
 TEST(DoodleFaces, APickedFaceFloatsOnTheBoard)
 {
-    QWidget window;
-    window.resize(400, 300);
-    struct Owner : MessageWindow {} owner;
-    owner.CreateWindowHandle();
-    DoodleInputArea area;
-    area.Create(window, owner, nullptr);
-    area.Place(true, QRect(0, 0, 400, 200), 200, true);
+    BoardInAWindow board;
+    DoodleInputArea& area = board.area;
 
     EXPECT_TRUE(FloatPickedFace(area.Board(), "", 3));
     EXPECT_EQ(area.Board().GetTool(), kDoodleFloating);
-    const RECT shown = area.Board().Canvas()->ObjectRect();
-    EXPECT_GT(shown.right - shown.left, 0);
+    const RECT floated = area.Board().Canvas()->ObjectRect();
+    EXPECT_GT(floated.right - floated.left, 0);
 
     const QString folder = QDir::tempPath() + QStringLiteral("/tovik-doodle-faces");
     QDir().mkpath(folder);
