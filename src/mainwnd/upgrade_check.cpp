@@ -9,7 +9,6 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 
 namespace {
 
@@ -101,18 +100,6 @@ UpgradeFindings ParseUpgradeLines(const std::vector<std::string>& lines, const D
         }
     }
     return found;
-}
-
-std::vector<std::string> ReadTextLines(const std::string& file)
-{
-    std::ifstream in(GbkToUtf8(file), std::ios::binary);
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 DateTime ProgramFileTime(const std::string& programPath)

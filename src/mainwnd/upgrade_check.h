@@ -28,9 +28,6 @@ struct UpgradeFindings {
 UpgradeFindings ParseUpgradeLines(const std::vector<std::string>& lines, const DateTime& programTime,
                                   const DateTime& now, const std::string* visitedLinks);
 
-// The lines of a text file (line ends removed); empty when it cannot be read.
-std::vector<std::string> ReadTextLines(const std::string& file);
-
 // The local time the running program was last written; the zero date when it cannot be read.
 DateTime ProgramFileTime(const std::string& programPath);
 

@@ -39,14 +39,6 @@ std::string Recolour(const std::string& html, COLORREF background, bool* unchang
     return ReplaceAll(html, marker + old, marker + now);
 }
 
-bool WriteText(const std::string& file, const std::string& text)
-{
-    std::FILE* out = std::fopen(GbkToUtf8(file).c_str(), "wb");
-    if (out == nullptr) return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-    return std::fclose(out) == 0 && written;
-}
-
 }  // namespace
 
 std::string TempFilePath(const std::string& name)
@@ -118,17 +110,25 @@ std::string CleanNoticeHtml(std::string html, bool keepBreaks, std::optional<COL
 bool SaveNoticeHtml(const std::string& file, const std::string& html, bool keepBreaks,
                     std::optional<COLORREF> background)
 {
-    return WriteText(file, CleanNoticeHtml(html, keepBreaks, background));
+    return WriteFileAtomically(file, CleanNoticeHtml(html, keepBreaks, background));
+}
+
+std::vector<std::string> ReadTextLines(const std::string& file)
+{
+    std::ifstream in(GbkToUtf8(file), std::ios::binary);
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
 }
 
 std::string ReadJoinedLines(const std::string& file)
 {
-    std::ifstream in(GbkToUtf8(file), std::ios::binary);
-    std::string joined, line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        joined += line;
-    }
+    std::string joined;
+    for (const std::string& line : ReadTextLines(file)) joined += line;
     return joined;
 }
 
@@ -142,7 +142,7 @@ bool RecolorNoticeHtml(const std::string& file, std::optional<COLORREF> backgrou
         if (unchanged) return false;
         html = recoloured;
     }
-    return WriteText(file, html);
+    return WriteFileAtomically(file, html);
 }
 
 bool DownloadNoticeBlock(CRobotInternet& client, const std::string& address, const std::string& downloadName,

@@ -39,6 +39,8 @@ bool SaveNoticeHtml(const std::string& file, const std::string& html, bool keepB
 // Rewrites the page's background colour with the current skin colour; true only when rewritten.
 bool RecolorNoticeHtml(const std::string& file, std::optional<COLORREF> background);
 
+// The lines of a text file (line ends removed); empty when it cannot be read.
+std::vector<std::string> ReadTextLines(const std::string& file);
 // A fetched file's text with its lines joined without separator.
 std::string ReadJoinedLines(const std::string& file);
 
