@@ -78,6 +78,8 @@ constexpr VARTYPE VT_DISPATCH = 9;
 constexpr VARTYPE VT_BOOL = 11;
 constexpr VARTYPE VT_UI1 = 17;
 constexpr VARTYPE VT_ARRAY = 0x2000;
+// With VT_I4: the value is the address of a long the callee may write (plVal).
+constexpr VARTYPE VT_BYREF = 0x4000;
 
 struct SAFEARRAYBOUND {
     ULONG cElements;
@@ -109,6 +111,7 @@ struct VARIANT {
         IDispatch* pdispVal;
         VARIANT_BOOL boolVal;
         SAFEARRAY* parray;
+        std::int32_t* plVal;
     };
 };
 
