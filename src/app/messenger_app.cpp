@@ -100,6 +100,10 @@ void CMessengerApp::RegisterChatWindowLinks()
         if (panel != nullptr && panel->GetSafeHwnd() != nullptr) panel->SendPresenceTo(&peer, kCommandBrEntry);
     };
     links.openMultiChat = [this] { return OpenMultiChat(0, "", FALSE, ""); };
+    links.voiceCalls = [this]() -> VoiceHandler* {
+        CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : nullptr;
+        return panel != nullptr ? &panel->Voice() : nullptr;
+    };
     RegisterChatLinks(std::move(links));
 }
 

@@ -378,9 +378,9 @@ public:
     void OfferProgram(const std::string& text) override;
     HWND FeatureOwner() const override { return GetSafeHwnd(); }
     const CHoverButton* RequestButtonOf(RequestButton button) const;
-    // Closing while the assistance the window asked for runs: the user confirms that it ends. FALSE
-    // keeps the window.
-    BOOL ConfirmCloseDuringAssist();
+    // Closing while the assistance the window asked for or its voice call runs: the user confirms that
+    // it ends. FALSE keeps the window.
+    BOOL ConfirmCloseDuringSession();
     // ---- Doodle mode and the screen capture (chat_dlg_doodle.cpp). ----
     DoodleInputArea m_doodle;
     void CreateDoodleArea();

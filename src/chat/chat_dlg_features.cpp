@@ -2,12 +2,14 @@
 // the window's part of the requests' rules (notices, timers, the program offered to a plain client).
 #include "chat/chat_dlg.h"
 
-#include "platform/message_box.h"
+#include "chat/chat_links.h"
 #include "platform/text_encoding.h"
 
 FeatureRequestContext CChatDlg::FeatureContext() const
 {
-    return {m_pRemote, m_pMsgManager, m_pSettings, m_peers.empty() ? nullptr : m_peers.front()};
+    const ChatLinks& links = GetChatLinks();
+    return {m_pRemote, m_pMsgManager, m_pSettings, m_peers.empty() ? nullptr : m_peers.front(),
+            links.voiceCalls ? links.voiceCalls() : nullptr};
 }
 
 void CChatDlg::RegisterFeatureCommands()
@@ -65,12 +67,7 @@ void CChatDlg::OfferProgram(const std::string& text)
     SendLatestVersion(text);
 }
 
-BOOL CChatDlg::ConfirmCloseDuringAssist()
+BOOL CChatDlg::ConfirmCloseDuringSession()
 {
-    if (!m_features.AssistCancellable()) return TRUE;
-    if (MessageBox(GetSafeHwnd(), "您现在正和对方在进行远程协助,您是否关闭此窗口?点击是将退出远程协助.", "提示",
-                   MB_YESNO | MB_ICONQUESTION) != IDYES)
-        return FALSE;
-    m_features.CancelAssist(FeatureContext());
-    return TRUE;
+    return m_features.ConfirmClose(FeatureContext());
 }

@@ -70,7 +70,7 @@ void CChatDlg::closeEvent(QCloseEvent* event)
     // The event is taken here so that closing never reaches the application's last-window handling,
     // which would take the main window down with it.
     event->ignore();
-    if (!ConfirmCloseDuringAssist()) return;
+    if (!ConfirmCloseDuringSession()) return;
     hide();
     ReleaseIfIdle();
 }

@@ -11,6 +11,7 @@
 
 class CMultiChatDlg;
 class QWidget;
+class VoiceHandler;
 
 struct ChatLinks {
     // Queues one entry, or a heading and its text, for the chat log.
@@ -37,6 +38,9 @@ struct ChatLinks {
     std::function<void(const HostId& peer)> announceTo;
     // Opens the multi-person window with no recipient chosen; null when it cannot be had.
     std::function<CMultiChatDlg*()> openMultiChat;
+    // The engine's voice calls, which place and hang up the voice button's calls; null while there is
+    // no buddy panel.
+    std::function<VoiceHandler*()> voiceCalls;
 };
 
 void RegisterChatLinks(ChatLinks links);

@@ -3,12 +3,12 @@
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "net/buddy_record.h"
+#include "net/engine_handlers.h"
 #include "net/host_display_text.h"
 #include "net/message_commands.h"
 #include "net/msg_manager.h"
 #include "net/remote_negotiation.h"
 #include "platform/message_box.h"
-#include "platform/sound_output.h"
 
 namespace {
 
@@ -16,7 +16,6 @@ const char* const kAssistCaption = "远程协助";
 const char* const kCancelAssistCaption = "取消协助";
 const char* const kControlCaption = "申请控制";
 const char* const kCancelControlCaption = "取消控制";
-const char* const kVoiceCaption = "语音对话";
 const char* const kCancelVoiceCaption = "取消语聊";
 
 }  // namespace
@@ -32,29 +31,32 @@ std::string ChatFeatureRequests::PeerText(const FeatureRequestContext& context) 
                                        : std::string(FixedFieldText(context.peer->displayName));
 }
 
-BOOL ChatFeatureRequests::PeerMayBeAsked(const FeatureRequestContext& context, BOOL voice)
+BOOL ChatFeatureRequests::UserAgrees(const char* question) const
+{
+    return MessageBox(m_window.FeatureOwner(), question, "提示", MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+void ChatFeatureRequests::OfferProgramToPlainClient(const char* question, const char* text)
+{
+    if (UserAgrees(question)) m_window.OfferProgram(text);
+}
+
+BOOL ChatFeatureRequests::PeerMayBeAsked(const FeatureRequestContext& context)
 {
     const BuddyRecord* peer = context.peer;
     if (peer == nullptr || context.remote == nullptr || context.manager == nullptr) return FALSE;
     if (peer->extensionLevel == 0) {
-        const char* question = voice ? "对方正在使用飞鸽传书(IPMSG),无法进行与您进行语音对话! 您是否发送您的Tovik程序给对方？"
-                                     : "对方正在使用飞鸽传书(IPMSG),无法进行协助连接! 您是否发送您的Tovik程序给对方？";
-        if (MessageBox(m_window.FeatureOwner(), question, "提示", MB_YESNO | MB_ICONQUESTION) == IDYES)
-            m_window.OfferProgram(voice ? "想与你进行语音对话，你目前版本不支持，这是Tovik，支持语音对话功能。"
-                                        : "想请求你远程协助，你目前版本不支持，这是Tovik，支持远程协助功能。");
+        OfferProgramToPlainClient("对方正在使用飞鸽传书(IPMSG),无法进行协助连接! 您是否发送您的Tovik程序给对方？",
+                                  "想请求你远程协助，你目前版本不支持，这是Tovik，支持远程协助功能。");
         return FALSE;
     }
-    if ((peer->status & (voice ? kStatusRefusesVoice : kStatusRefusesAssistance)) != 0) {
-        m_window.FeatureNotice(voice ? "对方屏蔽了语音对话功能。" : "对方屏蔽了远程协助功能。");
+    if ((peer->status & kStatusRefusesAssistance) != 0) {
+        m_window.FeatureNotice("对方屏蔽了远程协助功能。");
         return FALSE;
     }
     if (context.settings == nullptr) return FALSE;
     if (peer->address == context.manager->m_localAddress && context.settings->SelfTeleVoiceChat == 0) {
-        m_window.FeatureNotice(voice ? "您不能和自己进行语音对话。" : "您不能和自己进行远程协助。");
-        return FALSE;
-    }
-    if (voice && !HasSoundDevice()) {
-        m_window.FeatureNotice("无语音设备!");
+        m_window.FeatureNotice("您不能和自己进行远程协助。");
         return FALSE;
     }
     return TRUE;
@@ -62,7 +64,7 @@ BOOL ChatFeatureRequests::PeerMayBeAsked(const FeatureRequestContext& context, B
 
 void ChatFeatureRequests::OnRemoteAssist(const FeatureRequestContext& context)
 {
-    if (!PeerMayBeAsked(context, FALSE)) return;
+    if (!PeerMayBeAsked(context)) return;
     RemoteNegotiationStates& states = context.remote->m_states;
     if (states.assist.state == 0) {
         Send(context, kCommandAssistRequest);
@@ -84,7 +86,7 @@ BOOL ChatFeatureRequests::AssistCancellable() const
 
 BOOL ChatFeatureRequests::SessionRuns() const
 {
-    return AssistCancellable() || m_window.FeatureButtonCaption(RequestButton::kVoice) == kCancelVoiceCaption;
+    return AssistCancellable() || VoiceCancellable();
 }
 
 void ChatFeatureRequests::CancelAssist(const FeatureRequestContext& context)
@@ -117,46 +119,71 @@ void ChatFeatureRequests::OnRequestControl(const FeatureRequestContext& context)
 
 void ChatFeatureRequests::OnVoiceChat(const FeatureRequestContext& context)
 {
-    if (!PeerMayBeAsked(context, TRUE)) return;
-    RemoteNegotiationStates& states = context.remote->m_states;
-    if (states.voiceRequest.state == 0 && states.voiceAccept.state == 0) {
-        Send(context, kCommandVoiceRequest);
-        states.voiceRequest.Begin(kCommandVoiceRequest, *context.peer);
-        m_voiceResends = 0;
-        m_window.StartFeatureTimer(kVoiceRequestTimer, context.settings->RETRYMSEC_STR);
-        m_window.FeatureNotice("您请求了与对方进行语音对话,正等待对方同意,如果要取消,请点击上面的取消语聊按钮.");
-    } else if (m_window.FeatureButtonCaption(RequestButton::kVoice) == kCancelVoiceCaption) {
-        context.remote->EndVoice(*context.peer);
-        m_window.SetFeatureButton(RequestButton::kVoice, kVoiceCaption, TRUE);
-        m_window.FeatureNotice("您取消了这次语音对话。");
-    } else {
-        m_window.FeatureNotice("您已经和另外一个用户在进行语音对话.");
+    if (context.peer == nullptr || context.voice == nullptr) return;
+    if (context.peer->extensionLevel == 0) {
+        OfferProgramToPlainClient("对方正在使用飞鸽传书(IPMSG),无法进行与您进行语音对话! 您是否发送您的Tovik程序给对方？",
+                                  "想与你进行语音对话，你目前版本不支持，这是Tovik，支持语音对话功能。");
+        return;
     }
+    if (VoiceCancellable() && CallIsWith(context)) {
+        HangUpVoice(context);
+        return;
+    }
+    // The voice calls check the peer and the device, send the request and resend it until answered.
+    const std::string refusal = context.voice->CallBuddy(context.peer);
+    m_window.FeatureNotice(refusal.empty()
+                               ? "您请求了与对方进行语音对话,正等待对方同意,如果要取消,请点击上面的取消语聊按钮."
+                               : refusal);
 }
 
-void ChatFeatureRequests::OnResendTick(UINT_PTR timer, const FeatureRequestContext& context)
+BOOL ChatFeatureRequests::VoiceCancellable() const
 {
-    const bool assist = timer == kAssistRequestTimer;
-    int& resends = assist ? m_assistResends : m_voiceResends;
-    Negotiation* request = nullptr;
-    if (context.remote != nullptr) request = assist ? &context.remote->m_states.assist : &context.remote->m_states.voiceRequest;
-    const DWORD command = assist ? kCommandAssistRequest : kCommandVoiceRequest;
+    return m_window.FeatureButtonCaption(RequestButton::kVoice) == kCancelVoiceCaption;
+}
+
+BOOL ChatFeatureRequests::CallIsWith(const FeatureRequestContext& context)
+{
+    if (context.peer == nullptr || context.remote == nullptr) return FALSE;
+    const RemoteNegotiationStates& states = context.remote->m_states;
+    return states.voiceRequest.IsWith(*context.peer) || states.voiceAccept.IsWith(*context.peer);
+}
+
+void ChatFeatureRequests::HangUpVoice(const FeatureRequestContext& context)
+{
+    // The voice calls tell the peer, stop the sound and put the notice and the button back in this window.
+    if (context.voice != nullptr && CallIsWith(context)) context.voice->HangUp();
+}
+
+BOOL ChatFeatureRequests::ConfirmClose(const FeatureRequestContext& context)
+{
+    if (AssistCancellable()) {
+        if (!UserAgrees("您现在正和对方在进行远程协助,您是否关闭此窗口?点击是将退出远程协助.")) return FALSE;
+        CancelAssist(context);
+    }
+    if (VoiceCancellable()) {
+        if (!UserAgrees("您现在正和对方在进行语音对话,您是否关闭此窗口?点击是将退出语音对话.")) return FALSE;
+        HangUpVoice(context);
+    }
+    return TRUE;
+}
+
+void ChatFeatureRequests::OnResendTick(const FeatureRequestContext& context)
+{
+    Negotiation* request = context.remote != nullptr ? &context.remote->m_states.assist : nullptr;
     // The answer came, the user cancelled, or the request went to another peer: nothing to resend.
-    if (request == nullptr || context.peer == nullptr || context.manager == nullptr || request->state != static_cast<int>(command) ||
-        !request->IsWith(*context.peer)) {
-        m_window.StopFeatureTimer(timer);
-        resends = 0;
+    if (request == nullptr || context.peer == nullptr || context.manager == nullptr ||
+        request->state != static_cast<int>(kCommandAssistRequest) || !request->IsWith(*context.peer)) {
+        m_window.StopFeatureTimer(kAssistRequestTimer);
+        m_assistResends = 0;
         return;
     }
-    if (context.settings != nullptr && resends++ <= context.settings->RETRYMAX_STR) {
-        Send(context, command);
+    if (context.settings != nullptr && m_assistResends++ <= context.settings->RETRYMAX_STR) {
+        Send(context, kCommandAssistRequest);
         return;
     }
-    m_window.StopFeatureTimer(timer);
-    resends = 0;
+    m_window.StopFeatureTimer(kAssistRequestTimer);
+    m_assistResends = 0;
     request->End();
-    if (assist) context.remote->m_states.control.End();
-    m_window.FeatureNotice("给用户 " + PeerText(context) +
-                           (assist ? " 发送远程协助失败！可能用户已下线,或网络原因!"
-                                   : " 发送语音对话请求失败！可能用户已下线,或网络原因!"));
+    context.remote->m_states.control.End();
+    m_window.FeatureNotice("给用户 " + PeerText(context) + " 发送远程协助失败！可能用户已下线,或网络原因!");
 }

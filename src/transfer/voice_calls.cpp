@@ -4,6 +4,7 @@
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "net/chat_endpoint.h"
+#include "net/host_display_text.h"
 #include "net/message_commands.h"
 #include "net/msg_engine.h"
 #include "net/msg_manager.h"
@@ -63,11 +64,7 @@ void CVoiceCalls::HangUp()
 {
     HostId peer{};
     if (!Peer(&peer)) return;
-    m_resend.stop();
-    Send(peer, kCommandVoiceEnded);
-    m_chat.Stop();
-    m_engine.m_remote.m_states.voiceRequest.End();
-    m_engine.m_remote.m_states.voiceAccept.End();
+    m_engine.m_remote.EndVoice(peer);
     NoticeToChat(peer, "您取消了这次语音对话。");
 }
 
@@ -129,10 +126,15 @@ void CVoiceCalls::OnResendTick()
     HostId peer{};
     peer.address = request.address;
     peer.port = request.port;
+    // As every request of the chat window: sent again while the count so far is at most the settings'.
     const int most = m_engine.m_pSettings != nullptr ? m_engine.m_pSettings->RETRYMAX_STR : 0;
-    if (++m_resent > most) {
+    if (m_resent++ > most) {
         m_resend.stop();
-        const std::string name = PeerName();
+        const BuddyRecord* buddy = m_engine.m_buddyList.GetCount() != 0 ? m_engine.m_buddyList.FindByAddress(&peer)
+                                                                          : nullptr;
+        const std::string name = buddy != nullptr && m_engine.m_pSettings != nullptr
+                                     ? FormatHostDisplayText(*m_engine.m_pSettings, *buddy)
+                                     : PeerName();
         request.End();
         NoticeToChat(peer, "给用户 " + name + " 发送语音对话请求失败！可能用户已下线,或网络原因!");
         return;

@@ -3,9 +3,7 @@
 #include "net/host_display_text.h"
 #include "net/remote_negotiation.h"
 #include "platform/message_box.h"
-#include "platform/sound_output.h"
 #include "support/engine_fixture.h"
-#include "support/fake_sound_device.h"
 
 #include <functional>
 #include <map>
@@ -44,7 +42,6 @@ protected:
     void SetUp() override
     {
         EngineFixture::SetUp();
-        SetSoundOutput(&sound);
         peer.address = inet_addr(kPeer);
         peer.port = htons(2425);
         peer.extensionLevel = 4;
@@ -55,7 +52,6 @@ protected:
     void TearDown() override
     {
         SetPromptScript({});
-        SetSoundOutput(nullptr);
         EngineFixture::TearDown();
     }
     FeatureRequestContext Context() { return {&engine->m_remote, manager.get(), &settings, &peer}; }
@@ -73,34 +69,25 @@ protected:
     BuddyRecord peer, other;
     FakeFeatureWindow window;
     ChatFeatureRequests requests{window};
-    FakeSoundDevice sound;
 };
 
 // A peer that cannot take the request is told nothing: a plain client is offered the program (on
-// the user's yes), a peer that switched the feature off or the user's own machine gets a notice.
+// the user's yes), a peer that switched assistance off or the user's own machine gets a notice.
 TEST_F(FeatureRequestsTest, APeerThatCannotBeAskedIsNotSentTheRequest)
 {
     struct Case {
         const char* name;
-        std::function<void(BuddyRecord&, CSettings&, FakeSoundDevice&)> setup;
-        bool voice;
+        std::function<void(BuddyRecord&)> setup;
         int answer;  // to the question about the program, 0 when none is asked
         const char* notice;
         const char* offered;
     } const cases[] = {
-        {"a plain client, yes", [](BuddyRecord& p, CSettings&, FakeSoundDevice&) { p.extensionLevel = 0; }, false, IDYES,
-         nullptr, "想请求你远程协助，你目前版本不支持，这是Tovik，支持远程协助功能。"},
-        {"a plain client, no", [](BuddyRecord& p, CSettings&, FakeSoundDevice&) { p.extensionLevel = 0; }, true, IDNO,
-         nullptr, nullptr},
-        {"a plain client, voice", [](BuddyRecord& p, CSettings&, FakeSoundDevice&) { p.extensionLevel = 0; }, true, IDYES,
-         nullptr, "想与你进行语音对话，你目前版本不支持，这是Tovik，支持语音对话功能。"},
-        {"assistance switched off", [](BuddyRecord& p, CSettings&, FakeSoundDevice&) { p.status = kStatusRefusesAssistance; },
-         false, 0, "对方屏蔽了远程协助功能。", nullptr},
-        {"voice switched off", [](BuddyRecord& p, CSettings&, FakeSoundDevice&) { p.status = kStatusRefusesVoice; }, true, 0,
-         "对方屏蔽了语音对话功能。", nullptr},
-        {"oneself", [this](BuddyRecord& p, CSettings&, FakeSoundDevice&) { p.address = manager->m_localAddress; }, false, 0,
-         "您不能和自己进行远程协助。", nullptr},
-        {"no sound device", [](BuddyRecord&, CSettings&, FakeSoundDevice& s) { s.present = false; }, true, 0, "无语音设备!",
+        {"a plain client, yes", [](BuddyRecord& p) { p.extensionLevel = 0; }, IDYES, nullptr,
+         "想请求你远程协助，你目前版本不支持，这是Tovik，支持远程协助功能。"},
+        {"a plain client, no", [](BuddyRecord& p) { p.extensionLevel = 0; }, IDNO, nullptr, nullptr},
+        {"assistance switched off", [](BuddyRecord& p) { p.status = kStatusRefusesAssistance; }, 0,
+         "对方屏蔽了远程协助功能。", nullptr},
+        {"oneself", [this](BuddyRecord& p) { p.address = manager->m_localAddress; }, 0, "您不能和自己进行远程协助。",
          nullptr},
     };
     manager->m_localAddress = inet_addr("198.18.0.1");
@@ -108,20 +95,18 @@ TEST_F(FeatureRequestsTest, APeerThatCannotBeAskedIsNotSentTheRequest)
         SCOPED_TRACE(c.name);
         BuddyRecord saved = peer;
         window = FakeFeatureWindow();
-        sound.present = true;
-        c.setup(peer, settings, sound);
+        c.setup(peer);
         int asked = 0;
         SetPromptScript([&](const PromptRecord&) {
             ++asked;
             return c.answer;
         });
-        c.voice ? requests.OnVoiceChat(Context()) : requests.OnRemoteAssist(Context());
+        requests.OnRemoteAssist(Context());
         EXPECT_EQ(asked, c.answer != 0 ? 1 : 0);
         EXPECT_EQ(window.notices, c.notice ? std::vector<std::string>{c.notice} : std::vector<std::string>{});
         EXPECT_EQ(window.offered, c.offered ? std::vector<std::string>{c.offered} : std::vector<std::string>{});
         EXPECT_TRUE(Sent().empty());
         EXPECT_EQ(States().assist.state, 0);
-        EXPECT_EQ(States().voiceRequest.state, 0);
         peer = saved;
     }
 }
@@ -129,25 +114,17 @@ TEST_F(FeatureRequestsTest, APeerThatCannotBeAskedIsNotSentTheRequest)
 TEST_F(FeatureRequestsTest, AnUnansweredRequestIsResentThenGivenUp)
 {
     settings.RETRYMAX_STR = 2;
-    for (UINT_PTR timer : {kAssistRequestTimer, kVoiceRequestTimer}) {
-        const bool assist = timer == kAssistRequestTimer;
-        SCOPED_TRACE(assist ? "assistance" : "voice");
-        window = FakeFeatureWindow();
-        assist ? requests.OnRemoteAssist(Context()) : requests.OnVoiceChat(Context());
-        const DWORD command = assist ? 0xb0 : 0xa0;
-        EXPECT_EQ(Sent(), std::vector<DWORD>{command});
-        EXPECT_TRUE(window.timers[timer]);
-        for (int tick = 0; tick < 3; ++tick) requests.OnResendTick(timer, Context());
-        EXPECT_EQ(Sent(), (std::vector<DWORD>{command, command, command}));
-        requests.OnResendTick(timer, Context());
-        EXPECT_TRUE(Sent().empty());
-        EXPECT_FALSE(window.timers[timer]);
-        const std::string shown = "给用户 " + FormatHostDisplayText(settings, peer);
-        EXPECT_EQ(window.notices.back(), shown + (assist ? " 发送远程协助失败！可能用户已下线,或网络原因!"
-                                                         : " 发送语音对话请求失败！可能用户已下线,或网络原因!"));
-        EXPECT_EQ(States().assist.state, 0);
-        EXPECT_EQ(States().voiceRequest.state, 0);
-    }
+    requests.OnRemoteAssist(Context());
+    EXPECT_EQ(Sent(), std::vector<DWORD>{0xb0});
+    EXPECT_TRUE(window.timers[kAssistRequestTimer]);
+    for (int tick = 0; tick < 3; ++tick) requests.OnResendTick(Context());
+    EXPECT_EQ(Sent(), (std::vector<DWORD>{0xb0, 0xb0, 0xb0}));
+    requests.OnResendTick(Context());
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_FALSE(window.timers[kAssistRequestTimer]);
+    EXPECT_EQ(window.notices.back(),
+              "给用户 " + FormatHostDisplayText(settings, peer) + " 发送远程协助失败！可能用户已下线,或网络原因!");
+    EXPECT_EQ(States().assist.state, 0);
 }
 
 TEST_F(FeatureRequestsTest, AnAnsweredRequestStopsItsResends)
@@ -155,7 +132,7 @@ TEST_F(FeatureRequestsTest, AnAnsweredRequestStopsItsResends)
     requests.OnRemoteAssist(Context());
     Sent();
     States().assist.state = 0xba;  // the peer's delivery
-    requests.OnResendTick(kAssistRequestTimer, Context());
+    requests.OnResendTick(Context());
     EXPECT_TRUE(Sent().empty());
     EXPECT_FALSE(window.timers[kAssistRequestTimer]);
     EXPECT_EQ(States().assist.state, 0xba);
@@ -197,15 +174,8 @@ TEST_F(FeatureRequestsTest, ButtonsCancelOnlyWhatTheyShow)
     EXPECT_FALSE(window.enabled[RequestButton::kControl]);
     EXPECT_EQ(window.notices.back(), "您取消了远程协助请求。");
 
-    requests.OnVoiceChat(Context());
-    EXPECT_EQ(Sent(), std::vector<DWORD>{0xa0});
-    States().voiceRequest.state = 0xa1;
     window.captions[RequestButton::kVoice] = "取消语聊";
-    EXPECT_TRUE(requests.SessionRuns());  // the window is kept while the call runs
-    requests.OnVoiceChat(Context());
-    EXPECT_EQ(Sent(), std::vector<DWORD>{0xa4});
-    EXPECT_EQ(States().voiceRequest.state, 0);
-    EXPECT_EQ(window.notices.back(), "您取消了这次语音对话。");
+    EXPECT_TRUE(requests.SessionRuns());  // the window is kept while its call runs
     window.captions[RequestButton::kVoice] = "语音对话";
     EXPECT_FALSE(requests.SessionRuns());
 }

@@ -52,6 +52,22 @@ TEST_F(VoiceCallDlgTest, FollowsTheCallAndHangsItUp)
     EXPECT_FALSE(window->isVisible());
 }
 
+TEST_F(VoiceCallDlgTest, HangingUpWhileCallingWithdrawsTheRequest)
+{
+    ASSERT_EQ(calls->Call(Buddy(kPeer)), VoiceCallRefusal::kNone);
+    EXPECT_EQ(Sent(), std::vector<DWORD>{0xa0});
+    ClickButton();
+    EXPECT_EQ(Sent(), std::vector<DWORD>{0xa4});
+    EXPECT_EQ(StateText(), "通话已结束");
+    EXPECT_EQ(Chat().notices.back(), "您取消了这次语音对话。");
+    QTest::qWait(300);
+    EXPECT_TRUE(Sent().empty()) << "the request is not sent again";
+    // The peer's acceptance that crosses the withdrawal is told the request is gone.
+    Receive(kPeer, 0xa2);
+    EXPECT_EQ(Sent(), std::vector<DWORD>{0xa8});
+    EXPECT_EQ(calls->State(), VoiceCallState::kIdle);
+}
+
 TEST_F(VoiceCallDlgTest, ClosingTheWindowOfARunningCallEndsIt)
 {
     ASSERT_EQ(calls->Call(Buddy(kPeer)), VoiceCallRefusal::kNone);

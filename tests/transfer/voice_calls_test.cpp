@@ -1,5 +1,6 @@
 #include "transfer/voice_calls.h"
 
+#include "net/host_display_text.h"
 #include "voice_calls_fixture.h"
 
 #include <QCoreApplication>
@@ -95,8 +96,11 @@ TEST_F(VoiceCallsTest, AnUnansweredRequestIsSentAgainThenGivenUp)
     clock.start();
     while (calls->State() != VoiceCallState::kIdle && clock.elapsed() < 2000) QCoreApplication::processEvents();
     EXPECT_EQ(calls->State(), VoiceCallState::kIdle);
-    EXPECT_EQ(Sent(), (std::vector<DWORD>{0xa0, 0xa0, 0xa0}));
-    EXPECT_EQ(Chat().notices.back(), std::string("给用户 ") + kPeer + " 发送语音对话请求失败！可能用户已下线,或网络原因!");
+    // The request and a resend for each count up to the settings' count of 2.
+    EXPECT_EQ(Sent(), (std::vector<DWORD>{0xa0, 0xa0, 0xa0, 0xa0}));
+    EXPECT_EQ(Chat().notices.back(), "给用户 " + FormatHostDisplayText(settings, *Buddy(kPeer)) +
+                                         " 发送语音对话请求失败！可能用户已下线,或网络原因!");
+    EXPECT_EQ(Chat().buttons[RequestButton::kVoice].caption, "语音对话");
 
     // Once the peer confirmed the request, it is not sent again.
     ASSERT_EQ(calls->Call(Buddy(kPeer)), VoiceCallRefusal::kNone);
