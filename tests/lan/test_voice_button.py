@@ -7,7 +7,8 @@ A's user clicks "语音对话": A's call window shows at once, before B's user h
 "是" in the question; while they talk, B's played file comes to hold A's tone and A's file B's (each
 found by an FFT within a few hertz). A hangs up with the chat window's "取消语聊", and neither file grows
 afterwards. A second call is withdrawn with the "挂断" of A's call window while B's question is still
-open: the question goes and nothing is played. A plain IPMSG client is never asked to talk: A's user is
+open: the question goes and nothing is played. A third call ends when B's user closes the chat window
+and confirms that the call ends with it. A plain IPMSG client is never asked to talk: A's user is
 offered to send it the program, and on "是" it receives the offer with its text and no voice request.
 
 Screenshots go to the folder TOVIK_SCREENSHOTS names (default: "screenshots" in the working folder)."""
@@ -29,6 +30,7 @@ TALK_SECONDS = 4
 # The question box's "是" and the call window's "挂断", from the bottom right of their client areas.
 YES_FROM_CORNER = (139, 26)
 HANG_UP_FROM_CORNER = (52, 26)
+CLOSE_FROM_CORNER = (266, 20)  # the one-to-one window's "关闭(C)"
 
 
 def click_from_corner(desk, window, offset):
@@ -104,6 +106,23 @@ class VoiceCallFromTheChatWindow(unittest.TestCase):
                 desk_b.shot("withdrawn")
                 time.sleep(1)
                 self.assertEqual(file_sizes(played), sizes, "sound written for a withdrawn call")
+
+                # A third call, which B ends by closing its chat window and confirming the question.
+                desk_a.click(chat, *VOICE_BUTTON)
+                question = desk_b.wait_visible("语音对话请求:", 30)
+                click_from_corner(desk_b, question, YES_FROM_CORNER)
+                netlab.wait_until(lambda: file_sizes(played)["b"] > sizes["b"], 15, "B hearing the third call")
+                chat_b = desk_b.wait_visible(r"对话中 \(IP:" + a.address.replace(".", r"\.") + r"\)")
+                click_from_corner(desk_b, chat_b, CLOSE_FROM_CORNER)
+                confirm = desk_b.wait_visible("^提示$", 10)
+                desk_b.shot("closing-during-call")
+                click_from_corner(desk_b, confirm, YES_FROM_CORNER)
+                netlab.wait_until(lambda: not desk_b.visible(r"对话中 \(IP:"), 10, "B's chat window closed")
+                time.sleep(1)
+                sizes = file_sizes(played)
+                time.sleep(1.5)
+                self.assertEqual(file_sizes(played), sizes, "sound written after B closed its chat window")
+                desk_a.shot("ended-by-b")
 
                 # A plain IPMSG client is offered the program instead of a call.
                 d = lan.add_host("d")
