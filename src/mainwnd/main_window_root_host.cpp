@@ -62,14 +62,17 @@ bool MainWindowRootHost::Identity(OwnHostInfo* identity) const
     return true;
 }
 
-void MainWindowRootHost::SendPluginMessage(const std::vector<BuddyRecord*>& recipients, const std::string& text,
+bool MainWindowRootHost::SendPluginMessage(const std::vector<BuddyRecord*>& recipients, const std::string& text,
                                            const std::vector<std::string>& files, bool several)
 {
     CBuddyPanelDlg* panel = m_window.BuddyPanel();
-    if (panel == nullptr || panel->GetSafeHwnd() == nullptr || panel->m_pMsgManager == nullptr) return;
+    if (panel == nullptr || panel->GetSafeHwnd() == nullptr || panel->m_pMsgManager == nullptr) return false;
     CSendJobWnd* job = StartSendJob(*panel, recipients);
     job->m_nFinishedHalves = 1;  // no pictures follow
-    if (!job->SendText(text, files, several ? TRUE : FALSE, FALSE, FALSE, TRUE)) panel->DeleteFinishedJob(job);
+    if (job->SendText(text, files, several ? TRUE : FALSE, FALSE, FALSE, TRUE)) return true;
+    // A refused job never ends by itself: it goes at once.
+    panel->DeleteFinishedJob(job);
+    return false;
 }
 
 HRESULT MainWindowRootHost::SelectUsers(const std::string& title, const std::string& preset,

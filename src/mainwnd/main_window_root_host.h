@@ -19,7 +19,7 @@ public:
     int HeadIconCount() const override;
     bool DataFolder(std::string* folder) const override;
     bool Identity(OwnHostInfo* identity) const override;
-    void SendPluginMessage(const std::vector<BuddyRecord*>& recipients, const std::string& text,
+    bool SendPluginMessage(const std::vector<BuddyRecord*>& recipients, const std::string& text,
                            const std::vector<std::string>& files, bool several) override;
     HRESULT SelectUsers(const std::string& title, const std::string& preset, const std::string& group, long count,
                         bool extendedOnly, std::string* result) override;

@@ -33,8 +33,9 @@ public:
     // False without a network manager or settings.
     virtual bool Identity(OwnHostInfo* identity) const = 0;
     // Starts a plug-in's message to the recipients through a send job, with the files offered;
-    // several marks a message to more than one address.
-    virtual void SendPluginMessage(const std::vector<BuddyRecord*>& recipients, const std::string& text,
+    // several marks a message to more than one address. False when the job refused to send (the
+    // user was told).
+    virtual bool SendPluginMessage(const std::vector<BuddyRecord*>& recipients, const std::string& text,
                                    const std::vector<std::string>& files, bool several) = 0;
     // The user picker (texts GBK): S_OK with the picked addresses joined by "|", else S_FALSE.
     virtual HRESULT SelectUsers(const std::string& title, const std::string& preset, const std::string& group,

@@ -146,8 +146,8 @@ HRESULT CTKRoot::SendMsg(BSTR addresses, BSTR text, BSTR files)
         }
     }
     // Addresses that nobody known has: the message goes to nobody, and no job waits for nobody.
-    if (!recipients.empty()) m_host->SendPluginMessage(recipients, message, offered, targets.size() > 1);
-    return S_OK;
+    if (recipients.empty()) return S_OK;
+    return m_host->SendPluginMessage(recipients, message, offered, targets.size() > 1) ? S_OK : S_FALSE;
 }
 
 HRESULT CTKRoot::SelectUsers(BSTR title, BSTR preset, BSTR group, std::int32_t count, VARIANT_BOOL extendedOnly,

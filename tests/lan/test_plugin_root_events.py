@@ -6,10 +6,10 @@ event; it gives the verdict "drop" (-1) to messages whose text starts with "drop
 - after the plug-ins load they hear the skin colours, and again when the user picks a colour scheme
   from the tray menu;
 - a plain IPMSG peer comes online and goes offline: OnUserEnter and OnUserExit with its names, groups
-  and address; on OnUserEnter the plug-in asks the root for this host and for the buddy, and sends
-  the buddy a message through it, which arrives marked as a plug-in's;
+  and address;
 - the peer's messages reach BeforeRecvMsg with the cell at 0; the dropped one never reaches a chat
-  window, the next one does;
+  window, the next one does; asked by a message, the plug-in asks the root for this host and for the
+  sender and sends the sender a message through it, which arrives marked as a plug-in's;
 - a click on another folder's caption raises OnFolderBarChange (old and new index); a click on the
   folder already shown raises nothing.
 
@@ -23,7 +23,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import netlab  # noqa: E402
-from ipmsg_peer import BR_ENTRY, SENDMSG  # noqa: E402
+from ipmsg_peer import SENDMSG  # noqa: E402
 from test_chat_window import MAIN_TITLE, Desktop, x_server  # noqa: E402
 from test_plugin_send import install_plugin, log_lines  # noqa: E402
 from test_receive_message import read_messages  # noqa: E402
@@ -59,24 +59,30 @@ class RootEvents(unittest.TestCase):
                                  "TOVIK_RECEIVED_MESSAGE_DUMP": dump})
             netlab.wait_until(lambda: events(log, SKIN_CHANGE), 20, "the skin colours after the plug-ins load")
 
-            # A peer comes online and goes offline.
+            # A colour scheme from the tray menu (before any unread message covers the tray): appearance,
+            # skin colours, the second scheme.
+            x, y, w, h = netlab.wait_until(lambda: docked_icons(display), 15, "the tray icon")[0]
+            desk.run("mousemove", str(x + w // 2), str(y + h // 2))
+            time.sleep(0.3)
+            desk.run("click", "3")
+            time.sleep(0.8)
+            desk.run("key", *["Down"] * 3, "Right")
+            time.sleep(0.5)
+            desk.run("key", "Right")
+            time.sleep(0.5)
+            desk.shot("root-events-skin-menu")
+            desk.run("key", "Down", "Return")
+            purple = rf"^{PURPLE_FRAME} \d+ {PURPLE_BACK_1} {PURPLE_BACK_2}$"
+            netlab.wait_until(lambda: any(re.match(purple, e) for e in events(log, SKIN_CHANGE)), 10,
+                              "the skin colours of the scheme picked")
+
+            # A peer comes online (after the tray step: its notice would cover the tray) and goes offline.
             carol = c.peer("carol", group="lab")
-            carol.wait_command(BR_ENTRY, source=a.address, timeout=10)
             carol.broadcast_entry()
             # The memo group is the default "我的好友", which the plug-in logs as "????".
             tuple_pattern = rf"carol carol c carol \?\?\?\? lab {re.escape(c.address)} \S*$"
             netlab.wait_until(lambda: any(re.match(tuple_pattern, e) for e in events(log, USER_ENTER)), 10,
                               "OnUserEnter for carol")
-
-            # The plug-in greets the newcomer through the root: it knows this host and the buddy, and the
-            # message reaches the peer marked as a plug-in's.
-            greeting = carol.wait_for(lambda p: p.mode == SENDMSG and p.text.startswith(GREETING), timeout=10,
-                                      what="the plug-in's greeting")
-            self.assertTrue(greeting.options & FROM_PLUGIN, hex(greeting.command))
-            self.assertIn("root sent 0", log_lines(log))
-            self.assertIn("root user c", log_lines(log))
-            self.assertTrue(any(re.match(rf"root me \S+ \S+ {re.escape(a.address)} \S* 30985$", line)
-                                for line in log_lines(log)), log_lines(log))
 
             # Messages: the one the plug-in drops goes nowhere, the next one reaches its chat window.
             carol.send_message(a.address, "drop this")
@@ -88,6 +94,17 @@ class RootEvents(unittest.TestCase):
             self.assertEqual(len(received), 2, received)
             for text, line in zip(("drop this", "keep this"), received):
                 self.assertRegex(line, rf"^carol c lab {re.escape(c.address)} \S* {text}  cell 0$")
+
+            # Asked to, the plug-in answers through the root: it knows this host and the sender, and its
+            # message reaches the peer marked as a plug-in's.
+            carol.send_message(a.address, "greet me")
+            greeting = carol.wait_for(lambda p: p.mode == SENDMSG and p.text.startswith(GREETING), timeout=10,
+                                      what="the plug-in's greeting")
+            self.assertTrue(greeting.options & FROM_PLUGIN, hex(greeting.command))
+            self.assertIn("root sent 0", log_lines(log))
+            self.assertIn("root user c", log_lines(log))
+            self.assertTrue(any(re.match(rf"root me \S+ \S+ {re.escape(a.address)} \S* 30985$", line)
+                                for line in log_lines(log)), log_lines(log))
 
             carol.broadcast_exit()
             netlab.wait_until(lambda: any(re.match(tuple_pattern, e) for e in events(log, USER_EXIT)), 10,
@@ -107,21 +124,6 @@ class RootEvents(unittest.TestCase):
             time.sleep(1)
             self.assertEqual(events(log, FOLDER_BAR_CHANGE), ["0 1"])
 
-            # A colour scheme from the tray menu: appearance, skin colours, the second scheme.
-            x, y, w, h = netlab.wait_until(lambda: docked_icons(display), 15, "the tray icon")[0]
-            desk.run("mousemove", str(x + w // 2), str(y + h // 2))
-            time.sleep(0.3)
-            desk.run("click", "3")
-            time.sleep(0.8)
-            desk.run("key", *["Down"] * 3, "Right")
-            time.sleep(0.5)
-            desk.run("key", "Right")
-            time.sleep(0.5)
-            desk.shot("root-events-skin-menu")
-            desk.run("key", "Down", "Return")
-            purple = rf"^{PURPLE_FRAME} \d+ {PURPLE_BACK_1} {PURPLE_BACK_2}$"
-            netlab.wait_until(lambda: any(re.match(purple, e) for e in events(log, SKIN_CHANGE)), 10,
-                              "the skin colours of the scheme picked")
             self.assertTrue(program.running(), program.errors())
             self.assertEqual(program.stop(grace=10), 0, program.errors())
 

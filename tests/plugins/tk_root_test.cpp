@@ -54,13 +54,14 @@ public:
         *identity = own;
         return true;
     }
-    void SendPluginMessage(const std::vector<BuddyRecord*>& recipients, const std::string& text,
+    bool SendPluginMessage(const std::vector<BuddyRecord*>& recipients, const std::string& text,
                            const std::vector<std::string>& files, bool several) override
     {
         SentMessage sent{{}, text, files, several};
         for (const BuddyRecord* buddy : recipients)
             sent.recipients.emplace_back(buddy->hostName);
         messages.push_back(sent);
+        return sends;
     }
     HRESULT SelectUsers(const std::string&, const std::string&, const std::string&, long, bool,
                         std::string* result) override
@@ -95,6 +96,7 @@ public:
     std::vector<SentMessage> messages;
     std::vector<std::string> opened;
     int refreshes = 0;
+    bool sends = true;
 };
 
 std::string Text(ITKBuddy& buddy, HRESULT (ITKBuddy::*getter)(BSTR*))
@@ -330,6 +332,19 @@ TEST_F(RootTest, OneUserByExactAddress)
     EXPECT_EQ(host.opened, std::vector<std::string>{"pc-a"});
 }
 
+TEST_F(RootTest, ThePickerTheRefreshAndTheWindowAreTheMainWindows)
+{
+    ScopedBstr picked;
+    EXPECT_EQ(root->SelectUsers(ScopedBstr("选人"), ScopedBstr("ALL"), ScopedBstr(""), 2, VARIANT_TRUE, picked.Out()),
+              S_OK);
+    EXPECT_EQ(picked.Gbk(), "198.18.0.2|198.18.0.3");
+    EXPECT_EQ(root->RefreshUsers(), S_OK);
+    EXPECT_EQ(host.refreshes, 1);
+    std::uintptr_t window = 0;
+    EXPECT_EQ(root->GetMainWnd(&window), S_OK);
+    EXPECT_EQ(window, 0x1234u);
+}
+
 TEST_F(RootTest, SendMsgOffersExistingFilesOnceAndSendsToKnownAddresses)
 {
     host.Add("pc-a", "198.18.0.2");
@@ -369,6 +384,9 @@ TEST_F(RootTest, SendMsgOffersExistingFilesOnceAndSendsToKnownAddresses)
         EXPECT_EQ(host.messages[0].files, c.offered) << c.what;
         EXPECT_EQ(host.messages[0].several, c.several) << c.what;
     }
+    // A job that refuses (the list is being rebuilt) started nothing.
+    host.sends = false;
+    EXPECT_EQ(root->SendMsg(ScopedBstr("198.18.0.2"), ScopedBstr("hi"), ScopedBstr("")), S_FALSE);
 }
 
 TEST_F(RootTest, UserEventsCarryTheTupleAndASinkThatThrowsIsPassedOver)

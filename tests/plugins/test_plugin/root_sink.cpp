@@ -29,7 +29,8 @@ public:
             }
         }
         m_log(line);
-        if (id == TK_OnUserEnter && params->cArgs == 8) Greet(params->rgvarg[1].bstrVal);
+        if (id == TK_BeforeRecvMsg && params->cArgs == 8 && text.rfind("greet", 0) == 0)
+            Greet(params->rgvarg[4].bstrVal);
         if (result != nullptr) {
             result->vt = VT_I4;
             result->lVal = 0;
@@ -45,9 +46,9 @@ protected:
     }
 
 private:
-    // With TOVIK_TEST_PLUGIN_GREET set: logs what the root says of this host and of the buddy that
-    // came ("root me <name> <host> <address> <MAC> <port>", "root user <host name>") and sends the
-    // buddy that text ("root sent <result>").
+    // With TOVIK_TEST_PLUGIN_GREET set: logs what the root says of this host and of the sender
+    // ("root me <name> <host> <address> <MAC> <port>", "root user <host name>") and sends the sender
+    // that text ("root sent <result>").
     void Greet(BSTR address)
     {
         const char* greeting = std::getenv("TOVIK_TEST_PLUGIN_GREET");

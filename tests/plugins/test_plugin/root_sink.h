@@ -3,7 +3,8 @@
 // hands out and logs every root event as "root event <number> <arguments>" (the verdict cell as
 // "cell <value>"). On BeforeRecvMsg it writes the verdict that TOVIK_TEST_PLUGIN_VERDICT gives:
 // "<verdict>" for every message, "<verdict>:<prefix>" for the texts that start with prefix. With
-// TOVIK_TEST_PLUGIN_GREET set it calls the root back when a buddy comes online (see Greet).
+// TOVIK_TEST_PLUGIN_GREET set it answers a message whose text starts with "greet" through the root
+// (see Greet).
 #include "plugin_api/tk_plugin.h"
 
 #include <string>
