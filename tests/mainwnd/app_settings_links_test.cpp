@@ -1,5 +1,5 @@
-// Sections of the settings file survive a load and a save: the plug-ins' configuration through the root's
-// set, the schedule while no schedule tables hold it.
+// Sections of the settings file survive a load and a save: the group rooms, the plug-ins' configuration
+// through the root's set, and the schedule while no schedule tables hold it.
 #include "mainwnd/app_settings_links.h"
 
 #include "calendar/settings_schedule_store.h"
