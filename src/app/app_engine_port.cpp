@@ -196,7 +196,7 @@ void CAppEnginePort::ShowBuddyNotice(const NoticeRequest& notice)
     m_panel.ShowBuddyNotice(notice);
 }
 
-// The plug-ins' subsystem raises these when it is built; until then the panel's port keeps them quiet.
+// The buddy panel raises them through the root object.
 long CAppEnginePort::FirePluginBeforeRecvMsg(const char* displayName, const char* hostName, const char* groupName,
                                              const char* dottedAddress, const char* identity, const char* text,
                                              const char* fontTag, long* result)

@@ -22,6 +22,7 @@
 #include "mainwnd/multi_chat_links.h"
 #include "mainwnd/send_to_ip_dlg.h"
 #include "net/message_commands.h"
+#include "plugins/tk_root.h"
 
 #include <cctype>
 
@@ -45,6 +46,7 @@ CMessengerApp::CMessengerApp()
     RegisterChatLogReaders();
     RegisterGroupChatWindowLinks();
     ConnectBuddyPanels();
+    StartPluginObjects();
 }
 
 CMessengerApp::~CMessengerApp()
@@ -55,6 +57,7 @@ CMessengerApp::~CMessengerApp()
         RegisterChatLogAccess({});
         RegisterGroupChatLinks({});
         RegisterBuddyPanelLinks({});
+        EndPluginObjects();
     }
     for (auto& [panel, shell] : m_panelShells)
         DisconnectBuddyPanel(*panel);

@@ -12,6 +12,7 @@
 #include "net/buddy_record.h"
 #include "net/engine_modes.h"
 #include "net/node_list.h"
+#include "platform/com_ptr.h"
 #include "platform/win_types.h"
 #include "settingsui/skin.h"
 
@@ -47,6 +48,7 @@ class CAppEnginePort;
 class CAppGroupViews;
 class CBuddyPanelDlg;
 class CGroupCommands;
+class CTKRoot;
 class QWidget;
 
 // The folder of a path with its final separator ("/opt/tovik/tovik" gives "/opt/tovik/"; a backslash
@@ -62,6 +64,9 @@ public:
 
     // The one application object of the run, null before it is made and after it went.
     static CMessengerApp* Current();
+    // The plug-ins' root object, made with the application before the settings load (they fill its
+    // configuration set) and kept for the whole run.
+    CTKRoot* PluginRoot() const { return m_pluginRoot.Get(); }
 
     // Reads the program's path and its arguments: local mode ("/local" or a tovik.ini beside the
     // program, with the data folders created), the auto-start marker "1" and the port; then publishes
@@ -242,6 +247,7 @@ public:
     // Image i + 1 shows head icon i; lists of users attach them without owning them.
     ImageList m_imageListSmall;
     ImageList m_imageListLarge;
+    ComPtr<CTKRoot> m_pluginRoot;
     CSkin m_skin;  // loaded with the skin name "标准" as the application starts
     // Buddies' head photos (head_photo_images.cpp). The identity's head photo appended to both
     // head-image lists (one image per identity and photo, reused when asked again): its 32 x 32 image
@@ -297,6 +303,10 @@ private:
     // The chat windows reach the chat log, the popups and the unread queue through these.
     void RegisterChatWindowLinks();
     void RegisterGroupChatWindowLinks();
+    // The plug-ins' object model (plugin_objects.cpp): the classes plug-ins create, the root object
+    // and the buddy snapshots' pictures from the head-icon lists; and their end.
+    void StartPluginObjects();
+    void EndPluginObjects();
     void AcceptChatLogEntries(std::vector<ChatLogEntry> entries);
 
     std::shared_ptr<ChatLogWriterState> m_chatLog = std::make_shared<ChatLogWriterState>();

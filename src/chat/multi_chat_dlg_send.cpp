@@ -98,17 +98,11 @@ void CMultiChatDlg::SendToChatWindows(const std::vector<BuddyRecord*>& recipient
 void CMultiChatDlg::SendThroughJob(const std::vector<BuddyRecord*>& recipients, const std::string& text,
                                    const std::vector<DroppedFile>& files, const std::vector<DWORD>& pictureIds)
 {
-    auto* job = new CSendJobWnd;
-    job->CreateWindowHandle();
-    job->Prepare(m_pMsgManager, &m_pBuddyPanel->m_buddyList, m_pSettings, m_pMessageHook, nullptr,
-                 m_pFileShareManager, m_pBuddyPanel->GetSafeHwnd());
-    m_pBuddyPanel->m_sendJobs.AddHead(job);
+    CSendJobWnd* job = StartSendJob(*m_pBuddyPanel, recipients);
     bool withPictures = false;
     for (BuddyRecord* buddy : recipients) {
-        job->AddRecipient(buddy);
         if (!pictureIds.empty() && TakesPictures(*buddy)) withPictures = true;
     }
-    job->CreateRecipientStates(static_cast<int>(recipients.size()));
     std::vector<std::string> paths;
     for (const DroppedFile& file : files) paths.push_back(file.path);
     job->m_nFinishedHalves = withPictures ? 0 : 1;

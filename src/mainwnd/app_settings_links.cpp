@@ -5,17 +5,16 @@
 #include "common/settings_links.h"
 #include "groups/group_store.h"
 #include "app/messenger_app.h"
+#include "plugins/tk_root.h"
 
 #include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace {
 
 // What the file held for the sections that nothing in the program owns yet.
 struct KeptSections {
-    std::vector<BYTE> pluginConfig;
     bool scheduleLoaded = false;
     std::map<std::string, std::string> clocks;
     std::map<std::string, std::string> plans;
@@ -38,12 +37,12 @@ void RegisterAppSettingsLinks(CMessengerApp& app)
 
     ConnectGroupStore(links, app.m_groups);
 
-    links.loadPluginConfig = [kept](CByteBuffer& stream) {
-        kept->pluginConfig.assign(stream.GetData(), stream.GetData() + stream.GetLength());
+    // The plug-ins' configuration is the root's one set.
+    links.loadPluginConfig = [&app](CByteBuffer& stream) {
+        if (CTKRoot* root = app.PluginRoot()) root->ReadConfigImage(stream);
     };
-    links.savePluginConfig = [kept](CByteBuffer& stream) {
-        if (!kept->pluginConfig.empty())
-            stream.Append(kept->pluginConfig.data(), static_cast<DWORD>(kept->pluginConfig.size()));
+    links.savePluginConfig = [&app](CByteBuffer& stream) {
+        if (CTKRoot* root = app.PluginRoot()) root->WriteConfigImage(stream);
     };
 
     links.loadScheduleMaps = [kept](const std::map<std::string, std::string>& clocks,

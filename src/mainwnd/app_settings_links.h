@@ -1,8 +1,7 @@
 #pragma once
-// The settings links that the application object serves. Sections whose owners are not part of the
-// program yet (group rooms, plug-in configuration) are held as loaded and written back as they were,
-// so a save never drops what the settings file holds for them; so is the schedule while no schedule
-// tables are attached.
+// The settings links that the application object serves. The plug-ins' configuration is the root
+// object's set. The schedule, while no schedule tables are attached, is held as loaded and written
+// back as it was, so a save never drops what the settings file holds for it.
 class CMessengerApp;
 class CScheduleBook;
 

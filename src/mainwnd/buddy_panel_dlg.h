@@ -75,6 +75,12 @@ public:
     // The online count's caption on the panel's own folder.
     void ShowOnlineCaption(const char* caption) override;
     void ShowBuddyNotice(const NoticeRequest& notice) override;
+    // The plug-ins hear of received messages (and give their verdict) and of buddies coming and going
+    // through the application's root object.
+    long FirePluginBeforeRecvMsg(const char* displayName, const char* hostName, const char* groupName,
+                                 const char* dottedAddress, const char* identity, const char* text,
+                                 const char* fontTag, long* result) override;
+    void FirePluginUserEvent(PluginUserEvent kind, const std::vector<std::string>& texts) override;
     // Notices in the panel's notice popup (src/mainwnd/panel_notices.cpp), as the request says. A
     // plug-in's tip never expires and carries two buttons (an empty second one reads "拒绝").
     virtual void AddNotice(const NoticeRequest& notice);

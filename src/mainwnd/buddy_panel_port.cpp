@@ -1,7 +1,9 @@
 // The buddy views' side of the engine's port: the refresh, the unread queue, the online count on the
-// panel's folder and the notice popup.
+// panel's folder, the notice popup and the plug-ins' events.
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
+#include "mainwnd/main_window_root_host.h"
+#include "plugins/tk_root.h"
 
 #include <QGuiApplication>
 
@@ -23,4 +25,22 @@ void CBuddyPanelDlg::ShowOnlineCaption(const char* caption)
 void CBuddyPanelDlg::ShowBuddyNotice(const NoticeRequest& notice)
 {
     AddNotice(notice);
+}
+
+long CBuddyPanelDlg::FirePluginBeforeRecvMsg(const char* displayName, const char* hostName, const char* groupName,
+                                             const char* dottedAddress, const char* identity, const char* text,
+                                             const char* fontTag, long* result)
+{
+    if (result != nullptr) *result = 0;
+    CTKRoot* root = PluginRootOfApp();
+    if (root == nullptr) return 0;
+    return root->FireBeforeRecvMsg(displayName, hostName, groupName, dottedAddress, identity, text, fontTag, result);
+}
+
+void CBuddyPanelDlg::FirePluginUserEvent(PluginUserEvent kind, const std::vector<std::string>& texts)
+{
+    CTKRoot* root = PluginRootOfApp();
+    if (root == nullptr) return;
+    if (kind == PluginUserEvent::kBuddyOnline) root->FireOnUserEnter(texts);
+    if (kind == PluginUserEvent::kBuddyOffline) root->FireOnUserExit(texts);
 }

@@ -12,6 +12,7 @@
 #include "mainwnd/background_fetch.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/group_panel_opening.h"
+#include "mainwnd/main_window_root_host.h"
 #include "mainwnd/main_window_tray.h"
 #include "app/messenger_app.h"
 #include "mainwnd/help_text.h"
@@ -19,6 +20,7 @@
 #include "mainwnd/schedule_panel_opening.h"
 #include "plugins/data_listen_socket.h"
 #include "plugins/plugin_data_sender.h"
+#include "plugins/tk_root.h"
 #include "mainwnd/search_bar_dlg.h"
 #include "mainwnd/unread_box_dlg.h"
 #include "mainwnd/update_notice_dlg.h"
@@ -227,6 +229,9 @@ void CMainDlg::CreateFolders()
 {
     m_bar.Create(WS_CHILD | WS_VISIBLE, RECT{}, this, kFolderBarId, kFolderBarFlags);
     m_bar.SetOwner(GetSafeHwnd());
+    m_bar.m_onFolderClicked = [](int oldFolder, int newFolder) {
+        if (CTKRoot* root = PluginRootOfApp()) root->FireOnFolderBarChange(oldFolder, newFolder);
+    };
     m_bar.m_animationDelay = 1;
     m_bar.SetAnimationTickCount(200);
     m_bar.SetFolderColors(0xE5B88F, 0xFAECD9, 0xFFFBDD, 0xFFFBDD);

@@ -23,6 +23,7 @@
 #include <string>
 
 class CBackgroundFetch;
+class RootHost;
 class CBuddyPanelDlg;
 class CGroupPanelDlg;
 class CUpdateNoticeDlg;
@@ -311,6 +312,7 @@ private:
     std::unique_ptr<MainWindowTray> m_pTray;
     std::unique_ptr<CUnreadBoxDlg> m_pUnreadBox;
     // After the buddy panel, so the plug-ins are released (Uninit first) while its engine still runs.
+    std::unique_ptr<RootHost> m_pRootHost;
     std::unique_ptr<ModuleSiteHost> m_pPluginSiteHost;
     CPluginList m_plugins;
     LastInputSource m_lastInputSource = GetLastInputInfo;

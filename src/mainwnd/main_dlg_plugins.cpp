@@ -4,6 +4,7 @@
 #include "common/byte_buffer.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/engine_plugin_site_host.h"
+#include "mainwnd/main_window_root_host.h"
 #include "common/settings.h"
 #include "mainwnd/plugin_manager_dlg.h"
 #include "platform/message_box.h"
@@ -12,20 +13,26 @@
 #include "plugins/plugin_data_sender.h"
 #include "plugins/plugin_info.h"
 #include "plugins/tk_module_site.h"
+#include "plugins/tk_buddy_classes.h"
 #include "plugins/tk_data_classes.h"
+#include "plugins/tk_root.h"
 
 void CMainDlg::LoadPlugins()
 {
     RegisterDataClasses();
+    RegisterBuddyClasses();
     // The data channel asks the list from its threads: not while the list is being rebuilt.
     ConnectPluginDataChannel(nullptr, nullptr);
-    m_pPluginSiteHost = std::make_unique<EnginePluginSiteHost>(*m_pBuddyPanel);
+    CTKRoot* root = PluginRootOfApp();
+    if (root != nullptr) m_pRootHost = std::make_unique<MainWindowRootHost>(*this, *root);
+    m_pPluginSiteHost = std::make_unique<EnginePluginSiteHost>(*m_pBuddyPanel, root);
     m_plugins.SetSettings(m_pBuddyPanel->m_pSettings);
     m_plugins.SetSiteHost(m_pPluginSiteHost.get());
     // Plug-ins may send from their Init: the outcomes must find the window already.
     ConnectPluginSendResults(GetSafeHwnd());
     m_plugins.LoadPlugins();
     ConnectPluginDataChannel(&m_plugins, GetSafeHwnd());
+    AnnounceSkinToPlugins(m_pBuddyPanel->m_pSettings);
     if (m_plugins.SkippedLibraries().empty()) return;
     // One message for all the libraries that were left out, so a folder of broken ones is one box.
     std::string text = "以下插件未能加载:";

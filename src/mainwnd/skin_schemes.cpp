@@ -9,6 +9,7 @@
 #include "mainwnd/buddy_panel_dlg.h"
 #include "app/messenger_app.h"
 #include "mainwnd/main_dlg.h"
+#include "mainwnd/main_window_root_host.h"
 #include "mainwnd/panel_tool_bar.h"
 #include "mainwnd/search_bar_dlg.h"
 
@@ -83,4 +84,5 @@ void CBuddyPanelDlg::ApplySkinColours()
             window.LoadWebAccessPage();
         });
     if (m_pSettings != nullptr) m_pSettings->Save(kSaveMainValues, TRUE, FALSE);
+    AnnounceSkinToPlugins(m_pSettings);
 }

@@ -15,6 +15,7 @@
 
 class CBuddyList;
 class CFileShareManager;
+class CMsgEngine;
 class MessageHook;
 
 constexpr UINT_PTR kSendJobResendTimer = 258;
@@ -62,3 +63,7 @@ private:
     // The list of silent recipients and the question whether to retry, within one datagram's room.
     std::string BuildRetryQuestion() const;
 };
+
+// A new send job of the engine to the recipients, registered with its running jobs; it is deleted
+// when it has finished, or by the engine's DeleteFinishedJob when it refuses to send.
+CSendJobWnd* StartSendJob(CMsgEngine& engine, const std::vector<BuddyRecord*>& recipients);

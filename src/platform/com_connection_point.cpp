@@ -79,7 +79,8 @@ size_t ComConnectionPoint::SinkCount() const
     return m_sinks.size();
 }
 
-long ComConnectionPoint::Fire(DISPID id, std::vector<VARIANT>& arguments)
+long ComConnectionPoint::Fire(DISPID id, std::vector<VARIANT>& arguments, const std::function<void()>& beforeEach,
+                              const std::function<void()>& afterEach)
 {
     // A sink may disconnect (or connect another) while it handles the event: call a held copy.
     std::vector<IDispatch*> sinks;
@@ -96,6 +97,7 @@ long ComConnectionPoint::Fire(DISPID id, std::vector<VARIANT>& arguments)
         DISPPARAMS params{reversed.data(), nullptr, static_cast<std::uint32_t>(reversed.size()), 0};
         VARIANT answer;
         VariantInit(&answer);
+        if (beforeEach) beforeEach();
         try {
             if (SUCCEEDED(
                     sink->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, &answer, nullptr, nullptr))) {
@@ -104,6 +106,7 @@ long ComConnectionPoint::Fire(DISPID id, std::vector<VARIANT>& arguments)
         } catch (...) {
             // A plug-in's failure is its own; the other sinks still hear the event.
         }
+        if (afterEach) afterEach();
         VariantClear(&answer);
         sink->Release();
     }

@@ -4,6 +4,7 @@
 // passed over; the next sink is still called.
 #include "plugin_api/tk_com_values.h"
 
+#include <functional>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -30,8 +31,10 @@ public:
 
     // Invokes event id on every sink with the arguments in their order of declaration (the caller
     // keeps owning them). The answer is the long returned by the last sink that answered, E_FAIL
-    // when none did.
-    long Fire(DISPID id, std::vector<VARIANT>& arguments);
+    // when none did. beforeEach and afterEach run around each sink's call, so a caller can read what
+    // each sink wrote through a by-reference argument.
+    long Fire(DISPID id, std::vector<VARIANT>& arguments, const std::function<void()>& beforeEach = {},
+              const std::function<void()>& afterEach = {});
     size_t SinkCount() const;
 
 private:

@@ -14,3 +14,12 @@ std::string BstrToGbk(BSTR text)
     if (text == nullptr) return {};
     return QStringToGbk(QString::fromUtf16(text, static_cast<qsizetype>(SysStringLen(text))));
 }
+
+VARIANT GbkVariant(const char* gbk)
+{
+    VARIANT value;
+    VariantInit(&value);
+    value.vt = VT_BSTR;
+    value.bstrVal = GbkToBstr(gbk != nullptr ? gbk : "");
+    return value;
+}

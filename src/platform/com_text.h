@@ -10,6 +10,9 @@ BSTR GbkToBstr(std::string_view gbk);
 // Null gives the empty text; characters GBK cannot hold become '?'.
 std::string BstrToGbk(BSTR text);
 
+// A VT_BSTR value holding a fresh copy of the text (a null text is empty); VariantClear frees it.
+VARIANT GbkVariant(const char* gbk);
+
 // Owns one BSTR for the length of a call.
 class ScopedBstr {
 public:

@@ -29,15 +29,6 @@ std::vector<std::string> SplitAddresses(const std::string& list)
     return addresses;
 }
 
-VARIANT TextArgument(const char* text)
-{
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_BSTR;
-    v.bstrVal = GbkToBstr(text != nullptr ? text : "");
-    return v;
-}
-
 }  // namespace
 
 CTKModuleSite::CTKModuleSite(std::string clsidText, ModuleSiteHost* host)
@@ -167,7 +158,7 @@ void CTKModuleSite::PurgeReceivedData(BOOL all)
 
 long CTKModuleSite::FireOnDataReceived(const char* key)
 {
-    std::vector<VARIANT> arguments{TextArgument(key)};
+    std::vector<VARIANT> arguments{GbkVariant(key)};
     long result = m_events.Fire(TK_OnDataReceived, arguments);
     for (VARIANT& v : arguments)
         VariantClear(&v);
@@ -176,7 +167,7 @@ long CTKModuleSite::FireOnDataReceived(const char* key)
 
 long CTKModuleSite::FireOnViewData(const char* key, const char* button)
 {
-    std::vector<VARIANT> arguments{TextArgument(key), TextArgument(button)};
+    std::vector<VARIANT> arguments{GbkVariant(key), GbkVariant(button)};
     long result = m_events.Fire(TK_OnViewData, arguments);
     for (VARIANT& v : arguments)
         VariantClear(&v);
@@ -189,7 +180,7 @@ long CTKModuleSite::FireOnSendDataResult(const char* address, const char* key, l
     VariantInit(&code);
     code.vt = VT_I4;
     code.lVal = static_cast<std::int32_t>(result);
-    std::vector<VARIANT> arguments{TextArgument(address), TextArgument(key), code};
+    std::vector<VARIANT> arguments{GbkVariant(address), GbkVariant(key), code};
     long answer = m_events.Fire(TK_OnSendDataResult, arguments);
     for (VARIANT& v : arguments)
         VariantClear(&v);

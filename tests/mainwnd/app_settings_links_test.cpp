@@ -1,4 +1,5 @@
-// Sections of the settings file whose owners the program does not have yet survive a load and a save.
+// Sections of the settings file survive a load and a save: the group rooms, the plug-ins' configuration
+// through the root's set, and the schedule while no schedule tables hold it.
 #include "mainwnd/app_settings_links.h"
 
 #include "calendar/settings_schedule_store.h"
@@ -8,9 +9,12 @@
 #include "common/settings_keys.h"
 #include "common/settings_links.h"
 #include "app/messenger_app.h"
+#include "platform/com_ptr.h"
+#include "platform/com_text.h"
 #include "platform/file_system.h"
 #include "platform/profile.h"
 #include "platform/user_folders.h"
+#include "plugins/tk_root.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +58,8 @@ protected:
 
 TEST_P(AppSettingsLinksTest, GroupRoomsPluginDataAndScheduleAreKeptAsStored)
 {
-    const std::vector<BYTE> pluginBytes = {1, 2, 3, 0, 250};
+    // One integer, 7 under the key "n", as the configuration set's image holds it.
+    const std::vector<BYTE> pluginBytes = {1, 0, 0, 0, 2, 0, 0, 0, 'n', 0, 3, 0, 7, 0, 0, 0};
     const TextMap clocks = {{"20261214##1", "开会"}}, plans = {{"20261214", "记事"}};
     SettingsLinks writer;
     writer.groupRooms = [] { return std::vector<GroupRecordBytes>{Room(7)}; };
@@ -74,6 +79,12 @@ TEST_P(AppSettingsLinksTest, GroupRoomsPluginDataAndScheduleAreKeptAsStored)
     RegisterAppSettingsLinks(app);
     LoadAndSave(TRUE);
     LoadAndSave(FALSE);
+    // The plug-ins find the stored configuration in the root's set.
+    ComPtr<IDispatch> config;
+    ASSERT_EQ(app.PluginRoot()->GetConfigData(config.Out()), S_OK);
+    std::int32_t n = 0;
+    static_cast<ITKData*>(config.Get())->GetLong(ScopedBstr("n"), &n);
+    EXPECT_EQ(n, 7);
 
     std::vector<GroupRecordBytes> rooms;
     TextMap members, readClocks, readPlans;

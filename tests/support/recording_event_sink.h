@@ -1,5 +1,6 @@
 #pragma once
-// An event sink for tests: it records every event it hears as "<id> <arguments>" and answers as told.
+// An event sink for tests: it records every event it hears as "<id> <arguments>" and answers as told;
+// into a by-reference long argument it writes its verdict.
 #include "platform/com_text.h"
 #include "plugin_api/tk_com_object.h"
 
@@ -19,7 +20,12 @@ public:
         std::string heard = std::to_string(id);
         for (std::uint32_t i = params->cArgs; i-- > 0;) {  // the last argument comes first
             const VARIANT& arg = params->rgvarg[i];
-            heard += arg.vt == VT_BSTR ? " " + BstrToGbk(arg.bstrVal) : " " + std::to_string(arg.lVal);
+            if (arg.vt == (VT_BYREF | VT_I4)) {  // a verdict cell: what it held, then this sink's verdict
+                heard += " cell " + std::to_string(*arg.plVal);
+                *arg.plVal = verdict;
+            } else {
+                heard += arg.vt == VT_BSTR ? " " + BstrToGbk(arg.bstrVal) : " " + std::to_string(arg.lVal);
+            }
         }
         events.push_back(heard);
         if (m_answer == Answer::Throw) throw std::runtime_error("sink failed");
@@ -29,6 +35,7 @@ public:
         return S_OK;
     }
     std::vector<std::string> events;
+    std::int32_t verdict = 0;  // written into a by-reference long argument
 
 protected:
     void* InterfaceFor(const IID& iid) override

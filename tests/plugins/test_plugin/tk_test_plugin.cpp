@@ -6,9 +6,10 @@
 // A sends a set with the key "take-hello" there from its Init. Compile definitions make the broken variants the tests need:
 // TK_TEST_PLUGIN_ABI (another interface version), TK_TEST_PLUGIN_NO_CLASS_LIST (an export missing),
 // TK_TEST_PLUGIN_CRASH (dies while the program reads its classes), TK_TEST_PLUGIN_THROW (B's Init
-// throws).
+// throws). A also logs the root object's events (root_sink.h).
 #include "plugin_api/tk_com_class_factory.h"
 #include "plugin_api/tk_plugin.h"
+#include "root_sink.h"
 
 #include <atomic>
 #include <cstdio>
@@ -156,6 +157,7 @@ public:
             }
             container->Release();
         }
+        if (m_tag == "A") ConnectRootSink(m_site, Log);
         // The program's classes are reachable through its CoCreateInstance.
         ITKData* data = nullptr;
         if (CoCreateInstance(CLSID_TKData, nullptr, CLSCTX_INPROC_SERVER, IID_ITKData,
@@ -179,6 +181,7 @@ public:
     HRESULT Uninit() override
     {
         Log(m_tag + " Uninit");
+        if (m_tag == "A") DisconnectRootSink();
         if (m_point != nullptr) {
             m_point->Unadvise(m_cookie);
             m_point->Release();

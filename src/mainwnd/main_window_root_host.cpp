@@ -1,0 +1,114 @@
+#include "mainwnd/main_window_root_host.h"
+
+#include "app/messenger_app.h"
+#include "common/settings.h"
+#include "common/string_helpers.h"
+#include "common/ip_address_text.h"
+#include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/main_dlg.h"
+#include "mainwnd/plugin_user_pick.h"
+#include "net/msg_manager.h"
+#include "net/send_job_wnd.h"
+#include "plugins/tk_root.h"
+
+#include <arpa/inet.h>
+
+MainWindowRootHost::MainWindowRootHost(CMainDlg& window, CTKRoot& root) : m_window(window), m_root(root)
+{
+    m_root.SetHost(this);
+}
+
+MainWindowRootHost::~MainWindowRootHost()
+{
+    m_root.SetHost(nullptr);
+}
+
+std::vector<BuddyRecord*> MainWindowRootHost::KnownUsers() const
+{
+    std::vector<BuddyRecord*> users;
+    const CBuddyPanelDlg* panel = m_window.BuddyPanel();
+    if (panel == nullptr) return users;
+    for (int i = 0; i < panel->m_buddyList.GetCount(); ++i) {
+        if (BuddyRecord* buddy = panel->m_buddyList.GetAt(i)) users.push_back(buddy);
+    }
+    return users;
+}
+
+int MainWindowRootHost::HeadIconCount() const
+{
+    const CBuddyPanelDlg* panel = m_window.BuddyPanel();
+    return panel != nullptr ? panel->Port().HeadIconCount() : 0;
+}
+
+bool MainWindowRootHost::DataFolder(std::string* folder) const
+{
+    const CBuddyPanelDlg* panel = m_window.BuddyPanel();
+    if (panel == nullptr || panel->m_pSettings == nullptr) return false;
+    *folder = FixedFieldText(panel->m_pSettings->SYSWORKDIR_STR);
+    return true;
+}
+
+bool MainWindowRootHost::Identity(OwnHostInfo* identity) const
+{
+    const CBuddyPanelDlg* panel = m_window.BuddyPanel();
+    if (panel == nullptr || panel->m_pSettings == nullptr || panel->m_pMsgManager == nullptr) return false;
+    const CMsgManager& manager = *panel->m_pMsgManager;
+    identity->nickname = FixedFieldText(panel->m_pSettings->NICKNAMESTR_STR);
+    identity->loginName = FixedFieldText(manager.m_userName);
+    identity->hostName = FixedFieldText(manager.m_hostName);
+    identity->dottedAddress = FormatIpAddress(ntohl(manager.m_localAddress));
+    identity->mac = FixedFieldText(manager.m_macText);
+    identity->port = ntohs(static_cast<std::uint16_t>(manager.m_port & 0xFFFF));
+    return true;
+}
+
+bool MainWindowRootHost::SendPluginMessage(const std::vector<BuddyRecord*>& recipients, const std::string& text,
+                                           const std::vector<std::string>& files, bool several)
+{
+    CBuddyPanelDlg* panel = m_window.BuddyPanel();
+    if (panel == nullptr || panel->GetSafeHwnd() == nullptr || panel->m_pMsgManager == nullptr) return false;
+    CSendJobWnd* job = StartSendJob(*panel, recipients);
+    job->m_nFinishedHalves = 1;  // no pictures follow
+    if (job->SendText(text, files, several ? TRUE : FALSE, FALSE, FALSE, TRUE)) return true;
+    // A refused job never ends by itself: it goes at once.
+    panel->DeleteFinishedJob(job);
+    return false;
+}
+
+HRESULT MainWindowRootHost::SelectUsers(const std::string& title, const std::string& preset,
+                                        const std::string& group, long count, bool extendedOnly,
+                                        std::string* result)
+{
+    return SelectUsersForPlugin(title, preset, group, count, extendedOnly, result);
+}
+
+bool MainWindowRootHost::OpenChat(BuddyRecord* buddy)
+{
+    CBuddyPanelDlg* panel = m_window.BuddyPanel();
+    return panel != nullptr && panel->OpenChatWith(buddy) != nullptr;
+}
+
+void MainWindowRootHost::RefreshUsers()
+{
+    if (CBuddyPanelDlg* panel = m_window.BuddyPanel(); panel != nullptr && panel->GetSafeHwnd() != nullptr)
+        panel->PostRefresh();
+}
+
+std::uintptr_t MainWindowRootHost::MainWindow() const
+{
+    return reinterpret_cast<std::uintptr_t>(m_window.GetSafeHwnd());
+}
+
+CTKRoot* PluginRootOfApp()
+{
+    CMessengerApp* app = CMessengerApp::Current();
+    return app != nullptr ? app->PluginRoot() : nullptr;
+}
+
+void AnnounceSkinToPlugins(const CSettings* settings)
+{
+    CTKRoot* root = PluginRootOfApp();
+    if (root == nullptr || settings == nullptr) return;
+    root->FireOnSkinChange(static_cast<long>(settings->ChatMsgWndFrameClr), static_cast<long>(settings->ChatFontColor),
+                           static_cast<long>(settings->ChatBkColor1), static_cast<long>(settings->ChatBkColor2));
+}
