@@ -13,10 +13,18 @@
 #include "plugins/plugin_info.h"
 #include "plugins/tk_module_site.h"
 #include "plugins/tk_data_classes.h"
+#include "plugins/tk_client_classes.h"
+#include "calendar/tk_calendar.h"
+#include "mainwnd/tk_folder_bar.h"
 
 void CMainDlg::LoadPlugins()
 {
     RegisterDataClasses();
+    RegisterClientClasses();
+    RegisterCalendarClass();
+    RegisterFolderBarClass();
+    // The plug-ins about to be released must not leave their windows to the bar.
+    TakeBackPluginFolders(m_bar);
     // The data channel asks the list from its threads: not while the list is being rebuilt.
     ConnectPluginDataChannel(nullptr, nullptr);
     m_pPluginSiteHost = std::make_unique<EnginePluginSiteHost>(*m_pBuddyPanel);
