@@ -2,6 +2,7 @@
 
 #include "controls/artwork.h"
 #include "controls/gradient_button.h"
+#include "controls/gradient_dialog_button.h"
 #include "controls/skinned_header.h"
 #include "controls/user_list_ctrl.h"
 #include "mainwnd/main_window_tray.h"
@@ -19,22 +20,15 @@ constexpr int kButtonHeight = 20;
 constexpr int kButtonStrip = 25;  // below the list
 constexpr int kButtonLift = 22;   // the buttons' top above the bottom edge
 
-CGradientButton* PickerButton(QWidget* dialog, int id, const char* text)
-{
-    auto* button = new CGradientButton(GbkToQString(text), dialog);
-    button->setObjectName(QString::number(id));
-    return button;
-}
-
 }  // namespace
 
 CUserPickerDlg::CUserPickerDlg(QWidget* parent)
     : QDialog(parent),
       m_list(new CUserListCtrl(this)),
-      m_tickAllButton(PickerButton(this, 1004, "全选")),
-      m_tickNoneButton(PickerButton(this, 1005, "全不选")),
-      m_okButton(PickerButton(this, 1002, "确定")),
-      m_cancelButton(PickerButton(this, 1003, "取消"))
+      m_tickAllButton(GradientDialogButton(this, 1004, "全选")),
+      m_tickNoneButton(GradientDialogButton(this, 1005, "全不选")),
+      m_okButton(GradientDialogButton(this, 1002, "确定")),
+      m_cancelButton(GradientDialogButton(this, 1003, "取消"))
 {
     CreateWindowHandle();
     m_list->setObjectName(QString::number(kListId));

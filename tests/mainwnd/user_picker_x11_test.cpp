@@ -2,6 +2,7 @@
 // addresses, "全选" and "确定" clicked with the mouse, the picked addresses given back. The screenshot
 // is kept beside the test program (user_picker.png).
 #include "buddy_record_maker.h"
+#include "app/head_image_lists.h"
 #include "common/settings.h"
 #include "controls/gradient_button.h"
 #include "controls/user_list_ctrl.h"
@@ -32,6 +33,7 @@ QPoint CentreOnScreen(const QWidget* widget)
 TEST(UserPickerScreen, AllTickedByMouseAndConfirmed)
 {
     CMessengerApp app;
+    BuildHeadImageLists(app.m_imageListLarge, app.m_imageListSmall);
     CSettings settings{0, 0};
     settings.ResetToDefaults();
     settings.AutoCheckVersion = 0;
