@@ -3,6 +3,7 @@
 #include "common/pinyin_table.h"
 #include "platform/text_encoding.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -63,12 +64,15 @@ bool StartsDoubleByte(std::string_view text, std::size_t at)
     return IsGbkLeadByte(lead) && trail >= kPinyinFirstTrail && trail != 0xFF;
 }
 
-}  // namespace
+// Row 0xA3 holds full-width ASCII from 0xA1 ('!') to 0xFE ('~').
+constexpr unsigned char kFullWidthFirst = 0xA1;
+constexpr unsigned char kFullWidthToAscii = 0x80;
 
-std::string ConvertToPinyin(std::string_view text, int flags)
+enum class FullWidthRow { Dropped, AsAscii };
+
+std::string Convert(std::string_view text, int flags, FullWidthRow fullWidth)
 {
     std::string out;
-    if (flags < 0) return out;
     for (std::size_t at = 0; at < text.size();) {
         const unsigned char lead = text[at];
         if (!StartsDoubleByte(text, at)) {
@@ -85,9 +89,32 @@ std::string ConvertToPinyin(std::string_view text, int flags)
                 out += '?';
         } else if (lead == 0xA6) {
             out += GreekText(trail);
-        } else if (lead != 0xA3) {  // row 0xA3, full-width Latin letters, digits and signs: nothing
+        } else if (lead == 0xA3) {
+            if (fullWidth == FullWidthRow::Dropped) continue;
+            // Below 0xA1 the row holds no character: the difference would be a control byte or NUL.
+            if (trail >= kFullWidthFirst)
+                out += static_cast<char>(trail - kFullWidthToAscii);
+            else if (flags & kPinyinMarkUnread)
+                out += '?';
+        } else {
             AppendSyllable(out, lead, trail, flags);
         }
     }
     return out;
+}
+
+}  // namespace
+
+std::string ConvertToPinyin(std::string_view text, int flags)
+{
+    if (flags < 0) return {};
+    return Convert(text, flags, FullWidthRow::Dropped);
+}
+
+std::string ConvertToPinyinForPlugins(std::string_view text, int flags)
+{
+    const bool anyDoubleByte =
+        std::any_of(text.begin(), text.end(), [](char c) { return IsGbkLeadByte(static_cast<unsigned char>(c)); });
+    if (!anyDoubleByte) return std::string(text);
+    return Convert(text, flags, FullWidthRow::AsAscii);
 }

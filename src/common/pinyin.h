@@ -12,3 +12,8 @@ enum PinyinFlags : int {
 
 // A negative flags value gives the empty text.
 std::string ConvertToPinyin(std::string_view text, int flags);
+
+// The plug-ins' form (the tools object): a text without a GBK lead byte comes back as it is, ASCII
+// letters untouched, and full-width ASCII (row 0xA3) gives its ASCII character. Every flags value is
+// read bit by bit.
+std::string ConvertToPinyinForPlugins(std::string_view text, int flags);

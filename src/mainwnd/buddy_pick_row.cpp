@@ -42,3 +42,17 @@ void FillPickRows(CUserListCtrl* list, const std::vector<BuddyPickRow>& rows)
         list->SetItemData(index, reinterpret_cast<quintptr>(row.record));
     }
 }
+
+void ShowTickedPickRows(CUserListCtrl* list, const std::vector<BuddyPickRow>& rows)
+{
+    FillPickRows(list, rows);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        list->SetCheck(static_cast<int>(i), rows[i].ticked);
+    list->AutoSizeColumns();
+}
+
+void ReadPickTicks(const CUserListCtrl* list, std::vector<BuddyPickRow>& rows)
+{
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i].ticked = list->GetCheck(static_cast<int>(i));
+}

@@ -28,3 +28,9 @@ BuddyPickRow MakePickRow(BuddyRecord* buddy);
 // Replaces the list's rows by one row per pick row: the head icon (1 for an icon beyond the
 // application's head icons), the texts of the six user-list fields and the record as item data.
 void FillPickRows(CUserListCtrl* list, const std::vector<BuddyPickRow>& rows);
+
+// The rows as FillPickRows shows them, each with its tick, the columns sized to fit: the dialogs in
+// which the user ticks buddies.
+void ShowTickedPickRows(CUserListCtrl* list, const std::vector<BuddyPickRow>& rows);
+// The list's check boxes back into the rows of the same index.
+void ReadPickTicks(const CUserListCtrl* list, std::vector<BuddyPickRow>& rows);

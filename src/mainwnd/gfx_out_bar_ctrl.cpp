@@ -78,6 +78,24 @@ int CGfxOutBarCtrl::AddFolderBar(const char* caption, QWidget* body, DWORD data)
     return GetFolderCount() - 1;
 }
 
+void CGfxOutBarCtrl::RemoveFolder(int folder)
+{
+    if (folder < 0 || folder >= GetFolderCount()) return;
+    EndSlide();
+    m_trackedFolder = -1;
+    const bool wasSelected = folder == m_selectedFolder;
+    m_folders.erase(m_folders.begin() + folder);
+    if (folder < m_selectedFolder) --m_selectedFolder;
+    if (wasSelected) {
+        m_selectedFolder = 0;
+        if (QWidget* body = GetFolderChild(0)) {
+            MoveBody(body, InsideRect(0));
+            body->show();
+        }
+    }
+    update();
+}
+
 std::string CGfxOutBarCtrl::GetFolderText(int folder) const
 {
     if (folder < 0 || folder >= GetFolderCount()) return {};

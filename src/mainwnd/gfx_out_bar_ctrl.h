@@ -8,6 +8,7 @@
 
 #include <QFrame>
 #include <QImage>
+#include <QPointer>
 #include <QTimer>
 
 #include <functional>
@@ -29,7 +30,7 @@ constexpr DWORD FOLDERBAR_ANIMATE = 0x100;  // creation flag: slide when the fol
 struct OutBarFolder {
     std::string caption;      // GBK
     DWORD data = 0;           // given when the folder was added
-    QWidget* body = nullptr;  // not owned: its owner destroys it
+    QPointer<QWidget> body;  // not owned: its owner destroys it, which leaves the folder empty
 };
 
 class CGfxOutBarCtrl : public QFrame, public MessageWindow {
@@ -52,6 +53,9 @@ public:
     // Appends a folder (a null caption is empty) and returns its index; neither repaints nor moves
     // or shows the body.
     int AddFolderBar(const char* caption, QWidget* body, DWORD data = 0);
+    // Takes a folder out (its body stays where it is, hidden or not); when it was the selected one the
+    // first folder shows, without telling the owner.
+    void RemoveFolder(int folder);
     // Replaces a folder's caption without repainting: the caller invalidates the bar.
     void SetFolderText(int folder, const char* text);
     // Repaints at the next frame: captions that change with every entry of a storm are drawn once per

@@ -2,6 +2,7 @@
 
 #include "calendar/schedule_keeper.h"
 #include "calendar/schedule_texts.h"
+#include "calendar/tk_calendar.h"
 #include "chat/chat_dlg.h"
 #include "common/settings.h"
 #include "common/settings_links.h"
@@ -22,6 +23,7 @@
 #include "plugins/plugin_data_sender.h"
 #include "plugins/tk_root.h"
 #include "mainwnd/search_bar_dlg.h"
+#include "mainwnd/tk_folder_bar.h"
 #include "mainwnd/unread_box_dlg.h"
 #include "mainwnd/update_notice_dlg.h"
 #include "mainwnd/upgrade_check.h"
@@ -97,6 +99,8 @@ LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         case WM_CREATE:
             return OnCreate();
         case WM_DESTROY:
+            SetCalendarScheduleAccess({});
+            TakeBackPluginFolders(m_bar);
             ConnectPluginDataChannel(nullptr, nullptr);
             ConnectPluginSendResults(nullptr);
             UnregisterHotKey(GetSafeHwnd(), kUnreadHotKey);
@@ -258,6 +262,9 @@ void CMainDlg::CreateFolders()
     m_pSchedulePanel->hide();
     m_pSchedulePanel->OnInitDialog();
     m_bar.AddFolderBar(TodaysScheduleCaption().c_str(), m_pSchedulePanel);
+    SetCalendarScheduleAccess({&m_pSchedule->Book(), [panel = m_pSchedulePanel](int year, int month, int day) {
+                                   panel->GoToDate(year, month, day);
+                               }});
     const CSettings* settings = SettingsOf(m_pBuddyPanel.get());
     m_pWebPane = new CWebPaneDlg(settings,
                                  WebPaneLinks{this, [settings] { return settings != nullptr && settings->WndTopMost != 0; },

@@ -16,11 +16,19 @@
 #include "plugins/tk_buddy_classes.h"
 #include "plugins/tk_data_classes.h"
 #include "plugins/tk_root.h"
+#include "plugins/tk_client_classes.h"
+#include "calendar/tk_calendar.h"
+#include "mainwnd/tk_folder_bar.h"
 
 void CMainDlg::LoadPlugins()
 {
     RegisterDataClasses();
     RegisterBuddyClasses();
+    RegisterClientClasses();
+    RegisterCalendarClass();
+    RegisterFolderBarClass();
+    // The plug-ins about to be released must not leave their windows to the bar.
+    TakeBackPluginFolders(m_bar);
     // The data channel asks the list from its threads: not while the list is being rebuilt.
     ConnectPluginDataChannel(nullptr, nullptr);
     CTKRoot* root = PluginRootOfApp();

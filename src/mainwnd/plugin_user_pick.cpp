@@ -1,10 +1,24 @@
 #include "mainwnd/plugin_user_pick.h"
 
-// The picker window is not built yet: answer as a program without a main window does.
-HRESULT SelectUsersForPlugin(const std::string& /*title*/, const std::string& /*preset*/,
-                             const std::string& /*group*/, long /*count*/, bool /*extendedOnly*/,
-                             std::string* result)
+#include "app/messenger_app.h"
+#include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/main_dlg.h"
+#include "mainwnd/user_pick_rules.h"
+#include "mainwnd/user_picker_dlg.h"
+
+HRESULT SelectUsersForPlugin(const std::string& title, const std::string& preset, const std::string& group,
+                             long count, bool extendedOnly, std::string* result)
 {
-    if (result != nullptr) result->clear();
-    return S_FALSE;
+    if (result == nullptr) return E_INVALIDARG;
+    result->clear();
+    const CMessengerApp* app = CMessengerApp::Current();
+    CMainDlg* main = app != nullptr ? app->m_pMainWnd : nullptr;
+    if (main == nullptr || main->BuddyPanel() == nullptr) return S_FALSE;
+    CUserPickerDlg picker(main);
+    picker.m_title = title;
+    picker.m_required = count;
+    picker.m_rows = PluginPickRows(main->BuddyPanel()->m_buddyList, preset, group, extendedOnly);
+    if (picker.DoModal() != IDOK) return S_FALSE;
+    *result = picker.m_result;
+    return S_OK;
 }

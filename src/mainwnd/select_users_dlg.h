@@ -37,10 +37,4 @@ public:
 
 private:
     void OnInitDialog();
-    void FillList();
-    void ReadTicks();
 };
-
-// The order of two rows by a column of the dialog (0 name, 1 host, 2 login name, 3 peer group, 4 own
-// group, 5 address): negative, zero or positive.
-int ComparePickRows(const BuddyPickRow& a, const BuddyPickRow& b, int column);

@@ -1,5 +1,7 @@
 #include "platform/com_guid.h"
 
+#include <QUuid>
+
 #include <cstdio>
 
 std::string GuidToText(const GUID& g)
@@ -56,4 +58,15 @@ bool ParseGuidText(std::string_view text, GUID* guid)
     }
     *guid = parsed;
     return true;
+}
+
+HRESULT CoCreateGuid(GUID* guid)
+{
+    if (guid == nullptr) return E_INVALIDARG;
+    const QUuid made = QUuid::createUuid();
+    guid->Data1 = made.data1;
+    guid->Data2 = made.data2;
+    guid->Data3 = made.data3;
+    for (int i = 0; i < 8; ++i) guid->Data4[i] = made.data4[i];
+    return S_OK;
 }

@@ -8,3 +8,6 @@
 std::string GuidToText(const GUID& guid);
 // Reads exactly the 38-character form (digits of either case); false, and *guid untouched, otherwise.
 bool ParseGuidText(std::string_view text, GUID* guid);
+
+// A new random (version 4) GUID from the system's random source; S_OK.
+HRESULT CoCreateGuid(GUID* guid);

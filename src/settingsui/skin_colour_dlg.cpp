@@ -2,6 +2,7 @@
 
 #include "controls/fo_drop_color_button.h"
 #include "controls/gradient_button.h"
+#include "controls/gradient_dialog_button.h"
 #include "controls/dialog_fields.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
@@ -29,13 +30,6 @@ CFODropColorButton* ColourButton(QWidget* dialog, int id)
     auto* button = new CFODropColorButton(id, dialog);
     button->setObjectName(QString::number(id));
     button->setMinimumWidth(80);
-    return button;
-}
-
-CGradientButton* CommandButton(QWidget* dialog, int id, const char* text)
-{
-    auto* button = new CGradientButton(GbkToQString(text), dialog);
-    button->setObjectName(QString::number(id));
     return button;
 }
 
@@ -67,10 +61,10 @@ CSkinColorDlg::CSkinColorDlg(QWidget* parent)
         GbkToQString("(周一贵族紫,周二水晶蓝,周三天际蓝,周四苹果绿,周五沙漠黄,周六玫瑰红,周日Windows经典)"), this);
     note->setWordWrap(true);
 
-    CGradientButton* ok = CommandButton(this, kOkButton, "确定");
-    CGradientButton* cancel = CommandButton(this, kCancelButton, "取消");
-    CGradientButton* apply = CommandButton(this, kApplyButton, "应用");
-    CGradientButton* defaults = CommandButton(this, kDefaultsButton, "还原为默认值");
+    CGradientButton* ok = GradientDialogButton(this, kOkButton, "确定");
+    CGradientButton* cancel = GradientDialogButton(this, kCancelButton, "取消");
+    CGradientButton* apply = GradientDialogButton(this, kApplyButton, "应用");
+    CGradientButton* defaults = GradientDialogButton(this, kDefaultsButton, "还原为默认值");
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, [this] {
         TakeValues();

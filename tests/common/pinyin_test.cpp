@@ -120,3 +120,31 @@ TEST(PinyinTest, EveryCommonCharacterHasAReading)
 }
 
 }  // namespace
+
+// The tools object's form: a text without double-byte characters is given back untouched, and
+// full-width ASCII turns into ASCII instead of vanishing.
+TEST(PinyinTest, PluginFormOfTheConversion)
+{
+    const PinyinCase cases[] = {
+        {"abc中", 1, "ABCzhong"},
+        {"abc中", 0, "ABCz"},
+        {"abc", 0, "abc"},
+        {"a-b 1", 3, "a-b 1"},
+        {"", 1, ""},
+        {"。", 2, "?"},
+        {"。", 0, ""},
+        {"壮双床", 1, "zhuanshuanchuan"},
+        {"丂a", 1, "yuA"},  // lead bytes below 0xA1 form characters too
+        {"ⅰ⒛⑩Ⅻ", 0, "1201012"},
+        {"\xA2\xAB", 2, ""},  // a numeral-row code without a number
+        {"\xA2\x50", 2, "?"},
+        {"Ａｚ１＋", 0, "Az1+"},
+        {"\xA3\x80x", 2, "?X"},  // the row's codes below 0xA1 hold no character
+        {"\xA3\x80x", 0, "X"},
+        {"Θω", 4, "THO"},
+        {"\xA6\xB9", 0, "?"},
+        {"ab\xD6", 1, "AB\xD6"},  // a lone lead byte at the end
+    };
+    for (const PinyinCase& c : cases)
+        EXPECT_EQ(ConvertToPinyinForPlugins(c.text, c.flags), c.expected) << "flags " << c.flags << ": " << c.text;
+}
