@@ -111,6 +111,7 @@ void CBuddyPanelDlg::RegisterCommands()
     RegisterRecentContactCommands();
     RegisterSkinSchemeCommands();
     RegisterAppearanceCommands();
+    RegisterPluginCommands();
 }
 
 BOOL CBuddyPanelDlg::OnInitDialog()

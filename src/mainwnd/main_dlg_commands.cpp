@@ -3,6 +3,7 @@
 #include "common/settings.h"
 #include "common/settings_keys.h"
 #include "controls/command_table.h"
+#include "controls/plugin_menus.h"
 #include "mainwnd/auto_reply_dlg.h"
 #include "mainwnd/buddy_commands.h"
 #include "mainwnd/buddy_panel_dlg.h"
@@ -113,6 +114,8 @@ void CMainDlg::RegisterCommands()
     };
 
     m_commands.Add(ID_APP_QUIT, 0, [this](UINT) { QuitRun(); });
+    // The plug-ins' items of the tray and status menus carry no selection.
+    AddPluginCommands(m_commands, {TK_MenuTray, TK_MenuStatus});
     m_commands.Add(ID_SHOW_MAIN_WINDOW, 0, [this](UINT) { ShowFromTray(); });
     m_commands.Add(
         ID_TRANSFER_MONITOR, 0,

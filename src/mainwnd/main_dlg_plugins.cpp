@@ -5,6 +5,7 @@
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/engine_plugin_site_host.h"
 #include "common/settings.h"
+#include "controls/tk_menu.h"
 #include "mainwnd/plugin_manager_dlg.h"
 #include "platform/message_box.h"
 #include "plugins/data_listen_socket.h"
@@ -17,6 +18,7 @@
 void CMainDlg::LoadPlugins()
 {
     RegisterDataClasses();
+    RegisterMenuClass();
     // The data channel asks the list from its threads: not while the list is being rebuilt.
     ConnectPluginDataChannel(nullptr, nullptr);
     m_pPluginSiteHost = std::make_unique<EnginePluginSiteHost>(*m_pBuddyPanel);
