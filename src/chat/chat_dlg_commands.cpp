@@ -11,6 +11,13 @@
 
 void CChatDlg::RegisterCommands()
 {
+    // The plug-in learns whom the window talks with: its partner, or nobody.
+    AddPluginCommands(m_commands, {TK_MenuChatQuickReply, TK_MenuChatSendOptions, TK_MenuChatPlugins},
+                      [this](std::int32_t) {
+                          return MakePluginUserSelection(
+                              m_peers.empty() ? std::vector<const BuddyRecord*>{}
+                                              : std::vector<const BuddyRecord*>{m_peers.front()});
+                      });
     m_commands.Add(kChatSidePanel, 0, [this](UINT) { OnToggleSidePanel(); });
     m_commands.Add(kChatSend, 0, [this](UINT) { OnSend(); });
     m_commands.Add(kChatShake, 0, [this](UINT) { OnShake(); });
@@ -32,13 +39,6 @@ void CChatDlg::RegisterCommands()
             m_pluginMenu.OnCommand(command, m_pSettings, [this](UINT chosen) { OnCommand(chosen); });
         });
     }
-    // The plug-in learns whom the window talks with: its partner, or nobody.
-    AddPluginCommands(m_commands, {TK_MenuChatQuickReply, TK_MenuChatSendOptions, TK_MenuChatPlugins},
-                      [this](std::int32_t) {
-                          return MakePluginUserSelection(
-                              m_peers.empty() ? std::vector<const BuddyRecord*>{}
-                                              : std::vector<const BuddyRecord*>{m_peers.front()});
-                      });
     // Closing is a touch of the window too: what it showed sealed is reported read first.
     m_commands.Add(kChatClose, 0, [this](UINT) {
         SendReadNotice();

@@ -25,6 +25,7 @@ int FindMenuItemPosition(QMenu* menu, const std::string& text);
 void UpdatePluginMenuItems(QMenu* menu);
 
 // The rows that route the window's plug-in items of these kinds, with the selection that
-// makeSelection gives, and keep their menu items enabled until their plug-in says otherwise.
+// makeSelection gives, and keep their menu items enabled until their plug-in says otherwise. Added
+// before the window's own rows, so that a range of the window's own above 40000 keeps its commands.
 void AddPluginCommands(CommandTable& commands, std::vector<std::int32_t> kinds,
                        PluginSelectionMaker makeSelection = nullptr);

@@ -107,11 +107,11 @@ LRESULT CBuddyPanelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 void CBuddyPanelDlg::RegisterCommands()
 {
+    RegisterPluginCommands();
     RegisterBuddyCommands();
     RegisterRecentContactCommands();
     RegisterSkinSchemeCommands();
     RegisterAppearanceCommands();
-    RegisterPluginCommands();
 }
 
 BOOL CBuddyPanelDlg::OnInitDialog()

@@ -94,6 +94,8 @@ bool IsCurrentStatus(const CSettings& settings, UINT id)
 
 void CMainDlg::RegisterCommands()
 {
+    // The plug-ins' items of the tray and status menus carry no selection.
+    AddPluginCommands(m_commands, {TK_MenuTray, TK_MenuStatus});
     const auto settingsOf = [this] { return BuddyPanel() != nullptr ? BuddyPanel()->m_pSettings : nullptr; };
     const auto panelReady = [this] { return BuddyPanel() != nullptr && BuddyPanel()->GetSafeHwnd() != nullptr; };
     const CommandTable::Update withPanel = [panelReady](UINT) { return CommandState{panelReady(), false}; };
@@ -114,8 +116,6 @@ void CMainDlg::RegisterCommands()
     };
 
     m_commands.Add(ID_APP_QUIT, 0, [this](UINT) { QuitRun(); });
-    // The plug-ins' items of the tray and status menus carry no selection.
-    AddPluginCommands(m_commands, {TK_MenuTray, TK_MenuStatus});
     m_commands.Add(ID_SHOW_MAIN_WINDOW, 0, [this](UINT) { ShowFromTray(); });
     m_commands.Add(
         ID_TRANSFER_MONITOR, 0,

@@ -153,12 +153,6 @@ BOOL CSearchResultDlg::IsCommandAvailable(UINT id) const
 
 void CSearchResultDlg::RegisterCommands()
 {
-    const CommandTable::Update available = [this](UINT id) { return CommandState{IsCommandAvailable(id) != 0, false}; };
-    const auto whenAvailable = [this](void (CSearchResultDlg::*action)()) {
-        return [this, action](UINT id) {
-            if (IsCommandAvailable(id)) (this->*action)();
-        };
-    };
     // The plug-ins' items learn the selected users that have a record, in list order.
     AddPluginCommands(m_commands, {TK_MenuSearchResults}, [this](std::int32_t) {
         std::vector<const BuddyRecord*> users;
@@ -166,6 +160,13 @@ void CSearchResultDlg::RegisterCommands()
             if (row->record != nullptr) users.push_back(row->record);
         return MakePluginUserSelection(users);
     });
+    const CommandTable::Update available = [this](UINT id) { return CommandState{IsCommandAvailable(id) != 0, false}; };
+    const auto whenAvailable = [this](void (CSearchResultDlg::*action)()) {
+        return [this, action](UINT id) {
+            if (IsCommandAvailable(id)) (this->*action)();
+        };
+    };
+
     m_commands.Add(ID_SEARCH_SEND_MESSAGE, 0, whenAvailable(&CSearchResultDlg::SendMessageToSelected), available);
     m_commands.Add(ID_SEARCH_SEND_FILES, 0, whenAvailable(&CSearchResultDlg::ChooseAndSendFiles), available);
     m_commands.Add(ID_SEARCH_SEND_FOLDER, 0, whenAvailable(&CSearchResultDlg::ChooseAndSendFolder), available);
