@@ -3,6 +3,8 @@
 #include "calendar/reminder_edit_dlg.h"
 #include "calendar/reminder_notice_actions.h"
 #include "common/program_launch.h"
+#include "controls/plugin_menus.h"
+#include "controls/plugin_selection.h"
 #include "controls/notice_popup_dlg.h"
 #include "platform/message_box.h"
 
@@ -28,7 +30,15 @@ void CReminderNoticeMenu::ShowMenu(const FollowedNoticeLink& link)
     const std::unique_ptr<QMenu> menu = BuildMenu(Entries());
     QMenu* reminderMenu = menu->actions().isEmpty() ? nullptr : menu->actions().front()->menu();
     if (reminderMenu == nullptr) return;
-    if (QAction* chosen = reminderMenu->exec(QCursor::pos())) OnReminderCommand(chosen->data().toUInt());
+    InsertPluginMenuItems(TK_MenuReminderNotice, reminderMenu);
+    const QAction* chosen = reminderMenu->exec(QCursor::pos());
+    if (chosen == nullptr) return;
+    const UINT id = chosen->data().toUInt();
+    // A plug-in's item learns the reminder the notice is about.
+    const std::string key = m_reminder.key;
+    if (!RunPluginMenuCommand(id, {TK_MenuReminderNotice},
+                              [&key](std::int32_t) { return MakePluginDataSet({{"TK_ClockDayKey", key}}); }))
+        OnReminderCommand(id);
 }
 
 const std::vector<MenuEntry>& CReminderNoticeMenu::Entries()

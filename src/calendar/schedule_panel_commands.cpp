@@ -1,6 +1,8 @@
 // The schedule panel's editing: double clicks, the day's context menu and the reminder buttons, over
 // the window-free commands of schedule_edit_commands.h.
 #include "calendar/day_note_dlg.h"
+#include "controls/plugin_menus.h"
+#include "controls/plugin_selection.h"
 #include "calendar/lunar_calendar.h"
 #include "calendar/reminder_edit_dlg.h"
 #include "calendar/schedule_batch_dlg.h"
@@ -14,6 +16,8 @@
 
 #include <QCursor>
 #include <QMenu>
+
+#include <cstdio>
 
 ScheduleEditHost CSchedulePanelDlg::EditHost()
 {
@@ -90,7 +94,17 @@ void CSchedulePanelDlg::OnDayCellRightClick(WPARAM control, LPARAM cell)
         MenuSeparator(),
         MenuCommand(ID_DAY_DELETE_ALL, "删除记事和全部提醒"),
     });
-    if (QAction* chosen = menu->exec(QCursor::pos())) OnCommand(static_cast<UINT>(CommandIdOf(chosen)));
+    InsertPluginMenuItems(TK_MenuScheduleDay, menu.get());
+    const QAction* chosen = menu->exec(QCursor::pos());
+    if (chosen == nullptr) return;
+    const UINT id = static_cast<UINT>(CommandIdOf(chosen));
+    // A plug-in's item learns the day the menu was opened on.
+    const bool ranPlugin = RunPluginMenuCommand(id, {TK_MenuScheduleDay}, [this, day](std::int32_t) {
+        char date[16];
+        std::snprintf(date, sizeof date, "%04d-%02d-%02d", m_month.Year(), m_month.Month(), day);
+        return MakePluginDataSet({{"TK_DaySelDate", std::string(date)}});
+    });
+    if (!ranPlugin) OnCommand(id);
 }
 
 void CSchedulePanelDlg::OnCommand(UINT id)

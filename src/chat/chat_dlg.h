@@ -8,6 +8,7 @@
 #include "chat/feature_requests.h"
 #include "chat/doodle_input_area.h"
 #include "chat/msg_rich_edit.h"
+#include "chat/plugin_button_menu.h"
 #include "chat/quick_reply_menu.h"
 #include "chat/round_progress_ctrl.h"
 #include "common/chat_font.h"
@@ -229,6 +230,7 @@ public:
     CGradientButton m_btnAllLogs;       // 1083 "全部记录"
     CGradientButton m_btnShake;         // 1084 "闪屏振动"
     CGradientButton m_btnPlugin;        // 1186 "插件"
+    PluginButtonMenu m_pluginMenu{m_btnPlugin, kChatPlugin, TK_MenuChatPlugins, kChatDownloadPlugins};
     CHoverButton m_btnRemoteAssist;     // 1029 "远程协助"
     CHoverButton m_btnRequestControl;   // 1030 "申请控制", disabled at start
     CHoverButton m_btnVoice;            // 1032 "语音对话"

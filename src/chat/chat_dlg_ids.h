@@ -44,6 +44,7 @@ enum ChatDlgControl : UINT {
     kChatDoodleFill = 1184,
     kChatDoodleImage = 1185,
     kChatPlugin = 1186,
+    kChatDownloadPlugins = 33171,
     kChatPeerPicture = 1224,
     kChatTitleLink = 1245,
     kChatSideLink = 1274,

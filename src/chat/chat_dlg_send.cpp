@@ -83,7 +83,7 @@ void CChatDlg::OnSend()
         return;
     }
     if (text.empty() && checkedFiles == 0) {
-        m_quickReplies.Show(m_pSettings, &m_btnSend, [this](UINT id) { OnCommand(id); });
+        m_quickReplies.Show(m_pSettings, &m_btnSend, TK_MenuChatQuickReply, [this](UINT id) { OnCommand(id); });
         return;
     }
 

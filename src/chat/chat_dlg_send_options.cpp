@@ -51,7 +51,7 @@ void CChatDlg::RegisterSendOptionCommands()
 
 void CChatDlg::ShowSendOptions()
 {
-    if (const UINT id = TrackSendOptionsMenu([this](QMenu* menu) { OnInitMenuPopup(menu, 0, FALSE); }))
+    if (const UINT id = TrackSendOptionsMenu(TK_MenuChatSendOptions, [this](QMenu* menu) { OnInitMenuPopup(menu, 0, FALSE); }))
         OnCommand(id);
 }
 

@@ -8,6 +8,8 @@
 #include "chat/chat_font_qt.h"
 #include "chat/chat_window_core.h"
 #include "chat/multi_chat_owner.h"
+#include "chat/plugin_user_keys.h"
+#include "controls/plugin_menus.h"
 #include "chat/tagged_view_insert.h"
 #include "common/settings.h"
 #include "net/font_tag.h"
@@ -80,8 +82,6 @@ void CMultiChatDlg::CreateControls()
         if (std::find(std::begin(panelButtons), std::end(panelButtons), id) != std::end(panelButtons)) continue;
         QObject::connect(entry.button, &QAbstractButton::clicked, this, [this, id] { SendMessage(WM_COMMAND, id, 0); });
     }
-    // Plug-ins are not part of this window yet.
-    m_btnPlugin.setEnabled(false);
     const std::pair<QWidget*, UINT> others[] = {
         {&m_listUsers, kMultiRecipientList}, {&m_listSend, kChatSendList}, {&m_editInput, kChatInput}};
     for (const auto& [widget, id] : others) {
@@ -167,6 +167,14 @@ BOOL CMultiChatDlg::OnCommand(UINT id)
             return TRUE;
         default:
             if (OnDoodleCommand(id)) return TRUE;
+            if (m_pluginMenu.OnCommand(id, m_pSettings, [this](UINT chosen) { OnCommand(chosen); })) return TRUE;
+            // The plug-in learns the users highlighted in the list, in its order.
+            if (RunPluginMenuCommand(id, {TK_MenuMultiChatUsers, TK_MenuMultiSendOptions, TK_MenuMultiPlugins},
+                                     [this](std::int32_t) {
+                                         const std::vector<BuddyRecord*> users = SelectedRecipients();
+                                         return MakePluginUserSelection({users.begin(), users.end()});
+                                     }))
+                return TRUE;
             break;
     }
     // The send options change what every chat window does; only the close-after-send value is saved.

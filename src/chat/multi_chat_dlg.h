@@ -9,6 +9,7 @@
 #include "chat/msg_rich_edit.h"
 #include "chat/multi_chat_layout.h"
 #include "chat/multi_chat_recipients.h"
+#include "chat/plugin_button_menu.h"
 #include "chat/send_options_menu.h"
 #include "media/face_picker_dlg.h"
 #include "common/chat_font.h"
@@ -120,6 +121,7 @@ public:
     CGradientButton m_btnClose;            // 1035 "关闭(&C)"
     CGradientButton m_btnSendOptions;      // 1052 "↓"
     CGradientButton m_btnPlugin;           // 1038 "插件菜单"
+    PluginButtonMenu m_pluginMenu{m_btnPlugin, kMultiPlugin, TK_MenuMultiPlugins, kMultiDownloadPlugins};
     CGradientButton m_btnCaptureOptions;   // 1030 "↓"
     CGradientButton m_btnMonitor;          // 1049 "监视"
     CGradientButton m_btnAddFile;          // 1047 "文件"

@@ -8,6 +8,7 @@
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "controls/menu_table.h"
+#include "controls/plugin_menus.h"
 #include "net/buddy_order.h"
 #include "net/list_update_count.h"
 #include "net/msg_engine.h"
@@ -169,6 +170,7 @@ void CMultiChatDlg::ShowUserListMenu()
     UpdateMenuStates(menu.get(), [](UINT id) {
         return CommandState{id != kMultiAllChatLogs || GetChatLogAccess().openViewer != nullptr, false};
     });
+    InsertPluginMenuItems(TK_MenuMultiChatUsers, menu.get());
     if (const QAction* chosen = menu->exec(QCursor::pos())) OnCommand(chosen->data().toUInt());
 }
 
@@ -189,7 +191,7 @@ void CMultiChatDlg::SaveMainValues()
 void CMultiChatDlg::ShowSendOptions()
 {
     const CSettings* settings = m_pSettings;
-    if (const UINT id = TrackSendOptionsMenu([settings](QMenu* menu) {
+    if (const UINT id = TrackSendOptionsMenu(TK_MenuMultiSendOptions, [settings](QMenu* menu) {
             UpdateMenuStates(menu, [settings](UINT item) { return SendOptionState(settings, kMultiChatOptions, item); });
         }))
         OnCommand(id);

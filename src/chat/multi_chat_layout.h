@@ -14,6 +14,7 @@ enum MultiChatControl : UINT {
     kMultiCapture = 1029,
     kMultiCaptureOptions = 1030,
     kMultiPlugin = 1038,
+    kMultiDownloadPlugins = 33172,
     kMultiRecipientList = 1043,
     kMultiDoodleMode = 1186,
 };

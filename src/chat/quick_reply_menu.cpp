@@ -4,6 +4,7 @@
 #include "chat/quick_reply_dlg.h"
 #include "common/settings.h"
 #include "controls/menu_table.h"
+#include "controls/plugin_menus.h"
 #include "platform/message_box.h"
 
 #include <QAction>
@@ -13,7 +14,7 @@
 QuickReplyMenu::QuickReplyMenu() = default;
 QuickReplyMenu::~QuickReplyMenu() = default;
 
-void QuickReplyMenu::Show(CSettings* settings, QWidget* sendButton,
+void QuickReplyMenu::Show(CSettings* settings, QWidget* sendButton, std::int32_t pluginKind,
                           const std::function<void(UINT)>& runCommand)
 {
     if (settings == nullptr || sendButton == nullptr) return;
@@ -24,6 +25,7 @@ void QuickReplyMenu::Show(CSettings* settings, QWidget* sendButton,
     entries.push_back(MenuSeparator());
     entries.push_back(MenuCommand(kEditQuickReplies, "——自定义快捷回复内容——"));
     m_menu = BuildMenu(entries);
+    InsertPluginMenuItems(pluginKind, m_menu.get());
     QObject::connect(m_menu.get(), &QMenu::triggered, m_menu.get(),
                      [runCommand](QAction* action) { runCommand(action->data().toUInt()); });
     m_menu->popup(sendButton->mapToGlobal(QPoint(0, sendButton->height())));

@@ -5,6 +5,7 @@
 #include "chat/quick_replies.h"
 #include "platform/win_types.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -17,9 +18,10 @@ class QuickReplyMenu {
 public:
     QuickReplyMenu();
     ~QuickReplyMenu();
-    // Shows the menu at the lower-left corner of the button; runCommand gets the chosen command.
-    // Nothing shows without settings.
-    void Show(CSettings* settings, QWidget* sendButton, const std::function<void(UINT)>& runCommand);
+    // Shows the menu, with the plug-ins' items of the window's menu kind, at the lower-left corner of
+    // the button; runCommand gets the chosen command. Nothing shows without settings.
+    void Show(CSettings* settings, QWidget* sendButton, std::int32_t pluginKind,
+              const std::function<void(UINT)>& runCommand);
     // Runs a command of the menu for the window with that input box; FALSE for any other command.
     static BOOL Run(UINT command, CSettings* settings, CMsgRichEdit& input, QWidget* dialogParent);
 

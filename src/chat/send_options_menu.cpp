@@ -1,6 +1,7 @@
 #include "chat/send_options_menu.h"
 
 #include "common/settings.h"
+#include "controls/plugin_menus.h"
 
 #include <QAction>
 #include <QCursor>
@@ -66,10 +67,11 @@ BOOL SwitchSendOption(CSettings& settings, const SendOptionSet& set, UINT id)
     }
 }
 
-UINT TrackSendOptionsMenu(const std::function<void(QMenu*)>& prepare)
+UINT TrackSendOptionsMenu(std::int32_t pluginKind, const std::function<void(QMenu*)>& prepare)
 {
     const std::unique_ptr<QMenu> menu = BuildSendOptionsMenu();
     prepare(menu.get());
+    InsertPluginMenuItems(pluginKind, menu.get());
     const QAction* chosen = menu->exec(QCursor::pos());
     return chosen != nullptr ? chosen->data().toUInt() : 0;
 }

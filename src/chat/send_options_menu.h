@@ -5,6 +5,7 @@
 #include "controls/menu_table.h"
 #include "platform/win_types.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -35,6 +36,6 @@ struct SendOptionSet {
 CommandState SendOptionState(const CSettings* settings, const SendOptionSet& set, UINT id);
 // Switches the setting of the item in memory; FALSE for an item the set does not switch.
 BOOL SwitchSendOption(CSettings& settings, const SendOptionSet& set, UINT id);
-// Shows the menu at the cursor once prepare has given its items their states (and the window its
-// look); the chosen command, or 0.
-UINT TrackSendOptionsMenu(const std::function<void(QMenu*)>& prepare);
+// Shows the menu at the cursor, with the plug-ins' items of the window's menu kind, once prepare has
+// given its items their states (and the window its look); the chosen command, or 0.
+UINT TrackSendOptionsMenu(std::int32_t pluginKind, const std::function<void(QMenu*)>& prepare);

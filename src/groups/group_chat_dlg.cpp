@@ -1,6 +1,7 @@
 // The group chat window's object: its controls, its command route, the engine links, activation,
 // keys, links in the view, the splitters and closing.
 #include "groups/group_chat_dlg.h"
+#include "controls/plugin_menus.h"
 
 #include "chat/chat_font_qt.h"
 #include "chat/chat_window_core.h"
@@ -68,9 +69,6 @@ void CGroupChatDlg::CreateControls()
         {&m_btnManageMembers, kGroupManageMembers, "管理成员"},
         {&m_btnRefreshMembers, kGroupRefreshMembers, "刷新成员"},
     });
-    // Plug-ins are not part of this window yet.
-    for (QWidget* idle : std::initializer_list<QWidget*>{&m_btnPlugin})
-        idle->setEnabled(false);
     const std::pair<QWidget*, UINT> others[] = {
         {&m_viewMsg, kChatMessageView}, {&m_editInput, kChatInput}, {&m_treeMembers, kGroupMemberTree},
         {&m_webStrip, kGroupWebStrip}};
@@ -157,7 +155,10 @@ BOOL CGroupChatDlg::OnCommand(UINT id)
                             m_chatFont);
             return TRUE;
         default:
-            return OnSendOptionCommand(id) || OnComposeCommand(id) || OnChatLogCommand(id) || OnDoodleCommand(id);
+            // The room's plug-in items carry no selection, as the main window's do.
+            return OnSendOptionCommand(id) || OnComposeCommand(id) || OnChatLogCommand(id) || OnDoodleCommand(id) ||
+                   m_pluginMenu.OnCommand(id, m_pSettings, [this](UINT chosen) { OnCommand(chosen); }) ||
+                   RunPluginMenuCommand(id, {TK_MenuGroupQuickReply, TK_MenuGroupSendOptions, TK_MenuGroupPlugins});
     }
 }
 

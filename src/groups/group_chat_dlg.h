@@ -6,6 +6,7 @@
 #include "chat/doodle_input_area.h"
 #include "chat/chat_dlg_ids.h"
 #include "chat/msg_rich_edit.h"
+#include "chat/plugin_button_menu.h"
 #include "chat/quick_reply_menu.h"
 #include "common/chat_font.h"
 #include "controls/gradient_button.h"
@@ -172,6 +173,7 @@ public:
     CGradientButton m_btnChatLog;          // 1082 "聊天记录"
     CGradientButton m_btnAllLogs;          // 1083 "全部记录"
     CGradientButton m_btnPlugin;           // 1084 "插件"
+    PluginButtonMenu m_pluginMenu{m_btnPlugin, kGroupPlugin, TK_MenuGroupPlugins, kGroupDownloadPlugins};
     CGradientButton m_btnCaptureOptions;   // 1033 "↓"
     CGradientButton m_btnRefreshMembers;   // 1197 "刷新成员"
     CHoverButton m_btnFaces;               // 1025 "表情"

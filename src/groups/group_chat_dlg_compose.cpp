@@ -11,7 +11,7 @@ constexpr UINT kLastEmoticon = 10099;
 
 void CGroupChatDlg::ShowQuickReplyMenu()
 {
-    m_quickReplies.Show(m_pSettings, &m_btnSend, [this](UINT id) { SendMessage(WM_COMMAND, id, 0); });
+    m_quickReplies.Show(m_pSettings, &m_btnSend, TK_MenuGroupQuickReply, [this](UINT id) { SendMessage(WM_COMMAND, id, 0); });
 }
 
 BOOL CGroupChatDlg::OnComposeCommand(UINT id)

@@ -14,7 +14,7 @@ const SendOptionSet kRoomOptions = {&CSettings::SingleChatCloseWnd, false, true}
 void CGroupChatDlg::ShowSendOptions()
 {
     const CSettings* settings = m_pSettings;
-    if (const UINT id = TrackSendOptionsMenu([settings](QMenu* menu) {
+    if (const UINT id = TrackSendOptionsMenu(TK_MenuGroupSendOptions, [settings](QMenu* menu) {
             UpdateMenuStates(menu,
                              [settings](UINT item) { return SendOptionState(settings, kRoomOptions, item); });
         }))

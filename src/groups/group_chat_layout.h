@@ -11,6 +11,7 @@
 // the message view and the input box.
 enum GroupChatControl : UINT {
     kGroupPlugin = 1084,
+    kGroupDownloadPlugins = 33173,
     kGroupWebStrip = 1150,
     kGroupMemberTree = 1193,
     kGroupManageMembers = 1196,

@@ -5,6 +5,7 @@
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "controls/icon_menu.h"
+#include "controls/plugin_menus.h"
 #include "groups/group_admin_actions.h"
 #include "groups/group_admin_procedures.h"
 #include "groups/group_panel_actions.h"
@@ -38,8 +39,8 @@ std::unique_ptr<QMenu> CGroupPanelDlg::MakeGroupMenu() const
         MenuSeparator(),
         MenuCommand(ID_GROUP_LEAVE, "退出该群"),
     });
-    // Plug-ins cannot add their items yet: the program loads no plug-ins.
     UpdateMenuStates(menu.get(), [this](UINT id) { return GroupCommandState(id); });
+    InsertPluginMenuItems(TK_MenuGroupList, menu.get());
     return menu;
 }
 
@@ -87,6 +88,8 @@ void CGroupPanelDlg::OnCommand(UINT id)
             OnLeaveGroup();
             return;
         default:
+            // The plug-ins' items of this menu carry no selection.
+            RunPluginMenuCommand(id, {TK_MenuGroupList});
             return;
     }
 }

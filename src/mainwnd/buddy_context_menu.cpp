@@ -3,6 +3,7 @@
 // recent contacts fill their submenu, and the chosen command goes to the panel.
 #include "common/settings.h"
 #include "controls/icon_menu.h"
+#include "controls/plugin_menus.h"
 #include "controls/user_list_ctrl.h"
 #include "mainwnd/buddy_menu.h"
 #include "mainwnd/buddy_panel_dlg.h"
@@ -13,12 +14,12 @@
 #include <QCursor>
 #include <QMenu>
 
-void CBuddyPanelDlg::PreparePanelMenu(QMenu* menu)
+void CBuddyPanelDlg::PreparePanelMenu(QMenu* menu, std::int32_t pluginKind)
 {
-    // Plug-ins cannot add their items yet: the program loads no plug-ins.
     if (m_pSettings != nullptr)
         FillRecentContactItems(FindMenuItemByText(menu, "最近联系人"), m_pSettings->LASTPERSON_STR);
     UpdateMenuStates(menu, [this](UINT id) { return BuddyCommandState(id); });
+    InsertPluginMenuItems(pluginKind, menu);
 }
 
 std::unique_ptr<QMenu> CBuddyPanelDlg::MakeTreeMenu(TreeItem* row)
@@ -33,7 +34,7 @@ std::unique_ptr<QMenu> CBuddyPanelDlg::MakeTreeMenu(TreeItem* row)
     if (m_pSettings != nullptr)
         FillMoveToGroupItems(FindMenuItemByText(menu.get(), "把好友移动到组..."), m_pSettings->MemberGroups,
                              autoHeader ? &autoGroup : nullptr);
-    PreparePanelMenu(menu.get());
+    PreparePanelMenu(menu.get(), TK_MenuBuddyTree);
     return menu;
 }
 
@@ -42,14 +43,14 @@ std::unique_ptr<QMenu> CBuddyPanelDlg::MakeListMenu()
     std::unique_ptr<QMenu> menu = BuildMenu(BuddyListMenuEntries());
     if (m_pSettings != nullptr)
         FillMoveToGroupItems(FindMenuItemByText(menu.get(), "把好友移动到组..."), m_pSettings->MemberGroups, nullptr);
-    PreparePanelMenu(menu.get());
+    PreparePanelMenu(menu.get(), TK_MenuBuddyList);
     return menu;
 }
 
 std::unique_ptr<QMenu> CBuddyPanelDlg::MakeMoreMenu()
 {
     std::unique_ptr<QMenu> menu = BuildMenu(PanelMoreMenuEntries());
-    PreparePanelMenu(menu.get());
+    PreparePanelMenu(menu.get(), TK_MenuPanelMore);
     return menu;
 }
 

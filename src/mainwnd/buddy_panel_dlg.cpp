@@ -107,6 +107,7 @@ LRESULT CBuddyPanelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 void CBuddyPanelDlg::RegisterCommands()
 {
+    RegisterPluginCommands();
     RegisterBuddyCommands();
     RegisterRecentContactCommands();
     RegisterSkinSchemeCommands();

@@ -6,11 +6,13 @@
 #include "controls/dropped_files.h"
 #include "controls/menu_table.h"
 #include "net/msg_engine.h"
+#include "platform/com_ptr.h"
 #include "platform/win_types.h"
 
 #include <QPointer>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -232,7 +234,12 @@ public:
     std::unique_ptr<QMenu> MakeTreeMenu(TreeItem* row);
     std::unique_ptr<QMenu> MakeListMenu();
     std::unique_ptr<QMenu> MakeMoreMenu();
-    void PreparePanelMenu(QMenu* menu);
+    // Fills the recent contacts, sets the states and puts in the plug-ins' items of that menu kind.
+    void PreparePanelMenu(QMenu* menu, std::int32_t pluginKind);
+    // The plug-ins' items of the three menus, and what they are told the menu was opened on
+    // (buddy_plugin_selection.cpp).
+    void RegisterPluginCommands();
+    ComPtr<IDispatch> PluginSelection(std::int32_t kind) const;
     // The panel's commands (its menus', its buttons' and those the main window passes on) are one
     // table; WM_COMMAND runs its rows, and every menu item takes its state from it before the menu
     // shows. A command runs: TRUE when the table has its row; and its state.

@@ -3,6 +3,7 @@
 #include "common/settings.h"
 #include "common/settings_keys.h"
 #include "controls/command_table.h"
+#include "controls/plugin_menus.h"
 #include "mainwnd/auto_reply_dlg.h"
 #include "mainwnd/buddy_commands.h"
 #include "mainwnd/buddy_panel_dlg.h"
@@ -93,6 +94,8 @@ bool IsCurrentStatus(const CSettings& settings, UINT id)
 
 void CMainDlg::RegisterCommands()
 {
+    // The plug-ins' items of the tray and status menus carry no selection.
+    AddPluginCommands(m_commands, {TK_MenuTray, TK_MenuStatus});
     const auto settingsOf = [this] { return BuddyPanel() != nullptr ? BuddyPanel()->m_pSettings : nullptr; };
     const auto panelReady = [this] { return BuddyPanel() != nullptr && BuddyPanel()->GetSafeHwnd() != nullptr; };
     const CommandTable::Update withPanel = [panelReady](UINT) { return CommandState{panelReady(), false}; };

@@ -6,6 +6,7 @@
 #include "mainwnd/engine_plugin_site_host.h"
 #include "mainwnd/main_window_root_host.h"
 #include "common/settings.h"
+#include "controls/tk_menu.h"
 #include "mainwnd/plugin_manager_dlg.h"
 #include "platform/message_box.h"
 #include "plugins/data_listen_socket.h"
@@ -29,6 +30,7 @@ void CMainDlg::LoadPlugins()
     RegisterFolderBarClass();
     // The plug-ins about to be released must not leave their windows to the bar.
     TakeBackPluginFolders(m_bar);
+    RegisterMenuClass();
     // The data channel asks the list from its threads: not while the list is being rebuilt.
     ConnectPluginDataChannel(nullptr, nullptr);
     CTKRoot* root = PluginRootOfApp();

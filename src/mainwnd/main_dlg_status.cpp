@@ -1,6 +1,7 @@
 // The user status commands: online, the eight away statuses and invisible.
 #include "common/settings.h"
 #include "common/settings_keys.h"
+#include "controls/plugin_menus.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/main_window_tray.h"
@@ -52,5 +53,6 @@ void CMainDlg::ShowStatusMenu(int x, int y)
     QMenu* status = FindMenuItemByText(tray.get(), "用户状态");
     if (status == nullptr) return;
     UpdateMenuStates(status, [this](UINT id) { return OnUpdateCommand(id); });
+    InsertPluginMenuItems(TK_MenuStatus, status);
     if (QAction* chosen = status->exec(QPoint(x, y))) OnCommand(chosen->data().toUInt());
 }

@@ -1,6 +1,7 @@
 // The main window's tray members: thin calls into its MainWindowTray, and the tray menu.
 #include "common/settings.h"
 #include "controls/icon_menu.h"
+#include "controls/plugin_menus.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/main_window_tray.h"
@@ -57,12 +58,12 @@ void CMainDlg::BlinkTrayIcon(BOOL reset)
 
 std::unique_ptr<QMenu> CMainDlg::MakeTrayMenu() const
 {
-    // Plug-ins cannot add their items yet: the program loads no plug-ins.
     std::unique_ptr<QMenu> menu = BuildMenu(TrayMenuEntries());
     const CSettings* settings = BuddyPanel() != nullptr ? BuddyPanel()->m_pSettings : nullptr;
     if (settings != nullptr && BuddyPanel()->GetSafeHwnd() != nullptr)
         FillRecentContactItems(FindMenuItemByText(menu.get(), "最近联系人"), settings->LASTPERSON_STR);
     UpdateMenuStates(menu.get(), [this](UINT id) { return OnUpdateCommand(id); });
+    InsertPluginMenuItems(TK_MenuTray, menu.get());
     return menu;
 }
 

@@ -1,4 +1,6 @@
 #include "mainwnd/search_result_dlg.h"
+#include "chat/plugin_user_keys.h"
+#include "controls/plugin_menus.h"
 
 #include "chat/chat_dlg.h"
 #include "common/settings.h"
@@ -130,6 +132,7 @@ std::unique_ptr<QMenu> CSearchResultDlg::MakeContextMenu() const
     UpdateMenuStates(menu.get(), [this](UINT id) { return m_commands.StateOf(id); });
     // Nothing on the popup's command route files a buddy into a group: the entry stays greyed.
     if (QMenu* groups = FindMenuItemByText(menu.get(), kMoveToGroupText)) groups->menuAction()->setEnabled(false);
+    InsertPluginMenuItems(TK_MenuSearchResults, menu.get());
     return menu;
 }
 
@@ -150,12 +153,20 @@ BOOL CSearchResultDlg::IsCommandAvailable(UINT id) const
 
 void CSearchResultDlg::RegisterCommands()
 {
+    // The plug-ins' items learn the selected users that have a record, in list order.
+    AddPluginCommands(m_commands, {TK_MenuSearchResults}, [this](std::int32_t) {
+        std::vector<const BuddyRecord*> users;
+        for (const BuddyPickRow* row : SelectedRows())
+            if (row->record != nullptr) users.push_back(row->record);
+        return MakePluginUserSelection(users);
+    });
     const CommandTable::Update available = [this](UINT id) { return CommandState{IsCommandAvailable(id) != 0, false}; };
     const auto whenAvailable = [this](void (CSearchResultDlg::*action)()) {
         return [this, action](UINT id) {
             if (IsCommandAvailable(id)) (this->*action)();
         };
     };
+
     m_commands.Add(ID_SEARCH_SEND_MESSAGE, 0, whenAvailable(&CSearchResultDlg::SendMessageToSelected), available);
     m_commands.Add(ID_SEARCH_SEND_FILES, 0, whenAvailable(&CSearchResultDlg::ChooseAndSendFiles), available);
     m_commands.Add(ID_SEARCH_SEND_FOLDER, 0, whenAvailable(&CSearchResultDlg::ChooseAndSendFolder), available);

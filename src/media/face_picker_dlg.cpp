@@ -3,6 +3,8 @@
 #include "common/packed_dib.h"
 #include "common/path_helpers.h"
 #include "common/picture_files.h"
+#include "controls/plugin_menus.h"
+#include "controls/plugin_selection.h"
 #include "desktop/work_area.h"
 #include "media/add_faces_from_files.h"
 #include "media/custom_faces.h"
@@ -356,10 +358,18 @@ void CFacePickerDlg::ShowFaceMenu(const QPoint& globalPos)
     remove->setData(kDeleteFaceCommand);
     menu.addSeparator();
     menu.addAction(QStringLiteral("增加表情"))->setData(kAddFacesCommand);
+    InsertPluginMenuItems(TK_MenuCustomFace, &menu);
+    // The face the menu was opened on, for a plug-in's item.
+    const std::string facePath = GetHoveredFacePath();
     QAction* chosen = menu.exec(globalPos);
     if (chosen == nullptr) return;
-    if (chosen->data().toUInt() == kDeleteFaceCommand) DeleteHoveredFace();
-    else AddFacesFromFiles();
+    const UINT id = chosen->data().toUInt();
+    if (id == kDeleteFaceCommand) DeleteHoveredFace();
+    else if (id == kAddFacesCommand) AddFacesFromFiles();
+    else
+        RunPluginMenuCommand(id, {TK_MenuCustomFace}, [&facePath](std::int32_t) {
+            return MakePluginDataCollection({{{"TK_FaceSelPathName", facePath}}});
+        });
 }
 
 void CFacePickerDlg::DeleteHoveredFace()

@@ -9,6 +9,9 @@
 #include "support/test_folder.h"
 #include "tray_main_dlg_fixture.h"
 
+#include <QAction>
+#include <QMenu>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -65,6 +68,18 @@ TEST_F(MainDlgPluginsTest, PluginsSendWithThisHostsAddressAndKnowPeersWithoutPlu
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "A Init");
     EXPECT_EQ(lines.back(), "A event 3 198.18.0.24 invite -4");
+}
+
+TEST_F(MainDlgPluginsTest, APluginsTrayItemShowsLastInTheTrayMenuAndReachesThePlugin)
+{
+    window->LoadPlugins();
+    const std::unique_ptr<QMenu> tray = window->MakeTrayMenu();
+    const QAction* item = tray->actions().back();
+    EXPECT_EQ(item->text(), QStringLiteral("Test item 0"));
+    EXPECT_TRUE(item->isEnabled());
+    const int id = item->data().toInt();
+    window->OnCommand(static_cast<UINT>(id));
+    EXPECT_EQ(LogLines().back(), "A menu 0 " + std::to_string(id) + " -");
 }
 
 TEST_F(MainDlgPluginsTest, LibrariesLeftOutAreNamedInOneMessage)

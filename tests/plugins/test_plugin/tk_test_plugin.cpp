@@ -10,6 +10,7 @@
 #include "plugin_api/tk_com_class_factory.h"
 #include "plugin_api/tk_plugin.h"
 #include "root_sink.h"
+#include "menu_items.h"
 
 #include <atomic>
 #include <cstdio>
@@ -176,12 +177,14 @@ public:
             }
             data->Release();
         }
+        if (m_tag == "A") AddTestMenuItems(m_tag, Log);
         return S_OK;
     }
     HRESULT Uninit() override
     {
         Log(m_tag + " Uninit");
         if (m_tag == "A") DisconnectRootSink();
+        if (m_tag == "A") RemoveTestMenuItems();
         if (m_point != nullptr) {
             m_point->Unadvise(m_cookie);
             m_point->Release();
