@@ -1,0 +1,73 @@
+#pragma once
+// The objects the program has made for clients of the session bus. Each is exported at a path of its
+// own and belongs to the client that asked for it: only that client may call it or hand it to another
+// call. It goes when the client releases it, when the client leaves the bus, or at the end of the run.
+// A client holds a bounded number of objects and bytes, and so do all clients together, so no client
+// can make the program hold memory without end.
+#include "platform/com_ptr.h"
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QString>
+
+#include <cstddef>
+#include <map>
+
+class QDBusServiceWatcher;
+class BusObject;
+
+enum class BusObjectKind { kData, kDataCollection, kBuddy, kBuddyCollection };
+
+struct AutomationLimits {
+    int objectsPerClient = 64;
+    int objects = 1024;
+    std::size_t bytesPerClient = std::size_t{16} << 20;
+    std::size_t bytes = std::size_t{64} << 20;
+};
+
+class AutomationObjects : public QObject {
+    Q_OBJECT
+public:
+    AutomationObjects(const QDBusConnection& connection, AutomationLimits limits);
+    ~AutomationObjects() override;
+
+    // The path at which object (answering the kind's interface) is now served to client; empty, with
+    // the error's name and text, when a bound is reached or the path cannot be registered.
+    QString Export(const QString& client, IUnknown* object, BusObjectKind kind, QString& errorName,
+                   QString& errorText);
+    // The object at path when client owns it, else null.
+    ComPtr<IUnknown> Find(const QString& client, const QString& path) const;
+    // Ends the export at path; false when client does not own one there.
+    bool Release(const QString& client, const QString& path);
+    // Whether client may make the program hold bytes more (what its objects hold is counted afresh
+    // when the running sum would pass a bound, so values replaced or released are given back).
+    bool Charge(const QString& client, std::size_t bytes);
+    int ObjectsOf(const QString& client) const;
+    // Ends every export (at the end of the run).
+    void ReleaseAll();
+
+private:
+    struct Client {
+        int objects = 0;
+        std::size_t charged = 0;  // at least what its objects hold, unless stale
+        bool stale = false;       // an object came that may hold more than was charged
+    };
+    struct Entry {
+        QString client;
+        BusObject* adaptor;
+    };
+
+    void Watch(const QString& client);
+    void ReleaseClient(const QString& client);
+    void Unexport(std::map<QString, Entry>::iterator entry);
+    void Recount(const QString& client);
+
+    QDBusConnection m_connection;
+    AutomationLimits m_limits;
+    QDBusServiceWatcher* m_watcher;
+    std::map<QString, Entry> m_entries;  // by path
+    std::map<QString, Client> m_clients;
+    int m_objects = 0;
+    std::size_t m_charged = 0;
+    quint64 m_nextNumber = 1;
+};
