@@ -23,6 +23,8 @@ public:
     bool Start(QString& reason);
     // Releases every object, withdraws the root and gives the name back.
     void Stop();
+    // The objects served to the client (its unique bus name) now.
+    int ObjectsOf(const QString& client) const { return m_objects->ObjectsOf(client); }
 
 private:
     QDBusConnection m_connection;

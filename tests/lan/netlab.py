@@ -231,12 +231,15 @@ class Host:
         return inside(self.namespace)
 
     def environment(self):
-        """The environment of programs run here: HOME and the XDG folders inside the host's folder."""
+        """The environment of programs run here: HOME and the XDG folders inside the host's folder, and
+        no session bus."""
         env = dict(os.environ)
         env.update(HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
                    XDG_DATA_HOME=os.path.join(self.home, ".local", "share"),
                    XDG_CACHE_HOME=os.path.join(self.home, ".cache"),
                    XDG_RUNTIME_DIR=os.path.join(self.folder, "runtime"))
+        # No program of a test reaches the desktop's session bus; a test that wants a bus makes its own.
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
         return env
 
     def run(self, argv, env=None, hostname=None):
