@@ -2,8 +2,8 @@
 #include "app/messenger_app.h"
 
 #include "platform/bus_service_file.h"
-#include "plugins/automation_bus.h"
 #include "plugins/automation_bus_names.h"
+#include "plugins/automation_service.h"
 #include "plugins/server_switches.h"
 #include "plugins/tk_data_classes.h"
 

@@ -1,6 +1,7 @@
 #include "plugins/automation_bus.h"
 
 #include "plugins/automation_bus_names.h"
+#include "plugins/automation_service.h"
 #include "plugins/bus_root.h"
 
 #include <QDBusConnectionInterface>
@@ -56,9 +57,9 @@ void AutomationBus::Stop()
     m_connection.interface()->unregisterService(QLatin1String(kAutomationService));
 }
 
-std::unique_ptr<AutomationBus> ServeOnSessionBus()
+std::shared_ptr<AutomationBus> ServeOnSessionBus()
 {
-    auto bus = std::make_unique<AutomationBus>(QDBusConnection::sessionBus());
+    auto bus = std::make_shared<AutomationBus>(QDBusConnection::sessionBus());
     QString reason;
     if (bus->Start(reason)) return bus;
     std::fprintf(stderr, "automation service not offered: %s\n", reason.toUtf8().constData());

@@ -32,7 +32,3 @@ private:
     std::unique_ptr<BusRoot> m_root;
     bool m_started = false;
 };
-
-// At start-up: the object model served on the session bus, or null and one line in the log saying
-// why not (the program goes on without it).
-std::unique_ptr<AutomationBus> ServeOnSessionBus();

@@ -95,12 +95,14 @@ class AutomationClient(unittest.TestCase):
             with open(service_file, encoding="utf-8") as file:
                 self.assertEqual(file.read(), f"[D-BUS Service]\nName={SERVICE}\nExec='{os.environ['TOVIK_BINARY']}'\n")
 
-            # A session bus of a's own, which finds the file in a's data folder.
+            # A session bus of a's own, which finds the file in a's data folder; what it starts gets its
+            # environment, the bus's address included.
             socket = os.path.join(a.folder, "bus")
-            a.run(["dbus-daemon", "--session", "--nofork", "--address=unix:path=" + socket],
-                  env={"QT_QPA_PLATFORM": "offscreen"})
+            address = "unix:path=" + socket
+            a.run(["dbus-daemon", "--session", "--nofork", "--address=" + address],
+                  env={"QT_QPA_PLATFORM": "offscreen", "DBUS_SESSION_BUS_ADDRESS": address})
             netlab.wait_until(lambda: os.path.exists(socket), 10, "the session bus")
-            script = Script(a, "unix:path=" + socket)
+            script = Script(a, address)
 
             # The first call starts the program; a data set is made, filled and read.
             (data,) = script.call("/Root", "Root.CreateObject", "Tovik.TKData")
