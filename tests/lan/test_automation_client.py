@@ -1,18 +1,18 @@
 #!/usr/bin/env python3
 """An automation client on the session bus, as a user's script would be: "tovik -regserver" installs
-the bus's activation file and ends; on a private session bus of host a, the script's first call starts
-tovik through that file; the script makes a data set, sets and reads values, and reads the buddy list
-with the IPMSG test peer carol in it; "tovik /UnregServer" removes the file again.
+the bus's activation file and ends; on a private session bus of host a, the script's first call
+(automation_script.py) starts tovik through that file; the script makes a data set, sets and reads
+values; its set is gone once it released it and once it left the bus. "tovik /UnregServer" removes
+the file while the program runs. A second run of the script reads the buddy list with the IPMSG test
+peer carol in it.
 
-The script speaks through gdbus, whose replies are GVariant texts (read by from_gvariant)."""
+The script needs python3-dbus, this interpreter's or the system's."""
 
-import ast
+import json
 import os
-import shutil
 import signal
 import subprocess
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -20,60 +20,17 @@ import netlab  # noqa: E402
 from ipmsg_peer import BR_ENTRY  # noqa: E402
 
 SERVICE = "org.tovik.Messenger"
-FACE = "org.tovik.Messenger."
+SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "automation_script.py")
 NOT_READY = "org.tovik.Messenger.Error.NotReady"
-TYPE_WORDS = {"objectpath", "signature", "byte", "int16", "uint16", "int32", "uint32", "int64", "uint64",
-              "handle", "double", "boolean", "string"}
 
 
-def from_gvariant(text):
-    """The Python value of a GVariant text as gdbus prints it (type words and variant marks dropped)."""
-    out, i = [], 0
-    while i < len(text):
-        ch = text[i]
-        if ch in "'\"":
-            j = i + 1
-            while text[j] != ch:
-                j += 2 if text[j] == "\\" else 1
-            out.append(text[i:j + 1])
-            i = j + 1
-        elif ch == "@":  # the type of an empty container
-            while text[i] != " ":
-                i += 1
-        elif ch in "<>":
-            i += 1
-        elif ch.isalpha():
-            j = i
-            while j < len(text) and (text[j].isalnum() or text[j] == "_"):
-                j += 1
-            word = text[i:j]
-            out.append({"true": "True", "false": "False"}.get(word, "" if word in TYPE_WORDS else word))
-            i = j
-        else:
-            out.append(ch)
-            i += 1
-    return ast.literal_eval("".join(out))
 
-
-class BusError(Exception):
-    pass
-
-
-class Script:
-    """The automation client: one gdbus call per method, on host a's session bus."""
-
-    def __init__(self, host, address):
-        self.host, self.address = host, address
-
-    def call(self, path, method, *arguments, timeout=30):
-        env = dict(self.host.environment(), DBUS_SESSION_BUS_ADDRESS=self.address)
-        command = ["ip", "netns", "exec", self.host.namespace, "gdbus", "call", "--session", "--dest", SERVICE,
-                   "--object-path", path, "--timeout", str(timeout), "--method", FACE + method]
-        result = subprocess.run(command + [str(argument) for argument in arguments], capture_output=True,
-                                text=True, env=env, timeout=timeout + 10)
-        if result.returncode != 0:
-            raise BusError(result.stderr.strip())
-        return from_gvariant(result.stdout.strip())
+def python_with_dbus():
+    """An interpreter that has python3-dbus: this one, else the system's."""
+    for python in (sys.executable, "/usr/bin/python3"):
+        if subprocess.run([python, "-c", "import dbus"], capture_output=True).returncode == 0:
+            return python
+    return None
 
 
 class AutomationClient(unittest.TestCase):
@@ -81,10 +38,17 @@ class AutomationClient(unittest.TestCase):
         program = host.run([os.environ["TOVIK_BINARY"], switch], env={"QT_QPA_PLATFORM": "offscreen"})
         self.assertEqual(program.wait(timeout=20), 0, program.errors())
 
+    def run_script(self, host, address, *arguments, wait=0):
+        env = dict(host.environment(), DBUS_SESSION_BUS_ADDRESS=address)
+        result = subprocess.run(["ip", "netns", "exec", host.namespace, self.python, SCRIPT, str(wait), *arguments],
+                                capture_output=True, text=True, env=env, timeout=wait + 60)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return json.loads(result.stdout)
+
     def test_a_script_makes_a_data_set_and_reads_the_buddies(self):
-        for tool in ("gdbus", "dbus-daemon"):
-            if shutil.which(tool) is None:
-                self.skipTest(f"{tool} is not installed")
+        self.python = python_with_dbus()
+        if self.python is None:
+            self.skipTest("python3-dbus is not installed")
         with netlab.Lan() as lan:
             a, c = lan.add_host("a"), lan.add_host("c")
             carol = c.peer("carol")
@@ -102,64 +66,40 @@ class AutomationClient(unittest.TestCase):
             a.run(["dbus-daemon", "--session", "--nofork", "--address=" + address],
                   env={"QT_QPA_PLATFORM": "offscreen", "DBUS_SESSION_BUS_ADDRESS": address})
             netlab.wait_until(lambda: os.path.exists(socket), 10, "the session bus")
-            script = Script(a, address)
 
-            # The first call starts the program; a data set is made, filled and read.
-            (data,) = script.call("/Root", "Root.CreateObject", "Tovik.TKData")
-            self.assertTrue(data.startswith("/Objects/"), data)
-            script.call(data, "Data.SetLong", "count", 3)
-            script.call(data, "Data.SetString", "名字", "张三")
-            self.assertEqual(script.call(data, "Data.GetLong", "count"), (True, 3))
-            self.assertEqual(script.call(data, "Data.GetString", "名字"), (True, "张三"))
-            self.assertEqual(script.call(data, "Data.GetString", "missing"), (False, ""))
-            self.assertEqual(script.call(data, "Data.GetCount"), (2,))
-            (xml,) = script.call(data, "Data.ToXML")
-            self.assertIn('Key="count"', xml)
-            script.call(data, "Data.Release")
-            with self.assertRaises(BusError):
-                script.call(data, "Data.GetCount")
-
-            # The buddy list, once carol and the program know each other.
-            carol.wait_command(BR_ENTRY, source=a.address, timeout=15)
-            carol.broadcast_entry()
-
-            def carol_listed():
-                try:
-                    found, users = script.call("/Root", "Root.GetUsers")
-                except BusError as error:
-                    if NOT_READY in str(error):
-                        return None
-                    raise
-                return found and [user for user in users if user["IP"] == c.address]
-
-            deadline = time.monotonic() + 15
-            listed = None
-            while time.monotonic() < deadline and not listed:
-                listed = carol_listed()
-                time.sleep(0.3)
-            if listed is None:
-                self.skipTest("the program serves no root object yet")
-            self.assertTrue(listed, "carol is not in the buddy list")
-            self.assertEqual(listed[0]["UserName"], "carol")
-            self.assertEqual(script.call("/Root", "Root.GetVersion"), ("2.5a",))
+            # The script's first call starts the program.
+            first = self.run_script(a, address)
+            self.assertTrue(first["path"].startswith("/Objects/"), first)
+            self.assertEqual(first["count"], [True, 3])
+            self.assertEqual(first["name"], [True, "张三"])
+            self.assertEqual(first["keys"], 2)
+            self.assertIn('Key="count"', first["xml"])
+            self.assertEqual(first["released"], "org.freedesktop.DBus.Error.UnknownObject")
 
             # Removing the file does not need the running program to end.
             self.run_switch(a, "/UnregServer")
             self.assertFalse(os.path.exists(service_file))
-            self.stop_started_program(script)
 
-    def stop_started_program(self, script):
-        """The program the bus started is no child of the test: it is asked to end by its process id."""
-        env = dict(script.host.environment(), DBUS_SESSION_BUS_ADDRESS=script.address)
-        result = subprocess.run(["gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
-                                 "/org/freedesktop/DBus", "--method",
-                                 "org.freedesktop.DBus.GetConnectionUnixProcessID", SERVICE],
-                                capture_output=True, text=True, env=env, timeout=10)
-        (pid,) = from_gvariant(result.stdout.strip())
-        os.kill(pid, signal.SIGTERM)
-        netlab.wait_until(lambda: not os.path.exists(f"/proc/{pid}") or
-                          open(f"/proc/{pid}/stat").read().split()[2] == "Z", 15, "the program's end")
+            # The buddy list, once carol and the program know each other.
+            carol.wait_command(BR_ENTRY, source=a.address, timeout=15)
+            carol.broadcast_entry()
+            second = self.run_script(a, address, first["path"], wait=15)
+            self.assertEqual(second["probe"], "org.freedesktop.DBus.Error.UnknownObject")
+            if second.get("error") == NOT_READY:
+                self.skipTest("the program serves no root object yet")
+            self.assertNotIn("error", second)
+            listed = [user for user in second["users"] if user["IP"] == c.address]
+            self.assertTrue(listed, second["users"])
+            self.assertEqual(listed[0]["UserName"], "carol")
+            self.assertEqual(second["version"], "2.5a")
 
+            # The program the bus started is no child of the test: it is asked to end by its process id.
+            started = [pid for pid in subprocess.run(["ip", "netns", "pids", a.namespace], capture_output=True,
+                                                     text=True).stdout.split()
+                       if os.path.realpath(f"/proc/{pid}/exe") == os.path.realpath(os.environ["TOVIK_BINARY"])]
+            self.assertEqual(len(started), 1, started)
+            os.kill(int(started[0]), signal.SIGTERM)
+            netlab.wait_until(lambda: not os.path.exists(f"/proc/{started[0]}"), 15, "the program's end")
 
 if __name__ == "__main__":
     netlab.skip_unless_available()
