@@ -109,6 +109,7 @@ void AutomationObjects::ReleaseAll()
 {
     while (!m_entries.empty())
         Unexport(m_entries.begin());
+    m_kept.clear();
 }
 
 int AutomationObjects::ObjectsOf(const QString& client) const
@@ -131,10 +132,29 @@ void AutomationObjects::Recount(const QString& client)
     owner->second.stale = false;
 }
 
-bool AutomationObjects::Charge(const QString& client, std::size_t bytes)
+void AutomationObjects::Keep(IUnknown* object)
+{
+    IUnknown* identity = ObjectIdentity(object);
+    for (const ComPtr<IUnknown>& kept : m_kept) {
+        if (kept.Get() == identity) return;
+    }
+    m_kept.push_back(ComPtr<IUnknown>::Share(identity));
+}
+
+bool AutomationObjects::FitsKept(IUnknown* target, std::size_t bytes) const
+{
+    for (const ComPtr<IUnknown>& kept : m_kept) {
+        if (!ObjectHolds(kept.Get(), target)) continue;
+        std::unordered_set<IUnknown*> counted;
+        if (ObjectFootprint(kept.Get(), counted) + bytes > m_limits.keptBytes) return false;
+    }
+    return true;
+}
+
+bool AutomationObjects::Charge(const QString& client, IUnknown* target, std::size_t bytes)
 {
     auto owner = m_clients.find(client);
-    if (owner == m_clients.end()) return false;
+    if (owner == m_clients.end() || !FitsKept(target, bytes)) return false;
     auto fits = [&] {
         return owner->second.charged + bytes <= m_limits.bytesPerClient && m_charged + bytes <= m_limits.bytes;
     };

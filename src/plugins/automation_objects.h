@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <map>
+#include <vector>
 
 class QDBusServiceWatcher;
 class BusObject;
@@ -23,6 +24,9 @@ struct AutomationLimits {
     int objects = 1024;
     std::size_t bytesPerClient = std::size_t{16} << 20;
     std::size_t bytes = std::size_t{64} << 20;
+    // What clients may make the objects the program keeps beyond them hold (the configuration set,
+    // and what it holds): counted afresh from those objects, so no client outgrows it by coming back.
+    std::size_t keptBytes = std::size_t{4} << 20;
 };
 
 class AutomationObjects : public QObject {
@@ -39,9 +43,12 @@ public:
     ComPtr<IUnknown> Find(const QString& client, const QString& path) const;
     // Ends the export at path; false when client does not own one there.
     bool Release(const QString& client, const QString& path);
-    // Whether client may make the program hold bytes more (what its objects hold is counted afresh
-    // when the running sum would pass a bound, so values replaced or released are given back).
-    bool Charge(const QString& client, std::size_t bytes);
+    // Whether client may make target hold bytes more: within the client's bound and all clients'
+    // (what the objects hold is counted afresh when the running sum would pass a bound, so values
+    // replaced or released are given back), and within the kept bound when a kept object holds target.
+    bool Charge(const QString& client, IUnknown* target, std::size_t bytes);
+    // object outlives the clients that reach it: it is the program's (the configuration set).
+    void Keep(IUnknown* object);
     int ObjectsOf(const QString& client) const;
     // Ends every export (at the end of the run).
     void ReleaseAll();
@@ -61,12 +68,14 @@ private:
     void ReleaseClient(const QString& client);
     void Unexport(std::map<QString, Entry>::iterator entry);
     void Recount(const QString& client);
+    bool FitsKept(IUnknown* target, std::size_t bytes) const;
 
     QDBusConnection m_connection;
     AutomationLimits m_limits;
     QDBusServiceWatcher* m_watcher;
     std::map<QString, Entry> m_entries;  // by path
     std::map<QString, Client> m_clients;
+    std::vector<ComPtr<IUnknown>> m_kept;
     int m_objects = 0;
     std::size_t m_charged = 0;
     quint64 m_nextNumber = 1;

@@ -16,6 +16,13 @@ std::size_t TextBytes(const QString& text)
     return static_cast<std::size_t>(text.size()) * sizeof(char16_t);
 }
 
+// What an object brings along when another one comes to hold it.
+std::size_t Footprint(IUnknown* object)
+{
+    std::unordered_set<IUnknown*> counted;
+    return object == nullptr ? 0 : ObjectFootprint(object, counted);
+}
+
 QString ResultText(HRESULT hr)
 {
     return QStringLiteral("the call failed (0x%1)").arg(static_cast<quint32>(hr), 8, 16, QLatin1Char('0'));
@@ -57,7 +64,7 @@ bool BusObject::Check(HRESULT hr)
 
 bool BusObject::Charge(std::size_t bytes)
 {
-    if (m_objects.Charge(m_client, bytes)) return true;
+    if (m_objects.Charge(m_client, m_object.Get(), bytes)) return true;
     sendErrorReply(kBusErrorLimitReached, QStringLiteral("the objects of this client hold too much"));
     return false;
 }
@@ -169,7 +176,7 @@ void BusData::SetHeld(const QString& key, const QDBusObjectPath& path, const IID
                       HRESULT (ITKData::*setter)(BSTR, IDispatch*))
 {
     ComPtr<IDispatch> held;
-    if (Allowed() && Argument(path, iid, held) && Charge(key, 0))
+    if (Allowed() && Argument(path, iid, held) && Charge(key, Footprint(held.Get())))
         Check(((*m_data.Get()).*setter)(ScopedBstr::FromText(key), held.Get()));
 }
 
@@ -294,7 +301,8 @@ int BusDataCollection::GetCount()
 void BusDataCollection::Add(const QDBusObjectPath& data)
 {
     ComPtr<IDispatch> set;
-    if (Allowed() && Argument(data, IID_ITKData, set) && Charge(kValueBytes)) Check(m_sets->Add(set.Get()));
+    if (Allowed() && Argument(data, IID_ITKData, set) && Charge(kValueBytes + Footprint(set.Get())))
+        Check(m_sets->Add(set.Get()));
 }
 
 void BusDataCollection::Remove(int index)
@@ -376,7 +384,7 @@ int BusBuddyCollection::GetCount()
 void BusBuddyCollection::Add(const QDBusObjectPath& buddy)
 {
     ComPtr<IDispatch> snapshot;
-    if (Allowed() && Argument(buddy, IID_ITKBuddy, snapshot) && Charge(kValueBytes))
+    if (Allowed() && Argument(buddy, IID_ITKBuddy, snapshot) && Charge(kValueBytes + Footprint(snapshot.Get())))
         Check(m_buddies->Add(snapshot.Get()));
 }
 

@@ -175,6 +175,8 @@ QDBusObjectPath BusRoot::GetConfigData()
     ComPtr<IDispatch> data;
     ITKRoot* root = Root();
     if (root == nullptr || !Check(root->GetConfigData(data.Out()))) return QDBusObjectPath(QStringLiteral("/"));
+    // The set stays with the program when the client goes: what clients put there is bounded apart.
+    if (data) m_objects.Keep(data.Get());
     return Export(data.Get(), BusObjectKind::kData);
 }
 

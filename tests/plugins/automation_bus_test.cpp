@@ -9,7 +9,6 @@
 #include "plugins/program_root.h"
 #include "plugins/tk_data_classes.h"
 #include "support/pump_events.h"
-#include "support/test_folder.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -17,6 +16,7 @@
 #include <QDBusObjectPath>
 #include <QDBusArgument>
 #include <QDBusVariant>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -37,7 +37,10 @@ protected:
     {
         const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
         if (daemon.isEmpty()) GTEST_SKIP() << "dbus-daemon is not installed";
-        const QString socket = QString::fromStdString(FreshTestFolder()) + QStringLiteral("/bus");
+        // A socket's path is short: not in the test's own folder, whose name is long.
+        static int runs = 0;
+        const QString socket = QString::fromLocal8Bit(qgetenv("HOME")) + QStringLiteral("/bus-%1").arg(++runs);
+        QFile::remove(socket);
         m_daemon.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
                                 QStringLiteral("--print-address=1"), QStringLiteral("--address=unix:path=") + socket});
         ASSERT_TRUE(m_daemon.waitForStarted(5000));
@@ -284,6 +287,46 @@ TEST_F(AutomationBusTest, AClientReachesOnlyItsOwnObjectsWithinItsBounds)
     EXPECT_TRUE(PumpUntil([&] { return m_bus->ObjectsOf(clientName) == 0; }));
     EXPECT_EQ(QDBusConnection(QStringLiteral("program")).objectRegisteredAt(a), nullptr);
     EXPECT_EQ(m_bus->ObjectsOf(stranger.baseService()), 1);
+}
+
+TEST_F(AutomationBusTest, TheConfigurationSetStaysWithinItsBoundWhateverClientsComeAndGo)
+{
+    AutomationLimits limits;
+    limits.keptBytes = 16 * 1024;
+    Serve(limits);
+    ComPtr<FakeRoot> root = ComPtr<FakeRoot>::Adopt(new FakeRoot);
+    SetProgramRoot(root.Get());
+    const QByteArray part(6 * 1024, 'x');
+    auto config = [&](const QDBusConnection& client) {
+        return Ok(Call(client, kRoot, kRootFace, QStringLiteral("GetConfigData"))).value(0).value<QDBusObjectPath>().path();
+    };
+
+    // A client leaves a set of its own inside the configuration set, which keeps it.
+    {
+        QDBusConnection first = Connect(QStringLiteral("first"));
+        const QString set = Made(first, QStringLiteral("Tovik.TKData"));
+        Ok(Call(first, set, kDataFace, QStringLiteral("SetBytes"), {QStringLiteral("a"), part}));
+        Ok(Call(first, config(first), kDataFace, QStringLiteral("SetData"), {QStringLiteral("kept"), Path(set)}));
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("first"));
+
+    // Another client cannot make it grow past the bound, neither directly nor through the kept set;
+    // what it frees there can be used again.
+    QDBusConnection second = Connect(QStringLiteral("second"));
+    const QString kept = Ok(Call(second, config(second), kDataFace, QStringLiteral("GetData"), {QStringLiteral("kept")}))
+                             .value(1).value<QDBusObjectPath>().path();
+    Ok(Call(second, kept, kDataFace, QStringLiteral("SetBytes"), {QStringLiteral("b"), part}));
+    EXPECT_EQ(Call(second, kept, kDataFace, QStringLiteral("SetBytes"), {QStringLiteral("c"), part}).errorName(),
+              QString::fromLatin1(kBusErrorLimitReached));
+    EXPECT_EQ(Call(second, config(second), kDataFace, QStringLiteral("SetBytes"), {QStringLiteral("c"), part}).errorName(),
+              QString::fromLatin1(kBusErrorLimitReached));
+    Ok(Call(second, kept, kDataFace, QStringLiteral("RemoveItem"), {QStringLiteral("a")}));
+    Ok(Call(second, config(second), kDataFace, QStringLiteral("SetBytes"), {QStringLiteral("c"), part}));
+
+    // A client's own sets are bounded by its own bound alone.
+    const QString own = Made(second, QStringLiteral("Tovik.TKData"));
+    for (const char* key : {"a", "b", "c"})
+        Ok(Call(second, own, kDataFace, QStringLiteral("SetBytes"), {QString::fromLatin1(key), part}));
 }
 
 TEST_F(AutomationBusTest, ASecondProgramFindsTheNameTakenAndGoesOn)
