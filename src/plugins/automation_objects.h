@@ -17,7 +17,7 @@
 class QDBusServiceWatcher;
 class BusObject;
 
-enum class BusObjectKind { kData, kDataCollection, kBuddy, kBuddyCollection };
+enum class BusObjectKind { kData, kDataCollection, kBuddy, kBuddyCollection, kTools };
 
 struct AutomationLimits {
     int objectsPerClient = 64;

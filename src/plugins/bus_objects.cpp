@@ -393,6 +393,43 @@ void BusBuddyCollection::Remove(int index)
     if (Allowed()) Check(m_buddies->Remove(index));
 }
 
+// The tools.
+
+BusTools::BusTools(AutomationObjects& objects, const QString& client, ComPtr<IUnknown> object)
+    : BusObject(objects, client, object)
+{
+    object->QueryInterface(IID_ITKTools, m_tools.OutVoid());
+}
+
+QString BusTools::NewGuid()
+{
+    ScopedBstr text;
+    if (Allowed()) Check(m_tools->NewGuid(text.Out()));
+    return text.Text();
+}
+
+QString BusTools::RunProgram(const QString& program, const QString& parameters)
+{
+    ScopedBstr error;
+    if (Allowed())
+        Check(m_tools->RunProgram(ScopedBstr::FromText(program), ScopedBstr::FromText(parameters), error.Out()));
+    return error.Text();
+}
+
+QString BusTools::GetPinyin(const QString& text, int flags)
+{
+    ScopedBstr result;
+    if (Allowed()) Check(m_tools->GetPinyin(ScopedBstr::FromText(text), flags, result.Out()));
+    return result.Text();
+}
+
+QString BusTools::Md5(const QString& text)
+{
+    ScopedBstr hex;
+    if (Allowed()) Check(m_tools->Md5(ScopedBstr::FromText(text), hex.Out()));
+    return hex.Text();
+}
+
 BusObject* MakeBusObject(BusObjectKind kind, AutomationObjects& objects, const QString& client,
                          ComPtr<IUnknown> object)
 {
@@ -405,6 +442,8 @@ BusObject* MakeBusObject(BusObjectKind kind, AutomationObjects& objects, const Q
         return new BusBuddy(objects, client, std::move(object));
     case BusObjectKind::kBuddyCollection:
         return new BusBuddyCollection(objects, client, std::move(object));
+    case BusObjectKind::kTools:
+        return new BusTools(objects, client, std::move(object));
     }
     return nullptr;
 }
@@ -420,6 +459,8 @@ const IID& InterfaceOfKind(BusObjectKind kind)
         return IID_ITKBuddy;
     case BusObjectKind::kBuddyCollection:
         return IID_ITKBuddyCollection;
+    case BusObjectKind::kTools:
+        return IID_ITKTools;
     }
     return IID_IUnknown;
 }

@@ -159,6 +159,23 @@ private:
     ComPtr<ITKBuddyCollection> m_buddies;
 };
 
+class BusTools : public BusObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.tovik.Messenger.Tools")
+public:
+    BusTools(AutomationObjects& objects, const QString& client, ComPtr<IUnknown> object);
+
+public slots:
+    QString NewGuid();
+    // The text the user would be shown, empty when the program started.
+    QString RunProgram(const QString& program, const QString& parameters);
+    QString GetPinyin(const QString& text, int flags);
+    QString Md5(const QString& text);
+
+private:
+    ComPtr<ITKTools> m_tools;
+};
+
 // The face of a kind for an object answering its interface.
 BusObject* MakeBusObject(BusObjectKind kind, AutomationObjects& objects, const QString& client,
                          ComPtr<IUnknown> object);

@@ -21,6 +21,7 @@ constexpr CreatableClass kCreatable[] = {
     {"Tovik.TKDataCollection", CLSID_TKDataCollection, BusObjectKind::kDataCollection},
     {"Tovik.TKBuddy", CLSID_TKBuddy, BusObjectKind::kBuddy},
     {"Tovik.TKBuddyCollection", CLSID_TKBuddyCollection, BusObjectKind::kBuddyCollection},
+    {"Tovik.TKTools", CLSID_TKTools, BusObjectKind::kTools},
 };
 
 const CreatableClass* FindClass(const QString& progId)

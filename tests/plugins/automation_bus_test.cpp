@@ -30,6 +30,7 @@ const QString kDataFace = QStringLiteral("org.tovik.Messenger.Data");
 const QString kSetsFace = QStringLiteral("org.tovik.Messenger.DataCollection");
 const QString kBuddyFace = QStringLiteral("org.tovik.Messenger.Buddy");
 const QString kBuddiesFace = QStringLiteral("org.tovik.Messenger.BuddyCollection");
+const QString kToolsFace = QStringLiteral("org.tovik.Messenger.Tools");
 
 class AutomationBusTest : public ::testing::Test {
 protected:
@@ -50,6 +51,7 @@ protected:
         RegisterClassObject(CLSID_TKBuddy, ComPtr<ComClassFactory<FakeBuddy>>::Adopt(new ComClassFactory<FakeBuddy>).Get());
         RegisterClassObject(CLSID_TKBuddyCollection,
                             ComPtr<ComClassFactory<FakeBuddyCollection>>::Adopt(new ComClassFactory<FakeBuddyCollection>).Get());
+        RegisterClassObject(CLSID_TKTools, ComPtr<ComClassFactory<FakeTools>>::Adopt(new ComClassFactory<FakeTools>).Get());
     }
 
     void TearDown() override
@@ -60,6 +62,7 @@ protected:
             QDBusConnection::disconnectFromBus(name);
         RevokeClassObject(CLSID_TKBuddy);
         RevokeClassObject(CLSID_TKBuddyCollection);
+        RevokeClassObject(CLSID_TKTools);
         if (m_daemon.state() != QProcess::NotRunning) {
             m_daemon.kill();
             m_daemon.waitForFinished(5000);
@@ -189,6 +192,21 @@ TEST_F(AutomationBusTest, BuddySnapshotsAndTheirCollections)
     const QString set = Made(client, QStringLiteral("Tovik.TKData"));
     EXPECT_EQ(Call(client, list, kBuddiesFace, QStringLiteral("Add"), {Path(set)}).errorName(),
               QString::fromLatin1(kBusErrorInvalidArgument));
+}
+
+TEST_F(AutomationBusTest, ToolsAreCalledThroughTheirInterface)
+{
+    Serve();
+    QDBusConnection client = Connect(QStringLiteral("client"));
+    const QString tools = Made(client, QStringLiteral("Tovik.TKTools.1"));
+    EXPECT_EQ(Ok(Call(client, tools, kToolsFace, QStringLiteral("NewGuid"))),
+              (QVariantList{QStringLiteral("{00000000-0000-0000-0000-000000000001}")}));
+    EXPECT_EQ(Ok(Call(client, tools, kToolsFace, QStringLiteral("RunProgram"), {QStringLiteral("/bin/prog"), QStringLiteral("-x")})),
+              (QVariantList{QStringLiteral("/bin/prog -x")}));
+    EXPECT_EQ(Ok(Call(client, tools, kToolsFace, QStringLiteral("GetPinyin"), {QStringLiteral("拼音"), 1})),
+              (QVariantList{QStringLiteral("拼音1")}));
+    EXPECT_EQ(Call(client, tools, kToolsFace, QStringLiteral("Md5"), {QStringLiteral("x")}).errorName(),
+              QString::fromLatin1(kBusErrorFailed));
 }
 
 TEST_F(AutomationBusTest, TheRootIsTheProgramsOnceItIsSet)

@@ -82,6 +82,34 @@ protected:
     }
 };
 
+// Tools that say what they were asked.
+class FakeTools : public DispatchObject<ITKTools> {
+public:
+    HRESULT NewGuid(BSTR* text) override
+    {
+        *text = QStringToBstr(QStringLiteral("{00000000-0000-0000-0000-000000000001}"));
+        return S_OK;
+    }
+    HRESULT RunProgram(BSTR program, BSTR parameters, BSTR* error) override
+    {
+        *error = QStringToBstr(BstrToQString(program) + " " + BstrToQString(parameters));
+        return S_OK;
+    }
+    HRESULT GetPinyin(BSTR text, std::int32_t flags, BSTR* result) override
+    {
+        *result = QStringToBstr(BstrToQString(text) + QString::number(flags));
+        return S_OK;
+    }
+    HRESULT Md5(BSTR, BSTR*) override { return E_FAIL; }
+
+protected:
+    void* InterfaceFor(const IID& iid) override
+    {
+        return iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_ITKTools ? static_cast<ITKTools*>(this)
+                                                                                   : nullptr;
+    }
+};
+
 // A root with two known users, whose calls are recorded.
 class FakeRoot : public DispatchObject<ITKRoot> {
 public:
