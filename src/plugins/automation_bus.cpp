@@ -35,13 +35,14 @@ bool AutomationBus::Start(QString& reason)
         return false;
     }
     QDBusConnectionInterface* bus = m_connection.interface();
-    const auto claimed = bus->registerService(QLatin1String(kAutomationService),
-                                              QDBusConnectionInterface::DontQueueService,
-                                              QDBusConnectionInterface::DontAllowReplacement);
+    const auto claimed =
+        bus->registerService(QLatin1String(kAutomationService), QDBusConnectionInterface::DontQueueService,
+                             QDBusConnectionInterface::DontAllowReplacement);
     if (!claimed.isValid() || claimed.value() != QDBusConnectionInterface::ServiceRegistered) {
         m_connection.unregisterObject(QLatin1String(kAutomationRootPath));
-        reason = claimed.isValid() ? QStringLiteral("another program holds %1").arg(QLatin1String(kAutomationService))
-                                   : claimed.error().message();
+        reason = claimed.isValid()
+                     ? QStringLiteral("another program holds %1").arg(QLatin1String(kAutomationService))
+                     : claimed.error().message();
         return false;
     }
     m_started = true;

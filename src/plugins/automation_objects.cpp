@@ -10,9 +10,7 @@
 #include <unordered_set>
 
 AutomationObjects::AutomationObjects(const QDBusConnection& connection, AutomationLimits limits)
-    : m_connection(connection),
-      m_limits(limits),
-      m_watcher(new QDBusServiceWatcher(this))
+    : m_connection(connection), m_limits(limits), m_watcher(new QDBusServiceWatcher(this))
 {
     m_watcher->setConnection(m_connection);
     m_watcher->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
@@ -41,7 +39,8 @@ QString AutomationObjects::Export(const QString& client, IUnknown* object, BusOb
         if (owner.objects == 0) m_clients.erase(client);
         return {};
     }
-    const QString path = QStringLiteral("%1/%2").arg(QLatin1String(kAutomationObjectsPath)).arg(m_nextNumber++);
+    const QString path =
+        QStringLiteral("%1/%2").arg(QLatin1String(kAutomationObjectsPath)).arg(m_nextNumber++);
     BusObject* adaptor = MakeBusObject(kind, *this, client, held);
     if (!m_connection.registerObject(path, adaptor, QDBusConnection::ExportAllSlots)) {
         delete adaptor;
@@ -63,7 +62,8 @@ void AutomationObjects::Watch(const QString& client)
     // A client that left before the watch began is not announced again.
     QDBusConnectionInterface* bus = m_connection.interface();
     if (bus != nullptr && !bus->isServiceRegistered(client).value())
-        QMetaObject::invokeMethod(this, [this, client] { ReleaseClient(client); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, client] { ReleaseClient(client); }, Qt::QueuedConnection);
 }
 
 ComPtr<IUnknown> AutomationObjects::Find(const QString& client, const QString& path) const
@@ -156,7 +156,8 @@ bool AutomationObjects::Charge(const QString& client, IUnknown* target, std::siz
     auto owner = m_clients.find(client);
     if (owner == m_clients.end() || !FitsKept(target, bytes)) return false;
     auto fits = [&] {
-        return owner->second.charged + bytes <= m_limits.bytesPerClient && m_charged + bytes <= m_limits.bytes;
+        return owner->second.charged + bytes <= m_limits.bytesPerClient &&
+               m_charged + bytes <= m_limits.bytes;
     };
     if (owner->second.stale || !fits()) {
         Recount(client);

@@ -93,7 +93,8 @@ bool BusObject::Argument(const QDBusObjectPath& path, const IID& iid, ComPtr<IDi
         return false;
     }
     if (FAILED(found->QueryInterface(iid, object.OutVoid()))) {
-        sendErrorReply(kBusErrorInvalidArgument, QStringLiteral("%1 is not of the kind asked for").arg(path.path()));
+        sendErrorReply(kBusErrorInvalidArgument,
+                       QStringLiteral("%1 is not of the kind asked for").arg(path.path()));
         return false;
     }
     // An object that held itself would never be freed.
@@ -260,8 +261,8 @@ bool BusData::GetItemAt(int index, QString& key, QDBusVariant& value)
                                         static_cast<qsizetype>(item.parray->rgsabound[0].cElements)));
     } else if (item.vt == VT_DISPATCH) {
         ComPtr<ITKDataCollection> sets;
-        const bool isCollection = item.pdispVal != nullptr &&
-                                  SUCCEEDED(item.pdispVal->QueryInterface(IID_ITKDataCollection, sets.OutVoid()));
+        const bool isCollection = item.pdispVal != nullptr && SUCCEEDED(item.pdispVal->QueryInterface(
+                                                                  IID_ITKDataCollection, sets.OutVoid()));
         value = QDBusVariant(QVariant::fromValue(
             Export(item.pdispVal, isCollection ? BusObjectKind::kDataCollection : BusObjectKind::kData)));
     }
@@ -278,7 +279,8 @@ bool BusData::RemoveItem(const QString& key)
 
 // Collections of data sets.
 
-BusDataCollection::BusDataCollection(AutomationObjects& objects, const QString& client, ComPtr<IUnknown> object)
+BusDataCollection::BusDataCollection(AutomationObjects& objects, const QString& client,
+                                     ComPtr<IUnknown> object)
     : BusObject(objects, client, object)
 {
     object->QueryInterface(IID_ITKDataCollection, m_sets.OutVoid());
@@ -361,7 +363,8 @@ void BusBuddy::SetIcon(bool firstList, int index)
 
 // Collections of buddy snapshots.
 
-BusBuddyCollection::BusBuddyCollection(AutomationObjects& objects, const QString& client, ComPtr<IUnknown> object)
+BusBuddyCollection::BusBuddyCollection(AutomationObjects& objects, const QString& client,
+                                       ComPtr<IUnknown> object)
     : BusObject(objects, client, object)
 {
     object->QueryInterface(IID_ITKBuddyCollection, m_buddies.OutVoid());
@@ -370,7 +373,8 @@ BusBuddyCollection::BusBuddyCollection(AutomationObjects& objects, const QString
 QDBusObjectPath BusBuddyCollection::Item(int index)
 {
     ComPtr<IDispatch> buddy;
-    if (!Allowed() || !Check(m_buddies->Item(index, buddy.Out()))) return QDBusObjectPath(QStringLiteral("/"));
+    if (!Allowed() || !Check(m_buddies->Item(index, buddy.Out())))
+        return QDBusObjectPath(QStringLiteral("/"));
     return Export(buddy.Get(), BusObjectKind::kBuddy);
 }
 
@@ -384,7 +388,8 @@ int BusBuddyCollection::GetCount()
 void BusBuddyCollection::Add(const QDBusObjectPath& buddy)
 {
     ComPtr<IDispatch> snapshot;
-    if (Allowed() && Argument(buddy, IID_ITKBuddy, snapshot) && Charge(kValueBytes + Footprint(snapshot.Get())))
+    if (Allowed() && Argument(buddy, IID_ITKBuddy, snapshot) &&
+        Charge(kValueBytes + Footprint(snapshot.Get())))
         Check(m_buddies->Add(snapshot.Get()));
 }
 
@@ -412,7 +417,8 @@ QString BusTools::RunProgram(const QString& program, const QString& parameters)
 {
     ScopedBstr error;
     if (Allowed())
-        Check(m_tools->RunProgram(ScopedBstr::FromText(program), ScopedBstr::FromText(parameters), error.Out()));
+        Check(m_tools->RunProgram(ScopedBstr::FromText(program), ScopedBstr::FromText(parameters),
+                                  error.Out()));
     return error.Text();
 }
 
@@ -434,16 +440,16 @@ BusObject* MakeBusObject(BusObjectKind kind, AutomationObjects& objects, const Q
                          ComPtr<IUnknown> object)
 {
     switch (kind) {
-    case BusObjectKind::kData:
-        return new BusData(objects, client, std::move(object));
-    case BusObjectKind::kDataCollection:
-        return new BusDataCollection(objects, client, std::move(object));
-    case BusObjectKind::kBuddy:
-        return new BusBuddy(objects, client, std::move(object));
-    case BusObjectKind::kBuddyCollection:
-        return new BusBuddyCollection(objects, client, std::move(object));
-    case BusObjectKind::kTools:
-        return new BusTools(objects, client, std::move(object));
+        case BusObjectKind::kData:
+            return new BusData(objects, client, std::move(object));
+        case BusObjectKind::kDataCollection:
+            return new BusDataCollection(objects, client, std::move(object));
+        case BusObjectKind::kBuddy:
+            return new BusBuddy(objects, client, std::move(object));
+        case BusObjectKind::kBuddyCollection:
+            return new BusBuddyCollection(objects, client, std::move(object));
+        case BusObjectKind::kTools:
+            return new BusTools(objects, client, std::move(object));
     }
     return nullptr;
 }
@@ -451,16 +457,16 @@ BusObject* MakeBusObject(BusObjectKind kind, AutomationObjects& objects, const Q
 const IID& InterfaceOfKind(BusObjectKind kind)
 {
     switch (kind) {
-    case BusObjectKind::kData:
-        return IID_ITKData;
-    case BusObjectKind::kDataCollection:
-        return IID_ITKDataCollection;
-    case BusObjectKind::kBuddy:
-        return IID_ITKBuddy;
-    case BusObjectKind::kBuddyCollection:
-        return IID_ITKBuddyCollection;
-    case BusObjectKind::kTools:
-        return IID_ITKTools;
+        case BusObjectKind::kData:
+            return IID_ITKData;
+        case BusObjectKind::kDataCollection:
+            return IID_ITKDataCollection;
+        case BusObjectKind::kBuddy:
+            return IID_ITKBuddy;
+        case BusObjectKind::kBuddyCollection:
+            return IID_ITKBuddyCollection;
+        case BusObjectKind::kTools:
+            return IID_ITKTools;
     }
     return IID_IUnknown;
 }

@@ -74,20 +74,24 @@ void RegisterBusRootTypes()
     qDBusRegisterMetaType<QList<QVariantMap>>();
 }
 
-BusRoot::BusRoot(AutomationObjects& objects) : m_objects(objects) {}
+BusRoot::BusRoot(AutomationObjects& objects) : m_objects(objects)
+{
+}
 
 ITKRoot* BusRoot::Root()
 {
     ITKRoot* root = ProgramRoot();
-    if (root == nullptr) sendErrorReply(kBusErrorNotReady, QStringLiteral("the program has not finished starting"));
+    if (root == nullptr)
+        sendErrorReply(kBusErrorNotReady, QStringLiteral("the program has not finished starting"));
     return root;
 }
 
 bool BusRoot::Check(HRESULT hr)
 {
     if (SUCCEEDED(hr)) return true;
-    sendErrorReply(kBusErrorFailed,
-                   QStringLiteral("the call failed (0x%1)").arg(static_cast<quint32>(hr), 8, 16, QLatin1Char('0')));
+    sendErrorReply(
+        kBusErrorFailed,
+        QStringLiteral("the call failed (0x%1)").arg(static_cast<quint32>(hr), 8, 16, QLatin1Char('0')));
     return false;
 }
 
@@ -152,8 +156,8 @@ bool BusRoot::GetUsersOfGroup(const QString& group, bool ownGroup, QList<QVarian
     ITKRoot* root = Root();
     if (root == nullptr) return false;
     ComPtr<IDispatch> collection;
-    const HRESULT hr = root->GetUsersOfGroup(ScopedBstr::FromText(group), ownGroup ? VARIANT_TRUE : VARIANT_FALSE,
-                                             collection.Out());
+    const HRESULT hr = root->GetUsersOfGroup(ScopedBstr::FromText(group),
+                                             ownGroup ? VARIANT_TRUE : VARIANT_FALSE, collection.Out());
     return Snapshots(hr, collection.Get(), users);
 }
 
@@ -175,7 +179,8 @@ QDBusObjectPath BusRoot::GetConfigData()
 {
     ComPtr<IDispatch> data;
     ITKRoot* root = Root();
-    if (root == nullptr || !Check(root->GetConfigData(data.Out()))) return QDBusObjectPath(QStringLiteral("/"));
+    if (root == nullptr || !Check(root->GetConfigData(data.Out())))
+        return QDBusObjectPath(QStringLiteral("/"));
     // The set stays with the program when the client goes: what clients put there is bounded apart.
     if (data) m_objects.Keep(data.Get());
     return Export(data.Get(), BusObjectKind::kData);
@@ -238,7 +243,8 @@ bool BusRoot::GetMyInfo(QString& name, QString& host, QString& ip, QString& mac,
     if (root == nullptr) return false;
     ScopedBstr texts[4];
     std::int32_t number = 0;
-    const HRESULT hr = root->GetMyInfo(texts[0].Out(), texts[1].Out(), texts[2].Out(), texts[3].Out(), &number);
+    const HRESULT hr =
+        root->GetMyInfo(texts[0].Out(), texts[1].Out(), texts[2].Out(), texts[3].Out(), &number);
     name = texts[0].Text();
     host = texts[1].Text();
     ip = texts[2].Text();

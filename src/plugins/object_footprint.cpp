@@ -55,10 +55,10 @@ std::size_t OwnBytes(IUnknown* object, const std::function<void(IUnknown*)>& vis
             if (SUCCEEDED(buddies->Item(i, buddy.Out())) && buddy) visit(buddy.Get());
         }
     } else if (ComPtr<ITKBuddy> buddy; SUCCEEDED(object->QueryInterface(IID_ITKBuddy, buddy.OutVoid()))) {
-        for (auto getter : {&ITKBuddy::GetMemoName, &ITKBuddy::GetUserName, &ITKBuddy::GetMemoGroup,
-                            &ITKBuddy::GetGroup, &ITKBuddy::GetHostName, &ITKBuddy::GetLoginName,
-                            &ITKBuddy::GetMAC, &ITKBuddy::GetIP, &ITKBuddy::GetPersonalText,
-                            &ITKBuddy::GetVersion}) {
+        for (auto getter :
+             {&ITKBuddy::GetMemoName, &ITKBuddy::GetUserName, &ITKBuddy::GetMemoGroup, &ITKBuddy::GetGroup,
+              &ITKBuddy::GetHostName, &ITKBuddy::GetLoginName, &ITKBuddy::GetMAC, &ITKBuddy::GetIP,
+              &ITKBuddy::GetPersonalText, &ITKBuddy::GetVersion}) {
             BSTR text = nullptr;
             if (SUCCEEDED(((*buddy.Get()).*getter)(&text))) bytes += TextBytes(text);
             SysFreeString(text);
@@ -85,7 +85,8 @@ std::size_t ObjectFootprint(IUnknown* object, std::unordered_set<IUnknown*>& cou
         ComPtr<IUnknown> next = std::move(waiting.back());
         waiting.pop_back();
         if (!next || !counted.insert(ObjectIdentity(next.Get())).second) continue;
-        bytes += OwnBytes(next.Get(), [&](IUnknown* held) { waiting.push_back(ComPtr<IUnknown>::Share(held)); });
+        bytes +=
+            OwnBytes(next.Get(), [&](IUnknown* held) { waiting.push_back(ComPtr<IUnknown>::Share(held)); });
     }
     return bytes;
 }

@@ -10,17 +10,17 @@
 #include "plugins/tk_data_classes.h"
 #include "support/pump_events.h"
 
+#include <gtest/gtest.h>
+
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
-#include <QDBusArgument>
 #include <QDBusVariant>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -40,18 +40,23 @@ protected:
         if (daemon.isEmpty()) GTEST_SKIP() << "dbus-daemon is not installed";
         // A socket's path is short: not in the test's own folder, whose name is long.
         static int runs = 0;
-        const QString socket = QString::fromLocal8Bit(qgetenv("HOME")) + QStringLiteral("/bus-%1").arg(++runs);
+        const QString socket =
+            QString::fromLocal8Bit(qgetenv("HOME")) + QStringLiteral("/bus-%1").arg(++runs);
         QFile::remove(socket);
-        m_daemon.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                QStringLiteral("--print-address=1"), QStringLiteral("--address=unix:path=") + socket});
+        m_daemon.start(
+            daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                     QStringLiteral("--print-address=1"), QStringLiteral("--address=unix:path=") + socket});
         ASSERT_TRUE(m_daemon.waitForStarted(5000));
         ASSERT_TRUE(m_daemon.waitForReadyRead(5000)) << m_daemon.readAllStandardError().toStdString();
         m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
         RegisterDataClasses();
-        RegisterClassObject(CLSID_TKBuddy, ComPtr<ComClassFactory<FakeBuddy>>::Adopt(new ComClassFactory<FakeBuddy>).Get());
-        RegisterClassObject(CLSID_TKBuddyCollection,
-                            ComPtr<ComClassFactory<FakeBuddyCollection>>::Adopt(new ComClassFactory<FakeBuddyCollection>).Get());
-        RegisterClassObject(CLSID_TKTools, ComPtr<ComClassFactory<FakeTools>>::Adopt(new ComClassFactory<FakeTools>).Get());
+        RegisterClassObject(CLSID_TKBuddy,
+                            ComPtr<ComClassFactory<FakeBuddy>>::Adopt(new ComClassFactory<FakeBuddy>).Get());
+        RegisterClassObject(CLSID_TKBuddyCollection, ComPtr<ComClassFactory<FakeBuddyCollection>>::Adopt(
+                                                         new ComClassFactory<FakeBuddyCollection>)
+                                                         .Get());
+        RegisterClassObject(CLSID_TKTools,
+                            ComPtr<ComClassFactory<FakeTools>>::Adopt(new ComClassFactory<FakeTools>).Get());
     }
 
     void TearDown() override
@@ -87,7 +92,8 @@ protected:
     static QDBusMessage Call(const QDBusConnection& client, const QString& path, const QString& face,
                              const QString& method, const QVariantList& arguments = {})
     {
-        QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kAutomationService), path, face, method);
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(QString::fromLatin1(kAutomationService), path, face, method);
         call.setArguments(arguments);
         return client.call(call, QDBus::BlockWithGui, 5000);
     }
@@ -99,7 +105,8 @@ protected:
     }
     static QString Made(const QDBusConnection& client, const QString& progId)
     {
-        const QVariantList reply = Ok(Call(client, kRoot, kRootFace, QStringLiteral("CreateObject"), {progId}));
+        const QVariantList reply =
+            Ok(Call(client, kRoot, kRootFace, QStringLiteral("CreateObject"), {progId}));
         return reply.isEmpty() ? QString() : reply[0].value<QDBusObjectPath>().path();
     }
     static QVariant Path(const QString& path) { return QVariant::fromValue(QDBusObjectPath(path)); }
@@ -118,17 +125,22 @@ TEST_F(AutomationBusTest, AClientFillsAndReadsDataSetsAndCollections)
     ASSERT_TRUE(set.startsWith(QStringLiteral("/Objects/"))) << set.toStdString();
 
     Ok(Call(client, set, kDataFace, QStringLiteral("SetLong"), {QStringLiteral("n"), 42}));
-    Ok(Call(client, set, kDataFace, QStringLiteral("SetString"), {QStringLiteral("名字"), QStringLiteral("张三")}));
+    Ok(Call(client, set, kDataFace, QStringLiteral("SetString"),
+            {QStringLiteral("名字"), QStringLiteral("张三")}));
     Ok(Call(client, set, kDataFace, QStringLiteral("SetDouble"), {QStringLiteral("d"), 2.5}));
-    Ok(Call(client, set, kDataFace, QStringLiteral("SetBytes"), {QStringLiteral("b"), QByteArray("\x00\x01\xff", 3)}));
-    EXPECT_EQ(Ok(Call(client, set, kDataFace, QStringLiteral("GetLong"), {QStringLiteral("n")})), (QVariantList{true, 42}));
+    Ok(Call(client, set, kDataFace, QStringLiteral("SetBytes"),
+            {QStringLiteral("b"), QByteArray("\x00\x01\xff", 3)}));
+    EXPECT_EQ(Ok(Call(client, set, kDataFace, QStringLiteral("GetLong"), {QStringLiteral("n")})),
+              (QVariantList{true, 42}));
     EXPECT_EQ(Ok(Call(client, set, kDataFace, QStringLiteral("GetString"), {QStringLiteral("名字")})),
               (QVariantList{true, QStringLiteral("张三")}));
-    EXPECT_EQ(Ok(Call(client, set, kDataFace, QStringLiteral("GetDouble"), {QStringLiteral("d")})), (QVariantList{true, 2.5}));
+    EXPECT_EQ(Ok(Call(client, set, kDataFace, QStringLiteral("GetDouble"), {QStringLiteral("d")})),
+              (QVariantList{true, 2.5}));
     EXPECT_EQ(Ok(Call(client, set, kDataFace, QStringLiteral("GetBytes"), {QStringLiteral("b")})),
               (QVariantList{true, QByteArray("\x00\x01\xff", 3)}));
     // Another type or a missing key: false, as the interface's S_FALSE.
-    EXPECT_EQ(Ok(Call(client, set, kDataFace, QStringLiteral("GetLong"), {QStringLiteral("名字")})), (QVariantList{false, 0}));
+    EXPECT_EQ(Ok(Call(client, set, kDataFace, QStringLiteral("GetLong"), {QStringLiteral("名字")})),
+              (QVariantList{false, 0}));
     EXPECT_EQ(Ok(Call(client, set, kDataFace, QStringLiteral("GetString"), {QStringLiteral("x")})),
               (QVariantList{false, QString()}));
     EXPECT_EQ(Ok(Call(client, set, kDataFace, QStringLiteral("GetCount"))), (QVariantList{4}));
@@ -136,8 +148,10 @@ TEST_F(AutomationBusTest, AClientFillsAndReadsDataSetsAndCollections)
     ASSERT_EQ(item.size(), 3);
     EXPECT_EQ(item[1].toString(), QStringLiteral("n"));
     EXPECT_EQ(item[2].value<QDBusVariant>().variant(), QVariant(42));
-    EXPECT_EQ(Ok(Call(client, set, kDataFace, QStringLiteral("RemoveItem"), {QStringLiteral("d")})), (QVariantList{true}));
-    EXPECT_EQ(Ok(Call(client, set, kDataFace, QStringLiteral("RemoveItem"), {QStringLiteral("d")})), (QVariantList{false}));
+    EXPECT_EQ(Ok(Call(client, set, kDataFace, QStringLiteral("RemoveItem"), {QStringLiteral("d")})),
+              (QVariantList{true}));
+    EXPECT_EQ(Ok(Call(client, set, kDataFace, QStringLiteral("RemoveItem"), {QStringLiteral("d")})),
+              (QVariantList{false}));
 
     // The XML form carries the set into another one.
     const QString xml = Ok(Call(client, set, kDataFace, QStringLiteral("ToXML"))).value(0).toString();
@@ -146,27 +160,39 @@ TEST_F(AutomationBusTest, AClientFillsAndReadsDataSetsAndCollections)
     EXPECT_EQ(Ok(Call(client, copy, kDataFace, QStringLiteral("FromXML"), {xml})), (QVariantList{true}));
     EXPECT_EQ(Ok(Call(client, copy, kDataFace, QStringLiteral("GetString"), {QStringLiteral("名字")})),
               (QVariantList{true, QStringLiteral("张三")}));
-    EXPECT_EQ(Ok(Call(client, copy, kDataFace, QStringLiteral("FromXML"), {QStringLiteral("<Other/>")})), (QVariantList{false}));
+    EXPECT_EQ(Ok(Call(client, copy, kDataFace, QStringLiteral("FromXML"), {QStringLiteral("<Other/>")})),
+              (QVariantList{false}));
 
     // A set held by a set comes back as a path of its own.
     Ok(Call(client, set, kDataFace, QStringLiteral("SetData"), {QStringLiteral("inner"), Path(copy)}));
-    const QVariantList held = Ok(Call(client, set, kDataFace, QStringLiteral("GetData"), {QStringLiteral("inner")}));
+    const QVariantList held =
+        Ok(Call(client, set, kDataFace, QStringLiteral("GetData"), {QStringLiteral("inner")}));
     ASSERT_EQ(held.value(0), QVariant(true));
     const QString inner = held[1].value<QDBusObjectPath>().path();
-    EXPECT_EQ(Ok(Call(client, inner, kDataFace, QStringLiteral("GetLong"), {QStringLiteral("n")})), (QVariantList{true, 42}));
+    EXPECT_EQ(Ok(Call(client, inner, kDataFace, QStringLiteral("GetLong"), {QStringLiteral("n")})),
+              (QVariantList{true, 42}));
 
     const QString sets = Made(client, QStringLiteral("Tovik.TKDataCollection"));
     Ok(Call(client, sets, kSetsFace, QStringLiteral("Add"), {Path(set)}));
     Ok(Call(client, sets, kSetsFace, QStringLiteral("Add"), {Path(copy)}));
     EXPECT_EQ(Ok(Call(client, sets, kSetsFace, QStringLiteral("GetCount"))), (QVariantList{2}));
-    const QString second = Ok(Call(client, sets, kSetsFace, QStringLiteral("Item"), {1})).value(0).value<QDBusObjectPath>().path();
-    EXPECT_EQ(Ok(Call(client, second, kDataFace, QStringLiteral("GetLong"), {QStringLiteral("n")})), (QVariantList{true, 42}));
-    EXPECT_EQ(Call(client, sets, kSetsFace, QStringLiteral("Item"), {2}).errorName(), QString::fromLatin1(kBusErrorFailed));
-    EXPECT_EQ(Call(client, sets, kSetsFace, QStringLiteral("Remove"), {-1}).errorName(), QString::fromLatin1(kBusErrorFailed));
-    EXPECT_TRUE(Ok(Call(client, sets, kSetsFace, QStringLiteral("ToXML"))).value(0).toString().contains(
-        QStringLiteral("TovikDataCollection")));
+    const QString second = Ok(Call(client, sets, kSetsFace, QStringLiteral("Item"), {1}))
+                               .value(0)
+                               .value<QDBusObjectPath>()
+                               .path();
+    EXPECT_EQ(Ok(Call(client, second, kDataFace, QStringLiteral("GetLong"), {QStringLiteral("n")})),
+              (QVariantList{true, 42}));
+    EXPECT_EQ(Call(client, sets, kSetsFace, QStringLiteral("Item"), {2}).errorName(),
+              QString::fromLatin1(kBusErrorFailed));
+    EXPECT_EQ(Call(client, sets, kSetsFace, QStringLiteral("Remove"), {-1}).errorName(),
+              QString::fromLatin1(kBusErrorFailed));
+    EXPECT_TRUE(Ok(Call(client, sets, kSetsFace, QStringLiteral("ToXML")))
+                    .value(0)
+                    .toString()
+                    .contains(QStringLiteral("TovikDataCollection")));
 
-    EXPECT_EQ(Call(client, kRoot, kRootFace, QStringLiteral("CreateObject"), {QStringLiteral("Tovik.Menu")}).errorName(),
+    EXPECT_EQ(Call(client, kRoot, kRootFace, QStringLiteral("CreateObject"), {QStringLiteral("Tovik.Menu")})
+                  .errorName(),
               QString::fromLatin1(kBusErrorUnknownClass));
 }
 
@@ -177,7 +203,8 @@ TEST_F(AutomationBusTest, BuddySnapshotsAndTheirCollections)
     const QString buddy = Made(client, QStringLiteral("Tovik.TKBuddy"));
     Ok(Call(client, buddy, kBuddyFace, QStringLiteral("SetMemoName"), {QStringLiteral("李四")}));
     Ok(Call(client, buddy, kBuddyFace, QStringLiteral("SetPort"), {2426}));
-    EXPECT_EQ(Ok(Call(client, buddy, kBuddyFace, QStringLiteral("GetMemoName"))), (QVariantList{QStringLiteral("李四")}));
+    EXPECT_EQ(Ok(Call(client, buddy, kBuddyFace, QStringLiteral("GetMemoName"))),
+              (QVariantList{QStringLiteral("李四")}));
     EXPECT_EQ(Ok(Call(client, buddy, kBuddyFace, QStringLiteral("GetPort"))), (QVariantList{2426}));
 
     const QString list = Made(client, QStringLiteral("Tovik.TKBuddyCollection"));
@@ -186,8 +213,12 @@ TEST_F(AutomationBusTest, BuddySnapshotsAndTheirCollections)
     Ok(Call(client, list, kBuddiesFace, QStringLiteral("Add"), {Path(other)}));
     Ok(Call(client, list, kBuddiesFace, QStringLiteral("Remove"), {1}));
     EXPECT_EQ(Ok(Call(client, list, kBuddiesFace, QStringLiteral("GetCount"))), (QVariantList{1}));
-    const QString first = Ok(Call(client, list, kBuddiesFace, QStringLiteral("Item"), {0})).value(0).value<QDBusObjectPath>().path();
-    EXPECT_EQ(Ok(Call(client, first, kBuddyFace, QStringLiteral("GetMemoName"))), (QVariantList{QStringLiteral("李四")}));
+    const QString first = Ok(Call(client, list, kBuddiesFace, QStringLiteral("Item"), {0}))
+                              .value(0)
+                              .value<QDBusObjectPath>()
+                              .path();
+    EXPECT_EQ(Ok(Call(client, first, kBuddyFace, QStringLiteral("GetMemoName"))),
+              (QVariantList{QStringLiteral("李四")}));
     // Only buddies go into a buddy collection.
     const QString set = Made(client, QStringLiteral("Tovik.TKData"));
     EXPECT_EQ(Call(client, list, kBuddiesFace, QStringLiteral("Add"), {Path(set)}).errorName(),
@@ -201,7 +232,8 @@ TEST_F(AutomationBusTest, ToolsAreCalledThroughTheirInterface)
     const QString tools = Made(client, QStringLiteral("Tovik.TKTools.1"));
     EXPECT_EQ(Ok(Call(client, tools, kToolsFace, QStringLiteral("NewGuid"))),
               (QVariantList{QStringLiteral("{00000000-0000-0000-0000-000000000001}")}));
-    EXPECT_EQ(Ok(Call(client, tools, kToolsFace, QStringLiteral("RunProgram"), {QStringLiteral("/bin/prog"), QStringLiteral("-x")})),
+    EXPECT_EQ(Ok(Call(client, tools, kToolsFace, QStringLiteral("RunProgram"),
+                      {QStringLiteral("/bin/prog"), QStringLiteral("-x")})),
               (QVariantList{QStringLiteral("/bin/prog -x")}));
     EXPECT_EQ(Ok(Call(client, tools, kToolsFace, QStringLiteral("GetPinyin"), {QStringLiteral("拼音"), 1})),
               (QVariantList{QStringLiteral("拼音1")}));
@@ -213,11 +245,13 @@ TEST_F(AutomationBusTest, TheRootIsTheProgramsOnceItIsSet)
 {
     Serve();
     QDBusConnection client = Connect(QStringLiteral("client"));
-    EXPECT_EQ(Call(client, kRoot, kRootFace, QStringLiteral("GetVersion")).errorName(), QString::fromLatin1(kBusErrorNotReady));
+    EXPECT_EQ(Call(client, kRoot, kRootFace, QStringLiteral("GetVersion")).errorName(),
+              QString::fromLatin1(kBusErrorNotReady));
 
     ComPtr<FakeRoot> root = ComPtr<FakeRoot>::Adopt(new FakeRoot);
     SetProgramRoot(root.Get());
-    EXPECT_EQ(Ok(Call(client, kRoot, kRootFace, QStringLiteral("GetVersion"))), (QVariantList{QStringLiteral("2.5a")}));
+    EXPECT_EQ(Ok(Call(client, kRoot, kRootFace, QStringLiteral("GetVersion"))),
+              (QVariantList{QStringLiteral("2.5a")}));
 
     const QVariantList users = Ok(Call(client, kRoot, kRootFace, QStringLiteral("GetUsers")));
     ASSERT_EQ(users.value(0), QVariant(true));
@@ -227,15 +261,18 @@ TEST_F(AutomationBusTest, TheRootIsTheProgramsOnceItIsSet)
     EXPECT_EQ(snapshots[1].value(QStringLiteral("IP")).toString(), QStringLiteral("198.18.0.3"));
     EXPECT_EQ(snapshots[1].value(QStringLiteral("Port")).toInt(), 2425);
 
-    const QVariantList one = Ok(Call(client, kRoot, kRootFace, QStringLiteral("GetUser"), {QStringLiteral("198.18.0.3")}));
+    const QVariantList one =
+        Ok(Call(client, kRoot, kRootFace, QStringLiteral("GetUser"), {QStringLiteral("198.18.0.3")}));
     ASSERT_EQ(one.value(0), QVariant(true));
-    EXPECT_EQ(qdbus_cast<QVariantMap>(one[1]).value(QStringLiteral("MemoName")).toString(), QStringLiteral("bob"));
-    EXPECT_EQ(Ok(Call(client, kRoot, kRootFace, QStringLiteral("GetUser"), {QStringLiteral("198.18.0.9")})).value(0),
+    EXPECT_EQ(qdbus_cast<QVariantMap>(one[1]).value(QStringLiteral("MemoName")).toString(),
+              QStringLiteral("bob"));
+    EXPECT_EQ(Ok(Call(client, kRoot, kRootFace, QStringLiteral("GetUser"), {QStringLiteral("198.18.0.9")}))
+                  .value(0),
               QVariant(false));
 
     const QVariantList me = Ok(Call(client, kRoot, kRootFace, QStringLiteral("GetMyInfo")));
-    EXPECT_EQ(me, (QVariantList{true, QStringLiteral("我"), QStringLiteral("host-a"), QStringLiteral("198.18.0.1"),
-                                QStringLiteral("00AABBCCDDEE"), 30985}));
+    EXPECT_EQ(me, (QVariantList{true, QStringLiteral("我"), QStringLiteral("host-a"),
+                                QStringLiteral("198.18.0.1"), QStringLiteral("00AABBCCDDEE"), 30985}));
     EXPECT_EQ(Ok(Call(client, kRoot, kRootFace, QStringLiteral("SendMsg"),
                       {QStringLiteral("198.18.0.2"), QStringLiteral("你好"), QString()})),
               (QVariantList{true}));
@@ -244,7 +281,10 @@ TEST_F(AutomationBusTest, TheRootIsTheProgramsOnceItIsSet)
               (QVariantList{false}));
 
     // The configuration set is the program's own: what a client puts there, the plug-ins see.
-    const QString config = Ok(Call(client, kRoot, kRootFace, QStringLiteral("GetConfigData"))).value(0).value<QDBusObjectPath>().path();
+    const QString config = Ok(Call(client, kRoot, kRootFace, QStringLiteral("GetConfigData")))
+                               .value(0)
+                               .value<QDBusObjectPath>()
+                               .path();
     Ok(Call(client, config, kDataFace, QStringLiteral("SetLong"), {QStringLiteral("k"), 7}));
     const VARIANT* stored = root->config->Find("k");
     ASSERT_NE(stored, nullptr);
@@ -263,21 +303,26 @@ TEST_F(AutomationBusTest, AClientReachesOnlyItsOwnObjectsWithinItsBounds)
     const QString b = Made(client, QStringLiteral("Tovik.TKData"));
 
     // Another process's objects are not there for it, neither to call nor to hand over.
-    EXPECT_EQ(Call(stranger, a, kDataFace, QStringLiteral("GetCount")).errorName(), QString::fromLatin1(kBusErrorUnknownObject));
-    const QString own = Made(stranger, QStringLiteral("Tovik.TKData"));
-    EXPECT_EQ(Call(stranger, own, kDataFace, QStringLiteral("SetData"), {QStringLiteral("x"), Path(a)}).errorName(),
+    EXPECT_EQ(Call(stranger, a, kDataFace, QStringLiteral("GetCount")).errorName(),
               QString::fromLatin1(kBusErrorUnknownObject));
+    const QString own = Made(stranger, QStringLiteral("Tovik.TKData"));
+    EXPECT_EQ(
+        Call(stranger, own, kDataFace, QStringLiteral("SetData"), {QStringLiteral("x"), Path(a)}).errorName(),
+        QString::fromLatin1(kBusErrorUnknownObject));
 
     // A set may not come to hold itself, directly or through another one: it would never be freed.
-    EXPECT_EQ(Call(client, a, kDataFace, QStringLiteral("SetData"), {QStringLiteral("self"), Path(a)}).errorName(),
-              QString::fromLatin1(kBusErrorInvalidArgument));
+    EXPECT_EQ(
+        Call(client, a, kDataFace, QStringLiteral("SetData"), {QStringLiteral("self"), Path(a)}).errorName(),
+        QString::fromLatin1(kBusErrorInvalidArgument));
     Ok(Call(client, a, kDataFace, QStringLiteral("SetData"), {QStringLiteral("b"), Path(b)}));
-    EXPECT_EQ(Call(client, b, kDataFace, QStringLiteral("SetData"), {QStringLiteral("a"), Path(a)}).errorName(),
-              QString::fromLatin1(kBusErrorInvalidArgument));
+    EXPECT_EQ(
+        Call(client, b, kDataFace, QStringLiteral("SetData"), {QStringLiteral("a"), Path(a)}).errorName(),
+        QString::fromLatin1(kBusErrorInvalidArgument));
 
     // So many objects, then no more until one is released.
     const QString c = Made(client, QStringLiteral("Tovik.TKData"));
-    EXPECT_EQ(Call(client, kRoot, kRootFace, QStringLiteral("CreateObject"), {QStringLiteral("Tovik.TKData")}).errorName(),
+    EXPECT_EQ(Call(client, kRoot, kRootFace, QStringLiteral("CreateObject"), {QStringLiteral("Tovik.TKData")})
+                  .errorName(),
               QString::fromLatin1(kBusErrorLimitReached));
     Ok(Call(client, c, kDataFace, QStringLiteral("Release")));
     EXPECT_EQ(Call(client, c, kDataFace, QStringLiteral("GetCount")).type(), QDBusMessage::ErrorMessage);
@@ -287,15 +332,17 @@ TEST_F(AutomationBusTest, AClientReachesOnlyItsOwnObjectsWithinItsBounds)
     // So many bytes: a value too large is refused, while one replaced again and again is not counted
     // more than once. A set released but still held by another one still counts.
     const QByteArray big(80 * 1024, 'x');
-    EXPECT_EQ(Call(client, d, kDataFace, QStringLiteral("SetBytes"), {QStringLiteral("big"), big}).errorName(),
-              QString::fromLatin1(kBusErrorLimitReached));
+    EXPECT_EQ(
+        Call(client, d, kDataFace, QStringLiteral("SetBytes"), {QStringLiteral("big"), big}).errorName(),
+        QString::fromLatin1(kBusErrorLimitReached));
     const QByteArray part(20 * 1024, 'x');
     for (int i = 0; i < 20; ++i)
         Ok(Call(client, d, kDataFace, QStringLiteral("SetBytes"), {QStringLiteral("part"), part}));
     Ok(Call(client, b, kDataFace, QStringLiteral("SetBytes"), {QStringLiteral("part"), part}));
     Ok(Call(client, b, kDataFace, QStringLiteral("Release")));
-    EXPECT_EQ(Call(client, a, kDataFace, QStringLiteral("SetBytes"), {QStringLiteral("part"), part}).errorName(),
-              QString::fromLatin1(kBusErrorLimitReached));
+    EXPECT_EQ(
+        Call(client, a, kDataFace, QStringLiteral("SetBytes"), {QStringLiteral("part"), part}).errorName(),
+        QString::fromLatin1(kBusErrorLimitReached));
 
     // A client that leaves the bus leaves nothing behind.
     const QString clientName = client.baseService();
@@ -316,7 +363,10 @@ TEST_F(AutomationBusTest, TheConfigurationSetStaysWithinItsBoundWhateverClientsC
     SetProgramRoot(root.Get());
     const QByteArray part(6 * 1024, 'x');
     auto config = [&](const QDBusConnection& client) {
-        return Ok(Call(client, kRoot, kRootFace, QStringLiteral("GetConfigData"))).value(0).value<QDBusObjectPath>().path();
+        return Ok(Call(client, kRoot, kRootFace, QStringLiteral("GetConfigData")))
+            .value(0)
+            .value<QDBusObjectPath>()
+            .path();
     };
 
     // A client leaves a set of its own inside the configuration set, which keeps it.
@@ -324,19 +374,25 @@ TEST_F(AutomationBusTest, TheConfigurationSetStaysWithinItsBoundWhateverClientsC
         QDBusConnection first = Connect(QStringLiteral("first"));
         const QString set = Made(first, QStringLiteral("Tovik.TKData"));
         Ok(Call(first, set, kDataFace, QStringLiteral("SetBytes"), {QStringLiteral("a"), part}));
-        Ok(Call(first, config(first), kDataFace, QStringLiteral("SetData"), {QStringLiteral("kept"), Path(set)}));
+        Ok(Call(first, config(first), kDataFace, QStringLiteral("SetData"),
+                {QStringLiteral("kept"), Path(set)}));
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("first"));
 
     // Another client cannot make it grow past the bound, neither directly nor through the kept set;
     // what it frees there can be used again.
     QDBusConnection second = Connect(QStringLiteral("second"));
-    const QString kept = Ok(Call(second, config(second), kDataFace, QStringLiteral("GetData"), {QStringLiteral("kept")}))
-                             .value(1).value<QDBusObjectPath>().path();
+    const QString kept =
+        Ok(Call(second, config(second), kDataFace, QStringLiteral("GetData"), {QStringLiteral("kept")}))
+            .value(1)
+            .value<QDBusObjectPath>()
+            .path();
     Ok(Call(second, kept, kDataFace, QStringLiteral("SetBytes"), {QStringLiteral("b"), part}));
-    EXPECT_EQ(Call(second, kept, kDataFace, QStringLiteral("SetBytes"), {QStringLiteral("c"), part}).errorName(),
-              QString::fromLatin1(kBusErrorLimitReached));
-    EXPECT_EQ(Call(second, config(second), kDataFace, QStringLiteral("SetBytes"), {QStringLiteral("c"), part}).errorName(),
+    EXPECT_EQ(
+        Call(second, kept, kDataFace, QStringLiteral("SetBytes"), {QStringLiteral("c"), part}).errorName(),
+        QString::fromLatin1(kBusErrorLimitReached));
+    EXPECT_EQ(Call(second, config(second), kDataFace, QStringLiteral("SetBytes"), {QStringLiteral("c"), part})
+                  .errorName(),
               QString::fromLatin1(kBusErrorLimitReached));
     Ok(Call(second, kept, kDataFace, QStringLiteral("RemoveItem"), {QStringLiteral("a")}));
     Ok(Call(second, config(second), kDataFace, QStringLiteral("SetBytes"), {QStringLiteral("c"), part}));

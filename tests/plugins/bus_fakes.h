@@ -17,9 +17,17 @@ public:
     std::map<int, QString> texts;  // by the getter's slot order
     std::int32_t port = 0, address = 0, icon = 0;
 
-#define FAKE_TEXT(n, Get, Set) \
-    HRESULT Get(BSTR* text) override { *text = QStringToBstr(texts[n]); return S_OK; } \
-    HRESULT Set(BSTR text) override { texts[n] = BstrToQString(text); return S_OK; }
+#define FAKE_TEXT(n, Get, Set)           \
+    HRESULT Get(BSTR* text) override     \
+    {                                    \
+        *text = QStringToBstr(texts[n]); \
+        return S_OK;                     \
+    }                                    \
+    HRESULT Set(BSTR text) override      \
+    {                                    \
+        texts[n] = BstrToQString(text);  \
+        return S_OK;                     \
+    }
     FAKE_TEXT(0, GetMemoName, SetMemoName)
     FAKE_TEXT(1, GetUserName, SetUserName)
     FAKE_TEXT(2, GetMemoGroup, SetMemoGroup)
@@ -31,18 +39,43 @@ public:
     FAKE_TEXT(8, GetPersonalText, SetPersonalText)
     FAKE_TEXT(9, GetVersion, SetVersion)
 #undef FAKE_TEXT
-    HRESULT GetPort(std::int32_t* value) override { *value = port; return S_OK; }
-    HRESULT SetPort(std::int32_t value) override { port = value; return S_OK; }
-    HRESULT GetIPNumber(std::int32_t* value) override { *value = address; return S_OK; }
-    HRESULT SetIPNumber(std::int32_t value) override { address = value; return S_OK; }
-    HRESULT GetIcon(VARIANT_BOOL, std::uintptr_t* handle) override { *handle = 0; return S_OK; }
-    HRESULT SetIcon(VARIANT_BOOL, std::int32_t index) override { icon = index; return S_OK; }
+    HRESULT GetPort(std::int32_t* value) override
+    {
+        *value = port;
+        return S_OK;
+    }
+    HRESULT SetPort(std::int32_t value) override
+    {
+        port = value;
+        return S_OK;
+    }
+    HRESULT GetIPNumber(std::int32_t* value) override
+    {
+        *value = address;
+        return S_OK;
+    }
+    HRESULT SetIPNumber(std::int32_t value) override
+    {
+        address = value;
+        return S_OK;
+    }
+    HRESULT GetIcon(VARIANT_BOOL, std::uintptr_t* handle) override
+    {
+        *handle = 0;
+        return S_OK;
+    }
+    HRESULT SetIcon(VARIANT_BOOL, std::int32_t index) override
+    {
+        icon = index;
+        return S_OK;
+    }
 
 protected:
     void* InterfaceFor(const IID& iid) override
     {
-        return iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_ITKBuddy ? static_cast<ITKBuddy*>(this)
-                                                                                   : nullptr;
+        return iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_ITKBuddy
+                   ? static_cast<ITKBuddy*>(this)
+                   : nullptr;
     }
 };
 
@@ -54,7 +87,8 @@ public:
     {
         *buddy = nullptr;
         if (index < 0 || index >= static_cast<std::int32_t>(entries.size())) return E_FAIL;
-        return entries[index] ? entries[index]->QueryInterface(IID_ITKBuddy, reinterpret_cast<void**>(buddy)) : S_OK;
+        return entries[index] ? entries[index]->QueryInterface(IID_ITKBuddy, reinterpret_cast<void**>(buddy))
+                              : S_OK;
     }
     HRESULT GetCount(std::int32_t* count) override
     {
@@ -105,8 +139,9 @@ public:
 protected:
     void* InterfaceFor(const IID& iid) override
     {
-        return iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_ITKTools ? static_cast<ITKTools*>(this)
-                                                                                   : nullptr;
+        return iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_ITKTools
+                   ? static_cast<ITKTools*>(this)
+                   : nullptr;
     }
 };
 
@@ -194,6 +229,6 @@ protected:
     void* InterfaceFor(const IID& iid) override
     {
         return iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_ITKRoot ? static_cast<ITKRoot*>(this)
-                                                                                  : nullptr;
+                                                                                 : nullptr;
     }
 };
