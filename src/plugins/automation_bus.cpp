@@ -4,8 +4,8 @@
 #include "plugins/automation_service.h"
 #include "plugins/bus_root.h"
 
-#include <QDBusConnectionInterface>
 #include <QDBusError>
+#include <QDBusMessage>
 
 #include <cstdio>
 
@@ -34,15 +34,17 @@ bool AutomationBus::Start(QString& reason)
         reason = QStringLiteral("the root path is taken");
         return false;
     }
-    QDBusConnectionInterface* bus = m_connection.interface();
-    const auto claimed =
-        bus->registerService(QLatin1String(kAutomationService), QDBusConnectionInterface::DontQueueService,
-                             QDBusConnectionInterface::DontAllowReplacement);
-    if (!claimed.isValid() || claimed.value() != QDBusConnectionInterface::ServiceRegistered) {
+    // The name alone, not queued behind another program's.
+    constexpr uint kDoNotQueue = 4;
+    constexpr uint kPrimaryOwner = 1;
+    const QDBusMessage claimed =
+        AskBus(m_connection, QStringLiteral("RequestName"), {QLatin1String(kAutomationService), kDoNotQueue});
+    if (claimed.type() != QDBusMessage::ReplyMessage ||
+        claimed.arguments().value(0).toUInt() != kPrimaryOwner) {
         m_connection.unregisterObject(QLatin1String(kAutomationRootPath));
-        reason = claimed.isValid()
+        reason = claimed.type() == QDBusMessage::ReplyMessage
                      ? QStringLiteral("another program holds %1").arg(QLatin1String(kAutomationService))
-                     : claimed.error().message();
+                     : claimed.errorMessage();
         return false;
     }
     m_started = true;
@@ -55,7 +57,7 @@ void AutomationBus::Stop()
     m_started = false;
     m_objects->ReleaseAll();
     m_connection.unregisterObject(QLatin1String(kAutomationRootPath));
-    m_connection.interface()->unregisterService(QLatin1String(kAutomationService));
+    AskBus(m_connection, QStringLiteral("ReleaseName"), {QLatin1String(kAutomationService)});
 }
 
 std::shared_ptr<AutomationBus> ServeOnSessionBus()

@@ -4,10 +4,19 @@
 #include "plugins/bus_objects.h"
 #include "plugins/object_footprint.h"
 
-#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDBusServiceWatcher>
 
 #include <unordered_set>
+
+QDBusMessage AskBus(const QDBusConnection& connection, const QString& method, const QVariantList& arguments)
+{
+    const QString bus = QStringLiteral("org.freedesktop.DBus");
+    QDBusMessage question =
+        QDBusMessage::createMethodCall(bus, QStringLiteral("/org/freedesktop/DBus"), bus, method);
+    question.setArguments(arguments);
+    return connection.call(question, QDBus::Block, 5000);
+}
 
 AutomationObjects::AutomationObjects(const QDBusConnection& connection, AutomationLimits limits)
     : m_connection(connection), m_limits(limits), m_watcher(new QDBusServiceWatcher(this))
@@ -59,9 +68,10 @@ QString AutomationObjects::Export(const QString& client, IUnknown* object, BusOb
 void AutomationObjects::Watch(const QString& client)
 {
     m_watcher->addWatchedService(client);
-    // A client that left before the watch began is not announced again.
-    QDBusConnectionInterface* bus = m_connection.interface();
-    if (bus != nullptr && !bus->isServiceRegistered(client).value())
+    // A client that left before the watch began is not announced again. The question waits without
+    // running events, so no other call comes in while an export is half made.
+    const QDBusMessage answer = AskBus(m_connection, QStringLiteral("NameHasOwner"), {client});
+    if (answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().value(0).toBool())
         QMetaObject::invokeMethod(
             this, [this, client] { ReleaseClient(client); }, Qt::QueuedConnection);
 }

@@ -14,8 +14,13 @@
 #include <map>
 #include <vector>
 
+class QDBusMessage;
 class QDBusServiceWatcher;
 class BusObject;
+
+// A question to the bus itself (org.freedesktop.DBus), waited for without running events, so that no
+// call comes in while the asker is half done.
+QDBusMessage AskBus(const QDBusConnection& connection, const QString& method, const QVariantList& arguments);
 
 enum class BusObjectKind { kData, kDataCollection, kBuddy, kBuddyCollection, kTools };
 
