@@ -10,6 +10,7 @@ packages=(
   libx11-dev libxtst-dev libxss-dev libcurl4-openssl-dev
   fonts-wqy-microhei
   libgtest-dev libgmock-dev xvfb xauth xdotool openbox trayer x11-utils imagemagick iproute2 python3
+  dbus-daemon python3-dbus
   clang libclang-rt-14-dev
 )
 

@@ -50,6 +50,7 @@ class CBuddyPanelDlg;
 class CGroupCommands;
 class CTKRoot;
 class QWidget;
+class AutomationBus;
 
 // The folder of a path with its final separator ("/opt/tovik/tovik" gives "/opt/tovik/"; a backslash
 // counts as a separator too); a path without a folder gives the root "/" alone.
@@ -268,6 +269,14 @@ public:
     int m_nWebPaneSide = 0;
 
 private:
+    // The automation service (com_server.cpp). A registration switch installs or removes the service's
+    // activation file and answers FALSE: the program ends. Otherwise the program's classes are made
+    // creatable and the object model is served on the session bus when there is one.
+    BOOL InitComServer(const std::string& programPath, const std::vector<std::string>& arguments);
+    // At exit, before the windows go: the clients' objects are released and the name given back.
+    void ExitComServer();
+    std::shared_ptr<AutomationBus> m_automationBus;  // null while the service is not offered
+
     void InitChatRegistry();
     CChatDlg* FindChatWindow(const BuddyRecord& buddy, const std::string& key) const;
     // What a new chat window gets: the next news link, and a request for the peer's personal text.

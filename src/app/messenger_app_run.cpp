@@ -27,16 +27,13 @@ namespace {
 constexpr const char* kInstanceName = "NOLV_CLASS";
 constexpr int kInstanceWaitMs = 50;
 
-// The switches by which a COM server is registered, removed or started for automation. This program
-// serves no COM objects, so such a start ends at once without a word, as a handled registration does.
-bool IsComServerSwitch(const std::string& argument)
+// The switches by which a start for automation alone is asked. The session bus starts the whole
+// program for its clients instead, so such a start ends at once without a word.
+bool IsAutomationStartSwitch(const std::string& argument)
 {
     if (argument.size() < 2 || (argument[0] != '-' && argument[0] != '/')) return false;
     const char* name = argument.c_str() + 1;
-    for (const char* known : {"RegServer", "UnregServer", "Embedding", "Automation"}) {
-        if (strcasecmp(name, known) == 0) return true;
-    }
-    return false;
+    return strcasecmp(name, "Embedding") == 0 || strcasecmp(name, "Automation") == 0;
 }
 
 // The file and folder dialogs start where the user last chose or saved something, across runs.
@@ -56,8 +53,12 @@ void KeepDialogFolderInSettings()
 
 int CMessengerApp::Run(const std::string& programPath, const std::vector<std::string>& arguments)
 {
+    if (!InitComServer(programPath, arguments)) return 0;
     for (const std::string& argument : arguments) {
-        if (IsComServerSwitch(argument)) return 0;
+        if (IsAutomationStartSwitch(argument)) {
+            ExitComServer();
+            return 0;
+        }
     }
     // The flat menu look is in place before any window exists and goes with the last one.
     struct MenuXPHook {
@@ -88,6 +89,8 @@ int CMessengerApp::Run(const std::string& programPath, const std::vector<std::st
     // Every save of the start-up has ended (saves run on this thread), and no other instance runs.
     if (m_pSettings != nullptr) RemoveLeftoversOfKilledSaves(*m_pSettings);
     QApplication::exec();
+    // No client's call reaches the objects while the windows go.
+    ExitComServer();
     m_pMultiChatDlg.reset();
 
     // The engine's window goes first: its exit broadcast still needs the sockets, and its end saves the

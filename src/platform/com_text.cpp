@@ -2,17 +2,26 @@
 
 #include "platform/text_encoding.h"
 
+BSTR QStringToBstr(const QString& text)
+{
+    return SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.utf16()),
+                             static_cast<std::uint32_t>(text.size()));
+}
+
+QString BstrToQString(BSTR text)
+{
+    if (text == nullptr) return {};
+    return QString::fromUtf16(text, static_cast<qsizetype>(SysStringLen(text)));
+}
+
 BSTR GbkToBstr(std::string_view gbk)
 {
-    QString wide = GbkToQString(gbk);
-    return SysAllocStringLen(reinterpret_cast<const OLECHAR*>(wide.utf16()),
-                             static_cast<std::uint32_t>(wide.size()));
+    return QStringToBstr(GbkToQString(gbk));
 }
 
 std::string BstrToGbk(BSTR text)
 {
-    if (text == nullptr) return {};
-    return QStringToGbk(QString::fromUtf16(text, static_cast<qsizetype>(SysStringLen(text))));
+    return QStringToGbk(BstrToQString(text));
 }
 
 VARIANT GbkVariant(const char* gbk)

@@ -231,12 +231,16 @@ class Host:
         return inside(self.namespace)
 
     def environment(self):
-        """The environment of programs run here: HOME and the XDG folders inside the host's folder."""
+        """The environment of programs run here: HOME and the XDG folders inside the host's folder, and
+        no session bus."""
         env = dict(os.environ)
         env.update(HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
                    XDG_DATA_HOME=os.path.join(self.home, ".local", "share"),
                    XDG_CACHE_HOME=os.path.join(self.home, ".cache"),
                    XDG_RUNTIME_DIR=os.path.join(self.folder, "runtime"))
+        # No program of a test reaches the desktop's session bus or starts one of its own (a bus that
+        # is not there stops both); a test that wants a bus makes its own.
+        env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + os.path.join(self.folder, "no-session-bus")
         return env
 
     def run(self, argv, env=None, hostname=None):
