@@ -237,6 +237,9 @@ class Host:
                    XDG_DATA_HOME=os.path.join(self.home, ".local", "share"),
                    XDG_CACHE_HOME=os.path.join(self.home, ".cache"),
                    XDG_RUNTIME_DIR=os.path.join(self.folder, "runtime"))
+        # The desktop tests click by the windows' client coordinates under the window manager's caption;
+        # a test of the program's own captions clears this.
+        env["TOVIK_SYSTEM_CAPTIONS"] = "1"
         return env
 
     def run(self, argv, env=None, hostname=None):
