@@ -150,6 +150,19 @@ void CCaptionBar::mousePressEvent(QMouseEvent* event)
     const CaptionPart part = CaptionPartAt(PlaceCaption(width(), m_frame.Look()), point);
     if (event->button() == Qt::RightButton) {
         m_frame.ShowWindowMenu(event->globalPosition().toPoint());
+    } else if (event->button() == Qt::LeftButton && part == CaptionPart::kBand) {
+        const QPoint at = event->globalPosition().toPoint();
+        const bool second = m_bandPressTime.isValid() &&
+                            m_bandPressTime.elapsed() <= QApplication::doubleClickInterval() &&
+                            (at - m_bandPressAt).manhattanLength() <= QApplication::startDragDistance();
+        m_bandPressAt = at;
+        if (second) {
+            m_bandPressTime.invalidate();
+            if (m_frame.Look().maximise) m_frame.Act(CaptionPart::kMaximise, at);
+            return;
+        }
+        m_bandPressTime.start();
+        m_frame.Act(part, at);
     } else if (event->button() == Qt::LeftButton) {
         m_frame.Act(part, event->globalPosition().toPoint());
     }
@@ -158,10 +171,12 @@ void CCaptionBar::mousePressEvent(QMouseEvent* event)
 void CCaptionBar::mouseDoubleClickEvent(QMouseEvent* event)
 {
     const CaptionPart part = CaptionPartAt(PlaceCaption(width(), m_frame.Look()), event->position().toPoint());
-    if (event->button() == Qt::LeftButton && part == CaptionPart::kBand && m_frame.Look().maximise)
-        m_frame.Act(CaptionPart::kMaximise, event->globalPosition().toPoint());
-    else
+    if (event->button() == Qt::LeftButton && part == CaptionPart::kBand) {
+        m_bandPressTime.invalidate();
+        if (m_frame.Look().maximise) m_frame.Act(CaptionPart::kMaximise, event->globalPosition().toPoint());
+    } else {
         mousePressEvent(event);
+    }
 }
 
 void CCaptionBar::mouseMoveEvent(QMouseEvent* event)
@@ -264,7 +279,8 @@ void CSkinnedFrame::Act(CaptionPart part, QPoint globalPoint)
         }
         break;
     case CaptionPart::kBand:
-        if (handle != nullptr) handle->startSystemMove();
+        // A maximised window stays where it is, as under the window manager's caption.
+        if (handle != nullptr && !m_window.isMaximized()) handle->startSystemMove();
         break;
     }
 }

@@ -7,6 +7,7 @@
 // ClientRectOf(window) instead of its whole rectangle.
 #include "platform/win_types.h"
 
+#include <QElapsedTimer>
 #include <QMargins>
 #include <QObject>
 #include <QRect>
@@ -80,6 +81,10 @@ private:
     CSkinnedFrame& m_frame;
     QWidget& m_window;
     CaptionPart m_hot = CaptionPart::kBand;
+    // The last press on the band. The window manager's move takes the release that follows it, so the
+    // second press of a double click is known by its time and place.
+    QElapsedTimer m_bandPressTime;
+    QPoint m_bandPressAt;
 };
 
 class CSkinnedFrame : public QObject {

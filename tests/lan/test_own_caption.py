@@ -106,7 +106,8 @@ class OwnCaptionOnTheDesktop(unittest.TestCase):
             netlab.wait_until(lambda: not desk.visible("与 carol"), 5, "the chat window to close")
 
             # A right click on the main window's band opens its window menu; its last item is the about box.
-            desk.click(main, 60, 12)
+            desk.run("mousemove", "--window", main, "60", "12")
+            time.sleep(0.2)
             desk.run("click", "3")
             time.sleep(0.7)
             desk.shot("own-caption-main-menu")
