@@ -5,6 +5,7 @@
 #include "common/string_helpers.h"
 #include "controls/app_settings.h"
 #include "controls/menu_xp.h"
+#include "controls/skinned_caption.h"
 #include "desktop/file_dialog.h"
 #include "mainwnd/app_settings_links.h"
 #include "mainwnd/buddy_panel_dlg.h"
@@ -19,6 +20,8 @@
 
 #include <QApplication>
 
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <strings.h>
 
@@ -47,6 +50,15 @@ void KeepDialogFolderInSettings()
                                if (CSettings* settings = AppSettings())
                                    CopyStringN(settings->LASTSAVE_STR, folder.c_str(), sizeof settings->LASTSAVE_STR);
                            }});
+}
+
+// The windows draw their own captions as `DrawTitleBar` says, read at start only. A harness that drives
+// the windows by their client coordinates asks for the window manager's with TOVIK_SYSTEM_CAPTIONS=1.
+bool WantsOwnCaptions(const CSettings* settings)
+{
+    const char* system = std::getenv("TOVIK_SYSTEM_CAPTIONS");
+    if (system != nullptr && std::strcmp(system, "1") == 0) return false;
+    return settings != nullptr && settings->DrawTitleBar != 0;
 }
 
 }  // namespace
@@ -80,6 +92,7 @@ int CMessengerApp::Run(const std::string& programPath, const std::vector<std::st
 
     // The buddy panel's constructor loads the settings and opens the sockets (or ends the program).
     auto mainDlg = std::make_unique<CMainDlg>();
+    SetOwnCaptionSwitch(WantsOwnCaptions(mainDlg->BuddyPanel()->m_pSettings));
     mainDlg->OnInitDialog();
     WriteDefaultNoticePage();
     instance.Listen([this] {

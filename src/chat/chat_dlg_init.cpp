@@ -14,6 +14,7 @@
 #include "common/string_helpers.h"
 #include "controls/app_settings.h"
 #include "controls/artwork.h"
+#include "controls/skinned_caption.h"
 #include "controls/ui_fonts.h"
 #include "desktop/window_opacity.h"
 #include "desktop/work_area.h"
@@ -93,6 +94,7 @@ BOOL CChatDlg::OnInitDialog()
     m_btnDoodleMode.SetBitmapsFromResource(kDoodleButtonBitmap, 0x000000);
     m_btnRequestControl.setEnabled(false);
     setWindowIcon(LoadIconResourceSizes(128));
+    AddOwnCaption(*this, [this] { return m_pSettings; });
 
     SetUpFileList(m_listRecv, false);
     SetUpFileList(m_listReceived, false);

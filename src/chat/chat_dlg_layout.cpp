@@ -4,6 +4,7 @@
 
 #include "chat/chat_layout.h"
 #include "common/settings.h"
+#include "controls/skinned_caption.h"
 #include "controls/win_rect.h"
 #include "platform/text_encoding.h"
 
@@ -81,16 +82,17 @@ void CChatDlg::resizeEvent(QResizeEvent* event)
 void CChatDlg::RecalcLayout(BOOL)
 {
     if (GetSafeHwnd() == nullptr) return;
-    const int W = width();
-    const int H = height();
+    const QRect client = ClientRectOf(*this);
+    const int W = client.width();
+    const int H = client.height();
     if (m_bSidePanelShown) m_nSidePanelWidth = FitSidePanelWidth(W, m_nSidePanelWidth);
     const int P = m_bSidePanelShown ? m_nSidePanelWidth : 0;
     const int M = W - P;
     for (const ControlPlacement& place : MainColumnPlacements(W, H, P, m_nInputHeight))
-        if (QWidget* control = Control(place.id)) control->setGeometry(ToQRect(place.rect));
+        if (QWidget* control = Control(place.id)) control->setGeometry(ClientToWindow(*this, ToQRect(place.rect)));
     m_editInput.setVisible(!m_bDoodleMode);
     // The board takes the input box's place; its buttons need 20 pixels beside the tool row.
-    m_doodle.Place(m_bDoodleMode, m_editInput.geometry(), M - 171, m_nInputHeight - 35 >= 20);
+    m_doodle.Place(m_bDoodleMode, m_editInput.geometry(), client.left() + M - 171, m_nInputHeight - 35 >= 20);
 
     if (m_bSidePanelShown) {
         m_splitterSide.show();
@@ -110,8 +112,9 @@ void CChatDlg::RecalcLayout(BOOL)
 void CChatDlg::LayoutSidePanel()
 {
     if (GetSafeHwnd() == nullptr) return;
-    const int W = width();
-    const int H = height();
+    const QRect client = ClientRectOf(*this);
+    const int W = client.width();
+    const int H = client.height();
     m_nSidePanelWidth = FitSidePanelWidth(W, m_nSidePanelWidth);
     const CSettings* settings = m_pSettings;
     const BOOL noInfoWithFiles = settings != nullptr && settings->NoShowInfoHaveFile != 0;
@@ -121,7 +124,7 @@ void CChatDlg::LayoutSidePanel()
     for (UINT id : kReceiveSection) Control(id)->setVisible(m_bFilesListed && id != kChatProgress);
     if (!m_bFilesListed) m_progress.hide();
     for (const ControlPlacement& place : SidePanelPlacements(layout, frame))
-        Control(place.id)->setGeometry(ToQRect(place.rect));
+        Control(place.id)->setGeometry(ClientToWindow(*this, ToQRect(place.rect)));
 
     const bool linkRow = m_bSidePanelShown && !m_bFilesListed && !m_strSideLinkText.empty();
     if (linkRow) {
@@ -129,11 +132,11 @@ void CChatDlg::LayoutSidePanel()
         m_linkSide.setText(GbkToQString(m_strSideLinkText));
         m_linkSide.m_nLinkNo = static_cast<int>(m_dwSideLinkId);
         m_linkSide.SetURL(m_strSideLinkUrl);
-        m_linkSide.setGeometry(ToQRect(SideLinkPlace(frame)));
+        m_linkSide.setGeometry(ClientToWindow(*this, ToQRect(SideLinkPlace(frame))));
         m_linkSide.SetUnderline(TRUE);
     }
     m_linkSide.setVisible(linkRow);
-    update(QRect(frame.left, 0, frame.right - frame.left, H));
+    update(ClientToWindow(*this, QRect(frame.left, 0, frame.right - frame.left, H)));
     if (m_bPictureExpanded && !m_peers.empty() && m_peers.front() != nullptr &&
         m_peers.front()->personalPictureLength != 0) {
         m_rcPicture = PeerPictureRect(layout, frame);

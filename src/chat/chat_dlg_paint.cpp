@@ -12,6 +12,7 @@
 #include "controls/color_math.h"
 #include "controls/gradient_fill.h"
 #include "controls/ui_fonts.h"
+#include "controls/skinned_caption.h"
 #include "controls/win_rect.h"
 #include "platform/text_encoding.h"
 
@@ -61,14 +62,17 @@ void CChatDlg::paintEvent(QPaintEvent*)
     const CSettings* settings = m_pSettings;
     if (settings == nullptr) return;
     QPainter dc(this);
+    // Everything below is drawn in the client area's coordinates, beside an own caption's frame.
+    const QRect client = ClientRectOf(*this);
+    dc.translate(client.topLeft());
     const int P = m_bSidePanelShown ? m_nSidePanelWidth : 0;
-    const int M = width() - P;
+    const int M = client.width() - P;
     const int Y = kToolStrip;
-    const int bottom = height();
+    const int bottom = client.height();
     const int B = bottom - (!m_bFilesListed && !m_strSideLinkText.empty() ? m_nSideLinkHeight : 0);
     const double H = B - Y;
 
-    dc.fillRect(rect(), ToQColor(settings->ChatBkColor1));
+    dc.fillRect(QRect(QPoint(), client.size()), ToQColor(settings->ChatBkColor1));
     m_rcTitleBand = RECT{3, Y + 3, M, Y + kBandHeight};
     m_rcTitleText = RECT{21, Y + 3, M, Y + kBandHeight};
     GradientFillRect(dc, ToQRect(m_rcTitleBand), GRADIENT_VERTICAL, settings->ChatBkColor1, settings->ChatBkColor2);
@@ -237,19 +241,19 @@ void CChatDlg::DrawSendProgress(int percent)
         s_nSendDots = -1;
     }
     m_nSendProgress = percent;
-    update(ToQRect(m_rcSendStrip));
+    update(ClientToWindow(*this, ToQRect(m_rcSendStrip)));
 }
 
 void CChatDlg::mousePressEvent(QMouseEvent* event)
 {
-    const QPoint point = event->position().toPoint();
+    const QPoint point = WindowToClient(*this, event->position().toPoint());
     if (event->button() == Qt::LeftButton && Contains(m_rcPictureBand, POINT{point.x(), point.y()})) {
         if (m_bPictureExpanded)
             HidePeerPicture();
         else
             ShowPeerPicture(PeerPicturePath());
         m_bPictureExpanded = !m_bPictureExpanded;
-        update(ToQRect(m_rcPictureBand));
+        update(ClientToWindow(*this, ToQRect(m_rcPictureBand)));
     }
     QWidget::mousePressEvent(event);
 }
@@ -258,7 +262,8 @@ bool CChatDlg::event(QEvent* event)
 {
     if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
-        const POINT point{help->pos().x(), help->pos().y()};
+        const QPoint at = WindowToClient(*this, help->pos());
+        const POINT point{at.x(), at.y()};
         QString tip;
         if (!m_strPeerInfoTip.empty() && Contains(m_rcPeerInfo, point))
             tip = GbkToQString(ReplaceAll(m_strPeerInfoTip, "\r\n", "\n"));

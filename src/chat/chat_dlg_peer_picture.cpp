@@ -5,6 +5,7 @@
 #include "common/picture_files.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
+#include "controls/skinned_caption.h"
 #include "controls/win_rect.h"
 #include "media/head_photos.h"
 
@@ -31,7 +32,7 @@ void CChatDlg::ShowPeerPicture(const std::string& path)
         HidePeerPicture();
         return;
     }
-    const QRect place = ToQRect(m_rcPicture);
+    const QRect place = ClientToWindow(*this, ToQRect(m_rcPicture));
     // A picture already shown from that file at that place is left as it is (an animation plays on).
     if (m_strPeerPictureShown == path && m_rcPictureShown == place && !m_pictureCtrl.isHidden()) return;
     m_pictureCtrl.move(place.topLeft());

@@ -8,6 +8,8 @@
 #include "common/ip_address_text.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
+#include "controls/skinned_caption.h"
+#include "controls/win_rect.h"
 #include "net/buddy_record.h"
 #include "net/host_display_text.h"
 #include "platform/text_encoding.h"
@@ -172,11 +174,11 @@ void CChatDlg::RedrawPeerInfo(int)
         UpdateTitleLink(m_rcTitleText);
         return;
     }
-    const int M = width() - m_nSidePanelWidth;
-    update(QRect(M, 35, width() - M, height() / 3 + 20 - 35));
+    const QRect client = ClientRectOf(*this);
+    const int M = client.width() - m_nSidePanelWidth;
+    update(ClientToWindow(*this, QRect(M, 35, client.width() - M, client.height() / 3 + 20 - 35)));
     UpdateTitleLink(m_rcTitleText);
-    update(QRect(m_rcTitleBand.left, m_rcTitleBand.top, m_rcTitleBand.right - m_rcTitleBand.left,
-                 m_rcTitleBand.bottom - m_rcTitleBand.top));
+    update(ClientToWindow(*this, ToQRect(m_rcTitleBand)));
 }
 
 void CChatDlg::UpdateTitleLink(RECT rc)
@@ -201,7 +203,8 @@ void CChatDlg::UpdateTitleLink(RECT rc)
         title = name + "(" + host + ") " + address + " 组名:" + group;
     }
     if (rc.right > rc.left && rc.bottom > rc.top)
-        m_linkTitle.setGeometry(rc.left, rc.top + 5, rc.right - rc.left, rc.bottom - (rc.top + 5));
+        m_linkTitle.setGeometry(
+            ClientToWindow(*this, QRect(rc.left, rc.top + 5, rc.right - rc.left, rc.bottom - (rc.top + 5))));
     m_linkTitle.setText(GbkToQString(title));
     m_linkTitle.SetURL(title);
 }

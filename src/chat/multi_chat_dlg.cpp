@@ -12,6 +12,7 @@
 #include "controls/plugin_menus.h"
 #include "chat/tagged_view_insert.h"
 #include "common/settings.h"
+#include "controls/skinned_caption.h"
 #include "net/font_tag.h"
 #include "net/msg_engine.h"
 #include "platform/text_encoding.h"
@@ -262,8 +263,9 @@ void CMultiChatDlg::OnSplitterMoved(const POINT* point, BOOL horizontal)
         RecalcLayout(TRUE);
         return;
     }
-    const QPoint local = mapFromGlobal(QPoint(point->x, point->y));
-    if (MoveMultiChatSplitter(horizontal, POINT{local.x(), local.y()}, width(), height(), &m_nSidePanelWidth,
+    const QPoint local = WindowToClient(*this, mapFromGlobal(QPoint(point->x, point->y)));
+    const QSize client = ClientRectOf(*this).size();
+    if (MoveMultiChatSplitter(horizontal, POINT{local.x(), local.y()}, client.width(), client.height(), &m_nSidePanelWidth,
                               &m_nInputHeight))
         RecalcLayout(FALSE);
 }

@@ -16,6 +16,7 @@
 #include "controls/artwork.h"
 #include "controls/color_math.h"
 #include "controls/menu_xp.h"
+#include "controls/skinned_caption.h"
 #include "desktop/window_opacity.h"
 #include "desktop/work_area.h"
 #include "net/msg_manager.h"
@@ -69,6 +70,7 @@ BOOL CMultiChatDlg::OnInitDialog()
 
     SetUpLists();
     setWindowIcon(LoadIconResourceSizes(128));
+    AddOwnCaption(*this, [this] { return m_pSettings; });
     if (settings != nullptr && settings->OtherOpacity != 0)
         SetWindowOpacity(this, OpacityPercentToAlpha(settings->OtherOpacity));
 

@@ -3,6 +3,7 @@
 #include "chat/multi_chat_dlg.h"
 
 #include "common/settings.h"
+#include "controls/skinned_caption.h"
 #include "controls/win_rect.h"
 #include "platform/text_encoding.h"
 
@@ -32,13 +33,15 @@ QWidget* CMultiChatDlg::Control(UINT id) const
 
 void CMultiChatDlg::RecalcLayout(BOOL)
 {
+    const QRect client = ClientRectOf(*this);
     for (const ControlPlacement& place :
-         MultiChatPlacements(width(), height(), m_nSidePanelWidth, m_nInputHeight)) {
-        if (QWidget* control = Control(place.id)) control->setGeometry(ToQRect(place.rect));
+         MultiChatPlacements(client.width(), client.height(), m_nSidePanelWidth, m_nInputHeight)) {
+        if (QWidget* control = Control(place.id)) control->setGeometry(ClientToWindow(*this, ToQRect(place.rect)));
     }
     // In doodle mode the board takes the input box's place; its buttons need 20 pixels beside the tool row.
     m_editInput.setVisible(!m_bDoodleMode);
-    m_doodle.Place(m_bDoodleMode, m_editInput.geometry(), width() - m_nSidePanelWidth - 171, m_nInputHeight - 28 >= 20);
+    m_doodle.Place(m_bDoodleMode, m_editInput.geometry(), client.right() + 1 - m_nSidePanelWidth - 171,
+                   m_nInputHeight - 28 >= 20);
     if (m_pSettings != nullptr && m_pSettings->AutoWidth != 0) m_listUsers.AutoSizeColumns();
     RebuildTooltips();
     update();
@@ -54,5 +57,6 @@ void CMultiChatDlg::RebuildTooltips()
 
 void CMultiChatDlg::InvalidateCountArea(int line)
 {
-    update(ToQRect(MultiChatCountLine(width(), height(), m_nSidePanelWidth, line)));
+    const QRect client = ClientRectOf(*this);
+    update(ClientToWindow(*this, ToQRect(MultiChatCountLine(client.width(), client.height(), m_nSidePanelWidth, line))));
 }

@@ -10,6 +10,7 @@
 #include "controls/color_math.h"
 #include "controls/gradient_fill.h"
 #include "controls/ui_fonts.h"
+#include "controls/skinned_caption.h"
 #include "controls/win_rect.h"
 #include "net/msg_manager.h"
 #include "platform/text_encoding.h"
@@ -35,11 +36,14 @@ void CMultiChatDlg::paintEvent(QPaintEvent*)
     const CSettings* settings = m_pSettings;
     if (settings == nullptr) return;
     QPainter dc(this);
+    // Drawn in the client area's coordinates, beside an own caption's frame.
+    const QRect client = ClientRectOf(*this);
+    dc.translate(client.topLeft());
     const int P = m_nSidePanelWidth;
-    const int M = width() - P;
-    const int B = height();
+    const int M = client.width() - P;
+    const int B = client.height();
     const int t = static_cast<int>(B / 3.0);
-    dc.fillRect(rect(), ToQColor(settings->ChatBkColor1));
+    dc.fillRect(QRect(QPoint(), client.size()), ToQColor(settings->ChatBkColor1));
     dc.setFont(StockFont(DEFAULT_GUI_FONT));
     dc.setPen(ToQColor(settings->ChatFontColor));
 

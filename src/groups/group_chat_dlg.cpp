@@ -8,6 +8,7 @@
 #include "chat/own_name.h"
 #include "chat/view_links.h"
 #include "common/settings.h"
+#include "controls/skinned_caption.h"
 #include "controls/win_rect.h"
 #include "groups/group_chat_links.h"
 #include "net/msg_engine.h"
@@ -289,7 +290,8 @@ bool CGroupChatDlg::event(QEvent* event)
 {
     if (event->type() != QEvent::ToolTip) return QWidget::event(event);
     const auto* help = static_cast<QHelpEvent*>(event);
-    const POINT at{help->pos().x(), help->pos().y()};
+    const QPoint point = WindowToClient(*this, help->pos());
+    const POINT at{point.x(), point.y()};
     std::string tip;
     if (Contains(m_rcTitle, at)) tip = RecordText(m_group.introduction);
     if (Contains(m_rcNotice, at)) tip = RecordText(m_group.notice);
@@ -313,8 +315,9 @@ void CGroupChatDlg::OnSplitterMoved(const POINT* point, BOOL horizontal)
         RecalcLayout(TRUE);
         return;
     }
-    const QPoint local = mapFromGlobal(QPoint(point->x, point->y));
-    if (MoveGroupChatSplitter(horizontal, POINT{local.x(), local.y()}, width(), height(), &m_nMemberWidth,
+    const QPoint local = WindowToClient(*this, mapFromGlobal(QPoint(point->x, point->y)));
+    const QSize client = ClientRectOf(*this).size();
+    if (MoveGroupChatSplitter(horizontal, POINT{local.x(), local.y()}, client.width(), client.height(), &m_nMemberWidth,
                               &m_nInputHeight))
         RecalcLayout(FALSE);
 }

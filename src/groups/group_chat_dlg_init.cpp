@@ -10,6 +10,7 @@
 #include "controls/app_settings.h"
 #include "controls/artwork.h"
 #include "controls/color_math.h"
+#include "controls/skinned_caption.h"
 #include "desktop/window_opacity.h"
 #include "desktop/work_area.h"
 
@@ -55,6 +56,7 @@ BOOL CGroupChatDlg::OnInitDialog()
         setWindowIcon(QIcon(large->at(kGroupImage)));
     else
         setWindowIcon(LoadIconResourceSizes(128));
+    AddOwnCaption(*this, [this] { return m_pSettings; });
 
     // Windows opened one after another do not cover each other exactly.
     std::srand(static_cast<unsigned>(std::time(nullptr)));

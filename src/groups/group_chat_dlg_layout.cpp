@@ -3,6 +3,7 @@
 #include "groups/group_chat_dlg.h"
 
 #include "common/settings.h"
+#include "controls/skinned_caption.h"
 #include "controls/win_rect.h"
 #include "platform/text_encoding.h"
 
@@ -26,14 +27,17 @@ const TipText kTips[] = {
 
 void CGroupChatDlg::RecalcLayout(BOOL)
 {
-    m_nMemberWidth = FitSidePanelWidth(width(), m_nMemberWidth);
-    for (const ControlPlacement& place : GroupChatPlacements(width(), height(), m_nMemberWidth, m_nInputHeight)) {
-        if (QWidget* control = Control(place.id)) control->setGeometry(ToQRect(place.rect));
+    const QRect client = ClientRectOf(*this);
+    m_nMemberWidth = FitSidePanelWidth(client.width(), m_nMemberWidth);
+    for (const ControlPlacement& place :
+         GroupChatPlacements(client.width(), client.height(), m_nMemberWidth, m_nInputHeight)) {
+        if (QWidget* control = Control(place.id)) control->setGeometry(ClientToWindow(*this, ToQRect(place.rect)));
     }
     PlaceWebStrip();
     // In doodle mode the board takes the input box's place; its buttons need 20 pixels beside the tool row.
     m_editInput.setVisible(!m_bDoodleMode);
-    m_doodle.Place(m_bDoodleMode, m_editInput.geometry(), width() - m_nMemberWidth - 171, m_nInputHeight - 35 >= 20);
+    m_doodle.Place(m_bDoodleMode, m_editInput.geometry(), client.right() + 1 - m_nMemberWidth - 171,
+                   m_nInputHeight - 35 >= 20);
     RebuildTooltips();
     update();
 }
@@ -48,6 +52,7 @@ void CGroupChatDlg::RebuildTooltips()
 
 void CGroupChatDlg::InvalidateCountArea()
 {
-    update(ToQRect(GroupMemberCountArea(width(), height(), m_nMemberWidth)));
-    for (const RECT& strip : {m_rcTitle, m_rcTitleCopy, m_rcMemberCount}) update(ToQRect(strip));
+    const QRect client = ClientRectOf(*this);
+    update(ClientToWindow(*this, ToQRect(GroupMemberCountArea(client.width(), client.height(), m_nMemberWidth))));
+    for (const RECT& strip : {m_rcTitle, m_rcTitleCopy, m_rcMemberCount}) update(ClientToWindow(*this, ToQRect(strip)));
 }

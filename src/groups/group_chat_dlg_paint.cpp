@@ -8,6 +8,7 @@
 #include "controls/color_math.h"
 #include "controls/gradient_fill.h"
 #include "controls/ui_fonts.h"
+#include "controls/skinned_caption.h"
 #include "controls/win_rect.h"
 #include "groups/group_chat_texts.h"
 #include "platform/text_encoding.h"
@@ -31,8 +32,11 @@ void CGroupChatDlg::paintEvent(QPaintEvent*)
     const CSettings* settings = m_pSettings;
     if (settings == nullptr) return;
     QPainter dc(this);
-    const int W = width();
-    const int H = height();
+    // Drawn in the client area's coordinates, beside an own caption's frame.
+    const QRect client = ClientRectOf(*this);
+    dc.translate(client.topLeft());
+    const int W = client.width();
+    const int H = client.height();
     const int S = m_nMemberWidth;
     const int C = W - S;
     const int Y = H - m_nInputHeight;
@@ -43,7 +47,7 @@ void CGroupChatDlg::paintEvent(QPaintEvent*)
     m_rcMemberCount = strips.memberCount;
     m_rcNotice = strips.notice;
 
-    dc.fillRect(rect(), ToQColor(settings->ChatBkColor1));
+    dc.fillRect(QRect(QPoint(), client.size()), ToQColor(settings->ChatBkColor1));
     for (const RECT& band : {strips.title, strips.columnHeader, strips.memberHeader})
         GradientFillRect(dc, ToQRect(band), GRADIENT_VERTICAL, settings->ChatBkColor1, settings->ChatBkColor2);
 

@@ -5,6 +5,7 @@
 
 #include "common/program_launch.h"
 #include "common/settings.h"
+#include "controls/skinned_caption.h"
 #include "groups/group_chat_links.h"
 #include "platform/file_system.h"
 #include "platform/text_encoding.h"
@@ -38,7 +39,9 @@ void CGroupChatDlg::PlaceWebStrip()
 {
     // A strip collapsed by a failed load stays so until a load succeeds.
     if (!m_bWebShown || m_webStrip.isHidden()) return;
-    m_webStrip.setGeometry(kWebLeft, kWebTop, std::max(0, width() - kWebLeft), kWebBottom - kWebTop);
+    const QRect client = ClientRectOf(*this);
+    m_webStrip.setGeometry(
+        ClientToWindow(*this, QRect(kWebLeft, kWebTop, std::max(0, client.width() - kWebLeft), kWebBottom - kWebTop)));
 }
 
 void CGroupChatDlg::LoadSideWebPage(const std::string& url)

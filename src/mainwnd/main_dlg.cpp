@@ -7,6 +7,7 @@
 #include "common/settings.h"
 #include "common/settings_links.h"
 #include "controls/artwork.h"
+#include "controls/skinned_caption.h"
 #include "desktop/hot_keys.h"
 #include "groups/group_panel_dlg.h"
 #include "mainwnd/app_settings_links.h"
@@ -207,6 +208,8 @@ BOOL CMainDlg::OnInitDialog()
     setWindowTitle(GbkToQString(std::string(kProgramDisplayName) + "(" + kProgramShortName + ")---局域网即时通讯"));
     resize(260, 560);
     CreateFolders();
+    SetUpOwnCaption();
+    LayOutBars();
     LoadPlugins();
 
     const CSettings* settings = SettingsOf(m_pBuddyPanel.get());
@@ -275,13 +278,20 @@ void CMainDlg::CreateFolders()
     if (settings != nullptr && settings->ShowBbsBar != 0 && !WebPaneAddress(settings).empty())
         m_bar.AddFolderBar(WebPaneCaption(settings).c_str(), m_pWebPane);
     m_bar.SetSelFolder(0);
-    m_bar.setGeometry(0, kFolderBarTop, width(), height() - kFolderBarTop);
 
     m_pSearchBar = std::make_unique<CSearchBarDlg>();
     m_pSearchBar->m_pPanel = m_pBuddyPanel.get();
     m_pSearchBar->Create(this);
-    m_pSearchBar->setGeometry(0, 0, width(), kFolderBarTop);
     m_pSearchBar->show();
+}
+
+void CMainDlg::LayOutBars()
+{
+    const QRect client = ClientRectOf(*this);
+    if (m_pSearchBar != nullptr)
+        m_pSearchBar->setGeometry(client.left(), client.top(), client.width(), kFolderBarTop);
+    if (m_bar.GetSafeHwnd() != nullptr)
+        m_bar.setGeometry(client.left(), client.top() + kFolderBarTop, client.width(), client.height() - kFolderBarTop);
 }
 
 BOOL CMainDlg::StartsHidden() const
@@ -365,9 +375,7 @@ void CMainDlg::closeEvent(QCloseEvent* event)
 void CMainDlg::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (m_pSearchBar != nullptr) m_pSearchBar->setGeometry(0, 0, width(), kFolderBarTop);
-    if (m_bar.GetSafeHwnd() != nullptr)
-        m_bar.setGeometry(0, kFolderBarTop, width(), height() - kFolderBarTop);
+    LayOutBars();
     RecordWindowRect();
 }
 

@@ -137,6 +137,8 @@ public:
 
     void HideToTray();
     void ShowFromTray();
+    // The about box, from the window menu of the own caption (main_dlg_caption.cpp).
+    void ShowAbout();
 
     // Where the idle check learns the time of the user's last input (tests put their own).
     using LastInputSource = std::function<BOOL(LASTINPUTINFO*)>;
@@ -251,6 +253,10 @@ protected:
 
 private:
     int OnCreate();
+    // This window's own caption, while the windows draw theirs (main_dlg_caption.cpp).
+    void SetUpOwnCaption();
+    // Places the search bar and the folder bar in the client area.
+    void LayOutBars();
     // Once the tray icon is there, the window leaves the taskbar; when the tray goes, it comes back.
     void UseTrayInsteadOfTaskbar();
     void UseTaskbarInsteadOfTray();

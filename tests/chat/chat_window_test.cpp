@@ -9,6 +9,7 @@
 #include "controls/app_settings.h"
 #include "controls/color_math.h"
 #include "controls/menu_table.h"
+#include "controls/skinned_caption.h"
 #include "settingsui/skin.h"
 #include "media/head_photos.h"
 #include "support/recorded_program_starts.h"
@@ -388,6 +389,50 @@ TEST_F(ChatWindowTest, ThePeersPersonalPictureShowsInItsBandAndFoldsAway)
     chat.RefreshPeerRecord(peer);
     chat.grab();
     EXPECT_FALSE(control->isVisibleTo(&chat));
+}
+
+// With its own caption the window's controls, bands and clicks all sit in the client area inside the
+// band and the borders, and the caption carries the window's title.
+TEST_F(ChatWindowTest, WithItsOwnCaptionEverythingSitsInsideTheFrame)
+{
+    const std::string folder = FreshTestFolder();
+    std::snprintf(settings.SYSWORKDIR_STR, sizeof settings.SYSWORKDIR_STR, "%s", folder.c_str());
+    std::strcpy(peer->identity, "00E04C0000AA");
+    QImage red(300, 150, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const std::vector<BYTE> picture = EncodeBmpFile(red, 24);
+    ASSERT_TRUE(StoreHeadPhoto(folder, picture.data(), picture.size(), 2, "00E04C0000AA", 77));
+    peer->personalPictureLength = 77;
+    settings.MainBarFrameColor = RGB(30, 140, 90);
+    SetOwnCaptionSwitch(true);
+    CChatDlg chat;
+    Open(chat);
+    SetOwnCaptionSwitch(false);
+    chat.resize(600, 450);
+    ASSERT_NE(SkinnedFrameOf(chat), nullptr);
+    EXPECT_TRUE(chat.windowFlags() & Qt::FramelessWindowHint);
+    const QRect client = ClientRectOf(chat);
+    EXPECT_EQ(client, chat.rect().marginsRemoved(CSkinnedFrame::Margins()));
+    for (QWidget* control : chat.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (control->isVisibleTo(&chat) && !control->objectName().isEmpty() && control->objectName()[0].isDigit())
+            EXPECT_TRUE(client.contains(control->geometry())) << control->objectName().toStdString();
+    const QImage shot = chat.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(2, 200), QColor(30, 140, 90));  // the left border, not the window's face
+    EXPECT_EQ(shot.pixelColor(client.left(), 200), ToQColor(settings.ChatBkColor1));
+    EXPECT_NE(chat.windowTitle(), QString());
+
+    // The personal picture's band folds the picture where it is drawn.
+    const auto* control = ControlOf<CGifPictureCtrl>(chat, kChatPeerPicture);
+    ASSERT_TRUE(control->isVisibleTo(&chat));
+    EXPECT_EQ(control->geometry().topLeft(), client.topLeft() + QPoint(chat.m_rcPicture.left, chat.m_rcPicture.top));
+    const QPoint band =
+        ClientToWindow(chat, QRect(chat.m_rcPictureBand.left + 2, chat.m_rcPictureBand.top + 2, 1, 1)).topLeft();
+    QTest::mouseClick(&chat, Qt::LeftButton, {}, band);
+    EXPECT_FALSE(control->isVisibleTo(&chat));
+
+    // The caption's close button closes as the window manager's would: the window hides and stays.
+    SkinnedFrameOf(chat)->Act(CaptionPart::kClose, {});
+    EXPECT_FALSE(chat.isVisible());
 }
 
 TEST_F(ChatWindowTest, PopupsTakeTheirItemStatesFromTheWindowsCommands)

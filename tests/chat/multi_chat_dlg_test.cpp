@@ -5,6 +5,8 @@
 #include "chat/chat_file_panel.h"
 #include "chat/multi_chat_dlg.h"
 #include "controls/color_math.h"
+#include "controls/skinned_caption.h"
+#include "controls/splitter_bar.h"
 #include "chat/multi_chat_owner.h"
 
 #include "chat/panel_engine_fixture.h"
@@ -182,6 +184,37 @@ TEST_F(MultiChatDlgTest, FramesEndOnePixelBeforeTheirRightAndBottomCoordinates)
         EXPECT_EQ(image.pixelColor(x, y), frame) << x << "," << y;
         EXPECT_NE(image.pixelColor(x, y + 1), frame) << x << "," << y + 1;
     }
+}
+
+TEST_F(MultiChatDlgTest, WithItsOwnCaptionTheFramesAndControlsMoveIntoTheClientArea)
+{
+    SetOwnCaptionSwitch(true);
+    CMultiChatDlg own;
+    own.SetLinks(engine.get(), &owner);
+    own.CreateWindowHandle();
+    SetOwnCaptionSwitch(false);
+    own.show();
+    own.resize(640, 480);
+    ASSERT_NE(SkinnedFrameOf(own), nullptr);
+    const QRect client = ClientRectOf(own);
+    const QImage image = own.grab().toImage();
+    const QColor frame = ToQColor(own.m_pSettings->ChatMsgWndFrameClr);
+    const int B = client.bottom() + 1;
+    const int M = client.right() + 1 - own.m_nSidePanelWidth;
+    for (const auto& [x, y] : {std::pair{client.left() + 100, B - 31}, std::pair{M + 50, B - 6}}) {
+        EXPECT_EQ(image.pixelColor(x, y), frame) << x << "," << y;
+        EXPECT_NE(image.pixelColor(x, y + 1), frame) << x << "," << y + 1;
+    }
+    for (QWidget* control : own.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (control->isVisibleTo(&own) && !control->objectName().isEmpty() && control->objectName()[0].isDigit())
+            EXPECT_TRUE(client.contains(control->geometry())) << control->objectName().toStdString();
+
+    // The splitter above the input box follows the cursor in client terms.
+    const int before = own.m_nInputHeight;
+    const QPoint cursor = own.mapToGlobal(QPoint(client.left() + 100, B - before - 20));
+    const POINT at{cursor.x(), cursor.y()};
+    own.SendMessage(WM_SPLITTER_MOVE, reinterpret_cast<WPARAM>(&at), 1);
+    EXPECT_EQ(own.m_nInputHeight, before + 20);
 }
 
 TEST_F(MultiChatDlgTest, AnOpeningPreselectsThePanelsSelectionAndTheNamedBuddies)

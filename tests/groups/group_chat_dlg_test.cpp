@@ -11,7 +11,10 @@
 #include "chat/send_options_menu.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
+#include "controls/color_math.h"
 #include "controls/dialog_fields.h"
+#include "controls/skinned_caption.h"
+#include "controls/splitter_bar.h"
 #include "desktop/file_dialog.h"
 #include "groups/group_admin_actions.h"
 #include "groups/group_admin_dialogs.h"
@@ -195,6 +198,34 @@ TEST_F(GroupChatDlgTest, MembersComeGoAndAreRelabelled)
     window->AddMember(nullptr);
     window->RemoveMember(nullptr);
     EXPECT_EQ(MemberRows().size(), 1u);
+}
+
+TEST_F(GroupChatDlgTest, WithItsOwnCaptionTheRoomIsDrawnInsideBandAndBorders)
+{
+    settings.MainBarFrameColor = RGB(30, 140, 90);
+    SetOwnCaptionSwitch(true);
+    CGroupChatDlg own;
+    own.m_pSettings = &settings;
+    own.CreateWindowHandle();
+    SetOwnCaptionSwitch(false);
+    own.m_group.id = kGroupId;
+    own.show();
+    own.resize(620, 480);
+    ASSERT_NE(SkinnedFrameOf(own), nullptr);
+    const QRect client = ClientRectOf(own);
+    for (QWidget* control : own.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (control->isVisibleTo(&own) && !control->objectName().isEmpty() && control->objectName()[0].isDigit())
+            EXPECT_TRUE(client.contains(control->geometry())) << control->objectName().toStdString();
+    const QImage image = own.grab().toImage();
+    EXPECT_EQ(image.pixelColor(own.width() - 2, 200), QColor(30, 140, 90));
+    EXPECT_EQ(image.pixelColor(client.left() + 1, client.bottom() - 1), ToQColor(settings.ChatBkColor1));
+
+    // The splitter before the member list follows the cursor in client terms.
+    const int before = own.m_nMemberWidth;
+    const QPoint cursor = own.mapToGlobal(QPoint(client.right() + 1 - before - 20, client.top() + 200));
+    const POINT at{cursor.x(), cursor.y()};
+    own.SendMessage(WM_SPLITTER_MOVE, reinterpret_cast<WPARAM>(&at), 0);
+    EXPECT_EQ(own.m_nMemberWidth, before + 20);
 }
 
 TEST_F(GroupChatDlgTest, ATextGoesToTheGroupAndToMembersOnOtherSubnets)

@@ -241,6 +241,9 @@ class Host:
         # No program of a test reaches the desktop's session bus or starts one of its own (a bus that
         # is not there stops both); a test that wants a bus makes its own.
         env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + os.path.join(self.folder, "no-session-bus")
+        # The desktop tests click by the windows' client coordinates under the window manager's caption;
+        # a test of the program's own captions clears this.
+        env["TOVIK_SYSTEM_CAPTIONS"] = "1"
         return env
 
     def run(self, argv, env=None, hostname=None):
