@@ -204,6 +204,7 @@ void CChatDlg::OnTimer(UINT_PTR id)
         case kShareListTimer: OnShareListResendTick(); return;
         case kSharePasswordTimer: OnSharePasswordResendTick(); return;
         case kPictureResendTimer: OnPictureResendTick(); return;
+        case kSideNoticeTimer: OnSideWebPageTimer(); return;
         case kAssistRequestTimer:
         case kVoiceRequestTimer: m_features.OnResendTick(id, FeatureContext()); return;
         default: return;

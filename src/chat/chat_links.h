@@ -1,6 +1,6 @@
 #pragma once
 // What the one-to-one chat window needs of the application above it: the chat log, the notification
-// popups and the unread queue. The application registers the links at start-up; a link not registered
+// popups, the unread queue and the local notice page. The application registers the links at start-up; a link not registered
 // does nothing, which is what a window in a test without the application gets.
 #include "common/chat_font.h"
 #include "net/engine_port.h"
@@ -37,6 +37,9 @@ struct ChatLinks {
     std::function<void(const HostId& peer)> announceTo;
     // Opens the multi-person window with no recipient chosen; null when it cannot be had.
     std::function<CMultiChatDlg*()> openMultiChat;
+    // The path of the local notice page shown beside the conversation (and in the group windows);
+    // empty while the page is not written.
+    std::function<std::string()> webAccessPage;
 };
 
 void RegisterChatLinks(ChatLinks links);
