@@ -30,19 +30,16 @@ CSideNoticePage::CSideNoticePage(QWidget* parent) : QTextBrowser(parent)
 
 void CSideNoticePage::LoadSideWebPage(const std::string& path)
 {
-    m_url = path;
-    m_loaded = !m_url.empty() && PathExists(m_url);
+    // The page is written in the Chinese code page, a fetched notice often without saying so: it is
+    // read as such rather than left to the browser's guess.
+    std::string html;
+    m_loaded = !path.empty() && ReadWholeFile(path, html);
     if (!m_loaded) {
         hide();
         return;
     }
-    const QUrl page = QUrl::fromLocalFile(GbkToQString(m_url));
-    if (!m_navigated || source() != page) {
-        setSource(page);
-        m_navigated = true;
-    } else {
-        reload();
-    }
+    setHtml(GbkToQString(html));
+    m_navigated = true;
     Place(m_band, m_allowed);
 }
 

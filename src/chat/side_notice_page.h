@@ -22,8 +22,8 @@ class CSideNoticePage : public QTextBrowser {
 public:
     explicit CSideNoticePage(QWidget* parent = nullptr);
 
-    // Shows the page at path: opened the first time, reloaded later. An empty path (no page written)
-    // or a missing file collapses the strip until a later load succeeds.
+    // Shows the page at path as it is now. An empty path (no page written) or a file that cannot be
+    // read collapses the strip until a later load succeeds.
     void LoadSideWebPage(const std::string& path);
     // The local page the application publishes.
     void LoadLocalPage();
@@ -47,7 +47,6 @@ public:
 private:
     void LoadOnce();
 
-    std::string m_url;
     QRect m_band;
     bool m_navigated = false;
     bool m_loaded = false;   // the last load found its page
