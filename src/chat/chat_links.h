@@ -1,7 +1,8 @@
 #pragma once
 // What the one-to-one chat window needs of the application above it: the chat log, the notification
-// popups, the unread queue and the local notice page. The application registers the links at start-up; a link not registered
-// does nothing, which is what a window in a test without the application gets.
+// popups, the unread queue and the local notice page. The application registers the links at
+// start-up; a link not registered does nothing, which is what a window in a test without the
+// application gets.
 #include "common/chat_font.h"
 #include "net/engine_port.h"
 #include "net/packet.h"
