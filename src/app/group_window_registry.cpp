@@ -7,7 +7,6 @@
 #include "groups/group_commands.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
-#include "mainwnd/web_notice.h"
 #include "app/app_group_views.h"
 #include "app/messenger_app.h"
 #include "net/buddy_list.h"
@@ -113,7 +112,5 @@ void CMessengerApp::RegisterGroupChatWindowLinks()
         CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : nullptr;
         if (CGroupCommands* commands = panel != nullptr ? GroupCommandsOf(*panel) : nullptr) commands->AnnounceGroups();
     };
-    // The local notice page; the strip stays collapsed until it is written.
-    links.webAccessPage = [this] { return m_bWebAccessPageAvailable ? GetWebAccessPagePath() : std::string(); };
     RegisterGroupChatLinks(std::move(links));
 }

@@ -19,6 +19,7 @@
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_panel_links.h"
 #include "mainwnd/main_dlg.h"
+#include "mainwnd/web_notice.h"
 #include "mainwnd/multi_chat_links.h"
 #include "mainwnd/send_to_ip_dlg.h"
 #include "net/message_commands.h"
@@ -107,6 +108,8 @@ void CMessengerApp::RegisterChatWindowLinks()
         CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : nullptr;
         return panel != nullptr ? &panel->Voice() : nullptr;
     };
+    // The local notice page; the chat and group windows keep their strips collapsed until it is written.
+    links.webAccessPage = [this] { return m_bWebAccessPageAvailable ? GetWebAccessPagePath() : std::string(); };
     RegisterChatLinks(std::move(links));
 }
 

@@ -209,6 +209,9 @@ public:
     // Writes the default notice page in the skin's colours (src/app/web_notice_page.cpp); the page is
     // available while the last write of it succeeded.
     BOOL WriteDefaultNoticePage();
+    // The page renewed (fetched, or recoloured by a skin change): the open chat and group windows
+    // that show web content load it again, while it is available.
+    void RefreshChatSidePages();
     BOOL m_bWebAccessPageAvailable = FALSE;
     QPointer<CChatLogDlg> m_pChatLogDlg;  // the one viewer of the whole log, while it exists
     // The chat links of the web notice; each new chat window takes the next one, round robin.

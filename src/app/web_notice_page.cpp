@@ -1,6 +1,9 @@
-// The notice page the chat windows show beside the conversation, as written at every start.
+// The notice page the chat windows show beside the conversation, as written at every start, and its
+// renewal in the open windows.
 #include "app/messenger_app.h"
 #include "chat/chat_core_defaults.h"
+#include "chat/chat_dlg.h"
+#include "groups/group_chat_dlg.h"
 #include "mainwnd/web_notice.h"
 
 BOOL CMessengerApp::WriteDefaultNoticePage()
@@ -11,4 +14,15 @@ BOOL CMessengerApp::WriteDefaultNoticePage()
             ? TRUE
             : FALSE;
     return m_bWebAccessPageAvailable;
+}
+
+void CMessengerApp::RefreshChatSidePages()
+{
+    if (!m_bWebAccessPageAvailable) return;
+    for (ListNode* node = m_chatWindows.GetTail(); node != nullptr; node = m_chatWindows.GetPrev(node)) {
+        CChatDlg& chat = *static_cast<CChatDlg*>(node);
+        if (chat.GetSafeHwnd() != nullptr) chat.m_sideWebPage.Renew(chat.m_pSettings);
+    }
+    // The group windows show the same page.
+    ForEachGroupChat([](CGroupChatDlg& window) { window.m_webStrip.Renew(window.m_pSettings); });
 }

@@ -11,6 +11,7 @@
 #include "chat/plugin_button_menu.h"
 #include "chat/quick_reply_menu.h"
 #include "chat/round_progress_ctrl.h"
+#include "chat/side_notice_page.h"
 #include "common/chat_font.h"
 #include "common/settings_records.h"
 #include "controls/chat_hyper_link.h"
@@ -245,6 +246,7 @@ public:
     CHoverButton m_btnSidePanel;        // 1053, shows or hides the side panel
     CChatHyperLink m_linkTitle;         // 1245, the peer's title line
     CChatHyperLink m_linkSide;          // 1274, the side link row
+    CSideNoticePage m_sideWebPage;      // 1150, the notice page at the top right
     // The file panel of the side panel.
     CSkinListCtrl m_listRecv;           // 1034, files to receive
     CSkinListCtrl m_listReceived;       // 1050, received files
@@ -383,6 +385,10 @@ public:
     // Closing while the assistance the window asked for or its voice call runs: the user confirms that
     // it ends. FALSE keeps the window.
     BOOL ConfirmCloseDuringSession();
+    // ---- The notice page beside the conversation (chat_dlg_web.cpp). ----
+    // Its band right of the feature buttons; it shows only with the side panel.
+    void PlaceSideWebPage();
+    void OnSideWebPageTimer();
     // ---- Doodle mode and the screen capture (chat_dlg_doodle.cpp). ----
     DoodleInputArea m_doodle;
     void CreateDoodleArea();

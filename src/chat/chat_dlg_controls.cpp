@@ -47,6 +47,10 @@ void CChatDlg::CreateControls()
         widget->setObjectName(QString::number(id));
         widget->show();
     }
+    // The notice page shows only once a page loads.
+    m_sideWebPage.setParent(this);
+    m_sideWebPage.setObjectName(QString::number(kChatSideWebPage));
+    m_sideWebPage.hide();
     // The personal picture shows only once a picture of the peer is here.
     m_pictureCtrl.setParent(this);
     m_pictureCtrl.setObjectName(QString::number(kChatPeerPicture));

@@ -37,6 +37,7 @@ enum ChatDlgControl : UINT {
     kChatLogButton = 1082,
     kChatAllLogs = 1083,
     kChatShake = 1084,
+    kChatSideWebPage = 1150,
     kChatMessageView = 1151,
     kChatInput = 1152,
     kChatDoodleLineStyle = 1182,

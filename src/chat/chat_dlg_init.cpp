@@ -112,6 +112,7 @@ BOOL CChatDlg::OnInitDialog()
     // The title line has a 12-pixel row above the message view: the small GUI font fits it.
     m_linkTitle.setFont(StockFont(DEFAULT_GUI_FONT));
 
+    CSideNoticePage::StartTimer(*this, settings);
     if (settings != nullptr && settings->ChatOpacity != 0)
         m_nAlpha = OpacityPercentToAlpha(settings->ChatOpacity);
     if (m_nAlpha != 255) SetOpacity(m_nAlpha);

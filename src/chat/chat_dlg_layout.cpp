@@ -93,6 +93,7 @@ void CChatDlg::RecalcLayout(BOOL)
     m_editInput.setVisible(!m_bDoodleMode);
     // The board takes the input box's place; its buttons need 20 pixels beside the tool row.
     m_doodle.Place(m_bDoodleMode, m_editInput.geometry(), client.left() + M - 171, m_nInputHeight - 35 >= 20);
+    PlaceSideWebPage();
 
     if (m_bSidePanelShown) {
         m_splitterSide.show();

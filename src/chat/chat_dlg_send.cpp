@@ -204,6 +204,7 @@ void CChatDlg::OnTimer(UINT_PTR id)
         case kShareListTimer: OnShareListResendTick(); return;
         case kSharePasswordTimer: OnSharePasswordResendTick(); return;
         case kPictureResendTimer: OnPictureResendTick(); return;
+        case kSideNoticeTimer: OnSideWebPageTimer(); return;
         case kAssistRequestTimer: m_features.OnResendTick(FeatureContext()); return;
         default: return;
     }

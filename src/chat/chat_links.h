@@ -1,7 +1,8 @@
 #pragma once
 // What the one-to-one chat window needs of the application above it: the chat log, the notification
-// popups and the unread queue. The application registers the links at start-up; a link not registered
-// does nothing, which is what a window in a test without the application gets.
+// popups, the unread queue and the local notice page. The application registers the links at
+// start-up; a link not registered does nothing, which is what a window in a test without the
+// application gets.
 #include "common/chat_font.h"
 #include "net/engine_port.h"
 #include "net/packet.h"
@@ -41,6 +42,9 @@ struct ChatLinks {
     // The engine's voice calls, which place and hang up the voice button's calls; null while there is
     // no buddy panel.
     std::function<VoiceHandler*()> voiceCalls;
+    // The path of the local notice page shown beside the conversation (and in the group windows);
+    // empty while the page is not written.
+    std::function<std::string()> webAccessPage;
 };
 
 void RegisterChatLinks(ChatLinks links);

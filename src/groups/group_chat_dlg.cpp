@@ -78,7 +78,7 @@ void CGroupChatDlg::CreateControls()
         widget->setObjectName(QString::number(id));
         widget->show();
     }
-    SetUpWebStrip();
+    m_webStrip.hide();  // until a page loads
     m_treeMembers.setHeaderHidden(true);
     m_treeMembers.setRootIsDecorated(false);
     m_treeMembers.setIconSize(QSize(16, 16));
@@ -165,7 +165,7 @@ BOOL CGroupChatDlg::OnCommand(UINT id)
 
 void CGroupChatDlg::OnTimer(UINT_PTR id)
 {
-    if (id == kGroupWebTimer) OnWebTimer();
+    if (id == kSideNoticeTimer) OnWebTimer();
     if (id == kGroupRefreshLockTimer) {
         m_bRefreshAllowed = TRUE;
         UpdateAdminButtons();

@@ -8,6 +8,7 @@
 #include "chat/msg_rich_edit.h"
 #include "chat/plugin_button_menu.h"
 #include "chat/quick_reply_menu.h"
+#include "chat/side_notice_page.h"
 #include "common/chat_font.h"
 #include "controls/gradient_button.h"
 #include "controls/hover_button.h"
@@ -23,7 +24,6 @@
 #include "platform/win_types.h"
 
 #include <QFont>
-#include <QTextBrowser>
 #include <QTreeWidget>
 #include <QWidget>
 
@@ -128,14 +128,11 @@ public:
     // The three buttons act only while the room is held (and refresh while it is not resting).
     void UpdateAdminButtons();
 
-    // ---- The web strip (group_chat_dlg_web.cpp) ----
-    // Shows the local page in the strip, or refreshes it once shown; a page not written or missing
-    // collapses the strip. Links of the page open in the desktop's browser.
-    void LoadSideWebPage(const std::string& url);
-    // The program's local web-access page (after a skin change rewrote it, too).
-    void LoadWebAccessPage();
+    // ---- The web strip (group_chat_dlg_web.cpp): the notice page shared with the one-to-one window.
     void RepaintWebColumn() override;
     void OnWebTimer();
+    // The strip in its band at the top right.
+    void PlaceWebStrip();
 
     // ---- Closing (group_chat_dlg.cpp) ----
     // Hidden while the window waits in the unread queue, else destroyed and freed.
@@ -166,7 +163,7 @@ public:
     CSplitterBar m_splitterInput;          // between the view and the input box
     CSplitterBar m_splitterSide;           // left of the member column
     QTreeWidget m_treeMembers;             // 1193
-    QTextBrowser m_webStrip;               // 1150, the web strip
+    CSideNoticePage m_webStrip;            // 1150, the web strip
     CGradientButton m_btnSend;             // 1024 "发送(&S)"
     CGradientButton m_btnSendOptions;      // 1052 "↓"
     CGradientButton m_btnClose;            // 1035 "关闭(&C)"
@@ -191,10 +188,7 @@ public:
     QFont m_windowFont;
     int m_nInputHeight = 0;     // I (120 after initialisation)
     int m_nMemberWidth = 0;     // S (168 after initialisation)
-    BOOL m_bWebFirstTick = TRUE;
     BOOL m_bRefreshAllowed = TRUE;
-    std::string m_webUrl;
-    BOOL m_bWebShown = FALSE;
     // Areas recorded by painting.
     RECT m_rcTitle = {};
     RECT m_rcTitleCopy = {};
@@ -223,9 +217,6 @@ protected:
 private:
     QWidget* Control(UINT id) const;
     void CreateControls();
-    void SetUpWebStrip();
-    // The strip at its place while it shows a page, collapsed otherwise.
-    void PlaceWebStrip();
     void RebuildTooltips();
     void OnSplitterMoved(const POINT* point, BOOL horizontal);
     QTreeWidgetItem* FindMemberItem(const BuddyRecord* buddy) const;

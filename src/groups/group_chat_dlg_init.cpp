@@ -22,7 +22,6 @@ namespace {
 constexpr int kTemplateWidth = 560;  // dialog 317 in pixels
 constexpr int kTemplateHeight = 480;
 constexpr int kGroupImage = 85;  // the group icon of the application's head images
-constexpr UINT kWebFirstTickMs = 20;
 
 }  // namespace
 
@@ -67,7 +66,7 @@ BOOL CGroupChatDlg::OnInitDialog()
         GroupChatStartPosition(work, kTemplateWidth, kTemplateHeight, 60 + std::rand() % 20, std::rand() % 50));
     setGeometry(at.x, at.y, kTemplateWidth, kTemplateHeight);
 
-    if (settings != nullptr && settings->ChatShowWeb != 0) SetTimer(kGroupWebTimer, kWebFirstTickMs);
+    CSideNoticePage::StartTimer(*this, settings);
     if (settings != nullptr && settings->ChatOpacity != 0)
         SetWindowOpacity(this, OpacityPercentToAlpha(settings->ChatOpacity));
     RecalcLayout(TRUE);

@@ -20,7 +20,6 @@ enum GroupChatControl : UINT {
 };
 
 // Timers of the group window.
-constexpr UINT_PTR kGroupWebTimer = 0x117;
 constexpr UINT_PTR kGroupRefreshLockTimer = 0x124;
 
 

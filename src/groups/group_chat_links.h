@@ -1,16 +1,14 @@
 #pragma once
 // What the group chat window needs of the application above it besides the chat links (chat log,
 // notices): whether its room is still held, whether it waits in the unread queue, the one-to-one
-// window of a member, the end of the window, the room's administration, the announcement that
-// refreshes the members and the local page of the web strip. The application registers the links at
-// start-up; a link not registered answers as a window without an application would (the room held,
-// nothing queued, no chat window, the window freed by itself, no administration, no announcement,
-// no page).
+// window of a member, the end of the window, the room's administration and the announcement that
+// refreshes the members. The application registers the links at start-up; a link not registered
+// answers as a window without an application would (the room held, nothing queued, no chat window,
+// the window freed by itself, no administration, no announcement).
 #include "platform/win_types.h"
 
 #include <functional>
 #include <memory>
-#include <string>
 
 class CGroupChatDlg;
 class GroupAdminActions;
@@ -29,8 +27,6 @@ struct GroupChatLinks {
     std::function<std::unique_ptr<GroupAdminActions>()> adminActions;
     // The local groups announced again, so that every member answers with its own.
     std::function<void()> announceGroups;
-    // The path of the local page the web strip shows; empty while the page is not written.
-    std::function<std::string()> webAccessPage;
 };
 
 void RegisterGroupChatLinks(GroupChatLinks links);

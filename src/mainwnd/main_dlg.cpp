@@ -134,7 +134,11 @@ LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             if (wParam != 0) OnUpgradeFindings(*reinterpret_cast<const UpgradeFindings*>(wParam));
             return 0;
         case WM_WEB_NOTICE_READY:
-            if (CMessengerApp* app = CMessengerApp::Current()) app->m_bWebAccessPageAvailable = TRUE;
+            // The fetch thread waits here, so the open windows are walked on this thread alone.
+            if (CMessengerApp* app = CMessengerApp::Current()) {
+                app->m_bWebAccessPageAvailable = TRUE;
+                app->RefreshChatSidePages();
+            }
             return 0;
         case WM_COMMAND:
             OnCommand(wParam & 0xFFFF);

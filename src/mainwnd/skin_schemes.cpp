@@ -12,6 +12,7 @@
 #include "mainwnd/main_window_root_host.h"
 #include "mainwnd/panel_tool_bar.h"
 #include "mainwnd/search_bar_dlg.h"
+#include "mainwnd/web_notice.h"
 
 #include <array>
 #include <vector>
@@ -78,11 +79,11 @@ void CBuddyPanelDlg::ApplySkinColours()
         return FALSE;
     });
     if (CMultiChatDlg* multi = VisibleMultiChatOfApp()) multi->OnSkinColorChanged();
-    if (CMessengerApp* app = CMessengerApp::Current())
-        app->ForEachGroupChat([](CGroupChatDlg& window) {
-            window.OnSkinColorChanged();
-            window.LoadWebAccessPage();
-        });
+    if (CMessengerApp* app = CMessengerApp::Current()) {
+        app->ForEachGroupChat([](CGroupChatDlg& window) { window.OnSkinColorChanged(); });
+        // The notice page takes the new background; the windows showing it load it again.
+        if (RecolorNoticeHtml(GetWebAccessPagePath(), PageBackground(m_pSettings))) app->RefreshChatSidePages();
+    }
     if (m_pSettings != nullptr) m_pSettings->Save(kSaveMainValues, TRUE, FALSE);
     AnnounceSkinToPlugins(m_pSettings);
 }

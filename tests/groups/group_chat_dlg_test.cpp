@@ -85,6 +85,7 @@ protected:
                                             const ChatFont& textFont, const std::string& text) {
             logged.push_back({peer, name, heading, text, textFont});
         };
+        chatLinks.webAccessPage = [this] { return webPage; };
         RegisterChatLinks(std::move(chatLinks));
         GroupChatLinks groupLinks;
         groupLinks.holdsGroup = [this](DWORD id) { return id == kGroupId && held ? TRUE : FALSE; };
@@ -95,7 +96,6 @@ protected:
         };
         groupLinks.announceGroups = [this] { ++announced; };
         groupLinks.adminActions = []() -> std::unique_ptr<GroupAdminActions> { return nullptr; };
-        groupLinks.webAccessPage = [this] { return webPage; };
         RegisterGroupChatLinks(std::move(groupLinks));
 
         window = new CGroupChatDlg();
@@ -399,7 +399,7 @@ TEST_F(GroupChatDlgTest, TheWebStripShowsTheLocalPageOnceItIsWritten)
     QTemporaryDir folder;
     webPage = QStringToGbk(folder.filePath("tovikwebaccess.html"));
     settings.CloseDialogDeleteRes = 0;  // a kept window tries again while hidden
-    window->SendMessage(WM_TIMER, kGroupWebTimer);
+    window->SendMessage(WM_TIMER, kSideNoticeTimer);
     EXPECT_FALSE(window->m_webStrip.isVisible());  // not written yet: collapsed
 
     QFile page(folder.filePath("tovikwebaccess.html"));
@@ -407,7 +407,7 @@ TEST_F(GroupChatDlgTest, TheWebStripShowsTheLocalPageOnceItIsWritten)
     page.write("<html><body><a href=\"https://198.18.0.1/\">Tovik</a></body></html>");
     page.close();
     window->hide();
-    window->SendMessage(WM_TIMER, kGroupWebTimer);
+    window->SendMessage(WM_TIMER, kSideNoticeTimer);
     window->show();
     ASSERT_TRUE(window->m_webStrip.isVisible());
     EXPECT_EQ(window->m_webStrip.geometry(), QRect(182, 3, window->width() - 182, 32));
@@ -417,11 +417,11 @@ TEST_F(GroupChatDlgTest, TheWebStripShowsTheLocalPageOnceItIsWritten)
     ASSERT_TRUE(page.open(QIODevice::WriteOnly));
     page.write("<html><body>Tovik again</body></html>");
     page.close();
-    window->LoadWebAccessPage();
+    window->m_webStrip.LoadLocalPage();
     EXPECT_TRUE(window->m_webStrip.toPlainText().contains("Tovik again"));
     // A page gone collapses the strip.
     page.remove();
-    window->LoadWebAccessPage();
+    window->m_webStrip.LoadLocalPage();
     window->resize(window->width() + 20, window->height());
     EXPECT_FALSE(window->m_webStrip.isVisible());
 }

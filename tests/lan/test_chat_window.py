@@ -215,6 +215,16 @@ def row_centre(view, address):
     return None
 
 
+def meet_carol(a, c, carol, view):
+    """The plain client carol on c answers the entry of the Tovik on a; returns a's buddy-view rows (dumped
+    to view) once she is among them."""
+    carol.wait_command(BR_ENTRY, source=a.address, timeout=15)
+    carol.broadcast_entry()
+    carol.wait_command(ANSENTRY, source=a.address, timeout=10)
+    return netlab.wait_until(lambda: row_centre(read_view(view), c.address) is not None and read_view(view),
+                             10, "carol in the buddy view")
+
+
 def start_beside_carol(display, a, b, c, carol, a_env=None):
     """Tovik on a (on the display) and a second Tovik on b (offscreen, handing over what it receives to
     b's received.txt), both seen by the plain client carol on c; returns the two programs and a's
@@ -249,11 +259,7 @@ class ChatWindowOnTheDesktop(unittest.TestCase):
             carol.version = b"1_qzh4_0#128#%s#0#%d#0#2.5a" % (CAROL_MAC.encode(), len(picture))
             view = os.path.join(a.folder, "view.txt")
             program = a.run([os.environ["TOVIK_BINARY"]], env={"DISPLAY": display, "TOVIK_BUDDY_VIEW_DUMP": view})
-            carol.wait_command(BR_ENTRY, source=a.address, timeout=15)
-            carol.broadcast_entry()
-            carol.wait_command(ANSENTRY, source=a.address, timeout=10)
-            rows = netlab.wait_until(lambda: row_centre(read_view(view), c.address) is not None and read_view(view),
-                                     10, "carol in the buddy view")
+            rows = meet_carol(a, c, carol, view)
             main = desk.wait_visible(MAIN_TITLE)
 
             # A double click on carol's row opens her window, inside the screen's work area.

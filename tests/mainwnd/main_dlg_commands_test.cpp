@@ -1,6 +1,6 @@
 // The main window's commands: the options of "基本设置" and their check marks, the view style,
 // the status button's text, the status ids of older menus, the skin colour schemes that the buddy
-// panel applies, the memo users that the panel shows, and the items of windows the program does not
+// panel applies (and the notice page they recolour), the memo users that the panel shows, and the items of windows the program does not
 // have yet.
 #include "controls/menu_table.h"
 #include "mainwnd/gfx_out_bar_ctrl.h"
@@ -10,6 +10,7 @@
 #include "mainwnd/modal_answer.h"
 #include "mainwnd/panel_tool_bar.h"
 #include "mainwnd/search_bar_dlg.h"
+#include "mainwnd/web_notice.h"
 #include "net/message_commands.h"
 #include "platform/desktop_exec_line.h"
 #include "platform/file_system.h"
@@ -20,6 +21,7 @@
 #include "tray_main_dlg_fixture.h"
 
 #include <QPushButton>
+#include <QTextFrame>
 #include <QTest>
 
 #include <filesystem>
@@ -129,6 +131,33 @@ TEST_F(MainDlgCommandsTest, SkinSchemesSetTheEightColoursAndRepaintTheBars)
         EXPECT_EQ(settings.ChatFontColor, 0x933E1Eu) << scheme.id;
         EXPECT_EQ(panel->m_toolStrip->GetBkColor(), scheme.leftTop) << scheme.id;
     }
+}
+
+TEST_F(MainDlgCommandsTest, AFetchedNoticeAndASkinChangeReachThePagesOfTheOpenChatWindows)
+{
+    panel->CreateWindowHandle();
+    panel->OnInitDialog();
+    settings.ChatShowWeb = 1;
+    ASSERT_TRUE(app.WriteDefaultNoticePage());
+    RecordingChat* chat = ChatWith(OnlineBuddy("li", "AABBCC0000E1"));
+    chat->m_pSettings = &settings;
+    chat->show();
+    ASSERT_FALSE(chat->m_sideWebPage.HasNavigated());
+
+    // The fetch thread writes the page and tells the main window, which renews the open windows.
+    const std::string page = GetWebAccessPagePath();
+    ASSERT_TRUE(SaveNoticeHtml(page, "<html><body text=#0000FF bgcolor=#FFFFFF>fetched notice</body></html>", false,
+                               PageBackground(&settings)));
+    window->SendMessage(WM_WEB_NOTICE_READY);
+    ASSERT_TRUE(chat->m_sideWebPage.isVisible());
+    EXPECT_TRUE(chat->m_sideWebPage.toPlainText().contains("fetched notice"));
+
+    // A skin scheme recolours the page, and the window shows it in the new colour.
+    window->SendMessage(WM_COMMAND, 33120);
+    ASSERT_EQ(settings.ChatBkColor1, 0xE8FFF0u);
+    EXPECT_NE(ReadJoinedLines(page).find("bgcolor=" + HtmlColour(0xE8FFF0)), std::string::npos);
+    EXPECT_EQ(chat->m_sideWebPage.document()->rootFrame()->frameFormat().background().color(), QColor(0xF0, 0xFF, 0xE8));
+    EXPECT_TRUE(chat->m_sideWebPage.toPlainText().contains("fetched notice"));
 }
 
 TEST_F(MainDlgCommandsTest, ItemsOfWindowsThatExistAreEnabled)
