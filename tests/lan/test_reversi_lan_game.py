@@ -21,11 +21,12 @@ from test_chat_window import MAIN_TITLE, TREE_TOP, Desktop, read_view, row_centr
 
 GAME_TITLE = "^黑白棋$"
 SCREEN_W, SCREEN_H = 1280, 900
-BOARD = (11, 36)                # the board window's top-left corner in the game window's client area
+BOARD = (11, 31)                # the board window's top-left corner in the game window's client area
 BOARD_SIZE = 383
 NOTICE_ACCEPT = (60, 100)       # the notice's first button, in the notice popup's client area
 CHAT_PLUGIN_BUTTON = (189, 15)  # x from the left, y from the bottom of the chat window's client area
-CHAT_INPUT = (560, 290)         # the game window's chat input box
+CHAT_INPUT = (485, 402)         # the game window's chat input box
+MESSAGE_BOX = (400, 140, 255, 220)  # the game window's message box: x, y, width, height
 
 
 def cell_point(cell):
@@ -143,8 +144,8 @@ class ReversiLanGameOnTheDesktop(unittest.TestCase):
             desk_a.click(player_a.game, *CHAT_INPUT)
             desk_a.run("type", "--delay", "60", "hello B")
             desk_a.run("key", "Return")
-            x, y, w, h = desk_b.geometry(player_b.game)
-            message_box = (x + BOARD[0] + BOARD_SIZE + 10, y + 120, w - BOARD_SIZE - 30, 150)
+            x, y, _, _ = desk_b.geometry(player_b.game)
+            message_box = (x + MESSAGE_BOX[0], y + MESSAGE_BOX[1], MESSAGE_BOX[2], MESSAGE_BOX[3])
             netlab.wait_until(lambda: desk_b.colours(desk_b.shot("after-chat"), message_box)
                               > desk_b.colours(before, message_box), 10, "A's line in B's message box")
 
