@@ -38,6 +38,7 @@ void CMainDlg::LoadPlugins()
     m_pPluginSiteHost = std::make_unique<EnginePluginSiteHost>(*m_pBuddyPanel, root);
     m_plugins.SetSettings(m_pBuddyPanel->m_pSettings);
     m_plugins.SetSiteHost(m_pPluginSiteHost.get());
+    m_plugins.SetInstalledFolder(CPluginList::InstalledPluginFolder());
     // Plug-ins may send from their Init: the outcomes must find the window already.
     ConnectPluginSendResults(GetSafeHwnd());
     m_plugins.LoadPlugins();

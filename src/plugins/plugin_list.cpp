@@ -1,11 +1,13 @@
 #include "plugins/plugin_list.h"
 
+#include "common/path_helpers.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "platform/com_class_table.h"
 #include "platform/com_guid.h"
 #include "platform/file_system.h"
 #include "platform/plugin_module.h"
+#include "platform/program_path.h"
 #include "platform/text_encoding.h"
 #include "plugins/plugin_info.h"
 #include "plugins/plugin_load_guard.h"
@@ -66,6 +68,14 @@ std::string CPluginList::PluginFolder(const CSettings& settings)
     return std::string(settings.SYSWORKDIR_STR) + "/tovik/Plugins";
 }
 
+std::string CPluginList::InstalledPluginFolder()
+{
+    const std::string program = CurrentProgramPath();
+    if (program.empty()) return {};
+    // The install rules put the plug-ins at this path relative to the program's folder.
+    return GetPathFolder(program) + "/" + TOVIK_INSTALLED_PLUGINS_FROM_PROGRAM;
+}
+
 void CPluginList::Skip(const std::string& path, const std::string& reason)
 {
     std::fprintf(stderr, "%s\n", GbkToUtf8("插件 " + path + " 未加载: " + reason).c_str());
@@ -86,17 +96,27 @@ void CPluginList::LoadPlugins()
     const std::string pausedUpper =
         MakeUpperAscii({pausedText, strnlen(pausedText, sizeof m_settings->PluginsPauseClsid)});
 
+    std::vector<Entry> run;
+    std::vector<Entry> paused;
+    std::set<std::string> names;
+    ReadFolder(folder, pausedUpper, names, run, paused);
+    if (!m_installedFolder.empty()) ReadFolder(m_installedFolder, pausedUpper, names, run, paused);
+    CreatePlugins(run, FALSE, m_running);
+    CreatePlugins(paused, TRUE, m_paused);
+}
+
+void CPluginList::ReadFolder(const std::string& folder, const std::string& pausedUpper,
+                             std::set<std::string>& names, std::vector<Entry>& run, std::vector<Entry>& paused)
+{
     std::vector<FileFindData> files;
     ListFolder(folder, files);
     std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
-    std::vector<Entry> run;
-    std::vector<Entry> paused;
     for (const FileFindData& file : files) {
         if ((file.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !IsLibraryName(file.name)) continue;
+        // The user's copy of a library stands for the installed one of the same name.
+        if (!names.insert(file.name).second) continue;
         ReadLibrary(folder + "/" + file.name, pausedUpper, run, paused);
     }
-    CreatePlugins(run, FALSE, m_running);
-    CreatePlugins(paused, TRUE, m_paused);
 }
 
 void CPluginList::ReadLibrary(const std::string& path, const std::string& pausedUpper,
@@ -131,6 +151,15 @@ void CPluginList::ReadLibrary(const std::string& path, const std::string& paused
         std::fprintf(stderr, "%s\n", GbkToUtf8("插件 " + path + " 未列出插件类").c_str());
         return;
     }
+    // Two libraries listing one class would make two plug-ins that the program tells apart by class
+    // alone: the first library keeps it.
+    const auto listed = [&](const std::string& entry) {
+        const auto same = [&](const Entry& earlier) {
+            return MakeUpperAscii(earlier.clsidText) == MakeUpperAscii(entry);
+        };
+        return std::any_of(run.begin(), run.end(), same) || std::any_of(paused.begin(), paused.end(), same);
+    };
+    std::erase_if(classes, listed);
     // At most one class of a library is set aside as paused: the last one the paused text names.
     for (size_t i = classes.size(); i-- > 0;) {
         if (pausedUpper.find(MakeUpperAscii(classes[i])) != std::string::npos) {

@@ -1,7 +1,9 @@
 #pragma once
 // The installed plug-ins: every class that the libraries ("*.so") of the data folder's "Plugins"
-// folder list, created at start, running or paused as the setting PluginsPauseClsid says, and
-// released at shut-down. Libraries that cannot serve are skipped and named in SkippedLibraries():
+// folder and of the installation's plug-ins folder list, created at start, running or paused as the
+// setting PluginsPauseClsid says, and released at shut-down. The user's folder comes first: a library
+// name found there is not loaded again from the installation's folder, and a class that an earlier
+// library listed is left to that library. Libraries that cannot serve are skipped and named in SkippedLibraries():
 // one that is not a library for this machine, does not load, lacks an export, was built for another
 // version of the plug-in interfaces, or crashed the program the last time it was loaded (until the
 // file changes).
@@ -12,6 +14,7 @@
 #include "plugins/plugin_load_guard.h"
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,6 +39,8 @@ public:
     void SetSettings(const CSettings* settings) { m_settings = settings; }
     // Given to every plug-in's site; null: a host without network.
     void SetSiteHost(ModuleSiteHost* host) { m_siteHost = host; }
+    // The plug-ins that come with the installation (GBK); empty: none. Never created by the list.
+    void SetInstalledFolder(std::string folder) { m_installedFolder = std::move(folder); }
 
     void LoadPlugins();
     // Uninit and release of every running plug-in, then of every paused one.
@@ -49,12 +54,18 @@ public:
     const std::vector<SkippedPluginLibrary>& SkippedLibraries() const { return m_skipped; }
     // "<data folder>/tovik/Plugins"
     static std::string PluginFolder(const CSettings& settings);
+    // The installation's plug-ins folder beside the running program ("<prefix>/lib/tovik/Plugins" for
+    // "<prefix>/bin/tovik"); empty when the program's path is unknown.
+    static std::string InstalledPluginFolder();
 
 private:
     struct Entry {
         std::string clsidText;
         std::string path;
     };
+    // The libraries of the folder, by name, except the names already taken.
+    void ReadFolder(const std::string& folder, const std::string& pausedUpper, std::set<std::string>& names,
+                    std::vector<Entry>& run, std::vector<Entry>& paused);
     void ReadLibrary(const std::string& path, const std::string& pausedUpper, std::vector<Entry>& run,
                      std::vector<Entry>& paused);
     void CreatePlugins(const std::vector<Entry>& entries, BOOL identityOnly, std::vector<CPluginInfo*>& into);
@@ -62,6 +73,7 @@ private:
 
     const CSettings* m_settings = nullptr;
     ModuleSiteHost* m_siteHost = nullptr;
+    std::string m_installedFolder;
     std::vector<CPluginInfo*> m_running;
     std::vector<CPluginInfo*> m_paused;
     std::vector<SkippedPluginLibrary> m_skipped;

@@ -1,9 +1,11 @@
 #include "reversi/lan_game_link.h"
 
 #include "reversi/board_wnd.h"
+#include "reversi/com_query.h"
 #include "reversi/com_text.h"
 #include "reversi/game_dlg.h"
 #include "reversi/lan_data_set.h"
+#include "reversi/lan_users.h"
 #include "reversi/select_opponent_dlg.h"
 
 #include <QApplication>
@@ -12,7 +14,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
 
 void FailureBox(const QString& text)
 {
@@ -30,7 +31,7 @@ QString KeyOf(LanMessageKind kind)
 
 }  // namespace
 
-LanGameLink::LanGameLink(ITKModuleSite* site) : m_site(site) {}
+LanGameLink::LanGameLink(ITKModuleSite* site, ITKRoot* root) : m_site(site), m_root(root) {}
 
 LanGameLink::~LanGameLink()
 {
@@ -107,9 +108,36 @@ void LanGameLink::SendChat(const QString& to, const QString& text)
     Send(to, message);
 }
 
-// The users' list comes with the program's root object; until a root offers it there is nobody to
-// ask, and the selection stays empty.
-void LanGameLink::ProbeAllUsers() {}
+void LanGameLink::ProbeAllUsers()
+{
+    const QString addresses = ProbeAddresses(ReadLanUsers(m_root));
+    if (!addresses.isEmpty()) Send(addresses, LanMessageKind::kAskPlugin);
+}
+
+void LanGameLink::InviteChatPartner(const VARIANT& selection)
+{
+    // Only a list holding exactly the one partner names whom to invite.
+    if (selection.vt != VT_DISPATCH) return;
+    auto* partners = QueryAs<ITKDataCollection>(selection.pdispVal, IID_ITKDataCollection);
+    if (partners == nullptr) return;
+    std::int32_t count = 0;
+    IDispatch* item = nullptr;
+    const bool one = partners->GetCount(&count) == S_OK && count == 1 && partners->Item(0, &item) == S_OK;
+    partners->Release();
+    if (!one || item == nullptr) return;
+    auto* partner = QueryAs<ITKData>(item, IID_ITKData);
+    item->Release();
+    if (partner == nullptr) return;
+    const QString version = LanDataSetString(partner, u"TK_Version"_s);
+    const QString ip = LanDataSetString(partner, u"TK_UserIP"_s);
+    partner->Release();
+    if (!SupportsPlugins(version)) {
+        FailureBox(u"对方版本不支持插件！\n"_s);
+        return;
+    }
+    // The invitation follows once the program has found the game there.
+    Send(ip, LanMessageKind::kAskBuddyPlugin);
+}
 
 void LanGameLink::Invite(const QString& to)
 {
@@ -121,12 +149,11 @@ ITKData* LanGameLink::Take(const QString& key, QString& sender)
     IDispatch* found = nullptr;
     if (m_site == nullptr || m_site->GetData(ToBstr(key).get(), VARIANT_TRUE, &found) != S_OK || found == nullptr)
         return nullptr;
-    void* data = nullptr;
-    const HRESULT hr = found->QueryInterface(IID_ITKData, &data);
+    auto* data = QueryAs<ITKData>(found, IID_ITKData);
     found->Release();
-    if (FAILED(hr) || data == nullptr) return nullptr;
-    sender = LanDataSetString(static_cast<ITKData*>(data), u"TK_Sender"_s);
-    return static_cast<ITKData*>(data);
+    if (data == nullptr) return nullptr;
+    sender = LanDataSetString(data, u"TK_Sender"_s);
+    return data;
 }
 
 void LanGameLink::OnDataReceived(const QString& key)
@@ -159,11 +186,16 @@ void LanGameLink::OnAgreement(const QString& sender)
         Send(sender, LanMessageKind::kAckAgreeGame);
         return;
     }
+    StartGameWith(sender, true);
+    if (m_dialog != nullptr) m_dialog->AppendInfo(u"对方同意了你的请求，现在开始游戏，由你先下！\r\n"_s);
+}
+
+void LanGameLink::StartGameWith(const QString& ip, bool localPlaysBlack)
+{
     CGameDlg* dialog = OpenDialog();
     if (dialog == nullptr) return;
-    m_session.SetOpponent(sender);
-    dialog->SetOpponent(sender, sender, true);
-    dialog->AppendInfo(u"对方同意了你的请求，现在开始游戏，由你先下！\r\n"_s);
+    m_session.SetOpponent(ip);
+    dialog->SetOpponent(ip, DisplayName(FindLanUser(m_root, ip)), localPlaysBlack);
 }
 
 void LanGameLink::OnGameMessage(const QString& sender, const LanGameMessage& message)
@@ -199,10 +231,7 @@ void LanGameLink::OnViewData(const QString& key, const QString& button)
             return;
         }
         Send(sender, LanMessageKind::kAgreeGame);
-        CGameDlg* dialog = OpenDialog();
-        if (dialog == nullptr) return;
-        m_session.SetOpponent(sender);
-        dialog->SetOpponent(sender, sender, false);
+        StartGameWith(sender, false);
     } else if (key == KeyOf(LanMessageKind::kAckAgreeGame) && button == u"邀请"_s) {
         Invite(sender);
     }
@@ -211,9 +240,11 @@ void LanGameLink::OnViewData(const QString& key, const QString& button)
 void LanGameLink::OnSendDataResult(const QString& address, const QString& key, long result)
 {
     if (key == KeyOf(LanMessageKind::kAskPlugin)) {
-        // Without the program's users list the row shows the address alone.
-        if (result == 0 && m_dialog != nullptr && m_dialog->VisibleSelection() != nullptr)
-            m_dialog->VisibleSelection()->AddBuddyRow(address, {}, {}, {}, {}, address);
+        CSelectOpponentDlg* selection = m_dialog != nullptr ? m_dialog->VisibleSelection() : nullptr;
+        if (result != 0 || selection == nullptr) return;
+        // A user the program has forgotten since the probe still answered: listed by address.
+        const LanUser user = FindLanUser(m_root, address).value_or(LanUser());
+        selection->AddBuddyRow(user.memoName, user.hostName, user.loginName, user.group, user.memoGroup, address);
     } else if (key == KeyOf(LanMessageKind::kChat)) {
         if (result != 0 && m_dialog != nullptr && address == m_dialog->OpponentIp())
             m_dialog->AppendInfo(u">>信息内容发送失败\r\n"_s);

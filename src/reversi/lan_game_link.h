@@ -2,7 +2,7 @@
 // The plug-in's side of the LAN game: the one game dialog of the process, and the messages it
 // exchanges with the same plug-in on other hosts through its module site (sent as data sets, heard
 // as the site's events). Nothing from another host acts before LanGameSession admitted it.
-#include "plugin_api/tk_plugin.h"
+#include "plugin_api/tk_object_model.h"
 #include "reversi/board.h"
 #include "reversi/game_lan_link.h"
 #include "reversi/lan_game_session.h"
@@ -15,8 +15,9 @@ class CGameDlg;
 
 class LanGameLink : public GameLanLink {
 public:
-    // site (not held here) is the plug-in's, null before Init.
-    explicit LanGameLink(ITKModuleSite* site);
+    // site and root (not held here) are the plug-in's; either may be null (the program offers no
+    // root, or the plug-in has no site yet): then nobody is listed and names stay empty.
+    LanGameLink(ITKModuleSite* site, ITKRoot* root);
     ~LanGameLink() override;
     LanGameLink(const LanGameLink&) = delete;
     LanGameLink& operator=(const LanGameLink&) = delete;
@@ -29,6 +30,9 @@ public:
     void CloseDialog();
     // Told whenever a dialog is made, so that the library stays loaded while it lives.
     void SetDialogMade(std::function<void(CGameDlg&)> made) { m_dialogMade = std::move(made); }
+
+    // The invite item of a chat window's plug-in menu: selection describes the chat partner.
+    void InviteChatPartner(const VARIANT& selection);
 
     // The site's events.
     void OnDataReceived(const QString& key);
@@ -48,10 +52,13 @@ private:
     ITKData* Take(const QString& key, QString& sender);
     void OnAgreement(const QString& sender);
     void OnGameMessage(const QString& sender, const LanGameMessage& message);
+    // Opens the dialog and starts the game against the host, named as the program knows it.
+    void StartGameWith(const QString& ip, bool localPlaysBlack);
 
     // The level and colours outlive the game window.
     GameValues m_values;
     ITKModuleSite* m_site;
+    ITKRoot* m_root;
     LanGameSession m_session;
     QPointer<CGameDlg> m_dialog;
     std::function<void(CGameDlg&)> m_dialogMade;

@@ -1,5 +1,6 @@
 #include "reversi/pelorin_module.h"
 
+#include "reversi/com_query.h"
 #include "reversi/com_text.h"
 #include "reversi/game_dlg.h"
 #include "reversi/lan_game_link.h"
@@ -12,6 +13,14 @@ using namespace Qt::StringLiterals;
 namespace {
 
 std::atomic<int> g_liveObjects{0};
+
+// The game in a submenu of the tray menu before its exit item; the invitation in the plug-in menu
+// of a one-to-one chat window, whose selection is the chat partner.
+const QString kGameItemAnchor = u"退出(&C)"_s;
+const QString kGameItemPath = u"休闲游戏||@@黑白棋游戏"_s;
+constexpr std::int32_t kGameItemOrder = 50;
+const QString kInviteItemPath = u"邀请对方玩黑白棋游戏"_s;
+constexpr std::int32_t kInviteItemOrder = 150;
 
 HRESULT GiveText(BSTR* out, const QString& text)
 {
@@ -75,6 +84,7 @@ CPelorinGameModule::~CPelorinGameModule()
 {
     Disconnect();
     m_game.reset();
+    if (m_menu != nullptr) m_menu->Release();
     if (m_root != nullptr) m_root->Release();
     if (m_site != nullptr) m_site->Release();
     --g_liveObjects;
@@ -87,6 +97,7 @@ int CPelorinGameModule::LiveObjects()
 
 void* CPelorinGameModule::InterfaceFor(const IID& iid)
 {
+    if (iid == IID_ITKMenuCallback) return static_cast<ITKMenuCallback*>(this);
     const bool offered = iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_ITKPlugin;
     return offered ? static_cast<ITKPlugin*>(this) : nullptr;
 }
@@ -128,14 +139,19 @@ HRESULT CPelorinGameModule::Init(IDispatch* site)
         const HRESULT hr = site->QueryInterface(IID_ITKModuleSite, &asked);
         if (FAILED(hr) && hr != E_NOINTERFACE) return E_FAIL;
         if (asked == nullptr) return E_FAIL;
+        RemoveMenuItems();
         Disconnect();
         m_game.reset();
         if (m_site != nullptr) m_site->Release();
         m_site = static_cast<ITKModuleSite*>(asked);
         if (m_root != nullptr) m_root->Release();
-        m_root = nullptr;
-        m_site->GetRoot(&m_root);
-        m_game = std::make_unique<LanGameLink>(m_site);
+        IDispatch* root = nullptr;
+        m_site->GetRoot(&root);
+        // A program without a root object (or menus) gets the game without its menu items.
+        m_root = QueryAs<ITKRoot>(root, IID_ITKRoot);
+        if (root != nullptr) root->Release();
+        m_game = std::make_unique<LanGameLink>(m_site, m_root);
+        AddMenuItems();
         // The library stays loaded while a game window lives.
         m_game->SetDialogMade([](CGameDlg& dialog) {
             ++g_liveObjects;
@@ -175,8 +191,52 @@ void CPelorinGameModule::Disconnect()
     }
 }
 
+void CPelorinGameModule::AddMenuItems()
+{
+    if (m_root == nullptr) return;
+    IDispatch* menu = nullptr;
+    if (FAILED(m_root->GetObject(ToBstr(u"Tovik.Menu"_s).get(), &menu))) menu = nullptr;
+    m_menu = QueryAs<ITKMenu>(menu, IID_ITKMenu);
+    if (menu != nullptr) menu->Release();
+    if (m_menu == nullptr) return;
+    // A path this kind has already (a second Init) answers with the existing item's id.
+    m_menu->AddItem(TK_MenuTray, ToBstr(kGameItemAnchor).get(), Callback(), ToBstr(kGameItemPath).get(),
+                    kGameItemOrder, &m_gameItem);
+    m_menu->AddItem(TK_MenuChatPlugins, ToBstr(QString()).get(), Callback(), ToBstr(kInviteItemPath).get(),
+                    kInviteItemOrder, &m_inviteItem);
+}
+
+void CPelorinGameModule::RemoveMenuItems()
+{
+    if (m_menu == nullptr) return;
+    // A refused removal leaves the item in the program's table; the rest of the clean-up goes on.
+    m_menu->RemoveItem(TK_MenuTray, m_gameItem, Callback());
+    m_menu->RemoveItem(TK_MenuChatPlugins, m_inviteItem, Callback());
+    m_menu->Release();
+    m_menu = nullptr;
+    m_gameItem = m_inviteItem = -1;
+}
+
+HRESULT CPelorinGameModule::OnCommand(std::int32_t, std::int32_t id, VARIANT selection)
+{
+    if (!m_game) return S_OK;
+    try {
+        if (id == m_gameItem && id != -1) m_game->OpenDialog();
+        if (id == m_inviteItem && id != -1) m_game->InviteChatPartner(selection);
+    } catch (...) {
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+HRESULT CPelorinGameModule::OnUpdate(std::int32_t, std::int32_t, VARIANT, BSTR*, std::int32_t*)
+{
+    return S_OK;
+}
+
 HRESULT CPelorinGameModule::Uninit()
 {
+    RemoveMenuItems();
     Disconnect();
     if (m_game) m_game->CloseDialog();
     return S_OK;

@@ -88,6 +88,52 @@ TEST_F(PluginListTest, BrokenLibrariesAreSkippedAndNamedWhileTheGoodOneLoads)
     EXPECT_EQ(skipped[2], "e_text.so: 不是本机可用的共享库");
 }
 
+TEST_F(PluginListTest, TheInstalledFolderAddsWhatTheUsersFolderLacks)
+{
+    const std::string installed = folder + "/usr/lib/tovik/Plugins";
+    const auto installAt = [&](const char* built, const std::string& name) {
+        fs::create_directories(installed);
+        fs::copy_file(std::string(TOVIK_TEST_PLUGIN_DIR) + "/" + built, installed + "/" + name);
+    };
+    const auto skippedNames = [&] {
+        std::vector<std::string> names;
+        for (const auto& library : list.SkippedLibraries())
+            names.push_back(library.path.substr(folder.size()));
+        return names;
+    };
+
+    // Only installed: the installed library runs from there, and the missing folder is not made.
+    list.SetInstalledFolder(installed);
+    installAt("tk_test_plugin.so", "recorder.so");
+    list.LoadPlugins();
+    ASSERT_EQ(list.Running().size(), 2u);
+    EXPECT_EQ(list.Running()[0]->dllPath, installed + "/recorder.so");
+    list.Clear();
+    list.SetInstalledFolder(folder + "/nowhere");
+    list.LoadPlugins();
+    EXPECT_FALSE(fs::exists(folder + "/nowhere"));
+    list.Clear();
+
+    // Both: the user's recorder.so stands for the installed one of that name (which would not even
+    // load), a second installed library listing the same classes adds nothing, and the installed
+    // folder's broken library is named like the user's own.
+    list.SetInstalledFolder(installed);
+    fs::remove(installed + "/recorder.so");
+    installAt("tk_test_plugin_old_abi.so", "recorder.so");
+    installAt("tk_test_plugin.so", "same_classes.so");
+    installAt("tk_test_plugin_no_class_list.so", "unlisted.so");
+    Install("tk_test_plugin.so", "recorder.so");
+    list.LoadPlugins();
+    EXPECT_EQ(Names(list.Running()), (std::vector<std::string>{std::string("Test plug-in A ") + kClassA,
+                                                               std::string("Test plug-in B ") + kClassB}));
+    EXPECT_EQ(list.Running()[1]->dllPath, Plugins() + "/recorder.so");
+    EXPECT_EQ(skippedNames(), std::vector<std::string>{"/usr/lib/tovik/Plugins/unlisted.so"});
+    list.Clear();
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{"A Init", "A made a data set", "B Init", "B made a data set",
+                                                    "A Uninit", "B Uninit", "A Init", "A made a data set",
+                                                    "B Init", "B made a data set", "A Uninit", "B Uninit"}));
+}
+
 TEST_F(PluginListTest, APluginThatThrowsAsItStartsIsLetGoAndNamed)
 {
     Install("tk_test_plugin_throw.so", "thrower.so");
