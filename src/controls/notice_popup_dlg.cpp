@@ -184,6 +184,12 @@ void CNoticePopupDlg::ClosePopup(int)
 
 void CNoticePopupDlg::ClearAndClose()
 {
+    if (m_onTipsClosed) {
+        const std::vector<NoticeItem> items = m_notices.Items();
+        for (const NoticeItem& item : items) {
+            if (item.pluginTip) m_onTipsClosed(item);
+        }
+    }
     m_notices.Clear();
     ContentChanged();
     ClosePopup();
@@ -242,15 +248,25 @@ void CNoticePopupDlg::OnLButtonDown(QPoint at)
 
 void CNoticePopupDlg::OnRButtonDown()
 {
-    // No plug-in holds data for the tips: the program loads no plug-ins yet.
     ClearAndClose();
+}
+
+void CNoticePopupDlg::AnswerPluginTip(int index, const std::string& button)
+{
+    // A copy: the plug-in's answer may add or remove notices while it runs.
+    const NoticeItem item = m_notices.Items()[index];
+    if (m_onTipButton) m_onTipButton(item, button);
+    RemoveFirstNotice([&item](const NoticeItem& shown) {
+        return shown.pluginTip && shown.tipClsid == item.tipClsid && shown.tipKey == item.tipKey &&
+               shown.added == item.added;
+    });
 }
 
 void CNoticePopupDlg::OnClose(int index)
 {
-    // A plug-in tip's second button answers the tip; with no plug-in to hear it, the tip just goes.
+    // A plug-in tip's close word is its second button.
     if (m_notices.Items()[index].pluginTip) {
-        RemoveNotice(index);
+        AnswerPluginTip(index, m_notices.Items()[index].tipButton2);
         return;
     }
     ClearAndClose();
@@ -260,7 +276,7 @@ void CNoticePopupDlg::OnAction(int index)
 {
     const NoticeItem item = m_notices.Items()[index];
     if (item.pluginTip) {
-        RemoveNotice(index);
+        AnswerPluginTip(index, item.tipButton1);
         return;
     }
     if (m_links.Follow(item.link, item.extra)) RemoveNotice(index);

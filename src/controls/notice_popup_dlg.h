@@ -37,6 +37,14 @@ public:
     void SetOwnerWnd(HWND owner) { m_hOwnerWnd = owner; }
     // The kinds of link the popup's owner follows.
     NoticeLinkRouter& Links() { return m_links; }
+    // Who hears a plug-in tip: a pressed button (the tip and the button's caption), and the window
+    // closing on the tips it still holds, whose plug-ins may then let go of what they were handed.
+    void SetPluginTipHandlers(std::function<void(const NoticeItem&, const std::string&)> onButton,
+                              std::function<void(const NoticeItem&)> onClosed)
+    {
+        m_onTipButton = std::move(onButton);
+        m_onTipsClosed = std::move(onClosed);
+    }
 
     // Adds a notice (clearing the list first when asked) and, with show, shows the popup without
     // activating it. A lifetime of 0 or less adds nothing.
@@ -83,6 +91,8 @@ private:
     void RemoveNotice(int index);
     void OnAction(int index);
     void OnClose(int index);
+    // Tells the tip's plug-in which button was pressed, then takes the tip out.
+    void AnswerPluginTip(int index, const std::string& button);
     BOOL IsCursorInside() const;
     QRect TextRect() const;  // where the notice text is drawn
     void ReadWorkArea();
@@ -94,6 +104,8 @@ private:
 
     NoticeList m_notices;
     NoticeLinkRouter m_links;
+    std::function<void(const NoticeItem&, const std::string&)> m_onTipButton;
+    std::function<void(const NoticeItem&)> m_onTipsClosed;
     BOOL m_bAutoExpire = FALSE;
     HWND m_hOwnerWnd = nullptr;
     UINT_PTR m_nDisplayTimer = 0;

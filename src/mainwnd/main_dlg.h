@@ -127,6 +127,8 @@ public:
     const CPluginList& Plugins() const { return m_plugins; }
     // A data set's image that a peer sent to a plug-in here (WM_PLUGIN_DATA), peer in network order.
     void OnPluginData(CByteBuffer& image, DWORD peerAddress);
+    // The buddy panel's notice popup answers plug-in tips through the plug-ins' sites.
+    void ConnectPluginTips();
     // The loaded plug-ins as the plug-in page and manager list them, and their folder (empty without
     // settings). OpenPluginManager runs the manager.
     PluginPanelLinks PluginLinks() const;

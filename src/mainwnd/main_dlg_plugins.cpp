@@ -1,7 +1,11 @@
 // The main window's plug-ins: loaded when it initialises, released when it goes.
 #include "mainwnd/main_dlg.h"
 
+#include "app/messenger_app.h"
 #include "common/byte_buffer.h"
+#include "common/string_helpers.h"
+#include "controls/notice_popup_dlg.h"
+#include "net/buddy_notice.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/engine_plugin_site_host.h"
 #include "mainwnd/main_window_root_host.h"
@@ -44,6 +48,7 @@ void CMainDlg::LoadPlugins()
     m_plugins.LoadPlugins();
     ConnectPluginDataChannel(&m_plugins, GetSafeHwnd());
     AnnounceSkinToPlugins(m_pBuddyPanel->m_pSettings);
+    ConnectPluginTips();
     if (m_plugins.SkippedLibraries().empty()) return;
     // One message for all the libraries that were left out, so a folder of broken ones is one box.
     std::string text = "以下插件未能加载:";
@@ -55,8 +60,37 @@ void CMainDlg::LoadPlugins()
 
 void CMainDlg::OnPluginData(CByteBuffer& image, DWORD peerAddress)
 {
-    // A set its plug-in left untaken stays queued on the plug-in's site.
-    TakeInPluginData(m_plugins, image, peerAddress);
+    // A set its plug-in left untaken stays queued on the plug-in's site until the user answers its tip.
+    UntakenPluginData untaken;
+    if (!TakeInPluginData(m_plugins, image, peerAddress, &untaken) || m_pBuddyPanel == nullptr) return;
+    NoticeRequest tip;
+    tip.title = untaken.title;
+    std::string sender = untaken.sender;
+    if (const BuddyRecord* buddy = m_pBuddyPanel->m_buddyList.FindFirstAt(peerAddress)) {
+        sender = std::string(FixedFieldText(buddy->displayName)) + "(" + std::string(FixedFieldText(buddy->hostName)) +
+                 ")\r\nIP:" + untaken.sender;
+        tip.icon = BuddyNoticeIcon(*buddy, CMessengerApp::Current()->m_nHeadIconCount);
+    }
+    tip.text = "发送人:" + sender + "\r\n" + untaken.content;
+    tip.lifetime = 0x7FFFFFFF;
+    m_pBuddyPanel->AddPluginTip(tip, untaken.clsidText, untaken.key, untaken.yesButton, untaken.noButton);
+}
+
+void CMainDlg::ConnectPluginTips()
+{
+    CNoticePopupDlg* popup = m_pBuddyPanel != nullptr ? m_pBuddyPanel->NoticePopup() : nullptr;
+    if (popup == nullptr) return;
+    // Tips find their plug-in again by its class: one that went meanwhile hears nothing.
+    popup->SetPluginTipHandlers(
+        [this](const NoticeItem& tip, const std::string& button) {
+            if (CTKModuleSite* site = m_plugins.FindSite(tip.tipClsid.c_str())) {
+                site->FireOnViewData(tip.tipKey.c_str(), button.c_str());
+                site->PurgeReceivedData(FALSE);
+            }
+        },
+        [this](const NoticeItem& tip) {
+            if (CTKModuleSite* site = m_plugins.FindSite(tip.tipClsid.c_str())) site->PurgeReceivedData(FALSE);
+        });
 }
 
 void CMainDlg::OnPluginSendResult(const PluginSendResult& result)

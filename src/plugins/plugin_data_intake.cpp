@@ -9,7 +9,7 @@
 
 #include <arpa/inet.h>
 
-BOOL TakeInPluginData(const CPluginList& plugins, CByteBuffer& image, DWORD peerAddress)
+BOOL TakeInPluginData(const CPluginList& plugins, CByteBuffer& image, DWORD peerAddress, UntakenPluginData* untaken)
 {
     ComPtr<ITKData> set;
     if (FAILED(CoCreateInstance(CLSID_TKData, nullptr, CLSCTX_ALL, IID_ITKData, set.OutVoid())) || !set)
@@ -26,6 +26,18 @@ BOOL TakeInPluginData(const CPluginList& plugins, CByteBuffer& image, DWORD peer
     site->AppendReceivedData(key.Gbk(), set.Get());
     site->FireOnDataReceived(key.Gbk().c_str());
     site->PurgeReceivedData(FALSE);
-    ComPtr<IDispatch> untaken;
-    return site->GetData(key, VARIANT_FALSE, untaken.Out()) == S_OK ? TRUE : FALSE;
+    ComPtr<IDispatch> queued;
+    if (site->GetData(key, VARIANT_FALSE, queued.Out()) != S_OK) return FALSE;
+    if (untaken != nullptr) {
+        const auto text = [&set](const char* name) {
+            ScopedBstr value;
+            set->GetString(ScopedBstr(name), value.Out());
+            return value.Gbk();
+        };
+        *untaken = {clsidText.Gbk(),         key.Gbk(),
+                    text("TK_Sender"),       text("TK_TipTitle"),
+                    text("TK_TipContent"),   text("TK_TipYesButtonName"),
+                    text("TK_TipNoButtonName")};
+    }
+    return TRUE;
 }

@@ -107,6 +107,32 @@ TEST_F(NoticePopupTest, ExpiryOnTheDisplayTickSparesTipsAndClosesWhenNothingIsLe
     EXPECT_TRUE(Popup().isVisible());
 }
 
+TEST_F(NoticePopupTest, TipButtonsAnswerTheirPluginAndClosingLetsTheRestGo)
+{
+    std::vector<std::string> answers;
+    std::vector<std::string> closed;
+    Popup().SetPluginTipHandlers(
+        [&](const NoticeItem& tip, const std::string& button) { answers.push_back(tip.tipKey + " " + button); },
+        [&](const NoticeItem& tip) { closed.push_back(tip.tipClsid + " " + tip.tipKey); });
+    const NoticeRequest tip{.title = "tip", .text = "a plug-in asks", .lifetime = 0x7FFFFFFF};
+    panel->AddPluginTip(tip, "{a}", "k1", "接受", "");
+    panel->AddPluginTip(tip, "{a}", "k2", "接受", "不要");
+    panel->AddPluginTip(tip, "{b}", "k3", "看看", "");
+
+    ASSERT_EQ(Popup().Notices().Shown()->tipKey, "k3");  // the newest
+    Click(Popup().m_rcAction);
+    ASSERT_EQ(Popup().Notices().Shown()->tipKey, "k2");
+    Click(Popup().m_rcClose);  // its own second caption
+    EXPECT_EQ(answers, (std::vector<std::string>{"k3 看看", "k2 不要"}));
+    ASSERT_EQ(Popup().Notices().Count(), 1);
+    Add("plain");
+
+    // Closing the window lets go of the tips still there, not of other notices.
+    Popup().OnRButtonDown();
+    EXPECT_EQ(closed, (std::vector<std::string>{"{a} k1"}));
+    EXPECT_EQ(answers.size(), 2u);
+}
+
 TEST_F(NoticePopupTest, ANoticeWithoutLifetimeIsDroppedButClearFirstStillEmpties)
 {
     Add("kept");

@@ -102,11 +102,14 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         if (message != WM_PLUGIN_DATA) return MessageWindow::WindowProc(message, wParam, lParam);
-        untaken.push_back(
-            TakeInPluginData(m_plugins, *reinterpret_cast<CByteBuffer*>(wParam), static_cast<DWORD>(lParam)));
+        UntakenPluginData texts;
+        untaken.push_back(TakeInPluginData(m_plugins, *reinterpret_cast<CByteBuffer*>(wParam),
+                                           static_cast<DWORD>(lParam), &texts));
+        tips.push_back(texts);
         return 0;
     }
     std::vector<BOOL> untaken;
+    std::vector<UntakenPluginData> tips;
 
 private:
     const CPluginList& m_plugins;
@@ -147,6 +150,8 @@ std::string SendSet(const char* clsidText, const char* key)
         set->SetString(ScopedBstr("TK_Key"), ScopedBstr(key));
         set->SetString(ScopedBstr("TK_ModuleClsID"), ScopedBstr(clsidText));
         set->SetString(ScopedBstr("TK_Sender"), ScopedBstr("198.18.9.9"));
+        set->SetString(ScopedBstr("TK_TipTitle"), ScopedBstr("邀请"));
+        set->SetString(ScopedBstr("TK_TipYesButtonName"), ScopedBstr("接受"));
         CByteBuffer image;
         CDataObjectStream(set.Get()).Serialize(&image, TRUE);
         ::send(peer, image.GetData(), image.GetLength(), 0);
@@ -186,6 +191,14 @@ TEST_F(DataChannelTest, RunningPluginsGetTheSetsSentToThem)
     ScopedBstr sender;
     static_cast<ITKData*>(kept.Get())->GetString(ScopedBstr("TK_Sender"), sender.Out());
     EXPECT_EQ(sender.Gbk(), "127.0.0.1");
+    // What the tip of the untaken set shows and how it finds the plug-in again.
+    const UntakenPluginData& tip = receiver.tips[1];
+    EXPECT_EQ(tip.clsidText, kClassA);
+    EXPECT_EQ(tip.key, "keep-1");
+    EXPECT_EQ(tip.sender, "127.0.0.1");
+    EXPECT_EQ(tip.title, "邀请");
+    EXPECT_EQ(tip.yesButton, "接受");
+    EXPECT_EQ(tip.noButton, "");
 }
 
 }  // namespace
