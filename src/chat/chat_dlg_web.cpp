@@ -24,10 +24,10 @@ std::set<std::string>& PeersShownThisRun()
 
 void CChatDlg::PlaceSideWebPage()
 {
-    // With the program's own caption the band stays inside the frame it draws.
+    // In client coordinates, below the program's own caption when it draws one.
     const QRect client = ClientRectOf(*this);
     const QRect band(kBandLeft, kBandTop, client.width() + kBandOverhang - kBandLeft, kBandBottom - kBandTop);
-    m_sideWebPage.Place(ClientToWindow(*this, band).intersected(client),
+    m_sideWebPage.Place(ClientToWindow(*this, band),
                         m_bSidePanelShown != FALSE);
 }
 

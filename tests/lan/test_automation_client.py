@@ -21,7 +21,6 @@ from ipmsg_peer import BR_ENTRY  # noqa: E402
 
 SERVICE = "org.tovik.Messenger"
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "automation_script.py")
-NOT_READY = "org.tovik.Messenger.Error.NotReady"
 
 
 
@@ -85,8 +84,6 @@ class AutomationClient(unittest.TestCase):
             carol.broadcast_entry()
             second = self.run_script(a, address, first["path"], wait=15)
             self.assertEqual(second["probe"], "org.freedesktop.DBus.Error.UnknownObject")
-            if second.get("error") == NOT_READY:
-                self.skipTest("the program serves no root object yet")
             self.assertNotIn("error", second)
             listed = [user for user in second["users"] if user["IP"] == c.address]
             self.assertTrue(listed, second["users"])

@@ -23,7 +23,7 @@ GAME_TITLE = "^黑白棋$"
 SCREEN_W, SCREEN_H = 1280, 900
 BOARD = (11, 31)                # the board window's top-left corner in the game window's client area
 BOARD_SIZE = 383
-NOTICE_ACCEPT = (60, 100)       # the notice's first button, in the notice popup's client area
+NOTICE_ACCEPT = (1280 - 170 + 109, 900 - 120 + 110)  # the notice's first button where the popup rests
 CHAT_PLUGIN_BUTTON = (189, 15)  # x from the left, y from the bottom of the chat window's client area
 CHAT_INPUT = (485, 402)         # the game window's chat input box
 MESSAGE_BOX = (400, 140, 255, 220)  # the game window's message box: x, y, width, height
@@ -120,9 +120,11 @@ class ReversiLanGameOnTheDesktop(unittest.TestCase):
             desk_a.run("key", "Up", "Return")
 
             # B accepts in the notice: both game windows open.
-            notice = desk_b.wait_visible("黑白棋游戏邀请", timeout=15)
+            time.sleep(4)  # the notice popup has slid in at the bottom right
             desk_b.shot("invitation-notice")
-            desk_b.click(notice, *NOTICE_ACCEPT)
+            desk_b.run("mousemove", str(NOTICE_ACCEPT[0]), str(NOTICE_ACCEPT[1]))
+            time.sleep(0.2)
+            desk_b.run("click", "1")
             player_b.game = desk_b.wait_visible(GAME_TITLE, timeout=15)
             player_a.game = desk_a.wait_visible(GAME_TITLE, timeout=15)
             time.sleep(1)
@@ -157,12 +159,11 @@ class ReversiLanGameOnTheDesktop(unittest.TestCase):
             self.assert_boards_agree(player_a, player_b, "take-back")
             self.assertNotEqual(differing_pixels(played, player_a.board("a-after-take-back")), 0)
 
-            # B closes the game window (and confirms leaving the game); A is told in a box.
+            # B closes the game window (the take-back left no move on the board, so nothing is asked);
+            # A is told in a box.
             boxes_a = desk_a.visible(GAME_TITLE)
-            boxes_b = desk_b.visible(GAME_TITLE)
             desk_b.run("windowactivate", "--sync", player_b.game)
             desk_b.run("key", "--clearmodifiers", "alt+F4")
-            player_b.answer_box(boxes_b)
             netlab.wait_until(lambda: player_b.game not in desk_b.visible(GAME_TITLE), 10, "B's game window to close")
             player_a.new_window(GAME_TITLE, boxes_a)
             desk_a.shot("opponent-left")
