@@ -1,5 +1,6 @@
 #include "menu_items.h"
 
+#include "plugin_texts.h"
 #include "plugin_api/tk_com_object.h"
 #include "plugin_api/tk_object_model.h"
 
@@ -28,11 +29,6 @@ std::string Utf8(BSTR text)
     return out;
 }
 
-BSTR Wide(const std::string& ascii)
-{
-    std::u16string wide(ascii.begin(), ascii.end());
-    return SysAllocStringLen(wide.data(), static_cast<std::uint32_t>(wide.size()));
-}
 
 std::string DescribeSet(IDispatch* object)
 {

@@ -1,5 +1,7 @@
 #include "root_sink.h"
 
+#include "plugin_texts.h"
+
 #include "plugin_api/tk_com_object.h"
 #include "plugin_api/tk_object_model.h"
 
@@ -19,8 +21,8 @@ public:
         for (std::uint32_t i = params->cArgs; i-- > 0;) {
             VARIANT& arg = params->rgvarg[i];
             if (arg.vt == VT_BSTR) {
-                line += " " + Ascii(arg.bstrVal);
-                if (params->cArgs - i == 6) text = Ascii(arg.bstrVal);
+                line += " " + Narrow(arg.bstrVal);
+                if (params->cArgs - i == 6) text = Narrow(arg.bstrVal);
             } else if (arg.vt == (VT_BYREF | VT_I4)) {
                 line += " cell " + std::to_string(*arg.plVal);
                 *arg.plVal = Verdict(text);
@@ -56,7 +58,7 @@ private:
         BSTR name = nullptr, host = nullptr, ip = nullptr, mac = nullptr;
         std::int32_t port = 0;
         if (m_root->GetMyInfo(&name, &host, &ip, &mac, &port) == S_OK)
-            m_log("root me " + Ascii(name) + " " + Ascii(host) + " " + Ascii(ip) + " " + Ascii(mac) + " " +
+            m_log("root me " + Narrow(name) + " " + Narrow(host) + " " + Narrow(ip) + " " + Narrow(mac) + " " +
                   std::to_string(port));
         for (BSTR text : {name, host, ip, mac})
             SysFreeString(text);
@@ -64,7 +66,7 @@ private:
         if (m_root->GetUser(address, &user) == S_OK && user != nullptr) {
             BSTR userHost = nullptr;
             static_cast<ITKBuddy*>(user)->GetHostName(&userHost);
-            m_log("root user " + Ascii(userHost));
+            m_log("root user " + Narrow(userHost));
             SysFreeString(userHost);
             user->Release();
         }
@@ -89,13 +91,6 @@ private:
     }
 
     // The tests' texts are ASCII; anything else is written as '?'.
-    static std::string Ascii(BSTR text)
-    {
-        std::string out;
-        for (std::uint32_t i = 0; i < SysStringLen(text); ++i)
-            out += text[i] < 0x80 ? static_cast<char>(text[i]) : '?';
-        return out;
-    }
 
     RootSinkLog m_log;
     ITKRoot* m_root;  // the program's root lives for the whole run

@@ -9,8 +9,9 @@
 // throws). A also logs the root object's events (root_sink.h).
 #include "plugin_api/tk_com_class_factory.h"
 #include "plugin_api/tk_plugin.h"
-#include "root_sink.h"
 #include "menu_items.h"
+#include "plugin_texts.h"
+#include "root_sink.h"
 
 #include <atomic>
 #include <cstdio>
@@ -40,20 +41,6 @@ void Log(const std::string& line)
 }
 
 // The tests' texts are ASCII; anything else is written as '?'.
-std::string Narrow(BSTR text)
-{
-    std::string out;
-    for (std::uint32_t i = 0; i < SysStringLen(text); ++i)
-        out += text[i] < 0x80 ? static_cast<char>(text[i]) : '?';
-    return out;
-}
-
-BSTR Wide(const char* text)
-{
-    std::u16string wide(text, text + std::char_traits<char>::length(text));
-    return SysAllocStringLen(wide.data(), static_cast<std::uint32_t>(wide.size()));
-}
-
 // Counts the library's live objects for DllCanUnloadNow.
 template <class... Interfaces>
 class Counted : public DispatchObject<Interfaces...> {
@@ -114,12 +101,12 @@ public:
     explicit TestPlugin(std::string tag) : m_tag(std::move(tag)) {}
     HRESULT GetProgID(BSTR* text) override
     {
-        *text = Wide(("TovikTest.Plugin" + m_tag).c_str());
+        *text = Wide("TovikTest.Plugin" + m_tag);
         return S_OK;
     }
     HRESULT GetName(BSTR* text) override
     {
-        *text = Wide(("Test plug-in " + m_tag).c_str());
+        *text = Wide("Test plug-in " + m_tag);
         return S_OK;
     }
     HRESULT GetDescription(BSTR* text) override
