@@ -254,6 +254,7 @@ void CGroupChatDlg::OnSkinColorChanged()
         m_splitterInput.SetColor(m_pSettings->ChatMsgWndFrameClr);
         m_splitterSide.SetColor(m_pSettings->ChatBkColor1);
     }
+    m_doodle.TakeSkinColours(m_pSettings);
     update();
 }
 

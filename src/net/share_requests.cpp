@@ -96,7 +96,7 @@ void CMsgEngine::OfferRequestedShares(const MsgPacket* packet, BOOL folderItems)
     const std::vector<LocalShare> shares = ParseLocalShares(m_pSettings->FileShareInfo);
     const std::vector<std::string> paths =
         folderItems ? ResolveRequestedFolderItems(shares, *request) : ResolveRequestedShares(shares, *request);
-    Transfers().OfferSharedFiles(buddy, paths);
+    chat->OfferRequestedFiles(paths);
 }
 
 void CMsgEngine::ReplyFolderListing(const MsgPacket* packet, const std::string& body, BOOL peerWindow)

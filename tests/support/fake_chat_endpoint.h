@@ -34,6 +34,7 @@ public:
         buttons[button] = {caption, enabled};
     }
 
+    void ShowRemoteProgress(BOOL on) override { progress.push_back(on); }
     void RefreshPeer() override { ++refreshes; }
     void SendLatestVersion(const std::string& text) override { programOffers.push_back(text); }
     void SetShareRequest(DWORD request) override { shareRequest = request; }
@@ -49,6 +50,7 @@ public:
     std::vector<std::string> notices;
     std::vector<std::string> programOffers;
     std::vector<COLORREF> colours;
+    std::vector<BOOL> progress;  // each start (TRUE) and end (FALSE) of the assistance dots
     std::map<RequestButton, Button> buttons;
     int activations = 0;
     int refreshes = 0;
