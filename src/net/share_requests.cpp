@@ -81,11 +81,9 @@ void CMsgEngine::OfferRequestedShares(const MsgPacket* packet, BOOL folderItems)
 {
     // The dispatcher has added a sender missing from the host list.
     BuddyRecord* buddy = m_buddyList.GetCount() > 0 ? m_buddyList.FindByAddress(packet) : nullptr;
-    ChatEndpoint* chat = nullptr;
-    if (buddy != nullptr) {
-        chat = Port().OpenChatWindow(buddy, ChatShowMode::kFindOrCreateHidden, ChatCreateMode::kNone);
-        if (chat == nullptr) chat = Port().OpenChatWindow(buddy, ChatShowMode::kFindOnly, ChatCreateMode::kHidden);
-    }
+    // The offer is resent by the window's own timer: a window, made hidden when there is none.
+    ChatEndpoint* chat =
+        buddy != nullptr ? Port().OpenChatWindow(buddy, ChatShowMode::kFindOnly, ChatCreateMode::kHidden) : nullptr;
     if (chat == nullptr) {
         m_pMsgManager->SendToAddr(packet->address, packet->port, kCommandSendMsg, kCannotDownload, nullptr, 0, 0);
         return;

@@ -79,7 +79,7 @@ CSettingsDlg::CSettingsDlg() : m_tree(new QTreeWidget(this)), m_pageArea(new QSt
     m_tree->setObjectName(QString::number(kPageTreeId));
     m_tree->setHeaderHidden(true);
     m_tree->setRootIsDecorated(false);
-    m_tree->setFixedWidth(160);
+    m_tree->setFixedWidth(150);
     m_tree->setIconSize(QSize(kPagePictureSide, kPagePictureSide));
     for (std::size_t position = 0; position < std::size(kTreeEntries); ++position) {
         const TreeEntry& entry = kTreeEntries[position];

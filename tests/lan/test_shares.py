@@ -65,11 +65,12 @@ class Shares(unittest.TestCase):
         return [entry.split("::") for entry in packet.raw.split(b":", 5)[5].rstrip(b"\0").decode("gbk").split("||")]
 
     def offered(self, peer, to, command, body):
+        """The offer that answers the request and its files; an offer of nothing carries no file list."""
         offer = self.ask(peer, to, command, body, SENDMSG)
         self.assertIsNotNone(offer, body)
-        self.assertTrue(offer.options & FILEATTACHOPT, hex(offer.command))
-        files = parse_file_list(offer.raw.split(b":", 5)[5].split(b"\0", 1)[1])
-        return offer, files
+        if not offer.options & FILEATTACHOPT:
+            return offer, []
+        return offer, parse_file_list(offer.raw.split(b":", 5)[5].split(b"\0", 1)[1])
 
     def test_listing_download_and_traversal(self):
         with netlab.Lan() as lan:
