@@ -493,10 +493,15 @@ TEST_F(ChatMessageFlowTest, AnAssistanceGivenShowsGrowingDotsUntilItEnds)
         return shown;
     };
     chat.ShowRemoteProgress(TRUE);
-    const std::vector<int> expected = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1};
-    for (int want : expected) {
+    // The count is shared by all windows: wherever it stands, each tick adds a dot, and after nine the
+    // row is cleared.
+    chat.OnTimer(kRemoteProgressTimer);
+    int shown = dotsShown();
+    for (int tick = 0; tick < 10; ++tick) {
         chat.OnTimer(kRemoteProgressTimer);
-        EXPECT_EQ(dotsShown(), want);
+        const int now = dotsShown();
+        EXPECT_EQ(now, shown == 9 ? 0 : shown + 1) << tick;
+        shown = now;
     }
     chat.ShowRemoteProgress(FALSE);
     EXPECT_EQ(dotsShown(), 0);
