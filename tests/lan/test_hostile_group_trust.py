@@ -30,6 +30,7 @@ from ipmsg_peer import ANSENTRY, BR_ENTRY, gbk  # noqa: E402
 from process_watch import answer_time  # noqa: E402
 from test_chat_window import Desktop, x_server  # noqa: E402
 from test_hostile_files import chat_log  # noqa: E402
+from test_notice_popups import CLOSE_WORD, FRAME, POPUP  # noqa: E402
 
 GROUP = 0x2B
 OWNER_MAC, MEMBER_MAC, OTHER_MAC = "AABBCCDDEE01", "AABBCCDDEE08", "AABBCCDDEE09"
@@ -196,7 +197,14 @@ class HostileGroupTrust(unittest.TestCase):
                     self.assertEqual(announced, [])
                     self.assertLess(answered, ANSWER_WITHIN)
 
-            # The user agrees to the first invitation's notice (the newest): that room is taken.
+            # The user closes the notices; another invitation comes and the user agrees: it is taken.
+            x, y, _, _ = POPUP
+            desk.run("mousemove", str(x + CLOSE_WORD[0]), str(y + CLOSE_WORD[1]))
+            time.sleep(0.3)
+            desk.run("click", "1")
+            netlab.wait_until(lambda: self.pixel(desk, x + 85, y) != FRAME, 10, "the notices closed")
+            _, mac, command, body, extension = cases[2]
+            gw.send(local, mac, a.address, command, body, extension, port=2425)
             since = time.monotonic()
             self.agree(desk, "trust-local-invitation")
             self.group_command(member, a.address, gw.LIST_QUERY, lambda text, _: "%08x#" % 0x51 in text,
