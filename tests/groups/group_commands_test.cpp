@@ -761,3 +761,23 @@ TEST_F(GroupCommandsTest, TheOwnerListedAloneWhenTheUserTakesAnInvitationIsVouch
         EXPECT_EQ(views.notices.back().title, ownerKeyTwice ? "群资料修改请求" : "加入群通知");
     }
 }
+
+TEST_F(GroupCommandsTest, ChangeRequestsAreToldOncePerRoomAndSenderAndAFewInAll)
+{
+    store.AppendAccepted(Record(kGroup, "研发群"), 0, kLocalKey);
+    // Forty hosts announce themselves with the owner's key, and each sends changes again and again.
+    std::vector<BuddyRecord> hosts(40);
+    for (std::size_t i = 0; i < hosts.size(); ++i) {
+        const std::string dotted = "198.18.1." + std::to_string(i + 1);
+        AddBuddy(hosts[i], "impostor", dotted.c_str(), kPeerKey, "路人");
+        PeerManager sender{kPeerKey, dotted.c_str()};
+        for (int change = 1; change <= 3; ++change) {
+            const GroupRecord renamed = Record(kGroup, "改名", 46000.0 + change);
+            commands.OnGroupInfo(sender.Send(0xc9, FormatMarkedBody(kGroup, ""), &renamed).get());
+        }
+    }
+    EXPECT_EQ(views.notices.size(), 32u);
+    EXPECT_STREQ(store.Find(kGroup)->name, "研发群");
+    for (BuddyRecord& host : hosts) engine.m_buddyList.Remove(&host);
+    buddies.resize(buddies.size() - hosts.size());
+}
