@@ -53,17 +53,18 @@ def message(text):
     return (gw.GROUP_MESSAGE, gw.marked(GROUP, text), b"")
 
 
-# (case, key in the header, command, body, extension): what the stranger sends.
+# (case, key in the header, command, body, extension): what the stranger sends, messages first.
 STRANGER_FORGERIES = [
+    ("message as the owner", OWNER_MAC, *message("冒充群主的广告")),
+    ("message as the member", MEMBER_MAC, *message("冒充成员的广告")),
+    ("message in its own name", OTHER_MAC, *message("路人的广告")),
     ("rename as the owner", OWNER_MAC, gw.RECORD, gw.marked(GROUP), changed("路人改的", 47000.0)),
     ("notice as the owner", OWNER_MAC, gw.RECORD, gw.marked(GROUP), changed("研发群", 47001.0, notice="广告")),
     ("removal as the owner", OWNER_MAC, gw.REMOVED, gw.short(GROUP), b""),
     ("join as the owner", OWNER_MAC, gw.JOINED, gw.marked(GROUP), b""),
     ("list without the room as the owner", OWNER_MAC, gw.LIST_ANSWER, gw.id_list(0x99), b""),
-    ("message as the owner", OWNER_MAC, *message("冒充群主的广告")),
-    ("message as the member", MEMBER_MAC, *message("冒充成员的广告")),
-    ("message in its own name", OTHER_MAC, *message("路人的广告")),
 ]
+OWNERS_WORD = STRANGER_FORGERIES[3:6]  # rename, notice, removal
 FORGED_TEXTS = ("冒充群主的广告", "冒充成员的广告", "路人的广告")
 
 
@@ -109,20 +110,22 @@ class HostileGroupTrust(unittest.TestCase):
             stranger = s.peer("stranger", nickname="路人", extended_mac=OWNER_MAC)
             stranger.broadcast_entry()
             stranger.wait_command(ANSENTRY, source=a.address, timeout=10)
-            for case, mac, command, body, extension in STRANGER_FORGERIES:
-                with self.subTest(case=case):
-                    gw.send(stranger, mac, a.address, command, body, extension)
-                    time.sleep(0.5)
-                    held = self.room(member, a)
-                    answered = answer_time(normal, a.address, timeout=5)
-                    print(f"stranger's {case}: {held} answered={answered:.3f}s")
-                    self.assertEqual(held, before)
-                    self.assertLess(answered, ANSWER_WITHIN)
-            time.sleep(1.5)  # the log writer's interval
+            for forgeries in (STRANGER_FORGERIES[:3], STRANGER_FORGERIES[3:]):
+                for case, mac, command, body, extension in forgeries:
+                    with self.subTest(case=case):
+                        gw.send(stranger, mac, a.address, command, body, extension)
+                        time.sleep(0.5)
+                        held = self.room(member, a)
+                        answered = answer_time(normal, a.address, timeout=5)
+                        print(f"stranger's {case}: {held} answered={answered:.3f}s")
+                        self.assertEqual(held, before)
+                        self.assertLess(answered, ANSWER_WITHIN)
+                # Not a message shown or logged: the room's window stays shut.
+                time.sleep(1.5)  # the log writer's interval
+                self.assertEqual(desk.visible(WINDOW % "研发群"), [])
+                log = chat_log(a)
+                self.assertEqual([text for text in FORGED_TEXTS if gbk(text) in log], [])
             desk.shot("trust-stranger-requests")
-            self.assertEqual(desk.visible(WINDOW % "研发群"), [])
-            log = chat_log(a)
-            self.assertEqual([text for text in FORGED_TEXTS if gbk(text) in log], [])
 
             # The real owner comes: its key is at two addresses now, and its rename waits too.
             owner = o.peer("laowang", nickname="老王", extended_mac=OWNER_MAC)
@@ -142,7 +145,7 @@ class HostileGroupTrust(unittest.TestCase):
             held = self.room(member, a)
             print(f"after the user agreed: {held}")
             self.assertEqual(held, ("新名字", "新公告", OWNER, before[3]))
-            for case, mac, command, body, extension in STRANGER_FORGERIES[:3]:
+            for case, mac, command, body, extension in OWNERS_WORD:
                 with self.subTest(case=case + " after the user agreed"):
                     gw.send(stranger, mac, a.address, command, body, extension)
                     time.sleep(0.5)
@@ -176,11 +179,11 @@ class HostileGroupTrust(unittest.TestCase):
             # Another program on Tovik's host, sending from Tovik's address to its port.
             local = a.peer("other", bind=a.address, port=2426)
             local_rooms = {0x51: user_mac, 0x52: OWNER_MAC}
-            cases = [("removal in the user's key", user_mac, gw.REMOVED, gw.short(GROUP), b""),
-                     ("removal in the owner's key", OWNER_MAC, gw.REMOVED, gw.short(GROUP), b"")]
-            cases += [("invitation in %s key" % ("the user's" if mac == user_mac else "another"), mac, gw.INVITE,
-                       gw.short(room), gw.record(room, "本机房间%x" % room, "本机(%s)" % mac, 46000.0))
-                      for room, mac in local_rooms.items()]
+            cases = [("invitation in %s key" % ("the user's" if mac == user_mac else "another"), mac, gw.INVITE,
+                      gw.short(room), gw.record(room, "本机房间%x" % room, "本机(%s)" % mac, 46000.0))
+                     for room, mac in local_rooms.items()]
+            cases += [("removal in the user's key", user_mac, gw.REMOVED, gw.short(GROUP), b""),
+                      ("removal in the owner's key", OWNER_MAC, gw.REMOVED, gw.short(GROUP), b"")]
             for case, mac, command, body, extension in cases:
                 with self.subTest(case=case):
                     since = time.monotonic()
@@ -203,7 +206,7 @@ class HostileGroupTrust(unittest.TestCase):
             time.sleep(0.3)
             desk.run("click", "1")
             netlab.wait_until(lambda: self.pixel(desk, x + 85, y) != FRAME, 10, "the notices closed")
-            _, mac, command, body, extension = cases[2]
+            _, mac, command, body, extension = cases[0]
             gw.send(local, mac, a.address, command, body, extension, port=2425)
             since = time.monotonic()
             self.agree(desk, "trust-local-invitation")
