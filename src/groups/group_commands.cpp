@@ -108,9 +108,8 @@ bool CGroupCommands::FromOwner(const GroupRecord& record, const MsgPacket& packe
     return FromSelf(packet) || m_store.m_trust.VouchedAt(memberKey, packet.address);
 }
 
-void CGroupCommands::Admit(DWORD groupId, const MsgPacket& packet)
+void CGroupCommands::Admit(DWORD groupId, const std::string& memberKey, DWORD address)
 {
-    const std::string memberKey = RecordText(packet.macText);
-    m_store.m_trust.Tie(memberKey, packet.address, KeyTie::kShown);
-    AddGroupMember(groupId, memberKey, TRUE, FALSE, packet.address);
+    m_store.m_trust.Tie(memberKey, address, KeyTie::kShown);
+    AddGroupMember(groupId, memberKey, TRUE, FALSE, address);
 }

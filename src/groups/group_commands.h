@@ -75,7 +75,8 @@ public:
     // Parks the records another machine keeps, sends every other record and the list of groups.
     void AnnounceGroups();
     // A buddy of this program's kind is shown after its entry or an update: where it is a member, the
-    // group views show it online (while the group tree exists).
+    // group views show it online (while the group tree exists); copies of rooms it showed before it
+    // was listed count now.
     void ShowMemberOnline(BuddyRecord* buddy);
 
 private:
@@ -98,8 +99,8 @@ private:
     bool SpeaksAsItsKey(const MsgPacket& packet) const;
     bool FromMember(DWORD groupId, const MsgPacket& packet) const;
     bool FromOwner(const GroupRecord& record, const MsgPacket& packet) const;
-    // A member through a copy of the record, its key tied to the packet's address as shown.
-    void Admit(DWORD groupId, const MsgPacket& packet);
+    // A member through a copy of the record, its key tied to the sender's address as shown.
+    void Admit(DWORD groupId, const std::string& memberKey, DWORD address);
     // The user took the room from an invitation: the inviter and the owner's key where it is listed
     // alone are vouched for.
     void VouchAtAcceptance(const PendingInvitation& invitation);

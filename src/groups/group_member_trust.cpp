@@ -31,6 +31,34 @@ bool GroupMemberTrust::TakeOwnRemoval(DWORD groupId)
     return true;
 }
 
+namespace {
+
+// Copies from hosts not yet listed: enough for the rooms and members of a LAN's start-up exchange.
+constexpr std::size_t kMaxUnlistedCopies = 64;
+
+}  // namespace
+
+void GroupMemberTrust::NoteUnlistedCopy(DWORD groupId, const std::string& memberKey, DWORD address)
+{
+    const UnlistedCopy copy{groupId, memberKey, address};
+    if (memberKey.empty() ||
+        std::find(m_unlistedCopies.begin(), m_unlistedCopies.end(), copy) != m_unlistedCopies.end())
+        return;
+    if (m_unlistedCopies.size() >= kMaxUnlistedCopies) m_unlistedCopies.erase(m_unlistedCopies.begin());
+    m_unlistedCopies.push_back(copy);
+}
+
+std::vector<DWORD> GroupMemberTrust::TakeUnlistedCopies(const std::string& memberKey, DWORD address)
+{
+    std::vector<DWORD> groupIds;
+    std::erase_if(m_unlistedCopies, [&](const UnlistedCopy& copy) {
+        if (copy.memberKey != memberKey || copy.address != address) return false;
+        groupIds.push_back(copy.groupId);
+        return true;
+    });
+    return groupIds;
+}
+
 void GroupMemberTrust::Tie(const std::string& memberKey, DWORD address, KeyTie how)
 {
     if (memberKey.empty()) return;

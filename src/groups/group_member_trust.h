@@ -41,6 +41,13 @@ public:
     bool SpeaksAs(const std::string& memberKey, DWORD address, const std::vector<DWORD>& listedAt) const;
     // SpeaksAs, but only through a tie: what a member's message and departure need.
     bool TiedAt(const std::string& memberKey, DWORD address, const std::vector<DWORD>& listedAt) const;
+    // A copy of a room shown in the key from an address the host list did not show yet (its entry
+    // may come later than its answer to this machine's announcement): kept, a few in all, until the
+    // host is listed, when it counts as shown.
+    void NoteUnlistedCopy(DWORD groupId, const std::string& memberKey, DWORD address);
+    // The rooms whose copies the key showed from the address before it was listed, taken out.
+    std::vector<DWORD> TakeUnlistedCopies(const std::string& memberKey, DWORD address);
+
     // Vouched for at the address, or at any address.
     bool VouchedAt(const std::string& memberKey, DWORD address) const;
     bool Vouched(const std::string& memberKey) const;
@@ -52,6 +59,13 @@ private:
     };
     std::vector<std::pair<DWORD, DWORD>> m_invitees;  // group id, address
     std::vector<DWORD> m_ownRemovals;                 // group ids
+    struct UnlistedCopy {
+        DWORD groupId;
+        std::string memberKey;
+        DWORD address;
+        bool operator==(const UnlistedCopy&) const = default;
+    };
+    std::vector<UnlistedCopy> m_unlistedCopies;  // oldest first
     std::map<std::string, Tied> m_tiedAt;
 };
 

@@ -141,11 +141,17 @@ void CGroupCommands::AddGroupMember(DWORD groupId, const std::string& memberKey,
 
 void CGroupCommands::ShowMemberOnline(BuddyRecord* buddy)
 {
-    if (buddy == nullptr || buddy->extensionLevel == 0 || m_views.GroupTree() == nullptr) return;
+    if (buddy == nullptr || buddy->extensionLevel == 0) return;
     const std::string memberKey = RecordText(buddy->identity);
-    std::vector<DWORD> groupIds;
-    for (const GroupRecord& record : m_store.m_records) groupIds.push_back(record.id);
-    for (DWORD groupId : groupIds) AddGroupMember(groupId, memberKey, FALSE, TRUE, buddy->address);
+    if (m_views.GroupTree() != nullptr) {
+        std::vector<DWORD> groupIds;
+        for (const GroupRecord& record : m_store.m_records) groupIds.push_back(record.id);
+        for (DWORD groupId : groupIds) AddGroupMember(groupId, memberKey, FALSE, TRUE, buddy->address);
+    }
+    for (DWORD groupId : m_store.m_trust.TakeUnlistedCopies(memberKey, buddy->address)) {
+        if (m_store.Holds(groupId) && m_store.m_trust.SpeaksAs(memberKey, buddy->address, ListedAt(memberKey)))
+            Admit(groupId, memberKey, buddy->address);
+    }
 }
 
 std::string CGroupCommands::OwnDepartureText() const

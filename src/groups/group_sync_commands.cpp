@@ -83,13 +83,17 @@ void CGroupCommands::OnGroupInfo(const MsgPacket* packet)
     if (!ReadAttachedRecord(*packet, &received) || received.id != body.groupId) return;
     GroupRecord* local = m_store.Find(body.groupId);
     if (local == nullptr) return;
+    const std::string memberKey = RecordText(packet->macText);
     bool fromMember = FromMember(body.groupId, *packet);
     // A copy of the room as its members were given it shows a member (again, after a restart).
-    if (!fromMember && IsCopyOfRoom(*local, received) && SpeaksAsItsKey(*packet)) {
-        Admit(body.groupId, *packet);
-        fromMember = true;
+    if (!fromMember && IsCopyOfRoom(*local, received)) {
+        if (SpeaksAsItsKey(*packet)) {
+            Admit(body.groupId, memberKey, packet->address);
+            fromMember = true;
+        } else if (ListedAt(memberKey).empty()) {
+            m_store.m_trust.NoteUnlistedCopy(body.groupId, memberKey, packet->address);
+        }
     }
-    const std::string memberKey = RecordText(packet->macText);
     const bool fromOwner = FromOwner(*local, *packet);
     const bool unvouchedOwnerKey = memberKey == OwnerMemberKey(*local) && !m_store.m_trust.Vouched(memberKey);
     switch (JudgeRecordCopy(*local, received, fromOwner, fromMember, unvouchedOwnerKey)) {

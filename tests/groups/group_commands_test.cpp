@@ -781,3 +781,36 @@ TEST_F(GroupCommandsTest, ChangeRequestsAreToldOncePerRoomAndSenderAndAFewInAll)
     for (BuddyRecord& host : hosts) engine.m_buddyList.Remove(&host);
     buddies.resize(buddies.size() - hosts.size());
 }
+
+TEST_F(GroupCommandsTest, ACopyShownBeforeItsHostIsListedCountsOnceTheHostIsListedThereAlone)
+{
+    HoldGroup(1);
+    constexpr char kMemberKey[] = "AABBCCDDEE08";
+    store.AddMembership(kGroup, kMemberKey);  // a member since an earlier run
+    PeerManager member{kMemberKey, "198.18.0.8"};
+    const GroupRecord copy = Record(kGroup, "研发群");
+    // Its answer to the announcement comes before its entry.
+    commands.OnGroupInfo(member.Send(0xc9, FormatMarkedBody(kGroup, ""), &copy).get());
+    commands.OnGroupMessage(member.Send(0x400023, FormatMarkedBody(kGroup, "early")).get());
+    EXPECT_THAT(TakeLog(), IsEmpty());
+
+    const struct {
+        const char* what;
+        bool keyListedTwice;
+        bool heard;
+    } cases[] = {{"another host lists the key too", true, false}, {"listed there alone", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        commands.OnGroupInfo(member.Send(0xc9, FormatMarkedBody(kGroup, ""), &copy).get());
+        if (c.keyListedTwice) AddBuddy(strangerBuddy, "stranger", "198.18.0.9", kMemberKey, "路人");
+        AddBuddy(memberBuddy, "member", "198.18.0.8", kMemberKey, "成员");
+        commands.ShowMemberOnline(&memberBuddy);
+        TakeLog();
+        commands.OnGroupMessage(member.Send(0x400023, FormatMarkedBody(kGroup, "hi")).get());
+        EXPECT_EQ(!TakeLog().empty(), c.heard);
+        for (BuddyRecord* buddy : {&memberBuddy, &strangerBuddy}) {
+            engine.m_buddyList.Remove(buddy);
+            std::erase(buddies, buddy);
+        }
+    }
+}
