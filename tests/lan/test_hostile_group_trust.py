@@ -3,16 +3,18 @@
 a window manager, where the user agreed to a room's invitation in the notice popup.
 
 An owner key nobody vouched for: the user took the room from a member's invitation while the owner
-was away, and a stranger then announces itself with the owner's key. Its rename, notice, removal,
-join, list and messages, and messages from strangers in a member's name or their own, leave the room,
-its members and the chat log as they were; the room's window stays shut. When the real owner comes
+was away, and a stranger then announces itself with the owner's key. Its messages, in the owner's
+key, a member's or its own, are neither shown (the room's window, which pops up for messages, stays
+shut) nor logged; its rename, notice, removal, join and list leave the room and its members as they
+were (the rename and removal wait in the notices as requests). When the real owner comes
 too, its key is at two addresses and its rename waits as well, until the user agrees to it in the
 notice; after that the owner's word counts and the stranger's still does not, and a member's message
 is shown and logged.
 
 This machine's other processes: invitations and removals sent from Tovik's own address by another
-program, in the user's key or another, change nothing until the user agrees; an agreed invitation is
-then taken. A normal peer is answered within a second after each case.
+program, in the user's key or another, change nothing until the user agrees (an invitation is not
+taken, so not announced; the room stays held); after the user closed the notices, an invitation the
+user agrees to is taken. A normal peer is answered within a second after each case.
 
 The checked figures are printed one line per case."""
 
