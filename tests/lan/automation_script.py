@@ -48,7 +48,7 @@ def flood(bus, root):
     result["leap"] = bool(calendar.IsLeapYear(dbus.Int16(2000)))
     taken = 0
     for day in range(1, 2000):
-        year, rest = divmod(day, 365)
+        year, rest = divmod(day, 12 * 28)
         month, date = divmod(rest, 28)
         try:
             written = calendar.SetDayNote(dbus.Int16(2030 + year), dbus.Int16(month + 1), dbus.Int16(date + 1),

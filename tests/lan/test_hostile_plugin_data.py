@@ -34,7 +34,7 @@ CLASS_A = "{5A1E0001-0000-4000-8000-00000000000A}"
 GAME_CLASS = "{C1C9FC9E-12CB-4E99-B213-F3EEB83EB96D}"
 VT_I4, VT_BSTR, VT_BYTES = 3, 8, 0x2011
 GROWTH_LIMIT = 64 << 20
-SENDERS = 200
+SENDERS = 1000
 HELD_LIMIT = 32
 ANSWER_WITHIN = 1.0
 TRICKLERS = 16
@@ -138,7 +138,7 @@ class HostilePluginData(unittest.TestCase):
         times = []
         while worker.is_alive():
             times.append(answer_time(self.watcher, address))
-            time.sleep(0.5)
+            time.sleep(0.1)
         worker.join()
         self.assertFalse(errors, errors)
         return times
@@ -160,18 +160,22 @@ class HostilePluginData(unittest.TestCase):
                 grown = rss_bytes(self.program.pid) - before
                 self.assertLess(grown, GROWTH_LIMIT, f"{what}: memory grew by {grown >> 20} MiB")
                 after = answer_time(self.watcher, a.address)
+                print(f"{what}: memory grew by {grown / (1 << 20):.1f} MiB, slowest answer "
+                      f"{max(times + [after]):.3f} s, {len(times)} answers during", file=sys.stderr)
                 self.assertLess(max(times + [after]), ANSWER_WITHIN, f"{what}: answer times {times}, {after}")
                 self.assertEqual(self.program.stop(grace=10), 0, self.program.errors())
 
     def large_sets(self, lan, a, b):
-        big = tip_set("keep", blob=b"x" * (4 << 20) - 400)
+        big = tip_set("keep", blob=b"x" * ((4 << 20) - 4096))
 
         def flood():
             for _ in range(40):
                 self.assertEqual(send_set(b, a.address, CLASS_A, big), b"OKDLL\0")
 
         times = self.answered_during(flood, a.address)
-        self.assertLessEqual(self.held(b, a.address, "keep"), 4)
+        held = self.held(b, a.address, "keep")
+        print(f"large sets: {held} held", file=sys.stderr)
+        self.assertLessEqual(held, 4)
         return times
 
     def tiny_items(self, lan, a, b):
@@ -195,7 +199,9 @@ class HostilePluginData(unittest.TestCase):
 
         times = self.answered_during(flood, a.address)
         self.assertEqual(self.lines().count("A event 1 keep"), SENDERS)
-        self.assertLessEqual(self.held(b, a.address, "keep"), HELD_LIMIT)
+        held = self.held(b, a.address, "keep")
+        print(f"many senders: {held} held", file=sys.stderr)
+        self.assertLessEqual(held, HELD_LIMIT)
         return times
 
     def trickle(self, lan, a, b):
