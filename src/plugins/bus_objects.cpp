@@ -81,7 +81,8 @@ bool BusObject::ChargeXml(const QString& xml)
     // An element becomes an item of a set, or a set of a collection with its entry: either holds at
     // most this besides what its text holds.
     constexpr std::size_t kElementBytes = 256;
-    return Charge(TextBytes(xml) + static_cast<std::size_t>(xml.count(QLatin1Char('<'))) * kElementBytes);
+    const auto elements = xml.count(QLatin1Char('<')) - xml.count(QLatin1String("</"));
+    return Charge(TextBytes(xml) + static_cast<std::size_t>(elements) * kElementBytes);
 }
 
 bool BusObject::FitsXml(std::size_t length)

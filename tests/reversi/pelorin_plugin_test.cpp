@@ -2,6 +2,7 @@
 // loaded through the plug-in list, names itself, opens its game window and plays a game against the
 // computer to its end; and two hosts, each with its own plug-in list and the data channel faked
 // between them, invite, play, chat, take back and part, with their boards alike at every step.
+#include "platform/com_ptr.h"
 #include "plugins/tk_data.h"
 #include "reversi/lan_game_messages.h"
 #include "reversi/modal_answers.h"
@@ -184,12 +185,13 @@ TEST(PelorinPlugin, TheOpponentsBoxesOpenOneAtATimeAndNeverInsideItsMessage)
     notice.kind = LanMessageKind::kSysInfo;
     notice.sysType = 1;
     notice.text = u"第二条"_s;
-    QTimer::singleShot(0, [&] { ArriveMessage(a, "198.18.0.2", notice); });
+    QTimer::singleShot(0, [&a, notice] { ArriveMessage(a, "198.18.0.2", notice); });
     notice.text = u"第一条"_s;
     const qsizetype answeredBefore = answers.texts.size();
     ArriveMessage(a, "198.18.0.2", notice);
     EXPECT_EQ(answers.texts.size(), answeredBefore) << "a box opened while the message was taken in";
-    ASSERT_TRUE(PumpUntil([&] { return answers.Saw(u"第一条"_s) && answers.Saw(u"第二条"_s); }));
+    ASSERT_TRUE(PumpUntil([&] { return answers.Saw(u"第一条"_s) && answers.Saw(u"第二条"_s); }))
+        << answers.texts.join(u"|"_s).toStdString() << " / " << Messages(windowA).toStdString();
     EXPECT_EQ(mostShown, 1);
 }
 
