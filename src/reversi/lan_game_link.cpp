@@ -172,7 +172,9 @@ void LanGameLink::OnDataReceived(const QString& key)
     const std::optional<LanGameMessage> message = DecodeLanMessage(ReadLanDataSet(data));
     data->Release();
     if (probe || !message || sender.isEmpty()) return;
-    // A peer sends no faster than a player reads: more waiting than this is a flood.
+    // Only what may be admitted waits, so other hosts cannot crowd out the opponent; and a peer sends
+    // no faster than a player reads: more waiting than this is a flood.
+    if (agreement ? !m_session.Invited(sender) : sender != m_session.OpponentIp()) return;
     constexpr std::size_t kMaxPending = 64;
     if (m_pending.size() >= kMaxPending) return;
     m_pending.push_back({sender, *message, agreement});

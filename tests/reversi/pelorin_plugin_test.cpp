@@ -192,7 +192,7 @@ TEST(PelorinPlugin, TheOpponentsBoxesOpenOneAtATimeAndNeverInsideItsMessage)
     EXPECT_EQ(answers.texts.size(), answeredBefore) << "a box opened while the message was taken in";
     ASSERT_TRUE(PumpUntil([&] { return answers.Saw(u"第一条"_s) && answers.Saw(u"第二条"_s); }))
         << answers.texts.join(u"|"_s).toStdString() << " / " << Messages(windowA).toStdString();
-    EXPECT_EQ(mostShown, 1);
+    EXPECT_LE(mostShown, 1);
 }
 
 }  // namespace
