@@ -9,8 +9,9 @@ may cost it more than a bound or deafen it:
   read, the memory likewise;
 - sets with tips from SENDERS addresses: the test plug-in finds at most HELD_LIMIT of them left (one
   tip per sender and plug-in; a tip goes with its set);
-- sixteen connections from one host that trickle a byte every few seconds: another host's set reaches
-  the plug-in and a Reversi invitation is taken in while they go on.
+- sixteen connections from one host that trickle a byte every few seconds: only SERVED_PER_ADDRESS of
+  them are served, another host's set reaches the plug-in and a Reversi invitation is taken in while
+  they go on, and each is closed at the set's deadline.
 
 A normal IPMSG peer is answered within a second during every flood and after it."""
 
@@ -27,7 +28,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import netlab  # noqa: E402
 from ipmsg_peer import BR_ENTRY, PORT  # noqa: E402
 from process_watch import answer_time, rss_bytes, wait_idle  # noqa: E402
-from test_hostile_host import start_tovik  # noqa: E402
+from test_hostile_host import closed_by_peer, start_tovik  # noqa: E402
 
 PLUGIN_PORT = socket.htons(PORT)
 CLASS_A = "{5A1E0001-0000-4000-8000-00000000000A}"
@@ -38,6 +39,8 @@ SENDERS = 1000
 HELD_LIMIT = 32
 ANSWER_WITHIN = 1.0
 TRICKLERS = 16
+SERVED_PER_ADDRESS = 4
+SET_DEADLINE = 30  # seconds
 
 
 def text_field(value):
@@ -212,8 +215,17 @@ class HostilePluginData(unittest.TestCase):
                 connection = socket.create_connection((a.address, PLUGIN_PORT), timeout=10)
                 connection.sendall(CLASS_A.encode().ljust(40, b"\0"))
                 opened.append(connection)
+        began = time.monotonic()
         for connection in opened:
             self.addCleanup(connection.close)
+        def answer(connection):
+            try:
+                return connection.recv(6)
+            except OSError:
+                return b""  # closed unread: reset
+
+        answers = [answer(connection) for connection in opened]
+        self.assertEqual(answers.count(b"OKDLL\0"), SERVED_PER_ADDRESS, answers)
         stop = threading.Event()
 
         def drip():
@@ -242,6 +254,9 @@ class HostilePluginData(unittest.TestCase):
                 time.sleep(6)  # two more drips
 
             times = self.answered_during(flood, a.address)
+            # However slowly it comes, a set has its deadline: then the connection is closed.
+            netlab.wait_until(lambda: all(closed_by_peer(connection) for connection in opened),
+                              began + SET_DEADLINE + 10 - time.monotonic(), "the trickling connections closed")
         finally:
             stop.set()
             dripping.join()
