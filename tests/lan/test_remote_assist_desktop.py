@@ -51,9 +51,11 @@ root.mainloop()
 
 
 def colour_box(shot, colour):
-    """The bounding box (x, y, width, height) of the shot's pixels near the colour, and their count."""
+    """The bounding box (x, y, width, height) of the shot's areas near the colour, and their pixel count.
+    Specks smaller than 9 pixels across (the chat window's progress dots among them) are left out."""
     name = "rgb(%d,%d,%d)" % colour
-    mask = ["convert", shot, "-fuzz", "15%", "-fill", "black", "+opaque", name, "-fill", "white", "-opaque", name]
+    mask = ["convert", shot, "-fuzz", "15%", "-fill", "black", "+opaque", name, "-fill", "white", "-opaque", name,
+            "-morphology", "Open", "Square:4"]
     out = subprocess.run(mask + ["-format", "%@ %[fx:mean*w*h]", "info:"], capture_output=True, text=True,
                          timeout=30).stdout.split()
     if len(out) != 2 or float(out[1]) == 0:
