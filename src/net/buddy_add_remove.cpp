@@ -195,6 +195,8 @@ void CMsgEngine::LightUpdateBuddy(BuddyRecord* buddy, DWORD command, int headIco
     buddy->optionBits = command & ~kCommandMask;
     buddy->lastHeard = GetLocalUnixTime();
     Port().UpdateBuddyInGroupViews(buddy);
+    // A known peer's new name or group reaches the caption, title line and side panel of its open chat.
+    if (!isNew) RefreshPeerPanels(buddy);
 }
 
 void CMsgEngine::DeleteBuddy(BuddyRecord* buddy)

@@ -510,6 +510,13 @@ TEST_F(ChatWindowTest, PeerUpdatesReachOnlyTheWindowOfThatPeer)
     EXPECT_STREQ(peer->displayName, "李四");
     EXPECT_EQ(QStringToGbk(chat.m_linkTitle.text()).find("李四"), 0u);
     update.peerModulus = nullptr;
+
+    // The engine renames its own record in place: caption and title line follow.
+    chat.show();
+    std::strcpy(peer->displayName, "王五");
+    chat.RefreshPeerRecord(peer);
+    EXPECT_EQ(QStringToGbk(chat.m_linkTitle.text()).find("王五"), 0u);
+    EXPECT_EQ(QStringToGbk(chat.windowTitle()).find("与 王五(PC)"), 0u);
 }
 
 TEST_F(ChatWindowTest, PictureButtonPutsChosenFilesIntoTheInputBox)
