@@ -331,7 +331,7 @@ void CMainDlg::PlaceWindow(BOOL hidden)
     NoteOwnMove();
     if (settings != nullptr && settings->WndTopMost != 0) {
         setWindowFlag(Qt::WindowStaysOnTopHint, true);
-        KeepOpenedWindowsAboveMain(this);
+        LetOpenedWindowsAboveMain(this);
     }
     setVisible(!hidden);
     RecordWindowRect();

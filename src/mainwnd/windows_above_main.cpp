@@ -1,43 +1,45 @@
 #include "mainwnd/windows_above_main.h"
 
-#include <QApplication>
-#include <QEvent>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
 
 namespace {
 
-class WindowsAboveMain : public QObject {
-public:
-    explicit WindowsAboveMain(QWidget* mainWindow) : QObject(mainWindow), m_main(mainWindow)
-    {
-        setObjectName(kName);
-    }
-    static constexpr const char* kName = "windows-above-main";
+constexpr const char* kConnectionName = "windows-above-main";
 
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        // The show event comes before the window is mapped, so the hint is there when it appears.
-        if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
-        auto* widget = static_cast<QWidget*>(watched);
-        if (!widget->isWindow() || widget == m_main || m_main.isNull()) return false;
-        const Qt::WindowType type = widget->windowType();
-        if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen || type == Qt::Desktop) return false;
-        if (!m_main->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) return false;
-        if (QWindow* window = widget->windowHandle()) window->setFlag(Qt::WindowStaysOnTopHint, true);
-        return false;
+// The program's own windows that the user works in; menus, tips and notices lie above everything anyway.
+bool IsWorkingWindow(const QWindow& window)
+{
+    switch (window.type()) {
+        case Qt::Popup:
+        case Qt::ToolTip:
+        case Qt::SplashScreen:
+        case Qt::Desktop:
+        case Qt::Tool:
+            return false;
+        default:
+            return true;
     }
-
-private:
-    QPointer<QWidget> m_main;
-};
+}
 
 }  // namespace
 
-void KeepOpenedWindowsAboveMain(QWidget* mainWindow)
+void LetOpenedWindowsAboveMain(QWidget* mainWindow)
 {
-    if (mainWindow == nullptr || QApplication::instance() == nullptr) return;
-    if (mainWindow->findChild<QObject*>(WindowsAboveMain::kName, Qt::FindDirectChildrenOnly) != nullptr) return;
-    QApplication::instance()->installEventFilter(new WindowsAboveMain(mainWindow));
+    if (mainWindow == nullptr || qGuiApp == nullptr) return;
+    if (mainWindow->findChild<QObject*>(kConnectionName, Qt::FindDirectChildrenOnly) != nullptr) return;
+    // A child of the main window carries the connection, so that it ends with the window.
+    auto* link = new QObject(mainWindow);
+    link->setObjectName(kConnectionName);
+    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, link,
+                     [main = QPointer<QWidget>(mainWindow)](QWindow* focus) {
+                         QWindow* own = main ? main->windowHandle() : nullptr;
+                         if (own == nullptr) return;
+                         if (focus == nullptr || focus == own)
+                             own->setFlag(Qt::WindowStaysOnTopHint, true);
+                         else if (IsWorkingWindow(*focus))
+                             own->setFlag(Qt::WindowStaysOnTopHint, false);
+                     });
 }

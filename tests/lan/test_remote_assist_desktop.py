@@ -90,9 +90,6 @@ class RemoteAssistOnTwoDesktops(unittest.TestCase):
             desk_a.click(main, 60, TREE_TOP + row_centre(read_view(view_a), b.address), repeat=2)
             name = next(line.split("\t")[2] for line in read_view(view_a) if line.startswith("buddy\t" + b.address + "\t"))
             chat = desk_a.wait_visible("与 " + name)
-            # Opened above the always-on-top main window, the chat window stays on top too: the user
-            # moves it between the test window, which the helper is to see, and the main window.
-            desk_a.run("windowmove", "--sync", chat, "440", "40")
             time.sleep(0.5)
             desk_a.click(chat, *ASSIST_BUTTON)
             desk_a.shot("asked")
