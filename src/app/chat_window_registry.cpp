@@ -223,7 +223,7 @@ void CMessengerApp::TellDroppedUnseen(int senders, int messages)
     TellDropped("未读消息过多", text);
 }
 
-bool CMessengerApp::MayLogFromUnfiled(const BuddyRecord& sender)
+bool CMessengerApp::MayLogFromStranger(const BuddyRecord& sender)
 {
     if (!m_chatLog->save || m_receivedLogBudget.Allow(HostKey(sender), GetTickCount())) return true;
     m_unloggedReport.Add(0, 1);
@@ -234,7 +234,7 @@ void CMessengerApp::TellUnlogged(int messages)
 {
     char text[256];
     std::snprintf(text, sizeof text,
-                  "未备注的发送人发来的消息过多: 其中 %d 条只显示，未写入聊天记录。(每人每分钟至多 %d 条，合计至多 %d 条)",
+                  "不在好友列表中的发送人发来的消息过多: 其中 %d 条只显示，未写入聊天记录。(每人每分钟至多 %d 条，合计至多 %d 条)",
                   messages, ReceivedLogBudget::kPerSender, ReceivedLogBudget::kInAll);
     TellDropped("聊天记录过多", text);
 }

@@ -299,9 +299,9 @@ private:
     void TellDroppedUnseen(int senders, int messages);
     // A notice about what a flood cost, living at least a minute.
     void TellDropped(const char* title, const std::string& text);
-    // Whether a received message of a sender the user has not filed goes to the chat log; a refusal is
-    // told in the burst's notice.
-    bool MayLogFromUnfiled(const BuddyRecord& sender);
+    // Whether a received message of a sender that is no buddy goes to the chat log (see
+    // ReceivedLogBudget); a refusal is told in the burst's notice.
+    bool MayLogFromStranger(const BuddyRecord& sender);
     void TellUnlogged(int messages);
 
     // A record taken over by its window while one of its own calls ran; freed at the next call.

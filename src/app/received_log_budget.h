@@ -1,7 +1,8 @@
 #pragma once
-// How many received messages of senders the user has not filed (no memo name or group) reach the
-// chat log: a few a minute from each, and a bound for all of them together, so that a flood from
-// many made-up senders cannot fill the disk. What is refused is still shown; only the log misses it.
+// How many received messages of senders that are no buddies reach the chat log (those that never
+// announced themselves and that the user gave no memo name or group): a few a minute from each, and
+// a bound for all of them together, so that a flood from many made-up senders cannot fill the disk.
+// What is refused is still shown; only the log misses it.
 #include "net/request_rate.h"
 #include "platform/win_types.h"
 

@@ -168,8 +168,8 @@ TakenMessage TakeInReceivedMessage(const MsgPacket& received, const MsgPacket& r
 
     const BuddyRecord& peer = *conversation.peer;
     const ChatLinks& links = GetChatLinks();
-    const bool filed = conversation.settings != nullptr && HasMemoEntry(peer, *conversation.settings);
-    if (!filed && links.mayLogFromUnfiled && !links.mayLogFromUnfiled(peer)) return taken;
+    const bool buddy = peer.announced || (conversation.settings != nullptr && HasMemoEntry(peer, *conversation.settings));
+    if (!buddy && links.mayLogFromStranger && !links.mayLogFromStranger(peer)) return taken;
     if (!taken.header.empty() && links.writeChatLogPair)
         links.writeChatLogPair(peer, peer.displayName, peer.peerGroup, peer.identity,
                                Coloured(DefaultChatFont(), kReceivedHeaderColour), taken.header, BodyLineFont(body),

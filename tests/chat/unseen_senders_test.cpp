@@ -273,8 +273,10 @@ TEST_F(UnseenSendersTest, OffersFromNamesNewAtAnAddressAreTakenAFewAPeriod)
     EXPECT_EQ(receipts(), CMsgEngine::kNewSenderOffersPerPeriod);
     EXPECT_EQ(app.m_unseenChats.Count(), static_cast<std::size_t>(CMsgEngine::kNewSenderOffersPerPeriod));
 
-    // A sender the host list knows by its name offers on; a plain message from a new name is taken.
-    const MsgPacket known = From("n2", "more files", IPMSG_FILEATTACHOPT | kOptionSendCheck);
+    // The sender last taken, whom the host list knows at the address now, offers on; a plain message
+    // from a new name is taken.
+    const std::string last = "n" + std::to_string(CMsgEngine::kNewSenderOffersPerPeriod - 1);
+    const MsgPacket known = From(last, "more files", IPMSG_FILEATTACHOPT | kOptionSendCheck);
     engine->OnSendMsg(&known);
     const MsgPacket plain = From("m", "hello", kOptionSendCheck);
     engine->OnSendMsg(&plain);
@@ -289,24 +291,27 @@ TEST_F(UnseenSendersTest, OffersFromNamesNewAtAnAddressAreTakenAFewAPeriod)
     EXPECT_EQ(receipts(), 1);
 }
 
-// The chat log takes a few messages a minute from each sender the user has not filed and a bound from
-// all of them; a filed sender's are all logged. What the log misses is still shown, and told once.
-TEST_F(UnseenSendersTest, UnfiledSendersReachTheChatLogAtABoundedRate)
+// The chat log takes a few messages a minute from each sender that is no buddy and a bound from all of
+// them; a buddy's (announced, or filed by the user) are all logged. What the log misses is still
+// shown, and told once.
+TEST_F(UnseenSendersTest, SendersThatAreNoBuddiesReachTheChatLogAtABoundedRate)
 {
     ClockOverride clock{1000, 1772884800};
     app.SetSaveChatLog(TRUE);
     app.EnableChatLogWriting(FALSE);  // entries wait in the pending list, where the test counts them
     constexpr int kShare = ReceivedLogBudget::kPerSender;
+    enum class Sender { kStranger, kFiled, kAnnounced };
     struct Case {
         const char* what;
-        bool filed;
+        Sender kind;
         int senders, each;
         std::size_t logged;
     };
     const Case cases[] = {
-        {"one unfiled sender beyond its share", false, 1, kShare + 5, kShare},
-        {"a filed sender", true, 1, kShare + 5, kShare + 5},
-        {"many unfiled senders beyond the bound of all", false, 40, kShare / 2,
+        {"one stranger beyond its share", Sender::kStranger, 1, kShare + 5, kShare},
+        {"a sender with a memo name", Sender::kFiled, 1, kShare + 5, kShare + 5},
+        {"a peer that announced itself", Sender::kAnnounced, 1, kShare + 5, kShare + 5},
+        {"many strangers beyond the bound of all", Sender::kStranger, 40, kShare / 2,
          static_cast<std::size_t>(ReceivedLogBudget::kInAll)},
     };
     int round = 0;
@@ -318,8 +323,13 @@ TEST_F(UnseenSendersTest, UnfiledSendersReachTheChatLogAtABoundedRate)
                 const std::string user = "u" + std::to_string(round) + "_" + std::to_string(s);
                 char mac[16];
                 std::snprintf(mac, sizeof mac, "AABBCC%02X%04X", round, s);
-                if (c.filed) settings.memoNickNames[mac] = "同事" + std::to_string(s);
                 const std::string address = "198.18.3." + std::to_string(s + 1);
+                if (c.kind == Sender::kFiled) settings.memoNickNames[mac] = "同事" + std::to_string(s);
+                if (c.kind == Sender::kAnnounced && i == 0) {
+                    const MsgPacket entry = PacketFrom(user.c_str(), "h", address.c_str(), kCommandAnsEntry,
+                                                       user.c_str(), "", mac);
+                    engine->OnAnsEntry(&entry);
+                }
                 const MsgPacket packet = PacketFrom(user.c_str(), "h", address.c_str(), kSendMsg,
                                                     ("m" + std::to_string(i)).c_str(), nullptr, mac);
                 EXPECT_EQ(engine->OnRecvMessage(&packet), 1);

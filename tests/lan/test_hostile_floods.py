@@ -5,8 +5,8 @@ a normal peer's messages must still be acknowledged within a second, during the 
 - file offers under ever new user names (from one socket, or from many hosts) pop up at most one chat
   window per address and port and eight in all, on a private X server with a window manager; the
   rest wait in the unread queue, and memory stays small;
-- messages from hundreds of made-up senders reach the chat log at a bounded rate (the senders the
-  user has not filed get 30 messages a minute each, 300 all together);
+- messages from hundreds of made-up senders reach the chat log at a bounded rate (senders that are no
+  buddies get 30 messages a minute each, 300 all together);
 - an asker whom the user agreed to help sends desktop pictures of 64 million pixels, or just under
   the viewer's bound, each second: they are decoded away from the windows' thread, one at a time,
   and the first are never decoded at all.
@@ -31,7 +31,7 @@ from test_chat_window import Desktop, x_server  # noqa: E402
 ANSWER_WITHIN = 1.0
 POPPED_WINDOWS = 8  # chat windows that messages may pop up at once
 RSS_LIMIT = 300 << 20
-LOGGED_IN_ALL = 300  # messages of unfiled senders the chat log takes a minute
+LOGGED_IN_ALL = 300  # messages of senders that are no buddies the chat log takes a minute
 LOG_RECORD_ROOM = 400  # bytes of one log record with a short text, generously
 ASSIST_PORT = 2426
 ASK, AGREED, CONFIRMED = 0xb0, 0xb1, 0xb3
@@ -43,18 +43,23 @@ def shots_folder():
 
 
 def watch(test, flood, normal, target, every=0.2, probe=None):
-    """Runs flood on a thread while the normal peer's messages are timed; then once more after it.
-    probe() is called between the messages; the slowest answer is returned."""
-    thread = threading.Thread(target=flood)
+    """Runs flood(halt) on a thread while the normal peer's messages are timed; then once more after
+    it. probe() is called between the messages; the slowest answer is returned. A failure halts the
+    flood before the LAN goes."""
+    halt = threading.Event()
+    thread = threading.Thread(target=flood, args=(halt,))
     thread.start()
     slowest = 0.0
-    while thread.is_alive():
-        slowest = max(slowest, answer_time(normal, target))
-        test.assertLess(slowest, ANSWER_WITHIN, "a message during the flood")
-        if probe:
-            probe()
-        time.sleep(every)
-    thread.join()
+    try:
+        while thread.is_alive():
+            slowest = max(slowest, answer_time(normal, target))
+            test.assertLess(slowest, ANSWER_WITHIN, "a message during the flood")
+            if probe:
+                probe()
+            time.sleep(every)
+    finally:
+        halt.set()
+        thread.join()
     time.sleep(1)
     slowest = max(slowest, answer_time(normal, target))
     test.assertLess(slowest, ANSWER_WITHIN, "a message after the flood")
@@ -122,19 +127,19 @@ FRAME_CASES = [
 ]
 
 
-def flat_jpeg(width, height):
-    """A grey baseline JPEG: every 8x8 block flat, coded in two bits (a DC difference of 0, then the
-    end of the block), so that a picture of millions of pixels takes a few hundred kilobytes."""
+def busy_jpeg(width, height):
+    """A grey baseline JPEG whose every block codes all its coefficients (a DC difference of 0, then 63
+    AC values of -1, each in two bits): a few megabytes that cost as much to decode as a real picture."""
     def segment(marker, body):
         return struct.pack(">BBH", 0xFF, marker, len(body) + 2) + body
-    one_code = bytes([1] + [0] * 15)
-    bits = 2 * ((width + 7) // 8) * ((height + 7) // 8)
+    one_code = bytes([1] + [0] * 15)  # one symbol, coded as the bit 0
+    bits = 127 * ((width + 7) // 8) * ((height + 7) // 8)
     data = bytearray(bits // 8)
     if bits % 8:
         data.append(0xFF >> (bits % 8))  # the last byte padded with ones
     return (b"\xFF\xD8" + segment(0xDB, b"\x00" + b"\x01" * 64)
             + segment(0xC0, struct.pack(">BHHBBBB", 8, height, width, 1, 1, 0x11, 0))
-            + segment(0xC4, b"\x00" + one_code + b"\x00") + segment(0xC4, b"\x10" + one_code + b"\x00")
+            + segment(0xC4, b"\x00" + one_code + b"\x00") + segment(0xC4, b"\x10" + one_code + b"\x01")
             + segment(0xDA, bytes([1, 1, 0x00, 0, 63, 0])) + bytes(data) + b"\xFF\xD9")
 
 
@@ -223,8 +228,10 @@ class HostileFloods(unittest.TestCase):
         normal.wait_command(BR_ENTRY, source=a.address, timeout=15)
         time.sleep(2)
 
-        def flood():
+        def flood(halt):
             for n in range(case.offers):
+                if halt.is_set():
+                    return
                 for i in range(case.hosts):
                     senders.send(i, f"o{i}_{n}", SENDMSG | SENDCHECKOPT | FILEATTACHOPT, b"files\0")
                 time.sleep(0.005 if case.hosts == 1 else 0.05)
@@ -258,8 +265,10 @@ class HostileFloods(unittest.TestCase):
                 time.sleep(2)
                 before = os.path.getsize(log) if os.path.exists(log) else 0
 
-                def flood():
+                def flood(halt):
                     for n in range(case.messages):
+                        if halt.is_set():
+                            return
                         for i in range(case.hosts):
                             senders.send(i, f"w{i}_{n % case.names}", SENDMSG | SENDCHECKOPT,
                                          f"flood message {n}".encode() + b"\0")
@@ -293,7 +302,7 @@ class HostileFloods(unittest.TestCase):
         normal.wait_command(BR_ENTRY, source=a.address, timeout=15)
         asker.wait_command(BR_ENTRY, source=a.address, timeout=5)
         time.sleep(2)
-        server = PictureServer(b, flat_jpeg(case.width, case.height), case.width, case.height)
+        server = PictureServer(b, busy_jpeg(case.width, case.height), case.width, case.height)
         self.addCleanup(server.stop)
 
         # The asker asks for help; the user agrees on the screen; the asker confirms.
@@ -307,8 +316,8 @@ class HostileFloods(unittest.TestCase):
         desk.wait_visible("远程协助中", timeout=20)
         netlab.wait_until(lambda: server.served > 0, 20, "the viewer's first picture request")
 
-        def flood():
-            time.sleep(12)
+        def flood(halt):
+            halt.wait(12)  # the viewer pulls a picture a second meanwhile
         slowest = watch(self, flood, normal, a.address)
         rss = rss_bytes(program.pid)
         desk.shot(f"viewer-flood-{case.width}x{case.height}")
