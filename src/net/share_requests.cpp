@@ -81,9 +81,14 @@ void CMsgEngine::OfferRequestedShares(const MsgPacket* packet, BOOL folderItems)
 {
     // The dispatcher has added a sender missing from the host list.
     BuddyRecord* buddy = m_buddyList.GetCount() > 0 ? m_buddyList.FindByAddress(packet) : nullptr;
-    // The offer is resent by the window's own timer: a window, made hidden when there is none.
+    // The offer is resent by the window's own timer. A peer without a window gets a hidden one, but
+    // only a few new ones a minute in all, so that a flood of requests cannot make windows without end.
     ChatEndpoint* chat =
-        buddy != nullptr ? Port().OpenChatWindow(buddy, ChatShowMode::kFindOnly, ChatCreateMode::kHidden) : nullptr;
+        buddy != nullptr ? Port().OpenChatWindow(buddy, ChatShowMode::kFindOnly, ChatCreateMode::kNone) : nullptr;
+    if (buddy != nullptr && (chat == nullptr || chat->EndpointWindow() == nullptr))
+        chat = m_shareOfferWindows.Allow(0, GetTickCount())
+                   ? Port().OpenChatWindow(buddy, ChatShowMode::kFindOnly, ChatCreateMode::kHidden)
+                   : nullptr;
     if (chat == nullptr) {
         m_pMsgManager->SendToAddr(packet->address, packet->port, kCommandSendMsg, kCannotDownload, nullptr, 0, 0);
         return;
