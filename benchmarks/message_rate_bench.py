@@ -242,8 +242,11 @@ def main():
         report(name, options, figure)
     tovik_figure = figures["tovik"]
     if "iptux" in figures:
-        print(f"ratio tovik/iptux: p50 {tovik_figure['p50_us'] / figures['iptux']['p50_us']:.2f}x, "
-              f"CPU per 1,000 {tovik_figure['seq_cpu_per_1000'] / figures['iptux']['seq_cpu_per_1000']:.2f}x")
+        # Side by side in each run, so that the load of the moment weighs on both alike.
+        pairs = list(zip(runs["tovik"], runs["iptux"]))
+        p50 = statistics.median(t["p50_us"] / i["p50_us"] for t, i in pairs)
+        cpu = statistics.median(t["seq_cpu_per_1000"] / i["seq_cpu_per_1000"] for t, i in pairs)
+        print(f"ratio tovik/iptux (median of the runs' ratios): p50 {p50:.2f}x, CPU per 1,000 {cpu:.2f}x")
     print(f"burst: last receipt {tovik_figure['burst_last_s']:.2f} s, "
           f"{tovik_figure['burst_last_s'] / BURST_LIMIT_S:.2f}x the limit of {BURST_LIMIT_S} s")
     if options.storm:

@@ -88,7 +88,10 @@ def main():
     if iptux:
         iptux_fresh, iptux_second = medians(figures["iptux"])
         print(f"iptux: fresh home {iptux_fresh * 1000:.0f} ms, second start {iptux_second * 1000:.0f} ms")
-        print(f"ratio tovik/iptux: fresh home {fresh / iptux_fresh:.2f}x, second start {second / iptux_second:.2f}x")
+        pairs = list(zip(figures["tovik"], figures["iptux"]))
+        print(f"ratio tovik/iptux (median of the runs' ratios): fresh home "
+              f"{statistics.median(t[0] / i[0] for t, i in pairs):.2f}x, second start "
+              f"{statistics.median(t[1] / i[1] for t, i in pairs):.2f}x")
     with open("/proc/loadavg") as file:
         print(f"load average after: {' '.join(file.read().split()[:3])}")
 
