@@ -3,8 +3,9 @@
 
 Host a runs the file host (tests/lan/file_host.cpp) offering a 2 GB file and a folder of 10,000 small
 files to host b, where a plain IPMSG client fetches them; iperf3 measures the same link in the same run,
-before each fetch of the big file. Printed are the serving rate next to iperf3's (the median of the
-ratios), and the file host's CPU seconds per GiB served. Then the other way: the IPMSG client offers the
+before each fetch of the big file, and so does a plain whole-file sendfile read the way the fetch reads.
+Printed are the serving rate next to both (the medians of the ratios) and the file host's CPU seconds per
+GiB served. Then the other way: the IPMSG client offers the
 folder to a file host on host c, which receives it. Needs root (network namespaces) and iperf3 (a Debian
 package: `apt-get install iperf3`). Run after a build:
 
@@ -38,27 +39,58 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / TICKS
 
 
-def fetch_to_nothing(peer, to, packet_no, file_id, size):
-    """The size bytes of an offered file read and dropped; returns the count."""
-    total = 0
-    # The offer can come a moment before the file port listens.
+def connect_when_listening(to, port):
+    """A connection to port, tried for five seconds: an offer can come a moment before the port listens."""
     for _ in range(50):
         try:
-            conn = socket.create_connection((to, 2425), timeout=60)
-            break
+            return socket.create_connection((to, port), timeout=60)
         except ConnectionRefusedError:
             time.sleep(0.1)
-    else:
-        sys.exit(f"{to} does not take connections on its file port")
-    with conn:
+    sys.exit(f"{to} does not take connections on port {port}")
+
+
+def read_to_nothing(conn, size):
+    """Reads size bytes (or up to the end) into one buffer and drops them; returns the count."""
+    total = 0
+    buffer = bytearray(4 << 20)
+    view = memoryview(buffer)
+    while total < size and (got := conn.recv_into(view, min(len(view), size - total))) > 0:
+        total += got
+    return total
+
+
+def fetch_to_nothing(peer, to, packet_no, file_id, size):
+    """The size bytes of an offered file read and dropped; returns the count."""
+    with connect_when_listening(to, 2425) as conn:
         conn.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4 << 20)
         conn.sendall(build_packet(peer.next_packet_no(), peer.user, peer.host, GETFILEDATA,
                                   b"%x:%x:0:" % (int(packet_no), file_id)))
-        buffer = bytearray(4 << 20)
-        view = memoryview(buffer)
-        while total < size and (got := conn.recv_into(view, min(len(view), size - total))) > 0:
-            total += got
-    return total
+        return read_to_nothing(conn, size)
+
+
+# A plain server of one file: the whole file in one sendfile on each connection, for the reference of
+# what this link and this reader take without the protocol.
+PLAIN_SERVER = """
+import os, socket, sys
+listener = socket.create_server((sys.argv[1], 5202))
+conn, _ = listener.accept()
+with open(sys.argv[2], "rb") as source:
+    conn.sendfile(source)
+conn.close()
+"""
+
+
+def plain_sendfile(server, client, path, size):
+    """Bytes per second of a whole-file sendfile from server, read on client as the fetch reads."""
+    process = server.run([sys.executable, "-c", PLAIN_SERVER, server.address, path])
+    with client.inside():
+        with connect_when_listening(server.address, 5202) as conn:
+            conn.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4 << 20)
+            started = time.monotonic()
+            got = read_to_nothing(conn, size)
+            seconds = time.monotonic() - started
+    process.wait(timeout=30)
+    return got / seconds
 
 
 def iperf3(lan_server, lan_client):
@@ -104,11 +136,12 @@ def main():
                                          where=lambda p: p.options & FILEATTACHOPT)
             return host, message, parse_file_list(message.extra.split(b"\0", 1)[1])
 
-        ratios, rates, links, cpu_per_gib = [], [], [], []
+        ratios, rates, links, cpu_per_gib, plains = [], [], [], [], []
         for run in range(options.runs):
             # A host of its own for each file host: the port of the one before may still be taken.
             server = a if run == 0 else lan.add_host(f"a{run}")
             link = iperf3(server, b)
+            plain = plain_sendfile(server, b, os.path.join(source, "big.bin"), BIG_BYTES)
             offerer, offer, listed = offered(server, [os.path.join(source, "big.bin")])
             with b.inside():
                 cpu_before = cpu_seconds(offerer.pid)
@@ -119,8 +152,10 @@ def main():
             offerer.wait(timeout=30)
             assert got == BIG_BYTES, got
             served = got / big_seconds
-            print(f"  iperf3 {link / 1e6:8.1f} MB/s, served {served / 1e6:8.1f} MB/s ({served / link:.2f}x), "
+            print(f"  iperf3 {link / 1e6:8.1f} MB/s, plain sendfile {plain / 1e6:8.1f} MB/s, served "
+                  f"{served / 1e6:8.1f} MB/s ({served / link:.2f}x iperf3, {served / plain:.2f}x plain), "
                   f"{cpu / (got / (1 << 30)):.2f} s CPU per GiB", flush=True)
+            plains.append(served / plain)
             links.append(link)
             rates.append(served)
             ratios.append(served / link)
@@ -152,7 +187,8 @@ def main():
         assert len(os.listdir(os.path.join(received, "many"))) == SMALL_FILES
         print(f"iperf3 on the link:        {statistics.median(links) / 1e6:8.1f} MB/s (median of {options.runs})")
         print(f"2 GB file served:          {statistics.median(rates) / 1e6:8.1f} MB/s, "
-              f"{statistics.median(ratios):.2f}x iperf3 (median of the ratios), "
+              f"{statistics.median(ratios):.2f}x iperf3, {statistics.median(plains):.2f}x a plain sendfile "
+              f"(medians of the ratios), "
               f"{statistics.median(cpu_per_gib):.2f} s CPU per GiB")
         print(f"folder of {SMALL_FILES} files:     {folder_seconds:8.2f} s served")
         print(f"folder of {SMALL_FILES} files:     {receive_seconds:8.2f} s received (from the offer)")
