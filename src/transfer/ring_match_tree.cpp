@@ -1,5 +1,7 @@
 #include "transfer/ring_match_tree.h"
 
+#include "transfer/common_prefix.h"
+
 RingMatchTree::RingMatchTree(int longestMatch, bool distances)
     : longest(longestMatch), text(kRing + longestMatch - 1, 0), m_distances(distances),
       m_left(kRing + 1, kNil), m_right(kRing + 257, kNil), m_parent(kRing + 1, kNil)
@@ -29,9 +31,8 @@ void RingMatchTree::InsertNode(int r)
             }
             p = m_left[p];
         }
-        int i = 1;
-        for (; i < longest; ++i)
-            if ((cmp = key[i] - text[p + i]) != 0) break;
+        const int i = 1 + CommonPrefix(key + 1, &text[p + 1], longest - 1);
+        cmp = i < longest ? key[i] - text[p + i] : 0;
         if (!m_distances) {
             if (i > matchLength) {
                 matchPosition = p;
