@@ -11,6 +11,10 @@
 BOOL RgbToJpegMemory(const BYTE* rgb, BYTE* out, UINT width, UINT height, BOOL colour, int quality,
                      DWORD* size);
 
+// As RgbToJpegMemory in colour, for height rows of width pixels of 3 bytes, blue first, given one by one
+// from the top: a bottom-up bitmap is coded where it lies.
+BOOL BgrRowsToJpegMemory(const BYTE* const* rows, BYTE* out, UINT width, UINT height, int quality, DWORD* size);
+
 // The RGB buffer of the JPEG data (a grey picture is expanded to three bytes a pixel); empty, with
 // width and height 0, when the data are not a JPEG picture it can decode.
 std::vector<BYTE> JpegMemoryToRgb(const BYTE* data, DWORD size, UINT* width, UINT* height);

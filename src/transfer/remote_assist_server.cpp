@@ -272,7 +272,7 @@ void CRemoteAssistServer::SendOneImage()
     UINT width = 0, height = 0;
     m_screenDesktop->ScreenSize(&width, &height);
     HGLOBAL dib = BitmapToDib(m_screenDesktop->CaptureScreen(), BitsOfColourMode(colourMode));
-    HGLOBAL coded = dib != nullptr ? EncodeScreenImage(dib, compression) : nullptr;
+    HGLOBAL coded = dib != nullptr ? m_imageEncoder.Encode(dib, compression) : nullptr;
     GlobalFree(dib);
     if (coded == nullptr) return;
     const std::size_t size = GlobalSize(coded);
