@@ -7,7 +7,6 @@
 #include "transfer/stream_compressors.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -144,33 +143,20 @@ HGLOBAL LzwDecompressGlobal(HGLOBAL block)
 
 namespace {
 
-std::int32_t GetI32(const BYTE* at)
-{
-    return static_cast<std::int32_t>(at[0] | (at[1] << 8) | (at[2] << 16) | (static_cast<UINT>(at[3]) << 24));
-}
-
 // A plain 24-bit bottom-up bitmap, as the screen is captured, is coded from its own rows; null for
 // any other kind, which goes through a picture.
 HGLOBAL JpegOfPlain24BitDib(HGLOBAL dibBlock)
 {
-    constexpr std::size_t kInfoHeader = 40;
     LockedBlock in(dibBlock);
-    if (in.Empty() || in.size() < kInfoHeader) return nullptr;
-    const BYTE* header = in.bytes();
-    const std::int32_t width = GetI32(header + 4), height = GetI32(header + 8);
-    const bool plain = GetI32(header) == kInfoHeader && (header[14] | header[15] << 8) == 24 && GetI32(header + 16) == 0 &&
-                       GetI32(header + 32) == 0 && width > 0 && height > 0;
-    if (!plain) return nullptr;
-    const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
-    if (stride * static_cast<std::size_t>(height) > in.size() - kInfoHeader) return nullptr;
+    Dib24Rows plain;
+    if (!PlainDib24Rows(in.bytes(), in.size(), &plain)) return nullptr;
     try {
-        std::vector<const BYTE*> rows(static_cast<std::size_t>(height));
-        for (std::int32_t y = 0; y < height; ++y)
-            rows[static_cast<std::size_t>(y)] = header + kInfoHeader + stride * static_cast<std::size_t>(height - 1 - y);
+        std::vector<const BYTE*> rows(static_cast<std::size_t>(plain.height));
+        for (int y = 0; y < plain.height; ++y) rows[static_cast<std::size_t>(y)] = plain.RowFromTop(y);
         std::vector<BYTE> out(in.size() + kJpegRoom);
         DWORD size = static_cast<DWORD>(out.size());
-        if (!BgrRowsToJpegMemory(rows.data(), out.data(), static_cast<UINT>(width), static_cast<UINT>(height),
-                                 kJpegQuality, &size))
+        if (!BgrRowsToJpegMemory(rows.data(), out.data(), static_cast<UINT>(plain.width),
+                                 static_cast<UINT>(plain.height), kJpegQuality, &size))
             return nullptr;
         out.resize(size);
         return GlobalBlockOf(out);

@@ -379,7 +379,9 @@ TEST(ScreenImageEncoder, GivesWhatEachPictureCodesTo)
             ASSERT_FALSE(alone.empty());
             EXPECT_EQ(Take(encoder.Encode(dib, compression)), alone);
             const UINT other = compression == 1 ? 2 : 1;
-            if (i == 3) EXPECT_EQ(Take(encoder.Encode(dib, other)), Take(EncodeScreenImage(dib, other)));
+            if (i == 3) {
+                EXPECT_EQ(Take(encoder.Encode(dib, other)), Take(EncodeScreenImage(dib, other)));
+            }
             GlobalFree(dib);
         }
     }
