@@ -12,6 +12,7 @@
 #include "platform/remote_desktop.h"
 #include "transfer/remote_assist_server.h"
 #include "transfer/remote_viewer_link.h"
+#include "transfer/screen_frame_decoder.h"
 #include "transfer/screen_image_coding.h"
 
 #include <QGuiApplication>
@@ -129,14 +130,12 @@ Session Measure(const Coding& coding, int frames)
     };
     link.onImage = [&](HGLOBAL block, UINT compression, UINT, UINT) {
         const auto start = std::chrono::steady_clock::now();
-        HGLOBAL dib = DecodeScreenImage(block, compression);
-        const bool shown = dib != nullptr && !DibToBitmap(dib).isNull();
+        const bool shown = !DecodeScreenPicture(block, compression, ScreenFrameDecoder::kMaxPixels).isNull();
         const double took = Seconds(std::chrono::steady_clock::now() - start);
         std::lock_guard<std::mutex> guard(lock);
         bytes += GlobalSize(block);
         decodeSeconds += took;
         received += shown ? 1 : 0;
-        GlobalFree(dib);
         GlobalFree(block);
         changed.notify_all();
     };
