@@ -151,17 +151,20 @@ Session Measure(const Coding& coding, int frames)
     }
     auto pull = [&](int count) {
         for (int i = 0; i < count; ++i) {
-            const int before = received;
-            link.RequestImage(coding.colourMode, coding.compression);
             std::unique_lock<std::mutex> guard(lock);
+            const int before = received;
+            guard.unlock();
+            link.RequestImage(coding.colourMode, coding.compression);
+            guard.lock();
             changed.wait(guard, [&] { return received < 0 || received > before; });
             if (received < 0) return;
         }
     };
     if (connected == 1) pull(1);
-    const int first = received;
+    int first;
     {
         std::lock_guard<std::mutex> guard(lock);
+        first = received;
         bytes = 0;
         decodeSeconds = 0;
     }

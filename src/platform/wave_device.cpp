@@ -181,11 +181,18 @@ private:
             }
             const WavePacer::Step step = clocked ? m_pacer.Before(Queued()) : WavePacer::Step{};
             if (step.drop) continue;
-            if (step.silence > 0 && !WriteAll(std::vector<std::int16_t>(static_cast<std::size_t>(step.silence), 0)))
+            // A device not started yet gets its lead by starting that much later; one that runs
+            // gets it as silence.
+            const bool starting = snd_pcm_state(m_pcm) == SND_PCM_STATE_PREPARED;
+            if (!starting && step.silence > 0 &&
+                !WriteAll(std::vector<std::int16_t>(static_cast<std::size_t>(step.silence), 0)))
                 return;
             if (!WriteAll(std::vector<std::int16_t>(block.begin() + step.cut, block.end()))) return;
-            if (snd_pcm_state(m_pcm) == SND_PCM_STATE_PREPARED) snd_pcm_start(m_pcm);
-            if (clocked && step.silence > 0 && Queued() < step.silence / 2) clocked = false;
+            if (starting && snd_pcm_state(m_pcm) == SND_PCM_STATE_PREPARED) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(step.silence * 1000 / kWaveSampleRate));
+                snd_pcm_start(m_pcm);
+                if (clocked && Queued() < kWaveBlockSamples / 2) clocked = false;
+            }
         }
     }
 
