@@ -21,7 +21,7 @@ int RingMatchFinder::Unwrapped(int p, int last)
 int RingMatchFinder::Hash(int p) const
 {
     const unsigned key = text[p] | text[p + 1] << 8 | text[p + 2] << 16;
-    return static_cast<int>((key * 2654435761u) >> (32 - 14));
+    return static_cast<int>((key * 2654435761u) >> (32 - kHashBits));
 }
 
 void RingMatchFinder::Add(int r)
@@ -53,7 +53,7 @@ void RingMatchFinder::FindMatch(int r)
     }
 }
 
-void RingMatchFinder::DeleteNode(int p)
+void RingMatchFinder::Remove(int p)
 {
     const int position = Unwrapped(p, m_lastRemoved);
     m_lastRemoved = position;

@@ -23,7 +23,7 @@ public:
     // Positions come and go in the order the sliding loop gives them: a position is added once its
     // F bytes are in the ring, and removed before its byte is overwritten.
     void Add(int r);
-    void DeleteNode(int p);
+    void Remove(int p);
     // Sets matchPosition/matchLength to the longest match of the F bytes at r, the position added
     // last, among the ones added before it and not yet removed.
     void FindMatch(int r);
@@ -34,7 +34,8 @@ public:
     int matchLength = 0;
 
 private:
-    static constexpr int kHashes = 1 << 14;
+    static constexpr int kHashBits = 14;
+    static constexpr int kHashes = 1 << kHashBits;
 
     // The ever-growing number of ring position p, which comes close after (or at the start, before)
     // the one of last; blocks stay far below 2^31 bytes.
@@ -67,7 +68,7 @@ void SlideOverInput(RingMatchFinder& finder, const BYTE* in, int length, Emit em
         int i = 0;
         for (; i < last && read < length; ++i) {
             const BYTE c = in[read++];
-            finder.DeleteNode(s);
+            finder.Remove(s);
             finder.text[s] = c;
             if (s < f - 1) finder.text[s + n] = c;
             s = (s + 1) & (n - 1);
@@ -75,7 +76,7 @@ void SlideOverInput(RingMatchFinder& finder, const BYTE* in, int length, Emit em
             finder.Add(r);
         }
         while (i++ < last) {
-            finder.DeleteNode(s);
+            finder.Remove(s);
             s = (s + 1) & (n - 1);
             r = (r + 1) & (n - 1);
             if (--len) finder.Add(r);
