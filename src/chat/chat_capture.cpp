@@ -4,6 +4,7 @@
 #include "chat/msg_rich_edit.h"
 #include "common/random_id.h"
 #include "common/settings.h"
+#include "controls/icon_menu.h"
 #include "media/screen_capture_dlg.h"
 #include "platform/message_box.h"
 
@@ -81,8 +82,7 @@ UINT TrackCaptureOptions(const QWidget& button, const CSettings* settings, const
     const std::unique_ptr<QMenu> menu = BuildCaptureOptionsMenu();
     UpdateMenuStates(menu.get(), [settings](UINT id) { return CaptureOptionState(settings, id); });
     if (look) look(menu.get());
-    const QAction* chosen = menu->exec(button.mapToGlobal(QPoint(0, button.height())));
-    return chosen != nullptr ? chosen->data().toUInt() : 0;
+    return TrackChatMenu(menu.get(), button.mapToGlobal(QPoint(0, button.height())));
 }
 
 BOOL RunCaptureCommand(UINT id, const CaptureButtons& buttons, const CaptureTarget& target, CSettings* settings,

@@ -55,6 +55,8 @@ constexpr UINT_PTR kPeerTypingTimer = 0x125;
 constexpr UINT_PTR kTitleRestoreTimer = 0x126;
 constexpr UINT_PTR kTypingIdleTimer = 0x118;
 constexpr UINT_PTR kPictureResendTimer = 0x120;
+constexpr UINT_PTR kRemoteProgressTimer = 0x112;
+constexpr UINT kRemoteProgressPeriod = 1000;
 
 // The window told when a hidden chat's read confirmation arrives; the main window registers itself.
 void SetChatConfirmationWindow(HWND window);
@@ -119,6 +121,9 @@ public:
     void UpdatePeerRecord(const BuddyRecord* record);
     void RefreshPeerRecord(const BuddyRecord* record) override;
     void RedrawPeerInfo(int ignored = 0);
+    // The skin's colours changed: the input splitter and the doodle tool strip take them, and the
+    // window repaints.
+    void OnSkinColorChanged();
     // Places the peer's title line in the rectangle (an empty one leaves it where it is).
     void UpdateTitleLink(RECT rc);
     // The peer template with the peer's data in its placeholders; empty without a peer.
@@ -139,6 +144,8 @@ public:
     // extraOptions are added to the command word (an automatic answer marks itself with them).
     BOOL SendChatMessage(const std::string& text, int fileCount, BOOL toSeveral, BOOL withPictures,
                          BOOL autoOffer, DWORD extraOptions = 0);
+    // The files a peer asked for of the user's shares, offered as an automatic message of this window.
+    void OfferRequestedFiles(const std::vector<std::string>& paths) override;
 
     // Receiving: keeps a copy of the packet and deciphers it (the delivery of a received message calls
     // this).
@@ -297,6 +304,9 @@ public:
     std::string m_strPeerInfoTip;    // the peer information as a tooltip over m_rcPeerInfo
     int m_nSendProgress = 100;       // the send-progress strip: 100 clear, -1 busy dots, else a bar
     static int s_nSendDots;          // busy dots drawn minus one, shared by all windows
+    RECT m_rcRemoteDots = {};        // the progress dots of an assistance session being given
+    BOOL m_bRemoteProgress = FALSE;
+    static int s_nRemoteDots;        // assistance dots drawn minus one, shared by all windows
     BOOL m_bPictureExpanded = TRUE;
     // File-panel state.
     int m_nRecvSelected = -1;
@@ -359,7 +369,8 @@ public:
     // ---- From the multi-person window (chat_dlg_multi_send.cpp, chat_dlg_picture_send.cpp). ----
     // A message for one or two recipients, shown, logged and sent as if typed here; its files are
     // offered with it. toTwo marks a message to two users; withPictures lengthens the resend period.
-    void SendFromMultiChat(const std::string& text, const std::string& fontTrailer,
+    // FALSE when the send was refused (nothing went out).
+    BOOL SendFromMultiChat(const std::string& text, const std::string& fontTrailer,
                            const std::vector<DroppedFile>& files, BOOL toTwo, BOOL withPictures);
     // One picture of a sent message to the peer, in chunks resent until acknowledged.
     void SendPicture(DWORD pictureId, CMsgRichEdit* source);
@@ -374,6 +385,9 @@ public:
     FeatureRequestContext FeatureContext() const;
     void RegisterFeatureCommands();
     void SetRequestButton(RequestButton button, const std::string& caption, BOOL enabled) override;
+    // While an assistance session runs, a row of dots grows by one every second (timer 0x112).
+    void ShowRemoteProgress(BOOL on) override;
+    void DrawRemoteProgress();
     void FeatureNotice(const std::string& text) override;
     std::string FeatureButtonCaption(RequestButton button) const override;
     void SetFeatureButton(RequestButton button, const std::string& caption, BOOL enabled) override;
@@ -457,6 +471,8 @@ private:
     void PaintPeerInfo(QPainter& dc, const CSettings& settings, int M, int P, int Y, double H, int limit,
                        bool infoAndSend);
     void PaintSendStrip(QPainter& dc);
+    // Dots 0 to lastDot in a row along the strip's bottom, each in its own colour.
+    static void PaintDots(QPainter& dc, const QRect& strip, int lastDot);
     // A click on a link in the message view: opens it when it is a web, ftp or mail address.
     BOOL OnViewLink(const QPoint& viewportPos);
     // The address under a point of the view's viewport; empty when the point is not on one.

@@ -78,6 +78,7 @@ BOOL CChatDlg::OnInitDialog()
     m_splitterSide.SetColor(settings != nullptr ? settings->ChatBkColor1 : kSkinFirstColor);
     m_splitterSide.SetHorizontal(FALSE);
     m_nSidePanelWidth = kStartPanelWidth;
+    m_doodle.TakeSkinColours(settings);
 
     // The tool buttons with their pictures of the skin's small list (the doodle button has its own).
     const std::pair<CHoverButton*, int> toolButtons[] = {

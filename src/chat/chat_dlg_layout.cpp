@@ -4,6 +4,7 @@
 
 #include "chat/chat_layout.h"
 #include "common/settings.h"
+#include "controls/coloured_tip.h"
 #include "controls/skinned_caption.h"
 #include "controls/win_rect.h"
 #include "platform/text_encoding.h"
@@ -59,9 +60,10 @@ const UINT kReceiveSection[] = {kChatStopTransfer, kChatReceiveAll, kChatRejectA
                                 kChatReceivedList};
 const UINT kSendSection[] = {kChatSendList, kChatMonitor, kChatAddFolder, kChatAddFile, kChatSendCancel};
 
+// The chat window's tips are blue and wrap at 400 pixels.
 QString TipOf(const char* text)
 {
-    return GbkToQString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return ColouredTip(text, kChatTipColour, 400);
 }
 
 }  // namespace

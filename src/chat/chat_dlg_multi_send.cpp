@@ -29,10 +29,10 @@ const CMsgRichEdit* MultiChatPictureBox()
     return g_multiChatPictureBox;
 }
 
-void CChatDlg::SendFromMultiChat(const std::string& text, const std::string& fontTrailer,
+BOOL CChatDlg::SendFromMultiChat(const std::string& text, const std::string& fontTrailer,
                                  const std::vector<DroppedFile>& files, BOOL toTwo, BOOL withPictures)
 {
-    if (text.empty() && files.empty()) return;
+    if (text.empty() && files.empty()) return FALSE;
     const BuddyRecord* peer = m_peers.empty() ? nullptr : m_peers.front();
     std::string message = text;
     if (!text.empty()) {
@@ -69,7 +69,8 @@ void CChatDlg::SendFromMultiChat(const std::string& text, const std::string& fon
             for (const DroppedFile& file : files) m_pFileShareManager->AddSharedFile(m_pCurrentShare, file.path);
     }
     const int sharedFiles = m_pCurrentShare != nullptr ? static_cast<int>(m_pCurrentShare->files.size()) : 0;
-    SendChatMessage(text.empty() ? std::string() : message, sharedFiles, toTwo, withPictures, FALSE);
+    const BOOL sent = SendChatMessage(text.empty() ? std::string() : message, sharedFiles, toTwo, withPictures, FALSE);
     if (peer != nullptr)
         if (const ChatLinks& links = GetChatLinks(); links.addRecentContact) links.addRecentContact(peer);
+    return sent;
 }

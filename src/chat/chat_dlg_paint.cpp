@@ -10,6 +10,7 @@
 #include "common/string_helpers.h"
 #include "controls/app_settings.h"
 #include "controls/color_math.h"
+#include "controls/coloured_tip.h"
 #include "controls/gradient_fill.h"
 #include "controls/ui_fonts.h"
 #include "controls/skinned_caption.h"
@@ -56,6 +57,7 @@ RECT DrawBand(QPainter& dc, const CSettings& settings, const RECT& band, const c
 }  // namespace
 
 int CChatDlg::s_nSendDots = -1;
+int CChatDlg::s_nRemoteDots = -1;
 
 void CChatDlg::paintEvent(QPaintEvent*)
 {
@@ -110,6 +112,9 @@ void CChatDlg::paintEvent(QPaintEvent*)
         for (int y : separators) dc.drawLine(M + 2, y, M + P - 1 - 1, y);
         PaintSendStrip(dc);
     }
+    // The assistance dots sit at the right end of the title band.
+    m_rcRemoteDots = RECT{M - 52, Y + kBandHeight - 4, M - 6, Y + kBandHeight};
+    if (m_bRemoteProgress) PaintDots(dc, ToQRect(m_rcRemoteDots), s_nRemoteDots);
     dc.end();
     if (m_bSidePanelShown && m_bPictureExpanded) {
         if (m_bFilesListed && noInfoWithFiles)
@@ -214,18 +219,42 @@ void CChatDlg::PaintSendStrip(QPainter& dc)
     if (m_nSendProgress == 100 || IsRectEmpty(m_rcSendStrip)) return;
     const QRect strip = ToQRect(m_rcSendStrip);
     if (m_nSendProgress == -1) {
-        dc.setPen(Qt::NoPen);
-        for (int i = 0; i <= s_nSendDots && i < static_cast<int>(std::size(kDotColors)); ++i) {
-            dc.setBrush(ToQColor(kDotColors[i]));
-            dc.drawEllipse(QRect(strip.left() + 1 + 5 * i, strip.bottom() + 1 - 4, 4, 4));
-        }
-        dc.setBrush(Qt::NoBrush);
+        PaintDots(dc, strip, s_nSendDots);
         return;
     }
     dc.fillRect(strip, ToQColor(kStripFrame));
     QRect inner = strip.adjusted(1, 1, -1, -1);
     inner.setWidth(inner.width() * m_nSendProgress / 100);
     dc.fillRect(inner, ToQColor(kStripBar));
+}
+
+void CChatDlg::PaintDots(QPainter& dc, const QRect& strip, int lastDot)
+{
+    dc.setPen(Qt::NoPen);
+    for (int i = 0; i <= lastDot && i < static_cast<int>(std::size(kDotColors)); ++i) {
+        dc.setBrush(ToQColor(kDotColors[i]));
+        dc.drawEllipse(QRect(strip.left() + 1 + 5 * i, strip.bottom() + 1 - 4, 4, 4));
+    }
+    dc.setBrush(Qt::NoBrush);
+}
+
+void CChatDlg::ShowRemoteProgress(BOOL on)
+{
+    m_bRemoteProgress = on;
+    if (on) {
+        SetTimer(kRemoteProgressTimer, kRemoteProgressPeriod);
+        return;
+    }
+    KillTimer(kRemoteProgressTimer);
+    if (GetSafeHwnd() != nullptr) update(ClientToWindow(*this, ToQRect(m_rcRemoteDots)));
+}
+
+void CChatDlg::DrawRemoteProgress()
+{
+    if (!m_bRemoteProgress || GetSafeHwnd() == nullptr || !isVisible()) return;
+    // One more dot each second, counted for all windows together: one to nine, then a cleared row.
+    if (++s_nRemoteDots >= 9) s_nRemoteDots = -1;
+    update(ClientToWindow(*this, ToQRect(m_rcRemoteDots)));
 }
 
 void CChatDlg::DrawSendProgress(int percent)
@@ -242,6 +271,13 @@ void CChatDlg::DrawSendProgress(int percent)
     }
     m_nSendProgress = percent;
     update(ClientToWindow(*this, ToQRect(m_rcSendStrip)));
+}
+
+void CChatDlg::OnSkinColorChanged()
+{
+    if (m_pSettings != nullptr) m_splitterInput.SetColor(m_pSettings->ChatMsgWndFrameClr);
+    m_doodle.TakeSkinColours(m_pSettings);
+    update();
 }
 
 void CChatDlg::mousePressEvent(QMouseEvent* event)
@@ -266,10 +302,11 @@ bool CChatDlg::event(QEvent* event)
         const POINT point{at.x(), at.y()};
         QString tip;
         if (!m_strPeerInfoTip.empty() && Contains(m_rcPeerInfo, point))
-            tip = GbkToQString(ReplaceAll(m_strPeerInfoTip, "\r\n", "\n"));
+            tip = ColouredTip(m_strPeerInfoTip.c_str(), kChatTipColour, 400);
         else if (m_bSidePanelShown && Contains(m_rcSendHint, point))
-            tip = GbkToQString(
-                "如果您要发送文件，请点目录或文件按钮或把文件拖到下列表框中，再点击下面的 发送(S) 按钮发送文件！");
+            tip = ColouredTip(
+                "如果您要发送文件，请点目录或文件按钮或把文件拖到下列表框中，再点击下面的 发送(S) 按钮发送文件！",
+                kChatTipColour, 400);
         if (tip.isEmpty())
             QToolTip::hideText();
         else

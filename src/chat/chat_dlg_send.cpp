@@ -53,6 +53,20 @@ void CChatDlg::SendLatestVersion(const std::string& text)
     SendChatMessage(text, 1, FALSE, FALSE, TRUE);
 }
 
+void CChatDlg::OfferRequestedFiles(const std::vector<std::string>& paths)
+{
+    if (m_pMsgManager == nullptr) return;
+    m_nPacketNo = static_cast<LONG>(m_pMsgManager->m_packetCounter++);
+    m_pCurrentShare = nullptr;
+    if (!paths.empty() && m_pFileShareManager != nullptr) {
+        m_pCurrentShare = m_pFileShareManager->AddShare(static_cast<DWORD>(m_nPacketNo));
+        if (m_pCurrentShare != nullptr)
+            for (const std::string& path : paths) m_pFileShareManager->AddSharedFile(m_pCurrentShare, path);
+    }
+    const int offered = m_pCurrentShare != nullptr ? static_cast<int>(m_pCurrentShare->files.size()) : 0;
+    SendChatMessage(std::string(), offered, FALSE, FALSE, TRUE);
+}
+
 void CChatDlg::OnSend()
 {
     SendReadNotice();
@@ -206,6 +220,7 @@ void CChatDlg::OnTimer(UINT_PTR id)
         case kPictureResendTimer: OnPictureResendTick(); return;
         case kSideNoticeTimer: OnSideWebPageTimer(); return;
         case kAssistRequestTimer: m_features.OnResendTick(FeatureContext()); return;
+        case kRemoteProgressTimer: DrawRemoteProgress(); return;
         default: return;
     }
 }

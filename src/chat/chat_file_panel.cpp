@@ -176,8 +176,8 @@ CChatFilePanel::CChatFilePanel(QWidget* host, std::vector<DroppedFile>& sendFile
 void CChatFilePanel::TrackMenu(std::unique_ptr<QMenu> menu, const QPoint& at)
 {
     if (m_initMenuPopup) m_initMenuPopup(menu.get());
-    const QAction* chosen = menu->exec(at);
-    if (chosen != nullptr && m_command) m_command(static_cast<UINT>(CommandIdOf(chosen)));
+    const UINT id = TrackChatMenu(menu.get(), at);
+    if (id != 0 && m_command) m_command(id);
 }
 
 void CChatFilePanel::RegisterCommands(CommandTable& table)

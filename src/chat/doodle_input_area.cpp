@@ -5,6 +5,8 @@
 #include "chat/chat_font_qt.h"
 #include "chat/msg_rich_edit.h"
 #include "common/random_id.h"
+#include "common/settings.h"
+#include "controls/icon_menu.h"
 #include "platform/message_window.h"
 #include "platform/text_encoding.h"
 
@@ -73,6 +75,13 @@ void DoodleInputArea::Create(QWidget& window, MessageWindow& owner, PopupLook lo
     m_imageButton.hide();
     QObject::connect(&m_imageButton, &QAbstractButton::clicked, &window, [this] { OpenImageMenu(); });
     RegisterCommands();
+}
+
+void DoodleInputArea::TakeSkinColours(const CSettings* settings)
+{
+    if (settings == nullptr) return;
+    m_toolStrip.SetColors(settings->ChatBkColor1, settings->ChatMsgWndFrameClr);
+    m_toolStrip.update();
 }
 
 void DoodleInputArea::RegisterCommands()
@@ -149,8 +158,7 @@ void DoodleInputArea::TrackAtButton(QMenu* menu, const QWidget& anchor)
     if (menu == nullptr) return;
     UpdateMenuStates(menu, [this](UINT id) { return m_commands.StateOf(id); });
     if (m_look) m_look(menu);
-    const QAction* chosen = menu->exec(anchor.mapToGlobal(QPoint(0, anchor.height())));
-    if (chosen != nullptr) OnCommand(chosen->data().toUInt());
+    if (const UINT id = TrackChatMenu(menu, anchor.mapToGlobal(QPoint(0, anchor.height())))) OnCommand(id);
 }
 
 void DoodleInputArea::OpenOptionMenu(int option)

@@ -17,6 +17,7 @@
 #include <functional>
 
 class CMsgRichEdit;
+class CSettings;
 class QAbstractButton;
 class QMenu;
 class QWidget;
@@ -58,6 +59,10 @@ public:
     // A window's mode switch: into doodle mode the input area grows by extra pixels; back, it takes
     // its height from before and the input box the focus. The switch button's caption follows.
     void SwitchMode(BOOL& doodleMode, int& inputHeight, int extra, QAbstractButton& switchButton, QWidget& inputBox);
+
+    // The tool strip takes the skin's chat colours (ChatBkColor1 and ChatMsgWndFrameClr) and repaints;
+    // without settings it keeps its own.
+    void TakeSkinColours(const CSettings* settings);
 
     CDoodleBoard& Board() { return m_board; }
     const DoodleOptions& Options() const { return m_options; }

@@ -4,6 +4,7 @@
 #include "common/bitmap_files.h"
 #include "common/picture_files.h"
 #include "common/settings.h"
+#include "controls/icon_menu.h"
 #include "desktop/file_dialog.h"
 #include "desktop/widget_windows.h"
 #include "media/custom_faces.h"
@@ -121,7 +122,7 @@ void CMsgRichEdit::contextMenuEvent(QContextMenuEvent* event)
 {
     setFocus();
     const std::unique_ptr<QMenu> menu = BuildContextMenu();
-    if (const QAction* chosen = menu->exec(event->globalPos())) OnMenuCommand(chosen->data().toUInt());
+    if (const UINT id = TrackChatMenu(menu.get(), event->globalPos())) OnMenuCommand(id);
 }
 
 void CMsgRichEdit::OnMenuCommand(UINT id)

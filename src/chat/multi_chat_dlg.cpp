@@ -232,6 +232,7 @@ void CMultiChatDlg::AddFilesToList()
 void CMultiChatDlg::OnSkinColorChanged()
 {
     if (m_pSettings != nullptr) m_splitterInput.SetColor(m_pSettings->ChatMsgWndFrameClr);
+    m_doodle.TakeSkinColours(m_pSettings);
     update();
 }
 

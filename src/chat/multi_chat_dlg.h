@@ -78,6 +78,9 @@ public:
     // group or identity list named.
     void FillUserList(BOOL preselect, DWORD groupId, const std::string& groupName, BOOL peerGroup,
                       const std::string& idList);
+    // The list's columns changed in the settings: rows and columns go, the columns come again from
+    // ListColStryle_STR, and a window in view refills its rows.
+    void RebuildUserColumns();
     void AddUser(BuddyRecord* buddy, BOOL adjustColumns);
     void RemoveUser(BuddyRecord* buddy);
     // The engine dropped every buddy: the rows go and line 0 is repainted.
@@ -173,10 +176,11 @@ private:
     // Inserting a picture file into the input box (button 1027).
     void OnSendPictureFile();
     void OnFacePicker();
-    void SendToChatWindows(const std::vector<BuddyRecord*>& recipients, const std::string& text,
+    // The two deliveries; each says whether anything went out (FALSE when every send was refused).
+    bool SendToChatWindows(const std::vector<BuddyRecord*>& recipients, const std::string& text,
                            const std::string& trailer, const std::vector<DroppedFile>& files,
                            const std::vector<DWORD>& pictureIds);
-    void SendThroughJob(const std::vector<BuddyRecord*>& recipients, const std::string& text,
+    bool SendThroughJob(const std::vector<BuddyRecord*>& recipients, const std::string& text,
                         const std::vector<DroppedFile>& files, const std::vector<DWORD>& pictureIds);
     std::string m_ownName;
 

@@ -60,6 +60,7 @@ BOOL CMultiChatDlg::OnInitDialog()
     m_splitterSide.SetColor(settings != nullptr ? settings->ChatBkColor1 : kSkinFirstColor);
     m_splitterSide.SetHorizontal(FALSE);
     m_nSidePanelWidth = kStartPanelWidth;
+    m_doodle.TakeSkinColours(settings);
 
     m_editInput.m_pSettings = settings;
     m_editInput.m_nMode = kMultiPersonInputMode;

@@ -51,10 +51,10 @@ void CMultiChatDlg::OnSend()
     const int plainPeers = static_cast<int>(
         std::count_if(recipients.begin(), recipients.end(), [](const BuddyRecord* buddy) { return buddy->extensionLevel == 0; }));
 
-    if (recipients.size() <= 2)
-        SendToChatWindows(recipients, text, trailer, files, pictureIds);
-    else
-        SendThroughJob(recipients, text, files, pictureIds);
+    const bool sent = recipients.size() <= 2 ? SendToChatWindows(recipients, text, trailer, files, pictureIds)
+                                             : SendThroughJob(recipients, text, files, pictureIds);
+    // Nothing went out (busy, or the job could not start): the message and the ticked files stay.
+    if (!sent) return;
 
     if (plainPeers > 0 && !pictureIds.empty())
         MessageBox(GetSafeHwnd(),
@@ -65,7 +65,7 @@ void CMultiChatDlg::OnSend()
         const QSignalBlocker quiet(&m_editInput);
         m_editInput.ClearAndSetText("");
     }
-    // Sent or refused, the checked rows go; the others stay unchecked.
+    // The checked rows went; the others stay unchecked.
     if (m_filePanel != nullptr) m_filePanel->RemoveSentFiles();
     AddFilesToList();
     if (m_pSettings != nullptr && m_pSettings->MutiChatCloseWnd != 0) {
@@ -76,12 +76,13 @@ void CMultiChatDlg::OnSend()
     m_editInput.setFocus();
 }
 
-void CMultiChatDlg::SendToChatWindows(const std::vector<BuddyRecord*>& recipients, const std::string& text,
+bool CMultiChatDlg::SendToChatWindows(const std::vector<BuddyRecord*>& recipients, const std::string& text,
                                       const std::string& trailer, const std::vector<DroppedFile>& files,
                                       const std::vector<DWORD>& pictureIds)
 {
-    if (m_pOwner == nullptr) return;
+    if (m_pOwner == nullptr) return false;
     SetMultiChatPictureBox(&m_editInput);
+    bool sent = false;
     for (BuddyRecord* buddy : recipients) {
         CChatDlg* chat = m_pOwner->OpenChatWindow(buddy);
         if (chat == nullptr) continue;
@@ -89,13 +90,15 @@ void CMultiChatDlg::SendToChatWindows(const std::vector<BuddyRecord*>& recipient
             {m_pMsgManager, &m_pBuddyPanel->m_buddyList, m_pSettings, m_pMessageHook, m_pFileShareManager});
         const BuddyRecord* peer = chat->m_peers.empty() ? buddy : chat->m_peers.front();
         const BOOL withPictures = !pictureIds.empty() && TakesPictures(*peer) ? TRUE : FALSE;
-        chat->SendFromMultiChat(text, trailer, files, recipients.size() == 2, withPictures);
+        if (!chat->SendFromMultiChat(text, trailer, files, recipients.size() == 2, withPictures)) continue;
+        sent = true;
         if (withPictures)
             for (const DWORD id : pictureIds) chat->SendPicture(id, &m_editInput);
     }
+    return sent;
 }
 
-void CMultiChatDlg::SendThroughJob(const std::vector<BuddyRecord*>& recipients, const std::string& text,
+bool CMultiChatDlg::SendThroughJob(const std::vector<BuddyRecord*>& recipients, const std::string& text,
                                    const std::vector<DroppedFile>& files, const std::vector<DWORD>& pictureIds)
 {
     CSendJobWnd* job = StartSendJob(*m_pBuddyPanel, recipients);
@@ -110,12 +113,13 @@ void CMultiChatDlg::SendThroughJob(const std::vector<BuddyRecord*>& recipients, 
     if (!job->SendText(text, paths, TRUE, withPictures ? TRUE : FALSE, FALSE, FALSE)) {
         // A refused job never ends by itself: it goes at once.
         m_pBuddyPanel->DeleteFinishedJob(job);
-        return;
+        return false;
     }
-    if (!withPictures) return;
+    if (!withPictures) return true;
     InputBoxPictures pictures([this](DWORD id, BOOL* animated) { return m_editInput.FindPicture(id, animated); },
                               m_pSettings);
     job->SendPictures(pictureIds, &pictures);
+    return true;
 }
 
 void CMultiChatDlg::OnSendPictureFile()

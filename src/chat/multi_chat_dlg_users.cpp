@@ -7,6 +7,7 @@
 #include "chat/multi_chat_owner.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
+#include "controls/icon_menu.h"
 #include "controls/menu_table.h"
 #include "controls/plugin_menus.h"
 #include "net/buddy_order.h"
@@ -42,6 +43,16 @@ struct ListBusy {
 };
 
 }  // namespace
+
+void CMultiChatDlg::RebuildUserColumns()
+{
+    if (m_pSettings == nullptr || GetSafeHwnd() == nullptr) return;
+    m_listUsers.setRowCount(0);
+    m_listUsers.setColumnCount(0);
+    m_listUsers.SetColumns(std::string(FixedFieldText(m_pSettings->ListColStryle_STR)));
+    ApplyColumnWidths();
+    if (isVisible()) FillUserList(FALSE, 0, "", FALSE, "");
+}
 
 void CMultiChatDlg::FillUserList(BOOL preselect, DWORD groupId, const std::string& groupName, BOOL peerGroup,
                                  const std::string& idList)
@@ -171,7 +182,7 @@ void CMultiChatDlg::ShowUserListMenu()
         return CommandState{id != kMultiAllChatLogs || GetChatLogAccess().openViewer != nullptr, false};
     });
     InsertPluginMenuItems(TK_MenuMultiChatUsers, menu.get());
-    if (const QAction* chosen = menu->exec(QCursor::pos())) OnCommand(chosen->data().toUInt());
+    if (const UINT id = TrackChatMenu(menu.get(), QCursor::pos())) OnCommand(id);
 }
 
 void CMultiChatDlg::UseLargeIcons(BOOL large)

@@ -2,6 +2,7 @@
 
 #include "common/program_launch.h"
 #include "common/settings.h"
+#include "controls/icon_menu.h"
 #include "controls/menu_table.h"
 #include "controls/plugin_menus.h"
 
@@ -38,7 +39,7 @@ BOOL PluginButtonMenu::OnCommand(UINT id, const CSettings* settings,
     const std::unique_ptr<QMenu> menu = BuildMenu({MenuCommand(m_downloadCommand, "下载插件")});
     UpdateMenuStates(menu.get(), [settings](UINT) { return CommandState{CanDownload(settings), false}; });
     InsertPluginMenuItems(m_kind, menu.get());
-    if (const QAction* chosen = menu->exec(QCursor::pos())) runCommand(chosen->data().toUInt());
+    if (const UINT id = TrackChatMenu(menu.get(), QCursor::pos())) runCommand(id);
     return TRUE;
 }
 

@@ -1,6 +1,7 @@
 #include "chat/send_options_menu.h"
 
 #include "common/settings.h"
+#include "controls/icon_menu.h"
 #include "controls/plugin_menus.h"
 
 #include <QAction>
@@ -72,6 +73,5 @@ UINT TrackSendOptionsMenu(std::int32_t pluginKind, const std::function<void(QMen
     const std::unique_ptr<QMenu> menu = BuildSendOptionsMenu();
     prepare(menu.get());
     InsertPluginMenuItems(pluginKind, menu.get());
-    const QAction* chosen = menu->exec(QCursor::pos());
-    return chosen != nullptr ? chosen->data().toUInt() : 0;
+    return TrackChatMenu(menu.get(), QCursor::pos());
 }

@@ -1,11 +1,11 @@
 #include "controls/doodle_color_bar.h"
 
 #include "controls/color_math.h"
+#include "controls/coloured_tip.h"
 #include "controls/frame_3d.h"
 #include "controls/more_colors_dlg.h"
 #include "controls/system_colors.h"
 #include "controls/win_rect.h"
-#include "platform/text_encoding.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -32,14 +32,6 @@ constexpr COLORREF kCellFrame = 0xE8D0B1;
 constexpr const char* kTip =
     "设置前景色请左击相应颜色，\r\n设置背景色请右击相应颜色\r\n\r\n当为渐变填充时:\r\n前景色为左上角颜色，\r\n"
     "背景色为右下角颜色";
-
-// The blue tip text, lines kept, at most 160 pixels wide.
-QString TipHtml(const char* text)
-{
-    QString lines = GbkToQString(text).toHtmlEscaped();
-    lines.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
-    return QStringLiteral("<div style='color:#0000ff; width:160px'>%1</div>").arg(lines);
-}
 
 void DrawSwatch(QPainter& dc, const QRect& swatch, COLORREF color)
 {
@@ -105,7 +97,7 @@ bool CDoodleColorBar::event(QEvent* event)
     if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
         if (kTipArea.contains(help->pos())) {
-            QToolTip::showText(help->globalPos(), TipHtml(kTip), this, kTipArea);
+            QToolTip::showText(help->globalPos(), ColouredTip(kTip, kChatTipColour, 160), this, kTipArea);
         } else {
             QToolTip::hideText();
         }

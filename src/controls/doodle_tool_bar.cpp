@@ -2,10 +2,10 @@
 
 #include "controls/artwork.h"
 #include "controls/color_math.h"
+#include "controls/coloured_tip.h"
 #include "controls/frame_3d.h"
 #include "controls/system_colors.h"
 #include "desktop/widget_windows.h"
-#include "platform/text_encoding.h"
 
 #include <QCursor>
 #include <QHelpEvent>
@@ -117,15 +117,11 @@ bool CDoodleToolBar::event(QEvent* event)
     if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
         const int index = help->pos().x() / kButtonSize;
-        QString tip = GbkToQString(TipOf(index)).toHtmlEscaped();
-        tip.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
-        if (tip.isEmpty()) {
+        const QString tip = ColouredTip(TipOf(index), kChatTipColour, 220);
+        if (tip.isEmpty())
             QToolTip::hideText();
-        } else {
-            QToolTip::showText(help->globalPos(),
-                               QStringLiteral("<div style='color:#0000ff; width:220px'>%1</div>").arg(tip), this,
-                               QRect(index * kButtonSize, 0, kButtonSize, kButtonSize));
-        }
+        else
+            QToolTip::showText(help->globalPos(), tip, this, QRect(index * kButtonSize, 0, kButtonSize, kButtonSize));
         return true;
     }
     return QWidget::event(event);

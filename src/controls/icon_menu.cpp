@@ -124,6 +124,15 @@ int CIconMenu::TrackPopupMenu(UINT flags, int x, int y, HWND owner)
     return TRUE;
 }
 
+UINT TrackChatMenu(QMenu* menu, const QPoint& at)
+{
+    CIconMenu popup;
+    if (!popup.Attach(menu)) return 0;
+    const int command = popup.TrackPopupMenu(TPM_RETURNCMD, at.x(), at.y(), nullptr);
+    popup.Detach();
+    return static_cast<UINT>(command);
+}
+
 int CIconMenu::AddIcon(const QPixmap& icon)
 {
     m_icons.push_back(

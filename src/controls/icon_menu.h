@@ -16,12 +16,18 @@
 class QAction;
 class QMenu;
 class QPainter;
+class QPoint;
 
 constexpr UINT TPM_RETURNCMD = 0x0100;   // TrackPopupMenu returns the command instead of sending it
 constexpr int ICON_MENU_SEPARATOR = -3;  // the command id of a separator item
 
 // A menu action's command id is its data(); plain string items of loaded menus carry it there too.
 int CommandIdOf(const QAction* action);
+
+// Shows a loaded menu with its top-left corner at the screen point, as the chat windows show their
+// context and drop-down menus: an icon menu holds it for the popup only, so it stays the caller's.
+// Returns the chosen command id, 0 for none.
+UINT TrackChatMenu(QMenu* menu, const QPoint& at);
 
 struct IconMenuItem {
     int imageIndex = -1;  // into the icon list; -1 none

@@ -8,6 +8,7 @@
 #include "chat/own_name.h"
 #include "chat/view_links.h"
 #include "common/settings.h"
+#include "controls/coloured_tip.h"
 #include "controls/skinned_caption.h"
 #include "controls/win_rect.h"
 #include "groups/group_chat_links.h"
@@ -254,6 +255,7 @@ void CGroupChatDlg::OnSkinColorChanged()
         m_splitterInput.SetColor(m_pSettings->ChatMsgWndFrameClr);
         m_splitterSide.SetColor(m_pSettings->ChatBkColor1);
     }
+    m_doodle.TakeSkinColours(m_pSettings);
     update();
 }
 
@@ -298,7 +300,7 @@ bool CGroupChatDlg::event(QEvent* event)
     if (tip.empty())
         QToolTip::hideText();
     else
-        QToolTip::showText(help->globalPos(), GbkToQString(tip), this);
+        QToolTip::showText(help->globalPos(), ColouredTip(tip.c_str(), kChatTipColour, 400), this);
     return true;
 }
 

@@ -43,6 +43,7 @@ BOOL CGroupChatDlg::OnInitDialog()
     m_splitterSide.SetColor(settings != nullptr ? settings->ChatBkColor1 : kSkinFirstColor);
     m_splitterSide.SetHorizontal(FALSE);
     m_nMemberWidth = kStartPanelWidth;
+    m_doodle.TakeSkinColours(settings);
 
     const COLORREF face = settings != nullptr ? settings->ChatBkColor1 : kSkinSecondColor;
     for (CHoverButton* button : {&m_btnFaces, &m_btnFont, &m_btnCapture, &m_btnSendPicture, &m_btnDoodleMode,

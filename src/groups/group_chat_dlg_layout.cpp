@@ -3,9 +3,9 @@
 #include "groups/group_chat_dlg.h"
 
 #include "common/settings.h"
+#include "controls/coloured_tip.h"
 #include "controls/skinned_caption.h"
 #include "controls/win_rect.h"
-#include "platform/text_encoding.h"
 
 namespace {
 
@@ -45,9 +45,11 @@ void CGroupChatDlg::RecalcLayout(BOOL)
 void CGroupChatDlg::RebuildTooltips()
 {
     const bool enterSends = m_pSettings != nullptr && m_pSettings->SendMsgEnter != 0;
-    m_btnSend.setToolTip(GbkToQString(enterSends ? "也可按Enter发送消息" : "也可按Ctrl+Enter发送消息"));
+    // The group window's tips are blue and wrap at 400 pixels, as the other chat windows' are.
+    m_btnSend.setToolTip(
+        ColouredTip(enterSends ? "也可按Enter发送消息" : "也可按Ctrl+Enter发送消息", kChatTipColour, 400));
     for (const TipText& tip : kTips)
-        if (QWidget* control = Control(tip.id)) control->setToolTip(GbkToQString(tip.text));
+        if (QWidget* control = Control(tip.id)) control->setToolTip(ColouredTip(tip.text, kChatTipColour, 400));
 }
 
 void CGroupChatDlg::InvalidateCountArea()

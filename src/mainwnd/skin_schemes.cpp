@@ -73,9 +73,9 @@ void CBuddyPanelDlg::ApplySkinColours()
         m_toolStrip->SetBkColor(m_pSettings->MainBarLeftTopColor);
         m_toolStrip->update();
     }
-    // Open chat windows in view take the new colours at once; hidden ones at their next paint.
+    // Every chat window takes the new colours, hidden ones too, so that they show them when they open.
     Port().AnyChatWindow([](ChatEndpoint& chat) {
-        if (auto* window = dynamic_cast<QWidget*>(&chat); window != nullptr && window->isVisible()) window->update();
+        if (auto* window = dynamic_cast<CChatDlg*>(&chat)) window->OnSkinColorChanged();
         return FALSE;
     });
     if (CMultiChatDlg* multi = VisibleMultiChatOfApp()) multi->OnSkinColorChanged();

@@ -3,6 +3,7 @@
 #include "common/packed_dib.h"
 #include "common/path_helpers.h"
 #include "common/picture_files.h"
+#include "controls/coloured_tip.h"
 #include "controls/plugin_menus.h"
 #include "controls/plugin_selection.h"
 #include "desktop/work_area.h"
@@ -336,7 +337,7 @@ bool CFacePickerDlg::event(QEvent* event)
         const int cell = point.y() < kGridHeight && point.x() < kColumns * kCell
                              ? point.y() / kCell * kColumns + point.x() / kCell
                              : -1;
-        const QString tip = cell >= 0 ? TipOf(cell) : QString();
+        const QString tip = cell >= 0 ? ColouredTip(TipOf(cell), kFaceTipColour) : QString();
         if (tip.isEmpty()) QToolTip::hideText();
         else QToolTip::showText(help->globalPos(), tip, this, CellFrame(cell));
         return true;

@@ -6,6 +6,7 @@
 #include "platform/win_types.h"
 
 #include <string>
+#include <vector>
 
 class MessageSendPasses;
 
@@ -48,6 +49,8 @@ public:
     // The window's handle, to own the questions put to the user about its peer.
     virtual HWND EndpointWindow() const { return nullptr; }
     virtual void SetRequestButton(RequestButton, const std::string& /*caption*/, BOOL /*enabled*/) {}
+    // An assistance session that the user is given started (on) or ended: the window shows its progress.
+    virtual void ShowRemoteProgress(BOOL /*on*/) {}
     // The progress of files being sent to the peer: a percentage, -1 busy (size unknown), 100 cleared.
     virtual void DrawSendProgress(int /*percent*/) {}
     // A picture of a message from the peer arrived whole (or was found on disk): its placeholders show
@@ -56,6 +59,9 @@ public:
     virtual void OnPictureChunkAck(DWORD /*pictureId*/, int /*chunkNo*/) {}
     // Offers the peer the program's own executable as a file of an automatic message with the text.
     virtual void SendLatestVersion(const std::string& /*text*/) {}
+    // Offers the peer the files it asked for from the user's shares, as an automatic message without
+    // text that is resent until confirmed and reported when it fails; with no path, an empty offer.
+    virtual void OfferRequestedFiles(const std::vector<std::string>& /*paths*/) {}
     // The peer's record changed (its personal text): a visible window repaints.
     virtual void RefreshPeer() {}
     // A buddy's record changed (its head or personal picture): the window of that buddy copies it and

@@ -22,9 +22,6 @@ public:
     virtual void OnReleaseFiles(const MsgPacket*) {}
     // A host left the network: its offers end.
     virtual void OnHostExit(const MsgPacket*) {}
-    // Offers the shared files a peer asked for, in a message of the program's own; FALSE when nothing
-    // could be offered.
-    virtual BOOL OfferSharedFiles(BuddyRecord*, const std::vector<std::string>& /*paths*/) { return FALSE; }
     // Registers the offer of a message to several recipients: the paths under its packet number, for
     // those recipients. Returns the message's attached-file list, at most room bytes, and in *unlisted
     // the number of files that did not fit it. Empty when nothing is offered.

@@ -181,6 +181,7 @@ void RemoteNegotiation::ResetAssistButtons(ChatEndpoint* chat)
 {
     SetButton(chat, RequestButton::kAssist, "远程协助");
     SetButton(chat, RequestButton::kControl, "申请控制", FALSE);
+    if (chat != nullptr) chat->ShowRemoteProgress(FALSE);
 }
 
 // Viewing side of assistance.
@@ -266,6 +267,8 @@ void RemoteNegotiation::EndViewer()
 
 void RemoteNegotiation::EndAssist()
 {
+    // However the assistance ends, its window stops showing it running.
+    if (ChatEndpoint* chat = AssistChat()) chat->ShowRemoteProgress(FALSE);
     m_states.assist.End();
     m_states.control.End();
     m_engine.AssistServer().StopAssistServer();
@@ -391,6 +394,7 @@ void RemoteNegotiation::OnAssistAgreedAnswered(const HostId& peer, BOOL yes)
         m_engine.AssistServer().StopAssistServer();
     } else {
         assist.state = kCommandAssistAgreed;
+        chat->ShowRemoteProgress(TRUE);
     }
 }
 

@@ -81,11 +81,14 @@ void CMsgEngine::OfferRequestedShares(const MsgPacket* packet, BOOL folderItems)
 {
     // The dispatcher has added a sender missing from the host list.
     BuddyRecord* buddy = m_buddyList.GetCount() > 0 ? m_buddyList.FindByAddress(packet) : nullptr;
-    ChatEndpoint* chat = nullptr;
-    if (buddy != nullptr) {
-        chat = Port().OpenChatWindow(buddy, ChatShowMode::kFindOrCreateHidden, ChatCreateMode::kNone);
-        if (chat == nullptr) chat = Port().OpenChatWindow(buddy, ChatShowMode::kFindOnly, ChatCreateMode::kHidden);
-    }
+    // The offer is resent by the window's own timer. A peer without a window gets a hidden one, but
+    // only a few new ones a minute in all, so that a flood of requests cannot make windows without end.
+    ChatEndpoint* chat =
+        buddy != nullptr ? Port().OpenChatWindow(buddy, ChatShowMode::kFindOnly, ChatCreateMode::kNone) : nullptr;
+    if (buddy != nullptr && (chat == nullptr || chat->EndpointWindow() == nullptr))
+        chat = m_shareOfferWindows.Allow(0, GetTickCount())
+                   ? Port().OpenChatWindow(buddy, ChatShowMode::kFindOnly, ChatCreateMode::kHidden)
+                   : nullptr;
     if (chat == nullptr) {
         m_pMsgManager->SendToAddr(packet->address, packet->port, kCommandSendMsg, kCannotDownload, nullptr, 0, 0);
         return;
@@ -96,7 +99,7 @@ void CMsgEngine::OfferRequestedShares(const MsgPacket* packet, BOOL folderItems)
     const std::vector<LocalShare> shares = ParseLocalShares(m_pSettings->FileShareInfo);
     const std::vector<std::string> paths =
         folderItems ? ResolveRequestedFolderItems(shares, *request) : ResolveRequestedShares(shares, *request);
-    Transfers().OfferSharedFiles(buddy, paths);
+    chat->OfferRequestedFiles(paths);
 }
 
 void CMsgEngine::ReplyFolderListing(const MsgPacket* packet, const std::string& body, BOOL peerWindow)

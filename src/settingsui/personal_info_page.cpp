@@ -2,6 +2,7 @@
 
 #include "common/settings.h"
 #include "common/string_helpers.h"
+#include "controls/artwork.h"
 #include "controls/image_combo_box.h"
 #include "desktop/file_dialog.h"
 #include "controls/dialog_fields.h"
@@ -23,6 +24,7 @@
 namespace {
 
 constexpr int kHighestFace = 84;
+constexpr int kBuiltInPicture = 311;
 constexpr std::size_t kMaxNameBytes = 48;
 
 struct PictureSpec {
@@ -38,6 +40,13 @@ constexpr PictureSpec kPictures[] = {
 const PictureSpec& SpecOf(PersonalPictureKind kind)
 {
     return kPictures[kind == PersonalPictureKind::kHead ? 0 : 1];
+}
+
+// Where no picture is set, or the stored one cannot be shown, the program's own figure fills the frame.
+void ShowBuiltInPicture(QLabel& label)
+{
+    const QSize inside = label.contentsRect().size();
+    label.setPixmap(QPixmap::fromImage(LoadArtwork(QStringLiteral("bitmaps/%1").arg(kBuiltInPicture), inside)));
 }
 
 }  // namespace
@@ -105,7 +114,10 @@ void CPersonalInfoPage::ShowPicture(PersonalPictureKind kind)
     }
     label->clear();
     const std::vector<BYTE> file = PictureFileOfStored(StoredPicture(kind));
-    if (file.empty()) return;  // no picture, or one that cannot be decoded: the frame stays empty
+    if (file.empty()) {
+        ShowBuiltInPicture(*label);
+        return;
+    }
     // A movie plays a GIF's frames; any other picture is one still frame of it.
     auto* bytes = new QBuffer(label);
     bytes->setData(reinterpret_cast<const char*>(file.data()), static_cast<qsizetype>(file.size()));
@@ -115,6 +127,7 @@ void CPersonalInfoPage::ShowPicture(PersonalPictureKind kind)
     movie->setScaledSize(movie->currentImage().size().boundedTo(label->size()));
     if (!movie->isValid()) {
         delete movie;
+        ShowBuiltInPicture(*label);
         return;
     }
     label->setMovie(movie);

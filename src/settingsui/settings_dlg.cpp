@@ -1,6 +1,7 @@
 #include "settingsui/settings_dlg.h"
 
 #include "common/settings.h"
+#include "controls/artwork.h"
 #include "desktop/window_opacity.h"
 #include "controls/dialog_fields.h"
 #include "platform/message_box.h"
@@ -19,6 +20,8 @@
 #include "settingsui/system_page.h"
 
 #include <QCloseEvent>
+#include <QIcon>
+#include <QPixmap>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -26,9 +29,13 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 namespace {
 
 constexpr int kPageTreeId = 1253;
+constexpr UINT kFirstPagePicture = 357;
+constexpr int kPagePictureSide = 32;
 
 // The tree's items from top to bottom: their texts and the pages they show.
 struct TreeEntry {
@@ -73,10 +80,15 @@ CSettingsDlg::CSettingsDlg() : m_tree(new QTreeWidget(this)), m_pageArea(new QSt
     m_tree->setHeaderHidden(true);
     m_tree->setRootIsDecorated(false);
     m_tree->setFixedWidth(150);
-    for (const TreeEntry& entry : kTreeEntries) {
+    m_tree->setIconSize(QSize(kPagePictureSide, kPagePictureSide));
+    for (std::size_t position = 0; position < std::size(kTreeEntries); ++position) {
+        const TreeEntry& entry = kTreeEntries[position];
         CSettingsPage* page = m_pages[entry.page];
         if (page == nullptr) continue;  // a page this program does not have
         auto* item = new QTreeWidgetItem(m_tree, QStringList{GbkToQString(entry.text)});
+        // Each position of the tree has its picture, in the order of the tree.
+        const QImage picture = MaskedBitmap(LoadBitmapResource(kFirstPagePicture + static_cast<UINT>(position)), 0x000000);
+        if (!picture.isNull()) item->setIcon(0, QIcon(QPixmap::fromImage(picture)));
         item->setData(0, Qt::UserRole, entry.page);
         m_pageArea->addWidget(page);
     }

@@ -36,9 +36,6 @@ public:
     void OnTcpEvent(WPARAM socket, LPARAM event) override;
     void OnReleaseFiles(const MsgPacket* packet) override;
     void OnHostExit(const MsgPacket* packet) override;
-    // The files a peer asked for of the local shares, offered in a message with an empty text
-    // (src/transfer/share_offer.cpp); sent once the offer is registered, even when it holds no file.
-    BOOL OfferSharedFiles(BuddyRecord* peer, const std::vector<std::string>& paths) override;
     std::string RegisterOffer(DWORD packetNo, const std::vector<std::string>& paths,
                               const std::vector<BuddyRecord*>& recipients, int room, int* unlisted) override;
 

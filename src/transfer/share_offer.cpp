@@ -1,34 +1,8 @@
-#include "net/message_commands.h"
-#include "net/msg_engine.h"
-#include "net/msg_manager.h"
+// The offer register: the files of a message to several recipients, kept under its packet number.
+#include "transfer/attached_file_list.h"
 #include "transfer/file_server.h"
 
 #include <vector>
-
-namespace {
-
-constexpr DWORD kSharedFilesOffer = kCommandSendMsg | kOptionSendCheck | IPMSG_FILEATTACHOPT | kOptionAutomatic;
-constexpr int kListRoom = 8192;
-
-}  // namespace
-
-BOOL CFileServer::OfferSharedFiles(BuddyRecord* peer, const std::vector<std::string>& paths)
-{
-    CMsgManager* manager = m_engine.m_pMsgManager;
-    if (peer == nullptr || manager == nullptr) return FALSE;
-    const auto packetNo = static_cast<DWORD>(manager->m_packetCounter++);
-    std::string list;
-    if (!paths.empty()) {
-        // A new packet number never has an offer yet, so the offer is registered.
-        int unlisted = 0;
-        list = RegisterOffer(packetNo, paths, {peer}, kListRoom, &unlisted);
-    }
-    std::vector<char> datagram(kMaxPacketSize);
-    int length = 0;
-    manager->BuildPacket(datagram.data(), static_cast<long>(packetNo), kSharedFilesOffer, "", list.c_str(), &length,
-                         list.empty() ? 0 : static_cast<int>(list.size()) + 1, 0);
-    return manager->SendDatagram(peer->address, peer->port, datagram.data(), length);
-}
 
 std::string CFileServer::RegisterOffer(DWORD packetNo, const std::vector<std::string>& paths,
                                        const std::vector<BuddyRecord*>& recipients, int room, int* unlisted)

@@ -10,9 +10,13 @@
 #include "net/font_tag.h"
 #include "net/message_commands.h"
 #include "net/shaken_peers.h"
+#include "controls/skinned_caption.h"
+#include "controls/win_rect.h"
+#include "transfer/file_share_manager.h"
 #include "platform/clock.h"
 #include "platform/text_encoding.h"
 #include "support/pump_events.h"
+#include "support/shown_tooltip.h"
 #include "support/test_folder.h"
 #include "support/recording_msg_manager.h"
 
@@ -22,6 +26,7 @@
 
 #include <arpa/inet.h>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -429,6 +434,95 @@ TEST_F(ChatMessageFlowTest, TheSharePasswordIsResentWhileUnansweredThenGivenUpWi
     chat.SetShareRequest(0);
     chat.OnTimer(kSharePasswordTimer);
     EXPECT_TRUE(Sent().empty());
+}
+
+// A peer's request for shared files is answered by an automatic offer from its window, resent like a
+// typed message until the peer confirms it, and reported in the window when it never does.
+TEST_F(ChatMessageFlowTest, RequestedSharedFilesAreOfferedWithResendsAndAFailureIsReported)
+{
+    settings.RETRYMAX_STR = 1;
+    CFileShareManager shares(&settings);
+    chat.Attach({.manager = &manager, .hosts = &hosts, .settings = &settings, .shares = &shares});
+    const std::string file = FreshTestFolder() + "/note.txt";
+    std::ofstream(file) << "x";
+
+    chat.OfferRequestedFiles({file});
+    std::vector<MsgPacket> offers = Sent();
+    for (int tick = 0; tick < 3; ++tick) {
+        chat.OnTimer(kMessageResendTimer);
+        for (const MsgPacket& again : Sent()) offers.push_back(again);
+    }
+    ASSERT_EQ(offers.size(), 3u) << "the first offer and two resends";
+    for (const MsgPacket& offer : offers) {
+        EXPECT_EQ(offer.command & kCommandMask, kCommandMessageWithCheck & kCommandMask);
+        EXPECT_NE(offer.command & IPMSG_FILEATTACHOPT, 0u);
+        EXPECT_NE(offer.command & kOptionAutomatic, 0u);
+        EXPECT_STREQ(offer.data, "");
+        EXPECT_EQ(offer.packetNumber, offers[0].packetNumber);
+    }
+    EXPECT_NE(ViewText().find("发送失败！"), std::string::npos) << ViewText();
+
+    // An offer that is confirmed is not sent again; with nothing left to offer it goes out empty.
+    chat.OfferRequestedFiles({});
+    const std::vector<MsgPacket> empty = Sent();
+    ASSERT_EQ(empty.size(), 1u);
+    EXPECT_EQ(empty[0].command & IPMSG_FILEATTACHOPT, 0u);
+    const MsgPacket receipt = FromPeer(kCommandRecvMsg, std::to_string(empty[0].packetNumber));
+    EXPECT_TRUE(chat.OnRecipientReceipt(&receipt, static_cast<DWORD>(empty[0].packetNumber)));
+    chat.OnTimer(kMessageResendTimer);
+    EXPECT_TRUE(Sent().empty());
+    chat.Attach({.manager = &manager, .hosts = &hosts, .settings = &settings});  // the shares go first
+}
+
+// An assistance that the user is given shows a row of dots in the title band, one more each second up
+// to nine, then a cleared row and again; the row goes when the assistance ends.
+TEST_F(ChatMessageFlowTest, AnAssistanceGivenShowsGrowingDotsUntilItEnds)
+{
+    chat.resize(600, 477);
+    chat.show();
+    const QImage before = chat.grab().toImage();
+    const QRect row = ClientToWindow(chat, ToQRect(chat.m_rcRemoteDots));
+    ASSERT_FALSE(row.isEmpty());
+    const auto dotsShown = [&] {
+        const QImage shot = chat.grab().toImage();
+        int shown = 0;
+        for (int dot = 0; dot < 9; ++dot) {
+            const QPoint centre(row.left() + 1 + 5 * dot + 2, row.bottom() - 1);
+            if (shot.pixel(centre) != before.pixel(centre)) ++shown;
+        }
+        return shown;
+    };
+    chat.ShowRemoteProgress(TRUE);
+    // The count is shared by all windows: wherever it stands, each tick adds a dot, and after nine the
+    // row is cleared.
+    chat.OnTimer(kRemoteProgressTimer);
+    int shown = dotsShown();
+    for (int tick = 0; tick < 10; ++tick) {
+        chat.OnTimer(kRemoteProgressTimer);
+        const int now = dotsShown();
+        EXPECT_EQ(now, shown == 9 ? 0 : shown + 1) << tick;
+        shown = now;
+    }
+    chat.ShowRemoteProgress(FALSE);
+    EXPECT_EQ(dotsShown(), 0);
+    chat.OnTimer(kRemoteProgressTimer);  // a tick already queued changes nothing
+    EXPECT_EQ(dotsShown(), 0);
+}
+
+// The window's tips are drawn in blue: a control's and the painted send-file hint's.
+TEST_F(ChatMessageFlowTest, TheWindowsTipsAreBlue)
+{
+    const QColor blue(0, 0, 255);
+    chat.resize(600, 477);
+    chat.show();
+    chat.grab();  // painting records where the send-file hint lies
+    EXPECT_NE(RestPointerAt(chat.m_btnSend, QPoint(5, 5)).indexOf(GbkToQString("发送消息内容")), -1);
+    EXPECT_TRUE(ShownTipDrawsIn(blue));
+    const QRect hint = ClientToWindow(chat, ToQRect(chat.m_rcSendHint));
+    ASSERT_FALSE(hint.isEmpty());
+    EXPECT_NE(RestPointerAt(chat, hint.center()).indexOf(GbkToQString("如果您要发送文件")), -1);
+    EXPECT_TRUE(ShownTipDrawsIn(blue));
+    QToolTip::hideText();
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
 #include "support/pump_events.h"
+#include "support/shown_tooltip.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -304,7 +305,14 @@ TEST_F(MultiChatDlgTest, ThreeOrMoreShareOneJobWithoutTheFontTrailerWithTheCheck
     EXPECT_FALSE(window().m_listSend.GetCheck(0));
 }
 
-TEST_F(MultiChatDlgTest, NothingGoesWithoutRecipientsOrContentAndABusyListStillEmptiesTheBox)
+TEST_F(MultiChatDlgTest, TheWindowsTipsAreBlue)
+{
+    EXPECT_NE(RestPointerAt(window().m_btnSend, QPoint(5, 5)).indexOf(QStringLiteral("Enter")), -1);
+    EXPECT_TRUE(ShownTipDrawsIn(QColor(0, 0, 255)));
+    QToolTip::hideText();
+}
+
+TEST_F(MultiChatDlgTest, NothingGoesWithoutRecipientsOrContentAndARefusedSendKeepsTheMessage)
 {
     window().FillUserList(FALSE, 0, "", FALSE, "");
     window().m_editInput.ClearAndSetText("hi");
@@ -318,13 +326,30 @@ TEST_F(MultiChatDlgTest, NothingGoesWithoutRecipientsOrContentAndABusyListStillE
     EXPECT_TRUE(SentMessages().empty());
     EXPECT_TRUE(window().isVisible());
 
-    // A list being rebuilt refuses the job, which goes at once; the box is emptied all the same.
-    window().m_editInput.ClearAndSetText("hi");
-    ++ListUpdateCount;
+    // A list being rebuilt refuses the send, through the job and through the one-to-one windows alike:
+    // the text and the ticked file stay for the next try, and the window stays open.
+    const std::string file = FreshTestFolder() + "/a.txt";
+    std::ofstream(file) << "x";
+    window().QueueSendFiles(GatherDroppedFiles({file}));
+    window().AddFilesToList();
+    for (const std::vector<const char*>& chosen :
+         {std::vector<const char*>{"198.18.0.7", "198.18.0.8", "198.18.0.9"}, std::vector<const char*>{"198.18.0.7"}}) {
+        boxes.clear();
+        Choose(chosen);
+        window().m_editInput.ClearAndSetText("hi");
+        ++ListUpdateCount;
+        window().OnSend();
+        --ListUpdateCount;
+        EXPECT_TRUE(SentMessages().empty()) << chosen.size();
+        EXPECT_EQ(CountOf(engine->m_sendJobs), 0);
+        EXPECT_EQ(boxes, std::vector<std::string>{"正忙...正稍候重试!"});
+        EXPECT_EQ(QStringToGbk(window().m_editInput.toPlainText()), "hi");
+        ASSERT_EQ(window().m_sendFiles.size(), 1u);
+        EXPECT_TRUE(window().m_listSend.GetCheck(0));
+        EXPECT_TRUE(window().isVisible());
+    }
+    // Once the list is quiet the same press sends both.
     window().OnSend();
-    --ListUpdateCount;
-    EXPECT_TRUE(SentMessages().empty());
-    EXPECT_EQ(CountOf(engine->m_sendJobs), 0);
-    EXPECT_EQ(boxes, std::vector<std::string>{"正忙...正稍候重试!"});
-    EXPECT_TRUE(window().m_editInput.toPlainText().isEmpty());
+    EXPECT_EQ(SentMessages().size(), 1u);
+    EXPECT_TRUE(window().m_sendFiles.empty());
 }

@@ -66,6 +66,23 @@ TEST(IconMenu, TracksALoadedMenuAndHandsTheCommandToTheOwner)
     EXPECT_EQ(resource.actions().size(), 2);
 }
 
+// The chat windows' menus: the chosen command comes back, nothing when the popup is dismissed, and
+// the menu stays its caller's.
+TEST(IconMenu, AChatMenuReturnsTheChosenCommandAndStaysTheCallers)
+{
+    QMenu resource;
+    AddCommand(resource, QStringLiteral("Copy"), 32771);
+    AddCommand(resource, QStringLiteral("Paste"), 32772);
+    ChooseSecondEntryLater();
+    EXPECT_EQ(TrackChatMenu(&resource, QPoint(100, 100)), 32772u);
+    QTimer::singleShot(50, [] {
+        if (QWidget* popup = QApplication::activePopupWidget()) QTest::keyClick(popup, Qt::Key_Escape);
+    });
+    EXPECT_EQ(TrackChatMenu(&resource, QPoint(100, 100)), 0u);
+    EXPECT_EQ(resource.actions().size(), 2);
+    EXPECT_EQ(TrackChatMenu(nullptr, QPoint(100, 100)), 0u);
+}
+
 TEST(IconMenu, MeasuresItsItems)
 {
     CIconMenu menu;

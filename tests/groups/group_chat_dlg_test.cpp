@@ -27,6 +27,7 @@
 #include "platform/clock.h"
 #include "platform/text_encoding.h"
 #include "support/pump_events.h"
+#include "support/shown_tooltip.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -461,6 +462,10 @@ TEST_F(GroupChatDlgTest, TheSendOptionsOfARoomGreyWhatARoomHasNot)
     window->OnCommand(kSendOptionEnterSends);
     EXPECT_EQ(settings.SendMsgEnter, 1);
     EXPECT_TRUE(window->m_btnSend.toolTip().contains(GbkToQString("也可按Enter发送消息")));
+    // The tip shows in the chat windows' blue.
+    EXPECT_FALSE(RestPointerAt(window->m_btnSend, QPoint(5, 5)).isEmpty());
+    EXPECT_TRUE(ShownTipDrawsIn(QColor(0, 0, 255)));
+    QToolTip::hideText();
     for (UINT id : {kSendOptionEscapeCloses, kSendOptionCloseAfterSend, kSendOptionClearOnClose})
         EXPECT_TRUE(window->OnCommand(id));
     EXPECT_EQ(settings.EscCloseDlg, 1);

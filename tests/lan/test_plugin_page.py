@@ -48,7 +48,7 @@ class PluginPageOnTheDesktop(unittest.TestCase):
             desk.click(main, 137, main_height - 51)
             dialog = desk.wait_visible("^设置$")
             desk.run("windowactivate", "--sync", dialog)
-            desk.click(dialog, 60, 18 + 11 * 15)  # the twelfth and last item of the tree
+            desk.click(dialog, 60, 27 + 11 * 34)  # the twelfth and last item of the tree, rows of 34 pixels
             time.sleep(0.8)
             desk.shot("plugin-page")
 

@@ -6,8 +6,9 @@ A's user asks B's user for help from the chat window's "远程协助" button; B 
 viewer shows A's screen: a test pattern drawn on A's display is found pixel for pixel in B's viewer.
 Clicks made in the viewer before A grants control do not press the test window's button on A's
 display; after A's "申请控制" and both confirmations, a click in the viewer presses it. A third host
-that connects to A's port 2426 meanwhile gets nothing. A ends the assistance with "取消协助": B's
-viewer closes, and a new request from the third host is answered normally, not busy.
+that connects to A's port 2426 meanwhile gets nothing. While the assistance runs, A's chat window shows
+its growing row of dots. A ends the assistance with "取消协助": the dots go, B's viewer closes, and a
+new request from the third host is answered normally, not busy.
 
 Screenshots go to the folder TOVIK_SCREENSHOTS names (default: "screenshots" in the working folder)."""
 
@@ -50,9 +51,11 @@ root.mainloop()
 
 
 def colour_box(shot, colour):
-    """The bounding box (x, y, width, height) of the shot's pixels near the colour, and their count."""
+    """The bounding box (x, y, width, height) of the shot's areas near the colour, and their pixel count.
+    Specks smaller than 9 pixels across (the chat window's progress dots among them) are left out."""
     name = "rgb(%d,%d,%d)" % colour
-    mask = ["convert", shot, "-fuzz", "15%", "-fill", "black", "+opaque", name, "-fill", "white", "-opaque", name]
+    mask = ["convert", shot, "-fuzz", "15%", "-fill", "black", "+opaque", name, "-fill", "white", "-opaque", name,
+            "-morphology", "Open", "Square:4"]
     out = subprocess.run(mask + ["-format", "%@ %[fx:mean*w*h]", "info:"], capture_output=True, text=True,
                          timeout=30).stdout.split()
     if len(out) != 2 or float(out[1]) == 0:
@@ -111,6 +114,13 @@ class RemoteAssistOnTwoDesktops(unittest.TestCase):
             # The viewer shows A's pixels unscaled: the button is where the pattern says.
             button_on_b = (origin[0] + BUTTON[0], origin[1] + BUTTON[1])
 
+            # A's chat window shows the assistance running: a row of coloured dots grows at the right end
+            # of its title band (the second dot is red).
+            x, y, w, _ = desk_a.geometry(chat)
+            band_end = (x + w - 260, y, 120, 110)
+            netlab.wait_until(lambda: desk_a.share(desk_a.shot("assist-dots"), band_end, "#ff0000") > 0, 15,
+                              "the assistance dots in A's chat window")
+
             # A stranger that connects to A's assistance port gets nothing.
             stranger = c.peer("stranger", extended_mac="AABBCCDDEE0C")
             self.assertEqual(stranger_reads(stranger, a.address), b"")
@@ -138,6 +148,8 @@ class RemoteAssistOnTwoDesktops(unittest.TestCase):
             desk_a.click(chat, *ASSIST_BUTTON)
             netlab.wait_until(lambda: not desk_b.visible("远程协助中"), 15, "B's viewer to close")
             desk_b.shot("ended")
+            time.sleep(1.5)
+            self.assertEqual(desk_a.share(desk_a.shot("assist-ended"), band_end, "#ff0000"), 0, "the dots stay")
             self.assertNotIn(viewer, desk_b.visible("远程协助中"))
 
             # B is free again: a third host's request is answered normally.

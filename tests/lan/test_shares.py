@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """A peer browses tovik's shares on the simulated LAN: the share listing, a folder's listing and the
-offer of requested files (downloaded over TCP), with and without the share password; a table of
-traversal attempts ("..", a sibling folder, a link leading out, absolute paths, names with '/') gets
-no answer and reveals nothing outside the shares."""
+offer of requested files (downloaded over TCP, resent until the peer confirms it), with and without
+the share password; a table of traversal attempts ("..", a sibling folder, a link leading out,
+absolute paths, names with '/') gets no answer and reveals nothing outside the shares."""
 
 import os
 import sys
@@ -65,11 +65,12 @@ class Shares(unittest.TestCase):
         return [entry.split("::") for entry in packet.raw.split(b":", 5)[5].rstrip(b"\0").decode("gbk").split("||")]
 
     def offered(self, peer, to, command, body):
+        """The offer that answers the request and its files; an offer of nothing carries no file list."""
         offer = self.ask(peer, to, command, body, SENDMSG)
         self.assertIsNotNone(offer, body)
-        self.assertTrue(offer.options & FILEATTACHOPT, hex(offer.command))
-        files = parse_file_list(offer.raw.split(b":", 5)[5].split(b"\0", 1)[1])
-        return offer, files
+        if not offer.options & FILEATTACHOPT:
+            return offer, []
+        return offer, parse_file_list(offer.raw.split(b":", 5)[5].split(b"\0", 1)[1])
 
     def test_listing_download_and_traversal(self):
         with netlab.Lan() as lan:
@@ -150,6 +151,12 @@ class Shares(unittest.TestCase):
             offer, files = self.offered(viewer, a.address, GETFILES, scramble(PASSWORD) + "||" + download)
             self.assertEqual(viewer.fetch_file(a.address, offer.packet_no, files[0]["id"], size=files[0]["size"]),
                              "共享文件".encode("gbk"))
+
+            # The offer asks for a receipt: while none comes, the same offer comes again.
+            viewer.answer_receipts = False
+            offer, _ = self.offered(viewer, a.address, GETFILES, scramble(PASSWORD) + "||" + download)
+            viewer.wait_command(SENDMSG, source=a.address, timeout=5,
+                                where=lambda p: p.packet_no == offer.packet_no and p.received_at > offer.received_at)
 
     def test_wrong_passwords_are_limited(self):
         with netlab.Lan() as lan:

@@ -5,14 +5,19 @@
 #include "chat/multi_chat_dlg.h"
 #include "common/buddy_groups.h"
 #include "common/string_helpers.h"
+#include "controls/dialog_fields.h"
 #include "desktop/file_dialog.h"
 #include "mainwnd/buddy_commands.h"
 #include "mainwnd/buddy_tree_ctrl.h"
 #include "buddy_tree_input.h"
+#include "settingsui/display_page.h"
+#include "settingsui/settings_dlg.h"
 #include "support/test_folder.h"
 #include "tray_main_dlg_fixture.h"
 
 #include <QItemSelectionModel>
+#include <QPushButton>
+#include <QTreeWidget>
 
 #include <fstream>
 #include <set>
@@ -70,6 +75,37 @@ TEST_F(MultiChatOpeningTest, EveryOpeningShowsTheOneWindowWithTheOpenersChoice)
     multi->close();
     window->OnCommand(33079);
     EXPECT_TRUE(multi->isVisible());
+}
+
+// List columns reordered in the settings dialog reach the open window with OK: its columns are made
+// again in the new order and its rows filled again.
+TEST_F(MultiChatOpeningTest, OkInTheSettingsRebuildsTheOpenWindowsColumns)
+{
+    panel->SendMessage(WM_COMMAND, ID_MULTI_SEND);
+    CMultiChatDlg* multi = app.m_pMultiChatDlg.get();
+    ASSERT_NE(multi, nullptr);
+    const auto headers = [](const QTableWidget& list) {
+        QStringList texts;
+        for (int column = 0; column < list.columnCount(); ++column)
+            texts << (list.horizontalHeaderItem(column) != nullptr ? list.horizontalHeaderItem(column)->text() : QString());
+        return texts;
+    };
+    const QStringList before = headers(multi->m_listUsers);
+
+    panel->SendMessage(WM_COMMAND, ID_SETTINGS_BUTTON);
+    CSettingsDlg* dialog = panel->m_pSettingsDlg;
+    ASSERT_NE(dialog, nullptr);
+    dialog->ShowPage(CSettingsDlg::kDisplay);
+    auto* display = static_cast<CDisplayPage*>(dialog->Page(CSettingsDlg::kDisplay));
+    QTreeWidget* columns = display->Tree(CDisplayPage::kListColumns);
+    columns->setCurrentItem(columns->topLevelItem(columns->topLevelItemCount() - 1));
+    static_cast<QPushButton*>(DialogControl(display, 1008))->click();  // one place up
+    dialog->OnOK();
+
+    const QStringList after = headers(multi->m_listUsers);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after, headers(*panel->m_list));
+    EXPECT_EQ(multi->m_listUsers.rowCount(), 3);
 }
 
 TEST_F(MultiChatOpeningTest, FilesForSeveralBuddiesJoinTheMultiPersonWindowsSendList)

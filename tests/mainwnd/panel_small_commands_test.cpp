@@ -1,7 +1,12 @@
-// The buddy panel's small commands: large or small head images in the view shown, and the end of a
-// remote assistance told in the peer's chat window.
+// The buddy panel's small commands: large or small head images in the view shown, the end of a
+// remote assistance told in the peer's chat window, and a skin scheme reaching the open chat windows.
+#include "chat/multi_chat_dlg.h"
+#include "controls/color_math.h"
+#include "mainwnd/buddy_commands.h"
 #include "platform/text_encoding.h"
 #include "tray_main_dlg_fixture.h"
+
+#include <QImage>
 
 #include <arpa/inet.h>
 
@@ -36,4 +41,36 @@ TEST_F(TrayMainDlgTest, TheEndOfARemoteAssistanceIsToldInThePeersChatWindow)
     panel->SendMessage(CBuddyPanelDlg::WM_REMOTE_ASSIST_ENDED, reinterpret_cast<WPARAM>(&address));
     EXPECT_TRUE(chat->isVisible());
     EXPECT_TRUE(chat->m_viewMsg.toPlainText().contains(GbkToQString("退出远程协助.")));
+}
+
+// A skin scheme chosen from the menu reaches the open chat windows at once, hidden ones too: the
+// splitter above the input box and the doodle tool strip take the frame and background colours.
+TEST_F(TrayMainDlgTest, ASkinSchemeReachesTheOpenChatWindows)
+{
+    settings.MembersShowMode = 0;
+    RecordingChat* chat = ChatWith(OnlineBuddy("li", "AABBCCDDEE01"));
+    chat->resize(600, 477);
+    panel->RefillList();
+    panel->SendMessage(WM_COMMAND, ID_MULTI_SEND);
+    ASSERT_NE(app.m_pMultiChatDlg, nullptr);
+    const COLORREF oldFrame = settings.ChatMsgWndFrameClr;
+    panel->SendMessage(WM_COMMAND, 33117);  // 贵族紫
+    ASSERT_NE(settings.ChatMsgWndFrameClr, oldFrame);
+    const QColor frame = ToQColor(settings.ChatMsgWndFrameClr), face = ToQColor(settings.ChatBkColor1);
+    const std::pair<QWidget*, CSplitterBar*> windows[] = {{chat, &chat->m_splitterInput},
+                                                          {app.m_pMultiChatDlg.get(), &app.m_pMultiChatDlg->m_splitterInput}};
+    for (const auto& [window, splitter] : windows) {
+        SCOPED_TRACE(window->metaObject()->className());
+        const QImage bar = splitter->grab().toImage();
+        ASSERT_FALSE(bar.isNull());
+        EXPECT_EQ(bar.pixelColor(0, 0), frame);
+        QWidget* strip = window->findChild<QWidget*>(QStringLiteral("1181"));
+        ASSERT_NE(strip, nullptr);
+        const QImage shot = strip->grab().toImage();
+        EXPECT_EQ(shot.pixelColor(0, 1), frame);
+        EXPECT_EQ(shot.pixelColor(0, shot.height() - 1), frame);
+        int faced = 0;
+        for (int x = 0; x < shot.width(); ++x) faced += shot.pixelColor(x, 5) == face ? 1 : 0;
+        EXPECT_GT(faced, 0);
+    }
 }

@@ -11,6 +11,7 @@
 #include "media/face_index.h"
 #include "platform/file_system.h"
 #include "support/pump_events.h"
+#include "support/shown_tooltip.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,15 @@ TEST_F(FacePickerTest, CustomFacesFillPageOneThenPageTwo)
         std::snprintf(name, sizeof name, "%08x.bmp", ids[position]);
         EXPECT_EQ(picks[pick], std::make_pair(folder + name, -1)) << pick;
     }
+}
+
+// A face's name shows as a teal tip over its cell.
+TEST_F(FacePickerTest, AFacesTipIsTeal)
+{
+    Show();
+    EXPECT_FALSE(RestPointerAt(picker, QPoint(12, 12)).isEmpty());
+    EXPECT_TRUE(ShownTipDrawsIn(QColor(0, 128, 128)));
+    QToolTip::hideText();
 }
 
 TEST_F(FacePickerTest, KeyboardMovesTheFramePicksAndTurnsPages)

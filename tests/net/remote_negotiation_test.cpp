@@ -458,13 +458,18 @@ TEST_F(RemoteNegotiationTest, EveryEndOfASessionLetsTheNextRequestThrough)
         clock.AdvanceMs(RemoteNegotiation::kQuestionPeriodMs);
         ListPeers();
         engine->m_remote.m_states = RemoteNegotiationStates();
-        if (c.start.front().command == 0xba) engine->m_remote.m_states.assist.Begin(0xb0, kA);
+        const bool assisted = c.start.front().command == 0xba;
+        if (assisted) engine->m_remote.m_states.assist.Begin(0xb0, kA);
+        ChatOf(kPeerA).progress.clear();
         Run(c.start);
         ASSERT_NE(CurrentStates(), (States{0, 0, 0, 0, 0}));
+        // The assisted user's window shows the session running until it ends, however it ends.
+        EXPECT_EQ(ChatOf(kPeerA).progress, assisted ? std::vector<BOOL>{TRUE} : std::vector<BOOL>{});
         engine->sessions.clear();
         c.end(engine->m_remote, [this](DWORD command) { Deliver(Datagram(command), kPeerA); });
         EXPECT_EQ(SentCommands(kPeerA), c.sentToA);
         EXPECT_EQ(CurrentStates(), (States{0, 0, 0, 0, 0}));
+        if (assisted) EXPECT_EQ(ChatOf(kPeerA).progress.back(), FALSE);
 
         // Replayed answers of the old session start nothing again (and ask nothing).
         ListPeers();

@@ -86,8 +86,18 @@ TEST(PersonalInfoPage, PicturesGoAtOnceAndTheTextsWithOk)
     EXPECT_EQ(QStringToGbk(groups->itemText(0)), "研发");
     EXPECT_EQ(QStringToGbk(groups->itemText(1)), "");
 
+    // A stored head picture that cannot be shown, none at all, and none after "取消": the frames show
+    // the program's own figure, not an empty box.
+    const QColor figure(0x9f, 0xb2, 0xc8);
+    const auto centreOf = [page](UINT id) {
+        QWidget* frame = DialogControl(page, id);
+        return frame->grab().toImage().pixelColor(frame->width() / 2, frame->height() / 2);
+    };
+    EXPECT_EQ(centreOf(1188), figure);
+    EXPECT_EQ(centreOf(1187), figure);
     // The head picture removed, then the dialog cancelled: it stays removed.
     static_cast<QPushButton*>(DialogControl(page, 1009))->click();
+    EXPECT_EQ(centreOf(1188), figure);
     dialog.OnCancel();
     EXPECT_TRUE(settings.UserCustomHeadPic.empty());
 

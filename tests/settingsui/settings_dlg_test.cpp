@@ -25,8 +25,11 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <QImage>
+#include <QIcon>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -110,6 +113,21 @@ TEST_F(SettingsDlgTest, OkAppliesOnlyThePagesLookedAtAndSavesOnce)
     dialog->OnOK();
     EXPECT_EQ(settings.TovikPortNo, 3000);
     EXPECT_EQ(Stored()->TovikPortNo, 3000);
+}
+
+// Every page name of the tree shows its own 32 x 32 picture.
+TEST_F(SettingsDlgTest, EveryPageOfTheTreeHasItsPicture)
+{
+    Open();
+    auto* tree = static_cast<QTreeWidget*>(DialogControl(dialog.get(), 1253));
+    ASSERT_EQ(tree->topLevelItemCount(), 12);
+    std::set<size_t> pictures;
+    for (int row = 0; row < tree->topLevelItemCount(); ++row) {
+        const QImage picture = tree->topLevelItem(row)->icon(0).pixmap(32, 32).toImage();
+        ASSERT_FALSE(picture.isNull()) << row;
+        pictures.insert(qHashBits(picture.constBits(), static_cast<size_t>(picture.sizeInBytes())));
+    }
+    EXPECT_EQ(pictures.size(), 12u) << "each page its own picture";
 }
 
 TEST_F(SettingsDlgTest, ARefusingPageKeepsTheDialogOpenAndSavesNothing)

@@ -34,8 +34,10 @@ public:
         buttons[button] = {caption, enabled};
     }
 
+    void ShowRemoteProgress(BOOL on) override { progress.push_back(on); }
     void RefreshPeer() override { ++refreshes; }
     void SendLatestVersion(const std::string& text) override { programOffers.push_back(text); }
+    void OfferRequestedFiles(const std::vector<std::string>& paths) override { shareOffers.push_back(paths); }
     void SetShareRequest(DWORD request) override { shareRequest = request; }
     DWORD ShareRequest() const override { return shareRequest; }
     void SetSharePassword(const std::string& scrambled) override { sharePassword = scrambled; }
@@ -48,7 +50,9 @@ public:
     };
     std::vector<std::string> notices;
     std::vector<std::string> programOffers;
+    std::vector<std::vector<std::string>> shareOffers;
     std::vector<COLORREF> colours;
+    std::vector<BOOL> progress;  // each start (TRUE) and end (FALSE) of the assistance dots
     std::map<RequestButton, Button> buttons;
     int activations = 0;
     int refreshes = 0;

@@ -22,14 +22,6 @@ public:
     void OnGroupMessage(const MsgPacket*) override { m_calls.push_back("group message"); }
     void OnRecvPictureData(const MsgPacket*) override { m_calls.push_back("picture data"); }
     void OnRecvPictureAck(const MsgPacket*) override { m_calls.push_back("picture ack"); }
-    BOOL OfferSharedFiles(BuddyRecord*, const std::vector<std::string>& paths) override
-    {
-        std::string call = "offer";
-        for (const std::string& path : paths)
-            call += " " + path;
-        m_calls.push_back(call);
-        return TRUE;
-    }
     // An offer of files as one line per path, so that a datagram shows what it offered.
     std::string RegisterOffer(DWORD, const std::vector<std::string>& paths, const std::vector<BuddyRecord*>&, int,
                               int* unlisted) override
