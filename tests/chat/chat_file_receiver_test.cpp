@@ -308,7 +308,7 @@ TEST_F(ChatFileReceiverTest, AUtf8PeersFolderStreamKeepsItsNames)
 
 TEST_F(ChatFileReceiverTest, AHostileFolderStreamStaysInsideTheFolderAndTheUserIsTold)
 {
-    // A folder whose first entry climbs out of it.
+    // A folder whose first entry climbs out of it; the stream then breaks off, so its empty folders go.
     const std::string stream = FormatFolderEntryHeader({"top", 0, kItemFolder, 1600000000, 0}) +
                                FormatFolderEntryHeader({"..", 0, kItemFolder, 1600000000, 0});
     CannedSender sender({stream}, true);
@@ -322,7 +322,7 @@ TEST_F(ChatFileReceiverTest, AHostileFolderStreamStaysInsideTheFolderAndTheUserI
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
         made.push_back(std::filesystem::relative(entry.path(), folder).string());
     std::sort(made.begin(), made.end());
-    EXPECT_EQ(made, (std::vector<std::string>{"save", "save/top", "save/top/__"}));
+    EXPECT_EQ(made, std::vector<std::string>{"save"});
     EXPECT_TRUE(std::any_of(window.lines.begin(), window.lines.end(),
                             [](const std::string& line) { return line.find("__") != std::string::npos; }));
 }
