@@ -571,7 +571,7 @@ BOOL CChatFileReceiver::StartFileReceive(BOOL firstOfBatch)
     active.job.namesInUtf8 = offer.namesInUtf8;
     if (reservation != 0) {
         // The job may write what was reserved and no more (0 would mean no bound at all).
-        active.job.maxFiles = allowed.files;
+        active.job.maxEntries = allowed.files;
         active.job.maxBytes = std::max<std::uint64_t>(allowed.bytes, 1);
         if (ItemKind(file.attributes) == kItemFolder) {
             AutoReceiveBudget* budget = m_pBudget;

@@ -21,7 +21,7 @@ constexpr const char* kCannotDownload =
 
 constexpr const char* kGuessingTitle = "共享密码";
 constexpr const char* kGuessingText =
-    "一分钟内收到的错误共享密码太多，可能有人在猜测您的共享密码。本分钟内不再检查任何共享密码。";
+    "一分钟内收到的错误共享密码太多，可能有人在猜测您的共享密码。这一分钟结束前不再检查任何共享密码。";
 constexpr int kGuessingNoticeSeconds = 30;
 
 }  // namespace

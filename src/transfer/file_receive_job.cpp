@@ -124,7 +124,7 @@ BOOL OpenSaveFolder(FileReceiveJob& job)
 bool WithinLimits(FileReceiveJob& job, std::uint64_t size)
 {
     const std::uint64_t entries = job.itemFiles + job.itemFolders;
-    const bool fits = (job.maxFiles == 0 || entries < job.maxFiles) &&
+    const bool fits = (job.maxEntries == 0 || entries < job.maxEntries) &&
                       (job.maxBytes == 0 || (job.itemBytes <= job.maxBytes && size <= job.maxBytes - job.itemBytes)) &&
                       (!job.admitEntry || job.admitEntry(size));
     if (!fits) job.fault = ReceiveFault::kOverLimit;

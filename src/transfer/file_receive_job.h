@@ -58,7 +58,7 @@ struct FileReceiveJob {
     int bufferSize = 0x10000;
     // Bounds of what the item may bring (0: none): entries (its files and folders), and bytes of all its
     // files together.
-    std::uint64_t maxFiles = 0;
+    std::uint64_t maxEntries = 0;
     std::uint64_t maxBytes = 0;
     // Asked before each entry a folder stream makes, with the size of a file (0 for a folder), when set;
     // FALSE ends the receive as over its bounds.

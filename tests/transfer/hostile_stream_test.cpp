@@ -353,7 +353,7 @@ TEST_F(HostileStreamTest, FoldersCountAgainstTheBoundAndAFailedStreamLeavesNoEmp
         SCOPED_TRACE(c.what);
         FreshSave();
         const ReceiveOutcome outcome = ReceivePieces(c.pieces, Offered("top", 0, kItemFolder), save,
-                                                     [&c](FileReceiveJob& job) { job.maxFiles = c.maxEntries; });
+                                                     [&c](FileReceiveJob& job) { job.maxEntries = c.maxEntries; });
         EXPECT_EQ(outcome.state, kReceiveFailed);
         EXPECT_EQ(outcome.fault, c.fault);
         EXPECT_EQ(TreeOf(save), c.tree);
