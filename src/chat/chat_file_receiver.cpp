@@ -14,6 +14,7 @@
 #include "platform/file_system.h"
 #include "platform/message_window.h"
 #include "transfer/file_request.h"
+#include "transfer/free_space_reserve.h"
 #include "transfer/received_name.h"
 
 #include <arpa/inet.h>
@@ -39,6 +40,19 @@ std::string SenderFolderName(const BuddyRecord& peer)
         if (c != 0 && std::strchr(kUnsafeFileChars, c) != nullptr) c = '_';
     }
     return CheckReceivedName(name).name;
+}
+
+// Makes the folder unless that would eat into the file system's reserve (errno ENOSPC then), so that
+// offers refused for a full disk do not go on making folders of their own.
+bool MakeFolderWithinReserve(const FolderDescriptor& parent, const std::string& name)
+{
+    FolderEntryKind kind;
+    FileSystemSpace space;
+    if (!parent.KindOf(name, kind) && parent.ReadSpace(space) && !LeavesReserve(space, 0, 1)) {
+        errno = ENOSPC;
+        return false;
+    }
+    return parent.MakeFolder(name);
 }
 
 std::string TimeText(std::int64_t localSeconds, const char* format)
@@ -206,7 +220,7 @@ std::string CChatFileReceiver::MakeAutoRecvFolder(std::int64_t offerTime, Folder
             SenderFolderName(*m_pPeer) + "(" + FormatIpAddress(ntohl(m_pPeer->address)) + ")",
             TimeText(LocalUnixSeconds(), "%Y-%m-%d") + " " + TimeText(offerTime, "%H_%M_%S")};
         for (const std::string& name : levels) {
-            if (folder.IsOpen() && !folder.MakeFolder(name) && errno != EEXIST) return {};
+            if (folder.IsOpen() && !MakeFolderWithinReserve(folder, name) && errno != EEXIST) return {};
             folder = folder.Enter(name);
             path = JoinPathText(path, name);
         }
@@ -301,7 +315,9 @@ BOOL CChatFileReceiver::ReceiveAllFiles()
         if (row == nullptr) return TRUE;
         folder = MakeAutoRecvFolder(row->time, &m_batchFolderHeld);
         if (folder.empty()) {
-            HoldForManualReceive("无法创建自动接收文件的文件夹，对方发来的文件未能自动接收，请手动接收。");
+            HoldForManualReceive(errno == ENOSPC || errno == EDQUOT
+                                     ? "磁盘空间不足，对方发来的文件未能自动接收，请手动接收。"
+                                     : "无法创建自动接收文件的文件夹，对方发来的文件未能自动接收，请手动接收。");
             return FALSE;
         }
         // The automatic receive never overwrites: an existing name gets a new one.

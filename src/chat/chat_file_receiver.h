@@ -95,8 +95,9 @@ public:
 
     int GetAutoRecvFileMode() const;
     // The folder the automatic receive fills for an offer that arrived at offerTime, created when
-    // missing; empty when it cannot be formed. No offered name takes part in it. Below the base folder
-    // no link is followed; held, when given, gets the folder opened.
+    // missing; empty when it cannot be formed (errno ENOSPC: a folder would eat into the disk's reserve).
+    // No offered name takes part in it. Below the base folder no link is followed; held, when given,
+    // gets the folder opened.
     std::string MakeAutoRecvFolder(std::int64_t offerTime, FolderDescriptor* held = nullptr) const;
 
     // FALSE when the automatic receive held the offer for the user: it did not fit the budget, or its

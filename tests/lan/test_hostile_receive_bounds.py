@@ -6,7 +6,7 @@ tovik with automatic receive on:
   a lowered bound) each stops at its bound with a line in the chat and leaves no empty folder behind;
 - on a small home (a tmpfs with few entries, mounted by the test) streams of empty files and folders
   leave the reserve of entries free, and a later offer of another sender is received or refused with a
-  message;
+  message (and then makes no folder of its own);
 - a link planted where the sender's folder goes leaves its target untouched, and the chat says that
   the offer's folder could not be made."""
 
@@ -137,6 +137,8 @@ class HostileReceiveBounds(unittest.TestCase):
                     netlab.wait_until(settled, 20, "the later offer received or refused")
                 except TimeoutError:
                     self.fail(f"the later offer was neither received nor refused; the notices: {notices(b)[-6:]}")
+                if not arrived():
+                    self.assertFalse(os.path.exists(sender_folder), "a refused offer made a folder in the reserve")
                 self.assertTrue(program.running(), program.errors())
                 program.stop(grace=10)
             finally:
