@@ -7,7 +7,9 @@ constexpr DWORD kMinuteMs = 60000;
 }  // namespace
 
 SharePasswordGuard::SharePasswordGuard(int wrongPerMinute, int wrongPerMinuteInAll, std::size_t maxAddresses)
-    : m_wrongPerMinute(wrongPerMinute), m_wrongPerMinuteInAll(wrongPerMinuteInAll), m_maxAddresses(maxAddresses)
+    : m_wrongPerMinute(wrongPerMinute),
+      m_wrongPerMinuteInAll(wrongPerMinuteInAll),
+      m_maxAddresses(maxAddresses)
 {
 }
 
@@ -40,7 +42,8 @@ SharePasswordGuard::Minute* SharePasswordGuard::CountOf(std::uint32_t address, D
         auto oldest = m_addresses.end();
         for (auto it = m_addresses.begin(); it != m_addresses.end(); ++it) {
             if (Locked(it->second, m_wrongPerMinute, now)) continue;
-            if (oldest == m_addresses.end() || now - it->second.start > now - oldest->second.start) oldest = it;
+            if (oldest == m_addresses.end() || now - it->second.start > now - oldest->second.start)
+                oldest = it;
         }
         if (oldest == m_addresses.end()) return nullptr;
         m_addresses.erase(oldest);

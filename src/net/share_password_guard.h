@@ -17,7 +17,8 @@ public:
     static constexpr int kWrongPerMinuteInAll = 60;
     static constexpr std::size_t kMaxAddresses = 1024;
 
-    explicit SharePasswordGuard(int wrongPerMinute = kWrongPerMinute, int wrongPerMinuteInAll = kWrongPerMinuteInAll,
+    explicit SharePasswordGuard(int wrongPerMinute = kWrongPerMinute,
+                                int wrongPerMinuteInAll = kWrongPerMinuteInAll,
                                 std::size_t maxAddresses = kMaxAddresses);
 
     // TRUE when given is the stored password (both in their scrambled form, compared whole), the address

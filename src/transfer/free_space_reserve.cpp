@@ -29,5 +29,6 @@ bool LeavesReserve(const FileSystemSpace& space, std::uint64_t moreBytes, std::u
 {
     const bool entriesCounted = space.totalEntries != 0;
     return LeavesFree(space.availableBytes, FreeSpaceReserve(space.totalBytes), moreBytes) &&
-           (!entriesCounted || LeavesFree(space.availableEntries, FreeEntryReserve(space.totalEntries), moreEntries));
+           (!entriesCounted ||
+            LeavesFree(space.availableEntries, FreeEntryReserve(space.totalEntries), moreEntries));
 }

@@ -42,7 +42,8 @@ void CleanFolder(const FolderDescriptor& folder, std::size_t depth, Cleanup& cle
 bool IsPartialName(const std::string& name)
 {
     const std::string suffix = kPartialSuffix;
-    return name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return name.size() > suffix.size() &&
+           name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 void RemovePartialFilesBelow(const FolderDescriptor& folder)
