@@ -197,10 +197,12 @@ class Shares(unittest.TestCase):
             locked, fillers, fresh = crowd.addresses[0], crowd.addresses[1:-1], crowd.addresses[-1]
 
             def send(source, password):
+                """Sends the guess; the moment before it left, to tell its answer from earlier ones."""
                 number = peer.next_packet_no()
+                sent = time.monotonic()
                 peer.send_raw(a.address, b"1_qzh4_0#0#AABBCCDDEEF1#0#0#0#2.5a:%d:guesser:h:%d:" % (number, GETLISTPWD)
                               + gbk(password) + b"\0", source=source)
-                return time.monotonic()
+                return sent
 
             def answer(source, password):
                 asked = send(source, password)
