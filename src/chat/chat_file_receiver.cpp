@@ -14,10 +14,12 @@
 #include "platform/file_system.h"
 #include "platform/message_window.h"
 #include "transfer/file_request.h"
+#include "transfer/free_space_reserve.h"
 #include "transfer/received_name.h"
 
 #include <arpa/inet.h>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -28,6 +30,7 @@ constexpr int kConnectSteps = 120;
 constexpr int kIdleSteps = 120;
 constexpr std::uint64_t kMegabyte = 1 << 20;
 constexpr const char* kUnsafeFileChars = "\\/:*?\"<>|";
+constexpr const char* kOverAutoReceiveLimits = "对方发来的文件超出了自动接收的数量或大小限制，请手动接收。";
 
 // The sender's display name as one component of a folder name.
 std::string SenderFolderName(const BuddyRecord& peer)
@@ -37,6 +40,19 @@ std::string SenderFolderName(const BuddyRecord& peer)
         if (c != 0 && std::strchr(kUnsafeFileChars, c) != nullptr) c = '_';
     }
     return CheckReceivedName(name).name;
+}
+
+// Makes the folder unless that would eat into the file system's reserve (errno ENOSPC then), so that
+// offers refused for a full disk do not go on making folders of their own.
+bool MakeFolderWithinReserve(const FolderDescriptor& parent, const std::string& name)
+{
+    FolderEntryKind kind;
+    FileSystemSpace space;
+    if (!parent.KindOf(name, kind) && parent.ReadSpace(space) && !LeavesReserve(space, 0, 1)) {
+        errno = ENOSPC;
+        return false;
+    }
+    return parent.MakeFolder(name);
 }
 
 std::string TimeText(std::int64_t localSeconds, const char* format)
@@ -90,7 +106,7 @@ struct CChatFileReceiver::ActiveReceive {
     ~ActiveReceive()
     {
         Stop();
-        if (budget != nullptr) budget->Settle(reservation, {job.itemFiles, job.itemBytes});
+        if (budget != nullptr) budget->Settle(reservation, {job.itemFiles + job.itemFolders, job.itemBytes});
     }
 
     void Run(HWND window)
@@ -184,7 +200,7 @@ int CChatFileReceiver::GetAutoRecvFileMode() const
     return m_pSettings->AutoRecvFile;
 }
 
-std::string CChatFileReceiver::MakeAutoRecvFolder(std::int64_t offerTime) const
+std::string CChatFileReceiver::MakeAutoRecvFolder(std::int64_t offerTime, FolderDescriptor* held) const
 {
     if (m_pSettings == nullptr || m_pPeer == nullptr) return {};
     std::string base;
@@ -195,13 +211,23 @@ std::string CChatFileReceiver::MakeAutoRecvFolder(std::int64_t offerTime) const
     else
         base = JoinPathText(JoinPathText(m_pSettings->SYSWORKDIR_STR, "tovik"), "AutoRecv Files");
     if (!CreateFolderTree(base)) return {};
-    if (m_pSettings->AutoRecvPath == 0) return base;
-    const std::string sender =
-        JoinPathText(base, SenderFolderName(*m_pPeer) + "(" + FormatIpAddress(ntohl(m_pPeer->address)) + ")");
-    const std::string offer = JoinPathText(sender, TimeText(LocalUnixSeconds(), "%Y-%m-%d") + " " +
-                                                       TimeText(offerTime, "%H_%M_%S"));
-    if (!CreateFolderTree(offer)) return {};
-    return offer;
+    // The base folder is the user's choice, links and all; what lies below it is entered by descriptor,
+    // so that an entry planted where the sender's or the offer's folder goes is never followed.
+    FolderDescriptor folder = FolderDescriptor::OpenPath(base);
+    std::string path = base;
+    if (m_pSettings->AutoRecvPath != 0) {
+        const std::string levels[] = {
+            SenderFolderName(*m_pPeer) + "(" + FormatIpAddress(ntohl(m_pPeer->address)) + ")",
+            TimeText(LocalUnixSeconds(), "%Y-%m-%d") + " " + TimeText(offerTime, "%H_%M_%S")};
+        for (const std::string& name : levels) {
+            if (folder.IsOpen() && !MakeFolderWithinReserve(folder, name) && errno != EEXIST) return {};
+            folder = folder.Enter(name);
+            path = JoinPathText(path, name);
+        }
+    }
+    if (!folder.IsOpen()) return {};
+    if (held != nullptr) *held = std::move(folder);
+    return path;
 }
 
 BOOL CChatFileReceiver::IsReceiving() const
@@ -262,9 +288,9 @@ std::uint64_t CChatFileReceiver::ReserveAutoReceive(const PendingOffer& offer, c
     return m_pBudget->Reserve(offer.address, {}, limits);
 }
 
-void CChatFileReceiver::HoldForManualReceive()
+void CChatFileReceiver::HoldForManualReceive(const std::string& why)
 {
-    m_window.AddNoticeLine("对方发来的文件超出了自动接收的数量或大小限制，请手动接收。", kReceiveWarningColor);
+    m_window.AddNoticeLine(why, kReceiveWarningColor);
     if (!m_offers.empty()) {
         for (const auto& file : m_offers.front().files->files)
             file->selected = FALSE;
@@ -282,16 +308,22 @@ BOOL CChatFileReceiver::ReceiveAllFiles()
     std::string folder, name;
     if (GetAutoRecvFileMode() != 0) {
         if (!OfferFitsAutoReceive(m_offers.front())) {
-            HoldForManualReceive();
+            HoldForManualReceive(kOverAutoReceiveLimits);
             return FALSE;
         }
         const FileEntry* row = RowOf(first.fileId);
         if (row == nullptr) return TRUE;
-        folder = MakeAutoRecvFolder(row->time);
-        if (folder.empty()) return TRUE;
+        folder = MakeAutoRecvFolder(row->time, &m_batchFolderHeld);
+        if (folder.empty()) {
+            HoldForManualReceive(errno == ENOSPC || errno == EDQUOT
+                                     ? "磁盘空间不足，对方发来的文件未能自动接收，请手动接收。"
+                                     : "无法创建自动接收文件的文件夹，对方发来的文件未能自动接收，请手动接收。");
+            return FALSE;
+        }
         // The automatic receive never overwrites: an existing name gets a new one.
         name = FreeReceiveName(folder, first.path);
     } else {
+        m_batchFolderHeld = FolderDescriptor();
         const std::string extension = ItemKind(first.attributes) == kItemFolder ? "" : GetPathExtension(first.path);
         const std::optional<std::string> chosen = m_window.ChooseSavePath(first.path, extension);
         if (!chosen) return TRUE;
@@ -350,6 +382,7 @@ void CChatFileReceiver::OnReceiveFile(int row)
             m_batchFiles = 0;
             m_batchStart = 0;
             m_batchFolder = GetPathFolder(*chosen);
+            m_batchFolderHeld = FolderDescriptor();
             RememberSaveFolder(m_batchFolder);
             for (const auto& file : m_offers.front().files->files) {
                 file->selected = file->fileId == entry.id ? TRUE : FALSE;
@@ -529,7 +562,7 @@ BOOL CChatFileReceiver::StartFileReceive(BOOL firstOfBatch)
     if (GetAutoRecvFileMode() != 0) {
         reservation = ReserveAutoReceive(offer, file, allowed);
         if (reservation == 0) {
-            HoldForManualReceive();
+            HoldForManualReceive(kOverAutoReceiveLimits);
             return FALSE;
         }
     }
@@ -549,15 +582,17 @@ BOOL CChatFileReceiver::StartFileReceive(BOOL firstOfBatch)
     if (m_pSettings != nullptr && m_pSettings->RECVTRANSMAX_STR >= 8) active.job.bufferSize = m_pSettings->RECVTRANSMAX_STR;
     BeginReceive(active.job, file, m_saveFolder);
     active.job.replaceExisting = replace;
+    if (m_batchFolderHeld.IsOpen() && m_saveFolder == m_batchFolder)
+        active.job.heldSaveFolder = m_batchFolderHeld.Duplicate();
     active.job.namesInUtf8 = offer.namesInUtf8;
     if (reservation != 0) {
         // The job may write what was reserved and no more (0 would mean no bound at all).
-        active.job.maxFiles = allowed.files;
+        active.job.maxEntries = allowed.files;
         active.job.maxBytes = std::max<std::uint64_t>(allowed.bytes, 1);
         if (ItemKind(file.attributes) == kItemFolder) {
             AutoReceiveBudget* budget = m_pBudget;
             const ReceiveAmount limits = AutoReceiveLimits();
-            active.job.admitFile = [budget, reservation, limits](std::uint64_t size) {
+            active.job.admitEntry = [budget, reservation, limits](std::uint64_t size) {
                 return budget->Grow(reservation, {1, size}, limits);
             };
         }
@@ -609,6 +644,11 @@ void CChatFileReceiver::ReportFault(ReceiveFault fault, const std::string& path)
     switch (fault) {
         case ReceiveFault::kCannotCreate:
             m_window.ShowError("创建文件失败", path + kPartialSuffix);
+            break;
+        case ReceiveFault::kTooDeep:
+            m_window.AddNoticeLine(
+                "接收的文件夹层次太深（超过" + std::to_string(kMaxReceivedFolderDepth) + "层），已停止接收。",
+                kReceiveWarningColor);
             break;
         case ReceiveFault::kCannotWrite:
             m_window.ShowError("文件不能写", path);

@@ -95,10 +95,13 @@ public:
 
     int GetAutoRecvFileMode() const;
     // The folder the automatic receive fills for an offer that arrived at offerTime, created when
-    // missing; empty when it cannot be formed. No offered name takes part in it.
-    std::string MakeAutoRecvFolder(std::int64_t offerTime) const;
+    // missing; empty when it cannot be formed (errno ENOSPC: a folder would eat into the disk's reserve).
+    // No offered name takes part in it. Below the base folder no link is followed; held, when given,
+    // gets the folder opened.
+    std::string MakeAutoRecvFolder(std::int64_t offerTime, FolderDescriptor* held = nullptr) const;
 
-    // FALSE when the automatic receive held the offer for the user because it did not fit the budget.
+    // FALSE when the automatic receive held the offer for the user: it did not fit the budget, or its
+    // folder could not be made.
     BOOL ReceiveAllFiles();
     void OnReceiveAll();
     void OnReceiveFile(int row);
@@ -155,8 +158,8 @@ private:
     bool OfferFitsAutoReceive(const PendingOffer& offer);
     // Reserves what the item may write from the budget; 0 when it does not fit.
     std::uint64_t ReserveAutoReceive(const PendingOffer& offer, const SharedFileRecord& file, ReceiveAmount& allowed);
-    // The current offer did not fit the budget: its files wait for the user, who is told.
-    void HoldForManualReceive();
+    // The current offer is not received automatically: its files wait for the user, who is told why.
+    void HoldForManualReceive(const std::string& why);
 
     FileReceiveWindow& m_window;
     CSettings* m_pSettings = nullptr;
@@ -170,6 +173,7 @@ private:
     // The folder the rule or the user chose for the batch, and the one of the item being received
     // (another only when the user named another place for it).
     std::string m_batchFolder;
+    FolderDescriptor m_batchFolderHeld;  // the automatic receive's folder, opened once for the batch
     std::string m_saveFolder;
     // The batch: its files and bytes, when it began and ended (ticks).
     std::uint64_t m_batchBytes = 0;

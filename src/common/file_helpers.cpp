@@ -47,6 +47,29 @@ bool FindFirst(const std::string& path, FileFindData& out)
     return false;
 }
 
+std::uint64_t FolderBytes(const std::string& folder, const std::string& topReal, BOOL recurse,
+                          const std::string& pattern, DWORD startTick, DWORD limitMs)
+{
+    std::vector<FileFindData> entries;
+    if (!ListFolder(folder, entries)) return 0;
+    std::uint64_t total = 0;
+    for (const auto& entry : entries) {
+        if (entry.name[0] != '.' && MatchesMask(entry.name, pattern)) {
+            const bool link = (entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+            const std::string path = JoinPathText(folder, entry.name);
+            if (!(entry.attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+                // A linked file counts only when it lies inside: the sizes of files outside stay unknown.
+                if (!link || LiesWithin(topReal, RealPath(path))) total += entry.size;
+            } else if (recurse && !link) {
+                // Linked folders are not entered: a link back up the tree would never end.
+                total += FolderBytes(path, topReal, TRUE, pattern, startTick, limitMs);
+            }
+        }
+        if (limitMs != 0 && GetTickCount() - startTick >= limitMs) return 0;
+    }
+    return total;
+}
+
 }  // namespace
 
 BOOL FileExists(const std::string& path)
@@ -79,22 +102,7 @@ std::uint64_t GetFolderSize(const std::string& folder, BOOL recurse, const std::
                             DWORD limitMs, BOOL abort)
 {
     if (abort || !IsFolder(folder)) return 0;
-    std::vector<FileFindData> entries;
-    if (!ListFolder(folder, entries)) return 0;
-    const std::string pattern = mask.empty() ? "*.*" : mask;
-    std::uint64_t total = 0;
-    for (const auto& entry : entries) {
-        if (entry.name[0] != '.' && MatchesMask(entry.name, pattern)) {
-            if (!(entry.attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-                total += entry.size;
-            } else if (recurse && !(entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-                // Linked folders are not entered: a link back up the tree would never end.
-                total += GetFolderSize(JoinPathText(folder, entry.name), TRUE, mask, startTick, limitMs);
-            }
-        }
-        if (limitMs != 0 && GetTickCount() - startTick >= limitMs) return 0;
-    }
-    return total;
+    return FolderBytes(folder, RealPath(folder), recurse, mask.empty() ? "*.*" : mask, startTick, limitMs);
 }
 
 HGLOBAL LoadFileToGlobal(const std::string& path)

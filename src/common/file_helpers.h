@@ -19,7 +19,8 @@ BOOL GetFileInfo(const std::string& path, FileFindData* out);
 BOOL EnsureFolderExists(const std::string& path, BOOL create);
 
 // The bytes of the files in folder whose names match mask ("*.*" when empty; names beginning with '.'
-// are left out), with its subfolders when recurse is set. 0 for no folder, for abort, and for a walk
+// are left out), with its subfolders when recurse is set. A linked file counts only when it lies inside
+// folder; a linked folder is not entered. 0 for no folder, for abort, and for a walk
 // that has not finished when GetTickCount() - startTick reaches limitMs (0 is no limit): a total is
 // never partial.
 std::uint64_t GetFolderSize(const std::string& folder, BOOL recurse, const std::string& mask, DWORD startTick,

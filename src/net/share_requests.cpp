@@ -19,6 +19,11 @@ constexpr const char* kCannotDownload =
     "[系统自动回复]您目前无法下载对方的共享文件,原因是对方列表中还没有您.如果您处于隐身状态,请先上线."
     "或者给对方发送消息,再下载文件.\r\n";
 
+constexpr const char* kGuessingTitle = "共享密码";
+constexpr const char* kGuessingText =
+    "一分钟内收到的错误共享密码太多，可能有人在猜测您的共享密码。这一分钟结束前不再检查任何共享密码。";
+constexpr int kGuessingNoticeSeconds = 30;
+
 }  // namespace
 
 BOOL CMsgEngine::SharesWithoutPasswordFor(const MsgPacket* packet)
@@ -42,8 +47,7 @@ void CMsgEngine::OnShareRequest(const MsgPacket* packet)
             return;
         case kCommandGetShareListWithPassword:
             m_pMsgManager->SendTo(packet, kCommandAnsShareList,
-                                  m_sharePasswords.Check(packet->address, PacketBodyText(*packet), password,
-                                                         GetTickCount())
+                                  CheckSharePassword(packet, PacketBodyText(*packet))
                                       ? Port().BuildShareListing(m_pSettings->FileShareInfo).c_str()
                                       : kSharePasswordWrong,
                                   nullptr, 0, 0);
@@ -67,13 +71,19 @@ void CMsgEngine::OnShareRequest(const MsgPacket* packet)
     }
 }
 
+bool CMsgEngine::CheckSharePassword(const MsgPacket* packet, const std::string& given)
+{
+    const bool right = m_sharePasswords.Check(packet->address, given, m_pSettings->FileSharePwd, GetTickCount());
+    if (m_sharePasswords.TakeCapReached())
+        Port().ShowBuddyNotice({kGuessingTitle, kGuessingText, "", 0, kGuessingNoticeSeconds});
+    return right;
+}
+
 std::optional<std::string> CMsgEngine::TakeGuardedSharePassword(const MsgPacket* packet, const std::string& body)
 {
     // Folder listings and downloads answer a right password too: they count against the same guesses.
     const std::size_t separator = body.find("||");
-    if (separator != std::string::npos &&
-        !m_sharePasswords.Check(packet->address, body.substr(0, separator), m_pSettings->FileSharePwd, GetTickCount()))
-        return std::nullopt;
+    if (separator != std::string::npos && !CheckSharePassword(packet, body.substr(0, separator))) return std::nullopt;
     return TakeSharePassword(body, m_pSettings->FileSharePwd, SharesWithoutPasswordFor(packet));
 }
 

@@ -76,6 +76,11 @@ FolderDescriptor FolderDescriptor::OpenPath(const std::string& path)
     return FolderDescriptor(open(GbkToUtf8(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
+FolderDescriptor FolderDescriptor::Duplicate() const
+{
+    return FolderDescriptor(m_fd == -1 ? -1 : fcntl(m_fd, F_DUPFD_CLOEXEC, 0));
+}
+
 bool FolderDescriptor::MakeFolder(const std::string& name) const
 {
     const std::string native = NativeName(name);
@@ -170,6 +175,14 @@ bool FolderDescriptor::MakeReadOnly() const
     return MakeReadOnlyOf(m_fd);
 }
 
+bool FolderDescriptor::AllowOwnerWrites(bool& wasReadOnly) const
+{
+    struct stat info {};
+    if (fstat(m_fd, &info) != 0) return false;
+    wasReadOnly = (info.st_mode & S_IWUSR) == 0;
+    return !wasReadOnly || fchmod(m_fd, (info.st_mode & 07777) | S_IWUSR) == 0;
+}
+
 bool FolderDescriptor::MakeOwnerOnly() const
 {
     return fchmod(m_fd, S_IRWXU) == 0;
@@ -181,6 +194,8 @@ bool FolderDescriptor::ReadSpace(FileSystemSpace& space) const
     if (fstatvfs(m_fd, &info) != 0) return false;
     space.availableBytes = static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
     space.totalBytes = static_cast<std::uint64_t>(info.f_blocks) * info.f_frsize;
+    space.availableEntries = info.f_files == 0 ? 0 : static_cast<std::uint64_t>(info.f_favail);
+    space.totalEntries = static_cast<std::uint64_t>(info.f_files);
     return true;
 }
 

@@ -9,6 +9,10 @@
 struct FileSystemSpace {
     std::uint64_t availableBytes = 0;  // what an unprivileged user may still write
     std::uint64_t totalBytes = 0;
+    // Entries (inodes) an unprivileged user may still make, and all of them; 0 for both where the file
+    // system does not count them.
+    std::uint64_t availableEntries = 0;
+    std::uint64_t totalEntries = 0;
 };
 
 enum class FolderEntryKind { kFile, kFolder, kLink, kOther };
@@ -33,6 +37,8 @@ public:
     static FolderDescriptor OpenPath(const std::string& path);
 
     bool IsOpen() const { return m_fd != -1; }
+    // The same folder under a descriptor of its own (closed when none is left).
+    FolderDescriptor Duplicate() const;
     int Descriptor() const { return m_fd; }
 
     bool MakeFolder(const std::string& name) const;  // fails with EEXIST when any entry has that name
@@ -57,6 +63,8 @@ public:
 
     bool SetLastWriteTime(std::int64_t unixSeconds) const;
     bool MakeReadOnly() const;
+    // Gives the owner the right to change the folder again; wasReadOnly tells whether it lacked it.
+    bool AllowOwnerWrites(bool& wasReadOnly) const;
     // Only the owner may list, enter or change the folder (mode 0700).
     bool MakeOwnerOnly() const;
     bool ReadSpace(FileSystemSpace& space) const;

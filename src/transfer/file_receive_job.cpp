@@ -3,18 +3,23 @@
 #include "common/path_helpers.h"
 #include "platform/clock.h"
 #include "transfer/free_space_reserve.h"
+#include "transfer/receive_leftovers.h"
 #include "transfer/received_name.h"
 #include "transfer/transfer_wait.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 namespace {
 
 constexpr int kLengthPrefixBytes = 8;
-constexpr std::int64_t kFirstUsableTime = 256;
+// File times a peer gives are kept from 1980 on (no file system a peer writes from has older ones) up
+// to a day past our clock; others, like 1901 or 2106, are garbage, and the item keeps its receive time.
+constexpr std::int64_t kEarliestFileTime = 315532800;
+constexpr std::int64_t kLatestFileTimeAhead = 86400;
 // How many "name(n)" a clash may try before the item fails; "(9999)" still fits a checked name.
 constexpr int kMaxNumberedNames = 9999;
 // Bytes written between two looks at the free space.
@@ -57,13 +62,19 @@ void NoteRenamed(FileReceiveJob& job, const std::string& peerName, const std::st
     if (used != peerName) job.renamedItems.push_back({EscapedNameText(peerName), used});
 }
 
-// FALSE, with kDiskFull, when more bytes would eat into the reserve of the save folder's file system.
-bool HasRoomFor(FileReceiveJob& job, std::uint64_t more)
+bool UsableFileTime(std::int64_t time)
+{
+    return time >= kEarliestFileTime && time <= static_cast<std::int64_t>(std::time(nullptr)) + kLatestFileTimeAhead;
+}
+
+// FALSE, with kDiskFull, when more bytes or entries would eat into a reserve of the save folder's file
+// system.
+bool HasRoomFor(FileReceiveJob& job, std::uint64_t moreBytes, std::uint64_t moreEntries)
 {
     FileSystemSpace space;
     const bool known = job.readSpace ? job.readSpace(space) : job.folders.front().folder.ReadSpace(space);
     // Where the space cannot be read the writes themselves tell when the disk is full.
-    if (!known || LeavesReserve(space, more)) return true;
+    if (!known || LeavesReserve(space, moreBytes, moreEntries)) return true;
     job.fault = ReceiveFault::kDiskFull;
     return false;
 }
@@ -99,7 +110,8 @@ BOOL ReadHeaderPart(FileReceiveJob& job, bool* complete)
 BOOL OpenSaveFolder(FileReceiveJob& job)
 {
     job.folders.clear();
-    FolderDescriptor save = FolderDescriptor::OpenPath(job.saveFolder);
+    FolderDescriptor save = job.heldSaveFolder.IsOpen() ? std::move(job.heldSaveFolder)
+                                                        : FolderDescriptor::OpenPath(job.saveFolder);
     if (!save.IsOpen()) {
         job.fault = ReceiveFault::kCannotCreate;
         return FALSE;
@@ -108,26 +120,43 @@ BOOL OpenSaveFolder(FileReceiveJob& job)
     return TRUE;
 }
 
+// FALSE when one more entry (a file of that size, or a folder) would pass the job's bounds.
+bool WithinLimits(FileReceiveJob& job, std::uint64_t size)
+{
+    const std::uint64_t entries = job.itemFiles + job.itemFolders;
+    const bool fits = (job.maxEntries == 0 || entries < job.maxEntries) &&
+                      (job.maxBytes == 0 || (job.itemBytes <= job.maxBytes && size <= job.maxBytes - job.itemBytes)) &&
+                      (!job.admitEntry || job.admitEntry(size));
+    if (!fits) job.fault = ReceiveFault::kOverLimit;
+    return fits;
+}
+
 // Makes a new folder for the stream's folder entry (the offered name for the top one) and enters it;
-// an entry of that name, a folder or a link, is never entered: the first free "name(n)" is made.
+// an entry of that name, a folder or a link, is never entered: the first free "name(n)" is made. The
+// folder counts against the bounds and the reserves like a file.
 BOOL EnterFolder(FileReceiveJob& job)
 {
     const bool top = job.folders.size() == 1;
     if (job.folders.size() > kMaxReceivedFolderDepth) {
-        job.fault = ReceiveFault::kCannotCreate;
+        job.fault = ReceiveFault::kTooDeep;
         return FALSE;
     }
+    if (!WithinLimits(job, 0) || !HasRoomFor(job, 0, 1)) return FALSE;
     const std::string peerName = top ? job.offered.path : job.item.name;
     const FileReceiveJob::OpenFolder& parent = CurrentFolder(job);
     const std::string name = MakeUnderFreeName(CheckReceivedName(peerName).name, "", [&](const std::string& n) {
         return parent.folder.MakeFolder(n);
     });
+    const int reason = errno;
     FolderDescriptor entered = name.empty() ? FolderDescriptor() : parent.folder.Enter(name);
     if (!entered.IsOpen()) {
-        job.fault = ReceiveFault::kCannotCreate;
+        job.fault = name.empty() && (reason == ENOSPC || reason == EDQUOT) ? ReceiveFault::kDiskFull
+                                                                          : ReceiveFault::kCannotCreate;
         return FALSE;
     }
+    job.itemFolders += 1;
     NoteRenamed(job, peerName, name);
+    if (top) job.topFolderName = name;
     if (top && job.journal != nullptr) job.journalNumber = job.journal->Add({job.saveFolder, name, true});
     job.folders.push_back({std::move(entered), JoinPathText(parent.shownPath, name)});
     return TRUE;
@@ -137,21 +166,11 @@ BOOL LeaveFolder(FileReceiveJob& job)
 {
     if (job.folders.size() < 2) return FALSE;  // a return entry with no folder to end
     const FolderDescriptor& folder = CurrentFolder(job).folder;
-    if (job.item.lastWriteTime != 0) folder.SetLastWriteTime(job.item.lastWriteTime);
+    if (UsableFileTime(job.item.lastWriteTime)) folder.SetLastWriteTime(job.item.lastWriteTime);
     if ((job.item.attributes & kItemReadOnly) != 0) folder.MakeReadOnly();
     job.folders.pop_back();
     if (job.folders.size() == 1) job.state = kReceiveDone;
     return TRUE;
-}
-
-// FALSE when one more file of that size would pass the job's bounds.
-bool WithinLimits(FileReceiveJob& job, std::uint64_t size)
-{
-    const bool fits = (job.maxFiles == 0 || job.itemFiles < job.maxFiles) &&
-                      (job.maxBytes == 0 || (job.itemBytes <= job.maxBytes && size <= job.maxBytes - job.itemBytes)) &&
-                      (!job.admitFile || job.admitFile(size));
-    if (!fits) job.fault = ReceiveFault::kOverLimit;
-    return fits;
 }
 
 // Creates the partial file of the item in the current folder under the first free partial name, so that
@@ -216,8 +235,7 @@ BOOL FinishReceivedFile(FileReceiveJob& job, BOOL complete)
 {
     if (!job.file.IsOpen()) return TRUE;
     if (complete) {
-        if (job.item.lastWriteTime >= kFirstUsableTime || InFolderStream(job))
-            job.file.SetLastWriteTime(job.item.lastWriteTime);
+        if (UsableFileTime(job.item.lastWriteTime)) job.file.SetLastWriteTime(job.item.lastWriteTime);
         if ((job.item.attributes & kItemReadOnly) != 0) job.file.MakeReadOnly();
     }
     const bool kept = job.file.Close();
@@ -246,7 +264,7 @@ BOOL WriteReceived(FileReceiveJob& job, std::uint64_t now)
     job.written = now;
     if (now - job.spaceCheckedAt < kSpaceCheckInterval) return TRUE;
     job.spaceCheckedAt = now;
-    return HasRoomFor(job, job.item.size - now) ? TRUE : FALSE;
+    return HasRoomFor(job, job.item.size - now, 0) ? TRUE : FALSE;
 }
 
 BOOL ReceiveFileStep(FileReceiveJob& job)
@@ -275,7 +293,7 @@ BOOL TakeEntry(FileReceiveJob& job)
             return LeaveFolder(job);
         default:
             if (job.folders.size() < 2) return FALSE;  // a stream starts with its folder
-            if (!WithinLimits(job, job.item.size) || !HasRoomFor(job, job.item.size)) return FALSE;
+            if (!WithinLimits(job, job.item.size) || !HasRoomFor(job, job.item.size, 1)) return FALSE;
             job.received = 0;
             job.written = 0;
             if (job.item.size == 0) {
@@ -322,7 +340,7 @@ BOOL ReceiveFolderStep(FileReceiveJob& job)
 // The checks before any byte: the save folder opens, and the offered item fits the bounds and the disk.
 bool ReadyToReceive(FileReceiveJob& job)
 {
-    if (!OpenSaveFolder(job) || !HasRoomFor(job, job.offered.size)) return false;
+    if (!OpenSaveFolder(job) || !HasRoomFor(job, job.offered.size, 1)) return false;
     if (job.isFolder) return true;
     if (!WithinLimits(job, job.item.size)) return false;
     // An empty file needs no bytes: it is created and named at once.
@@ -342,6 +360,7 @@ void BeginReceive(FileReceiveJob& job, const SharedFileRecord& offered, const st
     job.received = 0;
     job.written = 0;
     job.folders.clear();
+    job.topFolderName.clear();
     job.header.clear();
     job.headerLength = 0;
     job.fault = ReceiveFault::kNone;
@@ -364,6 +383,7 @@ void ReceiveItem(FileReceiveJob& job, int timeoutSteps, const std::function<void
     }
     bool whole = job.state == kReceiveDone;
     if (!job.folders.empty() && !FinishReceivedFile(job, whole ? TRUE : FALSE)) whole = false;
+    if (!whole && !job.topFolderName.empty()) RemoveUnfinishedFolder(job.folders.front().folder, job.topFolderName);
     job.folders.clear();
     if (job.journal != nullptr && job.journalNumber != 0) job.journal->Remove(job.journalNumber);
     job.journalNumber = 0;

@@ -34,10 +34,11 @@ inline constexpr const char* kPartialSuffix = ".tiq";
 // Why a receive failed, for the window's message.
 enum class ReceiveFault {
     kNone,
-    kCannotCreate,  // "创建文件失败" (also for a folder nested deeper than a receive fills)
+    kCannotCreate,  // "创建文件失败"
+    kTooDeep,       // a folder nested deeper than a receive fills
     kCannotWrite,   // "文件不能写"
     kOverLimit,     // more files or bytes than the receive may take
-    kDiskFull,      // "磁盘空间不足": the free-space reserve would be used up
+    kDiskFull,      // "磁盘空间不足": the reserve of free space or of free entries would be used up
     kPeerClosed,    // the sender closed the connection before the item was whole
 };
 
@@ -55,12 +56,13 @@ struct FileReceiveJob {
     bool namesInUtf8 = false;
     std::string saveFolder;
     int bufferSize = 0x10000;
-    // Bounds of what the item may bring (0: none): files, and bytes of all its files together.
-    std::uint64_t maxFiles = 0;
+    // Bounds of what the item may bring (0: none): entries (its files and folders), and bytes of all its
+    // files together.
+    std::uint64_t maxEntries = 0;
     std::uint64_t maxBytes = 0;
-    // Asked before each file of a folder stream with its size, when set; FALSE ends the receive as over
-    // its bounds.
-    std::function<bool(std::uint64_t size)> admitFile;
+    // Asked before each entry a folder stream makes, with the size of a file (0 for a folder), when set;
+    // FALSE ends the receive as over its bounds.
+    std::function<bool(std::uint64_t size)> admitEntry;
     // The user chose to overwrite an existing file of the item's name; otherwise a finished file never
     // replaces an entry that exists.
     BOOL replaceExisting = FALSE;
@@ -68,6 +70,8 @@ struct FileReceiveJob {
     ReceiveJournal* journal = InstalledReceiveJournal();
     // Reads the free space of the save folder's file system (empty: the file system's own figures).
     std::function<bool(FileSystemSpace& space)> readSpace;
+    // The save folder, opened by the caller (closed: opened from saveFolder when the receive starts).
+    FolderDescriptor heldSaveFolder;
 
     std::atomic<int> state{kReceiveStart};
     std::atomic<bool> running{false};
@@ -84,9 +88,10 @@ struct FileReceiveJob {
     std::string partialName;  // the name it has until every byte is in
     std::uint64_t spaceCheckedAt = 0;  // bytes of the open file written when free space was last read
 
-    // Finished files of this item and their bytes.
+    // Finished files of this item and their bytes, and the folders its stream made.
     std::atomic<std::uint64_t> itemBytes{0};
     std::atomic<DWORD> itemFiles{0};
+    std::atomic<DWORD> itemFolders{0};
     // Bytes that arrived for files removed because they did not arrive whole (read once the worker ended).
     std::uint64_t partialBytes = 0;
 
@@ -96,6 +101,7 @@ struct FileReceiveJob {
         std::string shownPath;  // for messages only
     };
     std::vector<OpenFolder> folders;
+    std::string topFolderName;  // the folder the stream made in the save folder
     std::uint64_t journalNumber = 0;
 
     // Folder stream reader.
@@ -114,6 +120,6 @@ void BeginReceive(FileReceiveJob& job, const SharedFileRecord& offered, const st
 
 // The worker: steps while data arrives until the item is complete, a step fails, running is cleared
 // or timeoutSteps one-second waits pass without data; report(false) follows each such wait,
-// report(true) ends it. A receive that did not end whole leaves no partial file; the complete files
-// of a folder stay.
+// report(true) ends it. A receive that did not end whole leaves no partial file and no empty folder;
+// the complete files of a folder stay.
 void ReceiveItem(FileReceiveJob& job, int timeoutSteps, const std::function<void(bool finished)>& report);

@@ -5,14 +5,12 @@
 #include "platform/file_system.h"
 #include "platform/folder_descriptor.h"
 #include "transfer/file_receive_job.h"
+#include "transfer/receive_leftovers.h"
 
 #include <atomic>
 #include <sstream>
 
 namespace {
-
-// Most entries a clean-up looks at in one folder tree.
-constexpr int kMaxVisitedEntries = 100000;
 
 std::atomic<ReceiveJournal*> g_installed{nullptr};
 
@@ -39,30 +37,6 @@ bool FromHex(const std::string& hex, std::string& bytes)
         bytes += static_cast<char>(high << 4 | low);
     }
     return true;
-}
-
-bool IsPartialName(const std::string& name)
-{
-    const std::string suffix = kPartialSuffix;
-    return name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-void RemovePartialFilesIn(const FolderDescriptor& folder, std::size_t depth, int& visited)
-{
-    std::vector<std::string> partials;
-    std::vector<std::string> folders;
-    folder.VisitEntries([&](const std::string& name, FolderEntryKind kind) {
-        if (kind == FolderEntryKind::kFile && IsPartialName(name)) partials.push_back(name);
-        if (kind == FolderEntryKind::kFolder) folders.push_back(name);
-        return ++visited < kMaxVisitedEntries;
-    });
-    for (const std::string& name : partials)
-        folder.RemoveFile(name);
-    if (depth >= kMaxReceivedFolderDepth) return;
-    for (const std::string& name : folders) {
-        const FolderDescriptor inner = folder.Enter(name);
-        if (inner.IsOpen() && visited < kMaxVisitedEntries) RemovePartialFilesIn(inner, depth + 1, visited);
-    }
 }
 
 }  // namespace
@@ -130,8 +104,7 @@ void RemovePartialFilesOfKilledReceives(ReceiveJournal& journal)
             continue;
         }
         const FolderDescriptor filled = save.Enter(entry.name);
-        int visited = 0;
-        if (filled.IsOpen()) RemovePartialFilesIn(filled, 1, visited);
+        if (filled.IsOpen()) RemovePartialFilesBelow(filled);
     }
     journal.Clear();
 }

@@ -176,6 +176,16 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
 
+    // The automatic receive on, into path (made here); perSender: a folder per sender and offer below it.
+    void ReceiveAutomaticallyInto(const std::string& path, int perSender)
+    {
+        settings.AutoRecvFile = 1;
+        settings.AutoRecvPath = perSender;
+        settings.IsCustomFilePath = 1;
+        std::snprintf(settings.CustomRecvPath, sizeof settings.CustomRecvPath, "%s", path.c_str());
+        std::filesystem::create_directories(path);
+    }
+
     // The notice lines that told of a changed name.
     std::vector<std::string> RenameNotices() const
     {
@@ -298,7 +308,7 @@ TEST_F(ChatFileReceiverTest, AUtf8PeersFolderStreamKeepsItsNames)
 
 TEST_F(ChatFileReceiverTest, AHostileFolderStreamStaysInsideTheFolderAndTheUserIsTold)
 {
-    // A folder whose first entry climbs out of it.
+    // A folder whose first entry climbs out of it; the stream then breaks off, so its empty folders go.
     const std::string stream = FormatFolderEntryHeader({"top", 0, kItemFolder, 1600000000, 0}) +
                                FormatFolderEntryHeader({"..", 0, kItemFolder, 1600000000, 0});
     CannedSender sender({stream}, true);
@@ -312,7 +322,7 @@ TEST_F(ChatFileReceiverTest, AHostileFolderStreamStaysInsideTheFolderAndTheUserI
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
         made.push_back(std::filesystem::relative(entry.path(), folder).string());
     std::sort(made.begin(), made.end());
-    EXPECT_EQ(made, (std::vector<std::string>{"save", "save/top", "save/top/__"}));
+    EXPECT_EQ(made, std::vector<std::string>{"save"});
     EXPECT_TRUE(std::any_of(window.lines.begin(), window.lines.end(),
                             [](const std::string& line) { return line.find("__") != std::string::npos; }));
 }
@@ -379,11 +389,7 @@ namespace {
 
 TEST_F(ChatFileReceiverTest, TheAutomaticReceiveNeverOverwritesAndKeepsToItsBounds)
 {
-    settings.AutoRecvFile = 1;
-    settings.AutoRecvPath = 0;
-    settings.IsCustomFilePath = 1;
-    std::snprintf(settings.CustomRecvPath, sizeof settings.CustomRecvPath, "%s/auto/", folder.c_str());
-    std::filesystem::create_directories(folder + "/auto");
+    ReceiveAutomaticallyInto(folder + "/auto/", 0);
     std::ofstream(folder + "/auto/a.txt") << "mine";
     CannedSender sender({"hello"});
     ASSERT_EQ(Offer(sender, "0:a.txt:5:5f5e1000:1:\a"), 1);
@@ -556,6 +562,47 @@ TEST_F(ChatFileReceiverTest, AnExistingFileIsReplacedOnlyWhenTheUserAgreed)
     EXPECT_EQ(receiver.ActiveJob()->offered.path, "a(1)");
     EXPECT_FALSE(receiver.ActiveJob()->replaceExisting);
     receiver.OnStopTransfer();
+}
+
+// Below the base folder nothing is followed: a link where the sender's folder goes leaves its target
+// as it is, and the offer waits for the user, who is told.
+TEST_F(ChatFileReceiverTest, ALinkWhereTheSendersFolderGoesIsNotFollowed)
+{
+    ReceiveAutomaticallyInto(folder + "/auto", 1);
+    std::filesystem::create_directories(folder + "/elsewhere");
+    std::filesystem::create_directory_symlink(folder + "/elsewhere", folder + "/auto/carol(127.0.0.1)");
+    CannedSender sender({"hello"});
+    ASSERT_EQ(Offer(sender, "0:a.txt:5:5f5e1000:1:\a"), 1);
+    WaitForEnd();
+    EXPECT_TRUE(std::filesystem::is_empty(folder + "/elsewhere"));
+    EXPECT_EQ(window.autoStarted, 0);
+    EXPECT_TRUE(sender.requests.empty());
+    ASSERT_EQ(receiver.m_recvRows.size(), 1u);
+    ASSERT_FALSE(window.lines.empty());
+    EXPECT_NE(window.lines.back().find("无法创建自动接收文件的文件夹"), std::string::npos);
+}
+
+// Every entry a folder stream makes counts against the automatic bound, its folders too: a stream of
+// empty folders stops there, says so, and leaves no empty folder behind.
+TEST_F(ChatFileReceiverTest, EmptyFoldersOfAStreamCountAgainstTheAutomaticBound)
+{
+    settings.AutoRecvFile = 1;
+    settings.AutoRecvPath = 0;
+    settings.AutoRecvMaxFiles = 5;
+    const std::string autoFolder = receiver.MakeAutoRecvFolder(0);
+    std::string stream = FormatFolderEntryHeader({"top", 0, kItemFolder, 0, 0});
+    for (int i = 0; i < 50; ++i) {
+        stream += FormatFolderEntryHeader({"d" + std::to_string(i), 0, kItemFolder, 0, 0});
+        stream += FormatFolderEntryHeader({"", 0, kItemReturn, 0, 0});
+    }
+    CannedSender sender({stream + FormatFolderEntryHeader({"", 0, kItemReturn, 0, 0})});
+    ASSERT_EQ(Offer(sender, "0:top:0:5f5e1000:2:\a"), 1);
+    WaitForEnd();
+    EXPECT_TRUE(std::filesystem::is_empty(autoFolder));
+    EXPECT_NE(std::find(window.lines.begin(), window.lines.end(),
+                        "接收的文件超出了自动接收的数量或大小限制，已停止接收。"),
+              window.lines.end());
+    EXPECT_EQ(budget.Left(peer.address, {5, 1 << 20}).files, 0u);
 }
 
 // The automatic receive of one sender is bounded over the hour, however many offers it sends; a

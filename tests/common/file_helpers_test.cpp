@@ -86,6 +86,15 @@ TEST_F(FileHelpersTest, FolderSizeIsWholeOrZero)
     EXPECT_EQ(GetFolderSize(folder_, TRUE, "", 500, 500), 0u);  // the limit has run out
     EXPECT_EQ(GetFolderSize(folder_, TRUE, "", 1000, 500, TRUE), 0u);
     EXPECT_EQ(GetFolderSize(folder_ + "/a.txt", TRUE, "", 1000, 0), 0u);
+
+    // A linked file counts only when it lies inside: the size of a file outside is not given away.
+    Write("sub/outside.bin", 1000);
+    const std::string outside = folder_ + "-outside.bin";
+    fs::rename(folder_ + "/sub/outside.bin", outside);
+    fs::create_symlink(outside, folder_ + "/sub/out.bin");
+    fs::create_symlink(folder_ + "/a.txt", folder_ + "/sub/in.txt");
+    EXPECT_EQ(GetFolderSize(folder_, TRUE, "", 1000, 0), 80u);
+    fs::remove(outside);
 }
 
 TEST_F(FileHelpersTest, WholeFilesThroughMemoryBlocks)

@@ -16,6 +16,8 @@ from ipmsg_peer import BR_ENTRY, FILEATTACHOPT, SENDMSG, gbk, parse_file_list  #
 GETLIST, ANSLIST, GETLISTPWD, GETFILES = 0x90, 0x91, 0x92, 0x93
 GETFOLDER, ANSFOLDER, GETFOLDERFILES = 0x98, 0x99, 0x97
 PASSWORD = "secret42"
+WRONG = "Error:Password not correct!"
+FILLERS = 1100  # more addresses than the lock-out remembers
 
 
 def scramble(text):
@@ -83,6 +85,8 @@ class Shares(unittest.TestCase):
 
             top = self.listing(self.ask(viewer, a.address, GETLIST, "", ANSLIST))
             self.assertEqual([(e[0], e[1], e[2]) for e in top], [("1", "pub", "0"), ("2", "note.txt", "1")])
+            # The folder's size counts what lies inside it: not the file behind the link that leads out.
+            self.assertEqual(top[0][3], str(len("公开内容".encode("gbk")) + len("b")))
 
             folder = self.ask(viewer, a.address, GETFOLDER, f"1::{token(pub)}::\\pub", ANSFOLDER)
             self.assertIsNotNone(folder)
@@ -184,6 +188,46 @@ class Shares(unittest.TestCase):
                                        ANSFOLDER, timeout=1.0))
             # Another requester is not held back by the guesses.
             self.assertTrue(answer(other, scramble(PASSWORD)).startswith("1::pub::0::"))
+
+    def test_guessing_from_more_addresses_than_are_remembered_never_unlocks(self):
+        """A locked address stays locked while a crowd guesses from more addresses than the lock-out
+        remembers, and all of them together are capped: the right password is refused from the locked
+        address and from one that never guessed."""
+        with netlab.Lan() as lan:
+            a = lan.add_host("a")
+            crowd = lan.add_crowd(FILLERS + 2, label="guessers", known_to=[a])
+            root = os.path.join(a.folder, "share root")
+            self.make_tree(root)
+            self.start(a, root, PASSWORD)
+            peer = crowd.peer("guesser", answer_entries=False)
+            peer.wait_command(BR_ENTRY, source=a.address, timeout=10)
+            locked, fillers, fresh = crowd.addresses[0], crowd.addresses[1:-1], crowd.addresses[-1]
+
+            def send(source, password):
+                """Sends the guess; the moment before it left, to tell its answer from earlier ones."""
+                number = peer.next_packet_no()
+                sent = time.monotonic()
+                peer.send_raw(a.address, b"1_qzh4_0#0#AABBCCDDEEF1#0#0#0#2.5a:%d:guesser:h:%d:" % (number, GETLISTPWD)
+                              + gbk(password) + b"\0", source=source)
+                return sent
+
+            def answer(source, password):
+                asked = send(source, password)
+                packet = peer.wait_command(ANSLIST, source=a.address, timeout=5,
+                                           where=lambda p: p.destination == source and p.received_at > asked)
+                return packet.raw.split(b":", 5)[5].rstrip(b"\0").decode("gbk")
+
+            for i in range(5):
+                self.assertEqual(answer(locked, scramble(f"guess{i}")), WRONG)
+            for i, source in enumerate(fillers):
+                send(source, scramble(f"filler{i}"))
+                if i % 50 == 49:
+                    time.sleep(0.05)  # no burst larger than the receiver's socket holds
+            # Every filler has been taken once the last one is answered.
+            peer.wait_command(ANSLIST, source=a.address, timeout=20, where=lambda p: p.destination == fillers[-1])
+            for what, source in (("the locked address", locked), ("an address that never guessed", fresh)):
+                with self.subTest(what):
+                    self.assertEqual(answer(source, scramble(PASSWORD)), WRONG)
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 
 #include "common/share_password.h"
 #include "net/packet_texts.h"
+#include "net/share_password_guard.h"
 #include "platform/message_box.h"
 
 #include "support/engine_fixture.h"
@@ -122,6 +123,28 @@ TEST_F(ShareAnswersTest, AWrongPasswordOnlyLeavesANotice)
     EXPECT_EQ(Chat().shareRequest, 0u);
     EXPECT_TRUE(engine->shown.empty());
     EXPECT_TRUE(prompts.empty());
+}
+
+// The sharing host's side: guessing its password from many addresses reaches the cap over all of them;
+// the user hears of it once, and from then on even the right password is refused unchecked.
+TEST_F(ShareAnswersTest, GuessingTheSharePasswordFromManyAddressesIsCappedAndTheUserTold)
+{
+    std::snprintf(settings.FileSharePwd, sizeof settings.FileSharePwd, "%s", ScrambleSharePassword("secret").c_str());
+    const auto ask = [this](const std::string& password, int host) {
+        manager->sent.clear();
+        const std::string from = "198.18.1." + std::to_string(host);
+        Deliver(Datagram(kCommandGetShareListWithPassword, 4, "AABBCCDDEE00", password), from.c_str());
+        const auto sent = TakeSent();
+        return sent.empty() ? std::string("(none)") : PacketBodyText(sent.back().second);
+    };
+    EXPECT_NE(ask(ScrambleSharePassword("secret"), 1), "Error:Password not correct!");
+    for (int host = 1; host <= SharePasswordGuard::kWrongPerMinuteInAll + 10; ++host)
+        EXPECT_EQ(ask("guess" + std::to_string(host), host), "Error:Password not correct!");
+    int told = 0;
+    for (const RecordedNotice& notice : engine->notices)
+        told += notice.title == "共享密码" ? 1 : 0;
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(ask(ScrambleSharePassword("secret"), 250), "Error:Password not correct!");
 }
 
 TEST_F(ShareAnswersTest, AnAnswerTheChatDidNotAskForOpensNothing)

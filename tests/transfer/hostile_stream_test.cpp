@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ctime>
 #include <map>
 #include <string>
 #include <sys/stat.h>
@@ -305,21 +306,107 @@ TEST_F(HostileStreamTest, ABrokenStreamLeavesItsCompleteFilesAndNoPartialFile)
     EXPECT_TRUE(fs::is_empty(save));
 }
 
-// A folder nested deeper than a receive fills ends the stream there.
+// A folder nested deeper than a receive fills ends the stream there, as too deep; the file that arrived
+// keeps its folders, the empty ones go.
 TEST_F(HostileStreamTest, AStreamNestedTooDeepEndsWithinItsBound)
 {
     FreshSave();
-    std::vector<std::string> stream;
-    for (std::size_t level = 0; level < kMaxReceivedFolderDepth + 10; ++level)
+    std::vector<std::string> stream = {Header("d", 0, kItemFolder), Header("kept", 1, kItemFile), "k"};
+    for (std::size_t level = 1; level < kMaxReceivedFolderDepth + 10; ++level)
         stream.push_back(Header("d", 0, kItemFolder));
     const ReceiveOutcome outcome = ReceivePieces(stream, Offered("top", 0, kItemFolder), save);
     EXPECT_EQ(outcome.state, kReceiveFailed);
-    EXPECT_EQ(outcome.fault, ReceiveFault::kCannotCreate);
-    std::size_t depth = 0;
-    for (fs::path at = save + "/top"; fs::exists(at); at /= "d")
-        ++depth;
-    EXPECT_EQ(depth, kMaxReceivedFolderDepth);
+    EXPECT_EQ(outcome.fault, ReceiveFault::kTooDeep);
+    EXPECT_EQ(TreeOf(save), (Tree{{"top", "/"}, {"top/kept", "k"}}));
     ExpectOutsideUntouched();
+}
+
+// Every entry a stream makes counts against the receive's bound of entries, its folders as its files;
+// the empty folders of a stream that did not end whole go like its partial file (read-only ones too),
+// the files that arrived whole stay with their folders.
+TEST_F(HostileStreamTest, FoldersCountAgainstTheBoundAndAFailedStreamLeavesNoEmptyFolder)
+{
+    const std::string top = Header("top", 0, kItemFolder);
+    const std::string emptyPair = Header("e", 0, kItemFolder) + Return();
+    std::string manyEmpty;
+    for (int i = 0; i < 30; ++i)
+        manyEmpty += emptyPair;
+    struct Case {
+        const char* what;
+        std::vector<std::string> pieces;
+        std::uint64_t maxEntries;
+        ReceiveFault fault;
+        Tree tree;
+    };
+    const Case cases[] = {
+        {"empty folders past the bound", {top, manyEmpty, Return()}, 10, ReceiveFault::kOverLimit, {}},
+        {"a file kept among empty folders",
+         {top, emptyPair, Header("sub", 0, kItemFolder), Header("f", 1, kItemFile), "f", emptyPair, Return(),
+          manyEmpty, Return()},
+         10, ReceiveFault::kOverLimit, {{"top", "/"}, {"top/sub", "/"}, {"top/sub/f", "f"}}},
+        {"read-only empty folders, then the sender goes",
+         {top, Header("ro", 0, kItemFolder), emptyPair, emptyPair, Header("", 0, kItemReturn | kItemReadOnly),
+          Header("x", 10, kItemFile), "abc"},
+         0, ReceiveFault::kPeerClosed, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FreshSave();
+        const ReceiveOutcome outcome = ReceivePieces(c.pieces, Offered("top", 0, kItemFolder), save,
+                                                     [&c](FileReceiveJob& job) { job.maxEntries = c.maxEntries; });
+        EXPECT_EQ(outcome.state, kReceiveFailed);
+        EXPECT_EQ(outcome.fault, c.fault);
+        EXPECT_EQ(TreeOf(save), c.tree);
+        ExpectOutsideUntouched();
+    }
+    // Each folder is asked for like a file, with no bytes.
+    FreshSave();
+    std::vector<std::uint64_t> asked;
+    const ReceiveOutcome outcome =
+        ReceivePieces({top, emptyPair, Header("f", 2, kItemFile), "ff", Return()}, Offered("top", 0, kItemFolder),
+                      save, [&asked](FileReceiveJob& job) {
+                          job.admitEntry = [&asked](std::uint64_t size) {
+                              asked.push_back(size);
+                              return asked.size() < 3;
+                          };
+                      });
+    EXPECT_EQ(outcome.fault, ReceiveFault::kOverLimit);
+    EXPECT_EQ(asked, (std::vector<std::uint64_t>{0, 0, 2}));
+    EXPECT_TRUE(fs::is_empty(save));
+}
+
+// File times from 1980 to a day ahead are applied; any other (a peer's garbage) leaves the receive time.
+TEST_F(HostileStreamTest, AbsurdFileTimesKeepTheReceiveTime)
+{
+    const std::int64_t start = std::time(nullptr);
+    const std::int64_t ahead = start + 3600;
+    struct Case {
+        const char* what;
+        std::int64_t sent;
+        bool applied;
+    } const cases[] = {
+        {"2017", 1500000000, true},     {"an hour ahead", ahead, true}, {"1970", 100, false},
+        {"1979", 315532799, false},     {"2106", 0xffffffffll, false},  {"a year ahead", start + 366 * 86400, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FreshSave();
+        const std::string stream = Header("top", 0, kItemFolder) +
+                                   FormatFolderEntryHeader({"f", 1, kItemFile, c.sent, 0}) + "f" +
+                                   FormatFolderEntryHeader({"", 0, kItemReturn, c.sent, 0});
+        ASSERT_EQ(ReceivePieces({stream}, Offered("top", 0, kItemFolder), save).state, kReceiveDone);
+        ASSERT_EQ(ReceivePieces({"g"}, OfferedItem("g", 1, static_cast<DWORD>(c.sent), kItemFile), save).state,
+                  kReceiveDone);
+        for (const char* path : {"top", "top/f", "g"}) {
+            SCOPED_TRACE(path);
+            struct stat info {};
+            ASSERT_EQ(stat((save + "/" + path).c_str(), &info), 0);
+            if (c.applied)
+                EXPECT_EQ(info.st_mtime, static_cast<time_t>(c.sent));
+            else
+                EXPECT_TRUE(info.st_mtime >= start - 1 && info.st_mtime <= std::time(nullptr) + 1) << info.st_mtime;
+        }
+    }
 }
 
 TEST_F(HostileStreamTest, HeadersSplitOverManyReadsAreReassembled)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
 #include <filesystem>
 #include <string>
 
@@ -75,6 +76,31 @@ TEST_F(ReceiveDiskSpaceTest, SpaceLostDuringAFileEndsItAndRemovesThePartialFile)
         });
     EXPECT_EQ(outcome.state, kReceiveFailed);
     EXPECT_EQ(outcome.fault, ReceiveFault::kDiskFull);
+    EXPECT_TRUE(fs::is_empty(save));
+}
+
+// Entries are a room of their own: a stream of empty folders on a file system with few free entries
+// stops at the reserve of entries (5 % of 10,000 here) and leaves no folder.
+TEST_F(ReceiveDiskSpaceTest, EmptyFoldersStopAtTheReserveOfEntries)
+{
+    std::vector<std::string> stream = {Header("top", 0, kItemFolder)};
+    for (int i = 0; i < 400; ++i)
+        stream.insert(stream.end(), {Header("d" + std::to_string(i), 0, kItemFolder), Return()});
+    stream.push_back(Return());
+    int checks = 0;
+    const ReceiveOutcome outcome =
+        ReceivePieces({std::accumulate(stream.begin(), stream.end(), std::string())},
+                      OfferedItem("top", 0, 0, kItemFolder), save, [&checks](FileReceiveJob& job) {
+                          job.readSpace = [&job, &checks](FileSystemSpace& space) {
+                              ++checks;
+                              space = {1ull << 40, 1ull << 41, 600 - std::min<std::uint64_t>(job.itemFolders, 600),
+                                       10000};
+                              return true;
+                          };
+                      });
+    EXPECT_EQ(outcome.state, kReceiveFailed);
+    EXPECT_EQ(outcome.fault, ReceiveFault::kDiskFull);
+    EXPECT_GE(checks, 100);
     EXPECT_TRUE(fs::is_empty(save));
 }
 
