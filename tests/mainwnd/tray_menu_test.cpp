@@ -163,7 +163,7 @@ TEST_F(TrayMenuTest, TheMenuHoldsEveryItemWithItsIdInItsPlace)
         "  -",
         "  33135 隐身",
         "> 软件帮助",
-        "  33115 联机帮助",
+        "  ~33115 联机帮助",  // greyed: the settings name no web service
         "  33081 关于(&A)",
         "-",
         "32809 退出(&C)",

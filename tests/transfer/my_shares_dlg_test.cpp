@@ -176,7 +176,9 @@ TEST_F(MySharesDlgTest, LeftOutItemsAndFailedSavesAreTold)
         fs::create_directories(added.back());
     }
     SetOpenPathsScript([&](bool) { return added; });
+    // The stored shares and password of earlier tests stay behind in the process's registry.
     settings.FileShareInfo[0] = '\0';
+    settings.FileSharePwd[0] = '\0';
     CMySharesDlg dialog(&settings);
     Run(dialog, [&] {
         Click(&dialog, 1145);
@@ -207,6 +209,7 @@ TEST_F(MySharesDlgTest, LeftOutItemsAndFailedSavesAreTold)
         SetEditText(static_cast<QLineEdit*>(DialogControl(&password, 1079)), "new");
         SetEditText(static_cast<QLineEdit*>(DialogControl(&password, 1080)), "new");
         password.OnOK();
+        if (password.isVisible()) password.reject();
     });
     EXPECT_EQ(boxes, std::vector<std::string>{"密码修改失败！"});
     EXPECT_STREQ(settings.FileSharePwd, "") << "the shares stay open as before";
