@@ -1,17 +1,23 @@
 #include "transfer/screen_image_coding.h"
 
+#include "common/jpeg_memory.h"
 #include "common/packed_dib.h"
 #include "transfer/lz_classic_coders.h"
 #include "transfer/lzw_codec.h"
+#include "transfer/screen_frame_decoder.h"
+#include "transfer/screen_image_encoder.h"
 #include "transfer/stream_compressors.h"
 
 #include <gtest/gtest.h>
 
 #include <QPainter>
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -340,6 +346,53 @@ TEST(ScreenImageCoding, JpegExpandsPalettesAndComesBackAs24Bits)
     GlobalFree(block);
 }
 
+// The bitmap's own rows go to the JPEG coder: the result is the JPEG of the picture the bitmap holds,
+// also where rows are padded to four bytes.
+TEST(ScreenImageCoding, JpegOfA24BitBitmapIsTheJpegOfItsPicture)
+{
+    for (int width : {160, 161}) {
+        SCOPED_TRACE(width);
+        HGLOBAL dib = BitmapToDib(DesktopPicture(width, 121), 24);
+        const QImage picture = DibToBitmap(dib).convertToFormat(QImage::Format_RGB888);
+        std::vector<BYTE> rgb;
+        for (int y = 0; y < picture.height(); ++y)
+            rgb.insert(rgb.end(), picture.constScanLine(y), picture.constScanLine(y) + width * 3);
+        std::vector<BYTE> expected(rgb.size() + 5000);
+        DWORD size = static_cast<DWORD>(expected.size());
+        ASSERT_TRUE(RgbToJpegMemory(rgb.data(), expected.data(), width, 121, TRUE, 100, &size));
+        expected.resize(size);
+        EXPECT_EQ(Take(JpegCompressGlobal(dib)), expected);
+        GlobalFree(dib);
+    }
+}
+
+// Pictures in a row, some equal to the one before, some changed in one pixel or in size, in one coding
+// or switching: each block is the one the picture alone codes to.
+TEST(ScreenImageEncoder, GivesWhatEachPictureCodesTo)
+{
+    const QImage desktop = DesktopPicture(400, 300);
+    QImage touched = desktop;
+    touched.setPixelColor(200, 150, Qt::red);
+    const QImage pictures[] = {desktop, desktop, touched, desktop, desktop.copy(0, 0, 400, 200), desktop};
+    for (UINT compression : {0u, 1u, 2u, 3u, 4u, 5u}) {
+        CScreenImageEncoder encoder;
+        for (int i = 0; i < 6; ++i) {
+            SCOPED_TRACE("compression " + std::to_string(compression) + ", picture " + std::to_string(i));
+            HGLOBAL dib = BitmapToDib(pictures[i], 24);
+            const std::vector<BYTE> alone = Take(EncodeScreenImage(dib, compression));
+            ASSERT_FALSE(alone.empty());
+            EXPECT_EQ(Take(encoder.Encode(dib, compression)), alone);
+            const UINT other = compression == 1 ? 2 : 1;
+            if (i == 3) {
+                EXPECT_EQ(Take(encoder.Encode(dib, other)), Take(EncodeScreenImage(dib, other)));
+            }
+            GlobalFree(dib);
+        }
+    }
+    CScreenImageEncoder encoder;
+    EXPECT_EQ(encoder.Encode(nullptr, kScreenLz), nullptr);
+}
+
 }  // namespace
 
 // A peer's block of a few hundred kilobytes that would decode to more than any desktop is refused
@@ -362,4 +415,71 @@ TEST(ScreenLzBlocks, ABlockThatWouldDecodeBeyondAnyDesktopIsRefused)
     GlobalFree(decoded);
     GlobalFree(within);
     GlobalFree(block);
+}
+
+// The viewer decodes only pictures of a desktop's size, whatever the coding: the bound holds for the
+// JPEG's own header and for the bitmap a lossless coding restores.
+TEST(ScreenFrameDecoder, PicturesBeyondThePixelBoundAreNotDecoded)
+{
+    constexpr std::uint64_t kBound = 64 * 48;
+    struct Case {
+        int width, height;
+        UINT compression;
+        bool decoded;
+    };
+    const Case cases[] = {
+        {64, 48, kScreenJpeg, true}, {65, 48, kScreenJpeg, false}, {64, 48, kScreenLz, true},
+        {64, 49, kScreenLz, false},  {64, 48, kScreenRaw, true},   {48, 65, kScreenRaw, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " coded " + std::to_string(c.compression));
+        HGLOBAL dib = BitmapToDib(DesktopPicture(c.width, c.height), 24);
+        HGLOBAL coded = EncodeScreenImage(dib, c.compression);
+        const QImage picture = DecodeScreenPicture(coded, c.compression, kBound);
+        EXPECT_EQ(picture.isNull(), !c.decoded);
+        if (c.decoded) EXPECT_EQ(picture.size(), QSize(c.width, c.height));
+        GlobalFree(coded);
+        GlobalFree(dib);
+    }
+}
+
+// Frames are decoded on the decoder's own thread, one at a time: one that comes while the last is not
+// shown yet is dropped, and the next after Shown is taken again.
+TEST(ScreenFrameDecoder, DecodesAwayFromTheCallerAndSkipsFramesUntilTheLastIsShown)
+{
+    std::mutex lock;
+    std::condition_variable arrived;
+    std::vector<QImage> pictures;
+    std::thread::id decodedOn;
+    ScreenFrameDecoder decoder;
+    decoder.onDecoded = [&](QImage picture) {
+        std::lock_guard<std::mutex> guard(lock);
+        pictures.push_back(std::move(picture));
+        decodedOn = std::this_thread::get_id();
+        arrived.notify_all();
+    };
+    HGLOBAL dib = BitmapToDib(DesktopPicture(120, 90), 24);
+    const auto frame = [&] { return EncodeScreenImage(dib, kScreenJpeg); };
+    const auto waitFor = [&](std::size_t count) {
+        std::unique_lock<std::mutex> guard(lock);
+        return arrived.wait_for(guard, std::chrono::seconds(10), [&] { return pictures.size() >= count; });
+    };
+
+    EXPECT_TRUE(decoder.Submit(frame(), kScreenJpeg));
+    EXPECT_FALSE(decoder.Submit(frame(), kScreenJpeg));  // still decoding, or decoded and not shown
+    ASSERT_TRUE(waitFor(1));
+    EXPECT_FALSE(decoder.Submit(frame(), kScreenJpeg));
+    EXPECT_NE(decodedOn, std::this_thread::get_id());
+    EXPECT_EQ(pictures[0].size(), QSize(120, 90));
+
+    decoder.Shown();
+    EXPECT_TRUE(decoder.Submit(frame(), kScreenJpeg));
+    ASSERT_TRUE(waitFor(2));
+    EXPECT_EQ(pictures.size(), 2u);
+    // A frame that does not decode still ends its turn with a null picture.
+    decoder.Shown();
+    EXPECT_TRUE(decoder.Submit(GlobalBlockOf(std::vector<BYTE>{1, 2, 3}), kScreenJpeg));
+    ASSERT_TRUE(waitFor(3));
+    EXPECT_TRUE(pictures[2].isNull());
+    GlobalFree(dib);
 }
