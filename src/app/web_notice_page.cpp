@@ -1,16 +1,18 @@
 // The notice page the chat windows show beside the conversation, as written at every start, and its
 // renewal in the open windows.
 #include "app/messenger_app.h"
-#include "chat/chat_core_defaults.h"
 #include "chat/chat_dlg.h"
+#include "common/settings.h"
 #include "groups/group_chat_dlg.h"
 #include "mainwnd/web_notice.h"
 
 BOOL CMessengerApp::WriteDefaultNoticePage()
 {
     m_bWebAccessPageAvailable =
-        SaveNoticeHtml(GetWebAccessPagePath(), DefaultNoticePageHtml(m_pSettings, kHomePageUrl), false,
-                       PageBackground(m_pSettings))
+        SaveNoticeHtml(GetWebAccessPagePath(),
+                       DefaultNoticePageHtml(
+                           m_pSettings, m_pSettings != nullptr ? m_pSettings->WebServiceUrl : std::string()),
+                       false, PageBackground(m_pSettings))
             ? TRUE
             : FALSE;
     return m_bWebAccessPageAvailable;

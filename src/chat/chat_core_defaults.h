@@ -8,7 +8,5 @@ inline constexpr int kStartPanelWidth = 168;
 // The skin's two colours, used while a window has no settings.
 inline constexpr COLORREF kSkinFirstColor = 0xC45224;
 inline constexpr COLORREF kSkinSecondColor = 0xF7CEAD;
-// The product's home page: where the window's links lead until they are given an address of their own.
-inline constexpr const char* kHomePageUrl = "https://www.tovik.invalid/";
 // The doodle button's picture (black is transparent in it).
 inline constexpr UINT kDoodleButtonBitmap = 348;

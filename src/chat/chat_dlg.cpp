@@ -1,6 +1,5 @@
 #include "chat/chat_dlg.h"
 
-#include "chat/chat_core_defaults.h"
 #include "chat/chat_file_panel.h"
 #include "chat/chat_font_qt.h"
 
@@ -41,8 +40,6 @@ CChatDlg::CChatDlg(QWidget* parent)
     setMinimumSize(kMinChatWidth, kMinChatHeight);
     CreateControls();
     RegisterCommands();
-    m_linkTitle.SetURL(kHomePageUrl);
-    m_linkSide.SetURL(kHomePageUrl);
 }
 
 CChatDlg::~CChatDlg()

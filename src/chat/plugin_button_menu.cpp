@@ -32,7 +32,7 @@ BOOL PluginButtonMenu::OnCommand(UINT id, const CSettings* settings,
 {
     if (id == m_downloadCommand) {
         if (CanDownload(settings))
-            OpenUrlInBrowser(settings->WebServiceUrl + "/viewthread.php?tid=4610&extra=page%3D1");
+            OpenUrlInBrowser(settings->ServicePage("/viewthread.php?tid=4610&extra=page%3D1"));
         return TRUE;
     }
     if (id != m_buttonCommand) return FALSE;

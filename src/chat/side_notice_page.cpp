@@ -3,6 +3,7 @@
 #include "chat/chat_links.h"
 #include "common/program_launch.h"
 #include "common/settings.h"
+#include "desktop/widget_windows.h"
 #include "platform/file_system.h"
 #include "platform/message_window.h"
 #include "platform/text_encoding.h"
@@ -23,8 +24,9 @@ CSideNoticePage::CSideNoticePage(QWidget* parent) : QTextBrowser(parent)
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QObject::connect(this, &QTextBrowser::anchorClicked, this,
-                     [](const QUrl& link) { OpenUrlInBrowser(QStringToGbk(link.toString())); });
+    QObject::connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) {
+        OpenWebAddressOrSay(WindowOfWidget(window()), QStringToGbk(link.toString()));
+    });
     hide();
 }
 

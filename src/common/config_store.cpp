@@ -64,16 +64,27 @@ CConfigStore::CConfigStore(const char* makerKey, const char* productKey, std::st
 
 CConfigStore::~CConfigStore()
 {
+    Finish();
+}
+
+BOOL CConfigStore::Finish()
+{
+    if (m_finished) return m_writeError == 0;
+    m_finished = TRUE;
     if (!m_xmlMode) {
         while (m_depth > 0)
             CloseTopKey();
         if (m_writeError != 0) ReportFailedWrite("注册表", SystemErrorText(m_writeError));
-        return;
+        return m_writeError == 0;
     }
     if (m_xmlReady && m_writeMode && !m_filePath.empty()) {
         m_document.OutOfElem();
-        if (!m_document.Save(m_filePath.c_str(), true)) ReportFailedWrite(m_filePath, m_document.GetResult());
+        if (!m_document.Save(m_filePath.c_str(), true)) {
+            ReportFailedWrite(m_filePath, m_document.GetResult());
+            m_writeError = EIO;
+        }
     }
+    return m_writeError == 0;
 }
 
 void CConfigStore::CloseTopKey()

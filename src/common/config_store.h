@@ -23,6 +23,11 @@ public:
     CConfigStore(const CConfigStore&) = delete;
     CConfigStore& operator=(const CConfigStore&) = delete;
 
+    // Ends the use of the store now rather than in the destructor: closes every open key, and in XML
+    // write mode writes the file. FALSE when something written did not reach its file (told on the
+    // error output as well).
+    BOOL Finish();
+
     // Registry mode: closes every open key and opens (creating) "software\maker\product"; NULL or empty
     // keys shorten the path, both NULL give "software".
     BOOL OpenRootKey(const char* makerKey, const char* productKey);
@@ -83,5 +88,6 @@ private:
     CXmlDocument m_document;
     int m_depth = 0;
     int m_writeError = 0;  // the error of the first write that failed
+    BOOL m_finished = FALSE;
     HKEY m_keyStack[kMaxDepth] = {};
 };

@@ -1,6 +1,8 @@
 #include "common/program_launch.h"
 
 #include "common/string_helpers.h"
+#include "platform/message_box.h"
+#include "platform/message_window.h"
 #include "platform/shell.h"
 #include "platform/text_encoding.h"
 
@@ -171,11 +173,25 @@ std::string RunProgramOrCommand(const std::string& command, const std::string& p
     return "执行程序或命令: " + shownCommand + " 失败!\r\n失败原因:" + result.reason;
 }
 
-int OpenUrlInBrowser(const std::string& address)
+int OpenUrlInBrowser(const std::string& address, HandlerFailed failed)
 {
     const bool openable = StartsWithIgnoringCase(address, "http://") ||
                           StartsWithIgnoringCase(address, "https://") ||
                           StartsWithIgnoringCase(address, "mailto:");
     if (!openable) return kUrlKindRefused;
-    return OpenWithDesktopHandler(address).Started() ? kUrlOpened : kUrlHandlerNotStarted;
+    return OpenWithDesktopHandler(address, std::move(failed)).Started() ? kUrlOpened : kUrlHandlerNotStarted;
+}
+
+void SayUrlNotOpened(HWND owner, const std::string& address, const std::string& reason)
+{
+    AskQuestion(IsWindow(owner) ? owner : nullptr, "无法打开“" + address + "”：" + reason + "。", "提示",
+                MB_OK | MB_ICONWARNING, [](int) {});
+}
+
+bool OpenWebAddressOrSay(HWND owner, const std::string& address)
+{
+    const int result = OpenUrlInBrowser(
+        address, [owner, address](const std::string& reason) { SayUrlNotOpened(owner, address, reason); });
+    if (result == kUrlHandlerNotStarted) SayUrlNotOpened(owner, address, "桌面上没有能打开它的程序");
+    return result == kUrlOpened;
 }

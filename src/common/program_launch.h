@@ -1,6 +1,9 @@
 #pragma once
 // Running what the user chose (a reminder's or a plug-in's program) and opening web addresses.
 // Nothing here goes through a shell: programs get an argument list. Texts are GBK.
+#include "platform/shell.h"
+#include "platform/win_types.h"
+
 #include <string>
 #include <vector>
 
@@ -20,4 +23,11 @@ constexpr int kUrlHandlerNotStarted = 2;
 constexpr int kUrlKindRefused = 31;
 
 // Opens an http, https or mailto address with the desktop's handler; any other address is refused.
-int OpenUrlInBrowser(const std::string& address);
+// When the handler started and then reports that nothing opened the address, failed hears why.
+int OpenUrlInBrowser(const std::string& address, HandlerFailed failed = {});
+
+// Tells the user in a box over owner, which does not wait, that the address did not open, and why.
+void SayUrlNotOpened(HWND owner, const std::string& address, const std::string& reason);
+// Opens a web or mail address; when no handler starts or the desktop reports that nothing opened it,
+// the user is told (SayUrlNotOpened). Other addresses are refused without a word. True when started.
+bool OpenWebAddressOrSay(HWND owner, const std::string& address);

@@ -42,6 +42,11 @@ void CSettings::InitAbsenceModes()
     }
 }
 
+std::string CSettings::ServicePage(const char* page) const
+{
+    return WebServiceUrl.empty() ? std::string() : WebServiceUrl + page;
+}
+
 std::string CSettings::GetAppKeyName()
 {
     return "Tovik";

@@ -36,12 +36,16 @@ public:
     // "Tovik": the product key under the maker's registry key and the name of the store.
     static std::string GetAppKeyName();
 
+    // An address below the web service's base (page starts with '/'); empty while no base is set.
+    std::string ServicePage(const char* page) const;
+
     // Chooses the store, assigns the defaults and reads everything the store holds; also prepares the
     // chat log and the data folders and hands a few values to the application (settings_links.h).
     void Load();
     // Writes the groups named in flags (SettingsSaveGroup bits); an XML store is always rewritten whole
     // and only when allowInXmlMode is set. The schedule goes along with XML storage or withSchedule.
-    void Save(DWORD flags, BOOL allowInXmlMode, BOOL withSchedule);
+    // FALSE when the store could not be written (an XML store left alone is no failure).
+    BOOL Save(DWORD flags, BOOL allowInXmlMode, BOOL withSchedule);
 
     // The storage choice kept in win.ini (section "TovikConfigInfo"); not used in local mode.
     void ReadStorageChoice();
@@ -243,6 +247,8 @@ public:
     std::string WebServiceUrl;
     std::string WebNoticeUrl;
     std::string UpgradeUrl;
+    // The mail address the help box offers for contact; empty: its link is greyed.
+    std::string ContactMail;
     int ABSENCESAVE_STR;
     int ABSENCECHECK_STR;
     int ABSENCEMAX_STR;

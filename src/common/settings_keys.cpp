@@ -223,6 +223,7 @@ const SettingKey kKeys[] = {
     {"WebServiceUrl", MEMBER_AT(WebServiceUrl), 1024, "", kTrim},
     {"WebNoticeUrl", MEMBER_AT(WebNoticeUrl), 1024, "", kTrim},
     {"UpgradeUrl", MEMBER_AT(UpgradeUrl), 1024, "", kTrim},
+    {"ContactMail", MEMBER_AT(ContactMail), 1024, "", kTrim},
     {"UrlLinkHistroy", MEMBER_AT(UrlLinkHistroy), 1024, "", kTrim},
     {"CONTROLIME_STR", MEMBER_AT(CONTROLIME_STR), 0, 0},
     {"ABNORMALBTN_STR", MEMBER_AT(ABNORMALBTN_STR), 0, 0},

@@ -63,10 +63,11 @@ void WritePluginConfig(CConfigStore& store)
 
 }  // namespace
 
-void CSettings::Save(DWORD flags, BOOL allowInXmlMode, BOOL withSchedule)
+BOOL CSettings::Save(DWORD flags, BOOL allowInXmlMode, BOOL withSchedule)
 {
-    if (useXml && !allowInXmlMode) return;
+    if (useXml && !allowInXmlMode) return TRUE;
     const BOOL localMode = GetAppPaths().localMode;
+    BOOL written = FALSE;
     {
         CConfigStore store(kMakerKey, GetAppKeyName().c_str(), useXml ? std::string(xmlPath) : std::string(),
                            TRUE);
@@ -81,5 +82,7 @@ void CSettings::Save(DWORD flags, BOOL allowInXmlMode, BOOL withSchedule)
         if (useXml || withSchedule) WriteSchedule(store);
         WritePluginConfig(store);
         if (!localMode) WriteStorageChoice();
+        written = store.Finish();
     }
+    return written;
 }

@@ -3,6 +3,7 @@
 #include "common/program_launch.h"
 #include "common/settings.h"
 #include "controls/app_settings.h"
+#include "desktop/widget_windows.h"
 
 #include <algorithm>
 
@@ -61,8 +62,9 @@ void CChatHyperLink::OnClicked()
             ShowAppUserInfo(m_strUserKey);
         return;
     }
-    // A link that cannot be opened says nothing; it counts as opened all the same.
-    OpenUrlInBrowser(m_strURL);
+    // A web address that does not open is told; it counts as opened all the same. Anything else (the
+    // title line carries the title as its target) opens nothing, silently.
+    OpenWebAddressOrSay(WindowOfWidget(window()), m_strURL);
     if (m_pHost != nullptr) m_pHost->ChatLinks().RemoveAddress(m_strURL);
     if (CSettings* settings = AppSettings()) RecordOpenedChatLink(*settings, m_nLinkNo);
 }

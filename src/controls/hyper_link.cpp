@@ -74,10 +74,13 @@ void CHyperLink::SetAutoSize(BOOL autoSize)
 
 bool OpenLinkOrExplain(QWidget* owner, const std::string& address)
 {
-    const int result = OpenUrlInBrowser(address);
+    const HWND window = WindowOfWidget(owner->window());
+    // The desktop's handler may start and only then find nothing to open the address with.
+    const int result = OpenUrlInBrowser(
+        address, [window, address](const std::string& reason) { SayUrlNotOpened(window, address, reason); });
     if (result > 32) return true;
     QApplication::beep();
-    MessageBox(WindowOfWidget(owner->window()), "Unable to open hyperlink:\n\n" + HyperLinkErrorText(result), "",
+    MessageBox(window, "Unable to open hyperlink:\n\n" + HyperLinkErrorText(result), "",
                MB_OK | MB_ICONWARNING);
     return false;
 }

@@ -10,7 +10,8 @@
 std::string HyperLinkErrorText(int result);
 
 // Opens the address in the browser; when that fails, beeps and tells the user why in a message box
-// owned by owner's window. True when it was opened.
+// owned by owner's window, also when the desktop reports later that nothing opened it. True when the
+// browser was started.
 bool OpenLinkOrExplain(QWidget* owner, const std::string& address);
 
 class CHyperLink : public LinkLabel {

@@ -82,7 +82,9 @@ void LinkLabel::paintEvent(QPaintEvent*)
     QPainter dc(this);
     if (m_bOpaque) dc.fillRect(rect(), Qt::white);
     dc.setFont(font());
-    dc.setPen(ToQColor(TextColor()));
+    // A link without an address to open is greyed.
+    dc.setPen(isEnabled() ? ToQColor(TextColor())
+                          : palette().color(QPalette::Disabled, QPalette::WindowText));
     Qt::Alignment align = (m_dwStyle & SS_CENTERIMAGE) ? Qt::AlignVCenter : Qt::AlignTop;
     if (m_dwStyle & SS_CENTER) {
         align |= Qt::AlignHCenter;

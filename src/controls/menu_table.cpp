@@ -22,26 +22,25 @@ void AddEntries(QMenu* menu, const std::vector<MenuEntry>& entries)
     }
 }
 
-// The state of a submenu's entry: that of its first item.
+// The state of a submenu's entry: enabled while any of its items is, so that a greyed first item
+// (an empty "(无)" placeholder) does not hide the items after it.
 CommandState ApplyStates(QMenu* menu, const std::function<CommandState(UINT)>& stateOf)
 {
-    CommandState first{};
-    bool seenFirst = false;
+    CommandState entry{false, false};
     for (QAction* action : menu->actions()) {
         if (action->isSeparator()) continue;
         CommandState state{};
         if (QMenu* submenu = action->menu()) {
             state = ApplyStates(submenu, stateOf);
-            state.checked = false;
         } else {
             state = stateOf(static_cast<UINT>(CommandIdOf(action)));
             action->setCheckable(state.checked);
             action->setChecked(state.checked);
         }
         action->setEnabled(state.enabled);
-        if (!seenFirst) first = state, seenFirst = true;
+        entry.enabled = entry.enabled || state.enabled;
     }
-    return first;
+    return entry;
 }
 
 }  // namespace

@@ -44,7 +44,6 @@ struct CommandState {
     bool enabled = true;
     bool checked = false;
 };
-// Gives every command item the state its window reports. A submenu takes the state of its first
-// item (of that item's first item when it is a submenu too), so a submenu of unavailable commands
-// opens nothing.
+// Gives every command item the state its window reports. A submenu is enabled while any of its items
+// is, so a submenu of unavailable commands opens nothing.
 void UpdateMenuStates(QMenu* menu, const std::function<CommandState(UINT)>& stateOf);

@@ -6,6 +6,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -23,7 +24,46 @@ int ColorIndexOf(CreditLineKind kind)
     }
 }
 
+// The lowest row with ink, or -1 for none.
+int LowestInkRow(const QImage& image)
+{
+    for (int y = image.height() - 1; y >= 0; --y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) != 0) return y;
+    return -1;
+}
+
+QImage DrawCreditText(const QString& text, const QFont& font, int width, int height, COLORREF colour)
+{
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setFont(font);
+    const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine;
+    // A faint shadow keeps light headings readable over the lighter parts of the pictures.
+    painter.setPen(QColor(0, 0, 0, 110));
+    painter.drawText(QRect(1, 1, width, height), flags, text);
+    painter.setPen(ToQColor(colour));
+    painter.drawText(QRect(0, 0, width, height), flags, text);
+    return image;
+}
+
 }  // namespace
+
+QImage CreditLineImage(const CreditLine& line, int width, COLORREF colour)
+{
+    const int height = CreditLineHeight(line.kind);
+    const QString text = GbkToQString(line.text);
+    QFont font("Arial");
+    font.setBold(line.kind != CreditLineKind::kNormal);
+    // Drawn on a canvas twice the line's height, the glyphs show where they end.
+    for (int size = height; size > 1; --size) {
+        font.setPixelSize(size);
+        const QImage tall = DrawCreditText(text, font, std::max(width, 1), 2 * height, colour);
+        if (LowestInkRow(tall) < height - 1) return tall.copy(0, 0, tall.width(), height);
+    }
+    return DrawCreditText(text, font, std::max(width, 1), height, colour);
+}
 
 CCreditsStatic::CCreditsStatic(QWidget* parent) : QWidget(parent)
 {
@@ -85,7 +125,13 @@ void CCreditsStatic::OnTick()
         if (!m_picture.isNull() && m_bTransparent) m_picture = MaskedBitmap(m_picture, 0xC0C0C0);
         return m_picture.height();
     });
-    if (started && m_roll.Current().kind != CreditLineKind::kPicture) m_picture = QImage();
+    if (started && m_roll.Current().kind != CreditLineKind::kPicture) {
+        m_picture = QImage();
+        const CreditLine& line = m_roll.Current();
+        m_textLine = line.text.empty()
+                         ? QImage()
+                         : CreditLineImage(line, m_work.width(), m_colors[ColorIndexOf(line.kind)]);
+    }
     // Everything moves up a pixel; the uncovered bottom row shows the current line's next row.
     if (m_work.height() > 1) {
         QImage moved = m_work.copy(0, 1, m_work.width(), m_work.height() - 1);
@@ -114,19 +160,8 @@ void CCreditsStatic::DrawBottomRow()
         if (!m_picture.isNull()) painter.drawImage((m_work.width() - m_picture.width()) / 2, top, m_picture);
         return;
     }
-    if (line.text.empty()) return;
-    const int height = CreditLineHeight(line.kind);
-    QFont font("Arial");
-    font.setPixelSize(height);
-    font.setBold(line.kind != CreditLineKind::kNormal);
-    painter.setFont(font);
-    const QString text = GbkToQString(line.text);
-    const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine;
-    // A faint shadow keeps light headings readable over the lighter parts of the pictures.
-    painter.setPen(QColor(0, 0, 0, 110));
-    painter.drawText(QRect(1, top + 1, m_work.width(), height), flags, text);
-    painter.setPen(ToQColor(m_colors[ColorIndexOf(line.kind)]));
-    painter.drawText(QRect(0, top, m_work.width(), height), flags, text);
+    if (line.text.empty() || m_textLine.isNull()) return;
+    painter.drawImage(0, top, m_textLine);
 }
 
 void CCreditsStatic::paintEvent(QPaintEvent*)

@@ -8,6 +8,11 @@
 #include <QTimer>
 #include <QWidget>
 
+// A text line of the credits as it rolls in, `width` wide and as high as its kind's ticks: the font is
+// the largest that leaves every glyph whole (with its shadow) inside those rows, since rows beyond them
+// would never be shown.
+QImage CreditLineImage(const CreditLine& line, int width, COLORREF colour);
+
 class CCreditsStatic : public QWidget {
 public:
     static constexpr int kColorCount = 5;  // background, big, middle and small headings, normal lines
@@ -41,5 +46,6 @@ private:
     QImage m_background;
     QImage m_work;
     QImage m_picture;  // the picture line scrolling in
+    QImage m_textLine;  // the text line scrolling in
     QTimer m_timer;
 };

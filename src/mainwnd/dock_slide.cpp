@@ -12,6 +12,16 @@ void SpanSide(const DockScreen& screen, DockRect& r, int left, int width)
     r = {left, -screen.edgeWidth, left + width, screen.height - screen.taskbarHeight};
 }
 
+// A window at the top or bottom edge keeps its place along the edge, but only within the screen: its
+// strip must stay where the cursor can touch it, also after the screen became narrower.
+void KeepAlongEdge(const DockScreen& screen, DockRect& r)
+{
+    const int w = r.Width();
+    const int left = std::clamp(r.left, 0, std::max(0, screen.width - w));
+    r.left = left;
+    r.right = left + w;
+}
+
 }  // namespace
 
 BOOL DetectDock(const POINT& cursor, const DockScreen& screen, DockState& state, DockRect& r)
@@ -48,6 +58,7 @@ BOOL SlideStep(int edge, bool hide, const DockScreen& screen, DockRect& r)
     const int w = r.Width(), h = r.Height();
     const int stepV = h / kSlideSteps, stepH = w / kSlideSteps;
     BOOL finished = FALSE;
+    if (edge == kDockTop || edge == kDockBottom) KeepAlongEdge(screen, r);
     switch (edge) {
         case kDockTop:
             if (hide) {
@@ -91,6 +102,7 @@ DockRect DockedAwayRect(const DockRect& window, const DockScreen& screen, DockSt
 {
     const int w = window.Width(), h = window.Height();
     DockRect r = window;
+    if (state.edge == kDockTop || state.edge == kDockBottom) KeepAlongEdge(screen, r);
     switch (state.edge) {
         case kDockTop:
             r.bottom = screen.frameWidth;

@@ -33,13 +33,26 @@ QLabel* Label(const char* text, QWidget* parent)
     return label;
 }
 
-CHyperLink* Link(const char* text, const std::string& address, QWidget* parent)
+// A link to the address; without one (the settings name none) it reads "(未设置)" and is greyed.
+CHyperLink* Link(const std::string& text, const std::string& address, QWidget* parent)
 {
     auto* link = new CHyperLink(parent);
-    link->setText(GbkToQString(text));
+    link->setText(GbkToQString(text.empty() ? std::string("(未设置)") : text));
     link->SetURL(address);
     link->PreSubclassWindow();
+    link->setEnabled(!address.empty());
     return link;
+}
+
+std::string ServiceAddress(const CSettings* settings)
+{
+    return settings != nullptr ? settings->WebServiceUrl : std::string();
+}
+
+std::string MailAddress(const CSettings* settings)
+{
+    return settings != nullptr && !settings->ContactMail.empty() ? "mailto:" + settings->ContactMail
+                                                                 : std::string();
 }
 
 }  // namespace
@@ -47,9 +60,11 @@ CHyperLink* Link(const char* text, const std::string& address, QWidget* parent)
 CHelpDlg::CHelpDlg(QWidget* parent, const CSettings* settings)
     : QDialog(parent),
       m_credits(new CCreditsStatic(this)),
-      m_mailLink(Link(kContactMailAddress + 7, kContactMailAddress, this)),
-      m_forumLink(Link(kForumAddress, kForumAddress, this)),
-      m_downloadLink(Link("下载最新版本", LatestVersionPageAddress(), this)),
+      m_mailLink(
+          Link(settings != nullptr ? settings->ContactMail : std::string(), MailAddress(settings), this)),
+      m_forumLink(Link(ServiceAddress(settings), ServiceAddress(settings), this)),
+      m_downloadLink(Link("下载最新版本",
+                          settings != nullptr ? LatestVersionPageAddress(*settings) : std::string(), this)),
       m_helpEdit(new QPlainTextEdit(this))
 {
     setWindowTitle(GbkToQString("帮助---托维克(Tovik)"));
@@ -61,7 +76,7 @@ CHelpDlg::CHelpDlg(QWidget* parent, const CSettings* settings)
     m_helpEdit->setMinimumSize(380, kCreditsHeight);
 
     m_credits->setFixedSize(kCreditsWidth, kCreditsHeight);
-    m_credits->SetCredits(CreditsText(), '|');
+    m_credits->SetCredits(CreditsText(settings).c_str(), '|');
     m_credits->SetSpeed(2, 0);
     m_credits->SetColor(0, 0xFF0000);
     m_credits->SetTransparent(TRUE);

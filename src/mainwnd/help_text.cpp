@@ -1,5 +1,7 @@
 #include "mainwnd/help_text.h"
 
+#include "common/settings.h"
+
 namespace {
 
 constexpr const char* kHelpParagraphs[][2] = {
@@ -37,9 +39,9 @@ constexpr const char* kHelpParagraphs[][2] = {
 
 }  // namespace
 
-std::string LatestVersionPageAddress()
+std::string LatestVersionPageAddress(const CSettings& settings)
 {
-    return std::string(kForumAddress) + "/viewthread.php?tid=43&extra=page%3D1";
+    return settings.ServicePage("/viewthread.php?tid=43&extra=page%3D1");
 }
 
 std::string HelpDialogText()
@@ -57,9 +59,15 @@ std::string HelpDialogText()
     return text;
 }
 
-const char* CreditsText()
+std::string CreditsText(const CSettings* settings)
 {
-    return "|托维克(Tovik) Ver 2.4\t|版权所有 (C) 托维克开发组|IDB_BITMAP_LOGO^||开发\r|托维克开发组|IDB_BITMAP_TEAM^||"
-           "论坛\r|forum.tovik.invalid||邮件\r|support@tovik.invalid||感谢\n|所有参加测试的朋友|"
-           "所有在论坛提出建议的朋友||||";
+    std::string text = "|托维克(Tovik) Ver 2.4\t|版权所有 (C) 托维克开发组|IDB_BITMAP_LOGO^||开发\r|托维克开发组|IDB_BITMAP_TEAM^||";
+    if (settings != nullptr && !settings->WebServiceUrl.empty()) {
+        std::string site = settings->WebServiceUrl;
+        for (const char* scheme : {"http://", "https://"})
+            if (site.rfind(scheme, 0) == 0) site.erase(0, std::char_traits<char>::length(scheme));
+        text += "论坛\r|" + site + "||";
+    }
+    if (settings != nullptr && !settings->ContactMail.empty()) text += "邮件\r|" + settings->ContactMail + "||";
+    return text + "感谢\n|所有参加测试的朋友|所有在论坛提出建议的朋友||||";
 }

@@ -43,8 +43,8 @@ constexpr UINT ID_VIEW_CHAT_LOGS = 33082;
 constexpr UINT ID_OLD_STATUS_ONLINE = 32942;
 constexpr UINT ID_OLD_STATUS_FIRST_AWAY = 32932;
 constexpr UINT ID_OLD_STATUS_LAST_AWAY = 32939;
-// Where the forum's help thread lies: a value of this installation's own.
-constexpr const char* kOnlineHelpPage = "https://forum.tovik.invalid/viewthread.php?tid=4&extra=page%3D1";
+// The forum's help thread, below the web service's address.
+constexpr const char* kOnlineHelpPage = "/viewthread.php?tid=4&extra=page%3D1";
 
 // The options of "基本设置": each command inverts its value, unsaved until the next save.
 struct OptionToggle {
@@ -168,7 +168,14 @@ void CMainDlg::RegisterCommands()
 
     m_commands.Add(ID_DESKTOP_SHORTCUT, 0, [this](UINT) { CreateShortcut(ShortcutPlace::kDesktop); });
     m_commands.Add(ID_MENU_SHORTCUT, 0, [this](UINT) { CreateShortcut(ShortcutPlace::kApplicationsMenu); });
-    m_commands.Add(ID_ONLINE_HELP, 0, [](UINT) { OpenUrlInBrowser(kOnlineHelpPage); });
+    m_commands.Add(ID_ONLINE_HELP, 0,
+                   withSettings([this](CSettings& settings, UINT) {
+                       const std::string page = settings.ServicePage(kOnlineHelpPage);
+                       if (!page.empty()) OpenWebAddressOrSay(GetSafeHwnd(), page);
+                   }),
+                   stateWithSettings([](const CSettings& settings, UINT) {
+                       return CommandState{!settings.WebServiceUrl.empty(), false};
+                   }));
     m_commands.Add(
         ID_QUIT_CLEARING_SETTINGS, 0,
         [this](UINT) {

@@ -43,8 +43,10 @@ void CMainDlg::OpenPendingWindow(QObject* window, BOOL show, BOOL hideBox)
                 chat->SendReadNotice();
             }
         } else if (auto* chat = qobject_cast<QWidget*>(window)) {
-            // Dismissed: the window closes as its close button would close it.
-            chat->close();
+            // Dismissed: the window closes as its close button would close it, except during an
+            // assistance or a voice call, where closing would ask whether to end it: it stays as it is.
+            const auto* oneToOne = dynamic_cast<CChatDlg*>(chat);
+            if (oneToOne == nullptr || !oneToOne->m_features.SessionRuns()) chat->close();
         }
     } else if (auto* group = dynamic_cast<CGroupChatDlg*>(window)) {
         // A room opened from the queue has no unread messages left.

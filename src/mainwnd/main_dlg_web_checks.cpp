@@ -14,21 +14,11 @@
 
 #include <vector>
 
-namespace {
-
-// An address below the service's base; none when the base is not set.
-std::string BelowServiceBase(const CSettings& settings, const char* page)
-{
-    return settings.WebServiceUrl.empty() ? std::string() : settings.WebServiceUrl + page;
-}
-
-}  // namespace
-
 void CMainDlg::StartUpgradeCheck()
 {
     const CSettings* settings = BuddyPanel() != nullptr ? BuddyPanel()->m_pSettings : nullptr;
     if (settings == nullptr) return;
-    const std::vector<std::string> addresses{settings->UpgradeUrl, BelowServiceBase(*settings, "/tovik_Upgrade.html")};
+    const std::vector<std::string> addresses{settings->UpgradeUrl, settings->ServicePage("/tovik_Upgrade.html")};
     if (addresses[0].empty() && addresses[1].empty()) return;  // nothing is fetched without an address
     if (m_pUpgradeFetch == nullptr) m_pUpgradeFetch = std::make_unique<CBackgroundFetch>();
     const std::string visited = settings->UrlLinkHistroy;
@@ -78,7 +68,7 @@ void CMainDlg::StartWebNotice()
     const CSettings* settings = BuddyPanel() != nullptr ? BuddyPanel()->m_pSettings : nullptr;
     if (settings == nullptr) return;
     const std::vector<std::string> addresses{settings->WebNoticeUrl,
-                                             BelowServiceBase(*settings, "/tovikaccessrst.html")};
+                                             settings->ServicePage("/tovikaccessrst.html")};
     if (addresses[0].empty() && addresses[1].empty()) return;
     if (m_pNoticeFetch == nullptr) m_pNoticeFetch = std::make_unique<CBackgroundFetch>();
     const std::optional<COLORREF> background = PageBackground(settings);

@@ -31,8 +31,8 @@ constexpr int kFocusCheckMs = 100;
 // Grid lines, full-row select, one-click activation, hot underline.
 constexpr DWORD kResultListStyles = 0x861;
 constexpr const char* kForumLinkText = "去托维克论坛搜索托维克问题建议及技巧";
-// Where the forum's search page lies: a value of this installation's own.
-constexpr const char* kForumSearchPage = "https://forum.tovik.invalid/search.php";
+// The forum's search page, below the web service's address.
+constexpr const char* kForumSearchPage = "/search.php";
 constexpr const char* kMoveToGroupText = "把好友移动到组...";
 
 BuddyRecord* FindBuddyByAddress(const CBuddyList& buddies, DWORD address)
@@ -79,7 +79,14 @@ void CSearchResultDlg::Search(const std::string& text, const QRect& barRect)
     const int n = static_cast<int>(m_results.size());
     const int height = m_bShowWebBar ? kRowHeight * n + 77 : kRowHeight * (n + 2);
     setGeometry(barRect.left(), barRect.bottom() + 1, barRect.width(), height);
-    if (m_bShowWebBar) m_forumLink->SetURL(kForumSearchPage);
+    if (m_bShowWebBar) {
+        // Greyed while the settings name no web service.
+        const CSettings* settings = m_pPanel->m_pSettings;
+        const std::string page =
+            settings != nullptr ? settings->ServicePage(kForumSearchPage) : std::string();
+        m_forumLink->SetURL(page);
+        m_forumLink->setEnabled(!page.empty());
+    }
     m_forumLink->setVisible(m_bShowWebBar != 0);
     LayOut();
     show();

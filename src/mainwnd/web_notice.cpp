@@ -2,6 +2,7 @@
 
 #include "common/settings.h"
 #include "common/string_helpers.h"
+#include "common/xml_escape.h"
 #include "mainwnd/robot_internet.h"
 #include "platform/file_system.h"
 #include "platform/temp_folder.h"
@@ -64,14 +65,19 @@ std::string DefaultNoticePageHtml(const CSettings* settings, const std::string& 
 {
     const std::string background = HtmlColour(settings != nullptr ? settings->ChatBkColor1 : kDefaultBackground);
     const std::string text = HtmlColour(settings != nullptr ? settings->ChatFontColor : kDefaultText);
+    const std::string feedback = "欢迎您对Tovik提出宝贵意见和建议";
+    const std::string invitation =
+        siteAddress.empty()
+            ? "<font color=#808080>" + feedback + "</font>"
+            : "<a href=\"" + EscapeXmlText(siteAddress, true) + "\" target=_blank>" + feedback + "</a>";
     return "<html><head><title></title><meta http-equiv=Content-Type content='text/html; charset=gb2312'>"
            "<STYLE>BODY {margin:12px 65 0 0;border-style:none; FONT-SIZE: 12px;}A:link {COLOR: " +
            text + "; TEXT-DECORATION: underline}A:active {COLOR: #0000C8; TEXT-DECORATION: underline}A:visited {COLOR: " +
            text + "; TEXT-DECORATION: underline}A:hover {COLOR: #cd0104; TEXT-DECORATION: underline}</STYLE>"
                   "<body text=#0000FF bgcolor=" +
            background +
-           "   scroll=\"no\" oncontextmenu=\"return   false;\"><div align=right><a href=\"" + siteAddress +
-           "\" target=_blank>欢迎您对Tovik提出宝贵意见和建议</a></div></body></head></html>";
+           "   scroll=\"no\" oncontextmenu=\"return   false;\"><div align=right>" + invitation +
+           "</div></body></head></html>";
 }
 
 bool CutNoticeBlock(const std::string& page, std::string& notice)

@@ -20,7 +20,8 @@ std::string TempFilePath(const std::string& name);
 std::string HtmlColour(COLORREF colour);
 
 // The default page, coloured with the skin (background and text colour; the built-in blue pair
-// without settings), with one link to the product's site.
+// without settings), with its invitation to give feedback as a link to the product's site; without a
+// site address the invitation is plain grey text.
 std::string DefaultNoticePageHtml(const CSettings* settings, const std::string& siteAddress);
 
 // The notice block of a fetched page (its lines already joined): the text between the first start

@@ -25,7 +25,7 @@ std::string WebPaneAddress(const CSettings* settings)
     if (settings == nullptr) return {};
     if (settings->IsCustomBBS != 0 && settings->CustomBBSName != kDefaultForumName && !settings->CustomBBSWeb.empty())
         return settings->CustomBBSWeb;
-    return settings->WebServiceUrl.empty() ? std::string() : settings->WebServiceUrl + "/abstract.asp";
+    return settings->ServicePage("/abstract.asp");
 }
 
 std::string WebPaneCaption(const CSettings* settings)

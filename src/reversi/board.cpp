@@ -44,6 +44,7 @@ bool ApplyMove(Board& board, GameValues& values, int cell, std::uint8_t colour, 
     const int count = FindMove(board, cell, colour, move);
     if (count == 0 || move.cells[0] != cell) return false;
     for (int i = 0; i < count; ++i) board[move.cells[i]] = colour;
+    values.moveColours[values.moveCount] = colour;
     values.moveHistory[values.moveCount++] = static_cast<std::int16_t>(cell);
     // The observer is told once the move is whole: showing a flip keeps the event loop running, and
     // whatever runs meanwhile must find a board that is not half changed.
@@ -85,17 +86,35 @@ bool IsGameOver(const Board& board)
     return !HasMove(board, kBlack) && !HasMove(board, kWhite);
 }
 
-void TakeBack(Board& board, GameValues& values)
+std::uint8_t ColourToMove(const Board& board, const GameValues& values)
 {
-    if (values.moveCount < 2) return;
-    const std::uint8_t opponent = values.opponentColour;
-    const auto history = values.moveHistory;
-    const int replay = values.moveCount - 2;
+    if (values.moveCount == 0) return kBlack;
+    const std::uint8_t last = values.moveColours[values.moveCount - 1];
+    if (HasMove(board, OtherColour(last))) return OtherColour(last);
+    return HasMove(board, last) ? last : kEmpty;
+}
+
+namespace {
+
+// The position after the first `count` moves of the record.
+void Replay(Board& board, GameValues& values, const GameValues& record, int count)
+{
     InitBoard(board, values);
-    values.opponentColour = opponent;
-    std::uint8_t colour = kBlack;
-    for (int i = 0; i < replay; ++i) {
-        ApplyMove(board, values, history[i], colour, nullptr);
-        colour = OtherColour(colour);
+    values.opponentColour = record.opponentColour;
+    for (int i = 0; i < count; ++i)
+        ApplyMove(board, values, record.moveHistory[i], record.moveColours[i], nullptr);
+}
+
+}  // namespace
+
+bool TakeBack(Board& board, GameValues& values, std::uint8_t mover)
+{
+    if (values.moveCount < 2) return false;
+    const GameValues record = values;
+    for (int kept = record.moveCount - 2; kept >= 0; --kept) {
+        Replay(board, values, record, kept);
+        if (ColourToMove(board, values) == mover) return true;
     }
+    Replay(board, values, record, record.moveCount);
+    return false;
 }

@@ -29,6 +29,8 @@ inline constexpr std::uint8_t OtherColour(std::uint8_t colour)
 // the thousand and these belong to the game, not to a position.
 struct GameValues {
     std::array<std::int16_t, 64> moveHistory{};  // real moves only: passes leave no entry
+    // The colour of each move: a colour moving twice in a row is where the other passed.
+    std::array<std::uint8_t, 64> moveColours{};
     std::uint8_t moveCount = 0;                   // also read as "a game is in progress" when non-zero
     std::uint8_t opponentColour = kWhite;         // the computer's or the remote player's colour
     std::uint8_t level = 1;                       // 0, 1 or 2
@@ -65,5 +67,11 @@ std::int16_t DiscBalance(const Board& board, std::uint8_t colour);
 bool HasMove(const Board& board, std::uint8_t colour);
 bool IsGameOver(const Board& board);
 
-// Removes the last two moves by replaying the history from the start, black first, colours alternating.
-void TakeBack(Board& board, GameValues& values);
+// Who moves next after the recorded moves: the other colour, or the last mover again while the other
+// has to pass; kEmpty once neither can move. Black opens the game.
+std::uint8_t ColourToMove(const Board& board, const GameValues& values);
+
+// Removes the last two moves, and more while that leaves the turn with the other side, so that `mover`
+// (whoever was to move) is to move again. The moves are replayed from the start with their recorded
+// colours, passes included. False, changing nothing, with fewer than two moves or no such position.
+bool TakeBack(Board& board, GameValues& values, std::uint8_t mover);

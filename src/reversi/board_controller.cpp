@@ -110,7 +110,9 @@ void BoardController::ComputerMove()
 bool BoardController::TakeBack()
 {
     if (m_moving) return false;
-    ::TakeBack(m_board, m_values);
+    // In a LAN game both boards take back to the same position: the turn stays with whoever has it.
+    const std::uint8_t mover = !m_values.lanMode || m_acceptClicks ? LocalColour() : m_values.opponentColour;
+    ::TakeBack(m_board, m_values, mover);
     m_view.RepaintBoard();
     return true;
 }

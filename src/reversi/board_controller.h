@@ -38,7 +38,8 @@ public:
     // is not legal here counts as the opponent's pass.
     bool OnPeerMove(int cell);
 
-    // False, changing nothing, while a move is being shown.
+    // Back to the last position in which the side to move now was to move, at least two moves back
+    // (against the computer: the user's turn). False, changing nothing, while a move is being shown.
     bool TakeBack();
 
     // The end of a LAN game: ask the opponent for another, or go back to no LAN game.

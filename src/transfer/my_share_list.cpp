@@ -62,12 +62,16 @@ int MyShareList::TickedCount() const
     return static_cast<int>(std::count_if(m_rows.begin(), m_rows.end(), [](const MyShare& row) { return row.ticked; }));
 }
 
-std::string MyShareList::Joined() const
+std::string MyShareList::Joined(std::vector<std::string>* leftOut) const
 {
     std::string joined;
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         const std::string item = std::to_string(m_rows[i].id) + "::" + m_rows[i].path;
-        if (joined.size() + item.size() + 1 >= kStoredRoom) break;
+        if (joined.size() + item.size() + 1 >= kStoredRoom) {
+            if (leftOut != nullptr)
+                for (; i < m_rows.size(); ++i) leftOut->push_back(m_rows[i].path);
+            break;
+        }
         joined += item + (i + 1 < m_rows.size() ? "||" : "");
     }
     return joined;

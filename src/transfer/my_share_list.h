@@ -31,8 +31,8 @@ public:
     int TickedCount() const;
 
     // The stored text of the rows, in their order; an item that would make it reach the room of the
-    // store is left out with all after it.
-    std::string Joined() const;
+    // store is left out with all after it, and their paths go to leftOut when given.
+    std::string Joined(std::vector<std::string>* leftOut = nullptr) const;
 
     std::vector<MyShare>& Rows() { return m_rows; }
     const std::vector<MyShare>& Rows() const { return m_rows; }

@@ -28,6 +28,16 @@ struct Column {
     int width;
 };
 constexpr Column kColumns[] = {{"名称", 200}, {"类型", 60}, {"大小", 80}, {"全路径名", 320}};
+constexpr std::size_t kLeftOutShown = 10;
+
+// The items that did not fit the stored list: the first few by path, then how many more.
+std::string LeftOutText(const std::vector<std::string>& leftOut)
+{
+    std::string text = "共享列表太长，以下 " + std::to_string(leftOut.size()) + " 项没有保存，别人看不到它们：";
+    for (std::size_t i = 0; i < leftOut.size() && i < kLeftOutShown; ++i) text += "\r\n" + leftOut[i];
+    if (leftOut.size() > kLeftOutShown) text += "\r\n……另有 " + std::to_string(leftOut.size() - kLeftOutShown) + " 项";
+    return text;
+}
 
 }  // namespace
 
@@ -160,9 +170,15 @@ void CMySharesDlg::OnOK()
         accept();
         return;
     }
-    CopyStringN(m_pSettings->FileShareInfo, m_shares.Joined().c_str(), sizeof m_pSettings->FileShareInfo);
-    m_pSettings->Save(kSaveMainValues, TRUE, FALSE);
-    MessageBox(GetSafeHwnd(), "设置成功！", "提示", MB_OK | MB_ICONINFORMATION);
+    std::vector<std::string> leftOut;
+    CopyStringN(m_pSettings->FileShareInfo, m_shares.Joined(&leftOut).c_str(), sizeof m_pSettings->FileShareInfo);
+    if (!m_pSettings->Save(kSaveMainValues, TRUE, FALSE)) {
+        MessageBox(GetSafeHwnd(), "设置失败！", "提示", MB_OK | MB_ICONWARNING);
+    } else if (!leftOut.empty()) {
+        MessageBox(GetSafeHwnd(), "设置成功！\r\n\r\n" + LeftOutText(leftOut), "提示", MB_OK | MB_ICONWARNING);
+    } else {
+        MessageBox(GetSafeHwnd(), "设置成功！", "提示", MB_OK | MB_ICONINFORMATION);
+    }
     accept();
 }
 

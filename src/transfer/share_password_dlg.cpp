@@ -74,8 +74,14 @@ void CSharePasswordDlg::OnOK()
         case SharePasswordChange::kChanged:
             break;
     }
+    const std::string previous = m_pSettings->FileSharePwd;
     CopyStringN(m_pSettings->FileSharePwd, stored.c_str(), sizeof m_pSettings->FileSharePwd);
-    m_pSettings->Save(kSaveMainValues, TRUE, FALSE);
-    MessageBox(GetSafeHwnd(), "密码修改成功！", "提示", MB_OK | MB_ICONINFORMATION);
+    if (m_pSettings->Save(kSaveMainValues, TRUE, FALSE)) {
+        MessageBox(GetSafeHwnd(), "密码修改成功！", "提示", MB_OK | MB_ICONINFORMATION);
+    } else {
+        // Not stored: the old password stays in force, as the message says.
+        CopyStringN(m_pSettings->FileSharePwd, previous.c_str(), sizeof m_pSettings->FileSharePwd);
+        MessageBox(GetSafeHwnd(), "密码修改失败！", "提示", MB_OK | MB_ICONWARNING);
+    }
     accept();
 }

@@ -4,7 +4,10 @@
 
 #include "chat/chat_links.h"
 #include "common/settings.h"
+#include "platform/message_box.h"
+#include "platform/shell.h"
 #include "platform/text_encoding.h"
+#include "support/fake_desktop_handler.h"
 #include "support/pump_events.h"
 #include "support/recorded_program_starts.h"
 
@@ -180,6 +183,28 @@ TEST_F(ChatNoticePageTest, WithoutWebContentNoTimerRunsAndLinksLeaveForTheBrowse
     emit chat.m_sideWebPage.anchorClicked(QUrl("http://198.18.0.1/news"));
     EXPECT_EQ(started.calls, (std::vector<std::vector<std::string>>{{"xdg-open", "http://198.18.0.1/news"}}));
     EXPECT_TRUE(Shown(chat).contains("news"));  // the window keeps its page
+}
+
+// The page's feedback link (or any of its links) that the desktop opens nothing for is told over the
+// window rather than lost in silence.
+TEST_F(ChatNoticePageTest, ALinkTheDesktopOpensNothingForIsTold)
+{
+    WritePage("<html><body><a href=\"http://198.18.0.1/feedback\">feedback</a></body></html>");
+    CChatDlg& chat = Open(Peer("told", "AABBCC0000D3"));
+    Tick(chat);
+    ASSERT_TRUE(chat.m_sideWebPage.isVisible());
+    std::vector<std::string> told;
+    SetPromptScript([&](const PromptRecord& box) {
+        told.push_back(box.text);
+        return IDOK;
+    });
+    {
+        FakeDesktopHandler noBrowser(3);
+        emit chat.m_sideWebPage.anchorClicked(QUrl("http://198.18.0.1/feedback"));
+        EXPECT_TRUE(PumpUntil([&] { return !told.empty(); }));
+    }
+    SetPromptScript({});
+    EXPECT_EQ(told, std::vector<std::string>{"无法打开“http://198.18.0.1/feedback”：" + DesktopHandlerFailure(3) + "。"});
 }
 
 }  // namespace

@@ -220,6 +220,7 @@ std::vector<std::vector<Expected>> ExpectedSections(CSettings& s)
         CSTR(WebServiceUrl, ""),
         CSTR(WebNoticeUrl, ""),
         CSTR(UpgradeUrl, ""),
+        CSTR(ContactMail, ""),
         CSTR(UrlLinkHistroy, ""),
         INT(CONTROLIME_STR, 0),
         INT(ABNORMALBTN_STR, 0),

@@ -148,6 +148,42 @@ class TrayHostComesAndGoes(unittest.TestCase):
             self.assertTrue(program.running(), program.errors())
 
 
+class TrayMenuOnAFreshProfile(unittest.TestCase):
+    def test_send_to_an_address_is_reachable_before_any_contact(self):
+        """On a fresh profile "最近联系人" holds only greyed "(无)" items, yet the submenu opens and its
+        "向指定计算机IP地址发送信息" brings up the dialog that sends to an address."""
+        if not shutil.which("trayer") or not shutil.which("xwininfo") or not shutil.which("xprop"):
+            self.skipTest("needs trayer, xwininfo and xprop")
+        shots = os.environ.get("TOVIK_SCREENSHOTS", os.path.join(os.getcwd(), "screenshots"))
+        with x_server() as display, netlab.Lan() as lan:
+            desk, tray = Desktop(display, shots), Tray(display)
+            tray.start()
+            self.addCleanup(lambda: tray.process and tray.stop())
+            a = lan.add_host("a")
+            program = a.run([os.environ["TOVIK_BINARY"]], env={"DISPLAY": display})
+            netlab.wait_until(lambda: docked_icons(display), 15, "the program's icon in the tray")
+            for attempt in range(3):
+                x, y, w, h = docked_icons(display)[0]
+                desk.run("mousemove", str(x + w // 2), str(y + h // 2))
+                time.sleep(0.3)
+                desk.run("click", "3")
+                time.sleep(1)
+                # From the bottom of the menu: "退出", "软件帮助", "用户状态", then "最近联系人", whose
+                # first enabled item is the address one.
+                desk.run("key", "--delay", "150", "Up", "Up", "Up", "Up", "Right", "Return")
+                try:
+                    desk.wait_visible("^给指定计算机发送消息$", 5)
+                    break
+                except TimeoutError:
+                    desk.run("key", "Escape", "Escape")
+                    if attempt == 2:
+                        desk.shot("tray-recent-contacts-failed")
+                        raise
+            time.sleep(0.5)
+            desk.shot("tray-send-to-address")
+            self.assertTrue(program.running(), program.errors())
+
+
 if __name__ == "__main__":
     netlab.skip_unless_available()
     unittest.main()

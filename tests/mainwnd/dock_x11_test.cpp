@@ -38,9 +38,10 @@ protected:
         if (window != nullptr) window->BuddyPanel()->m_pSettings = nullptr;
     }
     // The window docked at the right edge, initialised and on screen.
-    CMainDlg& OpenDockedRight()
+    CMainDlg& OpenDockedRight() { return OpenDocked(kDockRight); }
+    CMainDlg& OpenDocked(int edge)
     {
-        settings.HideMode = kDockRight;
+        settings.HideMode = edge;
         auto panel = std::make_unique<CBuddyPanelDlg>(CBuddyPanelDlg::WithoutEngine{});
         panel->m_pSettings = &settings;
         window = std::make_unique<CMainDlg>(std::move(panel));
@@ -107,6 +108,35 @@ TEST_F(DockScreenTest, AWindowManagersAnswerToAnOwnMoveIsNoDragButAUserDragDocks
     QCursor::setPos(screen.left() + 5, screen.center().y());
     window.move(screen.left() + 30, 200);
     ASSERT_TRUE(WaitFor([&] { return window.m_dock.edge == kDockLeft; }));
+}
+
+// A window docked at the top edge whose place along the edge lies beyond the screen (it was saved on
+// a wider one, or the screen shrank): its strip comes on screen at the start and after a change of the
+// screens, where the cursor reaches it, and it slides out inside the screen.
+TEST_F(DockScreenTest, AWindowDockedBeyondTheScreenComesBackAlongItsEdge)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    settings.WndLeft = screen.right() + 400;
+    settings.WndTop = 0;
+    CMainDlg& window = OpenDocked(kDockTop);
+    const auto stripOnScreen = [&] {
+        const QRect frame = window.frameGeometry();
+        return frame.left() >= screen.left() && frame.right() <= screen.right() &&
+               frame.bottom() == screen.top() + kDockFrameWidth - 1;
+    };
+    EXPECT_TRUE(window.IsHiddenAtEdge());
+    EXPECT_TRUE(WaitFor(stripOnScreen)) << window.frameGeometry().x() << "," << window.frameGeometry().y();
+
+    // The screen changed under it: the check that the change runs brings it back again.
+    window.move(screen.right() + 400, window.frameGeometry().top());
+    window.KeepReachable();
+    EXPECT_TRUE(WaitFor(stripOnScreen)) << window.frameGeometry().x() << "," << window.frameGeometry().y();
+
+    // Touched, it slides out wholly on screen.
+    window.SendMessage(WM_SHOW_MAIN_WINDOW);
+    ASSERT_TRUE(WaitFor([&] { return window.m_bSlideFinished && !window.IsHiddenAtEdge(); }));
+    EXPECT_TRUE(WaitFor([&] { return screen.contains(window.frameGeometry().adjusted(0, kDockEdgeWidth, 0, 0)); }))
+        << window.frameGeometry().x() << "," << window.frameGeometry().y();
 }
 
 }  // namespace

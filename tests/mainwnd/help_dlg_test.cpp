@@ -7,9 +7,15 @@
 
 #include "controls/color_math.h"
 #include "controls/hyper_link.h"
+#include "common/settings.h"
+#include "platform/message_box.h"
+#include "platform/shell.h"
 #include "platform/text_encoding.h"
+#include "support/fake_desktop_handler.h"
+#include "support/pump_events.h"
 
 #include <QPlainTextEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -105,10 +111,9 @@ TEST(HelpTextTest, TheHelpNamesTheProgramAndAnswersEveryQuestionOnLinesOfItsOwn)
                                 "二十九、跨网段有时无法收到别人的信息？", "三十、"})
         EXPECT_NE(text.find(std::string("\r\n") + heading), std::string::npos) << heading;
     EXPECT_EQ(text.find('\n', 0), text.find("\r\n", 0) + 1);
-    EXPECT_EQ(LatestVersionPageAddress(), "https://forum.tovik.invalid/viewthread.php?tid=43&extra=page%3D1");
 
     CreditsRoll credits;
-    credits.SetCredits(CreditsText(), '|');
+    credits.SetCredits(CreditsText(nullptr), '|');
     ASSERT_GT(credits.Lines().size(), 6u);
     EXPECT_EQ(credits.Lines()[0], "");
     EXPECT_EQ(credits.Lines()[1], "托维克(Tovik) Ver 2.4\t");
@@ -122,9 +127,6 @@ TEST(HelpDlgTest, TheBoxShowsTheHelpAndScrollsTheCreditsOverAlternatingBackgroun
     EXPECT_EQ(dialog.windowTitle(), GbkToQString("帮助---托维克(Tovik)"));
     EXPECT_TRUE(dialog.m_helpEdit->isReadOnly());
     EXPECT_TRUE(dialog.m_helpEdit->toPlainText().contains(GbkToQString("十二、如何远程协助？")));
-    EXPECT_EQ(dialog.m_forumLink->GetURL(), "https://forum.tovik.invalid");
-    EXPECT_EQ(dialog.m_downloadLink->GetURL(), LatestVersionPageAddress());
-    EXPECT_EQ(dialog.m_mailLink->text(), QString("support@tovik.invalid"));
 
     CCreditsStatic& credits = *dialog.m_credits;
     EXPECT_TRUE(credits.IsScrolling());
@@ -150,4 +152,71 @@ TEST(HelpDlgTest, TheBoxShowsTheHelpAndScrollsTheCreditsOverAlternatingBackgroun
     EXPECT_EQ(backgroundPixel(), ToQColor(0x00FF00));
     CCreditsStatic empty;
     EXPECT_FALSE(empty.StartScrolling());
+}
+
+// The links take the configured addresses and are greyed without them; the credits name only what
+// is configured; a link the desktop opens nothing for is told.
+TEST(HelpDlgTest, TheLinksFollowTheConfiguredAddressesAndSayWhenNothingOpensThem)
+{
+    CSettings settings{0, 0};
+    settings.ResetToDefaults();
+    {
+        CHelpDlg bare(nullptr, &settings);
+        for (CHyperLink* link : {bare.m_mailLink, bare.m_forumLink, bare.m_downloadLink})
+            EXPECT_FALSE(link->isEnabled()) << link->text().toStdString();
+        EXPECT_EQ(bare.m_forumLink->text(), GbkToQString("(未设置)"));
+        const std::string credits = CreditsText(&settings);
+        EXPECT_EQ(credits.find("论坛\r"), std::string::npos);
+        EXPECT_EQ(credits.find("邮件\r"), std::string::npos);
+    }
+
+    settings.WebServiceUrl = "http://svc.test";
+    settings.ContactMail = "help@svc.test";
+    CHelpDlg dialog(nullptr, &settings);
+    EXPECT_EQ(dialog.m_forumLink->GetURL(), "http://svc.test");
+    EXPECT_EQ(dialog.m_downloadLink->GetURL(), "http://svc.test/viewthread.php?tid=43&extra=page%3D1");
+    EXPECT_EQ(dialog.m_mailLink->GetURL(), "mailto:help@svc.test");
+    EXPECT_EQ(dialog.m_mailLink->text(), QString("help@svc.test"));
+    for (CHyperLink* link : {dialog.m_mailLink, dialog.m_forumLink, dialog.m_downloadLink})
+        EXPECT_TRUE(link->isEnabled());
+    const std::string credits = CreditsText(&settings);
+    EXPECT_NE(credits.find("论坛\r|svc.test||"), std::string::npos);
+    EXPECT_NE(credits.find("邮件\r|help@svc.test||"), std::string::npos);
+
+    std::vector<std::string> told;
+    SetPromptScript([&](const PromptRecord& box) {
+        told.push_back(box.text);
+        return IDOK;
+    });
+    dialog.show();
+    {
+        FakeDesktopHandler noBrowser(3);
+        dialog.m_forumLink->resize(100, 20);
+        QTest::mouseClick(dialog.m_forumLink, Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_TRUE(PumpUntil([&] { return !told.empty(); }));
+    }
+    SetPromptScript({});
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "无法打开“http://svc.test”：" + DesktopHandlerFailure(3) + "。");
+}
+
+// Each kind of credit line is drawn whole inside the rows it rolls in with: nothing reaches its last
+// row, where the lower part of the glyphs was cut before, and the text still fills most of the line.
+TEST(CreditsPanelTest, EveryKindOfLineIsDrawnWholeInsideItsRows)
+{
+    for (const char* text : {"托维克开发组 Tovik gjpqy\t", "感谢 gjpqy\n", "论坛 gjpqy\r", "所有参加测试的朋友 gjpqy"}) {
+        const CreditLine line = ClassifyCreditLine(text);
+        const QImage image = CreditLineImage(line, 240, 0xFF0000);
+        const int height = CreditLineHeight(line.kind);
+        ASSERT_EQ(image.height(), height) << text;
+        int first = -1, last = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) != 0) {
+                    if (first < 0) first = y;
+                    last = y;
+                }
+        EXPECT_LT(last, height - 1) << text;
+        EXPECT_GE(last - first + 1, height / 2) << text;
+    }
 }

@@ -16,7 +16,12 @@
 #include "platform/file_system.h"
 #include "platform/program_path.h"
 #include "platform/program_shortcut.h"
+#include "platform/message_box.h"
+#include "platform/shell.h"
 #include "platform/text_encoding.h"
+#include "support/fake_desktop_handler.h"
+#include "support/pump_events.h"
+#include "support/recorded_program_starts.h"
 #include "transfer/my_shares_dlg.h"
 #include "tray_main_dlg_fixture.h"
 
@@ -166,8 +171,37 @@ TEST_F(MainDlgCommandsTest, ItemsOfWindowsThatExistAreEnabled)
     EXPECT_TRUE(window->OnUpdateCommand(33174).enabled);  // the plug-in manager, with the settings
     EXPECT_TRUE(window->OnUpdateCommand(33077).enabled);  // the day plan, over the schedule folder
     EXPECT_TRUE(window->OnUpdateCommand(33078).enabled);  // the settings dialog
-    EXPECT_TRUE(window->OnUpdateCommand(33115).enabled);  // the online help opens in the browser
     EXPECT_TRUE(window->OnUpdateCommand(33079).enabled);  // the multi-person window
+}
+
+// "联机帮助" opens the help thread below the configured web service, is greyed without one, and says
+// so when the desktop opens nothing for it.
+TEST_F(MainDlgCommandsTest, TheOnlineHelpFollowsTheServiceAddressAndSaysWhenNothingOpensIt)
+{
+    panel->CreateWindowHandle();
+    settings.WebServiceUrl.clear();
+    EXPECT_FALSE(window->OnUpdateCommand(33115).enabled);
+    settings.WebServiceUrl = "http://svc.test";
+    EXPECT_TRUE(window->OnUpdateCommand(33115).enabled);
+    {
+        RecordedProgramStarts starts;
+        window->SendMessage(WM_COMMAND, 33115);
+        EXPECT_EQ(starts.calls, (std::vector<std::vector<std::string>>{
+                                    {"xdg-open", "http://svc.test/viewthread.php?tid=4&extra=page%3D1"}}));
+    }
+    std::vector<std::string> told;
+    SetPromptScript([&](const PromptRecord& box) {
+        told.push_back(box.text);
+        return IDOK;
+    });
+    {
+        FakeDesktopHandler noBrowser(3);
+        window->SendMessage(WM_COMMAND, 33115);
+        EXPECT_TRUE(PumpUntil([&] { return !told.empty(); }));
+    }
+    SetPromptScript({});
+    EXPECT_EQ(told, std::vector<std::string>{"无法打开“http://svc.test/viewthread.php?tid=4&extra=page%3D1”：" +
+                                             DesktopHandlerFailure(3) + "。"});
 }
 
 TEST_F(MainDlgCommandsTest, TheShortcutItemsPutALauncherOfTheProgramInTheApplicationsMenu)

@@ -1,5 +1,6 @@
 // The search popup's context menu: which commands it offers for the rows selected, the group list it
 // shows greyed, and the memo name edited from it reaching the buddy's record and rows.
+#include "controls/hyper_link.h"
 #include "mainwnd/search_result_dlg.h"
 
 #include "controls/menu_table.h"
@@ -64,6 +65,20 @@ TEST_F(SearchPopupTest, TheMenuOffersTheMemoNameForASelectedRowAndListsTheGroups
     SelectRowOf("Amy");
     menu = popup->MakeContextMenu();
     EXPECT_TRUE(FindMenuCommand(menu.get(), ID_SEARCH_MEMO_NAME)->isEnabled());
+}
+
+// The web bar's forum link searches below the configured web service; without one it is greyed.
+TEST_F(SearchPopupTest, TheForumLinkFollowsTheServiceAddress)
+{
+    popup->m_bShowWebBar = 1;
+    settings.WebServiceUrl.clear();
+    popup->Search("am", QRect(0, 0, 300, 22));
+    EXPECT_FALSE(popup->m_forumLink->isHidden());
+    EXPECT_FALSE(popup->m_forumLink->isEnabled());
+    settings.WebServiceUrl = "http://svc.test";
+    popup->Search("am", QRect(0, 0, 300, 22));
+    EXPECT_TRUE(popup->m_forumLink->isEnabled());
+    EXPECT_EQ(popup->m_forumLink->GetURL(), "http://svc.test/search.php");
 }
 
 TEST_F(SearchPopupTest, AMemoNameGivenFromThePopupIsStoredAndShownInTheTree)

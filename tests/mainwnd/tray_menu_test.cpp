@@ -136,7 +136,7 @@ TEST_F(TrayMenuTest, TheMenuHoldsEveryItemWithItsIdInItsPlace)
         "33077 今日安排记事",
         "33174 插件设置及管理",
         "-",
-        "~> 最近联系人",
+        "> 最近联系人",
         "  ~32776 (无)",
         "  ~32777 (无)",
         "  ~32778 (无)",
@@ -163,7 +163,7 @@ TEST_F(TrayMenuTest, TheMenuHoldsEveryItemWithItsIdInItsPlace)
         "  -",
         "  33135 隐身",
         "> 软件帮助",
-        "  33115 联机帮助",
+        "  ~33115 联机帮助",  // greyed: the settings name no web service
         "  33081 关于(&A)",
         "-",
         "32809 退出(&C)",

@@ -7,6 +7,7 @@
 #include "net/engine_timers.h"
 #include "net/message_commands.h"
 #include "platform/file_system.h"
+#include "platform/message_box.h"
 #include "support/test_folder.h"
 #include "tray_main_dlg_fixture.h"
 
@@ -220,6 +221,33 @@ TEST_F(UnreadQueueTest, TheUnreadBoxListsTheQueueAndItsClicksOpenOrDismiss)
     box.OnLButtonDown(box.m_rcViewAll.center());
     EXPECT_TRUE(Queue().empty());
     EXPECT_TRUE(chats[0]->isVisible() && chats[2]->isVisible());
+    EXPECT_FALSE(box.isVisible());
+}
+
+// "忽略" during a voice call or an assistance leaves that window and its call alone: no question
+// whether to end the call, and the call goes on.
+TEST_F(UnreadQueueTest, IgnoringTheUnreadBoxAsksNothingDuringACall)
+{
+    settings.ShowRecvMsgBox = 1;
+    std::vector<std::string> asked;
+    SetPromptScript([&](const PromptRecord& box) {
+        asked.push_back(box.text);
+        return IDYES;
+    });
+    RecordingChat* calling = WaitingChat("li");
+    RecordingChat* assisted = WaitingChat("wang");
+    calling->SetFeatureButton(RequestButton::kVoice, "取消语聊", TRUE);
+    assisted->SetFeatureButton(RequestButton::kAssist, "取消协助", TRUE);
+    for (RecordingChat* chat : {calling, assisted}) panel->QueuePendingWindow(chat, 0);
+    window->SendMessage(WM_TRAY_NOTIFY, TRAY_ICON_ID, WM_MOUSEMOVE);
+    CUnreadBoxDlg& box = window->UnreadBox();
+    ASSERT_TRUE(box.isVisible());
+    box.OnLButtonDown(box.m_rcIgnore.center());
+    SetPromptScript({});
+    EXPECT_TRUE(asked.empty()) << asked.front();
+    EXPECT_TRUE(Queue().empty());
+    EXPECT_EQ(calling->FeatureButtonCaption(RequestButton::kVoice), "取消语聊");
+    EXPECT_EQ(assisted->FeatureButtonCaption(RequestButton::kAssist), "取消协助");
     EXPECT_FALSE(box.isVisible());
 }
 

@@ -161,6 +161,10 @@ TEST_F(WebChecksTest, CleaningBreaksAndColours)
     EXPECT_NE(html.find("bgcolor=#E8E8FF"), std::string::npos);
     EXPECT_NE(html.find("A:link {COLOR: #1E3E93"), std::string::npos);
     EXPECT_NE(html.find("href=\"http://site.test/\""), std::string::npos);
+    // Without a site the invitation stays, greyed and linking nowhere.
+    const std::string bare = DefaultNoticePageHtml(nullptr, "");
+    EXPECT_EQ(bare.find("href"), std::string::npos);
+    EXPECT_NE(bare.find("<font color=#808080>欢迎您对Tovik提出宝贵意见和建议</font>"), std::string::npos);
     // A new skin colour rewrites the page; the same colour again leaves it alone.
     EXPECT_TRUE(RecolorNoticeHtml(page, COLORREF{0x00FF00}));
     ReadWholeFile(page, html);

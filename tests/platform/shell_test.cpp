@@ -1,6 +1,7 @@
 #include "platform/shell.h"
 
 #include "platform/text_encoding.h"
+#include "support/fake_desktop_handler.h"
 #include "support/pump_events.h"
 
 #include <gtest/gtest.h>
@@ -68,23 +69,6 @@ TEST(Shell, DesktopHandlerGetsTheTargetAsOneArgumentNeverAsAnOption)
     EXPECT_EQ(seen[1], std::vector<std::string>{"./--manual"});
 }
 
-// A desktop handler that exits with the status given, put first on PATH while it lives.
-class FakeHandler {
-public:
-    explicit FakeHandler(int status) : m_path(std::getenv("PATH"))
-    {
-        const std::string folder = std::string(std::getenv("HOME")) + "/handler-" + std::to_string(status);
-        mkdir(folder.c_str(), 0700);
-        std::ofstream(folder + "/xdg-open") << "#!/bin/sh\nexit " << status << "\n";
-        chmod((folder + "/xdg-open").c_str(), 0700);
-        setenv("PATH", (folder + ":" + m_path).c_str(), 1);
-    }
-    ~FakeHandler() { setenv("PATH", m_path.c_str(), 1); }
-
-private:
-    std::string m_path;
-};
-
 // The handler starts, then says it could not open the item: the caller hears why on its own thread,
 // once; a handler that succeeds is not reported; a missing one is reported at once.
 TEST(Shell, AHandlerThatCannotOpenTheTargetIsReportedLater)
@@ -94,7 +78,7 @@ TEST(Shell, AHandlerThatCannotOpenTheTargetIsReportedLater)
         std::string reason;
     };
     for (const Case& c : {Case{3, DesktopHandlerFailure(3)}, Case{4, DesktopHandlerFailure(4)}, Case{0, ""}}) {
-        FakeHandler handler(c.status);
+        FakeDesktopHandler handler(c.status);
         std::vector<std::string> reasons;
         const ProgramStartResult started =
             OpenWithDesktopHandler("/tmp", [&](const std::string& reason) { reasons.push_back(reason); });

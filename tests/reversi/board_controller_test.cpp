@@ -8,7 +8,10 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <deque>
+#include <functional>
+#include <random>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -280,6 +283,86 @@ TEST_F(Controller, TakeBackRepaintsTheReplayedBoard)
     controller.TakeBack();
     EXPECT_EQ(values.moveCount, 0);
     EXPECT_EQ(view.repaints, repaints + 1);
+}
+
+// Two players of a LAN game, their moves and turn notices carried between them in order. After a
+// take-back agreed on, both boards show the same position, one that was played, with the turn where
+// it was; passes included.
+TEST(LanTakeBack, BothBoardsGoBackToTheSamePlayedPosition)
+{
+    struct Player {
+        GameValues values;
+        RecordingView view;
+        BoardController controller{values, view};
+    };
+    Player black, white;
+    std::deque<std::pair<Player*, std::function<void(Player&)>>> wire;
+    std::mt19937 random(12);
+    int acrossPasses = 0;
+    const auto deliver = [&] {
+        for (Player* player : {&black, &white}) {
+            Player& other = player == &black ? white : black;
+            for (int cell : player->view.sentMoves)
+                wire.emplace_back(&other, [cell](Player& p) { p.controller.OnPeerMove(cell); });
+            for (const QString& info : player->view.sysInfos) {
+                const QString command = info.section(u'/', -1);
+                if (command == u"1"_s)
+                    wire.emplace_back(&other, [](Player& p) { p.controller.SetAcceptClicks(true); });
+                if (command == u"2"_s)
+                    wire.emplace_back(&other, [](Player& p) { p.controller.SetAcceptClicks(false); });
+            }
+            player->view.sentMoves.clear();
+            player->view.sysInfos.clear();
+        }
+        if (wire.empty()) return false;
+        auto [to, message] = wire.front();
+        wire.pop_front();
+        message(*to);
+        return true;
+    };
+    for (int game = 0; game < 100 && acrossPasses < 5; ++game) {
+        black.controller.StartLanGame(true);
+        white.controller.StartLanGame(false);
+        std::vector<std::pair<int, Board>> played[3];  // by the colour to move: moves made and the board
+        for (;;) {
+            while (deliver()) {
+            }
+            if (!black.values.lanMode || !white.values.lanMode) break;
+            ASSERT_EQ(black.controller.board(), white.controller.board());
+            const std::uint8_t toMove = ColourToMove(black.controller.board(), black.values);
+            Player& mover = toMove == kBlack ? black : white;
+            ASSERT_TRUE(mover.controller.AcceptsClicks()) << "game " << game;
+            ASSERT_FALSE((toMove == kBlack ? white : black).controller.AcceptsClicks());
+            const int count = black.values.moveCount;
+            auto& mine = played[toMove];
+            mine.emplace_back(count, black.controller.board());
+            const auto earlier =
+                std::find_if(mine.rbegin(), mine.rend(), [&](const auto& p) { return p.first <= count - 2; });
+            bool passed = false;
+            for (int i = earlier != mine.rend() ? earlier->first + 1 : count; i < count; ++i)
+                passed = passed || black.values.moveColours[i] == black.values.moveColours[i - 1];
+            if (passed && acrossPasses < 5) {
+                black.controller.TakeBack();
+                white.controller.TakeBack();
+                ASSERT_EQ(black.controller.board(), earlier->second) << "game " << game;
+                ASSERT_EQ(white.controller.board(), earlier->second);
+                ASSERT_EQ(white.values.moveCount, earlier->first);
+                ASSERT_TRUE(mover.controller.AcceptsClicks());
+                ++acrossPasses;
+                const int back = earlier->first;
+                for (auto& list : played)
+                    std::erase_if(list, [back](const auto& p) { return p.first >= back; });
+                continue;
+            }
+            std::vector<int> cells;
+            MoveList move;
+            for (int n = FindMove(mover.controller.board(), 0, toMove, move); n != 0;
+                 n = FindMove(mover.controller.board(), move.cells[0] + 1, toMove, move))
+                cells.push_back(move.cells[0]);
+            mover.controller.OnCellClicked(cells[random() % cells.size()]);
+        }
+    }
+    EXPECT_EQ(acrossPasses, 5);
 }
 
 }  // namespace

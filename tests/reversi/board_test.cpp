@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace {
@@ -152,15 +153,15 @@ TEST(TakeBack, RemovesTheLastTwoMovesAndKeepsTheOpponent)
     GameValues values;
     InitBoard(board, values);
     values.opponentColour = kBlack;
-    TakeBack(board, values);
+    EXPECT_FALSE(TakeBack(board, values, kBlack));
     EXPECT_EQ(board, BoardFromRows(kStart));
 
     ASSERT_TRUE(ApplyMove(board, values, 34, kBlack, nullptr));
-    TakeBack(board, values);
+    EXPECT_FALSE(TakeBack(board, values, kWhite));
     EXPECT_EQ(values.moveCount, 1) << "one move is not taken back";
 
     ASSERT_TRUE(ApplyMove(board, values, 35, kWhite, nullptr));
-    TakeBack(board, values);
+    EXPECT_TRUE(TakeBack(board, values, kBlack));
     EXPECT_EQ(board, BoardFromRows(kStart));
     EXPECT_EQ(values.moveCount, 0);
     EXPECT_EQ(values.opponentColour, kBlack);
@@ -169,10 +170,53 @@ TEST(TakeBack, RemovesTheLastTwoMovesAndKeepsTheOpponent)
     Board afterFirst = BoardFromRows(kStart);
     GameValues scratch;
     ASSERT_TRUE(ApplyMove(afterFirst, scratch, 34, kBlack, nullptr));
-    TakeBack(board, values);
+    EXPECT_TRUE(TakeBack(board, values, kWhite));
     EXPECT_EQ(board, afterFirst);
     EXPECT_EQ(values.moveCount, 1);
     EXPECT_EQ(values.moveHistory[0], 34);
+}
+
+// Random games, taken back at every turn: the result is always the last position, at least two moves
+// back, in which the side to move now was to move, as it was played; passes included.
+TEST(TakeBack, GoesBackToAPositionThatWasPlayedAlsoAcrossPasses)
+{
+    struct Played {
+        Board board;
+        int moveCount;
+        std::uint8_t toMove;
+    };
+    std::mt19937 random(53);
+    int acrossPasses = 0;
+    for (int game = 0; game < 200; ++game) {
+        Board board;
+        GameValues values;
+        InitBoard(board, values);
+        std::vector<Played> played;
+        for (std::uint8_t toMove = kBlack; toMove != kEmpty; toMove = ColourToMove(board, values)) {
+            played.push_back({board, values.moveCount, toMove});
+            const Played* expected = nullptr;
+            for (const Played& earlier : played)
+                if (earlier.moveCount <= values.moveCount - 2 && earlier.toMove == toMove)
+                    expected = &earlier;
+            Board taken = board;
+            GameValues takenValues = values;
+            ASSERT_EQ(TakeBack(taken, takenValues, toMove), expected != nullptr) << game;
+            if (expected != nullptr) {
+                ASSERT_EQ(taken, expected->board) << "game " << game << ", move " << int(values.moveCount);
+                ASSERT_EQ(takenValues.moveCount, expected->moveCount);
+                ASSERT_EQ(ColourToMove(taken, takenValues), toMove);
+                for (int i = expected->moveCount + 1; i < values.moveCount; ++i)
+                    if (values.moveColours[i] == values.moveColours[i - 1]) ++acrossPasses;
+            }
+            std::vector<int> moves;
+            MoveList move;
+            for (int count = FindMove(board, 0, toMove, move); count != 0;
+                 count = FindMove(board, move.cells[0] + 1, toMove, move))
+                moves.push_back(move.cells[0]);
+            ASSERT_TRUE(ApplyMove(board, values, moves[random() % moves.size()], toMove, nullptr));
+        }
+    }
+    EXPECT_GT(acrossPasses, 20) << "the games must pass now and then for the test to mean anything";
 }
 
 TEST(InitBoard, SetsTheBorderAndTheStartAndKeepsLevelAndLanMode)

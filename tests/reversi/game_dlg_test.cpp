@@ -1,12 +1,13 @@
 // The game dialog as the user meets it: the menu starts games against the computer at each level and
 // plays them to their end, asks before giving up a game, lets the computer move first, shows the
 // rules; and the opponent selection's list and its OK button.
+#include "reversi/game_dlg.h"
+
 #include "reversi/board_geometry.h"
 #include "reversi/board_wnd.h"
-#include "reversi/game_dlg.h"
 #include "reversi/game_lan_link.h"
-#include "reversi/select_opponent_dlg.h"
 #include "reversi/modal_answers.h"
+#include "reversi/select_opponent_dlg.h"
 #include "support/pump_events.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,11 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -55,32 +61,45 @@ struct FakeLan : GameLanLink {
     QStringList sent;
 };
 
+// The user's legal moves on the dialog's board.
+std::vector<int> UserMoves(CGameDlg& dialog, const GameValues& values)
+{
+    std::vector<int> cells;
+    for (int at = kFirstCell; at <= kLastCell; ++at) {
+        Board trial = dialog.board().controller().board();
+        GameValues scratch = values;
+        if (ApplyMove(trial, scratch, at, OtherColour(values.opponentColour), nullptr)) cells.push_back(at);
+    }
+    return cells;
+}
+
+// Clicks the cell and waits until it is the user's turn again (a status of the user's turn after those
+// seen so far) or the game is over.
+bool ClickAndWaitForTurn(CGameDlg& dialog, QSignalSpy& status, int cell, const std::function<bool()>& over)
+{
+    const qsizetype answered = status.count();
+    ClickCell(dialog.board(), cell);
+    return PumpUntil(
+        [&] {
+            if (over()) return true;
+            for (qsizetype i = answered; i < status.count(); ++i)
+                if (status[i][2].toBool()) return true;
+            return false;
+        },
+        std::chrono::seconds(30));
+}
+
 // Plays the user's first legal move each turn until the game's result is announced.
 void PlayToTheEnd(CGameDlg& dialog, GameValues& values, ModalAnswers& answers)
 {
-    CBoardWnd& board = dialog.board();
-    QSignalSpy status(&board, &CBoardWnd::statusChanged);
+    QSignalSpy status(&dialog.board(), &CBoardWnd::statusChanged);
     const auto over = [&] {
         return answers.Saw(u"虽然你很历害"_s) || answers.Saw(u"让你一次"_s) || answers.Saw(u"我没好好下"_s);
     };
     for (int turn = 0; turn < 64 && !over(); ++turn) {
-        int cell = 0;
-        for (int at = kFirstCell; at <= kLastCell && cell == 0; ++at) {
-            Board trial = board.controller().board();
-            GameValues scratch = values;
-            if (ApplyMove(trial, scratch, at, OtherColour(values.opponentColour), nullptr)) cell = at;
-        }
-        ASSERT_NE(cell, 0) << "the user's turn without a move, and no result";
-        const int answered = static_cast<int>(status.count());
-        ClickCell(board, cell);
-        ASSERT_TRUE(PumpUntil(
-            [&] {
-                if (over()) return true;
-                for (qsizetype i = answered; i < status.count(); ++i)
-                    if (status[i][2].toBool()) return true;
-                return false;
-            },
-            std::chrono::seconds(30)));
+        const std::vector<int> cells = UserMoves(dialog, values);
+        ASSERT_FALSE(cells.empty()) << "the user's turn without a move, and no result";
+        ASSERT_TRUE(ClickAndWaitForTurn(dialog, status, cells.front(), over));
     }
     EXPECT_TRUE(over());
 }
@@ -185,6 +204,57 @@ TEST(GameDialog, RulesChatWithoutOpponentAndTakeBack)
     MenuItem(*dialog, u"悔棋"_s)->trigger();
     EXPECT_EQ(values.moveCount, 0) << "the user's move and the computer's answer are taken back";
     EXPECT_TRUE(Text(*dialog, "status").contains(u"黑棋(自己): 2; 白棋(对手): 2;"_s));
+    delete dialog;
+}
+
+// Against the computer "悔棋" goes back to the user's previous turn as it was played, also where the
+// user or the computer had to pass in between.
+TEST(GameDialog, TakingBackReturnsToTheUsersPreviousTurnAlsoAcrossPasses)
+{
+    ModalAnswers answers;
+    GameValues values;
+    auto* dialog = new CGameDlg(values, nullptr);
+    dialog->board().setProperty("frameMs", 0);
+    dialog->show();
+    BoardController& controller = dialog->board().controller();
+    QSignalSpy status(&dialog->board(), &CBoardWnd::statusChanged);
+    std::mt19937 random(7);
+    int acrossPasses = 0;
+    for (int game = 0; game < 60 && acrossPasses < 3; ++game) {
+        MenuItem(*dialog, u"新游戏--人机对战"_s)->trigger();
+        const qsizetype shownBefore = answers.texts.size();
+        const auto over = [&] {
+            for (qsizetype i = shownBefore; i < answers.texts.size(); ++i)
+                for (const QString& result : {u"虽然你很历害"_s, u"让你一次"_s, u"我没好好下"_s})
+                    if (answers.texts[i].contains(result)) return true;
+            return false;
+        };
+        std::vector<std::pair<int, Board>> turns;  // the user's turns: moves made and the board
+        for (int turn = 0; turn < 100 && !over(); ++turn) {
+            turns.emplace_back(values.moveCount, controller.board());
+            const auto earlier = std::find_if(turns.rbegin(), turns.rend(),
+                                              [&](const auto& t) { return t.first <= values.moveCount - 2; });
+            bool passed = false;
+            for (int i = earlier != turns.rend() ? earlier->first + 1 : values.moveCount;
+                 i < values.moveCount; ++i)
+                passed = passed || values.moveColours[i] == values.moveColours[i - 1];
+            if (passed && acrossPasses < 3) {
+                MenuItem(*dialog, u"悔棋"_s)->trigger();
+                ASSERT_EQ(controller.board(), earlier->second) << "game " << game;
+                ASSERT_EQ(values.moveCount, earlier->first);
+                const DiscCounts counts = CountDiscs(controller.board());
+                const QString shown =
+                    u"黑棋(自己):%1; 白棋(对手):%2;"_s.arg(counts.black, 2).arg(counts.white, 2);
+                EXPECT_TRUE(Text(*dialog, "status").contains(shown)) << Text(*dialog, "status").toStdString();
+                turns.erase(earlier.base(), turns.end());
+                ++acrossPasses;
+            }
+            const std::vector<int> cells = UserMoves(*dialog, values);
+            ASSERT_FALSE(cells.empty()) << "the user's turn without a move, and no result";
+            ASSERT_TRUE(ClickAndWaitForTurn(*dialog, status, cells[random() % cells.size()], over));
+        }
+    }
+    EXPECT_EQ(acrossPasses, 3);
     delete dialog;
 }
 

@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QDropEvent>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -162,6 +163,56 @@ TEST_F(MySharesDlgTest, ThePasswordChangesOnlyWithTheRightOldOneAndTheNewTypedTw
         EXPECT_TRUE(static_cast<QLineEdit*>(DialogControl(&fresh, 1149))->isReadOnly());
         fresh.reject();
     });
+}
+
+// A list too long for the store names what was left out; a store that cannot be written says so, and
+// a password that was not stored does not take effect.
+TEST_F(MySharesDlgTest, LeftOutItemsAndFailedSavesAreTold)
+{
+    const std::string folder = root + "/" + std::string(200, 'd');
+    std::vector<std::string> added;
+    for (int i = 0; i < 120; ++i) {
+        added.push_back(folder + "/" + std::string(100, 'f') + std::to_string(i));
+        fs::create_directories(added.back());
+    }
+    SetOpenPathsScript([&](bool) { return added; });
+    // The stored shares and password of earlier tests stay behind in the process's registry.
+    settings.FileShareInfo[0] = '\0';
+    settings.FileSharePwd[0] = '\0';
+    CMySharesDlg dialog(&settings);
+    Run(dialog, [&] {
+        Click(&dialog, 1145);
+        dialog.OnOK();
+    });
+    ASSERT_EQ(boxes.size(), 1u);
+    const std::string stored = settings.FileShareInfo;
+    const std::size_t kept = std::count(stored.begin(), stored.end(), '|') / 2;
+    ASSERT_LT(kept, added.size());
+    EXPECT_EQ(boxes[0].rfind("设置成功！\r\n\r\n共享列表太长，以下 " + std::to_string(added.size() - kept) + " 项没有保存", 0), 0u)
+        << boxes[0];
+    EXPECT_NE(boxes[0].find(added[kept] + "\r\n"), std::string::npos) << "the first item left out is named";
+    EXPECT_EQ(stored.find(added[kept]), std::string::npos);
+    EXPECT_NE(boxes[0].find("另有 " + std::to_string(added.size() - kept - 10) + " 项"), std::string::npos);
+
+    // The settings file cannot be written where a file stands in place of its folder.
+    settings.useXml = TRUE;
+    std::snprintf(settings.xmlPath, sizeof settings.xmlPath, "%s/a.txt/settings.xml", root.c_str());
+    boxes.clear();
+    CMySharesDlg failing(&settings);
+    Run(failing, [&] { failing.OnOK(); });
+    EXPECT_EQ(boxes, std::vector<std::string>{"设置失败！"});
+
+    boxes.clear();
+    CSharePasswordDlg password;
+    password.m_pSettings = &settings;
+    Run(password, [&] {
+        SetEditText(static_cast<QLineEdit*>(DialogControl(&password, 1079)), "new");
+        SetEditText(static_cast<QLineEdit*>(DialogControl(&password, 1080)), "new");
+        password.OnOK();
+        if (password.isVisible()) password.reject();
+    });
+    EXPECT_EQ(boxes, std::vector<std::string>{"密码修改失败！"});
+    EXPECT_STREQ(settings.FileSharePwd, "") << "the shares stay open as before";
 }
 
 }  // namespace
