@@ -50,6 +50,12 @@ void CGroupChatDlg::RebuildTooltips()
         if (QWidget* control = Control(tip.id)) control->setToolTip(GbkToQString(tip.text));
 }
 
+void CGroupChatDlg::SetMemberCount(int count)
+{
+    m_group.memberCount = count;
+    InvalidateCountArea();
+}
+
 void CGroupChatDlg::InvalidateCountArea()
 {
     const QRect client = ClientRectOf(*this);

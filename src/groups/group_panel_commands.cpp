@@ -13,6 +13,7 @@
 #include "groups/group_panel_rules.h"
 #include "groups/group_store.h"
 #include "groups/group_tree_rows.h"
+#include "groups/member_names.h"
 #include "groups/new_group_dlg.h"
 #include "net/msg_engine.h"
 #include "net/msg_manager.h"
@@ -191,7 +192,8 @@ void CGroupPanelDlg::CreateGroup()
                                               CandidateFields{TRUE, FALSE});
     if (dialog.DoModal() != IDOK) return;
     const CSettings* settings = engine.m_pSettings;
-    const std::string nickname = settings != nullptr ? std::string(FixedFieldText(settings->NICKNAMESTR_STR)) : "";
+    // The owner is named as the user goes by, so that invitees see who asks them in.
+    const std::string nickname = OwnMemberName(settings, &manager);
     const GroupRecord record = MakeNewGroupRecord(
         groupId,
         {dialog.m_strName, dialog.m_strIntroduction, dialog.m_strNotice, dialog.m_strOwnerPassword,
