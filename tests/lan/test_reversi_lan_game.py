@@ -139,7 +139,17 @@ class ReversiLanGameOnTheDesktop(unittest.TestCase):
             netlab.wait_until(lambda: not desk_a.visible(GAME_TITLE), 10, "A's game window to close")
             player_a.game = None
 
-            # A opens the chat with B and chooses the invitation, the last item of the plug-in menu.
+            # A opens the chat with B and chooses the invitation, the last item of the plug-in menu. The
+            # main window, docked at the screen's edge, went away while A played: the tray menu's
+            # "打开窗口" brings it back.
+            desk_a.run("mousemove", str(x + w // 2), str(y + h // 2))
+            time.sleep(0.3)
+            desk_a.run("click", "3")
+            time.sleep(0.8)
+            desk_a.run("key", "Down", "Return")
+            main_a = desk_a.wait_visible(MAIN_TITLE, timeout=10)
+            time.sleep(0.5)
+            desk_a.shot("main-window-back")
             desk_a.click(main_a, 60, TREE_TOP + row_centre(read_view(view_a), b.address), repeat=2)
             chat = desk_a.wait_visible("^与 ")
             desk_a.run("windowactivate", "--sync", chat)
