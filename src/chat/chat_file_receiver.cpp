@@ -666,7 +666,9 @@ void CChatFileReceiver::ReportFileReceiveEnd(BOOL cancelled)
                                    " 重命名为 " + file->path + " ",
                                kReceiveWarningColor);
     }
-    ReportFault(job.fault, job.filePath.empty() ? target : job.filePath);
+    // A refused offer is told of once, below, not as a broken connection.
+    const bool refused = !cancelled && SenderRefusedItem(job);
+    if (!refused) ReportFault(job.fault, job.filePath.empty() ? target : job.filePath);
     m_window.ShowProgress(-1, "");
     PendingOffer& offer = m_offers.front();
     if (job.state == kReceiveDone && !cancelled) {
@@ -686,7 +688,7 @@ void CChatFileReceiver::ReportFileReceiveEnd(BOOL cancelled)
         m_window.EnableOfferButtons(!m_offers.empty(), false);
         return;
     }
-    if (!cancelled && SenderRefusedItem(job)) {
+    if (refused) {
         DropWithdrawnOffer();
         return;
     }

@@ -362,7 +362,7 @@ TEST_F(ChatFileReceiverTest, AWithdrawnOfferGoesWhenAcceptedAndRejectingAllLeave
     EXPECT_EQ(receiver.m_recvRows[0].offerNumber, 1);
     ASSERT_EQ(receiver.m_offers.size(), 1u);
     EXPECT_EQ(receiver.m_offers[0].packetNo, 0x52u);
-    EXPECT_EQ(window.lines.back(), "对方已取消发送这些文件，无法接收: a.txt");
+    EXPECT_EQ(window.lines, std::vector<std::string>{"对方已取消发送这些文件，无法接收: a.txt"});
     EXPECT_TRUE(receiver.m_lastSummary.empty()) << "no failed receive of 0 bytes is reported";
     EXPECT_FALSE(std::filesystem::exists(folder + "/a.txt"));
 

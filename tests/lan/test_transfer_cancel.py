@@ -164,12 +164,14 @@ class StopTransfersOnTheDesktop(unittest.TestCase):
             desk.run("windowactivate", "--sync", monitor)
             desk.click(monitor, 120, 45)  # the first row
             _, _, width, height = desk.geometry(monitor)
-            desk.click(monitor, width // 2 - 2 * 80 + 20, height - 30 + 10)  # "删除"
-            self.answer_yes(desk, sender)
-            desk.run("windowminimize", monitor)
+            desk.click(monitor, width // 2 - 2 * 80 + 20, height - 30 + 10)  # "删除": nothing runs, nothing asked
+            time.sleep(1)
+            desk.shot("cancel-withdrawing")
+            desk.run("windowactivate", "--sync", monitor)
+            desk.run("key", "Escape")  # hides the monitor
             self.receive_all(desk, receiver, offered)
             self.wait_line(b, "^对方已取消发送这些文件，无法接收: notes.txt$")
-            self.assertFalse([line for line in notices(b) if line.startswith("文件接收失败")])
+            self.assertFalse([line for line in notices(b) if line.startswith("文件接收失败") or "接收中断" in line])
             self.assertFalse(os.path.exists(os.path.join(b.home, SMALL)))
             desk.shot("cancel-withdrawn-offer")
 
