@@ -29,8 +29,6 @@ constexpr COLORREF kOwnHeaderColour = 0x428200;
 constexpr COLORREF kWarningColour = 0x0000FF;
 constexpr int kAttachedListRoom = 8192;
 constexpr int kPictureResendFactor = 6;
-// About twenty characters: enough to tell the messages of one conversation apart.
-constexpr std::size_t kReadNoticeGistBytes = 40;
 
 }  // namespace
 

@@ -42,3 +42,6 @@ DWORD PictureTagId(std::string_view tag);
 // faces as "[表情]", line breaks as blanks; cut on a whole character to at most maxBytes, with "…" when
 // something was left out. Empty for a body without text, picture or face.
 std::string MessageGist(std::string_view body, std::size_t maxBytes);
+// A read notice's line names its message by this much of it: about twenty characters, enough to tell
+// the messages of one conversation apart.
+inline constexpr std::size_t kReadNoticeGistBytes = 40;
