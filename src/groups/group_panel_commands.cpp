@@ -13,7 +13,6 @@
 #include "groups/group_panel_rules.h"
 #include "groups/group_store.h"
 #include "groups/group_tree_rows.h"
-#include "groups/member_names.h"
 #include "groups/new_group_dlg.h"
 #include "net/msg_engine.h"
 #include "net/msg_manager.h"
@@ -192,8 +191,7 @@ void CGroupPanelDlg::CreateGroup()
                                               CandidateFields{TRUE, FALSE});
     if (dialog.DoModal() != IDOK) return;
     const CSettings* settings = engine.m_pSettings;
-    // The owner is named as the user goes by, so that invitees see who asks them in.
-    const std::string nickname = OwnMemberName(settings, &manager);
+    const std::string nickname = settings != nullptr ? std::string(FixedFieldText(settings->NICKNAMESTR_STR)) : "";
     const GroupRecord record = MakeNewGroupRecord(
         groupId,
         {dialog.m_strName, dialog.m_strIntroduction, dialog.m_strNotice, dialog.m_strOwnerPassword,
