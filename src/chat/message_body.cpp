@@ -106,8 +106,10 @@ std::string MessageGist(std::string_view body, std::size_t maxBytes)
         }
         for (const char c : run.text) {
             const bool blank = c == '\r' || c == '\n' || c == '\t' || c == ' ';
-            if (!blank) whole += c;
-            else if (!whole.empty() && whole.back() != ' ') whole += ' ';
+            if (!blank)
+                whole += c;
+            else if (!whole.empty() && whole.back() != ' ')
+                whole += ' ';
         }
     }
     while (!whole.empty() && whole.back() == ' ')

@@ -47,8 +47,8 @@ void CGroupCommands::OnGroupInvite(const MsgPacket* packet)
 void CGroupCommands::TellInvitation(const PendingInvitation& invitation)
 {
     AddNotice("邀请加入群通知",
-              "您被 " + NamedMember(RecordText(invitation.record.owner)) + " 邀请加入群:" + RecordText(invitation.record.name) +
-                  ".\r\n您是否同意加入该群?",
+              "您被 " + NamedMember(RecordText(invitation.record.owner)) +
+                  " 邀请加入群:" + RecordText(invitation.record.name) + ".\r\n您是否同意加入该群?",
               InvitationNoticeLink(invitation.record.id), kRequestLifetime);
 }
 
@@ -141,15 +141,16 @@ void CGroupCommands::ShowMemberOnline(BuddyRecord* buddy)
 
 std::string CGroupCommands::OwnDepartureText() const
 {
-    return UserTriple(OwnMemberName(Settings(), Manager()), RecordText(Manager()->m_hostName), LocalMemberKey()) +
+    return UserTriple(OwnMemberName(Settings(), Manager()), RecordText(Manager()->m_hostName),
+                      LocalMemberKey()) +
            " 离开了此群.";
 }
 
 std::string CGroupCommands::RemovalText(const MsgPacket& packet, const BuddyRecord& remover) const
 {
     if (packet.address == Manager()->m_localAddress) return OwnDepartureText();
-    const std::string self = UserTriple(OwnMemberName(Settings(), Manager()), RecordText(Manager()->m_hostName),
-                                        LocalMemberKey());
+    const std::string self =
+        UserTriple(OwnMemberName(Settings(), Manager()), RecordText(Manager()->m_hostName), LocalMemberKey());
     return UserTriple(RecordText(remover.displayName), RecordText(remover.hostName), RecordText(remover.identity)) +
            " 请 " + self + " 离开了此群.";
 }

@@ -11,7 +11,8 @@ bool LooksLikeMemberKey(std::string_view text)
 {
     if (text.empty() || text.size() > 17) return false;
     for (const char c : text)
-        if (!(c >= '0' && c <= '9') && !(c >= 'A' && c <= 'F') && !(c >= 'a' && c <= 'f') && c != '-') return false;
+        if (!(c >= '0' && c <= '9') && !(c >= 'A' && c <= 'F') && !(c >= 'a' && c <= 'f') && c != '-')
+            return false;
     return true;
 }
 
@@ -38,7 +39,8 @@ std::string KnownMemberName(const CBuddyList& hosts, const CSettings* settings, 
                             std::string_view memberKey)
 {
     if (memberKey.empty()) return {};
-    if (manager != nullptr && FixedFieldText(manager->m_macText) == memberKey) return OwnMemberName(settings, manager);
+    if (manager != nullptr && FixedFieldText(manager->m_macText) == memberKey)
+        return OwnMemberName(settings, manager);
     const BuddyRecord* buddy = FirstMemberBuddy(hosts, memberKey);
     return buddy != nullptr ? std::string(FixedFieldText(buddy->displayName)) : std::string();
 }
