@@ -35,7 +35,10 @@ DWORD CByteBuffer::Append(const void* bytes, DWORD count)
 {
     const std::uint64_t needed = std::uint64_t(m_length) + count;
     if (needed > m_capacity) {
-        const std::uint64_t capacity = (needed + kGrowthStep - 1) / kGrowthStep * kGrowthStep;
+        // Growing by half at least keeps a buffer filled piece by piece linear, not quadratic.
+        const auto rounded = [](std::uint64_t bytes) { return (bytes + kGrowthStep - 1) / kGrowthStep * kGrowthStep; };
+        std::uint64_t capacity = rounded(std::max<std::uint64_t>(needed, m_capacity + m_capacity / 2));
+        if (capacity > 0xFFFFFFFFu) capacity = rounded(needed);
         if (capacity > 0xFFFFFFFFu || !Reallocate(DWORD(capacity))) return m_length;
     } else if (m_capacity > kShrinkAbove && needed < kShrunkCapacity) {
         Reallocate(kShrunkCapacity);  // when shrinking fails the larger block simply stays

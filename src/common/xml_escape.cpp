@@ -3,6 +3,8 @@
 #include "common/hex_text.h"
 #include "common/xml_scan.h"
 
+#include <algorithm>
+
 namespace {
 
 // Appends the character at i (or '?' for a lead byte without its trail) and returns the next offset.
@@ -65,38 +67,52 @@ std::size_t AppendNumericReference(std::string& out, std::string_view text, std:
 
 }  // namespace
 
+namespace {
+
+// The reference written for the character, or empty when it is written as it is.
+std::string_view ReferenceFor(char c, bool attribute)
+{
+    switch (c) {
+        case '<':
+            return "&lt;";
+        case '&':
+            return "&amp;";
+        case '>':
+            return "&gt;";
+        case '\'':
+            return attribute ? "&apos;" : "";
+        case '"':
+            return attribute ? "&quot;" : "";
+        default:
+            return "";
+    }
+}
+
+}  // namespace
+
 std::string EscapeXmlText(std::string_view text, bool attribute)
 {
     std::string out;
     out.reserve(text.size() + text.size() / 10 + 7);
     for (std::size_t i = 0; i < text.size();) {
-        switch (text[i]) {
-            case '<':
-                out += "&lt;";
-                ++i;
-                break;
-            case '&':
-                out += "&amp;";
-                ++i;
-                break;
-            case '>':
-                out += "&gt;";
-                ++i;
-                break;
-            case '\'':
-                out += attribute ? "&apos;" : "'";
-                ++i;
-                break;
-            case '"':
-                out += attribute ? "&quot;" : "\"";
-                ++i;
-                break;
-            default:
-                i = AppendChar(out, text, i);
-                break;
+        const std::string_view reference = ReferenceFor(text[i], attribute);
+        if (reference.empty()) {
+            i = AppendChar(out, text, i);
+        } else {
+            out += reference;
+            ++i;
         }
     }
     return out;
+}
+
+std::size_t EscapedXmlLength(std::string_view text, bool attribute)
+{
+    // A character is one byte or two, and a lead byte cut off becomes one '?': only references grow.
+    std::size_t length = 0;
+    for (char c : text)
+        length += std::max<std::size_t>(ReferenceFor(c, attribute).size(), 1);
+    return length;
 }
 
 std::string MakeXmlCdata(std::string_view text)

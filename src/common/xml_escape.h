@@ -7,6 +7,9 @@
 // A lead byte cut off at the end becomes '?', so it cannot swallow the markup written behind it.
 std::string EscapeXmlText(std::string_view text, bool attribute);
 
+// The length of EscapeXmlText's result, without making it.
+std::size_t EscapedXmlLength(std::string_view text, bool attribute);
+
 // The text as one CDATA section, each "]]>" inside split as "]]]]><![CDATA[>".
 std::string MakeXmlCdata(std::string_view text);
 

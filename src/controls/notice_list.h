@@ -17,6 +17,8 @@ struct NoticeItem {
     int lifetime = 0;         // seconds
     BOOL pluginTip = FALSE;   // a plug-in's tip: two buttons, never expires
     std::string tipClsid, tipKey, tipButton1, tipButton2;
+    std::string tipSender;       // the dotted address the tip's set came from
+    std::uint64_t tipSet = 0;    // the set's number in its plug-in's queue
 };
 
 class NoticeList {

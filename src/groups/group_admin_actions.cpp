@@ -57,7 +57,10 @@ void GroupAdminActions::SendMemberChanges(const GroupRecord& record, const Membe
     const GroupPacket removal(*manager, kCommandGroupMemberRemoved, body);
     for (const MemberCandidateRow& row : changes.removed) {
         const BuddyRecord* buddy = FirstMemberBuddy(m_engine.m_buddyList, RecordText(row.memberKey));
-        if (buddy != nullptr) removal.SendToHost(buddy->address, buddy->port);
+        if (buddy == nullptr) continue;
+        // The local user removing itself: its own removal is then applied without asking.
+        if (buddy->address == manager->m_localAddress) m_store.m_trust.ExpectOwnRemoval(record.id);
+        removal.SendToHost(buddy->address, buddy->port);
     }
     const GroupPacket invitation(*manager, kCommandGroupInvite | kGroupAdminInviteOption, body, &record);
     for (const MemberCandidateRow& row : changes.added) {

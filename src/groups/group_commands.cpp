@@ -95,29 +95,36 @@ bool CGroupCommands::FromSelf(const MsgPacket& packet) const
            RecordText(packet.macText) == LocalMemberKey();
 }
 
+std::vector<DWORD> CGroupCommands::ListedAt(const std::string& memberKey) const
+{
+    std::vector<DWORD> listedAt;
+    for (const BuddyRecord* buddy : AllMemberBuddies(memberKey)) listedAt.push_back(buddy->address);
+    return listedAt;
+}
+
 bool CGroupCommands::SpeaksAsItsKey(const MsgPacket& packet) const
 {
     if (FromSelf(packet)) return true;
     const std::string memberKey = RecordText(packet.macText);
-    std::vector<DWORD> listedAt;
-    for (const BuddyRecord* buddy : AllMemberBuddies(memberKey)) listedAt.push_back(buddy->address);
-    return m_store.m_trust.SpeaksAs(memberKey, packet.address, listedAt);
+    return m_store.m_trust.SpeaksAs(memberKey, packet.address, ListedAt(memberKey));
 }
 
 bool CGroupCommands::FromMember(DWORD groupId, const MsgPacket& packet) const
 {
-    return m_store.IsMember(groupId, RecordText(packet.macText)) && SpeaksAsItsKey(packet);
+    const std::string memberKey = RecordText(packet.macText);
+    if (!m_store.IsMember(groupId, memberKey)) return false;
+    return FromSelf(packet) || m_store.m_trust.TiedAt(memberKey, packet.address, ListedAt(memberKey));
 }
 
 bool CGroupCommands::FromOwner(const GroupRecord& record, const MsgPacket& packet) const
 {
     const std::string memberKey = RecordText(packet.macText);
-    return !memberKey.empty() && memberKey == OwnerMemberKey(record) && SpeaksAsItsKey(packet);
+    if (memberKey.empty() || memberKey != OwnerMemberKey(record)) return false;
+    return FromSelf(packet) || m_store.m_trust.VouchedAt(memberKey, packet.address);
 }
 
-void CGroupCommands::Admit(DWORD groupId, const MsgPacket& packet)
+void CGroupCommands::Admit(DWORD groupId, const std::string& memberKey, DWORD address)
 {
-    const std::string memberKey = RecordText(packet.macText);
-    m_store.m_trust.Tie(memberKey, packet.address);
-    AddGroupMember(groupId, memberKey, TRUE, FALSE, packet.address);
+    m_store.m_trust.Tie(memberKey, address, KeyTie::kShown);
+    AddGroupMember(groupId, memberKey, TRUE, FALSE, address);
 }

@@ -24,6 +24,8 @@ struct MsgPacket;
 
 // The colour of system lines in group windows.
 inline constexpr COLORREF kGroupSystemLineColour = 0x00DE5921;  // RGB(33, 89, 222)
+// Invitations and requests wait a day for the user (notice lifetimes are in seconds).
+inline constexpr int kGroupRequestLifetime = 86400;
 
 class CGroupCommands final : public GroupHandler {
 public:
@@ -42,6 +44,11 @@ public:
     const std::vector<PendingInvitation>& WaitingInvitations() const { return m_invitations.Waiting(); }
     // The notice popup dropped the removal requests with its other notices.
     void ForgetRemovalRequests() { m_removalRequests.clear(); }
+    // The "#TAKEQUNINFO:" link of a record change under an owner key nobody vouched for: the user
+    // vouches for the key at the sender's address and the change is taken while it is still newer.
+    void TakeRecordChangeFromLink(DWORD groupId, DWORD senderAddress);
+    // The notice popup dropped the record change requests with its other notices.
+    void ForgetRecordChangeRequests() { m_recordRequests.clear(); }
     // The rooms the rules keep (the application's, or a panel's own without an application).
     const GroupStore& Store() const { return m_store; }
 
@@ -69,7 +76,8 @@ public:
     // Parks the records another machine keeps, sends every other record and the list of groups.
     void AnnounceGroups();
     // A buddy of this program's kind is shown after its entry or an update: where it is a member, the
-    // group views show it online (while the group tree exists).
+    // group views show it online (while the group tree exists); copies of rooms it showed before it
+    // was listed count now.
     void ShowMemberOnline(BuddyRecord* buddy);
 
 private:
@@ -87,16 +95,25 @@ private:
     std::vector<BuddyRecord*> AllMemberBuddies(const std::string& memberKey) const;
     void AddNotice(const std::string& title, const std::string& text, const std::string& link, int lifetime);
     int GroupNoticeLifetime() const;
-    // The departure text of a removal, as this machine writes it.
-    std::string RemovalText(const MsgPacket& packet, const BuddyRecord& remover) const;
+    // The departure text of the owner's removal of the local user, as this machine writes it.
+    std::string RemovalText(const BuddyRecord& remover) const;
     // Whether the packet speaks with its member key: from the local machine itself, or from where
-    // the key is trusted (GroupMemberTrust).
+    // the key is trusted (GroupMemberTrust); a member and the owner need their key tied there.
     bool FromSelf(const MsgPacket& packet) const;
+    std::vector<DWORD> ListedAt(const std::string& memberKey) const;
     bool SpeaksAsItsKey(const MsgPacket& packet) const;
     bool FromMember(DWORD groupId, const MsgPacket& packet) const;
     bool FromOwner(const GroupRecord& record, const MsgPacket& packet) const;
-    // A member through an invitation or a copy of the record, its key tied to the packet's address.
-    void Admit(DWORD groupId, const MsgPacket& packet);
+    // A member through a copy of the record, its key tied to the sender's address as shown.
+    void Admit(DWORD groupId, const std::string& memberKey, DWORD address);
+    // The user took the room from an invitation: the inviter and the owner's key where it is listed
+    // alone are vouched for.
+    void VouchAtAcceptance(const PendingInvitation& invitation);
+    // A newer copy of the room replaces the held one, in the views too.
+    void TakeNewerRecord(GroupRecord& local, const GroupRecord& received);
+    // A newer record under an owner key nobody vouched for: a notice the user may follow to take it,
+    // once per room and sender until the notices are dropped.
+    void RequestRecordChange(const GroupRecord& received, const MsgPacket& packet, const BuddyRecord& sender);
     void TellInvitation(const PendingInvitation& invitation);
     // A removal by someone who may not remove: a notice the user may follow to leave, once per room
     // and remover until the notices are dropped.
@@ -107,4 +124,10 @@ private:
     GroupViewsPort& m_views;
     PendingInvitations m_invitations;
     std::set<std::pair<DWORD, DWORD>> m_removalRequests;  // group id, remover's address
+    struct RecordChangeRequest {
+        GroupRecord record;
+        std::string senderKey;
+        DWORD senderAddress = 0;
+    };
+    std::vector<RecordChangeRequest> m_recordRequests;
 };

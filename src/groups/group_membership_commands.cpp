@@ -14,8 +14,6 @@
 
 namespace {
 
-// Invitations and removal requests wait a day for the user (notice lifetimes are in seconds).
-constexpr int kRequestLifetime = 86400;
 // Removal requests shown until the notices are dropped: one per room and remover, a few in all.
 constexpr std::size_t kMaxRemovalRequests = 32;
 
@@ -36,7 +34,9 @@ void CGroupCommands::OnGroupInvite(const MsgPacket* packet)
     if (!DecipherGroupBody(*Manager(), *packet, &plain) || !ReadShortBody(plain, &groupId)) return;
     // Id 0 is never a group: such an invitation would make a record no command can reach.
     if (groupId == 0 || !ReadAttachedRecord(*packet, &record) || record.id != groupId) return;
-    if (packet->address == Manager()->m_localAddress) {
+    // Only the creator's own invitation, sent by this program, is taken without asking: any local
+    // process can send from this machine's address.
+    if (packet->address == Manager()->m_localAddress && m_store.m_trust.TakeInvitee(groupId, packet->address)) {
         AcceptGroupInvite(record);
         return;
     }
@@ -49,7 +49,7 @@ void CGroupCommands::TellInvitation(const PendingInvitation& invitation)
     AddNotice("邀请加入群通知",
               "您被 " + NamedMember(RecordText(invitation.record.owner)) +
                   " 邀请加入群:" + RecordText(invitation.record.name) + ".\r\n您是否同意加入该群?",
-              InvitationNoticeLink(invitation.record.id), kRequestLifetime);
+              InvitationNoticeLink(invitation.record.id), kGroupRequestLifetime);
 }
 
 void CGroupCommands::AcceptInvitationFromLink(DWORD groupId)
@@ -58,12 +58,22 @@ void CGroupCommands::AcceptInvitationFromLink(DWORD groupId)
     const std::optional<PendingInvitation> invitation = m_invitations.Take(groupId);
     if (!invitation) return;
     AcceptGroupInvite(invitation->record);
-    // The host that invited the user is the room's first member this machine knows.
-    if (m_store.Holds(groupId) && invitation->senderAddress != Manager()->m_localAddress) {
-        m_store.m_trust.Tie(invitation->senderKey, invitation->senderAddress);
-        AddGroupMember(groupId, invitation->senderKey, TRUE, FALSE, invitation->senderAddress);
-    }
+    if (m_store.Holds(groupId)) VouchAtAcceptance(*invitation);
     if (const PendingInvitation* next = m_invitations.NextToTell(invitation->senderAddress)) TellInvitation(*next);
+}
+
+void CGroupCommands::VouchAtAcceptance(const PendingInvitation& invitation)
+{
+    // The host that invited the user is the room's first member this machine knows.
+    if (invitation.senderAddress != Manager()->m_localAddress) {
+        m_store.m_trust.Tie(invitation.senderKey, invitation.senderAddress, KeyTie::kVouched);
+        AddGroupMember(invitation.record.id, invitation.senderKey, TRUE, FALSE, invitation.senderAddress);
+    }
+    // The user took the room with its owner as the LAN shows it now: at one address, not at several.
+    const std::string ownerKey = OwnerMemberKey(invitation.record);
+    if (ownerKey == LocalMemberKey()) return;
+    const DWORD ownerAddress = OnlyListedAddress(ListedAt(ownerKey));
+    if (ownerAddress != 0) m_store.m_trust.Tie(ownerKey, ownerAddress, KeyTie::kVouched);
 }
 
 void CGroupCommands::AcceptGroupInvite(GroupRecord record)
@@ -96,11 +106,14 @@ void CGroupCommands::OnGroupMemberJoined(const MsgPacket* packet)
     if (record == nullptr) return;
     const std::string memberKey = RecordText(packet->macText);
     const bool isNew = !m_store.IsMember(body.groupId, memberKey);
-    // A joined notice makes a member only of the local machine itself or of a host it invited.
-    if (isNew ? !FromSelf(*packet) && !m_store.m_trust.TakeInvitee(body.groupId, packet->address)
-              : !SpeaksAsItsKey(*packet))
-        return;
-    if (!FromSelf(*packet)) m_store.m_trust.Tie(memberKey, packet->address);
+    // A joined notice makes a member only of the local machine itself or of a host it invited, and
+    // repeats count only from where the member's key is tied.
+    if (!isNew) {
+        if (!FromMember(body.groupId, *packet)) return;
+    } else if (!FromSelf(*packet)) {
+        if (!m_store.m_trust.TakeInvitee(body.groupId, packet->address)) return;
+        m_store.m_trust.Tie(memberKey, packet->address, KeyTie::kVouched);
+    }
     AddGroupMember(body.groupId, memberKey, TRUE, TRUE, packet->address);
     SaveGroups(TRUE);
     if (!isNew || Settings() == nullptr || !Settings()->QunNotice || memberKey == LocalMemberKey()) return;
@@ -132,11 +145,17 @@ void CGroupCommands::AddGroupMember(DWORD groupId, const std::string& memberKey,
 
 void CGroupCommands::ShowMemberOnline(BuddyRecord* buddy)
 {
-    if (buddy == nullptr || buddy->extensionLevel == 0 || m_views.GroupTree() == nullptr) return;
+    if (buddy == nullptr || buddy->extensionLevel == 0) return;
     const std::string memberKey = RecordText(buddy->identity);
-    std::vector<DWORD> groupIds;
-    for (const GroupRecord& record : m_store.m_records) groupIds.push_back(record.id);
-    for (DWORD groupId : groupIds) AddGroupMember(groupId, memberKey, FALSE, TRUE, buddy->address);
+    if (m_views.GroupTree() != nullptr) {
+        std::vector<DWORD> groupIds;
+        for (const GroupRecord& record : m_store.m_records) groupIds.push_back(record.id);
+        for (DWORD groupId : groupIds) AddGroupMember(groupId, memberKey, FALSE, TRUE, buddy->address);
+    }
+    for (DWORD groupId : m_store.m_trust.TakeUnlistedCopies(memberKey, buddy->address)) {
+        if (m_store.Holds(groupId) && m_store.m_trust.SpeaksAs(memberKey, buddy->address, ListedAt(memberKey)))
+            Admit(groupId, memberKey, buddy->address);
+    }
 }
 
 std::string CGroupCommands::OwnDepartureText() const
@@ -146,9 +165,8 @@ std::string CGroupCommands::OwnDepartureText() const
            " 离开了此群.";
 }
 
-std::string CGroupCommands::RemovalText(const MsgPacket& packet, const BuddyRecord& remover) const
+std::string CGroupCommands::RemovalText(const BuddyRecord& remover) const
 {
-    if (packet.address == Manager()->m_localAddress) return OwnDepartureText();
     const std::string self =
         UserTriple(OwnMemberName(Settings(), Manager()), RecordText(Manager()->m_hostName), LocalMemberKey());
     return UserTriple(RecordText(remover.displayName), RecordText(remover.hostName), RecordText(remover.identity)) +
@@ -164,10 +182,12 @@ void CGroupCommands::OnGroupMemberRemoved(const MsgPacket* packet)
     const GroupRecord* record = m_store.Find(groupId);
     if (record == nullptr) return;
     const BuddyRecord* remover = FindBuddyAt(packet->address);
+    // Any local process can send from this machine's address: only a removal this program sent counts.
     const bool fromSelf = packet->address == Manager()->m_localAddress;
-    switch (JudgeRemoval(fromSelf, !fromSelf && FromOwner(*record, *packet), remover != nullptr)) {
+    const bool madeHere = fromSelf && m_store.m_trust.TakeOwnRemoval(groupId);
+    switch (JudgeRemoval(madeHere, !fromSelf && FromOwner(*record, *packet), remover != nullptr)) {
     case RemovalVerdict::kApply:
-        LeaveGroup(groupId, RemovalText(*packet, *remover));
+        LeaveGroup(groupId, madeHere ? OwnDepartureText() : RemovalText(*remover));
         break;
     case RemovalVerdict::kRequest:
         RequestRemoval(groupId, *packet, *remover);
@@ -185,7 +205,7 @@ void CGroupCommands::RequestRemoval(DWORD groupId, const MsgPacket& packet, cons
     AddNotice("离开群请求",
               UserTriple(RecordText(remover.displayName), RecordText(remover.hostName), RecordText(packet.macText)) +
                   " 请您离开群:" + RecordText(record->name) + ".\r\n您是否同意离开该群?",
-              LeaveRequestLink(groupId), kRequestLifetime);
+              LeaveRequestLink(groupId), kGroupRequestLifetime);
 }
 
 void CGroupCommands::LeaveGroup(DWORD groupId, const std::string& departure)

@@ -4,11 +4,15 @@
 #include "groups/group_commands.h"
 #include "groups/group_wire.h"
 
+#include <string_view>
+
 namespace {
 
 constexpr char kGroupLinkPrefix[] = "#QUNID:";
 constexpr char kInvitationLinkPrefix[] = "#ADDQUNID:";
 constexpr char kLeaveLinkPrefix[] = "#LEAVEQUNID:";
+constexpr char kRecordChangeLinkPrefix[] = "#TAKEQUNINFO:";
+constexpr std::size_t kHexIdLength = 8;
 
 }  // namespace
 
@@ -41,6 +45,18 @@ void RegisterGroupNoticeLinks(NoticeLinkRouter& router, CGroupCommands& commands
     };
     leave.forget = [&commands] { commands.ForgetRemovalRequests(); };
     router.Register(std::move(leave));
+    NoticeLinkKind recordChange;
+    recordChange.prefix = kRecordChangeLinkPrefix;
+    recordChange.actionWord = "同意";
+    recordChange.follow = [&commands](const FollowedNoticeLink& link) {
+        const std::string_view rest = link.rest;
+        if (rest.size() == 2 * kHexIdLength)
+            commands.TakeRecordChangeFromLink(ReadHexId(rest.substr(0, kHexIdLength)),
+                                              ReadHexId(rest.substr(kHexIdLength)));
+        return true;
+    };
+    recordChange.forget = [&commands] { commands.ForgetRecordChangeRequests(); };
+    router.Register(std::move(recordChange));
 }
 
 void UnregisterGroupNoticeLinks(NoticeLinkRouter& router)
@@ -48,6 +64,7 @@ void UnregisterGroupNoticeLinks(NoticeLinkRouter& router)
     router.Unregister(kGroupLinkPrefix);
     router.Unregister(kInvitationLinkPrefix);
     router.Unregister(kLeaveLinkPrefix);
+    router.Unregister(kRecordChangeLinkPrefix);
 }
 
 std::string GroupNoticeLink(DWORD groupId)
@@ -63,4 +80,9 @@ std::string InvitationNoticeLink(DWORD groupId)
 std::string LeaveRequestLink(DWORD groupId)
 {
     return kLeaveLinkPrefix + GroupIdText(groupId);
+}
+
+std::string RecordChangeRequestLink(DWORD groupId, DWORD senderAddress)
+{
+    return kRecordChangeLinkPrefix + GroupIdText(groupId) + GroupIdText(senderAddress);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The group rooms' kinds of notice link: "#QUNID:" shows the room's window, "#ADDQUNID:" (the word
 // "同意") accepts the invitation, whose notice then goes; "#LEAVEQUNID:" (the word "离开") leaves a
-// room whose removal was asked by someone who may not remove; invitations and removal requests wait
-// only as long as the popup keeps notices.
+// room whose removal was asked by someone who may not remove; "#TAKEQUNINFO:" (the word "同意")
+// takes a record change from an owner key nobody vouched for; invitations and requests wait only as
+// long as the popup keeps notices.
 #include "platform/win_types.h"
 
 #include <string>
@@ -20,3 +21,5 @@ void UnregisterGroupNoticeLinks(NoticeLinkRouter& router);
 std::string GroupNoticeLink(DWORD groupId);
 std::string InvitationNoticeLink(DWORD groupId);
 std::string LeaveRequestLink(DWORD groupId);
+// "#TAKEQUNINFO:%08x%08x": the group id, then the sender's address as it is held.
+std::string RecordChangeRequestLink(DWORD groupId, DWORD senderAddress);

@@ -1,6 +1,7 @@
 // Group messages, record copies, the exchange of group lists and the announcement.
 #include "common/settings.h"
 #include "groups/group_commands.h"
+#include "groups/group_notice_links.h"
 #include "groups/group_packet.h"
 #include "groups/group_wire.h"
 #include "net/message_commands.h"
@@ -13,6 +14,9 @@
 #include <memory>
 
 namespace {
+
+// Record changes waiting for the user: one per room and sender, a few in all.
+constexpr std::size_t kMaxRecordChangeRequests = 32;
 
 // The received packet with its body replaced by the message text alone.
 std::unique_ptr<MsgPacket> MessagePacket(const MsgPacket& received, std::string_view text)
@@ -39,8 +43,9 @@ void CGroupCommands::OnGroupMessage(const MsgPacket* packet)
     if (held == nullptr) return;
     const GroupRecord record = *held;
     const auto mode = static_cast<GroupMessageMode>(record.messageMode);
-    // A message makes nobody a member: anyone can write any member key into a header.
-    if (mode == GroupMessageMode::kBlockAll) return;
+    // A message makes nobody a member, and only a member speaking from its tied address is shown:
+    // anyone can write any member key into a header.
+    if (mode == GroupMessageMode::kBlockAll || !FromMember(body.groupId, *packet)) return;
 
     const std::unique_ptr<MsgPacket> message = MessagePacket(*packet, body.payload);
     GroupWindowView* window = m_views.OpenGroupWindow(record, GroupShowMode::kHidden, GroupCreateMode::kNone);
@@ -78,32 +83,81 @@ void CGroupCommands::OnGroupInfo(const MsgPacket* packet)
     if (!ReadAttachedRecord(*packet, &received) || received.id != body.groupId) return;
     GroupRecord* local = m_store.Find(body.groupId);
     if (local == nullptr) return;
+    const std::string memberKey = RecordText(packet->macText);
     bool fromMember = FromMember(body.groupId, *packet);
-    // A copy of the room as its members were given it shows a member.
-    if (!fromMember && IsCopyOfRoom(*local, received) && SpeaksAsItsKey(*packet)) {
-        Admit(body.groupId, *packet);
-        fromMember = true;
+    // A copy of the room as its members were given it shows a member (again, after a restart).
+    if (!fromMember && IsCopyOfRoom(*local, received)) {
+        if (SpeaksAsItsKey(*packet)) {
+            Admit(body.groupId, memberKey, packet->address);
+            fromMember = true;
+        } else if (ListedAt(memberKey).empty()) {
+            m_store.m_trust.NoteUnlistedCopy(body.groupId, memberKey, packet->address);
+        }
     }
     const bool fromOwner = FromOwner(*local, *packet);
-    switch (JudgeRecordCopy(*local, received, fromOwner, fromMember)) {
+    const bool unvouchedOwnerKey = memberKey == OwnerMemberKey(*local) && !m_store.m_trust.Vouched(memberKey);
+    switch (JudgeRecordCopy(*local, received, fromOwner, fromMember, unvouchedOwnerKey)) {
     case RecordCopyVerdict::kIgnore:
         return;
     case RecordCopyVerdict::kAnswerWithOurs:
         GroupPacket(*Manager(), kCommandGroupInfo, FormatMarkedBody(local->id, ""), local)
             .SendToAnnouncementTargets(*Settings());
         return;
+    case RecordCopyVerdict::kRequest:
+        if (const BuddyRecord* sender = FindBuddyAt(packet->address)) RequestRecordChange(received, *packet, *sender);
+        return;
     case RecordCopyVerdict::kTake:
         break;
     }
-    m_store.m_trust.Tie(RecordText(packet->macText), packet->address);
-    GroupStore::TakeNewerCopy(*local, received);
-    if (GroupWindowView* window = m_views.FindGroupWindow(body.groupId)) {
-        window->SetGroupRecord(*local);
+    TakeNewerRecord(*local, received);
+}
+
+void CGroupCommands::TakeNewerRecord(GroupRecord& local, const GroupRecord& received)
+{
+    GroupStore::TakeNewerCopy(local, received);
+    if (GroupWindowView* window = m_views.FindGroupWindow(local.id)) {
+        window->SetGroupRecord(local);
         window->InvalidateCountArea();
-        window->SetTitle(GroupWindowTitle(*local));
-        if (GroupTreeView* tree = m_views.GroupTree()) tree->UpdateGroupItemText(body.groupId);
+        window->SetTitle(GroupWindowTitle(local));
+        if (GroupTreeView* tree = m_views.GroupTree()) tree->UpdateGroupItemText(local.id);
     }
     SaveGroups(TRUE);
+}
+
+void CGroupCommands::RequestRecordChange(const GroupRecord& received, const MsgPacket& packet,
+                                         const BuddyRecord& sender)
+{
+    const auto same = [&](const RecordChangeRequest& waiting) {
+        return waiting.record.id == received.id && waiting.senderAddress == packet.address;
+    };
+    // The user agrees to the change the notice tells: a sender's later ones wait for the answer.
+    if (std::any_of(m_recordRequests.begin(), m_recordRequests.end(), same) ||
+        m_recordRequests.size() >= kMaxRecordChangeRequests)
+        return;
+    m_recordRequests.push_back({received, RecordText(packet.macText), packet.address});
+    const GroupRecord* held = m_store.Find(received.id);
+    AddNotice("群资料修改请求",
+              RecordText(sender.displayName) + "(" + RecordText(sender.hostName) + ")(" + RecordText(packet.macText) +
+                  ") 修改了群:" + RecordText(held->name) + " 的资料, 新群名:" + RecordText(received.name) +
+                  ".\r\n此群主尚未确认, 您是否同意采用?",
+              RecordChangeRequestLink(received.id, packet.address), kGroupRequestLifetime);
+}
+
+void CGroupCommands::TakeRecordChangeFromLink(DWORD groupId, DWORD senderAddress)
+{
+    const auto same = [&](const RecordChangeRequest& waiting) {
+        return waiting.record.id == groupId && waiting.senderAddress == senderAddress;
+    };
+    const auto waiting = std::find_if(m_recordRequests.begin(), m_recordRequests.end(), same);
+    if (waiting == m_recordRequests.end()) return;
+    const RecordChangeRequest request = *waiting;
+    m_recordRequests.erase(waiting);
+    GroupRecord* local = m_store.Find(groupId);
+    if (local == nullptr || request.senderKey != OwnerMemberKey(*local)) return;
+    m_store.m_trust.Tie(request.senderKey, senderAddress, KeyTie::kVouched);
+    if (m_store.m_trust.VouchedAt(request.senderKey, senderAddress) &&
+        JudgeRecordCopy(*local, request.record, true, true, false) == RecordCopyVerdict::kTake)
+        TakeNewerRecord(*local, request.record);
 }
 
 void CGroupCommands::OnGroupListSync(const MsgPacket* packet, BOOL query)
@@ -130,10 +184,9 @@ void CGroupCommands::OnGroupListSync(const MsgPacket* packet, BOOL query)
     }
 
     // A list makes nobody a member; a member that no longer lists a room has left it.
-    if (!SpeaksAsItsKey(*packet)) return;
     for (std::size_t i = 0; i < m_store.m_records.size(); ++i) {
         const DWORD groupId = m_store.m_records[i].id;
-        if (!m_store.IsMember(groupId, memberKey) ||
+        if (!FromMember(groupId, *packet) ||
             std::find(peerGroups.begin(), peerGroups.end(), groupId) != peerGroups.end())
             continue;
         // The peer no longer lists the group: it left, without a notice.

@@ -84,10 +84,14 @@ public:
                                  const char* fontTag, long* result) override;
     void FirePluginUserEvent(PluginUserEvent kind, const std::vector<std::string>& texts) override;
     // Notices in the panel's notice popup (src/mainwnd/panel_notices.cpp), as the request says. A
-    // plug-in's tip never expires and carries two buttons (an empty second one reads "拒绝").
+    // plug-in's tip never expires and carries two buttons (an empty second one reads "拒绝"). A
+    // sender has one tip of a plug-in at a time: its newer tip takes the place of the older one.
     virtual void AddNotice(const NoticeRequest& notice);
     void AddPluginTip(const NoticeRequest& notice, const std::string& classIdText, const std::string& dataKey,
-                      const std::string& button1, const std::string& button2);
+                      const std::string& button1, const std::string& button2, const std::string& sender = {},
+                      std::uint64_t setNumber = 0);
+    // Takes out the tip of the set of that number (which its plug-in no longer holds).
+    void RemovePluginTip(std::uint64_t setNumber);
     void CreateNoticePopup();
     CNoticePopupDlg* NoticePopup() const { return m_pNoticePopup.get(); }
     // The message and group sounds, on the engine's sound threads (src/mainwnd/message_handovers.cpp).

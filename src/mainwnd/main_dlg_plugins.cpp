@@ -62,7 +62,11 @@ void CMainDlg::OnPluginData(CByteBuffer& image, DWORD peerAddress)
 {
     // A set its plug-in left untaken stays queued on the plug-in's site until the user answers its tip.
     UntakenPluginData untaken;
-    if (!TakeInPluginData(m_plugins, image, peerAddress, &untaken) || m_pBuddyPanel == nullptr) return;
+    const BOOL left = TakeInPluginData(m_plugins, image, peerAddress, &untaken);
+    if (m_pBuddyPanel == nullptr) return;
+    for (std::uint64_t dropped : untaken.dropped)
+        m_pBuddyPanel->RemovePluginTip(dropped);
+    if (!left) return;
     NoticeRequest tip;
     tip.title = untaken.title;
     std::string sender = untaken.sender;
@@ -73,7 +77,8 @@ void CMainDlg::OnPluginData(CByteBuffer& image, DWORD peerAddress)
     }
     tip.text = "发送人:" + sender + "\r\n" + untaken.content;
     tip.lifetime = 0x7FFFFFFF;
-    m_pBuddyPanel->AddPluginTip(tip, untaken.clsidText, untaken.key, untaken.yesButton, untaken.noButton);
+    m_pBuddyPanel->AddPluginTip(tip, untaken.clsidText, untaken.key, untaken.yesButton, untaken.noButton,
+                                untaken.sender, untaken.number);
 }
 
 void CMainDlg::ConnectPluginTips()
@@ -84,6 +89,8 @@ void CMainDlg::ConnectPluginTips()
     popup->SetPluginTipHandlers(
         [this](const NoticeItem& tip, const std::string& button) {
             if (CTKModuleSite* site = m_plugins.FindSite(tip.tipClsid.c_str())) {
+                // Other senders' sets may carry the same key: the plug-in is to find this tip's one.
+                site->BringForward(tip.tipSet);
                 site->FireOnViewData(tip.tipKey.c_str(), button.c_str());
                 site->PurgeReceivedData(FALSE);
             }

@@ -39,15 +39,31 @@ void CBuddyPanelDlg::AddNotice(const NoticeRequest& notice)
 }
 
 void CBuddyPanelDlg::AddPluginTip(const NoticeRequest& notice, const std::string& classIdText,
-                                  const std::string& dataKey, const std::string& button1, const std::string& button2)
+                                  const std::string& dataKey, const std::string& button1, const std::string& button2,
+                                  const std::string& sender, std::uint64_t setNumber)
 {
     if (m_pNoticePopup == nullptr) return;
+    // Any host may send tips: one per sender and plug-in keeps a flood of them to a page or two.
+    if (!sender.empty()) {
+        m_pNoticePopup->RemoveFirstNotice([&](const NoticeItem& shown) {
+            return shown.pluginTip && shown.tipClsid == classIdText && shown.tipSender == sender;
+        });
+    }
     NoticeItem item = MakeNotice(notice);
     item.pluginTip = TRUE;
     item.tipClsid = classIdText;
     item.tipKey = dataKey;
+    item.tipSender = sender;
+    item.tipSet = setNumber;
     item.tipButton1 = std::string(TrimWhiteSpace(button1));
     item.tipButton2 = std::string(TrimWhiteSpace(button2));
     if (item.tipButton2.empty()) item.tipButton2 = "拒绝";
     m_pNoticePopup->AddNotice(std::move(item), notice.clearFirst, notice.show);
+}
+
+void CBuddyPanelDlg::RemovePluginTip(std::uint64_t setNumber)
+{
+    if (m_pNoticePopup == nullptr || setNumber == 0) return;
+    m_pNoticePopup->RemoveFirstNotice(
+        [setNumber](const NoticeItem& shown) { return shown.pluginTip && shown.tipSet == setNumber; });
 }

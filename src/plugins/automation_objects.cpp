@@ -181,3 +181,32 @@ bool AutomationObjects::Charge(const QString& client, IUnknown* target, std::siz
     m_charged += bytes;
     return true;
 }
+
+bool AutomationObjects::ChargeSchedule(const ScheduleEntry& entry, std::size_t bytes,
+                                       const std::function<bool(const ScheduleEntry&)>& stillThere)
+{
+    // An entry's own share besides its texts, as an item of a set has.
+    bytes = DataItemBytes(0, bytes);
+    auto fits = [&] {
+        const auto found = m_schedule.find(entry);
+        const std::size_t before = found != m_schedule.end() ? found->second : 0;
+        const std::size_t entries = m_schedule.size() + (found == m_schedule.end() ? 1 : 0);
+        return entries <= m_limits.scheduleEntries && m_scheduleBytes - before + bytes <= m_limits.scheduleBytes;
+    };
+    if (!fits()) {
+        // The user, or a client, may have deleted entries since: only what is there still counts.
+        for (auto held = m_schedule.begin(); held != m_schedule.end();) {
+            if (stillThere(held->first)) {
+                ++held;
+                continue;
+            }
+            m_scheduleBytes -= held->second;
+            held = m_schedule.erase(held);
+        }
+        if (!fits()) return false;
+    }
+    auto& charged = m_schedule[entry];
+    m_scheduleBytes = m_scheduleBytes - charged + bytes;
+    charged = bytes;
+    return true;
+}

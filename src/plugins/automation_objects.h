@@ -10,7 +10,10 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
+#include <compare>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -22,7 +25,14 @@ class BusObject;
 // call comes in while the asker is half done.
 QDBusMessage AskBus(const QDBusConnection& connection, const QString& method, const QVariantList& arguments);
 
-enum class BusObjectKind { kData, kDataCollection, kBuddy, kBuddyCollection, kTools };
+enum class BusObjectKind { kData, kDataCollection, kBuddy, kBuddyCollection, kTools, kCalendar };
+
+// A day note or a reminder that clients wrote in the schedule: its date and, for a reminder, its time.
+struct ScheduleEntry {
+    bool reminder = false;
+    std::array<short, 6> at{};
+    auto operator<=>(const ScheduleEntry&) const = default;
+};
 
 struct AutomationLimits {
     int objectsPerClient = 64;
@@ -32,6 +42,13 @@ struct AutomationLimits {
     // What clients may make the objects the program keeps beyond them hold (the configuration set,
     // and what it holds): counted afresh from those objects, so no client outgrows it by coming back.
     std::size_t keptBytes = std::size_t{4} << 20;
+    // The longest XML text a call hands back (characters): far below what the bus carries in one
+    // message, so that a text too long is refused rather than losing the program its connection.
+    std::size_t xmlLength = std::size_t{24} << 20;
+    // What all clients together may write in the user's schedule, which outlives them: entries, and
+    // the bytes of their texts.
+    std::size_t scheduleEntries = 512;
+    std::size_t scheduleBytes = std::size_t{1} << 20;
 };
 
 class AutomationObjects : public QObject {
@@ -52,9 +69,14 @@ public:
     // (what the objects hold is counted afresh when the running sum would pass a bound, so values
     // replaced or released are given back), and within the kept bound when a kept object holds target.
     bool Charge(const QString& client, IUnknown* target, std::size_t bytes);
+    // Whether a client may make the schedule entry hold bytes (replacing what it held): within the
+    // bounds of what clients wrote, after forgetting the entries stillThere no longer finds.
+    bool ChargeSchedule(const ScheduleEntry& entry, std::size_t bytes,
+                        const std::function<bool(const ScheduleEntry&)>& stillThere);
     // object outlives the clients that reach it: it is the program's (the configuration set).
     void Keep(IUnknown* object);
     int ObjectsOf(const QString& client) const;
+    const AutomationLimits& Limits() const { return m_limits; }
     // Ends every export (at the end of the run).
     void ReleaseAll();
 
@@ -81,6 +103,8 @@ private:
     std::map<QString, Entry> m_entries;  // by path
     std::map<QString, Client> m_clients;
     std::vector<ComPtr<IUnknown>> m_kept;
+    std::map<ScheduleEntry, std::size_t> m_schedule;  // what clients wrote there, by entry
+    std::size_t m_scheduleBytes = 0;
     int m_objects = 0;
     std::size_t m_charged = 0;
     quint64 m_nextNumber = 1;

@@ -1,8 +1,10 @@
 #include "plugins/bus_objects.h"
 
 #include "platform/com_text.h"
+#include "plugins/bus_calendar.h"
 #include "plugins/automation_bus_names.h"
 #include "plugins/object_footprint.h"
+#include "plugins/tk_data_xml.h"
 
 #include <QDBusMessage>
 
@@ -71,7 +73,23 @@ bool BusObject::Charge(std::size_t bytes)
 
 bool BusObject::Charge(const QString& key, std::size_t valueBytes)
 {
-    return Charge(TextBytes(key) + kValueBytes + valueBytes);
+    return Charge(DataItemBytes(TextBytes(key), valueBytes));
+}
+
+bool BusObject::ChargeXml(const QString& xml)
+{
+    // An element becomes an item of a set, or a set of a collection with its entry: either holds at
+    // most this besides what its text holds.
+    constexpr std::size_t kElementBytes = 256;
+    const auto elements = xml.count(QLatin1Char('<')) - xml.count(QLatin1String("</"));
+    return Charge(TextBytes(xml) + static_cast<std::size_t>(elements) * kElementBytes);
+}
+
+bool BusObject::FitsXml(std::size_t length)
+{
+    if (length <= m_objects.Limits().xmlLength) return true;
+    sendErrorReply(kBusErrorLimitReached, QStringLiteral("the XML text would be too long: %1 characters or more").arg(length));
+    return false;
 }
 
 QDBusObjectPath BusObject::Export(IDispatch* object, BusObjectKind kind)
@@ -224,13 +242,13 @@ bool BusData::GetCollection(const QString& key, QDBusObjectPath& collection)
 QString BusData::ToXML()
 {
     ScopedBstr xml;
-    if (Allowed()) Check(m_data->ToXML(xml.Out()));
+    if (Allowed() && FitsXml(DataSetXmlLength(*m_data.Get()))) Check(m_data->ToXML(xml.Out()));
     return xml.Text();
 }
 
 bool BusData::FromXML(const QString& xml)
 {
-    return Allowed() && Charge(TextBytes(xml)) && m_data->FromXML(ScopedBstr::FromText(xml)) == S_OK;
+    return Allowed() && ChargeXml(xml) && m_data->FromXML(ScopedBstr::FromText(xml)) == S_OK;
 }
 
 int BusData::GetCount()
@@ -315,13 +333,13 @@ void BusDataCollection::Remove(int index)
 QString BusDataCollection::ToXML()
 {
     ScopedBstr xml;
-    if (Allowed()) Check(m_sets->ToXML(xml.Out()));
+    if (Allowed() && FitsXml(DataCollectionXmlLength(*m_sets.Get()))) Check(m_sets->ToXML(xml.Out()));
     return xml.Text();
 }
 
 bool BusDataCollection::FromXML(const QString& xml)
 {
-    return Allowed() && Charge(TextBytes(xml)) && m_sets->FromXML(ScopedBstr::FromText(xml)) == S_OK;
+    return Allowed() && ChargeXml(xml) && m_sets->FromXML(ScopedBstr::FromText(xml)) == S_OK;
 }
 
 // Buddy snapshots.
@@ -450,6 +468,8 @@ BusObject* MakeBusObject(BusObjectKind kind, AutomationObjects& objects, const Q
             return new BusBuddyCollection(objects, client, std::move(object));
         case BusObjectKind::kTools:
             return new BusTools(objects, client, std::move(object));
+        case BusObjectKind::kCalendar:
+            return new BusCalendar(objects, client, std::move(object));
     }
     return nullptr;
 }
@@ -467,6 +487,8 @@ const IID& InterfaceOfKind(BusObjectKind kind)
             return IID_ITKBuddyCollection;
         case BusObjectKind::kTools:
             return IID_ITKTools;
+        case BusObjectKind::kCalendar:
+            return IID_ITKCalendar;
     }
     return IID_IUnknown;
 }

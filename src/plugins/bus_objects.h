@@ -33,6 +33,10 @@ protected:
     // True when the client may make the program hold bytes more; otherwise the reply is an error.
     bool Charge(std::size_t bytes);
     bool Charge(const QString& key, std::size_t valueBytes);
+    // Charges what reading the XML text may build: the text, and an item or a set per element.
+    bool ChargeXml(const QString& xml);
+    // True when an XML text of that length may be handed back; otherwise the reply is an error.
+    bool FitsXml(std::size_t length);
     // A new path for an object a call gave out ("/" for none).
     QDBusObjectPath Export(IDispatch* object, BusObjectKind kind);
     // The client's object at path answering iid; "/" is no object. false (the reply an error) when the

@@ -22,6 +22,7 @@ constexpr CreatableClass kCreatable[] = {
     {"Tovik.TKBuddy", CLSID_TKBuddy, BusObjectKind::kBuddy},
     {"Tovik.TKBuddyCollection", CLSID_TKBuddyCollection, BusObjectKind::kBuddyCollection},
     {"Tovik.TKTools", CLSID_TKTools, BusObjectKind::kTools},
+    {"Tovik.TKCalendar", CLSID_TKCalendar, BusObjectKind::kCalendar},
 };
 
 const CreatableClass* FindClass(const QString& progId)

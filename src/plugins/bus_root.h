@@ -19,9 +19,9 @@ public:
     explicit BusRoot(AutomationObjects& objects);
 
 public slots:
-    // "Tovik.TKData", "Tovik.TKDataCollection", "Tovik.TKBuddy", "Tovik.TKBuddyCollection" or
-    // "Tovik.TKTools" (or the same with ".1"; the case does not matter): a new object, which the
-    // caller releases.
+    // "Tovik.TKData", "Tovik.TKDataCollection", "Tovik.TKBuddy", "Tovik.TKBuddyCollection",
+    // "Tovik.TKTools" or "Tovik.TKCalendar" (or the same with ".1"; the case does not matter): a new
+    // object, which the caller releases.
     QDBusObjectPath CreateObject(const QString& progId);
     QString GetVersion();
     bool GetUsers(QList<QVariantMap>& users);

@@ -2,7 +2,9 @@
 
 #include "common/byte_buffer.h"
 #include "platform/com_text.h"
+#include "plugins/object_footprint.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -74,8 +76,14 @@ void CDataObjectStream::Serialize(CByteBuffer* buffer, BOOL save)
     if (save) {
         Write(*buffer);
     } else {
-        Read(*buffer);
+        Read(*buffer, SIZE_MAX);
     }
+}
+
+BOOL CDataObjectStream::ReadWithin(CByteBuffer* buffer, std::size_t maxBytes)
+{
+    if (m_data == nullptr || buffer == nullptr) return FALSE;
+    return Read(*buffer, maxBytes) ? TRUE : FALSE;
 }
 
 void CDataObjectStream::Write(CByteBuffer& buffer)
@@ -114,41 +122,52 @@ void CDataObjectStream::Write(CByteBuffer& buffer)
     }
 }
 
-void CDataObjectStream::Read(CByteBuffer& buffer)
+bool CDataObjectStream::Read(CByteBuffer& buffer, std::size_t maxBytes)
 {
     buffer.SetReadPosition(0);
     ImageReader reader(buffer);
     std::uint32_t count = 0;
-    if (!reader.U32(&count)) return;
+    if (!reader.U32(&count)) return true;
+    // Tiny items cost the set far more than their bytes on the wire: what they will hold is counted
+    // before each is made (texts as UTF-16, two bytes per GBK byte at most).
+    std::size_t held = 0;
+    const auto fits = [&](std::size_t keyBytes, std::size_t valueBytes) {
+        held += DataItemBytes(2 * keyBytes, valueBytes);
+        return held <= maxBytes;
+    };
     // Every item takes at least 7 bytes, so a damaged count ends with the buffer.
     for (std::uint32_t i = 0; i < count; ++i) {
         std::string keyText;
         BYTE typeBytes[2];
-        if (!reader.Text(&keyText) || !reader.Bytes(typeBytes, 2)) return;
+        if (!reader.Text(&keyText) || !reader.Bytes(typeBytes, 2)) return true;
         const WORD type = static_cast<WORD>(typeBytes[0] | (typeBytes[1] << 8));
         ScopedBstr key(keyText);
         if (type == VT_I4) {
             std::uint32_t value;
-            if (!reader.U32(&value)) return;
+            if (!reader.U32(&value)) return true;
+            if (!fits(keyText.size(), 0)) return false;
             m_data->SetLong(key, static_cast<std::int32_t>(value));
         } else if (type == VT_R8) {
             std::uint32_t low, high;
-            if (!reader.U32(&low) || !reader.U32(&high)) return;
+            if (!reader.U32(&low) || !reader.U32(&high)) return true;
+            if (!fits(keyText.size(), 0)) return false;
             const std::uint64_t bits = low | (static_cast<std::uint64_t>(high) << 32);
             double value;
             std::memcpy(&value, &bits, 8);
             m_data->SetDouble(key, value);
         } else if (type == VT_BSTR) {
             std::string text;
-            if (!reader.Text(&text)) return;
+            if (!reader.Text(&text)) return true;
+            if (!fits(keyText.size(), 2 * text.size())) return false;
             m_data->SetString(key, ScopedBstr(text));
         } else if (type == (VT_ARRAY | VT_UI1)) {
             std::uint32_t length;
-            if (!reader.U32(&length) || length > reader.Remaining() || length > 0x7FFFFFFFu) return;
-            std::string bytes(length, '\0');
-            reader.Bytes(bytes.data(), length);
-            m_data->SetBytes(key, reinterpret_cast<std::uint8_t*>(bytes.data()),
+            if (!reader.U32(&length) || length > reader.Remaining() || length > 0x7FFFFFFFu) return true;
+            if (!fits(keyText.size(), length)) return false;
+            m_data->SetBytes(key, const_cast<std::uint8_t*>(buffer.GetData() + buffer.GetReadPosition()),
                              static_cast<std::int32_t>(length));
+            buffer.SetReadPosition(buffer.GetReadPosition() + length);
         }
     }
+    return true;
 }

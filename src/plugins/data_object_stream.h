@@ -7,6 +7,8 @@
 #include "platform/win_types.h"
 #include "plugin_api/tk_plugin.h"
 
+#include <cstddef>
+
 class CByteBuffer;
 
 class CDataObjectStream {
@@ -22,10 +24,13 @@ public:
     // short or whose lengths run past its end keeps the items read before the damage and stops there;
     // nothing is read beyond the buffer. Nothing happens without a set.
     void Serialize(CByteBuffer* buffer, BOOL save);
+    // Reads as Serialize does, but stops before an item that would make the items read hold more
+    // than maxBytes (object_footprint.h's measure) and answers FALSE then; FALSE also without a set.
+    BOOL ReadWithin(CByteBuffer* buffer, std::size_t maxBytes);
 
 private:
     void Write(CByteBuffer& buffer);
-    void Read(CByteBuffer& buffer);
+    bool Read(CByteBuffer& buffer, std::size_t maxBytes);
 
     ITKData* m_data;
 };

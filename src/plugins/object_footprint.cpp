@@ -7,9 +7,9 @@
 
 namespace {
 
-// What one value costs besides the objects it points at.
+// What an entry of a collection and an object itself cost, allocator overhead included.
 constexpr std::size_t kValueBytes = sizeof(VARIANT);
-constexpr std::size_t kObjectBytes = 64;
+constexpr std::size_t kObjectBytes = 192;
 
 std::size_t TextBytes(BSTR text)
 {
@@ -28,10 +28,11 @@ std::size_t OwnBytes(IUnknown* object, const std::function<void(IUnknown*)>& vis
             VARIANT value;
             VariantInit(&value);
             if (data->GetItemAt(i, &key, &value) != S_OK) continue;
-            bytes += TextBytes(key) + kValueBytes;
-            if (value.vt == VT_BSTR) bytes += TextBytes(value.bstrVal);
+            std::size_t valueBytes = 0;
+            if (value.vt == VT_BSTR) valueBytes = TextBytes(value.bstrVal);
             if (value.vt == (VT_ARRAY | VT_UI1) && value.parray != nullptr)
-                bytes += value.parray->rgsabound[0].cElements;
+                valueBytes = value.parray->rgsabound[0].cElements;
+            bytes += DataItemBytes(TextBytes(key), valueBytes);
             if (value.vt == VT_DISPATCH && value.pdispVal != nullptr) visit(value.pdispVal);
             SysFreeString(key);
             VariantClear(&value);
@@ -68,6 +69,13 @@ std::size_t OwnBytes(IUnknown* object, const std::function<void(IUnknown*)>& vis
 }
 
 }  // namespace
+
+std::size_t DataItemBytes(std::size_t keyBytes, std::size_t valueBytes)
+{
+    // The item's slot with its value, and its index entry, each with the key and the allocator's share.
+    constexpr std::size_t kItemBytes = 160;
+    return kItemBytes + keyBytes + valueBytes;
+}
 
 IUnknown* ObjectIdentity(IUnknown* object)
 {

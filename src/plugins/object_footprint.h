@@ -11,6 +11,10 @@
 // to counted, so an object held twice counts once and a ring of objects ends).
 std::size_t ObjectFootprint(IUnknown* object, std::unordered_set<IUnknown*>& counted);
 
+// What one item of a data set holds: its key and value bytes (texts in UTF-16) and the set's own
+// share for it. Anything that adds items measures them by it.
+std::size_t DataItemBytes(std::size_t keyBytes, std::size_t valueBytes);
+
 // Whether target is object itself or held by it at any depth.
 bool ObjectHolds(IUnknown* object, IUnknown* target);
 

@@ -1,6 +1,9 @@
 #include "plugins/tk_data_xml.h"
 
+#include "common/blob_text.h"
 #include "common/xml_document.h"
+#include "common/xml_escape.h"
+#include "platform/com_ptr.h"
 #include "platform/com_text.h"
 #include "plugins/tk_data.h"
 
@@ -99,6 +102,58 @@ void ReadDataItems(CXmlDocument& document, ITKData& data)
         }
     }
     document.OutOfElem();
+}
+
+namespace {
+
+// The declaration, a root element or a set's element around its items, with their line breaks.
+constexpr std::size_t kFrameLength = 96;
+// An item's element without its key and value: tags, attribute names, the type and a line break.
+constexpr std::size_t kItemLength = 64;
+// "%lf" of the largest double.
+constexpr std::size_t kNumberLength = 320;
+
+std::size_t ItemsXmlLength(ITKData& data)
+{
+    std::size_t length = 0;
+    std::int32_t count = 0;
+    data.GetCount(&count);
+    for (std::int32_t i = 0; i < count; ++i) {
+        ScopedBstr key;
+        VARIANT value;
+        VariantInit(&value);
+        if (data.GetItemAt(i, key.Out(), &value) != S_OK) continue;
+        length += kItemLength + EscapedXmlLength(key.Gbk(), true);
+        if (value.vt == VT_I4 || value.vt == VT_R8) length += kNumberLength;
+        if (value.vt == VT_BSTR) length += EscapedXmlLength(BstrToGbk(value.bstrVal), false);
+        if (value.vt == (VT_ARRAY | VT_UI1) && value.parray != nullptr)
+            length += static_cast<std::size_t>(GetBlobTextLength(static_cast<int>(value.parray->rgsabound[0].cElements)));
+        VariantClear(&value);
+    }
+    return length;
+}
+
+}  // namespace
+
+std::size_t DataSetXmlLength(ITKData& data)
+{
+    return 2 * kFrameLength + ItemsXmlLength(data);
+}
+
+std::size_t DataCollectionXmlLength(ITKDataCollection& sets)
+{
+    std::size_t length = 2 * kFrameLength;
+    std::int32_t count = 0;
+    sets.GetCount(&count);
+    for (std::int32_t i = 0; i < count; ++i) {
+        length += kFrameLength;
+        ComPtr<IDispatch> entry;
+        ComPtr<ITKData> set;
+        if (SUCCEEDED(sets.Item(i, entry.Out())) && entry &&
+            SUCCEEDED(entry->QueryInterface(IID_ITKData, set.OutVoid())) && set)
+            length += ItemsXmlLength(*set.Get());
+    }
+    return length;
 }
 
 std::string DataSetToXml(ITKData& data)

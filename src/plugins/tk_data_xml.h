@@ -4,6 +4,7 @@
 // and the value as text; objects are not written.
 #include "plugin_api/tk_plugin.h"
 
+#include <cstddef>
 #include <string>
 
 class CTKData;
@@ -16,6 +17,10 @@ void WriteDataItems(CXmlDocument& document, ITKData& data);
 void ReadDataItems(CXmlDocument& document, ITKData& data);
 
 std::string DataSetToXml(ITKData& data);
+// At least the length of the XML text of the set (DataSetToXml) and of the collection (its ToXML),
+// counted without writing it, so that a text too long to hand over is refused before it is made.
+std::size_t DataSetXmlLength(ITKData& data);
+std::size_t DataCollectionXmlLength(ITKDataCollection& sets);
 // False, and the set unchanged, when the text does not parse or its root is not "TovikData";
 // otherwise the set is emptied and filled from the text.
 bool DataSetFromXml(const std::string& xml, CTKData& data);

@@ -8,6 +8,7 @@
 #include "plugins/data_object_stream.h"
 #include "plugins/module_site_host.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -137,11 +138,44 @@ HRESULT CTKModuleSite::GetRoot(IDispatch** root)
     return S_OK;
 }
 
-void CTKModuleSite::AppendReceivedData(const std::string& key, ITKData* data)
+std::uint64_t CTKModuleSite::AppendReceivedData(const std::string& key, ITKData* data, DWORD sender,
+                                                std::size_t bytes)
 {
-    if (data == nullptr) return;
+    // Numbers are shared by all sites, so the oldest set of all plug-ins is the lowest.
+    static std::uint64_t lastNumber = 0;
+    if (data == nullptr) return 0;
     data->AddRef();
-    m_received.push_back({key, data, false});
+    m_received.push_back({key, data, false, sender, bytes, ++lastNumber});
+    return lastNumber;
+}
+
+std::vector<CTKModuleSite::HeldData> CTKModuleSite::UntakenData() const
+{
+    std::vector<HeldData> held;
+    for (const Received& entry : m_received) {
+        if (!entry.taken) held.push_back({entry.key, entry.data, entry.sender, entry.bytes, entry.number});
+    }
+    return held;
+}
+
+void CTKModuleSite::DropReceived(std::uint64_t number)
+{
+    for (auto entry = m_received.begin(); entry != m_received.end(); ++entry) {
+        if (entry->taken || entry->number != number) continue;
+        ITKData* data = entry->data;
+        m_received.erase(entry);
+        data->Release();
+        return;
+    }
+}
+
+void CTKModuleSite::BringForward(std::uint64_t number)
+{
+    for (auto entry = m_received.begin(); entry != m_received.end(); ++entry) {
+        if (entry->taken || entry->number != number) continue;
+        std::rotate(m_received.begin(), entry, entry + 1);
+        return;
+    }
 }
 
 void CTKModuleSite::PurgeReceivedData(BOOL all)

@@ -5,12 +5,15 @@
 // the notice of a set was pressed, a send ended.
 //
 // The received-data queue keeps every arrived set, oldest first, with its key and whether the plug-in
-// has taken it; taken sets leave when the program purges them, untaken ones stay until the site goes.
+// has taken it; taken sets leave when the program purges them, untaken ones stay until the program
+// drops them (untaken_data_bounds.h) or the site goes.
 #include "platform/com_connection_point.h"
 #include "platform/win_types.h"
 #include "plugin_api/tk_com_object.h"
 #include "plugin_api/tk_plugin.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,8 +38,23 @@ public:
     const std::string& ClsidText() const { return m_clsidText; }
     const std::string& Name() const { return m_name; }
     void SetName(std::string name) { m_name = std::move(name); }
-    // Queues an arrived set (with a reference of the queue's own) as untaken.
-    void AppendReceivedData(const std::string& key, ITKData* data);
+    // An untaken set in the queue: who sent it (IPv4, network order), what it holds (bytes) and its
+    // number, which grows with every set queued on any site.
+    struct HeldData {
+        std::string key;
+        ITKData* data;
+        DWORD sender;
+        std::size_t bytes;
+        std::uint64_t number;
+    };
+    // Queues an arrived set (with a reference of the queue's own) as untaken; answers its number.
+    std::uint64_t AppendReceivedData(const std::string& key, ITKData* data, DWORD sender = 0,
+                                     std::size_t bytes = 0);
+    std::vector<HeldData> UntakenData() const;
+    // Takes the untaken set of that number out of the queue.
+    void DropReceived(std::uint64_t number);
+    // Moves the untaken set of that number before the others, so that GetData of its key finds it.
+    void BringForward(std::uint64_t number);
     // Drops the taken entries, or every entry when all is TRUE.
     void PurgeReceivedData(BOOL all);
     size_t ReceivedCount() const { return m_received.size(); }
@@ -55,6 +73,9 @@ private:
         std::string key;
         ITKData* data;
         bool taken;
+        DWORD sender;
+        std::size_t bytes;
+        std::uint64_t number;
     };
     void Send(const std::string& address, const std::string& key, const CByteBuffer& image);
 

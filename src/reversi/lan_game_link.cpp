@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -171,13 +172,42 @@ void LanGameLink::OnDataReceived(const QString& key)
     const std::optional<LanGameMessage> message = DecodeLanMessage(ReadLanDataSet(data));
     data->Release();
     if (probe || !message || sender.isEmpty()) return;
-    const bool opponentToMove = m_dialog != nullptr && m_dialog->board().controller().OpponentToMove();
-    if (!m_session.Admit(sender, *message, opponentToMove)) return;
-    if (agreement) {
-        OnAgreement(sender);
-    } else {
-        OnGameMessage(sender, *message);
+    // Only what may be admitted waits, so other hosts cannot crowd out the opponent; and a peer sends
+    // no faster than a player reads: more waiting than this is a flood.
+    if (agreement ? !m_session.Invited(sender) : sender != m_session.OpponentIp()) return;
+    constexpr std::size_t kMaxPending = 64;
+    if (m_pending.size() >= kMaxPending) return;
+    m_pending.push_back({sender, *message, agreement});
+    // Without a desktop no box can open: nothing needs to wait.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+        ActOnPending();
+        return;
     }
+    QTimer::singleShot(0, &m_eventContext, [this] { ActOnPending(); });
+}
+
+void LanGameLink::ActOnPending()
+{
+    if (m_acting) return;
+    // The user answers one box at a time: a message waits while any other box is open.
+    if (QApplication::activeModalWidget() != nullptr) {
+        constexpr int kRetryMs = 250;
+        QTimer::singleShot(kRetryMs, &m_eventContext, [this] { ActOnPending(); });
+        return;
+    }
+    m_acting = true;
+    while (!m_pending.empty()) {
+        const Pending next = std::move(m_pending.front());
+        m_pending.pop_front();
+        const bool opponentToMove = m_dialog != nullptr && m_dialog->board().controller().OpponentToMove();
+        if (!m_session.Admit(next.sender, next.message, opponentToMove)) continue;
+        if (next.agreement) {
+            OnAgreement(next.sender);
+        } else {
+            OnGameMessage(next.sender, next.message);
+        }
+    }
+    m_acting = false;
 }
 
 void LanGameLink::OnAgreement(const QString& sender)

@@ -7,8 +7,10 @@
 #include "reversi/game_lan_link.h"
 #include "reversi/lan_game_session.h"
 
+#include <QObject>
 #include <QPointer>
 
+#include <deque>
 #include <functional>
 
 class CGameDlg;
@@ -50,6 +52,9 @@ private:
     void Send(const QString& to, LanMessageKind kind);
     // The oldest untaken set with the key, taken; null when none. Its sender goes to sender.
     ITKData* Take(const QString& key, QString& sender);
+    // Acts on the admitted messages in arrival order, from the event loop and one at a time: a box a
+    // message opens is never opened inside the site's event, and what arrives while one is open waits.
+    void ActOnPending();
     void OnAgreement(const QString& sender);
     void OnGameMessage(const QString& sender, const LanGameMessage& message);
     // Opens the dialog and starts the game against the host, named as the program knows it.
@@ -62,4 +67,13 @@ private:
     LanGameSession m_session;
     QPointer<CGameDlg> m_dialog;
     std::function<void(CGameDlg&)> m_dialogMade;
+    struct Pending {
+        QString sender;
+        LanGameMessage message;
+        bool agreement;
+    };
+    std::deque<Pending> m_pending;
+    bool m_acting = false;
+    // Ends with the link, and with it the calls it had asked the event loop for.
+    QObject m_eventContext;
 };

@@ -13,6 +13,7 @@
 class LanGameSession {
 public:
     const QString& OpponentIp() const { return m_opponentIp; }
+    bool Invited(const QString& ip) const { return m_invited.count(ip) != 0; }
     // A LAN game begins (or begins again) against the host.
     void SetOpponent(const QString& ip);
     // The opponent left: no LAN opponent any more.

@@ -78,7 +78,7 @@ public:
 
 }  // namespace
 
-TEST(ByteBuffer, GrowsInStepsOf1024AndGivesBackALargeBlock)
+TEST(ByteBuffer, GrowsByWholeKibibytesAndGivesBackALargeBlock)
 {
     CByteBuffer buffer;
     const std::vector<BYTE> bytes = Pattern(600 * 1024);
@@ -99,6 +99,23 @@ TEST(ByteBuffer, GrowsInStepsOf1024AndGivesBackALargeBlock)
     std::vector<BYTE> expected(bytes.end() - 10 * 1024, bytes.end());
     expected.push_back(one);
     EXPECT_EQ(Contents(buffer), expected);
+}
+
+TEST(ByteBuffer, FilledPieceByPieceItGrowsGeometrically)
+{
+    // A megabyte in socket-sized pieces: a fixed growth step would move the data a thousand times.
+    CByteBuffer buffer;
+    const std::vector<BYTE> piece = Pattern(1024);
+    int growths = 0;
+    DWORD capacity = 0;
+    for (int i = 0; i < 1024; ++i) {
+        buffer.Append(piece.data(), DWORD(piece.size()));
+        if (buffer.GetCapacity() != capacity) ++growths;
+        capacity = buffer.GetCapacity();
+    }
+    EXPECT_EQ(buffer.GetLength(), 1024u * 1024);
+    EXPECT_LT(growths, 40);
+    EXPECT_LT(capacity, 2u * buffer.GetLength());
 }
 
 TEST(ByteBuffer, AppendThatCannotBeHeldLeavesTheBufferUnchanged)

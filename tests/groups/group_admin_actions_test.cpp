@@ -160,6 +160,13 @@ TEST_F(GroupAdminActionsTest, MembersAreRemovedAndInvitedByTheirKeysAndTheUnlist
     EXPECT_THAT(TakeSentGroupPackets(manager), ElementsAre("c7 198.18.0.3:2425 0000002a|#"));
     // Nothing changes here until the member's machine announces its departure.
     EXPECT_TRUE(store.IsMember(kGroup, kMemberKey));
+    EXPECT_FALSE(store.m_trust.TakeOwnRemoval(kGroup));
+    // The administrator removing itself: its own removal is expected back.
+    changes.removed = {&rows[0] == &memberRow ? rows[1] : rows[0]};
+    changes.added.clear();
+    actions.SendMemberChanges(*store.Find(kGroup), changes);
+    EXPECT_THAT(TakeSentGroupPackets(manager), ElementsAre("c7 198.18.0.1:2425 0000002a|#"));
+    EXPECT_TRUE(store.m_trust.TakeOwnRemoval(kGroup));
 
     changes.removed.clear();
     changes.added = {memberRow};

@@ -193,11 +193,13 @@ protected:
         ASSERT_TRUE(engine.m_buddyList.Add(&buddy));
         buddies.push_back(&buddy);
     }
-    // The local machine holds the group, with the peer as a member.
+    // The local machine holds the group, with the peer, its owner, as a member: the user took the
+    // room from the peer's invitation.
     void HoldGroup(int messageMode = 0)
     {
         store.AppendAccepted(Record(kGroup, "研发群"), messageMode, kLocalKey);
         store.AddMembership(kGroup, kPeerKey);
+        store.m_trust.Tie(kPeerKey, inet_addr(kPeerAddress), KeyTie::kVouched);
     }
     std::vector<std::string> TakeLog() { return std::exchange(views.log, {}); }
     std::vector<std::string> TakeSent() { return TakeSentGroupPackets(manager); }
@@ -304,10 +306,21 @@ TEST_F(GroupCommandsTest, BrokenInvitationsAreDropped)
     EXPECT_THAT(commands.WaitingInvitations(), IsEmpty());
 }
 
-TEST_F(GroupCommandsTest, TheCreatorsOwnInvitationIsAcceptedAtOnce)
+TEST_F(GroupCommandsTest, TheCreatorsOwnInvitationIsAcceptedAtOnceAnyOtherFromThisMachineAsks)
 {
     PeerManager self{kLocalKey, "198.18.0.1"};
     const GroupRecord record = Record(kGroup, "研发群");
+    // Another process of this machine: its invitations, in the user's key or another, wait.
+    PeerManager localProcess{kPeerKey, "198.18.0.1"};
+    const GroupRecord other = Record(0x2b, "测试群");
+    commands.OnGroupInvite(self.Send(0x2000c5, FormatShortBody(kGroup), &record).get());
+    commands.OnGroupInvite(localProcess.Send(0x2000c5, FormatShortBody(0x2b), &other).get());
+    EXPECT_FALSE(store.HoldsAny());
+    EXPECT_THAT(TakeLog(), ElementsAre("notice 邀请加入群通知"));
+    EXPECT_EQ(commands.WaitingInvitations().size(), 2u);
+    commands.ClearPendingInvitations();
+
+    store.m_trust.ExpectInvitee(kGroup, self.m_localAddress);  // this program invited its own user
     commands.OnGroupInvite(self.Send(0x2000c5, FormatShortBody(kGroup), &record).get());
     EXPECT_TRUE(store.Holds(kGroup));
     EXPECT_THAT(commands.WaitingInvitations(), IsEmpty());
@@ -422,10 +435,22 @@ TEST_F(GroupCommandsTest, OnlyTheOwnerOrTheMachineItselfRemovesTheLocalUserOther
     EXPECT_THAT(TakeLog(), ElementsAre("tree delete 0000002a", "line " + departure, "window remove 0011223344AA",
                                        "notice 离开群通知"));
 
-    // Removed by the local machine itself: the short text.
+    // From this machine's address but not sent by this program: the user is asked.
     HoldGroup();
+    router.NoticesEmptied();
+    TakeLog();
     PeerManager local{kLocalKey, "198.18.0.1"};
+    PeerManager localOwner{kPeerKey, "198.18.0.1"};
     commands.OnGroupMemberRemoved(local.Send(0xc7, FormatShortBody(kGroup)).get());
+    commands.OnGroupMemberRemoved(localOwner.Send(0xc7, FormatShortBody(kGroup)).get());
+    EXPECT_TRUE(store.Holds(kGroup));
+    EXPECT_THAT(TakeSent(), IsEmpty());
+    EXPECT_THAT(TakeLog(), ElementsAre("notice 离开群请求"));
+
+    // Removed by this program itself: the short text.
+    store.m_trust.ExpectOwnRemoval(kGroup);
+    commands.OnGroupMemberRemoved(local.Send(0xc7, FormatShortBody(kGroup)).get());
+    EXPECT_FALSE(store.HoldsAny());
     EXPECT_EQ(TakeSent().front(), "c8 226.81.9.8:2425 QUNMSGMARK#0000002a#小张(MYPC)(0011223344AA) 离开了此群.");
 }
 
@@ -494,7 +519,7 @@ TEST_F(GroupCommandsTest, AMessageIsPresentedByTheGroupsMessageMode)
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " visible " << c.visible);
         store = GroupStore();
         views.windows.clear();
-        store.AppendAccepted(Record(kGroup, "研发群"), c.mode, kLocalKey);
+        HoldGroup(c.mode);
         if (c.visible) {
             FakeWindow& window = views.OpenWindow(kGroup);
             window.visible = TRUE;
@@ -504,9 +529,42 @@ TEST_F(GroupCommandsTest, AMessageIsPresentedByTheGroupsMessageMode)
         commands.OnGroupMessage(peer.Send(0x400023, FormatMarkedBody(kGroup, "hi#there")).get());
         EXPECT_EQ(TakeLog(), c.log);
         EXPECT_EQ(store.Find(kGroup)->unreadCount, c.unread);
-        // A message makes nobody a member.
-        EXPECT_FALSE(store.IsMember(kGroup, kPeerKey));
     }
+}
+
+TEST_F(GroupCommandsTest, OnlyAMemberSpeakingFromItsTiedAddressIsShown)
+{
+    HoldGroup(1);
+    constexpr char kMemberKey[] = "AABBCCDDEE08";
+    AddBuddy(memberBuddy, "member", "198.18.0.8", kMemberKey, "成员");
+    AddBuddy(strangerBuddy, "stranger", "198.18.0.9", kStrangerKey, "路人");
+    store.AddMembership(kGroup, kMemberKey);  // a member since an earlier run: not tied yet
+    PeerManager member{kMemberKey, "198.18.0.8"};
+    const struct {
+        const char* who;
+        const char* key;
+        const char* address;
+    } dropped[] = {
+        {"a stranger", kStrangerKey, "198.18.0.9"},
+        {"the owner's key from another host", kPeerKey, "198.18.0.9"},
+        {"the owner's key from this machine", kPeerKey, "198.18.0.1"},
+        {"a member not tied yet", kMemberKey, "198.18.0.8"},
+    };
+    for (const auto& c : dropped) {
+        SCOPED_TRACE(c.who);
+        PeerManager sender{c.key, c.address};
+        commands.OnGroupMessage(sender.Send(0x400023, FormatMarkedBody(kGroup, "广告")).get());
+        EXPECT_THAT(TakeLog(), IsEmpty());
+        EXPECT_FALSE(store.IsMember(kGroup, kStrangerKey));
+    }
+    // The member shows its copy of the room (its answer to the announcement) and is then heard.
+    const GroupRecord copy = Record(kGroup, "研发群");
+    commands.OnGroupInfo(member.Send(0xc9, FormatMarkedBody(kGroup, ""), &copy).get());
+    TakeLog();
+    commands.OnGroupMessage(member.Send(0x400023, FormatMarkedBody(kGroup, "hi")).get());
+    EXPECT_THAT(TakeLog(), ElementsAre("open hidden", "attach", "show hi", "sound", "activate"));
+    commands.OnGroupMessage(peer.Send(0x400023, FormatMarkedBody(kGroup, "owner")).get());
+    EXPECT_THAT(TakeLog(), ElementsAre("show owner", "sound", "activate"));
 }
 
 TEST_F(GroupCommandsTest, AMessageNotShownOrForAnotherGroupChangesNothingElse)
@@ -684,4 +742,119 @@ TEST_F(GroupCommandsTest, ABuddyShownOnlineAppearsInTheGroupsItIsAMemberOf)
     views.hasTree = true;
     commands.ShowMemberOnline(&peerBuddy);
     EXPECT_THAT(TakeLog(), IsEmpty());
+}
+
+TEST_F(GroupCommandsTest, AnOwnerKeyNobodyVouchedForChangesNothingItsChangeAndRemovalOnlyAsk)
+{
+    store.AppendAccepted(Record(kGroup, "研发群"), 0, kLocalKey);  // held since an earlier run
+    AddBuddy(strangerBuddy, "stranger", "198.18.0.9", kPeerKey, "路人");  // announced with the owner's key
+    NoticeLinkRouter router;
+    RegisterGroupNoticeLinks(router, commands, views);
+    PeerManager impostor{kPeerKey, "198.18.0.9"};
+    const GroupRecord renamed = Record(kGroup, "改名", 46001.0);
+    for (PeerManager* sender : {&impostor, &peer}) {
+        commands.OnGroupInfo(sender->Send(0xc9, FormatMarkedBody(kGroup, ""), &renamed).get());
+        commands.OnGroupInfo(sender->Send(0xc9, FormatMarkedBody(kGroup, ""), &renamed).get());  // told once
+        commands.OnGroupMemberRemoved(sender->Send(0xc7, FormatShortBody(kGroup)).get());
+    }
+    EXPECT_STREQ(store.Find(kGroup)->name, "研发群");
+    EXPECT_FALSE(store.IsMember(kGroup, kPeerKey));
+    EXPECT_THAT(TakeSent(), IsEmpty());
+    EXPECT_THAT(TakeLog(), ElementsAre("notice 群资料修改请求", "notice 离开群请求", "notice 群资料修改请求",
+                                       "notice 离开群请求"));
+    EXPECT_EQ(views.notices[0].text,
+              "路人(stranger)(AABBCCDDEE01) 修改了群:研发群 的资料, 新群名:改名.\r\n此群主尚未确认, 您是否同意采用?");
+    EXPECT_EQ(views.notices[0].link, "#TAKEQUNINFO:0000002a090012c6");
+    EXPECT_EQ(views.notices[2].link, "#TAKEQUNINFO:0000002a070012c6");
+    EXPECT_EQ(router.ActionWord("#TAKEQUNINFO:0000002a070012c6"), "同意");
+
+    // The user takes the real owner's change: the owner's key is vouched for at its address.
+    EXPECT_TRUE(router.Follow("#TAKEQUNINFO:0000002a070012c6", ""));
+    EXPECT_STREQ(store.Find(kGroup)->name, "改名");
+    EXPECT_TRUE(router.Follow("#TAKEQUNINFO:0000002a090012c6", ""));  // the other host's stays refused
+    const GroupRecord forged = Record(kGroup, "路人改的", 46002.0);
+    commands.OnGroupInfo(impostor.Send(0xc9, FormatMarkedBody(kGroup, ""), &forged).get());
+    EXPECT_STREQ(store.Find(kGroup)->name, "改名");
+    const GroupRecord later = Record(kGroup, "再改名", 46003.0);
+    commands.OnGroupInfo(peer.Send(0xc9, FormatMarkedBody(kGroup, ""), &later).get());
+    EXPECT_STREQ(store.Find(kGroup)->name, "再改名");
+    EXPECT_TRUE(router.Follow("#TAKEQUNINFO:zz", ""));  // a broken link does nothing
+    router.NoticesEmptied();
+    commands.OnGroupMemberRemoved(peer.Send(0xc7, FormatShortBody(kGroup)).get());
+    EXPECT_FALSE(store.HoldsAny());
+}
+
+TEST_F(GroupCommandsTest, TheOwnerListedAloneWhenTheUserTakesAnInvitationIsVouchedFor)
+{
+    constexpr char kMemberKey[] = "AABBCCDDEE08";
+    AddBuddy(memberBuddy, "member", "198.18.0.8", kMemberKey, "成员");
+    PeerManager member{kMemberKey, "198.18.0.8"};  // an administrator, not the owner, invites
+    const GroupRecord record = Record(kGroup, "研发群");
+    const GroupRecord renamed = Record(kGroup, "改名", 46001.0);
+    for (const bool ownerKeyTwice : {false, true}) {
+        SCOPED_TRACE(ownerKeyTwice ? "the owner's key listed at two addresses" : "listed at one");
+        store = GroupStore();
+        views.notices.clear();
+        if (ownerKeyTwice) AddBuddy(strangerBuddy, "stranger", "198.18.0.9", kPeerKey, "路人");
+        commands.OnGroupInvite(member.Send(0xa000c5, FormatShortBody(kGroup), &record).get());
+        commands.AcceptInvitationFromLink(kGroup);
+        ASSERT_TRUE(store.Holds(kGroup));
+        EXPECT_TRUE(store.m_trust.VouchedAt(kMemberKey, member.m_localAddress));
+        commands.OnGroupInfo(peer.Send(0xc9, FormatMarkedBody(kGroup, ""), &renamed).get());
+        EXPECT_STREQ(store.Find(kGroup)->name, ownerKeyTwice ? "研发群" : "改名");
+        EXPECT_EQ(views.notices.back().title, ownerKeyTwice ? "群资料修改请求" : "加入群通知");
+    }
+}
+
+TEST_F(GroupCommandsTest, ChangeRequestsAreToldOncePerRoomAndSenderAndAFewInAll)
+{
+    store.AppendAccepted(Record(kGroup, "研发群"), 0, kLocalKey);
+    // Forty hosts announce themselves with the owner's key, and each sends changes again and again.
+    std::vector<BuddyRecord> hosts(40);
+    for (std::size_t i = 0; i < hosts.size(); ++i) {
+        const std::string dotted = "198.18.1." + std::to_string(i + 1);
+        AddBuddy(hosts[i], "impostor", dotted.c_str(), kPeerKey, "路人");
+        PeerManager sender{kPeerKey, dotted.c_str()};
+        for (int change = 1; change <= 3; ++change) {
+            const GroupRecord renamed = Record(kGroup, "改名", 46000.0 + change);
+            commands.OnGroupInfo(sender.Send(0xc9, FormatMarkedBody(kGroup, ""), &renamed).get());
+        }
+    }
+    EXPECT_EQ(views.notices.size(), 32u);
+    EXPECT_STREQ(store.Find(kGroup)->name, "研发群");
+    for (BuddyRecord& host : hosts) engine.m_buddyList.Remove(&host);
+    buddies.resize(buddies.size() - hosts.size());
+}
+
+TEST_F(GroupCommandsTest, ACopyShownBeforeItsHostIsListedCountsOnceTheHostIsListedThereAlone)
+{
+    HoldGroup(1);
+    constexpr char kMemberKey[] = "AABBCCDDEE08";
+    store.AddMembership(kGroup, kMemberKey);  // a member since an earlier run
+    PeerManager member{kMemberKey, "198.18.0.8"};
+    const GroupRecord copy = Record(kGroup, "研发群");
+    // Its answer to the announcement comes before its entry.
+    commands.OnGroupInfo(member.Send(0xc9, FormatMarkedBody(kGroup, ""), &copy).get());
+    commands.OnGroupMessage(member.Send(0x400023, FormatMarkedBody(kGroup, "early")).get());
+    EXPECT_THAT(TakeLog(), IsEmpty());
+
+    const struct {
+        const char* what;
+        bool keyListedTwice;
+        bool heard;
+    } cases[] = {{"another host lists the key too", true, false}, {"listed there alone", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        commands.OnGroupInfo(member.Send(0xc9, FormatMarkedBody(kGroup, ""), &copy).get());
+        if (c.keyListedTwice) AddBuddy(strangerBuddy, "stranger", "198.18.0.9", kMemberKey, "路人");
+        AddBuddy(memberBuddy, "member", "198.18.0.8", kMemberKey, "成员");
+        commands.ShowMemberOnline(&memberBuddy);
+        TakeLog();
+        commands.OnGroupMessage(member.Send(0x400023, FormatMarkedBody(kGroup, "hi")).get());
+        EXPECT_EQ(!TakeLog().empty(), c.heard);
+        for (BuddyRecord* buddy : {&memberBuddy, &strangerBuddy}) {
+            engine.m_buddyList.Remove(buddy);
+            std::erase(buddies, buddy);
+        }
+    }
 }

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,81 +72,109 @@ TEST(GroupMemberTrustTest, ACopyShowsTheRoomOnlyWithItsIdOwnerAndCreationTime)
     }
 }
 
-TEST(GroupMemberTrustTest, OnlyTheOwnersNewerCopyIsTakenAndOnlyMembersAreAnswered)
+TEST(GroupMemberTrustTest, OnlyTheOwnersNewerCopyIsTakenOnlyMembersAreAnsweredAndAnUnvouchedOwnerAsks)
 {
     using V = RecordCopyVerdict;
     const struct {
         double copyModified;
         const char* copyOwner;
-        bool fromOwner, fromMember;
+        bool fromOwner, fromMember, unvouchedOwnerKey;
         V verdict;
     } cases[] = {
-        {46002.0, "老王(AABBCCDDEE01)", true, true, V::kTake},
-        {46002.0, "老王(AABBCCDDEE01)", true, false, V::kTake},
-        {46002.0, "老王(AABBCCDDEE01)", false, true, V::kIgnore},   // a member's edit
-        {46002.0, "老王(AABBCCDDEE01)", false, false, V::kIgnore},  // a stranger's
-        {46002.0, "路人(AABBCCDDEE09)", true, true, V::kIgnore},    // the owner is never rewritten
-        {46000.0, "老王(AABBCCDDEE01)", false, true, V::kAnswerWithOurs},
-        {46000.0, "老王(AABBCCDDEE01)", true, false, V::kAnswerWithOurs},
-        {46000.0, "老王(AABBCCDDEE01)", false, false, V::kIgnore},  // nothing told to strangers
-        {46001.0, "老王(AABBCCDDEE01)", true, true, V::kIgnore},    // equal dates
+        {46002.0, "老王(AABBCCDDEE01)", true, true, false, V::kTake},
+        {46002.0, "老王(AABBCCDDEE01)", true, false, false, V::kTake},
+        {46002.0, "老王(AABBCCDDEE01)", false, true, false, V::kIgnore},   // a member's edit
+        {46002.0, "老王(AABBCCDDEE01)", false, false, false, V::kIgnore},  // a stranger's
+        {46002.0, "路人(AABBCCDDEE09)", true, true, false, V::kIgnore},    // the owner is never rewritten
+        {46000.0, "老王(AABBCCDDEE01)", false, true, false, V::kAnswerWithOurs},
+        {46000.0, "老王(AABBCCDDEE01)", true, false, false, V::kAnswerWithOurs},
+        {46000.0, "老王(AABBCCDDEE01)", false, false, false, V::kIgnore},  // nothing told to strangers
+        {46001.0, "老王(AABBCCDDEE01)", true, true, false, V::kIgnore},    // equal dates
+        // The owner's key while nobody vouched for it: a newer change is only asked about.
+        {46002.0, "老王(AABBCCDDEE01)", false, false, true, V::kRequest},
+        {46002.0, "老王(AABBCCDDEE01)", false, true, true, V::kRequest},
+        {46002.0, "路人(AABBCCDDEE09)", false, true, true, V::kIgnore},
+        {46001.0, "老王(AABBCCDDEE01)", false, true, true, V::kIgnore},
+        {46000.0, "老王(AABBCCDDEE01)", false, true, true, V::kAnswerWithOurs},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.copyModified << " " << c.copyOwner << " owner " << c.fromOwner
-                                        << " member " << c.fromMember);
-        EXPECT_EQ(JudgeRecordCopy(Room(), Room(c.copyOwner, c.copyModified), c.fromOwner, c.fromMember), c.verdict);
+                                        << " member " << c.fromMember << " unvouched " << c.unvouchedOwnerKey);
+        EXPECT_EQ(JudgeRecordCopy(Room(), Room(c.copyOwner, c.copyModified), c.fromOwner, c.fromMember,
+                                  c.unvouchedOwnerKey),
+                  c.verdict);
     }
 }
 
-TEST(GroupMemberTrustTest, OnlyTheMachineItselfOrTheOwnerRemovesOthersOnlyAsk)
+TEST(GroupMemberTrustTest, OnlyThisProgramOrTheOwnerRemovesOthersOnlyAsk)
 {
     using V = RemovalVerdict;
     const struct {
-        bool fromSelf, fromOwner, listed;
+        bool madeHere, fromOwner, listed;
         V verdict;
     } cases[] = {
-        {true, false, true, V::kApply},     {false, true, true, V::kApply},   {false, false, true, V::kRequest},
-        {false, true, false, V::kIgnore},   {false, false, false, V::kIgnore},
+        {true, false, true, V::kApply},   {true, false, false, V::kApply},  {false, true, true, V::kApply},
+        {false, false, true, V::kRequest}, {false, true, false, V::kIgnore}, {false, false, false, V::kIgnore},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.fromSelf << c.fromOwner << c.listed);
-        EXPECT_EQ(JudgeRemoval(c.fromSelf, c.fromOwner, c.listed), c.verdict);
+        SCOPED_TRACE(testing::Message() << c.madeHere << c.fromOwner << c.listed);
+        EXPECT_EQ(JudgeRemoval(c.madeHere, c.fromOwner, c.listed), c.verdict);
     }
 }
 
-TEST(GroupMemberTrustTest, AKeySpeaksOnlyFromWhereItWasTrustedOrListed)
+TEST(GroupMemberTrustTest, AKeySpeaksFromItsTieOrItsOnlyListingAndFromNeitherOfTwo)
 {
+    constexpr DWORD kElse = 0x0a0012c6;  // 198.18.0.10
+    const std::optional<KeyTie> untied;
     const struct {
         const char* what;
-        bool tied;
+        std::optional<KeyTie> tie;  // at kHere
         std::vector<DWORD> listedAt;
         DWORD from;
-        bool speaks;
+        bool speaks, tied;
     } cases[] = {
-        {"tied here", true, {}, kHere, true},
-        {"tied elsewhere", true, {}, kThere, false},
-        {"tied here, listed elsewhere", true, {kThere}, kThere, false},
-        {"untied, listed here", false, {kThere, kHere}, kHere, true},
-        {"untied, listed elsewhere", false, {kHere}, kThere, false},
-        {"untied, listed nowhere", false, {}, kThere, false},
+        {"vouched here", KeyTie::kVouched, {}, kHere, true, true},
+        {"vouched here, another host lists it", KeyTie::kVouched, {kHere, kThere}, kHere, true, true},
+        {"vouched here, from the other host", KeyTie::kVouched, {kThere}, kThere, false, false},
+        {"shown here", KeyTie::kShown, {kHere}, kHere, true, true},
+        {"shown here, another host lists it too", KeyTie::kShown, {kHere, kThere}, kHere, false, false},
+        {"shown here, from the other host", KeyTie::kShown, {kHere, kThere}, kThere, false, false},
+        {"shown here, gone, listed elsewhere alone", KeyTie::kShown, {kThere}, kThere, true, false},
+        {"untied, listed here alone", untied, {kHere, kHere}, kHere, true, false},
+        {"untied, listed at two", untied, {kThere, kHere}, kHere, false, false},
+        {"untied, listed elsewhere", untied, {kElse}, kHere, false, false},
+        {"untied, listed nowhere", untied, {}, kHere, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         GroupMemberTrust trust;
-        if (c.tied) trust.Tie("AABBCCDDEE01", kHere);
+        if (c.tie) trust.Tie("AABBCCDDEE01", kHere, *c.tie);
         EXPECT_EQ(trust.SpeaksAs("AABBCCDDEE01", c.from, c.listedAt), c.speaks);
+        EXPECT_EQ(trust.TiedAt("AABBCCDDEE01", c.from, c.listedAt), c.tied);
+        EXPECT_EQ(trust.VouchedAt("AABBCCDDEE01", c.from), c.tie == KeyTie::kVouched && c.from == kHere);
         EXPECT_FALSE(trust.SpeaksAs("", c.from, c.listedAt));
     }
-    GroupMemberTrust trust;
-    trust.Tie("AABBCCDDEE01", kHere);
-    trust.Tie("AABBCCDDEE01", kThere);  // the first tie holds
-    EXPECT_TRUE(trust.SpeaksAs("AABBCCDDEE01", kHere, {}));
-    EXPECT_FALSE(trust.SpeaksAs("AABBCCDDEE01", kThere, {}));
 }
 
-TEST(GroupMemberTrustTest, AnInvitedHostIsExpectedOncePerRoom)
+TEST(GroupMemberTrustTest, AVouchedTieReplacesAShownOneAndTheFirstVouchedTieHolds)
 {
     GroupMemberTrust trust;
+    trust.Tie("AABBCCDDEE01", kThere, KeyTie::kShown);
+    trust.Tie("AABBCCDDEE01", kHere, KeyTie::kVouched);
+    trust.Tie("AABBCCDDEE01", kThere, KeyTie::kVouched);
+    trust.Tie("AABBCCDDEE01", kThere, KeyTie::kShown);
+    EXPECT_TRUE(trust.VouchedAt("AABBCCDDEE01", kHere));
+    EXPECT_FALSE(trust.SpeaksAs("AABBCCDDEE01", kThere, {kThere}));
+    EXPECT_FALSE(trust.Vouched("AABBCCDDEE02"));
+}
+
+TEST(GroupMemberTrustTest, AnInvitedHostAndTheProgramsOwnRemovalAreExpectedOncePerRoom)
+{
+    GroupMemberTrust trust;
+    trust.ExpectOwnRemoval(0x2a);
+    EXPECT_FALSE(trust.TakeOwnRemoval(0x2b));
+    EXPECT_TRUE(trust.TakeOwnRemoval(0x2a));
+    EXPECT_FALSE(trust.TakeOwnRemoval(0x2a));
     trust.ExpectInvitee(0x2a, kHere);
     trust.ExpectInvitee(0x2a, kHere);
     EXPECT_FALSE(trust.TakeInvitee(0x2a, kThere));

@@ -5,7 +5,11 @@ it keeps one for all its calls. Prints one JSON object; the bus errors it meets 
 
 Usage: automation_script.py [SECONDS [PATH]]
   SECONDS: how long to wait for a non-empty buddy list; PATH: an object path to try first (its
-  error's name, or "ok", is printed as "probe")."""
+  error's name, or "ok", is printed as "probe").
+       automation_script.py SECONDS flood
+  asks for more than the program gives a client: the XML text of a collection holding one 1 MiB set
+  600 times, a short XML text of many empty sets, and day notes without end; prints the errors met
+  and how many notes were taken."""
 
 import json
 import sys
@@ -20,7 +24,51 @@ def face(bus, path, name):
     return dbus.Interface(bus.get_object(SERVICE, path), "org.tovik.Messenger." + name)
 
 
+def error_of(call, *arguments):
+    """The name of the error the call met, or "ok"."""
+    try:
+        call(*arguments)
+        return "ok"
+    except dbus.DBusException as error:
+        return error.get_dbus_name()
+
+
+def flood(bus, root):
+    result = {}
+    data = face(bus, root.CreateObject("Tovik.TKData"), "Data")
+    data.SetBytes("b", dbus.ByteArray(b"x" * (1 << 20)))
+    sets = face(bus, root.CreateObject("Tovik.TKDataCollection"), "DataCollection")
+    for _ in range(600):
+        sets.Add(data.object_path)
+    result["toxml"] = error_of(sets.ToXML)
+    empty = face(bus, root.CreateObject("Tovik.TKDataCollection"), "DataCollection")
+    result["fromxml"] = error_of(empty.FromXML, "<TovikDataCollection>" + "<TovikData/>" * 600000
+                                 + "</TovikDataCollection>")
+    calendar = face(bus, root.CreateObject("Tovik.TKCalendar"), "Calendar")
+    result["leap"] = bool(calendar.IsLeapYear(dbus.Int16(2000)))
+    taken = 0
+    for day in range(1, 2000):
+        year, rest = divmod(day, 12 * 28)
+        month, date = divmod(rest, 28)
+        try:
+            written = calendar.SetDayNote(dbus.Int16(2030 + year), dbus.Int16(month + 1), dbus.Int16(date + 1),
+                                          "笔记" * 100, False)
+        except dbus.DBusException as error:
+            result["note"] = error.get_dbus_name()
+            break
+        if not written:
+            result["note"] = "not written"
+            break
+        taken += 1
+    result["notes"] = taken
+    return result
+
+
 def main():
+    if sys.argv[2:] == ["flood"]:
+        bus = dbus.SessionBus()
+        print(json.dumps(flood(bus, face(bus, "/Root", "Root"))))
+        return
     wait = float(sys.argv[1]) if len(sys.argv) > 1 else 0
     bus = dbus.SessionBus()
     root = face(bus, "/Root", "Root")

@@ -18,9 +18,12 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import netlab  # noqa: E402
 from ipmsg_peer import BR_ENTRY  # noqa: E402
+from process_watch import rss_bytes  # noqa: E402
 
 SERVICE = "org.tovik.Messenger"
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "automation_script.py")
+SCHEDULE_ENTRIES = 512  # what all scripts together may write in the planner
+GROWTH_LIMIT = 200 << 20  # a client's 16 MiB, and the XML texts it may have made and dropped
 
 
 
@@ -90,11 +93,25 @@ class AutomationClient(unittest.TestCase):
             self.assertEqual(listed[0]["UserName"], "carol")
             self.assertEqual(second["version"], "2.5a")
 
-            # The program the bus started is no child of the test: it is asked to end by its process id.
+            # The program the bus started is no child of the test: it is found by its program file.
             started = [pid for pid in subprocess.run(["ip", "netns", "pids", a.namespace], capture_output=True,
                                                      text=True).stdout.split()
                        if os.path.realpath(f"/proc/{pid}/exe") == os.path.realpath(os.environ["TOVIK_BINARY"])]
             self.assertEqual(len(started), 1, started)
+
+            # A script that asks for more than a client gets is refused, the program keeps its memory
+            # and its name, and the next script is served as before.
+            before = rss_bytes(int(started[0]))
+            flooded = self.run_script(a, address, "flood")
+            self.assertEqual(flooded["toxml"], "org.tovik.Messenger.Error.LimitReached", flooded)
+            self.assertEqual(flooded["fromxml"], "org.tovik.Messenger.Error.LimitReached", flooded)
+            self.assertTrue(flooded["leap"], flooded)
+            self.assertEqual(flooded.get("note"), "org.tovik.Messenger.Error.LimitReached", flooded)
+            self.assertLessEqual(flooded["notes"], SCHEDULE_ENTRIES)
+            grown = rss_bytes(int(started[0])) - before
+            self.assertLess(grown, GROWTH_LIMIT, f"memory grew by {grown >> 20} MiB")
+            third = self.run_script(a, address)
+            self.assertEqual(third["name"], [True, "张三"])
             os.kill(int(started[0]), signal.SIGTERM)
             netlab.wait_until(lambda: not os.path.exists(f"/proc/{started[0]}"), 15, "the program's end")
 

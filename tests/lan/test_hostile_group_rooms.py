@@ -44,6 +44,16 @@ def forged_record(modified, name="研发群", notice="", owner=OWNER):
     return bytes(data)
 
 
+def held_room(test, asker, mac, tovik, group, owner, timeout=10):
+    """Tovik's copy of the room as it answers the asker's older one (sent in the key mac):
+    (name, notice, owner, members); TimeoutError when it does not answer."""
+    since = time.monotonic()
+    gw.send(asker, mac, tovik.address, gw.RECORD, gw.marked(group), gw.record(group, "旧名字", owner, 45000.0))
+    _, _, extension = test.group_command(asker, tovik.address, gw.RECORD, since=since, timeout=timeout)
+    held = gw.read_record(extension)
+    return held["name"], held["notice"], held["owner"], held["members"]
+
+
 # (case, sender's key, command, body, extension): the stranger's forgeries.
 FORGERIES = [
     ("message", STRANGER_MAC, gw.GROUP_MESSAGE, gw.marked(GROUP, "广告"), b""),
@@ -69,12 +79,7 @@ class HostileGroupRooms(unittest.TestCase):
 
     def room(self, owner, tovik):
         """Tovik's copy of the room as it answers the owner's older one: (name, notice, owner, members)."""
-        since = time.monotonic()
-        gw.send(owner, OWNER_MAC, tovik.address, gw.RECORD, gw.marked(GROUP),
-                gw.record(GROUP, "旧名字", OWNER, 45000.0))
-        _, _, extension = self.group_command(owner, tovik.address, gw.RECORD, since=since)
-        held = gw.read_record(extension)
-        return held["name"], held["notice"], held["owner"], held["members"]
+        return held_room(self, owner, OWNER_MAC, tovik, GROUP, OWNER)
 
     def told(self, stranger, tovik, since):
         """The group records and lists Tovik sent the stranger since then."""

@@ -133,6 +133,27 @@ TEST_F(NoticePopupTest, TipButtonsAnswerTheirPluginAndClosingLetsTheRestGo)
     EXPECT_EQ(answers.size(), 2u);
 }
 
+TEST_F(NoticePopupTest, ASenderHasOneTipOfAPluginAndATipGoesWithItsSet)
+{
+    const NoticeRequest tip{.title = "tip", .text = "a plug-in asks", .lifetime = 0x7FFFFFFF};
+    for (std::uint64_t number = 1; number <= 50; ++number)
+        panel->AddPluginTip(tip, "{a}", "invite", "接受", "", "198.18.0.7", number);
+    panel->AddPluginTip(tip, "{b}", "other", "看看", "", "198.18.0.7", 51);
+    panel->AddPluginTip(tip, "{a}", "invite", "接受", "", "198.18.0.8", 52);
+    std::vector<std::uint64_t> sets;
+    for (const NoticeItem& item : Popup().Notices().Items())
+        sets.push_back(item.tipSet);
+    EXPECT_EQ(sets, (std::vector<std::uint64_t>{50, 51, 52}));
+
+    panel->RemovePluginTip(51);
+    panel->RemovePluginTip(7);  // replaced long ago: nothing to take out
+    EXPECT_EQ(Popup().Notices().Count(), 2);
+    panel->RemovePluginTip(50);
+    panel->RemovePluginTip(52);
+    EXPECT_EQ(Popup().Notices().Count(), 0);
+    EXPECT_FALSE(Popup().isVisible());
+}
+
 TEST_F(NoticePopupTest, ANoticeWithoutLifetimeIsDroppedButClearFirstStillEmpties)
 {
     Add("kept");

@@ -31,6 +31,7 @@ const QString kSetsFace = QStringLiteral("org.tovik.Messenger.DataCollection");
 const QString kBuddyFace = QStringLiteral("org.tovik.Messenger.Buddy");
 const QString kBuddiesFace = QStringLiteral("org.tovik.Messenger.BuddyCollection");
 const QString kToolsFace = QStringLiteral("org.tovik.Messenger.Tools");
+const QString kCalendarFace = QStringLiteral("org.tovik.Messenger.Calendar");
 
 class AutomationBusTest : public ::testing::Test {
 protected:
@@ -57,6 +58,10 @@ protected:
                                                          .Get());
         RegisterClassObject(CLSID_TKTools,
                             ComPtr<ComClassFactory<FakeTools>>::Adopt(new ComClassFactory<FakeTools>).Get());
+        RegisterClassObject(CLSID_TKCalendar,
+                            ComPtr<ComClassFactory<FakeCalendar>>::Adopt(new ComClassFactory<FakeCalendar>).Get());
+        FakeCalendar::notes.clear();
+        FakeCalendar::reminders.clear();
     }
 
     void TearDown() override
@@ -68,6 +73,7 @@ protected:
         RevokeClassObject(CLSID_TKBuddy);
         RevokeClassObject(CLSID_TKBuddyCollection);
         RevokeClassObject(CLSID_TKTools);
+        RevokeClassObject(CLSID_TKCalendar);
         if (m_daemon.state() != QProcess::NotRunning) {
             m_daemon.kill();
             m_daemon.waitForFinished(5000);
@@ -401,6 +407,97 @@ TEST_F(AutomationBusTest, TheConfigurationSetStaysWithinItsBoundWhateverClientsC
     const QString own = Made(second, QStringLiteral("Tovik.TKData"));
     for (const char* key : {"a", "b", "c"})
         Ok(Call(second, own, kDataFace, QStringLiteral("SetBytes"), {QString::fromLatin1(key), part}));
+}
+
+TEST_F(AutomationBusTest, XmlTextsAreBoundedBeforeTheyAreMadeOrRead)
+{
+    AutomationLimits limits;
+    limits.xmlLength = 1 << 20;
+    limits.bytesPerClient = 2 << 20;
+    Serve(limits);
+    QDBusConnection client = Connect(QStringLiteral("client"));
+
+    // One set held many times by a collection: its text would be many times what the client holds.
+    const QString set = Made(client, QStringLiteral("Tovik.TKData"));
+    Ok(Call(client, set, kDataFace, QStringLiteral("SetBytes"), {QStringLiteral("b"), QByteArray(64 * 1024, 'x')}));
+    const QString sets = Made(client, QStringLiteral("Tovik.TKDataCollection"));
+    for (int i = 0; i < 10; ++i)
+        Ok(Call(client, sets, kSetsFace, QStringLiteral("Add"), {Path(set)}));
+    const QString text = Ok(Call(client, sets, kSetsFace, QStringLiteral("ToXML"))).value(0).toString();
+    EXPECT_GT(text.size(), 10 * 64 * 1024);
+    for (int i = 0; i < 10; ++i)
+        Ok(Call(client, sets, kSetsFace, QStringLiteral("Add"), {Path(set)}));
+    EXPECT_EQ(Call(client, sets, kSetsFace, QStringLiteral("ToXML")).errorName(),
+              QString::fromLatin1(kBusErrorLimitReached));
+    Ok(Call(client, set, kDataFace, QStringLiteral("SetString"), {QStringLiteral("s"), QString(1 << 19, u'&')}));
+    EXPECT_EQ(Call(client, set, kDataFace, QStringLiteral("ToXML")).errorName(),
+              QString::fromLatin1(kBusErrorLimitReached));
+    // The client is served on as before.
+    EXPECT_FALSE(Made(client, QStringLiteral("Tovik.TKData")).isEmpty());
+
+    // A short text of many empty sets builds far more than its characters: it is charged for them.
+    const QString empty = Made(client, QStringLiteral("Tovik.TKDataCollection"));
+    QString many = QStringLiteral("<TovikDataCollection>");
+    for (int i = 0; i < 20000; ++i)
+        many += QStringLiteral("<TovikData/>");
+    many += QStringLiteral("</TovikDataCollection>");
+    EXPECT_LT(static_cast<std::size_t>(many.size()) * 2, limits.bytesPerClient);
+    EXPECT_EQ(Call(client, empty, kSetsFace, QStringLiteral("FromXML"), {many}).errorName(),
+              QString::fromLatin1(kBusErrorLimitReached));
+    EXPECT_EQ(Ok(Call(client, empty, kSetsFace, QStringLiteral("GetCount"))), (QVariantList{0}));
+}
+
+TEST_F(AutomationBusTest, TheCalendarWritesTheScheduleWithinItsBound)
+{
+    AutomationLimits limits;
+    limits.scheduleEntries = 3;
+    limits.scheduleBytes = 64 * 1024;
+    Serve(limits);
+    QDBusConnection client = Connect(QStringLiteral("client"));
+    const QString calendar = Made(client, QStringLiteral("Tovik.TKCalendar"));
+    ASSERT_FALSE(calendar.isEmpty());
+    const auto date = [](int y, int m, int d) {
+        return QVariantList{QVariant::fromValue(short(y)), QVariant::fromValue(short(m)), QVariant::fromValue(short(d))};
+    };
+    EXPECT_EQ(Ok(Call(client, calendar, kCalendarFace, QStringLiteral("IsLeapYear"), {QVariant::fromValue(short(2000))})),
+              (QVariantList{true}));
+    EXPECT_EQ(Ok(Call(client, calendar, kCalendarFace, QStringLiteral("SolarToLunar"), date(2026, 12, 16))),
+              (QVariantList{0, 2026, 11, 7}));
+    EXPECT_EQ(Call(client, calendar, kCalendarFace, QStringLiteral("GetMonthDays"),
+                   {QVariant::fromValue(short(2026)), QVariant::fromValue(short(2))})
+                  .errorName(),
+              QString::fromLatin1(kBusErrorFailed));
+
+    auto note = [&](int day, const QString& text) {
+        return Call(client, calendar, kCalendarFace, QStringLiteral("SetDayNote"), date(2026, 12, day) << text << false);
+    };
+    EXPECT_EQ(Ok(note(1, QStringLiteral("一"))), (QVariantList{true}));
+    EXPECT_EQ(Ok(Call(client, calendar, kCalendarFace, QStringLiteral("GetDayNote"), date(2026, 12, 1))),
+              (QVariantList{true, QStringLiteral("一")}));
+    const QVariantList reminder = date(2026, 12, 2) << QVariant::fromValue(short(9)) << QVariant::fromValue(short(30))
+                                                    << QVariant::fromValue(short(0));
+    Ok(Call(client, calendar, kCalendarFace, QStringLiteral("SetReminder"),
+            QVariantList(reminder) << true << QStringLiteral("开会") << false << QString() << QString() << false));
+    EXPECT_EQ(Ok(Call(client, calendar, kCalendarFace, QStringLiteral("GetReminder"), reminder)).value(2),
+              QVariant(QStringLiteral("开会")));
+    Ok(note(3, QStringLiteral("三")));
+    // A fourth entry, or a text too long, passes the bound; an entry written again does not add.
+    EXPECT_EQ(note(4, QStringLiteral("四")).errorName(), QString::fromLatin1(kBusErrorLimitReached));
+    EXPECT_EQ(note(1, QString(40 * 1024, u'x')).errorName(), QString::fromLatin1(kBusErrorLimitReached));
+    for (int i = 0; i < 10; ++i)
+        Ok(note(1, QStringLiteral("又一")));
+    EXPECT_FALSE(FakeCalendar::notes.count({2026, 12, 4, 0, 0, 0}));
+
+    // What was deleted since, by a client or the user, no longer counts, whatever client comes next.
+    Ok(Call(client, calendar, kCalendarFace, QStringLiteral("DeleteDayNote"), date(2026, 12, 3) << false));
+    FakeCalendar::reminders.clear();
+    QDBusConnection other = Connect(QStringLiteral("other"));
+    const QString again = Made(other, QStringLiteral("Tovik.TKCalendar"));
+    for (int day : {4, 5})
+        Ok(Call(other, again, kCalendarFace, QStringLiteral("SetDayNote"), date(2026, 12, day) << QStringLiteral("x") << false));
+    EXPECT_EQ(Call(other, again, kCalendarFace, QStringLiteral("SetDayNote"), date(2026, 12, 6) << QStringLiteral("x") << false)
+                  .errorName(),
+              QString::fromLatin1(kBusErrorLimitReached));
 }
 
 TEST_F(AutomationBusTest, ASecondProgramFindsTheNameTakenAndGoesOn)

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <array>
 #include <map>
 #include <vector>
 
@@ -230,5 +231,105 @@ protected:
     {
         return iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_ITKRoot ? static_cast<ITKRoot*>(this)
                                                                                  : nullptr;
+    }
+};
+
+// A calendar whose schedule is one table shared by every instance, as the program's folder is.
+class FakeCalendar : public DispatchObject<ITKCalendar> {
+public:
+    using Moment = std::array<std::int16_t, 6>;
+    static inline std::map<Moment, QString> notes;      // by date (time zero)
+    static inline std::map<Moment, QString> reminders;  // their texts
+
+    HRESULT IsLeapYear(std::int16_t year, VARIANT_BOOL* leap) override
+    {
+        *leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0 ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    }
+    HRESULT GetDayOfWeek(std::int16_t, std::int16_t, std::int16_t, std::int32_t* weekday) override
+    {
+        *weekday = 3;
+        return S_OK;
+    }
+    HRESULT GetMonthDays(std::int16_t, std::int16_t, std::int32_t*) override { return E_NOTIMPL; }
+    HRESULT GetLunarMonthDays(std::int16_t, std::int16_t, std::int32_t*) override { return E_NOTIMPL; }
+    HRESULT GetLunarYearDays(std::int16_t, std::int32_t*) override { return E_NOTIMPL; }
+    HRESULT GetLunarLeapMonth(std::int16_t, std::int32_t*) override { return E_NOTIMPL; }
+    HRESULT GetLunarYearText(std::int16_t, BSTR*) override { return E_NOTIMPL; }
+    HRESULT GetLunarMonthText(std::int16_t, VARIANT_BOOL, BSTR*) override { return E_NOTIMPL; }
+    HRESULT GetLunarDayText(std::int16_t, BSTR*) override { return E_NOTIMPL; }
+    HRESULT GetDaysBetween(std::int16_t, std::int16_t, std::int16_t, std::int16_t, std::int16_t, std::int16_t,
+                           std::int32_t*) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT SolarToLunar(std::int16_t, std::int16_t, std::int16_t, std::int32_t* y, std::int32_t* m,
+                         std::int32_t* d, std::int32_t* term) override
+    {
+        *y = 2026, *m = 11, *d = 7, *term = 0;
+        return S_OK;
+    }
+    HRESULT LunarToSolar(std::int16_t, std::int16_t, std::int16_t, std::int32_t*, std::int32_t*,
+                         std::int32_t*) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT DaysToLunar(std::int32_t, std::int32_t*, std::int32_t*, std::int32_t*) override { return E_NOTIMPL; }
+    HRESULT LunarToDays(std::int16_t, std::int16_t, std::int16_t, std::int32_t*) override { return E_NOTIMPL; }
+    HRESULT DaysToSolar(std::int32_t, std::int32_t*, std::int32_t*, std::int32_t*) override { return E_NOTIMPL; }
+    HRESULT GetSolarTerm(std::int16_t, std::int16_t, std::int16_t, std::int32_t*) override { return E_NOTIMPL; }
+    HRESULT GetDayLabel(std::int16_t, std::int16_t, std::int16_t, VARIANT_BOOL*, BSTR*) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT GetDayNote(std::int16_t y, std::int16_t m, std::int16_t d, BSTR* text) override
+    {
+        const auto found = notes.find({y, m, d, 0, 0, 0});
+        *text = QStringToBstr(found != notes.end() ? found->second : QString());
+        return S_OK;
+    }
+    HRESULT SetDayNote(std::int16_t y, std::int16_t m, std::int16_t d, BSTR text, VARIANT_BOOL) override
+    {
+        notes[{y, m, d, 0, 0, 0}] = BstrToQString(text);
+        return S_OK;
+    }
+    HRESULT DeleteDayNote(std::int16_t y, std::int16_t m, std::int16_t d, VARIANT_BOOL) override
+    {
+        notes.erase({y, m, d, 0, 0, 0});
+        return S_OK;
+    }
+    HRESULT GetReminderTimes(std::int16_t, std::int16_t, std::int16_t, BSTR*) override { return E_NOTIMPL; }
+    HRESULT GetReminder(std::int16_t y, std::int16_t m, std::int16_t d, std::int16_t h, std::int16_t mi,
+                        std::int16_t s, VARIANT_BOOL* prompt, BSTR* text, VARIANT_BOOL* run, BSTR* program,
+                        BSTR* parameters, std::int32_t* state) override
+    {
+        const auto found = reminders.find({y, m, d, h, mi, s});
+        if (found == reminders.end()) return S_FALSE;
+        *prompt = VARIANT_TRUE, *run = VARIANT_FALSE, *state = 0;
+        *text = QStringToBstr(found->second);
+        *program = QStringToBstr(QString());
+        *parameters = QStringToBstr(QString());
+        return S_OK;
+    }
+    HRESULT SetReminder(std::int16_t y, std::int16_t m, std::int16_t d, std::int16_t h, std::int16_t mi,
+                        std::int16_t s, VARIANT_BOOL, BSTR text, VARIANT_BOOL, BSTR, BSTR, VARIANT_BOOL) override
+    {
+        reminders[{y, m, d, h, mi, s}] = BstrToQString(text);
+        return S_OK;
+    }
+    HRESULT DeleteReminder(std::int16_t y, std::int16_t m, std::int16_t d, std::int16_t h, std::int16_t mi,
+                           std::int16_t s, VARIANT_BOOL) override
+    {
+        reminders.erase({y, m, d, h, mi, s});
+        return S_OK;
+    }
+    HRESULT GoToDate(std::int16_t, std::int16_t, std::int16_t) override { return S_FALSE; }
+
+protected:
+    void* InterfaceFor(const IID& iid) override
+    {
+        return iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_ITKCalendar
+                   ? static_cast<ITKCalendar*>(this)
+                   : nullptr;
     }
 };

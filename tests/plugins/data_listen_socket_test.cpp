@@ -201,4 +201,75 @@ TEST_F(DataChannelTest, RunningPluginsGetTheSetsSentToThem)
     EXPECT_EQ(tip.noButton, "");
 }
 
+TEST(DataListenSocket, OneAddressGetsOnlyAFewConnectionsAtOnce)
+{
+    std::vector<int> silent;
+    for (int i = 0; i < 5; ++i)
+        silent.push_back(ConnectToChannel());
+    // The fifth from the same address is closed at once; the four before it wait for their name.
+    EXPECT_TRUE(PumpUntil([&] { return ClosedByServer(silent[4]); }));
+    EXPECT_EQ(std::count_if(silent.begin(), silent.begin() + 4, ClosedByServer), 0);
+    for (const int end : silent)
+        ::close(end);
+}
+
+// An image of a set from the test plug-in's peer: its key, and a text of that many bytes.
+void SetImage(CByteBuffer& image, const char* key, std::size_t textBytes)
+{
+    auto set = ComPtr<CTKData>::Adopt(new CTKData);
+    set->SetString(ScopedBstr("TK_Key"), ScopedBstr(key));
+    set->SetString(ScopedBstr("TK_ModuleClsID"), ScopedBstr(kClassA));
+    set->SetString(ScopedBstr("text"), ScopedBstr(std::string(textBytes, 'x')));
+    CDataObjectStream(set.Get()).Serialize(&image, TRUE);
+}
+
+std::vector<std::string> HeldKeys(CTKModuleSite& site)
+{
+    std::vector<std::string> keys;
+    for (const CTKModuleSite::HeldData& held : site.UntakenData())
+        keys.push_back(held.key);
+    return keys;
+}
+
+TEST_F(DataChannelTest, UntakenSetsStayWithinTheLimitsTheOldestGoingFirst)
+{
+    Install("tk_test_plugin.so", "recorder.so");
+    list.LoadPlugins();
+    CTKModuleSite& site = *list.FindSite(kClassA);
+    UntakenDataLimits limits;
+    limits.setsPerSender = 2;
+    limits.bytesPerSender = 64 * 1024;
+    limits.sets = 3;
+    const DWORD a = htonl(0xC6120001), b = htonl(0xC6120002), c = htonl(0xC6120003);
+
+    std::vector<std::uint64_t> numbers;
+    auto arrive = [&](const char* key, DWORD from, std::size_t textBytes = 0) {
+        CByteBuffer image;
+        SetImage(image, key, textBytes);
+        UntakenPluginData tip;
+        const BOOL left = TakeInPluginData(list, image, from, &tip, limits);
+        numbers.push_back(tip.number);
+        return std::make_pair(left, tip.dropped);
+    };
+    EXPECT_EQ(arrive("keep-1", a), std::make_pair(TRUE, std::vector<std::uint64_t>{}));
+    EXPECT_EQ(arrive("keep-2", a), std::make_pair(TRUE, std::vector<std::uint64_t>{}));
+    // A sender's third set takes the place of its first; another sender's set that passes the bound
+    // of all takes the place of the oldest left.
+    EXPECT_EQ(arrive("keep-3", a), std::make_pair(TRUE, std::vector<std::uint64_t>{numbers[0]}));
+    EXPECT_EQ(arrive("keep-4", b), std::make_pair(TRUE, std::vector<std::uint64_t>{}));
+    EXPECT_EQ(HeldKeys(site), (std::vector<std::string>{"keep-2", "keep-3", "keep-4"}));
+    EXPECT_EQ(arrive("keep-5", c), std::make_pair(TRUE, std::vector<std::uint64_t>{numbers[1]}));
+    EXPECT_EQ(HeldKeys(site), (std::vector<std::string>{"keep-3", "keep-4", "keep-5"}));
+
+    // A set that would hold more than a sender may is not even made: the plug-in never hears of it.
+    EXPECT_EQ(arrive("keep-big", c, 40 * 1024).first, FALSE);
+    EXPECT_EQ(HeldKeys(site), (std::vector<std::string>{"keep-3", "keep-4", "keep-5"}));
+    const auto lines = LogLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "A event 1 keep-big"), 0);
+
+    // A tip's set comes first for the plug-in that looks its key up.
+    site.BringForward(numbers[4]);
+    EXPECT_EQ(HeldKeys(site), (std::vector<std::string>{"keep-5", "keep-3", "keep-4"}));
+}
+
 }  // namespace

@@ -146,4 +146,43 @@ TEST(DataObjectStream, DamagedImagesKeepWhatCameBeforeTheDamage)
     }
 }
 
+TEST(DataObjectStream, AReadWithinABoundStopsBeforeTheItemThatPassesIt)
+{
+    // Tiny items hold far more than their bytes on the wire: the bound counts what they hold.
+    auto many = NewSet();
+    for (int i = 0; i < 10000; ++i)
+        many->SetLong(ScopedBstr(std::to_string(i)), i);
+    auto big = NewSet();
+    big->SetLong(ScopedBstr("n"), 1);
+    big->SetBytes(ScopedBstr("b"), reinterpret_cast<std::uint8_t*>(std::string(50000, 'x').data()), 50000);
+    struct Bounded {
+        const char* what;
+        ITKData* source;
+        std::size_t bound;
+        BOOL complete;
+        std::int32_t itemsRead;
+    };
+    const Bounded cases[] = {
+        {"many tiny items, unbounded", many.Get(), SIZE_MAX, TRUE, 10000},
+        {"many tiny items, 64 KiB", many.Get(), 64 * 1024, FALSE, 0},
+        {"bytes within the bound", big.Get(), 60 * 1024, TRUE, 2},
+        {"bytes beyond it", big.Get(), 40 * 1024, FALSE, 1},
+    };
+    for (const Bounded& c : cases) {
+        const Bytes image = Image(c.source);
+        CByteBuffer buffer;
+        buffer.Append(image.data(), static_cast<DWORD>(image.size()));
+        auto copy = NewSet();
+        EXPECT_EQ(CDataObjectStream(copy.Get()).ReadWithin(&buffer, c.bound), c.complete) << c.what;
+        std::int32_t count = 0;
+        copy->GetCount(&count);
+        if (c.itemsRead > 0) {
+            EXPECT_EQ(count, c.itemsRead) << c.what;
+        } else {
+            EXPECT_GT(count, 0) << c.what;
+            EXPECT_LT(count, 500) << c.what;
+        }
+    }
+}
+
 }  // namespace

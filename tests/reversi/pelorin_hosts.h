@@ -174,6 +174,8 @@ inline void Arrive(Host& host, const char* from, const char* key, int position =
     CDataObjectStream(set).Serialize(&image, TRUE);
     set->Release();
     if (TakeInPluginData(host.list, image, htonl(ParseIpAddress(from)))) host.untaken.push_back(key);
+    // The game acts on what arrived from the event loop.
+    if (QCoreApplication::instance() != nullptr) QCoreApplication::processEvents();
 }
 
 // A's LAN command, the probe's answer from the address, and the invitation to it from the selection.

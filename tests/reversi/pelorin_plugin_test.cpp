@@ -2,8 +2,13 @@
 // loaded through the plug-in list, names itself, opens its game window and plays a game against the
 // computer to its end; and two hosts, each with its own plug-in list and the data channel faked
 // between them, invite, play, chat, take back and part, with their boards alike at every step.
+#include "platform/com_ptr.h"
+#include "plugins/tk_data.h"
+#include "reversi/lan_game_messages.h"
 #include "reversi/modal_answers.h"
 #include "reversi/pelorin_hosts.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -135,6 +140,59 @@ TEST(PelorinPlugin, AnUninvitedOrLateAcceptanceStartsNoGame)
     // A refuses: B hears it as a notice.
     a.Press("PELORIN_KEY_ASKCOMEGAME", u"拒绝"_s);
     ASSERT_TRUE(PumpUntil([&] { return b.untaken.back() == "PELORIN_KEY_REFUSEGAME"; }));
+}
+
+// A game message from the address, as the opponent's plug-in would send it, taken in at once.
+void ArriveMessage(Host& host, const char* from, const LanGameMessage& message)
+{
+    auto set = ComPtr<CTKData>::Adopt(new CTKData);
+    for (const auto& [key, value] : EncodeLanMessage(message)) {
+        if (const auto* number = std::get_if<qint32>(&value)) {
+            set->SetLong(ScopedBstr::FromText(key), *number);
+        } else {
+            set->SetString(ScopedBstr::FromText(key), ScopedBstr::FromText(std::get<QString>(value)));
+        }
+    }
+    set->SetString(ScopedBstr("TK_ModuleClsID"), ScopedBstr(kGameClass));
+    CByteBuffer image;
+    CDataObjectStream(set.Get()).Serialize(&image, TRUE);
+    TakeInPluginData(host.list, image, htonl(ParseIpAddress(from)));
+}
+
+TEST(PelorinPlugin, TheOpponentsBoxesOpenOneAtATimeAndNeverInsideItsMessage)
+{
+    ModalAnswers answers;
+    Host a("198.18.0.1");
+    Host b("198.18.0.2");
+    QWidget* windowA = NewGameWindow([&] { a.Game()->plugin->ShowSettings(); });
+    ASSERT_NE(windowA, nullptr);
+    InviteFrom(windowA, a, "198.18.0.2");
+    ASSERT_TRUE(PumpUntil([&] { return !b.untaken.empty(); }));
+    ASSERT_NE(NewGameWindow([&] { b.Press("PELORIN_KEY_ASKCOMEGAME", u"接受"_s); }), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return Messages(windowA).contains(u"由你先下"_s); }));
+
+    // Boxes shown at once, watched while the opponent's notices come in.
+    int mostShown = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        int shown = 0;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            shown += qobject_cast<QMessageBox*>(widget) != nullptr && widget->isVisible() ? 1 : 0;
+        mostShown = std::max(mostShown, shown);
+    });
+    watch.start(1);
+    LanGameMessage notice;
+    notice.kind = LanMessageKind::kSysInfo;
+    notice.sysType = 1;
+    notice.text = u"第二条"_s;
+    QTimer::singleShot(0, [&a, notice] { ArriveMessage(a, "198.18.0.2", notice); });
+    notice.text = u"第一条"_s;
+    const qsizetype answeredBefore = answers.texts.size();
+    ArriveMessage(a, "198.18.0.2", notice);
+    EXPECT_EQ(answers.texts.size(), answeredBefore) << "a box opened while the message was taken in";
+    ASSERT_TRUE(PumpUntil([&] { return answers.Saw(u"第一条"_s) && answers.Saw(u"第二条"_s); }))
+        << answers.texts.join(u"|"_s).toStdString() << " / " << Messages(windowA).toStdString();
+    EXPECT_LE(mostShown, 1);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // classes, A and B, and writes what happens to them, one line each, to the file named by the
 // environment variable TOVIK_TEST_PLUGIN_LOG: "A Init", "A Uninit", "A event <number> <arguments>",
 // "A took <key> from <TK_Sender>", "A made a data set". On OnDataReceived it takes the arrived set
-// when its key starts with "take". When TOVIK_TEST_PLUGIN_SEND_TO holds a "|"-separated address list,
+// when its key starts with "take"; for "take-count-<key>" it also takes every untaken set of that key
+// and writes "A counted <n> <key>". When TOVIK_TEST_PLUGIN_SEND_TO holds a "|"-separated address list,
 // A sends a set with the key "take-hello" there from its Init. Compile definitions make the broken variants the tests need:
 // TK_TEST_PLUGIN_ABI (another interface version), TK_TEST_PLUGIN_NO_CLASS_LIST (an export missing),
 // TK_TEST_PLUGIN_CRASH (dies while the program reads its classes), TK_TEST_PLUGIN_THROW (B's Init
@@ -75,6 +76,7 @@ public:
                 SysFreeString(sender);
                 SysFreeString(key);
                 data->Release();
+                CountUntaken(Narrow(params->rgvarg[0].bstrVal));
             }
         }
         if (result != nullptr) {
@@ -85,6 +87,23 @@ public:
     }
 
 protected:
+    // What the site still holds of a key, for the tests that bound it.
+    void CountUntaken(const std::string& taken)
+    {
+        const std::string prefix = "take-count-";
+        if (taken.rfind(prefix, 0) != 0) return;
+        const std::string counted = taken.substr(prefix.size());
+        BSTR key = Wide(counted);
+        int count = 0;
+        for (IDispatch* data = nullptr; m_site->GetData(key, VARIANT_TRUE, &data) == S_OK && data != nullptr;
+             data = nullptr) {
+            data->Release();
+            ++count;
+        }
+        SysFreeString(key);
+        Log(m_tag + " counted " + std::to_string(count) + " " + counted);
+    }
+
     void* InterfaceFor(const IID& iid) override
     {
         const bool offered = iid == IID_IUnknown || iid == IID_IDispatch || iid == DIID__ITKModuleSiteEvents;
