@@ -11,6 +11,7 @@
 
 int main(int argc, char** argv)
 {
+    UseProgramLocale();
     QApplication application(argc, argv);
     LoadQtTranslations();
     InstallWidgetMessageBoxes();

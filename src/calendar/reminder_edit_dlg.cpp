@@ -63,6 +63,8 @@ CReminderEditDlg::CReminderEditDlg(QWidget* parent)
     layout->addWidget(runBox);
     layout->addLayout(OkCancelRow(this, [this] { OnOK(); }));
     m_textEdit->setMinimumWidth(280);
+    connect(m_programEdit, &QLineEdit::textChanged, this, [this] { ShowRunCheck(); });
+    connect(m_runCheck, &QCheckBox::clicked, this, [this](bool checked) { m_runWanted = checked; });
 }
 
 CReminderEditDlg::~CReminderEditDlg()
@@ -82,11 +84,19 @@ void CReminderEditDlg::WriteControls()
     m_hourList->setCurrentIndex(m_nHour);
     m_minuteList->setCurrentIndex(m_nMinute);
     m_secondList->setCurrentIndex(m_nSecond);
-    m_runCheck->setChecked(m_fields.run != 0);
+    m_runWanted = m_fields.run != 0;
     m_promptCheck->setChecked(m_fields.prompt != 0);
     SetEditText(m_programEdit, m_fields.program);
     SetEditText(m_textEdit, m_fields.text);
     SetEditText(m_parametersEdit, m_fields.parameters);
+    ShowRunCheck();
+}
+
+void CReminderEditDlg::ShowRunCheck()
+{
+    const bool named = !m_programEdit->text().trimmed().isEmpty();
+    m_runCheck->setEnabled(named);
+    m_runCheck->setChecked(named && m_runWanted);
 }
 
 void CReminderEditDlg::ReadControls()

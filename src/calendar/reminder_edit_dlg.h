@@ -39,6 +39,11 @@ public:
 private:
     void ReadControls();
     void WriteControls();
+    // "提醒时直接运行程序" means nothing without a program: greyed and clear while none is named, it
+    // comes back as the user (or the caller) left it once one is.
+    void ShowRunCheck();
+
+    bool m_runWanted = true;
 };
 
 // Runs the editor with that caption over the time of day and the fields; false on cancel, true with

@@ -165,7 +165,9 @@ void CChatDlg::RefreshPeerRecord(const BuddyRecord* record)
 {
     if (!IsOwnPeer(record)) return;
     CopyPeerFields(*m_peers.front(), *record, false);
-    if (GetSafeHwnd() != nullptr && isVisible()) RedrawPeerInfo();
+    if (GetSafeHwnd() == nullptr) return;
+    setWindowTitle(GbkToQString(ChatWindowTitle(*m_peers.front())));
+    if (isVisible()) RedrawPeerInfo();
 }
 
 void CChatDlg::RedrawPeerInfo(int)

@@ -8,27 +8,42 @@
 #include "common/string_helpers.h"
 #include "desktop/file_dialog.h"
 #include "media/doodle_board.h"
+#include "platform/message_box.h"
+
+namespace {
+
+// The three kinds the peers' programs know first; the others a user may still choose, as still pictures.
+std::string PictureFileFilter()
+{
+    const std::string others = OtherPictureFilePatterns();
+    std::string filter = "BMP,JPG,GIF图像文件(*.bmp;*.jpg;*.gif)|*.bmp;*.jpg;*.gif|";
+    if (!others.empty()) filter += "其它图片文件(" + others + ")|" + others + "|";
+    return filter + "|";
+}
+
+}  // namespace
 
 void InsertChosenPictureFile(HWND owner, CMsgRichEdit& input, const CSettings* settings, CDoodleBoard* board)
 {
-    const std::optional<std::string> path =
-        ChooseOpenFile(owner, {"", "", "BMP,JPG,GIF图像文件(*.bmp;*.jpg;*.gif)|*.bmp;*.jpg;*.gif||"});
+    const std::optional<std::string> path = ChooseOpenFile(owner, {"", "", PictureFileFilter()});
     if (!path) return;
-    const std::string extension = MakeLowerAscii(GetPathExtension(*path));
+    const auto refuse = [&] {
+        MessageBox(owner, "所选文件不是程序能读的图片:\r\n" + *path, "提示", MB_OK | MB_ICONINFORMATION);
+    };
     if (board != nullptr) {
         // The hidden input box would lose it: the drawing takes the box's place when sent.
-        if (extension == "gif" || extension == "bmp" || extension == "jpg") board->InsertPictureFile(*path);
+        if (!board->InsertPictureFile(*path)) refuse();
         return;
     }
     DWORD id = MakeRandomId();
-    if (extension == "gif") {
+    if (MakeLowerAscii(GetPathExtension(*path)) == "gif") {
         const std::string work = PictureWorkFolder(settings);
         while (StorePictureFile(work, *path, id, "gif", kSendFaceFolder) == 2) id = MakeRandomId();
         input.InsertGifFile(*path, id);
-    } else if (extension == "bmp") {
-        input.InsertImageFile(*path, id);
-    } else if (extension == "jpg") {
-        input.InsertBitmap(LoadJpegFile(*path), id);
+    } else {
+        const QImage still = LoadStillPictureFile(*path);
+        if (still.isNull()) return refuse();
+        input.InsertBitmap(still, id);
     }
     input.setFocus();
 }

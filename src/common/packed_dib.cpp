@@ -2,12 +2,19 @@
 
 #include "common/bitmap_files.h"
 #include "common/jpeg_memory.h"
+#include "common/string_helpers.h"
+#include "common/path_helpers.h"
 #include "platform/file_system.h"
+
+#include <QBuffer>
+#include <QImageReader>
 
 #include <cstring>
 
 namespace {
 
+// As many pixels as the JPEG decoder takes.
+constexpr qint64 kMaxStillPicturePixels = qint64(64) << 20;
 constexpr std::size_t kFileHeaderSize = 14;
 constexpr std::size_t kInfoHeaderSize = 40;
 
@@ -79,4 +86,30 @@ QImage LoadJpegFile(const std::string& path)
     return QImage(rgb.data(), static_cast<int>(width), static_cast<int>(height), static_cast<int>(width * 3),
                   QImage::Format_RGB888)
         .copy();
+}
+
+QImage LoadStillPictureFile(const std::string& path)
+{
+    const std::string extension = MakeLowerAscii(GetPathExtension(path));
+    if (extension == "bmp") return LoadBitmapFile(path);
+    if (extension == "jpg" || extension == "jpeg") return LoadJpegFile(path);
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes)) return QImage();
+    QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer(&data);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid() || qint64(size.width()) * size.height() > kMaxStillPicturePixels) return QImage();
+    return reader.read();
+}
+
+std::string OtherPictureFilePatterns()
+{
+    std::string patterns;
+    for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+        const std::string name = MakeLowerAscii(format.toStdString());
+        if (name == "bmp" || name == "jpg" || name == "jpeg" || name == "gif") continue;
+        patterns += (patterns.empty() ? "*." : ";*.") + name;
+    }
+    return patterns;
 }

@@ -18,3 +18,9 @@ QImage DibToBitmap(HGLOBAL dib);
 QImage LoadBitmapFile(const std::string& path);
 // A JPEG file as a picture; a null image for files of other kinds, too large pictures and on failure.
 QImage LoadJpegFile(const std::string& path);
+// A still picture file of any kind the program reads: BMP and JPEG by its extension, the others (PNG
+// and what else the image readers know) by their contents, at most as many pixels as a JPEG; a null
+// image when it is no such picture.
+QImage LoadStillPictureFile(const std::string& path);
+// The filter patterns of the kinds LoadStillPictureFile reads beyond BMP, JPG and GIF ("*.png;*.tif…").
+std::string OtherPictureFilePatterns();

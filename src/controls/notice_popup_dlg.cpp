@@ -88,7 +88,7 @@ LRESULT CNoticePopupDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 void CNoticePopupDlg::ReadWorkArea()
 {
-    m_workArea = PrimaryWorkArea();
+    m_workArea = CornerWorkArea();
 }
 
 QRect CNoticePopupDlg::RestingGeometry() const

@@ -1,4 +1,5 @@
 #include "mainwnd/main_dlg.h"
+#include "mainwnd/windows_above_main.h"
 
 #include "calendar/schedule_keeper.h"
 #include "calendar/schedule_texts.h"
@@ -328,7 +329,10 @@ void CMainDlg::PlaceWindow(BOOL hidden)
     if (top + h > work.height() && !docked) top = centredTop, h = ownHeight;
     setGeometry(left, top, w, h);
     NoteOwnMove();
-    if (settings != nullptr && settings->WndTopMost != 0) setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (settings != nullptr && settings->WndTopMost != 0) {
+        setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        LetOpenedWindowsAboveMain(this);
+    }
     setVisible(!hidden);
     RecordWindowRect();
 }

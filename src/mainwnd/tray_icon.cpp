@@ -1,6 +1,7 @@
 #include "mainwnd/tray_icon.h"
 
 #include "common/string_helpers.h"
+#include "desktop/work_area.h"
 #include "platform/message_window.h"
 #include "platform/text_encoding.h"
 
@@ -30,6 +31,7 @@ UINT MouseMessageOf(QSystemTrayIcon::ActivationReason reason)
 
 class DesktopTrayShell : public TrayShell {
 public:
+    ~DesktopTrayShell() override { SetTrayIconPlace({}); }
     BOOL NotifyIcon(DWORD operation, const NotifyIconData& data) override
     {
         switch (operation) {
@@ -65,6 +67,7 @@ private:
                          });
         Apply(data);
         m_icon->show();
+        SetTrayIconPlace([icon = m_icon.get()] { return icon->isVisible() ? icon->geometry() : QRect(); });
         // Qt reports no pointer over the icon: where the tray tells the icon's place (XEmbed trays),
         // the cursor's arrival on it stands for the mouse-move message.
         m_hoverPoll = std::make_unique<QTimer>();

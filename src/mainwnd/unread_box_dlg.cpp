@@ -61,7 +61,7 @@ void CUnreadBoxDlg::ShowFor(const std::vector<QObject*>& windows, const std::vec
     m_windows.assign(windows.begin(), windows.begin() + n);
     m_kinds.assign(kinds.begin(), kinds.begin() + n);
     m_counts.assign(counts.begin(), counts.begin() + n);
-    const QRect work = PrimaryWorkArea();
+    const QRect work = CornerWorkArea();
     const int height = static_cast<int>(n + 2) * kLineHeight;
     setGeometry(work.x() + work.width() - kWidth - 1, work.y() + work.height() - height, kWidth, height);
     m_rcIgnore = QRect(QPoint(13, height - 20), QPoint(39, height - 1));

@@ -181,7 +181,7 @@ BOOL CDoodleBoard::PasteBitmap(const QImage& picture, BOOL rememberTool)
 
 BOOL CDoodleBoard::InsertPictureFile(const std::string& path)
 {
-    const QImage picture = LoadBitmapFile(path);
+    const QImage picture = LoadStillPictureFile(path);
     if (picture.isNull()) return FALSE;
     return PasteBitmap(picture, TRUE);
 }

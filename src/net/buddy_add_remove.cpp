@@ -143,6 +143,8 @@ void CMsgEngine::AddOrUpdateBuddy(const HostId* host, DWORD command, const char*
         RemoveBuddyFromViews(buddy, FALSE);
         Port().AddBuddyToView(buddy, 0, 1, 1);
         Port().UpdateBuddyInGroupViews(buddy);
+        // A known peer's new name or group reaches the caption, title line and side panel of its chat.
+        RefreshPeerPanels(buddy);
         return;
     }
     if (!m_buddyList.Add(buddy)) {

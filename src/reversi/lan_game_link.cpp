@@ -111,7 +111,7 @@ void LanGameLink::SendChat(const QString& to, const QString& text)
 
 void LanGameLink::ProbeAllUsers()
 {
-    const QString addresses = ProbeAddresses(ReadLanUsers(m_root));
+    const QString addresses = ProbeAddresses(ReadLanUsers(m_root), OwnAddress(m_root));
     if (!addresses.isEmpty()) Send(addresses, LanMessageKind::kAskPlugin);
 }
 

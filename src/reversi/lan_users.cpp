@@ -65,16 +65,28 @@ std::optional<LanUser> FindLanUser(ITKRoot* root, const QString& ip)
     return user;
 }
 
+QString OwnAddress(ITKRoot* root)
+{
+    BSTR texts[4] = {};
+    std::int32_t port = 0;
+    const bool told = root != nullptr && root->GetMyInfo(&texts[0], &texts[1], &texts[2], &texts[3], &port) == S_OK;
+    const QString address = told ? FromBstr(texts[2]) : QString();
+    for (BSTR text : texts)
+        SysFreeString(text);
+    return address;
+}
+
 bool SupportsPlugins(const QString& version)
 {
     return !version.isEmpty() && version != u"2.4"_s;
 }
 
-QString ProbeAddresses(const std::vector<LanUser>& users)
+QString ProbeAddresses(const std::vector<LanUser>& users, const QString& ownAddress)
 {
     QString addresses;
     for (const LanUser& user : users) {
-        if (SupportsPlugins(user.version) && !user.ip.isEmpty()) addresses += user.ip + u'|';
+        if (SupportsPlugins(user.version) && !user.ip.isEmpty() && user.ip != ownAddress)
+            addresses += user.ip + u'|';
     }
     return addresses;
 }

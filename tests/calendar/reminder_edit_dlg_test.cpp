@@ -40,3 +40,26 @@ TEST(ReminderEditDlg, NeedsATextOrAProgramAndReadsTheEditsBack)
     EXPECT_EQ(editor.m_fields.run, 1);
     EXPECT_EQ(editor.m_fields.parameters, "-s -f -t 0");
 }
+
+TEST(ReminderEditDlg, TheRunBoxIsGreyedAndClearWhileNoProgramIsNamed)
+{
+    CReminderEditDlg editor;  // a new reminder: the run box is on by default
+    editor.m_fields.text = "开会";
+    QTimer::singleShot(0, &editor, [&] {
+        EXPECT_FALSE(editor.m_runCheck->isEnabled());
+        EXPECT_FALSE(editor.m_runCheck->isChecked());
+        editor.m_programEdit->setText("backup.sh");
+        EXPECT_TRUE(editor.m_runCheck->isEnabled());
+        EXPECT_TRUE(editor.m_runCheck->isChecked());
+        editor.m_runCheck->click();  // the user's own choice outlives a cleared program
+        editor.m_programEdit->clear();
+        editor.m_programEdit->setText("backup.sh");
+        EXPECT_FALSE(editor.m_runCheck->isChecked());
+        editor.m_runCheck->click();
+        editor.m_programEdit->setText("   ");
+        editor.OnOK();
+    });
+    ASSERT_EQ(editor.DoModal(), IDOK);
+    EXPECT_EQ(editor.m_fields.run, 0);
+    EXPECT_EQ(editor.m_fields.text, "开会");
+}

@@ -28,6 +28,7 @@
 
 #include "controls/win_rect.h"
 #include "platform/file_system.h"
+#include "platform/message_box.h"
 #include "platform/text_encoding.h"
 
 #include <arpa/inet.h>
@@ -510,6 +511,13 @@ TEST_F(ChatWindowTest, PeerUpdatesReachOnlyTheWindowOfThatPeer)
     EXPECT_STREQ(peer->displayName, "李四");
     EXPECT_EQ(QStringToGbk(chat.m_linkTitle.text()).find("李四"), 0u);
     update.peerModulus = nullptr;
+
+    // The engine renames its own record in place: caption and title line follow.
+    chat.show();
+    std::strcpy(peer->displayName, "王五");
+    chat.RefreshPeerRecord(peer);
+    EXPECT_EQ(QStringToGbk(chat.m_linkTitle.text()).find("王五"), 0u);
+    EXPECT_EQ(QStringToGbk(chat.windowTitle()).find("与 王五(PC)"), 0u);
 }
 
 TEST_F(ChatWindowTest, PictureButtonPutsChosenFilesIntoTheInputBox)
@@ -517,28 +525,40 @@ TEST_F(ChatWindowTest, PictureButtonPutsChosenFilesIntoTheInputBox)
     const std::string folder = UseFreshSendFaceFolder();
     QImage still(14, 10, QImage::Format_RGB32);
     still.fill(Qt::red);
-    const std::string jpg = folder + "/photo.JPG", bmp = folder + "/shot.bmp", gif = folder + "/wave.gif",
-                      text = folder + "/notes.txt";
+    const std::string jpg = folder + "/photo.JPG", bmp = folder + "/shot.bmp", png = folder + "/screen.png",
+                      gif = folder + "/wave.gif", text = folder + "/notes.txt", fake = folder + "/fake.png";
     ASSERT_TRUE(still.save(QString::fromStdString(jpg), "JPG"));
     ASSERT_TRUE(still.save(QString::fromStdString(bmp), "BMP"));
+    ASSERT_TRUE(still.save(QString::fromStdString(png), "PNG"));
     ASSERT_TRUE(WriteFileAtomically(gif, EncodeAnimatedGif({still, still}, 10)));
     ASSERT_TRUE(WriteFileAtomically(text, "not a picture"));
+    ASSERT_TRUE(WriteFileAtomically(fake, "not a picture either"));
+    std::vector<std::string> said;
+    SetPromptScript([&](const PromptRecord& box) {
+        said.push_back(box.text);
+        return IDOK;
+    });
     CChatDlg chat;
     Open(chat);
     chat.m_editInput.m_pSettings = &settings;
-    for (const std::string& chosen : {jpg, bmp, gif, text}) {
+    for (const std::string& chosen : {jpg, bmp, png, gif, text, fake}) {
         SetOpenPathsScript([&](bool) { return std::vector<std::string>{chosen}; });
         QTest::mouseClick(ControlOf<QAbstractButton>(chat, kChatSendPicture), Qt::LeftButton);
     }
     SetOpenPathsScript({});
+    SetPromptScript({});
     const std::vector<PictureObject> put = PictureObjectsOf(chat.m_editInput.document());
-    ASSERT_EQ(put.size(), 3u);  // the text file is not a picture
-    for (int i : {0, 1}) {
+    ASSERT_EQ(put.size(), 4u);
+    for (int i : {0, 1, 2}) {
         EXPECT_FALSE(put[i].animated) << i;
         EXPECT_EQ(put[i].size, QSizeF(14, 10)) << i;
         EXPECT_GT(put[i].image.pixelColor(7, 5).red(), 200) << i;
     }
-    EXPECT_TRUE(put[2].animated);
+    EXPECT_TRUE(put[3].animated);
     // The GIF travels from the SendFace folder, under the id of its picture.
-    EXPECT_TRUE(PathExists(GetPictureFilePath(folder, put[2].value, kPictureGif, FALSE, "SendFace")));
+    EXPECT_TRUE(PathExists(GetPictureFilePath(folder, put[3].value, kPictureGif, FALSE, "SendFace")));
+    // What is no picture is said, whatever its name.
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_EQ(said[0], "所选文件不是程序能读的图片:\r\n" + text);
+    EXPECT_EQ(said[1], "所选文件不是程序能读的图片:\r\n" + fake);
 }

@@ -1,5 +1,5 @@
-// Qt's own file dialogs as the program opens them on a real X server: Chinese buttons, opened at home
-// the first time and then in the folder the user chose last. The screenshot is kept beside the test
+// Qt's own file dialogs as the program opens them on a real X server: Chinese buttons and kinds of
+// file, opened at home the first time and then in the folder the user chose last. The screenshot is kept beside the test
 // program (qt_open_dialog.png).
 #include "desktop/file_dialog.h"
 #include "desktop/qt_translations.h"
@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QTreeView>
 
 #include <fstream>
 #include <functional>
@@ -58,9 +59,16 @@ TEST(QtDialogs, SpeakChineseAndOpenWhereTheUserLastChose)
     std::ofstream((downloads + "/a.txt").toStdString()) << "a";
 
     SeenDialog open;
+    QString folderKind;
     OnNextDialog(open, [&](QFileDialog& dialog) {
         PumpFor(std::chrono::milliseconds(300));  // drawn
         QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral("qt_open_dialog.png"));
+        // The kind column names a folder in Chinese too.
+        const auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+        const QAbstractItemModel* files = view->model();
+        for (int row = 0; row < files->rowCount(view->rootIndex()); ++row)
+            if (files->index(row, 0, view->rootIndex()).data().toString() == QStringLiteral("下载"))
+                folderKind = files->index(row, 2, view->rootIndex()).data().toString();
         // The user types the file's path and presses the open button.
         dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(downloads + "/a.txt");
         for (QPushButton* button : dialog.findChildren<QPushButton*>())
@@ -72,6 +80,7 @@ TEST(QtDialogs, SpeakChineseAndOpenWhereTheUserLastChose)
         << open.buttons.join("|").toStdString();
     EXPECT_TRUE(open.buttons.filter(QStringLiteral("取消")).size() == 1)
         << open.buttons.join("|").toStdString();
+    EXPECT_EQ(folderKind, QStringLiteral("文件夹"));
     ASSERT_EQ(chosen.size(), 1u);
     EXPECT_EQ(GbkToQString(chosen[0]), downloads + "/a.txt");
 

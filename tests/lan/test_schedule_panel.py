@@ -358,11 +358,11 @@ class SchedulePanelOnTheDesktop(unittest.TestCase):
             desk.shot("schedule-reminder-ahead")
             desk.click(editor, ew - 138, eh - 23)  # "确定"
             key = ahead.strftime("%Y%m%d##%H:%M:%S")
-            netlab.wait_until(lambda: stored(settings, key) and stored(settings, "ring ring#~$#1#~$##~$##~$#2"),
+            netlab.wait_until(lambda: stored(settings, key) and stored(settings, "ring ring#~$#0#~$##~$##~$#2"),
                               10, "the pending reminder in the settings file")
 
             # It fires within the 5-second check after its time: stored as done, its notice shown.
-            netlab.wait_until(lambda: stored(settings, "ring ring#~$#1#~$##~$##~$#3"), 90, "the reminder fired")
+            netlab.wait_until(lambda: stored(settings, "ring ring#~$#0#~$##~$##~$#3"), 90, "the reminder fired")
             fired = netlab.wait_until(lambda: (lambda shot: shot.box_of((0, 0, 0), (1110, 780, 170, 120)) is None
                                                and shot)(Shot(desk.shot("schedule-reminder-fired"))),
                                       10, "the notice at the bottom right of the screen")

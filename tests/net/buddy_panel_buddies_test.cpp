@@ -1,6 +1,7 @@
 #include "net/list_update_count.h"
 #include "platform/clock.h"
 #include "support/engine_fixture.h"
+#include "support/fake_chat_endpoint.h"
 
 namespace {
 
@@ -221,4 +222,42 @@ TEST_F(BuddyPanelBuddiesTest, PlainPeerGetsAWorkedOutIdentityAndThisComputerItsG
     settings.groupNameIndex = {{"自己", "0"}};
     BuddyRecord* self = Announce("me", "198.18.0.1");
     EXPECT_STREQ(self->localGroup, "自己");
+}
+
+namespace {
+
+// An engine with one open chat window that records the records it is asked to show again.
+class OpenChatEngine : public RecordingEngine {
+public:
+    class Chat : public FakeChatEndpoint {
+    public:
+        void RefreshPeerRecord(const BuddyRecord* record) override { refreshed.push_back(record); }
+        std::vector<const BuddyRecord*> refreshed;
+    };
+    BOOL AnyChatWindow(const std::function<BOOL(ChatEndpoint&)>& visit) override { return visit(chat); }
+    Chat chat;
+};
+
+}  // namespace
+
+using OpenChatTest = EngineFixture<OpenChatEngine>;
+
+TEST_F(OpenChatTest, APeersNewNameOrGroupReachesItsOpenChatAndARepeatedEntryDoesNot)
+{
+    auto announce = [&](const char* nickname, const char* group) {
+        MsgPacket packet = PacketFrom("bob", "PC", "198.18.0.2", 0x03, nickname, group);
+        engine->OnAnsEntry(&packet);
+        HostId key = packet;
+        return engine->m_buddyList.Find(kNameIndex, &key);
+    };
+    BuddyRecord* bob = announce("小王", "测试部");
+    std::vector<const BuddyRecord*>& refreshed = engine->chat.refreshed;
+    EXPECT_TRUE(refreshed.empty());  // a new peer has no window yet
+    announce("小王", "测试部");
+    EXPECT_TRUE(refreshed.empty());
+    EXPECT_EQ(announce("王大锤", "测试部"), bob);
+    EXPECT_STREQ(bob->displayName, "王大锤");
+    EXPECT_EQ(refreshed, std::vector<const BuddyRecord*>{bob});
+    announce("王大锤", "市场部");
+    EXPECT_EQ(refreshed.size(), 2u);
 }

@@ -153,6 +153,8 @@ public:
     // Null: "Tovik.Menu" cannot be made, as in a program without menus.
     FakeMenu* menu = nullptr;
     std::vector<FakeUser> users;
+    // The address GetMyInfo tells; empty: it tells nothing.
+    QString myIp;
 
     HRESULT GetObject(BSTR name, IDispatch** object) override
     {
@@ -186,7 +188,14 @@ public:
     HRESULT OpenChat(BSTR) override { return E_NOTIMPL; }
     HRESULT RefreshUsers() override { return E_NOTIMPL; }
     HRESULT GetMainWnd(std::uintptr_t*) override { return E_NOTIMPL; }
-    HRESULT GetMyInfo(BSTR*, BSTR*, BSTR*, BSTR*, std::int32_t*) override { return E_NOTIMPL; }
+    HRESULT GetMyInfo(BSTR* name, BSTR* host, BSTR* ip, BSTR* mac, std::int32_t* port) override
+    {
+        if (myIp.isEmpty()) return E_NOTIMPL;
+        *name = NewBstr(QStringLiteral(u"我")), *host = NewBstr(QStringLiteral(u"host-a"));
+        *ip = NewBstr(myIp), *mac = NewBstr(QStringLiteral(u"000000000001"));
+        *port = 30985;
+        return S_OK;
+    }
 
 protected:
     ~FakeRoot() override

@@ -223,7 +223,9 @@ TEST(PelorinMenus, TheOpponentListShowsTheUsersWhoseGameAnswered)
     ASSERT_TRUE(PumpUntil([&] { return window->findChild<QDialog*>() == nullptr; }));
 
     // Of the users who can, the one whose game answers is listed with the program's names for it; the
-    // host that does not answer is not.
+    // host that does not answer is not, and the program's own entry is not asked.
+    objects.root->myIp = u"198.18.0.1"_s;
+    objects.root->users.push_back({u"我"_s, u"host-a"_s, {}, {}, {}, u"198.18.0.1"_s, u"2.5a"_s});
     objects.root->users.push_back(kUserB);
     objects.root->users.push_back({u"无人"_s, u"gone"_s, {}, {}, {}, u"198.18.0.9"_s, u"2.5a"_s});
     Trigger(window, u"新游戏--局域网对战"_s);
