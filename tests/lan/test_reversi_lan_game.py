@@ -115,7 +115,7 @@ class ReversiLanGameOnTheDesktop(unittest.TestCase):
             player_a, player_b = Player(a, desk_a, view_a), Player(b, desk_b, view_b)
 
             # A plays the computer from the tray menu (休闲游戏 > 黑白棋游戏, just above 退出), makes a
-            # move and closes the window before the game ends, agreeing to leave it.
+            # move and leaves the window (开始 > 退出) before the game ends, agreeing to leave it.
             x, y, w, h = netlab.wait_until(lambda: docked_icons(display_a), 15, "A's tray icon")[0]
             desk_a.run("mousemove", str(x + w // 2), str(y + h // 2))
             time.sleep(0.3)
@@ -134,14 +134,17 @@ class ReversiLanGameOnTheDesktop(unittest.TestCase):
             time.sleep(2)  # the computer answers
             boxes_a = desk_a.visible(GAME_TITLE)
             desk_a.run("windowactivate", "--sync", player_a.game)
-            desk_a.run("key", "--clearmodifiers", "alt+F4")
+            desk_a.run("key", "alt+o", "x")  # 开始 > 退出
             player_a.answer_box(boxes_a)  # "您这局还没有结束，是否真的要退出吗?": yes
             netlab.wait_until(lambda: not desk_a.visible(GAME_TITLE), 10, "A's game window to close")
             player_a.game = None
+            time.sleep(1)
+            self.assertTrue(program_a.running(), program_a.errors())
 
-            # A opens the chat with B and chooses the invitation, the last item of the plug-in menu. The
-            # main window, docked at the screen's edge, went away while A played: the tray menu's
-            # "打开窗口" brings it back.
+            # No window of A is shown now (the main window slid away at its docking edge): the program
+            # goes on, and the tray menu's "打开窗口" brings the main window back. A opens the chat with B
+            # and chooses the invitation, the last item of the chat window's plug-in menu.
+            x, y, w, h = netlab.wait_until(lambda: docked_icons(display_a), 15, "A's tray icon")[0]
             desk_a.run("mousemove", str(x + w // 2), str(y + h // 2))
             time.sleep(0.3)
             desk_a.run("click", "3")
@@ -149,7 +152,6 @@ class ReversiLanGameOnTheDesktop(unittest.TestCase):
             desk_a.run("key", "Down", "Return")
             main_a = desk_a.wait_visible(MAIN_TITLE, timeout=10)
             time.sleep(0.5)
-            desk_a.shot("main-window-back")
             desk_a.click(main_a, 60, TREE_TOP + row_centre(read_view(view_a), b.address), repeat=2)
             chat = desk_a.wait_visible("^与 ")
             desk_a.run("windowactivate", "--sync", chat)
