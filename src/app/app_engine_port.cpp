@@ -45,9 +45,9 @@ BOOL CAppEnginePort::DeliverChatMessage(const ReceivedChatMessage& message)
     const BOOL showTip = message.tipWhenHidden && !chat->IsShown();
     if (!chat->ShowRecvMessage(message.packet, message.blockSpam, showTip) || message.quiet) return FALSE;
     if (message.playSound) m_panel.PlayNotifySound(static_cast<int>(NotifySound::kMessage));
-    if (message.popUp || chat->IsShown())
+    if (chat->IsShown())
         chat->ShowAndActivate(FALSE);
-    else
+    else if (!message.popUp || !m_app.PopUpChat(*chat, *message.sender))
         m_panel.QueuePendingWindow(chat, PendingKind::kChat);
     return TRUE;
 }

@@ -21,7 +21,8 @@ public:
     ChatEndpoint* OpenChatWindow(BuddyRecord* buddy, ChatShowMode show, ChatCreateMode create) override;
     BOOL AnyChatWindow(const std::function<BOOL(ChatEndpoint&)>& visit) override;
     // The sender's window (an unseen record while the user has not opened it) takes and shows the
-    // message; the buddy panel plays the sound and keeps a window that stays hidden in the unread queue.
+    // message; the buddy panel plays the sound and keeps a window that stays hidden in the unread queue,
+    // as is one that would pop up beyond the bound of popped windows.
     BOOL DeliverChatMessage(const ReceivedChatMessage& message) override;
     void QueuePendingWindow(ChatEndpoint* chat, PendingKind kind) override;
     void DestroyChatAndGroupWindows() override;

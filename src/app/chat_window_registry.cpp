@@ -14,9 +14,8 @@
 #include "net/message_cipher.h"
 #include "net/message_commands.h"
 #include "net/msg_manager.h"
+#include "platform/clock.h"
 #include "platform/text_encoding.h"
-
-#include <QTimer>
 
 #include <arpa/inet.h>
 #include <algorithm>
@@ -27,7 +26,6 @@
 namespace {
 
 constexpr int kMessageNoticeLifetimeIndex = 7;
-constexpr int kDropReportDelayMs = 2000;
 constexpr int kDropNoticeMinSeconds = 60;
 
 std::string LowerAscii(std::string_view text)
@@ -171,6 +169,15 @@ ChatEndpoint* CMessengerApp::OpenChatEndpoint(BuddyRecord* buddy, ChatShowMode s
     return OpenChatWindow(buddy, show, create);
 }
 
+BOOL CMessengerApp::PopUpChat(ChatEndpoint& chat, const BuddyRecord& sender)
+{
+    const std::uint64_t host = HostKey(sender);
+    if (!m_poppedChats.MayPopUp(host)) return FALSE;
+    chat.ShowAndActivate(FALSE);
+    m_poppedChats.Popped(FindChatWindow(sender, PeerKey(sender)), host);
+    return TRUE;
+}
+
 CChatDlg* CMessengerApp::OpenUnseenChat(UnseenChat& record, BOOL show)
 {
     // The record's own call runs on: it is freed at the next call into the registry.
@@ -194,26 +201,42 @@ void CMessengerApp::ShowUnseenTip(const BuddyRecord& buddy, const MsgPacket& pac
                               .lifetime = settings->InfoDelayTime[kMessageNoticeLifetimeIndex]});
 }
 
+void CMessengerApp::TellDropped(const char* title, const std::string& text)
+{
+    if (g_pBuddyPanel == nullptr) return;
+    const CSettings* settings = g_pBuddyPanel->m_pSettings;
+    const int lifetime = std::max(kDropNoticeMinSeconds,
+                                  settings != nullptr ? settings->InfoDelayTime[kMessageNoticeLifetimeIndex] : 0);
+    g_pBuddyPanel->AddNotice({.title = title, .text = text, .lifetime = lifetime});
+}
+
 void CMessengerApp::ReportDroppedUnseen(int senders, int messages)
 {
-    m_droppedSenders += senders;
-    m_droppedMessages += messages;
-    // One notice for a burst of drops.
-    if (m_dropReportDue) return;
-    m_dropReportDue = true;
-    QTimer::singleShot(kDropReportDelayMs, &m_registryContext, [this] {
-        m_dropReportDue = false;
-        if (g_pBuddyPanel == nullptr || (m_droppedSenders == 0 && m_droppedMessages == 0)) return;
-        char text[256];
-        std::snprintf(text, sizeof text,
-                      "未读消息过多: 来自 %d 位未打开对话的发送人的共 %d 条消息未能保留。", m_droppedSenders,
-                      m_droppedMessages);
-        m_droppedSenders = m_droppedMessages = 0;
-        const CSettings* settings = g_pBuddyPanel->m_pSettings;
-        const int lifetime = std::max(kDropNoticeMinSeconds,
-                                      settings != nullptr ? settings->InfoDelayTime[kMessageNoticeLifetimeIndex] : 0);
-        g_pBuddyPanel->AddNotice({.title = "未读消息过多", .text = text, .lifetime = lifetime});
-    });
+    m_unseenDropReport.Add(senders, messages);
+}
+
+void CMessengerApp::TellDroppedUnseen(int senders, int messages)
+{
+    char text[256];
+    std::snprintf(text, sizeof text, "未读消息过多: 来自 %d 位未打开对话的发送人的共 %d 条消息未能保留。", senders,
+                  messages);
+    TellDropped("未读消息过多", text);
+}
+
+bool CMessengerApp::MayLogFromStranger(const BuddyRecord& sender)
+{
+    if (!m_chatLog->save || m_receivedLogBudget.Allow(HostKey(sender), GetTickCount())) return true;
+    m_unloggedReport.Add(0, 1);
+    return false;
+}
+
+void CMessengerApp::TellUnlogged(int messages)
+{
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "不在好友列表中的发送人发来的消息过多: 其中 %d 条只显示，未写入聊天记录。(每人每分钟至多 %d 条，合计至多 %d 条)",
+                  messages, ReceivedLogBudget::kPerSender, ReceivedLogBudget::kInAll);
+    TellDropped("聊天记录过多", text);
 }
 
 void CMessengerApp::DeleteChatWindows()

@@ -84,6 +84,7 @@ void CMessengerApp::RegisterChatWindowLinks()
                                     const std::string& text) {
         WriteChatLogPair(peer, name, group, identity, headingFont, heading, textFont, text);
     };
+    links.mayLogFromStranger = [this](const BuddyRecord& sender) { return MayLogFromStranger(sender); };
     links.showNotice = [this](const NoticeRequest& notice) {
         CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : nullptr;
         if (panel != nullptr && panel->GetSafeHwnd() != nullptr) panel->ShowBuddyNotice(notice);

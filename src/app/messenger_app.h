@@ -2,6 +2,9 @@
 // The application object: what start-up learnt from the command line and the program's folder, and
 // the state that the windows and the engine share for the whole run.
 #include "chat/chat_log_writer.h"
+#include "app/burst_report.h"
+#include "app/popped_chats.h"
+#include "app/received_log_budget.h"
 #include "app/unseen_chats.h"
 #include "common/app_paths.h"
 #include "common/chat_font.h"
@@ -145,6 +148,10 @@ public:
     std::unordered_map<std::string, CChatDlg*> m_chatWindowMap;
     // Senders whose window the user has not opened yet.
     UnseenChats m_unseenChats;
+    // Shows the window of a received message unless the windows popped up by messages are at their
+    // bound (see PoppedChats); FALSE when it stays hidden.
+    BOOL PopUpChat(ChatEndpoint& chat, const BuddyRecord& sender);
+    PoppedChats m_poppedChats;
 
     // Group chat windows (src/app/group_window_registry.cpp). Finds the room's window; kFindOnly
     // only looks (the create mode then makes a missing one hidden or shown); otherwise a missing
@@ -289,13 +296,24 @@ private:
     CChatDlg* OpenUnseenChat(UnseenChat& record, BOOL show);
     void ShowUnseenTip(const BuddyRecord& buddy, const MsgPacket& packet, const CSettings* settings);
     void ReportDroppedUnseen(int senders, int messages);
+    void TellDroppedUnseen(int senders, int messages);
+    // A notice about what a flood cost, living at least a minute.
+    void TellDropped(const char* title, const std::string& text);
+    // Whether a received message of a sender that is no buddy goes to the chat log (see
+    // ReceivedLogBudget); a refusal is told in the burst's notice.
+    bool MayLogFromStranger(const BuddyRecord& sender);
+    void TellUnlogged(int messages);
 
     // A record taken over by its window while one of its own calls ran; freed at the next call.
     std::unique_ptr<UnseenChat> m_retiredUnseen;
     // Ends the registry's timers and watches with the application object.
     QObject m_registryContext;
-    int m_droppedSenders = 0, m_droppedMessages = 0;
-    bool m_dropReportDue = false;
+    BurstReport m_unseenDropReport{m_registryContext, kDropReportDelayMs,
+                                   [this](int senders, int messages) { TellDroppedUnseen(senders, messages); }};
+    ReceivedLogBudget m_receivedLogBudget;
+    BurstReport m_unloggedReport{m_registryContext, kDropReportDelayMs,
+                                 [this](int, int messages) { TellUnlogged(messages); }};
+    static constexpr int kDropReportDelayMs = 2000;
 
     // Every buddy panel's engine gets the application's port, and group rules over the shell's group
     // views as its group handler, while both exist; a panel that outlives the application is the port of

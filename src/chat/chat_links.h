@@ -23,6 +23,10 @@ struct ChatLinks {
                        const std::string& identity, const ChatFont& headingFont, const std::string& heading,
                        const ChatFont& textFont, const std::string& text)>
         writeChatLogPair;
+    // Whether one more received message of a sender that is no buddy (it never announced itself, and
+    // the user gave it no memo name or group) may go to the chat log; counted. Without the link every
+    // message goes.
+    std::function<bool(const BuddyRecord& sender)> mayLogFromStranger;
     // Adds a notification popup; only while the main window and its buddy panel exist.
     std::function<void(const NoticeRequest& notice)> showNotice;
     // Moves a peer the user wrote to or heard from to the front of the recent contacts.

@@ -6,6 +6,7 @@
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "controls/app_settings.h"
+#include "net/buddy_identity.h"
 #include "net/buddy_list.h"
 #include "net/buddy_notice.h"
 #include "net/font_tag.h"
@@ -167,6 +168,8 @@ TakenMessage TakeInReceivedMessage(const MsgPacket& received, const MsgPacket& r
 
     const BuddyRecord& peer = *conversation.peer;
     const ChatLinks& links = GetChatLinks();
+    const bool buddy = peer.announced || (conversation.settings != nullptr && HasMemoEntry(peer, *conversation.settings));
+    if (!buddy && links.mayLogFromStranger && !links.mayLogFromStranger(peer)) return taken;
     if (!taken.header.empty() && links.writeChatLogPair)
         links.writeChatLogPair(peer, peer.displayName, peer.peerGroup, peer.identity,
                                Coloured(DefaultChatFont(), kReceivedHeaderColour), taken.header, BodyLineFont(body),

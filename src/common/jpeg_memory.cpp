@@ -10,8 +10,6 @@
 
 namespace {
 
-// A picture larger than this is refused before its pixels are allocated.
-constexpr std::uint64_t kMaxPixels = 64ull << 20;
 
 // The library's error exit jumps back to the call's recovery point instead of ending the program.
 struct JumpingErrors {
@@ -93,7 +91,7 @@ BOOL RgbToJpegMemory(const BYTE* rgb, BYTE* out, UINT width, UINT height, BOOL c
     return fits;
 }
 
-std::vector<BYTE> JpegMemoryToRgb(const BYTE* data, DWORD size, UINT* width, UINT* height)
+std::vector<BYTE> JpegMemoryToRgb(const BYTE* data, DWORD size, UINT* width, UINT* height, std::uint64_t maxPixels)
 {
     *width = *height = 0;
     // Declared before the recovery point, so that a jump back leaves them whole.
@@ -113,7 +111,7 @@ std::vector<BYTE> JpegMemoryToRgb(const BYTE* data, DWORD size, UINT* width, UIN
     jpeg_mem_src(&info, data, size);
     jpeg_read_header(&info, TRUE);
     info.out_color_space = info.num_components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-    if (static_cast<std::uint64_t>(info.image_width) * info.image_height > kMaxPixels) {
+    if (static_cast<std::uint64_t>(info.image_width) * info.image_height > maxPixels) {
         jpeg_destroy_decompress(&info);
         return rgb;
     }

@@ -113,9 +113,12 @@ void CMsgEngine::AddOrUpdateBuddy(const HostId* host, DWORD command, const char*
         if (!known) hosts.push_back(DialUpHost{host->address, host->port});
     }
 
+    const DWORD kind = command & kCommandMask;
+    const bool announcing = kind == kCommandBrEntry || kind == kCommandAnsEntry || kind == kCommandBrAbsence;
     BuddyRecord* buddy = m_buddyList.Find(kNameIndex, host);
     if (buddy != nullptr && ((buddy->optionBits ^ command) & kReshowOptions) == 0 &&
         CutName(nickname) == buddy->announcedNickname && NormalisedGroup(group) == buddy->peerGroup) {
+        if (announcing) buddy->announced = TRUE;
         LightUpdateBuddy(buddy, a.command, headIcon, status, macText, headPictureLength,
                          personalPictureLength);
         return;
@@ -133,6 +136,7 @@ void CMsgEngine::AddOrUpdateBuddy(const HostId* host, DWORD command, const char*
         buddy = new BuddyRecord;
     }
     FillRecord(*buddy, *host, a);
+    if (announcing) buddy->announced = TRUE;
     if (extensionLevel == 0) ResolveIdentityInto(*buddy, m_pSettings, macText);
     if (m_pSettings != nullptr)
         ApplyMemoNamesAndGroups(*buddy, *m_pSettings, command, nickname,

@@ -66,6 +66,12 @@ void ApplyMemoEntries(BuddyRecord& buddy, const CSettings& settings)
         CopyStringN(buddy.localGroup, memoGroup->second.c_str(), sizeof buddy.localGroup);
 }
 
+bool HasMemoEntry(const BuddyRecord& buddy, const CSettings& settings)
+{
+    const std::string identity(FixedFieldText(buddy.identity));
+    return !identity.empty() && (settings.memoNickNames.count(identity) != 0 || settings.memoGroupNames.count(identity) != 0);
+}
+
 void ApplyMemoNamesAndGroups(BuddyRecord& record, const CSettings& settings, DWORD command,
                              const char* nickname, DWORD localAddress)
 {

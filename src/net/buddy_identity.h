@@ -21,6 +21,8 @@ std::string ResolveIdentityByAddress(const HostId& host, const CSettings& settin
 // The memo name and memo group the user gave the buddy's identity become its display name and local
 // group; a name or group the user gave none leaves the field as it is.
 void ApplyMemoEntries(BuddyRecord& buddy, const CSettings& settings);
+// Whether the user filed the buddy: gave its identity a memo name or a memo group.
+bool HasMemoEntry(const BuddyRecord& buddy, const CSettings& settings);
 // A buddy without identity text gets one, with the memo name and group the user gave that identity.
 void ResolveMissingIdentity(BuddyRecord& buddy, const CSettings& settings,
                             const std::vector<ArpEntry>& arpCache);

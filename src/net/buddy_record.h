@@ -56,6 +56,9 @@ struct BuddyRecord : HostId {
     // sender whose receipt went missing repeats the message under the same number.
     LONG lastMessageNumber = 0;
     BOOL lastMessageTaken = FALSE;
+    // The peer announced itself (an entry, its answer or an absence change); a record that only a
+    // message made is a sender, not yet a buddy of the list.
+    BOOL announced = FALSE;
 };
 
 // A record is allocated with new and shared by counted holders (the host list, chat windows, the

@@ -193,6 +193,10 @@ public:
     void OnShakeDelivered(const MsgPacket* packet);
     // Each peer's shakes (by address and port) are shown at most once in five seconds.
     RequestRate m_shakeRate{1, 5000, 1024};
+    // File offers from senders not listed under their names, per address (see OnSendMsg).
+    static constexpr int kNewSenderOffersPerPeriod = 5;
+    static constexpr DWORD kNewSenderOfferPeriodMs = 10000;
+    RequestRate m_newSenderOffers{kNewSenderOffersPerPeriod, kNewSenderOfferPeriodMs, 1024};
     // Starts the message sound (1, with m_strSoundFile) or the group sound (0, with QUNSOUNDFILE_STR)
     // unless it still plays.
     BOOL StartNotifySound(int which);

@@ -10,6 +10,7 @@
 #include "net/node_list.h"
 #include "net/packet_texts.h"
 #include "net/presence_texts.h"
+#include "platform/clock.h"
 #include "platform/text_encoding.h"
 
 #include <cstring>
@@ -193,6 +194,11 @@ void CMsgEngine::OnAnsEntry(const MsgPacket* packet)
 void CMsgEngine::OnSendMsg(const MsgPacket* packet)
 {
     const DWORD command = packet->command;
+    // An offer from a name the host list does not know at that address makes a sender, a held offer
+    // and maybe a window: one address gets only a few of them a period, and no receipt beyond.
+    if ((command & IPMSG_FILEATTACHOPT) != 0 && FindSender(packet) == nullptr &&
+        !m_newSenderOffers.Allow(packet->address, GetTickCount()))
+        return;
     if ((command & (kOptionBroadcast | kOptionAutoReturn)) == 0 && m_pMsgManager != nullptr) {
         if ((command & kOptionSendCheck) != 0)
             m_pMsgManager->SendNumber(packet, kCommandRecvMsg, packet->packetNumber, 0, 0);

@@ -1,12 +1,10 @@
 #include "transfer/remote_view_dlg.h"
 
-#include "common/packed_dib.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
 #include "transfer/remote_assist_frames.h"
 #include "transfer/remote_viewer_input.h"
-#include "transfer/screen_image_coding.h"
 
 #include <QCloseEvent>
 #include <QInputDialog>
@@ -17,7 +15,6 @@
 #include <QWheelEvent>
 
 #include <cstdint>
-#include <memory>
 
 namespace {
 
@@ -29,15 +26,6 @@ QString Text(const char* gbk)
     return GbkToQString(gbk);
 }
 
-// An image block that frees itself unless it is taken: a picture still queued for a window that is
-// gone is not lost memory.
-struct BlockHolder {
-    explicit BlockHolder(HGLOBAL taken) : block(taken) {}
-    BlockHolder(const BlockHolder&) = delete;
-    BlockHolder& operator=(const BlockHolder&) = delete;
-    ~BlockHolder() { GlobalFree(block); }
-    HGLOBAL block;
-};
 
 }  // namespace
 
@@ -56,14 +44,13 @@ CRemoteViewDlg::CRemoteViewDlg(QWidget* parent) : QWidget(parent, Qt::Window)
     m_link.onConnected = [this](BOOL connected) {
         QMetaObject::invokeMethod(this, [this, connected] { OnConnected(connected); }, Qt::QueuedConnection);
     };
-    m_link.onImage = [this](HGLOBAL block, UINT compression, UINT, UINT) {
-        auto holder = std::make_shared<BlockHolder>(block);
+    m_link.onImage = [this](HGLOBAL block, UINT compression, UINT, UINT) { m_decoder.Submit(block, compression); };
+    m_decoder.onDecoded = [this](QImage picture) {
         QMetaObject::invokeMethod(
             this,
-            [this, holder, compression] {
-                HGLOBAL taken = holder->block;
-                holder->block = nullptr;
-                OnImage(taken, compression);
+            [this, picture] {
+                if (!picture.isNull()) m_screen.SetImage(picture);
+                m_decoder.Shown();
             },
             Qt::QueuedConnection);
     };
@@ -183,16 +170,6 @@ void CRemoteViewDlg::OnConnected(BOOL connected)
     if (connected) m_missedTicks = 0;
 }
 
-void CRemoteViewDlg::OnImage(HGLOBAL block, UINT compression)
-{
-    HGLOBAL dib = DecodeScreenImage(block, compression);
-    GlobalFree(block);
-    if (dib == nullptr) return;
-    const QImage picture = DibToBitmap(dib);
-    GlobalFree(dib);
-    if (!picture.isNull()) m_screen.SetImage(picture);
-}
-
 void CRemoteViewDlg::OnTick()
 {
     if (m_ended) return;
@@ -205,7 +182,9 @@ void CRemoteViewDlg::OnTick()
         m_lastConnectTick = now;
         m_link.Connect(m_address, m_port);
     }
-    if (m_link.IsConnected() && ViewerMayForward(m_inputMask, kAssistFrame)) m_link.RequestImage(m_colourMode, m_compression);
+    // No picture is asked for while the last one is still decoded or waits to be shown.
+    if (m_link.IsConnected() && !m_decoder.Busy() && ViewerMayForward(m_inputMask, kAssistFrame))
+        m_link.RequestImage(m_colourMode, m_compression);
     m_missedTicks = m_link.IsConnected() ? 0 : m_missedTicks + 1;
     if (m_missedTicks >= kMissedTicksToEnd && now - m_lastConnectTick > kReconnectMs) Disconnect();
 }

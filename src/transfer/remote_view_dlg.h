@@ -10,6 +10,7 @@
 #include "platform/win_types.h"
 #include "transfer/remote_screen_wnd.h"
 #include "transfer/remote_viewer_link.h"
+#include "transfer/screen_frame_decoder.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -64,11 +65,11 @@ private:
     void UpdateMenuChecks();
     void OnTick();
     void OnConnected(BOOL connected);
-    void OnImage(HGLOBAL block, UINT compression);
     void OnInput(QInputEvent* event);
     void Forward(BYTE command, UINT first, UINT second, UINT third, int argumentCount);
     void AskInterval();
 
+    ScreenFrameDecoder m_decoder;  // before the link, whose thread feeds it and ends first
     CRemoteViewerLink m_link;
     QMenuBar* m_menuBar = nullptr;
     CRemoteScreenWnd m_screen;

@@ -158,12 +158,12 @@ HGLOBAL JpegCompressGlobal(HGLOBAL dibBlock)
     }
 }
 
-HGLOBAL JpegDecompressGlobal(HGLOBAL jpegBlock)
+HGLOBAL JpegDecompressGlobal(HGLOBAL jpegBlock, std::uint64_t maxPixels)
 {
     LockedBlock in(jpegBlock);
     if (in.Empty()) return nullptr;
     UINT width = 0, height = 0;
-    const std::vector<BYTE> rgb = JpegMemoryToRgb(in.bytes(), static_cast<DWORD>(in.size()), &width, &height);
+    const std::vector<BYTE> rgb = JpegMemoryToRgb(in.bytes(), static_cast<DWORD>(in.size()), &width, &height, maxPixels);
     if (rgb.empty()) return nullptr;
     const QImage picture(rgb.data(), static_cast<int>(width), static_cast<int>(height), static_cast<int>(width * 3),
                          QImage::Format_RGB888);
@@ -209,12 +209,12 @@ HGLOBAL EncodeScreenImage(HGLOBAL dib, UINT compression)
     }
 }
 
-HGLOBAL DecodeScreenImage(HGLOBAL block, UINT compression)
+HGLOBAL DecodeScreenImage(HGLOBAL block, UINT compression, std::uint64_t maxPixels)
 {
     switch (compression) {
         case kScreenLz: return LzDecompressGlobal(block);
         case kScreenLzw: return LzwDecompressGlobal(block);
-        case kScreenJpeg: return JpegDecompressGlobal(block);
+        case kScreenJpeg: return JpegDecompressGlobal(block, maxPixels);
         case kScreenLzss: return LzssDecompressGlobal(block);
         case kScreenLzari: return LzariDecompressGlobal(block);
         default: return EncodeScreenImage(block, kScreenRaw);

@@ -2,6 +2,7 @@
 // The codings of a captured desktop on the remote-assistance image channel, chosen by the viewer's
 // compression number. Each function takes a block and returns a new one (null on an empty input, a
 // failure or when memory runs out); the caller keeps and frees its input.
+#include "common/jpeg_memory.h"
 #include "platform/global_memory.h"
 
 enum ScreenCompression : UINT {
@@ -18,7 +19,8 @@ HGLOBAL LzDecompressGlobal(HGLOBAL block);
 HGLOBAL LzwCompressGlobal(HGLOBAL block);
 HGLOBAL LzwDecompressGlobal(HGLOBAL block);
 HGLOBAL JpegCompressGlobal(HGLOBAL dibBlock);
-HGLOBAL JpegDecompressGlobal(HGLOBAL jpegBlock);  // a 24-bit packed bitmap
+// A 24-bit packed bitmap; null for a picture of more than maxPixels pixels.
+HGLOBAL JpegDecompressGlobal(HGLOBAL jpegBlock, std::uint64_t maxPixels = kMaxJpegPixels);
 HGLOBAL LzssCompressGlobal(HGLOBAL block);
 HGLOBAL LzssDecompressGlobal(HGLOBAL block);
 HGLOBAL LzariCompressGlobal(HGLOBAL block);
@@ -27,5 +29,6 @@ HGLOBAL LzariDecompressGlobal(HGLOBAL block);
 // The coding that compression number asks for, applied to the packed bitmap; for a number outside
 // 1-5 a copy of it.
 HGLOBAL EncodeScreenImage(HGLOBAL dib, UINT compression);
-// The packed bitmap back from a block coded with that number.
-HGLOBAL DecodeScreenImage(HGLOBAL block, UINT compression);
+// The packed bitmap back from a block coded with that number; a JPEG picture of more than maxPixels
+// pixels is refused before it is decoded.
+HGLOBAL DecodeScreenImage(HGLOBAL block, UINT compression, std::uint64_t maxPixels = kMaxJpegPixels);

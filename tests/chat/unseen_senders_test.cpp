@@ -6,6 +6,7 @@
 #include "app/unseen_chats.h"
 #include "net/message_commands.h"
 #include "panel_engine_fixture.h"
+#include "platform/clock.h"
 #include "support/pump_events.h"
 
 #include <gtest/gtest.h>
@@ -202,4 +203,149 @@ TEST_F(UnseenSendersTest, AMessageSentAgainForAMissingReceiptIsAnsweredEachTimeB
     other.packetNumber = second.packetNumber;
     engine->OnSendMsg(&other);
     EXPECT_EQ(engine->m_pendingWindows.size(), 1u);
+}
+
+// Messages that pop their window up: a flood of new senders makes a few windows, one per address and
+// port, and the rest wait in the unread queue within the bounds of unseen senders.
+TEST_F(UnseenSendersTest, WindowsPoppedUpByMessagesStayFewAndTheRestWaitUnread)
+{
+    settings.FilePopup = 1;
+    const auto shown = [&] {
+        std::size_t count = 0;
+        for (ListNode* node = app.m_chatWindows.GetTail(); node != nullptr; node = app.m_chatWindows.GetPrev(node))
+            count += static_cast<CChatDlg*>(node)->isVisible();
+        return count;
+    };
+    struct Case {
+        const char* what;
+        int addresses, namesEach;
+        std::size_t windows;
+    };
+    const Case cases[] = {
+        {"many names from one socket", 1, 40, 1},
+        {"three names from each of many hosts", 20, 3, PoppedChats::kMaxShown},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app.DeleteChatWindows();
+        engine->m_pendingWindows.clear();
+        engine->m_pendingCounts.clear();
+        for (int name = 0; name < c.namesEach; ++name)
+            for (int host = 0; host < c.addresses; ++host) {
+                const std::string user = "f" + std::to_string(round) + "_" + std::to_string(host) + "_" + std::to_string(name);
+                const std::string address = "198.18.1." + std::to_string(host + 1);
+                const MsgPacket offer = From(user, "files", IPMSG_FILEATTACHOPT, address.c_str());
+                EXPECT_EQ(engine->OnRecvMessage(&offer), 1);
+            }
+        EXPECT_EQ(shown(), c.windows);
+        EXPECT_EQ(engine->m_pendingWindows.size() + shown(), static_cast<std::size_t>(c.addresses * c.namesEach));
+        ++round;
+    }
+
+    // A popped window the user closes makes room: the next sender pops up again.
+    for (ListNode* node = app.m_chatWindows.GetTail(); node != nullptr; node = app.m_chatWindows.GetPrev(node))
+        if (auto* chat = static_cast<CChatDlg*>(node); chat->isVisible()) {
+            chat->hide();
+            break;
+        }
+    ASSERT_EQ(shown(), PoppedChats::kMaxShown - 1);
+    const std::size_t waiting = engine->m_pendingWindows.size();
+    const MsgPacket late = From("late", "files", IPMSG_FILEATTACHOPT, "198.18.2.1");
+    engine->OnRecvMessage(&late);
+    EXPECT_EQ(shown(), PoppedChats::kMaxShown);
+    EXPECT_EQ(engine->m_pendingWindows.size(), waiting);
+}
+
+TEST_F(UnseenSendersTest, OffersFromNamesNewAtAnAddressAreTakenAFewAPeriod)
+{
+    ClockOverride clock{1000, 1772884800};
+    settings.FilePopup = 0;  // each sender taken waits unread
+    const auto receipts = [&] {
+        int count = 0;
+        for (const auto& [datagram, sent] : TakeSent()) count += (sent.command & 0xFF) == kCommandRecvMsg;
+        return count;
+    };
+    for (int i = 0; i < 10; ++i) {
+        const MsgPacket offer = From("n" + std::to_string(i), "files", IPMSG_FILEATTACHOPT | kOptionSendCheck);
+        engine->OnSendMsg(&offer);
+    }
+    EXPECT_EQ(receipts(), CMsgEngine::kNewSenderOffersPerPeriod);
+    EXPECT_EQ(app.m_unseenChats.Count(), static_cast<std::size_t>(CMsgEngine::kNewSenderOffersPerPeriod));
+
+    // The sender last taken, whom the host list knows at the address now, offers on; a plain message
+    // from a new name is taken.
+    const std::string last = "n" + std::to_string(CMsgEngine::kNewSenderOffersPerPeriod - 1);
+    const MsgPacket known = From(last, "more files", IPMSG_FILEATTACHOPT | kOptionSendCheck);
+    engine->OnSendMsg(&known);
+    const MsgPacket plain = From("m", "hello", kOptionSendCheck);
+    engine->OnSendMsg(&plain);
+    EXPECT_EQ(receipts(), 2);
+    // Another address has its own share, and the next period a new one.
+    const MsgPacket elsewhere = From("o", "files", IPMSG_FILEATTACHOPT | kOptionSendCheck, "198.18.0.20");
+    engine->OnSendMsg(&elsewhere);
+    EXPECT_EQ(receipts(), 1);
+    clock.AdvanceMs(CMsgEngine::kNewSenderOfferPeriodMs);
+    const MsgPacket next = From("p", "files", IPMSG_FILEATTACHOPT | kOptionSendCheck);
+    engine->OnSendMsg(&next);
+    EXPECT_EQ(receipts(), 1);
+}
+
+// The chat log takes a few messages a minute from each sender that is no buddy and a bound from all of
+// them; a buddy's (announced, or filed by the user) are all logged. What the log misses is still
+// shown, and told once.
+TEST_F(UnseenSendersTest, SendersThatAreNoBuddiesReachTheChatLogAtABoundedRate)
+{
+    ClockOverride clock{1000, 1772884800};
+    app.SetSaveChatLog(TRUE);
+    app.EnableChatLogWriting(FALSE);  // entries wait in the pending list, where the test counts them
+    constexpr int kShare = ReceivedLogBudget::kPerSender;
+    enum class Sender { kStranger, kFiled, kAnnounced };
+    struct Case {
+        const char* what;
+        Sender kind;
+        int senders, each;
+        std::size_t logged;
+    };
+    const Case cases[] = {
+        {"one stranger beyond its share", Sender::kStranger, 1, kShare + 5, kShare},
+        {"a sender with a memo name", Sender::kFiled, 1, kShare + 5, kShare + 5},
+        {"a peer that announced itself", Sender::kAnnounced, 1, kShare + 5, kShare + 5},
+        {"many strangers beyond the bound of all", Sender::kStranger, 40, kShare / 2,
+         static_cast<std::size_t>(ReceivedLogBudget::kInAll)},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app.m_pendingChatLog.clear();
+        for (int i = 0; i < c.each; ++i)
+            for (int s = 0; s < c.senders; ++s) {
+                const std::string user = "u" + std::to_string(round) + "_" + std::to_string(s);
+                char mac[16];
+                std::snprintf(mac, sizeof mac, "AABBCC%02X%04X", round, s);
+                const std::string address = "198.18.3." + std::to_string(s + 1);
+                if (c.kind == Sender::kFiled) settings.memoNickNames[mac] = "同事" + std::to_string(s);
+                if (c.kind == Sender::kAnnounced && i == 0) {
+                    const MsgPacket entry = PacketFrom(user.c_str(), "h", address.c_str(), kCommandAnsEntry,
+                                                       user.c_str(), "", mac);
+                    engine->OnAnsEntry(&entry);
+                }
+                const MsgPacket packet = PacketFrom(user.c_str(), "h", address.c_str(), kSendMsg,
+                                                    ("m" + std::to_string(i)).c_str(), nullptr, mac);
+                EXPECT_EQ(engine->OnRecvMessage(&packet), 1);
+            }
+        EXPECT_EQ(app.m_pendingChatLog.size(), 2 * c.logged);  // a heading and a text each
+        clock.AdvanceMs(ReceivedLogBudget::kPeriodMs);
+        ++round;
+    }
+    const auto reports = [&] {
+        std::vector<std::string> texts;
+        for (const auto& notice : engine->added)
+            if (notice.title == "聊天记录过多") texts.push_back(notice.text);
+        return texts;
+    };
+    PumpUntil([&] { return !reports().empty(); }, std::chrono::seconds(4));
+    ASSERT_EQ(reports().size(), 1u);
+    const int missed = 5 + 40 * (kShare / 2) - ReceivedLogBudget::kInAll;
+    EXPECT_NE(reports()[0].find(" " + std::to_string(missed) + " 条"), std::string::npos) << reports()[0];
 }

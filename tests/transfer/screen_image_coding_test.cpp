@@ -3,15 +3,19 @@
 #include "common/packed_dib.h"
 #include "transfer/lz_classic_coders.h"
 #include "transfer/lzw_codec.h"
+#include "transfer/screen_frame_decoder.h"
 #include "transfer/stream_compressors.h"
 
 #include <gtest/gtest.h>
 
 #include <QPainter>
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -362,4 +366,71 @@ TEST(ScreenLzBlocks, ABlockThatWouldDecodeBeyondAnyDesktopIsRefused)
     GlobalFree(decoded);
     GlobalFree(within);
     GlobalFree(block);
+}
+
+// The viewer decodes only pictures of a desktop's size, whatever the coding: the bound holds for the
+// JPEG's own header and for the bitmap a lossless coding restores.
+TEST(ScreenFrameDecoder, PicturesBeyondThePixelBoundAreNotDecoded)
+{
+    constexpr std::uint64_t kBound = 64 * 48;
+    struct Case {
+        int width, height;
+        UINT compression;
+        bool decoded;
+    };
+    const Case cases[] = {
+        {64, 48, kScreenJpeg, true}, {65, 48, kScreenJpeg, false}, {64, 48, kScreenLz, true},
+        {64, 49, kScreenLz, false},  {64, 48, kScreenRaw, true},   {48, 65, kScreenRaw, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " coded " + std::to_string(c.compression));
+        HGLOBAL dib = BitmapToDib(DesktopPicture(c.width, c.height), 24);
+        HGLOBAL coded = EncodeScreenImage(dib, c.compression);
+        const QImage picture = DecodeScreenPicture(coded, c.compression, kBound);
+        EXPECT_EQ(picture.isNull(), !c.decoded);
+        if (c.decoded) EXPECT_EQ(picture.size(), QSize(c.width, c.height));
+        GlobalFree(coded);
+        GlobalFree(dib);
+    }
+}
+
+// Frames are decoded on the decoder's own thread, one at a time: one that comes while the last is not
+// shown yet is dropped, and the next after Shown is taken again.
+TEST(ScreenFrameDecoder, DecodesAwayFromTheCallerAndSkipsFramesUntilTheLastIsShown)
+{
+    std::mutex lock;
+    std::condition_variable arrived;
+    std::vector<QImage> pictures;
+    std::thread::id decodedOn;
+    ScreenFrameDecoder decoder;
+    decoder.onDecoded = [&](QImage picture) {
+        std::lock_guard<std::mutex> guard(lock);
+        pictures.push_back(std::move(picture));
+        decodedOn = std::this_thread::get_id();
+        arrived.notify_all();
+    };
+    HGLOBAL dib = BitmapToDib(DesktopPicture(120, 90), 24);
+    const auto frame = [&] { return EncodeScreenImage(dib, kScreenJpeg); };
+    const auto waitFor = [&](std::size_t count) {
+        std::unique_lock<std::mutex> guard(lock);
+        return arrived.wait_for(guard, std::chrono::seconds(10), [&] { return pictures.size() >= count; });
+    };
+
+    EXPECT_TRUE(decoder.Submit(frame(), kScreenJpeg));
+    EXPECT_FALSE(decoder.Submit(frame(), kScreenJpeg));  // still decoding, or decoded and not shown
+    ASSERT_TRUE(waitFor(1));
+    EXPECT_FALSE(decoder.Submit(frame(), kScreenJpeg));
+    EXPECT_NE(decodedOn, std::this_thread::get_id());
+    EXPECT_EQ(pictures[0].size(), QSize(120, 90));
+
+    decoder.Shown();
+    EXPECT_TRUE(decoder.Submit(frame(), kScreenJpeg));
+    ASSERT_TRUE(waitFor(2));
+    EXPECT_EQ(pictures.size(), 2u);
+    // A frame that does not decode still ends its turn with a null picture.
+    decoder.Shown();
+    EXPECT_TRUE(decoder.Submit(GlobalBlockOf(std::vector<BYTE>{1, 2, 3}), kScreenJpeg));
+    ASSERT_TRUE(waitFor(3));
+    EXPECT_TRUE(pictures[2].isNull());
+    GlobalFree(dib);
 }

@@ -1,0 +1,30 @@
+#pragma once
+// The chat windows that received messages popped up, as opposed to those the user opened: a flood of
+// new senders would otherwise make a window each. At most one such window per address and port is up,
+// and a few in all; a message that finds no room waits in the unread queue, as with "only notify".
+#include <QPointer>
+#include <QWidget>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class PoppedChats {
+public:
+    static constexpr std::size_t kMaxShown = 8;
+
+    // Whether the network may show one more window for the host (HostKey) now.
+    bool MayPopUp(std::uint64_t hostKey);
+    // The window just shown for a message from the host.
+    void Popped(QWidget* window, std::uint64_t hostKey);
+    // The popped windows that are still up.
+    std::size_t Shown();
+
+private:
+    struct Entry {
+        QPointer<QWidget> window;
+        std::uint64_t hostKey = 0;
+    };
+    void ForgetHidden();
+    std::vector<Entry> m_entries;
+};
