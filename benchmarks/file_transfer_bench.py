@@ -2,18 +2,22 @@
 """Throughput of file serving between two simulated hosts, next to iperf3's on the same link.
 
 Host a runs the file host (tests/lan/file_host.cpp) offering a 2 GB file and a folder of 10,000 small
-files to host b, where a plain IPMSG client fetches them; iperf3 measures the same link in the same run.
-Then the other way: the IPMSG client offers the folder to a file host on host c, which receives it.
-Needs root (network namespaces). Run after a build:
+files to host b, where a plain IPMSG client fetches them; iperf3 measures the same link in the same run,
+before each fetch of the big file, and so does a plain whole-file sendfile read the way the fetch reads.
+Printed are the serving rate next to both (the medians of the ratios) and the file host's CPU seconds per
+GiB served. Then the other way: the IPMSG client offers the
+folder to a file host on host c, which receives it. Needs root (network namespaces) and iperf3 (a Debian
+package: `apt-get install iperf3`). Run after a build:
 
-    sudo python3 benchmarks/file_transfer_bench.py [build folder]
+    sudo python3 benchmarks/file_transfer_bench.py [build folder] [--runs 3]
 """
 
+import argparse
 import json
 import os
 import shutil
 import socket
-import subprocess
+import statistics
 import sys
 import time
 
@@ -25,20 +29,68 @@ from ipmsg_peer import (ANSENTRY, BR_ENTRY, FILEATTACHOPT, GETFILEDATA, SENDMSG,
 
 BIG_BYTES = 2 << 30
 SMALL_FILES = 10000
+TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def cpu_seconds(pid):
+    """User and system time of the process (all its threads)."""
+    with open(f"/proc/{pid}/stat") as file:
+        fields = file.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / TICKS
+
+
+def connect_when_listening(to, port):
+    """A connection to port, tried for five seconds: an offer can come a moment before the port listens."""
+    for _ in range(50):
+        try:
+            return socket.create_connection((to, port), timeout=60)
+        except ConnectionRefusedError:
+            time.sleep(0.1)
+    sys.exit(f"{to} does not take connections on port {port}")
+
+
+def read_to_nothing(conn, size):
+    """Reads size bytes (or up to the end) into one buffer and drops them; returns the count."""
+    total = 0
+    buffer = bytearray(4 << 20)
+    view = memoryview(buffer)
+    while total < size and (got := conn.recv_into(view, min(len(view), size - total))) > 0:
+        total += got
+    return total
 
 
 def fetch_to_nothing(peer, to, packet_no, file_id, size):
     """The size bytes of an offered file read and dropped; returns the count."""
-    total = 0
-    with socket.create_connection((to, 2425), timeout=60) as conn:
+    with connect_when_listening(to, 2425) as conn:
         conn.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4 << 20)
         conn.sendall(build_packet(peer.next_packet_no(), peer.user, peer.host, GETFILEDATA,
                                   b"%x:%x:0:" % (int(packet_no), file_id)))
-        buffer = bytearray(4 << 20)
-        view = memoryview(buffer)
-        while total < size and (got := conn.recv_into(view, min(len(view), size - total))) > 0:
-            total += got
-    return total
+        return read_to_nothing(conn, size)
+
+
+# A plain server of one file: the whole file in one sendfile on each connection, for the reference of
+# what this link and this reader take without the protocol.
+PLAIN_SERVER = """
+import os, socket, sys
+listener = socket.create_server((sys.argv[1], 5202))
+conn, _ = listener.accept()
+with open(sys.argv[2], "rb") as source:
+    conn.sendfile(source)
+conn.close()
+"""
+
+
+def plain_sendfile(server, client, path, size):
+    """Bytes per second of a whole-file sendfile from server, read on client as the fetch reads."""
+    process = server.run([sys.executable, "-c", PLAIN_SERVER, server.address, path])
+    with client.inside():
+        with connect_when_listening(server.address, 5202) as conn:
+            conn.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4 << 20)
+            started = time.monotonic()
+            got = read_to_nothing(conn, size)
+            seconds = time.monotonic() - started
+    process.wait(timeout=30)
+    return got / seconds
 
 
 def iperf3(lan_server, lan_client):
@@ -50,11 +102,16 @@ def iperf3(lan_server, lan_client):
 
 
 def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("build", nargs="?", default=os.path.join(here, "..", "build"))
+    parser.add_argument("--runs", type=int, default=3, help="fetches of the big file, each after iperf3")
+    options = parser.parse_args()
     # The hosts run in folders of their own: the program's path must not be relative.
-    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "build"))
-    file_host = os.path.join(build, "tests", "lan", "tovik_file_host")
+    file_host = os.path.join(os.path.abspath(options.build), "tests", "lan", "tovik_file_host")
     if not shutil.which("iperf3"):
-        sys.exit("iperf3 is needed")
+        sys.exit("iperf3 is needed: apt-get install iperf3")
+    with open("/proc/loadavg") as file:
+        print(f"load average before: {' '.join(file.read().split()[:3])}", flush=True)
     with netlab.Lan() as lan:
         a, b, c = lan.add_host("a"), lan.add_host("b"), lan.add_host("c")
         source = os.path.join(a.folder, "source")
@@ -67,26 +124,52 @@ def main():
             with open(os.path.join(source, "many", f"{i:05d}.txt"), "w") as out:
                 out.write(str(i))
 
-        link = iperf3(a, b)
         carol = b.peer("carol")
-        offerer = a.run([file_host, "--offer", b.address, "120", os.path.join(source, "big.bin"),
-                         os.path.join(source, "many")], env={"QT_QPA_PLATFORM": "offscreen"})
-        carol.wait_command(BR_ENTRY, source=a.address, timeout=10)
-        carol.broadcast_entry()
-        offer = carol.wait_command(SENDMSG, source=a.address, timeout=10,
-                                   where=lambda p: p.options & FILEATTACHOPT)
-        listed = parse_file_list(offer.extra.split(b"\0", 1)[1])
+
+        def offered(server, paths):
+            """A file host on server offering paths to carol, its offer and the files listed."""
+            host = server.run([file_host, "--offer", b.address, "600", *paths],
+                              env={"QT_QPA_PLATFORM": "offscreen"})
+            carol.wait_command(BR_ENTRY, source=server.address, timeout=10)
+            carol.broadcast_entry()
+            message = carol.wait_command(SENDMSG, source=server.address, timeout=10,
+                                         where=lambda p: p.options & FILEATTACHOPT)
+            return host, message, parse_file_list(message.extra.split(b"\0", 1)[1])
+
+        ratios, rates, links, cpu_per_gib, plains = [], [], [], [], []
+        for run in range(options.runs):
+            # A host of its own for each file host: the port of the one before may still be taken.
+            server = a if run == 0 else lan.add_host(f"a{run}")
+            link = iperf3(server, b)
+            plain = plain_sendfile(server, b, os.path.join(source, "big.bin"), BIG_BYTES)
+            offerer, offer, listed = offered(server, [os.path.join(source, "big.bin")])
+            with b.inside():
+                cpu_before = cpu_seconds(offerer.pid)
+                started = time.monotonic()
+                got = fetch_to_nothing(carol, server.address, offer.packet_no, listed[0]["id"], listed[0]["size"])
+                big_seconds = time.monotonic() - started
+                cpu = cpu_seconds(offerer.pid) - cpu_before
+            offerer.wait(timeout=30)
+            assert got == BIG_BYTES, got
+            served = got / big_seconds
+            print(f"  iperf3 {link / 1e6:8.1f} MB/s, plain sendfile {plain / 1e6:8.1f} MB/s, served "
+                  f"{served / 1e6:8.1f} MB/s ({served / link:.2f}x iperf3, {served / plain:.2f}x plain), "
+                  f"{cpu / (got / (1 << 30)):.2f} s CPU per GiB", flush=True)
+            plains.append(served / plain)
+            links.append(link)
+            rates.append(served)
+            ratios.append(served / link)
+            cpu_per_gib.append(cpu / (got / (1 << 30)))
+
+        server = lan.add_host("d")
+        offerer, offer, listed = offered(server, [os.path.join(source, "many")])
         save = os.path.join(b.folder, "save")
         os.makedirs(save)
         with b.inside():
             started = time.monotonic()
-            got = fetch_to_nothing(carol, a.address, offer.packet_no, listed[0]["id"], listed[0]["size"])
-            big_seconds = time.monotonic() - started
-            started = time.monotonic()
-            carol.fetch_folder(a.address, offer.packet_no, listed[1]["id"], save)
+            carol.fetch_folder(server.address, offer.packet_no, listed[0]["id"], save)
             folder_seconds = time.monotonic() - started
         offerer.wait(timeout=30)
-        assert got == BIG_BYTES, got
         assert len(os.listdir(os.path.join(save, "many"))) == SMALL_FILES
 
         # The file host receives the folder from the IPMSG client.
@@ -102,10 +185,11 @@ def main():
             receiver.wait(timeout=120)
             receive_seconds = time.monotonic() - started
         assert len(os.listdir(os.path.join(received, "many"))) == SMALL_FILES
-        served = got / big_seconds
-        print(f"iperf3 on the link:        {link / 1e6:8.1f} MB/s")
-        print(f"2 GB file served:          {served / 1e6:8.1f} MB/s in {big_seconds:.2f} s "
-              f"({100 * served / link:.0f} % of iperf3)")
+        print(f"iperf3 on the link:        {statistics.median(links) / 1e6:8.1f} MB/s (median of {options.runs})")
+        print(f"2 GB file served:          {statistics.median(rates) / 1e6:8.1f} MB/s, "
+              f"{statistics.median(ratios):.2f}x iperf3, {statistics.median(plains):.2f}x a plain sendfile "
+              f"(medians of the ratios), "
+              f"{statistics.median(cpu_per_gib):.2f} s CPU per GiB")
         print(f"folder of {SMALL_FILES} files:     {folder_seconds:8.2f} s served")
         print(f"folder of {SMALL_FILES} files:     {receive_seconds:8.2f} s received (from the offer)")
 
@@ -113,3 +197,5 @@ def main():
 if __name__ == "__main__":
     netlab.skip_unless_available()
     main()
+    with open("/proc/loadavg") as file:
+        print(f"load average after: {' '.join(file.read().split()[:3])}")

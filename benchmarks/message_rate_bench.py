@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
-"""Received messages at speed, measured on the simulated LAN with the real program (run by hand, as root).
+"""Received messages at speed, measured on the simulated LAN with the real program next to iptux (run by
+hand, as root).
 
     sudo TOVIK_BINARY=build/tovik python3 benchmarks/message_rate_bench.py [--messages 1000]
-        [--senders 10] [--runs 1] [--storm 10000] [--strace FILE]
+        [--senders 10] [--runs 3] [--no-iptux] [--storm 10000] [--strace FILE]
 
-The program runs with its default settings (notice popup, sound and chat log on) on host a; plain IPMSG
-senders on host b, each known to the program by its entry, send messages that ask for a receipt.
+The program runs with its default settings (notice popup, sound and chat log on) on host a, on an Xvfb;
+plain IPMSG senders on host b, each known to the program by its entry, send messages that ask for a
+receipt. Each run then does the same with iptux (a Debian package: `apt-get install iptux`; without it,
+or with --no-iptux, the program is measured alone) on a LAN of its own, and the ratios of the medians
+are printed. The burst is held against its limit: the last receipt within 0.5 s.
 
 Sequential: one sender sends the messages one after the other, each after the receipt of the one
 before; reported are the median and the 99th percentile from the send to the receipt, the messages
@@ -23,6 +27,7 @@ FILE (the timings are then those of a traced program).
 import argparse
 import os
 import select
+import shutil
 import socket
 import statistics
 import sys
@@ -30,16 +35,23 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "lan"))
 import netlab  # noqa: E402
+from x_display import start_xvfb  # noqa: E402
 from ipmsg_peer import ANSENTRY, BR_ENTRY, PORT, RECVMSG, SENDCHECKOPT, SENDMSG, SO_RCVBUFFORCE, Packet, build_packet  # noqa: E402
 
-TICKS = os.sysconf("SC_CLK_TCK")
+DISPLAY = ":88"
+BURST_LIMIT_S = 0.5
 
 
 def cpu_seconds(pid):
-    """User and system time of the process (all its threads)."""
-    with open(f"/proc/{pid}/stat") as file:
-        fields = file.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / TICKS
+    """Time on a processor of the process's threads, to the nanosecond (the scheduler's own count)."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as file:
+                total += int(file.read().split()[0])
+        except FileNotFoundError:  # a thread that has just ended
+            pass
+    return total / 1e9
 
 
 class Sender:
@@ -79,11 +91,12 @@ class Sender:
                 return packet
 
 
-def start_program(host, strace_file):
-    argv = [os.environ["TOVIK_BINARY"]]
+def start_program(host, program, strace_file):
+    argv = [program]
     if strace_file:
         argv = ["strace", "-c", "-f", "-o", strace_file] + argv
-    return host.run(argv, env={"QT_QPA_PLATFORM": "offscreen"})
+    # The program's own captions, as a user has them.
+    return host.run(argv, env={"DISPLAY": DISPLAY, "TOVIK_SYSTEM_CAPTIONS": ""})
 
 
 def introduce_until_answered(sender, program_address, program, timeout=30.0):
@@ -119,8 +132,9 @@ def sequential(sender, to, count):
     return delays, time.perf_counter() - started
 
 
-def burst(senders, to, count, timeout=30.0):
-    """Sends count messages from every sender at once; the time of the last receipt and how many came."""
+def burst(senders, to, count, timeout=30.0, quiet=3.0):
+    """Sends count messages from every sender at once; the time of the last receipt and how many came.
+    Waiting ends after timeout, or after quiet seconds without a receipt (a receiver that drops)."""
     waiting = {sender.sock.fileno(): set() for sender in senders}
     by_fd = {sender.sock.fileno(): sender for sender in senders}
     started = time.perf_counter()
@@ -129,7 +143,7 @@ def burst(senders, to, count, timeout=30.0):
             waiting[sender.sock.fileno()].add(str(sender.send(to, SENDMSG | SENDCHECKOPT, f"burst message {i}".encode())))
     last = None
     deadline = started + timeout
-    while any(waiting.values()) and time.perf_counter() < deadline:
+    while any(waiting.values()) and time.perf_counter() < min(deadline, (last or started) + quiet):
         ready = select.select(list(by_fd), [], [], 0.2)[0]
         for fd in ready:
             while (packet := by_fd[fd].receive()) is not None:
@@ -145,12 +159,12 @@ def percentile(values, share):
     return ordered[min(len(ordered) - 1, int(len(ordered) * share))]
 
 
-def one_run(options):
+def one_run(options, program):
     with netlab.Lan() as lan:
         a = lan.add_host("a")
         b = lan.add_crowd(options.senders, label="b", known_to=[a])
         senders = [Sender(b, address, n + 1) for n, address in enumerate(b.addresses)]
-        program = start_program(a, options.strace)
+        program = start_program(a, program, options.strace)
         first = senders[0]
         introduce_until_answered(first, a.address, program)
         time.sleep(1.0)  # the start-up's second entry is past
@@ -181,11 +195,20 @@ def one_run(options):
         }
 
 
+def report(name, options, figure):
+    print(f"{name}: sequential {options.messages} messages: p50 {figure['p50_us']:.0f} us, "
+          f"p99 {figure['p99_us']:.0f} us, {figure['rate']:.0f} messages/s, "
+          f"{figure['seq_cpu_per_1000']:.3f} s CPU per 1,000; burst {options.senders} x {options.messages}: "
+          f"{figure['burst_returned']:.0f} of {figure['burst_total']:.0f} receipts, last after "
+          f"{figure['burst_last_s']:.2f} s, {figure['burst_cpu_per_1000']:.3f} s CPU per 1,000", flush=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--messages", type=int, default=1000, help="per sender")
     parser.add_argument("--senders", type=int, default=10, help="senders of the burst")
-    parser.add_argument("--runs", type=int, default=1, help="the median of this many runs is printed")
+    parser.add_argument("--runs", type=int, default=3, help="the medians of this many runs are printed")
+    parser.add_argument("--no-iptux", action="store_true", help="measure the program alone")
     parser.add_argument("--storm", type=int, default=0, help="hosts of an entry storm (0: none)")
     parser.add_argument("--strace", help="write the program's system-call summary here")
     options = parser.parse_args()
@@ -193,15 +216,39 @@ def main():
     if "TOVIK_BINARY" not in os.environ:
         sys.exit("TOVIK_BINARY names the program to measure")
 
+    tovik = os.path.abspath(os.environ["TOVIK_BINARY"])
+    iptux = None if options.no_iptux else shutil.which("iptux")
+    if iptux is None and not options.no_iptux:
+        print("iptux is not installed (apt-get install iptux): the program is measured alone")
+
     with open("/proc/loadavg") as file:
         print(f"load average before: {' '.join(file.read().split()[:3])}", flush=True)
-    runs = [one_run(options) for _ in range(options.runs)]
-    figure = {key: statistics.median(run[key] for run in runs) for key in runs[0]}
-    print(f"sequential {options.messages} messages: p50 {figure['p50_us']:.0f} us, p99 {figure['p99_us']:.0f} us, "
-          f"{figure['rate']:.0f} messages/s, {figure['seq_cpu_per_1000']:.3f} s CPU per 1,000")
-    print(f"burst {options.senders} x {options.messages}: {figure['burst_returned']:.0f} of "
-          f"{figure['burst_total']:.0f} receipts, last after {figure['burst_last_s']:.2f} s, "
-          f"{figure['burst_cpu_per_1000']:.3f} s CPU per 1,000")
+    server = start_xvfb(DISPLAY)
+    runs = {"tovik": [], "iptux": []}
+    try:
+        for _ in range(options.runs):
+            runs["tovik"].append(one_run(options, tovik))
+            report("  tovik", options, runs["tovik"][-1])
+            if iptux:
+                runs["iptux"].append(one_run(options, iptux))
+                report("  iptux", options, runs["iptux"][-1])
+    finally:
+        server.terminate()
+        server.wait()
+    figures = {name: {key: statistics.median(run[key] for run in done) for key in done[0]}
+               for name, done in runs.items() if done}
+    print(f"medians of {options.runs} runs:")
+    for name, figure in figures.items():
+        report(name, options, figure)
+    tovik_figure = figures["tovik"]
+    if "iptux" in figures:
+        # Side by side in each run, so that the load of the moment weighs on both alike.
+        pairs = list(zip(runs["tovik"], runs["iptux"]))
+        p50 = statistics.median(t["p50_us"] / i["p50_us"] for t, i in pairs)
+        cpu = statistics.median(t["seq_cpu_per_1000"] / i["seq_cpu_per_1000"] for t, i in pairs)
+        print(f"ratio tovik/iptux (median of the runs' ratios): p50 {p50:.2f}x, CPU per 1,000 {cpu:.2f}x")
+    print(f"burst: last receipt {tovik_figure['burst_last_s']:.2f} s, "
+          f"{tovik_figure['burst_last_s'] / BURST_LIMIT_S:.2f}x the limit of {BURST_LIMIT_S} s")
     if options.storm:
         import lan_storm_bench  # noqa: E402 -- beside this script
         answered, last, most, cpu = lan_storm_bench.entry_storm(options.storm)

@@ -188,14 +188,11 @@ CChatDlg* CMessengerApp::OpenUnseenChat(UnseenChat& record, BOOL show)
 void CMessengerApp::ShowUnseenTip(const BuddyRecord& buddy, const MsgPacket& packet, const CSettings* settings)
 {
     if (g_pBuddyPanel == nullptr || settings == nullptr) return;
-    MsgPacket copy = packet;
-    if ((copy.command & kOptionEncrypted) != 0) {
-        DWORD mode = 0;
-        if (!DecryptMessageText(*settings, copy.data, sizeof copy.data, &mode)) return;
-    }
-    const BOOL multiRecipient = (copy.command & kOptionMultiRecipient) != 0;
+    const ReadableMessage message(packet, settings);
+    if (!message.Readable()) return;
+    const BOOL multiRecipient = (packet.command & kOptionMultiRecipient) != 0;
     g_pBuddyPanel->AddNotice({.title = buddy.displayName,
-                              .text = MessageNoticeText(buddy, copy.data, multiRecipient),
+                              .text = MessageNoticeText(buddy, message.Packet().data, multiRecipient),
                               .link = BuddyNoticeLink(buddy),
                               .icon = BuddyNoticeIcon(buddy, m_nHeadIconCount),
                               .lifetime = settings->InfoDelayTime[kMessageNoticeLifetimeIndex]});

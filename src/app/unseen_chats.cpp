@@ -105,28 +105,13 @@ void UnseenChat::Keep(KeptMessage message)
     m_owner.OnKept(*this, added, dropped);
 }
 
-namespace {
-
-// The packet with its body deciphered, or holding the decipher error.
-MsgPacket Readable(const MsgPacket& packet, const CSettings* settings, BOOL* readable)
-{
-    MsgPacket copy = packet;
-    *readable = TRUE;
-    if ((copy.command & kOptionEncrypted) != 0) {
-        DWORD mode = 0;
-        *readable = settings != nullptr && DecryptMessageText(*settings, copy.data, sizeof copy.data, &mode);
-    }
-    return copy;
-}
-
-}  // namespace
-
 void UnseenChat::DumpReceivedMessage() const
 {
     if (!m_arriving || !ReceivedMessageDumpWanted()) return;
-    BOOL readable = TRUE;
-    const MsgPacket packet = Readable(m_arriving->Unpack(), m_engine.settings, &readable);
-    AppendReceivedMessageDump(packet.address, packet.command, readable, packet.data);
+    const MsgPacket unpacked = m_arriving->Unpack();
+    const ReadableMessage message(unpacked, m_engine.settings);
+    const MsgPacket& packet = message.Packet();
+    AppendReceivedMessageDump(packet.address, packet.command, message.Readable(), packet.data);
 }
 
 BOOL UnseenChat::ShowRecvMessage(const MsgPacket* packet, BOOL blockSpam, BOOL showTip)
@@ -134,9 +119,8 @@ BOOL UnseenChat::ShowRecvMessage(const MsgPacket* packet, BOOL blockSpam, BOOL s
     if (packet == nullptr || !m_arriving) return FALSE;
     KeptMessage kept = std::move(*m_arriving);
     m_arriving.reset();
-    BOOL readable = TRUE;
-    const MsgPacket text = Readable(*packet, m_engine.settings, &readable);
-    kept.taken = TakeInReceivedMessage(*packet, text, blockSpam, FALSE,
+    const ReadableMessage text(*packet, m_engine.settings);
+    kept.taken = TakeInReceivedMessage(*packet, text.Packet(), blockSpam, FALSE,
                                        {m_engine.settings, m_engine.hosts, m_engine.manager, m_peer});
     if (kept.taken.verdict != IntakeVerdict::kShown) return FALSE;
     kept.taken.sender = nullptr;  // the record may be gone when the window opens

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <unordered_map>
 
 namespace {
@@ -108,11 +109,7 @@ void PutPixelRow(std::vector<BYTE>& row, const QRgb* pixels, int width, int bits
 {
     for (int x = 0; x < width; ++x) {
         const QRgb c = pixels[x];
-        if (bits == 24) {
-            row[x * 3] = static_cast<BYTE>(qBlue(c));
-            row[x * 3 + 1] = static_cast<BYTE>(qGreen(c));
-            row[x * 3 + 2] = static_cast<BYTE>(qRed(c));
-        } else if (bits == 16) {
+        if (bits == 16) {
             const unsigned value = ((qRed(c) >> 3) << 10) | ((qGreen(c) >> 3) << 5) | (qBlue(c) >> 3);
             row[x * 2] = static_cast<BYTE>(value);
             row[x * 2 + 1] = static_cast<BYTE>(value >> 8);
@@ -202,12 +199,21 @@ std::vector<BYTE> EncodeBmpFile(const QImage& picture, int bitsPerPixel)
         file.insert(file.end(), {static_cast<BYTE>(qBlue(c)), static_cast<BYTE>(qGreen(c)),
                                  static_cast<BYTE>(qRed(c)), 0});
     }
+    const std::size_t pixelsAt = file.size();
+    file.resize(pixelsAt + rowBytes * height);  // zeroed, the rows' padding included
+    BYTE* bottomRow = file.data() + pixelsAt + rowBytes * (height - 1);
+    if (bitsPerPixel == 24) {
+        // Qt's own conversion is many times faster than a pixel at a time: a screen is 24-bit here.
+        const QImage bgr = image.convertToFormat(QImage::Format_BGR888);
+        for (int y = 0; y < height; ++y) std::memcpy(bottomRow - rowBytes * y, bgr.constScanLine(y), width * 3u);
+        return file;
+    }
     NearestPaletteEntry nearest(palette);
     std::vector<BYTE> row(rowBytes);
-    for (int y = height - 1; y >= 0; --y) {
+    for (int y = 0; y < height; ++y) {
         std::fill(row.begin(), row.end(), 0);
         PutPixelRow(row, reinterpret_cast<const QRgb*>(image.constScanLine(y)), width, bitsPerPixel, nearest);
-        file.insert(file.end(), row.begin(), row.end());
+        std::memcpy(bottomRow - rowBytes * y, row.data(), rowBytes);
     }
     return file;
 }

@@ -35,10 +35,10 @@ void InstallErrors(JumpingErrors& errors)
 
 namespace {
 
-// Codes rows of components bytes a pixel into memory that libjpeg allocates (*produced, freed by
-// the caller also after a failure).
-bool CompressToMemory(const BYTE* pixels, UINT width, UINT height, int components, int quality,
-                      unsigned char** produced, unsigned long* producedSize)
+// Codes the rows (components bytes a pixel, in the given order) into memory that libjpeg allocates
+// (*produced, freed by the caller also after a failure).
+bool CompressToMemory(const BYTE* const* rows, UINT width, UINT height, int components, J_COLOR_SPACE space,
+                      int quality, unsigned char** produced, unsigned long* producedSize)
 {
     jpeg_compress_struct info;
     JumpingErrors errors;
@@ -53,18 +53,26 @@ bool CompressToMemory(const BYTE* pixels, UINT width, UINT height, int component
     info.image_width = width;
     info.image_height = height;
     info.input_components = components;
-    info.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
+    info.in_color_space = space;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
     jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<BYTE*>(pixels) + static_cast<std::size_t>(info.next_scanline) * info.image_width *
-                                                       info.input_components;
-        jpeg_write_scanlines(&info, &row, 1);
-    }
+    while (info.next_scanline < info.image_height)
+        jpeg_write_scanlines(&info, const_cast<JSAMPARRAY>(rows + info.next_scanline), info.image_height - info.next_scanline);
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
     return true;
+}
+
+// Hands the produced picture to out when it fits in *size; *size becomes what it needs.
+BOOL DeliverJpeg(bool coded, unsigned char* produced, unsigned long producedSize, BYTE* out, DWORD* size)
+{
+    const DWORD capacity = *size;
+    *size = static_cast<DWORD>(producedSize);
+    const BOOL fits = coded && producedSize <= capacity;
+    if (fits) std::memcpy(out, produced, producedSize);
+    std::free(produced);
+    return fits;
 }
 
 }  // namespace
@@ -79,16 +87,24 @@ BOOL RgbToJpegMemory(const BYTE* rgb, BYTE* out, UINT width, UINT height, BOOL c
         for (std::size_t i = 0; i < grey.size(); ++i)
             grey[i] = static_cast<BYTE>(0.299 * rgb[3 * i] + 0.587 * rgb[3 * i + 1] + 0.114 * rgb[3 * i + 2]);
     }
+    const UINT components = colour ? 3 : 1;
+    const BYTE* pixels = colour ? rgb : grey.data();
+    std::vector<const BYTE*> rows(height);
+    for (UINT y = 0; y < height; ++y) rows[y] = pixels + static_cast<std::size_t>(y) * width * components;
     unsigned char* produced = nullptr;
     unsigned long producedSize = 0;
-    const bool coded = CompressToMemory(colour ? rgb : grey.data(), width, height, colour ? 3 : 1, quality,
-                                        &produced, &producedSize);
-    const DWORD capacity = *size;
-    *size = static_cast<DWORD>(producedSize);
-    const BOOL fits = coded && producedSize <= capacity;
-    if (fits) std::memcpy(out, produced, producedSize);
-    std::free(produced);
-    return fits;
+    const bool coded = CompressToMemory(rows.data(), width, height, static_cast<int>(components),
+                                        colour ? JCS_RGB : JCS_GRAYSCALE, quality, &produced, &producedSize);
+    return DeliverJpeg(coded, produced, producedSize, out, size);
+}
+
+BOOL BgrRowsToJpegMemory(const BYTE* const* rows, BYTE* out, UINT width, UINT height, int quality, DWORD* size)
+{
+    if (rows == nullptr || out == nullptr || width == 0 || height == 0 || size == nullptr) return FALSE;
+    unsigned char* produced = nullptr;
+    unsigned long producedSize = 0;
+    const bool coded = CompressToMemory(rows, width, height, 3, JCS_EXT_BGR, quality, &produced, &producedSize);
+    return DeliverJpeg(coded, produced, producedSize, out, size);
 }
 
 std::vector<BYTE> JpegMemoryToRgb(const BYTE* data, DWORD size, UINT* width, UINT* height, std::uint64_t maxPixels)

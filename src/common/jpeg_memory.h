@@ -12,6 +12,10 @@
 BOOL RgbToJpegMemory(const BYTE* rgb, BYTE* out, UINT width, UINT height, BOOL colour, int quality,
                      DWORD* size);
 
+// As RgbToJpegMemory in colour, for height rows of width pixels of 3 bytes, blue first, given one by one
+// from the top: a bottom-up bitmap is coded where it lies.
+BOOL BgrRowsToJpegMemory(const BYTE* const* rows, BYTE* out, UINT width, UINT height, int quality, DWORD* size);
+
 // The largest picture decoded unless a caller asks for less.
 inline constexpr std::uint64_t kMaxJpegPixels = 64ull << 20;
 

@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QImageReader>
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -48,11 +49,35 @@ HGLOBAL BitmapToDib(const QImage& picture, int bitCount)
     return dib;
 }
 
+bool PlainDib24Rows(const BYTE* dib, std::size_t size, Dib24Rows* rows)
+{
+    if (dib == nullptr || size < kInfoHeaderSize) return false;
+    const auto width = static_cast<std::int32_t>(GetLittleEndian(dib + 4));
+    const auto height = static_cast<std::int32_t>(GetLittleEndian(dib + 8));
+    const bool plain = GetLittleEndian(dib) == kInfoHeaderSize && (dib[14] | dib[15] << 8) == 24 &&
+                       GetLittleEndian(dib + 16) == 0 && GetLittleEndian(dib + 32) == 0 && width > 0 && height > 0;
+    if (!plain) return false;
+    const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
+    if (stride * static_cast<std::size_t>(height) > size - kInfoHeaderSize) return false;
+    *rows = {width, height, stride, dib + kInfoHeaderSize};
+    return true;
+}
+
 QImage DibToBitmap(HGLOBAL dib)
 {
     const std::size_t size = GlobalSize(dib);
     if (size < kInfoHeaderSize) return QImage();
     const BYTE* bits = GlobalLock(dib);
+    Dib24Rows plain;
+    if (PlainDib24Rows(bits, size, &plain) && qint64(plain.width) * plain.height <= kMaxStillPicturePixels) {
+        // A captured screen: its rows are taken as they lie, without the file reader's pixel-by-pixel pass.
+        QImage picture(plain.width, plain.height, QImage::Format_BGR888);
+        if (!picture.isNull())
+            for (int y = 0; y < plain.height; ++y)
+                std::memcpy(picture.scanLine(y), plain.RowFromTop(y), static_cast<std::size_t>(plain.width) * 3);
+        GlobalUnlock(dib);
+        return picture.isNull() ? picture : picture.convertToFormat(QImage::Format_RGB32);
+    }
     // The file header's pixel offset: behind the information header and its colour table.
     const DWORD headerSize = GetLittleEndian(bits);
     const int bitCount = bits[14] | (bits[15] << 8);

@@ -11,6 +11,17 @@
 // null for a null picture.
 HGLOBAL BitmapToDib(const QImage& picture, int bitCount);
 
+// The pixel rows of a plain 24-bit packed DIB, bottom-up without a colour table, as a screen is
+// captured: 3 bytes a pixel, blue first, each row padded to four bytes.
+struct Dib24Rows {
+    int width = 0, height = 0;
+    std::size_t stride = 0;
+    const BYTE* pixels = nullptr;  // the bottom row first
+    const BYTE* RowFromTop(int y) const { return pixels + stride * static_cast<std::size_t>(height - 1 - y); }
+};
+// False for any other kind of DIB and for a block too short for its rows.
+bool PlainDib24Rows(const BYTE* dib, std::size_t size, Dib24Rows* rows);
+
 // The picture a packed DIB holds; a null image for a null, short or damaged block.
 QImage DibToBitmap(HGLOBAL dib);
 

@@ -1,5 +1,7 @@
 #include "controls/notice_list.h"
 
+#include <vector>
+
 void NoticeList::Clear()
 {
     m_items.clear();
@@ -58,13 +60,10 @@ BOOL NoticeList::Remove(int index)
 
 BOOL NoticeList::Expire(std::int64_t now)
 {
-    BOOL removed = FALSE;
-    for (int i = Count() - 1; i >= 0; --i) {
-        const NoticeItem& item = m_items[i];
-        if (item.pluginTip || now - item.added <= item.lifetime) continue;
-        m_items.erase(m_items.begin() + i);
-        removed = TRUE;
-    }
+    // One pass that keeps the live notices in order: erasing one at a time made a burst's expiry quadratic.
+    const auto expired = std::erase_if(m_items, [now](const NoticeItem& item) {
+        return !item.pluginTip && now - item.added > item.lifetime;
+    });
     KeepPageInRange();
-    return removed;
+    return expired > 0 ? TRUE : FALSE;
 }

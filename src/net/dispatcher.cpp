@@ -104,18 +104,26 @@ constexpr std::array<CommandRow, 256> IndexCommands()
 
 constexpr std::array<CommandRow, 256> kCommandIndex = IndexCommands();
 
+constexpr int kDatagramsPerWakeUp = 64;
+
 }  // namespace
 
 void CMsgEngine::OnUdpPacket(LPARAM event)
 {
-    if (m_pMsgManager == nullptr || WSAGETSELECTERROR(event) != 0) return;
-    // A cleared record, so that no text of an earlier datagram can be read past this one's end.
-    std::unique_ptr<MsgPacket> packet = m_receivedRecords.Take();
-    if (m_pMsgManager->ReceivePacket(packet.get()) && m_pSettings != nullptr && !FilterPacket(packet.get())) {
-        DispatchPacket(packet.get());
-        if (kCommandIndex[packet->command & kCommandMask].recorded) RecordRecentPacket(packet.get());
+    if (WSAGETSELECTERROR(event) != 0) return;
+    // Every datagram waiting is taken in one wake-up, up to a bound that leaves the window's other
+    // work its turn; a read that yields no packet ends the batch (the socket reports again if more wait).
+    for (int taken = 0; taken < kDatagramsPerWakeUp && m_pMsgManager != nullptr; ++taken) {
+        // A cleared record, so that no text of an earlier datagram can be read past this one's end.
+        std::unique_ptr<MsgPacket> packet = m_receivedRecords.Take();
+        const BOOL received = m_pMsgManager->ReceivePacket(packet.get());
+        if (received && m_pSettings != nullptr && !FilterPacket(packet.get())) {
+            DispatchPacket(packet.get());
+            if (kCommandIndex[packet->command & kCommandMask].recorded) RecordRecentPacket(packet.get());
+        }
+        m_receivedRecords.Give(std::move(packet));
+        if (!received) return;
     }
-    m_receivedRecords.Give(std::move(packet));
 }
 
 void CMsgEngine::DispatchPacket(const MsgPacket* packet)

@@ -24,6 +24,9 @@ LRESULT CMsgEngine::OnSocketMessage(UINT message, WPARAM wParam, LPARAM lParam)
         case WM_REFRESH_BUDDIES:
             OnRefreshBuddies(wParam);
             return 1;
+        case WM_ANNOUNCE_ENTRY:
+            if (m_pMsgManager != nullptr && m_pMsgManager->m_initialised) BroadcastEntry();
+            return 1;
         case WM_ASSIST_STATUS:
             m_remote.OnAssistStatus(reinterpret_cast<const char*>(wParam), static_cast<DWORD>(lParam));
             return 1;

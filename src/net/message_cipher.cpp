@@ -8,6 +8,7 @@
 #include "common/string_helpers.h"
 #include "net/encrypted_message_body.h"
 #include "net/line_ends.h"
+#include "net/message_commands.h"
 #include "net/message_send_passes.h"
 #include "net/packet.h"
 #include "net/public_key_blob.h"
@@ -212,4 +213,13 @@ BOOL DecryptMessageText(const CSettings& settings, char* body, int room, DWORD* 
     }
     if ((message.mode & (kCapabilityBlowfish | kCapabilityRc2)) != 0) ExpandLineFeeds(body, body, room);
     return TRUE;
+}
+
+ReadableMessage::ReadableMessage(const MsgPacket& packet, const CSettings* settings) : m_packet(packet)
+{
+    if ((packet.command & kOptionEncrypted) == 0) return;
+    m_deciphered = std::make_unique<MsgPacket>(packet);
+    DWORD mode = 0;
+    m_readable = settings != nullptr &&
+                 DecryptMessageText(*settings, m_deciphered->data, sizeof m_deciphered->data, &mode);
 }

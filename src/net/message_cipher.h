@@ -2,7 +2,10 @@
 // Enciphering a message text for one recipient with a fresh session key wrapped in the recipient's
 // public key, and deciphering a received body with the own private keys.
 #include "net/buddy_record.h"
+#include "net/packet.h"
 #include "platform/win_types.h"
+
+#include <memory>
 
 class CSettings;
 
@@ -22,3 +25,17 @@ BOOL EncryptMessageText(const CSettings& settings, const BuddyRecord& recipient,
 // the body's mode in *mode. FALSE for a body without its three fields (no error text), or with
 // "CryptDecrypt Err(%X)" / "CryptImportKey Err(%X)" written into body when deciphering fails.
 BOOL DecryptMessageText(const CSettings& settings, char* body, int room, DWORD* mode);
+
+// A received message as it reads: the packet itself, or a copy with its body deciphered (or holding
+// the decipher error) when it came enciphered; a plain message costs no copy of the packet.
+class ReadableMessage {
+public:
+    ReadableMessage(const MsgPacket& packet, const CSettings* settings);
+    const MsgPacket& Packet() const { return m_deciphered ? *m_deciphered : m_packet; }
+    BOOL Readable() const { return m_readable; }
+
+private:
+    const MsgPacket& m_packet;
+    std::unique_ptr<MsgPacket> m_deciphered;
+    BOOL m_readable = TRUE;
+};

@@ -138,7 +138,9 @@ int CMsgEngine::OnCreate()
     if (m_pMsgManager == nullptr || !m_pMsgManager->m_initialised) return 0;
     if (!InitRsaKeys()) MessageBox(GetSafeHwnd(), "加密数据内容出错!", "", MB_OK);
     m_pMsgManager->AsyncSelect(GetSafeHwnd());
-    if (m_pMsgManager->m_initialised) BroadcastEntry();
+    // The entry goes out once the event loop turns: its wait between the probe and the entry would
+    // otherwise hold back the main window by that delay at every start.
+    if (m_pMsgManager->m_initialised) PostMessage(WM_ANNOUNCE_ENTRY);
     return 0;
 }
 

@@ -38,6 +38,7 @@ struct MsgPacket;
 constexpr UINT WM_TRANSFER_PROGRESS = WM_USER + 0x71;
 constexpr UINT WM_SEND_JOB_DONE = WM_USER + 0x7b;
 constexpr UINT WM_REFRESH_BUDDIES = WM_USER + 0x8c;
+constexpr UINT WM_ANNOUNCE_ENTRY = WM_USER + 0x8d;
 
 // The modal wait's own timer on the engine window.
 constexpr UINT_PTR kWaitTimerId = 32000;

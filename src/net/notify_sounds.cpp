@@ -46,6 +46,8 @@ BOOL NotifySounds::IsBusy(NotifySound which) const
 
 BOOL NotifySounds::Start(NotifySound which, const std::string& path)
 {
+    // Without a device each message would wake the player only to fail at once.
+    if (CurrentSoundOutput().IsResting()) return FALSE;
     Channel& channel = ChannelOf(which);
     if (channel.busy.exchange(1) != 0) return FALSE;
     {

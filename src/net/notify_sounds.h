@@ -23,7 +23,7 @@ public:
     NotifySounds& operator=(const NotifySounds&) = delete;
 
     // Queues the sound with the file to play (blank: the built-in sound); FALSE when that sound
-    // still waits or plays.
+    // still waits or plays, or while the sound device rests after a failure.
     BOOL Start(NotifySound which, const std::string& path);
     BOOL IsBusy(NotifySound which) const;
 

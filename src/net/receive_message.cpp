@@ -9,6 +9,7 @@
 #include "net/buddy_notice.h"
 #include "net/font_tag.h"
 #include "net/message_commands.h"
+#include "net/message_cipher.h"
 #include "net/msg_engine.h"
 #include "net/packet.h"
 #include "net/packet_texts.h"
@@ -107,10 +108,10 @@ BOOL CMsgEngine::PassRecvMessageToPlugins(const MsgPacket* packet, BuddyRecord* 
 {
     const DWORD command = packet->command;
     // The window receives the packet as it arrived; the plug-ins see a decrypted copy.
-    auto copy = std::make_unique<MsgPacket>(*packet);
-    if ((command & kOptionEncrypted) != 0 && !DecryptMessage(copy->data, sizeof copy->data)) return FALSE;
+    const ReadableMessage readable(*packet, m_pSettings);
+    if (!readable.Readable()) return FALSE;
 
-    const std::string text = PacketBodyText(*copy);
+    const std::string text = PacketBodyText(readable.Packet());
     std::string plainText = text;
     std::string fontTag;
     if (packet->extensionLevel != 0) {

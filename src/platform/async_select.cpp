@@ -14,13 +14,21 @@ namespace {
 
 using EventReport = std::function<void(long event, int error)>;
 
-// Watches one socket on the thread that made it. Readiness is turned into one event at a time: the
-// notifier is switched off while the event is reported and switched on again by a queued call, which
-// runs after whatever the report queued (a posted window message) has been handled.
+// How a watch's report hands the event on.
+enum class Delivery {
+    kQueued,      // the report may leave the reading to later work it queues
+    kImmediate,   // the event has been handled when the report returns
+};
+
+// Watches one socket on the thread that made it. Readiness is turned into one event at a time: for a
+// queued report the notifier is switched off while the event is reported and switched on again by a
+// queued call, which runs after whatever the report queued (a posted window message) has been handled.
+// A report that handles the event at once needs none of that: the notifier stays on and fires again
+// only while something still waits.
 class SocketWatch : public QObject {
 public:
-    SocketWatch(SOCKET socket, long events, EventReport report)
-        : m_socket(socket), m_events(events), m_report(std::move(report))
+    SocketWatch(SOCKET socket, long events, EventReport report, Delivery delivery)
+        : m_socket(socket), m_events(events), m_report(std::move(report)), m_delivery(delivery)
     {
         m_stream = GetIntOption(socket, SOL_SOCKET, SO_TYPE) == SOCK_STREAM;
         m_connectPending = (events & FD_CONNECT) != 0;
@@ -47,6 +55,10 @@ public:
 private:
     void OnReadable()
     {
+        if (m_delivery == Delivery::kImmediate) {
+            Report(m_events & FD_READ, 0);
+            return;
+        }
         m_read->setEnabled(false);
         long event = 0;
         int error = 0;
@@ -95,6 +107,7 @@ private:
     SOCKET m_socket;
     long m_events;
     EventReport m_report;
+    Delivery m_delivery;
     bool m_stream = false;
     bool m_connectPending = false;
     bool m_closed = false;
@@ -111,9 +124,7 @@ bool IsOpenDescriptor(SOCKET socket)
     return socket >= 0 && ::fcntl(socket, F_GETFD) >= 0;
 }
 
-}  // namespace
-
-int SelectSocketEvents(SOCKET socket, long events, EventReport report)
+int Select(SOCKET socket, long events, EventReport report, Delivery delivery)
 {
     if (!IsOpenDescriptor(socket)) {
         errno = EBADF;
@@ -124,8 +135,16 @@ int SelectSocketEvents(SOCKET socket, long events, EventReport report)
         found->second->Cancel();
         g_watches.erase(found);
     }
-    if (events != 0 && report) g_watches.emplace(socket, new SocketWatch(socket, events, std::move(report)));
+    if (events != 0 && report)
+        g_watches.emplace(socket, new SocketWatch(socket, events, std::move(report), delivery));
     return 0;
+}
+
+}  // namespace
+
+int SelectSocketEvents(SOCKET socket, long events, EventReport report)
+{
+    return Select(socket, events, std::move(report), Delivery::kQueued);
 }
 
 int WSAAsyncSelect(SOCKET socket, HWND window, UINT message, long events)
@@ -136,7 +155,14 @@ int WSAAsyncSelect(SOCKET socket, HWND window, UINT message, long events)
     }
     // A selected socket never blocks the window's thread.
     if (events != 0 && SetNonBlocking(socket, true) != 0) return SOCKET_ERROR;
-    return SelectSocketEvents(socket, events, [socket, window, message](long event, int error) {
+    // A datagram's event is handled at once by the window, which is on this thread: a posted message
+    // would cost a wake-up and an event-loop pass per datagram, and the notifier two more switches.
+    if (GetIntOption(socket, SOL_SOCKET, SO_TYPE) == SOCK_DGRAM) {
+        return Select(socket, events, [socket, window, message](long event, int error) {
+            SendMessage(window, message, static_cast<WPARAM>(socket), WSAMAKESELECTREPLY(event, error));
+        }, Delivery::kImmediate);
+    }
+    return Select(socket, events, [socket, window, message](long event, int error) {
         PostMessage(window, message, static_cast<WPARAM>(socket), WSAMAKESELECTREPLY(event, error));
-    });
+    }, Delivery::kQueued);
 }

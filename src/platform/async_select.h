@@ -5,6 +5,8 @@
 //
 // Each event is reported once and watched again only after the posted message has been handled, so
 // a handler that takes one datagram per message gets one message per waiting datagram, never a flood.
+// A datagram socket's message is sent rather than posted (the window handles it before the next
+// event), which keeps that promise without a queued pass per datagram.
 #include "platform/sockets.h"
 #include "platform/win_types.h"
 

@@ -14,19 +14,27 @@ public:
     {
         if (!m_failed) return true;
         if (m_retryAllowed.exchange(false)) return true;
-        return now - m_failedAt >= kRetryAfter;
+        return now - FailedAt() >= kRetryAfter;
+    }
+    // Any thread, using up nothing: true while a failed device waits for its next try, so that a sound
+    // asked for now would be silent anyway.
+    bool Resting(Clock::time_point now) const
+    {
+        return m_failed && !m_retryAllowed && now - FailedAt() < kRetryAfter;
     }
     void Failed(Clock::time_point now)
     {
+        m_failedAt = now.time_since_epoch().count();
         m_failed = true;
-        m_failedAt = now;
     }
     void Opened() { m_failed = false; }
     // Any thread: the next sound tries the device at once.
     void AllowRetry() { m_retryAllowed = true; }
 
 private:
-    bool m_failed = false;
-    Clock::time_point m_failedAt;
+    Clock::time_point FailedAt() const { return Clock::time_point(Clock::duration(m_failedAt.load())); }
+
+    std::atomic<bool> m_failed{false};
+    std::atomic<Clock::rep> m_failedAt{0};
     std::atomic<bool> m_retryAllowed{false};
 };

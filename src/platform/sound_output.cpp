@@ -71,6 +71,7 @@ public:
     }
 
     void AllowRetry() { m_retry.AllowRetry(); }
+    bool IsResting() const { return m_retry.Resting(SoundDeviceRetry::Clock::now()); }
 
 private:
     bool Ready(const WaveFormat& format)
@@ -181,6 +182,7 @@ public:
         return m_device.Play(format, nullptr);
     }
 
+    bool IsResting() override { return m_device.IsResting(); }
     void AllowRetry() { m_device.AllowRetry(); }
 
 private:

@@ -18,6 +18,8 @@ public:
     // or no playable WAV sound.
     virtual bool PlayWaveFile(const std::string& path) = 0;
     virtual bool Beep() = 0;
+    // True while a failed device waits for its next try (any thread): whatever is played now is silent.
+    virtual bool IsResting() { return false; }
 };
 
 // The output in use: ALSA unless a test installed another. Null restores ALSA.

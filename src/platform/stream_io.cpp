@@ -55,15 +55,29 @@ bool FileForSending::Adopt(int fd)
     return true;
 }
 
+namespace {
+
+// sendfile has no MSG_NOSIGNAL: a peer that has gone raises SIGPIPE. A sending thread keeps it blocked
+// from its first send on (a mask change around every send cost two system calls per step), and takes
+// back any raised before it could reach the process.
+const sigset_t& PipeSignalHeld()
+{
+    static const sigset_t pipe = [] {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGPIPE);
+        return set;
+    }();
+    thread_local const bool held = pthread_sigmask(SIG_BLOCK, &pipe, nullptr) == 0;
+    (void)held;
+    return pipe;
+}
+
+}  // namespace
+
 long long FileForSending::SendTo(SOCKET socket, std::uint64_t offset, std::size_t count)
 {
-    // sendfile has no MSG_NOSIGNAL: a peer that has gone raises SIGPIPE, which this thread keeps blocked
-    // and takes back before it could reach the process.
-    sigset_t pipe;
-    sigemptyset(&pipe);
-    sigaddset(&pipe, SIGPIPE);
-    sigset_t before;
-    pthread_sigmask(SIG_BLOCK, &pipe, &before);
+    const sigset_t& pipe = PipeSignalHeld();
     off_t position = static_cast<off_t>(offset);
     ssize_t sent;
     do {
@@ -76,7 +90,6 @@ long long FileForSending::SendTo(SOCKET socket, std::uint64_t offset, std::size_
         }
         errno = saved;
     }
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     return sent;
 }
 

@@ -2,6 +2,7 @@
 
 #include <alsa/asoundlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -16,16 +17,21 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kBlockTime{kWaveBlockSamples * 1000 / kWaveSampleRate};
 constexpr int kWaitMs = 100;                 // how soon a device thread notices that it must end
-constexpr unsigned kDeviceLatencyUs = 120000;  // two blocks in the device's own buffer
+// Capture: 20 ms periods, so that a block is handed on as soon as it is spoken. Playback: room for
+// the lead, a block and early ones; how much of it is used is the player's choice.
+constexpr unsigned kCaptureLatencyUs = 80000;
+constexpr unsigned kPlaybackLatencyUs = 240000;
+constexpr auto kLevelCheck = std::chrono::milliseconds(5);  // how often an idle player looks at the device
 
 snd_pcm_t* OpenPcm(const std::string& device, snd_pcm_stream_t stream, std::string* error)
 {
+    const unsigned latencyUs = stream == SND_PCM_STREAM_CAPTURE ? kCaptureLatencyUs : kPlaybackLatencyUs;
     const char* what = stream == SND_PCM_STREAM_CAPTURE ? "录音设备" : "放音设备";
     snd_pcm_t* pcm = nullptr;
     int result = snd_pcm_open(&pcm, device.c_str(), stream, SND_PCM_NONBLOCK);
     if (result >= 0) {
         result = snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kWaveSampleRate, 1,
-                                    kDeviceLatencyUs);
+                                    latencyUs);
         if (result < 0) snd_pcm_close(pcm);
     }
     if (result < 0) {
@@ -111,11 +117,14 @@ public:
     explicit AlsaPlayer(std::string device) : m_device(std::move(device)) {}
     ~AlsaPlayer() override { Close(); }
 
+    void SetStarving(WaveStarving starving) override { m_starving = std::move(starving); }
+
     bool Open(std::string* error) override
     {
         Close();
         m_pcm = OpenPcm(m_device, SND_PCM_STREAM_PLAYBACK, error);
         if (m_pcm == nullptr) return false;
+        m_pacer = WavePacer();
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_stop = false;
@@ -151,31 +160,70 @@ public:
 private:
     void Write()
     {
+        // A device that takes every block at once (a file, the null device) has no clock to keep a
+        // lead in: blocks are written as they come, as the sound they carry plays nowhere.
+        bool clocked = true;
         while (true) {
             std::vector<std::int16_t> block;
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
-                m_queued.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+                m_queued.wait_for(lock, kLevelCheck, [this] { return m_stop || !m_queue.empty(); });
                 if (m_stop) return;
-                block = std::move(m_queue.front());
-                m_queue.pop_front();
+                if (!m_queue.empty()) {
+                    block = std::move(m_queue.front());
+                    m_queue.pop_front();
+                }
             }
-            int done = 0;
-            while (done < kWaveBlockSamples && !Stopping()) {
-                snd_pcm_sframes_t written = snd_pcm_writei(m_pcm, block.data() + done,
-                                                           static_cast<snd_pcm_uframes_t>(kWaveBlockSamples - done));
-                if (written == -EAGAIN) {
-                    snd_pcm_wait(m_pcm, kWaitMs);
-                    continue;
-                }
-                if (written < 0) {
-                    // An underrun (nothing arrived in time) restarts the device; a lost one ends playing.
-                    if (snd_pcm_recover(m_pcm, static_cast<int>(written), 1) < 0) return;
-                    continue;
-                }
-                done += static_cast<int>(written);
+            if (block.empty()) {
+                const long queued = Queued();
+                if (clocked && queued > 0 && queued < kWaveLowWater && m_starving) m_starving();
+                continue;
+            }
+            const WavePacer::Step step = clocked ? m_pacer.Before(Queued()) : WavePacer::Step{};
+            if (step.drop) continue;
+            // A device not started yet gets its lead by starting that much later; one that runs
+            // gets it as silence.
+            const bool starting = snd_pcm_state(m_pcm) == SND_PCM_STATE_PREPARED;
+            if (!starting && step.silence > 0 &&
+                !WriteAll(std::vector<std::int16_t>(static_cast<std::size_t>(step.silence), 0)))
+                return;
+            if (!WriteAll(std::vector<std::int16_t>(block.begin() + step.cut, block.end()))) return;
+            if (starting && snd_pcm_state(m_pcm) == SND_PCM_STATE_PREPARED) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(step.silence * 1000 / kWaveSampleRate));
+                snd_pcm_start(m_pcm);
+                if (clocked && Queued() < kWaveBlockSamples / 2) clocked = false;
             }
         }
+    }
+
+    // The samples written and not yet heard; 0 for a device that is not playing.
+    long Queued()
+    {
+        if (snd_pcm_state(m_pcm) != SND_PCM_STATE_RUNNING) return 0;
+        snd_pcm_sframes_t delay = 0;
+        return snd_pcm_delay(m_pcm, &delay) < 0 || delay < 0 ? 0 : static_cast<long>(delay);
+    }
+
+    // False when the device went away.
+    bool WriteAll(const std::vector<std::int16_t>& samples)
+    {
+        const int count = static_cast<int>(samples.size());
+        int done = 0;
+        while (done < count && !Stopping()) {
+            snd_pcm_sframes_t written =
+                snd_pcm_writei(m_pcm, samples.data() + done, static_cast<snd_pcm_uframes_t>(count - done));
+            if (written == -EAGAIN) {
+                snd_pcm_wait(m_pcm, kWaitMs);
+                continue;
+            }
+            if (written < 0) {
+                // An underrun (nothing arrived in time) restarts the device; a lost one ends playing.
+                if (snd_pcm_recover(m_pcm, static_cast<int>(written), 1) < 0) return false;
+                continue;
+            }
+            done += static_cast<int>(written);
+        }
+        return true;
     }
 
     bool Stopping()
@@ -185,6 +233,8 @@ private:
     }
 
     std::string m_device;
+    WaveStarving m_starving;
+    WavePacer m_pacer;
     snd_pcm_t* m_pcm = nullptr;
     std::mutex m_mutex;
     std::condition_variable m_queued;
@@ -203,6 +253,29 @@ std::unique_ptr<WaveRecorder> MakeAlsaRecorder(const std::string& device)
 std::unique_ptr<WavePlayer> MakeAlsaPlayer(const std::string& device)
 {
     return std::make_unique<AlsaPlayer>(device);
+}
+
+WavePacer::Step WavePacer::Before(long queuedSamples)
+{
+    Step step;
+    if (queuedSamples <= 0) {
+        m_least = -1;
+        m_blocks = 0;
+        step.silence = kWaveLeadSamples;
+        return step;
+    }
+    if (queuedSamples > kWaveMostQueued) {
+        step.drop = true;
+        return step;
+    }
+    m_least = m_least < 0 ? queuedSamples : std::min(m_least, queuedSamples);
+    if (++m_blocks >= kWaveTrimBlocks) {
+        const long above = m_least - (kWaveLowWater + kWaveSlack);
+        if (above > 0) step.cut = static_cast<int>(std::min<long>(above, kWaveBlockSamples / 2));
+        m_least = -1;
+        m_blocks = 0;
+    }
+    return step;
 }
 
 bool HasWaveDevices(const std::string& device)

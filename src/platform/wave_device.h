@@ -2,7 +2,8 @@
 // Wave input and output for voice, over ALSA: PCM of 8000 samples per second, 16 bits, one channel,
 // moved in blocks of 60 ms (960 bytes). The recorder reads blocks on a thread of its own and hands
 // each full block to its sink; the player writes the blocks it is given from a thread of its own and
-// keeps at most a few queued, dropping the rest, so that a burst never adds latency. Both use the
+// keeps at most a few queued, dropping the rest, so that a burst never adds latency; on a device with
+// a clock it holds a short lead of sound in the device and says when the device is about to run dry. Both use the
 // device named at construction, "default" unless the user's ALSA configuration says otherwise.
 #include <cstdint>
 #include <functional>
@@ -15,7 +16,37 @@ constexpr int kWaveBlockBytes = kWaveBlockSamples * 2;    // 16-bit mono
 constexpr int kWaveMaxQueuedBlocks = 10;                  // beyond them a block is dropped
 
 using WaveBlockSink = std::function<void(const std::int16_t* samples, int count)>;
+// Called on the player's thread when the device is about to run dry and no block waits; it may Play
+// a block that stands in for one that has not come.
+using WaveStarving = std::function<void()>;
 
+// How the player keeps a device with a clock of its own fed, from what the device still holds
+// (samples not yet heard) when a block comes: a block that finds it empty (the start, or after an
+// outage) goes behind kWaveLeadSamples of silence, so that the next may come up to 40 ms late
+// without a gap; one that finds more than kWaveMostQueued (blocks came early, or the clocks drift)
+// is dropped. Over each kWaveTrimBlocks the least the device held is watched: what lay above
+// kWaveLowWater + kWaveSlack even for the latest block is cut from the start of the next block (half
+// a block at most), so the lead comes down to what the jitter of the link needs. Below
+// kWaveLowWater with nothing to write the device is starving.
+constexpr int kWaveLeadSamples = 440;  // 55 ms
+constexpr int kWaveLowWater = 80;      // 10 ms
+constexpr int kWaveSlack = 160;        // 20 ms
+constexpr int kWaveMostQueued = kWaveLeadSamples + kWaveBlockSamples + 320;
+constexpr int kWaveTrimBlocks = 50;
+
+class WavePacer {
+public:
+    struct Step {
+        bool drop = false;
+        int silence = 0;  // samples to write ahead of the block
+        int cut = 0;      // samples to leave out at the block's start
+    };
+    Step Before(long queuedSamples);
+
+private:
+    long m_least = -1;  // over the blocks of this round
+    int m_blocks = 0;
+};
 class WaveRecorder {
 public:
     virtual ~WaveRecorder() = default;
@@ -35,6 +66,8 @@ public:
     virtual bool Play(const std::int16_t* samples, int count) = 0;
     // Stops playing at once (what is queued is dropped) and closes the device.
     virtual void Close() = 0;
+    // Set before Open; a player without a clock to watch never calls it.
+    virtual void SetStarving(WaveStarving starving) { (void)starving; }
 };
 
 std::unique_ptr<WaveRecorder> MakeAlsaRecorder(const std::string& device = "default");

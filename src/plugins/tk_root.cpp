@@ -167,6 +167,11 @@ long CTKRoot::FireBeforeRecvMsg(const char* displayName, const char* hostName, c
                                 const char* dottedAddress, const char* mac, const char* text, const char* fontTag,
                                 long* verdict)
 {
+    // Without a sink every message would pay for its texts' conversions to nobody.
+    if (m_events.SinkCount() == 0) {
+        if (verdict != nullptr) *verdict = TK_RecvAsUsual;
+        return E_FAIL;  // what firing to no sink answers
+    }
     // The cell lives here for the whole call; a 64-bit address does not fit a long, so the sinks get
     // it as a by-reference argument.
     std::int32_t cell = 0;

@@ -1,5 +1,5 @@
 #include "transfer/lz_classic_coders.h"
-#include "transfer/ring_match_tree.h"
+#include "transfer/ring_match_finder.h"
 
 #include <memory>
 #include <new>
@@ -7,8 +7,8 @@
 namespace {
 
 constexpr int kLongest = 60;
-constexpr int kRing = RingMatchTree::kRing;
-constexpr int kThreshold = RingMatchTree::kThreshold;
+constexpr int kRing = RingMatchFinder::kRing;
+constexpr int kThreshold = RingMatchFinder::kThreshold;
 constexpr int kSymbols = 256 - kThreshold + kLongest;  // 314
 constexpr unsigned long kQ1 = 1ul << 15, kQ2 = 2 * kQ1, kQ3 = 3 * kQ1, kQ4 = 4 * kQ1;
 constexpr unsigned kMaxCum = kQ1 - 1;
@@ -210,17 +210,17 @@ HGLOBAL CLzariCoder::Encode(const BYTE* in, int length)
     if (in == nullptr || length <= 0) return nullptr;
     try {
         auto coder = std::make_unique<ArithmeticEncoder>();
-        auto tree = std::make_unique<RingMatchTree>(kLongest, true);
+        auto finder = std::make_unique<RingMatchFinder>(kLongest, true);
         for (int i = 0; i < 4; ++i) coder->out.push_back(static_cast<BYTE>(static_cast<UINT>(length) >> (8 * i)));
-        SlideOverInput(*tree, in, length, [&](int r) {
-            if (tree->matchLength <= kThreshold) {
-                tree->matchLength = 1;
-                coder->EncodeChar(tree->text[r]);
+        SlideOverInput(*finder, in, length, [&](int r) {
+            if (finder->matchLength <= kThreshold) {
+                finder->matchLength = 1;
+                coder->EncodeChar(finder->text[r]);
             } else {
-                coder->EncodeChar(255 - kThreshold + tree->matchLength);
-                coder->EncodePosition(tree->matchPosition - 1);
+                coder->EncodeChar(255 - kThreshold + finder->matchLength);
+                coder->EncodePosition(finder->matchPosition - 1);
             }
-            return tree->matchLength;
+            return finder->matchLength;
         });
         coder->EncodeEnd();
         return GlobalBlockOf(coder->out);

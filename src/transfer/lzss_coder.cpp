@@ -1,5 +1,5 @@
 #include "transfer/lz_classic_coders.h"
-#include "transfer/ring_match_tree.h"
+#include "transfer/ring_match_finder.h"
 
 #include <cstring>
 #include <new>
@@ -7,8 +7,8 @@
 namespace {
 
 constexpr int kLongest = 18;
-constexpr int kRing = RingMatchTree::kRing;
-constexpr int kThreshold = RingMatchTree::kThreshold;
+constexpr int kRing = RingMatchFinder::kRing;
+constexpr int kThreshold = RingMatchFinder::kThreshold;
 
 }  // namespace
 
@@ -16,20 +16,20 @@ HGLOBAL CLzssCoder::Encode(const BYTE* in, int length)
 {
     if (in == nullptr || length <= 0) return nullptr;
     try {
-        RingMatchTree tree(kLongest, false);
+        RingMatchFinder finder(kLongest, false);
         std::vector<BYTE> out;
         BYTE group[17] = {0};
         int used = 1;
         BYTE mask = 1;
-        SlideOverInput(tree, in, length, [&](int r) {
-            if (tree.matchLength <= kThreshold) {
-                tree.matchLength = 1;
+        SlideOverInput(finder, in, length, [&](int r) {
+            if (finder.matchLength <= kThreshold) {
+                finder.matchLength = 1;
                 group[0] |= mask;
-                group[used++] = tree.text[r];
+                group[used++] = finder.text[r];
             } else {
-                group[used++] = static_cast<BYTE>(tree.matchPosition);
-                group[used++] = static_cast<BYTE>(((tree.matchPosition >> 4) & 0xF0) |
-                                                  (tree.matchLength - (kThreshold + 1)));
+                group[used++] = static_cast<BYTE>(finder.matchPosition);
+                group[used++] = static_cast<BYTE>(((finder.matchPosition >> 4) & 0xF0) |
+                                                  (finder.matchLength - (kThreshold + 1)));
             }
             mask = static_cast<BYTE>(mask << 1);
             if (mask == 0) {
@@ -38,7 +38,7 @@ HGLOBAL CLzssCoder::Encode(const BYTE* in, int length)
                 used = 1;
                 mask = 1;
             }
-            return tree.matchLength;
+            return finder.matchLength;
         });
         if (used > 1) out.insert(out.end(), group, group + used);
         return GlobalBlockOf(out);

@@ -3,6 +3,7 @@
 #include "common/crc32.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -78,6 +79,89 @@ private:
     std::size_t m_bit = 0;
 };
 
+// The dictionary entries the coder may choose from, each a stretch of the input, filed by their first
+// bytes so that a search visits only the entries that can match: the longest entry that matches wins,
+// the oldest of equal length, as a search of every entry in the order they were made would find.
+class EntryIndex {
+public:
+    EntryIndex(const BYTE* in, UINT n)
+        : m_in(in), m_n(n), m_first(3 * kKeys, -1), m_last(3 * kKeys, -1)
+    {
+        for (int e = 0; e < kEntries; ++e) m_bucket[e] = -1;
+    }
+
+    // The code of the longest entry matching at p (the byte c itself when none does); its length
+    // goes to *length.
+    int Longest(UINT p, int c, UINT& length) const
+    {
+        int best = c;
+        length = 1;
+        if (p + 4 <= m_n) best = Search(kKeys * 2 + Key4(p), p, best, length);
+        if (length < 3 && p + 3 <= m_n) best = Search(kKeys + Key3(p), p, best, length);
+        if (length < 2 && p + 2 <= m_n) best = Search(Key2(p), p, best, length);
+        return best;
+    }
+
+    // entry now stands for the len bytes at p; it leaves what it stood for before.
+    void Assign(int entry, UINT p, UINT len)
+    {
+        Unlink(entry);
+        m_position[entry] = p;
+        m_length[entry] = len;
+        // An entry reaching past the input's end can never match again.
+        if (p + len > m_n) return;
+        const int bucket = len >= 4 ? kKeys * 2 + Key4(p) : len == 3 ? kKeys + Key3(p) : Key2(p);
+        m_bucket[entry] = bucket;
+        m_previous[entry] = m_last[bucket];
+        m_next[entry] = -1;
+        if (m_last[bucket] >= 0)
+            m_next[m_last[bucket]] = entry;
+        else
+            m_first[bucket] = entry;
+        m_last[bucket] = entry;
+    }
+
+private:
+    static constexpr int kKeys = 65536;
+
+    int Key2(UINT p) const { return m_in[p] << 8 | m_in[p + 1]; }
+    int Key3(UINT p) const { return Mix(m_in[p] | m_in[p + 1] << 8 | m_in[p + 2] << 16); }
+    int Key4(UINT p) const
+    {
+        return Mix(m_in[p] | m_in[p + 1] << 8 | m_in[p + 2] << 16 | static_cast<UINT>(m_in[p + 3]) << 24);
+    }
+    static int Mix(UINT value) { return static_cast<int>((value * 2654435761u) >> 16); }
+
+    int Search(int bucket, UINT p, int best, UINT& bestLength) const
+    {
+        for (int e = m_first[bucket]; e >= 0 && p + bestLength < m_n; e = m_next[e]) {
+            const UINT length = m_length[e], position = m_position[e];
+            if (length <= bestLength || p + length > m_n) continue;
+            if (m_in[p + bestLength] != m_in[position + bestLength]) continue;
+            if (std::memcmp(m_in + p, m_in + position, length) != 0) continue;
+            best = e;
+            bestLength = length;
+        }
+        return best;
+    }
+
+    void Unlink(int entry)
+    {
+        const int bucket = m_bucket[entry];
+        if (bucket < 0) return;
+        const int previous = m_previous[entry], next = m_next[entry];
+        (previous >= 0 ? m_next[previous] : m_first[bucket]) = next;
+        (next >= 0 ? m_previous[next] : m_last[bucket]) = previous;
+        m_bucket[entry] = -1;
+    }
+
+    const BYTE* m_in;
+    UINT m_n;
+    std::vector<int> m_first, m_last;
+    UINT m_position[kEntries], m_length[kEntries];
+    int m_bucket[kEntries], m_previous[kEntries], m_next[kEntries];
+};
+
 }  // namespace
 
 int LzwMaxOutputSize(int n)
@@ -95,39 +179,14 @@ int LzwCompress(const BYTE* in, UINT n, BYTE* out)
     if (n == 0) return kHeaderSize;
     std::memset(out + kHeaderSize, 0, LzwMaxOutputSize(static_cast<int>(n)) - kHeaderSize);
 
-    UINT position[kEntries], length[kEntries];
-    int next[kEntries], tail[256];
-    for (int c = 0; c < 256; ++c) {
-        length[c] = 1;
-        next[c] = -1;
-        tail[c] = c;
-    }
+    EntryIndex index(in, n);
     CodeCounter counter;
     BitWriter writer(out + kHeaderSize);
     for (UINT p = 0; p < n;) {
-        const int c = in[p];
-        int best = c;
         UINT bestLength = 1;
-        for (int e = next[c]; e >= 0 && p + 1 < n && p + bestLength < n; e = next[e]) {
-            if (length[e] <= bestLength || p + length[e] > n) continue;
-            if (in[p + bestLength] != in[position[e] + bestLength]) continue;
-            if (std::memcmp(in + p, in + position[e], length[e]) != 0) continue;
-            best = e;
-            bestLength = length[e];
-        }
-        const bool full = counter.added == kMaxAdded;
+        const int best = index.Longest(p, in[p], bestLength);
         const int entry = counter.NextEntry();
-        if (full) {
-            // The reused entry is the oldest of its byte's chain, so it heads that chain.
-            const int oldByte = in[position[entry]];
-            next[oldByte] = next[entry];
-            if (tail[oldByte] == entry) tail[oldByte] = oldByte;
-        }
-        position[entry] = p;
-        length[entry] = bestLength + 1;
-        next[entry] = -1;
-        next[tail[c]] = entry;
-        tail[c] = entry;
+        index.Assign(entry, p, bestLength + 1);
 
         counter.WidenIfDue();
         writer.Put(static_cast<UINT>(best), counter.width);

@@ -7,6 +7,8 @@
 #include "transfer/screen_image_coding.h"
 
 #include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -132,6 +134,9 @@ int CRemoteAssistServer::Run()
         if (command != INVALID_SOCKET) {
             SendFrame(command, nullptr, 0, kAssistAck, true);
             const SOCKET image = AcceptSupporter();
+            // A picture's header and a small body would otherwise wait for the viewer's delayed
+            // acknowledgement, some 40 ms a picture.
+            if (image != INVALID_SOCKET) SetIntOption(image, IPPROTO_TCP, TCP_NODELAY, 1);
             std::lock_guard<std::mutex> lock(m_socketLock);
             m_imageSocket = image;
         }
@@ -272,7 +277,7 @@ void CRemoteAssistServer::SendOneImage()
     UINT width = 0, height = 0;
     m_screenDesktop->ScreenSize(&width, &height);
     HGLOBAL dib = BitmapToDib(m_screenDesktop->CaptureScreen(), BitsOfColourMode(colourMode));
-    HGLOBAL coded = dib != nullptr ? EncodeScreenImage(dib, compression) : nullptr;
+    HGLOBAL coded = dib != nullptr ? m_imageEncoder.Encode(dib, compression) : nullptr;
     GlobalFree(dib);
     if (coded == nullptr) return;
     const std::size_t size = GlobalSize(coded);

@@ -7,6 +7,7 @@
 #include "platform/remote_desktop.h"
 #include "platform/sockets.h"
 #include "platform/win_types.h"
+#include "transfer/screen_image_encoder.h"
 
 #include <atomic>
 #include <functional>
@@ -68,4 +69,5 @@ private:
     std::atomic<bool> m_imageBusy{false};
     std::unique_ptr<RemoteDesktop> m_inputDesktop;   // the command loop's
     std::unique_ptr<RemoteDesktop> m_screenDesktop;  // the image senders', one after the other
+    CScreenImageEncoder m_imageEncoder;               // theirs too
 };

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr std::size_t kChunk = 65536;
+constexpr std::size_t kChunk = kScreenLzChunk;
 constexpr std::size_t kChunkHeader = 4;
 constexpr int kJpegQuality = 100;
 constexpr DWORD kJpegRoom = 5000;
@@ -45,6 +45,22 @@ void PutU16(std::vector<BYTE>& out, std::size_t at, std::size_t value)
 
 }  // namespace
 
+void AppendLzChunk(CLzStreamCompressor& compressor, const BYTE* bytes, std::size_t size, std::vector<BYTE>& out)
+{
+    const std::size_t header = out.size();
+    out.resize(header + kChunkHeader + size + 16);
+    const int coded = compressor.Compress(bytes, static_cast<int>(size), out.data() + header + kChunkHeader);
+    PutU16(out, header, size);
+    if (coded > 0) {
+        PutU16(out, header + 2, static_cast<std::size_t>(coded));
+        out.resize(header + kChunkHeader + coded);
+    } else {
+        PutU16(out, header + 2, size);
+        std::memcpy(out.data() + header + kChunkHeader, bytes, size);
+        out.resize(header + kChunkHeader + size);
+    }
+}
+
 HGLOBAL LzCompressGlobal(HGLOBAL block)
 {
     LockedBlock in(block);
@@ -53,21 +69,8 @@ HGLOBAL LzCompressGlobal(HGLOBAL block)
         CLzStreamCompressor compressor;
         std::vector<BYTE> out;
         out.reserve(in.size() + in.size() / kChunk * kChunkHeader + 16);
-        std::vector<BYTE> scratch(kChunk + 16);
-        for (std::size_t at = 0; at < in.size(); at += kChunk) {
-            const std::size_t chunk = std::min(kChunk, in.size() - at);
-            const int coded = compressor.Compress(in.bytes() + at, static_cast<int>(chunk), scratch.data());
-            const std::size_t header = out.size();
-            out.resize(header + kChunkHeader);
-            PutU16(out, header, chunk);
-            if (coded > 0) {
-                PutU16(out, header + 2, static_cast<std::size_t>(coded));
-                out.insert(out.end(), scratch.begin(), scratch.begin() + coded);
-            } else {
-                PutU16(out, header + 2, chunk);
-                out.insert(out.end(), in.bytes() + at, in.bytes() + at + chunk);
-            }
-        }
+        for (std::size_t at = 0; at < in.size(); at += kChunk)
+            AppendLzChunk(compressor, in.bytes() + at, std::min(kChunk, in.size() - at), out);
         return GlobalBlockOf(out);
     } catch (const std::bad_alloc&) {
         return nullptr;
@@ -138,8 +141,35 @@ HGLOBAL LzwDecompressGlobal(HGLOBAL block)
     return out;
 }
 
+namespace {
+
+// A plain 24-bit bottom-up bitmap, as the screen is captured, is coded from its own rows; null for
+// any other kind, which goes through a picture.
+HGLOBAL JpegOfPlain24BitDib(HGLOBAL dibBlock)
+{
+    LockedBlock in(dibBlock);
+    Dib24Rows plain;
+    if (!PlainDib24Rows(in.bytes(), in.size(), &plain)) return nullptr;
+    try {
+        std::vector<const BYTE*> rows(static_cast<std::size_t>(plain.height));
+        for (int y = 0; y < plain.height; ++y) rows[static_cast<std::size_t>(y)] = plain.RowFromTop(y);
+        std::vector<BYTE> out(in.size() + kJpegRoom);
+        DWORD size = static_cast<DWORD>(out.size());
+        if (!BgrRowsToJpegMemory(rows.data(), out.data(), static_cast<UINT>(plain.width),
+                                 static_cast<UINT>(plain.height), kJpegQuality, &size))
+            return nullptr;
+        out.resize(size);
+        return GlobalBlockOf(out);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+}  // namespace
+
 HGLOBAL JpegCompressGlobal(HGLOBAL dibBlock)
 {
+    if (HGLOBAL direct = JpegOfPlain24BitDib(dibBlock)) return direct;
     const std::size_t inputSize = GlobalSize(dibBlock);
     const QImage picture = DibToBitmap(dibBlock).convertToFormat(QImage::Format_RGB888);
     if (picture.isNull()) return nullptr;

@@ -5,6 +5,9 @@
 #include "common/jpeg_memory.h"
 #include "platform/global_memory.h"
 
+#include <cstddef>
+#include <vector>
+
 enum ScreenCompression : UINT {
     kScreenRaw = 0,    // and every value outside 1-5
     kScreenLz = 1,     // 64 KiB chunks, each "plainLength, storedLength (u16 LE), data"
@@ -13,6 +16,12 @@ enum ScreenCompression : UINT {
     kScreenLzss = 4,
     kScreenLzari = 5
 };
+
+class CLzStreamCompressor;
+
+constexpr std::size_t kScreenLzChunk = 65536;
+// Codes size bytes (at most kScreenLzChunk) as one chunk of an LZ block, its header first, onto out.
+void AppendLzChunk(CLzStreamCompressor& compressor, const BYTE* bytes, std::size_t size, std::vector<BYTE>& out);
 
 HGLOBAL LzCompressGlobal(HGLOBAL block);
 HGLOBAL LzDecompressGlobal(HGLOBAL block);

@@ -1,9 +1,13 @@
 #include "transfer/stream_compressors.h"
 
+#include "transfer/common_prefix.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace {
+
+constexpr int kMaxComparisons = 256;
 
 // Bits needed for a position below processed: 0 while only one byte is known.
 int PositionBits(int processed)
@@ -91,12 +95,17 @@ int CLzStreamCompressor::Compress(const BYTE* in, int length, BYTE* out)
                 bestLength = 2;
                 bestPosition = m_nodes[head].position;
             }
-            for (std::uint16_t node = head; node != 0; node = m_nodes[node].next) {
+            // A candidate can beat the best only if it also matches the byte that ends the best. On a flat
+            // screen thousands of candidates pass that test, each a long comparison: after
+            // kMaxComparisons the best so far is taken, a slightly larger block for a far shorter search.
+            int comparisons = 0;
+            for (std::uint16_t node = head; node != 0 && bestLength < length - p && comparisons < kMaxComparisons;
+                 node = m_nodes[node].next) {
                 const int q = m_nodes[node].position;
                 const int usable = std::min(m_processed - q, length - p);
-                if (usable <= bestLength) continue;
-                int matched = 2;
-                while (matched < usable && in[p + matched] == in[q + matched]) ++matched;
+                if (usable <= bestLength || in[p + bestLength] != in[q + bestLength]) continue;
+                ++comparisons;
+                const int matched = 2 + CommonPrefix(in + p + 2, in + q + 2, usable - 2);
                 if (matched > bestLength) {
                     bestLength = matched;
                     bestPosition = q;

@@ -89,6 +89,7 @@ std::string CVoiceChat::OpenInOrder()
     m_sendSocket = OpenSocket(SOCK_DGRAM);
     if (m_sendSocket == INVALID_SOCKET) return "无法打开语音发送端口。";
     std::string error;
+    m_devices.player->SetStarving([this] { OnStarving(); });
     if (!m_devices.player->Open(&error)) return error;
     // Each call starts its own order of blocks; the numbers of an earlier call mean nothing now.
     m_jitter.Reset();
@@ -139,7 +140,18 @@ void CVoiceChat::OnDatagram(const BYTE* data, int length, const sockaddr_in& fro
     // Only the peer of the call is heard, from whatever port it sends.
     if (!m_talking || !m_mediaAllowed() || from.sin_addr.s_addr != m_peerAddress) return;
     const std::optional<VoiceDatagram> datagram = ParseVoiceDatagram(data, length);
-    if (datagram) m_jitter.Push(*datagram);
+    if (!datagram) return;
+    std::lock_guard<std::mutex> lock(m_playLock);
+    m_jitter.Push(*datagram);
+}
+
+void CVoiceChat::OnStarving()
+{
+    std::lock_guard<std::mutex> lock(m_playLock);
+    m_jitter.GiveUpNext([this] {
+        std::int16_t samples[CVoiceCodec::kBlockSamples];
+        if (m_codec.Conceal(samples)) m_devices.player->Play(samples, CVoiceCodec::kBlockSamples);
+    });
 }
 
 void CVoiceChat::PlayBlock(const VoiceDatagram& datagram)

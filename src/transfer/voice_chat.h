@@ -59,7 +59,8 @@ private:
     void OnCaptured(const std::int16_t* samples, int count);  // the recorder's thread
     void Receive();                                           // the receiving thread
     void OnDatagram(const BYTE* data, int length, const sockaddr_in& from);
-    void PlayBlock(const VoiceDatagram& datagram);
+    void PlayBlock(const VoiceDatagram& datagram);   // under m_playLock
+    void OnStarving();                                // the player's thread
 
     std::function<bool()> m_mediaAllowed;
     VoiceDevices m_devices;
@@ -67,6 +68,7 @@ private:
     CVoiceCodec m_codec;
     CVoiceJitterBuffer m_jitter{[this](const VoiceDatagram& datagram) { PlayBlock(datagram); }};
 
+    std::mutex m_playLock;      // the jitter buffer and the decoder: the receiving and the player's threads
     mutable std::mutex m_lock;  // the peer, the sending switch, the error
     std::string m_peer;
     std::string m_deviceError;

@@ -38,3 +38,11 @@ BOOL CVoiceCodec::Decode(const BYTE* in, int length, std::int16_t* out)
         bcg729Decoder(m_decoder, in + frame * kFrameBytes, kFrameBytes, 0, 0, 0, out + frame * kFrameSamples);
     return TRUE;
 }
+
+BOOL CVoiceCodec::Conceal(std::int16_t* out)
+{
+    if (out == nullptr || m_decoder == nullptr) return FALSE;
+    for (int frame = 0; frame < kFrames; ++frame)
+        bcg729Decoder(m_decoder, nullptr, 0, 1, 0, 0, out + frame * kFrameSamples);
+    return TRUE;
+}

@@ -23,6 +23,9 @@ public:
     BOOL Encode(const std::int16_t* pcm, int count, BYTE* out);
     // length must be kBlockBytes; writes kBlockSamples to out.
     BOOL Decode(const BYTE* in, int length, std::int16_t* out);
+    // Writes kBlockSamples that stand in for a block that never came, made up from the ones before
+    // it and fading over repeated losses, as the decoder does for lost frames.
+    BOOL Conceal(std::int16_t* out);
 
 private:
     bcg729EncoderChannelContextStruct_struct* m_encoder;

@@ -18,13 +18,25 @@ void CVoiceJitterBuffer::Reset()
     m_waiting = 0;
     m_last = 0;
     m_started = false;
+    m_concealed = 0;
 }
 
 void CVoiceJitterBuffer::Play(const VoiceDatagram& datagram)
 {
     m_last = datagram.sequence;
     m_started = true;
+    m_concealed = 0;
     m_play(datagram);
+}
+
+bool CVoiceJitterBuffer::GiveUpNext(const std::function<void()>& conceal)
+{
+    if (!m_started || m_concealed >= kMaxConcealed) return false;
+    ++m_last;
+    ++m_concealed;
+    conceal();
+    PlayFollowing();
+    return true;
 }
 
 void CVoiceJitterBuffer::RemoveFirst()

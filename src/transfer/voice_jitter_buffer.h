@@ -2,7 +2,8 @@
 // Puts the voice datagrams of one call back in order before they are played. A datagram that comes
 // in order plays at once; one that comes early waits in a sorted slot for the gap before it to fill.
 // The wait is short: once kMaxWaiting datagrams wait behind a gap, the gap is given up and they play,
-// so a lost or late datagram delays the sound by at most that many blocks and never stops it. A
+// so a lost or late datagram delays the sound by at most that many blocks and never stops it; when
+// the player runs dry first, the gap is given up at once and made-up sound fills it. A
 // datagram not above the last one played is stale and dropped; at most kMaxWaiting are held whatever
 // arrives, so a flood cannot grow memory.
 #include "transfer/voice_datagram.h"
@@ -13,6 +14,7 @@
 class CVoiceJitterBuffer {
 public:
     static constexpr int kMaxWaiting = 3;
+    static constexpr int kMaxConcealed = 2;
 
     using PlayBlock = std::function<void(const VoiceDatagram&)>;
     explicit CVoiceJitterBuffer(PlayBlock play) : m_play(std::move(play)) {}
@@ -20,6 +22,10 @@ public:
     // A new call: its first datagram plays whatever its number, and the others follow from it.
     void Reset();
     void Push(const VoiceDatagram& datagram);
+    // The player runs dry before the next number came: it is given up and conceal makes up its sound,
+    // then what waits behind it plays. Only kMaxConcealed in a row: a peer that went quiet is not
+    // talked over, and numbers still to come are not given up. False when nothing was made up.
+    bool GiveUpNext(const std::function<void()>& conceal);
 
     DWORD LastPlayed() const { return m_last; }
     int Waiting() const { return m_waiting; }
@@ -36,4 +42,5 @@ private:
     int m_waiting = 0;
     DWORD m_last = 0;
     bool m_started = false;
+    int m_concealed = 0;  // in a row, since a datagram played
 };

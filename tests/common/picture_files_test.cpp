@@ -1,3 +1,4 @@
+#include "common/bitmap_files.h"
 #include "common/data_folders.h"
 #include "common/gif_writer.h"
 #include "common/packed_dib.h"
@@ -92,6 +93,25 @@ TEST(PackedDib, RoundTripAndDamagedBlocks)
     EXPECT_TRUE(DibToBitmap(huge).isNull());
     GlobalFree(huge);
     GlobalFree(dib);
+}
+
+// A 24-bit bitmap is read from its rows: the picture is the one the BMP file reader gives, padded
+// rows and bottom-up order included.
+TEST(PackedDib, A24BitBitmapReadsAsItsFile)
+{
+    for (int width : {5, 8}) {
+        QImage picture(width, 3, QImage::Format_RGB32);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < width; ++x) picture.setPixelColor(x, y, QColor(x * 30, y * 80, 200 - x * 10));
+        HGLOBAL dib = BitmapToDib(picture, 24);
+        const std::vector<BYTE> file = EncodeBmpFile(picture, 24);
+        const QImage read = QImage::fromData(file.data(), static_cast<int>(file.size()), "BMP");
+        const QImage back = DibToBitmap(dib);
+        EXPECT_EQ(back.format(), read.format());
+        EXPECT_EQ(back, read);
+        EXPECT_EQ(back, picture);
+        GlobalFree(dib);
+    }
 }
 
 TEST(GifWriter, FramesReadBackWithTheirColoursAndTransparency)

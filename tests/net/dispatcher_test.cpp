@@ -111,4 +111,33 @@ TEST_F(DispatcherTest, SocketErrorReportedWithTheEventSkipsTheReceive)
     EXPECT_EQ(engine->calls, std::vector<std::string>{"group info"});
 }
 
+TEST_F(DispatcherTest, OneReadEventTakesEveryWaitingDatagramUpToTheBound)
+{
+    const auto queue = [&](const std::string& bytes) {
+        manager->incoming.push_back({inet_addr("198.18.0.2"), htons(2425), bytes});
+    };
+    for (long number = 1; number <= 3; ++number) queue(Datagram(0xc9, 4, "AABBCCDDEEFF", "", number));
+    engine->OnUdpPacket(WSAMAKESELECTREPLY(FD_READ, 0));
+    EXPECT_EQ(engine->calls.size(), 3u);
+    EXPECT_TRUE(manager->incoming.empty());
+
+    // A datagram that is no packet ends the batch; the socket's next event takes the rest.
+    engine->calls.clear();
+    queue(Datagram(0xc9, 4, "AABBCCDDEEFF", "", 10));
+    queue("");
+    queue(Datagram(0xc9, 4, "AABBCCDDEEFF", "", 11));
+    engine->OnUdpPacket(WSAMAKESELECTREPLY(FD_READ, 0));
+    EXPECT_EQ(engine->calls.size(), 1u);
+    EXPECT_EQ(manager->incoming.size(), 1u);
+    engine->OnUdpPacket(WSAMAKESELECTREPLY(FD_READ, 0));
+    EXPECT_EQ(engine->calls.size(), 2u);
+
+    // A flood is taken in bounded batches, so that the window's other work gets its turn between them.
+    engine->calls.clear();
+    for (long number = 100; number < 200; ++number) queue(Datagram(0xc9, 4, "AABBCCDDEEFF", "", number));
+    engine->OnUdpPacket(WSAMAKESELECTREPLY(FD_READ, 0));
+    EXPECT_EQ(engine->calls.size(), 64u);
+    EXPECT_EQ(manager->incoming.size(), 36u);
+}
+
 }  // namespace

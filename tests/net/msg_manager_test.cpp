@@ -194,6 +194,31 @@ TEST_F(MsgManagerTest, EachWaitingDatagramIsReportedOnceAndNumbered)
     EXPECT_STREQ(received[2]->data + received[2]->bodyLength, "ext");
 }
 
+// A handler that waits in a loop of its own (a question asked about a datagram) still hears the
+// datagrams that arrive meanwhile, as the messages of a modal box's loop would bring them.
+TEST_F(MsgManagerTest, DatagramsArrivingWhileAHandlerWaitsInANestedLoopAreHandledThere)
+{
+    const auto peer = MakePeer();
+    HostId target;
+    target.address = kLoopback;
+    target.port = manager->m_port;
+    std::vector<DWORD> handled;
+    bool answeredInside = false;
+    window.onEvent = [&](const SocketEvent&) {
+        MsgPacket packet;
+        while (manager->ReceivePacket(&packet)) {
+            handled.push_back(packet.command);
+            if (packet.command != 0x20) continue;
+            ASSERT_TRUE(peer->SendNumber(&target, 0x21, 1, 0, 0));
+            answeredInside = PumpUntil([&] { return handled.size() == 2; });
+        }
+    };
+    ASSERT_TRUE(peer->SendNumber(&target, 0x20, 0, 0, 0));
+    ASSERT_TRUE(PumpUntil([&] { return handled.size() == 2; }));
+    EXPECT_TRUE(answeredInside);
+    EXPECT_EQ(handled, (std::vector<DWORD>{0x20, 0x21}));
+}
+
 TEST_F(MsgManagerTest, DatagramsLongerThanTheLimitAreDropped)
 {
     const SOCKET sender = OpenSocket(SOCK_DGRAM);

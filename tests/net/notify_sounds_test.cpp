@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -35,6 +36,7 @@ public:
         Record("beep");
         return true;
     }
+    bool IsResting() override { return resting; }
     void Release()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -52,6 +54,7 @@ public:
         m_changed.wait_for(lock, std::chrono::seconds(5), [&] { return played.size() >= count; });
     }
     bool hold = false;
+    std::atomic<bool> resting{false};
 
 private:
     void Record(const std::string& what)
@@ -147,6 +150,19 @@ TEST_F(NotifySoundsTest, ASoundWaitingOrPlayingIsNotQueuedAgainButTheOtherIs)
     EXPECT_EQ(played, (std::vector<std::string>{"wave group", "wave message"}));
     // Once it has ended it plays again.
     EXPECT_EQ(PlayOnce(sounds, NotifySound::kMessage, "").size(), 3u);
+}
+
+// A machine without sound is not asked to play each message's sound only to fail; once the device
+// may be tried again the sound goes to it.
+TEST_F(NotifySoundsTest, NothingIsQueuedWhileTheDeviceRests)
+{
+    NotifySounds sounds;
+    sounds.m_messageWave = "message";
+    output.resting = true;
+    EXPECT_FALSE(sounds.Start(NotifySound::kMessage, ""));
+    EXPECT_FALSE(sounds.IsBusy(NotifySound::kMessage));
+    output.resting = false;
+    EXPECT_EQ(PlayOnce(sounds, NotifySound::kMessage, ""), (std::vector<std::string>{"wave message"}));
 }
 
 }  // namespace

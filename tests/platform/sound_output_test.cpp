@@ -75,14 +75,19 @@ TEST(SoundDeviceRetry, AFailedDeviceWaitsAMinuteOrForTheSettings)
     const SoundDeviceRetry::Clock::time_point t0{};
     SoundDeviceRetry retry;
     EXPECT_TRUE(retry.MayTry(t0));
+    EXPECT_FALSE(retry.Resting(t0));
     retry.Failed(t0);
     EXPECT_FALSE(retry.MayTry(t0 + 1ms));
+    EXPECT_TRUE(retry.Resting(t0 + 59s));
     EXPECT_FALSE(retry.MayTry(t0 + 59s));
+    EXPECT_FALSE(retry.Resting(t0 + 60s));
     EXPECT_TRUE(retry.MayTry(t0 + 60s));
 
     retry.Failed(t0 + 60s);
     retry.AllowRetry();
+    EXPECT_FALSE(retry.Resting(t0 + 61s)) << "asking does not use up the retry";
     EXPECT_TRUE(retry.MayTry(t0 + 61s));
+    EXPECT_TRUE(retry.Resting(t0 + 62s));
     EXPECT_FALSE(retry.MayTry(t0 + 62s)) << "the settings allow one try";
 
     retry.Opened();

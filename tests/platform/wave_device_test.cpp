@@ -110,4 +110,34 @@ TEST_F(WaveDeviceTest, ADeviceThatDoesNotOpenSaysWhich)
     EXPECT_NE(error.find("放音设备 tovik_no_such_device"), std::string::npos);
 }
 
+// The lead a clocked device keeps: a block that finds it empty goes behind the lead, one far ahead
+// is dropped, and a lead that stays higher than the link's jitter needs is cut back, never below
+// the low water and the slack.
+TEST(WavePacerTest, KeepsALeadThatFollowsTheJitter)
+{
+    WavePacer pacer;
+    const WavePacer::Step first = pacer.Before(0);
+    EXPECT_EQ(first.silence, kWaveLeadSamples);
+    EXPECT_FALSE(first.drop);
+    EXPECT_TRUE(pacer.Before(kWaveMostQueued + 1).drop);
+
+    // A round of blocks that each found 100 ms queued: the excess above low water and slack goes,
+    // half a block at most, once the round is over.
+    long held = 800;
+    int cut = 0;
+    for (int block = 0; block < 3 * kWaveTrimBlocks; ++block) {
+        const WavePacer::Step step = pacer.Before(held);
+        EXPECT_FALSE(step.drop);
+        EXPECT_EQ(step.silence, 0);
+        EXPECT_LE(step.cut, kWaveBlockSamples / 2);
+        cut += step.cut;
+        held -= step.cut;
+    }
+    EXPECT_EQ(held, kWaveLowWater + kWaveSlack);
+    EXPECT_EQ(cut, 800 - kWaveLowWater - kWaveSlack);
+
+    // Made-up sound runs out and the device runs dry: the lead starts anew.
+    EXPECT_EQ(pacer.Before(0).silence, kWaveLeadSamples);
+}
+
 }  // namespace

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cstring>
@@ -35,8 +37,9 @@ protected:
         engine = std::make_unique<Engine>();
         ReplaceEngineObjects();
         engine->CreateWindowHandle();
-        // The entry that creating the window broadcast and the key pairs it set up are not the test's:
+        // The entry that creating the window queued and the key pairs it set up are not the test's:
         // without keys the program announces no encryption.
+        QCoreApplication::sendPostedEvents();
         manager->sent.clear();
         engine->m_dwLastBroadcastTime = 0;
         for (KeySet* keys : {&settings.baseKeys, &settings.enhancedKeys}) {

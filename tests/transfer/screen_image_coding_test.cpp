@@ -1,9 +1,11 @@
 #include "transfer/screen_image_coding.h"
 
+#include "common/jpeg_memory.h"
 #include "common/packed_dib.h"
 #include "transfer/lz_classic_coders.h"
 #include "transfer/lzw_codec.h"
 #include "transfer/screen_frame_decoder.h"
+#include "transfer/screen_image_encoder.h"
 #include "transfer/stream_compressors.h"
 
 #include <gtest/gtest.h>
@@ -342,6 +344,53 @@ TEST(ScreenImageCoding, JpegExpandsPalettesAndComesBackAs24Bits)
     EXPECT_EQ(JpegDecompressGlobal(block), nullptr);
     EXPECT_EQ(LzwDecompressGlobal(block), nullptr);
     GlobalFree(block);
+}
+
+// The bitmap's own rows go to the JPEG coder: the result is the JPEG of the picture the bitmap holds,
+// also where rows are padded to four bytes.
+TEST(ScreenImageCoding, JpegOfA24BitBitmapIsTheJpegOfItsPicture)
+{
+    for (int width : {160, 161}) {
+        SCOPED_TRACE(width);
+        HGLOBAL dib = BitmapToDib(DesktopPicture(width, 121), 24);
+        const QImage picture = DibToBitmap(dib).convertToFormat(QImage::Format_RGB888);
+        std::vector<BYTE> rgb;
+        for (int y = 0; y < picture.height(); ++y)
+            rgb.insert(rgb.end(), picture.constScanLine(y), picture.constScanLine(y) + width * 3);
+        std::vector<BYTE> expected(rgb.size() + 5000);
+        DWORD size = static_cast<DWORD>(expected.size());
+        ASSERT_TRUE(RgbToJpegMemory(rgb.data(), expected.data(), width, 121, TRUE, 100, &size));
+        expected.resize(size);
+        EXPECT_EQ(Take(JpegCompressGlobal(dib)), expected);
+        GlobalFree(dib);
+    }
+}
+
+// Pictures in a row, some equal to the one before, some changed in one pixel or in size, in one coding
+// or switching: each block is the one the picture alone codes to.
+TEST(ScreenImageEncoder, GivesWhatEachPictureCodesTo)
+{
+    const QImage desktop = DesktopPicture(400, 300);
+    QImage touched = desktop;
+    touched.setPixelColor(200, 150, Qt::red);
+    const QImage pictures[] = {desktop, desktop, touched, desktop, desktop.copy(0, 0, 400, 200), desktop};
+    for (UINT compression : {0u, 1u, 2u, 3u, 4u, 5u}) {
+        CScreenImageEncoder encoder;
+        for (int i = 0; i < 6; ++i) {
+            SCOPED_TRACE("compression " + std::to_string(compression) + ", picture " + std::to_string(i));
+            HGLOBAL dib = BitmapToDib(pictures[i], 24);
+            const std::vector<BYTE> alone = Take(EncodeScreenImage(dib, compression));
+            ASSERT_FALSE(alone.empty());
+            EXPECT_EQ(Take(encoder.Encode(dib, compression)), alone);
+            const UINT other = compression == 1 ? 2 : 1;
+            if (i == 3) {
+                EXPECT_EQ(Take(encoder.Encode(dib, other)), Take(EncodeScreenImage(dib, other)));
+            }
+            GlobalFree(dib);
+        }
+    }
+    CScreenImageEncoder encoder;
+    EXPECT_EQ(encoder.Encode(nullptr, kScreenLz), nullptr);
 }
 
 }  // namespace

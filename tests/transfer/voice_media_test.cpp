@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 #include <tuple>
+#include <string>
 #include <vector>
 
 namespace {
@@ -86,6 +87,38 @@ TEST(VoiceJitterBufferTest, PlaysInOrderAndNeverWaitsLongForAGap)
     }
 }
 
+// Arrivals (numbers) and the player running dry (0): what plays, made-up sound as "c".
+TEST(VoiceJitterBufferTest, APlayerRunningDryGivesTheGapUpAndFillsIt)
+{
+    struct Case {
+        const char* name;
+        std::vector<DWORD> events;
+        std::string played;
+    };
+    const std::vector<Case> cases = {
+        {"a lost one is made up and the next plays after it", {1, 0, 3}, "1c3"},
+        {"a late one after its sound was made up is dropped", {1, 0, 2, 3}, "1c3"},
+        {"those waiting behind the gap play at once", {1, 3, 4, 0, 5}, "1c345"},
+        {"two in a row at most: a peer gone quiet is not talked over", {1, 0, 0, 0, 0, 4}, "1cc4"},
+        {"the count starts anew once a datagram plays", {1, 0, 3, 0, 0, 6}, "1c3cc6"},
+        {"nothing is made up before the first datagram", {0, 7, 8}, "78"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string played;
+        CVoiceJitterBuffer buffer([&](const VoiceDatagram& d) { played += std::to_string(d.sequence); });
+        for (DWORD event : c.events) {
+            VoiceDatagram datagram;
+            datagram.sequence = event;
+            if (event == 0)
+                buffer.GiveUpNext([&] { played += "c"; });
+            else
+                buffer.Push(datagram);
+        }
+        EXPECT_EQ(played, c.played);
+    }
+}
+
 TEST(VoiceJitterBufferTest, AFloodHoldsNoMoreThanItsSlotsAndResetStartsAnew)
 {
     std::vector<DWORD> played;
@@ -147,6 +180,27 @@ TEST(VoiceCodecTest, CodesWholeBlocksAndKeepsATone)
     }
     EXPECT_GT(Power(decoded, 600), 50 * Power(decoded, 1100));
     EXPECT_GT(Power(decoded, 600), 50 * Power(decoded, 300));
+}
+
+// A block that never came is made up from the sound before it: the tone goes on, and it fades
+// rather than repeat for ever.
+TEST(VoiceCodecTest, AMadeUpBlockCarriesTheToneOn)
+{
+    CVoiceCodec codec;
+    std::vector<std::int16_t> block(CVoiceCodec::kBlockSamples);
+    BYTE coded[CVoiceCodec::kBlockBytes];
+    for (int n = 0; n < 10; ++n) {
+        const auto tone = Tone(600, n * CVoiceCodec::kBlockSamples, CVoiceCodec::kBlockSamples);
+        ASSERT_TRUE(codec.Encode(tone.data(), CVoiceCodec::kBlockSamples, coded));
+        ASSERT_TRUE(codec.Decode(coded, CVoiceCodec::kBlockBytes, block.data()));
+    }
+    const double heard = Power(block, 600);
+    ASSERT_TRUE(codec.Conceal(block.data()));
+    EXPECT_GT(Power(block, 600), heard / 20);
+    EXPECT_GT(Power(block, 600), 50 * Power(block, 1100));
+    for (int n = 0; n < 20; ++n) ASSERT_TRUE(codec.Conceal(block.data()));
+    EXPECT_LT(Power(block, 600), heard / 20);
+    EXPECT_FALSE(codec.Conceal(nullptr));
 }
 
 // Two UDP ports free on loopback now: the cases run as processes side by side, so fixed ports clash.
