@@ -13,6 +13,9 @@ int main(int argc, char** argv)
 {
     UseProgramLocale();
     QApplication application(argc, argv);
+    // Only the quit command ends the program: closing the last window shown (a chat, the game) while
+    // the main window waits in the tray must not.
+    QApplication::setQuitOnLastWindowClosed(false);
     LoadQtTranslations();
     InstallWidgetMessageBoxes();
     CMessengerApp messenger;

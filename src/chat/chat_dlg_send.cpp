@@ -3,6 +3,7 @@
 // given up. The window's timer handler drives every retry loop of the window.
 #include "chat/chat_dlg.h"
 #include "chat/chat_links.h"
+#include "chat/message_body.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "net/buddy_notice.h"
@@ -190,6 +191,8 @@ BOOL CChatDlg::SendChatMessage(const std::string& text, int fileCount, BOOL toSe
     std::vector<char> body(kMaxPacketSize);
     CopyStringN(body.data(), text.c_str(), kMaxPacketSize);
     m_strSendText = body.data();
+    m_strSealedGist = MessageGist(TextBeforeFontTag(m_strSendText), kReadNoticeGistBytes);
+    if (m_strSealedGist.empty() && withFiles) m_strSealedGist = "[文件]";
     if (toSeveral) m_dwCommand |= kOptionMultiRecipient;
     // Cuts the text at kMaxSentTextBytes on a whole character.
     SetUpRecipients(m_peers.data(), static_cast<int>(m_peers.size()));

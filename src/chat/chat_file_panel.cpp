@@ -307,10 +307,13 @@ void CChatFilePanel::FillFileRows(CSkinListCtrl* list, const std::vector<FileEnt
         const std::string texts[] = {Trimmed(entry.name), entry.isFile ? "文件" : "目录",
                                      Trimmed(RowSizeText(entry.size, !entry.isFile)), Trimmed(entry.path),
                                      withTime ? RowTimeText(entry.time) : ""};
+        // A narrow panel hides the time column: the tip tells two offers of one file apart.
+        const QString tip = withTime ? GbkToQString("收到时间: " + RowTimeText(entry.time)) : QString();
         for (int column = 0; column < 5; ++column) {
             list->SetItemText(row, column, texts[column]);
             list->item(row, column)->setForeground(RowColor(entry));
             list->item(row, column)->setBackground(QColor(255, 255, 255));
+            list->item(row, column)->setToolTip(tip);
         }
         list->item(row, 0)->setIcon(images.value(image));
     }

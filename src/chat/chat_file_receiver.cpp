@@ -435,10 +435,26 @@ void CChatFileReceiver::RejectAllFiles(BOOL ask)
         AdvanceOffer();
         LowerOfferNumbers();
         m_window.RowsChanged();
-        if (!m_bContinueAll || m_offers.empty()) return;
+        // "全部拒收" goes on to every offer, also after a single file was received or failed (which
+        // ends "receive all"): otherwise the rows of later offers would stay.
+        if (m_offers.empty()) return;
         if (!m_window.AskYesNo("您还有未接收的文件,您是否继续全部拒收?")) return;
         ask = FALSE;
     }
+}
+
+void CChatFileReceiver::DropWithdrawnOffer()
+{
+    // An offer its sender no longer serves cannot be received: its rows go, and the user is told which.
+    std::string names;
+    for (const auto& file : m_offers.front().files->files) {
+        names += (names.empty() ? "" : ", ") + file->path;
+        const DWORD rowId = file->fileId;
+        std::erase_if(m_recvRows, [rowId](const FileEntry& row) { return row.id == rowId; });
+    }
+    m_window.AddNoticeLine("对方已取消发送这些文件，无法接收: " + names, kReceiveWarningColor);
+    m_bManualReceive = FALSE;
+    ContinueReceiveAll();
 }
 
 void CChatFileReceiver::TellSenderRejected()
@@ -690,7 +706,9 @@ void CChatFileReceiver::ReportFileReceiveEnd(BOOL cancelled)
                                    " 重命名为 " + file->path + " ",
                                kReceiveWarningColor);
     }
-    ReportFault(job.fault, job.filePath.empty() ? target : job.filePath);
+    // A refused offer is told of once, below, not as a broken connection.
+    const bool refused = !cancelled && SenderRefusedItem(job);
+    if (!refused) ReportFault(job.fault, job.filePath.empty() ? target : job.filePath);
     m_window.ShowProgress(-1, "");
     PendingOffer& offer = m_offers.front();
     if (job.state == kReceiveDone && !cancelled) {
@@ -708,6 +726,10 @@ void CChatFileReceiver::ReportFileReceiveEnd(BOOL cancelled)
         m_bManualReceive = FALSE;
         if (m_bContinueAll || offer.files->files.empty()) ContinueReceiveAll();
         m_window.EnableOfferButtons(!m_offers.empty(), false);
+        return;
+    }
+    if (refused) {
+        DropWithdrawnOffer();
         return;
     }
     if (m_bContinueAll) {

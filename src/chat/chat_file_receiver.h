@@ -144,6 +144,9 @@ private:
     std::string BatchFigures(std::uint64_t bytes) const;
     void ShowSummary(const std::string& line);
     void ContinueReceiveAll();
+    // The sender refused the current offer's item: the offer and its rows go, the user is told, and
+    // a receive of all offers goes on with the next.
+    void DropWithdrawnOffer();
     // Sends the release (0x61) of the current offer, whose files the user rejected.
     void TellSenderRejected();
     void ReleaseCurrentOffer();

@@ -1,6 +1,10 @@
 #include "chat/message_body.h"
 
+#include "common/string_helpers.h"
+
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -88,4 +92,32 @@ BOOL SplitTaggedText(std::string_view text, std::vector<BodyRun>& runs)
     }
     addPlain(text.substr(pending));
     return anyPlain ? TRUE : FALSE;
+}
+
+std::string MessageGist(std::string_view body, std::size_t maxBytes)
+{
+    std::vector<BodyRun> runs;
+    SplitTaggedText(body, runs);
+    std::string whole;
+    for (const BodyRun& run : runs) {
+        if (run.kind == BodyRunKind::Code) {
+            whole += IsPictureTag(run.text) ? "[图片]" : "[表情]";
+            continue;
+        }
+        for (const char c : run.text) {
+            const bool blank = c == '\r' || c == '\n' || c == '\t' || c == ' ';
+            if (!blank)
+                whole += c;
+            else if (!whole.empty() && whole.back() != ' ')
+                whole += ' ';
+        }
+    }
+    while (!whole.empty() && whole.back() == ' ')
+        whole.pop_back();
+    if (whole.size() <= maxBytes) return whole;
+    constexpr std::string_view kMore = "…";
+    std::string cut(maxBytes + 1, '\0');
+    CopyStringN(cut.data(), whole.c_str(), static_cast<int>(maxBytes - kMore.size() + 1));
+    cut.resize(std::strlen(cut.c_str()));
+    return cut + std::string(kMore);
 }

@@ -37,3 +37,11 @@ bool IsPictureTag(std::string_view text);
 bool IsAnimatedPictureTag(std::string_view tag);
 // The id of a tag's characters 4 to 11 read as hexadecimal, stopping at the first other character.
 DWORD PictureTagId(std::string_view tag);
+
+// The start of a body as one short line that names the message: pictures stand as "[图片]", animated
+// faces as "[表情]", line breaks as blanks; cut on a whole character to at most maxBytes, with "…" when
+// something was left out. Empty for a body without text, picture or face.
+std::string MessageGist(std::string_view body, std::size_t maxBytes);
+// A read notice's line names its message by this much of it: about twenty characters, enough to tell
+// the messages of one conversation apart.
+inline constexpr std::size_t kReadNoticeGistBytes = 40;

@@ -5,6 +5,7 @@
 #include "chat/chat_dlg.h"
 #include "chat/chat_file_panel.h"
 #include "chat/face_picking.h"
+#include "chat/message_body.h"
 #include "chat/multi_chat_owner.h"
 #include "chat/picture_file_insert.h"
 #include "common/settings.h"
@@ -109,6 +110,7 @@ bool CMultiChatDlg::SendThroughJob(const std::vector<BuddyRecord*>& recipients, 
     std::vector<std::string> paths;
     for (const DroppedFile& file : files) paths.push_back(file.path);
     job->m_nFinishedHalves = withPictures ? 0 : 1;
+    job->m_strSealedGist = MessageGist(text, kReadNoticeGistBytes);
     // The job sends the body as written: no font trailer goes to three or more.
     if (!job->SendText(text, paths, TRUE, withPictures ? TRUE : FALSE, FALSE, FALSE)) {
         // A refused job never ends by itself: it goes at once.

@@ -5,6 +5,7 @@
 #include "common/settings.h"
 #include "common/settings_maker_key.h"
 #include "common/settings_persist.h"
+#include "platform/file_system.h"
 #include "platform/registry.h"
 
 #include <string>
@@ -72,6 +73,24 @@ SettingsBackupResult SaveSettingsBackup(int kind, const std::string& file)
     const bool saved = RegSaveKey(key, file.c_str()) == ERROR_SUCCESS;
     RegCloseKey(key);
     if (!saved) return {false, "备份失败！可能该文件已经存在或权限不够."};
+    return {true, "备份成功！"};
+}
+
+bool SettingsBackupHasKey(int kind)
+{
+    const BackupKind* entry = FindKind(kind);
+    HKEY key = nullptr;
+    if (entry == nullptr || RegOpenKey(HKEY_CURRENT_USER, KeyPathOf(*entry).c_str(), &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+SettingsBackupResult SaveSettingsFileCopy(const std::string& settingsFile, const std::string& file)
+{
+    std::string text;
+    if (!ReadWholeFile(settingsFile, text)) return {false, "备份失败！\r\n失败原因：读取配置文件失败！"};
+    if (!WritePrivateFileAtomically(file, text)) return {false, "备份失败！可能该文件已经存在或权限不够."};
     return {true, "备份成功！"};
 }
 

@@ -2,7 +2,8 @@
 // Backups of the settings as the registry holds them: the maker's key with everything below it (kind
 // 0), or one list of the product key (kinds 2 to 6), saved whole to a file whose extension, "tr1" to
 // "tr6", is the only record of what it holds; a restore puts such a file back into the same key. Both
-// work on the registry whatever store the settings use. Each result carries the text the user is told.
+// work on the registry whatever store the settings use; settings kept in the XML file are backed up
+// as a copy of that file instead. Each result carries the text the user is told.
 #include <string>
 
 class CSettings;
@@ -17,6 +18,13 @@ struct SettingsBackupResult {
 
 // Saves the kind's key to a new file; an existing file is not replaced.
 SettingsBackupResult SaveSettingsBackup(int kind, const std::string& file);
+
+// Whether the registry holds the kind's key, so that a backup of it has something to save.
+bool SettingsBackupHasKey(int kind);
+
+// The full backup of settings kept in the XML file: a copy of that file (readable by the owner only,
+// as the file itself), which the XML restore puts back.
+SettingsBackupResult SaveSettingsFileCopy(const std::string& settingsFile, const std::string& file);
 
 // Restores the file into the key its extension names (lower case only); a file that is damaged in any
 // way, or names no kind, changes nothing. Then the running settings take over what they can at once:

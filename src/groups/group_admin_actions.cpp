@@ -4,23 +4,10 @@
 #include "common/string_helpers.h"
 #include "groups/group_packet.h"
 #include "groups/group_wire.h"
+#include "groups/member_names.h"
 #include "net/message_commands.h"
 #include "net/msg_engine.h"
 #include "net/msg_manager.h"
-
-namespace {
-
-// The first buddy of this program's kind that the host list shows with the member key.
-const BuddyRecord* FirstBuddyWithKey(const CBuddyList& hosts, const std::string& memberKey)
-{
-    for (int i = 0; i < hosts.GetCount(); ++i) {
-        const BuddyRecord* buddy = hosts.GetAt(i);
-        if (buddy != nullptr && buddy->extensionLevel != 0 && RecordText(buddy->identity) == memberKey) return buddy;
-    }
-    return nullptr;
-}
-
-}  // namespace
 
 GroupAdminActions::GroupAdminActions(CMsgEngine& engine, GroupStore& store, GroupViewsPort& views)
     : m_engine(engine), m_store(store), m_views(views)
@@ -30,6 +17,13 @@ GroupAdminActions::GroupAdminActions(CMsgEngine& engine, GroupStore& store, Grou
 std::string GroupAdminActions::LocalMemberKey() const
 {
     return m_engine.m_pMsgManager != nullptr ? RecordText(m_engine.m_pMsgManager->m_macText) : std::string();
+}
+
+std::string GroupAdminActions::NamedMember(std::string_view text) const
+{
+    return NamedMemberText(text, [this](std::string_view key) {
+        return KnownMemberName(m_engine.m_buddyList, m_engine.m_pSettings, m_engine.m_pMsgManager, key);
+    });
 }
 
 bool GroupAdminActions::PublishRecord(GroupRecord edited, bool nameChanged)
@@ -62,7 +56,7 @@ void GroupAdminActions::SendMemberChanges(const GroupRecord& record, const Membe
     const std::string body = FormatShortBody(record.id);
     const GroupPacket removal(*manager, kCommandGroupMemberRemoved, body);
     for (const MemberCandidateRow& row : changes.removed) {
-        const BuddyRecord* buddy = FirstBuddyWithKey(m_engine.m_buddyList, RecordText(row.memberKey));
+        const BuddyRecord* buddy = FirstMemberBuddy(m_engine.m_buddyList, RecordText(row.memberKey));
         if (buddy == nullptr) continue;
         // The local user removing itself: its own removal is then applied without asking.
         if (buddy->address == manager->m_localAddress) m_store.m_trust.ExpectOwnRemoval(record.id);
@@ -70,7 +64,7 @@ void GroupAdminActions::SendMemberChanges(const GroupRecord& record, const Membe
     }
     const GroupPacket invitation(*manager, kCommandGroupInvite | kGroupAdminInviteOption, body, &record);
     for (const MemberCandidateRow& row : changes.added) {
-        const BuddyRecord* buddy = FirstBuddyWithKey(m_engine.m_buddyList, RecordText(row.memberKey));
+        const BuddyRecord* buddy = FirstMemberBuddy(m_engine.m_buddyList, RecordText(row.memberKey));
         if (buddy == nullptr) continue;
         // Its joined notice is how the room learns it as a member.
         m_store.m_trust.ExpectInvitee(record.id, buddy->address);

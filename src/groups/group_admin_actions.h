@@ -8,6 +8,7 @@
 #include "groups/group_views_port.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CMsgEngine;
@@ -31,6 +32,8 @@ public:
     std::vector<MemberCandidateRow> MemberRows(DWORD groupId) const;
 
     std::string LocalMemberKey() const;
+    // A record's owner or last modifier as "name(key)", named as the program knows the key.
+    std::string NamedMember(std::string_view text) const;
 
 private:
     CMsgEngine& m_engine;

@@ -37,10 +37,10 @@ void RunModifyGroupInfo(QWidget* parent, GroupAdminActions& actions, GroupRecord
     editor.m_ownerEdits = ownerEdits;
     editor.m_texts = InfoTextsFor(record, ownerEdits);
     editor.m_number = std::to_string(record.id);
-    editor.m_owner = RecordText(record.owner);
+    editor.m_owner = actions.NamedMember(RecordText(record.owner));
     editor.m_created = RecordDateText(record.created);
     editor.m_modified = RecordDateText(record.modified);
-    editor.m_lastModifier = RecordText(record.lastModifier);
+    editor.m_lastModifier = actions.NamedMember(RecordText(record.lastModifier));
     if (editor.DoModal() != IDOK || !ownerEdits) return;
     GroupRecord edited = record;
     bool renamed = false;

@@ -108,6 +108,7 @@ public:
     // A system line: the system mark and the text in 宋体 of the colour; it enters the chat log.
     void AddNoticeLine(const std::string& text, COLORREF colour) override;
     void InvalidateCountArea() override;
+    void SetMemberCount(int count) override;
 
     // ---- The member list (group_chat_dlg_members.cpp) ----
     // A member's row (relabelled when the member key is shown already); one unicast entry more when

@@ -52,6 +52,12 @@ void CGroupChatDlg::RebuildTooltips()
         if (QWidget* control = Control(tip.id)) control->setToolTip(ColouredTip(tip.text, kChatTipColour, 400));
 }
 
+void CGroupChatDlg::SetMemberCount(int count)
+{
+    m_group.memberCount = count;
+    InvalidateCountArea();
+}
+
 void CGroupChatDlg::InvalidateCountArea()
 {
     const QRect client = ClientRectOf(*this);

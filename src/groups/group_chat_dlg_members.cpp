@@ -60,6 +60,8 @@ void CGroupChatDlg::AddMember(BuddyRecord* buddy)
     }
     auto* item = new QTreeWidgetItem(&m_treeMembers);
     ShowMemberRow(*item, buddy);
+    // The count strip counts the rows: it follows every row that comes or goes.
+    InvalidateCountArea();
 }
 
 void CGroupChatDlg::RemoveMember(BuddyRecord* buddy)
@@ -69,6 +71,7 @@ void CGroupChatDlg::RemoveMember(BuddyRecord* buddy)
                                     [buddy](const GroupMember& member) { return member.address == buddy->address; });
     if (entry != m_groupMembers.end()) m_groupMembers.erase(entry);
     delete FindMemberItem(buddy);
+    InvalidateCountArea();
     // The local user's own row goes when the room is left.
     UpdateAdminButtons();
 }

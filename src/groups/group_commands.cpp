@@ -3,6 +3,7 @@
 
 #include "common/settings.h"
 #include "common/settings_keys.h"
+#include "groups/member_names.h"
 #include "net/msg_engine.h"
 #include "net/msg_manager.h"
 #include "net/packet.h"
@@ -38,6 +39,20 @@ std::string CGroupCommands::LocalMemberKey() const
 void CGroupCommands::SaveGroups(BOOL inXmlMode)
 {
     if (Settings() != nullptr) Settings()->Save(kSaveGroupRooms, inXmlMode, FALSE);
+}
+
+void CGroupCommands::ShowMemberCount(DWORD groupId)
+{
+    const GroupRecord* record = m_store.Find(groupId);
+    GroupWindowView* window = m_views.FindGroupWindow(groupId);
+    if (record != nullptr && window != nullptr) window->SetMemberCount(record->memberCount);
+}
+
+std::string CGroupCommands::NamedMember(std::string_view text) const
+{
+    return NamedMemberText(text, [this](std::string_view key) {
+        return KnownMemberName(m_engine.m_buddyList, Settings(), Manager(), key);
+    });
 }
 
 BuddyRecord* CGroupCommands::FindBuddyAt(DWORD address) const

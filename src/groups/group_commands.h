@@ -12,6 +12,7 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -83,6 +84,10 @@ private:
     CMsgManager* Manager() const;
     CSettings* Settings() const;
     std::string LocalMemberKey() const;
+    // The room's window takes the member count the store now holds.
+    void ShowMemberCount(DWORD groupId);
+    // An owner or last modifier as "name(key)", named as the program knows the key.
+    std::string NamedMember(std::string_view text) const;
     void SaveGroups(BOOL inXmlMode);
     // Host-list searches in the order of its first index.
     BuddyRecord* FindBuddyAt(DWORD address) const;

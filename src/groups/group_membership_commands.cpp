@@ -4,6 +4,7 @@
 #include "groups/group_notice_links.h"
 #include "groups/group_packet.h"
 #include "groups/group_wire.h"
+#include "groups/member_names.h"
 #include "net/message_commands.h"
 #include "net/msg_engine.h"
 #include "net/msg_manager.h"
@@ -46,8 +47,8 @@ void CGroupCommands::OnGroupInvite(const MsgPacket* packet)
 void CGroupCommands::TellInvitation(const PendingInvitation& invitation)
 {
     AddNotice("邀请加入群通知",
-              "您被 " + RecordText(invitation.record.owner) + " 邀请加入群:" + RecordText(invitation.record.name) +
-                  ".\r\n您是否同意加入该群?",
+              "您被 " + NamedMember(RecordText(invitation.record.owner)) +
+                  " 邀请加入群:" + RecordText(invitation.record.name) + ".\r\n您是否同意加入该群?",
               InvitationNoticeLink(invitation.record.id), kGroupRequestLifetime);
 }
 
@@ -85,7 +86,7 @@ void CGroupCommands::AcceptGroupInvite(GroupRecord record)
     }
     const GroupRecord& held = m_store.AppendAccepted(record, Settings()->QunMsgOpt, LocalMemberKey());
     const std::string name = RecordText(held.name);
-    const std::string owner = RecordText(held.owner);
+    const std::string owner = NamedMember(RecordText(held.owner));
     if (GroupTreeView* tree = m_views.GroupTree()) tree->InsertGroupItem(name, record.id);
     if (m_store.m_records.size() == 1) Manager()->JoinGroupAddr();
     joined.SendToAnnouncementTargets(*Settings());
@@ -128,7 +129,10 @@ void CGroupCommands::AddGroupMember(DWORD groupId, const std::string& memberKey,
     const bool present = m_store.IsMember(groupId, memberKey);
     if ((!addIfAbsent && !present) || (!refreshIfPresent && present)) return;
     if (!m_store.Holds(groupId)) return;
-    if (!present) m_store.AddMembership(groupId, memberKey);
+    if (!present) {
+        m_store.AddMembership(groupId, memberKey);
+        ShowMemberCount(groupId);
+    }
     if (BuddyRecord* buddy = FindMemberBuddy(memberKey)) {
         if (GroupTreeView* tree = m_views.GroupTree()) tree->AddMemberItem(groupId, buddy);
         if (GroupWindowView* window = m_views.FindGroupWindow(groupId)) {
@@ -156,14 +160,15 @@ void CGroupCommands::ShowMemberOnline(BuddyRecord* buddy)
 
 std::string CGroupCommands::OwnDepartureText() const
 {
-    return UserTriple(RecordText(Settings()->NICKNAMESTR_STR), RecordText(Manager()->m_hostName), LocalMemberKey()) +
+    return UserTriple(OwnMemberName(Settings(), Manager()), RecordText(Manager()->m_hostName),
+                      LocalMemberKey()) +
            " 离开了此群.";
 }
 
 std::string CGroupCommands::RemovalText(const BuddyRecord& remover) const
 {
-    const std::string self = UserTriple(RecordText(Settings()->NICKNAMESTR_STR), RecordText(Manager()->m_hostName),
-                                        LocalMemberKey());
+    const std::string self =
+        UserTriple(OwnMemberName(Settings(), Manager()), RecordText(Manager()->m_hostName), LocalMemberKey());
     return UserTriple(RecordText(remover.displayName), RecordText(remover.hostName), RecordText(remover.identity)) +
            " 请 " + self + " 离开了此群.";
 }
@@ -233,6 +238,7 @@ void CGroupCommands::OnGroupMemberLeft(const MsgPacket* packet)
     if (!m_store.Holds(body.groupId) || !FromMember(body.groupId, *packet)) return;
     const std::string memberKey = RecordText(packet->macText);
     if (!m_store.RemoveMembership(body.groupId, memberKey)) return;
+    ShowMemberCount(body.groupId);
     SaveGroups(TRUE);
 
     BuddyRecord* buddy = FindMemberBuddy(memberKey);

@@ -191,6 +191,7 @@ void CGroupCommands::OnGroupListSync(const MsgPacket* packet, BOOL query)
             continue;
         // The peer no longer lists the group: it left, without a notice.
         m_store.RemoveMembership(groupId, memberKey);
+        ShowMemberCount(groupId);
         SaveGroups(TRUE);
         for (BuddyRecord* buddy : AllMemberBuddies(memberKey)) {
             if (GroupTreeView* tree = m_views.GroupTree()) tree->DeleteMemberItem(groupId, buddy);

@@ -58,6 +58,8 @@ public:
     virtual void UpdateMemberItem(BuddyRecord* /*member*/) {}
     // The member-count strip repainted.
     virtual void InvalidateCountArea() {}
+    // The room's member count as this machine now holds it, for the count strip.
+    virtual void SetMemberCount(int /*count*/) {}
     // A system line in the message view (and the chat log).
     virtual void AddNoticeLine(const std::string& /*text*/, COLORREF /*colour*/) {}
     // The window's copy of the record, and its title.

@@ -166,7 +166,8 @@ public:
     void ExportSkinPack();
     void ImportSkinPack();
     // The settings kept as files (main_dlg_settings_files.cpp): 33093 and 33099 to 33103 back up the
-    // registry's settings or one list of them (the kind of settings_backup.h), 33094 restores a backup;
+    // registry's settings or one list of them (the kind of settings_backup.h; with the settings in the
+    // XML file, 33093 saves a copy of that file), 33094 restores a backup;
     // 33139 and 33140 export and import memo groups and names as XML; 33152 puts a copy of the XML
     // settings file back.
     void RegisterSettingsFileCommands();

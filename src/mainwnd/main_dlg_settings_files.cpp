@@ -56,8 +56,14 @@ bool IsSettingsFileText(const std::string& text)
 
 void CMainDlg::RegisterSettingsFileCommands()
 {
+    // A list the registry does not hold has nothing to back up: its item is greyed rather than failing
+    // after the user named a file. The full backup saves whichever store the settings use.
     for (const BackupCommand& command : kBackupCommands)
-        m_commands.Add(command.id, 0, [this, kind = command.kind](UINT) { BackupSettings(kind); });
+        m_commands.Add(
+            command.id, 0, [this, kind = command.kind](UINT) { BackupSettings(kind); },
+            [kind = command.kind](UINT) {
+                return CommandState{kind == 0 || SettingsBackupHasKey(kind), false};
+            });
     m_commands.Add(ID_RESTORE_BACKUP, 0, [this](UINT) { RestoreSettings(); });
     // These work on the settings in memory, and know the user's own identity from the network.
     const auto withSettingsAndNetwork = [this](UINT) {
@@ -72,6 +78,13 @@ void CMainDlg::RegisterSettingsFileCommands()
 
 void CMainDlg::BackupSettings(int kind)
 {
+    const CSettings* settings = BuddyPanel() != nullptr ? BuddyPanel()->m_pSettings : nullptr;
+    if (kind == 0 && settings != nullptr && settings->useXml) {
+        const std::optional<std::string> path = ChooseSaveFile(GetSafeHwnd(), kXmlToSave);
+        if (!path) return;
+        Tell(GetSafeHwnd(), SaveSettingsFileCopy(settings->xmlPath, *path).message);
+        return;
+    }
     const std::string extension = SettingsBackupExtension(kind);
     const SaveFileRequest request{"", extension,
                                   "Tovik Bak Files (*." + extension + ")|*." + extension + "|"};

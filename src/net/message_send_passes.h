@@ -51,6 +51,7 @@ public:
     DWORD m_dwCommand = 0;
     std::string m_strSendText;   // cut to kMaxSentTextBytes when the recipients are set up
     std::string m_strExtension;  // the encoded list of offered files; empty without files
+    std::string m_strSealedGist; // what the line telling of a sealed message's read notice names it by
     char m_plainDatagram[kMaxPacketSize] = {};
     int m_nPlainLength = 0;
 

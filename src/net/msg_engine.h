@@ -250,7 +250,8 @@ protected:
     void ShowDivertedMessageNotice(const BuddyRecord& buddy, const std::string& text, BOOL multiRecipient);
     BOOL OfferReceipt(const MsgPacket* packet, DWORD command);
     void ShowAbsenceAnswer(const MsgPacket* packet, const std::string& caption);
-    void OnReadNotice(const MsgPacket* packet);
+    // gist: what the sender's window named the opened message by (may be empty).
+    void OnReadNotice(const MsgPacket* packet, const std::string& gist);
     // The group right that lets the sender see the shares without the password.
     BOOL SharesWithoutPasswordFor(const MsgPacket* packet);
     void OfferRequestedShares(const MsgPacket* packet, BOOL folderItems);

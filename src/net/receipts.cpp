@@ -18,6 +18,7 @@
 #include <arpa/inet.h>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
@@ -54,12 +55,14 @@ void CMsgEngine::OnMessageReply(const MsgPacket* packet)
 {
     if (packet == nullptr) return;
     const DWORD command = packet->command & kCommandMask;
+    std::optional<std::string> opened;
     if (command == kCommandReadMessage) {
         if (m_pMsgManager == nullptr) return;
         if ((packet->command & kOptionReadCheck) != 0)
             m_pMsgManager->SendNumber(packet, kCommandAnsReadMsg, packet->packetNumber, 0, 0);
         // Only the first notice for a sealed message sent to that host is shown or logged.
-        if (!m_pMsgManager->m_sealedSent.Take(packet->address, packet->port, BodyNumber(*packet))) return;
+        opened = m_pMsgManager->m_sealedSent.Take(packet->address, packet->port, BodyNumber(*packet));
+        if (!opened) return;
     } else if (command == kCommandAnsReadMsg) {
         const DWORD number = BodyNumber(*packet);
         Port().AnyChatWindow([&](ChatEndpoint& chat) { return chat.OnDeliveryConfirmed(packet, number); });
@@ -74,7 +77,7 @@ void CMsgEngine::OnMessageReply(const MsgPacket* packet)
         name = name.substr(0, name.find('('));
         ShowAbsenceAnswer(packet, name);
     }
-    if (command == kCommandReadMessage) OnReadNotice(packet);
+    if (command == kCommandReadMessage) OnReadNotice(packet, *opened);
 }
 
 BOOL CMsgEngine::OfferReceipt(const MsgPacket* packet, DWORD command)
@@ -97,11 +100,13 @@ void CMsgEngine::ShowAbsenceAnswer(const MsgPacket* packet, const std::string& c
     --g_openAbsenceBoxes;
 }
 
-void CMsgEngine::OnReadNotice(const MsgPacket* packet)
+void CMsgEngine::OnReadNotice(const MsgPacket* packet, const std::string& gist)
 {
     if (m_pSettings == nullptr || m_pSettings->OPENCHECK_STR == 0) return;
     const std::string time = CurrentTimeOfDay();
-    const std::string line = std::string(kReadNoticeText) + "(" + time + ")";
+    // Several messages opened at once each get a line: the gist tells them apart.
+    std::string line = std::string(kReadNoticeText) + "(" + time + ")";
+    if (!gist.empty()) line += "：“" + gist + "”";
     BuddyRecord* buddy = m_buddyList.GetCount() > 0 ? m_buddyList.FindByAddress(packet) : nullptr;
     if (buddy == nullptr) return;
 

@@ -152,6 +152,11 @@ bool BoardController::OnPeerMove(int cell)
     return true;
 }
 
+bool BoardController::GameInProgress() const
+{
+    return m_values.moveCount != 0 && (HasMove(m_board, LocalColour()) || HasMove(m_board, m_values.opponentColour));
+}
+
 void BoardController::AskForRematch()
 {
     m_view.SendSysInfo(u"对方还继续和你玩黑白棋，您是否同意？"_s, 1, 6);

@@ -34,6 +34,8 @@ public:
 
     // In a LAN game: whether a move of the opponent may come now (none while a move is being shown).
     bool OpponentToMove() const { return m_values.lanMode && !m_acceptClicks && !m_moving; }
+    // A move was made and either side can still move: a game the user would lose by starting another.
+    bool GameInProgress() const;
     // The opponent's move. Refused, changing nothing, when it is not the opponent's turn; a move that
     // is not legal here counts as the opponent's pass.
     bool OnPeerMove(int cell);

@@ -212,7 +212,8 @@ void LanGameLink::ActOnPending()
 
 void LanGameLink::OnAgreement(const QString& sender)
 {
-    if (m_values.moveCount != 0) {
+    // The move count outlives the window: a closed window or a finished game holds nothing to keep.
+    if (m_dialog != nullptr && m_dialog->board().controller().GameInProgress()) {
         Send(sender, LanMessageKind::kAckAgreeGame);
         return;
     }

@@ -368,6 +368,13 @@ void BeginReceive(FileReceiveJob& job, const SharedFileRecord& offered, const st
     job.buffer.assign(static_cast<std::size_t>(std::max(job.bufferSize, 8)), 0);
 }
 
+bool SenderRefusedItem(const FileReceiveJob& job)
+{
+    // Nothing arrived: no byte of a file or header, no folder entered (the save folder is the first).
+    return job.fault == ReceiveFault::kPeerClosed && job.received == 0 && job.header.empty() && job.itemFiles == 0 &&
+           job.itemBytes == 0 && job.partialBytes == 0 && job.folders.size() <= 1;
+}
+
 void ReceiveItem(FileReceiveJob& job, int timeoutSteps, const std::function<void(bool finished)>& report)
 {
     int idleWaits = 0;

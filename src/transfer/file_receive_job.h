@@ -115,6 +115,10 @@ struct FileReceiveJob {
     std::vector<RenamedItem> renamedItems;
 };
 
+// The sender closed the connection before the first byte of the item: it no longer serves the offer
+// (withdrawn, or its program has ended since).
+bool SenderRefusedItem(const FileReceiveJob& job);
+
 // Prepares the job for the offered item (the user's chosen name included) into saveFolder.
 void BeginReceive(FileReceiveJob& job, const SharedFileRecord& offered, const std::string& saveFolder);
 

@@ -94,6 +94,10 @@ TEST_F(ChatFilePanelTest, AnOfferFillsTheReceiveListInItsColours)
     EXPECT_EQ(received->item(0, 0)->foreground().color(), QColor(0, 0, 255));
     EXPECT_TRUE(Button(kChatReceiveAll)->isEnabled());
     EXPECT_TRUE(chat.m_bFilesListed);
+    // The arrival time, in a column a narrow panel hides, is on every cell's tip too.
+    const std::string time = received->GetItemText(0, 4);
+    EXPECT_FALSE(time.empty());
+    EXPECT_EQ(received->item(0, 0)->toolTip(), GbkToQString("收到时间: " + time));
 }
 
 TEST_F(ChatFilePanelTest, ChosenFilesJoinTheSendListOnceAndUntickedOnesStay)

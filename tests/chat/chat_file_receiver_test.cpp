@@ -357,6 +357,32 @@ TEST_F(ChatFileReceiverTest, ExistingFilesAreAskedAboutAfterTheFirstOfABatch)
     EXPECT_NE(std::find(window.lines.begin(), window.lines.end(), "取消文件传送!"), window.lines.end());
 }
 
+// The sender withdrew its offer and later offers the same file again: accepting the old row finds the
+// offer gone, which removes its row and says so; "全部拒收" then takes every offer left, also after a
+// single-file receive ended "receive all".
+TEST_F(ChatFileReceiverTest, AWithdrawnOfferGoesWhenAcceptedAndRejectingAllLeavesNoRow)
+{
+    CannedSender withdrawn({""}, true), again({}), third({});
+    ASSERT_EQ(Offer(withdrawn, "0:a.txt:100:5f5e1000:1:\a", 0x51), 1);
+    ASSERT_EQ(Offer(again, "0:a.txt:100:5f5e1000:1:\a", 0x52), 1);
+    window.savePaths.push_back(folder + "/a.txt");
+    receiver.OnReceiveFile(0);
+    WaitUntil([this] { return receiver.m_recvRows.size() == 1; });
+    ASSERT_EQ(receiver.m_recvRows.size(), 1u);
+    EXPECT_EQ(receiver.m_recvRows[0].offerNumber, 1);
+    ASSERT_EQ(receiver.m_offers.size(), 1u);
+    EXPECT_EQ(receiver.m_offers[0].packetNo, 0x52u);
+    EXPECT_EQ(window.lines, std::vector<std::string>{"对方已取消发送这些文件，无法接收: a.txt"});
+    EXPECT_TRUE(receiver.m_lastSummary.empty()) << "no failed receive of 0 bytes is reported";
+    EXPECT_FALSE(std::filesystem::exists(folder + "/a.txt"));
+
+    ASSERT_EQ(Offer(third, "0:b.txt:5:5f5e1000:1:\a", 0x53), 1);
+    receiver.RejectAllFiles(TRUE);
+    EXPECT_TRUE(receiver.m_recvRows.empty());
+    EXPECT_TRUE(receiver.m_offers.empty());
+    EXPECT_EQ(again.requests.size() + third.requests.size(), 0u);
+}
+
 // The sender hears of a rejection once the offer has no file left, and not before.
 TEST_F(ChatFileReceiverTest, RejectingAnOfferReleasesItAtTheSender)
 {

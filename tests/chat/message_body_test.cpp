@@ -92,3 +92,26 @@ TEST(MessageBody, PictureTags)
     EXPECT_FALSE(IsAnimatedPictureTag("/~#>00000001<B~"));
     EXPECT_FALSE(IsPictureTag("/~#>00000001<X~"));
 }
+
+TEST(MessageBody, MessageGistNamesAMessageInOneShortLine)
+{
+    const std::string picture = MakePictureTag(0x64, false);
+    const std::string face = std::string(AnimatedFaceCodes[0]);
+    struct Case {
+        std::string body;
+        std::size_t maxBytes;
+        std::string gist;
+    } const cases[] = {
+        {"", 40, ""},
+        {picture, 40, "[图片]"},
+        {face + "好的" + picture, 40, "[表情]好的[图片]"},
+        {"第一行\r\n\r\n  第二行  \r\n", 40, "第一行 第二行"},
+        // Cut on a whole character: "…" takes two bytes, so five characters fit in twelve.
+        {"一二三四五六七八", 12, "一二三四五…"},
+        {"ab一二三四五六七八", 12, "ab一二三四…"},
+        {"abc一二三四五六七八", 12, "abc一二三…"},
+        {"一二三四五六", 12, "一二三四五六"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MessageGist(c.body, c.maxBytes), c.gist) << c.body;
+}

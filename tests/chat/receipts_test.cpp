@@ -1,4 +1,5 @@
 #include "chat_window_recorder.h"
+#include "chat/message_body.h"
 #include "app/messenger_app.h"
 #include "net/send_job_wnd.h"
 #include "panel_engine_fixture.h"
@@ -125,6 +126,37 @@ TEST_F(ReceiptsTest, ReadNoticeGoesToTheOpenChatWindowOrTheLogWithANotice)
     EXPECT_TRUE(chat->lines[0].starts_with("消息已打开("));
     EXPECT_EQ(engine->notices.size(), 1u);
     EXPECT_EQ(app.m_pendingChatLog.size(), 1u);
+}
+
+TEST_F(ReceiptsTest, MessagesOpenedAtOnceEachGetOneLineThatNamesThem)
+{
+    settings.SendRecvMsg = 1;
+    settings.OPenMsgTip = 0;
+    const MsgPacket sender = AddSender();
+    RecordingChat* chat = OpenRecordingChat(app, *engine, sender);
+    chat->m_peers.front()->optionBits = 0;
+    chat->CreateWindowHandle();
+    chat->Attach({.manager = manager.get(), .hosts = &engine->m_buddyList, .settings = &settings});
+    std::vector<LONG> numbers;
+    for (const std::string& text : {std::string("明天下午三点在三楼开会，请带上上周的报告和数据"),
+                                    MakePictureTag(0x64, false) + "截图", MakePictureTag(0x65, true)}) {
+        chat->m_nPacketNo = static_cast<LONG>(manager->m_packetCounter++);
+        ASSERT_TRUE(chat->SendChatMessage(text, 0, FALSE, TRUE, FALSE));
+        numbers.push_back(chat->m_nPacketNo);
+    }
+    MsgPacket notice = ReadNotice();
+    for (const LONG number : numbers) {
+        const std::string body = std::to_string(number);
+        std::snprintf(notice.data, sizeof notice.data, "%s", body.c_str());
+        ++notice.packetNumber;
+        engine->OnMessageReply(&notice);
+    }
+    std::vector<std::string> named;
+    for (const std::string& line : chat->lines) {
+        ASSERT_TRUE(line.starts_with("消息已打开(")) << line;
+        named.push_back(line.substr(line.find(')') + 1));
+    }
+    EXPECT_EQ(named, (std::vector<std::string>{"：“明天下午三点在三楼开会，请带上上周的报…”", "：“[图片]截图”", "：“[图片]”"}));
 }
 
 TEST_F(ReceiptsTest, OnlyTheFirstNoticeOfASealedMessageSentToThatHostIsShownOrLogged)

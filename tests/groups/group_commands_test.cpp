@@ -8,6 +8,7 @@
 #include "groups/group_notice_links.h"
 #include "groups/group_test_peer.h"
 #include "groups/group_wire.h"
+#include "groups/member_names.h"
 #include "net/message_commands.h"
 #include "net/packet_texts.h"
 #include "support/engine_without_windows.h"
@@ -61,6 +62,7 @@ public:
         m_log.push_back(std::string("window remove ") + member->identity);
     }
     void InvalidateCountArea() override { m_log.push_back("count"); }
+    void SetMemberCount(int count) override { memberCount = count; }
     void AddNoticeLine(const std::string& line, COLORREF colour) override
     {
         EXPECT_EQ(colour, kGroupSystemLineColour);
@@ -73,6 +75,7 @@ public:
     BOOL initialized = FALSE;
     BOOL visible = FALSE;
     BOOL shows = TRUE;
+    int memberCount = -1;
     std::string text;
     GroupRecord record;
     std::vector<GroupMember> members;
@@ -449,6 +452,47 @@ TEST_F(GroupCommandsTest, OnlyTheOwnerOrTheMachineItselfRemovesTheLocalUserOther
     commands.OnGroupMemberRemoved(local.Send(0xc7, FormatShortBody(kGroup)).get());
     EXPECT_FALSE(store.HoldsAny());
     EXPECT_EQ(TakeSent().front(), "c8 226.81.9.8:2425 QUNMSGMARK#0000002a#小张(MYPC)(0011223344AA) 离开了此群.");
+}
+
+TEST_F(GroupCommandsTest, TextsNameMembersAsTheProgramKnowsThemWhereARecordOrNicknameLacksTheName)
+{
+    // A room made by a user without a nickname names its owner by key alone; the user without a
+    // nickname goes by the login name.
+    GroupRecord record = Record(kGroup, "研发群");
+    std::strcpy(record.owner, "(AABBCCDDEE01)");
+    commands.OnGroupInvite(peer.Send(0x2000c5, FormatShortBody(kGroup), &record).get());
+    ASSERT_EQ(views.notices.size(), 1u);
+    EXPECT_EQ(views.notices[0].text, "您被 老王(AABBCCDDEE01) 邀请加入群:研发群.\r\n您是否同意加入该群?");
+    settings.NICKNAMESTR_STR[0] = '\0';
+    std::strcpy(manager.m_userName, "zhang");
+    commands.AcceptInvitationFromLink(kGroup);
+    EXPECT_EQ(views.notices.back().text, "您已被 老王(AABBCCDDEE01) 加入群:研发群");
+    TakeSent();
+    views.OpenWindow(kGroup);
+    commands.OnGroupMemberRemoved(peer.Send(0xc7, FormatShortBody(kGroup)).get());
+    EXPECT_EQ(TakeSent().front(),
+              "c8 226.81.9.8:2425 QUNMSGMARK#0000002a#老王(laowang)(AABBCCDDEE01) 请 zhang(MYPC)(0011223344AA) 离开了此群.");
+
+    // A key nobody is known by stays a key; a text that names no key stays as it is.
+    const auto named = [](std::string_view text) {
+        return NamedMemberText(text, [](std::string_view key) { return key == "AABBCCDDEE01" ? "老王" : ""; });
+    };
+    EXPECT_EQ(named("AABBCCDDEE01"), "老王(AABBCCDDEE01)");
+    EXPECT_EQ(named("小李(AABBCCDDEE01)"), "小李(AABBCCDDEE01)");
+    EXPECT_EQ(named("(AABBCCDDEE02)"), "(AABBCCDDEE02)");
+    EXPECT_EQ(named("某人"), "某人");
+}
+
+TEST_F(GroupCommandsTest, TheRoomWindowCountsTheMembersAsTheyComeAndGo)
+{
+    HoldGroup();
+    FakeWindow& window = views.OpenWindow(kGroup);
+    AddBuddy(strangerBuddy, "stranger", "198.18.0.9", kStrangerKey, "路人");
+    store.m_trust.ExpectInvitee(kGroup, inet_addr("198.18.0.9"));
+    commands.OnGroupMemberJoined(stranger.Send(0xc6, FormatMarkedBody(kGroup, "")).get());
+    EXPECT_EQ(window.memberCount, 2);
+    commands.OnGroupMemberLeft(peer.Send(0xc8, FormatMarkedBody(kGroup, "老王 离开了此群.#")).get());
+    EXPECT_EQ(window.memberCount, 1);
 }
 
 struct MessageModeCase {

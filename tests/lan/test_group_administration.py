@@ -86,7 +86,9 @@ class GroupAdministrationOnTheDesktop(unittest.TestCase):
             peer.wait_command(BR_ENTRY, source=b.address, timeout=15)
             peer.broadcast_entry(options=gw.DIALUP_OPTION)
             a_key = a_entry.version.split("#")[2]
-            self.owner = "甲(%s)" % a_key
+            # Made by a user without a nickname: the record names its owner by key alone, and the
+            # invitation and the information editor name the owner as the program knows that key.
+            self.owner = "(%s)" % a_key
             room = bytearray(gw.record(GROUP, "研发群", self.owner, 46001.0, notice="周一例会"))
             room[510:510 + len(PASSWORD)] = PASSWORD.encode()  # the owner password
             room = bytes(room)
@@ -183,7 +185,10 @@ class GroupAdministrationOnTheDesktop(unittest.TestCase):
             _, text, _ = gw.unpack(left)
             self.assertIn("离开了此群.", text)
             self.assertIn(" 请 ", text)  # the remover is named
+            # b has no nickname: its login name names it, not its host name and key alone.
+            self.assertFalse(text.split(" 请 ", 1)[1].startswith("("), text)
             time.sleep(0.8)
+            desk_a.shot("admin-owner-window-after-removal")
             # b no longer holds the room: an older copy gets no answer.
             with self.assertRaises(TimeoutError):
                 self.copy_held(peer, b, timeout=3)

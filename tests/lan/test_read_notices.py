@@ -58,7 +58,8 @@ class ReadNoticesOnTheDesktop(unittest.TestCase):
                       what="the answer to the read notice")
             self.assertEqual(receiver.wait(10), 0, receiver.errors())
 
-            opened = re.compile(r"^消息已打开\(\d\d:\d\d:\d\d\)$")
+            # The line names the message that was opened.
+            opened = re.compile(r"^消息已打开\(\d\d:\d\d:\d\d\)：“please read this”$")
             try:
                 netlab.wait_until(lambda: any(opened.match(line) for line in notices(a)), 10,
                                   "the read notice in the chat window")

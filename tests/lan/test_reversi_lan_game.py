@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """A Reversi game between two Toviks on two X servers (Xvfb with openbox), driven as users: A runs the
 program as installed, with the game in the installation's plug-ins folder; B has the game in the data
-folder's plug-ins folder. A opens the chat window with B and chooses the game's invitation in the
-window's plug-in menu; B accepts it in the notice that shows; both game windows open, A plays black.
+folder's plug-ins folder. A first plays the computer from the tray menu's game item and leaves that
+game unfinished, which must not hold up a later invitation. A opens the chat window with B and
+chooses the game's invitation in the window's plug-in menu; B accepts it in the notice that shows; both game windows open, A plays black.
 They make moves, chat, A asks to take a move back and B agrees, and B closes the game window, which A
 is told. The two boards are compared, pixel by pixel, after every step.
 
@@ -18,6 +19,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import netlab  # noqa: E402
 from test_chat_window import MAIN_TITLE, TREE_TOP, Desktop, read_view, row_centre, x_server  # noqa: E402
+from test_tray_host import Tray, docked_icons  # noqa: E402
 
 GAME_TITLE = "^黑白棋$"
 SCREEN_W, SCREEN_H = 1280, 900
@@ -86,6 +88,9 @@ class ReversiLanGameOnTheDesktop(unittest.TestCase):
         with x_server() as display_a, x_server() as display_b, netlab.Lan() as lan:
             desk_a = Desktop(display_a, os.path.join(shots, "reversi-a"))
             desk_b = Desktop(display_b, os.path.join(shots, "reversi-b"))
+            tray = Tray(display_a)
+            tray.start()
+            self.addCleanup(lambda: tray.process and tray.stop())
             a, b = lan.add_host("a"), lan.add_host("b")
 
             # A: the program and the game as an installation lays them out.
@@ -109,7 +114,44 @@ class ReversiLanGameOnTheDesktop(unittest.TestCase):
             netlab.wait_until(lambda: row_centre(read_view(view_b), a.address) is not None, 15, "A in B's buddy tree")
             player_a, player_b = Player(a, desk_a, view_a), Player(b, desk_b, view_b)
 
-            # A opens the chat with B and chooses the invitation, the last item of the plug-in menu.
+            # A plays the computer from the tray menu (休闲游戏 > 黑白棋游戏, just above 退出), makes a
+            # move and leaves the window (开始 > 退出) before the game ends, agreeing to leave it.
+            x, y, w, h = netlab.wait_until(lambda: docked_icons(display_a), 15, "A's tray icon")[0]
+            desk_a.run("mousemove", str(x + w // 2), str(y + h // 2))
+            time.sleep(0.3)
+            desk_a.run("click", "3")
+            time.sleep(0.8)
+            desk_a.shot("tray-menu")
+            desk_a.run("key", "Up", "Up", "Right", "Return")
+            player_a.game = desk_a.wait_visible(GAME_TITLE, timeout=15)
+            desk_a.run("windowactivate", "--sync", player_a.game)
+            desk_a.run("key", "alt+o", "n")
+            time.sleep(0.5)
+            before = player_a.board("a-computer-before")
+            player_a.click_cell(34)
+            netlab.wait_until(lambda: differing_pixels(before, player_a.board("a-computer-after")) > 0, 15,
+                              "A's move on the board")
+            time.sleep(2)  # the computer answers
+            boxes_a = desk_a.visible(GAME_TITLE)
+            desk_a.run("windowactivate", "--sync", player_a.game)
+            desk_a.run("key", "alt+o", "x")  # 开始 > 退出
+            player_a.answer_box(boxes_a)  # "您这局还没有结束，是否真的要退出吗?": yes
+            netlab.wait_until(lambda: not desk_a.visible(GAME_TITLE), 10, "A's game window to close")
+            player_a.game = None
+            time.sleep(1)
+            self.assertTrue(program_a.running(), program_a.errors())
+
+            # No window of A is shown now (the main window slid away at its docking edge): the program
+            # goes on, and the tray menu's "打开窗口" brings the main window back. A opens the chat with B
+            # and chooses the invitation, the last item of the chat window's plug-in menu.
+            x, y, w, h = netlab.wait_until(lambda: docked_icons(display_a), 15, "A's tray icon")[0]
+            desk_a.run("mousemove", str(x + w // 2), str(y + h // 2))
+            time.sleep(0.3)
+            desk_a.run("click", "3")
+            time.sleep(0.8)
+            desk_a.run("key", "Down", "Return")
+            main_a = desk_a.wait_visible(MAIN_TITLE, timeout=10)
+            time.sleep(0.5)
             desk_a.click(main_a, 60, TREE_TOP + row_centre(read_view(view_a), b.address), repeat=2)
             chat = desk_a.wait_visible("^与 ")
             desk_a.run("windowactivate", "--sync", chat)

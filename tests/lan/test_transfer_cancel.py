@@ -4,6 +4,8 @@
 manager. The sender's link is slowed, so that a 200 MB file takes long enough to be stopped:
 
 - the receiver rejects an offer with "全部拒收": the sender's chat says so;
+- the sender withdraws a waiting offer in its transfer monitor: the receiver's "全部接收" finds it gone,
+  and its row goes with a line that names its files;
 - the sender stops a running transfer with the file panel's "取消", then another with the transfer
   monitor's "删除": each time the sender's chat says it stopped, the receiver's chat says the sender
   closed the connection and what had arrived, and no file is left under its real name or as a partial
@@ -151,6 +153,27 @@ class StopTransfersOnTheDesktop(unittest.TestCase):
             self.answer_yes(desk, receiver)
             self.wait_line(a, "^对方拒绝接收文件: notes.txt$")
             desk.shot("cancel-rejected")
+
+            # The sender withdraws a waiting offer with the transfer monitor's "删除"; the receiver's
+            # "全部接收" finds it gone: its row goes and the chat names its files, with no failed
+            # receive of 0 KB.
+            self.offer(desk, display, small, chat)
+            time.sleep(1)
+            self.click_sender_button(desk, chat, 114)
+            monitor = self.window_of(desk, sender, "文件传送监视")
+            desk.run("windowactivate", "--sync", monitor)
+            desk.click(monitor, 120, 45)  # the first row
+            _, _, width, height = desk.geometry(monitor)
+            desk.click(monitor, width // 2 - 2 * 80 + 20, height - 30 + 10)  # "删除": nothing runs, nothing asked
+            time.sleep(1)
+            desk.shot("cancel-withdrawing")
+            desk.run("windowactivate", "--sync", monitor)
+            desk.run("key", "Escape")  # hides the monitor
+            self.receive_all(desk, receiver, offered)
+            self.wait_line(b, "^对方已取消发送这些文件，无法接收: notes.txt$")
+            self.assertFalse([line for line in notices(b) if line.startswith("文件接收失败") or "接收中断" in line])
+            self.assertFalse(os.path.exists(os.path.join(b.home, SMALL)))
+            desk.shot("cancel-withdrawn-offer")
 
             # The sender stops with the file panel's "取消".
             self.run_big_transfer(desk, display, chat, receiver, offered, big, partial)

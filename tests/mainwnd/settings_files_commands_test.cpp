@@ -2,6 +2,7 @@
 // restore asked about first and then taken over by the running settings.
 #include "common/app_paths.h"
 #include "common/buddy_groups.h"
+#include "common/settings_backup.h"
 #include "common/settings_keys.h"
 #include "controls/dialog_fields.h"
 #include "desktop/file_dialog.h"
@@ -18,8 +19,10 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <cstdio>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -60,8 +63,11 @@ TEST_F(SettingsFilesCommandsTest, TheBackupItemsSaveAndTheRestoreItemPutsBack)
         asked.push_back(request);
         return file;
     });
-    for (const UINT id : {33093u, 33094u, 33099u, 33100u, 33101u, 33102u, 33103u})
+    for (const UINT id : {33093u, 33094u})
         EXPECT_TRUE(window->OnUpdateCommand(id).enabled) << id;
+    // A list's backup is offered while the registry holds that list.
+    for (const auto [id, kind] : {std::pair{33099u, 2}, {33100u, 3}, {33103u, 4}, {33101u, 5}, {33102u, 6}})
+        EXPECT_EQ(window->OnUpdateCommand(id).enabled, SettingsBackupHasKey(kind)) << id;
     window->SendMessage(WM_COMMAND, 33093);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].defaultExtension, "tr1");
@@ -81,6 +87,40 @@ TEST_F(SettingsFilesCommandsTest, TheBackupItemsSaveAndTheRestoreItemPutsBack)
     EXPECT_EQ(settings.TovikPortNo, 2611);
     EXPECT_EQ(prompts, (std::vector<std::string>{"您是否真的要还原此数据?", "您是否真的要还原此数据?",
                                                  "还原成功！您需马上重新启动Tovik!"}));
+}
+
+TEST_F(SettingsFilesCommandsTest, WithTheSettingsInTheXmlFileTheBackupSavesThatFileAndTheXmlRestorePutsItBack)
+{
+    // The default set-up: the settings in the XML file, nothing of the program in the registry.
+    settings.useXml = TRUE;
+    const std::string config = folder + "/TovikCfg.xml";
+    std::snprintf(settings.xmlPath, sizeof settings.xmlPath, "%s", config.c_str());
+    settings.TovikPortNo = 2611;
+    settings.Save(kSaveMainValues, TRUE, FALSE);
+    ASSERT_TRUE(PathExists(config));
+    // The lists the registry does not hold are greyed; the full backup stays.
+    EXPECT_TRUE(window->OnUpdateCommand(33093).enabled);
+    for (const UINT id : {33099u, 33100u, 33101u, 33102u, 33103u})
+        EXPECT_FALSE(window->OnUpdateCommand(id).enabled) << id;
+
+    const std::string copy = folder + "/mine.xml";
+    std::vector<SaveFileRequest> asked;
+    SetSaveFileScript([&](const SaveFileRequest& request) -> std::optional<std::string> {
+        asked.push_back(request);
+        return copy;
+    });
+    window->SendMessage(WM_COMMAND, 33093);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].defaultExtension, "xml");
+    EXPECT_EQ(prompts, std::vector<std::string>{"备份成功！"});
+
+    settings.TovikPortNo = 2425;
+    settings.Save(kSaveMainValues, TRUE, FALSE);
+    SetOpenPathsScript([&](bool) { return std::vector<std::string>{copy}; });
+    answer = IDYES;
+    window->SendMessage(WM_COMMAND, 33152);
+    EXPECT_EQ(settings.TovikPortNo, 2611);
+    EXPECT_EQ(prompts.back(), "还原成功！您需马上重新启动Tovik!");
 }
 
 TEST_F(SettingsFilesCommandsTest, MemoGroupsAndNamesGoToAnXmlFileAndComeBack)

@@ -1,5 +1,6 @@
 // The tray menu: its items as the user sees them, the recent contacts filled in, which items act and
 // which are greyed, the status check marks, and the commands reaching the main window.
+#include "common/settings_backup.h"
 #include "controls/icon_menu.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
@@ -35,6 +36,12 @@ std::vector<std::string> Describe(const QMenu& menu)
 }
 
 // The lines of the submenu with that title, without their indent.
+// The line of a list's backup item, greyed ("~") while the registry does not hold that list.
+std::string Backup(int kind, const std::string& item)
+{
+    return (SettingsBackupHasKey(kind) ? "    " : "    ~") + item;
+}
+
 std::vector<std::string> SubmenuLines(const std::vector<std::string>& lines, const std::string& title)
 {
     std::vector<std::string> inside;
@@ -118,11 +125,12 @@ TEST_F(TrayMenuTest, TheMenuHoldsEveryItemWithItsIdInItsPlace)
         "  -",
         "  > 备份还原数据(配置保存注册表时有效)",
         "    33093 备份数据(所有的设置信息、群信息、日程安排提醒数据)",
-        "    33099 备份群信息数据",
-        "    33100 备份日程安排数据",
-        "    33103 备份日程提醒数据",
-        "    33101 备份多网段或广域网广播设置",
-        "    33102 备份最近联系人数据",
+        // A list's backup is greyed while the registry holds nothing of that list.
+        Backup(2, "33099 备份群信息数据"),
+        Backup(3, "33100 备份日程安排数据"),
+        Backup(4, "33103 备份日程提醒数据"),
+        Backup(5, "33101 备份多网段或广域网广播设置"),
+        Backup(6, "33102 备份最近联系人数据"),
         "    -",
         "    33094 还原数据",
         "  33152 还原备份的XML配置数据",

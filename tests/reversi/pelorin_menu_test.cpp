@@ -166,6 +166,16 @@ TEST(PelorinMenus, AnInvitationFromTheChatMenuStartsAGameWithNamedPlayers)
     Host a("198.18.0.1", objectsA.root);
     Host b("198.18.0.2", objectsB.root);
 
+    // A played the computer earlier and left that game unfinished: a closed window keeps no game that
+    // the acceptance would have to yield to.
+    QWidget* earlier = NewGameWindow([&] { a.Game()->plugin->ShowSettings(); });
+    ASSERT_NE(earlier, nullptr);
+    Trigger(earlier, u"新游戏--人机对战"_s);
+    ClickCell(earlier, 34);
+    ASSERT_TRUE(PumpUntil([&] { return Status(earlier).endsWith(u"现该你了!"_s); }));
+    earlier->close();
+    ASSERT_TRUE(PumpUntil([] { return GameWindows().empty(); }));
+
     // A chooses the item in the chat window with B: the probe finds the game at B, the invitation
     // follows and waits at B as a notice.
     ChooseInvite(objectsA, Partners({{u"198.18.0.2"_s, u"2.5a"_s}}));
@@ -185,6 +195,8 @@ TEST(PelorinMenus, AnInvitationFromTheChatMenuStartsAGameWithNamedPlayers)
               u"对手姓名:老王(host-b)\nIP:198.18.0.2"_s);
     EXPECT_EQ(windowB->findChild<QPlainTextEdit*>(u"opponent"_s)->toPlainText(),
               u"对手姓名:小李(host-a)\nIP:198.18.0.1"_s);
+    EXPECT_TRUE(Messages(windowA).contains(u"由你先下"_s));
+    EXPECT_TRUE(b.untaken.back() != "PELORIN_KEY_ACKAGREEGAME") << "no late-acceptance notice";
     windowB->findChild<QLineEdit*>(u"chatInput"_s)->setText(u"来吧"_s);
     windowB->findChild<QPushButton*>(u"send"_s)->click();
     ASSERT_TRUE(PumpUntil([&] { return Messages(windowA).contains(u"老王(host-b) "_s); }));
