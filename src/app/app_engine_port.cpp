@@ -48,7 +48,8 @@ BOOL CAppEnginePort::DeliverChatMessage(const ReceivedChatMessage& message)
     if (chat->IsShown())
         chat->ShowAndActivate(FALSE);
     else if (!message.popUp || !m_app.PopUpChat(*chat, *message.sender))
-        m_panel.QueuePendingWindow(chat, PendingKind::kChat);
+        m_panel.QueuePendingWindow(message.receiveAutomatically ? m_app.OpenChatForReceive(*chat) : chat,
+                                   PendingKind::kChat);
     return TRUE;
 }
 

@@ -178,6 +178,16 @@ BOOL CMessengerApp::PopUpChat(ChatEndpoint& chat, const BuddyRecord& sender)
     return TRUE;
 }
 
+ChatEndpoint* CMessengerApp::OpenChatForReceive(ChatEndpoint& chat)
+{
+    auto* record = dynamic_cast<UnseenChat*>(&chat);
+    if (record == nullptr || !m_poppedChats.MayHideForReceive()) return &chat;
+    CChatDlg* window = OpenUnseenChat(*record, FALSE);
+    if (window == nullptr) return &chat;
+    m_poppedChats.HiddenForReceive(window);
+    return window;
+}
+
 CChatDlg* CMessengerApp::OpenUnseenChat(UnseenChat& record, BOOL show)
 {
     // The record's own call runs on: it is freed at the next call into the registry.

@@ -151,6 +151,9 @@ public:
     // Shows the window of a received message unless the windows popped up by messages are at their
     // bound (see PoppedChats); FALSE when it stays hidden.
     BOOL PopUpChat(ChatEndpoint& chat, const BuddyRecord& sender);
+    // An offer for the automatic receive that found no room to pop up: its real window is made hidden
+    // so that the receive runs, while few such windows are waiting; else the record as it is.
+    ChatEndpoint* OpenChatForReceive(ChatEndpoint& chat);
     PoppedChats m_poppedChats;
 
     // Group chat windows (src/app/group_window_registry.cpp). Finds the room's window; kFindOnly

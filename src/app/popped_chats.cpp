@@ -30,3 +30,16 @@ std::size_t PoppedChats::Shown()
     ForgetHidden();
     return m_entries.size();
 }
+
+bool PoppedChats::MayHideForReceive()
+{
+    // One the user opened (or that went) no longer waits.
+    std::erase_if(m_hiddenForReceive,
+                  [](const QPointer<QWidget>& window) { return window.isNull() || window->isVisible(); });
+    return m_hiddenForReceive.size() < kMaxHiddenForReceive;
+}
+
+void PoppedChats::HiddenForReceive(QWidget* window)
+{
+    if (window != nullptr) m_hiddenForReceive.emplace_back(window);
+}

@@ -20,6 +20,13 @@ public:
     // The popped windows that are still up.
     std::size_t Shown();
 
+    // Windows made hidden for the automatic receive of an offer that found no room to pop up: the
+    // receive needs its window, and a crowd of senders (a class handing in its work) may not lose its
+    // files; a few dozen wait at most, until the user opens or closes them.
+    static constexpr std::size_t kMaxHiddenForReceive = 64;
+    bool MayHideForReceive();
+    void HiddenForReceive(QWidget* window);
+
 private:
     struct Entry {
         QPointer<QWidget> window;
@@ -27,4 +34,5 @@ private:
     };
     void ForgetHidden();
     std::vector<Entry> m_entries;
+    std::vector<QPointer<QWidget>> m_hiddenForReceive;
 };

@@ -39,6 +39,7 @@ struct ReceivedChatMessage {
     BOOL playSound = FALSE;             // the message sound plays
     BOOL popUp = FALSE;                 // a hidden window is shown, else it waits in the unread queue
     BOOL tipWhenHidden = FALSE;         // a window that stays hidden shows the message's tip
+    BOOL receiveAutomatically = FALSE;  // an offer that the automatic receive takes, in its window
 };
 
 // The peer whose shares a share window shows, as the engine hands it a listing.

@@ -161,6 +161,7 @@ int CMsgEngine::HandRecvMessageToChat(const MsgPacket* packet)
     message.playSound = choice.sound != 0;
     message.popUp = !keepHidden || filesPopUp;
     message.tipWhenHidden = settings.MsgShowTipWnd != 0 && !message.quiet && !message.popUp;
+    message.receiveAutomatically = (command & IPMSG_FILEATTACHOPT) != 0 && settings.AutoRecvFile != 0;
     buddy->lastMessageNumber = packet->packetNumber;
     buddy->lastMessageTaken = TRUE;
     return Port().DeliverChatMessage(message) ? 1 : 0;

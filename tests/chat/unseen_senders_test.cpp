@@ -257,6 +257,32 @@ TEST_F(UnseenSendersTest, WindowsPoppedUpByMessagesStayFewAndTheRestWaitUnread)
     EXPECT_EQ(engine->m_pendingWindows.size(), waiting);
 }
 
+// With the automatic receive on, an offer that finds no room to pop up still gets its window, hidden,
+// so that its files arrive; a few dozen such windows wait at most, the rest wait as records.
+TEST_F(UnseenSendersTest, OffersForTheAutomaticReceiveGetTheirWindowHiddenWhenNoneMayPopUp)
+{
+    settings.FilePopup = 1;
+    settings.AutoRecvFile = 1;
+    int windows = 0, shown = 0;
+    const auto count = [&] {
+        windows = shown = 0;
+        for (ListNode* node = app.m_chatWindows.GetTail(); node != nullptr; node = app.m_chatWindows.GetPrev(node)) {
+            ++windows;
+            shown += static_cast<CChatDlg*>(node)->isVisible();
+        }
+    };
+    const int hosts = static_cast<int>(PoppedChats::kMaxShown + PoppedChats::kMaxHiddenForReceive) + 10;
+    for (int host = 0; host < hosts; ++host) {
+        const std::string address = "198.18." + std::to_string(3 + host / 200) + "." + std::to_string(host % 200 + 1);
+        const MsgPacket offer = From("r" + std::to_string(host), "files", IPMSG_FILEATTACHOPT, address.c_str());
+        EXPECT_EQ(engine->OnRecvMessage(&offer), 1);
+    }
+    count();
+    EXPECT_EQ(shown, static_cast<int>(PoppedChats::kMaxShown));
+    EXPECT_EQ(windows, static_cast<int>(PoppedChats::kMaxShown + PoppedChats::kMaxHiddenForReceive));
+    EXPECT_EQ(engine->m_pendingWindows.size(), static_cast<std::size_t>(hosts) - PoppedChats::kMaxShown);
+}
+
 TEST_F(UnseenSendersTest, OffersFromNamesNewAtAnAddressAreTakenAFewAPeriod)
 {
     ClockOverride clock{1000, 1772884800};
