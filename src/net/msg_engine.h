@@ -199,7 +199,7 @@ public:
     static constexpr DWORD kNewSenderOfferPeriodMs = 10000;
     RequestRate m_newSenderOffers{kNewSenderOffersPerPeriod, kNewSenderOfferPeriodMs, 1024};
     // Hidden chat windows made to offer requested shared files, in all (see OfferRequestedShares).
-    static constexpr int kShareOfferWindowsPerMinute = 10;
+    static constexpr int kShareOfferWindowsPerMinute = 32;
     RequestRate m_shareOfferWindows{kShareOfferWindowsPerMinute, 60000, 1};
     // Starts the message sound (1, with m_strSoundFile) or the group sound (0, with QUNSOUNDFILE_STR)
     // unless it still plays.
