@@ -118,13 +118,18 @@ QImage LoadStillPictureFile(const std::string& path)
     const std::string extension = MakeLowerAscii(GetPathExtension(path));
     if (extension == "bmp") return LoadBitmapFile(path);
     if (extension == "jpg" || extension == "jpeg") return LoadJpegFile(path);
+    return ReadPictureFile(path, kMaxStillPicturePixels);
+}
+
+QImage ReadPictureFile(const std::string& path, qint64 maxPixels)
+{
     std::string bytes;
     if (!ReadWholeFile(path, bytes)) return QImage();
     QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&data);
     QImageReader reader(&buffer);
     const QSize size = reader.size();
-    if (!size.isValid() || qint64(size.width()) * size.height() > kMaxStillPicturePixels) return QImage();
+    if (!size.isValid() || qint64(size.width()) * size.height() > maxPixels) return QImage();
     return reader.read();
 }
 

@@ -33,5 +33,7 @@ QImage LoadJpegFile(const std::string& path);
 // and what else the image readers know) by their contents, at most as many pixels as a JPEG; a null
 // image when it is no such picture.
 QImage LoadStillPictureFile(const std::string& path);
+// A picture file of any kind the image readers know, by its contents; a null image beyond maxPixels.
+QImage ReadPictureFile(const std::string& path, qint64 maxPixels);
 // The filter patterns of the kinds LoadStillPictureFile reads beyond BMP, JPG and GIF ("*.png;*.tif…").
 std::string OtherPictureFilePatterns();

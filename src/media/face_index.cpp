@@ -1,13 +1,12 @@
 #include "media/face_index.h"
 
 #include "common/bitmap_files.h"
+#include "common/packed_dib.h"
 #include "common/path_helpers.h"
 #include "common/xml_document.h"
 #include "platform/file_system.h"
 #include "transfer/received_name.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QPainter>
 
 #include <algorithm>
@@ -49,14 +48,7 @@ bool ParseId(const std::string& text, DWORD& id)
 
 QImage DecodePicture(const std::string& path)
 {
-    std::string bytes;
-    if (!ReadWholeFile(path, bytes)) return QImage();
-    QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    QBuffer buffer(&data);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (!size.isValid() || qint64(size.width()) * size.height() > kMaxFacePixels) return QImage();
-    return reader.read();
+    return ReadPictureFile(path, kMaxFacePixels);
 }
 
 }  // namespace
