@@ -27,7 +27,6 @@ FILE (the timings are then those of a traced program).
 import argparse
 import os
 import select
-import shutil
 import socket
 import statistics
 import sys
@@ -35,7 +34,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "lan"))
 import netlab  # noqa: E402
-from x_display import start_xvfb  # noqa: E402
+from x_display import program_and_iptux, start_xvfb  # noqa: E402
 from ipmsg_peer import ANSENTRY, BR_ENTRY, PORT, RECVMSG, SENDCHECKOPT, SENDMSG, SO_RCVBUFFORCE, Packet, build_packet  # noqa: E402
 
 DISPLAY = ":88"
@@ -213,16 +212,7 @@ def main():
     parser.add_argument("--strace", help="write the program's system-call summary here")
     options = parser.parse_args()
     netlab.skip_unless_available()
-    if "TOVIK_BINARY" not in os.environ:
-        sys.exit("TOVIK_BINARY names the program to measure")
-
-    tovik = os.path.abspath(os.environ["TOVIK_BINARY"])
-    iptux = None if options.no_iptux else shutil.which("iptux")
-    if iptux is None and not options.no_iptux:
-        print("iptux is not installed (apt-get install iptux): the program is measured alone")
-
-    with open("/proc/loadavg") as file:
-        print(f"load average before: {' '.join(file.read().split()[:3])}", flush=True)
+    tovik, iptux = program_and_iptux(options.no_iptux)
     server = start_xvfb(DISPLAY)
     runs = {"tovik": [], "iptux": []}
     try:

@@ -12,7 +12,6 @@ it left. iptux is a Debian package (`apt-get install iptux`); without it only th
 
 import argparse
 import os
-import shutil
 import statistics
 import sys
 import time
@@ -20,7 +19,7 @@ import time
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "tests", "lan"))
 import netlab  # noqa: E402
-from x_display import WindowWatch, start_xvfb  # noqa: E402
+from x_display import WindowWatch, program_and_iptux, start_xvfb  # noqa: E402
 
 DISPLAY = ":87"
 
@@ -58,15 +57,7 @@ def main():
     parser.add_argument("--no-iptux", action="store_true", help="measure the program alone")
     options = parser.parse_args()
     netlab.skip_unless_available()
-    if "TOVIK_BINARY" not in os.environ:
-        sys.exit("TOVIK_BINARY names the program to measure")
-    tovik = os.path.abspath(os.environ["TOVIK_BINARY"])
-    iptux = None if options.no_iptux else shutil.which("iptux")
-    if iptux is None and not options.no_iptux:
-        print("iptux is not installed (apt-get install iptux): the program is measured alone")
-
-    with open("/proc/loadavg") as file:
-        print(f"load average before: {' '.join(file.read().split()[:3])}", flush=True)
+    tovik, iptux = program_and_iptux(options.no_iptux)
     # The default settings: the program's own captions, as a user sees them.
     common = {"DISPLAY": DISPLAY, "TOVIK_SYSTEM_CAPTIONS": ""}
     server = start_xvfb(DISPLAY)

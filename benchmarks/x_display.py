@@ -10,6 +10,7 @@ import ctypes
 import ctypes.util
 import os
 import select
+import shutil
 import subprocess
 import sys
 import time
@@ -109,3 +110,17 @@ class WindowWatch:
 
     def close(self):
         _x.XCloseDisplay(self.display)
+
+
+def program_and_iptux(no_iptux):
+    """The program TOVIK_BINARY names and iptux beside it (None when it is not wanted or not installed);
+    the machine's load is printed first, since every figure is read against it."""
+    if "TOVIK_BINARY" not in os.environ:
+        sys.exit("TOVIK_BINARY names the program to measure")
+    tovik = os.path.abspath(os.environ["TOVIK_BINARY"])
+    iptux = None if no_iptux else shutil.which("iptux")
+    if iptux is None and not no_iptux:
+        print("iptux is not installed (apt-get install iptux): the program is measured alone")
+    with open("/proc/loadavg") as file:
+        print(f"load average before: {' '.join(file.read().split()[:3])}", flush=True)
+    return tovik, iptux
