@@ -198,6 +198,11 @@ void CAppEnginePort::ShowBuddyNotice(const NoticeRequest& notice)
 }
 
 // The buddy panel raises them through the root object.
+BOOL CAppEnginePort::HasPluginMessageJudges() const
+{
+    return m_panel.HasPluginMessageJudges();
+}
+
 long CAppEnginePort::FirePluginBeforeRecvMsg(const char* displayName, const char* hostName, const char* groupName,
                                              const char* dottedAddress, const char* identity, const char* text,
                                              const char* fontTag, long* result)

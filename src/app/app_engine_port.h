@@ -57,6 +57,7 @@ public:
     void DestroySettingsDialog() override;
     void ShowOnlineCaption(const char* caption) override;
     void ShowBuddyNotice(const NoticeRequest& notice) override;
+    BOOL HasPluginMessageJudges() const override;
     long FirePluginBeforeRecvMsg(const char* displayName, const char* hostName, const char* groupName,
                                  const char* dottedAddress, const char* identity, const char* text,
                                  const char* fontTag, long* result) override;

@@ -69,5 +69,8 @@ std::string LogGroupName(const BuddyRecord& buddy)
 
 std::string CurrentTimeOfDay()
 {
-    return DateTime::Now().Format().substr(11);
+    const DateTime now = DateTime::Now();
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", now.hour, now.minute, now.second);
+    return text;
 }
