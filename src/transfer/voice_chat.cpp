@@ -150,7 +150,7 @@ void CVoiceChat::OnStarving()
     std::lock_guard<std::mutex> lock(m_playLock);
     m_jitter.GiveUpNext([this] {
         std::int16_t samples[CVoiceCodec::kBlockSamples];
-        if (m_codec.Conceal(samples)) m_devices.player->Play(samples, CVoiceCodec::kBlockSamples);
+        if (m_codec.Conceal(samples)) m_devices.player->PlayStandIn(samples, CVoiceCodec::kBlockSamples);
     });
 }
 

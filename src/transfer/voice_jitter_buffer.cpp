@@ -78,8 +78,9 @@ void CVoiceJitterBuffer::Push(const VoiceDatagram& datagram)
         return;
     }
     Insert(datagram);
-    // Too many wait behind the gap: it is lost, and what waits plays.
-    while (m_waiting >= kMaxWaiting) {
+    // Too many wait behind the gap, or made-up sound has already stopped and the player runs dry:
+    // the gap is lost, and what waits plays at once.
+    while (m_waiting >= kMaxWaiting || (m_concealed >= kMaxConcealed && m_waiting > 0)) {
         const VoiceDatagram next = m_slots[0];
         RemoveFirst();
         Play(next);

@@ -3,7 +3,8 @@
 // in order plays at once; one that comes early waits in a sorted slot for the gap before it to fill.
 // The wait is short: once kMaxWaiting datagrams wait behind a gap, the gap is given up and they play,
 // so a lost or late datagram delays the sound by at most that many blocks and never stops it; when
-// the player runs dry first, the gap is given up at once and made-up sound fills it. A
+// the player runs dry first, the gap is given up at once and made-up sound fills it; once that sound
+// has stopped too, the next datagram plays as it comes, as there is no more sound to keep in order. A
 // datagram not above the last one played is stale and dropped; at most kMaxWaiting are held whatever
 // arrives, so a flood cannot grow memory.
 #include "transfer/voice_datagram.h"

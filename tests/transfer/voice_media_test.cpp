@@ -101,6 +101,7 @@ TEST(VoiceJitterBufferTest, APlayerRunningDryGivesTheGapUpAndFillsIt)
         {"those waiting behind the gap play at once", {1, 3, 4, 0, 5}, "1c345"},
         {"two in a row at most: a peer gone quiet is not talked over", {1, 0, 0, 0, 0, 4}, "1cc4"},
         {"the count starts anew once a datagram plays", {1, 0, 3, 0, 0, 6}, "1c3cc6"},
+        {"once made-up sound stopped, the next plays as it comes", {1, 0, 0, 0, 5, 6}, "1cc56"},
         {"nothing is made up before the first datagram", {0, 7, 8}, "78"},
     };
     for (const Case& c : cases) {
