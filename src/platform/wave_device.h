@@ -40,7 +40,7 @@ constexpr int kWaveLeadSamples = 240;  // 30 ms
 constexpr int kWaveLowWater = 80;      // 10 ms
 constexpr int kWaveNearlyLate = 96;    // 12 ms
 constexpr int kWaveSlack = 120;        // 15 ms
-constexpr int kWaveMostQueued = kWaveLeadSamples + kWaveBlockSamples + 320;
+constexpr int kWaveMostQueued = 1240;  // 155 ms: what the earliest block finds when the jitter is 130 ms
 constexpr int kWaveTrimBlocks = 16;
 
 class WavePacer {

@@ -305,6 +305,24 @@ TEST_F(VoiceChatTest, OthersAndCallsNotAgreedAreNotHeard)
     EXPECT_EQ(b.Played(), 1u * kWaveBlockSamples);
 }
 
+// The player running dry before a datagram came: made-up sound goes to it as a stand-in (a clocked
+// player learns no jitter from it), and the datagram after the gap plays behind it.
+TEST_F(VoiceChatTest, APlayerRunningDryGetsAStandInAndThenTheNextDatagram)
+{
+    ASSERT_TRUE(callerB->Start("127.0.0.1"));
+    SendToB("127.0.0.1", 1);
+    ASSERT_TRUE(WaitFor([&] { return b.Played() == 1u * kWaveBlockSamples; }));
+    b.player->starving();
+    EXPECT_EQ(b.Played(), 2u * kWaveBlockSamples);
+    SendToB("127.0.0.1", 2);  // too late: its sound was made up
+    SendToB("127.0.0.1", 3);
+    ASSERT_TRUE(WaitFor([&] { return b.Played() == 3u * kWaveBlockSamples; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(b.Played(), 3u * kWaveBlockSamples);
+    std::lock_guard<std::mutex> lock(b.mutex);
+    EXPECT_EQ(b.player->standIns, 1);
+}
+
 TEST_F(VoiceChatTest, ACallWhoseDevicesFailRunsWithoutMediaAndSaysWhy)
 {
     b.player->fail = true;
