@@ -44,10 +44,10 @@ int SetParams(snd_pcm_t* pcm, unsigned bufferUs, unsigned periodMs)
     if (result < 0) return result;
 
     snd_pcm_uframes_t bufferFrames = 0, periodFrames = 0;
-    snd_pcm_get_params(pcm, &bufferFrames, &periodFrames);
     snd_pcm_sw_params_t* sw = nullptr;
     snd_pcm_sw_params_alloca(&sw);
-    result = snd_pcm_sw_params_current(pcm, sw);
+    result = snd_pcm_get_params(pcm, &bufferFrames, &periodFrames);
+    if (result >= 0) result = snd_pcm_sw_params_current(pcm, sw);
     // A start threshold no write reaches: the player starts the device itself, once its lead is in.
     if (result >= 0) result = snd_pcm_sw_params_set_start_threshold(pcm, sw, bufferFrames);
     if (result >= 0) result = snd_pcm_sw_params_set_avail_min(pcm, sw, periodFrames);
