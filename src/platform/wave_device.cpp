@@ -302,6 +302,7 @@ WavePacer::Step WavePacer::Before(long queuedSamples, bool standIn)
     if (queuedSamples <= 0) {
         m_least = -1;
         m_blocks = 0;
+        m_firstRound = true;
         step.silence = kWaveLeadSamples;
         return step;
     }
@@ -313,11 +314,12 @@ WavePacer::Step WavePacer::Before(long queuedSamples, bool standIn)
     if (queuedSamples < kWaveNearlyLate) step.silence = static_cast<int>(kTarget - queuedSamples);
     const long found = queuedSamples + step.silence;
     m_least = m_least < 0 ? found : std::min(m_least, found);
-    if (++m_blocks >= kWaveTrimBlocks) {
+    if (++m_blocks >= (m_firstRound ? kWaveFirstTrimBlocks : kWaveTrimBlocks)) {
         const long above = m_least - kTarget;
         if (above > 0) step.cut = static_cast<int>(std::min<long>(above, kWaveBlockSamples / 2));
         m_least = -1;
         m_blocks = 0;
+        m_firstRound = false;
     }
     return step;
 }

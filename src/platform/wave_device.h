@@ -30,9 +30,10 @@ constexpr int kWavePlaybackPeriodMs = 10;
 // covering the worst case from the start: a block that finds the device empty (the start, or after
 // an outage) goes behind kWaveLeadSamples of silence; a block that finds less than kWaveNearlyLate
 // came close to being made up, so silence ahead of it raises what it finds to kWaveLowWater +
-// kWaveSlack, and the blocks after it keep that lead. Over each kWaveTrimBlocks the least a block
-// found is watched: what lay above kWaveLowWater + kWaveSlack even for the latest block is cut from
-// the start of the next block (half a block at most). A block that finds more than kWaveMostQueued
+// kWaveSlack, and the blocks after it keep that lead. Over each kWaveTrimBlocks (the first round
+// after the lead, kWaveFirstTrimBlocks, so that a lead that came in late is soon undone) the least a
+// block found is watched: what lay above kWaveLowWater + kWaveSlack even for the latest block is cut
+// from the start of the next block (half a block at most). A block that finds more than kWaveMostQueued
 // (blocks came early, or the clocks drift) is dropped. Made-up blocks (stand-ins) say nothing of the
 // link and neither raise nor measure the lead. Below kWaveLowWater with nothing to write the device
 // is starving.
@@ -42,6 +43,7 @@ constexpr int kWaveNearlyLate = 96;    // 12 ms
 constexpr int kWaveSlack = 120;        // 15 ms
 constexpr int kWaveMostQueued = 1240;  // 155 ms: what the earliest block finds when the jitter is 130 ms
 constexpr int kWaveTrimBlocks = 16;
+constexpr int kWaveFirstTrimBlocks = 8;
 
 class WavePacer {
 public:
@@ -55,6 +57,7 @@ public:
 private:
     long m_least = -1;  // over the blocks of this round
     int m_blocks = 0;
+    bool m_firstRound = true;
 };
 class WaveRecorder {
 public:

@@ -122,20 +122,24 @@ TEST(WavePacerTest, KeepsALeadThatFollowsTheJitter)
     EXPECT_FALSE(first.drop);
     EXPECT_TRUE(pacer.Before(kWaveMostQueued + 1).drop);
 
-    // A round of blocks that each found 100 ms queued: the excess above low water and slack goes,
-    // half a block at most, once the round is over.
+    // Blocks that each found 100 ms queued: the excess above low water and slack goes, half a block
+    // at most, as each round is over; the first round after the lead is the shorter.
     long held = 800;
     int cut = 0;
+    std::vector<int> cutAt;
     for (int block = 0; block < 4 * kWaveTrimBlocks; ++block) {
         const WavePacer::Step step = pacer.Before(held);
         EXPECT_FALSE(step.drop);
         EXPECT_EQ(step.silence, 0);
         EXPECT_LE(step.cut, kWaveBlockSamples / 2);
+        if (step.cut > 0) cutAt.push_back(block);
         cut += step.cut;
         held -= step.cut;
     }
     EXPECT_EQ(held, kTarget);
     EXPECT_EQ(cut, 800 - kTarget);
+    EXPECT_EQ(cutAt, (std::vector<int>{kWaveFirstTrimBlocks - 1, kWaveFirstTrimBlocks + kWaveTrimBlocks - 1,
+                                       kWaveFirstTrimBlocks + 2 * kWaveTrimBlocks - 1}));
 
     // A block that finds the device nearly dry gets silence ahead of it up to low water and slack;
     // a made-up one neither raises the lead nor keeps a round from cutting it.
