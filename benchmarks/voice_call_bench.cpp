@@ -231,7 +231,8 @@ private:
         }
         return static_cast<long>(std::chrono::duration<double>(m_emptyAt - now).count() * kWaveSampleRate);
     }
-    // The player's idle check: every 5 ms, made-up sound when the device runs low.
+    // The player's idle check: every 5 ms, made-up sound when the device runs low, and what waits
+    // when it has run dry.
     void Watch()
     {
         while (!m_stop) {
@@ -241,7 +242,7 @@ private:
                 std::lock_guard<std::mutex> lock(m_mutex);
                 queued = QueuedAt(Clock::now());
             }
-            if (queued > 0 && queued < kWaveLowWater && m_starving) m_starving();
+            if (queued < kWaveLowWater && m_starving) m_starving(queued == 0);
         }
     }
 

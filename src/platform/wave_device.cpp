@@ -216,9 +216,11 @@ private:
             }
             if (block.samples.empty()) {
                 const long queued = Queued();
-                if (clocked && queued > 0 && queued < kWaveLowWater && m_starving) m_starving();
+                if (clocked && queued < kWaveLowWater && m_starving) m_starving(queued == 0);
                 continue;
             }
+            // A device that ran dry starts anew as one not started yet, behind the lead.
+            if (snd_pcm_state(m_pcm) == SND_PCM_STATE_XRUN) snd_pcm_prepare(m_pcm);
             const WavePacer::Step step = clocked ? m_pacer.Before(Queued(), block.standIn) : WavePacer::Step{};
             if (step.drop) continue;
             // A device not started yet gets its lead by starting that much later; one that runs

@@ -16,9 +16,10 @@ constexpr int kWaveBlockBytes = kWaveBlockSamples * 2;    // 16-bit mono
 constexpr int kWaveMaxQueuedBlocks = 10;                  // beyond them a block is dropped
 
 using WaveBlockSink = std::function<void(const std::int16_t* samples, int count)>;
-// Called on the player's thread when the device is about to run dry and no block waits; it may Play
-// a block that stands in for one that has not come.
-using WaveStarving = std::function<void()>;
+// Called on the player's thread while no block waits and the device is about to run dry (dry false:
+// it may Play a block that stands in for one that has not come) or holds nothing (dry true: the
+// silence is heard already, and whatever has come should play at once).
+using WaveStarving = std::function<void(bool dry)>;
 
 // The periods asked of the devices: the recorder hands a block on within one capture period of its
 // last sample, and the player's view of what the device holds is as fine as one playback period.

@@ -39,6 +39,15 @@ bool CVoiceJitterBuffer::GiveUpNext(const std::function<void()>& conceal)
     return true;
 }
 
+void CVoiceJitterBuffer::GiveUpGap()
+{
+    if (m_waiting == 0) return;
+    const VoiceDatagram next = m_slots[0];
+    RemoveFirst();
+    Play(next);
+    PlayFollowing();
+}
+
 void CVoiceJitterBuffer::RemoveFirst()
 {
     std::move(m_slots.begin() + 1, m_slots.begin() + m_waiting, m_slots.begin());
@@ -78,9 +87,8 @@ void CVoiceJitterBuffer::Push(const VoiceDatagram& datagram)
         return;
     }
     Insert(datagram);
-    // Too many wait behind the gap, or made-up sound has already stopped and the player runs dry:
-    // the gap is lost, and what waits plays at once.
-    while (m_waiting >= kMaxWaiting || (m_concealed >= kMaxConcealed && m_waiting > 0)) {
+    // Too many wait behind the gap: it is lost, and what waits plays.
+    while (m_waiting >= kMaxWaiting) {
         const VoiceDatagram next = m_slots[0];
         RemoveFirst();
         Play(next);

@@ -57,7 +57,7 @@ struct FakeDevices {
         bool open = false, fail = false;
         std::vector<std::int16_t> played;
         int standIns = 0;
-        WaveStarving starving;  // the device about to run dry, as the player's thread would say
+        WaveStarving starving;  // the device running dry, as the player's thread would say
     };
 
     FakeDevices()
