@@ -5,6 +5,7 @@
 #include "controls/command_table.h"
 #include "controls/dropped_files.h"
 #include "controls/menu_table.h"
+#include "net/buddy_view_port.h"
 #include "net/msg_engine.h"
 #include "platform/com_ptr.h"
 #include "platform/win_types.h"
@@ -42,6 +43,7 @@ struct TreeItem;
 class CBuddyPanelDlg : public QWidget,
                        public CMsgEngine,
                        public EnginePort,
+                       public BuddyViewPort,
                        public DroppedFilesReceiver {
 public:
     explicit CBuddyPanelDlg(QWidget* parent = nullptr);
@@ -62,9 +64,10 @@ public:
     void SizeListColumns();
 
     // The buddy views' side of the engine's port (src/mainwnd/buddy_panel_port.cpp and the buddy view
-    // files): the views, their notices and unread queue. The panel is the port of its own engine until
-    // the application shell gives the engine its port (src/app/app_engine_port.h), which answers the
-    // main window's, the sounds' and the group views' calls itself and passes these on to the panel.
+    // files): the views, their notices and unread queue. The panel is the port of its own engine, with
+    // the quiet defaults but for this side, until the application shell gives the engine its port
+    // (src/app/app_engine_port.h), which holds the panel as its buddy views.
+    BuddyViewPort& BuddyViews() override { return *this; }
     void AddBuddyToView(BuddyRecord* buddy, BOOL announce, BOOL isNew, BOOL adjustColumns) override;
     void TakeBuddyOutOfView(BuddyRecord* buddy) override;
     void ClearBuddyView() override;

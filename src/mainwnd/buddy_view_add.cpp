@@ -114,7 +114,7 @@ void CBuddyPanelDlg::AddBuddyToView(BuddyRecord* buddy, BOOL announce, BOOL isNe
         OfferToGroupRooms(*this, buddy);
     }
     if (Port().HasMainWindow()) {
-        Port().FirePluginUserEvent(
+        Port().BuddyViews().FirePluginUserEvent(
             PluginUserEvent::kBuddyOnline,
             {texts[0], std::string(FixedFieldText(buddy->announcedNickname)), texts[1], texts[2], texts[4],
              texts[3], texts[5], std::string(FixedFieldText(buddy->identity))});
