@@ -33,6 +33,7 @@ class CNoticePopupDlg;
 class CChatDlg;
 class CFindBuddyDlg;
 class CSettingsDlg;
+class ShellServices;
 struct SettingsDlgLinks;
 
 // The buddy views (src/mainwnd/buddy_tree_ctrl.h, src/controls/user_list_ctrl.h).
@@ -53,6 +54,10 @@ public:
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnInitDialog();
+    // The shell that was registered when the panel was made (the quiet one without): what the panel,
+    // its main window and their parts ask of the application. The shell takes itself back (null).
+    ShellServices& Shell() const;
+    void SetShell(ShellServices* shell) { m_shell = shell; }
     // Fills the command table (m_commands).
     void RegisterCommands();
 
@@ -347,6 +352,7 @@ private:
     void UnwatchPendingEntry(QObject* entry);
     std::unordered_map<QObject*, QMetaObject::Connection> m_pendingWatches;
 
+    ShellServices* m_shell = nullptr;
     bool m_bHostListDumpDue = false;
     // The sender's side of file transfers, with the file-share manager.
     std::unique_ptr<CFileServer> m_pFileServer;
