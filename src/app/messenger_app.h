@@ -294,10 +294,6 @@ public:
     int m_bLocalMode = 0;
     std::string m_strLocalDataFolder;
     int m_bCtrlEnterSends = 0;
-    // The main window's width before the web pane widened it (used from 150 up) and the edge it
-    // moved: 0 the left, 1 the right.
-    int m_nWebPaneWidth = -1;
-    int m_nWebPaneSide = 0;
 
 private:
     // The automation service (com_server.cpp). A registration switch installs or removes the service's
