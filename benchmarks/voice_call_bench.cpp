@@ -6,8 +6,9 @@
 // player's own rules and calls for made-up sound when it runs low, as the ALSA player does.
 //
 // A block's delay is the 60 ms of its gathering, its way to B's player (relay, decoding, jitter
-// buffer) and what the device still held before it, plus the capture device's period (20 ms at
-// most) that a real sound card adds. Gaps are the times the device ran dry once it had started.
+// buffer) and what the device still held before it, plus the capture period the recorder asks of
+// ALSA, which a real sound card adds at most. Gaps are the times the device ran dry once it had
+// started; made-up blocks are counted apart from those that came.
 #include "platform/sockets.h"
 #include "transfer/voice_chat.h"
 
@@ -26,6 +27,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -35,7 +37,6 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kBlock = std::chrono::milliseconds(kWaveBlockSamples * 1000 / kWaveSampleRate);
 constexpr int kSeconds = 30;
 constexpr double kBlockMs = 1000.0 * kWaveBlockSamples / kWaveSampleRate;
-constexpr double kCapturePeriodMs = 20;
 constexpr double kBudgetMs = 150;
 constexpr double kLoss = 0.02;
 constexpr int kJitterMs = 40;
@@ -188,26 +189,8 @@ public:
         m_watcher = std::thread([this] { Watch(); });
         return true;
     }
-    bool Play(const std::int16_t*, int count) override
-    {
-        if (count != kWaveBlockSamples) return false;
-        std::lock_guard<std::mutex> lock(m_mutex);
-        const Clock::time_point now = Clock::now();
-        const long queued = QueuedAt(now);
-        const WavePacer::Step step = m_pacer.Before(queued);
-        if (step.drop) {
-            ++dropped;
-            return true;
-        }
-        if (std::this_thread::get_id() == m_watcher.get_id())
-            ++concealed;
-        else
-            played.push_back({now, (queued + step.silence - step.cut) * 1000.0 / kWaveSampleRate});
-        m_emptyAt = now + std::chrono::microseconds((queued + step.silence + count - step.cut) * 1000000L /
-                                                    kWaveSampleRate);
-        m_running = true;
-        return true;
-    }
+    bool Play(const std::int16_t*, int count) override { return Take(count, false); }
+    bool PlayStandIn(const std::int16_t*, int count) override { return Take(count, true); }
     void Close() override
     {
         m_stop = true;
@@ -218,6 +201,26 @@ public:
     int concealed = 0, dropped = 0, gaps = 0;
 
 private:
+    bool Take(int count, bool standIn)
+    {
+        if (count != kWaveBlockSamples) return false;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const Clock::time_point now = Clock::now();
+        const long queued = QueuedAt(now);
+        const WavePacer::Step step = m_pacer.Before(queued, standIn);
+        if (step.drop) {
+            ++dropped;
+            return true;
+        }
+        if (standIn)
+            ++concealed;
+        else
+            played.push_back({now, (queued + step.silence - step.cut) * 1000.0 / kWaveSampleRate});
+        m_emptyAt = now + std::chrono::microseconds((queued + step.silence + count - step.cut) * 1000000L /
+                                                    kWaveSampleRate);
+        m_running = true;
+        return true;
+    }
     long QueuedAt(Clock::time_point now)
     {
         if (!m_running) return 0;
@@ -228,7 +231,8 @@ private:
         }
         return static_cast<long>(std::chrono::duration<double>(m_emptyAt - now).count() * kWaveSampleRate);
     }
-    // The player's idle check: every 5 ms, made-up sound when the device runs low.
+    // The player's idle check: every 5 ms, made-up sound when the device runs low, and what waits
+    // when it has run dry.
     void Watch()
     {
         while (!m_stop) {
@@ -238,7 +242,7 @@ private:
                 std::lock_guard<std::mutex> lock(m_mutex);
                 queued = QueuedAt(Clock::now());
             }
-            if (queued > 0 && queued < kWaveLowWater && m_starving) m_starving();
+            if (queued < kWaveLowWater && m_starving) m_starving(queued == 0);
         }
     }
 
@@ -321,16 +325,17 @@ int main()
         if (!relay.PassedBefore(block.at, &passed)) continue;
         const double path = Ms(block.at - passed.received);
         paths.push_back(path);
-        delays.push_back(kBlockMs + path + block.heldMs + kCapturePeriodMs);
+        delays.push_back(kBlockMs + path + block.heldMs + kWaveCapturePeriodMs);
     }
     std::printf("datagrams: %d sent, %d lost; at B %zu blocks played, %d made up, %d dropped as early\n",
                 relay.received, relay.lost, heardB.played.size(), heardB.concealed, heardB.dropped);
     std::printf("way to the player (relay's hold included): median %.1f ms, most %.1f ms\n", Percentile(paths, 0.5),
                 Percentile(paths, 1.0));
-    std::printf("mouth to ear: median %.1f ms, 95th percentile %.1f ms, most %.1f ms\n", Percentile(delays, 0.5),
-                Percentile(delays, 0.95), Percentile(delays, 1.0));
-    std::printf("against the %.0f ms budget: median %.2f, 95th percentile %.2f\n", kBudgetMs,
-                Percentile(delays, 0.5) / kBudgetMs, Percentile(delays, 0.95) / kBudgetMs);
+    std::printf("mouth to ear (gathering %.0f ms and capture period %d ms included), against the %.0f ms budget:\n",
+                kBlockMs, kWaveCapturePeriodMs, kBudgetMs);
+    for (const auto& [name, share] : {std::pair{"median", 0.5}, {"95th percentile", 0.95}, {"most", 1.0}})
+        std::printf("  %-16s %6.1f ms  %.2f of the budget\n", name, Percentile(delays, share),
+                    Percentile(delays, share) / kBudgetMs);
     std::printf("gaps (the device ran dry after it started): %d\n", heardB.gaps);
     std::printf("processor per call end (coding, sending, receiving, decoding): %.2f %% of one core\n",
                 cpu / wall / 2 * 100);

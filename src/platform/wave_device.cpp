@@ -17,21 +17,53 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kBlockTime{kWaveBlockSamples * 1000 / kWaveSampleRate};
 constexpr int kWaitMs = 100;                 // how soon a device thread notices that it must end
-// Capture: 20 ms periods, so that a block is handed on as soon as it is spoken. Playback: room for
-// the lead, a block and early ones; how much of it is used is the player's choice.
-constexpr unsigned kCaptureLatencyUs = 80000;
-constexpr unsigned kPlaybackLatencyUs = 240000;
+// Capture: short periods, so that a block is handed on as soon as it is spoken, in a buffer that
+// outlasts a busy moment. Playback: room for the lead, a block and early ones (how much of it is used
+// is the player's choice), with periods as short so that what the device holds is seen closely.
+constexpr unsigned kCaptureBufferUs = 80000;
+constexpr unsigned kPlaybackBufferUs = 240000;
 constexpr auto kLevelCheck = std::chrono::milliseconds(5);  // how often an idle player looks at the device
+
+// 16-bit mono at kWaveSampleRate in a buffer of bufferUs cut into periods of periodMs; the device is
+// started by the caller. An error code of ALSA's, or 0.
+int SetParams(snd_pcm_t* pcm, unsigned bufferUs, unsigned periodMs)
+{
+    snd_pcm_hw_params_t* hw = nullptr;
+    snd_pcm_hw_params_alloca(&hw);
+    unsigned rate = kWaveSampleRate, buffer = bufferUs, period = periodMs * 1000;
+    int result = snd_pcm_hw_params_any(pcm, hw);
+    if (result >= 0) result = snd_pcm_hw_params_set_rate_resample(pcm, hw, 1);
+    if (result >= 0) result = snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED);
+    if (result >= 0) result = snd_pcm_hw_params_set_format(pcm, hw, SND_PCM_FORMAT_S16_LE);
+    if (result >= 0) result = snd_pcm_hw_params_set_channels(pcm, hw, 1);
+    if (result >= 0) result = snd_pcm_hw_params_set_rate_near(pcm, hw, &rate, nullptr);
+    if (result >= 0 && rate != kWaveSampleRate) result = -EINVAL;
+    if (result >= 0) result = snd_pcm_hw_params_set_buffer_time_near(pcm, hw, &buffer, nullptr);
+    if (result >= 0) result = snd_pcm_hw_params_set_period_time_near(pcm, hw, &period, nullptr);
+    if (result >= 0) result = snd_pcm_hw_params(pcm, hw);
+    if (result < 0) return result;
+
+    snd_pcm_uframes_t bufferFrames = 0, periodFrames = 0;
+    snd_pcm_sw_params_t* sw = nullptr;
+    snd_pcm_sw_params_alloca(&sw);
+    result = snd_pcm_get_params(pcm, &bufferFrames, &periodFrames);
+    if (result >= 0) result = snd_pcm_sw_params_current(pcm, sw);
+    // A start threshold no write reaches: the player starts the device itself, once its lead is in.
+    if (result >= 0) result = snd_pcm_sw_params_set_start_threshold(pcm, sw, bufferFrames);
+    if (result >= 0) result = snd_pcm_sw_params_set_avail_min(pcm, sw, periodFrames);
+    if (result >= 0) result = snd_pcm_sw_params(pcm, sw);
+    return result;
+}
 
 snd_pcm_t* OpenPcm(const std::string& device, snd_pcm_stream_t stream, std::string* error)
 {
-    const unsigned latencyUs = stream == SND_PCM_STREAM_CAPTURE ? kCaptureLatencyUs : kPlaybackLatencyUs;
-    const char* what = stream == SND_PCM_STREAM_CAPTURE ? "录音设备" : "放音设备";
+    const bool capture = stream == SND_PCM_STREAM_CAPTURE;
+    const char* what = capture ? "录音设备" : "放音设备";
     snd_pcm_t* pcm = nullptr;
     int result = snd_pcm_open(&pcm, device.c_str(), stream, SND_PCM_NONBLOCK);
     if (result >= 0) {
-        result = snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kWaveSampleRate, 1,
-                                    latencyUs);
+        result = capture ? SetParams(pcm, kCaptureBufferUs, kWaveCapturePeriodMs)
+                         : SetParams(pcm, kPlaybackBufferUs, kWavePlaybackPeriodMs);
         if (result < 0) snd_pcm_close(pcm);
     }
     if (result < 0) {
@@ -134,16 +166,8 @@ public:
         return true;
     }
 
-    bool Play(const std::int16_t* samples, int count) override
-    {
-        if (count != kWaveBlockSamples) return false;
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_stop) return false;
-        if (static_cast<int>(m_queue.size()) >= kWaveMaxQueuedBlocks) return true;
-        m_queue.emplace_back(samples, samples + count);
-        m_queued.notify_one();
-        return true;
-    }
+    bool Play(const std::int16_t* samples, int count) override { return Queue(samples, count, false); }
+    bool PlayStandIn(const std::int16_t* samples, int count) override { return Queue(samples, count, true); }
 
     void Close() override
     {
@@ -158,13 +182,29 @@ public:
     }
 
 private:
+    struct Block {
+        std::vector<std::int16_t> samples;
+        bool standIn = false;
+    };
+
+    bool Queue(const std::int16_t* samples, int count, bool standIn)
+    {
+        if (count != kWaveBlockSamples) return false;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_stop) return false;
+        if (static_cast<int>(m_queue.size()) >= kWaveMaxQueuedBlocks) return true;
+        m_queue.push_back({{samples, samples + count}, standIn});
+        m_queued.notify_one();
+        return true;
+    }
+
     void Write()
     {
         // A device that takes every block at once (a file, the null device) has no clock to keep a
         // lead in: blocks are written as they come, as the sound they carry plays nowhere.
         bool clocked = true;
         while (true) {
-            std::vector<std::int16_t> block;
+            Block block;
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
                 m_queued.wait_for(lock, kLevelCheck, [this] { return m_stop || !m_queue.empty(); });
@@ -174,12 +214,14 @@ private:
                     m_queue.pop_front();
                 }
             }
-            if (block.empty()) {
+            if (block.samples.empty()) {
                 const long queued = Queued();
-                if (clocked && queued > 0 && queued < kWaveLowWater && m_starving) m_starving();
+                if (clocked && queued < kWaveLowWater && m_starving) m_starving(queued == 0);
                 continue;
             }
-            const WavePacer::Step step = clocked ? m_pacer.Before(Queued()) : WavePacer::Step{};
+            // A device that ran dry starts anew as one not started yet, behind the lead.
+            if (snd_pcm_state(m_pcm) == SND_PCM_STATE_XRUN) snd_pcm_prepare(m_pcm);
+            const WavePacer::Step step = clocked ? m_pacer.Before(Queued(), block.standIn) : WavePacer::Step{};
             if (step.drop) continue;
             // A device not started yet gets its lead by starting that much later; one that runs
             // gets it as silence.
@@ -187,7 +229,7 @@ private:
             if (!starting && step.silence > 0 &&
                 !WriteAll(std::vector<std::int16_t>(static_cast<std::size_t>(step.silence), 0)))
                 return;
-            if (!WriteAll(std::vector<std::int16_t>(block.begin() + step.cut, block.end()))) return;
+            if (!WriteAll(std::vector<std::int16_t>(block.samples.begin() + step.cut, block.samples.end()))) return;
             if (starting && snd_pcm_state(m_pcm) == SND_PCM_STATE_PREPARED) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(step.silence * 1000 / kWaveSampleRate));
                 snd_pcm_start(m_pcm);
@@ -238,7 +280,7 @@ private:
     snd_pcm_t* m_pcm = nullptr;
     std::mutex m_mutex;
     std::condition_variable m_queued;
-    std::deque<std::vector<std::int16_t>> m_queue;
+    std::deque<Block> m_queue;
     bool m_stop = true;
     std::thread m_thread;
 };
@@ -255,12 +297,14 @@ std::unique_ptr<WavePlayer> MakeAlsaPlayer(const std::string& device)
     return std::make_unique<AlsaPlayer>(device);
 }
 
-WavePacer::Step WavePacer::Before(long queuedSamples)
+WavePacer::Step WavePacer::Before(long queuedSamples, bool standIn)
 {
+    constexpr long kTarget = kWaveLowWater + kWaveSlack;
     Step step;
     if (queuedSamples <= 0) {
         m_least = -1;
         m_blocks = 0;
+        m_firstRound = true;
         step.silence = kWaveLeadSamples;
         return step;
     }
@@ -268,12 +312,16 @@ WavePacer::Step WavePacer::Before(long queuedSamples)
         step.drop = true;
         return step;
     }
-    m_least = m_least < 0 ? queuedSamples : std::min(m_least, queuedSamples);
-    if (++m_blocks >= kWaveTrimBlocks) {
-        const long above = m_least - (kWaveLowWater + kWaveSlack);
+    if (standIn) return step;
+    if (queuedSamples < kWaveNearlyLate) step.silence = static_cast<int>(kTarget - queuedSamples);
+    const long found = queuedSamples + step.silence;
+    m_least = m_least < 0 ? found : std::min(m_least, found);
+    if (++m_blocks >= (m_firstRound ? kWaveFirstTrimBlocks : kWaveTrimBlocks)) {
+        const long above = m_least - kTarget;
         if (above > 0) step.cut = static_cast<int>(std::min<long>(above, kWaveBlockSamples / 2));
         m_least = -1;
         m_blocks = 0;
+        m_firstRound = false;
     }
     return step;
 }

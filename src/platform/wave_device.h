@@ -16,23 +16,35 @@ constexpr int kWaveBlockBytes = kWaveBlockSamples * 2;    // 16-bit mono
 constexpr int kWaveMaxQueuedBlocks = 10;                  // beyond them a block is dropped
 
 using WaveBlockSink = std::function<void(const std::int16_t* samples, int count)>;
-// Called on the player's thread when the device is about to run dry and no block waits; it may Play
-// a block that stands in for one that has not come.
-using WaveStarving = std::function<void()>;
+// Called on the player's thread while no block waits and the device is about to run dry (dry false:
+// it may Play a block that stands in for one that has not come) or holds nothing (dry true: the
+// silence is heard already, and whatever has come should play at once).
+using WaveStarving = std::function<void(bool dry)>;
+
+// The periods asked of the devices: the recorder hands a block on within one capture period of its
+// last sample, and the player's view of what the device holds is as fine as one playback period.
+constexpr int kWaveCapturePeriodMs = 10;
+constexpr int kWavePlaybackPeriodMs = 10;
 
 // How the player keeps a device with a clock of its own fed, from what the device still holds
-// (samples not yet heard) when a block comes: a block that finds it empty (the start, or after an
-// outage) goes behind kWaveLeadSamples of silence, so that the next may come up to 40 ms late
-// without a gap; one that finds more than kWaveMostQueued (blocks came early, or the clocks drift)
-// is dropped. Over each kWaveTrimBlocks the least the device held is watched: what lay above
-// kWaveLowWater + kWaveSlack even for the latest block is cut from the start of the next block (half
-// a block at most), so the lead comes down to what the jitter of the link needs. Below
-// kWaveLowWater with nothing to write the device is starving.
-constexpr int kWaveLeadSamples = 440;  // 55 ms
+// (samples not yet heard) when a block comes. The lead follows the jitter the link shows instead of
+// covering the worst case from the start: a block that finds the device empty (the start, or after
+// an outage) goes behind kWaveLeadSamples of silence; a block that finds less than kWaveNearlyLate
+// came close to being made up, so silence ahead of it raises what it finds to kWaveLowWater +
+// kWaveSlack, and the blocks after it keep that lead. Over each kWaveTrimBlocks (the first round
+// after the lead, kWaveFirstTrimBlocks, so that a lead that came in late is soon undone) the least a
+// block found is watched: what lay above kWaveLowWater + kWaveSlack even for the latest block is cut
+// from the start of the next block (half a block at most). A block that finds more than kWaveMostQueued
+// (blocks came early, or the clocks drift) is dropped. Made-up blocks (stand-ins) say nothing of the
+// link and neither raise nor measure the lead. Below kWaveLowWater with nothing to write the device
+// is starving.
+constexpr int kWaveLeadSamples = 240;  // 30 ms
 constexpr int kWaveLowWater = 80;      // 10 ms
-constexpr int kWaveSlack = 160;        // 20 ms
-constexpr int kWaveMostQueued = kWaveLeadSamples + kWaveBlockSamples + 320;
-constexpr int kWaveTrimBlocks = 50;
+constexpr int kWaveNearlyLate = 96;    // 12 ms
+constexpr int kWaveSlack = 120;        // 15 ms
+constexpr int kWaveMostQueued = 1240;  // 155 ms: what the earliest block finds when the jitter is 130 ms
+constexpr int kWaveTrimBlocks = 16;
+constexpr int kWaveFirstTrimBlocks = 8;
 
 class WavePacer {
 public:
@@ -41,11 +53,12 @@ public:
         int silence = 0;  // samples to write ahead of the block
         int cut = 0;      // samples to leave out at the block's start
     };
-    Step Before(long queuedSamples);
+    Step Before(long queuedSamples, bool standIn = false);
 
 private:
     long m_least = -1;  // over the blocks of this round
     int m_blocks = 0;
+    bool m_firstRound = true;
 };
 class WaveRecorder {
 public:
@@ -64,6 +77,9 @@ public:
     // Queues one block of kWaveBlockSamples samples; false when the device is not open. A block that
     // finds kWaveMaxQueuedBlocks waiting is dropped.
     virtual bool Play(const std::int16_t* samples, int count) = 0;
+    // As Play, for made-up sound that stands in for a block that has not come: a clocked player
+    // learns nothing of the link's jitter from it.
+    virtual bool PlayStandIn(const std::int16_t* samples, int count) { return Play(samples, count); }
     // Stops playing at once (what is queued is dropped) and closes the device.
     virtual void Close() = 0;
     // Set before Open; a player without a clock to watch never calls it.

@@ -89,7 +89,7 @@ std::string CVoiceChat::OpenInOrder()
     m_sendSocket = OpenSocket(SOCK_DGRAM);
     if (m_sendSocket == INVALID_SOCKET) return "无法打开语音发送端口。";
     std::string error;
-    m_devices.player->SetStarving([this] { OnStarving(); });
+    m_devices.player->SetStarving([this](bool dry) { OnStarving(dry); });
     if (!m_devices.player->Open(&error)) return error;
     // Each call starts its own order of blocks; the numbers of an earlier call mean nothing now.
     m_jitter.Reset();
@@ -145,12 +145,16 @@ void CVoiceChat::OnDatagram(const BYTE* data, int length, const sockaddr_in& fro
     m_jitter.Push(*datagram);
 }
 
-void CVoiceChat::OnStarving()
+void CVoiceChat::OnStarving(bool dry)
 {
     std::lock_guard<std::mutex> lock(m_playLock);
+    if (dry) {
+        m_jitter.GiveUpGap();
+        return;
+    }
     m_jitter.GiveUpNext([this] {
         std::int16_t samples[CVoiceCodec::kBlockSamples];
-        if (m_codec.Conceal(samples)) m_devices.player->Play(samples, CVoiceCodec::kBlockSamples);
+        if (m_codec.Conceal(samples)) m_devices.player->PlayStandIn(samples, CVoiceCodec::kBlockSamples);
     });
 }
 

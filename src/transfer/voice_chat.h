@@ -60,7 +60,7 @@ private:
     void Receive();                                           // the receiving thread
     void OnDatagram(const BYTE* data, int length, const sockaddr_in& from);
     void PlayBlock(const VoiceDatagram& datagram);   // under m_playLock
-    void OnStarving();                                // the player's thread
+    void OnStarving(bool dry);                        // the player's thread
 
     std::function<bool()> m_mediaAllowed;
     VoiceDevices m_devices;

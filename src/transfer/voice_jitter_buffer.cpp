@@ -39,6 +39,15 @@ bool CVoiceJitterBuffer::GiveUpNext(const std::function<void()>& conceal)
     return true;
 }
 
+void CVoiceJitterBuffer::GiveUpGap()
+{
+    if (m_waiting == 0) return;
+    const VoiceDatagram next = m_slots[0];
+    RemoveFirst();
+    Play(next);
+    PlayFollowing();
+}
+
 void CVoiceJitterBuffer::RemoveFirst()
 {
     std::move(m_slots.begin() + 1, m_slots.begin() + m_waiting, m_slots.begin());

@@ -3,7 +3,8 @@
 // in order plays at once; one that comes early waits in a sorted slot for the gap before it to fill.
 // The wait is short: once kMaxWaiting datagrams wait behind a gap, the gap is given up and they play,
 // so a lost or late datagram delays the sound by at most that many blocks and never stops it; when
-// the player runs dry first, the gap is given up at once and made-up sound fills it. A
+// the player is about to run dry first, the gap is given up at once and made-up sound fills it; once
+// it has run dry, what waits behind the gap plays at once, as silence is heard already. A
 // datagram not above the last one played is stale and dropped; at most kMaxWaiting are held whatever
 // arrives, so a flood cannot grow memory.
 #include "transfer/voice_datagram.h"
@@ -26,6 +27,9 @@ public:
     // then what waits behind it plays. Only kMaxConcealed in a row: a peer that went quiet is not
     // talked over, and numbers still to come are not given up. False when nothing was made up.
     bool GiveUpNext(const std::function<void()>& conceal);
+    // The player has run dry: the gap before the first datagram waiting is given up and it plays,
+    // with those that follow it. Nothing happens while none waits, so numbers still to come stand.
+    void GiveUpGap();
 
     DWORD LastPlayed() const { return m_last; }
     int Waiting() const { return m_waiting; }

@@ -111,33 +111,50 @@ TEST_F(WaveDeviceTest, ADeviceThatDoesNotOpenSaysWhich)
 }
 
 // The lead a clocked device keeps: a block that finds it empty goes behind the lead, one far ahead
-// is dropped, and a lead that stays higher than the link's jitter needs is cut back, never below
-// the low water and the slack.
+// is dropped, one that nearly came too late raises the lead, and a lead that stays higher than the
+// link's jitter needs is cut back, never below the low water and the slack.
 TEST(WavePacerTest, KeepsALeadThatFollowsTheJitter)
 {
+    constexpr long kTarget = kWaveLowWater + kWaveSlack;
     WavePacer pacer;
     const WavePacer::Step first = pacer.Before(0);
     EXPECT_EQ(first.silence, kWaveLeadSamples);
     EXPECT_FALSE(first.drop);
     EXPECT_TRUE(pacer.Before(kWaveMostQueued + 1).drop);
 
-    // A round of blocks that each found 100 ms queued: the excess above low water and slack goes,
-    // half a block at most, once the round is over.
+    // Blocks that each found 100 ms queued: the excess above low water and slack goes, half a block
+    // at most, as each round is over; the first round after the lead is the shorter.
     long held = 800;
     int cut = 0;
-    for (int block = 0; block < 3 * kWaveTrimBlocks; ++block) {
+    std::vector<int> cutAt;
+    for (int block = 0; block < 4 * kWaveTrimBlocks; ++block) {
         const WavePacer::Step step = pacer.Before(held);
         EXPECT_FALSE(step.drop);
         EXPECT_EQ(step.silence, 0);
         EXPECT_LE(step.cut, kWaveBlockSamples / 2);
+        if (step.cut > 0) cutAt.push_back(block);
         cut += step.cut;
         held -= step.cut;
     }
-    EXPECT_EQ(held, kWaveLowWater + kWaveSlack);
-    EXPECT_EQ(cut, 800 - kWaveLowWater - kWaveSlack);
+    EXPECT_EQ(held, kTarget);
+    EXPECT_EQ(cut, 800 - kTarget);
+    EXPECT_EQ(cutAt, (std::vector<int>{kWaveFirstTrimBlocks - 1, kWaveFirstTrimBlocks + kWaveTrimBlocks - 1,
+                                       kWaveFirstTrimBlocks + 2 * kWaveTrimBlocks - 1}));
+
+    // A block that finds the device nearly dry gets silence ahead of it up to low water and slack;
+    // a made-up one neither raises the lead nor keeps a round from cutting it.
+    EXPECT_EQ(pacer.Before(kWaveNearlyLate).silence, 0);
+    EXPECT_EQ(pacer.Before(kWaveLowWater - 10, true).silence, 0);
+    EXPECT_EQ(pacer.Before(kWaveLowWater - 10).silence, kTarget - (kWaveLowWater - 10));
 
     // Made-up sound runs out and the device runs dry: the lead starts anew.
     EXPECT_EQ(pacer.Before(0).silence, kWaveLeadSamples);
+    int rounds = 0;
+    for (int block = 0; block < kWaveTrimBlocks; ++block) {
+        if (block == 3) EXPECT_EQ(pacer.Before(kWaveLowWater - 10, true).cut, 0);
+        rounds += pacer.Before(kTarget + 100).cut;
+    }
+    EXPECT_EQ(rounds, 100);
 }
 
 }  // namespace

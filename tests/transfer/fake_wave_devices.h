@@ -40,6 +40,14 @@ struct FakeDevices {
             played.insert(played.end(), samples, samples + count);
             return true;
         }
+        bool PlayStandIn(const std::int16_t* samples, int count) override
+        {
+            if (!Play(samples, count)) return false;
+            std::lock_guard<std::mutex> lock(*mutex);
+            ++standIns;
+            return true;
+        }
+        void SetStarving(WaveStarving s) override { starving = std::move(s); }
         void Close() override
         {
             std::lock_guard<std::mutex> lock(*mutex);
@@ -48,6 +56,8 @@ struct FakeDevices {
         std::mutex* mutex;
         bool open = false, fail = false;
         std::vector<std::int16_t> played;
+        int standIns = 0;
+        WaveStarving starving;  // the device running dry, as the player's thread would say
     };
 
     FakeDevices()

@@ -87,9 +87,11 @@ TEST(VoiceJitterBufferTest, PlaysInOrderAndNeverWaitsLongForAGap)
     }
 }
 
-// Arrivals (numbers) and the player running dry (0): what plays, made-up sound as "c".
+// Arrivals (numbers), the player about to run dry (kLow) and run dry (kDry): what plays, made-up
+// sound as "c".
 TEST(VoiceJitterBufferTest, APlayerRunningDryGivesTheGapUpAndFillsIt)
 {
+    constexpr DWORD kLow = 0, kDry = 0xFFFFFFFF;
     struct Case {
         const char* name;
         std::vector<DWORD> events;
@@ -101,6 +103,9 @@ TEST(VoiceJitterBufferTest, APlayerRunningDryGivesTheGapUpAndFillsIt)
         {"those waiting behind the gap play at once", {1, 3, 4, 0, 5}, "1c345"},
         {"two in a row at most: a peer gone quiet is not talked over", {1, 0, 0, 0, 0, 4}, "1cc4"},
         {"the count starts anew once a datagram plays", {1, 0, 3, 0, 0, 6}, "1c3cc6"},
+        {"once the player ran dry, what waits behind the gap plays", {1, 3, 4, kDry, 5}, "1345"},
+        {"a dry player with nothing waiting gives no number up", {1, kDry, kDry, 2}, "12"},
+        {"made-up sound stopped and the player ran dry", {1, 0, 0, 0, 5, kDry, 6}, "1cc56"},
         {"nothing is made up before the first datagram", {0, 7, 8}, "78"},
     };
     for (const Case& c : cases) {
@@ -110,8 +115,10 @@ TEST(VoiceJitterBufferTest, APlayerRunningDryGivesTheGapUpAndFillsIt)
         for (DWORD event : c.events) {
             VoiceDatagram datagram;
             datagram.sequence = event;
-            if (event == 0)
+            if (event == kLow)
                 buffer.GiveUpNext([&] { played += "c"; });
+            else if (event == kDry)
+                buffer.GiveUpGap();
             else
                 buffer.Push(datagram);
         }
@@ -302,6 +309,29 @@ TEST_F(VoiceChatTest, OthersAndCallsNotAgreedAreNotHeard)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(callerA->DatagramsSent(), sent);
     EXPECT_EQ(b.Played(), 1u * kWaveBlockSamples);
+}
+
+// The player about to run dry before a datagram came: made-up sound goes to it as a stand-in (a
+// clocked player learns no jitter from it), and the datagram after the gap plays behind it. Once it
+// has run dry, a datagram waiting behind a gap plays without made-up sound ahead of it.
+TEST_F(VoiceChatTest, APlayerRunningDryGetsAStandInOrWhatWaits)
+{
+    ASSERT_TRUE(callerB->Start("127.0.0.1"));
+    SendToB("127.0.0.1", 1);
+    ASSERT_TRUE(WaitFor([&] { return b.Played() == 1u * kWaveBlockSamples; }));
+    b.player->starving(false);
+    EXPECT_EQ(b.Played(), 2u * kWaveBlockSamples);
+    SendToB("127.0.0.1", 2);  // too late: its sound was made up
+    SendToB("127.0.0.1", 3);
+    ASSERT_TRUE(WaitFor([&] { return b.Played() == 3u * kWaveBlockSamples; }));
+
+    SendToB("127.0.0.1", 5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(b.Played(), 3u * kWaveBlockSamples) << "5 waits for 4 while sound plays";
+    b.player->starving(true);
+    EXPECT_EQ(b.Played(), 4u * kWaveBlockSamples);
+    std::lock_guard<std::mutex> lock(b.mutex);
+    EXPECT_EQ(b.player->standIns, 1);
 }
 
 TEST_F(VoiceChatTest, ACallWhoseDevicesFailRunsWithoutMediaAndSaysWhy)
