@@ -11,10 +11,11 @@ build="${TOVIK_ASAN_BUILD_DIR:-$here/build-asan}"
 bash "$here/scripts/setup.sh"
 export CCACHE_BASEDIR="$here" CCACHE_NOHASHDIR=1
 [ -f "$build/build.ninja" ] || cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVIK_SANITIZE=ON
-cmake --build "$build" --parallel "${TOVIK_ASAN_JOBS:-2}" --target test_mainwnd test_mainwnd_x11 test_calendar test_calendar_core
+cmake --build "$build" --parallel "${TOVIK_ASAN_JOBS:-2}" --target test_app test_mainwnd test_mainwnd_x11 test_calendar test_calendar_core
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$here/tests/support/lsan.supp"
 filter='ChatWindowRegistry*:GroupWindowRegistry*:NoticePopup*:UnreadQueue*:SmallDialogs*:TrayMenu*:ReminderNoticeActions*:AppSettingsLinks*'
+QT_QPA_PLATFORM=offscreen "$build/tests/test_app" --gtest_filter="$filter" "$@"
 QT_QPA_PLATFORM=offscreen "$build/tests/test_mainwnd" --gtest_filter="$filter" "$@"
 QT_QPA_PLATFORM=offscreen "$build/tests/test_calendar" "$@"
 QT_QPA_PLATFORM=offscreen "$build/tests/test_calendar_core" "$@"

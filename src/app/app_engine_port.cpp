@@ -53,11 +53,6 @@ BOOL CAppEnginePort::DeliverChatMessage(const ReceivedChatMessage& message)
     return TRUE;
 }
 
-void CAppEnginePort::QueuePendingWindow(ChatEndpoint* chat, PendingKind kind)
-{
-    m_panel.QueuePendingWindow(chat, kind);
-}
-
 void CAppEnginePort::DestroyChatAndGroupWindows()
 {
     m_app.DeleteChatWindows();
@@ -134,10 +129,9 @@ BOOL CAppEnginePort::GetPlacementToSave(WindowPlacement* placement) const
     return TRUE;
 }
 
-
-void CAppEnginePort::AddBuddyToView(BuddyRecord* buddy, BOOL announce, BOOL isNew, BOOL adjustColumns)
+BuddyViewPort& CAppEnginePort::BuddyViews()
 {
-    m_panel.AddBuddyToView(buddy, announce, isNew, adjustColumns);
+    return m_panel;
 }
 
 void CAppEnginePort::RemoveBuddyFromGroupViews(BuddyRecord* buddy)
@@ -150,70 +144,6 @@ void CAppEnginePort::UpdateBuddyInGroupViews(BuddyRecord* buddy)
 {
     m_panel.DumpHostListSoon();
     m_groupViews.UpdateBuddy(buddy);
-}
-
-void CAppEnginePort::TakeBuddyOutOfView(BuddyRecord* buddy)
-{
-    m_panel.TakeBuddyOutOfView(buddy);
-}
-
-void CAppEnginePort::ClearBuddyView()
-{
-    m_panel.ClearBuddyView();
-}
-
-void CAppEnginePort::ShowBuddyHeadIcon(BuddyRecord* buddy)
-{
-    m_panel.ShowBuddyHeadIcon(buddy);
-}
-
-void CAppEnginePort::SwitchViewStyle()
-{
-    m_panel.SwitchViewStyle();
-}
-
-void CAppEnginePort::PostRefresh()
-{
-    m_panel.PostRefresh();
-}
-
-void CAppEnginePort::ShowBuddyHeadPhoto(BuddyRecord* buddy)
-{
-    m_panel.ShowBuddyHeadPhoto(buddy);
-}
-
-void CAppEnginePort::DestroySettingsDialog()
-{
-    m_panel.DestroySettingsDialog();
-}
-
-void CAppEnginePort::ShowOnlineCaption(const char* caption)
-{
-    m_panel.ShowOnlineCaption(caption);
-}
-
-void CAppEnginePort::ShowBuddyNotice(const NoticeRequest& notice)
-{
-    m_panel.ShowBuddyNotice(notice);
-}
-
-// The buddy panel raises them through the root object.
-BOOL CAppEnginePort::HasPluginMessageJudges() const
-{
-    return m_panel.HasPluginMessageJudges();
-}
-
-long CAppEnginePort::FirePluginBeforeRecvMsg(const char* displayName, const char* hostName, const char* groupName,
-                                             const char* dottedAddress, const char* identity, const char* text,
-                                             const char* fontTag, long* result)
-{
-    return m_panel.FirePluginBeforeRecvMsg(displayName, hostName, groupName, dottedAddress, identity, text, fontTag,
-                                           result);
-}
-
-void CAppEnginePort::FirePluginUserEvent(PluginUserEvent kind, const std::vector<std::string>& texts)
-{
-    m_panel.FirePluginUserEvent(kind, texts);
 }
 
 void CAppEnginePort::OpenRemoteViewer(const std::string& title, DWORD address, int port, int depth, int interval)

@@ -4,7 +4,7 @@
 // the share listing, the windows of other users' shares, whether a main window exists) and of the buddy
 // panel's main window and its tray
 // is answered here, and the group views hear of buddies that go or change; what belongs to the buddy
-// views, their notices and the plug-ins goes on to the buddy panel's own port.
+// views, their notices and the plug-ins is the buddy panel's side of the port, which this one holds.
 #include "net/engine_port.h"
 
 class CMessengerApp;
@@ -24,7 +24,6 @@ public:
     // message; the buddy panel plays the sound and keeps a window that stays hidden in the unread queue,
     // as is one that would pop up beyond the bound of popped windows.
     BOOL DeliverChatMessage(const ReceivedChatMessage& message) override;
-    void QueuePendingWindow(ChatEndpoint* chat, PendingKind kind) override;
     void DestroyChatAndGroupWindows() override;
     BOOL HasMainWindow() const override;
     void WriteChatLog(HostId peer, const std::string& displayName, const std::string& groupName,
@@ -44,24 +43,10 @@ public:
     void SetRemoteControlAllowed(BOOL allowed) override;
     HWND RemoteViewerWindow() const override;
 
-    // The buddy panel's.
-    void AddBuddyToView(BuddyRecord* buddy, BOOL announce, BOOL isNew, BOOL adjustColumns) override;
+    // The buddy panel's side, the group views told of buddies that went or changed.
+    BuddyViewPort& BuddyViews() override;
     void RemoveBuddyFromGroupViews(BuddyRecord* buddy) override;
     void UpdateBuddyInGroupViews(BuddyRecord* buddy) override;
-    void TakeBuddyOutOfView(BuddyRecord* buddy) override;
-    void ClearBuddyView() override;
-    void ShowBuddyHeadIcon(BuddyRecord* buddy) override;
-    void SwitchViewStyle() override;
-    void PostRefresh() override;
-    void ShowBuddyHeadPhoto(BuddyRecord* buddy) override;
-    void DestroySettingsDialog() override;
-    void ShowOnlineCaption(const char* caption) override;
-    void ShowBuddyNotice(const NoticeRequest& notice) override;
-    BOOL HasPluginMessageJudges() const override;
-    long FirePluginBeforeRecvMsg(const char* displayName, const char* hostName, const char* groupName,
-                                 const char* dottedAddress, const char* identity, const char* text,
-                                 const char* fontTag, long* result) override;
-    void FirePluginUserEvent(PluginUserEvent kind, const std::vector<std::string>& texts) override;
 
 private:
     CMessengerApp& m_app;

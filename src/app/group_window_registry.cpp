@@ -104,7 +104,7 @@ void CMessengerApp::RegisterGroupChatWindowLinks()
     links.releaseWindow = [this](CGroupChatDlg* window) { ReleaseGroupChat(window); };
     links.adminActions = [this]() -> std::unique_ptr<GroupAdminActions> {
         CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : nullptr;
-        CAppGroupViews* views = panel != nullptr ? GroupViewsOf(*panel) : nullptr;
+        GroupViewsPort* views = panel != nullptr ? GroupViewsOf(*panel) : nullptr;
         if (views == nullptr || panel->m_pMsgManager == nullptr) return nullptr;
         return std::make_unique<GroupAdminActions>(*panel, m_groups, *views);
     };

@@ -20,7 +20,7 @@
 #include "mainwnd/buddy_panel_links.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/web_notice.h"
-#include "mainwnd/multi_chat_links.h"
+#include "app/multi_chat_links.h"
 #include "mainwnd/send_to_ip_dlg.h"
 #include "net/message_commands.h"
 #include "plugins/tk_root.h"
@@ -112,6 +112,13 @@ void CMessengerApp::RegisterChatWindowLinks()
     // The local notice page; the chat and group windows keep their strips collapsed until it is written.
     links.webAccessPage = [this] { return m_bWebAccessPageAvailable ? GetWebAccessPagePath() : std::string(); };
     RegisterChatLinks(std::move(links));
+}
+
+void CMessengerApp::AddRecentContact(const BuddyRecord* buddy)
+{
+    if (m_pMainWnd == nullptr) return;
+    CBuddyPanelDlg* panel = m_pMainWnd->BuddyPanel();
+    if (panel != nullptr && panel->GetSafeHwnd() != nullptr) panel->AddRecentContact(buddy);
 }
 
 std::string GetFileFolderPath(const std::string& path)

@@ -5,13 +5,14 @@
 #include "app/burst_report.h"
 #include "app/popped_chats.h"
 #include "app/received_log_budget.h"
-#include "app/unseen_chats.h"
+#include "chat/unseen_chats.h"
 #include "common/app_paths.h"
 #include "common/chat_font.h"
 #include "controls/chat_hyper_link.h"
 #include "controls/image_list.h"
 #include "groups/group_store.h"
 #include "groups/group_views_port.h"
+#include "mainwnd/shell_services.h"
 #include "net/buddy_record.h"
 #include "net/engine_modes.h"
 #include "net/node_list.h"
@@ -59,7 +60,9 @@ class AutomationBus;
 // counts as a separator too); a path without a folder gives the root "/" alone.
 std::string GetFileFolderPath(const std::string& path);
 
-class CMessengerApp {
+// It is also what the main window and the buddy panel ask of the application (ShellServices), which it
+// hands to every panel made while it exists.
+class CMessengerApp final : public ShellServices {
 public:
     CMessengerApp();
     ~CMessengerApp();
@@ -70,7 +73,7 @@ public:
     static CMessengerApp* Current();
     // The plug-ins' root object, made with the application before the settings load (they fill its
     // configuration set) and kept for the whole run.
-    CTKRoot* PluginRoot() const { return m_pluginRoot.Get(); }
+    CTKRoot* PluginRoot() const override { return m_pluginRoot.Get(); }
 
     // Reads the program's path and its arguments: local mode ("/local" or a tovik.ini beside the
     // program, with the data folders created), the auto-start marker "1" and the port; then publishes
@@ -82,15 +85,16 @@ public:
     int Run(const std::string& programPath, const std::vector<std::string>& arguments);
 
     // The buddy moves to the front of the recent contacts, when the main window and the buddy panel's
-    // window exist (recent_contacts.cpp).
+    // window exist.
     void AddRecentContact(const BuddyRecord* buddy);
 
     // TRUE when the user belongs to at least one group room.
-    BOOL HasGroupRooms() const;
+    BOOL HasGroupRooms() const override;
+    GroupStore* Groups() override { return &m_groups; }
     // The group views and the group rules the shell keeps for a buddy panel; null for a panel it does
     // not know.
-    CAppGroupViews* GroupViewsOf(const CBuddyPanelDlg& panel) const;
-    CGroupCommands* GroupCommandsOf(const CBuddyPanelDlg& panel) const;
+    GroupViewsPort* GroupViewsOf(const CBuddyPanelDlg& panel) const override;
+    CGroupCommands* GroupCommandsOf(const CBuddyPanelDlg& panel) const override;
     // The group rooms the user holds, their memberships and the parked rooms of other machines.
     GroupStore m_groups;
 
@@ -99,7 +103,8 @@ public:
     // (kFindOnly) is made hidden or shown by the create mode, or not at all with kNone. A sender with
     // only an unseen record gets its real window now, which takes the record over.
     CChatDlg* OpenChatWindow(BuddyRecord* buddy, ChatShowMode show,
-                             ChatCreateMode create = ChatCreateMode::kNone);
+                             ChatCreateMode create = ChatCreateMode::kNone) override;
+    const CNodeList* ChatWindows() const override { return &m_chatWindows; }
     // A chat window of the registry that is being freed leaves the list and the map at once (the next
     // open for its peer makes a new one); the object goes once the event loop turns, since the window's
     // own events and timers call this. FALSE for a window the registry does not hold.
@@ -127,7 +132,7 @@ public:
     BOOL PauseChatLogWriting();
     void ResumeChatLogWriting();
     // The viewer of the whole log; asks about the settings instead when there is no log file.
-    void OpenChatLogViewer();
+    void OpenChatLogViewer() override;
     // Gives the readers of the log (histories, the viewer) their links (chat_log_viewer_launch.cpp).
     void RegisterChatLogReaders();
     // In local mode the log lies in the program's folder whatever the path says.
@@ -170,7 +175,8 @@ public:
     void AddOnlineGroupMembers(GroupWindowView& window, DWORD groupId, const CBuddyList& hosts) const;
     // A closed window leaves the list at once; the object goes with the next turn of the event loop.
     void ReleaseGroupChat(CGroupChatDlg* window);
-    void ForEachGroupChat(const std::function<void(CGroupChatDlg&)>& action);
+    void ForEachGroupChat(const std::function<void(CGroupChatDlg&)>& action) override;
+    const CNodeList* GroupWindows() const override { return &m_groupWindows; }
     // Deletes every group window still open (at the end of the engine, after the chat windows).
     void DeleteGroupChatWindows();
     // The open group windows (CGroupChatDlg, linked through its ListNode base), oldest first.
@@ -178,7 +184,7 @@ public:
 
     // The transfer monitor (src/app/transfer_monitor_launch.cpp): made for the buddy panel's
     // file-share manager on first use, then shown restored and refilled.
-    void ShowTransferMonitor();
+    void ShowTransferMonitor() override;
     std::unique_ptr<CTransferMonitorDlg> m_pTransferMonitor;
 
     // The multi-person window, made on first use and kept for the run: every opening gives it the
@@ -187,21 +193,22 @@ public:
     // automatic one with autoGroup) or the identity texts of recipients, each followed by "#") and
     // activates it.
     CMultiChatDlg* OpenMultiChat(DWORD groupId, const std::string& groupName, BOOL autoGroup,
-                                 const std::string& recipients);
+                                 const std::string& recipients) override;
+    CMultiChatDlg* MultiChat() const override { return m_pMultiChatDlg.get(); }
     // The multi-person window while it exists and is seen (the buddy changes reach it only then); else
     // null.
-    CMultiChatDlg* VisibleMultiChat() const;
+    CMultiChatDlg* VisibleMultiChat() const override;
     std::unique_ptr<CMultiChatDlg> m_pMultiChatDlg;
     std::unique_ptr<AppMultiChatLinks> m_multiChatLinks;
 
     // The tool windows opened by name (src/app/window_openers.cpp). The send-to-address dialog:
     // shown with the address (0 empties it) and an empty message.
-    void OpenSendToIp(DWORD address);
+    void OpenSendToIp(DWORD address) override;
     std::unique_ptr<CSendToIpDlg> m_pSendToIpDlg;
     std::unique_ptr<CDayPlanDlg> m_pDayPlanDlg;
     // Opacity by kind of window: 0 the main window, 1 every chat and group window, 2 the notice popups,
     // any other the tool windows (not the remote viewer, the send-to-address dialog or the subnet editor).
-    void ApplyOpacity(int kind, int alpha);
+    void ApplyOpacity(int kind, int alpha) override;
     // The remote viewer of an assistance session (src/app/remote_viewer_launch.cpp): made once and
     // reused; each opening resets it, connects it to the assisted side (address network order) and
     // shows it maximised under the title. It follows the buddy panel's viewing state and tells the
@@ -211,10 +218,10 @@ public:
     HWND RemoteViewerWindow() const;
     std::unique_ptr<CRemoteViewDlg> m_pRemoteView;
     // The day plan of the schedule panel (33077).
-    void OpenDayPlan();
+    void OpenDayPlan() override;
     // The other-subnet window "增加其它网段好友" (33105, 33106): one at a time, filled again from the
     // settings each time it is asked for; it deletes itself when closed.
-    void OpenSubnetIpEditor();
+    void OpenSubnetIpEditor() override;
     QPointer<CSubnetIpDlg> m_pSubnetIpDlg;
     // Writes the default notice page in the skin's colours (src/app/web_notice_page.cpp); the page is
     // available while the last write of it succeeded.
@@ -223,10 +230,14 @@ public:
     // that show web content load it again, while it is available.
     void RefreshChatSidePages();
     BOOL m_bWebAccessPageAvailable = FALSE;
+    // The fetched page was written: it is available from now on. And the page recoloured in place.
+    void NoticePageWritten() override;
+    void RecolorNoticePage(std::optional<COLORREF> background) override;
     QPointer<CChatLogDlg> m_pChatLogDlg;  // the one viewer of the whole log, while it exists
     // The chat links of the web notice; each new chat window takes the next one, round robin.
     ChatLinkList m_newsLinks;
     std::size_t m_nNextNewsLink = 0;
+    void AddNewsLink(DWORD id, const std::string& caption, const std::string& address) override;
     // Opens a new information window ("用户资料") of the first online buddy with exactly that
     // identity text (trimmed on the right); nothing without a main window or such a buddy
     // (src/app/user_info_launch.cpp).
@@ -256,6 +267,12 @@ public:
     CSettings* m_pSettings = nullptr;  // owned by the buddy panel
     int m_bAutoStart = 0;
     int m_nCmdLinePort = 2425;
+    EngineStart EngineStartOfRun() const override { return {m_nCmdLinePort}; }
+    BOOL AutoStarted() const override { return m_bAutoStart != 0; }
+    void SetSettings(CSettings* settings) override { m_pSettings = settings; }
+    CSettings* Settings() const override { return m_pSettings; }
+    void SetMainWindow(CMainDlg* window) override { m_pMainWnd = window; }
+    CMainDlg* MainWindow() const override { return m_pMainWnd; }
     int m_nHeadIconCount = 91;  // the built-in images (the first 84 standard head icons), then customs
     // The head icons, 16 x 16 and 32 x 32: the built-in ones, then the custom pictures of buddies.
     // Image i + 1 shows head icon i; lists of users attach them without owning them.
@@ -266,9 +283,10 @@ public:
     // Buddies' head photos (head_photo_images.cpp). The identity's head photo appended to both
     // head-image lists (one image per identity and photo, reused when asked again): its 32 x 32 image
     // number with the photo's id in *photoId, 0 when there is none or it cannot be read.
-    int LoadHeadPhoto(const std::string& identity, DWORD* photoId);
+    int LoadHeadPhoto(const std::string& identity, DWORD* photoId) override;
     // The identity's personal picture: its id with the file in *path, 0 when there is none.
     DWORD FindHeadPicture(const std::string& identity, std::string* path) const;
+    DWORD FindHeadPicture(const std::string& identity) const override { return FindHeadPicture(identity, nullptr); }
     // Cuts the lists back to the built-in images when every buddy went.
     void DropHeadPhotoImages();
     // Identity and photo id to the image number already loaded for them.
@@ -276,10 +294,6 @@ public:
     int m_bLocalMode = 0;
     std::string m_strLocalDataFolder;
     int m_bCtrlEnterSends = 0;
-    // The main window's width before the web pane widened it (used from 150 up) and the edge it
-    // moved: 0 the left, 1 the right.
-    int m_nWebPaneWidth = -1;
-    int m_nWebPaneSide = 0;
 
 private:
     // The automation service (com_server.cpp). A registration switch installs or removes the service's
@@ -345,10 +359,6 @@ private:
     std::shared_ptr<ChatLogWriterState> m_chatLog = std::make_shared<ChatLogWriterState>();
     ChatLogWriter m_chatLogWriter{m_chatLog};
 };
-
-// The application's multi-person window while it exists and is seen; null otherwise or without an
-// application.
-CMultiChatDlg* VisibleMultiChatOfApp();
 
 // How long the end of the program waits for a writer run.
 constexpr DWORD kChatLogExitWaitMs = 5000;

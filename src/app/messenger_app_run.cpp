@@ -7,7 +7,7 @@
 #include "controls/menu_xp.h"
 #include "controls/skinned_caption.h"
 #include "desktop/file_dialog.h"
-#include "mainwnd/app_settings_links.h"
+#include "app/app_settings_links.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "app/head_image_lists.h"
 #include "mainwnd/main_dlg.h"

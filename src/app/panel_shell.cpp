@@ -27,6 +27,7 @@ GroupTreeView* GroupTreeOf(const CBuddyPanelDlg& panel)
 void CMessengerApp::ConnectBuddyPanels()
 {
     BuddyPanelLinks links;
+    links.shell = this;
     links.made = [this](CBuddyPanelDlg& panel) { ConnectBuddyPanel(panel); };
     links.started = [this](CBuddyPanelDlg& panel) { StartBuddyPanel(panel); };
     links.buddyOnline = [this](CBuddyPanelDlg& panel, BuddyRecord* buddy) {
@@ -65,13 +66,14 @@ void CMessengerApp::StartBuddyPanel(CBuddyPanelDlg& panel)
 
 void CMessengerApp::DisconnectBuddyPanel(CBuddyPanelDlg& panel)
 {
+    panel.SetShell(nullptr);
     panel.SetPort(&panel);
     if (panel.m_handlers.groups == GroupCommandsOf(panel)) panel.m_handlers.groups = nullptr;
     if (CPictureReceiver* pictures = panel.PictureReceiver()) pictures->SetGroupTarget({});
     if (CNoticePopupDlg* popup = panel.NoticePopup()) UnregisterGroupNoticeLinks(popup->Links());
 }
 
-CAppGroupViews* CMessengerApp::GroupViewsOf(const CBuddyPanelDlg& panel) const
+GroupViewsPort* CMessengerApp::GroupViewsOf(const CBuddyPanelDlg& panel) const
 {
     const auto found = m_panelShells.find(const_cast<CBuddyPanelDlg*>(&panel));
     return found != m_panelShells.end() ? found->second.groupViews.get() : nullptr;

@@ -18,6 +18,24 @@ BOOL CMessengerApp::WriteDefaultNoticePage()
     return m_bWebAccessPageAvailable;
 }
 
+void CMessengerApp::NoticePageWritten()
+{
+    m_bWebAccessPageAvailable = TRUE;
+    RefreshChatSidePages();
+}
+
+void CMessengerApp::RecolorNoticePage(std::optional<COLORREF> background)
+{
+    if (RecolorNoticeHtml(GetWebAccessPagePath(), background)) RefreshChatSidePages();
+}
+
+void CMessengerApp::AddNewsLink(DWORD id, const std::string& caption, const std::string& address)
+{
+    m_newsLinks.numbers.push_back(id);
+    m_newsLinks.texts.push_back(caption);
+    m_newsLinks.addresses.push_back(address);
+}
+
 void CMessengerApp::RefreshChatSidePages()
 {
     if (!m_bWebAccessPageAvailable) return;

@@ -14,7 +14,7 @@
 #include "mainwnd/main_dlg.h"
 #include "app/messenger_app.h"
 #include "transfer/public_shares_dlg.h"
-#include "mainwnd/multi_chat_links.h"
+#include "app/multi_chat_links.h"
 #include "mainwnd/send_to_ip_dlg.h"
 #include "settingsui/settings_dlg.h"
 #include "settingsui/subnet_ip_dlg.h"
@@ -78,11 +78,6 @@ CMultiChatDlg* CMessengerApp::OpenMultiChat(DWORD groupId, const std::string& gr
 CMultiChatDlg* CMessengerApp::VisibleMultiChat() const
 {
     return m_pMultiChatDlg != nullptr && m_pMultiChatDlg->isVisible() ? m_pMultiChatDlg.get() : nullptr;
-}
-
-CMultiChatDlg* VisibleMultiChatOfApp()
-{
-    return CMessengerApp::Current() != nullptr ? CMessengerApp::Current()->VisibleMultiChat() : nullptr;
 }
 
 void CMessengerApp::OpenDayPlan()

@@ -11,7 +11,7 @@
 #include "mainwnd/buddy_tree_ctrl.h"
 #include "mainwnd/memo_name_dlg.h"
 #include "mainwnd/memo_users_dlg.h"
-#include "app/messenger_app.h"
+#include "mainwnd/shell_services.h"
 #include "net/host_display_text.h"
 #include "mainwnd/recent_contacts.h"
 #include "net/buddy_list.h"
@@ -96,18 +96,9 @@ void CBuddyPanelDlg::RegisterBuddyCommands()
     m_commands.Add(ID_SEND_FILES, ID_SEND_FOLDER, [this](UINT id) { OnSendFiles(id == ID_SEND_FOLDER); }, [this](UINT) {
         return CommandState{FileSendTargetOfPanel(*this).kind != FileSendTarget::kNone, false};
     });
-    m_commands.Add(ID_FILE_MONITOR, 0, [](UINT) {
-        if (CMessengerApp::Current() != nullptr) CMessengerApp::Current()->ShowTransferMonitor();
-    });
-    m_commands.Add(ID_ALL_CHAT_LOGS, 0, [](UINT) {
-        if (CMessengerApp::Current() != nullptr) CMessengerApp::Current()->OpenChatLogViewer();
-    });
-    m_commands.Add(
-        ID_ADD_SUBNET_BUDDIES, 0,
-        [](UINT) {
-            if (CMessengerApp::Current() != nullptr) CMessengerApp::Current()->OpenSubnetIpEditor();
-        },
-        withSettings);
+    m_commands.Add(ID_FILE_MONITOR, 0, [this](UINT) { Shell().ShowTransferMonitor(); });
+    m_commands.Add(ID_ALL_CHAT_LOGS, 0, [this](UINT) { Shell().OpenChatLogViewer(); });
+    m_commands.Add(ID_ADD_SUBNET_BUDDIES, 0, [this](UINT) { Shell().OpenSubnetIpEditor(); }, withSettings);
 }
 
 BOOL CBuddyPanelDlg::OnBuddyCommand(UINT id)
@@ -157,12 +148,12 @@ void CBuddyPanelDlg::OnSendMessage()
     if (target.kind == FileSendTarget::kOneBuddy)
         OpenChatWith(target.buddy);
     else if (target.kind == FileSendTarget::kMultiChat)
-        OpenMultiChatFor(target);
+        OpenMultiChatFor(*this, target);
 }
 
 void CBuddyPanelDlg::OnMultiSendButton()
 {
-    OpenMultiChatFor({});
+    OpenMultiChatFor(*this, {});
 }
 
 void CBuddyPanelDlg::OnChangeBuddyName()
@@ -210,14 +201,12 @@ void CBuddyPanelDlg::UpdateBuddyLabels(BuddyRecord* buddy)
         if (const int row = FindListRow(buddy); row >= 0)
             m_list->SetItemText(row, 0, std::string(FixedFieldText(buddy->displayName)));
     }
-    if (CMessengerApp* app = CMessengerApp::Current()) {
-        CChatDlg* chat = app->OpenChatWindow(buddy, ChatShowMode::kFindOnly);
-        if (chat != nullptr && !chat->m_peers.empty() && chat->m_peers.front() != nullptr) {
-            BuddyRecord* peer = chat->m_peers.front();
-            if (peer != buddy) CopyStringN(peer->displayName, buddy->displayName, sizeof peer->displayName);
-            chat->setWindowTitle(GbkToQString(ChatWindowTitle(*buddy)));
-            chat->update();
-        }
+    CChatDlg* chat = Shell().OpenChatWindow(buddy, ChatShowMode::kFindOnly);
+    if (chat != nullptr && !chat->m_peers.empty() && chat->m_peers.front() != nullptr) {
+        BuddyRecord* peer = chat->m_peers.front();
+        if (peer != buddy) CopyStringN(peer->displayName, buddy->displayName, sizeof peer->displayName);
+        chat->setWindowTitle(GbkToQString(ChatWindowTitle(*buddy)));
+        chat->update();
     }
     Port().UpdateBuddyInGroupViews(buddy);
     m_pSettings->Save(1, TRUE, FALSE);

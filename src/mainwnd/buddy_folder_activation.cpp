@@ -3,7 +3,7 @@
 #include "common/settings.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
-#include "app/messenger_app.h"
+#include "groups/group_panel_links.h"
 #include "mainwnd/web_pane_width.h"
 
 RECT RectWithRememberedWidth(const RECT& window, int width, int side)
@@ -22,11 +22,12 @@ void CBuddyPanelDlg::OnFolderActivated(WPARAM wParam, LPARAM)
         ShowMoreMenu();
         return;
     }
-    const CMessengerApp* app = CMessengerApp::Current();
-    if (app == nullptr || m_pMainDlg == nullptr || app->m_nWebPaneWidth < kMinRememberedWidth) return;
+    if (m_pMainDlg == nullptr) return;
+    const std::optional<RememberedWidth> remembered = m_pMainDlg->WidthBeforeWideFolder();
+    if (!remembered) return;
     const QRect frame = m_pMainDlg->geometry();
     const RECT rect = RectWithRememberedWidth({frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1},
-                                              app->m_nWebPaneWidth, app->m_nWebPaneSide);
+                                              remembered->width, remembered->side);
     m_pMainDlg->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
     if (m_pSettings != nullptr && m_pSettings->WndTopMost != 0) m_pMainDlg->raise();
     m_pMainDlg->show();

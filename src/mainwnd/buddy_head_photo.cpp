@@ -3,7 +3,7 @@
 #include "common/string_helpers.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
-#include "app/messenger_app.h"
+#include "mainwnd/shell_services.h"
 #include "mainwnd/search_bar_dlg.h"
 #include "net/chat_endpoint.h"
 #include "net/msg_manager.h"
@@ -13,11 +13,10 @@
 void CBuddyPanelDlg::ShowBuddyHeadPhoto(BuddyRecord* buddy)
 {
     if (buddy == nullptr) return;
-    CMessengerApp* app = CMessengerApp::Current();
     // The photo just stored is loaded whatever count the record holds: a record whose count was
     // cleared would otherwise ask for the photo with every packet and never show it.
     DWORD photoId = 0;
-    const int image = app != nullptr ? app->LoadHeadPhoto(std::string(FixedFieldText(buddy->identity)), &photoId) : 0;
+    const int image = Shell().LoadHeadPhoto(std::string(FixedFieldText(buddy->identity)), &photoId);
     if (image != 0) {
         buddy->headPictureLength = static_cast<LONG>(photoId);
         if (buddy->headIcon < kFirstCustomHeadIcon) buddy->announcedHeadIcon = buddy->headIcon;

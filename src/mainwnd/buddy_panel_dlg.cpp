@@ -7,8 +7,8 @@
 #include "mainwnd/gfx_out_bar_ctrl.h"
 #include "mainwnd/buddy_panel_links.h"
 #include "mainwnd/host_list_dump.h"
-#include "app/messenger_app.h"
 #include "mainwnd/panel_tool_bar.h"
+#include "mainwnd/shell_services.h"
 #include "net/msg_manager.h"
 #include "plugins/data_listen_socket.h"
 #include "transfer/file_server.h"
@@ -27,15 +27,15 @@ constexpr int kHostListDumpDelayMs = 100;
 
 EngineStart StartOfThisRun()
 {
-    const CMessengerApp* app = CMessengerApp::Current();
-    if (app == nullptr) return {};
-    return {app->m_nCmdLinePort};
+    const ShellServices* shell = GetBuddyPanelLinks().shell;
+    return shell != nullptr ? shell->EngineStartOfRun() : EngineStart{};
 }
 
 }  // namespace
 
 CBuddyPanelDlg::CBuddyPanelDlg(QWidget* parent) : QWidget(parent), CMsgEngine(StartOfThisRun())
 {
+    m_shell = GetBuddyPanelLinks().shell;
     // A dialog paints its face: the folder bar under it paints only captions.
     setAutoFillBackground(true);
     SetPort(this);
@@ -46,15 +46,15 @@ CBuddyPanelDlg::CBuddyPanelDlg(QWidget* parent) : QWidget(parent), CMsgEngine(St
     m_pPictureReceiver = std::make_unique<CPictureReceiver>(*this);
     m_pVoiceCalls = std::make_unique<CVoiceCalls>(*this, VoiceDevices{MakeAlsaRecorder(), MakeAlsaPlayer()});
     m_pVoiceCallDlg = std::make_unique<CVoiceCallDlg>(*m_pVoiceCalls);
-    CMessengerApp* app = CMessengerApp::Current();
-    if (app != nullptr) app->m_pSettings = m_pSettings;
+    Shell().SetSettings(m_pSettings);
     // The settings load has filled the group rooms: a member of any takes the group packets.
-    if (app != nullptr && app->HasGroupRooms()) m_pMsgManager->JoinGroupAddr();
+    if (Shell().HasGroupRooms()) m_pMsgManager->JoinGroupAddr();
     if (const auto& made = GetBuddyPanelLinks().made) made(*this);
 }
 
 CBuddyPanelDlg::CBuddyPanelDlg(WithoutEngine, QWidget* parent) : QWidget(parent), CMsgEngine(WithoutEngine{})
 {
+    m_shell = GetBuddyPanelLinks().shell;
     setAutoFillBackground(true);
     SetPort(this);
     RegisterCommands();
@@ -82,9 +82,7 @@ LRESULT CBuddyPanelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             if (g_pBuddyPanel == this) g_pBuddyPanel = nullptr;
             CSettings* settings = m_pSettings;
             const LRESULT result = CMsgEngine::WindowProc(message, wParam, lParam);
-            CMessengerApp* app = CMessengerApp::Current();
-            if (app != nullptr && app->m_pSettings == settings && m_pSettings == nullptr)
-                app->m_pSettings = nullptr;
+            if (Shell().Settings() == settings && m_pSettings == nullptr) Shell().SetSettings(nullptr);
             return result;
         }
         case WM_COMMAND:
@@ -103,6 +101,11 @@ LRESULT CBuddyPanelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             break;
     }
     return CMsgEngine::WindowProc(message, wParam, lParam);
+}
+
+ShellServices& CBuddyPanelDlg::Shell() const
+{
+    return m_shell != nullptr ? *m_shell : NoShell();
 }
 
 void CBuddyPanelDlg::RegisterCommands()
@@ -140,8 +143,7 @@ void CBuddyPanelDlg::DumpHostListSoon()
 CChatDlg* CBuddyPanelDlg::OpenChatWith(BuddyRecord* buddy)
 {
     if (buddy == nullptr) return nullptr;
-    CMessengerApp* app = CMessengerApp::Current();
-    CChatDlg* chat = app != nullptr ? app->OpenChatWindow(buddy, ChatShowMode::kBringToFront) : nullptr;
+    CChatDlg* chat = Shell().OpenChatWindow(buddy, ChatShowMode::kBringToFront);
     if (chat == nullptr) return nullptr;
     chat->Attach(ChatContext());
     DequeuePendingWindow(chat, TRUE, TRUE);

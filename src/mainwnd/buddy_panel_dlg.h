@@ -5,6 +5,7 @@
 #include "controls/command_table.h"
 #include "controls/dropped_files.h"
 #include "controls/menu_table.h"
+#include "net/buddy_view_port.h"
 #include "net/msg_engine.h"
 #include "platform/com_ptr.h"
 #include "platform/win_types.h"
@@ -32,6 +33,7 @@ class CNoticePopupDlg;
 class CChatDlg;
 class CFindBuddyDlg;
 class CSettingsDlg;
+class ShellServices;
 struct SettingsDlgLinks;
 
 // The buddy views (src/mainwnd/buddy_tree_ctrl.h, src/controls/user_list_ctrl.h).
@@ -42,6 +44,7 @@ struct TreeItem;
 class CBuddyPanelDlg : public QWidget,
                        public CMsgEngine,
                        public EnginePort,
+                       public BuddyViewPort,
                        public DroppedFilesReceiver {
 public:
     explicit CBuddyPanelDlg(QWidget* parent = nullptr);
@@ -51,6 +54,10 @@ public:
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnInitDialog();
+    // The shell that was registered when the panel was made (the quiet one without): what the panel,
+    // its main window and their parts ask of the application. The shell takes itself back (null).
+    ShellServices& Shell() const;
+    void SetShell(ShellServices* shell) { m_shell = shell; }
     // Fills the command table (m_commands).
     void RegisterCommands();
 
@@ -62,9 +69,10 @@ public:
     void SizeListColumns();
 
     // The buddy views' side of the engine's port (src/mainwnd/buddy_panel_port.cpp and the buddy view
-    // files): the views, their notices and unread queue. The panel is the port of its own engine until
-    // the application shell gives the engine its port (src/app/app_engine_port.h), which answers the
-    // main window's, the sounds' and the group views' calls itself and passes these on to the panel.
+    // files): the views, their notices and unread queue. The panel is the port of its own engine, with
+    // the quiet defaults but for this side, until the application shell gives the engine its port
+    // (src/app/app_engine_port.h), which holds the panel as its buddy views.
+    BuddyViewPort& BuddyViews() override { return *this; }
     void AddBuddyToView(BuddyRecord* buddy, BOOL announce, BOOL isNew, BOOL adjustColumns) override;
     void TakeBuddyOutOfView(BuddyRecord* buddy) override;
     void ClearBuddyView() override;
@@ -345,6 +353,7 @@ private:
     void UnwatchPendingEntry(QObject* entry);
     std::unordered_map<QObject*, QMetaObject::Connection> m_pendingWatches;
 
+    ShellServices* m_shell = nullptr;
     bool m_bHostListDumpDue = false;
     // The sender's side of file transfers, with the file-share manager.
     std::unique_ptr<CFileServer> m_pFileServer;

@@ -9,9 +9,13 @@
 #include <functional>
 
 class CBuddyPanelDlg;
+class ShellServices;
 struct BuddyRecord;
 
 struct BuddyPanelLinks {
+    // What the panel and its main window ask of the shell, handed to every panel made while the links
+    // stand; the shell takes it back from its panels when it goes.
+    ShellServices* shell = nullptr;
     std::function<void(CBuddyPanelDlg& panel)> made;
     std::function<void(CBuddyPanelDlg& panel)> started;
     std::function<void(CBuddyPanelDlg& panel, BuddyRecord* buddy)> buddyOnline;

@@ -2,7 +2,7 @@
 // panel's folder, the notice popup and the plug-ins' events.
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
-#include "mainwnd/main_window_root_host.h"
+#include "mainwnd/shell_services.h"
 #include "plugins/tk_root.h"
 
 #include <QGuiApplication>
@@ -29,7 +29,7 @@ void CBuddyPanelDlg::ShowBuddyNotice(const NoticeRequest& notice)
 
 BOOL CBuddyPanelDlg::HasPluginMessageJudges() const
 {
-    const CTKRoot* root = PluginRootOfApp();
+    const CTKRoot* root = Shell().PluginRoot();
     return root != nullptr && root->HasEventSinks() ? TRUE : FALSE;
 }
 
@@ -38,14 +38,14 @@ long CBuddyPanelDlg::FirePluginBeforeRecvMsg(const char* displayName, const char
                                              const char* fontTag, long* result)
 {
     if (result != nullptr) *result = 0;
-    CTKRoot* root = PluginRootOfApp();
+    CTKRoot* root = Shell().PluginRoot();
     if (root == nullptr) return 0;
     return root->FireBeforeRecvMsg(displayName, hostName, groupName, dottedAddress, identity, text, fontTag, result);
 }
 
 void CBuddyPanelDlg::FirePluginUserEvent(PluginUserEvent kind, const std::vector<std::string>& texts)
 {
-    CTKRoot* root = PluginRootOfApp();
+    CTKRoot* root = Shell().PluginRoot();
     if (root == nullptr) return;
     if (kind == PluginUserEvent::kBuddyOnline) root->FireOnUserEnter(texts);
     if (kind == PluginUserEvent::kBuddyOffline) root->FireOnUserExit(texts);

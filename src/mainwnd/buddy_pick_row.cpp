@@ -4,7 +4,7 @@
 #include "common/string_helpers.h"
 #include "controls/user_list_columns.h"
 #include "controls/user_list_ctrl.h"
-#include "app/messenger_app.h"
+#include "controls/app_settings.h"
 
 #include <arpa/inet.h>
 #include <algorithm>
@@ -28,8 +28,8 @@ BuddyPickRow MakePickRow(BuddyRecord* buddy)
 
 void FillPickRows(CUserListCtrl* list, const std::vector<BuddyPickRow>& rows)
 {
-    const CMessengerApp* app = CMessengerApp::Current();
-    const int iconCount = app != nullptr ? static_cast<int>(app->m_imageListLarge.size()) : 0;
+    const ImageList* large = AppHeadImages(TRUE);
+    const int iconCount = large != nullptr ? static_cast<int>(large->size()) : 0;
     list->setRowCount(0);
     for (const BuddyPickRow& row : rows) {
         const std::vector<std::string> fields = {

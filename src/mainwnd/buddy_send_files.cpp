@@ -18,7 +18,7 @@ void CBuddyPanelDlg::OnSendFiles(BOOL folder)
     if (paths.empty()) return;
     // Paths that cannot be read or were chosen twice are left out; the window opens all the same.
     if (target.kind == FileSendTarget::kMultiChat) {
-        SendFilesInMultiChat(target, GatherDroppedFiles(paths));
+        SendFilesInMultiChat(*this, target, GatherDroppedFiles(paths));
         return;
     }
     CChatDlg* chat = OpenChatWith(target.buddy);

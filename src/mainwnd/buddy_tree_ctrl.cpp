@@ -4,7 +4,7 @@
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "mainwnd/buddy_panel_dlg.h"
-#include "app/messenger_app.h"
+#include "controls/app_settings.h"
 #include "net/buddy_list.h"
 #include "net/local_address.h"
 
@@ -98,8 +98,7 @@ BOOL CBuddyTreeCtrl::IsAutoGroupCollapsed(const std::string& displayName) const
 
 void CBuddyTreeCtrl::SetLargeImages(BOOL large)
 {
-    if (const CMessengerApp* app = CMessengerApp::Current())
-        SetImageList(large ? &app->m_imageListLarge : &app->m_imageListSmall);
+    if (const ImageList* images = AppHeadImages(large)) SetImageList(images);
     const bool systemDrawn = m_pSettings != nullptr && m_pSettings->TreeBkStyle == 0;
     SetItemHeight(large && systemDrawn ? kLargeItemHeight : kSmallItemHeight);
     m_bLargeImages = large;
@@ -345,8 +344,8 @@ CBuddyTreeCtrl::FiledGroups CBuddyTreeCtrl::TakeFiledGroups(const BuddyRecord* b
 int CBuddyTreeCtrl::ImageOfBuddy(const BuddyRecord* buddy) const
 {
     if (buddy->extensionLevel == 0) return 0;
-    const CMessengerApp* app = CMessengerApp::Current();
-    const int images = app != nullptr ? static_cast<int>(app->m_imageListSmall.size()) : 0;
+    const ImageList* small = AppHeadImages(FALSE);
+    const int images = small != nullptr ? static_cast<int>(small->size()) : 0;
     return buddy->headIcon + 1 < images ? buddy->headIcon + 1 : 1;
 }
 

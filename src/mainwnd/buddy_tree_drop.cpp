@@ -29,5 +29,5 @@ void CBuddyTreeCtrl::dropEvent(QDropEvent* event)
     if (BuddyRecord* buddy = BuddyOfItem(row))
         m_pPanel->SendDroppedFiles(buddy, files);
     else
-        SendFilesInMultiChat(FileSendTargetOfGroupHeader(row), files);
+        SendFilesInMultiChat(*m_pPanel, FileSendTargetOfGroupHeader(row), files);
 }

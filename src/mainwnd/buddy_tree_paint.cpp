@@ -5,7 +5,7 @@
 #include "controls/artwork.h"
 #include "controls/drawing_kit.h"
 #include "mainwnd/buddy_tree_ctrl.h"
-#include "app/messenger_app.h"
+#include "controls/app_settings.h"
 #include "net/local_address.h"
 #include "platform/text_encoding.h"
 
@@ -212,9 +212,8 @@ void CBuddyTreeCtrl::PaintRow(QPainter& dc, HTREEITEM item, QRect rect, int mult
         dc.drawLine(box.bottomLeft(), box.topLeft());
     }
 
-    const CMessengerApp* app = CMessengerApp::Current();
-    const ImageList* small = app != nullptr ? &app->m_imageListSmall : nullptr;
-    const ImageList* large = app != nullptr ? &app->m_imageListLarge : nullptr;
+    const ImageList* small = AppHeadImages(FALSE);
+    const ImageList* large = AppHeadImages(TRUE);
     const int smallCount = small != nullptr ? static_cast<int>(small->size()) : 0;
     const int image = item->image;
     if (buddy == nullptr && HasLargeImages())

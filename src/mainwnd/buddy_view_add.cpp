@@ -10,7 +10,7 @@
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_panel_links.h"
 #include "mainwnd/buddy_tree_ctrl.h"
-#include "app/messenger_app.h"
+#include "mainwnd/shell_services.h"
 #include "net/buddy_notice.h"
 #include "net/list_update_count.h"
 #include "net/message_commands.h"
@@ -36,7 +36,7 @@ bool IsStockHeadImage(LONG image)
 
 // Shows the buddy's head photo when it announces one and its copy is here; otherwise keeps a head
 // image that the built-in pictures can show. Returns the id of the photo found (0 for none).
-int SettleHeadImage(BuddyRecord& buddy)
+int SettleHeadImage(ShellServices& shell, BuddyRecord& buddy)
 {
     if (buddy.extensionLevel == 0) return 0;
     if (buddy.headPictureLength == 0) {
@@ -44,9 +44,8 @@ int SettleHeadImage(BuddyRecord& buddy)
         buddy.announcedHeadIcon = buddy.headIcon;
         return 0;
     }
-    CMessengerApp* app = CMessengerApp::Current();
     DWORD photoId = 0;
-    const int image = app != nullptr ? app->LoadHeadPhoto(std::string(FixedFieldText(buddy.identity)), &photoId) : 0;
+    const int image = shell.LoadHeadPhoto(std::string(FixedFieldText(buddy.identity)), &photoId);
     if (image == 0) {
         if (!IsStockHeadImage(buddy.headIcon)) buddy.headIcon = 0;
         return 0;
@@ -76,7 +75,7 @@ void CBuddyPanelDlg::AddBuddyToView(BuddyRecord* buddy, BOOL announce, BOOL isNe
     const DWORD ownAddress = m_pMsgManager != nullptr ? m_pMsgManager->m_localAddress : 0;
     if (m_bIdentityPass == 0 && isNew) {
         // Not shown before the first rebuild, which lists it; only what the peer must be asked goes out.
-        RequestBuddyPictures(buddy, SettleHeadImage(*buddy));
+        RequestBuddyPictures(buddy, SettleHeadImage(Shell(), *buddy));
         // The user's own record is the one the search bar's status icon waits for.
         if ((m_bOwnIconPending != 0 && buddy->address == ownAddress) ||
             buddy->address == htonl(INADDR_LOOPBACK))
@@ -85,7 +84,7 @@ void CBuddyPanelDlg::AddBuddyToView(BuddyRecord* buddy, BOOL announce, BOOL isNe
         return;
     }
     // The multi-person window lists newcomers while it is seen, whatever the panel's view shows.
-    if (CMultiChatDlg* multi = VisibleMultiChatOfApp(); multi != nullptr && isNew) multi->AddUser(buddy, TRUE);
+    if (CMultiChatDlg* multi = Shell().VisibleMultiChat(); multi != nullptr && isNew) multi->AddUser(buddy, TRUE);
     const bool treeStyle = AddsToTree();
     if (treeStyle ? m_tree == nullptr : m_list == nullptr) return;
     ++ListUpdateCount;
@@ -93,7 +92,7 @@ void CBuddyPanelDlg::AddBuddyToView(BuddyRecord* buddy, BOOL announce, BOOL isNe
     const std::vector<std::string> texts = RecipientRowTexts(*buddy);
     const int listRow = treeStyle ? 0 : GetListInsertIndex(buddy);
     const HTREEITEM treeAfter = treeStyle ? GetTreeInsertAfter(buddy) : nullptr;
-    const int headPhotoFound = SettleHeadImage(*buddy);
+    const int headPhotoFound = SettleHeadImage(Shell(), *buddy);
     const int image = RowImageOf(*buddy);
     if (treeStyle) {
         m_tree->AddBuddy(buddy, image, treeAfter, TRUE, TRUE, FALSE);
@@ -114,7 +113,7 @@ void CBuddyPanelDlg::AddBuddyToView(BuddyRecord* buddy, BOOL announce, BOOL isNe
         OfferToGroupRooms(*this, buddy);
     }
     if (Port().HasMainWindow()) {
-        Port().FirePluginUserEvent(
+        Port().BuddyViews().FirePluginUserEvent(
             PluginUserEvent::kBuddyOnline,
             {texts[0], std::string(FixedFieldText(buddy->announcedNickname)), texts[1], texts[2], texts[4],
              texts[3], texts[5], std::string(FixedFieldText(buddy->identity))});
@@ -134,8 +133,7 @@ void CBuddyPanelDlg::SizeListColumnsSoon()
 void CBuddyPanelDlg::RequestBuddyPictures(BuddyRecord* buddy, int headPhotoFound)
 {
     if (buddy->extensionLevel == 0 || m_pMsgManager == nullptr) return;
-    const CMessengerApp* app = CMessengerApp::Current();
-    const LONG pictureFound = app != nullptr ? static_cast<LONG>(app->FindHeadPicture(std::string(FixedFieldText(buddy->identity)), nullptr)) : 0;
+    const LONG pictureFound = static_cast<LONG>(Shell().FindHeadPicture(std::string(FixedFieldText(buddy->identity))));
     m_pMsgManager->SendNumber(buddy, kCommandGetPersonalText, 0, 0, 0);
     if (headPhotoFound != buddy->headPictureLength)
         m_pMsgManager->SendNumber(buddy, kCommandGetHeadPicture, 0, 0, 0);

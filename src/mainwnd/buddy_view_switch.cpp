@@ -4,7 +4,7 @@
 #include "controls/user_list_ctrl.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_tree_ctrl.h"
-#include "app/messenger_app.h"
+#include "mainwnd/shell_services.h"
 #include "net/list_update_count.h"
 
 int CBuddyPanelDlg::FindListRow(BuddyRecord* buddy)
@@ -94,7 +94,7 @@ void CBuddyPanelDlg::FillViewFromHostList(bool tree, bool completeIdentities, BO
 
 void CBuddyPanelDlg::TakeBuddyOutOfView(BuddyRecord* buddy)
 {
-    if (CMultiChatDlg* multi = VisibleMultiChatOfApp(); multi != nullptr && buddy != nullptr) multi->RemoveUser(buddy);
+    if (CMultiChatDlg* multi = Shell().VisibleMultiChat(); multi != nullptr && buddy != nullptr) multi->RemoveUser(buddy);
     if (buddy == nullptr || !IsBuddyViewOpen()) return;
     DumpHostListSoon();
     if (m_pSettings == nullptr || m_pSettings->MembersShowMode != 0) {
@@ -118,7 +118,7 @@ void CBuddyPanelDlg::ShowBuddyHeadIcon(BuddyRecord* buddy)
 
 void CBuddyPanelDlg::ClearBuddyView()
 {
-    if (CMultiChatDlg* multi = VisibleMultiChatOfApp()) multi->RemoveAllUsers();
+    if (CMultiChatDlg* multi = Shell().VisibleMultiChat()) multi->RemoveAllUsers();
     if (!IsBuddyViewOpen()) return;
     DumpHostListSoon();
     if (m_pSettings == nullptr || m_pSettings->MembersShowMode != 0)

@@ -5,7 +5,7 @@
 #include "common/string_helpers.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_tree_ctrl.h"
-#include "app/messenger_app.h"
+#include "mainwnd/shell_services.h"
 #include "net/buddy_record.h"
 
 namespace {
@@ -79,16 +79,14 @@ FileSendTarget MessageTargetOfPanel(CBuddyPanelDlg& panel)
     return FileSendTargetOfPanel(panel);
 }
 
-CMultiChatDlg* OpenMultiChatFor(const FileSendTarget& target)
+CMultiChatDlg* OpenMultiChatFor(CBuddyPanelDlg& panel, const FileSendTarget& target)
 {
-    CMessengerApp* app = CMessengerApp::Current();
-    if (app == nullptr) return nullptr;
-    return app->OpenMultiChat(0, target.groupName, target.automaticGroup, target.recipients);
+    return panel.Shell().OpenMultiChat(0, target.groupName, target.automaticGroup, target.recipients);
 }
 
-void SendFilesInMultiChat(const FileSendTarget& target, const std::vector<DroppedFile>& files)
+void SendFilesInMultiChat(CBuddyPanelDlg& panel, const FileSendTarget& target, const std::vector<DroppedFile>& files)
 {
-    CMultiChatDlg* multi = OpenMultiChatFor(target);
+    CMultiChatDlg* multi = OpenMultiChatFor(panel, target);
     if (multi == nullptr) return;
     multi->QueueSendFiles(files);
     multi->AddFilesToList();

@@ -35,8 +35,8 @@ FileSendTarget FileSendTargetOfPanel(CBuddyPanelDlg& panel);
 // A message rather than files: several rows selected in the tree count every buddy among them, so
 // exactly one buddy is that buddy, whatever row has the caret.
 FileSendTarget MessageTargetOfPanel(CBuddyPanelDlg& panel);
-// Opens the multi-person window with the target's group or recipients preselected; null without an
-// application.
-CMultiChatDlg* OpenMultiChatFor(const FileSendTarget& target);
+// Opens the panel's multi-person window with the target's group or recipients preselected; null
+// without an application.
+CMultiChatDlg* OpenMultiChatFor(CBuddyPanelDlg& panel, const FileSendTarget& target);
 // Opens that window and adds to its send list the files it does not list yet.
-void SendFilesInMultiChat(const FileSendTarget& target, const std::vector<DroppedFile>& files);
+void SendFilesInMultiChat(CBuddyPanelDlg& panel, const FileSendTarget& target, const std::vector<DroppedFile>& files);

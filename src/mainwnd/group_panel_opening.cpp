@@ -1,10 +1,9 @@
 #include "mainwnd/group_panel_opening.h"
 
-#include "app/app_group_views.h"
-#include "app/messenger_app.h"
 #include "groups/group_commands.h"
 #include "mainwnd/buddy_panel_dlg.h"
-#include "mainwnd/web_pane_width.h"
+#include "mainwnd/main_dlg.h"
+#include "mainwnd/shell_services.h"
 
 GroupPanelLinks GroupPanelLinksOf(CBuddyPanelDlg& panel, QWidget* mainWindow)
 {
@@ -12,19 +11,19 @@ GroupPanelLinks GroupPanelLinksOf(CBuddyPanelDlg& panel, QWidget* mainWindow)
     links.engine = &panel;
     links.openChatWith = [&panel](BuddyRecord* member) { panel.OpenChatWith(member); };
     links.mainWindow = mainWindow;
-    CMessengerApp* app = CMessengerApp::Current();
-    if (app == nullptr) return links;
-    links.groups = &app->m_groups;
-    links.views = app->GroupViewsOf(panel);
-    if (CGroupCommands* commands = app->GroupCommandsOf(panel)) {
+    ShellServices& shell = panel.Shell();
+    links.groups = shell.Groups();
+    if (links.groups == nullptr) return links;
+    links.views = shell.GroupViewsOf(panel);
+    if (CGroupCommands* commands = shell.GroupCommandsOf(panel)) {
         links.leaveGroup = [commands](DWORD groupId) { commands->LeaveGroup(groupId, commands->OwnDepartureText()); };
     }
-    links.sendFileToMembers = [app](DWORD groupId) {
-        app->OpenMultiChat(groupId, std::string(), FALSE, std::string());
+    links.sendFileToMembers = [&shell](DWORD groupId) {
+        shell.OpenMultiChat(groupId, std::string(), FALSE, std::string());
     };
-    links.rememberedWidth = [app]() -> std::optional<RememberedWidth> {
-        if (app->m_nWebPaneWidth < kMinRememberedWidth) return std::nullopt;
-        return RememberedWidth{app->m_nWebPaneWidth, app->m_nWebPaneSide};
+    links.rememberedWidth = [&panel]() -> std::optional<RememberedWidth> {
+        if (panel.m_pMainDlg == nullptr) return std::nullopt;
+        return panel.m_pMainDlg->WidthBeforeWideFolder();
     };
     return links;
 }

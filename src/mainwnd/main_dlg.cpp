@@ -2,6 +2,7 @@
 #include "mainwnd/windows_above_main.h"
 
 #include "calendar/schedule_keeper.h"
+#include "calendar/schedule_settings_sections.h"
 #include "calendar/schedule_texts.h"
 #include "calendar/tk_calendar.h"
 #include "chat/chat_dlg.h"
@@ -11,13 +12,12 @@
 #include "controls/skinned_caption.h"
 #include "desktop/hot_keys.h"
 #include "groups/group_panel_dlg.h"
-#include "mainwnd/app_settings_links.h"
 #include "mainwnd/background_fetch.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/group_panel_opening.h"
 #include "mainwnd/main_window_root_host.h"
 #include "mainwnd/main_window_tray.h"
-#include "app/messenger_app.h"
+#include "mainwnd/shell_services.h"
 #include "mainwnd/help_text.h"
 #include "mainwnd/schedule_folder_caption.h"
 #include "mainwnd/schedule_panel_opening.h"
@@ -30,6 +30,7 @@
 #include "mainwnd/update_notice_dlg.h"
 #include "mainwnd/upgrade_check.h"
 #include "mainwnd/web_pane_dlg.h"
+#include "mainwnd/web_pane_width.h"
 #include "desktop/window_opacity.h"
 #include "net/message_commands.h"
 #include "platform/date_time.h"
@@ -95,6 +96,17 @@ CMainDlg::~CMainDlg()
     DestroyWindow();
 }
 
+std::optional<RememberedWidth> CMainDlg::WidthBeforeWideFolder() const
+{
+    if (m_nWidthBeforeWideFolder < kMinRememberedWidth) return std::nullopt;
+    return RememberedWidth{m_nWidthBeforeWideFolder, m_nWideFolderSide};
+}
+
+ShellServices& CMainDlg::Shell() const
+{
+    return m_pBuddyPanel != nullptr ? m_pBuddyPanel->Shell() : NoShell();
+}
+
 LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -136,10 +148,7 @@ LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         case WM_WEB_NOTICE_READY:
             // The fetch thread waits here, so the open windows are walked on this thread alone.
-            if (CMessengerApp* app = CMessengerApp::Current()) {
-                app->m_bWebAccessPageAvailable = TRUE;
-                app->RefreshChatSidePages();
-            }
+            Shell().NoticePageWritten();
             return 0;
         case WM_COMMAND:
             OnCommand(wParam & 0xFFFF);
@@ -222,7 +231,7 @@ BOOL CMainDlg::OnInitDialog()
     const BOOL hidden = StartsHidden();
     PlaceWindow(hidden);
     RegisterHotKeys();
-    if (CMessengerApp* app = CMessengerApp::Current()) app->m_pMainWnd = this;
+    Shell().SetMainWindow(this);
     SetChatConfirmationWindow(GetSafeHwnd());
     // The window is slid away only where it slides out again on its own.
     if (settings != nullptr && settings->AutoHideWnd != 0) ApplyDockAtStart();
@@ -241,8 +250,8 @@ void CMainDlg::CreateFolders()
 {
     m_bar.Create(WS_CHILD | WS_VISIBLE, RECT{}, this, kFolderBarId, kFolderBarFlags);
     m_bar.SetOwner(GetSafeHwnd());
-    m_bar.m_onFolderClicked = [](int oldFolder, int newFolder) {
-        if (CTKRoot* root = PluginRootOfApp()) root->FireOnFolderBarChange(oldFolder, newFolder);
+    m_bar.m_onFolderClicked = [this](int oldFolder, int newFolder) {
+        if (CTKRoot* root = Shell().PluginRoot()) root->FireOnFolderBarChange(oldFolder, newFolder);
     };
     m_bar.m_animationDelay = 1;
     m_bar.SetAnimationTickCount(200);
@@ -276,7 +285,7 @@ void CMainDlg::CreateFolders()
     const CSettings* settings = SettingsOf(m_pBuddyPanel.get());
     m_pWebPane = new CWebPaneDlg(settings,
                                  WebPaneLinks{this, [settings] { return settings != nullptr && settings->WndTopMost != 0; },
-                                              RememberMainWidthBeforeWideFolder},
+                                              [this](int width, int side) { RememberWidthBeforeWideFolder(width, side); }},
                                  &m_bar);
     m_pWebPane->hide();
     // A forum folder with no address to show would stay empty: it comes only with one.
@@ -303,9 +312,7 @@ BOOL CMainDlg::StartsHidden() const
 {
     const CSettings* settings = SettingsOf(m_pBuddyPanel.get());
     if (settings == nullptr) return FALSE;
-    const CMessengerApp* app = CMessengerApp::Current();
-    const BOOL autoStarted = app != nullptr && app->m_bAutoStart != 0;
-    return autoStarted ? settings->StartAutoMin != 0 : settings->DbClickAutoMin != 0;
+    return Shell().AutoStarted() ? settings->StartAutoMin != 0 : settings->DbClickAutoMin != 0;
 }
 
 void CMainDlg::PlaceWindow(BOOL hidden)

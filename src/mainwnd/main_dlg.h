@@ -20,11 +20,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class CBackgroundFetch;
 class RootHost;
 class CBuddyPanelDlg;
+class ShellServices;
+struct RememberedWidth;
 class CGroupPanelDlg;
 class CUpdateNoticeDlg;
 class CWebPaneDlg;
@@ -118,6 +121,17 @@ public:
     BOOL IsHiddenAtEdge() const;
 
     CBuddyPanelDlg* BuddyPanel() const { return m_pBuddyPanel.get(); }
+    // What the window asks of the application: its panel's shell (main_dlg.cpp).
+    ShellServices& Shell() const;
+    // The window's width before a wide folder (the web pane, the schedule) widened it, and the edge
+    // that stayed (web_pane_width.h); the buddy and group folders give it back. None while no wide
+    // folder widened it.
+    void RememberWidthBeforeWideFolder(int width, int side)
+    {
+        m_nWidthBeforeWideFolder = width;
+        m_nWideFolderSide = side;
+    }
+    std::optional<RememberedWidth> WidthBeforeWideFolder() const;
     CScheduleKeeper* Schedule() const { return m_pSchedule.get(); }
     CSchedulePanelDlg* SchedulePanel() const { return m_pSchedulePanel; }
     CGfxOutBarCtrl& FolderBar() { return m_bar; }
@@ -315,6 +329,8 @@ private:
     CSchedulePanelDlg* m_pSchedulePanel = nullptr;
     // A child of the folder bar; a folder only when the settings ask for the forum folder.
     CWebPaneDlg* m_pWebPane = nullptr;
+    int m_nWidthBeforeWideFolder = -1;
+    int m_nWideFolderSide = 0;  // 0 the left edge moved, 1 the right
     // The schedule's tables, reminder check and reminder notices, which the panel shows.
     std::unique_ptr<CScheduleKeeper> m_pSchedule;
     std::unique_ptr<TrayHost> m_pTrayHost;

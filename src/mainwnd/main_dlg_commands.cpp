@@ -8,7 +8,7 @@
 #include "mainwnd/buddy_commands.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
-#include "app/messenger_app.h"
+#include "mainwnd/shell_services.h"
 #include "mainwnd/quit_signals.h"
 #include "mainwnd/recent_contacts.h"
 #include "net/message_commands.h"
@@ -119,20 +119,14 @@ void CMainDlg::RegisterCommands()
     m_commands.Add(ID_SHOW_MAIN_WINDOW, 0, [this](UINT) { ShowFromTray(); });
     m_commands.Add(
         ID_TRANSFER_MONITOR, 0,
-        [](UINT) {
-            if (CMessengerApp::Current() != nullptr) CMessengerApp::Current()->ShowTransferMonitor();
-        },
+        [this](UINT) { Shell().ShowTransferMonitor(); },
         [this](UINT) {
             return CommandState{BuddyPanel() != nullptr && BuddyPanel()->m_pFileShareManager != nullptr, false};
         });
-    m_commands.Add(ID_VIEW_CHAT_LOGS, 0, [](UINT) {
-        if (CMessengerApp::Current() != nullptr) CMessengerApp::Current()->OpenChatLogViewer();
-    });
+    m_commands.Add(ID_VIEW_CHAT_LOGS, 0, [this](UINT) { Shell().OpenChatLogViewer(); });
     m_commands.Add(
         ID_DAY_PLAN, 0,
-        [](UINT) {
-            if (CMessengerApp::Current() != nullptr) CMessengerApp::Current()->OpenDayPlan();
-        },
+        [this](UINT) { Shell().OpenDayPlan(); },
         [this](UINT) { return CommandState{m_pSchedulePanel != nullptr, false}; });
 
     m_commands.Add(ID_PLUGIN_MANAGER, 0, [this](UINT) { OpenPluginManager(); },

@@ -7,7 +7,7 @@
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/main_window_tray.h"
-#include "app/messenger_app.h"
+#include "mainwnd/shell_services.h"
 #include "platform/message_box.h"
 
 #include <QApplication>
@@ -103,16 +103,17 @@ void CMainDlg::ChatWithRecentContact()
         }
     }
     // With no recent contact online the multi-person window opens.
-    if (CMessengerApp* app = CMessengerApp::Current()) app->OpenMultiChat(0, "", 0, "");
+    Shell().OpenMultiChat(0, "", 0, "");
 }
 
 namespace {
 
 // The shown window of the list that is, or holds, the active window.
 template <class Window>
-Window* ActiveWindowOf(const CNodeList& windows, const QWidget* active)
+Window* ActiveWindowOf(const CNodeList* windows, const QWidget* active)
 {
-    for (ListNode* node = windows.GetTail(); node != nullptr; node = windows.GetPrev(node)) {
+    if (windows == nullptr) return nullptr;
+    for (ListNode* node = windows->GetTail(); node != nullptr; node = windows->GetPrev(node)) {
         auto* window = static_cast<Window*>(node);
         if (window->isVisible() && (window == active || window->isAncestorOf(active))) return window;
     }
@@ -127,11 +128,12 @@ void CMainDlg::CaptureForActiveWindow()
     m_bCaptureBusy = TRUE;
     // The chat window in front captures for itself, with its own capture button's command.
     const QWidget* active = QApplication::activeWindow();
-    if (const CMessengerApp* app = CMessengerApp::Current(); app != nullptr && active != nullptr) {
-        CMultiChatDlg* multi = app->m_pMultiChatDlg.get();
-        if (CChatDlg* chat = ActiveWindowOf<CChatDlg>(app->m_chatWindows, active))
+    if (active != nullptr) {
+        const ShellServices& shell = Shell();
+        CMultiChatDlg* multi = shell.MultiChat();
+        if (CChatDlg* chat = ActiveWindowOf<CChatDlg>(shell.ChatWindows(), active))
             chat->SendMessage(WM_COMMAND, ID_CHAT_CAPTURE);
-        else if (CGroupChatDlg* room = ActiveWindowOf<CGroupChatDlg>(app->m_groupWindows, active))
+        else if (CGroupChatDlg* room = ActiveWindowOf<CGroupChatDlg>(shell.GroupWindows(), active))
             room->SendMessage(WM_COMMAND, kChatCapture);
         else if (multi != nullptr && multi->isVisible() && (multi == active || multi->isAncestorOf(active)))
             multi->SendMessage(WM_COMMAND, kMultiCapture);

@@ -1,7 +1,7 @@
 // The main window's plug-ins: loaded when it initialises, released when it goes.
 #include "mainwnd/main_dlg.h"
 
-#include "app/messenger_app.h"
+#include "mainwnd/shell_services.h"
 #include "common/byte_buffer.h"
 #include "common/string_helpers.h"
 #include "controls/notice_popup_dlg.h"
@@ -37,7 +37,7 @@ void CMainDlg::LoadPlugins()
     RegisterMenuClass();
     // The data channel asks the list from its threads: not while the list is being rebuilt.
     ConnectPluginDataChannel(nullptr, nullptr);
-    CTKRoot* root = PluginRootOfApp();
+    CTKRoot* root = Shell().PluginRoot();
     if (root != nullptr) m_pRootHost = std::make_unique<MainWindowRootHost>(*this, *root);
     m_pPluginSiteHost = std::make_unique<EnginePluginSiteHost>(*m_pBuddyPanel, root);
     m_plugins.SetSettings(m_pBuddyPanel->m_pSettings);
@@ -47,7 +47,7 @@ void CMainDlg::LoadPlugins()
     ConnectPluginSendResults(GetSafeHwnd());
     m_plugins.LoadPlugins();
     ConnectPluginDataChannel(&m_plugins, GetSafeHwnd());
-    AnnounceSkinToPlugins(m_pBuddyPanel->m_pSettings);
+    AnnounceSkinToPlugins(root, m_pBuddyPanel->m_pSettings);
     ConnectPluginTips();
     if (m_plugins.SkippedLibraries().empty()) return;
     // One message for all the libraries that were left out, so a folder of broken ones is one box.
@@ -73,7 +73,7 @@ void CMainDlg::OnPluginData(CByteBuffer& image, DWORD peerAddress)
     if (const BuddyRecord* buddy = m_pBuddyPanel->m_buddyList.FindFirstAt(peerAddress)) {
         sender = std::string(FixedFieldText(buddy->displayName)) + "(" + std::string(FixedFieldText(buddy->hostName)) +
                  ")\r\nIP:" + untaken.sender;
-        tip.icon = BuddyNoticeIcon(*buddy, CMessengerApp::Current()->m_nHeadIconCount);
+        tip.icon = BuddyNoticeIcon(*buddy, m_pBuddyPanel->Port().HeadIconCount());
     }
     tip.text = "发送人:" + sender + "\r\n" + untaken.content;
     tip.lifetime = 0x7FFFFFFF;

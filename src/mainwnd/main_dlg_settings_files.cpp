@@ -8,7 +8,8 @@
 #include "common/string_helpers.h"
 #include "common/xml_document.h"
 #include "desktop/file_dialog.h"
-#include "app/messenger_app.h"
+#include "mainwnd/shell_services.h"
+#include "groups/group_store.h"
 #include "mainwnd/buddy_commands.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
@@ -164,9 +165,9 @@ void CMainDlg::RestoreXmlConfig()
         Tell(GetSafeHwnd(), "还原失败！");
         return;
     }
-    if (CMessengerApp* app = CMessengerApp::Current()) {
-        app->m_groups.m_records.clear();
-        app->m_groups.m_parked.clear();
+    if (GroupStore* groups = Shell().Groups()) {
+        groups->m_records.clear();
+        groups->m_parked.clear();
     }
     settings.Load();  // the schedule panel takes its maps from the load
     Tell(GetSafeHwnd(), "还原成功！您需马上重新启动Tovik!");

@@ -6,7 +6,7 @@
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_tree_ctrl.h"
 #include "mainwnd/main_dlg.h"
-#include "app/messenger_app.h"
+#include "mainwnd/shell_services.h"
 #include "desktop/window_opacity.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
@@ -51,8 +51,7 @@ void CMainDlg::ImportSkinPack()
     panel->ApplySkinColours();
     const OpacityPercents now = OpacityPercentsOf(*settings);
     for (int kind = 0; kind < 4; ++kind)
-        if (now[kind] != imported.opacityBefore[kind] && CMessengerApp::Current() != nullptr)
-            CMessengerApp::Current()->ApplyOpacity(kind, OpacityPercentToAlpha(now[kind]));
+        if (now[kind] != imported.opacityBefore[kind]) Shell().ApplyOpacity(kind, OpacityPercentToAlpha(now[kind]));
     if (settings->TreeBkStyle == 1) panel->LoadTreeBackground();
     if (panel->m_tree != nullptr) panel->m_tree->viewport()->update();
     settings->Save(kSaveMainValues, TRUE, FALSE);

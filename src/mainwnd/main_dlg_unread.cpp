@@ -3,7 +3,8 @@
 #include "chat/chat_dlg.h"
 #include "groups/group_chat_dlg.h"
 #include "groups/group_panel_dlg.h"
-#include "app/messenger_app.h"
+#include "mainwnd/shell_services.h"
+#include "groups/group_store.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/unread_box_dlg.h"
@@ -56,8 +57,8 @@ void CMainDlg::OpenPendingWindow(QObject* window, BOOL show, BOOL hideBox)
             return;
         }
         group->ShowAndActivate(TRUE);
-        if (CMessengerApp* app = CMessengerApp::Current())
-            if (GroupRecord* record = app->m_groups.Find(group->m_group.id)) record->unreadCount = 0;
+        if (GroupStore* groups = Shell().Groups())
+            if (GroupRecord* record = groups->Find(group->m_group.id)) record->unreadCount = 0;
         if (m_pGroupPanel != nullptr && m_pGroupPanel->GetSafeHwnd() != nullptr)
             m_pGroupPanel->UpdateGroupItemText(group->m_group.id);
         return;

@@ -1,6 +1,6 @@
 // The main window's checks on the web and the LAN for a newer version, the new-version notice, and the
 // fetch of the chat windows' notice page.
-#include "app/messenger_app.h"
+#include "mainwnd/shell_services.h"
 #include "common/settings.h"
 #include "mainwnd/background_fetch.h"
 #include "mainwnd/buddy_panel_dlg.h"
@@ -33,13 +33,7 @@ void CMainDlg::StartUpgradeCheck()
 void CMainDlg::OnUpgradeFindings(const UpgradeFindings& found)
 {
     for (const std::string& line : found.todayMessages) OnUpgradePopupNotice(line.c_str());
-    if (CMessengerApp* app = CMessengerApp::Current()) {
-        for (const UpgradeNewsLink& link : found.links) {
-            app->m_newsLinks.numbers.push_back(link.id);
-            app->m_newsLinks.texts.push_back(link.caption);
-            app->m_newsLinks.addresses.push_back(link.address);
-        }
-    }
+    for (const UpgradeNewsLink& link : found.links) Shell().AddNewsLink(link.id, link.caption, link.address);
     if (found.newer) ShowUpdateNotice(found.address, found.changes, 0, 0);
 }
 

@@ -1,6 +1,5 @@
 #include "mainwnd/main_window_root_host.h"
 
-#include "app/messenger_app.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "common/ip_address_text.h"
@@ -79,7 +78,7 @@ HRESULT MainWindowRootHost::SelectUsers(const std::string& title, const std::str
                                         const std::string& group, long count, bool extendedOnly,
                                         std::string* result)
 {
-    return SelectUsersForPlugin(title, preset, group, count, extendedOnly, result);
+    return SelectUsersForPlugin(m_window.Shell(), title, preset, group, count, extendedOnly, result);
 }
 
 bool MainWindowRootHost::OpenChat(BuddyRecord* buddy)
@@ -99,15 +98,8 @@ std::uintptr_t MainWindowRootHost::MainWindow() const
     return reinterpret_cast<std::uintptr_t>(m_window.GetSafeHwnd());
 }
 
-CTKRoot* PluginRootOfApp()
+void AnnounceSkinToPlugins(CTKRoot* root, const CSettings* settings)
 {
-    CMessengerApp* app = CMessengerApp::Current();
-    return app != nullptr ? app->PluginRoot() : nullptr;
-}
-
-void AnnounceSkinToPlugins(const CSettings* settings)
-{
-    CTKRoot* root = PluginRootOfApp();
     if (root == nullptr || settings == nullptr) return;
     root->FireOnSkinChange(static_cast<long>(settings->ChatMsgWndFrameClr), static_cast<long>(settings->ChatFontColor),
                            static_cast<long>(settings->ChatBkColor1), static_cast<long>(settings->ChatBkColor2));

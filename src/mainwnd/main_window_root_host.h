@@ -32,7 +32,5 @@ private:
     CTKRoot& m_root;
 };
 
-// The application's root object, null without one.
-CTKRoot* PluginRootOfApp();
-// Tells the plug-ins the chat windows' skin colours.
-void AnnounceSkinToPlugins(const CSettings* settings);
+// Tells the plug-ins of the root (none without one) the chat windows' skin colours.
+void AnnounceSkinToPlugins(CTKRoot* root, const CSettings* settings);

@@ -2,7 +2,7 @@
 // remote viewer's word that an assistance ended, shown in the peer's chat window.
 #include "chat/chat_dlg.h"
 #include "mainwnd/buddy_panel_dlg.h"
-#include "app/messenger_app.h"
+#include "mainwnd/shell_services.h"
 
 void CBuddyPanelDlg::PlayNotifySound(int which)
 {
@@ -13,7 +13,6 @@ void CBuddyPanelDlg::OnRemoteAssistEnded(const DWORD* address)
 {
     constexpr COLORREF kEndedColour = 0xDE5921;
     BuddyRecord* buddy = address != nullptr ? FindBuddyByAddress(*address) : nullptr;
-    CMessengerApp* app = CMessengerApp::Current();
-    if (buddy == nullptr || app == nullptr) return;
-    if (CChatDlg* chat = app->OpenChatWindow(buddy, ChatShowMode::kShow)) chat->AddNoticeLine("退出远程协助.", FALSE, kEndedColour);
+    if (buddy == nullptr) return;
+    if (CChatDlg* chat = Shell().OpenChatWindow(buddy, ChatShowMode::kShow)) chat->AddNoticeLine("退出远程协助.", FALSE, kEndedColour);
 }

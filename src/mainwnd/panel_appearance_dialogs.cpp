@@ -6,7 +6,7 @@
 #include "common/string_helpers.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_tree_ctrl.h"
-#include "app/messenger_app.h"
+#include "mainwnd/shell_services.h"
 #include "platform/message_box.h"
 #include "settingsui/opacity_dlg.h"
 #include "settingsui/skin_colour_dlg.h"
@@ -30,9 +30,7 @@ void CBuddyPanelDlg::OnCustomSkinColour()
 void CBuddyPanelDlg::OnSetOpacity()
 {
     if (m_pSettings == nullptr) return;
-    const auto applyAlpha = [](int kind, int alpha) {
-        if (CMessengerApp* app = CMessengerApp::Current()) app->ApplyOpacity(kind, alpha);
-    };
+    const auto applyAlpha = [this](int kind, int alpha) { Shell().ApplyOpacity(kind, alpha); };
     const OpacityPercents stored = OpacityPercentsOf(*m_pSettings);
     COpacityDlg dialog(this);
     dialog.m_applyOpacity = applyAlpha;

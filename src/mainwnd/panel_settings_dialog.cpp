@@ -1,5 +1,5 @@
 // The settings dialog as the buddy panel opens it, and what its pages may do to the running program.
-#include "app/messenger_app.h"
+#include "mainwnd/shell_services.h"
 #include "chat/multi_chat_dlg.h"
 #include "common/app_paths.h"
 #include "common/data_folders.h"
@@ -61,8 +61,7 @@ SettingsDlgLinks CBuddyPanelDlg::SettingsLinksOfPanel()
         m_list->setColumnCount(0);
         m_list->SetColumns(m_pSettings->ListColStryle_STR);
         if (m_pSettings->MembersShowMode == 0) RefillList();
-        if (CMessengerApp* app = CMessengerApp::Current(); app != nullptr && app->m_pMultiChatDlg != nullptr)
-            app->m_pMultiChatDlg->RebuildUserColumns();
+        if (CMultiChatDlg* multi = Shell().MultiChat()) multi->RebuildUserColumns();
     };
     links.reloadTrayIcons = [this] {
         if (m_pMainDlg == nullptr) return;

@@ -1,7 +1,7 @@
 #include "mainwnd/pending_icon.h"
 
 #include "chat/chat_dlg.h"
-#include "app/unseen_chats.h"
+#include "chat/unseen_chats.h"
 
 int PendingImageIndex(int kind, const BuddyRecord& peer, int imageCount)
 {

@@ -4,10 +4,11 @@
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/main_window_tray.h"
-#include "app/messenger_app.h"
+#include "mainwnd/shell_services.h"
+#include "controls/app_settings.h"
 #include "mainwnd/pending_icon.h"
 #include "mainwnd/unread_box_dlg.h"
-#include "app/unseen_chats.h"
+#include "chat/unseen_chats.h"
 #include "net/engine_timers.h"
 
 #include <QWidget>
@@ -55,9 +56,7 @@ QWidget* CBuddyPanelDlg::OpenPendingEntry(QObject* entry)
 {
     if (auto* unseen = dynamic_cast<UnseenChat*>(entry)) {
         // The real window is made now and takes the record's place in the queue.
-        CMessengerApp* app = CMessengerApp::Current();
-        return app != nullptr ? static_cast<QWidget*>(app->OpenChatWindow(unseen->Peer(), ChatShowMode::kFindOrCreateHidden))
-                              : nullptr;
+        return Shell().OpenChatWindow(unseen->Peer(), ChatShowMode::kFindOrCreateHidden);
     }
     return qobject_cast<QWidget*>(entry);
 }
@@ -139,15 +138,15 @@ void CBuddyPanelDlg::UnwatchPendingEntry(QObject* entry)
 void CBuddyPanelDlg::UpdatePendingIcon()
 {
     if (m_pMainDlg == nullptr || m_pendingWindows.empty()) return;
-    const CMessengerApp* app = CMessengerApp::Current();
-    if (app == nullptr) return;
+    const ImageList* images = AppHeadImages(FALSE);
+    if (images == nullptr) return;
     const int kind = m_pendingKinds.front();
     const BuddyRecord* peer = PendingPeer(m_pendingWindows.front());
     // A chat entry without a peer keeps the icon it had.
     if (kind == 0 && peer == nullptr) return;
-    const int count = static_cast<int>(app->m_imageListSmall.size());
+    const int count = static_cast<int>(images->size());
     const int index = kind == 1 ? kGroupRoomImage : PendingImageIndex(kind, *peer, count);
-    if (index >= 0 && index < count) m_pMainDlg->Tray().SetPendingIcon(QIcon(app->m_imageListSmall[index]));
+    if (index >= 0 && index < count) m_pMainDlg->Tray().SetPendingIcon(QIcon((*images)[index]));
 }
 
 BOOL CBuddyPanelDlg::IsPendingWindow(const QObject* window, int kind) const

@@ -1,18 +1,17 @@
 #include "mainwnd/plugin_user_pick.h"
 
-#include "app/messenger_app.h"
+#include "mainwnd/shell_services.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/user_pick_rules.h"
 #include "mainwnd/user_picker_dlg.h"
 
-HRESULT SelectUsersForPlugin(const std::string& title, const std::string& preset, const std::string& group,
+HRESULT SelectUsersForPlugin(const ShellServices& shell, const std::string& title, const std::string& preset, const std::string& group,
                              long count, bool extendedOnly, std::string* result)
 {
     if (result == nullptr) return E_INVALIDARG;
     result->clear();
-    const CMessengerApp* app = CMessengerApp::Current();
-    CMainDlg* main = app != nullptr ? app->m_pMainWnd : nullptr;
+    CMainDlg* main = shell.MainWindow();
     if (main == nullptr || main->BuddyPanel() == nullptr) return S_FALSE;
     CUserPickerDlg picker(main);
     picker.m_title = title;

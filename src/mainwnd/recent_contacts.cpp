@@ -10,7 +10,7 @@
 #include "controls/menu_table.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
-#include "app/messenger_app.h"
+#include "mainwnd/shell_services.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
 
@@ -23,10 +23,10 @@
 namespace {
 
 // The opened chat window that shows the buddy of this identity, if any.
-CChatDlg* ChatWindowOfIdentity(const CMessengerApp& app, const std::string& identity)
+CChatDlg* ChatWindowOfIdentity(const CNodeList* windows, const std::string& identity)
 {
-    for (ListNode* node = app.m_chatWindows.GetTail(); node != nullptr;
-         node = app.m_chatWindows.GetPrev(node)) {
+    if (windows == nullptr) return nullptr;
+    for (ListNode* node = windows->GetTail(); node != nullptr; node = windows->GetPrev(node)) {
         auto* chat = static_cast<CChatDlg*>(node);
         if (!chat->m_peers.empty() && chat->m_peers.front() != nullptr &&
             FixedFieldText(chat->m_peers.front()->identity) == identity)
@@ -43,13 +43,6 @@ void FillRecentContactItems(QMenu* menu, const std::vector<std::string>& display
     for (UINT i = 0; i < kRecentContactItems && i < displayTexts.size(); ++i)
         if (QAction* item = FindMenuCommand(menu, ID_RECENT_CONTACT_FIRST + i))
             item->setText(GbkToQString(displayTexts[i]));
-}
-
-void CMessengerApp::AddRecentContact(const BuddyRecord* buddy)
-{
-    if (m_pMainWnd == nullptr) return;
-    CBuddyPanelDlg* panel = m_pMainWnd->BuddyPanel();
-    if (panel != nullptr && panel->GetSafeHwnd() != nullptr) panel->AddRecentContact(buddy);
 }
 
 std::string CBuddyPanelDlg::FormatRecentContactText(const BuddyRecord* buddy) const
@@ -112,8 +105,7 @@ BuddyRecord* CBuddyPanelDlg::FindBuddyByAddress(DWORD address) const
 
 CChatDlg* CBuddyPanelDlg::OpenRecentContactChat(BuddyRecord* buddy)
 {
-    CMessengerApp* app = CMessengerApp::Current();
-    CChatDlg* chat = app != nullptr ? app->OpenChatWindow(buddy, ChatShowMode::kShow) : nullptr;
+    CChatDlg* chat = Shell().OpenChatWindow(buddy, ChatShowMode::kShow);
     if (chat == nullptr) return nullptr;
     chat->Attach(ChatContext());
     chat->SendReadNotice();
@@ -132,9 +124,8 @@ void CBuddyPanelDlg::RegisterRecentContactCommands()
 
 BOOL CBuddyPanelDlg::OnRecentContactCommand(UINT id)
 {
-    CMessengerApp* app = CMessengerApp::Current();
     if (id == ID_SEND_TO_ADDRESS) {
-        if (app != nullptr) app->OpenSendToIp(0);
+        Shell().OpenSendToIp(0);
         return TRUE;
     }
     if (id < ID_RECENT_CONTACT_FIRST || id >= ID_RECENT_CONTACT_FIRST + kRecentContactItems) return FALSE;
@@ -150,14 +141,13 @@ BOOL CBuddyPanelDlg::OnRecentContactCommand(UINT id)
     const std::string question =
         m_pSettings->LASTPERSON_STR[index] + "  不在线或已下线!, 您是否要继续发送消息?";
     if (MessageBox(nullptr, question, "提示", MB_YESNO | MB_ICONINFORMATION) != IDYES) return TRUE;
-    if (app == nullptr) return TRUE;
-    if (CChatDlg* chat = ChatWindowOfIdentity(*app, identity)) {
+    if (CChatDlg* chat = ChatWindowOfIdentity(Shell().ChatWindows(), identity)) {
         chat->ShowAndActivate(FALSE);
         return TRUE;
     }
     // The address is the one last seen with this identity, never read out of the display text,
     // which begins with a name the peer chose; unknown in this run, the user types it.
     const auto known = m_recentContactAddresses.find(identity);
-    app->OpenSendToIp(known != m_recentContactAddresses.end() ? ntohl(known->second) : 0);
+    Shell().OpenSendToIp(known != m_recentContactAddresses.end() ? ntohl(known->second) : 0);
     return TRUE;
 }

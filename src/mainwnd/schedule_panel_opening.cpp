@@ -1,6 +1,5 @@
 #include "mainwnd/schedule_panel_opening.h"
 
-#include "app/messenger_app.h"
 #include "common/settings.h"
 #include "mainwnd/main_dlg.h"
 
@@ -21,14 +20,6 @@ SchedulePanelLinks SchedulePanelLinksOf(CMainDlg& main, const CSettings* setting
     };
     links.mainWindow = &main;
     links.mainTopMost = [settings] { return settings != nullptr && settings->WndTopMost != 0; };
-    links.rememberWidth = RememberMainWidthBeforeWideFolder;
+    links.rememberWidth = [&main](int width, int side) { main.RememberWidthBeforeWideFolder(width, side); };
     return links;
-}
-
-void RememberMainWidthBeforeWideFolder(int width, int side)
-{
-    if (CMessengerApp* app = CMessengerApp::Current()) {
-        app->m_nWebPaneWidth = width;
-        app->m_nWebPaneSide = side;
-    }
 }

@@ -6,7 +6,8 @@
 #include "controls/hover_button.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
-#include "app/messenger_app.h"
+#include "mainwnd/shell_services.h"
+#include "controls/app_settings.h"
 #include "mainwnd/search_edit.h"
 #include "mainwnd/search_result_dlg.h"
 #include "net/message_commands.h"
@@ -95,11 +96,11 @@ LRESULT CSearchBarDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 void CSearchBarDlg::SetStatusIcon(int image)
 {
-    const CMessengerApp* app = CMessengerApp::Current();
-    if (app == nullptr || app->m_imageListSmall.isEmpty()) return;
-    if (image < 0 || image >= app->m_imageListSmall.size() || m_pPanel == nullptr) image = 1;
-    if (image >= app->m_imageListSmall.size()) return;
-    const QPixmap& icon = app->m_imageListSmall[image];
+    const ImageList* images = AppHeadImages(FALSE);
+    if (images == nullptr || images->isEmpty()) return;
+    if (image < 0 || image >= images->size() || m_pPanel == nullptr) image = 1;
+    if (image >= images->size()) return;
+    const QPixmap& icon = (*images)[image];
     m_statusButton->SetIcon(icon, icon);
 }
 
@@ -152,10 +153,10 @@ void CSearchBarDlg::OnClearClicked()
 
 void CSearchBarDlg::OnStatusButton()
 {
-    CMessengerApp* app = CMessengerApp::Current();
-    if (app == nullptr || app->m_pMainWnd == nullptr) return;
+    CMainDlg* main = m_pPanel != nullptr ? m_pPanel->Shell().MainWindow() : nullptr;
+    if (main == nullptr) return;
     const QPoint at = m_statusButton->mapToGlobal(QPoint(0, m_statusButton->height()));
-    app->m_pMainWnd->ShowStatusMenu(at.x(), at.y());
+    main->ShowStatusMenu(at.x(), at.y());
 }
 
 bool CSearchBarDlg::eventFilter(QObject* watched, QEvent* event)

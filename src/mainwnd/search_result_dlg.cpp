@@ -13,7 +13,7 @@
 #include "desktop/widget_windows.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_search.h"
-#include "app/messenger_app.h"
+#include "mainwnd/shell_services.h"
 #include "platform/text_encoding.h"
 
 #include <QApplication>
@@ -194,7 +194,7 @@ void CSearchResultDlg::SendMessageToSelected()
     }
     std::string recipients;
     for (const BuddyPickRow* row : selected) recipients += std::string(FixedFieldText(row->identity)) + "#";
-    if (CMessengerApp* app = CMessengerApp::Current()) app->OpenMultiChat(0, "", 0, recipients);
+    if (m_pPanel != nullptr) m_pPanel->Shell().OpenMultiChat(0, "", 0, recipients);
 }
 
 void CSearchResultDlg::EditMemoNameOfSelected()

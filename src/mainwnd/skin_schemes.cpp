@@ -7,7 +7,7 @@
 #include "common/settings_keys.h"
 #include "common/skin_colours.h"
 #include "mainwnd/buddy_panel_dlg.h"
-#include "app/messenger_app.h"
+#include "mainwnd/shell_services.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/main_window_root_host.h"
 #include "mainwnd/panel_tool_bar.h"
@@ -78,12 +78,10 @@ void CBuddyPanelDlg::ApplySkinColours()
         if (auto* window = dynamic_cast<CChatDlg*>(&chat)) window->OnSkinColorChanged();
         return FALSE;
     });
-    if (CMultiChatDlg* multi = VisibleMultiChatOfApp()) multi->OnSkinColorChanged();
-    if (CMessengerApp* app = CMessengerApp::Current()) {
-        app->ForEachGroupChat([](CGroupChatDlg& window) { window.OnSkinColorChanged(); });
-        // The notice page takes the new background; the windows showing it load it again.
-        if (RecolorNoticeHtml(GetWebAccessPagePath(), PageBackground(m_pSettings))) app->RefreshChatSidePages();
-    }
+    if (CMultiChatDlg* multi = Shell().VisibleMultiChat()) multi->OnSkinColorChanged();
+    Shell().ForEachGroupChat([](CGroupChatDlg& window) { window.OnSkinColorChanged(); });
+    // The notice page takes the new background; the windows showing it load it again.
+    Shell().RecolorNoticePage(PageBackground(m_pSettings));
     if (m_pSettings != nullptr) m_pSettings->Save(kSaveMainValues, TRUE, FALSE);
-    AnnounceSkinToPlugins(m_pSettings);
+    AnnounceSkinToPlugins(Shell().PluginRoot(), m_pSettings);
 }

@@ -1,8 +1,9 @@
 #include "mainwnd/tk_folder_bar.h"
 
-#include "app/messenger_app.h"
+#include "mainwnd/buddy_panel_links.h"
 #include "mainwnd/gfx_out_bar_ctrl.h"
 #include "mainwnd/main_dlg.h"
+#include "mainwnd/shell_services.h"
 #include "platform/com_class_table.h"
 #include "platform/com_ptr.h"
 #include "platform/com_text.h"
@@ -65,8 +66,9 @@ void* CTKFolderBar::InterfaceFor(const IID& iid)
 
 HRESULT CTKFolderBar::AddFolder(BSTR caption, std::uintptr_t window, std::int32_t* index)
 {
-    const CMessengerApp* app = CMessengerApp::Current();
-    CMainDlg* main = app != nullptr ? app->m_pMainWnd : nullptr;
+    // A plug-in makes the object on its own: the main window is the one of the shell that stands.
+    const ShellServices* shell = GetBuddyPanelLinks().shell;
+    CMainDlg* main = shell != nullptr ? shell->MainWindow() : nullptr;
     if (main == nullptr || window == 0) return S_FALSE;
     QWidget* body = LiveWidgetAt(window);
     CGfxOutBarCtrl& bar = main->FolderBar();

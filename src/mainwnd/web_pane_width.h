@@ -1,6 +1,6 @@
 #pragma once
-// The main window's width before the web pane widened it, kept by the application object: the
-// window gets it back when the buddy folder becomes the active one again.
+// The main window's width before the web pane widened it, kept by the main window: the window gets it
+// back when the buddy folder becomes the active one again.
 #include "platform/win_types.h"
 
 // Widths below this were never taken from the web pane.

@@ -281,7 +281,7 @@ void CPictureReceiver::CompleteBuddyPicture(const PictureRecvSlot& slot, const s
     GlobalFree(restored);
     if (!stored) return;
     if (slot.purpose == kPictureForHead) {
-        m_engine.Port().ShowBuddyHeadPhoto(buddy);
+        m_engine.Port().BuddyViews().ShowBuddyHeadPhoto(buddy);
         return;
     }
     buddy->personalPictureLength =

@@ -145,7 +145,7 @@ void CMsgEngine::AddOrUpdateBuddy(const HostId* host, DWORD command, const char*
     if (!isNew) {
         m_addressMap[AddressKey(buddy->address)] = buddy->identity;
         RemoveBuddyFromViews(buddy, FALSE);
-        Port().AddBuddyToView(buddy, 0, 1, 1);
+        Port().BuddyViews().AddBuddyToView(buddy, 0, 1, 1);
         Port().UpdateBuddyInGroupViews(buddy);
         // A known peer's new name or group reaches the caption, title line and side panel of its chat.
         RefreshPeerPanels(buddy);
@@ -156,7 +156,7 @@ void CMsgEngine::AddOrUpdateBuddy(const HostId* host, DWORD command, const char*
         return;
     }
     m_addressMap[AddressKey(buddy->address)] = buddy->identity;
-    Port().AddBuddyToView(buddy, 1, 1, 1);
+    Port().BuddyViews().AddBuddyToView(buddy, 1, 1, 1);
 }
 
 void CMsgEngine::RefreshPeerPanels(const BuddyRecord* buddy)
@@ -186,7 +186,7 @@ void CMsgEngine::LightUpdateBuddy(BuddyRecord* buddy, DWORD command, int headIco
         if (buddy->headIcon >= kFirstCustomHeadIcon) buddy->headIcon = buddy->announcedHeadIcon;
         if (buddy->headPictureLength != 0) {
             buddy->headPictureLength = 0;
-            Port().ShowBuddyHeadIcon(buddy);
+            Port().BuddyViews().ShowBuddyHeadIcon(buddy);
             RefreshPeerPanels(buddy);
         }
     }

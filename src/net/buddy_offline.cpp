@@ -52,7 +52,7 @@ void CMsgEngine::ShowOnlineCount()
 {
     char caption[64];
     std::snprintf(caption, sizeof caption, "%s(在线人数: %d)", kOnlineCountPrefix, m_buddyList.GetCount());
-    Port().ShowOnlineCaption(caption);
+    Port().BuddyViews().ShowOnlineCaption(caption);
     Port().TrayCommand(TrayOperation::kSetTip, caption);
 }
 
@@ -61,20 +61,20 @@ void CMsgEngine::RemoveBuddyFromViews(BuddyRecord* buddy, BOOL notify)
     // The engine's window stands for the buddy views: without it there is nothing to take out.
     if (buddy == nullptr || GetSafeHwnd() == nullptr) return;
     ++ListUpdateCount;
-    Port().TakeBuddyOutOfView(buddy);
+    Port().BuddyViews().TakeBuddyOutOfView(buddy);
     ShowOnlineCount();
     Port().RemoveBuddyFromGroupViews(buddy);
     --ListUpdateCount;
 
     if (notify && m_pSettings != nullptr && OfflineNoticeWanted(*m_pSettings, *buddy) != 0 &&
         m_bPresenceNotice && (buddy->status & kStatusNoExitNotice) == 0) {
-        Port().ShowBuddyNotice({kOfflineTitle, FormatOfflineNoticeText(*buddy), "",
+        Port().BuddyViews().ShowBuddyNotice({kOfflineTitle, FormatOfflineNoticeText(*buddy), "",
                                 BuddyNoticeIcon(*buddy, Port().HeadIconCount()),
                                 m_pSettings->InfoDelayTime[kOfflineNoticeLifetimeIndex]});
     }
 
     if (Port().HasMainWindow()) {
-        Port().FirePluginUserEvent(
+        Port().BuddyViews().FirePluginUserEvent(
             PluginUserEvent::kBuddyOffline,
             {buddy->displayName, buddy->announcedNickname, buddy->hostName, buddy->userName,
              buddy->localGroup, buddy->peerGroup, FormatIpAddress(ntohl(buddy->address)), buddy->identity});
@@ -84,7 +84,7 @@ void CMsgEngine::RemoveBuddyFromViews(BuddyRecord* buddy, BOOL notify)
 void CMsgEngine::DeleteAllBuddies()
 {
     Port().DropBuddyHeadIcons();
-    Port().ClearBuddyView();
+    Port().BuddyViews().ClearBuddyView();
     ShowOnlineCount();
     while (BuddyRecord* buddy = m_buddyList.GetAt(0))
         DeleteBuddy(buddy);

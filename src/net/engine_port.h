@@ -4,6 +4,7 @@
 // engine gets while no window is there (a benchmark, a fuzz target, an engine without windows).
 #include "common/chat_font.h"
 #include "net/buddy_record.h"
+#include "net/buddy_view_port.h"
 #include "net/chat_engine_context.h"
 #include "net/engine_modes.h"
 #include "platform/win_types.h"
@@ -14,18 +15,6 @@
 
 class ChatEndpoint;
 struct MsgPacket;
-
-// A notice in the buddy panel's notice popup, added with the time now. The engine's notices keep the
-// earlier ones and show the popup (without activating it).
-struct NoticeRequest {
-    std::string title;
-    std::string text;
-    std::string link;
-    int icon = 0;      // an image of the small head-icon list (0: the application icon)
-    int lifetime = 0;  // seconds; 0 or less adds nothing
-    BOOL clearFirst = FALSE;  // the earlier notices go first
-    BOOL show = TRUE;
-};
 
 // A received chat message for its sender's window, with what the engine decided for it: the windows
 // find or make the window (hidden), attach it when it is not yet, let it take the message and show it,
@@ -60,22 +49,15 @@ class EnginePort {
 public:
     virtual ~EnginePort() = default;
 
-    // Buddy views.
-    virtual void AddBuddyToView(BuddyRecord*, BOOL /*announce*/, BOOL /*isNew*/, BOOL /*adjustColumns*/) {}
+    // The buddy views' side: the views, their notices, the unread queue and the plug-ins' events.
+    virtual BuddyViewPort& BuddyViews();
+
+    // The group views hear of a buddy that went or changed.
     virtual void RemoveBuddyFromGroupViews(BuddyRecord*) {}
     virtual void UpdateBuddyInGroupViews(BuddyRecord*) {}
-    virtual void TakeBuddyOutOfView(BuddyRecord*) {}
-    virtual void ClearBuddyView() {}
-    virtual void ShowBuddyHeadIcon(BuddyRecord*) {}
-    // Rebuilds the active view from the host list.
-    virtual void SwitchViewStyle() {}
-    // Asks for a refresh of the host list, posted to the engine window.
-    virtual void PostRefresh() {}
     // The number of head-icon images, and dropping the buddies' own pictures from them.
     virtual int HeadIconCount() const { return kBuiltInHeadIcons; }
     virtual void DropBuddyHeadIcons() {}
-    // The buddy's head photo was stored: it joins the head images and shows wherever the buddy does.
-    virtual void ShowBuddyHeadPhoto(BuddyRecord*) {}
 
     // Chat windows. Null when no window is found or made.
     virtual ChatEndpoint* OpenChatWindow(BuddyRecord*, ChatShowMode, ChatCreateMode) { return nullptr; }
@@ -84,38 +66,17 @@ public:
     // Hands a received message to its sender's window, the one crossing a message makes: TRUE when
     // the window showed it and it was announced (sound, pop-up or unread queue).
     virtual BOOL DeliverChatMessage(const ReceivedChatMessage&) { return FALSE; }
-    // A hidden window that took a shake waits in the unread queue.
-    virtual void QueuePendingWindow(ChatEndpoint*, PendingKind) {}
     // At the engine's end: deletes every chat window, then every group chat window, while the engine's
     // objects they point to still exist.
     virtual void DestroyChatAndGroupWindows() {}
-    // The engine's very last step: the settings dialog, when it was opened, goes.
-    virtual void DestroySettingsDialog() {}
 
     // The main window and its tray icon.
     virtual BOOL HasMainWindow() const { return FALSE; }
     virtual void TrayCommand(TrayOperation, const char* /*tip*/) {}
-    // The online count's caption, shown on the buddy folder of the main window.
-    virtual void ShowOnlineCaption(const char* /*caption*/) {}
     virtual void BlinkTrayIcon() {}
     // TRUE while the buddy panel is out of sight because the main window hides at a screen edge.
     virtual BOOL IsHiddenAtEdge() const { return FALSE; }
     virtual BOOL GetPlacementToSave(WindowPlacement*) const { return FALSE; }
-
-    // Notices and the plug-ins.
-    virtual void ShowBuddyNotice(const NoticeRequest&) {}
-    // Whether a plug-in may judge received texts: without one, the texts for it are not made.
-    virtual BOOL HasPluginMessageJudges() const { return TRUE; }
-    // The plug-ins' judgement of a received text; *result keeps 0 to let it on.
-    virtual long FirePluginBeforeRecvMsg(const char* /*displayName*/, const char* /*hostName*/,
-                                         const char* /*groupName*/, const char* /*dottedAddress*/,
-                                         const char* /*identity*/, const char* /*text*/,
-                                         const char* /*fontTag*/, long* result)
-    {
-        if (result != nullptr) *result = 0;
-        return 0;
-    }
-    virtual void FirePluginUserEvent(PluginUserEvent, const std::vector<std::string>& /*texts*/) {}
 
     // The chat log and the share listing.
     virtual void WriteChatLog(HostId, const std::string& /*displayName*/, const std::string& /*groupName*/,

@@ -82,5 +82,5 @@ void CMsgEngine::OnDestroy()
     m_pNodePool = nullptr;
     delete m_pMessageHook;
     m_pMessageHook = nullptr;
-    Port().DestroySettingsDialog();
+    Port().BuddyViews().DestroySettingsDialog();
 }

@@ -60,7 +60,7 @@ void CMsgEngine::OnTimer(UINT_PTR id)
             m_bPresenceNotice = 1;
             break;
         case kAutoRefreshTimer:
-            if (Port().IsHiddenAtEdge()) Port().PostRefresh();
+            if (Port().IsHiddenAtEdge()) Port().BuddyViews().PostRefresh();
             break;
         case kIdentityPassTimer:
             RunIdentityPass();
@@ -76,7 +76,7 @@ void CMsgEngine::RunIdentityPass()
     const std::vector<ArpEntry> arpCache = ReadArpCache();
     for (int i = 0; i < m_buddyList.GetCount(); ++i)
         if (BuddyRecord* buddy = m_buddyList.GetAt(i)) ResolveMissingIdentity(*buddy, *m_pSettings, arpCache);
-    Port().SwitchViewStyle();
+    Port().BuddyViews().SwitchViewStyle();
     if (m_buddyList.GetCount() == 0 && m_pSettings->LISTGET_STR == 0)
         SendPresenceToAddr(htonl(INADDR_LOOPBACK), htons(static_cast<WORD>(m_nPort)), kCommandBrEntry);
 }

@@ -112,7 +112,7 @@ void CMsgEngine::OnReadNotice(const MsgPacket* packet, const std::string& gist)
 
     long result = 0;
     const std::string shown = kSystemLinePrefix + line;
-    Port().FirePluginBeforeRecvMsg(buddy->displayName, buddy->hostName, PluginGroupName(*buddy).c_str(),
+    Port().BuddyViews().FirePluginBeforeRecvMsg(buddy->displayName, buddy->hostName, PluginGroupName(*buddy).c_str(),
                                    FormatIpAddress(ntohl(buddy->address)).c_str(), buddy->identity,
                                    shown.c_str(), "", &result);
     switch (result) {
@@ -150,7 +150,7 @@ void CMsgEngine::ShowOpenedNotice(const BuddyRecord* buddy, const std::string& t
                              "\r\n\r\n对方IP:" + FormatIpAddress(ntohl(buddy->address)) +
                              "\r\n对方组名:" + std::string(FixedFieldText(buddy->localGroup)) + "(" +
                              std::string(FixedFieldText(buddy->peerGroup)) + ")";
-    Port().ShowBuddyNotice({kOpenedNoticeTitle, text, BuddyNoticeLink(*buddy),
+    Port().BuddyViews().ShowBuddyNotice({kOpenedNoticeTitle, text, BuddyNoticeLink(*buddy),
                             BuddyNoticeIcon(*buddy, Port().HeadIconCount()),
                             m_pSettings->InfoDelayTime[kOpenedNoticeLifetimeIndex]});
 }

@@ -113,7 +113,7 @@ BOOL CMsgEngine::PassRecvMessageToPlugins(const MsgPacket* packet, BuddyRecord* 
 
     const std::string text = PacketBodyText(readable.Packet());
     if ((command & kOptionNoLog) != 0 && text.starts_with(kDecryptFailedReply)) return FALSE;
-    if (!Port().HasPluginMessageJudges()) return TRUE;
+    if (!Port().BuddyViews().HasPluginMessageJudges()) return TRUE;
     std::string plainText = text;
     std::string fontTag;
     if (packet->extensionLevel != 0) {
@@ -125,7 +125,7 @@ BOOL CMsgEngine::PassRecvMessageToPlugins(const MsgPacket* packet, BuddyRecord* 
     if (IsMultiRecipient(command)) plainText += kMultiRecipientMark;
 
     long result = 0;
-    Port().FirePluginBeforeRecvMsg(buddy->displayName, buddy->hostName, PluginGroupName(*buddy).c_str(),
+    Port().BuddyViews().FirePluginBeforeRecvMsg(buddy->displayName, buddy->hostName, PluginGroupName(*buddy).c_str(),
                                    FormatIpAddress(ntohl(buddy->address)).c_str(), buddy->identity,
                                    plainText.c_str(), fontTag.c_str(), &result);
     switch (result) {
@@ -185,7 +185,7 @@ void CMsgEngine::ShowDivertedMessageNotice(const BuddyRecord& buddy, const std::
                                            BOOL multiRecipient)
 {
     if (!Port().HasMainWindow() || GetSafeHwnd() == nullptr) return;
-    Port().ShowBuddyNotice({buddy.displayName, MessageNoticeText(buddy, text, multiRecipient), BuddyNoticeLink(buddy),
+    Port().BuddyViews().ShowBuddyNotice({buddy.displayName, MessageNoticeText(buddy, text, multiRecipient), BuddyNoticeLink(buddy),
                             BuddyNoticeIcon(buddy, Port().HeadIconCount()),
                             m_pSettings->InfoDelayTime[kMessageNoticeLifetimeIndex]});
 }

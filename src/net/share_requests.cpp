@@ -75,7 +75,7 @@ bool CMsgEngine::CheckSharePassword(const MsgPacket* packet, const std::string& 
 {
     const bool right = m_sharePasswords.Check(packet->address, given, m_pSettings->FileSharePwd, GetTickCount());
     if (m_sharePasswords.TakeCapReached())
-        Port().ShowBuddyNotice({kGuessingTitle, kGuessingText, "", 0, kGuessingNoticeSeconds});
+        Port().BuddyViews().ShowBuddyNotice({kGuessingTitle, kGuessingText, "", 0, kGuessingNoticeSeconds});
     return right;
 }
 

@@ -65,9 +65,9 @@ void CMsgEngine::OnShake(const MsgPacket* packet)
     // A window shows itself; what stays unseen (an unseen chat has no window) waits in the unread queue.
     if (chat->IsShown()) return;
     if (m_pSettings->ShakeMsgTip != 0 && Port().HasMainWindow())
-        Port().ShowBuddyNotice(ShakeNotice(*sender, Port().HeadIconCount(),
+        Port().BuddyViews().ShowBuddyNotice(ShakeNotice(*sender, Port().HeadIconCount(),
                                            m_pSettings->InfoDelayTime[kShakeNoticeLifetimeIndex]));
-    Port().QueuePendingWindow(chat, PendingKind::kChat);
+    Port().BuddyViews().QueuePendingWindow(chat, PendingKind::kChat);
 }
 
 void CMsgEngine::OnShakeDelivered(const MsgPacket* packet)

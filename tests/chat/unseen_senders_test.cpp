@@ -3,7 +3,7 @@
 // without telling the user.
 #include "chat/chat_dlg.h"
 #include "app/messenger_app.h"
-#include "app/unseen_chats.h"
+#include "chat/unseen_chats.h"
 #include "net/message_commands.h"
 #include "panel_engine_fixture.h"
 #include "platform/clock.h"

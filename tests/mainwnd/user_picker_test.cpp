@@ -7,6 +7,7 @@
 #include "controls/skinned_header.h"
 #include "controls/user_list_ctrl.h"
 #include "mainwnd/plugin_user_pick.h"
+#include "mainwnd/shell_services.h"
 #include "mainwnd/user_pick_rules.h"
 #include "mainwnd/user_picker_dlg.h"
 #include "platform/message_box.h"
@@ -212,7 +213,7 @@ TEST(UserPickerRules, PresetTicksAllOrTheListedAddresses)
 TEST(UserPickerForPlugins, NoMainWindowNoPicker)
 {
     std::string result = "old";
-    EXPECT_EQ(SelectUsersForPlugin("t", "all", "", 0, false, &result), S_FALSE);
+    EXPECT_EQ(SelectUsersForPlugin(NoShell(), "t", "all", "", 0, false, &result), S_FALSE);
     EXPECT_EQ(result, "");
 }
 
@@ -240,7 +241,7 @@ TEST_F(PluginUserPickTest, OffersTheKnownUsersAndGivesBackThePick)
         picker.m_okButton->click();
     });
     std::string result;
-    EXPECT_EQ(SelectUsersForPlugin("选对手", "All", "", 0, true, &result), S_OK);
+    EXPECT_EQ(SelectUsersForPlugin(window->Shell(), "选对手", "All", "", 0, true, &result), S_OK);
     EXPECT_EQ(caption, "选对手");
     EXPECT_EQ(offered, (Texts{"ann", "cat"}));
     EXPECT_EQ(ticked, (Texts{"ann", "cat"}));
@@ -252,7 +253,7 @@ TEST_F(PluginUserPickTest, OffersTheKnownUsersAndGivesBackThePick)
         picker.m_cancelButton->click();
     });
     result = "old";
-    EXPECT_EQ(SelectUsersForPlugin("", "198.18.0.13", "同事", 1, false, &result), S_FALSE);
+    EXPECT_EQ(SelectUsersForPlugin(window->Shell(), "", "198.18.0.13", "同事", 1, false, &result), S_FALSE);
     EXPECT_EQ(offered, Texts{"cat"});
     EXPECT_EQ(ticked, Texts{"cat"});
     EXPECT_EQ(result, "");

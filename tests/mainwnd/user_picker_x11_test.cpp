@@ -8,6 +8,7 @@
 #include "controls/user_list_ctrl.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/plugin_user_pick.h"
+#include "mainwnd/shell_services.h"
 #include "mainwnd/user_picker_dlg.h"
 #include "app/messenger_app.h"
 #include "support/panel_without_engine.h"
@@ -71,7 +72,7 @@ TEST(UserPickerScreen, AllTickedByMouseAndConfirmed)
         ClickAt(CentreOnScreen(picker->m_okButton));
     });
     std::string result;
-    EXPECT_EQ(SelectUsersForPlugin("选择对手", "", "", 2, false, &result), S_OK);
+    EXPECT_EQ(SelectUsersForPlugin(window->Shell(), "选择对手", "", "", 2, false, &result), S_OK);
     EXPECT_TRUE(clicked);
     EXPECT_EQ(listed, (std::vector<std::string>{"李四 198.18.5.2", "张三 198.18.5.1"}));  // host-list order
     EXPECT_EQ(result, "198.18.5.2|198.18.5.1");

@@ -114,8 +114,9 @@ TEST_F(EngineTimersTest, AutomaticRefreshIsRaisedToTenMinutes)
 }
 
 // What the timers ask of the windows above.
-class TimerWindows : public EnginePort {
+class TimerWindows : public EnginePort, public BuddyViewPort {
 public:
+    BuddyViewPort& BuddyViews() override { return *this; }
     void BlinkTrayIcon() override { calls.push_back("blink"); }
     BOOL IsHiddenAtEdge() const override { return hiddenAtEdge; }
     void PostRefresh() override { calls.push_back("refresh"); }

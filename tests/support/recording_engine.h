@@ -88,9 +88,10 @@ public:
 };
 
 // An engine without windows that is its own port, so that what it hands up can be recorded.
-class EngineWithPort : public EngineWithoutWindows, public EnginePort {
+class EngineWithPort : public EngineWithoutWindows, public EnginePort, public BuddyViewPort {
 public:
     EngineWithPort() { SetPort(this); }
+    BuddyViewPort& BuddyViews() override { return *this; }
 };
 
 using RecordingEngine = RecordingEngineOf<EngineWithPort>;

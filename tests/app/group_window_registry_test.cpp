@@ -5,7 +5,7 @@
 #include "controls/notice_popup_dlg.h"
 #include "groups/group_chat_dlg.h"
 #include "platform/text_encoding.h"
-#include "tray_main_dlg_fixture.h"
+#include "mainwnd/tray_main_dlg_fixture.h"
 
 #include <QCoreApplication>
 

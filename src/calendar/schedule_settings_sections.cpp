@@ -1,11 +1,7 @@
-#include "mainwnd/app_settings_links.h"
+#include "calendar/schedule_settings_sections.h"
 
 #include "calendar/schedule_book.h"
-#include "common/byte_buffer.h"
 #include "common/settings_links.h"
-#include "groups/group_store.h"
-#include "app/messenger_app.h"
-#include "plugins/tk_root.h"
 
 #include <map>
 #include <memory>
@@ -21,30 +17,15 @@ struct KeptSections {
     CScheduleBook* schedule = nullptr;
 };
 
-// The sections of the links registered last.
+// The sections of the links connected last.
 std::weak_ptr<KeptSections> g_keptSections;
 
 }  // namespace
 
-void RegisterAppSettingsLinks(CMessengerApp& app)
+void ConnectScheduleSections(SettingsLinks& links)
 {
     auto kept = std::make_shared<KeptSections>();
     g_keptSections = kept;
-    SettingsLinks links;
-    links.setSendKey = [&app](int sendMsgEnter) { app.m_bCtrlEnterSends = sendMsgEnter; };
-    links.setSaveChatLog = [&app](BOOL on) { app.SetSaveChatLog(on); };
-    links.setChatLogPath = [&app](const std::string& path) { app.SetChatLogPath(path); };
-
-    ConnectGroupStore(links, app.m_groups);
-
-    // The plug-ins' configuration is the root's one set.
-    links.loadPluginConfig = [&app](CByteBuffer& stream) {
-        if (CTKRoot* root = app.PluginRoot()) root->ReadConfigImage(stream);
-    };
-    links.savePluginConfig = [&app](CByteBuffer& stream) {
-        if (CTKRoot* root = app.PluginRoot()) root->WriteConfigImage(stream);
-    };
-
     links.loadScheduleMaps = [kept](const std::map<std::string, std::string>& clocks,
                                     const std::map<std::string, std::string>& plans) {
         kept->scheduleLoaded = true;
@@ -64,7 +45,6 @@ void RegisterAppSettingsLinks(CMessengerApp& app)
         plans = kept->plans;
         return true;
     };
-    SetSettingsLinks(std::move(links));
 }
 
 void AttachScheduleBook(CScheduleBook* book)

@@ -2,7 +2,7 @@
 // news link, the request for the peer's personal text), and the registry's small helpers.
 #include "net/buddy_order.h"
 #include "net/message_commands.h"
-#include "tray_main_dlg_fixture.h"
+#include "mainwnd/tray_main_dlg_fixture.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,8 +1,11 @@
 #include "app/messenger_app.h"
+#include "mainwnd/shell_services.h"
+#include "support/panel_without_engine.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,6 +47,25 @@ TEST(MessengerAppShareListing, ListsExistingSharesOnce)
     EXPECT_EQ(listing.find("||"), std::string::npos) << listing;
     EXPECT_NE(listing.find("::0::"), std::string::npos) << listing;
     EXPECT_EQ(app.BuildShareListing(""), "");
+}
+
+// A panel made while the application exists asks it, and its engine reports through the application's
+// port, which holds the panel as its buddy views; once the application went, the panel asks the quiet
+// shell and is its own engine's port again, with nothing left pointing at the application.
+TEST(MessengerAppPanels, APanelAsksTheApplicationOnlyWhileItExists)
+{
+    auto app = std::make_unique<CMessengerApp>();
+    PanelWithoutEngine panel;
+    EXPECT_EQ(&panel.Shell(), static_cast<ShellServices*>(app.get()));
+    EXPECT_EQ(panel.Shell().Groups(), &app->m_groups);
+    EXPECT_NE(&panel.Port(), static_cast<EnginePort*>(&panel));
+    EXPECT_EQ(&panel.Port().BuddyViews(), static_cast<BuddyViewPort*>(&panel));
+
+    app.reset();
+    EXPECT_EQ(&panel.Shell(), &NoShell());
+    EXPECT_EQ(panel.Shell().Groups(), nullptr);
+    EXPECT_EQ(&panel.Port(), static_cast<EnginePort*>(&panel));
+    EXPECT_EQ(&panel.Port().BuddyViews(), static_cast<BuddyViewPort*>(&panel));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "mainwnd/multi_chat_links.h"
+#include "app/multi_chat_links.h"
 
 #include "common/settings.h"
 #include "common/settings_links.h"

@@ -1,7 +1,8 @@
 // Sections of the settings file survive a load and a save: the group rooms, the plug-ins' configuration
 // through the root's set, and the schedule while no schedule tables hold it.
-#include "mainwnd/app_settings_links.h"
+#include "app/app_settings_links.h"
 
+#include "calendar/schedule_settings_sections.h"
 #include "calendar/settings_schedule_store.h"
 #include "common/app_paths.h"
 #include "common/byte_buffer.h"

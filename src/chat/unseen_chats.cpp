@@ -1,4 +1,4 @@
-#include "app/unseen_chats.h"
+#include "chat/unseen_chats.h"
 
 #include "chat/chat_dlg.h"
 #include "net/buddy_record.h"
