@@ -22,8 +22,12 @@ void CMessengerApp::WriteChatLogPair(HostId peer, const std::string& displayName
                                      const std::string& text)
 {
     if (!m_chatLog->save) return;
-    AcceptChatLogEntries({{MakeChatLogHeader(peer, displayName, groupName, identity, headingFont), heading},
-                          {MakeChatLogHeader(peer, displayName, groupName, identity, textFont), text}});
+    // Built in place: a braced list would copy both entries once more.
+    std::vector<ChatLogEntry> entries;
+    entries.reserve(2);
+    entries.push_back({MakeChatLogHeader(peer, displayName, groupName, identity, headingFont), heading});
+    entries.push_back({MakeChatLogHeader(peer, displayName, groupName, identity, textFont), text});
+    AcceptChatLogEntries(std::move(entries));
 }
 
 void CMessengerApp::AcceptChatLogEntries(std::vector<ChatLogEntry> entries)

@@ -80,7 +80,7 @@ LRESULT CNoticePopupDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_TIMER) {
         if (wParam == kNoticeSlideTimer) OnSlideTick();
-        if (wParam == kNoticeDisplayTimer) OnDisplayTick();
+        if (wParam == kNoticeDisplayTimer && !PostponeDisplayTick()) OnDisplayTick();
         return 0;
     }
     return MessageWindow::WindowProc(message, wParam, lParam);
@@ -156,6 +156,8 @@ void CNoticePopupDlg::OnSlideTick()
 
 void CNoticePopupDlg::StartDisplayTimer()
 {
+    m_displayRestartedAt.reset();
+    m_displayTickShortened = false;
     m_nDisplayTimer = SetTimer(kNoticeDisplayTimer, kDisplayTickMs);
 }
 
@@ -163,13 +165,31 @@ void CNoticePopupDlg::StopDisplayTimer()
 {
     if (m_nDisplayTimer != 0) KillTimer(kNoticeDisplayTimer);
     m_nDisplayTimer = 0;
+    m_displayRestartedAt.reset();
+    m_displayTickShortened = false;
 }
 
 void CNoticePopupDlg::RestartDisplayTimer()
 {
-    if (m_nDisplayTimer == 0) return;
-    StopDisplayTimer();
-    StartDisplayTimer();
+    if (m_nDisplayTimer != 0) m_displayRestartedAt = std::chrono::steady_clock::now();
+}
+
+bool CNoticePopupDlg::PostponeDisplayTick()
+{
+    using std::chrono::milliseconds;
+    if (m_displayRestartedAt) {
+        const auto since =
+            std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - *m_displayRestartedAt);
+        m_displayRestartedAt.reset();
+        if (since.count() < static_cast<long>(kDisplayTickMs)) {
+            m_nDisplayTimer = SetTimer(kNoticeDisplayTimer, kDisplayTickMs - static_cast<UINT>(since.count()));
+            m_displayTickShortened = true;
+            return true;
+        }
+    }
+    // The shortened tick that ends a postponement sets the timer back to its period.
+    if (m_displayTickShortened) StartDisplayTimer();
+    return false;
 }
 
 void CNoticePopupDlg::ClosePopup(int)

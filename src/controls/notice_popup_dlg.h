@@ -14,7 +14,9 @@
 #include <QRect>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
+#include <optional>
 
 constexpr UINT_PTR kNoticeSlideTimer = 1;    // every 10 ms while the popup rises
 constexpr UINT_PTR kNoticeDisplayTimer = 2;  // every second while it is shown
@@ -52,7 +54,7 @@ public:
     // Slides the popup in from below the work area: a hidden one is shown, a shown one starts its
     // slide again where it is (never hidden and shown again for it).
     void SlideIn();
-    // Stops and starts the display timer again when it runs.
+    // Puts the display timer's next tick a whole period after now, when it runs.
     void RestartDisplayTimer();
     BOOL IsClosed() const { return m_nDisplayTimer == 0; }
     // Hides the popup; the notices stay.
@@ -88,6 +90,8 @@ private:
     void OnSlideTick();
     void StartDisplayTimer();
     void StopDisplayTimer();
+    // A tick due before a period has passed since the last restart moves to that time instead.
+    bool PostponeDisplayTick();
     void RemoveNotice(int index);
     void OnAction(int index);
     void OnClose(int index);
@@ -109,6 +113,10 @@ private:
     BOOL m_bAutoExpire = FALSE;
     HWND m_hOwnerWnd = nullptr;
     UINT_PTR m_nDisplayTimer = 0;
+    // A restart is only noted (a notice a message would otherwise cost a timer's stop and start); the
+    // tick then comes a period after the last one, as if the timer had been started again.
+    std::optional<std::chrono::steady_clock::time_point> m_displayRestartedAt;
+    bool m_displayTickShortened = false;
     UINT_PTR m_nSlideTimer = 0;
     int m_nSlideOffset = 0;
     QRect m_workArea;

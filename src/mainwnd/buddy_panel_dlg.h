@@ -87,6 +87,7 @@ public:
     void ShowBuddyNotice(const NoticeRequest& notice) override;
     // The plug-ins hear of received messages (and give their verdict) and of buddies coming and going
     // through the application's root object.
+    BOOL HasPluginMessageJudges() const override;
     long FirePluginBeforeRecvMsg(const char* displayName, const char* hostName, const char* groupName,
                                  const char* dottedAddress, const char* identity, const char* text,
                                  const char* fontTag, long* result) override;

@@ -27,6 +27,12 @@ void CBuddyPanelDlg::ShowBuddyNotice(const NoticeRequest& notice)
     AddNotice(notice);
 }
 
+BOOL CBuddyPanelDlg::HasPluginMessageJudges() const
+{
+    const CTKRoot* root = Shell().PluginRoot();
+    return root != nullptr && root->HasEventSinks() ? TRUE : FALSE;
+}
+
 long CBuddyPanelDlg::FirePluginBeforeRecvMsg(const char* displayName, const char* hostName, const char* groupName,
                                              const char* dottedAddress, const char* identity, const char* text,
                                              const char* fontTag, long* result)

@@ -69,5 +69,11 @@ std::string LogGroupName(const BuddyRecord& buddy)
 
 std::string CurrentTimeOfDay()
 {
-    return DateTime::Now().Format().substr(11);
+    // Read for every received message: two digits each without the cost of a format.
+    const DateTime now = DateTime::Now();
+    const auto digit = [](int value) { return static_cast<char>('0' + value % 10); };
+    const char text[] = {digit(now.hour / 10),   digit(now.hour),   ':',
+                         digit(now.minute / 10), digit(now.minute), ':',
+                         digit(now.second / 10), digit(now.second)};
+    return std::string(text, sizeof text);
 }

@@ -47,6 +47,8 @@ public:
 
     // Notices and the plug-ins.
     virtual void ShowBuddyNotice(const NoticeRequest&) {}
+    // Whether a plug-in may judge received texts: without one, the texts for it are not made.
+    virtual BOOL HasPluginMessageJudges() const { return TRUE; }
     // The plug-ins' judgement of a received text; *result keeps 0 to let it on.
     virtual long FirePluginBeforeRecvMsg(const char* /*displayName*/, const char* /*hostName*/,
                                          const char* /*groupName*/, const char* /*dottedAddress*/,

@@ -3,7 +3,7 @@
 #include "net/msg_manager.h"
 #include "platform/last_error.h"
 
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 #include <memory>
 
@@ -53,8 +53,9 @@ BOOL CMsgManager::SendTo(const HostId* buddy, DWORD command, const void* body, c
 BOOL CMsgManager::SendNumber(const HostId* buddy, DWORD command, int number, int /*extensionLength*/,
                              int /*binaryLength*/)
 {
+    // Every receipt comes this way, before anything else is done with its message: no format parsing.
     char text[16];
-    std::snprintf(text, sizeof text, "%d", number);
+    *std::to_chars(text, text + sizeof text - 1, number).ptr = '\0';
     return SendTo(buddy, command, text, nullptr, 0, 0);
 }
 

@@ -112,6 +112,8 @@ BOOL CMsgEngine::PassRecvMessageToPlugins(const MsgPacket* packet, BuddyRecord* 
     if (!readable.Readable()) return FALSE;
 
     const std::string text = PacketBodyText(readable.Packet());
+    if ((command & kOptionNoLog) != 0 && text.starts_with(kDecryptFailedReply)) return FALSE;
+    if (!Port().BuddyViews().HasPluginMessageJudges()) return TRUE;
     std::string plainText = text;
     std::string fontTag;
     if (packet->extensionLevel != 0) {
@@ -121,7 +123,6 @@ BOOL CMsgEngine::PassRecvMessageToPlugins(const MsgPacket* packet, BuddyRecord* 
         }
     }
     if (IsMultiRecipient(command)) plainText += kMultiRecipientMark;
-    if ((command & kOptionNoLog) != 0 && text.starts_with(kDecryptFailedReply)) return FALSE;
 
     long result = 0;
     Port().BuddyViews().FirePluginBeforeRecvMsg(buddy->displayName, buddy->hostName, PluginGroupName(*buddy).c_str(),

@@ -1,5 +1,6 @@
 #include "platform/clock.h"
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -14,20 +15,30 @@ struct FakeClock {
 
 std::mutex g_clockMutex;
 FakeClock g_fake;
+// Set with the fake clock, so that the real clock's readers take no lock.
+std::atomic<bool> g_fakeActive{false};
 
 std::int64_t SystemLocalUnixSeconds()
 {
+    // The zone's offset is looked up once a second per thread: every received message reads the
+    // clock a few times, and the zone conversion is the dear part of it.
+    thread_local std::time_t cachedSecond = -1;
+    thread_local long cachedOffset = 0;
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return static_cast<std::int64_t>(now) + local.tm_gmtoff;
+    if (now != cachedSecond) {
+        std::tm local{};
+        localtime_r(&now, &local);
+        cachedOffset = local.tm_gmtoff;
+        cachedSecond = now;
+    }
+    return static_cast<std::int64_t>(now) + cachedOffset;
 }
 
 }  // namespace
 
 DWORD GetTickCount()
 {
-    {
+    if (g_fakeActive.load(std::memory_order_acquire)) {
         std::lock_guard lock(g_clockMutex);
         if (g_fake.active) return g_fake.tick;
     }
@@ -38,7 +49,7 @@ DWORD GetTickCount()
 
 std::int64_t LocalUnixSeconds()
 {
-    {
+    if (g_fakeActive.load(std::memory_order_acquire)) {
         std::lock_guard lock(g_clockMutex);
         if (g_fake.active) return g_fake.localMs / 1000;
     }
@@ -71,12 +82,14 @@ ClockOverride::ClockOverride(DWORD tick, std::int64_t localUnixSeconds)
 {
     std::lock_guard lock(g_clockMutex);
     g_fake = FakeClock{true, tick, localUnixSeconds * 1000};
+    g_fakeActive.store(true, std::memory_order_release);
 }
 
 ClockOverride::~ClockOverride()
 {
     std::lock_guard lock(g_clockMutex);
     g_fake = FakeClock{};
+    g_fakeActive.store(false, std::memory_order_release);
 }
 
 void ClockOverride::SetTick(DWORD tick)

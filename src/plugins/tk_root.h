@@ -59,6 +59,8 @@ public:
     long FireBeforeRecvMsg(const char* displayName, const char* hostName, const char* group,
                            const char* dottedAddress, const char* mac, const char* text, const char* fontTag,
                            long* verdict);
+    // Whether any sink listens: without one, nothing needs to be made for the events.
+    bool HasEventSinks() const { return m_events.SinkCount() != 0; }
 
 protected:
     ~CTKRoot() override;

@@ -65,6 +65,8 @@ public:
         received.push_back(packet->command);
         return passMessagesOn ? Base::OnRecvMessage(packet) : 1;
     }
+    // The recorder stands for a listening plug-in.
+    BOOL HasPluginMessageJudges() const override { return TRUE; }
     long FirePluginBeforeRecvMsg(const char* displayName, const char*, const char* groupName, const char*,
                                  const char*, const char* text, const char* fontTag, long* result) override
     {
