@@ -84,6 +84,8 @@ void CMessengerApp::RegisterChatWindow(CChatDlg* chat)
     const std::string key = PeerKey(*chat->m_peers.front());
     m_chatWindows.AddHead(chat);
     m_chatWindowMap[key] = chat;
+    // The window keeps its alpha: a capture shows it opaque for a moment and then restores it.
+    m_opacityWindows.Register(OpacityKind::kChat, chat, [chat](int alpha) { chat->SetOpacity(alpha); });
     QObject::connect(chat, &QObject::destroyed, &m_registryContext, [this, key, chat] {
         const auto found = m_chatWindowMap.find(key);
         if (found != m_chatWindowMap.end() && found->second == chat) m_chatWindowMap.erase(found);

@@ -45,6 +45,7 @@ CGroupChatDlg* CMessengerApp::OpenGroupChat(const GroupRecord& record, GroupShow
     if (show != GroupShowMode::kHidden) window->ShowAndActivate(TRUE);
     window->InvalidateCountArea();
     m_groupWindows.AddHead(window);
+    RegisterOpacityWindow(OpacityKind::kChat, window);
     return window;
 }
 

@@ -3,6 +3,7 @@
 // the state that the windows and the engine share for the whole run.
 #include "chat/chat_log_writer.h"
 #include "app/burst_report.h"
+#include "app/opacity_windows.h"
 #include "app/popped_chats.h"
 #include "app/received_log_budget.h"
 #include "chat/unseen_chats.h"
@@ -206,9 +207,16 @@ public:
     void OpenSendToIp(DWORD address) override;
     std::unique_ptr<CSendToIpDlg> m_pSendToIpDlg;
     std::unique_ptr<CDayPlanDlg> m_pDayPlanDlg;
-    // Opacity by kind of window: 0 the main window, 1 every chat and group window, 2 the notice popups,
-    // any other the tool windows (not the remote viewer, the send-to-address dialog or the subnet editor).
-    void ApplyOpacity(int kind, int alpha) override;
+    // Opacity by kind of window, to the windows registered under it: the main window; every chat and
+    // group window; the notice popups (the buddy panel's and the reminders'); the tool windows (the
+    // multi-person window, the transfer monitor, the day plan, the public shares, the settings dialog;
+    // not the remote viewer, the send-to-address dialog or the subnet editor).
+    void RegisterOpacityWindow(OpacityKind kind, QWidget* window) override
+    {
+        m_opacityWindows.Register(kind, window);
+    }
+    void ApplyOpacity(OpacityKind kind, int alpha) override { m_opacityWindows.ApplyAlpha(kind, alpha); }
+    OpacityWindows m_opacityWindows;
     // The remote viewer of an assistance session (src/app/remote_viewer_launch.cpp): made once and
     // reused; each opening resets it, connects it to the assisted side (address network order) and
     // shows it maximised under the title. It follows the buddy panel's viewing state and tells the

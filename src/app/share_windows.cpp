@@ -61,6 +61,7 @@ void CMessengerApp::OpenPublicShares()
                                                });
         m_pPublicShares->setAttribute(Qt::WA_DeleteOnClose);
         if (m_pSettings != nullptr) ApplyOpacityPercent(m_pPublicShares, m_pSettings->OtherOpacity);
+        RegisterOpacityWindow(OpacityKind::kOther, m_pPublicShares);
     }
     ShowInFront(*m_pPublicShares);
     m_pPublicShares->Reset();

@@ -9,9 +9,11 @@ void CMessengerApp::ShowTransferMonitor()
     CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : nullptr;
     if (panel == nullptr || panel->m_pFileShareManager == nullptr) return;
     // A monitor made for a manager that went (or another one) is replaced.
-    if (m_pTransferMonitor == nullptr || panel->m_pFileShareManager->Monitor() != m_pTransferMonitor.get())
+    if (m_pTransferMonitor == nullptr || panel->m_pFileShareManager->Monitor() != m_pTransferMonitor.get()) {
         m_pTransferMonitor =
             std::make_unique<CTransferMonitorDlg>(panel->m_pFileShareManager, panel->m_pSettings, nullptr);
+        RegisterOpacityWindow(OpacityKind::kOther, m_pTransferMonitor.get());
+    }
     m_pTransferMonitor->show();
     m_pTransferMonitor->Restore();
     m_pTransferMonitor->RefreshIfVisible();

@@ -224,7 +224,7 @@ public:
     char m_sharePassword[50] = {};  // the scrambled share password
     int m_nSharePasswordResends = 0;
     int m_nShareListResends = 0;
-    int m_nTypingState = 0;         // 0 none, 1 after 0x79, 2 after 0x79 with 0x1000000
+    int m_nTypingState = 0;         // 0 none, 1 after 0x79, 2 after 0x79 with kOptionDrawing
 
     // ---- The window's controls (dialog 141); each control's object name is its id. ----
     CMsgRichEdit m_viewMsg;             // 1151, the message view (read-only)

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr DWORD kOptionDrawing = 0x1000000;
 constexpr UINT kTypingIdleMs = 5000;
 constexpr UINT kPeerTypingWatchMs = 30000;
 constexpr UINT kTitleRestoreMs = 2000;

@@ -3,6 +3,7 @@
 // each recipient set with a packet number of its own; and the deciphering of a received group body
 // with the sender's member key.
 #include "groups/group_record.h"
+#include "net/message_commands.h"
 #include "platform/win_types.h"
 
 #include <string>
@@ -11,11 +12,6 @@
 class CMsgManager;
 class CSettings;
 struct MsgPacket;
-
-// Command words as sent: the low byte selects the handler, the option bits only mark the kind.
-inline constexpr DWORD kGroupMessageOption = 0x400000;      // a group message
-inline constexpr DWORD kGroupRecordAttached = 0x200000;     // the extension is the 616-byte record
-inline constexpr DWORD kGroupAdminInviteOption = 0x800000;  // an administrator's invitation
 
 class GroupPacket {
 public:

@@ -9,6 +9,7 @@
 #include "common/settings.h"
 #include "common/settings_links.h"
 #include "controls/artwork.h"
+#include "controls/notice_popup_dlg.h"
 #include "controls/skinned_caption.h"
 #include "desktop/hot_keys.h"
 #include "groups/group_panel_dlg.h"
@@ -232,6 +233,7 @@ BOOL CMainDlg::OnInitDialog()
     PlaceWindow(hidden);
     RegisterHotKeys();
     Shell().SetMainWindow(this);
+    Shell().RegisterOpacityWindow(OpacityKind::kMain, this);
     SetChatConfirmationWindow(GetSafeHwnd());
     // The window is slid away only where it slides out again on its own.
     if (settings != nullptr && settings->AutoHideWnd != 0) ApplyDockAtStart();
@@ -274,6 +276,7 @@ void CMainDlg::CreateFolders()
     m_pSchedule = std::make_unique<CScheduleKeeper>(SettingsOf(m_pBuddyPanel.get()),
                                                    ScheduleBookLinks{AttachScheduleBook, DetachScheduleBook});
     m_pSchedule->Start();
+    Shell().RegisterOpacityWindow(OpacityKind::kNotice, m_pSchedule->NoticePopup());
     m_pSchedulePanel = new CSchedulePanelDlg(m_pSchedule->Book(),
                                              SchedulePanelLinksOf(*this, SettingsOf(m_pBuddyPanel.get())), &m_bar);
     m_pSchedulePanel->hide();

@@ -50,7 +50,7 @@ void CMainDlg::ImportSkinPack()
     CBuddyPanelDlg* panel = BuddyPanel();
     panel->ApplySkinColours();
     const OpacityPercents now = OpacityPercentsOf(*settings);
-    for (int kind = 0; kind < 4; ++kind)
+    for (OpacityKind kind : kOpacityKinds)
         if (now[kind] != imported.opacityBefore[kind]) Shell().ApplyOpacity(kind, OpacityPercentToAlpha(now[kind]));
     if (settings->TreeBkStyle == 1) panel->LoadTreeBackground();
     if (panel->m_tree != nullptr) panel->m_tree->viewport()->update();

@@ -30,7 +30,7 @@ void CBuddyPanelDlg::OnCustomSkinColour()
 void CBuddyPanelDlg::OnSetOpacity()
 {
     if (m_pSettings == nullptr) return;
-    const auto applyAlpha = [this](int kind, int alpha) { Shell().ApplyOpacity(kind, alpha); };
+    const auto applyAlpha = [this](OpacityKind kind, int alpha) { Shell().ApplyOpacity(kind, alpha); };
     const OpacityPercents stored = OpacityPercentsOf(*m_pSettings);
     COpacityDlg dialog(this);
     dialog.m_applyOpacity = applyAlpha;

@@ -4,6 +4,7 @@
 #include "controls/notice_popup_dlg.h"
 #include "mainwnd/buddy_notice_links.h"
 #include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/shell_services.h"
 #include "platform/clock.h"
 
 namespace {
@@ -30,6 +31,7 @@ void CBuddyPanelDlg::CreateNoticePopup()
     m_pNoticePopup->SetOwnerWnd(GetSafeHwnd());
     m_pNoticePopup->SetAutoExpire(TRUE);
     RegisterBuddyNoticeLinks(m_pNoticePopup->Links(), *this);
+    Shell().RegisterOpacityWindow(OpacityKind::kNotice, m_pNoticePopup.get());
 }
 
 void CBuddyPanelDlg::AddNotice(const NoticeRequest& notice)

@@ -23,6 +23,7 @@ void CBuddyPanelDlg::OnSettingsButton()
     if (m_pSettings == nullptr) return;
     if (m_pSettingsDlg == nullptr) {
         m_pSettingsDlg = new CSettingsDlg;
+        Shell().RegisterOpacityWindow(OpacityKind::kOther, m_pSettingsDlg);
         // OK and Cancel end the dialog; the next press makes a fresh one that starts at the first page.
         m_pSettingsDlg->m_onClosed = [this] {
             if (m_pSettingsDlg != nullptr) m_pSettingsDlg->deleteLater();

@@ -8,6 +8,7 @@
 #include "net/engine_modes.h"
 #include "net/msg_engine.h"
 #include "platform/win_types.h"
+#include "settingsui/opacity_kind.h"
 
 #include <functional>
 #include <optional>
@@ -25,6 +26,7 @@ class GroupStore;
 class GroupViewsPort;
 class CBuddyPanelDlg;
 struct BuddyRecord;
+class QWidget;
 
 class ShellServices {
 public:
@@ -78,8 +80,10 @@ public:
     virtual void OpenSubnetIpEditor() {}
     // The send-to-address dialog with the address (host order; 0 empties it).
     virtual void OpenSendToIp(DWORD) {}
-    // Opacity by kind of window (see the shell).
-    virtual void ApplyOpacity(int /*kind*/, int /*alpha*/) {}
+    // Opacity by kind of window: a window registered under its kind takes each new alpha of the kind
+    // while it lives (see the shell).
+    virtual void RegisterOpacityWindow(OpacityKind, QWidget*) {}
+    virtual void ApplyOpacity(OpacityKind, int /*alpha*/) {}
 
     // The notice page: written afresh (it becomes available), or recoloured to the background (none:
     // the default); the chat and group windows that show it load it again. And a chat link of the web

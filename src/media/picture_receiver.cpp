@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr DWORD kOptionNoPictureAck = 0x800;
 // What keeping one chunk costs beyond its bytes, so that floods of tiny chunks are bounded too.
 constexpr std::size_t kChunkBookkeeping = 128;
 

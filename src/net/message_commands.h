@@ -45,7 +45,7 @@ constexpr DWORD kCommandAnsPubKey = 0x73;  // a public key
 // Between two of the program's own: personal texts, pictures and typing.
 constexpr DWORD kCommandGetPersonalText = 0x77;       // send me your personal text
 constexpr DWORD kCommandAnsPersonalText = 0x78;       // a personal text
-constexpr DWORD kCommandTyping = 0x79;                // the peer is typing (with 0x1000000: drawing)
+constexpr DWORD kCommandTyping = 0x79;                // the peer is typing (with kOptionDrawing: drawing)
 constexpr DWORD kCommandStoppedTyping = 0x7a;         // the peer stopped typing
 constexpr DWORD kCommandGetHeadPicture = 0x7b;        // send me your head picture
 constexpr DWORD kCommandHeadPictureChunk = 0x7c;      // a chunk of a head picture
@@ -124,6 +124,7 @@ constexpr DWORD kOptionSendCheck = 0x100;  // on messages: a receipt is asked fo
 constexpr DWORD kOptionSealed = 0x200;
 constexpr DWORD kOptionBroadcast = 0x400;  // sent to everyone, not to one peer
 constexpr DWORD kOptionMultiRecipient = 0x800;
+constexpr DWORD kOptionNoPictureAck = 0x800;  // on a picture chunk (the same bit): no acknowledgement wanted
 constexpr DWORD kOptionAutoReturn = 0x2000;  // an automatic answer: never answered automatically again
 constexpr DWORD kOptionRetry = 0x4000;       // sent again after no answer
 constexpr DWORD kOptionDialUp = 0x10000;
@@ -136,7 +137,14 @@ constexpr DWORD kOptionEncrypted = 0x400000;
 // From plain IPMSG clients: this packet's texts are UTF-8, and (on presence) the sender writes UTF-8.
 constexpr DWORD kOptionUtf8 = 0x800000;
 constexpr DWORD kOptionCapableUtf8 = 0x1000000;
+// On a typing notice (the same bit): the peer draws on its doodle board.
+constexpr DWORD kOptionDrawing = 0x1000000;
 constexpr DWORD kOptionPlainClientsOnly = 0x2000000;     // meant for plain IPMSG clients only
 constexpr DWORD kOptionShowsWhileInvisible = 0x4000000;  // an invisible sender shows itself to the receiver
 constexpr DWORD kOptionAutomatic = 0x8000000;            // sent by the program, not typed by the user
 constexpr DWORD kOptionFromPlugin = 0x10000000;
+
+// On the group commands the option bits only mark the kind; the low byte selects the handler.
+constexpr DWORD kGroupRecordAttached = 0x200000;     // the extension is the 616-byte group record
+constexpr DWORD kGroupMessageOption = 0x400000;      // a group message (the bit of kOptionEncrypted)
+constexpr DWORD kGroupAdminInviteOption = 0x800000;  // an administrator's invitation (the bit of kOptionUtf8)

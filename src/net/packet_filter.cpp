@@ -26,7 +26,7 @@ constexpr BOOL kDispatch = FALSE;
 
 DWORD CommandNumber(const MsgPacket* packet)
 {
-    return packet->command & 0xFF;
+    return packet->command & kCommandMask;
 }
 
 BOOL IsInvisibleSender(const MsgPacket* packet)

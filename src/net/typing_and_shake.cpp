@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr DWORD kOptionDrawing = 0x1000000;  // on a typing notice: the peer draws on its doodle board
-
 std::string_view MacText(const MsgPacket& packet)
 {
     return std::string_view(packet.macText, strnlen(packet.macText, sizeof packet.macText));

@@ -8,25 +8,26 @@
 OpacityPercents OpacityPercentsOf(const CSettings& settings)
 {
     OpacityPercents percents{};
-    percents[kOpacityMain] = settings.MainOpacity;
-    percents[kOpacityChat] = settings.ChatOpacity;
-    percents[kOpacityNotice] = settings.MsgOpacity;
-    percents[kOpacityOther] = settings.OtherOpacity;
+    percents[OpacityKind::kMain] = settings.MainOpacity;
+    percents[OpacityKind::kChat] = settings.ChatOpacity;
+    percents[OpacityKind::kNotice] = settings.MsgOpacity;
+    percents[OpacityKind::kOther] = settings.OtherOpacity;
     return percents;
 }
 
 bool FinishOpacityDialog(CSettings& settings, const OpacityPercents& stored, const OpacityPercents& chosen,
-                         const OpacityMoved& moved, bool confirmed, const std::function<void(int, int)>& applyAlpha)
+                         const OpacityMoved& moved, bool confirmed,
+                         const std::function<void(OpacityKind, int)>& applyAlpha)
 {
     const bool anyMoved = std::find(moved.begin(), moved.end(), true) != moved.end();
     if (confirmed && anyMoved) {
-        settings.MainOpacity = chosen[kOpacityMain];
-        settings.ChatOpacity = chosen[kOpacityChat];
-        settings.MsgOpacity = chosen[kOpacityNotice];
-        settings.OtherOpacity = chosen[kOpacityOther];
+        settings.MainOpacity = chosen[OpacityKind::kMain];
+        settings.ChatOpacity = chosen[OpacityKind::kChat];
+        settings.MsgOpacity = chosen[OpacityKind::kNotice];
+        settings.OtherOpacity = chosen[OpacityKind::kOther];
         return true;
     }
-    for (int kind = 0; kind < 4; ++kind)
+    for (OpacityKind kind : kOpacityKinds)
         if (moved[kind] && chosen[kind] != stored[kind] && applyAlpha)
             applyAlpha(kind, OpacityPercentToAlpha(stored[kind]));
     return false;

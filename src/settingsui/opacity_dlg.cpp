@@ -13,14 +13,15 @@
 namespace {
 
 struct OpacityRow {
-    int kind, sliderId, editId;
+    OpacityKind kind;
+    int sliderId, editId;
     const char* text;
 };
 constexpr OpacityRow kRows[] = {
-    {kOpacityMain, 1206, 1078, "主界面透明度"},
-    {kOpacityChat, 1207, 1079, "聊天对话框透明度"},
-    {kOpacityOther, 1208, 1080, "其它部分窗体透明度"},
-    {kOpacityNotice, 1209, 1081, "信息提示窗体透明度"},
+    {OpacityKind::kMain, 1206, 1078, "主界面透明度"},
+    {OpacityKind::kChat, 1207, 1079, "聊天对话框透明度"},
+    {OpacityKind::kOther, 1208, 1080, "其它部分窗体透明度"},
+    {OpacityKind::kNotice, 1209, 1081, "信息提示窗体透明度"},
 };
 
 }  // namespace
@@ -60,7 +61,7 @@ COpacityDlg::~COpacityDlg()
 
 int COpacityDlg::DoModal()
 {
-    for (int kind = 0; kind < 4; ++kind) {
+    for (OpacityKind kind : kOpacityKinds) {
         const QSignalBlocker quiet(m_sliders[kind]);
         m_sliders[kind]->setValue(OpacityPositionOfPercent(m_percents[kind]));
         m_edits[kind]->setText(QString::number(m_percents[kind]));
@@ -68,7 +69,7 @@ int COpacityDlg::DoModal()
     return exec() == QDialog::Accepted ? IDOK : IDCANCEL;
 }
 
-void COpacityDlg::OnHScroll(int kind, int position)
+void COpacityDlg::OnHScroll(OpacityKind kind, int position)
 {
     m_moved[kind] = true;
     m_percents[kind] = OpacityPercentOfPosition(position);
@@ -79,7 +80,7 @@ void COpacityDlg::OnHScroll(int kind, int position)
 void COpacityDlg::OnOK()
 {
     OpacityPercents typed{};
-    for (int kind = 0; kind < 4; ++kind) {
+    for (OpacityKind kind : kOpacityKinds) {
         bool number = false;
         typed[kind] = m_edits[kind]->text().trimmed().toInt(&number);
         if (!number || typed[kind] < 0 || typed[kind] > kMaxOpacityPercent) {

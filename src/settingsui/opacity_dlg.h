@@ -19,14 +19,14 @@ public:
     ~COpacityDlg() override;
 
     int DoModal();
-    void OnHScroll(int kind, int position);
+    void OnHScroll(OpacityKind kind, int position);
     void OnOK();
 
-    std::function<void(int kind, int alpha)> m_applyOpacity;
-    OpacityPercents m_percents{};  // by kind
+    std::function<void(OpacityKind kind, int alpha)> m_applyOpacity;
+    OpacityPercents m_percents{};
     OpacityMoved m_moved{};
 
 private:
-    std::array<QSlider*, 4> m_sliders{};  // by kind
-    std::array<QLineEdit*, 4> m_edits{};
+    ByOpacityKind<QSlider*> m_sliders{};
+    ByOpacityKind<QLineEdit*> m_edits{};
 };

@@ -12,7 +12,7 @@ std::string BuildSkinPackText(const CSettings& settings);
 
 struct SkinPackImport {
     bool read = false;                 // the text was a skin pack; nothing changed otherwise
-    OpacityPercents opacityBefore{};  // the transparency before the pack, by kind
+    OpacityPercents opacityBefore{};  // the transparency before the pack
 };
 
 // Takes the values the pack holds into the settings (a missing element leaves its value alone) and

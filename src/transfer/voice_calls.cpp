@@ -44,7 +44,7 @@ VoiceCallRefusal CVoiceCalls::Call(BuddyRecord* buddy)
 {
     if (buddy == nullptr || m_engine.m_pMsgManager == nullptr) return VoiceCallRefusal::kNoPartner;
     if (buddy->extensionLevel == 0) return VoiceCallRefusal::kPlainClient;
-    if ((buddy->status & kBlocksVoiceStatus) != 0) return VoiceCallRefusal::kBlocked;
+    if ((buddy->status & kStatusRefusesVoice) != 0) return VoiceCallRefusal::kBlocked;
     const bool self = buddy->address == m_engine.m_pMsgManager->m_localAddress;
     if (self && (m_engine.m_pSettings == nullptr || !m_engine.m_pSettings->SelfTeleVoiceChat))
         return VoiceCallRefusal::kSelf;

@@ -31,8 +31,6 @@ std::string VoiceCallRefusalText(VoiceCallRefusal refusal);
 
 class CVoiceCalls : public VoiceHandler {
 public:
-    static constexpr DWORD kBlocksVoiceStatus = 0x8;
-
     // Registers itself with the engine for as long as it lives.
     CVoiceCalls(CMsgEngine& engine, VoiceDevices devices, VoicePorts ports = {});
     ~CVoiceCalls() override;

@@ -3,6 +3,7 @@
 #include "chat/feature_requests.h"
 
 #include "net/host_display_text.h"
+#include "net/message_commands.h"
 #include "platform/message_box.h"
 #include "transfer/voice_calls_fixture.h"
 
@@ -141,7 +142,7 @@ TEST_F(VoiceButtonTest, APeerThatCannotTakeACallIsNotCalled)
         {"a plain client, yes", [this] { return Add("198.18.0.4", 0, 0); }, IDYES, nullptr,
          "想与你进行语音对话，你目前版本不支持，这是Tovik，支持语音对话功能。"},
         {"a plain client, no", [this] { return Add("198.18.0.4", 0, 0); }, IDNO, nullptr, nullptr},
-        {"voice blocked", [this] { return Add("198.18.0.5", 4, CVoiceCalls::kBlocksVoiceStatus); }, 0,
+        {"voice blocked", [this] { return Add("198.18.0.5", 4, kStatusRefusesVoice); }, 0,
          "对方屏蔽了语音对话功能。", nullptr},
         {"this host", [this] {
              manager->m_localAddress = inet_addr(kPeer);

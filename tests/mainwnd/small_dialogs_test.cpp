@@ -105,12 +105,12 @@ TEST_F(SmallDialogsTest, OpacityOfEachKindReachesOnlyItsWindows)
     RecordingChat* chat = ChatWith(OnlineBuddy("li", "AABBCCDDEE01"));
     app.ShowTransferMonitor();
     app.OpenSendToIp(0);
-    app.ApplyOpacity(1, 128);
+    app.ApplyOpacity(OpacityKind::kChat, 128);
     EXPECT_NEAR(chat->windowOpacity(), 128 / 255.0, 0.01);
     EXPECT_EQ(chat->m_nAlpha, 128);
     EXPECT_DOUBLE_EQ(window->windowOpacity(), 1.0);
 
-    app.ApplyOpacity(2, 153);  // both notice popups: the buddy panel's and the reminders'
+    app.ApplyOpacity(OpacityKind::kNotice, 153);  // both notice popups: the buddy panel's and the reminders'
     ASSERT_NE(panel->NoticePopup(), nullptr);
     ASSERT_NE(window->Schedule(), nullptr);
     EXPECT_NEAR(panel->NoticePopup()->windowOpacity(), 0.6, 0.01);
@@ -119,7 +119,7 @@ TEST_F(SmallDialogsTest, OpacityOfEachKindReachesOnlyItsWindows)
 
     CMultiChatDlg* multi = app.OpenMultiChat(0, "", 0, "");
     panel->OnSettingsButton();
-    app.ApplyOpacity(3, 100);  // the tool windows, but not the send-to-address dialog
+    app.ApplyOpacity(OpacityKind::kOther, 100);  // the tool windows, but not the send-to-address dialog
     ASSERT_NE(app.m_pTransferMonitor, nullptr);
     EXPECT_NEAR(app.m_pTransferMonitor->windowOpacity(), 100 / 255.0, 0.01);
     ASSERT_NE(multi, nullptr);
@@ -128,9 +128,9 @@ TEST_F(SmallDialogsTest, OpacityOfEachKindReachesOnlyItsWindows)
     EXPECT_NEAR(panel->m_pSettingsDlg->windowOpacity(), 100 / 255.0, 0.01);
     EXPECT_DOUBLE_EQ(SendToIp().windowOpacity(), 1.0);
 
-    app.ApplyOpacity(0, 300);  // out of range: opaque
+    app.ApplyOpacity(OpacityKind::kMain, 300);  // out of range: opaque
     EXPECT_DOUBLE_EQ(window->windowOpacity(), 1.0);
-    app.ApplyOpacity(0, 51);
+    app.ApplyOpacity(OpacityKind::kMain, 51);
     EXPECT_NEAR(window->windowOpacity(), 0.2, 0.01);
     app.m_pTransferMonitor.reset();
 }

@@ -1,6 +1,7 @@
 #include "transfer/voice_calls.h"
 
 #include "net/host_display_text.h"
+#include "net/message_commands.h"
 #include "voice_calls_fixture.h"
 
 #include <QCoreApplication>
@@ -21,7 +22,7 @@ TEST_F(VoiceCallsTest, ACallThatCannotBePlacedSendsNothingAndSaysWhy)
         {"no partner", [] { return nullptr; }, VoiceCallRefusal::kNoPartner, ""},
         {"a plain client", [this] { return Add("198.18.0.4", 0, 0); }, VoiceCallRefusal::kPlainClient,
          "对方正在使用飞鸽传书(IPMSG),无法进行与您进行语音对话!"},
-        {"voice blocked", [this] { return Add("198.18.0.5", 4, CVoiceCalls::kBlocksVoiceStatus); },
+        {"voice blocked", [this] { return Add("198.18.0.5", 4, kStatusRefusesVoice); },
          VoiceCallRefusal::kBlocked, "对方屏蔽了语音对话功能。"},
         {"this host", [this] {
              manager->m_localAddress = inet_addr("198.18.0.6");
