@@ -18,7 +18,8 @@ void Clear(Handler*& slot, const Companion* companion)
 
 }  // namespace
 
-EngineCompanions::EngineCompanions(CMsgEngine& engine, GroupHandler& groups) : m_engine(engine), m_groups(groups)
+EngineCompanions::EngineCompanions(CMsgEngine& engine, GroupHandler& groups)
+    : m_engine(engine), m_groups(groups)
 {
     m_fileServer = std::make_unique<CFileServer>(FileServerContextOf(engine));
     m_assistService = std::make_unique<CRemoteAssistService>(AssistServiceContextOf(engine));

@@ -7,10 +7,10 @@
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "media/head_photos.h"
-#include "net/chat_endpoint.h"
-#include "net/message_commands.h"
 #include "net/buddy_list.h"
+#include "net/chat_endpoint.h"
 #include "net/engine_port.h"
+#include "net/message_commands.h"
 #include "net/msg_manager.h"
 #include "net/packet_texts.h"
 #include "platform/clock.h"
@@ -70,15 +70,16 @@ std::string CPictureReceiver::WorkFolder() const
 void CPictureReceiver::Acknowledge(const MsgPacket& packet, DWORD pictureId, int chunkNo)
 {
     m_engine.manager->SendTo(&packet, kCommandPictureChunkAck, FormatPictureAck(pictureId, chunkNo).c_str(),
-                                   nullptr, 0, 0);
+                             nullptr, 0, 0);
 }
 
 ChatEndpoint* CPictureReceiver::OpenChatOf(const HostId& sender) const
 {
     if (m_engine.hosts.GetCount() == 0) return nullptr;
     BuddyRecord* buddy = m_engine.hosts.FindByAddress(&sender);
-    return buddy != nullptr ? m_engine.port().OpenChatWindow(buddy, ChatShowMode::kFindOnly, ChatCreateMode::kNone)
-                            : nullptr;
+    return buddy != nullptr
+               ? m_engine.port().OpenChatWindow(buddy, ChatShowMode::kFindOnly, ChatCreateMode::kNone)
+               : nullptr;
 }
 
 void CPictureReceiver::ShowInChat(const HostId& sender, const std::string& path, DWORD pictureId)

@@ -8,9 +8,9 @@
 #include "media/companion_context.h"
 #include "media/group_picture_window.h"
 #include "media/received_picture_folder.h"
+#include "net/buddy_record.h"
 #include "net/engine_handlers.h"
 #include "net/picture_chunks.h"
-#include "net/buddy_record.h"
 #include "net/request_rate.h"
 
 #include <functional>

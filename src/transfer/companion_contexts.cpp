@@ -19,5 +19,6 @@ AssistServiceContext AssistServiceContextOf(CMsgEngine& engine)
 
 VoiceCallsContext VoiceCallsContextOf(CMsgEngine& engine)
 {
-    return {engine.m_pSettings, engine.m_pMsgManager, engine.m_buddyList, engine.m_remote, PortLinkOf(engine)};
+    return {engine.m_pSettings, engine.m_pMsgManager, engine.m_buddyList, engine.m_remote,
+            PortLinkOf(engine)};
 }

@@ -28,10 +28,11 @@ std::string VoiceCallRefusalText(VoiceCallRefusal refusal)
 
 CVoiceCalls::CVoiceCalls(VoiceCallsContext engine, VoiceDevices devices, VoicePorts ports)
     : m_engine(std::move(engine)),
-      m_chat([&states = m_engine.remote.m_states] {
-          return states.voiceRequest.state != 0 || states.voiceAccept.state != 0;
-      },
-             std::move(devices), ports)
+      m_chat(
+          [&states = m_engine.remote.m_states] {
+              return states.voiceRequest.state != 0 || states.voiceAccept.state != 0;
+          },
+          std::move(devices), ports)
 {
     QObject::connect(&m_resend, &QTimer::timeout, [this] { OnResendTick(); });
 }
@@ -86,8 +87,7 @@ std::string CVoiceCalls::PeerName() const
 {
     HostId peer{};
     if (!Peer(&peer)) return {};
-    const BuddyRecord* buddy = m_engine.hosts.GetCount() != 0 ? m_engine.hosts.FindByAddress(&peer)
-                                                                      : nullptr;
+    const BuddyRecord* buddy = m_engine.hosts.GetCount() != 0 ? m_engine.hosts.FindByAddress(&peer) : nullptr;
     if (buddy != nullptr && buddy->displayName[0] != '\0') return std::string(FixedFieldText(buddy->displayName));
     return FormatIpAddress(ntohl(peer.address));
 }
@@ -126,8 +126,8 @@ void CVoiceCalls::OnResendTick()
     const int most = m_engine.settings != nullptr ? m_engine.settings->RETRYMAX_STR : 0;
     if (m_resent++ > most) {
         m_resend.stop();
-        const BuddyRecord* buddy = m_engine.hosts.GetCount() != 0 ? m_engine.hosts.FindByAddress(&peer)
-                                                                          : nullptr;
+        const BuddyRecord* buddy =
+            m_engine.hosts.GetCount() != 0 ? m_engine.hosts.FindByAddress(&peer) : nullptr;
         const std::string name = buddy != nullptr && m_engine.settings != nullptr
                                      ? FormatHostDisplayText(*m_engine.settings, *buddy)
                                      : PeerName();
@@ -143,7 +143,8 @@ void CVoiceCalls::NoticeToChat(const HostId& peer, const std::string& text)
     if (m_engine.hosts.GetCount() == 0) return;
     BuddyRecord* buddy = m_engine.hosts.FindByAddress(&peer);
     if (buddy == nullptr) return;
-    ChatEndpoint* chat = m_engine.port().OpenChatWindow(buddy, ChatShowMode::kFindOnly, ChatCreateMode::kNone);
+    ChatEndpoint* chat =
+        m_engine.port().OpenChatWindow(buddy, ChatShowMode::kFindOnly, ChatCreateMode::kNone);
     if (chat == nullptr) return;
     chat->AddNoticeLine(text, FALSE, kNoticeLineColor);
     chat->SetRequestButton(RequestButton::kVoice, "语音对话", TRUE);

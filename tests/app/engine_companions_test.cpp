@@ -1,6 +1,7 @@
 // The shell makes the engine's companions for every buddy panel and registers them, with its group
 // rules, as the engine's handlers; they go with the panel (after its engine closed) or with the shell.
 #include "app/engine_companions.h"
+
 #include "app/messenger_app.h"
 #include "chat/chat_dlg.h"
 #include "groups/group_commands.h"
@@ -26,8 +27,12 @@ using Slots = std::vector<std::pair<std::string, const void*>>;
 Slots HandlerSlots(const CMsgEngine& engine)
 {
     const EngineHandlers& handlers = engine.m_handlers;
-    return {{"transfers", handlers.transfers}, {"groups", handlers.groups},   {"media", handlers.media},
-            {"voice", handlers.voice},         {"plugins", handlers.plugins}, {"assistance", handlers.assistance},
+    return {{"transfers", handlers.transfers},
+            {"groups", handlers.groups},
+            {"media", handlers.media},
+            {"voice", handlers.voice},
+            {"plugins", handlers.plugins},
+            {"assistance", handlers.assistance},
             {"share manager", engine.m_pFileShareManager}};
 }
 
@@ -35,7 +40,8 @@ TEST(EngineCompanions, EveryHandlerIsRegisteredWhileTheShellHoldsThePanel)
 {
     auto app = std::make_unique<CMessengerApp>();
     auto panel = std::make_unique<PanelWithoutEngine>();
-    for (const auto& [name, slot] : HandlerSlots(*panel)) EXPECT_NE(slot, nullptr) << name;
+    for (const auto& [name, slot] : HandlerSlots(*panel))
+        EXPECT_NE(slot, nullptr) << name;
     EngineCompanions* companions = app->CompanionsOf(*panel);
     ASSERT_NE(companions, nullptr);
     EXPECT_EQ(panel->m_handlers.transfers, &companions->FileServer());
@@ -60,13 +66,15 @@ TEST(EngineCompanions, EveryHandlerIsRegisteredWhileTheShellHoldsThePanel)
     RegisterBuddyPanelLinks(std::move(links));
     panel.reset();
     ASSERT_FALSE(afterGoing.empty());
-    for (const auto& [name, slot] : afterGoing) EXPECT_EQ(slot, nullptr) << name;
+    for (const auto& [name, slot] : afterGoing)
+        EXPECT_EQ(slot, nullptr) << name;
 
     // The shell goes first: the panel it leaves behind has no handlers left.
     panel = std::make_unique<PanelWithoutEngine>();
     ASSERT_NE(app->CompanionsOf(*panel), nullptr);
     app.reset();
-    for (const auto& [name, slot] : HandlerSlots(*panel)) EXPECT_EQ(slot, nullptr) << name;
+    for (const auto& [name, slot] : HandlerSlots(*panel))
+        EXPECT_EQ(slot, nullptr) << name;
 }
 
 }  // namespace
