@@ -1,6 +1,7 @@
 #include "app/messenger_app.h"
 #include "app/app_engine_port.h"
 #include "app/app_group_views.h"
+#include "app/engine_companions.h"
 #include "calendar/day_plan_dlg.h"
 #include "groups/group_commands.h"
 #include "groups/group_chat_links.h"

@@ -54,6 +54,7 @@ class CAppGroupViews;
 class CBuddyPanelDlg;
 class CGroupCommands;
 class CTKRoot;
+class EngineCompanions;
 class QWidget;
 class AutomationBus;
 
@@ -96,6 +97,9 @@ public:
     // not know.
     GroupViewsPort* GroupViewsOf(const CBuddyPanelDlg& panel) const override;
     CGroupCommands* GroupCommandsOf(const CBuddyPanelDlg& panel) const override;
+    // The engine's companions the shell made for a buddy panel (engine_companions.h); null for a panel
+    // it does not know.
+    EngineCompanions* CompanionsOf(const CBuddyPanelDlg& panel) const;
     // The group rooms the user holds, their memberships and the parked rooms of other machines.
     GroupStore m_groups;
 
@@ -340,13 +344,15 @@ private:
                                  [this](int, int messages) { TellUnlogged(messages); }};
     static constexpr int kDropReportDelayMs = 2000;
 
-    // Every buddy panel's engine gets the application's port, and group rules over the shell's group
-    // views as its group handler, while both exist; a panel that outlives the application is the port of
-    // its own engine again, without group rules (src/app/panel_shell.cpp).
+    // Every buddy panel's engine gets the application's port, and as its handlers group rules over the
+    // shell's group views and the engine's companions, while both exist; a panel that outlives the
+    // application is the port of its own engine again, without handlers (src/app/panel_shell.cpp).
+    // The companions go first, taking the handlers back: the picture receiver shows in the group views.
     struct PanelShell {
         std::unique_ptr<CAppGroupViews> groupViews;
         std::unique_ptr<CGroupCommands> groupCommands;
         std::unique_ptr<CAppEnginePort> port;
+        std::unique_ptr<EngineCompanions> companions;
     };
     void ConnectBuddyPanels();
     void ConnectBuddyPanel(CBuddyPanelDlg& panel);

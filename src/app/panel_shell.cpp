@@ -1,8 +1,9 @@
 // What the application shell adds to each buddy panel while both exist: the engine's port, the group
 // views and the group rules, which it registers as the engine's group handler, with the picture
-// receiver and with the notice popup.
+// receiver and with the notice popup, and the engine's other companions and handlers.
 #include "app/app_engine_port.h"
 #include "app/app_group_views.h"
+#include "app/engine_companions.h"
 #include "app/messenger_app.h"
 #include "controls/notice_popup_dlg.h"
 #include "groups/group_commands.h"
@@ -45,12 +46,11 @@ void CMessengerApp::ConnectBuddyPanel(CBuddyPanelDlg& panel)
     shell.groupCommands = std::make_unique<CGroupCommands>(panel, m_groups, *shell.groupViews);
     shell.port = std::make_unique<CAppEnginePort>(*this, panel, *shell.groupViews);
     panel.SetPort(shell.port.get());
-    panel.m_handlers.groups = shell.groupCommands.get();
-    if (CPictureReceiver* pictures = panel.PictureReceiver()) {
-        CAppGroupViews* views = shell.groupViews.get();
-        pictures->SetGroupTarget({[this](DWORD groupId) { return m_groups.Holds(groupId); },
-                                  [views](DWORD groupId) { return views->FindGroupWindow(groupId); }});
-    }
+    shell.companions = std::make_unique<EngineCompanions>(panel, *shell.groupCommands);
+    CAppGroupViews* views = shell.groupViews.get();
+    shell.companions->PictureReceiver().SetGroupTarget(
+        {[this](DWORD groupId) { return m_groups.Holds(groupId); },
+         [views](DWORD groupId) { return views->FindGroupWindow(groupId); }});
     m_panelShells[&panel] = std::move(shell);
 }
 
@@ -64,12 +64,11 @@ void CMessengerApp::StartBuddyPanel(CBuddyPanelDlg& panel)
     shell.groupCommands->AnnounceGroups();
 }
 
+// The application goes before the panel: the handlers go with what it kept for the panel, right after.
 void CMessengerApp::DisconnectBuddyPanel(CBuddyPanelDlg& panel)
 {
     panel.SetShell(nullptr);
     panel.SetPort(&panel);
-    if (panel.m_handlers.groups == GroupCommandsOf(panel)) panel.m_handlers.groups = nullptr;
-    if (CPictureReceiver* pictures = panel.PictureReceiver()) pictures->SetGroupTarget({});
     if (CNoticePopupDlg* popup = panel.NoticePopup()) UnregisterGroupNoticeLinks(popup->Links());
 }
 
@@ -83,4 +82,10 @@ CGroupCommands* CMessengerApp::GroupCommandsOf(const CBuddyPanelDlg& panel) cons
 {
     const auto found = m_panelShells.find(const_cast<CBuddyPanelDlg*>(&panel));
     return found != m_panelShells.end() ? found->second.groupCommands.get() : nullptr;
+}
+
+EngineCompanions* CMessengerApp::CompanionsOf(const CBuddyPanelDlg& panel) const
+{
+    const auto found = m_panelShells.find(const_cast<CBuddyPanelDlg*>(&panel));
+    return found != m_panelShells.end() ? found->second.companions.get() : nullptr;
 }

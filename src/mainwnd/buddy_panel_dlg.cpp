@@ -10,12 +10,6 @@
 #include "mainwnd/panel_tool_bar.h"
 #include "mainwnd/shell_services.h"
 #include "net/msg_manager.h"
-#include "plugins/data_listen_socket.h"
-#include "transfer/file_server.h"
-#include "media/picture_receiver.h"
-#include "transfer/remote_assist_service.h"
-#include "transfer/voice_call_dlg.h"
-#include "transfer/voice_calls.h"
 
 #include <QTimer>
 
@@ -40,12 +34,6 @@ CBuddyPanelDlg::CBuddyPanelDlg(QWidget* parent) : QWidget(parent), CMsgEngine(St
     setAutoFillBackground(true);
     SetPort(this);
     RegisterCommands();
-    RegisterPluginDataChannel(*this);
-    m_pFileServer = std::make_unique<CFileServer>(*this);
-    m_pAssistService = std::make_unique<CRemoteAssistService>(*this);
-    m_pPictureReceiver = std::make_unique<CPictureReceiver>(*this);
-    m_pVoiceCalls = std::make_unique<CVoiceCalls>(*this, VoiceDevices{MakeAlsaRecorder(), MakeAlsaPlayer()});
-    m_pVoiceCallDlg = std::make_unique<CVoiceCallDlg>(*m_pVoiceCalls);
     Shell().SetSettings(m_pSettings);
     // The settings load has filled the group rooms: a member of any takes the group packets.
     if (Shell().HasGroupRooms()) m_pMsgManager->JoinGroupAddr();
@@ -58,7 +46,6 @@ CBuddyPanelDlg::CBuddyPanelDlg(WithoutEngine, QWidget* parent) : QWidget(parent)
     setAutoFillBackground(true);
     SetPort(this);
     RegisterCommands();
-    m_pFileServer = std::make_unique<CFileServer>(*this);
     if (const auto& made = GetBuddyPanelLinks().made) made(*this);
 }
 

@@ -23,11 +23,6 @@
 class CMainDlg;
 class QMenu;
 class QPoint;
-class CFileServer;
-class CRemoteAssistService;
-class CPictureReceiver;
-class CVoiceCallDlg;
-class CVoiceCalls;
 class CPanelToolBar;
 class CNoticePopupDlg;
 class CChatDlg;
@@ -105,11 +100,6 @@ public:
     CNoticePopupDlg* NoticePopup() const { return m_pNoticePopup.get(); }
     // The message and group sounds, on the engine's sound threads (src/mainwnd/message_handovers.cpp).
     virtual void PlayNotifySound(int which);
-
-    // The receiving side of pictures in messages (null in a panel without an engine); the application
-    // shell points it at the group rooms.
-    CPictureReceiver* PictureReceiver() const { return m_pPictureReceiver.get(); }
-    CVoiceCalls* VoiceCalls() const { return m_pVoiceCalls.get(); }
 
     // The one way the windows open a chat with a buddy: shown in front, with the engine attached.
     CChatDlg* OpenChatWith(BuddyRecord* buddy);
@@ -355,15 +345,6 @@ private:
 
     ShellServices* m_shell = nullptr;
     bool m_bHostListDumpDue = false;
-    // The sender's side of file transfers, with the file-share manager.
-    std::unique_ptr<CFileServer> m_pFileServer;
-    // The server of an assistance the user accepted, which goes before the engine does.
-    std::unique_ptr<CRemoteAssistService> m_pAssistService;
-    // The receiving side of pictures in messages.
-    std::unique_ptr<CPictureReceiver> m_pPictureReceiver;
-    // Voice calls over the default sound device, and the window that shows the call.
-    std::unique_ptr<CVoiceCalls> m_pVoiceCalls;
-    std::unique_ptr<CVoiceCallDlg> m_pVoiceCallDlg;
     std::unique_ptr<CNoticePopupDlg> m_pNoticePopup;
 };
 

@@ -7,9 +7,10 @@
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "media/head_photos.h"
+#include "net/buddy_list.h"
 #include "net/chat_endpoint.h"
+#include "net/engine_port.h"
 #include "net/message_commands.h"
-#include "net/msg_engine.h"
 #include "net/msg_manager.h"
 #include "net/packet_texts.h"
 #include "platform/clock.h"
@@ -52,36 +53,32 @@ std::vector<BYTE> AssemblePicture(const PictureRecvSlot& slot)
     return whole;
 }
 
-CPictureReceiver::CPictureReceiver(CMsgEngine& engine, PictureReceiveLimits limits, ReceivedPictureLimits fileLimits)
-    : m_engine(engine), m_limits(limits), m_pictures(fileLimits)
+CPictureReceiver::CPictureReceiver(PictureReceiverContext engine, PictureReceiveLimits limits,
+                                   ReceivedPictureLimits fileLimits)
+    : m_engine(std::move(engine)), m_limits(limits), m_pictures(fileLimits)
 {
-    m_engine.m_handlers.media = this;
     // Pictures past their age go at start, not when the next one comes.
     m_pictures.Open(WorkFolder());
 }
 
-CPictureReceiver::~CPictureReceiver()
-{
-    if (m_engine.m_handlers.media == this) m_engine.m_handlers.media = nullptr;
-}
-
 std::string CPictureReceiver::WorkFolder() const
 {
-    return PictureWorkFolder(m_engine.m_pSettings);
+    return PictureWorkFolder(m_engine.settings);
 }
 
 void CPictureReceiver::Acknowledge(const MsgPacket& packet, DWORD pictureId, int chunkNo)
 {
-    m_engine.m_pMsgManager->SendTo(&packet, kCommandPictureChunkAck, FormatPictureAck(pictureId, chunkNo).c_str(),
-                                   nullptr, 0, 0);
+    m_engine.manager->SendTo(&packet, kCommandPictureChunkAck, FormatPictureAck(pictureId, chunkNo).c_str(),
+                             nullptr, 0, 0);
 }
 
 ChatEndpoint* CPictureReceiver::OpenChatOf(const HostId& sender) const
 {
-    if (m_engine.m_buddyList.GetCount() == 0) return nullptr;
-    BuddyRecord* buddy = m_engine.m_buddyList.FindByAddress(&sender);
-    return buddy != nullptr ? m_engine.Port().OpenChatWindow(buddy, ChatShowMode::kFindOnly, ChatCreateMode::kNone)
-                            : nullptr;
+    if (m_engine.hosts.GetCount() == 0) return nullptr;
+    BuddyRecord* buddy = m_engine.hosts.FindByAddress(&sender);
+    return buddy != nullptr
+               ? m_engine.port().OpenChatWindow(buddy, ChatShowMode::kFindOnly, ChatCreateMode::kNone)
+               : nullptr;
 }
 
 void CPictureReceiver::ShowInChat(const HostId& sender, const std::string& path, DWORD pictureId)
@@ -101,17 +98,17 @@ void CPictureReceiver::ShowPicture(const HostId& sender, DWORD groupId, const st
 
 bool CPictureReceiver::TakesGroupPicture(const MsgPacket& packet, DWORD groupId) const
 {
-    const CSettings* settings = m_engine.m_pSettings;
+    const CSettings* settings = m_engine.settings;
     if (settings != nullptr && settings->QunNoRecvBmp != 0) return false;
     // The multicast loop brings the user's own pictures back.
-    if (packet.address == m_engine.m_pMsgManager->m_localAddress) return false;
+    if (packet.address == m_engine.manager->m_localAddress) return false;
     return m_groupTarget.holdsGroup && m_groupTarget.holdsGroup(groupId);
 }
 
 void CPictureReceiver::OnRecvPictureData(const MsgPacket* packet)
 {
-    if (packet == nullptr || m_engine.m_pMsgManager == nullptr) return;
-    const CSettings* settings = m_engine.m_pSettings;
+    if (packet == nullptr || m_engine.manager == nullptr) return;
+    const CSettings* settings = m_engine.settings;
     if (settings != nullptr && (settings->StatusValue & kStatusRefusesPictures)) return;
     PictureChunkHeader header;
     if (!ParsePictureChunkHeader(PacketBodyText(*packet), &header)) return;
@@ -265,8 +262,8 @@ void CPictureReceiver::Complete(const PictureRecvSlot& slot, const std::vector<B
 void CPictureReceiver::CompleteBuddyPicture(const PictureRecvSlot& slot, const std::vector<BYTE>& data)
 {
     // Kept only for a listed sender, so that the photos on disk stay one of each kind per buddy.
-    if (m_engine.m_buddyList.GetCount() == 0) return;
-    BuddyRecord* buddy = m_engine.m_buddyList.FindByAddress(&slot.sender);
+    if (m_engine.hosts.GetCount() == 0) return;
+    BuddyRecord* buddy = m_engine.hosts.FindByAddress(&slot.sender);
     if (buddy == nullptr) return;
     HGLOBAL block = GlobalBlockOf(data);
     HGLOBAL restored = block;
@@ -280,13 +277,13 @@ void CPictureReceiver::CompleteBuddyPicture(const PictureRecvSlot& slot, const s
     GlobalFree(restored);
     if (!stored) return;
     if (slot.purpose == kPictureForHead) {
-        m_engine.Port().BuddyViews().ShowBuddyHeadPhoto(buddy);
+        m_engine.port().BuddyViews().ShowBuddyHeadPhoto(buddy);
         return;
     }
     buddy->personalPictureLength =
         static_cast<LONG>(FindHeadPhotoFile(WorkFolder(), kPersonalPictureDigit,
                                              std::string(FixedFieldText(buddy->identity)), nullptr));
-    m_engine.Port().AnyChatWindow([buddy](ChatEndpoint& chat) {
+    m_engine.port().AnyChatWindow([buddy](ChatEndpoint& chat) {
         chat.RefreshPeerRecord(buddy);
         return FALSE;
     });

@@ -5,11 +5,12 @@
 // chat window (a group picture in its room's open window). A chat picture already on disk is
 // acknowledged whole at once, group pictures are never acknowledged. Acknowledgements of pictures sent
 // go to the chat window that sent them.
+#include "media/companion_context.h"
 #include "media/group_picture_window.h"
 #include "media/received_picture_folder.h"
+#include "net/buddy_record.h"
 #include "net/engine_handlers.h"
 #include "net/picture_chunks.h"
-#include "net/buddy_record.h"
 #include "net/request_rate.h"
 
 #include <functional>
@@ -18,7 +19,6 @@
 #include <vector>
 
 class ChatEndpoint;
-class CMsgEngine;
 
 // Where the pictures of group messages go: taken only for a room the user holds, shown in the room's
 // window while it is open. Without a target every group picture is dropped.
@@ -79,10 +79,9 @@ public:
     // A picture may be at most this big.
     static constexpr DWORD kMaxTotalSize = 4u << 20;
 
-    // Registers itself with the engine for as long as it lives.
-    explicit CPictureReceiver(CMsgEngine& engine, PictureReceiveLimits limits = {},
+    // The shell registers it with the engine while it lives.
+    explicit CPictureReceiver(PictureReceiverContext engine, PictureReceiveLimits limits = {},
                               ReceivedPictureLimits fileLimits = {});
-    ~CPictureReceiver() override;
     CPictureReceiver(const CPictureReceiver&) = delete;
     CPictureReceiver& operator=(const CPictureReceiver&) = delete;
 
@@ -117,7 +116,7 @@ private:
     bool TakesGroupPicture(const MsgPacket& packet, DWORD groupId) const;
     std::string WorkFolder() const;
 
-    CMsgEngine& m_engine;
+    PictureReceiverContext m_engine;
     PictureReceiveLimits m_limits;
     ReceivedPictureFolder m_pictures;
     std::vector<PictureRecvSlot> m_slots;

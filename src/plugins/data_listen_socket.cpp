@@ -1,7 +1,6 @@
 #include "plugins/data_listen_socket.h"
 
 #include "common/byte_buffer.h"
-#include "net/msg_engine.h"
 #include "platform/async_socket.h"
 #include "platform/message_window.h"
 #include "platform/sockets.h"
@@ -136,12 +135,6 @@ void CDataListenSocket::ServeDataConnection(SOCKET socket)
         ServeConnection(socket, peer);
         GiveBackServingSlot(peer);
     }).detach();
-}
-
-void RegisterPluginDataChannel(CMsgEngine& engine)
-{
-    static CDataListenSocket channel;
-    engine.m_handlers.plugins = &channel;
 }
 
 void ConnectPluginDataChannel(const CPluginList* plugins, HWND receiver)

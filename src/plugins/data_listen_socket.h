@@ -6,20 +6,19 @@
 #include "net/engine_handlers.h"
 #include "platform/win_types.h"
 
-class CMsgEngine;
 class CPluginList;
 
 // wParam: the CByteBuffer* with the image, which the sender keeps; lParam: the peer's IPv4 address
 // in network order. Sent, so the channel's thread waits until the window has taken the image in.
 constexpr UINT WM_PLUGIN_DATA = WM_USER + 198;
 
+// The engine's plug-in handler, which the application shell registers. What it serves with (the
+// plug-ins, the receiving window, the serving slots) is the program's, so every instance serves alike.
 class CDataListenSocket : public PluginHandler {
 public:
     void ServeDataConnection(SOCKET socket) override;
 };
 
-// Makes the program's data channel the engine's plug-in handler.
-void RegisterPluginDataChannel(CMsgEngine& engine);
 // The plug-ins that the channel takes data for and the window that takes the images in. Until this is
 // called, and after it is called with nulls (before the list goes), every plug-in is answered "NODLL".
 void ConnectPluginDataChannel(const CPluginList* plugins, HWND receiver);

@@ -3,7 +3,8 @@
 #include "common/file_helpers.h"
 #include "common/path_helpers.h"
 #include "common/settings.h"
-#include "net/msg_engine.h"
+#include "net/engine_port.h"
+#include "net/msg_engine.h"  // the engine window's message numbers
 #include "net/msg_manager.h"
 #include "net/packet_texts.h"
 #include "net/chat_endpoint.h"
@@ -33,10 +34,8 @@ ServingLimits LimitsOf(const CSettings* settings)
 
 }  // namespace
 
-CFileServer::CFileServer(CMsgEngine& engine) : m_engine(engine), m_shares(engine.m_pSettings)
+CFileServer::CFileServer(FileServerContext engine) : m_engine(std::move(engine)), m_shares(m_engine.settings)
 {
-    m_engine.m_handlers.transfers = this;
-    m_engine.m_pFileShareManager = &m_shares;
     CreateWindowHandle();  // for the timer that closes overdue connections
     m_shares.SetTransferStopper([this](DWORD packetNo, const HostId* host) { StopServing(packetNo, host); });
 }
@@ -51,8 +50,6 @@ CFileServer::~CFileServer()
     }
     for (auto& connection : m_waiting)
         CloseSocket(connection->socket);
-    if (m_engine.m_handlers.transfers == this) m_engine.m_handlers.transfers = nullptr;
-    if (m_engine.m_pFileShareManager == &m_shares) m_engine.m_pFileShareManager = nullptr;
 }
 
 void CFileServer::OnTransferProgress(WPARAM jobWord)
@@ -82,7 +79,7 @@ void CFileServer::OnTransferProgress(WPARAM jobWord)
 
 void CFileServer::WithChatOf(DWORD address, const std::function<void(ChatEndpoint&)>& action)
 {
-    m_engine.Port().AnyChatWindow([&](ChatEndpoint& chat) {
+    m_engine.port().AnyChatWindow([&](ChatEndpoint& chat) {
         if (chat.PeerAddress() != address) return FALSE;
         action(chat);
         return TRUE;
@@ -171,10 +168,10 @@ BOOL CFileServer::IsShareDestination(TcpConnection* connection) const
 
 void CFileServer::AcceptConnection()
 {
-    if (m_engine.m_pMsgManager == nullptr) return;
+    if (m_engine.manager == nullptr) return;
     auto connection = std::make_unique<TcpConnection>();
     // A connection that cannot be kept is still taken off the listener's queue, and closed.
-    if (!m_engine.m_pMsgManager->AcceptConnection(m_engine.GetSafeHwnd(), connection.get())) return;
+    if (!m_engine.manager->AcceptConnection(m_engine.engineWindow.GetSafeHwnd(), connection.get())) return;
     if (!IsShareDestination(connection.get()) || !m_caps.Admit(connection->address)) {
         CloseSocket(connection->socket);
         return;
@@ -221,7 +218,7 @@ BOOL CFileServer::StartFileServing(SOCKET socket)
     if (found == m_waiting.end()) return FALSE;
     std::unique_ptr<TcpConnection> connection = std::move(*found);
     m_waiting.erase(found);
-    MakeConnectionBlocking(m_engine.GetSafeHwnd(), connection.get());
+    MakeConnectionBlocking(m_engine.engineWindow.GetSafeHwnd(), connection.get());
 
     char request[kRequestBytes + 1] = {};
     const int read = ReceiveBytes(socket, request, kRequestBytes);
@@ -232,7 +229,7 @@ BOOL CFileServer::StartFileServing(SOCKET socket)
         return FALSE;
     }
     job->connection = std::move(connection);
-    job->limits = LimitsOf(m_engine.m_pSettings);
+    job->limits = LimitsOf(m_engine.settings);
     job->sent = job->request.offset;
     job->path = job->request.file->path;
     job->host = *job->request.host;
@@ -265,7 +262,7 @@ BOOL CFileServer::StartFileServing(SOCKET socket)
         FinishFileServing(served);
         return FALSE;
     }
-    const HWND window = m_engine.GetSafeHwnd();
+    const HWND window = m_engine.engineWindow.GetSafeHwnd();
     served->running = true;
     served->thread = std::thread([served, window] {
         ServeFile(*served, kServingTimeoutSteps, [served, window](bool finished) {

@@ -8,6 +8,7 @@
 #include "net/connection_caps.h"
 #include "net/engine_handlers.h"
 #include "platform/message_window.h"
+#include "transfer/companion_contexts.h"
 #include "transfer/file_serving_job.h"
 #include "transfer/file_share_manager.h"
 
@@ -16,7 +17,6 @@
 #include <memory>
 
 class ChatEndpoint;
-class CMsgEngine;
 
 class CFileServer : public TransferHandler, private MessageWindow {
 public:
@@ -24,8 +24,8 @@ public:
     static constexpr int kConnectionsInAll = 64;
     static constexpr DWORD kRequestWaitMs = 5000;
 
-    // Registers itself and its manager with the engine, for as long as it lives.
-    explicit CFileServer(CMsgEngine& engine);
+    // The shell registers it and its manager with the engine while it lives.
+    explicit CFileServer(FileServerContext engine);
     ~CFileServer() override;
     CFileServer(const CFileServer&) = delete;
     CFileServer& operator=(const CFileServer&) = delete;
@@ -63,7 +63,7 @@ private:
     // Runs action on the chat window of the peer at the address, when one is open.
     void WithChatOf(DWORD address, const std::function<void(ChatEndpoint&)>& action);
 
-    CMsgEngine& m_engine;
+    FileServerContext m_engine;
     CFileShareManager m_shares;
     std::list<std::unique_ptr<TcpConnection>> m_waiting;  // accepted, request not read yet
     std::list<std::unique_ptr<FileServingJob>> m_jobs;

@@ -1,6 +1,7 @@
 #include "transfer/remote_assist_service.h"
 
-#include "net/msg_engine.h"
+#include "net/remote_negotiation.h"
+#include "platform/message_window.h"
 #include "transfer/remote_assist_frames.h"
 #include "transfer/remote_assist_server.h"
 
@@ -10,15 +11,13 @@ UINT RemoteAssistServerThread(CRemoteAssistServer* server)
     return 0;
 }
 
-CRemoteAssistService::CRemoteAssistService(CMsgEngine& engine) : m_engine(engine)
+CRemoteAssistService::CRemoteAssistService(AssistServiceContext engine) : m_engine(engine)
 {
-    m_engine.m_handlers.assistance = this;
 }
 
 CRemoteAssistService::~CRemoteAssistService()
 {
     EndSession();
-    if (m_engine.m_handlers.assistance == this) m_engine.m_handlers.assistance = nullptr;
 }
 
 void CRemoteAssistService::EndSession()
@@ -38,9 +37,9 @@ BOOL CRemoteAssistService::StartAssistServer(DWORD viewerAddress)
     if (m_running) return FALSE;
     EndSession();
     auto server = std::make_unique<CRemoteAssistServer>(kAssistServerPort);
-    server->notifyWindow = m_engine.GetSafeHwnd();
+    server->notifyWindow = m_engine.engineWindow.GetSafeHwnd();
     server->supporterAddress = viewerAddress;
-    const RemoteNegotiation& remote = m_engine.m_remote;
+    const RemoteNegotiation& remote = m_engine.remote;
     server->serving = [&remote, viewerAddress] { return remote.AssistServing(viewerAddress) != FALSE; };
     server->controlGranted = [&remote, viewerAddress] { return remote.AssistControlGranted(viewerAddress) != FALSE; };
     // Listening before the viewer is told to connect, so that its first connect finds the port open.

@@ -2,12 +2,12 @@
 // Starts the assistance server once the user accepted to be helped, on a thread of its own, and ends
 // it when the engine goes. One link at a time: a second start while one runs is refused.
 #include "net/engine_handlers.h"
+#include "transfer/companion_contexts.h"
 
 #include <atomic>
 #include <memory>
 #include <thread>
 
-class CMsgEngine;
 class CRemoteAssistServer;
 
 // The link's thread: runs the server until its link ends.
@@ -15,8 +15,8 @@ UINT RemoteAssistServerThread(CRemoteAssistServer* server);
 
 class CRemoteAssistService : public AssistServerHandler {
 public:
-    // Registers itself with the engine for as long as it lives.
-    explicit CRemoteAssistService(CMsgEngine& engine);
+    // The shell registers it with the engine while it lives.
+    explicit CRemoteAssistService(AssistServiceContext engine);
     ~CRemoteAssistService() override;
     CRemoteAssistService(const CRemoteAssistService&) = delete;
     CRemoteAssistService& operator=(const CRemoteAssistService&) = delete;
@@ -27,7 +27,7 @@ public:
 private:
     void EndSession();
 
-    CMsgEngine& m_engine;
+    AssistServiceContext m_engine;
     std::unique_ptr<CRemoteAssistServer> m_server;
     std::thread m_thread;
     std::atomic<bool> m_running{false};

@@ -3,6 +3,7 @@
 // confirms it or the resends run out), hanging up, and the state of the call that the call window
 // shows. It is the engine's voice handler: the negotiation starts and stops the media through it.
 #include "net/engine_handlers.h"
+#include "transfer/companion_contexts.h"
 #include "transfer/voice_chat.h"
 
 #include <QTimer>
@@ -10,7 +11,6 @@
 #include <functional>
 #include <string>
 
-class CMsgEngine;
 struct BuddyRecord;
 struct HostId;
 
@@ -31,9 +31,8 @@ std::string VoiceCallRefusalText(VoiceCallRefusal refusal);
 
 class CVoiceCalls : public VoiceHandler {
 public:
-    // Registers itself with the engine for as long as it lives.
-    CVoiceCalls(CMsgEngine& engine, VoiceDevices devices, VoicePorts ports = {});
-    ~CVoiceCalls() override;
+    // The shell registers it with the engine while it lives.
+    CVoiceCalls(VoiceCallsContext engine, VoiceDevices devices, VoicePorts ports = {});
     CVoiceCalls(const CVoiceCalls&) = delete;
     CVoiceCalls& operator=(const CVoiceCalls&) = delete;
 
@@ -61,7 +60,7 @@ private:
     // A notice line in the peer's chat window, when it is open, whose voice button then reads "语音对话".
     void NoticeToChat(const HostId& peer, const std::string& text);
 
-    CMsgEngine& m_engine;
+    VoiceCallsContext m_engine;
     CVoiceChat m_chat;
     QTimer m_resend;
     int m_resent = 0;

@@ -32,11 +32,14 @@ struct Run {
         settings.DELAYTIME_STR = 0;
         std::snprintf(settings.SYSWORKDIR_STR, sizeof settings.SYSWORKDIR_STR, "%s", folder.c_str());
         fuzz.engine.m_pSettings = &settings;
-        receiver = std::make_unique<CPictureReceiver>(fuzz.engine, PictureReceiveLimits{},
-                                                      ReceivedPictureLimits{50, 4u << 20, 30});
+        receiver =
+            std::make_unique<CPictureReceiver>(PictureReceiverContextOf(fuzz.engine), PictureReceiveLimits{},
+                                               ReceivedPictureLimits{50, 4u << 20, 30});
+        fuzz.engine.m_handlers.media = receiver.get();
     }
     ~Run()
     {
+        fuzz.engine.m_handlers.media = nullptr;
         receiver.reset();
         fuzz.engine.m_pSettings = nullptr;
         if (!folder.empty()) std::filesystem::remove_all(folder);

@@ -8,6 +8,7 @@
 //       "refused: <notice line>".
 //
 // Exit codes: 0 the call ended; 2 bad arguments; 3 the peer was never listed; 4 refused; 5 no end in time.
+#include "app/engine_companions.h"
 #include "engine_host.h"
 #include "host_output.h"
 #include "listed_peer.h"
@@ -54,7 +55,7 @@ int main(int argc, char** argv)
     AgreeToEveryQuestion();
     EngineHost host;
     CBuddyPanelDlg& panel = host.panel();
-    CVoiceCalls& calls = *panel.VoiceCalls();
+    CVoiceCalls& calls = host.messenger.CompanionsOf(panel)->VoiceCalls();
 
     bool placed = false;
     VoiceCallState shown = VoiceCallState::kIdle;

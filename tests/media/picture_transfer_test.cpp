@@ -95,16 +95,24 @@ protected:
         std::snprintf(settings.SYSWORKDIR_STR, sizeof settings.SYSWORKDIR_STR, "%s", folder.c_str());
         for (const char* sub : {"RecvFace", "SendFace", "CustomFace"})
             std::filesystem::create_directories(folder + "/tovik/" + sub);
-        receiver = std::make_unique<CPictureReceiver>(*engine);
+        MakeReceiver();
         MsgPacket entry = PacketFrom("peer", "PEERHOST", kSender, 0x03, "");
         engine->AddOrUpdateBuddy(&entry, 0x03, "peer", "", 4, 0, 0, "AABBCCDDEE07", 0, 0, "2.5a");
         owner.CreateWindowHandle();
     }
     void TearDown() override
     {
+        engine->m_handlers.media = nullptr;
         receiver.reset();
         for (BuddyRecord* buddy : recipients) ReleaseBuddy(buddy);
         EngineFixture::TearDown();
+    }
+
+    // A receiver within those bounds, the engine's picture handler.
+    void MakeReceiver(PictureReceiveLimits limits = {}, ReceivedPictureLimits fileLimits = {})
+    {
+        receiver = std::make_unique<CPictureReceiver>(PictureReceiverContextOf(*engine), limits, fileLimits);
+        engine->m_handlers.media = receiver.get();
     }
 
     BuddyRecord* Recipient(const char* dotted, int level)
@@ -317,7 +325,7 @@ TEST_F(PictureTransferTest, ChunksInFlightAreBoundedPerSenderAndInAll)
 {
     ClockOverride clock(1000, 1500000000);
     // Each 800-byte chunk costs 928 with its bookkeeping: two per sender, three in all.
-    receiver = std::make_unique<CPictureReceiver>(*engine, PictureReceiveLimits{2000, 3000, 2, 3});
+    MakeReceiver(PictureReceiveLimits{2000, 3000, 2, 3});
     const std::string bytes(800, 'x');
     auto chunk = [&](DWORD id, int number, const char* sender) {
         Chunk(FileChunk(id, 3 * 800, 3, number, (number - 1) * 800, 800), bytes, 0, sender);
@@ -350,7 +358,7 @@ TEST_F(PictureTransferTest, ChunksInFlightAreBoundedPerSenderAndInAll)
     EXPECT_EQ(receiver->Slots().size(), 1u);
 
     // A sender with small pictures in flight is held to its count of them.
-    receiver = std::make_unique<CPictureReceiver>(*engine, PictureReceiveLimits{1 << 20, 1 << 20, 2, 3});
+    MakeReceiver(PictureReceiveLimits{1 << 20, 1 << 20, 2, 3});
     EXPECT_EQ(chunk(0x30, 1, kSender), 1u);
     EXPECT_EQ(chunk(0x31, 1, kSender), 1u);
     EXPECT_EQ(chunk(0x32, 1, kSender), 0u);
@@ -360,7 +368,7 @@ TEST_F(PictureTransferTest, ChunksInFlightAreBoundedPerSenderAndInAll)
 
 TEST_F(PictureTransferTest, ReceivedPictureFilesAreOwnerOnlyAndTheOldestGoPastTheCap)
 {
-    receiver = std::make_unique<CPictureReceiver>(*engine, PictureReceiveLimits{}, ReceivedPictureLimits{3, 1 << 20, 30});
+    MakeReceiver(PictureReceiveLimits{}, ReceivedPictureLimits{3, 1 << 20, 30});
     for (DWORD id = 0x61; id <= 0x65; ++id)
         Chunk(FileChunk(id, 4, 1, 1, 0, 4), "GIF" + std::string(1, static_cast<char>(id)));
     const std::string folder = std::string(settings.SYSWORKDIR_STR) + "/tovik/RecvFace";

@@ -1,8 +1,6 @@
 #include "transfer/file_share_manager.h"
 
-#include "chat/chat_dlg.h"
 #include "net/tcp_connection.h"
-#include "support/panel_without_engine.h"
 #include "share_peers.h"
 #include "support/test_folder.h"
 
@@ -182,16 +180,6 @@ TEST_F(FileShareManagerTest, StoppingWhatRunsToAHostGivesUpOnlyItsOffersWithARun
     EXPECT_TRUE(manager.HasRunningTransferTo(bob));
     // The stopped transfer's end finds nothing left to change.
     EXPECT_FALSE(manager.EndFileTransfer(20, &alice, nullptr, FALSE));
-}
-
-TEST(FileShareManagerWiring, ThePanelCreatesTheManagerThatChatWindowsGet)
-{
-    PanelWithoutEngine panel;
-    ASSERT_NE(panel.m_pFileShareManager, nullptr);
-    // Chat windows are given the panel's manager; without one they never count as initialised.
-    CChatDlg chat;
-    chat.Attach({.shares = panel.m_pFileShareManager});
-    EXPECT_TRUE(chat.IsInitialized());
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
-// An engine with fake chat windows and a sound device, and voice calls over fake devices toward the
-// peer kPeer, whose datagrams the engine records.
+// An engine with fake chat windows and a sound device, and voice calls over fake devices, registered as
+// its voice handler, toward the peer kPeer, whose datagrams the engine records.
 #include "fake_wave_devices.h"
 #include "support/chat_request_fakes.h"
 #include "support/engine_fixture.h"
@@ -19,12 +19,15 @@ protected:
         SetSoundOutput(&sound);
         settings.RETRYMSEC_STR = 20;
         settings.RETRYMAX_STR = 2;
-        calls = std::make_unique<CVoiceCalls>(*engine, std::move(devices.devices), VoicePorts{24281, 24282});
+        calls = std::make_unique<CVoiceCalls>(VoiceCallsContextOf(*engine), std::move(devices.devices),
+                                              VoicePorts{24281, 24282});
+        engine->m_handlers.voice = calls.get();
         calls->onCallShown = [this] { ++shown; };
         for (const char* dotted : {kPeer, kOther}) Add(dotted, 4, 0);
     }
     void TearDown() override
     {
+        engine->m_handlers.voice = nullptr;
         calls.reset();
         SetSoundOutput(nullptr);
         EngineFixture::TearDown();

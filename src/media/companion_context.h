@@ -1,0 +1,14 @@
+#pragma once
+// What the picture receiver is given of the engine instead of the whole of it, filled by the
+// application shell as the transfer companions' contexts are (transfer/companion_contexts.h), whose
+// rule it follows: the manager and the settings read at each use, the port as it stands.
+#include "transfer/companion_contexts.h"
+
+struct PictureReceiverContext {
+    CSettings* const& settings;
+    CMsgManager* const& manager;
+    CBuddyList& hosts;  // the senders, whose chat windows and head photos show the pictures
+    EnginePortLink port;
+};
+
+PictureReceiverContext PictureReceiverContextOf(CMsgEngine& engine);

@@ -1,0 +1,24 @@
+#include "transfer/companion_contexts.h"
+
+#include "net/msg_engine.h"
+
+EnginePortLink PortLinkOf(CMsgEngine& engine)
+{
+    return [&engine]() -> EnginePort& { return engine.Port(); };
+}
+
+FileServerContext FileServerContextOf(CMsgEngine& engine)
+{
+    return {engine.m_pSettings, engine.m_pMsgManager, engine, PortLinkOf(engine)};
+}
+
+AssistServiceContext AssistServiceContextOf(CMsgEngine& engine)
+{
+    return {engine, engine.m_remote};
+}
+
+VoiceCallsContext VoiceCallsContextOf(CMsgEngine& engine)
+{
+    return {engine.m_pSettings, engine.m_pMsgManager, engine.m_buddyList, engine.m_remote,
+            PortLinkOf(engine)};
+}

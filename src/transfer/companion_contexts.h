@@ -1,0 +1,46 @@
+#pragma once
+// What the engine's companions in this folder are given of the engine instead of the whole of it. The
+// application shell fills them from the engine that it makes them for (the ...Of functions, which tests
+// that run a companion over an engine use too). The manager and the settings are the engine's own
+// pointers, read at each use: the engine frees them when its window goes; and the port is asked for as
+// it stands, since the shell changes it while the companions live.
+#include <functional>
+
+class CBuddyList;
+class CMsgEngine;
+class CMsgManager;
+class CSettings;
+class EnginePort;
+class MessageWindow;
+class RemoteNegotiation;
+
+// The engine's port as it stands when a companion asks.
+using EnginePortLink = std::function<EnginePort&()>;
+EnginePortLink PortLinkOf(CMsgEngine& engine);
+
+// The file server: the listener's connections, the serving limits and the senders' chat windows.
+struct FileServerContext {
+    CSettings* const& settings;
+    CMsgManager* const& manager;
+    const MessageWindow& engineWindow;  // the sockets and the serving threads report to it
+    EnginePortLink port;
+};
+
+// The remote assistance's server: where it reports, and whether its session is still granted.
+struct AssistServiceContext {
+    const MessageWindow& engineWindow;
+    const RemoteNegotiation& remote;
+};
+
+// Voice calls: the request sent and resent, the peer's name and chat window, the negotiation's state.
+struct VoiceCallsContext {
+    CSettings* const& settings;
+    CMsgManager* const& manager;
+    CBuddyList& hosts;
+    RemoteNegotiation& remote;
+    EnginePortLink port;
+};
+
+FileServerContext FileServerContextOf(CMsgEngine& engine);
+AssistServiceContext AssistServiceContextOf(CMsgEngine& engine);
+VoiceCallsContext VoiceCallsContextOf(CMsgEngine& engine);
