@@ -359,6 +359,7 @@ private:
     // The panel's window is set up: its notice popup takes the rooms' links and the groups are announced.
     void StartBuddyPanel(CBuddyPanelDlg& panel);
     void DisconnectBuddyPanel(CBuddyPanelDlg& panel);
+    const PanelShell* ShellOf(const CBuddyPanelDlg& panel) const;
     std::unordered_map<CBuddyPanelDlg*, PanelShell> m_panelShells;
 
     // The chat windows reach the chat log, the popups and the unread queue through these.

@@ -1,6 +1,6 @@
 // What the application shell adds to each buddy panel while both exist: the engine's port, the group
-// views and the group rules, which it registers as the engine's group handler, with the picture
-// receiver and with the notice popup, and the engine's other companions and handlers.
+// views and the group rules (with the picture receiver and the notice popup), and the engine's
+// companions, which register the group rules and themselves as the engine's handlers.
 #include "app/app_engine_port.h"
 #include "app/app_group_views.h"
 #include "app/engine_companions.h"
@@ -56,12 +56,11 @@ void CMessengerApp::ConnectBuddyPanel(CBuddyPanelDlg& panel)
 
 void CMessengerApp::StartBuddyPanel(CBuddyPanelDlg& panel)
 {
-    const auto found = m_panelShells.find(&panel);
-    if (found == m_panelShells.end()) return;
-    PanelShell& shell = found->second;
+    const PanelShell* shell = ShellOf(panel);
+    if (shell == nullptr) return;
     if (CNoticePopupDlg* popup = panel.NoticePopup())
-        RegisterGroupNoticeLinks(popup->Links(), *shell.groupCommands, *shell.groupViews);
-    shell.groupCommands->AnnounceGroups();
+        RegisterGroupNoticeLinks(popup->Links(), *shell->groupCommands, *shell->groupViews);
+    shell->groupCommands->AnnounceGroups();
 }
 
 // The application goes before the panel: the handlers go with what it kept for the panel, right after.
@@ -72,20 +71,26 @@ void CMessengerApp::DisconnectBuddyPanel(CBuddyPanelDlg& panel)
     if (CNoticePopupDlg* popup = panel.NoticePopup()) UnregisterGroupNoticeLinks(popup->Links());
 }
 
-GroupViewsPort* CMessengerApp::GroupViewsOf(const CBuddyPanelDlg& panel) const
+const CMessengerApp::PanelShell* CMessengerApp::ShellOf(const CBuddyPanelDlg& panel) const
 {
     const auto found = m_panelShells.find(const_cast<CBuddyPanelDlg*>(&panel));
-    return found != m_panelShells.end() ? found->second.groupViews.get() : nullptr;
+    return found != m_panelShells.end() ? &found->second : nullptr;
+}
+
+GroupViewsPort* CMessengerApp::GroupViewsOf(const CBuddyPanelDlg& panel) const
+{
+    const PanelShell* shell = ShellOf(panel);
+    return shell != nullptr ? shell->groupViews.get() : nullptr;
 }
 
 CGroupCommands* CMessengerApp::GroupCommandsOf(const CBuddyPanelDlg& panel) const
 {
-    const auto found = m_panelShells.find(const_cast<CBuddyPanelDlg*>(&panel));
-    return found != m_panelShells.end() ? found->second.groupCommands.get() : nullptr;
+    const PanelShell* shell = ShellOf(panel);
+    return shell != nullptr ? shell->groupCommands.get() : nullptr;
 }
 
 EngineCompanions* CMessengerApp::CompanionsOf(const CBuddyPanelDlg& panel) const
 {
-    const auto found = m_panelShells.find(const_cast<CBuddyPanelDlg*>(&panel));
-    return found != m_panelShells.end() ? found->second.companions.get() : nullptr;
+    const PanelShell* shell = ShellOf(panel);
+    return shell != nullptr ? shell->companions.get() : nullptr;
 }
