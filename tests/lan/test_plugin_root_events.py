@@ -101,7 +101,8 @@ class RootEvents(unittest.TestCase):
             greeting = carol.wait_for(lambda p: p.mode == SENDMSG and p.text.startswith(GREETING), timeout=10,
                                       what="the plug-in's greeting")
             self.assertTrue(greeting.options & FROM_PLUGIN, hex(greeting.command))
-            self.assertIn("root sent 0", log_lines(log))
+            # The plug-in logs the result after SendMsg returns, which may be after the peer has the message.
+            netlab.wait_until(lambda: "root sent 0" in log_lines(log), 5, "the plug-in's log of its send")
             self.assertIn("root user c", log_lines(log))
             self.assertTrue(any(re.match(rf"root me \S+ \S+ {re.escape(a.address)} \S* 30985$", line)
                                 for line in log_lines(log)), log_lines(log))
