@@ -173,8 +173,10 @@ class ShareBrowserOnTheDesktop(unittest.TestCase):
                 desk.run("type", "--delay", "60", typed)
                 desk.shot("password-typed")
                 desk.run("key", "Return")
-                answer = netlab.wait_until(lambda: wire.matching(a.address, b.address, ANSWER_LIST)[answers:], 10,
-                                           "a's answer to the password")[-1]
+                # a's "Need Password" answer to the click is in the capture already: wait past it.
+                answer = netlab.wait_until(
+                    lambda: [p for p in wire.matching(a.address, b.address, ANSWER_LIST)[answers:]
+                             if p.text != "Error:Need Password!"], 10, "a's answer to the password")[-1]
                 if typed == "wrong":
                     self.assertEqual(answer.text, "Error:Password not correct!")
                     time.sleep(1)
