@@ -66,6 +66,9 @@ class OwnCaptionOnTheDesktop(unittest.TestCase):
             # Dragging the band moves the window with the pointer.
             desk.run("mousemove", str(x + w // 2), str(y + 12))
             desk.run("mousedown", "1")
+            # The window manager takes the move from where the pointer is when the program asks it:
+            # the pointer waits until the program has had the press.
+            time.sleep(0.5)
             for step in range(1, 9):
                 desk.run("mousemove", str(x + w // 2 + 15 * step), str(y + 12 + 10 * step))
                 time.sleep(0.05)
