@@ -253,6 +253,7 @@ class Peer:
         self.received = []
         self.raw_offers = {}  # packet number -> ({file id: body}, rate) of offer_raw
         self.unserved = []  # (request, why) of file requests this peer could not serve, for failed checks
+        self.served = []  # (packet number, file id, bytes sent) of the raw offers' requests, for failed checks
         self.offered = {}
         self.members = {}  # (address, port) -> Packet of the last entry, answer or absence
         self._sent = set()
@@ -420,6 +421,7 @@ class Peer:
         bodies, rate = self.raw_offers[packet_no]
         body = bodies.get(file_id)
         if body is None:
+            self.unserved.append((f"{packet_no:x}:{file_id:x}", "no such item"))
             return
         if command == GETFILEDATA:
             body = body[offset:]
@@ -429,6 +431,7 @@ class Peer:
             if rate:
                 time.sleep(step / rate)
         conn.shutdown(socket.SHUT_WR)
+        self.served.append((packet_no, file_id, len(body)))
         conn.recv(4)  # the receiver closes after the last byte
 
     def _serve_files(self):

@@ -496,6 +496,7 @@ class ReceiveAllOnTheDesktop(unittest.TestCase):
             for data in (first, second):
                 self.assertEqual([d[:12] for d in data.values() if sha(d) not in hashes], [],
                                  f"files of the offer that did not arrive; unserved requests: {senders.peer.unserved}"
+                                 f"; served: {senders.peer.served}"
                                  f"; notices: {notices(b)[-8:]}")
             self.assertEqual(stored_setting(b, "LASTSAVE_STR").decode("gbk"), chosen, "the stored last-save folder")
 
