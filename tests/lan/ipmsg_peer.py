@@ -415,7 +415,8 @@ class Peer:
         self._listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         self._listener.bind(("0.0.0.0", self.port))
         self._listener.listen(64)
-        threading.Thread(target=self._serve_files, daemon=True).start()
+        self._server = threading.Thread(target=self._serve_files, daemon=True)
+        self._server.start()
 
     def _serve_raw(self, conn, command, packet_no, file_id, offset):
         bodies, rate = self.raw_offers[packet_no]
@@ -578,6 +579,11 @@ class Peer:
     def close(self):
         self._closed = True
         if getattr(self, "_listener", None) is not None:
+            # close() alone leaves the server in accept(), and a signal restarts that call on the number's
+            # next socket: a later peer's listener, whose requests it would drop. shutdown() ends it first.
+            with contextlib.suppress(OSError):
+                self._listener.shutdown(socket.SHUT_RDWR)
+            self._server.join(timeout=2)
             self._listener.close()
         self._thread.join(timeout=2)
         self.sock.close()

@@ -1,18 +1,21 @@
 #!/usr/bin/env python3
 """The harness leaves nothing behind: not when its run is ended by SIGTERM, and after a SIGKILL
-the next run's sweep removes the namespaces, folders and programs of the dead run."""
+the next run's sweep removes the namespaces, folders and programs of the dead run. A closed test peer
+leaves none of its threads running."""
 
 import os
 import signal
 import subprocess
 import sys
 import textwrap
+import threading
 import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import netlab  # noqa: E402
+from ipmsg_peer import FILE_REGULAR  # noqa: E402
 
 # A run that builds a small LAN with a program in it, reports what it made and waits to be ended.
 CHILD = textwrap.dedent(f"""
@@ -78,6 +81,20 @@ class Cleanup(unittest.TestCase):
         for network in ("10.0.0.0/24", "198.20.0.0/16", "198.16.0.0/12"):
             with self.assertRaises(ValueError):
                 netlab.Lan(network)
+
+
+class ClosedPeer(unittest.TestCase):
+    def test_a_closed_peer_leaves_no_thread_that_could_take_a_later_peer_s_connections(self):
+        # A file server left waiting on the closed listener's number would take, once its call restarts,
+        # the connections of the next listener that gets that number, and drop them unserved.
+        with netlab.Lan() as lan:
+            crowd = lan.add_crowd(1, label="senders")
+            before = set(threading.enumerate())
+            peer = crowd.peer("m")
+            peer.offer_raw(crowd.addresses[0], "a file", [(b"a.txt", 1, FILE_REGULAR, b"a")])
+            peer.close()
+            left = [thread.name for thread in set(threading.enumerate()) - before if thread.is_alive()]
+            self.assertEqual(left, [])
 
 
 if __name__ == "__main__":
