@@ -389,7 +389,7 @@ class Peer:
             info = os.stat(path)
             kind = FILE_DIR if os.path.isdir(path) else FILE_REGULAR
             entries.append((i, gbk(os.path.basename(path)), 0 if kind == FILE_DIR else info.st_size,
-                            int(info.st_mtime), kind))
+                            info.st_mtime_ns // 10**9, kind))
         self.offered = dict(enumerate(paths))
         self._listen()
         return self.send(to, SENDMSG | SENDCHECKOPT | FILEATTACHOPT,
@@ -500,13 +500,13 @@ class Peer:
         import os
         info = os.stat(path)
         if os.path.isdir(path):
-            conn.sendall(folder_header(gbk(os.path.basename(path)), 0, FILE_DIR, int(info.st_mtime)))
+            conn.sendall(folder_header(gbk(os.path.basename(path)), 0, FILE_DIR, info.st_mtime_ns // 10**9))
             for name in sorted(os.listdir(path)):
                 self._send_folder(conn, os.path.join(path, name))
-            conn.sendall(folder_header(b".", 0, FILE_RETPARENT, int(info.st_mtime)))
+            conn.sendall(folder_header(b".", 0, FILE_RETPARENT, info.st_mtime_ns // 10**9))
         else:
             conn.sendall(folder_header(gbk(os.path.basename(path)), info.st_size, FILE_REGULAR,
-                                       int(info.st_mtime)))
+                                       info.st_mtime_ns // 10**9))
             with open(path, "rb") as source:
                 while chunk := source.read(1 << 20):
                     conn.sendall(chunk)

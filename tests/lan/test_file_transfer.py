@@ -32,6 +32,12 @@ def digest(path):
     return sha.hexdigest()
 
 
+def whole_seconds(path):
+    """The modification time's whole seconds, as the C side truncates them: int() of the float st_mtime
+    rounds a time within a few hundred nanoseconds of the next second up to it."""
+    return os.stat(path).st_mtime_ns // 10**9
+
+
 def tree(root):
     """relative path -> (sha256, mtime) of every file, and the relative folders."""
     files, folders = {}, set()
@@ -40,7 +46,7 @@ def tree(root):
             folders.add(os.path.relpath(os.path.join(folder, name), root))
         for name in names:
             path = os.path.join(folder, name)
-            files[os.path.relpath(path, root)] = (digest(path), int(os.stat(path).st_mtime))
+            files[os.path.relpath(path, root)] = (digest(path), whole_seconds(path))
     return files, folders
 
 
@@ -79,7 +85,7 @@ def assert_arrived(test, made, save):
     for name in ("empty", "one", CHINESE, "big.bin"):
         path = os.path.join(save, name)
         test.assertEqual(digest(path), digest(made[name]), name)
-        test.assertEqual(int(os.stat(path).st_mtime), int(os.stat(made[name]).st_mtime), name)
+        test.assertEqual(whole_seconds(path), whole_seconds(made[name]), name)
     for name in ("树", "many"):
         test.assertEqual(tree(os.path.join(save, name)), tree(made[name]), name)
 
