@@ -58,8 +58,7 @@ void CMessengerApp::OpenDayPlan()
     if (m_pDayPlanDlg == nullptr) {
         m_pDayPlanDlg = std::make_unique<CDayPlanDlg>();
         RegisterOpacityWindow(OpacityKind::kOther, m_pDayPlanDlg.get());
-        if (m_pSettings != nullptr && m_pSettings->OtherOpacity != 0)
-            SetWindowOpacity(m_pDayPlanDlg.get(), 255 - m_pSettings->OtherOpacity * 255 / 100);
+        if (m_pSettings != nullptr) ApplyOpacityPercent(m_pDayPlanDlg.get(), m_pSettings->OtherOpacity);
     }
     m_pDayPlanDlg->Open(panel);
 }

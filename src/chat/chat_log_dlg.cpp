@@ -144,7 +144,7 @@ CChatLogDlg::CChatLogDlg(CSettings* settings)
     connect(m_fromDay, &QDateEdit::dateChanged, this, [this] { if (m_daysOn->isChecked()) OnDaysChanged(); });
     connect(m_toDay, &QDateEdit::dateChanged, this, [this] { if (m_daysOn->isChecked()) OnDaysChanged(); });
 
-    if (settings != nullptr && settings->OtherOpacity != 0) SetWindowOpacity(this, 255 - settings->OtherOpacity * 255 / 100);
+    if (settings != nullptr) ApplyOpacityPercent(this, settings->OtherOpacity);
     resize(820, 580);
     // Centred on the screen, as the dialog it stands for.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
