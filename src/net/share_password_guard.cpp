@@ -1,67 +1,101 @@
 #include "net/share_password_guard.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr DWORD kMinuteMs = 60000;
 
 }  // namespace
 
-SharePasswordGuard::SharePasswordGuard(int wrongPerMinute, int wrongPerMinuteInAll, std::size_t maxAddresses)
-    : m_wrongPerMinute(wrongPerMinute),
-      m_wrongPerMinuteInAll(wrongPerMinuteInAll),
-      m_maxAddresses(maxAddresses)
+SharePasswordGuard::SharePasswordGuard(std::size_t maxAddresses, std::size_t maxFavoured)
+    : m_strangers(maxAddresses), m_favoured(maxFavoured), m_maxFavoured(maxFavoured)
 {
 }
 
-bool SharePasswordGuard::Running(const Minute& minute, DWORD now)
+DWORD SharePasswordGuard::DelayAfter(int wrong)
+{
+    if (wrong < kFreeWrong) return 0;
+    const int doublings = std::min(wrong - kFreeWrong, 20);
+    return std::min<DWORD>(kFirstDelayMs << doublings, kLongestDelayMs);
+}
+
+bool SharePasswordGuard::Waits(const Tries& tries, DWORD now)
 {
     // Tick counts wrap around: the difference tells the age.
-    return minute.wrong > 0 && now - minute.start < kMinuteMs;
+    return now - tries.lastWrong < DelayAfter(tries.wrong);
 }
 
-bool SharePasswordGuard::Locked(const Minute& minute, int cap, DWORD now)
+bool SharePasswordGuard::Forgotten(const Tries& tries, DWORD now)
 {
-    return Running(minute, now) && minute.wrong >= cap;
+    return tries.wrong == 0 || now - tries.lastWrong >= kForgetMs;
 }
 
-void SharePasswordGuard::CountWrong(Minute& minute, DWORD now)
+SharePasswordGuard::Tries* SharePasswordGuard::TriesTable::Of(std::uint32_t address, DWORD now)
 {
-    if (!Running(minute, now)) minute = Minute{now, 0};
-    ++minute.wrong;
-}
-
-SharePasswordGuard::Minute* SharePasswordGuard::CountOf(std::uint32_t address, DWORD now)
-{
-    const auto found = m_addresses.find(address);
-    if (found != m_addresses.end()) return &found->second;
-    // Ended minutes go first; then the oldest address that is not locked out. A locked address is never
-    // forgotten before its lock ends, or guessing from many addresses would free it.
-    if (m_addresses.size() >= m_maxAddresses)
-        std::erase_if(m_addresses, [now](const auto& entry) { return !Running(entry.second, now); });
-    if (m_addresses.size() >= m_maxAddresses) {
-        auto oldest = m_addresses.end();
-        for (auto it = m_addresses.begin(); it != m_addresses.end(); ++it) {
-            if (Locked(it->second, m_wrongPerMinute, now)) continue;
-            if (oldest == m_addresses.end() || now - it->second.start > now - oldest->second.start)
+    const auto found = m_tries.find(address);
+    if (found != m_tries.end()) {
+        if (Forgotten(found->second, now)) found->second = Tries{};
+        return &found->second;
+    }
+    // Forgotten counts go first; then the address whose last wrong answer is oldest among those that
+    // do not wait.
+    if (m_tries.size() >= m_maxAddresses)
+        std::erase_if(m_tries, [now](const auto& entry) { return Forgotten(entry.second, now); });
+    if (m_tries.size() >= m_maxAddresses) {
+        auto oldest = m_tries.end();
+        for (auto it = m_tries.begin(); it != m_tries.end(); ++it) {
+            if (Waits(it->second, now)) continue;
+            if (oldest == m_tries.end() || now - it->second.lastWrong > now - oldest->second.lastWrong)
                 oldest = it;
         }
-        if (oldest == m_addresses.end()) return nullptr;
-        m_addresses.erase(oldest);
+        if (oldest == m_tries.end()) return nullptr;
+        m_tries.erase(oldest);
     }
-    return &m_addresses.emplace(address, Minute{}).first->second;
+    return &m_tries.emplace(address, Tries{}).first->second;
 }
 
-bool SharePasswordGuard::Check(std::uint32_t address, const std::string& given, const std::string& stored,
-                               DWORD now)
+bool SharePasswordGuard::Succeeded(std::uint32_t address) const
 {
-    if (Locked(m_all, m_wrongPerMinuteInAll, now)) return false;
-    Minute* own = CountOf(address, now);
-    if (own == nullptr || Locked(*own, m_wrongPerMinute, now)) return false;
-    if (given == stored) return true;
-    CountWrong(*own, now);
-    CountWrong(m_all, now);
-    if (Locked(m_all, m_wrongPerMinuteInAll, now)) m_capReached = true;
-    return false;
+    return std::find(m_succeeded.begin(), m_succeeded.end(), address) != m_succeeded.end();
+}
+
+void SharePasswordGuard::RememberSuccess(std::uint32_t address)
+{
+    m_succeeded.remove(address);
+    m_succeeded.push_front(address);
+    if (m_succeeded.size() > m_maxFavoured) m_succeeded.pop_back();
+}
+
+bool SharePasswordGuard::StrangersCapped(DWORD now) const
+{
+    return m_strangersWrong >= kStrangersWrongPerMinute && now - m_minuteStart < kMinuteMs;
+}
+
+SharePasswordGuard::Verdict SharePasswordGuard::Check(std::uint32_t address, const std::string& given,
+                                                      const std::string& stored, bool buddy, DWORD now)
+{
+    const bool favoured = buddy || Succeeded(address);
+    if (!favoured && StrangersCapped(now)) return Verdict::kNotChecked;
+    TriesTable& table = favoured ? m_favoured : m_strangers;
+    Tries* tries = table.Of(address, now);
+    if (tries == nullptr || Waits(*tries, now)) return Verdict::kNotChecked;
+    if (given == stored) {
+        table.Forget(address);
+        m_strangers.Forget(address);
+        RememberSuccess(address);
+        return Verdict::kRight;
+    }
+    ++tries->wrong;
+    tries->lastWrong = now;
+    if (!favoured) {
+        if (now - m_minuteStart >= kMinuteMs) {
+            m_minuteStart = now;
+            m_strangersWrong = 0;
+        }
+        if (++m_strangersWrong == kStrangersWrongPerMinute) m_capReached = true;
+    }
+    return Verdict::kWrong;
 }
 
 bool SharePasswordGuard::TakeCapReached()

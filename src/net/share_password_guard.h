@@ -1,51 +1,78 @@
 #pragma once
-// Wrong share passwords, counted per requesting address and over all addresses: a few a minute are
-// checked from each address, and once they are spent every further password from that address is
-// refused without a check until its minute ends. All addresses together have a cap of their own, so
-// that guessing from many addresses (or forged ones) stays slow too: once it is reached no password is
-// checked until that minute ends.
+// Share passwords, checked per requesting address with growing delays: an address has a few wrong
+// answers free, then each further wrong one makes it wait twice as long as the last before its next
+// password is checked at all; its count is forgotten after a quiet hour. Strangers together have a cap
+// a minute besides, so that guessing from many (or forged) addresses stays slow. The user's buddies and
+// the addresses that gave the right password before are counted apart and pass that cap on their own
+// delays: a crowd of guessers never locks the rightful user out.
 #include "platform/win_types.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <list>
 #include <string>
 #include <unordered_map>
 
 class SharePasswordGuard {
 public:
-    static constexpr int kWrongPerMinute = 5;
-    static constexpr int kWrongPerMinuteInAll = 60;
+    static constexpr int kFreeWrong = 3;
+    static constexpr DWORD kFirstDelayMs = 2000;
+    static constexpr DWORD kLongestDelayMs = 15 * 60 * 1000;
+    static constexpr DWORD kForgetMs = 60 * 60 * 1000;
+    static constexpr int kStrangersWrongPerMinute = 60;
     static constexpr std::size_t kMaxAddresses = 1024;
+    static constexpr std::size_t kMaxFavoured = 256;
 
-    explicit SharePasswordGuard(int wrongPerMinute = kWrongPerMinute,
-                                int wrongPerMinuteInAll = kWrongPerMinuteInAll,
-                                std::size_t maxAddresses = kMaxAddresses);
-
-    // TRUE when given is the stored password (both in their scrambled form, compared whole), the address
-    // still has wrong answers left and the cap over all addresses is not reached; a wrong one is counted.
-    // An address not yet counted is refused unchecked while the table is full of addresses locked out.
-    // now: the tick count in ms.
-    bool Check(std::uint32_t address, const std::string& given, const std::string& stored, DWORD now);
-
-    // TRUE once for each minute in which the cap over all addresses was reached (for telling the user).
-    bool TakeCapReached();
-
-private:
-    struct Minute {
-        DWORD start = 0;
-        int wrong = 0;
+    enum class Verdict {
+        kRight,
+        kWrong,
+        kNotChecked,  // the address waits out its delay, or strangers reached their cap: no answer is due
     };
 
-    static bool Running(const Minute& minute, DWORD now);
-    static bool Locked(const Minute& minute, int cap, DWORD now);
-    // The address's count, made when there is room; null when the table is full of locked addresses.
-    Minute* CountOf(std::uint32_t address, DWORD now);
-    static void CountWrong(Minute& minute, DWORD now);
+    explicit SharePasswordGuard(std::size_t maxAddresses = kMaxAddresses,
+                                std::size_t maxFavoured = kMaxFavoured);
 
-    int m_wrongPerMinute;
-    int m_wrongPerMinuteInAll;
-    std::size_t m_maxAddresses;
-    std::unordered_map<std::uint32_t, Minute> m_addresses;
-    Minute m_all;
+    // Checks given against the stored password (both in their scrambled form, compared whole) unless the
+    // address must wait; a wrong one is counted. buddy: the user marked the sender. now: ticks in ms.
+    Verdict Check(std::uint32_t address, const std::string& given, const std::string& stored, bool buddy,
+                  DWORD now);
+
+    // TRUE once for each minute in which strangers reached their cap (for telling the user).
+    bool TakeCapReached();
+
+    // How long an address waits after its wrong-th wrong answer.
+    static DWORD DelayAfter(int wrong);
+
+private:
+    struct Tries {
+        int wrong = 0;
+        DWORD lastWrong = 0;
+    };
+    // The tries of a bounded number of addresses. An address that waits is never forgotten before its
+    // delay ends, or guessing from many addresses would free it.
+    class TriesTable {
+    public:
+        explicit TriesTable(std::size_t maxAddresses) : m_maxAddresses(maxAddresses) {}
+        // The address's tries, made when there is room; null when the table is full of waiting addresses.
+        Tries* Of(std::uint32_t address, DWORD now);
+        void Forget(std::uint32_t address) { m_tries.erase(address); }
+
+    private:
+        std::size_t m_maxAddresses;
+        std::unordered_map<std::uint32_t, Tries> m_tries;
+    };
+
+    static bool Waits(const Tries& tries, DWORD now);
+    static bool Forgotten(const Tries& tries, DWORD now);
+    bool Succeeded(std::uint32_t address) const;
+    void RememberSuccess(std::uint32_t address);
+    bool StrangersCapped(DWORD now) const;
+
+    TriesTable m_strangers;
+    TriesTable m_favoured;
+    std::size_t m_maxFavoured;
+    std::list<std::uint32_t> m_succeeded;  // the latest first
+    DWORD m_minuteStart = 0;
+    int m_strangersWrong = 0;
     bool m_capReached = false;
 };

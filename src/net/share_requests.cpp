@@ -4,6 +4,7 @@
 #include "common/buddy_groups.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
+#include "net/buddy_identity.h"
 #include "net/chat_endpoint.h"
 #include "net/message_commands.h"
 #include "net/msg_engine.h"
@@ -21,7 +22,8 @@ constexpr const char* kCannotDownload =
 
 constexpr const char* kGuessingTitle = "共享密码";
 constexpr const char* kGuessingText =
-    "一分钟内收到的错误共享密码太多，可能有人在猜测您的共享密码。这一分钟结束前不再检查任何共享密码。";
+    "一分钟内收到的错误共享密码太多，可能有人在猜测您的共享密码。这一分钟结束前只检查好友和曾输对密码的地址发"
+    "来的共享密码。";
 constexpr int kGuessingNoticeSeconds = 30;
 
 }  // namespace
@@ -45,13 +47,18 @@ void CMsgEngine::OnShareRequest(const MsgPacket* packet)
                                                    : kShareNeedsPassword,
                                   nullptr, 0, 0);
             return;
-        case kCommandGetShareListWithPassword:
+        case kCommandGetShareListWithPassword: {
+            // A password that was not checked gets no answer: the sender was not told it was wrong,
+            // and its chat asks again.
+            const SharePasswordGuard::Verdict verdict = CheckSharePassword(packet, PacketBodyText(*packet));
+            if (verdict == SharePasswordGuard::Verdict::kNotChecked) return;
             m_pMsgManager->SendTo(packet, kCommandAnsShareList,
-                                  CheckSharePassword(packet, PacketBodyText(*packet))
+                                  verdict == SharePasswordGuard::Verdict::kRight
                                       ? Port().BuildShareListing(m_pSettings->FileShareInfo).c_str()
                                       : kSharePasswordWrong,
                                   nullptr, 0, 0);
             return;
+        }
         case kCommandProbePublicShares:
             if (!password.empty() || TrimWhiteSpace(m_pSettings->FileShareInfo).empty()) return;
             m_pMsgManager->SendTo(packet, kCommandAnsPublicShares,
@@ -71,24 +78,33 @@ void CMsgEngine::OnShareRequest(const MsgPacket* packet)
     }
 }
 
-bool CMsgEngine::CheckSharePassword(const MsgPacket* packet, const std::string& given)
+SharePasswordGuard::Verdict CMsgEngine::CheckSharePassword(const MsgPacket* packet, const std::string& given)
 {
-    const bool right = m_sharePasswords.Check(packet->address, given, m_pSettings->FileSharePwd, GetTickCount());
+    const BuddyRecord* sender = m_buddyList.GetCount() > 0 ? m_buddyList.FindByAddress(packet) : nullptr;
+    const bool buddy = sender != nullptr && HasMemoEntry(*sender, *m_pSettings);
+    const SharePasswordGuard::Verdict verdict =
+        m_sharePasswords.Check(packet->address, given, m_pSettings->FileSharePwd, buddy, GetTickCount());
     if (m_sharePasswords.TakeCapReached())
         Port().BuddyViews().ShowBuddyNotice({kGuessingTitle, kGuessingText, "", 0, kGuessingNoticeSeconds});
-    return right;
+    return verdict;
 }
 
 std::optional<std::string> CMsgEngine::TakeGuardedSharePassword(const MsgPacket* packet, const std::string& body)
 {
     // Folder listings and downloads answer a right password too: they count against the same guesses.
     const std::size_t separator = body.find("||");
-    if (separator != std::string::npos && !CheckSharePassword(packet, body.substr(0, separator))) return std::nullopt;
+    if (separator != std::string::npos &&
+        CheckSharePassword(packet, body.substr(0, separator)) != SharePasswordGuard::Verdict::kRight)
+        return std::nullopt;
     return TakeSharePassword(body, m_pSettings->FileSharePwd, SharesWithoutPasswordFor(packet));
 }
 
 void CMsgEngine::OfferRequestedShares(const MsgPacket* packet, BOOL folderItems)
 {
+    // The password is checked before anything is made for the request: a wrong one spends no window.
+    const std::optional<std::string> request =
+        TakeGuardedSharePassword(packet, std::string(TrimRightWhiteSpace(PacketBodyText(*packet))));
+    if (!request) return;
     // The dispatcher has added a sender missing from the host list.
     BuddyRecord* buddy = m_buddyList.GetCount() > 0 ? m_buddyList.FindByAddress(packet) : nullptr;
     // The offer is resent by the window's own timer. A peer without a window gets a hidden one, but
@@ -103,9 +119,6 @@ void CMsgEngine::OfferRequestedShares(const MsgPacket* packet, BOOL folderItems)
         m_pMsgManager->SendToAddr(packet->address, packet->port, kCommandSendMsg, kCannotDownload, nullptr, 0, 0);
         return;
     }
-    const std::optional<std::string> request =
-        TakeGuardedSharePassword(packet, std::string(TrimRightWhiteSpace(PacketBodyText(*packet))));
-    if (!request) return;
     const std::vector<LocalShare> shares = ParseLocalShares(m_pSettings->FileShareInfo);
     const std::vector<std::string> paths =
         folderItems ? ResolveRequestedFolderItems(shares, *request) : ResolveRequestedShares(shares, *request);

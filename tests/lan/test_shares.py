@@ -17,7 +17,10 @@ GETLIST, ANSLIST, GETLISTPWD, GETFILES = 0x90, 0x91, 0x92, 0x93
 GETFOLDER, ANSFOLDER, GETFOLDERFILES = 0x98, 0x99, 0x97
 PASSWORD = "secret42"
 WRONG = "Error:Password not correct!"
-FILLERS = 1100  # more addresses than the lock-out remembers
+FILLERS = 1100  # more addresses than the guard remembers
+GUESSERS = 30
+STRANGERS_WRONG_PER_MINUTE = 60  # wrong share passwords from strangers that are checked a minute
+SHARE_WINDOWS_PER_MINUTE = 32  # hidden chat windows that download requests may make a minute
 
 
 def scramble(text):
@@ -62,6 +65,24 @@ class Shares(unittest.TestCase):
                                      where=lambda p: p.received_at > asked)
         except TimeoutError:
             return None
+
+    def start_before_crowd(self, lan, count, label):
+        """tovik sharing with the password on host a, a crowd of addresses and a peer that sends from them."""
+        a = lan.add_host("a")
+        crowd = lan.add_crowd(count, label=label, known_to=[a])
+        root = os.path.join(a.folder, "share root")
+        self.make_tree(root)
+        self.start(a, root, PASSWORD)
+        peer = crowd.peer(label, answer_entries=False)
+        peer.wait_command(BR_ENTRY, source=a.address, timeout=10)
+        return a, crowd, root, peer
+
+    def send_from(self, peer, to, source, command, body, user="guesser"):
+        """Sends an extended-header request from one of a crowd's addresses; the moment before it left."""
+        sent = time.monotonic()
+        peer.send_raw(to, b"1_qzh4_0#0#AABBCCDDEEF1#0#0#0#2.5a:%d:%s:h:%d:" % (peer.next_packet_no(), gbk(user), command)
+                      + gbk(body) + b"\0", source=source)
+        return sent
 
     def listing(self, packet):
         return [entry.split("::") for entry in packet.raw.split(b":", 5)[5].rstrip(b"\0").decode("gbk").split("||")]
@@ -172,62 +193,123 @@ class Shares(unittest.TestCase):
             guesser.wait_command(BR_ENTRY, source=a.address, timeout=10)
             other.wait_command(BR_ENTRY, source=a.address, timeout=10)
 
-            def answer(peer, password):
-                packet = self.ask(peer, a.address, GETLISTPWD, password, ANSLIST)
-                return packet.raw.split(b":", 5)[5].rstrip(b"\0").decode("gbk")
+            def answer(peer, password, timeout=3.0):
+                packet = self.ask(peer, a.address, GETLISTPWD, password, ANSLIST, timeout=timeout)
+                return packet and packet.raw.split(b":", 5)[5].rstrip(b"\0").decode("gbk")
 
-            for guess in ("guess1", "guess2", "guess3", "guess4"):
-                self.assertEqual(answer(guesser, scramble(guess)), "Error:Password not correct!")
-            # A wrong password inside a folder request counts as the fifth.
+            for guess in ("guess1", "guess2"):
+                self.assertEqual(answer(guesser, scramble(guess)), WRONG)
+            # A wrong password inside a folder request counts as the third.
             request = f"1::{token(pub)}::\\pub"
-            self.assertIsNone(self.ask(guesser, a.address, GETFOLDER, scramble("guess5") + "||" + request,
+            self.assertIsNone(self.ask(guesser, a.address, GETFOLDER, scramble("guess3") + "||" + request,
                                        ANSFOLDER, timeout=1.0))
-            # From then on, within the minute, even the right password is refused without a check.
-            self.assertEqual(answer(guesser, scramble(PASSWORD)), "Error:Password not correct!")
+            last_wrong = time.monotonic()
+            # From then on the guesser waits: even the right password is not checked, and gets no answer,
+            # so it is never called wrong.
+            self.assertIsNone(answer(guesser, scramble(PASSWORD), timeout=0.8))
             self.assertIsNone(self.ask(guesser, a.address, GETFOLDER, scramble(PASSWORD) + "||" + request,
-                                       ANSFOLDER, timeout=1.0))
+                                       ANSFOLDER, timeout=0.8))
             # Another requester is not held back by the guesses.
             self.assertTrue(answer(other, scramble(PASSWORD)).startswith("1::pub::0::"))
+            # Once the delay has passed, the right password is served again.
+            time.sleep(max(0.0, last_wrong + 2.2 - time.monotonic()))
+            self.assertTrue(answer(guesser, scramble(PASSWORD)).startswith("1::pub::0::"))
 
-    def test_guessing_from_more_addresses_than_are_remembered_never_unlocks(self):
-        """A locked address stays locked while a crowd guesses from more addresses than the lock-out
-        remembers, and all of them together are capped: the right password is refused from the locked
-        address and from one that never guessed."""
+    def test_guessing_addresses_leave_the_rightful_user_served(self):
+        """Many addresses guess the password as fast as the delays let them; the user who gave the right
+        password before keeps being served throughout, and a guess that was not checked is not answered."""
         with netlab.Lan() as lan:
-            a = lan.add_host("a")
-            crowd = lan.add_crowd(FILLERS + 2, label="guessers", known_to=[a])
+            a, b = lan.add_host("a"), lan.add_host("b")
+            crowd = lan.add_crowd(GUESSERS, label="guessers", known_to=[a])
             root = os.path.join(a.folder, "share root")
             self.make_tree(root)
             self.start(a, root, PASSWORD)
-            peer = crowd.peer("guesser", answer_entries=False)
-            peer.wait_command(BR_ENTRY, source=a.address, timeout=10)
+            owner = b.peer("owner")
+            guesser = crowd.peer("guesser", answer_entries=False)
+            owner.wait_command(BR_ENTRY, source=a.address, timeout=10)
+            served = self.ask(owner, a.address, GETLISTPWD, scramble(PASSWORD), ANSLIST)
+            self.assertTrue(self.text(served).startswith("1::pub::0::"))
+
+            began = time.monotonic()
+            tries = served_tries = 0
+            for r in range(12):
+                for i, source in enumerate(crowd.addresses):
+                    self.send_from(guesser, a.address, source, GETLISTPWD, scramble(f"g{r}_{i}"))
+                time.sleep(0.3)
+                tries += 1
+                answer = self.ask(owner, a.address, GETLISTPWD, scramble(PASSWORD), ANSLIST, timeout=2.0)
+                served_tries += answer is not None and self.text(answer).startswith("1::pub::0::")
+            time.sleep(1)
+            told_wrong = [p for p in list(guesser.received)
+                          if p.mode == ANSLIST and p.received_at > began and self.text(p) == WRONG]
+            print(f"{GUESSERS} guessing addresses: {len(told_wrong)} guesses called wrong; "
+                  f"the rightful user served {served_tries} times of {tries}", file=sys.stderr)
+            self.assertEqual(served_tries, tries)
+            # No more guesses are checked (and so called wrong) than the strangers' cap a minute.
+            self.assertLessEqual(len(told_wrong), STRANGERS_WRONG_PER_MINUTE)
+
+    def test_guessing_from_more_addresses_than_are_remembered_never_unlocks(self):
+        """A waiting address stays waiting while a crowd guesses from more addresses than the guard
+        remembers, and strangers together are capped: the right password gets no answer from the waiting
+        address nor from one that never guessed."""
+        with netlab.Lan() as lan:
+            a, crowd, root, peer = self.start_before_crowd(lan, FILLERS + 2, "guessers")
             locked, fillers, fresh = crowd.addresses[0], crowd.addresses[1:-1], crowd.addresses[-1]
 
-            def send(source, password):
-                """Sends the guess; the moment before it left, to tell its answer from earlier ones."""
-                number = peer.next_packet_no()
-                sent = time.monotonic()
-                peer.send_raw(a.address, b"1_qzh4_0#0#AABBCCDDEEF1#0#0#0#2.5a:%d:guesser:h:%d:" % (number, GETLISTPWD)
-                              + gbk(password) + b"\0", source=source)
-                return sent
+            def send(source, command, password):
+                return self.send_from(peer, a.address, source, command, password)
 
-            def answer(source, password):
-                asked = send(source, password)
-                packet = peer.wait_command(ANSLIST, source=a.address, timeout=5,
-                                           where=lambda p: p.destination == source and p.received_at > asked)
-                return packet.raw.split(b":", 5)[5].rstrip(b"\0").decode("gbk")
+            def answer(source, password, timeout=5):
+                asked = send(source, GETLISTPWD, password)
+                try:
+                    packet = peer.wait_command(ANSLIST, source=a.address, timeout=timeout,
+                                               where=lambda p: p.destination == source and p.received_at > asked)
+                except TimeoutError:
+                    return None
+                return self.text(packet)
 
-            for i in range(5):
+            for i in range(3):
                 self.assertEqual(answer(locked, scramble(f"guess{i}")), WRONG)
+            began = time.monotonic()
             for i, source in enumerate(fillers):
-                send(source, scramble(f"filler{i}"))
+                send(source, GETLISTPWD, scramble(f"filler{i}"))
                 if i % 50 == 49:
                     time.sleep(0.05)  # no burst larger than the receiver's socket holds
-            # Every filler has been taken once the last one is answered.
-            peer.wait_command(ANSLIST, source=a.address, timeout=20, where=lambda p: p.destination == fillers[-1])
-            for what, source in (("the locked address", locked), ("an address that never guessed", fresh)):
+            # Every filler has been taken once a request after them is answered.
+            asked = send(fillers[-1], GETLIST, "")
+            peer.wait_command(ANSLIST, source=a.address, timeout=20,
+                              where=lambda p: p.destination == fillers[-1] and p.received_at > asked)
+            told_wrong = [p for p in list(peer.received)
+                          if p.mode == ANSLIST and p.received_at > began and self.text(p) == WRONG]
+            self.assertLessEqual(len(told_wrong), STRANGERS_WRONG_PER_MINUTE)
+            for what, source in (("the waiting address", locked), ("an address that never guessed", fresh)):
                 with self.subTest(what):
-                    self.assertEqual(answer(source, scramble(PASSWORD)), WRONG)
+                    self.assertIsNone(answer(source, scramble(PASSWORD), timeout=1.5))
+
+    def test_wrong_passwords_spend_no_windows(self):
+        """Download requests with a wrong password from more peers than may get a new window a minute
+        leave the rightful request its window and its offer."""
+        with netlab.Lan() as lan:
+            a, crowd, root, peer = self.start_before_crowd(lan, SHARE_WINDOWS_PER_MINUTE + 9, "requesters")
+            download = f"2_{token(root + '/note.txt')}"
+            *wrong, rightful = crowd.addresses
+            for i, source in enumerate(wrong):
+                self.send_from(peer, a.address, source, GETFILES, scramble(f"wrong{i}") + "||" + download, f"r{i}")
+                time.sleep(0.02)
+            time.sleep(1)
+            asked = self.send_from(peer, a.address, rightful, GETFILES, scramble(PASSWORD) + "||" + download,
+                                   "rightful")
+            answer = peer.wait_command(SENDMSG, source=a.address, timeout=5,
+                                       where=lambda p: p.destination == rightful and p.received_at > asked)
+            self.assertTrue(answer.options & FILEATTACHOPT, answer.raw)
+            files = parse_file_list(answer.raw.split(b":", 5)[5].split(b"\0", 1)[1])
+            self.assertEqual([f["name"] for f in files], [b"note.txt"])
+            # The wrong ones were answered with nothing at all.
+            self.assertFalse([p for p in list(peer.received) if p.mode == SENDMSG and p.destination in wrong])
+
+    @staticmethod
+    def text(packet):
+        return packet.raw.split(b":", 5)[5].rstrip(b"\0").decode("gbk")
 
 
 if __name__ == "__main__":

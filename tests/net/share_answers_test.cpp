@@ -125,8 +125,9 @@ TEST_F(ShareAnswersTest, AWrongPasswordOnlyLeavesANotice)
     EXPECT_TRUE(prompts.empty());
 }
 
-// The sharing host's side: guessing its password from many addresses reaches the cap over all of them;
-// the user hears of it once, and from then on even the right password is refused unchecked.
+// The sharing host's side: guessing its password from many addresses reaches the strangers' cap; the
+// user hears of it once, and from then on a stranger's password gets no answer at all (it was not
+// checked, so it is not called wrong), while the address that gave the right one before is still served.
 TEST_F(ShareAnswersTest, GuessingTheSharePasswordFromManyAddressesIsCappedAndTheUserTold)
 {
     std::snprintf(settings.FileSharePwd, sizeof settings.FileSharePwd, "%s", ScrambleSharePassword("secret").c_str());
@@ -138,13 +139,18 @@ TEST_F(ShareAnswersTest, GuessingTheSharePasswordFromManyAddressesIsCappedAndThe
         return sent.empty() ? std::string("(none)") : PacketBodyText(sent.back().second);
     };
     EXPECT_NE(ask(ScrambleSharePassword("secret"), 1), "Error:Password not correct!");
-    for (int host = 1; host <= SharePasswordGuard::kWrongPerMinuteInAll + 10; ++host)
+    for (int host = 2; host <= SharePasswordGuard::kStrangersWrongPerMinute + 1; ++host)
         EXPECT_EQ(ask("guess" + std::to_string(host), host), "Error:Password not correct!");
+    for (int host = SharePasswordGuard::kStrangersWrongPerMinute + 2; host < 100; ++host)
+        EXPECT_EQ(ask("guess" + std::to_string(host), host), "(none)");
     int told = 0;
     for (const RecordedNotice& notice : engine->notices)
         told += notice.title == "共享密码" ? 1 : 0;
     EXPECT_EQ(told, 1);
-    EXPECT_EQ(ask(ScrambleSharePassword("secret"), 250), "Error:Password not correct!");
+    EXPECT_EQ(ask(ScrambleSharePassword("secret"), 250), "(none)");
+    const std::string earlier = ask(ScrambleSharePassword("secret"), 1);
+    EXPECT_NE(earlier, "(none)");
+    EXPECT_NE(earlier, "Error:Password not correct!");
 }
 
 TEST_F(ShareAnswersTest, AnAnswerTheChatDidNotAskForOpensNothing)

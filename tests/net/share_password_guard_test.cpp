@@ -6,84 +6,123 @@
 
 namespace {
 
-struct Answer {
+using Verdict = SharePasswordGuard::Verdict;
+constexpr Verdict kRight = Verdict::kRight;
+constexpr Verdict kWrong = Verdict::kWrong;
+constexpr Verdict kNotChecked = Verdict::kNotChecked;
+const std::string kPassword = "right";
+
+struct Try {
     std::uint32_t address;
     const char* given;
     DWORD at;
-    bool accepted;
+    Verdict verdict;
+    bool buddy = false;
 };
 
-TEST(SharePasswordGuard, FiveWrongAnswersAMinuteAreCheckedAndTheRestRefusedUnchecked)
+TEST(SharePasswordGuard, AnAddressWaitsLongerAfterEachWrongAnswer)
 {
     const char* W = "wrong";
     const char* R = "right";
     struct Case {
         const char* what;
-        std::vector<Answer> answers;
+        std::vector<Try> tries;
     } const cases[] = {
         {"right answers are never counted",
-         {{1, R, 0, true}, {1, R, 1, true}, {1, R, 2, true}, {1, R, 3, true}, {1, R, 4, true}, {1, R, 5, true},
-          {1, R, 6, true}}},
-        {"the sixth answer within a minute is refused even when right",
-         {{1, W, 0, false}, {1, W, 1000, false}, {1, W, 2000, false}, {1, W, 3000, false}, {1, R, 4000, true},
-          {1, W, 5000, false}, {1, R, 6000, false}, {1, R, 59999, false}}},
-        {"a new minute checks again",
-         {{1, W, 0, false}, {1, W, 1, false}, {1, W, 2, false}, {1, W, 3, false}, {1, W, 4, false},
-          {1, R, 60000, true}}},
+         {{1, R, 0, kRight}, {1, R, 1, kRight}, {1, R, 2, kRight}, {1, R, 3, kRight}, {1, R, 4, kRight}}},
+        {"three wrong answers are free, then the delays double",
+         {{1, W, 0, kWrong},
+          {1, W, 1, kWrong},
+          {1, W, 2, kWrong},
+          {1, R, 3, kNotChecked},
+          {1, R, 2001, kNotChecked},
+          {1, W, 2002, kWrong},
+          {1, R, 5000, kNotChecked},
+          {1, R, 6001, kNotChecked},
+          {1, W, 6002, kWrong},
+          {1, R, 14001, kNotChecked},
+          {1, R, 14002, kRight}}},
+        {"a right answer clears the count",
+         {{1, W, 0, kWrong},
+          {1, W, 1, kWrong},
+          {1, R, 2, kRight},
+          {1, W, 3, kWrong},
+          {1, W, 4, kWrong},
+          {1, R, 5, kRight}}},
+        {"the count is forgotten after a quiet hour",
+         {{1, W, 0, kWrong},
+          {1, W, 1, kWrong},
+          {1, W, 2, kWrong},
+          {1, W, 2002, kWrong},
+          {1, W, 6002, kWrong},
+          {1, W, 6002 + SharePasswordGuard::kForgetMs, kWrong},
+          {1, R, 6003 + SharePasswordGuard::kForgetMs, kRight}}},
         {"addresses are counted apart",
-         {{1, W, 0, false}, {1, W, 1, false}, {1, W, 2, false}, {1, W, 3, false}, {1, W, 4, false},
-          {2, R, 5, true}, {1, R, 6, false}}},
-        {"an empty answer to a password is wrong",
-         {{1, "", 0, false}, {1, "", 1, false}, {1, "", 2, false}, {1, "", 3, false}, {1, "", 4, false},
-          {1, R, 5, false}}},
+         {{1, W, 0, kWrong},
+          {1, W, 1, kWrong},
+          {1, W, 2, kWrong},
+          {2, R, 3, kRight},
+          {1, R, 4, kNotChecked}}},
+        {"an empty answer to a password is wrong", {{1, "", 0, kWrong}, {1, R, 1, kRight}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SharePasswordGuard guard;
-        for (const Answer& a : c.answers)
-            EXPECT_EQ(guard.Check(a.address, a.given, R, a.at), a.accepted) << a.given << " at " << a.at;
+        for (const Try& t : c.tries)
+            EXPECT_EQ(guard.Check(t.address, t.given, kPassword, t.buddy, t.at), t.verdict)
+                << t.address << " " << t.given << " at " << t.at;
     }
+    EXPECT_EQ(SharePasswordGuard::DelayAfter(200), SharePasswordGuard::kLongestDelayMs);
 }
 
-// Guessing from more addresses than the table holds frees no locked address: an address that is not
-// locked makes room, and while every remembered address is locked a new one is refused unchecked.
-TEST(SharePasswordGuard, ALockedAddressIsNeverForgottenBeforeItsLockEnds)
+// Guessing from more addresses than the table holds frees no waiting address: one that does not wait
+// makes room, and while every remembered address waits a new one is not checked.
+TEST(SharePasswordGuard, AWaitingAddressIsNeverForgottenBeforeItsDelayEnds)
 {
-    const std::string right = "right";
-    SharePasswordGuard guard(2, 1000, 3);
+    SharePasswordGuard guard(3);
     const auto lock = [&](std::uint32_t address, DWORD at) {
-        guard.Check(address, "wrong", right, at);
-        guard.Check(address, "wrong", right, at);
+        for (int i = 0; i < SharePasswordGuard::kFreeWrong; ++i)
+            guard.Check(address, "wrong", kPassword, false, at);
     };
     lock(1, 0);
     lock(2, 100);
-    guard.Check(3, "wrong", right, 200);  // one guess left
-    for (std::uint32_t filler = 10; filler < 1100; ++filler)
-        guard.Check(filler, "wrong", right, 300);  // each takes the place of the one before it
-    EXPECT_FALSE(guard.Check(1, right, right, 400));
-    EXPECT_FALSE(guard.Check(2, right, right, 400));
-    lock(4, 500);  // now every address remembered is locked
-    EXPECT_FALSE(guard.Check(5, right, right, 600));
-    // Once the first lock has ended, its place is free again.
-    EXPECT_TRUE(guard.Check(5, right, right, 60000));
-    EXPECT_FALSE(guard.Check(2, right, right, 60000));
+    guard.Check(3, "wrong", kPassword, false, 200);  // does not wait yet
+    for (std::uint32_t filler = 10; filler < 40; ++filler)
+        guard.Check(filler, "wrong", kPassword, false, 300);  // each takes the place of the one before it
+    EXPECT_EQ(guard.Check(1, kPassword, kPassword, false, 400), kNotChecked);
+    EXPECT_EQ(guard.Check(2, kPassword, kPassword, false, 400), kNotChecked);
+    lock(4, 500);  // now every address remembered waits
+    EXPECT_EQ(guard.Check(5, kPassword, kPassword, false, 600), kNotChecked);
+    // Once the first delay has ended, its place is free again.
+    EXPECT_EQ(guard.Check(5, kPassword, kPassword, false, 2000), kRight);
+    EXPECT_EQ(guard.Check(2, kPassword, kPassword, false, 2000), kNotChecked);
 }
 
-// All addresses together have a cap: once reached nothing is checked until its minute ends, and the user
-// hears of it once.
-TEST(SharePasswordGuard, WrongAnswersFromAllAddressesHaveACapAMinute)
+// Strangers together have a cap a minute: once reached no stranger is checked until its minute ends and
+// the user hears of it once. A buddy and an address that gave the right password before keep being
+// checked, each on its own delays; the strangers' guesses never spend theirs.
+TEST(SharePasswordGuard, StrangersHaveACapThatBuddiesAndEarlierSuccessesPass)
 {
-    const std::string right = "right";
     SharePasswordGuard guard;
-    for (int i = 0; i < SharePasswordGuard::kWrongPerMinuteInAll; ++i) {
+    constexpr std::uint32_t kEarlier = 7, kBuddy = 8, kFresh = 9;
+    EXPECT_EQ(guard.Check(kEarlier, kPassword, kPassword, false, 0), kRight);
+    for (int i = 0; i < SharePasswordGuard::kStrangersWrongPerMinute; ++i) {
         EXPECT_FALSE(guard.TakeCapReached());
-        guard.Check(static_cast<std::uint32_t>(100 + i), "wrong", right, static_cast<DWORD>(i));
+        guard.Check(static_cast<std::uint32_t>(100 + i), "wrong", kPassword, false, static_cast<DWORD>(i));
     }
     EXPECT_TRUE(guard.TakeCapReached());
-    EXPECT_FALSE(guard.Check(1, right, right, 1000));
-    EXPECT_FALSE(guard.Check(100, right, right, 59999));
+    EXPECT_EQ(guard.Check(kFresh, kPassword, kPassword, false, 1000), kNotChecked);
+    EXPECT_EQ(guard.Check(100, kPassword, kPassword, false, 59999), kNotChecked);
     EXPECT_FALSE(guard.TakeCapReached());
-    EXPECT_TRUE(guard.Check(1, right, right, 60000));
+    for (DWORD at = 1000; at < 1010; ++at) {
+        EXPECT_EQ(guard.Check(kEarlier, kPassword, kPassword, false, at), kRight);
+        EXPECT_EQ(guard.Check(kBuddy, kPassword, kPassword, true, at), kRight);
+    }
+    // Their own wrong answers still make them wait.
+    for (int i = 0; i < SharePasswordGuard::kFreeWrong; ++i)
+        EXPECT_EQ(guard.Check(kBuddy, "wrong", kPassword, true, 2000), kWrong);
+    EXPECT_EQ(guard.Check(kBuddy, kPassword, kPassword, true, 2001), kNotChecked);
+    EXPECT_EQ(guard.Check(kFresh, kPassword, kPassword, false, 60000), kRight);
 }
 
 }  // namespace
