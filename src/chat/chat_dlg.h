@@ -321,8 +321,8 @@ public:
     // receives offered files and takes files dropped on the window. Made by OnInitDialog. ----
     std::unique_ptr<CChatFilePanel> m_filePanel;
     void CreateFilePanel();
-    // A received message's offered files join the receive list.
-    void TakeFileOffer(const MsgPacket& packet);
+    // A received message's offered files join the receive list; FALSE when it offered none or was refused.
+    BOOL TakeFileOffer(const MsgPacket& packet);
     // The notice popup "自动接收文件通知" as the automatic receive of an offer starts.
     void ShowAutoReceiveNotice();
     // The send list's ticked files, which go out with the next message; and dropping them once sent.

@@ -67,16 +67,18 @@ void CChatDlg::CreateFilePanel()
     m_filePanel->FillSendFileList();
 }
 
-void CChatDlg::TakeFileOffer(const MsgPacket& packet)
+BOOL CChatDlg::TakeFileOffer(const MsgPacket& packet)
 {
-    if (m_filePanel == nullptr || (packet.command & IPMSG_FILEATTACHOPT) == 0) return;
+    if (m_filePanel == nullptr || (packet.command & IPMSG_FILEATTACHOPT) == 0) return FALSE;
     m_filePanel->m_receiver.Attach(m_pSettings, m_pMsgManager, m_peers.empty() ? nullptr : m_peers.front(),
                                    &SharedAutoReceiveBudget());
-    if (m_filePanel->m_receiver.AddOffer(packet, PacketExtensionText(packet), LocalUnixSeconds()) == 0) return;
+    if (m_filePanel->m_receiver.AddOffer(packet, PacketExtensionText(packet), LocalUnixSeconds()) == 0)
+        return FALSE;
     if (!m_bFilesListed) {
         m_bFilesListed = TRUE;
         RecalcLayout(FALSE);
     }
+    return TRUE;
 }
 
 std::vector<DroppedFile> CChatDlg::CheckedSendFiles() const

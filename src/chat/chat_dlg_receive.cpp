@@ -46,8 +46,8 @@ void CChatDlg::ShowTakenMessage(const MsgPacket& received, const TakenMessage& t
         InsertTextInFont(headerFont, taken.header, FALSE, kPicturesReceived);
         InsertBodyWithTrailer("  " + body + "\n", FALSE, kPicturesReceived);
     }
-    if (!taken.fileNotice.empty()) {
-        TakeFileOffer(received);
+    // A refused offer is not announced: the receiver told the user of the refusal once.
+    if (!taken.fileNotice.empty() && TakeFileOffer(received)) {
         m_strFileNotice = taken.fileNotice;
         ShowNoticeLine(taken.fileNotice, kNoticeLineColor, FALSE);
     }

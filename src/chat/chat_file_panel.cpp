@@ -292,10 +292,17 @@ void CChatFilePanel::RemoveSentFiles()
 void CChatFilePanel::FillFileRows(CSkinListCtrl* list, const std::vector<FileEntry>& rows, bool withTime)
 {
     if (list == nullptr) return;
-    ImageList images = FileListBaseImages();
     list->setRowCount(0);
+    AppendFileRows(list, rows, 0, withTime);
+    list->resizeColumnsToContents();
+}
+
+void CChatFilePanel::AppendFileRows(CSkinListCtrl* list, const std::vector<FileEntry>& rows,
+                                    std::size_t first, bool withTime)
+{
+    ImageList images = FileListBaseImages();
     list->setRowCount(static_cast<int>(rows.size()));
-    for (int row = 0; row < list->rowCount(); ++row) {
+    for (int row = static_cast<int>(first); row < list->rowCount(); ++row) {
         const FileEntry& entry = rows[row];
         int image = kFileImageArrow;
         if (entry.status != kRowReceiving) {
@@ -317,7 +324,18 @@ void CChatFilePanel::FillFileRows(CSkinListCtrl* list, const std::vector<FileEnt
         }
         list->item(row, 0)->setIcon(images.value(image));
     }
-    list->resizeColumnsToContents();
+}
+
+void CChatFilePanel::WidenColumnsFor(CSkinListCtrl* list, std::size_t first)
+{
+    // Measured over the new rows only, so that a row costs the same however many are listed.
+    for (int column = 0; column < list->columnCount(); ++column) {
+        int width = list->columnWidth(column);
+        for (int row = static_cast<int>(first); row < list->rowCount(); ++row) {
+            width = std::max(width, list->sizeHintForIndex(list->model()->index(row, column)).width());
+        }
+        list->setColumnWidth(column, width);
+    }
 }
 
 void CChatFilePanel::FillRecvFileList()
@@ -443,6 +461,17 @@ void CChatFilePanel::SendPendingReadNotice()
 void CChatFilePanel::RowsChanged()
 {
     FillRecvFileList();
+}
+
+void CChatFilePanel::RowsAdded(std::size_t first)
+{
+    if (m_recvList == nullptr || first == 0 || static_cast<int>(first) != m_recvList->rowCount()) {
+        FillRecvFileList();
+        return;
+    }
+    const QSignalBlocker quiet(m_recvList);
+    AppendFileRows(m_recvList, m_receiver.m_recvRows, first, true);
+    WidenColumnsFor(m_recvList, first);
 }
 
 void CChatFilePanel::ReceivedRowAdded(const FileEntry& row)

@@ -72,6 +72,7 @@ public:
     void ShowError(const std::string& text, const std::string& caption) override;
     void AddNoticeLine(const std::string& text, COLORREF colour) override;
     void RowsChanged() override;
+    void RowsAdded(std::size_t first) override;
     void ReceivedRowAdded(const FileEntry& row) override;
     void ShowProgress(int percent, const std::string& text) override;
     void AutoReceiveStarted(int fileCount) override;
@@ -121,6 +122,10 @@ private:
     void Connect(UINT id, const std::function<void()>& action);
     void SetEnabled(UINT id, bool enabled) const;
     void FillFileRows(CSkinListCtrl* list, const std::vector<FileEntry>& rows, bool withTime);
+    // Fills the list's rows from first on; the rows before it stay.
+    static void AppendFileRows(CSkinListCtrl* list, const std::vector<FileEntry>& rows, std::size_t first,
+                               bool withTime);
+    static void WidenColumnsFor(CSkinListCtrl* list, std::size_t first);
     std::vector<DroppedFile>& m_sendFiles;
     std::set<std::string> m_unticked;  // send rows the user unticked, by path
     std::set<QObject*> m_dropSpots;     // the window and the viewports of its text boxes

@@ -153,7 +153,12 @@ int CChatFileReceiver::AddOffer(const MsgPacket& packet, const std::string& list
 {
     std::unique_ptr<FileShareRecord> files = DecodeAttachedFileList(listText);
     if (files == nullptr) return 0;
+    if (m_offers.size() >= kMaxWaitingOffers) {
+        RefuseOffer(packet);
+        return 0;
+    }
     const bool firstIntoEmpty = m_recvRows.empty();
+    const std::size_t firstRow = m_recvRows.size();
     const int offerNumber = static_cast<int>(m_offers.size()) + 1;
     for (const auto& file : files->files) {
         // The name is settled here once, so that the row, the request and the save all use the safe one.
@@ -177,7 +182,7 @@ int CChatFileReceiver::AddOffer(const MsgPacket& packet, const std::string& list
     m_offers.push_back(
         {std::move(files), packet.address, packet.port, static_cast<DWORD>(packet.packetNumber), now, utf8});
     m_window.EnableOfferButtons(true, IsReceiving());
-    m_window.RowsChanged();
+    m_window.RowsAdded(firstRow);
     if (firstIntoEmpty && GetAutoRecvFileMode() != 0) {
         m_bManualReceive = FALSE;
         // An offer held for the user is not announced as received automatically.
@@ -459,13 +464,29 @@ void CChatFileReceiver::DropWithdrawnOffer()
 
 void CChatFileReceiver::TellSenderRejected()
 {
-    // The release lets the sender drop the offer instead of keeping the files for us.
-    if (m_pMsgManager == nullptr || m_offers.empty()) return;
+    if (m_offers.empty()) return;
     const PendingOffer& offer = m_offers.front();
+    ReleaseAtSender(offer.address, offer.port, offer.packetNo);
+}
+
+void CChatFileReceiver::ReleaseAtSender(DWORD address, DWORD port, DWORD packetNo)
+{
+    // The release lets the sender drop the offer instead of keeping the files for us.
+    if (m_pMsgManager == nullptr) return;
     HostId sender;
-    sender.address = offer.address;
-    sender.port = offer.port;
-    m_pMsgManager->SendNumber(&sender, kCommandReleaseFiles, static_cast<int>(offer.packetNo), 0, 0);
+    sender.address = address;
+    sender.port = port;
+    m_pMsgManager->SendNumber(&sender, kCommandReleaseFiles, static_cast<int>(packetNo), 0, 0);
+}
+
+void CChatFileReceiver::RefuseOffer(const MsgPacket& packet)
+{
+    ReleaseAtSender(packet.address, packet.port, static_cast<DWORD>(packet.packetNumber));
+    if (m_refusalTold) return;
+    m_refusalTold = true;
+    m_window.AddNoticeLine("对方发来的文件太多：已有 " + std::to_string(kMaxWaitingOffers) +
+                               " 批文件等待接收，此后发来的文件都被拒收，直到您接收或拒收了等待中的文件。",
+                           kReceiveWarningColor);
 }
 
 void CChatFileReceiver::ReleaseCurrentOffer()
@@ -479,6 +500,8 @@ void CChatFileReceiver::ReleaseCurrentOffer()
 void CChatFileReceiver::AdvanceOffer()
 {
     if (!m_offers.empty()) m_offers.erase(m_offers.begin());
+    // Room again: the next refusal is told anew.
+    m_refusalTold = false;
     m_window.EnableOfferButtons(!m_offers.empty(), false);
 }
 

@@ -11,6 +11,7 @@
 #include "transfer/file_receive_job.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -51,6 +52,8 @@ public:
     virtual void AddNoticeLine(const std::string& text, COLORREF colour) = 0;
     // The rows changed: the lists are refilled. A row that arrived is reported by ReceivedRowAdded.
     virtual void RowsChanged() = 0;
+    // Rows were appended to the receive list from that one on; the rows before it are as they were.
+    virtual void RowsAdded(std::size_t first) = 0;
     virtual void ReceivedRowAdded(const FileEntry& row) = 0;
     // Shows the progress at percent (0..100) with the text; any other percent hides it.
     virtual void ShowProgress(int percent, const std::string& text) = 0;
@@ -77,6 +80,10 @@ struct PendingOffer {
 
 class CChatFileReceiver {
 public:
+    // Offers that may wait at once; further ones are refused (released at the sender), and the user is
+    // told once until one of the waiting offers goes.
+    static constexpr std::size_t kMaxWaitingOffers = 32;
+
     explicit CChatFileReceiver(FileReceiveWindow& window);
     // Stops a running receive.
     ~CChatFileReceiver();
@@ -89,8 +96,8 @@ public:
 
     // A received message's attached-file list: its files become waiting rows of a new offer, each name
     // made one safe component (the user is told of a changed one). Returns how many it offered; 0 when
-    // the list held none. The first offer into an empty list starts the automatic receive when that is
-    // on.
+    // the list held none or the offer was refused for the offers already waiting. The first offer into
+    // an empty list starts the automatic receive when that is on.
     int AddOffer(const MsgPacket& packet, const std::string& listText, std::int64_t now);
 
     int GetAutoRecvFileMode() const;
@@ -149,6 +156,9 @@ private:
     void DropWithdrawnOffer();
     // Sends the release (0x61) of the current offer, whose files the user rejected.
     void TellSenderRejected();
+    void ReleaseAtSender(DWORD address, DWORD port, DWORD packetNo);
+    // An offer beyond kMaxWaitingOffers: released at the sender; the user hears of the first only.
+    void RefuseOffer(const MsgPacket& packet);
     void ReleaseCurrentOffer();
     void AdvanceOffer();
     void LowerOfferNumbers();
@@ -172,6 +182,7 @@ private:
     DWORD m_nextRowId = 0;
     DWORD m_receiveSerial = 0;
     BOOL m_bOverwriteAll = FALSE;
+    bool m_refusalTold = false;
     std::unique_ptr<ActiveReceive> m_active;
     // The folder the rule or the user chose for the batch, and the one of the item being received
     // (another only when the user named another place for it).

@@ -122,6 +122,7 @@ public:
     void ShowError(const std::string& text, const std::string&) override { errors.push_back(text); }
     void AddNoticeLine(const std::string& text, COLORREF) override { lines.push_back(text); }
     void RowsChanged() override {}
+    void RowsAdded(std::size_t first) override { addedFrom.push_back(first); }
     void ReceivedRowAdded(const FileEntry& row) override { received.push_back(row.path); }
     void ShowProgress(int percent, const std::string&) override { progress.push_back(percent); }
     void AutoReceiveStarted(int count) override { autoStarted = count; }
@@ -134,6 +135,7 @@ public:
     bool yes = true;
     std::vector<std::string> asked, errors, lines, received;
     std::vector<int> progress;
+    std::vector<std::size_t> addedFrom;
     int autoStarted = 0;
     int readNotices = 0;
 };
@@ -407,6 +409,40 @@ TEST_F(ChatFileReceiverTest, RejectingAnOfferReleasesItAtTheSender)
     EXPECT_EQ(window.readNotices, 2);  // each rejection by the user read the message first
     EXPECT_TRUE(receiver.m_recvRows.empty());
     EXPECT_EQ(first.requests.size() + second.requests.size(), 0u);
+}
+
+// One sender's offers wait up to a bound: each new one only appends its rows, those beyond the bound are
+// released at the sender and told once, and a place freed takes the next offer and tells anew.
+TEST_F(ChatFileReceiverTest, OffersWaitingFromOneSenderAreBoundedAndTheRefusalToldOnce)
+{
+    CannedSender sender({});
+    const auto refusals = [this] {
+        return std::count_if(window.lines.begin(), window.lines.end(),
+                             [](const std::string& line) { return line.starts_with("对方发来的文件太多"); });
+    };
+    const auto releases = [this] {
+        return std::count_if(manager.sent.begin(), manager.sent.end(), [](const SentDatagram& datagram) {
+            return datagram.bytes.find(":97:") != std::string::npos;
+        });
+    };
+    const std::size_t bound = CChatFileReceiver::kMaxWaitingOffers;
+    for (DWORD n = 0; n < bound + 8; ++n)
+        EXPECT_EQ(Offer(sender, "0:a.txt:1:5f5e1000:1:\a", 0x100 + n), n < bound ? 1 : 0) << n;
+    EXPECT_EQ(receiver.m_offers.size(), bound);
+    EXPECT_EQ(receiver.m_recvRows.size(), bound);
+    std::vector<std::size_t> appended(bound);
+    for (std::size_t n = 0; n < bound; ++n)
+        appended[n] = n;
+    EXPECT_EQ(window.addedFrom, appended);
+    EXPECT_EQ(releases(), 8);
+    EXPECT_EQ(refusals(), 1);
+
+    receiver.m_bContinueAll = FALSE;
+    receiver.OnRejectFile(0);
+    EXPECT_EQ(Offer(sender, "0:b.txt:1:5f5e1000:1:\a", 0x200), 1);
+    EXPECT_EQ(Offer(sender, "0:c.txt:1:5f5e1000:1:\a", 0x201), 0);
+    EXPECT_EQ(refusals(), 2);
+    EXPECT_EQ(sender.requests.size(), 0u);
 }
 
 }  // namespace

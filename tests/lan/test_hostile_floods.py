@@ -5,6 +5,8 @@ a normal peer's messages must still be acknowledged within a second, during the 
 - file offers under ever new user names (from one socket, or from many hosts) pop up at most one chat
   window per address and port and eight in all, on a private X server with a window manager; the
   rest wait in the unread queue, and memory stays small;
+- a thousand offers of one small file each from one sender in a second: a bounded number waits in
+  its chat, the rest are released at the sender;
 - messages from hundreds of made-up senders reach the chat log at a bounded rate (senders that are no
   buddies get 30 messages a minute each, 300 all together);
 - an asker whom the user agreed to help sends desktop pictures of 64 million pixels, or just under
@@ -24,7 +26,8 @@ from dataclasses import dataclass
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import netlab  # noqa: E402
-from ipmsg_peer import BR_ENTRY, FILEATTACHOPT, SENDCHECKOPT, SENDMSG, build_packet  # noqa: E402
+from ipmsg_peer import (BR_ENTRY, FILE_REGULAR, FILEATTACHOPT, RAW_MTIME, RECVMSG, RELEASEFILES,  # noqa: E402
+                        SENDCHECKOPT, SENDMSG, build_file_list, build_packet)
 from process_watch import answer_time, rss_bytes  # noqa: E402
 from test_chat_window import Desktop, x_server  # noqa: E402
 
@@ -33,6 +36,7 @@ POPPED_WINDOWS = 8  # chat windows that messages may pop up at once
 RSS_LIMIT = 300 << 20
 LOGGED_IN_ALL = 300  # messages of senders that are no buddies the chat log takes a minute
 LOG_RECORD_ROOM = 400  # bytes of one log record with a short text, generously
+WAITING_OFFERS = 32  # offers of one sender that wait in its chat at once
 ASSIST_PORT = 2426
 ASK, AGREED, CONFIRMED = 0xb0, 0xb1, 0xb3
 ACK, FRAME = 3, 17
@@ -252,6 +256,39 @@ class HostileFloods(unittest.TestCase):
         self.assertLess(rss, RSS_LIMIT, f"{rss >> 20} MB")
         self.assertTrue(program.running(), program.errors())
         self.assertEqual(program.stop(grace=10), 0, program.errors())
+
+    def test_one_sender_s_offer_flood_waits_bounded(self):
+        with netlab.Lan() as lan:
+            a, b, c = lan.add_host("a"), lan.add_host("b"), lan.add_host("c")
+            sender = b.peer("mallory", host="PCM", answer_entries=False)
+            normal = c.peer("carol", host="PC3")
+            program = start_tovik(a, {"QT_QPA_PLATFORM": "offscreen"})
+            normal.wait_command(BR_ENTRY, source=a.address, timeout=15)
+            time.sleep(2)
+            files = build_file_list([(0, b"a.txt", 1, RAW_MTIME, FILE_REGULAR)])
+            sent = []
+
+            def flood(halt):
+                for n in range(1000):
+                    if halt.is_set():
+                        return
+                    sent.append(sender.send(a.address, SENDMSG | SENDCHECKOPT | FILEATTACHOPT,
+                                            b"f%d\0" % n + files + b"\0"))
+                    time.sleep(0.001)
+
+            slowest = watch(self, flood, normal, a.address)
+            time.sleep(2)
+
+            def numbers(command):
+                return {int(p.raw.split(b":", 5)[5].split(b"\0")[0] or 0) for p in list(sender.received)
+                        if p.mode == command}
+            taken, released = numbers(RECVMSG) & set(sent), numbers(RELEASEFILES) & set(sent)
+            print(f"1,000 offers from one sender: {len(taken)} taken in, {len(released)} released, "
+                  f"slowest message {slowest:.2f} s", file=sys.stderr)
+            self.assertGreater(len(taken), WAITING_OFFERS)
+            self.assertEqual(len(taken - released), WAITING_OFFERS)
+            self.assertTrue(program.running(), program.errors())
+            self.assertEqual(program.stop(grace=10), 0, program.errors())
 
     def test_a_chat_log_flood_is_bounded(self):
         for case in LOG_CASES:
