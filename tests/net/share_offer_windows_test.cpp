@@ -51,4 +51,23 @@ TEST_F(ShareOfferWindowsTest, AFloodOfRequestsMakesFewWindowsAndAWindowThatExist
     EXPECT_EQ(engine->made.size(), static_cast<std::size_t>(CMsgEngine::kShareOfferWindowsPerMinute));
 }
 
+// A wrong share password is refused before a window is made for the request: guesses from many hosts
+// leave the new windows of the minute to the requests that give the right one.
+TEST_F(ShareOfferWindowsTest, AWrongPasswordMakesNoWindow)
+{
+    std::snprintf(settings.FileSharePwd, sizeof settings.FileSharePwd, "%s", "scrambled");
+    for (int host = 0; host < CMsgEngine::kShareOfferWindowsPerMinute + 5; ++host) {
+        char dotted[16], mac[16];
+        std::snprintf(dotted, sizeof dotted, "198.18.0.%d", 10 + host);
+        std::snprintf(mac, sizeof mac, "AABBCCDDEE%02X", 10 + host);
+        Deliver(Datagram(kCommandGetSharedFiles, 4, mac, "wrong||1_10:00", 2000 + host), dotted);
+    }
+    EXPECT_TRUE(engine->made.empty());
+    for (const SentDatagram& datagram : manager->sent)
+        EXPECT_NE(ParseSent(datagram, 0, 0).command & kCommandMask, kCommandSendMsg);
+    Deliver(Datagram(kCommandGetSharedFiles, 4, "AABBCCDDEEF0", "scrambled||1_10:00", 3000), "198.18.0.240");
+    EXPECT_EQ(engine->made.size(), 1u);
+    EXPECT_EQ(engine->chats[inet_addr("198.18.0.240")].shareOffers.size(), 1u);
+}
+
 }  // namespace
