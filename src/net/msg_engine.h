@@ -261,8 +261,8 @@ protected:
     // The group right that lets the sender see the shares without the password.
     BOOL SharesWithoutPasswordFor(const MsgPacket* packet);
     void OfferRequestedShares(const MsgPacket* packet, BOOL folderItems);
-    // A share password from the packet's sender checked through m_sharePasswords (a sender with a memo
-    // entry counts as a buddy); the user hears once a minute when guessing from strangers reached its cap.
+    // A share password from the packet's sender checked through m_sharePasswords (a source the user
+    // marked counts as a buddy); the user hears once a minute when guessing from strangers reached its cap.
     SharePasswordGuard::Verdict CheckSharePassword(const MsgPacket* packet, const std::string& given);
     // The request behind a body's password part, the part checked through m_sharePasswords.
     std::optional<std::string> TakeGuardedSharePassword(const MsgPacket* packet, const std::string& body);

@@ -4,7 +4,6 @@
 #include "common/buddy_groups.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
-#include "net/buddy_identity.h"
 #include "net/chat_endpoint.h"
 #include "net/message_commands.h"
 #include "net/msg_engine.h"
@@ -80,8 +79,7 @@ void CMsgEngine::OnShareRequest(const MsgPacket* packet)
 
 SharePasswordGuard::Verdict CMsgEngine::CheckSharePassword(const MsgPacket* packet, const std::string& given)
 {
-    const BuddyRecord* sender = m_buddyList.GetCount() > 0 ? m_buddyList.FindByAddress(packet) : nullptr;
-    const bool buddy = sender != nullptr && HasMemoEntry(*sender, *m_pSettings);
+    const bool buddy = ClassOfSource(*packet) == SourceClass::kMarked;
     const SharePasswordGuard::Verdict verdict =
         m_sharePasswords.Check(packet->address, given, m_pSettings->FileSharePwd, buddy, GetTickCount());
     if (m_sharePasswords.TakeCapReached())
