@@ -289,6 +289,20 @@ TEST_F(ChatFilePanelTest, ListedFilesOpenAHiddenSidePanel)
     EXPECT_EQ(List(kChatRecvList)->GetItemCount(), 1);
 }
 
+// A new offer appends its rows: the rows listed before stay as they are, so an offer costs the same
+// however many wait.
+TEST_F(ChatFilePanelTest, AnOfferAppendsItsRowsToTheReceiveList)
+{
+    chat.TakeFileOffer(Offer(0x41, "", "0:a.txt:1:5f5e1000:1:\a"));
+    const QTableWidgetItem* first = List(kChatRecvList)->item(0, 0);
+    chat.TakeFileOffer(Offer(0x42, "", "0:b.txt:1:5f5e1000:1:\a1:c.txt:1:5f5e1000:1:\a"));
+    ASSERT_EQ(List(kChatRecvList)->GetItemCount(), 3);
+    EXPECT_EQ(List(kChatRecvList)->item(0, 0), first);
+    EXPECT_EQ(List(kChatRecvList)->item(2, 0)->text(), "c.txt");
+    EXPECT_GE(List(kChatRecvList)->columnWidth(0),
+              List(kChatRecvList)->sizeHintForIndex(List(kChatRecvList)->model()->index(2, 0)).width());
+}
+
 // The automatic receive of an offer says so in the notice popup, with the peer's link and the
 // lifetime of InfoDelayTime5.
 TEST_F(ChatFilePanelTest, TheAutomaticReceiveOfAnOfferIsNoticed)
