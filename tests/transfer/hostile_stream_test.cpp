@@ -95,7 +95,8 @@ TEST(ReceivedNames, EveryNameBecomesOnePlainComponent)
         {"x..y", "x..y"},
         {" (Can't open)", " (Can't open)"},
         {"\xb1\xa8\xb8\xe6.txt", "\xb1\xa8\xb8\xe6.txt"},  // a GBK name
-        {"\x81\x30\x81\x30", "\x81\x30\x81\x30"},          // a four-byte GB18030 character
+        {"\x81\x30\x8b\x38", "\x81\x30\x8b\x38"},          // a four-byte GB18030 character (U+0100)
+        {"\x81\x30\x81\x30", "_"},                         // U+0080, a control character in four bytes
         {"", "_"},
         {".", "_"},
         {"..", "__"},
@@ -113,7 +114,9 @@ TEST(ReceivedNames, EveryNameBecomesOnePlainComponent)
         // Characters that hide what a name is: U+202E turns "evil<U+202E>txt.exe" into "evilexe.txt" on
         // screen, U+200B shows nothing (their GB18030 forms; a UTF-8 peer's names are read into these).
         {"evil\x81\x36\xa7\x31txt.exe", "evil_txt.exe"},
-        {"a\x81\x36\xa4\x37b", "a_b"},
+        {"a\x81\x36\xa4\x37"
+         "b",
+         "a_b"},
     };
     for (const Case& c : cases) {
         const CheckedName checked = CheckReceivedName(c.offered);
