@@ -82,12 +82,19 @@ class ReceivedNames(unittest.TestCase):
                                 ("utf_dir/in__.txt", "utf-in")):
                 with open(os.path.join(base, path), "rb") as file:
                     self.assertEqual(file.read(), data[label], path)
-            # Each renamed item is named with its hidden characters escaped, so that the line shows them.
-            log = hostile.chat_log(b).decode("gb18030", "replace")
-            self.assertNotIn(RLO, log)
-            self.assertNotIn(ZWSP, log)
-            for shown in ("gbk\\u202Etxt.exe", "utf\\u202Etxt.exe", "gbk\\u200Bdir", "in\\u200B\\u202E.txt"):
-                self.assertIn(shown, log, hostile.notices(b))
+            # Each renamed item is named with its hidden characters escaped (the names inside a folder once
+            # its receive has ended), so that the line shows them.
+            shown = ("gbk\\u202Etxt.exe", "utf\\u202Etxt.exe", "gbk\\u200Bdir", "in\\u200B\\u202E.txt")
+
+            def log():
+                return hostile.chat_log(b).decode("gb18030", "replace")
+            try:
+                netlab.wait_until(lambda: all(log().count(text) >= (2 if text.startswith("in") else 1)
+                                              for text in shown), 10, "the notices of renamed items")
+            except TimeoutError:
+                self.fail(f"the notices: {hostile.notices(b)}")
+            self.assertNotIn(RLO, log())
+            self.assertNotIn(ZWSP, log())
             self.assertTrue(program.running(), program.errors())
 
 
