@@ -12,6 +12,7 @@
 #include "platform/async_select.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/last_error.h"
 #include "platform/message_window.h"
 #include "transfer/file_request.h"
 #include "transfer/free_space_reserve.h"
@@ -114,6 +115,7 @@ struct CChatFileReceiver::ActiveReceive {
         job.socket = OpenFileRequest(address, port, request, keepGoing, kConnectSteps);
         if (job.socket == INVALID_SOCKET) {
             job.state = kReceiveFailed;
+            job.fault = OpeningFault(WSAGetLastError(), ReceiveFault::kNone);
         } else {
             connected = true;
             job.running = true;
@@ -700,6 +702,19 @@ void CChatFileReceiver::ReportFault(ReceiveFault fault, const std::string& path)
             break;
         case ReceiveFault::kPeerClosed:
             m_window.AddNoticeLine("文件 " + path + " 接收中断：对方关闭了连接。", kReceiveWarningColor);
+            break;
+        case ReceiveFault::kTimedOut:
+            m_window.AddNoticeLine("文件 " + path + " 接收超时：对方 " + std::to_string(kIdleSteps) +
+                                       " 秒没有发来数据，已停止接收。",
+                                   kReceiveWarningColor);
+            break;
+        case ReceiveFault::kBadStream:
+            m_window.AddNoticeLine("文件 " + path + " 接收中断：对方发来的数据不是文件夹条目，已停止接收。",
+                                   kReceiveWarningColor);
+            break;
+        case ReceiveFault::kNoDescriptors:
+            m_window.AddNoticeLine("文件 " + path + " 接收失败：同时打开的文件和连接太多，请稍后再接收。",
+                                   kReceiveWarningColor);
             break;
         case ReceiveFault::kNone:
             break;

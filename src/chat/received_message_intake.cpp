@@ -15,6 +15,7 @@
 #include "net/msg_manager.h"
 #include "net/packet_texts.h"
 #include "transfer/attached_file_list.h"
+#include "transfer/received_name.h"
 
 #include <arpa/inet.h>
 
@@ -36,8 +37,9 @@ std::vector<ReceivedFileName> OfferedFiles(const MsgPacket& packet)
     const auto files = DecodeAttachedFileList(
         std::string(list, strnlen(list, sizeof packet.data - static_cast<std::size_t>(packet.bodyLength))));
     if (files == nullptr) return names;
+    // Shown as the peer wrote them, but with what would hide or turn the text escaped.
     for (const auto& file : files->files)
-        names.push_back({file->path, ItemKind(file->attributes) == kItemFolder});
+        names.push_back({EscapedNameText(file->path), ItemKind(file->attributes) == kItemFolder});
     return names;
 }
 

@@ -16,18 +16,21 @@
 namespace {
 
 // Fills an entry from the object at dirFd/name; links are followed, and a dangling link is taken as is.
-bool StatEntry(int dirFd, const std::string& nativeName, FileFindData& out)
+// An empty name reads the open object dirFd itself, whose own name is ownName.
+bool StatEntry(int dirFd, const std::string& nativeName, FileFindData& out, std::string_view ownName = {})
 {
     struct statx own {};
-    if (statx(dirFd, nativeName.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &own) != 0)
-        return false;
+    const int flags = nativeName.empty() ? AT_EMPTY_PATH : AT_SYMLINK_NOFOLLOW;
+    if (statx(dirFd, nativeName.c_str(), flags, STATX_BASIC_STATS | STATX_BTIME, &own) != 0) return false;
     struct statx info = own;
     const bool isLink = S_ISLNK(own.stx_mode);
     if (isLink) statx(dirFd, nativeName.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &info);
 
     const bool isFolder = S_ISDIR(info.stx_mode);
     const std::size_t slash = nativeName.find_last_of('/');
-    const bool hidden = nativeName[slash == std::string::npos ? 0 : slash + 1] == '.';
+    const std::string_view name =
+        nativeName.empty() ? ownName : std::string_view(nativeName).substr(slash + 1);
+    const bool hidden = !name.empty() && name[0] == '.';
     out.attributes = (isFolder ? FILE_ATTRIBUTE_DIRECTORY : 0) | (isLink ? FILE_ATTRIBUTE_REPARSE_POINT : 0) |
                      ((info.stx_mode & S_IWUSR) == 0 ? FILE_ATTRIBUTE_READONLY : 0) |
                      (hidden ? FILE_ATTRIBUTE_HIDDEN : 0);
@@ -116,6 +119,14 @@ bool ReadFileInfo(const std::string& path, FileFindData& out)
     // '/' is never part of a double-byte GBK character, so a plain search is safe here.
     const auto slash = path.find_last_of('/');
     out.name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return true;
+}
+
+bool ReadFileInfoOf(int fd, const std::string& name, FileFindData& out)
+{
+    out = FileFindData{};
+    if (!StatEntry(fd, "", out, name)) return false;
+    out.name = name;
     return true;
 }
 

@@ -38,6 +38,8 @@ bool LiesWithin(const std::string& folder, const std::string& path);
 
 // The entry at path, links followed; name is the path's last component.
 bool ReadFileInfo(const std::string& path, FileFindData& out);
+// The same for an open file or folder, which is given that name.
+bool ReadFileInfoOf(int fd, const std::string& name, FileFindData& out);
 
 // The entries of a folder without "." and "..", sorted by name.
 bool ListFolder(const std::string& folder, std::vector<FileFindData>& entries);

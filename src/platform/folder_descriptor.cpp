@@ -14,6 +14,9 @@
 namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+// Folders passed on the way down need only be searchable, not readable.
+constexpr int kPassedFolderFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+constexpr int kReadingFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 
 // The native form of one component; empty (errno EINVAL) when the name is none, so that no caller can
 // reach past the folder by mistake.
@@ -76,6 +79,28 @@ FolderDescriptor FolderDescriptor::OpenPath(const std::string& path)
     return FolderDescriptor(open(GbkToUtf8(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
+FolderDescriptor FolderDescriptor::PassResolvedPath(const std::string& path)
+{
+    if (path.empty() || path[0] != '/') {
+        errno = EINVAL;
+        return {};
+    }
+    FolderDescriptor folder(open("/", kPassedFolderFlags));
+    std::size_t start = 1;
+    while (folder.IsOpen() && start < path.size()) {
+        // '/' is never part of a double-byte GBK character, so a plain search is safe here.
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        if (end > start) {
+            const std::string native = NativeName(path.substr(start, end - start));
+            folder = FolderDescriptor(
+                native.empty() ? -1 : openat(folder.m_fd, native.c_str(), kPassedFolderFlags));
+        }
+        start = end + 1;
+    }
+    return folder;
+}
+
 FolderDescriptor FolderDescriptor::Duplicate() const
 {
     return FolderDescriptor(m_fd == -1 ? -1 : fcntl(m_fd, F_DUPFD_CLOEXEC, 0));
@@ -100,6 +125,12 @@ int FolderDescriptor::CreateFile(const std::string& name, unsigned mode) const
     if (native.empty()) return -1;
     return openat(m_fd, native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                   static_cast<mode_t>(mode));
+}
+
+int FolderDescriptor::OpenForReading(const std::string& name) const
+{
+    const std::string native = NativeName(name);
+    return native.empty() ? -1 : openat(m_fd, native.c_str(), kReadingFlags);
 }
 
 bool FolderDescriptor::RenameWithoutReplacing(const std::string& from, const std::string& to) const
@@ -197,6 +228,26 @@ bool FolderDescriptor::ReadSpace(FileSystemSpace& space) const
     space.availableEntries = info.f_files == 0 ? 0 : static_cast<std::uint64_t>(info.f_favail);
     space.totalEntries = static_cast<std::uint64_t>(info.f_files);
     return true;
+}
+
+int OpenResolvedForReading(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos || slash + 1 == path.size()) {
+        errno = EINVAL;
+        return -1;
+    }
+    const FolderDescriptor folder =
+        FolderDescriptor::PassResolvedPath(slash == 0 ? "/" : path.substr(0, slash));
+    return folder.IsOpen() ? folder.OpenForReading(path.substr(slash + 1)) : -1;
+}
+
+bool ReadResolvedFileInfo(const std::string& path, const std::string& name, FileFindData& out)
+{
+    const int fd = OpenResolvedForReading(path);
+    const bool read = fd >= 0 && ReadFileInfoOf(fd, name, out);
+    if (fd >= 0) close(fd);
+    return read;
 }
 
 bool SetLastWriteTimeOf(int fd, std::int64_t unixSeconds)

@@ -2,6 +2,8 @@
 // An open folder, and everything done inside it relative to its descriptor: entries are named by one
 // component (GBK, converted to UTF-8 here), a link is never entered or followed, and nothing depends on
 // the path text by which the folder was reached. Failures return false (or a closed folder) with errno set.
+#include "platform/file_system.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -35,6 +37,11 @@ public:
 
     // A folder the user named by its path; links on the way are the user's own and are followed.
     static FolderDescriptor OpenPath(const std::string& path);
+    // A folder at an absolute path that was resolved earlier (no link on it then), passed through
+    // component by component from "/": closed when a component is a link now, so that nothing swapped in
+    // since leads elsewhere. It is reached only to name its entries (O_PATH, which needs no right to
+    // read it): for OpenForReading, Enter and InfoOf, not for listing or changing it.
+    static FolderDescriptor PassResolvedPath(const std::string& path);
 
     bool IsOpen() const { return m_fd != -1; }
     // The same folder under a descriptor of its own (closed when none is left).
@@ -47,6 +54,9 @@ public:
     // A new file for writing (the descriptor, or -1), made with mode less the umask; fails with EEXIST
     // when any entry, a link too, has that name.
     int CreateFile(const std::string& name, unsigned mode = 0666) const;
+    // An entry opened for reading, a file or a folder (the descriptor, or -1), never following a link;
+    // non-blocking, so that a pipe cannot hold the caller.
+    int OpenForReading(const std::string& name) const;
     // Fails with EEXIST when an entry named to exists.
     bool RenameWithoutReplacing(const std::string& from, const std::string& to) const;
     // Replaces an entry named to (a link there is replaced, not followed); a folder is never replaced.
@@ -75,6 +85,13 @@ private:
 
     int m_fd = -1;
 };
+
+// What lies at a resolved absolute path, opened for reading by OpenForReading in its folder reached by
+// PassResolvedPath: -1 when a link lies anywhere on the path now.
+int OpenResolvedForReading(const std::string& path);
+
+// The entry found there the same way, named name; false when a link lies on the path now.
+bool ReadResolvedFileInfo(const std::string& path, const std::string& name, FileFindData& out);
 
 // The same for an open file of any kind, by its descriptor.
 bool SetLastWriteTimeOf(int fd, std::int64_t unixSeconds);

@@ -1,5 +1,6 @@
 #include "platform/folder_tree_walk.h"
 
+#include "platform/folder_descriptor.h"
 #include "platform/text_encoding.h"
 
 #include <cstdlib>
@@ -32,12 +33,24 @@ std::string ResolvedNative(const std::string& nativePath)
     return result;
 }
 
-// An entry judged inside: a plain one relative to its folder's descriptor, a link by where it leads.
+// An entry judged inside: a plain one relative to its folder's descriptor, a link by where it resolved
+// to, with no link on the way there, so that one swapped in since leads nowhere.
 int OpenJudged(int folderFd, const std::string& nativeName, DWORD attributes, const std::string& target,
                int flags)
 {
     if (target.empty()) return -1;
-    return IsLink(attributes) ? open(target.c_str(), flags) : openat(folderFd, nativeName.c_str(), flags);
+    return IsLink(attributes) ? OpenResolvedForReading(Utf8ToGbk(target))
+                              : openat(folderFd, nativeName.c_str(), flags);
+}
+
+// The top folder at its resolved path, or -1 when a link lies on the path now or it is no folder.
+int OpenResolvedFolder(const std::string& path)
+{
+    const int fd = OpenResolvedForReading(path);
+    struct stat info {};
+    if (fd < 0 || (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode))) return fd;
+    close(fd);
+    return -1;
 }
 
 }  // namespace
@@ -63,8 +76,7 @@ std::string FolderTreeWalk::ContainedTarget(const std::string& nativeName, DWORD
 bool FolderTreeWalk::EnterTop(const std::string& path, std::vector<std::string>& skipped)
 {
     Clear();
-    Folder top{path, "", {}, 0, -1, ResolvedNative(GbkToUtf8(path))};
-    if (!top.real.empty()) top.fd = open(top.real.c_str(), kFolderFlags);
+    Folder top{path, "", {}, 0, OpenResolvedFolder(path), GbkToUtf8(path)};
     return Push(std::move(top), skipped);
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 // A walk down a folder tree that never leaves it, for serving a folder to a peer. Folders are entered
 // by descriptor. An entry that is a symbolic link is taken only when what it resolves to lies inside
-// the resolved top folder and is no folder entered on the way down; other links (leading out,
-// dangling, looping) are left out of the listings and named as skipped. Whatever was judged is opened
-// without following a link at its last component, so that a link swapped in afterwards cannot lead
-// out. Names and paths given and returned are GBK.
+// the top folder and is no folder entered on the way down; other links (leading out, dangling,
+// looping) are left out of the listings and named as skipped. The top is given by the path it resolved
+// to when it was offered, and whatever was judged is opened without following a link anywhere on its
+// way, so that a link swapped in afterwards cannot lead out. Names and paths given and returned are GBK.
 #include "platform/file_system.h"
 
 #include <cstddef>
@@ -19,7 +19,7 @@ public:
         std::vector<FileFindData> entries;  // what stays inside, sorted by name; a link as what it leads to
         std::size_t next = 0;
         int fd = -1;        // -1 when it could not be opened: it lists as empty
-        std::string real;   // resolved, native
+        std::string real;   // resolved, native: the top's as offered, the others' as judged
     };
 
     FolderTreeWalk() = default;
@@ -27,9 +27,10 @@ public:
     FolderTreeWalk(const FolderTreeWalk&) = delete;
     FolderTreeWalk& operator=(const FolderTreeWalk&) = delete;
 
-    // Enter the top folder (a link the user offered as the folder is followed) or a folder entry of the
-    // innermost folder (judged again), and list it. The folder is entered even when it cannot be opened
-    // (false then). The links passed over are added to skipped, relative to the top ("sub/name").
+    // Enter the top folder at its resolved path (it opens only while no link lies on that path) or a
+    // folder entry of the innermost folder (judged again), and list it. The folder is entered even when it
+    // cannot be opened (false then). The links passed over are added to skipped, relative to the top
+    // ("sub/name").
     bool EnterTop(const std::string& path, std::vector<std::string>& skipped);
     bool Enter(const FileFindData& entry, std::vector<std::string>& skipped);
     void Leave();

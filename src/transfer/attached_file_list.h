@@ -33,6 +33,9 @@ std::string NameField(const std::string& name);
 struct SharedFileRecord {
     int index = 0;     // position in its list; what the list text carries and a request names
     std::string path;  // sender: the full path; receiver: the file name
+    // Sender: the path the item resolved to when it was offered (links the user offered it by followed);
+    // it is served from there without following a link, so that nothing swapped in since is served.
+    std::string served;
     DWORD attributes = 0;
     std::uint64_t size = 0;  // a folder: the total of its files when it could be counted, else 0
     DWORD mtime = 0;         // last write, seconds since 1970 UTC

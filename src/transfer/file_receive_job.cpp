@@ -86,6 +86,13 @@ BOOL PeerClosed(FileReceiveJob& job)
     return FALSE;
 }
 
+// The bytes after an entry are no entry header that fits where the stream stands.
+BOOL BadStream(FileReceiveJob& job)
+{
+    job.fault = ReceiveFault::kBadStream;
+    return FALSE;
+}
+
 // Reads more of a folder entry's header; FALSE on a closed connection, an error or a bad length.
 BOOL ReadHeaderPart(FileReceiveJob& job, bool* complete)
 {
@@ -99,7 +106,7 @@ BOOL ReadHeaderPart(FileReceiveJob& job, bool* complete)
     if (static_cast<int>(job.header.size()) < wanted) return TRUE;
     if (job.headerLength == 0) {
         const long length = std::strtol(job.header.c_str(), nullptr, 16);
-        if (length < kLengthPrefixBytes || length > kMaxFolderHeaderLength) return FALSE;
+        if (length < kLengthPrefixBytes || length > kMaxFolderHeaderLength) return BadStream(job);
         job.headerLength = static_cast<int>(length);
         if (job.headerLength > kLengthPrefixBytes) return TRUE;
     }
@@ -113,7 +120,7 @@ BOOL OpenSaveFolder(FileReceiveJob& job)
     FolderDescriptor save = job.heldSaveFolder.IsOpen() ? std::move(job.heldSaveFolder)
                                                         : FolderDescriptor::OpenPath(job.saveFolder);
     if (!save.IsOpen()) {
-        job.fault = ReceiveFault::kCannotCreate;
+        job.fault = OpeningFault(errno, ReceiveFault::kCannotCreate);
         return FALSE;
     }
     job.folders.push_back({std::move(save), job.saveFolder});
@@ -150,8 +157,9 @@ BOOL EnterFolder(FileReceiveJob& job)
     const int reason = errno;
     FolderDescriptor entered = name.empty() ? FolderDescriptor() : parent.folder.Enter(name);
     if (!entered.IsOpen()) {
-        job.fault = name.empty() && (reason == ENOSPC || reason == EDQUOT) ? ReceiveFault::kDiskFull
-                                                                          : ReceiveFault::kCannotCreate;
+        job.fault = name.empty() && (reason == ENOSPC || reason == EDQUOT)
+                        ? ReceiveFault::kDiskFull
+                        : OpeningFault(name.empty() ? reason : errno, ReceiveFault::kCannotCreate);
         return FALSE;
     }
     job.itemFolders += 1;
@@ -164,7 +172,7 @@ BOOL EnterFolder(FileReceiveJob& job)
 
 BOOL LeaveFolder(FileReceiveJob& job)
 {
-    if (job.folders.size() < 2) return FALSE;  // a return entry with no folder to end
+    if (job.folders.size() < 2) return BadStream(job);  // a return entry with no folder to end
     const FolderDescriptor& folder = CurrentFolder(job).folder;
     if (UsableFileTime(job.item.lastWriteTime)) folder.SetLastWriteTime(job.item.lastWriteTime);
     if ((job.item.attributes & kItemReadOnly) != 0) folder.MakeReadOnly();
@@ -195,10 +203,11 @@ BOOL CreateReceiveFile(FileReceiveJob& job)
         errno = reason;
         return false;
     });
+    const int reason = errno;
     job.filePath = JoinPathText(folder.shownPath, job.fileName);
     job.spaceCheckedAt = 0;
     if (job.partialName.empty()) {
-        job.fault = ReceiveFault::kCannotCreate;
+        job.fault = OpeningFault(reason, ReceiveFault::kCannotCreate);
         return FALSE;
     }
     return TRUE;
@@ -292,7 +301,7 @@ BOOL TakeEntry(FileReceiveJob& job)
         case kItemReturn:
             return LeaveFolder(job);
         default:
-            if (job.folders.size() < 2) return FALSE;  // a stream starts with its folder
+            if (job.folders.size() < 2) return BadStream(job);  // a stream starts with its folder
             if (!WithinLimits(job, job.item.size) || !HasRoomFor(job, job.item.size, 1)) return FALSE;
             job.received = 0;
             job.written = 0;
@@ -320,7 +329,7 @@ BOOL ReceiveFolderStep(FileReceiveJob& job)
             const BOOL parsed = ParseFolderEntryHeader(job.header, &entry);
             job.header.clear();
             job.headerLength = 0;
-            if (!parsed) return FALSE;
+            if (!parsed) return BadStream(job);
             entry.name = DecodeReceivedName(entry.name, job.namesInUtf8);
             job.item = entry;
             return TakeEntry(job);
@@ -368,6 +377,11 @@ void BeginReceive(FileReceiveJob& job, const SharedFileRecord& offered, const st
     job.buffer.assign(static_cast<std::size_t>(std::max(job.bufferSize, 8)), 0);
 }
 
+ReceiveFault OpeningFault(int error, ReceiveFault otherwise)
+{
+    return error == EMFILE || error == ENFILE ? ReceiveFault::kNoDescriptors : otherwise;
+}
+
 bool SenderRefusedItem(const FileReceiveJob& job)
 {
     // Nothing arrived: no byte of a file or header, no folder entered (the save folder is the first).
@@ -382,7 +396,10 @@ void ReceiveItem(FileReceiveJob& job, int timeoutSteps, const std::function<void
     const bool ready = ReadyToReceive(job);
     while (ready && job.running && job.state != kReceiveDone) {
         const int waited = WaitForTransferSocket(job.socket, false, timeoutSteps, idleWaits, report);
-        if (waited < 0) break;
+        if (waited < 0) {
+            if (idleWaits >= timeoutSteps) job.fault = ReceiveFault::kTimedOut;
+            break;
+        }
         if (waited == 0) continue;
         if (!(job.isFolder ? ReceiveFolderStep(job) : ReceiveFileStep(job))) break;
         // While bytes keep coming the quiet-second reports stop: progress is reported by the clock too.

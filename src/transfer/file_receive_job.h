@@ -40,7 +40,17 @@ enum class ReceiveFault {
     kOverLimit,     // more files or bytes than the receive may take
     kDiskFull,      // "磁盘空间不足": the reserve of free space or of free entries would be used up
     kPeerClosed,    // the sender closed the connection before the item was whole
+    // No byte came for the whole idle limit.
+    kTimedOut,
+    // What followed an entry of a folder stream was no entry header that fits.
+    kBadStream,
+    // The program or the system had no descriptor left for a socket, folder or file.
+    kNoDescriptors,
 };
+
+// The fault of a socket, folder or file that could not be opened or made, by its errno: kNoDescriptors
+// when no descriptor was left, else otherwise.
+ReceiveFault OpeningFault(int error, ReceiveFault otherwise);
 
 // A name the peer gave that could not be used as it stood, and the name the item got instead.
 struct RenamedItem {

@@ -232,6 +232,7 @@ BOOL CFileServer::StartFileServing(SOCKET socket)
     job->limits = LimitsOf(m_engine.settings);
     job->sent = job->request.offset;
     job->path = job->request.file->path;
+    job->served = job->request.file->served;
     job->host = *job->request.host;
     job->monitorKey = MonitorKey(job->request.file->fileId, job->host.address, job->host.port);
     job->offeredSize = job->request.file->size;
@@ -240,7 +241,7 @@ BOOL CFileServer::StartFileServing(SOCKET socket)
     m_jobs.push_back(std::move(job));
 
     FileFindData entry;
-    if (!GetFileInfo(served->path, &entry)) {
+    if (!ReadServedItem(*served, entry)) {
         FinishFileServing(served);
         return FALSE;
     }
@@ -258,7 +259,7 @@ BOOL CFileServer::StartFileServing(SOCKET socket)
         FinishFileServing(served);
         return TRUE;
     }
-    if (!folderStream && !OpenFileForSending(served->path, *served)) {
+    if (!folderStream && !OpenFileForSending(*served)) {
         FinishFileServing(served);
         return FALSE;
     }

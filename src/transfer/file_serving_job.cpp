@@ -2,6 +2,7 @@
 
 #include "common/path_helpers.h"
 #include "platform/clock.h"
+#include "platform/folder_descriptor.h"
 #include "platform/last_error.h"
 #include "transfer/folder_stream_header.h"
 #include "transfer/transfer_wait.h"
@@ -30,11 +31,11 @@ void StartHeader(FileServingJob& job, const FolderEntryFields& fields, int after
     job.state = kServeHeader;
 }
 
-// Opens the stream's current file: the offered file itself (a link the user offered is followed), or
-// a file of the served folder, which must stay inside it.
-bool OpenStreamFile(FileServingJob& job, const std::string& path)
+// Opens the stream's current file: the offered file itself, or a file of the served folder, which must
+// stay inside it.
+bool OpenStreamFile(FileServingJob& job)
 {
-    if (job.walk.Empty()) return OpenFileForSending(path, job);
+    if (job.walk.Empty()) return OpenFileForSending(job);
     if (!job.current.Adopt(job.walk.OpenFile(job.entry))) return false;
     job.fileSize = job.current.Size();
     return true;
@@ -50,7 +51,7 @@ BOOL AnnounceEntry(FileServingJob& job, const std::string& path)
         return TRUE;
     }
     job.sent = 0;
-    bool readable = path.size() < MAX_PATH && OpenStreamFile(job, path);
+    bool readable = path.size() < MAX_PATH && OpenStreamFile(job);
     if (readable && ChangedAfterOffer(job, entry)) {
         job.current.Close();
         readable = false;
@@ -68,9 +69,11 @@ BOOL AnnounceEntry(FileServingJob& job, const std::string& path)
 // The end of the current folder (or of a single file): its return entry with its attributes and times.
 void AnnounceReturn(FileServingJob& job)
 {
-    const std::string& path = job.walk.Empty() ? job.path : job.walk.Innermost().path;
     FileFindData self;
-    ReadFileInfo(path, self);
+    if (job.walk.Empty())
+        ReadServedItem(job, self);
+    else
+        ReadFileInfoOf(job.walk.Innermost().fd, "", self);
     if (!job.walk.Empty()) job.walk.Leave();
     StartHeader(job, FieldsOf(self, kItemReturn), job.walk.Empty() ? kServeDone : kServeNextEntry);
 }
@@ -86,12 +89,12 @@ BOOL SendHeaderPart(FileServingJob& job)
     job.state = job.afterHeader;
     if (job.afterHeader == kServeEnterFolder) {
         const std::string path =
-            job.walk.Empty() ? job.path : JoinPathText(job.walk.Innermost().path, job.entry.name);
+            job.walk.Empty() ? job.served : JoinPathText(job.walk.Innermost().path, job.entry.name);
         if (path.size() >= MAX_PATH) return FALSE;
         // An unreadable folder streams as an empty one.
         std::vector<std::string> skipped;
         if (job.walk.Empty())
-            job.walk.EnterTop(job.path, skipped);
+            job.walk.EnterTop(job.served, skipped);
         else
             job.walk.Enter(job.entry, skipped);
         for (const std::string& name : skipped)
@@ -103,9 +106,14 @@ BOOL SendHeaderPart(FileServingJob& job)
 
 }  // namespace
 
-BOOL OpenFileForSending(const std::string& path, FileServingJob& job)
+BOOL ReadServedItem(const FileServingJob& job, FileFindData& entry)
 {
-    if (!job.current.Open(path)) return FALSE;
+    return ReadResolvedFileInfo(job.served, GetPathFileName(job.path), entry) ? TRUE : FALSE;
+}
+
+BOOL OpenFileForSending(FileServingJob& job)
+{
+    if (!job.current.Adopt(OpenResolvedForReading(job.served))) return FALSE;
     job.fileSize = job.current.Size();
     // A start past the end would send what lies outside the file.
     if (job.sent > job.fileSize) {
@@ -147,8 +155,8 @@ BOOL SendFolderStep(FileServingJob& job)
 {
     switch (job.state) {
         case kServeStart:
-            if (!ReadFileInfo(job.path, job.entry)) return FALSE;
-            return AnnounceEntry(job, job.path);
+            if (!ReadServedItem(job, job.entry)) return FALSE;
+            return AnnounceEntry(job, job.served);
         case kServeNextEntry: {
             if (job.walk.Empty()) {  // a single file has been sent
                 AnnounceReturn(job);

@@ -44,6 +44,7 @@ struct FileServingJob {
     FileTransferRequest request;
     // Copies of the offered item's path and of its host: an offer may end while its job runs.
     std::string path;
+    std::string served;  // the path it resolved to when offered, served without following a link
     HostId host;
     ServingLimits limits;
     BOOL isFolder = FALSE;
@@ -71,9 +72,12 @@ struct FileServingJob {
     std::size_t headerSent = 0;
 };
 
-// Opens the file at path for sending from job.sent; FALSE when it cannot be read or the offset lies past
-// its end.
-BOOL OpenFileForSending(const std::string& path, FileServingJob& job);
+// The offered item's own entry under its offered name, read without following a link; FALSE when it
+// cannot be read or a link has been swapped in on its path.
+BOOL ReadServedItem(const FileServingJob& job, FileFindData& entry);
+// Opens the offered file for sending from job.sent, without following a link; FALSE when it cannot be
+// read or the offset lies past its end.
+BOOL OpenFileForSending(FileServingJob& job);
 // Closes the current file and counts it.
 void CloseSentFile(FileServingJob& job);
 // One step of each kind; FALSE ends the job as failed.

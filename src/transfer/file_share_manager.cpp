@@ -6,6 +6,7 @@
 #include "common/string_helpers.h"
 #include "net/tcp_connection.h"
 #include "platform/clock.h"
+#include "platform/file_system.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -130,6 +131,7 @@ BOOL CFileShareManager::FillFileInfo(const std::string& path, SharedFileRecord* 
     const bool folder = (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     file->attributes = (folder ? kItemFolder : kItemFile) | (ItemFlagsOf(entry.attributes) & kItemReadOnly);
     file->path = path;
+    file->served = RealPath(path);
     file->size = folder ? GetFolderSize(path, TRUE, "", GetTickCount(), kFolderCountLimitMs) : entry.size;
     file->mtime = static_cast<DWORD>(entry.lastWriteTime);
     if (m_pSettings != nullptr) {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -12,6 +14,52 @@ constexpr std::size_t kMaxKeptExtension = 16;
 bool IsSeparatorOrControl(unsigned char c)
 {
     return c < 0x20 || c == 0x7f || c == '/' || c == '\\';
+}
+
+struct HiddenCharacter {
+    std::string bytes;  // GB18030
+    unsigned codePoint = 0;
+};
+
+std::string Utf8Of(unsigned codePoint)
+{
+    std::string text;
+    if (codePoint < 0x800) {
+        text += static_cast<char>(0xc0 | (codePoint >> 6));
+    } else {
+        text += static_cast<char>(0xe0 | (codePoint >> 12));
+        text += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3f));
+    }
+    text += static_cast<char>(0x80 | (codePoint & 0x3f));
+    return text;
+}
+
+// Characters that show nothing or turn the text around them: C1 controls, the soft hyphen, bidi
+// controls, zero-width and other invisible format characters, line and paragraph separators. In a name
+// they hide what it is ("evil<U+202E>txt.exe" shows as "evilexe.txt").
+const std::vector<HiddenCharacter>& HiddenCharacters()
+{
+    static const std::vector<HiddenCharacter> table = [] {
+        constexpr std::pair<unsigned, unsigned> kRanges[] = {
+            {0x80, 0x9f},     {0xad, 0xad},     {0x61c, 0x61c},   {0x180e, 0x180e}, {0x200b, 0x200f},
+            {0x2028, 0x202e}, {0x2060, 0x2064}, {0x2066, 0x206f}, {0xfeff, 0xfeff}, {0xfff9, 0xfffb}};
+        std::vector<HiddenCharacter> built;
+        for (const auto& [first, last] : kRanges)
+            for (unsigned c = first; c <= last; ++c)
+                built.push_back({Utf8ToGbk(Utf8Of(c)), c});
+        return built;
+    }();
+    return table;
+}
+
+// The hidden character that the multi-byte character at text[i] of that length is, or null.
+const HiddenCharacter* HiddenCharacterAt(std::string_view text, std::size_t i, std::size_t length)
+{
+    if (length < 2) return nullptr;
+    const std::string_view character = text.substr(i, length);
+    for (const HiddenCharacter& hidden : HiddenCharacters())
+        if (hidden.bytes == character) return &hidden;
+    return nullptr;
 }
 
 // The length of the well-formed GB18030 character that starts at text[i]: 1 for ASCII, 2 or 4 for a
@@ -74,7 +122,7 @@ CheckedName CheckReceivedName(std::string_view name)
     safe.reserve(name.size());
     for (std::size_t i = 0; i < name.size();) {
         const std::size_t length = CharacterLength(name, i);
-        bool bad = length == 0;
+        bool bad = length == 0 || HiddenCharacterAt(name, i, length) != nullptr;
         for (std::size_t k = 0; k < length; ++k)
             bad = bad || IsSeparatorOrControl(static_cast<unsigned char>(name[i + k]));
         if (bad) {
@@ -108,6 +156,13 @@ std::string EscapedNameText(std::string_view name)
     for (std::size_t i = 0; i < name.size();) {
         const std::size_t length = CharacterLength(name, i);
         const auto c = static_cast<unsigned char>(name[i]);
+        if (const HiddenCharacter* hidden = HiddenCharacterAt(name, i, length)) {
+            char escaped[12];
+            std::snprintf(escaped, sizeof escaped, "\\u%04X", hidden->codePoint);
+            text += escaped;
+            i += length;
+            continue;
+        }
         if (length == 0 || (length == 1 && (c < 0x20 || c == 0x7f))) {
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\x%02X", c);

@@ -15,9 +15,10 @@ struct CheckedName {
 };
 
 // Makes a peer's name one safe component. Every byte that is '/' or '\' (also as the second byte of a
-// double-byte character), a control character, or no part of a well-formed GB18030 character becomes '_';
-// "." and ".." become "_" and "__"; an empty name becomes "_"; a name too long for the file system is
-// shortened on a character boundary, its extension kept.
+// double-byte character), a control character, or no part of a well-formed GB18030 character becomes '_',
+// and so does a character that shows nothing or turns the text around it (a bidi control such as U+202E,
+// a zero-width one such as U+200B); "." and ".." become "_" and "__"; an empty name becomes "_"; a name
+// too long for the file system is shortened on a character boundary, its extension kept.
 CheckedName CheckReceivedName(std::string_view name);
 
 // A name from a peer's folder stream as GBK. A peer that writes UTF-8 has its names read as UTF-8 first,
@@ -27,5 +28,5 @@ CheckedName CheckReceivedName(std::string_view name);
 std::string DecodeReceivedName(std::string_view name, bool peerWritesUtf8);
 
 // The peer's name as it can be shown to the user: bytes that are no well-formed character, and control
-// characters, as "\xNN".
+// characters, as "\xNN"; characters that show nothing or turn the text, as "\uNNNN".
 std::string EscapedNameText(std::string_view name);

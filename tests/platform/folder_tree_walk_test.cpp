@@ -1,5 +1,6 @@
 #include "platform/folder_tree_walk.h"
 
+#include "platform/folder_descriptor.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,43 @@ TEST(FolderTreeWalkTest, AnEntrySwappedForALinkOutAfterListingOpensNothing)
             EXPECT_EQ(fd, -1);
             if (fd >= 0) close(fd);
         }
+    }
+}
+
+// The top is entered by the path it resolved to when it was offered: a link swapped in on that path
+// since (for the top itself, or a folder above it) leads nowhere, and a file there opens nothing either.
+TEST(FolderTreeWalkTest, ATopSwappedForALinkAfterTheOfferOpensNothing)
+{
+    const fs::path root = FreshTestFolder();
+    // Outside, a tree like the offered one: following a link there would find a top with its file.
+    fs::create_directories(root / "outside" / "top");
+    std::ofstream(root / "outside" / "top" / "secret") << "secret";
+    const std::string resolved = fs::canonical(root).string();
+    struct Case {
+        const char* what;
+        const char* swapped;  // what becomes a link into "outside"
+        const char* top;      // the offered folder, below root
+    };
+    const Case cases[] = {{"the top", "top", "top"}, {"a folder above the top", "above", "above/top"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root / c.swapped);
+        fs::create_directories(root / c.top);
+        std::ofstream(root / c.top / "secret") << "inside";
+        FolderTreeWalk walk;
+        std::vector<std::string> skipped;
+        const std::string top = resolved + "/" + c.top;
+        ASSERT_TRUE(walk.EnterTop(top, skipped));
+        EXPECT_EQ(walk.Innermost().entries.size(), 1u);
+
+        fs::rename(root / c.swapped, root / (std::string(c.swapped) + ".moved"));
+        fs::create_symlink(std::string(c.swapped) == "top" ? root / "outside" / "top" : root / "outside",
+                           root / c.swapped);
+        EXPECT_FALSE(walk.EnterTop(top, skipped));
+        EXPECT_TRUE(walk.Innermost().entries.empty());
+        EXPECT_EQ(OpenResolvedForReading(top + "/secret"), -1);
+        fs::remove(root / c.swapped);
+        fs::remove_all(root / (std::string(c.swapped) + ".moved"));
     }
 }
 

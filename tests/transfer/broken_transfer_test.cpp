@@ -47,7 +47,8 @@ TEST(BrokenTransfer, AnEndAtAnyMomentLeavesNoFileThatLooksWhole)
         serving.request.command = kCommandGetFileData;
         serving.limits.transMax = 8192;
         serving.state = kServeFileData;
-        ASSERT_TRUE(OpenFileForSending(root + "/source.bin", serving));
+        serving.served = RealPath(root + "/source.bin");
+        ASSERT_TRUE(OpenFileForSending(serving));
         serving.running = true;
         std::thread server([&] { ServeFile(serving, 3, [](bool) {}); });
 

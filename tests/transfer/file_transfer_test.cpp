@@ -76,12 +76,13 @@ Outcome Transfer(const std::string& path, DWORD command, std::uint64_t offset,
     serving.connection->socket = pair.sender;
     serving.request.command = command;
     serving.path = path;
+    serving.served = RealPath(path);
     serving.sent = offset;
     serving.limits.transMax = 4096;
     serving.state = command == kCommandGetDirFiles ? kServeStart : kServeFileData;
     Outcome outcome;
     std::thread server([&] {
-        if (command == kCommandGetFileData && !OpenFileForSending(path, serving)) {
+        if (command == kCommandGetFileData && !OpenFileForSending(serving)) {
             CloseSocket(pair.sender);
             pair.sender = INVALID_SOCKET;
             return;
@@ -150,10 +151,11 @@ TEST_F(FileTransferTest, AFileIsServedFromTheAskedOffsetAndNeverPastItsEnd)
     job.connection = std::make_unique<TcpConnection>();
     job.connection->socket = pair.sender;
     job.request.command = kCommandGetFileData;
+    job.served = RealPath(source + "/f");
     job.sent = 100001;
-    EXPECT_FALSE(OpenFileForSending(source + "/f", job));
+    EXPECT_FALSE(OpenFileForSending(job));
     job.sent = 70000;
-    ASSERT_TRUE(OpenFileForSending(source + "/f", job));
+    ASSERT_TRUE(OpenFileForSending(job));
     job.state = kServeFileData;
     while (job.state == kServeFileData)
         ASSERT_TRUE(SendFileStep(job));

@@ -95,7 +95,8 @@ TEST(ReceivedNames, EveryNameBecomesOnePlainComponent)
         {"x..y", "x..y"},
         {" (Can't open)", " (Can't open)"},
         {"\xb1\xa8\xb8\xe6.txt", "\xb1\xa8\xb8\xe6.txt"},  // a GBK name
-        {"\x81\x30\x81\x30", "\x81\x30\x81\x30"},          // a four-byte GB18030 character
+        {"\x81\x30\x8b\x38", "\x81\x30\x8b\x38"},          // a four-byte GB18030 character (U+0100)
+        {"\x81\x30\x81\x30", "_"},                         // U+0080, a control character in four bytes
         {"", "_"},
         {".", "_"},
         {"..", "__"},
@@ -110,6 +111,12 @@ TEST(ReceivedNames, EveryNameBecomesOnePlainComponent)
         {"\x95\x5c.txt", "_.txt"},
         {"end\xb1", "end_"},
         {"\xff\x80x", "__x"},
+        // Characters that hide what a name is: U+202E turns "evil<U+202E>txt.exe" into "evilexe.txt" on
+        // screen, U+200B shows nothing (their GB18030 forms; a UTF-8 peer's names are read into these).
+        {"evil\x81\x36\xa7\x31txt.exe", "evil_txt.exe"},
+        {"a\x81\x36\xa4\x37"
+         "b",
+         "a_b"},
     };
     for (const Case& c : cases) {
         const CheckedName checked = CheckReceivedName(c.offered);
@@ -117,6 +124,7 @@ TEST(ReceivedNames, EveryNameBecomesOnePlainComponent)
         EXPECT_EQ(checked.changed, c.kept != c.offered) << EscapedNameText(c.offered);
     }
     EXPECT_EQ(EscapedNameText("a\xb1/\n"), "a\\xB1/\\x0A");
+    EXPECT_EQ(EscapedNameText("evil\x81\x36\xa7\x31txt.exe"), "evil\\u202Etxt.exe");
 }
 
 TEST(ReceivedNames, AStreamNameIsReadInThePeersEncodingThenInTheOther)
@@ -348,6 +356,8 @@ TEST_F(HostileStreamTest, FoldersCountAgainstTheBoundAndAFailedStreamLeavesNoEmp
          {top, Header("ro", 0, kItemFolder), emptyPair, emptyPair, Header("", 0, kItemReturn | kItemReadOnly),
           Header("x", 10, kItemFile), "abc"},
          0, ReceiveFault::kPeerClosed, {}},
+        {"bytes after an entry that are no header", {top, Header("f", 1, kItemFile), "f", "garbage!"},
+         0, ReceiveFault::kBadStream, {{"top", "/"}, {"top/f", "f"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
