@@ -96,8 +96,8 @@ class NoTrayHost(unittest.TestCase):
             desk.run("key", "--delay", "150", "m")  # 主菜单(&M)
             time.sleep(0.5)
             desk.shot("status-menu-main-menu")
-            # "今日安排记事" is the 18th entry of the tray menu counting its items only (not separators).
-            desk.run("key", "--delay", "120", *(["Down"] * 12), "Return")
+            # The submenu opens on its first item, "打开窗口"; "今日安排记事" is its seventh item.
+            desk.run("key", "--delay", "120", *(["Down"] * 6), "Return")
             plan = desk.wait_visible(DAY_PLAN_TITLE, 10)
             desk.shot("day-plan")
             desk.run("windowactivate", "--sync", plan)
