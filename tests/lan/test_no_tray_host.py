@@ -26,8 +26,10 @@ DAY_PLAN_TITLE = "^日程安排与记事"
 
 
 def asks_attention(desk, window):
-    """What a taskbar shows: the window manager's demands-attention state, set from the urgency hint."""
-    return "_NET_WM_STATE_DEMANDS_ATTENTION" in xprop(desk.display, "-id", window, "_NET_WM_STATE")
+    """What taskbars show: the window's urgency hint, which window managers (GNOME's too) honour also on
+    a minimised window, and the demands-attention state openbox sets from it."""
+    hints = xprop(desk.display, "-id", window, "WM_HINTS", "_NET_WM_STATE")
+    return "urgency hint bit is set" in hints and "_NET_WM_STATE_DEMANDS_ATTENTION" in hints
 
 
 def program_windows(desk):
@@ -88,7 +90,8 @@ class NoTrayHost(unittest.TestCase):
             desk.run("click", "1")  # the cursor rests on the box's line of the waiting message
             chat = desk.wait_visible("^与 carol", 10)
             self.assertTrue(chat)
-            netlab.wait_until(lambda: not asks_attention(desk, main), 5, "the attention to end once opened")
+            netlab.wait_until(lambda: "urgency" not in xprop(display, "-id", main, "WM_HINTS"), 5,
+                              "the attention to end once opened")
             self.assertFalse(program_windows(desk) & box, "the unread box closed")
 
             # The status menu carries the tray menu: its "今日安排记事" opens the day plan.
