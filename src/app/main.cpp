@@ -2,9 +2,11 @@
 #include "desktop/qt_translations.h"
 #include "desktop/widget_message_boxes.h"
 #include "app/messenger_app.h"
+#include "mainwnd/quit_signals.h"
 #include "platform/text_encoding.h"
 
 #include <QApplication>
+#include <QProcess>
 
 #include <string>
 #include <vector>
@@ -22,5 +24,8 @@ int main(int argc, char** argv)
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i)
         arguments.push_back(Utf8ToGbk(argv[i]));
-    return messenger.Run(QStringToGbk(QCoreApplication::applicationFilePath()), arguments);
+    const int result = messenger.Run(QStringToGbk(QCoreApplication::applicationFilePath()), arguments);
+    // Started again only now, once this run has let go of its instance lock, sockets and files.
+    if (RestartRequested()) QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
+    return result;
 }

@@ -16,10 +16,15 @@ namespace {
 struct BackupKind {
     int kind;
     const char* subKey;  // null: the maker's key
+    const char* contents;
 };
 constexpr BackupKind kBackupKinds[] = {
-    {0, nullptr},         {2, "QUNGROUP_STR"},  {3, "PLAN_STR"},
-    {4, "CLOCK_STR"},     {5, "BROADCAST_STR"}, {6, "LASTPERSON_STR"},
+    {0, nullptr, "所有的设置信息、群信息、日程安排和提醒数据"},
+    {2, "QUNGROUP_STR", "群信息数据"},
+    {3, "PLAN_STR", "日程安排数据"},
+    {4, "CLOCK_STR", "日程提醒数据"},
+    {5, "BROADCAST_STR", "多网段或广域网广播设置"},
+    {6, "LASTPERSON_STR", "最近联系人数据"},
 };
 
 constexpr char kRestartMessage[] = "还原成功！您需马上重新启动Tovik!";
@@ -38,14 +43,6 @@ std::string KeyPathOf(const BackupKind& entry)
     return path;
 }
 
-// The full backup is "tr1", every other kind "tr" and its number.
-int KindOfExtension(const std::string& extension)
-{
-    for (const BackupKind& entry : kBackupKinds)
-        if (SettingsBackupExtension(entry.kind) == extension) return entry.kind;
-    return -1;
-}
-
 // The lists the running program takes from the restored key at once, through a registry store.
 void ReadBackList(int kind, CSettings& settings)
 {
@@ -62,6 +59,21 @@ std::string SettingsBackupExtension(int kind)
 {
     if (FindKind(kind) == nullptr) return {};
     return "tr" + std::to_string(kind == 0 ? 1 : kind);
+}
+
+int SettingsBackupKindOfFile(const std::string& file)
+{
+    // The full backup is "tr1", every other kind "tr" and its number.
+    const std::string extension = GetPathExtension(file);
+    for (const BackupKind& entry : kBackupKinds)
+        if (SettingsBackupExtension(entry.kind) == extension) return entry.kind;
+    return -1;
+}
+
+std::string SettingsBackupContents(int kind)
+{
+    const BackupKind* entry = FindKind(kind);
+    return entry != nullptr ? entry->contents : std::string();
 }
 
 SettingsBackupResult SaveSettingsBackup(int kind, const std::string& file)
@@ -96,7 +108,7 @@ SettingsBackupResult SaveSettingsFileCopy(const std::string& settingsFile, const
 
 SettingsBackupResult RestoreSettingsBackup(const std::string& file, CSettings* settings)
 {
-    const int kind = KindOfExtension(GetPathExtension(file));
+    const int kind = SettingsBackupKindOfFile(file);
     if (kind < 0) return {false, "还原失败！"};
     // A list that is empty now has no key (the group rooms' goes with the last room): it is made again.
     HKEY key = nullptr;
@@ -105,7 +117,9 @@ SettingsBackupResult RestoreSettingsBackup(const std::string& file, CSettings* s
     const bool restored = RegRestoreKey(key, file.c_str()) == ERROR_SUCCESS;
     RegCloseKey(key);
     if (!restored) return {false, "还原失败！"};
-    if (settings == nullptr) return {true, kind == 5 || kind == 6 ? "还原成功！" : kRestartMessage};
+    const SettingsBackupResult restart{true, kRestartMessage, true};
+    if (settings == nullptr)
+        return kind == 5 || kind == 6 ? SettingsBackupResult{true, "还原成功！"} : restart;
     switch (kind) {
         case 0:
             settings->Load();
@@ -113,12 +127,12 @@ SettingsBackupResult RestoreSettingsBackup(const std::string& file, CSettings* s
         case 2:
             // Rooms written at this run's end would replace the restored ones before the restart.
             settings->keepStoredGroupRooms = TRUE;
-            return {true, kRestartMessage};
+            return restart;
         case 5:
         case 6:
             ReadBackList(kind, *settings);
             return {true, "还原成功！"};
         default:
-            return {true, kRestartMessage};
+            return restart;
     }
 }

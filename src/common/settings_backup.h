@@ -10,10 +10,16 @@ class CSettings;
 
 // The extension of a kind's backups ("tr1" for the full backup); empty for a number that is no kind.
 std::string SettingsBackupExtension(int kind);
+// The kind a backup file holds, by its extension; -1 for a file that names no kind.
+int SettingsBackupKindOfFile(const std::string& file);
+// What a backup of the kind holds, which restoring it replaces, in the user's words; the full backup's
+// words serve the copy of the XML settings file too, which holds the same.
+std::string SettingsBackupContents(int kind);
 
 struct SettingsBackupResult {
     bool done = false;
     std::string message;
+    bool needsRestart = false;  // what was restored takes effect at the next start
 };
 
 // Saves the kind's key to a new file; an existing file is not replaced.

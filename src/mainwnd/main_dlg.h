@@ -112,11 +112,14 @@ public:
     BOOL TrayCommand(int op, const QIcon* icon, const char* tip);
     // Alternates the tray icon with the message icon; reset starts with the message icon.
     void BlinkTrayIcon(BOOL reset);
+    // While messages wait and no tray shows them, the taskbar entry asks for attention.
+    void MarkWaitingMessages(bool waiting);
     MainWindowTray& Tray() const { return *m_pTray; }
     // The unread box above the tray (made with the window) and showing it with the first waiting
     // windows (main_dlg_unread.cpp).
+    // The box opens above the tray's corner, or under the given point of the screen.
     CUnreadBoxDlg& UnreadBox() const { return *m_pUnreadBox; }
-    void ShowUnreadBox();
+    void ShowUnreadBox(std::optional<QPoint> under = std::nullopt);
     // TRUE while the window is slid away at a screen edge.
     BOOL IsHiddenAtEdge() const;
 
@@ -197,6 +200,9 @@ public:
     // the cursor (main_dlg_tray.cpp).
     std::unique_ptr<QMenu> MakeTrayMenu() const;
     void ShowTrayMenu();
+    // While no tray icon is shown: appends the unread box (while messages wait), the tray menu as a
+    // submenu and quit to a menu of the main window. The items carry their command ids in their data.
+    void AddTrayCommandsWithoutTray(QMenu& menu);
 
     // The unread queue seen from the main window (main_dlg_unread.cpp): opens the oldest waiting
     // window, and takes a chat window out of the queue when it shows itself.

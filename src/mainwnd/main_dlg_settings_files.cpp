@@ -13,6 +13,7 @@
 #include "mainwnd/buddy_commands.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
+#include "mainwnd/quit_signals.h"
 #include "net/msg_manager.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
@@ -38,6 +39,25 @@ constexpr char kSettingsRoot[] = "TovikConfig";
 void Tell(HWND owner, const std::string& text)
 {
     MessageBox(owner, text, "提示", MB_OK | MB_ICONINFORMATION);
+}
+
+// A restore that takes effect at the next start offers that start at once.
+void TellRestored(HWND owner, const SettingsBackupResult& result)
+{
+    if (!result.needsRestart) {
+        Tell(owner, result.message);
+        return;
+    }
+    if (MessageBox(owner, result.message + "\r\n是否现在重新启动Tovik?", "提示",
+                   MB_YESNO | MB_ICONQUESTION) == IDYES)
+        RestartRun();
+}
+
+// The restore's warning: what the backup replaces, and that what was made since is lost.
+std::string ReplacedText(int kind)
+{
+    return "现在的" + SettingsBackupContents(kind) +
+           "将被备份中的替换，备份之后新建或更改的内容(如新建的群、日程提醒)将会丢失。";
 }
 
 // The user's own identity, which the memo files never carry.
@@ -98,9 +118,13 @@ void CMainDlg::RestoreSettings()
 {
     const std::optional<std::string> path = ChooseOpenFile(GetSafeHwnd(), kBackupToRestore);
     if (!path) return;
-    if (MessageBox(GetSafeHwnd(), "您是否真的要还原此数据?", "提示", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+    const int kind = SettingsBackupKindOfFile(*path);
+    const std::string warning = kind < 0 ? std::string() : ReplacedText(kind) + "\r\n";
+    if (MessageBox(GetSafeHwnd(), warning + "您是否真的要还原此数据?", "提示", MB_YESNO | MB_ICONQUESTION) !=
+        IDYES)
+        return;
     CSettings* settings = BuddyPanel() != nullptr ? BuddyPanel()->m_pSettings : nullptr;
-    Tell(GetSafeHwnd(), RestoreSettingsBackup(*path, settings).message);
+    TellRestored(GetSafeHwnd(), RestoreSettingsBackup(*path, settings));
 }
 
 void CMainDlg::ExportGroupsXml()
@@ -147,7 +171,8 @@ void CMainDlg::RestoreXmlConfig()
     if (!path) return;
     const std::string target = settings.xmlPath;
     if (MessageBox(GetSafeHwnd(),
-                   "您正准备还原备份的xml配置文件，现在的xml配置文件" + target + "将被删除至回收站中，您是否继续？",
+                   "您正准备还原备份的xml配置文件，现在的xml配置文件" + target + "将被删除至回收站中。\r\n" +
+                       ReplacedText(0) + "\r\n您是否继续？",
                    "提示", MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     // The copy is read and checked before the current file goes: a wrong or unreadable file, or the
@@ -170,5 +195,5 @@ void CMainDlg::RestoreXmlConfig()
         groups->m_parked.clear();
     }
     settings.Load();  // the schedule panel takes its maps from the load
-    Tell(GetSafeHwnd(), "还原成功！您需马上重新启动Tovik!");
+    TellRestored(GetSafeHwnd(), {true, "还原成功！您需马上重新启动Tovik!", true});
 }

@@ -1,6 +1,7 @@
 // The user status commands: online, the eight away statuses and invisible.
 #include "common/settings.h"
 #include "common/settings_keys.h"
+#include "controls/icon_menu.h"
 #include "controls/plugin_menus.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
@@ -48,11 +49,14 @@ std::string CMainDlg::StatusButtonText() const
 
 void CMainDlg::ShowStatusMenu(int x, int y)
 {
-    // The status menu is the tray menu's "用户状态" submenu on its own.
+    // The status menu is the tray menu's "用户状态" submenu on its own (with the whole tray menu
+    // while there is no tray).
     const std::unique_ptr<QMenu> tray = BuildMenu(TrayMenuEntries());
     QMenu* status = FindMenuItemByText(tray.get(), "用户状态");
     if (status == nullptr) return;
     UpdateMenuStates(status, [this](UINT id) { return OnUpdateCommand(id); });
     InsertPluginMenuItems(TK_MenuStatus, status);
-    if (QAction* chosen = status->exec(QPoint(x, y))) OnCommand(chosen->data().toUInt());
+    AddTrayCommandsWithoutTray(*status);
+    QAction* chosen = status->exec(QPoint(x, y));
+    if (const int id = CommandIdOf(chosen)) OnCommand(static_cast<UINT>(id));
 }

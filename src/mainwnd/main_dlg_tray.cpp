@@ -2,17 +2,20 @@
 #include "common/settings.h"
 #include "controls/icon_menu.h"
 #include "controls/plugin_menus.h"
+#include "desktop/window_urgency.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/main_window_tray.h"
 #include "mainwnd/recent_contacts.h"
 #include "mainwnd/tray_menu.h"
+#include "platform/text_encoding.h"
 
-#include <QApplication>
 #include <QCursor>
 #include <QMenu>
 
 namespace {
+
+constexpr UINT kFullBackupCommand = 33093;
 
 // What the tray's clicks reach in the main window.
 class MainDlgTrayHost : public TrayHost {
@@ -51,9 +54,33 @@ BOOL CMainDlg::TrayCommand(int op, const QIcon* icon, const char* tip)
 
 void CMainDlg::BlinkTrayIcon(BOOL reset)
 {
-    // Without a tray the taskbar entry asks for attention instead, once per burst of messages.
-    if (reset && !m_pTray->m_trayIcon.IsAdded()) QApplication::alert(this);
+    // Called while messages wait: without a tray the taskbar entry asks for attention instead, and
+    // keeps asking (also minimised) until they are opened; a tray that appears meanwhile takes over.
+    MarkWaitingMessages(true);
     m_pTray->BlinkTrayIcon(reset);
+}
+
+void CMainDlg::MarkWaitingMessages(bool waiting)
+{
+    SetWindowUrgency(*this, waiting && !m_pTray->m_trayIcon.IsAdded());
+}
+
+void CMainDlg::AddTrayCommandsWithoutTray(QMenu& menu)
+{
+    // Without a tray host its menu (quit among its commands) and the unread box have no other way in.
+    if (m_pTray->m_trayIcon.IsAdded()) return;
+    menu.addSeparator();
+    const CBuddyPanelDlg* panel = BuddyPanel();
+    const std::size_t waiting = panel != nullptr ? panel->m_pendingWindows.size() : 0;
+    if (waiting > 0) {
+        const std::string text = "未读消息(" + std::to_string(waiting) + ")(&U)...";
+        menu.addAction(GbkToQString(text), this, [this] { ShowUnreadBox(QCursor::pos()); });
+    }
+    QMenu* tray = MakeTrayMenu().release();
+    tray->setParent(&menu, tray->windowFlags());
+    tray->setTitle(GbkToQString("主菜单(&M)"));
+    menu.addMenu(tray);
+    menu.addAction(GbkToQString("退出(&X)"))->setData(static_cast<int>(ID_APP_QUIT));
 }
 
 std::unique_ptr<QMenu> CMainDlg::MakeTrayMenu() const
@@ -62,6 +89,10 @@ std::unique_ptr<QMenu> CMainDlg::MakeTrayMenu() const
     const CSettings* settings = BuddyPanel() != nullptr ? BuddyPanel()->m_pSettings : nullptr;
     if (settings != nullptr && BuddyPanel()->GetSafeHwnd() != nullptr)
         FillRecentContactItems(FindMenuItemByText(menu.get(), "最近联系人"), settings->LASTPERSON_STR);
+    // With the settings in the XML file the full backup is a copy of that file.
+    if (settings != nullptr && settings->useXml)
+        if (QAction* backup = FindMenuCommand(menu.get(), kFullBackupCommand))
+            backup->setText(GbkToQString("备份数据(XML配置文件：所有的设置信息、群信息、日程安排提醒数据)"));
     UpdateMenuStates(menu.get(), [this](UINT id) { return OnUpdateCommand(id); });
     InsertPluginMenuItems(TK_MenuTray, menu.get());
     return menu;

@@ -11,11 +11,11 @@
 
 #include <algorithm>
 
-void CMainDlg::ShowUnreadBox()
+void CMainDlg::ShowUnreadBox(std::optional<QPoint> under)
 {
     CBuddyPanelDlg* panel = BuddyPanel();
     if (panel == nullptr || m_pUnreadBox == nullptr) return;
-    m_pUnreadBox->ShowFor(panel->m_pendingWindows, panel->m_pendingKinds, panel->m_pendingCounts);
+    m_pUnreadBox->ShowFor(panel->m_pendingWindows, panel->m_pendingKinds, panel->m_pendingCounts, under);
 }
 
 void CMainDlg::OpenFirstPendingWindow()

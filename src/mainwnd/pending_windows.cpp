@@ -99,6 +99,7 @@ void CBuddyPanelDlg::AfterPendingChange()
     if (m_nBlinkTimer != 0) KillTimer(m_nBlinkTimer);
     m_nBlinkTimer = 0;
     if (m_pMainDlg != nullptr) {
+        m_pMainDlg->MarkWaitingMessages(false);
         m_pMainDlg->Tray().SetPendingIcon(QIcon());
         m_pMainDlg->Tray().UpdateStatusIcon(FALSE, TRUE, FALSE);
     }

@@ -10,6 +10,7 @@
 namespace {
 
 int g_signalPipe[2] = {-1, -1};
+bool g_restart = false;
 
 // Only a write is safe inside a signal handler; the event loop reads the byte.
 void OnTerminationSignal(int)
@@ -24,6 +25,17 @@ void QuitRun()
 {
     // exit, unlike quit, does not ask the windows to close first.
     QCoreApplication::exit(0);
+}
+
+void RestartRun()
+{
+    g_restart = true;
+    QuitRun();
+}
+
+bool RestartRequested()
+{
+    return g_restart;
 }
 
 void QuitOnTerminationSignals()

@@ -73,7 +73,7 @@ const std::vector<MenuEntry>& TrayMenuEntries()
                     MenuCommand(33082, "查看聊天记录(&L)"),
                     MenuCommand(33143, "查看所有备注用户信息资料"),
                     MenuSeparator(),
-                    Submenu("备份还原数据(配置保存注册表时有效)",
+                    Submenu("备份还原数据",
                             {
                                 MenuCommand(33093, "备份数据(所有的设置信息、群信息、日程安排提醒数据)"),
                                 MenuCommand(33099, "备份群信息数据"),

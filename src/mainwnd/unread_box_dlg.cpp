@@ -53,7 +53,7 @@ LRESULT CUnreadBoxDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 void CUnreadBoxDlg::ShowFor(const std::vector<QObject*>& windows, const std::vector<int>& kinds,
-                            const std::vector<int>& counts)
+                            const std::vector<int>& counts, std::optional<QPoint> under)
 {
     if (isVisible()) return;
     const std::size_t n = std::min({windows.size(), kinds.size(), counts.size(), kMaxLines});
@@ -63,7 +63,14 @@ void CUnreadBoxDlg::ShowFor(const std::vector<QObject*>& windows, const std::vec
     m_counts.assign(counts.begin(), counts.begin() + n);
     const QRect work = CornerWorkArea();
     const int height = static_cast<int>(n + 2) * kLineHeight;
-    setGeometry(work.x() + work.width() - kWidth - 1, work.y() + work.height() - height, kWidth, height);
+    QRect box(work.x() + work.width() - kWidth - 1, work.y() + work.height() - height, kWidth, height);
+    // With the point on its first waiting line, the box stays until the cursor leaves it, as over the tray.
+    if (under) {
+        const int left = under->x() - kWidth / 2, top = under->y() - kLineHeight * 3 / 2;
+        box.moveTopLeft(QPoint(std::min(std::max(left, work.left()), box.left()),
+                               std::min(std::max(top, work.top()), box.top())));
+    }
+    setGeometry(box);
     m_rcIgnore = QRect(QPoint(13, height - 20), QPoint(39, height - 1));
     m_rcViewAll = QRect(QPoint(120, height - 20), QPoint(179, height - 1));
     m_nHoverRow = 0;

@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 class CMainDlg;
@@ -27,9 +28,10 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // Copies the first entries of the unread queue and shows the box above the bottom right corner of
-    // the work area, unless it is shown already.
+    // the work area (where the tray is), or with its first waiting line under the point given, unless it is
+    // shown already.
     void ShowFor(const std::vector<QObject*>& windows, const std::vector<int>& kinds,
-                 const std::vector<int>& counts);
+                 const std::vector<int>& counts, std::optional<QPoint> under = std::nullopt);
     // Stops both timers, empties the lists and hides the box.
     void HideBox();
     // A left click at client coordinates.

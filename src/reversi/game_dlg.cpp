@@ -347,8 +347,17 @@ bool CGameDlg::AgreeToLeave()
 void CGameDlg::Exit()
 {
     if (!AgreeToLeave()) return;
-    m_leaving = true;
+    Leave();
     close();
+}
+
+void CGameDlg::Leave()
+{
+    // Every way out tells a LAN opponent, who would otherwise wait for the next move for ever.
+    if (m_leaving) return;
+    m_leaving = true;
+    if (m_values.lanMode && m_lan != nullptr && !m_opponentIp.isEmpty())
+        m_lan->SendSysInfo(m_opponentIp, u"对方强制离开了！"_s, 1, 5);
 }
 
 void CGameDlg::reject()
@@ -358,15 +367,11 @@ void CGameDlg::reject()
 
 void CGameDlg::closeEvent(QCloseEvent* event)
 {
-    if (!m_leaving) {
-        if (!AgreeToLeave()) {
-            event->ignore();
-            return;
-        }
-        if (m_values.lanMode && m_lan != nullptr && !m_opponentIp.isEmpty())
-            m_lan->SendSysInfo(m_opponentIp, u"对方强制离开了！"_s, 1, 5);
+    if (!m_leaving && !AgreeToLeave()) {
+        event->ignore();
+        return;
     }
-    m_leaving = true;
+    Leave();
     // Not the dialog's own handler: it would reject, which closes again.
     event->accept();
 }

@@ -42,7 +42,7 @@ public:
     void ComputerFirst();
     void SendChat();
     void ShowRules();
-    // Exit from the menu: asks during a game, tells the LAN opponent nothing.
+    // Exit from the menu: asks during a game; a LAN opponent is told of the leaving.
     void Exit();
 
 public slots:
@@ -58,6 +58,8 @@ private:
     void ShowStatus(int white, int black, bool localTurn);
     void ShowStartStatus();
     bool AgreeToLeave();
+    // Once, on the way out: tells a LAN opponent that this side left.
+    void Leave();
     void EndLanGameByOpponent();
     void TakeBackHere();
     void SetLevel(int level);

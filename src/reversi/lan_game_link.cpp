@@ -163,15 +163,16 @@ void LanGameLink::OnDataReceived(const QString& key)
     const bool agreement = key == KeyOf(LanMessageKind::kAgreeGame);
     const bool inGame = key == KeyOf(LanMessageKind::kPlayer) || key == KeyOf(LanMessageKind::kChat) ||
                         key == KeyOf(LanMessageKind::kSysInfo);
-    // Invitations, refusals and late-acceptance notices stay for the program to show; game messages
-    // stay while there is no game window to take them.
-    if (!probe && !agreement && !(inGame && m_dialog != nullptr)) return;
+    // Invitations, refusals and late-acceptance notices stay for the program to show. Game messages
+    // are taken even without a game window: for a game no longer open they are dropped, since the
+    // program would show them as a notice with nothing to say.
+    if (!probe && !agreement && !inGame) return;
     QString sender;
     ITKData* data = Take(key, sender);
     if (data == nullptr) return;
     const std::optional<LanGameMessage> message = DecodeLanMessage(ReadLanDataSet(data));
     data->Release();
-    if (probe || !message || sender.isEmpty()) return;
+    if (probe || !message || sender.isEmpty() || (inGame && m_dialog == nullptr)) return;
     // Only what may be admitted waits, so other hosts cannot crowd out the opponent; and a peer sends
     // no faster than a player reads: more waiting than this is a flood.
     if (agreement ? !m_session.Invited(sender) : sender != m_session.OpponentIp()) return;

@@ -183,10 +183,15 @@ void CSettingsDlg::OnOK()
     if (refresh && m_links.refreshBuddyList) m_links.refreshBuddyList();
     m_visited.fill(FALSE);
     m_visited[kPersonalInfo] = TRUE;
-    m_pSettings->Save(kSaveMainValues, TRUE, FALSE);
+    const BOOL saved = m_pSettings->Save(kSaveMainValues, TRUE, FALSE);
     if (redrawTree && m_pSettings->MembersShowMode != 0 && m_links.redrawBuddyTree) m_links.redrawBuddyTree();
     if (rebuildColumns && m_links.rebuildListColumns) m_links.rebuildListColumns();
     if (reloadTrayIcons && m_links.reloadTrayIcons) m_links.reloadTrayIcons();
+    // The running program already follows the pages; kept open, the dialog lets OK try the save again.
+    if (!saved) {
+        MessageBox(GetSafeHwnd(), "设置失败！", "提示", MB_OK | MB_ICONWARNING);
+        return;
+    }
     Close();
 }
 

@@ -8,12 +8,14 @@
 #include "common/string_helpers.h"
 #include "net/buddy_list.h"
 #include "net/font_tag.h"
+#include "net/list_update_count.h"
 #include "net/message_commands.h"
 #include "net/shaken_peers.h"
 #include "controls/skinned_caption.h"
 #include "controls/win_rect.h"
 #include "transfer/file_share_manager.h"
 #include "platform/clock.h"
+#include "platform/message_box.h"
 #include "platform/text_encoding.h"
 #include "support/pump_events.h"
 #include "support/shown_tooltip.h"
@@ -231,6 +233,36 @@ TEST_F(ChatMessageFlowTest, SendEchoesTheWholeTextAndSendsItCutOnAWholeCharacter
     EXPECT_TRUE(chat.m_editInput.toPlainText().isEmpty());
     EXPECT_EQ(chat.m_nTypingState, 0);
     EXPECT_EQ(recentContacts, std::vector<const BuddyRecord*>{peer});
+}
+
+// A send refused as busy (the buddy lists are being rebuilt) shows and logs nothing and keeps the
+// text; the retry shows and logs it once.
+TEST_F(ChatMessageFlowTest, ASendRefusedAsBusyIsNeitherShownNorLoggedAndTheRetryOnce)
+{
+    std::vector<std::string> boxes;
+    SetPromptScript([&](const PromptRecord& box) {
+        boxes.push_back(box.text);
+        return IDOK;
+    });
+    chat.m_editInput.ClearAndSetText("再试一次");
+    manager.sent.clear();  // the typing notice
+    ++ListUpdateCount;
+    chat.OnSend();
+    --ListUpdateCount;
+    SetPromptScript({});
+    EXPECT_EQ(boxes, std::vector<std::string>{"正忙...正稍候重试!"});
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(ViewText().find("再试一次"), std::string::npos);
+    EXPECT_TRUE(logged.empty());
+    EXPECT_EQ(QStringToGbk(chat.m_editInput.toPlainText()), "再试一次");
+
+    chat.OnSend();
+    EXPECT_EQ(Sent().size(), 1u);
+    const std::string view = ViewText();
+    EXPECT_NE(view.find("再试一次"), std::string::npos);
+    EXPECT_EQ(view.find("再试一次"), view.rfind("再试一次")) << "shown once";
+    ASSERT_EQ(logged.size(), 2u);
+    EXPECT_EQ(logged[1].text, "  再试一次\n");
 }
 
 TEST_F(ChatMessageFlowTest, TheFontTrailerGoesOnlyToAnExtendedPeerWithAnotherFont)

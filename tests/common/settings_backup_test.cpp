@@ -162,14 +162,18 @@ TEST_F(SettingsBackupTest, PartialRestoresTakeEffectAsTheirKindSays)
     settings.lastPersonKeys.clear();
     settings.Save(kSaveEverything, TRUE, FALSE);
 
-    EXPECT_EQ(RestoreSettingsBackup(folder + "/subnets.tr5", &settings).message, "还原成功！");
+    const SettingsBackupResult subnets = RestoreSettingsBackup(folder + "/subnets.tr5", &settings);
+    EXPECT_EQ(subnets.message, "还原成功！");
+    EXPECT_FALSE(subnets.needsRestart);
     EXPECT_EQ(settings.BROADCAST_STR, std::vector<std::string>{"198.18.0.7"});
     EXPECT_EQ(RestoreSettingsBackup(folder + "/recent.tr6", &settings).message, "还原成功！");
     EXPECT_EQ(settings.LASTPERSON_STR, std::vector<std::string>{"老王(00-11-22-33-44-55)"});
     EXPECT_EQ(settings.lastPersonKeys, std::vector<std::string>{"001122334455"});
     // Group rooms need the restart; the settings in memory stay as they were.
     settings.TovikPortNo = 2700;
-    EXPECT_EQ(RestoreSettingsBackup(folder + "/rooms.tr2", &settings).message, "还原成功！您需马上重新启动Tovik!");
+    const SettingsBackupResult rooms = RestoreSettingsBackup(folder + "/rooms.tr2", &settings);
+    EXPECT_EQ(rooms.message, "还原成功！您需马上重新启动Tovik!");
+    EXPECT_TRUE(rooms.needsRestart);
     EXPECT_EQ(settings.TovikPortNo, 2700);
     EXPECT_TRUE(settings.keepStoredGroupRooms);
 }

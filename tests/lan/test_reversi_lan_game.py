@@ -4,8 +4,8 @@ program as installed, with the game in the installation's plug-ins folder; B has
 folder's plug-ins folder. A first plays the computer from the tray menu's game item and leaves that
 game unfinished, which must not hold up a later invitation. A opens the chat window with B and
 chooses the game's invitation in the window's plug-in menu; B accepts it in the notice that shows; both game windows open, A plays black.
-They make moves, chat, A asks to take a move back and B agrees, and B closes the game window, which A
-is told. The two boards are compared, pixel by pixel, after every step.
+They make moves, chat, A asks to take a move back and B agrees, and B leaves the game by its menu,
+which A is told. The two boards are compared, pixel by pixel, after every step.
 
 Screenshots go to the folder TOVIK_SCREENSHOTS names (default: "screenshots" in the working folder)."""
 
@@ -201,11 +201,11 @@ class ReversiLanGameOnTheDesktop(unittest.TestCase):
             self.assert_boards_agree(player_a, player_b, "take-back")
             self.assertNotEqual(differing_pixels(played, player_a.board("a-after-take-back")), 0)
 
-            # B closes the game window (the take-back left no move on the board, so nothing is asked);
-            # A is told in a box.
+            # B leaves by the menu (开始 > 退出; the take-back left no move on the board, so nothing is
+            # asked); A is told in a box, as it is when the close box ends the game.
             boxes_a = desk_a.visible(GAME_TITLE)
             desk_b.run("windowactivate", "--sync", player_b.game)
-            desk_b.run("key", "--clearmodifiers", "alt+F4")
+            desk_b.run("key", "alt+o", "x")
             netlab.wait_until(lambda: player_b.game not in desk_b.visible(GAME_TITLE), 10, "B's game window to close")
             player_a.new_window(GAME_TITLE, boxes_a)
             desk_a.shot("opponent-left")

@@ -7,6 +7,7 @@
 #include "controls/dialog_fields.h"
 #include "desktop/file_dialog.h"
 #include "mainwnd/buddy_commands.h"
+#include "mainwnd/quit_signals.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "platform/registry.h"
@@ -27,6 +28,8 @@
 #include <vector>
 
 namespace {
+
+constexpr const char* kRestartOffer = "还原成功！您需马上重新启动Tovik!\r\n是否现在重新启动Tovik?";
 
 class SettingsFilesCommandsTest : public TrayMainDlgTest {
 protected:
@@ -85,8 +88,12 @@ TEST_F(SettingsFilesCommandsTest, TheBackupItemsSaveAndTheRestoreItemPutsBack)
     answer = IDYES;
     window->SendMessage(WM_COMMAND, 33094);
     EXPECT_EQ(settings.TovikPortNo, 2611);
-    EXPECT_EQ(prompts, (std::vector<std::string>{"您是否真的要还原此数据?", "您是否真的要还原此数据?",
-                                                 "还原成功！您需马上重新启动Tovik!"}));
+    // The warning names what the backup replaces; the restart it needs is offered, and taken.
+    const std::string warning =
+        "现在的所有的设置信息、群信息、日程安排和提醒数据将被备份中的替换，"
+        "备份之后新建或更改的内容(如新建的群、日程提醒)将会丢失。\r\n您是否真的要还原此数据?";
+    EXPECT_EQ(prompts, (std::vector<std::string>{warning, warning, kRestartOffer}));
+    EXPECT_TRUE(RestartRequested());
 }
 
 TEST_F(SettingsFilesCommandsTest, WithTheSettingsInTheXmlFileTheBackupSavesThatFileAndTheXmlRestorePutsItBack)
@@ -120,7 +127,7 @@ TEST_F(SettingsFilesCommandsTest, WithTheSettingsInTheXmlFileTheBackupSavesThatF
     answer = IDYES;
     window->SendMessage(WM_COMMAND, 33152);
     EXPECT_EQ(settings.TovikPortNo, 2611);
-    EXPECT_EQ(prompts.back(), "还原成功！您需马上重新启动Tovik!");
+    EXPECT_EQ(prompts.back(), kRestartOffer);
 }
 
 TEST_F(SettingsFilesCommandsTest, MemoGroupsAndNamesGoToAnXmlFileAndComeBack)
@@ -204,11 +211,14 @@ TEST_F(SettingsFilesCommandsTest, ACopyOfTheXmlSettingsIsCheckedBeforeTheCurrent
     answer = IDNO;
     prompts.clear();
     window->SendMessage(WM_COMMAND, 33152);
-    EXPECT_EQ(prompts, std::vector<std::string>{"您正准备还原备份的xml配置文件，现在的xml配置文件" + current +
-                                                "将被删除至回收站中，您是否继续？"});
+    EXPECT_EQ(prompts, std::vector<std::string>{
+                           "您正准备还原备份的xml配置文件，现在的xml配置文件" + current +
+                           "将被删除至回收站中。\r\n现在的所有的设置信息、群信息、日程安排和提醒数据"
+                           "将被备份中的替换，备份之后新建或更改的内容(如新建的群、日程提醒)将会丢失。"
+                           "\r\n您是否继续？"});
     answer = IDYES;
     window->SendMessage(WM_COMMAND, 33152);
-    EXPECT_EQ(prompts.back(), "还原成功！您需马上重新启动Tovik!");
+    EXPECT_EQ(prompts.back(), kRestartOffer);
     EXPECT_EQ(settings.TovikPortNo, 2611);
     std::string restored, original;
     ASSERT_TRUE(ReadWholeFile(current, restored));

@@ -123,7 +123,7 @@ TEST_F(TrayMenuTest, TheMenuHoldsEveryItemWithItsIdInItsPlace)
         "  33082 查看聊天记录(&L)",
         "  33143 查看所有备注用户信息资料",
         "  -",
-        "  > 备份还原数据(配置保存注册表时有效)",
+        "  > 备份还原数据",
         "    33093 备份数据(所有的设置信息、群信息、日程安排提醒数据)",
         // A list's backup is greyed while the registry holds nothing of that list.
         Backup(2, "33099 备份群信息数据"),

@@ -9,8 +9,23 @@
 #include "reversi/pelorin_hosts.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
+
+// A opens its game window and invites B, who accepts in the notice; both windows show the game, A
+// to move first. Null windows when a step failed.
+std::pair<QWidget*, QWidget*> StartLanGame(Host& a, Host& b)
+{
+    QWidget* windowA = NewGameWindow([&] { a.Game()->plugin->ShowSettings(); });
+    if (windowA == nullptr) return {};
+    InviteFrom(windowA, a, b.OwnAddress().c_str());
+    if (!PumpUntil([&] { return !b.untaken.empty(); })) return {};
+    QWidget* windowB = NewGameWindow([&] { b.Press("PELORIN_KEY_ASKCOMEGAME", u"接受"_s); });
+    if (windowB == nullptr || !PumpUntil([&] { return Messages(windowA).contains(u"由你先下"_s); }))
+        return {};
+    return {windowA, windowB};
+}
 
 TEST(PelorinPlugin, LoadsFromThePluginsFolderAndPlaysTheComputerToTheEnd)
 {
@@ -110,6 +125,34 @@ TEST(PelorinPlugin, TwoHostsInvitePlayChatTakeBackAndPart)
     EXPECT_TRUE(windowA->findChild<QPlainTextEdit*>(u"opponent"_s)->toPlainText().isEmpty());
 }
 
+// Leaving by the menu's "退出" tells the opponent as the close box does; game data that reaches a
+// host whose game window is closed is dropped, not left for an empty notice.
+TEST(PelorinPlugin, LeavingByTheMenuTellsTheOpponentAndLateGameDataIsDropped)
+{
+    ModalAnswers answers;
+    Host a("198.18.0.1");
+    Host b("198.18.0.2");
+    const auto [windowA, windowB] = StartLanGame(a, b);
+    ASSERT_NE(windowB, nullptr);
+    ClickCell(windowA, 34);
+    ASSERT_TRUE(PumpUntil([&] { return Status(windowB).endsWith(u"现该你了!"_s); }));
+
+    answers.sayYes = [](const QString&) { return true; };
+    Trigger(windowB, u"退    出"_s);
+    EXPECT_TRUE(answers.Saw(u"您这局还没有结束"_s));
+    ASSERT_TRUE(PumpUntil([&] { return answers.Saw(u"对方强制离开了！"_s); }));
+    ASSERT_TRUE(PumpUntil([&] { return GameWindows() == std::set<QWidget*>{windowA}; }));
+
+    b.untaken.clear();
+    for (const char* key : {"PELORIN_KEY_PLAYER", "PELORIN_KEY_CHAT", "PELORIN_KEY_SYSINFO"}) {
+        SCOPED_TRACE(key);
+        Arrive(b, "198.18.0.1", key, 43);
+        EXPECT_TRUE(b.untaken.empty()) << "no notice for a game no longer open";
+        PumpFor(std::chrono::milliseconds(30));
+        EXPECT_TRUE(GameWindows() == std::set<QWidget*>{windowA});
+    }
+}
+
 TEST(PelorinPlugin, AnUninvitedOrLateAcceptanceStartsNoGame)
 {
     ModalAnswers answers;
@@ -164,12 +207,8 @@ TEST(PelorinPlugin, TheOpponentsBoxesOpenOneAtATimeAndNeverInsideItsMessage)
     ModalAnswers answers;
     Host a("198.18.0.1");
     Host b("198.18.0.2");
-    QWidget* windowA = NewGameWindow([&] { a.Game()->plugin->ShowSettings(); });
+    QWidget* windowA = StartLanGame(a, b).first;
     ASSERT_NE(windowA, nullptr);
-    InviteFrom(windowA, a, "198.18.0.2");
-    ASSERT_TRUE(PumpUntil([&] { return !b.untaken.empty(); }));
-    ASSERT_NE(NewGameWindow([&] { b.Press("PELORIN_KEY_ASKCOMEGAME", u"接受"_s); }), nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return Messages(windowA).contains(u"由你先下"_s); }));
 
     // Boxes shown at once, watched while the opponent's notices come in.
     int mostShown = 0;

@@ -28,6 +28,9 @@
 #include <QImage>
 #include <QIcon>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -154,6 +157,31 @@ TEST_F(SettingsDlgTest, ARefusingPageKeepsTheDialogOpenAndSavesNothing)
     Field(CSettingsDlg::kNetwork, 1219)->setText("10");
     dialog->OnOK();
     EXPECT_EQ(Stored()->TovikPortNo, 10);
+}
+
+// A save that fails says so and keeps the dialog open; OK once the store is writable closes it.
+TEST_F(SettingsDlgTest, AFailedSaveSaysSoAndKeepsTheDialogOpen)
+{
+    // The settings file cannot be written where a file stands in place of its folder.
+    std::ofstream(home.Path() + "/a.txt") << "data";
+    settings.useXml = TRUE;
+    std::snprintf(settings.xmlPath, sizeof settings.xmlPath, "%s/a.txt/settings.xml", home.Path().c_str());
+    Open();
+    dialog->ShowPage(CSettingsDlg::kNetwork);
+    Field(CSettingsDlg::kNetwork, 1219)->setText("3000");
+    dialog->OnOK();
+    EXPECT_EQ(prompts, std::vector<std::string>{"设置失败！"});
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(calls.empty()) << "not closed";
+
+    std::snprintf(settings.xmlPath, sizeof settings.xmlPath, "%s/settings.xml", home.Path().c_str());
+    prompts.clear();
+    dialog->OnOK();
+    EXPECT_TRUE(prompts.empty());
+    EXPECT_EQ(calls, std::vector<std::string>{"closed"});
+    std::ifstream written(home.Path() + "/settings.xml");
+    const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("3000"), std::string::npos);
 }
 
 TEST_F(SettingsDlgTest, EnterAndEscapeNeitherConfirmNorCancel)
