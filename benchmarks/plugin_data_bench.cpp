@@ -76,7 +76,7 @@ double TinyItemsRead()
     CDataObjectStream(source.Get()).Serialize(&image, TRUE);
     const auto start = std::chrono::steady_clock::now();
     auto set = ComPtr<CTKData>::Adopt(new CTKData);
-    CDataObjectStream(set.Get()).ReadWithin(&image, UntakenDataLimits{}.bytesPerSender);
+    CDataObjectStream(set.Get()).ReadWithin(&image, UntakenDataLimits{}.bytes.perAddress);
     std::int32_t count = 0;
     set->GetCount(&count);
     std::printf("tiny items: %u bytes on the wire, %d of 260000 items read within the bound\n",

@@ -14,6 +14,7 @@
 #include "net/message_cipher.h"
 #include "net/message_commands.h"
 #include "net/msg_manager.h"
+#include "net/source_drops_text.h"
 #include "platform/clock.h"
 #include "platform/text_encoding.h"
 
@@ -66,10 +67,13 @@ void ApplyShowMode(CChatDlg& chat, ChatShowMode show)
 void CMessengerApp::InitChatRegistry()
 {
     m_unseenChats.SetHost({[this](UnseenChat& record, BOOL show) { OpenUnseenChat(record, show); },
-                           [this](const BuddyRecord& buddy, const MsgPacket& packet, const CSettings* settings) {
-                               ShowUnseenTip(buddy, packet, settings);
-                           },
-                           [this](int senders, int messages) { ReportDroppedUnseen(senders, messages); }});
+                           [this](const BuddyRecord& buddy, const MsgPacket& packet,
+                                  const CSettings* settings) { ShowUnseenTip(buddy, packet, settings); },
+                           [this] { m_unseenDropReport.Add(0, 1); },
+                           [](const BuddyRecord& peer) {
+                               return g_pBuddyPanel != nullptr ? g_pBuddyPanel->ClassOfSource(peer)
+                                                               : SourceClass::kStranger;
+                           }});
 }
 
 CChatDlg* CMessengerApp::FindChatWindow(const BuddyRecord& buddy, const std::string& key) const
@@ -207,7 +211,8 @@ void CMessengerApp::ShowUnseenTip(const BuddyRecord& buddy, const MsgPacket& pac
                               .text = MessageNoticeText(buddy, message.Packet().data, multiRecipient),
                               .link = BuddyNoticeLink(buddy),
                               .icon = BuddyNoticeIcon(buddy, m_nHeadIconCount),
-                              .lifetime = settings->InfoDelayTime[kMessageNoticeLifetimeIndex]});
+                              .lifetime = settings->InfoDelayTime[kMessageNoticeLifetimeIndex],
+                              .source = buddy});
 }
 
 void CMessengerApp::TellDropped(const char* title, const std::string& text)
@@ -219,22 +224,25 @@ void CMessengerApp::TellDropped(const char* title, const std::string& text)
     g_pBuddyPanel->AddNotice({.title = title, .text = text, .lifetime = lifetime});
 }
 
-void CMessengerApp::ReportDroppedUnseen(int senders, int messages)
+void CMessengerApp::TellDroppedUnseen()
 {
-    m_unseenDropReport.Add(senders, messages);
+    const SourceDrops drops = m_unseenChats.TakeDrops();
+    if (drops.Empty()) return;
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "未读消息过多: 来自 %d 位未打开对话的发送人的共 %d 条消息未能保留: ", drops.senders,
+                  drops.items);
+    TellDropped(
+        "未读消息过多",
+        text + DroppedSendersText(drops, g_pBuddyPanel != nullptr ? &g_pBuddyPanel->m_buddyList : nullptr));
 }
 
-void CMessengerApp::TellDroppedUnseen(int senders, int messages)
+bool CMessengerApp::MayLogReceived(const BuddyRecord& sender)
 {
-    char text[256];
-    std::snprintf(text, sizeof text, "未读消息过多: 来自 %d 位未打开对话的发送人的共 %d 条消息未能保留。", senders,
-                  messages);
-    TellDropped("未读消息过多", text);
-}
-
-bool CMessengerApp::MayLogFromStranger(const BuddyRecord& sender)
-{
-    if (!m_chatLog->save || m_receivedLogBudget.Allow(HostKey(sender), GetTickCount())) return true;
+    if (!m_chatLog->save) return true;
+    if (g_pBuddyPanel != nullptr && g_pBuddyPanel->ClassOfSource(sender) == SourceClass::kMarked) return true;
+    // Per address: one host on many ports is one sender.
+    if (m_receivedLogBudget.Allow(sender.address, GetTickCount())) return true;
     m_unloggedReport.Add(0, 1);
     return false;
 }

@@ -28,6 +28,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class CSubnetIpDlg;
@@ -324,13 +325,17 @@ private:
     // Makes the window of an unseen sender and replays its record into it.
     CChatDlg* OpenUnseenChat(UnseenChat& record, BOOL show);
     void ShowUnseenTip(const BuddyRecord& buddy, const MsgPacket& packet, const CSettings* settings);
-    void ReportDroppedUnseen(int senders, int messages);
-    void TellDroppedUnseen(int senders, int messages);
+    // Tells what the unread queue's bounds pushed out since the last time, with the senders.
+    void TellDroppedUnseen();
     // A notice about what a flood cost, living at least a minute.
     void TellDropped(const char* title, const std::string& text);
-    // Whether a received message of a sender that is no buddy goes to the chat log (see
-    // ReceivedLogBudget); a refusal is told in the burst's notice.
-    bool MayLogFromStranger(const BuddyRecord& sender);
+    // Whether a received message goes to the chat log: a marked sender's always, every other's within
+    // ReceivedLogBudget; a refusal is told in the burst's notice.
+    bool MayLogReceived(const BuddyRecord& sender);
+    // The hosts the user wrote to in this run (HostKey) and the vouched members of the user's rooms are
+    // marked sources (net/source_ledger.h); the panel's engine asks through m_markedByUser.
+    bool IsMarkedByUser(const CBuddyPanelDlg& panel, const HostId& host) const;
+    std::unordered_set<std::uint64_t> m_userConversations;
     void TellUnlogged(int messages);
 
     // A record taken over by its window while one of its own calls ran; freed at the next call.
@@ -338,7 +343,7 @@ private:
     // Ends the registry's timers and watches with the application object.
     QObject m_registryContext;
     BurstReport m_unseenDropReport{m_registryContext, kDropReportDelayMs,
-                                   [this](int senders, int messages) { TellDroppedUnseen(senders, messages); }};
+                                   [this](int, int) { TellDroppedUnseen(); }};
     ReceivedLogBudget m_receivedLogBudget;
     BurstReport m_unloggedReport{m_registryContext, kDropReportDelayMs,
                                  [this](int, int messages) { TellUnlogged(messages); }};

@@ -46,6 +46,7 @@ void CMessengerApp::ConnectBuddyPanel(CBuddyPanelDlg& panel)
     shell.groupCommands = std::make_unique<CGroupCommands>(panel, m_groups, *shell.groupViews);
     shell.port = std::make_unique<CAppEnginePort>(*this, panel, *shell.groupViews);
     panel.SetPort(shell.port.get());
+    panel.m_markedByUser = [this, &panel](const HostId& host) { return IsMarkedByUser(panel, host); };
     shell.companions = std::make_unique<EngineCompanions>(panel, *shell.groupCommands);
     CAppGroupViews* views = shell.groupViews.get();
     shell.companions->PictureReceiver().SetGroupTarget(
@@ -68,6 +69,7 @@ void CMessengerApp::DisconnectBuddyPanel(CBuddyPanelDlg& panel)
 {
     panel.SetShell(nullptr);
     panel.SetPort(&panel);
+    panel.m_markedByUser = nullptr;
     if (CNoticePopupDlg* popup = panel.NoticePopup()) UnregisterGroupNoticeLinks(popup->Links());
 }
 

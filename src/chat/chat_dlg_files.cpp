@@ -108,6 +108,9 @@ void CChatDlg::ShowAutoReceiveNotice()
                              std::string(FixedFieldText(peer.hostName)) + ")给您发了 " +
                              std::to_string(m_filePanel->m_receiver.m_recvRows.size()) +
                              " 个文件(夹)，由于您设置了自动接收文件功能，现开始自动接收.\r\n" + BuddyNoticeAddressLines(peer);
-    links.showNotice({"自动接收文件通知", text, BuddyNoticeLink(peer), BuddyNoticeIcon(peer, AppHeadIconCount()),
-                      m_pSettings->InfoDelayTime[kAutoReceiveNoticeLifetimeIndex]});
+    NoticeRequest notice{"自动接收文件通知", text, BuddyNoticeLink(peer),
+                         BuddyNoticeIcon(peer, AppHeadIconCount()),
+                         m_pSettings->InfoDelayTime[kAutoReceiveNoticeLifetimeIndex]};
+    notice.source = peer;
+    links.showNotice(notice);
 }

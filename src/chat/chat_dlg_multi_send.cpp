@@ -70,7 +70,10 @@ BOOL CChatDlg::SendFromMultiChat(const std::string& text, const std::string& fon
     }
     const int sharedFiles = m_pCurrentShare != nullptr ? static_cast<int>(m_pCurrentShare->files.size()) : 0;
     const BOOL sent = SendChatMessage(text.empty() ? std::string() : message, sharedFiles, toTwo, withPictures, FALSE);
-    if (peer != nullptr)
-        if (const ChatLinks& links = GetChatLinks(); links.addRecentContact) links.addRecentContact(peer);
+    if (peer != nullptr) {
+        const ChatLinks& links = GetChatLinks();
+        if (links.addRecentContact) links.addRecentContact(peer);
+        if (links.markConversation) links.markConversation(*peer);
+    }
     return sent;
 }

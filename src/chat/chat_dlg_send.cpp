@@ -156,8 +156,11 @@ void CChatDlg::OnSend()
         if (sharedFiles > 0) ForgetSentFiles();
         FillSendFileList(FALSE);
     }
-    if (peer != nullptr)
-        if (const ChatLinks& links = GetChatLinks(); links.addRecentContact) links.addRecentContact(peer);
+    if (peer != nullptr) {
+        const ChatLinks& links = GetChatLinks();
+        if (links.addRecentContact) links.addRecentContact(peer);
+        if (links.markConversation) links.markConversation(*peer);
+    }
     KillTimer(kTypingIdleTimer);
     m_nTypingState = kNotTyping;
     if (m_pSettings != nullptr && m_pSettings->SingleChatCloseWnd != 0) {

@@ -23,14 +23,16 @@ struct ChatLinks {
                        const std::string& identity, const ChatFont& headingFont, const std::string& heading,
                        const ChatFont& textFont, const std::string& text)>
         writeChatLogPair;
-    // Whether one more received message of a sender that is no buddy (it never announced itself, and
-    // the user gave it no memo name or group) may go to the chat log; counted. Without the link every
+    // Whether one more received message of the sender may go to the chat log; counted against the
+    // budget of every sender the user did not mark, whatever it announced. Without the link every
     // message goes.
-    std::function<bool(const BuddyRecord& sender)> mayLogFromStranger;
+    std::function<bool(const BuddyRecord& sender)> mayLogReceived;
     // Adds a notification popup; only while the main window and its buddy panel exist.
     std::function<void(const NoticeRequest& notice)> showNotice;
     // Moves a peer the user wrote to or heard from to the front of the recent contacts.
     std::function<void(const BuddyRecord* peer)> addRecentContact;
+    // The user wrote to the peer: a conversation the user opened marks its host for the run.
+    std::function<void(const HostId& peer)> markConversation;
     // Takes a hidden chat window out of the unread queue; FALSE when there is no main window.
     std::function<BOOL(QWidget* chat)> showPendingChat;
     // TRUE while the chat window waits in the unread queue.

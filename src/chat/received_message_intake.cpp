@@ -6,7 +6,6 @@
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "controls/app_settings.h"
-#include "net/buddy_identity.h"
 #include "net/buddy_list.h"
 #include "net/buddy_notice.h"
 #include "net/font_tag.h"
@@ -66,9 +65,11 @@ void ShowNotice(const BuddyRecord& sender, std::string title, std::string text, 
     const int lifetime = conversation.settings->InfoDelayTime[lifetimeIndex];
     if (lifetime <= 0) return;
     const BuddyRecord& peer = conversation.peer != nullptr ? *conversation.peer : sender;
-    links.showNotice({std::move(title), std::move(text),
-                      conversation.peer != nullptr ? BuddyNoticeLink(peer) : std::string(),
-                      BuddyNoticeIcon(peer, AppHeadIconCount()), lifetime});
+    NoticeRequest notice{std::move(title), std::move(text),
+                         conversation.peer != nullptr ? BuddyNoticeLink(peer) : std::string(),
+                         BuddyNoticeIcon(peer, AppHeadIconCount()), lifetime};
+    notice.source = sender;
+    links.showNotice(notice);
 }
 
 void LogDropped(const BuddyRecord& sender, const ReceivedMessageFacts& message)
@@ -170,8 +171,7 @@ TakenMessage TakeInReceivedMessage(const MsgPacket& received, const MsgPacket& r
 
     const BuddyRecord& peer = *conversation.peer;
     const ChatLinks& links = GetChatLinks();
-    const bool buddy = peer.announced || (conversation.settings != nullptr && HasMemoEntry(peer, *conversation.settings));
-    if (!buddy && links.mayLogFromStranger && !links.mayLogFromStranger(peer)) return taken;
+    if (links.mayLogReceived && !links.mayLogReceived(peer)) return taken;
     if (!taken.header.empty() && links.writeChatLogPair)
         links.writeChatLogPair(peer, peer.displayName, peer.peerGroup, peer.identity,
                                Coloured(DefaultChatFont(), kReceivedHeaderColour), taken.header, BodyLineFont(body),

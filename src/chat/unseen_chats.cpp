@@ -64,8 +64,8 @@ MsgPacket KeptMessage::Unpack() const
     return packet;
 }
 
-UnseenChat::UnseenChat(UnseenChats& owner, std::string key, BuddyRecord* peer)
-    : m_owner(owner), m_key(std::move(key)), m_peer(peer)
+UnseenChat::UnseenChat(UnseenChats& owner, std::string key, BuddyRecord* peer, SourceLedger::Item item)
+    : m_owner(owner), m_key(std::move(key)), m_peer(peer), m_item(item)
 {
     RetainBuddy(m_peer);
 }
@@ -90,21 +90,6 @@ void UnseenChat::TakeReceivedMessage(const MsgPacket* packet)
     m_arriving = KeptMessage::Pack(*packet);
 }
 
-void UnseenChat::Keep(KeptMessage message)
-{
-    m_messages.push_back(std::move(message));
-    std::ptrdiff_t added = static_cast<std::ptrdiff_t>(m_messages.back().Bytes());
-    int dropped = 0;
-    // The oldest go first; the window tells how many when it opens.
-    while (m_messages.size() > m_owner.Limits().messagesPerSender) {
-        added -= static_cast<std::ptrdiff_t>(m_messages.front().Bytes());
-        m_messages.pop_front();
-        ++dropped;
-    }
-    m_droppedMessages += dropped;
-    m_owner.OnKept(*this, added, dropped);
-}
-
 void UnseenChat::DumpReceivedMessage() const
 {
     if (!m_arriving || !ReceivedMessageDumpWanted()) return;
@@ -124,7 +109,7 @@ BOOL UnseenChat::ShowRecvMessage(const MsgPacket* packet, BOOL blockSpam, BOOL s
                                        {m_engine.settings, m_engine.hosts, m_engine.manager, m_peer});
     if (kept.taken.verdict != IntakeVerdict::kShown) return FALSE;
     kept.taken.sender = nullptr;  // the record may be gone when the window opens
-    Keep(std::move(kept));
+    m_owner.Keep(*this, std::move(kept));
     if (showTip && m_owner.GetHost().showTip) m_owner.GetHost().showTip(*m_peer, *packet, m_engine.settings);
     return TRUE;
 }
@@ -139,10 +124,8 @@ BOOL UnseenChat::ShowAndActivate(BOOL)
 void UnseenChat::AddNoticeLine(const std::string& text, BOOL show, COLORREF colour)
 {
     LogChatLine(*m_peer, NoticeLineFont(DefaultChatFont(), colour), NoticeLineText(text));
-    if (m_lines.size() < kMaxNoticeLines) {
-        m_lines.push_back({text, colour});
-        m_owner.OnKept(*this, static_cast<std::ptrdiff_t>(sizeof(NoticeLine) + text.size()), 0);
-    }
+    if (m_lines.size() < kMaxNoticeLines) m_lines.push_back({text, colour});
+    m_owner.Heard(*this);
     if (show && m_owner.GetHost().openWindow) m_owner.GetHost().openWindow(*this, TRUE);
 }
 
@@ -170,7 +153,8 @@ void UnseenChat::ReplayInto(CChatDlg& window) const
     for (const NoticeLine& line : m_lines) window.ShowNoticeLine(line.text, line.colour, FALSE);
 }
 
-UnseenChats::UnseenChats(UnseenChatLimits limits) : m_limits(limits)
+UnseenChats::UnseenChats(UnseenChatLimits limits)
+    : m_limits(limits), m_senders(limits.senders), m_bytes(limits.bytes)
 {
 }
 
@@ -179,66 +163,128 @@ UnseenChats::~UnseenChats()
     Clear();
 }
 
+SourceClass UnseenChats::ClassOf(const BuddyRecord& peer) const
+{
+    return m_host.classify ? m_host.classify(peer) : SourceClass::kStranger;
+}
+
 UnseenChat* UnseenChats::Find(const std::string& key) const
 {
     const auto found = m_records.find(key);
-    return found != m_records.end() ? found->second.record.get() : nullptr;
+    return found != m_records.end() ? found->second.get() : nullptr;
 }
 
 UnseenChat* UnseenChats::FindOrAdd(const std::string& key, BuddyRecord* peer)
 {
     if (UnseenChat* record = Find(key)) return record;
     if (peer == nullptr) return nullptr;
-    while (!m_records.empty() && m_records.size() >= m_limits.senders) EvictOldestBut(nullptr);
-    m_order.push_back(key);
-    Entry& entry = m_records[key];
-    entry.record = std::make_unique<UnseenChat>(*this, key, peer);
-    entry.order = std::prev(m_order.end());
-    m_bytes += entry.record->Bytes();
-    return entry.record.get();
+    const SourceLedger::Item item = ++m_lastItem;
+    const SourceClass sourceClass = ClassOf(*peer);
+    const SourceLedger::Admission admission = m_senders.Charge(item, peer->address, sourceClass);
+    if (!admission.admitted) {
+        m_bytes.CountDropped(peer->address);  // the message that came for the record
+        TellDropped();
+        return nullptr;
+    }
+    for (SourceLedger::Item evicted : admission.evicted)
+        Evict(evicted);
+    m_keyOfItem[item] = key;
+    std::unique_ptr<UnseenChat>& record = m_records[key];
+    record = std::make_unique<UnseenChat>(*this, key, peer, item);
+    record->m_class = sourceClass;
+    if (!admission.evicted.empty()) TellDropped();
+    return record.get();
 }
 
 std::unique_ptr<UnseenChat> UnseenChats::Release(const std::string& key)
 {
     const auto found = m_records.find(key);
     if (found == m_records.end()) return nullptr;
-    std::unique_ptr<UnseenChat> record = std::move(found->second.record);
-    m_order.erase(found->second.order);
+    std::unique_ptr<UnseenChat> record = std::move(found->second);
     m_records.erase(found);
-    m_bytes -= std::min(m_bytes, record->Bytes());
+    m_senders.Release(record->m_item);
+    m_keyOfItem.erase(record->m_item);
+    for (const KeptMessage& message : record->m_messages) {
+        m_bytes.Release(message.item);
+        m_keyOfItem.erase(message.item);
+    }
     return record;
 }
 
 void UnseenChats::Clear()
 {
     // Records go one by one, so that whoever watches them hears of each.
-    while (!m_order.empty()) Release(m_order.front());
+    while (!m_records.empty())
+        Release(std::string(m_records.begin()->first));
 }
 
-void UnseenChats::Touch(Entry& entry)
+SourceDrops UnseenChats::TakeDrops()
 {
-    m_order.splice(m_order.end(), m_order, entry.order);
+    // Records are told by the messages they held.
+    m_senders.TakeDrops();
+    return m_bytes.TakeDrops();
 }
 
-void UnseenChats::OnKept(UnseenChat& record, std::ptrdiff_t bytesAdded, int messagesDropped)
+void UnseenChats::Keep(UnseenChat& record, KeptMessage message)
 {
-    const auto found = m_records.find(record.Key());
-    if (found == m_records.end()) return;
-    Touch(found->second);
-    m_bytes = static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, static_cast<std::ptrdiff_t>(m_bytes) + bytesAdded));
-    if (messagesDropped > 0 && m_host.reportDropped) m_host.reportDropped(0, messagesDropped);
-    while (m_bytes > m_limits.bytes && m_records.size() > 1) EvictOldestBut(&record);
-}
-
-void UnseenChats::EvictOldestBut(const UnseenChat* keep)
-{
-    for (const std::string& key : m_order) {
-        UnseenChat* record = Find(key);
-        if (record == keep) continue;
-        // The messages the record had dropped itself were reported then.
-        const int messages = static_cast<int>(record->Messages().size());
-        Release(std::string(key));
-        if (m_host.reportDropped) m_host.reportDropped(1, messages);
-        return;
+    const DWORD address = record.m_peer->address;
+    const SourceClass sourceClass = ClassOf(*record.m_peer);
+    if (sourceClass != record.m_class) {
+        record.m_class = sourceClass;
+        m_senders.Reclass(record.m_item, sourceClass);
+        for (const KeptMessage& kept : record.m_messages)
+            m_bytes.Reclass(kept.item, sourceClass);
     }
+    m_senders.Touch(record.m_item);
+
+    message.item = ++m_lastItem;
+    const SourceLedger::Admission admission =
+        m_bytes.Charge(message.item, address, sourceClass, message.Bytes());
+    bool dropped = !admission.admitted || !admission.evicted.empty();
+    for (SourceLedger::Item evicted : admission.evicted)
+        DropMessage(evicted);
+    if (!admission.admitted) {
+        ++record.m_droppedMessages;
+    } else {
+        m_keyOfItem[message.item] = record.m_key;
+        record.m_messages.push_back(std::move(message));
+        // The oldest go first; the window tells how many when it opens.
+        while (record.m_messages.size() > m_limits.messagesPerSender) {
+            m_bytes.Release(record.m_messages.front().item);
+            m_keyOfItem.erase(record.m_messages.front().item);
+            record.m_messages.pop_front();
+            ++record.m_droppedMessages;
+            m_bytes.CountDropped(address);
+            dropped = true;
+        }
+    }
+    if (dropped) TellDropped();
+}
+
+void UnseenChats::DropMessage(SourceLedger::Item message)
+{
+    const auto key = m_keyOfItem.find(message);
+    if (key == m_keyOfItem.end()) return;
+    UnseenChat* record = Find(key->second);
+    m_keyOfItem.erase(key);
+    if (record == nullptr) return;
+    const auto kept = std::find_if(record->m_messages.begin(), record->m_messages.end(),
+                                   [message](const KeptMessage& m) { return m.item == message; });
+    if (kept == record->m_messages.end()) return;
+    record->m_messages.erase(kept);
+    ++record->m_droppedMessages;
+}
+
+void UnseenChats::Evict(SourceLedger::Item item)
+{
+    const auto key = m_keyOfItem.find(item);
+    if (key == m_keyOfItem.end()) return;
+    const std::unique_ptr<UnseenChat> record = Release(std::string(key->second));
+    if (record != nullptr && !record->m_messages.empty())
+        m_bytes.CountDropped(record->m_peer->address, static_cast<int>(record->m_messages.size()));
+}
+
+void UnseenChats::TellDropped() const
+{
+    if (m_host.dropped) m_host.dropped();
 }

@@ -1,18 +1,19 @@
 #pragma once
 // Senders whose chat window the user has not opened: what the engine hands such a window is kept in a
-// small record and replayed into the real window when the user opens it. A run keeps a bounded number
-// of these records and messages; what the bounds push out is counted and reported, never dropped in
-// silence.
+// small record and replayed into the real window when the user opens it. Records and the bytes of
+// their messages are charged to the sender's address by its class (net/source_ledger.h): strangers
+// share a small part and go first, and no stranger can push out a buddy's record or message. What
+// the bounds push out is counted with its senders and reported, never dropped in silence.
 #include "chat/received_message_intake.h"
 #include "net/chat_endpoint.h"
 #include "net/packet.h"
+#include "net/source_ledger.h"
 
 #include <QObject>
 
 #include <cstddef>
 #include <deque>
 #include <functional>
-#include <list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,11 +24,12 @@ struct BuddyRecord;
 class CChatDlg;
 class UnseenChats;
 
-// What the records of all unseen senders may hold at most.
+// What the records of all unseen senders may hold at most: records per address (a few clients on one
+// machine), of all strangers and in all; messages per record; bytes of kept messages likewise.
 struct UnseenChatLimits {
-    std::size_t senders = 200;
+    SourceBounds senders{8, 50, 200};
     std::size_t messagesPerSender = 100;
-    std::size_t bytes = 8u << 20;
+    SourceBounds bytes{std::size_t{1} << 20, std::size_t{2} << 20, std::size_t{8} << 20};
 };
 
 // One received message as the engine handed it over: the packet without its unused buffer, and what
@@ -51,18 +53,20 @@ struct KeptMessage {
     LONG bodyLength = 0, extensionLength = 0;
     std::string data;  // the packet's buffer up to its last byte that is not 0
     TakenMessage taken;
+    SourceLedger::Item item = 0;  // what the unread queue charged it under
 };
 
 // The record of one unseen sender. It is a QObject so that the unread queue notices when it goes.
 class UnseenChat : public QObject, public ChatEndpoint {
 public:
-    UnseenChat(UnseenChats& owner, std::string key, BuddyRecord* peer);  // holds a reference on peer
+    // Holds a reference on peer; item is what the unread queue charged the record under.
+    UnseenChat(UnseenChats& owner, std::string key, BuddyRecord* peer, SourceLedger::Item item);
     ~UnseenChat() override;
 
     BuddyRecord* Peer() const { return m_peer; }
     const std::string& Key() const { return m_key; }
     const std::deque<KeptMessage>& Messages() const { return m_messages; }
-    // Messages that the per-sender bound pushed out of this record.
+    // Messages that the bounds pushed out of this record.
     int DroppedMessages() const { return m_droppedMessages; }
     std::size_t Bytes() const;
 
@@ -89,6 +93,7 @@ public:
     MessageSendPasses& SendPasses() override;
 
 private:
+    friend class UnseenChats;  // which keeps and drops the messages by the bounds
     struct NoticeLine {
         std::string text;
         COLORREF colour = 0;
@@ -97,8 +102,9 @@ private:
     UnseenChats& m_owner;
     std::string m_key;
     BuddyRecord* m_peer;
+    SourceLedger::Item m_item;
+    SourceClass m_class = SourceClass::kStranger;  // what its messages were charged as
     ChatEngineContext m_engine;
-    void Keep(KeptMessage message);
 
     std::optional<KeptMessage> m_arriving;  // taken, not yet through the intake
     std::deque<KeptMessage> m_messages;  // the oldest leave first, once per message at the bound
@@ -106,15 +112,18 @@ private:
     int m_droppedMessages = 0;
 };
 
-// The records of all unseen senders, by peer key, the least recently heard first to go.
+// The records of all unseen senders, by peer key; of the lowest class the least recently heard
+// first to go.
 class UnseenChats {
 public:
     // What the owner does for them: make the real window for a record and show it (TRUE) or keep it
-    // hidden; show the tip of a message for a hidden window; report what the bounds pushed out.
+    // hidden; show the tip of a message for a hidden window; hear that the bounds pushed something
+    // out (TakeDrops tells what); tell a sender's class (a stranger without it).
     struct Host {
         std::function<void(UnseenChat&, BOOL show)> openWindow;
         std::function<void(const BuddyRecord&, const MsgPacket&, const CSettings*)> showTip;
-        std::function<void(int senders, int messages)> reportDropped;
+        std::function<void()> dropped;
+        std::function<SourceClass(const BuddyRecord&)> classify;
     };
 
     explicit UnseenChats(UnseenChatLimits limits = {});
@@ -127,29 +136,34 @@ public:
     const UnseenChatLimits& Limits() const { return m_limits; }
 
     UnseenChat* Find(const std::string& key) const;
-    // The record of the key, made for peer when there is none (the least recently heard record goes
-    // first when the count is at its bound).
+    // The record of the key, made for peer when there is none and the bounds make room for it (null,
+    // and the message that came counted as dropped, when they do not).
     UnseenChat* FindOrAdd(const std::string& key, BuddyRecord* peer);
     // Takes the record out; the caller frees it once nothing of it is on the stack any more.
     std::unique_ptr<UnseenChat> Release(const std::string& key);
     std::size_t Count() const { return m_records.size(); }
-    std::size_t Bytes() const { return m_bytes; }
+    // The bytes of the kept messages.
+    std::size_t Bytes() const { return m_bytes.Total(); }
     void Clear();
+    // The messages the bounds pushed out or refused since the last call, and their senders.
+    SourceDrops TakeDrops();
 
-    // From the records: a message was kept (bytes added) and some may have gone.
-    void OnKept(UnseenChat& record, std::ptrdiff_t bytesAdded, int messagesDropped);
+    // From the records: keeps a message the intake showed, as far as the bounds allow.
+    void Keep(UnseenChat& record, KeptMessage message);
+    // A record was heard from: it becomes the last of its class to go.
+    void Heard(const UnseenChat& record) { m_senders.Touch(record.m_item); }
 
 private:
-    struct Entry {
-        std::unique_ptr<UnseenChat> record;
-        std::list<std::string>::iterator order;
-    };
-    void Touch(Entry& entry);
-    void EvictOldestBut(const UnseenChat* keep);
+    SourceClass ClassOf(const BuddyRecord& peer) const;
+    void DropMessage(SourceLedger::Item message);
+    void Evict(SourceLedger::Item record);
+    void TellDropped() const;
 
     UnseenChatLimits m_limits;
     Host m_host;
-    std::unordered_map<std::string, Entry> m_records;
-    std::list<std::string> m_order;  // least recently heard first
-    std::size_t m_bytes = 0;
+    std::unordered_map<std::string, std::unique_ptr<UnseenChat>> m_records;
+    SourceLedger m_senders;  // the records
+    SourceLedger m_bytes;    // the bytes of their messages
+    SourceLedger::Item m_lastItem = 0;
+    std::unordered_map<SourceLedger::Item, std::string> m_keyOfItem;  // records' and messages' items
 };

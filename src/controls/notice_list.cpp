@@ -4,6 +4,8 @@
 
 void NoticeList::Clear()
 {
+    for (const NoticeItem& item : m_items)
+        Gone(item);
     m_items.clear();
     m_nPage = 0;
 }
@@ -52,6 +54,7 @@ BOOL NoticeList::Next()
 BOOL NoticeList::Remove(int index)
 {
     if (index < 0 || index >= Count()) return FALSE;
+    Gone(m_items[index]);
     m_items.erase(m_items.begin() + index);
     if (m_nPage >= index) --m_nPage;
     KeepPageInRange();
@@ -61,8 +64,10 @@ BOOL NoticeList::Remove(int index)
 BOOL NoticeList::Expire(std::int64_t now)
 {
     // One pass that keeps the live notices in order: erasing one at a time made a burst's expiry quadratic.
-    const auto expired = std::erase_if(m_items, [now](const NoticeItem& item) {
-        return !item.pluginTip && now - item.added > item.lifetime;
+    const auto expired = std::erase_if(m_items, [this, now](const NoticeItem& item) {
+        const bool gone = !item.pluginTip && now - item.added > item.lifetime;
+        if (gone) Gone(item);
+        return gone;
     });
     KeepPageInRange();
     return expired > 0 ? TRUE : FALSE;

@@ -4,6 +4,7 @@
 #include "platform/win_types.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ struct NoticeItem {
     std::string tipClsid, tipKey, tipButton1, tipButton2;
     std::string tipSender;       // the dotted address the tip's set came from
     std::uint64_t tipSet = 0;    // the set's number in its plug-in's queue
+    std::uint64_t charge = 0;    // what its owner charged it under to bound it (0: not charged)
 };
 
 class NoticeList {
@@ -42,10 +44,17 @@ public:
     // Takes out every notice but the plug-in tips whose age at now exceeds its lifetime; TRUE when
     // any went.
     BOOL Expire(std::int64_t now);
+    // Hears of every notice that leaves the list, whatever took it out.
+    void SetGoneHandler(std::function<void(const NoticeItem&)> gone) { m_gone = std::move(gone); }
 
 private:
     void KeepPageInRange();
+    void Gone(const NoticeItem& item) const
+    {
+        if (m_gone) m_gone(item);
+    }
 
+    std::function<void(const NoticeItem&)> m_gone;
     std::vector<NoticeItem> m_items;
     int m_nPage = 0;
 };

@@ -48,6 +48,11 @@ public:
         m_onTipsClosed = std::move(onClosed);
     }
 
+    // Hears of every notice that leaves the list (expired, closed, answered or taken out).
+    void SetNoticeGoneHandler(std::function<void(const NoticeItem&)> gone)
+    {
+        m_notices.SetGoneHandler(std::move(gone));
+    }
     // Adds a notice (clearing the list first when asked) and, with show, shows the popup without
     // activating it. A lifetime of 0 or less adds nothing.
     void AddNotice(NoticeItem item, BOOL clearFirst, BOOL show);

@@ -90,7 +90,10 @@ public:
     // Notices in the panel's notice popup (src/mainwnd/panel_notices.cpp), as the request says. A
     // plug-in's tip never expires and carries two buttons (an empty second one reads "拒绝"). A
     // sender has one tip of a plug-in at a time: its newer tip takes the place of the older one.
+    // A notice a peer made is charged to its address (kNoticeBounds): each sender's oldest give way to
+    // its newer ones, strangers share a few places, and no stranger's notice pushes out a buddy's.
     virtual void AddNotice(const NoticeRequest& notice);
+    static constexpr SourceBounds kNoticeBounds{5, 20, 100};
     void AddPluginTip(const NoticeRequest& notice, const std::string& classIdText, const std::string& dataKey,
                       const std::string& button1, const std::string& button2, const std::string& sender = {},
                       std::uint64_t setNumber = 0);
@@ -345,6 +348,9 @@ private:
 
     ShellServices* m_shell = nullptr;
     bool m_bHostListDumpDue = false;
+    // Before the popup, which may release its notices' charges as it goes.
+    SourceLedger m_noticeLedger{kNoticeBounds};
+    std::uint64_t m_lastNoticeCharge = 0;
     std::unique_ptr<CNoticePopupDlg> m_pNoticePopup;
 };
 

@@ -151,5 +151,6 @@ void CBuddyPanelDlg::OfferOnlineNotice(BuddyRecord* buddy, BOOL announce)
                .text = FormatOnlineNoticeText(*buddy),
                .link = BuddyNoticeLink(*buddy),
                .icon = RowImageOf(*buddy),
-               .lifetime = m_pSettings->InfoDelayTime[kOnlineNoticeLifetimeIndex]});
+               .lifetime = m_pSettings->InfoDelayTime[kOnlineNoticeLifetimeIndex],
+               .source = *buddy});
 }

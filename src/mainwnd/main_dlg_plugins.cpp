@@ -62,7 +62,14 @@ void CMainDlg::OnPluginData(CByteBuffer& image, DWORD peerAddress)
 {
     // A set its plug-in left untaken stays queued on the plug-in's site until the user answers its tip.
     UntakenPluginData untaken;
-    const BOOL left = TakeInPluginData(m_plugins, image, peerAddress, &untaken);
+    const auto classify = [this](DWORD address) {
+        if (m_pBuddyPanel == nullptr) return SourceClass::kStranger;
+        HostId source;
+        source.address = address;
+        const BuddyRecord* listed = m_pBuddyPanel->m_buddyList.FindFirstAt(address);
+        return m_pBuddyPanel->ClassOfSource(listed != nullptr ? static_cast<const HostId&>(*listed) : source);
+    };
+    const BOOL left = TakeInPluginData(m_plugins, image, peerAddress, &untaken, {}, classify);
     if (m_pBuddyPanel == nullptr) return;
     for (std::uint64_t dropped : untaken.dropped)
         m_pBuddyPanel->RemovePluginTip(dropped);

@@ -30,6 +30,9 @@ void CBuddyPanelDlg::CreateNoticePopup()
     m_pNoticePopup->hide();
     m_pNoticePopup->SetOwnerWnd(GetSafeHwnd());
     m_pNoticePopup->SetAutoExpire(TRUE);
+    m_pNoticePopup->SetNoticeGoneHandler([this](const NoticeItem& item) {
+        if (item.charge != 0) m_noticeLedger.Release(item.charge);
+    });
     RegisterBuddyNoticeLinks(m_pNoticePopup->Links(), *this);
     Shell().RegisterOpacityWindow(OpacityKind::kNotice, m_pNoticePopup.get());
 }
@@ -37,7 +40,17 @@ void CBuddyPanelDlg::CreateNoticePopup()
 void CBuddyPanelDlg::AddNotice(const NoticeRequest& notice)
 {
     if (m_pNoticePopup == nullptr) return;
-    m_pNoticePopup->AddNotice(MakeNotice(notice), notice.clearFirst, notice.show);
+    NoticeItem item = MakeNotice(notice);
+    if (notice.source.address != 0 && notice.lifetime > 0) {
+        item.charge = ++m_lastNoticeCharge;
+        const SourceLedger::Admission admission =
+            m_noticeLedger.Charge(item.charge, notice.source.address, ClassOfSource(notice.source));
+        for (const SourceLedger::Item evicted : admission.evicted)
+            m_pNoticePopup->RemoveFirstNotice(
+                [evicted](const NoticeItem& shown) { return shown.charge == evicted; });
+        if (!admission.admitted) return;
+    }
+    m_pNoticePopup->AddNotice(std::move(item), notice.clearFirst, notice.show);
 }
 
 void CBuddyPanelDlg::AddPluginTip(const NoticeRequest& notice, const std::string& classIdText,

@@ -42,7 +42,10 @@ NoticeRequest ShakeNotice(const BuddyRecord& buddy, int headIconCount, int lifet
     const std::string text = std::string(FixedFieldText(buddy.displayName)) + "(" +
                              std::string(FixedFieldText(buddy.hostName)) + ")给您发了一个闪屏振动.\r\n\r\n" +
                              BuddyNoticeAddressLines(buddy);
-    return {"闪 屏 振 动", text, BuddyNoticeLink(buddy), BuddyNoticeIcon(buddy, headIconCount), lifetime};
+    NoticeRequest notice{"闪 屏 振 动", text, BuddyNoticeLink(buddy), BuddyNoticeIcon(buddy, headIconCount),
+                         lifetime};
+    notice.source = buddy;
+    return notice;
 }
 
 std::string MessageNoticeText(const BuddyRecord& buddy, const std::string& text, BOOL multiRecipient)

@@ -68,9 +68,11 @@ void CMsgEngine::RemoveBuddyFromViews(BuddyRecord* buddy, BOOL notify)
 
     if (notify && m_pSettings != nullptr && OfflineNoticeWanted(*m_pSettings, *buddy) != 0 &&
         m_bPresenceNotice && (buddy->status & kStatusNoExitNotice) == 0) {
-        Port().BuddyViews().ShowBuddyNotice({kOfflineTitle, FormatOfflineNoticeText(*buddy), "",
-                                BuddyNoticeIcon(*buddy, Port().HeadIconCount()),
-                                m_pSettings->InfoDelayTime[kOfflineNoticeLifetimeIndex]});
+        NoticeRequest notice{kOfflineTitle, FormatOfflineNoticeText(*buddy), "",
+                             BuddyNoticeIcon(*buddy, Port().HeadIconCount()),
+                             m_pSettings->InfoDelayTime[kOfflineNoticeLifetimeIndex]};
+        notice.source = *buddy;
+        Port().BuddyViews().ShowBuddyNotice(notice);
     }
 
     if (Port().HasMainWindow()) {

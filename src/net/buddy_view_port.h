@@ -22,6 +22,9 @@ struct NoticeRequest {
     int lifetime = 0;  // seconds; 0 or less adds nothing
     BOOL clearFirst = FALSE;  // the earlier notices go first
     BOOL show = TRUE;
+    // The peer whose datagram made the notice, to whose address it is charged; address 0 for what
+    // the program tells of itself, which is not bounded.
+    HostId source{};
 };
 
 class BuddyViewPort {

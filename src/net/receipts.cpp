@@ -150,7 +150,9 @@ void CMsgEngine::ShowOpenedNotice(const BuddyRecord* buddy, const std::string& t
                              "\r\n\r\n对方IP:" + FormatIpAddress(ntohl(buddy->address)) +
                              "\r\n对方组名:" + std::string(FixedFieldText(buddy->localGroup)) + "(" +
                              std::string(FixedFieldText(buddy->peerGroup)) + ")";
-    Port().BuddyViews().ShowBuddyNotice({kOpenedNoticeTitle, text, BuddyNoticeLink(*buddy),
-                            BuddyNoticeIcon(*buddy, Port().HeadIconCount()),
-                            m_pSettings->InfoDelayTime[kOpenedNoticeLifetimeIndex]});
+    NoticeRequest notice{kOpenedNoticeTitle, text, BuddyNoticeLink(*buddy),
+                         BuddyNoticeIcon(*buddy, Port().HeadIconCount()),
+                         m_pSettings->InfoDelayTime[kOpenedNoticeLifetimeIndex]};
+    notice.source = *buddy;
+    Port().BuddyViews().ShowBuddyNotice(notice);
 }

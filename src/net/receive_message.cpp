@@ -185,7 +185,9 @@ void CMsgEngine::ShowDivertedMessageNotice(const BuddyRecord& buddy, const std::
                                            BOOL multiRecipient)
 {
     if (!Port().HasMainWindow() || GetSafeHwnd() == nullptr) return;
-    Port().BuddyViews().ShowBuddyNotice({buddy.displayName, MessageNoticeText(buddy, text, multiRecipient), BuddyNoticeLink(buddy),
-                            BuddyNoticeIcon(buddy, Port().HeadIconCount()),
-                            m_pSettings->InfoDelayTime[kMessageNoticeLifetimeIndex]});
+    NoticeRequest notice{buddy.displayName, MessageNoticeText(buddy, text, multiRecipient),
+                         BuddyNoticeLink(buddy), BuddyNoticeIcon(buddy, Port().HeadIconCount()),
+                         m_pSettings->InfoDelayTime[kMessageNoticeLifetimeIndex]};
+    notice.source = buddy;
+    Port().BuddyViews().ShowBuddyNotice(notice);
 }

@@ -16,13 +16,15 @@
 namespace {
 
 // Drops the untaken sets beyond the limits from every running plug-in's queue; answers their numbers.
-std::vector<std::uint64_t> KeepWithinLimits(const CPluginList& plugins, const UntakenDataLimits& limits)
+std::vector<std::uint64_t> KeepWithinLimits(const CPluginList& plugins, const UntakenDataLimits& limits,
+                                            const SenderClassifier& classify)
 {
     std::vector<HeldSet> held;
     for (const CPluginInfo* info : plugins.Running()) {
         if (info->site == nullptr) continue;
         for (const CTKModuleSite::HeldData& entry : info->site->UntakenData())
-            held.push_back({entry.sender, entry.bytes, entry.number});
+            held.push_back({entry.sender, entry.bytes, entry.number,
+                            classify ? classify(entry.sender) : SourceClass::kStranger});
     }
     const std::vector<std::uint64_t> dropped = SetsBeyondLimits(held, limits);
     for (std::uint64_t number : dropped) {
@@ -35,14 +37,15 @@ std::vector<std::uint64_t> KeepWithinLimits(const CPluginList& plugins, const Un
 
 }  // namespace
 
-BOOL TakeInPluginData(const CPluginList& plugins, CByteBuffer& image, DWORD peerAddress, UntakenPluginData* untaken,
-                      const UntakenDataLimits& limits)
+BOOL TakeInPluginData(const CPluginList& plugins, CByteBuffer& image, DWORD peerAddress,
+                      UntakenPluginData* untaken, const UntakenDataLimits& limits,
+                      const SenderClassifier& classify)
 {
     ComPtr<ITKData> set;
     if (FAILED(CoCreateInstance(CLSID_TKData, nullptr, CLSCTX_ALL, IID_ITKData, set.OutVoid())) || !set)
         return FALSE;
     set->SetLong(ScopedBstr(""), 1);
-    if (!CDataObjectStream(set.Get()).ReadWithin(&image, limits.bytesPerSender)) return FALSE;
+    if (!CDataObjectStream(set.Get()).ReadWithin(&image, limits.bytes.perAddress)) return FALSE;
     set->SetString(ScopedBstr("TK_Sender"), ScopedBstr(FormatIpAddress(ntohl(peerAddress))));
     ScopedBstr key;
     set->GetString(ScopedBstr("TK_Key"), key.Out());
@@ -58,7 +61,7 @@ BOOL TakeInPluginData(const CPluginList& plugins, CByteBuffer& image, DWORD peer
     const std::vector<CTKModuleSite::HeldData> held = site->UntakenData();
     if (std::none_of(held.begin(), held.end(), [number](const auto& entry) { return entry.number == number; }))
         return FALSE;
-    const std::vector<std::uint64_t> dropped = KeepWithinLimits(plugins, limits);
+    const std::vector<std::uint64_t> dropped = KeepWithinLimits(plugins, limits, classify);
     if (untaken != nullptr) {
         const auto text = [&set](const char* name) {
             ScopedBstr value;

@@ -5,6 +5,7 @@
 #include "plugins/untaken_data_bounds.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ struct UntakenPluginData {
 // waits for the user's view of it); the untaken sets of all plug-ins are then kept within limits,
 // the oldest dropped. FALSE also when no running plug-in has that class, or when the set would hold
 // more than a sender may, and the set is dropped. peerAddress is in network order. untaken, when
-// given, receives the notice's texts, and the sets dropped also when the answer is FALSE.
+// given, receives the notice's texts, and the sets dropped also when the answer is FALSE. classify
+// tells the class of a sender's address (every sender a stranger without it).
+using SenderClassifier = std::function<SourceClass(DWORD address)>;
 BOOL TakeInPluginData(const CPluginList& plugins, CByteBuffer& image, DWORD peerAddress,
-                      UntakenPluginData* untaken = nullptr, const UntakenDataLimits& limits = {});
+                      UntakenPluginData* untaken = nullptr, const UntakenDataLimits& limits = {},
+                      const SenderClassifier& classify = {});

@@ -1,41 +1,30 @@
 #include "plugins/untaken_data_bounds.h"
 
 #include <algorithm>
-#include <map>
 
 std::vector<std::uint64_t> SetsBeyondLimits(std::vector<HeldSet> held, const UntakenDataLimits& limits)
 {
     std::sort(held.begin(), held.end(), [](const HeldSet& a, const HeldSet& b) { return a.number < b.number; });
-    struct Total {
-        std::size_t sets = 0;
-        std::size_t bytes = 0;
-    };
-    std::map<DWORD, Total> bySender;
-    Total all;
-    for (const HeldSet& set : held) {
-        bySender[set.sender].sets += 1;
-        bySender[set.sender].bytes += set.bytes;
-    }
+    SourceLedger sets(limits.sets), bytes(limits.bytes);
     std::vector<std::uint64_t> dropped;
-    std::vector<HeldSet> kept;
-    // A sender's own oldest sets go first, so that one sender's flood costs the others nothing.
+    const auto drop = [&](std::uint64_t number) {
+        sets.Release(number);
+        bytes.Release(number);
+        dropped.push_back(number);
+    };
     for (const HeldSet& set : held) {
-        Total& sender = bySender[set.sender];
-        if (sender.sets > limits.setsPerSender || sender.bytes > limits.bytesPerSender) {
-            sender.sets -= 1;
-            sender.bytes -= set.bytes;
+        const SourceLedger::Admission counted = sets.Charge(set.number, set.sender, set.sourceClass);
+        if (!counted.admitted) {
             dropped.push_back(set.number);
             continue;
         }
-        kept.push_back(set);
-        all.sets += 1;
-        all.bytes += set.bytes;
-    }
-    for (const HeldSet& set : kept) {
-        if (all.sets <= limits.sets && all.bytes <= limits.bytes) break;
-        all.sets -= 1;
-        all.bytes -= set.bytes;
-        dropped.push_back(set.number);
+        for (std::uint64_t gone : counted.evicted)
+            drop(gone);
+        const SourceLedger::Admission measured =
+            bytes.Charge(set.number, set.sender, set.sourceClass, set.bytes);
+        for (std::uint64_t gone : measured.evicted)
+            drop(gone);
+        if (!measured.admitted) drop(set.number);
     }
     std::sort(dropped.begin(), dropped.end());
     return dropped;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -61,6 +62,19 @@ protected:
     {
         BuddyRecord* buddy = engine->m_buddyList.Find(kNameIndex, &sender);
         return buddy != nullptr ? engine->OpenChatWith(buddy) : nullptr;
+    }
+
+    // The texts of the notices with that title, once the burst's report is due.
+    std::vector<std::string> DropReports(const std::string& title)
+    {
+        const auto texts = [&] {
+            std::vector<std::string> found;
+            for (const auto& notice : engine->added)
+                if (notice.title == title) found.push_back(notice.text);
+            return found;
+        };
+        PumpUntil([&] { return !texts().empty(); }, std::chrono::seconds(4));
+        return texts();
     }
 
     CMessengerApp app;
@@ -124,16 +138,17 @@ TEST_F(UnseenSendersTest, OpeningAQueuedSenderReplaysItsMessagesAndOwesTheReadNo
 TEST_F(UnseenSendersTest, BoundsKeepARunSmallAndWhatTheyDropIsReported)
 {
     const UnseenChatLimits& limits = app.m_unseenChats.Limits();
-    const int senders = static_cast<int>(limits.senders) + 50;
+    // Strangers from many addresses share a small part of the queue.
+    const int senders = static_cast<int>(limits.senders.strangers) + 50;
     for (int i = 0; i < senders; ++i) {
-        const MsgPacket packet = From("alt" + std::to_string(i), "hello");
+        const MsgPacket packet =
+            From("alt" + std::to_string(i), "hello", 0, ("198.18.4." + std::to_string(i + 1)).c_str());
         engine->OnRecvMessage(&packet);
     }
     EXPECT_EQ(Windows(), 0);
-    EXPECT_EQ(app.m_unseenChats.Count(), limits.senders);
+    EXPECT_EQ(app.m_unseenChats.Count(), limits.senders.strangers);
     // The senders that went left the unread queue with their records.
-    EXPECT_EQ(engine->m_pendingWindows.size(), limits.senders);
-    EXPECT_LE(engine->m_buddyList.GetCount(), 1);
+    EXPECT_EQ(engine->m_pendingWindows.size(), limits.senders.strangers);
 
     // One sender writing more than a record keeps: the oldest go, and its window says so.
     const int messages = static_cast<int>(limits.messagesPerSender) + 7;
@@ -149,17 +164,65 @@ TEST_F(UnseenSendersTest, BoundsKeepARunSmallAndWhatTheyDropIsReported)
     EXPECT_EQ(record->DroppedMessages(), 7);
     EXPECT_STREQ(record->Messages().front().data.c_str(), "n7");
 
-    // One notice for the burst, with the counts.
-    const auto reports = [&] {
-        std::vector<std::string> texts;
-        for (const auto& notice : engine->added)
-            if (notice.title == "未读消息过多") texts.push_back(notice.text);
-        return texts;
-    };
-    PumpUntil([&] { return !reports().empty(); }, std::chrono::seconds(4));
-    ASSERT_EQ(reports().size(), 1u);
-    EXPECT_NE(reports()[0].find("51 位"), std::string::npos) << reports()[0];
-    EXPECT_NE(reports()[0].find("58 条"), std::string::npos) << reports()[0];
+    // One notice for the burst, with the counts and the first senders: 51 strangers lost their
+    // record (chatty's took the last place), chatty 7 messages.
+    const std::vector<std::string> reports = DropReports("未读消息过多");
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("52 位"), std::string::npos) << reports[0];
+    EXPECT_NE(reports[0].find("58 条"), std::string::npos) << reports[0];
+    EXPECT_NE(reports[0].find("198.18.4.1"), std::string::npos) << reports[0];
+    EXPECT_NE(reports[0].find("198.18.4.8"), std::string::npos) << reports[0];
+    EXPECT_EQ(reports[0].find("198.18.4.9"), std::string::npos) << reports[0];  // the first eight are named
+}
+
+// A listed buddy's unread message and file offer outlast a flood from one stranger on many ports and
+// from many strangers; what the flood lost is counted and its senders named.
+TEST_F(UnseenSendersTest, AFloodOfStrangersCannotCrowdOutABuddysUnreadMessageOrOffer)
+{
+    settings.FilePopup = 0;
+    const MsgPacket entry =
+        PacketFrom("pal", "PALPC", "198.18.0.5", kCommandAnsEntry, "老王", "", "AABBCCDDEE05");
+    engine->OnAnsEntry(&entry);
+    const MsgPacket said =
+        PacketFrom("pal", "PALPC", "198.18.0.5", kSendMsg, "see you", nullptr, "AABBCCDDEE05");
+    engine->OnSendMsg(&said);
+    const MsgPacket offer =
+        PacketFrom("pal", "PALPC", "198.18.0.5", kSendMsg | IPMSG_FILEATTACHOPT | kOptionSendCheck, "files",
+                   nullptr, "AABBCCDDEE05");
+    engine->OnSendMsg(&offer);
+
+    const UnseenChatLimits& limits = app.m_unseenChats.Limits();
+    constexpr int kPorts = 300, kAddresses = 250;
+    for (int i = 0; i < kPorts; ++i) {
+        MsgPacket packet = From("p" + std::to_string(i), "flood", 0, "198.18.0.66");
+        packet.port = htons(static_cast<u_short>(3000 + i));
+        engine->OnSendMsg(&packet);
+    }
+    for (int i = 0; i < kAddresses; ++i) {
+        const MsgPacket packet =
+            From("s" + std::to_string(i), "flood", 0, ("198.18.5." + std::to_string(i + 1)).c_str());
+        engine->OnSendMsg(&packet);
+    }
+    EXPECT_EQ(app.m_unseenChats.Count(), limits.senders.strangers + 1);
+
+    const auto* pal = dynamic_cast<UnseenChat*>(app.OpenChatEndpoint(
+        engine->m_buddyList.Find(kNameIndex, &entry), ChatShowMode::kFindOnly, ChatCreateMode::kNone));
+    ASSERT_NE(pal, nullptr);
+    ASSERT_EQ(pal->Messages().size(), 2u);
+    EXPECT_EQ(pal->DroppedMessages(), 0);
+    EXPECT_STREQ(pal->Messages()[0].data.c_str(), "see you");
+    EXPECT_NE(pal->Messages()[1].command & IPMSG_FILEATTACHOPT, 0u);
+
+    const std::vector<std::string> reports = DropReports("未读消息过多");
+    ASSERT_EQ(reports.size(), 1u);
+    // Every stranger sent one message; the last of them kept their records.
+    const int kept = static_cast<int>(limits.senders.strangers);
+    const int lost = kPorts + kAddresses - kept;
+    EXPECT_NE(reports[0].find("来自 " + std::to_string(kAddresses - kept + 1) + " 位"), std::string::npos)
+        << reports[0];
+    EXPECT_NE(reports[0].find("共 " + std::to_string(lost) + " 条"), std::string::npos) << reports[0];
+    EXPECT_NE(reports[0].find("198.18.0.66"), std::string::npos) << reports[0];
+    EXPECT_EQ(reports[0].find("198.18.0.5 "), std::string::npos) << reports[0];
 }
 
 TEST_F(UnseenSendersTest, AnUnseenSenderStillGetsItsTipAtOnce)
@@ -206,7 +269,8 @@ TEST_F(UnseenSendersTest, AMessageSentAgainForAMissingReceiptIsAnsweredEachTimeB
 }
 
 // Messages that pop their window up: a flood of new senders makes a few windows, one per address and
-// port, and the rest wait in the unread queue within the bounds of unseen senders.
+// port, and the rest wait in the unread queue within the bounds of unseen senders (a few per address,
+// a few dozen strangers).
 TEST_F(UnseenSendersTest, WindowsPoppedUpByMessagesStayFewAndTheRestWaitUnread)
 {
     settings.FilePopup = 1;
@@ -216,14 +280,15 @@ TEST_F(UnseenSendersTest, WindowsPoppedUpByMessagesStayFewAndTheRestWaitUnread)
             count += static_cast<CChatDlg*>(node)->isVisible();
         return count;
     };
+    const SourceBounds& records = app.m_unseenChats.Limits().senders;
     struct Case {
         const char* what;
         int addresses, namesEach;
-        std::size_t windows;
+        std::size_t windows, waiting;
     };
     const Case cases[] = {
-        {"many names from one socket", 1, 40, 1},
-        {"three names from each of many hosts", 20, 3, PoppedChats::kMaxShown},
+        {"many names from one socket", 1, 40, 1, records.perAddress},
+        {"three names from each of many hosts", 20, 3, PoppedChats::kMaxShown, records.strangers},
     };
     int round = 0;
     for (const Case& c : cases) {
@@ -239,7 +304,7 @@ TEST_F(UnseenSendersTest, WindowsPoppedUpByMessagesStayFewAndTheRestWaitUnread)
                 EXPECT_EQ(engine->OnRecvMessage(&offer), 1);
             }
         EXPECT_EQ(shown(), c.windows);
-        EXPECT_EQ(engine->m_pendingWindows.size() + shown(), static_cast<std::size_t>(c.addresses * c.namesEach));
+        EXPECT_EQ(engine->m_pendingWindows.size(), c.waiting);
         ++round;
     }
 
@@ -254,7 +319,8 @@ TEST_F(UnseenSendersTest, WindowsPoppedUpByMessagesStayFewAndTheRestWaitUnread)
     const MsgPacket late = From("late", "files", IPMSG_FILEATTACHOPT, "198.18.2.1");
     engine->OnRecvMessage(&late);
     EXPECT_EQ(shown(), PoppedChats::kMaxShown);
-    EXPECT_EQ(engine->m_pendingWindows.size(), waiting);
+    // Its record, made before its window, took the place of the oldest stranger's.
+    EXPECT_EQ(engine->m_pendingWindows.size(), waiting - 1);
 }
 
 // With the automatic receive on, an offer that finds no room to pop up still gets its window, hidden,
@@ -317,16 +383,16 @@ TEST_F(UnseenSendersTest, OffersFromNamesNewAtAnAddressAreTakenAFewAPeriod)
     EXPECT_EQ(receipts(), 1);
 }
 
-// The chat log takes a few messages a minute from each sender that is no buddy and a bound from all of
-// them; a buddy's (announced, or filed by the user) are all logged. What the log misses is still
-// shown, and told once.
+// The chat log takes a few messages a minute from each address the user did not mark, whatever it
+// announced and on however many ports, and a bound from all of them; a sender the user filed (a memo
+// name) or wrote to has all logged. What the log misses is still shown, and told once.
 TEST_F(UnseenSendersTest, SendersThatAreNoBuddiesReachTheChatLogAtABoundedRate)
 {
     ClockOverride clock{1000, 1772884800};
     app.SetSaveChatLog(TRUE);
     app.EnableChatLogWriting(FALSE);  // entries wait in the pending list, where the test counts them
     constexpr int kShare = ReceivedLogBudget::kPerSender;
-    enum class Sender { kStranger, kFiled, kAnnounced };
+    enum class Sender { kStranger, kFiled, kWrittenTo, kAnnounced, kManyPorts };
     struct Case {
         const char* what;
         Sender kind;
@@ -336,9 +402,15 @@ TEST_F(UnseenSendersTest, SendersThatAreNoBuddiesReachTheChatLogAtABoundedRate)
     const Case cases[] = {
         {"one stranger beyond its share", Sender::kStranger, 1, kShare + 5, kShare},
         {"a sender with a memo name", Sender::kFiled, 1, kShare + 5, kShare + 5},
-        {"a peer that announced itself", Sender::kAnnounced, 1, kShare + 5, kShare + 5},
-        {"many strangers beyond the bound of all", Sender::kStranger, 40, kShare / 2,
+        {"a sender the user wrote to", Sender::kWrittenTo, 1, kShare + 5, kShare + 5},
+        {"a peer that announced itself first", Sender::kAnnounced, 1, kShare + 5, kShare},
+        {"one address on many ports", Sender::kManyPorts, 1, kShare + 5, kShare},
+        {"many announced peers beyond the bound of all", Sender::kAnnounced, 40, kShare / 2,
          static_cast<std::size_t>(ReceivedLogBudget::kInAll)},
+    };
+    std::vector<std::uint64_t> writtenTo;
+    engine->m_markedByUser = [&](const HostId& host) {
+        return std::find(writtenTo.begin(), writtenTo.end(), HostKey(host)) != writtenTo.end();
     };
     int round = 0;
     for (const Case& c : cases) {
@@ -349,29 +421,25 @@ TEST_F(UnseenSendersTest, SendersThatAreNoBuddiesReachTheChatLogAtABoundedRate)
                 const std::string user = "u" + std::to_string(round) + "_" + std::to_string(s);
                 char mac[16];
                 std::snprintf(mac, sizeof mac, "AABBCC%02X%04X", round, s);
-                const std::string address = "198.18.3." + std::to_string(s + 1);
+                const std::string address = "198.18." + std::to_string(10 + round) + "." + std::to_string(s + 1);
                 if (c.kind == Sender::kFiled) settings.memoNickNames[mac] = "同事" + std::to_string(s);
                 if (c.kind == Sender::kAnnounced && i == 0) {
                     const MsgPacket entry = PacketFrom(user.c_str(), "h", address.c_str(), kCommandAnsEntry,
                                                        user.c_str(), "", mac);
                     engine->OnAnsEntry(&entry);
                 }
-                const MsgPacket packet = PacketFrom(user.c_str(), "h", address.c_str(), kSendMsg,
-                                                    ("m" + std::to_string(i)).c_str(), nullptr, mac);
+                MsgPacket packet = PacketFrom(user.c_str(), "h", address.c_str(), kSendMsg,
+                                              ("m" + std::to_string(i)).c_str(), nullptr, mac);
+                if (c.kind == Sender::kManyPorts) packet.port = htons(static_cast<u_short>(3000 + i));
+                if (c.kind == Sender::kWrittenTo) writtenTo.push_back(HostKey(packet));
                 EXPECT_EQ(engine->OnRecvMessage(&packet), 1);
             }
         EXPECT_EQ(app.m_pendingChatLog.size(), 2 * c.logged);  // a heading and a text each
         clock.AdvanceMs(ReceivedLogBudget::kPeriodMs);
         ++round;
     }
-    const auto reports = [&] {
-        std::vector<std::string> texts;
-        for (const auto& notice : engine->added)
-            if (notice.title == "聊天记录过多") texts.push_back(notice.text);
-        return texts;
-    };
-    PumpUntil([&] { return !reports().empty(); }, std::chrono::seconds(4));
-    ASSERT_EQ(reports().size(), 1u);
-    const int missed = 5 + 40 * (kShare / 2) - ReceivedLogBudget::kInAll;
-    EXPECT_NE(reports()[0].find(" " + std::to_string(missed) + " 条"), std::string::npos) << reports()[0];
+    const std::vector<std::string> reports = DropReports("聊天记录过多");
+    ASSERT_EQ(reports.size(), 1u);
+    const int missed = 5 + 5 + 5 + 40 * (kShare / 2) - ReceivedLogBudget::kInAll;
+    EXPECT_NE(reports[0].find(" " + std::to_string(missed) + " 条"), std::string::npos) << reports[0];
 }

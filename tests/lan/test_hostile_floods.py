@@ -7,8 +7,8 @@ a normal peer's messages must still be acknowledged within a second, during the 
   rest wait in the unread queue, and memory stays small;
 - a thousand offers of one small file each from one sender in a second: a bounded number waits in
   its chat, the rest are released at the sender;
-- messages from hundreds of made-up senders reach the chat log at a bounded rate (senders that are no
-  buddies get 30 messages a minute each, 300 all together);
+- messages from hundreds of made-up senders reach the chat log at a bounded rate (senders the user did
+  not mark get 30 messages a minute from each address, 300 all together, whatever they announced);
 - an asker whom the user agreed to help sends desktop pictures of 64 million pixels, or just under
   the viewer's bound, each second: they are decoded away from the windows' thread, one at a time,
   and the first are never decoded at all.
@@ -34,7 +34,7 @@ from test_chat_window import Desktop, x_server  # noqa: E402
 ANSWER_WITHIN = 1.0
 POPPED_WINDOWS = 8  # chat windows that messages may pop up at once
 RSS_LIMIT = 300 << 20
-LOGGED_IN_ALL = 300  # messages of senders that are no buddies the chat log takes a minute
+LOGGED_IN_ALL = 300  # messages of senders the user did not mark that the chat log takes a minute
 LOG_RECORD_ROOM = 400  # bytes of one log record with a short text, generously
 WAITING_OFFERS = 32  # offers of one sender that wait in its chat at once
 ASSIST_PORT = 2426
@@ -109,10 +109,12 @@ class LogCase:
     hosts: int
     messages: int  # per host
     names: int  # names each host sends under, in turn
+    announced: bool = False  # each name sends an entry before its messages
 
 
 LOG_CASES = [
     LogCase("200 senders write for seconds", 200, 40, 1),
+    LogCase("200 senders that announced themselves first write for seconds", 200, 40, 1, announced=True),
     LogCase("one socket writes under 500 names", 1, 4000, 500),
 ]
 
@@ -303,6 +305,11 @@ class HostileFloods(unittest.TestCase):
                 before = os.path.getsize(log) if os.path.exists(log) else 0
 
                 def flood(halt):
+                    if case.announced:
+                        for n in range(case.names):
+                            for i in range(case.hosts):
+                                senders.send(i, f"w{i}_{n}", BR_ENTRY, f"w{i}_{n}".encode() + b"\0")
+                        time.sleep(1)
                     for n in range(case.messages):
                         if halt.is_set():
                             return

@@ -154,6 +154,45 @@ TEST_F(NoticePopupTest, ASenderHasOneTipOfAPluginAndATipGoesWithItsSet)
     EXPECT_FALSE(Popup().isVisible());
 }
 
+// Notices that peers make are charged to their addresses: each sender keeps its newest few, all
+// strangers together a few more, and a flood of strangers on many addresses and ports never pushes
+// out a buddy's notice. The program's own notices are not charged.
+TEST_F(NoticePopupTest, NoticesAreBoundedPerSenderAndAFloodOfStrangersSparesABuddys)
+{
+    panel->m_buddyList.EnableIndex(kAddressIndex);
+    BuddyRecord* pal = OnlineBuddy("pal", "AABBCCDDEE05");
+    pal->announced = TRUE;
+    const auto from = [&](const HostId& source, const std::string& title) {
+        panel->AddNotice({.title = title, .text = title, .lifetime = 10, .source = source});
+    };
+    const auto count = [&](const std::string& prefix) {
+        int found = 0;
+        for (const NoticeItem& item : Popup().Notices().Items())
+            found += item.title.starts_with(prefix);
+        return found;
+    };
+    const SourceBounds& bounds = CBuddyPanelDlg::kNoticeBounds;
+    from(*pal, "pal");
+    HostId stranger;
+    for (int address = 1; address <= 200; ++address)
+        for (int port = 0; port < 20; ++port) {
+            stranger.address = inet_addr(("198.18.7." + std::to_string(address)).c_str());
+            stranger.port = htons(static_cast<u_short>(3000 + port));
+            from(stranger, "stranger");
+        }
+    EXPECT_EQ(count("pal"), 1);
+    EXPECT_EQ(count("stranger"), static_cast<int>(bounds.strangers));
+    EXPECT_EQ(ShownTitle(), "stranger");
+
+    for (int n = 0; n < 8; ++n)
+        from(*pal, "pal" + std::to_string(n));
+    EXPECT_EQ(count("pal"), static_cast<int>(bounds.perAddress));
+    EXPECT_EQ(ShownTitle(), "pal7");
+    for (int n = 0; n < 30; ++n)
+        Add("own");
+    EXPECT_EQ(count("own"), 30);
+}
+
 TEST_F(NoticePopupTest, ANoticeWithoutLifetimeIsDroppedButClearFirstStillEmpties)
 {
     Add("kept");

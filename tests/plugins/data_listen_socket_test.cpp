@@ -237,9 +237,8 @@ TEST_F(DataChannelTest, UntakenSetsStayWithinTheLimitsTheOldestGoingFirst)
     list.LoadPlugins();
     CTKModuleSite& site = *list.FindSite(kClassA);
     UntakenDataLimits limits;
-    limits.setsPerSender = 2;
-    limits.bytesPerSender = 64 * 1024;
-    limits.sets = 3;
+    limits.sets = {2, 3, 3};
+    limits.bytes.perAddress = 64 * 1024;
     const DWORD a = htonl(0xC6120001), b = htonl(0xC6120002), c = htonl(0xC6120003);
 
     std::vector<std::uint64_t> numbers;
