@@ -16,10 +16,19 @@ void Clear(Handler*& slot, const Companion* companion)
     if (slot == companion) slot = nullptr;
 }
 
+// The class of a plug-in data peer's address: listed when the host list shows a host there.
+DataPeerClass ClassOfDataPeer(const CMsgEngine& engine, DWORD address)
+{
+    return engine.m_buddyList.FindFirstAt(address) != nullptr ? DataPeerClass::kListed
+                                                              : DataPeerClass::kStranger;
+}
+
 }  // namespace
 
 EngineCompanions::EngineCompanions(CMsgEngine& engine, GroupHandler& groups)
-    : m_engine(engine), m_groups(groups)
+    : m_engine(engine),
+      m_groups(groups),
+      m_pluginChannel([&engine](DWORD address) { return ClassOfDataPeer(engine, address); })
 {
     m_fileServer = std::make_unique<CFileServer>(FileServerContextOf(engine));
     m_assistService = std::make_unique<CRemoteAssistService>(AssistServiceContextOf(engine));

@@ -6,17 +6,30 @@
 #include "net/engine_handlers.h"
 #include "platform/win_types.h"
 
+#include <functional>
+
 class CPluginList;
 
 // wParam: the CByteBuffer* with the image, which the sender keeps; lParam: the peer's IPv4 address
 // in network order. Sent, so the channel's thread waits until the window has taken the image in.
 constexpr UINT WM_PLUGIN_DATA = WM_USER + 198;
 
+// Where a connection comes from, for the serving slots: strangers share a small part of them, so
+// that a host the list shows always finds room.
+enum class DataPeerClass { kStranger, kListed };
+// Tells the class of a peer's IPv4 address (network order); called on the thread that accepts.
+using DataPeerClassifier = std::function<DataPeerClass(DWORD address)>;
+
 // The engine's plug-in handler, which the application shell registers. What it serves with (the
 // plug-ins, the receiving window, the serving slots) is the program's, so every instance serves alike.
 class CDataListenSocket : public PluginHandler {
 public:
+    // Without a classifier every peer is a stranger.
+    explicit CDataListenSocket(DataPeerClassifier classify = {}) : m_classify(std::move(classify)) {}
     void ServeDataConnection(SOCKET socket) override;
+
+private:
+    DataPeerClassifier m_classify;
 };
 
 // The plug-ins that the channel takes data for and the window that takes the images in. Until this is
