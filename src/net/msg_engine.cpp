@@ -79,6 +79,11 @@ ChatEngineContext CMsgEngine::ChatContext()
     return {m_pMsgManager, &m_buddyList, m_pSettings, m_pMessageHook, m_pFileShareManager, &m_remote};
 }
 
+SourceClass CMsgEngine::ClassOfSource(const HostId& source) const
+{
+    return ClassifySource(source, {&m_buddyList, m_pSettings, m_markedByUser});
+}
+
 TransferHandler& CMsgEngine::Transfers() const
 {
     return m_handlers.transfers != nullptr ? *m_handlers.transfers : g_noTransfers;

@@ -17,6 +17,7 @@
 #include "net/request_rate.h"
 #include "net/share_answers.h"
 #include "net/share_password_guard.h"
+#include "net/source_ledger.h"
 #include "platform/message_window.h"
 #include "platform/win_types.h"
 
@@ -215,6 +216,11 @@ public:
     void OnShareRequest(const MsgPacket* packet);
     void ReplyFolderListing(const MsgPacket* packet, const std::string& body, BOOL peerWindow);
     CBuddyList m_buddyList;         // name and address index
+    // The marks that only the windows know (group rooms, conversations the user opened), set by the
+    // shell; with the host list and the memo entries they tell a source's class for every bound of
+    // what peers make the program hold (net/source_ledger.h).
+    std::function<bool(const HostId&)> m_markedByUser;
+    SourceClass ClassOfSource(const HostId& source) const;
     SharePasswordPrompts m_sharePasswordPrompts;  // the user's prompts for peers' share passwords
     DWORD m_dwLastRefreshTime = 0;  // local seconds of the last accepted refresh
 
