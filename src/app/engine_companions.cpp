@@ -16,11 +16,12 @@ void Clear(Handler*& slot, const Companion* companion)
     if (slot == companion) slot = nullptr;
 }
 
-// The class of a plug-in data peer's address: listed when the host list shows a host there.
-DataPeerClass ClassOfDataPeer(const CMsgEngine& engine, DWORD address)
+// The class of a plug-in data peer's address: a TCP peer's port is not its messenger port, so it is
+// the class of the first host the list shows at the address.
+SourceClass ClassOfDataPeer(const CMsgEngine& engine, DWORD address)
 {
-    return engine.m_buddyList.FindFirstAt(address) != nullptr ? DataPeerClass::kListed
-                                                              : DataPeerClass::kStranger;
+    const BuddyRecord* listed = engine.m_buddyList.FindFirstAt(address);
+    return listed != nullptr ? engine.ClassOfSource(*listed) : SourceClass::kStranger;
 }
 
 }  // namespace

@@ -23,15 +23,15 @@ namespace {
 constexpr int kPluginNameBlock = 40;
 // A peer names its plug-in as soon as it is connected and sends its image without pause. The waits,
 // the time a whole set may take, the image's size and the connections served at once (from one
-// address, from strangers and in all) are bounded, and a sender must keep up a minimum rate, so a
+// address, by class and in all) are bounded, and a sender must keep up a minimum rate, so a
 // host that opens connections and stays silent, trickles or sends without end holds a few threads,
 // descriptors and megabytes for a few seconds, and leaves room for everyone else.
 constexpr int kImageWaitMs = 10000;
 constexpr int kSetDeadlineMs = 30000;
 constexpr DWORD kMaxImageBytes = 4 * 1024 * 1024;
-constexpr int kMaxServedAtOnce = 16;
 constexpr int kMaxServedPerAddress = 4;
-constexpr int kMaxServedToStrangers = 4;
+// What each class and those below it may hold at once: strangers, listed hosts, marked hosts.
+constexpr int kMaxServedUpTo[kSourceClasses] = {4, 12, 16};
 constexpr char kNoPlugin[] = "NODLL";
 constexpr char kPluginHere[] = "OKDLL";
 
@@ -67,8 +67,7 @@ int WaitMs(Clock::time_point deadline, const RateFloor& floor)
 
 // Shared by every listener; a serving thread may outlive the one that started it.
 std::mutex g_servedMutex;
-int g_served = 0;
-int g_servedToStrangers = 0;
+int g_servedOfClass[kSourceClasses] = {};
 std::map<DWORD, int> g_servedFrom;
 
 // The connected list and window; the list is read under the lock, so it can be disconnected safely
@@ -86,26 +85,29 @@ DWORD PeerAddress(SOCKET socket)
     return reinterpret_cast<const sockaddr_in&>(peer).sin_addr.s_addr;
 }
 
-bool TakeServingSlot(DWORD peer, DataPeerClass from)
+bool TakeServingSlot(DWORD peer, SourceClass from)
 {
     std::lock_guard lock(g_servedMutex);
-    const bool stranger = from == DataPeerClass::kStranger;
-    if (g_served >= kMaxServedAtOnce || (stranger && g_servedToStrangers >= kMaxServedToStrangers) ||
-        g_servedFrom[peer] >= kMaxServedPerAddress) {
+    int upTo = 0;
+    bool room = g_servedFrom[peer] < kMaxServedPerAddress;
+    for (int level = 0; level < kSourceClasses; ++level) {
+        upTo += g_servedOfClass[level];
+        // A class leaves the room of the classes above it, and takes none of theirs.
+        if (level >= static_cast<int>(from) && upTo >= kMaxServedUpTo[level]) room = false;
+    }
+    if (!room) {
         if (g_servedFrom[peer] == 0) g_servedFrom.erase(peer);
         return false;
     }
-    ++g_served;
-    if (stranger) ++g_servedToStrangers;
+    ++g_servedOfClass[static_cast<int>(from)];
     ++g_servedFrom[peer];
     return true;
 }
 
-void GiveBackServingSlot(DWORD peer, DataPeerClass from)
+void GiveBackServingSlot(DWORD peer, SourceClass from)
 {
     std::lock_guard lock(g_servedMutex);
-    --g_served;
-    if (from == DataPeerClass::kStranger) --g_servedToStrangers;
+    --g_servedOfClass[static_cast<int>(from)];
     if (--g_servedFrom[peer] == 0) g_servedFrom.erase(peer);
 }
 
@@ -168,7 +170,7 @@ void ServeConnection(SOCKET socket, DWORD peer)
 void CDataListenSocket::ServeDataConnection(SOCKET socket)
 {
     const DWORD peer = PeerAddress(socket);
-    const DataPeerClass from = m_classify ? m_classify(peer) : DataPeerClass::kStranger;
+    const SourceClass from = m_classify ? m_classify(peer) : SourceClass::kStranger;
     if (!TakeServingSlot(peer, from)) {
         CloseSocket(socket);
         return;

@@ -232,7 +232,7 @@ TEST(DataListenSocket, StrangersShareAFewConnectionsSoThatListedHostsFindRoom)
 {
     constexpr DWORD kListed = 0x7F000009;  // 127.0.0.9
     CDataListenSocket channel([](DWORD address) {
-        return ntohl(address) == kListed ? DataPeerClass::kListed : DataPeerClass::kStranger;
+        return ntohl(address) == kListed ? SourceClass::kListed : SourceClass::kStranger;
     });
     // Two strangers' addresses, four silent connections each: the strangers' pool holds four in all
     // (fewer while an earlier test's connections go), each address four.
