@@ -248,6 +248,24 @@ TEST(DataListenSocket, StrangersShareAFewConnectionsSoThatListedHostsFindRoom)
         ::close(end);
 }
 
+TEST(DataListenSocket, ListedHostsLeaveRoomForTheHostsTheUserMarked)
+{
+    // 127.0.0.2 to .5 are listed, .9 marked.
+    CDataListenSocket channel([](DWORD address) {
+        return ntohl(address) == 0x7F000009 ? SourceClass::kMarked : SourceClass::kListed;
+    });
+    std::vector<int> listed;
+    for (const DWORD source : {0x7F000002u, 0x7F000003u, 0x7F000004u, 0x7F000005u})
+        for (int i = 0; i < 4; ++i)
+            listed.push_back(ConnectToChannel(channel, source));
+    // Twelve at most for the listed hosts (fewer while an earlier test's connections go).
+    EXPECT_GE(std::count_if(listed.begin(), listed.end(), ClosedByServer), 4);
+    const int marked = ConnectToChannel(channel, 0x7F000009);
+    EXPECT_EQ(AskForPlugin(marked), "NODLL\0"s);
+    for (const int end : listed)
+        ::close(end);
+}
+
 // An image of a set from the test plug-in's peer: its key, and a text of that many bytes.
 void SetImage(CByteBuffer& image, const char* key, std::size_t textBytes)
 {
