@@ -16,10 +16,20 @@ void Clear(Handler*& slot, const Companion* companion)
     if (slot == companion) slot = nullptr;
 }
 
+// The class of a plug-in data peer's address: a TCP peer's port is not its messenger port, so it is
+// the class of the first host the list shows at the address.
+SourceClass ClassOfDataPeer(const CMsgEngine& engine, DWORD address)
+{
+    const BuddyRecord* listed = engine.m_buddyList.FindFirstAt(address);
+    return listed != nullptr ? engine.ClassOfSource(*listed) : SourceClass::kStranger;
+}
+
 }  // namespace
 
 EngineCompanions::EngineCompanions(CMsgEngine& engine, GroupHandler& groups)
-    : m_engine(engine), m_groups(groups)
+    : m_engine(engine),
+      m_groups(groups),
+      m_pluginChannel([&engine](DWORD address) { return ClassOfDataPeer(engine, address); })
 {
     m_fileServer = std::make_unique<CFileServer>(FileServerContextOf(engine));
     m_assistService = std::make_unique<CRemoteAssistService>(AssistServiceContextOf(engine));

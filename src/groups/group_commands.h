@@ -33,8 +33,9 @@ public:
 
     // 0xc5: an invitation waits for the user's consent; the creator's own is taken at once.
     void OnGroupInvite(const MsgPacket* packet) override;
-    // The local user becomes a member (or, for a group held already, only says so again).
-    void AcceptGroupInvite(GroupRecord record);
+    // The local user becomes a member (or, for a group held already, only says so again); its notice
+    // names the inviter given (the owner of the record when none is).
+    void AcceptGroupInvite(GroupRecord record, const std::string& inviter = {});
     // The "#ADDQUNID:" link of an invitation notice: the first pending invitation of the group is
     // accepted and leaves the list, its sender becoming a member; nothing when the group is held or
     // none waits.
@@ -106,9 +107,12 @@ private:
     bool FromOwner(const GroupRecord& record, const MsgPacket& packet) const;
     // A member through a copy of the record, its key tied to the sender's address as shown.
     void Admit(DWORD groupId, const std::string& memberKey, DWORD address);
-    // The user took the room from an invitation: the inviter and the owner's key where it is listed
-    // alone are vouched for.
+    // The user took the room from an invitation: the inviter's key is vouched for at the address the
+    // invitation came from, and becomes a member.
     void VouchAtAcceptance(const PendingInvitation& invitation);
+    // The sender of a datagram as the LAN shows it: "name(host/address)", with the listed host's
+    // display name where the host list has it.
+    std::string SenderText(const MsgPacket& packet) const;
     // A newer copy of the room replaces the held one, in the views too.
     void TakeNewerRecord(GroupRecord& local, const GroupRecord& received);
     // A newer record under an owner key nobody vouched for: a notice the user may follow to take it,

@@ -1,15 +1,18 @@
 // Invitations, joins, removals and departures.
+#include "common/ip_address_text.h"
 #include "common/settings.h"
 #include "groups/group_commands.h"
 #include "groups/group_notice_links.h"
 #include "groups/group_packet.h"
 #include "groups/group_wire.h"
 #include "groups/member_names.h"
+#include "net/host_display_text.h"
 #include "net/message_commands.h"
 #include "net/msg_engine.h"
 #include "net/msg_manager.h"
 #include "net/packet.h"
 
+#include <arpa/inet.h>
 #include <optional>
 
 namespace {
@@ -40,15 +43,27 @@ void CGroupCommands::OnGroupInvite(const MsgPacket* packet)
         AcceptGroupInvite(record);
         return;
     }
-    const PendingInvitation invitation{record, RecordText(packet->macText), packet->address};
+    const PendingInvitation invitation{record, RecordText(packet->macText), packet->address,
+                                       SenderText(*packet)};
     if (m_invitations.Add(invitation)) TellInvitation(invitation);
+}
+
+std::string CGroupCommands::SenderText(const MsgPacket& packet) const
+{
+    const BuddyRecord* listed = m_engine.m_buddyList.FindByAddress(&packet);
+    const bool same = listed != nullptr && IsSameHostId(*listed, packet);
+    std::string name = same ? RecordText(listed->displayName) : std::string();
+    if (name.empty()) name = RecordText(packet.userName);
+    return name + "(" + RecordText(packet.hostName) + "/" + FormatIpAddress(ntohl(packet.address)) + ")";
 }
 
 void CGroupCommands::TellInvitation(const PendingInvitation& invitation)
 {
+    // The host that sent it, as the LAN shows it: the owner text inside the record is the sender's to
+    // choose.
     AddNotice("邀请加入群通知",
-              "您被 " + NamedMember(RecordText(invitation.record.owner)) +
-                  " 邀请加入群:" + RecordText(invitation.record.name) + ".\r\n您是否同意加入该群?",
+              "您被 " + invitation.senderText + " 邀请加入群:" + RecordText(invitation.record.name) +
+                  ".\r\n您是否同意加入该群?",
               InvitationNoticeLink(invitation.record.id), kGroupRequestLifetime);
 }
 
@@ -57,26 +72,22 @@ void CGroupCommands::AcceptInvitationFromLink(DWORD groupId)
     if (m_store.Holds(groupId)) return;
     const std::optional<PendingInvitation> invitation = m_invitations.Take(groupId);
     if (!invitation) return;
-    AcceptGroupInvite(invitation->record);
+    AcceptGroupInvite(invitation->record, invitation->senderText);
     if (m_store.Holds(groupId)) VouchAtAcceptance(*invitation);
     if (const PendingInvitation* next = m_invitations.NextToTell(invitation->senderAddress)) TellInvitation(*next);
 }
 
 void CGroupCommands::VouchAtAcceptance(const PendingInvitation& invitation)
 {
-    // The host that invited the user is the room's first member this machine knows.
-    if (invitation.senderAddress != Manager()->m_localAddress) {
-        m_store.m_trust.Tie(invitation.senderKey, invitation.senderAddress, KeyTie::kVouched);
-        AddGroupMember(invitation.record.id, invitation.senderKey, TRUE, FALSE, invitation.senderAddress);
-    }
-    // The user took the room with its owner as the LAN shows it now: at one address, not at several.
-    const std::string ownerKey = OwnerMemberKey(invitation.record);
-    if (ownerKey == LocalMemberKey()) return;
-    const DWORD ownerAddress = OnlyListedAddress(ListedAt(ownerKey));
-    if (ownerAddress != 0) m_store.m_trust.Tie(ownerKey, ownerAddress, KeyTie::kVouched);
+    // The host that invited the user is the room's first member this machine knows, at the address its
+    // invitation came from. That is all the user saw: the owner's key is tied here only when the
+    // inviter is the owner, since any host may list any key.
+    if (invitation.senderAddress == Manager()->m_localAddress) return;
+    m_store.m_trust.Tie(invitation.senderKey, invitation.senderAddress, KeyTie::kVouched);
+    AddGroupMember(invitation.record.id, invitation.senderKey, TRUE, FALSE, invitation.senderAddress);
 }
 
-void CGroupCommands::AcceptGroupInvite(GroupRecord record)
+void CGroupCommands::AcceptGroupInvite(GroupRecord record, const std::string& inviter)
 {
     if (Manager() == nullptr || Settings() == nullptr) return;
     const GroupPacket joined(*Manager(), kCommandGroupMemberJoined, FormatMarkedBody(record.id, ""));
@@ -86,12 +97,13 @@ void CGroupCommands::AcceptGroupInvite(GroupRecord record)
     }
     const GroupRecord& held = m_store.AppendAccepted(record, Settings()->QunMsgOpt, LocalMemberKey());
     const std::string name = RecordText(held.name);
-    const std::string owner = NamedMember(RecordText(held.owner));
+    const std::string invitedBy = inviter.empty() ? NamedMember(RecordText(held.owner)) : inviter;
     if (GroupTreeView* tree = m_views.GroupTree()) tree->InsertGroupItem(name, record.id);
     if (m_store.m_records.size() == 1) Manager()->JoinGroupAddr();
     joined.SendToAnnouncementTargets(*Settings());
     if (Settings()->QunNotice)
-        AddNotice("加入群通知", "您已被 " + owner + " 加入群:" + name, GroupNoticeLink(record.id), GroupNoticeLifetime());
+        AddNotice("加入群通知", "您已被 " + invitedBy + " 加入群:" + name, GroupNoticeLink(record.id),
+                  GroupNoticeLifetime());
     // Saved when the own joined notice comes back through the multicast loop.
     AnnounceGroups();
 }

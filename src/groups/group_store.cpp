@@ -62,6 +62,11 @@ GroupRecord& GroupStore::AppendAccepted(const GroupRecord& invitation, int messa
     GroupRecord record = invitation;
     record.messageMode = messageMode;
     record.unreadCount = 0;
+    // The count is of the memberships held here: the sender's count is of its own.
+    const std::string idText = GroupIdText(record.id);
+    record.memberCount =
+        static_cast<int>(std::count_if(m_memberships.begin(), m_memberships.end(),
+                                       [&idText](const auto& entry) { return entry.second == idText; }));
     std::memset(record.keeperKey, 0, sizeof record.keeperKey);
     CopyStringN(record.keeperKey, localKey.c_str(), sizeof record.keeperKey);
     m_records.push_back(record);
@@ -83,11 +88,13 @@ void GroupStore::TakeNewerCopy(GroupRecord& local, const GroupRecord& received)
 {
     const int unread = local.unreadCount;
     const int mode = local.messageMode;
+    const int members = local.memberCount;
     char keeper[sizeof local.keeperKey];
     std::memcpy(keeper, local.keeperKey, sizeof keeper);
     local = received;
     local.unreadCount = unread;
     local.messageMode = mode;
+    local.memberCount = members;
     std::memcpy(local.keeperKey, keeper, sizeof keeper);
 }
 

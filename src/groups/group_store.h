@@ -30,11 +30,13 @@ public:
     // none.
     bool RemoveMembership(DWORD id, const std::string& memberKey);
 
-    // An accepted invitation: the record appended with its local fields set, its id entered.
+    // An accepted invitation: the record appended with its local fields set (the member count is of
+    // the memberships held here), its id entered.
     GroupRecord& AppendAccepted(const GroupRecord& invitation, int messageMode, const std::string& localKey);
     // Every record with the id, its id map entry and every membership of the group go.
     void RemoveGroup(DWORD id);
-    // A newer copy replaces the record; the local fields stay this machine's.
+    // A newer copy replaces the record; the local fields (the member count among them) stay this
+    // machine's.
     static void TakeNewerCopy(GroupRecord& local, const GroupRecord& received);
     // Moves the records that another machine keeps to the parked list, last to first, unless this
     // machine has no network adapter (its key is the loopback one). Memberships stay.

@@ -15,6 +15,8 @@ struct PendingInvitation {
     GroupRecord record;
     std::string senderKey;
     DWORD senderAddress = 0;
+    // How the invitation's notice names its sender.
+    std::string senderText;
 };
 
 class PendingInvitations {

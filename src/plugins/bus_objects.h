@@ -5,6 +5,7 @@
 #include "platform/com_ptr.h"
 #include "plugin_api/tk_object_model.h"
 #include "plugins/automation_objects.h"
+#include "plugins/bus_callee.h"
 
 #include <QByteArray>
 #include <QDBusContext>
@@ -13,7 +14,7 @@
 #include <QObject>
 #include <QString>
 
-class BusObject : public QObject, protected QDBusContext {
+class BusObject : public BusCallee, protected QDBusContext {
     Q_OBJECT
 public:
     BusObject(AutomationObjects& objects, const QString& client, ComPtr<IUnknown> object);

@@ -5,6 +5,7 @@
 // "Version", "IP", "PersonalText" as texts, "Port" and "IPNumber" as numbers).
 #include "plugin_api/tk_object_model.h"
 #include "plugins/automation_objects.h"
+#include "plugins/bus_callee.h"
 
 #include <QDBusContext>
 #include <QDBusObjectPath>
@@ -12,7 +13,7 @@
 #include <QObject>
 #include <QVariantMap>
 
-class BusRoot : public QObject, protected QDBusContext {
+class BusRoot : public BusCallee, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.tovik.Messenger.Root")
 public:

@@ -174,6 +174,8 @@ protected:
         };
         SetSettingsLinks(links);
         AddBuddy(peerBuddy, "laowang", kPeerAddress, kPeerKey, "老王");
+        std::strcpy(peer.m_userName, "laowang");  // the listed host
+        std::strcpy(peer.m_hostName, "laowang");
     }
     void TearDown() override
     {
@@ -240,11 +242,13 @@ TEST_F(GroupCommandsTest, TheNoticeLinksAcceptAnInvitationShowARoomAndForgetInvi
 
 TEST_F(GroupCommandsTest, AnInvitationWaitsForItsLinkAndIsAcceptedOnceMakingItsSenderAMember)
 {
-    const GroupRecord record = Record(kGroup, "研发群");
+    GroupRecord record = Record(kGroup, "研发群");
+    record.memberCount = 1;  // the sender's count of its own memberships
     commands.OnGroupInvite(peer.Send(0x2000c5, FormatShortBody(kGroup), &record).get());
     commands.OnGroupInvite(peer.Send(0xa000c5, FormatShortBody(kGroup), &record).get());  // replaces it
     ASSERT_EQ(views.notices.size(), 1u);
-    EXPECT_EQ(views.notices[0].text, "您被 老王(AABBCCDDEE01) 邀请加入群:研发群.\r\n您是否同意加入该群?");
+    EXPECT_EQ(views.notices[0].text,
+              "您被 老王(laowang/198.18.0.7) 邀请加入群:研发群.\r\n您是否同意加入该群?");
     EXPECT_EQ(views.notices[0].link, "#ADDQUNID:0000002a");
     EXPECT_EQ(views.notices[0].lifetime, 86400);  // a day, in seconds
     EXPECT_EQ(commands.WaitingInvitations().size(), 1u);
@@ -259,13 +263,17 @@ TEST_F(GroupCommandsTest, AnInvitationWaitsForItsLinkAndIsAcceptedOnceMakingItsS
     EXPECT_TRUE(store.IsMember(kGroup, kPeerKey));
     EXPECT_EQ(store.Find(kGroup)->memberCount, 1);
     EXPECT_THAT(TakeLog(), ElementsAre("tree insert 研发群 0000002a", "notice 加入群通知", "tree add AABBCCDDEE01"));
-    EXPECT_EQ(views.notices.back().text, "您已被 老王(AABBCCDDEE01) 加入群:研发群");
+    EXPECT_EQ(views.notices.back().text, "您已被 老王(laowang/198.18.0.7) 加入群:研发群");
     EXPECT_EQ(views.notices.back().lifetime, 6);
     // Joined, then the announcement: the record and the list of groups.
     EXPECT_THAT(TakeSent(), ElementsAre("c6 226.81.9.8:2425 QUNMSGMARK#0000002a#",
                                         "2000c9 226.81.9.8:2425 QUNMSGMARK#0000002a#",
                                         "ca 255.255.255.255:2425 QUNMSGMARK#0000002a#"));
     EXPECT_THAT(commands.WaitingInvitations(), IsEmpty());
+    // The own joined notice comes back: the inviter and the user, each counted once.
+    PeerManager self{kLocalKey, "198.18.0.1"};
+    commands.OnGroupMemberJoined(self.Send(0xc6, FormatMarkedBody(kGroup, "")).get());
+    EXPECT_EQ(store.Find(kGroup)->memberCount, 2);
 
     commands.OnGroupInvite(peer.Send(0x2000c5, FormatShortBody(kGroup), &record).get());
     commands.AcceptInvitationFromLink(kGroup);  // the group is held
@@ -461,12 +469,9 @@ TEST_F(GroupCommandsTest, TextsNameMembersAsTheProgramKnowsThemWhereARecordOrNic
     GroupRecord record = Record(kGroup, "研发群");
     std::strcpy(record.owner, "(AABBCCDDEE01)");
     commands.OnGroupInvite(peer.Send(0x2000c5, FormatShortBody(kGroup), &record).get());
-    ASSERT_EQ(views.notices.size(), 1u);
-    EXPECT_EQ(views.notices[0].text, "您被 老王(AABBCCDDEE01) 邀请加入群:研发群.\r\n您是否同意加入该群?");
     settings.NICKNAMESTR_STR[0] = '\0';
     std::strcpy(manager.m_userName, "zhang");
     commands.AcceptInvitationFromLink(kGroup);
-    EXPECT_EQ(views.notices.back().text, "您已被 老王(AABBCCDDEE01) 加入群:研发群");
     TakeSent();
     views.OpenWindow(kGroup);
     commands.OnGroupMemberRemoved(peer.Send(0xc7, FormatShortBody(kGroup)).get());
@@ -614,7 +619,7 @@ TEST_F(GroupCommandsTest, ARecordCopyIsTakenFromTheOwnerOnlyAndAnsweredToMembers
     const int savesBefore = saves;
     commands.OnGroupInfo(peer.Send(0xc9, FormatMarkedBody(kGroup, ""), &newer).get());
     EXPECT_STREQ(local.name, "新名字");
-    EXPECT_EQ(local.memberCount, 9);
+    EXPECT_EQ(local.memberCount, 2);  // the memberships held here, not the sender's count
     EXPECT_EQ(local.unreadCount, 3);
     EXPECT_EQ(local.messageMode, 0);
     EXPECT_STREQ(local.keeperKey, kLocalKey);
@@ -784,25 +789,54 @@ TEST_F(GroupCommandsTest, AnOwnerKeyNobodyVouchedForChangesNothingItsChangeAndRe
     EXPECT_FALSE(store.HoldsAny());
 }
 
-TEST_F(GroupCommandsTest, TheOwnerListedAloneWhenTheUserTakesAnInvitationIsVouchedFor)
+TEST_F(GroupCommandsTest, AcceptingAMembersInvitationVouchesForTheInviterAloneTheOwnerKeysWordAsks)
 {
     constexpr char kMemberKey[] = "AABBCCDDEE08";
     AddBuddy(memberBuddy, "member", "198.18.0.8", kMemberKey, "成员");
     PeerManager member{kMemberKey, "198.18.0.8"};  // an administrator, not the owner, invites
+    std::strcpy(member.m_userName, "member");
+    std::strcpy(member.m_hostName, "member");
+    PeerManager impostor{kPeerKey, "198.18.0.9"};
     const GroupRecord record = Record(kGroup, "研发群");
     const GroupRecord renamed = Record(kGroup, "改名", 46001.0);
-    for (const bool ownerKeyTwice : {false, true}) {
-        SCOPED_TRACE(ownerKeyTwice ? "the owner's key listed at two addresses" : "listed at one");
+    // Whoever lists the owner's key when the user accepts, alone or not: the owner away and a
+    // stranger announcing its key, or the owner there.
+    const struct {
+        const char* what;
+        PeerManager* ownerKeyHost;
+        bool listedToo;
+    } cases[] = {{"the owner listed alone", &peer, false},
+                 {"a stranger listed alone with the owner's key", &impostor, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         store = GroupStore();
         views.notices.clear();
-        if (ownerKeyTwice) AddBuddy(strangerBuddy, "stranger", "198.18.0.9", kPeerKey, "路人");
+        if (c.listedToo) {
+            engine.m_buddyList.Remove(&peerBuddy);
+            AddBuddy(strangerBuddy, "stranger", "198.18.0.9", kPeerKey, "路人");
+        }
         commands.OnGroupInvite(member.Send(0xa000c5, FormatShortBody(kGroup), &record).get());
+        // The notice names the host that sent the invitation, not the owner inside its record.
+        ASSERT_FALSE(views.notices.empty());
+        EXPECT_EQ(views.notices.back().text,
+                  "您被 成员(member/198.18.0.8) 邀请加入群:研发群.\r\n您是否同意加入该群?");
         commands.AcceptInvitationFromLink(kGroup);
         ASSERT_TRUE(store.Holds(kGroup));
+        EXPECT_EQ(views.notices.back().text, "您已被 成员(member/198.18.0.8) 加入群:研发群");
         EXPECT_TRUE(store.m_trust.VouchedAt(kMemberKey, member.m_localAddress));
-        commands.OnGroupInfo(peer.Send(0xc9, FormatMarkedBody(kGroup, ""), &renamed).get());
-        EXPECT_STREQ(store.Find(kGroup)->name, ownerKeyTwice ? "研发群" : "改名");
-        EXPECT_EQ(views.notices.back().title, ownerKeyTwice ? "群资料修改请求" : "加入群通知");
+        EXPECT_FALSE(store.m_trust.Vouched(kPeerKey));
+        TakeSent();
+        // The owner key's rename and removal only ask.
+        commands.OnGroupInfo(c.ownerKeyHost->Send(0xc9, FormatMarkedBody(kGroup, ""), &renamed).get());
+        commands.OnGroupMemberRemoved(c.ownerKeyHost->Send(0xc7, FormatShortBody(kGroup)).get());
+        ASSERT_TRUE(store.Holds(kGroup));
+        EXPECT_STREQ(store.Find(kGroup)->name, "研发群");
+        ASSERT_GE(views.notices.size(), 2u);
+        EXPECT_EQ(views.notices[views.notices.size() - 2].title, "群资料修改请求");
+        EXPECT_EQ(views.notices.back().title, "离开群请求");
+        EXPECT_THAT(TakeSent(), IsEmpty());
+        commands.ForgetRemovalRequests();
+        commands.ForgetRecordChangeRequests();
     }
 }
 

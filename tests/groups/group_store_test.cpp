@@ -38,17 +38,17 @@ TEST(GroupStore, AcceptedRecordsTakeTheirLocalFieldsAndMembershipsCountOnce)
     EXPECT_EQ(held.messageMode, 2);
     EXPECT_EQ(held.unreadCount, 0);
     EXPECT_EQ(RecordText(held.keeperKey), "0011223344AA");
-    EXPECT_EQ(held.memberCount, 3);  // taken from the invitation like every other field
+    EXPECT_EQ(held.memberCount, 0);  // the memberships held here: the sender's count is its own
     EXPECT_EQ(store.m_idMap.at(0x2a), "0000002a");
 
     EXPECT_TRUE(store.AddMembership(0x2a, "AABBCCDDEE01"));
     EXPECT_FALSE(store.AddMembership(0x2a, "AABBCCDDEE01"));
     EXPECT_FALSE(store.AddMembership(0x2b, "AABBCCDDEE01"));  // not held
-    EXPECT_EQ(store.Find(0x2a)->memberCount, 4);
+    EXPECT_EQ(store.Find(0x2a)->memberCount, 1);
     EXPECT_EQ(store.m_memberships.at("0000002aAABBCCDDEE01"), "0000002a");
     EXPECT_TRUE(store.RemoveMembership(0x2a, "AABBCCDDEE01"));
     EXPECT_FALSE(store.RemoveMembership(0x2a, "AABBCCDDEE01"));
-    EXPECT_EQ(store.Find(0x2a)->memberCount, 3);
+    EXPECT_EQ(store.Find(0x2a)->memberCount, 0);
 }
 
 TEST(GroupStore, RemovingAGroupTakesEveryCopyAndMembershipOfItOnly)
@@ -74,6 +74,7 @@ TEST(GroupStore, ANewerCopyKeepsTheLocalFields)
     GroupRecord local = Record(7, "old", "LOCALKEY0001");
     local.unreadCount = 5;
     local.messageMode = 3;
+    local.memberCount = 2;
     GroupRecord received = Record(7, "new", "PEERKEY00001");
     received.unreadCount = 1;
     received.messageMode = 4;
@@ -81,7 +82,7 @@ TEST(GroupStore, ANewerCopyKeepsTheLocalFields)
     received.modified = 46000.5;
     GroupStore::TakeNewerCopy(local, received);
     EXPECT_STREQ(local.name, "new");
-    EXPECT_EQ(local.memberCount, 12);
+    EXPECT_EQ(local.memberCount, 2);  // the memberships held here, not the sender's count
     EXPECT_EQ(local.modified, 46000.5);
     EXPECT_EQ(local.unreadCount, 5);
     EXPECT_EQ(local.messageMode, 3);

@@ -5,7 +5,8 @@ Two Toviks, a (the owner) and b (a member), and a test peer that speaks the grou
 Tovik would hold one room: the peer hands both Toviks the room (its record names a as the owner and
 carries the owner password), and each user agrees in the notice popup. b refreshes its members
 (once in ten seconds). The owner renames the room
-and changes its notice from the group folder's menu (password prompt, information editor); b's
+and changes its notice from the group folder's menu (password prompt, information editor); b took
+the room from the peer, not from the owner, so b's user is asked and agrees in the notice: then b's
 window takes the new name and b's copy of the record the new name and notice. The peer, a member,
 forges a newer record: every copy stays as it was. The owner removes b with the member manager of
 its room window; b's Tovik leaves the room, says so in its window and to the room, and no longer
@@ -148,7 +149,9 @@ class GroupAdministrationOnTheDesktop(unittest.TestCase):
             desk_a.run("key", "Return")
             netlab.wait_until(lambda: not desk_a.visible("修改群资料"), 5, "the editor closed")
 
-            # b's window is retitled, b's copy holds the new name and notice, and so does the owner's.
+            # b's user agrees to the owner's change, whose key b's user had not vouched for: b's window
+            # is retitled, b's copy holds the new name and notice, and so does the owner's.
+            self.agree(desk_b, "admin-owner-change-request-b")
             desk_b.wait_visible("Launch Room - 群", timeout=10)
             time.sleep(0.5)
             desk_b.shot("admin-renamed-window-b")

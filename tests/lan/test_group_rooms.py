@@ -93,9 +93,10 @@ class GroupRoomsWithASecondTovik(unittest.TestCase):
             stranger_copy = gw.record(GROUP, "路人改的", "老王(%s)" % PEER_MAC, 47000.0)
             gw.send(stranger, STRANGER_MAC, a.address, gw.RECORD, gw.marked(GROUP), stranger_copy)
             newer = gw.record(GROUP, "新名字", "老王(%s)" % PEER_MAC, 46002.0, keeper=PEER_MAC, mode=4, members=7)
+            members = self.copy_answered(peer, a)[1]  # the memberships held here, whatever a record counts
             gw.send(peer, PEER_MAC, a.address, gw.RECORD, gw.marked(GROUP), newer)
             time.sleep(0.5)
-            self.assertEqual(self.copy_answered(peer, a), ("新名字", 7, 3, mac))
+            self.assertEqual(self.copy_answered(peer, a), ("新名字", members, 3, mac))
             self.assertTrue(program.running(), program.errors())
 
             # The stored room comes back after a restart: announced again, and its copy is the newer one.
@@ -106,7 +107,7 @@ class GroupRoomsWithASecondTovik(unittest.TestCase):
                                timeout=20, since=since)
             peer.broadcast_entry(options=gw.DIALUP_OPTION)
             peer.wait_command(ANSENTRY, source=a.address, timeout=10, where=lambda packet: packet.received_at >= since)
-            self.assertEqual(self.copy_answered(peer, a), ("新名字", 7, 3, mac))
+            self.assertEqual(self.copy_answered(peer, a), ("新名字", members, 3, mac))
             self.assertTrue(program.running(), program.errors())
 
     def test_two_toviks_invited_to_one_room_learn_each_other(self):

@@ -11,6 +11,10 @@ too, its key is at two addresses and its rename waits as well, until the user ag
 notice; after that the owner's word counts and the stranger's still does not, and a member's message
 is shown and logged.
 
+A host that announced the owner's key before the user took the room (the owner away): accepting a
+member's invitation vouches for the member alone, so that host's rename and removal wait as requests
+and the room stays held, counting its members once each (the inviter and the user).
+
 This machine's other processes: invitations and removals sent from Tovik's own address by another
 program, in the user's key or another, change nothing until the user agrees (an invitation is not
 taken, so not announced; the room stays held); after the user closed the notices, an invitation the
@@ -84,25 +88,44 @@ class HostileGroupTrust(unittest.TestCase):
         except TimeoutError:
             return None
 
-    def invited_by_the_member(self, desk, tovik, member, shot):
-        """The member (an administrator, not the owner) invites Tovik and the user agrees."""
+    def invited_by_the_member(self, desk, tovik, member, shot, members=0):
+        """The member (an administrator, not the owner) invites Tovik and the user agrees; the record
+        carries the member's own count."""
         gw.send(member, MEMBER_MAC, tovik.address, gw.INVITE | 0x800000, gw.short(GROUP),
-                gw.record(GROUP, "研发群", OWNER, 46001.0, keeper=MEMBER_MAC))
+                gw.record(GROUP, "研发群", OWNER, 46001.0, keeper=MEMBER_MAC, members=members))
         self.agree(desk, shot)
         self.group_command(member, tovik.address, gw.LIST_QUERY, lambda text, _: GROUP_ID_TEXT in text)
         time.sleep(1)
+
+    def with_a_member(self, desk, a, m, n):
+        """Tovik on a, the member on m (which asks to be reached directly) and a normal peer on n, all
+        listed: (program, member, normal)."""
+        program = self.start(a, desk, SETTINGS)
+        member = m.peer("member", nickname="成员", extended_mac=MEMBER_MAC)
+        normal = n.peer("carol", host="PC3")
+        member.wait_command(BR_ENTRY, source=a.address, timeout=15)
+        member.broadcast_entry(options=gw.DIALUP_OPTION)
+        member.wait_command(ANSENTRY, source=a.address, timeout=10)
+        return program, member, normal
+
+    def change_nothing(self, forgeries, stranger, member, normal, tovik, before):
+        """Each forgery the stranger sends leaves the room as it was, and a normal peer is answered."""
+        for case, mac, command, body, extension in forgeries:
+            with self.subTest(case=case):
+                gw.send(stranger, mac, tovik.address, command, body, extension)
+                time.sleep(0.5)
+                held = self.room(member, tovik)
+                answered = answer_time(normal, tovik.address, timeout=5)
+                print(f"stranger's {case}: {held} answered={answered:.3f}s")
+                self.assertEqual(held, before)
+                self.assertLess(answered, ANSWER_WITHIN)
 
     def test_an_owner_key_nobody_vouched_for_changes_nothing_until_the_user_agrees(self):
         shots = os.environ.get("TOVIK_SCREENSHOTS", os.path.join(os.getcwd(), "screenshots"))
         with x_server() as display, netlab.Lan() as lan:
             desk = Desktop(display, shots)
             a, o, m, s, n = (lan.add_host(label) for label in "aomsn")
-            program = self.start(a, desk, SETTINGS)
-            member = m.peer("member", nickname="成员", extended_mac=MEMBER_MAC)
-            normal = n.peer("carol", host="PC3")
-            member.wait_command(BR_ENTRY, source=a.address, timeout=15)
-            member.broadcast_entry(options=gw.DIALUP_OPTION)
-            member.wait_command(ANSENTRY, source=a.address, timeout=10)
+            program, member, normal = self.with_a_member(desk, a, m, n)
             # The owner is away while the user takes the room.
             self.invited_by_the_member(desk, a, member, "trust-invitation-from-a-member")
             before = self.room(member, a)
@@ -113,15 +136,7 @@ class HostileGroupTrust(unittest.TestCase):
             stranger.broadcast_entry()
             stranger.wait_command(ANSENTRY, source=a.address, timeout=10)
             for forgeries in (STRANGER_FORGERIES[:3], STRANGER_FORGERIES[3:]):
-                for case, mac, command, body, extension in forgeries:
-                    with self.subTest(case=case):
-                        gw.send(stranger, mac, a.address, command, body, extension)
-                        time.sleep(0.5)
-                        held = self.room(member, a)
-                        answered = answer_time(normal, a.address, timeout=5)
-                        print(f"stranger's {case}: {held} answered={answered:.3f}s")
-                        self.assertEqual(held, before)
-                        self.assertLess(answered, ANSWER_WITHIN)
+                self.change_nothing(forgeries, stranger, member, normal, a, before)
                 # Not a message shown or logged: the room's window stays shut.
                 time.sleep(1.5)  # the log writer's interval
                 self.assertEqual(desk.visible(WINDOW % "研发群"), [])
@@ -161,6 +176,27 @@ class HostileGroupTrust(unittest.TestCase):
             self.assertIn(gbk("成员的真话"), chat_log(a))
             self.assertEqual([text for text in FORGED_TEXTS if gbk(text) in chat_log(a)], [])
             self.assertLess(answer_time(normal, a.address, timeout=5), ANSWER_WITHIN)
+            self.assertTrue(program.running(), program.errors())
+
+    def test_a_host_that_showed_the_owners_key_before_the_user_accepted_only_asks(self):
+        shots = os.environ.get("TOVIK_SCREENSHOTS", os.path.join(os.getcwd(), "screenshots"))
+        with x_server() as display, netlab.Lan() as lan:
+            desk = Desktop(display, shots)
+            a, m, s, n = (lan.add_host(label) for label in "amsn")
+            program, member, normal = self.with_a_member(desk, a, m, n)
+            # While the owner is away, a stranger is the one host listed with the owner's key.
+            stranger = s.peer("stranger", nickname="路人", extended_mac=OWNER_MAC)
+            stranger.broadcast_entry()
+            stranger.wait_command(ANSENTRY, source=a.address, timeout=10)
+            self.invited_by_the_member(desk, a, member, "trust-invitation-while-a-stranger-shows-the-owner",
+                                       members=3)
+            before = self.room(member, a)
+            print(f"\nheld: {before}")
+            self.assertIsNotNone(before)
+            self.assertEqual(before[3], 2)  # the member and the user, whatever the record counted
+
+            self.change_nothing(OWNERS_WORD, stranger, member, normal, a, before)
+            desk.shot("trust-requests-from-the-early-owner-key")
             self.assertTrue(program.running(), program.errors())
 
     def test_this_machines_other_processes_only_ask(self):

@@ -10,8 +10,11 @@ may cost it more than a bound or deafen it:
 - sets with tips from SENDERS addresses: the test plug-in finds at most HELD_LIMIT of them left (one
   tip per sender and plug-in; a tip goes with its set);
 - sixteen connections from one host that trickle a byte every few seconds: only SERVED_PER_ADDRESS of
-  them are served, another host's set reaches the plug-in and a Reversi invitation is taken in while
-  they go on, and each is closed at the set's deadline.
+  them are served at once, another host's set reaches the plug-in and a Reversi invitation is taken in while
+  they go on, and each is closed within seconds by the minimum rate, long before the set's deadline;
+- four strangers' addresses with four trickling connections each, reopened as soon as they are dropped:
+  every set of a listed host is taken (strangers share a few of the connections served at once), and
+  no trickle is served longer than TRICKLE_SERVED_LIMIT.
 
 A normal IPMSG peer is answered within a second during every flood and after it."""
 
@@ -41,6 +44,9 @@ ANSWER_WITHIN = 1.0
 TRICKLERS = 16
 SERVED_PER_ADDRESS = 4
 SET_DEADLINE = 30  # seconds
+TRICKLE_SERVED_LIMIT = 10  # seconds; the minimum rate drops a trickle after about two
+STRANGER_ADDRESSES = 4
+LISTED_SETS = 20
 
 
 def text_field(value):
@@ -152,6 +158,7 @@ class HostilePluginData(unittest.TestCase):
             ("sets of tiny items", self.tiny_items),
             ("tips from many senders", self.many_senders),
             ("trickling connections", self.trickle),
+            ("trickles from strangers, reopened", self.reopened_trickles),
         ]
         for what, case in cases:
             with self.subTest(what), netlab.Lan() as lan:
@@ -225,7 +232,10 @@ class HostilePluginData(unittest.TestCase):
                 return b""  # closed unread: reset
 
         answers = [answer(connection) for connection in opened]
-        self.assertEqual(answers.count(b"OKDLL\0"), SERVED_PER_ADDRESS, answers)
+        # SERVED_PER_ADDRESS at once: the others are refused, or served once the minimum rate dropped
+        # the first ones.
+        self.assertGreaterEqual(answers.count(b"OKDLL\0"), SERVED_PER_ADDRESS, answers)
+        self.assertGreaterEqual(answers.count(b""), TRICKLERS - 2 * SERVED_PER_ADDRESS, answers)
         stop = threading.Event()
 
         def drip():
@@ -260,6 +270,67 @@ class HostilePluginData(unittest.TestCase):
         finally:
             stop.set()
             dripping.join()
+        return times
+
+    def reopened_trickles(self, lan, a, b):
+        crowd = lan.add_crowd(STRANGER_ADDRESSES, known_to=[a])
+        stop = threading.Event()
+        served = []  # how long each trickle was served
+
+        def trickle(source):
+            body = tip_set("keep")
+            while not stop.is_set():
+                try:
+                    with crowd.inside():
+                        connection = socket.socket()
+                        connection.settimeout(5)
+                        connection.bind((source, 0))
+                        connection.connect((a.address, PLUGIN_PORT))
+                    with connection:
+                        connection.sendall(CLASS_A.encode().ljust(40, b"\0"))
+                        if connection.recv(6) != b"OKDLL\0":
+                            stop.wait(0.1)
+                            continue
+                        began = time.monotonic()
+                        for i in range(len(body)):
+                            if stop.is_set() or closed_by_peer(connection):
+                                break
+                            connection.send(body[i:i + 1])
+                            stop.wait(1)
+                        served.append(time.monotonic() - began)
+                except OSError:
+                    stop.wait(0.1)  # refused or reset: open it again
+
+        tricklers = [threading.Thread(target=trickle, args=(source,))
+                     for source in crowd.addresses for _ in range(4)]
+        for thread in tricklers:
+            thread.start()
+        answers = []
+        try:
+            def flood():
+                time.sleep(3)  # the trickles hold what they can
+                for i in range(LISTED_SETS):
+                    try:
+                        answers.append(send_set(b, a.address, CLASS_A, image([("TK_ModuleClsID", VT_BSTR, CLASS_A),
+                                                                                ("TK_Key", VT_BSTR, f"take-{i}")])))
+                    except OSError:
+                        answers.append(b"")
+                    time.sleep(0.3)
+
+            times = self.answered_during(flood, a.address)
+        finally:
+            stop.set()
+            for thread in tricklers:
+                thread.join()
+        taken = [i for i in range(LISTED_SETS) if f"A took take-{i} from {b.address}" in self.lines()]
+        print(f"trickles from strangers: {answers.count(b'OKDLL' + bytes(1))} of {LISTED_SETS} sets answered, "
+              f"{len(taken)} taken, {len(served)} trickles served, the longest {max(served, default=0):.1f} s",
+              file=sys.stderr)
+        self.assertEqual(answers, [b"OKDLL\0"] * LISTED_SETS)
+        netlab.wait_until(lambda: all(f"A took take-{i} from {b.address}" in self.lines() for i in range(LISTED_SETS)),
+                          10, "every listed set at the plug-in")
+        self.assertTrue(served)
+        self.assertLess(max(served), TRICKLE_SERVED_LIMIT)
         return times
 
 

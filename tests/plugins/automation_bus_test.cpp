@@ -500,6 +500,25 @@ TEST_F(AutomationBusTest, TheCalendarWritesTheScheduleWithinItsBound)
               QString::fromLatin1(kBusErrorLimitReached));
 }
 
+TEST_F(AutomationBusTest, AnOversizedCallIsRefusedAndEveryClientIsAnsweredAfterIt)
+{
+    Serve();
+    QDBusConnection client = Connect(QStringLiteral("client"));
+    QDBusConnection other = Connect(QStringLiteral("other"));
+    const QString set = Made(client, QStringLiteral("Tovik.TKData"));
+    // More than a client may hold, and a message larger than what a connection reads ahead by default.
+    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kAutomationService), set,
+                                                       kDataFace, QStringLiteral("SetString"));
+    call.setArguments({QStringLiteral("s"), QString(72 << 20, u'x')});
+    const QDBusMessage refused = client.call(call, QDBus::BlockWithGui, 120000);
+    call = QDBusMessage();
+    EXPECT_EQ(refused.errorName(), QString::fromLatin1(kBusErrorLimitReached))
+        << refused.errorMessage().toStdString();
+    // The next call of either client is answered.
+    EXPECT_EQ(Ok(Call(client, set, kDataFace, QStringLiteral("GetCount"))), (QVariantList{0}));
+    EXPECT_FALSE(Made(other, QStringLiteral("Tovik.TKData")).isEmpty());
+}
+
 TEST_F(AutomationBusTest, ASecondProgramFindsTheNameTakenAndGoesOn)
 {
     Serve();

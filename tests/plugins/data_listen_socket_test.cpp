@@ -16,7 +16,9 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <netinet/in.h>
 #include <string>
@@ -56,6 +58,14 @@ bool ClosedByServer(int end)
 {
     char byte;
     return ::recv(end, &byte, 1, MSG_DONTWAIT) == 0;
+}
+
+// True once the serving side has closed its end, also when it closed with bytes unread (a reset).
+bool GoneOrReset(int end)
+{
+    char byte;
+    const ssize_t got = ::recv(end, &byte, 1, MSG_DONTWAIT);
+    return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
 }
 
 }  // namespace
@@ -115,8 +125,9 @@ private:
     const CPluginList& m_plugins;
 };
 
-// A TCP connection on loopback: the accepted end goes to the channel, the other is the peer's.
-int ConnectToChannel()
+// A TCP connection on loopback from the source address (host order): the accepted end goes to the
+// channel, the other is the peer's.
+int ConnectToChannel(const CDataListenSocket& channel = CDataListenSocket(), DWORD source = INADDR_LOOPBACK)
 {
     const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -130,8 +141,12 @@ int ConnectToChannel()
         return -1;
     }
     const int peer = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    from.sin_addr.s_addr = htonl(source);
+    ::bind(peer, reinterpret_cast<sockaddr*>(&from), sizeof from);
     ::connect(peer, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    CDataListenSocket().ServeDataConnection(::accept(listener, nullptr, nullptr));
+    const_cast<CDataListenSocket&>(channel).ServeDataConnection(::accept(listener, nullptr, nullptr));
     ::close(listener);
     return peer;
 }
@@ -213,6 +228,44 @@ TEST(DataListenSocket, OneAddressGetsOnlyAFewConnectionsAtOnce)
         ::close(end);
 }
 
+TEST(DataListenSocket, StrangersShareAFewConnectionsSoThatListedHostsFindRoom)
+{
+    constexpr DWORD kListed = 0x7F000009;  // 127.0.0.9
+    CDataListenSocket channel([](DWORD address) {
+        return ntohl(address) == kListed ? SourceClass::kListed : SourceClass::kStranger;
+    });
+    // Two strangers' addresses, four silent connections each: the strangers' pool holds four in all
+    // (fewer while an earlier test's connections go), each address four.
+    std::vector<int> strangers;
+    for (const DWORD source : {0x7F000002u, 0x7F000003u})
+        for (int i = 0; i < 4; ++i)
+            strangers.push_back(ConnectToChannel(channel, source));
+    EXPECT_GE(std::count_if(strangers.begin(), strangers.end(), ClosedByServer), 4);
+    // A listed host is served meanwhile.
+    const int listed = ConnectToChannel(channel, kListed);
+    EXPECT_EQ(AskForPlugin(listed), "NODLL\0"s);
+    for (const int end : strangers)
+        ::close(end);
+}
+
+TEST(DataListenSocket, ListedHostsLeaveRoomForTheHostsTheUserMarked)
+{
+    // 127.0.0.2 to .5 are listed, .9 marked.
+    CDataListenSocket channel([](DWORD address) {
+        return ntohl(address) == 0x7F000009 ? SourceClass::kMarked : SourceClass::kListed;
+    });
+    std::vector<int> listed;
+    for (const DWORD source : {0x7F000002u, 0x7F000003u, 0x7F000004u, 0x7F000005u})
+        for (int i = 0; i < 4; ++i)
+            listed.push_back(ConnectToChannel(channel, source));
+    // Twelve at most for the listed hosts (fewer while an earlier test's connections go).
+    EXPECT_GE(std::count_if(listed.begin(), listed.end(), ClosedByServer), 4);
+    const int marked = ConnectToChannel(channel, 0x7F000009);
+    EXPECT_EQ(AskForPlugin(marked), "NODLL\0"s);
+    for (const int end : listed)
+        ::close(end);
+}
+
 // An image of a set from the test plug-in's peer: its key, and a text of that many bytes.
 void SetImage(CByteBuffer& image, const char* key, std::size_t textBytes)
 {
@@ -269,6 +322,30 @@ TEST_F(DataChannelTest, UntakenSetsStayWithinTheLimitsTheOldestGoingFirst)
     // A tip's set comes first for the plug-in that looks its key up.
     site.BringForward(numbers[4]);
     EXPECT_EQ(HeldKeys(site), (std::vector<std::string>{"keep-5", "keep-3", "keep-4"}));
+}
+
+TEST_F(DataChannelTest, ATrickleIsDroppedWithinSecondsNotAtTheSetsDeadline)
+{
+    Install("tk_test_plugin.so", "recorder.so");
+    list.LoadPlugins();
+    ConnectPluginDataChannel(&list, nullptr);
+    const int peer = ConnectToChannel();
+    char block[40] = {};
+    std::strncpy(block, kClassA, sizeof block - 1);
+    ::send(peer, block, sizeof block, 0);
+    char reply[6] = {};
+    ASSERT_EQ(::recv(peer, reply, sizeof reply, MSG_WAITALL), 6);
+    ASSERT_EQ(std::string(reply, 6), "OKDLL\0"s);
+    // A byte every 200 ms: never a stall, but far below the minimum rate.
+    const auto began = std::chrono::steady_clock::now();
+    const auto since = [&] { return std::chrono::steady_clock::now() - began; };
+    while (!GoneOrReset(peer) && since() < std::chrono::seconds(40)) {
+        ::send(peer, "x", 1, MSG_NOSIGNAL);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    EXPECT_LT(since(), std::chrono::seconds(10));
+    ::close(peer);
+    ConnectPluginDataChannel(nullptr, nullptr);
 }
 
 }  // namespace
