@@ -98,8 +98,9 @@ struct CChatFileReceiver::ActiveReceive {
 
     void Run(HWND window)
     {
-        // Only so many receives run at once; the others wait here, holding no descriptor.
-        const ReceiveSlot slot(SharedReceiveSlots(), keepGoing);
+        // Only so many receives run at once, and from one sender; the others wait here, holding no
+        // descriptor.
+        const ReceiveSlot slot(SharedReceiveSlots(), address, keepGoing);
         if (slot.Held()) job.socket = OpenFileRequest(address, port, request, keepGoing, kConnectSteps);
         if (job.socket == INVALID_SOCKET) {
             job.state = kReceiveFailed;
