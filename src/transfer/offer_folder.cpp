@@ -38,6 +38,7 @@ bool MakeFolderWithinReserve(const FolderDescriptor& parent, const std::string& 
 bool OfferFolder::Make(const std::string& basePath, const std::vector<std::string>& names)
 {
     Close();
+    if (m_journalInstalled) m_journal = InstalledReceiveJournal();
     m_basePath = basePath;
     m_names = names;
     std::string along;

@@ -14,7 +14,10 @@
 
 class OfferFolder {
 public:
-    explicit OfferFolder(ReceiveJournal* journal = InstalledReceiveJournal()) : m_journal(journal) {}
+    // Records in the journal installed when the folders are made.
+    OfferFolder() = default;
+    // Records in journal (none: not recorded).
+    explicit OfferFolder(ReceiveJournal* journal) : m_journal(journal), m_journalInstalled(false) {}
 
     // Makes (or enters, when they exist as folders) names one inside the other below basePath, after
     // closing the folders made before; FALSE, with errno, when one cannot be made or entered (ENOSPC: a
@@ -28,7 +31,8 @@ public:
     void Close();
 
 private:
-    ReceiveJournal* m_journal;
+    ReceiveJournal* m_journal = nullptr;
+    bool m_journalInstalled = true;
     std::string m_basePath;
     std::vector<std::string> m_names;
     std::uint64_t m_journalNumber = 0;
