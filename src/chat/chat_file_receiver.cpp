@@ -15,11 +15,11 @@
 #include "platform/last_error.h"
 #include "platform/message_window.h"
 #include "transfer/file_request.h"
-#include "transfer/free_space_reserve.h"
+#include "transfer/receive_slots.h"
 #include "transfer/received_name.h"
 
-#include <arpa/inet.h>
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -41,19 +41,6 @@ std::string SenderFolderName(const BuddyRecord& peer)
         if (c != 0 && std::strchr(kUnsafeFileChars, c) != nullptr) c = '_';
     }
     return CheckReceivedName(name).name;
-}
-
-// Makes the folder unless that would eat into the file system's reserve (errno ENOSPC then), so that
-// offers refused for a full disk do not go on making folders of their own.
-bool MakeFolderWithinReserve(const FolderDescriptor& parent, const std::string& name)
-{
-    FolderEntryKind kind;
-    FileSystemSpace space;
-    if (!parent.KindOf(name, kind) && parent.ReadSpace(space) && !LeavesReserve(space, 0, 1)) {
-        errno = ENOSPC;
-        return false;
-    }
-    return parent.MakeFolder(name);
 }
 
 std::string TimeText(std::int64_t localSeconds, const char* format)
@@ -112,7 +99,10 @@ struct CChatFileReceiver::ActiveReceive {
 
     void Run(HWND window)
     {
-        job.socket = OpenFileRequest(address, port, request, keepGoing, kConnectSteps);
+        // Only so many receives run at once, and from one sender; the others wait here, holding no
+        // descriptor.
+        const ReceiveSlot slot(SharedReceiveSlots(), address, keepGoing);
+        if (slot.Held()) job.socket = OpenFileRequest(address, port, request, keepGoing, kConnectSteps);
         if (job.socket == INVALID_SOCKET) {
             job.state = kReceiveFailed;
             job.fault = OpeningFault(WSAGetLastError(), ReceiveFault::kNone);
@@ -140,7 +130,11 @@ struct CChatFileReceiver::ActiveReceive {
 
 CChatFileReceiver::CChatFileReceiver(FileReceiveWindow& window) : m_window(window) {}
 
-CChatFileReceiver::~CChatFileReceiver() = default;
+CChatFileReceiver::~CChatFileReceiver()
+{
+    m_active.reset();
+    m_offerFolder.Close();
+}
 
 void CChatFileReceiver::Attach(CSettings* settings, CMsgManager* manager, const BuddyRecord* peer,
                                AutoReceiveBudget* budget)
@@ -207,7 +201,7 @@ int CChatFileReceiver::GetAutoRecvFileMode() const
     return m_pSettings->AutoRecvFile;
 }
 
-std::string CChatFileReceiver::MakeAutoRecvFolder(std::int64_t offerTime, FolderDescriptor* held) const
+std::string CChatFileReceiver::MakeAutoRecvFolder(std::int64_t offerTime, OfferFolder* made) const
 {
     if (m_pSettings == nullptr || m_pPeer == nullptr) return {};
     std::string base;
@@ -218,22 +212,15 @@ std::string CChatFileReceiver::MakeAutoRecvFolder(std::int64_t offerTime, Folder
     else
         base = JoinPathText(JoinPathText(m_pSettings->SYSWORKDIR_STR, "tovik"), "AutoRecv Files");
     if (!CreateFolderTree(base)) return {};
-    // The base folder is the user's choice, links and all; what lies below it is entered by descriptor,
-    // so that an entry planted where the sender's or the offer's folder goes is never followed.
-    FolderDescriptor folder = FolderDescriptor::OpenPath(base);
+    std::vector<std::string> levels;
+    if (m_pSettings->AutoRecvPath != 0)
+        levels = {SenderFolderName(*m_pPeer) + "(" + FormatIpAddress(ntohl(m_pPeer->address)) + ")",
+                  TimeText(LocalUnixSeconds(), "%Y-%m-%d") + " " + TimeText(offerTime, "%H_%M_%S")};
+    OfferFolder unkept(nullptr);
+    if (!(made != nullptr ? *made : unkept).Make(base, levels)) return {};
     std::string path = base;
-    if (m_pSettings->AutoRecvPath != 0) {
-        const std::string levels[] = {
-            SenderFolderName(*m_pPeer) + "(" + FormatIpAddress(ntohl(m_pPeer->address)) + ")",
-            TimeText(LocalUnixSeconds(), "%Y-%m-%d") + " " + TimeText(offerTime, "%H_%M_%S")};
-        for (const std::string& name : levels) {
-            if (folder.IsOpen() && !MakeFolderWithinReserve(folder, name) && errno != EEXIST) return {};
-            folder = folder.Enter(name);
-            path = JoinPathText(path, name);
-        }
-    }
-    if (!folder.IsOpen()) return {};
-    if (held != nullptr) *held = std::move(folder);
+    for (const std::string& name : levels)
+        path = JoinPathText(path, name);
     return path;
 }
 
@@ -297,6 +284,7 @@ std::uint64_t CChatFileReceiver::ReserveAutoReceive(const PendingOffer& offer, c
 
 void CChatFileReceiver::HoldForManualReceive(const std::string& why)
 {
+    m_offerFolder.Close();
     m_window.AddNoticeLine(why, kReceiveWarningColor);
     if (!m_offers.empty()) {
         for (const auto& file : m_offers.front().files->files)
@@ -320,7 +308,7 @@ BOOL CChatFileReceiver::ReceiveAllFiles()
         }
         const FileEntry* row = RowOf(first.fileId);
         if (row == nullptr) return TRUE;
-        folder = MakeAutoRecvFolder(row->time, &m_batchFolderHeld);
+        folder = MakeAutoRecvFolder(row->time, &m_offerFolder);
         if (folder.empty()) {
             HoldForManualReceive(errno == ENOSPC || errno == EDQUOT
                                      ? "磁盘空间不足，对方发来的文件未能自动接收，请手动接收。"
@@ -330,7 +318,7 @@ BOOL CChatFileReceiver::ReceiveAllFiles()
         // The automatic receive never overwrites: an existing name gets a new one.
         name = FreeReceiveName(folder, first.path);
     } else {
-        m_batchFolderHeld = FolderDescriptor();
+        m_offerFolder.Close();
         const std::string extension = ItemKind(first.attributes) == kItemFolder ? "" : GetPathExtension(first.path);
         const std::optional<std::string> chosen = m_window.ChooseSavePath(first.path, extension);
         if (!chosen) return TRUE;
@@ -389,7 +377,7 @@ void CChatFileReceiver::OnReceiveFile(int row)
             m_batchFiles = 0;
             m_batchStart = 0;
             m_batchFolder = GetPathFolder(*chosen);
-            m_batchFolderHeld = FolderDescriptor();
+            m_offerFolder.Close();
             RememberSaveFolder(m_batchFolder);
             for (const auto& file : m_offers.front().files->files) {
                 file->selected = file->fileId == entry.id ? TRUE : FALSE;
@@ -623,8 +611,7 @@ BOOL CChatFileReceiver::StartFileReceive(BOOL firstOfBatch)
     if (m_pSettings != nullptr && m_pSettings->RECVTRANSMAX_STR >= 8) active.job.bufferSize = m_pSettings->RECVTRANSMAX_STR;
     BeginReceive(active.job, file, m_saveFolder);
     active.job.replaceExisting = replace;
-    if (m_batchFolderHeld.IsOpen() && m_saveFolder == m_batchFolder)
-        active.job.heldSaveFolder = m_batchFolderHeld.Duplicate();
+    if (m_saveFolder == m_batchFolder) active.job.openSaveFolder = m_offerFolder.Opener();
     active.job.namesInUtf8 = offer.namesInUtf8;
     if (reservation != 0) {
         // The job may write what was reserved and no more (0 would mean no bound at all).
@@ -704,8 +691,7 @@ void CChatFileReceiver::ReportFault(ReceiveFault fault, const std::string& path)
             m_window.AddNoticeLine("文件 " + path + " 接收中断：对方关闭了连接。", kReceiveWarningColor);
             break;
         case ReceiveFault::kTimedOut:
-            m_window.AddNoticeLine("文件 " + path + " 接收超时：对方 " + std::to_string(kIdleSteps) +
-                                       " 秒没有发来数据，已停止接收。",
+            m_window.AddNoticeLine("文件 " + path + " 接收超时：对方长时间没有发来数据，已停止接收。",
                                    kReceiveWarningColor);
             break;
         case ReceiveFault::kBadStream:
@@ -715,6 +701,9 @@ void CChatFileReceiver::ReportFault(ReceiveFault fault, const std::string& path)
         case ReceiveFault::kNoDescriptors:
             m_window.AddNoticeLine("文件 " + path + " 接收失败：同时打开的文件和连接太多，请稍后再接收。",
                                    kReceiveWarningColor);
+            break;
+        case ReceiveFault::kTooSlow:
+            m_window.AddNoticeLine("文件 " + path + " 接收中断：对方发送得太慢。", kReceiveWarningColor);
             break;
         case ReceiveFault::kNone:
             break;
@@ -761,11 +750,14 @@ void CChatFileReceiver::ReportFileReceiveEnd(BOOL cancelled)
             return;
         }
         WriteSummary(m_bContinueAll != FALSE, item);
+        m_offerFolder.Close();
         m_bManualReceive = FALSE;
         if (m_bContinueAll || offer.files->files.empty()) ContinueReceiveAll();
         m_window.EnableOfferButtons(!m_offers.empty(), false);
         return;
     }
+    // A batch that ends here leaves no empty folder of its own.
+    m_offerFolder.Close();
     if (refused) {
         DropWithdrawnOffer();
         return;

@@ -9,6 +9,7 @@
 #include "transfer/attached_file_list.h"
 #include "transfer/auto_receive_budget.h"
 #include "transfer/file_receive_job.h"
+#include "transfer/offer_folder.h"
 
 #include <atomic>
 #include <cstddef>
@@ -103,9 +104,9 @@ public:
     int GetAutoRecvFileMode() const;
     // The folder the automatic receive fills for an offer that arrived at offerTime, created when
     // missing; empty when it cannot be formed (errno ENOSPC: a folder would eat into the disk's reserve).
-    // No offered name takes part in it. Below the base folder no link is followed; held, when given,
-    // gets the folder opened.
-    std::string MakeAutoRecvFolder(std::int64_t offerTime, FolderDescriptor* held = nullptr) const;
+    // No offered name takes part in it. Below the base folder no link is followed; made, when given,
+    // makes the folders and keeps them for the offer's receive.
+    std::string MakeAutoRecvFolder(std::int64_t offerTime, OfferFolder* made = nullptr) const;
 
     // FALSE when the automatic receive held the offer for the user: it did not fit the budget, or its
     // folder could not be made.
@@ -187,7 +188,7 @@ private:
     // The folder the rule or the user chose for the batch, and the one of the item being received
     // (another only when the user named another place for it).
     std::string m_batchFolder;
-    FolderDescriptor m_batchFolderHeld;  // the automatic receive's folder, opened once for the batch
+    OfferFolder m_offerFolder;  // the automatic receive's folders for the batch
     std::string m_saveFolder;
     // The batch: its files and bytes, when it began and ended (ticks).
     std::uint64_t m_batchBytes = 0;

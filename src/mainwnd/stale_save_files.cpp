@@ -25,9 +25,9 @@ void RemoveLeftoversOfKilledSaves(const CSettings& settings)
     for (const std::string& folder : folders)
         RemoveStaleTempFiles(folder);
 
-    // The partial files of receives that the killed run had under way; this run's receives are recorded
-    // in the same journal.
+    // What the receives that the killed run had under way left unfinished; this run's receives are
+    // recorded in the same journal.
     static ReceiveJournal journal(JoinPathText(settings.SYSWORKDIR_STR, "tovik/receiving.journal"));
-    RemovePartialFilesOfKilledReceives(journal);
+    RemoveLeftoversOfKilledReceives(journal);
     InstallReceiveJournal(&journal);
 }

@@ -222,11 +222,14 @@ bool FolderDescriptor::MakeOwnerOnly() const
 bool FolderDescriptor::ReadSpace(FileSystemSpace& space) const
 {
     struct statvfs info {};
-    if (fstatvfs(m_fd, &info) != 0) return false;
+    struct stat folder {};
+    if (fstatvfs(m_fd, &info) != 0 || fstat(m_fd, &folder) != 0) return false;
     space.availableBytes = static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
     space.totalBytes = static_cast<std::uint64_t>(info.f_blocks) * info.f_frsize;
     space.availableEntries = info.f_files == 0 ? 0 : static_cast<std::uint64_t>(info.f_favail);
     space.totalEntries = static_cast<std::uint64_t>(info.f_files);
+    space.device = static_cast<std::uint64_t>(folder.st_dev);
+    space.blockBytes = static_cast<std::uint64_t>(info.f_frsize);
     return true;
 }
 

@@ -15,6 +15,8 @@ struct FileSystemSpace {
     // system does not count them.
     std::uint64_t availableEntries = 0;
     std::uint64_t totalEntries = 0;
+    std::uint64_t device = 0;      // tells file systems apart
+    std::uint64_t blockBytes = 0;  // the unit in which bytes are taken; 0 when unknown
 };
 
 enum class FolderEntryKind { kFile, kFolder, kLink, kOther };

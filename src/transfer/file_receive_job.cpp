@@ -67,16 +67,25 @@ bool UsableFileTime(std::int64_t time)
     return time >= kEarliestFileTime && time <= static_cast<std::int64_t>(std::time(nullptr)) + kLatestFileTimeAhead;
 }
 
-// FALSE, with kDiskFull, when more bytes or entries would eat into a reserve of the save folder's file
-// system.
-bool HasRoomFor(FileReceiveJob& job, std::uint64_t moreBytes, std::uint64_t moreEntries)
+// Claims more for the entry being written when, beside what every running receive may still write, it
+// leaves the reserves of the save folder's file system free; FALSE, with kDiskFull, otherwise. Claiming
+// nothing checks that the claims still fit (another program may have written since).
+bool ClaimRoomFor(FileReceiveJob& job, SpaceClaim more)
 {
-    FileSystemSpace space;
-    const bool known = job.readSpace ? job.readSpace(space) : job.folders.front().folder.ReadSpace(space);
-    // Where the space cannot be read the writes themselves tell when the disk is full.
-    if (!known || LeavesReserve(space, moreBytes, moreEntries)) return true;
+    const auto read = [&job](FileSystemSpace& space) {
+        return job.readSpace ? job.readSpace(space) : job.folders.front().folder.ReadSpace(space);
+    };
+    if (job.spaceLedger->Take(job.spaceClaim, read, more)) return true;
     job.fault = ReceiveFault::kDiskFull;
     return false;
+}
+
+// Reads up to count bytes from the sender; what ReceiveBytes gives.
+int ReceiveFromSender(FileReceiveJob& job, char* into, int count)
+{
+    const int got = ReceiveBytes(job.socket, into, count);
+    if (got > 0) job.arrived += static_cast<std::uint64_t>(got);
+    return got;
 }
 
 // The connection ended (closed or broken) before the item was whole: the sender stopped or went.
@@ -100,7 +109,7 @@ BOOL ReadHeaderPart(FileReceiveJob& job, bool* complete)
     const int have = static_cast<int>(job.header.size());
     const int wanted = job.headerLength == 0 ? kLengthPrefixBytes : job.headerLength;
     char part[kMaxFolderHeaderLength + 1];
-    const int got = ReceiveBytes(job.socket, part, wanted - have);
+    const int got = ReceiveFromSender(job, part, wanted - have);
     if (got <= 0) return PeerClosed(job);
     job.header.append(part, static_cast<std::size_t>(got));
     if (static_cast<int>(job.header.size()) < wanted) return TRUE;
@@ -117,13 +126,13 @@ BOOL ReadHeaderPart(FileReceiveJob& job, bool* complete)
 BOOL OpenSaveFolder(FileReceiveJob& job)
 {
     job.folders.clear();
-    FolderDescriptor save = job.heldSaveFolder.IsOpen() ? std::move(job.heldSaveFolder)
-                                                        : FolderDescriptor::OpenPath(job.saveFolder);
+    FolderDescriptor save =
+        job.openSaveFolder ? job.openSaveFolder() : FolderDescriptor::OpenPath(job.saveFolder);
     if (!save.IsOpen()) {
         job.fault = OpeningFault(errno, ReceiveFault::kCannotCreate);
         return FALSE;
     }
-    job.folders.push_back({std::move(save), job.saveFolder});
+    job.folders.push_back({std::move(save), job.saveFolder, {}});
     return TRUE;
 }
 
@@ -148,13 +157,14 @@ BOOL EnterFolder(FileReceiveJob& job)
         job.fault = ReceiveFault::kTooDeep;
         return FALSE;
     }
-    if (!WithinLimits(job, 0) || !HasRoomFor(job, 0, 1)) return FALSE;
+    if (!WithinLimits(job, 0) || !ClaimRoomFor(job, {0, 1})) return FALSE;
     const std::string peerName = top ? job.offered.path : job.item.name;
-    const FileReceiveJob::OpenFolder& parent = CurrentFolder(job);
+    FileReceiveJob::OpenFolder& parent = CurrentFolder(job);
     const std::string name = MakeUnderFreeName(CheckReceivedName(peerName).name, "", [&](const std::string& n) {
         return parent.folder.MakeFolder(n);
     });
     const int reason = errno;
+    job.spaceLedger->Release(job.spaceClaim);
     FolderDescriptor entered = name.empty() ? FolderDescriptor() : parent.folder.Enter(name);
     if (!entered.IsOpen()) {
         job.fault = name.empty() && (reason == ENOSPC || reason == EDQUOT)
@@ -165,9 +175,27 @@ BOOL EnterFolder(FileReceiveJob& job)
     job.itemFolders += 1;
     NoteRenamed(job, peerName, name);
     if (top) job.topFolderName = name;
-    if (top && job.journal != nullptr) job.journalNumber = job.journal->Add({job.saveFolder, name, true});
-    job.folders.push_back({std::move(entered), JoinPathText(parent.shownPath, name)});
+    if (top && job.journal != nullptr)
+        job.journalNumber = job.journal->Add({job.saveFolder, name, JournalItem::kStreamFolder});
+    std::string shownPath = JoinPathText(parent.shownPath, name);
+    if (!top) parent.folder = FolderDescriptor();
+    job.folders.push_back({std::move(entered), std::move(shownPath), name});
     return TRUE;
+}
+
+// Opens the innermost folder again after a deeper one was left: entered from the save folder by the
+// names the stream made, never following a link. FALSE when one of them is gone or was replaced.
+bool ReopenCurrentFolder(FileReceiveJob& job)
+{
+    FolderDescriptor walked;
+    for (std::size_t depth = 1; depth < job.folders.size(); ++depth) {
+        const FolderDescriptor& from = depth == 1 ? job.folders.front().folder : walked;
+        FolderDescriptor next = from.Enter(job.folders[depth].name);
+        if (!next.IsOpen()) return false;
+        walked = std::move(next);
+    }
+    job.folders.back().folder = std::move(walked);
+    return true;
 }
 
 BOOL LeaveFolder(FileReceiveJob& job)
@@ -178,7 +206,9 @@ BOOL LeaveFolder(FileReceiveJob& job)
     if ((job.item.attributes & kItemReadOnly) != 0) folder.MakeReadOnly();
     job.folders.pop_back();
     if (job.folders.size() == 1) job.state = kReceiveDone;
-    return TRUE;
+    if (job.folders.back().folder.IsOpen() || ReopenCurrentFolder(job)) return TRUE;
+    job.fault = ReceiveFault::kCannotCreate;
+    return FALSE;
 }
 
 // Creates the partial file of the item in the current folder under the first free partial name, so that
@@ -195,7 +225,7 @@ BOOL CreateReceiveFile(FileReceiveJob& job)
             return false;
         }
         // Recorded before it exists, so that a kill at any moment leaves no partial file unrecorded.
-        if (journaled) job.journalNumber = job.journal->Add({job.saveFolder, n, false});
+        if (journaled) job.journalNumber = job.journal->Add({job.saveFolder, n, JournalItem::kPartialFile});
         if (job.file.Create(folder.folder, n)) return true;
         const int reason = errno;
         if (journaled) job.journal->Remove(job.journalNumber);
@@ -210,6 +240,7 @@ BOOL CreateReceiveFile(FileReceiveJob& job)
         job.fault = OpeningFault(reason, ReceiveFault::kCannotCreate);
         return FALSE;
     }
+    job.spaceLedger->Spend(job.spaceClaim, {0, 1});
     return TRUE;
 }
 
@@ -248,6 +279,7 @@ BOOL FinishReceivedFile(FileReceiveJob& job, BOOL complete)
         if ((job.item.attributes & kItemReadOnly) != 0) job.file.MakeReadOnly();
     }
     const bool kept = job.file.Close();
+    job.spaceLedger->Release(job.spaceClaim);
     const std::uint64_t received = job.received;
     job.received = 0;
     job.written = 0;
@@ -270,10 +302,11 @@ BOOL WriteReceived(FileReceiveJob& job, std::uint64_t now)
         job.fault = errno == ENOSPC || errno == EDQUOT ? ReceiveFault::kDiskFull : ReceiveFault::kCannotWrite;
         return FALSE;
     }
+    job.spaceLedger->Spend(job.spaceClaim, {now - job.written, 0});
     job.written = now;
     if (now - job.spaceCheckedAt < kSpaceCheckInterval) return TRUE;
     job.spaceCheckedAt = now;
-    return HasRoomFor(job, job.item.size - now, 0) ? TRUE : FALSE;
+    return ClaimRoomFor(job, {}) ? TRUE : FALSE;
 }
 
 BOOL ReceiveFileStep(FileReceiveJob& job)
@@ -282,7 +315,7 @@ BOOL ReceiveFileStep(FileReceiveJob& job)
     const std::uint64_t pending = received - job.written;
     const std::uint64_t room = job.buffer.size() - pending;
     const auto wanted = static_cast<int>(std::min<std::uint64_t>(job.item.size - received, room));
-    const int got = ReceiveBytes(job.socket, job.buffer.data() + pending, wanted);
+    const int got = ReceiveFromSender(job, job.buffer.data() + pending, wanted);
     if (got <= 0) return PeerClosed(job);
     if (!job.file.IsOpen() && !CreateReceiveFile(job)) return FALSE;
     const std::uint64_t now = received + static_cast<std::uint64_t>(got);
@@ -302,12 +335,13 @@ BOOL TakeEntry(FileReceiveJob& job)
             return LeaveFolder(job);
         default:
             if (job.folders.size() < 2) return BadStream(job);  // a stream starts with its folder
-            if (!WithinLimits(job, job.item.size) || !HasRoomFor(job, job.item.size, 1)) return FALSE;
+            if (!WithinLimits(job, job.item.size) || !ClaimRoomFor(job, {job.item.size, 1})) return FALSE;
             job.received = 0;
             job.written = 0;
             if (job.item.size == 0) {
                 // An empty file that cannot be created is passed over.
                 if (CreateReceiveFile(job)) FinishReceivedFile(job, TRUE);
+                job.spaceLedger->Release(job.spaceClaim);
                 job.fault = ReceiveFault::kNone;
                 job.state = kReceiveHeader;
                 return TRUE;
@@ -347,10 +381,14 @@ BOOL ReceiveFolderStep(FileReceiveJob& job)
 }
 
 // The checks before any byte: the save folder opens, and the offered item fits the bounds and the disk.
+// A file's room is claimed until it is written; a folder's stream claims each of its entries in turn.
 bool ReadyToReceive(FileReceiveJob& job)
 {
-    if (!OpenSaveFolder(job) || !HasRoomFor(job, job.offered.size, 1)) return false;
-    if (job.isFolder) return true;
+    if (!OpenSaveFolder(job) || !ClaimRoomFor(job, {job.offered.size, 1})) return false;
+    if (job.isFolder) {
+        job.spaceLedger->Release(job.spaceClaim);
+        return true;
+    }
     if (!WithinLimits(job, job.item.size)) return false;
     // An empty file needs no bytes: it is created and named at once.
     if (job.item.size == 0 && CreateReceiveFile(job)) job.state = kReceiveDone;
@@ -374,6 +412,7 @@ void BeginReceive(FileReceiveJob& job, const SharedFileRecord& offered, const st
     job.headerLength = 0;
     job.fault = ReceiveFault::kNone;
     job.partialBytes = 0;
+    job.arrived = 0;
     job.buffer.assign(static_cast<std::size_t>(std::max(job.bufferSize, 8)), 0);
 }
 
@@ -393,11 +432,16 @@ void ReceiveItem(FileReceiveJob& job, int timeoutSteps, const std::function<void
 {
     int idleWaits = 0;
     DWORD lastReport = GetTickCount();
+    MinimumRate rate(job.minimumRate.bytes, job.minimumRate.periodMs, lastReport);
     const bool ready = ReadyToReceive(job);
     while (ready && job.running && job.state != kReceiveDone) {
         const int waited = WaitForTransferSocket(job.socket, false, timeoutSteps, idleWaits, report);
         if (waited < 0) {
             if (idleWaits >= timeoutSteps) job.fault = ReceiveFault::kTimedOut;
+            break;
+        }
+        if (!rate.Keeps(job.arrived, GetTickCount())) {
+            job.fault = rate.Silent(job.arrived) ? ReceiveFault::kTimedOut : ReceiveFault::kTooSlow;
             break;
         }
         if (waited == 0) continue;
@@ -407,7 +451,12 @@ void ReceiveItem(FileReceiveJob& job, int timeoutSteps, const std::function<void
     }
     bool whole = job.state == kReceiveDone;
     if (!job.folders.empty() && !FinishReceivedFile(job, whole ? TRUE : FALSE)) whole = false;
-    if (!whole && !job.topFolderName.empty()) RemoveUnfinishedFolder(job.folders.front().folder, job.topFolderName);
+    if (!whole && !job.topFolderName.empty()) {
+        // Only what stays counts: the folders removed again were never received.
+        const DWORD removed = RemoveUnfinishedFolder(job.folders.front().folder, job.topFolderName);
+        job.itemFolders -= std::min<DWORD>(removed, job.itemFolders);
+    }
+    job.spaceLedger->Release(job.spaceClaim);
     job.folders.clear();
     if (job.journal != nullptr && job.journalNumber != 0) job.journal->Remove(job.journalNumber);
     job.journalNumber = 0;

@@ -10,6 +10,7 @@
 #include "platform/win_types.h"
 #include "transfer/attached_file_list.h"
 #include "transfer/folder_stream_header.h"
+#include "transfer/free_space_reserve.h"
 #include "transfer/receive_journal.h"
 
 #include <atomic>
@@ -40,12 +41,20 @@ enum class ReceiveFault {
     kOverLimit,     // more files or bytes than the receive may take
     kDiskFull,      // "磁盘空间不足": the reserve of free space or of free entries would be used up
     kPeerClosed,    // the sender closed the connection before the item was whole
-    // No byte came for the whole idle limit.
+    // No byte came for a whole period of the minimum rate (or the idle limit).
     kTimedOut,
     // What followed an entry of a folder stream was no entry header that fits.
     kBadStream,
     // The program or the system had no descriptor left for a socket, folder or file.
     kNoDescriptors,
+    // The sender sent less than the least a receive must bring in a while.
+    kTooSlow,
+};
+
+// The least a receive must bring: a sender that trickles is dropped, not only one that goes quiet.
+struct MinimumReceiveRate {
+    std::uint64_t bytes = 32 << 10;
+    DWORD periodMs = 30000;
 };
 
 // The fault of a socket, folder or file that could not be opened or made, by its errno: kNoDescriptors
@@ -80,8 +89,13 @@ struct FileReceiveJob {
     ReceiveJournal* journal = InstalledReceiveJournal();
     // Reads the free space of the save folder's file system (empty: the file system's own figures).
     std::function<bool(FileSystemSpace& space)> readSpace;
-    // The save folder, opened by the caller (closed: opened from saveFolder when the receive starts).
-    FolderDescriptor heldSaveFolder;
+    // Where the bytes and the entry that the receive has admitted and not yet written are claimed, beside
+    // those of every other receive (never null).
+    SpaceLedger* spaceLedger = &SharedSpaceLedger();
+    std::uint64_t spaceClaim = 0;
+    MinimumReceiveRate minimumRate;
+    // Opens the save folder when the receive starts (empty: opened from saveFolder's path).
+    std::function<FolderDescriptor()> openSaveFolder;
 
     std::atomic<int> state{kReceiveStart};
     std::atomic<bool> running{false};
@@ -92,6 +106,7 @@ struct FileReceiveJob {
     std::atomic<std::uint64_t> received{0};  // of the item (of its header while one is read)
     std::uint64_t written = 0;
     std::vector<char> buffer;
+    std::uint64_t arrived = 0;  // every byte read from the sender
     FileForReceiving file;
     std::string filePath;     // the path of the open file's final name, for messages
     std::string fileName;     // the open file's safe name
@@ -105,10 +120,13 @@ struct FileReceiveJob {
     // Bytes that arrived for files removed because they did not arrive whole (read once the worker ended).
     std::uint64_t partialBytes = 0;
 
-    // The save folder, then each folder entered by the stream; leaving a folder pops it.
+    // The save folder, then each folder entered by the stream; leaving a folder pops it. Only the save
+    // folder and the innermost are held open, so that a deep stream holds two descriptors; leaving a
+    // folder opens its parent again from the save folder.
     struct OpenFolder {
         FolderDescriptor folder;
         std::string shownPath;  // for messages only
+        std::string name;       // in its parent
     };
     std::vector<OpenFolder> folders;
     std::string topFolderName;  // the folder the stream made in the save folder
@@ -132,8 +150,9 @@ bool SenderRefusedItem(const FileReceiveJob& job);
 // Prepares the job for the offered item (the user's chosen name included) into saveFolder.
 void BeginReceive(FileReceiveJob& job, const SharedFileRecord& offered, const std::string& saveFolder);
 
-// The worker: steps while data arrives until the item is complete, a step fails, running is cleared
-// or timeoutSteps one-second waits pass without data; report(false) follows each such wait,
-// report(true) ends it. A receive that did not end whole leaves no partial file and no empty folder;
-// the complete files of a folder stay.
+// The worker: steps while data arrives until the item is complete, a step fails, running is cleared,
+// the sender falls below the minimum rate or timeoutSteps one-second waits pass without data;
+// report(false) follows each such wait, report(true) ends it. A receive that did not end whole leaves
+// no partial file and no empty folder; the complete files of a folder stay (itemFolders counts those
+// that stay).
 void ReceiveItem(FileReceiveJob& job, int timeoutSteps, const std::function<void(bool finished)>& report);

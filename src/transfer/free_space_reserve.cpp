@@ -13,6 +13,18 @@ bool LeavesFree(std::uint64_t available, std::uint64_t reserve, std::uint64_t mo
     return available >= reserve && available - reserve >= more;
 }
 
+std::uint64_t Sum(std::uint64_t a, std::uint64_t b)
+{
+    return b > UINT64_MAX - a ? UINT64_MAX : a + b;
+}
+
+// A file's bytes take whole blocks.
+std::uint64_t InBlocks(std::uint64_t bytes, std::uint64_t blockBytes)
+{
+    if (blockBytes == 0 || bytes % blockBytes == 0) return bytes;
+    return Sum(bytes - bytes % blockBytes, blockBytes);
+}
+
 }  // namespace
 
 std::uint64_t FreeSpaceReserve(std::uint64_t fileSystemBytes)
@@ -31,4 +43,61 @@ bool LeavesReserve(const FileSystemSpace& space, std::uint64_t moreBytes, std::u
     return LeavesFree(space.availableBytes, FreeSpaceReserve(space.totalBytes), moreBytes) &&
            (!entriesCounted ||
             LeavesFree(space.availableEntries, FreeEntryReserve(space.totalEntries), moreEntries));
+}
+
+bool SpaceLedger::Take(std::uint64_t& claim, const SpaceReader& read, SpaceClaim more)
+{
+    const std::lock_guard lock(m_mutex);
+    // Read under the lock: a receive spends its claim only after its bytes show in the free space, so
+    // that nothing is ever counted in neither.
+    FileSystemSpace space;
+    if (!read(space)) return true;
+    more.bytes = InBlocks(more.bytes, space.blockBytes);
+    SpaceClaim held;
+    for (const auto& [number, other] : m_claims) {
+        if (other.device != space.device) continue;
+        held.bytes = Sum(held.bytes, other.left.bytes);
+        held.entries = Sum(held.entries, other.left.entries);
+    }
+    if (!LeavesReserve(space, Sum(held.bytes, more.bytes), Sum(held.entries, more.entries))) return false;
+    if (more.bytes == 0 && more.entries == 0) return true;
+    auto taken = m_claims.find(claim);
+    if (taken == m_claims.end()) {
+        claim = ++m_lastNumber;
+        taken = m_claims.emplace(claim, Held{space.device, {}}).first;
+    }
+    taken->second.left = {Sum(taken->second.left.bytes, more.bytes),
+                          Sum(taken->second.left.entries, more.entries)};
+    return true;
+}
+
+bool SpaceLedger::Fits(const SpaceReader& read, SpaceClaim more)
+{
+    std::uint64_t claim = 0;
+    const bool fits = Take(claim, read, more);
+    Release(claim);
+    return fits;
+}
+
+void SpaceLedger::Spend(std::uint64_t claim, SpaceClaim done)
+{
+    const std::lock_guard lock(m_mutex);
+    const auto taken = m_claims.find(claim);
+    if (taken == m_claims.end()) return;
+    SpaceClaim& left = taken->second.left;
+    left = {left.bytes - std::min(left.bytes, done.bytes),
+            left.entries - std::min(left.entries, done.entries)};
+}
+
+void SpaceLedger::Release(std::uint64_t& claim)
+{
+    const std::lock_guard lock(m_mutex);
+    m_claims.erase(claim);
+    claim = 0;
+}
+
+SpaceLedger& SharedSpaceLedger()
+{
+    static SpaceLedger ledger;
+    return ledger;
 }

@@ -4,6 +4,9 @@
 #include "platform/folder_descriptor.h"
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
 
 // The bytes a receive never takes: the smaller of 256 MB and 5 % of the file system, so that a small
 // file system stays usable too.
@@ -15,3 +18,43 @@ std::uint64_t FreeEntryReserve(std::uint64_t fileSystemEntries);
 // True when more bytes and entries still leave both reserves free. A file system that does not count
 // its entries has no entry reserve.
 bool LeavesReserve(const FileSystemSpace& space, std::uint64_t moreBytes, std::uint64_t moreEntries = 0);
+
+// Bytes and entries that a receive may still write.
+struct SpaceClaim {
+    std::uint64_t bytes = 0;
+    std::uint64_t entries = 0;
+};
+
+// What the running receives may still write, per file system, so that receives at the same time leave
+// the reserves free together: each is checked against what the others' claims leave. A claim holds what
+// its receive has admitted and not yet written; what is written shows in the free space instead. One
+// object serves the whole run; every call may come from any thread.
+class SpaceLedger {
+public:
+    using SpaceReader = std::function<bool(FileSystemSpace& space)>;
+
+    // Adds more to the claim numbered claim (0: a new one, whose number is set) when the file system that
+    // read describes still leaves both reserves beside every claim on it; FALSE, with nothing changed,
+    // otherwise. A file system whose space cannot be read is not bounded here (its writes tell when it
+    // is full).
+    bool Take(std::uint64_t& claim, const SpaceReader& read, SpaceClaim more);
+    // Whether more would fit beside the claims now, without claiming it.
+    bool Fits(const SpaceReader& read, SpaceClaim more);
+    // Part of the claim was written or made: it now shows in the file system's free space.
+    void Spend(std::uint64_t claim, SpaceClaim done);
+    // The claim's receive ended or moved on: what it did not write goes back, and claim becomes 0.
+    void Release(std::uint64_t& claim);
+
+private:
+    struct Held {
+        std::uint64_t device = 0;
+        SpaceClaim left;
+    };
+
+    std::mutex m_mutex;
+    std::map<std::uint64_t, Held> m_claims;
+    std::uint64_t m_lastNumber = 0;
+};
+
+// The ledger of this run, shared by every receive.
+SpaceLedger& SharedSpaceLedger();

@@ -9,10 +9,65 @@
 
 #include <atomic>
 #include <sstream>
+#include <utility>
 
 namespace {
 
 std::atomic<ReceiveJournal*> g_installed{nullptr};
+
+// The journal's word for each kind of item.
+constexpr std::pair<JournalItem, const char*> kKindWords[] = {
+    {JournalItem::kPartialFile, "file"},
+    {JournalItem::kStreamFolder, "folder"},
+    {JournalItem::kOfferFolders, "offer"},
+};
+
+const char* KindWord(JournalItem kind)
+{
+    for (const auto& [item, word] : kKindWords)
+        if (item == kind) return word;
+    return "";
+}
+
+bool KindOfWord(const std::string& word, JournalItem& kind)
+{
+    for (const auto& [item, itemWord] : kKindWords)
+        if (word == itemWord) {
+            kind = item;
+            return true;
+        }
+    return false;
+}
+
+// "sender/offer" as its names, outermost first.
+std::vector<std::string> NamesAlong(const std::string& path)
+{
+    std::vector<std::string> names;
+    std::istringstream parts(path);
+    for (std::string name; std::getline(parts, name, '/');)
+        names.push_back(name);
+    return names;
+}
+
+void RemoveLeftover(const JournalEntry& entry)
+{
+    const FolderDescriptor save = FolderDescriptor::OpenPath(entry.saveFolder);
+    if (!save.IsOpen()) return;
+    FolderEntryKind kind{};
+    switch (entry.kind) {
+        case JournalItem::kPartialFile:
+            // Only a plain partial file: a link or folder of that name is no leftover of a receive.
+            if (IsPartialName(entry.name) && save.KindOf(entry.name, kind) && kind == FolderEntryKind::kFile)
+                save.RemoveFile(entry.name);
+            break;
+        case JournalItem::kStreamFolder:
+            RemoveUnfinishedFolder(save, entry.name);
+            break;
+        case JournalItem::kOfferFolders:
+            RemoveEmptyFoldersAlong(save, NamesAlong(entry.name));
+            break;
+    }
+}
 
 // Paths and names may hold any byte but NUL, so each is written as hex on a line of its own.
 std::string ToHex(const std::string& bytes)
@@ -74,8 +129,7 @@ std::vector<JournalEntry> ReceiveJournal::ReadStored() const
     std::string kind, folder, name;
     while (std::getline(lines, kind) && std::getline(lines, folder) && std::getline(lines, name)) {
         JournalEntry entry;
-        entry.isFolder = kind == "folder";
-        if ((entry.isFolder || kind == "file") && FromHex(folder, entry.saveFolder) && FromHex(name, entry.name))
+        if (KindOfWord(kind, entry.kind) && FromHex(folder, entry.saveFolder) && FromHex(name, entry.name))
             entries.push_back(std::move(entry));
     }
     return entries;
@@ -85,27 +139,18 @@ void ReceiveJournal::Store()
 {
     std::string text;
     for (const auto& [number, entry] : m_entries)
-        text += std::string(entry.isFolder ? "folder" : "file") + "\n" + ToHex(entry.saveFolder) + "\n" +
+        text += std::string(KindWord(entry.kind)) + "\n" + ToHex(entry.saveFolder) + "\n" +
                 ToHex(entry.name) + "\n";
     CreateFolderTree(GetPathFolder(m_path));
     WritePrivateFileAtomically(m_path, text);
 }
 
-void RemovePartialFilesOfKilledReceives(ReceiveJournal& journal)
+void RemoveLeftoversOfKilledReceives(ReceiveJournal& journal)
 {
-    for (const JournalEntry& entry : journal.ReadStored()) {
-        const FolderDescriptor save = FolderDescriptor::OpenPath(entry.saveFolder);
-        if (!save.IsOpen()) continue;
-        if (!entry.isFolder) {
-            // Only a plain partial file: a link or folder of that name is no leftover of a receive.
-            FolderEntryKind kind{};
-            if (IsPartialName(entry.name) && save.KindOf(entry.name, kind) && kind == FolderEntryKind::kFile)
-                save.RemoveFile(entry.name);
-            continue;
-        }
-        const FolderDescriptor filled = save.Enter(entry.name);
-        if (filled.IsOpen()) RemovePartialFilesBelow(filled);
-    }
+    const std::vector<JournalEntry> entries = journal.ReadStored();
+    // Newest first: the folders of an offer are recorded before the receives that fill them.
+    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry)
+        RemoveLeftover(*entry);
     journal.Clear();
 }
 

@@ -1,18 +1,24 @@
 #pragma once
-// The receives in progress, kept in a small file so that the partial files of a run that was killed
-// can be removed at the next start. The file holds the save folder and the top item of each receive:
-// the partial file of a single file, or the folder being filled. Names and paths are GBK.
+// The receives in progress, kept in a small file so that what a run that was killed left unfinished can
+// be removed at the next start. The file holds the save folder and the top item of each receive (the
+// partial file of a single file, or the folder being filled) and the folders the automatic receive
+// made for an offer. Names and paths are GBK.
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
-// A receive's top item: a partial file, or a folder whose partial files are still arriving.
+enum class JournalItem {
+    kPartialFile,   // a single file's partial file, in saveFolder
+    kStreamFolder,  // the folder a stream fills, in saveFolder
+    kOfferFolders,  // "sender/offer": folders made one inside the other in saveFolder, for an offer
+};
+
 struct JournalEntry {
     std::string saveFolder;
     std::string name;
-    bool isFolder = false;
+    JournalItem kind = JournalItem::kPartialFile;
 };
 
 // Deepest folder a receive fills or a clean-up walks.
@@ -40,9 +46,10 @@ private:
     std::uint64_t m_next = 1;
 };
 
-// Removes the partial files of the receives the journal holds (links are never followed; complete files
-// stay), then empties it. For start-up, before any receive of this run.
-void RemovePartialFilesOfKilledReceives(ReceiveJournal& journal);
+// Removes what the receives the journal holds left unfinished, then empties it: partial files, the
+// empty folders of a stream, and the offers' folders that are empty. Links are never followed and
+// complete files stay with their folders. For start-up, before any receive of this run.
+void RemoveLeftoversOfKilledReceives(ReceiveJournal& journal);
 
 // The journal of this run, set once at start-up; a receive made while none is set keeps no journal.
 void InstallReceiveJournal(ReceiveJournal* journal);

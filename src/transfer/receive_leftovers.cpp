@@ -2,6 +2,7 @@
 
 #include "transfer/file_receive_job.h"
 
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -10,9 +11,23 @@ namespace {
 constexpr int kMaxVisitedEntries = 100000;
 
 struct Cleanup {
-    bool emptyFolders = false;
     int visited = 0;
+    DWORD removedFolders = 0;
 };
+
+// A clean-up holds a descriptor for each level it is in: one at a time keeps the descriptors of all of
+// them bounded, however many receives end together.
+std::mutex g_oneCleanup;
+
+// Removes the empty folder name of parent; a folder that stays and was read-only becomes so again.
+void RemoveIfEmpty(const FolderDescriptor& parent, const std::string& name, const FolderDescriptor& folder,
+                   bool wasReadOnly, Cleanup& cleanup)
+{
+    if (parent.RemoveFolder(name))
+        ++cleanup.removedFolders;
+    else if (wasReadOnly)
+        folder.MakeReadOnly();
+}
 
 void CleanFolder(const FolderDescriptor& folder, std::size_t depth, Cleanup& cleanup)
 {
@@ -31,9 +46,8 @@ void CleanFolder(const FolderDescriptor& folder, std::size_t depth, Cleanup& cle
         if (!inner.IsOpen() || cleanup.visited >= kMaxVisitedEntries) continue;
         // A folder the stream made read-only is opened up for its own clean-up and closed again if it stays.
         bool wasReadOnly = false;
-        const bool writable = !cleanup.emptyFolders || inner.AllowOwnerWrites(wasReadOnly);
-        if (writable) CleanFolder(inner, depth + 1, cleanup);
-        if (cleanup.emptyFolders && !folder.RemoveFolder(name) && wasReadOnly) inner.MakeReadOnly();
+        if (inner.AllowOwnerWrites(wasReadOnly)) CleanFolder(inner, depth + 1, cleanup);
+        RemoveIfEmpty(folder, name, inner, wasReadOnly, cleanup);
     }
 }
 
@@ -46,18 +60,27 @@ bool IsPartialName(const std::string& name)
            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-void RemovePartialFilesBelow(const FolderDescriptor& folder)
+DWORD RemoveUnfinishedFolder(const FolderDescriptor& parent, const std::string& name)
 {
-    Cleanup cleanup;
-    CleanFolder(folder, 1, cleanup);
-}
-
-void RemoveUnfinishedFolder(const FolderDescriptor& parent, const std::string& name)
-{
+    const std::lock_guard one(g_oneCleanup);
     const FolderDescriptor folder = parent.Enter(name);
-    if (!folder.IsOpen()) return;
-    Cleanup cleanup{true};
+    if (!folder.IsOpen()) return 0;
+    Cleanup cleanup;
     bool wasReadOnly = false;
     if (folder.AllowOwnerWrites(wasReadOnly)) CleanFolder(folder, 1, cleanup);
-    if (!parent.RemoveFolder(name) && wasReadOnly) folder.MakeReadOnly();
+    RemoveIfEmpty(parent, name, folder, wasReadOnly, cleanup);
+    return cleanup.removedFolders;
+}
+
+void RemoveEmptyFoldersAlong(const FolderDescriptor& parent, const std::vector<std::string>& names)
+{
+    std::vector<FolderDescriptor> entered;
+    for (const std::string& name : names) {
+        FolderDescriptor folder = (entered.empty() ? parent : entered.back()).Enter(name);
+        if (!folder.IsOpen()) break;
+        entered.push_back(std::move(folder));
+    }
+    // A folder that holds anything is not removed, nor then any folder around it.
+    for (std::size_t level = entered.size(); level-- > 0;)
+        if (!(level == 0 ? parent : entered[level - 1]).RemoveFolder(names[level])) break;
 }

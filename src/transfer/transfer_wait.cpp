@@ -29,3 +29,17 @@ bool ProgressDue(DWORD& lastTick)
     lastTick = now;
     return true;
 }
+
+MinimumRate::MinimumRate(std::uint64_t bytesPerPeriod, DWORD periodMs, DWORD now)
+    : m_bytesPerPeriod(bytesPerPeriod), m_periodMs(periodMs), m_periodStart(now)
+{
+}
+
+bool MinimumRate::Keeps(std::uint64_t total, DWORD now)
+{
+    if (now - m_periodStart < m_periodMs) return true;
+    if (total - m_totalAtStart < m_bytesPerPeriod) return false;
+    m_periodStart = now;
+    m_totalAtStart = total;
+    return true;
+}

@@ -3,6 +3,7 @@
 #include "platform/sockets.h"
 #include "platform/win_types.h"
 
+#include <cstdint>
 #include <functional>
 
 // 1 when the socket is ready; 0 after a quiet second, which report(false) hears; -1 on an error or
@@ -12,3 +13,20 @@ int WaitForTransferSocket(SOCKET socket, bool forWrite, int timeoutSteps, int& q
 
 // TRUE at most once a second: when a second has passed since lastTick, which then becomes now.
 bool ProgressDue(DWORD& lastTick);
+
+// The least a transfer must bring: bytes in every period counted from its start, so that a sender that
+// trickles is dropped, not only one that goes quiet.
+class MinimumRate {
+public:
+    MinimumRate(std::uint64_t bytesPerPeriod, DWORD periodMs, DWORD now);
+    // FALSE once a period has ended having brought fewer bytes than it must; total counts every byte so far.
+    bool Keeps(std::uint64_t total, DWORD now);
+    // Whether the period that Keeps last refused brought no byte at all: the sender went quiet.
+    bool Silent(std::uint64_t total) const { return total == m_totalAtStart; }
+
+private:
+    std::uint64_t m_bytesPerPeriod;
+    DWORD m_periodMs;
+    DWORD m_periodStart;
+    std::uint64_t m_totalAtStart = 0;
+};

@@ -645,13 +645,12 @@ TEST_F(ChatFileReceiverTest, ALinkWhereTheSendersFolderGoesIsNotFollowed)
 }
 
 // Every entry a folder stream makes counts against the automatic bound, its folders too: a stream of
-// empty folders stops there, says so, and leaves no empty folder behind.
-TEST_F(ChatFileReceiverTest, EmptyFoldersOfAStreamCountAgainstTheAutomaticBound)
+// empty folders stops there and says so. It leaves no folder behind, neither its own nor the sender's
+// and the offer's, and what went takes nothing from the sender's bound.
+TEST_F(ChatFileReceiverTest, EmptyFoldersOfAStreamStopAtTheAutomaticBoundAndLeaveNothing)
 {
-    settings.AutoRecvFile = 1;
-    settings.AutoRecvPath = 0;
+    ReceiveAutomaticallyInto(folder + "/auto", 1);
     settings.AutoRecvMaxFiles = 5;
-    const std::string autoFolder = receiver.MakeAutoRecvFolder(0);
     std::string stream = FormatFolderEntryHeader({"top", 0, kItemFolder, 0, 0});
     for (int i = 0; i < 50; ++i) {
         stream += FormatFolderEntryHeader({"d" + std::to_string(i), 0, kItemFolder, 0, 0});
@@ -660,11 +659,11 @@ TEST_F(ChatFileReceiverTest, EmptyFoldersOfAStreamCountAgainstTheAutomaticBound)
     CannedSender sender({stream + FormatFolderEntryHeader({"", 0, kItemReturn, 0, 0})});
     ASSERT_EQ(Offer(sender, "0:top:0:5f5e1000:2:\a"), 1);
     WaitForEnd();
-    EXPECT_TRUE(std::filesystem::is_empty(autoFolder));
+    EXPECT_TRUE(std::filesystem::is_empty(folder + "/auto"));
     EXPECT_NE(std::find(window.lines.begin(), window.lines.end(),
                         "接收的文件超出了自动接收的数量或大小限制，已停止接收。"),
               window.lines.end());
-    EXPECT_EQ(budget.Left(peer.address, {5, 1 << 20}).files, 0u);
+    EXPECT_EQ(budget.Left(peer.address, {5, 1 << 20}).files, 5u);
 }
 
 // The automatic receive of one sender is bounded over the hour, however many offers it sends; a

@@ -251,7 +251,7 @@ class Peer:
         self.answer_receipts = answer_receipts
         self.on_packet = on_packet
         self.received = []
-        self.raw_offers = {}  # packet number -> ({file id: body}, rate) of offer_raw
+        self.raw_offers = {}  # packet number -> ({file id: body}, rate, hold, fast) of offer_raw
         self.unserved = []  # (request, why) of file requests this peer could not serve, for failed checks
         self.served = []  # (packet number, file id, bytes sent) of the raw offers' requests, for failed checks
         self.offered = {}
@@ -395,13 +395,14 @@ class Peer:
         return self.send(to, SENDMSG | SENDCHECKOPT | FILEATTACHOPT,
                          gbk(text) + b"\0" + build_file_list(entries) + b"\0")
 
-    def offer_raw(self, to, text, items, source=None, user=None, host=None, rate=None):
+    def offer_raw(self, to, text, items, source=None, user=None, host=None, rate=None, hold=0, fast=0):
         """Offers items given as (name bytes, size, attr, body) exactly as given: the body of a file
         is served from the asked offset, that of a folder is its whole raw stream. The listing's size
-        is what the peer claims; rate (bytes per second) slows the serving. Returns the packet number."""
+        is what the peer claims; rate (bytes per second) slows the serving after its first fast bytes,
+        which go at once after hold seconds. Returns the packet number."""
         entries = [(i, name, size, RAW_MTIME, attr) for i, (name, size, attr, _) in enumerate(items)]
         packet_no = self.next_packet_no()
-        self.raw_offers[packet_no] = ({i: body for i, (_, _, _, body) in enumerate(items)}, rate)
+        self.raw_offers[packet_no] = ({i: body for i, (_, _, _, body) in enumerate(items)}, rate, hold, fast)
         self._listen()
         self.send(to, SENDMSG | SENDCHECKOPT | FILEATTACHOPT, gbk(text) + b"\0" + build_file_list(entries) + b"\0",
                   source=source, user=user, host=host, packet_no=packet_no)
@@ -419,15 +420,17 @@ class Peer:
         self._server.start()
 
     def _serve_raw(self, conn, command, packet_no, file_id, offset):
-        bodies, rate = self.raw_offers[packet_no]
+        bodies, rate, hold, fast = self.raw_offers[packet_no]
         body = bodies.get(file_id)
         if body is None:
             self.unserved.append((f"{packet_no:x}:{file_id:x}", "no such item"))
             return
         if command == GETFILEDATA:
             body = body[offset:]
+        time.sleep(hold)
+        conn.sendall(body[:fast])
         step = max(rate // 20, 1) if rate else 1 << 20
-        for start in range(0, len(body), step):
+        for start in range(fast, len(body), step):
             conn.sendall(body[start:start + step])
             if rate:
                 time.sleep(step / rate)

@@ -262,9 +262,27 @@ class Senders:
             self.peer.send(self.target.address, ANSENTRY, b"m%d\0\0" % i, source=address, user=f"m{i}", host=f"h{i}")
         time.sleep(1)
 
-    def offer(self, i, items, rate=None):
+    def offer(self, i, items, **serving):
+        """serving: how the items are served (offer_raw's rate, hold and fast)."""
         return self.peer.offer_raw(self.target.address, "文件", items, source=self.crowd.addresses[i],
-                                   user=f"m{i}", host=f"h{i}", rate=rate)
+                                   user=f"m{i}", host=f"h{i}", **serving)
+
+
+@contextlib.contextmanager
+def small_file_system(test, host, path, options):
+    """A tmpfs mounted at path with the mount options for the test, which is skipped where there is no
+    tmpfs; the host's programs end before it goes. Mount it before tovik starts: the program's
+    namespace gets a copy of the mounts of that moment."""
+    os.makedirs(path, exist_ok=True)
+    mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", options, "tmpfs", path], capture_output=True, text=True)
+    if mounted.returncode != 0:
+        test.skipTest(f"no tmpfs: {mounted.stderr.strip()}")
+    try:
+        yield path
+    finally:
+        for process in host.processes:
+            process.stop()
+        subprocess.run(["umount", path], capture_output=True)
 
 
 def harness_files(host):
@@ -513,13 +531,7 @@ class DiskAndKill(unittest.TestCase):
         with netlab.Lan() as lan:
             b = lan.add_host("b")
             small = os.path.join(b.folder, "small")
-            os.makedirs(small)
-            # Mounted before tovik starts: its namespace gets a copy of the mounts of that moment.
-            mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={DISK_BYTES}", "tmpfs", small],
-                                     capture_output=True, text=True)
-            if mounted.returncode != 0:
-                self.skipTest(f"no tmpfs: {mounted.stderr.strip()}")
-            try:
+            with small_file_system(self, b, small, f"size={DISK_BYTES}"):
                 write_settings(b, {"AutoRecvFile": 1, "AutoRecvPath": 0, "IsCustomFilePath": 1,
                                    "CustomRecvPath": small})
                 senders = Senders(lan, b, 2)
@@ -538,10 +550,6 @@ class DiskAndKill(unittest.TestCase):
                 self.assertFalse(os.path.exists(os.path.join(small, "big.bin")))
                 self.assertTrue(program.running(), program.errors())
                 program.stop(grace=10)
-            finally:
-                for process in b.processes:
-                    process.stop()
-                subprocess.run(["umount", small], capture_output=True)
 
     def test_a_partial_file_of_a_killed_receive_is_removed_at_the_next_start(self):
         with netlab.Lan() as lan:

@@ -21,7 +21,7 @@ from ipmsg_peer import (FILE_DIR, FILE_REGULAR, FILE_RETPARENT, FILEATTACHOPT, R
 
 UTF8OPT = 0x800000
 RLO, ZWSP = "\u202e", "\u200b"
-IDLE_SECONDS = 120  # the receiver's idle limit
+IDLE_SECONDS = 120  # the longest a quiet sender is waited for (the minimum rate drops it sooner)
 
 
 def gb(text):
@@ -112,11 +112,11 @@ class FailureReasons(unittest.TestCase):
             with self.subTest("no header after an entry"):
                 netlab.wait_until(lambda: said(b, "不是文件夹条目"), 15, "the message of a broken stream")
 
-            # A receive that finds no descriptor left: the program may open only a few more than it
-            # holds, and a deep folder needs one per level.
+            # A receive that finds no descriptor left: the program may open only two more than it holds,
+            # and a receive needs its socket, its save folder and the folder it fills.
             held = len(os.listdir(f"/proc/{program.pid}/fd"))
             limits = resource.prlimit(program.pid, resource.RLIMIT_NOFILE)
-            resource.prlimit(program.pid, resource.RLIMIT_NOFILE, (held + 12, limits[1]))
+            resource.prlimit(program.pid, resource.RLIMIT_NOFILE, (held + 2, limits[1]))
             try:
                 deep = [(b"d%d" % level, FILE_DIR, b"") for level in range(40)]
                 deep += [(b"bottom.txt", FILE_REGULAR, b"bottom")] + [(b".", FILE_RETPARENT, b"")] * 40

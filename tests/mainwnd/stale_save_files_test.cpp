@@ -42,7 +42,7 @@ TEST(StaleSaveFiles, StartUpRemovesWhatKilledSavesLeftInEveryFolderItSavesTo)
     const std::string save = work + "/save";
     ASSERT_TRUE(CreateFolderTree(save));
     ASSERT_TRUE(WriteFileAtomically(save + "/f.tiq", "half a file"));
-    ReceiveJournal(work + "/tovik/receiving.journal").Add({save, "f.tiq", false});
+    ReceiveJournal(work + "/tovik/receiving.journal").Add({save, "f.tiq", JournalItem::kPartialFile});
     leftovers.push_back(save + "/f.tiq");
 
     RemoveLeftoversOfKilledSaves(settings);

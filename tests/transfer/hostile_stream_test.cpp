@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <ctime>
+#include <iterator>
 #include <map>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -51,6 +54,19 @@ Renamed RenamedOf(const ReceiveOutcome& outcome)
 SharedFileRecord Offered(const std::string& name, std::uint64_t size, DWORD attributes)
 {
     return OfferedItem(name, size, 0, attributes);
+}
+
+long OpenDescriptors()
+{
+    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+}
+
+bool BecomesTrue(const std::function<bool()>& condition)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return condition();
 }
 
 class HostileStreamTest : public ::testing::Test {
@@ -433,6 +449,89 @@ TEST_F(HostileStreamTest, HeadersSplitOverManyReadsAreReassembled)
     }
     EXPECT_EQ(ReceivePieces(pieces, Offered("top", 0, kItemFolder), save).state, kReceiveDone);
     EXPECT_EQ(TreeOf(save), (Tree{{"top", "/"}, {"top/what_.txt", "abc"}, {"top/ (Can't open)", ""}}));
+}
+
+// A stream 60 folders deep holds a few descriptors however deep it goes, and its files land where it
+// put them after it climbs back. A folder on its way that a local process swaps for a link while the
+// stream is below it is not followed on the way back: the receive ends there.
+TEST_F(HostileStreamTest, ADeepStreamHoldsFewDescriptorsAndClimbsBackWithoutFollowingALink)
+{
+    constexpr int kDepth = 60;
+    std::string down = Header("top", 0, kItemFolder);
+    std::string deepFolder = save + "/top";
+    for (int level = 0; level < kDepth; ++level) {
+        down += Header("d", 0, kItemFolder);
+        deepFolder += "/d";
+    }
+    down += Header("deep.txt", 4, kItemFile) + "deep";
+    std::string up;
+    for (int level = 1; level < kDepth; ++level)
+        up += Return();
+    up += Header("back.txt", 4, kItemFile) + "back" + Return() + Return();
+    for (const bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped ? "a folder swapped for a link" : "as sent");
+        FreshSave();
+        LoopbackPair pair;
+        const long before = OpenDescriptors();
+        FileReceiveJob job;
+        job.socket = pair.receiver;
+        BeginReceive(job, Offered("top", 0, kItemFolder), save);
+        job.running = true;
+        std::thread receiving([&job] { ReceiveItem(job, 5, [](bool) {}); });
+        SendBytes(pair.sender, down.data(), static_cast<int>(down.size()));
+        EXPECT_TRUE(BecomesTrue([&] { return fs::exists(deepFolder + "/deep.txt"); }));
+        // The save folder and the folder being filled.
+        EXPECT_LE(OpenDescriptors() - before, 2);
+        if (swapped) {
+            fs::rename(save + "/top/d", save + "/moved");
+            fs::create_directory_symlink(root + "/outside", save + "/top/d");
+        }
+        SendBytes(pair.sender, up.data(), static_cast<int>(up.size()));
+        receiving.join();
+        if (swapped) {
+            EXPECT_EQ(job.state, kReceiveFailed);
+            EXPECT_EQ(job.fault, ReceiveFault::kCannotCreate);
+            ExpectOutsideUntouched();
+        } else {
+            EXPECT_EQ(job.state, kReceiveDone);
+            EXPECT_TRUE(fs::exists(deepFolder + "/deep.txt"));
+            std::ifstream back(save + "/top/d/back.txt");
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(back), {}), "back");
+        }
+    }
+}
+
+// A sender that trickles is dropped by the minimum rate though it never goes quiet; one that keeps to
+// the rate gets its file whole, over several periods.
+TEST_F(HostileStreamTest, ASenderBelowTheMinimumRateIsDropped)
+{
+    const struct {
+        const char* what;
+        std::size_t bytesPerPiece;
+        int state;
+        ReceiveFault fault;
+    } cases[] = {
+        {"trickling", 1, kReceiveFailed, ReceiveFault::kTooSlow},
+        {"at the rate", 40, kReceiveDone, ReceiveFault::kNone},
+    };
+    const std::string bytes(2000, 'x');
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FreshSave();
+        std::vector<std::string> pieces;
+        for (std::size_t at = 0; at < bytes.size(); at += c.bytesPerPiece)
+            pieces.push_back(bytes.substr(at, c.bytesPerPiece));
+        const ReceiveOutcome outcome = ReceivePieces(
+            pieces, Offered("f", bytes.size(), kItemFile), save,
+            [](FileReceiveJob& job) {
+                job.minimumRate = {100, 300};
+            },
+            std::chrono::milliseconds(20));
+        EXPECT_EQ(outcome.state, c.state);
+        EXPECT_EQ(outcome.fault, c.fault);
+        EXPECT_EQ(fs::exists(save + "/f"), c.state == kReceiveDone);
+        EXPECT_FALSE(fs::exists(save + "/f.tiq"));
+    }
 }
 
 }  // namespace

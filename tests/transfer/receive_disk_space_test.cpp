@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <numeric>
+#include <chrono>
 #include <filesystem>
+#include <numeric>
 #include <string>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -24,6 +26,17 @@ std::function<void(FileReceiveJob&)> DiskWithFree(std::uint64_t freeAtStart)
             return true;
         };
     };
+}
+
+// The bytes of the files below folder, partial ones too.
+std::uint64_t BytesBelow(const std::string& folder)
+{
+    std::uint64_t bytes = 0;
+    std::error_code error;
+    for (fs::recursive_directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error))
+        if (entry->is_regular_file(error)) bytes += entry->file_size(error);
+    return bytes;
 }
 
 class ReceiveDiskSpaceTest : public ::testing::Test {
@@ -102,6 +115,82 @@ TEST_F(ReceiveDiskSpaceTest, EmptyFoldersStopAtTheReserveOfEntries)
     EXPECT_EQ(outcome.fault, ReceiveFault::kDiskFull);
     EXPECT_GE(checks, 100);
     EXPECT_TRUE(fs::is_empty(save));
+}
+
+// Receives at the same time on one disk: what the first may still write is held for it while it waits
+// for its bytes, so a second is measured against what the two leave, and the first's claim goes with it.
+TEST_F(ReceiveDiskSpaceTest, ReceivesAtTheSameTimeShareTheReserve)
+{
+    SpaceLedger ledger;
+    const std::string folder = save;
+    // 800,000 bytes free at the start, of which the reserve keeps 50,000.
+    const auto onOneDisk = [&ledger, folder](FileReceiveJob& job) {
+        job.spaceLedger = &ledger;
+        job.readSpace = [folder](FileSystemSpace& space) {
+            space = {800000 - BytesBelow(folder), kDiskBytes};
+            return true;
+        };
+    };
+    const std::string first(400000, 'a');
+    LoopbackPair pair;
+    FileReceiveJob job;
+    job.socket = pair.receiver;
+    BeginReceive(job, OfferedItem("first", first.size(), 0, kItemFile), save);
+    onOneDisk(job);
+    job.running = true;
+    std::thread receiving([&job] { ReceiveItem(job, 10, [](bool) {}); });
+    SendBytes(pair.sender, first.data(), 1000);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!fs::exists(save + "/first.tiq") && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+    const std::string second(400000, 'b');
+    const ReceiveOutcome refused =
+        ReceivePieces({second}, OfferedItem("second", second.size(), 0, kItemFile), save, onOneDisk);
+    EXPECT_EQ(refused.fault, ReceiveFault::kDiskFull);
+    EXPECT_FALSE(fs::exists(save + "/second"));
+
+    SendBytes(pair.sender, first.data() + 1000, static_cast<int>(first.size() - 1000));
+    receiving.join();
+    EXPECT_EQ(job.state, kReceiveDone);
+    const std::string third(300000, 'c');
+    EXPECT_EQ(ReceivePieces({third}, OfferedItem("third", third.size(), 0, kItemFile), save, onOneDisk).state,
+              kReceiveDone);
+}
+
+// Claims on one file system add up, in whole blocks, and give way as their bytes are written (and show
+// in the free space) or their receive ends; another file system keeps its own.
+TEST(SpaceLedger, ClaimsOnOneFileSystemAddUpUntilWrittenOrReleased)
+{
+    SpaceLedger ledger;
+    // 1,000,000 bytes in blocks of 4096, of which the reserve keeps 50,000.
+    FileSystemSpace disk{900000, 1000000, 0, 0, 1, 4096};
+    FileSystemSpace other = disk;
+    other.device = 2;
+    const auto reading = [](const FileSystemSpace& space) {
+        return [&space](FileSystemSpace& read) {
+            read = space;
+            return true;
+        };
+    };
+    std::uint64_t first = 0, second = 0, elsewhere = 0;
+    EXPECT_TRUE(ledger.Take(first, reading(disk), {500000, 1}));  // 503,808 in blocks
+    EXPECT_NE(first, 0u);
+    // 346,192 are left beside it: 84 whole blocks.
+    EXPECT_TRUE(ledger.Fits(reading(disk), {344064, 0}));
+    EXPECT_FALSE(ledger.Fits(reading(disk), {344065, 0}));
+    EXPECT_FALSE(ledger.Take(second, reading(disk), {400000, 1}));
+    EXPECT_EQ(second, 0u);
+    EXPECT_TRUE(ledger.Take(elsewhere, reading(other), {400000, 1}));
+    // Written bytes leave the claim as they leave the free space: nothing changes for the others.
+    ledger.Spend(first, {300000, 1});
+    disk.availableBytes -= 300000;
+    EXPECT_FALSE(ledger.Take(second, reading(disk), {400000, 1}));
+    EXPECT_TRUE(ledger.Fits(reading(disk), {344064, 0}));
+    EXPECT_FALSE(ledger.Fits(reading(disk), {344065, 0}));
+    ledger.Release(first);
+    EXPECT_EQ(first, 0u);
+    EXPECT_TRUE(ledger.Take(second, reading(disk), {400000, 1}));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
+#include "transfer/receive_journal.h"
+
 #include "stream_receive.h"
 #include "support/test_folder.h"
-#include "transfer/receive_journal.h"
+#include "transfer/offer_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -39,10 +41,13 @@ protected:
         std::ofstream(save + "/earlier.tiq") << "not ours";
     }
 
-    // A receive in a process of its own that is killed once partial has appeared and the journal holds
-    // the receive, as a crash of the program would leave it.
+    // Makes the folder a receive fills, in the child; the folder's path.
+    using SaveFolderMaker = std::function<std::string(ReceiveJournal& journal, FileReceiveJob& job)>;
+
+    // A receive in a process of its own (into save, or the folder makeSaveFolder gives) that is killed
+    // once partial has appeared and the journal holds the receive, as a crash of the program would leave it.
     void KillDuringReceive(const SharedFileRecord& offered, const std::vector<std::string>& pieces,
-                           const fs::path& partial)
+                           const fs::path& partial, const SaveFolderMaker& makeSaveFolder = nullptr)
     {
         LoopbackPair pair;
         const pid_t child = fork();
@@ -52,7 +57,8 @@ protected:
             FileReceiveJob job;
             job.journal = &journal;
             job.socket = pair.receiver;
-            BeginReceive(job, offered, save);
+            const std::string into = makeSaveFolder ? makeSaveFolder(journal, job) : save;
+            BeginReceive(job, offered, into);
             job.running = true;
             ReceiveItem(job, 30, [](bool) {});
             _exit(0);
@@ -101,7 +107,7 @@ TEST_F(ReceiveJournalTest, TheNextStartRemovesThePartialFilesOfAKilledReceiveAnd
         fs::create_symlink(root + "/outside/victim.tiq", save + "/" + c.plantedFolder + "/link.tiq");
 
         ReceiveJournal nextStart(journalPath);
-        RemovePartialFilesOfKilledReceives(nextStart);
+        RemoveLeftoversOfKilledReceives(nextStart);
         std::vector<std::string> left;
         for (const auto& entry : fs::recursive_directory_iterator(root))
             left.push_back(entry.path().lexically_relative(root).string());
@@ -124,6 +130,44 @@ TEST_F(ReceiveJournalTest, AReceiveThatEndsTakesItsEntryOut)
                       [&journal](FileReceiveJob& job) { job.journal = &journal; });
     EXPECT_TRUE(journal.ReadStored().empty());
     EXPECT_TRUE(fs::exists(save + "/f"));
+}
+
+// An automatic receive killed inside a folder stream leaves nothing empty after the next start: the
+// stream's empty folders go, and the offer's and the sender's folders when nothing else is in them.
+TEST_F(ReceiveJournalTest, TheNextStartRemovesTheEmptyFoldersOfAKilledAutomaticReceive)
+{
+    const std::vector<std::string> stream = {
+        Header("top", 0, kItemFolder), Header("empty", 0, kItemFolder), Return(),
+        Header("sub", 0, kItemFolder), Header("b", 1000, kItemFile),    "0123456789"};
+    const struct {
+        const char* what;
+        bool earlierOffer;  // of the same sender, received whole before
+    } cases[] = {{"the sender's first offer", false}, {"beside an earlier offer", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(save + "/carol");
+        if (c.earlierOffer) {
+            fs::create_directories(save + "/carol/earlier");
+            std::ofstream(save + "/carol/earlier/done.txt") << "done";
+        }
+        KillDuringReceive(OfferedItem("top", 0, 0, kItemFolder), stream, save + "/carol/offer/top/sub/b.tiq",
+                          [this](ReceiveJournal& journal, FileReceiveJob& job) {
+                              OfferFolder folder(&journal);
+                              folder.Make(save, {"carol", "offer"});
+                              job.openSaveFolder = folder.Opener();
+                              return save + "/carol/offer";
+                          });
+        ReceiveJournal nextStart(journalPath);
+        RemoveLeftoversOfKilledReceives(nextStart);
+        std::vector<std::string> left;
+        for (const auto& entry : fs::recursive_directory_iterator(save))
+            left.push_back(entry.path().lexically_relative(save).string());
+        std::sort(left.begin(), left.end());
+        std::vector<std::string> expected = {"earlier.tiq"};
+        if (c.earlierOffer) expected = {"carol", "carol/earlier", "carol/earlier/done.txt", "earlier.tiq"};
+        EXPECT_EQ(left, expected);
+        EXPECT_TRUE(nextStart.ReadStored().empty());
+    }
 }
 
 }  // namespace

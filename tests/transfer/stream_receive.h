@@ -30,13 +30,15 @@ struct ReceiveOutcome {
 
 inline ReceiveOutcome ReceivePieces(const std::vector<std::string>& pieces, const SharedFileRecord& offered,
                                     const std::string& save,
-                                    const std::function<void(FileReceiveJob&)>& prepare = nullptr)
+                                    const std::function<void(FileReceiveJob&)>& prepare = nullptr,
+                                    std::chrono::milliseconds pause = std::chrono::milliseconds(2))
 {
     LoopbackPair pair;
     std::thread sender([&] {
         for (const std::string& piece : pieces) {
-            SendBytes(pair.sender, piece.data(), static_cast<int>(piece.size()));
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            // A receiver that gave up is sent nothing more.
+            if (SendBytes(pair.sender, piece.data(), static_cast<int>(piece.size())) <= 0) break;
+            std::this_thread::sleep_for(pause);
         }
         CloseSocket(pair.sender);
         pair.sender = INVALID_SOCKET;

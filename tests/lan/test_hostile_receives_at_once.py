@@ -1,0 +1,164 @@
+#!/usr/bin/env python3
+"""Many hostile hosts of the LAN offering files to the real tovik at once, with automatic receive on:
+
+- forty senders that hold their bytes for a few seconds, onto a small file system (a tmpfs mounted by
+  the test): the free space, read every few milliseconds, never falls into the reserve; the offers that
+  do not fit are refused with a message and leave no folder;
+- thirty senders that stall folder streams 63 folders deep, trickling a byte a second, against a
+  program that may hold 1,024 descriptors: the receives hold a few descriptors each, another sender's
+  folder arrives meanwhile, and the stalled streams are dropped by the minimum rate with a line in the
+  chat, leaving nothing behind."""
+
+import os
+import sys
+import threading
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import netlab  # noqa: E402
+import process_watch  # noqa: E402
+from ipmsg_peer import FILE_DIR, FILE_REGULAR, FILE_RETPARENT, build_folder_stream  # noqa: E402
+from test_hostile_files import (Senders, chat_log, file_item, notices, small_file_system, start_tovik,  # noqa: E402
+                                write_settings)
+
+DISK_FULL = "磁盘空间不足".encode("gbk")
+TOO_SLOW = "发送得太慢".encode("gbk")
+DISK_MB = 64
+RESERVE_PERCENT = 5
+FILE_BYTES = 3 << 20
+HOLDING_SENDERS = 40
+HOLD_SECONDS = 4
+STALLING_SENDERS = 30
+DEPTH = 63
+TRICKLED_BYTES = 600
+DESCRIPTORS = 1024
+# The minimum rate's period is 30 s: a stream that trickles goes within it and a second or two.
+DROPPED_WITHIN = 60
+
+
+def files_below(folder, suffix=""):
+    return [os.path.join(where, name) for where, _, names in os.walk(folder) for name in names if name.endswith(suffix)]
+
+
+def folders_below(folder):
+    return sum(len(subfolders) for _, subfolders, _ in os.walk(folder))
+
+
+class Sampler:
+    """Reads the free bytes of a file system every few milliseconds and keeps the least."""
+
+    def __init__(self, path):
+        self.path = path
+        self.lowest = self.free()
+        self.done = threading.Event()
+        self.thread = threading.Thread(target=self.run, daemon=True)
+        self.thread.start()
+
+    def free(self):
+        info = os.statvfs(self.path)
+        return info.f_bavail * info.f_frsize
+
+    def run(self):
+        while not self.done.is_set():
+            self.lowest = min(self.lowest, self.free())
+            time.sleep(0.002)
+
+    def stop(self):
+        self.done.set()
+        self.thread.join()
+        return self.lowest
+
+
+class ReceivesAtOnce(unittest.TestCase):
+    def test_senders_holding_their_bytes_leave_the_reserve_free(self):
+        with netlab.Lan() as lan:
+            b = lan.add_host("b")
+            small = os.path.join(b.folder, "small")
+            with small_file_system(self, b, small, f"size={DISK_MB}m"):
+                write_settings(b, {"AutoRecvFile": 1, "AutoRecvPath": 1, "IsCustomFilePath": 1,
+                                   "CustomRecvPath": small})
+                senders = Senders(lan, b, HOLDING_SENDERS)
+                program = start_tovik(b)
+                senders.announce()
+                info = os.statvfs(small)
+                reserve = info.f_blocks * info.f_frsize * RESERVE_PERCENT // 100
+                sampler = Sampler(small)
+                data = os.urandom(FILE_BYTES)
+                # Each receive sees an empty disk when it starts: the bytes come only later.
+                for i in range(HOLDING_SENDERS):
+                    senders.offer(i, [file_item(b"part.bin", data)], hold=HOLD_SECONDS)
+
+                def arrived():
+                    return [path for path in files_below(small, "part.bin") if os.path.getsize(path) == FILE_BYTES]
+
+                def settled():
+                    return len(arrived()) + chat_log(b).count(DISK_FULL) >= HOLDING_SENDERS
+                try:
+                    netlab.wait_until(settled, 90, "every offer received or refused")
+                except TimeoutError:
+                    self.fail(f"{len(arrived())} received; the notices: {notices(b)[-6:]}")
+                time.sleep(1)
+                lowest = sampler.stop()
+                whole = len(arrived())
+                print(f"{whole} of {HOLDING_SENDERS} received; least free {lowest} bytes, reserve {reserve}",
+                      file=sys.stderr)
+                self.assertGreaterEqual(lowest, reserve, "the receives together ate into the reserve")
+                self.assertGreaterEqual(whole, (DISK_MB << 20) * 8 // 10 // FILE_BYTES, "too few received")
+                self.assertEqual(files_below(small, ".tiq"), [], "partial files left")
+                # Each offer received keeps its sender's folder and its own; a refused one leaves none.
+                self.assertEqual(folders_below(small), 2 * whole, "folders of refused offers left")
+                self.assertTrue(program.running(), program.errors())
+                program.stop(grace=10)
+
+    def test_stalled_deep_streams_hold_few_descriptors_and_are_dropped_by_the_minimum_rate(self):
+        with netlab.Lan() as lan:
+            b = lan.add_host("b")
+            base = os.path.join(b.home, "recv")
+            os.makedirs(base)
+            write_settings(b, {"AutoRecvFile": 1, "AutoRecvPath": 0, "IsCustomFilePath": 1, "CustomRecvPath": base})
+            senders = Senders(lan, b, STALLING_SENDERS + 1)
+            program = b.run(["prlimit", f"--nofile={DESCRIPTORS}:{DESCRIPTORS}", os.environ["TOVIK_BINARY"]],
+                            env={"QT_QPA_PLATFORM": "offscreen"})
+            senders.announce()
+            idle = process_watch.descriptor_count(program.pid)
+            # Each stream goes 63 folders deep at once; then its file's bytes come one a second.
+            stream = build_folder_stream([(b"deep", FILE_DIR, b"")] + [(b"d", FILE_DIR, b"")] * DEPTH +
+                                         [(b"slow.bin", FILE_REGULAR, b"x" * TRICKLED_BYTES)])
+            started = time.monotonic()
+            for i in range(STALLING_SENDERS):
+                senders.offer(i, [(b"deep", 0, FILE_DIR, stream)], rate=1, fast=len(stream) - TRICKLED_BYTES)
+            try:
+                netlab.wait_until(lambda: len(files_below(base, "slow.bin.tiq")) >= STALLING_SENDERS, 20,
+                                  "every stream at its depth")
+            except TimeoutError:
+                self.fail(f"{len(files_below(base, 'slow.bin.tiq'))} streams deep; the notices: {notices(b)[-6:]}")
+            held = process_watch.descriptor_count(program.pid) - idle
+            print(f"{STALLING_SENDERS} stalled streams hold {held} descriptors", file=sys.stderr)
+            self.assertLessEqual(held, 6 * STALLING_SENDERS, "descriptors held by the stalled streams")
+
+            # Another sender's folder arrives meanwhile.
+            good = [(b"a.txt", FILE_REGULAR, b"first\n"), (b"sub", FILE_DIR, b""),
+                    (b"b.txt", FILE_REGULAR, b"second\n"), (b".", FILE_RETPARENT, b"")]
+            senders.offer(STALLING_SENDERS, [(b"good", 0, FILE_DIR, build_folder_stream(
+                [(b"good", FILE_DIR, b"")] + good + [(b".", FILE_RETPARENT, b"")]))])
+            arrived = os.path.join(base, "good", "sub", "b.txt")
+            try:
+                netlab.wait_until(lambda: os.path.exists(arrived), 15, "the folder of another sender")
+            except TimeoutError:
+                self.fail(f"another sender's folder did not arrive; the notices: {notices(b)[-6:]}")
+
+            try:
+                netlab.wait_until(lambda: chat_log(b).count(TOO_SLOW) >= STALLING_SENDERS,
+                                  DROPPED_WITHIN - (time.monotonic() - started), "the stalled streams dropped")
+            except TimeoutError:
+                self.fail(f"{chat_log(b).count(TOO_SLOW)} stalled streams dropped; the notices: {notices(b)[-6:]}")
+            print(f"dropped within {time.monotonic() - started:.1f} s", file=sys.stderr)
+            netlab.wait_until(lambda: sorted(os.listdir(base)) == ["good"], 10, "the stalled streams' folders removed")
+            self.assertTrue(program.running(), program.errors())
+            program.stop(grace=10)
+
+
+if __name__ == "__main__":
+    netlab.skip_unless_available()
+    unittest.main()
