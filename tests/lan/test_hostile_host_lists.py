@@ -3,10 +3,10 @@
 asking for the list again and again gets it once per offer, and tovik offers it once in ten seconds;
 a host that answers tovik's own request with a list of invented hosts gets none of them listed, since
 every host a list names is asked itself and only those that answer are listed, while lists from hosts
-tovik did not ask are not read at all. Entries from one address on ten thousand ports, or a hundred
-thousand from a few addresses, list only a few hosts per address, leave a buddy listed before them where
-it was and keep memory small. A normal peer's message is acknowledged within a second during the
-requests and floods and after them."""
+tovik did not ask are not read at all. Entries from one address on ten thousand ports, a hundred
+thousand from a few addresses, or entries from more addresses than the host list keeps, list only a few
+hosts per address and ten thousand in all, leave a buddy that talks listed and keep memory small. A
+normal peer's message is acknowledged within a second during the requests and floods and after them."""
 
 import os
 import socket
@@ -30,7 +30,7 @@ PERIOD = 10.0
 INVENTED = 200
 ANSWER_WITHIN = 1.0
 HOSTS_PER_ADDRESS = 8  # the program's bound: several clients on one machine are real
-FLOOD_GROWTH = 40 << 20  # memory a flood may add, generously
+FLOOD_GROWTH = 60 << 20  # memory a flood may add, generously (10,000 hosts take about 20 MiB)
 
 
 @dataclass
@@ -41,32 +41,33 @@ class Flood:
     seconds: float  # spread over about this long
 
 
+HOSTS_IN_ALL = 10000
+
 FLOODS = [
     Flood("one address on 10,000 ports", 1, 10000, 5),
     Flood("100,000 entries from 4 addresses", 4, 100000, 20),
+    Flood("12,000 addresses, beyond the bound in all", 12000, 36000, 15),
 ]
 
 
 class RawSender:
-    """Datagrams from any port of the crowd's addresses, their UDP headers written here (no checksum)."""
+    """Datagrams from any address of the crowd and any port, their IP and UDP headers written here: one
+    socket for every address, which receives nothing."""
 
     def __init__(self, crowd, target):
         self.target = target
-        self.sockets = {}
         with crowd.inside():
-            for address in crowd.addresses:
-                one = socket.socket(socket.AF_INET, socket.SOCK_RAW, socket.IPPROTO_UDP)
-                one.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)  # what comes back is not read
-                one.bind((address, 0))
-                self.sockets[address] = one
+            self.socket = socket.socket(socket.AF_INET, socket.SOCK_RAW, socket.IPPROTO_RAW)
 
     def send(self, source, port, data):
-        header = struct.pack("!HHHH", port, 2425, 8 + len(data), 0)
-        self.sockets[source].sendto(header + data, (self.target, 0))
+        udp = struct.pack("!HHHH", port, 2425, 8 + len(data), 0) + data  # no UDP checksum
+        # The kernel fills in the IP checksum and identification left 0.
+        ip = struct.pack("!BBHHHBBH4s4s", 0x45, 0, 20 + len(udp), 0, 0, 64, socket.IPPROTO_UDP, 0,
+                         socket.inet_aton(source), socket.inet_aton(self.target))
+        self.socket.sendto(ip + udp, (self.target, 0))
 
     def close(self):
-        for one in self.sockets.values():
-            one.close()
+        self.socket.close()
 
 
 @dataclass
@@ -192,12 +193,14 @@ class HostileHostLists(unittest.TestCase):
                             time.sleep(max(0.0, started + i * pace - time.monotonic()))
                 thread = threading.Thread(target=flood)
                 thread.start()
-                slowest, largest = 0.0, {}
+                slowest, largest, most = 0.0, {}, 0
                 try:
                     while thread.is_alive():
                         slowest = max(slowest, answer_time(carol, a.address))
                         self.assertLess(slowest, ANSWER_WITHIN, "a message during the flood")
-                        for address, count in per_address().items():
+                        counts = per_address()
+                        most = max(most, sum(counts.values()))
+                        for address, count in counts.items():
                             largest[address] = max(largest.get(address, 0), count)
                         time.sleep(0.2)
                 finally:
@@ -207,12 +210,15 @@ class HostileHostLists(unittest.TestCase):
                     slowest = max(slowest, answer_time(carol, a.address))
                     self.assertLess(slowest, ANSWER_WITHIN, "a message after the flood")
                     time.sleep(0.5)
-                for address, count in per_address().items():
+                counts = per_address()
+                most = max(most, sum(counts.values()))
+                for address, count in counts.items():
                     largest[address] = max(largest.get(address, 0), count)
                 grown = rss_bytes(program.pid) - rss_before
-                print(f"{case.what}: at most {max(largest.values())} hosts at an address, slowest answer "
+                print(f"{case.what}: at most {most} hosts listed, {max(largest.values())} at an address, slowest answer "
                       f"{slowest:.3f} s, memory grew by {grown / (1 << 20):.1f} MiB", file=sys.stderr)
                 self.assertLessEqual(max(largest.get(address, 0) for address in crowd.addresses), HOSTS_PER_ADDRESS)
+                self.assertLessEqual(most, HOSTS_IN_ALL)
                 self.assertIn(c.address, per_address(), "carol, listed before the flood, went")
                 self.assertLess(grown, FLOOD_GROWTH, f"memory grew by {grown >> 20} MiB")
                 self.assertTrue(program.running(), program.errors())

@@ -167,12 +167,21 @@ TEST_F(EngineTest, FloodedEntriesKeepTheHostListWithinItsBoundsAndTheMarkedHost)
     EXPECT_NE(engine->m_buddyList.FindByAddress(&last), nullptr);
     EXPECT_LE(settings.dialUpHosts.size(), 3u) << "dial-up hosts beyond the listed ones";
 
+    // Two hosts the user did not mark: one keeps talking, the other is silent.
+    MsgPacket talking =
+        PacketFrom("peer", "PEERHOST", "198.18.2.1", kCommandBrEntry, "li", "", "AABBCCDD0004");
+    MsgPacket silent = PacketFrom("mo", "PCM", "198.18.2.2", kCommandBrEntry, "mo", "", "AABBCCDD0005");
+    engine->OnBrEntry(&talking);
+    engine->OnBrEntry(&silent);
     for (int i = 0; i < 200; ++i) {
         const std::string dotted = "198.18.1." + std::to_string(i);
         MsgPacket entry =
             PacketFrom("crowd", "PCC", dotted.c_str(), kCommandBrEntry, "c", "", "AABBCCDD0003");
         engine->OnBrEntry(&entry);
+        if (i % 20 == 0) Deliver(Datagram(kCommandSendMsg, 4, "AABBCCDD0004", "hi", 2000 + i), "198.18.2.1");
     }
     EXPECT_EQ(engine->m_buddyList.GetCount(), 50);
     EXPECT_NE(engine->m_buddyList.Find(kNameIndex, &buddy), nullptr) << "the marked host went";
+    EXPECT_NE(engine->m_buddyList.Find(kNameIndex, &talking), nullptr) << "the host that talks went";
+    EXPECT_EQ(engine->m_buddyList.Find(kNameIndex, &silent), nullptr) << "the silent host stayed";
 }
