@@ -11,6 +11,7 @@
 #include "net/msg_manager.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cstring>
 #include <string>
 
@@ -168,9 +169,13 @@ BOOL CMsgEngine::MakeRoomForHost(const HostId& host)
     // Another user at a listed address and port takes that host's place.
     if (m_buddyList.FindByAddress(&host) != nullptr) return TRUE;
     // Marks are read when room is needed, so a host the user marked after it was listed is kept too.
+    // The user's own record is kept only at this computer's addresses: its names are anyone's to send.
+    const DWORD local = m_pMsgManager != nullptr ? m_pMsgManager->m_localAddress : 0;
     const RoomForHost room =
-        FindRoomForHost(m_buddyList, host, m_hostListBounds, [this](const BuddyRecord& listed) {
-            return ClassOfSource(listed) == SourceClass::kMarked || IsOwnHost(listed, m_pMsgManager);
+        FindRoomForHost(m_buddyList, host, m_hostListBounds, [this, local](const BuddyRecord& listed) {
+            return ClassOfSource(listed) == SourceClass::kMarked ||
+                   (IsOwnHost(listed, m_pMsgManager) &&
+                    (listed.address == local || listed.address == htonl(INADDR_LOOPBACK)));
         });
     if (room.leaving != nullptr) DeleteBuddy(room.leaving, FALSE);
     return room.admitted ? TRUE : FALSE;
