@@ -1,5 +1,6 @@
 // Speed figures of the buddy views: entry storms that reach the buddy tree or the buddy list through
-// the buddy panel, the rebuild of the tree from the host list, and the refill after a view switch.
+// the buddy panel, the rebuild of the tree from the host list, the refill after a view switch, and the
+// cost of one entry of a flood as the host list grows to its bound.
 #include "entry_storm.h"
 #include "support/panel_without_engine.h"
 
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <string>
 
 namespace {
@@ -54,6 +56,46 @@ void RunView(bool withMac, int showMode, int groups, int autoWidth)
     panel.DeleteAllBuddies();
 }
 
+// Takes in the entries as the socket would hand them over; the milliseconds it took.
+double TakeIn(CMsgEngine& engine, StormRig& rig, std::deque<SentDatagram> entries)
+{
+    rig.manager.incoming = std::move(entries);
+    return Milliseconds([&] {
+        while (!rig.manager.incoming.empty())
+            engine.OnUdpPacket(WSAMAKESELECTREPLY(FD_READ, 0));
+        engine.OnTimer(kEntryAnswerTimer);
+    });
+}
+
+// The cost of one entry as the list grows: the tree filled with `listed` hosts, each at an address of
+// its own, then floods of new hosts that the bounds make room for: one address on ever new ports, and
+// ever new addresses (beyond the bound in all once the list is full).
+void RunFlood(int listed)
+{
+    constexpr int kFlood = 5000;
+    PanelWithoutEngine panel;
+    StormRig rig(panel);
+    rig.settings.MembersShowMode = 1;
+    panel.CreateViews();
+    panel.m_bViewFilled = 1;
+    TakeIn(panel, rig, CrowdEntries(listed, true));
+    std::deque<SentDatagram> ports, addresses;
+    for (int i = 0; i < kFlood; ++i) {
+        ports.push_back(CrowdEntry(listed + i, true, "group", CrowdAddress(listed), htons(1024 + i)));
+        addresses.push_back(
+            CrowdEntry(2 * listed + kFlood + i, true, "group", CrowdAddress(listed + 1 + i), htons(2425)));
+    }
+    const double onePorts = TakeIn(panel, rig, std::move(ports));
+    const int afterPorts = panel.m_buddyList.GetCount();
+    const double manyAddresses = TakeIn(panel, rig, std::move(addresses));
+    std::printf(
+        "host flood   %6d listed: %5d entries on new ports of one address %7.1f us each (%d listed), "
+        "%5d from new addresses %7.1f us each (%d listed)\n",
+        listed, kFlood, onePorts * 1000 / kFlood, afterPorts, kFlood, manyAddresses * 1000 / kFlood,
+        panel.m_buddyList.GetCount());
+    panel.DeleteAllBuddies();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -67,5 +109,8 @@ int main(int argc, char** argv)
     RunView(true, 1, 500, 0);
     RunView(true, 0, 1, 0);
     RunView(true, 0, 1, 1);
+    std::printf("== floods of new hosts into a host list of growing size, through the buddy tree\n");
+    for (const int listed : {1000, 5000, kHostsInAll})
+        RunFlood(listed);
     return 0;
 }

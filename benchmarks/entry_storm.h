@@ -40,21 +40,31 @@ struct StormRig {
     CNodePool pool{kAnswerPoolNodes};
 };
 
+// The entry of host number i, announcing that group, from an address and port (network order).
+inline SentDatagram CrowdEntry(int i, bool withMac, const std::string& group, DWORD address, DWORD port)
+{
+    char datagram[200];
+    char mac[16];
+    std::snprintf(mac, sizeof mac, "02AA%08X", i);
+    const std::string head = withMac ? std::string("1_qzh4_3#128#") + mac + "#0#0#0#2.5a" : "1";
+    const int length =
+        std::snprintf(datagram, sizeof datagram, "%s:%d:u%d:h%d:1:nick%d", head.c_str(), i + 1, i, i, i);
+    return {address, port, std::string(datagram, length) + '\0' + group + '\0'};
+}
+
+// The address of host number i of a crowd: 198.19.0.0/16 and on.
+inline DWORD CrowdAddress(int i)
+{
+    return htonl((198u << 24) | (19u << 16) | static_cast<DWORD>(i + 1));
+}
+
 // Each host announces the group "group", or with groups > 1 one of that many ("group<i mod groups>").
 inline std::deque<SentDatagram> CrowdEntries(int count, bool withMac, int groups = 1)
 {
     std::deque<SentDatagram> entries;
     for (int i = 0; i < count; ++i) {
-        char datagram[200];
-        char mac[16];
-        std::snprintf(mac, sizeof mac, "02AA%08X", i);
-        const std::string head = withMac ? std::string("1_qzh4_3#128#") + mac + "#0#0#0#2.5a" : "1";
-        const int length =
-            std::snprintf(datagram, sizeof datagram, "%s:%d:u%d:h%d:1:nick%d", head.c_str(), i + 1, i, i, i);
         const std::string group = groups > 1 ? "group" + std::to_string(i % groups) : std::string("group");
-        const std::string bytes = std::string(datagram, length) + '\0' + group + '\0';
-        const DWORD address = htonl((198u << 24) | (19u << 16) | static_cast<DWORD>(i + 1));
-        entries.push_back({address, htons(2425), bytes});
+        entries.push_back(CrowdEntry(i, withMac, group, CrowdAddress(i), htons(2425)));
     }
     return entries;
 }

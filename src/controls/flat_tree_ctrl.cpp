@@ -15,6 +15,8 @@ constexpr int kImageTextGap = 3;
 constexpr int kDefaultImageWidth = 16;
 // However many rows change meanwhile, the view is drawn once per frame.
 constexpr int kFrameMs = 16;
+// A block that grows past this many rows is split in two.
+constexpr std::size_t kMostRowsInBlock = 256;
 
 }  // namespace
 
@@ -38,7 +40,7 @@ HTREEITEM CFlatTreeCtrl::InsertItem(const std::string& text, int image, int sele
     else if (after == TVI_LAST || after == nullptr)
         place = GetCount();
     else if (IsItem(after))
-        place = after->index + 1;
+        place = after->Index() + 1;
     else
         return nullptr;
     auto item = std::make_unique<TreeItem>();
@@ -46,30 +48,49 @@ HTREEITEM CFlatTreeCtrl::InsertItem(const std::string& text, int image, int sele
     item->image = image;
     item->selectedImage = selectedImage;
     HTREEITEM inserted = item.get();
-    m_rows.insert(m_rows.begin() + place, std::move(item));
+    if (m_blocks.empty()) m_blocks.push_back(std::make_unique<TreeRowBlock>());
+    const auto [block, offset] = Locate(place);
+    block->rows.insert(block->rows.begin() + offset, std::move(item));
     m_members.insert(inserted);
-    RowsChanged(place);
+    if (block->rows.size() > kMostRowsInBlock) {
+        // The second half moves to a block of its own right after this one.
+        auto half = std::make_unique<TreeRowBlock>();
+        const auto middle = block->rows.begin() + static_cast<std::ptrdiff_t>(block->rows.size() / 2);
+        half->rows.assign(std::make_move_iterator(middle), std::make_move_iterator(block->rows.end()));
+        block->rows.erase(middle, block->rows.end());
+        RenumberRows(*half);
+        m_blocks.insert(m_blocks.begin() + block->position + 1, std::move(half));
+    }
+    BlockChanged(*block);
     return inserted;
 }
 
 void CFlatTreeCtrl::DeleteItem(HTREEITEM item)
 {
     if (item == nullptr || !IsItem(item)) return;
-    const int place = item->index;
     if (item->selected) --m_nSelected;
     if (m_hCaret == item) m_hCaret = nullptr;
     m_members.erase(item);
-    m_rows.erase(m_rows.begin() + place);
-    RowsChanged(place);
+    TreeRowBlock& block = *item->block;
+    block.rows.erase(block.rows.begin() + item->offset);
+    if (!block.rows.empty()) {
+        BlockChanged(block);
+        return;
+    }
+    const int position = block.position;
+    m_blocks.erase(m_blocks.begin() + position);
+    Reflow(position);
+    RowsChanged();
 }
 
 void CFlatTreeCtrl::DeleteAllItems()
 {
-    m_rows.clear();
+    m_blocks.clear();
     m_members.clear();
     m_nSelected = 0;
     m_hCaret = nullptr;
-    RowsChanged(0);
+    Reflow(0);
+    RowsChanged();
 }
 
 HTREEITEM CFlatTreeCtrl::GetRootItem()
@@ -79,12 +100,29 @@ HTREEITEM CFlatTreeCtrl::GetRootItem()
 
 HTREEITEM CFlatTreeCtrl::GetNextItem(HTREEITEM item)
 {
-    return item != nullptr ? GetItemAt(item->index + 1) : nullptr;
+    if (item == nullptr) return nullptr;
+    const TreeRowBlock& block = *item->block;
+    if (static_cast<std::size_t>(item->offset) + 1 < block.rows.size())
+        return block.rows[item->offset + 1].get();
+    const std::size_t next = static_cast<std::size_t>(block.position) + 1;
+    return next < m_blocks.size() ? m_blocks[next]->rows.front().get() : nullptr;
 }
 
 HTREEITEM CFlatTreeCtrl::GetItemAt(int index) const
 {
-    return index >= 0 && index < GetCount() ? m_rows[index].get() : nullptr;
+    if (index < 0 || index >= GetCount()) return nullptr;
+    const auto [block, offset] = Locate(index);
+    return block->rows[offset].get();
+}
+
+std::pair<TreeRowBlock*, int> CFlatTreeCtrl::Locate(int index) const
+{
+    // The last block whose first row stands at or above the position.
+    const auto after =
+        std::upper_bound(m_blocks.begin(), m_blocks.end(), index,
+                         [](int wanted, const auto& block) { return wanted < block->firstIndex; });
+    TreeRowBlock* block = after == m_blocks.begin() ? m_blocks.front().get() : std::prev(after)->get();
+    return {block, index - block->firstIndex};
 }
 
 HTREEITEM CFlatTreeCtrl::GetFirstVisibleItem()
@@ -94,19 +132,26 @@ HTREEITEM CFlatTreeCtrl::GetFirstVisibleItem()
 
 HTREEITEM CFlatTreeCtrl::RowAtUnit(int units) const
 {
-    // The last row whose top lies at or above the unit.
-    const auto below = std::upper_bound(m_rows.begin(), m_rows.end(), units,
-                                        [](int wanted, const auto& row) { return wanted < row->unitsAbove; });
-    if (below == m_rows.begin()) return nullptr;
+    // The last row whose top lies at or above the unit, in the last block that starts at or above it.
+    const auto after =
+        std::upper_bound(m_blocks.begin(), m_blocks.end(), units,
+                         [](int wanted, const auto& block) { return wanted < block->firstUnit; });
+    if (after == m_blocks.begin()) return nullptr;
+    const TreeRowBlock& block = **std::prev(after);
+    const int inBlock = units - block.firstUnit;
+    const auto below =
+        std::upper_bound(block.rows.begin(), block.rows.end(), inBlock,
+                         [](int wanted, const auto& row) { return wanted < row->unitsInBlock; });
+    if (below == block.rows.begin()) return nullptr;
     HTREEITEM item = std::prev(below)->get();
-    return item->unitsAbove + item->integral > units ? item : nullptr;
+    return item->unitsInBlock + item->integral > inBlock ? item : nullptr;
 }
 
 HTREEITEM CFlatTreeCtrl::GetNextVisibleItem(HTREEITEM item)
 {
     HTREEITEM next = GetNextItem(item);
     if (next == nullptr) return nullptr;
-    const int top = (next->unitsAbove - ScrollTop()) * m_nItemHeight;
+    const int top = (next->UnitsAbove() - ScrollTop()) * m_nItemHeight;
     return top < viewport()->height() ? next : nullptr;
 }
 
@@ -149,13 +194,13 @@ void CFlatTreeCtrl::SetItemIntegral(HTREEITEM item, int integral)
 {
     if (item == nullptr || integral < 1) return;
     item->integral = integral;
-    RowsChanged(item->index);
+    BlockChanged(*item->block);
 }
 
 BOOL CFlatTreeCtrl::GetItemRect(HTREEITEM item, QRect* rect, BOOL textOnly)
 {
     if (item == nullptr || rect == nullptr) return FALSE;
-    const int top = (item->unitsAbove - ScrollTop()) * m_nItemHeight;
+    const int top = (item->UnitsAbove() - ScrollTop()) * m_nItemHeight;
     const int height = item->integral * m_nItemHeight;
     if (!textOnly) {
         *rect = QRect(0, top, viewport()->width(), height);
@@ -188,10 +233,11 @@ void CFlatTreeCtrl::EnsureVisible(HTREEITEM item)
     const int top = ScrollTop();
     const int page = std::max(1, viewport()->height() / m_nItemHeight);
     QScrollBar* bar = verticalScrollBar();
-    if (item->unitsAbove < top)
-        bar->setValue(item->unitsAbove);
-    else if (item->unitsAbove + item->integral > top + page)
-        bar->setValue(item->unitsAbove + item->integral - page);
+    const int above = item->UnitsAbove();
+    if (above < top)
+        bar->setValue(above);
+    else if (above + item->integral > top + page)
+        bar->setValue(above + item->integral - page);
 }
 
 void CFlatTreeCtrl::ScrollLines(int lines)
@@ -203,7 +249,7 @@ void CFlatTreeCtrl::ScrollLines(int lines)
 void CFlatTreeCtrl::SetItemHeight(int height)
 {
     m_nItemHeight = std::max(1, height);
-    RowsChanged(GetCount());
+    RowsChanged();
 }
 
 void CFlatTreeCtrl::SetImageList(const ImageList* images)
@@ -221,7 +267,7 @@ void CFlatTreeCtrl::paintEvent(QPaintEvent*)
 void CFlatTreeCtrl::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    RowsChanged(GetCount());
+    RowsChanged();
 }
 
 void CFlatTreeCtrl::PaintPlain(QPainter& dc)
@@ -263,21 +309,45 @@ int CFlatTreeCtrl::ImageWidth() const
     return m_pImages != nullptr && !m_pImages->isEmpty() ? m_pImages->front().width() : kDefaultImageWidth;
 }
 
-void CFlatTreeCtrl::Renumber(int from)
+void CFlatTreeCtrl::RenumberRows(TreeRowBlock& block)
 {
-    int units = from > 0 ? m_rows[from - 1]->unitsAbove + m_rows[from - 1]->integral : 0;
-    for (int index = from; index < GetCount(); ++index) {
-        TreeItem& row = *m_rows[index];
-        row.index = index;
-        row.unitsAbove = units;
+    int units = 0;
+    for (std::size_t offset = 0; offset < block.rows.size(); ++offset) {
+        TreeItem& row = *block.rows[offset];
+        row.block = &block;
+        row.offset = static_cast<int>(offset);
+        row.unitsInBlock = units;
         units += row.integral;
     }
+    block.units = units;
+}
+
+void CFlatTreeCtrl::Reflow(int from)
+{
+    const TreeRowBlock* previous = from > 0 ? m_blocks[from - 1].get() : nullptr;
+    int index = previous != nullptr ? previous->firstIndex + static_cast<int>(previous->rows.size()) : 0;
+    int units = previous != nullptr ? previous->firstUnit + previous->units : 0;
+    for (std::size_t position = static_cast<std::size_t>(from); position < m_blocks.size(); ++position) {
+        TreeRowBlock& block = *m_blocks[position];
+        block.position = static_cast<int>(position);
+        block.firstIndex = index;
+        block.firstUnit = units;
+        index += static_cast<int>(block.rows.size());
+        units += block.units;
+    }
+    m_nCount = index;
     m_nUnits = units;
 }
 
-void CFlatTreeCtrl::RowsChanged(int from)
+void CFlatTreeCtrl::BlockChanged(TreeRowBlock& block)
 {
-    Renumber(from);
+    RenumberRows(block);
+    Reflow(block.position);
+    RowsChanged();
+}
+
+void CFlatTreeCtrl::RowsChanged()
+{
     m_bRangeStale = true;
     Redraw();
 }

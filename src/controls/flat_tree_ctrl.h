@@ -4,9 +4,10 @@
 // and a height in whole item heights. Rows scroll vertically in item-height steps. Without an owner's
 // painting it draws itself plainly: icon, then text, in the system colours.
 //
-// The rows keep their position and top, and the control its counts, as rows come and go, so that
-// nothing asks a walk over the rows; changes are drawn at most once per frame, and not at all while
-// the control is hidden.
+// The rows stand in blocks of a few hundred that know their first position and top, so a row that
+// comes or goes renumbers its own block and shifts the blocks after it, not every row below it: the
+// cost of a change stays flat as the tree grows. Changes are drawn at most once per frame, and not at
+// all while the control is hidden.
 #include "controls/image_list.h"
 #include "platform/win_types.h"
 
@@ -18,7 +19,10 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
+
+struct TreeRowBlock;
 
 struct TreeItem {
     std::string text;
@@ -27,11 +31,35 @@ struct TreeItem {
     std::uintptr_t data = 0;
     bool bold = false;
     bool selected = false;
-    int integral = 1;    // the row's height in item heights
-    int index = 0;       // the row's position from the top
-    int unitsAbove = 0;  // the item heights of the rows above it
+    int integral = 1;  // the row's height in item heights
+    // Where the row stands: its block, its place there and the item heights above it in the block.
+    TreeRowBlock* block = nullptr;
+    int offset = 0;
+    int unitsInBlock = 0;
+
+    int Index() const;       // the row's position from the top
+    int UnitsAbove() const;  // the item heights of the rows above it
 };
 using HTREEITEM = TreeItem*;
+
+// A run of rows next to each other, with the position and top of its first row.
+struct TreeRowBlock {
+    std::vector<std::unique_ptr<TreeItem>> rows;
+    int position = 0;  // among the control's blocks
+    int firstIndex = 0;
+    int firstUnit = 0;
+    int units = 0;  // the item heights of its rows
+};
+
+inline int TreeItem::Index() const
+{
+    return block->firstIndex + offset;
+}
+
+inline int TreeItem::UnitsAbove() const
+{
+    return block->firstUnit + unitsInBlock;
+}
 
 // Insertion places besides an existing row.
 inline const HTREEITEM TVI_ROOT = reinterpret_cast<HTREEITEM>(static_cast<std::intptr_t>(-0x10000));
@@ -47,12 +75,12 @@ public:
     void DeleteItem(HTREEITEM item);
     void DeleteAllItems();
 
-    int GetCount() const { return static_cast<int>(m_rows.size()); }
+    int GetCount() const { return m_nCount; }
     HTREEITEM GetRootItem();  // the first row
     HTREEITEM GetNextItem(HTREEITEM item);
     // The row at a position from the top (null outside), and the position of a row of this control.
     HTREEITEM GetItemAt(int index) const;
-    int GetItemIndex(HTREEITEM item) const { return item->index; }
+    int GetItemIndex(HTREEITEM item) const { return item->Index(); }
     bool IsItem(HTREEITEM item) const { return m_members.count(item) != 0; }
     HTREEITEM GetFirstVisibleItem();
     HTREEITEM GetNextVisibleItem(HTREEITEM item);  // null past the last row in view
@@ -101,14 +129,22 @@ private:
     int ImageWidth() const;
     // The row that covers an item-height unit counted from the top of the first row.
     HTREEITEM RowAtUnit(int units) const;
-    // Positions and tops of the rows from `from` down, and the total height.
-    void Renumber(int from);
-    void RowsChanged(int from);
+    // The block that holds the row at a position, and the row's place there; the last block and its
+    // end for the position after the last row.
+    std::pair<TreeRowBlock*, int> Locate(int index) const;
+    // The places and tops of a block's rows within it, and its height.
+    static void RenumberRows(TreeRowBlock& block);
+    // The positions and tops of the blocks from `from` on, and the counts.
+    void Reflow(int from);
+    // The rows of the block changed (one came, went or changed its height).
+    void BlockChanged(TreeRowBlock& block);
+    void RowsChanged();
     void UpdateScrollRange();
     void DrawFrame();
 
-    std::vector<std::unique_ptr<TreeItem>> m_rows;
+    std::vector<std::unique_ptr<TreeRowBlock>> m_blocks;
     std::unordered_set<const TreeItem*> m_members;
+    int m_nCount = 0;
     int m_nUnits = 0;
     int m_nSelected = 0;
     HTREEITEM m_hCaret = nullptr;

@@ -205,7 +205,7 @@ private:
     FiledGroups TakeFiledGroups(const BuddyRecord* buddy);
     // Every header row, top to bottom: rows move but never pass each other.
     struct RowOrder {
-        bool operator()(HTREEITEM a, HTREEITEM b) const { return a->index < b->index; }
+        bool operator()(HTREEITEM a, HTREEITEM b) const { return a->Index() < b->Index(); }
     };
     std::set<HTREEITEM, RowOrder> m_headers;
     std::vector<BuddyGroupRecord> m_autoGroups;

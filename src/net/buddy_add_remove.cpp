@@ -11,6 +11,7 @@
 #include "net/msg_manager.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cstring>
 #include <string>
 
@@ -104,6 +105,10 @@ void CMsgEngine::AddOrUpdateBuddy(const HostId* host, DWORD command, const char*
                          macText,        headPictureLength, personalPictureLength,
                          version};
 
+    BuddyRecord* buddy = m_buddyList.Find(kNameIndex, host);
+    // A host the bounds refuse is not listed, nor kept as a dial-up host.
+    if (buddy == nullptr && !MakeRoomForHost(*host)) return;
+
     if ((command & kCommandMask) == kCommandBrEntry && (command & kOptionDialUp) != 0 &&
         m_pSettings != nullptr && !IsOwnHost(*host, m_pMsgManager)) {
         auto& hosts = m_pSettings->dialUpHosts;
@@ -115,7 +120,6 @@ void CMsgEngine::AddOrUpdateBuddy(const HostId* host, DWORD command, const char*
 
     const DWORD kind = command & kCommandMask;
     const bool announcing = kind == kCommandBrEntry || kind == kCommandAnsEntry || kind == kCommandBrAbsence;
-    BuddyRecord* buddy = m_buddyList.Find(kNameIndex, host);
     if (buddy != nullptr && ((buddy->optionBits ^ command) & kReshowOptions) == 0 &&
         CutName(nickname) == buddy->announcedNickname && NormalisedGroup(group) == buddy->peerGroup) {
         if (announcing) buddy->announced = TRUE;
@@ -143,6 +147,7 @@ void CMsgEngine::AddOrUpdateBuddy(const HostId* host, DWORD command, const char*
                                 m_pMsgManager != nullptr ? m_pMsgManager->m_localAddress : 0);
 
     if (!isNew) {
+        m_buddyList.MarkHeard(buddy);
         m_addressMap[AddressKey(buddy->address)] = buddy->identity;
         RemoveBuddyFromViews(buddy, FALSE);
         Port().BuddyViews().AddBuddyToView(buddy, 0, 1, 1);
@@ -157,6 +162,23 @@ void CMsgEngine::AddOrUpdateBuddy(const HostId* host, DWORD command, const char*
     }
     m_addressMap[AddressKey(buddy->address)] = buddy->identity;
     Port().BuddyViews().AddBuddyToView(buddy, 1, 1, 1);
+}
+
+BOOL CMsgEngine::MakeRoomForHost(const HostId& host)
+{
+    // Another user at a listed address and port takes that host's place.
+    if (m_buddyList.FindByAddress(&host) != nullptr) return TRUE;
+    // Marks are read when room is needed, so a host the user marked after it was listed is kept too.
+    // The user's own record is kept only at this computer's addresses: its names are anyone's to send.
+    const DWORD local = m_pMsgManager != nullptr ? m_pMsgManager->m_localAddress : 0;
+    const RoomForHost room =
+        FindRoomForHost(m_buddyList, host, m_hostListBounds, [this, local](const BuddyRecord& listed) {
+            return ClassOfSource(listed) == SourceClass::kMarked ||
+                   (IsOwnHost(listed, m_pMsgManager) &&
+                    (listed.address == local || listed.address == htonl(INADDR_LOOPBACK)));
+        });
+    if (room.leaving != nullptr) DeleteBuddy(room.leaving, FALSE);
+    return room.admitted ? TRUE : FALSE;
 }
 
 void CMsgEngine::RefreshPeerPanels(const BuddyRecord* buddy)
@@ -200,10 +222,11 @@ void CMsgEngine::LightUpdateBuddy(BuddyRecord* buddy, DWORD command, int headIco
 
     buddy->optionBits = command & ~kCommandMask;
     buddy->lastHeard = GetLocalUnixTime();
+    m_buddyList.MarkHeard(buddy);
     Port().UpdateBuddyInGroupViews(buddy);
 }
 
-void CMsgEngine::DeleteBuddy(BuddyRecord* buddy)
+void CMsgEngine::DeleteBuddy(BuddyRecord* buddy, BOOL notify)
 {
     if (buddy == nullptr) return;
     if (m_pSettings != nullptr) {
@@ -216,7 +239,7 @@ void CMsgEngine::DeleteBuddy(BuddyRecord* buddy)
     // A record that is not in the list belongs to other holders; only the list's own is released.
     if (!m_buddyList.Remove(buddy)) return;
     m_addressMap.erase(AddressKey(buddy->address));
-    RemoveBuddyFromViews(buddy, TRUE);
+    RemoveBuddyFromViews(buddy, notify);
     DiscardBuddy(buddy);
 }
 

@@ -134,6 +134,8 @@ void CMsgEngine::DispatchPacket(const MsgPacket* packet)
         !FromSelf(*this, *packet))
         return;
     if (row.extendedOnly && packet->extensionLevel == 0) return;
+    // A listed host that talks is not silent: it is the last to make room in the host list.
+    if (BuddyRecord* listed = m_buddyList.FindByAddress(packet)) m_buddyList.MarkHeard(listed);
     if (row.silentAdd) AddMissingSender(packet);
     if (row.handle != nullptr) row.handle(*this, *packet);
 }

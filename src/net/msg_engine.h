@@ -8,6 +8,7 @@
 #include "net/chat_engine_context.h"
 #include "net/engine_handlers.h"
 #include "net/engine_port.h"
+#include "net/host_list_bounds.h"
 #include "net/host_list_peers.h"
 #include "net/node_list.h"
 #include "net/notify_sounds.h"
@@ -144,8 +145,14 @@ public:
     void AddOrUpdateBuddy(const HostId* host, DWORD command, const char* nickname, const char* group,
                           int extensionLevel, int headIcon, DWORD status, char* macText,
                           int headPictureLength, int personalPictureLength, const char* version);
-    void DeleteBuddy(BuddyRecord* buddy);
+    // notify: the offline notice may be shown (not for a host that makes room for another).
+    void DeleteBuddy(BuddyRecord* buddy, BOOL notify = TRUE);
     void DeleteBuddyByAddress(const HostId* host);
+    // Hosts the list keeps per address and in all (src/net/host_list_bounds.h); tests lower them.
+    HostListBounds m_hostListBounds;
+    // Makes a place in the host list for a host not listed at its address and port: FALSE when the
+    // bounds refuse it.
+    BOOL MakeRoomForHost(const HostId& host);
     void RemoveBuddyFromViews(BuddyRecord* buddy, BOOL notify);
     void OnRefreshBuddies(WPARAM keepBuddies);
     void DeleteAllBuddies();

@@ -7,8 +7,11 @@
 #include <QElapsedTimer>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <chrono>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -75,6 +78,65 @@ TEST(FlatTree, RowsKeepTheirPlacesAndTheCountsFollowEveryChange)
     EXPECT_EQ(tree.GetSelectedItemCount(), 0);
     EXPECT_EQ(tree.GetFirstVisibleItem(), nullptr);
     EXPECT_EQ(tree.verticalScrollBar()->maximum(), 0);
+}
+
+// Thousands of rows come and go at scattered places with scattered heights: every row's position,
+// the walk from the first row, the row at each height unit and the scroll range match a plain list.
+TEST(FlatTree, PositionsHoldAsRowsComeAndGoAnywhereInALargeTree)
+{
+    CFlatTreeCtrl tree;
+    tree.resize(200, 100);
+    tree.show();
+    std::vector<HTREEITEM> model;
+    std::mt19937 random(7);
+    const auto check = [&] {
+        ASSERT_EQ(tree.GetCount(), static_cast<int>(model.size()));
+        int units = 0;
+        HTREEITEM walked = tree.GetRootItem();
+        for (std::size_t i = 0; i < model.size(); ++i) {
+            ASSERT_EQ(tree.GetItemAt(static_cast<int>(i)), model[i]) << i;
+            ASSERT_EQ(tree.GetItemIndex(model[i]), static_cast<int>(i));
+            ASSERT_EQ(walked, model[i]) << i;
+            walked = tree.GetNextItem(walked);
+            units += tree.GetItemIntegral(model[i]);
+        }
+        EXPECT_EQ(walked, nullptr);
+        tree.GetFirstVisibleItem();  // the scroll range follows the rows when the view is next read
+        const int page = tree.viewport()->height() / tree.GetItemHeight();
+        EXPECT_EQ(tree.verticalScrollBar()->maximum(), std::max(0, units - page));
+        // The first row in view at a few scroll positions: the row that covers that unit.
+        for (int top = 0; !model.empty() && top <= tree.verticalScrollBar()->maximum(); top += 97) {
+            tree.verticalScrollBar()->setValue(top);
+            HTREEITEM first = tree.GetFirstVisibleItem();
+            ASSERT_NE(first, nullptr);
+            int above = 0;
+            for (std::size_t i = 0; i < static_cast<std::size_t>(tree.GetItemIndex(first)); ++i)
+                above += tree.GetItemIntegral(model[i]);
+            EXPECT_LE(above, top);
+            EXPECT_GT(above + tree.GetItemIntegral(first), top);
+        }
+    };
+    for (int i = 0; i < 3000; ++i) {
+        const std::size_t place = model.empty() ? 0 : random() % (model.size() + 1);
+        HTREEITEM after = place == 0 ? TVI_FIRST : model[place - 1];
+        HTREEITEM row = tree.InsertItem("row" + std::to_string(i), 0, 0, after);
+        model.insert(model.begin() + static_cast<std::ptrdiff_t>(place), row);
+        if (i % 5 == 0) tree.SetItemIntegral(row, 1 + static_cast<int>(random() % 3));
+    }
+    check();
+    while (model.size() > 200) {
+        const std::size_t place = random() % model.size();
+        tree.DeleteItem(model[place]);
+        model.erase(model.begin() + static_cast<std::ptrdiff_t>(place));
+    }
+    tree.SetItemIntegral(model[100], 4);
+    check();
+    for (HTREEITEM row : std::vector<HTREEITEM>(model))
+        tree.DeleteItem(row);
+    model.clear();
+    check();
+    EXPECT_EQ(tree.GetRootItem(), nullptr);
+    EXPECT_NE(tree.InsertItem("again", 0, 0, TVI_LAST), nullptr);
 }
 
 TEST(FlatTree, ManyChangesArePaintedOncePerFrameAndNotWhileHidden)

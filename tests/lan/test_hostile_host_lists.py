@@ -3,10 +3,14 @@
 asking for the list again and again gets it once per offer, and tovik offers it once in ten seconds;
 a host that answers tovik's own request with a list of invented hosts gets none of them listed, since
 every host a list names is asked itself and only those that answer are listed, while lists from hosts
-tovik did not ask are not read at all. A normal peer's message is acknowledged within a second during
-the requests and after them."""
+tovik did not ask are not read at all. Entries from one address on ten thousand ports, a hundred
+thousand from a few addresses, or entries from more addresses than the host list keeps, list only a few
+hosts per address and ten thousand in all, leave a buddy that talks listed and keep memory small. A
+normal peer's message is acknowledged within a second during the requests and floods and after them."""
 
 import os
+import socket
+import struct
 import sys
 import threading
 import time
@@ -16,7 +20,7 @@ from dataclasses import dataclass
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import netlab  # noqa: E402
 from ipmsg_peer import ANSENTRY, BR_ENTRY, build_packet  # noqa: E402
-from process_watch import answer_time  # noqa: E402
+from process_watch import answer_time, rss_bytes  # noqa: E402
 from test_hostile_files import write_settings  # noqa: E402
 from test_hostile_host import listed, start_tovik  # noqa: E402
 
@@ -25,6 +29,45 @@ KNOWN_HOSTS = 150  # enough for a list that fills a datagram
 PERIOD = 10.0
 INVENTED = 200
 ANSWER_WITHIN = 1.0
+HOSTS_PER_ADDRESS = 8  # the program's bound: several clients on one machine are real
+FLOOD_GROWTH = 60 << 20  # memory a flood may add, generously (10,000 hosts take about 20 MiB)
+
+
+@dataclass
+class Flood:
+    what: str
+    addresses: int
+    entries: int  # in all, from each address in turn, each from a port of its own
+    seconds: float  # spread over about this long
+
+
+HOSTS_IN_ALL = 10000
+
+FLOODS = [
+    Flood("one address on 10,000 ports", 1, 10000, 5),
+    Flood("100,000 entries from 4 addresses", 4, 100000, 20),
+    Flood("12,000 addresses, beyond the bound in all", 12000, 36000, 15),
+]
+
+
+class RawSender:
+    """Datagrams from any address of the crowd and any port, their IP and UDP headers written here: one
+    socket for every address, which receives nothing."""
+
+    def __init__(self, crowd, target):
+        self.target = target
+        with crowd.inside():
+            self.socket = socket.socket(socket.AF_INET, socket.SOCK_RAW, socket.IPPROTO_RAW)
+
+    def send(self, source, port, data):
+        udp = struct.pack("!HHHH", port, 2425, 8 + len(data), 0) + data  # no UDP checksum
+        # The kernel fills in the IP checksum and identification left 0.
+        ip = struct.pack("!BBHHHBBH4s4s", 0x45, 0, 20 + len(udp), 0, 0, 64, socket.IPPROTO_UDP, 0,
+                         socket.inet_aton(source), socket.inet_aton(self.target))
+        self.socket.sendto(ip + udp, (self.target, 0))
+
+    def close(self):
+        self.socket.close()
 
 
 @dataclass
@@ -113,6 +156,73 @@ class HostileHostLists(unittest.TestCase):
             self.assertLess(answer_time(carol, a.address), ANSWER_WITHIN)
             self.assertTrue(program.running(), program.errors())
             self.assertEqual(program.stop(grace=10), 0, program.errors())
+
+
+    def test_entries_on_many_ports_list_a_few_hosts_per_address(self):
+        for case in FLOODS:
+            with self.subTest(case.what), netlab.Lan() as lan:
+                a, c = lan.add_host("a"), lan.add_host("c")
+                crowd = lan.add_crowd(case.addresses, label="flood", known_to=[a])
+                dump = os.path.join(a.folder, "hosts.txt")
+                carol = c.peer("carol", host="PC3")
+                program = start_tovik(a, {"TOVIK_HOST_LIST_DUMP": dump})
+                carol.wait_command(BR_ENTRY, source=a.address, timeout=10)
+
+                def per_address():
+                    counts = {}
+                    for line in listed(dump):
+                        counts[line.split()[0]] = counts.get(line.split()[0], 0) + 1
+                    return counts
+                netlab.wait_until(lambda: c.address in per_address(), 10, "carol in the host list")
+                time.sleep(1)
+                rss_before = rss_bytes(program.pid)
+                sender = RawSender(crowd, a.address)
+                self.addCleanup(sender.close)
+                halt = threading.Event()
+
+                def flood():
+                    pace = case.seconds / case.entries
+                    started = time.monotonic()
+                    for i in range(case.entries):
+                        if halt.is_set():
+                            return
+                        source = crowd.addresses[i % case.addresses]
+                        port = 1024 + i // case.addresses
+                        sender.send(source, port, build_packet(i + 1, f"u{i}", f"h{i}", BR_ENTRY, b"u\0\0"))
+                        if i % 200 == 199:
+                            time.sleep(max(0.0, started + i * pace - time.monotonic()))
+                thread = threading.Thread(target=flood)
+                thread.start()
+                slowest, largest, most = 0.0, {}, 0
+                try:
+                    while thread.is_alive():
+                        slowest = max(slowest, answer_time(carol, a.address))
+                        self.assertLess(slowest, ANSWER_WITHIN, "a message during the flood")
+                        counts = per_address()
+                        most = max(most, sum(counts.values()))
+                        for address, count in counts.items():
+                            largest[address] = max(largest.get(address, 0), count)
+                        time.sleep(0.2)
+                finally:
+                    halt.set()
+                    thread.join()
+                for _ in range(5):
+                    slowest = max(slowest, answer_time(carol, a.address))
+                    self.assertLess(slowest, ANSWER_WITHIN, "a message after the flood")
+                    time.sleep(0.5)
+                counts = per_address()
+                most = max(most, sum(counts.values()))
+                for address, count in counts.items():
+                    largest[address] = max(largest.get(address, 0), count)
+                grown = rss_bytes(program.pid) - rss_before
+                print(f"{case.what}: at most {most} hosts listed, {max(largest.values())} at an address, slowest answer "
+                      f"{slowest:.3f} s, memory grew by {grown / (1 << 20):.1f} MiB", file=sys.stderr)
+                self.assertLessEqual(max(largest.get(address, 0) for address in crowd.addresses), HOSTS_PER_ADDRESS)
+                self.assertLessEqual(most, HOSTS_IN_ALL)
+                self.assertIn(c.address, per_address(), "carol, listed before the flood, went")
+                self.assertLess(grown, FLOOD_GROWTH, f"memory grew by {grown >> 20} MiB")
+                self.assertTrue(program.running(), program.errors())
+                self.assertEqual(program.stop(grace=10), 0, program.errors())
 
 
 if __name__ == "__main__":
