@@ -22,7 +22,7 @@ import group_wire as gw
 from ipmsg_peer import (ABSENCEOPT, ANSENTRY, BR_ABSENCE, BR_ENTRY, BR_EXIT, BROADCASTOPT, ENCRYPTOPT,
                         FILEATTACHOPT, MULTICASTOPT, PORT, READCHECKOPT, RECVMSG, SECRETOPT, SENDCHECKOPT,
                         SENDMSG, build_file_list, build_packet, extended_version)
-from test_hostile_pictures import PICTURE_CHUNK, Case as PictureCase, chunk_datagram
+from test_hostile_pictures import Case as PictureCase, chunk_datagram
 from test_hostile_plugin_data import CLASS_A, GAME_CLASS, PLUGIN_PORT, VT_BSTR, image, send_set, tip_set
 
 KINDS = ("plain", "extended", "enciphered", "group", "picture", "plugin")

@@ -47,7 +47,9 @@ from test_hostile_plugin_data import CLASS_A, send_set  # noqa: E402
 # The bounds, as the README's "What the network can make" names them.
 ANSWER_WITHIN = 1.0  # a normal peer is answered within a second, during a flood and after it
 POPPED_WINDOWS = 8  # received messages pop up "8 in all while they stay open": every window not asked for
-OWN_WINDOWS = 4  # besides them: the main window, the notice popup, one question at a time and a spare
+# Besides them: the main window and the notice popup, one question of each kind at a time (assistance
+# asked, agreed, control agreed, a voice call) and "4 boxes at once" of hosts' answers that they are away.
+OWN_WINDOWS = 2 + 4 + 4
 NOTICES_IN_ALL = 100  # notices the list holds at once, from all senders together
 PLUGIN_TIPS = 32  # the plug-ins keep "32 [untaken sets] in all", a tip each at most
 HOSTS_PER_ADDRESS = 8  # hosts listed at one address: a few clients of one machine
@@ -106,20 +108,21 @@ class Watch:
         return os.path.getsize(self.log) if os.path.exists(self.log) else 0
 
     def windows(self):
-        """The program's visible top-level windows, and those of them that are chat windows."""
+        """How many of the program's visible top-level windows are chat windows, and the titles of the others."""
         mine = set(self.desk.run("search", "--all", "--onlyvisible", "--pid", str(self.program.pid)).split())
-        return len(mine), len(mine & set(self.desk.visible("对话中")))
+        chats = mine & set(self.desk.visible("对话中"))
+        return len(chats), [self.desk.run("getwindowname", window).strip() for window in mine - chats]
 
     def figures(self):
         hosts = [line.split("\t")[0] for line in listed(self.hosts_dump)]
         per_address = collections.Counter(hosts)
         held = held_lines(self.held_dump)
-        windows, chats = self.windows()
+        chats, self.other_windows = self.windows()
         return {
             "rss growth MB": (rss_bytes(self.program.pid) - self.rss) >> 20,
             "descriptor growth": descriptor_count(self.program.pid) - self.descriptors,
             "chat windows": chats,
-            "other windows": windows - chats,
+            "other windows": len(self.other_windows),
             "notices": sum(1 for line in held if line[0] == "notice"),
             "plug-in tips": sum(1 for line in held if line[0] == "notice" and line[2:] == ["tip"]),
             "hosts": len(hosts),
@@ -156,7 +159,7 @@ class Watch:
         ]
         for name, kept in bounds:
             if not kept and name not in self.breaches:
-                self.breaches[name] = said
+                self.breaches[name] = said + (f" {self.other_windows}" if name.startswith("windows") else "")
                 print(f"soak: {name} breached {said}", file=sys.stderr)
 
 
