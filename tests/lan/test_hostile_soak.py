@@ -50,10 +50,10 @@ POPPED_WINDOWS = 8  # received messages pop up "8 in all while they stay open": 
 # Besides them: the main window and the notice popup, one question of each kind at a time (assistance
 # asked, agreed, control agreed, a voice call) and "4 boxes at once" of hosts' answers that they are away.
 OWN_WINDOWS = 2 + 4 + 4
-NOTICES_IN_ALL = 100  # notices the list holds at once, from all senders together
+NOTICES_IN_ALL = 100  # notices the list holds at once from all senders together (a bound in count)
 PLUGIN_TIPS = 32  # the plug-ins keep "32 [untaken sets] in all", a tip each at most
-HOSTS_PER_ADDRESS = 8  # hosts listed at one address: a few clients of one machine
-HOSTS_IN_ALL = 4096  # hosts listed in all (the crowd has 256 addresses)
+HOSTS_PER_ADDRESS = 8  # the host list keeps "8 hosts per address (several clients on one machine)"
+HOSTS_IN_ALL = 10000  # "and 10,000 in all"
 STRANGERS_LOGGED_A_MINUTE = 300  # the chat log takes "300 a minute from all of them"
 LOG_RECORD_ROOM = 400  # bytes of one log record with a short text, generously (a message is two)
 RSS_GROWTH = 200 << 20  # the unread queue's 8 MB, the plug-ins' 40 MiB, eight windows, hosts and slack
