@@ -24,7 +24,13 @@ void CAppEnginePort::DropBuddyHeadIcons()
 
 ChatEndpoint* CAppEnginePort::OpenChatWindow(BuddyRecord* buddy, ChatShowMode show, ChatCreateMode create)
 {
-    return m_app.OpenChatEndpoint(buddy, show, create);
+    if (show != ChatShowMode::kShow && show != ChatShowMode::kBringToFront)
+        return m_app.OpenChatEndpoint(buddy, show, create);
+    // What the network asks to show passes the bound of windows the user did not open; else it stays hidden.
+    CChatDlg* chat = m_app.OpenChatWindow(buddy, ChatShowMode::kFindOnly, ChatCreateMode::kHidden);
+    if (chat != nullptr && m_app.PopUpUnasked(chat))
+        chat->ShowAndActivate(show == ChatShowMode::kBringToFront);
+    return chat;
 }
 
 BOOL CAppEnginePort::AnyChatWindow(const std::function<BOOL(ChatEndpoint&)>& visit)

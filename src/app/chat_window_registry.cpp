@@ -184,6 +184,19 @@ BOOL CMessengerApp::PopUpChat(ChatEndpoint& chat, const BuddyRecord& sender)
     return TRUE;
 }
 
+BOOL CMessengerApp::PopUpUnasked(CChatDlg* chat)
+{
+    if (chat == nullptr || m_pMainWnd == nullptr || chat->m_peers.size() != 1 ||
+        chat->m_peers.front() == nullptr)
+        return FALSE;
+    if (chat->isVisible()) return TRUE;
+    const std::uint64_t host = HostKey(*chat->m_peers.front());
+    if (!m_poppedChats.MayPopUp(host)) return FALSE;
+    m_pMainWnd->ShowPendingChat(chat);
+    m_poppedChats.Popped(chat, host);
+    return TRUE;
+}
+
 ChatEndpoint* CMessengerApp::OpenChatForReceive(ChatEndpoint& chat)
 {
     auto* record = dynamic_cast<UnseenChat*>(&chat);

@@ -92,11 +92,7 @@ void CMessengerApp::RegisterChatWindowLinks()
         if (panel != nullptr && panel->GetSafeHwnd() != nullptr) panel->ShowBuddyNotice(notice);
     };
     links.addRecentContact = [this](const BuddyRecord* peer) { AddRecentContact(peer); };
-    links.showPendingChat = [this](QWidget* chat) {
-        if (m_pMainWnd == nullptr) return FALSE;
-        m_pMainWnd->ShowPendingChat(chat);
-        return TRUE;
-    };
+    links.popUpUnasked = [this](QWidget* chat) { return PopUpUnasked(dynamic_cast<CChatDlg*>(chat)); };
     links.isPendingChat = [this](const QWidget* chat) {
         const CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : nullptr;
         return panel != nullptr && panel->IsPendingWindow(chat, static_cast<int>(PendingKind::kChat));

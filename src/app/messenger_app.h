@@ -162,6 +162,9 @@ public:
     // Shows the window of a received message unless the windows popped up by messages are at their
     // bound (see PoppedChats); FALSE when it stays hidden.
     BOOL PopUpChat(ChatEndpoint& chat, const BuddyRecord& sender);
+    // The same bound for a hidden window that something else than a message would show (a shake, a
+    // failed automatic send): TRUE when it may show now, taken out of the unread queue; the caller shows it.
+    BOOL PopUpUnasked(CChatDlg* chat);
     // An offer for the automatic receive that found no room to pop up: its real window is made hidden
     // so that the receive runs, while few such windows are waiting; else the record as it is.
     ChatEndpoint* OpenChatForReceive(ChatEndpoint& chat);

@@ -424,6 +424,8 @@ private:
     void SendLatestVersion(const std::string& text) override;
     void EchoOwnMessage(const std::string& text);
     void OnMessageResendTick();
+    // After the last resend went unanswered: the window the failure shows in, if any.
+    void ShowFailedSend();
     void AnnounceActivity(int activity);
     void OnTypingIdle();
     void OnPeerTypingWatch();

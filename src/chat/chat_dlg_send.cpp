@@ -265,5 +265,17 @@ void CChatDlg::OnMessageResendTick()
     std::vector<char> line(kMaxPacketSize);
     CopyStringN(line.data(), report.c_str(), kMaxPacketSize);
     AddNoticeLine(line.data(), FALSE, kNoticeLineColor);
-    ShowAndActivate(FALSE);
+    ShowFailedSend();
+}
+
+void CChatDlg::ShowFailedSend()
+{
+    // The user's own message: its window comes forward with the failure.
+    if ((m_dwCommand & kOptionAutomatic) == 0) return static_cast<void>(ShowAndActivate(FALSE));
+    // An answer the program sent by itself (the program or files a peer asked for) shows no window for a
+    // host that never announced itself; for one that did, only through the bound of windows not asked for.
+    if (isVisible() || m_peers.size() != 1 || m_peers.front() == nullptr || !m_peers.front()->announced)
+        return;
+    if (const ChatLinks& links = GetChatLinks(); links.popUpUnasked && links.popUpUnasked(this))
+        ShowAndActivate(FALSE);
 }

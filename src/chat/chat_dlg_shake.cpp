@@ -66,7 +66,7 @@ void CChatDlg::OnShakeReceived(BOOL withNotice)
     const bool focused = focus != nullptr && (focus == this || isAncestorOf(focus));
     if (!isVisible()) {
         const ChatLinks& links = GetChatLinks();
-        if (!links.showPendingChat || !links.showPendingChat(this)) return;
+        if (!links.popUpUnasked || !links.popUpUnasked(this)) return;
         showMinimized();
         QApplication::alert(this);
         return;

@@ -33,8 +33,10 @@ struct ChatLinks {
     std::function<void(const BuddyRecord* peer)> addRecentContact;
     // The user wrote to the peer: a conversation the user opened marks its host for the run.
     std::function<void(const HostId& peer)> markConversation;
-    // Takes a hidden chat window out of the unread queue; FALSE when there is no main window.
-    std::function<BOOL(QWidget* chat)> showPendingChat;
+    // Shows a chat window for something the user did not ask for (a shake, a failed automatic send)
+    // through the one bound of windows the network pops up, taking it out of the unread queue; FALSE
+    // when it stays hidden (no room, or no main window).
+    std::function<BOOL(QWidget* chat)> popUpUnasked;
     // TRUE while the chat window waits in the unread queue.
     std::function<BOOL(const QWidget* chat)> isPendingChat;
     // Takes a chat window of the application's registry out of it at once and frees the object once

@@ -6,6 +6,7 @@
 #include "controls/notice_popup_dlg.h"
 #include "mainwnd/gfx_out_bar_ctrl.h"
 #include "mainwnd/buddy_panel_links.h"
+#include "mainwnd/held_dump.h"
 #include "mainwnd/host_list_dump.h"
 #include "mainwnd/panel_tool_bar.h"
 #include "mainwnd/shell_services.h"
@@ -111,6 +112,7 @@ BOOL CBuddyPanelDlg::OnInitDialog()
     CreateToolStrip();
     LayOutViews(width(), height());
     CreateNoticePopup();
+    StartHeldDump(*this);
     if (const auto& started = GetBuddyPanelLinks().started) started(*this);
     return TRUE;
 }

@@ -15,6 +15,7 @@
 #include "net/send_job_wnd.h"
 #include "platform/message_box.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cstdlib>
 #include <cstring>
@@ -28,8 +29,10 @@ constexpr char kSystemLinePrefix[] = "[系统]";
 constexpr char kOpenedNoticeTitle[] = "消息打开通知";
 constexpr int kOpenedNoticeLifetimeIndex = 3;
 
-// Absence answers shown at the same time; bounded by the settings' message-box limit.
+// Absence answers shown at the same time; bounded by the settings' message-box limit and, since each
+// is a window nobody opened, by a few in all.
 int g_openAbsenceBoxes = 0;
+constexpr int kAbsenceBoxesAtOnce = 4;
 
 // The body read as a decimal packet number, never past the buffer; 0 for an empty body.
 DWORD BodyNumber(const MsgPacket& packet)
@@ -94,7 +97,10 @@ BOOL CMsgEngine::OfferReceipt(const MsgPacket* packet, DWORD command)
 
 void CMsgEngine::ShowAbsenceAnswer(const MsgPacket* packet, const std::string& caption)
 {
-    if (g_openAbsenceBoxes >= m_pSettings->RECVMAXNT_STR) return;
+    // A host that never announced itself has no absence to tell of.
+    const BuddyRecord* sender = m_buddyList.GetCount() > 0 ? m_buddyList.FindByAddress(packet) : nullptr;
+    if (sender == nullptr || !sender->announced) return;
+    if (g_openAbsenceBoxes >= std::min(m_pSettings->RECVMAXNT_STR, kAbsenceBoxesAtOnce)) return;
     ++g_openAbsenceBoxes;
     MessageBox(GetSafeHwnd(), PacketBodyText(*packet), caption, MB_OK);
     --g_openAbsenceBoxes;

@@ -202,7 +202,6 @@ void RemoteNegotiation::OnAssistRequest(const MsgPacket& packet)
     Answer(packet, kCommandAssistDelivered);
     ChatEndpoint* chat = ShownChat(packet);
     if (chat == nullptr) return;
-    chat->ShowAndActivate(FALSE);
     Ask(QuestionKind::kAssistRequest, packet, chat->EndpointWindow(), "请求您远程协助,接受请点击是，谢绝请点击否。",
         "远程协助请求:", [this](const HostId& peer, BOOL yes) { OnAssistRequestAnswered(peer, yes); });
 }
@@ -366,7 +365,6 @@ void RemoteNegotiation::OnAssistAgreed(const MsgPacket& packet)
     if (IsAskingAbout(QuestionKind::kAssistAgreed, packet)) return;  // its question is open already
     ChatEndpoint* chat = ShownChat(packet);
     if (chat == nullptr) return;
-    chat->ShowAndActivate(FALSE);
     Ask(QuestionKind::kAssistAgreed, packet, chat->EndpointWindow(),
         "已同意您的远程协助,点击是接受建立远程协助连接，谢绝请点击否。", "同意远程协助:",
         [this](const HostId& peer, BOOL yes) { OnAssistAgreedAnswered(peer, yes); });
@@ -473,7 +471,6 @@ void RemoteNegotiation::OnControlAgreed(const MsgPacket& packet)
     if (IsAskingAbout(QuestionKind::kControlAgreed, packet)) return;
     ChatEndpoint* chat = ShownChat(packet);
     if (chat == nullptr) return;
-    chat->ShowAndActivate(FALSE);
     Ask(QuestionKind::kControlAgreed, packet, chat->EndpointWindow(), "已同意您的远程控制,点击是接受控制，谢绝请点击否。",
         "同意远程控制:", [this](const HostId& peer, BOOL yes) { OnControlAgreedAnswered(peer, yes); });
 }
@@ -526,7 +523,6 @@ void RemoteNegotiation::OnVoiceRequest(const MsgPacket& packet)
     }
     ChatEndpoint* chat = ShownChat(packet);
     if (chat == nullptr) return;
-    chat->ShowAndActivate(FALSE);
     Ask(QuestionKind::kVoiceRequest, packet, chat->EndpointWindow(), "请求您进行语音对话,接受请点击是，谢绝请点击否。",
         "语音对话请求:", [this](const HostId& peer, BOOL yes) { OnVoiceRequestAnswered(peer, yes); });
 }
@@ -575,7 +571,6 @@ void RemoteNegotiation::OnVoiceAccepted(const MsgPacket& packet)
     }
     ChatEndpoint* chat = ShownChat(packet);
     if (chat == nullptr) return;
-    chat->ShowAndActivate(FALSE);
     Notice(chat, "对方同意了您的语音对话请求,您可以与对方进行语音对话了.");
     m_engine.Voice().StartVoiceChat(FormatIpAddress(ntohl(packet.address)));
 }

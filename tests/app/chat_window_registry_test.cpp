@@ -194,3 +194,26 @@ TEST_F(ChatWindowRegistryTest, AWindowWithSomethingPendingIsKeptWhenClosed)
         }
     }
 }
+
+TEST_F(ChatWindowRegistryTest, WindowsShownUnaskedShareTheBoundOfPoppedWindows)
+{
+    app.m_pMainWnd = window.get();
+    std::vector<RecordingChat*> chats;
+    for (std::size_t i = 0; i <= PoppedChats::kMaxShown; ++i) {
+        BuddyRecord* peer = OnlineBuddy("p" + std::to_string(i), "");
+        peer->address = inet_addr(("198.18.0." + std::to_string(10 + i)).c_str());  // one window per host
+        chats.push_back(ChatWith(peer));
+    }
+    // A hidden window of one sender goes to the unread queue; a shake then shows it through the bound.
+    panel->QueuePendingWindow(chats.front(), PendingKind::kChat);
+    for (std::size_t i = 0; i < PoppedChats::kMaxShown; ++i) {
+        ASSERT_TRUE(app.PopUpUnasked(chats[i])) << i;
+        chats[i]->show();
+    }
+    EXPECT_FALSE(panel->IsPendingWindow(chats.front(), static_cast<int>(PendingKind::kChat)));
+    EXPECT_FALSE(app.PopUpUnasked(chats.back()));  // no room left
+    EXPECT_TRUE(app.PopUpUnasked(chats.front()));  // shown already: nothing more to bound
+    chats.front()->hide();                         // the user dealt with one: room for another
+    EXPECT_TRUE(app.PopUpUnasked(chats.back()));
+    app.m_pMainWnd = nullptr;
+}

@@ -69,13 +69,16 @@ def id_list(*group_ids):
     return "QUNMSGMARK#" + "".join("%08x#" % group_id for group_id in group_ids)
 
 
-def send(peer, mac, to, command, text, extension=b"", port=None):
-    """One group command from the peer, whose extended header carries mac and the cipher's length
-    (to the peer's own port unless another is given)."""
+def datagram(packet_no, user, host, mac, command, text, extension=b""):
+    """One group command whose extended header carries mac and the cipher's length."""
     cipher = encipher(mac, text)
     version = b"1_qzh4_0#128#%s#0#0#%d#2.5a" % (mac.encode(), len(cipher))
-    data = build_packet(peer.next_packet_no(), peer.user, peer.host, command, b"", version)
-    peer.send_raw(to, data + cipher + b"\0" + extension, port=port)
+    return build_packet(packet_no, user, host, command, b"", version) + cipher + b"\0" + extension
+
+
+def send(peer, mac, to, command, text, extension=b"", port=None):
+    """One group command from the peer (to the peer's own port unless another is given)."""
+    peer.send_raw(to, datagram(peer.next_packet_no(), peer.user, peer.host, mac, command, text, extension), port=port)
 
 
 def unpack(packet):

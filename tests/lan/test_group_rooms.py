@@ -41,14 +41,14 @@ class GroupRoomsWithASecondTovik(unittest.TestCase):
         packet = peer.wait_for(matches, timeout, f"group command 0x{command:x}")
         return gw.unpack(packet)
 
-    def start(self, host, desk, settings=b""):
+    def start(self, host, desk, settings=b"", env=None):
         data = os.path.join(host.home, ".local", "share", "tovik")
         os.makedirs(data, exist_ok=True)
         with open(os.path.join(data, "TovikCfg.xml"), "wb") as out:
             out.write(b'<?xml version="1.0" encoding="gb2312" ?><TovikConfig>\r\n'
                       b"<ChatMsgWndFrameClr>%d</ChatMsgWndFrameClr>\r\n" % (FRAME[2] << 16 | FRAME[1] << 8 | FRAME[0])
                       + settings + b"</TovikConfig>\r\n")
-        return host.run([os.environ["TOVIK_BINARY"]], env={"DISPLAY": desk.display})
+        return host.run([os.environ["TOVIK_BINARY"]], env={"DISPLAY": desk.display, **(env or {})})
 
     def agree(self, desk, shot):
         """The user agrees in the invitation's notice."""

@@ -5,6 +5,9 @@ a normal peer's messages must still be acknowledged within a second, during the 
 - file offers under ever new user names (from one socket, or from many hosts) pop up at most one chat
   window per address and port and eight in all, on a private X server with a window manager; the
   rest wait in the unread queue, and memory stays small;
+- hosts that ask for the program or for shared files and never acknowledge the answer the program
+  sends by itself: when its resends give up, no window shows for a host that never announced itself,
+  and the others share the bound of windows nobody opened;
 - a thousand offers of one small file each from one sender in a second: a bounded number waits in
   its chat, the rest are released at the sender;
 - messages from hundreds of made-up senders reach the chat log at a bounded rate (senders the user did
@@ -27,7 +30,7 @@ from dataclasses import dataclass
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import netlab  # noqa: E402
 from ipmsg_peer import (BR_ENTRY, FILE_REGULAR, FILEATTACHOPT, RAW_MTIME, RECVMSG, RELEASEFILES,  # noqa: E402
-                        SENDCHECKOPT, SENDMSG, build_file_list, build_packet)
+                        SENDCHECKOPT, SENDMSG, build_file_list, build_packet, extended_version)
 from process_watch import answer_time, rss_bytes  # noqa: E402
 from test_chat_window import Desktop, x_server  # noqa: E402
 
@@ -37,6 +40,9 @@ RSS_LIMIT = 300 << 20
 LOGGED_IN_ALL = 300  # messages of senders the user did not mark that the chat log takes a minute
 LOG_RECORD_ROOM = 400  # bytes of one log record with a short text, generously
 WAITING_OFFERS = 32  # offers of one sender that wait in its chat at once
+GET_PROGRAM, GET_SHARED_FILES = 0xc3, 0x93  # requests the program answers with a message of its own
+AUTOMATIC_ASKERS = 20  # hosts that never announce themselves, and as many that do
+AUTOMATIC_GIVE_UP = 1.5 * 5  # seconds until the last of the default resends (every 1.5 s, 3 times) is over
 ASSIST_PORT = 2426
 ASK, AGREED, CONFIRMED = 0xb0, 0xb1, 0xb3
 ACK, FRAME = 3, 17
@@ -79,9 +85,9 @@ class Senders:
         self.addresses = host.addresses if count > 1 else [host.address]
         self.peer = host.peer("flood", answer_entries=False, answer_receipts=False)
 
-    def send(self, i, name, command, body):
+    def send(self, i, name, command, body, version=b"1"):
         source = self.addresses[i] if len(self.addresses) > 1 else None
-        data = build_packet(self.peer.next_packet_no(), name, f"h{i}", command, body)
+        data = build_packet(self.peer.next_packet_no(), name, f"h{i}", command, body, version)
         self.peer.send_raw(self.target.address, data, source=source)
 
 
@@ -290,6 +296,41 @@ class HostileFloods(unittest.TestCase):
             self.assertGreater(len(taken), WAITING_OFFERS)
             self.assertEqual(len(taken - released), WAITING_OFFERS)
             self.assertTrue(program.running(), program.errors())
+
+    def test_failed_automatic_sends_pop_up_no_windows(self):
+        """Hosts ask for the program and for shared files and never acknowledge what the program sends
+        them by itself: when its resends give up, no window shows for a host that never announced
+        itself, and those that did share the bound of windows nobody opened."""
+        with x_server() as display, netlab.Lan() as lan:
+            desk = Desktop(display, shots_folder())
+            a, c = lan.add_host("a"), lan.add_host("c")
+            senders = Senders(lan, a, 2 * AUTOMATIC_ASKERS)
+            normal = c.peer("carol", host="PC3")
+            program = start_tovik(a, {"DISPLAY": desk.display})
+            normal.wait_command(BR_ENTRY, source=a.address, timeout=15)
+            time.sleep(2)
+            announced = senders.addresses[::2]  # every other asker announces itself first
+            # The messenger's own clients ask so: in the extended header, each with its MAC text.
+            versions = [extended_version("00AA0000%04X" % i) for i in range(len(senders.addresses))]
+            for i, address in enumerate(senders.addresses):
+                if address in announced:
+                    senders.send(i, f"q{i}", BR_ENTRY, b"q\0\0", versions[i])
+                for command in (GET_PROGRAM, GET_SHARED_FILES):
+                    senders.send(i, f"q{i}", command, b"\0", versions[i])
+            most, strangers = 0, set()
+            deadline = time.monotonic() + AUTOMATIC_GIVE_UP + 10
+            while time.monotonic() < deadline:
+                shown = [desk.run("getwindowname", window) for window in desk.visible("对话中")]
+                most = max(most, len(shown))
+                strangers |= {name for name in shown if not any(f"(IP:{address})" in name for address in announced)}
+                time.sleep(0.5)
+            desk.shot("failed-automatic-sends")
+            print(f"failed automatic sends: {most} windows at most, {len(strangers)} of hosts that never announced",
+                  file=sys.stderr)
+            self.assertFalse(strangers, "windows of hosts that never announced themselves")
+            self.assertLessEqual(most, POPPED_WINDOWS)
+            self.assertGreaterEqual(most, 1, "no failed send of an announced host showed its window")
+            self.assertLess(answer_time(normal, a.address), ANSWER_WITHIN)
             self.assertEqual(program.stop(grace=10), 0, program.errors())
 
     def test_a_chat_log_flood_is_bounded(self):

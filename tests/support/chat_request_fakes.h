@@ -9,9 +9,13 @@
 
 class ChatRecordingEngine : public RecordingEngine {
 public:
-    ChatEndpoint* OpenChatWindow(BuddyRecord* buddy, ChatShowMode, ChatCreateMode) override
+    // Like the application's port, shows what the network asks to show (its bound always has room here).
+    ChatEndpoint* OpenChatWindow(BuddyRecord* buddy, ChatShowMode show, ChatCreateMode) override
     {
-        return &chats[buddy->address];
+        FakeChatEndpoint& chat = chats[buddy->address];
+        if (show == ChatShowMode::kShow || show == ChatShowMode::kBringToFront)
+            chat.ShowAndActivate(show == ChatShowMode::kBringToFront);
+        return &chat;
     }
     std::map<DWORD, FakeChatEndpoint> chats;
 };
