@@ -22,7 +22,9 @@ import netlab  # noqa: E402
 from ipmsg_peer import (ANSENTRY, BR_ENTRY, ENCRYPTOPT, READCHECKOPT, SECRETOPT, SENDCHECKOPT,  # noqa: E402
                         SENDMSG)
 from test_receive_message import read_messages  # noqa: E402
+import test_hostile_files as hostile  # noqa: E402
 
+CAROL_MAC = "00C0A0100001"  # the MAC text in carol's header, which her memo name is kept under
 TYPING, STOPPED_TYPING, SHAKE, SHAKE_DELIVERED, TYPING_QUERY = 0x79, 0x7A, 0xD1, 0xD2, 0xD3
 
 
@@ -89,7 +91,10 @@ class ChatMessages(unittest.TestCase):
                                   (lambda program: os.killpg(program.pid, signal.SIGKILL), "a kill -9")):
             with self.subTest(signal_name), netlab.Lan() as lan:
                 a, c = lan.add_host("a"), lan.add_host("c")
-                carol = c.peer("carol")
+                # A buddy the user gave a memo name: the log takes all of its messages (a sender the user
+                # did not mark has a small budget a minute).
+                carol = c.peer("carol", extended_mac=CAROL_MAC)
+                hostile.write_settings(a, {"memoNickNames": hostile.memo_names({CAROL_MAC: "卡罗尔"})})
                 program = a.run([os.environ["TOVIK_BINARY"]], env={"QT_QPA_PLATFORM": "offscreen"})
                 self.meet(carol, a)
                 texts = [f"连发 burst {i:04d}" for i in range(1000)]

@@ -231,6 +231,19 @@ def write_settings(host, values):
         out.write(b'<?xml version="1.0" encoding="gb2312" ?><TovikConfig>\r\n' + lines + b"</TovikConfig>\r\n")
 
 
+BLOB_ALPHABET = b"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789*-"
+
+
+def memo_names(names):
+    """The settings' value "memoNickNames" that gives each MAC text its memo name: records of the key in 16
+    bytes and the name in 50, in the settings file's text form of binary values."""
+    records = b"".join(mac.encode().ljust(16, b"\0") + name.encode("gbk").ljust(50, b"\0")
+                       for mac, name in names.items())
+    records += b"\0" * (-len(records) % 3)  # whole groups of three: 66-byte records leave none over
+    return b"".join(bytes(BLOB_ALPHABET[(int.from_bytes(records[i:i + 3], "big") >> shift) & 0x3F]
+                          for shift in (18, 12, 6, 0)) for i in range(0, len(records), 3)).decode()
+
+
 def stored_setting(host, key):
     with open(os.path.join(host.home, DATA, "TovikCfg.xml"), "rb") as file:
         found = re.search(rb"<%s>(.*?)</%s>" % (key.encode(), key.encode()), file.read(), re.S)
