@@ -3,12 +3,14 @@
 #include "common/config_store.h"
 #include "common/path_helpers.h"
 #include "common/settings.h"
+#include "common/settings_keys.h"
 #include "common/settings_maker_key.h"
 #include "common/settings_persist.h"
 #include "platform/file_system.h"
 #include "platform/registry.h"
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -106,10 +108,21 @@ SettingsBackupResult SaveSettingsFileCopy(const std::string& settingsFile, const
     return {true, "备份成功！"};
 }
 
+std::string SettingsBackupRestoreRefusal(const std::string& file, const CSettings* settings)
+{
+    const int kind = SettingsBackupKindOfFile(file);
+    if (settings == nullptr || !settings->useXml || kind < 0 || kind == 5 || kind == 6) return {};
+    return "未还原：此备份保存的是注册表中的" + SettingsBackupContents(kind) +
+           "，而现在的设置保存在XML配置文件中，还原它不会改变现在的设置。\r\n"
+           "XML配置文件的备份请用“还原备份的XML配置数据”还原。";
+}
+
 SettingsBackupResult RestoreSettingsBackup(const std::string& file, CSettings* settings)
 {
     const int kind = SettingsBackupKindOfFile(file);
     if (kind < 0) return {false, "还原失败！"};
+    if (std::string refusal = SettingsBackupRestoreRefusal(file, settings); !refusal.empty())
+        return {false, std::move(refusal)};
     // A list that is empty now has no key (the group rooms' goes with the last room): it is made again.
     HKEY key = nullptr;
     if (RegCreateKey(HKEY_CURRENT_USER, KeyPathOf(*FindKind(kind)).c_str(), &key) != ERROR_SUCCESS)
@@ -131,6 +144,8 @@ SettingsBackupResult RestoreSettingsBackup(const std::string& file, CSettings* s
         case 5:
         case 6:
             ReadBackList(kind, *settings);
+            if (settings->useXml && !settings->Save(kSaveMainValues | kSaveRecentContacts, TRUE, FALSE))
+                return {false, "还原成功，但保存XML配置文件失败！"};
             return {true, "还原成功！"};
         default:
             return restart;

@@ -118,12 +118,17 @@ void CMainDlg::RestoreSettings()
 {
     const std::optional<std::string> path = ChooseOpenFile(GetSafeHwnd(), kBackupToRestore);
     if (!path) return;
+    CSettings* settings = BuddyPanel() != nullptr ? BuddyPanel()->m_pSettings : nullptr;
+    // A backup that cannot reach the settings in use is refused before the user is asked.
+    if (const std::string refusal = SettingsBackupRestoreRefusal(*path, settings); !refusal.empty()) {
+        Tell(GetSafeHwnd(), refusal);
+        return;
+    }
     const int kind = SettingsBackupKindOfFile(*path);
     const std::string warning = kind < 0 ? std::string() : ReplacedText(kind) + "\r\n";
     if (MessageBox(GetSafeHwnd(), warning + "您是否真的要还原此数据?", "提示", MB_YESNO | MB_ICONQUESTION) !=
         IDYES)
         return;
-    CSettings* settings = BuddyPanel() != nullptr ? BuddyPanel()->m_pSettings : nullptr;
     TellRestored(GetSafeHwnd(), RestoreSettingsBackup(*path, settings));
 }
 

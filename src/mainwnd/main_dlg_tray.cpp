@@ -16,6 +16,7 @@
 namespace {
 
 constexpr UINT kFullBackupCommand = 33093;
+constexpr UINT kRestoreBackupCommand = 33094;
 
 // What the tray's clicks reach in the main window.
 class MainDlgTrayHost : public TrayHost {
@@ -89,10 +90,14 @@ std::unique_ptr<QMenu> CMainDlg::MakeTrayMenu() const
     const CSettings* settings = BuddyPanel() != nullptr ? BuddyPanel()->m_pSettings : nullptr;
     if (settings != nullptr && BuddyPanel()->GetSafeHwnd() != nullptr)
         FillRecentContactItems(FindMenuItemByText(menu.get(), "最近联系人"), settings->LASTPERSON_STR);
-    // With the settings in the XML file the full backup is a copy of that file.
-    if (settings != nullptr && settings->useXml)
+    // With the settings in the XML file the full backup is a copy of that file, and only the lists the
+    // running settings take over can be restored from a backup file.
+    if (settings != nullptr && settings->useXml) {
         if (QAction* backup = FindMenuCommand(menu.get(), kFullBackupCommand))
             backup->setText(GbkToQString("备份数据(XML配置文件：所有的设置信息、群信息、日程安排提醒数据)"));
+        if (QAction* restore = FindMenuCommand(menu.get(), kRestoreBackupCommand))
+            restore->setText(GbkToQString("还原数据(多网段或广域网广播设置、最近联系人)"));
+    }
     UpdateMenuStates(menu.get(), [this](UINT id) { return OnUpdateCommand(id); });
     InsertPluginMenuItems(TK_MenuTray, menu.get());
     return menu;

@@ -5,26 +5,31 @@
 #include "common/settings_backup.h"
 #include "common/settings_keys.h"
 #include "controls/dialog_fields.h"
+#include "controls/menu_table.h"
 #include "desktop/file_dialog.h"
 #include "mainwnd/buddy_commands.h"
 #include "mainwnd/quit_signals.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "platform/registry.h"
-#include "support/config_home.h"
-#include "support/test_folder.h"
+#include "platform/text_encoding.h"
 #include "settingsui/settings_dlg.h"
 #include "settingsui/settings_page.h"
+#include "support/config_home.h"
+#include "support/test_folder.h"
 #include "tray_main_dlg_fixture.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -128,6 +133,64 @@ TEST_F(SettingsFilesCommandsTest, WithTheSettingsInTheXmlFileTheBackupSavesThatF
     window->SendMessage(WM_COMMAND, 33152);
     EXPECT_EQ(settings.TovikPortNo, 2611);
     EXPECT_EQ(prompts.back(), kRestartOffer);
+}
+
+TEST_F(SettingsFilesCommandsTest,
+       WithTheSettingsInTheXmlFileARegistryBackupIsRefusedUnlessItIsAListTheyTakeOver)
+{
+    // Backups saved while the settings were in the registry: the full one and the recent contacts.
+    settings.TovikPortNo = 2611;
+    settings.LASTPERSON_STR = {"carol(00-11-22-33-44-55)"};
+    settings.Save(kSaveEverything, TRUE, FALSE);
+    const std::string full = folder + "/old.tr1", recent = folder + "/old.tr6";
+    for (const auto& [id, file] : {std::pair{33093u, full}, {33102u, recent}}) {
+        SetSaveFileScript([file](const SaveFileRequest&) -> std::optional<std::string> { return file; });
+        window->SendMessage(WM_COMMAND, id);
+        ASSERT_TRUE(PathExists(file)) << file;
+    }
+
+    // The user moves the settings into the XML file and changes them there.
+    settings.useXml = TRUE;
+    const std::string config = folder + "/TovikCfg.xml";
+    std::snprintf(settings.xmlPath, sizeof settings.xmlPath, "%s", config.c_str());
+    settings.TovikPortNo = 2425;
+    settings.LASTPERSON_STR = {"dave(00-11-22-33-44-66)"};
+    settings.Save(kSaveEverything, TRUE, FALSE);
+    std::string stored;
+    ASSERT_TRUE(ReadWholeFile(config, stored));
+
+    // The full backup (rooms, plans and reminders alike) would go to the registry, which that store
+    // never reads: the user is told so before any question, and nothing changes.
+    std::string chosen = full;
+    SetOpenPathsScript([&](bool) { return std::vector<std::string>{chosen}; });
+    prompts.clear();
+    answer = IDYES;
+    window->SendMessage(WM_COMMAND, 33094);
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].rfind("未还原：", 0), 0u) << prompts[0];
+    EXPECT_NE(prompts[0].find("还原备份的XML配置数据"), std::string::npos) << prompts[0];
+    EXPECT_EQ(settings.TovikPortNo, 2425);
+    EXPECT_FALSE(RestartRequested());
+    std::string after;
+    ASSERT_TRUE(ReadWholeFile(config, after));
+    EXPECT_EQ(after, stored);
+    for (const char* name : {"x.tr2", "x.tr3", "x.tr4"})
+        EXPECT_FALSE(SettingsBackupRestoreRefusal(name, &settings).empty()) << name;
+
+    // The recent contacts are taken over by the running settings and saved to the XML file at once.
+    chosen = recent;
+    prompts.clear();
+    window->SendMessage(WM_COMMAND, 33094);
+    EXPECT_EQ(prompts.back(), "还原成功！");
+    EXPECT_EQ(settings.LASTPERSON_STR, std::vector<std::string>{"carol(00-11-22-33-44-55)"});
+    ASSERT_TRUE(ReadWholeFile(config, after));
+    EXPECT_NE(after.find("carol(00-11-22-33-44-55)"), std::string::npos);
+
+    // The menu says what the item restores in this storage mode.
+    const std::unique_ptr<QMenu> menu = window->MakeTrayMenu();
+    const QAction* restore = FindMenuCommand(menu.get(), 33094);
+    ASSERT_NE(restore, nullptr);
+    EXPECT_EQ(restore->text(), GbkToQString("还原数据(多网段或广域网广播设置、最近联系人)"));
 }
 
 TEST_F(SettingsFilesCommandsTest, MemoGroupsAndNamesGoToAnXmlFileAndComeBack)
