@@ -4,7 +4,7 @@
 - Names that hide what they are: bidi controls and zero-width characters (U+202E, U+200B) in offered
   names and in the names of a folder stream, from a client that writes GBK (GB18030) and from one that
   writes UTF-8, arrive under a safe form, and the chat names them escaped.
-- A receive that fails says why: a sender that goes quiet past the idle limit, a folder stream whose
+- A receive that fails says why: a sender that goes quiet (dropped by the minimum rate), a folder stream whose
   bytes after an entry are no header, and a stream that found no descriptor left."""
 
 import os
@@ -36,7 +36,7 @@ def offer_utf8(senders, i, items):
     """The offer of senders.offer, from a client that writes UTF-8 and says so in the message."""
     peer = senders.peer
     packet_no = peer.next_packet_no()
-    peer.raw_offers[packet_no] = ({k: body for k, (_, _, _, body) in enumerate(items)}, None)
+    peer.raw_offers[packet_no] = ({k: body for k, (_, _, _, body) in enumerate(items)}, None, 0, 0)
     peer._listen()
     entries = [(k, name, size, RAW_MTIME, attr) for k, (name, size, attr, _) in enumerate(items)]
     peer.send(senders.target.address, SENDMSG | SENDCHECKOPT | FILEATTACHOPT | UTF8OPT,
@@ -128,7 +128,9 @@ class FailureReasons(unittest.TestCase):
 
             with self.subTest("the sender went quiet"):
                 left = IDLE_SECONDS + 15 - (time.monotonic() - quiet_from)
-                netlab.wait_until(lambda: said(b, "接收超时"), max(left, 1), "the message of a timed-out receive")
+                # Its one byte came in the minimum rate's first period, so the chat may call it too slow.
+                netlab.wait_until(lambda: said(b, "接收超时") or said(b, "发送得太慢"), max(left, 1),
+                                  "the message of a timed-out receive")
             self.assertTrue(program.running(), program.errors())
             self.assertEqual([name for name in names_below(base) if name.endswith(".tiq")], [])
 
