@@ -244,6 +244,12 @@ def memo_names(names):
                           for shift in (18, 12, 6, 0)) for i in range(0, len(records), 3)).decode()
 
 
+def tree(folder):
+    """Every entry below folder, relative to it, sorted."""
+    return sorted(os.path.relpath(os.path.join(where, name), folder)
+                  for where, subfolders, names in os.walk(folder) for name in subfolders + names)
+
+
 def stored_setting(host, key):
     with open(os.path.join(host.home, DATA, "TovikCfg.xml"), "rb") as file:
         found = re.search(rb"<%s>(.*?)</%s>" % (key.encode(), key.encode()), file.read(), re.S)

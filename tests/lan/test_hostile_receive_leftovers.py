@@ -16,7 +16,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import netlab  # noqa: E402
 from ipmsg_peer import FILE_DIR, FILE_REGULAR, FILE_RETPARENT, build_folder_stream  # noqa: E402
-from test_hostile_files import AUTO_FOLDER, Senders, chat_log, file_item, notices, start_tovik, write_settings  # noqa: E402
+from test_hostile_files import AUTO_FOLDER, Senders, chat_log, file_item, notices, start_tovik, tree, write_settings  # noqa: E402
 
 OVER_BOUND = "超出了自动接收的数量或大小限制".encode("gbk")
 MAX_FILES = 20
@@ -30,12 +30,6 @@ def folder_item(name, entries):
 
 def empty_folders(count):
     return [entry for i in range(count) for entry in ((b"e%d" % i, FILE_DIR, b""), (b".", FILE_RETPARENT, b""))]
-
-
-def tree(folder):
-    """Every entry below folder, relative to it."""
-    return sorted(os.path.relpath(os.path.join(where, name), folder)
-                  for where, subfolders, names in os.walk(folder) for name in subfolders + names)
 
 
 class ReceiveLeftovers(unittest.TestCase):

@@ -55,11 +55,6 @@ def start_receiving(test, lan, count):
     return b, base, senders, program
 
 
-def names_below(root):
-    return sorted(os.path.relpath(os.path.join(folder, name), root)
-                  for folder, folders, files in os.walk(root) for name in folders + files)
-
-
 class ReceivedNames(unittest.TestCase):
     def test_bidi_and_zero_width_characters_get_the_safe_form_and_the_chat_says_so(self):
         with netlab.Lan() as lan:
@@ -75,9 +70,9 @@ class ReceivedNames(unittest.TestCase):
                     offer_utf8(senders, i, items)
             expected = ["gbk_dir", "gbk_dir/in__.txt", "gbk_txt.exe", "utf_dir", "utf_dir/in__.txt", "utf_txt.exe"]
             try:
-                netlab.wait_until(lambda: names_below(base) == expected, 15, "the offers received")
+                netlab.wait_until(lambda: hostile.tree(base) == expected, 15, "the offers received")
             except TimeoutError:
-                self.fail(f"received {names_below(base)}; the notices: {hostile.notices(b)}")
+                self.fail(f"received {hostile.tree(base)}; the notices: {hostile.notices(b)}")
             for path, label in (("gbk_txt.exe", "gbk"), ("utf_txt.exe", "utf"), ("gbk_dir/in__.txt", "gbk-in"),
                                 ("utf_dir/in__.txt", "utf-in")):
                 with open(os.path.join(base, path), "rb") as file:
@@ -132,7 +127,7 @@ class FailureReasons(unittest.TestCase):
                 netlab.wait_until(lambda: said(b, "接收超时") or said(b, "发送得太慢"), max(left, 1),
                                   "the message of a timed-out receive")
             self.assertTrue(program.running(), program.errors())
-            self.assertEqual([name for name in names_below(base) if name.endswith(".tiq")], [])
+            self.assertEqual([name for name in hostile.tree(base) if name.endswith(".tiq")], [])
 
 
 if __name__ == "__main__":
