@@ -26,6 +26,7 @@ The seed of every run is printed; the same seed sends the same commands."""
 import argparse
 import collections
 import os
+import re
 import shutil
 import sys
 import threading
@@ -90,6 +91,9 @@ def held_lines(path):
         return []
 
 
+ADDRESS_LINE = re.compile(r"\d{1,3}(\.\d{1,3}){3}\t\d+\t")
+
+
 class Watch:
     """What the checks read of the running program, and the worst of each figure seen."""
 
@@ -115,7 +119,9 @@ class Watch:
         return len(chats), [self.desk.run("getwindowname", window).strip() for window in mine - chats]
 
     def figures(self):
-        hosts = [line.split("\t")[0] for line in listed(self.hosts_dump)]
+        # A hostile name may hold a line break, which splits its host's line of the dump: only the lines
+        # that start with an address are hosts.
+        hosts = [line.split("\t")[0] for line in listed(self.hosts_dump) if ADDRESS_LINE.match(line)]
         per_address = collections.Counter(hosts)
         held = held_lines(self.held_dump)
         chats, self.other_windows = self.windows()
