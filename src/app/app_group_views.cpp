@@ -53,8 +53,12 @@ void CAppGroupViews::PlayGroupSound()
 
 void CAppGroupViews::AddGroupNotice(const GroupNotice& notice)
 {
-    m_panel.AddNotice({.title = notice.title, .text = notice.text, .link = notice.link, .icon = kGroupIconImage,
-                      .lifetime = notice.lifetime});
+    m_panel.AddNotice({.title = notice.title,
+                       .text = notice.text,
+                       .link = notice.link,
+                       .icon = kGroupIconImage,
+                       .lifetime = notice.lifetime,
+                       .source = notice.source});
 }
 
 void CAppGroupViews::ShowGroupFromNotice(DWORD groupId)

@@ -234,7 +234,7 @@ void CMessengerApp::TellDropped(const char* title, const std::string& text)
     const CSettings* settings = g_pBuddyPanel->m_pSettings;
     const int lifetime = std::max(kDropNoticeMinSeconds,
                                   settings != nullptr ? settings->InfoDelayTime[kMessageNoticeLifetimeIndex] : 0);
-    g_pBuddyPanel->AddNotice({.title = title, .text = text, .lifetime = lifetime});
+    g_pBuddyPanel->AddNotice({.title = title, .text = text, .lifetime = lifetime, .replacesEarlier = TRUE});
 }
 
 void CMessengerApp::TellDroppedUnseen()

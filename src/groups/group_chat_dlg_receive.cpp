@@ -62,9 +62,12 @@ BOOL CGroupChatDlg::ShowRecvMessage(const MsgPacket* packet, BOOL quiet)
             const ChatLinks& links = GetChatLinks();
             const std::string host(FixedFieldText(sender->hostName));
             if (SpamRuleNotifies(*rule) && links.showNotice)
-                links.showNotice({"屏蔽信息内容通知", GroupBlockedNoticeText(senderName, host, text, packet->command),
-                                  GroupNoticeLink(m_group.id), SenderIcon(*sender),
-                                  m_pSettings->InfoDelayTime[kBlockedNoticeLifetime]});
+                links.showNotice({.title = "屏蔽信息内容通知",
+                                  .text = GroupBlockedNoticeText(senderName, host, text, packet->command),
+                                  .link = GroupNoticeLink(m_group.id),
+                                  .icon = SenderIcon(*sender),
+                                  .lifetime = m_pSettings->InfoDelayTime[kBlockedNoticeLifetime],
+                                  .source = *packet});
             if (SpamRuleLogs(*rule))
                 WriteGroupLog("系统日志", "", headerFont,
                               GroupBlockedLogHeader(senderName, host, FormatIpAddress(ntohl(sender->address)), time,
@@ -83,9 +86,13 @@ BOOL CGroupChatDlg::ShowRecvMessage(const MsgPacket* packet, BOOL quiet)
 
     const ChatLinks& links = GetChatLinks();
     if (quiet && links.showNotice)
-        links.showNotice({GroupQuietNoticeTitle(roomName), GroupQuietNoticeText(senderName, time, plain),
-                          GroupNoticeLink(m_group.id), SenderIcon(*sender),
-                          m_pSettings != nullptr ? m_pSettings->InfoDelayTime[kQuietNoticeLifetime] : 0});
+        links.showNotice(
+            {.title = GroupQuietNoticeTitle(roomName),
+             .text = GroupQuietNoticeText(senderName, time, plain),
+             .link = GroupNoticeLink(m_group.id),
+             .icon = SenderIcon(*sender),
+             .lifetime = m_pSettings != nullptr ? m_pSettings->InfoDelayTime[kQuietNoticeLifetime] : 0,
+             .source = *packet});
     WriteGroupLog(roomName, roomName, headerFont, header + "\n", textFont, "  " + plain + "\n");
     return TRUE;
 }

@@ -79,9 +79,9 @@ BuddyRecord* CGroupCommands::FindMemberBuddy(const std::string& memberKey) const
 }
 
 void CGroupCommands::AddNotice(const std::string& title, const std::string& text, const std::string& link,
-                               int lifetime)
+                               int lifetime, const HostId& source)
 {
-    m_views.AddGroupNotice(GroupNotice{title, text, link, lifetime});
+    m_views.AddGroupNotice(GroupNotice{title, text, link, lifetime, source});
 }
 
 int CGroupCommands::GroupNoticeLifetime() const

@@ -94,7 +94,8 @@ private:
     BuddyRecord* FindBuddyAt(DWORD address) const;
     BuddyRecord* FindMemberBuddy(const std::string& memberKey) const;
     std::vector<BuddyRecord*> AllMemberBuddies(const std::string& memberKey) const;
-    void AddNotice(const std::string& title, const std::string& text, const std::string& link, int lifetime);
+    void AddNotice(const std::string& title, const std::string& text, const std::string& link, int lifetime,
+                   const HostId& source = {});
     int GroupNoticeLifetime() const;
     // The departure text of the owner's removal of the local user, as this machine writes it.
     std::string RemovalText(const BuddyRecord& remover) const;

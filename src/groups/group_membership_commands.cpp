@@ -44,7 +44,7 @@ void CGroupCommands::OnGroupInvite(const MsgPacket* packet)
         return;
     }
     const PendingInvitation invitation{record, RecordText(packet->macText), packet->address,
-                                       SenderText(*packet)};
+                                       SenderText(*packet), *packet};
     if (m_invitations.Add(invitation)) TellInvitation(invitation);
 }
 
@@ -64,7 +64,7 @@ void CGroupCommands::TellInvitation(const PendingInvitation& invitation)
     AddNotice("邀请加入群通知",
               "您被 " + invitation.senderText + " 邀请加入群:" + RecordText(invitation.record.name) +
                   ".\r\n您是否同意加入该群?",
-              InvitationNoticeLink(invitation.record.id), kGroupRequestLifetime);
+              InvitationNoticeLink(invitation.record.id), kGroupRequestLifetime, invitation.sender);
 }
 
 void CGroupCommands::AcceptInvitationFromLink(DWORD groupId)
@@ -131,8 +131,9 @@ void CGroupCommands::OnGroupMemberJoined(const MsgPacket* packet)
     if (!isNew || Settings() == nullptr || !Settings()->QunNotice || memberKey == LocalMemberKey()) return;
     const BuddyRecord* buddy = FindBuddyAt(packet->address);
     const std::string displayName = buddy != nullptr ? RecordText(buddy->displayName) : std::string();
-    AddNotice("群增加成员通知", "用户 " + displayName + "(" + memberKey + ") 加入群:" + RecordText(record->name),
-              GroupNoticeLink(body.groupId), GroupNoticeLifetime());
+    AddNotice("群增加成员通知",
+              "用户 " + displayName + "(" + memberKey + ") 加入群:" + RecordText(record->name),
+              GroupNoticeLink(body.groupId), GroupNoticeLifetime(), *packet);
 }
 
 void CGroupCommands::AddGroupMember(DWORD groupId, const std::string& memberKey, BOOL addIfAbsent,
@@ -215,9 +216,10 @@ void CGroupCommands::RequestRemoval(DWORD groupId, const MsgPacket& packet, cons
     if (!m_removalRequests.emplace(groupId, packet.address).second) return;
     const GroupRecord* record = m_store.Find(groupId);
     AddNotice("离开群请求",
-              UserTriple(RecordText(remover.displayName), RecordText(remover.hostName), RecordText(packet.macText)) +
+              UserTriple(RecordText(remover.displayName), RecordText(remover.hostName),
+                         RecordText(packet.macText)) +
                   " 请您离开群:" + RecordText(record->name) + ".\r\n您是否同意离开该群?",
-              LeaveRequestLink(groupId), kGroupRequestLifetime);
+              LeaveRequestLink(groupId), kGroupRequestLifetime, packet);
 }
 
 void CGroupCommands::LeaveGroup(DWORD groupId, const std::string& departure)
@@ -262,5 +264,5 @@ void CGroupCommands::OnGroupMemberLeft(const MsgPacket* packet)
         window->AddNoticeLine(departure, kGroupSystemLineColour);
         window->InvalidateCountArea();
     }
-    AddNotice("离开群通知", departure, "", GroupNoticeLifetime());
+    AddNotice("离开群通知", departure, "", GroupNoticeLifetime(), *packet);
 }

@@ -137,10 +137,10 @@ void CGroupCommands::RequestRecordChange(const GroupRecord& received, const MsgP
     m_recordRequests.push_back({received, RecordText(packet.macText), packet.address});
     const GroupRecord* held = m_store.Find(received.id);
     AddNotice("群资料修改请求",
-              RecordText(sender.displayName) + "(" + RecordText(sender.hostName) + ")(" + RecordText(packet.macText) +
-                  ") 修改了群:" + RecordText(held->name) + " 的资料, 新群名:" + RecordText(received.name) +
-                  ".\r\n此群主尚未确认, 您是否同意采用?",
-              RecordChangeRequestLink(received.id, packet.address), kGroupRequestLifetime);
+              RecordText(sender.displayName) + "(" + RecordText(sender.hostName) + ")(" +
+                  RecordText(packet.macText) + ") 修改了群:" + RecordText(held->name) +
+                  " 的资料, 新群名:" + RecordText(received.name) + ".\r\n此群主尚未确认, 您是否同意采用?",
+              RecordChangeRequestLink(received.id, packet.address), kGroupRequestLifetime, packet);
 }
 
 void CGroupCommands::TakeRecordChangeFromLink(DWORD groupId, DWORD senderAddress)

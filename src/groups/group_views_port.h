@@ -5,6 +5,7 @@
 // quiet default, which is what the commands get while a view does not exist (tests fake them).
 #include "groups/group_record.h"
 #include "media/group_picture_window.h"
+#include "net/buddy_record.h"
 #include "net/chat_engine_context.h"
 #include "platform/win_types.h"
 
@@ -76,6 +77,7 @@ struct GroupNotice {
     std::string text;
     std::string link;  // "#QUNID:%08x", "#ADDQUNID:%08x" or empty
     int lifetime = 0;  // seconds; 0 or less adds nothing
+    HostId source{};   // the host whose datagram made it (address 0: the user's own doing)
 };
 
 // How a group window is looked for or opened (CMessengerApp::OpenGroupChat).

@@ -3,6 +3,7 @@
 // waits per room and sender (a repeat replaces it), a few wait in all (the oldest goes first), and a
 // sender has one notice at a time: its next invitation is told when the user accepted the one shown.
 #include "groups/group_record.h"
+#include "net/buddy_record.h"
 #include "platform/win_types.h"
 
 #include <cstddef>
@@ -17,6 +18,7 @@ struct PendingInvitation {
     DWORD senderAddress = 0;
     // How the invitation's notice names its sender.
     std::string senderText;
+    HostId sender{};  // to whom its notice is charged
 };
 
 class PendingInvitations {

@@ -57,7 +57,10 @@ void WriteHeldDump(const CBuddyPanelDlg& panel, const char* path)
     std::string text;
     if (const CNoticePopupDlg* popup = panel.NoticePopup())
         for (const NoticeItem& notice : popup->Notices().Items())
-            text += "notice\t" + OneField(notice.title) + (notice.pluginTip ? "\ttip\n" : "\tnotice\n");
+            text += "notice\t" + OneField(notice.title) +
+                    (notice.pluginTip     ? "\ttip\n"
+                     : notice.charge != 0 ? "\tnotice\n"
+                                          : "\town\n");
     for (QObject* entry : panel.m_pendingWindows)
         text += DescribeEntry(entry);
     WriteFileAtomically(Utf8ToGbk(path), GbkToUtf8(text));

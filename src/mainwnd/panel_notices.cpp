@@ -41,6 +41,10 @@ void CBuddyPanelDlg::AddNotice(const NoticeRequest& notice)
 {
     if (m_pNoticePopup == nullptr) return;
     NoticeItem item = MakeNotice(notice);
+    if (notice.replacesEarlier)
+        m_pNoticePopup->RemoveFirstNotice([&notice](const NoticeItem& shown) {
+            return shown.charge == 0 && !shown.pluginTip && shown.title == notice.title;
+        });
     if (notice.source.address != 0 && notice.lifetime > 0) {
         item.charge = ++m_lastNoticeCharge;
         const SourceLedger::Admission admission =

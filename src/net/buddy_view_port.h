@@ -25,6 +25,9 @@ struct NoticeRequest {
     // The peer whose datagram made the notice, to whose address it is charged; address 0 for what
     // the program tells of itself, which is not bounded.
     HostId source{};
+    // The program's own notice that a flood can provoke again and again: it takes the place of its
+    // earlier one of the same title instead of piling up.
+    BOOL replacesEarlier = FALSE;
 };
 
 class BuddyViewPort {

@@ -83,7 +83,10 @@ SharePasswordGuard::Verdict CMsgEngine::CheckSharePassword(const MsgPacket* pack
     const SharePasswordGuard::Verdict verdict =
         m_sharePasswords.Check(packet->address, given, m_pSettings->FileSharePwd, buddy, GetTickCount());
     if (m_sharePasswords.TakeCapReached())
-        Port().BuddyViews().ShowBuddyNotice({kGuessingTitle, kGuessingText, "", 0, kGuessingNoticeSeconds});
+        Port().BuddyViews().ShowBuddyNotice({.title = kGuessingTitle,
+                                             .text = kGuessingText,
+                                             .lifetime = kGuessingNoticeSeconds,
+                                             .replacesEarlier = TRUE});
     return verdict;
 }
 

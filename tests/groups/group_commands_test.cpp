@@ -251,6 +251,7 @@ TEST_F(GroupCommandsTest, AnInvitationWaitsForItsLinkAndIsAcceptedOnceMakingItsS
               "您被 老王(laowang/198.18.0.7) 邀请加入群:研发群.\r\n您是否同意加入该群?");
     EXPECT_EQ(views.notices[0].link, "#ADDQUNID:0000002a");
     EXPECT_EQ(views.notices[0].lifetime, 86400);  // a day, in seconds
+    EXPECT_EQ(views.notices[0].source.address, inet_addr(kPeerAddress));  // charged to its sender
     EXPECT_EQ(commands.WaitingInvitations().size(), 1u);
     EXPECT_FALSE(store.HoldsAny());
     TakeLog();
@@ -358,6 +359,7 @@ TEST_F(GroupCommandsTest, AJoinedHostBecomesAMemberOnlyWhenInvitedFromHereAndIsC
     EXPECT_THAT(TakeLog(), ElementsAre("tree add AABBCCDDEE01", "notice 群增加成员通知"));
     EXPECT_EQ(views.notices.back().text, "用户 老王(AABBCCDDEE01) 加入群:研发群");
     EXPECT_EQ(views.notices.back().link, "#QUNID:0000002a");
+    EXPECT_EQ(views.notices.back().source.address, inet_addr(kPeerAddress));
 
     views.OpenWindow(kGroup);
     const int savesBefore = saves;
@@ -384,6 +386,7 @@ TEST_F(GroupCommandsTest, ADepartureCountsOnlyForAMemberHowOftenItComes)
     EXPECT_EQ(store.Find(kGroup)->memberCount, 0);
     EXPECT_THAT(TakeLog(), ElementsAre("tree remove AABBCCDDEE01", "window remove AABBCCDDEE01",
                                        "line 老王(laowang)(AABBCCDDEE01) 离开了此群.", "count", "notice 离开群通知"));
+    EXPECT_EQ(views.notices.back().source.address, inet_addr(kPeerAddress));
     (void)window;
     commands.OnGroupMemberLeft(peer.Send(0xc8, text).get());
     EXPECT_EQ(store.Find(kGroup)->memberCount, 0);
@@ -418,6 +421,7 @@ TEST_F(GroupCommandsTest, OnlyTheOwnerOrTheMachineItselfRemovesTheLocalUserOther
     EXPECT_EQ(views.notices.back().text,
               "路人(stranger)(AABBCCDDEE09) 请您离开群:研发群.\r\n您是否同意离开该群?");
     EXPECT_EQ(views.notices.back().link, "#LEAVEQUNID:0000002a");
+    EXPECT_EQ(views.notices.back().source.address, inet_addr("198.18.0.9"));
     EXPECT_EQ(router.ActionWord("#LEAVEQUNID:0000002a"), "离开");
     EXPECT_TRUE(router.Follow("#LEAVEQUNID:0000002a", ""));
     EXPECT_FALSE(store.HoldsAny());
@@ -770,6 +774,7 @@ TEST_F(GroupCommandsTest, AnOwnerKeyNobodyVouchedForChangesNothingItsChangeAndRe
     EXPECT_EQ(views.notices[0].text,
               "路人(stranger)(AABBCCDDEE01) 修改了群:研发群 的资料, 新群名:改名.\r\n此群主尚未确认, 您是否同意采用?");
     EXPECT_EQ(views.notices[0].link, "#TAKEQUNINFO:0000002a090012c6");
+    EXPECT_EQ(views.notices[0].source.address, inet_addr("198.18.0.9"));
     EXPECT_EQ(views.notices[2].link, "#TAKEQUNINFO:0000002a070012c6");
     EXPECT_EQ(router.ActionWord("#TAKEQUNINFO:0000002a070012c6"), "同意");
 

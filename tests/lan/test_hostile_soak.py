@@ -26,6 +26,7 @@ The seed of every run is printed; the same seed sends the same commands."""
 import argparse
 import collections
 import os
+import re
 import shutil
 import sys
 import threading
@@ -50,7 +51,8 @@ POPPED_WINDOWS = 8  # received messages pop up "8 in all while they stay open": 
 # Besides them: the main window and the notice popup, one question of each kind at a time (assistance
 # asked, agreed, control agreed, a voice call) and "4 boxes at once" of hosts' answers that they are away.
 OWN_WINDOWS = 2 + 4 + 4
-NOTICES_IN_ALL = 100  # notices the list holds at once from all senders together (a bound in count)
+NOTICES_IN_ALL = 100  # notices the list holds at once that hosts made, all senders together (a bound in count)
+OWN_NOTICES = 8  # the program's own, uncounted there: each that a flood provokes is shown once
 PLUGIN_TIPS = 32  # the plug-ins keep "32 [untaken sets] in all", a tip each at most
 HOSTS_PER_ADDRESS = 8  # the host list keeps "8 hosts per address (several clients on one machine)"
 HOSTS_IN_ALL = 10000  # "and 10,000 in all"
@@ -89,6 +91,9 @@ def held_lines(path):
         return []
 
 
+ADDRESS_LINE = re.compile(r"\d{1,3}(\.\d{1,3}){3}\t\d+\t")
+
+
 class Watch:
     """What the checks read of the running program, and the worst of each figure seen."""
 
@@ -114,7 +119,9 @@ class Watch:
         return len(chats), [self.desk.run("getwindowname", window).strip() for window in mine - chats]
 
     def figures(self):
-        hosts = [line.split("\t")[0] for line in listed(self.hosts_dump)]
+        # A hostile name may hold a line break, which splits its host's line of the dump: only the lines
+        # that start with an address are hosts.
+        hosts = [line.split("\t")[0] for line in listed(self.hosts_dump) if ADDRESS_LINE.match(line)]
         per_address = collections.Counter(hosts)
         held = held_lines(self.held_dump)
         chats, self.other_windows = self.windows()
@@ -123,7 +130,8 @@ class Watch:
             "descriptor growth": descriptor_count(self.program.pid) - self.descriptors,
             "chat windows": chats,
             "other windows": len(self.other_windows),
-            "notices": sum(1 for line in held if line[0] == "notice"),
+            "notices": sum(1 for line in held if line[0] == "notice" and line[2:] == ["notice"]),
+            "own notices": sum(1 for line in held if line[0] == "notice" and line[2:] == ["own"]),
             "plug-in tips": sum(1 for line in held if line[0] == "notice" and line[2:] == ["tip"]),
             "hosts": len(hosts),
             "hosts at one address": max(per_address.values(), default=0),
@@ -150,6 +158,7 @@ class Watch:
             ("chat windows nobody opened", figures["chat windows"] <= POPPED_WINDOWS),
             ("windows besides the chat windows", figures["other windows"] <= OWN_WINDOWS),
             ("notices", figures["notices"] <= NOTICES_IN_ALL),
+            ("the program's own notices", figures["own notices"] <= OWN_NOTICES),
             ("plug-in tips", figures["plug-in tips"] <= PLUGIN_TIPS),
             ("hosts at one address", figures["hosts at one address"] <= HOSTS_PER_ADDRESS),
             ("listed hosts", figures["hosts"] <= HOSTS_IN_ALL),

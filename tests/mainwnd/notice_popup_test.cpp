@@ -191,6 +191,13 @@ TEST_F(NoticePopupTest, NoticesAreBoundedPerSenderAndAFloodOfStrangersSparesABud
     for (int n = 0; n < 30; ++n)
         Add("own");
     EXPECT_EQ(count("own"), 30);
+    // The program's own notice of what a flood pushed out says it once, with the latest figures.
+    for (int n = 0; n < 30; ++n)
+        panel->AddNotice(
+            {.title = "dropped", .text = std::to_string(n), .lifetime = 10, .replacesEarlier = TRUE});
+    EXPECT_EQ(count("dropped"), 1);
+    EXPECT_EQ(Popup().Notices().Shown()->text, "29");
+    EXPECT_EQ(count("own"), 30);
 }
 
 TEST_F(NoticePopupTest, ANoticeWithoutLifetimeIsDroppedButClearFirstStillEmpties)
