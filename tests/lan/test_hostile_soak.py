@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The standing hostile soak test: the real program on a private X server with a window manager, in a
-group room the user joined by mouse, beside a listed buddy and a normal peer, while a crowd of 256
+group room the user joined by mouse, beside a buddy with a memo name and a normal peer, while a crowd of 256
 addresses on ever new ports sends it a seeded stream of every command kind (soak_traffic.py: plain,
 extended, enciphered, group, picture chunks, plug-in sets on TCP, mutated now and then) and, one after
 the other, the floods that earlier runs found costly: hosts from one address on thousands of ports,
@@ -36,6 +36,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import netlab  # noqa: E402
 import soak_traffic  # noqa: E402
+import test_hostile_files as hostile_files  # noqa: E402
 import test_group_rooms as rooms  # noqa: E402
 import group_wire as gw  # noqa: E402
 from ipmsg_peer import ANSENTRY, BR_ENTRY, FILEATTACHOPT, SENDMSG  # noqa: E402
@@ -91,6 +92,7 @@ def held_lines(path):
         return []
 
 
+BUDDY_MAC = "00B0DD1E0001"  # the MAC text the buddy's memo name is kept under
 ADDRESS_LINE = re.compile(r"\d{1,3}(\.\d{1,3}){3}\t\d+\t")
 
 
@@ -191,7 +193,7 @@ class HostileSoak(unittest.TestCase):
             crowd = lan.add_crowd(CROWD, known_to=[a])
             program = self.start_program(a, desk)
             owner = o.peer("laowang", nickname="老王", extended_mac=OWNER_MAC)
-            buddy = b.peer("buddy", nickname="好友")
+            buddy = b.peer("buddy", nickname="好友", extended_mac=BUDDY_MAC)
             self.normal = n.peer("carol", host="PC3")
             self.join_room(desk, a, owner)
             room = held_room(self, owner, OWNER_MAC, a, ROOM, OWNER)
@@ -228,8 +230,9 @@ class HostileSoak(unittest.TestCase):
         os.makedirs(plugins)
         shutil.copy(os.environ["TOVIK_TEST_PLUGIN"], os.path.join(plugins, "recorder.so"))
         self.plugin_log = os.path.join(a.folder, "plugin.log")
-        # Group messages notify; the log is kept.
-        return self.start(a, desk, b"<QunMsgOpt>3</QunMsgOpt>\r\n<LOGCHECK_STR>1</LOGCHECK_STR>\r\n",
+        # Group messages notify; the log is kept; the buddy has a memo name (listed hosts the crowd can be too).
+        memo = b"<memoNickNames>%s</memoNickNames>\r\n" % hostile_files.memo_names({BUDDY_MAC: "好友"}).encode()
+        return self.start(a, desk, b"<QunMsgOpt>3</QunMsgOpt>\r\n<LOGCHECK_STR>1</LOGCHECK_STR>\r\n" + memo,
                           env={"TOVIK_HOST_LIST_DUMP": os.path.join(a.folder, "hosts.txt"),
                                "TOVIK_HELD_DUMP": os.path.join(a.folder, "held.txt"),
                                "TOVIK_TEST_PLUGIN_LOG": self.plugin_log})
