@@ -7,9 +7,14 @@
 #include "mainwnd/main_dlg.h"
 #include "net/notify_sounds.h"
 
-CAppEnginePort::CAppEnginePort(CMessengerApp& app, CBuddyPanelDlg& panel, CAppGroupViews& groupViews)
-    : m_app(app), m_panel(panel), m_groupViews(groupViews)
+CAppEnginePort::CAppEnginePort(CMessengerApp& app, CAppGroupViews& groupViews) : m_app(app), m_groupViews(groupViews)
 {
+}
+
+CMainDlg* CAppEnginePort::MainWindow() const
+{
+    const CBuddyPanelDlg* panel = m_app.BuddyPanel();
+    return panel != nullptr ? panel->m_pMainDlg : nullptr;
 }
 
 int CAppEnginePort::HeadIconCount() const
@@ -50,12 +55,13 @@ BOOL CAppEnginePort::DeliverChatMessage(const ReceivedChatMessage& message)
     chat->DumpReceivedMessage();
     const BOOL showTip = message.tipWhenHidden && !chat->IsShown();
     if (!chat->ShowRecvMessage(message.packet, message.blockSpam, showTip) || message.quiet) return FALSE;
-    if (message.playSound) m_panel.PlayNotifySound(static_cast<int>(NotifySound::kMessage));
+    CBuddyPanelDlg* panel = m_app.BuddyPanel();
+    if (message.playSound && panel != nullptr) panel->PlayNotifySound(static_cast<int>(NotifySound::kMessage));
     if (chat->IsShown())
         chat->ShowAndActivate(FALSE);
-    else if (!message.popUp || !m_app.PopUpChat(*chat, *message.sender))
-        m_panel.QueuePendingWindow(message.receiveAutomatically ? m_app.OpenChatForReceive(*chat) : chat,
-                                   PendingKind::kChat);
+    else if ((!message.popUp || !m_app.PopUpChat(*chat, *message.sender)) && panel != nullptr)
+        panel->QueuePendingWindow(message.receiveAutomatically ? m_app.OpenChatForReceive(*chat) : chat,
+                                  PendingKind::kChat);
     return TRUE;
 }
 
@@ -90,7 +96,7 @@ std::string CAppEnginePort::BuildShareListing(const std::string& shares) const
 
 void CAppEnginePort::ParseShareList(ChatEndpoint*, const PeerShareSource& source, const std::string& listing)
 {
-    m_app.ShowPeerShares(m_panel, source, listing);
+    m_app.ShowPeerShares(source, listing);
 }
 
 void CAppEnginePort::OnFolderListing(const PeerShareSource& source, const std::string& listing)
@@ -100,12 +106,12 @@ void CAppEnginePort::OnFolderListing(const PeerShareSource& source, const std::s
 
 void CAppEnginePort::AddShareReply(const std::string& listing, const std::string& peerText, DWORD address)
 {
-    m_app.AddPublicShareReply(m_panel, listing, peerText, address);
+    m_app.AddPublicShareReply(listing, peerText, address);
 }
 
 void CAppEnginePort::TrayCommand(TrayOperation op, const char* tip)
 {
-    CMainDlg* main = m_panel.m_pMainDlg;
+    CMainDlg* main = MainWindow();
     if (main == nullptr) return;
     // The tip follows the main window; the icon is taken away whatever became of it.
     if (op != TrayOperation::kRemove && main->GetSafeHwnd() == nullptr) return;
@@ -114,18 +120,20 @@ void CAppEnginePort::TrayCommand(TrayOperation op, const char* tip)
 
 void CAppEnginePort::BlinkTrayIcon()
 {
-    CMainDlg* main = m_panel.m_pMainDlg;
+    CMainDlg* main = MainWindow();
     if (main != nullptr && IsWindow(main->GetSafeHwnd())) main->BlinkTrayIcon(0);
 }
 
 BOOL CAppEnginePort::IsHiddenAtEdge() const
 {
-    return !m_panel.isVisible() && m_panel.m_pMainDlg != nullptr && m_panel.m_pMainDlg->IsHiddenAtEdge();
+    const CBuddyPanelDlg* panel = m_app.BuddyPanel();
+    return panel != nullptr && !panel->isVisible() && panel->m_pMainDlg != nullptr &&
+           panel->m_pMainDlg->IsHiddenAtEdge();
 }
 
 BOOL CAppEnginePort::GetPlacementToSave(WindowPlacement* placement) const
 {
-    const CMainDlg* main = m_panel.m_pMainDlg;
+    const CMainDlg* main = MainWindow();
     if (main == nullptr) return FALSE;
     const WindowRect& rect = main->m_rcLastWindow;
     const DockState& dock = main->m_dock;
@@ -137,18 +145,19 @@ BOOL CAppEnginePort::GetPlacementToSave(WindowPlacement* placement) const
 
 BuddyViewPort& CAppEnginePort::BuddyViews()
 {
-    return m_panel;
+    CBuddyPanelDlg* panel = m_app.BuddyPanel();
+    return panel != nullptr ? *panel : EnginePort::BuddyViews();
 }
 
 void CAppEnginePort::RemoveBuddyFromGroupViews(BuddyRecord* buddy)
 {
-    m_panel.DumpHostListSoon();
+    if (CBuddyPanelDlg* panel = m_app.BuddyPanel()) panel->DumpHostListSoon();
     m_groupViews.RemoveBuddy(buddy);
 }
 
 void CAppEnginePort::UpdateBuddyInGroupViews(BuddyRecord* buddy)
 {
-    m_panel.DumpHostListSoon();
+    if (CBuddyPanelDlg* panel = m_app.BuddyPanel()) panel->DumpHostListSoon();
     m_groupViews.UpdateBuddy(buddy);
 }
 

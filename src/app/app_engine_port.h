@@ -4,16 +4,17 @@
 // the share listing, the windows of other users' shares, whether a main window exists) and of the buddy
 // panel's main window and its tray
 // is answered here, and the group views hear of buddies that go or change; what belongs to the buddy
-// views, their notices and the plug-ins is the buddy panel's side of the port, which this one holds.
+// views, their notices and the plug-ins is the side of the buddy panel that the shell shows the engine
+// in, while there is one.
 #include "net/engine_port.h"
 
 class CMessengerApp;
 class CAppGroupViews;
-class CBuddyPanelDlg;
+class CMainDlg;
 
 class CAppEnginePort final : public EnginePort {
 public:
-    CAppEnginePort(CMessengerApp& app, CBuddyPanelDlg& panel, CAppGroupViews& groupViews);
+    CAppEnginePort(CMessengerApp& app, CAppGroupViews& groupViews);
 
     // The application's.
     int HeadIconCount() const override;
@@ -49,7 +50,9 @@ public:
     void UpdateBuddyInGroupViews(BuddyRecord* buddy) override;
 
 private:
+    // The buddy panel's main window, while both exist.
+    CMainDlg* MainWindow() const;
+
     CMessengerApp& m_app;
-    CBuddyPanelDlg& m_panel;
     CAppGroupViews& m_groupViews;
 };

@@ -12,8 +12,8 @@ constexpr int kGroupIconImage = 85;
 
 }  // namespace
 
-CAppGroupViews::CAppGroupViews(CMessengerApp& app, CBuddyPanelDlg& panel, TreeSource tree)
-    : m_app(app), m_panel(panel), m_tree(std::move(tree))
+CAppGroupViews::CAppGroupViews(CMessengerApp& app, const CBuddyList& hosts, TreeSource tree)
+    : m_app(app), m_hosts(hosts), m_tree(std::move(tree))
 {
 }
 
@@ -42,23 +42,26 @@ GroupWindowView* CAppGroupViews::OpenGroupWindow(const GroupRecord& record, Grou
 
 void CAppGroupViews::QueueGroupWindow(GroupWindowView* window)
 {
-    if (auto* object = dynamic_cast<QObject*>(window))
-        m_panel.QueuePendingWindow(object, static_cast<int>(PendingKind::kGroup));
+    CBuddyPanelDlg* panel = m_app.BuddyPanel();
+    if (auto* object = dynamic_cast<QObject*>(window); object != nullptr && panel != nullptr)
+        panel->QueuePendingWindow(object, static_cast<int>(PendingKind::kGroup));
 }
 
 void CAppGroupViews::PlayGroupSound()
 {
-    m_panel.PlayNotifySound(static_cast<int>(NotifySound::kGroup));
+    if (CBuddyPanelDlg* panel = m_app.BuddyPanel()) panel->PlayNotifySound(static_cast<int>(NotifySound::kGroup));
 }
 
 void CAppGroupViews::AddGroupNotice(const GroupNotice& notice)
 {
-    m_panel.AddNotice({.title = notice.title,
-                       .text = notice.text,
-                       .link = notice.link,
-                       .icon = kGroupIconImage,
-                       .lifetime = notice.lifetime,
-                       .source = notice.source});
+    CBuddyPanelDlg* panel = m_app.BuddyPanel();
+    if (panel == nullptr) return;
+    panel->AddNotice({.title = notice.title,
+                      .text = notice.text,
+                      .link = notice.link,
+                      .icon = kGroupIconImage,
+                      .lifetime = notice.lifetime,
+                      .source = notice.source});
 }
 
 void CAppGroupViews::ShowGroupFromNotice(DWORD groupId)
@@ -69,7 +72,7 @@ void CAppGroupViews::ShowGroupFromNotice(DWORD groupId)
     record->unreadCount = 0;
     if (GroupTreeView* tree = GroupTree()) tree->UpdateGroupItemText(groupId);
     // A window that lists nobody yet takes the room's online members.
-    if (window != nullptr && !window->HasMembers()) m_app.AddOnlineGroupMembers(*window, groupId, m_panel.m_buddyList);
+    if (window != nullptr && !window->HasMembers()) m_app.AddOnlineGroupMembers(*window, groupId, m_hosts);
 }
 
 void CAppGroupViews::RemoveBuddy(BuddyRecord* buddy)

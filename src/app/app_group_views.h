@@ -1,21 +1,22 @@
 #pragma once
 // The group views of the running program: what the group rules and the group panel ask of the
 // windows, answered by the application shell from the group window registry, the group panel's tree
-// (while its window exists), and the buddy panel's notices, sound and unread queue.
+// (while its window exists), the engine's host list, and the buddy panel's notices, sound and unread
+// queue (while there is a panel).
 #include "groups/group_views_port.h"
 
 #include <functional>
 #include <vector>
 
 class CMessengerApp;
-class CBuddyPanelDlg;
+class CBuddyList;
 struct BuddyRecord;
 
 class CAppGroupViews : public GroupViewsPort {
 public:
     // The group panel's tree, or null while there is none.
     using TreeSource = std::function<GroupTreeView*()>;
-    CAppGroupViews(CMessengerApp& app, CBuddyPanelDlg& panel, TreeSource tree);
+    CAppGroupViews(CMessengerApp& app, const CBuddyList& hosts, TreeSource tree);
 
     GroupTreeView* GroupTree() override;
     GroupWindowView* FindGroupWindow(DWORD groupId) override;
@@ -32,6 +33,6 @@ public:
 
 private:
     CMessengerApp& m_app;
-    CBuddyPanelDlg& m_panel;
+    const CBuddyList& m_hosts;
     TreeSource m_tree;
 };

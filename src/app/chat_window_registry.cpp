@@ -70,9 +70,9 @@ void CMessengerApp::InitChatRegistry()
                            [this](const BuddyRecord& buddy, const MsgPacket& packet,
                                   const CSettings* settings) { ShowUnseenTip(buddy, packet, settings); },
                            [this] { m_unseenDropReport.Add(0, 1); },
-                           [](const BuddyRecord& peer) {
-                               return g_pBuddyPanel != nullptr ? g_pBuddyPanel->ClassOfSource(peer)
-                                                               : SourceClass::kStranger;
+                           [this](const BuddyRecord& peer) {
+                               const CBuddyPanelDlg* panel = LiveBuddyPanel();
+                               return panel != nullptr ? panel->Engine().ClassOfSource(peer) : SourceClass::kStranger;
                            }});
 }
 
@@ -129,7 +129,7 @@ CChatDlg* CMessengerApp::OpenChatWindow(BuddyRecord* buddy, ChatShowMode show, C
     auto* chat = new CChatDlg();
     chat->CreateWindowHandle();  // its timers and posted messages need it
     chat->AddPeer(buddy);
-    if (g_pBuddyPanel != nullptr) g_pBuddyPanel->AttachChatWindow(chat);
+    if (CBuddyPanelDlg* panel = LiveBuddyPanel()) panel->AttachChatWindow(chat);
     GiveNextNewsLink(*chat);
     RequestPersonalText(*buddy);
     chat->setWindowTitle(GbkToQString(ChatWindowTitle(*buddy)));
@@ -137,7 +137,7 @@ CChatDlg* CMessengerApp::OpenChatWindow(BuddyRecord* buddy, ChatShowMode show, C
     if (unseen != nullptr) {
         unseen->ReplayInto(*chat);
         // The window takes the record's place in the unread queue.
-        if (g_pBuddyPanel != nullptr) g_pBuddyPanel->ReplacePendingWindow(unseen, chat);
+        if (CBuddyPanelDlg* panel = LiveBuddyPanel()) panel->ReplacePendingWindow(unseen, chat);
         m_retiredUnseen = m_unseenChats.Release(key);
     }
     ApplyShowMode(*chat, show);
@@ -159,8 +159,8 @@ void CMessengerApp::RequestPersonalText(BuddyRecord& buddy)
 {
     if (buddy.extensionLevel == 0 || buddy.personalTextPresent || m_pMainWnd == nullptr) return;
     CBuddyPanelDlg* panel = m_pMainWnd->BuddyPanel();
-    if (panel == nullptr || panel->GetSafeHwnd() == nullptr || panel->m_pMsgManager == nullptr) return;
-    panel->m_pMsgManager->SendNumber(&buddy, kCommandGetPersonalText, 0, 0, 0);
+    if (panel == nullptr || panel->GetSafeHwnd() == nullptr || panel->Manager() == nullptr) return;
+    panel->Manager()->SendNumber(&buddy, kCommandGetPersonalText, 0, 0, 0);
 }
 
 ChatEndpoint* CMessengerApp::OpenChatEndpoint(BuddyRecord* buddy, ChatShowMode show, ChatCreateMode create)
@@ -216,25 +216,27 @@ CChatDlg* CMessengerApp::OpenUnseenChat(UnseenChat& record, BOOL show)
 
 void CMessengerApp::ShowUnseenTip(const BuddyRecord& buddy, const MsgPacket& packet, const CSettings* settings)
 {
-    if (g_pBuddyPanel == nullptr || settings == nullptr) return;
+    CBuddyPanelDlg* panel = LiveBuddyPanel();
+    if (panel == nullptr || settings == nullptr) return;
     const ReadableMessage message(packet, settings);
     if (!message.Readable()) return;
     const BOOL multiRecipient = (packet.command & kOptionMultiRecipient) != 0;
-    g_pBuddyPanel->AddNotice({.title = buddy.displayName,
-                              .text = MessageNoticeText(buddy, message.Packet().data, multiRecipient),
-                              .link = BuddyNoticeLink(buddy),
-                              .icon = BuddyNoticeIcon(buddy, m_nHeadIconCount),
-                              .lifetime = settings->InfoDelayTime[kMessageNoticeLifetimeIndex],
-                              .source = buddy});
+    panel->AddNotice({.title = buddy.displayName,
+                      .text = MessageNoticeText(buddy, message.Packet().data, multiRecipient),
+                      .link = BuddyNoticeLink(buddy),
+                      .icon = BuddyNoticeIcon(buddy, m_nHeadIconCount),
+                      .lifetime = settings->InfoDelayTime[kMessageNoticeLifetimeIndex],
+                      .source = buddy});
 }
 
 void CMessengerApp::TellDropped(const char* title, const std::string& text)
 {
-    if (g_pBuddyPanel == nullptr) return;
-    const CSettings* settings = g_pBuddyPanel->m_pSettings;
+    CBuddyPanelDlg* panel = LiveBuddyPanel();
+    if (panel == nullptr) return;
+    const CSettings* settings = panel->Settings();
     const int lifetime = std::max(kDropNoticeMinSeconds,
                                   settings != nullptr ? settings->InfoDelayTime[kMessageNoticeLifetimeIndex] : 0);
-    g_pBuddyPanel->AddNotice({.title = title, .text = text, .lifetime = lifetime, .replacesEarlier = TRUE});
+    panel->AddNotice({.title = title, .text = text, .lifetime = lifetime, .replacesEarlier = TRUE});
 }
 
 void CMessengerApp::TellDroppedUnseen()
@@ -247,13 +249,14 @@ void CMessengerApp::TellDroppedUnseen()
                   drops.items);
     TellDropped(
         "未读消息过多",
-        text + DroppedSendersText(drops, g_pBuddyPanel != nullptr ? &g_pBuddyPanel->m_buddyList : nullptr));
+        text + DroppedSendersText(drops, LiveBuddyPanel() != nullptr ? &LiveBuddyPanel()->Hosts() : nullptr));
 }
 
 bool CMessengerApp::MayLogReceived(const BuddyRecord& sender)
 {
     if (!m_chatLog->save) return true;
-    if (g_pBuddyPanel != nullptr && g_pBuddyPanel->ClassOfSource(sender) == SourceClass::kMarked) return true;
+    const CBuddyPanelDlg* panel = LiveBuddyPanel();
+    if (panel != nullptr && panel->Engine().ClassOfSource(sender) == SourceClass::kMarked) return true;
     // Per address: one host on many ports is one sender.
     if (m_receivedLogBudget.Allow(sender.address, GetTickCount())) return true;
     m_unloggedReport.Add(0, 1);

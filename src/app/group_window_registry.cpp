@@ -23,7 +23,7 @@ CGroupChatDlg* CMessengerApp::FindGroupChat(DWORD groupId) const
 
 CGroupChatDlg* CMessengerApp::OpenGroupChat(const GroupRecord& record, GroupShowMode show, GroupCreateMode create)
 {
-    CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : g_pBuddyPanel;
+    CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : LiveBuddyPanel();
     if (CGroupChatDlg* window = FindGroupChat(record.id); window != nullptr && window->GetSafeHwnd() != nullptr) {
         if (show == GroupShowMode::kFindOnly) return window;
         window->SetTitle(GroupWindowTitle(record));
@@ -39,9 +39,9 @@ CGroupChatDlg* CMessengerApp::OpenGroupChat(const GroupRecord& record, GroupShow
     window->m_pSettings = m_pSettings;
     window->CreateWindowHandle();
     window->SetGroupRecord(record);
-    if (panel != nullptr) window->Attach(panel->ChatContext());
+    if (panel != nullptr) window->Attach(panel->Engine().ChatContext());
     window->SetTitle(GroupWindowTitle(record));
-    if (panel != nullptr) AddOnlineGroupMembers(*window, record.id, panel->m_buddyList);
+    if (panel != nullptr) AddOnlineGroupMembers(*window, record.id, panel->Hosts());
     if (show != GroupShowMode::kHidden) window->ShowAndActivate(TRUE);
     window->InvalidateCountArea();
     m_groupWindows.AddHead(window);
@@ -105,13 +105,13 @@ void CMessengerApp::RegisterGroupChatWindowLinks()
     links.releaseWindow = [this](CGroupChatDlg* window) { ReleaseGroupChat(window); };
     links.adminActions = [this]() -> std::unique_ptr<GroupAdminActions> {
         CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : nullptr;
-        GroupViewsPort* views = panel != nullptr ? GroupViewsOf(*panel) : nullptr;
-        if (views == nullptr || panel->m_pMsgManager == nullptr) return nullptr;
-        return std::make_unique<GroupAdminActions>(*panel, m_groups, *views);
+        GroupViewsPort* views = panel != nullptr ? GroupViews() : nullptr;
+        if (views == nullptr || panel->Manager() == nullptr) return nullptr;
+        return std::make_unique<GroupAdminActions>(panel->Engine(), m_groups, *views);
     };
     links.announceGroups = [this] {
         CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : nullptr;
-        if (CGroupCommands* commands = panel != nullptr ? GroupCommandsOf(*panel) : nullptr) commands->AnnounceGroups();
+        if (CGroupCommands* commands = panel != nullptr ? GroupCommands() : nullptr) commands->AnnounceGroups();
     };
     RegisterGroupChatLinks(std::move(links));
 }

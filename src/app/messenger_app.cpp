@@ -18,12 +18,12 @@
 #include "chat/multi_chat_dlg.h"
 #include "controls/app_settings.h"
 #include "mainwnd/buddy_panel_dlg.h"
-#include "mainwnd/buddy_panel_links.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/web_notice.h"
 #include "app/multi_chat_links.h"
 #include "mainwnd/send_to_ip_dlg.h"
 #include "net/message_commands.h"
+#include "net/msg_engine.h"
 #include "plugins/tk_root.h"
 
 #include <cctype>
@@ -47,7 +47,6 @@ CMessengerApp::CMessengerApp()
     RegisterChatWindowLinks();
     RegisterChatLogReaders();
     RegisterGroupChatWindowLinks();
-    ConnectBuddyPanels();
     StartPluginObjects();
 }
 
@@ -58,12 +57,12 @@ CMessengerApp::~CMessengerApp()
         RegisterChatLinks({});
         RegisterChatLogAccess({});
         RegisterGroupChatLinks({});
-        RegisterBuddyPanelLinks({});
         EndPluginObjects();
     }
-    for (auto& [panel, shell] : m_panelShells)
-        DisconnectBuddyPanel(*panel);
-    m_panelShells.clear();
+    // A run that did not close (a test's) closes here; an engine a test connected is let go.
+    if (m_engine != nullptr) CloseMessenger();
+    DisconnectEngine();
+    m_pBuddyPanel = nullptr;
     DeleteShareWindows();
     DeleteChatWindows();
     DeleteGroupChatWindows();
@@ -100,12 +99,12 @@ void CMessengerApp::RegisterChatWindowLinks()
     links.releaseChat = [this](QWidget* chat) { return ReleaseChatWindow(dynamic_cast<CChatDlg*>(chat)); };
     links.announceTo = [this](const HostId& peer) {
         CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : nullptr;
-        if (panel != nullptr && panel->GetSafeHwnd() != nullptr) panel->SendPresenceTo(&peer, kCommandBrEntry);
+        if (panel != nullptr && panel->GetSafeHwnd() != nullptr) panel->Engine().SendPresenceTo(&peer, kCommandBrEntry);
     };
     links.openMultiChat = [this] { return OpenMultiChat(0, "", FALSE, ""); };
     links.voiceCalls = [this]() -> VoiceHandler* {
         CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : nullptr;
-        return panel != nullptr ? &panel->Voice() : nullptr;
+        return panel != nullptr ? &panel->Engine().Voice() : nullptr;
     };
     // The local notice page; the chat and group windows keep their strips collapsed until it is written.
     links.webAccessPage = [this] { return m_bWebAccessPageAvailable ? GetWebAccessPagePath() : std::string(); };

@@ -54,6 +54,8 @@ class CAppEnginePort;
 class CAppGroupViews;
 class CBuddyPanelDlg;
 class CGroupCommands;
+class CMsgEngine;
+class GroupTreeView;
 class CTKRoot;
 class EngineCompanions;
 class QWidget;
@@ -64,7 +66,7 @@ class AutomationBus;
 std::string GetFileFolderPath(const std::string& path);
 
 // It is also what the main window and the buddy panel ask of the application (ShellServices), which it
-// hands to every panel made while it exists.
+// hands to the panel it makes.
 class CMessengerApp final : public ShellServices {
 public:
     CMessengerApp();
@@ -91,16 +93,38 @@ public:
     // window exist.
     void AddRecentContact(const BuddyRecord* buddy);
 
+    // The run (messenger_app_run.cpp). MakeMessenger makes the engine, which loads the settings and
+    // opens the messenger port (or ends the program), connects the shell to it, then makes the main
+    // window with the buddy panel over it. StartMessenger starts the engine, now that its listeners are
+    // connected, then sets up the main window. CloseMessenger stops the engine first (its exit broadcast
+    // still needs the sockets, its end saves the settings with the window's place), then takes the
+    // windows, the shell's part and the engine down in the reverse order of their making.
+    void MakeMessenger();
+    void StartMessenger();
+    void CloseMessenger();
+    CMainDlg* MadeMainWindow() const { return m_mainWindow.get(); }
+
+    // The shell's part of an engine (engine_shell.cpp): its port, the group views and rules, and its
+    // companions (engine_companions.h), which register themselves as its handlers. One engine at a
+    // time; disconnecting takes them back and leaves the engine the quiet port.
+    void ConnectEngine(CMsgEngine& engine);
+    void DisconnectEngine();
+    CMsgEngine* ConnectedEngine() const;
+    // The buddy panel the engine is shown in (its views' side of the port, the unread queue, the
+    // notices), while it exists; and that panel while its window exists.
+    void SetBuddyPanel(CBuddyPanelDlg* panel);
+    CBuddyPanelDlg* BuddyPanel() const { return m_pBuddyPanel; }
+    CBuddyPanelDlg* LiveBuddyPanel() const;
+    // The panel's notice popup routes the rooms' links to the group rules, once its window is set up.
+    void GiveGroupNoticeLinks();
+
     // TRUE when the user belongs to at least one group room.
     BOOL HasGroupRooms() const override;
     GroupStore* Groups() override { return &m_groups; }
-    // The group views and the group rules the shell keeps for a buddy panel; null for a panel it does
-    // not know.
-    GroupViewsPort* GroupViewsOf(const CBuddyPanelDlg& panel) const override;
-    CGroupCommands* GroupCommandsOf(const CBuddyPanelDlg& panel) const override;
-    // The engine's companions the shell made for a buddy panel (engine_companions.h); null for a panel
-    // it does not know.
-    EngineCompanions* CompanionsOf(const CBuddyPanelDlg& panel) const;
+    // The group views and the group rules of the connected engine; null without one.
+    GroupViewsPort* GroupViews() const override;
+    CGroupCommands* GroupCommands() const override;
+    EngineCompanions* Companions() const;
     // The group rooms the user holds, their memberships and the parked rooms of other machines.
     GroupStore m_groups;
 
@@ -263,13 +287,13 @@ public:
     // front and emptied, then every buddy that is no plain IPMSG client is asked who shares without a
     // password; the panel's share button brings a visible one to the front instead.
     void OpenPublicShares();
-    void ShowPublicShares();
+    BOOL CanShowPublicShares() const override { return TRUE; }
+    void ShowPublicShares() override;
     // A sharer's answer to that question, while the window is seen.
-    void AddPublicShareReply(CBuddyPanelDlg& panel, const std::string& listing, const std::string& sourceText,
-                             DWORD address);
+    void AddPublicShareReply(const std::string& listing, const std::string& sourceText, DWORD address);
     // A peer's share listing fills its visible share window (the last one made for that identity), or a
     // new one; a folder listing goes only to such a window.
-    void ShowPeerShares(CBuddyPanelDlg& panel, const PeerShareSource& source, const std::string& listing);
+    void ShowPeerShares(const PeerShareSource& source, const std::string& listing);
     void ShowPeerFolderListing(const PeerShareSource& source, const std::string& listing);
     void DeleteShareWindows();
     QPointer<CPublicSharesDlg> m_pPublicShares;
@@ -280,13 +304,10 @@ public:
 
     std::string m_strProgramFolder;  // with a trailing "/"
     CMainDlg* m_pMainWnd = nullptr;
-    CSettings* m_pSettings = nullptr;  // owned by the buddy panel
+    CSettings* m_pSettings = nullptr;  // owned by the engine, null once it freed them
     int m_bAutoStart = 0;
     int m_nCmdLinePort = 2425;
-    EngineStart EngineStartOfRun() const override { return {m_nCmdLinePort}; }
     BOOL AutoStarted() const override { return m_bAutoStart != 0; }
-    void SetSettings(CSettings* settings) override { m_pSettings = settings; }
-    CSettings* Settings() const override { return m_pSettings; }
     void SetMainWindow(CMainDlg* window) override { m_pMainWnd = window; }
     CMainDlg* MainWindow() const override { return m_pMainWnd; }
     int m_nHeadIconCount = 91;  // the built-in images (the first 84 standard head icons), then customs
@@ -336,8 +357,8 @@ private:
     // ReceivedLogBudget; a refusal is told in the burst's notice.
     bool MayLogReceived(const BuddyRecord& sender);
     // The hosts the user wrote to in this run (HostKey) and the vouched members of the user's rooms are
-    // marked sources (net/source_ledger.h); the panel's engine asks through m_markedByUser.
-    bool IsMarkedByUser(const CBuddyPanelDlg& panel, const HostId& host) const;
+    // marked sources (net/source_ledger.h); the connected engine asks through m_markedByUser.
+    bool IsMarkedByUser(const HostId& host) const;
     std::unordered_set<std::uint64_t> m_userConversations;
     void TellUnlogged(int messages);
 
@@ -352,23 +373,25 @@ private:
                                  [this](int, int messages) { TellUnlogged(messages); }};
     static constexpr int kDropReportDelayMs = 2000;
 
-    // Every buddy panel's engine gets the application's port, and as its handlers group rules over the
-    // shell's group views and the engine's companions, while both exist; a panel that outlives the
-    // application is the port of its own engine again, without handlers (src/app/panel_shell.cpp).
-    // The companions go first, taking the handlers back: the picture receiver shows in the group views.
-    struct PanelShell {
+    // The shell's part of the connected engine. The companions go first, taking the handlers back:
+    // the picture receiver shows in the group views.
+    struct EngineShell {
+        explicit EngineShell(CMsgEngine& made);
+        ~EngineShell();
+        CMsgEngine& engine;
         std::unique_ptr<CAppGroupViews> groupViews;
         std::unique_ptr<CGroupCommands> groupCommands;
         std::unique_ptr<CAppEnginePort> port;
         std::unique_ptr<EngineCompanions> companions;
     };
-    void ConnectBuddyPanels();
-    void ConnectBuddyPanel(CBuddyPanelDlg& panel);
-    // The panel's window is set up: its notice popup takes the rooms' links and the groups are announced.
-    void StartBuddyPanel(CBuddyPanelDlg& panel);
-    void DisconnectBuddyPanel(CBuddyPanelDlg& panel);
-    const PanelShell* ShellOf(const CBuddyPanelDlg& panel) const;
-    std::unordered_map<CBuddyPanelDlg*, PanelShell> m_panelShells;
+    std::unique_ptr<EngineShell> m_engineShell;
+    CBuddyPanelDlg* m_pBuddyPanel = nullptr;
+    bool m_noticeLinksGiven = false;
+    void TakeBackGroupNoticeLinks();
+    GroupTreeView* GroupTree() const;
+    // The run's engine and main window (with its buddy panel), made by MakeMessenger.
+    std::unique_ptr<CMsgEngine> m_engine;
+    std::unique_ptr<CMainDlg> m_mainWindow;
 
     // The chat windows reach the chat log, the popups and the unread queue through these.
     void RegisterChatWindowLinks();

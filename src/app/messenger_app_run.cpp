@@ -10,6 +10,9 @@
 #include "app/app_settings_links.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "app/head_image_lists.h"
+#include "groups/group_commands.h"
+#include "net/msg_engine.h"
+#include "net/msg_manager.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/main_window_tray.h"
 #include "app/messenger_app.h"
@@ -90,10 +93,9 @@ int CMessengerApp::Run(const std::string& programPath, const std::vector<std::st
     RegisterAppSettingsLinks(*this);
     KeepDialogFolderInSettings();
 
-    // The buddy panel's constructor loads the settings and opens the sockets (or ends the program).
-    auto mainDlg = std::make_unique<CMainDlg>();
-    SetOwnCaptionSwitch(WantsOwnCaptions(mainDlg->BuddyPanel()->m_pSettings));
-    mainDlg->OnInitDialog();
+    MakeMessenger();
+    SetOwnCaptionSwitch(WantsOwnCaptions(m_pSettings));
+    StartMessenger();
     WriteDefaultNoticePage();
     instance.Listen([this] {
         if (m_pMainWnd != nullptr) m_pMainWnd->SendMessage(WM_SHOW_MAIN_WINDOW);
@@ -105,13 +107,42 @@ int CMessengerApp::Run(const std::string& programPath, const std::vector<std::st
     // No client's call reaches the objects while the windows go.
     ExitComServer();
     m_pMultiChatDlg.reset();
-
-    // The engine's window goes first: its exit broadcast still needs the sockets, and its end saves the
-    // settings with the window's place.
-    mainDlg->BuddyPanel()->DestroyWindow();
-    m_pMainWnd = nullptr;
-    SetChatConfirmationWindow(nullptr);
-    mainDlg.reset();
+    CloseMessenger();
     WaitForChatLogWriter(kChatLogExitWaitMs);
     return 0;
+}
+
+void CMessengerApp::MakeMessenger()
+{
+    m_engine = std::make_unique<CMsgEngine>(EngineStart{m_nCmdLinePort});
+    m_pSettings = m_engine->m_pSettings;
+    // The settings load has filled the group rooms: a member of any takes the group packets.
+    if (HasGroupRooms()) m_engine->m_pMsgManager->JoinGroupAddr();
+    ConnectEngine(*m_engine);
+    auto panel = std::make_unique<CBuddyPanelDlg>(*m_engine, this);
+    SetBuddyPanel(panel.get());
+    m_mainWindow = std::make_unique<CMainDlg>(std::move(panel));
+}
+
+void CMessengerApp::StartMessenger()
+{
+    // Window creation starts the engine: socket notification and the entry broadcast, once the loop turns.
+    m_engine->CreateWindowHandle();
+    m_engine->StartTimers();
+    // Before the group panel shows the rooms: rooms of other machines are parked first.
+    if (CGroupCommands* commands = GroupCommands()) commands->AnnounceGroups();
+    m_mainWindow->OnInitDialog();
+    GiveGroupNoticeLinks();
+}
+
+void CMessengerApp::CloseMessenger()
+{
+    m_engine->DestroyWindow();
+    m_pSettings = m_engine->m_pSettings;
+    m_pMainWnd = nullptr;
+    SetChatConfirmationWindow(nullptr);
+    SetBuddyPanel(nullptr);
+    m_mainWindow.reset();
+    DisconnectEngine();
+    m_engine.reset();
 }

@@ -23,7 +23,7 @@ std::vector<BuddyRecord*> AppMultiChatLinks::SelectedBuddies()
 {
     CBuddyPanelDlg* panel = Panel();
     if (panel == nullptr) return {};
-    if (panel->m_pSettings != nullptr && panel->m_pSettings->MembersShowMode == 0) return panel->SelectedListBuddies();
+    if (panel->Settings() != nullptr && panel->Settings()->MembersShowMode == 0) return panel->SelectedListBuddies();
     std::vector<BuddyRecord*> buddies;
     if (panel->m_tree == nullptr) return buddies;
     for (HTREEITEM row = panel->m_tree->GetFirstSelectedItem(); row != nullptr;

@@ -18,12 +18,12 @@ void CMessengerApp::OpenRemoteViewer(const std::string& title, DWORD address, UI
     QPointer<CBuddyPanelDlg> engine(panel);
     m_pRemoteView->stillViewing = [engine, address] {
         if (engine == nullptr) return false;
-        const Negotiation& viewer = engine->m_remote.m_states.viewer;
+        const Negotiation& viewer = engine->Engine().m_remote.m_states.viewer;
         return viewer.state != 0 && viewer.address == address;
     };
     // Once the engine is ending it has told the peer already, and no chat window may open any more.
     m_pRemoteView->onEnded = [engine](DWORD ended) {
-        if (engine != nullptr && !engine->m_bClosing) engine->m_remote.OnViewerClosed(ended);
+        if (engine != nullptr && !engine->Engine().m_bClosing) engine->Engine().m_remote.OnViewerClosed(ended);
     };
     m_pRemoteView->Reset();
     m_pRemoteView->SetConnection(address, port, colourDepth, interval);

@@ -6,6 +6,7 @@
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "net/message_commands.h"
+#include "net/msg_engine.h"
 #include "net/msg_manager.h"
 #include "transfer/my_shares_dlg.h"
 #include "transfer/peer_shares_dlg.h"
@@ -13,15 +14,16 @@
 
 namespace {
 
-ShareBrowserLinks LinksOf(CBuddyPanelDlg& panel)
+// The windows ask through the engine connected when they ask: they may outlive it.
+ShareBrowserLinks LinksOf(const CMessengerApp& app)
 {
-    QPointer<CBuddyPanelDlg> guarded(&panel);
-    return {[guarded](const HostId& sharer, DWORD command, const std::string& body) {
-        if (guarded == nullptr || guarded->m_pMsgManager == nullptr) return false;
+    return {[&app](const HostId& sharer, DWORD command, const std::string& body) {
+        CMsgEngine* engine = app.ConnectedEngine();
+        if (engine == nullptr || engine->m_pMsgManager == nullptr) return false;
         HostId key = sharer;
-        if (guarded->m_buddyList.FindByAddress(&key) == nullptr) return false;
-        return guarded->m_pMsgManager->SendToAddr(sharer.address, sharer.port, command, body.c_str(), nullptr, 0,
-                                                  0) != FALSE;
+        if (engine->m_buddyList.FindByAddress(&key) == nullptr) return false;
+        return engine->m_pMsgManager->SendToAddr(sharer.address, sharer.port, command, body.c_str(), nullptr, 0,
+                                                 0) != FALSE;
     }};
 }
 
@@ -51,9 +53,9 @@ void CMessengerApp::ShowPublicShares()
 void CMessengerApp::OpenPublicShares()
 {
     CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : nullptr;
-    if (panel == nullptr || panel->m_pMsgManager == nullptr) return;
+    if (panel == nullptr || panel->Manager() == nullptr) return;
     if (m_pPublicShares == nullptr) {
-        m_pPublicShares = new CPublicSharesDlg(LinksOf(*panel), [this] { OpenPublicShares(); },
+        m_pPublicShares = new CPublicSharesDlg(LinksOf(*this), [this] { OpenPublicShares(); },
                                                [this] {
                                                    if (m_pSettings == nullptr) return;
                                                    CMySharesDlg dialog(m_pSettings);
@@ -65,31 +67,32 @@ void CMessengerApp::OpenPublicShares()
     }
     ShowInFront(*m_pPublicShares);
     m_pPublicShares->Reset();
-    for (int i = 0; i < panel->m_buddyList.GetCount(); ++i) {
-        const BuddyRecord* buddy = panel->m_buddyList.GetAt(i);
+    for (int i = 0; i < panel->Hosts().GetCount(); ++i) {
+        const BuddyRecord* buddy = panel->Hosts().GetAt(i);
         if (buddy == nullptr || buddy->extensionLevel == 0) continue;
-        if (panel->m_pMsgManager->SendToAddr(buddy->address, buddy->port, kCommandProbePublicShares, "", nullptr, 0, 0))
+        if (panel->Manager()->SendToAddr(buddy->address, buddy->port, kCommandProbePublicShares, "", nullptr, 0, 0))
             m_pPublicShares->AwaitListing(*buddy);
     }
 }
 
-void CMessengerApp::AddPublicShareReply(CBuddyPanelDlg& panel, const std::string& listing,
-                                        const std::string& sourceText, DWORD address)
+void CMessengerApp::AddPublicShareReply(const std::string& listing, const std::string& sourceText, DWORD address)
 {
-    if (m_pPublicShares == nullptr || !m_pPublicShares->isVisible()) return;
-    const BuddyRecord* sharer = panel.m_buddyList.FindFirstAt(address);
+    const CMsgEngine* engine = ConnectedEngine();
+    if (m_pPublicShares == nullptr || !m_pPublicShares->isVisible() || engine == nullptr) return;
+    const BuddyRecord* sharer = engine->m_buddyList.FindFirstAt(address);
     if (sharer == nullptr) return;
     m_pPublicShares->AddShareReply(listing, sourceText, *sharer);
 }
 
-void CMessengerApp::ShowPeerShares(CBuddyPanelDlg& panel, const PeerShareSource& source, const std::string& listing)
+void CMessengerApp::ShowPeerShares(const PeerShareSource& source, const std::string& listing)
 {
+
     CPeerSharesDlg* window = nullptr;
     std::erase(m_peerShareWindows, nullptr);
     for (const QPointer<CPeerSharesDlg>& open : m_peerShareWindows)
         if (open->isVisible() && SameSharer(open->Source(), source)) window = open;
     if (window == nullptr) {
-        window = new CPeerSharesDlg(LinksOf(panel));
+        window = new CPeerSharesDlg(LinksOf(*this));
         window->setAttribute(Qt::WA_DeleteOnClose);
         if (m_pSettings != nullptr) ApplyOpacityPercent(window, m_pSettings->OtherOpacity);
         m_peerShareWindows.emplace_back(window);

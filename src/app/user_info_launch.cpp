@@ -13,6 +13,6 @@ void CMessengerApp::ShowUserInfo(const std::string& identity)
     BuddyRecord* buddy = panel != nullptr ? panel->FindBuddyByIdentity(key) : nullptr;
     if (buddy == nullptr) return;
     // A snapshot in a window of its own, freed when it closes.
-    auto* window = new CUserInfoDlg(DescribeUserInfo(*buddy, panel->m_pSettings));
+    auto* window = new CUserInfoDlg(DescribeUserInfo(*buddy, panel->Settings()));
     window->show();
 }

@@ -17,7 +17,7 @@ void CMessengerApp::OpenSendToIp(DWORD address)
     if (m_pSendToIpDlg == nullptr) {
         m_pSendToIpDlg = std::make_unique<CSendToIpDlg>([this]() -> CMsgManager* {
             CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : nullptr;
-            return panel != nullptr ? panel->m_pMsgManager : nullptr;
+            return panel != nullptr ? panel->Manager() : nullptr;
         });
         m_pSendToIpDlg->OnInitDialog(m_pSettings);
     }
@@ -38,7 +38,7 @@ CMultiChatDlg* CMessengerApp::OpenMultiChat(DWORD groupId, const std::string& gr
         RegisterOpacityWindow(OpacityKind::kOther, m_pMultiChatDlg.get());
     }
     // The window reads the settings as it is created: the links come first.
-    m_pMultiChatDlg->SetLinks(panel, m_multiChatLinks.get());
+    m_pMultiChatDlg->SetLinks(panel != nullptr ? &panel->Engine() : nullptr, m_multiChatLinks.get());
     if (m_pMultiChatDlg->GetSafeHwnd() == nullptr) m_pMultiChatDlg->CreateWindowHandle();
     m_pMultiChatDlg->show();
     m_pMultiChatDlg->FillUserList(TRUE, groupId, groupName, autoGroup, recipients);

@@ -45,8 +45,8 @@ std::vector<BuddyRecord*> CBuddyPanelDlg::SelectedListBuddies() const
 
 void CBuddyPanelDlg::RegisterBuddyCommands()
 {
-    const CommandTable::Update treeOnly = [this](UINT) { return CommandState{IsTreeStyle(m_pSettings), false}; };
-    const CommandTable::Update withSettings = [this](UINT) { return CommandState{m_pSettings != nullptr, false}; };
+    const CommandTable::Update treeOnly = [this](UINT) { return CommandState{IsTreeStyle(Settings()), false}; };
+    const CommandTable::Update withSettings = [this](UINT) { return CommandState{Settings() != nullptr, false}; };
     // The buttons' commands, which the panel's menus do not offer.
     const CommandTable::Update notInMenus = [](UINT) { return CommandState{false, false}; };
     const auto run = [this](void (CBuddyPanelDlg::*handler)()) { return [this, handler](UINT) { (this->*handler)(); }; };
@@ -54,14 +54,14 @@ void CBuddyPanelDlg::RegisterBuddyCommands()
     m_commands.Add(ID_MOVE_TO_GROUP_FIRST, ID_MOVE_TO_GROUP_LAST, [this](UINT id) { OnMoveToGroup(id); },
                    [this](UINT id) { return MoveToGroupState(id); });
     m_commands.Add(ID_SORT_FIRST, ID_SORT_LAST, [this](UINT id) { OnSortMembers(id); }, [this](UINT id) -> CommandState {
-        if (!IsTreeStyle(m_pSettings)) return {true, false};
+        if (!IsTreeStyle(Settings())) return {true, false};
         HTREEITEM caret = m_tree != nullptr ? m_tree->GetCaretItem() : nullptr;
         if (caret == nullptr || m_tree->BuddyOfItem(caret) != nullptr) return {false, false};
         const BuddyGroupRecord* group = SortedGroupOfHeader(caret);
         return {true, group != nullptr && group->sortSetting % 8 == SortKeyOfCommand(id)};
     });
     m_commands.Add(ID_SEND_MESSAGE, 0, run(&CBuddyPanelDlg::OnSendMessage), [this](UINT) -> CommandState {
-        if (!IsTreeStyle(m_pSettings)) return {!SelectedListBuddies().empty(), false};
+        if (!IsTreeStyle(Settings())) return {!SelectedListBuddies().empty(), false};
         return {m_tree != nullptr && m_tree->GetCaretItem() != nullptr, false};
     });
     m_commands.Add(ID_MULTI_SEND, 0, run(&CBuddyPanelDlg::OnMultiSendButton));
@@ -70,14 +70,14 @@ void CBuddyPanelDlg::RegisterBuddyCommands()
         return CommandState{buddy != nullptr && buddy->identity[0] != '\0', false};
     });
     m_commands.Add(ID_LIST_STYLE, 0, run(&CBuddyPanelDlg::OnListStyle),
-                   [this](UINT) { return CommandState{true, !IsTreeStyle(m_pSettings)}; });
+                   [this](UINT) { return CommandState{true, !IsTreeStyle(Settings())}; });
     m_commands.Add(ID_TREE_STYLE, 0, run(&CBuddyPanelDlg::OnTreeStyle),
-                   [this](UINT) { return CommandState{true, IsTreeStyle(m_pSettings)}; });
+                   [this](UINT) { return CommandState{true, IsTreeStyle(Settings())}; });
     m_commands.Add(ID_NEW_GROUP, 0, run(&CBuddyPanelDlg::OnNewGroup));
     m_commands.Add(ID_MANAGE_GROUPS, 0, run(&CBuddyPanelDlg::OnManageGroups));
     m_commands.Add(ID_RENAME_GROUP, 0, run(&CBuddyPanelDlg::OnRenameGroup), [this](UINT) -> CommandState {
         HTREEITEM caret = m_tree != nullptr ? m_tree->GetCaretItem() : nullptr;
-        if (!IsTreeStyle(m_pSettings) ||
+        if (!IsTreeStyle(Settings()) ||
             (!CBuddyTreeCtrl::IsOwnGroupHeader(caret) && !CBuddyTreeCtrl::IsAutoGroupHeader(caret)))
             return {false, false};
         const std::string name = GroupNameOfHeader(caret->text);
@@ -113,12 +113,12 @@ CommandState CBuddyPanelDlg::BuddyCommandState(UINT id)
 
 CommandState CBuddyPanelDlg::MoveToGroupState(UINT id)
 {
-    if (m_pSettings == nullptr) return {false, false};
-    const bool tree = IsTreeStyle(m_pSettings);
+    if (Settings() == nullptr) return {false, false};
+    const bool tree = IsTreeStyle(Settings());
     HTREEITEM caret = m_tree != nullptr ? m_tree->GetCaretItem() : nullptr;
     const std::size_t position = id - ID_MOVE_TO_GROUP_FIRST;
-    const std::string name = position < m_pSettings->MemberGroups.size()
-                                 ? std::string(FixedFieldText(m_pSettings->MemberGroups[position].name))
+    const std::string name = position < Settings()->MemberGroups.size()
+                                 ? std::string(FixedFieldText(Settings()->MemberGroups[position].name))
                                  : std::string();
     if (tree && caret == nullptr) return {false, false};
     if (tree && CBuddyTreeCtrl::IsOwnGroupHeader(caret)) return {false, false};
@@ -134,7 +134,7 @@ CommandState CBuddyPanelDlg::MoveToGroupState(UINT id)
 
 BuddyRecord* CBuddyPanelDlg::NamedBuddy()
 {
-    if (!IsTreeStyle(m_pSettings)) {
+    if (!IsTreeStyle(Settings())) {
         const std::vector<BuddyRecord*> selected = SelectedListBuddies();
         return selected.empty() ? nullptr : selected.front();
     }
@@ -143,7 +143,7 @@ BuddyRecord* CBuddyPanelDlg::NamedBuddy()
 
 void CBuddyPanelDlg::OnSendMessage()
 {
-    if (m_pSettings == nullptr) return;
+    if (Settings() == nullptr) return;
     const FileSendTarget target = MessageTargetOfPanel(*this);
     if (target.kind == FileSendTarget::kOneBuddy)
         OpenChatWith(target.buddy);
@@ -163,39 +163,39 @@ void CBuddyPanelDlg::OnChangeBuddyName()
 
 void CBuddyPanelDlg::EditMemoName(BuddyRecord* buddy)
 {
-    if (m_pSettings == nullptr || buddy == nullptr) return;
+    if (Settings() == nullptr || buddy == nullptr) return;
     const std::string identity(FixedFieldText(buddy->identity));
     CMemoNameDlg dialog(this);
     dialog.m_strOldName = std::string(FixedFieldText(buddy->displayName));
     dialog.m_strMemoName = dialog.m_strOldName;
-    if (const auto info = m_pSettings->memoUsesInfos.find(identity); info != m_pSettings->memoUsesInfos.end())
+    if (const auto info = Settings()->memoUsesInfos.find(identity); info != Settings()->memoUsesInfos.end())
         dialog.m_strInfo = info->second;
     // The buddy may leave while the dialog is open: the record is held until the dialog is done.
     RetainBuddy(buddy);
     const int answer = dialog.DoModal();
-    const bool online = m_buddyList.Find(kNameIndex, buddy) == buddy;
-    if (answer == IDOK && m_pSettings != nullptr) {
+    const bool online = Hosts().Find(kNameIndex, buddy) == buddy;
+    if (answer == IDOK && Settings() != nullptr) {
         if (!dialog.m_strMemoName.empty()) {
-            m_pSettings->memoNickNames[identity] = dialog.m_strMemoName;
+            Settings()->memoNickNames[identity] = dialog.m_strMemoName;
             CopyStringN(buddy->displayName, dialog.m_strMemoName.c_str(), sizeof buddy->displayName);
         } else {
-            m_pSettings->memoNickNames.erase(identity);
+            Settings()->memoNickNames.erase(identity);
             CopyStringN(buddy->displayName, buddy->announcedNickname, sizeof buddy->displayName);
         }
         if (online) UpdateBuddyLabels(buddy);
     }
     ReleaseBuddy(buddy);
-    if (answer != IDOK || m_pSettings == nullptr) return;
+    if (answer != IDOK || Settings() == nullptr) return;
     if (MemoInfoHasContent(dialog.m_strInfo))
-        m_pSettings->memoUsesInfos[identity] = dialog.m_strInfo;
+        Settings()->memoUsesInfos[identity] = dialog.m_strInfo;
     else
-        m_pSettings->memoUsesInfos.erase(identity);
+        Settings()->memoUsesInfos.erase(identity);
 }
 
 void CBuddyPanelDlg::UpdateBuddyLabels(BuddyRecord* buddy)
 {
-    if (m_pSettings == nullptr || buddy == nullptr) return;
-    if (IsTreeStyle(m_pSettings)) {
+    if (Settings() == nullptr || buddy == nullptr) return;
+    if (IsTreeStyle(Settings())) {
         if (m_tree != nullptr) m_tree->RelabelBuddy(buddy);
     } else if (m_list != nullptr) {
         if (const int row = FindListRow(buddy); row >= 0)
@@ -208,30 +208,30 @@ void CBuddyPanelDlg::UpdateBuddyLabels(BuddyRecord* buddy)
         chat->setWindowTitle(GbkToQString(ChatWindowTitle(*buddy)));
         chat->update();
     }
-    Port().UpdateBuddyInGroupViews(buddy);
-    m_pSettings->Save(1, TRUE, FALSE);
+    m_engine.Port().UpdateBuddyInGroupViews(buddy);
+    Settings()->Save(1, TRUE, FALSE);
 }
 
 void CBuddyPanelDlg::OnMemoUsers()
 {
     CMemoUsersDlg dialog(this);
-    dialog.m_pSettings = m_pSettings;
+    dialog.m_pSettings = Settings();
     dialog.m_pBuddyPanel = this;
     dialog.DoModal();
 }
 
 void CBuddyPanelDlg::OnListStyle()
 {
-    if (m_pSettings == nullptr || m_pSettings->MembersShowMode == 0) return;
-    m_pSettings->MembersShowMode = 0;
+    if (Settings() == nullptr || Settings()->MembersShowMode == 0) return;
+    Settings()->MembersShowMode = 0;
     SwitchViewStyle();
-    m_pSettings->Save(1, TRUE, FALSE);
+    Settings()->Save(1, TRUE, FALSE);
 }
 
 void CBuddyPanelDlg::OnTreeStyle()
 {
-    if (m_pSettings == nullptr || m_pSettings->MembersShowMode != 0) return;
-    m_pSettings->MembersShowMode = 1;
+    if (Settings() == nullptr || Settings()->MembersShowMode != 0) return;
+    Settings()->MembersShowMode = 1;
     SwitchViewStyle();
-    m_pSettings->Save(1, TRUE, FALSE);
+    Settings()->Save(1, TRUE, FALSE);
 }

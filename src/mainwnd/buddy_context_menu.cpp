@@ -16,8 +16,8 @@
 
 void CBuddyPanelDlg::PreparePanelMenu(QMenu* menu, std::int32_t pluginKind)
 {
-    if (m_pSettings != nullptr)
-        FillRecentContactItems(FindMenuItemByText(menu, "最近联系人"), m_pSettings->LASTPERSON_STR);
+    if (Settings() != nullptr)
+        FillRecentContactItems(FindMenuItemByText(menu, "最近联系人"), Settings()->LASTPERSON_STR);
     UpdateMenuStates(menu, [this](UINT id) { return BuddyCommandState(id); });
     InsertPluginMenuItems(pluginKind, menu);
 }
@@ -31,8 +31,8 @@ std::unique_ptr<QMenu> CBuddyPanelDlg::MakeTreeMenu(TreeItem* row)
         autoGroup = GroupNameOfHeader(row->text);
         if (autoGroup == kUngroupedPeers) autoGroup.clear();
     }
-    if (m_pSettings != nullptr)
-        FillMoveToGroupItems(FindMenuItemByText(menu.get(), "把好友移动到组..."), m_pSettings->MemberGroups,
+    if (Settings() != nullptr)
+        FillMoveToGroupItems(FindMenuItemByText(menu.get(), "把好友移动到组..."), Settings()->MemberGroups,
                              autoHeader ? &autoGroup : nullptr);
     PreparePanelMenu(menu.get(), TK_MenuBuddyTree);
     return menu;
@@ -41,8 +41,8 @@ std::unique_ptr<QMenu> CBuddyPanelDlg::MakeTreeMenu(TreeItem* row)
 std::unique_ptr<QMenu> CBuddyPanelDlg::MakeListMenu()
 {
     std::unique_ptr<QMenu> menu = BuildMenu(BuddyListMenuEntries());
-    if (m_pSettings != nullptr)
-        FillMoveToGroupItems(FindMenuItemByText(menu.get(), "把好友移动到组..."), m_pSettings->MemberGroups, nullptr);
+    if (Settings() != nullptr)
+        FillMoveToGroupItems(FindMenuItemByText(menu.get(), "把好友移动到组..."), Settings()->MemberGroups, nullptr);
     PreparePanelMenu(menu.get(), TK_MenuBuddyList);
     return menu;
 }

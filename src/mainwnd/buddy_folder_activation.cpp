@@ -29,6 +29,6 @@ void CBuddyPanelDlg::OnFolderActivated(WPARAM wParam, LPARAM)
     const RECT rect = RectWithRememberedWidth({frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1},
                                               remembered->width, remembered->side);
     m_pMainDlg->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-    if (m_pSettings != nullptr && m_pSettings->WndTopMost != 0) m_pMainDlg->raise();
+    if (Settings() != nullptr && Settings()->WndTopMost != 0) m_pMainDlg->raise();
     m_pMainDlg->show();
 }

@@ -25,13 +25,13 @@ void CBuddyPanelDlg::ShowBuddyHeadPhoto(BuddyRecord* buddy)
         buddy->headIcon = 0;
     }
     ShowBuddyHeadIcon(buddy);
-    Port().AnyChatWindow([buddy](ChatEndpoint& chat) {
+    m_engine.Port().AnyChatWindow([buddy](ChatEndpoint& chat) {
         chat.RefreshPeerRecord(buddy);
         return FALSE;
     });
-    Port().UpdateBuddyInGroupViews(buddy);
+    m_engine.Port().UpdateBuddyInGroupViews(buddy);
 
-    const DWORD ownAddress = m_pMsgManager != nullptr ? m_pMsgManager->m_localAddress : 0;
+    const DWORD ownAddress = Manager() != nullptr ? Manager()->m_localAddress : 0;
     const bool own = buddy->address == ownAddress || buddy->address == htonl(INADDR_LOOPBACK);
     if (own && m_pMainDlg != nullptr && m_pMainDlg->SearchBar() != nullptr)
         m_pMainDlg->SearchBar()->SetStatusIcon(buddy->headIcon + 1);

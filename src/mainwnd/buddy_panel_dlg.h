@@ -1,12 +1,14 @@
 #pragma once
-// The buddy panel: the widget of the buddy views (the tree or the list) and the unread queue. It is
-// also the protocol engine (CMsgEngine, whose window it is) and the buddy views' side of its port.
+// The buddy panel: the widget of the buddy views (the tree or the list) and the unread queue, the
+// buddy views' side of the protocol engine's port. The shell makes the engine first and hands it to
+// the panel; the panel's own window takes its commands, its tool strip's and folder's words.
 #include "common/settings_records.h"
 #include "controls/command_table.h"
 #include "controls/dropped_files.h"
 #include "controls/menu_table.h"
 #include "net/buddy_view_port.h"
 #include "net/msg_engine.h"
+#include "platform/message_window.h"
 #include "platform/com_ptr.h"
 #include "platform/win_types.h"
 
@@ -37,22 +39,25 @@ class CUserListCtrl;
 struct TreeItem;
 
 class CBuddyPanelDlg : public QWidget,
-                       public CMsgEngine,
-                       public EnginePort,
+                       public MessageWindow,
                        public BuddyViewPort,
                        public DroppedFilesReceiver {
 public:
-    explicit CBuddyPanelDlg(QWidget* parent = nullptr);
-    // A panel whose engine objects its creator supplies and takes back (CMsgEngine::WithoutEngine).
-    explicit CBuddyPanelDlg(WithoutEngine, QWidget* parent = nullptr);
+    // The engine outlives the panel; the shell (null: the quiet one) is what the panel, its main window
+    // and their parts ask of the application.
+    explicit CBuddyPanelDlg(CMsgEngine& engine, ShellServices* shell = nullptr, QWidget* parent = nullptr);
     ~CBuddyPanelDlg() override;
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnInitDialog();
-    // The shell that was registered when the panel was made (the quiet one without): what the panel,
-    // its main window and their parts ask of the application. The shell takes itself back (null).
     ShellServices& Shell() const;
-    void SetShell(ShellServices* shell) { m_shell = shell; }
+
+    // The engine the panel shows, and the parts of it the panel's views read most: the settings it
+    // loaded (null once it freed them), its host list and its network manager.
+    CMsgEngine& Engine() const { return m_engine; }
+    CSettings* Settings() const;
+    CBuddyList& Hosts() const;
+    CMsgManager* Manager() const;
     // Fills the command table (m_commands).
     void RegisterCommands();
 
@@ -64,10 +69,8 @@ public:
     void SizeListColumns();
 
     // The buddy views' side of the engine's port (src/mainwnd/buddy_panel_port.cpp and the buddy view
-    // files): the views, their notices and unread queue. The panel is the port of its own engine, with
-    // the quiet defaults but for this side, until the application shell gives the engine its port
-    // (src/app/app_engine_port.h), which holds the panel as its buddy views.
-    BuddyViewPort& BuddyViews() override { return *this; }
+    // files): the views, their notices and unread queue. The shell's port (src/app/app_engine_port.h)
+    // holds the panel as its buddy views.
     void AddBuddyToView(BuddyRecord* buddy, BOOL announce, BOOL isNew, BOOL adjustColumns) override;
     void TakeBuddyOutOfView(BuddyRecord* buddy) override;
     void ClearBuddyView() override;
@@ -329,7 +332,7 @@ public:
     std::vector<QObject*> m_pendingWindows;
     std::vector<int> m_pendingKinds;
     std::vector<int> m_pendingCounts;
-    UINT_PTR m_nBlinkTimer = 0;  // kUnreadBlinkTimer while the tray blinks
+    UINT_PTR m_nBlinkTimer = 0;  // kUnreadBlinkTimer (the engine's) while the tray blinks
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -346,6 +349,7 @@ private:
     void UnwatchPendingEntry(QObject* entry);
     std::unordered_map<QObject*, QMetaObject::Connection> m_pendingWatches;
 
+    CMsgEngine& m_engine;
     ShellServices* m_shell = nullptr;
     bool m_bHostListDumpDue = false;
     // Before the popup, which may release its notices' charges as it goes.
@@ -353,6 +357,3 @@ private:
     std::uint64_t m_lastNoticeCharge = 0;
     std::unique_ptr<CNoticePopupDlg> m_pNoticePopup;
 };
-
-// The buddy panel whose window is the engine's, while one exists.
-extern CBuddyPanelDlg* g_pBuddyPanel;

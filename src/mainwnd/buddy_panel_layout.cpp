@@ -31,27 +31,27 @@ void CBuddyPanelDlg::CreateViews()
         m_list->setAcceptDrops(true);
         connect(m_list->GetHeaderCtrl(), &QHeaderView::sectionClicked, this,
                 [this](int column) { OnListColumnClick(column); });
-        if (m_pSettings != nullptr) {
-            m_list->UseAppImageList(m_pSettings->LargeImage);
-            m_list->SetColumns(m_pSettings->ListColStryle_STR);
+        if (Settings() != nullptr) {
+            m_list->UseAppImageList(Settings()->LargeImage);
+            m_list->SetColumns(Settings()->ListColStryle_STR);
             SizeListColumns();
         }
     }
     if (m_tree == nullptr) {
         m_tree = new CBuddyTreeCtrl(this);
         m_tree->m_pPanel = this;
-        m_tree->m_pSettings = m_pSettings;
-        if (m_pSettings != nullptr) {
-            m_tree->SetLargeImages(m_pSettings->LargeTreeImage);
+        m_tree->m_pSettings = Settings();
+        if (Settings() != nullptr) {
+            m_tree->SetLargeImages(Settings()->LargeTreeImage);
             // The user's picture behind the tree while it exists; the built-in one otherwise.
-            if (m_pSettings->TreeBkStyle == 1) LoadTreeBackground();
-            if (m_pSettings->MembersShowMode == 1) {
-                for (const BuddyGroupRecord& group : m_pSettings->MemberGroups)
+            if (Settings()->TreeBkStyle == 1) LoadTreeBackground();
+            if (Settings()->MembersShowMode == 1) {
+                for (const BuddyGroupRecord& group : Settings()->MemberGroups)
                     m_tree->InsertGroupNode(group.name, group.memberCount, group.collapsed, TRUE);
             }
         }
     }
-    const BOOL treeMode = m_pSettings != nullptr && m_pSettings->MembersShowMode == 1;
+    const BOOL treeMode = Settings() != nullptr && Settings()->MembersShowMode == 1;
     m_tree->setVisible(treeMode);
     m_list->setVisible(!treeMode);
     LayOutViews(width(), height());
@@ -59,14 +59,14 @@ void CBuddyPanelDlg::CreateViews()
 
 void CBuddyPanelDlg::SizeListColumns()
 {
-    if (m_list == nullptr || m_pSettings == nullptr) return;
-    if (m_pSettings->AutoWidth != 0) {
+    if (m_list == nullptr || Settings() == nullptr) return;
+    if (Settings()->AutoWidth != 0) {
         m_list->AutoSizeColumns();
         return;
     }
-    const int widths[] = {m_pSettings->SENDNICKNAME_STR, m_pSettings->SENDHOSTNAME_STR,
-                          m_pSettings->SENDUSERNAME_STR, m_pSettings->SENDGROUPNAME_STR,
-                          m_pSettings->SENDTYPENAME_STR, m_pSettings->SENDIPADDR_STR};
+    const int widths[] = {Settings()->SENDNICKNAME_STR, Settings()->SENDHOSTNAME_STR,
+                          Settings()->SENDUSERNAME_STR, Settings()->SENDGROUPNAME_STR,
+                          Settings()->SENDTYPENAME_STR, Settings()->SENDIPADDR_STR};
     m_list->SetColumnWidths(widths);
 }
 
@@ -74,12 +74,12 @@ void CBuddyPanelDlg::LayOutViews(int width, int height)
 {
     // The strip lies along the bottom edge, just above the captions of the later folders.
     if (m_toolStrip != nullptr) m_toolStrip->setGeometry(0, height - kToolStripHeight, width, kToolStripHeight);
-    if (m_pSettings == nullptr) return;
-    if (m_pSettings->MembersShowMode != 0 && m_tree != nullptr) {
+    if (Settings() == nullptr) return;
+    if (Settings()->MembersShowMode != 0 && m_tree != nullptr) {
         m_tree->setGeometry(0, 0, width, height - kToolStripHeight);
     } else if (m_list != nullptr) {
         m_list->setGeometry(0, 0, width, height - kToolStripHeight);
-        if (m_pSettings->AutoWidth != 0) m_list->AutoSizeColumns();
+        if (Settings()->AutoWidth != 0) m_list->AutoSizeColumns();
     }
 }
 

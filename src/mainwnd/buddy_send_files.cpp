@@ -10,7 +10,7 @@
 
 void CBuddyPanelDlg::OnSendFiles(BOOL folder)
 {
-    if (m_pSettings == nullptr) return;
+    if (Settings() == nullptr) return;
     const FileSendTarget target = FileSendTargetOfPanel(*this);
     if (target.kind == FileSendTarget::kNone) return;
     const std::vector<std::string> paths =

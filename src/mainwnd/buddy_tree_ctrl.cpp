@@ -476,7 +476,7 @@ void CBuddyTreeCtrl::RemoveGroupRows(const std::string& name, BOOL ownGroup)
 void CBuddyTreeCtrl::InsertGroupRows(const std::string& name, BOOL ownGroup)
 {
     if (m_pPanel == nullptr || m_pSettings == nullptr) return;
-    const CBuddyList& hosts = m_pPanel->m_buddyList;
+    const CBuddyList& hosts = m_pPanel->Hosts();
     const bool friendsWithAutoGroups = ownGroup && name == kMyFriendsGroup && IsMyFriendsAutoGrouping();
     const std::string raw = AutoGroupRawName(name);
     for (int i = 0; i < hosts.GetCount(); ++i) {

@@ -16,7 +16,7 @@ void CBuddyPanelDlg::OnTreeClick(const QPoint& point)
         m_tree->ToggleGroup(GroupNameOfHeader(row->text), row->bold);
         return;
     }
-    if (m_pSettings == nullptr || m_pSettings->SmallIconSelShowLarge == 0 || m_tree->HasLargeImages()) return;
+    if (Settings() == nullptr || Settings()->SmallIconSelShowLarge == 0 || m_tree->HasLargeImages()) return;
     HTREEITEM enlarged = m_tree->m_hEnlargedRow;
     if (enlarged != nullptr && enlarged != row && m_tree->GetItemIntegral(enlarged) != 1)
         m_tree->SetItemIntegral(enlarged, 1);

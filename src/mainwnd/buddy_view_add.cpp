@@ -6,9 +6,9 @@
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "controls/user_list_ctrl.h"
+#include "groups/group_commands.h"
 #include "mainwnd/buddy_online_notice.h"
 #include "mainwnd/buddy_panel_dlg.h"
-#include "mainwnd/buddy_panel_links.h"
 #include "mainwnd/buddy_tree_ctrl.h"
 #include "mainwnd/shell_services.h"
 #include "net/buddy_notice.h"
@@ -58,7 +58,7 @@ int SettleHeadImage(ShellServices& shell, BuddyRecord& buddy)
 // A buddy shown online appears in the group rooms it is a member of (the shell's group rules).
 void OfferToGroupRooms(CBuddyPanelDlg& panel, BuddyRecord* buddy)
 {
-    if (const auto& online = GetBuddyPanelLinks().buddyOnline) online(panel, buddy);
+    if (CGroupCommands* commands = panel.Shell().GroupCommands()) commands->ShowMemberOnline(buddy);
 }
 
 int RowImageOf(const BuddyRecord& buddy)
@@ -72,8 +72,8 @@ void CBuddyPanelDlg::AddBuddyToView(BuddyRecord* buddy, BOOL announce, BOOL isNe
 {
     if (buddy == nullptr) return;
     DumpHostListSoon();
-    const DWORD ownAddress = m_pMsgManager != nullptr ? m_pMsgManager->m_localAddress : 0;
-    if (m_bIdentityPass == 0 && isNew) {
+    const DWORD ownAddress = Manager() != nullptr ? Manager()->m_localAddress : 0;
+    if (m_engine.m_bIdentityPass == 0 && isNew) {
         // Not shown before the first rebuild, which lists it; only what the peer must be asked goes out.
         RequestBuddyPictures(buddy, SettleHeadImage(Shell(), *buddy));
         // The user's own record is the one the search bar's status icon waits for.
@@ -105,15 +105,15 @@ void CBuddyPanelDlg::AddBuddyToView(BuddyRecord* buddy, BOOL announce, BOOL isNe
         m_list->SetItemData(listRow, reinterpret_cast<quintptr>(buddy));
         if (adjustColumns) SizeListColumnsSoon();
     }
-    if (isNew) ShowOnlineCount();
+    if (isNew) m_engine.ShowOnlineCount();
     --ListUpdateCount;
 
     if (isNew) {
         OfferOnlineNotice(buddy, announce);
         OfferToGroupRooms(*this, buddy);
     }
-    if (Port().HasMainWindow()) {
-        Port().BuddyViews().FirePluginUserEvent(
+    if (m_engine.Port().HasMainWindow()) {
+        m_engine.Port().BuddyViews().FirePluginUserEvent(
             PluginUserEvent::kBuddyOnline,
             {texts[0], std::string(FixedFieldText(buddy->announcedNickname)), texts[1], texts[2], texts[4],
              texts[3], texts[5], std::string(FixedFieldText(buddy->identity))});
@@ -132,25 +132,25 @@ void CBuddyPanelDlg::SizeListColumnsSoon()
 
 void CBuddyPanelDlg::RequestBuddyPictures(BuddyRecord* buddy, int headPhotoFound)
 {
-    if (buddy->extensionLevel == 0 || m_pMsgManager == nullptr) return;
+    if (buddy->extensionLevel == 0 || Manager() == nullptr) return;
     const LONG pictureFound = static_cast<LONG>(Shell().FindHeadPicture(std::string(FixedFieldText(buddy->identity))));
-    m_pMsgManager->SendNumber(buddy, kCommandGetPersonalText, 0, 0, 0);
+    Manager()->SendNumber(buddy, kCommandGetPersonalText, 0, 0, 0);
     if (headPhotoFound != buddy->headPictureLength)
-        m_pMsgManager->SendNumber(buddy, kCommandGetHeadPicture, 0, 0, 0);
+        Manager()->SendNumber(buddy, kCommandGetHeadPicture, 0, 0, 0);
     if (pictureFound != buddy->personalPictureLength)
-        m_pMsgManager->SendNumber(buddy, kCommandGetPersonalPicture, 0, 0, 0);
+        Manager()->SendNumber(buddy, kCommandGetPersonalPicture, 0, 0, 0);
 }
 
 void CBuddyPanelDlg::OfferOnlineNotice(BuddyRecord* buddy, BOOL announce)
 {
-    if (m_pSettings == nullptr) return;
-    const OnlineNoticeContext context{announce, m_pMsgManager != nullptr ? m_pMsgManager->m_localAddress : 0,
-                                      m_bViewFilled, m_bPresenceNotice};
-    if (!OnlineNoticeWanted(*m_pSettings, *buddy, context)) return;
+    if (Settings() == nullptr) return;
+    const OnlineNoticeContext context{announce, Manager() != nullptr ? Manager()->m_localAddress : 0,
+                                      m_bViewFilled, m_engine.m_bPresenceNotice};
+    if (!OnlineNoticeWanted(*Settings(), *buddy, context)) return;
     AddNotice({.title = kOnlineNoticeTitle,
                .text = FormatOnlineNoticeText(*buddy),
                .link = BuddyNoticeLink(*buddy),
                .icon = RowImageOf(*buddy),
-               .lifetime = m_pSettings->InfoDelayTime[kOnlineNoticeLifetimeIndex],
+               .lifetime = Settings()->InfoDelayTime[kOnlineNoticeLifetimeIndex],
                .source = *buddy});
 }

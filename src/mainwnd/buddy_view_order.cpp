@@ -33,7 +33,7 @@ int CBuddyPanelDlg::CompareBuddies(BuddyRecord* a, BuddyRecord* b)
 
 int CBuddyPanelDlg::CompareBuddiesBy(BuddyRecord* a, BuddyRecord* b, int key, BOOL descending)
 {
-    return CompareBuddyRecords(a, b, key, descending, OrderRulesOf(m_pSettings));
+    return CompareBuddyRecords(a, b, key, descending, OrderRulesOf(Settings()));
 }
 
 void CBuddyPanelDlg::OnListColumnClick(int column)

@@ -26,13 +26,13 @@ TreeItem* CBuddyPanelDlg::GetTreeInsertAfter(BuddyRecord* buddy)
     const std::string peerGroup(FixedFieldText(buddy->peerGroup));
     HTREEITEM header;
     const BuddyGroupRecord* group = nullptr;
-    if (localGroup == kMyFriendsGroup && m_pSettings != nullptr && m_pSettings->MyFriendsAutoGroup != 0) {
+    if (localGroup == kMyFriendsGroup && Settings() != nullptr && Settings()->MyFriendsAutoGroup != 0) {
         header = m_tree->FindGroupNode(peerGroup + kAutoGroupMark);
         group = m_tree->FindAutoGroup(peerGroup);
     } else {
         header = m_tree->FindGroupNode(localGroup);
-        const int position = m_pSettings != nullptr ? FindBuddyGroup(*m_pSettings, localGroup) : -1;
-        if (position >= 0) group = &m_pSettings->MemberGroups[position];
+        const int position = Settings() != nullptr ? FindBuddyGroup(*Settings(), localGroup) : -1;
+        if (position >= 0) group = &Settings()->MemberGroups[position];
     }
     // A group without a record sorts by name, ascending.
     const int key = group != nullptr ? group->sortSetting % 8 : kSortByName;

@@ -12,20 +12,20 @@
 void CBuddyPanelDlg::CompleteIdentities(BOOL reapplyMemo)
 {
     std::vector<BuddyRecord*> unknown;
-    for (int i = 0; i < m_buddyList.GetCount(); ++i) {
-        BuddyRecord* buddy = m_buddyList.GetAt(i);
+    for (int i = 0; i < Hosts().GetCount(); ++i) {
+        BuddyRecord* buddy = Hosts().GetAt(i);
         if (buddy == nullptr) continue;
         if (buddy->identity[0] == '\0')
             unknown.push_back(buddy);
-        else if (reapplyMemo && m_pSettings != nullptr)
-            ApplyMemoEntries(*buddy, *m_pSettings);
+        else if (reapplyMemo && Settings() != nullptr)
+            ApplyMemoEntries(*buddy, *Settings());
     }
     if (unknown.empty()) return;
     // The ARP table is read once for the whole fill, not once per buddy.
     const std::vector<ArpEntry> arpCache = ReadArpCache();
     for (BuddyRecord* buddy : unknown) {
-        if (m_pSettings != nullptr) {
-            ResolveMissingIdentity(*buddy, *m_pSettings, arpCache);
+        if (Settings() != nullptr) {
+            ResolveMissingIdentity(*buddy, *Settings(), arpCache);
         } else {
             const std::string identity = ResolvePeerIdentity(*buddy, nullptr, arpCache);
             CopyStringN(buddy->identity, identity.c_str(), sizeof buddy->identity);

@@ -22,7 +22,7 @@ std::vector<std::string> CBuddyPanelDlg::DescribeBuddyView()
 {
     std::vector<std::string> rows;
     if (!IsBuddyViewOpen()) return rows;
-    if (m_pSettings == nullptr || m_pSettings->MembersShowMode != 0) {
+    if (Settings() == nullptr || Settings()->MembersShowMode != 0) {
         std::string group;
         for (HTREEITEM item = m_tree->GetRootItem(); item != nullptr; item = m_tree->GetNextItem(item)) {
             if (const auto* buddy = reinterpret_cast<const BuddyRecord*>(m_tree->GetItemData(item))) {

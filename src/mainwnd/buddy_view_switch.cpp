@@ -36,33 +36,33 @@ BuddyRecord* CBuddyPanelDlg::BuddyOfListRow(int row) const
 bool CBuddyPanelDlg::AddsToTree() const
 {
     if (m_fillTarget != FillTarget::kShown) return m_fillTarget == FillTarget::kTree;
-    return m_pSettings == nullptr || m_pSettings->MembersShowMode != 0;
+    return Settings() == nullptr || Settings()->MembersShowMode != 0;
 }
 
 BOOL CBuddyPanelDlg::IsBuddyViewOpen() const
 {
-    const bool treeStyle = m_pSettings == nullptr || m_pSettings->MembersShowMode != 0;
+    const bool treeStyle = Settings() == nullptr || Settings()->MembersShowMode != 0;
     return treeStyle ? m_tree != nullptr : m_list != nullptr;
 }
 
 void CBuddyPanelDlg::SwitchViewStyle()
 {
     DumpHostListSoon();
-    if (m_pSettings == nullptr || !IsBuddyViewOpen()) return;
-    const bool treeStyle = m_pSettings->MembersShowMode != 0;
+    if (Settings() == nullptr || !IsBuddyViewOpen()) return;
+    const bool treeStyle = Settings()->MembersShowMode != 0;
     QWidget* view = treeStyle ? static_cast<QWidget*>(m_tree) : static_cast<QWidget*>(m_list);
     QWidget* other = treeStyle ? static_cast<QWidget*>(m_list) : static_cast<QWidget*>(m_tree);
     LayOutViews(width(), height());
     RefillBuddyView(FALSE);
     view->show();
     if (other != nullptr) other->hide();
-    ShowOnlineCount();
+    m_engine.ShowOnlineCount();
 }
 
 void CBuddyPanelDlg::RefillBuddyView(BOOL reapplyMemo)
 {
     if (!IsBuddyViewOpen()) return;
-    FillViewFromHostList(m_pSettings == nullptr || m_pSettings->MembersShowMode != 0, true, reapplyMemo);
+    FillViewFromHostList(Settings() == nullptr || Settings()->MembersShowMode != 0, true, reapplyMemo);
 }
 
 void CBuddyPanelDlg::FillViewFromHostList(bool tree, bool completeIdentities, BOOL reapplyMemo)
@@ -79,8 +79,8 @@ void CBuddyPanelDlg::FillViewFromHostList(bool tree, bool completeIdentities, BO
     if (completeIdentities) CompleteIdentities(reapplyMemo);
     // The list may be refilled while the tree is shown: the rows go to the view being filled.
     m_fillTarget = tree ? FillTarget::kTree : FillTarget::kList;
-    for (int i = 0; i < m_buddyList.GetCount(); ++i) {
-        BuddyRecord* buddy = m_buddyList.GetAt(i);
+    for (int i = 0; i < Hosts().GetCount(); ++i) {
+        BuddyRecord* buddy = Hosts().GetAt(i);
         if (buddy == nullptr) continue;
         // The columns are sized once after the fill, not after every row of thousands.
         AddBuddyToView(buddy, FALSE, FALSE, FALSE);
@@ -97,7 +97,7 @@ void CBuddyPanelDlg::TakeBuddyOutOfView(BuddyRecord* buddy)
     if (CMultiChatDlg* multi = Shell().VisibleMultiChat(); multi != nullptr && buddy != nullptr) multi->RemoveUser(buddy);
     if (buddy == nullptr || !IsBuddyViewOpen()) return;
     DumpHostListSoon();
-    if (m_pSettings == nullptr || m_pSettings->MembersShowMode != 0) {
+    if (Settings() == nullptr || Settings()->MembersShowMode != 0) {
         m_tree->RemoveBuddy(buddy);
         return;
     }
@@ -109,7 +109,7 @@ void CBuddyPanelDlg::ShowBuddyHeadIcon(BuddyRecord* buddy)
     if (buddy == nullptr || !IsBuddyViewOpen()) return;
     DumpHostListSoon();
     const int image = buddy->headIcon + 1;
-    if (m_pSettings == nullptr || m_pSettings->MembersShowMode != 0) {
+    if (Settings() == nullptr || Settings()->MembersShowMode != 0) {
         m_tree->SetBuddyImage(buddy, image);
         return;
     }
@@ -121,7 +121,7 @@ void CBuddyPanelDlg::ClearBuddyView()
     if (CMultiChatDlg* multi = Shell().VisibleMultiChat()) multi->RemoveAllUsers();
     if (!IsBuddyViewOpen()) return;
     DumpHostListSoon();
-    if (m_pSettings == nullptr || m_pSettings->MembersShowMode != 0)
+    if (Settings() == nullptr || Settings()->MembersShowMode != 0)
         m_tree->ResetGroups(TRUE);
     else
         m_list->setRowCount(0);

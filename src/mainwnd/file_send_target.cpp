@@ -66,14 +66,14 @@ FileSendTarget FileSendTargetOfGroupHeader(TreeItem* header)
 
 FileSendTarget FileSendTargetOfPanel(CBuddyPanelDlg& panel)
 {
-    if (panel.m_pSettings != nullptr && panel.m_pSettings->MembersShowMode == 0)
+    if (panel.Settings() != nullptr && panel.Settings()->MembersShowMode == 0)
         return FileSendTargetOfList(panel.SelectedListBuddies());
     return panel.m_tree != nullptr ? FileSendTargetOfTree(*panel.m_tree) : FileSendTarget{};
 }
 
 FileSendTarget MessageTargetOfPanel(CBuddyPanelDlg& panel)
 {
-    const bool tree = panel.m_pSettings == nullptr || panel.m_pSettings->MembersShowMode != 0;
+    const bool tree = panel.Settings() == nullptr || panel.Settings()->MembersShowMode != 0;
     if (tree && panel.m_tree != nullptr && panel.m_tree->GetSelectedCount() >= 2)
         return FileSendTargetOfList(SelectedTreeBuddies(*panel.m_tree));
     return FileSendTargetOfPanel(panel);

@@ -8,14 +8,14 @@
 GroupPanelLinks GroupPanelLinksOf(CBuddyPanelDlg& panel, QWidget* mainWindow)
 {
     GroupPanelLinks links;
-    links.engine = &panel;
+    links.engine = &panel.Engine();
     links.openChatWith = [&panel](BuddyRecord* member) { panel.OpenChatWith(member); };
     links.mainWindow = mainWindow;
     ShellServices& shell = panel.Shell();
     links.groups = shell.Groups();
     if (links.groups == nullptr) return links;
-    links.views = shell.GroupViewsOf(panel);
-    if (CGroupCommands* commands = shell.GroupCommandsOf(panel)) {
+    links.views = shell.GroupViews();
+    if (CGroupCommands* commands = shell.GroupCommands()) {
         links.leaveGroup = [commands](DWORD groupId) { commands->LeaveGroup(groupId, commands->OwnDepartureText()); };
     }
     links.sendFileToMembers = [&shell](DWORD groupId) {

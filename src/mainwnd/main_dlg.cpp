@@ -56,7 +56,7 @@ constexpr int kOwnMoveEchoMs = 500;  // moves reported this soon after one of th
 
 CSettings* SettingsOf(const CBuddyPanelDlg* panel)
 {
-    return panel != nullptr ? panel->m_pSettings : nullptr;
+    return panel != nullptr ? panel->Settings() : nullptr;
 }
 
 // The schedule folder names today's note and reminders, as the settings hold them.
@@ -70,10 +70,6 @@ std::string TodaysScheduleCaption()
 }
 
 }  // namespace
-
-CMainDlg::CMainDlg(QWidget* parent) : CMainDlg(std::make_unique<CBuddyPanelDlg>(), nullptr, parent)
-{
-}
 
 CMainDlg::CMainDlg(std::unique_ptr<CBuddyPanelDlg> panel, std::unique_ptr<TrayShell> trayShell,
                    QWidget* parent)
@@ -115,6 +111,7 @@ LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return OnCreate();
         case WM_DESTROY:
             SetCalendarScheduleAccess({});
+            SetFolderBarWindow(nullptr);
             TakeBackPluginFolders(m_bar);
             ConnectPluginDataChannel(nullptr, nullptr);
             ConnectPluginSendResults(nullptr);
@@ -233,6 +230,7 @@ BOOL CMainDlg::OnInitDialog()
     PlaceWindow(hidden);
     RegisterHotKeys();
     Shell().SetMainWindow(this);
+    SetFolderBarWindow(this);
     Shell().RegisterOpacityWindow(OpacityKind::kMain, this);
     SetChatConfirmationWindow(GetSafeHwnd());
     // The window is slid away only where it slides out again on its own.

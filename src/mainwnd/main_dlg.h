@@ -95,9 +95,7 @@ constexpr UINT WM_WEB_NOTICE_READY = WM_USER + 302;
 
 class CMainDlg : public QWidget, public MessageWindow {
 public:
-    // The buddy panel made here loads the settings and opens the messenger port.
-    explicit CMainDlg(QWidget* parent = nullptr);
-    // A main window around a panel its creator made (tests use an engine-free one and their own tray).
+    // A main window around the panel the shell made over its engine (tests use their own tray).
     explicit CMainDlg(std::unique_ptr<CBuddyPanelDlg> panel, std::unique_ptr<TrayShell> trayShell = nullptr,
                       QWidget* parent = nullptr);
     ~CMainDlg() override;

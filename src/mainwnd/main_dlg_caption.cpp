@@ -22,7 +22,7 @@ constexpr const char* kAboutItem = "关于 Tovik(&A)...";
 void CMainDlg::SetUpOwnCaption()
 {
     const CaptionLook look{.icon = false, .minimise = false, .maximise = false};
-    AddOwnCaption(*this, [this] { return m_pBuddyPanel != nullptr ? m_pBuddyPanel->m_pSettings : nullptr; }, look,
+    AddOwnCaption(*this, [this] { return m_pBuddyPanel != nullptr ? m_pBuddyPanel->Settings() : nullptr; }, look,
                   [this](QMenu& menu) {
                       menu.addSeparator();
                       menu.addAction(GbkToQString(kAboutItem), this, [this] { ShowAbout(); });
@@ -37,5 +37,5 @@ void CMainDlg::SetUpOwnCaption()
 
 void CMainDlg::ShowAbout()
 {
-    ShowHelpDialog(this, m_pBuddyPanel != nullptr ? m_pBuddyPanel->m_pSettings : nullptr);
+    ShowHelpDialog(this, m_pBuddyPanel != nullptr ? m_pBuddyPanel->Settings() : nullptr);
 }

@@ -96,7 +96,7 @@ void CMainDlg::RegisterCommands()
 {
     // The plug-ins' items of the tray and status menus carry no selection.
     AddPluginCommands(m_commands, {TK_MenuTray, TK_MenuStatus});
-    const auto settingsOf = [this] { return BuddyPanel() != nullptr ? BuddyPanel()->m_pSettings : nullptr; };
+    const auto settingsOf = [this] { return BuddyPanel() != nullptr ? BuddyPanel()->Settings() : nullptr; };
     const auto panelReady = [this] { return BuddyPanel() != nullptr && BuddyPanel()->GetSafeHwnd() != nullptr; };
     const CommandTable::Update withPanel = [panelReady](UINT) { return CommandState{panelReady(), false}; };
     const CommandTable::Update withPanelAndSettings = [panelReady, settingsOf](UINT) {
@@ -121,7 +121,7 @@ void CMainDlg::RegisterCommands()
         ID_TRANSFER_MONITOR, 0,
         [this](UINT) { Shell().ShowTransferMonitor(); },
         [this](UINT) {
-            return CommandState{BuddyPanel() != nullptr && BuddyPanel()->m_pFileShareManager != nullptr, false};
+            return CommandState{BuddyPanel() != nullptr && BuddyPanel()->Engine().m_pFileShareManager != nullptr, false};
         });
     m_commands.Add(ID_VIEW_CHAT_LOGS, 0, [this](UINT) { Shell().OpenChatLogViewer(); });
     m_commands.Add(
@@ -178,7 +178,7 @@ void CMainDlg::RegisterCommands()
                                           "提示", MB_YESNOCANCEL | MB_ICONQUESTION);
             if (answer == IDCANCEL) return;
             // The engine erases the stored settings instead of saving them when it ends.
-            if (answer == IDYES && BuddyPanel() != nullptr) BuddyPanel()->m_bClearSettings = 1;
+            if (answer == IDYES && BuddyPanel() != nullptr) BuddyPanel()->Engine().m_bClearSettings = 1;
             QuitRun();
         });
 

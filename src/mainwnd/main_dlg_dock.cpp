@@ -30,7 +30,7 @@ DockRect ToDockRect(const QRect& r)
 
 BOOL CMainDlg::AutoHideOn() const
 {
-    const CSettings* settings = BuddyPanel() != nullptr ? BuddyPanel()->m_pSettings : nullptr;
+    const CSettings* settings = BuddyPanel() != nullptr ? BuddyPanel()->Settings() : nullptr;
     return settings != nullptr && settings->AutoHideWnd != 0;
 }
 

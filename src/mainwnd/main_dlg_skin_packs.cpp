@@ -18,7 +18,7 @@ const SaveFileRequest kSkinPackFile{"", "skn", "Tovik Skin Files (*.skn)|*.skn||
 
 CSettings* SettingsOf(const CMainDlg& window)
 {
-    return window.BuddyPanel() != nullptr ? window.BuddyPanel()->m_pSettings : nullptr;
+    return window.BuddyPanel() != nullptr ? window.BuddyPanel()->Settings() : nullptr;
 }
 
 }  // namespace

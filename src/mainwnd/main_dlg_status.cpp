@@ -14,7 +14,7 @@
 
 void CMainDlg::SetUserStatus(UINT id, BOOL save)
 {
-    CSettings* settings = BuddyPanel() != nullptr ? BuddyPanel()->m_pSettings : nullptr;
+    CSettings* settings = BuddyPanel() != nullptr ? BuddyPanel()->Settings() : nullptr;
     if (settings == nullptr || id < ID_STATUS_ONLINE || id > ID_STATUS_INVISIBLE) return;
     DWORD announcement = kCommandBrEntry;
     if (id == ID_STATUS_ONLINE || id == ID_STATUS_INVISIBLE) {
@@ -32,14 +32,14 @@ void CMainDlg::SetUserStatus(UINT id, BOOL save)
         announcement = kCommandBrAbsence;
     }
     if (m_pSearchBar != nullptr) m_pSearchBar->SetStatusText(StatusButtonText());
-    BuddyPanel()->BroadcastCommand(announcement);
+    BuddyPanel()->Engine().BroadcastCommand(announcement);
     m_pTray->UpdateStatusIcon(TRUE, TRUE, FALSE);
     if (save) settings->Save(kSaveMainValues, TRUE, FALSE);
 }
 
 std::string CMainDlg::StatusButtonText() const
 {
-    const CSettings* settings = BuddyPanel() != nullptr ? BuddyPanel()->m_pSettings : nullptr;
+    const CSettings* settings = BuddyPanel() != nullptr ? BuddyPanel()->Settings() : nullptr;
     if (settings == nullptr || (settings->StatusValue & kStatusInvisible) != 0)
         return settings != nullptr ? "隐身▼" : "在线▼";
     const int away = settings->StatusIndex - 1;

@@ -19,7 +19,7 @@ constexpr UINT kIdleCheckPeriodMs = 60000;
 
 void CMainDlg::StartTimers()
 {
-    const CSettings* settings = BuddyPanel() != nullptr ? BuddyPanel()->m_pSettings : nullptr;
+    const CSettings* settings = BuddyPanel() != nullptr ? BuddyPanel()->Settings() : nullptr;
     if (settings == nullptr) return;
     if (settings->AutoCheckVersion != 0) SetTimer(kVersionCheckTimer, kVersionCheckDelayMs);
     if (settings->ChatShowWeb != 0) SetTimer(kWebNoticeTimer, kWebNoticeDelayMs);
@@ -67,7 +67,7 @@ void CMainDlg::OnVersionCheckTimer()
     KillTimer(kVersionCheckTimer);
     // A buddy on the LAN that runs a newer version is named; otherwise the internet is asked.
     const BuddyRecord* newer =
-        BuddyPanel() != nullptr ? FindNewerLanVersion(BuddyPanel()->m_buddyList, std::rand()) : nullptr;
+        BuddyPanel() != nullptr ? FindNewerLanVersion(BuddyPanel()->Hosts(), std::rand()) : nullptr;
     if (newer != nullptr)
         ShowLanVersionNotice(FormatLanVersionNotice(*newer), *newer);
     else

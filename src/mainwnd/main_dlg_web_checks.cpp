@@ -16,7 +16,7 @@
 
 void CMainDlg::StartUpgradeCheck()
 {
-    const CSettings* settings = BuddyPanel() != nullptr ? BuddyPanel()->m_pSettings : nullptr;
+    const CSettings* settings = BuddyPanel() != nullptr ? BuddyPanel()->Settings() : nullptr;
     if (settings == nullptr) return;
     const std::vector<std::string> addresses{settings->UpgradeUrl, settings->ServicePage("/tovik_Upgrade.html")};
     if (addresses[0].empty() && addresses[1].empty()) return;  // nothing is fetched without an address
@@ -46,7 +46,7 @@ void CMainDlg::ShowUpdateNotice(const std::string& address, const std::string& t
 {
     // The download button of a LAN notice asks that user for the program.
     m_pUpdateNotice = std::make_unique<CUpdateNoticeDlg>([this](DWORD peerAddress) {
-        CMsgManager* manager = BuddyPanel() != nullptr ? BuddyPanel()->m_pMsgManager : nullptr;
+        CMsgManager* manager = BuddyPanel() != nullptr ? BuddyPanel()->Manager() : nullptr;
         if (manager != nullptr)
             manager->SendToAddr(peerAddress, manager->m_port, kCommandGetProgram, "", nullptr, 0, 0);
     });
@@ -59,7 +59,7 @@ void CMainDlg::ShowUpdateNotice(const std::string& address, const std::string& t
 
 void CMainDlg::StartWebNotice()
 {
-    const CSettings* settings = BuddyPanel() != nullptr ? BuddyPanel()->m_pSettings : nullptr;
+    const CSettings* settings = BuddyPanel() != nullptr ? BuddyPanel()->Settings() : nullptr;
     if (settings == nullptr) return;
     const std::vector<std::string> addresses{settings->WebNoticeUrl,
                                              settings->ServicePage("/tovikaccessrst.html")};

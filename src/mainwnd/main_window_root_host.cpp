@@ -27,8 +27,8 @@ std::vector<BuddyRecord*> MainWindowRootHost::KnownUsers() const
     std::vector<BuddyRecord*> users;
     const CBuddyPanelDlg* panel = m_window.BuddyPanel();
     if (panel == nullptr) return users;
-    for (int i = 0; i < panel->m_buddyList.GetCount(); ++i) {
-        if (BuddyRecord* buddy = panel->m_buddyList.GetAt(i)) users.push_back(buddy);
+    for (int i = 0; i < panel->Hosts().GetCount(); ++i) {
+        if (BuddyRecord* buddy = panel->Hosts().GetAt(i)) users.push_back(buddy);
     }
     return users;
 }
@@ -36,23 +36,23 @@ std::vector<BuddyRecord*> MainWindowRootHost::KnownUsers() const
 int MainWindowRootHost::HeadIconCount() const
 {
     const CBuddyPanelDlg* panel = m_window.BuddyPanel();
-    return panel != nullptr ? panel->Port().HeadIconCount() : 0;
+    return panel != nullptr ? panel->Engine().Port().HeadIconCount() : 0;
 }
 
 bool MainWindowRootHost::DataFolder(std::string* folder) const
 {
     const CBuddyPanelDlg* panel = m_window.BuddyPanel();
-    if (panel == nullptr || panel->m_pSettings == nullptr) return false;
-    *folder = FixedFieldText(panel->m_pSettings->SYSWORKDIR_STR);
+    if (panel == nullptr || panel->Settings() == nullptr) return false;
+    *folder = FixedFieldText(panel->Settings()->SYSWORKDIR_STR);
     return true;
 }
 
 bool MainWindowRootHost::Identity(OwnHostInfo* identity) const
 {
     const CBuddyPanelDlg* panel = m_window.BuddyPanel();
-    if (panel == nullptr || panel->m_pSettings == nullptr || panel->m_pMsgManager == nullptr) return false;
-    const CMsgManager& manager = *panel->m_pMsgManager;
-    identity->nickname = FixedFieldText(panel->m_pSettings->NICKNAMESTR_STR);
+    if (panel == nullptr || panel->Settings() == nullptr || panel->Manager() == nullptr) return false;
+    const CMsgManager& manager = *panel->Manager();
+    identity->nickname = FixedFieldText(panel->Settings()->NICKNAMESTR_STR);
     identity->loginName = FixedFieldText(manager.m_userName);
     identity->hostName = FixedFieldText(manager.m_hostName);
     identity->dottedAddress = FormatIpAddress(ntohl(manager.m_localAddress));
@@ -65,12 +65,12 @@ bool MainWindowRootHost::SendPluginMessage(const std::vector<BuddyRecord*>& reci
                                            const std::vector<std::string>& files, bool several)
 {
     CBuddyPanelDlg* panel = m_window.BuddyPanel();
-    if (panel == nullptr || panel->GetSafeHwnd() == nullptr || panel->m_pMsgManager == nullptr) return false;
-    CSendJobWnd* job = StartSendJob(*panel, recipients);
+    if (panel == nullptr || panel->GetSafeHwnd() == nullptr || panel->Manager() == nullptr) return false;
+    CSendJobWnd* job = StartSendJob(panel->Engine(), recipients);
     job->m_nFinishedHalves = 1;  // no pictures follow
     if (job->SendText(text, files, several ? TRUE : FALSE, FALSE, FALSE, TRUE)) return true;
     // A refused job never ends by itself: it goes at once.
-    panel->DeleteFinishedJob(job);
+    panel->Engine().DeleteFinishedJob(job);
     return false;
 }
 

@@ -104,8 +104,8 @@ int CMemoUsersDlg::SelectedRow() const
 
 std::string CMemoUsersDlg::OwnIdentity() const
 {
-    return m_pBuddyPanel != nullptr && m_pBuddyPanel->m_pMsgManager != nullptr
-               ? std::string(FixedFieldText(m_pBuddyPanel->m_pMsgManager->m_macText))
+    return m_pBuddyPanel != nullptr && m_pBuddyPanel->Manager() != nullptr
+               ? std::string(FixedFieldText(m_pBuddyPanel->Manager()->m_macText))
                : std::string();
 }
 
@@ -184,7 +184,7 @@ void CMemoUsersDlg::OnExport()
 
 void CMemoUsersDlg::OnImport()
 {
-    if (m_pSettings == nullptr || m_pBuddyPanel == nullptr || m_pBuddyPanel->m_pMsgManager == nullptr) return;
+    if (m_pSettings == nullptr || m_pBuddyPanel == nullptr || m_pBuddyPanel->Manager() == nullptr) return;
     const std::optional<std::string> path =
         ChooseOpenFile(GetSafeHwnd(), {"", "xml", "Xml Files (*.xml)|*.xml||"});
     if (!path) return;

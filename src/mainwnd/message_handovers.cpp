@@ -6,7 +6,7 @@
 
 void CBuddyPanelDlg::PlayNotifySound(int which)
 {
-    StartNotifySound(which);
+    m_engine.StartNotifySound(which);
 }
 
 void CBuddyPanelDlg::OnRemoteAssistEnded(const DWORD* address)

@@ -16,7 +16,7 @@ void CBuddyPanelDlg::RegisterAppearanceCommands()
     // Every item of these is greyed while no settings are loaded.
     const auto withSettings = [this](std::function<CommandState(const CSettings&, UINT)> state) {
         return [this, state = std::move(state)](UINT id) {
-            return m_pSettings != nullptr ? state(*m_pSettings, id) : CommandState{false, false};
+            return Settings() != nullptr ? state(*Settings(), id) : CommandState{false, false};
         };
     };
     const auto enabled = withSettings([](const CSettings&, UINT) { return CommandState{true, false}; });
@@ -24,7 +24,7 @@ void CBuddyPanelDlg::RegisterAppearanceCommands()
     m_commands.Add(
         ID_LARGE_ICONS, ID_SMALL_ICONS,
         [this](UINT id) {
-            if (m_pSettings != nullptr) ShowLargeImages(id == ID_LARGE_ICONS);
+            if (Settings() != nullptr) ShowLargeImages(id == ID_LARGE_ICONS);
         },
         withSettings([](const CSettings& settings, UINT id) {
             const int large = settings.MembersShowMode != 0 ? settings.LargeTreeImage : settings.LargeImage;
@@ -49,10 +49,10 @@ void CBuddyPanelDlg::RegisterAppearanceCommands()
     m_commands.Add(
         ID_AUTO_GROUP, 0,
         [this](UINT) {
-            if (m_pSettings == nullptr) return;
-            m_pSettings->MyFriendsAutoGroup = m_pSettings->MyFriendsAutoGroup != 0 ? 0 : 1;
+            if (Settings() == nullptr) return;
+            Settings()->MyFriendsAutoGroup = Settings()->MyFriendsAutoGroup != 0 ? 0 : 1;
             RefillBuddyView(FALSE);
-            m_pSettings->Save(kSaveMainValues, TRUE, FALSE);
+            Settings()->Save(kSaveMainValues, TRUE, FALSE);
         },
         withSettings([](const CSettings& settings, UINT) {
             return CommandState{true, settings.MyFriendsAutoGroup != 0};
@@ -65,10 +65,10 @@ void CBuddyPanelDlg::RegisterAppearanceCommands()
 
 void CBuddyPanelDlg::OnEnlargeSelected()
 {
-    if (m_pSettings == nullptr) return;
+    if (Settings() == nullptr) return;
     // Saved with the next save; a row drawn enlarged shrinks back at once when it is switched off.
-    m_pSettings->SmallIconSelShowLarge = m_pSettings->SmallIconSelShowLarge != 0 ? 0 : 1;
-    if (m_pSettings->SmallIconSelShowLarge == 0 && m_tree != nullptr && !m_tree->HasLargeImages() &&
+    Settings()->SmallIconSelShowLarge = Settings()->SmallIconSelShowLarge != 0 ? 0 : 1;
+    if (Settings()->SmallIconSelShowLarge == 0 && m_tree != nullptr && !m_tree->HasLargeImages() &&
         m_tree->m_hEnlargedRow != nullptr && m_tree->GetItemIntegral(m_tree->m_hEnlargedRow) != 1) {
         m_tree->SetItemIntegral(m_tree->m_hEnlargedRow, 1);
         m_tree->update();
@@ -78,16 +78,16 @@ void CBuddyPanelDlg::OnEnlargeSelected()
 void CBuddyPanelDlg::ShowLargeImages(BOOL large)
 {
     const int value = large ? 1 : 0;
-    if (m_pSettings->MembersShowMode == 0) {
-        m_pSettings->LargeImage = value;
+    if (Settings()->MembersShowMode == 0) {
+        Settings()->LargeImage = value;
         if (m_list != nullptr) {
             m_list->UseAppImageList(value);
             m_list->viewport()->update();
         }
     } else {
-        m_pSettings->LargeTreeImage = value;
+        Settings()->LargeTreeImage = value;
         if (m_tree != nullptr) m_tree->SetLargeImages(value);
         RefillBuddyView(FALSE);
     }
-    m_pSettings->Save(kSaveMainValues, TRUE, FALSE);
+    Settings()->Save(kSaveMainValues, TRUE, FALSE);
 }

@@ -14,37 +14,37 @@
 
 void CBuddyPanelDlg::OnCustomSkinColour()
 {
-    if (m_pSettings == nullptr) return;
-    const SkinDialogColours before = SkinDialogColoursOf(*m_pSettings);
+    if (Settings() == nullptr) return;
+    const SkinDialogColours before = SkinDialogColoursOf(*Settings());
     CSkinColorDlg dialog(this);
-    dialog.m_pSettings = m_pSettings;
+    dialog.m_pSettings = Settings();
     dialog.m_applyColours = [this] { ApplySkinColours(); };
     dialog.m_colours = before;
-    dialog.m_bWeekChange = m_pSettings->SkinWeekChange;
+    dialog.m_bWeekChange = Settings()->SkinWeekChange;
     const bool confirmed = dialog.DoModal() == IDOK;
-    if (FinishSkinColourDialog(*m_pSettings, before, dialog.m_colours, confirmed, dialog.m_bApplied != 0,
+    if (FinishSkinColourDialog(*Settings(), before, dialog.m_colours, confirmed, dialog.m_bApplied != 0,
                                dialog.m_bWeekChange))
         ApplySkinColours();
 }
 
 void CBuddyPanelDlg::OnSetOpacity()
 {
-    if (m_pSettings == nullptr) return;
+    if (Settings() == nullptr) return;
     const auto applyAlpha = [this](OpacityKind kind, int alpha) { Shell().ApplyOpacity(kind, alpha); };
-    const OpacityPercents stored = OpacityPercentsOf(*m_pSettings);
+    const OpacityPercents stored = OpacityPercentsOf(*Settings());
     COpacityDlg dialog(this);
     dialog.m_applyOpacity = applyAlpha;
     dialog.m_percents = stored;
     const bool confirmed = dialog.DoModal() == IDOK;
-    if (FinishOpacityDialog(*m_pSettings, stored, dialog.m_percents, dialog.m_moved, confirmed, applyAlpha))
-        m_pSettings->Save(kSaveMainValues, TRUE, FALSE);
+    if (FinishOpacityDialog(*Settings(), stored, dialog.m_percents, dialog.m_moved, confirmed, applyAlpha))
+        Settings()->Save(kSaveMainValues, TRUE, FALSE);
 }
 
 void CBuddyPanelDlg::LoadTreeBackground()
 {
-    if (m_tree == nullptr || m_pSettings == nullptr) return;
-    const std::string picture(FixedFieldText(m_pSettings->TreeBmpPath));
-    if (m_pSettings->TreeDefaultPic == 0 && !picture.empty() && FileExists(picture))
+    if (m_tree == nullptr || Settings() == nullptr) return;
+    const std::string picture(FixedFieldText(Settings()->TreeBmpPath));
+    if (Settings()->TreeDefaultPic == 0 && !picture.empty() && FileExists(picture))
         m_tree->SetBackgroundFile(picture);
     else
         m_tree->SetBackgroundResource(kBuiltInTreeBackground);
@@ -52,12 +52,12 @@ void CBuddyPanelDlg::LoadTreeBackground()
 
 void CBuddyPanelDlg::OnTreeStyleDialog()
 {
-    if (m_pSettings == nullptr) return;
-    const TreeStyleValues remembered = TreeStyleValuesOf(*m_pSettings);
-    ReplaceMissingTreePicture(*m_pSettings);
+    if (Settings() == nullptr) return;
+    const TreeStyleValues remembered = TreeStyleValuesOf(*Settings());
+    ReplaceMissingTreePicture(*Settings());
     CTreeStyleDlg dialog(this);
-    dialog.m_pSettings = m_pSettings;
-    dialog.m_values = TreeStyleValuesOf(*m_pSettings);
+    dialog.m_pSettings = Settings();
+    dialog.m_values = TreeStyleValuesOf(*Settings());
     if (m_tree != nullptr) {
         dialog.m_applyToTree = [this](bool refill) {
             LoadTreeBackground();
@@ -67,14 +67,14 @@ void CBuddyPanelDlg::OnTreeStyleDialog()
     }
     if (dialog.DoModal() != IDOK) {
         // What "应用" stored goes back; the picture it loaded stays until the next change.
-        if (dialog.m_bApplied != 0) RestoreTreeStyleValues(*m_pSettings, remembered);
+        if (dialog.m_bApplied != 0) RestoreTreeStyleValues(*Settings(), remembered);
         if (m_tree != nullptr) m_tree->viewport()->update();
         return;
     }
     const bool refill = TreeStyleNeedsRefill(remembered.style, dialog.m_values.style);
-    if (!StoreTreeStyleValues(*m_pSettings, dialog.m_values))
-        TellMissingTreePicture(std::string(FixedFieldText(m_pSettings->TreeBmpPath)));
-    const TreeStyleValues stored = TreeStyleValuesOf(*m_pSettings);
+    if (!StoreTreeStyleValues(*Settings(), dialog.m_values))
+        TellMissingTreePicture(std::string(FixedFieldText(Settings()->TreeBmpPath)));
+    const TreeStyleValues stored = TreeStyleValuesOf(*Settings());
     if (stored.builtInPicture != remembered.builtInPicture || stored.picturePath != remembered.picturePath)
         LoadTreeBackground();
     if (refill) RefillBuddyView(FALSE);

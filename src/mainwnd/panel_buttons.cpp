@@ -5,13 +5,13 @@
 #include "desktop/work_area.h"
 #include "mainwnd/buddy_commands.h"
 #include "mainwnd/buddy_panel_dlg.h"
-#include "mainwnd/buddy_panel_links.h"
 #include "mainwnd/buddy_tree_ctrl.h"
 #include "mainwnd/find_buddy_dlg.h"
 #include "mainwnd/help_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/panel_tool_bar.h"
 #include "mainwnd/recent_contacts.h"
+#include "mainwnd/shell_services.h"
 #include "mainwnd/tray_menu.h"
 
 #include <QCursor>
@@ -48,13 +48,13 @@ void CBuddyPanelDlg::CreateToolStrip()
     for (int i = 0; i < CPanelToolBar::kButtonCount; ++i)
         m_toolStrip->SetButtonEnabled(i, IsPanelButtonAvailable(kStripButtons[i]) != 0);
     m_toolStrip->show();
-    if (m_pSettings != nullptr) m_toolStrip->SetBkColor(m_pSettings->MainBarLeftTopColor);
+    if (Settings() != nullptr) m_toolStrip->SetBkColor(Settings()->MainBarLeftTopColor);
 }
 
 BOOL CBuddyPanelDlg::IsPanelButtonAvailable(UINT buttonId) const
 {
     // The public shares window is the application's.
-    return buttonId != kShareButton || GetBuddyPanelLinks().showPublicShares ? TRUE : FALSE;
+    return buttonId != kShareButton || Shell().CanShowPublicShares() ? TRUE : FALSE;
 }
 
 void CBuddyPanelDlg::OnToolStripClicked(WPARAM index)
@@ -74,7 +74,7 @@ void CBuddyPanelDlg::OnToolStripClicked(WPARAM index)
             OnSearchButton();
             break;
         case kShareButton:
-            if (GetBuddyPanelLinks().showPublicShares) GetBuddyPanelLinks().showPublicShares();
+            Shell().ShowPublicShares();
             break;
         case kMoreButton:
             ShowMoreMenu();
@@ -96,7 +96,7 @@ void CBuddyPanelDlg::OnRecentButton()
     const std::unique_ptr<QMenu> tray = BuildMenu(TrayMenuEntries());
     QMenu* recent = FindMenuItemByText(tray.get(), "最近联系人");
     if (recent == nullptr) return;
-    if (m_pSettings != nullptr) FillRecentContactItems(recent, m_pSettings->LASTPERSON_STR);
+    if (Settings() != nullptr) FillRecentContactItems(recent, Settings()->LASTPERSON_STR);
     if (m_pMainDlg != nullptr) UpdateMenuStates(recent, [this](UINT id) { return m_pMainDlg->OnUpdateCommand(id); });
     if (QAction* chosen = recent->exec(QCursor::pos())) OnRecentContactCommand(chosen->data().toUInt());
 }
@@ -110,7 +110,7 @@ void CBuddyPanelDlg::OnSearchButton()
         const QSize size = m_pFindDlg->frameGeometry().size();
         m_pFindDlg->move(work.right() + 1 - size.width() - 25, work.top() + work.height() / 2);
     }
-    if (m_pSettings != nullptr) m_pFindDlg->m_nMode = m_pSettings->MembersShowMode;
+    if (Settings() != nullptr) m_pFindDlg->m_nMode = Settings()->MembersShowMode;
     m_pFindDlg->m_pList = m_list;
     m_pFindDlg->m_pTree = m_tree;
     m_pFindDlg->ShowInFront();
@@ -118,5 +118,5 @@ void CBuddyPanelDlg::OnSearchButton()
 
 void CBuddyPanelDlg::OnHelpButton()
 {
-    ShowHelpDialog(this, m_pSettings);
+    ShowHelpDialog(this, Settings());
 }

@@ -24,22 +24,22 @@ constexpr char kAutoGroupRightsHint[] =
 
 TreeItem* CBuddyPanelDlg::CaretGroupHeader() const
 {
-    if (m_pSettings == nullptr || m_pSettings->MembersShowMode == 0 || m_tree == nullptr) return nullptr;
+    if (Settings() == nullptr || Settings()->MembersShowMode == 0 || m_tree == nullptr) return nullptr;
     const HTREEITEM caret = m_tree->GetCaretItem();
     return caret != nullptr && m_tree->BuddyOfItem(caret) == nullptr ? caret : nullptr;
 }
 
 BuddyGroupRecord* CBuddyPanelDlg::GroupOfCaretRow() const
 {
-    if (m_pSettings == nullptr || m_pSettings->MembersShowMode == 0 || m_tree == nullptr) return nullptr;
+    if (Settings() == nullptr || Settings()->MembersShowMode == 0 || m_tree == nullptr) return nullptr;
     const HTREEITEM caret = m_tree->GetCaretItem();
     if (caret == nullptr) return nullptr;
     const BuddyRecord* buddy = m_tree->BuddyOfItem(caret);
     const std::string name = buddy != nullptr ? std::string(FixedFieldText(buddy->localGroup))
                                               : GroupNameOfHeader(caret->text);
     if (name.empty() || name == kBlackListGroup) return nullptr;
-    const int position = FindBuddyGroup(*m_pSettings, name);
-    return position >= 0 ? &m_pSettings->MemberGroups[position] : nullptr;
+    const int position = FindBuddyGroup(*Settings(), name);
+    return position >= 0 ? &Settings()->MemberGroups[position] : nullptr;
 }
 
 void CBuddyPanelDlg::OnGroupRights()
@@ -52,14 +52,14 @@ void CBuddyPanelDlg::OnGroupRights()
     }
     const std::string name = GroupNameOfHeader(header->text);
     if (name == kBlackListGroup) return;
-    const int position = FindBuddyGroup(*m_pSettings, name);
+    const int position = FindBuddyGroup(*Settings(), name);
     if (position < 0) return;
     // The same rights as the group manager edits, through its editor; the change reaches the store
     // with the next save.
     TreeGroupView view(m_tree);
-    CBuddyGroupEditor editor(*m_pSettings, m_buddyList, view);
+    CBuddyGroupEditor editor(*Settings(), Hosts(), view);
     CBuddyGroupRightsDlg rights(this);
-    rights.m_pSettings = m_pSettings;
+    rights.m_pSettings = Settings();
     rights.m_strNames = name;
     rights.m_strGroupName = name;
     rights.m_rights = editor.SharedRights({position});
@@ -73,8 +73,8 @@ void CBuddyPanelDlg::OnVisibleToGroup()
     if (group == nullptr) return;
     group->stayVisible = group->stayVisible != 0 ? 0 : 1;
     // While invisible, presence is announced again so that the group sees the change at once.
-    if ((m_pSettings->StatusValue & kStatusInvisible) != 0) PostRefresh();
-    m_pSettings->Save(kSaveMainValues, TRUE, FALSE);
+    if ((Settings()->StatusValue & kStatusInvisible) != 0) PostRefresh();
+    Settings()->Save(kSaveMainValues, TRUE, FALSE);
 }
 
 CommandState CBuddyPanelDlg::OnUpdateGroupCommand(UINT id) const

@@ -48,7 +48,7 @@ void CBuddyPanelDlg::AddNotice(const NoticeRequest& notice)
     if (notice.source.address != 0 && notice.lifetime > 0) {
         item.charge = ++m_lastNoticeCharge;
         const SourceLedger::Admission admission =
-            m_noticeLedger.Charge(item.charge, notice.source.address, ClassOfSource(notice.source));
+            m_noticeLedger.Charge(item.charge, notice.source.address, m_engine.ClassOfSource(notice.source));
         for (const SourceLedger::Item evicted : admission.evicted)
             m_pNoticePopup->RemoveFirstNotice(
                 [evicted](const NoticeItem& shown) { return shown.charge == evicted; });

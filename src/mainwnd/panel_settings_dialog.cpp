@@ -20,7 +20,7 @@
 
 void CBuddyPanelDlg::OnSettingsButton()
 {
-    if (m_pSettings == nullptr) return;
+    if (Settings() == nullptr) return;
     if (m_pSettingsDlg == nullptr) {
         m_pSettingsDlg = new CSettingsDlg;
         Shell().RegisterOpacityWindow(OpacityKind::kOther, m_pSettingsDlg);
@@ -30,16 +30,16 @@ void CBuddyPanelDlg::OnSettingsButton()
             m_pSettingsDlg = nullptr;
         };
     }
-    m_pSettingsDlg->Open(m_pSettings, SettingsLinksOfPanel());
+    m_pSettingsDlg->Open(Settings(), SettingsLinksOfPanel());
 }
 
 void CBuddyPanelDlg::OnMyShares()
 {
-    if (m_pSettings == nullptr) return;
+    if (Settings() == nullptr) return;
     // The settings dialog, when it is open, owns it so that it comes up in front of it.
     QWidget* owner = m_pSettingsDlg != nullptr && m_pSettingsDlg->isVisible() ? static_cast<QWidget*>(m_pSettingsDlg.data())
                                                                               : static_cast<QWidget*>(this);
-    CMySharesDlg dialog(m_pSettings, owner);
+    CMySharesDlg dialog(Settings(), owner);
     dialog.DoModal();
 }
 
@@ -57,11 +57,11 @@ SettingsDlgLinks CBuddyPanelDlg::SettingsLinksOfPanel()
         if (m_tree != nullptr) m_tree->viewport()->update();
     };
     links.rebuildListColumns = [this] {
-        if (m_list == nullptr || m_pSettings == nullptr) return;
+        if (m_list == nullptr || Settings() == nullptr) return;
         m_list->setRowCount(0);
         m_list->setColumnCount(0);
-        m_list->SetColumns(m_pSettings->ListColStryle_STR);
-        if (m_pSettings->MembersShowMode == 0) RefillList();
+        m_list->SetColumns(Settings()->ListColStryle_STR);
+        if (Settings()->MembersShowMode == 0) RefillList();
         if (CMultiChatDlg* multi = Shell().MultiChat()) multi->RebuildUserColumns();
     };
     links.reloadTrayIcons = [this] {
@@ -74,8 +74,8 @@ SettingsDlgLinks CBuddyPanelDlg::SettingsLinksOfPanel()
         if (m_pMainDlg != nullptr) m_pMainDlg->ReregisterHotKey(pair);
     };
     links.setAutoRefreshTimer = [this](int minutes) {
-        KillTimer(kAutoRefreshTimer);
-        if (minutes > 0) SetTimer(kAutoRefreshTimer, static_cast<UINT>(minutes) * 60000u);
+        m_engine.KillTimer(kAutoRefreshTimer);
+        if (minutes > 0) m_engine.SetTimer(kAutoRefreshTimer, static_cast<UINT>(minutes) * 60000u);
     };
     links.setIdleCheck = [this](bool on) {
         if (m_pMainDlg != nullptr) m_pMainDlg->SetIdleCheck(on);
@@ -97,8 +97,8 @@ SettingsDlgLinks CBuddyPanelDlg::SettingsLinksOfPanel()
     };
     links.peerGroupNames = [this] {
         std::vector<std::string> names;
-        for (int i = 0; i < m_buddyList.GetCount(); ++i)
-            names.emplace_back(FixedFieldText(m_buddyList.GetAt(i)->peerGroup));
+        for (int i = 0; i < Hosts().GetCount(); ++i)
+            names.emplace_back(FixedFieldText(Hosts().GetAt(i)->peerGroup));
         return names;
     };
     links.editMemoName = [this](std::string& memoName, std::string& info) {
@@ -111,8 +111,8 @@ SettingsDlgLinks CBuddyPanelDlg::SettingsLinksOfPanel()
         return true;
     };
     links.hostBuddyText = [this](const std::string& identity) {
-        for (int i = 0; i < m_buddyList.GetCount(); ++i) {
-            const BuddyRecord* buddy = m_buddyList.GetAt(i);
+        for (int i = 0; i < Hosts().GetCount(); ++i) {
+            const BuddyRecord* buddy = Hosts().GetAt(i);
             if (buddy != nullptr && identity == FixedFieldText(buddy->identity))
                 return std::string(FixedFieldText(buddy->displayName)) + "(" +
                        std::string(FixedFieldText(buddy->hostName)) + ")";
@@ -138,15 +138,15 @@ SettingsDlgLinks CBuddyPanelDlg::SettingsLinksOfPanel()
 
 void CBuddyPanelDlg::ShowMemoDataAnew()
 {
-    if (m_pSettings == nullptr) return;
-    const DWORD localAddress = m_pMsgManager != nullptr ? m_pMsgManager->m_localAddress : 0;
-    for (int i = 0; i < m_buddyList.GetCount(); ++i) {
-        BuddyRecord* buddy = m_buddyList.GetAt(i);
+    if (Settings() == nullptr) return;
+    const DWORD localAddress = Manager() != nullptr ? Manager()->m_localAddress : 0;
+    for (int i = 0; i < Hosts().GetCount(); ++i) {
+        BuddyRecord* buddy = Hosts().GetAt(i);
         if (buddy == nullptr || buddy->identity[0] == '\0') continue;
         if (buddy->announcedNickname[0] != '\0')
             CopyStringN(buddy->displayName, buddy->announcedNickname, sizeof buddy->displayName);
         CopyStringN(buddy->localGroup, kMyFriendsGroup, sizeof buddy->localGroup);
-        ApplyMemoNamesAndGroups(*buddy, *m_pSettings, buddy->optionBits, buddy->announcedNickname, localAddress);
+        ApplyMemoNamesAndGroups(*buddy, *Settings(), buddy->optionBits, buddy->announcedNickname, localAddress);
     }
     RefillBuddyView(TRUE);
 }

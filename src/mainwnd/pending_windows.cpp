@@ -44,7 +44,7 @@ void CBuddyPanelDlg::QueuePendingWindow(QObject* window, int kind)
         m_pMainDlg->BlinkTrayIcon(TRUE);
         if (m_pendingWindows.size() == 1) UpdatePendingIcon();
     }
-    if (SetTimer(kUnreadBlinkTimer, kBlinkPeriodMs) != 0) m_nBlinkTimer = kUnreadBlinkTimer;
+    if (m_engine.SetTimer(kUnreadBlinkTimer, kBlinkPeriodMs) != 0) m_nBlinkTimer = kUnreadBlinkTimer;
 }
 
 void CBuddyPanelDlg::QueuePendingWindow(ChatEndpoint* chat, PendingKind kind)
@@ -96,7 +96,7 @@ void CBuddyPanelDlg::AfterPendingChange()
         return;
     }
     // Nothing waits any more: the blinking stops on the status icon.
-    if (m_nBlinkTimer != 0) KillTimer(m_nBlinkTimer);
+    if (m_nBlinkTimer != 0) m_engine.KillTimer(m_nBlinkTimer);
     m_nBlinkTimer = 0;
     if (m_pMainDlg != nullptr) {
         m_pMainDlg->MarkWaitingMessages(false);
@@ -108,7 +108,7 @@ void CBuddyPanelDlg::AfterPendingChange()
 void CBuddyPanelDlg::AttachChatWindow(CChatDlg* chat)
 {
     if (chat == nullptr) return;
-    chat->Attach(ChatContext());
+    chat->Attach(m_engine.ChatContext());
     DequeuePendingWindow(chat, TRUE, TRUE);
 }
 

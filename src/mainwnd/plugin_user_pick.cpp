@@ -16,7 +16,7 @@ HRESULT SelectUsersForPlugin(const ShellServices& shell, const std::string& titl
     CUserPickerDlg picker(main);
     picker.m_title = title;
     picker.m_required = count;
-    picker.m_rows = PluginPickRows(main->BuddyPanel()->m_buddyList, preset, group, extendedOnly);
+    picker.m_rows = PluginPickRows(main->BuddyPanel()->Hosts(), preset, group, extendedOnly);
     if (picker.DoModal() != IDOK) return S_FALSE;
     *result = picker.m_result;
     return S_OK;

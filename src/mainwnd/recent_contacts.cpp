@@ -65,11 +65,11 @@ std::string CBuddyPanelDlg::FormatRecentContactText(const BuddyRecord* buddy) co
 
 void CBuddyPanelDlg::AddRecentContact(const BuddyRecord* buddy)
 {
-    if (buddy == nullptr || m_pSettings == nullptr || buddy->identity[0] == '\0') return;
+    if (buddy == nullptr || Settings() == nullptr || buddy->identity[0] == '\0') return;
     const std::string identity(FixedFieldText(buddy->identity));
     const std::string text = FormatRecentContactText(buddy);
-    std::vector<std::string>& keys = m_pSettings->lastPersonKeys;
-    std::vector<std::string>& texts = m_pSettings->LASTPERSON_STR;
+    std::vector<std::string>& keys = Settings()->lastPersonKeys;
+    std::vector<std::string>& texts = Settings()->LASTPERSON_STR;
     texts.resize(keys.size());
     m_recentContactAddresses[identity] = buddy->address;
     // Every message sent adds its peer again; a list that would not change is not stored again, since a
@@ -88,26 +88,26 @@ void CBuddyPanelDlg::AddRecentContact(const BuddyRecord* buddy)
         keys.pop_back();
         texts.pop_back();
     }
-    m_pSettings->Save(kSaveRecentContacts, TRUE, FALSE);
+    Settings()->Save(kSaveRecentContacts, TRUE, FALSE);
 }
 
 BuddyRecord* CBuddyPanelDlg::FindBuddyByIdentity(const std::string& identity) const
 {
-    for (int position = 0; BuddyRecord* buddy = m_buddyList.GetAt(position); ++position)
+    for (int position = 0; BuddyRecord* buddy = Hosts().GetAt(position); ++position)
         if (FixedFieldText(buddy->identity) == identity) return buddy;
     return nullptr;
 }
 
 BuddyRecord* CBuddyPanelDlg::FindBuddyByAddress(DWORD address) const
 {
-    return m_buddyList.FindFirstAt(address);
+    return Hosts().FindFirstAt(address);
 }
 
 CChatDlg* CBuddyPanelDlg::OpenRecentContactChat(BuddyRecord* buddy)
 {
     CChatDlg* chat = Shell().OpenChatWindow(buddy, ChatShowMode::kShow);
     if (chat == nullptr) return nullptr;
-    chat->Attach(ChatContext());
+    chat->Attach(m_engine.ChatContext());
     chat->SendReadNotice();
     DequeuePendingWindow(chat, TRUE, TRUE);
     return chat;
@@ -130,16 +130,16 @@ BOOL CBuddyPanelDlg::OnRecentContactCommand(UINT id)
     }
     if (id < ID_RECENT_CONTACT_FIRST || id >= ID_RECENT_CONTACT_FIRST + kRecentContactItems) return FALSE;
     const std::size_t index = id - ID_RECENT_CONTACT_FIRST;
-    if (m_pSettings == nullptr || index >= m_pSettings->lastPersonKeys.size() ||
-        index >= m_pSettings->LASTPERSON_STR.size())
+    if (Settings() == nullptr || index >= Settings()->lastPersonKeys.size() ||
+        index >= Settings()->LASTPERSON_STR.size())
         return TRUE;
-    const std::string& identity = m_pSettings->lastPersonKeys[index];
+    const std::string& identity = Settings()->lastPersonKeys[index];
     if (BuddyRecord* buddy = FindBuddyByIdentity(identity)) {
         OpenRecentContactChat(buddy);
         return TRUE;
     }
     const std::string question =
-        m_pSettings->LASTPERSON_STR[index] + "  不在线或已下线!, 您是否要继续发送消息?";
+        Settings()->LASTPERSON_STR[index] + "  不在线或已下线!, 您是否要继续发送消息?";
     if (MessageBox(nullptr, question, "提示", MB_YESNO | MB_ICONINFORMATION) != IDYES) return TRUE;
     if (CChatDlg* chat = ChatWindowOfIdentity(Shell().ChatWindows(), identity)) {
         chat->ShowAndActivate(FALSE);

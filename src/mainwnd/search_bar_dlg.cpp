@@ -29,7 +29,7 @@ constexpr const char* kEditTip =
 
 const CSettings* SettingsOf(const CBuddyPanelDlg* panel)
 {
-    return panel != nullptr ? panel->m_pSettings : nullptr;
+    return panel != nullptr ? panel->Settings() : nullptr;
 }
 
 }  // namespace

@@ -74,14 +74,14 @@ CSearchResultDlg::~CSearchResultDlg()
 void CSearchResultDlg::Search(const std::string& text, const QRect& barRect)
 {
     if (m_pPanel == nullptr) return;
-    m_results = SearchBuddies(m_pPanel->m_buddyList, text);
+    m_results = SearchBuddies(m_pPanel->Hosts(), text);
     FillList();
     const int n = static_cast<int>(m_results.size());
     const int height = m_bShowWebBar ? kRowHeight * n + 77 : kRowHeight * (n + 2);
     setGeometry(barRect.left(), barRect.bottom() + 1, barRect.width(), height);
     if (m_bShowWebBar) {
         // Greyed while the settings name no web service.
-        const CSettings* settings = m_pPanel->m_pSettings;
+        const CSettings* settings = m_pPanel->Settings();
         const std::string page =
             settings != nullptr ? settings->ServicePage(kForumSearchPage) : std::string();
         m_forumLink->SetURL(page);
@@ -102,7 +102,7 @@ void CSearchResultDlg::FillList()
 void CSearchResultDlg::OpenChat(const BuddyPickRow& row)
 {
     if (m_pPanel == nullptr) return;
-    if (BuddyRecord* buddy = FindBuddyByAddress(m_pPanel->m_buddyList, row.address))
+    if (BuddyRecord* buddy = FindBuddyByAddress(m_pPanel->Hosts(), row.address))
         m_pPanel->OpenChatWith(buddy);
 }
 
@@ -129,7 +129,7 @@ std::unique_ptr<QMenu> CSearchResultDlg::MakeContextMenu() const
     // One item per buddy group, in the settings' order.
     if (QMenu* groups = FindMenuItemByText(menu.get(), kMoveToGroupText)) {
         groups->clear();
-        const CSettings* settings = m_pPanel != nullptr ? m_pPanel->m_pSettings : nullptr;
+        const CSettings* settings = m_pPanel != nullptr ? m_pPanel->Settings() : nullptr;
         if (settings != nullptr) {
             for (std::size_t i = 0; i < settings->MemberGroups.size(); ++i)
                 groups->addAction(GbkToQString(std::string(FixedFieldText(settings->MemberGroups[i].name))))
@@ -150,9 +150,9 @@ BOOL CSearchResultDlg::IsCommandAvailable(UINT id) const
             return TRUE;
         case ID_SEARCH_SEND_FILES:
         case ID_SEARCH_SEND_FOLDER:
-            return m_pPanel != nullptr && m_pPanel->m_pSettings != nullptr;
+            return m_pPanel != nullptr && m_pPanel->Settings() != nullptr;
         case ID_SEARCH_MEMO_NAME:
-            return !SelectedRows().empty() && m_pPanel != nullptr && m_pPanel->m_pSettings != nullptr;
+            return !SelectedRows().empty() && m_pPanel != nullptr && m_pPanel->Settings() != nullptr;
         default:
             return FALSE;
     }
@@ -201,7 +201,7 @@ void CSearchResultDlg::EditMemoNameOfSelected()
 {
     // The row's buddy, found again by its address: it may have left since the search.
     const std::vector<const BuddyPickRow*> selected = SelectedRows();
-    if (BuddyRecord* buddy = FindBuddyByAddress(m_pPanel->m_buddyList, selected.front()->address))
+    if (BuddyRecord* buddy = FindBuddyByAddress(m_pPanel->Hosts(), selected.front()->address))
         m_pPanel->EditMemoName(buddy);
 }
 
@@ -219,7 +219,7 @@ void CSearchResultDlg::SendPathsToFirstSelected(const std::vector<std::string>& 
 {
     const std::vector<const BuddyPickRow*> selected = SelectedRows();
     if (paths.empty() || selected.empty() || m_pPanel == nullptr) return;
-    BuddyRecord* buddy = FindBuddyByAddress(m_pPanel->m_buddyList, selected.front()->address);
+    BuddyRecord* buddy = FindBuddyByAddress(m_pPanel->Hosts(), selected.front()->address);
     CChatDlg* chat = buddy != nullptr ? m_pPanel->OpenChatWith(buddy) : nullptr;
     if (chat == nullptr) return;
     chat->QueueSendFiles(GatherDroppedFiles(paths));

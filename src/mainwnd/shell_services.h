@@ -1,12 +1,10 @@
 #pragma once
 // What the main window and the buddy panel ask of the application shell above them: the run's start,
 // the windows the shell keeps (chat, group and multi-person windows, the tool windows), the group
-// rooms, the plug-ins' root and the notice page. The shell implements it and hands it to every panel
-// it sees made (BuddyPanelLinks::shell); the main window and the other objects of this folder reach it
-// through their panel. Every call has a quiet default: a panel without a shell (a test's, one that
-// outlived the shell) finds no windows, opens none and starts on the default port.
+// rooms, the plug-ins' root and the notice page. The shell implements it and hands it to the panel it
+// makes; the main window and the other objects of this folder reach it through their panel. Every call
+// has a quiet default: a panel without a shell (a test's) finds no windows and opens none.
 #include "net/engine_modes.h"
-#include "net/msg_engine.h"
 #include "platform/win_types.h"
 #include "settingsui/opacity_kind.h"
 
@@ -20,11 +18,9 @@ class CGroupCommands;
 class CMainDlg;
 class CMultiChatDlg;
 class CNodeList;
-class CSettings;
 class CTKRoot;
 class GroupStore;
 class GroupViewsPort;
-class CBuddyPanelDlg;
 struct BuddyRecord;
 class QWidget;
 
@@ -32,12 +28,8 @@ class ShellServices {
 public:
     virtual ~ShellServices() = default;
 
-    // The run: how the engine starts, whether the program was started with the session.
-    virtual EngineStart EngineStartOfRun() const { return {}; }
+    // Whether the program was started with the session.
     virtual BOOL AutoStarted() const { return FALSE; }
-    // The settings that the panel's engine loaded (null once they went), which the shell shares.
-    virtual void SetSettings(CSettings*) {}
-    virtual CSettings* Settings() const { return nullptr; }
     // The main window, once it is set up.
     virtual void SetMainWindow(CMainDlg*) {}
     virtual CMainDlg* MainWindow() const { return nullptr; }
@@ -48,11 +40,11 @@ public:
     virtual int LoadHeadPhoto(const std::string& /*identity*/, DWORD* /*photoId*/) { return 0; }
     virtual DWORD FindHeadPicture(const std::string& /*identity*/) const { return 0; }
 
-    // The group rooms the user holds, and the views and rules the shell keeps for a panel.
+    // The group rooms the user holds, and the views and rules the shell keeps for its engine.
     virtual BOOL HasGroupRooms() const { return FALSE; }
     virtual GroupStore* Groups() { return nullptr; }
-    virtual GroupViewsPort* GroupViewsOf(const CBuddyPanelDlg&) const { return nullptr; }
-    virtual CGroupCommands* GroupCommandsOf(const CBuddyPanelDlg&) const { return nullptr; }
+    virtual GroupViewsPort* GroupViews() const { return nullptr; }
+    virtual CGroupCommands* GroupCommands() const { return nullptr; }
 
     // The chat windows: found (and made and shown as the modes say); the open ones, oldest first.
     virtual CChatDlg* OpenChatWindow(BuddyRecord*, ChatShowMode, ChatCreateMode = ChatCreateMode::kNone)
@@ -73,7 +65,9 @@ public:
     virtual CMultiChatDlg* MultiChat() const { return nullptr; }
     virtual CMultiChatDlg* VisibleMultiChat() const { return nullptr; }
 
-    // The tool windows.
+    // The tool windows. The window of everybody's shares that need no password, where the shell has one.
+    virtual BOOL CanShowPublicShares() const { return FALSE; }
+    virtual void ShowPublicShares() {}
     virtual void ShowTransferMonitor() {}
     virtual void OpenChatLogViewer() {}
     virtual void OpenDayPlan() {}

@@ -51,37 +51,37 @@ void CBuddyPanelDlg::RegisterSkinSchemeCommands()
         m_commands.Add(
             scheme.id, 0,
             [this, colours = scheme.colours](UINT) {
-                if (m_pSettings == nullptr) return;
-                ApplySkin(*m_pSettings, colours);
+                if (Settings() == nullptr) return;
+                ApplySkin(*Settings(), colours);
                 ApplySkinColours();
             },
-            [this](UINT) { return CommandState{m_pSettings != nullptr, false}; });
+            [this](UINT) { return CommandState{Settings() != nullptr, false}; });
     }
 }
 
 void CBuddyPanelDlg::ApplySkinColours()
 {
-    if (m_pMainDlg != nullptr && m_pMainDlg->GetSafeHwnd() != nullptr && m_pSettings != nullptr) {
+    if (m_pMainDlg != nullptr && m_pMainDlg->GetSafeHwnd() != nullptr && Settings() != nullptr) {
         m_pMainDlg->update();
         CGfxOutBarCtrl& bar = m_pMainDlg->FolderBar();
-        bar.SetFolderColors(m_pSettings->MainBarFrameColor, m_pSettings->MainBarLeftTopColor,
-                            m_pSettings->MainBarRightBtmColor, m_pSettings->MainBarRightBtm2Color);
+        bar.SetFolderColors(Settings()->MainBarFrameColor, Settings()->MainBarLeftTopColor,
+                            Settings()->MainBarRightBtmColor, Settings()->MainBarRightBtm2Color);
         bar.update();
         if (CSearchBarDlg* search = m_pMainDlg->SearchBar()) search->update();
     }
-    if (m_toolStrip != nullptr && m_pSettings != nullptr) {
-        m_toolStrip->SetBkColor(m_pSettings->MainBarLeftTopColor);
+    if (m_toolStrip != nullptr && Settings() != nullptr) {
+        m_toolStrip->SetBkColor(Settings()->MainBarLeftTopColor);
         m_toolStrip->update();
     }
     // Every chat window takes the new colours, hidden ones too, so that they show them when they open.
-    Port().AnyChatWindow([](ChatEndpoint& chat) {
+    m_engine.Port().AnyChatWindow([](ChatEndpoint& chat) {
         if (auto* window = dynamic_cast<CChatDlg*>(&chat)) window->OnSkinColorChanged();
         return FALSE;
     });
     if (CMultiChatDlg* multi = Shell().VisibleMultiChat()) multi->OnSkinColorChanged();
     Shell().ForEachGroupChat([](CGroupChatDlg& window) { window.OnSkinColorChanged(); });
     // The notice page takes the new background; the windows showing it load it again.
-    Shell().RecolorNoticePage(PageBackground(m_pSettings));
-    if (m_pSettings != nullptr) m_pSettings->Save(kSaveMainValues, TRUE, FALSE);
-    AnnounceSkinToPlugins(Shell().PluginRoot(), m_pSettings);
+    Shell().RecolorNoticePage(PageBackground(Settings()));
+    if (Settings() != nullptr) Settings()->Save(kSaveMainValues, TRUE, FALSE);
+    AnnounceSkinToPlugins(Shell().PluginRoot(), Settings());
 }

@@ -1,9 +1,7 @@
 #include "mainwnd/tk_folder_bar.h"
 
-#include "mainwnd/buddy_panel_links.h"
 #include "mainwnd/gfx_out_bar_ctrl.h"
 #include "mainwnd/main_dlg.h"
-#include "mainwnd/shell_services.h"
 #include "platform/com_class_table.h"
 #include "platform/com_ptr.h"
 #include "platform/com_text.h"
@@ -16,6 +14,13 @@
 #include <vector>
 
 namespace {
+
+// The main window that plug-ins add folders to, while it is set up.
+QPointer<CMainDlg>& FolderBarWindow()
+{
+    static QPointer<CMainDlg> window;
+    return window;
+}
 
 std::vector<QPointer<QWidget>>& PluginBodies()
 {
@@ -66,9 +71,8 @@ void* CTKFolderBar::InterfaceFor(const IID& iid)
 
 HRESULT CTKFolderBar::AddFolder(BSTR caption, std::uintptr_t window, std::int32_t* index)
 {
-    // A plug-in makes the object on its own: the main window is the one of the shell that stands.
-    const ShellServices* shell = GetBuddyPanelLinks().shell;
-    CMainDlg* main = shell != nullptr ? shell->MainWindow() : nullptr;
+    // A plug-in makes the object on its own: the main window is the one that stands.
+    CMainDlg* main = FolderBarWindow().data();
     if (main == nullptr || window == 0) return S_FALSE;
     QWidget* body = LiveWidgetAt(window);
     CGfxOutBarCtrl& bar = main->FolderBar();
@@ -82,6 +86,11 @@ HRESULT CTKFolderBar::AddFolder(BSTR caption, std::uintptr_t window, std::int32_
     bar.update();
     if (index != nullptr) *index = added;
     return S_OK;
+}
+
+void SetFolderBarWindow(CMainDlg* main)
+{
+    FolderBarWindow() = main;
 }
 
 void RegisterFolderBarClass()

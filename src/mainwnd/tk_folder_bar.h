@@ -6,6 +6,7 @@
 #include "plugin_api/tk_object_model.h"
 
 class CGfxOutBarCtrl;
+class CMainDlg;
 
 class CTKFolderBar : public DispatchObject<ITKFolderBar> {
 public:
@@ -22,6 +23,8 @@ protected:
 
 // Makes the class creatable through CoCreateInstance; calling it again changes nothing.
 void RegisterFolderBarClass();
+// The main window whose bar takes the folders, from when it is set up until it goes (null).
+void SetFolderBarWindow(CMainDlg* main);
 
 // Takes the folders that plug-ins added out of the bar and their windows out of it (hidden, without a
 // parent; the plug-ins still own them). The main window calls it before it releases its plug-ins.
