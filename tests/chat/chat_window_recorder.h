@@ -2,7 +2,7 @@
 // A chat window that records what the engine hands it, registered with the application for the
 // buddy at the packet's address so that the engine finds it.
 #include "chat/chat_dlg.h"
-#include "mainwnd/buddy_panel_dlg.h"
+#include "net/msg_engine.h"
 #include "app/messenger_app.h"
 
 #include <gtest/gtest.h>
@@ -56,9 +56,9 @@ public:
 };
 
 // Registers a recording chat window for the listed buddy at host; the application deletes it.
-inline RecordingChat* OpenRecordingChat(CMessengerApp& app, CBuddyPanelDlg& panel, const HostId& host)
+inline RecordingChat* OpenRecordingChat(CMessengerApp& app, CMsgEngine& engine, const HostId& host)
 {
-    BuddyRecord* buddy = panel.m_buddyList.FindByAddress(&host);
+    BuddyRecord* buddy = engine.m_buddyList.FindByAddress(&host);
     EXPECT_NE(buddy, nullptr);
     auto* chat = new RecordingChat;
     chat->AddPeer(buddy);

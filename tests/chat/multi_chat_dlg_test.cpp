@@ -138,7 +138,6 @@ protected:
         return messages;
     }
 
-    CMessengerApp app;
     FakeOwner owner{app};
     std::vector<std::string> boxes;
     std::map<int, int> pictureChunks;

@@ -1,6 +1,7 @@
 #pragma once
-// The engine tests' fixture over the buddy panel, for the hand-overs that reach real chat windows and
-// the application's chat log.
+// The engine tests' fixture over an engine shown in a buddy panel, for the hand-overs that reach real
+// chat windows, the unread queue and the application's chat log.
+#include "app/messenger_app.h"
 #include "support/engine_fixture.h"
 #include "support/panel_without_engine.h"
 
@@ -8,10 +9,70 @@
 #include <utility>
 #include <vector>
 
-// The panel also records the sounds started, with the sound file the engine set at the time.
-class RecordingPanel : public RecordingEngineOf<PanelWithoutEngine> {
+// The panel records its side of the port, and the sounds started with the sound file the engine set
+// at the time.
+class RecordingPanelView : public RecordingViewsOf<CBuddyPanelDlg> {
 public:
-    void PlayNotifySound(int which) override { sounds.push_back({which, m_strSoundFile}); }
+    RecordingPanelView(CMsgEngine& engine, ShellServices* shell)
+        : RecordingViewsOf<CBuddyPanelDlg>(engine, shell), m_engine(engine)
+    {
+    }
+    ~RecordingPanelView() override { DestroyWindow(); }
+    void PlayNotifySound(int which) override { sounds.push_back({which, m_engine.m_strSoundFile}); }
     std::vector<std::pair<int, std::string>> sounds;
+
+private:
+    CMsgEngine& m_engine;
 };
-using PanelEngineTest = EngineFixture<RecordingPanel>;
+
+// The recording engine, its port's buddy views the recording panel (`panel`), whose records it
+// shows under the recorder's names. The panel asks the application made before it.
+template <class View>
+class RecordingPanelOf : public RecordingHandlersOf<RefreshCountingEngine>, public EnginePort {
+public:
+    RecordingPanelOf() { SetPort(this); }
+    ~RecordingPanelOf() override { SetPort(nullptr); }
+    BuddyViewPort& BuddyViews() override { return panel; }
+
+    BOOL CreateWindowHandle()
+    {
+        CMsgEngine::CreateWindowHandle();
+        return panel.CreateWindowHandle();
+    }
+
+    View panel{*this, CMessengerApp::Current()};
+    std::vector<RecordedNotice>& notices = panel.notices;
+    std::vector<std::vector<std::string>>& pluginEvents = panel.pluginEvents;
+    std::vector<std::vector<std::string>>& pluginMessages = panel.pluginMessages;
+    long& pluginResult = panel.pluginResult;
+    std::vector<std::pair<int, std::string>>& sounds = panel.sounds;
+};
+
+using RecordingPanel = RecordingPanelOf<RecordingPanelView>;
+
+// The fixture's engine in the application shell, as the program has its own: the shell's port, group
+// rules and companions, the recording panel as its buddy views; the recording handlers stay in their
+// slots.
+template <class Engine>
+class PanelEngineFixture : public EngineFixture<Engine> {
+protected:
+    void SetUp() override
+    {
+        EngineFixture<Engine>::SetUp();
+        auto& engine = this->engine;
+        app.ConnectEngine(*engine);
+        app.SetBuddyPanel(&engine->panel);
+        engine->RecordHandlers();
+    }
+    void TearDown() override
+    {
+        app.SetBuddyPanel(nullptr);
+        app.DisconnectEngine();
+        this->engine->SetPort(this->engine.get());
+        EngineFixture<Engine>::TearDown();
+    }
+
+    CMessengerApp app;
+};
+
+using PanelEngineTest = PanelEngineFixture<RecordingPanel>;

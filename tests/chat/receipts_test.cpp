@@ -85,7 +85,6 @@ protected:
         Deliver(Datagram(command, 4, "AABBCCDDEE01", body, number), "198.18.0.7");
     }
 
-    CMessengerApp app;
 };
 
 TEST_F(ReceiptsTest, ReadNoticeAskingForAnAnswerIsAnsweredEvenWhenNothingElseHappens)

@@ -48,7 +48,6 @@ protected:
         return OpenRecordingChat(app, *engine, entry);
     }
 
-    CMessengerApp app;
 };
 
 TEST_F(ReceiveMessageTest, MessageFromAnUnknownSenderRegistersItAndReachesANewHiddenChatWindow)
@@ -115,16 +114,16 @@ TEST_F(ReceiveMessageTest, PopUpQueueAndNoticeFollowTheSettings)
         settings.FilePopup = c.filePopup;
         RecordingChat* chat = KnownSenderWithChat();
         chat->setVisible(c.visible);
-        engine->m_pendingWindows.clear();
-        engine->m_pendingKinds.clear();
-        engine->m_pendingCounts.clear();
+        engine->panel.m_pendingWindows.clear();
+        engine->panel.m_pendingKinds.clear();
+        engine->panel.m_pendingCounts.clear();
 
         const MsgPacket packet = Message(c.options);
         EXPECT_EQ(engine->OnRecvMessage(&packet), 1);
         ASSERT_EQ(chat->shown.size(), 1u);
         EXPECT_EQ(chat->shown[0].showTip, c.showTip);
         EXPECT_EQ(chat->activations, c.popsUp ? 1 : 0);
-        EXPECT_EQ(engine->m_pendingWindows.size(), c.queued ? 1u : 0u);
+        EXPECT_EQ(engine->panel.m_pendingWindows.size(), c.queued ? 1u : 0u);
         chat->hide();
         app.DeleteChatWindows();
     }
@@ -137,11 +136,11 @@ TEST_F(ReceiveMessageTest, ASecondMessageForAQueuedWindowRaisesItsCountAndTheTra
     const MsgPacket first = Message(0), second = Message(0);
     engine->OnRecvMessage(&first);
     engine->OnRecvMessage(&second);
-    ASSERT_EQ(engine->m_pendingWindows.size(), 1u);
-    EXPECT_EQ(engine->m_pendingWindows[0], chat);
-    EXPECT_EQ(engine->m_pendingKinds[0], 0);
-    EXPECT_EQ(engine->m_pendingCounts[0], 2);
-    EXPECT_EQ(engine->m_nBlinkTimer, kUnreadBlinkTimer);
+    ASSERT_EQ(engine->panel.m_pendingWindows.size(), 1u);
+    EXPECT_EQ(engine->panel.m_pendingWindows[0], chat);
+    EXPECT_EQ(engine->panel.m_pendingKinds[0], 0);
+    EXPECT_EQ(engine->panel.m_pendingCounts[0], 2);
+    EXPECT_EQ(engine->panel.m_nBlinkTimer, kUnreadBlinkTimer);
 }
 
 TEST_F(ReceiveMessageTest, SoundFollowsTheSenderGroupAndAutomaticMessagesStayQuiet)
@@ -168,7 +167,7 @@ TEST_F(ReceiveMessageTest, SoundFollowsTheSenderGroupAndAutomaticMessagesStayQui
     const MsgPacket automatic = Message(kAutomatic);
     EXPECT_EQ(engine->OnRecvMessage(&automatic), 0);
     EXPECT_EQ(engine->sounds.size(), 1u);
-    EXPECT_TRUE(engine->m_pendingWindows.empty());
+    EXPECT_TRUE(engine->panel.m_pendingWindows.empty());
 }
 
 TEST_F(ReceiveMessageTest, PluginResultsDropLogOrNoticeInsteadOfTheWindow)

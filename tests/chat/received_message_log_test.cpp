@@ -52,7 +52,6 @@ protected:
         return count;
     }
 
-    CMessengerApp app;
 };
 
 TEST_F(ReceivedMessageLogTest, EveryShownOrQueuedMessageReachesTheLogWhenItArrives)
@@ -100,8 +99,8 @@ TEST_F(ReceivedMessageLogTest, RulesLogAndReadNoticesRunOnArrivalAndOpeningOnlyS
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         app.DeleteChatWindows();
-        engine->m_pendingWindows.clear();
-        engine->m_pendingCounts.clear();
+        engine->panel.m_pendingWindows.clear();
+        engine->panel.m_pendingCounts.clear();
         app.m_pendingChatLog.clear();
         settings.RUBBISH_STR.clear();
         if (c.spamRule) {
@@ -116,7 +115,7 @@ TEST_F(ReceivedMessageLogTest, RulesLogAndReadNoticesRunOnArrivalAndOpeningOnlyS
         settings.NOPOPUPCHECK_STR = c.popUp ? 0 : 1;
         BuddyRecord* buddy = engine->m_buddyList.FindByAddress(&static_cast<const HostId&>(Message("")));
         ASSERT_NE(buddy, nullptr);
-        if (c.popUp) engine->OpenChatWith(buddy);
+        if (c.popUp) engine->panel.OpenChatWith(buddy);
         manager->sent.clear();
 
         const MsgPacket packet = Message(c.spamRule ? "买广告" : "你好", c.options);
@@ -126,10 +125,10 @@ TEST_F(ReceivedMessageLogTest, RulesLogAndReadNoticesRunOnArrivalAndOpeningOnlyS
             EXPECT_STREQ(app.m_pendingChatLog[0].header.loginName, "系统日志");
         }
         EXPECT_EQ(SentWithCommand(kCommandSendMsg), c.answers);
-        EXPECT_EQ(engine->m_pendingWindows.size(), c.queued ? 1u : 0u);
+        EXPECT_EQ(engine->panel.m_pendingWindows.size(), c.queued ? 1u : 0u);
         manager->sent.clear();
 
-        CChatDlg* chat = engine->OpenChatWith(buddy);
+        CChatDlg* chat = engine->panel.OpenChatWith(buddy);
         ASSERT_NE(chat, nullptr);
         const std::string view = QStringToGbk(chat->m_viewMsg.toPlainText());
         EXPECT_EQ(view.find(c.spamRule ? "买广告" : "你好") != std::string::npos, c.shownOnOpen) << view;

@@ -43,7 +43,6 @@ protected:
         return commands;
     }
 
-    CMessengerApp app;
     RecordingChat* chat = nullptr;
 };
 

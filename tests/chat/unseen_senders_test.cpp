@@ -20,8 +20,9 @@ namespace {
 
 constexpr DWORD kSendMsg = 0x20;
 
-class NoticeRecordingPanel : public RecordingPanel {
+class NoticeRecordingView : public RecordingPanelView {
 public:
+    using RecordingPanelView::RecordingPanelView;
     void AddNotice(const NoticeRequest& notice) override
     {
         if (notice.lifetime > 0) added.push_back({notice.title, notice.text, notice.link});
@@ -32,11 +33,16 @@ public:
     std::vector<Added> added;
 };
 
-class UnseenSendersTest : public EngineFixture<NoticeRecordingPanel> {
+class NoticeRecordingPanel : public RecordingPanelOf<NoticeRecordingView> {
+public:
+    std::vector<NoticeRecordingView::Added>& added = panel.added;
+};
+
+class UnseenSendersTest : public PanelEngineFixture<NoticeRecordingPanel> {
 protected:
     void SetUp() override
     {
-        EngineFixture::SetUp();
+        PanelEngineFixture::SetUp();
         engine->passMessagesOn = true;
         settings.NOPOPUPCHECK_STR = 1;  // messages wait unread
         settings.InfoDelayTime[7] = 10;
@@ -44,7 +50,7 @@ protected:
     void TearDown() override
     {
         app.DeleteChatWindows();
-        EngineFixture::TearDown();
+        PanelEngineFixture::TearDown();
     }
     MsgPacket From(const std::string& user, const char* text, DWORD options = 0, const char* dotted = "198.18.0.9")
     {
@@ -61,7 +67,7 @@ protected:
     CChatDlg* Open(const MsgPacket& sender)
     {
         BuddyRecord* buddy = engine->m_buddyList.Find(kNameIndex, &sender);
-        return buddy != nullptr ? engine->OpenChatWith(buddy) : nullptr;
+        return buddy != nullptr ? engine->panel.OpenChatWith(buddy) : nullptr;
     }
 
     // The texts of the notices with that title, once the burst's report is due.
@@ -77,7 +83,6 @@ protected:
         return texts();
     }
 
-    CMessengerApp app;
 };
 
 }  // namespace
@@ -91,7 +96,7 @@ TEST_F(UnseenSendersTest, EachSenderFromOneAddressHasItsOwnChatAndNoWindowIsMade
     }
     EXPECT_EQ(Windows(), 0);
     EXPECT_EQ(app.m_unseenChats.Count(), users.size());
-    EXPECT_EQ(engine->m_pendingWindows.size(), users.size());
+    EXPECT_EQ(engine->panel.m_pendingWindows.size(), users.size());
 
     // The last sender answers at the address now; each earlier one still has its own messages.
     for (const std::string& user : {std::string("dan"), std::string("ann")}) {
@@ -105,7 +110,7 @@ TEST_F(UnseenSendersTest, EachSenderFromOneAddressHasItsOwnChatAndNoWindowIsMade
     }
     EXPECT_EQ(Windows(), 2);
     EXPECT_EQ(app.m_unseenChats.Count(), 2u);
-    EXPECT_EQ(engine->m_pendingWindows.size(), 2u);
+    EXPECT_EQ(engine->panel.m_pendingWindows.size(), 2u);
 }
 
 TEST_F(UnseenSendersTest, OpeningAQueuedSenderReplaysItsMessagesAndOwesTheReadNotices)
@@ -117,16 +122,16 @@ TEST_F(UnseenSendersTest, OpeningAQueuedSenderReplaysItsMessagesAndOwesTheReadNo
         packet.packetNumber = 500 + i;
         engine->OnRecvMessage(&packet);
     }
-    ASSERT_EQ(engine->m_pendingWindows.size(), 1u);
-    EXPECT_EQ(engine->m_pendingCounts[0], 3);
+    ASSERT_EQ(engine->panel.m_pendingWindows.size(), 1u);
+    EXPECT_EQ(engine->panel.m_pendingCounts[0], 3);
     manager->sent.clear();
 
-    QWidget* opened = engine->OpenPendingEntry(engine->m_pendingWindows[0]);
+    QWidget* opened = engine->panel.OpenPendingEntry(engine->panel.m_pendingWindows[0]);
     auto* chat = dynamic_cast<CChatDlg*>(opened);
     ASSERT_NE(chat, nullptr);
     // The window took the record's place in the queue, and holds the last message and the sealed one.
-    EXPECT_EQ(engine->m_pendingWindows, std::vector<QObject*>{chat});
-    EXPECT_EQ(engine->m_pendingCounts[0], 3);
+    EXPECT_EQ(engine->panel.m_pendingWindows, std::vector<QObject*>{chat});
+    EXPECT_EQ(engine->panel.m_pendingCounts[0], 3);
     EXPECT_STREQ(chat->m_recvPacket.data, "m2");
     EXPECT_EQ(chat->m_sealedPacketNos, std::vector<DWORD>{501});
     EXPECT_EQ(app.m_unseenChats.Count(), 0u);
@@ -148,7 +153,7 @@ TEST_F(UnseenSendersTest, BoundsKeepARunSmallAndWhatTheyDropIsReported)
     EXPECT_EQ(Windows(), 0);
     EXPECT_EQ(app.m_unseenChats.Count(), limits.senders.strangers);
     // The senders that went left the unread queue with their records.
-    EXPECT_EQ(engine->m_pendingWindows.size(), limits.senders.strangers);
+    EXPECT_EQ(engine->panel.m_pendingWindows.size(), limits.senders.strangers);
 
     // One sender writing more than a record keeps: the oldest go, and its window says so.
     const int messages = static_cast<int>(limits.messagesPerSender) + 7;
@@ -247,8 +252,8 @@ TEST_F(UnseenSendersTest, AMessageSentAgainForAMissingReceiptIsAnsweredEachTimeB
     engine->OnSendMsg(&first);
     engine->OnSendMsg(&first);  // while the window is closed
     EXPECT_EQ(receipts(), 2);
-    ASSERT_EQ(engine->m_pendingWindows.size(), 1u);
-    EXPECT_EQ(engine->m_pendingCounts[0], 1);
+    ASSERT_EQ(engine->panel.m_pendingWindows.size(), 1u);
+    EXPECT_EQ(engine->panel.m_pendingCounts[0], 1);
 
     CChatDlg* chat = Open(first);
     ASSERT_NE(chat, nullptr);
@@ -265,7 +270,7 @@ TEST_F(UnseenSendersTest, AMessageSentAgainForAMissingReceiptIsAnsweredEachTimeB
     MsgPacket other = From("hal", "other", kOptionSendCheck, "198.18.0.11");
     other.packetNumber = second.packetNumber;
     engine->OnSendMsg(&other);
-    EXPECT_EQ(engine->m_pendingWindows.size(), 1u);
+    EXPECT_EQ(engine->panel.m_pendingWindows.size(), 1u);
 }
 
 // Messages that pop their window up: a flood of new senders makes a few windows, one per address and
@@ -294,8 +299,8 @@ TEST_F(UnseenSendersTest, WindowsPoppedUpByMessagesStayFewAndTheRestWaitUnread)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         app.DeleteChatWindows();
-        engine->m_pendingWindows.clear();
-        engine->m_pendingCounts.clear();
+        engine->panel.m_pendingWindows.clear();
+        engine->panel.m_pendingCounts.clear();
         for (int name = 0; name < c.namesEach; ++name)
             for (int host = 0; host < c.addresses; ++host) {
                 const std::string user = "f" + std::to_string(round) + "_" + std::to_string(host) + "_" + std::to_string(name);
@@ -304,7 +309,7 @@ TEST_F(UnseenSendersTest, WindowsPoppedUpByMessagesStayFewAndTheRestWaitUnread)
                 EXPECT_EQ(engine->OnRecvMessage(&offer), 1);
             }
         EXPECT_EQ(shown(), c.windows);
-        EXPECT_EQ(engine->m_pendingWindows.size(), c.waiting);
+        EXPECT_EQ(engine->panel.m_pendingWindows.size(), c.waiting);
         ++round;
     }
 
@@ -315,12 +320,12 @@ TEST_F(UnseenSendersTest, WindowsPoppedUpByMessagesStayFewAndTheRestWaitUnread)
             break;
         }
     ASSERT_EQ(shown(), PoppedChats::kMaxShown - 1);
-    const std::size_t waiting = engine->m_pendingWindows.size();
+    const std::size_t waiting = engine->panel.m_pendingWindows.size();
     const MsgPacket late = From("late", "files", IPMSG_FILEATTACHOPT, "198.18.2.1");
     engine->OnRecvMessage(&late);
     EXPECT_EQ(shown(), PoppedChats::kMaxShown);
     // Its record, made before its window, took the place of the oldest stranger's.
-    EXPECT_EQ(engine->m_pendingWindows.size(), waiting - 1);
+    EXPECT_EQ(engine->panel.m_pendingWindows.size(), waiting - 1);
 }
 
 // With the automatic receive on, an offer that finds no room to pop up still gets its window, hidden,
@@ -346,7 +351,7 @@ TEST_F(UnseenSendersTest, OffersForTheAutomaticReceiveGetTheirWindowHiddenWhenNo
     count();
     EXPECT_EQ(shown, static_cast<int>(PoppedChats::kMaxShown));
     EXPECT_EQ(windows, static_cast<int>(PoppedChats::kMaxShown + PoppedChats::kMaxHiddenForReceive));
-    EXPECT_EQ(engine->m_pendingWindows.size(), static_cast<std::size_t>(hosts) - PoppedChats::kMaxShown);
+    EXPECT_EQ(engine->panel.m_pendingWindows.size(), static_cast<std::size_t>(hosts) - PoppedChats::kMaxShown);
 }
 
 TEST_F(UnseenSendersTest, OffersFromNamesNewAtAnAddressAreTakenAFewAPeriod)

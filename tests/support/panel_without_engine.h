@@ -1,9 +1,11 @@
 #pragma once
-// A buddy panel that opens no port and loads no settings: its creator puts the settings, the network
-// manager, the node pool and the host-list indexes in place, and the panel hands the objects back
-// unfreed when it goes. Records the creator owns must be out of the host list before then. It counts
-// the refreshes it posts to itself (once it has a window handle) and runs none: a refresh would free
-// the host list's records, which are the creator's.
+// A buddy panel over an engine that opens no port and loads no settings (`engine`): its creator puts the
+// settings, the network manager, the node pool and the host-list indexes in the engine, which hands
+// them back unfreed when it goes. Records the creator owns must be out of the host list before then.
+// The engine's port is a quiet one whose buddy views are the panel, as the shell's port holds its
+// panel. The engine counts the refreshes posted to it and runs none: a refresh would free the host
+// list's records, which are the creator's. Making and destroying the window handles acts on the
+// engine's and the panel's both, engine first, as the program does.
 #include "mainwnd/buddy_panel_dlg.h"
 #include "net/buddy_list.h"
 #include "support/engine_without_windows.h"
@@ -13,29 +15,64 @@
 
 #include <memory>
 
-class PanelWithoutEngine : public CBuddyPanelDlg {
+class RefreshCountingEngine : public EngineWithoutWindows {
 public:
-    PanelWithoutEngine() : CBuddyPanelDlg(WithoutEngine{}) {}
-    ~PanelWithoutEngine() override { HandBackEngineObjects(*this); }
-
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         if (message == WM_REFRESH_BUDDIES) {
             ++refreshes;
             return 0;
         }
-        return CBuddyPanelDlg::WindowProc(message, wParam, lParam);
+        return EngineWithoutWindows::WindowProc(message, wParam, lParam);
     }
     int refreshes = 0;
 };
 
+// The engine is made before the panel over it and goes after it.
+struct EngineOfPanel {
+    RefreshCountingEngine engine;
+};
+
+class PanelWithoutEngine : public EngineOfPanel, public CBuddyPanelDlg {
+public:
+    explicit PanelWithoutEngine(ShellServices* shell = nullptr) : CBuddyPanelDlg(engine, shell)
+    {
+        engine.SetPort(&m_port);
+    }
+    ~PanelWithoutEngine() override
+    {
+        DestroyWindow();
+        engine.SetPort(nullptr);
+    }
+
+    BOOL CreateWindowHandle()
+    {
+        engine.CreateWindowHandle();
+        return CBuddyPanelDlg::CreateWindowHandle();
+    }
+    BOOL DestroyWindow() override
+    {
+        engine.DestroyWindow();
+        return CBuddyPanelDlg::DestroyWindow();
+    }
+    // The engine's port goes back to the panel's own (a shell that held it is gone).
+    void TakeBackPort() { engine.SetPort(&m_port); }
+
+private:
+    struct PanelPort : EnginePort {
+        explicit PanelPort(CBuddyPanelDlg& shown) : panel(shown) {}
+        BuddyViewPort& BuddyViews() override { return panel; }
+        CBuddyPanelDlg& panel;
+    } m_port{*this};
+};
+
 // A panel with its views on the screen at (60, 60), 320 x 420, its host list indexed by name; null
 // when its window was not exposed in time.
-inline std::unique_ptr<PanelWithoutEngine> ShowPanelWithViews(CSettings& settings)
+inline std::unique_ptr<PanelWithoutEngine> ShowPanelWithViews(CSettings& settings, ShellServices* shell = nullptr)
 {
-    auto panel = std::make_unique<PanelWithoutEngine>();
-    panel->m_pSettings = &settings;
-    panel->m_buddyList.EnableIndex(kNameIndex);
+    auto panel = std::make_unique<PanelWithoutEngine>(shell);
+    panel->engine.m_pSettings = &settings;
+    panel->engine.m_buddyList.EnableIndex(kNameIndex);
     panel->CreateWindowHandle();
     panel->setGeometry(60, 60, 320, 420);
     panel->CreateViews();

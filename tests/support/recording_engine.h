@@ -1,7 +1,8 @@
 #pragma once
 // An engine that records what it hands up to the windows and to the later subsystems, and what
 // reaches its own virtual handlers: RecordingEngineOf<Base> over an engine that is its own port
-// (EngineWithPort, no windows at all) or over the buddy panel (the windows' side of the port).
+// (EngineWithPort, no windows at all). The halves serve an engine shown in a buddy panel apart:
+// RecordingViewsOf over the panel, RecordingHandlersOf over the engine.
 #include "net/engine_port.h"
 #include "net/msg_engine.h"
 #include "net/packet.h"
@@ -46,10 +47,12 @@ private:
     std::vector<std::string>& m_calls;
 };
 
+// What reaches the buddy views' side of the port, recorded: notices, the plug-ins' events and their
+// verdict on received messages.
 template <class Base>
-class RecordingEngineOf : public Base {
+class RecordingViewsOf : public Base {
 public:
-    RecordingEngineOf() { this->m_handlers = {&handlers, &handlers, &handlers, nullptr}; }
+    using Base::Base;
 
     void ShowBuddyNotice(const NoticeRequest& notice) override
     {
@@ -60,11 +63,6 @@ public:
         pluginEvents.push_back({std::to_string(static_cast<int>(kind))});
         pluginEvents.back().insert(pluginEvents.back().end(), texts.begin(), texts.end());
     }
-    int OnRecvMessage(const MsgPacket* packet) override
-    {
-        received.push_back(packet->command);
-        return passMessagesOn ? Base::OnRecvMessage(packet) : 1;
-    }
     // The recorder stands for a listening plug-in.
     BOOL HasPluginMessageJudges() const override { return TRUE; }
     long FirePluginBeforeRecvMsg(const char* displayName, const char*, const char* groupName, const char*,
@@ -74,18 +72,38 @@ public:
         *result = pluginResult;
         return 0;
     }
-    void OnVisibilityList(const MsgPacket*) override { calls.push_back("visibility list"); }
 
     std::vector<RecordedNotice> notices;
     std::vector<std::vector<std::string>> pluginEvents;
-    std::vector<DWORD> received;
-    std::vector<std::string> calls;
-    RecordingHandlers handlers{calls};
-    // The receive path: whether messages go on past the record, and what the plug-ins saw and answer.
-    bool passMessagesOn = false;
+    // What the plug-ins saw and answer.
     std::vector<std::vector<std::string>> pluginMessages;
     long pluginResult = 0;
 };
+
+// What reaches the engine's own virtual handlers and its later subsystems' handlers, recorded.
+template <class Base>
+class RecordingHandlersOf : public Base {
+public:
+    RecordingHandlersOf() { RecordHandlers(); }
+    // The recording handlers in every slot they take (again, after a shell registered its own).
+    void RecordHandlers() { this->m_handlers = {&handlers, &handlers, &handlers, nullptr}; }
+
+    int OnRecvMessage(const MsgPacket* packet) override
+    {
+        received.push_back(packet->command);
+        return passMessagesOn ? Base::OnRecvMessage(packet) : 1;
+    }
+    void OnVisibilityList(const MsgPacket*) override { calls.push_back("visibility list"); }
+
+    std::vector<DWORD> received;
+    std::vector<std::string> calls;
+    RecordingHandlers handlers{calls};
+    // The receive path: whether messages go on past the record.
+    bool passMessagesOn = false;
+};
+
+template <class Base>
+using RecordingEngineOf = RecordingHandlersOf<RecordingViewsOf<Base>>;
 
 // An engine without windows that is its own port, so that what it hands up can be recorded.
 class EngineWithPort : public EngineWithoutWindows, public EnginePort, public BuddyViewPort {
