@@ -43,7 +43,8 @@ void CMessengerApp::ConnectBuddyPanel(CBuddyPanelDlg& panel)
 {
     PanelShell shell;
     shell.groupViews = std::make_unique<CAppGroupViews>(*this, panel, [&panel] { return GroupTreeOf(panel); });
-    shell.groupCommands = std::make_unique<CGroupCommands>(panel, m_groups, *shell.groupViews);
+    shell.groupCommands =
+        std::make_unique<CGroupCommands>(GroupEngineContextOf(panel), m_groups, *shell.groupViews);
     shell.port = std::make_unique<CAppEnginePort>(*this, panel, *shell.groupViews);
     panel.SetPort(shell.port.get());
     panel.m_markedByUser = [this, &panel](const HostId& host) { return IsMarkedByUser(panel, host); };

@@ -8,7 +8,7 @@
 GroupPanelLinks GroupPanelLinksOf(CBuddyPanelDlg& panel, QWidget* mainWindow)
 {
     GroupPanelLinks links;
-    links.engine = &panel;
+    links.engine.emplace(GroupEngineContextOf(panel));
     links.openChatWith = [&panel](BuddyRecord* member) { panel.OpenChatWith(member); };
     links.mainWindow = mainWindow;
     ShellServices& shell = panel.Shell();
