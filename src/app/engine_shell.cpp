@@ -7,6 +7,7 @@
 #include "app/messenger_app.h"
 #include "controls/notice_popup_dlg.h"
 #include "groups/group_commands.h"
+#include "groups/group_engine_context.h"
 #include "groups/group_notice_links.h"
 #include "groups/group_panel_dlg.h"
 #include "mainwnd/buddy_panel_dlg.h"
@@ -32,7 +33,7 @@ void CMessengerApp::ConnectEngine(CMsgEngine& engine)
     DisconnectEngine();
     auto shell = std::make_unique<EngineShell>(engine);
     shell->groupViews = std::make_unique<CAppGroupViews>(*this, engine.m_buddyList, [this] { return GroupTree(); });
-    shell->groupCommands = std::make_unique<CGroupCommands>(engine, m_groups, *shell->groupViews);
+    shell->groupCommands = std::make_unique<CGroupCommands>(GroupEngineContextOf(engine), m_groups, *shell->groupViews);
     shell->port = std::make_unique<CAppEnginePort>(*this, *shell->groupViews);
     engine.SetPort(shell->port.get());
     engine.m_markedByUser = [this](const HostId& host) { return IsMarkedByUser(host); };

@@ -107,7 +107,7 @@ void CMessengerApp::RegisterGroupChatWindowLinks()
         CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : nullptr;
         GroupViewsPort* views = panel != nullptr ? GroupViews() : nullptr;
         if (views == nullptr || panel->Manager() == nullptr) return nullptr;
-        return std::make_unique<GroupAdminActions>(panel->Engine(), m_groups, *views);
+        return std::make_unique<GroupAdminActions>(GroupEngineContextOf(panel->Engine()), m_groups, *views);
     };
     links.announceGroups = [this] {
         CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : nullptr;

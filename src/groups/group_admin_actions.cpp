@@ -5,24 +5,25 @@
 #include "groups/group_packet.h"
 #include "groups/group_wire.h"
 #include "groups/member_names.h"
+#include "net/buddy_list.h"
 #include "net/message_commands.h"
-#include "net/msg_engine.h"
 #include "net/msg_manager.h"
 
-GroupAdminActions::GroupAdminActions(CMsgEngine& engine, GroupStore& store, GroupViewsPort& views)
+GroupAdminActions::GroupAdminActions(const GroupEngineContext& engine, GroupStore& store,
+                                     GroupViewsPort& views)
     : m_engine(engine), m_store(store), m_views(views)
 {
 }
 
 std::string GroupAdminActions::LocalMemberKey() const
 {
-    return m_engine.m_pMsgManager != nullptr ? RecordText(m_engine.m_pMsgManager->m_macText) : std::string();
+    return m_engine.manager != nullptr ? RecordText(m_engine.manager->m_macText) : std::string();
 }
 
 std::string GroupAdminActions::NamedMember(std::string_view text) const
 {
     return NamedMemberText(text, [this](std::string_view key) {
-        return KnownMemberName(m_engine.m_buddyList, m_engine.m_pSettings, m_engine.m_pMsgManager, key);
+        return KnownMemberName(m_engine.hosts, m_engine.settings, m_engine.manager, key);
     });
 }
 
@@ -30,10 +31,10 @@ bool GroupAdminActions::PublishRecord(GroupRecord edited, bool nameChanged)
 {
     GroupRecord* held = m_store.Find(edited.id);
     if (held == nullptr) return false;
-    CMsgManager* manager = m_engine.m_pMsgManager;
+    CMsgManager* manager = m_engine.manager;
     if (manager != nullptr) CopyFixedField(edited.lastModifier, manager->m_macText);
     GroupStore::TakeNewerCopy(*held, edited);
-    if (m_engine.m_pSettings != nullptr) m_engine.m_pSettings->Save(kSaveGroupRooms, TRUE, FALSE);
+    if (m_engine.settings != nullptr) m_engine.settings->Save(kSaveGroupRooms, TRUE, FALSE);
     GroupWindowView* window = m_views.FindGroupWindow(edited.id);
     if (window != nullptr) window->SetGroupRecord(*held);
     if (nameChanged) {
@@ -51,12 +52,12 @@ bool GroupAdminActions::PublishRecord(GroupRecord edited, bool nameChanged)
 
 void GroupAdminActions::SendMemberChanges(const GroupRecord& record, const MemberChanges& changes)
 {
-    CMsgManager* manager = m_engine.m_pMsgManager;
+    CMsgManager* manager = m_engine.manager;
     if (manager == nullptr) return;
     const std::string body = FormatShortBody(record.id);
     const GroupPacket removal(*manager, kCommandGroupMemberRemoved, body);
     for (const MemberCandidateRow& row : changes.removed) {
-        const BuddyRecord* buddy = FirstMemberBuddy(m_engine.m_buddyList, RecordText(row.memberKey));
+        const BuddyRecord* buddy = FirstMemberBuddy(m_engine.hosts, RecordText(row.memberKey));
         if (buddy == nullptr) continue;
         // The local user removing itself: its own removal is then applied without asking.
         if (buddy->address == manager->m_localAddress) m_store.m_trust.ExpectOwnRemoval(record.id);
@@ -64,7 +65,7 @@ void GroupAdminActions::SendMemberChanges(const GroupRecord& record, const Membe
     }
     const GroupPacket invitation(*manager, kCommandGroupInvite | kGroupAdminInviteOption, body, &record);
     for (const MemberCandidateRow& row : changes.added) {
-        const BuddyRecord* buddy = FirstMemberBuddy(m_engine.m_buddyList, RecordText(row.memberKey));
+        const BuddyRecord* buddy = FirstMemberBuddy(m_engine.hosts, RecordText(row.memberKey));
         if (buddy == nullptr) continue;
         // Its joined notice is how the room learns it as a member.
         m_store.m_trust.ExpectInvitee(record.id, buddy->address);
@@ -74,10 +75,10 @@ void GroupAdminActions::SendMemberChanges(const GroupRecord& record, const Membe
 
 std::vector<MemberCandidateRow> GroupAdminActions::MemberRows(DWORD groupId) const
 {
-    const CMsgManager* manager = m_engine.m_pMsgManager;
+    const CMsgManager* manager = m_engine.manager;
     if (manager == nullptr) return {};
     std::vector<MemberCandidateRow> rows = CandidateRowsFromHostList(
-        m_engine.m_buddyList, manager->m_macText, manager->m_localAddress, CandidateFields{TRUE, TRUE});
+        m_engine.hosts, manager->m_macText, manager->m_localAddress, CandidateFields{TRUE, TRUE});
     for (MemberCandidateRow& row : rows)
         row.selected = m_store.IsMember(groupId, RecordText(row.memberKey)) ? TRUE : FALSE;
     return rows;

@@ -3,6 +3,7 @@
 // have answered, window-free and the same from the group panel and the group window: an edited
 // record stored, shown and sent to the room; removals and invitations sent to the chosen members.
 #include "groups/group_admin_rules.h"
+#include "groups/group_engine_context.h"
 #include "groups/group_record.h"
 #include "groups/group_store.h"
 #include "groups/group_views_port.h"
@@ -11,11 +12,9 @@
 #include <string_view>
 #include <vector>
 
-class CMsgEngine;
-
 class GroupAdminActions {
 public:
-    GroupAdminActions(CMsgEngine& engine, GroupStore& store, GroupViewsPort& views);
+    GroupAdminActions(const GroupEngineContext& engine, GroupStore& store, GroupViewsPort& views);
 
     // The edited record replaces the held one (which keeps its local fields) and the open window's
     // copy; a new name retitles the window and the tree row. Then, signed with the local member key
@@ -36,7 +35,7 @@ public:
     std::string NamedMember(std::string_view text) const;
 
 private:
-    CMsgEngine& m_engine;
+    GroupEngineContext m_engine;
     GroupStore& m_store;
     GroupViewsPort& m_views;
 };

@@ -12,7 +12,6 @@
 #include "controls/skinned_caption.h"
 #include "controls/win_rect.h"
 #include "groups/group_chat_links.h"
-#include "net/msg_engine.h"
 #include "net/msg_manager.h"
 #include "platform/text_encoding.h"
 #include "platform/window_messages.h"

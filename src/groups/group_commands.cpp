@@ -4,7 +4,7 @@
 #include "common/settings.h"
 #include "common/settings_keys.h"
 #include "groups/member_names.h"
-#include "net/msg_engine.h"
+#include "net/buddy_list.h"
 #include "net/msg_manager.h"
 #include "net/packet.h"
 
@@ -16,19 +16,19 @@ constexpr int kGroupNoticeLifetimeIndex = 7;  // InfoDelayTime8
 
 }  // namespace
 
-CGroupCommands::CGroupCommands(CMsgEngine& engine, GroupStore& store, GroupViewsPort& views)
+CGroupCommands::CGroupCommands(const GroupEngineContext& engine, GroupStore& store, GroupViewsPort& views)
     : m_engine(engine), m_store(store), m_views(views)
 {
 }
 
 CMsgManager* CGroupCommands::Manager() const
 {
-    return m_engine.m_pMsgManager;
+    return m_engine.manager;
 }
 
 CSettings* CGroupCommands::Settings() const
 {
-    return m_engine.m_pSettings;
+    return m_engine.settings;
 }
 
 std::string CGroupCommands::LocalMemberKey() const
@@ -51,19 +51,19 @@ void CGroupCommands::ShowMemberCount(DWORD groupId)
 std::string CGroupCommands::NamedMember(std::string_view text) const
 {
     return NamedMemberText(text, [this](std::string_view key) {
-        return KnownMemberName(m_engine.m_buddyList, Settings(), Manager(), key);
+        return KnownMemberName(m_engine.hosts, Settings(), Manager(), key);
     });
 }
 
 BuddyRecord* CGroupCommands::FindBuddyAt(DWORD address) const
 {
-    return m_engine.m_buddyList.FindFirstAt(address);
+    return m_engine.hosts.FindFirstAt(address);
 }
 
 std::vector<BuddyRecord*> CGroupCommands::AllMemberBuddies(const std::string& memberKey) const
 {
     std::vector<BuddyRecord*> found;
-    const CBuddyList& list = m_engine.m_buddyList;
+    const CBuddyList& list = m_engine.hosts;
     for (int i = 0; i < list.GetCount(); ++i) {
         BuddyRecord* buddy = list.GetAt(i);
         if (buddy != nullptr && buddy->extensionLevel != 0 && RecordText(buddy->identity) == memberKey)

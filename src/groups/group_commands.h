@@ -3,6 +3,7 @@
 // group messages, record copies and the exchange of group lists, and the announcement of the local
 // groups. They change the group store, send the answers and tell the views through GroupViewsPort.
 // The buddy panel owns one; the application shell registers it as the engine's group handler.
+#include "groups/group_engine_context.h"
 #include "groups/group_record.h"
 #include "groups/group_store.h"
 #include "groups/pending_invitations.h"
@@ -16,7 +17,6 @@
 #include <utility>
 #include <vector>
 
-class CMsgEngine;
 class CMsgManager;
 class CSettings;
 struct BuddyRecord;
@@ -29,7 +29,7 @@ inline constexpr int kGroupRequestLifetime = 86400;
 
 class CGroupCommands final : public GroupHandler {
 public:
-    CGroupCommands(CMsgEngine& engine, GroupStore& store, GroupViewsPort& views);
+    CGroupCommands(const GroupEngineContext& engine, GroupStore& store, GroupViewsPort& views);
 
     // 0xc5: an invitation waits for the user's consent; the creator's own is taken at once.
     void OnGroupInvite(const MsgPacket* packet) override;
@@ -124,7 +124,7 @@ private:
     // and remover until the notices are dropped.
     void RequestRemoval(DWORD groupId, const MsgPacket& packet, const BuddyRecord& remover);
 
-    CMsgEngine& m_engine;
+    GroupEngineContext m_engine;
     GroupStore& m_store;
     GroupViewsPort& m_views;
     PendingInvitations m_invitations;

@@ -6,9 +6,9 @@
 #include "groups/group_packet.h"
 #include "groups/group_wire.h"
 #include "groups/member_names.h"
+#include "net/buddy_list.h"
 #include "net/host_display_text.h"
 #include "net/message_commands.h"
-#include "net/msg_engine.h"
 #include "net/msg_manager.h"
 #include "net/packet.h"
 
@@ -50,7 +50,7 @@ void CGroupCommands::OnGroupInvite(const MsgPacket* packet)
 
 std::string CGroupCommands::SenderText(const MsgPacket& packet) const
 {
-    const BuddyRecord* listed = m_engine.m_buddyList.FindByAddress(&packet);
+    const BuddyRecord* listed = m_engine.hosts.FindByAddress(&packet);
     const bool same = listed != nullptr && IsSameHostId(*listed, packet);
     std::string name = same ? RecordText(listed->displayName) : std::string();
     if (name.empty()) name = RecordText(packet.userName);

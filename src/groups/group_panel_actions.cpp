@@ -3,25 +3,26 @@
 #include "common/settings.h"
 #include "groups/group_packet.h"
 #include "groups/group_wire.h"
+#include "net/buddy_list.h"
 #include "net/message_commands.h"
-#include "net/msg_engine.h"
 #include "net/msg_manager.h"
 
-GroupPanelActions::GroupPanelActions(CMsgEngine& engine, GroupStore& store, GroupViewsPort& views)
+GroupPanelActions::GroupPanelActions(const GroupEngineContext& engine, GroupStore& store,
+                                     GroupViewsPort& views)
     : m_engine(engine), m_store(store), m_views(views)
 {
 }
 
 void GroupPanelActions::InviteToNewGroup(const GroupRecord& record, const std::vector<MemberCandidateRow>& rows)
 {
-    CMsgManager* manager = m_engine.m_pMsgManager;
+    CMsgManager* manager = m_engine.manager;
     if (manager == nullptr) return;
     manager->JoinGroupAddr();
     const GroupPacket invitation(*manager, kCommandGroupInvite, FormatShortBody(record.id), &record);
     if (!invitation.IsReady()) return;
     for (const MemberCandidateRow& row : rows) {
         if (!row.selected) continue;
-        const BuddyRecord* buddy = m_engine.m_buddyList.FindFirstAt(row.address);
+        const BuddyRecord* buddy = m_engine.hosts.FindFirstAt(row.address);
         if (buddy == nullptr) continue;
         // Its joined notice is how the room learns it as a member.
         m_store.m_trust.ExpectInvitee(record.id, buddy->address);
@@ -34,7 +35,7 @@ BOOL GroupPanelActions::SetMessageMode(DWORD groupId, int mode)
     GroupRecord* record = m_store.Find(groupId);
     if (record == nullptr) return FALSE;
     record->messageMode = mode;
-    if (m_engine.m_pSettings != nullptr) m_engine.m_pSettings->Save(kSaveGroupRooms, TRUE, FALSE);
+    if (m_engine.settings != nullptr) m_engine.settings->Save(kSaveGroupRooms, TRUE, FALSE);
     return TRUE;
 }
 

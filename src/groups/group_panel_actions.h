@@ -2,6 +2,7 @@
 // What the group panel's commands do to the held groups and on the wire, window-free: the
 // invitations of a new group, a group's message mode and its unread count. The views
 // hear of the changes through GroupViewsPort, as they do from the group commands.
+#include "groups/group_engine_context.h"
 #include "groups/group_record.h"
 #include "groups/group_store.h"
 #include "groups/group_views_port.h"
@@ -11,11 +12,9 @@
 #include <string>
 #include <vector>
 
-class CMsgEngine;
-
 class GroupPanelActions {
 public:
-    GroupPanelActions(CMsgEngine& engine, GroupStore& store, GroupViewsPort& views);
+    GroupPanelActions(const GroupEngineContext& engine, GroupStore& store, GroupViewsPort& views);
 
     // A new group: the multicast group joined, then the invitation with the record to the first
     // host-list record at the address of each chosen row (rows not in the host list are skipped).
@@ -27,7 +26,7 @@ public:
     void ClearUnread(DWORD groupId);
 
 private:
-    CMsgEngine& m_engine;
+    GroupEngineContext m_engine;
     GroupStore& m_store;
     GroupViewsPort& m_views;
 };

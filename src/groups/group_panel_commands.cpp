@@ -14,7 +14,7 @@
 #include "groups/group_store.h"
 #include "groups/group_tree_rows.h"
 #include "groups/new_group_dlg.h"
-#include "net/msg_engine.h"
+#include "net/buddy_list.h"
 #include "net/msg_manager.h"
 #include "platform/message_box.h"
 
@@ -109,7 +109,7 @@ void CGroupPanelDlg::OpenGroupById(DWORD groupId)
 {
     GroupStore* groups = Groups();
     const GroupRecord* record = groups != nullptr ? groups->Find(groupId) : nullptr;
-    if (record == nullptr || m_links.engine == nullptr || m_links.views == nullptr) return;
+    if (record == nullptr || !m_links.engine || m_links.views == nullptr) return;
     QTreeWidgetItem* node = CGroupTreeCtrl::MemberNodeOf(m_tree.FindGroupItem(groupId));
     if (node == nullptr) return;
     if (node->childCount() == 0) AddOnlineMembers(groupId);
@@ -126,14 +126,14 @@ void CGroupPanelDlg::OpenGroupById(DWORD groupId)
 void CGroupPanelDlg::SetMessageMode(int mode)
 {
     const DWORD groupId = SelectedGroupId();
-    if (groupId == 0 || m_links.engine == nullptr || m_links.views == nullptr) return;
+    if (groupId == 0 || !m_links.engine || m_links.views == nullptr) return;
     Actions().SetMessageMode(groupId, mode);
 }
 
 void CGroupPanelDlg::OnSendFileToMembers()
 {
     const DWORD groupId = SelectedGroupId();
-    if (groupId == 0 || !m_links.sendFileToMembers || m_links.engine == nullptr) return;
+    if (groupId == 0 || !m_links.sendFileToMembers || !m_links.engine) return;
     m_links.sendFileToMembers(groupId);
 }
 
@@ -150,8 +150,7 @@ void CGroupPanelDlg::OnManageMembers()
 void CGroupPanelDlg::Administer(void (*command)(QWidget*, GroupAdminActions&, GroupRecord))
 {
     const DWORD groupId = SelectedGroupId();
-    if (groupId == 0 || m_links.engine == nullptr || m_links.engine->m_pMsgManager == nullptr ||
-        m_links.views == nullptr)
+    if (groupId == 0 || !m_links.engine || m_links.engine->manager == nullptr || m_links.views == nullptr)
         return;
     GroupAdminActions actions(*m_links.engine, *Groups(), *m_links.views);
     command(this, actions, *Groups()->Find(groupId));
@@ -161,9 +160,7 @@ void CGroupPanelDlg::OnLeaveGroup()
 {
     GroupStore* groups = Groups();
     const DWORD groupId = SelectedGroupId();
-    if (groupId == 0 || m_links.engine == nullptr || m_links.engine->m_pMsgManager == nullptr ||
-        !m_links.leaveGroup)
-        return;
+    if (groupId == 0 || !m_links.engine || m_links.engine->manager == nullptr || !m_links.leaveGroup) return;
     const std::string question = "您是否真的要离开群-  " + RecordText(groups->Find(groupId)->name) + "?";
     if (MessageBox(GetSafeHwnd(), question.c_str(), "提示", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
     m_links.leaveGroup(groupId);
@@ -178,19 +175,19 @@ BOOL CGroupPanelDlg::GroupIdExists(DWORD groupId) const
 void CGroupPanelDlg::CreateGroup()
 {
     GroupStore* groups = Groups();
-    if (m_links.engine == nullptr || m_links.engine->m_pMsgManager == nullptr || m_links.views == nullptr ||
+    if (!m_links.engine || m_links.engine->manager == nullptr || m_links.views == nullptr ||
         groups == nullptr)
         return;
-    const CMsgEngine& engine = *m_links.engine;
-    const CMsgManager& manager = *engine.m_pMsgManager;
+    const GroupEngineContext& engine = *m_links.engine;
+    const CMsgManager& manager = *engine.manager;
     const std::string localKey(FixedFieldText(manager.m_macText));
-    CNewGroupDlg dialog(m_links.engine, this);
+    CNewGroupDlg dialog(engine.hosts, engine.manager, this);
     const DWORD groupId = DrawNewGroupId(MakeRandomId, [this](DWORD id) { return GroupIdExists(id) != FALSE; });
     dialog.m_strGroupNumber = std::to_string(groupId);
-    dialog.m_rows = CandidateRowsFromHostList(engine.m_buddyList, localKey.c_str(), manager.m_localAddress,
+    dialog.m_rows = CandidateRowsFromHostList(engine.hosts, localKey.c_str(), manager.m_localAddress,
                                               CandidateFields{TRUE, FALSE});
     if (dialog.DoModal() != IDOK) return;
-    const CSettings* settings = engine.m_pSettings;
+    const CSettings* settings = engine.settings;
     const std::string nickname = settings != nullptr ? std::string(FixedFieldText(settings->NICKNAMESTR_STR)) : "";
     const GroupRecord record = MakeNewGroupRecord(
         groupId,
@@ -213,7 +210,7 @@ void CGroupPanelDlg::OnRestoreMainWidth(WPARAM wParam)
                                               remembered->width, remembered->side, desktop.left(),
                                               desktop.right() + 1);
     main->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-    const CSettings* settings = m_links.engine != nullptr ? m_links.engine->m_pSettings : nullptr;
+    const CSettings* settings = m_links.engine ? m_links.engine->settings : nullptr;
     if (settings != nullptr && settings->WndTopMost != 0) main->raise();
     main->show();
 }

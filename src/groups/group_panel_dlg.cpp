@@ -4,7 +4,7 @@
 #include "controls/app_settings.h"
 #include "groups/group_store.h"
 #include "groups/group_tree_rows.h"
-#include "net/msg_engine.h"
+#include "net/buddy_list.h"
 
 #include <QResizeEvent>
 
@@ -75,9 +75,9 @@ void CGroupPanelDlg::resizeEvent(QResizeEvent* event)
 void CGroupPanelDlg::AddOnlineMembers(DWORD groupId)
 {
     const GroupStore* groups = Groups();
-    if (m_links.engine == nullptr || groups == nullptr) return;
+    if (!m_links.engine || groups == nullptr) return;
     const std::string idText = GroupIdText(groupId);
-    const CBuddyList& hosts = m_links.engine->m_buddyList;
+    const CBuddyList& hosts = m_links.engine->hosts;
     for (const auto& [key, value] : groups->m_memberships) {
         if (TrimRightWhiteSpace(value) != idText || key.size() <= idText.size()) continue;
         const std::string_view memberKey = std::string_view(key).substr(idText.size());

@@ -1,14 +1,15 @@
 #pragma once
 // What the group panel uses of the application above it, given by the main window that makes the
-// panel: the held groups, the engine (its host list, network manager and settings), the views the
-// group commands reach, and the windows it opens. A null pointer or an empty function leaves the
-// command that needs it doing nothing, as the panel did before the application was there.
+// panel: the held groups, what it uses of the engine (GroupEngineContext: its host list, network
+// manager and settings), the views the group commands reach, and the windows it opens. A null
+// pointer, an empty function or no engine leaves the command that needs it doing nothing, as the
+// panel did before the application was there.
+#include "groups/group_engine_context.h"
 #include "platform/win_types.h"
 
 #include <functional>
 #include <optional>
 
-class CMsgEngine;
 class GroupStore;
 class GroupViewsPort;
 class QWidget;
@@ -22,7 +23,7 @@ struct RememberedWidth {
 
 struct GroupPanelLinks {
     GroupStore* groups = nullptr;
-    CMsgEngine* engine = nullptr;
+    std::optional<GroupEngineContext> engine;
     GroupViewsPort* views = nullptr;
     // The member's one-to-one chat window, opened shown.
     std::function<void(BuddyRecord* member)> openChatWith;

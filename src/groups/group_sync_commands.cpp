@@ -5,7 +5,6 @@
 #include "groups/group_packet.h"
 #include "groups/group_wire.h"
 #include "net/message_commands.h"
-#include "net/msg_engine.h"
 #include "net/msg_manager.h"
 #include "net/packet.h"
 
@@ -50,7 +49,7 @@ void CGroupCommands::OnGroupMessage(const MsgPacket* packet)
     const std::unique_ptr<MsgPacket> message = MessagePacket(*packet, body.payload);
     GroupWindowView* window = m_views.OpenGroupWindow(record, GroupShowMode::kHidden, GroupCreateMode::kNone);
     if (window == nullptr) return;
-    if (!window->IsInitialized()) window->Attach(m_engine.ChatContext());
+    if (!window->IsInitialized()) window->Attach(m_engine.chatContext());
     window->SetRecvPacket(message.get());
     const BOOL quiet = mode == GroupMessageMode::kNoticeContent && !window->IsWindowVisible();
     if (!window->ShowRecvMessage(message.get(), quiet)) return;

@@ -9,7 +9,7 @@
 #include "groups/new_group_rules.h"
 #include "controls/app_settings.h"
 #include "controls/dialog_fields.h"
-#include "net/msg_engine.h"
+#include "net/buddy_list.h"
 #include "net/msg_manager.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
@@ -21,7 +21,7 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-CNewGroupDlg::CNewGroupDlg(const CMsgEngine* engine, QWidget* parent)
+CNewGroupDlg::CNewGroupDlg(const CBuddyList& hosts, CMsgManager* const& manager, QWidget* parent)
     : QDialog(parent),
       m_numberEdit(DialogEdit(this, kGroupNumberEdit, 15)),
       m_nameEdit(DialogEdit(this, kGroupNameEdit, 49)),
@@ -32,7 +32,8 @@ CNewGroupDlg::CNewGroupDlg(const CMsgEngine* engine, QWidget* parent)
       m_introEdit(DialogTextBox(this, kGroupIntroEdit, 63)),
       m_noticeEdit(DialogTextBox(this, kGroupNoticeEdit, 255)),
       m_list(new CUserListCtrl(this)),
-      m_pEngine(engine)
+      m_hosts(hosts),
+      m_manager(manager)
 {
     setWindowTitle(GbkToQString("新建群"));
     CreateWindowHandle();
@@ -96,17 +97,15 @@ void CNewGroupDlg::FillList()
 
 DWORD CNewGroupDlg::LocalAddress() const
 {
-    const CMsgManager* manager = m_pEngine != nullptr ? m_pEngine->m_pMsgManager : nullptr;
-    return manager != nullptr ? manager->m_localAddress : 0;
+    return m_manager != nullptr ? m_manager->m_localAddress : 0;
 }
 
 void CNewGroupDlg::OnRefresh()
 {
-    if (m_pEngine == nullptr || m_pEngine->m_pMsgManager == nullptr) return;
-    const CMsgManager& manager = *m_pEngine->m_pMsgManager;
+    if (m_manager == nullptr) return;
+    const CMsgManager& manager = *m_manager;
     // Refreshed rows leave the local group out, as a fresh look at the host list.
-    m_rows = CandidateRowsFromHostList(m_pEngine->m_buddyList, manager.m_macText, manager.m_localAddress,
-                                       CandidateFields{});
+    m_rows = CandidateRowsFromHostList(m_hosts, manager.m_macText, manager.m_localAddress, CandidateFields{});
     FillList();
 }
 
@@ -138,7 +137,7 @@ void CNewGroupDlg::ReadEntries()
 
 void CNewGroupDlg::OnOK()
 {
-    if (m_pEngine == nullptr || m_pEngine->m_pMsgManager == nullptr) return;
+    if (m_manager == nullptr) return;
     ReadEntries();
     const NewGroupEntries entries{m_strName, m_strOwnerPassword, m_strOwnerConfirmation, m_strAdminPassword,
                                   m_strAdminConfirmation};

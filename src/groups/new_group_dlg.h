@@ -12,16 +12,18 @@
 #include <string>
 #include <vector>
 
-class CMsgEngine;
+class CBuddyList;
+class CMsgManager;
 class CUserListCtrl;
 class QLineEdit;
 class QPlainTextEdit;
 
 class CNewGroupDlg : public QDialog, public MessageWindow {
 public:
-    // The engine's host list gives the refreshed rows, its network manager the local address; without
-    // a network manager the dialog refreshes nothing and accepts nothing.
-    explicit CNewGroupDlg(const CMsgEngine* engine, QWidget* parent = nullptr);
+    // The engine's host list gives the refreshed rows, its network manager (the engine's own pointer,
+    // read at each use) the local address; without a network manager the dialog refreshes nothing and
+    // accepts nothing.
+    CNewGroupDlg(const CBuddyList& hosts, CMsgManager* const& manager, QWidget* parent = nullptr);
     ~CNewGroupDlg() override;
 
     // IDOK or IDCANCEL; after IDOK the texts hold what was entered and the rows' selected flags the
@@ -55,8 +57,9 @@ private:
     void OnInitDialog();
     void FillList();
     void ReadEntries();
-    // The local user's address, 0 without the engine's network manager.
+    // The local user's address, 0 without the network manager.
     DWORD LocalAddress() const;
 
-    const CMsgEngine* m_pEngine;
+    const CBuddyList& m_hosts;
+    CMsgManager* const& m_manager;
 };

@@ -8,7 +8,7 @@
 GroupPanelLinks GroupPanelLinksOf(CBuddyPanelDlg& panel, QWidget* mainWindow)
 {
     GroupPanelLinks links;
-    links.engine = &panel.Engine();
+    links.engine.emplace(GroupEngineContextOf(panel.Engine()));
     links.openChatWith = [&panel](BuddyRecord* member) { panel.OpenChatWith(member); };
     links.mainWindow = mainWindow;
     ShellServices& shell = panel.Shell();

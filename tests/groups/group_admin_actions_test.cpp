@@ -104,7 +104,7 @@ protected:
     EngineWithoutWindows engine;
     GroupStore store;
     Views views;
-    GroupAdminActions actions{engine, store, views};
+    GroupAdminActions actions{GroupEngineContextOf(engine), store, views};
     BuddyRecord member, self;
     int saves = 0;
 };

@@ -377,7 +377,7 @@ TEST_F(GroupChatDlgTest, TheOwnerEditsTheRoomFromItsWindow)
     views.shown = window;
     GroupChatLinks links = GetGroupChatLinks();
     links.adminActions = [&]() -> std::unique_ptr<GroupAdminActions> {
-        return std::make_unique<GroupAdminActions>(*engine, store, views);
+        return std::make_unique<GroupAdminActions>(GroupEngineContextOf(*engine), store, views);
     };
     RegisterGroupChatLinks(links);
 

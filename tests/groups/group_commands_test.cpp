@@ -211,7 +211,7 @@ protected:
     EngineWithoutWindows engine;
     GroupStore store;
     FakeViews views;
-    CGroupCommands commands{engine, store, views};
+    CGroupCommands commands{GroupEngineContextOf(engine), store, views};
     PeerManager peer{kPeerKey, kPeerAddress};
     PeerManager stranger{kStrangerKey, "198.18.0.9"};
     BuddyRecord peerBuddy, strangerBuddy, selfBuddy, memberBuddy;

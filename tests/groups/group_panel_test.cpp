@@ -103,7 +103,7 @@ protected:
         views = std::make_unique<ViewsWithFakeWindows>(app, *buddyPanel, [this]() -> GroupTreeView* {
             return panel != nullptr && panel->GetSafeHwnd() != nullptr ? panel.get() : nullptr;
         });
-        commands = std::make_unique<CGroupCommands>(*buddyPanel, app.m_groups, *views);
+        commands = std::make_unique<CGroupCommands>(GroupEngineContextOf(*buddyPanel), app.m_groups, *views);
         buddyPanel->m_pSettings = &settings;
         buddyPanel->m_pMsgManager = &manager;
         buddyPanel->m_buddyList.EnableIndex(kNameIndex);

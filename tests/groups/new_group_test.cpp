@@ -169,7 +169,7 @@ protected:
     CSettings settings;
     RecordingMsgManager manager;
     PanelWithoutEngine panel;
-    CNewGroupDlg dialog{&panel};
+    CNewGroupDlg dialog{panel.m_buddyList, panel.m_pMsgManager};
     std::vector<std::string> prompts;
 };
 

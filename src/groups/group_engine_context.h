@@ -1,0 +1,22 @@
+#pragma once
+// What the group rooms' rules and windows are given of the engine instead of the whole of it, filled
+// by GroupEngineContextOf from the engine they work over. The manager and the settings are the
+// engine's own pointers, read at each use: the engine frees them when its window goes.
+#include "net/chat_engine_context.h"
+
+#include <functional>
+
+class CBuddyList;
+class CMsgEngine;
+class CMsgManager;
+class CSettings;
+
+struct GroupEngineContext {
+    CSettings* const& settings;
+    CMsgManager* const& manager;
+    CBuddyList& hosts;
+    // The engine's objects as they stand, for attaching a group window.
+    std::function<ChatEngineContext()> chatContext;
+};
+
+GroupEngineContext GroupEngineContextOf(CMsgEngine& engine);
