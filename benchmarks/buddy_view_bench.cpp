@@ -32,7 +32,7 @@ void PrintFigure(const char* what, const std::string& name, double ms, std::size
 void RunView(bool withMac, int showMode, int groups, int autoWidth)
 {
     PanelWithoutEngine panel;
-    StormRig rig(panel);
+    StormRig rig(panel.engine);
     rig.settings.MembersShowMode = showMode;
     rig.settings.AutoWidth = autoWidth;
     panel.CreateViews();
@@ -40,7 +40,7 @@ void RunView(bool withMac, int showMode, int groups, int autoWidth)
     const std::string view =
         showMode != 0 ? "buddy tree" : std::string("buddy list") + (autoWidth ? ", AutoWidth" : "");
     const std::string where = ", " + std::to_string(groups) + " groups, into the " + view;
-    RunEntryStorm(panel, rig, withMac, where.c_str(), groups);
+    RunEntryStorm(panel.engine, rig, withMac, where.c_str(), groups);
     const double rebuild = Milliseconds([&] { panel.SwitchViewStyle(); });
     PrintFigure("view rebuild", std::to_string(kCrowd) + " hosts" + where, rebuild,
                 panel.DescribeBuddyView().size());
@@ -53,7 +53,7 @@ void RunView(bool withMac, int showMode, int groups, int autoWidth)
     PrintFigure("view switch", "back" + where, back, panel.DescribeBuddyView().size());
     const double refill = Milliseconds([&] { panel.RefillBuddyView(TRUE); });
     PrintFigure("refill", "with memo names" + where, refill, panel.DescribeBuddyView().size());
-    panel.DeleteAllBuddies();
+    panel.engine.DeleteAllBuddies();
 }
 
 // Takes in the entries as the socket would hand them over; the milliseconds it took.
@@ -74,26 +74,26 @@ void RunFlood(int listed)
 {
     constexpr int kFlood = 5000;
     PanelWithoutEngine panel;
-    StormRig rig(panel);
+    StormRig rig(panel.engine);
     rig.settings.MembersShowMode = 1;
     panel.CreateViews();
     panel.m_bViewFilled = 1;
-    TakeIn(panel, rig, CrowdEntries(listed, true));
+    TakeIn(panel.engine, rig, CrowdEntries(listed, true));
     std::deque<SentDatagram> ports, addresses;
     for (int i = 0; i < kFlood; ++i) {
         ports.push_back(CrowdEntry(listed + i, true, "group", CrowdAddress(listed), htons(1024 + i)));
         addresses.push_back(
             CrowdEntry(2 * listed + kFlood + i, true, "group", CrowdAddress(listed + 1 + i), htons(2425)));
     }
-    const double onePorts = TakeIn(panel, rig, std::move(ports));
-    const int afterPorts = panel.m_buddyList.GetCount();
-    const double manyAddresses = TakeIn(panel, rig, std::move(addresses));
+    const double onePorts = TakeIn(panel.engine, rig, std::move(ports));
+    const int afterPorts = panel.engine.m_buddyList.GetCount();
+    const double manyAddresses = TakeIn(panel.engine, rig, std::move(addresses));
     std::printf(
         "host flood   %6d listed: %5d entries on new ports of one address %7.1f us each (%d listed), "
         "%5d from new addresses %7.1f us each (%d listed)\n",
         listed, kFlood, onePorts * 1000 / kFlood, afterPorts, kFlood, manyAddresses * 1000 / kFlood,
-        panel.m_buddyList.GetCount());
-    panel.DeleteAllBuddies();
+        panel.engine.m_buddyList.GetCount());
+    panel.engine.DeleteAllBuddies();
 }
 
 }  // namespace

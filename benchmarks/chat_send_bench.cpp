@@ -63,7 +63,7 @@ int main(int argc, char** argv)
             BuddyRecord* peer = ListedPeer(panel, peerAddress);
             if (peer == nullptr) return;
             chat = messenger.OpenChatWindow(peer, ChatShowMode::kShow);
-            if (!chat->IsInitialized()) chat->Attach(panel.ChatContext());
+            if (!chat->IsInitialized()) chat->Attach(panel.Engine().ChatContext());
             run.start();
             sendNext();
             return;

@@ -1,13 +1,12 @@
-// The shell makes the engine's companions for every buddy panel and registers them, with its group
-// rules, as the engine's handlers; they go with the panel (after its engine closed) or with the shell.
+// The shell makes the engine's companions for the engine it holds and registers them, with its group
+// rules, as the engine's handlers; they go when the shell lets the engine go, or with the shell.
 #include "app/engine_companions.h"
 
 #include "app/messenger_app.h"
 #include "chat/chat_dlg.h"
 #include "groups/group_commands.h"
-#include "mainwnd/buddy_panel_links.h"
 #include "media/picture_receiver.h"
-#include "support/panel_without_engine.h"
+#include "support/engine_without_windows.h"
 #include "transfer/file_server.h"
 #include "transfer/voice_calls.h"
 
@@ -36,44 +35,38 @@ Slots HandlerSlots(const CMsgEngine& engine)
             {"share manager", engine.m_pFileShareManager}};
 }
 
-TEST(EngineCompanions, EveryHandlerIsRegisteredWhileTheShellHoldsThePanel)
+TEST(EngineCompanions, EveryHandlerIsRegisteredWhileTheShellHoldsTheEngine)
 {
     auto app = std::make_unique<CMessengerApp>();
-    auto panel = std::make_unique<PanelWithoutEngine>();
-    for (const auto& [name, slot] : HandlerSlots(*panel))
+    auto engine = std::make_unique<EngineWithoutWindows>();
+    app->ConnectEngine(*engine);
+    for (const auto& [name, slot] : HandlerSlots(*engine))
         EXPECT_NE(slot, nullptr) << name;
-    EngineCompanions* companions = app->CompanionsOf(*panel);
+    EngineCompanions* companions = app->Companions();
     ASSERT_NE(companions, nullptr);
-    EXPECT_EQ(panel->m_handlers.transfers, &companions->FileServer());
-    EXPECT_EQ(panel->m_pFileShareManager, &companions->FileServer().Shares());
-    EXPECT_EQ(panel->m_handlers.media, &companions->PictureReceiver());
-    EXPECT_EQ(panel->m_handlers.voice, &companions->VoiceCalls());
-    EXPECT_EQ(panel->m_handlers.groups, app->GroupCommandsOf(*panel));
+    EXPECT_EQ(engine->m_handlers.transfers, &companions->FileServer());
+    EXPECT_EQ(engine->m_pFileShareManager, &companions->FileServer().Shares());
+    EXPECT_EQ(engine->m_handlers.media, &companions->PictureReceiver());
+    EXPECT_EQ(engine->m_handlers.voice, &companions->VoiceCalls());
+    EXPECT_EQ(engine->m_handlers.groups, app->GroupCommands());
     {
-        // Chat windows are given the panel's share manager; without one they never count as initialised.
+        // Chat windows are given the engine's share manager; without one they never count as initialised.
         CChatDlg chat;
-        chat.Attach(panel->ChatContext());
+        chat.Attach(engine->ChatContext());
         EXPECT_TRUE(chat.IsInitialized());
     }
 
-    // The panel goes first: what its engine holds once the shell heard of it is recorded.
-    BuddyPanelLinks links = GetBuddyPanelLinks();
-    Slots afterGoing;
-    links.going = [going = links.going, &afterGoing](CBuddyPanelDlg& gone) {
-        going(gone);
-        afterGoing = HandlerSlots(gone);
-    };
-    RegisterBuddyPanelLinks(std::move(links));
-    panel.reset();
-    ASSERT_FALSE(afterGoing.empty());
-    for (const auto& [name, slot] : afterGoing)
+    // The shell lets the engine go first, as at the end of the run: nothing of the shell's is left in it.
+    app->DisconnectEngine();
+    EXPECT_EQ(app->Companions(), nullptr);
+    for (const auto& [name, slot] : HandlerSlots(*engine))
         EXPECT_EQ(slot, nullptr) << name;
 
-    // The shell goes first: the panel it leaves behind has no handlers left.
-    panel = std::make_unique<PanelWithoutEngine>();
-    ASSERT_NE(app->CompanionsOf(*panel), nullptr);
+    // The shell goes first: the engine it leaves behind has no handlers left.
+    app->ConnectEngine(*engine);
+    ASSERT_NE(app->Companions(), nullptr);
     app.reset();
-    for (const auto& [name, slot] : HandlerSlots(*panel))
+    for (const auto& [name, slot] : HandlerSlots(*engine))
         EXPECT_EQ(slot, nullptr) << name;
 }
 

@@ -72,7 +72,7 @@ TEST_F(GroupWindowRegistryTest, ANewWindowListsTheRoomsOnlineMembers)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->m_treeMembers.topLevelItemCount(), 2);
     // A buddy that goes leaves the open window.
-    panel->Port().RemoveBuddyFromGroupViews(li);
+    panel->engine.Port().RemoveBuddyFromGroupViews(li);
     EXPECT_EQ(window->m_treeMembers.topLevelItemCount(), 1);
 }
 
@@ -103,7 +103,7 @@ TEST_F(GroupWindowRegistryTest, AQueuedWindowOnlyHidesAndOpensFromTheQueueWithIt
 TEST_F(GroupWindowRegistryTest, TheNoticeLinkShowsTheRoomAndClearsItsCount)
 {
     app.m_groups.Find(kRoomId)->unreadCount = 2;
-    app.GroupViewsOf(*panel)->ShowGroupFromNotice(kRoomId);
+    app.GroupViews()->ShowGroupFromNotice(kRoomId);
     CGroupChatDlg* window = app.OpenGroupChatById(kRoomId, GroupShowMode::kFindOnly);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());

@@ -49,23 +49,26 @@ TEST(MessengerAppShareListing, ListsExistingSharesOnce)
     EXPECT_EQ(app.BuildShareListing(""), "");
 }
 
-// A panel made while the application exists asks it, and its engine reports through the application's
-// port, which holds the panel as its buddy views; once the application went, the panel asks the quiet
-// shell and is its own engine's port again, with nothing left pointing at the application.
-TEST(MessengerAppPanels, APanelAsksTheApplicationOnlyWhileItExists)
+// The engine the application holds reports through the application's port, which holds the
+// application's buddy panel as its buddy views, and that panel asks the application; once the
+// application let the engine go, the engine reports to the quiet port, with nothing left pointing at
+// the application.
+TEST(MessengerAppPanels, TheEngineReportsToTheApplicationOnlyWhileItHoldsIt)
 {
-    auto app = std::make_unique<CMessengerApp>();
-    PanelWithoutEngine panel;
-    EXPECT_EQ(&panel.Shell(), static_cast<ShellServices*>(app.get()));
-    EXPECT_EQ(panel.Shell().Groups(), &app->m_groups);
-    EXPECT_NE(&panel.Port(), static_cast<EnginePort*>(&panel));
-    EXPECT_EQ(&panel.Port().BuddyViews(), static_cast<BuddyViewPort*>(&panel));
+    CMessengerApp app;
+    PanelWithoutEngine panel(&app);
+    app.ConnectEngine(panel.engine);
+    app.SetBuddyPanel(&panel);
+    EXPECT_EQ(&panel.Shell(), static_cast<ShellServices*>(&app));
+    EXPECT_EQ(panel.Shell().Groups(), &app.m_groups);
+    EXPECT_EQ(&panel.engine.Port().BuddyViews(), static_cast<BuddyViewPort*>(&panel));
+    EXPECT_TRUE(static_cast<bool>(panel.engine.m_markedByUser));
 
-    app.reset();
-    EXPECT_EQ(&panel.Shell(), &NoShell());
-    EXPECT_EQ(panel.Shell().Groups(), nullptr);
-    EXPECT_EQ(&panel.Port(), static_cast<EnginePort*>(&panel));
-    EXPECT_EQ(&panel.Port().BuddyViews(), static_cast<BuddyViewPort*>(&panel));
+    app.SetBuddyPanel(nullptr);
+    app.DisconnectEngine();
+    EXPECT_EQ(app.ConnectedEngine(), nullptr);
+    EXPECT_NE(&panel.engine.Port().BuddyViews(), static_cast<BuddyViewPort*>(&panel));
+    EXPECT_FALSE(static_cast<bool>(panel.engine.m_markedByUser));
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "net/message_commands.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
+#include "support/panel_in_shell.h"
 #include "support/panel_without_engine.h"
 
 #include <gmock/gmock.h>
@@ -99,14 +100,14 @@ protected:
         BuildHeadImageLists(app.m_imageListLarge, app.m_imageListSmall);
         settings.ResetToDefaults();
         std::strcpy(settings.NICKNAMESTR_STR, "小张");
-        buddyPanel = std::make_unique<PanelWithoutEngine>();
-        views = std::make_unique<ViewsWithFakeWindows>(app, *buddyPanel, [this]() -> GroupTreeView* {
+        buddyPanel = std::make_unique<PanelInShell>(app);
+        views = std::make_unique<ViewsWithFakeWindows>(app, buddyPanel->engine.m_buddyList, [this]() -> GroupTreeView* {
             return panel != nullptr && panel->GetSafeHwnd() != nullptr ? panel.get() : nullptr;
         });
-        commands = std::make_unique<CGroupCommands>(GroupEngineContextOf(*buddyPanel), app.m_groups, *views);
-        buddyPanel->m_pSettings = &settings;
-        buddyPanel->m_pMsgManager = &manager;
-        buddyPanel->m_buddyList.EnableIndex(kNameIndex);
+        commands = std::make_unique<CGroupCommands>(GroupEngineContextOf(buddyPanel->engine), app.m_groups, *views);
+        buddyPanel->engine.m_pSettings = &settings;
+        buddyPanel->engine.m_pMsgManager = &manager;
+        buddyPanel->engine.m_buddyList.EnableIndex(kNameIndex);
         manager.m_groupAddress = inet_addr("226.81.9.8");
         SettingsLinks links;
         ConnectGroupStore(links, app.m_groups);
@@ -127,8 +128,8 @@ protected:
         SetSettingsLinks({});
         SetPromptScript({});
         panel.reset();
-        buddyPanel->m_buddyList.Remove(&self);
-        buddyPanel->m_buddyList.Remove(&alice);
+        buddyPanel->engine.m_buddyList.Remove(&self);
+        buddyPanel->engine.m_buddyList.Remove(&alice);
     }
     void AddHost(BuddyRecord& record, const char* name, const char* key, const char* ip)
     {
@@ -140,7 +141,7 @@ protected:
         record.port = htons(2425);
         record.extensionLevel = 4;
         RetainBuddy(&record);  // the test's own, never freed by the list
-        buddyPanel->m_buddyList.Add(&record);
+        buddyPanel->engine.m_buddyList.Add(&record);
     }
     void HoldRooms()
     {
@@ -265,9 +266,9 @@ TEST_F(GroupPanelTest, CancellingOrMissingTheManagerCreatesNothing)
     EXPECT_TRUE(manager.sent.empty());
     EXPECT_FALSE(manager.m_joined);
 
-    buddyPanel->m_pMsgManager = nullptr;
+    buddyPanel->engine.m_pMsgManager = nullptr;
     panel->CreateGroup();  // no dialog at all: nothing to answer it
-    buddyPanel->m_pMsgManager = &manager;
+    buddyPanel->engine.m_pMsgManager = &manager;
 }
 
 TEST_F(GroupPanelTest, OpeningAGroupClearsItsUnreadCountAndFillsAnEmptyWindow)

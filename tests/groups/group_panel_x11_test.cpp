@@ -15,6 +15,7 @@
 #include "net/message_commands.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
+#include "support/panel_in_shell.h"
 #include "support/panel_without_engine.h"
 #include "support/pump_events.h"
 #include "support/x11_input.h"
@@ -50,12 +51,12 @@ TEST(GroupPanelScreenTest, CreatesAGroupWithTheMouseAndShowsIt)
     self.extensionLevel = 4;
     RetainBuddy(&self);
 
-    auto made = std::make_unique<PanelWithoutEngine>();
+    auto made = std::make_unique<PanelInShell>(app);
     PanelWithoutEngine* buddyPanel = made.get();
-    buddyPanel->m_pSettings = &settings;
-    buddyPanel->m_pMsgManager = &manager;
-    buddyPanel->m_buddyList.EnableIndex(kNameIndex);
-    buddyPanel->m_buddyList.Add(&self);
+    buddyPanel->engine.m_pSettings = &settings;
+    buddyPanel->engine.m_pMsgManager = &manager;
+    buddyPanel->engine.m_buddyList.EnableIndex(kNameIndex);
+    buddyPanel->engine.m_buddyList.Add(&self);
     CMainDlg window(std::move(made));
     ASSERT_TRUE(window.OnInitDialog());
     window.setGeometry(80, 60, 260, 560);
@@ -111,7 +112,7 @@ TEST(GroupPanelScreenTest, CreatesAGroupWithTheMouseAndShowsIt)
         return invitation != nullptr;
     }));
     manager.sent.clear();
-    buddyPanel->m_handlers.groups->OnGroupInvite(invitation.get());
+    buddyPanel->engine.m_handlers.groups->OnGroupInvite(invitation.get());
     ASSERT_EQ(app.m_groups.m_records.size(), 1u);
     const DWORD groupId = app.m_groups.m_records[0].id;
     QTreeWidgetItem* room = panel->m_tree.FindGroupItem(groupId);
@@ -127,7 +128,7 @@ TEST(GroupPanelScreenTest, CreatesAGroupWithTheMouseAndShowsIt)
     const QRect rowRect = panel->m_tree.visualItemRect(room);
     EXPECT_TRUE(rowRect.isValid());
 
-    buddyPanel->m_buddyList.Remove(&self);
+    buddyPanel->engine.m_buddyList.Remove(&self);
 }
 
 }  // namespace

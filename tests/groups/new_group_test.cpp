@@ -8,6 +8,7 @@
 #include "app/messenger_app.h"
 #include "net/message_commands.h"
 #include "platform/message_box.h"
+#include "support/panel_in_shell.h"
 #include "support/panel_without_engine.h"
 #include "support/recording_msg_manager.h"
 
@@ -145,9 +146,9 @@ protected:
     {
         BuildHeadImageLists(app.m_imageListLarge, app.m_imageListSmall);
         settings.ResetToDefaults();
-        panel.m_pSettings = &settings;
-        panel.m_pMsgManager = &manager;
-        panel.m_buddyList.EnableIndex(kNameIndex);
+        panel.engine.m_pSettings = &settings;
+        panel.engine.m_pMsgManager = &manager;
+        panel.engine.m_buddyList.EnableIndex(kNameIndex);
         SetPromptScript([this](const PromptRecord& box) {
             prompts.push_back(box.text);
             return IDOK;
@@ -168,8 +169,8 @@ protected:
     CMessengerApp app;
     CSettings settings;
     RecordingMsgManager manager;
-    PanelWithoutEngine panel;
-    CNewGroupDlg dialog{panel.m_buddyList, panel.m_pMsgManager};
+    PanelInShell panel{app};
+    CNewGroupDlg dialog{panel.engine.m_buddyList, panel.engine.m_pMsgManager};
     std::vector<std::string> prompts;
 };
 
@@ -235,8 +236,8 @@ TEST_F(NewGroupDlgTest, RefreshRebuildsTheRowsFromTheHostList)
     peer.extensionLevel = 4;
     RetainBuddy(&own);
     RetainBuddy(&peer);
-    panel.m_buddyList.Add(&own);
-    panel.m_buddyList.Add(&peer);
+    panel.engine.m_buddyList.Add(&own);
+    panel.engine.m_buddyList.Add(&peer);
     Run([this] {
         dialog.OnRefresh();
         ASSERT_EQ(dialog.m_list->GetItemCount(), 2);
@@ -245,8 +246,8 @@ TEST_F(NewGroupDlgTest, RefreshRebuildsTheRowsFromTheHostList)
         EXPECT_TRUE(dialog.m_list->GetCheck(1));
         dialog.reject();
     });
-    panel.m_buddyList.Remove(&own);
-    panel.m_buddyList.Remove(&peer);
+    panel.engine.m_buddyList.Remove(&own);
+    panel.engine.m_buddyList.Remove(&peer);
 }
 
 }  // namespace

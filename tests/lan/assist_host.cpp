@@ -46,7 +46,7 @@ int main(int argc, char** argv)
     AgreeToEveryQuestion();
     EngineHost host;
     CBuddyPanelDlg& panel = host.panel();
-    RemoteNegotiationStates& states = panel.m_remote.m_states;
+    RemoteNegotiationStates& states = panel.Engine().m_remote.m_states;
 
     enum class Stage { kFinding, kAsking, kServing, kGranted } stage = Stage::kFinding;
     QElapsedTimer clock, sinceSent;
@@ -55,7 +55,7 @@ int main(int argc, char** argv)
     QObject::connect(&poll, &QTimer::timeout, [&] {
         BuddyRecord* peer = ListedPeer(panel, peerAddress);
         auto send = [&](DWORD command) {
-            panel.m_pMsgManager->SendToAddr(peer->address, peer->port, command, "", nullptr, 0, 0);
+            panel.Manager()->SendToAddr(peer->address, peer->port, command, "", nullptr, 0, 0);
             sinceSent.restart();
         };
         switch (stage) {

@@ -1,7 +1,8 @@
 #pragma once
 // The messenger as the test hosts and benchmarks run it on the simulated LAN: the application object
-// and the main window with its buddy panel, which loads the settings and opens the sockets. The
-// QApplication must exist first. The engine's window goes before the main window at the end.
+// makes the engine, which loads the settings and opens the sockets, then the main window with its buddy
+// panel, and starts them as the program does. The QApplication must exist first. The engine stops
+// before the main window goes at the end.
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "app/messenger_app.h"
@@ -14,21 +15,18 @@ struct EngineHost {
     EngineHost()
     {
         messenger.ReadCommandLine(QStringToGbk(QCoreApplication::applicationFilePath()), {});
-        messenger.m_pMainWnd = &mainDlg;
-        mainDlg.OnInitDialog();
+        messenger.MakeMessenger();
+        messenger.m_pMainWnd = messenger.MadeMainWindow();
+        messenger.StartMessenger();
         // As the program does at start: the partial files of a killed run's receives go.
         if (messenger.m_pSettings != nullptr) RemoveLeftoversOfKilledSaves(*messenger.m_pSettings);
     }
-    ~EngineHost()
-    {
-        panel().DestroyWindow();
-        messenger.m_pMainWnd = nullptr;
-    }
+    ~EngineHost() { messenger.CloseMessenger(); }
     EngineHost(const EngineHost&) = delete;
     EngineHost& operator=(const EngineHost&) = delete;
 
-    CBuddyPanelDlg& panel() { return *mainDlg.BuddyPanel(); }
+    CBuddyPanelDlg& panel() { return *messenger.MadeMainWindow()->BuddyPanel(); }
+    CMsgEngine& engine() { return panel().Engine(); }
 
     CMessengerApp messenger;
-    CMainDlg mainDlg;
 };

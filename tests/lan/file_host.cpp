@@ -68,11 +68,11 @@ struct Offering {
 int PollOffer(CBuddyPanelDlg& panel, in_addr peerAddress, const std::vector<std::string>& paths,
               Offering& offering)
 {
-    CFileShareManager& shares = *panel.m_pFileShareManager;
+    CFileShareManager& shares = *panel.Engine().m_pFileShareManager;
     if (offering.length > 0) {
         if (shares.Shares().empty()) return kExitDone;
         if (offering.sinceSent.elapsed() >= kOfferRepeatMs) {
-            panel.m_pMsgManager->SendDatagram(offering.address, offering.port, offering.datagram.data(),
+            panel.Manager()->SendDatagram(offering.address, offering.port, offering.datagram.data(),
                                               offering.length);
             offering.sinceSent.restart();
         }
@@ -87,12 +87,12 @@ int PollOffer(CBuddyPanelDlg& panel, in_addr peerAddress, const std::vector<std:
     BuddyRecord* hosts[] = {peer};
     if (OfferFiles(shares, packetNo, paths, hosts, list) != static_cast<int>(paths.size())) return kExitOfferRefused;
     offering.datagram.assign(kMaxPacketSize, 0);
-    panel.m_pMsgManager->BuildPacket(offering.datagram.data(), static_cast<long>(packetNo), kSendWithFiles,
+    panel.Manager()->BuildPacket(offering.datagram.data(), static_cast<long>(packetNo), kSendWithFiles,
                                      "files", list.c_str(), &offering.length,
                                      static_cast<int>(list.size()) + 1, 0);
     offering.address = peer->address;
     offering.port = peer->port;
-    panel.m_pMsgManager->SendDatagram(offering.address, offering.port, offering.datagram.data(),
+    panel.Manager()->SendDatagram(offering.address, offering.port, offering.datagram.data(),
                                       offering.length);
     offering.sinceSent.start();
     return -1;
@@ -156,7 +156,7 @@ int PollReceive(CMessengerApp& messenger, CBuddyPanelDlg& panel, in_addr peerAdd
     if (offer == nullptr) return kExitReceiveFailed;
     for (const auto& file : offer->files) {
         receiving.items.push_back(*file);
-        receiving.requests.push_back(BuildFileRequest(*panel.m_pMsgManager, packetNo, *file));
+        receiving.requests.push_back(BuildFileRequest(*panel.Manager(), packetNo, *file));
     }
     receiving.address = chat->m_recvPacket.address;
     receiving.port = chat->m_recvPacket.port;

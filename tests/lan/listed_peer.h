@@ -10,5 +10,5 @@ inline BuddyRecord* ListedPeer(CBuddyPanelDlg& panel, in_addr address)
     MsgPacket key;
     key.address = address.s_addr;
     key.port = htons(2425);
-    return panel.m_buddyList.GetCount() > 0 ? panel.m_buddyList.FindByAddress(&key) : nullptr;
+    return panel.Hosts().GetCount() > 0 ? panel.Hosts().FindByAddress(&key) : nullptr;
 }

@@ -51,7 +51,7 @@ bool PollSend(CMessengerApp& messenger, CBuddyPanelDlg& panel, in_addr peerAddre
     BuddyRecord* peer = ListedPeer(panel, peerAddress);
     if (peer == nullptr) return false;
     chat = messenger.OpenChatWindow(peer, ChatShowMode::kFindOrCreateHidden);
-    chat->Attach(panel.ChatContext());
+    chat->Attach(panel.Engine().ChatContext());
     if (chat->SendChatMessage(text, 0, FALSE, FALSE, FALSE)) return false;
     QCoreApplication::exit(kExitRefused);
     return true;
@@ -66,7 +66,7 @@ bool PollOpenSealed(CMessengerApp& messenger, CBuddyPanelDlg& panel, in_addr pee
     CChatDlg* waiting = peer != nullptr ? messenger.OpenChatWindow(peer, ChatShowMode::kFindOnly) : nullptr;
     if (waiting == nullptr || waiting->m_sealedPacketNos.empty()) return false;
     CChatDlg* chat = messenger.OpenChatWindow(peer, ChatShowMode::kShow);
-    if (!chat->IsInitialized()) chat->Attach(panel.ChatContext());
+    if (!chat->IsInitialized()) chat->Attach(panel.Engine().ChatContext());
     chat->SendReadNotice();
     QCoreApplication::exit(kExitConfirmed);
     return true;

@@ -55,7 +55,7 @@ int main(int argc, char** argv)
     AgreeToEveryQuestion();
     EngineHost host;
     CBuddyPanelDlg& panel = host.panel();
-    CVoiceCalls& calls = host.messenger.CompanionsOf(panel)->VoiceCalls();
+    CVoiceCalls& calls = host.messenger.Companions()->VoiceCalls();
 
     bool placed = false;
     VoiceCallState shown = VoiceCallState::kIdle;
@@ -66,7 +66,7 @@ int main(int argc, char** argv)
         if (!placed) {
             BuddyRecord* peer = ListedPeer(panel, peerAddress);
             if (peer != nullptr) {
-                const std::string refusal = panel.Voice().CallBuddy(peer);
+                const std::string refusal = panel.Engine().Voice().CallBuddy(peer);
                 if (!refusal.empty()) {
                     Say("refused: " + GbkToUtf8(refusal));
                     QCoreApplication::exit(kExitRefused);
@@ -88,7 +88,7 @@ int main(int argc, char** argv)
         }
         if (hangUpMs >= 0 && state == VoiceCallState::kTalking && talking.elapsed() >= hangUpMs) {
             Say("hanging up");
-            panel.Voice().HangUp();
+            panel.Engine().Voice().HangUp();
         }
         if (clock.elapsed() > timeoutMs) {
             poll.stop();

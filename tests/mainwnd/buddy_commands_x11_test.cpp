@@ -17,6 +17,7 @@
 #include "net/buddy_list.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
+#include "support/panel_in_shell.h"
 #include "support/panel_without_engine.h"
 #include "support/pump_events.h"
 #include "support/x11_input.h"
@@ -63,14 +64,14 @@ protected:
 
     void MakePanel()
     {
-        panel = ShowPanelWithViews(settings);
+        panel = ShowPanelWithViews(settings, std::make_unique<PanelInShell>(app));
         ASSERT_NE(panel, nullptr);
     }
     void Drop()
     {
         if (panel == nullptr) return;
-        while (panel->m_buddyList.GetCount() > 0)
-            panel->m_buddyList.Remove(panel->m_buddyList.GetAt(0));
+        while (panel->engine.m_buddyList.GetCount() > 0)
+            panel->engine.m_buddyList.Remove(panel->engine.m_buddyList.GetAt(0));
         panel.reset();
     }
 
@@ -82,7 +83,7 @@ protected:
         BuddyRecord* buddy = records.back().get();
         std::strcpy(buddy->identity, identity);
         std::strcpy(buddy->announcedNickname, spec.name.c_str());
-        panel->m_buddyList.Add(buddy);
+        panel->engine.m_buddyList.Add(buddy);
         return buddy;
     }
     // The screen point of a buddy's or header's label in the tree.

@@ -9,6 +9,7 @@
 #include "app/head_image_lists.h"
 #include "app/messenger_app.h"
 #include "net/buddy_list.h"
+#include "support/panel_in_shell.h"
 #include "support/panel_without_engine.h"
 
 #include <gtest/gtest.h>
@@ -25,8 +26,8 @@ protected:
         RebuildBuddyGroups(settings, nullptr, 0, {});  // 我的好友, 自己, 黑名单
         AppendBuddyGroup(settings, MakeBuddyGroupRecord("同事"));
         settings.MyFriendsAutoGroup = 0;
-        panel.m_pSettings = &settings;
-        panel.m_buddyList.EnableIndex(kNameIndex);
+        panel.engine.m_pSettings = &settings;
+        panel.engine.m_buddyList.EnableIndex(kNameIndex);
         tree = new CBuddyTreeCtrl(&panel);
         panel.m_tree = tree;
         tree->m_pSettings = &settings;
@@ -38,8 +39,8 @@ protected:
     // The records are the fixture's: out of the host list before the panel frees what it holds.
     void TearDown() override
     {
-        while (panel.m_buddyList.GetCount() > 0)
-            panel.m_buddyList.Remove(panel.m_buddyList.GetAt(0));
+        while (panel.engine.m_buddyList.GetCount() > 0)
+            panel.engine.m_buddyList.Remove(panel.engine.m_buddyList.GetAt(0));
     }
 
     BuddyRecord* Online(BuddySpec spec)
@@ -49,7 +50,7 @@ protected:
         if (spec.host.empty()) spec.host = "PC" + std::to_string(records.size());
         records.push_back(std::make_unique<BuddyRecord>(MakeBuddy(spec)));
         BuddyRecord* buddy = records.back().get();
-        panel.m_buddyList.Add(buddy);
+        panel.engine.m_buddyList.Add(buddy);
         tree->AddBuddy(buddy, 1, panel.GetTreeInsertAfter(buddy), TRUE, TRUE, FALSE);
         return buddy;
     }
@@ -57,7 +58,7 @@ protected:
     void Leave(BuddyRecord* buddy)
     {
         tree->RemoveBuddy(buddy);
-        panel.m_buddyList.Remove(buddy);
+        panel.engine.m_buddyList.Remove(buddy);
     }
 
     // One text per row: "*name(n)" for an own header, "name(n)" for an automatic one, "  name" for a buddy.
@@ -87,7 +88,7 @@ protected:
 
     CMessengerApp app;
     CSettings settings;
-    PanelWithoutEngine panel;
+    PanelInShell panel{app};
     CBuddyTreeCtrl* tree = nullptr;
     std::vector<std::unique_ptr<BuddyRecord>> records;
 };

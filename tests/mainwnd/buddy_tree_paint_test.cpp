@@ -129,12 +129,12 @@ namespace {
 QColor TreeBackgroundOfNewPanel(CSettings& settings)
 {
     CMessengerApp app;
-    PanelWithoutEngine panel;
-    panel.m_pSettings = &settings;
+    PanelInShell panel{app};
+    panel.engine.m_pSettings = &settings;
     panel.resize(200, 300);
     panel.CreateViews();
     const QImage shown = panel.m_tree->viewport()->grab().toImage();
-    panel.m_pSettings = nullptr;
+    panel.engine.m_pSettings = nullptr;
     return shown.pixelColor(shown.width() - 3, shown.height() - 3);
 }
 

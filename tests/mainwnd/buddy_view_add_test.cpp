@@ -13,6 +13,7 @@
 #include "media/head_photos.h"
 #include "net/list_update_count.h"
 #include "net/packet.h"
+#include "support/panel_in_shell.h"
 #include "support/panel_without_engine.h"
 #include "support/recording_msg_manager.h"
 #include "support/test_folder.h"
@@ -44,8 +45,9 @@ struct Notice {
     int icon, lifetime;
 };
 
-class NoticePanel : public PanelWithoutEngine {
+class NoticePanel : public PanelInShell {
 public:
+    using PanelInShell::PanelInShell;
     void AddNotice(const NoticeRequest& notice) override
     {
         notices.push_back({notice.title, notice.text, notice.link, notice.icon, notice.lifetime});
@@ -64,23 +66,23 @@ protected:
         settings.MyFriendsAutoGroup = 0;
         settings.NoTice = 1;
         settings.InfoDelayTime[1] = 7;
-        panel.m_pSettings = &settings;
+        panel.engine.m_pSettings = &settings;
         // The window first: with a network manager its creation would announce the user.
         panel.CreateWindowHandle();
-        panel.m_pMsgManager = &manager;
-        panel.m_buddyList.EnableIndex(kNameIndex);
-        panel.m_buddyList.EnableIndex(kAddressIndex);
+        panel.engine.m_pMsgManager = &manager;
+        panel.engine.m_buddyList.EnableIndex(kNameIndex);
+        panel.engine.m_buddyList.EnableIndex(kAddressIndex);
         panel.CreateViews();
         // The engine's state once the view is live and arrivals are announced.
-        panel.m_bIdentityPass = 1;
+        panel.engine.m_bIdentityPass = 1;
         panel.m_bViewFilled = 1;
-        panel.m_bPresenceNotice = 1;
+        panel.engine.m_bPresenceNotice = 1;
     }
 
     void TearDown() override
     {
-        while (panel.m_buddyList.GetCount() > 0)
-            panel.m_buddyList.Remove(panel.m_buddyList.GetAt(0));
+        while (panel.engine.m_buddyList.GetCount() > 0)
+            panel.engine.m_buddyList.Remove(panel.engine.m_buddyList.GetAt(0));
     }
 
     BuddyRecord* Make(BuddySpec spec)
@@ -96,7 +98,7 @@ protected:
     BuddyRecord* Enter(BuddySpec spec)
     {
         BuddyRecord* buddy = Make(std::move(spec));
-        panel.m_buddyList.Add(buddy);
+        panel.engine.m_buddyList.Add(buddy);
         panel.AddBuddyToView(buddy, TRUE, TRUE, TRUE);
         return buddy;
     }
@@ -132,7 +134,7 @@ protected:
     CMessengerApp app;
     CSettings settings{0, 0};
     RecordingMsgManager manager;
-    NoticePanel panel;
+    NoticePanel panel{app};
     std::vector<std::unique_ptr<BuddyRecord>> records;
 };
 
@@ -204,7 +206,7 @@ TEST_F(BuddyViewTest, HeadImageAndPictureRequests)
         buddy->announcedHeadIcon = 0;
         buddy->headPictureLength = c.headPhoto;
         buddy->personalPictureLength = c.picture;
-        panel.m_buddyList.Add(buddy);
+        panel.engine.m_buddyList.Add(buddy);
         manager.sent.clear();
         panel.AddBuddyToView(buddy, TRUE, TRUE, TRUE);
         EXPECT_EQ(SentCommands(), c.requests);
@@ -257,7 +259,7 @@ TEST_F(BuddyViewTest, KeptHeadPhotosAreShownAndNotAskedForAgain)
         buddy->headIcon = 6;
         buddy->headPictureLength = photoCount;
         buddy->personalPictureLength = pictureCount;
-        panel.m_buddyList.Add(buddy);
+        panel.engine.m_buddyList.Add(buddy);
         manager.sent.clear();
         panel.AddBuddyToView(buddy, TRUE, TRUE, TRUE);
         EXPECT_EQ(SentCommands(), requests);
@@ -266,7 +268,7 @@ TEST_F(BuddyViewTest, KeptHeadPhotosAreShownAndNotAskedForAgain)
     }
 
     // When every buddy went, the lists are cut back to the built-in images.
-    panel.Port().DropBuddyHeadIcons();
+    panel.engine.Port().DropBuddyHeadIcons();
     EXPECT_EQ(app.m_imageListLarge.size(), kBuiltInHeadIcons);
     EXPECT_EQ(app.m_nHeadIconCount, kBuiltInHeadIcons);
 }
@@ -306,8 +308,8 @@ TEST_F(BuddyViewTest, AHeadIconChangeRedrawsTheOneRow)
         const Rows shown = Shown();
         EXPECT_EQ(std::count(shown.begin(), shown.end(), style == 1 ? "Amy 13 同事(1)" : "Amy 13 同事"), 1)
             << testing::PrintToString(shown);
-        panel.RemoveBuddyFromViews(amy, FALSE);
-        panel.m_buddyList.Remove(amy);
+        panel.engine.RemoveBuddyFromViews(amy, FALSE);
+        panel.engine.m_buddyList.Remove(amy);
     }
 }
 
@@ -366,7 +368,7 @@ TEST_F(BuddyViewTest, OnlineNoticeNamesTheAnnouncedGroupUnderMyFriends)
     BuddyRecord* bob = Make({.name = "Bob", .ip = "198.18.3.5", .peerGroup = "研发部", .localGroup = "同事"});
     std::strcpy(bob->identity, "00AABBCCDDEE");
     bob->extensionLevel = 0;
-    panel.m_buddyList.Add(bob);
+    panel.engine.m_buddyList.Add(bob);
     panel.AddBuddyToView(bob, TRUE, TRUE, TRUE);
     panel.AddBuddyToView(bob, FALSE, TRUE, TRUE);  // a repeated announcement is not announced again
 
@@ -385,14 +387,14 @@ TEST_F(BuddyViewTest, OnlineNoticeNamesTheAnnouncedGroupUnderMyFriends)
 
 TEST_F(BuddyViewTest, ABuddyArrivingBeforeTheViewIsLiveWaitsForTheRebuild)
 {
-    panel.m_bIdentityPass = 0;
+    panel.engine.m_bIdentityPass = 0;
     panel.SwitchViewStyle();
     Enter({.name = "Amy"});
     EXPECT_EQ(Shown()[0], "我的好友(0)");
     EXPECT_EQ(SentCommands(), (std::vector<DWORD>{0x77}));
     EXPECT_TRUE(panel.notices.empty());
 
-    panel.m_bIdentityPass = 1;
+    panel.engine.m_bIdentityPass = 1;
     panel.SwitchViewStyle();
     EXPECT_EQ(Shown()[1], "Amy 1 我的好友(1)");
     EXPECT_TRUE(panel.notices.empty());
@@ -407,16 +409,16 @@ TEST_F(BuddyViewTest, ADepartureTakesTheRowOutAndLowersTheCount)
         panel.SwitchViewStyle();
         BuddyRecord* amy = Enter({.name = "Amy", .localGroup = "同事"});
         BuddyRecord* bob = Enter({.name = "Bob", .localGroup = "同事"});
-        panel.RemoveBuddyFromViews(amy, TRUE);
-        panel.m_buddyList.Remove(amy);
+        panel.engine.RemoveBuddyFromViews(amy, TRUE);
+        panel.engine.m_buddyList.Remove(amy);
         const Rows shown = Shown();
         if (style == 1) {
             EXPECT_EQ(shown, (Rows{"我的好友(0)", "自己(0)", "黑名单(0)", "同事(1)", "Bob 1 同事(1)"}));
         } else {
             EXPECT_EQ(shown, (Rows{"Bob 1 同事"}));
         }
-        panel.RemoveBuddyFromViews(bob, FALSE);
-        panel.m_buddyList.Remove(bob);
+        panel.engine.RemoveBuddyFromViews(bob, FALSE);
+        panel.engine.m_buddyList.Remove(bob);
         EXPECT_EQ(Shown().size(), style == 1 ? 4u : 0u);
     }
 }
@@ -460,7 +462,7 @@ TEST_F(BuddyViewTest, ADoubleClickOnTheListOpensTheChatWithTheFirstSelectedBuddy
     ASSERT_EQ(chat->m_peers.size(), 1u);
     EXPECT_EQ(chat->m_peers.front(), bob);
     EXPECT_EQ(chat, waiting);
-    EXPECT_EQ(chat->m_pBuddyList, &panel.m_buddyList);  // the engine is attached
+    EXPECT_EQ(chat->m_pBuddyList, &panel.engine.m_buddyList);  // the engine is attached
     EXPECT_TRUE(panel.m_pendingWindows.empty());
     EXPECT_TRUE(chat->isVisible());
     app.DeleteChatWindows();

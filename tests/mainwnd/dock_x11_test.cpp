@@ -6,6 +6,7 @@
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/main_window_tray.h"
+#include "support/panel_without_engine.h"
 
 #include <gtest/gtest.h>
 
@@ -35,15 +36,15 @@ protected:
     }
     ~DockScreenTest() override
     {
-        if (window != nullptr) window->BuddyPanel()->m_pSettings = nullptr;
+        if (window != nullptr) window->BuddyPanel()->Engine().m_pSettings = nullptr;
     }
     // The window docked at the right edge, initialised and on screen.
     CMainDlg& OpenDockedRight() { return OpenDocked(kDockRight); }
     CMainDlg& OpenDocked(int edge)
     {
         settings.HideMode = edge;
-        auto panel = std::make_unique<CBuddyPanelDlg>(CBuddyPanelDlg::WithoutEngine{});
-        panel->m_pSettings = &settings;
+        auto panel = std::make_unique<PanelWithoutEngine>();
+        panel->engine.m_pSettings = &settings;
         window = std::make_unique<CMainDlg>(std::move(panel));
         EXPECT_TRUE(window->OnInitDialog());
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));

@@ -158,7 +158,7 @@ TEST_F(HotKeyTest, TheRecentContactKeyOpensTheMostRecentContactOnline)
     window->SendMessage(WM_HOTKEY, kRecentContactHotKey);
     EXPECT_TRUE(wangChat->isVisible());
     EXPECT_FALSE(zhaoChat->isVisible());
-    EXPECT_EQ(wangChat->m_pBuddyList, &panel->m_buddyList);  // attached to the engine
+    EXPECT_EQ(wangChat->m_pBuddyList, &panel->engine.m_buddyList);  // attached to the engine
     EXPECT_TRUE(panel->m_pendingWindows.empty());
 
     // Nobody online: nothing opens.

@@ -22,7 +22,7 @@ TEST_F(MainDlgTimersTest, SettingsArmTheirTimers)
         settings.ChatShowWeb = c.chatShowWeb;
         settings.AutoChangeStatus = c.autoChangeStatus;
         auto made = std::make_unique<NoticeRecordingPanel>();
-        made->m_pSettings = &settings;
+        made->engine.m_pSettings = &settings;
         HandOverRecordingMainDlg fresh(std::move(made));
         ASSERT_TRUE(fresh.OnInitDialog());
         // KillTimer succeeds only on a running timer.
@@ -84,7 +84,7 @@ TEST_F(MainDlgTimersTest, VersionCheckTimerFiresOnceWithTheNoticeText)
     buddies.back().extensionLevel = 5;
     std::strcpy(buddies.back().peerGroup, "研发部");
     for (BuddyRecord& buddy : buddies)
-        panel->m_buddyList.Add(&buddy);
+        panel->engine.m_buddyList.Add(&buddy);
     OpenWindow();
 
     window->SendMessage(WM_TIMER, kVersionCheckTimer);

@@ -10,6 +10,7 @@
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/main_window_tray.h"
 #include "mainwnd/search_bar_dlg.h"
+#include "support/panel_without_engine.h"
 #include "controls/fo_drop_color_button.h"
 #include "controls/dialog_fields.h"
 #include "mainwnd/modal_answer.h"
@@ -35,11 +36,11 @@ namespace {
 // An engine-free panel showing the default settings; the settings go before the panel.
 struct PanelWithSettings {
     CSettings settings{0, 0};
-    std::unique_ptr<CBuddyPanelDlg> panel = std::make_unique<CBuddyPanelDlg>(CBuddyPanelDlg::WithoutEngine{});
+    std::unique_ptr<CBuddyPanelDlg> panel = std::make_unique<PanelWithoutEngine>();
     PanelWithSettings()
     {
         settings.Load();
-        panel->m_pSettings = &settings;
+        panel->Engine().m_pSettings = &settings;
     }
 };
 
@@ -77,7 +78,7 @@ TEST(MainWindowScreenTest, ShowsTheFolderBarWithTheBuddyPanelOpen)
     EXPECT_EQ(shot.pixelColor(5, 23 + last.top + 2), ToQColor(0xFAECD9));
     EXPECT_TRUE(window.BuddyPanel()->isVisible());
     // The panel's view fills it above the tool strip.
-    QWidget* view = window.BuddyPanel()->m_pSettings->MembersShowMode == 1
+    QWidget* view = window.BuddyPanel()->Settings()->MembersShowMode == 1
                         ? static_cast<QWidget*>(window.BuddyPanel()->m_tree)
                         : static_cast<QWidget*>(window.BuddyPanel()->m_list);
     ASSERT_NE(view, nullptr);
@@ -86,7 +87,7 @@ TEST(MainWindowScreenTest, ShowsTheFolderBarWithTheBuddyPanelOpen)
               QRect(0, 0, window.BuddyPanel()->width(), window.BuddyPanel()->height() - 16));
     // The tool strip below the view, between its first two icons, shows the skin's top-left colour.
     const QPoint strip = window.BuddyPanel()->mapTo(&window, QPoint(22, window.BuddyPanel()->height() - 8));
-    EXPECT_EQ(shot.pixelColor(strip), ToQColor(window.BuddyPanel()->m_pSettings->MainBarLeftTopColor));
+    EXPECT_EQ(shot.pixelColor(strip), ToQColor(window.BuddyPanel()->Settings()->MainBarLeftTopColor));
     // The search bar across the top: white inside its frame.
     ASSERT_NE(window.SearchBar(), nullptr);
     EXPECT_EQ(window.SearchBar()->geometry(), QRect(0, 0, window.width(), 22));
@@ -110,13 +111,13 @@ TEST(MainWindowScreenTest, ShowsTheFolderBarWithTheBuddyPanelOpen)
 
     // The buddy folder's caption counts the buddies online, as the tray tip does.
     EXPECT_EQ(bar.GetFolderText(0), "Tovik(在线人数)");
-    window.BuddyPanel()->ShowOnlineCount();
+    window.BuddyPanel()->Engine().ShowOnlineCount();
     EXPECT_EQ(bar.GetFolderText(0), "Tovik(在线人数: 0)");
 
     window.resize(300, 500);
     EXPECT_EQ(bar.geometry(), QRect(0, 22, 300, 478));
     EXPECT_EQ(window.SearchBar()->width(), 300);
-    window.BuddyPanel()->m_pSettings = nullptr;
+    window.BuddyPanel()->Engine().m_pSettings = nullptr;
 }
 
 TEST(MainWindowScreenTest, ASkinSchemeRecoloursTheCaptionsAndTheToolStrip)
@@ -127,7 +128,7 @@ TEST(MainWindowScreenTest, ASkinSchemeRecoloursTheCaptionsAndTheToolStrip)
     CBuddyPanelDlg* panel = window.BuddyPanel();
     panel->SendMessage(WM_COMMAND, 33117);  // 贵族紫
     const QColor purple = ToQColor(0xFAE8FF);
-    ASSERT_EQ(panel->m_pSettings->MainBarLeftTopColor, 0xFAE8FFu);
+    ASSERT_EQ(panel->Settings()->MainBarLeftTopColor, 0xFAE8FFu);
 
     const QPoint caption(5, 23 + 2);
     const QPoint strip = panel->mapTo(&window, QPoint(22, panel->height() - 8));
@@ -136,7 +137,7 @@ TEST(MainWindowScreenTest, ASkinSchemeRecoloursTheCaptionsAndTheToolStrip)
     shot.save(QStringLiteral("skin_change.png"));
     EXPECT_EQ(shot.pixelColor(caption), purple);
     EXPECT_EQ(shot.pixelColor(strip), purple);
-    panel->m_pSettings = nullptr;
+    panel->Engine().m_pSettings = nullptr;
 }
 
 TEST(MainWindowScreenTest, TheSkinColourDialogShowsAnAppliedColourAndCancelTakesItBack)
@@ -146,7 +147,7 @@ TEST(MainWindowScreenTest, TheSkinColourDialogShowsAnAppliedColourAndCancelTakes
     ASSERT_TRUE(window.OnInitDialog());
     window.show();
     CBuddyPanelDlg* panel = window.BuddyPanel();
-    const QColor before = ToQColor(panel->m_pSettings->MainBarLeftTopColor);
+    const QColor before = ToQColor(panel->Settings()->MainBarLeftTopColor);
     const QColor tried = ToQColor(0xC0FFC0);
     // The tool strip shows the top-left colour flat.
     const QPoint caption = panel->mapTo(&window, QPoint(22, panel->height() - 8));
@@ -167,13 +168,13 @@ TEST(MainWindowScreenTest, TheSkinColourDialogShowsAnAppliedColourAndCancelTakes
     EXPECT_EQ(applied.pixelColor(caption), tried);
     const QImage cancelled = shotShowing(before);
     EXPECT_EQ(cancelled.pixelColor(caption), before);
-    panel->m_pSettings = nullptr;
+    panel->Engine().m_pSettings = nullptr;
 }
 
 TEST(MainWindowScreenTest, ClosingHidesToTheTrayAndTheTrayShowsItAgain)
 {
     std::vector<ShellCall> calls;
-    CMainDlg window(std::make_unique<CBuddyPanelDlg>(CBuddyPanelDlg::WithoutEngine{}),
+    CMainDlg window(std::make_unique<PanelWithoutEngine>(),
                     std::make_unique<RecordingShell>(calls));
     window.OnInitDialog();
     ASSERT_TRUE(window.isVisible());
@@ -198,7 +199,7 @@ TEST(MainWindowScreenTest, WithoutATrayClosingMinimisesToTheTaskbar)
     std::vector<ShellCall> calls;
     auto shell = std::make_unique<RecordingShell>(calls, FALSE);  // a desktop with no tray
     RecordingShell* desktop = shell.get();
-    CMainDlg window(std::make_unique<CBuddyPanelDlg>(CBuddyPanelDlg::WithoutEngine{}), std::move(shell));
+    CMainDlg window(std::make_unique<PanelWithoutEngine>(), std::move(shell));
     window.OnInitDialog();
     ASSERT_TRUE(window.isVisible());
     // A normal window, which taskbars and window lists show; a tool window they leave out.

@@ -159,7 +159,7 @@ TEST_F(NoticePopupTest, ASenderHasOneTipOfAPluginAndATipGoesWithItsSet)
 // out a buddy's notice. The program's own notices are not charged.
 TEST_F(NoticePopupTest, NoticesAreBoundedPerSenderAndAFloodOfStrangersSparesABuddys)
 {
-    panel->m_buddyList.EnableIndex(kAddressIndex);
+    panel->engine.m_buddyList.EnableIndex(kAddressIndex);
     BuddyRecord* pal = OnlineBuddy("pal", "AABBCCDDEE05");
     pal->announced = TRUE;
     const auto from = [&](const HostId& source, const std::string& title) {

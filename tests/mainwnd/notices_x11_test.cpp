@@ -48,7 +48,7 @@ TEST_F(NoticesOnScreen, ABuddyComingOnlineSlidesTheNoticePopupIn)
     settings.NoTice = 1;
     settings.InfoDelayTime[1] = 30;  // the online notices' lifetime
     panel->m_bViewFilled = 1;
-    panel->m_bPresenceNotice = 1;
+    panel->engine.m_bPresenceNotice = 1;
     BuddyRecord* li = OnlineBuddy("李明", "AABBCCDDEE01");
     li->extensionLevel = 4;
     li->address = inet_addr("198.18.0.20");  // not the user's own address

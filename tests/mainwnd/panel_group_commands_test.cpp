@@ -94,14 +94,14 @@ TEST_F(PanelGroupCommands, VisibilityToAGroupTogglesItsFlagAndAnnouncesItOnlyWhi
     PumpFor(std::chrono::milliseconds(10));
     EXPECT_EQ(Group("同事").stayVisible, 1);
     EXPECT_EQ(panel.BuddyCommandState(ID_VISIBLE_TO_GROUP).checked, true);
-    EXPECT_EQ(panel.refreshes, 0);
+    EXPECT_EQ(panel.engine.refreshes, 0);
 
     settings.StatusValue |= kStatusInvisible;
     Select(Header("同事"));
     Run(ID_VISIBLE_TO_GROUP);
     PumpFor(std::chrono::milliseconds(10));
     EXPECT_EQ(Group("同事").stayVisible, 0);
-    EXPECT_EQ(panel.refreshes, 1);
+    EXPECT_EQ(panel.engine.refreshes, 1);
 
     Select(Header("黑名单"));
     EXPECT_EQ(panel.BuddyCommandState(ID_VISIBLE_TO_GROUP).enabled, false);

@@ -8,7 +8,7 @@
 #include "desktop/work_area.h"
 #include "folder_bar_fixture.h"
 #include "mainwnd/buddy_panel_dlg.h"
-#include "mainwnd/buddy_panel_links.h"
+#include "mainwnd/shell_services.h"
 #include "mainwnd/find_buddy_dlg.h"
 #include "mainwnd/help_dlg.h"
 #include "mainwnd/modal_answer.h"
@@ -75,10 +75,10 @@ namespace {
 
 // A panel with its window and tool strip, as the program starts it.
 struct StartedPanel {
-    StartedPanel()
+    explicit StartedPanel(ShellServices* shell = nullptr) : panel(shell)
     {
         settings.Load();
-        panel.m_pSettings = &settings;
+        panel.engine.m_pSettings = &settings;
         panel.CreateWindowHandle();
         panel.OnInitDialog();
     }
@@ -88,20 +88,21 @@ struct StartedPanel {
 
 }  // namespace
 
+// A shell with the window of everybody's shares, which counts its showings.
+struct SharesShell : ShellServices {
+    BOOL CanShowPublicShares() const override { return TRUE; }
+    void ShowPublicShares() override { ++shown; }
+    int shown = 0;
+};
+
 TEST(PanelToolBarTest, TheSharesButtonOpensTheApplicationsWindowOfEverybodysShares)
 {
-    int shown = 0;
-    BuddyPanelLinks links;
-    links.showPublicShares = [&shown] { ++shown; };
-    RegisterBuddyPanelLinks(std::move(links));
-    {
-        StartedPanel started;
-        ASSERT_NE(started.panel.m_toolStrip, nullptr);
-        EXPECT_TRUE(started.panel.m_toolStrip->IsButtonEnabled(4));
-        started.panel.SendMessage(WM_TOOLSTRIP_CLICKED, 4);
-        EXPECT_EQ(shown, 1);
-    }
-    RegisterBuddyPanelLinks({});
+    SharesShell shell;
+    StartedPanel started(&shell);
+    ASSERT_NE(started.panel.m_toolStrip, nullptr);
+    EXPECT_TRUE(started.panel.m_toolStrip->IsButtonEnabled(4));
+    started.panel.SendMessage(WM_TOOLSTRIP_CLICKED, 4);
+    EXPECT_EQ(shell.shown, 1);
 }
 
 TEST(PanelToolBarTest, ThePanelRunsTheCommandOfTheClickedButton)
@@ -122,7 +123,7 @@ TEST(PanelToolBarTest, ThePanelRunsTheCommandOfTheClickedButton)
     panel.SendMessage(WM_TOOLSTRIP_CLICKED, 8);
     panel.SendMessage(WM_TOOLSTRIP_CLICKED, 0);
     QCoreApplication::processEvents();
-    EXPECT_EQ(panel.refreshes, 1);
+    EXPECT_EQ(panel.engine.refreshes, 1);
 
     // Button 3 opens the find dialog over the view shown, 25 pixels left of the work area's right
     // edge with its top at the middle of the work area's height, the first time only.

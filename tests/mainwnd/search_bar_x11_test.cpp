@@ -39,9 +39,9 @@ protected:
     {
         settings.Load();
         auto made = std::make_unique<PanelWithoutEngine>();
-        made->m_pSettings = &settings;
-        made->m_buddyList.EnableIndex(kNameIndex);
-        made->m_buddyList.EnableIndex(kAddressIndex);
+        made->engine.m_pSettings = &settings;
+        made->engine.m_buddyList.EnableIndex(kNameIndex);
+        made->engine.m_buddyList.EnableIndex(kAddressIndex);
         panel = made.get();
         const BuddySpec buddies[] = {
             {.name = "张三", .host = "zhang-pc", .user = "zs", .ip = "198.18.4.1", .peerGroup = "研发部"},
@@ -51,7 +51,7 @@ protected:
         for (const BuddySpec& spec : buddies) {
             records.push_back(std::make_unique<BuddyRecord>(MakeBuddy(spec)));
             records.back()->referenceCount = 1;
-            panel->m_buddyList.Add(records.back().get());
+            panel->engine.m_buddyList.Add(records.back().get());
         }
         window = std::make_unique<CMainDlg>(std::move(made));
         window->OnInitDialog();
@@ -62,7 +62,7 @@ protected:
     }
     ~SearchBarScreenTest() override
     {
-        while (panel->m_buddyList.GetCount() > 0) panel->m_buddyList.Remove(panel->m_buddyList.GetAt(0));
+        while (panel->engine.m_buddyList.GetCount() > 0) panel->engine.m_buddyList.Remove(panel->engine.m_buddyList.GetAt(0));
     }
 
     std::vector<std::string> PopupNames() const

@@ -10,6 +10,7 @@
 #include "media/screen_capture_dlg.h"
 #include "app/messenger_app.h"
 #include "recording_tray_shell.h"
+#include "support/panel_in_shell.h"
 #include "support/panel_without_engine.h"
 #include "support/recording_msg_manager.h"
 
@@ -50,13 +51,13 @@ protected:
         for (int pair = 0; pair < 4; ++pair)
             settings.modifiers[pair] = 0, settings.virtualcode[pair] = 0;
         app.m_pSettings = &settings;
-        auto made = std::make_unique<PanelWithoutEngine>();
+        auto made = std::make_unique<PanelInShell>(app);
         panel = made.get();
-        panel->m_pSettings = &settings;
-        panel->m_buddyList.EnableIndex(kNameIndex);
+        panel->engine.m_pSettings = &settings;
+        panel->engine.m_buddyList.EnableIndex(kNameIndex);
         window = std::make_unique<CMainDlg>(std::move(made), std::make_unique<RecordingShell>(calls));
         EXPECT_TRUE(window->OnInitDialog());
-        panel->m_pMsgManager = &manager;
+        panel->engine.m_pMsgManager = &manager;
         g_bBossKeyHidden = FALSE;
         // A chat window's capture command opens the capture tool: the user leaves it at once.
         SetScreenCaptureScript([](QImage*) { return IDCANCEL; });
@@ -66,7 +67,7 @@ protected:
         SetScreenCaptureScript({});
         app.DeleteChatWindows();
         for (BuddyRecord* buddy : buddies) {
-            panel->m_buddyList.Remove(buddy);
+            panel->engine.m_buddyList.Remove(buddy);
             ReleaseBuddy(buddy);
         }
     }
@@ -78,7 +79,7 @@ protected:
         std::strncpy(buddy->identity, identity.c_str(), sizeof buddy->identity - 1);
         RetainBuddy(buddy);
         buddies.push_back(buddy);
-        EXPECT_TRUE(panel->m_buddyList.Add(buddy));
+        EXPECT_TRUE(panel->engine.m_buddyList.Add(buddy));
         return buddy;
     }
     // A hidden chat window with the buddy, registered with the application, which deletes it.

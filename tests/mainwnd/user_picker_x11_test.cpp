@@ -11,6 +11,7 @@
 #include "mainwnd/shell_services.h"
 #include "mainwnd/user_picker_dlg.h"
 #include "app/messenger_app.h"
+#include "support/panel_in_shell.h"
 #include "support/panel_without_engine.h"
 #include "support/x11_input.h"
 
@@ -39,16 +40,16 @@ TEST(UserPickerScreen, AllTickedByMouseAndConfirmed)
     settings.ResetToDefaults();
     settings.AutoCheckVersion = 0;
     settings.ChatShowWeb = 0;
-    auto made = std::make_unique<PanelWithoutEngine>();
-    made->m_pSettings = &settings;
-    made->m_buddyList.EnableIndex(kNameIndex);
+    auto made = std::make_unique<PanelInShell>(app);
+    made->engine.m_pSettings = &settings;
+    made->engine.m_buddyList.EnableIndex(kNameIndex);
     PanelWithoutEngine* panel = made.get();
     std::vector<std::unique_ptr<BuddyRecord>> records;
     for (const BuddySpec& spec : {BuddySpec{.name = "张三", .host = "zhang-pc", .user = "zs", .ip = "198.18.5.1"},
                                   BuddySpec{.name = "李四", .host = "li-pc", .user = "ls", .ip = "198.18.5.2"}}) {
         records.push_back(std::make_unique<BuddyRecord>(MakeBuddy(spec)));
         records.back()->referenceCount = 1;
-        panel->m_buddyList.Add(records.back().get());
+        panel->engine.m_buddyList.Add(records.back().get());
     }
     auto window = std::make_unique<CMainDlg>(std::move(made));
     window->OnInitDialog();

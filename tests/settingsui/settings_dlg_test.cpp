@@ -413,7 +413,7 @@ TEST(SettingsDlgOfThePanel, TheSettingsCommandMakesOneDialogThatGoesWithCancelOr
     CSettings settings{0, 0};
     settings.Load();
     PanelWithoutEngine panel;
-    panel.m_pSettings = &settings;
+    panel.engine.m_pSettings = &settings;
     panel.CreateWindowHandle();
     panel.SendMessage(WM_COMMAND, ID_SETTINGS_BUTTON);
     const QPointer<CSettingsDlg> first = panel.m_pSettingsDlg;

@@ -14,6 +14,7 @@
 #include "platform/message_box.h"
 #include "settingsui/settings_dlg.h"
 #include "settingsui/settings_page.h"
+#include "support/panel_in_shell.h"
 #include "support/panel_without_engine.h"
 #include "support/pump_events.h"
 #include "support/x11_input.h"
@@ -50,17 +51,17 @@ protected:
         settings.MembersShowMode = 1;
         settings.MyFriendsAutoGroup = 0;
         settings.OtherOpacity = 0;
-        panel = ShowPanelWithViews(settings);
+        panel = ShowPanelWithViews(settings, std::make_unique<PanelInShell>(app));
         ASSERT_NE(panel, nullptr);
         amy = std::make_unique<BuddyRecord>(MakeBuddy({.name = "Amy", .ip = "198.18.0.21"}));
         std::strcpy(amy->identity, "02AA00000021");
-        panel->m_buddyList.Add(amy.get());
+        panel->engine.m_buddyList.Add(amy.get());
         panel->SwitchViewStyle();
         PumpFor(std::chrono::milliseconds(100));
     }
     void TearDown() override
     {
-        panel->m_buddyList.Remove(amy.get());
+        panel->engine.m_buddyList.Remove(amy.get());
         panel.reset();
     }
 

@@ -4,8 +4,8 @@
 // them back unfreed when it goes. Records the creator owns must be out of the host list before then.
 // The engine's port is a quiet one whose buddy views are the panel, as the shell's port holds its
 // panel. The engine counts the refreshes posted to it and runs none: a refresh would free the host
-// list's records, which are the creator's. Making and destroying the window handles acts on the
-// engine's and the panel's both, engine first, as the program does.
+// list's records, which are the creator's. The panel's window handle comes and goes with the
+// engine's: the program has both while it runs, the engine's made first and destroyed first.
 #include "mainwnd/buddy_panel_dlg.h"
 #include "net/buddy_list.h"
 #include "support/engine_without_windows.h"
@@ -45,15 +45,11 @@ public:
         engine.SetPort(nullptr);
     }
 
-    BOOL CreateWindowHandle()
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        engine.CreateWindowHandle();
-        return CBuddyPanelDlg::CreateWindowHandle();
-    }
-    BOOL DestroyWindow() override
-    {
-        engine.DestroyWindow();
-        return CBuddyPanelDlg::DestroyWindow();
+        if (message == WM_CREATE && engine.GetSafeHwnd() == nullptr) engine.CreateWindowHandle();
+        if (message == WM_DESTROY) engine.DestroyWindow();
+        return CBuddyPanelDlg::WindowProc(message, wParam, lParam);
     }
     // The engine's port goes back to the panel's own (a shell that held it is gone).
     void TakeBackPort() { engine.SetPort(&m_port); }
@@ -68,9 +64,9 @@ private:
 
 // A panel with its views on the screen at (60, 60), 320 x 420, its host list indexed by name; null
 // when its window was not exposed in time.
-inline std::unique_ptr<PanelWithoutEngine> ShowPanelWithViews(CSettings& settings, ShellServices* shell = nullptr)
+inline std::unique_ptr<PanelWithoutEngine> ShowPanelWithViews(
+    CSettings& settings, std::unique_ptr<PanelWithoutEngine> panel = std::make_unique<PanelWithoutEngine>())
 {
-    auto panel = std::make_unique<PanelWithoutEngine>(shell);
     panel->engine.m_pSettings = &settings;
     panel->engine.m_buddyList.EnableIndex(kNameIndex);
     panel->CreateWindowHandle();
