@@ -14,16 +14,19 @@ void CMessengerApp::OpenRemoteViewer(const std::string& title, DWORD address, UI
     CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : nullptr;
     if (panel == nullptr) return;
     if (m_pRemoteView == nullptr) m_pRemoteView = std::make_unique<CRemoteViewDlg>();
-    // The panel may go before the viewer at the end of the run: the viewer asks it only while it is there.
-    QPointer<CBuddyPanelDlg> engine(panel);
-    m_pRemoteView->stillViewing = [engine, address] {
-        if (engine == nullptr) return false;
-        const Negotiation& viewer = engine->Engine().m_remote.m_states.viewer;
+    // The panel, and its engine after it, may go before the viewer at the end of the run: the viewer
+    // asks the engine only while the panel is there.
+    QPointer<CBuddyPanelDlg> guarded(panel);
+    m_pRemoteView->stillViewing = [guarded, address] {
+        if (guarded == nullptr) return false;
+        const Negotiation& viewer = guarded->Engine().m_remote.m_states.viewer;
         return viewer.state != 0 && viewer.address == address;
     };
     // Once the engine is ending it has told the peer already, and no chat window may open any more.
-    m_pRemoteView->onEnded = [engine](DWORD ended) {
-        if (engine != nullptr && !engine->Engine().m_bClosing) engine->Engine().m_remote.OnViewerClosed(ended);
+    m_pRemoteView->onEnded = [guarded](DWORD ended) {
+        if (guarded == nullptr) return;
+        CMsgEngine& engine = guarded->Engine();
+        if (!engine.m_bClosing) engine.m_remote.OnViewerClosed(ended);
     };
     m_pRemoteView->Reset();
     m_pRemoteView->SetConnection(address, port, colourDepth, interval);

@@ -57,6 +57,7 @@ protected:
         panel->engine.m_buddyList.EnableIndex(kNameIndex);
         window = std::make_unique<CMainDlg>(std::move(made), std::make_unique<RecordingShell>(calls));
         EXPECT_TRUE(window->OnInitDialog());
+        app.GiveGroupNoticeLinks();  // as the shell does once the main window is set up
         panel->engine.m_pMsgManager = &manager;
         g_bBossKeyHidden = FALSE;
         // A chat window's capture command opens the capture tool: the user leaves it at once.

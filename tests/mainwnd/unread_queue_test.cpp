@@ -171,7 +171,7 @@ TEST_F(UnreadQueueTest, TheTrayBlinksWithTheFirstSendersHeadImageAndFollowsTheQu
     // The timer's ticks alternate the sender's image with the status icon.
     std::vector<qint64> shown;
     for (int tick = 0; tick < 4; ++tick) {
-        panel->SendMessage(WM_TIMER, kUnreadBlinkTimer);
+        panel->engine.SendMessage(WM_TIMER, kUnreadBlinkTimer);
         shown.push_back(ShownIcon());
     }
     const qint64 status = window->Tray().m_currentIcon.cacheKey();

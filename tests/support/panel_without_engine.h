@@ -39,8 +39,10 @@ public:
     {
         engine.SetPort(&m_port);
     }
+    // The objects go back to the creator before the engine's window goes, which would free them.
     ~PanelWithoutEngine() override
     {
+        HandBackEngineObjects(engine);
         DestroyWindow();
         engine.SetPort(nullptr);
     }
