@@ -137,7 +137,9 @@ void CMessengerApp::StartMessenger()
 
 void CMessengerApp::CloseMessenger()
 {
+    // The panel's window goes with the engine's: what asks whether it is there finds the run over.
     m_engine->DestroyWindow();
+    if (m_pBuddyPanel != nullptr) m_pBuddyPanel->DestroyWindow();
     m_pSettings = m_engine->m_pSettings;
     m_pMainWnd = nullptr;
     SetChatConfirmationWindow(nullptr);

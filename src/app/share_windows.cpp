@@ -1,5 +1,5 @@
 // The windows that show other users' shares, kept by the application: the public shares window and one
-// window per sharer. Their requests go out through the buddy panel's engine, only to hosts it lists.
+// window per sharer. Their requests go out through the engine the shell holds, only to hosts it lists.
 #include "app/messenger_app.h"
 #include "common/settings.h"
 #include "desktop/window_opacity.h"

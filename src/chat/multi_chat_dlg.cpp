@@ -164,7 +164,7 @@ BOOL CMultiChatDlg::OnCommand(UINT id)
             if (m_pOwner != nullptr) m_pOwner->FindInList(&m_listUsers);
             return TRUE;
         case kMultiRefresh:
-            if (m_pBuddyPanel != nullptr && m_pOwner != nullptr) m_pOwner->RefreshBuddies();
+            if (m_pEngine != nullptr && m_pOwner != nullptr) m_pOwner->RefreshBuddies();
             return TRUE;
         default:
             if (OnDoodleCommand(id)) return TRUE;
@@ -185,14 +185,14 @@ BOOL CMultiChatDlg::OnCommand(UINT id)
     return TRUE;
 }
 
-void CMultiChatDlg::SetLinks(CMsgEngine* panel, MultiChatOwner* owner)
+void CMultiChatDlg::SetLinks(CMsgEngine* engine, MultiChatOwner* owner)
 {
-    m_pBuddyPanel = panel;
+    m_pEngine = engine;
     m_pOwner = owner;
-    m_pMsgManager = panel != nullptr ? panel->m_pMsgManager : nullptr;
-    m_pSettings = panel != nullptr ? panel->m_pSettings : nullptr;
-    m_pMessageHook = panel != nullptr ? panel->m_pMessageHook : nullptr;
-    m_pFileShareManager = panel != nullptr ? panel->m_pFileShareManager : nullptr;
+    m_pMsgManager = engine != nullptr ? engine->m_pMsgManager : nullptr;
+    m_pSettings = engine != nullptr ? engine->m_pSettings : nullptr;
+    m_pMessageHook = engine != nullptr ? engine->m_pMessageHook : nullptr;
+    m_pFileShareManager = engine != nullptr ? engine->m_pFileShareManager : nullptr;
 }
 
 BOOL CMultiChatDlg::Activate(BOOL)

@@ -65,10 +65,10 @@ public:
     // Once, when the window is created (WM_CREATE): fonts, colours, the lists and the first layout.
     BOOL OnInitDialog();
 
-    // The opener's links, given again at every opening: the buddy panel (the engine, whose manager,
-    // settings, hook and file-share manager the window takes) and the application. Without a panel
-    // the window refills nothing and sends nothing.
-    void SetLinks(CMsgEngine* panel, MultiChatOwner* owner);
+    // The opener's links, given again at every opening: the engine (whose manager, settings, hook and
+    // file-share manager the window takes) and the application. Without an engine the window refills
+    // nothing and sends nothing.
+    void SetLinks(CMsgEngine* engine, MultiChatOwner* owner);
     // Lays the window out, focuses the input box, shows the window (maximised when it is) and brings
     // it to the front.
     BOOL Activate(BOOL unused);
@@ -108,7 +108,7 @@ public:
     void OnSkinColorChanged();
 
     // Engine links.
-    CMsgEngine* m_pBuddyPanel = nullptr;
+    CMsgEngine* m_pEngine = nullptr;
     MultiChatOwner* m_pOwner = nullptr;
     CMsgManager* m_pMsgManager = nullptr;
     CSettings* m_pSettings = nullptr;

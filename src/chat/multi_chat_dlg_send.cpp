@@ -40,7 +40,7 @@ void CMultiChatDlg::OnSend()
             if (std::find(checked.begin(), checked.end(), file.path) != checked.end()) files.push_back(file);
     }
     const std::vector<BuddyRecord*> recipients = SelectedRecipients();
-    if (recipients.empty() || m_pBuddyPanel == nullptr) return;
+    if (recipients.empty() || m_pEngine == nullptr) return;
     if (m_bDoodleMode && !m_doodle.MoveDrawingInto(m_editInput)) return;
 
     std::string text;
@@ -88,7 +88,7 @@ bool CMultiChatDlg::SendToChatWindows(const std::vector<BuddyRecord*>& recipient
         CChatDlg* chat = m_pOwner->OpenChatWindow(buddy);
         if (chat == nullptr) continue;
         chat->Attach(
-            {m_pMsgManager, &m_pBuddyPanel->m_buddyList, m_pSettings, m_pMessageHook, m_pFileShareManager});
+            {m_pMsgManager, &m_pEngine->m_buddyList, m_pSettings, m_pMessageHook, m_pFileShareManager});
         const BuddyRecord* peer = chat->m_peers.empty() ? buddy : chat->m_peers.front();
         const BOOL withPictures = !pictureIds.empty() && TakesPictures(*peer) ? TRUE : FALSE;
         if (!chat->SendFromMultiChat(text, trailer, files, recipients.size() == 2, withPictures)) continue;
@@ -102,7 +102,7 @@ bool CMultiChatDlg::SendToChatWindows(const std::vector<BuddyRecord*>& recipient
 bool CMultiChatDlg::SendThroughJob(const std::vector<BuddyRecord*>& recipients, const std::string& text,
                                    const std::vector<DroppedFile>& files, const std::vector<DWORD>& pictureIds)
 {
-    CSendJobWnd* job = StartSendJob(*m_pBuddyPanel, recipients);
+    CSendJobWnd* job = StartSendJob(*m_pEngine, recipients);
     bool withPictures = false;
     for (BuddyRecord* buddy : recipients) {
         if (!pictureIds.empty() && TakesPictures(*buddy)) withPictures = true;
@@ -114,7 +114,7 @@ bool CMultiChatDlg::SendThroughJob(const std::vector<BuddyRecord*>& recipients, 
     // The job sends the body as written: no font trailer goes to three or more.
     if (!job->SendText(text, paths, TRUE, withPictures ? TRUE : FALSE, FALSE, FALSE)) {
         // A refused job never ends by itself: it goes at once.
-        m_pBuddyPanel->DeleteFinishedJob(job);
+        m_pEngine->DeleteFinishedJob(job);
         return false;
     }
     if (!withPictures) return true;

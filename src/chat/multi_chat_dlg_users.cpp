@@ -57,11 +57,11 @@ void CMultiChatDlg::RebuildUserColumns()
 void CMultiChatDlg::FillUserList(BOOL preselect, DWORD groupId, const std::string& groupName, BOOL peerGroup,
                                  const std::string& idList)
 {
-    if (m_pBuddyPanel == nullptr) return;
+    if (m_pEngine == nullptr) return;
     m_listUsers.setRowCount(0);
     m_listUsers.setUpdatesEnabled(false);
     const ListBusy busy;
-    CBuddyList& hosts = m_pBuddyPanel->m_buddyList;
+    CBuddyList& hosts = m_pEngine->m_buddyList;
     for (int i = 0; i < hosts.GetCount(); ++i) {
         BuddyRecord* buddy = hosts.GetAt(i);
         if (buddy != nullptr && std::strcmp(buddy->localGroup, kBlackListGroup) != 0) AddUser(buddy, FALSE);
@@ -154,7 +154,7 @@ void CMultiChatDlg::RecountChosen()
 void CMultiChatDlg::OnUserListDoubleClick()
 {
     const std::vector<BuddyRecord*> chosen = SelectedRecipients();
-    if (chosen.empty() || m_pBuddyPanel == nullptr || m_pOwner == nullptr) return;
+    if (chosen.empty() || m_pEngine == nullptr || m_pOwner == nullptr) return;
     m_pOwner->OpenChatWith(chosen.front());
 }
 
