@@ -7,7 +7,8 @@
 #include "mainwnd/main_dlg.h"
 #include "net/notify_sounds.h"
 
-CAppEnginePort::CAppEnginePort(CMessengerApp& app, CAppGroupViews& groupViews) : m_app(app), m_groupViews(groupViews)
+CAppEnginePort::CAppEnginePort(CMessengerApp& app, CAppGroupViews& groupViews)
+    : m_app(app), m_groupViews(groupViews)
 {
 }
 
@@ -56,7 +57,8 @@ BOOL CAppEnginePort::DeliverChatMessage(const ReceivedChatMessage& message)
     const BOOL showTip = message.tipWhenHidden && !chat->IsShown();
     if (!chat->ShowRecvMessage(message.packet, message.blockSpam, showTip) || message.quiet) return FALSE;
     CBuddyPanelDlg* panel = m_app.BuddyPanel();
-    if (message.playSound && panel != nullptr) panel->PlayNotifySound(static_cast<int>(NotifySound::kMessage));
+    if (message.playSound && panel != nullptr)
+        panel->PlayNotifySound(static_cast<int>(NotifySound::kMessage));
     if (chat->IsShown())
         chat->ShowAndActivate(FALSE);
     else if ((!message.popUp || !m_app.PopUpChat(*chat, *message.sender)) && panel != nullptr)

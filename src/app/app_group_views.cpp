@@ -49,7 +49,8 @@ void CAppGroupViews::QueueGroupWindow(GroupWindowView* window)
 
 void CAppGroupViews::PlayGroupSound()
 {
-    if (CBuddyPanelDlg* panel = m_app.BuddyPanel()) panel->PlayNotifySound(static_cast<int>(NotifySound::kGroup));
+    if (CBuddyPanelDlg* panel = m_app.BuddyPanel())
+        panel->PlayNotifySound(static_cast<int>(NotifySound::kGroup));
 }
 
 void CAppGroupViews::AddGroupNotice(const GroupNotice& notice)

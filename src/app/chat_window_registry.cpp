@@ -72,7 +72,8 @@ void CMessengerApp::InitChatRegistry()
                            [this] { m_unseenDropReport.Add(0, 1); },
                            [this](const BuddyRecord& peer) {
                                const CBuddyPanelDlg* panel = LiveBuddyPanel();
-                               return panel != nullptr ? panel->Engine().ClassOfSource(peer) : SourceClass::kStranger;
+                               return panel != nullptr ? panel->Engine().ClassOfSource(peer)
+                                                       : SourceClass::kStranger;
                            }});
 }
 

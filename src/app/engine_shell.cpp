@@ -24,7 +24,8 @@ CMessengerApp::EngineShell::~EngineShell() = default;
 GroupTreeView* CMessengerApp::GroupTree() const
 {
     const CBuddyPanelDlg* panel = BuddyPanel();
-    CGroupPanelDlg* groups = panel != nullptr && panel->m_pMainDlg != nullptr ? panel->m_pMainDlg->GroupPanel() : nullptr;
+    CGroupPanelDlg* groups =
+        panel != nullptr && panel->m_pMainDlg != nullptr ? panel->m_pMainDlg->GroupPanel() : nullptr;
     return groups != nullptr && groups->GetSafeHwnd() != nullptr ? groups : nullptr;
 }
 
@@ -32,8 +33,10 @@ void CMessengerApp::ConnectEngine(CMsgEngine& engine)
 {
     DisconnectEngine();
     auto shell = std::make_unique<EngineShell>(engine);
-    shell->groupViews = std::make_unique<CAppGroupViews>(*this, engine.m_buddyList, [this] { return GroupTree(); });
-    shell->groupCommands = std::make_unique<CGroupCommands>(GroupEngineContextOf(engine), m_groups, *shell->groupViews);
+    shell->groupViews =
+        std::make_unique<CAppGroupViews>(*this, engine.m_buddyList, [this] { return GroupTree(); });
+    shell->groupCommands =
+        std::make_unique<CGroupCommands>(GroupEngineContextOf(engine), m_groups, *shell->groupViews);
     shell->port = std::make_unique<CAppEnginePort>(*this, *shell->groupViews);
     engine.SetPort(shell->port.get());
     engine.m_markedByUser = [this](const HostId& host) { return IsMarkedByUser(host); };

@@ -111,7 +111,8 @@ void CMessengerApp::RegisterGroupChatWindowLinks()
     };
     links.announceGroups = [this] {
         CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : nullptr;
-        if (CGroupCommands* commands = panel != nullptr ? GroupCommands() : nullptr) commands->AnnounceGroups();
+        if (CGroupCommands* commands = panel != nullptr ? GroupCommands() : nullptr)
+            commands->AnnounceGroups();
     };
     RegisterGroupChatLinks(std::move(links));
 }

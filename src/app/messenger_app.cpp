@@ -1,30 +1,30 @@
 #include "app/messenger_app.h"
+
 #include "app/app_engine_port.h"
 #include "app/app_group_views.h"
 #include "app/engine_companions.h"
+#include "app/multi_chat_links.h"
 #include "calendar/day_plan_dlg.h"
-#include "groups/group_commands.h"
-#include "groups/group_chat_links.h"
-#include "transfer/transfer_monitor_dlg.h"
-#include "transfer/remote_view_dlg.h"
-
+#include "chat/chat_dlg.h"
+#include "chat/chat_links.h"
+#include "chat/chat_log_access.h"
+#include "chat/chat_log_dlg.h"
+#include "chat/multi_chat_dlg.h"
 #include "common/file_helpers.h"
 #include "common/path_helpers.h"
 #include "common/string_helpers.h"
-#include "chat/chat_dlg.h"
-#include "chat/chat_log_dlg.h"
-#include "chat/chat_links.h"
-#include "chat/chat_log_access.h"
-#include "chat/multi_chat_dlg.h"
 #include "controls/app_settings.h"
+#include "groups/group_chat_links.h"
+#include "groups/group_commands.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
-#include "mainwnd/web_notice.h"
-#include "app/multi_chat_links.h"
 #include "mainwnd/send_to_ip_dlg.h"
+#include "mainwnd/web_notice.h"
 #include "net/message_commands.h"
 #include "net/msg_engine.h"
 #include "plugins/tk_root.h"
+#include "transfer/remote_view_dlg.h"
+#include "transfer/transfer_monitor_dlg.h"
 
 #include <cctype>
 
@@ -99,7 +99,8 @@ void CMessengerApp::RegisterChatWindowLinks()
     links.releaseChat = [this](QWidget* chat) { return ReleaseChatWindow(dynamic_cast<CChatDlg*>(chat)); };
     links.announceTo = [this](const HostId& peer) {
         CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : nullptr;
-        if (panel != nullptr && panel->GetSafeHwnd() != nullptr) panel->Engine().SendPresenceTo(&peer, kCommandBrEntry);
+        if (panel != nullptr && panel->GetSafeHwnd() != nullptr)
+            panel->Engine().SendPresenceTo(&peer, kCommandBrEntry);
     };
     links.openMultiChat = [this] { return OpenMultiChat(0, "", FALSE, ""); };
     links.voiceCalls = [this]() -> VoiceHandler* {

@@ -22,8 +22,8 @@ ShareBrowserLinks LinksOf(const CMessengerApp& app)
         if (engine == nullptr || engine->m_pMsgManager == nullptr) return false;
         HostId key = sharer;
         if (engine->m_buddyList.FindByAddress(&key) == nullptr) return false;
-        return engine->m_pMsgManager->SendToAddr(sharer.address, sharer.port, command, body.c_str(), nullptr, 0,
-                                                 0) != FALSE;
+        return engine->m_pMsgManager->SendToAddr(sharer.address, sharer.port, command, body.c_str(), nullptr,
+                                                 0, 0) != FALSE;
     }};
 }
 
@@ -55,12 +55,13 @@ void CMessengerApp::OpenPublicShares()
     CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : nullptr;
     if (panel == nullptr || panel->Manager() == nullptr) return;
     if (m_pPublicShares == nullptr) {
-        m_pPublicShares = new CPublicSharesDlg(LinksOf(*this), [this] { OpenPublicShares(); },
-                                               [this] {
-                                                   if (m_pSettings == nullptr) return;
-                                                   CMySharesDlg dialog(m_pSettings);
-                                                   if (dialog.DoModal() == IDOK) OpenPublicShares();
-                                               });
+        m_pPublicShares = new CPublicSharesDlg(
+            LinksOf(*this), [this] { OpenPublicShares(); },
+            [this] {
+                if (m_pSettings == nullptr) return;
+                CMySharesDlg dialog(m_pSettings);
+                if (dialog.DoModal() == IDOK) OpenPublicShares();
+            });
         m_pPublicShares->setAttribute(Qt::WA_DeleteOnClose);
         if (m_pSettings != nullptr) ApplyOpacityPercent(m_pPublicShares, m_pSettings->OtherOpacity);
         RegisterOpacityWindow(OpacityKind::kOther, m_pPublicShares);
@@ -70,12 +71,14 @@ void CMessengerApp::OpenPublicShares()
     for (int i = 0; i < panel->Hosts().GetCount(); ++i) {
         const BuddyRecord* buddy = panel->Hosts().GetAt(i);
         if (buddy == nullptr || buddy->extensionLevel == 0) continue;
-        if (panel->Manager()->SendToAddr(buddy->address, buddy->port, kCommandProbePublicShares, "", nullptr, 0, 0))
+        if (panel->Manager()->SendToAddr(buddy->address, buddy->port, kCommandProbePublicShares, "", nullptr,
+                                         0, 0))
             m_pPublicShares->AwaitListing(*buddy);
     }
 }
 
-void CMessengerApp::AddPublicShareReply(const std::string& listing, const std::string& sourceText, DWORD address)
+void CMessengerApp::AddPublicShareReply(const std::string& listing, const std::string& sourceText,
+                                        DWORD address)
 {
     const CMsgEngine* engine = ConnectedEngine();
     if (m_pPublicShares == nullptr || !m_pPublicShares->isVisible() || engine == nullptr) return;
@@ -86,7 +89,6 @@ void CMessengerApp::AddPublicShareReply(const std::string& listing, const std::s
 
 void CMessengerApp::ShowPeerShares(const PeerShareSource& source, const std::string& listing)
 {
-
     CPeerSharesDlg* window = nullptr;
     std::erase(m_peerShareWindows, nullptr);
     for (const QPointer<CPeerSharesDlg>& open : m_peerShareWindows)

@@ -9,9 +9,10 @@ void CMessengerApp::ShowTransferMonitor()
     CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : nullptr;
     if (panel == nullptr || panel->Engine().m_pFileShareManager == nullptr) return;
     // A monitor made for a manager that went (or another one) is replaced.
-    if (m_pTransferMonitor == nullptr || panel->Engine().m_pFileShareManager->Monitor() != m_pTransferMonitor.get()) {
-        m_pTransferMonitor =
-            std::make_unique<CTransferMonitorDlg>(panel->Engine().m_pFileShareManager, panel->Settings(), nullptr);
+    if (m_pTransferMonitor == nullptr ||
+        panel->Engine().m_pFileShareManager->Monitor() != m_pTransferMonitor.get()) {
+        m_pTransferMonitor = std::make_unique<CTransferMonitorDlg>(panel->Engine().m_pFileShareManager,
+                                                                   panel->Settings(), nullptr);
         RegisterOpacityWindow(OpacityKind::kOther, m_pTransferMonitor.get());
     }
     m_pTransferMonitor->show();

@@ -1,7 +1,6 @@
 // The group chat window's object: its controls, its command route, the engine links, activation,
 // keys, links in the view, the splitters and closing.
 #include "groups/group_chat_dlg.h"
-#include "controls/plugin_menus.h"
 
 #include "chat/chat_font_qt.h"
 #include "chat/chat_window_core.h"
@@ -9,6 +8,7 @@
 #include "chat/view_links.h"
 #include "common/settings.h"
 #include "controls/coloured_tip.h"
+#include "controls/plugin_menus.h"
 #include "controls/skinned_caption.h"
 #include "controls/win_rect.h"
 #include "groups/group_chat_links.h"
@@ -17,13 +17,13 @@
 #include "platform/window_messages.h"
 
 #include <QCloseEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolTip>
-#include <QHelpEvent>
 
 #include <ctime>
 

@@ -6,8 +6,8 @@
 #include "groups/group_engine_context.h"
 #include "groups/group_record.h"
 #include "groups/group_store.h"
-#include "groups/pending_invitations.h"
 #include "groups/group_views_port.h"
+#include "groups/pending_invitations.h"
 #include "net/engine_handlers.h"
 #include "platform/win_types.h"
 

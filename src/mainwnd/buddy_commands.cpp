@@ -45,21 +45,27 @@ std::vector<BuddyRecord*> CBuddyPanelDlg::SelectedListBuddies() const
 
 void CBuddyPanelDlg::RegisterBuddyCommands()
 {
-    const CommandTable::Update treeOnly = [this](UINT) { return CommandState{IsTreeStyle(Settings()), false}; };
-    const CommandTable::Update withSettings = [this](UINT) { return CommandState{Settings() != nullptr, false}; };
+    const CommandTable::Update treeOnly = [this](UINT) {
+        return CommandState{IsTreeStyle(Settings()), false};
+    };
+    const CommandTable::Update withSettings = [this](UINT) {
+        return CommandState{Settings() != nullptr, false};
+    };
     // The buttons' commands, which the panel's menus do not offer.
     const CommandTable::Update notInMenus = [](UINT) { return CommandState{false, false}; };
     const auto run = [this](void (CBuddyPanelDlg::*handler)()) { return [this, handler](UINT) { (this->*handler)(); }; };
 
     m_commands.Add(ID_MOVE_TO_GROUP_FIRST, ID_MOVE_TO_GROUP_LAST, [this](UINT id) { OnMoveToGroup(id); },
                    [this](UINT id) { return MoveToGroupState(id); });
-    m_commands.Add(ID_SORT_FIRST, ID_SORT_LAST, [this](UINT id) { OnSortMembers(id); }, [this](UINT id) -> CommandState {
-        if (!IsTreeStyle(Settings())) return {true, false};
-        HTREEITEM caret = m_tree != nullptr ? m_tree->GetCaretItem() : nullptr;
-        if (caret == nullptr || m_tree->BuddyOfItem(caret) != nullptr) return {false, false};
-        const BuddyGroupRecord* group = SortedGroupOfHeader(caret);
-        return {true, group != nullptr && group->sortSetting % 8 == SortKeyOfCommand(id)};
-    });
+    m_commands.Add(
+        ID_SORT_FIRST, ID_SORT_LAST, [this](UINT id) { OnSortMembers(id); },
+        [this](UINT id) -> CommandState {
+            if (!IsTreeStyle(Settings())) return {true, false};
+            HTREEITEM caret = m_tree != nullptr ? m_tree->GetCaretItem() : nullptr;
+            if (caret == nullptr || m_tree->BuddyOfItem(caret) != nullptr) return {false, false};
+            const BuddyGroupRecord* group = SortedGroupOfHeader(caret);
+            return {true, group != nullptr && group->sortSetting % 8 == SortKeyOfCommand(id)};
+        });
     m_commands.Add(ID_SEND_MESSAGE, 0, run(&CBuddyPanelDlg::OnSendMessage), [this](UINT) -> CommandState {
         if (!IsTreeStyle(Settings())) return {!SelectedListBuddies().empty(), false};
         return {m_tree != nullptr && m_tree->GetCaretItem() != nullptr, false};
@@ -69,10 +75,12 @@ void CBuddyPanelDlg::RegisterBuddyCommands()
         const BuddyRecord* buddy = NamedBuddy();
         return CommandState{buddy != nullptr && buddy->identity[0] != '\0', false};
     });
-    m_commands.Add(ID_LIST_STYLE, 0, run(&CBuddyPanelDlg::OnListStyle),
-                   [this](UINT) { return CommandState{true, !IsTreeStyle(Settings())}; });
-    m_commands.Add(ID_TREE_STYLE, 0, run(&CBuddyPanelDlg::OnTreeStyle),
-                   [this](UINT) { return CommandState{true, IsTreeStyle(Settings())}; });
+    m_commands.Add(ID_LIST_STYLE, 0, run(&CBuddyPanelDlg::OnListStyle), [this](UINT) {
+        return CommandState{true, !IsTreeStyle(Settings())};
+    });
+    m_commands.Add(ID_TREE_STYLE, 0, run(&CBuddyPanelDlg::OnTreeStyle), [this](UINT) {
+        return CommandState{true, IsTreeStyle(Settings())};
+    });
     m_commands.Add(ID_NEW_GROUP, 0, run(&CBuddyPanelDlg::OnNewGroup));
     m_commands.Add(ID_MANAGE_GROUPS, 0, run(&CBuddyPanelDlg::OnManageGroups));
     m_commands.Add(ID_RENAME_GROUP, 0, run(&CBuddyPanelDlg::OnRenameGroup), [this](UINT) -> CommandState {

@@ -42,7 +42,8 @@ std::unique_ptr<QMenu> CBuddyPanelDlg::MakeListMenu()
 {
     std::unique_ptr<QMenu> menu = BuildMenu(BuddyListMenuEntries());
     if (Settings() != nullptr)
-        FillMoveToGroupItems(FindMenuItemByText(menu.get(), "把好友移动到组..."), Settings()->MemberGroups, nullptr);
+        FillMoveToGroupItems(FindMenuItemByText(menu.get(), "把好友移动到组..."), Settings()->MemberGroups,
+                             nullptr);
     PreparePanelMenu(menu.get(), TK_MenuBuddyList);
     return menu;
 }

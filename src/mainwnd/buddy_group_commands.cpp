@@ -68,8 +68,7 @@ void CBuddyPanelDlg::OnNewGroup()
     BuddyGroupRecord record = MakeBuddyGroupRecord(dialog.m_strName);
     record.collapsed = 0;
     const bool atEnd = dialog.m_nPosition == 0;
-    if (!InsertBuddyGroup(*Settings(), record,
-                          atEnd ? static_cast<int>(Settings()->MemberGroups.size()) : 0))
+    if (!InsertBuddyGroup(*Settings(), record, atEnd ? static_cast<int>(Settings()->MemberGroups.size()) : 0))
         return;
     if (m_tree != nullptr) m_tree->InsertGroupNode(dialog.m_strName, 0, FALSE, atEnd);
     Settings()->Save(1, TRUE, FALSE);

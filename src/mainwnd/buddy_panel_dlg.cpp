@@ -1,9 +1,9 @@
 #include "mainwnd/buddy_panel_dlg.h"
-#include "mainwnd/find_buddy_dlg.h"
 
 #include "chat/chat_dlg.h"
 #include "common/settings.h"
 #include "controls/notice_popup_dlg.h"
+#include "mainwnd/find_buddy_dlg.h"
 #include "mainwnd/gfx_out_bar_ctrl.h"
 #include "mainwnd/held_dump.h"
 #include "mainwnd/host_list_dump.h"

@@ -8,8 +8,8 @@
 #include "controls/menu_table.h"
 #include "net/buddy_view_port.h"
 #include "net/msg_engine.h"
-#include "platform/message_window.h"
 #include "platform/com_ptr.h"
+#include "platform/message_window.h"
 #include "platform/win_types.h"
 
 #include <QPointer>

@@ -1,8 +1,8 @@
 // Putting one buddy into the active view: its row at its sorted place, its head image, the requests
 // for what a newly seen peer can tell, the online count and the online notice.
-#include "common/ip_address_text.h"
 #include "chat/multi_chat_dlg.h"
 #include "chat/multi_chat_recipients.h"
+#include "common/ip_address_text.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "controls/user_list_ctrl.h"

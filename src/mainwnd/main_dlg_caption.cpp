@@ -22,17 +22,17 @@ constexpr const char* kAboutItem = "关于 Tovik(&A)...";
 void CMainDlg::SetUpOwnCaption()
 {
     const CaptionLook look{.icon = false, .minimise = false, .maximise = false};
-    AddOwnCaption(*this, [this] { return m_pBuddyPanel != nullptr ? m_pBuddyPanel->Settings() : nullptr; }, look,
-                  [this](QMenu& menu) {
-                      menu.addSeparator();
-                      menu.addAction(GbkToQString(kAboutItem), this, [this] { ShowAbout(); });
-                      AddTrayCommandsWithoutTray(menu);
-                      // The menu's own items act by themselves; the tray's carry their command.
-                      connect(&menu, &QMenu::triggered, this, [this](QAction* chosen) {
-                          if (const int id = CommandIdOf(chosen))
-                              PostMessage(WM_COMMAND, static_cast<WPARAM>(id));
-                      });
-                  });
+    AddOwnCaption(
+        *this, [this] { return m_pBuddyPanel != nullptr ? m_pBuddyPanel->Settings() : nullptr; }, look,
+        [this](QMenu& menu) {
+            menu.addSeparator();
+            menu.addAction(GbkToQString(kAboutItem), this, [this] { ShowAbout(); });
+            AddTrayCommandsWithoutTray(menu);
+            // The menu's own items act by themselves; the tray's carry their command.
+            connect(&menu, &QMenu::triggered, this, [this](QAction* chosen) {
+                if (const int id = CommandIdOf(chosen)) PostMessage(WM_COMMAND, static_cast<WPARAM>(id));
+            });
+        });
 }
 
 void CMainDlg::ShowAbout()

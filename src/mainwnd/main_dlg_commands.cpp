@@ -118,10 +118,10 @@ void CMainDlg::RegisterCommands()
     m_commands.Add(ID_APP_QUIT, 0, [this](UINT) { QuitRun(); });
     m_commands.Add(ID_SHOW_MAIN_WINDOW, 0, [this](UINT) { ShowFromTray(); });
     m_commands.Add(
-        ID_TRANSFER_MONITOR, 0,
-        [this](UINT) { Shell().ShowTransferMonitor(); },
+        ID_TRANSFER_MONITOR, 0, [this](UINT) { Shell().ShowTransferMonitor(); },
         [this](UINT) {
-            return CommandState{BuddyPanel() != nullptr && BuddyPanel()->Engine().m_pFileShareManager != nullptr, false};
+            return CommandState{
+                BuddyPanel() != nullptr && BuddyPanel()->Engine().m_pFileShareManager != nullptr, false};
         });
     m_commands.Add(ID_VIEW_CHAT_LOGS, 0, [this](UINT) { Shell().OpenChatLogViewer(); });
     m_commands.Add(

@@ -67,7 +67,8 @@ void CMainDlg::OnPluginData(CByteBuffer& image, DWORD peerAddress)
         HostId source;
         source.address = address;
         const BuddyRecord* listed = m_pBuddyPanel->Hosts().FindFirstAt(address);
-        return m_pBuddyPanel->Engine().ClassOfSource(listed != nullptr ? static_cast<const HostId&>(*listed) : source);
+        return m_pBuddyPanel->Engine().ClassOfSource(listed != nullptr ? static_cast<const HostId&>(*listed)
+                                                                       : source);
     };
     const BOOL left = TakeInPluginData(m_plugins, image, peerAddress, &untaken, {}, classify);
     if (m_pBuddyPanel == nullptr) return;

@@ -146,7 +146,8 @@ void CBuddyPanelDlg::ShowMemoDataAnew()
         if (buddy->announcedNickname[0] != '\0')
             CopyStringN(buddy->displayName, buddy->announcedNickname, sizeof buddy->displayName);
         CopyStringN(buddy->localGroup, kMyFriendsGroup, sizeof buddy->localGroup);
-        ApplyMemoNamesAndGroups(*buddy, *Settings(), buddy->optionBits, buddy->announcedNickname, localAddress);
+        ApplyMemoNamesAndGroups(*buddy, *Settings(), buddy->optionBits, buddy->announcedNickname,
+                                localAddress);
     }
     RefillBuddyView(TRUE);
 }

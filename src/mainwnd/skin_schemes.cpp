@@ -55,7 +55,9 @@ void CBuddyPanelDlg::RegisterSkinSchemeCommands()
                 ApplySkin(*Settings(), colours);
                 ApplySkinColours();
             },
-            [this](UINT) { return CommandState{Settings() != nullptr, false}; });
+            [this](UINT) {
+                return CommandState{Settings() != nullptr, false};
+            });
     }
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // A chat window that records what the engine hands it, registered with the application for the
 // buddy at the packet's address so that the engine finds it.
+#include "app/messenger_app.h"
 #include "chat/chat_dlg.h"
 #include "net/msg_engine.h"
-#include "app/messenger_app.h"
 
 #include <gtest/gtest.h>
 

@@ -84,7 +84,6 @@ protected:
     {
         Deliver(Datagram(command, 4, "AABBCCDDEE01", body, number), "198.18.0.7");
     }
-
 };
 
 TEST_F(ReceiptsTest, ReadNoticeAskingForAnAnswerIsAnsweredEvenWhenNothingElseHappens)

@@ -47,7 +47,6 @@ protected:
         engine->OnAnsEntry(&entry);
         return OpenRecordingChat(app, *engine, entry);
     }
-
 };
 
 TEST_F(ReceiveMessageTest, MessageFromAnUnknownSenderRegistersItAndReachesANewHiddenChatWindow)

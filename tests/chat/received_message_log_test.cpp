@@ -51,7 +51,6 @@ protected:
         }
         return count;
     }
-
 };
 
 TEST_F(ReceivedMessageLogTest, EveryShownOrQueuedMessageReachesTheLogWhenItArrives)

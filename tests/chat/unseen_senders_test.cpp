@@ -82,7 +82,6 @@ protected:
         PumpUntil([&] { return !texts().empty(); }, std::chrono::seconds(4));
         return texts();
     }
-
 };
 
 }  // namespace
@@ -351,7 +350,8 @@ TEST_F(UnseenSendersTest, OffersForTheAutomaticReceiveGetTheirWindowHiddenWhenNo
     count();
     EXPECT_EQ(shown, static_cast<int>(PoppedChats::kMaxShown));
     EXPECT_EQ(windows, static_cast<int>(PoppedChats::kMaxShown + PoppedChats::kMaxHiddenForReceive));
-    EXPECT_EQ(engine->panel.m_pendingWindows.size(), static_cast<std::size_t>(hosts) - PoppedChats::kMaxShown);
+    EXPECT_EQ(engine->panel.m_pendingWindows.size(),
+              static_cast<std::size_t>(hosts) - PoppedChats::kMaxShown);
 }
 
 TEST_F(UnseenSendersTest, OffersFromNamesNewAtAnAddressAreTakenAFewAPeriod)

@@ -1,22 +1,21 @@
 // The group panel over a buddy panel without an engine, whose network manager records what it sends,
 // and over the shell's group views with fake group windows: filling, creating a group, opening one,
 // message modes, unread counts and leaving.
-#include "groups/group_panel_dlg.h"
-
 #include "app/app_group_views.h"
+#include "app/head_image_lists.h"
+#include "app/messenger_app.h"
 #include "common/settings.h"
 #include "common/settings_links.h"
+#include "controls/dialog_fields.h"
+#include "controls/user_list_ctrl.h"
 #include "groups/group_admin_dialogs.h"
 #include "groups/group_commands.h"
+#include "groups/group_panel_dlg.h"
 #include "groups/group_panel_rules.h"
 #include "groups/group_test_peer.h"
 #include "groups/group_tree_rows.h"
 #include "groups/group_wire.h"
 #include "groups/new_group_dlg.h"
-#include "controls/user_list_ctrl.h"
-#include "controls/dialog_fields.h"
-#include "app/head_image_lists.h"
-#include "app/messenger_app.h"
 #include "mainwnd/group_panel_opening.h"
 #include "mainwnd/modal_answer.h"
 #include "net/message_commands.h"
@@ -101,10 +100,12 @@ protected:
         settings.ResetToDefaults();
         std::strcpy(settings.NICKNAMESTR_STR, "小张");
         buddyPanel = std::make_unique<PanelInShell>(app);
-        views = std::make_unique<ViewsWithFakeWindows>(app, buddyPanel->engine.m_buddyList, [this]() -> GroupTreeView* {
-            return panel != nullptr && panel->GetSafeHwnd() != nullptr ? panel.get() : nullptr;
-        });
-        commands = std::make_unique<CGroupCommands>(GroupEngineContextOf(buddyPanel->engine), app.m_groups, *views);
+        views = std::make_unique<ViewsWithFakeWindows>(
+            app, buddyPanel->engine.m_buddyList, [this]() -> GroupTreeView* {
+                return panel != nullptr && panel->GetSafeHwnd() != nullptr ? panel.get() : nullptr;
+            });
+        commands =
+            std::make_unique<CGroupCommands>(GroupEngineContextOf(buddyPanel->engine), app.m_groups, *views);
         buddyPanel->engine.m_pSettings = &settings;
         buddyPanel->engine.m_pMsgManager = &manager;
         buddyPanel->engine.m_buddyList.EnableIndex(kNameIndex);

@@ -2,6 +2,8 @@
 // caption opens it, a double click on "创建一个群" opens "新建群", a typed name and OK send the
 // invitation, and the creator's own invitation, come back, shows the new room in the tree. The
 // screenshot is kept beside the test program (group_panel.png).
+#include "app/head_image_lists.h"
+#include "app/messenger_app.h"
 #include "common/settings.h"
 #include "controls/user_list_ctrl.h"
 #include "groups/group_panel_dlg.h"
@@ -9,9 +11,7 @@
 #include "groups/group_tree_rows.h"
 #include "groups/new_group_dlg.h"
 #include "mainwnd/gfx_out_bar_ctrl.h"
-#include "app/head_image_lists.h"
 #include "mainwnd/main_dlg.h"
-#include "app/messenger_app.h"
 #include "net/message_commands.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"

@@ -73,7 +73,7 @@ int PollOffer(CBuddyPanelDlg& panel, in_addr peerAddress, const std::vector<std:
         if (shares.Shares().empty()) return kExitDone;
         if (offering.sinceSent.elapsed() >= kOfferRepeatMs) {
             panel.Manager()->SendDatagram(offering.address, offering.port, offering.datagram.data(),
-                                              offering.length);
+                                          offering.length);
             offering.sinceSent.restart();
         }
         return -1;
@@ -88,12 +88,11 @@ int PollOffer(CBuddyPanelDlg& panel, in_addr peerAddress, const std::vector<std:
     if (OfferFiles(shares, packetNo, paths, hosts, list) != static_cast<int>(paths.size())) return kExitOfferRefused;
     offering.datagram.assign(kMaxPacketSize, 0);
     panel.Manager()->BuildPacket(offering.datagram.data(), static_cast<long>(packetNo), kSendWithFiles,
-                                     "files", list.c_str(), &offering.length,
-                                     static_cast<int>(list.size()) + 1, 0);
+                                 "files", list.c_str(), &offering.length, static_cast<int>(list.size()) + 1,
+                                 0);
     offering.address = peer->address;
     offering.port = peer->port;
-    panel.Manager()->SendDatagram(offering.address, offering.port, offering.datagram.data(),
-                                      offering.length);
+    panel.Manager()->SendDatagram(offering.address, offering.port, offering.datagram.data(), offering.length);
     offering.sinceSent.start();
     return -1;
 }

@@ -1,6 +1,8 @@
 // The buddy panel driven as a user drives it, through the X server: the right-click menu, moving two
 // selected buddies into a new group, a memo name that outlives a restart, and the list sorted by a
 // clicked column. Screenshots are kept beside the test program (buddy_menu_x11.png, buddy_list_x11.png).
+#include "app/head_image_lists.h"
+#include "app/messenger_app.h"
 #include "common/buddy_groups.h"
 #include "common/settings.h"
 #include "controls/skinned_header.h"
@@ -10,9 +12,7 @@
 #include "mainwnd/buddy_record_maker.h"
 #include "mainwnd/buddy_tree_ctrl.h"
 #include "mainwnd/group_name_dlg.h"
-#include "app/head_image_lists.h"
 #include "mainwnd/memo_name_dlg.h"
-#include "app/messenger_app.h"
 #include "net/buddy_identity.h"
 #include "net/buddy_list.h"
 #include "platform/message_box.h"

@@ -1,13 +1,13 @@
 #pragma once
 // A buddy panel with its settings, the shared head images and a buddy tree; buddies come online and
 // leave through the host list and the tree as the engine and the panel would move them.
+#include "app/head_image_lists.h"
+#include "app/messenger_app.h"
 #include "common/buddy_groups.h"
 #include "common/settings.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_record_maker.h"
 #include "mainwnd/buddy_tree_ctrl.h"
-#include "app/head_image_lists.h"
-#include "app/messenger_app.h"
 #include "net/buddy_list.h"
 #include "support/panel_in_shell.h"
 #include "support/panel_without_engine.h"

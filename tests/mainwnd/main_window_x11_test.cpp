@@ -3,33 +3,33 @@
 // screenshot is kept beside the test program (main_window.png).
 #include "common/settings.h"
 #include "controls/color_math.h"
+#include "controls/dialog_fields.h"
+#include "controls/fo_drop_color_button.h"
 #include "controls/user_list_ctrl.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_tree_ctrl.h"
 #include "mainwnd/gfx_out_bar_ctrl.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/main_window_tray.h"
-#include "mainwnd/search_bar_dlg.h"
-#include "support/panel_without_engine.h"
-#include "controls/fo_drop_color_button.h"
-#include "controls/dialog_fields.h"
 #include "mainwnd/modal_answer.h"
-#include "settingsui/skin_colour_dlg.h"
-
-#include <QPushButton>
+#include "mainwnd/search_bar_dlg.h"
+#include "platform/text_encoding.h"
 #include "recording_tray_shell.h"
+#include "settingsui/skin_colour_dlg.h"
+#include "support/panel_without_engine.h"
 #include "support/pump_events.h"
 #include "support/window_shot.h"
-#include "platform/text_encoding.h"
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
-#include <algorithm>
-#include <vector>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
 #include <QTreeWidget>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -174,8 +174,7 @@ TEST(MainWindowScreenTest, TheSkinColourDialogShowsAnAppliedColourAndCancelTakes
 TEST(MainWindowScreenTest, ClosingHidesToTheTrayAndTheTrayShowsItAgain)
 {
     std::vector<ShellCall> calls;
-    CMainDlg window(std::make_unique<PanelWithoutEngine>(),
-                    std::make_unique<RecordingShell>(calls));
+    CMainDlg window(std::make_unique<PanelWithoutEngine>(), std::make_unique<RecordingShell>(calls));
     window.OnInitDialog();
     ASSERT_TRUE(window.isVisible());
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::Tool));  // the tray icon, no taskbar entry

@@ -8,10 +8,10 @@
 #include "desktop/work_area.h"
 #include "folder_bar_fixture.h"
 #include "mainwnd/buddy_panel_dlg.h"
-#include "mainwnd/shell_services.h"
 #include "mainwnd/find_buddy_dlg.h"
 #include "mainwnd/help_dlg.h"
 #include "mainwnd/modal_answer.h"
+#include "mainwnd/shell_services.h"
 #include "support/panel_without_engine.h"
 
 #include <gtest/gtest.h>

@@ -62,7 +62,8 @@ protected:
     }
     ~SearchBarScreenTest() override
     {
-        while (panel->engine.m_buddyList.GetCount() > 0) panel->engine.m_buddyList.Remove(panel->engine.m_buddyList.GetAt(0));
+        while (panel->engine.m_buddyList.GetCount() > 0)
+            panel->engine.m_buddyList.Remove(panel->engine.m_buddyList.GetAt(0));
     }
 
     std::vector<std::string> PopupNames() const

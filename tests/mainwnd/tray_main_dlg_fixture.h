@@ -1,6 +1,7 @@
 #pragma once
 // A main window around an engine-free panel, with its tray icon on a recording shell, the application
 // object, a recording network manager, buddies in the host list and recording chat windows.
+#include "app/messenger_app.h"
 #include "buddy_record_maker.h"
 #include "chat/chat_dlg.h"
 #include "common/settings.h"
@@ -8,7 +9,6 @@
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/main_window_tray.h"
 #include "media/screen_capture_dlg.h"
-#include "app/messenger_app.h"
 #include "recording_tray_shell.h"
 #include "support/panel_in_shell.h"
 #include "support/panel_without_engine.h"

@@ -1,8 +1,9 @@
 // The plug-ins' user picker as a user meets it on a real X server: the known users listed with their
 // addresses, "全选" and "确定" clicked with the mouse, the picked addresses given back. The screenshot
 // is kept beside the test program (user_picker.png).
-#include "buddy_record_maker.h"
 #include "app/head_image_lists.h"
+#include "app/messenger_app.h"
+#include "buddy_record_maker.h"
 #include "common/settings.h"
 #include "controls/gradient_button.h"
 #include "controls/user_list_ctrl.h"
@@ -10,7 +11,6 @@
 #include "mainwnd/plugin_user_pick.h"
 #include "mainwnd/shell_services.h"
 #include "mainwnd/user_picker_dlg.h"
-#include "app/messenger_app.h"
 #include "support/panel_in_shell.h"
 #include "support/panel_without_engine.h"
 #include "support/x11_input.h"

@@ -1,17 +1,17 @@
 // The settings dialog opened as a user opens it, from the buddy menu's "个人及系统设置" on the X
 // server: a changed port reaches the store with OK and stays out of it with Cancel. The dialog's
 // picture is kept beside the test program (settings_dialog_x11.png).
+#include "app/head_image_lists.h"
+#include "app/messenger_app.h"
 #include "common/buddy_groups.h"
 #include "common/settings.h"
+#include "controls/dialog_fields.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_record_maker.h"
 #include "mainwnd/buddy_tree_ctrl.h"
-#include "controls/dialog_fields.h"
-#include "app/head_image_lists.h"
-#include "app/messenger_app.h"
 #include "net/buddy_list.h"
-#include "platform/text_encoding.h"
 #include "platform/message_box.h"
+#include "platform/text_encoding.h"
 #include "settingsui/settings_dlg.h"
 #include "settingsui/settings_page.h"
 #include "support/panel_in_shell.h"
