@@ -1,4 +1,4 @@
-// The application's transfer monitor: one window for the run, over the buddy panel's file-share manager.
+// The application's transfer monitor: one window for the run, over the engine's file-share manager.
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "app/messenger_app.h"
@@ -7,12 +7,11 @@
 void CMessengerApp::ShowTransferMonitor()
 {
     CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : nullptr;
-    if (panel == nullptr || panel->Engine().m_pFileShareManager == nullptr) return;
+    CFileShareManager* shares = panel != nullptr ? panel->Engine().m_pFileShareManager : nullptr;
+    if (shares == nullptr) return;
     // A monitor made for a manager that went (or another one) is replaced.
-    if (m_pTransferMonitor == nullptr ||
-        panel->Engine().m_pFileShareManager->Monitor() != m_pTransferMonitor.get()) {
-        m_pTransferMonitor = std::make_unique<CTransferMonitorDlg>(panel->Engine().m_pFileShareManager,
-                                                                   panel->Settings(), nullptr);
+    if (m_pTransferMonitor == nullptr || shares->Monitor() != m_pTransferMonitor.get()) {
+        m_pTransferMonitor = std::make_unique<CTransferMonitorDlg>(shares, panel->Settings(), nullptr);
         RegisterOpacityWindow(OpacityKind::kOther, m_pTransferMonitor.get());
     }
     m_pTransferMonitor->show();
