@@ -372,6 +372,8 @@ public:
     // FALSE when the send was refused (nothing went out).
     BOOL SendFromMultiChat(const std::string& text, const std::string& fontTrailer,
                            const std::vector<DroppedFile>& files, BOOL toTwo, BOOL withPictures);
+    // While the buddy lists are rebuilt the window sends nothing; the user is told to try again.
+    bool RefusedWhileListsChange() const;
     // One picture of a sent message to the peer, in chunks resent until acknowledged.
     void SendPicture(DWORD pictureId, CMsgRichEdit* source);
     void OnPictureChunkAck(DWORD pictureId, int chunkNo) override;

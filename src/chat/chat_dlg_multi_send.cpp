@@ -33,6 +33,8 @@ BOOL CChatDlg::SendFromMultiChat(const std::string& text, const std::string& fon
                                  const std::vector<DroppedFile>& files, BOOL toTwo, BOOL withPictures)
 {
     if (text.empty() && files.empty()) return FALSE;
+    // Refused before anything is shown, logged or offered, so that the retry does each once.
+    if (RefusedWhileListsChange()) return FALSE;
     const BuddyRecord* peer = m_peers.empty() ? nullptr : m_peers.front();
     std::string message = text;
     if (!text.empty()) {

@@ -30,15 +30,14 @@ constexpr COLORREF kWarningColour = 0x0000FF;
 constexpr int kAttachedListRoom = 8192;
 constexpr int kPictureResendFactor = 6;
 
-// While the buddy lists are rebuilt the window sends nothing; the user is told to try again.
-bool RefusedWhileListsChange(HWND window)
+}  // namespace
+
+bool CChatDlg::RefusedWhileListsChange() const
 {
     if (ListUpdateCount <= 0) return false;
-    MessageBox(window, "正忙...正稍候重试!", kChatBoxCaption, MB_OK);
+    MessageBox(GetSafeHwnd(), "正忙...正稍候重试!", kChatBoxCaption, MB_OK);
     return true;
 }
-
-}  // namespace
 
 void CChatDlg::AskToSendProgram()
 {
@@ -111,7 +110,7 @@ void CChatDlg::OnSend()
     }
 
     // Refused before anything is shown or logged, so that the retry shows and logs the message once.
-    if (RefusedWhileListsChange(GetSafeHwnd())) return;
+    if (RefusedWhileListsChange()) return;
     if (!text.empty()) EchoOwnMessage(text);
     if (!text.empty() && !plainPeer && !IsSameChatFont(m_chatFont, m_noticeFont, TRUE))
         AppendFontTrailer(text, MakeFontTrailer(m_chatFont));
@@ -189,7 +188,7 @@ BOOL CChatDlg::SendChatMessage(const std::string& text, int fileCount, BOOL toSe
 {
     if (m_pSettings == nullptr) return FALSE;
     m_dwCommand = kCommandMessageWithCheck | extraOptions;
-    if (RefusedWhileListsChange(GetSafeHwnd())) return FALSE;
+    if (RefusedWhileListsChange()) return FALSE;
     if (autoOffer) m_dwCommand |= kOptionAutomatic;
     if (m_pSettings->SendRecvMsg != 0) m_dwCommand |= kOptionSealedReadCheck;
     const bool withFiles = fileCount > 0 && m_pCurrentShare != nullptr && !m_pCurrentShare->files.empty();

@@ -301,6 +301,9 @@ BOOL CChatFileReceiver::ReceiveAllFiles()
     FileShareRecord& offer = *m_offers.front().files;
     SharedFileRecord& first = *offer.files.front();
     std::string folder, name;
+    // The save dialog chose the first item's name; an offer that follows in the same run keeps its
+    // names, and asks about one that exists.
+    BOOL namedByDialog = TRUE;
     if (GetAutoRecvFileMode() != 0) {
         if (!OfferFitsAutoReceive(m_offers.front())) {
             HoldForManualReceive(kOverAutoReceiveLimits);
@@ -317,6 +320,12 @@ BOOL CChatFileReceiver::ReceiveAllFiles()
         }
         // The automatic receive never overwrites: an existing name gets a new one.
         name = FreeReceiveName(folder, first.path);
+    } else if (m_offers.front().chosen && !m_batchFolder.empty()) {
+        // One folder for every offer the user took with "全部接收".
+        m_offerFolder.Close();
+        folder = m_batchFolder;
+        name = first.path;
+        namedByDialog = FALSE;
     } else {
         m_offerFolder.Close();
         const std::string extension = ItemKind(first.attributes) == kItemFolder ? "" : GetPathExtension(first.path);
@@ -324,6 +333,8 @@ BOOL CChatFileReceiver::ReceiveAllFiles()
         if (!chosen) return TRUE;
         folder = GetPathFolder(*chosen);
         name = GetPathFileName(*chosen);
+        if (m_bManualReceive)
+            for (PendingOffer& waiting : m_offers) waiting.chosen = true;
     }
     m_window.EnableOfferButtons(false, true);
     m_batchBytes = 0;
@@ -337,7 +348,7 @@ BOOL CChatFileReceiver::ReceiveAllFiles()
         CopyStringN(row.path, JoinPathText(m_saveFolder, row.name).c_str(), sizeof row.path);
     RenameItem(first, name);
     m_bContinueAll = TRUE;
-    StartFileReceive(TRUE);
+    StartFileReceive(namedByDialog);
     return TRUE;
 }
 
@@ -438,17 +449,17 @@ void CChatFileReceiver::RejectAllFiles(BOOL ask)
     }
 }
 
-void CChatFileReceiver::DropWithdrawnOffer()
+void CChatFileReceiver::DropCurrentOffer(const std::string& why, bool goOn)
 {
-    // An offer its sender no longer serves cannot be received: its rows go, and the user is told which.
     std::string names;
     for (const auto& file : m_offers.front().files->files) {
         names += (names.empty() ? "" : ", ") + file->path;
         const DWORD rowId = file->fileId;
         std::erase_if(m_recvRows, [rowId](const FileEntry& row) { return row.id == rowId; });
     }
-    m_window.AddNoticeLine("对方已取消发送这些文件，无法接收: " + names, kReceiveWarningColor);
+    m_window.AddNoticeLine(why + names, kReceiveWarningColor);
     m_bManualReceive = FALSE;
+    if (!goOn) m_bContinueAll = FALSE;
     ContinueReceiveAll();
 }
 
@@ -459,19 +470,20 @@ void CChatFileReceiver::TellSenderRejected()
     ReleaseAtSender(offer.address, offer.port, offer.packetNo);
 }
 
-void CChatFileReceiver::ReleaseAtSender(DWORD address, DWORD port, DWORD packetNo)
+void CChatFileReceiver::ReleaseAtSender(DWORD address, DWORD port, DWORD packetNo, DWORD options)
 {
     // The release lets the sender drop the offer instead of keeping the files for us.
     if (m_pMsgManager == nullptr) return;
     HostId sender;
     sender.address = address;
     sender.port = port;
-    m_pMsgManager->SendNumber(&sender, kCommandReleaseFiles, static_cast<int>(packetNo), 0, 0);
+    m_pMsgManager->SendNumber(&sender, kCommandReleaseFiles | options, static_cast<int>(packetNo), 0, 0);
 }
 
 void CChatFileReceiver::RefuseOffer(const MsgPacket& packet)
 {
-    ReleaseAtSender(packet.address, packet.port, static_cast<DWORD>(packet.packetNumber));
+    // The program's own refusal: the sender's user reads that too many offers wait, not a rejection.
+    ReleaseAtSender(packet.address, packet.port, static_cast<DWORD>(packet.packetNumber), kOptionAutomatic);
     if (m_refusalTold) return;
     m_refusalTold = true;
     m_window.AddNoticeLine("对方发来的文件太多：已有 " + std::to_string(kMaxWaitingOffers) +
@@ -511,13 +523,24 @@ void CChatFileReceiver::ContinueReceiveAll()
     if (!m_bContinueAll || m_offers.empty()) return;
     if (GetAutoRecvFileMode() != 0)
         ReceiveAllFiles();
+    else if (m_offers.front().chosen)
+        OnReceiveAll();
+    // Only offers that came during the run ask.
     else if (m_window.AskYesNo("您还有未接收的文件,您是否继续全部接收?"))
         OnReceiveAll();
 }
 
+void CChatFileReceiver::EndChosenRun()
+{
+    for (PendingOffer& offer : m_offers) offer.chosen = false;
+}
+
 void CChatFileReceiver::OnStopTransfer()
 {
-    if (m_active != nullptr) ReportFileReceiveEnd(TRUE);
+    if (m_active == nullptr) return;
+    // The release goes before the connection closes, so that the sender reads the stop as the user's.
+    TellSenderRejected();
+    ReportFileReceiveEnd(ReceiveEnd::kStoppedByUser);
 }
 
 BOOL CChatFileReceiver::SettleTargetName(SharedFileRecord& file, BOOL firstOfBatch, BOOL& replace)
@@ -604,7 +627,7 @@ BOOL CChatFileReceiver::StartFileReceive(BOOL firstOfBatch)
     m_active->reservation = reservation;
     BOOL replace = FALSE;
     if (!SettleTargetName(file, firstOfBatch, replace)) {
-        ReportFileReceiveEnd(TRUE);
+        ReportFileReceiveEnd(ReceiveEnd::kSkipped);
         return TRUE;
     }
     ActiveReceive& active = *m_active;
@@ -664,7 +687,7 @@ void CChatFileReceiver::UpdateTransferProgress()
 void CChatFileReceiver::OnWorkerEnd(WPARAM serial)
 {
     if (m_active != nullptr && m_active->serial == serial && m_active->job.state >= kReceiveDone)
-        ReportFileReceiveEnd(FALSE);
+        ReportFileReceiveEnd(ReceiveEnd::kEnded);
 }
 
 void CChatFileReceiver::ReportFault(ReceiveFault fault, const std::string& path)
@@ -710,8 +733,9 @@ void CChatFileReceiver::ReportFault(ReceiveFault fault, const std::string& path)
     }
 }
 
-void CChatFileReceiver::ReportFileReceiveEnd(BOOL cancelled)
+void CChatFileReceiver::ReportFileReceiveEnd(ReceiveEnd end)
 {
+    const bool cancelled = end != ReceiveEnd::kEnded;
     if (m_active == nullptr) return;
     std::unique_ptr<ActiveReceive> active = std::move(m_active);
     active->Stop();
@@ -735,6 +759,8 @@ void CChatFileReceiver::ReportFileReceiveEnd(BOOL cancelled)
     }
     // A refused offer is told of once, below, not as a broken connection.
     const bool refused = !cancelled && SenderRefusedItem(job);
+    // The sender closed the connection in the middle of the item: it stopped the offer.
+    const bool stoppedBySender = !cancelled && !refused && job.fault == ReceiveFault::kPeerClosed;
     if (!refused) ReportFault(job.fault, job.filePath.empty() ? target : job.filePath);
     m_window.ShowProgress(-1, "");
     PendingOffer& offer = m_offers.front();
@@ -759,14 +785,25 @@ void CChatFileReceiver::ReportFileReceiveEnd(BOOL cancelled)
     // A batch that ends here leaves no empty folder of its own.
     m_offerFolder.Close();
     if (refused) {
-        DropWithdrawnOffer();
+        DropCurrentOffer("对方已取消发送这些文件，无法接收: ", true);
         return;
     }
-    if (m_bContinueAll) {
+    if (m_bContinueAll && !stoppedBySender && end != ReceiveEnd::kStoppedByUser) {
         m_window.AddNoticeLine("文件传送错误!", kReceiveSummaryColor);
         if (cancelled) m_window.AddNoticeLine("取消文件传送!", kReceiveSummaryColor);
     }
-    WriteUnfinishedSummary(cancelled != FALSE, job.partialBytes, item);
+    WriteUnfinishedSummary(cancelled, job.partialBytes, item);
+    // A stopped offer leaves the list, the line names who stopped it.
+    if (end == ReceiveEnd::kStoppedByUser) {
+        EndChosenRun();
+        DropCurrentOffer("您中断了文件传送，这些文件不再等待接收: ", false);
+        return;
+    }
+    if (stoppedBySender) {
+        DropCurrentOffer("对方中断了文件发送，这些文件无法再接收: ", true);
+        return;
+    }
+    EndChosenRun();
     for (const auto& other : offer.files->files)
         other->selected = FALSE;
     SetRecvFileStatus(file, kRowWaiting);

@@ -77,12 +77,13 @@ struct PendingOffer {
     DWORD packetNo = 0;
     std::int64_t arrivalTime = 0;  // local seconds
     bool namesInUtf8 = false;      // the sender writes UTF-8: so are the names of its folder streams
+    bool chosen = false;           // taken by the user's "全部接收": received into its folder unasked
 };
 
 class CChatFileReceiver {
 public:
-    // Offers that may wait at once; further ones are refused (released at the sender), and the user is
-    // told once until one of the waiting offers goes.
+    // Offers that may wait at once; further ones are refused (released at the sender, marked as the
+    // program's refusal, not the user's), and the user is told once until one of the waiting offers goes.
     static constexpr std::size_t kMaxWaitingOffers = 32;
 
     explicit CChatFileReceiver(FileReceiveWindow& window);
@@ -115,6 +116,7 @@ public:
     void OnReceiveFile(int row);
     void OnRejectFile(int row);
     void RejectAllFiles(BOOL ask);
+    // "中断传送": the running receive stops, and its offer leaves the list, released at the sender.
     void OnStopTransfer();
     // From the worker's messages.
     void UpdateTransferProgress();
@@ -143,7 +145,10 @@ private:
     void RenameItem(SharedFileRecord& file, const std::string& name);
     void RememberSaveFolder(const std::string& folder);
     void TellRenamed(const std::string& escapedOffered, const std::string& used);
-    void ReportFileReceiveEnd(BOOL cancelled);
+    // How a receive ends: on its own (whole, failed, or closed by the sender), skipped by the user's
+    // answer to a question about its name, or stopped by the user.
+    enum class ReceiveEnd { kEnded, kSkipped, kStoppedByUser };
+    void ReportFileReceiveEnd(ReceiveEnd end);
     // The line that ends a batch whose items all arrived whole.
     void WriteSummary(bool allForm, const SharedFileRecord& item);
     // The line that ends a receive stopped by the user (cancelled) or failed: what arrived of the batch.
@@ -152,12 +157,15 @@ private:
     std::string BatchFigures(std::uint64_t bytes) const;
     void ShowSummary(const std::string& line);
     void ContinueReceiveAll();
-    // The sender refused the current offer's item: the offer and its rows go, the user is told, and
-    // a receive of all offers goes on with the next.
-    void DropWithdrawnOffer();
+    // The current offer can no longer be received: its rows go and the user reads why, with the names
+    // of its files; a receive of all offers goes on with the next when goOn.
+    void DropCurrentOffer(const std::string& why, bool goOn);
+    // A receive of all offers ends before its last: the offers it had not reached wait for the user.
+    void EndChosenRun();
     // Sends the release (0x61) of the current offer, whose files the user rejected.
     void TellSenderRejected();
-    void ReleaseAtSender(DWORD address, DWORD port, DWORD packetNo);
+    // options: kOptionAutomatic when the program refused the offer, not the user.
+    void ReleaseAtSender(DWORD address, DWORD port, DWORD packetNo, DWORD options = 0);
     // An offer beyond kMaxWaitingOffers: released at the sender; the user hears of the first only.
     void RefuseOffer(const MsgPacket& packet);
     void ReleaseCurrentOffer();

@@ -11,6 +11,7 @@
 #include "common/settings.h"
 #include "media/picture_preparation.h"
 #include "net/font_tag.h"
+#include "net/list_update_count.h"
 #include "net/message_commands.h"
 #include "net/msg_engine.h"
 #include "net/send_job_wnd.h"
@@ -87,11 +88,16 @@ bool CMultiChatDlg::SendToChatWindows(const std::vector<BuddyRecord*>& recipient
     for (BuddyRecord* buddy : recipients) {
         CChatDlg* chat = m_pOwner->OpenChatWindow(buddy);
         if (chat == nullptr) continue;
-        chat->Attach(
-            {m_pMsgManager, &m_pEngine->m_buddyList, m_pSettings, m_pMessageHook, m_pFileShareManager});
+        // Every link the engine gives its chat windows, the remote sessions' among them: the window's
+        // request buttons go on working after the send.
+        chat->Attach(m_pEngine->ChatContext());
         const BuddyRecord* peer = chat->m_peers.empty() ? buddy : chat->m_peers.front();
         const BOOL withPictures = !pictureIds.empty() && TakesPictures(*peer) ? TRUE : FALSE;
-        if (!chat->SendFromMultiChat(text, trailer, files, recipients.size() == 2, withPictures)) continue;
+        if (!chat->SendFromMultiChat(text, trailer, files, recipients.size() == 2, withPictures)) {
+            // Refused as busy: the next window would refuse too, with a second box.
+            if (ListUpdateCount > 0) break;
+            continue;
+        }
         sent = true;
         if (withPictures)
             for (const DWORD id : pictureIds) chat->SendPicture(id, &m_editInput);

@@ -114,11 +114,25 @@ void CFileServer::OnTcpEvent(WPARAM socket, LPARAM event)
 void CFileServer::OnReleaseFiles(const MsgPacket* packet)
 {
     const DWORD packetNo = static_cast<DWORD>(std::strtoul(PacketBodyText(*packet).c_str(), nullptr, 10));
-    ReportRelease(*packet, packetNo);
+    ReportRelease(*packet, packetNo, StopServingForReceiver(packetNo, *packet));
     m_shares.EndFileTransfer(packetNo, packet, nullptr, TRUE);
 }
 
-void CFileServer::ReportRelease(const MsgPacket& packet, DWORD packetNo)
+std::vector<DWORD> CFileServer::StopServingForReceiver(DWORD packetNo, const HostId& host)
+{
+    std::vector<DWORD> stopped;
+    for (auto& job : m_jobs) {
+        if (job->request.packetNo != packetNo || job->host.address != host.address || job->host.port != host.port)
+            continue;
+        job->stoppedByReceiver = true;
+        job->running = false;
+        // The offer still holds the file: the release is handled before it goes.
+        stopped.push_back(job->request.file->fileId);
+    }
+    return stopped;
+}
+
+void CFileServer::ReportRelease(const MsgPacket& packet, DWORD packetNo, const std::vector<DWORD>& stopped)
 {
     const FileShareRecord* share = m_shares.FindShare(packetNo);
     if (share == nullptr) return;
@@ -130,11 +144,15 @@ void CFileServer::ReportRelease(const MsgPacket& packet, DWORD packetNo)
     std::string names;
     for (std::size_t f = 0; f < share->files.size(); ++f) {
         if (share->status[row + f] == kFileReceived) continue;
+        if (std::find(stopped.begin(), stopped.end(), share->files[f]->fileId) != stopped.end()) continue;
         names += (names.empty() ? "" : ", ") + GetPathFileName(share->files[f]->path);
     }
     if (names.empty()) return;
-    WithChatOf(packet.address, [&names](ChatEndpoint& chat) {
-        chat.AddNoticeLine("对方拒绝接收文件: " + names, FALSE, kNoticeLineColor);
+    // The receiving program marks a refusal of its own: its user never saw the offer.
+    const char* why = (packet.command & kOptionAutomatic) != 0 ? "对方等待接收的文件太多，没有接收您发送的文件: "
+                                                               : "对方拒绝接收文件: ";
+    WithChatOf(packet.address, [&names, why](ChatEndpoint& chat) {
+        chat.AddNoticeLine(why + names, FALSE, kNoticeLineColor);
     });
 }
 
@@ -292,7 +310,10 @@ void CFileServer::FinishFileServing(FileServingJob* job)
 void CFileServer::ReportServingEnd(const FileServingJob& job)
 {
     const bool sent = job.state == kServeDone;
-    const char* outcome = sent ? " 发送完成!" : job.stoppedByUser ? " 已取消发送!" : " 发送失败!";
+    const char* outcome = sent                     ? " 发送完成!"
+                          : job.stoppedByUser      ? " 已取消发送!"
+                          : job.stoppedByReceiver ? " 发送中断：对方中断了接收。"
+                                                   : " 发送失败!";
     const std::string line = std::string(job.isFolder ? "文件夹 " : "文件 ") + job.path + outcome;
     const std::string skipped = SkippedLinksNotice(job.path, job.skippedLinks);
     WithChatOf(job.connection->address, [&line, &skipped](ChatEndpoint& chat) {

@@ -54,10 +54,13 @@ private:
     void DropOverdue();
     // Tells the jobs of the offer (to that host, or to all) to stop; each ends on its thread as usual.
     void StopServing(DWORD packetNo, const HostId* host);
-    // The line in the host's chat window when it released an offer (it rejected the files).
-    void ReportRelease(const MsgPacket& packet, DWORD packetNo);
-    // The end line in the destination's chat window: "文件 %s 发送完成!", "... 发送失败!" or "... 已取消
-    // 发送!", and the links of a folder that were not followed.
+    // The releasing host's running transfers of the offer stop as stopped by it; their files' ids.
+    std::vector<DWORD> StopServingForReceiver(DWORD packetNo, const HostId& host);
+    // The line in the host's chat window when it released an offer: its user rejected the files, or
+    // (automatic) its program took no more offers; the files whose transfer it stopped are not named.
+    void ReportRelease(const MsgPacket& packet, DWORD packetNo, const std::vector<DWORD>& stopped);
+    // The end line in the destination's chat window: "文件 %s 发送完成!", "... 发送失败!", "... 已取消
+    // 发送!" or "... 发送中断：对方中断了接收。", and the links of a folder that were not followed.
     void ReportServingEnd(const FileServingJob& job);
     void DropWaiting(SOCKET socket);
     // Runs action on the chat window of the peer at the address, when one is open.

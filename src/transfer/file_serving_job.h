@@ -58,6 +58,7 @@ struct FileServingJob {
     std::atomic<int> state{kServeStart};
     std::atomic<bool> running{false};
     std::atomic<bool> stoppedByUser{false};  // the sender withdrew the offer while it ran
+    std::atomic<bool> stoppedByReceiver{false};  // the receiver stopped it and released the offer
     std::thread thread;
 
     FileForSending current;

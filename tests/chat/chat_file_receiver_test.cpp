@@ -229,23 +229,30 @@ TEST_F(ChatFileReceiverTest, ReceiveAllFetchesEachFileIntoTheChosenFolder)
     EXPECT_NE(receiver.m_lastSummary.find("3个文件"), std::string::npos);
 }
 
-TEST_F(ChatFileReceiverTest, ASenderThatStopsMidwayLeavesNoFileAndTheRowWaiting)
+// The sender stopped its offer in the middle of an item: nothing of it stays, the offer leaves the list
+// and the user reads that the sender stopped it, with what had come; the next offer waits.
+TEST_F(ChatFileReceiverTest, ASenderThatStopsMidwayLeavesNoFileAndItsOfferGoes)
 {
-    CannedSender sender({"only part"}, true);
-    ASSERT_EQ(Offer(sender, "0:a.txt:100:5f5e1000:1:\a"), 1);
+    CannedSender sender({"only part"}, true), next({});
+    ASSERT_EQ(Offer(sender, "0:a.txt:100:5f5e1000:1:\a1:b.txt:5:5f5e1000:1:\a"), 2);
+    ASSERT_EQ(Offer(next, "0:c.txt:5:5f5e1000:1:\a", 0x52), 1);
     window.savePaths.push_back(folder + "/a.txt");
     receiver.OnReceiveFile(0);
-    WaitForEnd();
+    WaitUntil([this] { return !receiver.IsReceiving() && receiver.m_recvRows.size() == 1; });
     EXPECT_FALSE(std::filesystem::exists(folder + "/a.txt"));
     EXPECT_FALSE(std::filesystem::exists(folder + "/a.txt.tiq"));
     ASSERT_EQ(receiver.m_recvRows.size(), 1u);
-    EXPECT_EQ(receiver.m_recvRows[0].status, kRowWaiting);
+    EXPECT_EQ(std::string(receiver.m_recvRows[0].name), "c.txt");
+    EXPECT_EQ(receiver.m_recvRows[0].offerNumber, 1);
+    ASSERT_EQ(receiver.m_offers.size(), 1u);
+    EXPECT_EQ(receiver.m_offers[0].packetNo, 0x52u);
     // The user is told why, and what came: the bytes of the removed part, no whole file.
-    EXPECT_NE(std::find(window.lines.begin(), window.lines.end(),
-                        "文件 " + folder + "/a.txt 接收中断：对方关闭了连接。"),
-              window.lines.end());
-    EXPECT_EQ(receiver.m_lastSummary.rfind("文件接收失败。已接收: 1KB", 0), 0u) << receiver.m_lastSummary;
-    EXPECT_NE(receiver.m_lastSummary.find("共0个完整的文件，未接收完: a.txt"), std::string::npos);
+    const std::vector<std::string> told(window.lines.end() - 3, window.lines.end());
+    EXPECT_EQ(told[0], "文件 " + folder + "/a.txt 接收中断：对方关闭了连接。");
+    EXPECT_EQ(told[1].rfind("文件接收失败。已接收: 1KB", 0), 0u) << told[1];
+    EXPECT_NE(told[1].find("共0个完整的文件，未接收完: a.txt"), std::string::npos);
+    EXPECT_EQ(told[2], "对方中断了文件发送，这些文件无法再接收: a.txt, b.txt");
+    EXPECT_EQ(std::count(window.lines.begin(), window.lines.end(), "文件传送错误!"), 0);
 }
 
 // The user stops a running receive of all files: the first file stays, the partial one goes, and the
@@ -261,6 +268,7 @@ TEST_F(ChatFileReceiverTest, StoppingAReceiveSaysWhatArrivedAndLeavesNoPartialFi
         return job != nullptr && job->item.name == "big.bin" && job->received == 5000;
     });
     ASSERT_TRUE(std::filesystem::exists(folder + "/big.bin.tiq"));
+    manager.sent.clear();
     receiver.OnStopTransfer();
     EXPECT_FALSE(receiver.IsReceiving());
     EXPECT_EQ(ReadFile(folder + "/a.txt"), "hello");
@@ -268,9 +276,14 @@ TEST_F(ChatFileReceiverTest, StoppingAReceiveSaysWhatArrivedAndLeavesNoPartialFi
     EXPECT_FALSE(std::filesystem::exists(folder + "/big.bin"));
     EXPECT_EQ(receiver.m_lastSummary.rfind("文件接收已中断。已接收: 5KB", 0), 0u) << receiver.m_lastSummary;
     EXPECT_NE(receiver.m_lastSummary.find("共1个完整的文件，未接收完: big.bin"), std::string::npos);
-    EXPECT_NE(std::find(window.lines.begin(), window.lines.end(), "取消文件传送!"), window.lines.end());
-    ASSERT_EQ(receiver.m_recvRows.size(), 1u);
-    EXPECT_EQ(receiver.m_recvRows[0].status, kRowWaiting);
+    // The stop is the user's, not an error; the offer leaves the list and is released at the sender.
+    EXPECT_EQ(window.lines.back(), "您中断了文件传送，这些文件不再等待接收: big.bin");
+    for (const char* error : {"文件传送错误!", "取消文件传送!"})
+        EXPECT_EQ(std::count(window.lines.begin(), window.lines.end(), error), 0) << error;
+    EXPECT_TRUE(receiver.m_recvRows.empty());
+    EXPECT_TRUE(receiver.m_offers.empty());
+    ASSERT_EQ(manager.sent.size(), 1u);
+    EXPECT_NE(manager.sent[0].bytes.find(":97:81"), std::string::npos) << "the release (0x61) of the offer";
 }
 
 // A client that writes UTF-8 writes its folder streams in UTF-8 too: every name inside the top folder
@@ -411,6 +424,29 @@ TEST_F(ChatFileReceiverTest, RejectingAnOfferReleasesItAtTheSender)
     EXPECT_EQ(first.requests.size() + second.requests.size(), 0u);
 }
 
+// "全部接收" over several offers asks for one folder, once: every offer waiting then goes into it without
+// a question between, a name that exists there is still asked about, and an offer that came during the
+// run is asked about at its end.
+TEST_F(ChatFileReceiverTest, ReceiveAllTakesEveryWaitingOfferIntoOneFolder)
+{
+    std::ofstream(folder + "/c.txt") << "old";
+    CannedSender sender({"A", "B", "C", "D"});
+    ASSERT_EQ(Offer(sender, "0:a.txt:1:5f5e1000:1:\a", 0x51), 1);
+    ASSERT_EQ(Offer(sender, "0:b.txt:1:5f5e1000:1:\a", 0x52), 1);
+    ASSERT_EQ(Offer(sender, "0:c.txt:1:5f5e1000:1:\a", 0x53), 1);
+    window.savePaths.push_back(folder + "/a.txt");
+    window.yes = false;
+    receiver.OnReceiveAll();
+    ASSERT_EQ(Offer(sender, "0:d.txt:1:5f5e1000:1:\a", 0x54), 1);
+    WaitUntil([this] { return !receiver.IsReceiving() && receiver.m_offers.size() == 1; });
+    for (const auto& [name, bytes] : {std::pair{"a.txt", "A"}, {"b.txt", "B"}, {"c.txt", "C"}})
+        EXPECT_EQ(ReadFile(folder + "/" + name), bytes) << name;
+    EXPECT_EQ(window.asked, (std::vector<std::string>{"save a.txt", "文件: " + folder + "/c.txt 已存在，您是否要覆盖此文件?",
+                                                      "您还有未接收的文件,您是否继续全部接收?"}));
+    ASSERT_EQ(receiver.m_recvRows.size(), 1u);
+    EXPECT_EQ(std::string(receiver.m_recvRows[0].name), "d.txt");
+}
+
 // One sender's offers wait up to a bound: each new one only appends its rows, those beyond the bound are
 // released at the sender and told once, and a place freed takes the next offer and tells anew.
 TEST_F(ChatFileReceiverTest, OffersWaitingFromOneSenderAreBoundedAndTheRefusalToldOnce)
@@ -422,7 +458,8 @@ TEST_F(ChatFileReceiverTest, OffersWaitingFromOneSenderAreBoundedAndTheRefusalTo
     };
     const auto releases = [this] {
         return std::count_if(manager.sent.begin(), manager.sent.end(), [](const SentDatagram& datagram) {
-            return datagram.bytes.find(":97:") != std::string::npos;
+            // The release (0x61) marked as the program's refusal (0x8000000), not the user's.
+            return datagram.bytes.find(":134217825:") != std::string::npos;
         });
     };
     const std::size_t bound = CChatFileReceiver::kMaxWaitingOffers;

@@ -3,6 +3,7 @@
 // and through one send job for more, with files and pictures.
 #include "chat/chat_dlg.h"
 #include "chat/chat_file_panel.h"
+#include "chat/chat_links.h"
 #include "chat/multi_chat_dlg.h"
 #include "controls/color_math.h"
 #include "controls/skinned_caption.h"
@@ -17,6 +18,7 @@
 #include "net/message_commands.h"
 #include "net/picture_chunks.h"
 #include "net/send_job_wnd.h"
+#include "transfer/file_share_manager.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
 #include "support/pump_events.h"
@@ -325,14 +327,32 @@ TEST_F(MultiChatDlgTest, NothingGoesWithoutRecipientsOrContentAndARefusedSendKee
     EXPECT_TRUE(SentMessages().empty());
     EXPECT_TRUE(window().isVisible());
 
-    // A list being rebuilt refuses the send, through the job and through the one-to-one windows alike:
-    // the text and the ticked file stay for the next try, and the window stays open.
+    // A list being rebuilt refuses the send, through the job and through the one-to-one windows alike,
+    // once: the text and the ticked file stay for the next try, and the window stays open. The
+    // one-to-one windows show, log and offer nothing of the refused send.
     const std::string file = FreshTestFolder() + "/a.txt";
     std::ofstream(file) << "x";
     window().QueueSendFiles(GatherDroppedFiles({file}));
     window().AddFilesToList();
+    std::vector<std::string> logged;
+    const ChatLinks shellLinks = GetChatLinks();
+    ChatLinks spying = shellLinks;
+    spying.writeChatLogPair = [&logged](const HostId&, const std::string&, const std::string&, const std::string&,
+                                        const ChatFont&, const std::string& heading, const ChatFont&,
+                                        const std::string& text) {
+        logged.push_back(heading);
+        logged.push_back(text);
+    };
+    RegisterChatLinks(spying);
+    const auto shown = [this] {
+        int count = 0;
+        for (ListNode* node = app.m_chatWindows.GetTail(); node != nullptr; node = app.m_chatWindows.GetPrev(node))
+            count += static_cast<CChatDlg*>(node)->m_viewMsg.toPlainText().count(QStringLiteral("hi"));
+        return count;
+    };
     for (const std::vector<const char*>& chosen :
-         {std::vector<const char*>{"198.18.0.7", "198.18.0.8", "198.18.0.9"}, std::vector<const char*>{"198.18.0.7"}}) {
+         {std::vector<const char*>{"198.18.0.7", "198.18.0.8", "198.18.0.9"},
+          std::vector<const char*>{"198.18.0.7", "198.18.0.8"}}) {
         boxes.clear();
         Choose(chosen);
         window().m_editInput.ClearAndSetText("hi");
@@ -346,9 +366,16 @@ TEST_F(MultiChatDlgTest, NothingGoesWithoutRecipientsOrContentAndARefusedSendKee
         ASSERT_EQ(window().m_sendFiles.size(), 1u);
         EXPECT_TRUE(window().m_listSend.GetCheck(0));
         EXPECT_TRUE(window().isVisible());
+        EXPECT_EQ(shown(), 0);
+        EXPECT_TRUE(logged.empty());
+        EXPECT_TRUE(engine->m_pFileShareManager->Shares().empty());
     }
-    // Once the list is quiet the same press sends both.
+    // Once the list is quiet the same press sends to both, shown and logged once in each window.
     window().OnSend();
-    EXPECT_EQ(SentMessages().size(), 1u);
+    EXPECT_EQ(SentMessages().size(), 2u);
     EXPECT_TRUE(window().m_sendFiles.empty());
+    EXPECT_EQ(shown(), 2);
+    EXPECT_EQ(logged.size(), 4u);  // a header and a line each
+    EXPECT_EQ(engine->m_pFileShareManager->Shares().size(), 2u);
+    RegisterChatLinks(shellLinks);
 }

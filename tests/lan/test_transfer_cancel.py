@@ -8,10 +8,11 @@ manager. The sender's link is slowed, so that a 200 MB file takes long enough to
   and its row goes with a line that names its files;
 - the sender stops a running transfer with the file panel's "取消", then another with the transfer
   monitor's "删除": each time the sender's chat says it stopped, the receiver's chat says the sender
-  closed the connection and what had arrived, and no file is left under its real name or as a partial
-  file;
+  closed the connection, what had arrived and that the sender stopped the offer, whose row goes, and no
+  file is left under its real name or as a partial file;
 - the receiver stops a running transfer with "中断传送": its summary says what arrived (not that all
-  was received), the sender's chat says the send failed, and no partial file is left.
+  was received) and that the user stopped it, the row goes, the sender's chat says the receiver
+  stopped it, and no partial file is left.
 
 The chats' lines are read from each program's chat log (every line shown is logged). Screenshots go to
 the folder TOVIK_SCREENSHOTS names (default: "screenshots" in the working folder)."""
@@ -102,6 +103,7 @@ class StopTransfersOnTheDesktop(unittest.TestCase):
         summary = self.wait_line(b, "^文件接收失败。已接收: ", seen=times - 1)[-1]
         self.assertNotRegex(summary, "已接收: 0KB")
         self.assertIn(f"未接收完: {BIG}", summary)
+        self.wait_line(b, f"^对方中断了文件发送，这些文件无法再接收: {BIG}$", seen=times - 1)
         self.expect_nothing_left(received)
 
     def expect_nothing_left(self, received):
@@ -181,9 +183,6 @@ class StopTransfersOnTheDesktop(unittest.TestCase):
             self.answer_yes(desk, sender)
             self.expect_stopped_by_sender(a, b, big, received, 1)
             desk.shot("cancel-by-the-sender-s-panel")
-            # The withdrawn offer's row still waits at the receiver, which now rejects it.
-            self.click_receiver_button(desk, offered, 112, 58)
-            self.answer_yes(desk, receiver)
 
             # The sender stops with the transfer monitor's "删除".
             self.run_big_transfer(desk, display, chat, receiver, offered, big, partial)
@@ -198,8 +197,6 @@ class StopTransfersOnTheDesktop(unittest.TestCase):
             self.expect_stopped_by_sender(a, b, big, received, 2)
             desk.shot("cancel-by-the-monitor")
             desk.run("windowminimize", monitor)
-            self.click_receiver_button(desk, offered, 112, 58)
-            self.answer_yes(desk, receiver)
 
             # The receiver stops with "中断传送".
             self.run_big_transfer(desk, display, chat, receiver, offered, big, partial)
@@ -207,7 +204,10 @@ class StopTransfersOnTheDesktop(unittest.TestCase):
             summary = self.wait_line(b, "^文件接收已中断。已接收: ")[-1]
             self.assertNotRegex(summary, "已接收: 0KB")
             self.assertFalse([line for line in notices(b) if "全部接收完成" in line])
-            self.wait_line(a, f"^文件 {re.escape(big)} 发送失败!$")
+            self.wait_line(b, f"^您中断了文件传送，这些文件不再等待接收: {BIG}$")
+            self.assertFalse([line for line in notices(b) if line in ("文件传送错误!", "取消文件传送!")])
+            self.wait_line(a, f"^文件 {re.escape(big)} 发送中断：对方中断了接收。$")
+            self.assertFalse([line for line in notices(a) if line.endswith("发送失败!")])
             self.expect_nothing_left(received)
             desk.shot("cancel-by-the-receiver")
             self.assertTrue(sender.running(), sender.errors())
