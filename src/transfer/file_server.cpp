@@ -22,6 +22,11 @@ constexpr int kServingTimeoutSteps = 180;
 constexpr DWORD kRefuseChangedFiles = 1;
 constexpr UINT_PTR kOverdueTimer = 1;
 constexpr UINT kOverdueCheckMs = 1000;
+constexpr UINT_PTR kHeldFailureTimer = 2;
+// A receiver that stops releases the offer just before it closes the connection; the release may still
+// be on its way when the failed send is seen.
+constexpr UINT kReleaseGraceMs = 1000;
+constexpr const char* kStoppedByReceiver = " 发送中断：对方中断了接收。";
 
 ServingLimits LimitsOf(const CSettings* settings)
 {
@@ -118,21 +123,27 @@ void CFileServer::OnReleaseFiles(const MsgPacket* packet)
     m_shares.EndFileTransfer(packetNo, packet, nullptr, TRUE);
 }
 
-std::vector<DWORD> CFileServer::StopServingForReceiver(DWORD packetNo, const HostId& host)
+std::vector<std::string> CFileServer::StopServingForReceiver(DWORD packetNo, const HostId& host)
 {
-    std::vector<DWORD> stopped;
+    std::vector<std::string> stopped;
+    std::erase_if(m_heldFailures, [&](const HeldFailure& held) {
+        if (held.packetNo != packetNo || held.end.address != host.address || held.port != host.port) return false;
+        stopped.push_back(held.monitorKey);
+        ShowServingEnd(held.end, kStoppedByReceiver);
+        return true;
+    });
     for (auto& job : m_jobs) {
         if (job->request.packetNo != packetNo || job->host.address != host.address || job->host.port != host.port)
             continue;
         job->stoppedByReceiver = true;
         job->running = false;
-        // The offer still holds the file: the release is handled before it goes.
-        stopped.push_back(job->request.file->fileId);
+        // The job's own key: the offer it served may be gone already (its host left).
+        stopped.push_back(job->monitorKey);
     }
     return stopped;
 }
 
-void CFileServer::ReportRelease(const MsgPacket& packet, DWORD packetNo, const std::vector<DWORD>& stopped)
+void CFileServer::ReportRelease(const MsgPacket& packet, DWORD packetNo, const std::vector<std::string>& stopped)
 {
     const FileShareRecord* share = m_shares.FindShare(packetNo);
     if (share == nullptr) return;
@@ -144,7 +155,8 @@ void CFileServer::ReportRelease(const MsgPacket& packet, DWORD packetNo, const s
     std::string names;
     for (std::size_t f = 0; f < share->files.size(); ++f) {
         if (share->status[row + f] == kFileReceived) continue;
-        if (std::find(stopped.begin(), stopped.end(), share->files[f]->fileId) != stopped.end()) continue;
+        const std::string key = MonitorKey(share->files[f]->fileId, packet.address, packet.port);
+        if (std::find(stopped.begin(), stopped.end(), key) != stopped.end()) continue;
         names += (names.empty() ? "" : ", ") + GetPathFileName(share->files[f]->path);
     }
     if (names.empty()) return;
@@ -202,6 +214,10 @@ LRESULT CFileServer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_TIMER && wParam == kOverdueTimer) {
         DropOverdue();
+        return 0;
+    }
+    if (message == WM_TIMER && wParam == kHeldFailureTimer) {
+        ShowHeldFailures();
         return 0;
     }
     return MessageWindow::WindowProc(message, wParam, lParam);
@@ -301,24 +317,44 @@ void CFileServer::FinishFileServing(FileServingJob* job)
     CloseSocket(job->connection->socket);
     m_caps.Release(job->connection->address);
     if (job->state != kServeDone) job->state = kServeFailed;
-    ReportServingEnd(*job);
+    const ServingEnd end{job->connection->address, job->isFolder != FALSE, job->path,
+                         SkippedLinksNotice(job->path, job->skippedLinks)};
+    if (job->state == kServeDone)
+        ShowServingEnd(end, " 发送完成!");
+    else if (job->stoppedByUser)
+        ShowServingEnd(end, " 已取消发送!");
+    else if (job->stoppedByReceiver)
+        ShowServingEnd(end, kStoppedByReceiver);
+    else
+        HoldFailure({end, job->request.packetNo, job->host.port, job->monitorKey, GetTickCount()});
     m_shares.EndFileTransfer(job->request.packetNo, &job->host, job->request.file,
                              job->state == kServeDone ? TRUE : FALSE);
     m_jobs.remove_if([job](const auto& held) { return held.get() == job; });
 }
 
-void CFileServer::ReportServingEnd(const FileServingJob& job)
+void CFileServer::ShowServingEnd(const ServingEnd& end, const char* outcome)
 {
-    const bool sent = job.state == kServeDone;
-    const char* outcome = sent                     ? " 发送完成!"
-                          : job.stoppedByUser      ? " 已取消发送!"
-                          : job.stoppedByReceiver ? " 发送中断：对方中断了接收。"
-                                                   : " 发送失败!";
-    const std::string line = std::string(job.isFolder ? "文件夹 " : "文件 ") + job.path + outcome;
-    const std::string skipped = SkippedLinksNotice(job.path, job.skippedLinks);
-    WithChatOf(job.connection->address, [&line, &skipped](ChatEndpoint& chat) {
+    const std::string line = std::string(end.isFolder ? "文件夹 " : "文件 ") + end.path + outcome;
+    WithChatOf(end.address, [&line, &end](ChatEndpoint& chat) {
         chat.DrawSendProgress(100);
         chat.AddNoticeLine(line, FALSE, kNoticeLineColor);
-        if (!skipped.empty()) chat.AddNoticeLine(skipped, FALSE, kNoticeLineColor);
+        if (!end.skippedLinks.empty()) chat.AddNoticeLine(end.skippedLinks, FALSE, kNoticeLineColor);
     });
+}
+
+void CFileServer::HoldFailure(HeldFailure failure)
+{
+    m_heldFailures.push_back(std::move(failure));
+    SetTimer(kHeldFailureTimer, kReleaseGraceMs / 2);
+}
+
+void CFileServer::ShowHeldFailures()
+{
+    const DWORD now = GetTickCount();
+    std::erase_if(m_heldFailures, [this, now](const HeldFailure& held) {
+        if (now - held.heldTick < kReleaseGraceMs) return false;
+        ShowServingEnd(held.end, " 发送失败!");
+        return true;
+    });
+    if (m_heldFailures.empty()) KillTimer(kHeldFailureTimer);
 }

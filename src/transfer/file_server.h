@@ -15,6 +15,8 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <string>
+#include <vector>
 
 class ChatEndpoint;
 
@@ -54,14 +56,33 @@ private:
     void DropOverdue();
     // Tells the jobs of the offer (to that host, or to all) to stop; each ends on its thread as usual.
     void StopServing(DWORD packetNo, const HostId* host);
-    // The releasing host's running transfers of the offer stop as stopped by it; their files' ids.
-    std::vector<DWORD> StopServingForReceiver(DWORD packetNo, const HostId& host);
+    // The releasing host's running transfers of the offer stop as stopped by it; their monitor keys.
+    std::vector<std::string> StopServingForReceiver(DWORD packetNo, const HostId& host);
     // The line in the host's chat window when it released an offer: its user rejected the files, or
     // (automatic) its program took no more offers; the files whose transfer it stopped are not named.
-    void ReportRelease(const MsgPacket& packet, DWORD packetNo, const std::vector<DWORD>& stopped);
+    void ReportRelease(const MsgPacket& packet, DWORD packetNo, const std::vector<std::string>& stopped);
+    // What the end line of a served item names: its destination, its kind and path, and the links of a
+    // folder that were not followed.
+    struct ServingEnd {
+        DWORD address = 0;
+        bool isFolder = false;
+        std::string path;
+        std::string skippedLinks;
+    };
     // The end line in the destination's chat window: "文件 %s 发送完成!", "... 发送失败!", "... 已取消
-    // 发送!" or "... 发送中断：对方中断了接收。", and the links of a folder that were not followed.
-    void ReportServingEnd(const FileServingJob& job);
+    // 发送!" or "... 发送中断：对方中断了接收。", then the links' notice.
+    void ShowServingEnd(const ServingEnd& end, const char* outcome);
+    // A send that failed for no reason known yet waits a moment for the receiver's release, which names
+    // the receiver's stop; without one it reads as failed.
+    struct HeldFailure {
+        ServingEnd end;
+        DWORD packetNo = 0;
+        DWORD port = 0;
+        std::string monitorKey;
+        DWORD heldTick = 0;
+    };
+    void HoldFailure(HeldFailure failure);
+    void ShowHeldFailures();
     void DropWaiting(SOCKET socket);
     // Runs action on the chat window of the peer at the address, when one is open.
     void WithChatOf(DWORD address, const std::function<void(ChatEndpoint&)>& action);
@@ -70,5 +91,6 @@ private:
     CFileShareManager m_shares;
     std::list<std::unique_ptr<TcpConnection>> m_waiting;  // accepted, request not read yet
     std::list<std::unique_ptr<FileServingJob>> m_jobs;
+    std::vector<HeldFailure> m_heldFailures;
     ConnectionCaps m_caps{kConnectionsPerHost, kConnectionsInAll};
 };
