@@ -58,6 +58,39 @@ class LocalStartOnTheDesktop(unittest.TestCase):
             time.sleep(0.2)
         desk.run("key", "Return")
 
+    def restore_and_restart(self, desk, host, program, first, shot):
+        """Backs the settings up and restores them from the tray menu, taking the restart offered; the
+        new run's command line once its window shows."""
+        # "信息查看管理 > 备份还原数据 > 备份数据(XML配置文件...)", saved where the user says.
+        self.open_tray_menu_item(desk, ["Down"] * 4 + ["Right", "Down", "Down", "Right"])
+        copy = os.path.join(host.home, "my-settings.xml")
+        desk.save_file(copy)
+        told = desk.wait_visible("^提示$")
+        desk.run("windowactivate", "--sync", told)
+        desk.run("key", "Return")
+        netlab.wait_until(lambda: not desk.visible("^提示$"), 5, "the message to close")
+        self.assertTrue(os.path.exists(copy))
+
+        # "信息查看管理 > 还原备份的XML配置数据": the copy goes back, and the restart is taken.
+        self.open_tray_menu_item(desk, ["Down"] * 4 + ["Right", "Down", "Down", "Down"])
+        self.assertTrue(desk.choose_file(copy), "the open dialog did not take the file")
+        for step in ("the question", "the restart offer"):
+            box = desk.wait_visible("^提示$")
+            desk.run("windowactivate", "--sync", box)
+            time.sleep(0.5)
+            desk.shot(shot + "-restore-" + step.split()[-1])
+            desk.run("key", "Return")
+            netlab.wait_until(lambda: box not in desk.visible("^提示$"), 5, step + " to close")
+        self.assertEqual(first.wait(15), 0, first.errors())
+
+        again = netlab.wait_until(lambda: runs_of(program), 15, "the program to start again")
+        desk.wait_visible(MAIN_TITLE, timeout=15)
+        netlab.wait_until(lambda: ":2426 " in host.execute(["ss", "-ulnH"]).stdout, 10, "the new run on port 2426")
+        time.sleep(1)
+        desk.shot(shot + "-restarted")
+        self.assertFalse(desk.visible("^提示$"))
+        return again[0][1][1:]
+
     def test_the_data_folder_beside_the_program_and_a_restart_with_the_same_command_line(self):
         with x_server() as display, netlab.Lan() as lan:
             desk, tray = Desktop(display, self.shots), Tray(display)
@@ -77,38 +110,18 @@ class LocalStartOnTheDesktop(unittest.TestCase):
             netlab.wait_until(lambda: os.path.exists(settings), 10, "the settings saved beside the program")
             self.assertFalse(os.path.exists(os.path.join(a.home, ".local", "share", "tovik", "TovikCfg.xml")))
 
-            # "信息查看管理 > 备份还原数据 > 备份数据(XML配置文件...)", saved where the user says.
-            self.open_tray_menu_item(desk, ["Down"] * 4 + ["Right", "Down", "Down", "Right"])
-            copy = os.path.join(a.home, "my-settings.xml")
-            desk.save_file(copy)
-            told = desk.wait_visible("^提示$")
-            desk.run("windowactivate", "--sync", told)
-            desk.run("key", "Return")
-            netlab.wait_until(lambda: not desk.visible("^提示$"), 5, "the message to close")
-            self.assertTrue(os.path.exists(copy))
+            self.assertEqual(self.restore_and_restart(desk, a, program, first, "local"), [b"/local", b"2426"])
 
-            # "信息查看管理 > 还原备份的XML配置数据": the copy goes back, and the restart is taken.
-            self.open_tray_menu_item(desk, ["Down"] * 4 + ["Right", "Down", "Down", "Down"])
-            self.assertTrue(desk.choose_file(copy), "the open dialog did not take the file")
-            for step in ("the question", "the restart offer"):
-                box = desk.wait_visible("^提示$")
-                desk.run("windowactivate", "--sync", box)
-                time.sleep(0.5)
-                desk.shot("local-restore-" + step.split()[-1])
-                desk.run("key", "Return")
-                netlab.wait_until(lambda: box not in desk.visible("^提示$"), 5, step + " to close")
-            self.assertEqual(first.wait(15), 0, first.errors())
-
-            # The new run: the same program with the same arguments, listening on the same port.
-            again = netlab.wait_until(lambda: runs_of(program), 15, "the program to start again")
-            self.assertEqual(again[0][1][1:], [b"/local", b"2426"])
+    def test_a_restart_from_the_home_profile_keeps_the_port(self):
+        with x_server() as display, netlab.Lan() as lan:
+            desk, tray = Desktop(display, self.shots), Tray(display)
+            tray.start()
+            self.addCleanup(lambda: tray.process and tray.stop())
+            a = lan.add_host("a")
+            program = program_beside_its_data(a)
+            first = a.run([program, "2426"], env={"DISPLAY": display})
             desk.wait_visible(MAIN_TITLE, timeout=15)
-            listening = netlab.wait_until(lambda: ":2426 " in a.execute(["ss", "-ulnH"]).stdout, 10,
-                                          "the new run on port 2426")
-            self.assertTrue(listening)
-            time.sleep(1)
-            desk.shot("local-restarted")
-            self.assertFalse(desk.visible("^提示$"))
+            self.assertEqual(self.restore_and_restart(desk, a, program, first, "home"), [b"2426"])
 
     def test_a_data_folder_that_cannot_be_made_is_said_before_the_run_goes_on(self):
         with x_server() as display, netlab.Lan() as lan:
