@@ -47,6 +47,18 @@ class LocalStartOnTheDesktop(unittest.TestCase):
     def setUp(self):
         self.shots = os.environ.get("TOVIK_SCREENSHOTS", os.path.join(os.getcwd(), "screenshots"))
 
+    def start_with_tray(self, display, lan, arguments):
+        """A tray on the desktop and a copy of the program started on host a with the arguments, its
+        window shown: the desktop, the host, the program's path and its run."""
+        desk, tray = Desktop(display, self.shots), Tray(display)
+        tray.start()
+        self.addCleanup(lambda: tray.process and tray.stop())
+        host = lan.add_host("a")
+        program = program_beside_its_data(host)
+        run = host.run([program, *arguments], env={"DISPLAY": display})
+        desk.wait_visible(MAIN_TITLE, timeout=15)
+        return desk, host, program, run
+
     def open_tray_menu_item(self, desk, keys):
         x, y, w, h = netlab.wait_until(lambda: docked_icons(desk.display), 15, "the tray icon")[0]
         desk.run("mousemove", str(x + w // 2), str(y + h // 2))
@@ -93,13 +105,7 @@ class LocalStartOnTheDesktop(unittest.TestCase):
 
     def test_the_data_folder_beside_the_program_and_a_restart_with_the_same_command_line(self):
         with x_server() as display, netlab.Lan() as lan:
-            desk, tray = Desktop(display, self.shots), Tray(display)
-            tray.start()
-            self.addCleanup(lambda: tray.process and tray.stop())
-            a = lan.add_host("a")
-            program = program_beside_its_data(a)
-            first = a.run([program, "/local", "2426"], env={"DISPLAY": display})
-            desk.wait_visible(MAIN_TITLE, timeout=15)
+            desk, a, program, first = self.start_with_tray(display, lan, ["/local", "2426"])
             time.sleep(1)
             desk.shot("local-start")
             self.assertFalse(desk.visible("^提示$"), "a box at the start: " + first.errors())
@@ -114,13 +120,7 @@ class LocalStartOnTheDesktop(unittest.TestCase):
 
     def test_a_restart_from_the_home_profile_keeps_the_port(self):
         with x_server() as display, netlab.Lan() as lan:
-            desk, tray = Desktop(display, self.shots), Tray(display)
-            tray.start()
-            self.addCleanup(lambda: tray.process and tray.stop())
-            a = lan.add_host("a")
-            program = program_beside_its_data(a)
-            first = a.run([program, "2426"], env={"DISPLAY": display})
-            desk.wait_visible(MAIN_TITLE, timeout=15)
+            desk, a, program, first = self.start_with_tray(display, lan, ["2426"])
             self.assertEqual(self.restore_and_restart(desk, a, program, first, "home"), [b"2426"])
 
     def test_a_data_folder_that_cannot_be_made_is_said_before_the_run_goes_on(self):
