@@ -60,7 +60,8 @@ ChatLogTableModel::Cell ChatLogResultCell()
         const ChatLogUser& user = log.Users()[log.UserOf(record)];
         // The user's own message is logged under the peer; the row names its writer, whose host and
         // address the log does not hold.
-        const std::optional<std::string> ownSender = column < 3 ? ChatLogOwnSender(log, record) : std::nullopt;
+        const std::optional<std::string> ownSender =
+            column < 3 ? ChatLogOwnSender(log, record) : std::nullopt;
         switch (column) {
         case 0: return GbkToQString(ownSender ? *ownSender : user.displayName);
         case 1: return ownSender ? QString() : GbkToQString(user.hostName);

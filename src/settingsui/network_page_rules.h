@@ -25,7 +25,8 @@ int StoredChunkSize(int size);
 int StoredTryCount(int tries);
 bool IsMulticastAddress(DWORD address);
 // The page's line under the port: only users on one port see each other.
-inline constexpr char kSamePortLine[] = "只有使用同一端口的用户才能互相看到：端口不同的用户不会出现在列表中。";
+inline constexpr char kSamePortLine[] =
+    "只有使用同一端口的用户才能互相看到：端口不同的用户不会出现在列表中。";
 // Said when OK changes the port: it takes effect at the next start, and the others must follow.
 std::string PortChangeNotice(int port);
 // The page's refusal of the bound-address choice and MAC text, or null when they pass. The MAC text

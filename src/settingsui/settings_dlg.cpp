@@ -199,7 +199,8 @@ void CSettingsDlg::OnOK()
     // The sockets keep their port until the next start; until then the list shows only the users
     // still on this one.
     if (m_pSettings->TovikPortNo != m_nSavedPort)
-        MessageBox(GetSafeHwnd(), PortChangeNotice(m_pSettings->TovikPortNo), "提示", MB_OK | MB_ICONINFORMATION);
+        MessageBox(GetSafeHwnd(), PortChangeNotice(m_pSettings->TovikPortNo), "提示",
+                   MB_OK | MB_ICONINFORMATION);
     m_nSavedPort = m_pSettings->TovikPortNo;
     Close();
 }

@@ -1,7 +1,7 @@
 #include "app/messenger_app.h"
 #include "common/app_paths.h"
-#include "platform/file_system.h"
 #include "mainwnd/shell_services.h"
+#include "platform/file_system.h"
 #include "support/panel_without_engine.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +48,8 @@ TEST(MessengerAppCommandLine, TheLocalDataFolderIsAFolderBesideTheProgram)
     for (const std::string& folder : {named, taken})
         ASSERT_TRUE(CreateFolderTree(folder));
     ASSERT_TRUE(WritePrivateFileAtomically(taken + "/tovik", "the program\n"));
-    const std::pair<std::string, std::string> cases[] = {{named, named}, {taken, taken + "/tovik-data/tovik"}};
+    const std::pair<std::string, std::string> cases[] = {{named, named},
+                                                         {taken, taken + "/tovik-data/tovik"}};
     for (const auto& [folder, data] : cases) {
         CMessengerApp app;
         app.ReadCommandLine(folder + "/tovik", {"/local"});
