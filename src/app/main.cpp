@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QProcess>
+#include <QStringList>
 
 #include <string>
 #include <vector>
@@ -14,6 +15,10 @@
 int main(int argc, char** argv)
 {
     UseProgramLocale();
+    // Taken before Qt reads its own options out of argv: a restart passes on all the user gave.
+    QStringList startArguments;
+    for (int i = 1; i < argc; ++i)
+        startArguments.push_back(QString::fromLocal8Bit(argv[i]));
     QApplication application(argc, argv);
     // Only the quit command ends the program: closing the last window shown (a chat, the game) while
     // the main window waits in the tray must not.
@@ -25,7 +30,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         arguments.push_back(Utf8ToGbk(argv[i]));
     const int result = messenger.Run(QStringToGbk(QCoreApplication::applicationFilePath()), arguments);
-    // Started again only now, once this run has let go of its instance lock, sockets and files.
-    if (RestartRequested()) QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
+    // Started again only now, once this run has let go of its instance lock, sockets and files, with
+    // the same port and data folder as this run.
+    if (RestartRequested()) QProcess::startDetached(QCoreApplication::applicationFilePath(), startArguments);
     return result;
 }

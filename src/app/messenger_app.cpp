@@ -22,6 +22,8 @@
 #include "mainwnd/web_notice.h"
 #include "net/message_commands.h"
 #include "net/msg_engine.h"
+#include "platform/file_system.h"
+#include "platform/message_box.h"
 #include "plugins/tk_root.h"
 #include "transfer/remote_view_dlg.h"
 #include "transfer/transfer_monitor_dlg.h"
@@ -126,6 +128,16 @@ std::string GetFileFolderPath(const std::string& path)
     return folder;
 }
 
+std::string LocalDataFolder(const std::string& programFolder)
+{
+    if (GetPathFileName(programFolder) == "tovik") return programFolder;
+    // The program file is itself named "tovik" here: where that name is taken by a file, the data
+    // folder goes one level down, so that it still ends in "tovik" as the data root expects.
+    const std::string beside = JoinPathText(programFolder, "tovik");
+    if (!PathExists(beside) || IsDirectory(beside)) return beside;
+    return JoinPathText(JoinPathText(programFolder, kLocalDataRootName), "tovik");
+}
+
 CMessengerApp* CMessengerApp::Current()
 {
     return g_app;
@@ -141,13 +153,15 @@ void CMessengerApp::ReadCommandLine(const std::string& programPath, const std::v
 
     if (tail.find("/local") != std::string::npos || FileExists(JoinPathText(programFolder, "tovik.ini"))) {
         m_bLocalMode = 1;
-        m_strLocalDataFolder = programFolder;
-        if (GetPathFileName(programFolder) != "tovik") {
-            m_strLocalDataFolder += "/tovik";
-            EnsureFolderExists(m_strLocalDataFolder, TRUE);
-        }
+        m_strLocalDataFolder = LocalDataFolder(programFolder);
+        bool made = CreateFolderTree(m_strLocalDataFolder);
         for (const char* folder : {"/CustomFace", "/RecvFace", "/SendFace", "/UserHeadPhoto"})
-            EnsureFolderExists(m_strLocalDataFolder + folder, TRUE);
+            made = CreateFolderTree(m_strLocalDataFolder + folder) && made;
+        // The run goes on (the settings then keep their defaults), but not without saying why.
+        if (!made)
+            MessageBox(nullptr,
+                       "无法建立本地数据文件夹“" + m_strLocalDataFolder + "”，设置和记录将无法保存。", "提示",
+                       MB_OK | MB_ICONWARNING);
     }
 
     for (std::size_t at; (at = tail.find("/local")) != std::string::npos;)

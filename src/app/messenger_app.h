@@ -65,6 +65,12 @@ class AutomationBus;
 // counts as a separator too); a path without a folder gives the root "/" alone.
 std::string GetFileFolderPath(const std::string& path);
 
+// Local mode keeps its data in "<program folder>/tovik", or in the program's folder when that is named
+// "tovik". Where "<program folder>/tovik" is a file (the program itself), in
+// "<program folder>/tovik-data/tovik".
+inline constexpr char kLocalDataRootName[] = "tovik-data";
+std::string LocalDataFolder(const std::string& programFolder);
+
 // It is also what the main window and the buddy panel ask of the application (ShellServices), which it
 // hands to the panel it makes.
 class CMessengerApp final : public ShellServices {

@@ -151,6 +151,8 @@ void CSchedulePanelDlg::OnBatchAdd()
 
 void CSchedulePanelDlg::OnAddReminder()
 {
+    // The new reminder takes the selected day: past midnight that is today, not the day before.
+    FollowTheClock();
     ShowChanges(m_edit.AddReminder());
 }
 

@@ -28,6 +28,7 @@ constexpr int kDayViewLeft = 72;
 constexpr int kButtonWidth = 52;
 constexpr int kButtonHeight = 16;
 constexpr int kReminderRows = 10;
+constexpr int kClockCheckMs = 60 * 1000;
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 constexpr COLORREF kDateLineColour = RGB(233, 233, 233);
@@ -171,6 +172,9 @@ BOOL CSchedulePanelDlg::OnInitDialog()
         if (panel) panel->FillMonthGrid(year, month);
     };
     LayoutControls();
+    auto* clock = new QTimer(this);
+    QObject::connect(clock, &QTimer::timeout, this, [this] { FollowTheClock(); });
+    clock->start(kClockCheckMs);
     return TRUE;
 }
 
@@ -210,6 +214,17 @@ void CSchedulePanelDlg::resizeEvent(QResizeEvent* event)
     m_dateLine->update();
     m_noteBox->update();
     LayoutControls();
+}
+
+void CSchedulePanelDlg::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    FollowTheClock();
+}
+
+void CSchedulePanelDlg::FollowTheClock()
+{
+    if (GetSafeHwnd() != nullptr && m_month.FollowToday(DateTime::Now())) ShowDisplayedMonth();
 }
 
 void CSchedulePanelDlg::SetGridColumnWidths()
@@ -358,5 +373,6 @@ void CSchedulePanelDlg::OnDayCellClick(WPARAM control, LPARAM cell)
 void CSchedulePanelDlg::OnFolderActivate(WPARAM wParam)
 {
     if (wParam != 0) return;
+    FollowTheClock();
     WidenMainWindowForFolder(m_links.mainWindow, m_links.rememberWidth, m_links.mainTopMost && m_links.mainTopMost());
 }

@@ -112,8 +112,12 @@ public:
     CGradientButton* ModifyReminderButton() const { return m_modifyReminderButton; }
     CGradientButton* DeleteReminderButton() const { return m_deleteReminderButton; }
 
+    // Past midnight, a view still on the old today moves to the new one (shown, opened, on a timer).
+    void FollowTheClock();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     // Selects the displayed month in the combos, scrolls the grid back, fills it, shows the selected

@@ -16,7 +16,7 @@ constexpr const char kFullWidthBlank[] = "　";
 }  // namespace
 
 ScheduleMonth::ScheduleMonth(const DateTime& today)
-    : m_year(today.year), m_month(today.month), m_day(today.day)
+    : m_year(today.year), m_month(today.month), m_day(today.day), m_today(today)
 {
     if (m_year < kScheduleFirstYear || m_year > kScheduleLastYear) m_year = 2000;
     ShowMonth(m_year, m_month);
@@ -57,6 +57,17 @@ int ScheduleMonth::DayOfCell(int row, int column) const
     if (row < 0 || row >= kScheduleGridRows || column < 0 || column >= kScheduleGridColumns) return 0;
     const int day = kScheduleGridColumns * row + column - FirstColumn() + 1;
     return day >= 1 && day <= GetMonthDays(m_year, m_month) ? day : 0;
+}
+
+BOOL ScheduleMonth::FollowToday(const DateTime& now)
+{
+    if (now.year == m_today.year && now.month == m_today.month && now.day == m_today.day) return FALSE;
+    const bool onToday = m_year == m_today.year && m_month == m_today.month && m_day == m_today.day;
+    m_today = now;
+    if (!onToday || now.year < kScheduleFirstYear || now.year > kScheduleLastYear) return FALSE;
+    ShowMonth(now.year, now.month);
+    SelectDay(now.day);
+    return TRUE;
 }
 
 ScheduleDayCell MakeDayCell(const CScheduleBook& book, int year, int month, int day, int column)

@@ -53,10 +53,15 @@ public:
     // The day a cell holds, 0 when none.
     int DayOfCell(int row, int column) const;
 
+    // The clock's date now. Once it is past the day this month took as today, a view still on that
+    // day moves on to the new today (a view the user moved elsewhere stays). TRUE when the view moved.
+    BOOL FollowToday(const DateTime& now);
+
 private:
     int m_year;
     int m_month;
     int m_day;
+    DateTime m_today;
 };
 
 // A day cell of the grid in that column (0 Sunday .. 6 Saturday).

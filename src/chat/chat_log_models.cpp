@@ -58,10 +58,14 @@ ChatLogTableModel::Cell ChatLogResultCell()
 {
     return [](const ChatLogReader& log, std::uint32_t record, int column) {
         const ChatLogUser& user = log.Users()[log.UserOf(record)];
+        // The user's own message is logged under the peer; the row names its writer, whose host and
+        // address the log does not hold.
+        const std::optional<std::string> ownSender =
+            column < 3 ? ChatLogOwnSender(log, record) : std::nullopt;
         switch (column) {
-        case 0: return GbkToQString(user.displayName);
-        case 1: return GbkToQString(user.hostName);
-        case 2: return GbkToQString(ChatLogAddressText(user.address));
+        case 0: return GbkToQString(ownSender ? *ownSender : user.displayName);
+        case 1: return ownSender ? QString() : GbkToQString(user.hostName);
+        case 2: return ownSender ? QString() : GbkToQString(ChatLogAddressText(user.address));
         default: {
             QString text = GbkToQString(log.View(record).text);
             text.replace(QLatin1Char('\n'), QLatin1Char(' '));

@@ -328,3 +328,33 @@ std::vector<std::uint32_t> ChatLogReader::Select(const ChatLogFilter& filter) co
         if (Keeps(filter, index)) kept.push_back(static_cast<std::uint32_t>(index));
     return kept;
 }
+
+namespace {
+
+// "<name> HH:MM:SS" and its line end, in the own-header colour: the name; else nothing.
+std::optional<std::string> OwnHeaderName(const ChatLogRecordView& view)
+{
+    if (view.font.color != kOwnChatHeaderColour) return std::nullopt;
+    std::string_view line = view.text;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.remove_suffix(1);
+    constexpr std::size_t kTimeLength = 9;  // " HH:MM:SS"
+    if (line.size() < kTimeLength) return std::nullopt;
+    const std::string_view time = line.substr(line.size() - kTimeLength);
+    for (std::size_t i = 0; i < kTimeLength; ++i) {
+        const bool colon = i == 3 || i == 6;
+        if (i == 0 ? time[i] != ' ' : colon ? time[i] != ':' : (time[i] < '0' || time[i] > '9'))
+            return std::nullopt;
+    }
+    return std::string(line.substr(0, line.size() - kTimeLength));
+}
+
+}  // namespace
+
+std::optional<std::string> ChatLogOwnSender(const ChatLogReader& log, std::size_t record)
+{
+    if (record >= log.Count()) return std::nullopt;
+    if (std::optional<std::string> name = OwnHeaderName(log.View(record))) return name;
+    if (record == 0 || log.UserOf(record - 1) != log.UserOf(record)) return std::nullopt;
+    return OwnHeaderName(log.View(record - 1));
+}

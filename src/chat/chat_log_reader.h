@@ -101,3 +101,11 @@ private:
     std::vector<ChatLogUser> m_users;
     std::vector<ChatLogDamage> m_damages;
 };
+
+// The colour of the header line the chat windows write over the user's own messages.
+inline constexpr COLORREF kOwnChatHeaderColour = 0x428200;
+
+// A record the user wrote is logged under the peer: the user's own header ("<own name> HH:MM:SS" in
+// the own-header colour) and, right after it under the same peer, the text. For either, the own name
+// that header gives; nothing for any other record.
+std::optional<std::string> ChatLogOwnSender(const ChatLogReader& log, std::size_t record);

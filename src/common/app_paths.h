@@ -6,7 +6,7 @@
 
 struct AppPaths {
     BOOL localMode = FALSE;       // data kept beside the program ("/local" or a tovik.ini there)
-    std::string localDataFolder;  // local mode: the program's folder + "/tovik" (or itself when so named)
+    std::string localDataFolder;  // local mode: a folder named "tovik" beside the program (or its own)
     std::string programFolder;
 };
 

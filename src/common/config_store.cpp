@@ -104,7 +104,9 @@ void CConfigStore::LoadXmlFile()
     }
     // Decided by the error and the document, not by the result text, which is in the user's language.
     const int error = m_document.GetLoadError();
-    if (error == ENOENT) return;
+    // A file under a folder that is not there (or is a file) is no file either; the start has said
+    // why when it could not make the data folder.
+    if (error == ENOENT || error == ENOTDIR) return;
     if (error == 0 && m_document.GetDoc().empty()) {
         m_xmlReady = TRUE;
         return;

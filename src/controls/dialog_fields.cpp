@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QStringList>
 #include <QTableWidget>
 
@@ -117,7 +119,11 @@ QLineEdit* IpAddressEdit(QWidget* dialog, int id)
 {
     auto* edit = new QLineEdit(dialog);
     edit->setObjectName(QString::number(id));
-    edit->setInputMask("000.000.000.000;_");
+    // A validator, not an input mask: a mask puts a short field's digits into the next field's place.
+    static const QRegularExpression dottedQuad(
+        "((25[0-5]|2[0-4][0-9]|1?[0-9]?[0-9])\\.){0,3}(25[0-5]|2[0-4][0-9]|1?[0-9]?[0-9])?");
+    edit->setValidator(new QRegularExpressionValidator(dottedQuad, edit));
+    edit->setMaxLength(15);
     return edit;
 }
 

@@ -220,9 +220,9 @@ void CMainDlg::RegisterCommands()
                    stateWithSettings([panelReady](const CSettings& settings, UINT id) {
                        return CommandState{panelReady(), (settings.MembersShowMode != 0) == (id == ID_VIEW_TREE)};
                    }));
-    m_commands.Add(ID_IPMSG_COMPATIBLE, 0, withSettings([this](CSettings& settings, UINT) {
+    m_commands.Add(ID_IPMSG_COMPATIBLE, 0, withSettings([this, panelReady](CSettings& settings, UINT) {
                        settings.IPMsgCompatible = settings.IPMsgCompatible != 0 ? 0 : 1;
-                       BuddyPanel()->PostRefresh();
+                       if (panelReady()) BuddyPanel()->PostRefresh();
                    }),
                    stateWithSettings([](const CSettings& settings, UINT) {
                        return CommandState{true, settings.IPMsgCompatible != 0};
@@ -250,8 +250,7 @@ void CMainDlg::RegisterCommands()
                        return CommandState{settings != nullptr, settings != nullptr && IsCurrentStatus(*settings, id)};
                    });
     RegisterSettingsFileCommands();
-    // The plug-ins and the other windows these menus open are not in the program yet: without a row,
-    // their items stay greyed.
+    // An item of these menus without a row here is greyed: the table acts only on what it holds.
 }
 
 void CMainDlg::OnCommand(UINT id)

@@ -92,6 +92,8 @@ CNetworkPage::CNetworkPage(QWidget* parent)
     startGrid->addWidget(m_groupAddress, 1, 1);
     QPushButton* defaultGroup = DialogButton(this, 1085, "默认");
     startGrid->addWidget(defaultGroup, 1, 2);
+    // Users on another port never show in the list; after a change nothing else would say why.
+    startGrid->addWidget(new QLabel(GbkToQString(kSamePortLine), startValues), 2, 0, 1, 3);
     Body()->addWidget(startValues);
 
     connect(defaultPort, &QPushButton::clicked, this, [this] { m_port->setText("2425"); });

@@ -1,6 +1,7 @@
 #include "settingsui/network_page_rules.h"
 
 #include <algorithm>
+#include <cstdio>
 
 int StoredBufferSize(int size)
 {
@@ -20,6 +21,16 @@ int StoredTryCount(int tries)
 bool IsMulticastAddress(DWORD address)
 {
     return address >= kLowestMulticastAddress && address <= kHighestMulticastAddress;
+}
+
+std::string PortChangeNotice(int port)
+{
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "端口已改为%d，下次启动程序时生效。\r\n"
+                  "其他用户仍在原来的端口上，须改为同一端口才会出现在您的列表中。",
+                  port);
+    return text;
 }
 
 const char* NetworkChoiceError(bool fixedAddress, bool fixedMac, const std::string& trimmedMac)

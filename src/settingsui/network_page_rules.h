@@ -24,6 +24,11 @@ int StoredChunkSize(int size);
 // A try count outside 0 to 15 is stored as 10.
 int StoredTryCount(int tries);
 bool IsMulticastAddress(DWORD address);
+// The page's line under the port: only users on one port see each other.
+inline constexpr char kSamePortLine[] =
+    "只有使用同一端口的用户才能互相看到：端口不同的用户不会出现在列表中。";
+// Said when OK changes the port: it takes effect at the next start, and the others must follow.
+std::string PortChangeNotice(int port);
 // The page's refusal of the bound-address choice and MAC text, or null when they pass. The MAC text
 // is trimmed by the caller; it is checked only when a MAC address is asked for.
 const char* NetworkChoiceError(bool fixedAddress, bool fixedMac, const std::string& trimmedMac);

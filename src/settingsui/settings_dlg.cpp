@@ -1,5 +1,7 @@
 #include "settingsui/settings_dlg.h"
 
+#include "settingsui/network_page_rules.h"
+
 #include "common/settings.h"
 #include "controls/artwork.h"
 #include "desktop/window_opacity.h"
@@ -11,6 +13,7 @@
 #include "settingsui/memo_info_page.h"
 #include "settingsui/group_chat_page.h"
 #include "settingsui/network_page.h"
+#include "settingsui/network_page_rules.h"
 #include "settingsui/personal_info_page.h"
 #include "settingsui/personalize_page.h"
 #include "settingsui/plugin_page.h"
@@ -124,6 +127,7 @@ void CSettingsDlg::Open(CSettings* settings, const SettingsDlgLinks& links)
 {
     if (isVisible() || settings == nullptr) return;
     m_pSettings = settings;
+    m_nSavedPort = settings->TovikPortNo;
     m_links = links;
     for (CSettingsPage* page : m_pages) {
         if (page == nullptr) continue;
@@ -192,6 +196,12 @@ void CSettingsDlg::OnOK()
         MessageBox(GetSafeHwnd(), "设置失败！", "提示", MB_OK | MB_ICONWARNING);
         return;
     }
+    // The sockets keep their port until the next start; until then the list shows only the users
+    // still on this one.
+    if (m_pSettings->TovikPortNo != m_nSavedPort)
+        MessageBox(GetSafeHwnd(), PortChangeNotice(m_pSettings->TovikPortNo), "提示",
+                   MB_OK | MB_ICONINFORMATION);
+    m_nSavedPort = m_pSettings->TovikPortNo;
     Close();
 }
 

@@ -58,6 +58,7 @@ private:
 
     std::array<CSettingsPage*, kPageCount> m_pages{};
     std::array<BOOL, kPageCount> m_visited{};
+    int m_nSavedPort = 0;  // the port stored when the dialog opened or last saved
     QTreeWidget* m_tree;
     QStackedWidget* m_pageArea;
 };

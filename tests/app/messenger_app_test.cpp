@@ -1,5 +1,7 @@
 #include "app/messenger_app.h"
+#include "common/app_paths.h"
 #include "mainwnd/shell_services.h"
+#include "platform/file_system.h"
 #include "support/panel_without_engine.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +38,25 @@ TEST(MessengerAppCommandLine, PortAutoStartAndLocalMode)
             EXPECT_EQ(app.m_strLocalDataFolder, folder + "/tovik");
         }
     }
+}
+
+TEST(MessengerAppCommandLine, TheLocalDataFolderIsAFolderBesideTheProgram)
+{
+    // The program file is "tovik": in a folder of another name the data cannot go into "<folder>/tovik".
+    const std::string home = std::getenv("HOME");
+    const std::string named = home + "/apps/tovik", taken = home + "/apps/sbin";
+    for (const std::string& folder : {named, taken})
+        ASSERT_TRUE(CreateFolderTree(folder));
+    ASSERT_TRUE(WritePrivateFileAtomically(taken + "/tovik", "the program\n"));
+    const std::pair<std::string, std::string> cases[] = {{named, named},
+                                                         {taken, taken + "/tovik-data/tovik"}};
+    for (const auto& [folder, data] : cases) {
+        CMessengerApp app;
+        app.ReadCommandLine(folder + "/tovik", {"/local"});
+        EXPECT_EQ(app.m_strLocalDataFolder, data);
+        EXPECT_TRUE(IsDirectory(data + "/UserHeadPhoto")) << data;
+    }
+    EXPECT_EQ(GetDataRootFolder(), taken + "/tovik-data");
 }
 
 TEST(MessengerAppShareListing, ListsExistingSharesOnce)

@@ -3,17 +3,23 @@
 // moves it.
 #include "calendar/schedule_panel_dlg.h"
 
+#include "calendar/reminder_edit_dlg.h"
 #include "calendar/schedule_texts.h"
 #include "controls/gradient_button.h"
 #include "controls/multiline_list.h"
 #include "platform/clock.h"
+#include "platform/message_box.h"
 #include "platform/text_encoding.h"
 #include "support/recording_schedule_store.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -129,4 +135,39 @@ TEST(SchedulePanelDlg, GoesToADateAndFollowsTheBook)
 
     p.panel.reset();
     p.book.ShowDay(DateTime{2026, 3, 5, 8, 0, 0});  // a panel gone leaves the book's views quiet
+}
+
+TEST(SchedulePanelDlg, PastMidnightTheDayLeftOnTodayMovesOnAndANewReminderIsFiledUnderIt)
+{
+    Panel p;  // opened on 2026-01-31
+    p.clock.SetLocalUnixSeconds(LocalSecondsOf(2026, 2, 1, 0, 5));
+    p.panel->show();  // the planner opened after midnight
+    EXPECT_EQ(p.Shown(), std::make_pair(2026, 2));
+    EXPECT_EQ(p.panel->Month().SelectedDay(), 1);
+    EXPECT_EQ(p.DateLine(), "公元2026年2月1日");
+    // 2026-02-01 is a Sunday: the first cell of the grid is the marked one.
+    EXPECT_EQ(p.panel->Grid()->GetSelectedRow(), 0);
+    EXPECT_EQ(p.panel->Grid()->GetSelectedColumn(), 0);
+
+    // "新增提醒" by mouse: the editor names today, and a reminder a minute ahead is filed under today.
+    std::string caption;
+    QTimer::singleShot(0, [&] {
+        auto* editor = dynamic_cast<CReminderEditDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(editor, nullptr);
+        caption = QStringToGbk(editor->windowTitle());
+        editor->m_minuteList->setCurrentIndex(6);
+        editor->m_textEdit->setText(GbkToQString("开会"));
+        QTest::mouseClick(editor->findChild<QPushButton*>(QString::number(IDOK)), Qt::LeftButton);
+    });
+    QTest::mouseClick(p.panel->AddReminderButton(), Qt::LeftButton);
+    EXPECT_EQ(caption, "日程提醒(2026年02月01日)");
+    EXPECT_EQ(p.book.m_reminders.count("20260201##00:06:00"), 1u);
+    EXPECT_EQ(p.panel->ReminderList()->GetCell(0, 0), "00:06:00");
+
+    // A day the user chose stays chosen when the clock moves on again.
+    p.panel->SendMessage(WM_MULTILINE_LBUTTONDOWN, IDC_SCHEDULE_GRID, static_cast<LPARAM>(1 | (2 << 16)));
+    p.panel->hide();
+    p.clock.SetLocalUnixSeconds(LocalSecondsOf(2026, 2, 2, 0, 1));
+    p.panel->show();
+    EXPECT_EQ(p.panel->Month().SelectedDay(), 10);
 }

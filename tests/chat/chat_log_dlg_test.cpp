@@ -44,13 +44,13 @@ protected:
         SetPromptScript({});
         SetSaveFileScript({});
     }
-    void Write(const char* login, const std::string& text)
+    void Write(const char* login, const std::string& text, const ChatFont& font = DefaultChatFont())
     {
         HostId peer;
         std::strcpy(peer.userName, login);
         std::strcpy(peer.hostName, "PC");
         peer.address = 0x0501A8C0;
-        state->queue.push_back({MakeChatLogHeader(peer, login, "", "", DefaultChatFont()), text});
+        state->queue.push_back({MakeChatLogHeader(peer, login, "", "", font), text});
         WriteChatLogQueue(*state);
     }
     std::vector<std::string> Shown() const
@@ -143,6 +143,33 @@ TEST_F(ChatLogDlgTest, UsersSearchAndTheFoundRecordsPage)
     Control<QLineEdit>(CChatLogDlg::kFindText)->clear();
     viewer.OnFind();
     EXPECT_FALSE(viewer.ShowsResults());
+}
+
+TEST_F(ChatLogDlgTest, AFoundMessageTheUserSentIsListedUnderTheUsersOwnName)
+{
+    ChatFont ownHeader = DefaultChatFont(), received = DefaultChatFont();
+    ownHeader.color = 0x428200;  // the colour of the user's own header lines
+    received.color = 0xFF0000;
+    Write("wang", "wang 10:00:00\n", received);
+    Write("wang", "  hello\n");
+    Write("wang", "小李 10:01:00\n", ownHeader);
+    Write("wang", "  hello back\n");
+    Write("wang", "  hello in the same green\n", ownHeader);  // a text in that colour is no header
+    viewer.LoadLog();
+    Control<QLineEdit>(CChatLogDlg::kFindText)->setText(QStringLiteral("hello"));
+    viewer.OnFind();
+    const QAbstractItemModel* results = Control<QTableView>(CChatLogDlg::kResultList)->model();
+    ASSERT_EQ(results->rowCount(), 3);
+    const auto row = [results](int at) {
+        QStringList cells;
+        for (int column = 0; column < 3; ++column)
+            cells << results->index(at, column).data().toString();
+        return cells;
+    };
+    const QStringList peer{QStringLiteral("wang"), QStringLiteral("PC"), QStringLiteral("192.168.1.5")};
+    EXPECT_EQ(row(0), peer);
+    EXPECT_EQ(row(1), (QStringList{GbkToQString("小李"), QString(), QString()}));
+    EXPECT_EQ(row(2), peer);
 }
 
 TEST_F(ChatLogDlgTest, DeletionAsksFirstAndKeepsWhatCameAfterTheLoad)

@@ -109,6 +109,17 @@ class Desktop:
             time.sleep(0.8)
         return not self.visible("^打开$")
 
+    def save_file(self, path, shot=None):
+        """Types the path into the save dialog that is showing (a screenshot of it first when named)."""
+        save_as = self.wait_visible("另存为")
+        self.run("windowactivate", "--sync", save_as)
+        if shot:
+            self.shot(shot)
+        self.run("key", "ctrl+a")
+        self.run("type", "--delay", "30", path)
+        time.sleep(0.5)
+        self.run("key", "Return")
+
     def shot(self, name):
         path = os.path.join(self.shots, name + ".png")
         subprocess.run(["import", "-display", self.display, "-window", "root", path], check=True, timeout=20)

@@ -45,14 +45,8 @@ class SettingsBackupOnTheDesktop(unittest.TestCase):
             desk.shot("backup-submenu")
             desk.run("key", "Return")
 
-            save_as = desk.wait_visible("另存为")
-            desk.run("windowactivate", "--sync", save_as)
-            desk.shot("backup-save-dialog")
             copy = os.path.join(a.home, "my-settings.xml")
-            desk.run("key", "ctrl+a")
-            desk.run("type", "--delay", "30", copy)
-            time.sleep(0.5)
-            desk.run("key", "Return")
+            desk.save_file(copy, shot="backup-save-dialog")
 
             told = desk.wait_visible("^提示$")
             time.sleep(0.5)

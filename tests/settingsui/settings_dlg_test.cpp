@@ -5,8 +5,10 @@
 #include "common/string_helpers.h"
 #include "controls/dialog_fields.h"
 #include "platform/message_box.h"
+#include "platform/text_encoding.h"
 #include "settingsui/display_page.h"
 #include "settingsui/hot_key_edit.h"
+#include "settingsui/network_page_rules.h"
 #include "settingsui/settings_dlg.h"
 #include "settingsui/settings_page.h"
 #include "platform/file_system.h"
@@ -18,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -177,7 +180,7 @@ TEST_F(SettingsDlgTest, AFailedSaveSaysSoAndKeepsTheDialogOpen)
     std::snprintf(settings.xmlPath, sizeof settings.xmlPath, "%s/settings.xml", home.Path().c_str());
     prompts.clear();
     dialog->OnOK();
-    EXPECT_TRUE(prompts.empty());
+    EXPECT_EQ(prompts, std::vector<std::string>{PortChangeNotice(3000)}) << "said once saved";
     EXPECT_EQ(calls, std::vector<std::string>{"closed"});
     std::ifstream written(home.Path() + "/settings.xml");
     const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
@@ -244,6 +247,36 @@ TEST_F(SettingsDlgTest, TheNetworkPageStoresItsValuesAsItsRulesSay)
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(prompts, std::vector<std::string>{"组播地址范围必须是224.0.1.0~238.255.255.255"});
     EXPECT_EQ(ReadIpAddressEdit(Field(CSettingsDlg::kNetwork, 1081)), 0xE2510908u);
+}
+
+TEST_F(SettingsDlgTest, TheAddressShowsAsTypedAndAChangedPortIsSaidToWaitForTheNextStart)
+{
+    Open();
+    dialog->ShowPage(CSettingsDlg::kNetwork);
+    QLineEdit* group = Field(CSettingsDlg::kNetwork, 1081);
+    group->clear();
+    QTest::keyClicks(group, "226.81.9.8");
+    EXPECT_EQ(group->displayText(), "226.81.9.8");
+    QTest::keyClicks(group, "99");  // 89 is a number of the last field, 899 is not
+    EXPECT_EQ(group->displayText(), "226.81.9.89");
+    EXPECT_EQ(ReadIpAddressEdit(group), 0xE2510959u);
+
+    // The page says why users on another port are missing; OK with a new port says when it counts.
+    bool lineShown = false;
+    for (const QLabel* label : Page(CSettingsDlg::kNetwork)->findChildren<QLabel*>())
+        lineShown = lineShown || label->text().contains(GbkToQString("同一端口"));
+    EXPECT_TRUE(lineShown);
+    Field(CSettingsDlg::kNetwork, 1219)->setText("2426");
+    dialog->OnOK();
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_NE(prompts[0].find("2426"), std::string::npos) << prompts[0];
+    EXPECT_NE(prompts[0].find("下次启动程序时生效"), std::string::npos) << prompts[0];
+    EXPECT_EQ(Stored()->TovikPortNo, 2426);
+    prompts.clear();
+    Open();
+    dialog->ShowPage(CSettingsDlg::kNetwork);
+    dialog->OnOK();
+    EXPECT_TRUE(prompts.empty());
 }
 
 TEST_F(SettingsDlgTest, TheDisplayPageStoresItsOrdersAndSaysWhatToRedo)

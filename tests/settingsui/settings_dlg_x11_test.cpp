@@ -12,6 +12,7 @@
 #include "net/buddy_list.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
+#include "settingsui/network_page_rules.h"
 #include "settingsui/settings_dlg.h"
 #include "settingsui/settings_page.h"
 #include "support/panel_in_shell.h"
@@ -138,8 +139,15 @@ TEST_F(SettingsDialogOnScreen, APortChangedThroughTheMenuIsStoredWithOkAndNotWit
     ASSERT_NE(dialog, nullptr);
     TypePort(dialog, "3000");
     Shoot(dialog, QStringLiteral("settings_dialog_x11.png"));
+    std::vector<std::string> said;
+    SetPromptScript([&said](const PromptRecord& box) {
+        said.push_back(box.text);
+        return IDOK;
+    });
     ClickAt(Centre(DialogControl(dialog, IDOK)));
     ASSERT_TRUE(PumpUntil([&] { return panel->m_pSettingsDlg == nullptr; }));
+    SetPromptScript({});
+    EXPECT_EQ(said, std::vector<std::string>{PortChangeNotice(3000)});
     EXPECT_EQ(settings.TovikPortNo, 3000);
     CSettings stored(0, 0);
     stored.Load();
