@@ -22,6 +22,9 @@ constexpr int kServingTimeoutSteps = 180;
 constexpr DWORD kRefuseChangedFiles = 1;
 constexpr UINT_PTR kOverdueTimer = 1;
 constexpr UINT kOverdueCheckMs = 1000;
+// Why a shared item asked for was not sent: what its path reaches now is not what was offered.
+constexpr const char* kSharedItemChanged =
+    " 已被移动、替换或换成了链接，不再是对方请求时的那一个，没有发送。";
 
 ServingLimits LimitsOf(const CSettings* settings)
 {
@@ -233,6 +236,7 @@ BOOL CFileServer::StartFileServing(SOCKET socket)
     job->sent = job->request.offset;
     job->path = job->request.file->path;
     job->served = job->request.file->served;
+    job->walked = job->request.file->walked;
     job->host = *job->request.host;
     job->monitorKey = MonitorKey(job->request.file->fileId, job->host.address, job->host.port);
     job->offeredSize = job->request.file->size;
@@ -295,9 +299,11 @@ void CFileServer::ReportServingEnd(const FileServingJob& job)
     const char* outcome = sent ? " 发送完成!" : job.stoppedByUser ? " 已取消发送!" : " 发送失败!";
     const std::string line = std::string(job.isFolder ? "文件夹 " : "文件 ") + job.path + outcome;
     const std::string skipped = SkippedLinksNotice(job.path, job.skippedLinks);
-    WithChatOf(job.connection->address, [&line, &skipped](ChatEndpoint& chat) {
+    const std::string changed = !sent && job.itemChanged ? job.path + kSharedItemChanged : std::string();
+    WithChatOf(job.connection->address, [&line, &skipped, &changed](ChatEndpoint& chat) {
         chat.DrawSendProgress(100);
         chat.AddNoticeLine(line, FALSE, kNoticeLineColor);
         if (!skipped.empty()) chat.AddNoticeLine(skipped, FALSE, kNoticeLineColor);
+        if (!changed.empty()) chat.AddNoticeLine(changed, FALSE, kNoticeLineColor);
     });
 }
