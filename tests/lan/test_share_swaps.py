@@ -52,8 +52,12 @@ while True:
 """
 
 
-def scramble(text):
-    return shares_test.scramble(text)
+scramble = shares_test.scramble
+INSIDE = b"inside the share\n" * 64
+OUTSIDE = b"OUTSIDE-SECRET"
+# What the tree below the share root holds before each test: the shared folder's file, the file
+# outside the share, and a shared file beside the folder.
+TREE = {"pub/x.txt": INSIDE, "outside/secret.txt": OUTSIDE * 100, "note.txt": b"note"}
 
 
 class ShareSwaps(unittest.TestCase):
@@ -65,7 +69,7 @@ class ShareSwaps(unittest.TestCase):
         root = os.path.join(a.folder, "share root")
         os.makedirs(os.path.join(root, "pub"))
         os.makedirs(os.path.join(root, "outside"))
-        for name, data in shares_test_files(root).items():
+        for name, data in TREE.items():
             with open(os.path.join(root, name), "wb") as out:
                 out.write(data)
         data = os.path.join(a.home, ".local", "share", "tovik")
@@ -196,14 +200,6 @@ class ShareSwaps(unittest.TestCase):
             self.assertLessEqual(sum(served), OFFERS_KEPT_PER_PEER)
             self.assertFalse(served[0], "the oldest offer went first")
             self.assertTrue(all(served[-OFFERS_KEPT_PER_PEER:]), "the newest offers are kept")
-
-
-INSIDE = b"inside the share\n" * 64
-OUTSIDE = b"OUTSIDE-SECRET"
-
-
-def shares_test_files(root):
-    return {"pub/x.txt": INSIDE, "outside/secret.txt": OUTSIDE * 100, "note.txt": b"note"}
 
 
 def fetched(fetch):
