@@ -1,11 +1,8 @@
-#include "common/date_time_text.h"
-#include "common/file_helpers.h"
-#include "common/path_helpers.h"
-#include "common/string_helpers.h"
 #include "app/messenger_app.h"
-#include "platform/clock.h"
+#include "common/date_time_text.h"
+#include "common/string_helpers.h"
+#include "net/share_rules.h"
 
-#include <ctime>
 #include <set>
 
 namespace {
@@ -20,16 +17,15 @@ std::string CMessengerApp::BuildShareListing(const std::string& shares) const
 {
     std::string listing;
     std::set<std::string> listed;
-    for (const std::string& entry : SplitString(shares, "||", false, false)) {
-        const std::vector<std::string> parts = SplitString(entry, "::", false, true);
-        if (parts.size() != 2 || listed.count(parts[1])) continue;
+    for (const LocalShare& share : ParseLocalShares(shares)) {
+        if (listed.count(share.path)) continue;
+        // The item itself, reached without following a link: one put where a share was is not listed.
         FileFindData info;
-        if (!GetFileInfo(parts[1], &info)) continue;
-        listed.insert(parts[1]);
-        const BOOL isFolder = (info.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        const std::uint64_t size =
-            isFolder ? GetFolderSize(parts[1], TRUE, "", GetTickCount(), kFolderSizeLimitMs) : info.size;
-        const std::string line = IntToString(atoi(parts[0].c_str())) + "::" + GetPathFileName(parts[1]) +
+        std::uint64_t size = 0;
+        if (!ReadShareItem(share, kFolderSizeLimitMs, info, size)) continue;
+        listed.insert(share.path);
+        const bool isFolder = (info.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        const std::string line = IntToString(share.number) + "::" + info.name +
                                  "::" + (isFolder ? "0" : "1") + "::" + std::to_string(size) +
                                  "::" + FormatLocalTime(info.lastWriteTime, "%Y-%m-%d %H:%M:%S");
         const std::size_t grown = listing.size() + (listing.empty() ? 0 : 2) + line.size();

@@ -145,7 +145,7 @@ public:
     BOOL SendChatMessage(const std::string& text, int fileCount, BOOL toSeveral, BOOL withPictures,
                          BOOL autoOffer, DWORD extraOptions = 0);
     // The files a peer asked for of the user's shares, offered as an automatic message of this window.
-    void OfferRequestedFiles(const std::vector<std::string>& paths) override;
+    void OfferRequestedFiles(const RequestedShareOffer& request) override;
 
     // Receiving: keeps a copy of the packet and deciphers it (the delivery of a received message calls
     // this).

@@ -61,15 +61,16 @@ void CChatDlg::SendLatestVersion(const std::string& text)
     SendChatMessage(text, 1, FALSE, FALSE, TRUE);
 }
 
-void CChatDlg::OfferRequestedFiles(const std::vector<std::string>& paths)
+void CChatDlg::OfferRequestedFiles(const RequestedShareOffer& request)
 {
     if (m_pMsgManager == nullptr) return;
     m_nPacketNo = static_cast<LONG>(m_pMsgManager->m_packetCounter++);
     m_pCurrentShare = nullptr;
-    if (!paths.empty() && m_pFileShareManager != nullptr) {
-        m_pCurrentShare = m_pFileShareManager->AddShare(static_cast<DWORD>(m_nPacketNo));
-        if (m_pCurrentShare != nullptr)
-            for (const std::string& path : paths) m_pFileShareManager->AddSharedFile(m_pCurrentShare, path);
+    if (!request.items.empty() && m_pFileShareManager != nullptr) {
+        bool refused = false;
+        m_pCurrentShare =
+            m_pFileShareManager->AddRequestedShare(static_cast<DWORD>(m_nPacketNo), request, &refused);
+        if (refused) return;
     }
     const int offered = m_pCurrentShare != nullptr ? static_cast<int>(m_pCurrentShare->files.size()) : 0;
     SendChatMessage(std::string(), offered, FALSE, FALSE, TRUE);

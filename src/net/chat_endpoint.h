@@ -3,6 +3,8 @@
 // received message and show it, to show a notice line, and to judge answers to what it sent.
 #include "net/chat_engine_context.h"
 #include "net/packet.h"
+#include "net/source_ledger.h"
+#include "platform/walked_item.h"
 #include "platform/win_types.h"
 
 #include <string>
@@ -12,6 +14,13 @@ class MessageSendPasses;
 
 // The colour of system lines written by the engine and the delivery report.
 constexpr COLORREF kNoticeLineColor = 0xDE5921;
+
+// A peer's download request from the user's shares: the items walked to and checked, and who asked.
+struct RequestedShareOffer {
+    std::vector<WalkedItem> items;
+    DWORD askerAddress = 0;  // network order
+    SourceClass askerClass = SourceClass::kStranger;
+};
 
 // The buttons of the chat window whose captions follow the negotiations of remote sessions.
 enum class RequestButton : int { kAssist, kControl, kVoice };
@@ -60,8 +69,9 @@ public:
     // Offers the peer the program's own executable as a file of an automatic message with the text.
     virtual void SendLatestVersion(const std::string& /*text*/) {}
     // Offers the peer the files it asked for from the user's shares, as an automatic message without
-    // text that is resent until confirmed and reported when it fails; with no path, an empty offer.
-    virtual void OfferRequestedFiles(const std::vector<std::string>& /*paths*/) {}
+    // text that is resent until confirmed and reported when it fails; with no item, an empty offer.
+    // An offer the asker's share of offers has no room for is not made, and nothing is sent.
+    virtual void OfferRequestedFiles(const RequestedShareOffer& /*request*/) {}
     // The peer's record changed (its personal text): a visible window repaints.
     virtual void RefreshPeer() {}
     // A buddy's record changed (its head or personal picture): the window of that buddy copies it and

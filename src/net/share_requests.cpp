@@ -121,9 +121,12 @@ void CMsgEngine::OfferRequestedShares(const MsgPacket* packet, BOOL folderItems)
         return;
     }
     const std::vector<LocalShare> shares = ParseLocalShares(m_pSettings->FileShareInfo);
-    const std::vector<std::string> paths =
-        folderItems ? ResolveRequestedFolderItems(shares, *request) : ResolveRequestedShares(shares, *request);
-    chat->OfferRequestedFiles(paths);
+    RequestedShareOffer offer;
+    offer.items = folderItems ? ResolveRequestedFolderItems(shares, *request)
+                              : ResolveRequestedShares(shares, *request);
+    offer.askerAddress = packet->address;
+    offer.askerClass = ClassOfSource(*packet);
+    chat->OfferRequestedFiles(offer);
 }
 
 void CMsgEngine::ReplyFolderListing(const MsgPacket* packet, const std::string& body, BOOL peerWindow)

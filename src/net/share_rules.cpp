@@ -5,7 +5,6 @@
 #include "common/path_helpers.h"
 #include "common/string_helpers.h"
 #include "platform/clock.h"
-#include "platform/file_system.h"
 
 #include <cstdlib>
 
@@ -26,6 +25,70 @@ std::string ListingLine(int number, const std::string& name, bool isFile, std::u
 {
     return std::to_string(number) + "::" + name + "::" + (isFile ? "1" : "0") + "::" + std::to_string(size) +
            "::" + FormatLocalTime(time, "%Y-%m-%d %H:%M:%S");
+}
+
+// The shared item itself: its parent folder, as the user stored it, and its own name.
+WalkedItem ShareItself(const LocalShare& share)
+{
+    std::string path = ToForwardSlashes(share.path);
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    WalkedItem item{GetPathFolder(path), {GetPathFileName(path)}};
+    if (item.base.empty() || item.names[0].empty()) item.names.clear();
+    return item;
+}
+
+bool IsFolderEntry(const FileFindData& entry)
+{
+    return (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// A folder's size, counted in the open folder itself.
+std::uint64_t FolderSizeOf(int folderFd, DWORD limitMs)
+{
+    return GetFolderSize(DescriptorPath(folderFd), TRUE, "", GetTickCount(), limitMs);
+}
+
+// The item a walk opened, when its last write prints as the token: its entry, read from the descriptor.
+bool ReadWithToken(int fd, const WalkedItem& item, const std::string& token, FileFindData& entry)
+{
+    return fd >= 0 && ReadFileInfoOf(fd, item.names.back(), entry) &&
+           FormatLocalTime(entry.lastWriteTime, "%H:%M") == token;
+}
+
+// The item walked to and checked against the token: its walk (device and inode recorded), or an empty
+// one.
+WalkedItem CheckedItem(WalkedItem item, const std::string& token)
+{
+    if (item.names.empty()) return item;
+    const HeldDescriptor fd(WalkTo(item));
+    FileFindData entry;
+    if (!ReadWithToken(fd.Get(), item, token, entry)) item.names.clear();
+    return item;
+}
+
+// The entries of an open folder that a request can reach, as "%d::%s::%d::%s::%s" lines: links are
+// left out (a walk through one is refused), folder sizes are counted in the folder entered by
+// descriptor.
+std::vector<std::string> ListedEntries(int number, int folderFd)
+{
+    std::vector<FileFindData> entries;
+    std::vector<std::string> lines;
+    if (!ListFolderAt(folderFd, entries)) return lines;
+    for (const FileFindData& entry : entries) {
+        if ((entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) continue;
+        std::uint64_t size = entry.size;
+        if (IsFolderEntry(entry)) {
+            WalkedItem sub{DescriptorPath(folderFd), {entry.name}};
+            const HeldDescriptor fd(WalkTo(sub));
+            FileFindData now;
+            // Swapped for a link (or anything else) since it was listed: left out.
+            if (!fd.IsOpen() || !ReadFileInfoOf(fd.Get(), entry.name, now) || !IsFolderEntry(now)) continue;
+            size = FolderSizeOf(fd.Get(), kFolderSizeLimitMs);
+        }
+        lines.push_back(ListingLine(number, entry.name, !IsFolderEntry(entry), size, entry.lastWriteTime));
+    }
+    return lines;
 }
 
 }  // namespace
@@ -55,27 +118,30 @@ std::optional<std::string> TakeSharePassword(const std::string& body, const std:
     return body.substr(separator + 2);
 }
 
-std::string ResolveInsideShare(const LocalShare& share, const std::string& relative)
+WalkedItem WalkInsideShare(const LocalShare& share, const std::string& relative)
 {
+    WalkedItem item = ShareItself(share);
     // Only "\name\name..." below the parent folder: no drive, no "." or "..", no '/' in a name.
-    if (relative.empty() || relative[0] != '\\' || relative.find('/') != std::string::npos ||
-        relative.find(':') != std::string::npos || relative.find('\0') != std::string::npos)
+    if (item.names.empty() || relative.empty() || relative[0] != '\\' ||
+        relative.find('/') != std::string::npos || relative.find(':') != std::string::npos ||
+        relative.find('\0') != std::string::npos)
         return {};
-    std::string path = GetPathFolder(ToForwardSlashes(share.path));
-    for (const std::string& name : SplitString(relative, "\\", false, true)) {
-        if (name.empty()) continue;
-        if (name == "." || name == "..") return {};
-        path += (path.empty() || path.back() != '/' ? "/" : "") + name;
-    }
-    const std::string real = RealPath(path);
-    return LiesWithin(RealPath(share.path), real) ? path : std::string();
+    std::vector<std::string> names = SplitString(relative.substr(1), "\\", false, false);
+    for (const std::string& name : names)
+        if (name.empty() || name == "." || name == "..") return {};
+    if (names.empty() || names[0] != item.names[0]) return {};
+    item.names = std::move(names);
+    return item;
 }
 
-std::string ShareTimeToken(const std::string& path)
+bool ReadShareItem(const LocalShare& share, DWORD folderLimitMs, FileFindData& entry, std::uint64_t& size)
 {
-    FileFindData info;
-    if (!GetFileInfo(path, &info)) return {};
-    return FormatLocalTime(info.lastWriteTime, "%H:%M");
+    WalkedItem item = ShareItself(share);
+    if (item.names.empty()) return false;
+    const HeldDescriptor fd(WalkTo(item));
+    if (!fd.IsOpen() || !ReadFileInfoOf(fd.Get(), item.names.back(), entry)) return false;
+    size = IsFolderEntry(entry) ? FolderSizeOf(fd.Get(), folderLimitMs) : entry.size;
+    return true;
 }
 
 std::string BuildSharedFolderListing(const std::vector<LocalShare>& shares, const std::string& request)
@@ -83,31 +149,21 @@ std::string BuildSharedFolderListing(const std::vector<LocalShare>& shares, cons
     const std::vector<std::string> fields = SplitString(request, "::", true, true);
     if (fields.size() != 3) return {};
     const int number = std::atoi(fields[0].c_str());
-    std::string folder;
+    HeldDescriptor folder;
+    FileFindData self;
     for (const LocalShare& share : shares) {
         if (std::to_string(share.number) != fields[0]) continue;
-        const std::string candidate = ResolveInsideShare(share, fields[2]);
-        if (candidate.empty() || !IsDirectory(candidate) || ShareTimeToken(candidate) != fields[1]) continue;
-        folder = candidate;
+        WalkedItem item = WalkInsideShare(share, fields[2]);
+        if (item.names.empty()) continue;
+        HeldDescriptor fd(WalkTo(item));
+        if (!ReadWithToken(fd.Get(), item, fields[1], self) || !IsFolderEntry(self)) continue;
+        folder = std::move(fd);
         break;
     }
-    std::vector<FileFindData> entries;
-    if (folder.empty() || !ListFolder(folder, entries)) return {};
-    const std::string folderReal = RealPath(folder);
-    std::vector<std::string> lines{ListingLine(number, "..", false, 0, 0)};
-    FileFindData self;
-    if (GetFileInfo(folder, &self)) lines[0] = ListingLine(number, "..", false, 0, self.lastWriteTime);
-    for (const FileFindData& entry : entries) {
-        const std::string full = folder + "/" + entry.name;
-        // A link that leads out of the shared folder is not shown.
-        if (!LiesWithin(folderReal, RealPath(full))) continue;
-        FileFindData info;
-        if (!GetFileInfo(full, &info)) continue;
-        const bool isFolder = (info.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        const std::uint64_t size =
-            isFolder ? GetFolderSize(full, TRUE, "", GetTickCount(), kFolderSizeLimitMs) : info.size;
-        lines.push_back(ListingLine(number, entry.name, !isFolder, size, info.lastWriteTime));
-    }
+    if (!folder.IsOpen()) return {};
+    std::vector<std::string> lines{ListingLine(number, "..", false, 0, self.lastWriteTime)};
+    for (std::string& line : ListedEntries(number, folder.Get()))
+        lines.push_back(std::move(line));
     std::string listing;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string line = lines[i] + (i + 1 < lines.size() ? "||" : "");
@@ -117,24 +173,27 @@ std::string BuildSharedFolderListing(const std::vector<LocalShare>& shares, cons
     return listing;
 }
 
-std::vector<std::string> ResolveRequestedShares(const std::vector<LocalShare>& shares, const std::string& request)
+std::vector<WalkedItem> ResolveRequestedShares(const std::vector<LocalShare>& shares,
+                                               const std::string& request)
 {
-    std::vector<std::string> paths;
+    std::vector<WalkedItem> items;
     for (const std::string& item : SplitString(request, ";", true, true)) {
         const std::vector<std::string> parts = SplitString(item, "_", true, true);
         if (parts.size() != 2) continue;
         const LocalShare* share = FirstShare(shares, parts[0]);
-        if (share != nullptr && ShareTimeToken(share->path) == parts[1]) paths.push_back(share->path);
+        if (share == nullptr) continue;
+        WalkedItem checked = CheckedItem(ShareItself(*share), parts[1]);
+        if (!checked.names.empty()) items.push_back(std::move(checked));
     }
-    return paths;
+    return items;
 }
 
-std::vector<std::string> ResolveRequestedFolderItems(const std::vector<LocalShare>& shares,
-                                                     const std::string& request)
+std::vector<WalkedItem> ResolveRequestedFolderItems(const std::vector<LocalShare>& shares,
+                                                    const std::string& request)
 {
-    std::vector<std::string> paths;
+    std::vector<WalkedItem> items;
     const std::size_t separator = request.find('>');
-    if (separator == std::string::npos) return paths;
+    if (separator == std::string::npos) return items;
     const std::string folder = request.substr(0, separator);
     for (const std::string& item : SplitString(request.substr(separator + 1), ";", true, true)) {
         const std::vector<std::string> parts = SplitString(item, "<", true, true);
@@ -142,8 +201,8 @@ std::vector<std::string> ResolveRequestedFolderItems(const std::vector<LocalShar
         const LocalShare* share = FirstShare(shares, parts[0]);
         if (share == nullptr) continue;
         const std::string relative = (folder == "\\" ? "" : folder) + "\\" + parts[2];
-        const std::string path = ResolveInsideShare(*share, relative);
-        if (!path.empty() && ShareTimeToken(path) == parts[1]) paths.push_back(path);
+        WalkedItem checked = CheckedItem(WalkInsideShare(*share, relative), parts[1]);
+        if (!checked.names.empty()) items.push_back(std::move(checked));
     }
-    return paths;
+    return items;
 }

@@ -1,9 +1,14 @@
 #pragma once
 // The sharing host's rules for what peers may see and fetch of the local shares ("%d::%s" entries of
 // FileShareInfo joined by "||"): the share password (or the group right that waives it), the share a
-// request names, and containment: a peer-given path is taken only when it has no "..", "." or
-// drive part, its names hold no '/', and its real path (links resolved) is the shared item itself or
-// lies inside a shared folder. Nothing outside a share is listed or offered.
+// request names, and the walk to the item: from the share's parent folder (opened by its stored path)
+// through the shared item itself and the names below it, each entered without following a link, so a
+// link anywhere on the way (the shared item included) refuses the request. The check token, the
+// listing and the offer are all read from the descriptor that walk opened; nothing outside a share is
+// listed or offered.
+#include "platform/file_system.h"
+#include "platform/walked_item.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,20 +29,24 @@ std::vector<LocalShare> ParseLocalShares(const std::string& fileShareInfo);
 std::optional<std::string> TakeSharePassword(const std::string& body, const std::string& storedPassword,
                                              bool exempt);
 
-// The local path of a peer-given path below the share's parent folder ("\share\sub"; "\" alone is the
-// parent folder), checked as above; empty when refused. The path is then the share or inside it.
-std::string ResolveInsideShare(const LocalShare& share, const std::string& relative);
+// The walk of a peer-given path below the share's parent folder ("\share\sub"; "\" alone is the parent
+// folder, which is no item of the share): its first name must be the shared item's own, no name may be
+// empty, "." or ".." or hold '/' or a drive. Its names are empty when refused.
+WalkedItem WalkInsideShare(const LocalShare& share, const std::string& relative);
 
-// "%H:%M" of a path's last write, the check token peers send back; empty when it cannot be read.
-std::string ShareTimeToken(const std::string& path);
+// What the shared item itself is, walked to as above: its entry and its size (a folder's total within
+// folderLimitMs, 0 when that runs out); false when a link lies where it was or it cannot be read.
+bool ReadShareItem(const LocalShare& share, DWORD folderLimitMs, FileFindData& entry, std::uint64_t& size);
 
 // The folder-listing request "%d::%s::%s" (share number, token, relative folder): the listing of the
 // first share whose folder passes, entries "%d::%s::%d::%s::%s" joined by "||" below the length limit;
-// empty when refused.
+// empty when refused. Links in the folder are not listed: a request through one is refused.
 std::string BuildSharedFolderListing(const std::vector<LocalShare>& shares, const std::string& request);
 
-// The local paths a download request asks for: top-level items "%d_%s" joined by ';' (0x93), or
-// "<folder>>" and items "%d<%s<%s" (0x97). Items that fail a check are left out.
-std::vector<std::string> ResolveRequestedShares(const std::vector<LocalShare>& shares, const std::string& request);
-std::vector<std::string> ResolveRequestedFolderItems(const std::vector<LocalShare>& shares,
-                                                     const std::string& request);
+// The items a download request asks for, walked to and checked (their device and inode recorded):
+// top-level items "%d_%s" joined by ';' (0x93), or "<folder>>" and items "%d<%s<%s" (0x97). Items that
+// fail a check are left out.
+std::vector<WalkedItem> ResolveRequestedShares(const std::vector<LocalShare>& shares,
+                                               const std::string& request);
+std::vector<WalkedItem> ResolveRequestedFolderItems(const std::vector<LocalShare>& shares,
+                                                    const std::string& request);

@@ -2,6 +2,7 @@
 
 #include "platform/folder_descriptor.h"
 #include "platform/text_encoding.h"
+#include "platform/walked_item.h"
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -43,10 +44,9 @@ int OpenJudged(int folderFd, const std::string& nativeName, DWORD attributes, co
                               : openat(folderFd, nativeName.c_str(), flags);
 }
 
-// The top folder at its resolved path, or -1 when a link lies on the path now or it is no folder.
-int OpenResolvedFolder(const std::string& path)
+// The descriptor when it is a folder's; else it is closed, and -1.
+int KeptWhenFolder(int fd)
 {
-    const int fd = OpenResolvedForReading(path);
     struct stat info {};
     if (fd < 0 || (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode))) return fd;
     close(fd);
@@ -73,10 +73,11 @@ std::string FolderTreeWalk::ContainedTarget(const std::string& nativeName, DWORD
     return target;
 }
 
-bool FolderTreeWalk::EnterTop(const std::string& path, std::vector<std::string>& skipped)
+bool FolderTreeWalk::EnterTop(int fd, const std::string& path, std::vector<std::string>& skipped)
 {
     Clear();
-    Folder top{path, "", {}, 0, OpenResolvedFolder(path), GbkToUtf8(path)};
+    const int folder = KeptWhenFolder(fd);
+    Folder top{path, "", {}, 0, folder, folder < 0 ? std::string() : ResolvedNative(DescriptorPath(folder))};
     return Push(std::move(top), skipped);
 }
 

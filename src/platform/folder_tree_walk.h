@@ -2,9 +2,10 @@
 // A walk down a folder tree that never leaves it, for serving a folder to a peer. Folders are entered
 // by descriptor. An entry that is a symbolic link is taken only when what it resolves to lies inside
 // the top folder and is no folder entered on the way down; other links (leading out, dangling,
-// looping) are left out of the listings and named as skipped. The top is given by the path it resolved
-// to when it was offered, and whatever was judged is opened without following a link anywhere on its
-// way, so that a link swapped in afterwards cannot lead out. Names and paths given and returned are GBK.
+// looping) are left out of the listings and named as skipped. The top is given as the folder the
+// caller opened, judged by where that folder is, and whatever was judged is opened without following a
+// link anywhere on its way, so that a link swapped in afterwards cannot lead out. Names and paths given and
+// returned are GBK.
 #include "platform/file_system.h"
 
 #include <cstddef>
@@ -27,11 +28,11 @@ public:
     FolderTreeWalk(const FolderTreeWalk&) = delete;
     FolderTreeWalk& operator=(const FolderTreeWalk&) = delete;
 
-    // Enter the top folder at its resolved path (it opens only while no link lies on that path) or a
-    // folder entry of the innermost folder (judged again), and list it. The folder is entered even when it
-    // cannot be opened (false then). The links passed over are added to skipped, relative to the top
-    // ("sub/name").
-    bool EnterTop(const std::string& path, std::vector<std::string>& skipped);
+    // Enter the top folder, opened by the caller without following a link (the walk takes the
+    // descriptor; -1 or no folder lists as empty) and shown as path, or a folder entry of the innermost
+    // folder (judged again), and list it. The folder is entered even when it cannot be opened (false
+    // then). The links passed over are added to skipped, relative to the top ("sub/name").
+    bool EnterTop(int fd, const std::string& path, std::vector<std::string>& skipped);
     bool Enter(const FileFindData& entry, std::vector<std::string>& skipped);
     void Leave();
     void Clear();

@@ -1,6 +1,7 @@
 #pragma once
 // The files and folders a message offers, and their text form in the message's extension: one entry
 // "index:name:size:mtime:attributes:" per file, each ended by BEL.
+#include "platform/walked_item.h"
 #include "platform/win_types.h"
 
 #include <cstdint>
@@ -36,6 +37,9 @@ struct SharedFileRecord {
     // Sender: the path the item resolved to when it was offered (links the user offered it by followed);
     // it is served from there without following a link, so that nothing swapped in since is served.
     std::string served;
+    // Sender, an item of the user's shares a peer asked for: the walk to it and what it reached. It is
+    // served only when walking it again reaches that same item (served is unused then).
+    WalkedItem walked;
     DWORD attributes = 0;
     std::uint64_t size = 0;  // a folder: the total of its files when it could be counted, else 0
     DWORD mtime = 0;         // last write, seconds since 1970 UTC

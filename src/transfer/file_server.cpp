@@ -27,6 +27,9 @@ constexpr UINT_PTR kHeldFailureTimer = 2;
 // be on its way when the failed send is seen.
 constexpr UINT kReleaseGraceMs = 1000;
 constexpr const char* kStoppedByReceiver = " 发送中断：对方中断了接收。";
+// Why a shared item asked for was not sent: what its path reaches now is not what was offered.
+constexpr const char* kSharedItemChanged =
+    " 已被移动、替换或换成了链接，不再是对方请求时的那一个，没有发送。";
 
 ServingLimits LimitsOf(const CSettings* settings)
 {
@@ -267,6 +270,7 @@ BOOL CFileServer::StartFileServing(SOCKET socket)
     job->sent = job->request.offset;
     job->path = job->request.file->path;
     job->served = job->request.file->served;
+    job->walked = job->request.file->walked;
     job->host = *job->request.host;
     job->monitorKey = MonitorKey(job->request.file->fileId, job->host.address, job->host.port);
     job->offeredSize = job->request.file->size;
@@ -317,10 +321,14 @@ void CFileServer::FinishFileServing(FileServingJob* job)
     CloseSocket(job->connection->socket);
     m_caps.Release(job->connection->address);
     if (job->state != kServeDone) job->state = kServeFailed;
+    const bool changed = job->state != kServeDone && job->itemChanged;
     const ServingEnd end{job->connection->address, job->isFolder != FALSE, job->path,
-                         SkippedLinksNotice(job->path, job->skippedLinks)};
+                         SkippedLinksNotice(job->path, job->skippedLinks),
+                         changed ? job->path + kSharedItemChanged : std::string()};
     if (job->state == kServeDone)
         ShowServingEnd(end, " 发送完成!");
+    else if (changed)
+        ShowServingEnd(end, " 发送失败!");
     else if (job->stoppedByUser)
         ShowServingEnd(end, " 已取消发送!");
     else if (job->stoppedByReceiver)
@@ -339,6 +347,7 @@ void CFileServer::ShowServingEnd(const ServingEnd& end, const char* outcome)
         chat.DrawSendProgress(100);
         chat.AddNoticeLine(line, FALSE, kNoticeLineColor);
         if (!end.skippedLinks.empty()) chat.AddNoticeLine(end.skippedLinks, FALSE, kNoticeLineColor);
+        if (!end.changed.empty()) chat.AddNoticeLine(end.changed, FALSE, kNoticeLineColor);
     });
 }
 

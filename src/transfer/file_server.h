@@ -68,9 +68,10 @@ private:
         bool isFolder = false;
         std::string path;
         std::string skippedLinks;
+        std::string changed;  // why a shared item was not sent: it is no longer what was offered
     };
     // The end line in the destination's chat window: "文件 %s 发送完成!", "... 发送失败!", "... 已取消
-    // 发送!" or "... 发送中断：对方中断了接收。", then the links' notice.
+    // 发送!" or "... 发送中断：对方中断了接收。", then the links' notice and the changed item's reason.
     void ShowServingEnd(const ServingEnd& end, const char* outcome);
     // A send that failed for no reason known yet waits a moment for the receiver's release, which names
     // the receiver's stop; without one it reads as failed.

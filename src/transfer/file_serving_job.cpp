@@ -8,6 +8,7 @@
 #include "transfer/transfer_wait.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -94,7 +95,7 @@ BOOL SendHeaderPart(FileServingJob& job)
         // An unreadable folder streams as an empty one.
         std::vector<std::string> skipped;
         if (job.walk.Empty())
-            job.walk.EnterTop(job.served, skipped);
+            job.walk.EnterTop(OpenServedItem(job), job.walked.names.empty() ? job.served : job.path, skipped);
         else
             job.walk.Enter(job.entry, skipped);
         for (const std::string& name : skipped)
@@ -106,14 +107,24 @@ BOOL SendHeaderPart(FileServingJob& job)
 
 }  // namespace
 
-BOOL ReadServedItem(const FileServingJob& job, FileFindData& entry)
+int OpenServedItem(FileServingJob& job)
 {
-    return ReadResolvedFileInfo(job.served, GetPathFileName(job.path), entry) ? TRUE : FALSE;
+    if (job.walked.names.empty()) return OpenResolvedForReading(job.served);
+    const int fd = WalkAgain(job.walked);
+    if (fd < 0 && (errno == ESTALE || errno == ELOOP || errno == ENOTDIR || errno == ENOENT))
+        job.itemChanged = true;
+    return fd;
+}
+
+BOOL ReadServedItem(FileServingJob& job, FileFindData& entry)
+{
+    const HeldDescriptor fd(OpenServedItem(job));
+    return fd.IsOpen() && ReadFileInfoOf(fd.Get(), GetPathFileName(job.path), entry) ? TRUE : FALSE;
 }
 
 BOOL OpenFileForSending(FileServingJob& job)
 {
-    if (!job.current.Adopt(OpenResolvedForReading(job.served))) return FALSE;
+    if (!job.current.Adopt(OpenServedItem(job))) return FALSE;
     job.fileSize = job.current.Size();
     // A start past the end would send what lies outside the file.
     if (job.sent > job.fileSize) {

@@ -45,6 +45,9 @@ struct FileServingJob {
     // Copies of the offered item's path and of its host: an offer may end while its job runs.
     std::string path;
     std::string served;  // the path it resolved to when offered, served without following a link
+    WalkedItem walked;   // an item of the user's shares: served only where its walk reaches it again
+    bool itemChanged =
+        false;  // a share's item was moved, replaced or swapped for a link: nothing of it was sent
     HostId host;
     ServingLimits limits;
     BOOL isFolder = FALSE;
@@ -73,9 +76,12 @@ struct FileServingJob {
     std::size_t headerSent = 0;
 };
 
-// The offered item's own entry under its offered name, read without following a link; FALSE when it
-// cannot be read or a link has been swapped in on its path.
-BOOL ReadServedItem(const FileServingJob& job, FileFindData& entry);
+// The offered item opened for reading without following a link: -1 when it cannot be opened, a link
+// has been swapped in on its path, or (an item of the shares) another item lies at the end of its walk,
+// which sets itemChanged.
+int OpenServedItem(FileServingJob& job);
+// The offered item's own entry under its offered name, read from OpenServedItem; FALSE when that fails.
+BOOL ReadServedItem(FileServingJob& job, FileFindData& entry);
 // Opens the offered file for sending from job.sent, without following a link; FALSE when it cannot be
 // read or the offset lies past its end.
 BOOL OpenFileForSending(FileServingJob& job);

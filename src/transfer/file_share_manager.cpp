@@ -129,16 +129,66 @@ BOOL CFileShareManager::FillFileInfo(const std::string& path, SharedFileRecord* 
     FileFindData entry;
     if (!GetFileInfo(path, &entry)) return FALSE;
     const bool folder = (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    FillFromEntry(entry, folder ? GetFolderSize(path, TRUE, "", GetTickCount(), kFolderCountLimitMs) : 0,
+                  path, file);
+    file->served = RealPath(path);
+    return TRUE;
+}
+
+BOOL CFileShareManager::FillWalkedItemInfo(const WalkedItem& item, SharedFileRecord* file)
+{
+    const HeldDescriptor fd(WalkAgain(item));
+    FileFindData entry;
+    if (!fd.IsOpen() || !ReadFileInfoOf(fd.Get(), item.names.back(), entry)) return FALSE;
+    const bool folder = (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    // A folder is counted in the folder the walk opened, not at its path.
+    const std::uint64_t folderSize =
+        folder ? GetFolderSize(DescriptorPath(fd.Get()), TRUE, "", GetTickCount(), kFolderCountLimitMs) : 0;
+    FillFromEntry(entry, folderSize, item.Path(), file);
+    file->walked = item;
+    return TRUE;
+}
+
+void CFileShareManager::FillFromEntry(const FileFindData& entry, std::uint64_t folderSize,
+                                      const std::string& path, SharedFileRecord* file) const
+{
+    const bool folder = (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     file->attributes = (folder ? kItemFolder : kItemFile) | (ItemFlagsOf(entry.attributes) & kItemReadOnly);
     file->path = path;
-    file->served = RealPath(path);
-    file->size = folder ? GetFolderSize(path, TRUE, "", GetTickCount(), kFolderCountLimitMs) : entry.size;
+    file->size = folder ? folderSize : entry.size;
     file->mtime = static_cast<DWORD>(entry.lastWriteTime);
     if (m_pSettings != nullptr) {
         const std::string remembered = folder ? path : GetPathFolder(path);
         CopyStringN(m_pSettings->LASTOPEN_STR, remembered.c_str(), sizeof m_pSettings->LASTOPEN_STR);
     }
-    return TRUE;
+}
+
+FileShareRecord* CFileShareManager::AddRequestedShare(DWORD packetNo, const RequestedShareOffer& request,
+                                                      bool* refused)
+{
+    *refused = false;
+    FileShareRecord* share = AddShare(packetNo);
+    if (share == nullptr) return nullptr;
+    for (const WalkedItem& item : request.items) {
+        const bool listed = std::any_of(share->files.begin(), share->files.end(),
+                                        [&item](const auto& file) { return file->path == item.Path(); });
+        auto file = std::make_unique<SharedFileRecord>();
+        if (!listed && FillWalkedItemInfo(item, file.get())) share->files.push_back(std::move(file));
+    }
+    if (share->files.empty()) {
+        ReleaseShare(share);
+        return nullptr;
+    }
+    const SourceLedger::Admission admission =
+        m_requestedOffers.Charge(packetNo, request.askerAddress, request.askerClass);
+    if (!admission.admitted) {
+        *refused = true;
+        ReleaseShare(share);
+        return nullptr;
+    }
+    for (const SourceLedger::Item evicted : admission.evicted)
+        if (FileShareRecord* old = FindShare(static_cast<DWORD>(evicted))) WithdrawShare(old);
+    return share;
 }
 
 BOOL CFileShareManager::SetShareHosts(FileShareRecord* share, std::span<BuddyRecord* const> recipients)
@@ -244,6 +294,7 @@ void CFileShareManager::ReleaseShare(FileShareRecord* share)
 {
     for (BuddyRecord* host : share->hosts)
         ReleaseHostRecord(host);
+    m_requestedOffers.Release(share->packetNo);
     m_shares.remove_if([share](const auto& held) { return held.get() == share; });
     RefreshMonitor();
 }

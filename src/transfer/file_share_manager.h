@@ -4,7 +4,10 @@
 // TCP and hears the end of every transfer; an offer lives until each destination has all its files,
 // released them or left.
 #include "net/buddy_list.h"
+#include "net/chat_endpoint.h"
 #include "net/message_commands.h"
+#include "net/source_ledger.h"
+#include "platform/file_system.h"
 #include "transfer/attached_file_list.h"
 
 #include <cstdint>
@@ -58,6 +61,10 @@ struct FileTransferRequest {
 
 class CFileShareManager {
 public:
+    // Offers made for peers' download requests, charged to the asking address: a normal browser keeps
+    // far fewer waiting; a flood of requests costs the flooder its own oldest offers first.
+    static constexpr SourceBounds kRequestedOfferBounds{64, 128, 512};
+
     explicit CFileShareManager(CSettings* settings);
     ~CFileShareManager();
     CFileShareManager(const CFileShareManager&) = delete;
@@ -69,6 +76,10 @@ public:
     // FALSE when the offer holds that path already or the path cannot be read.
     BOOL AddSharedFile(FileShareRecord* share, const std::string& path);
     BOOL FillFileInfo(const std::string& path, SharedFileRecord* file);
+    // The offer of a peer's download request: each item must still be what its walk reached (read from
+    // the descriptor of walking it again). Charged to the asker; the offers the charge evicts are
+    // withdrawn. Null when no item could be added, or, with refused set, when the ledger refused it.
+    FileShareRecord* AddRequestedShare(DWORD packetNo, const RequestedShareOffer& request, bool* refused);
     // The destinations of the offer (each holds a reference on a record of the manager's host list)
     // with every file waiting for each; the send time becomes now.
     BOOL SetShareHosts(FileShareRecord* share, std::span<BuddyRecord* const> recipients);
@@ -112,12 +123,17 @@ private:
     void ReleaseHostRecord(BuddyRecord* record);
 
     void RefreshMonitor() const;
+    // The record's kind, size, time and remembered folder from the item's entry.
+    void FillFromEntry(const FileFindData& entry, std::uint64_t folderSize, const std::string& path,
+                       SharedFileRecord* file) const;
+    BOOL FillWalkedItemInfo(const WalkedItem& item, SharedFileRecord* file);
 
     CSettings* m_pSettings;
     TransferMonitorSink* m_pMonitor = nullptr;
     TransferStopper m_stopTransfers;
     std::list<std::unique_ptr<FileShareRecord>> m_shares;
     CBuddyList m_hosts;  // the destination records, shared by the offers
+    SourceLedger m_requestedOffers{kRequestedOfferBounds};  // by packet number
 };
 
 // Offers the paths under packetNo to the recipients: registers the offer with the manager and writes its

@@ -4,6 +4,7 @@
 #include "common/path_helpers.h"
 #include "common/share_password.h"
 #include "net/share_rules.h"
+#include "platform/file_system.h"
 
 #include <algorithm>
 #include <limits>
@@ -26,7 +27,10 @@ void MyShareList::Load(const std::string& stored)
 
 bool MyShareList::Add(const std::string& path)
 {
-    if (!Append(path, *m_nextId)) return false;
+    // An item added through a link is kept as what the link led to then: serving never follows a link
+    // to reach a shared item, so one put in its place later is refused.
+    const std::string real = RealPath(path);
+    if (real.empty() || !Append(real, *m_nextId)) return false;
     ++*m_nextId;
     return true;
 }

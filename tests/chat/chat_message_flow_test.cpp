@@ -475,10 +475,12 @@ TEST_F(ChatMessageFlowTest, RequestedSharedFilesAreOfferedWithResendsAndAFailure
     settings.RETRYMAX_STR = 1;
     CFileShareManager shares(&settings);
     chat.Attach({.manager = &manager, .hosts = &hosts, .settings = &settings, .shares = &shares});
-    const std::string file = FreshTestFolder() + "/note.txt";
-    std::ofstream(file) << "x";
+    const std::string folder = FreshTestFolder();
+    std::ofstream(folder + "/note.txt") << "x";
+    WalkedItem note{folder, {"note.txt"}};
+    const HeldDescriptor walked(WalkTo(note));
 
-    chat.OfferRequestedFiles({file});
+    chat.OfferRequestedFiles({.items = {note}});
     std::vector<MsgPacket> offers = Sent();
     for (int tick = 0; tick < 3; ++tick) {
         chat.OnTimer(kMessageResendTimer);

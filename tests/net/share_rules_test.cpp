@@ -1,5 +1,6 @@
 #include "net/share_rules.h"
 
+#include "common/date_time_text.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -7,11 +8,27 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sys/stat.h>
 #include <utility>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// "%H:%M" of a path's last write, as a peer saw it listed.
+std::string ShareTimeToken(const std::string& path)
+{
+    FileFindData info;
+    return ReadFileInfo(path, info) ? FormatLocalTime(info.lastWriteTime, "%H:%M") : std::string();
+}
+
+std::vector<std::string> PathsOf(const std::vector<WalkedItem>& items)
+{
+    std::vector<std::string> paths;
+    for (const WalkedItem& item : items)
+        paths.push_back(item.Path());
+    return paths;
+}
 
 struct PasswordCase {
     const char* name;
@@ -171,20 +188,51 @@ TEST_F(ShareRulesTest, ListingsKeepFullSizesAndStopAtAWholeEntryBelowTheirRoom)
 TEST_F(ShareRulesTest, DownloadRequestsOfferOnlyWhatLiesInsideAShareWithTheTimeThePeerSaw)
 {
     const std::string stale = Token("note.txt") == "00:00" ? "00:01" : "00:00";
-    EXPECT_EQ(ResolveRequestedShares(shares, "2_" + Token("note.txt") + "; 1_" + Token("pub") + ";2_" + stale +
-                                                 ";7_" + Token("pub") + ";bad"),
+    EXPECT_EQ(PathsOf(ResolveRequestedShares(shares, "2_" + Token("note.txt") + "; 1_" + Token("pub") +
+                                                         ";2_" + stale + ";7_" + Token("pub") + ";bad")),
               (std::vector<std::string>{root + "/note.txt", root + "/pub"}));
 
     const std::string items = "1<" + Token("pub/a.txt") + "<a.txt;1<" + Token("secret/key.txt") +
                               "<..\\secret\\key.txt;1<" + Token("secret/key.txt") + "<key-link.txt;1<" +
                               Token("pub/sub") + "<sub;1<" + stale + "<a.txt";
-    EXPECT_EQ(ResolveRequestedFolderItems(shares, "\\pub>" + items),
+    EXPECT_EQ(PathsOf(ResolveRequestedFolderItems(shares, "\\pub>" + items)),
               (std::vector<std::string>{root + "/pub/a.txt", root + "/pub/sub"}));
-    EXPECT_EQ(ResolveRequestedFolderItems(shares, "\\>2<" + Token("note.txt") + "<note.txt;1<" + Token("pub") +
-                                                      "<pub;1<" + Token("secret") + "<secret"),
+    EXPECT_EQ(PathsOf(ResolveRequestedFolderItems(shares, "\\>2<" + Token("note.txt") + "<note.txt;1<" +
+                                                              Token("pub") + "<pub;1<" + Token("secret") +
+                                                              "<secret")),
               (std::vector<std::string>{root + "/note.txt", root + "/pub"}));
     EXPECT_TRUE(ResolveRequestedFolderItems(shares, "\\secret>1<" + Token("secret/key.txt") + "<key.txt").empty());
     EXPECT_TRUE(ResolveRequestedFolderItems(shares, "no separator").empty());
+}
+
+// A link anywhere on the walk refuses, the shared item itself included: a link put where the share
+// was is neither listed nor offered, a link inside it (even one that stays inside) is not listed and
+// not offered, and what is offered records the item the walk reached.
+TEST_F(ShareRulesTest, ALinkOnTheWayRefusesTheShareItsFolderAndItsItems)
+{
+    fs::create_symlink(root + "/pub/a.txt", root + "/pub/inside-link.txt");
+    EXPECT_EQ(Names(ListFolder("1", Token("pub"), "\\pub")).size(), 4u) << "..  a.txt empty sub";
+    EXPECT_TRUE(
+        ResolveRequestedFolderItems(shares, "\\pub>1<" + Token("pub/a.txt") + "<inside-link.txt").empty());
+
+    const std::vector<WalkedItem> offered =
+        ResolveRequestedFolderItems(shares, "\\pub>1<" + Token("pub/a.txt") + "<a.txt");
+    ASSERT_EQ(offered.size(), 1u);
+    struct stat file {};
+    ASSERT_EQ(stat((root + "/pub/a.txt").c_str(), &file), 0);
+    EXPECT_EQ(offered[0].inode, file.st_ino);
+    EXPECT_EQ(offered[0].device, file.st_dev);
+
+    fs::rename(root + "/pub", root + "/pub.real");
+    fs::create_directory_symlink(root + "/secret", root + "/pub");
+    FileFindData entry;
+    std::uint64_t size = 0;
+    EXPECT_FALSE(ReadShareItem(shares[0], 500, entry, size));
+    EXPECT_TRUE(ReadShareItem(shares[1], 500, entry, size));
+    EXPECT_EQ(ListFolder("1", Token("secret"), "\\pub"), "");
+    EXPECT_TRUE(ResolveRequestedShares(shares, "1_" + Token("secret")).empty());
+    EXPECT_TRUE(
+        ResolveRequestedFolderItems(shares, "\\pub>1<" + Token("secret/key.txt") + "<key.txt").empty());
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ TEST(FolderTreeWalkTest, AnEntrySwappedForALinkOutAfterListingOpensNothing)
         c.make(top);
         FolderTreeWalk walk;
         std::vector<std::string> skipped;
-        ASSERT_TRUE(walk.EnterTop(top.string(), skipped));
+        ASSERT_TRUE(walk.EnterTop(OpenResolvedForReading(top.string()), top.string(), skipped));
         EXPECT_TRUE(skipped.empty());
         const auto& entries = walk.Innermost().entries;
         const auto listed = std::find_if(entries.begin(), entries.end(), [](const auto& e) { return e.name == "x"; });
@@ -85,13 +85,13 @@ TEST(FolderTreeWalkTest, ATopSwappedForALinkAfterTheOfferOpensNothing)
         FolderTreeWalk walk;
         std::vector<std::string> skipped;
         const std::string top = resolved + "/" + c.top;
-        ASSERT_TRUE(walk.EnterTop(top, skipped));
+        ASSERT_TRUE(walk.EnterTop(OpenResolvedForReading(top), top, skipped));
         EXPECT_EQ(walk.Innermost().entries.size(), 1u);
 
         fs::rename(root / c.swapped, root / (std::string(c.swapped) + ".moved"));
         fs::create_symlink(std::string(c.swapped) == "top" ? root / "outside" / "top" : root / "outside",
                            root / c.swapped);
-        EXPECT_FALSE(walk.EnterTop(top, skipped));
+        EXPECT_FALSE(walk.EnterTop(OpenResolvedForReading(top), top, skipped));
         EXPECT_TRUE(walk.Innermost().entries.empty());
         EXPECT_EQ(OpenResolvedForReading(top + "/secret"), -1);
         fs::remove(root / c.swapped);

@@ -37,7 +37,7 @@ public:
     void ShowRemoteProgress(BOOL on) override { progress.push_back(on); }
     void RefreshPeer() override { ++refreshes; }
     void SendLatestVersion(const std::string& text) override { programOffers.push_back(text); }
-    void OfferRequestedFiles(const std::vector<std::string>& paths) override { shareOffers.push_back(paths); }
+    void OfferRequestedFiles(const RequestedShareOffer& request) override { shareOffers.push_back(request); }
     void SetShareRequest(DWORD request) override { shareRequest = request; }
     DWORD ShareRequest() const override { return shareRequest; }
     void SetSharePassword(const std::string& scrambled) override { sharePassword = scrambled; }
@@ -50,7 +50,7 @@ public:
     };
     std::vector<std::string> notices;
     std::vector<std::string> programOffers;
-    std::vector<std::vector<std::string>> shareOffers;
+    std::vector<RequestedShareOffer> shareOffers;
     std::vector<COLORREF> colours;
     std::vector<BOOL> progress;  // each start (TRUE) and end (FALSE) of the assistance dots
     std::map<RequestButton, Button> buttons;

@@ -183,3 +183,43 @@ TEST_F(FileShareManagerTest, StoppingWhatRunsToAHostGivesUpOnlyItsOffersWithARun
 }
 
 }  // namespace
+
+namespace {
+
+// An offer for a peer's download request takes what the walk reached, and only that: an item replaced
+// since the walk (another inode at the same name) is not offered. Offers are charged to the asker, whose
+// own oldest go first; another asker keeps its offers.
+TEST_F(FileShareManagerTest, RequestedOffersHoldWhatTheWalkReachedAndAreBoundedPerAsker)
+{
+    WalkedItem file{folder, {"a.txt"}};
+    WalkedItem tree{folder, {"tree"}};
+    const HeldDescriptor fileWalked(WalkTo(file)), treeWalked(WalkTo(tree));
+    const DWORD asker = inet_addr("198.18.0.2"), other = inet_addr("198.18.0.3");
+    bool refused = false;
+    FileShareRecord* share =
+        manager.AddRequestedShare(1, {{file, tree}, asker, SourceClass::kListed}, &refused);
+    ASSERT_NE(share, nullptr);
+    EXPECT_FALSE(refused);
+    ASSERT_EQ(share->files.size(), 2u);
+    EXPECT_EQ(share->files[0]->path, folder + "/a.txt");
+    EXPECT_EQ(share->files[0]->size, 5u);
+    EXPECT_EQ(share->files[1]->size, 10u) << "the folder counted where the walk opened it";
+    EXPECT_EQ(share->files[0]->walked.inode, file.inode);
+
+    std::filesystem::rename(folder + "/a.txt", folder + "/a.old");
+    std::ofstream(folder + "/a.txt") << "replaced";
+    EXPECT_EQ(manager.AddRequestedShare(2, {{file}, asker, SourceClass::kListed}, &refused), nullptr);
+    EXPECT_FALSE(refused) << "nothing to offer is no refusal";
+
+    EXPECT_NE(manager.AddRequestedShare(3, {{tree}, other, SourceClass::kListed}, &refused), nullptr);
+    const DWORD bound = static_cast<DWORD>(CFileShareManager::kRequestedOfferBounds.perAddress);
+    for (DWORD packetNo = 10; packetNo < 10 + bound; ++packetNo)
+        ASSERT_NE(manager.AddRequestedShare(packetNo, {{tree}, asker, SourceClass::kListed}, &refused),
+                  nullptr);
+    EXPECT_EQ(manager.FindShare(1), nullptr) << "the asker's oldest went first";
+    EXPECT_NE(manager.FindShare(10), nullptr);
+    EXPECT_NE(manager.FindShare(3), nullptr) << "another asker's offer stays";
+    EXPECT_EQ(manager.Shares().size(), bound + 1);
+}
+
+}  // namespace

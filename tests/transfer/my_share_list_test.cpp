@@ -86,6 +86,20 @@ TEST_F(MyShareListTest, AddedItemsTakeTheNextIdsOnceEachAndAreStoredInListOrder)
     EXPECT_EQ(list.TickedCount(), 0);
 }
 
+// A share added through a link is kept as the real item the link led to when it was added; a stored
+// share is loaded as it was stored.
+TEST_F(MyShareListTest, AnItemAddedThroughALinkIsKeptAsWhatTheLinkLedTo)
+{
+    fs::create_directory_symlink(root + "/pub", root + "/pub-link");
+    EXPECT_TRUE(list.Add(root + "/pub-link"));
+    EXPECT_FALSE(list.Add(root + "/pub")) << "listed already";
+    EXPECT_EQ(Listed(),
+              (std::vector<std::pair<int, std::string>>{{0, fs::canonical(root + "/pub").string()}}));
+
+    list.Load("3::" + root + "/pub-link");
+    EXPECT_EQ(Listed(), (std::vector<std::pair<int, std::string>>{{3, root + "/pub-link"}}));
+}
+
 TEST_F(MyShareListTest, AListTooLongForTheStoreEndsBeforeTheItemThatWouldFillIt)
 {
     const std::string folder = root + "/" + std::string(200, 'd');

@@ -1,0 +1,215 @@
+#!/usr/bin/env python3
+"""What is checked is what is served: tovik shares a folder on the simulated LAN while a local process
+swaps what lies in it, and a peer that knows the password asks for it.
+
+- The exchange race: a local process exchanges the shared file x.txt with a link to a file outside the
+  share (renameat2 RENAME_EXCHANGE, in a loop with seeded pauses) while the peer asks for x.txt inside
+  the folder (0x97) and fetches each offer (GETFILEDATA), a fixed number of times: not one byte of the
+  outside file is served.
+- The top-level link: the shared folder is moved away and a link to an outside folder put in its
+  place: the share list leaves it out, its folder listing (0x98) gets no answer and a download of it
+  (0x93, or an item inside it with 0x97) offers nothing.
+- The listing race: the shared folder's sub-folder is exchanged with a link to an outside folder in a
+  loop while the peer asks for its listing: no answer names what lies outside.
+- Offer records from one peer: every download request makes an offer record; a peer that asks a
+  hundred times keeps only its newest ones (the oldest go first), and those are still served."""
+
+import os
+import random
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import netlab  # noqa: E402
+import test_shares as shares_test  # noqa: E402
+from ipmsg_peer import BR_ENTRY, FILEATTACHOPT, SENDMSG, parse_file_list  # noqa: E402
+
+GETLIST, ANSLIST, GETLISTPWD, GETFILES = 0x90, 0x91, 0x92, 0x93
+GETFOLDER, ANSFOLDER, GETFOLDERFILES = 0x98, 0x99, 0x97
+PASSWORD = shares_test.PASSWORD
+SEED = 68
+EXCHANGE_REQUESTS = 300
+LISTING_REQUESTS = 110
+OFFER_REQUESTS = 100
+OFFERS_KEPT_PER_PEER = 64  # the bound of offer records one asking peer holds
+
+# The swapper: a local process that exchanges two entries of one folder for as long as it runs, with
+# pauses drawn from its seed.
+SWAPPER = r"""
+import ctypes, os, random, sys, time
+libc = ctypes.CDLL(None, use_errno=True)
+AT_FDCWD, RENAME_EXCHANGE = -100, 2
+a, b, seed = sys.argv[1].encode(), sys.argv[2].encode(), int(sys.argv[3])
+pace = random.Random(seed)
+if libc.renameat2(AT_FDCWD, a, AT_FDCWD, b, RENAME_EXCHANGE) != 0:
+    sys.exit(ctypes.get_errno())
+print("swapping", flush=True)
+while True:
+    libc.renameat2(AT_FDCWD, a, AT_FDCWD, b, RENAME_EXCHANGE)
+    time.sleep(pace.random() * 0.0005)
+"""
+
+
+scramble = shares_test.scramble
+INSIDE = b"inside the share\n" * 64
+OUTSIDE = b"OUTSIDE-SECRET"
+# What the tree below the share root holds before each test: the shared folder's file, the file
+# outside the share, and a shared file beside the folder.
+TREE = {"pub/x.txt": INSIDE, "outside/secret.txt": OUTSIDE * 100, "note.txt": b"note"}
+
+
+class ShareSwaps(unittest.TestCase):
+    helper = shares_test.Shares()
+
+    def start(self, lan, shares):
+        """tovik sharing on host a with the password; a peer on host b that has seen it."""
+        a, b = lan.add_host("a"), lan.add_host("b")
+        root = os.path.join(a.folder, "share root")
+        os.makedirs(os.path.join(root, "pub"))
+        os.makedirs(os.path.join(root, "outside"))
+        for name, data in TREE.items():
+            with open(os.path.join(root, name), "wb") as out:
+                out.write(data)
+        data = os.path.join(a.home, ".local", "share", "tovik")
+        os.makedirs(data, exist_ok=True)
+        listed = "||".join(f"{n}::{root}/{p}" for n, p in shares)
+        with open(os.path.join(data, "TovikCfg.xml"), "wb") as out:
+            out.write(b'<?xml version="1.0" encoding="gb2312" ?><TovikConfig>\r\n<FileShareInfo>'
+                      + listed.encode("gbk") + b"</FileShareInfo>\r\n<FileSharePwd>"
+                      + scramble(PASSWORD).encode() + b"</FileSharePwd>\r\n</TovikConfig>\r\n")
+        a.run([os.environ["TOVIK_BINARY"]], env={"QT_QPA_PLATFORM": "offscreen"})
+        viewer = b.peer("viewer")
+        viewer.wait_command(BR_ENTRY, source=a.address, timeout=10)
+        return a, root, viewer
+
+    def swapper(self, first, second):
+        process = subprocess.Popen([sys.executable, "-c", SWAPPER, first, second, str(SEED)], stdout=subprocess.PIPE)
+        self.addCleanup(process.stdout.close)
+        self.addCleanup(process.wait)
+        self.addCleanup(process.kill)
+        # The requests start once it swaps.
+        self.assertEqual(process.stdout.readline(), b"swapping\n")
+        return process
+
+    def ask(self, viewer, a, command, body, answer, timeout=2.0):
+        return self.helper.ask(viewer, a.address, command, scramble(PASSWORD) + "||" + body, answer, timeout)
+
+    def offered_files(self, viewer, a, command, body):
+        offer = self.ask(viewer, a, command, body, SENDMSG)
+        if offer is None or not offer.options & FILEATTACHOPT:
+            return offer, []
+        return offer, parse_file_list(offer.raw.split(b":", 5)[5].split(b"\0", 1)[1])
+
+    def test_the_exchange_race_serves_nothing_from_outside(self):
+        with netlab.Lan() as lan:
+            a, root, viewer = self.start(lan, [(1, "pub")])
+            pub, outside = os.path.join(root, "pub"), os.path.join(root, "outside")
+            os.symlink(os.path.join(outside, "secret.txt"), os.path.join(pub, "x.link"))
+            # The outside file carries the shared file's time: a check that follows the link passes.
+            same = os.stat(os.path.join(pub, "x.txt")).st_mtime
+            os.utime(os.path.join(outside, "secret.txt"), (same, same))
+            request = f"\\pub>1<{shares_test.token(os.path.join(pub, 'x.txt'))}<x.txt"
+            self.swapper(os.path.join(pub, "x.txt"), os.path.join(pub, "x.link"))
+
+            pace = random.Random(SEED)
+            offered = served = outside_bytes = 0
+            for _ in range(EXCHANGE_REQUESTS):
+                offer, files = self.offered_files(viewer, a, GETFOLDERFILES, request)
+                if not files:
+                    continue
+                offered += 1
+                time.sleep(pace.random() * 0.002)
+                # Asked with the offered size: an offer that followed the link lists the outside file's.
+                data = fetched(lambda: viewer.fetch_file(a.address, offer.packet_no, files[0]["id"],
+                                                         size=files[0]["size"]))
+                served += bool(data)
+                outside_bytes += len(data) if OUTSIDE in data else 0
+                if data:
+                    self.assertEqual(data, INSIDE)
+            print(f"exchange race: {EXCHANGE_REQUESTS} requests, {offered} offered, {served} served, "
+                  f"{outside_bytes} outside bytes", file=sys.stderr)
+            self.assertEqual(outside_bytes, 0)
+            self.assertGreater(served, 0)
+
+    def test_a_link_put_where_the_share_was_is_refused(self):
+        with netlab.Lan() as lan:
+            a, root, viewer = self.start(lan, [(1, "pub"), (2, "note.txt")])
+            pub, outside = os.path.join(root, "pub"), os.path.join(root, "outside")
+            os.rename(pub, pub + ".real")
+            os.symlink(outside, pub)
+            listing = self.helper.listing(self.helper.ask(viewer, a.address, GETLISTPWD, scramble(PASSWORD),
+                                                          ANSLIST))
+            self.assertEqual([entry[1] for entry in listing], ["note.txt"])
+            self.assertIsNone(self.ask(viewer, a, GETFOLDER, f"1::{shares_test.token(outside)}::\\pub", ANSFOLDER,
+                                       timeout=1.0))
+            for what, command, body in (
+                    ("the shared folder", GETFILES, f"1_{shares_test.token(outside)}"),
+                    ("a file inside it", GETFOLDERFILES,
+                     f"\\pub>1<{shares_test.token(os.path.join(outside, 'secret.txt'))}<secret.txt")):
+                with self.subTest(what):
+                    offer, files = self.offered_files(viewer, a, command, body)
+                    self.assertEqual(files, [])
+            # The share itself is still served once the folder is back.
+            os.remove(pub)
+            os.rename(pub + ".real", pub)
+            _, files = self.offered_files(viewer, a, GETFOLDERFILES,
+                                          f"\\pub>1<{shares_test.token(os.path.join(pub, 'x.txt'))}<x.txt")
+            self.assertEqual([f["name"] for f in files], [b"x.txt"])
+
+    def test_the_listing_race_names_nothing_outside(self):
+        with netlab.Lan() as lan:
+            a, root, viewer = self.start(lan, [(1, "pub")])
+            pub, outside = os.path.join(root, "pub"), os.path.join(root, "outside")
+            os.makedirs(os.path.join(pub, "sub"))
+            with open(os.path.join(pub, "sub", "b.txt"), "wb") as out:
+                out.write(b"b")
+            os.symlink(outside, os.path.join(pub, "sub.link"))
+            same = os.stat(os.path.join(pub, "sub")).st_mtime
+            os.utime(outside, (same, same))
+            request = f"1::{shares_test.token(os.path.join(pub, 'sub'))}::\\pub\\sub"
+            self.swapper(os.path.join(pub, "sub"), os.path.join(pub, "sub.link"))
+
+            answered = outside_names = 0
+            for _ in range(LISTING_REQUESTS):
+                answer = self.ask(viewer, a, GETFOLDER, request, ANSFOLDER, timeout=0.5)
+                if answer is None:
+                    continue
+                answered += 1
+                names = {entry[1] for entry in self.helper.listing(answer)}
+                outside_names += len(names & {"secret.txt"})
+                self.assertLessEqual(names, {"..", "b.txt"})
+            print(f"listing race: {LISTING_REQUESTS} requests, {answered} answered, {outside_names} outside names",
+                  file=sys.stderr)
+            self.assertEqual(outside_names, 0)
+            self.assertGreater(answered, 0)
+
+    def test_offer_records_from_one_peer_are_bounded(self):
+        with netlab.Lan() as lan:
+            a, root, viewer = self.start(lan, [(2, "note.txt")])
+            request = f"2_{shares_test.token(os.path.join(root, 'note.txt'))}"
+            offers = []
+            for _ in range(OFFER_REQUESTS):
+                offer, files = self.offered_files(viewer, a, GETFILES, request)
+                self.assertEqual([f["name"] for f in files], [b"note.txt"])
+                offers.append((offer.packet_no, files[0]["id"]))
+            served = [fetched(lambda: viewer.fetch_file(a.address, number, file_id, size=len(b"note"))) == b"note"
+                      for number, file_id in offers]
+            print(f"offer records: {OFFER_REQUESTS} requests, {sum(served)} offers still served", file=sys.stderr)
+            self.assertLessEqual(sum(served), OFFERS_KEPT_PER_PEER)
+            self.assertFalse(served[0], "the oldest offer went first")
+            self.assertTrue(all(served[-OFFERS_KEPT_PER_PEER:]), "the newest offers are kept")
+
+
+def fetched(fetch):
+    """What a fetch brought: nothing when the sender refused it and closed the connection."""
+    try:
+        return fetch()
+    except (ConnectionError, ValueError, OSError):
+        return b""
+
+
+if __name__ == "__main__":
+    netlab.skip_unless_available()
+    unittest.main()
