@@ -165,7 +165,11 @@ int CMsgEngine::HandRecvMessageToChat(const MsgPacket* packet)
     message.receiveAutomatically = (command & IPMSG_FILEATTACHOPT) != 0 && settings.AutoRecvFile != 0;
     buddy->lastMessageNumber = packet->packetNumber;
     buddy->lastMessageTaken = TRUE;
-    return Port().DeliverChatMessage(message) ? 1 : 0;
+    const ChatDelivery delivery = Port().DeliverChatMessage(message);
+    // A refused message is not taken: when its sender tries again, it is handed over again.
+    if (delivery == ChatDelivery::kRefused)
+        if (BuddyRecord* sender = FindSender(packet)) sender->lastMessageTaken = FALSE;
+    return static_cast<int>(delivery);
 }
 
 void CMsgEngine::LogDivertedMessage(const BuddyRecord& buddy, const std::string& text, BOOL multiRecipient)
