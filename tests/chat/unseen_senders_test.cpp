@@ -299,10 +299,12 @@ TEST_F(UnseenSendersTest, AFloodOfStrangersCannotCrowdOutABuddysUnreadMessageOrO
 
     const std::vector<std::string> reports = DropReports("未读消息过多");
     ASSERT_EQ(reports.size(), 1u);
-    // Every stranger sent one message; the last of them kept their records.
+    // Every stranger sent one message. The many ports of one address keep its newest records until
+    // the other addresses come; those take its places down to one, and the rest are refused.
     const int kept = static_cast<int>(limits.senders.strangers);
     const int lost = kPorts + kAddresses - kept;
-    EXPECT_NE(reports[0].find("来自 " + std::to_string(kAddresses - kept + 1) + " 位"), std::string::npos)
+    const int refusedAddresses = kAddresses - (kept - 1);
+    EXPECT_NE(reports[0].find("来自 " + std::to_string(refusedAddresses + 1) + " 位"), std::string::npos)
         << reports[0];
     EXPECT_NE(reports[0].find("共 " + std::to_string(lost) + " 条"), std::string::npos) << reports[0];
     EXPECT_NE(reports[0].find("198.18.0.66"), std::string::npos) << reports[0];
@@ -353,8 +355,8 @@ TEST_F(UnseenSendersTest, AMessageSentAgainForAMissingReceiptIsAnsweredEachTimeB
 }
 
 // Messages that pop their window up: a flood of new senders makes a few windows, one per address and
-// port, and the rest wait in the unread queue within the bounds of unseen senders (a few per address,
-// a few dozen strangers).
+// port and a couple of strangers', and the rest wait in the unread queue within the bounds of unseen
+// senders (a few per address, a few dozen strangers).
 TEST_F(UnseenSendersTest, WindowsPoppedUpByMessagesStayFewAndTheRestWaitUnread)
 {
     settings.FilePopup = 1;
@@ -372,7 +374,7 @@ TEST_F(UnseenSendersTest, WindowsPoppedUpByMessagesStayFewAndTheRestWaitUnread)
     };
     const Case cases[] = {
         {"many names from one socket", 1, 40, 1, records.perAddress},
-        {"three names from each of many hosts", 20, 3, PoppedChats::kMaxShown, records.strangers},
+        {"three names from each of many hosts", 20, 3, PoppedChats::kBounds.strangers, records.strangers},
     };
     int round = 0;
     for (const Case& c : cases) {
@@ -398,12 +400,12 @@ TEST_F(UnseenSendersTest, WindowsPoppedUpByMessagesStayFewAndTheRestWaitUnread)
             chat->hide();
             break;
         }
-    ASSERT_EQ(shown(), PoppedChats::kMaxShown - 1);
+    ASSERT_EQ(shown(), PoppedChats::kBounds.strangers - 1);
     const std::size_t waiting = engine->panel.m_pendingWindows.size();
     const MsgPacket late = From("late", "files", IPMSG_FILEATTACHOPT, "198.18.2.1");
     engine->OnRecvMessage(&late);
-    EXPECT_EQ(shown(), PoppedChats::kMaxShown);
-    // Its record, made before its window, took the place of the oldest stranger's.
+    EXPECT_EQ(shown(), PoppedChats::kBounds.strangers);
+    // Its record, made before its window, took the place of one of a host holding more than its share.
     EXPECT_EQ(engine->panel.m_pendingWindows.size(), waiting - 1);
 }
 
@@ -421,17 +423,18 @@ TEST_F(UnseenSendersTest, OffersForTheAutomaticReceiveGetTheirWindowHiddenWhenNo
             shown += static_cast<CChatDlg*>(node)->isVisible();
         }
     };
-    const int hosts = static_cast<int>(PoppedChats::kMaxShown + PoppedChats::kMaxHiddenForReceive) + 10;
+    // Strangers: a couple of them pop up, the others' windows are made hidden for their receives.
+    const std::size_t popped = PoppedChats::kBounds.strangers;
+    const int hosts = static_cast<int>(popped + PoppedChats::kMaxHiddenForReceive) + 10;
     for (int host = 0; host < hosts; ++host) {
         const std::string address = "198.18." + std::to_string(3 + host / 200) + "." + std::to_string(host % 200 + 1);
         const MsgPacket offer = From("r" + std::to_string(host), "files", IPMSG_FILEATTACHOPT, address.c_str());
         EXPECT_EQ(engine->OnRecvMessage(&offer), 1);
     }
     count();
-    EXPECT_EQ(shown, static_cast<int>(PoppedChats::kMaxShown));
-    EXPECT_EQ(windows, static_cast<int>(PoppedChats::kMaxShown + PoppedChats::kMaxHiddenForReceive));
-    EXPECT_EQ(engine->panel.m_pendingWindows.size(),
-              static_cast<std::size_t>(hosts) - PoppedChats::kMaxShown);
+    EXPECT_EQ(shown, static_cast<int>(popped));
+    EXPECT_EQ(windows, static_cast<int>(popped + PoppedChats::kMaxHiddenForReceive));
+    EXPECT_EQ(engine->panel.m_pendingWindows.size(), static_cast<std::size_t>(hosts) - popped);
 }
 
 TEST_F(UnseenSendersTest, OffersFromNamesNewAtAnAddressAreTakenAFewAPeriod)
