@@ -181,7 +181,8 @@ ChatEndpoint* CMessengerApp::OpenChatEndpoint(BuddyRecord* buddy, ChatShowMode s
 
 bool CMessengerApp::MakeRoomToPopUp(const BuddyRecord& sender)
 {
-    const PoppedChats::Room room = m_poppedChats.MayPopUp(HostKey(sender), sender.address, ClassOfSender(sender));
+    const PoppedChats::Room room =
+        m_poppedChats.MayPopUp(HostKey(sender), sender.address, ClassOfSender(sender));
     CBuddyPanelDlg* panel = LiveBuddyPanel();
     for (const QPointer<QWidget>& window : room.makingWay) {
         auto* chat = dynamic_cast<CChatDlg*>(window.data());
@@ -267,7 +268,8 @@ void CMessengerApp::TellDroppedUnseen()
     std::snprintf(text, sizeof text,
                   "未读消息过多: 来自 %d 位未打开对话的发送人的共 %d 条消息未能保留: ", drops.senders,
                   drops.items);
-    TellDropped(kUnseenDropTitle, text + DroppedSendersText(drops, panel != nullptr ? &panel->Hosts() : nullptr));
+    TellDropped(kUnseenDropTitle,
+                text + DroppedSendersText(drops, panel != nullptr ? &panel->Hosts() : nullptr));
 }
 
 bool CMessengerApp::MayLogReceived(const BuddyRecord& sender)

@@ -63,9 +63,10 @@ BOOL CBuddyPanelDlg::ShowsNotice(const std::string& title) const
 {
     if (m_pNoticePopup == nullptr) return FALSE;
     const std::vector<NoticeItem>& items = m_pNoticePopup->Notices().Items();
-    return std::any_of(items.begin(), items.end(), [&title](const NoticeItem& shown) {
+    const auto programs = [&title](const NoticeItem& shown) {
         return shown.charge == 0 && !shown.pluginTip && shown.title == title;
-    }) ? TRUE : FALSE;
+    };
+    return std::any_of(items.begin(), items.end(), programs) ? TRUE : FALSE;
 }
 
 void CBuddyPanelDlg::AddPluginTip(const NoticeRequest& notice, const std::string& classIdText,

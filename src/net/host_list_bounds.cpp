@@ -36,7 +36,8 @@ void HostListRoom::SetBounds(HostListBounds bounds)
 HostListRoom::Room HostListRoom::Admit(const HostId& newcomer, SourceClass sourceClass)
 {
     Room room;
-    const SourceLedger::Admission admission = m_ledger.Charge(ItemOf(newcomer), newcomer.address, sourceClass);
+    const SourceLedger::Admission admission =
+        m_ledger.Charge(ItemOf(newcomer), newcomer.address, sourceClass);
     room.admitted = admission.admitted;
     for (const SourceLedger::Item item : admission.evicted)
         room.leaving.push_back(HostOf(item));

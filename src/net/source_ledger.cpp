@@ -32,12 +32,12 @@ std::size_t SourceLedger::RoomOf(SourceClass sourceClass) const
 {
     const std::size_t unmarked = m_bounds.inAll - std::min(m_bounds.forMarked, m_bounds.inAll);
     switch (sourceClass) {
-    case SourceClass::kMarked:
-        return m_bounds.inAll;
-    case SourceClass::kListed:
-        return unmarked;
-    case SourceClass::kStranger:
-        break;
+        case SourceClass::kMarked:
+            return m_bounds.inAll;
+        case SourceClass::kListed:
+            return unmarked;
+        case SourceClass::kStranger:
+            break;
     }
     return std::min(m_bounds.strangers, unmarked);
 }

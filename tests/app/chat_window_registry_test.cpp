@@ -1,8 +1,8 @@
 // The chat-window registry: which peer a window belongs to, what a new window gets (the engine, a
 // news link, the request for the peer's personal text), and the registry's small helpers.
+#include "mainwnd/tray_main_dlg_fixture.h"
 #include "net/buddy_order.h"
 #include "net/message_commands.h"
-#include "mainwnd/tray_main_dlg_fixture.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -204,9 +204,10 @@ TEST_F(ChatWindowRegistryTest, WindowsShownUnaskedShareTheBoundOfPoppedWindows)
     app.m_pMainWnd = window.get();
     panel->engine.m_buddyList.EnableIndex(kAddressIndex);
     const auto host = [&](const std::string& name, int n) {
-        auto* peer = new BuddyRecord(MakeBuddy({.name = name, .host = name + "PC", .user = name,
-                                                .ip = "198.18.0." + std::to_string(10 + n)}));
-        std::strncpy(peer->identity, ("AABBCCDD00" + std::to_string(10 + n)).c_str(), sizeof peer->identity - 1);
+        auto* peer = new BuddyRecord(MakeBuddy(
+            {.name = name, .host = name + "PC", .user = name, .ip = "198.18.0." + std::to_string(10 + n)}));
+        std::strncpy(peer->identity, ("AABBCCDD00" + std::to_string(10 + n)).c_str(),
+                     sizeof peer->identity - 1);
         peer->announced = TRUE;
         RetainBuddy(peer);
         buddies.push_back(peer);

@@ -168,7 +168,8 @@ TEST_F(UnseenSendersTest, BoundsKeepARunSmallAndWhatTheyDropIsReported)
     for (int i = 0; i < senders; ++i) {
         const MsgPacket packet =
             From("alt" + std::to_string(i), "hello", 0, ("198.18.4." + std::to_string(i + 1)).c_str());
-        EXPECT_EQ(engine->OnRecvMessage(&packet), i + 1 < static_cast<int>(limits.senders.strangers) ? 1 : -1) << i;
+        EXPECT_EQ(engine->OnRecvMessage(&packet), i + 1 < static_cast<int>(limits.senders.strangers) ? 1 : -1)
+            << i;
     }
     EXPECT_EQ(Windows(), 0);
     EXPECT_EQ(app.m_unseenChats.Count(), limits.senders.strangers);
@@ -221,19 +222,22 @@ TEST_F(UnseenSendersTest, DroppedMessagesAreToldTogetherUntilTheUserHasSeenTheNo
 // message; those that find no room get no receipt, so their senders see the message fail.
 TEST_F(UnseenSendersTest, AnnouncedSendersCannotCrowdOutAColleagueAndARefusedMessageGetsNoReceipt)
 {
-    const MsgPacket entry = PacketFrom("col", "COLPC", "198.18.0.5", kCommandAnsEntry, "小李", "", "AABBCCDDEE05");
+    const MsgPacket entry =
+        PacketFrom("col", "COLPC", "198.18.0.5", kCommandAnsEntry, "小李", "", "AABBCCDDEE05");
     engine->OnAnsEntry(&entry);
-    const MsgPacket said =
-        PacketFrom("col", "COLPC", "198.18.0.5", kSendMsg | kOptionSendCheck, "see you", nullptr, "AABBCCDDEE05");
+    const MsgPacket said = PacketFrom("col", "COLPC", "198.18.0.5", kSendMsg | kOptionSendCheck, "see you",
+                                      nullptr, "AABBCCDDEE05");
     engine->OnSendMsg(&said);
     TakeSent();
 
     constexpr int kSenders = 240;
     int receipts = 0;
     for (int i = 0; i < kSenders; ++i) {
-        const std::string dotted = "198.18." + std::to_string(20 + i / 200) + "." + std::to_string(i % 200 + 1);
+        const std::string dotted =
+            "198.18." + std::to_string(20 + i / 200) + "." + std::to_string(i % 200 + 1);
         const std::string user = "a" + std::to_string(i);
-        const MsgPacket hello = PacketFrom(user.c_str(), "PC", dotted.c_str(), kCommandAnsEntry, user.c_str());
+        const MsgPacket hello =
+            PacketFrom(user.c_str(), "PC", dotted.c_str(), kCommandAnsEntry, user.c_str());
         engine->OnAnsEntry(&hello);
         MsgPacket message = PacketFrom(user.c_str(), "PC", dotted.c_str(), kSendMsg | kOptionSendCheck, "hi");
         message.packetNumber = 7000 + i;

@@ -229,7 +229,8 @@ TEST_F(NoticePopupTest, AnnouncedNewcomersDoNotPushOutAColleaguesNotices)
     for (int n = 0; n < 3; ++n)
         from(*colleague, "col" + std::to_string(n));
     for (int n = 0; n < 240; ++n)
-        from(*listed("a" + std::to_string(n), "198.18." + std::to_string(8 + n / 200) + "." + std::to_string(n % 200 + 1)),
+        from(*listed("a" + std::to_string(n),
+                     "198.18." + std::to_string(8 + n / 200) + "." + std::to_string(n % 200 + 1)),
              "newcomer");
     EXPECT_EQ(count("col"), 3);
     EXPECT_EQ(count("newcomer"), static_cast<int>(bounds.inAll - bounds.forMarked) - 3);

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -82,7 +82,12 @@ TEST(HostListBoundsTest, ANewcomerTakesRoomOnlyFromItsAddressOrOneHoldingMoreTha
          {"198.18.0.1:1"},
          true,
          {"198.18.0.1:2"}},
-        {"a marked host never leaves", "198.18.0.1", {"198.18.0.1:1", "198.18.0.1:2"}, {}, true, {"198.18.0.1:3"}},
+        {"a marked host never leaves",
+         "198.18.0.1",
+         {"198.18.0.1:1", "198.18.0.1:2"},
+         {},
+         true,
+         {"198.18.0.1:3"}},
         {"a full address of marked hosts refuses",
          "198.18.0.1",
          {"198.18.0.1:1", "198.18.0.1:2", "198.18.0.1:3"},
@@ -206,7 +211,8 @@ TEST_F(EngineTest, ColleaguesListedBeforeAFloodOfEntriesKeepTheirPlaces)
         for (int address = 0; address < 2500; ++address) {
             const std::string dotted =
                 "198.18." + std::to_string(10 + address / 250) + "." + std::to_string(address % 250 + 1);
-            MsgPacket entry = PacketFrom("flood", "PCF", dotted.c_str(), kCommandBrEntry, "f", "", "AABBCCDDEEFF");
+            MsgPacket entry =
+                PacketFrom("flood", "PCF", dotted.c_str(), kCommandBrEntry, "f", "", "AABBCCDDEEFF");
             entry.port = htons(static_cast<uint16_t>(3000 + port));
             const std::uint64_t work = engine->m_hostRoom.Ledger().Work();
             engine->OnBrEntry(&entry);

@@ -4,11 +4,10 @@
 // only by its own address, a same-class item taken only from an address holding more than the
 // newcomer would, every refusal and eviction counted, and the work of a charge flat however large
 // the crowd.
-#include "net/host_list_bounds.h"
-#include "net/source_ledger.h"
-
 #include "common/settings.h"
 #include "net/buddy_list.h"
+#include "net/host_list_bounds.h"
+#include "net/source_ledger.h"
 
 #include <gtest/gtest.h>
 
@@ -102,7 +101,9 @@ TEST(SourceLedgerProperty, SeededCrowdsNeverBreakTheRules)
     for (std::uint32_t seed = 1; seed <= 2000; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::mt19937 random(seed);
-        const auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+        const auto between = [&](int low, int high) {
+            return std::uniform_int_distribution<int>(low, high)(random);
+        };
 
         SourceBounds bounds;
         bounds.perAddress = between(1, 8);
@@ -140,7 +141,8 @@ TEST(SourceLedgerProperty, SeededCrowdsNeverBreakTheRules)
         const auto charge = [&](const Source& source) {
             const SourceClass sourceClass = crowd.ClassOf(source);
             if (source.kind == Kind::kBuddy) ASSERT_EQ(sourceClass, kMarked);
-            if (source.kind == Kind::kColleague || source.kind == Kind::kNewcomer) ASSERT_EQ(sourceClass, kListed);
+            if (source.kind == Kind::kColleague || source.kind == Kind::kNewcomer)
+                ASSERT_EQ(sourceClass, kListed);
             if (source.kind == Kind::kStranger) ASSERT_EQ(sourceClass, kStranger);
             const std::size_t cost = static_cast<std::size_t>(between(1, maxCost));
             const std::size_t own = HeldIn(held, source.address, sourceClass);
@@ -198,7 +200,8 @@ TEST(SourceLedgerProperty, SeededCrowdsNeverBreakTheRules)
             if (HasFatalFailure()) return;
             ASSERT_LE(ledger.Total(), bounds.inAll);
             ASSERT_LE(ledger.HeldByClass(kStranger), bounds.strangers);
-            ASSERT_LE(ledger.HeldByClass(kStranger) + ledger.HeldByClass(kListed), bounds.inAll - bounds.forMarked);
+            ASSERT_LE(ledger.HeldByClass(kStranger) + ledger.HeldByClass(kListed),
+                      bounds.inAll - bounds.forMarked);
         }
         std::map<DWORD, std::size_t> byAddress;
         std::size_t total = 0;
@@ -223,11 +226,15 @@ TEST(SourceLedgerProperty, TheHostListKeepsItsTenuredHostsAgainstSeededFloods)
     for (std::uint32_t seed = 1; seed <= 300; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::mt19937 random(seed);
-        const auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+        const auto between = [&](int low, int high) {
+            return std::uniform_int_distribution<int>(low, high)(random);
+        };
         const HostListBounds bounds{between(1, 8), between(20, 400)};
         HostListRoom room(bounds);
         std::map<SourceLedger::Item, HostId> listed;
-        const auto key = [](const HostId& host) { return (SourceLedger::Item{host.address} << 32) | host.port; };
+        const auto key = [](const HostId& host) {
+            return (SourceLedger::Item{host.address} << 32) | host.port;
+        };
         const auto admit = [&](DWORD address, DWORD port, SourceClass sourceClass) {
             HostId host;
             host.address = address;

@@ -85,7 +85,9 @@ TEST(SourceLedger, MakesRoomFromALowerClassOrALargerHolderAndElseRefuses)
          {{1, 1, kMarked, true, {}}, {1, 2, kStranger, false, {}}}},
         {"the address's room counts in the pool too",
          {1, 1, 10},
-         {{1, 1, kStranger, true, {}}, {1, 2, kStranger, true, {ItemOf(1, 1)}}, {2, 1, kStranger, false, {}}}},
+         {{1, 1, kStranger, true, {}},
+          {1, 2, kStranger, true, {ItemOf(1, 1)}},
+          {2, 1, kStranger, false, {}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
