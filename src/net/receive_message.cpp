@@ -94,7 +94,8 @@ int CMsgEngine::OnRecvMessage(const MsgPacket* packet)
                          packet->headIcon, packet->status, macText, packet->headPictureLength,
                          packet->personalPictureLength, packet->version);
         buddy = FindSender(packet);
-        if (buddy == nullptr) return 0;
+        // The host list's bounds refused the sender: the message is refused with it.
+        if (buddy == nullptr) return static_cast<int>(ChatDelivery::kRefused);
     }
     // A sender whose receipt went missing sends the message again: it was answered, but it is shown,
     // logged and handed to the plug-ins only once.
