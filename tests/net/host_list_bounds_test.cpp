@@ -223,3 +223,30 @@ TEST_F(EngineTest, ColleaguesListedBeforeAFloodOfEntriesKeepTheirPlaces)
     EXPECT_LE(engine->m_buddyList.GetCount(), kHostsInAll - kHostsInAll / 10);
     EXPECT_LE(mostWork, 64u) << "a newcomer's cost grows with the list";
 }
+
+// A message from a sender that the full host list cannot take is refused with it: no receipt goes
+// back, so the sender sees it fail; a listed sender's message is answered as ever.
+TEST_F(EngineTest, ASenderTheHostListRefusesGetsNoReceipt)
+{
+    engine->m_hostRoom.SetBounds(HostListBounds{1, 20});
+    engine->passMessagesOn = true;
+    for (int i = 0; i < 20; ++i) {
+        const std::string dotted = "198.18.3." + std::to_string(i + 1);
+        MsgPacket entry = PacketFrom("h", "PC", dotted.c_str(), kCommandBrEntry, "h", "", "AABBCCDDEE10");
+        engine->OnBrEntry(&entry);
+    }
+    const auto receipts = [&] {
+        int count = 0;
+        for (const auto& [datagram, sent] : TakeSent())
+            count += (sent.command & 0xFF) == kCommandRecvMsg;
+        return count;
+    };
+    receipts();
+    MsgPacket stranger = PacketFrom("late", "PCL", "198.18.4.1", kCommandSendMsg | kOptionSendCheck, "hi");
+    engine->OnSendMsg(&stranger);
+    EXPECT_EQ(engine->m_buddyList.FindByAddress(&stranger), nullptr);
+    EXPECT_EQ(receipts(), 0);
+    MsgPacket listed = PacketFrom("h", "PC", "198.18.3.1", kCommandSendMsg | kOptionSendCheck, "hi");
+    engine->OnSendMsg(&listed);
+    EXPECT_EQ(receipts(), 1);
+}
