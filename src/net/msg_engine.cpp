@@ -59,6 +59,7 @@ CMsgEngine::CMsgEngine(const EngineStart& start) : m_pPort(&g_noWindows)
 
 CMsgEngine::CMsgEngine(WithoutEngine) : m_pPort(&g_noWindows)
 {
+    m_hostRoom.SetClassOf([this](const HostId& host) { return ClassOfListedHost(host); });
 }
 
 CMsgEngine::~CMsgEngine()

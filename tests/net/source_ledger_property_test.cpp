@@ -235,12 +235,15 @@ TEST(SourceLedgerProperty, TheHostListKeepsItsTenuredHostsAgainstSeededFloods)
         const auto key = [](const HostId& host) {
             return (SourceLedger::Item{host.address} << 32) | host.port;
         };
+        std::map<SourceLedger::Item, SourceClass> classes;  // a host's class stays what it came with
+        room.SetClassOf([&](const HostId& host) { return classes.at(key(host)); });
         const auto admit = [&](DWORD address, DWORD port, SourceClass sourceClass) {
             HostId host;
             host.address = address;
             host.port = port;
             if (listed.count(key(host)) != 0) return true;
             const std::uint64_t work = room.Ledger().Work();
+            classes[key(host)] = sourceClass;
             const HostListRoom::Room made = room.Admit(host, sourceClass);
             EXPECT_LE(room.Ledger().Work() - work, kFlatWork);
             for (const HostId& leaving : made.leaving)
