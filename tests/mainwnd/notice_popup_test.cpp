@@ -201,7 +201,7 @@ TEST_F(NoticePopupTest, NoticesAreBoundedPerSenderAndAFloodOfStrangersSparesABud
     EXPECT_EQ(count("own"), 30);
 }
 
-// Announced hosts, one notice each, do not push out a colleague's notices that came before them:
+// Announced hosts, one notice each, do not push out a colleague's notice that came before them:
 // newcomers beyond the listed hosts' part are refused, and a buddy still finds room.
 TEST_F(NoticePopupTest, AnnouncedNewcomersDoNotPushOutAColleaguesNotices)
 {
@@ -232,8 +232,11 @@ TEST_F(NoticePopupTest, AnnouncedNewcomersDoNotPushOutAColleaguesNotices)
         from(*listed("a" + std::to_string(n),
                      "198.18." + std::to_string(8 + n / 200) + "." + std::to_string(n % 200 + 1)),
              "newcomer");
-    EXPECT_EQ(count("col"), 3);
-    EXPECT_EQ(count("newcomer"), static_cast<int>(bounds.inAll - bounds.forMarked) - 3);
+    // The colleague held more than its share: its older notices made way down to what each newcomer
+    // holds, and no further; the rest of the newcomers were refused.
+    EXPECT_EQ(count("col"), 1);
+    EXPECT_EQ(count("col2"), 1);
+    EXPECT_EQ(count("newcomer"), static_cast<int>(bounds.inAll - bounds.forMarked) - 1);
 
     const BuddyRecord* buddy = listed("pal", "198.18.0.6");
     settings.memoNickNames[buddy->identity] = "老王";
