@@ -187,6 +187,25 @@ TEST_F(UnseenSendersTest, BoundsKeepARunSmallAndWhatTheyDropIsReported)
     EXPECT_EQ(reports[0].find("198.18.4.57"), std::string::npos) << reports[0];  // the first eight are named
 }
 
+// Normal use meets no bound: a colleague's busy minute, 300 messages, waits unread whole.
+TEST_F(UnseenSendersTest, AColleaguesThreeHundredMessagesAreAllKept)
+{
+    const MsgPacket entry = PacketFrom("col", "COLPC", "198.18.0.5", kCommandAnsEntry, "小李", "", "AABBCCDDEE05");
+    engine->OnAnsEntry(&entry);
+    for (int i = 0; i < 300; ++i) {
+        MsgPacket packet = PacketFrom("col", "COLPC", "198.18.0.5", kSendMsg, ("消息 " + std::to_string(i)).c_str(),
+                                      nullptr, "AABBCCDDEE05");
+        packet.packetNumber = 9000 + i;
+        EXPECT_EQ(engine->OnRecvMessage(&packet), 1) << i;
+    }
+    const auto* colleague = dynamic_cast<UnseenChat*>(app.OpenChatEndpoint(
+        engine->m_buddyList.Find(kNameIndex, &entry), ChatShowMode::kFindOnly, ChatCreateMode::kNone));
+    ASSERT_NE(colleague, nullptr);
+    EXPECT_EQ(colleague->Messages().size(), 300u);
+    EXPECT_EQ(colleague->DroppedMessages(), 0);
+    EXPECT_TRUE(app.m_unseenChats.TakeDrops().Empty());
+}
+
 // What the bounds drop gathers in one notice until the user has seen it: a later burst adds to the
 // earlier one, with its senders, and only then starts afresh.
 TEST_F(UnseenSendersTest, DroppedMessagesAreToldTogetherUntilTheUserHasSeenTheNotice)
