@@ -102,6 +102,49 @@ void EntryStorm()
     }
 }
 
+// Newcomers against a full host list: 50 colleagues listed first and silent since, the list filled
+// by 2,500 addresses on 8 ports each, then 20,000 more entries on new ports and addresses. Each
+// newcomer should cost what one costs in an empty list, not a walk over the list.
+void FullHostList()
+{
+    EngineWithoutWindows engine;
+    StormRig rig(engine);
+    // Host i of a part sends from address number addressBase + i mod addresses, on a port of its own.
+    const auto take = [&](int first, int count, int addressBase, int addresses, int portBase) {
+        for (int i = 0; i < count; ++i)
+            rig.manager.incoming.push_back(CrowdEntry(first + i, true, "group",
+                                                      CrowdAddress(addressBase + i % addresses),
+                                                      htons(static_cast<u_short>(portBase + i / addresses))));
+        const auto start = std::chrono::steady_clock::now();
+        while (!rig.manager.incoming.empty())
+            engine.OnUdpPacket(WSAMAKESELECTREPLY(FD_READ, 0));
+        engine.OnTimer(kEntryAnswerTimer);
+        rig.manager.sent.clear();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    const double colleagues = take(0, 50, 0, 50, 2425);
+    const double filling = take(50, 20000, 100, 2500, 3000);
+    const std::uint64_t work = engine.m_hostRoom.Ledger().Work();
+    const double newcomers = take(20050, 20000, 3000, 5000, 4000);
+    int stayed = 0;
+    for (int i = 0; i < 50; ++i) {
+        HostId colleague;
+        colleague.address = CrowdAddress(i);
+        colleague.port = htons(2425);
+        stayed += engine.m_buddyList.FindByAddress(&colleague) != nullptr;
+    }
+    std::printf(
+        "full list    %-60s %10.1f us per entry  (%d listed, %d of 50 colleagues, %.1f ledger steps "
+        "per entry)\n",
+        "20,000 newcomers against 10,000 listed", newcomers * 1e6 / 20000, engine.m_buddyList.GetCount(),
+        stayed, static_cast<double>(engine.m_hostRoom.Ledger().Work() - work) / 20000);
+    std::printf("full list    %-60s %10.1f us per entry\n", "filling it from 2,500 addresses x 8 ports",
+                filling * 1e6 / 20000);
+    std::printf("full list    %-60s %10.1f us per entry\n", "the 50 colleagues into an empty list",
+                colleagues * 1e6 / 50);
+    engine.DeleteAllBuddies();
+}
+
 struct Section {
     const char* name;
     std::function<void()> run;
@@ -116,6 +159,7 @@ int main(int argc, char** argv)
     const Section sections[] = {
         {"datagram build and parse", BuildAndParse},
         {"entry storm", EntryStorm},
+        {"newcomers against a full host list", FullHostList},
     };
     for (const Section& section : sections) {
         std::printf("== %s\n", section.name);

@@ -46,16 +46,20 @@ BOOL CAppEnginePort::AnyChatWindow(const std::function<BOOL(ChatEndpoint&)>& vis
     return FALSE;
 }
 
-BOOL CAppEnginePort::DeliverChatMessage(const ReceivedChatMessage& message)
+ChatDelivery CAppEnginePort::DeliverChatMessage(const ReceivedChatMessage& message)
 {
+    if (message.packet == nullptr) return ChatDelivery::kTaken;
     ChatEndpoint* chat =
         m_app.OpenChatEndpoint(message.sender, ChatShowMode::kFindOrCreateHidden, ChatCreateMode::kNone);
-    if (chat == nullptr || message.packet == nullptr) return FALSE;
+    // No window, and no record for one: the unread queue had no room for this sender.
+    if (chat == nullptr) return ChatDelivery::kRefused;
     if (!chat->IsInitialized()) chat->Attach(message.engine);
     chat->TakeReceivedMessage(message.packet);
     chat->DumpReceivedMessage();
     const BOOL showTip = message.tipWhenHidden && !chat->IsShown();
-    if (!chat->ShowRecvMessage(message.packet, message.blockSpam, showTip) || message.quiet) return FALSE;
+    const BOOL shown = chat->ShowRecvMessage(message.packet, message.blockSpam, showTip);
+    if (!chat->KeptLastMessage()) return ChatDelivery::kRefused;
+    if (!shown || message.quiet) return ChatDelivery::kTaken;
     CBuddyPanelDlg* panel = m_app.BuddyPanel();
     if (message.playSound && panel != nullptr)
         panel->PlayNotifySound(static_cast<int>(NotifySound::kMessage));
@@ -64,7 +68,7 @@ BOOL CAppEnginePort::DeliverChatMessage(const ReceivedChatMessage& message)
     else if ((!message.popUp || !m_app.PopUpChat(*chat, *message.sender)) && panel != nullptr)
         panel->QueuePendingWindow(message.receiveAutomatically ? m_app.OpenChatForReceive(*chat) : chat,
                                   PendingKind::kChat);
-    return TRUE;
+    return ChatDelivery::kAnnounced;
 }
 
 void CAppEnginePort::DestroyChatAndGroupWindows()

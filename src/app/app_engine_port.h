@@ -24,7 +24,7 @@ public:
     // The sender's window (an unseen record while the user has not opened it) takes and shows the
     // message; the buddy panel plays the sound and keeps a window that stays hidden in the unread queue,
     // as is one that would pop up beyond the bound of popped windows.
-    BOOL DeliverChatMessage(const ReceivedChatMessage& message) override;
+    ChatDelivery DeliverChatMessage(const ReceivedChatMessage& message) override;
     void DestroyChatAndGroupWindows() override;
     BOOL HasMainWindow() const override;
     void WriteChatLog(HostId peer, const std::string& displayName, const std::string& groupName,

@@ -28,6 +28,7 @@ namespace {
 
 constexpr int kMessageNoticeLifetimeIndex = 7;
 constexpr int kDropNoticeMinSeconds = 60;
+constexpr char kUnseenDropTitle[] = "未读消息过多";
 
 std::string LowerAscii(std::string_view text)
 {
@@ -70,11 +71,13 @@ void CMessengerApp::InitChatRegistry()
                            [this](const BuddyRecord& buddy, const MsgPacket& packet,
                                   const CSettings* settings) { ShowUnseenTip(buddy, packet, settings); },
                            [this] { m_unseenDropReport.Add(0, 1); },
-                           [this](const BuddyRecord& peer) {
-                               const CBuddyPanelDlg* panel = LiveBuddyPanel();
-                               return panel != nullptr ? panel->Engine().ClassOfSource(peer)
-                                                       : SourceClass::kStranger;
-                           }});
+                           [this](const BuddyRecord& peer) { return ClassOfSender(peer); }});
+}
+
+SourceClass CMessengerApp::ClassOfSender(const BuddyRecord& sender) const
+{
+    const CBuddyPanelDlg* panel = LiveBuddyPanel();
+    return panel != nullptr ? panel->Engine().ClassOfSource(sender) : SourceClass::kStranger;
 }
 
 CChatDlg* CMessengerApp::FindChatWindow(const BuddyRecord& buddy, const std::string& key) const
@@ -176,12 +179,25 @@ ChatEndpoint* CMessengerApp::OpenChatEndpoint(BuddyRecord* buddy, ChatShowMode s
     return OpenChatWindow(buddy, show, create);
 }
 
+bool CMessengerApp::MakeRoomToPopUp(const BuddyRecord& sender)
+{
+    const PoppedChats::Room room =
+        m_poppedChats.MayPopUp(HostKey(sender), sender.address, ClassOfSender(sender));
+    CBuddyPanelDlg* panel = LiveBuddyPanel();
+    for (const QPointer<QWidget>& window : room.makingWay) {
+        auto* chat = dynamic_cast<CChatDlg*>(window.data());
+        if (chat == nullptr || !chat->isVisible()) continue;
+        chat->hide();
+        if (panel != nullptr) panel->QueuePendingWindow(static_cast<ChatEndpoint*>(chat), PendingKind::kChat);
+    }
+    return room.admitted;
+}
+
 BOOL CMessengerApp::PopUpChat(ChatEndpoint& chat, const BuddyRecord& sender)
 {
-    const std::uint64_t host = HostKey(sender);
-    if (!m_poppedChats.MayPopUp(host)) return FALSE;
+    if (!MakeRoomToPopUp(sender)) return FALSE;
     chat.ShowAndActivate(FALSE);
-    m_poppedChats.Popped(FindChatWindow(sender, PeerKey(sender)), host);
+    m_poppedChats.Popped(FindChatWindow(sender, PeerKey(sender)), HostKey(sender));
     return TRUE;
 }
 
@@ -191,10 +207,10 @@ BOOL CMessengerApp::PopUpUnasked(CChatDlg* chat)
         chat->m_peers.front() == nullptr)
         return FALSE;
     if (chat->isVisible()) return TRUE;
-    const std::uint64_t host = HostKey(*chat->m_peers.front());
-    if (!m_poppedChats.MayPopUp(host)) return FALSE;
+    const BuddyRecord& sender = *chat->m_peers.front();
+    if (!MakeRoomToPopUp(sender)) return FALSE;
     m_pMainWnd->ShowPendingChat(chat);
-    m_poppedChats.Popped(chat, host);
+    m_poppedChats.Popped(chat, HostKey(sender));
     return TRUE;
 }
 
@@ -242,15 +258,18 @@ void CMessengerApp::TellDropped(const char* title, const std::string& text)
 
 void CMessengerApp::TellDroppedUnseen()
 {
-    const SourceDrops drops = m_unseenChats.TakeDrops();
-    if (drops.Empty()) return;
+    const SourceDrops batch = m_unseenChats.TakeDrops();
+    if (batch.Empty()) return;
+    const CBuddyPanelDlg* panel = LiveBuddyPanel();
+    if (panel == nullptr || !panel->ShowsNotice(kUnseenDropTitle)) m_unseenDropsUntold = {};
+    m_unseenDropsUntold.Add(batch);
+    const SourceDrops& drops = m_unseenDropsUntold;
     char text[160];
     std::snprintf(text, sizeof text,
                   "未读消息过多: 来自 %d 位未打开对话的发送人的共 %d 条消息未能保留: ", drops.senders,
                   drops.items);
-    TellDropped(
-        "未读消息过多",
-        text + DroppedSendersText(drops, LiveBuddyPanel() != nullptr ? &LiveBuddyPanel()->Hosts() : nullptr));
+    TellDropped(kUnseenDropTitle,
+                text + DroppedSendersText(drops, panel != nullptr ? &panel->Hosts() : nullptr));
 }
 
 bool CMessengerApp::MayLogReceived(const BuddyRecord& sender)

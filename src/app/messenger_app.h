@@ -192,6 +192,9 @@ public:
     // Shows the window of a received message unless the windows popped up by messages are at their
     // bound (see PoppedChats); FALSE when it stays hidden.
     BOOL PopUpChat(ChatEndpoint& chat, const BuddyRecord& sender);
+    // Room among the popped windows for a sender's window; those making way for it wait unread.
+    bool MakeRoomToPopUp(const BuddyRecord& sender);
+    SourceClass ClassOfSender(const BuddyRecord& sender) const;
     // The same bound for a hidden window that something else than a message would show (a shake, a
     // failed automatic send): TRUE when it may show now, taken out of the unread queue; the caller shows it.
     BOOL PopUpUnasked(CChatDlg* chat);
@@ -355,8 +358,10 @@ private:
     // Makes the window of an unseen sender and replays its record into it.
     CChatDlg* OpenUnseenChat(UnseenChat& record, BOOL show);
     void ShowUnseenTip(const BuddyRecord& buddy, const MsgPacket& packet, const CSettings* settings);
-    // Tells what the unread queue's bounds pushed out since the last time, with the senders.
+    // What the unread queue's bounds dropped gathers in one notice until the user has seen it (the
+    // notice is gone), with every sender counted.
     void TellDroppedUnseen();
+    SourceDrops m_unseenDropsUntold;
     // A notice about what a flood cost, living at least a minute.
     void TellDropped(const char* title, const std::string& text);
     // Whether a received message goes to the chat log: a marked sender's always, every other's within

@@ -5,30 +5,43 @@
 void PoppedChats::ForgetHidden()
 {
     // A window the user closed or hid no longer counts; the user dealt with it.
-    std::erase_if(m_entries, [](const Entry& entry) { return entry.window.isNull() || !entry.window->isVisible(); });
+    for (auto at = m_windows.begin(); at != m_windows.end();)
+        if (at->second.isNull() || !at->second->isVisible()) {
+            m_ledger.Release(at->first);
+            at = m_windows.erase(at);
+        } else {
+            ++at;
+        }
 }
 
-bool PoppedChats::MayPopUp(std::uint64_t hostKey)
+PoppedChats::Room PoppedChats::MayPopUp(std::uint64_t hostKey, DWORD address, SourceClass sourceClass)
 {
     ForgetHidden();
-    if (m_entries.size() >= kMaxShown) return false;
-    return std::none_of(m_entries.begin(), m_entries.end(),
-                        [hostKey](const Entry& entry) { return entry.hostKey == hostKey; });
+    Room room;
+    const SourceLedger::Admission admission = m_ledger.Charge(hostKey, address, sourceClass);
+    room.admitted = admission.admitted;
+    for (const SourceLedger::Item host : admission.evicted) {
+        const auto window = m_windows.find(host);
+        if (window == m_windows.end()) continue;
+        room.makingWay.push_back(window->second);
+        m_windows.erase(window);
+    }
+    return room;
 }
 
 void PoppedChats::Popped(QWidget* window, std::uint64_t hostKey)
 {
-    if (window == nullptr) return;
-    ForgetHidden();
-    const bool known = std::any_of(m_entries.begin(), m_entries.end(),
-                                   [window](const Entry& entry) { return entry.window.data() == window; });
-    if (!known) m_entries.push_back({window, hostKey});
+    if (window == nullptr) {
+        m_ledger.Release(hostKey);
+        return;
+    }
+    m_windows[hostKey] = window;
 }
 
 std::size_t PoppedChats::Shown()
 {
     ForgetHidden();
-    return m_entries.size();
+    return m_ledger.Total();
 }
 
 bool PoppedChats::MayHideForReceive()

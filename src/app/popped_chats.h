@@ -1,21 +1,33 @@
 #pragma once
 // The chat windows that received messages popped up, as opposed to those the user opened: a flood of
 // new senders would otherwise make a window each. At most one such window per address and port is up,
-// and a few in all; a message that finds no room waits in the unread queue, as with "only notify".
+// and a few in all, charged by the sender's class (net/source_ledger.h): two are kept for marked
+// hosts, strangers share two, and a newcomer finds room only from a lower class or from an address
+// holding more than its share. A message that finds no room waits in the unread queue, as with "only
+// notify"; a window that makes way for a higher class is hidden and waits there too.
+#include "net/source_ledger.h"
+
 #include <QPointer>
 #include <QWidget>
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 class PoppedChats {
 public:
     static constexpr std::size_t kMaxShown = 8;
+    static constexpr SourceBounds kBounds{2, 2, kMaxShown, 2};
 
-    // Whether the network may show one more window for the host (HostKey) now.
-    bool MayPopUp(std::uint64_t hostKey);
-    // The window just shown for a message from the host.
+    struct Room {
+        bool admitted = false;
+        std::vector<QPointer<QWidget>> makingWay;  // popped windows to hide for it
+    };
+    // Whether the network may show one more window for the host (HostKey) at that address (network
+    // order) and in that class now; the room is held for it until Popped.
+    Room MayPopUp(std::uint64_t hostKey, DWORD address, SourceClass sourceClass);
+    // The window just shown for a message from the host (null: none was, and the room is let go).
     void Popped(QWidget* window, std::uint64_t hostKey);
     // The popped windows that are still up.
     std::size_t Shown();
@@ -28,11 +40,8 @@ public:
     void HiddenForReceive(QWidget* window);
 
 private:
-    struct Entry {
-        QPointer<QWidget> window;
-        std::uint64_t hostKey = 0;
-    };
     void ForgetHidden();
-    std::vector<Entry> m_entries;
+    SourceLedger m_ledger{kBounds};
+    std::unordered_map<std::uint64_t, QPointer<QWidget>> m_windows;  // by host
     std::vector<QPointer<QWidget>> m_hiddenForReceive;
 };

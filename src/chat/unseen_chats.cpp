@@ -101,6 +101,7 @@ void UnseenChat::DumpReceivedMessage() const
 
 BOOL UnseenChat::ShowRecvMessage(const MsgPacket* packet, BOOL blockSpam, BOOL showTip)
 {
+    m_keptLast = true;
     if (packet == nullptr || !m_arriving) return FALSE;
     KeptMessage kept = std::move(*m_arriving);
     m_arriving.reset();
@@ -109,7 +110,8 @@ BOOL UnseenChat::ShowRecvMessage(const MsgPacket* packet, BOOL blockSpam, BOOL s
                                        {m_engine.settings, m_engine.hosts, m_engine.manager, m_peer});
     if (kept.taken.verdict != IntakeVerdict::kShown) return FALSE;
     kept.taken.sender = nullptr;  // the record may be gone when the window opens
-    m_owner.Keep(*this, std::move(kept));
+    m_keptLast = m_owner.Keep(*this, std::move(kept));
+    if (!m_keptLast) return FALSE;
     if (showTip && m_owner.GetHost().showTip) m_owner.GetHost().showTip(*m_peer, *packet, m_engine.settings);
     return TRUE;
 }
@@ -225,7 +227,7 @@ SourceDrops UnseenChats::TakeDrops()
     return m_bytes.TakeDrops();
 }
 
-void UnseenChats::Keep(UnseenChat& record, KeptMessage message)
+bool UnseenChats::Keep(UnseenChat& record, KeptMessage message)
 {
     const DWORD address = record.m_peer->address;
     const SourceClass sourceClass = ClassOf(*record.m_peer);
@@ -259,6 +261,7 @@ void UnseenChats::Keep(UnseenChat& record, KeptMessage message)
         }
     }
     if (dropped) TellDropped();
+    return admission.admitted;
 }
 
 void UnseenChats::DropMessage(SourceLedger::Item message)

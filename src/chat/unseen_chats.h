@@ -28,7 +28,8 @@ class UnseenChats;
 // machine), of all strangers and in all; messages per record; bytes of kept messages likewise.
 struct UnseenChatLimits {
     SourceBounds senders{8, 50, 200};
-    std::size_t messagesPerSender = 100;
+    // A colleague's busy minute (300 messages) is kept whole.
+    std::size_t messagesPerSender = 500;
     SourceBounds bytes{std::size_t{1} << 20, std::size_t{2} << 20, std::size_t{8} << 20};
 };
 
@@ -83,6 +84,7 @@ public:
     // The message just taken goes through the intake at once (spam rules, answers, chat log, read-notice
     // record) and is kept only when it is to be shown; the tip for a hidden window shows at once.
     BOOL ShowRecvMessage(const MsgPacket* packet, BOOL blockSpam, BOOL showTip) override;
+    BOOL KeptLastMessage() const override { return m_keptLast ? TRUE : FALSE; }
     // The engine wants the window seen: the real one is made and takes over.
     BOOL ShowAndActivate(BOOL force) override;
     BOOL IsShown() const override { return FALSE; }
@@ -110,6 +112,7 @@ private:
     std::deque<KeptMessage> m_messages;  // the oldest leave first, once per message at the bound
     std::vector<NoticeLine> m_lines;
     int m_droppedMessages = 0;
+    bool m_keptLast = true;  // the last message shown found room
 };
 
 // The records of all unseen senders, by peer key; of the lowest class the least recently heard
@@ -148,8 +151,9 @@ public:
     // The messages the bounds pushed out or refused since the last call, and their senders.
     SourceDrops TakeDrops();
 
-    // From the records: keeps a message the intake showed, as far as the bounds allow.
-    void Keep(UnseenChat& record, KeptMessage message);
+    // From the records: keeps a message the intake showed, as far as the bounds allow; false when
+    // they refuse it.
+    bool Keep(UnseenChat& record, KeptMessage message);
     // A record was heard from: it becomes the last of its class to go.
     void Heard(const UnseenChat& record) { m_senders.Touch(record.m_item); }
 

@@ -96,6 +96,9 @@ public:
     // A notice a peer made is charged to its address (kNoticeBounds): each sender's oldest give way to
     // its newer ones, strangers share a few places, and no stranger's notice pushes out a buddy's.
     virtual void AddNotice(const NoticeRequest& notice);
+    // Whether the popup still holds a notice of the program's own with that title (not yet closed or
+    // expired).
+    virtual BOOL ShowsNotice(const std::string& title) const;
     static constexpr SourceBounds kNoticeBounds{5, 20, 100};
     void AddPluginTip(const NoticeRequest& notice, const std::string& classIdText, const std::string& dataKey,
                       const std::string& button1, const std::string& button2, const std::string& sender = {},

@@ -7,6 +7,8 @@
 #include "mainwnd/shell_services.h"
 #include "platform/clock.h"
 
+#include <algorithm>
+
 namespace {
 
 NoticeItem MakeNotice(const NoticeRequest& notice)
@@ -55,6 +57,16 @@ void CBuddyPanelDlg::AddNotice(const NoticeRequest& notice)
         if (!admission.admitted) return;
     }
     m_pNoticePopup->AddNotice(std::move(item), notice.clearFirst, notice.show);
+}
+
+BOOL CBuddyPanelDlg::ShowsNotice(const std::string& title) const
+{
+    if (m_pNoticePopup == nullptr) return FALSE;
+    const std::vector<NoticeItem>& items = m_pNoticePopup->Notices().Items();
+    const auto programs = [&title](const NoticeItem& shown) {
+        return shown.charge == 0 && !shown.pluginTip && shown.title == title;
+    };
+    return std::any_of(items.begin(), items.end(), programs) ? TRUE : FALSE;
 }
 
 void CBuddyPanelDlg::AddPluginTip(const NoticeRequest& notice, const std::string& classIdText,

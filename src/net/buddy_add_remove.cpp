@@ -105,9 +105,11 @@ void CMsgEngine::AddOrUpdateBuddy(const HostId* host, DWORD command, const char*
                          macText,        headPictureLength, personalPictureLength,
                          version};
 
+    const DWORD kind = command & kCommandMask;
+    const bool announcing = kind == kCommandBrEntry || kind == kCommandAnsEntry || kind == kCommandBrAbsence;
     BuddyRecord* buddy = m_buddyList.Find(kNameIndex, host);
     // A host the bounds refuse is not listed, nor kept as a dial-up host.
-    if (buddy == nullptr && !MakeRoomForHost(*host)) return;
+    if (buddy == nullptr && !MakeRoomForHost(*host, announcing)) return;
 
     if ((command & kCommandMask) == kCommandBrEntry && (command & kOptionDialUp) != 0 &&
         m_pSettings != nullptr && !IsOwnHost(*host, m_pMsgManager)) {
@@ -118,11 +120,12 @@ void CMsgEngine::AddOrUpdateBuddy(const HostId* host, DWORD command, const char*
         if (!known) hosts.push_back(DialUpHost{host->address, host->port});
     }
 
-    const DWORD kind = command & kCommandMask;
-    const bool announcing = kind == kCommandBrEntry || kind == kCommandAnsEntry || kind == kCommandBrAbsence;
     if (buddy != nullptr && ((buddy->optionBits ^ command) & kReshowOptions) == 0 &&
         CutName(nickname) == buddy->announcedNickname && NormalisedGroup(group) == buddy->peerGroup) {
-        if (announcing) buddy->announced = TRUE;
+        if (announcing && !buddy->announced) {
+            buddy->announced = TRUE;
+            m_hostRoom.Classed(*buddy, ClassOfListedHost(*buddy));
+        }
         LightUpdateBuddy(buddy, a.command, headIcon, status, macText, headPictureLength,
                          personalPictureLength);
         return;
@@ -147,7 +150,8 @@ void CMsgEngine::AddOrUpdateBuddy(const HostId* host, DWORD command, const char*
                                 m_pMsgManager != nullptr ? m_pMsgManager->m_localAddress : 0);
 
     if (!isNew) {
-        m_buddyList.MarkHeard(buddy);
+        m_hostRoom.Classed(*buddy, ClassOfListedHost(*buddy));
+        m_hostRoom.Heard(*buddy);
         m_addressMap[AddressKey(buddy->address)] = buddy->identity;
         RemoveBuddyFromViews(buddy, FALSE);
         Port().BuddyViews().AddBuddyToView(buddy, 0, 1, 1);
@@ -157,28 +161,36 @@ void CMsgEngine::AddOrUpdateBuddy(const HostId* host, DWORD command, const char*
         return;
     }
     if (!m_buddyList.Add(buddy)) {
+        m_hostRoom.Left(*buddy);
         DiscardBuddy(buddy);
         return;
     }
+    m_hostRoom.Classed(*buddy, ClassOfListedHost(*buddy));
     m_addressMap[AddressKey(buddy->address)] = buddy->identity;
     Port().BuddyViews().AddBuddyToView(buddy, 1, 1, 1);
 }
 
-BOOL CMsgEngine::MakeRoomForHost(const HostId& host)
+BOOL CMsgEngine::MakeRoomForHost(const HostId& host, bool announcing)
 {
     // Another user at a listed address and port takes that host's place.
     if (m_buddyList.FindByAddress(&host) != nullptr) return TRUE;
-    // Marks are read when room is needed, so a host the user marked after it was listed is kept too.
+    SourceClass newcomer = ClassOfSource(host);
+    if (newcomer != SourceClass::kMarked && announcing) newcomer = SourceClass::kListed;
+    const HostListRoom::Room room = m_hostRoom.Admit(host, newcomer);
+    for (const HostId& leaving : room.leaving)
+        DeleteBuddy(m_buddyList.FindByAddress(&leaving), FALSE);
+    return room.admitted ? TRUE : FALSE;
+}
+
+SourceClass CMsgEngine::ClassOfListedHost(const HostId& host) const
+{
     // The user's own record is kept only at this computer's addresses: its names are anyone's to send.
     const DWORD local = m_pMsgManager != nullptr ? m_pMsgManager->m_localAddress : 0;
-    const RoomForHost room =
-        FindRoomForHost(m_buddyList, host, m_hostListBounds, [this, local](const BuddyRecord& listed) {
-            return ClassOfSource(listed) == SourceClass::kMarked ||
-                   (IsOwnHost(listed, m_pMsgManager) &&
-                    (listed.address == local || listed.address == htonl(INADDR_LOOPBACK)));
-        });
-    if (room.leaving != nullptr) DeleteBuddy(room.leaving, FALSE);
-    return room.admitted ? TRUE : FALSE;
+    const BuddyRecord* listed = m_buddyList.FindByAddress(&host);
+    if (listed != nullptr && IsOwnHost(*listed, m_pMsgManager) &&
+        (listed->address == local || listed->address == htonl(INADDR_LOOPBACK)))
+        return SourceClass::kMarked;
+    return ClassOfSource(host);
 }
 
 void CMsgEngine::RefreshPeerPanels(const BuddyRecord* buddy)
@@ -222,7 +234,7 @@ void CMsgEngine::LightUpdateBuddy(BuddyRecord* buddy, DWORD command, int headIco
 
     buddy->optionBits = command & ~kCommandMask;
     buddy->lastHeard = GetLocalUnixTime();
-    m_buddyList.MarkHeard(buddy);
+    m_hostRoom.Heard(*buddy);
     Port().UpdateBuddyInGroupViews(buddy);
 }
 
@@ -238,6 +250,7 @@ void CMsgEngine::DeleteBuddy(BuddyRecord* buddy, BOOL notify)
     }
     // A record that is not in the list belongs to other holders; only the list's own is released.
     if (!m_buddyList.Remove(buddy)) return;
+    m_hostRoom.Left(*buddy);
     m_addressMap.erase(AddressKey(buddy->address));
     RemoveBuddyFromViews(buddy, notify);
     DiscardBuddy(buddy);

@@ -111,10 +111,7 @@ BOOL CBuddyList::Add(BuddyRecord* record)
                 index.capacity() < std::size_t(count_) + kGrowthStep)
                 index.reserve(std::size_t(count_) + kGrowthStep);
         }
-        heardAt_.emplace(record, ++heardTick_);
-        bySilence_.emplace(heardTick_, record);
     } catch (const std::bad_alloc&) {
-        if (heardAt_.erase(record) != 0) bySilence_.erase(heardTick_);
         return FALSE;
     }
     for (int kind = 0; kind < kBuddyIndexKinds; ++kind) {
@@ -134,10 +131,6 @@ BOOL CBuddyList::Remove(BuddyRecord* record)
     }
     for (int kind = 0; kind < kBuddyIndexKinds; ++kind) {
         if (enabled_[kind]) indexes_[kind].erase(indexes_[kind].begin() + positions[kind]);
-    }
-    if (const auto heard = heardAt_.find(record); heard != heardAt_.end()) {
-        bySilence_.erase(heard->second);
-        heardAt_.erase(heard);
     }
     --count_;
     --record->referenceCount;
@@ -176,28 +169,6 @@ std::vector<BuddyRecord*> CBuddyList::HostsAt(DWORD address) const
     for (; position < count_ && indexes_[kAddressIndex][position]->address == address; ++position)
         hosts.push_back(indexes_[kAddressIndex][position]);
     return hosts;
-}
-
-void CBuddyList::MarkHeard(const BuddyRecord* record)
-{
-    const auto heard = heardAt_.find(record);
-    if (heard == heardAt_.end()) return;
-    // The map's node moves to its new place: nothing is allocated.
-    auto node = bySilence_.extract(heard->second);
-    heard->second = node.key() = ++heardTick_;
-    bySilence_.insert(std::move(node));
-}
-
-bool CBuddyList::HeardBefore(const BuddyRecord* a, const BuddyRecord* b) const
-{
-    return heardAt_.at(a) < heardAt_.at(b);
-}
-
-BuddyRecord* CBuddyList::LongestSilent(const std::function<bool(const BuddyRecord&)>& kept) const
-{
-    for (const auto& [tick, record] : bySilence_)
-        if (!kept(*record)) return record;
-    return nullptr;
 }
 
 int CBuddyList::GetCapacity(int kind) const

@@ -1,14 +1,9 @@
 #pragma once
 // The host list: every known user once, reachable through up to three sorted indexes.
-// The list counts itself as one holder of each record it keeps, but never frees a record. It also
-// keeps its records in the order they were last heard from, so that the longest silent is found at once.
+// The list counts itself as one holder of each record it keeps, but never frees a record.
 #include "net/buddy_record.h"
 #include "platform/win_types.h"
 
-#include <cstdint>
-#include <functional>
-#include <map>
-#include <unordered_map>
 #include <vector>
 
 // Index kinds and their orders.
@@ -61,21 +56,10 @@ public:
     // The records at that address (network order) by port, when the address index is on.
     std::vector<BuddyRecord*> HostsAt(DWORD address) const;
 
-    // The record was heard from now (Add counts as heard); a record not in the list is ignored.
-    void MarkHeard(const BuddyRecord* record);
-    // Whether a was heard from longer ago than b; both in the list.
-    bool HeardBefore(const BuddyRecord* a, const BuddyRecord* b) const;
-    // The longest silent record that `kept` does not hold on to; null when it holds them all.
-    BuddyRecord* LongestSilent(const std::function<bool(const BuddyRecord&)>& kept) const;
-
 private:
     BOOL AnyIndexEnabled() const;
 
     BOOL enabled_[kBuddyIndexKinds] = {};
     int count_ = 0;
     std::vector<BuddyRecord*> indexes_[kBuddyIndexKinds];
-    // Every record by the tick it was last heard at, and the way back.
-    std::uint64_t heardTick_ = 0;
-    std::map<std::uint64_t, BuddyRecord*> bySilence_;
-    std::unordered_map<const BuddyRecord*, std::uint64_t> heardAt_;
 };

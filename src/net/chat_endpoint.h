@@ -39,6 +39,9 @@ public:
     // Writes the message just taken to the test aid's file of received messages, when it is wanted.
     virtual void DumpReceivedMessage() const = 0;
     virtual BOOL ShowRecvMessage(const MsgPacket* packet, BOOL blockSpam, BOOL showTip) = 0;
+    // FALSE when the message just shown found no room to be kept (a record for a window not made yet,
+    // at its bounds): it was not taken, and its sender gets no receipt.
+    virtual BOOL KeptLastMessage() const { return TRUE; }
     virtual BOOL ShowAndActivate(BOOL force) = 0;
     virtual BOOL IsShown() const = 0;
     virtual void AddNoticeLine(const std::string& text, BOOL show, COLORREF colour) = 0;

@@ -134,8 +134,8 @@ void CMsgEngine::DispatchPacket(const MsgPacket* packet)
         !FromSelf(*this, *packet))
         return;
     if (row.extendedOnly && packet->extensionLevel == 0) return;
-    // A listed host that talks is not silent: it is the last to make room in the host list.
-    if (BuddyRecord* listed = m_buddyList.FindByAddress(packet)) m_buddyList.MarkHeard(listed);
+    // A listed host that talks is not silent: at its address it is the last to make room.
+    if (m_buddyList.FindByAddress(packet) != nullptr) m_hostRoom.Heard(*packet);
     if (row.silentAdd) AddMissingSender(packet);
     if (row.handle != nullptr) row.handle(*this, *packet);
 }

@@ -16,6 +16,11 @@
 class ChatEndpoint;
 struct MsgPacket;
 
+// What became of a received chat message in the windows: shown and announced; taken without an
+// announcement (quiet, held back by the spam rules or a plug-in); or refused, since no window or
+// record had room for it: the engine sends no receipt, so its sender sees that it failed.
+enum class ChatDelivery : int { kRefused = -1, kTaken = 0, kAnnounced = 1 };
+
 // A received chat message for its sender's window, with what the engine decided for it: the windows
 // find or make the window (hidden), attach it when it is not yet, let it take the message and show it,
 // then announce it as decided.
@@ -63,9 +68,9 @@ public:
     virtual ChatEndpoint* OpenChatWindow(BuddyRecord*, ChatShowMode, ChatCreateMode) { return nullptr; }
     // Offers every open chat window, oldest first, until visit returns TRUE; TRUE when one did.
     virtual BOOL AnyChatWindow(const std::function<BOOL(ChatEndpoint&)>&) { return FALSE; }
-    // Hands a received message to its sender's window, the one crossing a message makes: TRUE when
-    // the window showed it and it was announced (sound, pop-up or unread queue).
-    virtual BOOL DeliverChatMessage(const ReceivedChatMessage&) { return FALSE; }
+    // Hands a received message to its sender's window, the one crossing a message makes, and says
+    // what became of it.
+    virtual ChatDelivery DeliverChatMessage(const ReceivedChatMessage&) { return ChatDelivery::kTaken; }
     // At the engine's end: deletes every chat window, then every group chat window, while the engine's
     // objects they point to still exist.
     virtual void DestroyChatAndGroupWindows() {}

@@ -68,6 +68,7 @@ void CMsgEngine::OnDestroy()
     while (m_buddyList.GetCount() > 0) {
         BuddyRecord* buddy = m_buddyList.GetAt(0);
         if (!m_buddyList.Remove(buddy)) break;  // a list that refuses cannot be emptied further
+        m_hostRoom.Left(*buddy);
         DiscardBuddy(buddy);
     }
     m_addressMap.clear();

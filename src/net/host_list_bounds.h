@@ -1,13 +1,18 @@
 #pragma once
-// How many hosts the host list keeps, per address and in all, and which listed host gives up its place
-// to a newcomer: the longest silent one that the user did not mark, never a marked one.
-#include "net/buddy_list.h"
+// How many hosts the host list keeps, per address and in all, charged in the one ledger of held
+// things (net/source_ledger.h): a newcomer takes a free place, its own address's least recently heard
+// host, a stranger's place, or one of an address that holds more than its share. Hosts listed before
+// a flood keep theirs, however long they are silent, and a marked host leaves for no other address.
+#include "net/buddy_record.h"
+#include "net/source_ledger.h"
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 // Several clients on one machine are real; thousands of ports on one address are not.
 inline constexpr int kHostsPerAddress = 8;
-// Room for a large LAN; beyond it the longest silent hosts go first.
+// Room for a large LAN; beyond it newcomers are refused unless some address holds more than its share.
 inline constexpr int kHostsInAll = 10000;
 
 struct HostListBounds {
@@ -15,13 +20,38 @@ struct HostListBounds {
     int inAll = kHostsInAll;
 };
 
-struct RoomForHost {
-    bool admitted = false;
-    BuddyRecord* leaving = nullptr;  // the listed host that leaves to make room, or null
-};
+class HostListRoom {
+public:
+    explicit HostListRoom(HostListBounds bounds = {});
+    HostListRoom(const HostListRoom&) = delete;
+    HostListRoom& operator=(const HostListRoom&) = delete;
 
-// A newcomer at an address and port the list does not have takes a free place; at a full address the
-// longest silent unmarked host there leaves for it, in a full list the longest silent unmarked host of
-// all. When every candidate is marked, the newcomer is refused.
-RoomForHost FindRoomForHost(const CBuddyList& list, const HostId& newcomer, const HostListBounds& bounds,
-                            const std::function<bool(const BuddyRecord&)>& marked);
+    // The class a listed host has now; asked before it is made to leave, since the user may have
+    // marked it after it was listed.
+    void SetClassOf(std::function<SourceClass(const HostId&)> classOf) { m_classOf = std::move(classOf); }
+    // New bounds, while nothing is listed.
+    void SetBounds(HostListBounds bounds);
+
+    struct Room {
+        bool admitted = false;
+        std::vector<HostId> leaving;  // address and port of each listed host that leaves for it
+    };
+    // A newcomer at an address and port the list does not have.
+    Room Admit(const HostId& newcomer, SourceClass sourceClass);
+    // A listed host's class as its record now tells (announced, memo name).
+    void Classed(const HostId& host, SourceClass sourceClass);
+    // A listed host was heard from: at its address it is the last to give way.
+    void Heard(const HostId& host);
+    // A host left the list.
+    void Left(const HostId& host);
+
+    const SourceLedger& Ledger() const { return m_ledger; }
+
+private:
+    static SourceBounds LedgerBounds(HostListBounds bounds);
+    static SourceLedger::Item ItemOf(const HostId& host);
+    static HostId HostOf(SourceLedger::Item item);
+
+    SourceLedger m_ledger;
+    std::function<SourceClass(const HostId&)> m_classOf;
+};

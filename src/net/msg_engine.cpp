@@ -54,10 +54,12 @@ CMsgEngine::CMsgEngine(const EngineStart& start) : m_pPort(&g_noWindows)
     m_pNodePool = new CNodePool(kAnswerPoolNodes);
     m_buddyList.EnableIndex(kNameIndex);
     m_buddyList.EnableIndex(kAddressIndex);
+    m_hostRoom.SetClassOf([this](const HostId& host) { return ClassOfListedHost(host); });
 }
 
 CMsgEngine::CMsgEngine(WithoutEngine) : m_pPort(&g_noWindows)
 {
+    m_hostRoom.SetClassOf([this](const HostId& host) { return ClassOfListedHost(host); });
 }
 
 CMsgEngine::~CMsgEngine()

@@ -148,11 +148,14 @@ public:
     // notify: the offline notice may be shown (not for a host that makes room for another).
     void DeleteBuddy(BuddyRecord* buddy, BOOL notify = TRUE);
     void DeleteBuddyByAddress(const HostId* host);
-    // Hosts the list keeps per address and in all (src/net/host_list_bounds.h); tests lower them.
-    HostListBounds m_hostListBounds;
+    // The host list's places, charged by address and class (src/net/host_list_bounds.h); tests
+    // lower its bounds.
+    HostListRoom m_hostRoom;
     // Makes a place in the host list for a host not listed at its address and port: FALSE when the
-    // bounds refuse it.
-    BOOL MakeRoomForHost(const HostId& host);
+    // bounds refuse it. announcing: the datagram is an entry or an answer to one.
+    BOOL MakeRoomForHost(const HostId& host, bool announcing);
+    // The class a host's place is held in: what the ledger says, and this computer's own record.
+    SourceClass ClassOfListedHost(const HostId& host) const;
     void RemoveBuddyFromViews(BuddyRecord* buddy, BOOL notify);
     void OnRefreshBuddies(WPARAM keepBuddies);
     void DeleteAllBuddies();

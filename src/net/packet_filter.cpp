@@ -186,6 +186,7 @@ void CMsgEngine::RemoveInvisibleSender(const MsgPacket* packet)
     BuddyRecord* buddy = m_buddyList.GetCount() > 0 ? m_buddyList.FindByAddress(packet) : nullptr;
     if (buddy == nullptr) return;
     m_buddyList.Remove(buddy);
+    m_hostRoom.Left(*buddy);
     m_addressMap.erase(std::to_string(buddy->address));
     RemoveBuddyFromViews(buddy, FALSE);
     DiscardBuddy(buddy);

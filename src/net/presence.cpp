@@ -199,9 +199,8 @@ void CMsgEngine::OnSendMsg(const MsgPacket* packet)
     if ((command & IPMSG_FILEATTACHOPT) != 0 && FindSender(packet) == nullptr &&
         !m_newSenderOffers.Allow(packet->address, GetTickCount()))
         return;
-    if ((command & (kOptionBroadcast | kOptionAutoReturn)) == 0 && m_pMsgManager != nullptr) {
-        if ((command & kOptionSendCheck) != 0)
-            m_pMsgManager->SendNumber(packet, kCommandRecvMsg, packet->packetNumber, 0, 0);
+    const bool answered = (command & (kOptionBroadcast | kOptionAutoReturn)) == 0;
+    if (answered && m_pMsgManager != nullptr) {
         if (m_pSettings != nullptr && m_pSettings->ABSENCECHECK_STR > 0 && m_pSettings->AutoReply != 0 &&
             (command & kOptionAutomatic) == 0)
             m_pMsgManager->SendTo(packet, (kCommandSendMsg | kOptionAutoReturn),
@@ -210,7 +209,12 @@ void CMsgEngine::OnSendMsg(const MsgPacket* packet)
         if ((command & kOptionNoAddList) == 0 && m_buddyList.FindByAddress(packet) == nullptr && !invisible)
             SendPresenceTo(packet, kCommandBrEntry);
     }
-    OnRecvMessage(packet);
+    // The receipt says the message was taken: one that found no room gets none, and its sender sees
+    // that it failed.
+    const int delivery = OnRecvMessage(packet);
+    if (answered && (command & kOptionSendCheck) != 0 && m_pMsgManager != nullptr &&
+        delivery != static_cast<int>(ChatDelivery::kRefused))
+        m_pMsgManager->SendNumber(packet, kCommandRecvMsg, packet->packetNumber, 0, 0);
 }
 
 void CMsgEngine::OnGetInfo(const MsgPacket* packet)

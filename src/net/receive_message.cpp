@@ -94,7 +94,8 @@ int CMsgEngine::OnRecvMessage(const MsgPacket* packet)
                          packet->headIcon, packet->status, macText, packet->headPictureLength,
                          packet->personalPictureLength, packet->version);
         buddy = FindSender(packet);
-        if (buddy == nullptr) return 0;
+        // The host list's bounds refused the sender: the message is refused with it.
+        if (buddy == nullptr) return static_cast<int>(ChatDelivery::kRefused);
     }
     // A sender whose receipt went missing sends the message again: it was answered, but it is shown,
     // logged and handed to the plug-ins only once.
@@ -165,7 +166,11 @@ int CMsgEngine::HandRecvMessageToChat(const MsgPacket* packet)
     message.receiveAutomatically = (command & IPMSG_FILEATTACHOPT) != 0 && settings.AutoRecvFile != 0;
     buddy->lastMessageNumber = packet->packetNumber;
     buddy->lastMessageTaken = TRUE;
-    return Port().DeliverChatMessage(message) ? 1 : 0;
+    const ChatDelivery delivery = Port().DeliverChatMessage(message);
+    // A refused message is not taken: when its sender tries again, it is handed over again.
+    if (delivery == ChatDelivery::kRefused)
+        if (BuddyRecord* sender = FindSender(packet)) sender->lastMessageTaken = FALSE;
+    return static_cast<int>(delivery);
 }
 
 void CMsgEngine::LogDivertedMessage(const BuddyRecord& buddy, const std::string& text, BOOL multiRecipient)

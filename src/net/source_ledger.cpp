@@ -4,6 +4,7 @@
 #include "net/buddy_list.h"
 
 #include <algorithm>
+#include <map>
 
 SourceClass ClassifySource(const HostId& source, const SourceMarks& marks)
 {
@@ -16,48 +17,175 @@ SourceClass ClassifySource(const HostId& source, const SourceMarks& marks)
 
 std::size_t SourceLedger::HeldBy(DWORD address) const
 {
-    const auto at = m_addresses.find(address);
-    return at != m_addresses.end() ? at->second.cost : 0;
+    const auto at = m_byAddress.find(address);
+    return at != m_byAddress.end() ? at->second : 0;
 }
 
-bool SourceLedger::PlanRoom(DWORD address, SourceClass sourceClass, std::size_t cost,
-                            std::vector<Item>& plan) const
+std::size_t SourceLedger::HeldBy(DWORD address, SourceClass sourceClass) const
 {
-    if (cost > m_bounds.perAddress || cost > m_bounds.inAll ||
-        (sourceClass == SourceClass::kStranger && cost > m_bounds.strangers))
-        return false;
-    std::size_t atAddress = HeldBy(address), strangers = m_byClass[Index(SourceClass::kStranger)],
-                total = m_total;
-    const auto planned = [&](Item item) { return std::find(plan.begin(), plan.end(), item) != plan.end(); };
-    const auto take = [&](Item item) {
-        const Entry& entry = m_items.at(item);
-        plan.push_back(item);
-        total -= entry.cost;
-        if (entry.sourceClass == SourceClass::kStranger) strangers -= entry.cost;
-        if (entry.address == address) atAddress -= entry.cost;
-    };
+    const auto& holders = m_holders[Index(sourceClass)];
+    const auto at = holders.find(address);
+    return at != holders.end() ? at->second.cost : 0;
+}
+
+std::size_t SourceLedger::RoomOf(SourceClass sourceClass) const
+{
+    const std::size_t unmarked = m_bounds.inAll - std::min(m_bounds.forMarked, m_bounds.inAll);
+    switch (sourceClass) {
+        case SourceClass::kMarked:
+            return m_bounds.inAll;
+        case SourceClass::kListed:
+            return unmarked;
+        case SourceClass::kStranger:
+            break;
+    }
+    return std::min(m_bounds.strangers, unmarked);
+}
+
+std::size_t SourceLedger::ShareOf(SourceClass sourceClass, std::size_t sources) const
+{
+    return RoomOf(sourceClass) / std::max<std::size_t>(sources, 1);
+}
+
+// Room being made for one newcomer: what it would take, and what each class and source would hold
+// then. Nothing is let go until the whole room is found.
+class SourceLedger::Plan {
+public:
+    std::vector<Item> items;
+    std::unordered_set<Item> planned;
+    std::map<std::pair<int, DWORD>, std::size_t> takenFrom;  // by class and address
+    std::unordered_map<DWORD, std::size_t> takenAt;
+    std::size_t takenClass[kSourceClasses] = {};
+    std::size_t takenTotal = 0;
+
+    void Take(Item item, const Entry& entry)
+    {
+        items.push_back(item);
+        planned.insert(item);
+        takenFrom[{Index(entry.sourceClass), entry.address}] += entry.cost;
+        takenAt[entry.address] += entry.cost;
+        takenClass[Index(entry.sourceClass)] += entry.cost;
+        takenTotal += entry.cost;
+    }
+    std::size_t From(SourceClass sourceClass, DWORD address) const
+    {
+        const auto taken = takenFrom.find({Index(sourceClass), address});
+        return taken != takenFrom.end() ? taken->second : 0;
+    }
+    std::size_t At(DWORD address) const
+    {
+        const auto taken = takenAt.find(address);
+        return taken != takenAt.end() ? taken->second : 0;
+    }
+};
+
+bool SourceLedger::StillOfClass(Item item)
+{
+    if (!m_classCheck) return true;
+    const SourceClass now = m_classCheck(item);
+    if (now == m_items.at(item).sourceClass) return true;
+    Reclass(item, now);
+    ++m_reclassed;
+    return false;
+}
+
+bool SourceLedger::TakeOldest(DWORD address, SourceClass sourceClass, Plan& plan)
+{
+    for (;;) {
+        const auto holder = m_holders[Index(sourceClass)].find(address);
+        if (holder == m_holders[Index(sourceClass)].end()) return false;
+        bool reclassed = false;
+        for (const Item item : holder->second.items) {
+            ++m_work;
+            if (plan.planned.count(item) != 0) continue;
+            // An item found to be of another class has left this holder, which may be gone: look again.
+            reclassed = !StillOfClass(item);
+            if (reclassed) break;
+            plan.Take(item, m_items.at(item));
+            return true;
+        }
+        if (!reclassed) return false;
+    }
+}
+
+bool SourceLedger::TakeLowerClass(SourceClass below, Plan& plan)
+{
+    for (int level = 0; level < Index(below); ++level)
+        for (const Item item : m_order[level]) {
+            ++m_work;
+            if (plan.planned.count(item) != 0) continue;
+            // An item found to be of another class may have joined a class already walked: again.
+            if (!StillOfClass(item)) return TakeLowerClass(below, plan);
+            plan.Take(item, m_items.at(item));
+            return true;
+        }
+    return false;
+}
+
+bool SourceLedger::TakeFairly(DWORD address, SourceClass sourceClass, std::size_t cost, Plan& plan)
+{
+    // What a marked host holds is the user's word: only its own newer items replace it.
+    if (sourceClass == SourceClass::kMarked) return TakeOldest(address, sourceClass, plan);
+
+    // The source holding most once the plan is done; only sources the plan touched hold less than
+    // the set says, so the walk stops at the first that cannot beat the best found.
+    DWORD largest = 0;
+    std::size_t most = 0;
+    const auto& bySize = m_bySize[Index(sourceClass)];
+    for (auto at = bySize.rbegin(); at != bySize.rend() && at->first > most; ++at) {
+        ++m_work;
+        const std::size_t holds = at->first - plan.From(sourceClass, at->second);
+        if (holds > most) {
+            most = holds;
+            largest = at->second;
+        }
+    }
+    const std::size_t own = HeldBy(address, sourceClass) - plan.From(sourceClass, address);
+    const bool holdsAlready = m_holders[Index(sourceClass)].count(address) != 0;
+    const std::size_t share = ShareOf(sourceClass, SourcesOf(sourceClass) + (holdsAlready ? 0 : 1));
+    if (most > 0 && largest != address && most > share && most > own + cost)
+        return TakeOldest(largest, sourceClass, plan);
+    return TakeOldest(address, sourceClass, plan);
+}
+
+bool SourceLedger::PlanRoom(DWORD address, SourceClass sourceClass, std::size_t cost, Plan& plan)
+{
+    if (cost > m_bounds.perAddress || cost > RoomOf(sourceClass)) return false;
 
     // The address makes room from its own oldest items that are not worth more than the new one.
-    if (const auto at = m_addresses.find(address); at != m_addresses.end())
-        for (Item item : at->second.items) {
-            if (atAddress + cost <= m_bounds.perAddress) break;
-            if (m_items.at(item).sourceClass <= sourceClass) take(item);
-        }
-    if (atAddress + cost > m_bounds.perAddress) return false;
+    while (HeldBy(address) - plan.At(address) + cost > m_bounds.perAddress) {
+        bool took = false;
+        for (int level = 0; level <= Index(sourceClass) && !took; ++level)
+            took = TakeOldest(address, static_cast<SourceClass>(level), plan);
+        if (!took) return false;
+    }
 
-    if (sourceClass == SourceClass::kStranger)
-        for (Item item : m_order[Index(SourceClass::kStranger)]) {
-            if (strangers + cost <= m_bounds.strangers) break;
-            if (!planned(item)) take(item);
+    // The strangers' pool, what unmarked hosts may hold, and the store in all: each counts the
+    // classes up to its top one.
+    struct Limit {
+        SourceClass top;
+        std::size_t bound;
+    };
+    const Limit limits[] = {{SourceClass::kStranger, RoomOf(SourceClass::kStranger)},
+                            {SourceClass::kListed, RoomOf(SourceClass::kListed)},
+                            {SourceClass::kMarked, m_bounds.inAll}};
+    for (const Limit& limit : limits) {
+        if (limit.top < sourceClass) continue;
+        const auto held = [&] {
+            std::size_t sum = 0;
+            for (int level = 0; level <= Index(limit.top); ++level)
+                sum += m_byClass[level] - plan.takenClass[level];
+            return sum;
+        };
+        while (held() + cost > limit.bound) {
+            // Items found to be of a higher class meanwhile may have made the room by themselves.
+            const std::uint64_t reclassed = m_reclassed;
+            if (!TakeLowerClass(sourceClass, plan) && !TakeFairly(address, sourceClass, cost, plan) &&
+                m_reclassed == reclassed)
+                return false;
         }
-
-    // In all, the lowest class goes first, and none above the new item's.
-    for (int level = 0; level <= Index(sourceClass) && total + cost > m_bounds.inAll; ++level)
-        for (Item item : m_order[level]) {
-            if (total + cost <= m_bounds.inAll) break;
-            if (!planned(item)) take(item);
-        }
-    return total + cost <= m_bounds.inAll;
+    }
+    return true;
 }
 
 SourceLedger::Admission SourceLedger::Charge(Item item, DWORD address, SourceClass sourceClass,
@@ -65,31 +193,59 @@ SourceLedger::Admission SourceLedger::Charge(Item item, DWORD address, SourceCla
 {
     Admission admission;
     if (m_items.count(item) != 0) return admission;
-    std::vector<Item> plan;
+    Plan plan;
     if (!PlanRoom(address, sourceClass, cost, plan)) {
         Drop(address, 1);
         return admission;
     }
-    for (Item evicted : plan) {
+    for (Item evicted : plan.items) {
         const DWORD from = m_items.at(evicted).address;
         Release(evicted);
         Drop(from, 1);
     }
-    admission.evicted = std::move(plan);
+    admission.evicted = std::move(plan.items);
     admission.admitted = true;
 
     Entry& entry = m_items[item];
     entry.address = address;
     entry.sourceClass = sourceClass;
     entry.cost = cost;
-    std::list<Item>& order = m_order[Index(sourceClass)];
-    entry.inClass = order.insert(order.end(), item);
-    Address& at = m_addresses[address];
-    entry.atAddress = at.items.insert(at.items.end(), item);
-    at.cost += cost;
-    m_byClass[Index(sourceClass)] += cost;
-    m_total += cost;
+    Hold(item, entry);
     return admission;
+}
+
+void SourceLedger::Hold(Item item, Entry& entry)
+{
+    const int level = Index(entry.sourceClass);
+    std::list<Item>& order = m_order[level];
+    entry.inClass = order.insert(order.end(), item);
+    Holder& holder = m_holders[level][entry.address];
+    if (holder.cost > 0) m_bySize[level].erase({holder.cost, entry.address});
+    entry.atHolder = holder.items.insert(holder.items.end(), item);
+    holder.cost += entry.cost;
+    m_bySize[level].insert({holder.cost, entry.address});
+    m_byAddress[entry.address] += entry.cost;
+    m_byClass[level] += entry.cost;
+    m_total += entry.cost;
+}
+
+void SourceLedger::Unhold(const Entry& entry)
+{
+    const int level = Index(entry.sourceClass);
+    m_order[level].erase(entry.inClass);
+    const auto holder = m_holders[level].find(entry.address);
+    m_bySize[level].erase({holder->second.cost, entry.address});
+    holder->second.items.erase(entry.atHolder);
+    holder->second.cost -= entry.cost;
+    if (holder->second.items.empty())
+        m_holders[level].erase(holder);
+    else
+        m_bySize[level].insert({holder->second.cost, entry.address});
+    const auto at = m_byAddress.find(entry.address);
+    at->second -= entry.cost;
+    if (at->second == 0) m_byAddress.erase(at);
+    m_byClass[level] -= entry.cost;
+    m_total -= entry.cost;
 }
 
 void SourceLedger::Touch(Item item)
@@ -99,8 +255,8 @@ void SourceLedger::Touch(Item item)
     Entry& entry = found->second;
     std::list<Item>& order = m_order[Index(entry.sourceClass)];
     order.splice(order.end(), order, entry.inClass);
-    std::list<Item>& atAddress = m_addresses[entry.address].items;
-    atAddress.splice(atAddress.end(), atAddress, entry.atAddress);
+    std::list<Item>& items = m_holders[Index(entry.sourceClass)].at(entry.address).items;
+    items.splice(items.end(), items, entry.atHolder);
 }
 
 void SourceLedger::Reclass(Item item, SourceClass sourceClass)
@@ -108,26 +264,16 @@ void SourceLedger::Reclass(Item item, SourceClass sourceClass)
     const auto found = m_items.find(item);
     if (found == m_items.end() || found->second.sourceClass == sourceClass) return;
     Entry& entry = found->second;
-    m_order[Index(entry.sourceClass)].erase(entry.inClass);
-    m_byClass[Index(entry.sourceClass)] -= entry.cost;
+    Unhold(entry);
     entry.sourceClass = sourceClass;
-    std::list<Item>& order = m_order[Index(sourceClass)];
-    entry.inClass = order.insert(order.end(), item);
-    m_byClass[Index(sourceClass)] += entry.cost;
+    Hold(item, entry);
 }
 
 void SourceLedger::Release(Item item)
 {
     const auto found = m_items.find(item);
     if (found == m_items.end()) return;
-    const Entry& entry = found->second;
-    m_order[Index(entry.sourceClass)].erase(entry.inClass);
-    m_byClass[Index(entry.sourceClass)] -= entry.cost;
-    m_total -= entry.cost;
-    const auto at = m_addresses.find(entry.address);
-    at->second.items.erase(entry.atAddress);
-    at->second.cost -= entry.cost;
-    if (at->second.items.empty()) m_addresses.erase(at);
+    Unhold(found->second);
     m_items.erase(found);
 }
 
@@ -138,16 +284,30 @@ void SourceLedger::CountDropped(DWORD address, int items)
 
 void SourceLedger::Drop(DWORD address, int items)
 {
-    m_drops.items += items;
-    if (m_droppedFrom.size() >= kSendersCounted || !m_droppedFrom.insert(address).second) return;
-    ++m_drops.senders;
-    if (m_drops.named.size() < SourceDrops::kNamed) m_drops.named.push_back(address);
+    m_drops.Count(address, items);
 }
 
 SourceDrops SourceLedger::TakeDrops()
 {
     SourceDrops drops = std::move(m_drops);
     m_drops = {};
-    m_droppedFrom.clear();
     return drops;
+}
+
+void SourceDrops::Count(DWORD address, int dropped)
+{
+    items += dropped;
+    // Few senders lose something in normal use; a flood is counted up to its bound.
+    if (from.size() >= kSendersCounted || !counted.insert(address).second) return;
+    from.push_back(address);
+    ++senders;
+    if (named.size() < kNamed) named.push_back(address);
+}
+
+void SourceDrops::Add(const SourceDrops& later)
+{
+    const int laterItems = later.items;
+    for (const DWORD address : later.from)
+        Count(address, 0);
+    items += laterItems;
 }

@@ -1,10 +1,14 @@
 #pragma once
 // What peers make the program hold (unread records, notices, windows, hosts, offers, plug-in sets) is
 // charged to the source address in one of three classes. Each bounded store keeps one SourceLedger:
-// what one address may hold, what all strangers together may hold and what everyone may hold. Room
-// is made by evicting the least recently heard item of the lowest class first, and a class never
-// evicts a higher one, so a flood of strangers never costs a buddy its message, offer or invitation.
-// What is evicted or refused is counted with its senders' addresses, so that the user can be told.
+// what one address may hold, what all strangers together may hold, what all hosts the user did not
+// mark may hold (the rest of the store is kept for marked hosts) and what everyone may hold.
+//
+// When a bound is reached, a newcomer takes room only from a lower class (its least recently heard
+// items first), from its own older items, or from a source of its own class that holds more than its
+// share and more than the newcomer would; a marked host's items go only for its own. Otherwise the
+// newcomer is refused and the holder keeps its place, so a crowd of newcomers never costs those that
+// came before it. What is evicted or refused is counted with its senders' addresses.
 //
 // A store classifies the source once per arrival (CMsgEngine::ClassOfSource, or ClassifySource with
 // the engine's marks), charges the new item, lets go of what the admission names (or of the new item
@@ -16,8 +20,10 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 class CBuddyList;
@@ -46,21 +52,29 @@ struct SourceBounds {
     std::size_t perAddress = 0;  // what one address may hold, whatever its class and port
     std::size_t strangers = 0;   // what all strangers together may hold
     std::size_t inAll = 0;       // what everyone may hold
+    // Kept for marked hosts: listed hosts and strangers together hold at most inAll - forMarked.
+    std::size_t forMarked = inAll / 4;
 };
 
 // What a ledger let go since it was last asked: items evicted or refused, and from how many addresses.
 struct SourceDrops {
     static constexpr std::size_t kNamed = 8;
+    static constexpr std::size_t kSendersCounted = 4096;
     int items = 0;
     int senders = 0;           // distinct addresses (counted up to kSendersCounted)
     std::vector<DWORD> named;  // the first kNamed of them, in the order they lost something
+    std::vector<DWORD> from;   // all the counted ones, in that order
+    std::unordered_set<DWORD> counted;  // the same, to be found at once
     bool Empty() const { return items == 0; }
+    void Count(DWORD address, int dropped);
+    // A later tally joins this one, as if counted here (what the user has not seen yet gathers).
+    void Add(const SourceDrops& later);
 };
 
 class SourceLedger {
 public:
     using Item = std::uint64_t;  // the store's own key of what it holds
-    static constexpr std::size_t kSendersCounted = 4096;
+    static constexpr std::size_t kSendersCounted = SourceDrops::kSendersCounted;
 
     explicit SourceLedger(SourceBounds bounds) : m_bounds(bounds) {}
 
@@ -71,7 +85,7 @@ public:
     // Charges a new item from address (network order) in that class, evicting what the rules allow
     // to make room; nothing is evicted when the item is refused. An item already held is refused.
     Admission Charge(Item item, DWORD address, SourceClass sourceClass, std::size_t cost = 1);
-    // The item was heard from again: it becomes the last of its class to go.
+    // The item was heard from again: it becomes the last of its class and address to go.
     void Touch(Item item);
     // The source of a held item changed class (a sender the user marked, a host that announced).
     void Reclass(Item item, SourceClass sourceClass);
@@ -79,12 +93,22 @@ public:
     void Release(Item item);
     // A store that drops by a rule of its own (a sender's messages beyond its share) reports it here.
     void CountDropped(DWORD address, int items = 1);
+    // A store whose sources can rise in class unseen (the user marks a listed host) tells the ledger
+    // an item's class as it is now; the ledger asks before it evicts that item.
+    void SetClassCheck(std::function<SourceClass(Item)> check) { m_classCheck = std::move(check); }
 
     bool Holds(Item item) const { return m_items.count(item) != 0; }
     std::size_t Total() const { return m_total; }
     std::size_t HeldBy(DWORD address) const;
+    std::size_t HeldBy(DWORD address, SourceClass sourceClass) const;
     std::size_t HeldByClass(SourceClass sourceClass) const { return m_byClass[Index(sourceClass)]; }
+    // The addresses holding something in a class.
+    std::size_t SourcesOf(SourceClass sourceClass) const { return m_holders[Index(sourceClass)].size(); }
+    // What a source of that class may hold before a newcomer of its class may take from it.
+    std::size_t ShareOf(SourceClass sourceClass, std::size_t sources) const;
     const SourceBounds& Bounds() const { return m_bounds; }
+    // Items and sources looked at so far: what a charge costs, for the tests that keep it flat.
+    std::uint64_t Work() const { return m_work; }
 
     // What was dropped since the last call; the tally starts afresh.
     SourceDrops TakeDrops();
@@ -95,23 +119,37 @@ private:
         SourceClass sourceClass = SourceClass::kStranger;
         std::size_t cost = 0;
         std::list<Item>::iterator inClass;
-        std::list<Item>::iterator atAddress;
+        std::list<Item>::iterator atHolder;
     };
-    struct Address {
-        std::list<Item> items;  // least recently heard first
+    // What one address holds in one class, least recently heard first.
+    struct Holder {
+        std::list<Item> items;
         std::size_t cost = 0;
     };
+    class Plan;
     static int Index(SourceClass sourceClass) { return static_cast<int>(sourceClass); }
-    bool PlanRoom(DWORD address, SourceClass sourceClass, std::size_t cost, std::vector<Item>& plan) const;
+    std::size_t RoomOf(SourceClass sourceClass) const;
+    bool PlanRoom(DWORD address, SourceClass sourceClass, std::size_t cost, Plan& plan);
+    bool TakeLowerClass(SourceClass below, Plan& plan);
+    bool TakeFairly(DWORD address, SourceClass sourceClass, std::size_t cost, Plan& plan);
+    bool TakeOldest(DWORD address, SourceClass sourceClass, Plan& plan);
+    bool StillOfClass(Item item);
+    void Hold(Item item, Entry& entry);
+    void Unhold(const Entry& entry);
     void Drop(DWORD address, int items);
 
     SourceBounds m_bounds;
     std::unordered_map<Item, Entry> m_items;
     std::list<Item> m_order[kSourceClasses];  // each class least recently heard first
     std::size_t m_byClass[kSourceClasses] = {};
-    std::unordered_map<DWORD, Address> m_addresses;
+    std::unordered_map<DWORD, Holder> m_holders[kSourceClasses];
+    // Each class's sources by what they hold, so the largest is found at once.
+    std::set<std::pair<std::size_t, DWORD>> m_bySize[kSourceClasses];
+    std::unordered_map<DWORD, std::size_t> m_byAddress;
     std::size_t m_total = 0;
+    std::function<SourceClass(Item)> m_classCheck;
+    std::uint64_t m_work = 0;
+    std::uint64_t m_reclassed = 0;  // items found of another class as room was sought
 
     SourceDrops m_drops;
-    std::unordered_set<DWORD> m_droppedFrom;
 };

@@ -1,13 +1,14 @@
 // The chat-window registry: which peer a window belongs to, what a new window gets (the engine, a
 // news link, the request for the peer's personal text), and the registry's small helpers.
+#include "mainwnd/tray_main_dlg_fixture.h"
 #include "net/buddy_order.h"
 #include "net/message_commands.h"
-#include "mainwnd/tray_main_dlg_fixture.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 
 #include <arpa/inet.h>
+#include <cstring>
 
 namespace {
 
@@ -195,25 +196,47 @@ TEST_F(ChatWindowRegistryTest, AWindowWithSomethingPendingIsKeptWhenClosed)
     }
 }
 
+// Windows shown unasked (a shake, an answer of the program's own that went unacknowledged) pass the
+// bound of popped windows by class: announced hosts that ask and never acknowledge hold at most the
+// listed hosts' part, and a buddy's window still pops up.
 TEST_F(ChatWindowRegistryTest, WindowsShownUnaskedShareTheBoundOfPoppedWindows)
 {
     app.m_pMainWnd = window.get();
+    panel->engine.m_buddyList.EnableIndex(kAddressIndex);
+    const auto host = [&](const std::string& name, int n) {
+        auto* peer = new BuddyRecord(MakeBuddy(
+            {.name = name, .host = name + "PC", .user = name, .ip = "198.18.0." + std::to_string(10 + n)}));
+        std::strncpy(peer->identity, ("AABBCCDD00" + std::to_string(10 + n)).c_str(),
+                     sizeof peer->identity - 1);
+        peer->announced = TRUE;
+        RetainBuddy(peer);
+        buddies.push_back(peer);
+        EXPECT_TRUE(panel->engine.m_buddyList.Add(peer));
+        return peer;
+    };
+    const SourceBounds& bounds = PoppedChats::kBounds;
+    const std::size_t listedPart = bounds.inAll - bounds.forMarked;
     std::vector<RecordingChat*> chats;
-    for (std::size_t i = 0; i <= PoppedChats::kMaxShown; ++i) {
-        BuddyRecord* peer = OnlineBuddy("p" + std::to_string(i), "");
-        peer->address = inet_addr(("198.18.0." + std::to_string(10 + i)).c_str());  // one window per host
-        chats.push_back(ChatWith(peer));
-    }
+    for (std::size_t i = 0; i <= listedPart; ++i)
+        chats.push_back(ChatWith(host("p" + std::to_string(i), static_cast<int>(i))));
     // A hidden window of one sender goes to the unread queue; a shake then shows it through the bound.
     panel->QueuePendingWindow(chats.front(), PendingKind::kChat);
-    for (std::size_t i = 0; i < PoppedChats::kMaxShown; ++i) {
+    for (std::size_t i = 0; i < listedPart; ++i) {
         ASSERT_TRUE(app.PopUpUnasked(chats[i])) << i;
         chats[i]->show();
     }
     EXPECT_FALSE(panel->IsPendingWindow(chats.front(), static_cast<int>(PendingKind::kChat)));
-    EXPECT_FALSE(app.PopUpUnasked(chats.back()));  // no room left
+    EXPECT_FALSE(app.PopUpUnasked(chats.back()));  // no room left for listed hosts
     EXPECT_TRUE(app.PopUpUnasked(chats.front()));  // shown already: nothing more to bound
-    chats.front()->hide();                         // the user dealt with one: room for another
+
+    // The buddy's window finds the part kept for marked hosts.
+    BuddyRecord* buddy = host("pal", 99);
+    settings.memoNickNames[buddy->identity] = "老王";
+    RecordingChat* buddyChat = ChatWith(buddy);
+    EXPECT_TRUE(app.PopUpUnasked(buddyChat));
+    buddyChat->show();
+
+    chats.front()->hide();  // the user dealt with one: room for another
     EXPECT_TRUE(app.PopUpUnasked(chats.back()));
     app.m_pMainWnd = nullptr;
 }

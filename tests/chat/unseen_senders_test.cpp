@@ -27,6 +27,13 @@ public:
     {
         if (notice.lifetime > 0) added.push_back({notice.title, notice.text, notice.link});
     }
+    // The notices recorded are shown until the test says the user has seen them.
+    BOOL ShowsNotice(const std::string& title) const override
+    {
+        return !seen && std::any_of(added.begin(), added.end(),
+                                    [&title](const Added& notice) { return notice.title == title; });
+    }
+    bool seen = false;
     struct Added {
         std::string title, text, link;
     };
@@ -142,18 +149,6 @@ TEST_F(UnseenSendersTest, OpeningAQueuedSenderReplaysItsMessagesAndOwesTheReadNo
 TEST_F(UnseenSendersTest, BoundsKeepARunSmallAndWhatTheyDropIsReported)
 {
     const UnseenChatLimits& limits = app.m_unseenChats.Limits();
-    // Strangers from many addresses share a small part of the queue.
-    const int senders = static_cast<int>(limits.senders.strangers) + 50;
-    for (int i = 0; i < senders; ++i) {
-        const MsgPacket packet =
-            From("alt" + std::to_string(i), "hello", 0, ("198.18.4." + std::to_string(i + 1)).c_str());
-        engine->OnRecvMessage(&packet);
-    }
-    EXPECT_EQ(Windows(), 0);
-    EXPECT_EQ(app.m_unseenChats.Count(), limits.senders.strangers);
-    // The senders that went left the unread queue with their records.
-    EXPECT_EQ(engine->panel.m_pendingWindows.size(), limits.senders.strangers);
-
     // One sender writing more than a record keeps: the oldest go, and its window says so.
     const int messages = static_cast<int>(limits.messagesPerSender) + 7;
     for (int i = 0; i < messages; ++i) {
@@ -168,15 +163,123 @@ TEST_F(UnseenSendersTest, BoundsKeepARunSmallAndWhatTheyDropIsReported)
     EXPECT_EQ(record->DroppedMessages(), 7);
     EXPECT_STREQ(record->Messages().front().data.c_str(), "n7");
 
-    // One notice for the burst, with the counts and the first senders: 51 strangers lost their
-    // record (chatty's took the last place), chatty 7 messages.
+    // Strangers from many addresses share a small part of the queue; those who came first keep it.
+    const int senders = static_cast<int>(limits.senders.strangers) + 50;
+    for (int i = 0; i < senders; ++i) {
+        const MsgPacket packet =
+            From("alt" + std::to_string(i), "hello", 0, ("198.18.4." + std::to_string(i + 1)).c_str());
+        EXPECT_EQ(engine->OnRecvMessage(&packet), i + 1 < static_cast<int>(limits.senders.strangers) ? 1 : -1)
+            << i;
+    }
+    EXPECT_EQ(Windows(), 0);
+    EXPECT_EQ(app.m_unseenChats.Count(), limits.senders.strangers);
+    EXPECT_EQ(engine->panel.m_pendingWindows.size(), limits.senders.strangers);
+
+    // One notice for the burst, with the counts and the first senders: chatty 7 messages, 51
+    // strangers their only one.
     const std::vector<std::string> reports = DropReports("未读消息过多");
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_NE(reports[0].find("52 位"), std::string::npos) << reports[0];
     EXPECT_NE(reports[0].find("58 条"), std::string::npos) << reports[0];
-    EXPECT_NE(reports[0].find("198.18.4.1"), std::string::npos) << reports[0];
-    EXPECT_NE(reports[0].find("198.18.4.8"), std::string::npos) << reports[0];
-    EXPECT_EQ(reports[0].find("198.18.4.9"), std::string::npos) << reports[0];  // the first eight are named
+    EXPECT_NE(reports[0].find("198.18.0.10"), std::string::npos) << reports[0];
+    EXPECT_NE(reports[0].find("198.18.4.50"), std::string::npos) << reports[0];
+    EXPECT_NE(reports[0].find("198.18.4.56"), std::string::npos) << reports[0];
+    EXPECT_EQ(reports[0].find("198.18.4.57"), std::string::npos) << reports[0];  // the first eight are named
+}
+
+// Normal use meets no bound: a colleague's busy minute, 300 messages, waits unread whole.
+TEST_F(UnseenSendersTest, AColleaguesThreeHundredMessagesAreAllKept)
+{
+    const MsgPacket entry = PacketFrom("col", "COLPC", "198.18.0.5", kCommandAnsEntry, "小李", "", "AABBCCDDEE05");
+    engine->OnAnsEntry(&entry);
+    for (int i = 0; i < 300; ++i) {
+        MsgPacket packet = PacketFrom("col", "COLPC", "198.18.0.5", kSendMsg, ("消息 " + std::to_string(i)).c_str(),
+                                      nullptr, "AABBCCDDEE05");
+        packet.packetNumber = 9000 + i;
+        EXPECT_EQ(engine->OnRecvMessage(&packet), 1) << i;
+    }
+    const auto* colleague = dynamic_cast<UnseenChat*>(app.OpenChatEndpoint(
+        engine->m_buddyList.Find(kNameIndex, &entry), ChatShowMode::kFindOnly, ChatCreateMode::kNone));
+    ASSERT_NE(colleague, nullptr);
+    EXPECT_EQ(colleague->Messages().size(), 300u);
+    EXPECT_EQ(colleague->DroppedMessages(), 0);
+    EXPECT_TRUE(app.m_unseenChats.TakeDrops().Empty());
+}
+
+// What the bounds drop gathers in one notice until the user has seen it: a later burst adds to the
+// earlier one, with its senders, and only then starts afresh.
+TEST_F(UnseenSendersTest, DroppedMessagesAreToldTogetherUntilTheUserHasSeenTheNotice)
+{
+    const UnseenChatLimits& limits = app.m_unseenChats.Limits();
+    const auto flood = [&](const char* subnet, int senders) {
+        for (int i = 0; i < senders; ++i) {
+            const MsgPacket packet = From(std::string(subnet) + std::to_string(i), "hello", 0,
+                                          (std::string(subnet) + std::to_string(i + 1)).c_str());
+            engine->OnRecvMessage(&packet);
+        }
+    };
+    flood("198.18.4.", static_cast<int>(limits.senders.strangers) + 3);
+    ASSERT_EQ(DropReports("未读消息过多").size(), 1u);
+    flood("198.18.5.", 4);
+    PumpUntil([&] { return DropReports("未读消息过多").size() == 2; }, std::chrono::seconds(4));
+    std::vector<std::string> reports = DropReports("未读消息过多");
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_NE(reports[1].find("来自 7 位"), std::string::npos) << reports[1];
+    EXPECT_NE(reports[1].find("共 7 条"), std::string::npos) << reports[1];
+    EXPECT_NE(reports[1].find("198.18.4.51"), std::string::npos) << reports[1];
+
+    engine->panel.seen = true;
+    flood("198.18.6.", 2);
+    PumpUntil([&] { return DropReports("未读消息过多").size() == 3; }, std::chrono::seconds(4));
+    reports = DropReports("未读消息过多");
+    ASSERT_EQ(reports.size(), 3u);
+    EXPECT_NE(reports[2].find("来自 2 位"), std::string::npos) << reports[2];
+    EXPECT_EQ(reports[2].find("198.18.4."), std::string::npos) << reports[2];
+}
+
+// Hosts that announced themselves, one message each, cannot push out a listed colleague's unread
+// message; those that find no room get no receipt, so their senders see the message fail.
+TEST_F(UnseenSendersTest, AnnouncedSendersCannotCrowdOutAColleagueAndARefusedMessageGetsNoReceipt)
+{
+    const MsgPacket entry =
+        PacketFrom("col", "COLPC", "198.18.0.5", kCommandAnsEntry, "小李", "", "AABBCCDDEE05");
+    engine->OnAnsEntry(&entry);
+    const MsgPacket said = PacketFrom("col", "COLPC", "198.18.0.5", kSendMsg | kOptionSendCheck, "see you",
+                                      nullptr, "AABBCCDDEE05");
+    engine->OnSendMsg(&said);
+    TakeSent();
+
+    constexpr int kSenders = 240;
+    int receipts = 0;
+    for (int i = 0; i < kSenders; ++i) {
+        const std::string dotted =
+            "198.18." + std::to_string(20 + i / 200) + "." + std::to_string(i % 200 + 1);
+        const std::string user = "a" + std::to_string(i);
+        const MsgPacket hello =
+            PacketFrom(user.c_str(), "PC", dotted.c_str(), kCommandAnsEntry, user.c_str());
+        engine->OnAnsEntry(&hello);
+        MsgPacket message = PacketFrom(user.c_str(), "PC", dotted.c_str(), kSendMsg | kOptionSendCheck, "hi");
+        message.packetNumber = 7000 + i;
+        engine->OnSendMsg(&message);
+        for (const auto& [datagram, sent] : TakeSent())
+            receipts += (sent.command & 0xFF) == kCommandRecvMsg && datagram.address == message.address;
+    }
+    const auto* colleague = dynamic_cast<UnseenChat*>(app.OpenChatEndpoint(
+        engine->m_buddyList.Find(kNameIndex, &entry), ChatShowMode::kFindOnly, ChatCreateMode::kNone));
+    ASSERT_NE(colleague, nullptr);
+    ASSERT_EQ(colleague->Messages().size(), 1u);
+    EXPECT_STREQ(colleague->Messages()[0].data.c_str(), "see you");
+
+    // Listed hosts hold the queue but for the part kept for marked hosts; each of those has its receipt.
+    const SourceBounds& records = app.m_unseenChats.Limits().senders;
+    const std::size_t listed = records.inAll - records.forMarked;
+    EXPECT_EQ(app.m_unseenChats.Count(), listed);
+    EXPECT_EQ(receipts, static_cast<int>(listed) - 1);
+    const std::vector<std::string> reports = DropReports("未读消息过多");
+    ASSERT_EQ(reports.size(), 1u);
+    const int refused = kSenders - static_cast<int>(listed - 1);
+    EXPECT_NE(reports[0].find("共 " + std::to_string(refused) + " 条"), std::string::npos) << reports[0];
+    EXPECT_EQ(reports[0].find("198.18.0.5 "), std::string::npos) << reports[0];
 }
 
 // A listed buddy's unread message and file offer outlast a flood from one stranger on many ports and
@@ -219,10 +322,12 @@ TEST_F(UnseenSendersTest, AFloodOfStrangersCannotCrowdOutABuddysUnreadMessageOrO
 
     const std::vector<std::string> reports = DropReports("未读消息过多");
     ASSERT_EQ(reports.size(), 1u);
-    // Every stranger sent one message; the last of them kept their records.
+    // Every stranger sent one message. The many ports of one address keep its newest records until
+    // the other addresses come; those take its places down to one, and the rest are refused.
     const int kept = static_cast<int>(limits.senders.strangers);
     const int lost = kPorts + kAddresses - kept;
-    EXPECT_NE(reports[0].find("来自 " + std::to_string(kAddresses - kept + 1) + " 位"), std::string::npos)
+    const int refusedAddresses = kAddresses - (kept - 1);
+    EXPECT_NE(reports[0].find("来自 " + std::to_string(refusedAddresses + 1) + " 位"), std::string::npos)
         << reports[0];
     EXPECT_NE(reports[0].find("共 " + std::to_string(lost) + " 条"), std::string::npos) << reports[0];
     EXPECT_NE(reports[0].find("198.18.0.66"), std::string::npos) << reports[0];
@@ -273,8 +378,8 @@ TEST_F(UnseenSendersTest, AMessageSentAgainForAMissingReceiptIsAnsweredEachTimeB
 }
 
 // Messages that pop their window up: a flood of new senders makes a few windows, one per address and
-// port, and the rest wait in the unread queue within the bounds of unseen senders (a few per address,
-// a few dozen strangers).
+// port and a couple of strangers', and the rest wait in the unread queue within the bounds of unseen
+// senders (a few per address, a few dozen strangers).
 TEST_F(UnseenSendersTest, WindowsPoppedUpByMessagesStayFewAndTheRestWaitUnread)
 {
     settings.FilePopup = 1;
@@ -292,7 +397,7 @@ TEST_F(UnseenSendersTest, WindowsPoppedUpByMessagesStayFewAndTheRestWaitUnread)
     };
     const Case cases[] = {
         {"many names from one socket", 1, 40, 1, records.perAddress},
-        {"three names from each of many hosts", 20, 3, PoppedChats::kMaxShown, records.strangers},
+        {"three names from each of many hosts", 20, 3, PoppedChats::kBounds.strangers, records.strangers},
     };
     int round = 0;
     for (const Case& c : cases) {
@@ -318,12 +423,12 @@ TEST_F(UnseenSendersTest, WindowsPoppedUpByMessagesStayFewAndTheRestWaitUnread)
             chat->hide();
             break;
         }
-    ASSERT_EQ(shown(), PoppedChats::kMaxShown - 1);
+    ASSERT_EQ(shown(), PoppedChats::kBounds.strangers - 1);
     const std::size_t waiting = engine->panel.m_pendingWindows.size();
     const MsgPacket late = From("late", "files", IPMSG_FILEATTACHOPT, "198.18.2.1");
     engine->OnRecvMessage(&late);
-    EXPECT_EQ(shown(), PoppedChats::kMaxShown);
-    // Its record, made before its window, took the place of the oldest stranger's.
+    EXPECT_EQ(shown(), PoppedChats::kBounds.strangers);
+    // Its record, made before its window, took the place of one of a host holding more than its share.
     EXPECT_EQ(engine->panel.m_pendingWindows.size(), waiting - 1);
 }
 
@@ -341,17 +446,18 @@ TEST_F(UnseenSendersTest, OffersForTheAutomaticReceiveGetTheirWindowHiddenWhenNo
             shown += static_cast<CChatDlg*>(node)->isVisible();
         }
     };
-    const int hosts = static_cast<int>(PoppedChats::kMaxShown + PoppedChats::kMaxHiddenForReceive) + 10;
+    // Strangers: a couple of them pop up, the others' windows are made hidden for their receives.
+    const std::size_t popped = PoppedChats::kBounds.strangers;
+    const int hosts = static_cast<int>(popped + PoppedChats::kMaxHiddenForReceive) + 10;
     for (int host = 0; host < hosts; ++host) {
         const std::string address = "198.18." + std::to_string(3 + host / 200) + "." + std::to_string(host % 200 + 1);
         const MsgPacket offer = From("r" + std::to_string(host), "files", IPMSG_FILEATTACHOPT, address.c_str());
         EXPECT_EQ(engine->OnRecvMessage(&offer), 1);
     }
     count();
-    EXPECT_EQ(shown, static_cast<int>(PoppedChats::kMaxShown));
-    EXPECT_EQ(windows, static_cast<int>(PoppedChats::kMaxShown + PoppedChats::kMaxHiddenForReceive));
-    EXPECT_EQ(engine->panel.m_pendingWindows.size(),
-              static_cast<std::size_t>(hosts) - PoppedChats::kMaxShown);
+    EXPECT_EQ(shown, static_cast<int>(popped));
+    EXPECT_EQ(windows, static_cast<int>(popped + PoppedChats::kMaxHiddenForReceive));
+    EXPECT_EQ(engine->panel.m_pendingWindows.size(), static_cast<std::size_t>(hosts) - popped);
 }
 
 TEST_F(UnseenSendersTest, OffersFromNamesNewAtAnAddressAreTakenAFewAPeriod)

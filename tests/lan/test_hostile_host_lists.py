@@ -42,6 +42,7 @@ class Flood:
 
 
 HOSTS_IN_ALL = 10000
+SILENT_COLLEAGUES = 50
 
 FLOODS = [
     Flood("one address on 10,000 ports", 1, 10000, 5),
@@ -157,6 +158,48 @@ class HostileHostLists(unittest.TestCase):
             self.assertTrue(program.running(), program.errors())
             self.assertEqual(program.stop(grace=10), 0, program.errors())
 
+
+    def test_silent_colleagues_listed_before_a_flood_keep_their_places(self):
+        """Colleagues send their entry once and are silent since (as a colleague is until it leaves);
+        20,000 entries from 2,500 addresses, 8 ports each, then fill the list: every colleague stays
+        listed, and the flood's later hosts take places only from addresses holding more."""
+        with netlab.Lan() as lan:
+            a, c = lan.add_host("a"), lan.add_host("c")
+            colleagues = lan.add_crowd(SILENT_COLLEAGUES, label="colleagues", known_to=[a])
+            crowd = lan.add_crowd(2500, label="flood", known_to=[a])
+            dump = os.path.join(a.folder, "hosts.txt")
+            carol = c.peer("carol", host="PC3")
+            program = start_tovik(a, {"TOVIK_HOST_LIST_DUMP": dump})
+            carol.wait_command(BR_ENTRY, source=a.address, timeout=10)
+
+            def addresses():
+                return {line.split()[0] for line in listed(dump)}
+            quiet = RawSender(colleagues, a.address)
+            self.addCleanup(quiet.close)
+            for i, source in enumerate(colleagues.addresses):
+                quiet.send(source, 2425, build_packet(i + 1, f"col{i}", f"pc{i}", BR_ENTRY, b"col\0\0"))
+            netlab.wait_until(lambda: set(colleagues.addresses) <= addresses(), 10, "the colleagues listed")
+            sender = RawSender(crowd, a.address)
+            self.addCleanup(sender.close)
+            slowest = 0.0
+            for i in range(20000):
+                source = crowd.addresses[i % len(crowd.addresses)]
+                sender.send(source, 1024 + i // len(crowd.addresses),
+                            build_packet(i + 1, f"u{i}", f"h{i}", BR_ENTRY, b"u\0\0"))
+                if i % 500 == 499:
+                    time.sleep(0.2)
+                    slowest = max(slowest, answer_time(carol, a.address))
+            time.sleep(2)
+            slowest = max(slowest, answer_time(carol, a.address))
+            now = addresses()
+            gone = set(colleagues.addresses) - now
+            print(f"20,000 entries after {SILENT_COLLEAGUES} silent colleagues: {len(listed(dump))} listed, "
+                  f"{len(gone)} colleagues gone, slowest answer {slowest:.3f} s", file=sys.stderr)
+            self.assertFalse(gone, "silent colleagues listed before the flood went")
+            self.assertLessEqual(len(listed(dump)), HOSTS_IN_ALL)
+            self.assertLess(slowest, ANSWER_WITHIN)
+            self.assertTrue(program.running(), program.errors())
+            self.assertEqual(program.stop(grace=10), 0, program.errors())
 
     def test_entries_on_many_ports_list_a_few_hosts_per_address(self):
         for case in FLOODS:

@@ -98,6 +98,14 @@ class HostilePluginTips(unittest.TestCase):
             self.assertEqual(program.stop(grace=10), 0, program.errors())
 
     def test_a_buddys_tip_outlasts_a_crowd_of_strangers(self):
+        self.check_a_listed_hosts_tip_outlasts_a_crowd(announced=False)
+
+    def test_a_colleagues_tip_outlasts_a_crowd_of_announced_newcomers(self):
+        self.check_a_listed_hosts_tip_outlasts_a_crowd(announced=True)
+
+    def check_a_listed_hosts_tip_outlasts_a_crowd(self, announced):
+        """b is listed and sends its tip first; then 40 addresses send theirs, strangers or hosts that
+        announced themselves first: b's tip stays."""
         shots = os.environ.get("TOVIK_SCREENSHOTS", os.path.join(os.getcwd(), "screenshots"))
         with x_server(f"{SCREEN_W}x{SCREEN_H}x24") as display, netlab.Lan() as lan:
             desk = Desktop(display, shots)
@@ -105,19 +113,23 @@ class HostilePluginTips(unittest.TestCase):
             time.sleep(1)  # the watcher's answer lists it
             self.assertEqual(send_set(b, a.address, CLASS_A, tip(1)), b"OKDLL\0")
             crowd = lan.add_crowd(CROWD_AFTER_BUDDY, known_to=[a])
+            if announced:
+                hosts = crowd.peer("crowd", answer_entries=False)
+                for i, source in enumerate(crowd.addresses):
+                    hosts.send(a.address, BR_ENTRY, b"u\0\0", source=source, user=f"u{i}", host=f"h{i}")
+                time.sleep(1)
             for i, source in enumerate(crowd.addresses):
                 self.assertEqual(send_set(crowd, a.address, CLASS_A, tip(2000 + i), source=source), b"OKDLL\0")
             netlab.wait_until(lambda: sum(line.startswith("A event 1 ") for line in lines()) == CROWD_AFTER_BUDDY + 1,
                               30, "every set at the plug-in")
             time.sleep(1)
-            desk.shot("plugin-tips-buddy-and-crowd")
+            desk.shot("plugin-tips-listed-and-" + ("announced-crowd" if announced else "crowd"))
             answered = close_tips(desk, lines, HELD_LIMIT + 1)
-            print(f"{len(answered)} tips closed after the buddy's and {CROWD_AFTER_BUDDY} strangers' sets",
-                  file=sys.stderr)
-            self.assertIn("keep-1", answered, "the buddy's tip went")
+            print(f"{len(answered)} tips closed after the listed host's and {CROWD_AFTER_BUDDY} "
+                  f"{'announced' if announced else 'strangers'}' sets", file=sys.stderr)
+            self.assertIn("keep-1", answered, "the listed host's tip went")
             self.assertTrue(program.running(), program.errors())
             self.assertEqual(program.stop(grace=10), 0, program.errors())
-
 
 if __name__ == "__main__":
     netlab.skip_unless_available()

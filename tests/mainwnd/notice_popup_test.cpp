@@ -8,6 +8,7 @@
 #include "tray_main_dlg_fixture.h"
 
 #include <arpa/inet.h>
+#include <cstring>
 
 namespace {
 
@@ -198,6 +199,49 @@ TEST_F(NoticePopupTest, NoticesAreBoundedPerSenderAndAFloodOfStrangersSparesABud
     EXPECT_EQ(count("dropped"), 1);
     EXPECT_EQ(Popup().Notices().Shown()->text, "29");
     EXPECT_EQ(count("own"), 30);
+}
+
+// Announced hosts, one notice each, do not push out a colleague's notice that came before them:
+// newcomers beyond the listed hosts' part are refused, and a buddy still finds room.
+TEST_F(NoticePopupTest, AnnouncedNewcomersDoNotPushOutAColleaguesNotices)
+{
+    panel->engine.m_buddyList.EnableIndex(kAddressIndex);
+    const auto listed = [&](const std::string& name, const std::string& ip) {
+        auto* host = new BuddyRecord(MakeBuddy({.name = name, .host = name + "PC", .user = name, .ip = ip}));
+        std::strncpy(host->identity, ("ID" + name).c_str(), sizeof host->identity - 1);
+        host->announced = TRUE;
+        RetainBuddy(host);
+        buddies.push_back(host);
+        EXPECT_TRUE(panel->engine.m_buddyList.Add(host));
+        return host;
+    };
+    const auto from = [&](const HostId& source, const std::string& title) {
+        panel->AddNotice({.title = title, .text = title, .lifetime = 10, .source = source});
+    };
+    const auto count = [&](const std::string& prefix) {
+        int found = 0;
+        for (const NoticeItem& item : Popup().Notices().Items())
+            found += item.title.starts_with(prefix);
+        return found;
+    };
+    const SourceBounds& bounds = CBuddyPanelDlg::kNoticeBounds;
+    const BuddyRecord* colleague = listed("col", "198.18.0.5");
+    for (int n = 0; n < 3; ++n)
+        from(*colleague, "col" + std::to_string(n));
+    for (int n = 0; n < 240; ++n)
+        from(*listed("a" + std::to_string(n),
+                     "198.18." + std::to_string(8 + n / 200) + "." + std::to_string(n % 200 + 1)),
+             "newcomer");
+    // The colleague held more than its share: its older notices made way down to what each newcomer
+    // holds, and no further; the rest of the newcomers were refused.
+    EXPECT_EQ(count("col"), 1);
+    EXPECT_EQ(count("col2"), 1);
+    EXPECT_EQ(count("newcomer"), static_cast<int>(bounds.inAll - bounds.forMarked) - 1);
+
+    const BuddyRecord* buddy = listed("pal", "198.18.0.6");
+    settings.memoNickNames[buddy->identity] = "老王";
+    from(*buddy, "pal");
+    EXPECT_EQ(count("pal"), 1);
 }
 
 TEST_F(NoticePopupTest, ANoticeWithoutLifetimeIsDroppedButClearFirstStillEmpties)

@@ -215,12 +215,12 @@ TEST_F(EngineTest, MessagePresenceSteps)
     const Case cases[] = {
         {0x20, TRUE, FALSE, 0x80, {}},
         {0x120, TRUE, FALSE, 0x80, {0x21}},
-        {0x120, FALSE, FALSE, 0x80, {0x21, 0x01}},
+        {0x120, FALSE, FALSE, 0x80, {0x01, 0x21}},  // the receipt once the message was taken
         {0x80120, FALSE, FALSE, 0x80, {0x21}},
         {0x120, FALSE, FALSE, 0xC0, {0x21}},        // invisible: no entry
         {0x520, FALSE, TRUE, 0x80, {}},             // broadcast message: nothing at all
         {0x2120, FALSE, TRUE, 0x80, {}},            // an automatic reply: nothing either
-        {0x120, TRUE, TRUE, 0x80, {0x21, 0x2020}},  // absent with auto reply
+        {0x120, TRUE, TRUE, 0x80, {0x2020, 0x21}},  // absent with auto reply
         {0x8000120, TRUE, TRUE, 0x80, {0x21}},      // sent by the program itself: no auto reply
     };
     settings.AutoReply = 1;

@@ -32,13 +32,13 @@ public:
         portCalls.push_back("any chat window");
         return FALSE;
     }
-    BOOL DeliverChatMessage(const ReceivedChatMessage& message) override
+    ChatDelivery DeliverChatMessage(const ReceivedChatMessage& message) override
     {
         portCalls.push_back("deliver");
         delivered.push_back({message.sender, message.packet->packetNumber, PacketBodyText(*message.packet),
                              message.engine.manager, message.blockSpam, message.quiet, message.playSound,
                              message.popUp, message.tipWhenHidden});
-        return TRUE;
+        return ChatDelivery::kAnnounced;
     }
     long FirePluginBeforeRecvMsg(const char* displayName, const char* hostName, const char* groupName,
                                  const char* dottedAddress, const char* identity, const char* text,

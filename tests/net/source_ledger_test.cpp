@@ -28,7 +28,7 @@ struct Charge {
     std::vector<SourceLedger::Item> evicted;
 };
 
-TEST(SourceLedger, MakesRoomFromTheLowestClassAndNeverFromAHigherOne)
+TEST(SourceLedger, MakesRoomFromALowerClassOrALargerHolderAndElseRefuses)
 {
     struct Case {
         const char* what;
@@ -38,28 +38,48 @@ TEST(SourceLedger, MakesRoomFromTheLowestClassAndNeverFromAHigherOne)
         {"an address makes room from its own oldest",
          {2, 10, 10},
          {{1, 1, kStranger, true, {}}, {1, 2, kStranger, true, {}}, {1, 3, kStranger, true, {ItemOf(1, 1)}}}},
-        {"strangers share a pool whose oldest goes first",
+        {"a full strangers' pool refuses a newcomer while none holds more than it would",
          {5, 2, 10},
          {{1, 1, kStranger, true, {}},
           {2, 1, kStranger, true, {}},
-          {3, 1, kStranger, true, {ItemOf(1, 1)}},
+          {3, 1, kStranger, false, {}},
           {4, 1, kListed, true, {}}}},
-        {"in all, a stranger goes before an older listed host",
-         {5, 10, 3},
+        {"a stranger holding more than its share gives way to a newcomer",
+         {5, 2, 10},
+         {{1, 1, kStranger, true, {}}, {1, 2, kStranger, true, {}}, {2, 1, kStranger, true, {ItemOf(1, 1)}}}},
+        {"in all, a stranger goes before an older listed host, which then stays",
+         {5, 10, 3, 0},
          {{1, 1, kListed, true, {}},
           {2, 1, kStranger, true, {}},
           {3, 1, kListed, true, {}},
           {4, 1, kListed, true, {ItemOf(2, 1)}},
-          {5, 1, kListed, true, {ItemOf(1, 1)}}}},
+          {5, 1, kListed, false, {}}}},
+        {"the listed address holding most gives way, then the newcomer's own oldest",
+         {5, 10, 4, 0},
+         {{1, 1, kListed, true, {}},
+          {1, 2, kListed, true, {}},
+          {1, 3, kListed, true, {}},
+          {2, 1, kListed, true, {}},
+          {3, 1, kListed, true, {ItemOf(1, 1)}},
+          {3, 2, kListed, true, {ItemOf(3, 1)}}}},
         {"a stranger evicts no listed host and is refused",
          {5, 10, 2},
          {{1, 1, kListed, true, {}}, {2, 1, kMarked, true, {}}, {3, 1, kStranger, false, {}}}},
-        {"a listed host evicts no marked one",
+        {"a marked host takes no other marked host's place, nor a listed one",
          {5, 10, 2},
          {{1, 1, kMarked, true, {}},
           {2, 1, kMarked, true, {}},
           {3, 1, kListed, false, {}},
-          {4, 1, kMarked, true, {ItemOf(1, 1)}}}},
+          {4, 1, kMarked, false, {}},
+          {1, 2, kMarked, true, {ItemOf(1, 1)}}}},
+        {"a part is kept for marked hosts",
+         {5, 10, 4, 2},
+         {{1, 1, kListed, true, {}},
+          {2, 1, kListed, true, {}},
+          {3, 1, kListed, false, {}},
+          {4, 1, kMarked, true, {}},
+          {5, 1, kMarked, true, {}},
+          {6, 1, kMarked, true, {ItemOf(1, 1)}}}},
         {"an address holding only better items refuses a worse one",
          {1, 10, 10},
          {{1, 1, kMarked, true, {}}, {1, 2, kStranger, false, {}}}},
@@ -67,11 +87,12 @@ TEST(SourceLedger, MakesRoomFromTheLowestClassAndNeverFromAHigherOne)
          {1, 1, 10},
          {{1, 1, kStranger, true, {}},
           {1, 2, kStranger, true, {ItemOf(1, 1)}},
-          {2, 1, kStranger, true, {ItemOf(1, 2)}}}},
+          {2, 1, kStranger, false, {}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SourceLedger ledger(c.bounds);
+        int refused = 0, evicted = 0;
         for (const Charge& charge : c.charges) {
             const SourceLedger::Admission admission =
                 ledger.Charge(ItemOf(charge.address, charge.n), charge.address, charge.sourceClass);
@@ -79,9 +100,12 @@ TEST(SourceLedger, MakesRoomFromTheLowestClassAndNeverFromAHigherOne)
             EXPECT_EQ(admission.evicted, charge.evicted) << "item " << ItemOf(charge.address, charge.n);
             for (SourceLedger::Item gone : admission.evicted)
                 EXPECT_FALSE(ledger.Holds(gone));
+            refused += admission.admitted ? 0 : 1;
+            evicted += static_cast<int>(admission.evicted.size());
         }
         EXPECT_LE(ledger.Total(), c.bounds.inAll);
         EXPECT_LE(ledger.HeldByClass(kStranger), c.bounds.strangers);
+        EXPECT_EQ(ledger.TakeDrops().items, refused + evicted);
     }
 }
 
@@ -97,12 +121,14 @@ TEST(SourceLedger, AFloodOfStrangersOnManyAddressesLeavesTheBuddiesWhole)
     EXPECT_TRUE(ledger.Holds(ItemOf(8, 1)));
     EXPECT_EQ(ledger.HeldByClass(kStranger), 16u);
     EXPECT_EQ(ledger.Total(), 18u);
-    // The newest strangers are held; every other one is counted as dropped.
-    EXPECT_TRUE(ledger.Holds(ItemOf(1099, 5)));
+    // The pool ends shared, one item each; the later strangers are refused.
+    EXPECT_EQ(ledger.SourcesOf(kStranger), 16u);
+    EXPECT_FALSE(ledger.Holds(ItemOf(1099, 5)));
     const SourceDrops drops = ledger.TakeDrops();
     EXPECT_EQ(drops.items, 6000 - 16);
     EXPECT_EQ(drops.senders, 1000);
-    EXPECT_EQ(drops.named, (std::vector<DWORD>{100, 101, 102, 103, 104, 105, 106, 107}));
+    EXPECT_EQ(std::vector<DWORD>(drops.named.begin(), drops.named.begin() + 4),
+              (std::vector<DWORD>{100, 101, 102, 103}));
     EXPECT_TRUE(ledger.TakeDrops().Empty());
 }
 
@@ -110,8 +136,8 @@ TEST(SourceLedger, TouchReclassAndReleaseKeepTheCountsRight)
 {
     SourceLedger ledger({3, 2, 4});
     ledger.Charge(1, 10, kStranger);
-    ledger.Charge(2, 11, kStranger);
-    ledger.Touch(1);  // 2 is now the oldest stranger
+    ledger.Charge(2, 10, kStranger);
+    ledger.Touch(1);  // 2 is now the oldest of address 10, which holds more than its share
     EXPECT_EQ(ledger.Charge(3, 12, kStranger).evicted, std::vector<SourceLedger::Item>{2});
 
     ledger.Reclass(1, kListed);  // the sender announced itself: it leaves the strangers' pool
@@ -135,6 +161,16 @@ TEST(SourceLedger, TouchReclassAndReleaseKeepTheCountsRight)
     const SourceDrops drops = bytes.TakeDrops();
     EXPECT_EQ(drops.items, 7);
     EXPECT_EQ(drops.named, (std::vector<DWORD>{11, 10, 12}));
+
+    // A class found risen before an eviction is kept: the user marked that host meanwhile.
+    SourceLedger hosts({2, 10, 10, 0});
+    hosts.Charge(1, 10, kListed);
+    hosts.Charge(2, 10, kListed);
+    hosts.SetClassCheck([](SourceLedger::Item item) { return item == 1 ? kMarked : kListed; });
+    EXPECT_EQ(hosts.Charge(3, 10, kListed).evicted, std::vector<SourceLedger::Item>{2});
+    EXPECT_EQ(hosts.HeldByClass(kMarked), 1u);
+    EXPECT_EQ(hosts.Charge(4, 10, kListed).evicted, std::vector<SourceLedger::Item>{3});
+    EXPECT_TRUE(hosts.Holds(1));
 }
 
 TEST(ClassifySource, MarkedByTheUserListedWhenAnnouncedElseAStranger)

@@ -14,11 +14,12 @@ struct BoundsCase {
 
 }  // namespace
 
-TEST(UntakenDataBounds, TheOldestSetsGiveWayFirstTheSendersOwn)
+TEST(UntakenDataBounds, ASenderGivesWayWithItsOwnOldestOrWhenItHoldsMoreThanItsShare)
 {
     UntakenDataLimits limits;
-    limits.sets = {2, 4, 4};
-    limits.bytes = {100, 250, 250};
+    limits.sets = {2, 4, 4, 0};
+    limits.bytes = {100, 250, 250, 0};
+    constexpr DWORD kD = 4, kE = 5;
     const BoundsCase cases[] = {
         {"within every bound", {{kA, 10, 1}, {kB, 10, 2}, {kA, 10, 3}}, {}},
         {"a sender's third set drops its first", {{kA, 10, 1}, {kB, 10, 2}, {kA, 10, 3}, {kA, 10, 4}}, {1}},
@@ -27,10 +28,13 @@ TEST(UntakenDataBounds, TheOldestSetsGiveWayFirstTheSendersOwn)
          {1}},
         {"a set larger than a sender may hold goes alone", {{kA, 10, 1}, {kA, 101, 2}}, {2}},
         {"the order is the numbers', not the list's", {{kA, 10, 9}, {kA, 10, 3}, {kA, 10, 5}}, {3}},
-        {"too many in all drops the oldest of anyone",
-         {{kA, 10, 1}, {kB, 10, 2}, {kC, 10, 3}, {kA, 10, 4}, {kB, 10, 5}},
+        {"too many in all: the sender holding most gives way",
+         {{kA, 10, 1}, {kB, 10, 2}, {kA, 10, 3}, {kC, 10, 4}, {kD, 10, 5}},
          {1}},
-        {"too many bytes in all likewise", {{kA, 90, 1}, {kB, 90, 2}, {kC, 90, 3}}, {1}},
+        {"too many in all, one set each: the newcomer is refused",
+         {{kA, 10, 1}, {kB, 10, 2}, {kC, 10, 3}, {kD, 10, 4}, {kE, 10, 5}},
+         {5}},
+        {"too many bytes in all likewise", {{kA, 90, 1}, {kB, 90, 2}, {kC, 90, 3}}, {3}},
         {"a flood from one sender leaves the others' sets alone",
          {{kB, 10, 1}, {kA, 10, 2}, {kA, 10, 3}, {kA, 10, 4}, {kA, 10, 5}, {kA, 10, 6}},
          {2, 3, 4}},
@@ -39,9 +43,9 @@ TEST(UntakenDataBounds, TheOldestSetsGiveWayFirstTheSendersOwn)
         EXPECT_EQ(SetsBeyondLimits(c.held, limits), c.dropped) << c.what;
 }
 
-// Strangers share a small part; their sets go first, and none of them pushes out a buddy's set
-// (listed, or marked by the user), however many addresses they come from.
-TEST(UntakenDataBounds, AStrangersSetNeverPushesOutABuddys)
+// Strangers share a small part; none of them pushes out a buddy's set (listed, or marked by the
+// user), however many addresses they come from, and announced hosts do not push out a colleague's.
+TEST(UntakenDataBounds, NoNewcomerPushesOutASetThatCameBefore)
 {
     const UntakenDataLimits limits;
     constexpr SourceClass kStranger = SourceClass::kStranger, kListed = SourceClass::kListed,
@@ -50,16 +54,21 @@ TEST(UntakenDataBounds, AStrangersSetNeverPushesOutABuddys)
     for (std::uint64_t n = 0; n < 40; ++n)
         held.push_back({static_cast<DWORD>(200 + n), 64, 10 + n, kStranger});
     std::vector<std::uint64_t> expected;
-    for (std::uint64_t n = 0; n < 40 - limits.sets.strangers; ++n)
+    for (std::uint64_t n = limits.sets.strangers; n < 40; ++n)
         expected.push_back(10 + n);
     EXPECT_EQ(SetsBeyondLimits(held, limits), expected);
 
-    // Listed hosts fill the bound of all: a stranger's set is refused, a marked one's takes the place
-    // of the oldest listed.
-    held.clear();
-    for (std::uint64_t n = 0; n < limits.sets.inAll; ++n)
-        held.push_back({static_cast<DWORD>(300 + n), 64, n + 1, kListed});
+    // A colleague's set, then one from each of 40 announced addresses: the colleague's stays, the
+    // newcomers beyond the listed hosts' part are refused, and a marked host still finds room.
+    held = {{100, 64, 1, kListed}};
+    for (std::uint64_t n = 0; n < 40; ++n)
+        held.push_back({static_cast<DWORD>(300 + n), 64, 10 + n, kListed});
     held.push_back({999, 64, 100, kStranger});
     held.push_back({998, 64, 101, kMarked});
-    EXPECT_EQ(SetsBeyondLimits(held, limits), (std::vector<std::uint64_t>{1, 100}));
+    const std::size_t listedPart = limits.sets.inAll - limits.sets.forMarked;
+    expected.clear();
+    for (std::uint64_t n = listedPart - 1; n < 40; ++n)
+        expected.push_back(10 + n);
+    expected.push_back(100);
+    EXPECT_EQ(SetsBeyondLimits(held, limits), expected);
 }
