@@ -24,6 +24,9 @@ constexpr std::int64_t kLatestFileTimeAhead = 86400;
 constexpr int kMaxNumberedNames = 9999;
 // Bytes written between two looks at the free space.
 constexpr std::uint64_t kSpaceCheckInterval = 4ull << 20;
+// Each entry of a folder stream adds the time of a block to what the receive may take, so that a
+// folder of many small files is not bounded by its bytes alone.
+constexpr std::uint64_t kEntryTimeBytes = 4096;
 
 bool InFolderStream(const FileReceiveJob& job)
 {
@@ -378,13 +381,14 @@ BOOL TakeEntry(FileReceiveJob& job)
 {
     switch (ItemKind(job.item.attributes)) {
         case kItemFolder:
+            job.announcedBytes = SumBytes(job.announcedBytes, kEntryTimeBytes);
             job.state = kReceiveHeader;
             return EnterFolder(job);
         case kItemReturn:
             return LeaveFolder(job);
         default:
             if (job.folders.size() < 2) return BadStream(job);  // a stream starts with its folder
-            job.announcedBytes = SumBytes(job.announcedBytes, job.item.size);
+            job.announcedBytes = SumBytes(job.announcedBytes, SumBytes(kEntryTimeBytes, job.item.size));
             if (!WithinLimits(job, job.item.size) || !ClaimFileStart(job, job.item.size)) return FALSE;
             job.received = 0;
             job.written = 0;
