@@ -78,12 +78,13 @@ void CChatDlg::Attach(const ChatEngineContext& engine)
     m_pMessageHook = engine.hook;
     m_pFileShareManager = engine.shares;
     m_pRemote = engine.remote;
+    m_classOfSource = engine.classOfSource;
     if (m_pMsgManager != nullptr) m_nPacketNo = static_cast<LONG>(m_pMsgManager->m_packetCounter++);
 }
 
 ChatEngineContext CChatDlg::EngineContext() const
 {
-    return {m_pMsgManager, m_pBuddyList, m_pSettings, m_pMessageHook, m_pFileShareManager, m_pRemote};
+    return {m_pMsgManager, m_pBuddyList, m_pSettings, m_pMessageHook, m_pFileShareManager, m_pRemote, m_classOfSource};
 }
 
 BOOL CChatDlg::IsInitialized() const

@@ -197,6 +197,7 @@ public:
     // Engine links.
     CBuddyList* m_pBuddyList = nullptr;
     RemoteNegotiation* m_pRemote = nullptr;
+    std::function<SourceClass(const HostId&)> m_classOfSource;  // of the engine attached
     MessageHook* m_pMessageHook = nullptr;
     CFileShareManager* m_pFileShareManager = nullptr;
     std::vector<BuddyRecord*> m_peers;  // a one-to-one chat holds one

@@ -71,7 +71,7 @@ BOOL CChatDlg::TakeFileOffer(const MsgPacket& packet)
 {
     if (m_filePanel == nullptr || (packet.command & IPMSG_FILEATTACHOPT) == 0) return FALSE;
     m_filePanel->m_receiver.Attach(m_pSettings, m_pMsgManager, m_peers.empty() ? nullptr : m_peers.front(),
-                                   &SharedAutoReceiveBudget());
+                                   &SharedAutoReceiveBudget(), m_classOfSource);
     if (m_filePanel->m_receiver.AddOffer(packet, PacketExtensionText(packet), LocalUnixSeconds()) == 0)
         return FALSE;
     if (!m_bFilesListed) {

@@ -220,6 +220,10 @@ LRESULT CChatFilePanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         m_receiver.OnWorkerEnd(wParam);
         return 0;
     }
+    if (message == WM_RECEIVE_WAITS) {
+        m_receiver.OnReceiveWaits(wParam);
+        return 0;
+    }
     return MessageWindow::WindowProc(message, wParam, lParam);
 }
 

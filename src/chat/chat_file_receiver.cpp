@@ -81,6 +81,7 @@ struct CChatFileReceiver::ActiveReceive {
     DWORD address = 0;
     DWORD port = 0;
     std::string request;
+    SourceClass sourceClass = SourceClass::kStranger;
     std::atomic<bool> keepGoing{true};
     std::atomic<bool> connected{false};
     DWORD startTick = 0;
@@ -99,21 +100,25 @@ struct CChatFileReceiver::ActiveReceive {
 
     void Run(HWND window)
     {
-        // Only so many receives run at once, and from one sender; the others wait here, holding no
-        // descriptor.
-        const ReceiveSlot slot(SharedReceiveSlots(), address, keepGoing);
-        if (slot.Held()) job.socket = OpenFileRequest(address, port, request, keepGoing, kConnectSteps);
+        // Only so many receives run at once, by the sender's class; the others wait here, holding no
+        // descriptor, and a receive the slots push out for another stops.
+        job.running = true;
+        const ReceiveSlot slot(
+            SharedReceiveSlots(), address, sourceClass, keepGoing, [this] { job.running = false; },
+            [this, window] { PostMessage(window, WM_RECEIVE_WAITS, serial, 0); });
+        if (slot.Held() && job.running) job.socket = OpenFileRequest(address, port, request, keepGoing, kConnectSteps);
         if (job.socket == INVALID_SOCKET) {
             job.state = kReceiveFailed;
-            job.fault = OpeningFault(WSAGetLastError(), ReceiveFault::kNone);
+            job.fault = slot.PushedOut() ? ReceiveFault::kPushedOut : OpeningFault(WSAGetLastError(), ReceiveFault::kNone);
         } else {
             connected = true;
-            job.running = true;
-            ReceiveItem(job, kIdleSteps, [this, window](bool finished) {
+            ReceiveItem(job, kIdleSteps, [this, window, &slot](bool finished) {
                 if (finished) return;
+                slot.Touch();
                 lastTick = GetTickCount();
                 PostMessage(window, WM_RECEIVE_PROGRESS, 0, 0);
             });
+            if (slot.PushedOut() && job.state != kReceiveDone) job.fault = ReceiveFault::kPushedOut;
         }
         PostMessage(window, WM_RECEIVE_SOCKET, serial, FD_CLOSE);
     }
@@ -137,8 +142,9 @@ CChatFileReceiver::~CChatFileReceiver()
 }
 
 void CChatFileReceiver::Attach(CSettings* settings, CMsgManager* manager, const BuddyRecord* peer,
-                               AutoReceiveBudget* budget)
+                               AutoReceiveBudget* budget, std::function<SourceClass(const HostId&)> classOfSource)
 {
+    m_classOfSource = std::move(classOfSource);
     m_pSettings = settings;
     m_pMsgManager = manager;
     m_pPeer = peer;
@@ -650,6 +656,13 @@ BOOL CChatFileReceiver::StartFileReceive(BOOL firstOfBatch)
     }
     active.address = offer.address;
     active.port = offer.port;
+    // Classed here, on the window's thread, where the host list may be read.
+    if (m_classOfSource) {
+        HostId sender{};
+        sender.address = offer.address;
+        sender.port = offer.port;
+        active.sourceClass = m_classOfSource(sender);
+    }
     active.request = BuildFileRequest(*m_pMsgManager, offer.packetNo, file);
     m_window.ShowProgress(0, "准备接收 " + file.path + " ...");
     SetRecvFileStatus(&file, kRowReceiving);
@@ -690,6 +703,14 @@ void CChatFileReceiver::OnWorkerEnd(WPARAM serial)
         ReportFileReceiveEnd(ReceiveEnd::kEnded);
 }
 
+void CChatFileReceiver::OnReceiveWaits(WPARAM serial)
+{
+    if (m_active == nullptr || m_active->serial != serial || m_active->connected) return;
+    m_window.ShowProgress(0, "等待接收 " + m_active->file->path + " ...");
+    m_window.AddNoticeLine("同时接收的文件太多，文件 " + m_active->file->path + " 正在等待接收，轮到时会自动开始。",
+                           kReceiveWarningColor);
+}
+
 void CChatFileReceiver::ReportFault(ReceiveFault fault, const std::string& path)
 {
     switch (fault) {
@@ -727,6 +748,10 @@ void CChatFileReceiver::ReportFault(ReceiveFault fault, const std::string& path)
             break;
         case ReceiveFault::kTooSlow:
             m_window.AddNoticeLine("文件 " + path + " 接收中断：对方发送得太慢。", kReceiveWarningColor);
+            break;
+        case ReceiveFault::kPushedOut:
+            m_window.AddNoticeLine("文件 " + path + " 接收中断：同时接收的文件太多，已让位给其他发送人的文件。",
+                                   kReceiveWarningColor);
             break;
         case ReceiveFault::kNone:
             break;

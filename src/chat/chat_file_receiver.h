@@ -5,6 +5,7 @@
 // and going on to the next offer. Items are fetched one after another by a worker thread that posts
 // its progress and its end to the window; nothing here touches a widget: questions and displays go
 // through FileReceiveWindow.
+#include "net/source_ledger.h"
 #include "platform/win_types.h"
 #include "transfer/attached_file_list.h"
 #include "transfer/auto_receive_budget.h"
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +30,8 @@ struct MsgPacket;
 // What the receive worker posts to the window: progress, and the end of the item (wParam 0).
 constexpr UINT WM_RECEIVE_PROGRESS = WM_USER + 112;
 constexpr UINT WM_RECEIVE_SOCKET = WM_USER + 131;
+// The receive waits for a slot (wParam: its serial).
+constexpr UINT WM_RECEIVE_WAITS = WM_USER + 132;
 
 // States of the rows of the chat window's file lists.
 enum FileRowState : int { kRowToSend = 0, kRowWaiting = 3, kRowReceiving = 4, kRowReceived = 5 };
@@ -93,8 +97,10 @@ public:
     CChatFileReceiver& operator=(const CChatFileReceiver&) = delete;
 
     // budget: what the automatic receive of the whole run may still write; without one nothing is
-    // received automatically.
-    void Attach(CSettings* settings, CMsgManager* manager, const BuddyRecord* peer, AutoReceiveBudget* budget);
+    // received automatically. classOfSource tells the class a receive's slot is charged in (none: a
+    // stranger's).
+    void Attach(CSettings* settings, CMsgManager* manager, const BuddyRecord* peer, AutoReceiveBudget* budget,
+                std::function<SourceClass(const HostId&)> classOfSource = {});
 
     // A received message's attached-file list: its files become waiting rows of a new offer, each name
     // made one safe component (the user is told of a changed one). Returns how many it offered; 0 when
@@ -122,6 +128,8 @@ public:
     void UpdateTransferProgress();
     // wParam of the end message.
     void OnWorkerEnd(WPARAM serial);
+    // The receive of that serial waits for a slot: the chat says so.
+    void OnReceiveWaits(WPARAM serial);
 
     BOOL IsReceiving() const;
     BOOL HasWaitingRow() const;
@@ -188,6 +196,7 @@ private:
     CMsgManager* m_pMsgManager = nullptr;
     const BuddyRecord* m_pPeer = nullptr;
     AutoReceiveBudget* m_pBudget = nullptr;
+    std::function<SourceClass(const HostId&)> m_classOfSource;
     DWORD m_nextRowId = 0;
     DWORD m_receiveSerial = 0;
     BOOL m_bOverwriteAll = FALSE;

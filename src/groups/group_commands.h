@@ -37,8 +37,8 @@ public:
     // names the inviter given (the owner of the record when none is).
     void AcceptGroupInvite(GroupRecord record, const std::string& inviter = {});
     // The "#ADDQUNID:" link of an invitation notice: the first pending invitation of the group is
-    // accepted and leaves the list, its sender becoming a member; nothing when the group is held or
-    // none waits.
+    // accepted and leaves the list, its sender becoming a member; nothing when the group is held, and
+    // a notice that it is gone when none waits.
     void AcceptInvitationFromLink(DWORD groupId);
     // The notice popup dropped all its notices.
     void ClearPendingInvitations() { m_invitations.Clear(); }

@@ -5,5 +5,6 @@
 GroupEngineContext GroupEngineContextOf(CMsgEngine& engine)
 {
     return {engine.m_pSettings, engine.m_pMsgManager, engine.m_buddyList,
-            [&engine] { return engine.ChatContext(); }};
+            [&engine] { return engine.ChatContext(); },
+            [&engine](const HostId& source) { return engine.ClassOfSource(source); }};
 }

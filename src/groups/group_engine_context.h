@@ -3,6 +3,7 @@
 // by GroupEngineContextOf from the engine they work over. The manager and the settings are the
 // engine's own pointers, read at each use: the engine frees them when its window goes.
 #include "net/chat_engine_context.h"
+#include "net/source_ledger.h"
 
 #include <functional>
 
@@ -17,6 +18,8 @@ struct GroupEngineContext {
     CBuddyList& hosts;
     // The engine's objects as they stand, for attaching a group window.
     std::function<ChatEngineContext()> chatContext;
+    // The class of what a host makes the rooms hold (CMsgEngine::ClassOfSource).
+    std::function<SourceClass(const HostId&)> classOfSource;
 };
 
 GroupEngineContext GroupEngineContextOf(CMsgEngine& engine);

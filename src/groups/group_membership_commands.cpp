@@ -13,12 +13,15 @@
 #include "net/packet.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <optional>
 
 namespace {
 
 // Removal requests shown until the notices are dropped: one per room and remover, a few in all.
 constexpr std::size_t kMaxRemovalRequests = 32;
+// Seconds the word that an accepted invitation is gone stays, whatever the room notices' setting.
+constexpr int kGoneInvitationLifetime = 10;
 
 // "%s(%s)(%s)": a user's name, host name and member key in a departure text.
 std::string UserTriple(const std::string& name, const std::string& host, const std::string& key)
@@ -43,9 +46,11 @@ void CGroupCommands::OnGroupInvite(const MsgPacket* packet)
         AcceptGroupInvite(record);
         return;
     }
-    const PendingInvitation invitation{record, RecordText(packet->macText), packet->address,
-                                       SenderText(*packet), *packet};
-    if (m_invitations.Add(invitation)) TellInvitation(invitation);
+    PendingInvitation invitation{record, RecordText(packet->macText), packet->address, SenderText(*packet), *packet};
+    const SourceClass sourceClass = m_engine.classOfSource ? m_engine.classOfSource(*packet) : SourceClass::kStranger;
+    const PendingInvitation told = invitation;
+    if (m_invitations.Add(std::move(invitation), sourceClass) == PendingInvitations::Added::kToTell)
+        TellInvitation(told);
 }
 
 std::string CGroupCommands::SenderText(const MsgPacket& packet) const
@@ -71,10 +76,14 @@ void CGroupCommands::AcceptInvitationFromLink(DWORD groupId)
 {
     if (m_store.Holds(groupId)) return;
     const std::optional<PendingInvitation> invitation = m_invitations.Take(groupId);
-    if (!invitation) return;
+    if (!invitation) {
+        // Its notice outlived it: more invitations came than are kept, or the list was emptied.
+        AddNotice("邀请加入群通知", "这个邀请已不在等待之列(收到的邀请太多时会丢弃一些),没有加入群.\r\n请对方重新邀请您.",
+                  "", std::max(GroupNoticeLifetime(), kGoneInvitationLifetime));
+        return;
+    }
     AcceptGroupInvite(invitation->record, invitation->senderText);
     if (m_store.Holds(groupId)) VouchAtAcceptance(*invitation);
-    if (const PendingInvitation* next = m_invitations.NextToTell(invitation->senderAddress)) TellInvitation(*next);
 }
 
 void CGroupCommands::VouchAtAcceptance(const PendingInvitation& invitation)

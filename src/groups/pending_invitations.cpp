@@ -2,26 +2,30 @@
 
 #include <algorithm>
 
-bool PendingInvitations::Add(const PendingInvitation& invitation)
+PendingInvitations::Added PendingInvitations::Add(PendingInvitation invitation, SourceClass sourceClass)
 {
     const auto same = std::find_if(m_waiting.begin(), m_waiting.end(), [&invitation](const PendingInvitation& w) {
         return w.record.id == invitation.record.id && w.senderAddress == invitation.senderAddress;
     });
     if (same != m_waiting.end()) {
         // The repeat's record is the newer word; its notice is the one already shown.
-        *same = invitation;
-        return false;
+        invitation.charge = same->charge;
+        *same = std::move(invitation);
+        m_ledger.Touch(same->charge);
+        return Added::kRepeat;
     }
-    if (m_waiting.size() >= kMaxWaiting) m_waiting.erase(m_waiting.begin());
-    m_waiting.push_back(invitation);
-    return TellSender(invitation.senderAddress);
+    invitation.charge = ++m_lastCharge;
+    const SourceLedger::Admission admission =
+        m_ledger.Charge(invitation.charge, invitation.senderAddress, sourceClass);
+    for (const SourceLedger::Item evicted : admission.evicted) Erase(evicted);
+    if (!admission.admitted) return Added::kRefused;
+    m_waiting.push_back(std::move(invitation));
+    return Added::kToTell;
 }
 
-bool PendingInvitations::TellSender(DWORD senderAddress)
+void PendingInvitations::Erase(SourceLedger::Item charge)
 {
-    if (m_noticedSenders.count(senderAddress) != 0 || m_noticedSenders.size() >= kMaxNoticedSenders) return false;
-    m_noticedSenders.insert(senderAddress);
-    return true;
+    std::erase_if(m_waiting, [charge](const PendingInvitation& w) { return w.charge == charge; });
 }
 
 std::optional<PendingInvitation> PendingInvitations::Take(DWORD groupId)
@@ -29,22 +33,15 @@ std::optional<PendingInvitation> PendingInvitations::Take(DWORD groupId)
     const auto found = std::find_if(m_waiting.begin(), m_waiting.end(),
                                     [groupId](const PendingInvitation& w) { return w.record.id == groupId; });
     if (found == m_waiting.end()) return std::nullopt;
-    PendingInvitation taken = *found;
+    PendingInvitation taken = std::move(*found);
     m_waiting.erase(found);
-    m_noticedSenders.erase(taken.senderAddress);
+    m_ledger.Release(taken.charge);
     return taken;
-}
-
-const PendingInvitation* PendingInvitations::NextToTell(DWORD senderAddress)
-{
-    const auto next = std::find_if(m_waiting.begin(), m_waiting.end(),
-                                   [senderAddress](const PendingInvitation& w) { return w.senderAddress == senderAddress; });
-    if (next == m_waiting.end() || !TellSender(senderAddress)) return nullptr;
-    return &*next;
 }
 
 void PendingInvitations::Clear()
 {
+    for (const PendingInvitation& waiting : m_waiting) m_ledger.Release(waiting.charge);
     m_waiting.clear();
-    m_noticedSenders.clear();
+    m_ledger.TakeDrops();
 }

@@ -1,14 +1,14 @@
 #pragma once
 // The invitations that wait for the user's consent. Any host may send any number of them, so one
-// waits per room and sender (a repeat replaces it), a few wait in all (the oldest goes first), and a
-// sender has one notice at a time: its next invitation is told when the user accepted the one shown.
+// waits per room and sender (a repeat replaces it), and each is charged to its sender's address in
+// the ledger of its class: a stranger's never pushes out a buddy's, and a sender holds a few at most.
 #include "groups/group_record.h"
 #include "net/buddy_record.h"
+#include "net/source_ledger.h"
 #include "platform/win_types.h"
 
-#include <cstddef>
+#include <cstdint>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -18,29 +18,30 @@ struct PendingInvitation {
     DWORD senderAddress = 0;
     // How the invitation's notice names its sender.
     std::string senderText;
-    HostId sender{};  // to whom its notice is charged
+    HostId sender{};  // to whom it and its notice are charged
+    SourceLedger::Item charge = 0;
 };
 
 class PendingInvitations {
 public:
-    static constexpr std::size_t kMaxWaiting = 32;
-    // Senders told of an invitation until the notices are dropped.
-    static constexpr std::size_t kMaxNoticedSenders = 32;
+    // Below the notice popup's own bounds, so that every invitation kept can have its notice.
+    static constexpr SourceBounds kBounds{4, 16, 64};
 
-    // Keeps the invitation; true when it is to be told (its sender has no notice yet).
-    bool Add(const PendingInvitation& invitation);
+    enum class Added { kToTell, kRepeat, kRefused };
+    // Keeps the invitation from a source of that class, pushing out what the ledger gives up for it;
+    // kToTell when it is new and kept, kRepeat when it replaced its sender's earlier one to the room.
+    Added Add(PendingInvitation invitation, SourceClass sourceClass);
     // The first waiting invitation to the room, taken out.
     std::optional<PendingInvitation> Take(DWORD groupId);
-    // After an accepted invitation: the sender's next waiting one, now to be told, or null.
-    const PendingInvitation* NextToTell(DWORD senderAddress);
     // The notices were dropped: so are the invitations.
     void Clear();
 
     const std::vector<PendingInvitation>& Waiting() const { return m_waiting; }
 
 private:
-    bool TellSender(DWORD senderAddress);
+    void Erase(SourceLedger::Item charge);
 
     std::vector<PendingInvitation> m_waiting;  // oldest first
-    std::set<DWORD> m_noticedSenders;
+    SourceLedger m_ledger{kBounds};
+    SourceLedger::Item m_lastCharge = 0;
 };

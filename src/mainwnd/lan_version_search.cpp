@@ -7,19 +7,21 @@
 #include <cstdio>
 #include <vector>
 
-const BuddyRecord* FindNewerLanVersion(const CBuddyList& hosts, int pick)
+const BuddyRecord* FindNewerLanVersion(const CBuddyList& hosts, int pick,
+                                       const std::function<bool(const BuddyRecord&)>& trusted)
 {
     LONG highest = kOwnExtensionLevel;
-    for (int i = 0; i < hosts.GetCount(); ++i)
-        if (const BuddyRecord* buddy = hosts.GetAt(i); buddy != nullptr && buddy->extensionLevel > highest)
-            highest = buddy->extensionLevel;
-    if (highest == kOwnExtensionLevel) return nullptr;
-
     std::vector<const BuddyRecord*> newest;
-    for (int i = 0; i < hosts.GetCount(); ++i)
-        if (const BuddyRecord* buddy = hosts.GetAt(i); buddy != nullptr && buddy->extensionLevel == highest)
-            newest.push_back(buddy);
-    return newest[static_cast<unsigned>(pick) % newest.size()];
+    for (int i = 0; i < hosts.GetCount(); ++i) {
+        const BuddyRecord* buddy = hosts.GetAt(i);
+        if (buddy == nullptr || buddy->extensionLevel < highest || buddy->extensionLevel == kOwnExtensionLevel ||
+            !trusted(*buddy))
+            continue;
+        if (buddy->extensionLevel > highest) newest.clear();
+        highest = buddy->extensionLevel;
+        newest.push_back(buddy);
+    }
+    return newest.empty() ? nullptr : newest[static_cast<unsigned>(pick) % newest.size()];
 }
 
 std::string FormatLanVersionNotice(const BuddyRecord& buddy)

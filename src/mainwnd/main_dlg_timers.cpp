@@ -65,9 +65,14 @@ void CMainDlg::OnTimer(UINT_PTR id)
 void CMainDlg::OnVersionCheckTimer()
 {
     KillTimer(kVersionCheckTimer);
-    // A buddy on the LAN that runs a newer version is named; otherwise the internet is asked.
-    const BuddyRecord* newer =
-        BuddyPanel() != nullptr ? FindNewerLanVersion(BuddyPanel()->Hosts(), std::rand()) : nullptr;
+    // A buddy the user marked that runs a newer version is named; otherwise the internet is asked.
+    const BuddyRecord* newer = nullptr;
+    if (CBuddyPanelDlg* panel = BuddyPanel()) {
+        const CMsgEngine& engine = panel->Engine();
+        newer = FindNewerLanVersion(panel->Hosts(), std::rand(), [&engine](const BuddyRecord& buddy) {
+            return engine.ClassOfSource(buddy) == SourceClass::kMarked;
+        });
+    }
     if (newer != nullptr)
         ShowLanVersionNotice(FormatLanVersionNotice(*newer), *newer);
     else

@@ -2,6 +2,10 @@
 // The engine's objects that a chat or group window works with, given to the window once when it is
 // attached to the engine.
 
+#include "net/source_ledger.h"
+
+#include <functional>
+
 class CMsgManager;
 class CBuddyList;
 class CSettings;
@@ -16,4 +20,6 @@ struct ChatEngineContext {
     MessageHook* hook = nullptr;
     CFileShareManager* shares = nullptr;  // a window is counted as attached once it has them
     RemoteNegotiation* remote = nullptr;   // the remote sessions' negotiations, for the request buttons
+    // The class of what a host makes a window hold (CMsgEngine::ClassOfSource); read on the window's thread.
+    std::function<SourceClass(const HostId&)> classOfSource;
 };

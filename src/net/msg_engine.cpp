@@ -78,7 +78,8 @@ void CMsgEngine::SetPort(EnginePort* port)
 
 ChatEngineContext CMsgEngine::ChatContext()
 {
-    return {m_pMsgManager, &m_buddyList, m_pSettings, m_pMessageHook, m_pFileShareManager, &m_remote};
+    return {m_pMsgManager, &m_buddyList, m_pSettings, m_pMessageHook, m_pFileShareManager, &m_remote,
+            [this](const HostId& source) { return ClassOfSource(source); }};
 }
 
 SourceClass CMsgEngine::ClassOfSource(const HostId& source) const

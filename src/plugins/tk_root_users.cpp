@@ -145,8 +145,8 @@ HRESULT CTKRoot::SendMsg(BSTR addresses, BSTR text, BSTR files)
             if (buddy != nullptr && address != 0 && ntohl(buddy->address) == address) recipients.push_back(buddy);
         }
     }
-    // Addresses that nobody known has: the message goes to nobody, and no job waits for nobody.
-    if (recipients.empty()) return S_OK;
+    // Addresses that nobody listed has (or no longer has): nothing is sent, and the caller is told so.
+    if (recipients.empty()) return S_FALSE;
     return m_host->SendPluginMessage(recipients, message, offered, targets.size() > 1) ? S_OK : S_FALSE;
 }
 

@@ -24,6 +24,9 @@ constexpr std::int64_t kLatestFileTimeAhead = 86400;
 constexpr int kMaxNumberedNames = 9999;
 // Bytes written between two looks at the free space.
 constexpr std::uint64_t kSpaceCheckInterval = 4ull << 20;
+// Each entry of a folder stream adds the time of a block to what the receive may take, so that a
+// folder of many small files is not bounded by its bytes alone.
+constexpr std::uint64_t kEntryTimeBytes = 4096;
 
 bool InFolderStream(const FileReceiveJob& job)
 {
@@ -62,6 +65,22 @@ void NoteRenamed(FileReceiveJob& job, const std::string& peerName, const std::st
     if (used != peerName) job.renamedItems.push_back({EscapedNameText(peerName), used});
 }
 
+std::uint64_t SumBytes(std::uint64_t a, std::uint64_t b)
+{
+    return b > UINT64_MAX - a ? UINT64_MAX : a + b;
+}
+
+// Whether the receive has taken longer than the bytes announced so far allow.
+bool OverTimeBound(const FileReceiveJob& job, DWORD elapsedMs)
+{
+    const ReceiveTimeBound& bound = job.timeBound;
+    if (bound.bytesPerSecond == 0) return false;
+    const std::uint64_t allowedMs =
+        SumBytes(bound.graceMs, job.announcedBytes / bound.bytesPerSecond * 1000 +
+                                    job.announcedBytes % bound.bytesPerSecond * 1000 / bound.bytesPerSecond);
+    return elapsedMs > allowedMs;
+}
+
 bool UsableFileTime(std::int64_t time)
 {
     return time >= kEarliestFileTime && time <= static_cast<std::int64_t>(std::time(nullptr)) + kLatestFileTimeAhead;
@@ -70,14 +89,46 @@ bool UsableFileTime(std::int64_t time)
 // Claims more for the entry being written when, beside what every running receive may still write, it
 // leaves the reserves of the save folder's file system free; FALSE, with kDiskFull, otherwise. Claiming
 // nothing checks that the claims still fit (another program may have written since).
-bool ClaimRoomFor(FileReceiveJob& job, SpaceClaim more)
+SpaceLedger::SpaceReader SpaceReaderOf(FileReceiveJob& job)
 {
-    const auto read = [&job](FileSystemSpace& space) {
+    return [&job](FileSystemSpace& space) {
         return job.readSpace ? job.readSpace(space) : job.folders.front().folder.ReadSpace(space);
     };
-    if (job.spaceLedger->Take(job.spaceClaim, read, more)) return true;
+}
+
+bool ClaimRoomFor(FileReceiveJob& job, SpaceClaim more)
+{
+    if (job.spaceLedger->Take(job.spaceClaim, SpaceReaderOf(job), more)) return true;
     job.fault = ReceiveFault::kDiskFull;
     return false;
+}
+
+// The bytes claimed at a time: a step, and at least what one write may bring.
+std::uint64_t ClaimStep(const FileReceiveJob& job)
+{
+    return std::max<std::uint64_t>(job.claimStep, job.buffer.size());
+}
+
+// A new file of size bytes: the whole must fit beside the others' claims now, but only its entry and
+// its first step are claimed, so that an announced size holds no room that others need.
+bool ClaimFileStart(FileReceiveJob& job, std::uint64_t size)
+{
+    if (!job.spaceLedger->Fits(SpaceReaderOf(job), {size, 1})) {
+        job.fault = ReceiveFault::kDiskFull;
+        return false;
+    }
+    job.claimedTo = std::min(size, ClaimStep(job));
+    return ClaimRoomFor(job, {job.claimedTo, 1});
+}
+
+// Before the bytes after written arrive: the claim reaches a step past them.
+bool ClaimAhead(FileReceiveJob& job, std::uint64_t written)
+{
+    if (job.claimedTo >= job.item.size || written + job.buffer.size() <= job.claimedTo) return true;
+    const std::uint64_t step = std::min(ClaimStep(job), job.item.size - job.claimedTo);
+    if (!ClaimRoomFor(job, {step, 0})) return false;
+    job.claimedTo += step;
+    return true;
 }
 
 // Reads up to count bytes from the sender; what ReceiveBytes gives.
@@ -304,6 +355,7 @@ BOOL WriteReceived(FileReceiveJob& job, std::uint64_t now)
     }
     job.spaceLedger->Spend(job.spaceClaim, {now - job.written, 0});
     job.written = now;
+    if (!ClaimAhead(job, now)) return FALSE;
     if (now - job.spaceCheckedAt < kSpaceCheckInterval) return TRUE;
     job.spaceCheckedAt = now;
     return ClaimRoomFor(job, {}) ? TRUE : FALSE;
@@ -329,13 +381,15 @@ BOOL TakeEntry(FileReceiveJob& job)
 {
     switch (ItemKind(job.item.attributes)) {
         case kItemFolder:
+            job.announcedBytes = SumBytes(job.announcedBytes, kEntryTimeBytes);
             job.state = kReceiveHeader;
             return EnterFolder(job);
         case kItemReturn:
             return LeaveFolder(job);
         default:
             if (job.folders.size() < 2) return BadStream(job);  // a stream starts with its folder
-            if (!WithinLimits(job, job.item.size) || !ClaimRoomFor(job, {job.item.size, 1})) return FALSE;
+            job.announcedBytes = SumBytes(job.announcedBytes, SumBytes(kEntryTimeBytes, job.item.size));
+            if (!WithinLimits(job, job.item.size) || !ClaimFileStart(job, job.item.size)) return FALSE;
             job.received = 0;
             job.written = 0;
             if (job.item.size == 0) {
@@ -381,14 +435,16 @@ BOOL ReceiveFolderStep(FileReceiveJob& job)
 }
 
 // The checks before any byte: the save folder opens, and the offered item fits the bounds and the disk.
-// A file's room is claimed until it is written; a folder's stream claims each of its entries in turn.
 bool ReadyToReceive(FileReceiveJob& job)
 {
-    if (!OpenSaveFolder(job) || !ClaimRoomFor(job, {job.offered.size, 1})) return false;
+    if (!OpenSaveFolder(job)) return false;
     if (job.isFolder) {
-        job.spaceLedger->Release(job.spaceClaim);
-        return true;
+        // The stream claims each of its entries in turn: the folder's announced size is only measured.
+        if (job.spaceLedger->Fits(SpaceReaderOf(job), {job.offered.size, 1})) return true;
+        job.fault = ReceiveFault::kDiskFull;
+        return false;
     }
+    if (!ClaimFileStart(job, job.offered.size)) return false;
     if (!WithinLimits(job, job.item.size)) return false;
     // An empty file needs no bytes: it is created and named at once.
     if (job.item.size == 0 && CreateReceiveFile(job)) job.state = kReceiveDone;
@@ -413,6 +469,8 @@ void BeginReceive(FileReceiveJob& job, const SharedFileRecord& offered, const st
     job.fault = ReceiveFault::kNone;
     job.partialBytes = 0;
     job.arrived = 0;
+    job.claimedTo = 0;
+    job.announcedBytes = job.isFolder ? 0 : offered.size;
     job.buffer.assign(static_cast<std::size_t>(std::max(job.bufferSize, 8)), 0);
 }
 
@@ -432,6 +490,7 @@ void ReceiveItem(FileReceiveJob& job, int timeoutSteps, const std::function<void
 {
     int idleWaits = 0;
     DWORD lastReport = GetTickCount();
+    const DWORD started = lastReport;
     MinimumRate rate(job.minimumRate.bytes, job.minimumRate.periodMs, lastReport);
     const bool ready = ReadyToReceive(job);
     while (ready && job.running && job.state != kReceiveDone) {
@@ -442,6 +501,10 @@ void ReceiveItem(FileReceiveJob& job, int timeoutSteps, const std::function<void
         }
         if (!rate.Keeps(job.arrived, GetTickCount())) {
             job.fault = rate.Silent(job.arrived) ? ReceiveFault::kTimedOut : ReceiveFault::kTooSlow;
+            break;
+        }
+        if (OverTimeBound(job, GetTickCount() - started)) {
+            job.fault = ReceiveFault::kTooSlow;
             break;
         }
         if (waited == 0) continue;

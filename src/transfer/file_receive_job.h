@@ -47,14 +47,25 @@ enum class ReceiveFault {
     kBadStream,
     // The program or the system had no descriptor left for a socket, folder or file.
     kNoDescriptors,
-    // The sender sent less than the least a receive must bring in a while.
+    // The sender sent less than the least a receive must bring in a while, or took longer than the
+    // size of what it sends allows.
     kTooSlow,
+    // The receive's slot was taken to make room for another sender's (ReceiveSlots).
+    kPushedOut,
 };
 
 // The least a receive must bring: a sender that trickles is dropped, not only one that goes quiet.
 struct MinimumReceiveRate {
     std::uint64_t bytes = 32 << 10;
     DWORD periodMs = 30000;
+};
+
+// How long a receive may take, by the size of what it brings: a grace, and the announced bytes at a
+// slow rate for a LAN. A sender that keeps just above the minimum rate still ends in time, so that no
+// receive holds its slot and its claim for days.
+struct ReceiveTimeBound {
+    DWORD graceMs = 120000;
+    std::uint64_t bytesPerSecond = 128 << 10;
 };
 
 // The fault of a socket, folder or file that could not be opened or made, by its errno: kNoDescriptors
@@ -93,7 +104,13 @@ struct FileReceiveJob {
     // those of every other receive (never null).
     SpaceLedger* spaceLedger = &SharedSpaceLedger();
     std::uint64_t spaceClaim = 0;
+    // A file's claim grows with what arrives, a step ahead of it, never by what the peer announces: the
+    // announced size is only checked to fit. claimedTo is how far the open file's bytes are claimed.
+    std::uint64_t claimStep = 4ull << 20;
+    std::uint64_t claimedTo = 0;
     MinimumReceiveRate minimumRate;
+    ReceiveTimeBound timeBound;
+    std::uint64_t announcedBytes = 0;  // the sizes the item and its entries announced so far
     // Opens the save folder when the receive starts (empty: opened from saveFolder's path).
     std::function<FolderDescriptor()> openSaveFolder;
 
@@ -151,7 +168,8 @@ bool SenderRefusedItem(const FileReceiveJob& job);
 void BeginReceive(FileReceiveJob& job, const SharedFileRecord& offered, const std::string& saveFolder);
 
 // The worker: steps while data arrives until the item is complete, a step fails, running is cleared,
-// the sender falls below the minimum rate or timeoutSteps one-second waits pass without data;
+// the sender falls below the minimum rate, the time bound of the announced bytes passes, or
+// timeoutSteps one-second waits pass without data;
 // report(false) follows each such wait, report(true) ends it. A receive that did not end whole leaves
 // no partial file and no empty folder; the complete files of a folder stay (itemFolders counts those
 // that stay).

@@ -1,30 +1,42 @@
 #pragma once
-// How many receives may run at once in the whole program, and from one sender's address, so that the
-// descriptors they hold stay bounded and one sender cannot take every turn: each receive holds a few
-// (its connection, its save folder, the folder it fills and the file it writes). A receive past a
-// bound waits until another ends.
+// How many receives may run at once, so that the descriptors they hold stay bounded (each holds a
+// few: its connection, its save folder, the folder it fills and the file it writes), charged to the
+// sender's address in the ledger of its class: strangers share a few slots, one address holds a few,
+// and a buddy's receive finds room whatever strangers do. A receive the ledger pushes out to make room
+// is stopped; one without room waits until another ends.
+#include "net/source_ledger.h"
 #include "platform/win_types.h"
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 
+// The slots of a run: 4 per address, 8 for all strangers, 32 in all.
+inline constexpr SourceBounds kReceiveSlotBounds{4, 8, 32};
+
 class ReceiveSlots {
 public:
-    ReceiveSlots(int inAll, int perSender) : m_free(inAll), m_perSender(perSender) {}
+    explicit ReceiveSlots(SourceBounds bounds) : m_ledger(bounds) {}
 
-    // Waits for a free slot for a receive from sender while keepGoing holds; FALSE when it was cleared
-    // first.
-    bool Acquire(DWORD sender, const std::atomic<bool>& keepGoing);
-    void Release(DWORD sender);
+    // Waits for a slot for a receive from sender while keepGoing holds; 0 when it was cleared first.
+    // waiting is called once when the receive has to wait; stop is called (on another receive's thread)
+    // when the slot is taken from it.
+    SourceLedger::Item Acquire(DWORD sender, SourceClass sourceClass, const std::atomic<bool>& keepGoing,
+                               std::function<void()> stop, const std::function<void()>& waiting = {});
+    void Release(SourceLedger::Item slot);
+    // Bytes arrived: the receive is the last of its class to be pushed out.
+    void Touch(SourceLedger::Item slot);
 
 private:
     std::mutex m_mutex;
     std::condition_variable m_freed;
-    int m_free;
-    const int m_perSender;
-    std::map<DWORD, int> m_running;  // per sender, those with a receive running
+    SourceLedger m_ledger;
+    std::map<SourceLedger::Item, std::function<void()>> m_stops;
+    SourceLedger::Item m_lastSlot = 0;
+    std::uint64_t m_releases = 0;
 };
 
 // The slots of this run.
@@ -33,21 +45,35 @@ ReceiveSlots& SharedReceiveSlots();
 // A slot held for as long as the object lives (none when the wait was given up).
 class ReceiveSlot {
 public:
-    ReceiveSlot(ReceiveSlots& slots, DWORD sender, const std::atomic<bool>& keepGoing)
-        : m_slots(slots), m_sender(sender), m_held(slots.Acquire(sender, keepGoing))
+    ReceiveSlot(ReceiveSlots& pool, DWORD sender, SourceClass sourceClass, const std::atomic<bool>& keepGoing,
+                std::function<void()> stop, const std::function<void()>& waiting = {})
+        : m_slots(pool),
+          m_slot(pool.Acquire(
+              sender, sourceClass, keepGoing,
+              [this, stop = std::move(stop)] {
+                  m_pushedOut = true;
+                  if (stop) stop();
+              },
+              waiting))
     {
     }
     ~ReceiveSlot()
     {
-        if (m_held) m_slots.Release(m_sender);
+        if (m_slot != 0) m_slots.Release(m_slot);
     }
     ReceiveSlot(const ReceiveSlot&) = delete;
     ReceiveSlot& operator=(const ReceiveSlot&) = delete;
 
-    bool Held() const { return m_held; }
+    bool Held() const { return m_slot != 0; }
+    // The slot was taken from this receive to make room for another.
+    bool PushedOut() const { return m_pushedOut; }
+    void Touch() const
+    {
+        if (m_slot != 0) m_slots.Touch(m_slot);
+    }
 
 private:
     ReceiveSlots& m_slots;
-    DWORD m_sender;
-    bool m_held;
+    std::atomic<bool> m_pushedOut{false};
+    SourceLedger::Item m_slot;
 };

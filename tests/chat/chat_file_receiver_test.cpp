@@ -8,6 +8,7 @@
 #include "support/recording_msg_manager.h"
 #include "support/test_folder.h"
 #include "transfer/folder_stream_header.h"
+#include "transfer/receive_slots.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,7 @@ public:
     {
         if (message == WM_RECEIVE_PROGRESS) receiver->UpdateTransferProgress();
         if (message == WM_RECEIVE_SOCKET) receiver->OnWorkerEnd(wParam);
+        if (message == WM_RECEIVE_WAITS) receiver->OnReceiveWaits(wParam);
         return MessageWindow::WindowProc(message, wParam, lParam);
     }
 
@@ -227,6 +229,52 @@ TEST_F(ChatFileReceiverTest, ReceiveAllFetchesEachFileIntoTheChosenFolder)
     EXPECT_NE(sender.requests[2].find(":96:51:2:0:"), std::string::npos);  // GETFILEDATA of index 2
     EXPECT_EQ(receiver.m_lastSummary.rfind("文件全部接收完成。总共大小: ", 0), 0u);
     EXPECT_NE(receiver.m_lastSummary.find("3个文件"), std::string::npos);
+}
+
+// Every slot is held by strangers and listed hosts: a buddy's file is received at once, in the place
+// of a stranger's receive, which stops; while the slots are the buddies' own, a stranger's receive
+// waits, the chat says so, and it runs once a slot is given back.
+TEST_F(ChatFileReceiverTest, ABuddysFileTakesASlotFromStrangersAndAWaitingReceiveIsSaid)
+{
+    ReceiveSlots& pool = SharedReceiveSlots();
+    const std::atomic<bool> keepGoing{true};
+    std::atomic<int> stopped{0};
+    std::vector<SourceLedger::Item> held;
+    for (std::size_t n = 0; n < kReceiveSlotBounds.inAll; ++n) {
+        const SourceClass crowd = n < kReceiveSlotBounds.strangers ? SourceClass::kStranger : SourceClass::kListed;
+        held.push_back(pool.Acquire(inet_addr("198.18.3.1") + htonl(static_cast<DWORD>(n)), crowd, keepGoing,
+                                     [&stopped] { ++stopped; }));
+    }
+    receiver.Attach(&settings, &manager, &peer, &budget, [](const HostId&) { return SourceClass::kMarked; });
+    {
+        CannedSender sender({"hello"});
+        ASSERT_EQ(Offer(sender, "0:a.txt:5:5f5e1000:1:\a"), 1);
+        window.savePaths.push_back(folder + "/a.txt");
+        receiver.OnReceiveAll();
+        WaitForEnd();
+        EXPECT_EQ(ReadFile(folder + "/a.txt"), "hello");
+        EXPECT_EQ(stopped, 1);
+    }
+
+    // The buddies' own slots: every one held by a marked host.
+    for (const SourceLedger::Item slot : held) pool.Release(slot);
+    held.clear();
+    for (std::size_t n = 0; n < kReceiveSlotBounds.inAll; ++n)
+        held.push_back(pool.Acquire(inet_addr("198.18.4.1") + htonl(static_cast<DWORD>(n)), SourceClass::kMarked,
+                                     keepGoing, [] {}));
+    receiver.Attach(&settings, &manager, &peer, &budget);
+    CannedSender sender({"world"});
+    ASSERT_EQ(Offer(sender, "0:b.txt:5:5f5e1000:1:\a", 0x52), 1);
+    window.savePaths.push_back(folder + "/b.txt");
+    receiver.OnReceiveAll();
+    const std::string waits = "同时接收的文件太多，文件 b.txt 正在等待接收，轮到时会自动开始。";
+    WaitUntil([&] { return std::find(window.lines.begin(), window.lines.end(), waits) != window.lines.end(); });
+    EXPECT_TRUE(receiver.IsReceiving());
+    pool.Release(held.front());
+    WaitForEnd();
+    EXPECT_EQ(ReadFile(folder + "/b.txt"), "world");
+    EXPECT_EQ(std::count(window.lines.begin(), window.lines.end(), waits), 1);
+    for (const SourceLedger::Item slot : held) pool.Release(slot);
 }
 
 // The sender stopped its offer in the middle of an item: nothing of it stays, the offer leaves the list

@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -284,17 +286,51 @@ TEST_F(GroupCommandsTest, AnInvitationWaitsForItsLinkAndIsAcceptedOnceMakingItsS
     EXPECT_EQ(store.m_records.size(), 1u);
 }
 
-TEST_F(GroupCommandsTest, ASendersFurtherInvitationsAreToldOneAtATime)
+TEST_F(GroupCommandsTest, EveryKeptInvitationIsToldAndAStrangersFloodKeepsABuddysInvitation)
 {
+    const DWORD buddy = inet_addr(kPeerAddress);
+    engine.m_markedByUser = [buddy](const HostId& host) { return host.address == buddy; };
     const GroupRecord first = Record(kGroup, "研发群");
-    const GroupRecord second = Record(0x2b, "测试群");
     commands.OnGroupInvite(peer.Send(0x2000c5, FormatShortBody(kGroup), &first).get());
+    // 40 strangers invite, one room each: the few they may hold go round among them.
+    std::vector<std::unique_ptr<PeerManager>> strangers;
+    for (int i = 0; i < 40; ++i) {
+        const std::string dotted = "198.18.1." + std::to_string(10 + i);
+        char key[16];
+        std::snprintf(key, sizeof key, "AABBCCDD%04X", i);
+        strangers.push_back(std::make_unique<PeerManager>(key, dotted.c_str()));
+        const GroupRecord room = Record(0x100 + i, "广告群");
+        commands.OnGroupInvite(strangers.back()->Send(0x2000c5, FormatShortBody(0x100 + i), &room).get());
+    }
+    EXPECT_EQ(commands.WaitingInvitations().size(), 1u + PendingInvitations::kBounds.strangers);
+
+    // A later invitation of the buddy is told, and both of its invitations join their rooms.
+    const GroupRecord second = Record(0x2b, "测试群");
     commands.OnGroupInvite(peer.Send(0x2000c5, FormatShortBody(0x2b), &second).get());
-    ASSERT_EQ(views.notices.size(), 1u);
-    commands.AcceptInvitationFromLink(kGroup);
-    ASSERT_EQ(views.notices.size(), 3u);  // the own joining, then the next invitation
     EXPECT_EQ(views.notices.back().link, "#ADDQUNID:0000002b");
-    EXPECT_EQ(commands.WaitingInvitations().size(), 1u);
+    commands.AcceptInvitationFromLink(kGroup);
+    commands.AcceptInvitationFromLink(0x2b);
+    EXPECT_TRUE(store.Holds(kGroup));
+    EXPECT_TRUE(store.Holds(0x2b));
+
+    // A stranger's invitation that is not kept: following its notice joins nothing and says so.
+    DWORD gone = 0x100;
+    while (std::any_of(commands.WaitingInvitations().begin(), commands.WaitingInvitations().end(),
+                       [gone](const PendingInvitation& w) { return w.record.id == gone; }))
+        ++gone;
+    views.notices.clear();
+    commands.AcceptInvitationFromLink(gone);
+    EXPECT_FALSE(store.Holds(gone));
+    ASSERT_EQ(views.notices.size(), 1u);
+    EXPECT_EQ(views.notices[0].title, "邀请加入群通知");
+    EXPECT_NE(views.notices[0].text.find("没有加入群"), std::string::npos);
+    EXPECT_EQ(views.notices[0].source.address, 0u);  // the program's own word
+    // So do the invitations the emptied notice list took with it.
+    commands.ClearPendingInvitations();
+    views.notices.clear();
+    commands.AcceptInvitationFromLink(0x100 + 10);
+    EXPECT_FALSE(store.Holds(0x100 + 10));
+    EXPECT_EQ(views.notices.size(), 1u);
 }
 
 TEST_F(GroupCommandsTest, BrokenInvitationsAreDropped)
@@ -325,7 +361,7 @@ TEST_F(GroupCommandsTest, TheCreatorsOwnInvitationIsAcceptedAtOnceAnyOtherFromTh
     commands.OnGroupInvite(self.Send(0x2000c5, FormatShortBody(kGroup), &record).get());
     commands.OnGroupInvite(localProcess.Send(0x2000c5, FormatShortBody(0x2b), &other).get());
     EXPECT_FALSE(store.HoldsAny());
-    EXPECT_THAT(TakeLog(), ElementsAre("notice 邀请加入群通知"));
+    EXPECT_THAT(TakeLog(), ElementsAre("notice 邀请加入群通知", "notice 邀请加入群通知"));
     EXPECT_EQ(commands.WaitingInvitations().size(), 2u);
     commands.ClearPendingInvitations();
 

@@ -202,44 +202,40 @@ std::vector<DWORD> WaitingIds(const PendingInvitations& invitations)
 
 }  // namespace
 
-TEST(PendingInvitationsTest, OneWaitsPerRoomAndSenderAndEachSenderIsToldOnceAtATime)
+TEST(PendingInvitationsTest, OneWaitsPerRoomAndSenderAndEachKeptOneIsTold)
 {
+    using Added = PendingInvitations::Added;
     PendingInvitations invitations;
-    EXPECT_TRUE(invitations.Add(Invitation(1, kHere)));
-    EXPECT_FALSE(invitations.Add(Invitation(1, kHere, "改名")));  // a repeat replaces, untold
-    EXPECT_FALSE(invitations.Add(Invitation(2, kHere)));          // the sender's notice stands
-    EXPECT_TRUE(invitations.Add(Invitation(1, kThere)));          // another sender, the same room
+    EXPECT_EQ(invitations.Add(Invitation(1, kHere), SourceClass::kListed), Added::kToTell);
+    EXPECT_EQ(invitations.Add(Invitation(1, kHere, "改名"), SourceClass::kListed), Added::kRepeat);  // untold
+    EXPECT_EQ(invitations.Add(Invitation(2, kHere), SourceClass::kListed), Added::kToTell);
+    EXPECT_EQ(invitations.Add(Invitation(1, kThere), SourceClass::kListed), Added::kToTell);  // the same room
     EXPECT_EQ(WaitingIds(invitations), (std::vector<DWORD>{1, 2, 1}));
     EXPECT_STREQ(invitations.Waiting()[0].record.name, "改名");
 
-    // The user accepts the room told by the first sender: its next invitation is told.
     const std::optional<PendingInvitation> taken = invitations.Take(1);
     ASSERT_TRUE(taken.has_value());
     EXPECT_EQ(taken->senderAddress, kHere);
-    const PendingInvitation* next = invitations.NextToTell(kHere);
-    ASSERT_NE(next, nullptr);
-    EXPECT_EQ(next->record.id, 2u);
-    EXPECT_EQ(invitations.NextToTell(kHere), nullptr);  // told already
     EXPECT_FALSE(invitations.Take(7).has_value());
 
     invitations.Clear();
     EXPECT_TRUE(invitations.Waiting().empty());
-    EXPECT_TRUE(invitations.Add(Invitation(1, kHere)));  // told again after the notices went
+    EXPECT_EQ(invitations.Add(Invitation(1, kHere), SourceClass::kListed), Added::kToTell);
 }
 
-TEST(PendingInvitationsTest, AFloodKeepsTheNewestFewAndTellsAFewSenders)
+// However many strangers invite, and however often one sender does, the invitations kept stay within
+// their bounds, and a buddy's invitation stays.
+TEST(PendingInvitationsTest, AFloodStaysInItsBoundsAndNeverPushesOutABuddysInvitation)
 {
     PendingInvitations invitations;
-    int told = 0;
-    for (DWORD i = 1; i <= 20000; ++i) told += invitations.Add(Invitation(i, kHere + (i << 24))) ? 1 : 0;
-    EXPECT_EQ(invitations.Waiting().size(), PendingInvitations::kMaxWaiting);
-    EXPECT_EQ(invitations.Waiting().front().record.id, 20000u - PendingInvitations::kMaxWaiting + 1);
-    EXPECT_EQ(invitations.Waiting().back().record.id, 20000u);
-    EXPECT_EQ(told, static_cast<int>(PendingInvitations::kMaxNoticedSenders));
+    ASSERT_EQ(invitations.Add(Invitation(1, kThere), SourceClass::kMarked), PendingInvitations::Added::kToTell);
+    for (DWORD i = 2; i <= 20000; ++i) invitations.Add(Invitation(i, kHere + (i << 8)), SourceClass::kStranger);
+    EXPECT_EQ(invitations.Waiting().size(), 1 + PendingInvitations::kBounds.strangers);
+    const std::optional<PendingInvitation> buddys = invitations.Take(1);
+    ASSERT_TRUE(buddys.has_value());
+    EXPECT_EQ(buddys->senderAddress, kThere);
 
     PendingInvitations fromOne;
-    told = 0;
-    for (DWORD i = 1; i <= 20000; ++i) told += fromOne.Add(Invitation(i, kHere)) ? 1 : 0;
-    EXPECT_EQ(fromOne.Waiting().size(), PendingInvitations::kMaxWaiting);
-    EXPECT_EQ(told, 1);
+    for (DWORD i = 1; i <= 20000; ++i) fromOne.Add(Invitation(i, kHere), SourceClass::kListed);
+    EXPECT_EQ(fromOne.Waiting().size(), PendingInvitations::kBounds.perAddress);
 }

@@ -108,6 +108,10 @@ def main():
         if result.get("users") or time.monotonic() > deadline:
             break
         time.sleep(0.3)
+    if result.get("users"):
+        # A send to a listed user, and one to an address that nobody listed has: nothing goes there.
+        result["sent"] = bool(root.SendMsg(result["users"][0]["IP"], "你好", ""))
+        result["sent to nobody"] = bool(root.SendMsg("198.18.255.254", "你好", ""))
     print(json.dumps(result, ensure_ascii=False))
 
 

@@ -92,6 +92,7 @@ class AutomationClient(unittest.TestCase):
             self.assertTrue(listed, second["users"])
             self.assertEqual(listed[0]["UserName"], "carol")
             self.assertEqual(second["version"], "2.5a")
+            self.assertEqual((second["sent"], second["sent to nobody"]), (True, False))
 
             # The program the bus started is no child of the test: it is found by its program file.
             started = [pid for pid in subprocess.run(["ip", "netns", "pids", a.namespace], capture_output=True,

@@ -68,7 +68,8 @@ TEST_F(MainDlgTimersTest, VersionCheckNamesANewerLanBuddyOrHandsOverToTheUpgrade
             hosts.Add(&record);
         std::set<std::string> seen;
         for (int pick = 0; pick < 8; ++pick)
-            if (const BuddyRecord* newer = FindNewerLanVersion(hosts, pick)) seen.insert(newer->hostName);
+            if (const BuddyRecord* newer = FindNewerLanVersion(hosts, pick, [](const BuddyRecord&) { return true; }))
+                seen.insert(newer->hostName);
         EXPECT_EQ(seen, c.named);
         for (BuddyRecord& record : records)
             hosts.Remove(&record);
@@ -78,11 +79,16 @@ TEST_F(MainDlgTimersTest, VersionCheckNamesANewerLanBuddyOrHandsOverToTheUpgrade
 TEST_F(MainDlgTimersTest, VersionCheckTimerFiresOnceWithTheNoticeText)
 {
     settings.AutoCheckVersion = 1;
-    buddies.reserve(2);
+    buddies.reserve(3);
+    // Any host may announce a higher level: only one the user marked is offered as a newer version.
+    buddies.push_back(MakeBuddy({.name = "王五", .host = "CLAIMS", .ip = "198.18.0.5"}));
+    buddies.back().extensionLevel = 9;
     buddies.push_back(MakeBuddy({.name = "张三", .host = "OLD", .ip = "198.18.0.7"}));
     buddies.push_back(MakeBuddy({.name = "李四", .host = "NEW", .ip = "198.18.0.9"}));
     buddies.back().extensionLevel = 5;
     std::strcpy(buddies.back().peerGroup, "研发部");
+    const DWORD marked = buddies.back().address;
+    panel->engine.m_markedByUser = [marked](const HostId& host) { return host.address == marked; };
     for (BuddyRecord& buddy : buddies)
         panel->engine.m_buddyList.Add(&buddy);
     OpenWindow();

@@ -368,7 +368,7 @@ TEST_F(RootTest, SendMsgOffersExistingFilesOnceAndSendsToKnownAddresses)
         {"empty text with a file", " 198.18.0.2 ", "", file + "|" + missing + "|" + file, S_OK, {"pc-a"}, {file}, false},
         {"empty text, no existing file", "198.18.0.2", "", missing + "|" + tooLong, S_FALSE, {}, {}, false},
         {"no address", " | ", "hi", "", S_FALSE, {}, {}, false},
-        {"nobody has the address", "198.18.0.9", "hi", "", S_OK, {}, {}, false},
+        {"nobody has the address", "198.18.0.9", "hi", "", S_FALSE, {}, {}, false},
         {"two addresses", "198.18.0.2|198.18.0.9|198.18.0.3", "hi", "", S_OK, {"pc-a", "pc-b"}, {}, true},
     };
     for (const Case& c : cases) {

@@ -502,17 +502,20 @@ TEST_F(HostileStreamTest, ADeepStreamHoldsFewDescriptorsAndClimbsBackWithoutFoll
 }
 
 // A sender that trickles is dropped by the minimum rate though it never goes quiet; one that keeps to
-// the rate gets its file whole, over several periods.
+// the rate gets its file whole, over several periods, unless that takes longer than the file's size
+// allows.
 TEST_F(HostileStreamTest, ASenderBelowTheMinimumRateIsDropped)
 {
     const struct {
         const char* what;
         std::size_t bytesPerPiece;
+        ReceiveTimeBound bound;
         int state;
         ReceiveFault fault;
     } cases[] = {
-        {"trickling", 1, kReceiveFailed, ReceiveFault::kTooSlow},
-        {"at the rate", 40, kReceiveDone, ReceiveFault::kNone},
+        {"trickling", 1, {}, kReceiveFailed, ReceiveFault::kTooSlow},
+        {"at the rate", 40, {}, kReceiveDone, ReceiveFault::kNone},
+        {"at the rate, longer than its size allows", 40, {300, 100000}, kReceiveFailed, ReceiveFault::kTooSlow},
     };
     const std::string bytes(2000, 'x');
     for (const auto& c : cases) {
@@ -523,8 +526,9 @@ TEST_F(HostileStreamTest, ASenderBelowTheMinimumRateIsDropped)
             pieces.push_back(bytes.substr(at, c.bytesPerPiece));
         const ReceiveOutcome outcome = ReceivePieces(
             pieces, Offered("f", bytes.size(), kItemFile), save,
-            [](FileReceiveJob& job) {
+            [&c](FileReceiveJob& job) {
                 job.minimumRate = {100, 300};
+                job.timeBound = c.bound;
             },
             std::chrono::milliseconds(20));
         EXPECT_EQ(outcome.state, c.state);

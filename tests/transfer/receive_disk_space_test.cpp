@@ -117,17 +117,19 @@ TEST_F(ReceiveDiskSpaceTest, EmptyFoldersStopAtTheReserveOfEntries)
     EXPECT_TRUE(fs::is_empty(save));
 }
 
-// Receives at the same time on one disk: what the first may still write is held for it while it waits
-// for its bytes, so a second is measured against what the two leave, and the first's claim goes with it.
-TEST_F(ReceiveDiskSpaceTest, ReceivesAtTheSameTimeShareTheReserve)
+// Receives at the same time on one disk: a trickling receive claims only a step past what arrived, so
+// the size it announced takes no room from a second one; it stops at the reserve once the disk is full
+// for real, and leaves no partial file.
+TEST_F(ReceiveDiskSpaceTest, AClaimGrowsWithWhatArrivesNotWithWhatWasAnnounced)
 {
     SpaceLedger ledger;
     const std::string folder = save;
     // 800,000 bytes free at the start, of which the reserve keeps 50,000.
     const auto onOneDisk = [&ledger, folder](FileReceiveJob& job) {
         job.spaceLedger = &ledger;
+        job.claimStep = 4096;
         job.readSpace = [folder](FileSystemSpace& space) {
-            space = {800000 - BytesBelow(folder), kDiskBytes};
+            space = {800000 - std::min<std::uint64_t>(BytesBelow(folder), 800000), kDiskBytes};
             return true;
         };
     };
@@ -135,6 +137,7 @@ TEST_F(ReceiveDiskSpaceTest, ReceivesAtTheSameTimeShareTheReserve)
     LoopbackPair pair;
     FileReceiveJob job;
     job.socket = pair.receiver;
+    job.bufferSize = 4096;
     BeginReceive(job, OfferedItem("first", first.size(), 0, kItemFile), save);
     onOneDisk(job);
     job.running = true;
@@ -145,14 +148,15 @@ TEST_F(ReceiveDiskSpaceTest, ReceivesAtTheSameTimeShareTheReserve)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
 
     const std::string second(400000, 'b');
-    const ReceiveOutcome refused =
-        ReceivePieces({second}, OfferedItem("second", second.size(), 0, kItemFile), save, onOneDisk);
-    EXPECT_EQ(refused.fault, ReceiveFault::kDiskFull);
-    EXPECT_FALSE(fs::exists(save + "/second"));
+    EXPECT_EQ(ReceivePieces({second}, OfferedItem("second", second.size(), 0, kItemFile), save, onOneDisk).state,
+              kReceiveDone);
+    EXPECT_EQ(fs::file_size(save + "/second"), second.size());
 
     SendBytes(pair.sender, first.data() + 1000, static_cast<int>(first.size() - 1000));
     receiving.join();
-    EXPECT_EQ(job.state, kReceiveDone);
+    EXPECT_EQ(job.state, kReceiveFailed);
+    EXPECT_EQ(job.fault, ReceiveFault::kDiskFull);
+    EXPECT_FALSE(fs::exists(save + "/first.tiq"));
     const std::string third(300000, 'c');
     EXPECT_EQ(ReceivePieces({third}, OfferedItem("third", third.size(), 0, kItemFile), save, onOneDisk).state,
               kReceiveDone);
