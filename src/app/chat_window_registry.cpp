@@ -9,6 +9,7 @@
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "app/messenger_app.h"
+#include "net/buddy_identity.h"
 #include "net/buddy_notice.h"
 #include "net/host_display_text.h"
 #include "net/message_cipher.h"
@@ -23,6 +24,7 @@
 #include <cctype>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -257,20 +259,26 @@ bool CMessengerApp::MayLogReceived(const BuddyRecord& sender)
 {
     if (!m_chatLog->save) return true;
     const CBuddyPanelDlg* panel = LiveBuddyPanel();
-    if (panel != nullptr && panel->Engine().ClassOfSource(sender) == SourceClass::kMarked) return true;
-    // Per address: one host on many ports is one sender.
-    if (m_receivedLogBudget.Allow(sender.address, GetTickCount())) return true;
+    const SourceClass sourceClass = panel != nullptr ? panel->Engine().ClassOfSource(sender) : SourceClass::kStranger;
+    // Per address: one host on many ports is one sender; all hosts claiming one buddy's identity
+    // from elsewhere are one sender too.
+    const CSettings* settings = panel != nullptr ? panel->Settings() : nullptr;
+    const bool claims = sourceClass != SourceClass::kMarked && settings != nullptr &&
+                        MemoStandingOf(sender, *settings) == MemoStanding::kClaims;
+    const std::uint64_t key =
+        claims ? (std::hash<std::string>{}(std::string(FixedFieldText(sender.identity))) | 1ULL << 63) : sender.address;
+    if (m_receivedLogBudget.Allow(sourceClass, key, GetTickCount())) return true;
+    int& missed = claims ? m_unlogged.claimants
+                         : (sourceClass == SourceClass::kListed ? m_unlogged.listed : m_unlogged.strangers);
+    ++missed;
     m_unloggedReport.Add(0, 1);
     return false;
 }
 
-void CMessengerApp::TellUnlogged(int messages)
+void CMessengerApp::TellUnlogged()
 {
-    char text[256];
-    std::snprintf(text, sizeof text,
-                  "不在好友列表中的发送人发来的消息过多: 其中 %d 条只显示，未写入聊天记录。(每人每分钟至多 %d 条，合计至多 %d 条)",
-                  messages, ReceivedLogBudget::kPerSender, ReceivedLogBudget::kInAll);
-    TellDropped("聊天记录过多", text);
+    const UnloggedMessages missed = std::exchange(m_unlogged, UnloggedMessages{});
+    if (missed.Total() != 0) TellDropped("聊天记录过多", UnloggedNoticeText(missed));
 }
 
 void CMessengerApp::DeleteChatWindows()

@@ -15,6 +15,7 @@
 #include "controls/ui_fonts.h"
 #include "controls/skinned_caption.h"
 #include "controls/win_rect.h"
+#include "net/buddy_identity.h"
 #include "platform/text_encoding.h"
 
 #include <QHelpEvent>
@@ -320,6 +321,7 @@ std::string CChatDlg::FillPeerTemplate(const std::string& templateText) const
 {
     if (m_peers.empty() || m_peers.front() == nullptr) return std::string();
     static const std::map<std::string, std::string> kNoMemos;
-    return FillPeerPlaceholders(templateText, *m_peers.front(),
-                                m_pSettings != nullptr ? m_pSettings->memoUsesInfos : kNoMemos);
+    // Memo information is the buddy's where its memo entries hold, not a copier's of its identity.
+    const bool memos = m_pSettings != nullptr && MemoStandingOf(*m_peers.front(), *m_pSettings) != MemoStanding::kClaims;
+    return FillPeerPlaceholders(templateText, *m_peers.front(), memos ? m_pSettings->memoUsesInfos : kNoMemos);
 }

@@ -14,6 +14,7 @@
 #include "mainwnd/shell_services.h"
 #include "net/host_display_text.h"
 #include "mainwnd/recent_contacts.h"
+#include "net/buddy_identity.h"
 #include "net/buddy_list.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
@@ -185,6 +186,7 @@ void CBuddyPanelDlg::EditMemoName(BuddyRecord* buddy)
     if (answer == IDOK && Settings() != nullptr) {
         if (!dialog.m_strMemoName.empty()) {
             Settings()->memoNickNames[identity] = dialog.m_strMemoName;
+            BindMemoEntries(*buddy, nullptr, *Settings());  // the user's word: this host at its address
             CopyStringN(buddy->displayName, dialog.m_strMemoName.c_str(), sizeof buddy->displayName);
         } else {
             Settings()->memoNickNames.erase(identity);

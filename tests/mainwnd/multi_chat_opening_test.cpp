@@ -4,6 +4,7 @@
 // every opening; each opening refills its recipients with the opener's choice.
 #include "chat/multi_chat_dlg.h"
 #include "common/buddy_groups.h"
+#include "common/ip_address_text.h"
 #include "common/string_helpers.h"
 #include "controls/dialog_fields.h"
 #include "desktop/file_dialog.h"
@@ -15,6 +16,7 @@
 #include "support/test_folder.h"
 #include "tray_main_dlg_fixture.h"
 
+#include <arpa/inet.h>
 #include <QItemSelectionModel>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -136,6 +138,7 @@ TEST_F(MultiChatOpeningTest, FilesDroppedOnAGroupHeaderJoinTheSendListWithTheGro
     for (BuddyRecord* buddy : {buddies[0], buddies[2]}) {
         CopyStringN(buddy->localGroup, "同事", sizeof buddy->localGroup);
         settings.memoGroupNames[buddy->identity] = "同事";
+        settings.memoAddresses[buddy->identity] = FormatIpAddress(ntohl(buddy->address));
     }
     settings.MyFriendsAutoGroup = 0;
     settings.MembersShowMode = 1;
