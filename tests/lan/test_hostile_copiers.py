@@ -17,7 +17,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import netlab  # noqa: E402
 from ipmsg_peer import BR_ENTRY, SENDCHECKOPT, SENDMSG, build_packet, extended_version, gbk  # noqa: E402
 from test_hostile_files import chat_log, memo_addresses, memo_names, write_settings  # noqa: E402
-from test_shares import ANSLIST, GETLISTPWD, PASSWORD, STRANGERS_WRONG_PER_MINUTE, WRONG, Shares, scramble  # noqa: E402
+import test_shares  # noqa: E402
+from test_shares import ANSLIST, GETLISTPWD, PASSWORD, STRANGERS_WRONG_PER_MINUTE, WRONG, scramble  # noqa: E402
 
 BUDDY_MAC = "00C0FFEE0042"
 MEMO_NAME = "卡罗尔"
@@ -66,7 +67,7 @@ class HostileCopiers(unittest.TestCase):
             numbers = [carol.send_message(a.address, f"buddy {n:04d}") for n in range(BUDDY_MESSAGES)]
             for number in numbers:
                 carol.wait_receipt(number, timeout=10)
-            time.sleep(2)  # the log's writer flushes
+            self.assertEqual(program.stop(grace=10), 0, program.errors())  # the log is written whole
 
             log = chat_log(a)
             copied = log.count(b"copied ")
@@ -79,14 +80,13 @@ class HostileCopiers(unittest.TestCase):
             self.assertIn(gbk(COPIER_NAME), log, "the copiers' records carry the buddy's memo name")
             self.assertEqual(missing, [], "the buddy's messages missing from the log")
             self.assertIn(gbk(MEMO_NAME), log, "the buddy's records lost its memo name")
-            self.assertEqual(program.stop(grace=10), 0, program.errors())
 
     def test_copiers_guess_share_passwords_as_strangers(self):
         with netlab.Lan() as lan:
             a, c = lan.add_host("a"), lan.add_host("c")
             copiers = Copiers(lan, a, 30)
             root = os.path.join(a.folder, "share root")
-            Shares.make_tree(self, root)
+            test_shares.Shares.make_tree(self, root)
             shares = f"1::{root}/pub"
             write_settings(a, {"FileShareInfo": shares, "FileSharePwd": scramble(PASSWORD),
                                "memoNickNames": memo_names({BUDDY_MAC: MEMO_NAME}),
