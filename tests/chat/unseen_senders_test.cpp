@@ -230,6 +230,38 @@ TEST_F(UnseenSendersTest, AFloodOfStrangersCannotCrowdOutABuddysUnreadMessageOrO
     EXPECT_EQ(reports[0].find("198.18.0.5 "), std::string::npos) << reports[0];
 }
 
+// Hosts announcing a filed buddy's MAC text from addresses of their own (several ports each) are not the
+// buddy: however many, they never evict its unread message.
+TEST_F(UnseenSendersTest, CopiersOfABuddysMacTextCannotCrowdOutItsUnreadMessage)
+{
+    settings.memoNickNames["AABBCCDDEE05"] = "老王";
+    settings.memoAddresses["AABBCCDDEE05"] = "198.18.0.5";
+    const MsgPacket entry = PacketFrom("pal", "PALPC", "198.18.0.5", kCommandAnsEntry, "pal", "", "AABBCCDDEE05");
+    engine->OnAnsEntry(&entry);
+    const MsgPacket said = PacketFrom("pal", "PALPC", "198.18.0.5", kSendMsg, "see you", nullptr, "AABBCCDDEE05");
+    engine->OnSendMsg(&said);
+    ASSERT_EQ(engine->ClassOfSource(said), SourceClass::kMarked);
+
+    constexpr int kAddresses = 30, kPorts = 8;
+    for (int a = 0; a < kAddresses; ++a)
+        for (int p = 0; p < kPorts; ++p) {
+            const std::string address = "198.18.6." + std::to_string(a + 1);
+            const std::string user = "c" + std::to_string(a) + "_" + std::to_string(p);
+            MsgPacket copier = PacketFrom(user.c_str(), "h", address.c_str(), kCommandAnsEntry, "pal", "", "AABBCCDDEE05");
+            copier.port = htons(static_cast<u_short>(3000 + p));
+            engine->OnAnsEntry(&copier);
+            MsgPacket message = PacketFrom(user.c_str(), "h", address.c_str(), kSendMsg, "copied", nullptr, "AABBCCDDEE05");
+            message.port = copier.port;
+            EXPECT_NE(engine->ClassOfSource(message), SourceClass::kMarked);
+            engine->OnSendMsg(&message);
+        }
+    const auto* pal = dynamic_cast<UnseenChat*>(app.OpenChatEndpoint(
+        engine->m_buddyList.Find(kNameIndex, &entry), ChatShowMode::kFindOnly, ChatCreateMode::kNone));
+    ASSERT_NE(pal, nullptr);
+    ASSERT_EQ(pal->Messages().size(), 1u);
+    EXPECT_STREQ(pal->Messages()[0].data.c_str(), "see you");
+}
+
 TEST_F(UnseenSendersTest, AnUnseenSenderStillGetsItsTipAtOnce)
 {
     settings.MsgShowTipWnd = 1;
