@@ -1,16 +1,16 @@
 // The chat windows of the run: one per peer, found through a map by the peer's names, address and
 // port. A sender the user has not seen yet gets only a small record (UnseenChat); its window is made
 // when it is to be seen, and the record is replayed into it.
+#include "app/messenger_app.h"
 #include "chat/chat_dlg.h"
 #include "common/ip_address_text.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
-#include "net/buddy_order.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
-#include "app/messenger_app.h"
 #include "net/buddy_identity.h"
 #include "net/buddy_notice.h"
+#include "net/buddy_order.h"
 #include "net/host_display_text.h"
 #include "net/message_cipher.h"
 #include "net/message_commands.h"
@@ -19,8 +19,8 @@
 #include "platform/clock.h"
 #include "platform/text_encoding.h"
 
-#include <arpa/inet.h>
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cctype>
 #include <cstdio>
 #include <string>
@@ -259,14 +259,16 @@ bool CMessengerApp::MayLogReceived(const BuddyRecord& sender)
 {
     if (!m_chatLog->save) return true;
     const CBuddyPanelDlg* panel = LiveBuddyPanel();
-    const SourceClass sourceClass = panel != nullptr ? panel->Engine().ClassOfSource(sender) : SourceClass::kStranger;
+    const SourceClass sourceClass =
+        panel != nullptr ? panel->Engine().ClassOfSource(sender) : SourceClass::kStranger;
     // Per address: one host on many ports is one sender; all hosts claiming one buddy's identity
     // from elsewhere are one sender too.
     const CSettings* settings = panel != nullptr ? panel->Settings() : nullptr;
     const bool claims = sourceClass != SourceClass::kMarked && settings != nullptr &&
                         MemoStandingOf(sender, *settings) == MemoStanding::kClaims;
     const std::uint64_t key =
-        claims ? (std::hash<std::string>{}(std::string(FixedFieldText(sender.identity))) | 1ULL << 63) : sender.address;
+        claims ? (std::hash<std::string>{}(std::string(FixedFieldText(sender.identity))) | 1ULL << 63)
+               : sender.address;
     if (m_receivedLogBudget.Allow(sourceClass, key, GetTickCount())) return true;
     int& missed = claims ? m_unlogged.claimants
                          : (sourceClass == SourceClass::kListed ? m_unlogged.listed : m_unlogged.strangers);

@@ -1,6 +1,5 @@
 #include "app/received_log_budget.h"
 
-
 bool ReceivedLogBudget::Allow(SourceClass sourceClass, std::uint64_t sender, DWORD now)
 {
     switch (sourceClass) {
@@ -29,7 +28,8 @@ bool ReceivedLogBudget::Pool::Allow(std::uint64_t sender, DWORD now)
     // The first half of the pool is first come; the second is shared out fairly among the senders of
     // the period, so that a few heavy senders leave every newcomer its part.
     const std::size_t sharing = senders.size() + (found == senders.end() ? 1 : 0);
-    if (2 * used >= bounds.inAll && static_cast<std::size_t>(logged) * 2 * sharing >= static_cast<std::size_t>(bounds.inAll))
+    if (2 * used >= bounds.inAll &&
+        static_cast<std::size_t>(logged) * 2 * sharing >= static_cast<std::size_t>(bounds.inAll))
         return false;
     ++senders[sender];
     ++used;
@@ -38,7 +38,8 @@ bool ReceivedLogBudget::Pool::Allow(std::uint64_t sender, DWORD now)
 
 std::string UnloggedNoticeText(const UnloggedMessages& missed)
 {
-    std::string text = "收到的消息过多: 其中 " + std::to_string(missed.Total()) + " 条只显示，未写入聊天记录。";
+    std::string text =
+        "收到的消息过多: 其中 " + std::to_string(missed.Total()) + " 条只显示，未写入聊天记录。";
     const auto part = [&text](int count, const char* kind, const std::string& bound) {
         if (count != 0) text += kind + (" " + std::to_string(count) + " 条 (" + bound + ")。");
     };

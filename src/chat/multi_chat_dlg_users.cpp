@@ -1,9 +1,7 @@
 // The recipient list of the multi-person window: every known buddy in the order of the chosen column,
 // the chosen recipients as its selected rows, kept current while the window is seen, and its menu.
-#include "chat/multi_chat_dlg.h"
-
 #include "chat/chat_log_access.h"
-
+#include "chat/multi_chat_dlg.h"
 #include "chat/multi_chat_owner.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"

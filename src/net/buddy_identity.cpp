@@ -84,7 +84,8 @@ bool BindMemoEntries(const BuddyRecord& buddy, const BuddyRecord* holder, CSetti
     if (MemoStandingOf(buddy, settings) != MemoStanding::kClaims) return false;
     if (holder != nullptr && holder->peerModulus != nullptr && buddy.peerModulus != nullptr &&
         (holder->peerModulusLength != buddy.peerModulusLength || holder->peerExponent != buddy.peerExponent ||
-         std::memcmp(holder->peerModulus, buddy.peerModulus, static_cast<std::size_t>(buddy.peerModulusLength)) != 0))
+         std::memcmp(holder->peerModulus, buddy.peerModulus,
+                     static_cast<std::size_t>(buddy.peerModulusLength)) != 0))
         return false;
     char text[INET_ADDRSTRLEN] = {};
     in_addr address{};
@@ -105,9 +106,11 @@ void ApplyMemoEntries(BuddyRecord& buddy, const CSettings& settings)
         // The entries moved to the buddy's new address: this record shows what it announced again.
         if (memoName != settings.memoNickNames.end() && memoName->second == FixedFieldText(buddy.displayName))
             CopyStringN(buddy.displayName, buddy.announcedNickname, sizeof buddy.displayName);
-        if (memoGroup != settings.memoGroupNames.end() && memoGroup->second == FixedFieldText(buddy.localGroup)) {
+        if (memoGroup != settings.memoGroupNames.end() &&
+            memoGroup->second == FixedFieldText(buddy.localGroup)) {
             const char* group = RangeGroupFor(settings, buddy.address);
-            CopyStringN(buddy.localGroup, group != nullptr ? group : kMyFriendsGroup, sizeof buddy.localGroup);
+            CopyStringN(buddy.localGroup, group != nullptr ? group : kMyFriendsGroup,
+                        sizeof buddy.localGroup);
         }
         return;
     }

@@ -222,7 +222,8 @@ BOOL CMemoInfoPage::Apply()
     }
     // Where a removed entry held goes with it.
     std::erase_if(settings.memoAddresses, [&settings](const auto& entry) {
-        return settings.memoNickNames.count(entry.first) == 0 && settings.memoGroupNames.count(entry.first) == 0;
+        return settings.memoNickNames.count(entry.first) == 0 &&
+               settings.memoGroupNames.count(entry.first) == 0;
     });
     if ((m_bNamesChanged || m_bGroupsChanged) && m_pLinks != nullptr && m_pLinks->reapplyMemoToBuddyView)
         m_pLinks->reapplyMemoToBuddyView();

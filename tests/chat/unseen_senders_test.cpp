@@ -1,8 +1,8 @@
 // Messages from senders whose window the user has not opened: a small record each, matched by the
 // sender's names, bounded per run, replayed into the real window when it opens, and nothing dropped
 // without telling the user.
-#include "chat/chat_dlg.h"
 #include "app/messenger_app.h"
+#include "chat/chat_dlg.h"
 #include "chat/unseen_chats.h"
 #include "net/message_commands.h"
 #include "panel_engine_fixture.h"
@@ -236,9 +236,11 @@ TEST_F(UnseenSendersTest, CopiersOfABuddysMacTextCannotCrowdOutItsUnreadMessage)
 {
     settings.memoNickNames["AABBCCDDEE05"] = "老王";
     settings.memoAddresses["AABBCCDDEE05"] = "198.18.0.5";
-    const MsgPacket entry = PacketFrom("pal", "PALPC", "198.18.0.5", kCommandAnsEntry, "pal", "", "AABBCCDDEE05");
+    const MsgPacket entry =
+        PacketFrom("pal", "PALPC", "198.18.0.5", kCommandAnsEntry, "pal", "", "AABBCCDDEE05");
     engine->OnAnsEntry(&entry);
-    const MsgPacket said = PacketFrom("pal", "PALPC", "198.18.0.5", kSendMsg, "see you", nullptr, "AABBCCDDEE05");
+    const MsgPacket said =
+        PacketFrom("pal", "PALPC", "198.18.0.5", kSendMsg, "see you", nullptr, "AABBCCDDEE05");
     engine->OnSendMsg(&said);
     ASSERT_EQ(engine->ClassOfSource(said), SourceClass::kMarked);
 
@@ -247,10 +249,12 @@ TEST_F(UnseenSendersTest, CopiersOfABuddysMacTextCannotCrowdOutItsUnreadMessage)
         for (int p = 0; p < kPorts; ++p) {
             const std::string address = "198.18.6." + std::to_string(a + 1);
             const std::string user = "c" + std::to_string(a) + "_" + std::to_string(p);
-            MsgPacket copier = PacketFrom(user.c_str(), "h", address.c_str(), kCommandAnsEntry, "pal", "", "AABBCCDDEE05");
+            MsgPacket copier =
+                PacketFrom(user.c_str(), "h", address.c_str(), kCommandAnsEntry, "pal", "", "AABBCCDDEE05");
             copier.port = htons(static_cast<u_short>(3000 + p));
             engine->OnAnsEntry(&copier);
-            MsgPacket message = PacketFrom(user.c_str(), "h", address.c_str(), kSendMsg, "copied", nullptr, "AABBCCDDEE05");
+            MsgPacket message =
+                PacketFrom(user.c_str(), "h", address.c_str(), kSendMsg, "copied", nullptr, "AABBCCDDEE05");
             message.port = copier.port;
             EXPECT_NE(engine->ClassOfSource(message), SourceClass::kMarked);
             engine->OnSendMsg(&message);
@@ -483,8 +487,8 @@ TEST_F(UnseenSendersTest, TheChatLogTakesEachKindOfSenderWithinItsOwnAllowance)
                     }
                     const bool announces = group.kind == Sender::kAnnounced || group.kind == Sender::kCopier;
                     if (announces && i == 0) {
-                        const MsgPacket entry = PacketFrom(user.c_str(), "h", address.c_str(), kCommandAnsEntry,
-                                                           user.c_str(), "", mac);
+                        const MsgPacket entry = PacketFrom(user.c_str(), "h", address.c_str(),
+                                                           kCommandAnsEntry, user.c_str(), "", mac);
                         engine->OnAnsEntry(&entry);
                     }
                     MsgPacket packet = PacketFrom(user.c_str(), "h", address.c_str(), kSendMsg,
@@ -493,15 +497,17 @@ TEST_F(UnseenSendersTest, TheChatLogTakesEachKindOfSenderWithinItsOwnAllowance)
                     if (group.kind == Sender::kWrittenTo) writtenTo.push_back(HostKey(packet));
                     EXPECT_EQ(engine->OnRecvMessage(&packet), 1);
                 }
-            const int logged = static_cast<int>(app.m_pendingChatLog.size() / 2);  // a heading and a text each
+            const int logged =
+                static_cast<int>(app.m_pendingChatLog.size() / 2);  // a heading and a text each
             const bool stranger = group.kind == Sender::kStranger || group.kind == Sender::kManyPorts;
             if (group.logged == kAtMostPool)
                 EXPECT_LE(logged, stranger ? Budget::kStrangers.inAll : Budget::kListed.inAll);
             else
                 EXPECT_EQ(logged, group.logged);
             const int notLogged = group.senders * group.each - logged;
-            (group.kind == Sender::kCopier ? missed.claimants : stranger ? missed.strangers : missed.listed) +=
-                notLogged;
+            (group.kind == Sender::kCopier ? missed.claimants
+             : stranger                    ? missed.strangers
+                                           : missed.listed) += notLogged;
             ++round;
         }
         clock.AdvanceMs(Budget::kPeriodMs);

@@ -2,6 +2,7 @@
 // and "发送文件" for several buddies, files dropped on a group header, and the recent-contact key with
 // nobody online. One window serves
 // every opening; each opening refills its recipients with the opener's choice.
+#include "buddy_tree_input.h"
 #include "chat/multi_chat_dlg.h"
 #include "common/buddy_groups.h"
 #include "common/ip_address_text.h"
@@ -10,17 +11,16 @@
 #include "desktop/file_dialog.h"
 #include "mainwnd/buddy_commands.h"
 #include "mainwnd/buddy_tree_ctrl.h"
-#include "buddy_tree_input.h"
 #include "settingsui/display_page.h"
 #include "settingsui/settings_dlg.h"
 #include "support/test_folder.h"
 #include "tray_main_dlg_fixture.h"
 
-#include <arpa/inet.h>
 #include <QItemSelectionModel>
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <arpa/inet.h>
 #include <fstream>
 #include <set>
 

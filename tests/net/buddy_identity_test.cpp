@@ -55,7 +55,8 @@ TEST(BuddyIdentity, MemoEntriesHoldAtTheirAddressOnly)
     } const cases[] = {
         {"the buddy at its address", kBuddyAt, kBuddyMac, MemoStanding::kHolds, "老王", "同事"},
         {"a copier of its MAC text", "198.18.0.66", kBuddyMac, MemoStanding::kClaims, "wang", "我的好友"},
-        {"an entry without an address", "198.18.0.7", "0011223344FF", MemoStanding::kClaims, "wang", "我的好友"},
+        {"an entry without an address", "198.18.0.7", "0011223344FF", MemoStanding::kClaims, "wang",
+         "我的好友"},
         {"a host nobody filed", "198.18.0.8", "0011223344EE", MemoStanding::kNone, "wang", "我的好友"},
     };
     for (const Case& c : cases) {
