@@ -1,15 +1,16 @@
 // The chat windows of the run: one per peer, found through a map by the peer's names, address and
 // port. A sender the user has not seen yet gets only a small record (UnseenChat); its window is made
 // when it is to be seen, and the record is replayed into it.
+#include "app/messenger_app.h"
 #include "chat/chat_dlg.h"
 #include "common/ip_address_text.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
-#include "net/buddy_order.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
-#include "app/messenger_app.h"
+#include "net/buddy_identity.h"
 #include "net/buddy_notice.h"
+#include "net/buddy_order.h"
 #include "net/host_display_text.h"
 #include "net/message_cipher.h"
 #include "net/message_commands.h"
@@ -18,11 +19,12 @@
 #include "platform/clock.h"
 #include "platform/text_encoding.h"
 
-#include <arpa/inet.h>
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cctype>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -276,20 +278,28 @@ bool CMessengerApp::MayLogReceived(const BuddyRecord& sender)
 {
     if (!m_chatLog->save) return true;
     const CBuddyPanelDlg* panel = LiveBuddyPanel();
-    if (panel != nullptr && panel->Engine().ClassOfSource(sender) == SourceClass::kMarked) return true;
-    // Per address: one host on many ports is one sender.
-    if (m_receivedLogBudget.Allow(sender.address, GetTickCount())) return true;
+    const SourceClass sourceClass =
+        panel != nullptr ? panel->Engine().ClassOfSource(sender) : SourceClass::kStranger;
+    // Per address: one host on many ports is one sender; all hosts claiming one buddy's identity
+    // from elsewhere are one sender too.
+    const CSettings* settings = panel != nullptr ? panel->Settings() : nullptr;
+    const bool claims = sourceClass != SourceClass::kMarked && settings != nullptr &&
+                        MemoStandingOf(sender, *settings) == MemoStanding::kClaims;
+    const std::uint64_t key =
+        claims ? (std::hash<std::string>{}(std::string(FixedFieldText(sender.identity))) | 1ULL << 63)
+               : sender.address;
+    if (m_receivedLogBudget.Allow(sourceClass, key, GetTickCount())) return true;
+    int& missed = claims ? m_unlogged.claimants
+                         : (sourceClass == SourceClass::kListed ? m_unlogged.listed : m_unlogged.strangers);
+    ++missed;
     m_unloggedReport.Add(0, 1);
     return false;
 }
 
-void CMessengerApp::TellUnlogged(int messages)
+void CMessengerApp::TellUnlogged()
 {
-    char text[256];
-    std::snprintf(text, sizeof text,
-                  "不在好友列表中的发送人发来的消息过多: 其中 %d 条只显示，未写入聊天记录。(每人每分钟至多 %d 条，合计至多 %d 条)",
-                  messages, ReceivedLogBudget::kPerSender, ReceivedLogBudget::kInAll);
-    TellDropped("聊天记录过多", text);
+    const UnloggedMessages missed = std::exchange(m_unlogged, UnloggedMessages{});
+    if (missed.Total() != 0) TellDropped("聊天记录过多", UnloggedNoticeText(missed));
 }
 
 void CMessengerApp::DeleteChatWindows()

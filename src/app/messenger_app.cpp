@@ -87,7 +87,7 @@ void CMessengerApp::RegisterChatWindowLinks()
         WriteChatLogPair(peer, name, group, identity, headingFont, heading, textFont, text);
     };
     links.mayLogReceived = [this](const BuddyRecord& sender) { return MayLogReceived(sender); };
-    links.markConversation = [this](const HostId& peer) { m_userConversations.insert(HostKey(peer)); };
+    links.markConversation = [this](const HostId& peer) { MarkConversation(peer); };
     links.showNotice = [this](const NoticeRequest& notice) {
         CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : nullptr;
         if (panel != nullptr && panel->GetSafeHwnd() != nullptr) panel->ShowBuddyNotice(notice);

@@ -370,8 +370,11 @@ private:
     // The hosts the user wrote to in this run (HostKey) and the vouched members of the user's rooms are
     // marked sources (net/source_ledger.h); the connected engine asks through m_markedByUser.
     bool IsMarkedByUser(const HostId& host) const;
+    // The user wrote to the host: it is marked for the run, and the memo entries of the identity it
+    // announces move to its address (net/buddy_identity.h).
+    void MarkConversation(const HostId& host);
     std::unordered_set<std::uint64_t> m_userConversations;
-    void TellUnlogged(int messages);
+    void TellUnlogged();
 
     // A record taken over by its window while one of its own calls ran; freed at the next call.
     std::unique_ptr<UnseenChat> m_retiredUnseen;
@@ -380,8 +383,8 @@ private:
     BurstReport m_unseenDropReport{m_registryContext, kDropReportDelayMs,
                                    [this](int, int) { TellDroppedUnseen(); }};
     ReceivedLogBudget m_receivedLogBudget;
-    BurstReport m_unloggedReport{m_registryContext, kDropReportDelayMs,
-                                 [this](int, int messages) { TellUnlogged(messages); }};
+    UnloggedMessages m_unlogged;  // what the log missed since the last notice
+    BurstReport m_unloggedReport{m_registryContext, kDropReportDelayMs, [this](int, int) { TellUnlogged(); }};
     static constexpr int kDropReportDelayMs = 2000;
 
     // The shell's part of the connected engine. The companions go first, taking the handlers back:

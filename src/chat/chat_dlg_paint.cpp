@@ -2,7 +2,6 @@
 // over the framed message area, and the side panel's section titles, the peer's data and the
 // send-progress strip between the controls that the layout placed.
 #include "chat/chat_dlg.h"
-
 #include "chat/chat_layout.h"
 #include "chat/peer_info_text.h"
 #include "common/settings.h"
@@ -12,9 +11,10 @@
 #include "controls/color_math.h"
 #include "controls/coloured_tip.h"
 #include "controls/gradient_fill.h"
-#include "controls/ui_fonts.h"
 #include "controls/skinned_caption.h"
+#include "controls/ui_fonts.h"
 #include "controls/win_rect.h"
+#include "net/buddy_identity.h"
 #include "platform/text_encoding.h"
 
 #include <QHelpEvent>
@@ -320,6 +320,9 @@ std::string CChatDlg::FillPeerTemplate(const std::string& templateText) const
 {
     if (m_peers.empty() || m_peers.front() == nullptr) return std::string();
     static const std::map<std::string, std::string> kNoMemos;
+    // Memo information is the buddy's where its memo entries hold, not a copier's of its identity.
+    const bool memos =
+        m_pSettings != nullptr && MemoStandingOf(*m_peers.front(), *m_pSettings) != MemoStanding::kClaims;
     return FillPeerPlaceholders(templateText, *m_peers.front(),
-                                m_pSettings != nullptr ? m_pSettings->memoUsesInfos : kNoMemos);
+                                memos ? m_pSettings->memoUsesInfos : kNoMemos);
 }

@@ -1,15 +1,14 @@
 // The recipient list of the multi-person window: every known buddy in the order of the chosen column,
 // the chosen recipients as its selected rows, kept current while the window is seen, and its menu.
-#include "chat/multi_chat_dlg.h"
-
 #include "chat/chat_log_access.h"
-
+#include "chat/multi_chat_dlg.h"
 #include "chat/multi_chat_owner.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "controls/icon_menu.h"
 #include "controls/menu_table.h"
 #include "controls/plugin_menus.h"
+#include "net/buddy_identity.h"
 #include "net/buddy_order.h"
 #include "net/list_update_count.h"
 #include "net/msg_engine.h"
@@ -88,7 +87,12 @@ void CMultiChatDlg::FillUserList(BOOL preselect, DWORD groupId, const std::strin
     const RecipientPreselection by{groupId, groupName, peerGroup, idList};
     PreselectionContext context;
     if (m_pMsgManager != nullptr) context.ownIdentity = FixedFieldText(m_pMsgManager->m_macText);
-    if (m_pSettings != nullptr) context.memoGroups = &m_pSettings->memoGroupNames;
+    if (m_pSettings != nullptr) {
+        context.memoGroups = &m_pSettings->memoGroupNames;
+        context.memoHolds = [this](const BuddyRecord& buddy) {
+            return MemoStandingOf(buddy, *m_pSettings) != MemoStanding::kClaims;
+        };
+    }
     context.isRoomMember = [this](const std::string& key) { return m_pOwner != nullptr && m_pOwner->IsGroupRoomMember(key); };
     for (int row = 0; row < m_listUsers.rowCount(); ++row)
         if (const BuddyRecord* buddy = RecordOfRow(m_listUsers, row); buddy != nullptr && IsPreselected(*buddy, by, context))

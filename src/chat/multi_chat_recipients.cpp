@@ -56,7 +56,9 @@ bool IsPreselected(const BuddyRecord& buddy, const RecipientPreselection& by, co
     }
     const std::map<std::string, std::string> noMemos;
     const std::map<std::string, std::string>& memos = context.memoGroups != nullptr ? *context.memoGroups : noMemos;
-    const auto memo = memos.find(identity);
+    // A host that announces a filed buddy's identity from elsewhere is not in the buddy's group.
+    const bool held = !context.memoHolds || context.memoHolds(buddy);
+    const auto memo = held ? memos.find(identity) : memos.end();
     if (!by.groupName.empty() && by.peerGroup) {
         if (memo != memos.end() && memo->second != kMyFriendsGroup) return false;
         const std::string wanted = by.groupName == kUngroupedPeers ? std::string() : TrimRight(by.groupName);

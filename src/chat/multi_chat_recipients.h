@@ -36,6 +36,8 @@ struct RecipientPreselection {
 struct PreselectionContext {
     std::string ownIdentity;
     const std::map<std::string, std::string>* memoGroups = nullptr;  // identity -> the user's group
+    // Whether the memo entries of the buddy's identity hold for it (at its address); unset: they do.
+    std::function<bool(const BuddyRecord& buddy)> memoHolds;
     // TRUE when the key "%08x%s" of a room id and an identity is in the room membership map.
     std::function<bool(const std::string& key)> isRoomMember;
 };

@@ -27,6 +27,7 @@ constexpr MemoBlob kMemoBlobs[] = {
     {"memoNickNames", 16, 50, &CSettings::memoNickNames},
     {"memoUsesInfos", 16, 500, &CSettings::memoUsesInfos},
     {"memoHostStatus", 16, 16, &CSettings::memoHostStatus},
+    {"memoAddresses", 16, 16, &CSettings::memoAddresses},
     {"ObjectGroupStatus", 50, 16, &CSettings::ObjectGroupStatus},
 };
 

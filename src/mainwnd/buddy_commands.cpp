@@ -1,7 +1,6 @@
 // The panel's commands on single buddies and their rows of the panel's command table: open a chat,
 // give a memo name and memo information, re-label a buddy, and the view-style commands.
 #include "mainwnd/buddy_commands.h"
-#include "mainwnd/file_send_target.h"
 
 #include "chat/chat_dlg.h"
 #include "common/settings.h"
@@ -9,12 +8,14 @@
 #include "controls/user_list_ctrl.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_tree_ctrl.h"
+#include "mainwnd/file_send_target.h"
 #include "mainwnd/memo_name_dlg.h"
 #include "mainwnd/memo_users_dlg.h"
-#include "mainwnd/shell_services.h"
-#include "net/host_display_text.h"
 #include "mainwnd/recent_contacts.h"
+#include "mainwnd/shell_services.h"
+#include "net/buddy_identity.h"
 #include "net/buddy_list.h"
+#include "net/host_display_text.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
 
@@ -185,6 +186,7 @@ void CBuddyPanelDlg::EditMemoName(BuddyRecord* buddy)
     if (answer == IDOK && Settings() != nullptr) {
         if (!dialog.m_strMemoName.empty()) {
             Settings()->memoNickNames[identity] = dialog.m_strMemoName;
+            BindMemoEntries(*buddy, nullptr, *Settings());  // the user's word: this host at its address
             CopyStringN(buddy->displayName, dialog.m_strMemoName.c_str(), sizeof buddy->displayName);
         } else {
             Settings()->memoNickNames.erase(identity);

@@ -3,6 +3,7 @@
 #include "common/buddy_groups.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
+#include "net/buddy_identity.h"
 #include "net/buddy_list.h"
 
 #include <algorithm>
@@ -34,6 +35,7 @@ void CBuddyGroupEditor::FileBuddy(BuddyRecord* buddy, const std::string& group)
     if (buddy == nullptr) return;
     const std::string oldGroup(FixedFieldText(buddy->localGroup));
     m_settings.memoGroupNames[std::string(FixedFieldText(buddy->identity))] = group;
+    BindMemoEntries(*buddy, nullptr, m_settings);  // the user's word: this host at its address
     CopyStringN(buddy->localGroup, group.c_str(), sizeof buddy->localGroup);
     if (oldGroup != FixedFieldText(buddy->localGroup)) m_view.RefileBuddy(buddy, oldGroup);
 }
@@ -60,7 +62,10 @@ void CBuddyGroupEditor::MoveMembers(const std::string& from, const std::string& 
             continue;
         CopyStringN(buddy->localGroup, to.c_str(), sizeof buddy->localGroup);
         m_view.RefileBuddy(buddy, from);
-        m_settings.memoGroupNames.emplace(std::string(FixedFieldText(buddy->identity)), to);
+        const std::string identity(FixedFieldText(buddy->identity));
+        m_settings.memoGroupNames.emplace(identity, to);
+        // A buddy filed with its group holds it at its address; an entry bound elsewhere stays there.
+        if (MemoAddress(m_settings, identity) == 0) BindMemoEntries(*buddy, nullptr, m_settings);
     }
 }
 

@@ -2,10 +2,11 @@
 // with the look read from the settings at every paint.
 #include "common/settings.h"
 #include "common/string_helpers.h"
+#include "controls/app_settings.h"
 #include "controls/artwork.h"
 #include "controls/drawing_kit.h"
 #include "mainwnd/buddy_tree_ctrl.h"
-#include "controls/app_settings.h"
+#include "net/buddy_identity.h"
 #include "net/local_address.h"
 #include "platform/text_encoding.h"
 
@@ -254,9 +255,9 @@ void CBuddyTreeCtrl::PaintBuddyLine(QPainter& dc, const BuddyRecord* buddy, cons
                                     const char* fallback, int left, int top, int right, int bottom)
 {
     const COLORREF colours[] = {m_draw.nick, m_draw.user, m_draw.host, m_draw.ip, m_draw.group, m_draw.sign};
-    const std::string identity(FixedFieldText(buddy->identity));
-    const bool hideHost = m_draw.hideMemoHost && !identity.empty() && m_pSettings != nullptr &&
-                          m_pSettings->memoNickNames.count(identity) != 0;
+    const bool hideHost = m_draw.hideMemoHost && m_pSettings != nullptr &&
+                          HasMemoEntry(*buddy, *m_pSettings) &&
+                          m_pSettings->memoNickNames.count(std::string(FixedFieldText(buddy->identity))) != 0;
     int x = left;
     bool firstField = true;
     for (const char* digit = LayoutOrDefault(layout, fallback); *digit != 0; ++digit) {

@@ -55,27 +55,77 @@ void ResolveMissingIdentity(BuddyRecord& buddy, const CSettings& settings,
     ApplyMemoEntries(buddy, settings);
 }
 
-void ApplyMemoEntries(BuddyRecord& buddy, const CSettings& settings)
+DWORD MemoAddress(const CSettings& settings, const std::string& identity)
+{
+    const auto found = settings.memoAddresses.find(identity);
+    in_addr address{};
+    if (found == settings.memoAddresses.end() || inet_pton(AF_INET, found->second.c_str(), &address) != 1)
+        return 0;
+    return address.s_addr;
+}
+
+MemoStanding MemoStandingOf(const BuddyRecord& buddy, const CSettings& settings)
 {
     const std::string identity(FixedFieldText(buddy.identity));
-    const auto memoName = settings.memoNickNames.find(identity);
-    if (memoName != settings.memoNickNames.end())
-        CopyStringN(buddy.displayName, memoName->second.c_str(), sizeof buddy.displayName);
-    const auto memoGroup = settings.memoGroupNames.find(identity);
-    if (memoGroup != settings.memoGroupNames.end())
-        CopyStringN(buddy.localGroup, memoGroup->second.c_str(), sizeof buddy.localGroup);
+    if (identity.empty() ||
+        (settings.memoNickNames.count(identity) == 0 && settings.memoGroupNames.count(identity) == 0))
+        return MemoStanding::kNone;
+    const DWORD holdsAt = MemoAddress(settings, identity);
+    return holdsAt != 0 && holdsAt == buddy.address ? MemoStanding::kHolds : MemoStanding::kClaims;
 }
 
 bool HasMemoEntry(const BuddyRecord& buddy, const CSettings& settings)
 {
+    return MemoStandingOf(buddy, settings) == MemoStanding::kHolds;
+}
+
+bool BindMemoEntries(const BuddyRecord& buddy, const BuddyRecord* holder, CSettings& settings)
+{
+    if (MemoStandingOf(buddy, settings) != MemoStanding::kClaims) return false;
+    if (holder != nullptr && holder->peerModulus != nullptr && buddy.peerModulus != nullptr &&
+        (holder->peerModulusLength != buddy.peerModulusLength || holder->peerExponent != buddy.peerExponent ||
+         std::memcmp(holder->peerModulus, buddy.peerModulus,
+                     static_cast<std::size_t>(buddy.peerModulusLength)) != 0))
+        return false;
+    char text[INET_ADDRSTRLEN] = {};
+    in_addr address{};
+    address.s_addr = buddy.address;
+    inet_ntop(AF_INET, &address, text, sizeof text);
+    settings.memoAddresses[std::string(FixedFieldText(buddy.identity))] = text;
+    return true;
+}
+
+void ApplyMemoEntries(BuddyRecord& buddy, const CSettings& settings)
+{
+    const MemoStanding standing = MemoStandingOf(buddy, settings);
+    if (standing == MemoStanding::kNone) return;
     const std::string identity(FixedFieldText(buddy.identity));
-    return !identity.empty() && (settings.memoNickNames.count(identity) != 0 || settings.memoGroupNames.count(identity) != 0);
+    const auto memoName = settings.memoNickNames.find(identity);
+    const auto memoGroup = settings.memoGroupNames.find(identity);
+    if (standing == MemoStanding::kClaims) {
+        // The entries moved to the buddy's new address: this record shows what it announced again.
+        if (memoName != settings.memoNickNames.end() && memoName->second == FixedFieldText(buddy.displayName))
+            CopyStringN(buddy.displayName, buddy.announcedNickname, sizeof buddy.displayName);
+        if (memoGroup != settings.memoGroupNames.end() &&
+            memoGroup->second == FixedFieldText(buddy.localGroup)) {
+            const char* group = RangeGroupFor(settings, buddy.address);
+            CopyStringN(buddy.localGroup, group != nullptr ? group : kMyFriendsGroup,
+                        sizeof buddy.localGroup);
+        }
+        return;
+    }
+    if (memoName != settings.memoNickNames.end())
+        CopyStringN(buddy.displayName, memoName->second.c_str(), sizeof buddy.displayName);
+    if (memoGroup != settings.memoGroupNames.end())
+        CopyStringN(buddy.localGroup, memoGroup->second.c_str(), sizeof buddy.localGroup);
 }
 
 void ApplyMemoNamesAndGroups(BuddyRecord& record, const CSettings& settings, DWORD command,
                              const char* nickname, DWORD localAddress)
 {
-    const std::string identity = record.identity;
+    // A host that merely claims the identity's entries keeps its own name and group.
+    const bool holds = MemoStandingOf(record, settings) == MemoStanding::kHolds;
+    const std::string identity = holds ? std::string(FixedFieldText(record.identity)) : std::string();
     const bool hasMemoGroup = !identity.empty() && settings.memoGroupNames.count(identity) != 0;
     bool filedAsSelf = false;
     if (record.address == localAddress && !hasMemoGroup && settings.groupNameIndex.count(kSelfGroup) != 0) {

@@ -4,6 +4,7 @@
 #include "platform/net_interfaces.h"
 #include "platform/win_types.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,11 +19,28 @@ std::string ResolvePeerIdentity(const HostId& host, const CSettings* settings,
 std::string ResolveIdentityByAddress(const HostId& host, const CSettings& settings,
                                      const std::vector<ArpEntry>& arpCache);
 
-// The memo name and memo group the user gave the buddy's identity become its display name and local
-// group; a name or group the user gave none leaves the field as it is.
-void ApplyMemoEntries(BuddyRecord& buddy, const CSettings& settings);
-// Whether the user filed the buddy: gave its identity a memo name or a memo group.
+// A memo name or memo group holds for the host at the address where the user gave it or last wrote
+// to it, never for whoever announces the identity: every host sends its MAC text in each entry.
+// An entry stored before addresses were kept holds nowhere until the user writes to a host announcing
+// its identity (or files one): a copier that shows up first must not take it.
+enum class MemoStanding : std::uint8_t {
+    kNone,    // the user gave the identity no memo name or group
+    kHolds,   // it did, at this record's address
+    kClaims,  // it did, but the record announces the identity from elsewhere: at most listed
+};
+MemoStanding MemoStandingOf(const BuddyRecord& buddy, const CSettings& settings);
+// Whether the user filed the buddy: gave its identity a memo name or group that holds at its address.
 bool HasMemoEntry(const BuddyRecord& buddy, const CSettings& settings);
+// The address (network order) the identity's memo entries hold at; 0 for none.
+DWORD MemoAddress(const CSettings& settings, const std::string& identity);
+// The user filed the buddy or wrote to it: its identity's memo entries hold at its address from now
+// on. holder: the record listed at the address they held at, if any; where both keys are known and
+// differ, the writer is not that buddy and the entries stay. True when the address moved.
+bool BindMemoEntries(const BuddyRecord& buddy, const BuddyRecord* holder, CSettings& settings);
+
+// The memo name and memo group become the display name and local group of a buddy they hold for; one
+// that merely claims them shows its own announced name and group.
+void ApplyMemoEntries(BuddyRecord& buddy, const CSettings& settings);
 // A buddy without identity text gets one, with the memo name and group the user gave that identity.
 void ResolveMissingIdentity(BuddyRecord& buddy, const CSettings& settings,
                             const std::vector<ArpEntry>& arpCache);

@@ -55,7 +55,9 @@ BOOL CMsgEngine::FilterPacket(const MsgPacket* packet)
         const auto memo = m_pSettings->memoGroupNames.find(identity);
         if (memo != m_pSettings->memoGroupNames.end()) {
             if (memo->second == kBlackListGroup) return ApplyBlackListRule(packet);
-            groupName = memo->second;
+            // A group's rules favour the host where the user filed it, not whoever announces its
+            // identity; a blacklisting holds for any of them.
+            if (MemoAddress(*m_pSettings, identity) == packet->address) groupName = memo->second;
         }
     }
 

@@ -9,7 +9,7 @@ constexpr DWORD kMinuteMs = 60000;
 }  // namespace
 
 SharePasswordGuard::SharePasswordGuard(std::size_t maxAddresses, std::size_t maxFavoured)
-    : m_strangers(maxAddresses), m_favoured(maxFavoured), m_maxFavoured(maxFavoured)
+    : m_strangers(maxAddresses, false), m_favoured(maxFavoured, true), m_maxFavoured(maxFavoured)
 {
 }
 
@@ -45,7 +45,7 @@ SharePasswordGuard::Tries* SharePasswordGuard::TriesTable::Of(std::uint32_t addr
     if (m_tries.size() >= m_maxAddresses) {
         auto oldest = m_tries.end();
         for (auto it = m_tries.begin(); it != m_tries.end(); ++it) {
-            if (Waits(it->second, now)) continue;
+            if (m_keepsCounts || Waits(it->second, now)) continue;
             if (oldest == m_tries.end() || now - it->second.lastWrong > now - oldest->second.lastWrong)
                 oldest = it;
         }
@@ -75,10 +75,14 @@ bool SharePasswordGuard::StrangersCapped(DWORD now) const
 SharePasswordGuard::Verdict SharePasswordGuard::Check(std::uint32_t address, const std::string& given,
                                                       const std::string& stored, bool buddy, DWORD now)
 {
-    const bool favoured = buddy || Succeeded(address);
-    if (!favoured && StrangersCapped(now)) return Verdict::kNotChecked;
+    bool favoured = buddy || Succeeded(address);
+    Tries* tries = favoured ? m_favoured.Of(address, now) : nullptr;
+    if (tries == nullptr) {
+        favoured = false;  // no favoured place free: checked as strangers are
+        if (StrangersCapped(now)) return Verdict::kNotChecked;
+        tries = m_strangers.Of(address, now);
+    }
     TriesTable& table = favoured ? m_favoured : m_strangers;
-    Tries* tries = table.Of(address, now);
     if (tries == nullptr || Waits(*tries, now)) return Verdict::kNotChecked;
     if (given == stored) {
         table.Forget(address);

@@ -4,7 +4,8 @@
 // password is checked at all; its count is forgotten after a quiet hour. Strangers together have a cap
 // a minute besides, so that guessing from many (or forged) addresses stays slow. The user's buddies and
 // the addresses that gave the right password before are counted apart and pass that cap on their own
-// delays: a crowd of guessers never locks the rightful user out.
+// delays: a crowd of guessers never locks the rightful user out. When more of those guess at once than
+// their table holds, the newest are checked as strangers are.
 #include "platform/win_types.h"
 
 #include <cstddef>
@@ -49,16 +50,22 @@ private:
         DWORD lastWrong = 0;
     };
     // The tries of a bounded number of addresses. An address that waits is never forgotten before its
-    // delay ends, or guessing from many addresses would free it.
+    // delay ends, or guessing from many addresses would free it. A table that keepsCounts forgets no
+    // wrong answer before the hour is over: its addresses have no cap in all to slow them otherwise.
     class TriesTable {
     public:
-        explicit TriesTable(std::size_t maxAddresses) : m_maxAddresses(maxAddresses) {}
-        // The address's tries, made when there is room; null when the table is full of waiting addresses.
+        TriesTable(std::size_t maxAddresses, bool keepsCounts)
+            : m_maxAddresses(maxAddresses), m_keepsCounts(keepsCounts)
+        {
+        }
+        // The address's tries, made when there is room; null when the table is full of addresses it
+        // may not forget.
         Tries* Of(std::uint32_t address, DWORD now);
         void Forget(std::uint32_t address) { m_tries.erase(address); }
 
     private:
         std::size_t m_maxAddresses;
+        bool m_keepsCounts;
         std::unordered_map<std::uint32_t, Tries> m_tries;
     };
 

@@ -220,6 +220,11 @@ BOOL CMemoInfoPage::Apply()
         for (const GroupRow& row : m_groupRows)
             settings.memoGroupNames[row.key] = row.group;
     }
+    // Where a removed entry held goes with it.
+    std::erase_if(settings.memoAddresses, [&settings](const auto& entry) {
+        return settings.memoNickNames.count(entry.first) == 0 &&
+               settings.memoGroupNames.count(entry.first) == 0;
+    });
     if ((m_bNamesChanged || m_bGroupsChanged) && m_pLinks != nullptr && m_pLinks->reapplyMemoToBuddyView)
         m_pLinks->reapplyMemoToBuddyView();
     m_bGroupsChanged = m_bNamesChanged = FALSE;

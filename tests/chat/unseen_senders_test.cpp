@@ -1,8 +1,8 @@
 // Messages from senders whose window the user has not opened: a small record each, matched by the
 // sender's names, bounded per run, replayed into the real window when it opens, and nothing dropped
 // without telling the user.
-#include "chat/chat_dlg.h"
 #include "app/messenger_app.h"
+#include "chat/chat_dlg.h"
 #include "chat/unseen_chats.h"
 #include "net/message_commands.h"
 #include "panel_engine_fixture.h"
@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -334,6 +335,42 @@ TEST_F(UnseenSendersTest, AFloodOfStrangersCannotCrowdOutABuddysUnreadMessageOrO
     EXPECT_EQ(reports[0].find("198.18.0.5 "), std::string::npos) << reports[0];
 }
 
+// Hosts announcing a filed buddy's MAC text from addresses of their own (several ports each) are not the
+// buddy: however many, they never evict its unread message.
+TEST_F(UnseenSendersTest, CopiersOfABuddysMacTextCannotCrowdOutItsUnreadMessage)
+{
+    settings.memoNickNames["AABBCCDDEE05"] = "老王";
+    settings.memoAddresses["AABBCCDDEE05"] = "198.18.0.5";
+    const MsgPacket entry =
+        PacketFrom("pal", "PALPC", "198.18.0.5", kCommandAnsEntry, "pal", "", "AABBCCDDEE05");
+    engine->OnAnsEntry(&entry);
+    const MsgPacket said =
+        PacketFrom("pal", "PALPC", "198.18.0.5", kSendMsg, "see you", nullptr, "AABBCCDDEE05");
+    engine->OnSendMsg(&said);
+    ASSERT_EQ(engine->ClassOfSource(said), SourceClass::kMarked);
+
+    constexpr int kAddresses = 30, kPorts = 8;
+    for (int a = 0; a < kAddresses; ++a)
+        for (int p = 0; p < kPorts; ++p) {
+            const std::string address = "198.18.6." + std::to_string(a + 1);
+            const std::string user = "c" + std::to_string(a) + "_" + std::to_string(p);
+            MsgPacket copier =
+                PacketFrom(user.c_str(), "h", address.c_str(), kCommandAnsEntry, "pal", "", "AABBCCDDEE05");
+            copier.port = htons(static_cast<u_short>(3000 + p));
+            engine->OnAnsEntry(&copier);
+            MsgPacket message =
+                PacketFrom(user.c_str(), "h", address.c_str(), kSendMsg, "copied", nullptr, "AABBCCDDEE05");
+            message.port = copier.port;
+            EXPECT_NE(engine->ClassOfSource(message), SourceClass::kMarked);
+            engine->OnSendMsg(&message);
+        }
+    const auto* pal = dynamic_cast<UnseenChat*>(app.OpenChatEndpoint(
+        engine->m_buddyList.Find(kNameIndex, &entry), ChatShowMode::kFindOnly, ChatCreateMode::kNone));
+    ASSERT_NE(pal, nullptr);
+    ASSERT_EQ(pal->Messages().size(), 1u);
+    EXPECT_STREQ(pal->Messages()[0].data.c_str(), "see you");
+}
+
 TEST_F(UnseenSendersTest, AnUnseenSenderStillGetsItsTipAtOnce)
 {
     settings.MsgShowTipWnd = 1;
@@ -494,63 +531,98 @@ TEST_F(UnseenSendersTest, OffersFromNamesNewAtAnAddressAreTakenAFewAPeriod)
     EXPECT_EQ(receipts(), 1);
 }
 
-// The chat log takes a few messages a minute from each address the user did not mark, whatever it
-// announced and on however many ports, and a bound from all of them; a sender the user filed (a memo
-// name) or wrote to has all logged. What the log misses is still shown, and told once.
-TEST_F(UnseenSendersTest, SendersThatAreNoBuddiesReachTheChatLogAtABoundedRate)
+// The chat log takes every message of a sender the user marked (a memo name at its address, a host it
+// wrote to), a colleague's 300 in a minute, and of the rest a bounded number a minute: strangers a small
+// pool of their own, so that they never cost a listed colleague its log; listed hosts a large one, of
+// which heavy senders leave newcomers their part; hosts announcing a filed buddy's MAC text from another
+// address one share together. What the log misses is still shown, and told once with the right senders.
+TEST_F(UnseenSendersTest, TheChatLogTakesEachKindOfSenderWithinItsOwnAllowance)
 {
     ClockOverride clock{1000, 1772884800};
     app.SetSaveChatLog(TRUE);
     app.EnableChatLogWriting(FALSE);  // entries wait in the pending list, where the test counts them
-    constexpr int kShare = ReceivedLogBudget::kPerSender;
-    enum class Sender { kStranger, kFiled, kWrittenTo, kAnnounced, kManyPorts };
-    struct Case {
-        const char* what;
+    using Budget = ReceivedLogBudget;
+    constexpr int kStrangerShare = Budget::kStrangers.perSender;
+    constexpr char kBuddyMac[] = "00BB00BB00BB";
+    settings.memoNickNames[kBuddyMac] = "老王";
+    settings.memoAddresses[kBuddyMac] = "198.18.200.1";
+    enum class Sender { kStranger, kFiled, kWrittenTo, kAnnounced, kManyPorts, kCopier };
+    constexpr int kAtMostPool = -1;  // the group logs no more than its pool holds
+    struct Group {
         Sender kind;
         int senders, each;
-        std::size_t logged;
+        int logged;
     };
-    const Case cases[] = {
-        {"one stranger beyond its share", Sender::kStranger, 1, kShare + 5, kShare},
-        {"a sender with a memo name", Sender::kFiled, 1, kShare + 5, kShare + 5},
-        {"a sender the user wrote to", Sender::kWrittenTo, 1, kShare + 5, kShare + 5},
-        {"a peer that announced itself first", Sender::kAnnounced, 1, kShare + 5, kShare},
-        {"one address on many ports", Sender::kManyPorts, 1, kShare + 5, kShare},
-        {"many announced peers beyond the bound of all", Sender::kAnnounced, 40, kShare / 2,
-         static_cast<std::size_t>(ReceivedLogBudget::kInAll)},
+    struct Case {
+        const char* what;
+        std::vector<Group> groups;
+    } const cases[] = {
+        {"one stranger beyond its share", {{Sender::kStranger, 1, kStrangerShare + 5, kStrangerShare}}},
+        {"a sender with a memo name at its address", {{Sender::kFiled, 1, 400, 400}}},
+        {"a sender the user wrote to", {{Sender::kWrittenTo, 1, 400, 400}}},
+        {"a colleague's 300 messages in a minute", {{Sender::kAnnounced, 1, 300, 300}}},
+        {"one address on many ports", {{Sender::kManyPorts, 1, kStrangerShare + 5, kStrangerShare}}},
+        {"50 addresses announcing a filed buddy's MAC text share one allowance",
+         {{Sender::kCopier, 50, 20, Budget::kListed.perSender}}},
+        {"11 strangers spend their pool, then a colleague writes",
+         {{Sender::kStranger, 11, kStrangerShare, kAtMostPool}, {Sender::kAnnounced, 1, 10, 10}}},
+        {"5 colleagues write all they may, then another writes",
+         {{Sender::kAnnounced, 5, 700, kAtMostPool}, {Sender::kAnnounced, 1, 100, 100}}},
     };
     std::vector<std::uint64_t> writtenTo;
     engine->m_markedByUser = [&](const HostId& host) {
         return std::find(writtenTo.begin(), writtenTo.end(), HostKey(host)) != writtenTo.end();
     };
+    UnloggedMessages missed;
     int round = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        app.m_pendingChatLog.clear();
-        for (int i = 0; i < c.each; ++i)
-            for (int s = 0; s < c.senders; ++s) {
-                const std::string user = "u" + std::to_string(round) + "_" + std::to_string(s);
-                char mac[16];
-                std::snprintf(mac, sizeof mac, "AABBCC%02X%04X", round, s);
-                const std::string address = "198.18." + std::to_string(10 + round) + "." + std::to_string(s + 1);
-                if (c.kind == Sender::kFiled) settings.memoNickNames[mac] = "同事" + std::to_string(s);
-                if (c.kind == Sender::kAnnounced && i == 0) {
-                    const MsgPacket entry = PacketFrom(user.c_str(), "h", address.c_str(), kCommandAnsEntry,
-                                                       user.c_str(), "", mac);
-                    engine->OnAnsEntry(&entry);
+        for (const Group& group : c.groups) {
+            app.m_pendingChatLog.clear();
+            for (int i = 0; i < group.each; ++i)
+                for (int s = 0; s < group.senders; ++s) {
+                    const std::string user = "u" + std::to_string(round) + "_" + std::to_string(s);
+                    char mac[16];
+                    std::snprintf(mac, sizeof mac, "AABBCC%02X%04X", round, s);
+                    if (group.kind == Sender::kCopier) std::strcpy(mac, kBuddyMac);
+                    const std::string address =
+                        "198.18." + std::to_string(10 + round) + "." + std::to_string(s + 1);
+                    if (group.kind == Sender::kFiled) {
+                        settings.memoNickNames[mac] = "同事" + std::to_string(s);
+                        settings.memoAddresses[mac] = address;
+                    }
+                    const bool announces = group.kind == Sender::kAnnounced || group.kind == Sender::kCopier;
+                    if (announces && i == 0) {
+                        const MsgPacket entry = PacketFrom(user.c_str(), "h", address.c_str(),
+                                                           kCommandAnsEntry, user.c_str(), "", mac);
+                        engine->OnAnsEntry(&entry);
+                    }
+                    MsgPacket packet = PacketFrom(user.c_str(), "h", address.c_str(), kSendMsg,
+                                                  ("m" + std::to_string(i)).c_str(), nullptr, mac);
+                    if (group.kind == Sender::kManyPorts) packet.port = htons(static_cast<u_short>(3000 + i));
+                    if (group.kind == Sender::kWrittenTo) writtenTo.push_back(HostKey(packet));
+                    EXPECT_EQ(engine->OnRecvMessage(&packet), 1);
                 }
-                MsgPacket packet = PacketFrom(user.c_str(), "h", address.c_str(), kSendMsg,
-                                              ("m" + std::to_string(i)).c_str(), nullptr, mac);
-                if (c.kind == Sender::kManyPorts) packet.port = htons(static_cast<u_short>(3000 + i));
-                if (c.kind == Sender::kWrittenTo) writtenTo.push_back(HostKey(packet));
-                EXPECT_EQ(engine->OnRecvMessage(&packet), 1);
-            }
-        EXPECT_EQ(app.m_pendingChatLog.size(), 2 * c.logged);  // a heading and a text each
-        clock.AdvanceMs(ReceivedLogBudget::kPeriodMs);
-        ++round;
+            const int logged =
+                static_cast<int>(app.m_pendingChatLog.size() / 2);  // a heading and a text each
+            const bool stranger = group.kind == Sender::kStranger || group.kind == Sender::kManyPorts;
+            if (group.logged == kAtMostPool)
+                EXPECT_LE(logged, stranger ? Budget::kStrangers.inAll : Budget::kListed.inAll);
+            else
+                EXPECT_EQ(logged, group.logged);
+            const int notLogged = group.senders * group.each - logged;
+            (group.kind == Sender::kCopier ? missed.claimants
+             : stranger                    ? missed.strangers
+                                           : missed.listed) += notLogged;
+            ++round;
+        }
+        clock.AdvanceMs(Budget::kPeriodMs);
     }
     const std::vector<std::string> reports = DropReports("聊天记录过多");
     ASSERT_EQ(reports.size(), 1u);
-    const int missed = 5 + 5 + 5 + 40 * (kShare / 2) - ReceivedLogBudget::kInAll;
-    EXPECT_NE(reports[0].find(" " + std::to_string(missed) + " 条"), std::string::npos) << reports[0];
+    EXPECT_EQ(reports[0], UnloggedNoticeText(missed));
+    for (const auto& [kind, count] : {std::pair{"不在好友列表中的发送人 ", missed.strangers},
+                                      std::pair{"。好友列表中的发送人 ", missed.listed},
+                                      std::pair{"在别的地址自称已备注好友的发送人 ", missed.claimants}})
+        EXPECT_NE(reports[0].find(kind + std::to_string(count) + " 条"), std::string::npos) << reports[0];
 }

@@ -26,8 +26,8 @@ std::set<std::string> AsSet(const std::vector<std::string>& names)
 // The values of the settings key that a main-values save writes: the table's, the blobs and the hot keys.
 std::set<std::string> MainValueNames()
 {
-    std::set<std::string> names = {"memoGroupNames", "memoNickNames",     "memoUsesInfos",
-                                   "memoHostStatus", "ObjectGroupStatus", "MemberGroups"};
+    std::set<std::string> names = {"memoGroupNames", "memoNickNames",     "memoUsesInfos", "memoHostStatus",
+                                   "memoAddresses",  "ObjectGroupStatus", "MemberGroups"};
     for (const SettingKey& key : SettingKeys())
         if (key.saveGroup == kSaveMainValues && !(key.flags & kNotWritten)) names.insert(key.key);
     for (const char* stem : {"virtualcode", "modifiers"})

@@ -91,10 +91,11 @@ class ChatMessages(unittest.TestCase):
                                   (lambda program: os.killpg(program.pid, signal.SIGKILL), "a kill -9")):
             with self.subTest(signal_name), netlab.Lan() as lan:
                 a, c = lan.add_host("a"), lan.add_host("c")
-                # A buddy the user gave a memo name: the log takes all of its messages (a sender the user
-                # did not mark has a small budget a minute).
+                # A buddy the user gave a memo name at her address: the log takes all of her messages (a
+                # sender the user did not mark has a budget a minute).
                 carol = c.peer("carol", extended_mac=CAROL_MAC)
-                hostile.write_settings(a, {"memoNickNames": hostile.memo_names({CAROL_MAC: "卡罗尔"})})
+                hostile.write_settings(a, {"memoNickNames": hostile.memo_names({CAROL_MAC: "卡罗尔"}),
+                                           "memoAddresses": hostile.memo_addresses({CAROL_MAC: c.address})})
                 program = a.run([os.environ["TOVIK_BINARY"]], env={"QT_QPA_PLATFORM": "offscreen"})
                 self.meet(carol, a)
                 texts = [f"连发 burst {i:04d}" for i in range(1000)]

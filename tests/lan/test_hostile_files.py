@@ -234,14 +234,28 @@ def write_settings(host, values):
 BLOB_ALPHABET = b"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789*-"
 
 
+def memo_blob(entries, value_size):
+    """A memo value of the settings: records of the key in 16 bytes and the value in value_size, in the
+    settings file's text form of binary values (a short last group ends in "[")."""
+    records = b"".join(key.encode().ljust(16, b"\0") + value.encode("gbk").ljust(value_size, b"\0")
+                       for key, value in entries.items())
+    text = b""
+    for i in range(0, len(records), 3):
+        group = records[i:i + 3]
+        value = int.from_bytes(group.ljust(3, b"\0"), "big")
+        symbols = bytes(BLOB_ALPHABET[(value >> shift) & 0x3F] for shift in (18, 12, 6, 0))
+        text += symbols[:len(group) + 1] + b"[" * (3 - len(group))
+    return text.decode()
+
+
 def memo_names(names):
-    """The settings' value "memoNickNames" that gives each MAC text its memo name: records of the key in 16
-    bytes and the name in 50, in the settings file's text form of binary values."""
-    records = b"".join(mac.encode().ljust(16, b"\0") + name.encode("gbk").ljust(50, b"\0")
-                       for mac, name in names.items())
-    records += b"\0" * (-len(records) % 3)  # whole groups of three: 66-byte records leave none over
-    return b"".join(bytes(BLOB_ALPHABET[(int.from_bytes(records[i:i + 3], "big") >> shift) & 0x3F]
-                          for shift in (18, 12, 6, 0)) for i in range(0, len(records), 3)).decode()
+    """The settings' value "memoNickNames" that gives each MAC text its memo name."""
+    return memo_blob(names, 50)
+
+
+def memo_addresses(addresses):
+    """The settings' value "memoAddresses": the address each MAC text's memo entries hold at."""
+    return memo_blob(addresses, 16)
 
 
 def tree(folder):

@@ -11,8 +11,8 @@ a normal peer's messages must still be acknowledged within a second, during the 
 - hosts that announced themselves send one message each: those that find no room get no receipt;
 - a thousand offers of one small file each from one sender in a second: a bounded number waits in
   its chat, the rest are released at the sender;
-- messages from hundreds of made-up senders reach the chat log at a bounded rate (senders the user did
-  not mark get 30 messages a minute from each address, 300 all together, whatever they announced);
+- messages from hundreds of made-up senders reach the chat log at a bounded rate (strangers get 30
+  messages a minute from each address and 300 all together; listed hosts 600 and 3,000);
 - an asker whom the user agreed to help sends desktop pictures of 64 million pixels, or just under
   the viewer's bound, each second: they are decoded away from the windows' thread, one at a time,
   and the first are never decoded at all.
@@ -38,7 +38,8 @@ from test_chat_window import Desktop, x_server  # noqa: E402
 ANSWER_WITHIN = 1.0
 POPPED_WINDOWS = 8  # chat windows that messages may pop up at once
 RSS_LIMIT = 300 << 20
-LOGGED_IN_ALL = 300  # messages of senders the user did not mark that the chat log takes a minute
+STRANGERS_LOGGED = 300  # messages of strangers that the chat log takes a minute
+LISTED_LOGGED = 3000  # and of listed hosts
 LOG_RECORD_ROOM = 400  # bytes of one log record with a short text, generously
 WAITING_OFFERS = 32  # offers of one sender that wait in its chat at once
 GET_PROGRAM, GET_SHARED_FILES = 0xc3, 0x93  # requests the program answers with a message of its own
@@ -397,7 +398,8 @@ class HostileFloods(unittest.TestCase):
                 print(f"{case.what}: {sent} messages, the log grew {grown} bytes, slowest message {slowest:.2f} s",
                       file=sys.stderr)
                 # A heading and a text a message, the normal peer's few besides.
-                self.assertLess(grown, 2 * (LOGGED_IN_ALL + 20) * LOG_RECORD_ROOM)
+                logged = LISTED_LOGGED if case.announced else STRANGERS_LOGGED
+                self.assertLess(grown, 2 * (logged + 20) * LOG_RECORD_ROOM)
                 self.assertGreater(grown, 0, "nothing logged")
                 self.assertTrue(program.running(), program.errors())
                 self.assertEqual(program.stop(grace=10), 0, program.errors())

@@ -60,6 +60,7 @@ TEST_F(BuddyTreePaint, SmallRowShowsNameHostTextAndAddressInTheirColours)
 TEST_F(BuddyTreePaint, MemoBuddyHidesItsHost)
 {
     settings.memoNickNames["001122334455"] = "备注";
+    settings.memoAddresses["001122334455"] = "198.18.0.7";
     QImage row = RowImage(RowOf(amy));
     EXPECT_EQ(Start(row, kHost), -1);
     EXPECT_LT(Start(row, kNick), Start(row, kSign));

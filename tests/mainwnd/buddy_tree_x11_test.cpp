@@ -32,6 +32,7 @@ TEST_F(BuddyTreeOnScreen, ScreenshotShowsGroupsCountsAndTheSmallRowLayout)
     std::strcpy(wang->identity, "00AA11BB22CC");
     std::strcpy(wang->personalText, "今天加班");
     settings.memoNickNames["00AA11BB22CC"] = "老王";  // a memo name: its host is not shown
+    settings.memoAddresses["00AA11BB22CC"] = "198.18.0.21";
     BuddyRecord* li = Online({.name = "李四", .host = "BUILD-PC", .ip = "198.18.0.9", .localGroup = "同事"});
     std::strcpy(li->personalText, "在线");
     Online({.name = "Zhang", .host = "LAPTOP", .ip = "198.18.0.10"});

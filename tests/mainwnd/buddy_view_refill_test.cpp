@@ -1,3 +1,4 @@
+#include "common/ip_address_text.h"
 #include "controls/user_list_ctrl.h"
 #include "mainwnd/buddy_tree_fixture.h"
 #include "net/list_update_count.h"
@@ -21,6 +22,7 @@ TEST_F(BuddyViewRefill, ABuddyWithoutIdentityGetsItsKeyAndTheMemoFiledUnderIt)
     const std::string key = BuildUserKey(amy->address, "amy", "PC1", settings.GetMacStryle_STR);
     settings.memoNickNames[key] = "艾米";
     settings.memoGroupNames[key] = "同事";
+    settings.memoAddresses[key] = "198.18.0.40";
     const int busy = ListUpdateCount;
     panel.RefillBuddyView(FALSE);
     EXPECT_EQ(std::string(amy->identity), key);
@@ -35,6 +37,7 @@ TEST_F(BuddyViewRefill, AKnownIdentityTakesChangedMemosOnlyWhenAskedTo)
     BuddyRecord* amy = Online({.name = "Amy"});
     std::strcpy(amy->identity, "001A2B3C4D5E");
     settings.memoNickNames["001A2B3C4D5E"] = "艾米";
+    settings.memoAddresses["001A2B3C4D5E"] = FormatIpAddress(ntohl(amy->address));
     panel.RefillBuddyView(FALSE);
     EXPECT_EQ(std::string(amy->displayName), "Amy");
     panel.RefillBuddyView(TRUE);

@@ -61,6 +61,7 @@ TEST_F(MemoPageOfPanel, ANewMemoNameAndADeletedMemoGroupShowInTheTreeAtOnce)
     const char identity[] = "00AA11BB22CC";
     settings.memoNickNames[identity] = "王老师";
     settings.memoGroupNames[identity] = "同事";
+    settings.memoAddresses[identity] = "198.18.0.1";
     BuddyRecord* amy = Online({.name = "王老师", .localGroup = "同事"});
     std::strcpy(amy->identity, identity);
     std::strcpy(amy->announcedNickname, "Amy");

@@ -2,14 +2,15 @@
 // and "发送文件" for several buddies, files dropped on a group header, and the recent-contact key with
 // nobody online. One window serves
 // every opening; each opening refills its recipients with the opener's choice.
+#include "buddy_tree_input.h"
 #include "chat/multi_chat_dlg.h"
 #include "common/buddy_groups.h"
+#include "common/ip_address_text.h"
 #include "common/string_helpers.h"
 #include "controls/dialog_fields.h"
 #include "desktop/file_dialog.h"
 #include "mainwnd/buddy_commands.h"
 #include "mainwnd/buddy_tree_ctrl.h"
-#include "buddy_tree_input.h"
 #include "settingsui/display_page.h"
 #include "settingsui/settings_dlg.h"
 #include "support/test_folder.h"
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <arpa/inet.h>
 #include <fstream>
 #include <set>
 
@@ -136,6 +138,7 @@ TEST_F(MultiChatOpeningTest, FilesDroppedOnAGroupHeaderJoinTheSendListWithTheGro
     for (BuddyRecord* buddy : {buddies[0], buddies[2]}) {
         CopyStringN(buddy->localGroup, "同事", sizeof buddy->localGroup);
         settings.memoGroupNames[buddy->identity] = "同事";
+        settings.memoAddresses[buddy->identity] = FormatIpAddress(ntohl(buddy->address));
     }
     settings.MyFriendsAutoGroup = 0;
     settings.MembersShowMode = 1;

@@ -89,6 +89,7 @@ TEST_F(EngineTimersTest, IdentityPassGivesKeysAndMemoNamesOnlyToBuddiesWithoutId
     settings.broadcastAddresses[remote.address] = "198.18.5.9";
     const std::string key = BuildUserKey(remote.address, "u2", "h2", settings.GetMacStryle_STR);
     settings.memoNickNames[key] = "远方";
+    settings.memoAddresses[key] = "198.18.5.9";
     settings.memoNickNames["AABBCCDDEE01"] = "不该改";
     engine->OnTimer(kIdentityPassTimer);
 

@@ -154,6 +154,7 @@ TEST_F(EngineTest, FloodedEntriesKeepTheHostListWithinItsBoundsAndTheMarkedHost)
 {
     engine->m_hostRoom.SetBounds(HostListBounds{4, 50});
     settings.memoNickNames["AABBCCDD0001"] = "老王";
+    settings.memoAddresses["AABBCCDD0001"] = "198.18.0.9";
     MsgPacket buddy = PacketFrom("wang", "PCW", "198.18.0.9", kCommandBrEntry, "wang", "", "AABBCCDD0001");
     engine->OnBrEntry(&buddy);
     for (int port = 1; port <= 1000; ++port) {

@@ -59,6 +59,13 @@ void MemoBlack(CSettings& s)
 void Colleague(CSettings& s)
 {
     s.memoGroupNames["AABBCCDDEEFF"] = "同事";
+    s.memoAddresses["AABBCCDDEEFF"] = "198.18.0.2";
+}
+// The colleague's MAC text, filed at another address: its group's rules are not this sender's.
+void ColleagueElsewhere(CSettings& s)
+{
+    s.memoGroupNames["AABBCCDDEEFF"] = "同事";
+    s.memoAddresses["AABBCCDDEEFF"] = "198.18.0.3";
 }
 
 const FilterCase kFilterCases[] = {
@@ -87,6 +94,8 @@ const FilterCase kFilterCases[] = {
      [](CSettings& s) { Colleague(s), s.MemberGroups[1].ownRemoteAssist = 1; }, 0xb0, 4, 0, TRUE, 0},
     {"voice refused by the group", [](CSettings& s) { Colleague(s), s.MemberGroups[1].ownVoice = 1; }, 0xa0,
      4, 0, TRUE, 0},
+    {"the group of a MAC text filed at another address is not the sender's",
+     [](CSettings& s) { ColleagueElsewhere(s), s.MemberGroups[1].ownVoice = 1; }, 0xa0, 4, 0, FALSE, 0},
     {"rooms refused by the group", [](CSettings& s) { Colleague(s), s.MemberGroups[1].ownJoinRoom = 1; },
      0xc5, 4, 0, TRUE, 0},
     {"pictures refused by the group", [](CSettings& s) { Colleague(s), s.MemberGroups[1].ownPictures = 1; },
@@ -104,7 +113,11 @@ const FilterCase kFilterCases[] = {
      0x01, 4, 0, TRUE, 1},
     {"answer while locally invisible is recorded", [](CSettings& s) { s.StatusValue |= kStatusInvisible; },
      0x03, 4, 0, TRUE, 1},
-    {"unknown group lets everything through", [](CSettings& s) { s.memoGroupNames["AABBCCDDEEFF"] = "无"; },
+    {"unknown group lets everything through",
+     [](CSettings& s) {
+         s.memoGroupNames["AABBCCDDEEFF"] = "无";
+         s.memoAddresses["AABBCCDDEEFF"] = "198.18.0.2";
+     },
      0x20, 4, 0, FALSE, 0},
 };
 
@@ -138,7 +151,7 @@ TEST_F(PacketFilterTest, OwnEntryPassesTheBlackListAndIsNotRecorded)
 TEST_F(PacketFilterTest, InvisibleUserAnswersGroupsThatSeeIt)
 {
     settings.StatusValue |= kStatusInvisible;
-    settings.memoGroupNames["AABBCCDDEEFF"] = "同事";
+    Colleague(settings);
     settings.MemberGroups[1].stayVisible = 1;
     const MsgPacket packet = Packet(0x01, 4, 0);
     EXPECT_TRUE(engine->FilterPacket(&packet));

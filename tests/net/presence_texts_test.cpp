@@ -238,6 +238,7 @@ TEST(BuddyIdentity, MemoNamesAndGroups)
     settings.rangeGroupNameIndex = {{"一楼", "1"}};
     settings.memoNickNames = {{"MEMO", "老王"}};
     settings.memoGroupNames = {{"MEMO", "朋友"}};
+    settings.memoAddresses = {{"MEMO", "198.18.0.20"}};
 
     struct Case {
         const char* identity;
@@ -251,11 +252,13 @@ TEST(BuddyIdentity, MemoNamesAndGroups)
         {"OTHER", "198.18.0.99", 0x1, "wang", "wang", "我的好友"},
         {"OTHER", "198.18.0.20", 0x1, "wang", "wang", "一楼"},
         {"MEMO", "198.18.0.20", 0x1, "wang", "老王", "朋友"},  // the memo group beats the range
-        {"MEMO", "198.18.0.99", 0x101, "wang[开会]", "老王[开会]", "朋友"},
-        {"MEMO", "198.18.0.99", 0x001, "wang[开会]", "老王", "朋友"},  // not absent: no title
-        {"MEMO", "198.18.0.99", 0x101, "[开会]", "老王", "朋友"},      // "[" must not lead
+        {"MEMO", "198.18.0.20", 0x101, "wang[开会]", "老王[开会]", "朋友"},
+        {"MEMO", "198.18.0.20", 0x001, "wang[开会]", "老王", "朋友"},  // not absent: no title
+        {"MEMO", "198.18.0.20", 0x101, "[开会]", "老王", "朋友"},      // "[" must not lead
         {"OTHER", "198.18.0.1", 0x1, "me", "me", "自己"},
-        {"MEMO", "198.18.0.1", 0x1, "me", "老王", "朋友"},
+        // The memo's MAC text from another address: the host's own name and group.
+        {"MEMO", "198.18.0.99", 0x1, "wang", "wang", "我的好友"},
+        {"MEMO", "198.18.0.1", 0x1, "me", "me", "自己"},
     };
     for (const Case& c : cases) {
         BuddyRecord record;
@@ -272,6 +275,7 @@ TEST(BuddyIdentity, MemoNamesAndGroups)
     settings.memoNickNames["MEMO"] = std::string(45, 'm');
     BuddyRecord record;
     std::strcpy(record.identity, "MEMO");
+    record.address = Ip("198.18.0.20");
     ApplyMemoNamesAndGroups(record, settings, 0x101, "w[longtitle]", 0);
     EXPECT_EQ(std::string(record.displayName), std::string(45, 'm'));
 }

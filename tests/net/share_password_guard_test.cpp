@@ -125,4 +125,20 @@ TEST(SharePasswordGuard, StrangersHaveACapThatBuddiesAndEarlierSuccessesPass)
     EXPECT_EQ(guard.Check(kFresh, kPassword, kPassword, false, 60000), kRight);
 }
 
+// More buddies and earlier successes guessing than their table holds: the table forgets none of them
+// before its count is over, so each meets its waits, and those without a place are checked as
+// strangers under the strangers' cap.
+TEST(SharePasswordGuard, FavouredGuessersBeyondTheirTableStillWait)
+{
+    constexpr std::size_t kFavoured = 4;
+    constexpr std::uint32_t kGuessers = 10;
+    SharePasswordGuard guard(1024, kFavoured);
+    int checked = 0;
+    for (DWORD at = 0; at < 60000; at += 10)
+        checked += guard.Check(at / 10 % kGuessers, "wrong", kPassword, true, at) == kWrong;
+    // Each favoured place: three free, then waits of 2, 4, 8, 16 and 32 s in the minute.
+    EXPECT_LE(checked, static_cast<int>(kFavoured) * 8 + SharePasswordGuard::kStrangersWrongPerMinute);
+    EXPECT_GT(checked, static_cast<int>(kFavoured) * SharePasswordGuard::kFreeWrong);
+}
+
 }  // namespace

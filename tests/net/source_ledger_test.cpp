@@ -186,21 +186,32 @@ TEST(ClassifySource, MarkedByTheUserListedWhenAnnouncedElseAStranger)
         hosts.Add(record);
         return record;
     };
-    std::vector<BuddyRecord*> records = {add(1, 2425, "AA", TRUE), add(2, 2425, "BB", FALSE),
-                                         add(3, 2425, "MEMO", FALSE), add(4, 2425, "GROUPED", TRUE)};
+    std::vector<BuddyRecord*> records = {add(1, 2425, "AA", TRUE),     add(2, 2425, "BB", FALSE),
+                                         add(3, 2425, "MEMO", FALSE),  add(4, 2425, "GROUPED", TRUE),
+                                         add(6, 2425, "MEMO", TRUE),   add(7, 2425, "GROUPED", FALSE),
+                                         add(8, 2425, "UNBOUND", TRUE)};
     CSettings settings;
     settings.memoNickNames["MEMO"] = "远方";
     settings.memoGroupNames["GROUPED"] = "同事";
+    settings.memoNickNames["UNBOUND"] = "旧的";  // stored before memo entries kept their address
+    settings.memoAddresses = {{"MEMO", "3.0.0.0"}, {"GROUPED", "4.0.0.0"}};  // addresses 3 and 4
     SourceMarks marks{&hosts, &settings, [](const HostId& host) { return host.address == 9; }};
 
     struct Case {
         DWORD address, port;
         SourceClass expected;
     } const cases[] = {
-        {1, 2425, kListed},   {1, 2426, kStranger},  // another port of a listed host is a sender of its own
-        {2, 2425, kStranger},                        // a record that only a message made
-        {3, 2425, kMarked},   {4, 2425, kMarked},
-        {9, 1, kMarked},  // a memo name, a memo group, a room or chat
+        {1, 2425, kListed},
+        {1, 2426, kStranger},  // another port of a listed host is a sender of its own
+        {2, 2425, kStranger},  // a record that only a message made
+        {3, 2425, kMarked},
+        {4, 2425, kMarked},
+        {9, 1, kMarked},  // a memo name, a memo group at the host's address, a room or chat
+        // The MAC text of a filed buddy announced from another address marks nothing; nor does an
+        // entry that holds at no address yet.
+        {6, 2425, kListed},
+        {7, 2425, kStranger},
+        {8, 2425, kListed},
         {5, 2425, kStranger},
     };
     for (const Case& c : cases) {

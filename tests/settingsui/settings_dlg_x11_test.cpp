@@ -169,6 +169,7 @@ TEST_F(SettingsDialogOnScreen, MemoEntriesDeletedOnTheMemoPageLetGoOfTheBuddyInT
     AppendBuddyGroup(settings, MakeBuddyGroupRecord("同事"));
     settings.memoGroupNames[amy->identity] = "同事";
     settings.memoNickNames[amy->identity] = "王老师";
+    settings.memoAddresses[amy->identity] = "198.18.0.21";
     std::strcpy(amy->announcedNickname, "Amy");
     panel->ShowMemoDataAnew();
     PumpFor(std::chrono::milliseconds(100));
