@@ -298,6 +298,8 @@ class HostileSoak(unittest.TestCase):
             watch.check("after the floods", self.log_allowance(traffic))
             self.check_the_buddy_and_the_colleague(watch, b, c, sent)
             self.check_the_buddy_s_invitation(desk, watch, buddy, a)
+            print("soak: verdict: " + ("\n".join([""] + watch.verdict(guarded=True)) or "no bound breached"),
+                  file=sys.stderr)
             unguarded = watch.verdict(guarded=False)
             if unguarded:
                 print("soak: unguarded checks breached (not failing the run):\n" + "\n".join(unguarded),
@@ -462,11 +464,14 @@ class HostileSoak(unittest.TestCase):
         since = time.monotonic()
         gw.send(buddy, BUDDY_MAC, a.address, gw.INVITE, gw.short(BUDDY_ROOM),
                 gw.record(BUDDY_ROOM, "好友的群", "好友(%s)" % BUDDY_MAC, 46001.0, keeper=BUDDY_MAC))
+        time.sleep(1.5)  # the popup shows the newest notice: the invitation's, once it came
         try:
             self.agree(desk, "hostile-soak-buddy-invitation")
             self.group_command(buddy, a.address, gw.JOINED, since=since)
-        except TimeoutError as error:
-            watch.breach("buddy's invitation", f"not joined after agreeing: {error}")
+        except TimeoutError:
+            answers = [hex(packet.command) for packet in buddy.received
+                       if packet.source[0] == a.address and packet.received_at >= since]
+            watch.breach("buddy's invitation", f"not joined after agreeing; the program sent the buddy {answers}")
 
 
 if __name__ == "__main__":
