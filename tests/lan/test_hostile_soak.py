@@ -9,8 +9,9 @@ thousands of ports, 200 writing senders, copiers of the buddy's MAC text at othe
 newcomers writing once each, room invitations from strangers, entries from four addresses, one stranger
 on hundreds of ports, requests that make the program send by itself to hosts that never answer, plug-in
 sets from 40 addresses, a host that took the room owner's key. All along, four addresses trickle into
-the plug-in port, and 40 hosts offer files that they serve just above the minimum rate (one of them a
-file that claims the disk) into the receive folder's own small file system, received automatically.
+the plug-in port, and announced hosts offer files that they serve just above the minimum rate (with the
+checks named below on: enough to hold every receive slot, one of them a file that claims the disk) into
+the receive folder's own small file system, received automatically.
 
 Each second, during the run and after it, the checks: the normal peer's message is acknowledged within
 a second; memory, descriptors, the program's visible windows (chat windows apart), the notices, the
