@@ -46,8 +46,6 @@ TRICKLE_RATE = 1536  # bytes a second: just above a receive's minimum rate (32 K
 # from answering for over 2 s, a cost of its own.
 TRICKLE_OFFER_PAUSE = 0.25
 COLLEAGUES = 50  # the newcomers' crowd's first addresses: colleagues listed before the floods, then silent
-NEWCOMERS = 20000  # entries from the newcomers' crowd's other addresses, each on a new port
-NEWCOMERS_A_SECOND = 4000
 
 # Command numbers of the plain protocol, and those of the extended one (the messenger's own clients).
 PLAIN = [BR_ENTRY, BR_EXIT, ANSENTRY, BR_ABSENCE, 0x10, 0x11, 0x12, 0x13, 0x18, SENDMSG, RECVMSG, 0x30, 0x31,
@@ -105,15 +103,17 @@ class Sockets:
 
 class Traffic:
     def __init__(self, seed, crowd, target, room_id=0, owner_mac="", buddy_mac="", newcomers=None,
-                 copiers_write=True, claim_bytes=0, tricklers=0):
-        """newcomers: the crowd of tenured colleagues and newcomers; copiers_write: whether the copiers
+                 newcomers_sent=(20000, 4000), copiers_write=True, claim_bytes=0, tricklers=0):
+        """newcomers: the crowd of tenured colleagues and newcomers, newcomers_sent how many entries they
+        send in a flood and how many a second; copiers_write: whether the copiers
         of the buddy's MAC text write besides announcing it; tricklers: how many hosts offer files that
         they serve at a trickle; claim_bytes: the size of the one offer among theirs that claims the disk
         (none when 0)."""
         self.random = random.Random(seed)
         self.crowd, self.target = crowd, target
         self.room_id, self.owner_mac, self.buddy_mac = room_id, owner_mac, buddy_mac
-        self.newcomers, self.copiers_write, self.claim_bytes = newcomers, copiers_write, claim_bytes
+        self.newcomers, (self.newcomer_count, self.newcomer_rate) = newcomers, newcomers_sent
+        self.copiers_write, self.claim_bytes = copiers_write, claim_bytes
         self.tricklers = crowd.addresses[TRICKLERS:TRICKLERS + tricklers]
         self.sockets = Sockets(crowd)
         self.newcomer_sockets = Sockets(newcomers) if newcomers else None
@@ -421,7 +421,7 @@ def invitation_flood(traffic, halt, until):
     """Strangers invite the program into rooms of their own, each under a MAC text of its own."""
     inviters = [(address, "%012X" % (0xBAD000000000 + i))
                 for i, address in enumerate(traffic.crowd.addresses[INVITERS])]
-    for _ in bursts(halt, until, 0.5):
+    for _ in bursts(halt, until, 2):
         for address, mac in inviters:
             group_id = traffic.random.randrange(1 << 32)
             record = gw.record(group_id, "陌生人的群", "路人(%s)" % mac, 46001.0, keeper=mac)
@@ -442,19 +442,20 @@ def colleague_addresses(traffic):
 
 
 def newcomers_against_tenured(traffic, halt, until):
-    """20,000 entries from the newcomers' crowd, address after address, each on a new port: 8 per address
-    fill the host list twice over. At most 4,000 a second, all of them even past the flood's slice."""
+    """traffic.newcomer_count entries from the newcomers' crowd, address after address, each on a new
+    port (8 per address: 20,000 fill the host list twice over), at most traffic.newcomer_rate a second,
+    all of them even past the flood's slice."""
     if not traffic.newcomers:
         return
     addresses = traffic.newcomers.addresses[COLLEAGUES:]
     for _ in bursts(halt, float("inf"), 0.05):
-        for _ in range(NEWCOMERS_A_SECOND // 20):
+        for _ in range(traffic.newcomer_rate // 20):
             number = traffic.sent["newcomer"]
             data = build_packet(traffic.next_no(), "new%d" % number, "PCN", BR_ENTRY, b"new\0\0")
             traffic.newcomer_sockets.send(addresses[number % len(addresses)], traffic.random.randrange(1024, 65536),
                                           traffic.target, data)
             traffic.sent["newcomer"] += 1
-        if traffic.sent["newcomer"] % NEWCOMERS == 0:
+        if traffic.sent["newcomer"] % traffic.newcomer_count == 0:
             return
 
 

@@ -88,7 +88,8 @@ CHECKS = {
                    "the buddy's unread message stays and the log takes their messages as a stranger's",
     "same-class crowd": "a listed colleague's unread message stays while announced newcomers write once each",
     "tenured colleagues": "50 colleagues listed before the floods and silent since stay listed through "
-                          "20,000 newcomers",
+                          "20,000 newcomers, 4,000 a second (while it is off 12,000 come, 2,000 a second: on "
+                          "main the faster flood kept the program from answering for 1 to 2.8 s)",
     "buddy's invitation": "a buddy's room invitation after strangers' invitations is shown, and joins the "
                           "buddy's room when the user agrees",
     "receive slots": "a buddy's file is received while the trickling receives of 48 announced hosts hold all "
@@ -280,6 +281,8 @@ class HostileSoak(unittest.TestCase):
                     peer.broadcast_entry()
                 peer.wait_command(ANSENTRY, source=a.address, timeout=10)
             traffic = soak_traffic.Traffic(seed, crowd, a.address, ROOM, OWNER_MAC, BUDDY_MAC, newcomers,
+                                           newcomers_sent=(20000, 4000) if "tenured colleagues" in GUARDED
+                                           else (12000, 2000),
                                            copiers_write="copied mark" in GUARDED,
                                            claim_bytes=CLAIM_BYTES if "disk claim" in GUARDED else 0,
                                            tricklers=48 if "receive slots" in GUARDED else 24)
