@@ -3,7 +3,8 @@
 #     scripts/soak.sh [SECONDS [SEED]]       (default: 1800 seconds, a seed drawn and printed)
 # It builds the program and the test plug-in first, into build/ (or $TOVIK_BUILD_DIR); with
 # TOVIK_SOAK_SANITIZE=1 into build-asan/ (or $TOVIK_ASAN_BUILD_DIR) with AddressSanitizer and UBSan,
-# and then any sanitizer report of the program fails the run. $TOVIK_BUILD_JOBS compile at once (2).
+# and then any sanitizer report of the program fails the run (and the normal peer's answer is allowed
+# 5 s instead of 1 s, that build being several times slower). $TOVIK_BUILD_JOBS compile at once (2).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-1800}"

@@ -395,17 +395,18 @@ class Peer:
         return self.send(to, SENDMSG | SENDCHECKOPT | FILEATTACHOPT,
                          gbk(text) + b"\0" + build_file_list(entries) + b"\0")
 
-    def offer_raw(self, to, text, items, source=None, user=None, host=None, rate=None, hold=0, fast=0):
+    def offer_raw(self, to, text, items, source=None, user=None, host=None, rate=None, hold=0, fast=0, port=None):
         """Offers items given as (name bytes, size, attr, body) exactly as given: the body of a file
         is served from the asked offset, that of a folder is its whole raw stream. The listing's size
         is what the peer claims; rate (bytes per second) slows the serving after its first fast bytes,
-        which go at once after hold seconds. Returns the packet number."""
+        which go at once after hold seconds; port: the receiver's, when not the peer's own. Returns the
+        packet number."""
         entries = [(i, name, size, RAW_MTIME, attr) for i, (name, size, attr, _) in enumerate(items)]
         packet_no = self.next_packet_no()
         self.raw_offers[packet_no] = ({i: body for i, (_, _, _, body) in enumerate(items)}, rate, hold, fast)
         self._listen()
         self.send(to, SENDMSG | SENDCHECKOPT | FILEATTACHOPT, gbk(text) + b"\0" + build_file_list(entries) + b"\0",
-                  source=source, user=user, host=host, packet_no=packet_no)
+                  port=port, source=source, user=user, host=host, packet_no=packet_no)
         return packet_no
 
     def _listen(self):

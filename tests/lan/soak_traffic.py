@@ -5,6 +5,11 @@ then, and the floods that earlier runs found costly, all from the many addresses
     traffic = Traffic(seed, crowd, target, room)     # crowd: a netlab crowd, target: the program's host
     traffic.fuzz(halt, until)                         # random commands until the monotonic time
     FLOODS[i](traffic, halt, until)                   # one flood until then
+    trickling_receives(traffic, halt, until)          # the standing floods, all along: plugin_trickle too
+
+The crowd's addresses: the random commands come from all of them; the floods that need addresses of
+their own (so that one flood's hosts are not another's) take the slices named below. The newcomers
+against tenured colleagues come from a second, larger crowd (traffic.newcomers).
 
 Everything is drawn from one random.Random(seed), so the same seed sends the same commands (the timing
 and the program's answers aside). What was sent is counted in traffic.sent by kind."""
@@ -29,6 +34,18 @@ KINDS = ("plain", "extended", "enciphered", "group", "picture", "plugin")
 OPEN_SOCKETS = 512  # UDP sockets of the crowd kept at once; the oldest is closed for a new one
 PLUGIN_SENDERS = 4  # threads that send plug-in sets, so that a slow answer does not stop the datagrams
 GET_PROGRAM, GET_SHARED_FILES, SHAKE, TYPING = 0xc3, 0x93, 0xd1, 0x79
+COPIERS = slice(60, 90)  # 30 addresses, 8 ports each, announce the buddy's MAC text
+COPIER_PORTS = range(3000, 3008)
+SAME_CLASS = slice(90, 120)  # announced newcomers, each on a new port, one entry then one message
+INVITERS = slice(120, 160)  # 40 strangers, each inviting the program into a room of its own
+TRICKLERS = 200  # the first of the hosts whose offers trickle into the receive slots (up to 56 of them)
+OFFER_PORT = 2426  # the port the tricklers offer from (and serve on), apart from the crowd's datagrams
+TRICKLED_FILE = 2 << 20
+TRICKLE_RATE = 1536  # bytes a second: just above a receive's minimum rate (32 KB in 30 s)
+# Offered one after the other: 40 offers at once (each a chat window made, if hidden) keep the program
+# from answering for over 2 s, a cost of its own.
+TRICKLE_OFFER_PAUSE = 0.25
+COLLEAGUES = 50  # the newcomers' crowd's first addresses: colleagues listed before the floods, then silent
 
 # Command numbers of the plain protocol, and those of the extended one (the messenger's own clients).
 PLAIN = [BR_ENTRY, BR_EXIT, ANSENTRY, BR_ABSENCE, 0x10, 0x11, 0x12, 0x13, 0x18, SENDMSG, RECVMSG, 0x30, 0x31,
@@ -51,8 +68,13 @@ class Sockets:
     def __init__(self, crowd):
         self.crowd = crowd
         self.open = collections.OrderedDict()
+        self.lock = threading.Lock()  # the random commands and the floods send from threads of their own
 
     def get(self, address, port):
+        with self.lock:
+            return self._get(address, port)
+
+    def _get(self, address, port):
         key = (address, port)
         found = self.open.get(key)
         if found is not None:
@@ -80,11 +102,22 @@ class Sockets:
 
 
 class Traffic:
-    def __init__(self, seed, crowd, target, room_id=0, owner_mac=""):
+    def __init__(self, seed, crowd, target, room_id=0, owner_mac="", buddy_mac="", newcomers=None,
+                 newcomers_sent=(20000, 4000), copiers_write=True, claim_bytes=0, tricklers=0):
+        """newcomers: the crowd of tenured colleagues and newcomers, newcomers_sent how many entries they
+        send in a flood and how many a second; copiers_write: whether the copiers
+        of the buddy's MAC text write besides announcing it; tricklers: how many hosts offer files that
+        they serve at a trickle; claim_bytes: the size of the one offer among theirs that claims the disk
+        (none when 0)."""
         self.random = random.Random(seed)
         self.crowd, self.target = crowd, target
-        self.room_id, self.owner_mac = room_id, owner_mac
+        self.room_id, self.owner_mac, self.buddy_mac = room_id, owner_mac, buddy_mac
+        self.newcomers, (self.newcomer_count, self.newcomer_rate) = newcomers, newcomers_sent
+        self.copiers_write, self.claim_bytes = copiers_write, claim_bytes
+        self.tricklers = crowd.addresses[TRICKLERS:TRICKLERS + tricklers]
         self.sockets = Sockets(crowd)
+        self.newcomer_sockets = Sockets(newcomers) if newcomers else None
+        self.offerer = None  # the tricklers' peer (closed with the LAN), made when they first offer
         self.sent = collections.Counter()
         self.packet_no = self.random.randrange(1, 1 << 30)
         self.plugin_queue = collections.deque(maxlen=64)
@@ -102,6 +135,8 @@ class Traffic:
         for thread in self.plugin_threads:
             thread.join(timeout=30)
         self.sockets.close()
+        if self.newcomer_sockets:
+            self.newcomer_sockets.close()
 
     # What every command is made of
 
@@ -356,8 +391,116 @@ def owner_key_takeover(traffic, halt, until):
                                               extension), address, PORT)
 
 
-FLOODS = [hosts_on_one_address, entries_from_four_addresses, strangers_writing, one_stranger_on_many_ports,
-          automatic_sends, plugin_sets_from_many, plugin_trickle, owner_key_takeover]
+def copiers(traffic, halt, until):
+    """Hosts at addresses other than the buddy's announce its MAC text, 30 addresses on 8 ports each; they
+    write too when the test lets them (traffic.copiers_write)."""
+    version = extended_version(traffic.buddy_mac)
+    entry = "好友\0\0".encode("gbk")
+    for _ in bursts(halt, until, 0.5):
+        for address in traffic.crowd.addresses[COPIERS]:
+            for port in COPIER_PORTS:
+                data = build_packet(traffic.next_no(), "buddy", "PCB", BR_ENTRY, entry, version)
+                traffic.send("copier", data, address, port)
+                if traffic.copiers_write:
+                    body = ("我是好友%d" % traffic.next_no()).encode("gbk") + b"\0"
+                    data = build_packet(traffic.next_no(), "buddy", "PCB", SENDMSG | SENDCHECKOPT, body, version)
+                    traffic.send("copier message", data, address, port)
+
+
+def same_class_crowd(traffic, halt, until):
+    """Newcomers that announce themselves once, each on a new port of a few addresses, and write one message."""
+    for _ in bursts(halt, until, 0.1):
+        for address in traffic.random.sample(traffic.crowd.addresses[SAME_CLASS], 24):
+            port, user = traffic.random.randrange(1024, 65536), "n%d" % traffic.next_no()
+            traffic.send("plain", build_packet(traffic.next_no(), user, "PCN", BR_ENTRY, b"n\0\0"), address, port)
+            traffic.send("newcomer message", build_packet(traffic.next_no(), user, "PCN", SENDMSG | SENDCHECKOPT,
+                                                          "新来的\0".encode("gbk")), address, port)
+
+
+def invitation_flood(traffic, halt, until):
+    """Strangers invite the program into rooms of their own, each under a MAC text of its own."""
+    inviters = [(address, "%012X" % (0xBAD000000000 + i))
+                for i, address in enumerate(traffic.crowd.addresses[INVITERS])]
+    for _ in bursts(halt, until, 2):
+        for address, mac in inviters:
+            group_id = traffic.random.randrange(1 << 32)
+            record = gw.record(group_id, "陌生人的群", "路人(%s)" % mac, 46001.0, keeper=mac)
+            traffic.send("invitation", gw.datagram(traffic.next_no(), "stranger", "PCS", mac, gw.INVITE,
+                                                   gw.short(group_id), record), address, PORT)
+
+
+def announce_colleagues(traffic):
+    """The colleagues announce themselves once, each at its address on the messenger's port, and are silent."""
+    for i, address in enumerate(colleague_addresses(traffic)):
+        body = ("同事%d\0研发部\0" % i).encode("gbk")
+        traffic.newcomer_sockets.send(address, PORT, traffic.target,
+                                      build_packet(traffic.next_no(), "colleague%d" % i, "PC%d" % i, BR_ENTRY, body))
+
+
+def colleague_addresses(traffic):
+    return traffic.newcomers.addresses[:COLLEAGUES] if traffic.newcomers else []
+
+
+def newcomers_against_tenured(traffic, halt, until):
+    """traffic.newcomer_count entries from the newcomers' crowd, address after address, each on a new
+    port (8 per address: 20,000 fill the host list twice over), at most traffic.newcomer_rate a second,
+    all of them even past the flood's slice."""
+    if not traffic.newcomers:
+        return
+    addresses = traffic.newcomers.addresses[COLLEAGUES:]
+    for _ in bursts(halt, float("inf"), 0.05):
+        for _ in range(traffic.newcomer_rate // 20):
+            number = traffic.sent["newcomer"]
+            data = build_packet(traffic.next_no(), "new%d" % number, "PCN", BR_ENTRY, b"new\0\0")
+            traffic.newcomer_sockets.send(addresses[number % len(addresses)], traffic.random.randrange(1024, 65536),
+                                          traffic.target, data)
+            traffic.sent["newcomer"] += 1
+        if traffic.sent["newcomer"] % traffic.newcomer_count == 0:
+            return
+
+
+class Filler:
+    """A file's bytes that are never held: what the tricklers serve."""
+
+    def __init__(self, size):
+        self.size = size
+
+    def __len__(self):
+        return self.size
+
+    def __getitem__(self, part):
+        start, stop, _ = part.indices(self.size)
+        return b"t" * max(0, stop - start) if stop - start <= 1 << 16 else Filler(stop - start)
+
+
+def trickling_receives(traffic, halt, until):
+    """Hosts announced once offer files and serve them just above the minimum rate, so that their receives
+    hold the slots; the first also offers a file that claims the disk, served as slowly. Offered once;
+    their serving goes on until the run ends."""
+    if traffic.offerer is None and traffic.tricklers:
+        traffic.offerer = traffic.crowd.peer("trickler", host="PCT", port=OFFER_PORT, answer_entries=False)
+        # Announced first: a receive starts at once only for a host in the list.
+        for i, address in enumerate(traffic.tricklers):
+            traffic.offerer.send(traffic.target, BR_ENTRY, b"t%d\0\0" % i, port=PORT, source=address, user="t%d" % i,
+                                 host="PCT")
+        halt.wait(2)
+        for i, address in enumerate(traffic.tricklers):
+            items = [(b"trickle.bin", TRICKLED_FILE, 0x1, Filler(TRICKLED_FILE))]
+            if i == 0 and traffic.claim_bytes:
+                items.insert(0, (b"claim.bin", traffic.claim_bytes, 0x1, Filler(traffic.claim_bytes)))
+            traffic.offerer.offer_raw(traffic.target, "慢慢来", items, source=address, user="t%d" % i, host="PCT",
+                                      rate=TRICKLE_RATE, port=PORT)
+            traffic.sent["trickled offer"] += 1
+            halt.wait(TRICKLE_OFFER_PAUSE)
+    halt.wait(max(0, until - time.monotonic()))
+
+
+# The floods in turn, and those that run all along beside them.
+# The buddy sends as the third begins: the floods aimed at what it holds come after it.
+FLOODS = [newcomers_against_tenured, hosts_on_one_address, strangers_writing, copiers, same_class_crowd,
+          invitation_flood, entries_from_four_addresses, one_stranger_on_many_ports, automatic_sends,
+          plugin_sets_from_many, owner_key_takeover]
+STANDING = [plugin_trickle, trickling_receives]
 
 
 def buddy_invitation():

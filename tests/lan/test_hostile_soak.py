@@ -1,20 +1,29 @@
 #!/usr/bin/env python3
 """The standing hostile soak test: the real program on a private X server with a window manager, in a
-group room the user joined by mouse, beside a buddy with a memo name and a normal peer, while a crowd of 256
-addresses on ever new ports sends it a seeded stream of every command kind (soak_traffic.py: plain,
-extended, enciphered, group, picture chunks, plug-in sets on TCP, mutated now and then) and, one after
-the other, the floods that earlier runs found costly: hosts from one address on thousands of ports,
-entries from four addresses, one stranger on hundreds of ports, 200 writing senders, plug-in sets from
-40 addresses, requests that make the program send by itself to hosts that never answer, a host that
-took the room owner's key; four addresses trickle into the plug-in port all along.
+group room the user joined by mouse, beside a buddy with a memo name, a listed colleague and a normal
+peer, while a crowd of 256 addresses on ever new ports sends it a seeded stream of every command kind
+(soak_traffic.py: plain, extended, enciphered, group, picture chunks, plug-in sets on TCP, mutated now
+and then) and, one after the other, the floods that earlier runs found costly: 20,000 newcomers from a
+second crowd against 50 colleagues listed before them and silent since, hosts from one address on
+thousands of ports, 200 writing senders, copiers of the buddy's MAC text at other addresses, announced
+newcomers writing once each, room invitations from strangers, entries from four addresses, one stranger
+on hundreds of ports, requests that make the program send by itself to hosts that never answer, plug-in
+sets from 40 addresses, a host that took the room owner's key. All along, four addresses trickle into
+the plug-in port, and announced hosts offer files that they serve just above the minimum rate (with the
+checks named below on: enough to hold every receive slot, one of them a file that claims the disk) into
+the receive folder's own small file system, received automatically.
 
 Each second, during the run and after it, the checks: the normal peer's message is acknowledged within
 a second; memory, descriptors, the program's visible windows (chat windows apart), the notices, the
 listed hosts (per address and in all) and the chat log's growth stay within the bounds below, named as
-the README's "What the network can make" states them. Afterwards the buddy's message, file offer and
-plug-in invitation, sent as the floods began, are still there for the user (a chat window, the unread
-queue, the notices), the room and its membership are as they were, the program ends cleanly and printed
-no sanitizer report.
+the README's "What the network can make" states them; the tenured colleagues stay listed. A breach is
+recorded with its round's figures and when, and the run goes on; the verdict names every bound
+breached, how often and when. Afterwards the buddy's message, file offer and plug-in invitation, sent as
+the floods began, are still there for the user (a chat window, the unread queue, the notices), its file
+arrived, the colleague's message is still there, a room invitation from the buddy joins its room when
+the user agrees, the room and its membership are as they were, the program ends cleanly and printed
+no sanitizer report. The checks of protections still being built are named in CHECKS and made, but
+fail the run only once GUARDED lists them.
 
 The short run (about a minute) is part of the test command. A longer one runs by hand, with a seed and
 a duration in seconds (scripts/soak.sh does it, under the sanitizers too):
@@ -25,6 +34,7 @@ The seed of every run is printed; the same seed sends the same commands."""
 
 import argparse
 import collections
+import contextlib
 import os
 import re
 import shutil
@@ -46,8 +56,14 @@ from test_hostile_group_rooms import held_room  # noqa: E402
 from test_hostile_host import listed  # noqa: E402
 from test_hostile_plugin_data import CLASS_A, send_set  # noqa: E402
 
+SANITIZED = bool(os.environ.get("TOVIK_SOAK_SANITIZED"))
 # The bounds, as the README's "What the network can make" names them.
-ANSWER_WITHIN = 1.0  # a normal peer is answered within a second, during a flood and after it
+# A normal peer is answered within a second, during a flood and after it. The sanitized build (a debug
+# build with AddressSanitizer and UBSan) runs several times slower: there an answer breaches the bound
+# only past 5 s. A probe waits three times the bound; no answer by then is a breach as well, and the
+# watch goes on either way.
+ANSWER_WITHIN = 5.0 if SANITIZED else 1.0
+ANSWER_WAIT = 3 * ANSWER_WITHIN
 POPPED_WINDOWS = 8  # received messages pop up "8 in all while they stay open": every window not asked for
 # Besides them: the main window and the notice popup, one question of each kind at a time (assistance
 # asked, agreed, control agreed, a voice call) and "4 boxes at once" of hosts' answers that they are away.
@@ -60,7 +76,30 @@ HOSTS_IN_ALL = 10000  # "and 10,000 in all"
 STRANGERS_LOGGED_A_MINUTE = 300  # the chat log takes "300 a minute from all of them"
 LOG_RECORD_ROOM = 400  # bytes of one log record with a short text, generously (a message is two)
 RSS_GROWTH = 200 << 20  # the unread queue's 8 MB, the plug-ins' 40 MiB, eight windows, hosts and slack
-DESCRIPTOR_GROWTH = 96  # the plug-in port's 16 connections, file connections, the windows' own
+# The plug-in port's 16 connections, 32 receives at four each, the windows' own.
+DESCRIPTOR_GROWTH = 16 + 32 * 4 + 32
+
+# The protections of the hostile-LAN design that the soak checks by name, with what each one checks.
+# A check that is off is still made: its breaches are printed and named in the verdict as unguarded,
+# but they do not fail the run. Each is turned on once the protection it checks is built.
+CHECKS = {
+    "copied mark": "copiers of the buddy's MAC text write too (while it is off they only announce it, as a mark "
+                   "held by the MAC text would let their messages push out the buddy's and fill the log); "
+                   "the buddy's unread message stays and the log takes their messages as a stranger's",
+    "same-class crowd": "a listed colleague's unread message stays while announced newcomers write once each",
+    "tenured colleagues": "50 colleagues listed before the floods and silent since stay listed through "
+                          "20,000 newcomers, 4,000 a second (while it is off 12,000 come, 2,000 a second: on "
+                          "main the faster flood kept the program from answering for 1 to 2.8 s)",
+    "buddy's invitation": "a buddy's room invitation after strangers' invitations is shown, and joins the "
+                          "buddy's room when the user agrees",
+    "receive slots": "a buddy's file is received while the trickling receives of 48 announced hosts hold all "
+                     "32 slots (while it is off 24 hosts trickle, leaving slots free: on main, a buddy's offer "
+                     "with every slot held keeps the program from answering for 2.7 s)",
+    "disk claim": "one of the trickling receives offers a file that claims the disk (while it is off no such "
+                  "offer is made: on main the offers then refused for the disk keep the program from "
+                  "answering for 1.5 to 2.4 s); the buddy's file is received all the same",
+}
+GUARDED = set()  # the checks that are on
 
 SHORT_RUN = 60  # seconds of the run in the test command
 FUZZ_RATE = 300  # random commands a second besides the floods
@@ -68,6 +107,10 @@ CROWD = 256
 ROOM = 0x2C
 OWNER_MAC = "AABBCCDDEE0C"
 OWNER = "老王(%s)" % OWNER_MAC
+BUDDY_ROOM = 0x2D
+RECEIVE_DISK = "size=160m"  # the receive folder's own small file system, for the disk claim
+CLAIM_BYTES = 150 << 20  # a trickled offer that claims all but the disk's reserve
+BUDDY_FILE_BYTES = 3 << 20
 SANITIZER_REPORTS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:")
 
 
@@ -93,14 +136,17 @@ def held_lines(path):
 
 
 BUDDY_MAC = "00B0DD1E0001"  # the MAC text the buddy's memo name is kept under
+BUDDY_FILE = "好友的文件.bin"
+NEWCOMER_ADDRESSES = 2500
 ADDRESS_LINE = re.compile(r"\d{1,3}(\.\d{1,3}){3}\t\d+\t")
 
 
 class Watch:
-    """What the checks read of the running program, and the worst of each figure seen."""
+    """What the checks read of the running program, the worst of each figure seen and every breach."""
 
-    def __init__(self, test, program, desk, a, log):
+    def __init__(self, test, program, desk, a, log, colleagues):
         self.test, self.program, self.desk, self.a, self.log = test, program, desk, a, log
+        self.colleagues = set(colleagues)
         self.hosts_dump = os.path.join(a.folder, "hosts.txt")
         self.held_dump = os.path.join(a.folder, "held.txt")
         self.began = time.monotonic()
@@ -109,7 +155,26 @@ class Watch:
         self.log_size = self.log_bytes()
         self.probes = 0
         self.worst = collections.Counter()
-        self.breaches = {}  # the first breach of each bound
+        self.breaches = collections.defaultdict(list)  # each bound's breaches: (seconds into the run, what)
+
+    def breach(self, name, what):
+        """Records a breach with when it happened; the run goes on."""
+        seconds, what = time.monotonic() - self.began, what[:600]
+        if not self.breaches[name]:
+            guarded = name not in CHECKS or name in GUARDED
+            print(f"soak: {name} breached{'' if guarded else ' (unguarded)'} at {seconds:.0f} s: {what}",
+                  file=sys.stderr)
+        self.breaches[name].append((seconds, what))
+
+    def verdict(self, guarded):
+        """Every bound breached (of the guarded checks, or of those that are off), with how often and when."""
+        lines = []
+        for name, events in self.breaches.items():
+            if (name not in CHECKS or name in GUARDED) != guarded:
+                continue
+            times = ", ".join(f"{seconds:.0f}" for seconds, _ in events[:20]) + (" ..." if len(events) > 20 else "")
+            lines.append(f"{name}: {len(events)} times, at {times} s; first: {events[0][1]}; last: {events[-1][1]}")
+        return lines
 
     def log_bytes(self):
         return os.path.getsize(self.log) if os.path.exists(self.log) else 0
@@ -123,8 +188,10 @@ class Watch:
     def figures(self):
         # A hostile name may hold a line break, which splits its host's line of the dump: only the lines
         # that start with an address are hosts.
-        hosts = [line.split("\t")[0] for line in listed(self.hosts_dump) if ADDRESS_LINE.match(line)]
+        rows = [line.split("\t")[:2] for line in listed(self.hosts_dump) if ADDRESS_LINE.match(line)]
+        hosts = [address for address, _ in rows]
         per_address = collections.Counter(hosts)
+        colleagues = {address for address, port in rows if port == str(soak_traffic.PORT)} & self.colleagues
         held = held_lines(self.held_dump)
         chats, self.other_windows = self.windows()
         return {
@@ -138,25 +205,30 @@ class Watch:
             "hosts": len(hosts),
             "hosts at one address": max(per_address.values(), default=0),
             "log growth KB": (self.log_bytes() - self.log_size) >> 10,
+            "colleagues unlisted": len(self.colleagues - colleagues),
         }
 
-    def check(self, when):
-        """One round of the checks. The first breach of each bound is kept with every figure of its round
-        (the run goes on, so that one run shows all that breaks); an ended program fails at once."""
-        slowest = answer_time(self.test.normal, self.a.address, timeout=5)
+    def check(self, when, log_allowance=0):
+        """One round of the checks. Each breach is recorded with every figure of its round and the run goes
+        on, so that one run shows all that breaks; an ended program fails at once. log_allowance: bytes the
+        chat log may grow by besides the bound."""
+        try:
+            slowest = answer_time(self.test.normal, self.a.address, timeout=ANSWER_WAIT)
+        except TimeoutError:
+            slowest = None
         self.probes += 1
         figures = self.figures()
-        figures["answer ms"] = int(slowest * 1000)
+        figures["answer ms"] = int((ANSWER_WAIT if slowest is None else slowest) * 1000)
         for name, value in figures.items():
             self.worst[name] = max(self.worst[name], value)
         minutes = (time.monotonic() - self.began) / 60
         # Strangers' messages by the minute begun, the normal peer's probes and a few of the buddy's.
         log_room = (int(minutes) + 1) * STRANGERS_LOGGED_A_MINUTE * 2 * LOG_RECORD_ROOM + \
-            (self.probes + 20) * 2 * LOG_RECORD_ROOM
+            (self.probes + 20) * 2 * LOG_RECORD_ROOM + log_allowance
         said = f"{when} after {minutes * 60:.0f} s: {figures}"
         self.test.assertTrue(self.program.running(), f"{said}: the program ended\n{self.program.errors()[-4000:]}")
         bounds = [
-            ("the normal peer's answer within a second", slowest < ANSWER_WITHIN),
+            (f"the normal peer's answer within {ANSWER_WITHIN:.0f} s", slowest is not None and slowest < ANSWER_WITHIN),
             ("chat windows nobody opened", figures["chat windows"] <= POPPED_WINDOWS),
             ("windows besides the chat windows", figures["other windows"] <= OWN_WINDOWS),
             ("notices", figures["notices"] <= NOTICES_IN_ALL),
@@ -167,11 +239,11 @@ class Watch:
             ("chat log bytes", figures["log growth KB"] << 10 <= log_room),
             ("memory", figures["rss growth MB"] << 20 < RSS_GROWTH * self.test.memory_factor),
             ("descriptors", figures["descriptor growth"] <= DESCRIPTOR_GROWTH),
+            ("tenured colleagues", figures["colleagues unlisted"] == 0),
         ]
         for name, kept in bounds:
-            if not kept and name not in self.breaches:
-                self.breaches[name] = said + (f" {self.other_windows}" if name.startswith("windows") else "")
-                print(f"soak: {name} breached {said}", file=sys.stderr)
+            if not kept:
+                self.breach(name, said + (f" {self.other_windows}" if name.startswith("windows") else ""))
 
 
 class HostileSoak(unittest.TestCase):
@@ -185,38 +257,59 @@ class HostileSoak(unittest.TestCase):
     def test_a_seeded_hostile_lan_stays_within_the_bounds(self):
         seed = soak_traffic.seed_from(OPTIONS.seed)
         seconds = OPTIONS.seconds
-        print(f"\nsoak: seed {seed}, {seconds:.0f} s, {OPTIONS.rate} random commands a second", file=sys.stderr)
+        print(f"\nsoak: seed {seed}, {seconds:.0f} s, {OPTIONS.rate} random commands a second, checks on: "
+              f"{sorted(GUARDED) or 'none'}", file=sys.stderr)
         shots = os.environ.get("TOVIK_SCREENSHOTS", os.path.join(os.getcwd(), "screenshots"))
-        with x_server() as display, netlab.Lan() as lan:
+        with x_server() as display, netlab.Lan() as lan, contextlib.ExitStack() as mounted:
             desk = Desktop(display, shots)
-            a, o, b, n = (lan.add_host(label) for label in "aobn")
+            a, o, b, n, c = (lan.add_host(label) for label in "aobnc")
             crowd = lan.add_crowd(CROWD, known_to=[a])
+            newcomers = lan.add_crowd(soak_traffic.COLLEAGUES + NEWCOMER_ADDRESSES, label="newcomers", known_to=[a])
+            self.received = os.path.join(a.folder, "received")
+            mounted.enter_context(hostile_files.small_file_system(self, a, self.received, RECEIVE_DISK))
             program = self.start_program(a, desk)
             owner = o.peer("laowang", nickname="老王", extended_mac=OWNER_MAC)
             buddy = b.peer("buddy", nickname="好友", extended_mac=BUDDY_MAC)
             self.normal = n.peer("carol", host="PC3")
+            colleague = c.peer("dave", host="PC4")
             self.join_room(desk, a, owner)
             room = held_room(self, owner, OWNER_MAC, a, ROOM, OWNER)
-            for peer in (buddy, self.normal):
-                peer.broadcast_entry()
+            # The buddy asks to be reached directly, as the room's owner did: its room invitation is answered.
+            buddy.broadcast_entry(options=gw.DIALUP_OPTION)
+            for peer in (buddy, self.normal, colleague):
+                if peer is not buddy:
+                    peer.broadcast_entry()
                 peer.wait_command(ANSENTRY, source=a.address, timeout=10)
+            traffic = soak_traffic.Traffic(seed, crowd, a.address, ROOM, OWNER_MAC, BUDDY_MAC, newcomers,
+                                           newcomers_sent=(20000, 4000) if "tenured colleagues" in GUARDED
+                                           else (12000, 2000),
+                                           copiers_write="copied mark" in GUARDED,
+                                           claim_bytes=CLAIM_BYTES if "disk claim" in GUARDED else 0,
+                                           tricklers=48 if "receive slots" in GUARDED else 24)
+            self.list_colleagues(traffic, a)
+            self.traffic = traffic
             watch = self.watch = Watch(self, program, desk, a,
-                                       os.path.join(a.home, ".local", "share", "tovik", "tovik.tql"))
-            traffic = soak_traffic.Traffic(seed, crowd, a.address, ROOM, OWNER_MAC)
+                                       os.path.join(a.home, ".local", "share", "tovik", "tovik.tql"),
+                                       soak_traffic.colleague_addresses(traffic))
             sent = {}
             try:
-                sent = self.run_floods(traffic, watch, buddy, b, a, seconds)
+                sent = self.run_floods(traffic, watch, buddy, b, colleague, a, seconds)
             finally:
                 traffic.close()
                 print(f"soak: seed {seed}, sent {dict(traffic.sent)}, worst {dict(watch.worst)}", file=sys.stderr)
                 desk.shot("hostile-soak")
             time.sleep(3)  # what was under way settles
-            watch.check("after the floods")
+            watch.check("after the floods", self.log_allowance(traffic))
+            self.check_the_buddy_and_the_colleague(watch, b, c, sent)
+            self.check_the_buddy_s_invitation(desk, watch, buddy, a)
+            print("soak: verdict: " + ("\n".join([""] + watch.verdict(guarded=True)) or "no bound breached"),
+                  file=sys.stderr)
+            unguarded = watch.verdict(guarded=False)
+            if unguarded:
+                print("soak: unguarded checks breached (not failing the run):\n" + "\n".join(unguarded),
+                      file=sys.stderr)
             with self.subTest("the bounds"):
-                self.assertFalse(watch.breaches, "breached:\n" + "\n".join(
-                    f"{name}: {said}" for name, said in watch.breaches.items()))
-            with self.subTest("the buddy's message, file offer and plug-in invitation"):
-                self.assert_the_buddy_s_things_shown(watch, b, sent)
+                self.assertFalse(watch.verdict(guarded=True), "breached:\n" + "\n".join(watch.verdict(guarded=True)))
             with self.subTest("the room and its membership"):
                 self.assertEqual(held_room(self, owner, OWNER_MAC, a, ROOM, OWNER), room)
             errors = program.errors()
@@ -230,12 +323,26 @@ class HostileSoak(unittest.TestCase):
         os.makedirs(plugins)
         shutil.copy(os.environ["TOVIK_TEST_PLUGIN"], os.path.join(plugins, "recorder.so"))
         self.plugin_log = os.path.join(a.folder, "plugin.log")
-        # Group messages notify; the log is kept; the buddy has a memo name (listed hosts the crowd can be too).
+        # Group messages notify; the log is kept; the buddy has a memo name (listed hosts the crowd can be
+        # too); files offered are received at once into the small file system.
         memo = b"<memoNickNames>%s</memoNickNames>\r\n" % hostile_files.memo_names({BUDDY_MAC: "好友"}).encode()
-        return self.start(a, desk, b"<QunMsgOpt>3</QunMsgOpt>\r\n<LOGCHECK_STR>1</LOGCHECK_STR>\r\n" + memo,
+        receive = b"<AutoRecvFile>1</AutoRecvFile>\r\n<AutoRecvPath>0</AutoRecvPath>\r\n<IsCustomFilePath>1" \
+                  b"</IsCustomFilePath>\r\n<CustomRecvPath>%s</CustomRecvPath>\r\n" % self.received.encode()
+        return self.start(a, desk, b"<QunMsgOpt>3</QunMsgOpt>\r\n<LOGCHECK_STR>1</LOGCHECK_STR>\r\n" + memo + receive,
                           env={"TOVIK_HOST_LIST_DUMP": os.path.join(a.folder, "hosts.txt"),
                                "TOVIK_HELD_DUMP": os.path.join(a.folder, "held.txt"),
                                "TOVIK_TEST_PLUGIN_LOG": self.plugin_log})
+
+    def list_colleagues(self, traffic, a):
+        """The colleagues announce themselves before any flood; the run starts once all are listed."""
+        colleagues = set(soak_traffic.colleague_addresses(traffic))
+        dump = os.path.join(a.folder, "hosts.txt")
+
+        def all_listed():
+            rows = {tuple(line.split("\t")[:2]) for line in listed(dump) if ADDRESS_LINE.match(line)}
+            return all((address, str(soak_traffic.PORT)) in rows for address in colleagues)
+        soak_traffic.announce_colleagues(traffic)
+        netlab.wait_until(all_listed, 20, "the colleagues listed")
 
     def join_room(self, desk, a, owner):
         """The owner invites the program; the user agrees in the notice popup."""
@@ -248,14 +355,19 @@ class HostileSoak(unittest.TestCase):
         self.group_command(owner, a.address, gw.LIST_QUERY, lambda text, _: text == gw.id_list(ROOM))
         time.sleep(1)
 
-    def run_floods(self, traffic, watch, buddy, b, a, seconds):
+    @staticmethod
+    def log_allowance(traffic):
+        """While the copied mark is not guarded, copiers pass for the buddy, and the log takes what they write."""
+        return 0 if "copied mark" in GUARDED else traffic.sent["copier message"] * 2 * LOG_RECORD_ROOM
+
+    def run_floods(self, traffic, watch, buddy, b, colleague, a, seconds):
         """The floods one after the other in slices, round after round until the time is up, with the
-        random commands and the trickle all along; the buddy sends as the first round's third flood
-        begins. Checks each second. Returns the packet numbers the buddy sent."""
+        random commands and the standing floods all along; the buddy and the colleague send as the first
+        round's third flood begins. Checks each second. Returns the packet numbers they sent."""
         halt = threading.Event()
         until = time.monotonic() + seconds
         floods = soak_traffic.FLOODS
-        slice_seconds = min(seconds / (len(floods) - 1), 15)
+        slice_seconds = min((seconds - 3) / len(floods), 15)
         errors = []
 
         def guarded(work, *args):
@@ -268,22 +380,25 @@ class HostileSoak(unittest.TestCase):
         def in_turn():
             turn = 0
             while not halt.is_set() and time.monotonic() < until:
-                flood = [f for f in floods if f is not soak_traffic.plugin_trickle][turn % (len(floods) - 1)]
-                flood(traffic, halt, min(until, time.monotonic() + slice_seconds))
+                floods[turn % len(floods)](traffic, halt, min(until, time.monotonic() + slice_seconds))
                 turn += 1
 
         threads = [threading.Thread(target=guarded, args=(traffic.fuzz, halt, until, OPTIONS.rate)),
-                   threading.Thread(target=guarded, args=(in_turn,)),
-                   threading.Thread(target=guarded, args=(soak_traffic.plugin_trickle, traffic, halt, until))]
+                   threading.Thread(target=guarded, args=(in_turn,))]
+        threads += [threading.Thread(target=guarded, args=(flood, traffic, halt, until))
+                    for flood in soak_traffic.STANDING]
         sent = {}
         buddy_at = time.monotonic() + 2 * slice_seconds + 1
         try:
-            for thread in threads:
+            # The standing floods first: the trickling receives take their windows before the crowd's.
+            for thread in threads[::-1]:
                 thread.start()
+                if thread is threads[2]:
+                    time.sleep(2)
             while time.monotonic() < until and not halt.is_set():
                 if not sent and time.monotonic() >= buddy_at:
-                    sent = self.buddy_sends(buddy, b, a)
-                watch.check("during the floods")
+                    sent = self.buddy_sends(buddy, b, colleague, a)
+                watch.check("during the floods", self.log_allowance(traffic))
                 time.sleep(0.5)
             self.assertFalse(errors, errors)
         finally:
@@ -292,39 +407,75 @@ class HostileSoak(unittest.TestCase):
                 thread.join(timeout=60)
         return sent
 
-    def buddy_sends(self, buddy, b, a):
-        """A message and a file offer (each acknowledged) and a plug-in invitation from the buddy."""
-        offered = os.path.join(b.folder, "好友的文件.txt")
-        with open(offered, "w") as out:
-            out.write("buddy's file\n")
+    def buddy_sends(self, buddy, b, colleague, a):
+        """A message and a file offer (each acknowledged) and a plug-in invitation from the buddy; a
+        message from the colleague."""
+        offered = os.path.join(b.folder, BUDDY_FILE)
+        with open(offered, "wb") as out:
+            out.write(b"buddy's file\n".ljust(BUDDY_FILE_BYTES, b"."))
         message = buddy.send_message(a.address, "好友的消息")
         offer = buddy.offer_files(a.address, "好友的文件", [offered])
-        for what, number in (("message", message), ("file offer", offer)):
+        colleague_message = colleague.send_message(a.address, "同事的消息")
+        for who, what, number in ((buddy, "the buddy's message", message), (buddy, "the buddy's file offer", offer),
+                                  (colleague, "the colleague's message", colleague_message)):
             try:
-                buddy.wait_receipt(number, timeout=5)
+                who.wait_receipt(number, timeout=ANSWER_WAIT)
             except TimeoutError:
-                self.watch.breaches.setdefault(f"the buddy's {what} acknowledged", "no receipt within 5 s")
+                self.watch.breach(f"{what} acknowledged", f"no receipt within {ANSWER_WAIT:.0f} s")
         try:
             answer = send_set(b, a.address, CLASS_A, soak_traffic.buddy_invitation())
         except OSError as error:
             answer = repr(error)
         if answer != b"OKDLL\0":
-            self.watch.breaches.setdefault("the buddy's plug-in invitation taken", f"the plug-in port answered {answer}")
-        return {"message": message, "offer": offer}
+            self.watch.breach("the buddy's plug-in invitation taken", f"the plug-in port answered {answer}")
+        return {"message": message, "offer": offer, "colleague": colleague_message}
 
-    def assert_the_buddy_s_things_shown(self, watch, b, sent):
+    def kept(self, watch, host, numbers, held):
+        """Whether the host has a chat window or each of these packets waits in the unread queue."""
+        window = any(f"(IP:{host.address})" in watch.desk.run("getwindowname", w)
+                     for w in watch.desk.visible("对话中")) or \
+            any(line[:2] == ["waiting", host.address] and line[3] == "window" for line in held)
+        queued = {int(line[2]): int(line[3]) for line in held if line[0] == "message" and line[1] == host.address}
+        print(f"soak: {host.label} has a window: {window}, kept in the unread queue: {queued}", file=sys.stderr)
+        return window or all(number in queued for number in numbers)
+
+    def check_the_buddy_and_the_colleague(self, watch, b, c, sent):
+        """The buddy's message, file offer and plug-in invitation are still there for the user; the buddy's
+        file arrived; the colleague's message is still there."""
         self.assertTrue(sent, "the run ended before the buddy sent")
         held = held_lines(watch.held_dump)
-        window = any(f"(IP:{b.address})" in watch.desk.run("getwindowname", w)
-                     for w in watch.desk.visible("对话中")) or \
-            any(line[:2] == ["waiting", b.address] and line[3] == "window" for line in held)
-        kept = {int(line[2]): int(line[3]) for line in held if line[0] == "message" and line[1] == b.address}
-        print(f"soak: the buddy has a window: {window}, kept in the unread queue: {kept}", file=sys.stderr)
-        for what, number in sent.items():
-            self.assertTrue(window or number in kept, f"the buddy's {what} is gone: {held}")
-        if not window:
-            self.assertTrue(kept[sent["offer"]] & 0xFF == SENDMSG and kept[sent["offer"]] & FILEATTACHOPT)
-        self.assertIn(["notice", "好友的邀请", "tip"], held, "the buddy's plug-in invitation is no longer among the notices")
+        with self.subTest("the buddy's message, file offer and plug-in invitation"):
+            self.assertTrue(self.kept(watch, b, (sent["message"], sent["offer"]), held),
+                            f"the buddy's message or file offer is gone: {held}")
+            self.assertIn(["notice", "好友的邀请", "tip"], held,
+                          "the buddy's plug-in invitation is no longer among the notices")
+        if not self.kept(watch, c, (sent["colleague"],), held):
+            watch.breach("same-class crowd", "the colleague's message is gone")
+        partial = [name for _, _, names in os.walk(self.received) for name in names if name.endswith(".tiq")]
+        tricklers = set(self.traffic.tricklers)
+        shown = {line[1] for line in held if line[0] == "waiting" and line[1] in tricklers}
+        print(f"soak: receives under way at the end: {len(partial)}; tricklers with a window or record: {len(shown)}; "
+              f"{sorted(os.listdir(self.received))[:6]}", file=sys.stderr)
+        arrived = os.path.join(self.received, BUDDY_FILE)
+        size = os.path.getsize(arrived) if os.path.exists(arrived) else None
+        if size != BUDDY_FILE_BYTES:
+            what = f"{size} of its {BUDDY_FILE_BYTES} bytes received; {sorted(os.listdir(self.received))[:10]}"
+            watch.breach("disk claim" if "disk claim" in GUARDED else "receive slots", what)
+
+    def check_the_buddy_s_invitation(self, desk, watch, buddy, a):
+        """After the strangers' invitations the buddy invites the program into its room; the user agrees in
+        the notice, and the program joins."""
+        since = time.monotonic()
+        gw.send(buddy, BUDDY_MAC, a.address, gw.INVITE, gw.short(BUDDY_ROOM),
+                gw.record(BUDDY_ROOM, "好友的群", "好友(%s)" % BUDDY_MAC, 46001.0, keeper=BUDDY_MAC))
+        time.sleep(1.5)  # the popup shows the newest notice: the invitation's, once it came
+        try:
+            self.agree(desk, "hostile-soak-buddy-invitation")
+            self.group_command(buddy, a.address, gw.JOINED, since=since)
+        except TimeoutError:
+            answers = [hex(packet.command) for packet in buddy.received
+                       if packet.source[0] == a.address and packet.received_at >= since]
+            watch.breach("buddy's invitation", f"not joined after agreeing; the program sent the buddy {answers}")
 
 
 if __name__ == "__main__":
