@@ -15,7 +15,7 @@ namespace {
 BOOL IsOneShot(UINT_PTR id)
 {
     return id == kListOfferTimer || id == kListRequestTimer || id == kSecondEntryTimer ||
-           id == kEntryAnswerTimer || id == kQuietPeriodTimer || id == kIdentityPassTimer;
+           id == kEntryAnswerTimer || id == kQuietPeriodTimer || id == kIdentityPassTimer || id == kLonePortTimer;
 }
 
 }  // namespace
@@ -65,9 +65,23 @@ void CMsgEngine::OnTimer(UINT_PTR id)
         case kIdentityPassTimer:
             RunIdentityPass();
             break;
+        case kLonePortTimer:
+            TellWhenAloneOnOwnPort();
+            break;
         default:
             break;
     }
+}
+
+void CMsgEngine::TellWhenAloneOnOwnPort()
+{
+    if (m_nPort == kDefaultMessengerPort || m_buddyList.GetCount() > 1) return;
+    NoticeRequest notice;
+    notice.title = "提示";
+    notice.text = "列表中只有您自己：本机使用端口" + std::to_string(m_nPort) + "，使用别的端口（一般为" +
+                  std::to_string(kDefaultMessengerPort) + "）的用户看不到您，也不会出现在列表中。须使用同一端口才能互相看到。";
+    notice.lifetime = 60;
+    Port().BuddyViews().ShowBuddyNotice(notice);
 }
 
 void CMsgEngine::RunIdentityPass()

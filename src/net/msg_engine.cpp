@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int kDefaultPort = 2425;
 constexpr int kLowestPort = 10;
 constexpr int kPortLimit = 49151;
 
@@ -38,7 +37,7 @@ CMsgEngine::CMsgEngine(const EngineStart& start) : m_pPort(&g_noWindows)
     m_pSettings->Load();
 
     int port = IsUsablePort(start.commandLinePort) ? start.commandLinePort : m_pSettings->TovikPortNo;
-    if (!IsUsablePort(port)) port = kDefaultPort;
+    if (!IsUsablePort(port)) port = kDefaultMessengerPort;
     m_nPort = port;
     m_pSettings->TovikPortNo = port;
 
@@ -157,6 +156,7 @@ void CMsgEngine::StartTimers()
     m_bPresenceNotice = 0;
     SetTimer(kIdentityPassTimer, kFirstIdentityPassMs);
     SetTimer(kQuietPeriodTimer, kQuietPeriodMs);
+    if (m_nPort != kDefaultMessengerPort) SetTimer(kLonePortTimer, kLonePortCheckMs);
     if (m_pSettings != nullptr && m_pSettings->AutoRefreshTime != 0) {
         if (m_pSettings->AutoRefreshTime < 10) m_pSettings->AutoRefreshTime = 10;
         SetTimer(kAutoRefreshTimer, static_cast<UINT>(m_pSettings->AutoRefreshTime) * 60000u);

@@ -126,6 +126,8 @@ public:
     int m_nNextRecentPacket = 0;
     CNodeList m_tcpConnections;
 
+    // The port other IPMSG clients use unless their users changed it.
+    static constexpr int kDefaultMessengerPort = 2425;
     int m_nPort = 0;  // the messenger port in host order
     DWORD m_dwLastBroadcastTime = 0;
     HostListPeers m_hostListPeers;
@@ -240,6 +242,8 @@ protected:
     void RecordRecentPacket(const MsgPacket* packet);
     // Gives every buddy without an identity text one, with its memo name and group.
     void RunIdentityPass();
+    // On a port of its own, a list that holds nobody else after the start is told why.
+    void TellWhenAloneOnOwnPort();
     // Adds a requester that is not in the host list yet, without an arrival notice.
     void AddMissingSender(const MsgPacket* packet);
 

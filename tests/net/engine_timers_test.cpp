@@ -166,4 +166,29 @@ TEST_F(EngineTimersTest, SecondEntryGoesToOtherSubnetsAtTheMessengerPortAndToDia
                                                                   {inet_addr("198.18.4.4"), htons(3000)}}));
 }
 
+// Started on a port of its own, a list that holds only this host is told why; on the usual port, or
+// once another host answered, nothing is said.
+TEST_F(EngineTimersTest, AListAloneOnAPortOfItsOwnSaysTheOthersUseAnother)
+{
+    const MsgPacket self = PacketFrom("me", "pc", "198.18.0.1", 0x01, "me");
+    engine->OnBrEntry(&self);
+    struct Case {
+        int port;
+        bool another;
+        bool told;
+    };
+    for (const Case c : {Case{2426, false, true}, Case{2425, false, false}, Case{2426, true, false}}) {
+        SCOPED_TRACE(c.port);
+        engine->m_nPort = c.port;
+        if (c.another) {
+            const MsgPacket other = PacketFrom("u", "h", "198.18.0.7", 0x01, "other");
+            engine->OnBrEntry(&other);
+        }
+        engine->notices.clear();
+        engine->OnTimer(kLonePortTimer);
+        ASSERT_EQ(engine->notices.size(), c.told ? 1u : 0u);
+        if (c.told) EXPECT_NE(engine->notices[0].text.find("本机使用端口2426"), std::string::npos);
+    }
+}
+
 }  // namespace
