@@ -99,7 +99,7 @@ CHECKS = {
                   "offer is made: on main the offers then refused for the disk keep the program from "
                   "answering for 1.5 to 2.4 s); the buddy's file is received all the same",
 }
-GUARDED = set()  # the checks that are on
+GUARDED = set(CHECKS)  # the checks that are on
 
 SHORT_RUN = 60  # seconds of the run in the test command
 FUZZ_RATE = 300  # random commands a second besides the floods
@@ -267,7 +267,7 @@ class HostileSoak(unittest.TestCase):
             newcomers = lan.add_crowd(soak_traffic.COLLEAGUES + NEWCOMER_ADDRESSES, label="newcomers", known_to=[a])
             self.received = os.path.join(a.folder, "received")
             mounted.enter_context(hostile_files.small_file_system(self, a, self.received, RECEIVE_DISK))
-            program = self.start_program(a, desk)
+            program = self.start_program(a, desk, b.address)
             owner = o.peer("laowang", nickname="老王", extended_mac=OWNER_MAC)
             buddy = b.peer("buddy", nickname="好友", extended_mac=BUDDY_MAC)
             self.normal = n.peer("carol", host="PC3")
@@ -318,14 +318,16 @@ class HostileSoak(unittest.TestCase):
                                  errors[-4000:])
             self.assertEqual(program.stop(grace=15), 0, program.errors()[-4000:])
 
-    def start_program(self, a, desk):
+    def start_program(self, a, desk, buddy_address):
         plugins = os.path.join(a.home, ".local", "share", "tovik", "Plugins")
         os.makedirs(plugins)
         shutil.copy(os.environ["TOVIK_TEST_PLUGIN"], os.path.join(plugins, "recorder.so"))
         self.plugin_log = os.path.join(a.folder, "plugin.log")
         # Group messages notify; the log is kept; the buddy has a memo name (listed hosts the crowd can be
         # too); files offered are received at once into the small file system.
-        memo = b"<memoNickNames>%s</memoNickNames>\r\n" % hostile_files.memo_names({BUDDY_MAC: "好友"}).encode()
+        memo = b"<memoNickNames>%s</memoNickNames>\r\n<memoAddresses>%s</memoAddresses>\r\n" % (
+            hostile_files.memo_names({BUDDY_MAC: "好友"}).encode(),
+            hostile_files.memo_addresses({BUDDY_MAC: buddy_address}).encode())
         receive = b"<AutoRecvFile>1</AutoRecvFile>\r\n<AutoRecvPath>0</AutoRecvPath>\r\n<IsCustomFilePath>1" \
                   b"</IsCustomFilePath>\r\n<CustomRecvPath>%s</CustomRecvPath>\r\n" % self.received.encode()
         return self.start(a, desk, b"<QunMsgOpt>3</QunMsgOpt>\r\n<LOGCHECK_STR>1</LOGCHECK_STR>\r\n" + memo + receive,
