@@ -145,6 +145,8 @@ void CMsgEngine::AddOrUpdateBuddy(const HostId* host, DWORD command, const char*
     FillRecord(*buddy, *host, a);
     if (announcing) buddy->announced = TRUE;
     if (extensionLevel == 0) ResolveIdentityInto(*buddy, m_pSettings, macText);
+    if (m_pSettings != nullptr && ClaimsUnplacedMemoEntries(*buddy, *m_pSettings))
+        PlaceMemoEntriesByHardwareAddress(*buddy, *m_pSettings, ReadArpCacheFor(buddy->address));
     if (m_pSettings != nullptr)
         ApplyMemoNamesAndGroups(*buddy, *m_pSettings, command, nickname,
                                 m_pMsgManager != nullptr ? m_pMsgManager->m_localAddress : 0);

@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 namespace {
 
@@ -93,6 +94,22 @@ bool BindMemoEntries(const BuddyRecord& buddy, const BuddyRecord* holder, CSetti
     inet_ntop(AF_INET, &address, text, sizeof text);
     settings.memoAddresses[std::string(FixedFieldText(buddy.identity))] = text;
     return true;
+}
+
+bool ClaimsUnplacedMemoEntries(const BuddyRecord& buddy, const CSettings& settings)
+{
+    return MemoStandingOf(buddy, settings) == MemoStanding::kClaims &&
+           settings.memoAddresses.count(std::string(FixedFieldText(buddy.identity))) == 0;
+}
+
+bool PlaceMemoEntriesByHardwareAddress(const BuddyRecord& buddy, CSettings& settings,
+                                       const std::vector<ArpEntry>& arpCache)
+{
+    if (!ClaimsUnplacedMemoEntries(buddy, settings)) return false;
+    const std::string hardware = FindPeerMacText(buddy.address, arpCache);
+    const std::string identity(FixedFieldText(buddy.identity));
+    if (hardware.empty() || strcasecmp(hardware.c_str(), identity.c_str()) != 0) return false;
+    return BindMemoEntries(buddy, nullptr, settings);
 }
 
 void ApplyMemoEntries(BuddyRecord& buddy, const CSettings& settings)

@@ -22,7 +22,8 @@ std::string ResolveIdentityByAddress(const HostId& host, const CSettings& settin
 // A memo name or memo group holds for the host at the address where the user gave it or last wrote
 // to it, never for whoever announces the identity: every host sends its MAC text in each entry.
 // An entry stored before addresses were kept holds nowhere until the user writes to a host announcing
-// its identity (or files one): a copier that shows up first must not take it.
+// its identity (or files one), or until this machine's ARP cache shows that identity as the hardware
+// address behind a host's address: a copier that shows up first must not take it.
 enum class MemoStanding : std::uint8_t {
     kNone,    // the user gave the identity no memo name or group
     kHolds,   // it did, at this record's address
@@ -37,6 +38,12 @@ DWORD MemoAddress(const CSettings& settings, const std::string& identity);
 // on. holder: the record listed at the address they held at, if any; where both keys are known and
 // differ, the writer is not that buddy and the entries stay. True when the address moved.
 bool BindMemoEntries(const BuddyRecord& buddy, const BuddyRecord* holder, CSettings& settings);
+// Whether the buddy announces an identity whose memo entries were stored without an address.
+bool ClaimsUnplacedMemoEntries(const BuddyRecord& buddy, const CSettings& settings);
+// Such entries hold from now on at the buddy's address when the ARP cache gives that address the
+// identity as its hardware address, which a peer elsewhere cannot announce. True when they were placed.
+bool PlaceMemoEntriesByHardwareAddress(const BuddyRecord& buddy, CSettings& settings,
+                                       const std::vector<ArpEntry>& arpCache);
 
 // The memo name and memo group become the display name and local group of a buddy they hold for; one
 // that merely claims them shows its own announced name and group.

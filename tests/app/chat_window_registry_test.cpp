@@ -232,6 +232,7 @@ TEST_F(ChatWindowRegistryTest, WindowsShownUnaskedShareTheBoundOfPoppedWindows)
     // The buddy's window finds the part kept for marked hosts.
     BuddyRecord* buddy = host("pal", 99);
     settings.memoNickNames[buddy->identity] = "老王";
+    settings.memoAddresses[buddy->identity] = "198.18.0.109";
     RecordingChat* buddyChat = ChatWith(buddy);
     EXPECT_TRUE(app.PopUpUnasked(buddyChat));
     buddyChat->show();

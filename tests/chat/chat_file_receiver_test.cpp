@@ -231,9 +231,9 @@ TEST_F(ChatFileReceiverTest, ReceiveAllFetchesEachFileIntoTheChosenFolder)
     EXPECT_NE(receiver.m_lastSummary.find("3个文件"), std::string::npos);
 }
 
-// Every slot is held by strangers and listed hosts: a buddy's file is received at once, in the place
-// of a stranger's receive, which stops; while the slots are the buddies' own, a stranger's receive
-// waits, the chat says so, and it runs once a slot is given back.
+// Every slot is held (strangers and listed hosts fill their parts, other buddies the rest): a buddy's
+// file is received at once, in the place of a stranger's receive, which stops; while the slots are the
+// buddies' own, a stranger's receive waits, the chat says so, and it runs once a slot is given back.
 TEST_F(ChatFileReceiverTest, ABuddysFileTakesASlotFromStrangersAndAWaitingReceiveIsSaid)
 {
     ReceiveSlots& pool = SharedReceiveSlots();
@@ -241,7 +241,9 @@ TEST_F(ChatFileReceiverTest, ABuddysFileTakesASlotFromStrangersAndAWaitingReceiv
     std::atomic<int> stopped{0};
     std::vector<SourceLedger::Item> held;
     for (std::size_t n = 0; n < kReceiveSlotBounds.inAll; ++n) {
-        const SourceClass crowd = n < kReceiveSlotBounds.strangers ? SourceClass::kStranger : SourceClass::kListed;
+        const SourceClass crowd = n < kReceiveSlotBounds.strangers ? SourceClass::kStranger
+                                  : n < kReceiveSlotBounds.inAll - kReceiveSlotBounds.forMarked ? SourceClass::kListed
+                                                                                                 : SourceClass::kMarked;
         held.push_back(pool.Acquire(inet_addr("198.18.3.1") + htonl(static_cast<DWORD>(n)), crowd, keepGoing,
                                      [&stopped] { ++stopped; }));
     }

@@ -29,7 +29,9 @@ RESERVE_PERCENT = 5
 FILE_BYTES = 3 << 20
 HOLDING_SENDERS = 40
 HOLD_SECONDS = 4
-STALLING_SENDERS = 30
+# One fewer than the receives that listed hosts may hold at once (32, less the 8 kept for marked hosts),
+# so that another listed sender still finds a slot.
+STALLING_SENDERS = 23
 DEPTH = 63
 TRICKLED_BYTES = 600
 DESCRIPTORS = 1024

@@ -240,6 +240,7 @@ TEST_F(NoticePopupTest, AnnouncedNewcomersDoNotPushOutAColleaguesNotices)
 
     const BuddyRecord* buddy = listed("pal", "198.18.0.6");
     settings.memoNickNames[buddy->identity] = "老王";
+    settings.memoAddresses[buddy->identity] = "198.18.0.6";
     from(*buddy, "pal");
     EXPECT_EQ(count("pal"), 1);
 }

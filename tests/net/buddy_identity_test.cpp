@@ -72,6 +72,38 @@ TEST(BuddyIdentity, MemoEntriesHoldAtTheirAddressOnly)
     }
 }
 
+// An entry stored without an address is placed where this machine's ARP cache puts its MAC text:
+// copiers elsewhere, an address whose hardware differs, and entries already placed stay as they are.
+TEST(BuddyIdentity, AnEntryStoredWithoutAnAddressIsPlacedWhereTheHardwareAddressIs)
+{
+    CSettings settings;
+    FileBuddy(settings);
+    settings.memoNickNames["0011223344FF"] = "旧的";
+    const std::vector<ArpEntry> arp = {{Address("198.18.0.7"), {0x00, 0x11, 0x22, 0x33, 0x44, 0xFF}},
+                                       {Address("198.18.0.9"), {0x00, 0x11, 0x22, 0x33, 0x44, 0x01}},
+                                       {Address("198.18.0.66"), {0x00, 0xAA, 0x11, 0xBB, 0x22, 0xCC}}};
+    struct Case {
+        const char* what;
+        const char* at;
+        const char* identity;
+        bool placed;
+    } const cases[] = {
+        {"a copier at an address with other hardware", "198.18.0.9", "0011223344FF", false},
+        {"an address the cache does not know", "198.18.0.10", "0011223344FF", false},
+        {"an entry placed already, even where the cache agrees", "198.18.0.66", kBuddyMac, false},
+        {"the host whose hardware it is", "198.18.0.7", "0011223344FF", true},
+        {"a copier once it is placed", "198.18.0.9", "0011223344FF", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const BuddyRecord record = Claimant(c.at, "wang", c.identity);
+        EXPECT_EQ(PlaceMemoEntriesByHardwareAddress(record, settings, arp), c.placed);
+    }
+    EXPECT_EQ(settings.memoAddresses["0011223344FF"], "198.18.0.7");
+    EXPECT_EQ(settings.memoAddresses[kBuddyMac], kBuddyAt);
+    EXPECT_TRUE(HasMemoEntry(Claimant("198.18.0.7", "wang", "0011223344FF"), settings));
+}
+
 // Writing to the buddy at a new address moves its entries there, and the old address then shows what
 // it announces; a writer whose key differs from the one the buddy shows at its address is not the buddy.
 TEST(BuddyIdentity, TheEntriesMoveWhereTheUserWritesUnlessTheKeysDiffer)

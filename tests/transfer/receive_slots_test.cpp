@@ -14,11 +14,11 @@ constexpr DWORD Address(int n)
     return 0x0A000000u + static_cast<DWORD>(n);
 }
 
-// A crowd of strangers and listed hosts holds every slot: a buddy's receive gets one at once, taken
-// from a stranger, whose receive is stopped; strangers never hold more than their part.
+// A crowd of strangers and listed hosts holds every slot (no part kept for marked hosts here): a
+// buddy's receive gets one at once, taken from a stranger, whose receive is stopped.
 TEST(ReceiveSlots, ABuddysReceiveTakesItsSlotFromALowerClass)
 {
-    ReceiveSlots pool(SourceBounds{2, 3, 6});
+    ReceiveSlots pool(SourceBounds{2, 3, 6, 0});
     const std::atomic<bool> keepGoing{true};
     std::vector<int> stopped;
     std::vector<SourceLedger::Item> held;
