@@ -31,6 +31,18 @@ protected:
         panel->AddNotice({.title = title, .text = title + " text", .link = link, .lifetime = lifetime});
     }
     std::string ShownTitle() { return Popup().Notices().Shown() ? Popup().Notices().Shown()->title : ""; }
+    // A notice that a host made, charged to it.
+    void From(const HostId& source, const std::string& title)
+    {
+        panel->AddNotice({.title = title, .text = title, .lifetime = 10, .source = source});
+    }
+    int CountTitled(const std::string& prefix)
+    {
+        int found = 0;
+        for (const NoticeItem& item : Popup().Notices().Items())
+            found += item.title.starts_with(prefix);
+        return found;
+    }
     void Click(const QRect& area) { Popup().OnLButtonDown(area.center()); }
 
     ClockOverride clock;
@@ -163,42 +175,33 @@ TEST_F(NoticePopupTest, NoticesAreBoundedPerSenderAndAFloodOfStrangersSparesABud
     panel->engine.m_buddyList.EnableIndex(kAddressIndex);
     BuddyRecord* pal = OnlineBuddy("pal", "AABBCCDDEE05");
     pal->announced = TRUE;
-    const auto from = [&](const HostId& source, const std::string& title) {
-        panel->AddNotice({.title = title, .text = title, .lifetime = 10, .source = source});
-    };
-    const auto count = [&](const std::string& prefix) {
-        int found = 0;
-        for (const NoticeItem& item : Popup().Notices().Items())
-            found += item.title.starts_with(prefix);
-        return found;
-    };
     const SourceBounds& bounds = CBuddyPanelDlg::kNoticeBounds;
-    from(*pal, "pal");
+    From(*pal, "pal");
     HostId stranger;
     for (int address = 1; address <= 200; ++address)
         for (int port = 0; port < 20; ++port) {
             stranger.address = inet_addr(("198.18.7." + std::to_string(address)).c_str());
             stranger.port = htons(static_cast<u_short>(3000 + port));
-            from(stranger, "stranger");
+            From(stranger, "stranger");
         }
-    EXPECT_EQ(count("pal"), 1);
-    EXPECT_EQ(count("stranger"), static_cast<int>(bounds.strangers));
+    EXPECT_EQ(CountTitled("pal"), 1);
+    EXPECT_EQ(CountTitled("stranger"), static_cast<int>(bounds.strangers));
     EXPECT_EQ(ShownTitle(), "stranger");
 
     for (int n = 0; n < 8; ++n)
-        from(*pal, "pal" + std::to_string(n));
-    EXPECT_EQ(count("pal"), static_cast<int>(bounds.perAddress));
+        From(*pal, "pal" + std::to_string(n));
+    EXPECT_EQ(CountTitled("pal"), static_cast<int>(bounds.perAddress));
     EXPECT_EQ(ShownTitle(), "pal7");
     for (int n = 0; n < 30; ++n)
         Add("own");
-    EXPECT_EQ(count("own"), 30);
+    EXPECT_EQ(CountTitled("own"), 30);
     // The program's own notice of what a flood pushed out says it once, with the latest figures.
     for (int n = 0; n < 30; ++n)
         panel->AddNotice(
             {.title = "dropped", .text = std::to_string(n), .lifetime = 10, .replacesEarlier = TRUE});
-    EXPECT_EQ(count("dropped"), 1);
+    EXPECT_EQ(CountTitled("dropped"), 1);
     EXPECT_EQ(Popup().Notices().Shown()->text, "29");
-    EXPECT_EQ(count("own"), 30);
+    EXPECT_EQ(CountTitled("own"), 30);
 }
 
 // Announced hosts, one notice each, do not push out a colleague's notice that came before them:
@@ -215,34 +218,25 @@ TEST_F(NoticePopupTest, AnnouncedNewcomersDoNotPushOutAColleaguesNotices)
         EXPECT_TRUE(panel->engine.m_buddyList.Add(host));
         return host;
     };
-    const auto from = [&](const HostId& source, const std::string& title) {
-        panel->AddNotice({.title = title, .text = title, .lifetime = 10, .source = source});
-    };
-    const auto count = [&](const std::string& prefix) {
-        int found = 0;
-        for (const NoticeItem& item : Popup().Notices().Items())
-            found += item.title.starts_with(prefix);
-        return found;
-    };
     const SourceBounds& bounds = CBuddyPanelDlg::kNoticeBounds;
     const BuddyRecord* colleague = listed("col", "198.18.0.5");
     for (int n = 0; n < 3; ++n)
-        from(*colleague, "col" + std::to_string(n));
+        From(*colleague, "col" + std::to_string(n));
     for (int n = 0; n < 240; ++n)
-        from(*listed("a" + std::to_string(n),
+        From(*listed("a" + std::to_string(n),
                      "198.18." + std::to_string(8 + n / 200) + "." + std::to_string(n % 200 + 1)),
              "newcomer");
     // The colleague held more than its share: its older notices made way down to what each newcomer
     // holds, and no further; the rest of the newcomers were refused.
-    EXPECT_EQ(count("col"), 1);
-    EXPECT_EQ(count("col2"), 1);
-    EXPECT_EQ(count("newcomer"), static_cast<int>(bounds.inAll - bounds.forMarked) - 1);
+    EXPECT_EQ(CountTitled("col"), 1);
+    EXPECT_EQ(CountTitled("col2"), 1);
+    EXPECT_EQ(CountTitled("newcomer"), static_cast<int>(bounds.inAll - bounds.forMarked) - 1);
 
     const BuddyRecord* buddy = listed("pal", "198.18.0.6");
     settings.memoNickNames[buddy->identity] = "老王";
     settings.memoAddresses[buddy->identity] = "198.18.0.6";
-    from(*buddy, "pal");
-    EXPECT_EQ(count("pal"), 1);
+    From(*buddy, "pal");
+    EXPECT_EQ(CountTitled("pal"), 1);
 }
 
 TEST_F(NoticePopupTest, ANoticeWithoutLifetimeIsDroppedButClearFirstStillEmpties)
