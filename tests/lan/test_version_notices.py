@@ -25,6 +25,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import netlab  # noqa: E402
 from ipmsg_peer import ANSENTRY, BR_ENTRY  # noqa: E402
 from test_chat_window import MAIN_TITLE, Desktop, x_server  # noqa: E402
+from test_hostile_files import memo_addresses, memo_names  # noqa: E402
 
 NOTICE_TITLE = "Tovik检测到新版本提示"
 GET_PROGRAM = 0xC3
@@ -141,7 +142,9 @@ class VersionNotices(unittest.TestCase):
             a, c = lan.add_host("a"), lan.add_host("c")
             carol = c.peer("carol", group="测试组")
             carol.version = b"1_qzh5_0#128#00E04C0000AB#0#0#0#2.6"
-            write_settings(a, AutoCheckVersion=1)
+            # A newer version is offered only from a host the user marked: carol has a memo name at her address.
+            write_settings(a, AutoCheckVersion=1, memoNickNames=memo_names({"00E04C0000AB": "卡罗尔"}),
+                           memoAddresses=memo_addresses({"00E04C0000AB": c.address}))
             program = a.run([os.environ["TOVIK_BINARY"]], env={"DISPLAY": display})
             carol.wait_command(BR_ENTRY, source=a.address, timeout=15)
             carol.broadcast_entry()

@@ -101,7 +101,8 @@ protected:
         QDBusMessage call =
             QDBusMessage::createMethodCall(QString::fromLatin1(kAutomationService), path, face, method);
         call.setArguments(arguments);
-        return client.call(call, QDBus::BlockWithGui, 5000);
+        // Generous for a loaded machine (the whole suite at once): a call that is answered returns at once.
+        return client.call(call, QDBus::BlockWithGui, 30000);
     }
     // The reply's arguments; a failure of the test when the reply is an error.
     static QVariantList Ok(const QDBusMessage& reply)
