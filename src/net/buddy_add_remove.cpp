@@ -9,6 +9,7 @@
 #include "net/message_commands.h"
 #include "net/msg_engine.h"
 #include "net/msg_manager.h"
+#include "platform/clock.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -145,7 +146,8 @@ void CMsgEngine::AddOrUpdateBuddy(const HostId* host, DWORD command, const char*
     FillRecord(*buddy, *host, a);
     if (announcing) buddy->announced = TRUE;
     if (extensionLevel == 0) ResolveIdentityInto(*buddy, m_pSettings, macText);
-    if (m_pSettings != nullptr && ClaimsUnplacedMemoEntries(*buddy, *m_pSettings))
+    if (m_pSettings != nullptr && ClaimsUnplacedMemoEntries(*buddy, *m_pSettings) &&
+        m_memoPlacementLooks.Allow(0, GetTickCount()))
         PlaceMemoEntriesByHardwareAddress(*buddy, *m_pSettings, ReadArpCacheFor(buddy->address));
     if (m_pSettings != nullptr)
         ApplyMemoNamesAndGroups(*buddy, *m_pSettings, command, nickname,

@@ -89,7 +89,10 @@ void CMsgEngine::RunIdentityPass()
     m_bIdentityPass = 1;
     const std::vector<ArpEntry> arpCache = ReadArpCache();
     for (int i = 0; i < m_buddyList.GetCount(); ++i)
-        if (BuddyRecord* buddy = m_buddyList.GetAt(i)) ResolveMissingIdentity(*buddy, *m_pSettings, arpCache);
+        if (BuddyRecord* buddy = m_buddyList.GetAt(i)) {
+            ResolveMissingIdentity(*buddy, *m_pSettings, arpCache);
+            if (PlaceMemoEntriesByHardwareAddress(*buddy, *m_pSettings, arpCache)) ApplyMemoEntries(*buddy, *m_pSettings);
+        }
     Port().BuddyViews().SwitchViewStyle();
     if (m_buddyList.GetCount() == 0 && m_pSettings->LISTGET_STR == 0)
         SendPresenceToAddr(htonl(INADDR_LOOPBACK), htons(static_cast<WORD>(m_nPort)), kCommandBrEntry);

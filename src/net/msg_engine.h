@@ -214,6 +214,10 @@ public:
     // Hidden chat windows made to offer requested shared files, in all (see OfferRequestedShares).
     static constexpr int kShareOfferWindowsPerMinute = 32;
     RequestRate m_shareOfferWindows{kShareOfferWindowsPerMinute, 60000, 1};
+    // Looks into the ARP cache for memo entries stored without an address, in all (see AddOrUpdateBuddy):
+    // hosts announcing such an entry cannot make every datagram read the cache.
+    static constexpr int kMemoPlacementLooksPerSecond = 4;
+    RequestRate m_memoPlacementLooks{kMemoPlacementLooksPerSecond, 1000, 1};
     // Starts the message sound (1, with m_strSoundFile) or the group sound (0, with QUNSOUNDFILE_STR)
     // unless it still plays.
     BOOL StartNotifySound(int which);
