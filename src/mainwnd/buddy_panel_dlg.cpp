@@ -11,11 +11,16 @@
 #include "mainwnd/shell_services.h"
 #include "net/msg_manager.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
 constexpr int kHostListDumpDelayMs = 100;
+// A list of thousands costs its write many times over: the test aid takes at most a tenth of the thread.
+constexpr int kHostListDumpCostFactor = 10;
 
 }  // namespace
 
@@ -97,10 +102,14 @@ void CBuddyPanelDlg::DumpHostListSoon()
     // One write for a burst of changes: an entry storm would otherwise rewrite the file per buddy.
     if (m_bHostListDumpDue || !HostListDumpWanted()) return;
     m_bHostListDumpDue = true;
-    QTimer::singleShot(kHostListDumpDelayMs, this, [this] {
+    const int delayMs = std::max<qint64>(kHostListDumpDelayMs, kHostListDumpCostFactor * m_hostListDumpCostMs);
+    QTimer::singleShot(delayMs, this, [this] {
         m_bHostListDumpDue = false;
+        QElapsedTimer cost;
+        cost.start();
         WriteHostListDump(Hosts());
-        WriteBuddyViewDump(DescribeBuddyView());
+        if (BuddyViewDumpWanted()) WriteBuddyViewDump(DescribeBuddyView());
+        m_hostListDumpCostMs = cost.elapsed();
     });
 }
 

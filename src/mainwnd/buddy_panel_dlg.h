@@ -355,6 +355,7 @@ private:
     CMsgEngine& m_engine;
     ShellServices* m_shell = nullptr;
     bool m_bHostListDumpDue = false;
+    qint64 m_hostListDumpCostMs = 0;  // what the last dump took
     // Before the popup, which may release its notices' charges as it goes.
     SourceLedger m_noticeLedger{kNoticeBounds};
     std::uint64_t m_lastNoticeCharge = 0;

@@ -30,7 +30,12 @@ const char* ViewDumpPath()
 
 bool HostListDumpWanted()
 {
-    return DumpPath() != nullptr || ViewDumpPath() != nullptr;
+    return DumpPath() != nullptr || BuddyViewDumpWanted();
+}
+
+bool BuddyViewDumpWanted()
+{
+    return ViewDumpPath() != nullptr;
 }
 
 void WriteBuddyViewDump(const std::vector<std::string>& rows)
