@@ -4,6 +4,9 @@
 #include "app/messenger_app.h"
 #include "chat/chat_dlg.h"
 #include "chat/unseen_chats.h"
+#include "groups/group_commands.h"
+#include "groups/group_test_peer.h"
+#include "groups/group_wire.h"
 #include "net/message_commands.h"
 #include "panel_engine_fixture.h"
 #include "platform/clock.h"
@@ -625,4 +628,28 @@ TEST_F(UnseenSendersTest, TheChatLogTakesEachKindOfSenderWithinItsOwnAllowance)
                                       std::pair{"。好友列表中的发送人 ", missed.listed},
                                       std::pair{"在别的地址自称已备注好友的发送人 ", missed.claimants}})
         EXPECT_NE(reports[0].find(kind + std::to_string(count) + " 条"), std::string::npos) << reports[0];
+}
+
+// Room invitations that their store refuses or pushes out are told the same way, in a notice of their
+// own that names the senders.
+TEST_F(UnseenSendersTest, DroppedRoomInvitationsAreToldWithTheirSenders)
+{
+    CGroupCommands* rooms = app.GroupCommands();
+    ASSERT_NE(rooms, nullptr);
+    const int inviters = static_cast<int>(PendingInvitations::kBounds.strangers) + 2;
+    for (int i = 0; i < inviters; ++i) {
+        char key[16];
+        std::snprintf(key, sizeof key, "AABBCCDD%04X", static_cast<unsigned>(i) & 0xFFFF);
+        PeerManager inviter{key, ("198.18.7." + std::to_string(i + 1)).c_str()};
+        GroupRecord room;
+        room.id = 0x300 + i;
+        std::strcpy(room.name, "广告群");
+        room.created = room.modified = 45999.5;
+        rooms->OnGroupInvite(inviter.Send(0x2000c5, FormatShortBody(room.id), &room).get());
+    }
+    EXPECT_EQ(rooms->WaitingInvitations().size(), PendingInvitations::kBounds.strangers);
+    const std::vector<std::string> reports = DropReports("群邀请过多");
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("来自 2 位发送人的共 2 个邀请"), std::string::npos) << reports[0];
+    EXPECT_NE(reports[0].find("198.18.7.17、198.18.7.18"), std::string::npos) << reports[0];
 }
