@@ -1,6 +1,6 @@
 // Messages from senders whose window the user has not opened: a small record each, matched by the
 // sender's names, bounded per run, replayed into the real window when it opens, and nothing dropped
-// without telling the user.
+// without telling the user; nor are the room invitations and share offers that their stores drop.
 #include "app/messenger_app.h"
 #include "chat/chat_dlg.h"
 #include "chat/unseen_chats.h"
@@ -10,13 +10,18 @@
 #include "net/message_commands.h"
 #include "panel_engine_fixture.h"
 #include "platform/clock.h"
+#include "platform/walked_item.h"
 #include "support/pump_events.h"
+#include "support/test_folder.h"
+#include "transfer/file_share_manager.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -652,4 +657,24 @@ TEST_F(UnseenSendersTest, DroppedRoomInvitationsAreToldWithTheirSenders)
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_NE(reports[0].find("来自 2 位发送人的共 2 个邀请"), std::string::npos) << reports[0];
     EXPECT_NE(reports[0].find("198.18.7.17、198.18.7.18"), std::string::npos) << reports[0];
+}
+
+// So are offers of requested shares that their ledger withdrew, naming the asker.
+TEST_F(UnseenSendersTest, WithdrawnShareOffersAreToldWithTheirAsker)
+{
+    CFileShareManager* shares = engine->m_pFileShareManager;
+    ASSERT_NE(shares, nullptr);
+    const std::string folder = FreshTestFolder();
+    std::ofstream(folder + "/a.txt") << "hello";
+    WalkedItem file{folder, {"a.txt"}};
+    const HeldDescriptor walked(WalkTo(file));
+    bool refused = false;
+    const DWORD offers = static_cast<DWORD>(CFileShareManager::kRequestedOfferBounds.perAddress) + 1;
+    for (DWORD packetNo = 1; packetNo <= offers; ++packetNo)
+        shares->AddRequestedShare(packetNo, {{file}, inet_addr("198.18.0.2"), SourceClass::kListed},
+                                  &refused);
+    const std::vector<std::string> reports = DropReports("共享下载请求过多");
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("来自 1 位发送人的共 1 个下载请求未能答复: 198.18.0.2"), std::string::npos)
+        << reports[0];
 }
