@@ -1,6 +1,7 @@
 #include "app/app_group_views.h"
 
 #include "app/messenger_app.h"
+#include "controls/notice_popup_dlg.h"
 #include "groups/group_chat_dlg.h"
 #include "mainwnd/buddy_panel_dlg.h"
 
@@ -13,7 +14,11 @@ constexpr int kGroupIconImage = 85;
 }  // namespace
 
 CAppGroupViews::CAppGroupViews(CMessengerApp& app, const CBuddyList& hosts, TreeSource tree)
-    : m_app(app), m_hosts(hosts), m_tree(std::move(tree))
+    : m_app(app),
+      m_hosts(hosts),
+      m_tree(std::move(tree)),
+      m_invitationDrops(m_dropContext, kInvitationDropTitle, InvitationDropWords,
+                        [this] { return m_app.LiveBuddyPanel(); })
 {
 }
 
@@ -62,7 +67,24 @@ void CAppGroupViews::AddGroupNotice(const GroupNotice& notice)
                       .link = notice.link,
                       .icon = kGroupIconImage,
                       .lifetime = notice.lifetime,
-                      .source = notice.source});
+                      .source = notice.source,
+                      .extra = notice.extra});
+}
+
+void CAppGroupViews::RemoveGroupNotice(const GroupNotice& notice)
+{
+    CBuddyPanelDlg* panel = m_app.BuddyPanel();
+    CNoticePopupDlg* popup = panel != nullptr ? panel->NoticePopup() : nullptr;
+    if (popup == nullptr) return;
+    popup->RemoveFirstNotice([&notice](const NoticeItem& shown) {
+        return shown.title == notice.title && shown.text == notice.text && shown.link == notice.link &&
+               shown.extra == notice.extra;
+    });
+}
+
+void CAppGroupViews::TellDroppedInvitations(const SourceDrops& dropped)
+{
+    m_invitationDrops.Count(dropped);
 }
 
 void CAppGroupViews::ShowGroupFromNotice(DWORD groupId)

@@ -3,7 +3,10 @@
 // windows, answered by the application shell from the group window registry, the group panel's tree
 // (while its window exists), the engine's host list, and the buddy panel's notices, sound and unread
 // queue (while there is a panel).
+#include "app/drop_notice.h"
 #include "groups/group_views_port.h"
+
+#include <QObject>
 
 #include <functional>
 #include <vector>
@@ -25,6 +28,8 @@ public:
     void QueueGroupWindow(GroupWindowView* window) override;
     void PlayGroupSound() override;
     void AddGroupNotice(const GroupNotice& notice) override;
+    void RemoveGroupNotice(const GroupNotice& notice) override;
+    void TellDroppedInvitations(const SourceDrops& dropped) override;
     void ShowGroupFromNotice(DWORD groupId) override;
 
     // A buddy went away, or its data changed: its member items in the tree and in every open window.
@@ -35,4 +40,6 @@ private:
     CMessengerApp& m_app;
     const CBuddyList& m_hosts;
     TreeSource m_tree;
+    QObject m_dropContext;
+    DropNotice m_invitationDrops;
 };

@@ -15,7 +15,6 @@
 #include "net/message_cipher.h"
 #include "net/message_commands.h"
 #include "net/msg_manager.h"
-#include "net/source_drops_text.h"
 #include "platform/clock.h"
 #include "platform/text_encoding.h"
 
@@ -29,8 +28,6 @@
 namespace {
 
 constexpr int kMessageNoticeLifetimeIndex = 7;
-constexpr int kDropNoticeMinSeconds = 60;
-constexpr char kUnseenDropTitle[] = "未读消息过多";
 
 std::string LowerAscii(std::string_view text)
 {
@@ -72,7 +69,7 @@ void CMessengerApp::InitChatRegistry()
     m_unseenChats.SetHost({[this](UnseenChat& record, BOOL show) { OpenUnseenChat(record, show); },
                            [this](const BuddyRecord& buddy, const MsgPacket& packet,
                                   const CSettings* settings) { ShowUnseenTip(buddy, packet, settings); },
-                           [this] { m_unseenDropReport.Add(0, 1); },
+                           [this] { m_unseenDrops.Count(m_unseenChats.TakeDrops()); },
                            [this](const BuddyRecord& peer) { return ClassOfSender(peer); }});
 }
 
@@ -248,32 +245,6 @@ void CMessengerApp::ShowUnseenTip(const BuddyRecord& buddy, const MsgPacket& pac
                       .source = buddy});
 }
 
-void CMessengerApp::TellDropped(const char* title, const std::string& text)
-{
-    CBuddyPanelDlg* panel = LiveBuddyPanel();
-    if (panel == nullptr) return;
-    const CSettings* settings = panel->Settings();
-    const int lifetime = std::max(kDropNoticeMinSeconds,
-                                  settings != nullptr ? settings->InfoDelayTime[kMessageNoticeLifetimeIndex] : 0);
-    panel->AddNotice({.title = title, .text = text, .lifetime = lifetime, .replacesEarlier = TRUE});
-}
-
-void CMessengerApp::TellDroppedUnseen()
-{
-    const SourceDrops batch = m_unseenChats.TakeDrops();
-    if (batch.Empty()) return;
-    const CBuddyPanelDlg* panel = LiveBuddyPanel();
-    if (panel == nullptr || !panel->ShowsNotice(kUnseenDropTitle)) m_unseenDropsUntold = {};
-    m_unseenDropsUntold.Add(batch);
-    const SourceDrops& drops = m_unseenDropsUntold;
-    char text[160];
-    std::snprintf(text, sizeof text,
-                  "未读消息过多: 来自 %d 位未打开对话的发送人的共 %d 条消息未能保留: ", drops.senders,
-                  drops.items);
-    TellDropped(kUnseenDropTitle,
-                text + DroppedSendersText(drops, panel != nullptr ? &panel->Hosts() : nullptr));
-}
-
 bool CMessengerApp::MayLogReceived(const BuddyRecord& sender)
 {
     if (!m_chatLog->save) return true;
@@ -299,7 +270,7 @@ bool CMessengerApp::MayLogReceived(const BuddyRecord& sender)
 void CMessengerApp::TellUnlogged()
 {
     const UnloggedMessages missed = std::exchange(m_unlogged, UnloggedMessages{});
-    if (missed.Total() != 0) TellDropped("聊天记录过多", UnloggedNoticeText(missed));
+    if (missed.Total() != 0) TellDropped(LiveBuddyPanel(), "聊天记录过多", UnloggedNoticeText(missed));
 }
 
 void CMessengerApp::DeleteChatWindows()

@@ -13,6 +13,7 @@
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "media/picture_receiver.h"
+#include "transfer/file_share_manager.h"
 
 CMessengerApp::EngineShell::EngineShell(CMsgEngine& made) : engine(made)
 {
@@ -41,6 +42,8 @@ void CMessengerApp::ConnectEngine(CMsgEngine& engine)
     engine.SetPort(shell->port.get());
     engine.m_markedByUser = [this](const HostId& host) { return IsMarkedByUser(host); };
     shell->companions = std::make_unique<EngineCompanions>(engine, *shell->groupCommands);
+    engine.m_pFileShareManager->SetOfferDropsHandler(
+        [this](const SourceDrops& dropped) { m_offerDrops.Count(dropped); });
     CAppGroupViews* views = shell->groupViews.get();
     shell->companions->PictureReceiver().SetGroupTarget(
         {[this](DWORD groupId) { return m_groups.Holds(groupId); },

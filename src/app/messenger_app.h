@@ -3,6 +3,7 @@
 // the state that the windows and the engine share for the whole run.
 #include "chat/chat_log_writer.h"
 #include "app/burst_report.h"
+#include "app/drop_notice.h"
 #include "app/opacity_windows.h"
 #include "app/popped_chats.h"
 #include "app/received_log_budget.h"
@@ -358,12 +359,6 @@ private:
     // Makes the window of an unseen sender and replays its record into it.
     CChatDlg* OpenUnseenChat(UnseenChat& record, BOOL show);
     void ShowUnseenTip(const BuddyRecord& buddy, const MsgPacket& packet, const CSettings* settings);
-    // What the unread queue's bounds dropped gathers in one notice until the user has seen it (the
-    // notice is gone), with every sender counted.
-    void TellDroppedUnseen();
-    SourceDrops m_unseenDropsUntold;
-    // A notice about what a flood cost, living at least a minute.
-    void TellDropped(const char* title, const std::string& text);
     // Whether a received message goes to the chat log: a marked sender's always, every other's within
     // ReceivedLogBudget; a refusal is told in the burst's notice.
     bool MayLogReceived(const BuddyRecord& sender);
@@ -380,8 +375,11 @@ private:
     std::unique_ptr<UnseenChat> m_retiredUnseen;
     // Ends the registry's timers and watches with the application object.
     QObject m_registryContext;
-    BurstReport m_unseenDropReport{m_registryContext, kDropReportDelayMs,
-                                   [this](int, int) { TellDroppedUnseen(); }};
+    // What the unread queue and the offers of requested shares dropped.
+    DropNotice m_unseenDrops{m_registryContext, kUnseenDropTitle, UnseenDropWords,
+                             [this] { return LiveBuddyPanel(); }};
+    DropNotice m_offerDrops{m_registryContext, kOfferDropTitle, OfferDropWords,
+                            [this] { return LiveBuddyPanel(); }};
     ReceivedLogBudget m_receivedLogBudget;
     UnloggedMessages m_unlogged;  // what the log missed since the last notice
     BurstReport m_unloggedReport{m_registryContext, kDropReportDelayMs, [this](int, int) { TellUnlogged(); }};

@@ -18,10 +18,9 @@ bool NoticeLinkRouter::Follow(const std::string& link, const std::string& extra)
     for (const NoticeLinkKind& kind : m_kinds)
         if (kind.inExtra && extra.starts_with(kind.prefix))
             return follow(kind.follow, extra.substr(kind.prefix.size()));
-    if (extra.empty())
-        for (const NoticeLinkKind& kind : m_kinds)
-            if (!kind.inExtra && link.starts_with(kind.prefix))
-                return follow(kind.follow, link.substr(kind.prefix.size()));
+    for (const NoticeLinkKind& kind : m_kinds)
+        if (!kind.inExtra && (extra.empty() || kind.readsExtra) && link.starts_with(kind.prefix))
+            return follow(kind.follow, link.substr(kind.prefix.size()));
     if (link.empty()) return false;
     return follow(m_otherLinks, link);
 }

@@ -22,6 +22,8 @@ struct NoticeLinkKind {
     // The prefix stands at the start of the extra text (and wins over every link prefix), or at the
     // start of the link, where it counts only while the notice has no extra text.
     bool inExtra = false;
+    // A link prefix that counts with extra text too, which the kind reads.
+    bool readsExtra = false;
     // The word over the action of a notice with such a link.
     std::string actionWord = "打开";
     NoticeLinkHandler follow;

@@ -55,8 +55,10 @@ BOOL NoticeList::Remove(int index)
 {
     if (index < 0 || index >= Count()) return FALSE;
     Gone(m_items[index]);
+    const int shown = ShownIndex();
     m_items.erase(m_items.begin() + index);
-    if (m_nPage >= index) --m_nPage;
+    // The notice shown stays shown: a newer one's going brings it a page nearer the newest.
+    if (index > shown) --m_nPage;
     KeepPageInRange();
     return TRUE;
 }

@@ -36,10 +36,11 @@ public:
     // The local user becomes a member (or, for a group held already, only says so again); its notice
     // names the inviter given (the owner of the record when none is).
     void AcceptGroupInvite(GroupRecord record, const std::string& inviter = {});
-    // The "#ADDQUNID:" link of an invitation notice: the first pending invitation of the group is
-    // accepted and leaves the list, its sender becoming a member; nothing when the group is held, and
-    // a notice that it is gone when none waits.
-    void AcceptInvitationFromLink(DWORD groupId);
+    // The "#ADDQUNID:" link of an invitation notice: the pending invitation of the group from the
+    // sender the notice names ("%08x", or without one the first) is accepted and leaves the list, its
+    // sender becoming a member; nothing when the group is held, and a notice that it is gone when it
+    // does not wait.
+    void AcceptInvitationFromLink(DWORD groupId, const std::string& sender = {});
     // The notice popup dropped all its notices.
     void ClearPendingInvitations() { m_invitations.Clear(); }
     const std::vector<PendingInvitation>& WaitingInvitations() const { return m_invitations.Waiting(); }
@@ -119,7 +120,9 @@ private:
     // A newer record under an owner key nobody vouched for: a notice the user may follow to take it,
     // once per room and sender until the notices are dropped.
     void RequestRecordChange(const GroupRecord& received, const MsgPacket& packet, const BuddyRecord& sender);
-    void TellInvitation(const PendingInvitation& invitation);
+    // The notice of a waiting invitation: its extra text names the sender, so that it is told from
+    // every other notice and agreeing accepts that one.
+    static GroupNotice InvitationNotice(const PendingInvitation& invitation);
     // A removal by someone who may not remove: a notice the user may follow to leave, once per room
     // and remover until the notices are dropped.
     void RequestRemoval(DWORD groupId, const MsgPacket& packet, const BuddyRecord& remover);

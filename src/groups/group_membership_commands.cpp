@@ -49,8 +49,12 @@ void CGroupCommands::OnGroupInvite(const MsgPacket* packet)
     PendingInvitation invitation{record, RecordText(packet->macText), packet->address, SenderText(*packet), *packet};
     const SourceClass sourceClass = m_engine.classOfSource ? m_engine.classOfSource(*packet) : SourceClass::kStranger;
     const PendingInvitation told = invitation;
-    if (m_invitations.Add(std::move(invitation), sourceClass) == PendingInvitations::Added::kToTell)
-        TellInvitation(told);
+    const PendingInvitations::Result result = m_invitations.Add(std::move(invitation), sourceClass);
+    for (const PendingInvitation& pushedOut : result.pushedOut)
+        m_views.RemoveGroupNotice(InvitationNotice(pushedOut));
+    if (result.added == PendingInvitations::Added::kToTell) m_views.AddGroupNotice(InvitationNotice(told));
+    const SourceDrops dropped = m_invitations.TakeDrops();
+    if (!dropped.Empty()) m_views.TellDroppedInvitations(dropped);
 }
 
 std::string CGroupCommands::SenderText(const MsgPacket& packet) const
@@ -62,20 +66,24 @@ std::string CGroupCommands::SenderText(const MsgPacket& packet) const
     return name + "(" + RecordText(packet.hostName) + "/" + FormatIpAddress(ntohl(packet.address)) + ")";
 }
 
-void CGroupCommands::TellInvitation(const PendingInvitation& invitation)
+GroupNotice CGroupCommands::InvitationNotice(const PendingInvitation& invitation)
 {
     // The host that sent it, as the LAN shows it: the owner text inside the record is the sender's to
     // choose.
-    AddNotice("邀请加入群通知",
-              "您被 " + invitation.senderText + " 邀请加入群:" + RecordText(invitation.record.name) +
-                  ".\r\n您是否同意加入该群?",
-              InvitationNoticeLink(invitation.record.id), kGroupRequestLifetime, invitation.sender);
+    return {"邀请加入群通知",
+            "您被 " + invitation.senderText + " 邀请加入群:" + RecordText(invitation.record.name) +
+                ".\r\n您是否同意加入该群?",
+            InvitationNoticeLink(invitation.record.id),
+            kGroupRequestLifetime,
+            invitation.sender,
+            GroupIdText(invitation.senderAddress)};
 }
 
-void CGroupCommands::AcceptInvitationFromLink(DWORD groupId)
+void CGroupCommands::AcceptInvitationFromLink(DWORD groupId, const std::string& sender)
 {
     if (m_store.Holds(groupId)) return;
-    const std::optional<PendingInvitation> invitation = m_invitations.Take(groupId);
+    const std::optional<PendingInvitation> invitation =
+        m_invitations.Take(groupId, sender.empty() ? std::nullopt : std::optional<DWORD>(ReadHexId(sender)));
     if (!invitation) {
         // Its notice outlived it: more invitations came than are kept, or the list was emptied.
         AddNotice("邀请加入群通知", "这个邀请已不在等待之列(收到的邀请太多时会丢弃一些),没有加入群.\r\n请对方重新邀请您.",

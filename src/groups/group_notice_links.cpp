@@ -28,9 +28,10 @@ void RegisterGroupNoticeLinks(NoticeLinkRouter& router, CGroupCommands& commands
     NoticeLinkKind invitation;
     invitation.prefix = kInvitationLinkPrefix;
     invitation.actionWord = "同意";
+    invitation.readsExtra = true;
     invitation.follow = [&commands](const FollowedNoticeLink& link) {
         // Accepted before its notice goes: the last notice's going empties the pending invitations.
-        commands.AcceptInvitationFromLink(ReadHexId(link.rest));
+        commands.AcceptInvitationFromLink(ReadHexId(link.rest), link.extra);
         return true;
     };
     invitation.forget = [&commands] { commands.ClearPendingInvitations(); };

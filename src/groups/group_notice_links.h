@@ -1,6 +1,7 @@
 #pragma once
 // The group rooms' kinds of notice link: "#QUNID:" shows the room's window, "#ADDQUNID:" (the word
-// "同意") accepts the invitation, whose notice then goes; "#LEAVEQUNID:" (the word "离开") leaves a
+// "同意") accepts the invitation that the notice's extra text names by its sender's address ("%08x"
+// as held), whose notice then goes; "#LEAVEQUNID:" (the word "离开") leaves a
 // room whose removal was asked by someone who may not remove; "#TAKEQUNINFO:" (the word "同意")
 // takes a record change from an owner key nobody vouched for; invitations and requests wait only as
 // long as the popup keeps notices.

@@ -7,6 +7,7 @@
 #include "media/group_picture_window.h"
 #include "net/buddy_record.h"
 #include "net/chat_engine_context.h"
+#include "net/source_ledger.h"
 #include "platform/win_types.h"
 
 #include <string>
@@ -78,6 +79,7 @@ struct GroupNotice {
     std::string link;  // "#QUNID:%08x", "#ADDQUNID:%08x" or empty
     int lifetime = 0;  // seconds; 0 or less adds nothing
     HostId source{};   // the host whose datagram made it (address 0: the user's own doing)
+    std::string extra;  // an invitation's: its sender's address, "%08x" as held
 };
 
 // How a group window is looked for or opened (CMessengerApp::OpenGroupChat).
@@ -104,6 +106,10 @@ public:
     // The group-message sound, unless it still plays.
     virtual void PlayGroupSound() {}
     virtual void AddGroupNotice(const GroupNotice& /*notice*/) {}
+    // The first notice shown with that notice's title, text and link goes.
+    virtual void RemoveGroupNotice(const GroupNotice& /*notice*/) {}
+    // Invitations were pushed out or refused by their bounds: told with their senders.
+    virtual void TellDroppedInvitations(const SourceDrops& /*dropped*/) {}
     // A "#QUNID:" link was followed: the group's window opened shown, its unread count cleared.
     virtual void ShowGroupFromNotice(DWORD /*groupId*/) {}
 };

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-PendingInvitations::Added PendingInvitations::Add(PendingInvitation invitation, SourceClass sourceClass)
+PendingInvitations::Result PendingInvitations::Add(PendingInvitation invitation, SourceClass sourceClass)
 {
     const auto same = std::find_if(m_waiting.begin(), m_waiting.end(), [&invitation](const PendingInvitation& w) {
         return w.record.id == invitation.record.id && w.senderAddress == invitation.senderAddress;
@@ -12,26 +12,34 @@ PendingInvitations::Added PendingInvitations::Add(PendingInvitation invitation, 
         invitation.charge = same->charge;
         *same = std::move(invitation);
         m_ledger.Touch(same->charge);
-        return Added::kRepeat;
+        return {Added::kRepeat, {}};
     }
     invitation.charge = ++m_lastCharge;
     const SourceLedger::Admission admission =
         m_ledger.Charge(invitation.charge, invitation.senderAddress, sourceClass);
-    for (const SourceLedger::Item evicted : admission.evicted) Erase(evicted);
-    if (!admission.admitted) return Added::kRefused;
+    Result result;
+    for (const SourceLedger::Item evicted : admission.evicted)
+        result.pushedOut.push_back(Erase(evicted));
+    if (!admission.admitted) return result;
     m_waiting.push_back(std::move(invitation));
-    return Added::kToTell;
+    result.added = Added::kToTell;
+    return result;
 }
 
-void PendingInvitations::Erase(SourceLedger::Item charge)
-{
-    std::erase_if(m_waiting, [charge](const PendingInvitation& w) { return w.charge == charge; });
-}
-
-std::optional<PendingInvitation> PendingInvitations::Take(DWORD groupId)
+PendingInvitation PendingInvitations::Erase(SourceLedger::Item charge)
 {
     const auto found = std::find_if(m_waiting.begin(), m_waiting.end(),
-                                    [groupId](const PendingInvitation& w) { return w.record.id == groupId; });
+                                    [charge](const PendingInvitation& w) { return w.charge == charge; });
+    PendingInvitation erased = std::move(*found);
+    m_waiting.erase(found);
+    return erased;
+}
+
+std::optional<PendingInvitation> PendingInvitations::Take(DWORD groupId, std::optional<DWORD> senderAddress)
+{
+    const auto found = std::find_if(m_waiting.begin(), m_waiting.end(), [&](const PendingInvitation& w) {
+        return w.record.id == groupId && (!senderAddress || w.senderAddress == *senderAddress);
+    });
     if (found == m_waiting.end()) return std::nullopt;
     PendingInvitation taken = std::move(*found);
     m_waiting.erase(found);

@@ -2,6 +2,7 @@
 // The invitations that wait for the user's consent. Any host may send any number of them, so one
 // waits per room and sender (a repeat replaces it), and each is charged to its sender's address in
 // the ledger of its class: a stranger's never pushes out a buddy's, and a sender holds a few at most.
+// What is pushed out or refused is counted with its senders until it is taken (TakeDrops).
 #include "groups/group_record.h"
 #include "net/buddy_record.h"
 #include "net/source_ledger.h"
@@ -28,18 +29,24 @@ public:
     static constexpr SourceBounds kBounds{4, 16, 64};
 
     enum class Added { kToTell, kRepeat, kRefused };
-    // Keeps the invitation from a source of that class, pushing out what the ledger gives up for it;
-    // kToTell when it is new and kept, kRepeat when it replaced its sender's earlier one to the room.
-    Added Add(PendingInvitation invitation, SourceClass sourceClass);
-    // The first waiting invitation to the room, taken out.
-    std::optional<PendingInvitation> Take(DWORD groupId);
+    struct Result {
+        // kToTell when it is new and kept, kRepeat when it replaced its sender's earlier one to the room.
+        Added added = Added::kRefused;
+        std::vector<PendingInvitation> pushedOut;  // what made room for it: their notices go
+    };
+    // Keeps the invitation from a source of that class, pushing out what the ledger gives up for it.
+    Result Add(PendingInvitation invitation, SourceClass sourceClass);
+    // The waiting invitation to the room from that address (without one, the first), taken out.
+    std::optional<PendingInvitation> Take(DWORD groupId, std::optional<DWORD> senderAddress = std::nullopt);
     // The notices were dropped: so are the invitations.
     void Clear();
 
     const std::vector<PendingInvitation>& Waiting() const { return m_waiting; }
+    // The invitations pushed out or refused since the last call, with their senders.
+    SourceDrops TakeDrops() { return m_ledger.TakeDrops(); }
 
 private:
-    void Erase(SourceLedger::Item charge);
+    PendingInvitation Erase(SourceLedger::Item charge);
 
     std::vector<PendingInvitation> m_waiting;  // oldest first
     SourceLedger m_ledger{kBounds};

@@ -17,6 +17,7 @@ NoticeItem MakeNotice(const NoticeRequest& notice)
     item.title = notice.title;
     item.text = notice.text;
     item.link = notice.link;
+    item.extra = notice.extra;
     item.icon = notice.icon;
     item.added = LocalUnixSeconds();
     item.lifetime = notice.lifetime;

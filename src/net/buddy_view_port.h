@@ -28,6 +28,8 @@ struct NoticeRequest {
     // The program's own notice that a flood can provoke again and again: it takes the place of its
     // earlier one of the same title instead of piling up.
     BOOL replacesEarlier = FALSE;
+    // What the link's kind reads besides the link: which of several alike the notice is.
+    std::string extra;
 };
 
 class BuddyViewPort {

@@ -181,6 +181,8 @@ FileShareRecord* CFileShareManager::AddRequestedShare(DWORD packetNo, const Requ
     }
     const SourceLedger::Admission admission =
         m_requestedOffers.Charge(packetNo, request.askerAddress, request.askerClass);
+    const SourceDrops dropped = m_requestedOffers.TakeDrops();
+    if (!dropped.Empty() && m_offersDropped) m_offersDropped(dropped);
     if (!admission.admitted) {
         *refused = true;
         ReleaseShare(share);

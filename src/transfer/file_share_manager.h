@@ -80,6 +80,11 @@ public:
     // the descriptor of walking it again). Charged to the asker; the offers the charge evicts are
     // withdrawn. Null when no item could be added, or, with refused set, when the ledger refused it.
     FileShareRecord* AddRequestedShare(DWORD packetNo, const RequestedShareOffer& request, bool* refused);
+    // Hears of the requested offers the ledger refused or withdrew, with their askers.
+    void SetOfferDropsHandler(std::function<void(const SourceDrops&)> dropped)
+    {
+        m_offersDropped = std::move(dropped);
+    }
     // The destinations of the offer (each holds a reference on a record of the manager's host list)
     // with every file waiting for each; the send time becomes now.
     BOOL SetShareHosts(FileShareRecord* share, std::span<BuddyRecord* const> recipients);
@@ -134,6 +139,7 @@ private:
     std::list<std::unique_ptr<FileShareRecord>> m_shares;
     CBuddyList m_hosts;  // the destination records, shared by the offers
     SourceLedger m_requestedOffers{kRequestedOfferBounds};  // by packet number
+    std::function<void(const SourceDrops&)> m_offersDropped;
 };
 
 // Offers the paths under packetNo to the recipients: registers the offer with the manager and writes its

@@ -1,19 +1,27 @@
 // Messages from senders whose window the user has not opened: a small record each, matched by the
 // sender's names, bounded per run, replayed into the real window when it opens, and nothing dropped
-// without telling the user.
+// without telling the user; nor are the room invitations and share offers that their stores drop.
 #include "app/messenger_app.h"
 #include "chat/chat_dlg.h"
 #include "chat/unseen_chats.h"
+#include "groups/group_commands.h"
+#include "groups/group_test_peer.h"
+#include "groups/group_wire.h"
 #include "net/message_commands.h"
 #include "panel_engine_fixture.h"
 #include "platform/clock.h"
+#include "platform/walked_item.h"
 #include "support/pump_events.h"
+#include "support/test_folder.h"
+#include "transfer/file_share_manager.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -625,4 +633,48 @@ TEST_F(UnseenSendersTest, TheChatLogTakesEachKindOfSenderWithinItsOwnAllowance)
                                       std::pair{"。好友列表中的发送人 ", missed.listed},
                                       std::pair{"在别的地址自称已备注好友的发送人 ", missed.claimants}})
         EXPECT_NE(reports[0].find(kind + std::to_string(count) + " 条"), std::string::npos) << reports[0];
+}
+
+// Room invitations that their store refuses or pushes out are told the same way, in a notice of their
+// own that names the senders.
+TEST_F(UnseenSendersTest, DroppedRoomInvitationsAreToldWithTheirSenders)
+{
+    CGroupCommands* rooms = app.GroupCommands();
+    ASSERT_NE(rooms, nullptr);
+    const int inviters = static_cast<int>(PendingInvitations::kBounds.strangers) + 2;
+    for (int i = 0; i < inviters; ++i) {
+        char key[16];
+        std::snprintf(key, sizeof key, "AABBCCDD%04X", static_cast<unsigned>(i) & 0xFFFF);
+        PeerManager inviter{key, ("198.18.7." + std::to_string(i + 1)).c_str()};
+        GroupRecord room;
+        room.id = 0x300 + i;
+        std::strcpy(room.name, "广告群");
+        room.created = room.modified = 45999.5;
+        rooms->OnGroupInvite(inviter.Send(0x2000c5, FormatShortBody(room.id), &room).get());
+    }
+    EXPECT_EQ(rooms->WaitingInvitations().size(), PendingInvitations::kBounds.strangers);
+    const std::vector<std::string> reports = DropReports("群邀请过多");
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("来自 2 位发送人的共 2 个邀请"), std::string::npos) << reports[0];
+    EXPECT_NE(reports[0].find("198.18.7.17、198.18.7.18"), std::string::npos) << reports[0];
+}
+
+// So are offers of requested shares that their ledger withdrew, naming the asker.
+TEST_F(UnseenSendersTest, WithdrawnShareOffersAreToldWithTheirAsker)
+{
+    CFileShareManager* shares = engine->m_pFileShareManager;
+    ASSERT_NE(shares, nullptr);
+    const std::string folder = FreshTestFolder();
+    std::ofstream(folder + "/a.txt") << "hello";
+    WalkedItem file{folder, {"a.txt"}};
+    const HeldDescriptor walked(WalkTo(file));
+    bool refused = false;
+    const DWORD offers = static_cast<DWORD>(CFileShareManager::kRequestedOfferBounds.perAddress) + 1;
+    for (DWORD packetNo = 1; packetNo <= offers; ++packetNo)
+        shares->AddRequestedShare(packetNo, {{file}, inet_addr("198.18.0.2"), SourceClass::kListed},
+                                  &refused);
+    const std::vector<std::string> reports = DropReports("共享下载请求过多");
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("来自 1 位发送人的共 1 个下载请求未能答复: 198.18.0.2"), std::string::npos)
+        << reports[0];
 }

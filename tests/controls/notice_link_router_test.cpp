@@ -1,6 +1,6 @@
 // The notice popup's link router: a link goes to the first registered kind whose prefix starts it (an
-// extra-text kind first, link kinds only without extra text), else to the handler of other links,
-// else nowhere; action words follow the link's kind.
+// extra-text kind first, link kinds only without extra text unless they read it), else to the handler of
+// other links, else nowhere; action words follow the link's kind.
 #include "controls/notice_link_router.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +24,9 @@ protected:
         kind.prefix = prefix;
         kind.inExtra = inExtra;
         if (prefix == "#ADDQUNID:") kind.actionWord = "同意";
+        kind.readsExtra = prefix == "#ADDQUNID:";
         kind.follow = [this, prefix](const FollowedNoticeLink& link) {
-            followed.push_back(prefix + " " + link.rest);
+            followed.push_back(prefix + " " + link.rest + (prefix == "#ADDQUNID:" ? "|" + link.extra : ""));
             return prefix == "#ADDQUNID:";
         };
         kind.forget = [this, prefix] { forgotten.push_back(prefix); };
@@ -55,7 +56,8 @@ TEST_F(NoticeLinkRouterTest, ALinkGoesToTheKindOfItsPrefixAndOnlyWithoutExtraTex
         {"#MAC:00AA", "-x", "other #MAC:00AA|-x", false},
         {"run #IP:1", "", "other run #IP:1|", false},
         {"#QUNID:0000001f", "", "#QUNID: 0000001f", false},
-        {"#ADDQUNID:0000001f", "", "#ADDQUNID: 0000001f", true},
+        {"#ADDQUNID:0000001f", "", "#ADDQUNID: 0000001f|", true},
+        {"#ADDQUNID:0000001f", "0700a8c0", "#ADDQUNID: 0000001f|0700a8c0", true},  // a kind that reads it
         {"#IP:1", "#DAYCLOCK:20240101##08:00:00|@!*|-v|@!*|", "#DAYCLOCK: 20240101##08:00:00|@!*|-v|@!*|",
          false},
         {"", "#DAYCLOCK:k|@!*||@!*|", "#DAYCLOCK: k|@!*||@!*|", false},

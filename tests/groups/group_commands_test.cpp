@@ -128,6 +128,15 @@ public:
         notices.push_back(notice);
         log.push_back("notice " + notice.title);
     }
+    void RemoveGroupNotice(const GroupNotice& notice) override
+    {
+        const auto shown = std::find_if(notices.begin(), notices.end(), [&notice](const GroupNotice& n) {
+            return n.title == notice.title && n.text == notice.text && n.link == notice.link;
+        });
+        if (shown != notices.end()) notices.erase(shown);
+        log.push_back("notice gone " + notice.link);
+    }
+    void TellDroppedInvitations(const SourceDrops& dropped) override { droppedInvitations.Add(dropped); }
     FakeWindow& OpenWindow(DWORD id)
     {
         return *(windows[id] = std::make_unique<FakeWindow>(log));
@@ -138,6 +147,7 @@ public:
     FakeTree tree{log};
     std::map<DWORD, std::unique_ptr<FakeWindow>> windows;
     std::vector<GroupNotice> notices;
+    SourceDrops droppedInvitations;
 };
 
 GroupRecord Record(DWORD id, const char* name, double modified = 46000.0)
@@ -207,6 +217,18 @@ protected:
     }
     std::vector<std::string> TakeLog() { return std::exchange(views.log, {}); }
     std::vector<std::string> TakeSent() { return TakeSentGroupPackets(manager); }
+    // Strangers from 198.18.1.10 on invite the user, one room each, the rooms' ids from firstRoom on.
+    void InviteFromStrangers(int count, DWORD firstRoom)
+    {
+        for (int i = 0; i < count; ++i) {
+            const std::string dotted = "198.18.1." + std::to_string(10 + i);
+            char key[16];
+            std::snprintf(key, sizeof key, "AABBCCDD%04X", static_cast<unsigned>(i) & 0xFFFF);
+            PeerManager inviter{key, dotted.c_str()};
+            const GroupRecord room = Record(firstRoom + i, "广告群");
+            commands.OnGroupInvite(inviter.Send(0x2000c5, FormatShortBody(firstRoom + i), &room).get());
+        }
+    }
 
     CSettings settings;
     RecordingMsgManager manager;
@@ -240,6 +262,28 @@ TEST_F(GroupCommandsTest, TheNoticeLinksAcceptAnInvitationShowARoomAndForgetInvi
     EXPECT_THAT(TakeLog(), ElementsAre("show from notice 0000002a"));
     router.NoticesEmptied();
     EXPECT_THAT(commands.WaitingInvitations(), IsEmpty());
+}
+
+// Two hosts invite the user into one room: agreeing in a notice accepts the invitation it shows.
+TEST_F(GroupCommandsTest, AgreeingAcceptsTheInvitationItsNoticeShows)
+{
+    NoticeLinkRouter router;
+    RegisterGroupNoticeLinks(router, commands, views);
+    PeerManager other{kStrangerKey, "198.18.1.9"};
+    const GroupRecord record = Record(kGroup, "研发群");
+    commands.OnGroupInvite(other.Send(0x2000c5, FormatShortBody(kGroup), &record).get());
+    commands.OnGroupInvite(peer.Send(0x2000c5, FormatShortBody(kGroup), &record).get());
+    ASSERT_EQ(views.notices.size(), 2u);
+    const GroupNotice peers = views.notices[1];
+    EXPECT_EQ(peers.link, "#ADDQUNID:0000002a");
+    EXPECT_EQ(peers.extra, GroupIdText(inet_addr(kPeerAddress)));
+
+    EXPECT_TRUE(router.Follow(peers.link, peers.extra));
+    EXPECT_TRUE(store.Holds(kGroup));
+    EXPECT_TRUE(store.IsMember(kGroup, kPeerKey));
+    EXPECT_FALSE(store.IsMember(kGroup, kStrangerKey));
+    ASSERT_EQ(commands.WaitingInvitations().size(), 1u);
+    EXPECT_EQ(commands.WaitingInvitations()[0].senderAddress, inet_addr("198.18.1.9"));
 }
 
 TEST_F(GroupCommandsTest, AnInvitationWaitsForItsLinkAndIsAcceptedOnceMakingItsSenderAMember)
@@ -293,15 +337,7 @@ TEST_F(GroupCommandsTest, EveryKeptInvitationIsToldAndAStrangersFloodKeepsABuddy
     const GroupRecord first = Record(kGroup, "研发群");
     commands.OnGroupInvite(peer.Send(0x2000c5, FormatShortBody(kGroup), &first).get());
     // 40 strangers invite, one room each: the few they may hold go round among them.
-    std::vector<std::unique_ptr<PeerManager>> strangers;
-    for (int i = 0; i < 40; ++i) {
-        const std::string dotted = "198.18.1." + std::to_string(10 + i);
-        char key[16];
-        std::snprintf(key, sizeof key, "AABBCCDD%04X", i);
-        strangers.push_back(std::make_unique<PeerManager>(key, dotted.c_str()));
-        const GroupRecord room = Record(0x100 + i, "广告群");
-        commands.OnGroupInvite(strangers.back()->Send(0x2000c5, FormatShortBody(0x100 + i), &room).get());
-    }
+    InviteFromStrangers(40, 0x100);
     EXPECT_EQ(commands.WaitingInvitations().size(), 1u + PendingInvitations::kBounds.strangers);
 
     // A later invitation of the buddy is told, and both of its invitations join their rooms.
@@ -331,6 +367,35 @@ TEST_F(GroupCommandsTest, EveryKeptInvitationIsToldAndAStrangersFloodKeepsABuddy
     commands.AcceptInvitationFromLink(0x100 + 10);
     EXPECT_FALSE(store.Holds(0x100 + 10));
     EXPECT_EQ(views.notices.size(), 1u);
+}
+
+// An invitation pushed out by its sender's newer ones takes its notice with it and is told as
+// dropped, from that sender; so is one refused.
+TEST_F(GroupCommandsTest, AnInvitationPushedOutLosesItsNoticeAndIsToldAsDropped)
+{
+    const int bound = static_cast<int>(PendingInvitations::kBounds.perAddress);
+    for (int i = 0; i <= bound; ++i) {
+        const GroupRecord room = Record(0x100 + i, "广告群");
+        commands.OnGroupInvite(peer.Send(0x2000c5, FormatShortBody(0x100 + i), &room).get());
+    }
+    EXPECT_EQ(commands.WaitingInvitations().size(), PendingInvitations::kBounds.perAddress);
+    ASSERT_EQ(views.notices.size(), PendingInvitations::kBounds.perAddress);
+    EXPECT_EQ(views.notices.front().link, "#ADDQUNID:00000101") << "the first one's notice went";
+    EXPECT_EQ(views.droppedInvitations.items, 1);
+    EXPECT_EQ(views.droppedInvitations.named, std::vector<DWORD>{inet_addr(kPeerAddress)});
+
+    // A crowd beyond the strangers' part (the peer, unmarked here, among them): whatever is not kept
+    // is counted, and exactly the invitations kept have their notices.
+    const int crowd = static_cast<int>(PendingInvitations::kBounds.strangers) + 3;
+    InviteFromStrangers(crowd, 0x200);
+    const std::vector<PendingInvitation>& waiting = commands.WaitingInvitations();
+    EXPECT_EQ(waiting.size(), PendingInvitations::kBounds.strangers);
+    EXPECT_EQ(waiting.size() + views.droppedInvitations.items, static_cast<std::size_t>(bound + 1 + crowd));
+    ASSERT_EQ(views.notices.size(), waiting.size());
+    for (std::size_t i = 0; i < waiting.size(); ++i) {
+        EXPECT_EQ(views.notices[i].link, InvitationNoticeLink(waiting[i].record.id));
+        EXPECT_EQ(views.notices[i].extra, GroupIdText(waiting[i].senderAddress));
+    }
 }
 
 TEST_F(GroupCommandsTest, BrokenInvitationsAreDropped)

@@ -206,10 +206,12 @@ TEST(PendingInvitationsTest, OneWaitsPerRoomAndSenderAndEachKeptOneIsTold)
 {
     using Added = PendingInvitations::Added;
     PendingInvitations invitations;
-    EXPECT_EQ(invitations.Add(Invitation(1, kHere), SourceClass::kListed), Added::kToTell);
-    EXPECT_EQ(invitations.Add(Invitation(1, kHere, "改名"), SourceClass::kListed), Added::kRepeat);  // untold
-    EXPECT_EQ(invitations.Add(Invitation(2, kHere), SourceClass::kListed), Added::kToTell);
-    EXPECT_EQ(invitations.Add(Invitation(1, kThere), SourceClass::kListed), Added::kToTell);  // the same room
+    EXPECT_EQ(invitations.Add(Invitation(1, kHere), SourceClass::kListed).added, Added::kToTell);
+    EXPECT_EQ(invitations.Add(Invitation(1, kHere, "改名"), SourceClass::kListed).added,
+              Added::kRepeat);  // untold
+    EXPECT_EQ(invitations.Add(Invitation(2, kHere), SourceClass::kListed).added, Added::kToTell);
+    EXPECT_EQ(invitations.Add(Invitation(1, kThere), SourceClass::kListed).added,
+              Added::kToTell);  // the same room
     EXPECT_EQ(WaitingIds(invitations), (std::vector<DWORD>{1, 2, 1}));
     EXPECT_STREQ(invitations.Waiting()[0].record.name, "改名");
 
@@ -220,7 +222,8 @@ TEST(PendingInvitationsTest, OneWaitsPerRoomAndSenderAndEachKeptOneIsTold)
 
     invitations.Clear();
     EXPECT_TRUE(invitations.Waiting().empty());
-    EXPECT_EQ(invitations.Add(Invitation(1, kHere), SourceClass::kListed), Added::kToTell);
+    EXPECT_EQ(invitations.Add(Invitation(1, kHere), SourceClass::kListed).added, Added::kToTell);
+    EXPECT_TRUE(invitations.TakeDrops().Empty());
 }
 
 // However many strangers invite, and however often one sender does, the invitations kept stay within
@@ -228,9 +231,14 @@ TEST(PendingInvitationsTest, OneWaitsPerRoomAndSenderAndEachKeptOneIsTold)
 TEST(PendingInvitationsTest, AFloodStaysInItsBoundsAndNeverPushesOutABuddysInvitation)
 {
     PendingInvitations invitations;
-    ASSERT_EQ(invitations.Add(Invitation(1, kThere), SourceClass::kMarked), PendingInvitations::Added::kToTell);
+    ASSERT_EQ(invitations.Add(Invitation(1, kThere), SourceClass::kMarked).added,
+              PendingInvitations::Added::kToTell);
     for (DWORD i = 2; i <= 20000; ++i) invitations.Add(Invitation(i, kHere + (i << 8)), SourceClass::kStranger);
     EXPECT_EQ(invitations.Waiting().size(), 1 + PendingInvitations::kBounds.strangers);
+    // Every one not kept is counted, with its sender.
+    const SourceDrops refused = invitations.TakeDrops();
+    EXPECT_EQ(refused.items, static_cast<int>(20000 - 1 - PendingInvitations::kBounds.strangers));
+    EXPECT_EQ(refused.named.front(), kHere + ((PendingInvitations::kBounds.strangers + 2) << 8));
     const std::optional<PendingInvitation> buddys = invitations.Take(1);
     ASSERT_TRUE(buddys.has_value());
     EXPECT_EQ(buddys->senderAddress, kThere);
@@ -238,4 +246,28 @@ TEST(PendingInvitationsTest, AFloodStaysInItsBoundsAndNeverPushesOutABuddysInvit
     PendingInvitations fromOne;
     for (DWORD i = 1; i <= 20000; ++i) fromOne.Add(Invitation(i, kHere), SourceClass::kListed);
     EXPECT_EQ(fromOne.Waiting().size(), PendingInvitations::kBounds.perAddress);
+}
+
+// A sender's newer invitation pushes out its oldest: the one pushed out is handed back, so that its
+// notice goes, and counted against its sender.
+TEST(PendingInvitationsTest, WhatIsPushedOutIsHandedBackAndCountedWithItsSender)
+{
+    PendingInvitations invitations;
+    const DWORD bound = static_cast<DWORD>(PendingInvitations::kBounds.perAddress);
+    for (DWORD i = 1; i <= bound; ++i)
+        EXPECT_TRUE(invitations.Add(Invitation(i, kHere), SourceClass::kStranger).pushedOut.empty());
+    invitations.Add(Invitation(50, kThere), SourceClass::kStranger);
+    EXPECT_TRUE(invitations.TakeDrops().Empty());
+
+    const PendingInvitations::Result result =
+        invitations.Add(Invitation(bound + 1, kHere), SourceClass::kStranger);
+    EXPECT_EQ(result.added, PendingInvitations::Added::kToTell);
+    ASSERT_EQ(result.pushedOut.size(), 1u);
+    EXPECT_EQ(result.pushedOut[0].record.id, 1u);
+    EXPECT_EQ(result.pushedOut[0].senderAddress, kHere);
+    EXPECT_FALSE(invitations.Take(1).has_value());
+    const SourceDrops dropped = invitations.TakeDrops();
+    EXPECT_EQ(dropped.items, 1);
+    EXPECT_EQ(dropped.named, std::vector<DWORD>{kHere});
+    EXPECT_TRUE(invitations.TakeDrops().Empty()) << "told once";
 }

@@ -100,10 +100,8 @@ CHECKS = {
                   "offer is made: on main the offers then refused for the disk keep the program from "
                   "answering for 1.5 to 2.4 s); the buddy's file is received all the same",
 }
-# The checks that are on. The buddy's invitation is still only watched: agreeing through the popup while
-# the floods' notices come and go did not join in a seeded run, with the invitation shown; until the
-# cause is known the watch reports it without failing the run.
-GUARDED = set(CHECKS) - {"buddy's invitation"}
+# The checks that are on.
+GUARDED = set(CHECKS)
 
 SHORT_RUN = 60  # seconds of the run in the test command
 FUZZ_RATE = 300  # random commands a second besides the floods
@@ -470,18 +468,32 @@ class HostileSoak(unittest.TestCase):
 
     def check_the_buddy_s_invitation(self, desk, watch, buddy, a):
         """After the strangers' invitations the buddy invites the program into its room; the user agrees in
-        the notice, and the program joins."""
+        the notice, and the program joins. The popup shows the newest notice, and a notice coming between
+        the invitation's and the click (a late tip or report) takes its place: the click is made once the
+        held notices end with the buddy's invitation, and the picture is taken just before it."""
+        def notices():
+            return [line for line in held_lines(watch.held_dump) if line[0] == "notice"]
+        invitation = ["notice", "邀请加入群通知", "notice"]
+        before = notices().count(invitation)
         since = time.monotonic()
         gw.send(buddy, BUDDY_MAC, a.address, gw.INVITE, gw.short(BUDDY_ROOM),
                 gw.record(BUDDY_ROOM, "好友的群", "好友(%s)" % BUDDY_MAC, 46001.0, keeper=BUDDY_MAC))
-        time.sleep(1.5)  # the popup shows the newest notice: the invitation's, once it came
         try:
-            self.agree(desk, "hostile-soak-buddy-invitation")
+            netlab.wait_until(lambda: notices().count(invitation) > before and notices()[-1] == invitation, 15,
+                              "the buddy's invitation the newest notice")
+            time.sleep(1.5)  # the dump is rewritten each second: a later notice would show in it by now
+            if notices()[-1] != invitation:
+                raise TimeoutError(f"a later notice came: {notices()[-3:]}")
+            x, y, _, _ = rooms.POPUP
+            desk.run("mousemove", str(x + rooms.ACTION_WORD[0]), str(y + rooms.ACTION_WORD[1]))
+            desk.shot("hostile-soak-buddy-invitation")
+            desk.run("click", "1")
             self.group_command(buddy, a.address, gw.JOINED, since=since)
-        except TimeoutError:
+        except TimeoutError as error:
             answers = [hex(packet.command) for packet in buddy.received
                        if packet.source[0] == a.address and packet.received_at >= since]
-            watch.breach("buddy's invitation", f"not joined after agreeing; the program sent the buddy {answers}")
+            watch.breach("buddy's invitation", f"not joined after agreeing ({error}); the program sent the buddy "
+                                               f"{answers}; the newest notices {notices()[-3:]}")
 
 
 if __name__ == "__main__":

@@ -212,6 +212,8 @@ TEST_F(FileShareManagerTest, RequestedOffersHoldWhatTheWalkReachedAndAreBoundedP
     EXPECT_FALSE(refused) << "nothing to offer is no refusal";
 
     EXPECT_NE(manager.AddRequestedShare(3, {{tree}, other, SourceClass::kListed}, &refused), nullptr);
+    SourceDrops dropped;
+    manager.SetOfferDropsHandler([&dropped](const SourceDrops& batch) { dropped.Add(batch); });
     const DWORD bound = static_cast<DWORD>(CFileShareManager::kRequestedOfferBounds.perAddress);
     for (DWORD packetNo = 10; packetNo < 10 + bound; ++packetNo)
         ASSERT_NE(manager.AddRequestedShare(packetNo, {{tree}, asker, SourceClass::kListed}, &refused),
@@ -220,6 +222,9 @@ TEST_F(FileShareManagerTest, RequestedOffersHoldWhatTheWalkReachedAndAreBoundedP
     EXPECT_NE(manager.FindShare(10), nullptr);
     EXPECT_NE(manager.FindShare(3), nullptr) << "another asker's offer stays";
     EXPECT_EQ(manager.Shares().size(), bound + 1);
+    // The withdrawn offer is told, against its asker.
+    EXPECT_EQ(dropped.items, 1);
+    EXPECT_EQ(dropped.named, std::vector<DWORD>{asker});
 }
 
 }  // namespace
