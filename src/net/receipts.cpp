@@ -101,9 +101,10 @@ void CMsgEngine::ShowAbsenceAnswer(const MsgPacket* packet, const std::string& c
     const BuddyRecord* sender = m_buddyList.GetCount() > 0 ? m_buddyList.FindByAddress(packet) : nullptr;
     if (sender == nullptr || !sender->announced) return;
     if (g_openAbsenceBoxes >= std::min(m_pSettings->RECVMAXNT_STR, kAbsenceBoxesAtOnce)) return;
+    // A box that does not wait: one that waited would hold every other window of the program, the
+    // notices' links included, until the user closed a box a host had made.
     ++g_openAbsenceBoxes;
-    MessageBox(GetSafeHwnd(), PacketBodyText(*packet), caption, MB_OK);
-    --g_openAbsenceBoxes;
+    AskQuestion(GetSafeHwnd(), PacketBodyText(*packet), caption, MB_OK, [](int) { --g_openAbsenceBoxes; });
 }
 
 void CMsgEngine::OnReadNotice(const MsgPacket* packet, const std::string& gist)

@@ -5,6 +5,7 @@
 #include "panel_engine_fixture.h"
 #include "platform/message_box.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -262,6 +263,28 @@ TEST_F(ReceiptsTest, AbsenceAnswerIsShownOnlyWhenAwaitedAndWithinTheBoxLimit)
     JobAwaitingReceipt(sender);
     DeliverFromSender(0x51, "开会中", 902);
     EXPECT_EQ(boxes.size(), 1u);
+}
+
+TEST_F(ReceiptsTest, AbsenceBoxesDoNotWaitAndFourStayOpenAtOnce)
+{
+    QCoreApplication::processEvents();  // boxes of the tests before are closed
+    settings.RECVMAXNT_STR = 10;
+    std::vector<PromptRecord> boxes;
+    SetPromptScript([&](const PromptRecord& box) {
+        boxes.push_back(box);
+        return IDOK;
+    });
+    const MsgPacket sender = AddSender();
+    // Each box is closed only from the event loop: none waits for its answer, so the fifth finds four open.
+    for (DWORD number = 910; number < 915; ++number) {
+        JobAwaitingReceipt(sender);
+        DeliverFromSender(0x51, "开会中", number);
+    }
+    EXPECT_EQ(boxes.size(), 4u);
+    QCoreApplication::processEvents();
+    JobAwaitingReceipt(sender);
+    DeliverFromSender(0x51, "开会中", 915);
+    EXPECT_EQ(boxes.size(), 5u);
 }
 
 TEST_F(ReceiptsTest, ARepeatedReadNoticeIsAnsweredAgainButShownOnce)
