@@ -141,6 +141,7 @@ BUDDY_MAC = "00B0DD1E0001"  # the MAC text the buddy's memo name is kept under
 BUDDY_FILE = "好友的文件.bin"
 NEWCOMER_ADDRESSES = 2500
 ADDRESS_LINE = re.compile(r"\d{1,3}(\.\d{1,3}){3}\t\d+\t")
+CHAT_TITLE = re.compile(r"与 .* 对话中 \(IP:\d{1,3}(\.\d{1,3}){3}\)")
 
 
 class Watch:
@@ -182,10 +183,12 @@ class Watch:
         return os.path.getsize(self.log) if os.path.exists(self.log) else 0
 
     def windows(self):
-        """How many of the program's visible top-level windows are chat windows, and the titles of the others."""
-        mine = set(self.desk.run("search", "--all", "--onlyvisible", "--pid", str(self.program.pid)).split())
-        chats = mine & set(self.desk.visible("对话中"))
-        return len(chats), [self.desk.run("getwindowname", window).strip() for window in mine - chats]
+        """How many of the program's visible top-level windows are chat windows, and the titles of the others.
+        Told apart by the titles of one listing: a second search by name may miss windows the first found."""
+        mine = self.desk.run("search", "--all", "--onlyvisible", "--pid", str(self.program.pid)).split()
+        titles = [self.desk.run("getwindowname", window).strip() for window in set(mine)]
+        others = [title for title in titles if not CHAT_TITLE.match(title)]
+        return len(titles) - len(others), others
 
     def figures(self):
         # A hostile name may hold a line break, which splits its host's line of the dump: only the lines
@@ -473,12 +476,24 @@ class HostileSoak(unittest.TestCase):
         held notices end with the buddy's invitation, and the picture is taken just before it."""
         def notices():
             return [line for line in held_lines(watch.held_dump) if line[0] == "notice"]
+
+        def answers_at_once():
+            try:
+                return answer_time(self.normal, a.address, timeout=ANSWER_WAIT) < 1.0
+            except TimeoutError:
+                return False
+        # The floods' datagrams still queued reach the program after the halt, and its drop reports with
+        # them, each shown over the notice before it: the invitation comes once a probe is answered at once
+        # (every datagram before it was read) and the reports a moment later are out.
         invitation = ["notice", "邀请加入群通知", "notice"]
-        before = notices().count(invitation)
         since = time.monotonic()
-        gw.send(buddy, BUDDY_MAC, a.address, gw.INVITE, gw.short(BUDDY_ROOM),
-                gw.record(BUDDY_ROOM, "好友的群", "好友(%s)" % BUDDY_MAC, 46001.0, keeper=BUDDY_MAC))
         try:
+            netlab.wait_until(answers_at_once, 60, "the program through what the floods left queued")
+            time.sleep(3)
+            before = notices().count(invitation)
+            since = time.monotonic()
+            gw.send(buddy, BUDDY_MAC, a.address, gw.INVITE, gw.short(BUDDY_ROOM),
+                    gw.record(BUDDY_ROOM, "好友的群", "好友(%s)" % BUDDY_MAC, 46001.0, keeper=BUDDY_MAC))
             netlab.wait_until(lambda: notices().count(invitation) > before and notices()[-1] == invitation, 15,
                               "the buddy's invitation the newest notice")
             time.sleep(1.5)  # the dump is rewritten each second: a later notice would show in it by now
