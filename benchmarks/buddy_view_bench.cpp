@@ -61,8 +61,7 @@ double TakeIn(CMsgEngine& engine, StormRig& rig, std::deque<SentDatagram> entrie
 {
     rig.manager.incoming = std::move(entries);
     return Milliseconds([&] {
-        while (!rig.manager.incoming.empty())
-            engine.OnUdpPacket(WSAMAKESELECTREPLY(FD_READ, 0));
+        TakeInQueued(engine, rig);
         engine.OnTimer(kEntryAnswerTimer);
     });
 }

@@ -116,8 +116,7 @@ void FullHostList()
                                                       CrowdAddress(addressBase + i % addresses),
                                                       htons(static_cast<u_short>(portBase + i / addresses))));
         const auto start = std::chrono::steady_clock::now();
-        while (!rig.manager.incoming.empty())
-            engine.OnUdpPacket(WSAMAKESELECTREPLY(FD_READ, 0));
+        TakeInQueued(engine, rig);
         engine.OnTimer(kEntryAnswerTimer);
         rig.manager.sent.clear();
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -69,13 +69,20 @@ inline std::deque<SentDatagram> CrowdEntries(int count, bool withMac, int groups
     return entries;
 }
 
+// Hands every queued datagram to the engine as the socket's read events would, until none waits
+// there or in the engine.
+inline void TakeInQueued(CMsgEngine& engine, StormRig& rig)
+{
+    while (!rig.manager.incoming.empty() || !engine.m_waitingDatagrams.Empty())
+        engine.OnUdpPacket(WSAMAKESELECTREPLY(FD_READ, 0));
+}
+
 // Takes in the storm and prints the time and what was listed and answered.
 inline void RunEntryStorm(CMsgEngine& engine, StormRig& rig, bool withMac, const char* where, int groups = 1)
 {
     rig.manager.incoming = CrowdEntries(kCrowd, withMac, groups);
     const auto start = std::chrono::steady_clock::now();
-    while (!rig.manager.incoming.empty())
-        engine.OnUdpPacket(WSAMAKESELECTREPLY(FD_READ, 0));
+    TakeInQueued(engine, rig);
     engine.OnTimer(kEntryAnswerTimer);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::string name = std::string(withMac ? "5000 hosts, extended headers"

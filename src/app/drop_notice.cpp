@@ -65,6 +65,6 @@ void DropNotice::Tell()
     if (panel == nullptr || !panel->ShowsNotice(m_title)) m_untold = {};
     m_untold.Add(std::exchange(m_batch, {}));
     TellDropped(panel, m_title,
-                m_words(m_untold.senders, m_untold.items) +
+                m_words(m_untold.Senders(), m_untold.items) +
                     DroppedSendersText(m_untold, panel != nullptr ? &panel->Hosts() : nullptr));
 }

@@ -105,13 +105,18 @@ BOOL UnseenChat::ShowRecvMessage(const MsgPacket* packet, BOOL blockSpam, BOOL s
     if (packet == nullptr || !m_arriving) return FALSE;
     KeptMessage kept = std::move(*m_arriving);
     m_arriving.reset();
+    kept.item = m_owner.ChargeMessage(*this, kept.Bytes() + KeptMessage::kTakenTextRoom);
+    m_keptLast = kept.item != 0;
+    if (!m_keptLast) return FALSE;
     const ReadableMessage text(*packet, m_engine.settings);
     kept.taken = TakeInReceivedMessage(*packet, text.Packet(), blockSpam, FALSE,
                                        {m_engine.settings, m_engine.hosts, m_engine.manager, m_peer});
-    if (kept.taken.verdict != IntakeVerdict::kShown) return FALSE;
+    if (kept.taken.verdict != IntakeVerdict::kShown) {
+        m_owner.ReleaseCharge(kept.item);
+        return FALSE;
+    }
     kept.taken.sender = nullptr;  // the record may be gone when the window opens
-    m_keptLast = m_owner.Keep(*this, std::move(kept));
-    if (!m_keptLast) return FALSE;
+    m_owner.Keep(*this, std::move(kept));
     if (showTip && m_owner.GetHost().showTip) m_owner.GetHost().showTip(*m_peer, *packet, m_engine.settings);
     return TRUE;
 }
@@ -227,7 +232,7 @@ SourceDrops UnseenChats::TakeDrops()
     return m_bytes.TakeDrops();
 }
 
-bool UnseenChats::Keep(UnseenChat& record, KeptMessage message)
+SourceLedger::Item UnseenChats::ChargeMessage(UnseenChat& record, std::size_t bytes)
 {
     const DWORD address = record.m_peer->address;
     const SourceClass sourceClass = ClassOf(*record.m_peer);
@@ -239,29 +244,30 @@ bool UnseenChats::Keep(UnseenChat& record, KeptMessage message)
     }
     m_senders.Touch(record.m_item);
 
-    message.item = ++m_lastItem;
-    const SourceLedger::Admission admission =
-        m_bytes.Charge(message.item, address, sourceClass, message.Bytes());
-    bool dropped = !admission.admitted || !admission.evicted.empty();
+    const SourceLedger::Item item = ++m_lastItem;
+    const SourceLedger::Admission admission = m_bytes.Charge(item, address, sourceClass, bytes);
     for (SourceLedger::Item evicted : admission.evicted)
         DropMessage(evicted);
-    if (!admission.admitted) {
+    if (!admission.admitted) ++record.m_droppedMessages;
+    if (!admission.admitted || !admission.evicted.empty()) TellDropped();
+    return admission.admitted ? item : 0;
+}
+
+void UnseenChats::Keep(UnseenChat& record, KeptMessage message)
+{
+    m_keyOfItem[message.item] = record.m_key;
+    record.m_messages.push_back(std::move(message));
+    // The oldest go first; the window tells how many when it opens.
+    bool dropped = false;
+    while (record.m_messages.size() > m_limits.messagesPerSender) {
+        m_bytes.Release(record.m_messages.front().item);
+        m_keyOfItem.erase(record.m_messages.front().item);
+        record.m_messages.pop_front();
         ++record.m_droppedMessages;
-    } else {
-        m_keyOfItem[message.item] = record.m_key;
-        record.m_messages.push_back(std::move(message));
-        // The oldest go first; the window tells how many when it opens.
-        while (record.m_messages.size() > m_limits.messagesPerSender) {
-            m_bytes.Release(record.m_messages.front().item);
-            m_keyOfItem.erase(record.m_messages.front().item);
-            record.m_messages.pop_front();
-            ++record.m_droppedMessages;
-            m_bytes.CountDropped(address);
-            dropped = true;
-        }
+        m_bytes.CountDropped(record.m_peer->address);
+        dropped = true;
     }
     if (dropped) TellDropped();
-    return admission.admitted;
 }
 
 void UnseenChats::DropMessage(SourceLedger::Item message)

@@ -42,6 +42,9 @@ struct KeptMessage {
     {
         return sizeof(KeptMessage) + data.size() + taken.header.size() + taken.fileNotice.size();
     }
+    // What Bytes() may become once the intake has added its header and file notice: each is a line of
+    // fixed words around a name of at most 49 bytes.
+    static constexpr std::size_t kTakenTextRoom = 1024;
 
     HostId sender;
     LONG protocolVersion = 0, extensionLevel = 0, headIcon = 0;
@@ -151,9 +154,14 @@ public:
     // The messages the bounds pushed out or refused since the last call, and their senders.
     SourceDrops TakeDrops();
 
-    // From the records: keeps a message the intake showed, as far as the bounds allow; false when
-    // they refuse it.
-    bool Keep(UnseenChat& record, KeptMessage message);
+    // From the records, before a message is taken in (shown, logged, answered): charges what it will
+    // hold, at most bytes; 0 when the bounds refuse it, so that a refused message leaves no trace and
+    // its sender's retry is taken in once.
+    SourceLedger::Item ChargeMessage(UnseenChat& record, std::size_t bytes);
+    // The charged message was not shown after all.
+    void ReleaseCharge(SourceLedger::Item item) { m_bytes.Release(item); }
+    // Keeps a message the intake showed, under the item it was charged.
+    void Keep(UnseenChat& record, KeptMessage message);
     // A record was heard from: it becomes the last of its class to go.
     void Heard(const UnseenChat& record) { m_senders.Touch(record.m_item); }
 

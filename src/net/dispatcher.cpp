@@ -105,25 +105,53 @@ constexpr std::array<CommandRow, 256> IndexCommands()
 constexpr std::array<CommandRow, 256> kCommandIndex = IndexCommands();
 
 constexpr int kDatagramsPerWakeUp = 64;
+// Reading is cheap beside handling: a flood is read faster than it comes, so a held host's datagram
+// behind it is reached in the next wake-up.
+constexpr int kReadsPerWakeUp = 1024;
 
 }  // namespace
 
 void CMsgEngine::OnUdpPacket(LPARAM event)
 {
-    if (WSAGETSELECTERROR(event) != 0) return;
-    // Every datagram waiting is taken in one wake-up, up to a bound that leaves the window's other
-    // work its turn; a read that yields no packet ends the batch (the socket reports again if more wait).
-    for (int taken = 0; taken < kDatagramsPerWakeUp && m_pMsgManager != nullptr; ++taken) {
-        // A cleared record, so that no text of an earlier datagram can be read past this one's end.
-        std::unique_ptr<MsgPacket> packet = m_receivedRecords.Take();
-        const BOOL received = m_pMsgManager->ReceivePacket(packet.get());
-        if (received && m_pSettings != nullptr && !FilterPacket(packet.get())) {
-            DispatchPacket(packet.get());
-            if (kCommandIndex[packet->command & kCommandMask].recorded) RecordRecentPacket(packet.get());
+    m_bWaitingPosted = false;
+    if (WSAGETSELECTERROR(event) != 0 || m_pMsgManager == nullptr) return;
+    // Everything the socket holds is read in one wake-up, up to a bound: the datagrams of hosts the
+    // program holds are handled at once, the others wait their turn. At most kDatagramsPerWakeUp
+    // are handled, which leaves the window's other work its turn.
+    RecvBuffer& buffer = *m_arrival;
+    int handled = 0;
+    for (int read = 0; read < kReadsPerWakeUp && handled < kDatagramsPerWakeUp; ++read) {
+        if (!m_pMsgManager->ReceiveDatagram(&buffer)) break;
+        if (buffer.count == 0) continue;
+        HostId source;
+        source.address = buffer.from.sin_addr.s_addr;
+        source.port = buffer.from.sin_port;
+        // What comes after a waiting datagram of its address waits too: one host's datagrams keep their order.
+        const bool held = !m_waitingDatagrams.HoldsFrom(source.address) &&
+                          (m_buddyList.FindByAddress(&source) != nullptr || ClassOfSource(source) == SourceClass::kMarked);
+        if (!held) {
+            m_waitingDatagrams.Add(buffer, ClassOfSource(source));
+            continue;
         }
-        m_receivedRecords.Give(std::move(packet));
-        if (!received) return;
+        HandleDatagram(buffer);
+        ++handled;
+        if (m_pMsgManager == nullptr) return;
     }
+    for (; handled < kDatagramsPerWakeUp && m_pMsgManager != nullptr && m_waitingDatagrams.TakeInto(buffer); ++handled)
+        HandleDatagram(buffer);
+    // The socket reports only what is new: what still waits is handled at the next turn of the loop.
+    if (!m_waitingDatagrams.Empty() && !m_bWaitingPosted) m_bWaitingPosted = PostMessage(WM_UDP_SOCKET_EVENT) != FALSE;
+}
+
+void CMsgEngine::HandleDatagram(const RecvBuffer& buffer)
+{
+    // A cleared record, so that no text of an earlier datagram can be read past this one's end.
+    std::unique_ptr<MsgPacket> packet = m_receivedRecords.Take();
+    if (m_pMsgManager->ParseReceived(buffer, packet.get()) && m_pSettings != nullptr && !FilterPacket(packet.get())) {
+        DispatchPacket(packet.get());
+        if (kCommandIndex[packet->command & kCommandMask].recorded) RecordRecentPacket(packet.get());
+    }
+    m_receivedRecords.Give(std::move(packet));
 }
 
 void CMsgEngine::DispatchPacket(const MsgPacket* packet)

@@ -19,10 +19,12 @@
 #include "net/share_answers.h"
 #include "net/share_password_guard.h"
 #include "net/source_ledger.h"
+#include "net/waiting_datagrams.h"
 #include "platform/message_window.h"
 #include "platform/win_types.h"
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -91,6 +93,10 @@ public:
     // Dispatcher and packet filter.
     void OnUdpPacket(LPARAM event);
     ReceivedPacketRecords m_receivedRecords;
+    // Newcomers' datagrams read and not handled yet (see OnUdpPacket).
+    WaitingDatagrams m_waitingDatagrams;
+    std::unique_ptr<RecvBuffer> m_arrival = std::make_unique<RecvBuffer>();  // 16 KB: not on the stack
+    bool m_bWaitingPosted = false;  // a turn to handle what waits is asked for
     BOOL FilterPacket(const MsgPacket* packet);
 
     // The registered handlers, or quiet ones for a subsystem that registered none.
@@ -243,6 +249,8 @@ public:
 protected:
     // Runs the branch of one accepted packet and records it in the ring when its command says so.
     void DispatchPacket(const MsgPacket* packet);
+    // Parses one received datagram, filters it and dispatches it.
+    void HandleDatagram(const RecvBuffer& buffer);
     void RecordRecentPacket(const MsgPacket* packet);
     // Gives every buddy without an identity text one, with its memo name and group.
     void RunIdentityPass();

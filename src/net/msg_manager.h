@@ -53,6 +53,8 @@ public:
     // can hand datagrams to the engine without a network.
     virtual BOOL ReceiveDatagram(RecvBuffer* buffer);
     BOOL ReceivePacket(MsgPacket* packet);
+    // A received datagram parsed into packet (which must come cleared), its texts made GBK.
+    BOOL ParseReceived(const RecvBuffer& buffer, MsgPacket* packet);
 
     // Writes one datagram (at most 16384 bytes) into buffer; returns packetNumber. totalLength may be
     // null. The extension length counts only for a command with IPMSG_FILEATTACHOPT; otherwise the

@@ -95,7 +95,12 @@ BOOL CMsgManager::ReceivePacket(MsgPacket* packet)
 {
     RecvBuffer* buffer = m_receiveBuffer.get();
     if (!ReceiveDatagram(buffer) || buffer->count == 0) return FALSE;
-    if (!ParsePacket(buffer, packet)) return FALSE;
-    m_peerEncodings.ToGbk(*buffer, packet);
+    return ParseReceived(*buffer, packet);
+}
+
+BOOL CMsgManager::ParseReceived(const RecvBuffer& buffer, MsgPacket* packet)
+{
+    if (!ParsePacket(&buffer, packet)) return FALSE;
+    m_peerEncodings.ToGbk(buffer, packet);
     return TRUE;
 }

@@ -9,13 +9,14 @@
 std::string DroppedSendersText(const SourceDrops& drops, const CBuddyList* hosts)
 {
     std::string text;
-    for (DWORD address : drops.named) {
+    for (std::size_t i = 0; i < drops.NamedCount(); ++i) {
+        const DWORD address = drops.from[i];
         if (!text.empty()) text += "、";
         text += FormatIpAddress(ntohl(address));
         const BuddyRecord* listed = hosts != nullptr ? hosts->FindFirstAt(address) : nullptr;
         if (listed != nullptr && listed->displayName[0] != '\0')
             text += " (" + std::string(FixedFieldText(listed->displayName)) + ")";
     }
-    if (drops.senders > static_cast<int>(drops.named.size())) text += " 等";
+    if (drops.from.size() > drops.NamedCount()) text += " 等";
     return text;
 }

@@ -300,8 +300,6 @@ void SourceDrops::Count(DWORD address, int dropped)
     // Few senders lose something in normal use; a flood is counted up to its bound.
     if (from.size() >= kSendersCounted || !counted.insert(address).second) return;
     from.push_back(address);
-    ++senders;
-    if (named.size() < kNamed) named.push_back(address);
 }
 
 void SourceDrops::Add(const SourceDrops& later)

@@ -16,6 +16,7 @@
 #include "net/buddy_record.h"
 #include "platform/win_types.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -61,11 +62,12 @@ struct SourceDrops {
     static constexpr std::size_t kNamed = 8;
     static constexpr std::size_t kSendersCounted = 4096;
     int items = 0;
-    int senders = 0;           // distinct addresses (counted up to kSendersCounted)
-    std::vector<DWORD> named;  // the first kNamed of them, in the order they lost something
-    std::vector<DWORD> from;   // all the counted ones, in that order
+    std::vector<DWORD> from;  // distinct addresses (up to kSendersCounted), in the order they lost something
     std::unordered_set<DWORD> counted;  // the same, to be found at once
     bool Empty() const { return items == 0; }
+    int Senders() const { return static_cast<int>(from.size()); }
+    // The first kNamed senders, the ones a notice names.
+    std::size_t NamedCount() const { return std::min(from.size(), kNamed); }
     void Count(DWORD address, int dropped);
     // A later tally joins this one, as if counted here (what the user has not seen yet gathers).
     void Add(const SourceDrops& later);

@@ -136,6 +136,8 @@ long CTKRoot::Fire(DISPID id, std::vector<VARIANT> arguments, const std::functio
 
 long CTKRoot::FireUser(DISPID id, const std::vector<std::string>& user)
 {
+    // Every host that comes or goes passes here: without a sink its texts are not converted for nobody.
+    if (m_events.SinkCount() == 0) return E_FAIL;  // what firing to no sink answers
     std::vector<VARIANT> arguments;
     for (size_t i = 0; i < 8; ++i)
         arguments.push_back(GbkVariant(i < user.size() ? user[i].c_str() : ""));

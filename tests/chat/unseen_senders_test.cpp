@@ -291,6 +291,46 @@ TEST_F(UnseenSendersTest, AnnouncedSendersCannotCrowdOutAColleagueAndARefusedMes
     EXPECT_EQ(reports[0].find("198.18.0.5 "), std::string::npos) << reports[0];
 }
 
+// A message the queue refuses is refused before anything is done with it: no receipt and no log line,
+// so that when its sender tries again once there is room it is logged once.
+TEST_F(UnseenSendersTest, AMessageRefusedForItsBytesIsNotLoggedSoItsRetryIsLoggedOnce)
+{
+    app.SetSaveChatLog(TRUE);
+    app.EnableChatLogWriting(FALSE);  // entries wait in the pending list, where the test counts them
+    constexpr const char* kAddress = "198.18.0.7";
+    constexpr const char* kBuddyMac = "AABBCCDDEE07";
+    settings.memoNickNames[kBuddyMac] = "老王";
+    settings.memoAddresses[kBuddyMac] = kAddress;
+    // The buddy's unread messages fill what its address may hold.
+    const std::string big(15000, 'b');
+    const std::size_t perAddress = app.m_unseenChats.Limits().bytes.perAddress;
+    // More than fit: the last ones push out the buddy's own oldest, and less than one message's room is left.
+    for (std::size_t i = 0; i < perAddress / big.size() + 2; ++i) {
+        const MsgPacket packet = PacketFrom("wang", "h", kAddress, kSendMsg, big.c_str(), nullptr, kBuddyMac);
+        ASSERT_EQ(engine->OnRecvMessage(&packet), 1);
+    }
+    // A stranger on another port of that address cannot take the buddy's room.
+    const auto logged = [&](const std::string& text) {
+        return std::count_if(app.m_pendingChatLog.begin(), app.m_pendingChatLog.end(),
+                             [&](const ChatLogEntry& entry) { return entry.text.find(text) != std::string::npos; });
+    };
+    const std::string other = "from the stranger " + std::string(big.size() - 18, 's');
+    MsgPacket stranger = PacketFrom("s", "h", kAddress, kSendMsg | kOptionSendCheck, other.c_str(), nullptr, "");
+    stranger.port = htons(3000);
+    TakeSent();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_EQ(engine->OnRecvMessage(&stranger), -1);
+        EXPECT_EQ(logged("from the stranger"), 0);
+    }
+    for (const auto& [datagram, sent] : TakeSent()) EXPECT_NE(sent.command & 0xFF, kCommandRecvMsg);
+
+    // The user reads the buddy's messages; the stranger's next try is taken, and logged once.
+    const MsgPacket buddy = PacketFrom("wang", "h", kAddress, kSendMsg, "", nullptr, kBuddyMac);
+    ASSERT_NE(Open(buddy), nullptr);
+    EXPECT_EQ(engine->OnRecvMessage(&stranger), 1);
+    EXPECT_EQ(logged("from the stranger"), 1);
+}
+
 // A listed buddy's unread message and file offer outlast a flood from one stranger on many ports and
 // from many strangers; what the flood lost is counted and its senders named.
 TEST_F(UnseenSendersTest, AFloodOfStrangersCannotCrowdOutABuddysUnreadMessageOrOffer)

@@ -382,7 +382,7 @@ TEST_F(GroupCommandsTest, AnInvitationPushedOutLosesItsNoticeAndIsToldAsDropped)
     ASSERT_EQ(views.notices.size(), PendingInvitations::kBounds.perAddress);
     EXPECT_EQ(views.notices.front().link, "#ADDQUNID:00000101") << "the first one's notice went";
     EXPECT_EQ(views.droppedInvitations.items, 1);
-    EXPECT_EQ(views.droppedInvitations.named, std::vector<DWORD>{inet_addr(kPeerAddress)});
+    EXPECT_EQ(views.droppedInvitations.from, std::vector<DWORD>{inet_addr(kPeerAddress)});
 
     // A crowd beyond the strangers' part (the peer, unmarked here, among them): whatever is not kept
     // is counted, and exactly the invitations kept have their notices.

@@ -238,7 +238,7 @@ TEST(PendingInvitationsTest, AFloodStaysInItsBoundsAndNeverPushesOutABuddysInvit
     // Every one not kept is counted, with its sender.
     const SourceDrops refused = invitations.TakeDrops();
     EXPECT_EQ(refused.items, static_cast<int>(20000 - 1 - PendingInvitations::kBounds.strangers));
-    EXPECT_EQ(refused.named.front(), kHere + ((PendingInvitations::kBounds.strangers + 2) << 8));
+    EXPECT_EQ(refused.from.front(), kHere + ((PendingInvitations::kBounds.strangers + 2) << 8));
     const std::optional<PendingInvitation> buddys = invitations.Take(1);
     ASSERT_TRUE(buddys.has_value());
     EXPECT_EQ(buddys->senderAddress, kThere);
@@ -268,6 +268,6 @@ TEST(PendingInvitationsTest, WhatIsPushedOutIsHandedBackAndCountedWithItsSender)
     EXPECT_FALSE(invitations.Take(1).has_value());
     const SourceDrops dropped = invitations.TakeDrops();
     EXPECT_EQ(dropped.items, 1);
-    EXPECT_EQ(dropped.named, std::vector<DWORD>{kHere});
+    EXPECT_EQ(dropped.from, std::vector<DWORD>{kHere});
     EXPECT_TRUE(invitations.TakeDrops().Empty()) << "told once";
 }

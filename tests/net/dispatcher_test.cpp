@@ -121,23 +121,50 @@ TEST_F(DispatcherTest, OneReadEventTakesEveryWaitingDatagramUpToTheBound)
     EXPECT_EQ(engine->calls.size(), 3u);
     EXPECT_TRUE(manager->incoming.empty());
 
-    // A datagram that is no packet ends the batch; the socket's next event takes the rest.
+    // A datagram that is no packet is passed over; the ones after it are handled.
     engine->calls.clear();
     queue(Datagram(0xc9, 4, "AABBCCDDEEFF", "", 10));
     queue("");
+    queue("no packet");
     queue(Datagram(0xc9, 4, "AABBCCDDEEFF", "", 11));
     engine->OnUdpPacket(WSAMAKESELECTREPLY(FD_READ, 0));
-    EXPECT_EQ(engine->calls.size(), 1u);
-    EXPECT_EQ(manager->incoming.size(), 1u);
-    engine->OnUdpPacket(WSAMAKESELECTREPLY(FD_READ, 0));
     EXPECT_EQ(engine->calls.size(), 2u);
+    EXPECT_TRUE(manager->incoming.empty());
 
-    // A flood is taken in bounded batches, so that the window's other work gets its turn between them.
+    // A flood is read at once and handled in bounded batches, so that the window's other work gets its
+    // turn between them; the engine asks itself for the next turn.
     engine->calls.clear();
     for (long number = 100; number < 200; ++number) queue(Datagram(0xc9, 4, "AABBCCDDEEFF", "", number));
     engine->OnUdpPacket(WSAMAKESELECTREPLY(FD_READ, 0));
     EXPECT_EQ(engine->calls.size(), 64u);
-    EXPECT_EQ(manager->incoming.size(), 36u);
+    EXPECT_TRUE(manager->incoming.empty());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(engine->calls.size(), 100u);
+}
+
+TEST_F(DispatcherTest, AListedHostIsHandledBeforeTheNewcomersReadBeforeIt)
+{
+    Deliver(Datagram(kCommandBrEntry, 4, "AABBCCDDEE03"), "198.18.0.3");
+    ASSERT_EQ(engine->m_buddyList.GetCount(), 1);
+    engine->calls.clear();
+    // 300 datagrams of newcomers at another address, then one of the listed host: it waits for none.
+    for (long number = 1; number <= 300; ++number)
+        manager->incoming.push_back({inet_addr("198.18.0.2"), htons(2425), Datagram(0xc9, 4, "AABBCCDDEEFF", "", number)});
+    manager->incoming.push_back({inet_addr("198.18.0.3"), htons(2425), Datagram(0x75, 4, "AABBCCDDEE03")});
+    engine->OnUdpPacket(WSAMAKESELECTREPLY(FD_READ, 0));
+    ASSERT_FALSE(engine->calls.empty());
+    EXPECT_EQ(engine->calls.front(), "visibility list");
+    // The newcomers keep their order and all are handled in the turns that follow.
+    for (int turn = 0; turn < 10; ++turn) QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(std::count(engine->calls.begin(), engine->calls.end(), "group info"), 300);
+
+    // Behind a newcomer's datagram at its address, the listed host's datagram waits: one address's
+    // datagrams are never reordered.
+    engine->calls.clear();
+    manager->incoming.push_back({inet_addr("198.18.0.3"), htons(2426), Datagram(0xc9, 4, "AABBCCDDEE04")});
+    manager->incoming.push_back({inet_addr("198.18.0.3"), htons(2425), Datagram(0x75, 4, "AABBCCDDEE03")});
+    engine->OnUdpPacket(WSAMAKESELECTREPLY(FD_READ, 0));
+    EXPECT_EQ(engine->calls, (std::vector<std::string>{"group info", "visibility list"}));
 }
 
 }  // namespace

@@ -126,8 +126,9 @@ TEST(SourceLedger, AFloodOfStrangersOnManyAddressesLeavesTheBuddiesWhole)
     EXPECT_FALSE(ledger.Holds(ItemOf(1099, 5)));
     const SourceDrops drops = ledger.TakeDrops();
     EXPECT_EQ(drops.items, 6000 - 16);
-    EXPECT_EQ(drops.senders, 1000);
-    EXPECT_EQ(std::vector<DWORD>(drops.named.begin(), drops.named.begin() + 4),
+    EXPECT_EQ(drops.Senders(), 1000);
+    EXPECT_EQ(drops.NamedCount(), SourceDrops::kNamed);
+    EXPECT_EQ(std::vector<DWORD>(drops.from.begin(), drops.from.begin() + 4),
               (std::vector<DWORD>{100, 101, 102, 103}));
     EXPECT_TRUE(ledger.TakeDrops().Empty());
 }
@@ -160,7 +161,7 @@ TEST(SourceLedger, TouchReclassAndReleaseKeepTheCountsRight)
     bytes.CountDropped(12, 5);
     const SourceDrops drops = bytes.TakeDrops();
     EXPECT_EQ(drops.items, 7);
-    EXPECT_EQ(drops.named, (std::vector<DWORD>{11, 10, 12}));
+    EXPECT_EQ(drops.from, (std::vector<DWORD>{11, 10, 12}));
 
     // A class found risen before an eviction is kept: the user marked that host meanwhile.
     SourceLedger hosts({2, 10, 10, 0});

@@ -224,7 +224,7 @@ TEST_F(FileShareManagerTest, RequestedOffersHoldWhatTheWalkReachedAndAreBoundedP
     EXPECT_EQ(manager.Shares().size(), bound + 1);
     // The withdrawn offer is told, against its asker.
     EXPECT_EQ(dropped.items, 1);
-    EXPECT_EQ(dropped.named, std::vector<DWORD>{asker});
+    EXPECT_EQ(dropped.from, std::vector<DWORD>{asker});
 }
 
 }  // namespace
