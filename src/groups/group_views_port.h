@@ -80,7 +80,7 @@ struct GroupNotice {
     HostId source{};   // the host whose datagram made it (address 0: the user's own doing)
 };
 
-// How a group window is looked for or opened (CMessengerApp::OpenGroupChat).
+// How a group window is looked for or opened (the shell's group window registry).
 enum class GroupShowMode : int { kHidden = 0, kShown = 1, kRestored = 2, kFindOnly = 3 };
 enum class GroupCreateMode : int { kNone = 0, kHidden = 1, kShown = 2 };
 
