@@ -12,7 +12,6 @@
 #include "chat/chat_dlg.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
-#include "mainwnd/shell_services.h"
 #include "net/msg_engine.h"
 #include "net/notify_sounds.h"
 
@@ -89,7 +88,7 @@ void CAppEnginePort::DestroyChatAndGroupWindows()
 
 BOOL CAppEnginePort::HasMainWindow() const
 {
-    return m_parts.shell.MainWindow() != nullptr;
+    return m_parts.mainWindow() != nullptr;
 }
 
 void CAppEnginePort::WriteChatLog(HostId peer, const std::string& displayName, const std::string& groupName,

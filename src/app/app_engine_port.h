@@ -7,6 +7,8 @@
 // panel that the engine is shown in, while there is one.
 #include "net/engine_port.h"
 
+#include <functional>
+
 class CAppGroupViews;
 class CMainDlg;
 class CMsgEngine;
@@ -17,7 +19,6 @@ class GroupWindowRegistry;
 class HeadImageSet;
 class RemoteViewerLaunch;
 class ShareWindows;
-class ShellServices;
 
 // The shell's parts the port answers from, kept by the shell for its whole life.
 struct AppEnginePortParts {
@@ -27,7 +28,7 @@ struct AppEnginePortParts {
     ShareWindows& shares;
     HeadImageSet& headImages;
     RemoteViewerLaunch& remoteViewer;
-    const ShellServices& shell;  // whether a main window exists
+    std::function<CMainDlg*()> mainWindow;  // the shell's main window, while there is one
 };
 
 class CAppEnginePort final : public EnginePort {

@@ -46,7 +46,7 @@ CMessengerApp::CMessengerApp()
           m_engineShell, m_opacityWindows, [this] { return m_pSettings; }, [this] { return m_pMainWnd; }),
       m_engineShell({m_groups, m_groupWindows,
                      AppEnginePortParts{m_chatWindows, m_groupWindows, m_chatLog, m_shareWindows,
-                                        m_headImages, m_remoteViewer, *this},
+                                        m_headImages, m_remoteViewer, [this] { return m_pMainWnd; }},
                      [this](const HostId& host) { return IsMarkedByUser(host); }}),
       m_remoteViewer(m_engineShell)
 {
