@@ -2,7 +2,7 @@
 // the buddy panel, the rebuild of the tree from the host list, the refill after a view switch, and the
 // cost of one entry of a flood as the host list grows to its bound.
 #include "entry_storm.h"
-#include "support/panel_without_engine.h"
+#include "support/panel_over_test_engine.h"
 
 #include <QApplication>
 
@@ -31,7 +31,7 @@ void PrintFigure(const char* what, const std::string& name, double ms, std::size
 // then a rebuild of that view and a refill after switching to the other view.
 void RunView(bool withMac, int showMode, int groups, int autoWidth)
 {
-    PanelWithoutEngine panel;
+    PanelOverTestEngine panel;
     StormRig rig(panel.engine);
     rig.settings.MembersShowMode = showMode;
     rig.settings.AutoWidth = autoWidth;
@@ -72,7 +72,7 @@ double TakeIn(CMsgEngine& engine, StormRig& rig, std::deque<SentDatagram> entrie
 void RunFlood(int listed)
 {
     constexpr int kFlood = 5000;
-    PanelWithoutEngine panel;
+    PanelOverTestEngine panel;
     StormRig rig(panel.engine);
     rig.settings.MembersShowMode = 1;
     panel.CreateViews();

@@ -1,47 +1,57 @@
 #include "app/app_engine_port.h"
 
 #include "app/app_group_views.h"
-#include "app/messenger_app.h"
+#include "app/chat_log_queue.h"
+#include "app/chat_window_registry.h"
+#include "app/engine_shell.h"
+#include "app/group_window_registry.h"
+#include "app/head_photo_images.h"
+#include "app/remote_viewer_launch.h"
+#include "app/share_listing.h"
+#include "app/share_windows.h"
 #include "chat/chat_dlg.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
+#include "net/msg_engine.h"
 #include "net/notify_sounds.h"
 
-CAppEnginePort::CAppEnginePort(CMessengerApp& app, CAppGroupViews& groupViews)
-    : m_app(app), m_groupViews(groupViews)
+CAppEnginePort::CAppEnginePort(CMsgEngine& engine, const EngineShell& engines, CAppGroupViews& groupViews,
+                               AppEnginePortParts parts)
+    : m_engine(engine), m_engines(engines), m_groupViews(groupViews), m_parts(parts)
 {
 }
 
 CMainDlg* CAppEnginePort::MainWindow() const
 {
-    const CBuddyPanelDlg* panel = m_app.BuddyPanel();
+    const CBuddyPanelDlg* panel = m_engines.Panel();
     return panel != nullptr ? panel->m_pMainDlg : nullptr;
 }
 
 int CAppEnginePort::HeadIconCount() const
 {
-    return m_app.m_nHeadIconCount;
+    return m_parts.headImages.Count();
 }
 
 void CAppEnginePort::DropBuddyHeadIcons()
 {
-    m_app.DropHeadPhotoImages();
+    m_parts.headImages.DropPhotos();
 }
 
 ChatEndpoint* CAppEnginePort::OpenChatWindow(BuddyRecord* buddy, ChatShowMode show, ChatCreateMode create)
 {
     if (show != ChatShowMode::kShow && show != ChatShowMode::kBringToFront)
-        return m_app.OpenChatEndpoint(buddy, show, create);
+        return m_parts.chats.OpenEndpoint(buddy, show, create);
     // What the network asks to show passes the bound of windows the user did not open; else it stays hidden.
-    CChatDlg* chat = m_app.OpenChatWindow(buddy, ChatShowMode::kFindOnly, ChatCreateMode::kHidden);
-    if (chat != nullptr && m_app.PopUpUnasked(chat))
+    CChatDlg* chat = m_parts.chats.Open(buddy, ChatShowMode::kFindOnly, ChatCreateMode::kHidden);
+    if (chat != nullptr && m_parts.chats.PopUpUnasked(chat))
         chat->ShowAndActivate(show == ChatShowMode::kBringToFront);
     return chat;
 }
 
 BOOL CAppEnginePort::AnyChatWindow(const std::function<BOOL(ChatEndpoint&)>& visit)
 {
-    for (ListNode* node = m_app.m_chatWindows.GetTail(); node != nullptr; node = m_app.m_chatWindows.GetPrev(node))
+    const CNodeList& windows = m_parts.chats.Windows();
+    for (ListNode* node = windows.GetTail(); node != nullptr; node = windows.GetPrev(node))
         if (visit(*static_cast<CChatDlg*>(node))) return TRUE;
     return FALSE;
 }
@@ -50,7 +60,7 @@ ChatDelivery CAppEnginePort::DeliverChatMessage(const ReceivedChatMessage& messa
 {
     if (message.packet == nullptr) return ChatDelivery::kTaken;
     ChatEndpoint* chat =
-        m_app.OpenChatEndpoint(message.sender, ChatShowMode::kFindOrCreateHidden, ChatCreateMode::kNone);
+        m_parts.chats.OpenEndpoint(message.sender, ChatShowMode::kFindOrCreateHidden, ChatCreateMode::kNone);
     // No window, and no record for one: the unread queue had no room for this sender.
     if (chat == nullptr) return ChatDelivery::kRefused;
     if (!chat->IsInitialized()) chat->Attach(message.engine);
@@ -60,59 +70,58 @@ ChatDelivery CAppEnginePort::DeliverChatMessage(const ReceivedChatMessage& messa
     const BOOL shown = chat->ShowRecvMessage(message.packet, message.blockSpam, showTip);
     if (!chat->KeptLastMessage()) return ChatDelivery::kRefused;
     if (!shown || message.quiet) return ChatDelivery::kTaken;
-    CBuddyPanelDlg* panel = m_app.BuddyPanel();
-    if (message.playSound && panel != nullptr)
-        panel->PlayNotifySound(static_cast<int>(NotifySound::kMessage));
+    if (message.playSound) m_engine.StartNotifySound(static_cast<int>(NotifySound::kMessage));
+    CBuddyPanelDlg* panel = m_engines.Panel();
     if (chat->IsShown())
         chat->ShowAndActivate(FALSE);
-    else if ((!message.popUp || !m_app.PopUpChat(*chat, *message.sender)) && panel != nullptr)
-        panel->QueuePendingWindow(message.receiveAutomatically ? m_app.OpenChatForReceive(*chat) : chat,
+    else if ((!message.popUp || !m_parts.chats.PopUp(*chat, *message.sender)) && panel != nullptr)
+        panel->QueuePendingWindow(message.receiveAutomatically ? m_parts.chats.OpenForReceive(*chat) : chat,
                                   PendingKind::kChat);
     return ChatDelivery::kAnnounced;
 }
 
 void CAppEnginePort::DestroyChatAndGroupWindows()
 {
-    m_app.DeleteChatWindows();
-    m_app.DeleteGroupChatWindows();
+    m_parts.chats.DeleteAll();
+    m_parts.groupWindows.DeleteAll();
 }
 
 BOOL CAppEnginePort::HasMainWindow() const
 {
-    return m_app.m_pMainWnd != nullptr;
+    return m_parts.mainWindow() != nullptr;
 }
 
 void CAppEnginePort::WriteChatLog(HostId peer, const std::string& displayName, const std::string& groupName,
                                   const std::string& identity, ChatFont font, const std::string& text)
 {
-    m_app.WriteChatLog(peer, displayName, groupName, identity, font, text);
+    m_parts.chatLog.Write(peer, displayName, groupName, identity, font, text);
 }
 
 void CAppEnginePort::WriteChatLogPair(HostId peer, const std::string& displayName, const std::string& groupName,
                                       const std::string& identity, ChatFont headingFont, const std::string& heading,
                                       ChatFont textFont, const std::string& text)
 {
-    m_app.WriteChatLogPair(peer, displayName, groupName, identity, headingFont, heading, textFont, text);
+    m_parts.chatLog.WritePair(peer, displayName, groupName, identity, headingFont, heading, textFont, text);
 }
 
 std::string CAppEnginePort::BuildShareListing(const std::string& shares) const
 {
-    return m_app.BuildShareListing(shares);
+    return ::BuildShareListing(shares);
 }
 
 void CAppEnginePort::ParseShareList(ChatEndpoint*, const PeerShareSource& source, const std::string& listing)
 {
-    m_app.ShowPeerShares(source, listing);
+    m_parts.shares.ShowPeerShares(source, listing);
 }
 
 void CAppEnginePort::OnFolderListing(const PeerShareSource& source, const std::string& listing)
 {
-    m_app.ShowPeerFolderListing(source, listing);
+    m_parts.shares.ShowPeerFolderListing(source, listing);
 }
 
 void CAppEnginePort::AddShareReply(const std::string& listing, const std::string& peerText, DWORD address)
 {
-    m_app.AddPublicShareReply(listing, peerText, address);
+    m_parts.shares.AddPublicShareReply(listing, peerText, address);
 }
 
 void CAppEnginePort::TrayCommand(TrayOperation op, const char* tip)
@@ -132,7 +141,7 @@ void CAppEnginePort::BlinkTrayIcon()
 
 BOOL CAppEnginePort::IsHiddenAtEdge() const
 {
-    const CBuddyPanelDlg* panel = m_app.BuddyPanel();
+    const CBuddyPanelDlg* panel = m_engines.Panel();
     return panel != nullptr && !panel->isVisible() && panel->m_pMainDlg != nullptr &&
            panel->m_pMainDlg->IsHiddenAtEdge();
 }
@@ -151,33 +160,33 @@ BOOL CAppEnginePort::GetPlacementToSave(WindowPlacement* placement) const
 
 BuddyViewPort& CAppEnginePort::BuddyViews()
 {
-    CBuddyPanelDlg* panel = m_app.BuddyPanel();
+    CBuddyPanelDlg* panel = m_engines.Panel();
     return panel != nullptr ? *panel : EnginePort::BuddyViews();
 }
 
 void CAppEnginePort::RemoveBuddyFromGroupViews(BuddyRecord* buddy)
 {
-    if (CBuddyPanelDlg* panel = m_app.BuddyPanel()) panel->DumpHostListSoon();
+    if (CBuddyPanelDlg* panel = m_engines.Panel()) panel->DumpHostListSoon();
     m_groupViews.RemoveBuddy(buddy);
 }
 
 void CAppEnginePort::UpdateBuddyInGroupViews(BuddyRecord* buddy)
 {
-    if (CBuddyPanelDlg* panel = m_app.BuddyPanel()) panel->DumpHostListSoon();
+    if (CBuddyPanelDlg* panel = m_engines.Panel()) panel->DumpHostListSoon();
     m_groupViews.UpdateBuddy(buddy);
 }
 
 void CAppEnginePort::OpenRemoteViewer(const std::string& title, DWORD address, int port, int depth, int interval)
 {
-    m_app.OpenRemoteViewer(title, address, static_cast<UINT>(port), depth, static_cast<UINT>(interval));
+    m_parts.remoteViewer.Open(title, address, static_cast<UINT>(port), depth, static_cast<UINT>(interval));
 }
 
 void CAppEnginePort::SetRemoteControlAllowed(BOOL allowed)
 {
-    m_app.SetRemoteControlAllowed(allowed);
+    m_parts.remoteViewer.SetControlAllowed(allowed);
 }
 
 HWND CAppEnginePort::RemoteViewerWindow() const
 {
-    return m_app.RemoteViewerWindow();
+    return m_parts.remoteViewer.Window();
 }

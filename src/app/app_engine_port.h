@@ -1,29 +1,50 @@
 #pragma once
-// The engine's port while the application runs. What the engine asks of the application (the chat
-// windows through their registry, received messages delivered to them, the chat log, the head images,
-// the share listing, the windows of other users' shares, whether a main window exists) and of the buddy
-// panel's main window and its tray
-// is answered here, and the group views hear of buddies that go or change; what belongs to the buddy
-// views, their notices and the plug-ins is the side of the buddy panel that the shell shows the engine
-// in, while there is one.
+// The engine's port while the application runs. What the engine asks of the shell (the chat windows
+// through their registry, received messages delivered to them, the chat log, the head images, the
+// windows of other users' shares, the remote viewer, whether a main window exists) and of the buddy
+// panel's main window and its tray is answered here, and the group views hear of buddies that go or
+// change; what belongs to the buddy views, their notices and the plug-ins is the side of the buddy
+// panel that the engine is shown in, while there is one.
 #include "net/engine_port.h"
 
-class CMessengerApp;
+#include <functional>
+
 class CAppGroupViews;
 class CMainDlg;
+class CMsgEngine;
+class ChatLogQueue;
+class ChatWindowRegistry;
+class EngineShell;
+class GroupWindowRegistry;
+class HeadImageSet;
+class RemoteViewerLaunch;
+class ShareWindows;
+
+// The shell's parts the port answers from, kept by the shell for its whole life.
+struct AppEnginePortParts {
+    ChatWindowRegistry& chats;
+    GroupWindowRegistry& groupWindows;
+    ChatLogQueue& chatLog;
+    ShareWindows& shares;
+    HeadImageSet& headImages;
+    RemoteViewerLaunch& remoteViewer;
+    std::function<CMainDlg*()> mainWindow;  // the shell's main window, while there is one
+};
 
 class CAppEnginePort final : public EnginePort {
 public:
-    CAppEnginePort(CMessengerApp& app, CAppGroupViews& groupViews);
+    // The port of engine, shown in the panel that engines holds.
+    CAppEnginePort(CMsgEngine& engine, const EngineShell& engines, CAppGroupViews& groupViews,
+                   AppEnginePortParts parts);
 
-    // The application's.
+    // The shell's.
     int HeadIconCount() const override;
     void DropBuddyHeadIcons() override;
     ChatEndpoint* OpenChatWindow(BuddyRecord* buddy, ChatShowMode show, ChatCreateMode create) override;
     BOOL AnyChatWindow(const std::function<BOOL(ChatEndpoint&)>& visit) override;
     // The sender's window (an unseen record while the user has not opened it) takes and shows the
-    // message; the buddy panel plays the sound and keeps a window that stays hidden in the unread queue,
-    // as is one that would pop up beyond the bound of popped windows.
+    // message; the engine plays the sound, and the buddy panel keeps a window that stays hidden in the
+    // unread queue, as is one that would pop up beyond the bound of popped windows.
     ChatDelivery DeliverChatMessage(const ReceivedChatMessage& message) override;
     void DestroyChatAndGroupWindows() override;
     BOOL HasMainWindow() const override;
@@ -53,6 +74,8 @@ private:
     // The buddy panel's main window, while both exist.
     CMainDlg* MainWindow() const;
 
-    CMessengerApp& m_app;
+    CMsgEngine& m_engine;
+    const EngineShell& m_engines;
     CAppGroupViews& m_groupViews;
+    AppEnginePortParts m_parts;
 };

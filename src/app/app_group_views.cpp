@@ -1,8 +1,10 @@
 #include "app/app_group_views.h"
 
-#include "app/messenger_app.h"
+#include "app/engine_shell.h"
+#include "app/group_window_registry.h"
 #include "controls/notice_popup_dlg.h"
 #include "groups/group_chat_dlg.h"
+#include "groups/group_store.h"
 #include "mainwnd/buddy_panel_dlg.h"
 
 #include <QObject>
@@ -13,12 +15,14 @@ constexpr int kGroupIconImage = 85;
 
 }  // namespace
 
-CAppGroupViews::CAppGroupViews(CMessengerApp& app, const CBuddyList& hosts, TreeSource tree)
-    : m_app(app),
+CAppGroupViews::CAppGroupViews(GroupWindowRegistry& windows, const EngineShell& engines,
+                               const CBuddyList& hosts, TreeSource tree)
+    : m_windows(windows),
+      m_engines(engines),
       m_hosts(hosts),
       m_tree(std::move(tree)),
       m_invitationDrops(m_dropContext, kInvitationDropTitle, InvitationDropWords,
-                        [this] { return m_app.LiveBuddyPanel(); })
+                        [this] { return m_engines.LivePanel(); })
 {
 }
 
@@ -29,38 +33,38 @@ GroupTreeView* CAppGroupViews::GroupTree()
 
 GroupWindowView* CAppGroupViews::FindGroupWindow(DWORD groupId)
 {
-    return m_app.FindGroupChat(groupId);
+    return m_windows.Find(groupId);
 }
 
 std::vector<GroupWindowView*> CAppGroupViews::OpenGroupWindows()
 {
     std::vector<GroupWindowView*> windows;
-    m_app.ForEachGroupChat([&windows](CGroupChatDlg& window) { windows.push_back(&window); });
+    m_windows.ForEach([&windows](CGroupChatDlg& window) { windows.push_back(&window); });
     return windows;
 }
 
 GroupWindowView* CAppGroupViews::OpenGroupWindow(const GroupRecord& record, GroupShowMode show,
                                                  GroupCreateMode create)
 {
-    return m_app.OpenGroupChat(record, show, create);
+    return m_windows.Open(record, show, create);
 }
 
 void CAppGroupViews::QueueGroupWindow(GroupWindowView* window)
 {
-    CBuddyPanelDlg* panel = m_app.BuddyPanel();
+    CBuddyPanelDlg* panel = m_engines.Panel();
     if (auto* object = dynamic_cast<QObject*>(window); object != nullptr && panel != nullptr)
         panel->QueuePendingWindow(object, static_cast<int>(PendingKind::kGroup));
 }
 
 void CAppGroupViews::PlayGroupSound()
 {
-    if (CBuddyPanelDlg* panel = m_app.BuddyPanel())
+    if (CBuddyPanelDlg* panel = m_engines.Panel())
         panel->PlayNotifySound(static_cast<int>(NotifySound::kGroup));
 }
 
 void CAppGroupViews::AddGroupNotice(const GroupNotice& notice)
 {
-    CBuddyPanelDlg* panel = m_app.BuddyPanel();
+    CBuddyPanelDlg* panel = m_engines.Panel();
     if (panel == nullptr) return;
     panel->AddNotice({.title = notice.title,
                       .text = notice.text,
@@ -73,7 +77,7 @@ void CAppGroupViews::AddGroupNotice(const GroupNotice& notice)
 
 void CAppGroupViews::RemoveGroupNotice(const GroupNotice& notice)
 {
-    CBuddyPanelDlg* panel = m_app.BuddyPanel();
+    CBuddyPanelDlg* panel = m_engines.Panel();
     CNoticePopupDlg* popup = panel != nullptr ? panel->NoticePopup() : nullptr;
     if (popup == nullptr) return;
     popup->RemoveFirstNotice([&notice](const NoticeItem& shown) {
@@ -89,13 +93,13 @@ void CAppGroupViews::TellDroppedInvitations(const SourceDrops& dropped)
 
 void CAppGroupViews::ShowGroupFromNotice(DWORD groupId)
 {
-    GroupRecord* record = m_app.m_groups.Find(groupId);
+    GroupRecord* record = m_windows.Groups().Find(groupId);
     if (record == nullptr) return;
     GroupWindowView* window = OpenGroupWindow(*record, GroupShowMode::kRestored, GroupCreateMode::kNone);
     record->unreadCount = 0;
     if (GroupTreeView* tree = GroupTree()) tree->UpdateGroupItemText(groupId);
     // A window that lists nobody yet takes the room's online members.
-    if (window != nullptr && !window->HasMembers()) m_app.AddOnlineGroupMembers(*window, groupId, m_hosts);
+    if (window != nullptr && !window->HasMembers()) m_windows.AddOnlineMembers(*window, groupId, m_hosts);
 }
 
 void CAppGroupViews::RemoveBuddy(BuddyRecord* buddy)

@@ -1,8 +1,8 @@
 #pragma once
 // The group views of the running program: what the group rules and the group panel ask of the
-// windows, answered by the application shell from the group window registry, the group panel's tree
-// (while its window exists), the engine's host list, and the buddy panel's notices, sound and unread
-// queue (while there is a panel).
+// windows, answered from the group window registry, the group panel's tree (while its window exists),
+// the engine's host list, and the notices, sound and unread queue of the buddy panel the engine is
+// shown in (while there is a panel).
 #include "app/drop_notice.h"
 #include "groups/group_views_port.h"
 
@@ -11,15 +11,17 @@
 #include <functional>
 #include <vector>
 
-class CMessengerApp;
 class CBuddyList;
+class EngineShell;
+class GroupWindowRegistry;
 struct BuddyRecord;
 
 class CAppGroupViews : public GroupViewsPort {
 public:
     // The group panel's tree, or null while there is none.
     using TreeSource = std::function<GroupTreeView*()>;
-    CAppGroupViews(CMessengerApp& app, const CBuddyList& hosts, TreeSource tree);
+    CAppGroupViews(GroupWindowRegistry& windows, const EngineShell& engines, const CBuddyList& hosts,
+                   TreeSource tree);
 
     GroupTreeView* GroupTree() override;
     GroupWindowView* FindGroupWindow(DWORD groupId) override;
@@ -37,7 +39,8 @@ public:
     void UpdateBuddy(BuddyRecord* buddy);
 
 private:
-    CMessengerApp& m_app;
+    GroupWindowRegistry& m_windows;
+    const EngineShell& m_engines;
     const CBuddyList& m_hosts;
     TreeSource m_tree;
     QObject m_dropContext;

@@ -12,11 +12,11 @@
 void RegisterAppSettingsLinks(CMessengerApp& app)
 {
     SettingsLinks links;
-    links.setSendKey = [&app](int sendMsgEnter) { app.m_bCtrlEnterSends = sendMsgEnter; };
-    links.setSaveChatLog = [&app](BOOL on) { app.SetSaveChatLog(on); };
+    links.setSendKey = [&app](int sendMsgEnter) { app.SetCtrlEnterSends(sendMsgEnter); };
+    links.setSaveChatLog = [&app](BOOL on) { app.ChatLog().SetSave(on); };
     links.setChatLogPath = [&app](const std::string& path) { app.SetChatLogPath(path); };
 
-    ConnectGroupStore(links, app.m_groups);
+    ConnectGroupStore(links, *app.Groups());
 
     // The plug-ins' configuration is the root's one set.
     links.loadPluginConfig = [&app](CByteBuffer& stream) {

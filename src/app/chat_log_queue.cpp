@@ -1,7 +1,5 @@
-// The application's side of the chat log: entries are accepted here and handed to the one writer
-// thread, or kept in order while a reader has paused writing.
-#include "common/path_helpers.h"
-#include "app/messenger_app.h"
+#include "app/chat_log_queue.h"
+
 #include "platform/modal_loop.h"
 
 #include <QCoreApplication>
@@ -9,100 +7,94 @@
 #include <algorithm>
 #include <iterator>
 
-void CMessengerApp::WriteChatLog(HostId peer, const std::string& displayName, const std::string& groupName,
-                                 const std::string& identity, ChatFont font, const std::string& text)
+void ChatLogQueue::Write(HostId peer, const std::string& displayName, const std::string& groupName,
+                         const std::string& identity, ChatFont font, const std::string& text)
 {
-    if (!m_chatLog->save) return;
-    AcceptChatLogEntries({{MakeChatLogHeader(peer, displayName, groupName, identity, font), text}});
+    if (!m_state->save) return;
+    Accept({{MakeChatLogHeader(peer, displayName, groupName, identity, font), text}});
 }
 
-void CMessengerApp::WriteChatLogPair(HostId peer, const std::string& displayName,
-                                     const std::string& groupName, const std::string& identity,
-                                     ChatFont headingFont, const std::string& heading, ChatFont textFont,
-                                     const std::string& text)
+void ChatLogQueue::WritePair(HostId peer, const std::string& displayName, const std::string& groupName,
+                             const std::string& identity, ChatFont headingFont, const std::string& heading,
+                             ChatFont textFont, const std::string& text)
 {
-    if (!m_chatLog->save) return;
+    if (!m_state->save) return;
     // Built in place: a braced list would copy both entries once more.
     std::vector<ChatLogEntry> entries;
     entries.reserve(2);
     entries.push_back({MakeChatLogHeader(peer, displayName, groupName, identity, headingFont), heading});
     entries.push_back({MakeChatLogHeader(peer, displayName, groupName, identity, textFont), text});
-    AcceptChatLogEntries(std::move(entries));
+    Accept(std::move(entries));
 }
 
-void CMessengerApp::AcceptChatLogEntries(std::vector<ChatLogEntry> entries)
+void ChatLogQueue::Accept(std::vector<ChatLogEntry> entries)
 {
-    std::move(entries.begin(), entries.end(), std::back_inserter(m_pendingChatLog));
-    FlushChatLog();
+    std::move(entries.begin(), entries.end(), std::back_inserter(m_pending));
+    Flush();
 }
 
-void CMessengerApp::FlushChatLog()
+void ChatLogQueue::Flush()
 {
-    if (m_pendingChatLog.empty() || !m_chatLog->enabled || m_chatLog->closing) return;
-    m_chatLogWriter.Append(std::move(m_pendingChatLog));
-    m_pendingChatLog.clear();
+    if (m_pending.empty() || !m_state->enabled || m_state->closing) return;
+    m_writer.Append(std::move(m_pending));
+    m_pending.clear();
 }
 
-BOOL CMessengerApp::PauseChatLogWriting()
+BOOL ChatLogQueue::PauseWriting()
 {
-    EnableChatLogWriting(FALSE);
-    while (IsChatLogBusy()) {
+    EnableWriting(FALSE);
+    while (IsBusy()) {
         if (QuitRequested()) return FALSE;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return QuitRequested() ? FALSE : TRUE;
 }
 
-void CMessengerApp::ResumeChatLogWriting()
+void ChatLogQueue::ResumeWriting()
 {
-    EnableChatLogWriting(TRUE);
-    FlushChatLog();
+    EnableWriting(TRUE);
+    Flush();
 }
 
-BOOL CMessengerApp::IsChatLogBusy() const
+BOOL ChatLogQueue::IsBusy() const
 {
-    return m_chatLogWriter.IsBusy();
+    return m_writer.IsBusy();
 }
 
-void CMessengerApp::EnableChatLogWriting(BOOL enable)
+void ChatLogQueue::EnableWriting(BOOL enable)
 {
-    m_chatLog->enabled = enable;
+    m_state->enabled = enable;
     if (!enable) {
-        std::vector<ChatLogEntry> waiting = m_chatLogWriter.TakeWaiting();
-        m_pendingChatLog.insert(m_pendingChatLog.begin(), std::make_move_iterator(waiting.begin()),
-                                std::make_move_iterator(waiting.end()));
+        std::vector<ChatLogEntry> waiting = m_writer.TakeWaiting();
+        m_pending.insert(m_pending.begin(), std::make_move_iterator(waiting.begin()),
+                         std::make_move_iterator(waiting.end()));
         return;
     }
-    m_chatLogWriter.Wake();
-    FlushChatLog();
+    m_writer.Wake();
+    Flush();
 }
 
-void CMessengerApp::SetChatLogPath(const std::string& path)
+void ChatLogQueue::SetPath(const std::string& path)
 {
-    std::lock_guard lock(m_chatLog->pathMutex);
-    m_chatLog->path = m_bLocalMode ? JoinPathText(m_strProgramFolder, "tovik.tql") : path;
+    std::lock_guard lock(m_state->pathMutex);
+    m_state->path = path;
 }
 
-std::string CMessengerApp::GetChatLogPath() const
+std::string ChatLogQueue::Path() const
 {
-    return SettleChatLogPath(*m_chatLog);
+    return SettleChatLogPath(*m_state);
 }
 
-void CMessengerApp::SetSaveChatLog(BOOL save)
+void ChatLogQueue::SetSave(BOOL save)
 {
-    m_chatLog->save = save;
+    m_state->save = save;
 }
 
-DWORD CMessengerApp::GetChatLogVersion()
-{
-    return kChatLogFormat;
-}
-
-BOOL CMessengerApp::WaitForChatLogWriter(DWORD boundMs)
+BOOL ChatLogQueue::WaitForWriter(DWORD boundMs)
 {
     // What a reader left paused is written too: nothing accepted is lost at a normal end.
-    m_chatLog->enabled = TRUE;
-    FlushChatLog();
-    m_chatLog->closing = true;
-    return m_chatLogWriter.Close(std::chrono::milliseconds(boundMs)) ? TRUE : FALSE;
+    m_state->enabled = TRUE;
+    Flush();
+    m_state->closing = true;
+    return m_writer.Close(std::chrono::milliseconds(boundMs)) ? TRUE : FALSE;
 }

@@ -6,18 +6,17 @@
 #include "mainwnd/buddy_commands.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/help_text.h"
-#include "mainwnd/main_dlg.h"
 
 void CMessengerApp::RegisterChatLogReaders()
 {
     ChatLogAccess access;
-    access.path = [this] { return GetChatLogPath(); };
-    access.pause = [this] { return PauseChatLogWriting(); };
-    access.resume = [this] { ResumeChatLogWriting(); };
-    access.pending = [this] { return &m_pendingChatLog; };
+    access.path = [this] { return m_chatLog.Path(); };
+    access.pause = [this] { return m_chatLog.PauseWriting(); };
+    access.resume = [this] { m_chatLog.ResumeWriting(); };
+    access.pending = [this] { return &m_chatLog.Pending(); };
     access.openSettings = [this] {
-        CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : nullptr;
-        if (panel != nullptr && panel->GetSafeHwnd() != nullptr) panel->SendMessage(WM_COMMAND, ID_SETTINGS_BUTTON);
+        CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_engineShell.LivePanel() : nullptr;
+        if (panel != nullptr) panel->SendMessage(WM_COMMAND, ID_SETTINGS_BUTTON);
     };
     access.openViewer = [this] { OpenChatLogViewer(); };
     RegisterChatLogAccess(std::move(access));

@@ -1,7 +1,9 @@
-// The chat windows of the run: one per peer, found through a map by the peer's names, address and
-// port. A sender the user has not seen yet gets only a small record (UnseenChat); its window is made
-// when it is to be seen, and the record is replayed into it.
-#include "app/messenger_app.h"
+#include "app/chat_window_registry.h"
+
+#include "app/chat_log_queue.h"
+#include "app/engine_shell.h"
+#include "app/head_photo_images.h"
+#include "app/opacity_windows.h"
 #include "chat/chat_dlg.h"
 #include "common/ip_address_text.h"
 #include "common/settings.h"
@@ -14,6 +16,7 @@
 #include "net/host_display_text.h"
 #include "net/message_cipher.h"
 #include "net/message_commands.h"
+#include "net/msg_engine.h"
 #include "net/msg_manager.h"
 #include "platform/clock.h"
 #include "platform/text_encoding.h"
@@ -64,58 +67,72 @@ void ApplyShowMode(CChatDlg& chat, ChatShowMode show)
 
 }  // namespace
 
-void CMessengerApp::InitChatRegistry()
+ChatWindowRegistry::ChatWindowRegistry(const EngineShell& engines, const ChatLogQueue& chatLog,
+                                       const HeadImageSet& headImages, OpacityWindows& opacity,
+                                       std::function<CMainDlg*()> mainWindow)
+    : m_engines(engines),
+      m_chatLog(chatLog),
+      m_headImages(headImages),
+      m_opacity(opacity),
+      m_mainWindow(std::move(mainWindow)),
+      m_unseenDrops(m_context, kUnseenDropTitle, UnseenDropWords, [this] { return m_engines.LivePanel(); })
 {
-    m_unseenChats.SetHost({[this](UnseenChat& record, BOOL show) { OpenUnseenChat(record, show); },
-                           [this](const BuddyRecord& buddy, const MsgPacket& packet,
-                                  const CSettings* settings) { ShowUnseenTip(buddy, packet, settings); },
-                           [this] { m_unseenDrops.Count(m_unseenChats.TakeDrops()); },
-                           [this](const BuddyRecord& peer) { return ClassOfSender(peer); }});
+    m_unseen.SetHost({[this](UnseenChat& record, BOOL show) { OpenUnseen(record, show); },
+                      [this](const BuddyRecord& buddy, const MsgPacket& packet, const CSettings* settings) {
+                          ShowUnseenTip(buddy, packet, settings);
+                      },
+                      [this] { m_unseenDrops.Count(m_unseen.TakeDrops()); },
+                      [this](const BuddyRecord& peer) { return ClassOfSender(peer); }});
 }
 
-SourceClass CMessengerApp::ClassOfSender(const BuddyRecord& sender) const
+ChatWindowRegistry::~ChatWindowRegistry()
 {
-    const CBuddyPanelDlg* panel = LiveBuddyPanel();
-    return panel != nullptr ? panel->Engine().ClassOfSource(sender) : SourceClass::kStranger;
+    DeleteAll();
 }
 
-CChatDlg* CMessengerApp::FindChatWindow(const BuddyRecord& buddy, const std::string& key) const
+SourceClass ChatWindowRegistry::ClassOfSender(const BuddyRecord& sender) const
 {
-    const auto found = m_chatWindowMap.find(key);
-    return found != m_chatWindowMap.end() && IsPeerOf(*found->second, buddy) ? found->second : nullptr;
+    const CMsgEngine* engine = m_engines.RunningEngine();
+    return engine != nullptr ? engine->ClassOfSource(sender) : SourceClass::kStranger;
 }
 
-void CMessengerApp::RegisterChatWindow(CChatDlg* chat)
+CChatDlg* ChatWindowRegistry::Find(const BuddyRecord& buddy, const std::string& key) const
+{
+    const auto found = m_windowMap.find(key);
+    return found != m_windowMap.end() && IsPeerOf(*found->second, buddy) ? found->second : nullptr;
+}
+
+void ChatWindowRegistry::Register(CChatDlg* chat)
 {
     if (chat == nullptr || chat->m_peers.empty() || chat->m_peers.front() == nullptr) return;
     const std::string key = PeerKey(*chat->m_peers.front());
-    m_chatWindows.AddHead(chat);
-    m_chatWindowMap[key] = chat;
+    m_windows.AddHead(chat);
+    m_windowMap[key] = chat;
     // The window keeps its alpha: a capture shows it opaque for a moment and then restores it.
-    m_opacityWindows.Register(OpacityKind::kChat, chat, [chat](int alpha) { chat->SetOpacity(alpha); });
-    QObject::connect(chat, &QObject::destroyed, &m_registryContext, [this, key, chat] {
-        const auto found = m_chatWindowMap.find(key);
-        if (found != m_chatWindowMap.end() && found->second == chat) m_chatWindowMap.erase(found);
+    m_opacity.Register(OpacityKind::kChat, chat, [chat](int alpha) { chat->SetOpacity(alpha); });
+    QObject::connect(chat, &QObject::destroyed, &m_context, [this, key, chat] {
+        const auto found = m_windowMap.find(key);
+        if (found != m_windowMap.end() && found->second == chat) m_windowMap.erase(found);
     });
 }
 
-BOOL CMessengerApp::ReleaseChatWindow(CChatDlg* chat)
+BOOL ChatWindowRegistry::Release(CChatDlg* chat)
 {
-    const auto held = std::find_if(m_chatWindowMap.begin(), m_chatWindowMap.end(),
+    const auto held = std::find_if(m_windowMap.begin(), m_windowMap.end(),
                                    [chat](const auto& entry) { return entry.second == chat; });
-    if (chat == nullptr || held == m_chatWindowMap.end()) return FALSE;
-    m_chatWindowMap.erase(held);
+    if (chat == nullptr || held == m_windowMap.end()) return FALSE;
+    m_windowMap.erase(held);
     CNodeList::Unlink(chat);
     chat->deleteLater();
     return TRUE;
 }
 
-CChatDlg* CMessengerApp::OpenChatWindow(BuddyRecord* buddy, ChatShowMode show, ChatCreateMode create)
+CChatDlg* ChatWindowRegistry::Open(BuddyRecord* buddy, ChatShowMode show, ChatCreateMode create)
 {
     if (buddy == nullptr) return nullptr;
     m_retiredUnseen.reset();
     const std::string key = PeerKey(*buddy);
-    if (CChatDlg* chat = FindChatWindow(*buddy, key)) {
+    if (CChatDlg* chat = Find(*buddy, key)) {
         if (show == ChatShowMode::kFindOnly) return chat;
         chat->setWindowTitle(GbkToQString(ChatWindowTitle(*buddy)));
         ApplyShowMode(*chat, show);
@@ -123,7 +140,7 @@ CChatDlg* CMessengerApp::OpenChatWindow(BuddyRecord* buddy, ChatShowMode show, C
         if (chat->m_peers.front() != buddy) chat->UpdatePeerRecord(buddy);
         return chat;
     }
-    UnseenChat* unseen = m_unseenChats.Find(key);
+    UnseenChat* unseen = m_unseen.Find(key);
     if (show == ChatShowMode::kFindOnly) {
         // A sender with a record has a window as far as the callers know: it is made hidden now.
         if (create == ChatCreateMode::kNone && unseen == nullptr) return nullptr;
@@ -132,57 +149,56 @@ CChatDlg* CMessengerApp::OpenChatWindow(BuddyRecord* buddy, ChatShowMode show, C
     auto* chat = new CChatDlg();
     chat->CreateWindowHandle();  // its timers and posted messages need it
     chat->AddPeer(buddy);
-    if (CBuddyPanelDlg* panel = LiveBuddyPanel()) panel->AttachChatWindow(chat);
+    if (CBuddyPanelDlg* panel = m_engines.LivePanel()) panel->AttachChatWindow(chat);
     GiveNextNewsLink(*chat);
     RequestPersonalText(*buddy);
     chat->setWindowTitle(GbkToQString(ChatWindowTitle(*buddy)));
-    RegisterChatWindow(chat);
+    Register(chat);
     if (unseen != nullptr) {
         unseen->ReplayInto(*chat);
         // The window takes the record's place in the unread queue.
-        if (CBuddyPanelDlg* panel = LiveBuddyPanel()) panel->ReplacePendingWindow(unseen, chat);
-        m_retiredUnseen = m_unseenChats.Release(key);
+        if (CBuddyPanelDlg* panel = m_engines.LivePanel()) panel->ReplacePendingWindow(unseen, chat);
+        m_retiredUnseen = m_unseen.Release(key);
     }
     ApplyShowMode(*chat, show);
     return chat;
 }
 
-void CMessengerApp::GiveNextNewsLink(CChatDlg& chat)
+void ChatWindowRegistry::GiveNextNewsLink(CChatDlg& chat)
 {
     const std::size_t count = m_newsLinks.numbers.size();
     if (count == 0 || m_newsLinks.texts.size() != count || m_newsLinks.addresses.size() != count) return;
-    if (m_nNextNewsLink >= count) m_nNextNewsLink = 0;
-    chat.m_dwSideLinkId = m_newsLinks.numbers[m_nNextNewsLink];
-    chat.m_strSideLinkText = m_newsLinks.texts[m_nNextNewsLink];
-    chat.m_strSideLinkUrl = m_newsLinks.addresses[m_nNextNewsLink];
-    ++m_nNextNewsLink;
+    if (m_nextNewsLink >= count) m_nextNewsLink = 0;
+    chat.m_dwSideLinkId = m_newsLinks.numbers[m_nextNewsLink];
+    chat.m_strSideLinkText = m_newsLinks.texts[m_nextNewsLink];
+    chat.m_strSideLinkUrl = m_newsLinks.addresses[m_nextNewsLink];
+    ++m_nextNewsLink;
 }
 
-void CMessengerApp::RequestPersonalText(BuddyRecord& buddy)
+void ChatWindowRegistry::RequestPersonalText(BuddyRecord& buddy)
 {
-    if (buddy.extensionLevel == 0 || buddy.personalTextPresent || m_pMainWnd == nullptr) return;
-    CBuddyPanelDlg* panel = m_pMainWnd->BuddyPanel();
-    if (panel == nullptr || panel->GetSafeHwnd() == nullptr || panel->Manager() == nullptr) return;
-    panel->Manager()->SendNumber(&buddy, kCommandGetPersonalText, 0, 0, 0);
+    if (buddy.extensionLevel == 0 || buddy.personalTextPresent || m_mainWindow() == nullptr) return;
+    const CMsgEngine* engine = m_engines.RunningEngine();
+    if (engine == nullptr || engine->m_pMsgManager == nullptr) return;
+    engine->m_pMsgManager->SendNumber(&buddy, kCommandGetPersonalText, 0, 0, 0);
 }
 
-ChatEndpoint* CMessengerApp::OpenChatEndpoint(BuddyRecord* buddy, ChatShowMode show, ChatCreateMode create)
+ChatEndpoint* ChatWindowRegistry::OpenEndpoint(BuddyRecord* buddy, ChatShowMode show, ChatCreateMode create)
 {
     if (buddy == nullptr) return nullptr;
     m_retiredUnseen.reset();
     const std::string key = PeerKey(*buddy);
-    if (CChatDlg* chat = FindChatWindow(*buddy, key))
-        return show == ChatShowMode::kFindOnly ? chat : OpenChatWindow(buddy, show, create);
-    if (show == ChatShowMode::kFindOrCreateHidden) return m_unseenChats.FindOrAdd(key, buddy);
-    if (show == ChatShowMode::kFindOnly && create == ChatCreateMode::kNone) return m_unseenChats.Find(key);
-    return OpenChatWindow(buddy, show, create);
+    if (CChatDlg* chat = Find(*buddy, key))
+        return show == ChatShowMode::kFindOnly ? chat : Open(buddy, show, create);
+    if (show == ChatShowMode::kFindOrCreateHidden) return m_unseen.FindOrAdd(key, buddy);
+    if (show == ChatShowMode::kFindOnly && create == ChatCreateMode::kNone) return m_unseen.Find(key);
+    return Open(buddy, show, create);
 }
 
-bool CMessengerApp::MakeRoomToPopUp(const BuddyRecord& sender)
+bool ChatWindowRegistry::MakeRoomToPopUp(const BuddyRecord& sender)
 {
-    const PoppedChats::Room room =
-        m_poppedChats.MayPopUp(HostKey(sender), sender.address, ClassOfSender(sender));
-    CBuddyPanelDlg* panel = LiveBuddyPanel();
+    const PoppedChats::Room room = m_popped.MayPopUp(HostKey(sender), sender.address, ClassOfSender(sender));
+    CBuddyPanelDlg* panel = m_engines.LivePanel();
     for (const QPointer<QWidget>& window : room.makingWay) {
         auto* chat = dynamic_cast<CChatDlg*>(window.data());
         if (chat == nullptr || !chat->isVisible()) continue;
@@ -192,47 +208,49 @@ bool CMessengerApp::MakeRoomToPopUp(const BuddyRecord& sender)
     return room.admitted;
 }
 
-BOOL CMessengerApp::PopUpChat(ChatEndpoint& chat, const BuddyRecord& sender)
+BOOL ChatWindowRegistry::PopUp(ChatEndpoint& chat, const BuddyRecord& sender)
 {
     if (!MakeRoomToPopUp(sender)) return FALSE;
     chat.ShowAndActivate(FALSE);
-    m_poppedChats.Popped(FindChatWindow(sender, PeerKey(sender)), HostKey(sender));
+    m_popped.Popped(Find(sender, PeerKey(sender)), HostKey(sender));
     return TRUE;
 }
 
-BOOL CMessengerApp::PopUpUnasked(CChatDlg* chat)
+BOOL ChatWindowRegistry::PopUpUnasked(CChatDlg* chat)
 {
-    if (chat == nullptr || m_pMainWnd == nullptr || chat->m_peers.size() != 1 ||
+    CMainDlg* mainWindow = m_mainWindow();
+    if (chat == nullptr || mainWindow == nullptr || chat->m_peers.size() != 1 ||
         chat->m_peers.front() == nullptr)
         return FALSE;
     if (chat->isVisible()) return TRUE;
     const BuddyRecord& sender = *chat->m_peers.front();
     if (!MakeRoomToPopUp(sender)) return FALSE;
-    m_pMainWnd->ShowPendingChat(chat);
-    m_poppedChats.Popped(chat, HostKey(sender));
+    mainWindow->ShowPendingChat(chat);
+    m_popped.Popped(chat, HostKey(sender));
     return TRUE;
 }
 
-ChatEndpoint* CMessengerApp::OpenChatForReceive(ChatEndpoint& chat)
+ChatEndpoint* ChatWindowRegistry::OpenForReceive(ChatEndpoint& chat)
 {
     auto* record = dynamic_cast<UnseenChat*>(&chat);
-    if (record == nullptr || !m_poppedChats.MayHideForReceive()) return &chat;
-    CChatDlg* window = OpenUnseenChat(*record, FALSE);
+    if (record == nullptr || !m_popped.MayHideForReceive()) return &chat;
+    CChatDlg* window = OpenUnseen(*record, FALSE);
     if (window == nullptr) return &chat;
-    m_poppedChats.HiddenForReceive(window);
+    m_popped.HiddenForReceive(window);
     return window;
 }
 
-CChatDlg* CMessengerApp::OpenUnseenChat(UnseenChat& record, BOOL show)
+CChatDlg* ChatWindowRegistry::OpenUnseen(UnseenChat& record, BOOL show)
 {
     // The record's own call runs on: it is freed at the next call into the registry.
-    return OpenChatWindow(record.Peer(), show ? ChatShowMode::kShow : ChatShowMode::kFindOrCreateHidden,
-                          ChatCreateMode::kNone);
+    return Open(record.Peer(), show ? ChatShowMode::kShow : ChatShowMode::kFindOrCreateHidden,
+                ChatCreateMode::kNone);
 }
 
-void CMessengerApp::ShowUnseenTip(const BuddyRecord& buddy, const MsgPacket& packet, const CSettings* settings)
+void ChatWindowRegistry::ShowUnseenTip(const BuddyRecord& buddy, const MsgPacket& packet,
+                                       const CSettings* settings)
 {
-    CBuddyPanelDlg* panel = LiveBuddyPanel();
+    CBuddyPanelDlg* panel = m_engines.LivePanel();
     if (panel == nullptr || settings == nullptr) return;
     const ReadableMessage message(packet, settings);
     if (!message.Readable()) return;
@@ -240,20 +258,20 @@ void CMessengerApp::ShowUnseenTip(const BuddyRecord& buddy, const MsgPacket& pac
     panel->AddNotice({.title = buddy.displayName,
                       .text = MessageNoticeText(buddy, message.Packet().data, multiRecipient),
                       .link = BuddyNoticeLink(buddy),
-                      .icon = BuddyNoticeIcon(buddy, m_nHeadIconCount),
+                      .icon = BuddyNoticeIcon(buddy, m_headImages.Count()),
                       .lifetime = settings->InfoDelayTime[kMessageNoticeLifetimeIndex],
                       .source = buddy});
 }
 
-bool CMessengerApp::MayLogReceived(const BuddyRecord& sender)
+bool ChatWindowRegistry::MayLogReceived(const BuddyRecord& sender)
 {
-    if (!m_chatLog->save) return true;
-    const CBuddyPanelDlg* panel = LiveBuddyPanel();
+    if (!m_chatLog.Saves()) return true;
+    const CMsgEngine* engine = m_engines.RunningEngine();
     const SourceClass sourceClass =
-        panel != nullptr ? panel->Engine().ClassOfSource(sender) : SourceClass::kStranger;
+        engine != nullptr ? engine->ClassOfSource(sender) : SourceClass::kStranger;
     // Per address: one host on many ports is one sender; all hosts claiming one buddy's identity
     // from elsewhere are one sender too.
-    const CSettings* settings = panel != nullptr ? panel->Settings() : nullptr;
+    const CSettings* settings = engine != nullptr ? engine->m_pSettings : nullptr;
     const bool claims = sourceClass != SourceClass::kMarked && settings != nullptr &&
                         MemoStandingOf(sender, *settings) == MemoStanding::kClaims;
     const std::uint64_t key =
@@ -267,17 +285,24 @@ bool CMessengerApp::MayLogReceived(const BuddyRecord& sender)
     return false;
 }
 
-void CMessengerApp::TellUnlogged()
+void ChatWindowRegistry::TellUnlogged()
 {
     const UnloggedMessages missed = std::exchange(m_unlogged, UnloggedMessages{});
-    if (missed.Total() != 0) TellDropped(LiveBuddyPanel(), "聊天记录过多", UnloggedNoticeText(missed));
+    if (missed.Total() != 0) TellDropped(m_engines.LivePanel(), "聊天记录过多", UnloggedNoticeText(missed));
 }
 
-void CMessengerApp::DeleteChatWindows()
+void ChatWindowRegistry::AddNewsLink(DWORD id, const std::string& caption, const std::string& address)
+{
+    m_newsLinks.numbers.push_back(id);
+    m_newsLinks.texts.push_back(caption);
+    m_newsLinks.addresses.push_back(address);
+}
+
+void ChatWindowRegistry::DeleteAll()
 {
     m_retiredUnseen.reset();
-    m_unseenChats.Clear();
-    while (ListNode* node = m_chatWindows.GetTail()) {
+    m_unseen.Clear();
+    while (ListNode* node = m_windows.GetTail()) {
         CNodeList::Unlink(node);
         delete static_cast<CChatDlg*>(node);
     }

@@ -1,112 +1,128 @@
-// What the application shell adds to its engine: the engine's port, the group views and the group rules
-// (with the picture receiver), and the engine's companions, which register the group rules and
-// themselves as the engine's handlers.
-#include "app/app_engine_port.h"
+#include "app/engine_shell.h"
+
 #include "app/app_group_views.h"
 #include "app/engine_companions.h"
-#include "app/messenger_app.h"
+#include "app/group_window_registry.h"
 #include "controls/notice_popup_dlg.h"
 #include "groups/group_commands.h"
 #include "groups/group_engine_context.h"
 #include "groups/group_notice_links.h"
 #include "groups/group_panel_dlg.h"
+#include "groups/group_store.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "media/picture_receiver.h"
+#include "net/msg_engine.h"
 #include "transfer/file_share_manager.h"
 
-CMessengerApp::EngineShell::EngineShell(CMsgEngine& made) : engine(made)
+// The companions go first, taking the handlers back: the picture receiver shows in the group views.
+struct EngineShell::Connection {
+    explicit Connection(CMsgEngine& made) : engine(made) {}
+    CMsgEngine& engine;
+    std::unique_ptr<CAppGroupViews> groupViews;
+    std::unique_ptr<CGroupCommands> groupCommands;
+    std::unique_ptr<CAppEnginePort> port;
+    std::unique_ptr<EngineCompanions> companions;
+};
+
+EngineShell::EngineShell(Parts parts) : m_parts(std::move(parts))
 {
 }
 
-CMessengerApp::EngineShell::~EngineShell() = default;
-
-// The group tree is the main window's group panel, while its window exists.
-GroupTreeView* CMessengerApp::GroupTree() const
+EngineShell::~EngineShell()
 {
-    const CBuddyPanelDlg* panel = BuddyPanel();
+    Disconnect();
+}
+
+GroupTreeView* EngineShell::GroupTree() const
+{
     CGroupPanelDlg* groups =
-        panel != nullptr && panel->m_pMainDlg != nullptr ? panel->m_pMainDlg->GroupPanel() : nullptr;
+        m_panel != nullptr && m_panel->m_pMainDlg != nullptr ? m_panel->m_pMainDlg->GroupPanel() : nullptr;
     return groups != nullptr && groups->GetSafeHwnd() != nullptr ? groups : nullptr;
 }
 
-void CMessengerApp::ConnectEngine(CMsgEngine& engine)
+void EngineShell::Connect(CMsgEngine& engine)
 {
-    DisconnectEngine();
-    auto shell = std::make_unique<EngineShell>(engine);
-    shell->groupViews =
-        std::make_unique<CAppGroupViews>(*this, engine.m_buddyList, [this] { return GroupTree(); });
-    shell->groupCommands =
-        std::make_unique<CGroupCommands>(GroupEngineContextOf(engine), m_groups, *shell->groupViews);
-    shell->port = std::make_unique<CAppEnginePort>(*this, *shell->groupViews);
-    engine.SetPort(shell->port.get());
-    engine.m_markedByUser = [this](const HostId& host) { return IsMarkedByUser(host); };
-    shell->companions = std::make_unique<EngineCompanions>(engine, *shell->groupCommands);
+    Disconnect();
+    auto connection = std::make_unique<Connection>(engine);
+    connection->groupViews = std::make_unique<CAppGroupViews>(m_parts.groupWindows, *this, engine.m_buddyList,
+                                                              [this] { return GroupTree(); });
+    connection->groupCommands = std::make_unique<CGroupCommands>(GroupEngineContextOf(engine), m_parts.groups,
+                                                                 *connection->groupViews);
+    connection->port = std::make_unique<CAppEnginePort>(engine, *this, *connection->groupViews, m_parts.port);
+    engine.SetPort(connection->port.get());
+    engine.m_markedByUser = m_parts.markedByUser;
+    connection->companions = std::make_unique<EngineCompanions>(engine, *connection->groupCommands);
     engine.m_pFileShareManager->SetOfferDropsHandler(
         [this](const SourceDrops& dropped) { m_offerDrops.Count(dropped); });
-    CAppGroupViews* views = shell->groupViews.get();
-    shell->companions->PictureReceiver().SetGroupTarget(
-        {[this](DWORD groupId) { return m_groups.Holds(groupId); },
+    CAppGroupViews* views = connection->groupViews.get();
+    GroupStore& groups = m_parts.groups;
+    connection->companions->PictureReceiver().SetGroupTarget(
+        {[&groups](DWORD groupId) { return groups.Holds(groupId); },
          [views](DWORD groupId) { return views->FindGroupWindow(groupId); }});
-    m_engineShell = std::move(shell);
+    m_connection = std::move(connection);
 }
 
-// The companions go first, taking the handlers back; then the engine reports to no port of the shell's.
-void CMessengerApp::DisconnectEngine()
+void EngineShell::Disconnect()
 {
-    if (m_engineShell == nullptr) return;
+    if (m_connection == nullptr) return;
     TakeBackGroupNoticeLinks();
-    CMsgEngine& engine = m_engineShell->engine;
-    m_engineShell->companions.reset();
+    CMsgEngine& engine = m_connection->engine;
+    m_connection->companions.reset();
     engine.SetPort(nullptr);
     engine.m_markedByUser = nullptr;
-    m_engineShell.reset();
+    m_connection.reset();
 }
 
-void CMessengerApp::SetBuddyPanel(CBuddyPanelDlg* panel)
+CMsgEngine* EngineShell::Engine() const
+{
+    return m_connection != nullptr ? &m_connection->engine : nullptr;
+}
+
+bool EngineShell::RunOn() const
+{
+    return m_connection != nullptr && m_connection->engine.GetSafeHwnd() != nullptr;
+}
+
+void EngineShell::SetPanel(CBuddyPanelDlg* panel)
 {
     TakeBackGroupNoticeLinks();
-    m_pBuddyPanel = panel;
+    m_panel = panel;
+}
+
+CBuddyPanelDlg* EngineShell::LivePanel() const
+{
+    return m_panel != nullptr && m_panel->GetSafeHwnd() != nullptr ? m_panel : nullptr;
 }
 
 // The panel's window is set up: its notice popup takes the rooms' links.
-void CMessengerApp::GiveGroupNoticeLinks()
+void EngineShell::GiveGroupNoticeLinks()
 {
-    CNoticePopupDlg* popup = m_pBuddyPanel != nullptr ? m_pBuddyPanel->NoticePopup() : nullptr;
-    if (popup == nullptr || m_engineShell == nullptr) return;
-    RegisterGroupNoticeLinks(popup->Links(), *m_engineShell->groupCommands, *m_engineShell->groupViews);
+    CNoticePopupDlg* popup = m_panel != nullptr ? m_panel->NoticePopup() : nullptr;
+    if (popup == nullptr || m_connection == nullptr) return;
+    RegisterGroupNoticeLinks(popup->Links(), *m_connection->groupCommands, *m_connection->groupViews);
     m_noticeLinksGiven = true;
 }
 
-void CMessengerApp::TakeBackGroupNoticeLinks()
+void EngineShell::TakeBackGroupNoticeLinks()
 {
     if (!m_noticeLinksGiven) return;
     m_noticeLinksGiven = false;
-    if (CNoticePopupDlg* popup = m_pBuddyPanel != nullptr ? m_pBuddyPanel->NoticePopup() : nullptr)
+    if (CNoticePopupDlg* popup = m_panel != nullptr ? m_panel->NoticePopup() : nullptr)
         UnregisterGroupNoticeLinks(popup->Links());
 }
 
-GroupViewsPort* CMessengerApp::GroupViews() const
+CAppGroupViews* EngineShell::GroupViews() const
 {
-    return m_engineShell != nullptr ? m_engineShell->groupViews.get() : nullptr;
+    return m_connection != nullptr ? m_connection->groupViews.get() : nullptr;
 }
 
-CGroupCommands* CMessengerApp::GroupCommands() const
+CGroupCommands* EngineShell::GroupCommands() const
 {
-    return m_engineShell != nullptr ? m_engineShell->groupCommands.get() : nullptr;
+    return m_connection != nullptr ? m_connection->groupCommands.get() : nullptr;
 }
 
-EngineCompanions* CMessengerApp::Companions() const
+EngineCompanions* EngineShell::Companions() const
 {
-    return m_engineShell != nullptr ? m_engineShell->companions.get() : nullptr;
-}
-
-CMsgEngine* CMessengerApp::ConnectedEngine() const
-{
-    return m_engineShell != nullptr ? &m_engineShell->engine : nullptr;
-}
-
-CBuddyPanelDlg* CMessengerApp::LiveBuddyPanel() const
-{
-    return m_pBuddyPanel != nullptr && m_pBuddyPanel->GetSafeHwnd() != nullptr ? m_pBuddyPanel : nullptr;
+    return m_connection != nullptr ? m_connection->companions.get() : nullptr;
 }

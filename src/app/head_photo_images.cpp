@@ -1,8 +1,10 @@
 // Buddies' head photos in the application's head-image lists, and the personal pictures the chat
 // windows show, both from the files the picture receiver keeps.
+#include "app/head_photo_images.h"
+
+#include "app/messenger_app.h"
 #include "common/packed_dib.h"
 #include "common/picture_files.h"
-#include "app/messenger_app.h"
 #include "media/head_photos.h"
 
 #include <QBitmap>
@@ -19,24 +21,24 @@ QPixmap HeadImageOf(const QImage& photo, int size, QRgb transparent)
 
 }  // namespace
 
-int CMessengerApp::LoadHeadPhoto(const std::string& identity, DWORD* photoId)
+int HeadImageSet::LoadPhoto(const CSettings* settings, const std::string& identity, DWORD* photoId)
 {
     std::string path;
-    const std::string workFolder = PictureWorkFolder(m_pSettings);
+    const std::string workFolder = PictureWorkFolder(settings);
     const DWORD id = FindHeadPhotoFile(workFolder, kHeadPictureDigit, identity, &path);
     if (path.empty()) return 0;
     const std::string key = HeadPhotoKey(identity) + "/" + std::to_string(id);
-    if (const auto found = m_headPhotoImages.find(key); found != m_headPhotoImages.end()) {
+    if (const auto found = m_photos.find(key); found != m_photos.end()) {
         if (photoId != nullptr) *photoId = id;
         return found->second;
     }
     const QImage photo = LoadBitmapFile(path);
     if (photo.isNull()) return 0;
-    const int index = static_cast<int>(m_imageListLarge.size());
-    m_imageListLarge.append(HeadImageOf(photo, 32, qRgb(255, 255, 255)));
-    m_imageListSmall.append(HeadImageOf(photo, 16, qRgb(0, 0, 0)));
-    m_nHeadIconCount = static_cast<int>(m_imageListLarge.size());
-    m_headPhotoImages[key] = index;
+    const int index = static_cast<int>(m_large.size());
+    m_large.append(HeadImageOf(photo, 32, qRgb(255, 255, 255)));
+    m_small.append(HeadImageOf(photo, 16, qRgb(0, 0, 0)));
+    m_count = static_cast<int>(m_large.size());
+    m_photos[key] = index;
     if (photoId != nullptr) *photoId = id;
     return index;
 }
@@ -46,10 +48,15 @@ DWORD CMessengerApp::FindHeadPicture(const std::string& identity, std::string* p
     return FindHeadPhotoFile(PictureWorkFolder(m_pSettings), kPersonalPictureDigit, identity, path);
 }
 
-void CMessengerApp::DropHeadPhotoImages()
+DWORD CMessengerApp::FindHeadPicture(const std::string& identity) const
 {
-    m_headPhotoImages.clear();
-    if (m_imageListLarge.size() > kBuiltInHeadIcons) m_imageListLarge.resize(kBuiltInHeadIcons);
-    if (m_imageListSmall.size() > kBuiltInHeadIcons) m_imageListSmall.resize(kBuiltInHeadIcons);
-    if (m_nHeadIconCount > kBuiltInHeadIcons) m_nHeadIconCount = kBuiltInHeadIcons;
+    return FindHeadPicture(identity, nullptr);
+}
+
+void HeadImageSet::DropPhotos()
+{
+    m_photos.clear();
+    if (m_large.size() > kBuiltInHeadIcons) m_large.resize(kBuiltInHeadIcons);
+    if (m_small.size() > kBuiltInHeadIcons) m_small.resize(kBuiltInHeadIcons);
+    if (m_count > kBuiltInHeadIcons) m_count = kBuiltInHeadIcons;
 }

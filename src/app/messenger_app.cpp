@@ -10,6 +10,7 @@
 #include "chat/chat_log_access.h"
 #include "chat/chat_log_dlg.h"
 #include "chat/multi_chat_dlg.h"
+#include "common/app_paths.h"
 #include "common/file_helpers.h"
 #include "common/path_helpers.h"
 #include "common/string_helpers.h"
@@ -37,15 +38,26 @@ CMessengerApp* g_app = nullptr;
 }  // namespace
 
 CMessengerApp::CMessengerApp()
+    : m_chatWindows(m_engineShell, m_chatLog, m_headImages, m_opacityWindows, [this] { return m_pMainWnd; }),
+      m_groupWindows(
+          m_groups, m_engineShell, m_opacityWindows, [this] { return m_pSettings; },
+          [this] { return m_pMainWnd; }),
+      m_shareWindows(
+          m_engineShell, m_opacityWindows, [this] { return m_pSettings; }, [this] { return m_pMainWnd; }),
+      m_engineShell({m_groups, m_groupWindows,
+                     AppEnginePortParts{m_chatWindows, m_groupWindows, m_chatLog, m_shareWindows,
+                                        m_headImages, m_remoteViewer, [this] { return m_pMainWnd; }},
+                     [this](const HostId& host) { return IsMarkedByUser(host); }}),
+      m_remoteViewer(m_engineShell)
 {
     g_app = this;
     m_skin.Load("标准");
-    InitChatRegistry();
-    RegisterControlsLinks({[this] { return m_pSettings; },
-                           [this](BOOL large) { return large ? &m_imageListLarge : &m_imageListSmall; },
-                           [this] { return m_nHeadIconCount; },
-                           [this](const std::string& identity) { ShowUserInfo(identity); },
-                           [this] { return &m_skin.m_smallImages; }});
+    RegisterControlsLinks(
+        {[this] { return m_pSettings; },
+         [this](BOOL large) { return large ? &m_headImages.Large() : &m_headImages.Small(); },
+         [this] { return m_headImages.Count(); },
+         [this](const std::string& identity) { ShowUserInfo(identity); },
+         [this] { return &m_skin.m_smallImages; }});
     RegisterChatWindowLinks();
     RegisterChatLogReaders();
     RegisterGroupChatWindowLinks();
@@ -63,62 +75,56 @@ CMessengerApp::~CMessengerApp()
     }
     // A run that did not close (a test's) closes here; an engine a test connected is let go.
     if (m_engine != nullptr) CloseMessenger();
-    DisconnectEngine();
-    m_pBuddyPanel = nullptr;
-    DeleteShareWindows();
-    DeleteChatWindows();
-    DeleteGroupChatWindows();
+    m_engineShell.Disconnect();
+    m_engineShell.SetPanel(nullptr);
+    m_shareWindows.DeleteAll();
+    m_chatWindows.DeleteAll();
+    m_groupWindows.DeleteAll();
     delete m_pChatLogDlg.data();
-    WaitForChatLogWriter(kChatLogExitWaitMs);
+    m_chatLog.WaitForWriter(kChatLogExitWaitMs);
     if (g_app == this) g_app = nullptr;
-}
-
-void CMessengerApp::RegisterChatWindowLinks()
-{
-    ChatLinks links;
-    links.writeChatLog = [this](const HostId& peer, const std::string& name, const std::string& group,
-                                const std::string& identity, const ChatFont& font, const std::string& text) {
-        WriteChatLog(peer, name, group, identity, font, text);
-    };
-    links.writeChatLogPair = [this](const HostId& peer, const std::string& name, const std::string& group,
-                                    const std::string& identity, const ChatFont& headingFont,
-                                    const std::string& heading, const ChatFont& textFont,
-                                    const std::string& text) {
-        WriteChatLogPair(peer, name, group, identity, headingFont, heading, textFont, text);
-    };
-    links.mayLogReceived = [this](const BuddyRecord& sender) { return MayLogReceived(sender); };
-    links.markConversation = [this](const HostId& peer) { MarkConversation(peer); };
-    links.showNotice = [this](const NoticeRequest& notice) {
-        CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : nullptr;
-        if (panel != nullptr && panel->GetSafeHwnd() != nullptr) panel->ShowBuddyNotice(notice);
-    };
-    links.addRecentContact = [this](const BuddyRecord* peer) { AddRecentContact(peer); };
-    links.popUpUnasked = [this](QWidget* chat) { return PopUpUnasked(dynamic_cast<CChatDlg*>(chat)); };
-    links.isPendingChat = [this](const QWidget* chat) {
-        const CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : nullptr;
-        return panel != nullptr && panel->IsPendingWindow(chat, static_cast<int>(PendingKind::kChat));
-    };
-    links.releaseChat = [this](QWidget* chat) { return ReleaseChatWindow(dynamic_cast<CChatDlg*>(chat)); };
-    links.announceTo = [this](const HostId& peer) {
-        CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : nullptr;
-        if (panel != nullptr && panel->GetSafeHwnd() != nullptr)
-            panel->Engine().SendPresenceTo(&peer, kCommandBrEntry);
-    };
-    links.openMultiChat = [this] { return OpenMultiChat(0, "", FALSE, ""); };
-    links.voiceCalls = [this]() -> VoiceHandler* {
-        CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : nullptr;
-        return panel != nullptr ? &panel->Engine().Voice() : nullptr;
-    };
-    // The local notice page; the chat and group windows keep their strips collapsed until it is written.
-    links.webAccessPage = [this] { return m_bWebAccessPageAvailable ? GetWebAccessPagePath() : std::string(); };
-    RegisterChatLinks(std::move(links));
 }
 
 void CMessengerApp::AddRecentContact(const BuddyRecord* buddy)
 {
     if (m_pMainWnd == nullptr) return;
-    CBuddyPanelDlg* panel = m_pMainWnd->BuddyPanel();
-    if (panel != nullptr && panel->GetSafeHwnd() != nullptr) panel->AddRecentContact(buddy);
+    if (CBuddyPanelDlg* panel = m_engineShell.LivePanel()) panel->AddRecentContact(buddy);
+}
+
+CChatDlg* CMessengerApp::OpenChatWindow(BuddyRecord* buddy, ChatShowMode show, ChatCreateMode create)
+{
+    return m_chatWindows.Open(buddy, show, create);
+}
+
+void CMessengerApp::ForEachGroupChat(const std::function<void(CGroupChatDlg&)>& action)
+{
+    m_groupWindows.ForEach(action);
+}
+
+GroupViewsPort* CMessengerApp::GroupViews() const
+{
+    return m_engineShell.GroupViews();
+}
+
+void CMessengerApp::RegisterOpacityWindow(OpacityKind kind, QWidget* window)
+{
+    m_opacityWindows.Register(kind, window);
+}
+
+int CMessengerApp::LoadHeadPhoto(const std::string& identity, DWORD* photoId)
+{
+    return m_headImages.LoadPhoto(m_pSettings, identity, photoId);
+}
+
+void CMessengerApp::SetChatLogPath(const std::string& path)
+{
+    m_chatLog.SetPath(m_commandLine.m_bLocalMode ? JoinPathText(m_commandLine.m_strProgramFolder, "tovik.tql")
+                                                 : path);
+}
+
+DWORD CMessengerApp::GetChatLogVersion()
+{
+    return kChatLogFormat;
 }
 
 std::string GetFileFolderPath(const std::string& path)
@@ -149,39 +155,35 @@ void CMessengerApp::ReadCommandLine(const std::string& programPath, const std::v
     for (const std::string& argument : arguments)
         tail += (tail.empty() ? "" : " ") + argument;
     const std::string programFolder = GetPathFolder(programPath);
-    m_strProgramFolder = GetFileFolderPath(programPath);
+    CommandLineOptions& options = m_commandLine;
+    options.m_strProgramFolder = GetFileFolderPath(programPath);
 
     if (tail.find("/local") != std::string::npos || FileExists(JoinPathText(programFolder, "tovik.ini"))) {
-        m_bLocalMode = 1;
-        m_strLocalDataFolder = LocalDataFolder(programFolder);
-        bool made = CreateFolderTree(m_strLocalDataFolder);
+        options.m_bLocalMode = 1;
+        options.m_strLocalDataFolder = LocalDataFolder(programFolder);
+        bool made = CreateFolderTree(options.m_strLocalDataFolder);
         for (const char* folder : {"/CustomFace", "/RecvFace", "/SendFace", "/UserHeadPhoto"})
-            made = CreateFolderTree(m_strLocalDataFolder + folder) && made;
+            made = CreateFolderTree(options.m_strLocalDataFolder + folder) && made;
         // The run goes on (the settings then keep their defaults), but not without saying why.
         if (!made)
             MessageBox(nullptr,
-                       "无法建立本地数据文件夹“" + m_strLocalDataFolder + "”，设置和记录将无法保存。", "提示",
-                       MB_OK | MB_ICONWARNING);
+                       "无法建立本地数据文件夹“" + options.m_strLocalDataFolder + "”，设置和记录将无法保存。",
+                       "提示", MB_OK | MB_ICONWARNING);
     }
 
     for (std::size_t at; (at = tail.find("/local")) != std::string::npos;)
         tail.erase(at, 6);
     tail = std::string(TrimWhiteSpace(tail));
     if (tail == "1") {
-        m_bAutoStart = 1;
-        m_nCmdLinePort = 0;
+        options.m_bAutoStart = 1;
+        options.m_nCmdLinePort = 0;
     } else {
         // Leading digits only; a number too long for any port stops growing and fails the port rule.
         int port = 0;
         for (std::size_t i = 0; i < tail.size() && std::isdigit(static_cast<unsigned char>(tail[i])); ++i)
             port = port < 100000 ? port * 10 + (tail[i] - '0') : port;
-        m_nCmdLinePort = port;
+        options.m_nCmdLinePort = port;
     }
 
-    SetAppPaths(AppPaths{m_bLocalMode, m_strLocalDataFolder, m_strProgramFolder});
-}
-
-BOOL CMessengerApp::HasGroupRooms() const
-{
-    return m_groups.HoldsAny();
+    SetAppPaths(AppPaths{options.m_bLocalMode, options.m_strLocalDataFolder, options.m_strProgramFolder});
 }

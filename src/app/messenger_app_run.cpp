@@ -89,7 +89,7 @@ int CMessengerApp::Run(const std::string& programPath, const std::vector<std::st
         return -1;
     }
 
-    BuildHeadImageLists(m_imageListLarge, m_imageListSmall);
+    BuildHeadImageLists(m_headImages.Large(), m_headImages.Small());
     RegisterAppSettingsLinks(*this);
     KeepDialogFolderInSettings();
 
@@ -108,13 +108,13 @@ int CMessengerApp::Run(const std::string& programPath, const std::vector<std::st
     ExitComServer();
     m_pMultiChatDlg.reset();
     CloseMessenger();
-    WaitForChatLogWriter(kChatLogExitWaitMs);
+    m_chatLog.WaitForWriter(kChatLogExitWaitMs);
     return 0;
 }
 
 void CMessengerApp::MakeMessenger()
 {
-    m_engine = std::make_unique<CMsgEngine>(EngineStart{m_nCmdLinePort});
+    m_engine = std::make_unique<CMsgEngine>(EngineStart{m_commandLine.m_nCmdLinePort});
     m_pSettings = m_engine->m_pSettings;
     // The settings load has filled the group rooms: a member of any takes the group packets.
     if (HasGroupRooms()) m_engine->m_pMsgManager->JoinGroupAddr();
@@ -132,14 +132,14 @@ void CMessengerApp::StartMessenger()
     // Before the group panel shows the rooms: rooms of other machines are parked first.
     if (CGroupCommands* commands = GroupCommands()) commands->AnnounceGroups();
     m_mainWindow->OnInitDialog();
-    GiveGroupNoticeLinks();
+    m_engineShell.GiveGroupNoticeLinks();
 }
 
 void CMessengerApp::CloseMessenger()
 {
     // The panel's window goes with the engine's: what asks whether it is there finds the run over.
     m_engine->DestroyWindow();
-    if (m_pBuddyPanel != nullptr) m_pBuddyPanel->DestroyWindow();
+    if (CBuddyPanelDlg* panel = m_engineShell.Panel()) panel->DestroyWindow();
     m_pSettings = m_engine->m_pSettings;
     m_pMainWnd = nullptr;
     SetChatConfirmationWindow(nullptr);

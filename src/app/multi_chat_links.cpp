@@ -1,5 +1,7 @@
 #include "app/multi_chat_links.h"
 
+#include "app/engine_shell.h"
+#include "app/messenger_app.h"
 #include "common/settings.h"
 #include "common/settings_links.h"
 #include "common/string_helpers.h"
@@ -7,16 +9,17 @@
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_tree_ctrl.h"
 #include "mainwnd/find_buddy_dlg.h"
-#include "mainwnd/main_dlg.h"
-#include "app/messenger_app.h"
 
-AppMultiChatLinks::AppMultiChatLinks(CMessengerApp& app) : m_app(app) {}
+AppMultiChatLinks::AppMultiChatLinks(CMessengerApp& app, const EngineShell& engines)
+    : m_app(app), m_engines(engines)
+{
+}
 
 AppMultiChatLinks::~AppMultiChatLinks() = default;
 
 CBuddyPanelDlg* AppMultiChatLinks::Panel() const
 {
-    return m_app.m_pMainWnd != nullptr ? m_app.m_pMainWnd->BuddyPanel() : nullptr;
+    return m_app.MainWindow() != nullptr ? m_engines.Panel() : nullptr;
 }
 
 std::vector<BuddyRecord*> AppMultiChatLinks::SelectedBuddies()

@@ -7,11 +7,12 @@
 
 class CMessengerApp;
 class CBuddyPanelDlg;
+class EngineShell;
 class CFindBuddyDlg;
 
 class AppMultiChatLinks : public MultiChatOwner {
 public:
-    explicit AppMultiChatLinks(CMessengerApp& app);
+    AppMultiChatLinks(CMessengerApp& app, const EngineShell& engines);
     ~AppMultiChatLinks() override;
 
     std::vector<BuddyRecord*> SelectedBuddies() override;
@@ -26,5 +27,6 @@ public:
 private:
     CBuddyPanelDlg* Panel() const;
     CMessengerApp& m_app;
+    const EngineShell& m_engines;
     std::unique_ptr<CFindBuddyDlg> m_findDlg;  // the window's own find dialog, made on first use
 };

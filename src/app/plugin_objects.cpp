@@ -17,7 +17,7 @@ void CMessengerApp::StartPluginObjects()
     m_pluginRoot = ComPtr<CTKRoot>::Adopt(new CTKRoot);
     SetProgramRoot(m_pluginRoot.Get());
     SetBuddyIconSource([this](bool firstList, int index) -> std::uintptr_t {
-        const ImageList& list = firstList ? m_imageListLarge : m_imageListSmall;
+        const ImageList& list = firstList ? m_headImages.Large() : m_headImages.Small();
         if (index < 0 || index >= list.size()) return 0;
         return reinterpret_cast<std::uintptr_t>(new QIcon(list[index]));
     });

@@ -1,48 +1,52 @@
-// The remote viewer as the application opens it for the buddy panel's assistance negotiation.
-#include "app/messenger_app.h"
-#include "mainwnd/buddy_panel_dlg.h"
-#include "mainwnd/main_dlg.h"
+// The remote viewer as the application opens it for the engine's assistance negotiation.
+#include "app/remote_viewer_launch.h"
+
+#include "app/engine_shell.h"
+#include "net/msg_engine.h"
 #include "platform/text_encoding.h"
 #include "transfer/remote_view_dlg.h"
 #include "transfer/remote_viewer_input.h"
 
-#include <QPointer>
-
-void CMessengerApp::OpenRemoteViewer(const std::string& title, DWORD address, UINT port, int colourDepth,
-                                     UINT interval)
+RemoteViewerLaunch::RemoteViewerLaunch(const EngineShell& engines) : m_engines(engines)
 {
-    CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : nullptr;
-    if (panel == nullptr) return;
-    if (m_pRemoteView == nullptr) m_pRemoteView = std::make_unique<CRemoteViewDlg>();
-    // The panel, and its engine after it, may go before the viewer at the end of the run: the viewer
-    // asks the engine only while the panel is there.
-    QPointer<CBuddyPanelDlg> guarded(panel);
-    m_pRemoteView->stillViewing = [guarded, address] {
-        if (guarded == nullptr) return false;
-        const Negotiation& viewer = guarded->Engine().m_remote.m_states.viewer;
+}
+
+RemoteViewerLaunch::~RemoteViewerLaunch() = default;
+
+void RemoteViewerLaunch::Open(const std::string& title, DWORD address, UINT port, int colourDepth,
+                              UINT interval)
+{
+    CMsgEngine* opener = m_engines.Engine();
+    if (opener == nullptr) return;
+    if (m_view == nullptr) m_view = std::make_unique<CRemoteViewDlg>();
+    // The engine may go before the viewer at the end of the run: the viewer asks the engine that opened
+    // it only while the shell still holds it.
+    const EngineShell& engines = m_engines;
+    m_view->stillViewing = [&engines, opener, address] {
+        if (engines.Engine() != opener) return false;
+        const Negotiation& viewer = opener->m_remote.m_states.viewer;
         return viewer.state != 0 && viewer.address == address;
     };
     // Once the engine is ending it has told the peer already, and no chat window may open any more.
-    m_pRemoteView->onEnded = [guarded](DWORD ended) {
-        if (guarded == nullptr) return;
-        CMsgEngine& engine = guarded->Engine();
-        if (!engine.m_bClosing) engine.m_remote.OnViewerClosed(ended);
+    m_view->onEnded = [&engines, opener](DWORD ended) {
+        if (engines.Engine() != opener) return;
+        if (!opener->m_bClosing) opener->m_remote.OnViewerClosed(ended);
     };
-    m_pRemoteView->Reset();
-    m_pRemoteView->SetConnection(address, port, colourDepth, interval);
-    m_pRemoteView->setWindowTitle(GbkToQString(title));
-    m_pRemoteView->showNormal();
-    m_pRemoteView->showMaximized();
-    m_pRemoteView->raise();
-    m_pRemoteView->activateWindow();
+    m_view->Reset();
+    m_view->SetConnection(address, port, colourDepth, interval);
+    m_view->setWindowTitle(GbkToQString(title));
+    m_view->showNormal();
+    m_view->showMaximized();
+    m_view->raise();
+    m_view->activateWindow();
 }
 
-void CMessengerApp::SetRemoteControlAllowed(BOOL allow)
+void RemoteViewerLaunch::SetControlAllowed(BOOL allow)
 {
-    if (m_pRemoteView != nullptr) m_pRemoteView->SetControlMask(allow ? kViewerEverything : kViewerWatching);
+    if (m_view != nullptr) m_view->SetControlMask(allow ? kViewerEverything : kViewerWatching);
 }
 
-HWND CMessengerApp::RemoteViewerWindow() const
+HWND RemoteViewerLaunch::Window() const
 {
-    return m_pRemoteView != nullptr && m_pRemoteView->isVisible() ? m_pRemoteView->GetSafeHwnd() : nullptr;
+    return m_view != nullptr && m_view->isVisible() ? m_view->GetSafeHwnd() : nullptr;
 }

@@ -1,4 +1,5 @@
-#include "app/messenger_app.h"
+#include "app/share_listing.h"
+
 #include "common/date_time_text.h"
 #include "common/string_helpers.h"
 #include "net/share_rules.h"
@@ -13,7 +14,7 @@ constexpr std::size_t kListingRoom = 16383;
 
 }  // namespace
 
-std::string CMessengerApp::BuildShareListing(const std::string& shares) const
+std::string BuildShareListing(const std::string& shares)
 {
     std::string listing;
     std::set<std::string> listed;

@@ -1,10 +1,9 @@
-// The windows that show other users' shares, kept by the application: the public shares window and one
-// window per sharer. Their requests go out through the engine the shell holds, only to hosts it lists.
-#include "app/messenger_app.h"
+#include "app/share_windows.h"
+
+#include "app/engine_shell.h"
+#include "app/opacity_windows.h"
 #include "common/settings.h"
 #include "desktop/window_opacity.h"
-#include "mainwnd/buddy_panel_dlg.h"
-#include "mainwnd/main_dlg.h"
 #include "net/message_commands.h"
 #include "net/msg_engine.h"
 #include "net/msg_manager.h"
@@ -15,10 +14,10 @@
 namespace {
 
 // The windows ask through the engine connected when they ask: they may outlive it.
-ShareBrowserLinks LinksOf(const CMessengerApp& app)
+ShareBrowserLinks LinksOf(const EngineShell& engines)
 {
-    return {[&app](const HostId& sharer, DWORD command, const std::string& body) {
-        CMsgEngine* engine = app.ConnectedEngine();
+    return {[&engines](const HostId& sharer, DWORD command, const std::string& body) {
+        CMsgEngine* engine = engines.Engine();
         if (engine == nullptr || engine->m_pMsgManager == nullptr) return false;
         HostId key = sharer;
         if (engine->m_buddyList.FindByAddress(&key) == nullptr) return false;
@@ -42,61 +41,77 @@ bool SameSharer(const PeerShareSource& a, const PeerShareSource& b)
 
 }  // namespace
 
-void CMessengerApp::ShowPublicShares()
+ShareWindows::ShareWindows(const EngineShell& engines, OpacityWindows& opacity,
+                           std::function<CSettings*()> settings, std::function<CMainDlg*()> mainWindow)
+    : m_engines(engines),
+      m_opacity(opacity),
+      m_settings(std::move(settings)),
+      m_mainWindow(std::move(mainWindow))
 {
-    if (m_pPublicShares != nullptr && m_pPublicShares->isVisible())
-        ShowInFront(*m_pPublicShares);
+}
+
+ShareWindows::~ShareWindows()
+{
+    DeleteAll();
+}
+
+void ShareWindows::ShowPublicShares()
+{
+    if (m_publicShares != nullptr && m_publicShares->isVisible())
+        ShowInFront(*m_publicShares);
     else
         OpenPublicShares();
 }
 
-void CMessengerApp::OpenPublicShares()
+void ShareWindows::OpenPublicShares()
 {
-    CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : nullptr;
-    if (panel == nullptr || panel->Manager() == nullptr) return;
-    if (m_pPublicShares == nullptr) {
-        m_pPublicShares = new CPublicSharesDlg(
-            LinksOf(*this), [this] { OpenPublicShares(); },
+    CMsgEngine* engine = m_mainWindow() != nullptr ? m_engines.Engine() : nullptr;
+    if (engine == nullptr || engine->m_pMsgManager == nullptr) return;
+    if (m_publicShares == nullptr) {
+        m_publicShares = new CPublicSharesDlg(
+            LinksOf(m_engines), [this] { OpenPublicShares(); },
             [this] {
-                if (m_pSettings == nullptr) return;
-                CMySharesDlg dialog(m_pSettings);
+                CSettings* settings = m_settings();
+                if (settings == nullptr) return;
+                CMySharesDlg dialog(settings);
                 if (dialog.DoModal() == IDOK) OpenPublicShares();
             });
-        m_pPublicShares->setAttribute(Qt::WA_DeleteOnClose);
-        if (m_pSettings != nullptr) ApplyOpacityPercent(m_pPublicShares, m_pSettings->OtherOpacity);
-        RegisterOpacityWindow(OpacityKind::kOther, m_pPublicShares);
+        m_publicShares->setAttribute(Qt::WA_DeleteOnClose);
+        if (const CSettings* settings = m_settings())
+            ApplyOpacityPercent(m_publicShares, settings->OtherOpacity);
+        m_opacity.Register(OpacityKind::kOther, m_publicShares);
     }
-    ShowInFront(*m_pPublicShares);
-    m_pPublicShares->Reset();
-    for (int i = 0; i < panel->Hosts().GetCount(); ++i) {
-        const BuddyRecord* buddy = panel->Hosts().GetAt(i);
+    ShowInFront(*m_publicShares);
+    m_publicShares->Reset();
+    for (int i = 0; i < engine->m_buddyList.GetCount(); ++i) {
+        const BuddyRecord* buddy = engine->m_buddyList.GetAt(i);
         if (buddy == nullptr || buddy->extensionLevel == 0) continue;
-        if (panel->Manager()->SendToAddr(buddy->address, buddy->port, kCommandProbePublicShares, "", nullptr,
-                                         0, 0))
-            m_pPublicShares->AwaitListing(*buddy);
+        if (engine->m_pMsgManager->SendToAddr(buddy->address, buddy->port, kCommandProbePublicShares, "",
+                                              nullptr, 0, 0))
+            m_publicShares->AwaitListing(*buddy);
     }
 }
 
-void CMessengerApp::AddPublicShareReply(const std::string& listing, const std::string& sourceText,
-                                        DWORD address)
+void ShareWindows::AddPublicShareReply(const std::string& listing, const std::string& sourceText,
+                                       DWORD address)
 {
-    const CMsgEngine* engine = ConnectedEngine();
-    if (m_pPublicShares == nullptr || !m_pPublicShares->isVisible() || engine == nullptr) return;
+    const CMsgEngine* engine = m_engines.Engine();
+    if (m_publicShares == nullptr || !m_publicShares->isVisible() || engine == nullptr) return;
     const BuddyRecord* sharer = engine->m_buddyList.FindFirstAt(address);
     if (sharer == nullptr) return;
-    m_pPublicShares->AddShareReply(listing, sourceText, *sharer);
+    m_publicShares->AddShareReply(listing, sourceText, *sharer);
 }
 
-void CMessengerApp::ShowPeerShares(const PeerShareSource& source, const std::string& listing)
+void ShareWindows::ShowPeerShares(const PeerShareSource& source, const std::string& listing)
 {
     CPeerSharesDlg* window = nullptr;
     std::erase(m_peerShareWindows, nullptr);
     for (const QPointer<CPeerSharesDlg>& open : m_peerShareWindows)
         if (open->isVisible() && SameSharer(open->Source(), source)) window = open;
     if (window == nullptr) {
-        window = new CPeerSharesDlg(LinksOf(*this));
+        window = new CPeerSharesDlg(LinksOf(m_engines));
         window->setAttribute(Qt::WA_DeleteOnClose);
-        if (m_pSettings != nullptr) ApplyOpacityPercent(window, m_pSettings->OtherOpacity);
+        if (const CSettings* settings = m_settings()) ApplyOpacityPercent(window, settings->OtherOpacity);
         m_peerShareWindows.emplace_back(window);
     }
     window->SetSource(source, true);
@@ -104,7 +119,7 @@ void CMessengerApp::ShowPeerShares(const PeerShareSource& source, const std::str
     ShowInFront(*window);
 }
 
-void CMessengerApp::ShowPeerFolderListing(const PeerShareSource& source, const std::string& listing)
+void ShareWindows::ShowPeerFolderListing(const PeerShareSource& source, const std::string& listing)
 {
     CPeerSharesDlg* window = nullptr;
     for (const QPointer<CPeerSharesDlg>& open : m_peerShareWindows)
@@ -112,9 +127,9 @@ void CMessengerApp::ShowPeerFolderListing(const PeerShareSource& source, const s
     if (window != nullptr && window->OnFolderListing(source, listing)) window->show();
 }
 
-void CMessengerApp::DeleteShareWindows()
+void ShareWindows::DeleteAll()
 {
-    delete m_pPublicShares.data();
+    delete m_publicShares.data();
     for (const QPointer<CPeerSharesDlg>& window : m_peerShareWindows) delete window.data();
     m_peerShareWindows.clear();
 }

@@ -38,5 +38,5 @@ void CMessengerApp::MarkConversation(const HostId& host)
             holder = listed;
     }
     if (!BindMemoEntries(*written, holder, *engine->m_pSettings)) return;
-    if (CBuddyPanelDlg* panel = LiveBuddyPanel()) panel->ShowMemoDataAnew();
+    if (CBuddyPanelDlg* panel = m_engineShell.LivePanel()) panel->ShowMemoDataAnew();
 }

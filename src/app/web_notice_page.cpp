@@ -31,18 +31,17 @@ void CMessengerApp::RecolorNoticePage(std::optional<COLORREF> background)
 
 void CMessengerApp::AddNewsLink(DWORD id, const std::string& caption, const std::string& address)
 {
-    m_newsLinks.numbers.push_back(id);
-    m_newsLinks.texts.push_back(caption);
-    m_newsLinks.addresses.push_back(address);
+    m_chatWindows.AddNewsLink(id, caption, address);
 }
 
 void CMessengerApp::RefreshChatSidePages()
 {
     if (!m_bWebAccessPageAvailable) return;
-    for (ListNode* node = m_chatWindows.GetTail(); node != nullptr; node = m_chatWindows.GetPrev(node)) {
+    const CNodeList& chats = m_chatWindows.Windows();
+    for (ListNode* node = chats.GetTail(); node != nullptr; node = chats.GetPrev(node)) {
         CChatDlg& chat = *static_cast<CChatDlg*>(node);
         if (chat.GetSafeHwnd() != nullptr) chat.m_sideWebPage.Renew(chat.m_pSettings);
     }
     // The group windows show the same page.
-    ForEachGroupChat([](CGroupChatDlg& window) { window.m_webStrip.Renew(window.m_pSettings); });
+    m_groupWindows.ForEach([](CGroupChatDlg& window) { window.m_webStrip.Renew(window.m_pSettings); });
 }

@@ -1,23 +1,24 @@
 // The application's tool windows, opened by name from every part of the program.
+#include "app/messenger_app.h"
+#include "app/multi_chat_links.h"
 #include "calendar/day_plan_dlg.h"
 #include "calendar/schedule_panel_dlg.h"
-#include "common/settings.h"
 #include "chat/multi_chat_dlg.h"
+#include "common/settings.h"
 #include "desktop/window_opacity.h"
 #include "mainwnd/buddy_commands.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
-#include "app/messenger_app.h"
-#include "app/multi_chat_links.h"
 #include "mainwnd/send_to_ip_dlg.h"
+#include "net/msg_engine.h"
 #include "settingsui/subnet_ip_dlg.h"
 
 void CMessengerApp::OpenSendToIp(DWORD address)
 {
     if (m_pSendToIpDlg == nullptr) {
         m_pSendToIpDlg = std::make_unique<CSendToIpDlg>([this]() -> CMsgManager* {
-            CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : nullptr;
-            return panel != nullptr ? panel->Manager() : nullptr;
+            CMsgEngine* engine = m_pMainWnd != nullptr ? m_engineShell.Engine() : nullptr;
+            return engine != nullptr ? engine->m_pMsgManager : nullptr;
         });
         m_pSendToIpDlg->OnInitDialog(m_pSettings);
     }
@@ -31,14 +32,15 @@ void CMessengerApp::OpenSendToIp(DWORD address)
 CMultiChatDlg* CMessengerApp::OpenMultiChat(DWORD groupId, const std::string& groupName, BOOL autoGroup,
                                             const std::string& recipients)
 {
-    CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_pMainWnd->BuddyPanel() : nullptr;
-    if (m_multiChatLinks == nullptr) m_multiChatLinks = std::make_unique<AppMultiChatLinks>(*this);
+    CMsgEngine* engine = m_pMainWnd != nullptr ? m_engineShell.Engine() : nullptr;
+    if (m_multiChatLinks == nullptr)
+        m_multiChatLinks = std::make_unique<AppMultiChatLinks>(*this, m_engineShell);
     if (m_pMultiChatDlg == nullptr) {
         m_pMultiChatDlg = std::make_unique<CMultiChatDlg>();
         RegisterOpacityWindow(OpacityKind::kOther, m_pMultiChatDlg.get());
     }
     // The window reads the settings as it is created: the links come first.
-    m_pMultiChatDlg->SetLinks(panel != nullptr ? &panel->Engine() : nullptr, m_multiChatLinks.get());
+    m_pMultiChatDlg->SetLinks(engine, m_multiChatLinks.get());
     if (m_pMultiChatDlg->GetSafeHwnd() == nullptr) m_pMultiChatDlg->CreateWindowHandle();
     m_pMultiChatDlg->show();
     m_pMultiChatDlg->FillUserList(TRUE, groupId, groupName, autoGroup, recipients);
@@ -69,8 +71,8 @@ void CMessengerApp::OpenSubnetIpEditor()
     if (m_pSubnetIpDlg == nullptr) {
         m_pSubnetIpDlg = new CSubnetIpDlg;
         m_pSubnetIpDlg->m_refreshBuddyList = [this] {
-            if (m_pMainWnd != nullptr && m_pMainWnd->BuddyPanel() != nullptr)
-                m_pMainWnd->BuddyPanel()->SendMessage(WM_COMMAND, ID_REFRESH_BUTTON);
+            CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_engineShell.Panel() : nullptr;
+            if (panel != nullptr) panel->SendMessage(WM_COMMAND, ID_REFRESH_BUTTON);
         };
     }
     m_pSubnetIpDlg->Open(m_pSettings);

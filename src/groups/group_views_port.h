@@ -82,7 +82,7 @@ struct GroupNotice {
     std::string extra;  // an invitation's: its sender's address, "%08x" as held
 };
 
-// How a group window is looked for or opened (CMessengerApp::OpenGroupChat).
+// How a group window is looked for or opened (the shell's group window registry).
 enum class GroupShowMode : int { kHidden = 0, kShown = 1, kRestored = 2, kFindOnly = 3 };
 enum class GroupCreateMode : int { kNone = 0, kHidden = 1, kShown = 2 };
 

@@ -226,7 +226,7 @@ public:
     RequestRate m_memoPlacementLooks{kMemoPlacementLooksPerSecond, 1000, 1};
     // Starts the message sound (1, with m_strSoundFile) or the group sound (0, with QUNSOUNDFILE_STR)
     // unless it still plays.
-    BOOL StartNotifySound(int which);
+    virtual BOOL StartNotifySound(int which);
     NotifySounds m_notifySounds;
     // Remote assistance, remote control and voice requests, with their negotiation states.
     RemoteNegotiation m_remote{*this};

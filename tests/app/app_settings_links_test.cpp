@@ -127,11 +127,11 @@ TEST_P(AppSettingsLinksTest, TheSendKeyAndTheChatLogSwitchesReachTheApplication)
     RegisterAppSettingsLinks(restarted);
     CSettings again(0, 0);
     again.Load();
-    EXPECT_EQ(restarted.m_bCtrlEnterSends, 1);
-    EXPECT_EQ(restarted.GetChatLogPath(), logPath);
-    restarted.EnableChatLogWriting(FALSE);
-    restarted.WriteChatLog(HostId{}, "小李", "", "", DefaultChatFont(), "hi");
-    EXPECT_EQ(restarted.m_pendingChatLog.size(), 1u);  // saving is on
+    EXPECT_EQ(restarted.CtrlEnterSends(), 1);
+    EXPECT_EQ(restarted.ChatLog().Path(), logPath);
+    restarted.ChatLog().EnableWriting(FALSE);
+    restarted.ChatLog().Write(HostId{}, "小李", "", "", DefaultChatFont(), "hi");
+    EXPECT_EQ(restarted.ChatLog().Pending().size(), 1u);  // saving is on
 }
 
 // The schedule's tables take the stored section over: in the registry every value is written at once,

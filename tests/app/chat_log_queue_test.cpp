@@ -19,18 +19,18 @@ protected:
     ChatLogQueueTest()
     {
         app.SetChatLogPath(path);
-        app.SetSaveChatLog(TRUE);
+        app.ChatLog().SetSave(TRUE);
         std::strcpy(peer.userName, "li");
         std::strcpy(peer.hostName, "LIPC");
     }
 
     void Write(const std::string& text)
     {
-        app.WriteChatLog(peer, "小李", "研发部", "", DefaultChatFont(), text);
+        app.ChatLog().Write(peer, "小李", "研发部", "", DefaultChatFont(), text);
     }
     void WaitUntilWritten()
     {
-        ASSERT_TRUE(PumpUntil([&] { return !app.IsChatLogBusy() && app.m_pendingChatLog.empty(); }));
+        ASSERT_TRUE(PumpUntil([&] { return !app.ChatLog().IsBusy() && app.ChatLog().Pending().empty(); }));
     }
     Texts Logged() { return LoggedTexts(ReadLoggedRecords(path)); }
 
@@ -46,8 +46,8 @@ TEST_F(ChatLogQueueTest, APairIsTheHeadingThenTheTextAfterTheSeparator)
     heading.color = 0x428200;
     ChatFont body = DefaultChatFont();
     body.lfWeight = 700;
-    app.WriteChatLogPair(peer, "小李", "研发部", "00E04C112233", heading, "小李 12:00:00\n", body,
-                         "  你好\n");
+    app.ChatLog().WritePair(peer, "小李", "研发部", "00E04C112233", heading, "小李 12:00:00\n", body,
+                            "  你好\n");
     WaitUntilWritten();
     const std::vector<LoggedRecord> records = ReadLoggedRecords(path);
     EXPECT_EQ(LoggedTexts(records), (Texts{"SEP 2026-03-07", "小李 12:00:00\n", "  你好\n"}));
@@ -61,28 +61,28 @@ TEST_F(ChatLogQueueTest, APairIsTheHeadingThenTheTextAfterTheSeparator)
 
 TEST_F(ChatLogQueueTest, WithSavingOffEntriesAreDropped)
 {
-    app.SetSaveChatLog(FALSE);
-    app.EnableChatLogWriting(FALSE);
+    app.ChatLog().SetSave(FALSE);
+    app.ChatLog().EnableWriting(FALSE);
     Write("a");
-    app.WriteChatLogPair(peer, "小李", "", "", DefaultChatFont(), "h", DefaultChatFont(), "t");
-    EXPECT_TRUE(app.m_pendingChatLog.empty());
-    EXPECT_FALSE(app.IsChatLogBusy());
+    app.ChatLog().WritePair(peer, "小李", "", "", DefaultChatFont(), "h", DefaultChatFont(), "t");
+    EXPECT_TRUE(app.ChatLog().Pending().empty());
+    EXPECT_FALSE(app.ChatLog().IsBusy());
 }
 
 TEST_F(ChatLogQueueTest, EntriesWaitWhileWritingIsPausedAndFollowInTheirOrder)
 {
     Write("a");
     WaitUntilWritten();
-    app.EnableChatLogWriting(FALSE);
+    app.ChatLog().EnableWriting(FALSE);
     Write("b");
-    app.WriteChatLogPair(peer, "小李", "", "", DefaultChatFont(), "c", DefaultChatFont(), "d");
-    app.FlushChatLog();  // still paused: nothing starts
-    EXPECT_FALSE(app.IsChatLogBusy());
-    ASSERT_EQ(app.m_pendingChatLog.size(), 3u);
+    app.ChatLog().WritePair(peer, "小李", "", "", DefaultChatFont(), "c", DefaultChatFont(), "d");
+    app.ChatLog().Flush();  // still paused: nothing starts
+    EXPECT_FALSE(app.ChatLog().IsBusy());
+    ASSERT_EQ(app.ChatLog().Pending().size(), 3u);
 
-    app.EnableChatLogWriting(TRUE);
-    app.FlushChatLog();
-    EXPECT_TRUE(app.m_pendingChatLog.empty());
+    app.ChatLog().EnableWriting(TRUE);
+    app.ChatLog().Flush();
+    EXPECT_TRUE(app.ChatLog().Pending().empty());
     WaitUntilWritten();
     EXPECT_EQ(Logged(), (Texts{"SEP 2026-03-07", "a", "b", "c", "d"}));
 }
@@ -92,7 +92,7 @@ TEST_F(ChatLogQueueTest, InLocalModeTheLogLiesBesideTheProgram)
     CMessengerApp local;
     local.ReadCommandLine(FreshTestFolder() + "/tovik", {"/local"});
     local.SetChatLogPath("/elsewhere/log.tql");
-    EXPECT_EQ(local.GetChatLogPath(), FreshTestFolder() + "/tovik.tql");
+    EXPECT_EQ(local.ChatLog().Path(), FreshTestFolder() + "/tovik.tql");
     EXPECT_EQ(CMessengerApp::GetChatLogVersion(), 1u);
 }
 
@@ -101,13 +101,13 @@ TEST_F(ChatLogQueueTest, ResumingHandsOverWhatWaitedInItsOrder)
     // "a" is written, or, still waiting for the flush interval, the pause takes it back ahead of "b",
     // so a reader that waits for the writer is not kept waiting by entries the pause holds up.
     Write("a");
-    ASSERT_TRUE(app.PauseChatLogWriting());
+    ASSERT_TRUE(app.ChatLog().PauseWriting());
     Write("b");
-    ASSERT_FALSE(app.m_pendingChatLog.empty());
-    EXPECT_EQ(app.m_pendingChatLog.back().text, "b");
-    EXPECT_FALSE(app.IsChatLogBusy());
-    app.EnableChatLogWriting(TRUE);
-    EXPECT_TRUE(app.m_pendingChatLog.empty());
+    ASSERT_FALSE(app.ChatLog().Pending().empty());
+    EXPECT_EQ(app.ChatLog().Pending().back().text, "b");
+    EXPECT_FALSE(app.ChatLog().IsBusy());
+    app.ChatLog().EnableWriting(TRUE);
+    EXPECT_TRUE(app.ChatLog().Pending().empty());
     Write("c");
     WaitUntilWritten();
     EXPECT_EQ(Logged(), (Texts{"SEP 2026-03-07", "a", "b", "c"}));
@@ -122,14 +122,14 @@ TEST_F(ChatLogQueueTest, AtExitEveryAcceptedEntryIsWritten)
         Write(std::to_string(i));
         expected.push_back(std::to_string(i));
     }
-    app.EnableChatLogWriting(FALSE);
+    app.ChatLog().EnableWriting(FALSE);
     Write("paused");
     expected.push_back("paused");
-    EXPECT_TRUE(app.WaitForChatLogWriter(kChatLogExitWaitMs));
-    EXPECT_FALSE(app.IsChatLogBusy());
+    EXPECT_TRUE(app.ChatLog().WaitForWriter(kChatLogExitWaitMs));
+    EXPECT_FALSE(app.ChatLog().IsBusy());
     EXPECT_EQ(Logged(), expected);
     Write("after the exit wait");
-    EXPECT_FALSE(app.IsChatLogBusy());
+    EXPECT_FALSE(app.ChatLog().IsBusy());
     EXPECT_EQ(Logged().size(), expected.size());
 }
 

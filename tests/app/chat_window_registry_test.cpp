@@ -69,7 +69,7 @@ TEST_F(ChatWindowRegistryTest, APeerIsOneWindowByNamesAddressAndPort)
 {
     BuddyRecord* li = OnlineBuddy("li", "AABBCCDDEE01");
     EXPECT_EQ(app.OpenChatWindow(li, ChatShowMode::kFindOnly), nullptr);  // find only: nothing made
-    EXPECT_TRUE(app.m_chatWindows.IsEmpty());
+    EXPECT_TRUE(app.ChatWindows()->IsEmpty());
 
     CChatDlg* shown = app.OpenChatWindow(li, ChatShowMode::kFindOnly, ChatCreateMode::kShown);
     ASSERT_NE(shown, nullptr);
@@ -110,9 +110,9 @@ TEST_F(ChatWindowRegistryTest, ANewWindowIsAttachedAndAsksForThePersonalTextOnce
 
 TEST_F(ChatWindowRegistryTest, NewsLinksGoRoundRobinToNewWindowsOnly)
 {
-    app.m_newsLinks.numbers = {11, 12, 13};
-    app.m_newsLinks.texts = {"one", "two", "three"};
-    app.m_newsLinks.addresses = {"https://a.invalid/", "https://b.invalid/", "https://c.invalid/"};
+    app.AddNewsLink(11, "one", "https://a.invalid/");
+    app.AddNewsLink(12, "two", "https://b.invalid/");
+    app.AddNewsLink(13, "three", "https://c.invalid/");
     std::vector<DWORD> given;
     for (const char* name : {"a", "b", "c"}) {
         BuddyRecord* buddy = OnlineBuddy(name, "");
@@ -144,14 +144,15 @@ TEST_F(ChatWindowRegistryTest, AClosedIdleWindowIsFreedAndTheNextMessageOpensANe
     const LONG references = li->referenceCount;
     chat->close();
     EXPECT_EQ(chat->GetSafeHwnd(), nullptr);
-    EXPECT_TRUE(app.m_chatWindows.IsEmpty());
+    EXPECT_TRUE(app.ChatWindows()->IsEmpty());
     EXPECT_EQ(app.OpenChatWindow(li, ChatShowMode::kFindOnly), nullptr);  // gone from the registry at once
     RunDeferredDeletes();
     EXPECT_TRUE(chat.isNull());
     EXPECT_EQ(li->referenceCount, references - 1);  // the window's reference went with it
 
     // A message for li now waits in a record of its own; opening it makes a new, working window.
-    ChatEndpoint* waiting = app.OpenChatEndpoint(li, ChatShowMode::kFindOrCreateHidden, ChatCreateMode::kNone);
+    ChatEndpoint* waiting =
+        app.ChatRegistry().OpenEndpoint(li, ChatShowMode::kFindOrCreateHidden, ChatCreateMode::kNone);
     ASSERT_NE(waiting, nullptr);
     EXPECT_EQ(dynamic_cast<CChatDlg*>(waiting), nullptr);
     panel->QueuePendingWindow(waiting, PendingKind::kChat);
@@ -201,7 +202,7 @@ TEST_F(ChatWindowRegistryTest, AWindowWithSomethingPendingIsKeptWhenClosed)
 // listed hosts' part, and a buddy's window still pops up.
 TEST_F(ChatWindowRegistryTest, WindowsShownUnaskedShareTheBoundOfPoppedWindows)
 {
-    app.m_pMainWnd = window.get();
+    app.SetMainWindow(window.get());
     panel->engine.m_buddyList.EnableIndex(kAddressIndex);
     const auto host = [&](const std::string& name, int n) {
         auto* peer = new BuddyRecord(MakeBuddy(
@@ -222,22 +223,22 @@ TEST_F(ChatWindowRegistryTest, WindowsShownUnaskedShareTheBoundOfPoppedWindows)
     // A hidden window of one sender goes to the unread queue; a shake then shows it through the bound.
     panel->QueuePendingWindow(chats.front(), PendingKind::kChat);
     for (std::size_t i = 0; i < listedPart; ++i) {
-        ASSERT_TRUE(app.PopUpUnasked(chats[i])) << i;
+        ASSERT_TRUE(app.ChatRegistry().PopUpUnasked(chats[i])) << i;
         chats[i]->show();
     }
     EXPECT_FALSE(panel->IsPendingWindow(chats.front(), static_cast<int>(PendingKind::kChat)));
-    EXPECT_FALSE(app.PopUpUnasked(chats.back()));  // no room left for listed hosts
-    EXPECT_TRUE(app.PopUpUnasked(chats.front()));  // shown already: nothing more to bound
+    EXPECT_FALSE(app.ChatRegistry().PopUpUnasked(chats.back()));  // no room left for listed hosts
+    EXPECT_TRUE(app.ChatRegistry().PopUpUnasked(chats.front()));  // shown already: nothing more to bound
 
     // The buddy's window finds the part kept for marked hosts.
     BuddyRecord* buddy = host("pal", 99);
     settings.memoNickNames[buddy->identity] = "老王";
     settings.memoAddresses[buddy->identity] = "198.18.0.109";
     RecordingChat* buddyChat = ChatWith(buddy);
-    EXPECT_TRUE(app.PopUpUnasked(buddyChat));
+    EXPECT_TRUE(app.ChatRegistry().PopUpUnasked(buddyChat));
     buddyChat->show();
 
     chats.front()->hide();  // the user dealt with one: room for another
-    EXPECT_TRUE(app.PopUpUnasked(chats.back()));
-    app.m_pMainWnd = nullptr;
+    EXPECT_TRUE(app.ChatRegistry().PopUpUnasked(chats.back()));
+    app.SetMainWindow(nullptr);
 }

@@ -42,7 +42,7 @@ TEST(EngineCompanions, EveryHandlerIsRegisteredWhileTheShellHoldsTheEngine)
     app->ConnectEngine(*engine);
     for (const auto& [name, slot] : HandlerSlots(*engine))
         EXPECT_NE(slot, nullptr) << name;
-    EngineCompanions* companions = app->Companions();
+    EngineCompanions* companions = app->ShellOfEngine().Companions();
     ASSERT_NE(companions, nullptr);
     EXPECT_EQ(engine->m_handlers.transfers, &companions->FileServer());
     EXPECT_EQ(engine->m_pFileShareManager, &companions->FileServer().Shares());
@@ -58,13 +58,13 @@ TEST(EngineCompanions, EveryHandlerIsRegisteredWhileTheShellHoldsTheEngine)
 
     // The shell lets the engine go first, as at the end of the run: nothing of the shell's is left in it.
     app->DisconnectEngine();
-    EXPECT_EQ(app->Companions(), nullptr);
+    EXPECT_EQ(app->ShellOfEngine().Companions(), nullptr);
     for (const auto& [name, slot] : HandlerSlots(*engine))
         EXPECT_EQ(slot, nullptr) << name;
 
     // The shell goes first: the engine it leaves behind has no handlers left.
     app->ConnectEngine(*engine);
-    ASSERT_NE(app->Companions(), nullptr);
+    ASSERT_NE(app->ShellOfEngine().Companions(), nullptr);
     app.reset();
     for (const auto& [name, slot] : HandlerSlots(*engine))
         EXPECT_EQ(slot, nullptr) << name;

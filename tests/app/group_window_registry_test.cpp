@@ -24,15 +24,16 @@ protected:
         GroupRecord room;
         room.id = kRoomId;
         std::strcpy(room.name, "研发群");
-        app.m_groups.m_records.push_back(room);
-        app.m_groups.m_idMap[kRoomId] = "00c0ffee";
+        app.Groups()->m_records.push_back(room);
+        app.Groups()->m_idMap[kRoomId] = "00c0ffee";
     }
-    ~GroupWindowRegistryTest() override { app.DeleteGroupChatWindows(); }
+    ~GroupWindowRegistryTest() override { app.GroupRegistry().DeleteAll(); }
 
     int OpenWindows() const
     {
         int count = 0;
-        for (ListNode* node = app.m_groupWindows.GetTail(); node != nullptr; node = app.m_groupWindows.GetPrev(node))
+        for (ListNode* node = app.GroupWindows()->GetTail(); node != nullptr;
+             node = app.GroupWindows()->GetPrev(node))
             ++count;
         return count;
     }
@@ -42,20 +43,22 @@ protected:
 
 TEST_F(GroupWindowRegistryTest, ARoomHasOneWindowMadeAsTheOpenerAsks)
 {
-    EXPECT_EQ(app.OpenGroupChatById(0x1234, GroupShowMode::kShown), nullptr);  // no such room
-    EXPECT_EQ(app.OpenGroupChatById(kRoomId, GroupShowMode::kFindOnly), nullptr);  // find only: nothing made
+    EXPECT_EQ(app.GroupRegistry().OpenById(0x1234, GroupShowMode::kShown), nullptr);  // no such room
+    EXPECT_EQ(app.GroupRegistry().OpenById(kRoomId, GroupShowMode::kFindOnly),
+              nullptr);  // find only: nothing made
     EXPECT_EQ(OpenWindows(), 0);
 
-    CGroupChatDlg* hidden = app.OpenGroupChatById(kRoomId, GroupShowMode::kFindOnly, GroupCreateMode::kHidden);
+    CGroupChatDlg* hidden =
+        app.GroupRegistry().OpenById(kRoomId, GroupShowMode::kFindOnly, GroupCreateMode::kHidden);
     ASSERT_NE(hidden, nullptr);
     EXPECT_FALSE(hidden->isVisible());
     EXPECT_EQ(QStringToGbk(hidden->windowTitle()), "研发群 - 群(12648430)");
-    EXPECT_EQ(app.OpenGroupChatById(kRoomId, GroupShowMode::kFindOnly), hidden);
-    EXPECT_EQ(app.OpenGroupChatById(kRoomId, GroupShowMode::kShown), hidden);
+    EXPECT_EQ(app.GroupRegistry().OpenById(kRoomId, GroupShowMode::kFindOnly), hidden);
+    EXPECT_EQ(app.GroupRegistry().OpenById(kRoomId, GroupShowMode::kShown), hidden);
     EXPECT_TRUE(hidden->isVisible());
     EXPECT_EQ(OpenWindows(), 1);
 
-    app.DeleteGroupChatWindows();
+    app.GroupRegistry().DeleteAll();
     EXPECT_EQ(OpenWindows(), 0);
 }
 
@@ -65,10 +68,10 @@ TEST_F(GroupWindowRegistryTest, ANewWindowListsTheRoomsOnlineMembers)
     BuddyRecord* wang = OnlineBuddy("wang", "AABBCCDDEE08");
     li->extensionLevel = wang->extensionLevel = 4;
     OnlineBuddy("zhao", "AABBCCDDEE09")->extensionLevel = 4;
-    ASSERT_TRUE(app.m_groups.AddMembership(kRoomId, "AABBCCDDEE07"));
-    ASSERT_TRUE(app.m_groups.AddMembership(kRoomId, "AABBCCDDEE08"));
+    ASSERT_TRUE(app.Groups()->AddMembership(kRoomId, "AABBCCDDEE07"));
+    ASSERT_TRUE(app.Groups()->AddMembership(kRoomId, "AABBCCDDEE08"));
 
-    CGroupChatDlg* window = app.OpenGroupChatById(kRoomId, GroupShowMode::kHidden);
+    CGroupChatDlg* window = app.GroupRegistry().OpenById(kRoomId, GroupShowMode::kHidden);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->m_treeMembers.topLevelItemCount(), 2);
     // A buddy that goes leaves the open window.
@@ -78,9 +81,9 @@ TEST_F(GroupWindowRegistryTest, ANewWindowListsTheRoomsOnlineMembers)
 
 TEST_F(GroupWindowRegistryTest, AQueuedWindowOnlyHidesAndOpensFromTheQueueWithItsCountCleared)
 {
-    QPointer<CGroupChatDlg> window = app.OpenGroupChatById(kRoomId, GroupShowMode::kHidden);
+    QPointer<CGroupChatDlg> window = app.GroupRegistry().OpenById(kRoomId, GroupShowMode::kHidden);
     ASSERT_NE(window, nullptr);
-    app.m_groups.Find(kRoomId)->unreadCount = 3;
+    app.Groups()->Find(kRoomId)->unreadCount = 3;
     panel->QueuePendingWindow(window.data(), 1);
     window->close();
     ASSERT_FALSE(window.isNull());
@@ -90,37 +93,37 @@ TEST_F(GroupWindowRegistryTest, AQueuedWindowOnlyHidesAndOpensFromTheQueueWithIt
     this->window->SendMessage(WM_TRAY_NOTIFY, TRAY_ICON_ID, WM_LBUTTONUP);
     EXPECT_TRUE(panel->m_pendingWindows.empty());
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(app.m_groups.Find(kRoomId)->unreadCount, 0);
+    EXPECT_EQ(app.Groups()->Find(kRoomId)->unreadCount, 0);
 
     // Out of the queue, closing frees it.
     window->close();
     EXPECT_EQ(OpenWindows(), 0);
-    EXPECT_EQ(app.OpenGroupChatById(kRoomId, GroupShowMode::kFindOnly), nullptr);
+    EXPECT_EQ(app.GroupRegistry().OpenById(kRoomId, GroupShowMode::kFindOnly), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
 }
 
 TEST_F(GroupWindowRegistryTest, TheNoticeLinkShowsTheRoomAndClearsItsCount)
 {
-    app.m_groups.Find(kRoomId)->unreadCount = 2;
+    app.Groups()->Find(kRoomId)->unreadCount = 2;
     app.GroupViews()->ShowGroupFromNotice(kRoomId);
-    CGroupChatDlg* window = app.OpenGroupChatById(kRoomId, GroupShowMode::kFindOnly);
+    CGroupChatDlg* window = app.GroupRegistry().OpenById(kRoomId, GroupShowMode::kFindOnly);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(app.m_groups.Find(kRoomId)->unreadCount, 0);
+    EXPECT_EQ(app.Groups()->Find(kRoomId)->unreadCount, 0);
 }
 
 TEST_F(GroupWindowRegistryTest, ThePanelsPopupFollowsTheRoomsLinksItsGroupsRegistered)
 {
     CNoticePopupDlg& popup = *panel->NoticePopup();
-    app.m_groups.Find(kRoomId)->unreadCount = 2;
+    app.Groups()->Find(kRoomId)->unreadCount = 2;
     panel->AddNotice({.title = "群消息", .text = "研发群", .link = "#QUNID:00c0ffee", .lifetime = 10});
     EXPECT_EQ(popup.Links().ActionWord("#QUNID:00c0ffee"), "打开");
     popup.OnLButtonDown(popup.m_rcAction.center());
-    CGroupChatDlg* window = app.OpenGroupChatById(kRoomId, GroupShowMode::kFindOnly);
+    CGroupChatDlg* window = app.GroupRegistry().OpenById(kRoomId, GroupShowMode::kFindOnly);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(app.m_groups.Find(kRoomId)->unreadCount, 0);
+    EXPECT_EQ(app.Groups()->Find(kRoomId)->unreadCount, 0);
     EXPECT_EQ(popup.Notices().Count(), 1);  // the notice stays
 
     // An invitation's word agrees, and its notice goes once followed (the room is held: nothing sent).

@@ -1,8 +1,10 @@
 #include "app/messenger_app.h"
+
+#include "app/share_listing.h"
 #include "common/app_paths.h"
 #include "mainwnd/shell_services.h"
 #include "platform/file_system.h"
-#include "support/panel_without_engine.h"
+#include "support/panel_over_test_engine.h"
 
 #include <gtest/gtest.h>
 
@@ -30,12 +32,12 @@ TEST(MessengerAppCommandLine, PortAutoStartAndLocalMode)
     for (const CommandLineCase& test : cases) {
         CMessengerApp app;
         app.ReadCommandLine(folder + "/tovik", test.arguments);
-        EXPECT_EQ(app.m_nCmdLinePort, test.port);
-        EXPECT_EQ(app.m_bAutoStart, test.autoStart);
-        EXPECT_EQ(app.m_bLocalMode, test.localMode);
-        EXPECT_EQ(app.m_strProgramFolder, folder + "/");
+        EXPECT_EQ(app.CommandLine().m_nCmdLinePort, test.port);
+        EXPECT_EQ(app.CommandLine().m_bAutoStart, test.autoStart);
+        EXPECT_EQ(app.CommandLine().m_bLocalMode, test.localMode);
+        EXPECT_EQ(app.CommandLine().m_strProgramFolder, folder + "/");
         if (test.localMode) {
-            EXPECT_EQ(app.m_strLocalDataFolder, folder + "/tovik");
+            EXPECT_EQ(app.CommandLine().m_strLocalDataFolder, folder + "/tovik");
         }
     }
 }
@@ -53,7 +55,7 @@ TEST(MessengerAppCommandLine, TheLocalDataFolderIsAFolderBesideTheProgram)
     for (const auto& [folder, data] : cases) {
         CMessengerApp app;
         app.ReadCommandLine(folder + "/tovik", {"/local"});
-        EXPECT_EQ(app.m_strLocalDataFolder, data);
+        EXPECT_EQ(app.CommandLine().m_strLocalDataFolder, data);
         EXPECT_TRUE(IsDirectory(data + "/UserHeadPhoto")) << data;
     }
     EXPECT_EQ(GetDataRootFolder(), taken + "/tovik-data");
@@ -63,11 +65,11 @@ TEST(MessengerAppShareListing, ListsExistingSharesOnce)
 {
     const std::string home = std::getenv("HOME");
     CMessengerApp app;
-    const std::string listing = app.BuildShareListing("1::" + home + "||2::" + home + "/missing||3::" + home);
+    const std::string listing = BuildShareListing("1::" + home + "||2::" + home + "/missing||3::" + home);
     EXPECT_EQ(listing.rfind("1::", 0), 0u) << listing;
     EXPECT_EQ(listing.find("||"), std::string::npos) << listing;
     EXPECT_NE(listing.find("::0::"), std::string::npos) << listing;
-    EXPECT_EQ(app.BuildShareListing(""), "");
+    EXPECT_EQ(BuildShareListing(""), "");
 }
 
 // The engine the application holds reports through the application's port, which holds the
@@ -77,11 +79,11 @@ TEST(MessengerAppShareListing, ListsExistingSharesOnce)
 TEST(MessengerAppPanels, TheEngineReportsToTheApplicationOnlyWhileItHoldsIt)
 {
     CMessengerApp app;
-    PanelWithoutEngine panel(&app);
+    PanelOverTestEngine panel(&app);
     app.ConnectEngine(panel.engine);
     app.SetBuddyPanel(&panel);
     EXPECT_EQ(&panel.Shell(), static_cast<ShellServices*>(&app));
-    EXPECT_EQ(panel.Shell().Groups(), &app.m_groups);
+    EXPECT_EQ(panel.Shell().Groups(), &*app.Groups());
     EXPECT_EQ(&panel.engine.Port().BuddyViews(), static_cast<BuddyViewPort*>(&panel));
     EXPECT_TRUE(static_cast<bool>(panel.engine.m_markedByUser));
 

@@ -62,6 +62,6 @@ inline RecordingChat* OpenRecordingChat(CMessengerApp& app, CMsgEngine& engine, 
     EXPECT_NE(buddy, nullptr);
     auto* chat = new RecordingChat;
     chat->AddPeer(buddy);
-    app.RegisterChatWindow(chat);
+    app.ChatRegistry().Register(chat);
     return chat;
 }

@@ -77,7 +77,7 @@ protected:
             boxes.push_back(box.text);
             return IDOK;
         });
-        app.m_pMultiChatDlg = std::make_unique<CMultiChatDlg>();
+        app.MultiChatWindow() = std::make_unique<CMultiChatDlg>();
         window().SetLinks(engine.get(), &owner);
         window().CreateWindowHandle();
         window().show();
@@ -86,14 +86,14 @@ protected:
     void TearDown() override
     {
         SetPromptScript({});
-        app.m_pMultiChatDlg.reset();
+        app.MultiChatWindow().reset();
         while (ListNode* node = engine->m_sendJobs.GetTail())
             engine->DeleteFinishedJob(static_cast<CSendJobWnd*>(node));
-        app.DeleteChatWindows();
+        app.ChatRegistry().DeleteAll();
         PanelEngineTest::TearDown();
     }
 
-    CMultiChatDlg& window() { return *app.m_pMultiChatDlg; }
+    CMultiChatDlg& window() { return *app.MultiChatWindow(); }
 
     BuddyRecord* AddPeer(const char* user, const char* dotted, const char* nickname, const char* group,
                          const char* mac, int level)
@@ -254,8 +254,8 @@ TEST_F(MultiChatDlgTest, TwoRecipientsGetTheMessageThroughTheirOwnWindowsWithThe
         EXPECT_GT(pictureChunks[host], 0) << "the picture follows through the window";
     }
     // Each recipient's own window took the message over, hidden, and echoes it.
-    ASSERT_EQ(CountOf(app.m_chatWindows), 2);
-    auto* chat = static_cast<CChatDlg*>(app.m_chatWindows.GetTail());
+    ASSERT_EQ(CountOf(*app.ChatWindows()), 2);
+    auto* chat = static_cast<CChatDlg*>(app.ChatWindows()->GetTail());
     EXPECT_FALSE(chat->isVisible());
     EXPECT_NE(chat->m_viewMsg.toPlainText().indexOf(GbkToQString("大家好")), -1);
     EXPECT_TRUE(boxes.empty());
@@ -290,7 +290,7 @@ TEST_F(MultiChatDlgTest, ThreeOrMoreShareOneJobWithoutTheFontTrailerWithTheCheck
         EXPECT_EQ(message.second.find("{/font;"), std::string::npos) << "no trailer for three or more";
     }
     EXPECT_EQ(engine->calls, std::vector<std::string>{"offer of 1"});
-    EXPECT_EQ(CountOf(app.m_chatWindows), 0) << "no one-to-one window is touched";
+    EXPECT_EQ(CountOf(*app.ChatWindows()), 0) << "no one-to-one window is touched";
     EXPECT_EQ(CountOf(engine->m_sendJobs), 1);
     // The pictures go in chunks to the program's own recipients; the plain client is told about.
     EXPECT_GT(pictureChunks[7], 0);
@@ -346,7 +346,8 @@ TEST_F(MultiChatDlgTest, NothingGoesWithoutRecipientsOrContentAndARefusedSendKee
     RegisterChatLinks(spying);
     const auto shown = [this] {
         int count = 0;
-        for (ListNode* node = app.m_chatWindows.GetTail(); node != nullptr; node = app.m_chatWindows.GetPrev(node))
+        for (ListNode* node = app.ChatWindows()->GetTail(); node != nullptr;
+             node = app.ChatWindows()->GetPrev(node))
             count += static_cast<CChatDlg*>(node)->m_viewMsg.toPlainText().count(QStringLiteral("hi"));
         return count;
     };

@@ -3,36 +3,33 @@
 // chat windows, the unread queue and the application's chat log.
 #include "app/messenger_app.h"
 #include "support/engine_fixture.h"
-#include "support/panel_without_engine.h"
+#include "support/panel_over_test_engine.h"
 
 #include <string>
 #include <utility>
 #include <vector>
 
-// The panel records its side of the port, and the sounds started with the sound file the engine set
-// at the time.
+// The panel records its side of the port.
 class RecordingPanelView : public RecordingViewsOf<CBuddyPanelDlg> {
 public:
-    RecordingPanelView(CMsgEngine& engine, ShellServices* shell)
-        : RecordingViewsOf<CBuddyPanelDlg>(engine, shell), m_engine(engine)
-    {
-    }
+    using RecordingViewsOf<CBuddyPanelDlg>::RecordingViewsOf;
     ~RecordingPanelView() override { DestroyWindow(); }
-    void PlayNotifySound(int which) override { sounds.push_back({which, m_engine.m_strSoundFile}); }
-    std::vector<std::pair<int, std::string>> sounds;
-
-private:
-    CMsgEngine& m_engine;
 };
 
 // The recording engine, its port's buddy views the recording panel (`panel`), whose records it
-// shows under the recorder's names. The panel asks the application made before it.
+// shows under the recorder's names; it records the sounds started, with the sound file it set at the
+// time. The panel asks the application made before it.
 template <class View>
 class RecordingPanelOf : public RecordingHandlersOf<RefreshCountingEngine>, public EnginePort {
 public:
     RecordingPanelOf() { SetPort(this); }
     ~RecordingPanelOf() override { SetPort(nullptr); }
     BuddyViewPort& BuddyViews() override { return panel; }
+    BOOL StartNotifySound(int which) override
+    {
+        sounds.push_back({which, this->m_strSoundFile});
+        return TRUE;
+    }
 
     BOOL CreateWindowHandle()
     {
@@ -45,7 +42,7 @@ public:
     std::vector<std::vector<std::string>>& pluginEvents = panel.pluginEvents;
     std::vector<std::vector<std::string>>& pluginMessages = panel.pluginMessages;
     long& pluginResult = panel.pluginResult;
-    std::vector<std::pair<int, std::string>>& sounds = panel.sounds;
+    std::vector<std::pair<int, std::string>> sounds;
 };
 
 using RecordingPanel = RecordingPanelOf<RecordingPanelView>;

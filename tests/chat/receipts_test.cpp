@@ -29,15 +29,15 @@ protected:
         settings.OPenMsgTip = 1;
         settings.InfoDelayTime[3] = 6;
         // Log entries wait in the pending list, where the tests read them.
-        app.SetSaveChatLog(TRUE);
-        app.EnableChatLogWriting(FALSE);
+        app.ChatLog().SetSave(TRUE);
+        app.ChatLog().EnableWriting(FALSE);
     }
     void TearDown() override
     {
         SetPromptScript({});
         while (ListNode* node = engine->m_sendJobs.GetTail())
             engine->DeleteFinishedJob(static_cast<CSendJobWnd*>(node));
-        app.DeleteChatWindows();
+        app.ChatRegistry().DeleteAll();
         PanelEngineTest::TearDown();
     }
     MsgPacket ReadNotice(DWORD options = 0)
@@ -97,7 +97,7 @@ TEST_F(ReceiptsTest, ReadNoticeAskingForAnAnswerIsAnsweredEvenWhenNothingElseHap
     EXPECT_EQ(sent[0].second.command & 0xFF, kAnsReadMsg);
     EXPECT_STREQ(sent[0].second.data, "4711");
     EXPECT_TRUE(engine->notices.empty());
-    EXPECT_TRUE(app.m_pendingChatLog.empty());
+    EXPECT_TRUE(app.ChatLog().Pending().empty());
 }
 
 TEST_F(ReceiptsTest, ReadNoticeGoesToTheOpenChatWindowOrTheLogWithANotice)
@@ -106,10 +106,10 @@ TEST_F(ReceiptsTest, ReadNoticeGoesToTheOpenChatWindowOrTheLogWithANotice)
     const MsgPacket packet = ReadNotice();
     SealedMessageSentTo(packet);
     engine->OnMessageReply(&packet);
-    ASSERT_EQ(app.m_pendingChatLog.size(), 1u);  // no window: the log
-    EXPECT_TRUE(app.m_pendingChatLog[0].text.starts_with("消息已打开("));
-    EXPECT_STREQ(app.m_pendingChatLog[0].header.groupName, "研发部");
-    EXPECT_EQ(app.m_pendingChatLog[0].header.font.color, kNoticeLineColor);
+    ASSERT_EQ(app.ChatLog().Pending().size(), 1u);  // no window: the log
+    EXPECT_TRUE(app.ChatLog().Pending()[0].text.starts_with("消息已打开("));
+    EXPECT_STREQ(app.ChatLog().Pending()[0].header.groupName, "研发部");
+    EXPECT_EQ(app.ChatLog().Pending()[0].header.font.color, kNoticeLineColor);
     ASSERT_EQ(engine->notices.size(), 1u);
     EXPECT_EQ(engine->notices[0].title, "消息打开通知");
     EXPECT_TRUE(engine->notices[0].text.starts_with("小李(LIPC)已打开您的消息.\r\n消息打开时间:"));
@@ -124,7 +124,7 @@ TEST_F(ReceiptsTest, ReadNoticeGoesToTheOpenChatWindowOrTheLogWithANotice)
     ASSERT_EQ(chat->lines.size(), 1u);
     EXPECT_TRUE(chat->lines[0].starts_with("消息已打开("));
     EXPECT_EQ(engine->notices.size(), 1u);
-    EXPECT_EQ(app.m_pendingChatLog.size(), 1u);
+    EXPECT_EQ(app.ChatLog().Pending().size(), 1u);
 }
 
 TEST_F(ReceiptsTest, MessagesOpenedAtOnceEachGetOneLineThatNamesThem)
@@ -177,14 +177,14 @@ TEST_F(ReceiptsTest, OnlyTheFirstNoticeOfASealedMessageSentToThatHostIsShownOrLo
         SCOPED_TRACE(c.what);
         manager->m_sealedSent = {};
         engine->notices.clear();
-        app.m_pendingChatLog.clear();
+        app.ChatLog().Pending().clear();
         MsgPacket notice = ReadNotice();
         c.sent(notice);
         for (int copy = 0; copy < 3; ++copy) {  // new packet numbers: not caught as repetitions
             notice.packetNumber = 4711 + copy;
             engine->OnMessageReply(&notice);
         }
-        EXPECT_EQ(app.m_pendingChatLog.size(), c.shown);
+        EXPECT_EQ(app.ChatLog().Pending().size(), c.shown);
         EXPECT_EQ(engine->notices.size(), c.shown);
     }
     (void)sender;
@@ -195,11 +195,11 @@ TEST_F(ReceiptsTest, ASealedMessageFromASendJobAwaitsItsReadNotice)
     const MsgPacket sender = AddSender();
     settings.SendRecvMsg = 1;
     const CSendJobWnd* job = JobAwaitingReceipt(sender);
-    app.m_pendingChatLog.clear();  // the job logged the message it sent
+    app.ChatLog().Pending().clear();  // the job logged the message it sent
     MsgPacket notice = ReadNotice();
     std::snprintf(notice.data, sizeof notice.data, "%ld", static_cast<long>(job->m_nPacketNo));
     engine->OnMessageReply(&notice);
-    EXPECT_EQ(app.m_pendingChatLog.size(), 1u);
+    EXPECT_EQ(app.ChatLog().Pending().size(), 1u);
 }
 
 TEST_F(ReceiptsTest, PluginsDivertReadNotices)
@@ -216,12 +216,12 @@ TEST_F(ReceiptsTest, PluginsDivertReadNotices)
         engine->pluginResult = c.result;
         chat->lines.clear();
         engine->notices.clear();
-        app.m_pendingChatLog.clear();
+        app.ChatLog().Pending().clear();
         SealedMessageSentTo(packet);
         engine->OnMessageReply(&packet);
         EXPECT_EQ(chat->lines.size(), c.lines);
         EXPECT_EQ(engine->notices.size(), c.notices);
-        EXPECT_EQ(app.m_pendingChatLog.size(), c.logEntries);
+        EXPECT_EQ(app.ChatLog().Pending().size(), c.logEntries);
     }
 }
 
@@ -297,7 +297,7 @@ TEST_F(ReceiptsTest, ARepeatedReadNoticeIsAnsweredAgainButShownOnce)
     for (const auto& [datagram, packet] : sent)
         EXPECT_EQ(packet.command & 0xFF, kAnsReadMsg);
     EXPECT_EQ(engine->notices.size(), 1u);
-    EXPECT_EQ(app.m_pendingChatLog.size(), 1u);
+    EXPECT_EQ(app.ChatLog().Pending().size(), 1u);
 }
 
 }  // namespace

@@ -22,15 +22,16 @@ protected:
     void SetUp() override
     {
         PanelEngineTest::SetUp();
-        app.m_pMainWnd = nullptr;
-        app.EnableChatLogWriting(FALSE);  // log entries wait in the pending list, where the tests read them
+        app.SetMainWindow(nullptr);
+        app.ChatLog().EnableWriting(
+            FALSE);  // log entries wait in the pending list, where the tests read them
         engine->passMessagesOn = true;
         settings.NOBEEP_STR = 1;
         std::strcpy(settings.SOUNDFILE_STR, "/sounds/msg.wav");
     }
     void TearDown() override
     {
-        app.DeleteChatWindows();
+        app.ChatRegistry().DeleteAll();
         PanelEngineTest::TearDown();
     }
 
@@ -124,7 +125,7 @@ TEST_F(ReceiveMessageTest, PopUpQueueAndNoticeFollowTheSettings)
         EXPECT_EQ(chat->activations, c.popsUp ? 1 : 0);
         EXPECT_EQ(engine->panel.m_pendingWindows.size(), c.queued ? 1u : 0u);
         chat->hide();
-        app.DeleteChatWindows();
+        app.ChatRegistry().DeleteAll();
     }
 }
 
@@ -187,48 +188,48 @@ TEST_F(ReceiveMessageTest, PluginResultsDropLogOrNoticeInsteadOfTheWindow)
         {-1, kTagged, kFilesAttached, 0, 0, 1},  // a message offering files is not shown to the plug-ins
     };
     CMainDlg* anyMainWindow = reinterpret_cast<CMainDlg*>(&app);  // only its presence is read
-    app.m_pMainWnd = anyMainWindow;
-    app.SetSaveChatLog(TRUE);
+    app.SetMainWindow(anyMainWindow);
+    app.ChatLog().SetSave(TRUE);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "result " << c.result << " options " << c.options);
         RecordingChat* chat = KnownSenderWithChat();
         engine->pluginResult = c.result;
         engine->notices.clear();
-        app.m_pendingChatLog.clear();
+        app.ChatLog().Pending().clear();
 
         const MsgPacket packet = Message(c.options, c.text);
         EXPECT_EQ(engine->OnRecvMessage(&packet), c.windowShows);
         EXPECT_EQ(chat->shown.size(), static_cast<size_t>(c.windowShows));
-        EXPECT_EQ(app.m_pendingChatLog.size(), c.logEntries);
+        EXPECT_EQ(app.ChatLog().Pending().size(), c.logEntries);
         EXPECT_EQ(engine->notices.size(), c.notices);
-        app.DeleteChatWindows();
+        app.ChatRegistry().DeleteAll();
     }
-    app.m_pMainWnd = nullptr;
+    app.SetMainWindow(nullptr);
 
     // The log has the header in the blue log font and the text without its tag in the tag's font.
     engine->pluginResult = -4;
     KnownSenderWithChat();
-    app.m_pendingChatLog.clear();
+    app.ChatLog().Pending().clear();
     const MsgPacket packet = Message(kMultiRecipient);
     engine->OnRecvMessage(&packet);
-    ASSERT_EQ(app.m_pendingChatLog.size(), 2u);
-    EXPECT_TRUE(app.m_pendingChatLog[0].text.starts_with("小李 "));
-    EXPECT_TRUE(app.m_pendingChatLog[0].text.ends_with(" (多人发送)\n"));
-    EXPECT_EQ(app.m_pendingChatLog[0].header.font.color, 0xFF0000u);
-    EXPECT_EQ(app.m_pendingChatLog[1].text, "  你好\n");
-    EXPECT_EQ(app.m_pendingChatLog[1].header.font.lfWeight, 700);
-    EXPECT_EQ(app.m_pendingChatLog[1].header.font.color, 255u);
+    ASSERT_EQ(app.ChatLog().Pending().size(), 2u);
+    EXPECT_TRUE(app.ChatLog().Pending()[0].text.starts_with("小李 "));
+    EXPECT_TRUE(app.ChatLog().Pending()[0].text.ends_with(" (多人发送)\n"));
+    EXPECT_EQ(app.ChatLog().Pending()[0].header.font.color, 0xFF0000u);
+    EXPECT_EQ(app.ChatLog().Pending()[1].text, "  你好\n");
+    EXPECT_EQ(app.ChatLog().Pending()[1].header.font.lfWeight, 700);
+    EXPECT_EQ(app.ChatLog().Pending()[1].header.font.color, 255u);
 }
 
 TEST_F(ReceiveMessageTest, NoticeForADivertedMessageNamesTheSender)
 {
-    app.m_pMainWnd = reinterpret_cast<CMainDlg*>(&app);
+    app.SetMainWindow(reinterpret_cast<CMainDlg*>(&app));
     settings.InfoDelayTime[7] = 9;
     engine->pluginResult = -3;
     KnownSenderWithChat();
     const MsgPacket packet = Message(kMultiRecipient);
     engine->OnRecvMessage(&packet);
-    app.m_pMainWnd = nullptr;
+    app.SetMainWindow(nullptr);
     ASSERT_EQ(engine->notices.size(), 1u);
     EXPECT_EQ(engine->notices[0].title, "小李");
     EXPECT_EQ(engine->notices[0].text, "发送人:小李(LIPC)\r\n发送内容(多人发送):你好\r\n");

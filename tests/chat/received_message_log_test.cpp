@@ -19,16 +19,16 @@ protected:
     void SetUp() override
     {
         PanelEngineTest::SetUp();
-        app.m_pMainWnd = nullptr;
-        app.SetSaveChatLog(TRUE);
-        app.EnableChatLogWriting(FALSE);  // entries wait in the pending list, where the test reads them
+        app.SetMainWindow(nullptr);
+        app.ChatLog().SetSave(TRUE);
+        app.ChatLog().EnableWriting(FALSE);  // entries wait in the pending list, where the test reads them
         engine->passMessagesOn = true;
         const MsgPacket entry = PacketFrom("li", "LIPC", "198.18.0.7", 0x03, "小李", "研发部", "AABBCCDDEE07");
         engine->OnAnsEntry(&entry);
     }
     void TearDown() override
     {
-        app.DeleteChatWindows();
+        app.ChatRegistry().DeleteAll();
         PanelEngineTest::TearDown();
     }
     MsgPacket Message(const std::string& text, DWORD options = 0)
@@ -61,12 +61,12 @@ TEST_F(ReceivedMessageLogTest, EveryShownOrQueuedMessageReachesTheLogWhenItArriv
         const std::string text = "消息" + std::to_string(i);
         const MsgPacket packet = Message(text);
         ASSERT_EQ(engine->OnRecvMessage(&packet), 1) << i;
-        ASSERT_EQ(app.m_pendingChatLog.size(), 2u * (i + 1)) << "logged on arrival: " << i;
+        ASSERT_EQ(app.ChatLog().Pending().size(), 2u * (i + 1)) << "logged on arrival: " << i;
     }
     for (int i = 0; i < 6; ++i) {
-        EXPECT_TRUE(app.m_pendingChatLog[2 * i].text.starts_with("小李 ")) << i;
-        EXPECT_EQ(app.m_pendingChatLog[2 * i + 1].text, "  消息" + std::to_string(i) + "\n");
-        EXPECT_STREQ(app.m_pendingChatLog[2 * i + 1].header.groupName, "研发部");
+        EXPECT_TRUE(app.ChatLog().Pending()[2 * i].text.starts_with("小李 ")) << i;
+        EXPECT_EQ(app.ChatLog().Pending()[2 * i + 1].text, "  消息" + std::to_string(i) + "\n");
+        EXPECT_STREQ(app.ChatLog().Pending()[2 * i + 1].header.groupName, "研发部");
     }
 }
 
@@ -97,10 +97,10 @@ TEST_F(ReceivedMessageLogTest, RulesLogAndReadNoticesRunOnArrivalAndOpeningOnlyS
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        app.DeleteChatWindows();
+        app.ChatRegistry().DeleteAll();
         engine->panel.m_pendingWindows.clear();
         engine->panel.m_pendingCounts.clear();
-        app.m_pendingChatLog.clear();
+        app.ChatLog().Pending().clear();
         settings.RUBBISH_STR.clear();
         if (c.spamRule) {
             SpamRuleRecord rule;
@@ -119,9 +119,9 @@ TEST_F(ReceivedMessageLogTest, RulesLogAndReadNoticesRunOnArrivalAndOpeningOnlyS
 
         const MsgPacket packet = Message(c.spamRule ? "买广告" : "你好", c.options);
         EXPECT_EQ(engine->OnRecvMessage(&packet), c.handled);
-        EXPECT_EQ(app.m_pendingChatLog.size(), static_cast<std::size_t>(c.logEntries));
-        if (c.spamRule && !app.m_pendingChatLog.empty()) {
-            EXPECT_STREQ(app.m_pendingChatLog[0].header.loginName, "系统日志");
+        EXPECT_EQ(app.ChatLog().Pending().size(), static_cast<std::size_t>(c.logEntries));
+        if (c.spamRule && !app.ChatLog().Pending().empty()) {
+            EXPECT_STREQ(app.ChatLog().Pending()[0].header.loginName, "系统日志");
         }
         EXPECT_EQ(SentWithCommand(kCommandSendMsg), c.answers);
         EXPECT_EQ(engine->panel.m_pendingWindows.size(), c.queued ? 1u : 0u);
@@ -134,7 +134,7 @@ TEST_F(ReceivedMessageLogTest, RulesLogAndReadNoticesRunOnArrivalAndOpeningOnlyS
         chat->SendReadNotice();
         EXPECT_EQ(SentWithCommand(kCommandReadMessage), c.readNotices);
         // Opening neither logs nor answers again.
-        EXPECT_EQ(app.m_pendingChatLog.size(), static_cast<std::size_t>(c.logEntries));
+        EXPECT_EQ(app.ChatLog().Pending().size(), static_cast<std::size_t>(c.logEntries));
         EXPECT_EQ(SentWithCommand(kCommandSendMsg), 0);
     }
 }

@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         PanelEngineTest::SetUp();
-        app.m_pMainWnd = nullptr;
+        app.SetMainWindow(nullptr);
         const MsgPacket entry = PacketFrom("li", "LIPC", "198.18.0.7", 0x03, "小李", "研发部", kPeerMac);
         engine->OnAnsEntry(&entry);
         chat = OpenRecordingChat(app, *engine, entry);
@@ -29,7 +29,7 @@ protected:
     }
     void TearDown() override
     {
-        app.DeleteChatWindows();
+        app.ChatRegistry().DeleteAll();
         PanelEngineTest::TearDown();
     }
     MsgPacket FromPeer(DWORD command)
@@ -105,7 +105,7 @@ TEST_F(TypingAndShakeTest, AShakeIsAnsweredShownAndNotedAtMostOncePerFiveSeconds
 TEST_F(TypingAndShakeTest, AShakeAddsNoHostAndMakesNoWindow)
 {
     ClockOverride clock(100000, 0);
-    const std::size_t windows = app.m_chatWindowMap.size();
+    const std::size_t windows = app.ChatRegistry().MappedCount();
     // From a host that is not listed: nothing at all, however many ports it uses.
     for (int i = 0; i < 3; ++i) {
         Deliver(Datagram(kCommandShake, 4, "AABBCCDDEE09", "", 1000 + i), "198.18.0.9");
@@ -123,8 +123,8 @@ TEST_F(TypingAndShakeTest, AShakeAddsNoHostAndMakesNoWindow)
         Deliver(Datagram(kCommandShake, 4, "AABBCCDDEE20", "", 2000 + i), dotted.c_str());
     }
     EXPECT_EQ(SentCommands(), std::vector<DWORD>(3, kCommandShakeDelivered));
-    EXPECT_EQ(app.m_chatWindowMap.size(), windows);
-    EXPECT_EQ(app.m_unseenChats.Count(), 3u);
+    EXPECT_EQ(app.ChatRegistry().MappedCount(), windows);
+    EXPECT_EQ(app.ChatRegistry().Unseen().Count(), 3u);
 }
 
 TEST_F(TypingAndShakeTest, TheAnswerToOwnShakeShakesOnlyForAShakenPeer)

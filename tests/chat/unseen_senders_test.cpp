@@ -65,7 +65,7 @@ protected:
     }
     void TearDown() override
     {
-        app.DeleteChatWindows();
+        app.ChatRegistry().DeleteAll();
         PanelEngineFixture::TearDown();
     }
     MsgPacket From(const std::string& user, const char* text, DWORD options = 0, const char* dotted = "198.18.0.9")
@@ -76,7 +76,8 @@ protected:
     int Windows() const
     {
         int count = 0;
-        for (ListNode* node = app.m_chatWindows.GetTail(); node != nullptr; node = app.m_chatWindows.GetPrev(node))
+        for (ListNode* node = app.ChatWindows()->GetTail(); node != nullptr;
+             node = app.ChatWindows()->GetPrev(node))
             ++count;
         return count;
     }
@@ -110,7 +111,7 @@ TEST_F(UnseenSendersTest, EachSenderFromOneAddressHasItsOwnChatAndNoWindowIsMade
         EXPECT_EQ(engine->OnRecvMessage(&packet), 1);
     }
     EXPECT_EQ(Windows(), 0);
-    EXPECT_EQ(app.m_unseenChats.Count(), users.size());
+    EXPECT_EQ(app.ChatRegistry().Unseen().Count(), users.size());
     EXPECT_EQ(engine->panel.m_pendingWindows.size(), users.size());
 
     // The last sender answers at the address now; each earlier one still has its own messages.
@@ -124,7 +125,7 @@ TEST_F(UnseenSendersTest, EachSenderFromOneAddressHasItsOwnChatAndNoWindowIsMade
         EXPECT_TRUE(chat->isVisible());
     }
     EXPECT_EQ(Windows(), 2);
-    EXPECT_EQ(app.m_unseenChats.Count(), 2u);
+    EXPECT_EQ(app.ChatRegistry().Unseen().Count(), 2u);
     EXPECT_EQ(engine->panel.m_pendingWindows.size(), 2u);
 }
 
@@ -149,7 +150,7 @@ TEST_F(UnseenSendersTest, OpeningAQueuedSenderReplaysItsMessagesAndOwesTheReadNo
     EXPECT_EQ(engine->panel.m_pendingCounts[0], 3);
     EXPECT_STREQ(chat->m_recvPacket.data, "m2");
     EXPECT_EQ(chat->m_sealedPacketNos, std::vector<DWORD>{501});
-    EXPECT_EQ(app.m_unseenChats.Count(), 0u);
+    EXPECT_EQ(app.ChatRegistry().Unseen().Count(), 0u);
     chat->SendReadNotice();
     ASSERT_EQ(manager->sent.size(), 1u);
     EXPECT_NE(manager->sent[0].bytes.find(":48:501"), std::string::npos);
@@ -157,7 +158,7 @@ TEST_F(UnseenSendersTest, OpeningAQueuedSenderReplaysItsMessagesAndOwesTheReadNo
 
 TEST_F(UnseenSendersTest, BoundsKeepARunSmallAndWhatTheyDropIsReported)
 {
-    const UnseenChatLimits& limits = app.m_unseenChats.Limits();
+    const UnseenChatLimits& limits = app.ChatRegistry().Unseen().Limits();
     // One sender writing more than a record keeps: the oldest go, and its window says so.
     const int messages = static_cast<int>(limits.messagesPerSender) + 7;
     for (int i = 0; i < messages; ++i) {
@@ -165,7 +166,7 @@ TEST_F(UnseenSendersTest, BoundsKeepARunSmallAndWhatTheyDropIsReported)
         engine->OnRecvMessage(&packet);
     }
     const MsgPacket chatty = From("chatty", "", 0, "198.18.0.10");
-    const auto* record = dynamic_cast<UnseenChat*>(app.OpenChatEndpoint(
+    const auto* record = dynamic_cast<UnseenChat*>(app.ChatRegistry().OpenEndpoint(
         engine->m_buddyList.Find(kNameIndex, &chatty), ChatShowMode::kFindOnly, ChatCreateMode::kNone));
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->Messages().size(), limits.messagesPerSender);
@@ -181,7 +182,7 @@ TEST_F(UnseenSendersTest, BoundsKeepARunSmallAndWhatTheyDropIsReported)
             << i;
     }
     EXPECT_EQ(Windows(), 0);
-    EXPECT_EQ(app.m_unseenChats.Count(), limits.senders.strangers);
+    EXPECT_EQ(app.ChatRegistry().Unseen().Count(), limits.senders.strangers);
     EXPECT_EQ(engine->panel.m_pendingWindows.size(), limits.senders.strangers);
 
     // One notice for the burst, with the counts and the first senders: chatty 7 messages, 51
@@ -207,19 +208,19 @@ TEST_F(UnseenSendersTest, AColleaguesThreeHundredMessagesAreAllKept)
         packet.packetNumber = 9000 + i;
         EXPECT_EQ(engine->OnRecvMessage(&packet), 1) << i;
     }
-    const auto* colleague = dynamic_cast<UnseenChat*>(app.OpenChatEndpoint(
+    const auto* colleague = dynamic_cast<UnseenChat*>(app.ChatRegistry().OpenEndpoint(
         engine->m_buddyList.Find(kNameIndex, &entry), ChatShowMode::kFindOnly, ChatCreateMode::kNone));
     ASSERT_NE(colleague, nullptr);
     EXPECT_EQ(colleague->Messages().size(), 300u);
     EXPECT_EQ(colleague->DroppedMessages(), 0);
-    EXPECT_TRUE(app.m_unseenChats.TakeDrops().Empty());
+    EXPECT_TRUE(app.ChatRegistry().Unseen().TakeDrops().Empty());
 }
 
 // What the bounds drop gathers in one notice until the user has seen it: a later burst adds to the
 // earlier one, with its senders, and only then starts afresh.
 TEST_F(UnseenSendersTest, DroppedMessagesAreToldTogetherUntilTheUserHasSeenTheNotice)
 {
-    const UnseenChatLimits& limits = app.m_unseenChats.Limits();
+    const UnseenChatLimits& limits = app.ChatRegistry().Unseen().Limits();
     const auto flood = [&](const char* subnet, int senders) {
         for (int i = 0; i < senders; ++i) {
             const MsgPacket packet = From(std::string(subnet) + std::to_string(i), "hello", 0,
@@ -273,16 +274,16 @@ TEST_F(UnseenSendersTest, AnnouncedSendersCannotCrowdOutAColleagueAndARefusedMes
         for (const auto& [datagram, sent] : TakeSent())
             receipts += (sent.command & 0xFF) == kCommandRecvMsg && datagram.address == message.address;
     }
-    const auto* colleague = dynamic_cast<UnseenChat*>(app.OpenChatEndpoint(
+    const auto* colleague = dynamic_cast<UnseenChat*>(app.ChatRegistry().OpenEndpoint(
         engine->m_buddyList.Find(kNameIndex, &entry), ChatShowMode::kFindOnly, ChatCreateMode::kNone));
     ASSERT_NE(colleague, nullptr);
     ASSERT_EQ(colleague->Messages().size(), 1u);
     EXPECT_STREQ(colleague->Messages()[0].data.c_str(), "see you");
 
     // Listed hosts hold the queue but for the part kept for marked hosts; each of those has its receipt.
-    const SourceBounds& records = app.m_unseenChats.Limits().senders;
+    const SourceBounds& records = app.ChatRegistry().Unseen().Limits().senders;
     const std::size_t listed = records.inAll - records.forMarked;
-    EXPECT_EQ(app.m_unseenChats.Count(), listed);
+    EXPECT_EQ(app.ChatRegistry().Unseen().Count(), listed);
     EXPECT_EQ(receipts, static_cast<int>(listed) - 1);
     const std::vector<std::string> reports = DropReports("未读消息过多");
     ASSERT_EQ(reports.size(), 1u);
@@ -295,15 +296,15 @@ TEST_F(UnseenSendersTest, AnnouncedSendersCannotCrowdOutAColleagueAndARefusedMes
 // so that when its sender tries again once there is room it is logged once.
 TEST_F(UnseenSendersTest, AMessageRefusedForItsBytesIsNotLoggedSoItsRetryIsLoggedOnce)
 {
-    app.SetSaveChatLog(TRUE);
-    app.EnableChatLogWriting(FALSE);  // entries wait in the pending list, where the test counts them
+    app.ChatLog().SetSave(TRUE);
+    app.ChatLog().EnableWriting(FALSE);  // entries wait in the pending list, where the test counts them
     constexpr const char* kAddress = "198.18.0.7";
     constexpr const char* kBuddyMac = "AABBCCDDEE07";
     settings.memoNickNames[kBuddyMac] = "老王";
     settings.memoAddresses[kBuddyMac] = kAddress;
     // The buddy's unread messages fill what its address may hold.
     const std::string big(15000, 'b');
-    const std::size_t perAddress = app.m_unseenChats.Limits().bytes.perAddress;
+    const std::size_t perAddress = app.ChatRegistry().Unseen().Limits().bytes.perAddress;
     // More than fit: the last ones push out the buddy's own oldest, and less than one message's room is left.
     for (std::size_t i = 0; i < perAddress / big.size() + 2; ++i) {
         const MsgPacket packet = PacketFrom("wang", "h", kAddress, kSendMsg, big.c_str(), nullptr, kBuddyMac);
@@ -311,7 +312,7 @@ TEST_F(UnseenSendersTest, AMessageRefusedForItsBytesIsNotLoggedSoItsRetryIsLogge
     }
     // A stranger on another port of that address cannot take the buddy's room.
     const auto logged = [&](const std::string& text) {
-        return std::count_if(app.m_pendingChatLog.begin(), app.m_pendingChatLog.end(),
+        return std::count_if(app.ChatLog().Pending().begin(), app.ChatLog().Pending().end(),
                              [&](const ChatLogEntry& entry) { return entry.text.find(text) != std::string::npos; });
     };
     const std::string other = "from the stranger " + std::string(big.size() - 18, 's');
@@ -347,7 +348,7 @@ TEST_F(UnseenSendersTest, AFloodOfStrangersCannotCrowdOutABuddysUnreadMessageOrO
                    nullptr, "AABBCCDDEE05");
     engine->OnSendMsg(&offer);
 
-    const UnseenChatLimits& limits = app.m_unseenChats.Limits();
+    const UnseenChatLimits& limits = app.ChatRegistry().Unseen().Limits();
     constexpr int kPorts = 300, kAddresses = 250;
     for (int i = 0; i < kPorts; ++i) {
         MsgPacket packet = From("p" + std::to_string(i), "flood", 0, "198.18.0.66");
@@ -359,9 +360,9 @@ TEST_F(UnseenSendersTest, AFloodOfStrangersCannotCrowdOutABuddysUnreadMessageOrO
             From("s" + std::to_string(i), "flood", 0, ("198.18.5." + std::to_string(i + 1)).c_str());
         engine->OnSendMsg(&packet);
     }
-    EXPECT_EQ(app.m_unseenChats.Count(), limits.senders.strangers + 1);
+    EXPECT_EQ(app.ChatRegistry().Unseen().Count(), limits.senders.strangers + 1);
 
-    const auto* pal = dynamic_cast<UnseenChat*>(app.OpenChatEndpoint(
+    const auto* pal = dynamic_cast<UnseenChat*>(app.ChatRegistry().OpenEndpoint(
         engine->m_buddyList.Find(kNameIndex, &entry), ChatShowMode::kFindOnly, ChatCreateMode::kNone));
     ASSERT_NE(pal, nullptr);
     ASSERT_EQ(pal->Messages().size(), 2u);
@@ -412,7 +413,7 @@ TEST_F(UnseenSendersTest, CopiersOfABuddysMacTextCannotCrowdOutItsUnreadMessage)
             EXPECT_NE(engine->ClassOfSource(message), SourceClass::kMarked);
             engine->OnSendMsg(&message);
         }
-    const auto* pal = dynamic_cast<UnseenChat*>(app.OpenChatEndpoint(
+    const auto* pal = dynamic_cast<UnseenChat*>(app.ChatRegistry().OpenEndpoint(
         engine->m_buddyList.Find(kNameIndex, &entry), ChatShowMode::kFindOnly, ChatCreateMode::kNone));
     ASSERT_NE(pal, nullptr);
     ASSERT_EQ(pal->Messages().size(), 1u);
@@ -470,11 +471,12 @@ TEST_F(UnseenSendersTest, WindowsPoppedUpByMessagesStayFewAndTheRestWaitUnread)
     settings.FilePopup = 1;
     const auto shown = [&] {
         std::size_t count = 0;
-        for (ListNode* node = app.m_chatWindows.GetTail(); node != nullptr; node = app.m_chatWindows.GetPrev(node))
+        for (ListNode* node = app.ChatWindows()->GetTail(); node != nullptr;
+             node = app.ChatWindows()->GetPrev(node))
             count += static_cast<CChatDlg*>(node)->isVisible();
         return count;
     };
-    const SourceBounds& records = app.m_unseenChats.Limits().senders;
+    const SourceBounds& records = app.ChatRegistry().Unseen().Limits().senders;
     struct Case {
         const char* what;
         int addresses, namesEach;
@@ -487,7 +489,7 @@ TEST_F(UnseenSendersTest, WindowsPoppedUpByMessagesStayFewAndTheRestWaitUnread)
     int round = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        app.DeleteChatWindows();
+        app.ChatRegistry().DeleteAll();
         engine->panel.m_pendingWindows.clear();
         engine->panel.m_pendingCounts.clear();
         for (int name = 0; name < c.namesEach; ++name)
@@ -503,7 +505,8 @@ TEST_F(UnseenSendersTest, WindowsPoppedUpByMessagesStayFewAndTheRestWaitUnread)
     }
 
     // A popped window the user closes makes room: the next sender pops up again.
-    for (ListNode* node = app.m_chatWindows.GetTail(); node != nullptr; node = app.m_chatWindows.GetPrev(node))
+    for (ListNode* node = app.ChatWindows()->GetTail(); node != nullptr;
+         node = app.ChatWindows()->GetPrev(node))
         if (auto* chat = static_cast<CChatDlg*>(node); chat->isVisible()) {
             chat->hide();
             break;
@@ -526,7 +529,8 @@ TEST_F(UnseenSendersTest, OffersForTheAutomaticReceiveGetTheirWindowHiddenWhenNo
     int windows = 0, shown = 0;
     const auto count = [&] {
         windows = shown = 0;
-        for (ListNode* node = app.m_chatWindows.GetTail(); node != nullptr; node = app.m_chatWindows.GetPrev(node)) {
+        for (ListNode* node = app.ChatWindows()->GetTail(); node != nullptr;
+             node = app.ChatWindows()->GetPrev(node)) {
             ++windows;
             shown += static_cast<CChatDlg*>(node)->isVisible();
         }
@@ -559,7 +563,8 @@ TEST_F(UnseenSendersTest, OffersFromNamesNewAtAnAddressAreTakenAFewAPeriod)
         engine->OnSendMsg(&offer);
     }
     EXPECT_EQ(receipts(), CMsgEngine::kNewSenderOffersPerPeriod);
-    EXPECT_EQ(app.m_unseenChats.Count(), static_cast<std::size_t>(CMsgEngine::kNewSenderOffersPerPeriod));
+    EXPECT_EQ(app.ChatRegistry().Unseen().Count(),
+              static_cast<std::size_t>(CMsgEngine::kNewSenderOffersPerPeriod));
 
     // The sender last taken, whom the host list knows at the address now, offers on; a plain message
     // from a new name is taken.
@@ -587,8 +592,8 @@ TEST_F(UnseenSendersTest, OffersFromNamesNewAtAnAddressAreTakenAFewAPeriod)
 TEST_F(UnseenSendersTest, TheChatLogTakesEachKindOfSenderWithinItsOwnAllowance)
 {
     ClockOverride clock{1000, 1772884800};
-    app.SetSaveChatLog(TRUE);
-    app.EnableChatLogWriting(FALSE);  // entries wait in the pending list, where the test counts them
+    app.ChatLog().SetSave(TRUE);
+    app.ChatLog().EnableWriting(FALSE);  // entries wait in the pending list, where the test counts them
     using Budget = ReceivedLogBudget;
     constexpr int kStrangerShare = Budget::kStrangers.perSender;
     constexpr char kBuddyMac[] = "00BB00BB00BB";
@@ -626,7 +631,7 @@ TEST_F(UnseenSendersTest, TheChatLogTakesEachKindOfSenderWithinItsOwnAllowance)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (const Group& group : c.groups) {
-            app.m_pendingChatLog.clear();
+            app.ChatLog().Pending().clear();
             for (int i = 0; i < group.each; ++i)
                 for (int s = 0; s < group.senders; ++s) {
                     const std::string user = "u" + std::to_string(round) + "_" + std::to_string(s);
@@ -652,7 +657,7 @@ TEST_F(UnseenSendersTest, TheChatLogTakesEachKindOfSenderWithinItsOwnAllowance)
                     EXPECT_EQ(engine->OnRecvMessage(&packet), 1);
                 }
             const int logged =
-                static_cast<int>(app.m_pendingChatLog.size() / 2);  // a heading and a text each
+                static_cast<int>(app.ChatLog().Pending().size() / 2);  // a heading and a text each
             const bool stranger = group.kind == Sender::kStranger || group.kind == Sender::kManyPorts;
             if (group.logged == kAtMostPool)
                 EXPECT_LE(logged, stranger ? Budget::kStrangers.inAll : Budget::kListed.inAll);

@@ -22,7 +22,7 @@
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
 #include "support/panel_in_shell.h"
-#include "support/panel_without_engine.h"
+#include "support/panel_over_test_engine.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -96,24 +96,25 @@ class GroupPanelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        BuildHeadImageLists(app.m_imageListLarge, app.m_imageListSmall);
+        BuildHeadImageLists(app.HeadImages().Large(), app.HeadImages().Small());
         settings.ResetToDefaults();
         std::strcpy(settings.NICKNAMESTR_STR, "小张");
         buddyPanel = std::make_unique<PanelInShell>(app);
         views = std::make_unique<ViewsWithFakeWindows>(
-            app, buddyPanel->engine.m_buddyList, [this]() -> GroupTreeView* {
+            app.GroupRegistry(), app.ShellOfEngine(), buddyPanel->engine.m_buddyList,
+            [this]() -> GroupTreeView* {
                 return panel != nullptr && panel->GetSafeHwnd() != nullptr ? panel.get() : nullptr;
             });
         commands =
-            std::make_unique<CGroupCommands>(GroupEngineContextOf(buddyPanel->engine), app.m_groups, *views);
+            std::make_unique<CGroupCommands>(GroupEngineContextOf(buddyPanel->engine), *app.Groups(), *views);
         buddyPanel->engine.m_pSettings = &settings;
         buddyPanel->engine.m_pMsgManager = &manager;
         buddyPanel->engine.m_buddyList.EnableIndex(kNameIndex);
         manager.m_groupAddress = inet_addr("226.81.9.8");
         SettingsLinks links;
-        ConnectGroupStore(links, app.m_groups);
+        ConnectGroupStore(links, *app.Groups());
         links.groupRooms = [this] {
-            saved = app.m_groups.RecordsToSave();
+            saved = app.Groups()->RecordsToSave();
             return saved;
         };
         SetSettingsLinks(links);
@@ -146,10 +147,10 @@ protected:
     }
     void HoldRooms()
     {
-        app.m_groups.m_records = {Room(kRoom, "研发群"), Room(kOther, "闲聊")};
-        app.m_groups.m_idMap = {{kRoom, GroupIdText(kRoom)}, {kOther, GroupIdText(kOther)}};
-        app.m_groups.AddMembership(kRoom, kAliceKey);
-        app.m_groups.AddMembership(kOther, "FFFFFFFFFFFF");  // a member who is not online
+        app.Groups()->m_records = {Room(kRoom, "研发群"), Room(kOther, "闲聊")};
+        app.Groups()->m_idMap = {{kRoom, GroupIdText(kRoom)}, {kOther, GroupIdText(kOther)}};
+        app.Groups()->AddMembership(kRoom, kAliceKey);
+        app.Groups()->AddMembership(kOther, "FFFFFFFFFFFF");  // a member who is not online
     }
     void MakePanel()
     {
@@ -166,7 +167,7 @@ protected:
     CSettings settings;
     RecordingMsgManager manager;
     BuddyRecord self, alice;
-    std::unique_ptr<PanelWithoutEngine> buddyPanel;
+    std::unique_ptr<PanelOverTestEngine> buddyPanel;
     std::unique_ptr<ViewsWithFakeWindows> views;
     std::unique_ptr<CGroupCommands> commands;
     std::unique_ptr<CGroupPanelDlg> panel;
@@ -205,7 +206,7 @@ TEST_F(GroupPanelTest, ListsTheHeldGroupsWithTheirMembersOnline)
 
 TEST_F(GroupPanelTest, WithTooFewImagesThereIsNoCreateEntry)
 {
-    app.m_imageListSmall = app.m_imageListSmall.mid(0, 88);
+    app.HeadImages().Small() = app.HeadImages().Small().mid(0, 88);
     HoldRooms();
     MakePanel();
     ASSERT_EQ(panel->m_tree.topLevelItemCount(), 2);
@@ -242,21 +243,21 @@ TEST_F(GroupPanelTest, CreatingAGroupInvitesTheChosenAndTheCreatorsOwnInvitation
     EXPECT_STREQ(record.owner, "小张(0011223344AA)");
     EXPECT_NE(record.id, 0u);
     EXPECT_GT(record.created, 40000.0);
-    EXPECT_TRUE(app.m_groups.m_records.empty());  // nothing until the own invitation comes back
+    EXPECT_TRUE(app.Groups()->m_records.empty());  // nothing until the own invitation comes back
 
     manager.sent.clear();
     commands->OnGroupInvite(invitations[0].get());
     ASSERT_NE(panel->m_tree.FindGroupItem(record.id), nullptr);
     EXPECT_EQ(Text(panel->m_tree.FindGroupItem(record.id)), "新群");
-    ASSERT_NE(app.m_groups.Find(record.id), nullptr);
+    ASSERT_NE(app.Groups()->Find(record.id), nullptr);
 
     // The invited host's joined notice makes it a member; the same from a host not invited does not.
     PeerManager invited{kAliceKey, "198.18.0.2"};
     PeerManager uninvited{"AAAAAAAAAA77", "198.18.0.77"};
     commands->OnGroupMemberJoined(uninvited.Send(kCommandGroupMemberJoined, FormatMarkedBody(record.id, "")).get());
     commands->OnGroupMemberJoined(invited.Send(kCommandGroupMemberJoined, FormatMarkedBody(record.id, "")).get());
-    EXPECT_TRUE(app.m_groups.IsMember(record.id, kAliceKey));
-    EXPECT_FALSE(app.m_groups.IsMember(record.id, "AAAAAAAAAA77"));
+    EXPECT_TRUE(app.Groups()->IsMember(record.id, kAliceKey));
+    EXPECT_FALSE(app.Groups()->IsMember(record.id, "AAAAAAAAAA77"));
 }
 
 TEST_F(GroupPanelTest, CancellingOrMissingTheManagerCreatesNothing)
@@ -276,7 +277,7 @@ TEST_F(GroupPanelTest, OpeningAGroupClearsItsUnreadCountAndFillsAnEmptyWindow)
 {
     HoldRooms();
     MakePanel();
-    app.m_groups.Find(kRoom)->unreadCount = 2;
+    app.Groups()->Find(kRoom)->unreadCount = 2;
     panel->UpdateGroupItemText(kRoom);
     EXPECT_EQ(Text(panel->m_tree.FindGroupItem(kRoom)), "研发群(2条新信息)");
 
@@ -287,7 +288,7 @@ TEST_F(GroupPanelTest, OpeningAGroupClearsItsUnreadCountAndFillsAnEmptyWindow)
     panel->OnTreeDblClk();
     ASSERT_EQ(views->opened.size(), 1u);
     EXPECT_EQ(views->opened[0].second, GroupShowMode::kRestored);
-    EXPECT_EQ(app.m_groups.Find(kRoom)->unreadCount, 0);
+    EXPECT_EQ(app.Groups()->Find(kRoom)->unreadCount, 0);
     EXPECT_EQ(Text(panel->m_tree.FindGroupItem(kRoom)), "研发群");
     EXPECT_THAT(views->windows[kRoom].added, ElementsAre(kAliceKey));
 
@@ -311,8 +312,8 @@ TEST_F(GroupPanelTest, MessageModesAreCheckedAndStored)
     EXPECT_TRUE(FindMenuCommand(menu.get(), ID_GROUP_LEAVE)->isEnabled());
 
     panel->SendMessage(WM_COMMAND, 32948);
-    EXPECT_EQ(app.m_groups.Find(kRoom)->messageMode, 2);
-    EXPECT_EQ(app.m_groups.Find(kOther)->messageMode, 0);
+    EXPECT_EQ(app.Groups()->Find(kRoom)->messageMode, 2);
+    EXPECT_EQ(app.Groups()->Find(kOther)->messageMode, 0);
     menu = panel->MakeGroupMenu();
     EXPECT_TRUE(checked(32948));
     EXPECT_FALSE(checked(32946));
@@ -327,7 +328,7 @@ TEST_F(GroupPanelTest, MessageModesAreCheckedAndStored)
     // Nothing selected, or the create entry: no group to set.
     panel->m_tree.setCurrentItem(panel->m_tree.topLevelItem(0));
     panel->SendMessage(WM_COMMAND, 32949);
-    EXPECT_EQ(app.m_groups.Find(kRoom)->messageMode, 2);
+    EXPECT_EQ(app.Groups()->Find(kRoom)->messageMode, 2);
 }
 
 TEST_F(GroupPanelTest, LeavingAGroupAsksThenTellsTheMembers)
@@ -342,12 +343,12 @@ TEST_F(GroupPanelTest, LeavingAGroupAsksThenTellsTheMembers)
     answer = IDNO;
     panel->SendMessage(WM_COMMAND, ID_GROUP_LEAVE);
     EXPECT_THAT(prompts, ElementsAre("您是否真的要离开群-  研发群?"));
-    EXPECT_NE(app.m_groups.Find(kRoom), nullptr);
+    EXPECT_NE(app.Groups()->Find(kRoom), nullptr);
 
     answer = IDYES;
     panel->SendMessage(WM_COMMAND, ID_GROUP_LEAVE);
-    EXPECT_EQ(app.m_groups.Find(kRoom), nullptr);
-    EXPECT_FALSE(app.m_groups.IsMember(kRoom, kAliceKey));
+    EXPECT_EQ(app.Groups()->Find(kRoom), nullptr);
+    EXPECT_FALSE(app.Groups()->IsMember(kRoom, kAliceKey));
     EXPECT_EQ(panel->m_tree.FindGroupItem(kRoom), nullptr);
     const std::string departure = "小张(MYPC)(0011223344AA) 离开了此群.";
     EXPECT_THAT(TakeSentGroupPackets(manager),
@@ -366,7 +367,7 @@ TEST_F(GroupPanelTest, LeavingAGroupAsksThenTellsTheMembers)
 TEST_F(GroupPanelTest, TheOwnerEditsTheRoomWhileOthersAreRefusedOrOnlyShownIt)
 {
     HoldRooms();
-    GroupRecord& room = *app.m_groups.Find(kRoom);
+    GroupRecord& room = *app.Groups()->Find(kRoom);
     std::strcpy(room.owner, "小张(0011223344AA)");
     std::strcpy(room.ownerPassword, "pw");
     room.modified = 46000.0;
@@ -409,8 +410,8 @@ TEST_F(GroupPanelTest, TheOwnerEditsTheRoomWhileOthersAreRefusedOrOnlyShownIt)
         editor.OnOK();
     });
     panel->SendMessage(WM_COMMAND, ID_GROUP_MODIFY_INFO);
-    EXPECT_STREQ(app.m_groups.Find(kRoom)->notice, "周五发布");
-    EXPECT_GT(app.m_groups.Find(kRoom)->modified, 46000.0);
+    EXPECT_STREQ(app.Groups()->Find(kRoom)->notice, "周五发布");
+    EXPECT_GT(app.Groups()->Find(kRoom)->modified, 46000.0);
     EXPECT_EQ(Text(panel->m_tree.FindGroupItem(kRoom)), "发布群");
     EXPECT_THAT(TakeSentGroupPackets(manager), ElementsAre("2000c9 226.81.9.8:2425 QUNMSGMARK#00000051#"));
 

@@ -16,7 +16,7 @@
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
 #include "support/panel_in_shell.h"
-#include "support/panel_without_engine.h"
+#include "support/panel_over_test_engine.h"
 #include "support/pump_events.h"
 #include "support/x11_input.h"
 
@@ -37,7 +37,7 @@ namespace {
 TEST(GroupPanelScreenTest, CreatesAGroupWithTheMouseAndShowsIt)
 {
     CMessengerApp app;
-    BuildHeadImageLists(app.m_imageListLarge, app.m_imageListSmall);
+    BuildHeadImageLists(app.HeadImages().Large(), app.HeadImages().Small());
     CSettings settings(0, 0);
     settings.Load();
     std::strcpy(settings.NICKNAMESTR_STR, "小张");
@@ -52,7 +52,7 @@ TEST(GroupPanelScreenTest, CreatesAGroupWithTheMouseAndShowsIt)
     RetainBuddy(&self);
 
     auto made = std::make_unique<PanelInShell>(app);
-    PanelWithoutEngine* buddyPanel = made.get();
+    PanelOverTestEngine* buddyPanel = made.get();
     buddyPanel->engine.m_pSettings = &settings;
     buddyPanel->engine.m_pMsgManager = &manager;
     buddyPanel->engine.m_buddyList.EnableIndex(kNameIndex);
@@ -113,8 +113,8 @@ TEST(GroupPanelScreenTest, CreatesAGroupWithTheMouseAndShowsIt)
     }));
     manager.sent.clear();
     buddyPanel->engine.m_handlers.groups->OnGroupInvite(invitation.get());
-    ASSERT_EQ(app.m_groups.m_records.size(), 1u);
-    const DWORD groupId = app.m_groups.m_records[0].id;
+    ASSERT_EQ(app.Groups()->m_records.size(), 1u);
+    const DWORD groupId = app.Groups()->m_records[0].id;
     QTreeWidgetItem* room = panel->m_tree.FindGroupItem(groupId);
     ASSERT_NE(room, nullptr);
     EXPECT_EQ(QStringToGbk(room->text(0)), "Team");

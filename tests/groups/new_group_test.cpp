@@ -8,7 +8,7 @@
 #include "net/message_commands.h"
 #include "platform/message_box.h"
 #include "support/panel_in_shell.h"
-#include "support/panel_without_engine.h"
+#include "support/panel_over_test_engine.h"
 #include "support/recording_msg_manager.h"
 
 #include <gtest/gtest.h>
@@ -143,7 +143,7 @@ class NewGroupDlgTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        BuildHeadImageLists(app.m_imageListLarge, app.m_imageListSmall);
+        BuildHeadImageLists(app.HeadImages().Large(), app.HeadImages().Small());
         settings.ResetToDefaults();
         panel.engine.m_pSettings = &settings;
         panel.engine.m_pMsgManager = &manager;

@@ -16,10 +16,10 @@ struct EngineHost {
     {
         messenger.ReadCommandLine(QStringToGbk(QCoreApplication::applicationFilePath()), {});
         messenger.MakeMessenger();
-        messenger.m_pMainWnd = messenger.MadeMainWindow();
+        messenger.SetMainWindow(messenger.MadeMainWindow());
         messenger.StartMessenger();
         // As the program does at start: the partial files of a killed run's receives go.
-        if (messenger.m_pSettings != nullptr) RemoveLeftoversOfKilledSaves(*messenger.m_pSettings);
+        if (messenger.Settings() != nullptr) RemoveLeftoversOfKilledSaves(*messenger.Settings());
     }
     ~EngineHost() { messenger.CloseMessenger(); }
     EngineHost(const EngineHost&) = delete;

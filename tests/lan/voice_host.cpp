@@ -55,7 +55,7 @@ int main(int argc, char** argv)
     AgreeToEveryQuestion();
     EngineHost host;
     CBuddyPanelDlg& panel = host.panel();
-    CVoiceCalls& calls = host.messenger.Companions()->VoiceCalls();
+    CVoiceCalls& calls = host.messenger.ShellOfEngine().Companions()->VoiceCalls();
 
     bool placed = false;
     VoiceCallState shown = VoiceCallState::kIdle;

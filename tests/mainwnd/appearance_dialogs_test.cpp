@@ -121,7 +121,7 @@ TEST_F(AppearanceDialogsTest, OkKeepsTheChosenColoursAndTheWeeklyChange)
 
 TEST_F(AppearanceDialogsTest, TransparencySlidersShowAtOnceAndCancelGivesTheStoredAlphaBack)
 {
-    app.m_pMainWnd = window.get();
+    app.SetMainWindow(window.get());
     settings.MainOpacity = 20;
     int shownPercent = -1;
     double alphaWhileOpen = 0;
@@ -161,7 +161,7 @@ TEST_F(AppearanceDialogsTest, TransparencySlidersShowAtOnceAndCancelGivesTheStor
     EXPECT_TRUE(stillOpen);
     ASSERT_EQ(prompts.size(), 1u);
     EXPECT_EQ(settings.OtherOpacity, 0);
-    app.m_pMainWnd = nullptr;
+    app.SetMainWindow(nullptr);
 }
 
 TEST_F(AppearanceDialogsTest, TreeStyleCancelAfterApplyRestoresAndAMissingPictureFallsBack)

@@ -18,7 +18,7 @@
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
 #include "support/panel_in_shell.h"
-#include "support/panel_without_engine.h"
+#include "support/panel_over_test_engine.h"
 #include "support/pump_events.h"
 #include "support/x11_input.h"
 
@@ -45,7 +45,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(QGuiApplication::platformName(), "offscreen");
-        BuildHeadImageLists(app.m_imageListLarge, app.m_imageListSmall);
+        BuildHeadImageLists(app.HeadImages().Large(), app.HeadImages().Small());
         settings.Load();
         settings.MembersShowMode = 1;
         settings.MyFriendsAutoGroup = 0;
@@ -116,7 +116,7 @@ protected:
 
     CMessengerApp app;
     CSettings settings{0, 0};
-    std::unique_ptr<PanelWithoutEngine> panel;
+    std::unique_ptr<PanelOverTestEngine> panel;
     std::vector<std::unique_ptr<BuddyRecord>> records;
     std::vector<std::string> prompts;
 };

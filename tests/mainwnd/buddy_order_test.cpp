@@ -4,7 +4,7 @@
 #include "controls/user_list_ctrl.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_record_maker.h"
-#include "support/panel_without_engine.h"
+#include "support/panel_over_test_engine.h"
 
 #include <gtest/gtest.h>
 
@@ -189,7 +189,7 @@ protected:
         panel.m_list->SetColumns("123456");
     }
     CSettings settings;
-    PanelWithoutEngine panel;
+    PanelOverTestEngine panel;
 };
 
 TEST_F(BuddyListSort, ColumnClicksInvertTheDirectionAndTakeTheColumnsKey)

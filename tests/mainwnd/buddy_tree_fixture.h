@@ -10,7 +10,7 @@
 #include "mainwnd/buddy_tree_ctrl.h"
 #include "net/buddy_list.h"
 #include "support/panel_in_shell.h"
-#include "support/panel_without_engine.h"
+#include "support/panel_over_test_engine.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ class BuddyTreeFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        BuildHeadImageLists(app.m_imageListLarge, app.m_imageListSmall);
+        BuildHeadImageLists(app.HeadImages().Large(), app.HeadImages().Small());
         RebuildBuddyGroups(settings, nullptr, 0, {});  // 我的好友, 自己, 黑名单
         AppendBuddyGroup(settings, MakeBuddyGroupRecord("同事"));
         settings.MyFriendsAutoGroup = 0;

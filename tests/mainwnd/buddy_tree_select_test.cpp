@@ -155,7 +155,7 @@ TEST_F(TreeSelection, ARowThatGoesTakesTheCaretAndTheAnchorWithIt)
 }
 
 // Files dropped on the tree: the panel's drop goes to a buddy's chat window.
-class RecordingDropPanel : public PanelWithoutEngine {
+class RecordingDropPanel : public PanelOverTestEngine {
 public:
     void SendDroppedFiles(BuddyRecord* buddy, const std::vector<DroppedFile>& files) override
     {

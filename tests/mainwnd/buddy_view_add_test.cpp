@@ -14,7 +14,7 @@
 #include "net/list_update_count.h"
 #include "net/packet.h"
 #include "support/panel_in_shell.h"
-#include "support/panel_without_engine.h"
+#include "support/panel_over_test_engine.h"
 #include "support/recording_msg_manager.h"
 #include "support/test_folder.h"
 
@@ -59,7 +59,7 @@ class BuddyViewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        BuildHeadImageLists(app.m_imageListLarge, app.m_imageListSmall);
+        BuildHeadImageLists(app.HeadImages().Large(), app.HeadImages().Small());
         settings.ResetToDefaults();
         RebuildBuddyGroups(settings, nullptr, 0, {});  // 我的好友, 自己, 黑名单
         AppendBuddyGroup(settings, MakeBuddyGroupRecord("同事"));
@@ -227,7 +227,7 @@ TEST_F(BuddyViewTest, KeptHeadPhotosAreShownAndNotAskedForAgain)
 {
     const std::string folder = FreshTestFolder();
     std::snprintf(settings.SYSWORKDIR_STR, sizeof settings.SYSWORKDIR_STR, "%s", folder.c_str());
-    app.m_pSettings = &settings;
+    app.SetSettings(&settings);
     QImage white(40, 40, QImage::Format_RGB32);
     white.fill(Qt::white);
     QImage red = white;
@@ -241,10 +241,10 @@ TEST_F(BuddyViewTest, KeptHeadPhotosAreShownAndNotAskedForAgain)
     EXPECT_EQ(app.LoadHeadPhoto("00E04C000001", &id), kBuiltInHeadIcons);
     EXPECT_EQ(id, 4321u);
     EXPECT_EQ(app.LoadHeadPhoto("00E04C000001", &id), kBuiltInHeadIcons);
-    EXPECT_EQ(app.m_imageListLarge.size(), kBuiltInHeadIcons + 1);
-    EXPECT_EQ(app.m_imageListSmall[kBuiltInHeadIcons].size(), QSize(16, 16));
-    EXPECT_EQ(app.m_imageListLarge[kBuiltInHeadIcons].toImage().pixelColor(5, 5), QColor(Qt::red));
-    EXPECT_EQ(app.m_nHeadIconCount, kBuiltInHeadIcons + 1);
+    EXPECT_EQ(app.HeadImages().Large().size(), kBuiltInHeadIcons + 1);
+    EXPECT_EQ(app.HeadImages().Small()[kBuiltInHeadIcons].size(), QSize(16, 16));
+    EXPECT_EQ(app.HeadImages().Large()[kBuiltInHeadIcons].toImage().pixelColor(5, 5), QColor(Qt::red));
+    EXPECT_EQ(app.HeadImages().Count(), kBuiltInHeadIcons + 1);
     EXPECT_EQ(app.LoadHeadPhoto("00E04C000002", &id), 0);
     std::string path;
     EXPECT_EQ(app.FindHeadPicture("00E04C000001", &path), 99u);
@@ -269,15 +269,15 @@ TEST_F(BuddyViewTest, KeptHeadPhotosAreShownAndNotAskedForAgain)
 
     // When every buddy went, the lists are cut back to the built-in images.
     panel.engine.Port().DropBuddyHeadIcons();
-    EXPECT_EQ(app.m_imageListLarge.size(), kBuiltInHeadIcons);
-    EXPECT_EQ(app.m_nHeadIconCount, kBuiltInHeadIcons);
+    EXPECT_EQ(app.HeadImages().Large().size(), kBuiltInHeadIcons);
+    EXPECT_EQ(app.HeadImages().Count(), kBuiltInHeadIcons);
 }
 
 TEST_F(BuddyViewTest, AnArrivedHeadPhotoShowsEvenWhenTheRecordedCountWasCleared)
 {
     const std::string folder = FreshTestFolder();
     std::snprintf(settings.SYSWORKDIR_STR, sizeof settings.SYSWORKDIR_STR, "%s", folder.c_str());
-    app.m_pSettings = &settings;
+    app.SetSettings(&settings);
     BuddyRecord* buddy = Enter({.name = "Amy"});
     std::strcpy(buddy->identity, "00E04C000003");
     buddy->headIcon = 4;
@@ -439,7 +439,7 @@ TEST_F(BuddyViewTest, ADoubleClickOnTheListOpensTheChatWithTheFirstSelectedBuddy
     };
     panel.m_list->clearSelection();
     doubleClick();
-    EXPECT_TRUE(app.m_chatWindows.IsEmpty());
+    EXPECT_TRUE(app.ChatWindows()->IsEmpty());
 
     int bobRow = 0;
     while (bobRow < panel.m_list->GetItemCount() &&
@@ -456,16 +456,16 @@ TEST_F(BuddyViewTest, ADoubleClickOnTheListOpensTheChatWithTheFirstSelectedBuddy
     panel.m_list->selectionModel()->select(panel.m_list->model()->index(bobRow, 0),
                                            QItemSelectionModel::Select);
     doubleClick();
-    ASSERT_FALSE(app.m_chatWindows.IsEmpty());
-    auto* chat = static_cast<CChatDlg*>(app.m_chatWindows.GetTail());
-    EXPECT_EQ(app.m_chatWindows.GetPrev(chat), nullptr);
+    ASSERT_FALSE(app.ChatWindows()->IsEmpty());
+    auto* chat = static_cast<CChatDlg*>(app.ChatWindows()->GetTail());
+    EXPECT_EQ(app.ChatWindows()->GetPrev(chat), nullptr);
     ASSERT_EQ(chat->m_peers.size(), 1u);
     EXPECT_EQ(chat->m_peers.front(), bob);
     EXPECT_EQ(chat, waiting);
     EXPECT_EQ(chat->m_pBuddyList, &panel.engine.m_buddyList);  // the engine is attached
     EXPECT_TRUE(panel.m_pendingWindows.empty());
     EXPECT_TRUE(chat->isVisible());
-    app.DeleteChatWindows();
+    app.ChatRegistry().DeleteAll();
 }
 
 TEST_F(BuddyViewTest, FilesDroppedOnABuddysRowAreQueuedOnceInItsChat)
@@ -488,11 +488,11 @@ TEST_F(BuddyViewTest, FilesDroppedOnABuddysRowAreQueuedOnceInItsChat)
     };
     drop();
     drop();  // already queued: not again
-    ASSERT_FALSE(app.m_chatWindows.IsEmpty());
-    auto* chat = static_cast<CChatDlg*>(app.m_chatWindows.GetTail());
+    ASSERT_FALSE(app.ChatWindows()->IsEmpty());
+    auto* chat = static_cast<CChatDlg*>(app.ChatWindows()->GetTail());
     EXPECT_EQ(chat->m_peers.front(), amy);
     ASSERT_EQ(chat->m_sendFiles.size(), 1u);
     EXPECT_EQ(chat->m_sendFiles[0].path, folder + "/notes.txt");
     EXPECT_EQ(chat->m_sendFiles[0].size, 3u);
-    app.DeleteChatWindows();
+    app.ChatRegistry().DeleteAll();
 }

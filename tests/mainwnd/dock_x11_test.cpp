@@ -6,7 +6,7 @@
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/main_window_tray.h"
-#include "support/panel_without_engine.h"
+#include "support/panel_over_test_engine.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ protected:
     CMainDlg& OpenDocked(int edge)
     {
         settings.HideMode = edge;
-        auto panel = std::make_unique<PanelWithoutEngine>();
+        auto panel = std::make_unique<PanelOverTestEngine>();
         panel->engine.m_pSettings = &settings;
         window = std::make_unique<CMainDlg>(std::move(panel));
         EXPECT_TRUE(window->OnInitDialog());

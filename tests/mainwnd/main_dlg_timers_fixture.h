@@ -3,7 +3,7 @@
 // notices and the hand-overs of the start-up timers recorded.
 #include "common/settings.h"
 #include "mainwnd/main_dlg.h"
-#include "support/panel_without_engine.h"
+#include "support/panel_over_test_engine.h"
 #include "support/recording_msg_manager.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-class NoticeRecordingPanel : public PanelWithoutEngine {
+class NoticeRecordingPanel : public PanelOverTestEngine {
 public:
     void AddNotice(const NoticeRequest& notice) override
     {

@@ -16,7 +16,7 @@
 #include "platform/text_encoding.h"
 #include "recording_tray_shell.h"
 #include "settingsui/skin_colour_dlg.h"
-#include "support/panel_without_engine.h"
+#include "support/panel_over_test_engine.h"
 #include "support/pump_events.h"
 #include "support/window_shot.h"
 
@@ -36,7 +36,7 @@ namespace {
 // An engine-free panel showing the default settings; the settings go before the panel.
 struct PanelWithSettings {
     CSettings settings{0, 0};
-    std::unique_ptr<CBuddyPanelDlg> panel = std::make_unique<PanelWithoutEngine>();
+    std::unique_ptr<CBuddyPanelDlg> panel = std::make_unique<PanelOverTestEngine>();
     PanelWithSettings()
     {
         settings.Load();
@@ -174,7 +174,7 @@ TEST(MainWindowScreenTest, TheSkinColourDialogShowsAnAppliedColourAndCancelTakes
 TEST(MainWindowScreenTest, ClosingHidesToTheTrayAndTheTrayShowsItAgain)
 {
     std::vector<ShellCall> calls;
-    CMainDlg window(std::make_unique<PanelWithoutEngine>(), std::make_unique<RecordingShell>(calls));
+    CMainDlg window(std::make_unique<PanelOverTestEngine>(), std::make_unique<RecordingShell>(calls));
     window.OnInitDialog();
     ASSERT_TRUE(window.isVisible());
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::Tool));  // the tray icon, no taskbar entry
@@ -198,7 +198,7 @@ TEST(MainWindowScreenTest, WithoutATrayClosingMinimisesToTheTaskbar)
     std::vector<ShellCall> calls;
     auto shell = std::make_unique<RecordingShell>(calls, FALSE);  // a desktop with no tray
     RecordingShell* desktop = shell.get();
-    CMainDlg window(std::make_unique<PanelWithoutEngine>(), std::move(shell));
+    CMainDlg window(std::make_unique<PanelOverTestEngine>(), std::move(shell));
     window.OnInitDialog();
     ASSERT_TRUE(window.isVisible());
     // A normal window, which taskbars and window lists show; a tool window they leave out.

@@ -37,11 +37,11 @@ protected:
     void TearDown() override
     {
         SetOpenPathsScript({});
-        app.m_pMultiChatDlg.reset();
+        app.MultiChatWindow().reset();
     }
     std::set<BuddyRecord*> Chosen() const
     {
-        const std::vector<BuddyRecord*> chosen = app.m_pMultiChatDlg->SelectedRecipients();
+        const std::vector<BuddyRecord*> chosen = app.MultiChat()->SelectedRecipients();
         return {chosen.begin(), chosen.end()};
     }
     void SelectListRows(const std::vector<int>& rows)
@@ -58,8 +58,8 @@ TEST_F(MultiChatOpeningTest, EveryOpeningShowsTheOneWindowWithTheOpenersChoice)
     // The multi-send command: everybody listed, the panel's selection chosen.
     SelectListRows({0});
     panel->SendMessage(WM_COMMAND, ID_MULTI_SEND);
-    ASSERT_NE(app.m_pMultiChatDlg, nullptr);
-    CMultiChatDlg* multi = app.m_pMultiChatDlg.get();
+    ASSERT_NE(app.MultiChatWindow(), nullptr);
+    CMultiChatDlg* multi = app.MultiChatWindow().get();
     EXPECT_TRUE(multi->isVisible());
     EXPECT_EQ(multi->m_listUsers.rowCount(), 3);
     EXPECT_EQ(Chosen().size(), 1u);
@@ -69,7 +69,7 @@ TEST_F(MultiChatOpeningTest, EveryOpeningShowsTheOneWindowWithTheOpenersChoice)
     // "发送消息" on several rows opens the same window with them chosen.
     SelectListRows({1, 2});
     panel->SendMessage(WM_COMMAND, ID_SEND_MESSAGE);
-    EXPECT_EQ(app.m_pMultiChatDlg.get(), multi);
+    EXPECT_EQ(app.MultiChatWindow().get(), multi);
     EXPECT_TRUE(multi->isVisible());
     EXPECT_EQ(Chosen(), (std::set<BuddyRecord*>{panel->SelectedListBuddies()[0], panel->SelectedListBuddies()[1]}));
 
@@ -84,7 +84,7 @@ TEST_F(MultiChatOpeningTest, EveryOpeningShowsTheOneWindowWithTheOpenersChoice)
 TEST_F(MultiChatOpeningTest, OkInTheSettingsRebuildsTheOpenWindowsColumns)
 {
     panel->SendMessage(WM_COMMAND, ID_MULTI_SEND);
-    CMultiChatDlg* multi = app.m_pMultiChatDlg.get();
+    CMultiChatDlg* multi = app.MultiChatWindow().get();
     ASSERT_NE(multi, nullptr);
     const auto headers = [](const QTableWidget& list) {
         QStringList texts;
@@ -119,12 +119,12 @@ TEST_F(MultiChatOpeningTest, FilesForSeveralBuddiesJoinTheMultiPersonWindowsSend
     SelectListRows({0, 2});
     EXPECT_TRUE(panel->BuddyCommandState(ID_SEND_FILES).enabled);
     panel->SendMessage(WM_COMMAND, ID_SEND_FILES);
-    ASSERT_NE(app.m_pMultiChatDlg, nullptr);
-    ASSERT_EQ(app.m_pMultiChatDlg->m_sendFiles.size(), 1u);
-    EXPECT_EQ(app.m_pMultiChatDlg->m_sendFiles[0].path, file);
-    EXPECT_EQ(app.m_pMultiChatDlg->m_listSend.rowCount(), 1);
+    ASSERT_NE(app.MultiChatWindow(), nullptr);
+    ASSERT_EQ(app.MultiChatWindow()->m_sendFiles.size(), 1u);
+    EXPECT_EQ(app.MultiChatWindow()->m_sendFiles[0].path, file);
+    EXPECT_EQ(app.MultiChatWindow()->m_listSend.rowCount(), 1);
     EXPECT_EQ(Chosen().size(), 2u);
-    EXPECT_EQ(app.m_chatWindows.GetTail(), nullptr);  // no one-to-one window took them
+    EXPECT_EQ(app.ChatWindows()->GetTail(), nullptr);  // no one-to-one window took them
 }
 
 TEST_F(MultiChatOpeningTest, FilesDroppedOnAGroupHeaderJoinTheSendListWithTheGroupChosen)
@@ -149,7 +149,7 @@ TEST_F(MultiChatOpeningTest, FilesDroppedOnAGroupHeaderJoinTheSendListWithTheGro
     ASSERT_NE(header, nullptr);
     DropPaths(tree, LabelPoint(tree, header), {file, folder + "/missing", file});
     ASSERT_NE(app.VisibleMultiChat(), nullptr);
-    CMultiChatDlg* multi = app.m_pMultiChatDlg.get();
+    CMultiChatDlg* multi = app.MultiChatWindow().get();
     EXPECT_EQ(Chosen(), (std::set<BuddyRecord*>{buddies[0], buddies[2]}));
     ASSERT_EQ(multi->m_sendFiles.size(), 1u);
     EXPECT_EQ(multi->m_sendFiles[0].path, file);
@@ -161,7 +161,7 @@ TEST_F(MultiChatOpeningTest, FilesDroppedOnAGroupHeaderJoinTheSendListWithTheGro
     multi->close();
     DropPaths(tree, LabelPoint(tree, header), {folder + "/missing"});
     EXPECT_EQ(app.VisibleMultiChat(), nullptr);
-    EXPECT_EQ(app.m_chatWindows.GetTail(), nullptr);
+    EXPECT_EQ(app.ChatWindows()->GetTail(), nullptr);
 }
 
 TEST_F(MultiChatOpeningTest, TheRecentContactKeyWithNobodyOnlineOpensTheMultiPersonWindow)

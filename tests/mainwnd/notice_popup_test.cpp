@@ -274,7 +274,7 @@ TEST_F(NoticePopupTest, TheActionWordOpensTheBuddyOrAWebAddressAndNothingElseFro
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.link);
-        app.DeleteChatWindows();
+        app.ChatRegistry().DeleteAll();
         started.clear();
         Popup().ClearAndClose();
         Add("notice", 10, c.link);
@@ -283,7 +283,7 @@ TEST_F(NoticePopupTest, TheActionWordOpensTheBuddyOrAWebAddressAndNothingElseFro
             ASSERT_NE(chatOf(c.opens), nullptr);
             EXPECT_TRUE(chatOf(c.opens)->isVisible());
         } else {
-            EXPECT_TRUE(app.m_chatWindows.IsEmpty());
+            EXPECT_TRUE(app.ChatWindows()->IsEmpty());
         }
         EXPECT_EQ(started, c.starts.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.starts});
         EXPECT_EQ(Popup().Notices().Count(), 1);  // the notice stays

@@ -22,7 +22,7 @@ namespace {
 
 class NoticesOnScreen : public TrayMainDlgTest {
 protected:
-    NoticesOnScreen() { BuildHeadImageLists(app.m_imageListLarge, app.m_imageListSmall); }
+    NoticesOnScreen() { BuildHeadImageLists(app.HeadImages().Large(), app.HeadImages().Small()); }
 
     // The screen's picture of a window once it has been drawn where it rests.
     QImage Grab(QWidget& widget, const QRect& where)

@@ -52,13 +52,14 @@ TEST_F(TrayMainDlgTest, ASkinSchemeReachesTheOpenChatWindows)
     chat->resize(600, 477);
     panel->RefillList();
     panel->SendMessage(WM_COMMAND, ID_MULTI_SEND);
-    ASSERT_NE(app.m_pMultiChatDlg, nullptr);
+    ASSERT_NE(app.MultiChatWindow(), nullptr);
     const COLORREF oldFrame = settings.ChatMsgWndFrameClr;
     panel->SendMessage(WM_COMMAND, 33117);  // 贵族紫
     ASSERT_NE(settings.ChatMsgWndFrameClr, oldFrame);
     const QColor frame = ToQColor(settings.ChatMsgWndFrameClr), face = ToQColor(settings.ChatBkColor1);
-    const std::pair<QWidget*, CSplitterBar*> windows[] = {{chat, &chat->m_splitterInput},
-                                                          {app.m_pMultiChatDlg.get(), &app.m_pMultiChatDlg->m_splitterInput}};
+    const std::pair<QWidget*, CSplitterBar*> windows[] = {
+        {chat, &chat->m_splitterInput},
+        {app.MultiChatWindow().get(), &app.MultiChatWindow()->m_splitterInput}};
     for (const auto& [window, splitter] : windows) {
         SCOPED_TRACE(window->metaObject()->className());
         const QImage bar = splitter->grab().toImage();

@@ -12,7 +12,7 @@
 #include "mainwnd/help_dlg.h"
 #include "mainwnd/modal_answer.h"
 #include "mainwnd/shell_services.h"
-#include "support/panel_without_engine.h"
+#include "support/panel_over_test_engine.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +83,7 @@ struct StartedPanel {
         panel.OnInitDialog();
     }
     CSettings settings{0, 0};
-    PanelWithoutEngine panel;
+    PanelOverTestEngine panel;
 };
 
 }  // namespace
@@ -109,7 +109,7 @@ TEST(PanelToolBarTest, ThePanelRunsTheCommandOfTheClickedButton)
 {
     StartedPanel started;
     CSettings& settings = started.settings;
-    PanelWithoutEngine& panel = started.panel;
+    PanelOverTestEngine& panel = started.panel;
     ASSERT_NE(panel.m_toolStrip, nullptr);
     panel.show();
     panel.resize(240, 400);

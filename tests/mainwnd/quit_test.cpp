@@ -44,7 +44,7 @@ TEST_F(QuitTest, AQuitEndsTheRunWhileChatWindowsArePoppedUp)
         QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(kStillRunning); });
         guard.start(3000);
         EXPECT_EQ(QApplication::exec(), 0) << c.name;
-        app.DeleteChatWindows();
+        app.ChatRegistry().DeleteAll();
     }
 }
 

@@ -10,7 +10,7 @@
 #include "mainwnd/search_edit.h"
 #include "mainwnd/search_result_dlg.h"
 #include "platform/text_encoding.h"
-#include "support/panel_without_engine.h"
+#include "support/panel_over_test_engine.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ protected:
     SearchBarScreenTest()
     {
         settings.Load();
-        auto made = std::make_unique<PanelWithoutEngine>();
+        auto made = std::make_unique<PanelOverTestEngine>();
         made->engine.m_pSettings = &settings;
         made->engine.m_buddyList.EnableIndex(kNameIndex);
         made->engine.m_buddyList.EnableIndex(kAddressIndex);
@@ -86,7 +86,7 @@ protected:
 
     CSettings settings{0, 0};
     std::vector<std::unique_ptr<BuddyRecord>> records;
-    PanelWithoutEngine* panel = nullptr;
+    PanelOverTestEngine* panel = nullptr;
     std::unique_ptr<CMainDlg> window;
 };
 

@@ -72,7 +72,7 @@ protected:
 TEST_F(SelectUsersTest, ShowsTheRowsWithTheirTicks)
 {
     CMessengerApp app;
-    BuildHeadImageLists(app.m_imageListLarge, app.m_imageListSmall);
+    BuildHeadImageLists(app.HeadImages().Large(), app.HeadImages().Small());
     CSelectUsersDlg dialog;
     dialog.m_rows = {Row("张三", "192.168.1.20", TRUE), Row("Bob", "10.0.0.7")};
     dialog.m_rows[0].icon = 5;

@@ -26,9 +26,12 @@ constexpr UINT kAutoReplyTextCommand = 32941;
 
 class SmallDialogsTest : public TrayMainDlgTest {
 protected:
-    CSendToIpDlg& SendToIp() { return *app.m_pSendToIpDlg; }
-    QLineEdit* Field(int id) { return static_cast<QLineEdit*>(DialogControl(app.m_pSendToIpDlg.get(), id)); }
-    void Click(int id) { static_cast<QPushButton*>(DialogControl(app.m_pSendToIpDlg.get(), id))->click(); }
+    CSendToIpDlg& SendToIp() { return *app.SendToIpWindow(); }
+    QLineEdit* Field(int id)
+    {
+        return static_cast<QLineEdit*>(DialogControl(app.SendToIpWindow().get(), id));
+    }
+    void Click(int id) { static_cast<QPushButton*>(DialogControl(app.SendToIpWindow().get(), id))->click(); }
 };
 
 }  // namespace
@@ -37,7 +40,7 @@ TEST_F(SmallDialogsTest, SendToAddressSendsEachTextAsAPlainMessageAndStaysOpenEm
 {
     settings.OtherOpacity = 30;
     app.OpenSendToIp(ParseIpAddress("198.18.0.7"));
-    ASSERT_NE(app.m_pSendToIpDlg, nullptr);
+    ASSERT_NE(app.SendToIpWindow(), nullptr);
     EXPECT_TRUE(SendToIp().isVisible());
     EXPECT_NEAR(SendToIp().windowOpacity(), 179 / 255.0, 0.01);  // 30 x 255 / 100 truncates to 76
     EXPECT_EQ(SendToIp().GetAddress(), ParseIpAddress("198.18.0.7"));
@@ -53,12 +56,12 @@ TEST_F(SmallDialogsTest, SendToAddressSendsEachTextAsAPlainMessageAndStaysOpenEm
     EXPECT_TRUE(Field(1152)->text().isEmpty());
 
     // "退出" only hides; opening again reuses the dialog with an empty address and text.
-    CSendToIpDlg* first = app.m_pSendToIpDlg.get();
+    CSendToIpDlg* first = app.SendToIpWindow().get();
     SetEditText(Field(1152), "left over");
     Click(1218);
     EXPECT_FALSE(first->isVisible());
     app.OpenSendToIp(0);
-    EXPECT_EQ(app.m_pSendToIpDlg.get(), first);
+    EXPECT_EQ(app.SendToIpWindow().get(), first);
     EXPECT_EQ(SendToIp().GetAddress(), 0u);
     EXPECT_TRUE(Field(1152)->text().isEmpty());
     manager.sent.clear();
@@ -120,8 +123,8 @@ TEST_F(SmallDialogsTest, OpacityOfEachKindReachesOnlyItsWindows)
     CMultiChatDlg* multi = app.OpenMultiChat(0, "", 0, "");
     panel->OnSettingsButton();
     app.ApplyOpacity(OpacityKind::kOther, 100);  // the tool windows, but not the send-to-address dialog
-    ASSERT_NE(app.m_pTransferMonitor, nullptr);
-    EXPECT_NEAR(app.m_pTransferMonitor->windowOpacity(), 100 / 255.0, 0.01);
+    ASSERT_NE(app.TransferMonitorWindow(), nullptr);
+    EXPECT_NEAR(app.TransferMonitorWindow()->windowOpacity(), 100 / 255.0, 0.01);
     ASSERT_NE(multi, nullptr);
     EXPECT_NEAR(multi->windowOpacity(), 100 / 255.0, 0.01);
     ASSERT_NE(panel->m_pSettingsDlg, nullptr);
@@ -132,7 +135,7 @@ TEST_F(SmallDialogsTest, OpacityOfEachKindReachesOnlyItsWindows)
     EXPECT_DOUBLE_EQ(window->windowOpacity(), 1.0);
     app.ApplyOpacity(OpacityKind::kMain, 51);
     EXPECT_NEAR(window->windowOpacity(), 0.2, 0.01);
-    app.m_pTransferMonitor.reset();
+    app.TransferMonitorWindow().reset();
 }
 
 TEST_F(SmallDialogsTest, OfflineRecentContactGetsTheAddressLastSeenNeverOneFromItsName)
@@ -147,7 +150,7 @@ TEST_F(SmallDialogsTest, OfflineRecentContactGetsTheAddressLastSeenNeverOneFromI
     SetPromptScript([](const PromptRecord&) { return IDYES; });
 
     window->SendMessage(WM_COMMAND, 32776);
-    ASSERT_NE(app.m_pSendToIpDlg, nullptr);
+    ASSERT_NE(app.SendToIpWindow(), nullptr);
     EXPECT_EQ(SendToIp().GetAddress(), ParseIpAddress("198.18.0.9"));
     window->SendMessage(WM_COMMAND, 32777);  // never seen in this run: the user types the address
     EXPECT_EQ(SendToIp().GetAddress(), 0u);

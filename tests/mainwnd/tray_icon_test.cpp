@@ -111,7 +111,7 @@ class MainWindowTrayTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        app.m_pSettings = &settings;
+        app.SetSettings(&settings);
         tray = std::make_unique<MainWindowTray>(host, std::make_unique<RecordingShell>(calls));
         ASSERT_TRUE(tray->AddIcon(mainWindow.GetSafeHwnd()));
         calls.clear();
@@ -192,7 +192,7 @@ TEST_F(MainWindowTrayTest, BlinkingAlternatesFromTheMessageIconAndStopsOnTheStat
     tray->UpdateStatusIcon(FALSE, TRUE, FALSE);
     EXPECT_EQ(Shown(), normal);
     EXPECT_EQ(tray->m_currentIcon.cacheKey(), tray->m_invisibleIcon.cacheKey());
-    app.m_pSettings = nullptr;
+    app.SetSettings(nullptr);
     tray->UpdateStatusIcon(TRUE, TRUE, FALSE);  // nothing without settings
     EXPECT_EQ(tray->m_currentIcon.cacheKey(), tray->m_invisibleIcon.cacheKey());
 }

@@ -11,7 +11,7 @@
 #include "media/screen_capture_dlg.h"
 #include "recording_tray_shell.h"
 #include "support/panel_in_shell.h"
-#include "support/panel_without_engine.h"
+#include "support/panel_over_test_engine.h"
 #include "support/recording_msg_manager.h"
 
 #include <gtest/gtest.h>
@@ -50,14 +50,14 @@ protected:
         settings.DbClickAutoMin = 0;
         for (int pair = 0; pair < 4; ++pair)
             settings.modifiers[pair] = 0, settings.virtualcode[pair] = 0;
-        app.m_pSettings = &settings;
+        app.SetSettings(&settings);
         auto made = std::make_unique<PanelInShell>(app);
         panel = made.get();
         panel->engine.m_pSettings = &settings;
         panel->engine.m_buddyList.EnableIndex(kNameIndex);
         window = std::make_unique<CMainDlg>(std::move(made), std::make_unique<RecordingShell>(calls));
         EXPECT_TRUE(window->OnInitDialog());
-        app.GiveGroupNoticeLinks();  // as the shell does once the main window is set up
+        app.ShellOfEngine().GiveGroupNoticeLinks();  // as the shell does once the main window is set up
         panel->engine.m_pMsgManager = &manager;
         g_bBossKeyHidden = FALSE;
         // A chat window's capture command opens the capture tool: the user leaves it at once.
@@ -66,7 +66,7 @@ protected:
     ~TrayMainDlgTest() override
     {
         SetScreenCaptureScript({});
-        app.DeleteChatWindows();
+        app.ChatRegistry().DeleteAll();
         for (BuddyRecord* buddy : buddies) {
             panel->engine.m_buddyList.Remove(buddy);
             ReleaseBuddy(buddy);
@@ -88,7 +88,7 @@ protected:
     {
         auto* chat = new RecordingChat;
         chat->AddPeer(buddy);
-        app.RegisterChatWindow(chat);
+        app.ChatRegistry().Register(chat);
         return chat;
     }
     // The recent contacts, most recent first: display text "name" for each identity.
@@ -106,6 +106,6 @@ protected:
     RecordingMsgManager manager;
     std::vector<ShellCall> calls;
     std::vector<BuddyRecord*> buddies;
-    PanelWithoutEngine* panel = nullptr;
+    PanelOverTestEngine* panel = nullptr;
     std::unique_ptr<CMainDlg> window;
 };

@@ -151,7 +151,7 @@ TEST(PendingImageTest, TheHeadImageFallsBackToTheSecondIconThenToImageOne)
 
 TEST_F(UnreadQueueTest, TheTrayBlinksWithTheFirstSendersHeadImageAndFollowsTheQueue)
 {
-    BuildHeadImageLists(app.m_imageListLarge, app.m_imageListSmall);
+    BuildHeadImageLists(app.HeadImages().Large(), app.HeadImages().Small());
     BuddyRecord* li = OnlineBuddy("li", "li-id");
     li->extensionLevel = 4;
     li->headIcon = 3;
@@ -185,7 +185,7 @@ TEST_F(UnreadQueueTest, TheTrayBlinksWithTheFirstSendersHeadImageAndFollowsTheQu
     EXPECT_EQ(ShownIcon(), window->Tray().m_normalIcon.cacheKey());
 
     // Without head images the tray falls back to the message icon.
-    app.m_imageListSmall.clear();
+    app.HeadImages().Small().clear();
     first->hide();
     panel->QueuePendingWindow(first, 0);
     EXPECT_EQ(ShownIcon(), window->Tray().m_messageIcon.cacheKey());

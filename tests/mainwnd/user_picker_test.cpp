@@ -151,7 +151,7 @@ TEST_F(UserPickerTest, ColumnsSortWithTheSharedDirectionAndTicksFollowTheirRows)
 TEST_F(UserPickerTest, LooksAsTheCallerAsksAndLaysOutItsButtons)
 {
     CMessengerApp app;
-    BuildHeadImageLists(app.m_imageListLarge, app.m_imageListSmall);
+    BuildHeadImageLists(app.HeadImages().Large(), app.HeadImages().Small());
     CUserPickerDlg dialog;
     dialog.m_title = "";
     dialog.m_rows = {Row("a", "198.18.0.1"), Row("b", "198.18.0.2")};

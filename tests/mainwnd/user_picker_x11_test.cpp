@@ -12,7 +12,7 @@
 #include "mainwnd/shell_services.h"
 #include "mainwnd/user_picker_dlg.h"
 #include "support/panel_in_shell.h"
-#include "support/panel_without_engine.h"
+#include "support/panel_over_test_engine.h"
 #include "support/x11_input.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +35,7 @@ QPoint CentreOnScreen(const QWidget* widget)
 TEST(UserPickerScreen, AllTickedByMouseAndConfirmed)
 {
     CMessengerApp app;
-    BuildHeadImageLists(app.m_imageListLarge, app.m_imageListSmall);
+    BuildHeadImageLists(app.HeadImages().Large(), app.HeadImages().Small());
     CSettings settings{0, 0};
     settings.ResetToDefaults();
     settings.AutoCheckVersion = 0;
@@ -43,7 +43,7 @@ TEST(UserPickerScreen, AllTickedByMouseAndConfirmed)
     auto made = std::make_unique<PanelInShell>(app);
     made->engine.m_pSettings = &settings;
     made->engine.m_buddyList.EnableIndex(kNameIndex);
-    PanelWithoutEngine* panel = made.get();
+    PanelOverTestEngine* panel = made.get();
     std::vector<std::unique_ptr<BuddyRecord>> records;
     for (const BuddySpec& spec : {BuddySpec{.name = "张三", .host = "zhang-pc", .user = "zs", .ip = "198.18.5.1"},
                                   BuddySpec{.name = "李四", .host = "li-pc", .user = "ls", .ip = "198.18.5.2"}}) {

@@ -1,25 +1,28 @@
 // The settings dialog as its owner opens it: OK applies the pages the user looked at in their fixed
 // order and saves once, a refusing page keeps the dialog open with nothing saved, Enter and Escape do
 // nothing, and each page writes what it shows and tells the running program what changed.
+#include "settingsui/settings_dlg.h"
+
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "controls/dialog_fields.h"
+#include "mainwnd/buddy_commands.h"
+#include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
 #include "settingsui/display_page.h"
 #include "settingsui/hot_key_edit.h"
 #include "settingsui/network_page_rules.h"
-#include "settingsui/settings_dlg.h"
 #include "settingsui/settings_page.h"
-#include "platform/file_system.h"
-#include "mainwnd/buddy_commands.h"
 #include "support/config_home.h"
-#include "support/panel_without_engine.h"
+#include "support/panel_over_test_engine.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -28,8 +31,6 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTreeWidget>
-#include <QImage>
-#include <QIcon>
 
 #include <cstdio>
 #include <fstream>
@@ -445,7 +446,7 @@ TEST(SettingsDlgOfThePanel, TheSettingsCommandMakesOneDialogThatGoesWithCancelOr
     FreshConfigHome home;
     CSettings settings{0, 0};
     settings.Load();
-    PanelWithoutEngine panel;
+    PanelOverTestEngine panel;
     panel.engine.m_pSettings = &settings;
     panel.CreateWindowHandle();
     panel.SendMessage(WM_COMMAND, ID_SETTINGS_BUTTON);

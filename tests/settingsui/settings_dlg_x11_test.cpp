@@ -16,7 +16,7 @@
 #include "settingsui/settings_dlg.h"
 #include "settingsui/settings_page.h"
 #include "support/panel_in_shell.h"
-#include "support/panel_without_engine.h"
+#include "support/panel_over_test_engine.h"
 #include "support/pump_events.h"
 #include "support/x11_input.h"
 
@@ -46,7 +46,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(QGuiApplication::platformName(), "offscreen");
-        BuildHeadImageLists(app.m_imageListLarge, app.m_imageListSmall);
+        BuildHeadImageLists(app.HeadImages().Large(), app.HeadImages().Small());
         settings.Load();
         settings.TovikPortNo = 2425;
         settings.MembersShowMode = 1;
@@ -99,7 +99,7 @@ protected:
 
     CMessengerApp app;
     CSettings settings{0, 0};
-    std::unique_ptr<PanelWithoutEngine> panel;
+    std::unique_ptr<PanelOverTestEngine> panel;
     std::unique_ptr<BuddyRecord> amy;
 };
 

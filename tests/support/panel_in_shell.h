@@ -3,18 +3,18 @@
 // application, whose port, group rules and companions serve the panel's engine, with the panel as its
 // buddy views. The panel takes its engine back from the shell when it goes, before the application.
 #include "app/messenger_app.h"
-#include "support/panel_without_engine.h"
+#include "support/panel_over_test_engine.h"
 
-class PanelInShell : public PanelWithoutEngine {
+class PanelInShell : public PanelOverTestEngine {
 public:
-    explicit PanelInShell(CMessengerApp& app) : PanelWithoutEngine(&app), m_app(app)
+    explicit PanelInShell(CMessengerApp& app) : PanelOverTestEngine(&app), m_app(app)
     {
         app.ConnectEngine(engine);
         app.SetBuddyPanel(this);
     }
     ~PanelInShell() override
     {
-        if (m_app.BuddyPanel() == this) m_app.SetBuddyPanel(nullptr);
+        if (m_app.ShellOfEngine().Panel() == this) m_app.SetBuddyPanel(nullptr);
         if (m_app.ConnectedEngine() == &engine) m_app.DisconnectEngine();
         TakeBackPort();
     }

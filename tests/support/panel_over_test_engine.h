@@ -33,14 +33,14 @@ struct EngineOfPanel {
     RefreshCountingEngine engine;
 };
 
-class PanelWithoutEngine : public EngineOfPanel, public CBuddyPanelDlg {
+class PanelOverTestEngine : public EngineOfPanel, public CBuddyPanelDlg {
 public:
-    explicit PanelWithoutEngine(ShellServices* shell = nullptr) : CBuddyPanelDlg(engine, shell)
+    explicit PanelOverTestEngine(ShellServices* shell = nullptr) : CBuddyPanelDlg(engine, shell)
     {
         engine.SetPort(&m_port);
     }
     // The objects go back to the creator before the engine's window goes, which would free them.
-    ~PanelWithoutEngine() override
+    ~PanelOverTestEngine() override
     {
         HandBackEngineObjects(engine);
         DestroyWindow();
@@ -66,8 +66,8 @@ private:
 
 // A panel with its views on the screen at (60, 60), 320 x 420, its host list indexed by name; null
 // when its window was not exposed in time.
-inline std::unique_ptr<PanelWithoutEngine> ShowPanelWithViews(
-    CSettings& settings, std::unique_ptr<PanelWithoutEngine> panel = std::make_unique<PanelWithoutEngine>())
+inline std::unique_ptr<PanelOverTestEngine> ShowPanelWithViews(
+    CSettings& settings, std::unique_ptr<PanelOverTestEngine> panel = std::make_unique<PanelOverTestEngine>())
 {
     panel->engine.m_pSettings = &settings;
     panel->engine.m_buddyList.EnableIndex(kNameIndex);
