@@ -7,7 +7,7 @@ a normal peer's messages must still be acknowledged within a second, during the 
   rest wait in the unread queue, and memory stays small;
 - hosts that ask for the program or for shared files and never acknowledge the answer the program
   sends by itself: when its resends give up, no window shows for a host that never announced itself,
-  and the others share the bound of windows nobody opened;
+  and the others share the bound of windows nobody opened, leaving a buddy's file offer room to pop up;
 - hosts that announced themselves send one message each: those that find no room get no receipt;
 - a thousand offers of one small file each from one sender in a second: a bounded number waits in
   its chat, the rest are released at the sender;
@@ -34,6 +34,7 @@ from ipmsg_peer import (BR_ENTRY, FILE_REGULAR, FILEATTACHOPT, RAW_MTIME, RECVMS
                         SENDCHECKOPT, SENDMSG, build_file_list, build_packet, extended_version)
 from process_watch import answer_time, rss_bytes  # noqa: E402
 from test_chat_window import Desktop, x_server  # noqa: E402
+from test_hostile_files import memo_addresses, memo_names, write_settings  # noqa: E402
 
 ANSWER_WITHIN = 1.0
 POPPED_WINDOWS = 8  # chat windows that messages may pop up at once
@@ -45,6 +46,7 @@ WAITING_OFFERS = 32  # offers of one sender that wait in its chat at once
 GET_PROGRAM, GET_SHARED_FILES = 0xc3, 0x93  # requests the program answers with a message of its own
 AUTOMATIC_ASKERS = 20  # hosts that never announce themselves, and as many that do
 AUTOMATIC_GIVE_UP = 1.5 * 5  # seconds until the last of the default resends (every 1.5 s, 3 times) is over
+BUDDY_MAC = "00B0DD1E0002"  # the MAC text the buddy's memo name is kept under
 ASSIST_PORT = 2426
 ANNOUNCED_SENDERS = 240  # more than the unread queue keeps of hosts the user did not mark
 ASK, AGREED, CONFIRMED = 0xb0, 0xb1, 0xb3
@@ -331,12 +333,16 @@ class HostileFloods(unittest.TestCase):
     def test_failed_automatic_sends_pop_up_no_windows(self):
         """Hosts ask for the program and for shared files and never acknowledge what the program sends
         them by itself: when its resends give up, no window shows for a host that never announced
-        itself, and those that did share the bound of windows nobody opened."""
+        itself, and those that did share the bound of windows nobody opened. A buddy's file offer still
+        pops up its window then."""
         with x_server() as display, netlab.Lan() as lan:
             desk = Desktop(display, shots_folder())
-            a, c = lan.add_host("a"), lan.add_host("c")
+            a, c, d = lan.add_host("a"), lan.add_host("c"), lan.add_host("d")
             senders = Senders(lan, a, 2 * AUTOMATIC_ASKERS)
             normal = c.peer("carol", host="PC3")
+            buddy = d.peer("dora", host="PCD", extended_mac=BUDDY_MAC)
+            write_settings(a, {"memoNickNames": memo_names({BUDDY_MAC: "好友"}),
+                               "memoAddresses": memo_addresses({BUDDY_MAC: d.address})})
             program = start_tovik(a, {"DISPLAY": desk.display})
             normal.wait_command(BR_ENTRY, source=a.address, timeout=15)
             time.sleep(2)
@@ -362,6 +368,14 @@ class HostileFloods(unittest.TestCase):
             self.assertLessEqual(most, POPPED_WINDOWS)
             self.assertGreaterEqual(most, 1, "no failed send of an announced host showed its window")
             self.assertLess(answer_time(normal, a.address), ANSWER_WITHIN)
+
+            offered = os.path.join(d.folder, "给你的.txt")
+            with open(offered, "wb") as file:
+                file.write(b"for you\n")
+            buddy.offer_files(a.address, "给你的文件", [offered])
+            desk.wait_visible(f"对话中 \\(IP:{d.address}\\)", timeout=10)
+            desk.shot("failed-automatic-sends-buddy-offer")
+            self.assertLessEqual(len(desk.visible("对话中")), POPPED_WINDOWS)
             self.assertEqual(program.stop(grace=10), 0, program.errors())
 
     def test_a_chat_log_flood_is_bounded(self):
