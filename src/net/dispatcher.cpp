@@ -126,28 +126,33 @@ void CMsgEngine::OnUdpPacket(LPARAM event)
         HostId source;
         source.address = buffer.from.sin_addr.s_addr;
         source.port = buffer.from.sin_port;
-        // What comes after a waiting datagram of its address waits too: one host's datagrams keep their order.
-        const bool held = !m_waitingDatagrams.HoldsFrom(source.address) &&
-                          (m_buddyList.FindByAddress(&source) != nullptr || ClassOfSource(source) == SourceClass::kMarked);
+        const SourceClass sourceClass = ClassOfSource(source);
+        // Behind a waiting datagram of its address a datagram waits too: one host's keep their order.
+        const bool held =
+            !m_waitingDatagrams.HoldsFrom(source.address) &&
+            (sourceClass == SourceClass::kMarked || m_buddyList.FindByAddress(&source) != nullptr);
         if (!held) {
-            m_waitingDatagrams.Add(buffer, ClassOfSource(source));
+            m_waitingDatagrams.Add(buffer, sourceClass);
             continue;
         }
         HandleDatagram(buffer);
         ++handled;
         if (m_pMsgManager == nullptr) return;
     }
-    for (; handled < kDatagramsPerWakeUp && m_pMsgManager != nullptr && m_waitingDatagrams.TakeInto(buffer); ++handled)
+    for (; handled < kDatagramsPerWakeUp && m_pMsgManager != nullptr && m_waitingDatagrams.TakeInto(buffer);
+         ++handled)
         HandleDatagram(buffer);
     // The socket reports only what is new: what still waits is handled at the next turn of the loop.
-    if (!m_waitingDatagrams.Empty() && !m_bWaitingPosted) m_bWaitingPosted = PostMessage(WM_UDP_SOCKET_EVENT) != FALSE;
+    if (!m_waitingDatagrams.Empty() && !m_bWaitingPosted)
+        m_bWaitingPosted = PostMessage(WM_UDP_SOCKET_EVENT) != FALSE;
 }
 
 void CMsgEngine::HandleDatagram(const RecvBuffer& buffer)
 {
     // A cleared record, so that no text of an earlier datagram can be read past this one's end.
     std::unique_ptr<MsgPacket> packet = m_receivedRecords.Take();
-    if (m_pMsgManager->ParseReceived(buffer, packet.get()) && m_pSettings != nullptr && !FilterPacket(packet.get())) {
+    if (m_pMsgManager->ParseReceived(buffer, packet.get()) && m_pSettings != nullptr &&
+        !FilterPacket(packet.get())) {
         DispatchPacket(packet.get());
         if (kCommandIndex[packet->command & kCommandMask].recorded) RecordRecentPacket(packet.get());
     }

@@ -5,7 +5,8 @@
 
 bool WaitingDatagrams::Add(const RecvBuffer& buffer, SourceClass sourceClass)
 {
-    Datagram datagram{++m_lastItem, buffer.from, std::string(buffer.data, static_cast<std::size_t>(buffer.count))};
+    Datagram datagram{++m_lastItem, buffer.from,
+                      std::string(buffer.data, static_cast<std::size_t>(buffer.count))};
     const SourceLedger::Admission admission =
         m_ledger.Charge(datagram.item, buffer.from.sin_addr.s_addr, sourceClass, CostOf(datagram));
     for (const SourceLedger::Item evicted : admission.evicted)
@@ -42,10 +43,9 @@ bool WaitingDatagrams::TakeInto(RecvBuffer& buffer)
 
 void WaitingDatagrams::PushOut(SourceLedger::Item item)
 {
-    const auto place = std::lower_bound(m_queue.begin(), m_queue.end(), item,
-                                        [](const Datagram& datagram, SourceLedger::Item wanted) {
-                                            return datagram.item < wanted;
-                                        });
+    const auto place = std::lower_bound(
+        m_queue.begin(), m_queue.end(), item,
+        [](const Datagram& datagram, SourceLedger::Item wanted) { return datagram.item < wanted; });
     if (place == m_queue.end() || place->item != item) return;
     place->pushedOut = true;
     std::string().swap(place->bytes);

@@ -50,12 +50,14 @@ TEST_F(WaitingDatagramsTest, OneFloodingAddressKeepsToItsShareAndOthersStillGetI
 {
     const std::string entry(400, 'e');
     int kept = 0;
-    for (int i = 0; i < 5000; ++i) kept += Add("198.18.0.9", 2425 + i % 8, entry) ? 1 : 0;
+    for (int i = 0; i < 5000; ++i)
+        kept += Add("198.18.0.9", 2425 + i % 8, entry) ? 1 : 0;
     // The flooder's own oldest make room for its newest, within what one address may hold.
     EXPECT_EQ(kept, 5000);
     EXPECT_GT(waiting.Dropped(), 4000u);
     int held = 0;
-    while (waiting.HoldsFrom(inet_addr("198.18.0.9")) && Take() != "(none)") ++held;
+    while (waiting.HoldsFrom(inet_addr("198.18.0.9")) && Take() != "(none)")
+        ++held;
     EXPECT_LE(static_cast<std::size_t>(held) * entry.size(), WaitingDatagrams::kBounds.perAddress);
     EXPECT_EQ(static_cast<std::uint64_t>(held) + waiting.Dropped(), 5000u);
 
@@ -63,7 +65,8 @@ TEST_F(WaitingDatagramsTest, OneFloodingAddressKeepsToItsShareAndOthersStillGetI
     // queued behind its address still gets in.
     int admitted = 0;
     for (int i = 0; i < 20000; ++i) {
-        const std::string address = "198.18." + std::to_string(1 + i / 250) + "." + std::to_string(1 + i % 250);
+        const std::string address =
+            "198.18." + std::to_string(1 + i / 250) + "." + std::to_string(1 + i % 250);
         admitted += Add(address.c_str(), 2425, entry) ? 1 : 0;
     }
     EXPECT_LT(admitted, 20000);
