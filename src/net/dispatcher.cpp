@@ -105,9 +105,9 @@ constexpr std::array<CommandRow, 256> IndexCommands()
 constexpr std::array<CommandRow, 256> kCommandIndex = IndexCommands();
 
 constexpr int kDatagramsPerWakeUp = 64;
-// Reading is cheap beside handling: a flood is read faster than it comes, so a held host's datagram
-// behind it is reached in the next wake-up.
-constexpr int kReadsPerWakeUp = 1024;
+// Reading is cheap beside handling, and the waiting store bounds what is kept: even after the window
+// was busy for a while, a held host's datagram behind a flood is reached in the next wake-up or two.
+constexpr int kReadsPerWakeUp = 8192;
 
 }  // namespace
 
