@@ -73,7 +73,7 @@ inline std::deque<SentDatagram> CrowdEntries(int count, bool withMac, int groups
 // there or in the engine.
 inline void TakeInQueued(CMsgEngine& engine, StormRig& rig)
 {
-    while (!rig.manager.incoming.empty() || !engine.m_waitingDatagrams.Empty())
+    while (!rig.manager.incoming.empty() || engine.DatagramsWait())
         engine.OnUdpPacket(WSAMAKESELECTREPLY(FD_READ, 0));
 }
 

@@ -93,10 +93,8 @@ public:
     // Dispatcher and packet filter.
     void OnUdpPacket(LPARAM event);
     ReceivedPacketRecords m_receivedRecords;
-    // Newcomers' datagrams read and not handled yet (see OnUdpPacket).
-    WaitingDatagrams m_waitingDatagrams;
-    std::unique_ptr<RecvBuffer> m_arrival = std::make_unique<RecvBuffer>();  // 16 KB: not on the stack
-    bool m_bWaitingPosted = false;  // a turn to handle what waits is asked for
+    // Datagrams read from the socket and not handled yet (see OnUdpPacket).
+    bool DatagramsWait() const { return !m_waitingDatagrams.Empty(); }
     BOOL FilterPacket(const MsgPacket* packet);
 
     // The registered handlers, or quiet ones for a subsystem that registered none.
@@ -297,4 +295,8 @@ protected:
 private:
     EnginePort* m_pPort;
     char m_ownNickname[128] = {};
+    // Newcomers' datagrams read and not handled yet.
+    WaitingDatagrams m_waitingDatagrams;
+    std::unique_ptr<RecvBuffer> m_arrival = std::make_unique<RecvBuffer>();  // 16 KB: not on the stack
+    bool m_bWaitingPosted = false;  // a turn to handle what waits is asked for
 };
