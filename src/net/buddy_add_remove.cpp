@@ -186,6 +186,19 @@ BOOL CMsgEngine::MakeRoomForHost(const HostId& host, bool announcing)
     return room.admitted ? TRUE : FALSE;
 }
 
+BuddyRecord* CMsgEngine::MakeUnlistedSender(const MsgPacket& packet)
+{
+    char macText[16] = {};
+    std::memcpy(macText, packet.macText, sizeof macText - 1);
+    const Announcement a{packet.command,         packet.userName, "",     packet.extensionLevel,
+                         packet.headIcon,        packet.status,   macText, packet.headPictureLength,
+                         packet.personalPictureLength, packet.version};
+    auto* sender = new BuddyRecord;
+    FillRecord(*sender, packet, a);
+    if (packet.extensionLevel == 0) ResolveIdentityInto(*sender, m_pSettings, macText);
+    return sender;
+}
+
 SourceClass CMsgEngine::ClassOfListedHost(const HostId& host) const
 {
     // The user's own record is kept only at this computer's addresses: its names are anyone's to send.

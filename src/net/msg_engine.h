@@ -160,6 +160,9 @@ public:
     // Makes a place in the host list for a host not listed at its address and port: FALSE when the
     // bounds refuse it. announcing: the datagram is an entry or an answer to one.
     BOOL MakeRoomForHost(const HostId& host, bool announcing);
+    // A record for a message's sender that the host list's bounds refused, held by nobody yet: it
+    // carries the message to the chat, whose own bounds judge it. DiscardBuddy lets it go.
+    BuddyRecord* MakeUnlistedSender(const MsgPacket& packet);
     // The class a host's place is held in: what the ledger says, and this computer's own record.
     SourceClass ClassOfListedHost(const HostId& host) const;
     void RemoveBuddyFromViews(BuddyRecord* buddy, BOOL notify);
@@ -273,7 +276,8 @@ protected:
                           int headPictureLength, int personalPictureLength);
     void AddOrUpdateSender(const MsgPacket* packet);
     BOOL PassRecvMessageToPlugins(const MsgPacket* packet, BuddyRecord* buddy);
-    int HandRecvMessageToChat(const MsgPacket* packet);
+    // unlisted: the sender's record when the host list has none (MakeUnlistedSender), else null.
+    int HandRecvMessageToChat(const MsgPacket* packet, BuddyRecord* unlisted);
     void LogDivertedMessage(const BuddyRecord& buddy, const std::string& text, BOOL multiRecipient);
     // The host-list record of a message's sender: its names, address and port all match.
     BuddyRecord* FindSender(const MsgPacket* packet) const;

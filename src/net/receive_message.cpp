@@ -94,15 +94,18 @@ int CMsgEngine::OnRecvMessage(const MsgPacket* packet)
                          packet->headIcon, packet->status, macText, packet->headPictureLength,
                          packet->personalPictureLength, packet->version);
         buddy = FindSender(packet);
-        // The host list's bounds refused the sender: the message is refused with it.
-        if (buddy == nullptr) return static_cast<int>(ChatDelivery::kRefused);
     }
+    // A message needs no place in the host list: a sender its bounds refused (a full list after a
+    // storm of hosts) writes as a stranger, through a record of its own that the chat holds.
+    const std::unique_ptr<BuddyRecord, void (*)(BuddyRecord*)> unlisted(
+        buddy == nullptr ? MakeUnlistedSender(*packet) : nullptr, DiscardBuddy);
+    if (unlisted != nullptr) buddy = unlisted.get();
     // A sender whose receipt went missing sends the message again: it was answered, but it is shown,
     // logged and handed to the plug-ins only once.
     if (buddy->lastMessageTaken && buddy->lastMessageNumber == packet->packetNumber) return 0;
     // Messages that offer files go to the window undecrypted and unseen by the plug-ins.
     if ((packet->command & IPMSG_FILEATTACHOPT) == 0 && !PassRecvMessageToPlugins(packet, buddy)) return 0;
-    return HandRecvMessageToChat(packet);
+    return HandRecvMessageToChat(packet, unlisted.get());
 }
 
 BOOL CMsgEngine::PassRecvMessageToPlugins(const MsgPacket* packet, BuddyRecord* buddy)
@@ -145,9 +148,9 @@ BOOL CMsgEngine::PassRecvMessageToPlugins(const MsgPacket* packet, BuddyRecord* 
     }
 }
 
-int CMsgEngine::HandRecvMessageToChat(const MsgPacket* packet)
+int CMsgEngine::HandRecvMessageToChat(const MsgPacket* packet, BuddyRecord* unlisted)
 {
-    BuddyRecord* buddy = FindSender(packet);
+    BuddyRecord* buddy = unlisted != nullptr ? unlisted : FindSender(packet);
     if (buddy == nullptr) return 0;
     const CSettings& settings = *m_pSettings;
     const DWORD command = packet->command;

@@ -225,9 +225,9 @@ TEST_F(EngineTest, ColleaguesListedBeforeAFloodOfEntriesKeepTheirPlaces)
     EXPECT_LE(mostWork, 64u) << "a newcomer's cost grows with the list";
 }
 
-// A message from a sender that the full host list cannot take is refused with it: no receipt goes
-// back, so the sender sees it fail; a listed sender's message is answered as ever.
-TEST_F(EngineTest, ASenderTheHostListRefusesGetsNoReceipt)
+// A message needs no place in the host list: a sender that the full list cannot take writes as a
+// stranger, unlisted, and its message is taken and receipted; a listed sender's is answered as ever.
+TEST_F(EngineTest, ASenderTheHostListRefusesStillWrites)
 {
     engine->m_hostRoom.SetBounds(HostListBounds{1, 20});
     engine->passMessagesOn = true;
@@ -246,7 +246,7 @@ TEST_F(EngineTest, ASenderTheHostListRefusesGetsNoReceipt)
     MsgPacket stranger = PacketFrom("late", "PCL", "198.18.4.1", kCommandSendMsg | kOptionSendCheck, "hi");
     engine->OnSendMsg(&stranger);
     EXPECT_EQ(engine->m_buddyList.FindByAddress(&stranger), nullptr);
-    EXPECT_EQ(receipts(), 0);
+    EXPECT_EQ(receipts(), 1);
     MsgPacket listed = PacketFrom("h", "PC", "198.18.3.1", kCommandSendMsg | kOptionSendCheck, "hi");
     engine->OnSendMsg(&listed);
     EXPECT_EQ(receipts(), 1);
