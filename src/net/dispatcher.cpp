@@ -127,9 +127,10 @@ void CMsgEngine::OnUdpPacket(LPARAM event)
         source.address = buffer.from.sin_addr.s_addr;
         source.port = buffer.from.sin_port;
         const SourceClass sourceClass = ClassOfSource(source);
-        // Behind a waiting datagram of its address a datagram waits too: one host's keep their order.
+        // Behind a waiting datagram of its address and port a datagram waits too: one host's keep their
+        // order, and datagrams forged from its address on other ports never hold it up.
         const bool held =
-            !m_waitingDatagrams.HoldsFrom(source.address) &&
+            !m_waitingDatagrams.HoldsFrom(source) &&
             (sourceClass == SourceClass::kMarked || m_buddyList.FindByAddress(&source) != nullptr);
         if (!held) {
             m_waitingDatagrams.Add(buffer, sourceClass);

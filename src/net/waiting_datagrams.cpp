@@ -17,6 +17,7 @@ bool WaitingDatagrams::Add(const RecvBuffer& buffer, SourceClass sourceClass)
         ++m_dropped;
         return false;
     }
+    ++m_waitingFrom[KeyOf(datagram)];
     m_queue.push_back(std::move(datagram));
     return true;
 }
@@ -31,6 +32,7 @@ bool WaitingDatagrams::TakeInto(RecvBuffer& buffer)
             continue;
         }
         m_ledger.Release(datagram.item);
+        Forget(datagram);
         buffer.from = datagram.from;
         buffer.fromLength = sizeof buffer.from;
         buffer.count = static_cast<int>(datagram.bytes.size());
@@ -47,6 +49,7 @@ void WaitingDatagrams::PushOut(SourceLedger::Item item)
         m_queue.begin(), m_queue.end(), item,
         [](const Datagram& datagram, SourceLedger::Item wanted) { return datagram.item < wanted; });
     if (place == m_queue.end() || place->item != item) return;
+    Forget(*place);
     place->pushedOut = true;
     std::string().swap(place->bytes);
     ++m_dropped;
@@ -54,4 +57,18 @@ void WaitingDatagrams::PushOut(SourceLedger::Item item)
         std::erase_if(m_queue, [](const Datagram& datagram) { return datagram.pushedOut; });
         m_places = 0;
     }
+}
+
+std::uint64_t WaitingDatagrams::KeyOf(const Datagram& datagram)
+{
+    HostId source;
+    source.address = datagram.from.sin_addr.s_addr;
+    source.port = datagram.from.sin_port;
+    return HostKey(source);
+}
+
+void WaitingDatagrams::Forget(const Datagram& datagram)
+{
+    const auto at = m_waitingFrom.find(KeyOf(datagram));
+    if (at != m_waitingFrom.end() && --at->second == 0) m_waitingFrom.erase(at);
 }

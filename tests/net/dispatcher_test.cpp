@@ -158,12 +158,27 @@ TEST_F(DispatcherTest, AListedHostIsHandledBeforeTheNewcomersReadBeforeIt)
     for (int turn = 0; turn < 10; ++turn) QCoreApplication::sendPostedEvents();
     EXPECT_EQ(std::count(engine->calls.begin(), engine->calls.end(), "group info"), 300);
 
-    // Behind a newcomer's datagram at its address, the listed host's datagram waits: one address's
-    // datagrams are never reordered.
+    // A newcomer's datagram on another port of its address (a forger's, as like as not) holds the
+    // listed host up no more than any other newcomer's.
     engine->calls.clear();
     manager->incoming.push_back({inet_addr("198.18.0.3"), htons(2426), Datagram(0xc9, 4, "AABBCCDDEE04")});
     manager->incoming.push_back({inet_addr("198.18.0.3"), htons(2425), Datagram(0x75, 4, "AABBCCDDEE03")});
     engine->OnUdpPacket(WSAMAKESELECTREPLY(FD_READ, 0));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(engine->calls, (std::vector<std::string>{"visibility list", "group info"}));
+
+    // Behind a datagram of its own address and port a host's datagram waits, though the user marked
+    // it meanwhile: one host's datagrams are never reordered.
+    manager->incoming.push_back({inet_addr("198.18.0.5"), htons(2425), Datagram(0xc9, 4, "AABBCCDDEE05")});
+    // The listed host's datagrams fill the turn, so the newcomer's still waits after it.
+    for (int i = 0; i < 64; ++i)
+        manager->incoming.push_back({inet_addr("198.18.0.3"), htons(2425), Datagram(0x75, 4, "AABBCCDDEE03")});
+    engine->OnUdpPacket(WSAMAKESELECTREPLY(FD_READ, 0));
+    engine->calls.clear();
+    engine->m_markedByUser = [](const HostId& host) { return host.address == inet_addr("198.18.0.5"); };
+    manager->incoming.push_back({inet_addr("198.18.0.5"), htons(2425), Datagram(0x75, 4, "AABBCCDDEE05")});
+    engine->OnUdpPacket(WSAMAKESELECTREPLY(FD_READ, 0));
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(engine->calls, (std::vector<std::string>{"group info", "visibility list"}));
 }
 

@@ -20,6 +20,13 @@ protected:
         std::memcpy(buffer->data, bytes.data(), bytes.size());
         return waiting.Add(*buffer, sourceClass);
     }
+    static HostId Source(const char* dotted, DWORD port)
+    {
+        HostId source;
+        source.address = inet_addr(dotted);
+        source.port = htons(static_cast<uint16_t>(port));
+        return source;
+    }
     std::string Take()
     {
         if (!waiting.TakeInto(*buffer)) return "(none)";
@@ -35,9 +42,10 @@ TEST_F(WaitingDatagramsTest, HandsBackWhatWaitsInTheOrderItCameWithItsSource)
     EXPECT_TRUE(waiting.Empty());
     ASSERT_TRUE(Add("198.18.0.2", 2425, "one"));
     ASSERT_TRUE(Add("198.18.0.3", 2426, "two"));
-    EXPECT_TRUE(waiting.HoldsFrom(inet_addr("198.18.0.2")));
+    EXPECT_TRUE(waiting.HoldsFrom(Source("198.18.0.2", 2425)));
+    EXPECT_FALSE(waiting.HoldsFrom(Source("198.18.0.2", 2426))) << "another port of the address";
     EXPECT_EQ(Take(), "one");
-    EXPECT_FALSE(waiting.HoldsFrom(inet_addr("198.18.0.2")));
+    EXPECT_FALSE(waiting.HoldsFrom(Source("198.18.0.2", 2425)));
     EXPECT_EQ(Take(), "two");
     EXPECT_EQ(buffer->from.sin_addr.s_addr, inet_addr("198.18.0.3"));
     EXPECT_EQ(buffer->from.sin_port, htons(2426));
@@ -56,8 +64,11 @@ TEST_F(WaitingDatagramsTest, OneFloodingAddressKeepsToItsShareAndOthersStillGetI
     EXPECT_EQ(kept, 5000);
     EXPECT_GT(waiting.Dropped(), 4000u);
     int held = 0;
-    while (waiting.HoldsFrom(inet_addr("198.18.0.9")) && Take() != "(none)")
+    while (Take() != "(none)")
         ++held;
+    // What was pushed out holds up none of the flooder's ports.
+    for (DWORD port = 2425; port < 2425 + 8; ++port)
+        EXPECT_FALSE(waiting.HoldsFrom(Source("198.18.0.9", port))) << port;
     EXPECT_LE(static_cast<std::size_t>(held) * entry.size(), WaitingDatagrams::kBounds.perAddress);
     EXPECT_EQ(static_cast<std::uint64_t>(held) + waiting.Dropped(), 5000u);
 
