@@ -4,6 +4,8 @@
 #include "chat/unseen_chats.h"
 #include "controls/notice_popup_dlg.h"
 #include "mainwnd/buddy_panel_dlg.h"
+#include "net/msg_engine.h"
+#include "net/msg_manager.h"
 #include "platform/file_system.h"
 #include "platform/text_encoding.h"
 
@@ -63,6 +65,9 @@ void WriteHeldDump(const CBuddyPanelDlg& panel, const char* path)
                                           : "\town\n");
     for (QObject* entry : panel.m_pendingWindows)
         text += DescribeEntry(entry);
+    if (const CMsgManager* manager = panel.Engine().m_pMsgManager)
+        text += "sends\theld back\t" + std::to_string(manager->m_sendRoom.Refused()) + "\tfailed\t" +
+                std::to_string(manager->m_sendRoom.Failed()) + '\n';
     WriteFileAtomically(Utf8ToGbk(path), GbkToUtf8(text));
 }
 

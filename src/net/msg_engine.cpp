@@ -48,6 +48,7 @@ CMsgEngine::CMsgEngine(const EngineStart& start) : m_pPort(&g_noWindows)
         std::_Exit(-1);
     }
     m_pMsgManager->m_serveDataConnection = [this](SOCKET socket) { Plugins().ServeDataConnection(socket); };
+    m_pMsgManager->m_sendRoom.SetClassOf([this](const HostId& to) { return ClassOfSource(to); });
 
     m_pMessageHook = new MessageHook(m_pSettings);
     m_pNodePool = new CNodePool(kAnswerPoolNodes);

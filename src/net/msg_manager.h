@@ -7,9 +7,11 @@
 #include "net/packet.h"
 #include "net/peer_text_encoding.h"
 #include "net/sealed_messages.h"
+#include "net/send_room.h"
 #include "net/tcp_connection.h"
 #include "platform/async_socket.h"
 #include "platform/host_names.h"
+#include "platform/net_interfaces.h"
 #include "platform/sockets.h"
 #include "platform/win_types.h"
 
@@ -96,6 +98,8 @@ public:
     BOOL m_joined = FALSE;
     // Sealed messages sent through this manager, by whichever window or job sent them.
     SentSealedMessages m_sealedSent;
+    // What each class of host may hold of the socket's send buffer; the engine tells it the classes.
+    SendRoom m_sendRoom{nullptr, WaitsForArp};
 
 protected:
     void OnAccept(int errorCode) override;

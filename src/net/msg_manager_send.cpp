@@ -1,6 +1,7 @@
 // Building, sending and receiving datagrams.
 #include "common/settings.h"
 #include "net/msg_manager.h"
+#include "platform/clock.h"
 #include "platform/last_error.h"
 
 #include <charconv>
@@ -73,7 +74,13 @@ BOOL CMsgManager::SendRawText(DWORD address, DWORD port, const char* text)
 
 BOOL CMsgManager::SendDatagram(DWORD address, DWORD port, const char* data, int length)
 {
+    HostId to;
+    to.address = address;
+    to.port = port;
+    const int unsent = UnsentBytes(m_udpSocket);
+    if (unsent > 0 && !m_sendRoom.Allows(to, static_cast<std::size_t>(unsent), GetTickCount())) return FALSE;
     if (SendDatagramFrom(m_udpSocket, m_bindAddress, data, length, address, port) >= 0) return TRUE;
+    m_sendRoom.CountFailed();
     if (WSAGetLastError() != WSAENETDOWN) return FALSE;
     // The network went away under the socket: open everything again and try once more.
     if (!ResetSockets()) return FALSE;

@@ -111,6 +111,7 @@ namespace {
 struct ArpProbe {
     int socket = -1;
     std::vector<std::string> interfaces;
+    std::vector<NetInterface> subnets;  // the up interfaces that resolve their neighbours' addresses
     ino_t netNamespace = 0;
     std::chrono::steady_clock::time_point readAt;
 
@@ -140,6 +141,7 @@ ArpProbe& FreshArpProbe()
         return probe;
     probe.Close();
     probe.interfaces.clear();
+    probe.subnets.clear();
     probe.socket = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     probe.netNamespace = netNamespace;
     probe.readAt = now;
@@ -148,7 +150,20 @@ ArpProbe& FreshArpProbe()
             probe.interfaces.emplace_back(name->if_name);
         if_freenameindex(names);
     }
+    for (NetInterface& candidate : ListNetInterfaces())
+        if (candidate.up && !candidate.loopback && candidate.netmask != 0xFFFFFFFF)
+            probe.subnets.push_back(std::move(candidate));
     return probe;
+}
+
+// Asks the system for the ARP entry of address on that interface: true when it is completed.
+bool AskCompletedArpEntry(const ArpProbe& probe, DWORD address, const std::string& interfaceName, arpreq& request)
+{
+    auto* target = reinterpret_cast<sockaddr_in*>(&request.arp_pa);
+    target->sin_family = AF_INET;
+    target->sin_addr.s_addr = address;
+    std::snprintf(request.arp_dev, sizeof request.arp_dev, "%s", interfaceName.c_str());
+    return ioctl(probe.socket, SIOCGARP, &request) == 0 && (request.arp_flags & ATF_COM) != 0;
 }
 
 }  // namespace
@@ -160,17 +175,27 @@ std::vector<ArpEntry> ReadArpCacheFor(DWORD address)
     if (probe.socket < 0) return found;
     for (const std::string& name : probe.interfaces) {
         arpreq request{};
-        auto* target = reinterpret_cast<sockaddr_in*>(&request.arp_pa);
-        target->sin_family = AF_INET;
-        target->sin_addr.s_addr = address;
-        std::snprintf(request.arp_dev, sizeof request.arp_dev, "%s", name.c_str());
-        if (ioctl(probe.socket, SIOCGARP, &request) != 0 || (request.arp_flags & ATF_COM) == 0) continue;
+        if (!AskCompletedArpEntry(probe, address, name, request)) continue;
         ArpEntry entry;
         entry.address = address;
         std::copy_n(reinterpret_cast<const BYTE*>(request.arp_ha.sa_data), entry.mac.size(), entry.mac.begin());
         found.push_back(entry);
     }
     return found;
+}
+
+bool WaitsForArp(DWORD address)
+{
+    const ArpProbe& probe = FreshArpProbe();
+    if (probe.socket < 0) return false;
+    for (const NetInterface& subnet : probe.subnets) {
+        if (((address ^ subnet.address) & subnet.netmask) != 0) continue;
+        // The subnet's own addresses and its broadcast address never wait.
+        if (address == subnet.address || (address | subnet.netmask) == 0xFFFFFFFF) return false;
+        arpreq request{};
+        return !AskCompletedArpEntry(probe, address, subnet.name, request);
+    }
+    return false;  // beyond every subnet: the gateway's address is what resolves
 }
 
 NetworkTables ReadNetworkTables()

@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -178,6 +180,12 @@ int WaitForSocket(SOCKET socket, bool forWrite, int timeoutMs)
         ready = ::poll(&entry, 1, timeoutMs);
     } while (ready < 0 && errno == EINTR);
     return ready < 0 ? -1 : ready;
+}
+
+int UnsentBytes(SOCKET socket)
+{
+    int unsent = 0;
+    return ::ioctl(socket, SIOCOUTQ, &unsent) == 0 ? unsent : -1;
 }
 
 int SendDatagramTo(SOCKET socket, const void* data, int length, DWORD address, DWORD port)

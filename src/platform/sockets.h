@@ -52,6 +52,10 @@ int LeaveMulticastGroup(SOCKET socket, DWORD group, DWORD interfaceAddress);
 // Waits until the socket can be read (or written); 1 when it can, 0 after timeoutMs, -1 on an error.
 int WaitForSocket(SOCKET socket, bool forWrite, int timeoutMs);
 
+// The bytes the socket holds that the system has not sent yet (counted as the send buffer counts
+// them), or -1.
+int UnsentBytes(SOCKET socket);
+
 int SendDatagramTo(SOCKET socket, const void* data, int length, DWORD address, DWORD port);
 // Sends from that local source address (0: the one the system picks).
 int SendDatagramFrom(SOCKET socket, DWORD source, const void* data, int length, DWORD address, DWORD port);

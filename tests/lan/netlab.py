@@ -352,6 +352,11 @@ class Lan:
         label = label or f"host{len(self.hosts) + 1}"
         return self._attach(label, self._allocate(1))
 
+    def unanswered_addresses(self, count):
+        """Addresses of the LAN that no host carries: nothing answers the ARP requests for them, so
+        what is sent to them waits in the sender's kernel until it gives up (a forger's addresses)."""
+        return self._allocate(count)
+
     def add_crowd(self, count, label="crowd", known_to=()):
         """One namespace carrying `count` addresses, to send datagrams from many hosts at once.
 
