@@ -211,8 +211,13 @@ bool ChatWindowRegistry::MakeRoomToPopUp(const BuddyRecord& sender)
 BOOL ChatWindowRegistry::PopUp(ChatEndpoint& chat, const BuddyRecord& sender)
 {
     if (!MakeRoomToPopUp(sender)) return FALSE;
-    chat.ShowAndActivate(FALSE);
-    m_popped.Popped(Find(sender, PeerKey(sender)), HostKey(sender));
+    // The window shown is the one charged: a record kept for an earlier host of these names (another
+    // MAC text since it left the list) makes a window that the sender's names and key no longer find.
+    auto* record = dynamic_cast<UnseenChat*>(&chat);
+    CChatDlg* window = record != nullptr ? OpenUnseen(*record, FALSE) : dynamic_cast<CChatDlg*>(&chat);
+    m_popped.Popped(window, HostKey(sender));
+    if (window == nullptr) return FALSE;
+    window->ShowAndActivate(FALSE);
     return TRUE;
 }
 

@@ -22,6 +22,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -518,6 +520,51 @@ TEST_F(UnseenSendersTest, WindowsPoppedUpByMessagesStayFewAndTheRestWaitUnread)
     EXPECT_EQ(shown(), PoppedChats::kBounds.strangers);
     // Its record, made before its window, took the place of one of a host holding more than its share.
     EXPECT_EQ(engine->panel.m_pendingWindows.size(), waiting - 1);
+}
+
+// Hosts at a few addresses on a few ports each, whose names and MAC texts come and go in any order
+// (entries, exits, messages, offers, shakes), so that the host list replaces the senders that the
+// windows and unread records were made for: after every datagram the chat windows shown without the
+// user asking stay within their bound, in all and per address.
+TEST_F(UnseenSendersTest, PoppedWindowsStayWithinTheirBoundWhateverTheSequence)
+{
+    settings.NOPOPUPCHECK_STR = 0;  // messages pop up
+    settings.FilePopup = 1;
+    settings.ShakeMsgTip = 1;
+    const char* names[] = {"bob", "amy", "cat"};
+    const char* macs[] = {"AABBCCDDEE01", "AABBCCDDEE02", "AABBCCDDEE03"};
+    const DWORD commands[] = {kCommandBrEntry, kCommandBrExit, kCommandMessageWithCheck, kCommandMessageWithCheck,
+                              kCommandMessageWithCheck | IPMSG_FILEATTACHOPT, kCommandShake};
+    const std::string offer = std::string("files") + '\0' + "0:a.txt:a:5f5e1000:1:\a";
+    std::mt19937 random(7919);
+    const auto pick = [&random](std::size_t count) { return static_cast<std::size_t>(random() % count); };
+    std::size_t worst = 0;
+    for (long number = 1; number <= 4000; ++number) {
+        const DWORD command = commands[pick(std::size(commands))];
+        const std::string body = (command & IPMSG_FILEATTACHOPT) != 0 ? offer
+                                 : command == kCommandBrEntry             ? "nick"
+                                 : command == kCommandMessageWithCheck    ? "hello"
+                                                                          : "";
+        const std::string datagram = "1_qzh4_0#128#" + std::string(macs[pick(std::size(macs))]) + "#0#0#0#2.5a:" +
+                                     std::to_string(number) + ":" + names[pick(std::size(names))] + ":PC:" +
+                                     std::to_string(command) + ":" + body + std::string(1, '\0');
+        const std::string address = "198.18.0." + std::to_string(10 + pick(4));
+        manager->incoming.push_back({inet_addr(address.c_str()), htons(static_cast<std::uint16_t>(2425 + pick(4))),
+                                     datagram});
+        engine->OnUdpPacket(WSAMAKESELECTREPLY(FD_READ, 0));
+        std::map<DWORD, std::size_t> shown;
+        std::size_t inAll = 0;
+        for (ListNode* node = app.ChatWindows()->GetTail(); node != nullptr; node = app.ChatWindows()->GetPrev(node))
+            if (auto* chat = static_cast<CChatDlg*>(node); chat->isVisible()) {
+                ++inAll;
+                ++shown[chat->m_peers.front()->address];
+            }
+        worst = std::max(worst, inAll);
+        ASSERT_LE(inAll, PoppedChats::kMaxShown) << "after datagram " << number;
+        for (const auto& [at, count] : shown)
+            ASSERT_LE(count, PoppedChats::kBounds.perAddress) << "after datagram " << number;
+    }
+    EXPECT_GE(worst, PoppedChats::kBounds.strangers) << "the sequence popped windows up";
 }
 
 // With the automatic receive on, an offer that finds no room to pop up still gets its window, hidden,
