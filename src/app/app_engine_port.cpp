@@ -14,6 +14,7 @@
 #include "mainwnd/main_dlg.h"
 #include "net/msg_engine.h"
 #include "net/notify_sounds.h"
+#include "platform/clock.h"
 
 CAppEnginePort::CAppEnginePort(CMsgEngine& engine, const EngineShell& engines, CAppGroupViews& groupViews,
                                AppEnginePortParts parts)
@@ -70,7 +71,8 @@ ChatDelivery CAppEnginePort::DeliverChatMessage(const ReceivedChatMessage& messa
     const BOOL shown = chat->ShowRecvMessage(message.packet, message.blockSpam, showTip);
     if (!chat->KeptLastMessage()) return ChatDelivery::kRefused;
     if (!shown || message.quiet) return ChatDelivery::kTaken;
-    if (message.playSound) m_engine.StartNotifySound(static_cast<int>(NotifySound::kMessage));
+    if (message.playSound && m_messageSounds.Allow(m_engine.ClassOfSource(*message.sender), GetTickCount()))
+        m_engine.StartNotifySound(static_cast<int>(NotifySound::kMessage));
     CBuddyPanelDlg* panel = m_engines.Panel();
     if (chat->IsShown())
         chat->ShowAndActivate(FALSE);

@@ -6,6 +6,7 @@
 // change; what belongs to the buddy views, their notices and the plug-ins is the side of the buddy
 // panel that the engine is shown in, while there is one.
 #include "net/engine_port.h"
+#include "net/sound_allowance.h"
 
 #include <functional>
 
@@ -78,4 +79,5 @@ private:
     const EngineShell& m_engines;
     CAppGroupViews& m_groupViews;
     AppEnginePortParts m_parts;
+    SoundAllowance m_messageSounds;  // the received messages' sounds, by the sender's class
 };

@@ -10,6 +10,7 @@
 #include "net/msg_manager.h"
 #include "net/notify_sounds.h"
 #include "net/shaken_peers.h"
+#include "net/sound_allowance.h"
 #include "platform/clock.h"
 
 #include <QApplication>
@@ -29,12 +30,21 @@ NotifySounds& ShakeSounds()
     return sounds;
 }
 
+// Only a listed (or marked) host's shake reaches a window, a few a minute per host: together they sound
+// within the listed hosts' gap.
+SoundAllowance& ShakeSoundAllowance()
+{
+    static SoundAllowance allowance;
+    return allowance;
+}
+
 }  // namespace
 
 void CChatDlg::StartShakeSound()
 {
     // The user's sound file, else the built-in rattle, else a beep.
-    ShakeSounds().Start(NotifySound::kShake, m_pSettings->SHAKESOUNDFILE_STR);
+    if (ShakeSoundAllowance().Allow(SourceClass::kListed, GetTickCount()))
+        ShakeSounds().Start(NotifySound::kShake, m_pSettings->SHAKESOUNDFILE_STR);
 }
 
 void CChatDlg::OnShake()

@@ -7,7 +7,6 @@
 #include "common/settings_links.h"
 #include "common/settings_maker_key.h"
 #include "common/settings_persist.h"
-#include "platform/sound_output.h"
 
 #include <map>
 #include <string>
@@ -25,8 +24,6 @@ void WriteMainValues(CConfigStore& store, CSettings& settings, BOOL localMode)
     const SettingsLinks& links = GetSettingsLinks();
     if (links.setSaveChatLog) links.setSaveChatLog(settings.LOGCHECK_STR);
     if (links.setChatLogPath) links.setChatLogPath(settings.LOGFILE_STR);
-    // The user may have mended the sound setup: a device that failed is tried again at the next sound.
-    RetrySoundDevice();
     WriteMemoBlobs(store, settings);
     WriteBuddyGroups(store, settings);
     WriteTableBlobs(store, settings);

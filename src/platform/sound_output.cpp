@@ -131,10 +131,18 @@ public:
     }
 
     // A sound card, or a default device that the user's ALSA configuration makes of something else.
+    // Any host's voice request asks: the devices are probed once a minute at most (or again once the
+    // settings were saved), not opened for each datagram.
     bool HasDevice() override
     {
-        int card = -1;
-        return (snd_card_next(&card) == 0 && card >= 0) || HasWaveDevices();
+        const auto now = SoundDeviceRetry::Clock::now();
+        std::lock_guard<std::mutex> lock(m_probeMutex);
+        if (m_probeAgain.exchange(false) || !m_probedAt || now - *m_probedAt >= SoundDeviceRetry::kRetryAfter) {
+            int card = -1;
+            m_hasDevice = (snd_card_next(&card) == 0 && card >= 0) || HasWaveDevices();
+            m_probedAt = now;
+        }
+        return m_hasDevice;
     }
 
     bool PlayWave(std::string_view wav) override
@@ -183,7 +191,11 @@ public:
     }
 
     bool IsResting() override { return m_device.IsResting(); }
-    void AllowRetry() { m_device.AllowRetry(); }
+    void AllowRetry()
+    {
+        m_device.AllowRetry();
+        m_probeAgain = true;
+    }
 
 private:
     struct FileSound {
@@ -220,6 +232,10 @@ private:
     std::shared_ptr<std::atomic<bool>> m_playing;  // the stop switch of the newest file
     bool m_ending = false;
     std::thread m_fileThread;
+    std::mutex m_probeMutex;
+    std::optional<SoundDeviceRetry::Clock::time_point> m_probedAt;  // under m_probeMutex
+    bool m_hasDevice = false;                                       // under m_probeMutex
+    std::atomic<bool> m_probeAgain{false};
 };
 
 AlsaOutput g_alsa;

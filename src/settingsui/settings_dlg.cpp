@@ -7,6 +7,7 @@
 #include "desktop/window_opacity.h"
 #include "controls/dialog_fields.h"
 #include "platform/message_box.h"
+#include "platform/sound_output.h"
 #include "platform/text_encoding.h"
 #include "settingsui/display_page.h"
 #include "settingsui/function_page.h"
@@ -188,6 +189,10 @@ void CSettingsDlg::OnOK()
     m_visited.fill(FALSE);
     m_visited[kPersonalInfo] = TRUE;
     const BOOL saved = m_pSettings->Save(kSaveMainValues, TRUE, FALSE);
+    // The user may have mended the sound setup: a device that failed is tried again at the next sound.
+    // Only here: the program saves its settings on its own too (a new recent contact), and a host could
+    // then make every message try the device.
+    RetrySoundDevice();
     if (redrawTree && m_pSettings->MembersShowMode != 0 && m_links.redrawBuddyTree) m_links.redrawBuddyTree();
     if (rebuildColumns && m_links.rebuildListColumns) m_links.rebuildListColumns();
     if (reloadTrayIcons && m_links.reloadTrayIcons) m_links.reloadTrayIcons();

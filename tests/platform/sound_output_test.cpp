@@ -1,6 +1,7 @@
 #include "platform/sound_device_retry.h"
 #include "platform/sound_output.h"
 
+#include <alsa/asoundlib.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -92,6 +93,35 @@ TEST(SoundDeviceRetry, AFailedDeviceWaitsAMinuteOrForTheSettings)
 
     retry.Opened();
     EXPECT_TRUE(retry.MayTry(t0 + 63s));
+}
+
+int g_soundLibraryLines = 0;
+
+void CountSoundLibraryLine(const char*, int, const char*, int, const char*, ...)
+{
+    ++g_soundLibraryLines;
+}
+
+// Any host's voice request asks whether there is a sound device: many questions probe the devices
+// once, not once each (on a machine without sound each probe costs lines of the sound library; with
+// a device, an open of it); a saved change of the settings lets the next question probe again.
+TEST(HasSoundDevice, ManyQuestionsProbeTheDevicesOnce)
+{
+    snd_lib_error_set_handler(CountSoundLibraryLine);
+    RetrySoundDevice();
+    const bool present = HasSoundDevice();
+    const int afterOne = g_soundLibraryLines;
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(HasSoundDevice(), present);
+    EXPECT_EQ(g_soundLibraryLines, afterOne);
+    if (!present) {
+        EXPECT_GT(afterOne, 0) << "a machine without sound: the probe's failure is told by the library";
+        RetrySoundDevice();
+        EXPECT_FALSE(HasSoundDevice());
+        EXPECT_GT(g_soundLibraryLines, afterOne);
+    }
+    snd_lib_error_set_handler(nullptr);
+    snd_config_update_free_global();  // a later test of this run reads its own configuration
 }
 
 }  // namespace
