@@ -163,29 +163,8 @@ class Traffic:
         return "%012X" % self.random.randrange(1 << 48)
 
     def send(self, kind, data, address=None, port=None):
-        self.sockets.send(address or self.address(), port or self.port(), self.target, self.mutate(data))
+        self.sockets.send(address or self.address(), port or self.port(), self.target, mutate(self.random, data))
         self.sent[kind] += 1
-
-    def mutate(self, data):
-        """Most datagrams go as made; a few are cut, flipped, stretched or given stray separators."""
-        roll = self.random.random()
-        if roll > 0.25 or not data:
-            return data
-        data = bytearray(data)
-        how = self.random.randrange(5)
-        if how == 0:
-            del data[self.random.randrange(len(data)):]
-        elif how == 1:
-            for _ in range(self.random.randrange(1, 8)):
-                data[self.random.randrange(len(data))] = self.random.randrange(256)
-        elif how == 2:
-            at = self.random.randrange(len(data))
-            data[at:at] = self.random.choice([b":", b"\0", b"\a", b"#", b"|", b"\xff"]) * self.random.randrange(1, 9)
-        elif how == 3:
-            data += bytes(self.random.randrange(256) for _ in range(self.random.randrange(1, 2000)))
-        else:
-            data = data[:60] * self.random.randrange(2, 400)
-        return bytes(data[:65000])
 
     # The kinds
 
@@ -251,7 +230,7 @@ class Traffic:
         if data is None:
             data = tip_set("soak-%d" % self.random.randrange(1000), clsid=clsid,
                            blob=b"x" * self.random.choice([0, 1000, 100000]))
-            data = self.mutate(data)
+            data = mutate(self.random, data)
         with self.plugin_lock:
             self.plugin_queue.append((address or self.address(), clsid, data))
             self.plugin_lock.notify()
@@ -277,6 +256,29 @@ class Traffic:
         for _ in bursts(halt, until, 0.05):
             for _ in range(max(1, rate // 20)):
                 self.one()
+
+
+def mutate(chance, data):
+    """Most datagrams go as made; a few are cut, flipped, stretched or given stray separators (chance: the
+    random.Random that decides)."""
+    roll = chance.random()
+    if roll > 0.25 or not data:
+        return data
+    data = bytearray(data)
+    how = chance.randrange(5)
+    if how == 0:
+        del data[chance.randrange(len(data)):]
+    elif how == 1:
+        for _ in range(chance.randrange(1, 8)):
+            data[chance.randrange(len(data))] = chance.randrange(256)
+    elif how == 2:
+        at = chance.randrange(len(data))
+        data[at:at] = chance.choice([b":", b"\0", b"\a", b"#", b"|", b"\xff"]) * chance.randrange(1, 9)
+    elif how == 3:
+        data += bytes(chance.randrange(256) for _ in range(chance.randrange(1, 2000)))
+    else:
+        data = data[:60] * chance.randrange(2, 400)
+    return bytes(data[:65000])
 
 
 def bursts(halt, until, pause):

@@ -21,8 +21,10 @@ panel.
 
 Screenshots go to the folder TOVIK_SCREENSHOTS names (default: "screenshots" in the working folder)."""
 
+import collections
 import contextlib
 import os
+import re
 import shutil
 import socket
 import struct
@@ -41,6 +43,7 @@ from test_receive_message import read_messages  # noqa: E402
 TYPING, SHAKE, SHAKE_DELIVERED = 0x79, 0xD1, 0xD2
 
 MAIN_TITLE = "即时通讯"
+CHAT_TITLE = re.compile(r"与 .* 对话中 \(IP:(\d{1,3}(?:\.\d{1,3}){3})\)")
 CAROL_MAC = "00E04C0000AA"
 PANEL = 168            # the chat window's side panel at its start width
 TREE_TOP = 46          # the buddy tree's first row below the main window's client top
@@ -81,6 +84,21 @@ class Desktop:
 
     def visible(self, title):
         return self.run("search", "--onlyvisible", "--name", title).split()
+
+    def shown_windows(self, pid):
+        """The process's visible top-level windows: its chat windows counted by their peer's address, and the
+        titles of the others. Told apart by the titles of one listing: a second search by name may miss
+        windows the first found."""
+        mine = self.run("search", "--all", "--onlyvisible", "--pid", str(pid)).split()
+        chats, others = collections.Counter(), []
+        for window in set(mine):
+            title = self.run("getwindowname", window).strip()
+            chat = CHAT_TITLE.match(title)
+            if chat:
+                chats[chat.group(1)] += 1
+            else:
+                others.append(title)
+        return chats, others
 
     def wait_visible(self, title, timeout=10):
         return netlab.wait_until(lambda: self.visible(title), timeout, f"a window named {title!r}")[0]

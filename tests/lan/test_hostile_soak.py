@@ -9,12 +9,14 @@ thousands of ports, 200 writing senders, copiers of the buddy's MAC text at othe
 newcomers writing once each, room invitations from strangers, entries from four addresses, one stranger
 on hundreds of ports, requests that make the program send by itself to hosts that never answer, plug-in
 sets from 40 addresses, a host that took the room owner's key. All along, four addresses trickle into
-the plug-in port, and announced hosts offer files that they serve just above the minimum rate (with the
+the plug-in port, four others on four ports each send the fuzz of mutated captured datagrams
+(captured_fuzz.py), and announced hosts offer files that they serve just above the minimum rate (with the
 checks named below on: enough to hold every receive slot, one of them a file that claims the disk) into
 the receive folder's own small file system, received automatically.
 
 Each second, during the run and after it, the checks: the normal peer's message is acknowledged within
-a second; memory, descriptors, the program's visible windows (chat windows apart), the notices, the
+a second; memory, descriptors, the program's visible windows (the chat windows in all and per address,
+and the others), the notices, the
 listed hosts (per address and in all) and the chat log's growth stay within the bounds below, named as
 the README's "What the network can make" states them; the tenured colleagues stay listed. A breach is
 recorded with its round's figures and when, and the run goes on; the verdict names every bound
@@ -44,6 +46,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import captured_fuzz  # noqa: E402
 import netlab  # noqa: E402
 import soak_traffic  # noqa: E402
 import test_hostile_files as hostile_files  # noqa: E402
@@ -65,6 +68,7 @@ SANITIZED = bool(os.environ.get("TOVIK_SOAK_SANITIZED"))
 ANSWER_WITHIN = 5.0 if SANITIZED else 1.0
 ANSWER_WAIT = 3 * ANSWER_WITHIN
 POPPED_WINDOWS = 8  # received messages pop up "8 in all while they stay open": every window not asked for
+POPPED_PER_ADDRESS = 2  # and 2 per address
 # Besides them: the main window and the notice popup, one question of each kind at a time (assistance
 # asked, agreed, control agreed, a voice call) and "4 boxes at once" of hosts' answers that they are away.
 OWN_WINDOWS = 2 + 4 + 4
@@ -141,7 +145,6 @@ BUDDY_MAC = "00B0DD1E0001"  # the MAC text the buddy's memo name is kept under
 BUDDY_FILE = "好友的文件.bin"
 NEWCOMER_ADDRESSES = 2500
 ADDRESS_LINE = re.compile(r"\d{1,3}(\.\d{1,3}){3}\t\d+\t")
-CHAT_TITLE = re.compile(r"与 .* 对话中 \(IP:\d{1,3}(\.\d{1,3}){3}\)")
 
 
 class Watch:
@@ -182,14 +185,6 @@ class Watch:
     def log_bytes(self):
         return os.path.getsize(self.log) if os.path.exists(self.log) else 0
 
-    def windows(self):
-        """How many of the program's visible top-level windows are chat windows, and the titles of the others.
-        Told apart by the titles of one listing: a second search by name may miss windows the first found."""
-        mine = self.desk.run("search", "--all", "--onlyvisible", "--pid", str(self.program.pid)).split()
-        titles = [self.desk.run("getwindowname", window).strip() for window in set(mine)]
-        others = [title for title in titles if not CHAT_TITLE.match(title)]
-        return len(titles) - len(others), others
-
     def figures(self):
         # A hostile name may hold a line break, which splits its host's line of the dump: only the lines
         # that start with an address are hosts.
@@ -198,11 +193,12 @@ class Watch:
         per_address = collections.Counter(hosts)
         colleagues = {address for address, port in rows if port == str(soak_traffic.PORT)} & self.colleagues
         held = held_lines(self.held_dump)
-        chats, self.other_windows = self.windows()
+        chats, self.other_windows = self.desk.shown_windows(self.program.pid)
         return {
             "rss growth MB": (rss_bytes(self.program.pid) - self.rss) >> 20,
             "descriptor growth": descriptor_count(self.program.pid) - self.descriptors,
-            "chat windows": chats,
+            "chat windows": sum(chats.values()),
+            "chat windows at one address": max(chats.values(), default=0),
             "other windows": len(self.other_windows),
             "notices": sum(1 for line in held if line[0] == "notice" and line[2:] == ["notice"]),
             "own notices": sum(1 for line in held if line[0] == "notice" and line[2:] == ["own"]),
@@ -235,6 +231,7 @@ class Watch:
         bounds = [
             (f"the normal peer's answer within {ANSWER_WITHIN:.0f} s", slowest is not None and slowest < ANSWER_WITHIN),
             ("chat windows nobody opened", figures["chat windows"] <= POPPED_WINDOWS),
+            ("chat windows nobody opened at one address", figures["chat windows at one address"] <= POPPED_PER_ADDRESS),
             ("windows besides the chat windows", figures["other windows"] <= OWN_WINDOWS),
             ("notices", figures["notices"] <= NOTICES_IN_ALL),
             ("the program's own notices", figures["own notices"] <= OWN_NOTICES),
@@ -393,7 +390,7 @@ class HostileSoak(unittest.TestCase):
         threads = [threading.Thread(target=guarded, args=(traffic.fuzz, halt, until, OPTIONS.rate)),
                    threading.Thread(target=guarded, args=(in_turn,))]
         threads += [threading.Thread(target=guarded, args=(flood, traffic, halt, until))
-                    for flood in soak_traffic.STANDING]
+                    for flood in [captured_fuzz.in_soak] + soak_traffic.STANDING]
         sent = {}
         buddy_at = time.monotonic() + 2 * slice_seconds + 1
         try:
