@@ -324,6 +324,7 @@ public:
     void CreateFilePanel();
     // A received message's offered files join the receive list; FALSE when it offered none or was refused.
     BOOL TakeFileOffer(const MsgPacket& packet);
+    void OnOfferWithdrawn(const HostId& sender, DWORD packetNo) override;
     // The notice popup "自动接收文件通知" as the automatic receive of an offer starts.
     void ShowAutoReceiveNotice();
     // The send list's ticked files, which go out with the next message; and dropping them once sent.

@@ -81,6 +81,11 @@ BOOL CChatDlg::TakeFileOffer(const MsgPacket& packet)
     return TRUE;
 }
 
+void CChatDlg::OnOfferWithdrawn(const HostId& sender, DWORD packetNo)
+{
+    if (m_filePanel != nullptr) m_filePanel->m_receiver.OnOfferWithdrawn(sender.address, sender.port, packetNo);
+}
+
 std::vector<DroppedFile> CChatDlg::CheckedSendFiles() const
 {
     if (m_filePanel == nullptr) return m_sendFiles;

@@ -32,6 +32,7 @@ constexpr int kIdleSteps = 120;
 constexpr std::uint64_t kMegabyte = 1 << 20;
 constexpr const char* kUnsafeFileChars = "\\/:*?\"<>|";
 constexpr const char* kOverAutoReceiveLimits = "对方发来的文件超出了自动接收的数量或大小限制，请手动接收。";
+constexpr const char* kWithdrawnBySender = "对方已取消发送这些文件，无法接收: ";
 
 // The sender's display name as one component of a folder name.
 std::string SenderFolderName(const BuddyRecord& peer)
@@ -114,11 +115,12 @@ struct CChatFileReceiver::ActiveReceive {
             connected = true;
             ReceiveItem(job, kIdleSteps, [this, window, &slot](bool finished) {
                 if (finished) return;
-                slot.Touch();
+                slot.Touch(job.arrived);
                 lastTick = GetTickCount();
                 PostMessage(window, WM_RECEIVE_PROGRESS, 0, 0);
             });
             if (slot.PushedOut() && job.state != kReceiveDone) job.fault = ReceiveFault::kPushedOut;
+            if (slot.Yielded() && job.state != kReceiveDone) job.fault = ReceiveFault::kYielded;
         }
         PostMessage(window, WM_RECEIVE_SOCKET, serial, FD_CLOSE);
     }
@@ -455,11 +457,18 @@ void CChatFileReceiver::RejectAllFiles(BOOL ask)
     }
 }
 
-void CChatFileReceiver::DropCurrentOffer(const std::string& why, bool goOn)
+std::string CChatFileReceiver::OfferNames(const PendingOffer& offer)
 {
     std::string names;
-    for (const auto& file : m_offers.front().files->files) {
+    for (const auto& file : offer.files->files)
         names += (names.empty() ? "" : ", ") + file->path;
+    return names;
+}
+
+void CChatFileReceiver::DropCurrentOffer(const std::string& why, bool goOn)
+{
+    const std::string names = OfferNames(m_offers.front());
+    for (const auto& file : m_offers.front().files->files) {
         const DWORD rowId = file->fileId;
         std::erase_if(m_recvRows, [rowId](const FileEntry& row) { return row.id == rowId; });
     }
@@ -541,11 +550,31 @@ void CChatFileReceiver::EndChosenRun()
     for (PendingOffer& offer : m_offers) offer.chosen = false;
 }
 
+void CChatFileReceiver::OnOfferWithdrawn(DWORD address, DWORD port, DWORD packetNo)
+{
+    const auto found = std::find_if(m_offers.begin(), m_offers.end(), [&](const PendingOffer& offer) {
+        return offer.address == address && offer.port == port && offer.packetNo == packetNo;
+    });
+    if (found == m_offers.end()) return;
+    const int number = static_cast<int>(found - m_offers.begin()) + 1;
+    if (number == 1 && m_active != nullptr) {
+        ReportFileReceiveEnd(ReceiveEnd::kWithdrawn);
+        return;
+    }
+    m_window.AddNoticeLine(kWithdrawnBySender + OfferNames(*found), kReceiveWarningColor);
+    std::erase_if(m_recvRows, [number](const FileEntry& row) { return row.offerNumber == number; });
+    for (FileEntry& row : m_recvRows)
+        if (row.offerNumber > number) --row.offerNumber;
+    m_offers.erase(found);
+    m_refusalTold = false;
+    m_window.EnableOfferButtons(!m_offers.empty(), IsReceiving());
+    m_window.RowsChanged();
+}
+
 void CChatFileReceiver::OnStopTransfer()
 {
     if (m_active == nullptr) return;
-    // The release goes before the connection closes, so that the sender reads the stop as the user's.
-    TellSenderRejected();
+    // Nothing is released: the files wait, and the sender keeps them for a later receive.
     ReportFileReceiveEnd(ReceiveEnd::kStoppedByUser);
 }
 
@@ -663,6 +692,7 @@ BOOL CChatFileReceiver::StartFileReceive(BOOL firstOfBatch)
         sender.port = offer.port;
         active.sourceClass = m_classOfSource(sender);
     }
+    active.job.timeBound = ReceiveTimeBoundFor(active.sourceClass);
     active.request = BuildFileRequest(*m_pMsgManager, offer.packetNo, file);
     m_window.ShowProgress(0, "准备接收 " + file.path + " ...");
     SetRecvFileStatus(&file, kRowReceiving);
@@ -753,6 +783,10 @@ void CChatFileReceiver::ReportFault(ReceiveFault fault, const std::string& path)
             m_window.AddNoticeLine("文件 " + path + " 接收中断：同时接收的文件太多，已让位给其他发送人的文件。",
                                    kReceiveWarningColor);
             break;
+        case ReceiveFault::kYielded:
+            m_window.AddNoticeLine("文件 " + path + " 接收暂停：对方发送得慢，已让位给等待接收的其他文件。",
+                                   kReceiveWarningColor);
+            break;
         case ReceiveFault::kNone:
             break;
     }
@@ -784,9 +818,7 @@ void CChatFileReceiver::ReportFileReceiveEnd(ReceiveEnd end)
     }
     // A refused offer is told of once, below, not as a broken connection.
     const bool refused = !cancelled && SenderRefusedItem(job);
-    // The sender closed the connection in the middle of the item: it stopped the offer.
-    const bool stoppedBySender = !cancelled && !refused && job.fault == ReceiveFault::kPeerClosed;
-    if (!refused) ReportFault(job.fault, job.filePath.empty() ? target : job.filePath);
+    if (!refused && end != ReceiveEnd::kWithdrawn) ReportFault(job.fault, job.filePath.empty() ? target : job.filePath);
     m_window.ShowProgress(-1, "");
     PendingOffer& offer = m_offers.front();
     if (job.state == kReceiveDone && !cancelled) {
@@ -810,28 +842,29 @@ void CChatFileReceiver::ReportFileReceiveEnd(ReceiveEnd end)
     // A batch that ends here leaves no empty folder of its own.
     m_offerFolder.Close();
     if (refused) {
-        DropCurrentOffer("对方已取消发送这些文件，无法接收: ", true);
+        DropCurrentOffer(kWithdrawnBySender, true);
         return;
     }
-    if (m_bContinueAll && !stoppedBySender && end != ReceiveEnd::kStoppedByUser) {
+    if (m_bContinueAll && end != ReceiveEnd::kStoppedByUser && end != ReceiveEnd::kWithdrawn) {
         m_window.AddNoticeLine("文件传送错误!", kReceiveSummaryColor);
         if (cancelled) m_window.AddNoticeLine("取消文件传送!", kReceiveSummaryColor);
     }
     WriteUnfinishedSummary(cancelled, job.partialBytes, item);
-    // A stopped offer leaves the list, the line names who stopped it.
-    if (end == ReceiveEnd::kStoppedByUser) {
-        EndChosenRun();
-        DropCurrentOffer("您中断了文件传送，这些文件不再等待接收: ", false);
+    if (end == ReceiveEnd::kWithdrawn) {
+        DropCurrentOffer(kWithdrawnBySender, true);
         return;
     }
-    if (stoppedBySender) {
-        DropCurrentOffer("对方中断了文件发送，这些文件无法再接收: ", true);
-        return;
-    }
+    // A stopped or broken receive keeps its offer: only a refusal lets the sender go, so the user may
+    // take the files again later, and a passing fault loses nothing.
     EndChosenRun();
     for (const auto& other : offer.files->files)
         other->selected = FALSE;
     SetRecvFileStatus(file, kRowWaiting);
+    if (end != ReceiveEnd::kSkipped) {
+        m_window.AddNoticeLine(std::string(end == ReceiveEnd::kStoppedByUser ? "您中断了文件传送，" : "") +
+                                   "这些文件仍在等待接收，可以再次接收: " + OfferNames(offer),
+                               kReceiveWarningColor);
+    }
     m_bManualReceive = FALSE;
     m_window.EnableOfferButtons(true, false);
     m_window.RowsChanged();

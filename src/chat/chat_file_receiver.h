@@ -122,8 +122,12 @@ public:
     void OnReceiveFile(int row);
     void OnRejectFile(int row);
     void RejectAllFiles(BOOL ask);
-    // "中断传送": the running receive stops, and its offer leaves the list, released at the sender.
+    // "中断传送": the running receive stops; its files wait again, to be taken later (only a refusal
+    // releases an offer at the sender).
     void OnStopTransfer();
+    // The sender at that address and port withdrew its offer of that packet number: its rows go, a
+    // receive of it stops, and the user reads which files went.
+    void OnOfferWithdrawn(DWORD address, DWORD port, DWORD packetNo);
     // From the worker's messages.
     void UpdateTransferProgress();
     // wParam of the end message.
@@ -154,8 +158,8 @@ private:
     void RememberSaveFolder(const std::string& folder);
     void TellRenamed(const std::string& escapedOffered, const std::string& used);
     // How a receive ends: on its own (whole, failed, or closed by the sender), skipped by the user's
-    // answer to a question about its name, or stopped by the user.
-    enum class ReceiveEnd { kEnded, kSkipped, kStoppedByUser };
+    // answer to a question about its name, stopped by the user, or by the sender's withdrawal.
+    enum class ReceiveEnd { kEnded, kSkipped, kStoppedByUser, kWithdrawn };
     void ReportFileReceiveEnd(ReceiveEnd end);
     // The line that ends a batch whose items all arrived whole.
     void WriteSummary(bool allForm, const SharedFileRecord& item);
@@ -168,6 +172,8 @@ private:
     // The current offer can no longer be received: its rows go and the user reads why, with the names
     // of its files; a receive of all offers goes on with the next when goOn.
     void DropCurrentOffer(const std::string& why, bool goOn);
+    // The names of the offer's files that wait, for a line.
+    static std::string OfferNames(const PendingOffer& offer);
     // A receive of all offers ends before its last: the offers it had not reached wait for the user.
     void EndChosenRun();
     // Sends the release (0x61) of the current offer, whose files the user rejected.

@@ -75,6 +75,9 @@ public:
     // text that is resent until confirmed and reported when it fails; with no item, an empty offer.
     // An offer the asker's share of offers has no room for is not made, and nothing is sent.
     virtual void OfferRequestedFiles(const RequestedShareOffer& /*request*/) {}
+    // The peer at that address and port withdrew its offer of that packet number: a window that lists it
+    // lets it go and says so.
+    virtual void OnOfferWithdrawn(const HostId& /*sender*/, DWORD /*packetNo*/) {}
     // The peer's record changed (its personal text): a visible window repaints.
     virtual void RefreshPeer() {}
     // A buddy's record changed (its head or personal picture): the window of that buddy copies it and

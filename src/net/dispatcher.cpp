@@ -87,6 +87,7 @@ constexpr CommandRow kCommandTable[] = {
     {kCommandShake, kCommandShake, [](CMsgEngine& e, const MsgPacket& p) { e.OnShake(&p); }, false, false, true},
     {kCommandShakeDelivered, kCommandShakeDelivered, [](CMsgEngine& e, const MsgPacket& p) { e.OnShakeDelivered(&p); }, false, false, true},
     {kCommandTypingQuery, kCommandTypingQuery, [](CMsgEngine& e, const MsgPacket& p) { e.OnTypingQuery(&p); }, false, false, true},
+    {kCommandFilesWithdrawn, kCommandFilesWithdrawn, [](CMsgEngine& e, const MsgPacket& p) { e.OnFilesWithdrawn(&p); }, true, false, true},
 };
 // clang-format on
 

@@ -105,6 +105,7 @@ constexpr DWORD kCommandGroupListAnswer = 0xcb;     // the answerer's group room
 constexpr DWORD kCommandShake = 0xd1;               // a shake of the peer's chat window
 constexpr DWORD kCommandShakeDelivered = 0xd2;      // the shake arrived
 constexpr DWORD kCommandTypingQuery = 0xd3;         // are you still typing?
+constexpr DWORD kCommandFilesWithdrawn = 0xd4;      // the sender withdrew its offer; the body is its packet number
 
 // The status word of every header: the user's StatusValue, kept per buddy in its record. A set bit
 // turns a feature off, except kStatusInvisible and kStatusAbsent.

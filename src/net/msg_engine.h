@@ -212,6 +212,8 @@ public:
     void OnTypingQuery(const MsgPacket* packet);
     void OnShake(const MsgPacket* packet);
     void OnShakeDelivered(const MsgPacket* packet);
+    // The sender withdrew an offer: the chat window that lists it lets it go and says so.
+    void OnFilesWithdrawn(const MsgPacket* packet);
     // Each peer's shakes (by address and port) are shown at most once in five seconds.
     RequestRate m_shakeRate{1, 5000, 1024};
     // File offers from senders not listed under their names, per address (see OnSendMsg).

@@ -474,6 +474,13 @@ void BeginReceive(FileReceiveJob& job, const SharedFileRecord& offered, const st
     job.buffer.assign(static_cast<std::size_t>(std::max(job.bufferSize, 8)), 0);
 }
 
+ReceiveTimeBound ReceiveTimeBoundFor(SourceClass sourceClass)
+{
+    ReceiveTimeBound bound;
+    if (sourceClass == SourceClass::kMarked) bound.bytesPerSecond = 0;
+    return bound;
+}
+
 ReceiveFault OpeningFault(int error, ReceiveFault otherwise)
 {
     return error == EMFILE || error == ENFILE ? ReceiveFault::kNoDescriptors : otherwise;

@@ -4,6 +4,7 @@
 // save folder and of the folders entered, never following a link, and every name the peer gives is made
 // one safe component first. Each file is written under a partial name (its name + ".tiq") and takes its
 // own name only once every byte has arrived, never replacing an entry unless the user said so.
+#include "net/source_ledger.h"
 #include "platform/folder_descriptor.h"
 #include "platform/sockets.h"
 #include "platform/stream_io.h"
@@ -52,6 +53,8 @@ enum class ReceiveFault {
     kTooSlow,
     // The receive's slot was taken to make room for another sender's (ReceiveSlots).
     kPushedOut,
+    // The receive brought less than the fair rate while others waited, and gave its slot up.
+    kYielded,
 };
 
 // The least a receive must bring: a sender that trickles is dropped, not only one that goes quiet.
@@ -65,8 +68,12 @@ struct MinimumReceiveRate {
 // receive holds its slot and its claim for days.
 struct ReceiveTimeBound {
     DWORD graceMs = 120000;
-    std::uint64_t bytesPerSecond = 128 << 10;
+    std::uint64_t bytesPerSecond = 128 << 10;  // 0: no bound
 };
+
+// A host the user marked is bounded by its progress alone (the minimum rate): a buddy on a slow link
+// is never cut while its bytes come. Every other class is bounded by the time its size allows too.
+ReceiveTimeBound ReceiveTimeBoundFor(SourceClass sourceClass);
 
 // The fault of a socket, folder or file that could not be opened or made, by its errno: kNoDescriptors
 // when no descriptor was left, else otherwise.

@@ -46,11 +46,16 @@ CFileServer::CFileServer(FileServerContext engine) : m_engine(std::move(engine))
 {
     CreateWindowHandle();  // for the timer that closes overdue connections
     m_shares.SetTransferStopper([this](DWORD packetNo, const HostId* host) { StopServing(packetNo, host); });
+    m_shares.SetWithdrawalTeller([this](DWORD packetNo, const HostId& host) {
+        if (m_engine.manager != nullptr)
+            m_engine.manager->SendNumber(&host, kCommandFilesWithdrawn, static_cast<int>(packetNo), 0, 0);
+    });
 }
 
 CFileServer::~CFileServer()
 {
     m_shares.SetTransferStopper(nullptr);
+    m_shares.SetWithdrawalTeller(nullptr);
     for (auto& job : m_jobs) {
         job->running = false;
         if (job->thread.joinable()) job->thread.join();

@@ -304,6 +304,15 @@ void CFileShareManager::ReleaseShare(FileShareRecord* share)
 void CFileShareManager::WithdrawShare(FileShareRecord* share)
 {
     if (m_stopTransfers && HasRunningTransfer(*share)) m_stopTransfers(share->packetNo, nullptr);
+    if (m_tellWithdrawn) {
+        const std::size_t fileCount = share->files.size();
+        for (std::size_t h = 0; h < share->hosts.size(); ++h) {
+            const auto row = share->status.begin() + static_cast<std::ptrdiff_t>(h * fileCount);
+            if (std::any_of(row, row + static_cast<std::ptrdiff_t>(fileCount),
+                            [](BYTE status) { return status != kFileReceived; }))
+                m_tellWithdrawn(share->packetNo, *share->hosts[h]);
+        }
+    }
     ReleaseShare(share);
 }
 
@@ -323,6 +332,7 @@ int CFileShareManager::WithdrawRunningTo(const HostId& host)
         const int index = FindHost(share, &host);
         if (index < 0 || !HostIsReceiving(*share, static_cast<std::size_t>(index))) continue;
         if (m_stopTransfers) m_stopTransfers(share->packetNo, &host);
+        if (m_tellWithdrawn) m_tellWithdrawn(share->packetNo, host);
         EndFileTransfer(share->packetNo, &host, nullptr, TRUE);
         ++withdrawn;
     }

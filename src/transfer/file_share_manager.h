@@ -103,6 +103,10 @@ public:
     // and reports its end as stopped. The file server installs it.
     using TransferStopper = std::function<void(DWORD packetNo, const HostId* host)>;
     void SetTransferStopper(TransferStopper stopper) { m_stopTransfers = std::move(stopper); }
+    // Tells a destination that the offer was withdrawn before it fetched every file, so that its list
+    // lets the offer go. The file server installs it.
+    using WithdrawalTeller = std::function<void(DWORD packetNo, const HostId& host)>;
+    void SetWithdrawalTeller(WithdrawalTeller teller) { m_tellWithdrawn = std::move(teller); }
     // The user withdraws an offer: its running transfers stop (their receivers see the connection
     // close), then it goes.
     void WithdrawShare(FileShareRecord* share);
@@ -136,6 +140,7 @@ private:
     CSettings* m_pSettings;
     TransferMonitorSink* m_pMonitor = nullptr;
     TransferStopper m_stopTransfers;
+    WithdrawalTeller m_tellWithdrawn;
     std::list<std::unique_ptr<FileShareRecord>> m_shares;
     CBuddyList m_hosts;  // the destination records, shared by the offers
     SourceLedger m_requestedOffers{kRequestedOfferBounds};  // by packet number

@@ -245,7 +245,7 @@ TEST_F(ChatFileReceiverTest, ABuddysFileTakesASlotFromStrangersAndAWaitingReceiv
                                   : n < kReceiveSlotBounds.inAll - kReceiveSlotBounds.forMarked ? SourceClass::kListed
                                                                                                  : SourceClass::kMarked;
         held.push_back(pool.Acquire(inet_addr("198.18.3.1") + htonl(static_cast<DWORD>(n)), crowd, keepGoing,
-                                     [&stopped] { ++stopped; }));
+                                     [&stopped](SlotLoss) { ++stopped; }));
     }
     receiver.Attach(&settings, &manager, &peer, &budget, [](const HostId&) { return SourceClass::kMarked; });
     {
@@ -263,7 +263,7 @@ TEST_F(ChatFileReceiverTest, ABuddysFileTakesASlotFromStrangersAndAWaitingReceiv
     held.clear();
     for (std::size_t n = 0; n < kReceiveSlotBounds.inAll; ++n)
         held.push_back(pool.Acquire(inet_addr("198.18.4.1") + htonl(static_cast<DWORD>(n)), SourceClass::kMarked,
-                                     keepGoing, [] {}));
+                                     keepGoing, [](SlotLoss) {}));
     receiver.Attach(&settings, &manager, &peer, &budget);
     CannedSender sender({"world"});
     ASSERT_EQ(Offer(sender, "0:b.txt:5:5f5e1000:1:\a", 0x52), 1);
@@ -279,37 +279,46 @@ TEST_F(ChatFileReceiverTest, ABuddysFileTakesASlotFromStrangersAndAWaitingReceiv
     for (const SourceLedger::Item slot : held) pool.Release(slot);
 }
 
-// The sender stopped its offer in the middle of an item: nothing of it stays, the offer leaves the list
-// and the user reads that the sender stopped it, with what had come; the next offer waits.
-TEST_F(ChatFileReceiverTest, ASenderThatStopsMidwayLeavesNoFileAndItsOfferGoes)
+// The connection closes in the middle of an item (the sender stopped, or a passing fault): nothing of
+// the item stays, the user reads why and what had come, and the offer keeps waiting, so that a second
+// receive takes the file whole.
+TEST_F(ChatFileReceiverTest, AConnectionClosedMidwayLeavesTheOfferWaitingForAnotherTry)
 {
-    CannedSender sender({"only part"}, true), next({});
-    ASSERT_EQ(Offer(sender, "0:a.txt:100:5f5e1000:1:\a1:b.txt:5:5f5e1000:1:\a"), 2);
+    const std::string whole(100, 'a');
+    CannedSender sender({"only part", whole}, true), next({});
+    ASSERT_EQ(Offer(sender, "0:a.txt:64:5f5e1000:1:\a1:b.txt:5:5f5e1000:1:\a"), 2);
     ASSERT_EQ(Offer(next, "0:c.txt:5:5f5e1000:1:\a", 0x52), 1);
     window.savePaths.push_back(folder + "/a.txt");
     receiver.OnReceiveFile(0);
-    WaitUntil([this] { return !receiver.IsReceiving() && receiver.m_recvRows.size() == 1; });
+    WaitUntil([this] { return !receiver.IsReceiving() && receiver.m_lastSummary.rfind("文件接收失败", 0) == 0; });
     EXPECT_FALSE(std::filesystem::exists(folder + "/a.txt"));
     EXPECT_FALSE(std::filesystem::exists(folder + "/a.txt.tiq"));
-    ASSERT_EQ(receiver.m_recvRows.size(), 1u);
-    EXPECT_EQ(std::string(receiver.m_recvRows[0].name), "c.txt");
-    EXPECT_EQ(receiver.m_recvRows[0].offerNumber, 1);
-    ASSERT_EQ(receiver.m_offers.size(), 1u);
-    EXPECT_EQ(receiver.m_offers[0].packetNo, 0x52u);
+    ASSERT_EQ(receiver.m_recvRows.size(), 3u);
+    for (const FileEntry& row : receiver.m_recvRows) EXPECT_EQ(row.status, kRowWaiting) << row.name;
+    EXPECT_EQ(std::string(receiver.m_recvRows[0].name), "a.txt");
+    ASSERT_EQ(receiver.m_offers.size(), 2u);
+    EXPECT_TRUE(manager.sent.empty()) << "nothing released";
     // The user is told why, and what came: the bytes of the removed part, no whole file.
     const std::vector<std::string> told(window.lines.end() - 3, window.lines.end());
     EXPECT_EQ(told[0], "文件 " + folder + "/a.txt 接收中断：对方关闭了连接。");
     EXPECT_EQ(told[1].rfind("文件接收失败。已接收: 1KB", 0), 0u) << told[1];
     EXPECT_NE(told[1].find("共0个完整的文件，未接收完: a.txt"), std::string::npos);
-    EXPECT_EQ(told[2], "对方中断了文件发送，这些文件无法再接收: a.txt, b.txt");
-    EXPECT_EQ(std::count(window.lines.begin(), window.lines.end(), "文件传送错误!"), 0);
+    EXPECT_EQ(told[2], "这些文件仍在等待接收，可以再次接收: a.txt, b.txt");
+
+    window.savePaths.push_back(folder + "/a.txt");
+    receiver.OnReceiveFile(0);
+    WaitUntil([this] { return !receiver.IsReceiving() && receiver.m_recvRows.size() == 2; });
+    EXPECT_EQ(ReadFile(folder + "/a.txt"), whole);
+    EXPECT_EQ(sender.requests.size(), 2u);
 }
 
-// The user stops a running receive of all files: the first file stays, the partial one goes, and the
-// summary says what arrived instead of "全部接收完成".
-TEST_F(ChatFileReceiverTest, StoppingAReceiveSaysWhatArrivedAndLeavesNoPartialFile)
+// The user stops a running receive of all files: the first file stays, the partial one goes, the
+// summary says what arrived instead of "全部接收完成", and the stopped file waits again (nothing is
+// released at the sender): a second "全部接收" takes it whole.
+TEST_F(ChatFileReceiverTest, AStoppedReceiveWaitsAgainAndIsTakenWholeLater)
 {
-    CannedSender sender({"hello", std::string(5000, 'x')});  // the second of 100000 bytes stalls
+    const std::string big(100000, 'x');
+    CannedSender sender({"hello", std::string(5000, 'x'), big});  // the second stalls after 5000 bytes
     ASSERT_EQ(Offer(sender, "0:a.txt:5:5f5e1000:1:\a1:big.bin:186a0:5f5e1000:1:\a"), 2);
     window.savePaths.push_back(folder + "/a.txt");
     receiver.OnReceiveAll();
@@ -326,14 +335,71 @@ TEST_F(ChatFileReceiverTest, StoppingAReceiveSaysWhatArrivedAndLeavesNoPartialFi
     EXPECT_FALSE(std::filesystem::exists(folder + "/big.bin"));
     EXPECT_EQ(receiver.m_lastSummary.rfind("文件接收已中断。已接收: 5KB", 0), 0u) << receiver.m_lastSummary;
     EXPECT_NE(receiver.m_lastSummary.find("共1个完整的文件，未接收完: big.bin"), std::string::npos);
-    // The stop is the user's, not an error; the offer leaves the list and is released at the sender.
-    EXPECT_EQ(window.lines.back(), "您中断了文件传送，这些文件不再等待接收: big.bin");
+    // The stop is the user's, not an error.
+    EXPECT_EQ(window.lines.back(), "您中断了文件传送，这些文件仍在等待接收，可以再次接收: big.bin");
     for (const char* error : {"文件传送错误!", "取消文件传送!"})
         EXPECT_EQ(std::count(window.lines.begin(), window.lines.end(), error), 0) << error;
-    EXPECT_TRUE(receiver.m_recvRows.empty());
+    ASSERT_EQ(receiver.m_recvRows.size(), 1u);
+    EXPECT_EQ(receiver.m_recvRows[0].status, kRowWaiting);
+    EXPECT_EQ(receiver.m_offers.size(), 1u);
+    EXPECT_TRUE(manager.sent.empty()) << "nothing released";
+
+    window.savePaths.push_back(folder + "/big.bin");
+    receiver.OnReceiveAll();
+    WaitForEnd();
+    EXPECT_EQ(ReadFile(folder + "/big.bin"), big);
     EXPECT_TRUE(receiver.m_offers.empty());
-    ASSERT_EQ(manager.sent.size(), 1u);
-    EXPECT_NE(manager.sent[0].bytes.find(":97:81"), std::string::npos) << "the release (0x61) of the offer";
+    EXPECT_EQ(receiver.m_lastSummary.rfind("文件全部接收完成", 0), 0u) << receiver.m_lastSummary;
+}
+
+// The sender withdraws offers: one that waits behind another leaves the list at once, and so does the
+// one being received, whose receive stops; the lines name their files, and only the offer of that
+// sender and packet number goes.
+TEST_F(ChatFileReceiverTest, AnOfferTheSenderWithdrawsLeavesTheList)
+{
+    CannedSender sender({std::string(5000, 'x')});  // stalls after 5000 of 100000 bytes
+    ASSERT_EQ(Offer(sender, "0:big.bin:186a0:5f5e1000:1:\a"), 1);
+    ASSERT_EQ(Offer(sender, "0:b.txt:5:5f5e1000:1:\a1:c.txt:5:5f5e1000:1:\a", 0x52), 2);
+    ASSERT_EQ(Offer(sender, "0:d.txt:5:5f5e1000:1:\a", 0x53), 1);
+    window.savePaths.push_back(folder + "/big.bin");
+    receiver.OnReceiveFile(0);
+    WaitUntil([this] { return receiver.ActiveJob() != nullptr && receiver.ActiveJob()->received == 5000; });
+
+    receiver.OnOfferWithdrawn(htonl(INADDR_LOOPBACK), sender.port + 1, 0x52);  // another port: not its sender
+    EXPECT_EQ(receiver.m_offers.size(), 3u);
+    receiver.OnOfferWithdrawn(htonl(INADDR_LOOPBACK), sender.port, 0x52);
+    EXPECT_EQ(window.lines.back(), "对方已取消发送这些文件，无法接收: b.txt, c.txt");
+    EXPECT_TRUE(receiver.IsReceiving());
+    ASSERT_EQ(receiver.m_recvRows.size(), 2u);
+    EXPECT_EQ(receiver.m_recvRows[1].offerNumber, 2);
+    EXPECT_EQ(std::string(receiver.m_recvRows[1].name), "d.txt");
+
+    receiver.OnOfferWithdrawn(htonl(INADDR_LOOPBACK), sender.port, 0x51);
+    EXPECT_FALSE(receiver.IsReceiving());
+    EXPECT_EQ(window.lines.back(), "对方已取消发送这些文件，无法接收: big.bin");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/big.bin.tiq"));
+    ASSERT_EQ(receiver.m_offers.size(), 1u);
+    EXPECT_EQ(receiver.m_offers[0].packetNo, 0x53u);
+    ASSERT_EQ(receiver.m_recvRows.size(), 1u);
+    EXPECT_EQ(receiver.m_recvRows[0].offerNumber, 1);
+    EXPECT_EQ(receiver.m_recvRows[0].status, kRowWaiting);
+}
+
+// A sender the user marked is bounded by its progress alone (the minimum rate); every other sender
+// also by the time its size allows.
+TEST_F(ChatFileReceiverTest, OnlyAMarkedSendersReceiveHasNoTotalTime)
+{
+    for (const SourceClass sourceClass : {SourceClass::kStranger, SourceClass::kListed, SourceClass::kMarked}) {
+        receiver.Attach(&settings, &manager, &peer, &budget, [sourceClass](const HostId&) { return sourceClass; });
+        CannedSender sender({""});
+        ASSERT_EQ(Offer(sender, "0:f:5:5f5e1000:1:\a"), 1);
+        window.savePaths = {folder + "/f"};
+        receiver.OnReceiveAll();
+        ASSERT_NE(receiver.ActiveJob(), nullptr);
+        EXPECT_EQ(receiver.ActiveJob()->timeBound.bytesPerSecond == 0, sourceClass == SourceClass::kMarked);
+        receiver.OnStopTransfer();
+        receiver.RejectAllFiles(FALSE);
+    }
 }
 
 // A client that writes UTF-8 writes its folder streams in UTF-8 too: every name inside the top folder

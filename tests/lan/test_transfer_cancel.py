@@ -4,15 +4,17 @@
 manager. The sender's link is slowed, so that a 200 MB file takes long enough to be stopped:
 
 - the receiver rejects an offer with "全部拒收": the sender's chat says so;
-- the sender withdraws a waiting offer in its transfer monitor: the receiver's "全部接收" finds it gone,
-  and its row goes with a line that names its files;
+- the sender withdraws a waiting offer in its transfer monitor: the receiver's row goes at once, with a
+  line that names its files, without the receiver trying it;
 - the sender stops a running transfer with the file panel's "取消", then another with the transfer
-  monitor's "删除": each time the sender's chat says it stopped, the receiver's chat says the sender
-  closed the connection, what had arrived and that the sender stopped the offer, whose row goes, and no
-  file is left under its real name or as a partial file;
+  monitor's "删除": each time the sender's chat says it stopped, the receiver's chat says what had
+  arrived and that the sender withdrew the offer, whose row goes, and no file is left under its real
+  name or as a partial file;
 - the receiver stops a running transfer with "中断传送": its summary says what arrived (not that all
-  was received) and that the user stopped it, the row goes, the sender's chat says the receiver
-  stopped it, and no partial file is left.
+  was received), the file waits in the list again and nothing is released (the sender's chat reads
+  that the send failed); a second "接收" takes it whole;
+- an IPMSG client closes the connection in the middle of a file: the file waits in the list again, and
+  "接收" takes it whole once the client serves it.
 
 The chats' lines are read from each program's chat log (every line shown is logged). Screenshots go to
 the folder TOVIK_SCREENSHOTS names (default: "screenshots" in the working folder)."""
@@ -27,11 +29,13 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import netlab  # noqa: E402
 import test_file_transfer_window as window_files  # noqa: E402
 from test_chat_window import MAIN_TITLE, TREE_TOP, Desktop, read_view, row_centre, x_server  # noqa: E402
+from ipmsg_peer import FILE_REGULAR, gbk  # noqa: E402
 from test_hostile_files import notices  # noqa: E402
 
 BIG = "大文件.bin"
 BIG_BYTES = 200 << 20
 SMALL = "notes.txt"
+PART = "part.bin"
 LINK_RATE = "40mbit"  # 200 MB would take 40 s
 RUNNING_BYTES = 2 << 20  # a transfer this far along is running
 
@@ -84,6 +88,15 @@ class StopTransfersOnTheDesktop(unittest.TestCase):
 
     def receive_all(self, desk, process, chat):
         self.click_receiver_button(desk, chat, 164, 58)
+        self.save_as_offered(desk, process)
+
+    def receive_first_row(self, desk, process, chat):
+        """Selects the receive list's first row and presses "接收"."""
+        self.click_receiver_button(desk, chat, 100, 98)
+        self.click_receiver_button(desk, chat, 58, 58)
+        self.save_as_offered(desk, process)
+
+    def save_as_offered(self, desk, process):
         save_as = self.window_of(desk, process, "另存为")
         desk.run("windowactivate", "--sync", save_as)
         desk.run("key", "Return")  # the offered name in the dialog's folder, the home
@@ -97,13 +110,13 @@ class StopTransfersOnTheDesktop(unittest.TestCase):
                           "the transfer to run")
 
     def expect_stopped_by_sender(self, a, b, sent, received, times):
-        """Both chats tell of the sender's stop (for the times-th time); no file is left at the receiver."""
+        """Both chats tell of the sender's stop (for the times-th time): the sender withdrew the offer,
+        which leaves the receiver's list; no file is left at the receiver."""
         self.wait_line(a, f"^文件 {re.escape(sent)} 已取消发送!$", seen=times - 1)
-        self.wait_line(b, f"^文件 {re.escape(received)} 接收中断：对方关闭了连接。$", seen=times - 1)
-        summary = self.wait_line(b, "^文件接收失败。已接收: ", seen=times - 1)[-1]
+        summary = self.wait_line(b, "^文件接收(失败|已中断)。已接收: ", seen=times - 1)[-1]
         self.assertNotRegex(summary, "已接收: 0KB")
         self.assertIn(f"未接收完: {BIG}", summary)
-        self.wait_line(b, f"^对方中断了文件发送，这些文件无法再接收: {BIG}$", seen=times - 1)
+        self.wait_line(b, f"^对方已取消发送这些文件，无法接收: {BIG}$", seen=times - 1)
         self.expect_nothing_left(received)
 
     def expect_nothing_left(self, received):
@@ -156,9 +169,8 @@ class StopTransfersOnTheDesktop(unittest.TestCase):
             self.wait_line(a, "^对方拒绝接收文件: notes.txt$")
             desk.shot("cancel-rejected")
 
-            # The sender withdraws a waiting offer with the transfer monitor's "删除"; the receiver's
-            # "全部接收" finds it gone: its row goes and the chat names its files, with no failed
-            # receive of 0 KB.
+            # The sender withdraws a waiting offer with the transfer monitor's "删除": the receiver's row
+            # goes at once and the chat names its files, with no failed receive of 0 KB.
             self.offer(desk, display, small, chat)
             time.sleep(1)
             self.click_sender_button(desk, chat, 114)
@@ -169,10 +181,9 @@ class StopTransfersOnTheDesktop(unittest.TestCase):
             desk.click(monitor, width // 2 - 2 * 80 + 20, height - 30 + 10)  # "删除": nothing runs, nothing asked
             time.sleep(1)
             desk.shot("cancel-withdrawing")
+            self.wait_line(b, "^对方已取消发送这些文件，无法接收: notes.txt$")
             desk.run("windowactivate", "--sync", monitor)
             desk.run("key", "Escape")  # hides the monitor
-            self.receive_all(desk, receiver, offered)
-            self.wait_line(b, "^对方已取消发送这些文件，无法接收: notes.txt$")
             self.assertFalse([line for line in notices(b) if line.startswith("文件接收失败") or "接收中断" in line])
             self.assertFalse(os.path.exists(os.path.join(b.home, SMALL)))
             desk.shot("cancel-withdrawn-offer")
@@ -198,19 +209,52 @@ class StopTransfersOnTheDesktop(unittest.TestCase):
             desk.shot("cancel-by-the-monitor")
             desk.run("windowminimize", monitor)
 
-            # The receiver stops with "中断传送".
+            # The receiver stops with "中断传送": the file waits again, nothing is released, and a
+            # second "接收" takes it whole.
             self.run_big_transfer(desk, display, chat, receiver, offered, big, partial)
             self.click_receiver_button(desk, offered, 58, 38)
             summary = self.wait_line(b, "^文件接收已中断。已接收: ")[-1]
             self.assertNotRegex(summary, "已接收: 0KB")
             self.assertFalse([line for line in notices(b) if "全部接收完成" in line])
-            self.wait_line(b, f"^您中断了文件传送，这些文件不再等待接收: {BIG}$")
+            self.wait_line(b, f"^您中断了文件传送，这些文件仍在等待接收，可以再次接收: {BIG}$")
             self.assertFalse([line for line in notices(b) if line in ("文件传送错误!", "取消文件传送!")])
-            self.wait_line(a, f"^文件 {re.escape(big)} 发送中断：对方中断了接收。$")
-            self.assertFalse([line for line in notices(a) if line.endswith("发送失败!")])
+            self.wait_line(a, f"^文件 {re.escape(big)} 发送失败!$")
+            self.assertFalse([line for line in notices(a) if "对方中断了接收" in line or "拒绝接收文件: " + BIG in line])
             self.expect_nothing_left(received)
             desk.shot("cancel-by-the-receiver")
+            self.receive_first_row(desk, receiver, offered)
+            netlab.wait_until(lambda: os.path.exists(received) and os.path.getsize(received) == BIG_BYTES, 90,
+                              "the stopped file to arrive whole")
+            self.wait_line(b, "^文件接收完成。总共大小: ")
+            self.assertFalse(os.path.exists(partial))
+            desk.shot("cancel-taken-again")
             self.assertTrue(sender.running(), sender.errors())
+            self.assertTrue(receiver.running(), receiver.errors())
+
+            # An IPMSG client closes the connection in the middle of a file: the file waits, and
+            # "接收" takes it whole once the client serves it.
+            c = lan.add_host("c")
+            carol = c.peer("carol")
+            carol.broadcast_entry()
+            body = bytes(range(256)) * 4096  # 1 MB
+            packet_no = carol.offer_raw(b.address, "part", [(gbk(PART), len(body), FILE_REGULAR, body[:300000])])
+            from_carol = self.window_of(desk, receiver, "与 carol")
+            desk.run("windowmove", from_carol, "600", "20")
+            time.sleep(1)
+            self.receive_first_row(desk, receiver, from_carol)
+            part = os.path.join(b.home, PART)
+            self.wait_line(b, f"^文件 {re.escape(part)} 接收中断：对方关闭了连接。$")
+            self.wait_line(b, f"^这些文件仍在等待接收，可以再次接收: {PART}$")
+            self.assertFalse(os.path.exists(part) or os.path.exists(part + ".tiq"))
+            desk.shot("cancel-closed-by-a-client")
+            bodies = carol.raw_offers[packet_no]
+            carol.raw_offers[packet_no] = ({0: body},) + tuple(bodies[1:])
+            self.receive_first_row(desk, receiver, from_carol)
+            netlab.wait_until(lambda: os.path.exists(part) and os.path.getsize(part) == len(body), 30,
+                              "the file to arrive whole")
+            with open(part, "rb") as got:
+                self.assertEqual(got.read(), body)
+            desk.shot("cancel-closed-file-taken-again")
             self.assertTrue(receiver.running(), receiver.errors())
 
 

@@ -516,6 +516,9 @@ TEST_F(HostileStreamTest, ASenderBelowTheMinimumRateIsDropped)
         {"trickling", 1, {}, kReceiveFailed, ReceiveFault::kTooSlow},
         {"at the rate", 40, {}, kReceiveDone, ReceiveFault::kNone},
         {"at the rate, longer than its size allows", 40, {300, 100000}, kReceiveFailed, ReceiveFault::kTooSlow},
+        // A marked host is bounded by its progress alone.
+        {"at the rate, from a marked host", 40, {300, ReceiveTimeBoundFor(SourceClass::kMarked).bytesPerSecond},
+         kReceiveDone, ReceiveFault::kNone},
     };
     const std::string bytes(2000, 'x');
     for (const auto& c : cases) {
