@@ -155,6 +155,7 @@ void CChatFileReceiver::Attach(CSettings* settings, CMsgManager* manager, const 
 
 int CChatFileReceiver::AddOffer(const MsgPacket& packet, const std::string& listText, std::int64_t now)
 {
+    const OperationScope operation(*this);
     std::unique_ptr<FileShareRecord> files = DecodeAttachedFileList(listText);
     if (files == nullptr) return 0;
     if (m_offers.size() >= kMaxWaitingOffers) {
@@ -304,6 +305,7 @@ void CChatFileReceiver::HoldForManualReceive(const std::string& why)
 
 BOOL CChatFileReceiver::ReceiveAllFiles()
 {
+    const OperationScope operation(*this);
     m_window.SendPendingReadNotice();
     if (IsReceiving() || m_offers.empty() || m_offers.front().files->files.empty()) return TRUE;
     FileShareRecord& offer = *m_offers.front().files;
@@ -384,10 +386,12 @@ BOOL CChatFileReceiver::BringOfferToFront(int row)
 
 void CChatFileReceiver::OnReceiveFile(int row)
 {
+    const OperationScope operation(*this);
     m_window.SendPendingReadNotice();
     if (row < 0 || row >= static_cast<int>(m_recvRows.size()) || IsReceiving()) return;
     if (!BringOfferToFront(row)) return;
-    FileEntry& entry = m_recvRows[row];
+    // A copy: rows of offers that arrive while the dialog is open may move the list.
+    const FileEntry entry = m_recvRows[row];
     if (!m_offers.empty() && !m_offers.front().files->files.empty()) {
         const std::string extension = entry.isFile ? GetPathExtension(entry.name) : "";
         if (const std::optional<std::string> chosen = m_window.ChooseSavePath(entry.name, extension)) {
@@ -412,6 +416,7 @@ void CChatFileReceiver::OnReceiveFile(int row)
 
 void CChatFileReceiver::OnRejectFile(int row)
 {
+    const OperationScope operation(*this);
     m_window.SendPendingReadNotice();
     if (row < 0 || row >= static_cast<int>(m_recvRows.size()) || IsReceiving()) return;
     if (!m_window.AskYesNo("您是否真的要拒收您选中的这文件？")) return;
@@ -433,6 +438,7 @@ void CChatFileReceiver::OnRejectFile(int row)
 
 void CChatFileReceiver::RejectAllFiles(BOOL ask)
 {
+    const OperationScope operation(*this);
     if (ask) m_window.SendPendingReadNotice();
     for (;;) {
         if (IsReceiving()) return;
@@ -550,8 +556,23 @@ void CChatFileReceiver::EndChosenRun()
     for (PendingOffer& offer : m_offers) offer.chosen = false;
 }
 
+CChatFileReceiver::OperationScope::~OperationScope()
+{
+    if (--m_receiver.m_operationDepth > 0) return;
+    while (!m_receiver.m_deferredWithdrawals.empty()) {
+        const Withdrawal next = m_receiver.m_deferredWithdrawals.front();
+        m_receiver.m_deferredWithdrawals.erase(m_receiver.m_deferredWithdrawals.begin());
+        m_receiver.OnOfferWithdrawn(next.address, next.port, next.packetNo);
+    }
+}
+
 void CChatFileReceiver::OnOfferWithdrawn(DWORD address, DWORD port, DWORD packetNo)
 {
+    if (m_operationDepth > 0) {
+        m_deferredWithdrawals.push_back({address, port, packetNo});
+        return;
+    }
+    const OperationScope operation(*this);
     const auto found = std::find_if(m_offers.begin(), m_offers.end(), [&](const PendingOffer& offer) {
         return offer.address == address && offer.port == port && offer.packetNo == packetNo;
     });
@@ -573,6 +594,7 @@ void CChatFileReceiver::OnOfferWithdrawn(DWORD address, DWORD port, DWORD packet
 
 void CChatFileReceiver::OnStopTransfer()
 {
+    const OperationScope operation(*this);
     if (m_active == nullptr) return;
     // Nothing is released: the files wait, and the sender keeps them for a later receive.
     ReportFileReceiveEnd(ReceiveEnd::kStoppedByUser);
@@ -729,6 +751,7 @@ void CChatFileReceiver::UpdateTransferProgress()
 
 void CChatFileReceiver::OnWorkerEnd(WPARAM serial)
 {
+    const OperationScope operation(*this);
     if (m_active != nullptr && m_active->serial == serial && m_active->job.state >= kReceiveDone)
         ReportFileReceiveEnd(ReceiveEnd::kEnded);
 }

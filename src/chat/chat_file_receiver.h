@@ -149,6 +149,24 @@ public:
 
 private:
     struct ActiveReceive;
+    // Marks an operation on the offers while it runs. A question to the user runs the event loop, so
+    // a withdrawal may come in the middle of one: it waits until the outermost operation is over, so
+    // that no offer or row goes from under it.
+    class OperationScope {
+    public:
+        explicit OperationScope(CChatFileReceiver& receiver) : m_receiver(receiver) { ++receiver.m_operationDepth; }
+        ~OperationScope();
+        OperationScope(const OperationScope&) = delete;
+        OperationScope& operator=(const OperationScope&) = delete;
+
+    private:
+        CChatFileReceiver& m_receiver;
+    };
+    struct Withdrawal {
+        DWORD address = 0;
+        DWORD port = 0;
+        DWORD packetNo = 0;
+    };
 
     BOOL StartFileReceive(BOOL firstOfBatch);
     // Decides the name of an item whose name exists in the save folder; FALSE when it is skipped.
@@ -208,6 +226,8 @@ private:
     BOOL m_bOverwriteAll = FALSE;
     bool m_refusalTold = false;
     std::unique_ptr<ActiveReceive> m_active;
+    int m_operationDepth = 0;
+    std::vector<Withdrawal> m_deferredWithdrawals;
     // The folder the rule or the user chose for the batch, and the one of the item being received
     // (another only when the user named another place for it).
     std::string m_batchFolder;

@@ -23,6 +23,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <sys/socket.h>
 #include <thread>
@@ -106,6 +107,7 @@ public:
     std::optional<std::string> ChooseSavePath(const std::string& name, const std::string&) override
     {
         asked.push_back("save " + name);
+        if (duringQuestion) duringQuestion();
         if (savePaths.empty()) return std::nullopt;
         const std::string path = savePaths.front();
         savePaths.pop_front();
@@ -132,6 +134,8 @@ public:
     void SendPendingReadNotice() override { ++readNotices; }
 
     CChatFileReceiver* receiver = nullptr;
+    // What happens while the save dialog is open (its event loop runs).
+    std::function<void()> duringQuestion;
     std::deque<std::string> savePaths;
     int overwriteAnswer = kOverwriteFile;
     bool yes = true;
@@ -383,6 +387,16 @@ TEST_F(ChatFileReceiverTest, AnOfferTheSenderWithdrawsLeavesTheList)
     ASSERT_EQ(receiver.m_recvRows.size(), 1u);
     EXPECT_EQ(receiver.m_recvRows[0].offerNumber, 1);
     EXPECT_EQ(receiver.m_recvRows[0].status, kRowWaiting);
+
+    // Withdrawn while the save dialog for it is open: it goes once the dialog's receive began.
+    window.duringQuestion = [&] { receiver.OnOfferWithdrawn(htonl(INADDR_LOOPBACK), sender.port, 0x53); };
+    window.savePaths.push_back(folder + "/d.txt");
+    receiver.OnReceiveFile(0);
+    window.duringQuestion = nullptr;
+    EXPECT_FALSE(receiver.IsReceiving());
+    EXPECT_TRUE(receiver.m_offers.empty());
+    EXPECT_TRUE(receiver.m_recvRows.empty());
+    EXPECT_EQ(window.lines.back(), "对方已取消发送这些文件，无法接收: d.txt");
 }
 
 // A sender the user marked is bounded by its progress alone (the minimum rate); every other sender
