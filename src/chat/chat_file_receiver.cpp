@@ -573,6 +573,8 @@ void CChatFileReceiver::OnOfferWithdrawn(DWORD address, DWORD port, DWORD packet
         return;
     }
     const OperationScope operation(*this);
+    // An item that arrived whole before the withdrawal stays received.
+    if (m_active != nullptr && m_active->job.state == kReceiveDone) ReportFileReceiveEnd(ReceiveEnd::kEnded);
     const auto found = std::find_if(m_offers.begin(), m_offers.end(), [&](const PendingOffer& offer) {
         return offer.address == address && offer.port == port && offer.packetNo == packetNo;
     });

@@ -154,11 +154,12 @@ TEST_F(FileShareManagerTest, StoppingWhatRunsToAHostGivesUpOnlyItsOffersWithARun
     Offer(20, both);
     Offer(21, aliceOnly);
     Offer(22, both);
-    std::vector<std::pair<DWORD, DWORD>> stopped;  // packet number, host address
+    std::vector<std::pair<DWORD, DWORD>> stopped, told;  // packet number, host address
     manager.SetTransferStopper([&](DWORD packetNo, const HostId* host) {
         ASSERT_NE(host, nullptr);
         stopped.emplace_back(packetNo, host->address);
     });
+    manager.SetWithdrawalTeller([&](DWORD packetNo, const HostId& host) { told.emplace_back(packetNo, host.address); });
     FileTransferRequest request;
     EXPECT_FALSE(manager.HasRunningTransferTo(alice));
     ASSERT_TRUE(
@@ -171,6 +172,7 @@ TEST_F(FileShareManagerTest, StoppingWhatRunsToAHostGivesUpOnlyItsOffersWithARun
 
     EXPECT_EQ(manager.WithdrawRunningTo(alice), 2);
     EXPECT_EQ(stopped, (std::vector<std::pair<DWORD, DWORD>>{{20, alice.address}, {21, alice.address}}));
+    EXPECT_EQ(told, stopped) << "each host whose offer was withdrawn is told";
     // alice left offer 20, whose other host keeps it; offer 21 had no other host; offer 22 is untouched.
     ASSERT_NE(manager.FindShare(20), nullptr);
     EXPECT_EQ(manager.FindShare(20)->hosts.size(), 1u);
@@ -180,6 +182,15 @@ TEST_F(FileShareManagerTest, StoppingWhatRunsToAHostGivesUpOnlyItsOffersWithARun
     EXPECT_TRUE(manager.HasRunningTransferTo(bob));
     // The stopped transfer's end finds nothing left to change.
     EXPECT_FALSE(manager.EndFileTransfer(20, &alice, nullptr, FALSE));
+
+    // The user withdraws offer 22 in the monitor: each host that has not fetched everything is told,
+    // also without a transfer running.
+    told.clear();
+    FileShareRecord* last = manager.FindShare(22);
+    ASSERT_TRUE(manager.EndFileTransfer(22, &alice, last->files[0].get(), TRUE));
+    manager.WithdrawShare(last);
+    EXPECT_EQ(told, (std::vector<std::pair<DWORD, DWORD>>{{22, alice.address}, {22, bob.address}}));
+    EXPECT_EQ(manager.FindShare(22), nullptr);
 }
 
 }  // namespace
