@@ -7,7 +7,10 @@
 - thirty senders that stall folder streams 63 folders deep, trickling a byte a second, against a
   program that may hold 1,024 descriptors: the receives hold a few descriptors each, another sender's
   folder arrives meanwhile, and the stalled streams are dropped by the minimum rate with a line in the
-  chat, leaving nothing behind."""
+  chat, leaving nothing behind;
+- twenty-four announced senders trickling 2 MB files hold every slot that listed hosts may hold: a new
+  colleague's small file waits only until the slowest of them has had its period, then that one gives
+  its place up (its file waits in the list again, and the chat says so)."""
 
 import os
 import sys
@@ -37,6 +40,13 @@ TRICKLED_BYTES = 600
 DESCRIPTORS = 1024
 # The minimum rate's period is 30 s: a stream that trickles goes within it and a second or two.
 DROPPED_WITHIN = 60
+# Listed hosts may hold 24 receives at once (32, less the 8 kept for marked hosts).
+TRICKLING_SENDERS = 24
+TRICKLED_FILE = 2 << 20
+TRICKLE_RATE = 4096  # well above the minimum rate, far below the fair one
+# The fair rate is measured over 30 s: a slot yields after its first period, and the newcomer runs.
+NEWCOMER_WITHIN = 50
+YIELDED = "接收暂停：对方发送得慢，已让位给等待接收的其他文件".encode("gbk")
 
 
 def files_below(folder, suffix=""):
@@ -157,6 +167,31 @@ class ReceivesAtOnce(unittest.TestCase):
                 self.fail(f"{chat_log(b).count(TOO_SLOW)} stalled streams dropped; the notices: {notices(b)[-6:]}")
             print(f"dropped within {time.monotonic() - started:.1f} s", file=sys.stderr)
             netlab.wait_until(lambda: sorted(os.listdir(base)) == ["good"], 10, "the stalled streams' folders removed")
+            self.assertTrue(program.running(), program.errors())
+            program.stop(grace=10)
+
+    def test_slow_senders_give_their_slots_up_to_a_newcomer(self):
+        with netlab.Lan() as lan:
+            b = lan.add_host("b")
+            base = os.path.join(b.home, "recv")
+            os.makedirs(base)
+            write_settings(b, {"AutoRecvFile": 1, "AutoRecvPath": 0, "IsCustomFilePath": 1, "CustomRecvPath": base})
+            senders = Senders(lan, b, TRICKLING_SENDERS + 1)
+            program = start_tovik(b)
+            senders.announce()
+            for i in range(TRICKLING_SENDERS):
+                senders.offer(i, [(b"slow%d.bin" % i, TRICKLED_FILE, FILE_REGULAR, b"s" * TRICKLED_FILE)],
+                              rate=TRICKLE_RATE)
+            netlab.wait_until(lambda: len(files_below(base, ".tiq")) >= TRICKLING_SENDERS, 20, "every slot held")
+            started = time.monotonic()
+            senders.offer(TRICKLING_SENDERS, [(b"colleague.txt", 1000, FILE_REGULAR, b"c" * 1000)])
+            arrived = os.path.join(base, "colleague.txt")
+            try:
+                netlab.wait_until(lambda: os.path.exists(arrived), NEWCOMER_WITHIN, "the colleague's file")
+            except TimeoutError:
+                self.fail(f"the colleague's file waited; the notices: {notices(b)[-6:]}")
+            print(f"the colleague's file arrived after {time.monotonic() - started:.1f} s", file=sys.stderr)
+            self.assertIn(YIELDED, chat_log(b))
             self.assertTrue(program.running(), program.errors())
             program.stop(grace=10)
 
