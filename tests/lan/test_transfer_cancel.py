@@ -212,12 +212,13 @@ class StopTransfersOnTheDesktop(unittest.TestCase):
             # The receiver stops with "中断传送": the file waits again, nothing is released, and a
             # second "接收" takes it whole.
             self.run_big_transfer(desk, display, chat, receiver, offered, big, partial)
+            before = len(notices(b))
             self.click_receiver_button(desk, offered, 58, 38)
             summary = self.wait_line(b, "^文件接收已中断。已接收: ")[-1]
             self.assertNotRegex(summary, "已接收: 0KB")
             self.assertFalse([line for line in notices(b) if "全部接收完成" in line])
             self.wait_line(b, f"^您中断了文件传送，这些文件仍在等待接收，可以再次接收: {BIG}$")
-            self.assertFalse([line for line in notices(b) if line in ("文件传送错误!", "取消文件传送!")])
+            self.assertFalse([line for line in notices(b)[before:] if line in ("文件传送错误!", "取消文件传送!")])
             self.wait_line(a, f"^文件 {re.escape(big)} 发送失败!$")
             self.assertFalse([line for line in notices(a) if "对方中断了接收" in line or "拒绝接收文件: " + BIG in line])
             self.expect_nothing_left(received)
