@@ -191,7 +191,10 @@ class ReceivesAtOnce(unittest.TestCase):
             except TimeoutError:
                 self.fail(f"the colleague's file waited; the notices: {notices(b)[-6:]}")
             print(f"the colleague's file arrived after {time.monotonic() - started:.1f} s", file=sys.stderr)
-            self.assertIn(YIELDED, chat_log(b))
+            try:
+                netlab.wait_until(lambda: YIELDED in chat_log(b), 10, "the line of the receive that gave its place up")
+            except TimeoutError:
+                self.fail(f"no receive gave its place up; the notices: {notices(b)[-6:]}")
             self.assertTrue(program.running(), program.errors())
             program.stop(grace=10)
 
