@@ -186,6 +186,7 @@ TEST_F(FileShareManagerTest, StoppingWhatRunsToAHostGivesUpOnlyItsOffersWithARun
     // The user withdraws offer 22 in the monitor: each host that has not fetched everything is told,
     // also without a transfer running.
     told.clear();
+    manager.SetTransferStopper(nullptr);
     FileShareRecord* last = manager.FindShare(22);
     ASSERT_TRUE(manager.EndFileTransfer(22, &alice, last->files[0].get(), TRUE));
     manager.WithdrawShare(last);
