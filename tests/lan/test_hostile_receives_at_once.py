@@ -57,6 +57,15 @@ def folders_below(folder):
     return sum(len(subfolders) for _, subfolders, _ in os.walk(folder))
 
 
+def automatic_receiver(lan):
+    """Host b, receiving automatically into the folder "recv" of its home; and that folder."""
+    b = lan.add_host("b")
+    base = os.path.join(b.home, "recv")
+    os.makedirs(base)
+    write_settings(b, {"AutoRecvFile": 1, "AutoRecvPath": 0, "IsCustomFilePath": 1, "CustomRecvPath": base})
+    return b, base
+
+
 class Sampler:
     """Reads the free bytes of a file system every few milliseconds and keeps the least."""
 
@@ -125,10 +134,7 @@ class ReceivesAtOnce(unittest.TestCase):
 
     def test_stalled_deep_streams_hold_few_descriptors_and_are_dropped_by_the_minimum_rate(self):
         with netlab.Lan() as lan:
-            b = lan.add_host("b")
-            base = os.path.join(b.home, "recv")
-            os.makedirs(base)
-            write_settings(b, {"AutoRecvFile": 1, "AutoRecvPath": 0, "IsCustomFilePath": 1, "CustomRecvPath": base})
+            b, base = automatic_receiver(lan)
             senders = Senders(lan, b, STALLING_SENDERS + 1)
             program = b.run(["prlimit", f"--nofile={DESCRIPTORS}:{DESCRIPTORS}", os.environ["TOVIK_BINARY"]],
                             env={"QT_QPA_PLATFORM": "offscreen"})
@@ -172,10 +178,7 @@ class ReceivesAtOnce(unittest.TestCase):
 
     def test_slow_senders_give_their_slots_up_to_a_newcomer(self):
         with netlab.Lan() as lan:
-            b = lan.add_host("b")
-            base = os.path.join(b.home, "recv")
-            os.makedirs(base)
-            write_settings(b, {"AutoRecvFile": 1, "AutoRecvPath": 0, "IsCustomFilePath": 1, "CustomRecvPath": base})
+            b, base = automatic_receiver(lan)
             senders = Senders(lan, b, TRICKLING_SENDERS + 1)
             program = start_tovik(b)
             senders.announce()
