@@ -149,7 +149,10 @@ void ChatLogWriter::Run(std::shared_ptr<Shared> shared)
         shared->changed.wait(lock, [&] { return shared->closing || due(); });
         // Gathers what comes within the interval, so that a burst is written with one open.
         if (!shared->closing) shared->changed.wait_for(lock, shared->interval, [&] { return shared->closing; });
-        if (shared->closing || due()) {
+        // Only a write that began after closing was set is the last: Append takes nothing once it is,
+        // while entries that came in during an earlier write still wait for the next round.
+        const bool last = shared->closing;
+        if (last || due()) {
             std::move(shared->incoming.begin(), shared->incoming.end(), std::back_inserter(state.queue));
             shared->incoming.clear();
             shared->writing = true;
@@ -158,7 +161,7 @@ void ChatLogWriter::Run(std::shared_ptr<Shared> shared)
             lock.lock();
             shared->writing = false;
         }
-        if (shared->closing) break;
+        if (last) break;
     }
     shared->ended = true;
     shared->changed.notify_all();

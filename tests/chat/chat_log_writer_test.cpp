@@ -193,6 +193,25 @@ TEST_F(ChatLogWriterTest, TheThreadWritesABurstInOrderAndEverythingAtTheClose)
     EXPECT_EQ(LoggedTexts(ReadLoggedRecords(path)), Numbered(10000));
 }
 
+// Entries accepted while the thread writes, just before the close, are written too: the write under
+// way is not the last one. The file gets its header before the burst is encoded, so once it has one the
+// thread holds the burst and the next entry comes during that write.
+TEST_F(ChatLogWriterTest, WhatCameDuringTheWriteBeforeTheCloseIsWrittenToo)
+{
+    constexpr int kBurst = 200000;
+    ChatLogWriter writer(state, std::chrono::milliseconds(0));
+    writer.Append(Entries("li", 0, kBurst));
+    ASSERT_TRUE(PumpUntil([&] {
+        struct stat file {};
+        return stat(path.c_str(), &file) == 0 && file.st_size > 0;
+    }));
+    writer.Append(Entries("li", kBurst, 1));
+    EXPECT_TRUE(writer.Close(std::chrono::seconds(60)));
+    const Texts logged = LoggedTexts(ReadLoggedRecords(path));
+    ASSERT_EQ(logged.size(), kBurst + 2u);
+    EXPECT_EQ(logged.back(), std::to_string(kBurst));
+}
+
 TEST_F(ChatLogWriterTest, EntriesReachTheFileWithinTheFlushInterval)
 {
     ChatLogWriter writer(state, std::chrono::milliseconds(20));
