@@ -131,6 +131,13 @@ ChatEndpoint* RemoteNegotiation::ShownChat(const HostId& peer)
     return m_engine.Port().OpenChatWindow(buddy, ChatShowMode::kShow, ChatCreateMode::kNone);
 }
 
+ChatEndpoint* RemoteNegotiation::ChatToAskIn(const HostId& peer, DWORD delivered, DWORD refused)
+{
+    ChatEndpoint* chat = ShownChat(peer);
+    Answer(peer, chat != nullptr ? delivered : refused);
+    return chat;
+}
+
 ChatEndpoint* RemoteNegotiation::FoundChat(const HostId& peer)
 {
     BuddyRecord* buddy = Sender(peer);
@@ -199,8 +206,7 @@ void RemoteNegotiation::OnAssistRequest(const MsgPacket& packet)
         Answer(packet, kCommandAssistBusy);
         return;
     }
-    Answer(packet, kCommandAssistDelivered);
-    ChatEndpoint* chat = ShownChat(packet);
+    ChatEndpoint* chat = ChatToAskIn(packet, kCommandAssistDelivered, kCommandAssistRefused);
     if (chat == nullptr) return;
     Ask(QuestionKind::kAssistRequest, packet, chat->EndpointWindow(), "请求您远程协助,接受请点击是，谢绝请点击否。",
         "远程协助请求:", [this](const HostId& peer, BOOL yes) { OnAssistRequestAnswered(peer, yes); });
@@ -516,12 +522,12 @@ void RemoteNegotiation::OnVoiceRequest(const MsgPacket& packet)
         Answer(packet, kCommandVoiceBusy);
         return;
     }
-    Answer(packet, kCommandVoiceDelivered);
     if (!HasSoundDevice()) {
+        Answer(packet, kCommandVoiceDelivered);
         Answer(packet, kCommandVoiceNoDevice);
         return;
     }
-    ChatEndpoint* chat = ShownChat(packet);
+    ChatEndpoint* chat = ChatToAskIn(packet, kCommandVoiceDelivered, kCommandVoiceRefused);
     if (chat == nullptr) return;
     Ask(QuestionKind::kVoiceRequest, packet, chat->EndpointWindow(), "请求您进行语音对话,接受请点击是，谢绝请点击否。",
         "语音对话请求:", [this](const HostId& peer, BOOL yes) { OnVoiceRequestAnswered(peer, yes); });

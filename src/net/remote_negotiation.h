@@ -149,6 +149,9 @@ private:
     ChatEndpoint* ShownChat(const HostId& peer);
     ChatEndpoint* FoundChat(const HostId& peer);
     ChatEndpoint* FoundOrMadeChat(const HostId& peer);
+    // The window a request is asked in, shown; the peer hears delivered, or refused at once when there
+    // is none (a host not in the list), so it never waits for a question that nobody sees.
+    ChatEndpoint* ChatToAskIn(const HostId& peer, DWORD delivered, DWORD refused);
 
     OpenQuestion& Question(QuestionKind kind) { return m_questions[static_cast<int>(kind)]; }
     const OpenQuestion& Question(QuestionKind kind) const { return m_questions[static_cast<int>(kind)]; }

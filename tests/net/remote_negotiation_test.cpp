@@ -98,7 +98,7 @@ protected:
     }
     void ListPeers()
     {
-        for (const char* dotted : {kPeerA, kPeerB}) {
+        for (const char* dotted : {kPeerA, kPeerB, kSelf}) {
             MsgPacket packet = PacketFrom("peer", dotted, dotted, 0x03, "");
             char mac[16];
             std::snprintf(mac, sizeof mac, "AABBCCDDEE%02X", static_cast<unsigned>(ntohl(packet.address) & 0xFF));
@@ -185,7 +185,7 @@ const Case kCases[] = {
      {{kPeerB, 0xb0, {}, {0xbb}}}, {0, 0, 0xb1, 0, 0}, {}},
     {"a request from the own address passes the busy test",
      [](RemoteNegotiationStates& s, FakeSoundDevice&) { s.viewer.Begin(0xb3, kA); },
-     {{kSelf, 0xb0, {}, {0xba}}}, {0, 0, 0xb3, 0, 0}, {}},
+     {{kSelf, 0xb0, {IDNO}, {0xba, 0xb2}}}, {0, 0, 0, 0, 0}, {}},
     {"a confirmation to a viewer that did not agree is ignored", None,
      {{kPeerA, 0xb3, {}, {}}}, {0, 0, 0, 0, 0}, {}},
     {"a confirmation from another peer than the one agreed with is ignored",
@@ -300,12 +300,15 @@ TEST_F(RemoteNegotiationTest, QuestionsNoticesAndButtonsShowThePeer)
     EXPECT_FALSE(asker.buttons[RequestButton::kControl].enabled);
 }
 
-TEST_F(RemoteNegotiationTest, AQuestionAboutASenderThatLeftIsNotAsked)
+// A request from a host not in the list cannot be asked: it is refused at once instead of delivered,
+// so the asker does not wait for a question that nobody sees.
+TEST_F(RemoteNegotiationTest, ARequestFromAHostNotInTheListIsRefusedNotDelivered)
 {
-    // The asker leaves while the request is on its way: the engine delivers, then finds nobody to ask.
     engine->DeleteAllBuddies();
-    Run({{kPeerA, 0xb0, {}, {0xba}}});
+    Run({{kPeerA, 0xb0, {}, {0xb2}}, {kPeerA, 0xa0, {}, {0xa3}}});
     EXPECT_EQ(CurrentStates(), (States{0, 0, 0, 0, 0}));
+    EXPECT_FALSE(engine->m_remote.IsAsking(QuestionKind::kAssistRequest));
+    EXPECT_FALSE(engine->m_remote.IsAsking(QuestionKind::kVoiceRequest));
 }
 
 // Questions wait for the user without holding up the datagrams: while one is open, another peer's
