@@ -141,8 +141,7 @@ BOOL CChatDlg::OnInitDialog()
     const WindowPlace place = InitialChatWindowPlace(work, width, height, dx, dy);
     // The frame the window manager adds comes on top of the client size; keep the whole frame inside.
     resize(place.width, place.height);
-    const POINT at = ChatWindowCascade().Next(work, place.width, place.height, POINT{place.x, place.y});
-    move(at.x, at.y);
+    ChatWindowCascade().Place(*this, work, place.width, place.height, POINT{place.x, place.y});
     RecalcLayout(TRUE);
     CreateFilePanel();  // file panel
     return TRUE;

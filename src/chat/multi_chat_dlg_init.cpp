@@ -77,11 +77,10 @@ BOOL CMultiChatDlg::OnInitDialog()
 
     const QRect area = PrimaryWorkArea();
     resize(kTemplateWidth, kTemplateHeight);
-    const POINT at = ChatWindowCascade().Next(
-        RECT{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()}, kTemplateWidth,
-        kTemplateHeight,
+    ChatWindowCascade().Place(
+        *this, RECT{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()},
+        kTemplateWidth, kTemplateHeight,
         POINT{area.left() + (area.width() - kTemplateWidth) / 2, area.top() + (area.height() - kTemplateHeight) / 2});
-    move(at.x, at.y);
 
     m_filePanel = std::make_unique<CChatFilePanel>(this, m_sendFiles);
     m_filePanel->m_showMonitor = [this] {

@@ -62,10 +62,10 @@ BOOL CGroupChatDlg::OnInitDialog()
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     const QRect area = PrimaryWorkArea();
     const RECT work{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
-    const POINT at = ChatWindowCascade().Next(
-        work, kTemplateWidth, kTemplateHeight,
+    resize(kTemplateWidth, kTemplateHeight);
+    ChatWindowCascade().Place(
+        *this, work, kTemplateWidth, kTemplateHeight,
         GroupChatStartPosition(work, kTemplateWidth, kTemplateHeight, 60 + std::rand() % 20, std::rand() % 50));
-    setGeometry(at.x, at.y, kTemplateWidth, kTemplateHeight);
 
     CSideNoticePage::StartTimer(*this, settings);
     if (settings != nullptr && settings->ChatOpacity != 0)

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
+#include <optional>
 #include <vector>
 
 namespace {
@@ -21,7 +24,7 @@ struct CascadeCase {
 
 }  // namespace
 
-TEST(WindowCascade, EachNewWindowOpensAStepFromTheLastAndWrapsInsideTheWorkArea)
+TEST(WindowCascade, EachNewWindowOpensAStepFromTheNewestOpenOneAndWrapsInsideTheWorkArea)
 {
     constexpr int s = kCascadeStep;
     const RECT screen{0, 0, 1280, 870};
@@ -49,12 +52,45 @@ TEST(WindowCascade, EachNewWindowOpensAStepFromTheLastAndWrapsInsideTheWorkArea)
          {{{10, 10}, 517, 477, {0, 0}}, {{0, 0}, 517, 477, {0, 0}}}},
     };
     for (const CascadeCase& c : cases) {
-        WindowCascade cascade;
+        std::optional<POINT> newest;
         for (std::size_t i = 0; i < c.windows.size(); ++i) {
             const Opened& w = c.windows[i];
-            const POINT at = cascade.Next(c.work, w.width, w.height, w.first);
+            const POINT at = CascadePlace(c.work, w.width, w.height, w.first, newest);
             EXPECT_EQ(at.x, w.expected.x) << c.what << ", window " << i;
             EXPECT_EQ(at.y, w.expected.y) << c.what << ", window " << i;
+            newest = at;
         }
     }
+}
+
+// A window the user closed (or that is gone) is no step: the next one takes the place after the newest
+// window still open, or its own place when none is; a window made and not shown yet still counts.
+TEST(WindowCascade, ClosedWindowsAreNoStep)
+{
+    constexpr int s = kCascadeStep;
+    const RECT screen{0, 0, 1280, 870};
+    const POINT first{321, 216};
+    WindowCascade cascade;
+    const auto place = [&](QWidget& window) {
+        const POINT at = cascade.Place(window, screen, 517, 477, first);
+        EXPECT_EQ(window.pos(), QPoint(at.x, at.y));
+        return QPoint(at.x, at.y);
+    };
+    QWidget a, b, c;
+    a.show();
+    EXPECT_EQ(place(a), QPoint(321, 216));
+    EXPECT_EQ(place(b), QPoint(321 + s, 216 + s)) << "b is made, not shown yet";
+    b.show();
+    b.hide();
+    EXPECT_EQ(place(c), QPoint(321 + s, 216 + s)) << "b was closed: c takes its place";
+    c.show();
+    {
+        QWidget d;
+        d.show();
+        EXPECT_EQ(place(d), QPoint(321 + 2 * s, 216 + 2 * s));
+    }
+    a.hide();
+    c.hide();
+    QWidget e;
+    EXPECT_EQ(place(e), QPoint(321, 216)) << "none open: e stands where it would alone";
 }
