@@ -54,12 +54,15 @@ public:
     virtual void OnRecvPictureAck(const MsgPacket*) {}
 };
 
+// The notice when this computer has no sound device, with what the user can check.
+inline constexpr char kNoSoundDeviceNotice[] = "无语音设备!请检查耳机或音箱、麦克风是否接好，声卡是否已在系统的声音设置中启用。";
+
 // The voice call: placed and hung up by the user, started and stopped by the negotiations.
 class VoiceHandler {
 public:
     virtual ~VoiceHandler() = default;
     // Asks the buddy to talk; "" when the request went out, else the notice line that says why not.
-    virtual std::string CallBuddy(BuddyRecord* /*buddy*/) { return "无语音设备!"; }
+    virtual std::string CallBuddy(BuddyRecord* /*buddy*/) { return kNoSoundDeviceNotice; }
     // Ends the call asked for or running, telling the peer.
     virtual void HangUp() {}
     // The voice call toward a dotted address; FALSE when one runs already.

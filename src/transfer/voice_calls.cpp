@@ -5,6 +5,7 @@
 #include "common/string_helpers.h"
 #include "net/buddy_list.h"
 #include "net/chat_endpoint.h"
+#include "net/engine_handlers.h"
 #include "net/engine_port.h"
 #include "net/host_display_text.h"
 #include "net/message_commands.h"
@@ -20,7 +21,7 @@ std::string VoiceCallRefusalText(VoiceCallRefusal refusal)
         case VoiceCallRefusal::kPlainClient: return "对方正在使用飞鸽传书(IPMSG),无法进行与您进行语音对话!";
         case VoiceCallRefusal::kBlocked: return "对方屏蔽了语音对话功能。";
         case VoiceCallRefusal::kSelf: return "您不能和自己进行语音对话。";
-        case VoiceCallRefusal::kNoDevice: return "无语音设备!";
+        case VoiceCallRefusal::kNoDevice: return kNoSoundDeviceNotice;
         case VoiceCallRefusal::kOtherCall: return "您已经和另外一个用户在进行语音对话.";
         default: return {};
     }

@@ -154,7 +154,7 @@ TEST_F(VoiceButtonTest, APeerThatCannotTakeACallIsNotCalled)
              sound.present = false;
              return Buddy(kPeer);
          },
-         0, "无语音设备!", nullptr},
+         0, "无语音设备!请检查耳机或音箱、麦克风是否接好，声卡是否已在系统的声音设置中启用。", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

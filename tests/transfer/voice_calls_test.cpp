@@ -33,7 +33,7 @@ TEST_F(VoiceCallsTest, ACallThatCannotBePlacedSendsNothingAndSaysWhy)
              sound.present = false;
              return Buddy(kPeer);
          },
-         VoiceCallRefusal::kNoDevice, "无语音设备!"},
+         VoiceCallRefusal::kNoDevice, "无语音设备!请检查耳机或音箱、麦克风是否接好，声卡是否已在系统的声音设置中启用。"},
         {"another call", [this] {
              sound.present = true;
              engine->m_remote.m_states.voiceAccept.Begin(0xa2, *Buddy(kOther));
