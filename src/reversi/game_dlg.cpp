@@ -311,6 +311,10 @@ void CGameDlg::OnPeerSysInfo(const QString& text, int type, int command)
 
 void CGameDlg::EndLanGameByOpponent()
 {
+    // The status line keeps the last counts but no longer gives anybody the move.
+    const DiscCounts counts = CountDiscs(m_board->controller().board());
+    m_status->setText(StatusText(u"局网对战>>黑棋(%B):%b; 白棋(%W):%w; 对方已离开，点击开始菜单开始新游戏。"_s,
+                                 counts.black, counts.white));
     m_board->controller().EndLanGame();
     m_opponentIp.clear();
     m_opponentName.clear();

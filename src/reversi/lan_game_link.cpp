@@ -143,6 +143,7 @@ void LanGameLink::InviteChatPartner(const VARIANT& selection)
 void LanGameLink::Invite(const QString& to)
 {
     Send(to, LanMessageKind::kAskComeGame);
+    if (m_dialog != nullptr) m_dialog->AppendInfo(u">>已向 %1 发出黑白棋游戏邀请，请等待对方答复。\r\n"_s.arg(to));
 }
 
 ITKData* LanGameLink::Take(const QString& key, QString& sender)

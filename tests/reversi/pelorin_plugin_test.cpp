@@ -80,6 +80,7 @@ TEST(PelorinPlugin, TwoHostsInvitePlayChatTakeBackAndPart)
         << "a failed probe is not listed";
     ASSERT_TRUE(PumpUntil([&] { return !b.untaken.empty(); }));
     EXPECT_EQ(b.untaken.back(), "PELORIN_KEY_ASKCOMEGAME") << "the invitation waits as a notice";
+    EXPECT_TRUE(Messages(windowA).contains(u"已向 198.18.0.2 发出黑白棋游戏邀请"_s));
 
     // B accepts from the notice: both windows show the game, A plays black.
     QWidget* windowB = NewGameWindow([&] { b.Press("PELORIN_KEY_ASKCOMEGAME", u"接受"_s); });
@@ -115,14 +116,18 @@ TEST(PelorinPlugin, TwoHostsInvitePlayChatTakeBackAndPart)
     EXPECT_TRUE(boardsAgree());
     EXPECT_TRUE(Messages(windowA).contains(u"系统"_s));
 
-    // The turn is A's again: A moves, then B closes its window and A is told.
+    // A and B move, then on A's turn B closes its window: A is told, and its status no longer gives it
+    // the move.
     ClickCell(windowA, 34);
     ASSERT_TRUE(PumpUntil([&] { return Status(windowB).endsWith(u"现该你了!"_s); }));
+    ClickCell(windowB, 33);
+    ASSERT_TRUE(PumpUntil([&] { return Status(windowA).endsWith(u"现该你了!"_s); }));
     EXPECT_TRUE(boardsAgree());
     answers.sayYes = [](const QString&) { return true; };
     windowB->close();
     ASSERT_TRUE(PumpUntil([&] { return answers.Saw(u"对方强制离开了！"_s); }));
     EXPECT_TRUE(windowA->findChild<QPlainTextEdit*>(u"opponent"_s)->toPlainText().isEmpty());
+    EXPECT_TRUE(Status(windowA).endsWith(u"对方已离开，点击开始菜单开始新游戏。"_s)) << Status(windowA).toStdString();
 }
 
 // Leaving by the menu's "退出" tells the opponent as the close box does; game data that reaches a
