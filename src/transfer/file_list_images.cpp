@@ -3,8 +3,12 @@
 #include "controls/artwork.h"
 #include "platform/text_encoding.h"
 
+#include <QApplication>
 #include <QIcon>
 #include <QMimeDatabase>
+#include <QStyle>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -31,13 +35,14 @@ QPixmap FileTypeIcon(const std::string& name)
     const QMimeType type = types.mimeTypeForFile(GbkToQString(name), QMimeDatabase::MatchExtension);
     QIcon icon = QIcon::fromTheme(type.iconName());
     if (icon.isNull()) icon = QIcon::fromTheme(type.genericIconName());
-    return icon.isNull() ? QPixmap() : icon.pixmap(kImageSize, kImageSize);
+    // A theme without the type, or no theme at all: still a file's picture, never the folder's.
+    if (icon.isNull()) icon = QIcon::fromTheme(u"text-x-generic"_s);
+    if (icon.isNull()) icon = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+    return icon.pixmap(kImageSize, kImageSize);
 }
 
 int AppendFileTypeIcon(ImageList& images, const std::string& name)
 {
-    const QPixmap icon = FileTypeIcon(name);
-    if (icon.isNull()) return kFileImageFolder;
-    images.append(icon);
+    images.append(FileTypeIcon(name));
     return static_cast<int>(images.size()) - 1;
 }

@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QImage>
 #include <QPointer>
 #include <QPushButton>
 
@@ -87,6 +88,12 @@ TEST_F(ShareBrowserDlgTest, APeerWindowBrowsesFoldersWithItsPasswordAndGoesBackT
     EXPECT_EQ(window->List()->GetItemText(0, 1), "目录");
     EXPECT_EQ(window->List()->GetItemText(1, 2), "1KB");
     EXPECT_EQ(window->List()->GetItemText(1, 3), "2026-12-16 08:02:00");
+    // A file shows a file's picture even where the icon theme has none for its type, never the folder's.
+    const auto picture = [&](const char* name) {
+        return window->List()->item(RowOf(*window, name), 0)->icon().pixmap(16, 16).toImage();
+    };
+    EXPECT_FALSE(picture("note.txt").isNull());
+    EXPECT_NE(picture("note.txt"), picture("pub"));
 
     window->OnOpenRow(RowOf(*window, "note.txt"));  // a file does not open
     EXPECT_TRUE(sent.empty());
