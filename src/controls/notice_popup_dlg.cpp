@@ -22,6 +22,7 @@ namespace {
 constexpr UINT kSlideStepMs = 10;
 constexpr int kSlideStepPixels = 3;
 constexpr UINT kDisplayTickMs = 1000;
+constexpr int kSmallestTextPixels = 9;
 
 void DrawArrow(QPainter& painter, const QRect& r, bool left, COLORREF fill, COLORREF frame)
 {
@@ -367,8 +368,13 @@ void CNoticePopupDlg::DrawCanvas(const PopupSkin& colours)
     if (shown != nullptr) {
         painter.setFont(fontA);
         painter.drawText(QRect(40, 2, R - 40, 33), Qt::AlignCenter | Qt::TextSingleLine, GbkToQString(shown->title));
-        painter.setFont(fontB);
-        painter.drawText(TextRect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, GbkToQString(shown->text));
+        // A long text takes a smaller font rather than run past the frame; the tip shows it whole.
+        const QString text = GbkToQString(shown->text);
+        painter.save();
+        painter.setClipRect(TextRect());
+        painter.setFont(FittedFont(fontB, TextRect(), text, kSmallestTextPixels));
+        painter.drawText(TextRect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+        painter.restore();
     }
 
     painter.setPen(ToQColor(colours.frame));

@@ -2,11 +2,24 @@
 
 #include "platform/text_encoding.h"
 
+#include <QFontMetrics>
+
 QFont UiFont(int pixelHeight, int weight)
 {
     QFont font(GbkToQString("宋体"));
     font.setPixelSize(pixelHeight);
     SetFontWeight(font, weight);
+    return font;
+}
+
+QFont FittedFont(QFont font, const QRect& box, const QString& text, int smallestPixels)
+{
+    for (int pixels = font.pixelSize(); pixels > smallestPixels; --pixels) {
+        font.setPixelSize(pixels);
+        const QRect needed = QFontMetrics(font).boundingRect(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+        if (needed.height() <= box.height()) return font;
+    }
+    font.setPixelSize(smallestPixels);
     return font;
 }
 
