@@ -3,9 +3,12 @@
 #include "app/messenger_app.h"
 #include "chat/chat_log_access.h"
 #include "chat/chat_log_dlg.h"
+#include "common/string_helpers.h"
 #include "mainwnd/buddy_commands.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/help_text.h"
+#include "net/msg_engine.h"
+#include "net/msg_manager.h"
 
 void CMessengerApp::RegisterChatLogReaders()
 {
@@ -19,6 +22,12 @@ void CMessengerApp::RegisterChatLogReaders()
         if (panel != nullptr) panel->SendMessage(WM_COMMAND, ID_SETTINGS_BUTTON);
     };
     access.openViewer = [this] { OpenChatLogViewer(); };
+    access.ownHost = [this] {
+        const CMsgEngine* engine = m_engineShell.RunningEngine();
+        if (engine == nullptr || engine->m_pMsgManager == nullptr) return ChatLogOwnHost{};
+        return ChatLogOwnHost{std::string(FixedFieldText(engine->m_pMsgManager->m_hostName)),
+                              engine->m_pMsgManager->m_localAddress};
+    };
     RegisterChatLogAccess(std::move(access));
 }
 

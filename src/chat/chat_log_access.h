@@ -11,6 +11,12 @@
 
 class CSettings;
 
+// This computer as the user's own messages show it: host name and address (first octet first).
+struct ChatLogOwnHost {
+    std::string hostName;
+    DWORD address = 0;
+};
+
 struct ChatLogAccess {
     std::function<std::string()> path;
     // Pauses writing and waits until no write is under way; FALSE when the program is ending.
@@ -23,6 +29,8 @@ struct ChatLogAccess {
     std::function<void()> openSettings;
     // Opens the viewer of the whole log.
     std::function<void()> openViewer;
+    // The user's own host now, for the user's own messages, which are logged under the peer.
+    std::function<ChatLogOwnHost()> ownHost;
 };
 
 void RegisterChatLogAccess(ChatLogAccess access);

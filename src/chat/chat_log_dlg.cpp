@@ -244,9 +244,15 @@ void CChatLogDlg::LoadLog()
     m_damageNote->setVisible(!note.empty());
     LayoutControls();
     m_view->ClearAndSetText("");
-    std::vector<std::uint32_t> order(m_log.Users().size());
-    for (std::uint32_t i = 0; i < order.size(); ++i)
-        order[i] = i;
+    // One row a person, shown under its latest names.
+    m_people = ChatLogPeople(m_log);
+    m_personOf.assign(m_log.Users().size(), 0);
+    std::vector<std::uint32_t> order;
+    for (std::size_t person = 0; person < m_people.size(); ++person) {
+        for (const std::uint32_t user : m_people[person])
+            m_personOf[user] = person;
+        order.push_back(m_people[person].front());
+    }
     m_userModel.Reset(&m_log, std::move(order));
     CollectAll();
     TrimMemoryIfAsked(m_pSettings);
@@ -281,10 +287,17 @@ void CChatLogDlg::CollectSelectedUsers()
     for (const int row : rows) {
         ChatLogFilter filter = DaysFilter();
         filter.users.assign(m_log.Users().size(), false);
-        filter.users[m_userModel.Rows()[static_cast<std::size_t>(row)]] = true;
+        MarkPersonOfRow(filter.users, row);
         const std::vector<std::uint32_t> records = m_log.Select(filter);
         m_selection.insert(m_selection.end(), records.begin(), records.end());
     }
+}
+
+void CChatLogDlg::MarkPersonOfRow(std::vector<bool>& users, int row) const
+{
+    const std::uint32_t shown = m_userModel.Rows()[static_cast<std::size_t>(row)];
+    for (const std::uint32_t user : m_people[m_personOf[shown]])
+        users[user] = true;
 }
 
 std::size_t CChatLogDlg::SourceSize() const
@@ -461,7 +474,7 @@ void CChatLogDlg::OnDeleteLogs()
         } else {
             std::snprintf(question, sizeof question, "您是否真的要删除这 %d 个人的日志？", static_cast<int>(rows.size()));
             for (const QModelIndex& row : rows)
-                dropped[m_userModel.Rows()[static_cast<std::size_t>(row.row())]] = true;
+                MarkPersonOfRow(dropped, row.row());
         }
         if (MessageBox(GetSafeHwnd(), question, "提示", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
         // What the writer added after the log was read stays, after the records kept.

@@ -100,17 +100,24 @@ private:
     std::vector<std::uint32_t> Source() const;
     void CollectAll();
     void CollectSelectedUsers();
+    // Sets the users of the person on the row of the user list.
+    void MarkPersonOfRow(std::vector<bool>& users, int row) const;
 
     CSettings* m_pSettings;
     ChatLogReader m_log;
     int m_mode = 1;  // 1: all records, 0: the selection
     std::vector<std::uint32_t> m_selection;
+    std::vector<std::vector<std::uint32_t>> m_people;  // the user list's people, each its users
+    std::vector<std::size_t> m_personOf;               // by user
     std::optional<std::vector<std::uint32_t>> m_allWithinDays;  // while the days filter is on
     ChatLogPage m_page;
     bool m_sortAscending = false;
 
     ChatLogTableModel m_userModel{{"用户名", "主机", "登录名", "组名", "MAC地址", "IP地址"}, ChatLogUserCell()};
-    ChatLogTableModel m_resultModel{{"用户名", "主机", "IP地址", "内容"}, ChatLogResultCell()};
+    ChatLogTableModel m_resultModel{{"用户名", "主机", "IP地址", "内容"}, ChatLogResultCell([] {
+                                        const ChatLogAccess& access = GetChatLogAccess();
+                                        return access.ownHost ? access.ownHost() : ChatLogOwnHost{};
+                                    })};
     ChatLogPageListModel m_pageModel;
 
     QTableView* m_users;

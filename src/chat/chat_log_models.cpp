@@ -54,18 +54,21 @@ ChatLogTableModel::Cell ChatLogUserCell()
     };
 }
 
-ChatLogTableModel::Cell ChatLogResultCell()
+ChatLogTableModel::Cell ChatLogResultCell(std::function<ChatLogOwnHost()> ownHost)
 {
-    return [](const ChatLogReader& log, std::uint32_t record, int column) {
+    return [ownHost = std::move(ownHost)](const ChatLogReader& log, std::uint32_t record, int column) {
         const ChatLogUser& user = log.Users()[log.UserOf(record)];
-        // The user's own message is logged under the peer; the row names its writer, whose host and
-        // address the log does not hold.
+        // The user's own message is logged under the peer; the row names its writer, with this
+        // computer's host and address, which the log does not hold.
         const std::optional<std::string> ownSender =
             column < 3 ? ChatLogOwnSender(log, record) : std::nullopt;
+        const ChatLogOwnHost own = ownSender && column > 0 && ownHost ? ownHost() : ChatLogOwnHost{};
         switch (column) {
         case 0: return GbkToQString(ownSender ? *ownSender : user.displayName);
-        case 1: return ownSender ? QString() : GbkToQString(user.hostName);
-        case 2: return ownSender ? QString() : GbkToQString(ChatLogAddressText(user.address));
+        case 1: return GbkToQString(ownSender ? own.hostName : user.hostName);
+        case 2:
+            if (!ownSender) return GbkToQString(ChatLogAddressText(user.address));
+            return own.address != 0 ? GbkToQString(ChatLogAddressText(own.address)) : QString();
         default: {
             QString text = GbkToQString(log.View(record).text);
             text.replace(QLatin1Char('\n'), QLatin1Char(' '));

@@ -2,6 +2,7 @@
 // The viewer's lists as models over the log reader: each row is a number (a user or a record) and its
 // cells are made when the list draws them, so a list of a million search results costs one number a
 // row.
+#include "chat/chat_log_access.h"
 #include "chat/chat_log_reader.h"
 
 #include <QAbstractListModel>
@@ -32,8 +33,9 @@ private:
 
 // The users of the log in the order of the list: 用户名, 主机, 登录名, 组名, MAC地址, IP地址.
 ChatLogTableModel::Cell ChatLogUserCell();
-// The records a search found: the sender's name, host and address, and the start of the text.
-ChatLogTableModel::Cell ChatLogResultCell();
+// The records a search found: the sender's name, host and address, and the start of the text; the
+// user's own messages show ownHost's host and address.
+ChatLogTableModel::Cell ChatLogResultCell(std::function<ChatLogOwnHost()> ownHost);
 
 // The page chooser's entries "1" to the page count.
 class ChatLogPageListModel : public QAbstractListModel {

@@ -4,6 +4,8 @@
 #include "platform/text_encoding.h"
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 #include <arpa/inet.h>
 #include <cstdio>
 
@@ -110,6 +112,35 @@ std::vector<bool> UsersLike(const std::vector<ChatLogUser>& users, const ChatLog
         like.push_back(u.displayName == user.displayName && u.hostName == user.hostName &&
                        u.loginName == user.loginName && u.groupName == user.groupName && u.address == user.address);
     return like;
+}
+
+std::vector<std::vector<std::uint32_t>> ChatLogPeople(const ChatLogReader& log)
+{
+    const std::vector<ChatLogUser>& users = log.Users();
+    // Each user's latest record, from the end of the file.
+    std::vector<std::size_t> latest(users.size(), 0);
+    std::vector<bool> seen(users.size(), false);
+    for (std::size_t index = log.Count(); index-- > 0;) {
+        const std::uint32_t user = log.UserOf(index);
+        if (seen[user]) continue;
+        seen[user] = true;
+        latest[user] = index;
+    }
+    std::vector<std::vector<std::uint32_t>> people;
+    std::map<std::tuple<std::string, std::string, std::string>, std::size_t> personOf;
+    for (std::uint32_t user = 0; user < users.size(); ++user) {
+        const ChatLogUser& u = users[user];
+        if (u.identity.empty()) {
+            people.push_back({user});
+            continue;
+        }
+        const auto [at, fresh] = personOf.try_emplace({u.identity, u.loginName, u.hostName}, people.size());
+        if (fresh) people.emplace_back();
+        std::vector<std::uint32_t>& person = people[at->second];
+        person.push_back(user);
+        if (latest[user] > latest[person.front()]) std::swap(person.front(), person.back());
+    }
+    return people;
 }
 
 bool ExportChatLogRecords(const ChatLogReader& log, const std::vector<std::uint32_t>& records,

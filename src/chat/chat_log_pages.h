@@ -38,6 +38,11 @@ void SortChatLogUsers(std::vector<std::uint32_t>& order, const std::vector<ChatL
 // The users of the log whose names (identity aside) and address equal those of user.
 std::vector<bool> UsersLike(const std::vector<ChatLogUser>& users, const ChatLogUser& user);
 
+// The people of the log for its user list: the users with one identity, login and host name are one
+// colleague under each name and group it had (a user without identity is a person alone). Each person
+// is its users, the one of its latest record first; the people in the order of their first record.
+std::vector<std::vector<std::uint32_t>> ChatLogPeople(const ChatLogReader& log);
+
 // Writes the records as a text or a web page, UTF-8, through write; false when write fails.
 enum class ChatLogExportForm { kText, kHtml };
 bool ExportChatLogRecords(const ChatLogReader& log, const std::vector<std::uint32_t>& records,

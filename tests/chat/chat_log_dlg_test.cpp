@@ -36,6 +36,7 @@ protected:
         };
         access.resume = [this] { ++resumes; };
         access.pending = [this] { return &pending; };
+        access.ownHost = [] { return ChatLogOwnHost{"MYPC", 0x0201A8C0}; };
         RegisterChatLogAccess(std::move(access));
     }
     void TearDown() override
@@ -46,12 +47,21 @@ protected:
     }
     void Write(const char* login, const std::string& text, const ChatFont& font = DefaultChatFont())
     {
+        WriteAs(login, login, "", text, font);
+    }
+    void WriteAs(const char* login, const char* name, const char* identity, const std::string& text,
+                 const ChatFont& font = DefaultChatFont())
+    {
         HostId peer;
         std::strcpy(peer.userName, login);
         std::strcpy(peer.hostName, "PC");
         peer.address = 0x0501A8C0;
-        state->queue.push_back({MakeChatLogHeader(peer, login, "", "", font), text});
+        state->queue.push_back({MakeChatLogHeader(peer, name, "", identity, font), text});
         WriteChatLogQueue(*state);
+    }
+    QString UserCell(int row, int column)
+    {
+        return Control<QTableView>(CChatLogDlg::kUserList)->model()->index(row, column).data().toString();
     }
     std::vector<std::string> Shown() const
     {
@@ -168,8 +178,37 @@ TEST_F(ChatLogDlgTest, AFoundMessageTheUserSentIsListedUnderTheUsersOwnName)
     };
     const QStringList peer{QStringLiteral("wang"), QStringLiteral("PC"), QStringLiteral("192.168.1.5")};
     EXPECT_EQ(row(0), peer);
-    EXPECT_EQ(row(1), (QStringList{GbkToQString("小李"), QString(), QString()}));
+    EXPECT_EQ(row(1), (QStringList{GbkToQString("小李"), QStringLiteral("MYPC"), QStringLiteral("192.168.1.2")}));
     EXPECT_EQ(row(2), peer);
+}
+
+// A colleague who changed its name is one row under its latest name, and choosing or deleting it takes
+// the records of every name it had; a user without identity is told apart by its names as before.
+TEST_F(ChatLogDlgTest, AColleagueUnderSeveralNamesIsOneRow)
+{
+    WriteAs("li", "小李", "00E04C112233", "first\n");
+    WriteAs("wang", "wang", "", "wang one\n");
+    WriteAs("li", "李工", "00E04C112233", "second\n");
+    WriteAs("li", "li", "", "no identity\n");
+    WriteAs("li", "李经理", "00E04C112233", "third\n");
+    viewer.LoadLog();
+    ASSERT_EQ(Control<QTableView>(CChatLogDlg::kUserList)->model()->rowCount(), 3);
+    EXPECT_EQ(UserCell(0, 0), GbkToQString("李经理"));
+    EXPECT_EQ(UserCell(0, 4), QStringLiteral("00-E0-4C-11-22-33"));
+    EXPECT_EQ(UserCell(2, 0), QStringLiteral("li"));
+
+    ChooseUserRows({0});
+    std::vector<std::string> shown;
+    for (const std::uint32_t index : viewer.ShownRecords())
+        if (viewer.Log().View(index).font.color != kChatLogSeparatorColor)
+            shown.emplace_back(viewer.Log().View(index).text);
+    EXPECT_EQ(shown, (std::vector<std::string>{"first\n", "second\n", "third\n"}));
+
+    SetPromptScript([](const PromptRecord&) { return IDYES; });
+    viewer.OnDeleteLogs();
+    ASSERT_EQ(Control<QTableView>(CChatLogDlg::kUserList)->model()->rowCount(), 2);
+    EXPECT_EQ(UserCell(0, 0), QStringLiteral("wang"));
+    EXPECT_EQ(UserCell(1, 0), QStringLiteral("li"));
 }
 
 TEST_F(ChatLogDlgTest, DeletionAsksFirstAndKeepsWhatCameAfterTheLoad)
