@@ -27,10 +27,13 @@ class UnseenChats;
 // What the records of all unseen senders may hold at most: records per address (a few clients on one
 // machine), of all strangers and in all; messages per record; bytes of kept messages likewise.
 struct UnseenChatLimits {
-    SourceBounds senders{8, 50, 200};
+    SourceBounds senders{.perAddress = 8, .strangers = 50, .inAll = 200, .oldestGivesWay = true};
     // A colleague's busy minute (300 messages) is kept whole.
     std::size_t messagesPerSender = 500;
-    SourceBounds bytes{std::size_t{1} << 20, std::size_t{2} << 20, std::size_t{8} << 20};
+    SourceBounds bytes{.perAddress = std::size_t{1} << 20,
+                       .strangers = std::size_t{2} << 20,
+                       .inAll = std::size_t{8} << 20,
+                       .oldestGivesWay = true};
 };
 
 // One received message as the engine handed it over: the packet without its unused buffer, and what

@@ -26,7 +26,7 @@ struct PendingInvitation {
 class PendingInvitations {
 public:
     // Below the notice popup's own bounds, so that every invitation kept can have its notice.
-    static constexpr SourceBounds kBounds{4, 16, 64};
+    static constexpr SourceBounds kBounds{.perAddress = 4, .strangers = 16, .inAll = 64, .oldestGivesWay = true};
 
     enum class Added { kToTell, kRepeat, kRefused };
     struct Result {

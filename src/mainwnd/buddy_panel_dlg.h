@@ -99,7 +99,7 @@ public:
     // Whether the popup still holds a notice of the program's own with that title (not yet closed or
     // expired).
     virtual BOOL ShowsNotice(const std::string& title) const;
-    static constexpr SourceBounds kNoticeBounds{5, 20, 100};
+    static constexpr SourceBounds kNoticeBounds{.perAddress = 5, .strangers = 20, .inAll = 100, .oldestGivesWay = true};
     void AddPluginTip(const NoticeRequest& notice, const std::string& classIdText, const std::string& dataKey,
                       const std::string& button1, const std::string& button2, const std::string& sender = {},
                       std::uint64_t setNumber = 0);

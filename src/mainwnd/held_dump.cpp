@@ -58,11 +58,13 @@ void WriteHeldDump(const CBuddyPanelDlg& panel, const char* path)
 {
     std::string text;
     if (const CNoticePopupDlg* popup = panel.NoticePopup())
-        for (const NoticeItem& notice : popup->Notices().Items())
+        for (const NoticeItem& notice : popup->Notices().Items()) {
             text += "notice\t" + OneField(notice.title) +
                     (notice.pluginTip     ? "\ttip\n"
                      : notice.charge != 0 ? "\tnotice\n"
                                           : "\town\n");
+            text += "notice-text\t" + OneField(notice.text) + '\n';
+        }
     for (QObject* entry : panel.m_pendingWindows)
         text += DescribeEntry(entry);
     if (const CMsgManager* manager = panel.Engine().m_pMsgManager)

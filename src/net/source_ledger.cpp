@@ -92,32 +92,37 @@ bool SourceLedger::StillOfClass(Item item)
 bool SourceLedger::TakeOldest(DWORD address, SourceClass sourceClass, Plan& plan)
 {
     for (;;) {
+        // An item found to be of another class has left this holder, which may be gone: look again.
         const auto holder = m_holders[Index(sourceClass)].find(address);
         if (holder == m_holders[Index(sourceClass)].end()) return false;
-        bool reclassed = false;
-        for (const Item item : holder->second.items) {
-            ++m_work;
-            if (plan.planned.count(item) != 0) continue;
-            // An item found to be of another class has left this holder, which may be gone: look again.
-            reclassed = !StillOfClass(item);
-            if (reclassed) break;
-            plan.Take(item, m_items.at(item));
-            return true;
-        }
-        if (!reclassed) return false;
+        const Walk walk = TakeFirstOf(holder->second.items, plan);
+        if (walk != Walk::kReclassed) return walk == Walk::kTook;
     }
+}
+
+SourceLedger::Walk SourceLedger::TakeFirstOf(const std::list<Item>& items, Plan& plan)
+{
+    for (const Item item : items) {
+        ++m_work;
+        if (plan.planned.count(item) != 0) continue;
+        if (!StillOfClass(item)) return Walk::kReclassed;
+        plan.Take(item, m_items.at(item));
+        return Walk::kTook;
+    }
+    return Walk::kNone;
 }
 
 bool SourceLedger::TakeLowerClass(SourceClass below, Plan& plan)
 {
     for (int level = 0; level < Index(below); ++level)
-        for (const Item item : m_order[level]) {
-            ++m_work;
-            if (plan.planned.count(item) != 0) continue;
-            // An item found to be of another class may have joined a class already walked: again.
-            if (!StillOfClass(item)) return TakeLowerClass(below, plan);
-            plan.Take(item, m_items.at(item));
-            return true;
+        switch (TakeFirstOf(m_order[level], plan)) {
+            case Walk::kTook:
+                return true;
+            case Walk::kReclassed:
+                // The item may have joined a class already walked: again.
+                return TakeLowerClass(below, plan);
+            case Walk::kNone:
+                break;
         }
     return false;
 }
@@ -145,7 +150,16 @@ bool SourceLedger::TakeFairly(DWORD address, SourceClass sourceClass, std::size_
     const std::size_t share = ShareOf(sourceClass, SourcesOf(sourceClass) + (holdsAlready ? 0 : 1));
     if (most > 0 && largest != address && most > share && most > own + cost)
         return TakeOldest(largest, sourceClass, plan);
-    return TakeOldest(address, sourceClass, plan);
+    if (own > 0) return TakeOldest(address, sourceClass, plan);
+    return m_bounds.oldestGivesWay && TakeHeldLongest(sourceClass, plan);
+}
+
+bool SourceLedger::TakeHeldLongest(SourceClass sourceClass, Plan& plan)
+{
+    for (;;) {
+        const Walk walk = TakeFirstOf(m_later[Index(sourceClass)], plan);
+        if (walk != Walk::kReclassed) return walk == Walk::kTook;
+    }
 }
 
 bool SourceLedger::PlanRoom(DWORD address, SourceClass sourceClass, std::size_t cost, Plan& plan)
@@ -210,6 +224,7 @@ SourceLedger::Admission SourceLedger::Charge(Item item, DWORD address, SourceCla
     entry.address = address;
     entry.sourceClass = sourceClass;
     entry.cost = cost;
+    entry.settled = m_settled[Index(sourceClass)] + cost <= RoomOf(sourceClass) / 2;
     Hold(item, entry);
     return admission;
 }
@@ -219,6 +234,10 @@ void SourceLedger::Hold(Item item, Entry& entry)
     const int level = Index(entry.sourceClass);
     std::list<Item>& order = m_order[level];
     entry.inClass = order.insert(order.end(), item);
+    if (entry.settled)
+        m_settled[level] += entry.cost;
+    else
+        entry.inLater = m_later[level].insert(m_later[level].end(), item);
     Holder& holder = m_holders[level][entry.address];
     if (holder.cost > 0) m_bySize[level].erase({holder.cost, entry.address});
     entry.atHolder = holder.items.insert(holder.items.end(), item);
@@ -233,6 +252,10 @@ void SourceLedger::Unhold(const Entry& entry)
 {
     const int level = Index(entry.sourceClass);
     m_order[level].erase(entry.inClass);
+    if (entry.settled)
+        m_settled[level] -= entry.cost;
+    else
+        m_later[level].erase(entry.inLater);
     const auto holder = m_holders[level].find(entry.address);
     m_bySize[level].erase({holder->second.cost, entry.address});
     holder->second.items.erase(entry.atHolder);
@@ -255,6 +278,10 @@ void SourceLedger::Touch(Item item)
     Entry& entry = found->second;
     std::list<Item>& order = m_order[Index(entry.sourceClass)];
     order.splice(order.end(), order, entry.inClass);
+    if (!entry.settled) {
+        std::list<Item>& later = m_later[Index(entry.sourceClass)];
+        later.splice(later.end(), later, entry.inLater);
+    }
     std::list<Item>& items = m_holders[Index(entry.sourceClass)].at(entry.address).items;
     items.splice(items.end(), items, entry.atHolder);
 }

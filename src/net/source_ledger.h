@@ -8,7 +8,18 @@
 // items first), from its own older items, or from a source of its own class that holds more than its
 // share and more than the newcomer would; a marked host's items go only for its own. Otherwise the
 // newcomer is refused and the holder keeps its place, so a crowd of newcomers never costs those that
-// came before it. What is evicted or refused is counted with its senders' addresses.
+// came before it. In a store whose items wait for the user (SourceBounds::oldestGivesWay) a crowd of
+// equals cannot shut a newcomer out: one that holds nothing in its class takes the class's item held
+// longest among those that came once the class was half full; the first half stays with those that
+// came before the crowd. What is evicted or refused is counted with its senders' addresses.
+//
+// The stores that keep one: the host list (net/host_list_bounds.h), the datagrams waiting
+// (net/waiting_datagrams.h), the unread queue's records and message bytes (chat/unseen_chats.h), the
+// chat windows popped up unasked (app/popped_chats.h), the notices hosts made (mainwnd/buddy_panel_dlg.h),
+// the room invitations (groups/pending_invitations.h), the pictures under way and their bytes
+// (media/picture_receiver.h), the plug-ins' untaken sets (plugins/untaken_data_bounds.h), the plug-in
+// data connections (plugins/data_listen_socket.cpp through net/held_connections.h), the file receives
+// (transfer/receive_slots.h) and the offers made for share downloads (transfer/file_share_manager.h).
 //
 // A store classifies the source once per arrival (CMsgEngine::ClassOfSource, or ClassifySource with
 // the engine's marks), charges the new item, lets go of what the admission names (or of the new item
@@ -55,6 +66,10 @@ struct SourceBounds {
     std::size_t inAll = 0;       // what everyone may hold
     // Kept for marked hosts: listed hosts and strangers together hold at most inAll - forMarked.
     std::size_t forMarked = inAll / 4;
+    // The store's items wait for the user to look (unread messages, invitations, notices, pictures
+    // under way): when every source of a class holds its share, the class's item held longest among
+    // those that came once it was half full gives way to a newcomer that holds none.
+    bool oldestGivesWay = false;
 };
 
 // What a ledger let go since it was last asked: items evicted or refused, and from how many addresses.
@@ -122,6 +137,9 @@ private:
         std::size_t cost = 0;
         std::list<Item>::iterator inClass;
         std::list<Item>::iterator atHolder;
+        // Came while its class held less than half its room: it never gives way to a crowd of equals.
+        bool settled = false;
+        std::list<Item>::iterator inLater;  // in m_later, when not settled
     };
     // What one address holds in one class, least recently heard first.
     struct Holder {
@@ -132,9 +150,14 @@ private:
     static int Index(SourceClass sourceClass) { return static_cast<int>(sourceClass); }
     std::size_t RoomOf(SourceClass sourceClass) const;
     bool PlanRoom(DWORD address, SourceClass sourceClass, std::size_t cost, Plan& plan);
+    // The first item of the list the plan does not take yet, taken; an item found of another class
+    // has left the list, which the caller walks again.
+    enum class Walk { kTook, kNone, kReclassed };
+    Walk TakeFirstOf(const std::list<Item>& items, Plan& plan);
     bool TakeLowerClass(SourceClass below, Plan& plan);
     bool TakeFairly(DWORD address, SourceClass sourceClass, std::size_t cost, Plan& plan);
     bool TakeOldest(DWORD address, SourceClass sourceClass, Plan& plan);
+    bool TakeHeldLongest(SourceClass sourceClass, Plan& plan);
     bool StillOfClass(Item item);
     void Hold(Item item, Entry& entry);
     void Unhold(const Entry& entry);
@@ -143,6 +166,8 @@ private:
     SourceBounds m_bounds;
     std::unordered_map<Item, Entry> m_items;
     std::list<Item> m_order[kSourceClasses];  // each class least recently heard first
+    std::list<Item> m_later[kSourceClasses];  // the items not settled, in the same order
+    std::size_t m_settled[kSourceClasses] = {};
     std::size_t m_byClass[kSourceClasses] = {};
     std::unordered_map<DWORD, Holder> m_holders[kSourceClasses];
     // Each class's sources by what they hold, so the largest is found at once.

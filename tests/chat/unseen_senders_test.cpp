@@ -175,28 +175,28 @@ TEST_F(UnseenSendersTest, BoundsKeepARunSmallAndWhatTheyDropIsReported)
     EXPECT_EQ(record->DroppedMessages(), 7);
     EXPECT_STREQ(record->Messages().front().data.c_str(), "n7");
 
-    // Strangers from many addresses share a small part of the queue; those who came first keep it.
+    // Strangers from many addresses share a small part of the queue: the first half stays with those
+    // who came first, and the later half goes round among the newcomers, the one held longest first.
     const int senders = static_cast<int>(limits.senders.strangers) + 50;
     for (int i = 0; i < senders; ++i) {
         const MsgPacket packet =
             From("alt" + std::to_string(i), "hello", 0, ("198.18.4." + std::to_string(i + 1)).c_str());
-        EXPECT_EQ(engine->OnRecvMessage(&packet), i + 1 < static_cast<int>(limits.senders.strangers) ? 1 : -1)
-            << i;
+        EXPECT_EQ(engine->OnRecvMessage(&packet), 1) << i;
     }
     EXPECT_EQ(Windows(), 0);
     EXPECT_EQ(app.ChatRegistry().Unseen().Count(), limits.senders.strangers);
     EXPECT_EQ(engine->panel.m_pendingWindows.size(), limits.senders.strangers);
 
     // One notice for the burst, with the counts and the first senders: chatty 7 messages, 51
-    // strangers their only one.
+    // strangers their only one, from the 25th on (chatty and 24 hold the first half).
     const std::vector<std::string> reports = DropReports("未读消息过多");
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_NE(reports[0].find("52 位"), std::string::npos) << reports[0];
     EXPECT_NE(reports[0].find("58 条"), std::string::npos) << reports[0];
     EXPECT_NE(reports[0].find("198.18.0.10"), std::string::npos) << reports[0];
-    EXPECT_NE(reports[0].find("198.18.4.50"), std::string::npos) << reports[0];
-    EXPECT_NE(reports[0].find("198.18.4.56"), std::string::npos) << reports[0];
-    EXPECT_EQ(reports[0].find("198.18.4.57"), std::string::npos) << reports[0];  // the first eight are named
+    EXPECT_NE(reports[0].find("198.18.4.25"), std::string::npos) << reports[0];
+    EXPECT_NE(reports[0].find("198.18.4.31"), std::string::npos) << reports[0];
+    EXPECT_EQ(reports[0].find("198.18.4.32"), std::string::npos) << reports[0];  // the first eight are named
 }
 
 // Normal use meets no bound: a colleague's busy minute, 300 messages, waits unread whole.
@@ -238,7 +238,7 @@ TEST_F(UnseenSendersTest, DroppedMessagesAreToldTogetherUntilTheUserHasSeenTheNo
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_NE(reports[1].find("来自 7 位"), std::string::npos) << reports[1];
     EXPECT_NE(reports[1].find("共 7 条"), std::string::npos) << reports[1];
-    EXPECT_NE(reports[1].find("198.18.4.51"), std::string::npos) << reports[1];
+    EXPECT_NE(reports[1].find("198.18.4.26"), std::string::npos) << reports[1];
 
     engine->panel.seen = true;
     flood("198.18.6.", 2);
@@ -246,12 +246,13 @@ TEST_F(UnseenSendersTest, DroppedMessagesAreToldTogetherUntilTheUserHasSeenTheNo
     reports = DropReports("未读消息过多");
     ASSERT_EQ(reports.size(), 3u);
     EXPECT_NE(reports[2].find("来自 2 位"), std::string::npos) << reports[2];
-    EXPECT_EQ(reports[2].find("198.18.4."), std::string::npos) << reports[2];
+    EXPECT_EQ(reports[2].find("198.18.4.26"), std::string::npos) << reports[2];
 }
 
 // Hosts that announced themselves, one message each, cannot push out a listed colleague's unread
-// message; those that find no room get no receipt, so their senders see the message fail.
-TEST_F(UnseenSendersTest, AnnouncedSendersCannotCrowdOutAColleagueAndARefusedMessageGetsNoReceipt)
+// message that came before them, nor shut out one that comes after: the later half of the listed
+// part goes round among them, and every message kept has its receipt.
+TEST_F(UnseenSendersTest, AnnouncedSendersCannotCrowdOutAColleagueAndEachMessageKeptIsReceipted)
 {
     const MsgPacket entry =
         PacketFrom("col", "COLPC", "198.18.0.5", kCommandAnsEntry, "小李", "", "AABBCCDDEE05");
@@ -282,16 +283,28 @@ TEST_F(UnseenSendersTest, AnnouncedSendersCannotCrowdOutAColleagueAndARefusedMes
     ASSERT_EQ(colleague->Messages().size(), 1u);
     EXPECT_STREQ(colleague->Messages()[0].data.c_str(), "see you");
 
-    // Listed hosts hold the queue but for the part kept for marked hosts; each of those has its receipt.
+    // Listed hosts hold the queue but for the part kept for marked hosts; what made way is told.
     const SourceBounds& records = app.ChatRegistry().Unseen().Limits().senders;
     const std::size_t listed = records.inAll - records.forMarked;
     EXPECT_EQ(app.ChatRegistry().Unseen().Count(), listed);
-    EXPECT_EQ(receipts, static_cast<int>(listed) - 1);
+    EXPECT_EQ(receipts, kSenders);
     const std::vector<std::string> reports = DropReports("未读消息过多");
     ASSERT_EQ(reports.size(), 1u);
-    const int refused = kSenders - static_cast<int>(listed - 1);
-    EXPECT_NE(reports[0].find("共 " + std::to_string(refused) + " 条"), std::string::npos) << reports[0];
+    const int madeWay = kSenders - static_cast<int>(listed - 1);
+    EXPECT_NE(reports[0].find("共 " + std::to_string(madeWay) + " 条"), std::string::npos) << reports[0];
     EXPECT_EQ(reports[0].find("198.18.0.5 "), std::string::npos) << reports[0];
+
+    // A colleague that writes after the crowd finds room, and its receipt.
+    const MsgPacket later = PacketFrom("col2", "COLPC2", "198.18.0.6", kCommandAnsEntry, "小王", "", "AABBCCDDEE06");
+    engine->OnAnsEntry(&later);
+    MsgPacket latest = PacketFrom("col2", "COLPC2", "198.18.0.6", kSendMsg | kOptionSendCheck, "me too", nullptr,
+                                  "AABBCCDDEE06");
+    latest.packetNumber = 8000;
+    engine->OnSendMsg(&latest);
+    int colleagueReceipts = 0;
+    for (const auto& [datagram, sent] : TakeSent())
+        colleagueReceipts += (sent.command & 0xFF) == kCommandRecvMsg && datagram.address == latest.address;
+    EXPECT_EQ(colleagueReceipts, 1);
 }
 
 // A message the queue refuses is refused before anything is done with it: no receipt and no log line,
@@ -748,7 +761,8 @@ TEST_F(UnseenSendersTest, DroppedRoomInvitationsAreToldWithTheirSenders)
     const std::vector<std::string> reports = DropReports("群邀请过多");
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_NE(reports[0].find("来自 2 位发送人的共 2 个邀请"), std::string::npos) << reports[0];
-    EXPECT_NE(reports[0].find("198.18.7.17、198.18.7.18"), std::string::npos) << reports[0];
+    // The first half of the strangers' part stays with those who came first.
+    EXPECT_NE(reports[0].find("198.18.7.9、198.18.7.10"), std::string::npos) << reports[0];
 }
 
 // So are offers of requested shares that their ledger withdrew, naming the asker.

@@ -8,7 +8,6 @@ a normal peer's messages must still be acknowledged within a second, during the 
 - hosts that ask for the program or for shared files and never acknowledge the answer the program
   sends by itself: when its resends give up, no window shows for a host that never announced itself,
   and the others share the bound of windows nobody opened, leaving a buddy's file offer room to pop up;
-- hosts that announced themselves send one message each: those that find no room get no receipt;
 - a thousand offers of one small file each from one sender in a second: a bounded number waits in
   its chat, the rest are released at the sender;
 - messages from hundreds of made-up senders reach the chat log at a bounded rate (strangers get 30
@@ -48,7 +47,6 @@ AUTOMATIC_ASKERS = 20  # hosts that never announce themselves, and as many that 
 AUTOMATIC_GIVE_UP = 1.5 * 5  # seconds until the last of the default resends (every 1.5 s, 3 times) is over
 BUDDY_MAC = "00B0DD1E0002"  # the MAC text the buddy's memo name is kept under
 ASSIST_PORT = 2426
-ANNOUNCED_SENDERS = 240  # more than the unread queue keeps of hosts the user did not mark
 ASK, AGREED, CONFIRMED = 0xb0, 0xb1, 0xb3
 ACK, FRAME = 3, 17
 
@@ -269,34 +267,6 @@ class HostileFloods(unittest.TestCase):
         self.assertLess(rss, RSS_LIMIT, f"{rss >> 20} MB")
         self.assertTrue(program.running(), program.errors())
         self.assertEqual(program.stop(grace=10), 0, program.errors())
-
-    def test_announced_senders_get_no_receipt_for_what_finds_no_room(self):
-        """Hosts announce themselves, then send one message each that asks for a receipt, after a
-        colleague's: the colleague's is answered, the first newcomers' too, and those for which no
-        window nor the unread queue has room get none, so their senders see the message fail."""
-        with netlab.Lan() as lan:
-            a, c = lan.add_host("a"), lan.add_host("c")
-            senders = Senders(lan, a, ANNOUNCED_SENDERS)
-            carol = c.peer("carol", host="PC3")
-            program = start_tovik(a, {"QT_QPA_PLATFORM": "offscreen"})
-            carol.wait_command(BR_ENTRY, source=a.address, timeout=15)
-            time.sleep(2)
-            self.assertLess(answer_time(carol, a.address), ANSWER_WITHIN)
-            for i in range(ANNOUNCED_SENDERS):
-                senders.send(i, f"s{i}", BR_ENTRY, b"s\0\0")
-            time.sleep(1)
-            for i in range(ANNOUNCED_SENDERS):
-                senders.send(i, f"s{i}", SENDMSG | SENDCHECKOPT, b"hello\0")
-                time.sleep(0.01)
-            time.sleep(3)
-            answered = {p.destination for p in list(senders.peer.received) if p.mode == RECVMSG}
-            print(f"{ANNOUNCED_SENDERS} announced senders: {len(answered)} messages taken and answered",
-                  file=sys.stderr)
-            self.assertGreater(len(answered), 0, "no newcomer's message was taken")
-            self.assertLess(len(answered), ANNOUNCED_SENDERS, "every message answered, though not all found room")
-            self.assertLess(answer_time(carol, a.address), ANSWER_WITHIN)
-            self.assertTrue(program.running(), program.errors())
-            self.assertEqual(program.stop(grace=10), 0, program.errors())
 
     def test_one_sender_s_offer_flood_waits_bounded(self):
         with netlab.Lan() as lan:

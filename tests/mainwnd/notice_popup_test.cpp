@@ -205,7 +205,7 @@ TEST_F(NoticePopupTest, NoticesAreBoundedPerSenderAndAFloodOfStrangersSparesABud
 }
 
 // Announced hosts, one notice each, do not push out a colleague's notice that came before them:
-// newcomers beyond the listed hosts' part are refused, and a buddy still finds room.
+// newcomers beyond the listed hosts' part take turns in its later half, and a buddy still finds room.
 TEST_F(NoticePopupTest, AnnouncedNewcomersDoNotPushOutAColleaguesNotices)
 {
     panel->engine.m_buddyList.EnableIndex(kAddressIndex);
@@ -227,7 +227,7 @@ TEST_F(NoticePopupTest, AnnouncedNewcomersDoNotPushOutAColleaguesNotices)
                      "198.18." + std::to_string(8 + n / 200) + "." + std::to_string(n % 200 + 1)),
              "newcomer");
     // The colleague held more than its share: its older notices made way down to what each newcomer
-    // holds, and no further; the rest of the newcomers were refused.
+    // holds, and no further; the later newcomers took the places held longest among themselves.
     EXPECT_EQ(CountTitled("col"), 1);
     EXPECT_EQ(CountTitled("col2"), 1);
     EXPECT_EQ(CountTitled("newcomer"), static_cast<int>(bounds.inAll - bounds.forMarked) - 1);

@@ -3,7 +3,9 @@
 // colleagues, in thousands of shapes. After every charge: nothing over a bound, a marked item taken
 // only by its own address, a same-class item taken only from an address holding more than the
 // newcomer would, every refusal and eviction counted, and the work of a charge flat however large
-// the crowd.
+// the crowd. Where the oldest gives way, a same-class item of an address holding no more goes only
+// for a newcomer holding none, never one of the first half that came before a crowd, and such a
+// newcomer is refused only when the later half cannot make its room.
 #include "common/settings.h"
 #include "net/buddy_list.h"
 #include "net/host_list_bounds.h"
@@ -83,7 +85,16 @@ struct Held {
     DWORD address;
     SourceClass sourceClass;
     std::size_t cost;
+    bool settled;  // came while its class held less than half its room
 };
+
+// What a class may hold in all, as the bounds give it.
+std::size_t RoomOf(const SourceBounds& bounds, SourceClass sourceClass)
+{
+    const std::size_t unmarked = bounds.inAll - bounds.forMarked;
+    if (sourceClass == kMarked) return bounds.inAll;
+    return sourceClass == kListed ? unmarked : std::min(bounds.strangers, unmarked);
+}
 
 // What each address holds in each class, from the test's own record of the charges.
 std::size_t HeldIn(const std::map<SourceLedger::Item, Held>& held, DWORD address, SourceClass sourceClass)
@@ -110,6 +121,7 @@ TEST(SourceLedgerProperty, SeededCrowdsNeverBreakTheRules)
         bounds.inAll = between(4, 120);
         bounds.strangers = between(1, static_cast<int>(bounds.inAll));
         bounds.forMarked = between(0, static_cast<int>(bounds.inAll) / 3);
+        bounds.oldestGivesWay = seed % 2 == 0;
         const int maxCost = between(1, 3);
         // Every twentieth shape is a crowd of thousands.
         const int scale = seed % 20 == 0 ? 40 : 1;
@@ -138,6 +150,11 @@ TEST(SourceLedgerProperty, SeededCrowdsNeverBreakTheRules)
         std::map<SourceLedger::Item, Held> held;
         SourceLedger::Item next = 0;
         int refused = 0, evicted = 0;
+        std::size_t settled[kSourceClasses] = {}, later[kSourceClasses] = {};
+        const auto forget = [&](std::map<SourceLedger::Item, Held>::iterator at) {
+            (at->second.settled ? settled : later)[static_cast<int>(at->second.sourceClass)] -= at->second.cost;
+            held.erase(at);
+        };
         const auto charge = [&](const Source& source) {
             const SourceClass sourceClass = crowd.ClassOf(source);
             if (source.kind == Kind::kBuddy) ASSERT_EQ(sourceClass, kMarked);
@@ -150,9 +167,15 @@ TEST(SourceLedgerProperty, SeededCrowdsNeverBreakTheRules)
             const SourceLedger::Item item = ++next;
             const SourceLedger::Admission admission = ledger.Charge(item, source.address, sourceClass, cost);
             ASSERT_LE(ledger.Work() - work, kFlatWork);
+            const int level = static_cast<int>(sourceClass);
             if (!admission.admitted) {
                 ASSERT_TRUE(admission.evicted.empty());
                 ++refused;
+                std::size_t atAddress = 0;
+                for (const auto& [item, h] : held) atAddress += h.address == source.address ? h.cost : 0;
+                if (bounds.oldestGivesWay && sourceClass != kMarked && atAddress == 0 &&
+                    cost <= bounds.perAddress && cost <= RoomOf(bounds, sourceClass))
+                    ASSERT_LT(later[level], cost) << "a crowd of equals shut a newcomer out";
                 return;
             }
             // What the newcomer holds once admitted: its own older items may make room too.
@@ -166,14 +189,18 @@ TEST(SourceLedgerProperty, SeededCrowdsNeverBreakTheRules)
                 ASSERT_LE(lost.sourceClass, sourceClass) << "a higher class gave way";
                 if (lost.address != source.address) {
                     ASSERT_NE(lost.sourceClass, kMarked) << "a marked item went for another address";
-                    if (lost.sourceClass == sourceClass)
+                    const bool heldLongest = bounds.oldestGivesWay && ownAfter == 0 && !lost.settled;
+                    if (lost.sourceClass == sourceClass && !heldLongest) {
                         ASSERT_GT(HeldIn(held, lost.address, sourceClass), ownAfter + cost)
                             << "an address gave way to a newcomer of its class that would hold as much";
+                    }
                 }
-                held.erase(gone);
+                forget(held.find(gone));
                 ++evicted;
             }
-            held[item] = {source.address, sourceClass, cost};
+            const bool isSettled = settled[level] + cost <= RoomOf(bounds, sourceClass) / 2;
+            (isSettled ? settled : later)[level] += cost;
+            held[item] = {source.address, sourceClass, cost, isSettled};
         };
 
         // The buddy and the colleagues were there first.
@@ -190,7 +217,7 @@ TEST(SourceLedgerProperty, SeededCrowdsNeverBreakTheRules)
                 std::advance(at, between(0, static_cast<int>(held.size()) - 1));
                 if (roll < 4) {
                     ledger.Release(at->first);
-                    held.erase(at);
+                    forget(at);
                 } else {
                     ledger.Touch(at->first);
                 }
