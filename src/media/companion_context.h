@@ -2,13 +2,17 @@
 // What the picture receiver is given of the engine instead of the whole of it, filled by the
 // application shell as the transfer companions' contexts are (transfer/companion_contexts.h), whose
 // rule it follows: the manager and the settings read at each use, the port as it stands.
+#include "net/source_ledger.h"
 #include "transfer/companion_contexts.h"
+
+#include <functional>
 
 struct PictureReceiverContext {
     CSettings* const& settings;
     CMsgManager* const& manager;
     CBuddyList& hosts;  // the senders, whose chat windows and head photos show the pictures
     EnginePortLink port;
+    std::function<SourceClass(const HostId&)> classOf;  // a sender's class, for the pictures it holds
 };
 
 PictureReceiverContext PictureReceiverContextOf(CMsgEngine& engine);

@@ -55,7 +55,10 @@ std::vector<BYTE> AssemblePicture(const PictureRecvSlot& slot)
 
 CPictureReceiver::CPictureReceiver(PictureReceiverContext engine, PictureReceiveLimits limits,
                                    ReceivedPictureLimits fileLimits)
-    : m_engine(std::move(engine)), m_limits(limits), m_pictures(fileLimits)
+    : m_engine(std::move(engine)),
+      m_pictures(fileLimits),
+      m_pictureLedger(limits.pictures),
+      m_byteLedger(limits.bytes)
 {
     // Pictures past their age go at start, not when the next one comes.
     m_pictures.Open(WorkFolder());
@@ -127,51 +130,82 @@ void CPictureReceiver::OnRecvPictureData(const MsgPacket* packet)
         target = MakeSlot(*packet, header);
         if (target == nullptr) return;
     }
+    const SourceLedger::Item item = target->item;
     const long length = packet->extensionLength;
     // A chunk not kept is not acknowledged: the sender sends it again.
-    if (!TakeChunk(*target, header, reinterpret_cast<const BYTE*>(packet->data + packet->bodyLength), length)) {
-        if (target->chunks.empty()) m_slots.erase(m_slots.begin() + (target - m_slots.data()));
+    const bool taken = TakeChunk(item, header, reinterpret_cast<const BYTE*>(packet->data + packet->bodyLength), length);
+    target = FindSlot(item);
+    if (!taken) {
+        if (target != nullptr && target->chunks.empty()) TakeSlot(item);
         return;
     }
     if (acknowledges) Acknowledge(*packet, header.pictureId, header.chunkNo);
     if (target->receivedCount == target->chunkCount) {
-        PictureRecvSlot whole = std::move(*target);
-        m_slots.erase(m_slots.begin() + (target - m_slots.data()));
+        PictureRecvSlot whole = TakeSlot(item);
         const std::vector<BYTE> data = AssemblePicture(whole);
         whole.chunks.clear();
         if (!data.empty()) Complete(whole, data);
     }
 }
 
-bool CPictureReceiver::TakeChunk(PictureRecvSlot& slot, const PictureChunkHeader& header, const BYTE* bytes,
+PictureRecvSlot* CPictureReceiver::FindSlot(SourceLedger::Item item)
+{
+    const auto found =
+        std::find_if(m_slots.begin(), m_slots.end(), [item](const PictureRecvSlot& s) { return s.item == item; });
+    return found != m_slots.end() ? &*found : nullptr;
+}
+
+bool CPictureReceiver::TakeChunk(SourceLedger::Item slotItem, const PictureChunkHeader& header, const BYTE* bytes,
                                  long length)
 {
-    if (header.totalSize != slot.totalSize || header.chunkCount != slot.chunkCount) return false;
+    PictureRecvSlot* slot = FindSlot(slotItem);
+    if (header.totalSize != slot->totalSize || header.chunkCount != slot->chunkCount) return false;
     if (!PictureChunkFits(header, length)) return false;
-    if (slot.chunks.count(header.chunkNo) != 0) return true;
+    if (slot->chunks.count(header.chunkNo) != 0) return true;
     const std::size_t cost = static_cast<std::size_t>(length) + kChunkBookkeeping;
-    if (HeldBytes(slot.sender.address) + cost > m_limits.bytesPerSender || HeldBytes(0) + cost > m_limits.bytesInAll)
+    const SourceLedger::Item chunkItem = ++m_lastItem;
+    const SourceLedger::Admission admission =
+        m_byteLedger.Charge(chunkItem, slot->sender.address, slot->sourceClass, cost);
+    // A picture that loses a chunk cannot be finished: it goes whole.
+    for (const SourceLedger::Item evicted : admission.evicted) {
+        const auto owner = m_slotOfChunk.find(evicted);
+        if (owner != m_slotOfChunk.end() && FindSlot(owner->second) != nullptr) TakeSlot(owner->second);
+    }
+    m_byteLedger.TakeDrops();  // its sender sends again what was not acknowledged
+    slot = FindSlot(slotItem);
+    if (!admission.admitted || slot == nullptr) {
+        m_byteLedger.Release(chunkItem);
         return false;
-    slot.chunks[header.chunkNo] = {header.offset, std::vector<BYTE>(bytes, bytes + length)};
-    slot.heldBytes += cost;
-    ++slot.receivedCount;
+    }
+    m_slotOfChunk[chunkItem] = slotItem;
+    slot->chunkItems.push_back(chunkItem);
+    slot->chunks[header.chunkNo] = {header.offset, std::vector<BYTE>(bytes, bytes + length)};
+    slot->heldBytes += cost;
+    ++slot->receivedCount;
     return true;
 }
 
-std::size_t CPictureReceiver::HeldBytes(DWORD senderAddress) const
+PictureRecvSlot CPictureReceiver::TakeSlot(SourceLedger::Item item)
 {
-    std::size_t held = 0;
-    for (const PictureRecvSlot& slot : m_slots)
-        if (senderAddress == 0 || slot.sender.address == senderAddress) held += slot.heldBytes;
-    return held;
+    PictureRecvSlot* found = FindSlot(item);
+    PictureRecvSlot slot = std::move(*found);
+    m_slots.erase(m_slots.begin() + (found - m_slots.data()));
+    m_pictureLedger.Release(slot.item);
+    for (const SourceLedger::Item chunk : slot.chunkItems) {
+        m_byteLedger.Release(chunk);
+        m_slotOfChunk.erase(chunk);
+    }
+    return slot;
 }
 
 void CPictureReceiver::DropExpiredSlots()
 {
     // Slots of pictures that never completed go after their time-out.
     const DWORD now = GetTickCount();
-    std::erase_if(m_slots,
-                  [now](const PictureRecvSlot& s) { return now - s.startTick > static_cast<DWORD>(s.timeoutMs); });
+    std::vector<SourceLedger::Item> expired;
+    for (const PictureRecvSlot& slot : m_slots)
+        if (now - slot.startTick > static_cast<DWORD>(slot.timeoutMs)) expired.push_back(slot.item);
+    for (const SourceLedger::Item item : expired) TakeSlot(item);
 }
 
 bool CPictureReceiver::FoundOnDisk(const MsgPacket& packet, const PictureChunkHeader& header)
@@ -205,11 +239,16 @@ bool CPictureReceiver::FoundOnDisk(const MsgPacket& packet, const PictureChunkHe
 PictureRecvSlot* CPictureReceiver::MakeSlot(const MsgPacket& packet, const PictureChunkHeader& header)
 {
     // What a peer announces is bounded before any memory is taken for it.
-    if (!PictureChunkFits(header, packet.extensionLength) || m_slots.size() >= m_limits.picturesInAll) return nullptr;
-    const auto fromSender = std::count_if(m_slots.begin(), m_slots.end(),
-                                          [&](const PictureRecvSlot& s) { return s.sender.address == packet.address; });
-    if (static_cast<std::size_t>(fromSender) >= m_limits.picturesPerSender) return nullptr;
+    if (!PictureChunkFits(header, packet.extensionLength)) return nullptr;
+    const SourceClass sourceClass = m_engine.classOf ? m_engine.classOf(packet) : SourceClass::kStranger;
+    const SourceLedger::Item item = ++m_lastItem;
+    const SourceLedger::Admission admission = m_pictureLedger.Charge(item, packet.address, sourceClass);
+    for (const SourceLedger::Item evicted : admission.evicted) TakeSlot(evicted);
+    m_pictureLedger.TakeDrops();  // their senders send again what was not acknowledged
+    if (!admission.admitted) return nullptr;
     PictureRecvSlot slot;
+    slot.sourceClass = sourceClass;
+    slot.item = item;
     slot.pictureId = header.pictureId;
     slot.purpose = header.purpose;
     slot.sourceKind = header.sourceKind;

@@ -1,6 +1,8 @@
 #pragma once
 // The engine's receiving side of pictures: chunks of message pictures are kept in a slot per picture
-// as they arrive, within bounds per sender and in all, and acknowledged once kept; once whole, a
+// as they arrive and acknowledged once kept. Pictures under way and the bytes of their chunks are
+// charged to the sender's address by its class (net/source_ledger.h), so senders that start pictures
+// and never finish them leave a colleague's picture room; once whole, a
 // picture is restored (LZW or JPEG), stored in "RecvFace" under its id and shown in the sender's open
 // chat window (a group picture in its room's open window). A chat picture already on disk is
 // acknowledged whole at once, group pictures are never acknowledged. Acknowledgements of pictures sent
@@ -12,10 +14,12 @@
 #include "net/engine_handlers.h"
 #include "net/picture_chunks.h"
 #include "net/request_rate.h"
+#include "net/source_ledger.h"
 
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class ChatEndpoint;
@@ -48,14 +52,20 @@ struct PictureRecvSlot {
     std::map<int, PictureChunkBytes> chunks;  // by chunk number
     HostId sender;
     std::string senderIdentity;  // the MAC text of the sender's header
+    SourceClass sourceClass = SourceClass::kStranger;
+    SourceLedger::Item item = 0;               // what the picture is charged under
+    std::vector<SourceLedger::Item> chunkItems;  // and its chunks' bytes
 };
 
-// How much of the pictures still arriving is held, per sending address and in all.
+// How much of the pictures still arriving is held, by the sender's class: the bytes of their chunks
+// and the pictures themselves. A picture held longest without finishing gives way when every sender
+// holds its share; its sender sends what was not acknowledged again.
 struct PictureReceiveLimits {
-    std::size_t bytesPerSender = 4u << 20;
-    std::size_t bytesInAll = 8u << 20;
-    std::size_t picturesPerSender = 8;
-    std::size_t picturesInAll = 64;
+    SourceBounds bytes{.perAddress = std::size_t{4} << 20,
+                       .strangers = std::size_t{2} << 20,
+                       .inAll = std::size_t{8} << 20,
+                       .oldestGivesWay = true};
+    SourceBounds pictures{.perAddress = 8, .strangers = 16, .inAll = 64, .oldestGivesWay = true};
 };
 
 // A picture already on disk is acknowledged whole at once so that its sender stops resending; the
@@ -96,10 +106,14 @@ private:
     void Acknowledge(const MsgPacket& packet, DWORD pictureId, int chunkNo);
     // TRUE when the picture was on disk and the chunk is taken care of.
     bool FoundOnDisk(const MsgPacket& packet, const PictureChunkHeader& header);
+    // A new slot, charged to its sender; the pictures it pushes out go.
     PictureRecvSlot* MakeSlot(const MsgPacket& packet, const PictureChunkHeader& header);
-    // Keeps a chunk that matches its slot and fits the bounds; a repeat is taken as it was.
-    bool TakeChunk(PictureRecvSlot& slot, const PictureChunkHeader& header, const BYTE* bytes, long length);
-    std::size_t HeldBytes(DWORD senderAddress) const;  // 0: every sender's
+    PictureRecvSlot* FindSlot(SourceLedger::Item item);
+    // Keeps a chunk that matches the slot of that item and finds room; a repeat is taken as it was.
+    // The pictures whose chunks make way for it go (the slot's own among them, when it was refused).
+    bool TakeChunk(SourceLedger::Item slotItem, const PictureChunkHeader& header, const BYTE* bytes, long length);
+    // The slot out of the store, its charges given back.
+    PictureRecvSlot TakeSlot(SourceLedger::Item item);
     void DropExpiredSlots();
     void Complete(const PictureRecvSlot& slot, const std::vector<BYTE>& data);
     // A head or personal picture of a listed sender: restored, kept under its identity and shown.
@@ -117,9 +131,12 @@ private:
     std::string WorkFolder() const;
 
     PictureReceiverContext m_engine;
-    PictureReceiveLimits m_limits;
     ReceivedPictureFolder m_pictures;
     std::vector<PictureRecvSlot> m_slots;
+    SourceLedger m_pictureLedger;
+    SourceLedger m_byteLedger;
+    std::unordered_map<SourceLedger::Item, SourceLedger::Item> m_slotOfChunk;
+    SourceLedger::Item m_lastItem = 0;
     GroupPictureTarget m_groupTarget;
     RequestRate m_wholeAcks{kWholeAckBurstsPerPeriod, kWholeAckPeriodMs};
 };

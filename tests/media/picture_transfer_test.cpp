@@ -321,11 +321,12 @@ TEST(PictureAssembly, OnlyChunksThatCoverThePictureExactlyMakeIt)
     }
 }
 
-TEST_F(PictureTransferTest, ChunksInFlightAreBoundedPerSenderAndInAll)
+TEST_F(PictureTransferTest, ChunksInFlightAreChargedToTheirSendersByClass)
 {
     ClockOverride clock(1000, 1500000000);
-    // Each 800-byte chunk costs 928 with its bookkeeping: two per sender, three in all.
-    MakeReceiver(PictureReceiveLimits{2000, 3000, 2, 3});
+    // Each 800-byte chunk costs 928 with its bookkeeping: two per sender, three in all. The sender is
+    // listed, the others are strangers.
+    MakeReceiver(PictureReceiveLimits{{2000, 3000, 3000, 0}, {2, 3, 3, 0}});
     const std::string bytes(800, 'x');
     auto chunk = [&](DWORD id, int number, const char* sender) {
         Chunk(FileChunk(id, 3 * 800, 3, number, (number - 1) * 800, 800), bytes, 0, sender);
@@ -341,11 +342,13 @@ TEST_F(PictureTransferTest, ChunksInFlightAreBoundedPerSenderAndInAll)
     const Step steps[] = {
         {"a first picture", 0x10, 1, kSender, 1, 1},
         {"its second chunk", 0x10, 2, kSender, 1, 1},
-        {"past the sender's bytes", 0x10, 3, kSender, 0, 1},
-        {"a second picture past the sender's bytes", 0x11, 1, kSender, 0, 1},
+        {"past the sender's bytes the picture can never be whole and goes", 0x10, 3, kSender, 0, 0},
+        {"a second picture", 0x11, 1, kSender, 1, 1},
         {"another sender", 0x20, 1, "198.18.0.8", 1, 2},
-        {"past the bytes in all", 0x21, 1, "198.18.0.9", 0, 2},
-        {"the same id from another sender is another picture", 0x10, 3, "198.18.0.8", 0, 2},
+        {"its second chunk", 0x20, 2, "198.18.0.8", 1, 2},
+        {"past the bytes in all, the stranger holding more than its share loses its picture", 0x21, 1,
+         "198.18.0.9", 1, 2},
+        {"the same id from another sender is another picture", 0x10, 3, "198.18.0.8", 1, 3},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -357,13 +360,16 @@ TEST_F(PictureTransferTest, ChunksInFlightAreBoundedPerSenderAndInAll)
     EXPECT_EQ(chunk(0x21, 1, "198.18.0.9"), 1u);
     EXPECT_EQ(receiver->Slots().size(), 1u);
 
-    // A sender with small pictures in flight is held to its count of them.
-    MakeReceiver(PictureReceiveLimits{1 << 20, 1 << 20, 2, 3});
+    // Counted by pictures: a sender's newer picture takes the place of its oldest, a stranger's that
+    // of its own, and a stranger finds no room in a listed sender's pictures.
+    MakeReceiver(PictureReceiveLimits{{1 << 20, 1 << 20, 1 << 20, 0}, {2, 3, 3, 0}});
     EXPECT_EQ(chunk(0x30, 1, kSender), 1u);
     EXPECT_EQ(chunk(0x31, 1, kSender), 1u);
-    EXPECT_EQ(chunk(0x32, 1, kSender), 0u);
+    EXPECT_EQ(chunk(0x32, 1, kSender), 1u);
     EXPECT_EQ(chunk(0x40, 1, "198.18.0.8"), 1u);
-    EXPECT_EQ(chunk(0x41, 1, "198.18.0.8"), 0u);
+    EXPECT_EQ(chunk(0x41, 1, "198.18.0.8"), 1u);
+    EXPECT_EQ(chunk(0x50, 1, "198.18.0.9"), 0u);
+    EXPECT_EQ(receiver->Slots().size(), 3u);
 }
 
 TEST_F(PictureTransferTest, ReceivedPictureFilesAreOwnerOnlyAndTheOldestGoPastTheCap)
