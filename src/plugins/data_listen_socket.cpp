@@ -1,6 +1,7 @@
 #include "plugins/data_listen_socket.h"
 
 #include "common/byte_buffer.h"
+#include "net/held_connections.h"
 #include "platform/async_socket.h"
 #include "platform/message_window.h"
 #include "platform/sockets.h"
@@ -11,7 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <map>
+#include <memory>
 #include <mutex>
 #include <netinet/in.h>
 #include <shared_mutex>
@@ -22,16 +23,17 @@ namespace {
 
 constexpr int kPluginNameBlock = 40;
 // A peer names its plug-in as soon as it is connected and sends its image without pause. The waits,
-// the time a whole set may take, the image's size and the connections served at once (from one
-// address, by class and in all) are bounded, and a sender must keep up a minimum rate, so a
-// host that opens connections and stays silent, trickles or sends without end holds a few threads,
-// descriptors and megabytes for a few seconds, and leaves room for everyone else.
+// the time a whole set may take, the image's size and the connections served at once (charged by
+// class in the ledger) are bounded, and a sender must keep up a minimum rate, so a host that opens
+// connections and stays silent, trickles or sends without end holds a few threads, descriptors and
+// megabytes for a few seconds, and leaves room for everyone else.
 constexpr int kImageWaitMs = 10000;
 constexpr int kSetDeadlineMs = 30000;
 constexpr DWORD kMaxImageBytes = 4 * 1024 * 1024;
-constexpr int kMaxServedPerAddress = 4;
-// What each class and those below it may hold at once: strangers, listed hosts, marked hosts.
-constexpr int kMaxServedUpTo[kSourceClasses] = {4, 12, 16};
+// 4 from one address, 4 for all strangers, 12 for all unmarked hosts, 16 in all; a crowd of equals
+// gives up its connection held longest.
+constexpr SourceBounds kServedBounds{
+    .perAddress = 4, .strangers = 4, .inAll = 16, .forMarked = 4, .oldestGivesWay = true};
 constexpr char kNoPlugin[] = "NODLL";
 constexpr char kPluginHere[] = "OKDLL";
 
@@ -66,9 +68,11 @@ int WaitMs(Clock::time_point deadline, const RateFloor& floor)
 }
 
 // Shared by every listener; a serving thread may outlive the one that started it.
-std::mutex g_servedMutex;
-int g_servedOfClass[kSourceClasses] = {};
-std::map<DWORD, int> g_servedFrom;
+HeldConnections& Served()
+{
+    static HeldConnections served(kServedBounds);
+    return served;
+}
 
 // The connected list and window; the list is read under the lock, so it can be disconnected safely
 // while connections are being served.
@@ -85,36 +89,52 @@ DWORD PeerAddress(SOCKET socket)
     return reinterpret_cast<const sockaddr_in&>(peer).sin_addr.s_addr;
 }
 
-bool TakeServingSlot(DWORD peer, SourceClass from)
-{
-    std::lock_guard lock(g_servedMutex);
-    int upTo = 0;
-    bool room = g_servedFrom[peer] < kMaxServedPerAddress;
-    for (int level = 0; level < kSourceClasses; ++level) {
-        upTo += g_servedOfClass[level];
-        // A class leaves the room of the classes above it, and takes none of theirs.
-        if (level >= static_cast<int>(from) && upTo >= kMaxServedUpTo[level]) room = false;
-    }
-    if (!room) {
-        if (g_servedFrom[peer] == 0) g_servedFrom.erase(peer);
-        return false;
-    }
-    ++g_servedOfClass[static_cast<int>(from)];
-    ++g_servedFrom[peer];
-    return true;
-}
-
-void GiveBackServingSlot(DWORD peer, SourceClass from)
-{
-    std::lock_guard lock(g_servedMutex);
-    --g_servedOfClass[static_cast<int>(from)];
-    if (--g_servedFrom[peer] == 0) g_servedFrom.erase(peer);
-}
-
 bool RunsHere(const std::string& clsidText)
 {
     std::shared_lock lock(g_connectionMutex);
     return g_plugins != nullptr && g_plugins->HasPlugin(clsidText.c_str());
+}
+
+// A served connection that may be told to make way: its socket is shut down at once, which wakes
+// its thread, unless the thread is already closing it (the descriptor may then be another's).
+class CutOff {
+public:
+    explicit CutOff(SOCKET socket) : m_socket(socket) {}
+    void Cut()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_cut = true;
+        if (!m_closing) ::shutdown(m_socket, SHUT_RDWR);
+    }
+    void Closing()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_closing = true;
+    }
+    bool WasCut()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_cut;
+    }
+
+private:
+    std::mutex m_mutex;
+    SOCKET m_socket;
+    bool m_cut = false;
+    bool m_closing = false;
+};
+
+// Marks the connection closing before the socket declared ahead of it is closed.
+struct ClosingMark {
+    CutOff& cutOff;
+    ~ClosingMark() { cutOff.Closing(); }
+};
+
+// Whether the next bytes came within what WaitMs allows.
+bool NextBytesCame(SOCKET socket, Clock::time_point deadline, const RateFloor& floor)
+{
+    const int wait = WaitMs(deadline, floor);
+    return wait > 0 && WaitForSocket(socket, false, wait) == 1;
 }
 
 // The rest of the stream until the peer closes; false when it breaks off, falls below the minimum
@@ -124,8 +144,7 @@ bool ReadImage(CAsyncSocket& connection, SOCKET socket, CByteBuffer& image, Cloc
 {
     char piece[1024];
     for (;;) {
-        const int wait = WaitMs(deadline, floor);
-        if (wait <= 0 || WaitForSocket(socket, false, wait) != 1) return false;
+        if (!NextBytesCame(socket, deadline, floor)) return false;
         const int got = connection.Receive(piece, sizeof piece);
         if (got == 0) return true;
         if (got < 0 || image.GetLength() + static_cast<DWORD>(got) > kMaxImageBytes) return false;
@@ -135,16 +154,16 @@ bool ReadImage(CAsyncSocket& connection, SOCKET socket, CByteBuffer& image, Cloc
 }
 
 // Reads the plug-in name block, answers it and, for a plug-in that runs here, takes the image in.
-void ServeConnection(SOCKET socket, DWORD peer)
+void ServeConnection(SOCKET socket, DWORD peer, CutOff& cutOff)
 {
     const auto start = Clock::now();
     const auto deadline = start + std::chrono::milliseconds(kSetDeadlineMs);
     RateFloor floor(start);
     CAsyncSocket connection;
     connection.Attach(socket);
+    const ClosingMark closing{cutOff};
     if (SetNonBlocking(socket, false) != 0) return;
-    const int nameWait = WaitMs(deadline, floor);
-    if (nameWait <= 0 || WaitForSocket(socket, false, nameWait) != 1) return;
+    if (!NextBytesCame(socket, deadline, floor)) return;
     char name[kPluginNameBlock] = {};
     const int named = connection.Receive(name, kPluginNameBlock);
     if (named <= 0) return;
@@ -155,7 +174,9 @@ void ServeConnection(SOCKET socket, DWORD peer)
     }
     connection.Send(kPluginHere, sizeof kPluginHere);
     CByteBuffer image;
-    if (!ReadImage(connection, socket, image, deadline, floor)) return;
+    // A connection cut off ends as if its peer had closed it: its image is not whole.
+    if (!ReadImage(connection, socket, image, deadline, floor) || cutOff.WasCut()) return;
+    cutOff.Closing();
     connection.Close();
     HWND receiver;
     {
@@ -171,14 +192,14 @@ void CDataListenSocket::ServeDataConnection(SOCKET socket)
 {
     const DWORD peer = PeerAddress(socket);
     const SourceClass from = m_classify ? m_classify(peer) : SourceClass::kStranger;
-    if (!TakeServingSlot(peer, from)) {
+    auto cutOff = std::make_shared<CutOff>(socket);
+    auto held = std::make_unique<HeldConnection>(Served(), peer, from, [cutOff] { cutOff->Cut(); });
+    Served().TakeDrops();  // a sender refused or cut off is told so by its closed connection
+    if (!held->Held()) {
         CloseSocket(socket);
         return;
     }
-    std::thread([socket, peer, from] {
-        ServeConnection(socket, peer);
-        GiveBackServingSlot(peer, from);
-    }).detach();
+    std::thread([socket, peer, cutOff, held = std::move(held)] { ServeConnection(socket, peer, *cutOff); }).detach();
 }
 
 void ConnectPluginDataChannel(const CPluginList* plugins, HWND receiver)

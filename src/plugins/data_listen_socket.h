@@ -16,8 +16,10 @@ class CPluginList;
 constexpr UINT WM_PLUGIN_DATA = WM_USER + 198;
 
 // Tells the class of a peer's IPv4 address (network order), called on the thread that accepts. The
-// serving slots keep room by class: strangers share a few, listed hosts more, and the last few stay
-// for the hosts the user marked; a connection is refused, never cut, to make room.
+// connections served at once are charged by class in the ledger (net/held_connections.h): strangers
+// share a few, listed hosts more, and the last few stay for the hosts the user marked; a connection
+// of a lower class, of an address holding more than its share, or (when every address holds its
+// share) the one held longest is cut to make room.
 using DataPeerClassifier = std::function<SourceClass(DWORD address)>;
 
 // The engine's plug-in handler, which the application shell registers. What it serves with (the

@@ -88,8 +88,9 @@ TEST(DataListenSocket, SilentConnectionsHoldFewThreads)
         CDataListenSocket().ServeDataConnection(ends[0]);
         silent.push_back(ends[1]);
     }
-    EXPECT_LE(ThreadCount() - threadsBefore, 16);
-    EXPECT_GE(std::count_if(silent.begin(), silent.end(), ClosedByServer), 60 - 16);
+    // From one address, each newer connection takes the place of the oldest, whose thread ends at once.
+    EXPECT_TRUE(PumpUntil([&] { return ThreadCount() - threadsBefore <= 16; }));
+    EXPECT_TRUE(PumpUntil([&] { return std::count_if(silent.begin(), silent.end(), ClosedByServer) >= 60 - 16; }));
     // The silent peers go, and a peer that names a plug-in is answered again.
     for (const int end : silent)
         ::close(end);
@@ -221,9 +222,10 @@ TEST(DataListenSocket, OneAddressGetsOnlyAFewConnectionsAtOnce)
     std::vector<int> silent;
     for (int i = 0; i < 5; ++i)
         silent.push_back(ConnectToChannel());
-    // The fifth from the same address is closed at once; the four before it wait for their name.
-    EXPECT_TRUE(PumpUntil([&] { return ClosedByServer(silent[4]); }));
-    EXPECT_EQ(std::count_if(silent.begin(), silent.begin() + 4, ClosedByServer), 0);
+    // The fifth from the same address takes the place of the first, which is closed at once; the
+    // others wait for their name.
+    EXPECT_TRUE(PumpUntil([&] { return ClosedByServer(silent[0]); }));
+    EXPECT_EQ(std::count_if(silent.begin() + 1, silent.end(), ClosedByServer), 0);
     for (const int end : silent)
         ::close(end);
 }
