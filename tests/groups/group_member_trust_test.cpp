@@ -235,10 +235,11 @@ TEST(PendingInvitationsTest, AFloodStaysInItsBoundsAndNeverPushesOutABuddysInvit
               PendingInvitations::Added::kToTell);
     for (DWORD i = 2; i <= 20000; ++i) invitations.Add(Invitation(i, kHere + (i << 8)), SourceClass::kStranger);
     EXPECT_EQ(invitations.Waiting().size(), 1 + PendingInvitations::kBounds.strangers);
-    // Every one not kept is counted, with its sender.
+    // Every one not kept is counted, with its sender; the first to make way is the first that came
+    // once the strangers' part was half full.
     const SourceDrops refused = invitations.TakeDrops();
     EXPECT_EQ(refused.items, static_cast<int>(20000 - 1 - PendingInvitations::kBounds.strangers));
-    EXPECT_EQ(refused.from.front(), kHere + ((PendingInvitations::kBounds.strangers + 2) << 8));
+    EXPECT_EQ(refused.from.front(), kHere + ((PendingInvitations::kBounds.strangers / 2 + 2) << 8));
     const std::optional<PendingInvitation> buddys = invitations.Take(1);
     ASSERT_TRUE(buddys.has_value());
     EXPECT_EQ(buddys->senderAddress, kThere);

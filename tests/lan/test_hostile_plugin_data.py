@@ -10,7 +10,7 @@ may cost it more than a bound or deafen it:
 - sets with tips from SENDERS addresses: the test plug-in finds at most HELD_LIMIT of them left (one
   tip per sender and plug-in; a tip goes with its set);
 - sixteen connections from one host that trickle a byte every few seconds: only SERVED_PER_ADDRESS of
-  them are served at once, another host's set reaches the plug-in and a Reversi invitation is taken in while
+  them are served at once (each newer one takes the place of the host's oldest), another host's set reaches the plug-in and a Reversi invitation is taken in while
   they go on, and each is closed within seconds by the minimum rate, long before the set's deadline;
 - four strangers' addresses with four trickling connections each, reopened as soon as they are dropped:
   every set of a listed host is taken (strangers share a few of the connections served at once), and
@@ -232,10 +232,10 @@ class HostilePluginData(unittest.TestCase):
                 return b""  # closed unread: reset
 
         answers = [answer(connection) for connection in opened]
-        # SERVED_PER_ADDRESS at once: the others are refused, or served once the minimum rate dropped
-        # the first ones.
+        # SERVED_PER_ADDRESS at once: each newer one cut the host's oldest off.
         self.assertGreaterEqual(answers.count(b"OKDLL\0"), SERVED_PER_ADDRESS, answers)
-        self.assertGreaterEqual(answers.count(b""), TRICKLERS - 2 * SERVED_PER_ADDRESS, answers)
+        netlab.wait_until(lambda: sum(not closed_by_peer(connection) for connection in opened) <= SERVED_PER_ADDRESS,
+                          5, "the host's older connections cut off")
         stop = threading.Event()
 
         def drip():
