@@ -13,15 +13,26 @@
 #include <gtest/gtest.h>
 
 #include <QPlainTextEdit>
+#include <QTest>
+
+namespace {
+
+// The book and its panel, with the clock at now.
+struct Planner {
+    explicit Planner(std::int64_t now) : clock(0, now) { panel.OnInitDialog(); }
+    ClockOverride clock;
+    RecordingScheduleStore store;
+    CScheduleBook book{&store};
+    CSchedulePanelDlg panel{book, {}};
+};
+
+}  // namespace
 
 TEST(DayPlanDlg, StoresTodaysNoteAndShowsTodayInThePanel)
 {
-    ClockOverride clock(0, LocalSecondsOf(2026, 3, 10, 9, 0, 0));
-    RecordingScheduleStore store;
-    CScheduleBook book(&store);
+    Planner planner(LocalSecondsOf(2026, 3, 10, 9, 0, 0));
+    auto& [clock, store, book, panel] = planner;
     book.SetDayNote(2026, 3, 10, "交周报", TRUE);
-    CSchedulePanelDlg panel(book, {});
-    panel.OnInitDialog();
     panel.GoToDate(2026, 5, 1);
 
     CDayPlanDlg plan;
@@ -51,4 +62,28 @@ TEST(DayPlanDlg, StoresTodaysNoteAndShowsTodayInThePanel)
     plan.reject();
     EXPECT_FALSE(plan.isVisible());
     EXPECT_TRUE(book.GetDayNote(2026, 3, 10).empty());
+}
+
+// Open across midnight: an untouched window moves on to the new day; one the user typed in keeps its
+// day, and OK files the note under the day its caption names.
+TEST(DayPlanDlg, PastMidnightAnUntouchedWindowMovesOnAndTypedTextKeepsItsDay)
+{
+    Planner planner(LocalSecondsOf(2026, 3, 10, 23, 59, 0));
+    auto& [clock, store, book, panel] = planner;
+    book.SetDayNote(2026, 3, 11, "交周报", TRUE);
+
+    CDayPlanDlg plan;
+    plan.Open(&panel);
+    clock.SetLocalUnixSeconds(LocalSecondsOf(2026, 3, 11, 0, 1, 0));
+    plan.FollowTheClock();
+    EXPECT_EQ(plan.windowTitle(), GbkToQString("日程安排与记事(2026年03月11日)"));
+    EXPECT_EQ(TextBoxText(plan.m_noteEdit), "交周报");
+
+    QTest::keyClicks(plan.m_noteEdit, "!");
+    clock.SetLocalUnixSeconds(LocalSecondsOf(2026, 3, 12, 0, 1, 0));
+    plan.FollowTheClock();
+    EXPECT_EQ(plan.windowTitle(), GbkToQString("日程安排与记事(2026年03月11日)"));
+    plan.OnOK();
+    EXPECT_EQ(book.GetDayNote(2026, 3, 11), "交周报!");
+    EXPECT_TRUE(book.GetDayNote(2026, 3, 12).empty());
 }
