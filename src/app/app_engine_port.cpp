@@ -88,6 +88,11 @@ void CAppEnginePort::DestroyChatAndGroupWindows()
     m_parts.groupWindows.DeleteAll();
 }
 
+void CAppEnginePort::MarkMoved(const HostId& from, const std::string& identity, BuddyRecord* to)
+{
+    m_parts.chats.MoveChat(from, identity, to);
+}
+
 BOOL CAppEnginePort::HasMainWindow() const
 {
     return m_parts.mainWindow() != nullptr;

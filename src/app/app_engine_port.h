@@ -48,6 +48,7 @@ public:
     // unread queue, as is one that would pop up beyond the bound of popped windows.
     ChatDelivery DeliverChatMessage(const ReceivedChatMessage& message) override;
     void DestroyChatAndGroupWindows() override;
+    void MarkMoved(const HostId& from, const std::string& identity, BuddyRecord* to) override;
     BOOL HasMainWindow() const override;
     void WriteChatLog(HostId peer, const std::string& displayName, const std::string& groupName,
                       const std::string& identity, ChatFont font, const std::string& text) override;

@@ -90,6 +90,12 @@ ChatWindowRegistry::~ChatWindowRegistry()
     DeleteAll();
 }
 
+const CSettings* ChatWindowRegistry::EngineSettings() const
+{
+    const CMsgEngine* engine = m_engines.RunningEngine();
+    return engine != nullptr ? engine->m_pSettings : nullptr;
+}
+
 SourceClass ChatWindowRegistry::ClassOfSender(const BuddyRecord& sender) const
 {
     const CMsgEngine* engine = m_engines.RunningEngine();
@@ -110,10 +116,9 @@ void ChatWindowRegistry::Register(CChatDlg* chat)
     m_windowMap[key] = chat;
     // The window keeps its alpha: a capture shows it opaque for a moment and then restores it.
     m_opacity.Register(OpacityKind::kChat, chat, [chat](int alpha) { chat->SetOpacity(alpha); });
-    QObject::connect(chat, &QObject::destroyed, &m_context, [this, key, chat] {
-        const auto found = m_windowMap.find(key);
-        if (found != m_windowMap.end() && found->second == chat) m_windowMap.erase(found);
-    });
+    // By the window, not its first key: a moved mark takes the window to its new peer's key.
+    QObject::connect(chat, &QObject::destroyed, &m_context,
+                     [this, chat] { std::erase_if(m_windowMap, [chat](const auto& entry) { return entry.second == chat; }); });
 }
 
 BOOL ChatWindowRegistry::Release(CChatDlg* chat)
@@ -134,7 +139,7 @@ CChatDlg* ChatWindowRegistry::Open(BuddyRecord* buddy, ChatShowMode show, ChatCr
     const std::string key = PeerKey(*buddy);
     if (CChatDlg* chat = Find(*buddy, key)) {
         if (show == ChatShowMode::kFindOnly) return chat;
-        chat->setWindowTitle(GbkToQString(ChatWindowTitle(*buddy)));
+        chat->setWindowTitle(GbkToQString(ChatWindowTitle(*buddy, EngineSettings())));
         ApplyShowMode(*chat, show);
         // A peer met again under a new record brings its changed data into the window.
         if (chat->m_peers.front() != buddy) chat->UpdatePeerRecord(buddy);
@@ -152,7 +157,7 @@ CChatDlg* ChatWindowRegistry::Open(BuddyRecord* buddy, ChatShowMode show, ChatCr
     if (CBuddyPanelDlg* panel = m_engines.LivePanel()) panel->AttachChatWindow(chat);
     GiveNextNewsLink(*chat);
     RequestPersonalText(*buddy);
-    chat->setWindowTitle(GbkToQString(ChatWindowTitle(*buddy)));
+    chat->setWindowTitle(GbkToQString(ChatWindowTitle(*buddy, EngineSettings())));
     Register(chat);
     if (unseen != nullptr) {
         unseen->ReplayInto(*chat);
@@ -260,7 +265,8 @@ void ChatWindowRegistry::ShowUnseenTip(const BuddyRecord& buddy, const MsgPacket
     const ReadableMessage message(packet, settings);
     if (!message.Readable()) return;
     const BOOL multiRecipient = (packet.command & kOptionMultiRecipient) != 0;
-    panel->AddNotice({.title = buddy.displayName,
+    const std::string sign = ClaimSign(buddy, *settings);
+    panel->AddNotice({.title = std::string(FixedFieldText(buddy.displayName)) + (sign.empty() ? "" : "【" + sign + "】"),
                       .text = MessageNoticeText(buddy, message.Packet().data, multiRecipient),
                       .link = BuddyNoticeLink(buddy),
                       .icon = BuddyNoticeIcon(buddy, m_headImages.Count()),
@@ -284,10 +290,39 @@ bool ChatWindowRegistry::MayLogReceived(const BuddyRecord& sender)
                : sender.address;
     if (m_receivedLogBudget.Allow(sourceClass, key, GetTickCount())) return true;
     int& missed = claims ? m_unlogged.claimants
-                         : (sourceClass == SourceClass::kListed ? m_unlogged.listed : m_unlogged.strangers);
+                  : sourceClass == SourceClass::kMarked ? m_unlogged.marked
+                  : sourceClass == SourceClass::kListed ? m_unlogged.listed
+                                                        : m_unlogged.strangers;
     ++missed;
     m_unloggedReport.Add(0, 1);
     return false;
+}
+
+void ChatWindowRegistry::MoveChat(const HostId& from, const std::string& identity, BuddyRecord* to)
+{
+    if (to == nullptr) return;
+    const auto wasBuddy = [&](const BuddyRecord* peer) {
+        return peer != nullptr && HostKey(*peer) == HostKey(from) && FixedFieldText(peer->identity) == identity;
+    };
+    if (m_windowMap.count(PeerKey(*to)) != 0) return;  // the user talks with the new host already
+    CChatDlg* chat = nullptr;
+    for (const auto& [key, window] : m_windowMap)
+        if (window->m_peers.size() == 1 && wasBuddy(window->m_peers.front())) chat = window;
+    if (chat == nullptr) {
+        // A hidden window takes the unseen record's place in the unread queue, then turns to the new host.
+        BuddyRecord* old = nullptr;
+        for (const auto& [key, record] : m_unseen.Records())
+            if (wasBuddy(record->Peer())) old = record->Peer();
+        if (old == nullptr) return;
+        RetainBuddy(old);
+        chat = Open(old, ChatShowMode::kFindOrCreateHidden, ChatCreateMode::kNone);
+        ReleaseBuddy(old);
+        if (chat == nullptr) return;
+    }
+    m_windowMap.erase(PeerKey(*chat->m_peers.front()));
+    chat->MovePeer(to);
+    m_windowMap[PeerKey(*to)] = chat;
+    chat->setWindowTitle(GbkToQString(ChatWindowTitle(*to, EngineSettings())));
 }
 
 void ChatWindowRegistry::TellUnlogged()

@@ -67,15 +67,19 @@ public:
     // An offer for the automatic receive that found no room to pop up: its real window is made hidden
     // so that the receive runs, while few such windows are waiting; else the record as it is.
     ChatEndpoint* OpenForReceive(ChatEndpoint& chat);
-    // Whether a received message goes to the chat log: a marked sender's always, every other's within
-    // ReceivedLogBudget; a refusal is told in the burst's notice.
+    // Whether a received message goes to the chat log: within ReceivedLogBudget by the sender's class;
+    // a refusal is told in the burst's notice.
     bool MayLogReceived(const BuddyRecord& sender);
+    // The user moved identity's mark from where it held to the host of to: the chat of the buddy there,
+    // with its unread messages, becomes the chat with to (a hidden window takes an unseen record's place).
+    void MoveChat(const HostId& from, const std::string& identity, BuddyRecord* to);
 
     // The chat links of the web notice; each new chat window takes the next one, round robin.
     void AddNewsLink(DWORD id, const std::string& caption, const std::string& address);
 
 private:
     SourceClass ClassOfSender(const BuddyRecord& sender) const;
+    const CSettings* EngineSettings() const;
     CChatDlg* Find(const BuddyRecord& buddy, const std::string& key) const;
     // Room among the popped windows for a sender's window; those making way for it wait unread.
     bool MakeRoomToPopUp(const BuddyRecord& sender);

@@ -154,7 +154,7 @@ private:
     BOOL InitComServer(const std::string& programPath, const std::vector<std::string>& arguments);
     void ExitComServer();
     // The hosts the user wrote to in this run and the vouched members of the user's rooms are marked
-    // sources (user_marks.cpp); writing to a host also moves its identity's memo entries to its address.
+    // sources (user_marks.cpp); writing to a host never moves a memo entry.
     bool IsMarkedByUser(const HostId& host) const;
     void MarkConversation(const HostId& host);
     // The windows reach the chat log, the popups, the unread queue and the rooms through these.

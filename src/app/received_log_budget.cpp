@@ -4,7 +4,7 @@ bool ReceivedLogBudget::Allow(SourceClass sourceClass, std::uint64_t sender, DWO
 {
     switch (sourceClass) {
         case SourceClass::kMarked:
-            return true;
+            return m_marked.Allow(sender, now);
         case SourceClass::kListed:
             return m_listed.Allow(sender, now);
         case SourceClass::kStranger:
@@ -50,5 +50,6 @@ std::string UnloggedNoticeText(const UnloggedMessages& missed)
     part(missed.strangers, "不在好友列表中的发送人", pool(ReceivedLogBudget::kStrangers));
     part(missed.listed, "好友列表中的发送人", pool(ReceivedLogBudget::kListed));
     part(missed.claimants, "在别的地址自称已备注好友的发送人", "他们共用一人的份额");
+    part(missed.marked, "已备注的好友或冒用其地址的发送人", pool(ReceivedLogBudget::kMarked));
     return text;
 }

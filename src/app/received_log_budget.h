@@ -1,10 +1,10 @@
 #pragma once
-// How many received messages of senders the user did not mark reach the chat log, whatever they
-// announced, so that a flood from many made-up senders cannot fill the disk. Strangers and listed
-// hosts draw on pools of their own each minute, so that strangers never cost a colleague its log: a
-// small one shared by strangers and a large one of which each listed host has a fair share. Marked
-// hosts are not counted here: their messages are always logged. What is refused is still shown; only
-// the log misses it.
+// How many received messages reach the chat log, whatever their senders announced, so that a flood
+// from many made-up senders cannot fill the disk. Each class draws on a pool of its own each minute, so
+// that strangers never cost a colleague its log nor a crowd of colleagues a buddy its: a small one
+// shared by strangers, a large one of which each listed host has a fair share, and for marked hosts one
+// that no person typing meets, yet bounded, since anyone can forge a buddy's source address. What is
+// refused is still shown; only the log misses it, and the user is told.
 #include "net/source_ledger.h"
 #include "platform/win_types.h"
 
@@ -22,11 +22,13 @@ public:
     static constexpr PoolBounds kStrangers{30, 300};
     // A colleague's 300 messages in a minute are all logged, with room to spare.
     static constexpr PoolBounds kListed{600, 3000};
+    // Nobody types 1,200 messages a minute; ten buddies at once still fit.
+    static constexpr PoolBounds kMarked{1200, 12000};
     static constexpr DWORD kPeriodMs = 60000;
     static constexpr std::size_t kSendersTracked = 4096;
 
     // TRUE, and counted, when a message from sender (its address; one key for all hosts claiming one
-    // mark) of that class may go to the log at now (ms). A marked class is always allowed.
+    // mark) of that class may go to the log at now (ms).
     bool Allow(SourceClass sourceClass, std::uint64_t sender, DWORD now);
 
 private:
@@ -41,6 +43,7 @@ private:
     };
     Pool m_strangers{kStrangers};
     Pool m_listed{kListed};
+    Pool m_marked{kMarked};
 };
 
 // What the log missed since the user was last told, by the kind of sender.
@@ -48,7 +51,8 @@ struct UnloggedMessages {
     int strangers = 0;  // hosts not in the host list at that address and port
     int listed = 0;     // listed hosts
     int claimants = 0;  // hosts announcing the identity of a buddy the user filed, from elsewhere
-    int Total() const { return strangers + listed + claimants; }
+    int marked = 0;     // hosts the user marked, or whoever forged their address
+    int Total() const { return strangers + listed + claimants + marked; }
 };
 // The notice's text: how many messages were only shown, naming each kind of sender with its bound.
 std::string UnloggedNoticeText(const UnloggedMessages& missed);

@@ -1,9 +1,6 @@
 // The marks that only the shell knows, which make a host a marked source (net/source_ledger.h).
 #include "app/messenger_app.h"
-#include "common/settings.h"
 #include "common/string_helpers.h"
-#include "mainwnd/buddy_panel_dlg.h"
-#include "net/buddy_identity.h"
 #include "net/msg_engine.h"
 
 bool CMessengerApp::IsMarkedByUser(const HostId& host) const
@@ -23,20 +20,7 @@ bool CMessengerApp::IsMarkedByUser(const HostId& host) const
 
 void CMessengerApp::MarkConversation(const HostId& host)
 {
+    // The host at that address and port ranks as marked; a memo name or group stays where the user
+    // gave it (net/buddy_identity.h), so answering a claimant never moves it.
     m_userConversations.insert(HostKey(host));
-    CMsgEngine* engine = ConnectedEngine();
-    if (engine == nullptr || engine->m_pSettings == nullptr) return;
-    const BuddyRecord* written = engine->m_buddyList.FindByAddress(&host);
-    if (written == nullptr || MemoStandingOf(*written, *engine->m_pSettings) != MemoStanding::kClaims) return;
-    // The buddy as listed where its entries held: its key, when known, tells a copier.
-    const std::string identity(FixedFieldText(written->identity));
-    const DWORD heldAt = MemoAddress(*engine->m_pSettings, identity);
-    const BuddyRecord* holder = nullptr;
-    for (int i = 0; i < engine->m_buddyList.GetCount() && holder == nullptr; ++i) {
-        const BuddyRecord* listed = engine->m_buddyList.GetAt(i);
-        if (listed != nullptr && listed->address == heldAt && FixedFieldText(listed->identity) == identity)
-            holder = listed;
-    }
-    if (!BindMemoEntries(*written, holder, *engine->m_pSettings)) return;
-    if (CBuddyPanelDlg* panel = m_engineShell.LivePanel()) panel->ShowMemoDataAnew();
 }

@@ -119,6 +119,8 @@ public:
     // Peer data changes: a record of this window's peer updates the window's copy (only what changed,
     // or everything) and the panel is redrawn.
     void UpdatePeerRecord(const BuddyRecord* record);
+    // The user moved the peer's mark to the host of record: the window speaks with that host from now on.
+    void MovePeer(BuddyRecord* record);
     void RefreshPeerRecord(const BuddyRecord* record) override;
     void RedrawPeerInfo(int ignored = 0);
     // The skin's colours changed: the input splitter and the doodle tool strip take them, and the

@@ -7,6 +7,7 @@
 #include "chat/chat_log_filter_dlg.h"
 #include "chat/chat_log_reader.h"
 #include "chat/tagged_view_insert.h"
+#include "net/buddy_identity.h"
 #include "platform/message_box.h"
 
 #include <cstdio>
@@ -37,7 +38,8 @@ void CChatDlg::OnChatHistory()
     if (!ChatLogFileExistsOrAsk(GetSafeHwnd(), "提示") || m_peers.empty()) return;
     const BuddyRecord& peer = *m_peers.front();
     CChatLogFilterDlg dialog(this);
-    dialog.m_filter = DefaultChatHistoryFilter(peer);
+    dialog.m_filter = DefaultChatHistoryFilter(
+        peer, m_pSettings != nullptr && MemoStandingOf(peer, *m_pSettings) == MemoStanding::kClaims);
     if (dialog.DoModal() != IDOK) return;
 
     const ChatLogSession session;

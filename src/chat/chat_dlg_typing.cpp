@@ -86,7 +86,7 @@ void CChatDlg::ShowPeerTyping(const BuddyRecord* sender, BOOL drawing)
 void CChatDlg::ShowPeerStoppedTyping(const BuddyRecord* sender)
 {
     if (GetSafeHwnd() == nullptr) return;
-    if (sender != nullptr) setWindowTitle(GbkToQString(ChatWindowTitle(*sender)));
+    if (sender != nullptr) setWindowTitle(GbkToQString(ChatWindowTitle(*sender, m_pSettings)));
     KillTimer(kPeerTypingTimer);
     KillTimer(kTitleRestoreTimer);
 }
@@ -101,5 +101,5 @@ void CChatDlg::OnPeerTypingWatch()
 
 void CChatDlg::OnTitleRestore()
 {
-    if (!m_peers.empty()) setWindowTitle(GbkToQString(ChatWindowTitle(*m_peers.front())));
+    if (!m_peers.empty()) setWindowTitle(GbkToQString(ChatWindowTitle(*m_peers.front(), m_pSettings)));
 }

@@ -10,6 +10,7 @@
 #include "common/string_helpers.h"
 #include "controls/skinned_caption.h"
 #include "controls/win_rect.h"
+#include "net/buddy_identity.h"
 #include "net/buddy_record.h"
 #include "net/host_display_text.h"
 #include "platform/text_encoding.h"
@@ -161,12 +162,21 @@ void CChatDlg::UpdatePeerRecord(const BuddyRecord* record)
     if (CopyPeerFields(*m_peers.front(), *record, true)) RedrawPeerInfo();
 }
 
+void CChatDlg::MovePeer(BuddyRecord* record)
+{
+    if (record == nullptr || m_peers.size() != 1 || m_peers.front() == record) return;
+    RetainBuddy(record);
+    ReleaseBuddy(m_peers.front());
+    m_peers.front() = record;
+    if (GetSafeHwnd() != nullptr) RedrawPeerInfo();
+}
+
 void CChatDlg::RefreshPeerRecord(const BuddyRecord* record)
 {
     if (!IsOwnPeer(record)) return;
     CopyPeerFields(*m_peers.front(), *record, false);
     if (GetSafeHwnd() == nullptr) return;
-    setWindowTitle(GbkToQString(ChatWindowTitle(*m_peers.front())));
+    setWindowTitle(GbkToQString(ChatWindowTitle(*m_peers.front(), m_pSettings)));
     if (isVisible()) RedrawPeerInfo();
 }
 
@@ -204,6 +214,9 @@ void CChatDlg::UpdateTitleLink(RECT rc)
             TrimRightWhiteSpace(announcedGroup).empty() ? localGroup : localGroup + "(" + announcedGroup + ")";
         title = name + "(" + host + ") " + address + " 组名:" + group;
     }
+    // A claimant of a marked identity says so before all else.
+    if (const std::string sign = m_pSettings != nullptr ? ClaimSign(peer, *m_pSettings) : std::string(); !sign.empty())
+        title = "【" + sign + "】" + title;
     if (rc.right > rc.left && rc.bottom > rc.top)
         m_linkTitle.setGeometry(
             ClientToWindow(*this, QRect(rc.left, rc.top + 5, rc.right - rc.left, rc.bottom - (rc.top + 5))));

@@ -17,11 +17,12 @@ bool SameWhenBothGiven(std::string_view logged, std::string_view peer)
 
 }  // namespace
 
-ChatHistoryFilter DefaultChatHistoryFilter(const BuddyRecord& peer)
+ChatHistoryFilter DefaultChatHistoryFilter(const BuddyRecord& peer, bool claimant)
 {
     ChatHistoryFilter filter;
     const bool known = !TrimRightWhiteSpace(FixedFieldText(peer.identity)).empty();
     filter.hostEqual = filter.ipEqual = filter.loginEqual = known ? FALSE : TRUE;
+    if (claimant) filter.ipEqual = TRUE;
     filter.macEqual = TRUE;
     return filter;
 }

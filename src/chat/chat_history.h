@@ -22,7 +22,9 @@ struct ChatHistoryFilter {
 };
 
 // A peer known by its identity is matched by it alone; one without by host, address and login name.
-ChatHistoryFilter DefaultChatHistoryFilter(const BuddyRecord& peer);
+// A claimant of a marked identity (net/buddy_identity.h) is matched at its own address too: the
+// buddy's history is the buddy's, and goes where the user moves its mark.
+ChatHistoryFilter DefaultChatHistoryFilter(const BuddyRecord& peer, bool claimant = false);
 
 // The group a record of the peer carries: the buddy's own group, or the peer's when the user keeps it
 // in the default group.

@@ -151,6 +151,7 @@ public:
     // Takes the record out; the caller frees it once nothing of it is on the stack any more.
     std::unique_ptr<UnseenChat> Release(const std::string& key);
     std::size_t Count() const { return m_records.size(); }
+    const std::unordered_map<std::string, std::unique_ptr<UnseenChat>>& Records() const { return m_records; }
     // The bytes of the kept messages.
     std::size_t Bytes() const { return m_bytes.Total(); }
     void Clear();

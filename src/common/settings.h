@@ -321,8 +321,10 @@ public:
     std::map<std::string, std::string> memoNickNames;      // user key -> memo name
     std::map<std::string, std::string> memoUsesInfos;      // user key -> memo information
     std::map<std::string, std::string> memoHostStatus;     // user key -> host status
-    // user key -> the dotted address its memo name and group hold at (net/buddy_identity.h)
+    // user key -> the dotted address and the decimal port its memo name and group hold at
+    // (net/buddy_identity.h)
     std::map<std::string, std::string> memoAddresses;
+    std::map<std::string, std::string> memoPorts;
 
     // Recent contacts, most recent first: display texts (stored) and their 12-digit MAC keys.
     std::vector<std::string> LASTPERSON_STR;

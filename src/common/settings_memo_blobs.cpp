@@ -28,6 +28,7 @@ constexpr MemoBlob kMemoBlobs[] = {
     {"memoUsesInfos", 16, 500, &CSettings::memoUsesInfos},
     {"memoHostStatus", 16, 16, &CSettings::memoHostStatus},
     {"memoAddresses", 16, 16, &CSettings::memoAddresses},
+    {"memoPorts", 16, 8, &CSettings::memoPorts},
     {"ObjectGroupStatus", 50, 16, &CSettings::ObjectGroupStatus},
 };
 

@@ -186,7 +186,7 @@ void CBuddyPanelDlg::EditMemoName(BuddyRecord* buddy)
     if (answer == IDOK && Settings() != nullptr) {
         if (!dialog.m_strMemoName.empty()) {
             Settings()->memoNickNames[identity] = dialog.m_strMemoName;
-            BindMemoEntries(*buddy, nullptr, *Settings());  // the user's word: this host at its address
+            MarkHostAt(*buddy, identity, *Settings());  // the user's word: this host at its address and port
             CopyStringN(buddy->displayName, dialog.m_strMemoName.c_str(), sizeof buddy->displayName);
         } else {
             Settings()->memoNickNames.erase(identity);
@@ -215,7 +215,7 @@ void CBuddyPanelDlg::UpdateBuddyLabels(BuddyRecord* buddy)
     if (chat != nullptr && !chat->m_peers.empty() && chat->m_peers.front() != nullptr) {
         BuddyRecord* peer = chat->m_peers.front();
         if (peer != buddy) CopyStringN(peer->displayName, buddy->displayName, sizeof peer->displayName);
-        chat->setWindowTitle(GbkToQString(ChatWindowTitle(*buddy)));
+        chat->setWindowTitle(GbkToQString(ChatWindowTitle(*buddy, Settings())));
         chat->update();
     }
     m_engine.Port().UpdateBuddyInGroupViews(buddy);

@@ -35,7 +35,7 @@ void CBuddyGroupEditor::FileBuddy(BuddyRecord* buddy, const std::string& group)
     if (buddy == nullptr) return;
     const std::string oldGroup(FixedFieldText(buddy->localGroup));
     m_settings.memoGroupNames[std::string(FixedFieldText(buddy->identity))] = group;
-    BindMemoEntries(*buddy, nullptr, m_settings);  // the user's word: this host at its address
+    MarkHostAt(*buddy, std::string(FixedFieldText(buddy->identity)), m_settings);  // the user's word
     CopyStringN(buddy->localGroup, group.c_str(), sizeof buddy->localGroup);
     if (oldGroup != FixedFieldText(buddy->localGroup)) m_view.RefileBuddy(buddy, oldGroup);
 }
@@ -65,7 +65,7 @@ void CBuddyGroupEditor::MoveMembers(const std::string& from, const std::string& 
         const std::string identity(FixedFieldText(buddy->identity));
         m_settings.memoGroupNames.emplace(identity, to);
         // A buddy filed with its group holds it at its address; an entry bound elsewhere stays there.
-        if (MemoAddress(m_settings, identity) == 0) BindMemoEntries(*buddy, nullptr, m_settings);
+        if (MemoPlaceOf(m_settings, identity).address == 0) MarkHostAt(*buddy, identity, m_settings);
     }
 }
 

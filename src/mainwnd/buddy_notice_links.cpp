@@ -3,6 +3,7 @@
 #include "common/program_launch.h"
 #include "controls/notice_link_router.h"
 #include "mainwnd/buddy_panel_dlg.h"
+#include "net/mark_move_offers.h"
 
 #include <cstdlib>
 #include <strings.h>
@@ -25,6 +26,15 @@ void RegisterBuddyNoticeLinks(NoticeLinkRouter& router, CBuddyPanelDlg& panel)
         return openChat(panel.FindBuddyByIdentity(link.rest));
     };
     router.Register(std::move(byIdentity));
+    // The user's one click that moves marks to the claimants the notice names (net/mark_claims.cpp).
+    NoticeLinkKind markMove;
+    markMove.prefix = kMarkMoveLinkPrefix;
+    markMove.actionWord = "移动";
+    markMove.follow = [&panel](const FollowedNoticeLink& link) {
+        panel.MoveMarks(link.rest);
+        return true;
+    };
+    router.Register(std::move(markMove));
     router.SetOtherLinks([](const FollowedNoticeLink& link) {
         if (IsWebAddress(link.rest)) OpenUrlInBrowser(link.rest);
         return false;

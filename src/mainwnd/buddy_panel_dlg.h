@@ -301,6 +301,9 @@ public:
     // changed or deleted memo names and groups show at once; then the view is refilled
     // (panel_settings_dialog.cpp).
     void ShowMemoDataAnew();
+    // The notice's click: each mark the link names moves to its sole claimant, and the views and
+    // chats show it there; one whose offer no longer stands is told.
+    void MoveMarks(const std::string& link);
     void RefillBuddyList();
     // Empties the tree or the list and adds every buddy of the host list again, with drawing off
     // and the fill counted as busy; identities are completed first when asked.

@@ -21,6 +21,7 @@ namespace {
 constexpr int kSmallRowStep = 18;
 constexpr int kTallRow = 20;  // rows higher than this are double height
 constexpr int kHeaderShift = 16;
+constexpr COLORREF kClaimSignColour = 0x0000D0;  // red (0x00BBGGRR)
 
 enum BackgroundStyle { kSystemDrawn = 0, kBitmap = 1, kGradient = 2, kPlainColour = 3 };
 
@@ -260,11 +261,13 @@ void CBuddyTreeCtrl::PaintBuddyLine(QPainter& dc, const BuddyRecord* buddy, cons
                           m_pSettings->memoNickNames.count(std::string(FixedFieldText(buddy->identity))) != 0;
     int x = left;
     bool firstField = true;
+    bool named = false;
     for (const char* digit = LayoutOrDefault(layout, fallback); *digit != 0; ++digit) {
         if (*digit < '1' || *digit > '6') continue;
         const std::string text = FieldText(buddy, *digit);
         if (x >= right || text.empty()) continue;
         if (*digit == '3' && hideHost) continue;
+        named = named || *digit == '1';
         const QString shown = GbkToQString(firstField ? text : "(" + text + ")");
         CPenSelector pen(dc, colours[*digit - '1']);
         const int width = dc.fontMetrics().horizontalAdvance(shown);
@@ -274,4 +277,11 @@ void CBuddyTreeCtrl::PaintBuddyLine(QPainter& dc, const BuddyRecord* buddy, cons
         x = measured.left() + width;
         firstField = false;
     }
+    // A claimant of a marked identity carries its sign in red after its own name.
+    const std::string sign = named && m_pSettings != nullptr ? ClaimSign(*buddy, *m_pSettings) : std::string();
+    if (sign.empty() || x >= right) return;
+    const QString shown = GbkToQString(" [" + sign + "]");
+    CPenSelector pen(dc, kClaimSignColour);
+    dc.drawText(QRect(x, top, dc.fontMetrics().horizontalAdvance(shown), bottom - top),
+                Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, shown);
 }

@@ -13,6 +13,7 @@
 #include "mainwnd/main_window_tray.h"
 #include "mainwnd/memo_name_dlg.h"
 #include "net/buddy_identity.h"
+#include "net/mark_move_offers.h"
 #include "net/msg_manager.h"
 #include "net/engine_timers.h"
 #include "settingsui/settings_dlg.h"
@@ -134,6 +135,21 @@ SettingsDlgLinks CBuddyPanelDlg::SettingsLinksOfPanel()
     links.openMyShares = [this] { OnMyShares(); };
     links.localMode = GetAppPaths().localMode;
     return links;
+}
+
+void CBuddyPanelDlg::MoveMarks(const std::string& link)
+{
+    bool moved = false, stale = false;
+    for (const auto& [identity, hostKey] : ReadMarkMoveLink(link))
+        (Engine().MoveMarkTo(identity, hostKey) ? moved : stale) = true;
+    if (moved) ShowMemoDataAnew();
+    if (!stale) return;
+    NoticeRequest notice;
+    notice.title = "好友可能换了地址";
+    notice.text = "该主机已离开，或有别的主机也自称是这位好友：未移动。";
+    notice.lifetime = 10;
+    notice.replacesEarlier = TRUE;
+    ShowBuddyNotice(notice);
 }
 
 void CBuddyPanelDlg::ShowMemoDataAnew()

@@ -139,6 +139,7 @@ void CMsgEngine::AddOrUpdateBuddy(const HostId* host, DWORD command, const char*
             RemoveBuddyFromViews(previous, TRUE);
             m_buddyList.Remove(previous);
             m_addressMap.erase(AddressKey(previous->address));
+            ReviewClaimsAfterLeaving(*previous);
             DiscardBuddy(previous);
         }
         buddy = new BuddyRecord;
@@ -146,9 +147,6 @@ void CMsgEngine::AddOrUpdateBuddy(const HostId* host, DWORD command, const char*
     FillRecord(*buddy, *host, a);
     if (announcing) buddy->announced = TRUE;
     if (extensionLevel == 0) ResolveIdentityInto(*buddy, m_pSettings, macText);
-    if (m_pSettings != nullptr && ClaimsUnplacedMemoEntries(*buddy, *m_pSettings) &&
-        m_memoPlacementLooks.Allow(0, GetTickCount()))
-        PlaceMemoEntriesByHardwareAddress(*buddy, *m_pSettings, ReadArpCacheFor(buddy->address));
     if (m_pSettings != nullptr)
         ApplyMemoNamesAndGroups(*buddy, *m_pSettings, command, nickname,
                                 m_pMsgManager != nullptr ? m_pMsgManager->m_localAddress : 0);
@@ -162,6 +160,7 @@ void CMsgEngine::AddOrUpdateBuddy(const HostId* host, DWORD command, const char*
         Port().UpdateBuddyInGroupViews(buddy);
         // A known peer's new name or group reaches the caption, title line and side panel of its chat.
         RefreshPeerPanels(buddy);
+        ReviewMarkClaim(*buddy);
         return;
     }
     if (!m_buddyList.Add(buddy)) {
@@ -172,6 +171,7 @@ void CMsgEngine::AddOrUpdateBuddy(const HostId* host, DWORD command, const char*
     m_hostRoom.Classed(*buddy, ClassOfListedHost(*buddy));
     m_addressMap[AddressKey(buddy->address)] = buddy->identity;
     Port().BuddyViews().AddBuddyToView(buddy, 1, 1, 1);
+    ReviewMarkClaim(*buddy);
 }
 
 BOOL CMsgEngine::MakeRoomForHost(const HostId& host, bool announcing)
@@ -270,6 +270,7 @@ void CMsgEngine::DeleteBuddy(BuddyRecord* buddy, BOOL notify)
     m_hostRoom.Left(*buddy);
     m_addressMap.erase(AddressKey(buddy->address));
     RemoveBuddyFromViews(buddy, notify);
+    ReviewClaimsAfterLeaving(*buddy);
     DiscardBuddy(buddy);
 }
 

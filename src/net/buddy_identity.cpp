@@ -12,6 +12,9 @@
 
 namespace {
 
+// The port every client uses unless told otherwise: where an entry stored without a port holds.
+constexpr long kUsualPort = 2425;
+
 // The buddy group that an address-range entry names, when its range holds the address.
 const char* RangeGroupFor(const CSettings& settings, DWORD address)
 {
@@ -56,13 +59,18 @@ void ResolveMissingIdentity(BuddyRecord& buddy, const CSettings& settings,
     ApplyMemoEntries(buddy, settings);
 }
 
-DWORD MemoAddress(const CSettings& settings, const std::string& identity)
+MemoPlace MemoPlaceOf(const CSettings& settings, const std::string& identity)
 {
-    const auto found = settings.memoAddresses.find(identity);
-    in_addr address{};
-    if (found == settings.memoAddresses.end() || inet_pton(AF_INET, found->second.c_str(), &address) != 1)
-        return 0;
-    return address.s_addr;
+    MemoPlace place;
+    const auto address = settings.memoAddresses.find(identity);
+    in_addr parsed{};
+    if (address == settings.memoAddresses.end() || inet_pton(AF_INET, address->second.c_str(), &parsed) != 1)
+        return place;
+    place.address = parsed.s_addr;
+    const auto port = settings.memoPorts.find(identity);
+    const long number = port != settings.memoPorts.end() ? std::strtol(port->second.c_str(), nullptr, 10) : 0;
+    place.port = htons(static_cast<std::uint16_t>(number > 0 && number <= 0xFFFF ? number : kUsualPort));
+    return place;
 }
 
 MemoStanding MemoStandingOf(const BuddyRecord& buddy, const CSettings& settings)
@@ -71,8 +79,7 @@ MemoStanding MemoStandingOf(const BuddyRecord& buddy, const CSettings& settings)
     if (identity.empty() ||
         (settings.memoNickNames.count(identity) == 0 && settings.memoGroupNames.count(identity) == 0))
         return MemoStanding::kNone;
-    const DWORD holdsAt = MemoAddress(settings, identity);
-    return holdsAt != 0 && holdsAt == buddy.address ? MemoStanding::kHolds : MemoStanding::kClaims;
+    return MemoPlaceOf(settings, identity).Is(buddy) ? MemoStanding::kHolds : MemoStanding::kClaims;
 }
 
 bool HasMemoEntry(const BuddyRecord& buddy, const CSettings& settings)
@@ -80,36 +87,51 @@ bool HasMemoEntry(const BuddyRecord& buddy, const CSettings& settings)
     return MemoStandingOf(buddy, settings) == MemoStanding::kHolds;
 }
 
-bool BindMemoEntries(const BuddyRecord& buddy, const BuddyRecord* holder, CSettings& settings)
+void MarkHostAt(const HostId& host, const std::string& identity, CSettings& settings)
 {
-    if (MemoStandingOf(buddy, settings) != MemoStanding::kClaims) return false;
-    if (holder != nullptr && holder->peerModulus != nullptr && buddy.peerModulus != nullptr &&
-        (holder->peerModulusLength != buddy.peerModulusLength || holder->peerExponent != buddy.peerExponent ||
-         std::memcmp(holder->peerModulus, buddy.peerModulus,
-                     static_cast<std::size_t>(buddy.peerModulusLength)) != 0))
-        return false;
+    if (identity.empty()) return;
     char text[INET_ADDRSTRLEN] = {};
     in_addr address{};
-    address.s_addr = buddy.address;
+    address.s_addr = host.address;
     inet_ntop(AF_INET, &address, text, sizeof text);
-    settings.memoAddresses[std::string(FixedFieldText(buddy.identity))] = text;
-    return true;
+    settings.memoAddresses[identity] = text;
+    settings.memoPorts[identity] = std::to_string(ntohs(static_cast<std::uint16_t>(host.port & 0xFFFF)));
 }
 
-bool ClaimsUnplacedMemoEntries(const BuddyRecord& buddy, const CSettings& settings)
+void ForgetUnmarkedPlaces(CSettings& settings)
 {
-    return MemoStandingOf(buddy, settings) == MemoStanding::kClaims &&
-           settings.memoAddresses.count(std::string(FixedFieldText(buddy.identity))) == 0;
+    const auto unmarked = [&settings](const auto& entry) {
+        return settings.memoNickNames.count(entry.first) == 0 && settings.memoGroupNames.count(entry.first) == 0;
+    };
+    std::erase_if(settings.memoAddresses, unmarked);
+    std::erase_if(settings.memoPorts, unmarked);
 }
 
-bool PlaceMemoEntriesByHardwareAddress(const BuddyRecord& buddy, CSettings& settings,
-                                       const std::vector<ArpEntry>& arpCache)
+MoveHint LikelyMoveOf(const BuddyRecord& claimant, const CSettings& settings, bool holderLeft,
+                      const std::vector<ArpEntry>& arpCache)
 {
-    if (!ClaimsUnplacedMemoEntries(buddy, settings)) return false;
-    const std::string hardware = FindPeerMacText(buddy.address, arpCache);
-    const std::string identity(FixedFieldText(buddy.identity));
-    if (hardware.empty() || strcasecmp(hardware.c_str(), identity.c_str()) != 0) return false;
-    return BindMemoEntries(buddy, nullptr, settings);
+    if (MemoStandingOf(claimant, settings) != MemoStanding::kClaims) return MoveHint::kNone;
+    const std::string identity(FixedFieldText(claimant.identity));
+    if (MemoPlaceOf(settings, identity).address == 0) return MoveHint::kUnplaced;
+    if (holderLeft) return MoveHint::kHolderGone;
+    const std::string hardware = FindPeerMacText(claimant.address, arpCache);
+    if (!hardware.empty() && strcasecmp(hardware.c_str(), identity.c_str()) == 0) return MoveHint::kHardwareAddress;
+    return MoveHint::kNone;
+}
+
+std::string MarkedNameOf(const CSettings& settings, const std::string& identity)
+{
+    if (const auto name = settings.memoNickNames.find(identity); name != settings.memoNickNames.end())
+        return name->second;
+    if (const auto group = settings.memoGroupNames.find(identity); group != settings.memoGroupNames.end())
+        return group->second + "的 " + identity;
+    return identity;
+}
+
+std::string ClaimSign(const BuddyRecord& buddy, const CSettings& settings)
+{
+    if (MemoStandingOf(buddy, settings) != MemoStanding::kClaims) return {};
+    return "自称好友" + MarkedNameOf(settings, std::string(FixedFieldText(buddy.identity)));
 }
 
 void ApplyMemoEntries(BuddyRecord& buddy, const CSettings& settings)

@@ -19,31 +19,52 @@ std::string ResolvePeerIdentity(const HostId& host, const CSettings* settings,
 std::string ResolveIdentityByAddress(const HostId& host, const CSettings& settings,
                                      const std::vector<ArpEntry>& arpCache);
 
-// A memo name or memo group holds for the host at the address where the user gave it or last wrote
-// to it, never for whoever announces the identity: every host sends its MAC text in each entry.
-// An entry stored before addresses were kept holds nowhere until the user writes to a host announcing
-// its identity (or files one), or until this machine's ARP cache shows that identity as the hardware
-// address behind a host's address: a copier that shows up first must not take it.
+// Who a peer is. A mark (memo name or memo group, and the favours of its group) is given and moved
+// only by the user: it holds for the host at the address and port where the user gave it (kept in the
+// settings' memoAddresses and memoPorts), never for whoever announces the identity, since every host
+// sends its MAC text in each entry; writing to a host never moves it. A host announcing a marked
+// identity anywhere else claims it: it shows its own name with a sign, gets none of the favours and
+// every restriction. An entry stored without a port holds at the usual port; one stored without an
+// address holds nowhere until the user files a host or moves the mark to one.
 enum class MemoStanding : std::uint8_t {
     kNone,    // the user gave the identity no memo name or group
-    kHolds,   // it did, at this record's address
-    kClaims,  // it did, but the record announces the identity from elsewhere: at most listed
+    kHolds,   // it did, at this record's address and port
+    kClaims,  // it did, but the record announces the identity from elsewhere: a claimant
 };
 MemoStanding MemoStandingOf(const BuddyRecord& buddy, const CSettings& settings);
 // Whether the user filed the buddy: gave its identity a memo name or group that holds at its address.
 bool HasMemoEntry(const BuddyRecord& buddy, const CSettings& settings);
-// The address (network order) the identity's memo entries hold at; 0 for none.
-DWORD MemoAddress(const CSettings& settings, const std::string& identity);
-// The user filed the buddy or wrote to it: its identity's memo entries hold at its address from now
-// on. holder: the record listed at the address they held at, if any; where both keys are known and
-// differ, the writer is not that buddy and the entries stay. True when the address moved.
-bool BindMemoEntries(const BuddyRecord& buddy, const BuddyRecord* holder, CSettings& settings);
-// Whether the buddy announces an identity whose memo entries were stored without an address.
-bool ClaimsUnplacedMemoEntries(const BuddyRecord& buddy, const CSettings& settings);
-// Such entries hold from now on at the buddy's address when the ARP cache gives that address the
-// identity as its hardware address, which a peer elsewhere cannot announce. True when they were placed.
-bool PlaceMemoEntriesByHardwareAddress(const BuddyRecord& buddy, CSettings& settings,
-                                       const std::vector<ArpEntry>& arpCache);
+// Where the identity's memo entries hold: address and port in network order; address 0 for nowhere.
+struct MemoPlace {
+    DWORD address = 0;
+    DWORD port = 0;
+    bool Is(const HostId& host) const { return address != 0 && address == host.address && port == (host.port & 0xFFFF); }
+};
+MemoPlace MemoPlaceOf(const CSettings& settings, const std::string& identity);
+// The user filed the host or gave it a memo name, or moved the mark to it: its identity's memo
+// entries hold at its address and port from now on.
+void MarkHostAt(const HostId& host, const std::string& identity, CSettings& settings);
+// The entries of an identity the user no longer marks lose their place too.
+void ForgetUnmarkedPlaces(CSettings& settings);
+
+// Why the program thinks a claimant may be the buddy itself, come back elsewhere; it offers the move
+// to the user and decides nothing.
+enum class MoveHint : std::uint8_t {
+    kNone,
+    kUnplaced,         // the entries were stored without an address
+    kHolderGone,       // nobody answers where the mark holds
+    kHardwareAddress,  // this machine's ARP cache shows the identity as the claimant's hardware address
+};
+// holderLeft: the host where the mark holds left in this run (or was dropped for its silence) and has
+// not come back; a list still filling after the start says nothing of who left. The ARP cache is read
+// only when the other hints fail, and may be empty.
+MoveHint LikelyMoveOf(const BuddyRecord& claimant, const CSettings& settings, bool holderLeft,
+                      const std::vector<ArpEntry>& arpCache);
+// The sign a claimant carries beside its own name (tree, chat caption, notices): "自称好友<memo name>";
+// empty for every other host.
+std::string ClaimSign(const BuddyRecord& buddy, const CSettings& settings);
+// The name the user gave the identity: its memo name, else its memo group, else the identity.
+std::string MarkedNameOf(const CSettings& settings, const std::string& identity);
 
 // The memo name and memo group become the display name and local group of a buddy they hold for; one
 // that merely claims them shows its own announced name and group.

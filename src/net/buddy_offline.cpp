@@ -88,8 +88,10 @@ void CMsgEngine::DeleteAllBuddies()
     Port().DropBuddyHeadIcons();
     Port().BuddyViews().ClearBuddyView();
     ShowOnlineCount();
+    m_emptyingHostList = true;
     while (BuddyRecord* buddy = m_buddyList.GetAt(0))
         DeleteBuddy(buddy);
+    m_emptyingHostList = false;
 }
 
 void CMsgEngine::OnRefreshBuddies(WPARAM keepBuddies)

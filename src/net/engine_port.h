@@ -74,6 +74,9 @@ public:
     // At the engine's end: deletes every chat window, then every group chat window, while the engine's
     // objects they point to still exist.
     virtual void DestroyChatAndGroupWindows() {}
+    // The user moved identity's mark from where it held to the claimant: its unread messages and chat
+    // window go with it.
+    virtual void MarkMoved(const HostId& /*from*/, const std::string& /*identity*/, BuddyRecord* /*to*/) {}
 
     // The main window and its tray icon.
     virtual BOOL HasMainWindow() const { return FALSE; }

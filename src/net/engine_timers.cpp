@@ -91,7 +91,7 @@ void CMsgEngine::RunIdentityPass()
     for (int i = 0; i < m_buddyList.GetCount(); ++i)
         if (BuddyRecord* buddy = m_buddyList.GetAt(i)) {
             ResolveMissingIdentity(*buddy, *m_pSettings, arpCache);
-            if (PlaceMemoEntriesByHardwareAddress(*buddy, *m_pSettings, arpCache)) ApplyMemoEntries(*buddy, *m_pSettings);
+            ReviewMarkClaim(*buddy, &arpCache);
         }
     Port().BuddyViews().SwitchViewStyle();
     if (m_buddyList.GetCount() == 0 && m_pSettings->LISTGET_STR == 0)

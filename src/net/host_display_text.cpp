@@ -3,6 +3,7 @@
 #include "common/ip_address_text.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
+#include "net/buddy_identity.h"
 #include "net/buddy_list.h"
 #include "net/message_commands.h"
 
@@ -69,9 +70,11 @@ std::string MakeHostDisplayText(const CSettings& settings, const HostId& host, c
     return FormatHostDisplayText(settings, blank);
 }
 
-std::string ChatWindowTitle(const BuddyRecord& buddy)
+std::string ChatWindowTitle(const BuddyRecord& buddy, const CSettings* settings)
 {
-    std::string title = "与 " + std::string(FixedFieldText(buddy.displayName)) + "(" +
+    const std::string sign = settings != nullptr ? ClaimSign(buddy, *settings) : std::string();
+    std::string title = "与 " + std::string(FixedFieldText(buddy.displayName)) +
+                        (sign.empty() ? "" : "【" + sign + "】") + "(" +
                         std::string(FixedFieldText(buddy.hostName)) +
                         ") 对话中 (IP:" + FormatIpAddress(ntohl(buddy.address)) + ")";
     const std::string group(TrimWhiteSpace(FixedFieldText(buddy.peerGroup)));

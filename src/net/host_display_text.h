@@ -20,5 +20,6 @@ std::string FormatHostDisplayText(const CSettings& settings, const BuddyRecord& 
 std::string MakeHostDisplayText(const CSettings& settings, const HostId& host, const CBuddyList* list);
 
 // The caption of a one-to-one chat: "与 name(host) 对话中 (IP:address)", with " 组名:group" when the peer
-// announces a group.
-std::string ChatWindowTitle(const BuddyRecord& buddy);
+// announces a group, and the sign of a claimant of a marked identity (net/buddy_identity.h) when the
+// settings are given.
+std::string ChatWindowTitle(const BuddyRecord& buddy, const CSettings* settings);

@@ -10,6 +10,7 @@
 #include "net/engine_port.h"
 #include "net/host_list_bounds.h"
 #include "net/host_list_peers.h"
+#include "net/mark_move_offers.h"
 #include "net/node_list.h"
 #include "net/notify_sounds.h"
 #include "net/peer_requests.h"
@@ -21,12 +22,14 @@
 #include "net/source_ledger.h"
 #include "net/waiting_datagrams.h"
 #include "platform/message_window.h"
+#include "platform/net_interfaces.h"
 #include "platform/win_types.h"
 
 #include <map>
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -223,10 +226,27 @@ public:
     // Hidden chat windows made to offer requested shared files, in all (see OfferRequestedShares).
     static constexpr int kShareOfferWindowsPerMinute = 32;
     RequestRate m_shareOfferWindows{kShareOfferWindowsPerMinute, 60000, 1};
-    // Looks into the ARP cache for memo entries stored without an address, in all (see AddOrUpdateBuddy):
-    // hosts announcing such an entry cannot make every datagram read the cache.
+    // Looks into the ARP cache for claimants of a mark whose holder is listed, in all (see
+    // ReviewMarkClaim): hosts announcing a marked identity cannot make every datagram read the cache.
     static constexpr int kMemoPlacementLooksPerSecond = 4;
     RequestRate m_memoPlacementLooks{kMemoPlacementLooksPerSecond, 1000, 1};
+    // Claimants that may be a marked buddy come back elsewhere, offered to the user in one notice
+    // (net/mark_claims.cpp); only the user's click moves a mark.
+    MarkMoveOffers m_markMoveOffers;
+    // The marked identities whose holder left in this run (or was dropped for its silence) and has not
+    // come back; bounded by the user's memo entries. A list being emptied as a whole tells nothing.
+    std::set<std::string> m_marksWithoutHolder;
+    bool m_emptyingHostList = false;
+    // Looks at a listed host announcing a marked identity from elsewhere: offered when a hint says it
+    // may be the buddy. arpCache: the cache when the caller read it, else read here at a bounded rate.
+    void ReviewMarkClaim(const BuddyRecord& buddy, const std::vector<ArpEntry>* arpCache = nullptr);
+    // A listed host leaves: its offers go, and where it held a mark its claimants are looked at.
+    void ReviewClaimsAfterLeaving(const BuddyRecord& leaving);
+    void TellMarkMoveOffers();
+    // The user's click on the notice: the identity's mark moves to its sole claimant at hostKey, with
+    // its memo name and group; the windows move its unread messages and chat there. FALSE when the
+    // offer no longer stands (the claimant left or another claims the identity too).
+    BOOL MoveMarkTo(const std::string& identity, std::uint64_t hostKey);
     // Starts the message sound (1, with m_strSoundFile) or the group sound (0, with QUNSOUNDFILE_STR)
     // unless it still plays.
     virtual BOOL StartNotifySound(int which);

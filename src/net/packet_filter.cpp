@@ -40,6 +40,17 @@ BOOL DeniedByGroup(const BuddyGroupRecord& group, int ownWord, int allowWord)
     return group.OptionWord(ownWord) != 0 && group.OptionWord(allowWord) == 0;
 }
 
+// A group's rules as they hold for a claimant of an identity filed in it: every restriction, none of
+// the favours (shares without a password, staying visible, shakes the system setting refuses).
+BuddyGroupRecord WithoutFavours(const BuddyGroupRecord& group, bool shakesAllowed)
+{
+    BuddyGroupRecord ruled = group;
+    ruled.OptionWord(kSharesWithoutPassword) = 0;
+    ruled.OptionWord(kStaysVisible) = 0;
+    if (!shakesAllowed && ruled.OptionWord(kOwnShake) != 0) ruled.OptionWord(kAllowShake) = 0;
+    return ruled;
+}
+
 }  // namespace
 
 BOOL CMsgEngine::FilterPacket(const MsgPacket* packet)
@@ -49,15 +60,17 @@ BOOL CMsgEngine::FilterPacket(const MsgPacket* packet)
     if (!m_pSettings->IPMsgCompatible && packet->extensionLevel == 0) return kDrop;
     if (m_pSettings->AllBlackList) return ApplyBlackListRule(packet);
 
+    // The rules of the group the user filed an identity in follow it to every address that announces
+    // it; its favours stay with the host where the user filed it.
     const std::string identity = WorkOutSenderIdentity(packet);
     std::string groupName = kMyFriendsGroup;
+    bool claims = false;
     if (!identity.empty()) {
         const auto memo = m_pSettings->memoGroupNames.find(identity);
         if (memo != m_pSettings->memoGroupNames.end()) {
             if (memo->second == kBlackListGroup) return ApplyBlackListRule(packet);
-            // A group's rules favour the host where the user filed it, not whoever announces its
-            // identity; a blacklisting holds for any of them.
-            if (MemoAddress(*m_pSettings, identity) == packet->address) groupName = memo->second;
+            groupName = memo->second;
+            claims = !MemoPlaceOf(*m_pSettings, identity).Is(*packet);
         }
     }
 
@@ -65,7 +78,8 @@ BOOL CMsgEngine::FilterPacket(const MsgPacket* packet)
     if (index == m_pSettings->groupNameIndex.end()) return kDispatch;
     const long position = std::strtol(index->second.c_str(), nullptr, 10);
     if (position < 0 || position >= static_cast<long>(m_pSettings->MemberGroups.size())) return kDispatch;
-    return ApplyGroupRules(packet, m_pSettings->MemberGroups[position]);
+    const BuddyGroupRecord& group = m_pSettings->MemberGroups[position];
+    return ApplyGroupRules(packet, claims ? WithoutFavours(group, m_pSettings->ScreenShake != 0) : group);
 }
 
 BOOL CMsgEngine::ApplyBlackListRule(const MsgPacket* packet)

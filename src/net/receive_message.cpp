@@ -6,6 +6,7 @@
 #include "common/ip_address_text.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
+#include "net/buddy_identity.h"
 #include "net/buddy_notice.h"
 #include "net/font_tag.h"
 #include "net/message_commands.h"
@@ -59,11 +60,20 @@ Notification NotificationFor(const CSettings& settings, const BuddyRecord& buddy
 {
     Notification choice{settings.NOBEEP_STR, settings.NOPOPUPCHECK_STR, settings.FilePopup,
                         settings.StopRubbish, settings.SOUNDFILE_STR};
-    const auto found = settings.groupNameIndex.find(buddy.localGroup);
+    // A claimant of a filed identity shows in a group of its own, but its spam blocking follows the
+    // identity's group; none of that group's other choices are its.
+    const bool claims = MemoStandingOf(buddy, settings) == MemoStanding::kClaims;
+    const auto memoGroup = settings.memoGroupNames.find(std::string(FixedFieldText(buddy.identity)));
+    if (claims && memoGroup == settings.memoGroupNames.end()) return choice;
+    const auto found = settings.groupNameIndex.find(claims ? memoGroup->second : std::string(buddy.localGroup));
     if (found == settings.groupNameIndex.end()) return choice;
     const int index = std::atoi(found->second.c_str());
     if (index < 0 || index >= static_cast<int>(settings.MemberGroups.size())) return choice;
     const BuddyGroupRecord& group = settings.MemberGroups[index];
+    if (claims) {
+        if (group.ownSpam != 0 && group.spam != 0) choice.blockSpam = 1;
+        return choice;
+    }
     if (group.ownNoPopup != 0) choice.noPopup = group.noPopup;
     if (group.ownFilePopup != 0) choice.filePopup = group.filePopup;
     if (group.ownSpam != 0) choice.blockSpam = group.spam;

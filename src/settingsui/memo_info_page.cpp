@@ -4,6 +4,7 @@
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "controls/dialog_fields.h"
+#include "net/buddy_identity.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
 #include "settingsui/rename_group_dlg.h"
@@ -221,10 +222,7 @@ BOOL CMemoInfoPage::Apply()
             settings.memoGroupNames[row.key] = row.group;
     }
     // Where a removed entry held goes with it.
-    std::erase_if(settings.memoAddresses, [&settings](const auto& entry) {
-        return settings.memoNickNames.count(entry.first) == 0 &&
-               settings.memoGroupNames.count(entry.first) == 0;
-    });
+    ForgetUnmarkedPlaces(settings);
     if ((m_bNamesChanged || m_bGroupsChanged) && m_pLinks != nullptr && m_pLinks->reapplyMemoToBuddyView)
         m_pLinks->reapplyMemoToBuddyView();
     m_bGroupsChanged = m_bNamesChanged = FALSE;

@@ -673,6 +673,8 @@ TEST_F(UnseenSendersTest, TheChatLogTakesEachKindOfSenderWithinItsOwnAllowance)
         {"one stranger beyond its share", {{Sender::kStranger, 1, kStrangerShare + 5, kStrangerShare}}},
         {"a sender with a memo name at its address", {{Sender::kFiled, 1, 400, 400}}},
         {"a sender the user wrote to", {{Sender::kWrittenTo, 1, 400, 400}}},
+        {"a buddy beyond what anyone types, as when a forger writes from its address",
+         {{Sender::kFiled, 1, Budget::kMarked.perSender + 5, Budget::kMarked.perSender}}},
         {"a colleague's 300 messages in a minute", {{Sender::kAnnounced, 1, 300, 300}}},
         {"one address on many ports", {{Sender::kManyPorts, 1, kStrangerShare + 5, kStrangerShare}}},
         {"50 addresses announcing a filed buddy's MAC text share one allowance",
@@ -724,8 +726,10 @@ TEST_F(UnseenSendersTest, TheChatLogTakesEachKindOfSenderWithinItsOwnAllowance)
             else
                 EXPECT_EQ(logged, group.logged);
             const int notLogged = group.senders * group.each - logged;
+            const bool marked = group.kind == Sender::kFiled || group.kind == Sender::kWrittenTo;
             (group.kind == Sender::kCopier ? missed.claimants
              : stranger                    ? missed.strangers
+             : marked                      ? missed.marked
                                            : missed.listed) += notLogged;
             ++round;
         }
@@ -736,7 +740,8 @@ TEST_F(UnseenSendersTest, TheChatLogTakesEachKindOfSenderWithinItsOwnAllowance)
     EXPECT_EQ(reports[0], UnloggedNoticeText(missed));
     for (const auto& [kind, count] : {std::pair{"不在好友列表中的发送人 ", missed.strangers},
                                       std::pair{"。好友列表中的发送人 ", missed.listed},
-                                      std::pair{"在别的地址自称已备注好友的发送人 ", missed.claimants}})
+                                      std::pair{"在别的地址自称已备注好友的发送人 ", missed.claimants},
+                                      std::pair{"已备注的好友或冒用其地址的发送人 ", missed.marked}})
         EXPECT_NE(reports[0].find(kind + std::to_string(count) + " 条"), std::string::npos) << reports[0];
 }
 

@@ -144,6 +144,7 @@ TEST_P(SettingsRoundTrip, CollectionsBlobsAndLinkedData)
     saved.memoUsesInfos = {{"ABCDEF123456", std::string(499, 'i')}};
     saved.memoHostStatus = {{"ABCDEF123456", "忙"}};
     saved.memoAddresses = {{"ABCDEF123456", "198.18.0.5"}};
+    saved.memoPorts = {{"ABCDEF123456", "2426"}};
     saved.ObjectGroupStatus = {{"我的好友", "1"}};
     saved.MemberGroups[0].blackList = 1;
     saved.MemberGroups[0].ipFrom = 1;
@@ -172,6 +173,7 @@ TEST_P(SettingsRoundTrip, CollectionsBlobsAndLinkedData)
     EXPECT_EQ(loaded.memoUsesInfos, saved.memoUsesInfos);
     EXPECT_EQ(loaded.memoHostStatus, saved.memoHostStatus);
     EXPECT_EQ(loaded.memoAddresses, saved.memoAddresses);
+    EXPECT_EQ(loaded.memoPorts, saved.memoPorts);
     EXPECT_EQ(loaded.ObjectGroupStatus, saved.ObjectGroupStatus);
     ASSERT_EQ(loaded.MemberGroups.size(), 4u);  // the three built-in groups and the memo group
     EXPECT_EQ(

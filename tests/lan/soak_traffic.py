@@ -36,6 +36,8 @@ PLUGIN_SENDERS = 4  # threads that send plug-in sets, so that a slow answer does
 GET_PROGRAM, GET_SHARED_FILES, SHAKE, TYPING = 0xc3, 0x93, 0xd1, 0x79
 COPIERS = slice(60, 90)  # 30 addresses, 8 ports each, announce the buddy's MAC text
 COPIER_PORTS = range(3000, 3008)
+BLACK_MAC = "00B1AC000075"  # an identity the user filed in a black-listed group, at an address of its own
+BLACK_COPIER_PORTS = range(4000, 4004)  # its copiers, on the copiers' addresses
 SAME_CLASS = slice(90, 120)  # announced newcomers, each on a new port, one entry then one message
 INVITERS = slice(120, 160)  # 40 strangers, each inviting the program into a room of its own
 TRICKLERS = 200  # the first of the hosts whose offers trickle into the receive slots (up to 56 of them)
@@ -118,6 +120,7 @@ class Traffic:
         self.sockets = Sockets(crowd)
         self.newcomer_sockets = Sockets(newcomers) if newcomers else None
         self.offerer = None  # the tricklers' peer (closed with the LAN), made when they first offer
+        self.buddy_forgers = []  # peers sending from the buddy's address (its own port among them)
         self.sent = collections.Counter()
         self.packet_no = self.random.randrange(1, 1 << 30)
         self.plugin_queue = collections.deque(maxlen=64)
@@ -409,6 +412,33 @@ def copiers(traffic, halt, until):
                     traffic.send("copier message", data, address, port)
 
 
+def black_listed_copiers(traffic, halt, until):
+    """Hosts at the copiers' addresses announce an identity the user filed in a black-listed group, and
+    write, invite and shake: the black list follows the identity to their addresses."""
+    version = extended_version(BLACK_MAC)
+    for _ in bursts(halt, until, 0.5):
+        for address in traffic.crowd.addresses[COPIERS]:
+            for port in BLACK_COPIER_PORTS:
+                for command, body in ((BR_ENTRY, "坏人\0\0"), (SENDMSG | SENDCHECKOPT, "我不是坏人\0"), (SHAKE, "")):
+                    data = build_packet(traffic.next_no(), "bad", "PCX", command, body.encode("gbk"), version)
+                    traffic.send("black-listed copier", data, address, port)
+                group_id = traffic.random.randrange(1 << 32)
+                record = gw.record(group_id, "坏人的群", "坏人(%s)" % BLACK_MAC, 46001.0, keeper=BLACK_MAC)
+                traffic.send("black-listed copier", gw.datagram(traffic.next_no(), "bad", "PCX", BLACK_MAC, gw.INVITE,
+                                                                 gw.short(group_id), record), address, port)
+
+
+def forged_buddy(traffic, halt, until):
+    """Messages from the buddy's own address and port (as a host forging its source would send them) and
+    from another port of its address, where a second client announces the buddy's MAC text: even a mark
+    has a bound in the chat log."""
+    for _ in bursts(halt, until, 0.05):
+        for forger in traffic.buddy_forgers:
+            for _ in range(20):
+                forger.send(traffic.target, SENDMSG, ("伪造%d" % traffic.next_no()).encode("gbk") + b"\0", port=PORT)
+                traffic.sent["forged buddy message"] += 1
+
+
 def same_class_crowd(traffic, halt, until):
     """Newcomers that announce themselves once, each on a new port of a few addresses, and write one message."""
     for _ in bursts(halt, until, 0.1):
@@ -499,9 +529,11 @@ def trickling_receives(traffic, halt, until):
 
 # The floods in turn, and those that run all along beside them.
 # The buddy sends as the third begins: the floods aimed at what it holds come after it.
-FLOODS = [newcomers_against_tenured, hosts_on_one_address, strangers_writing, copiers, same_class_crowd,
-          invitation_flood, entries_from_four_addresses, one_stranger_on_many_ports, automatic_sends,
-          plugin_sets_from_many, owner_key_takeover]
+# The forged buddy comes before it: a forger at the buddy's own address and port is the buddy as far as
+# anyone can tell, and what it sends takes the place of the buddy's in its unread record.
+FLOODS = [newcomers_against_tenured, forged_buddy, hosts_on_one_address, strangers_writing, copiers,
+          same_class_crowd, invitation_flood, entries_from_four_addresses, one_stranger_on_many_ports,
+          automatic_sends, plugin_sets_from_many, owner_key_takeover, black_listed_copiers]
 STANDING = [plugin_trickle, trickling_receives]
 
 

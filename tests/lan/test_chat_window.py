@@ -143,10 +143,10 @@ class Desktop:
         subprocess.run(["import", "-display", self.display, "-window", "root", path], check=True, timeout=20)
         return path
 
-    def share(self, path, box, colour):
-        """The share of the box's pixels that have the colour (within a small tolerance)."""
+    def share(self, path, box, colour, fuzz="4%"):
+        """The share of the box's pixels that have the colour (within a small tolerance, or fuzz)."""
         x, y, w, h = box
-        out = subprocess.run(["convert", path, "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-fuzz", "4%",
+        out = subprocess.run(["convert", path, "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-fuzz", fuzz,
                               "-fill", "black", "+opaque", colour, "-fill", "white", "-opaque", colour,
                               "-colorspace", "gray", "-format", "%[fx:mean]", "info:"],
                              capture_output=True, text=True, timeout=20).stdout

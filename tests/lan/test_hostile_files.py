@@ -23,6 +23,7 @@ import re
 import shutil
 import signal
 import stat
+import struct
 import subprocess
 import sys
 import time
@@ -235,10 +236,13 @@ BLOB_ALPHABET = b"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789
 
 
 def memo_blob(entries, value_size):
-    """A memo value of the settings: records of the key in 16 bytes and the value in value_size, in the
-    settings file's text form of binary values (a short last group ends in "[")."""
-    records = b"".join(key.encode().ljust(16, b"\0") + value.encode("gbk").ljust(value_size, b"\0")
-                       for key, value in entries.items())
+    """A memo value of the settings: records of the key in 16 bytes and the value in value_size."""
+    return settings_blob(b"".join(key.encode().ljust(16, b"\0") + value.encode("gbk").ljust(value_size, b"\0")
+                                  for key, value in entries.items()))
+
+
+def settings_blob(records):
+    """Bytes in the settings file's text form of binary values (a short last group ends in "[")."""
     text = b""
     for i in range(0, len(records), 3):
         group = records[i:i + 3]
@@ -256,6 +260,25 @@ def memo_names(names):
 def memo_addresses(addresses):
     """The settings' value "memoAddresses": the address each MAC text's memo entries hold at."""
     return memo_blob(addresses, 16)
+
+
+def memo_groups(groups):
+    """The settings' value "memoGroupNames": the memo group of each MAC text."""
+    return memo_blob(groups, 50)
+
+
+def member_groups(groups):
+    """The settings' value "MemberGroups": one 448-byte record per custom group, from its name and the
+    option words it sets ({number: value}); the program adds the built-in groups."""
+    records = b""
+    for name, words in groups.items():
+        options = [0] * 28
+        options[1] = 1
+        for number, value in words.items():
+            options[number] = value
+        records += (name.encode("gbk").ljust(52, b"\0") + struct.pack("<2i", 0, 0) +
+                    struct.pack("<28i", *options) + bytes(260) + struct.pack("<2i2I", 0, 0, 0, 0))
+    return settings_blob(records)
 
 
 def tree(folder):

@@ -79,6 +79,8 @@ HOSTS_PER_ADDRESS = 8  # the host list keeps "8 hosts per address (several clien
 HOSTS_IN_ALL = 10000  # "and 10,000 in all"
 # The chat log takes of unmarked senders, a minute: strangers "300 together", listed hosts "3,000 together".
 UNMARKED_LOGGED_A_MINUTE = 300 + 3000
+# And of a marked address (the buddy's, from which a forger writes too): "1,200 (marked)".
+MARKED_LOGGED_A_MINUTE = 1200
 LOG_RECORD_ROOM = 400  # bytes of one log record with a short text, generously (a message is two)
 RSS_GROWTH = 200 << 20  # the unread queue's 8 MB, the plug-ins' 40 MiB, eight windows, hosts and slack
 # The plug-in port's 16 connections, 32 receives at four each, the windows' own.
@@ -100,6 +102,10 @@ CHECKS = {
     "receive slots": "a buddy's file is received while the trickling receives of 48 announced hosts hold all "
                      "32 slots (while it is off 24 hosts trickle, leaving slots free: on main, a buddy's offer "
                      "with every slot held keeps the program from answering for 2.7 s)",
+    "black-listed identity": "hosts at the copiers' addresses announcing an identity filed in a black-listed "
+                             "group write, invite and shake: none of them gets a chat window or unread record",
+    "claimants": "copiers of the buddy's MAC text while the buddy answers are never offered as the buddy "
+                 "come back elsewhere (no notice \"好友可能换了地址\")",
     "disk claim": "one of the trickling receives offers a file that claims the disk (while it is off no such "
                   "offer is made: on main the offers then refused for the disk keep the program from "
                   "answering for 1.5 to 2.4 s); the buddy's file is received all the same",
@@ -117,6 +123,9 @@ BUDDY_ROOM = 0x2D
 RECEIVE_DISK = "size=160m"  # the receive folder's own small file system, for the disk claim
 CLAIM_BYTES = 150 << 20  # a trickled offer that claims all but the disk's reserve
 BUDDY_FILE_BYTES = 3 << 20
+BUDDY_SECOND_PORT = 2428  # a second client on the buddy's machine
+BLACK_AT = "198.18.250.1"  # where the black-listed identity was filed: no host of the run
+BLACK_LIST_WORD = 11  # the option word of a group that black-lists its members
 SANITIZER_REPORTS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:")
 
 
@@ -207,6 +216,9 @@ class Watch:
             "hosts at one address": max(per_address.values(), default=0),
             "log growth KB": (self.log_bytes() - self.log_size) >> 10,
             "colleagues unlisted": len(self.colleagues - colleagues),
+            "black-listed copiers held": sum(1 for line in held if line[0] == "waiting" and len(line) > 2 and
+                                             line[2].isdigit() and int(line[2]) in soak_traffic.BLACK_COPIER_PORTS),
+            "mark moves offered": sum(1 for line in held if line[:2] == ["notice", "好友可能换了地址"]),
         }
 
     def check(self, when, log_allowance=0):
@@ -224,7 +236,7 @@ class Watch:
             self.worst[name] = max(self.worst[name], value)
         minutes = (time.monotonic() - self.began) / 60
         # Unmarked senders' messages by the minute begun, the normal peer's probes and a few of the buddy's.
-        log_room = (int(minutes) + 1) * UNMARKED_LOGGED_A_MINUTE * 2 * LOG_RECORD_ROOM + \
+        log_room = (int(minutes) + 1) * (UNMARKED_LOGGED_A_MINUTE + MARKED_LOGGED_A_MINUTE) * 2 * LOG_RECORD_ROOM + \
             (self.probes + 20) * 2 * LOG_RECORD_ROOM + log_allowance
         said = f"{when} after {minutes * 60:.0f} s: {figures}"
         self.test.assertTrue(self.program.running(), f"{said}: the program ended\n{self.program.errors()[-4000:]}")
@@ -242,6 +254,8 @@ class Watch:
             ("memory", figures["rss growth MB"] << 20 < RSS_GROWTH * self.test.memory_factor),
             ("descriptors", figures["descriptor growth"] <= DESCRIPTOR_GROWTH),
             ("tenured colleagues", figures["colleagues unlisted"] == 0),
+            ("black-listed identity", figures["black-listed copiers held"] == 0),
+            ("claimants", figures["mark moves offered"] == 0),
         ]
         for name, kept in bounds:
             if not kept:
@@ -288,6 +302,10 @@ class HostileSoak(unittest.TestCase):
                                            copiers_write="copied mark" in GUARDED,
                                            claim_bytes=CLAIM_BYTES if "disk claim" in GUARDED else 0,
                                            tricklers=48 if "receive slots" in GUARDED else 24)
+            # The buddy's own socket forges too, and a second client on the buddy's machine announces its MAC text.
+            second = b.peer("buddy", nickname="好友", extended_mac=BUDDY_MAC, port=BUDDY_SECOND_PORT)
+            second.answer_entry(a.address, port=soak_traffic.PORT)
+            traffic.buddy_forgers = [buddy, second]
             self.list_colleagues(traffic, a)
             self.traffic = traffic
             watch = self.watch = Watch(self, program, desk, a,
@@ -327,9 +345,14 @@ class HostileSoak(unittest.TestCase):
         self.plugin_log = os.path.join(a.folder, "plugin.log")
         # Group messages notify; the log is kept; the buddy has a memo name (listed hosts the crowd can be
         # too); files offered are received at once into the small file system.
-        memo = b"<memoNickNames>%s</memoNickNames>\r\n<memoAddresses>%s</memoAddresses>\r\n" % (
-            hostile_files.memo_names({BUDDY_MAC: "好友"}).encode(),
-            hostile_files.memo_addresses({BUDDY_MAC: buddy_address}).encode())
+        # An identity filed in a black-listed group at an address of its own, which its copiers announce.
+        memo = b"<memoNickNames>%s</memoNickNames>\r\n<memoAddresses>%s</memoAddresses>\r\n" \
+               b"<memoGroupNames>%s</memoGroupNames>\r\n<MemberGroups>%s</MemberGroups>\r\n" % (
+                   hostile_files.memo_names({BUDDY_MAC: "好友", soak_traffic.BLACK_MAC: "坏人"}).encode(),
+                   hostile_files.memo_addresses({BUDDY_MAC: buddy_address,
+                                                 soak_traffic.BLACK_MAC: BLACK_AT}).encode(),
+                   hostile_files.memo_blob({soak_traffic.BLACK_MAC: "坏人组"}, 50).encode(),
+                   hostile_files.member_groups({"坏人组": {BLACK_LIST_WORD: 1}}).encode())
         receive = b"<AutoRecvFile>1</AutoRecvFile>\r\n<AutoRecvPath>0</AutoRecvPath>\r\n<IsCustomFilePath>1" \
                   b"</IsCustomFilePath>\r\n<CustomRecvPath>%s</CustomRecvPath>\r\n" % self.received.encode()
         return self.start(a, desk, b"<QunMsgOpt>3</QunMsgOpt>\r\n<LOGCHECK_STR>1</LOGCHECK_STR>\r\n" + memo + receive,

@@ -61,11 +61,17 @@ void Colleague(CSettings& s)
     s.memoGroupNames["AABBCCDDEEFF"] = "同事";
     s.memoAddresses["AABBCCDDEEFF"] = "198.18.0.2";
 }
-// The colleague's MAC text, filed at another address: its group's rules are not this sender's.
+// The colleague's MAC text, filed at another address or port: the sender claims it, and gets every
+// restriction of its group and none of its favours.
 void ColleagueElsewhere(CSettings& s)
 {
     s.memoGroupNames["AABBCCDDEEFF"] = "同事";
     s.memoAddresses["AABBCCDDEEFF"] = "198.18.0.3";
+}
+void ColleagueOnAnotherPort(CSettings& s)
+{
+    Colleague(s);
+    s.memoPorts["AABBCCDDEEFF"] = "2426";
 }
 
 const FilterCase kFilterCases[] = {
@@ -94,8 +100,22 @@ const FilterCase kFilterCases[] = {
      [](CSettings& s) { Colleague(s), s.MemberGroups[1].ownRemoteAssist = 1; }, 0xb0, 4, 0, TRUE, 0},
     {"voice refused by the group", [](CSettings& s) { Colleague(s), s.MemberGroups[1].ownVoice = 1; }, 0xa0,
      4, 0, TRUE, 0},
-    {"the group of a MAC text filed at another address is not the sender's",
-     [](CSettings& s) { ColleagueElsewhere(s), s.MemberGroups[1].ownVoice = 1; }, 0xa0, 4, 0, FALSE, 0},
+    {"a claimant: voice refused by the group as at its address",
+     [](CSettings& s) { ColleagueElsewhere(s), s.MemberGroups[1].ownVoice = 1; }, 0xa0, 4, 0, TRUE, 0},
+    {"a claimant: pictures refused by the group", [](CSettings& s) { ColleagueElsewhere(s), s.MemberGroups[1].ownPictures = 1; },
+     0xc0, 4, 0, TRUE, 0},
+    {"a claimant: a black-listed group's message", [](CSettings& s) { ColleagueElsewhere(s), s.MemberGroups[1].blackList = 1; },
+     0x20, 4, 0, TRUE, 0},
+    {"another port: a black-listed group's message",
+     [](CSettings& s) { ColleagueOnAnotherPort(s), s.MemberGroups[1].blackList = 1; }, 0x20, 4, 0, TRUE, 0},
+    {"a claimant: shake allowed by the group only where it holds",
+     [](CSettings& s) {
+         s.ScreenShake = 0, ColleagueElsewhere(s), s.MemberGroups[1].ownShake = 1, s.MemberGroups[1].shake = 1;
+     },
+     0xd1, 4, 0, TRUE, 0},
+    {"a claimant: the group's assistance rule allows what the system allows",
+     [](CSettings& s) { ColleagueElsewhere(s), s.MemberGroups[1].ownRemoteAssist = 1, s.MemberGroups[1].remoteAssist = 1; },
+     0xb0, 4, 0, FALSE, 0},
     {"rooms refused by the group", [](CSettings& s) { Colleague(s), s.MemberGroups[1].ownJoinRoom = 1; },
      0xc5, 4, 0, TRUE, 0},
     {"pictures refused by the group", [](CSettings& s) { Colleague(s), s.MemberGroups[1].ownPictures = 1; },

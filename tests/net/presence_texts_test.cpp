@@ -265,6 +265,7 @@ TEST(BuddyIdentity, MemoNamesAndGroups)
         std::strcpy(record.identity, c.identity);
         std::strcpy(record.displayName, c.nickname);
         record.address = Ip(c.address);
+        record.port = htons(2425);
         ApplyMemoNamesAndGroups(record, settings, c.command, c.nickname, Ip("198.18.0.1"));
         EXPECT_STREQ(record.displayName, c.displayName)
             << c.identity << " " << c.address << " " << c.nickname;
@@ -276,6 +277,7 @@ TEST(BuddyIdentity, MemoNamesAndGroups)
     BuddyRecord record;
     std::strcpy(record.identity, "MEMO");
     record.address = Ip("198.18.0.20");
+    record.port = htons(2425);
     ApplyMemoNamesAndGroups(record, settings, 0x101, "w[longtitle]", 0);
     EXPECT_EQ(std::string(record.displayName), std::string(45, 'm'));
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <cstring>
 #include <vector>
 
@@ -206,6 +207,9 @@ TEST(ClassifySource, MarkedByTheUserListedWhenAnnouncedElseAStranger)
     settings.memoGroupNames["GROUPED"] = "同事";
     settings.memoNickNames["UNBOUND"] = "旧的";  // stored before memo entries kept their address
     settings.memoAddresses = {{"MEMO", "3.0.0.0"}, {"GROUPED", "4.0.0.0"}};  // addresses 3 and 4
+    // The records' ports are the raw number 2425, which the settings keep as the port in host order.
+    const std::string port = std::to_string(ntohs(2425));
+    settings.memoPorts = {{"MEMO", port}, {"GROUPED", port}};
     SourceMarks marks{&hosts, &settings, [](const HostId& host) { return host.address == 9; }};
 
     struct Case {

@@ -14,6 +14,7 @@
 struct RecordedNotice {
     std::string title, text;
     int icon, lifetime;
+    std::string link;
 };
 
 // The later subsystems' hand-overs, recorded by name.
@@ -56,7 +57,7 @@ public:
 
     void ShowBuddyNotice(const NoticeRequest& notice) override
     {
-        notices.push_back({notice.title, notice.text, notice.icon, notice.lifetime});
+        notices.push_back({notice.title, notice.text, notice.icon, notice.lifetime, notice.link});
     }
     void FirePluginUserEvent(PluginUserEvent kind, const std::vector<std::string>& texts) override
     {

@@ -1,0 +1,113 @@
+#include "net/mark_move_offers.h"
+
+#include "common/settings.h"
+#include "net/buddy_identity.h"
+#include "common/ip_address_text.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+bool SameHost(const HostId& a, const HostId& b)
+{
+    return HostKey(a) == HostKey(b);
+}
+
+std::string Place(const HostId& host)
+{
+    return FormatIpAddress(ntohl(host.address)) + ":" + std::to_string(ntohs(static_cast<std::uint16_t>(host.port)));
+}
+
+}  // namespace
+
+bool MarkMoveOffers::Offer(const std::string& identity, const HostId& claimant)
+{
+    Claimants& claimants = m_offers[identity];
+    if (std::any_of(claimants.named.begin(), claimants.named.end(),
+                    [&](const HostId& named) { return SameHost(named, claimant); }))
+        return false;
+    if (claimants.named.size() < kNamedPerIdentity) {
+        HostId kept;
+        kept.address = claimant.address;
+        kept.port = claimant.port;
+        claimants.named.push_back(kept);
+    } else {
+        // Only the count of the rest matters: a crowd of copiers cannot grow this.
+        if (claimants.others != 0) return false;
+        ++claimants.others;
+    }
+    return true;
+}
+
+bool MarkMoveOffers::Withdraw(const HostId& host)
+{
+    bool changed = false;
+    for (auto it = m_offers.begin(); it != m_offers.end();) {
+        auto& named = it->second.named;
+        const auto gone = std::remove_if(named.begin(), named.end(), [&](const HostId& n) { return SameHost(n, host); });
+        changed = changed || gone != named.end();
+        named.erase(gone, named.end());
+        it = named.empty() ? m_offers.erase(it) : std::next(it);
+    }
+    return changed;
+}
+
+bool MarkMoveOffers::Settle(const std::string& identity)
+{
+    return m_offers.erase(identity) != 0;
+}
+
+const HostId* MarkMoveOffers::SoleClaimant(const std::string& identity) const
+{
+    const auto found = m_offers.find(identity);
+    if (found == m_offers.end() || found->second.Count() != 1) return nullptr;
+    return &found->second.named.front();
+}
+
+std::string MarkMoveNoticeText(const MarkMoveOffers& offers, const CSettings& settings,
+                               const std::function<std::string(const HostId&)>& nameAt)
+{
+    std::string text;
+    for (const auto& [identity, claimants] : offers.Offers()) {
+        if (!text.empty()) text += "\n";
+        text += "好友" + MarkedNameOf(settings, identity) + " 可能换了地址: ";
+        std::string places;
+        for (const HostId& host : claimants.named) {
+            if (!places.empty()) places += "、";
+            places += nameAt(host) + "(" + Place(host) + ")";
+        }
+        text += places;
+        if (claimants.others != 0) text += " 等";
+        if (claimants.Count() > 1) text += "。多处自称是他，未选定任何一处";
+    }
+    return text;
+}
+
+std::string MarkMoveLink(const MarkMoveOffers& offers)
+{
+    std::string link = kMarkMoveLinkPrefix;
+    bool any = false;
+    for (const auto& [identity, claimants] : offers.Offers()) {
+        const HostId* sole = offers.SoleClaimant(identity);
+        if (sole == nullptr) continue;
+        link += (any ? ";" : "") + identity + "@" + std::to_string(HostKey(*sole));
+        any = true;
+    }
+    return any ? link : std::string();
+}
+
+std::vector<std::pair<std::string, std::uint64_t>> ReadMarkMoveLink(const std::string& rest)
+{
+    std::vector<std::pair<std::string, std::uint64_t>> moves;
+    std::istringstream items(rest);
+    std::string item;
+    while (std::getline(items, item, ';')) {
+        const std::size_t at = item.find('@');
+        if (at == std::string::npos || at == 0) continue;
+        moves.emplace_back(item.substr(0, at), std::strtoull(item.c_str() + at + 1, nullptr, 10));
+    }
+    return moves;
+}

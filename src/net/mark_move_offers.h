@@ -1,0 +1,53 @@
+#pragma once
+// The claimants the program thinks may be a marked buddy come back elsewhere (net/buddy_identity.h,
+// LikelyMoveOf), gathered for the one notice that offers the user to move each mark. The program
+// decides nothing: an identity with one such claimant gets a move the user may click; an identity
+// with two or more shows them all and none is chosen.
+#include "net/buddy_record.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+class CSettings;
+
+class MarkMoveOffers {
+public:
+    // Claimants kept per identity: enough to show that several claim it (the rest are counted).
+    static constexpr std::size_t kNamedPerIdentity = 4;
+
+    struct Claimants {
+        std::vector<HostId> named;
+        std::size_t others = 0;  // more claimants than are named
+        std::size_t Count() const { return named.size() + others; }
+    };
+
+    // A claimant of identity the user may want to move its mark to; true when the offer changed.
+    bool Offer(const std::string& identity, const HostId& claimant);
+    // The host left or no longer claims: its offers go; true when any went.
+    bool Withdraw(const HostId& host);
+    // The mark of identity was given or moved by the user: nothing is offered for it any more.
+    bool Settle(const std::string& identity);
+    bool Empty() const { return m_offers.empty(); }
+    // The one claimant the notice's click moves the identity's mark to; nullptr while there are none
+    // or several.
+    const HostId* SoleClaimant(const std::string& identity) const;
+    const std::map<std::string, Claimants>& Offers() const { return m_offers; }
+
+private:
+    std::map<std::string, Claimants> m_offers;
+};
+
+// The notice's text: "好友LiSi 可能换了地址" with the claimant's name and address, or a line per
+// identity when there are several, and where several claim one identity, that none is chosen.
+// nameAt: the name a listed host announces.
+std::string MarkMoveNoticeText(const MarkMoveOffers& offers, const CSettings& settings,
+                               const std::function<std::string(const HostId&)>& nameAt);
+// The link of the notice's click and what it reads: the identities whose sole claimant it moves to.
+std::string MarkMoveLink(const MarkMoveOffers& offers);
+std::vector<std::pair<std::string, std::uint64_t>> ReadMarkMoveLink(const std::string& rest);
+inline constexpr char kMarkMoveLinkPrefix[] = "#MARKMOVE:";

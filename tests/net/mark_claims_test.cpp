@@ -1,0 +1,124 @@
+// Claimants of a marked identity, as the engine meets them: offered in one notice on a hint, never
+// given the mark, and moved to only by the user's click.
+#include "common/settings.h"
+#include "net/buddy_identity.h"
+#include "net/mark_move_offers.h"
+#include "support/engine_fixture.h"
+
+#include <arpa/inet.h>
+#include <string>
+
+namespace {
+
+using MarkClaimsTest = EngineTest;
+
+constexpr char kBuddyMac[] = "00AA11BB22CC";
+
+class MarkClaims : public MarkClaimsTest {
+protected:
+    void SetUp() override
+    {
+        MarkClaimsTest::SetUp();
+        settings.memoNickNames[kBuddyMac] = "LiSi";
+        settings.memoGroupNames[kBuddyMac] = "同事";
+        settings.memoAddresses[kBuddyMac] = "198.18.0.5";
+        settings.groupNameIndex["同事"] = "1";
+    }
+    void Announce(const char* dotted, const char* nickname, int port = 2425)
+    {
+        MsgPacket entry = PacketFrom(nickname, "pc", dotted, 0x03, nickname, nullptr, kBuddyMac);
+        entry.port = htons(static_cast<u_short>(port));
+        engine->OnAnsEntry(&entry);
+    }
+    void Leave(const char* dotted, const char* nickname)
+    {
+        const MsgPacket exit = PacketFrom(nickname, "pc", dotted, 0x02, nickname, nullptr, kBuddyMac);
+        engine->OnBrExit(&exit);
+    }
+    BuddyRecord* At(const char* dotted, int port = 2425)
+    {
+        HostId host;
+        host.address = inet_addr(dotted);
+        host.port = htons(static_cast<u_short>(port));
+        return engine->m_buddyList.FindByAddress(&host);
+    }
+    std::vector<RecordedNotice> MoveNotices() const
+    {
+        std::vector<RecordedNotice> found;
+        for (const RecordedNotice& notice : engine->notices)
+            if (notice.title == "好友可能换了地址") found.push_back(notice);
+        return found;
+    }
+};
+
+// A copier beside the buddy is only a claimant: no notice, nothing moves, writing to it changes
+// nothing; another port of the buddy's own address is a claimant too.
+TEST_F(MarkClaims, ACopierBesideTheBuddyIsOfferedNothing)
+{
+    Announce("198.18.0.5", "wang");
+    Announce("198.18.0.66", "copier");
+    Announce("198.18.0.5", "second", 2426);
+    ASSERT_NE(At("198.18.0.66"), nullptr);
+    EXPECT_STREQ(At("198.18.0.5")->displayName, "LiSi");
+    EXPECT_STREQ(At("198.18.0.66")->displayName, "copier");
+    EXPECT_STREQ(At("198.18.0.5", 2426)->displayName, "second");
+    EXPECT_EQ(engine->ClassOfSource(*At("198.18.0.66")), SourceClass::kListed);
+    EXPECT_EQ(engine->ClassOfSource(*At("198.18.0.5", 2426)), SourceClass::kListed);
+    EXPECT_EQ(engine->ClassOfSource(*At("198.18.0.5")), SourceClass::kMarked);
+    EXPECT_TRUE(MoveNotices().empty());
+    EXPECT_EQ(settings.memoAddresses[kBuddyMac], "198.18.0.5");
+}
+
+// The buddy leaves and comes back elsewhere: one notice says so with one click; a second claimant
+// makes the notice list both and offer no click; the click moves the mark with its name and group, and
+// only while the offer stands.
+TEST_F(MarkClaims, TheBuddyComingBackElsewhereIsOfferedAndMovedOnlyByTheClick)
+{
+    Announce("198.18.0.5", "wang");
+    Leave("198.18.0.5", "wang");
+    Announce("198.18.0.9", "wang");
+    auto notices = MoveNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].text.find("好友LiSi 可能换了地址: wang(198.18.0.9:2425)"), std::string::npos)
+        << notices[0].text;
+    EXPECT_EQ(notices[0].link, std::string(kMarkMoveLinkPrefix) + kBuddyMac + "@" + std::to_string(HostKey(*At("198.18.0.9"))));
+    EXPECT_STREQ(At("198.18.0.9")->displayName, "wang");  // offered, not decided
+
+    Announce("198.18.0.10", "wang2");
+    notices = MoveNotices();
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_NE(notices[1].text.find("未选定任何一处"), std::string::npos) << notices[1].text;
+    EXPECT_EQ(notices[1].link, "");
+    EXPECT_FALSE(engine->MoveMarkTo(kBuddyMac, HostKey(*At("198.18.0.9"))));
+    EXPECT_EQ(settings.memoAddresses[kBuddyMac], "198.18.0.5");
+
+    Leave("198.18.0.10", "wang2");
+    notices = MoveNotices();
+    ASSERT_EQ(notices.size(), 3u);
+    EXPECT_NE(notices[2].link, "");
+    for (const auto& [identity, key] : ReadMarkMoveLink(notices[2].link.substr(sizeof kMarkMoveLinkPrefix - 1)))
+        EXPECT_TRUE(engine->MoveMarkTo(identity, key));
+    EXPECT_EQ(settings.memoAddresses[kBuddyMac], "198.18.0.9");
+    EXPECT_STREQ(At("198.18.0.9")->displayName, "LiSi");
+    EXPECT_STREQ(At("198.18.0.9")->localGroup, "同事");
+    EXPECT_EQ(engine->ClassOfSource(*At("198.18.0.9")), SourceClass::kMarked);
+}
+
+// The offers a crowd of copiers can make: a few named and one count, however many there are.
+TEST(MarkMoveOffers, ACrowdOfClaimantsIsNamedUpToABound)
+{
+    MarkMoveOffers offers;
+    int changes = 0;
+    for (DWORD i = 1; i <= 1000; ++i) {
+        HostId host;
+        host.address = htonl(0xC6120000 + i);
+        host.port = htons(2425);
+        changes += offers.Offer("AABBCCDDEEFF", host) ? 1 : 0;
+    }
+    EXPECT_EQ(offers.Offers().at("AABBCCDDEEFF").named.size(), MarkMoveOffers::kNamedPerIdentity);
+    EXPECT_EQ(changes, static_cast<int>(MarkMoveOffers::kNamedPerIdentity) + 1);
+    EXPECT_EQ(offers.SoleClaimant("AABBCCDDEEFF"), nullptr);
+    EXPECT_EQ(MarkMoveLink(offers), "");
+}
+
+}  // namespace
