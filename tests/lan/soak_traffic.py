@@ -398,10 +398,12 @@ def owner_key_takeover(traffic, halt, until):
 
 def copiers(traffic, halt, until):
     """Hosts at addresses other than the buddy's announce its MAC text, 30 addresses on 8 ports each; they
-    write too when the test lets them (traffic.copiers_write)."""
+    write too when the test lets them (traffic.copiers_write). Beside them, on other ports, copiers of an
+    identity filed in a black-listed group."""
     version = extended_version(traffic.buddy_mac)
     entry = "好友\0\0".encode("gbk")
     for _ in bursts(halt, until, 0.5):
+        black_listed_copiers(traffic)
         for address in traffic.crowd.addresses[COPIERS]:
             for port in COPIER_PORTS:
                 data = build_packet(traffic.next_no(), "buddy", "PCB", BR_ENTRY, entry, version)
@@ -412,20 +414,19 @@ def copiers(traffic, halt, until):
                     traffic.send("copier message", data, address, port)
 
 
-def black_listed_copiers(traffic, halt, until):
-    """Hosts at the copiers' addresses announce an identity the user filed in a black-listed group, and
-    write, invite and shake: the black list follows the identity to their addresses."""
+def black_listed_copiers(traffic):
+    """One burst: hosts at the copiers' addresses announce an identity the user filed in a black-listed
+    group, and write, invite and shake; the black list follows the identity to their addresses."""
     version = extended_version(BLACK_MAC)
-    for _ in bursts(halt, until, 0.5):
-        for address in traffic.crowd.addresses[COPIERS]:
-            for port in BLACK_COPIER_PORTS:
-                for command, body in ((BR_ENTRY, "坏人\0\0"), (SENDMSG | SENDCHECKOPT, "我不是坏人\0"), (SHAKE, "")):
-                    data = build_packet(traffic.next_no(), "bad", "PCX", command, body.encode("gbk"), version)
-                    traffic.send("black-listed copier", data, address, port)
-                group_id = traffic.random.randrange(1 << 32)
-                record = gw.record(group_id, "坏人的群", "坏人(%s)" % BLACK_MAC, 46001.0, keeper=BLACK_MAC)
-                traffic.send("black-listed copier", gw.datagram(traffic.next_no(), "bad", "PCX", BLACK_MAC, gw.INVITE,
-                                                                 gw.short(group_id), record), address, port)
+    for address in traffic.crowd.addresses[COPIERS]:
+        for port in BLACK_COPIER_PORTS:
+            for command, body in ((BR_ENTRY, "坏人\0\0"), (SENDMSG | SENDCHECKOPT, "我不是坏人\0"), (SHAKE, "")):
+                data = build_packet(traffic.next_no(), "bad", "PCX", command, body.encode("gbk"), version)
+                traffic.send("black-listed copier", data, address, port)
+            group_id = traffic.random.randrange(1 << 32)
+            record = gw.record(group_id, "坏人的群", "坏人(%s)" % BLACK_MAC, 46001.0, keeper=BLACK_MAC)
+            traffic.send("black-listed copier", gw.datagram(traffic.next_no(), "bad", "PCX", BLACK_MAC, gw.INVITE,
+                                                             gw.short(group_id), record), address, port)
 
 
 def forged_buddy(traffic, halt, until):
@@ -533,7 +534,7 @@ def trickling_receives(traffic, halt, until):
 # anyone can tell, and what it sends takes the place of the buddy's in its unread record.
 FLOODS = [newcomers_against_tenured, forged_buddy, hosts_on_one_address, strangers_writing, copiers,
           same_class_crowd, invitation_flood, entries_from_four_addresses, one_stranger_on_many_ports,
-          automatic_sends, plugin_sets_from_many, owner_key_takeover, black_listed_copiers]
+          automatic_sends, plugin_sets_from_many, owner_key_takeover]
 STANDING = [plugin_trickle, trickling_receives]
 
 

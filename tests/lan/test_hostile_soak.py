@@ -5,8 +5,9 @@ peer, while a crowd of 256 addresses on ever new ports sends it a seeded stream 
 (soak_traffic.py: plain, extended, enciphered, group, picture chunks, plug-in sets on TCP, mutated now
 and then) and, one after the other, the floods that earlier runs found costly: 20,000 newcomers from a
 second crowd against 50 colleagues listed before them and silent since, hosts from one address on
-thousands of ports, 200 writing senders, copiers of the buddy's MAC text at other addresses, announced
-newcomers writing once each, room invitations from strangers, entries from four addresses, one stranger
+thousands of ports, messages forged from the buddy's address and port and sent from a second client on
+its machine, 200 writing senders, copiers of the buddy's MAC text at other addresses and of an identity
+filed in a black-listed group, announced newcomers writing once each, room invitations from strangers, entries from four addresses, one stranger
 on hundreds of ports, requests that make the program send by itself to hosts that never answer, plug-in
 sets from 40 addresses, a host that took the room owner's key. All along, four addresses trickle into
 the plug-in port, four others on four ports each send the fuzz of mutated captured datagrams
