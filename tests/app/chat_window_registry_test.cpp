@@ -210,7 +210,6 @@ TEST_F(ChatWindowRegistryTest, WindowsShownUnaskedShareTheBoundOfPoppedWindows)
         std::strncpy(peer->identity, ("AABBCCDD00" + std::to_string(10 + n)).c_str(),
                      sizeof peer->identity - 1);
         peer->announced = TRUE;
-        peer->port = htons(2425);  // where a memo entry stored without a port holds
         RetainBuddy(peer);
         buddies.push_back(peer);
         EXPECT_TRUE(panel->engine.m_buddyList.Add(peer));

@@ -26,6 +26,7 @@ inline BuddyRecord MakeBuddy(const BuddySpec& spec)
     std::strncpy(record.peerGroup, spec.peerGroup.c_str(), sizeof record.peerGroup - 1);
     std::strncpy(record.localGroup, spec.localGroup.c_str(), sizeof record.localGroup - 1);
     record.address = inet_addr(spec.ip.empty() ? "198.18.0.1" : spec.ip.c_str());
+    record.port = htons(2425);  // the usual port, where a memo entry stored without one holds
     record.optionBits = spec.options;
     record.level = spec.level;
     record.extensionLevel = 4;

@@ -34,7 +34,6 @@ TEST_F(BuddyTreeOnScreen, ScreenshotShowsGroupsCountsAndTheSmallRowLayout)
     std::strcpy(wang->personalText, "今天加班");
     settings.memoNickNames["00AA11BB22CC"] = "老王";  // a memo name: its host is not shown
     settings.memoAddresses["00AA11BB22CC"] = "198.18.0.21";
-    wang->port = htons(2425);  // where an entry stored without a port holds
     BuddyRecord* li = Online({.name = "李四", .host = "BUILD-PC", .ip = "198.18.0.9", .localGroup = "同事"});
     std::strcpy(li->personalText, "在线");
     Online({.name = "Zhang", .host = "LAPTOP", .ip = "198.18.0.10"});

@@ -20,7 +20,6 @@
 #include "support/pump_events.h"
 #include "support/x11_input.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -171,7 +170,6 @@ TEST_F(SettingsDialogOnScreen, MemoEntriesDeletedOnTheMemoPageLetGoOfTheBuddyInT
     settings.memoGroupNames[amy->identity] = "同事";
     settings.memoNickNames[amy->identity] = "王老师";
     settings.memoAddresses[amy->identity] = "198.18.0.21";
-    amy->port = htons(2425);  // where an entry stored without a port holds
     std::strcpy(amy->announcedNickname, "Amy");
     panel->ShowMemoDataAnew();
     PumpFor(std::chrono::milliseconds(100));
