@@ -133,12 +133,10 @@ class ChatHistoryOnTheDesktop(unittest.TestCase):
             time.sleep(1)
             desk.shot("viewer-search")
 
-            # b's rows keep b's records: b is listed twice, since what b sent is logged with the group b
-            # announces and what a sent with the group a keeps b in. Today's days keep them all.
+            # b's row keeps all of b's records: what b sent is logged with the group b announces and what
+            # a sent with the group a keeps b in, yet b is one colleague and so one row. Today's days keep
+            # them all.
             desk.click(viewer, 60, 6 + 20 + 10)
-            desk.run("keydown", "ctrl")
-            desk.click(viewer, 60, 6 + 20 + 30)
-            desk.run("keyup", "ctrl")
             time.sleep(0.5)
             desk.click(viewer, 10, vh - 52 + 10)  # "日期从"
             time.sleep(0.5)

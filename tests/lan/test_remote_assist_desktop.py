@@ -21,7 +21,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import netlab  # noqa: E402
-from ipmsg_peer import FILEATTACHOPT, SENDMSG  # noqa: E402
+from ipmsg_peer import ANSENTRY, FILEATTACHOPT, SENDMSG  # noqa: E402
 from test_chat_window import MAIN_TITLE, TREE_TOP, Desktop, read_view, row_centre, x_server  # noqa: E402
 
 ASSIST_PORT = 2426
@@ -123,6 +123,10 @@ class RemoteAssistOnTwoDesktops(unittest.TestCase):
 
             # A stranger that connects to A's assistance port gets nothing.
             stranger = c.peer("stranger", extended_mac="AABBCCDDEE0C")
+            # It announces itself: a request from a host not in the list is refused unasked.
+            stranger.broadcast_entry()
+            for host in (a, b):
+                stranger.wait_command(ANSENTRY, source=host.address, timeout=10)
             self.assertEqual(stranger_reads(stranger, a.address), b"")
 
             # Clicks in the viewer before A grants control reach nothing.
