@@ -165,8 +165,10 @@ class Traffic:
     def mac(self):
         return "%012X" % self.random.randrange(1 << 48)
 
-    def send(self, kind, data, address=None, port=None):
-        self.sockets.send(address or self.address(), port or self.port(), self.target, mutate(self.random, data))
+    def send(self, kind, data, address=None, port=None, mutated=True):
+        """mutated: whether the datagram may be mutated on the way (see mutate)."""
+        data = mutate(self.random, data) if mutated else data
+        self.sockets.send(address or self.address(), port or self.port(), self.target, data)
         self.sent[kind] += 1
 
     # The kinds
@@ -416,17 +418,18 @@ def copiers(traffic, halt, until):
 
 def black_listed_copiers(traffic):
     """One burst: hosts at the copiers' addresses announce an identity the user filed in a black-listed
-    group, and write, invite and shake; the black list follows the identity to their addresses."""
+    group, and write, invite and shake; the black list follows the identity to their addresses. They go
+    unmutated: a mutated MAC text names another identity, which no black list rules."""
     version = extended_version(BLACK_MAC)
     for address in traffic.crowd.addresses[COPIERS]:
         for port in BLACK_COPIER_PORTS:
             for command, body in ((BR_ENTRY, "坏人\0\0"), (SENDMSG | SENDCHECKOPT, "我不是坏人\0"), (SHAKE, "")):
                 data = build_packet(traffic.next_no(), "bad", "PCX", command, body.encode("gbk"), version)
-                traffic.send("black-listed copier", data, address, port)
+                traffic.send("black-listed copier", data, address, port, mutated=False)
             group_id = traffic.random.randrange(1 << 32)
             record = gw.record(group_id, "坏人的群", "坏人(%s)" % BLACK_MAC, 46001.0, keeper=BLACK_MAC)
             traffic.send("black-listed copier", gw.datagram(traffic.next_no(), "bad", "PCX", BLACK_MAC, gw.INVITE,
-                                                             gw.short(group_id), record), address, port)
+                                                             gw.short(group_id), record), address, port, mutated=False)
 
 
 def forged_buddy(traffic, halt, until):

@@ -104,7 +104,8 @@ CHECKS = {
                      "32 slots (while it is off 24 hosts trickle, leaving slots free: on main, a buddy's offer "
                      "with every slot held keeps the program from answering for 2.7 s)",
     "black-listed identity": "hosts at the copiers' addresses announcing an identity filed in a black-listed "
-                             "group write, invite and shake: none of them gets a chat window or unread record",
+                             "group that refuses shakes write, invite and shake: none of them gets a chat "
+                             "window or unread record",
     "claimants": "copiers of the buddy's MAC text while the buddy answers are never offered as the buddy "
                  "come back elsewhere (no notice \"好友可能换了地址\")",
     "disk claim": "one of the trickling receives offers a file that claims the disk (while it is off no such "
@@ -127,6 +128,9 @@ BUDDY_FILE_BYTES = 3 << 20
 BUDDY_SECOND_PORT = 2428  # a second client on the buddy's machine
 BLACK_AT = "198.18.250.1"  # where the black-listed identity was filed: no host of the run
 BLACK_LIST_WORD = 11  # the option word of a group that black-lists its members
+# The option words by which a group decides its members' shakes itself (own setting on, allowed off): a
+# black-listed group's shakes follow these, not the black list.
+OWN_SHAKE_WORD, ALLOW_SHAKE_WORD = 14, 15
 SANITIZER_REPORTS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:")
 
 
@@ -346,14 +350,16 @@ class HostileSoak(unittest.TestCase):
         self.plugin_log = os.path.join(a.folder, "plugin.log")
         # Group messages notify; the log is kept; the buddy has a memo name (listed hosts the crowd can be
         # too); files offered are received at once into the small file system.
-        # An identity filed in a black-listed group at an address of its own, which its copiers announce.
+        # An identity filed in a black-listed group that refuses its shakes, at an address of its own, which
+        # its copiers announce.
         memo = b"<memoNickNames>%s</memoNickNames>\r\n<memoAddresses>%s</memoAddresses>\r\n" \
                b"<memoGroupNames>%s</memoGroupNames>\r\n<MemberGroups>%s</MemberGroups>\r\n" % (
                    hostile_files.memo_names({BUDDY_MAC: "好友", soak_traffic.BLACK_MAC: "坏人"}).encode(),
                    hostile_files.memo_addresses({BUDDY_MAC: buddy_address,
                                                  soak_traffic.BLACK_MAC: BLACK_AT}).encode(),
                    hostile_files.memo_blob({soak_traffic.BLACK_MAC: "坏人组"}, 50).encode(),
-                   hostile_files.member_groups({"坏人组": {BLACK_LIST_WORD: 1}}).encode())
+                   hostile_files.member_groups({"坏人组": {BLACK_LIST_WORD: 1, OWN_SHAKE_WORD: 1,
+                                                                ALLOW_SHAKE_WORD: 0}}).encode())
         receive = b"<AutoRecvFile>1</AutoRecvFile>\r\n<AutoRecvPath>0</AutoRecvPath>\r\n<IsCustomFilePath>1" \
                   b"</IsCustomFilePath>\r\n<CustomRecvPath>%s</CustomRecvPath>\r\n" % self.received.encode()
         return self.start(a, desk, b"<QunMsgOpt>3</QunMsgOpt>\r\n<LOGCHECK_STR>1</LOGCHECK_STR>\r\n" + memo + receive,
