@@ -42,8 +42,9 @@ ChatEndpoint* CAppEnginePort::OpenChatWindow(BuddyRecord* buddy, ChatShowMode sh
 {
     if (show != ChatShowMode::kShow && show != ChatShowMode::kBringToFront)
         return m_parts.chats.OpenEndpoint(buddy, show, create);
-    // What the network asks to show passes the bound of windows the user did not open; else it stays hidden.
-    CChatDlg* chat = m_parts.chats.Open(buddy, ChatShowMode::kFindOnly, ChatCreateMode::kHidden);
+    // What the network asks to show passes the bound of windows the user did not open; else it stays
+    // hidden, within the bound of those.
+    CChatDlg* chat = m_parts.chats.OpenHidden(buddy);
     if (chat != nullptr && m_parts.chats.PopUpUnasked(chat))
         chat->ShowAndActivate(show == ChatShowMode::kBringToFront);
     return chat;

@@ -75,7 +75,8 @@ ChatWindowRegistry::ChatWindowRegistry(const EngineShell& engines, const ChatLog
       m_headImages(headImages),
       m_opacity(opacity),
       m_mainWindow(std::move(mainWindow)),
-      m_unseenDrops(m_context, kUnseenDropTitle, UnseenDropWords, [this] { return m_engines.LivePanel(); })
+      m_unseenDrops(m_context, kUnseenDropTitle, UnseenDropWords, [this] { return m_engines.LivePanel(); }),
+      m_hiddenDrops(m_context, kHiddenChatDropTitle, HiddenChatDropWords, [this] { return m_engines.LivePanel(); })
 {
     m_unseen.SetHost({[this](UnseenChat& record, BOOL show) { OpenUnseen(record, show); },
                       [this](const BuddyRecord& buddy, const MsgPacket& packet, const CSettings* settings) {
@@ -197,17 +198,53 @@ ChatEndpoint* ChatWindowRegistry::OpenEndpoint(BuddyRecord* buddy, ChatShowMode 
         return show == ChatShowMode::kFindOnly ? chat : Open(buddy, show, create);
     if (show == ChatShowMode::kFindOrCreateHidden) return m_unseen.FindOrAdd(key, buddy);
     if (show == ChatShowMode::kFindOnly && create == ChatCreateMode::kNone) return m_unseen.Find(key);
+    if (show == ChatShowMode::kFindOnly && create == ChatCreateMode::kHidden) return OpenHidden(buddy);
     return Open(buddy, show, create);
 }
 
-bool ChatWindowRegistry::MakeRoomToPopUp(const BuddyRecord& sender)
+CChatDlg* ChatWindowRegistry::OpenHidden(BuddyRecord* buddy)
+{
+    if (buddy == nullptr) return nullptr;
+    if (CChatDlg* chat = Find(*buddy, PeerKey(*buddy))) return chat;
+    const HiddenChats::Room room = MakeRoomToHide(*buddy);
+    if (room.item == 0) return nullptr;
+    CChatDlg* chat = Open(buddy, ChatShowMode::kFindOrCreateHidden, ChatCreateMode::kNone);
+    m_hidden.Keep(room.item, chat);
+    return chat;
+}
+
+HiddenChats::Room ChatWindowRegistry::MakeRoomToHide(const BuddyRecord& sender, const QWidget* showing)
+{
+    HiddenChats::Room room = m_hidden.Reserve(sender.address, ClassOfSender(sender));
+    for (const QPointer<QWidget>& window : room.givingWay)
+        if (auto* chat = dynamic_cast<CChatDlg*>(window.data());
+            chat != nullptr && chat != showing && !chat->isVisible())
+            CloseHidden(*chat);
+    m_hiddenDrops.Count(m_hidden.TakeDrops());
+    return room;
+}
+
+void ChatWindowRegistry::CloseHidden(CChatDlg& chat)
+{
+    if (CBuddyPanelDlg* panel = m_engines.LivePanel()) panel->DequeuePendingWindow(&chat, FALSE, FALSE);
+    if (Release(&chat)) chat.DestroyWindow();
+}
+
+bool ChatWindowRegistry::MakeRoomToPopUp(const BuddyRecord& sender, const QWidget* showing)
 {
     const PoppedChats::Room room = m_popped.MayPopUp(HostKey(sender), sender.address, ClassOfSender(sender));
     CBuddyPanelDlg* panel = m_engines.LivePanel();
     for (const QPointer<QWidget>& window : room.makingWay) {
         auto* chat = dynamic_cast<CChatDlg*>(window.data());
-        if (chat == nullptr || !chat->isVisible()) continue;
+        if (chat == nullptr || !chat->isVisible() || chat->m_peers.empty() || chat->m_peers.front() == nullptr)
+            continue;
         chat->hide();
+        const HiddenChats::Room hidden = MakeRoomToHide(*chat->m_peers.front(), showing);
+        if (hidden.item == 0) {
+            CloseHidden(*chat);
+            continue;
+        }
+        m_hidden.Keep(hidden.item, chat);
         if (panel != nullptr) panel->QueuePendingWindow(static_cast<ChatEndpoint*>(chat), PendingKind::kChat);
     }
     return room.admitted;
@@ -215,7 +252,7 @@ bool ChatWindowRegistry::MakeRoomToPopUp(const BuddyRecord& sender)
 
 BOOL ChatWindowRegistry::PopUp(ChatEndpoint& chat, const BuddyRecord& sender)
 {
-    if (!MakeRoomToPopUp(sender)) return FALSE;
+    if (!MakeRoomToPopUp(sender, dynamic_cast<CChatDlg*>(&chat))) return FALSE;
     // The window shown is the one charged: a record kept for an earlier host of these names (another
     // MAC text since it left the list) makes a window that the sender's names and key no longer find.
     auto* record = dynamic_cast<UnseenChat*>(&chat);
@@ -234,7 +271,7 @@ BOOL ChatWindowRegistry::PopUpUnasked(CChatDlg* chat)
         return FALSE;
     if (chat->isVisible()) return TRUE;
     const BuddyRecord& sender = *chat->m_peers.front();
-    if (!MakeRoomToPopUp(sender)) return FALSE;
+    if (!MakeRoomToPopUp(sender, chat)) return FALSE;
     mainWindow->ShowPendingChat(chat);
     m_popped.Popped(chat, HostKey(sender));
     return TRUE;
@@ -243,11 +280,8 @@ BOOL ChatWindowRegistry::PopUpUnasked(CChatDlg* chat)
 ChatEndpoint* ChatWindowRegistry::OpenForReceive(ChatEndpoint& chat)
 {
     auto* record = dynamic_cast<UnseenChat*>(&chat);
-    if (record == nullptr || !m_popped.MayHideForReceive()) return &chat;
-    CChatDlg* window = OpenUnseen(*record, FALSE);
-    if (window == nullptr) return &chat;
-    m_popped.HiddenForReceive(window);
-    return window;
+    CChatDlg* window = record != nullptr ? OpenHidden(record->Peer()) : nullptr;
+    return window != nullptr ? window : &chat;
 }
 
 CChatDlg* ChatWindowRegistry::OpenUnseen(UnseenChat& record, BOOL show)

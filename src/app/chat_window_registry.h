@@ -2,9 +2,11 @@
 // The chat windows of the run: one per peer, found through a map by the peer's names, address and
 // port. A sender the user has not seen yet gets only a small record (UnseenChat); its window is made
 // when it is to be seen, and the record is replayed into it. The windows that messages pop up are
-// bounded (PoppedChats), and so is what received messages put into the chat log (ReceivedLogBudget).
+// bounded (PoppedChats), so are the windows the network makes hidden (HiddenChats), and so is what
+// received messages put into the chat log (ReceivedLogBudget).
 #include "app/burst_report.h"
 #include "app/drop_notice.h"
+#include "app/hidden_chats.h"
 #include "app/popped_chats.h"
 #include "app/received_log_budget.h"
 #include "chat/unseen_chats.h"
@@ -42,8 +44,12 @@ public:
     // only an unseen record gets its real window now, which takes the record over.
     CChatDlg* Open(BuddyRecord* buddy, ChatShowMode show, ChatCreateMode create = ChatCreateMode::kNone);
     // What the engine hands messages to: the real window, else the small record of an unseen sender,
-    // made for kFindOrCreateHidden (a window is made only when it is to be seen).
+    // made for kFindOrCreateHidden (a window is made only when it is to be seen). A window the network
+    // has made hidden (kFindOnly with kHidden) passes the bound of HiddenChats, else none is made.
     ChatEndpoint* OpenEndpoint(BuddyRecord* buddy, ChatShowMode show, ChatCreateMode create);
+    // The sender's window, found, or made hidden for the network within the bound of HiddenChats
+    // (null when it has no room).
+    CChatDlg* OpenHidden(BuddyRecord* buddy);
     // Enters a made window into the list and the map (it leaves the map when it goes).
     void Register(CChatDlg* chat);
     // A window of the registry that is being freed leaves the list and the map at once (the next open for
@@ -81,8 +87,14 @@ private:
     SourceClass ClassOfSender(const BuddyRecord& sender) const;
     const CSettings* EngineSettings() const;
     CChatDlg* Find(const BuddyRecord& buddy, const std::string& key) const;
-    // Room among the popped windows for a sender's window; those making way for it wait unread.
-    bool MakeRoomToPopUp(const BuddyRecord& sender);
+    // Room among the popped windows for a sender's window; those making way for it wait unread, as
+    // hidden windows. showing: the sender's window about to be shown, if made, which never gives way.
+    bool MakeRoomToPopUp(const BuddyRecord& sender, const QWidget* showing);
+    // Room among the hidden windows for one of the sender's: those giving way are closed, but for the
+    // window about to be shown.
+    HiddenChats::Room MakeRoomToHide(const BuddyRecord& sender, const QWidget* showing = nullptr);
+    // A hidden window the network made gives way: it leaves the unread queue and goes.
+    void CloseHidden(CChatDlg& chat);
     // What a new chat window gets: the next news link, and a request for the peer's personal text.
     void GiveNextNewsLink(CChatDlg& chat);
     void RequestPersonalText(BuddyRecord& buddy);
@@ -108,8 +120,10 @@ private:
     // Ends the registry's timers and watches with it.
     QObject m_context;
     static constexpr int kDropReportDelayMs = 2000;
-    // What the unread queue dropped.
+    // What the unread queue dropped, and the hidden windows.
     DropNotice m_unseenDrops;
+    HiddenChats m_hidden;
+    DropNotice m_hiddenDrops;
     ReceivedLogBudget m_receivedLogBudget;
     UnloggedMessages m_unlogged;  // what the log missed since the last notice
     BurstReport m_unloggedReport{m_context, kDropReportDelayMs, [this](int, int) { TellUnlogged(); }};

@@ -33,6 +33,12 @@ std::string OfferDropWords(int senders, int items)
            " 个下载请求未能答复: ";
 }
 
+std::string HiddenChatDropWords(int senders, int items)
+{
+    return "隐藏的对话窗口过多: 来自 " + std::to_string(senders) + " 位发送人的共 " + std::to_string(items) +
+           " 个未打开的对话窗口未能保留: ";
+}
+
 void TellDropped(CBuddyPanelDlg* panel, const char* title, const std::string& text)
 {
     if (panel == nullptr) return;

@@ -4,7 +4,8 @@
 // and a few in all, charged by the sender's class (net/source_ledger.h): two are kept for marked
 // hosts, strangers share two, and a newcomer finds room only from a lower class or from an address
 // holding more than its share. A message that finds no room waits in the unread queue, as with "only
-// notify"; a window that makes way for a higher class is hidden and waits there too.
+// notify"; a window that makes way for a higher class is hidden and waits there too (app/hidden_chats.h).
+#include "app/ledger_windows.h"
 #include "net/source_ledger.h"
 
 #include <QPointer>
@@ -12,7 +13,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 class PoppedChats {
@@ -32,16 +32,7 @@ public:
     // The popped windows that are still up.
     std::size_t Shown();
 
-    // Windows made hidden for the automatic receive of an offer that found no room to pop up: the
-    // receive needs its window, and a crowd of senders (a class handing in its work) may not lose its
-    // files; a few dozen wait at most, until the user opens or closes them.
-    static constexpr std::size_t kMaxHiddenForReceive = 64;
-    bool MayHideForReceive();
-    void HiddenForReceive(QWidget* window);
-
 private:
-    void ForgetHidden();
     SourceLedger m_ledger{kBounds};
-    std::unordered_map<std::uint64_t, QPointer<QWidget>> m_windows;  // by host
-    std::vector<QPointer<QWidget>> m_hiddenForReceive;
+    LedgerWindows m_windows;  // by host
 };

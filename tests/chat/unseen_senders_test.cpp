@@ -580,8 +580,54 @@ TEST_F(UnseenSendersTest, PoppedWindowsStayWithinTheirBoundWhateverTheSequence)
     EXPECT_GE(worst, PoppedChats::kBounds.strangers) << "the sequence popped windows up";
 }
 
+// Share requests, requests for the program, assistance requests, offers for the automatic receive and
+// messages from ever new names at a few addresses and ports, for half an hour: the chat windows made
+// hidden for them stay within their bound, in all and per address, however long it goes on.
+TEST_F(UnseenSendersTest, HiddenWindowsStayWithinTheirBoundHoweverLongTheFloodLasts)
+{
+    ClockOverride clock{1000, 1772884800};
+    settings.NOPOPUPCHECK_STR = 0;  // messages pop up
+    settings.FilePopup = 1;
+    settings.AutoRecvFile = 1;
+    const DWORD commands[] = {kCommandGetSharedFiles, kCommandGetProgram, kCommandAssistRequest,
+                              kCommandMessageWithCheck | IPMSG_FILEATTACHOPT, kCommandMessageWithCheck};
+    const std::string offer = std::string("files") + '\0' + "0:a.txt:a:5f5e1000:1:\a";
+    std::mt19937 random(104729);
+    const auto pick = [&random](std::size_t count) { return static_cast<std::size_t>(random() % count); };
+    const std::size_t boundInAll = PoppedChats::kMaxShown + HiddenChats::kBounds.inAll;
+    const std::size_t boundPerAddress = PoppedChats::kBounds.perAddress + HiddenChats::kBounds.perAddress;
+    std::size_t worst = 0;
+    for (long number = 1; number <= 30 * 60; ++number) {
+        const DWORD command = commands[pick(std::size(commands))];
+        const std::string body = command == kCommandGetSharedFiles                      ? "1_10:00"
+                                 : command == kCommandGetProgram                        ? "0:0"
+                                 : (command & IPMSG_FILEATTACHOPT) != 0                 ? offer
+                                 : command == kCommandMessageWithCheck                  ? "hello"
+                                                                                        : "";
+        const std::string datagram = "1_qzh4_0#128#AABBCCDDEE" + std::to_string(10 + pick(4)) + "#0#0#0#2.5a:" +
+                                     std::to_string(number) + ":n" + std::to_string(number) + ":PC:" +
+                                     std::to_string(command) + ":" + body + std::string(1, '\0');
+        const std::string address = "198.18.0." + std::to_string(10 + pick(4));
+        manager->incoming.push_back({inet_addr(address.c_str()), htons(static_cast<std::uint16_t>(2425 + pick(4))),
+                                     datagram});
+        engine->OnUdpPacket(WSAMAKESELECTREPLY(FD_READ, 0));
+        clock.AdvanceMs(1000);
+        std::map<DWORD, std::size_t> perAddress;
+        std::size_t inAll = 0;
+        for (ListNode* node = app.ChatWindows()->GetTail(); node != nullptr; node = app.ChatWindows()->GetPrev(node)) {
+            ++inAll;
+            ++perAddress[static_cast<CChatDlg*>(node)->m_peers.front()->address];
+        }
+        worst = std::max(worst, inAll);
+        ASSERT_LE(inAll, boundInAll) << "after datagram " << number;
+        for (const auto& [at, count] : perAddress) ASSERT_LE(count, boundPerAddress) << "after datagram " << number;
+    }
+    EXPECT_GE(worst, HiddenChats::kBounds.perAddress * 4) << "the flood made hidden windows";
+}
+
 // With the automatic receive on, an offer that finds no room to pop up still gets its window, hidden,
-// so that its files arrive; a few dozen such windows wait at most, the rest wait as records.
+// so that its files arrive; a few dozen such windows wait at most (strangers' part of them), the rest
+// wait as records.
 TEST_F(UnseenSendersTest, OffersForTheAutomaticReceiveGetTheirWindowHiddenWhenNoneMayPopUp)
 {
     settings.FilePopup = 1;
@@ -597,7 +643,7 @@ TEST_F(UnseenSendersTest, OffersForTheAutomaticReceiveGetTheirWindowHiddenWhenNo
     };
     // Strangers: a couple of them pop up, the others' windows are made hidden for their receives.
     const std::size_t popped = PoppedChats::kBounds.strangers;
-    const int hosts = static_cast<int>(popped + PoppedChats::kMaxHiddenForReceive) + 10;
+    const int hosts = static_cast<int>(popped + HiddenChats::kBounds.strangers) + 10;
     for (int host = 0; host < hosts; ++host) {
         const std::string address = "198.18." + std::to_string(3 + host / 200) + "." + std::to_string(host % 200 + 1);
         const MsgPacket offer = From("r" + std::to_string(host), "files", IPMSG_FILEATTACHOPT, address.c_str());
@@ -605,7 +651,7 @@ TEST_F(UnseenSendersTest, OffersForTheAutomaticReceiveGetTheirWindowHiddenWhenNo
     }
     count();
     EXPECT_EQ(shown, static_cast<int>(popped));
-    EXPECT_EQ(windows, static_cast<int>(popped + PoppedChats::kMaxHiddenForReceive));
+    EXPECT_EQ(windows, static_cast<int>(popped + HiddenChats::kBounds.strangers));
     EXPECT_EQ(engine->panel.m_pendingWindows.size(), static_cast<std::size_t>(hosts) - popped);
 }
 
