@@ -10,6 +10,7 @@
 #include "app/share_listing.h"
 #include "app/share_windows.h"
 #include "chat/chat_dlg.h"
+#include "chat/unseen_chats.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "net/msg_engine.h"
@@ -38,6 +39,18 @@ void CAppEnginePort::DropBuddyHeadIcons()
     m_parts.headImages.DropPhotos();
 }
 
+namespace {
+
+// The record a chat holds of its one peer: a window's, or an unseen sender's record's.
+BuddyRecord* PeerOf(ChatEndpoint& chat)
+{
+    if (auto* record = dynamic_cast<UnseenChat*>(&chat)) return record->Peer();
+    auto* window = dynamic_cast<CChatDlg*>(&chat);
+    return window != nullptr && window->m_peers.size() == 1 ? window->m_peers.front() : nullptr;
+}
+
+}  // namespace
+
 ChatEndpoint* CAppEnginePort::OpenChatWindow(BuddyRecord* buddy, ChatShowMode show, ChatCreateMode create)
 {
     if (show != ChatShowMode::kShow && show != ChatShowMode::kBringToFront)
@@ -61,6 +74,13 @@ BOOL CAppEnginePort::AnyChatWindow(const std::function<BOOL(ChatEndpoint&)>& vis
 ChatDelivery CAppEnginePort::DeliverChatMessage(const ReceivedChatMessage& message)
 {
     if (message.packet == nullptr) return ChatDelivery::kTaken;
+    // A sender the host list refused comes under a record of its own each time: the record its chat
+    // holds tells a message sent again for a missing receipt, which was shown already.
+    ChatEndpoint* held = m_parts.chats.OpenEndpoint(message.sender, ChatShowMode::kFindOnly, ChatCreateMode::kNone);
+    BuddyRecord* peer = held != nullptr ? PeerOf(*held) : nullptr;
+    const bool unlisted = peer != nullptr && peer != message.sender;
+    if (unlisted && peer->lastMessageTaken && peer->lastMessageNumber == message.packet->packetNumber)
+        return ChatDelivery::kTaken;
     ChatEndpoint* chat =
         m_parts.chats.OpenEndpoint(message.sender, ChatShowMode::kFindOrCreateHidden, ChatCreateMode::kNone);
     // No window, and no record for one: the unread queue had no room for this sender.
@@ -71,6 +91,10 @@ ChatDelivery CAppEnginePort::DeliverChatMessage(const ReceivedChatMessage& messa
     const BOOL showTip = message.tipWhenHidden && !chat->IsShown();
     const BOOL shown = chat->ShowRecvMessage(message.packet, message.blockSpam, showTip);
     if (!chat->KeptLastMessage()) return ChatDelivery::kRefused;
+    if (unlisted) {
+        peer->lastMessageNumber = message.packet->packetNumber;
+        peer->lastMessageTaken = TRUE;
+    }
     if (!shown || message.quiet) return ChatDelivery::kTaken;
     if (message.playSound && m_messageSounds.Allow(m_engine.ClassOfSource(*message.sender), GetTickCount()))
         m_engine.StartNotifySound(static_cast<int>(NotifySound::kMessage));

@@ -136,6 +136,12 @@ TakenMessage TakeInReceivedMessage(const MsgPacket& received, const MsgPacket& r
     const BuddyRecord* sender = conversation.hosts != nullptr && conversation.hosts->GetCount() > 0
                                     ? conversation.hosts->FindByAddress(&readable)
                                     : nullptr;
+    // A message needs no place in the host list: a sender the full list refused writes through the
+    // record its chat holds.
+    const BuddyRecord* chatPeer = conversation.peer;
+    if (sender == nullptr && chatPeer != nullptr && chatPeer->address == readable.address &&
+        chatPeer->port == readable.port)
+        sender = chatPeer;
     if (sender == nullptr) return taken;
     taken.sender = sender;
 

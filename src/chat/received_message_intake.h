@@ -24,7 +24,7 @@ struct ChatConversation {
 };
 
 enum class IntakeVerdict {
-    kUnknownSender,  // the host list does not know the sender's address and port
+    kUnknownSender,  // neither the host list nor the chat's record knows the sender's address and port
     kIgnored,        // an empty text or another messenger's refusal, without files
     kDropped,        // a spam rule took it
     kShown,          // to be shown

@@ -446,6 +446,9 @@ TEST_F(UnseenSendersTest, AnUnseenSenderStillGetsItsTipAtOnce)
     EXPECT_EQ(Windows(), 0);
 }
 
+// A message sent again for a missing receipt is answered each time but shown once, while its sender's
+// window is closed and while it is open; so is one from a sender the full host list refused, which
+// comes under a record of its own each time.
 TEST_F(UnseenSendersTest, AMessageSentAgainForAMissingReceiptIsAnsweredEachTimeButShownOnce)
 {
     const auto receipts = [&] {
@@ -453,29 +456,45 @@ TEST_F(UnseenSendersTest, AMessageSentAgainForAMissingReceiptIsAnsweredEachTimeB
         for (const auto& [datagram, sent] : TakeSent()) count += (sent.command & 0xFF) == kCommandRecvMsg;
         return count;
     };
-    const MsgPacket first = From("gus", "first", kOptionSendCheck);
-    engine->OnSendMsg(&first);
-    engine->OnSendMsg(&first);  // while the window is closed
-    EXPECT_EQ(receipts(), 2);
-    ASSERT_EQ(engine->panel.m_pendingWindows.size(), 1u);
-    EXPECT_EQ(engine->panel.m_pendingCounts[0], 1);
+    for (const bool listed : {true, false}) {
+        SCOPED_TRACE(listed ? "a listed sender" : "a sender the host list refused");
+        const char* dotted = listed ? "198.18.0.9" : "198.18.4.1";
+        const std::string user = listed ? "gus" : "ivy";
+        if (!listed) {
+            engine->m_hostRoom.SetBounds(HostListBounds{1, engine->m_buddyList.GetCount()});
+            receipts();
+        }
+        const MsgPacket first = From(user, "first", kOptionSendCheck, dotted);
+        engine->OnSendMsg(&first);
+        engine->OnSendMsg(&first);  // while the window is closed
+        EXPECT_EQ(receipts(), 2);
+        ASSERT_EQ(engine->m_buddyList.Find(kNameIndex, &first) != nullptr, listed);
+        const auto record = std::find_if(app.ChatRegistry().Unseen().Records().begin(),
+                                         app.ChatRegistry().Unseen().Records().end(), [&](const auto& entry) {
+                                             return user == entry.second->Peer()->userName;
+                                         });
+        ASSERT_NE(record, app.ChatRegistry().Unseen().Records().end());
+        EXPECT_EQ(record->second->Messages().size(), 1u);
 
-    CChatDlg* chat = Open(first);
-    ASSERT_NE(chat, nullptr);
-    engine->OnSendMsg(&first);  // while it is open
-    const MsgPacket second = From("gus", "second", kOptionSendCheck);
-    engine->OnSendMsg(&second);
-    engine->OnSendMsg(&second);
-    EXPECT_EQ(receipts(), 3);
-    const QString shown = chat->m_viewMsg.toPlainText();
-    EXPECT_EQ(shown.count("first"), 1) << shown.toStdString();
-    EXPECT_EQ(shown.count("second"), 1) << shown.toStdString();
+        CChatDlg* chat = app.OpenChatWindow(record->second->Peer(), ChatShowMode::kShow);
+        ASSERT_NE(chat, nullptr);
+        engine->OnSendMsg(&first);  // while it is open
+        const MsgPacket second = From(user, "second", kOptionSendCheck, dotted);
+        engine->OnSendMsg(&second);
+        engine->OnSendMsg(&second);
+        EXPECT_EQ(receipts(), 3);
+        const QString shown = chat->m_viewMsg.toPlainText();
+        EXPECT_EQ(shown.count("first"), 1) << shown.toStdString();
+        EXPECT_EQ(shown.count("second"), 1) << shown.toStdString();
 
-    // Another sender's message with the same number is not a repetition.
-    MsgPacket other = From("hal", "other", kOptionSendCheck, "198.18.0.11");
-    other.packetNumber = second.packetNumber;
-    engine->OnSendMsg(&other);
-    EXPECT_EQ(engine->panel.m_pendingWindows.size(), 1u);
+        // Another sender's message with the same number is not a repetition.
+        MsgPacket other = From("hal" + user, "other", kOptionSendCheck, "198.18.0.11");
+        other.packetNumber = second.packetNumber;
+        engine->OnSendMsg(&other);
+        EXPECT_EQ(receipts(), 1);
+        EXPECT_EQ(app.ChatRegistry().Unseen().Records().size(), 1u);
+        app.ChatRegistry().DeleteAll();
+    }
 }
 
 // Messages that pop their window up: a flood of new senders makes a few windows, one per address and
