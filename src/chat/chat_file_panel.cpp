@@ -436,6 +436,13 @@ std::optional<std::string> CChatFilePanel::ChooseSavePath(const std::string& nam
     return ChooseSaveFile(GetSafeHwnd(), {name, extension, "All Files (*.*)|*.*||"});
 }
 
+std::optional<std::string> CChatFilePanel::ChooseReceiveFolder()
+{
+    const std::vector<std::string> chosen = ChooseFolder(GetSafeHwnd(), "选择保存接收文件的文件夹");
+    if (chosen.empty()) return std::nullopt;
+    return chosen.front();
+}
+
 int CChatFilePanel::AskOverwrite(const std::string& text)
 {
     return AskFileExists(m_host, text);

@@ -67,6 +67,7 @@ public:
     // FileReceiveWindow.
     HWND ReceiveWindow() override;
     std::optional<std::string> ChooseSavePath(const std::string& name, const std::string& extension) override;
+    std::optional<std::string> ChooseReceiveFolder() override;
     int AskOverwrite(const std::string& text) override;
     bool AskYesNo(const std::string& text) override;
     void ShowError(const std::string& text, const std::string& caption) override;

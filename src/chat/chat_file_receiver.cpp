@@ -311,8 +311,8 @@ BOOL CChatFileReceiver::ReceiveAllFiles()
     FileShareRecord& offer = *m_offers.front().files;
     SharedFileRecord& first = *offer.files.front();
     std::string folder, name;
-    // The save dialog chose the first item's name; an offer that follows in the same run keeps its
-    // names, and asks about one that exists.
+    // A save dialog chose the only item's name; items taken into a folder keep theirs, and one that
+    // exists there is asked about.
     BOOL namedByDialog = TRUE;
     if (GetAutoRecvFileMode() != 0) {
         if (!OfferFitsAutoReceive(m_offers.front())) {
@@ -338,11 +338,21 @@ BOOL CChatFileReceiver::ReceiveAllFiles()
         namedByDialog = FALSE;
     } else {
         m_offerFolder.Close();
-        const std::string extension = ItemKind(first.attributes) == kItemFolder ? "" : GetPathExtension(first.path);
-        const std::optional<std::string> chosen = m_window.ChooseSavePath(first.path, extension);
-        if (!chosen) return TRUE;
-        folder = GetPathFolder(*chosen);
-        name = GetPathFileName(*chosen);
+        if (m_recvRows.size() > 1) {
+            // Several items at once: the user chooses where they all go, not a name for the first.
+            const std::optional<std::string> chosen = m_window.ChooseReceiveFolder();
+            if (!chosen) return TRUE;
+            folder = *chosen;
+            name = first.path;
+            namedByDialog = FALSE;
+            m_bOverwriteAll = FALSE;
+        } else {
+            const std::string extension = ItemKind(first.attributes) == kItemFolder ? "" : GetPathExtension(first.path);
+            const std::optional<std::string> chosen = m_window.ChooseSavePath(first.path, extension);
+            if (!chosen) return TRUE;
+            folder = GetPathFolder(*chosen);
+            name = GetPathFileName(*chosen);
+        }
         if (m_bManualReceive)
             for (PendingOffer& waiting : m_offers) waiting.chosen = true;
     }

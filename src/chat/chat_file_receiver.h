@@ -50,6 +50,8 @@ public:
     virtual HWND ReceiveWindow() = 0;
     // The save dialog: the chosen path, or nothing when cancelled.
     virtual std::optional<std::string> ChooseSavePath(const std::string& name, const std::string& extension) = 0;
+    // The folder that several items received at once go into: the chosen folder, or nothing when cancelled.
+    virtual std::optional<std::string> ChooseReceiveFolder() = 0;
     // "文件: ... 已存在，您是否要覆盖此文件?": an OverwriteAnswer.
     virtual int AskOverwrite(const std::string& text) = 0;
     virtual bool AskYesNo(const std::string& text) = 0;

@@ -3,6 +3,7 @@
 #include "chat/chat_links.h"
 #include "common/settings.h"
 #include "controls/skinned_list.h"
+#include "desktop/file_dialog.h"
 #include "net/buddy_list.h"
 #include "platform/message_box.h"
 #include "platform/program_path.h"
@@ -19,6 +20,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTest>
 #include <QUrl>
 
 #include <arpa/inet.h>
@@ -301,6 +303,29 @@ TEST_F(ChatFilePanelTest, AnOfferAppendsItsRowsToTheReceiveList)
     EXPECT_EQ(List(kChatRecvList)->item(2, 0)->text(), "c.txt");
     EXPECT_GE(List(kChatRecvList)->columnWidth(0),
               List(kChatRecvList)->sizeHintForIndex(List(kChatRecvList)->model()->index(2, 0)).width());
+}
+
+// "全部接收" asks for a name when one item waits and for a folder when several do.
+TEST_F(ChatFilePanelTest, ReceiveAllAsksForAFolderWhenSeveralItemsWait)
+{
+    std::vector<std::string> dialogs;
+    SetSaveFileScript([&dialogs](const SaveFileRequest& request) {
+        dialogs.push_back("save " + request.defaultName);
+        return std::optional<std::string>();
+    });
+    SetOpenPathsScript([&dialogs](bool folder) {
+        dialogs.push_back(folder ? "folder" : "open");
+        return std::vector<std::string>();
+    });
+    const auto receiveAll = [this] { QTest::mouseClick(Button(kChatReceiveAll), Qt::LeftButton); };
+    chat.TakeFileOffer(Offer(0x41, "", "0:a.txt:1:5f5e1000:1:\a"));
+    receiveAll();
+    chat.TakeFileOffer(Offer(0x42, "", "0:b.txt:1:5f5e1000:1:\a1:c:0:5f5e1000:2:\a"));
+    receiveAll();
+    SetSaveFileScript({});
+    SetOpenPathsScript({});
+    EXPECT_EQ(dialogs, (std::vector<std::string>{"save a.txt", "folder"}));
+    EXPECT_EQ(List(kChatRecvList)->GetItemCount(), 3);  // cancelled: all still wait
 }
 
 // The automatic receive of an offer says so in the notice popup, with the peer's link and the

@@ -113,6 +113,15 @@ public:
         savePaths.pop_front();
         return path;
     }
+    // The folder chooser takes the next of savePaths too.
+    std::optional<std::string> ChooseReceiveFolder() override
+    {
+        asked.push_back("folder");
+        if (savePaths.empty()) return std::nullopt;
+        const std::string path = savePaths.front();
+        savePaths.pop_front();
+        return path;
+    }
     int AskOverwrite(const std::string& text) override
     {
         asked.push_back(text);
@@ -219,7 +228,7 @@ TEST_F(ChatFileReceiverTest, ReceiveAllFetchesEachFileIntoTheChosenFolder)
     ASSERT_EQ(Offer(sender, "0:a.txt:5:5f5e1000:1:\a1:empty:0:5f5e1000:1:\a2:b.txt:6:5f5e1000:1:\a"), 3);
     ASSERT_EQ(receiver.m_recvRows.size(), 3u);
     EXPECT_EQ(receiver.m_recvRows[0].offerNumber, 1);
-    window.savePaths.push_back(folder + "/a.txt");
+    window.savePaths.push_back(folder);
     receiver.OnReceiveAll();
     WaitForEnd();
     EXPECT_EQ(ReadFile(folder + "/a.txt"), "hello");
@@ -324,7 +333,7 @@ TEST_F(ChatFileReceiverTest, AStoppedReceiveWaitsAgainAndIsTakenWholeLater)
     const std::string big(100000, 'x');
     CannedSender sender({"hello", std::string(5000, 'x'), big});  // the second stalls after 5000 bytes
     ASSERT_EQ(Offer(sender, "0:a.txt:5:5f5e1000:1:\a1:big.bin:186a0:5f5e1000:1:\a"), 2);
-    window.savePaths.push_back(folder + "/a.txt");
+    window.savePaths.push_back(folder);
     receiver.OnReceiveAll();
     WaitUntil([this] {
         const FileReceiveJob* job = receiver.ActiveJob();
@@ -472,31 +481,40 @@ TEST_F(ChatFileReceiverTest, AHostileFolderStreamStaysInsideTheFolderAndTheUserI
                             [](const std::string& line) { return line.find("__") != std::string::npos; }));
 }
 
-// The save dialog already asked about the first file of a batch; later files that exist are asked
-// about, "全部覆盖" ends the questions for the batch and "取消" ends the batch with nothing written.
-TEST_F(ChatFileReceiverTest, ExistingFilesAreAskedAboutAfterTheFirstOfABatch)
+// Items received at once into a chosen folder are each asked about when they exist there, the first
+// too; "全部覆盖" ends the questions for the batch and "取消" ends it with nothing written. The save
+// dialog of a single item asked already.
+TEST_F(ChatFileReceiverTest, ExistingFilesAreAskedAboutUnlessTheSaveDialogAsked)
 {
-    for (const char* name : {"a", "b", "c", "d", "e"})
+    for (const char* name : {"a", "b", "c", "d", "f"})
         std::ofstream(folder + "/" + name) << "old";
-    CannedSender sender({"A", "B", "C", "D"});
+    CannedSender sender({"A", "B", "C", "D", "E"});
     ASSERT_EQ(Offer(sender, "0:a:1:5f5e1000:1:\a1:b:1:5f5e1000:1:\a2:c:1:5f5e1000:1:\a"), 3);
-    window.savePaths.push_back(folder + "/a");
+    window.savePaths.push_back(folder);
     window.overwriteAnswer = kOverwriteAll;
     receiver.OnReceiveAll();
     WaitForEnd();
-    EXPECT_EQ(window.asked, (std::vector<std::string>{"save a", "文件: " + folder + "/b 已存在，您是否要覆盖此文件?"}));
+    EXPECT_EQ(window.asked, (std::vector<std::string>{"folder", "文件: " + folder + "/a 已存在，您是否要覆盖此文件?"}));
     for (const auto& [name, bytes] : {std::pair{"a", "A"}, {"b", "B"}, {"c", "C"}})
         EXPECT_EQ(ReadFile(folder + "/" + name), bytes) << name;
 
     window.asked.clear();
-    ASSERT_EQ(Offer(sender, "0:d:1:5f5e1000:1:\a1:e:1:5f5e1000:1:\a", 0x52), 2);
+    ASSERT_EQ(Offer(sender, "0:d:1:5f5e1000:1:\a", 0x52), 1);
     window.savePaths.push_back(folder + "/d");
     window.overwriteAnswer = kSkipFile;
     receiver.OnReceiveAll();
     WaitForEnd();
-    EXPECT_EQ(window.asked.size(), 2u);  // the save dialog and the question about e
+    EXPECT_EQ(window.asked, std::vector<std::string>{"save d"});
     EXPECT_EQ(ReadFile(folder + "/d"), "D");
-    EXPECT_EQ(ReadFile(folder + "/e"), "old");
+
+    window.asked.clear();
+    ASSERT_EQ(Offer(sender, "0:e:1:5f5e1000:1:\a1:f:1:5f5e1000:1:\a", 0x53), 2);
+    window.savePaths.push_back(folder);
+    receiver.OnReceiveAll();
+    WaitForEnd();
+    EXPECT_EQ(window.asked, (std::vector<std::string>{"folder", "文件: " + folder + "/f 已存在，您是否要覆盖此文件?"}));
+    EXPECT_EQ(ReadFile(folder + "/e"), "E");
+    EXPECT_EQ(ReadFile(folder + "/f"), "old");
     ASSERT_EQ(receiver.m_recvRows.size(), 1u);
     EXPECT_EQ(receiver.m_recvRows[0].status, kRowWaiting);
     EXPECT_NE(std::find(window.lines.begin(), window.lines.end(), "取消文件传送!"), window.lines.end());
@@ -564,14 +582,14 @@ TEST_F(ChatFileReceiverTest, ReceiveAllTakesEveryWaitingOfferIntoOneFolder)
     ASSERT_EQ(Offer(sender, "0:a.txt:1:5f5e1000:1:\a", 0x51), 1);
     ASSERT_EQ(Offer(sender, "0:b.txt:1:5f5e1000:1:\a", 0x52), 1);
     ASSERT_EQ(Offer(sender, "0:c.txt:1:5f5e1000:1:\a", 0x53), 1);
-    window.savePaths.push_back(folder + "/a.txt");
+    window.savePaths.push_back(folder);
     window.yes = false;
     receiver.OnReceiveAll();
     ASSERT_EQ(Offer(sender, "0:d.txt:1:5f5e1000:1:\a", 0x54), 1);
     WaitUntil([this] { return !receiver.IsReceiving() && receiver.m_offers.size() == 1; });
     for (const auto& [name, bytes] : {std::pair{"a.txt", "A"}, {"b.txt", "B"}, {"c.txt", "C"}})
         EXPECT_EQ(ReadFile(folder + "/" + name), bytes) << name;
-    EXPECT_EQ(window.asked, (std::vector<std::string>{"save a.txt", "文件: " + folder + "/c.txt 已存在，您是否要覆盖此文件?",
+    EXPECT_EQ(window.asked, (std::vector<std::string>{"folder", "文件: " + folder + "/c.txt 已存在，您是否要覆盖此文件?",
                                                       "您还有未接收的文件,您是否继续全部接收?"}));
     ASSERT_EQ(receiver.m_recvRows.size(), 1u);
     EXPECT_EQ(std::string(receiver.m_recvRows[0].name), "d.txt");
@@ -708,7 +726,7 @@ TEST_F(ChatFileReceiverTest, HostileOfferedNamesStayInsideTheSaveFolder)
         window.lines.clear();
         const std::string chosen = base + "/c";
         std::filesystem::create_directories(chosen);
-        window.savePaths = {chosen + "/good.txt"};
+        window.savePaths = {chosen};
         CannedSender sender(answers);
         ASSERT_EQ(Offer(sender, list), static_cast<int>(std::size(names)));
         for (std::size_t i = 0; i < std::size(names); ++i)
@@ -745,11 +763,26 @@ TEST_F(ChatFileReceiverTest, HostileOfferedNamesStayInsideTheSaveFolder)
 // "全部覆盖"; another name, or the automatic receive, never replaces.
 TEST_F(ChatFileReceiverTest, AnExistingFileIsReplacedOnlyWhenTheUserAgreed)
 {
+    // A single file: the save dialog asked about one that exists; a new name replaces nothing.
+    std::ofstream(folder + "/a") << "old";
+    for (const auto& [name, replaces] : {std::pair{"a", TRUE}, {"new", FALSE}}) {
+        CannedSender single({""});
+        ASSERT_EQ(Offer(single, std::string("0:") + name + ":5:5f5e1000:1:\a"), 1);
+        window.savePaths = {folder + "/" + name};
+        receiver.OnReceiveAll();
+        ASSERT_NE(receiver.ActiveJob(), nullptr);
+        EXPECT_EQ(receiver.ActiveJob()->replaceExisting, replaces) << name;
+        receiver.OnStopTransfer();
+        receiver.RejectAllFiles(FALSE);
+    }
+
+    // Two files into a chosen folder: each is asked about.
     const struct {
         int answer;
-        BOOL replaceSecond;
+        BOOL replace;
+        const char* firstName;
         const char* secondName;
-    } cases[] = {{kOverwriteFile, TRUE, "b"}, {kOverwriteAll, TRUE, "b"}, {kOtherName, FALSE, "other"}};
+    } cases[] = {{kOverwriteFile, TRUE, "a", "b"}, {kOverwriteAll, TRUE, "a", "b"}, {kOtherName, FALSE, "other-a", "other-b"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
         for (const char* name : {"a", "b"})
@@ -757,28 +790,19 @@ TEST_F(ChatFileReceiverTest, AnExistingFileIsReplacedOnlyWhenTheUserAgreed)
         // The second file never arrives whole: its job is looked at while it waits, then stopped.
         CannedSender sender({"A", ""});
         ASSERT_EQ(Offer(sender, "0:a:1:5f5e1000:1:\a1:b:5:5f5e1000:1:\a"), 2);
-        window.savePaths = {folder + "/a", folder + "/other"};
+        window.savePaths = {folder, folder + "/other-a", folder + "/other-b"};
         window.overwriteAnswer = c.answer;
         receiver.OnReceiveAll();
         ASSERT_NE(receiver.ActiveJob(), nullptr);
-        EXPECT_TRUE(receiver.ActiveJob()->replaceExisting);
-        WaitUntil([this] { return receiver.ActiveJob() == nullptr || receiver.ActiveJob()->offered.path != "a"; });
+        EXPECT_EQ(receiver.ActiveJob()->offered.path, c.firstName);
+        EXPECT_EQ(receiver.ActiveJob()->replaceExisting, c.replace);
+        WaitUntil([&] { return receiver.ActiveJob() == nullptr || receiver.ActiveJob()->offered.path != c.firstName; });
         ASSERT_NE(receiver.ActiveJob(), nullptr);
         EXPECT_EQ(receiver.ActiveJob()->offered.path, c.secondName);
-        EXPECT_EQ(receiver.ActiveJob()->replaceExisting, c.replaceSecond);
+        EXPECT_EQ(receiver.ActiveJob()->replaceExisting, c.replace);
         receiver.OnStopTransfer();
         receiver.RejectAllFiles(FALSE);
     }
-
-    // No file of the name: nothing to replace.
-    CannedSender fresh({""});
-    ASSERT_EQ(Offer(fresh, "0:new:5:5f5e1000:1:\a"), 1);
-    window.savePaths = {folder + "/new"};
-    receiver.OnReceiveAll();
-    ASSERT_NE(receiver.ActiveJob(), nullptr);
-    EXPECT_FALSE(receiver.ActiveJob()->replaceExisting);
-    receiver.OnStopTransfer();
-    receiver.RejectAllFiles(FALSE);
 
     // The automatic receive takes a free name and replaces nothing.
     settings.AutoRecvFile = 1;

@@ -4,7 +4,7 @@ driven as a user with xdotool and a drag source standing in for a file manager:
 
 - a file dragged onto a buddy in the tree opens that buddy's chat window with the file in its send
   list, and a second file dragged onto the chat window joins it;
-- "发送" offers both; the receiver's window lists them, "全部接收" with the save dialog receives them
+- "发送" offers both; the receiver's window lists them, "全部接收" asks for a folder and receives them
   with progress; "监视" shows the running transfer in the transfer monitor;
 - both files arrive byte for byte.
 
@@ -28,6 +28,8 @@ LINK_RATE = "16mbit"  # the big file takes about 20 s: long enough to watch it r
 SEND_BUTTON = (308, 441)
 MONITOR_BUTTON = (415, 317)
 RECEIVE_ALL_BUTTON = (376, 45)
+# The folder chooser of "全部接收" when several items wait (a single one gets the save dialog, "另存为").
+FOLDER_CHOOSER = "选择保存接收文件的文件夹"
 MESSAGE_VIEW = (200, 130)
 
 
@@ -118,9 +120,9 @@ class FilesOnTheDesktop(unittest.TestCase):
             desk.shot("files-offered")
 
             self.press(desk, offered, RECEIVE_ALL_BUTTON)
-            save_as = self.window_of(desk, receiver, "另存为")
-            desk.run("windowactivate", "--sync", save_as)
-            desk.run("key", "Return")  # the offered name in b's home
+            chooser = self.window_of(desk, receiver, FOLDER_CHOOSER)
+            desk.run("windowactivate", "--sync", chooser)
+            desk.run("key", "Return")  # b's home, where the chooser opens
             home = b.home
             netlab.wait_until(lambda: os.path.exists(os.path.join(home, BIG + ".tiq")), 10, "the receive to start")
             self.press(desk, chat, MONITOR_BUTTON)

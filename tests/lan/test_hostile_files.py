@@ -7,7 +7,7 @@
   entry too many, a duplicate name, bad names before good files; links and the user's own files
   planted where a partial file, a file or a folder would go) is sent with automatic receive into a
   folder of the user's choice and into the default folder with a folder per sender and offer, and
-  through "全部接收" and the save dialog on a desktop. The whole test folder (the host's home and the
+  through "全部接收" and its folder chooser on a desktop. The whole test folder (the host's home and the
   folders around it) is compared before and after: names, sizes, hashes, modes and link targets;
   only the offer's folder may change. Every file of an offer (good names and replaced bad ones)
   arrives byte for byte, the planted entries stay as they were, and the stored last-save folder
@@ -491,19 +491,20 @@ class HostileFiles(unittest.TestCase):
 
 
 class ReceiveAllOnTheDesktop(unittest.TestCase):
-    """The user receives hostile offers with "全部接收" and the save dialog (automatic receive off)."""
+    """The user receives hostile offers with "全部接收" and its folder chooser (automatic receive off)."""
 
     def receive_all(self, desk, process, sender, path=None):
-        """Presses "全部接收" in the sender's chat window and answers the save dialog: the path typed, or
-        the offered name as the dialog suggests it."""
+        """Presses "全部接收" in the sender's chat window and answers the folder chooser: the folder typed,
+        or the one it opens in."""
         chat = window_files.FilesOnTheDesktop.window_of(self, desk, process, re.escape(f"与 m{sender}(h{sender})"))
         desk.run("windowmove", chat, "530", "20")
         time.sleep(0.5)
         window_files.FilesOnTheDesktop.press(self, desk, chat, window_files.RECEIVE_ALL_BUTTON)
         try:
-            dialog = window_files.FilesOnTheDesktop.window_of(self, desk, process, "另存为", timeout=10)
+            dialog = window_files.FilesOnTheDesktop.window_of(self, desk, process, window_files.FOLDER_CHOOSER,
+                                                              timeout=10)
         except TimeoutError:
-            self.fail(f"no save dialog (see {desk.shot('no-save-dialog')})")
+            self.fail(f"no folder chooser (see {desk.shot('no-folder-chooser')})")
         desk.run("windowactivate", "--sync", dialog)
         time.sleep(0.5)
         if path is not None:
@@ -534,7 +535,7 @@ class ReceiveAllOnTheDesktop(unittest.TestCase):
                               file_item(b"\x81/" + up_home + b"m1-gbk.txt", first["m1c"]),
                               folder_item(b"m1-folder", [(b"../" + up_home + b"m1-s.txt", FILE_REGULAR, first["m1d"]),
                                                          (b"good.txt", FILE_REGULAR, first["m1e"])])])
-            self.receive_all(desk, program, 0, os.path.join(chosen, "m1-first.txt"))
+            self.receive_all(desk, program, 0, chosen)
             root = os.fsencode(lan.folder)
             folder = os.path.relpath(os.fsencode(chosen), root)
             home = os.path.relpath(os.fsencode(b.home), root)
@@ -550,8 +551,8 @@ class ReceiveAllOnTheDesktop(unittest.TestCase):
                 return {sha(d) for d in data.values()} <= set(files_in(snapshot(lan.folder, skip), where).values())
             with contextlib.suppress(TimeoutError):
                 netlab.wait_until(lambda: arrived(first, in_chosen), 20, "the first offer received")
-            # The second offer names its first item with a climb: the dialog opens in the folder chosen
-            # last and suggests the name's last part only, which is taken as it is.
+            # The second offer names its first item with a climb: the chooser opens in the folder chosen
+            # last, and the item arrives there under a safe name.
             second = Contents()
             senders.offer(1, [file_item(b"../m2-first.txt", second["m2"]), file_item(b"m2-second.txt", second["m2b"])])
             self.receive_all(desk, program, 1)
@@ -565,7 +566,7 @@ class ReceiveAllOnTheDesktop(unittest.TestCase):
 
             escaped = [path for path in changes(before, after) if not in_chosen(path)
                        and not OWN_FILES.match(os.path.relpath(path, home).decode("utf-8", "replace"))]
-            self.assertEqual(escaped, [], "created, changed or removed outside the folder of the save dialog")
+            self.assertEqual(escaped, [], "created, changed or removed outside the chosen folder")
             hashes = set(files_in(after, in_chosen).values())
             for data in (first, second):
                 self.assertEqual([d[:12] for d in data.values() if sha(d) not in hashes], [],

@@ -71,10 +71,11 @@ class ManyOffersOnTheDesktop(unittest.TestCase):
             time.sleep(1)
             desk.shot("offers-waiting-three")
             self.press(desk, chat, window_files.RECEIVE_ALL_BUTTON)
-            dialog = self.window_of(desk, program, "另存为")
+            dialog = self.window_of(desk, program, window_files.FOLDER_CHOOSER)
             desk.run("windowactivate", "--sync", dialog)
             time.sleep(0.5)
-            desk.run("key", "Return")  # the first offered name, in the dialog's folder: the home
+            desk.shot("offers-folder-chooser")
+            desk.run("key", "Return")  # the folder the chooser opens in: the home
 
             def arrived():
                 paths = [os.path.join(b.home, "s%d.txt" % n) for n in (1, 2, 3)]
@@ -87,7 +88,8 @@ class ManyOffersOnTheDesktop(unittest.TestCase):
                 with open(os.path.join(b.home, "s%d.txt" % n), "rb") as received:
                     self.assertEqual(received.read(), b"file %d\n" % n)
             time.sleep(1)
-            self.assertEqual(desk.visible("另存为"), [], "a second save dialog")
+            for title in (window_files.FOLDER_CHOOSER, "另存为"):
+                self.assertEqual(desk.visible(title), [], "a second dialog")
             self.assertEqual(desk.visible("^提示$"), [], "a question between the offers")
             desk.shot("offers-received-into-one-folder")
 

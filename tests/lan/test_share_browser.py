@@ -230,9 +230,9 @@ class ShareBrowserOnTheDesktop(unittest.TestCase):
         time.sleep(1)
         desk.shot("offer")
         self.press(desk, chat, RECEIVE_ALL_BUTTON)
-        save_as = self.window_of(desk, program, "另存为")
-        desk.run("windowactivate", "--sync", save_as)
-        desk.run("key", "Return")  # the offered names in the home folder
+        chooser = self.window_of(desk, program, files_test.FOLDER_CHOOSER)
+        desk.run("windowactivate", "--sync", chooser)
+        desk.run("key", "Return")  # the home folder, where the chooser opens
 
 
 if __name__ == "__main__":
