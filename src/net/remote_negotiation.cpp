@@ -248,8 +248,6 @@ void RemoteNegotiation::OnAssistCancelled(const MsgPacket& packet)
     }
     // The helper ended the assistance it gave: the server stops.
     if (m_states.assist.IsWith(packet)) {
-        Withdraw(QuestionKind::kAssistAgreed, packet);
-        Withdraw(QuestionKind::kControlAgreed, packet);
         ChatEndpoint* chat = FoundOrMadeChat(packet);
         EndAssist();
         ResetAssistButtons(chat);
@@ -272,7 +270,13 @@ void RemoteNegotiation::EndViewer()
 
 void RemoteNegotiation::EndAssist()
 {
-    // However the assistance ends, its window stops showing it running.
+    // However the assistance ends, its questions are no longer asked and its window stops showing it
+    // running.
+    if (m_states.assist.state != 0) {
+        const HostId peer = PeerOf(m_states.assist);
+        Withdraw(QuestionKind::kAssistAgreed, peer);
+        Withdraw(QuestionKind::kControlAgreed, peer);
+    }
     if (ChatEndpoint* chat = AssistChat()) chat->ShowRemoteProgress(FALSE);
     m_states.assist.End();
     m_states.control.End();
@@ -379,11 +383,16 @@ void RemoteNegotiation::OnAssistAgreed(const MsgPacket& packet)
 void RemoteNegotiation::OnAssistAgreedAnswered(const HostId& peer, BOOL yes)
 {
     Negotiation& assist = m_states.assist;
-    if (!yes) {
+    // A yes counts only while the request it answers still runs (a refusal may have come meanwhile):
+    // otherwise nothing starts and the window's buttons are back at the start.
+    const BOOL requested = assist.IsWith(peer);
+    if (!yes || !requested) {
         Answer(peer, kCommandAssistCancelled);
         ResetAssistButtons(FoundChat(peer));
-        assist.End();
-        m_states.control.End();
+        if (requested) {
+            assist.End();
+            m_states.control.End();
+        }
         return;
     }
     ChatEndpoint* chat = ShownChat(peer);
@@ -392,14 +401,8 @@ void RemoteNegotiation::OnAssistAgreedAnswered(const HostId& peer, BOOL yes)
     Answer(peer, kCommandAssistConfirmed);
     SetButton(chat, RequestButton::kAssist, "取消协助");
     SetButton(chat, RequestButton::kControl, "申请控制");
-    // The user may have cancelled while the question was open: the server started, now it ends.
-    if (!assist.IsWith(peer)) {
-        Answer(peer, kCommandAssistCancelled);
-        m_engine.AssistServer().StopAssistServer();
-    } else {
-        assist.state = kCommandAssistAgreed;
-        chat->ShowRemoteProgress(TRUE);
-    }
+    assist.state = kCommandAssistAgreed;
+    chat->ShowRemoteProgress(TRUE);
 }
 
 BOOL RemoteNegotiation::AssistServing(DWORD viewer) const

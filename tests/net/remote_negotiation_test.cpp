@@ -202,10 +202,10 @@ const Case kCases[] = {
     {"delivered, agreed and confirmed: the server runs",
      [](RemoteNegotiationStates& s, FakeSoundDevice&) { s.assist.Begin(0xb0, kA); },
      {{kPeerA, 0xba, {}, {}}, {kPeerA, 0xb1, {IDYES}, {0xb3}}}, {0xb1, 0, 0, 0, 0}, {"assist server for 2"}},
-    {"the asker cancels while its confirmation is open: the server starts, then the cancel follows",
+    {"the request ends while its confirmation is open: a yes starts nothing, the peer hears the cancel",
      [](RemoteNegotiationStates& s, FakeSoundDevice&) { s.assist.Begin(0xba, kA); },
-     {{kPeerA, 0xb1, {IDYES}, {0xb3, 0xb4}, [](RemoteNegotiationStates& s) { s.assist.End(); }}},
-     {0, 0, 0, 0, 0}, {"assist server for 2", "assist server stopped"}},
+     {{kPeerA, 0xb1, {IDYES}, {0xb4}, [](RemoteNegotiationStates& s) { s.assist.End(); }}},
+     {0, 0, 0, 0, 0}, {}},
     {"the asker says no to the agreement",
      [](RemoteNegotiationStates& s, FakeSoundDevice&) { s.assist.Begin(0xba, kA); s.control.Begin(0xb5, kA); },
      {{kPeerA, 0xb1, {IDNO}, {0xb4}}}, {0, 0, 0, 0, 0}, {}},
@@ -510,6 +510,39 @@ TEST_F(RemoteNegotiationTest, TheViewersEndIsToldInTheChatAndOnlyEndsItsOwnSessi
     engine->m_remote.OnViewerClosed(inet_addr(kPeerA));
     EXPECT_EQ(CurrentStates(), (States{0, 0, 0xb3, 0, 0}));
     EXPECT_TRUE(manager->sent.empty());
+}
+
+// The assistance ends while the asker's "同意远程协助" question is open, by the user's cancel or by the
+// helper's: the question goes unanswered, nothing starts, and the window's buttons are not left at
+// "取消协助".
+TEST_F(RemoteNegotiationTest, AnAssistanceThatEndsTakesItsOpenConfirmationBack)
+{
+    const struct {
+        const char* name;
+        std::function<void()> end;
+        std::vector<std::string> notices;
+    } cases[] = {
+        {"the user cancels", [this] { engine->m_remote.EndAssist(); }, {}},
+        {"the helper cancels", [this] { Deliver(Datagram(0xb4), kPeerA); }, {"对方取消了这次远程协助请求。"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine->m_remote.m_states = RemoteNegotiationStates();
+        engine->sessions.clear();
+        engine->chats.erase(inet_addr(kPeerA));
+        engine->m_remote.m_states.assist.Begin(0xba, kA);
+        SetPromptScript([](const PromptRecord&) { return IDYES; });
+        Deliver(Datagram(0xb1), kPeerA);
+        EXPECT_TRUE(engine->m_remote.IsAsking(QuestionKind::kAssistAgreed));
+        c.end();
+        QCoreApplication::processEvents();  // where the yes would arrive
+        EXPECT_FALSE(engine->m_remote.IsAsking(QuestionKind::kAssistAgreed));
+        EXPECT_TRUE(SentCommands(kPeerA).empty());
+        EXPECT_EQ(CurrentStates(), (States{0, 0, 0, 0, 0}));
+        for (const std::string& session : engine->sessions) EXPECT_EQ(session, "assist server stopped");
+        EXPECT_NE(ChatOf(kPeerA).buttons[RequestButton::kAssist].caption, "取消协助");
+        EXPECT_EQ(ChatOf(kPeerA).notices, c.notices);
+    }
 }
 
 }  // namespace
