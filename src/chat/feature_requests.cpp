@@ -89,13 +89,21 @@ BOOL ChatFeatureRequests::SessionRuns() const
     return AssistCancellable() || VoiceCancellable();
 }
 
+BOOL ChatFeatureRequests::AssistRunsWith(const FeatureRequestContext& context)
+{
+    return context.remote != nullptr && context.peer != nullptr && context.remote->m_states.assist.IsWith(*context.peer);
+}
+
 void ChatFeatureRequests::CancelAssist(const FeatureRequestContext& context)
 {
     if (context.remote == nullptr || context.manager == nullptr || context.peer == nullptr) return;
-    Send(context, kCommandAssistCancelled);
-    context.remote->EndAssist();
     m_window.SetFeatureButton(RequestButton::kAssist, kAssistCaption, TRUE);
     m_window.SetFeatureButton(RequestButton::kControl, kControlCaption, FALSE);
+    // A button left from an assistance that the other side ended, or one that runs with someone
+    // else, ends nothing and was not the user's cancel.
+    if (!AssistRunsWith(context)) return;
+    Send(context, kCommandAssistCancelled);
+    context.remote->EndAssist();
     m_window.FeatureNotice("您取消了远程协助请求。");
 }
 
@@ -157,7 +165,9 @@ void ChatFeatureRequests::HangUpVoice(const FeatureRequestContext& context)
 BOOL ChatFeatureRequests::ConfirmClose(const FeatureRequestContext& context)
 {
     if (AssistCancellable()) {
-        if (!UserAgrees("您现在正和对方在进行远程协助,您是否关闭此窗口?点击是将退出远程协助.")) return FALSE;
+        if (AssistRunsWith(context) &&
+            !UserAgrees("您现在正和对方在进行远程协助,您是否关闭此窗口?点击是将退出远程协助."))
+            return FALSE;
         CancelAssist(context);
     }
     if (VoiceCancellable()) {

@@ -66,6 +66,8 @@ public:
 private:
     // The user ends the assistance the window asked for: the peer hears it, the buttons go back.
     void CancelAssist(const FeatureRequestContext& context);
+    // TRUE while the engine's assistance runs with the window's peer.
+    static BOOL AssistRunsWith(const FeatureRequestContext& context);
     // The user hangs up the window's voice call; nothing happens when the call runs with someone else.
     void HangUpVoice(const FeatureRequestContext& context);
     // The checks of the assistance button; FALSE when one of them ended the press.

@@ -180,4 +180,36 @@ TEST_F(FeatureRequestsTest, ButtonsCancelOnlyWhatTheyShow)
     EXPECT_FALSE(requests.SessionRuns());
 }
 
+// A "取消协助" left from an assistance that no longer runs with the window's peer (the other side
+// ended it, or the one running is with someone else) ends nothing and is not told as the user's
+// cancel: the buttons go back, and closing the window asks nothing.
+TEST_F(FeatureRequestsTest, ACancelCaptionWithoutItsAssistanceEndsNothing)
+{
+    int asked = 0;
+    SetPromptScript([&asked](const PromptRecord&) {
+        ++asked;
+        return IDYES;
+    });
+    for (const bool elsewhere : {false, true}) {
+        SCOPED_TRACE(elsewhere ? "running with another peer" : "ended by the other side");
+        States() = RemoteNegotiationStates();
+        if (elsewhere) States().assist.Begin(0xb1, other);
+        window = FakeFeatureWindow();
+        window.captions[RequestButton::kAssist] = "取消协助";
+        EXPECT_TRUE(requests.ConfirmClose(Context()));
+        EXPECT_EQ(asked, 0);
+        EXPECT_TRUE(TakeSent().empty());
+        EXPECT_EQ(States().assist.state, elsewhere ? 0xb1 : 0);
+        EXPECT_EQ(window.captions[RequestButton::kAssist], "远程协助");
+        EXPECT_EQ(window.captions[RequestButton::kControl], "申请控制");
+        EXPECT_TRUE(window.notices.empty());
+    }
+    // The button pressed while the session with someone else runs: that session stays.
+    window.captions[RequestButton::kAssist] = "取消协助";
+    requests.OnRemoteAssist(Context());
+    EXPECT_TRUE(TakeSent().empty());
+    EXPECT_EQ(States().assist.state, 0xb1);
+    EXPECT_TRUE(window.notices.empty());
+}
+
 }  // namespace
