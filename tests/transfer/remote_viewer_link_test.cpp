@@ -17,7 +17,7 @@
 namespace {
 
 // A server that takes the two channels as the real one does, then answers one image request with
-// whatever the test wants to put on the image channel.
+// whatever the test wants to put on the image channel, once the test lets it.
 class HostileServer {
 public:
     explicit HostileServer(std::vector<BYTE> answer) : m_answer(std::move(answer))
@@ -33,6 +33,11 @@ public:
     }
     ~HostileServer()
     {
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_ending = true;
+        }
+        m_released.notify_all();
         shutdown(m_listener, SHUT_RDWR);
         for (SOCKET socket : {m_command.load(), m_image.load()})
             if (socket != INVALID_SOCKET) shutdown(socket, SHUT_RDWR);
@@ -41,6 +46,16 @@ public:
             if (socket != INVALID_SOCKET) CloseSocket(socket);
     }
     UINT port = 0;
+
+    // The request was looked at while the image is awaited: the answer may go.
+    void Answer()
+    {
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_answerReleased = true;
+        }
+        m_released.notify_all();
+    }
 
 private:
     void Serve()
@@ -53,11 +68,19 @@ private:
         SendFrame(m_command, "Connect is OK.", 15, kAssistVersion, false);
         BYTE request[8];
         if (recv(m_image, request, sizeof request, MSG_WAITALL) != sizeof request) return;
+        {
+            std::unique_lock<std::mutex> guard(m_lock);
+            m_released.wait(guard, [this] { return m_answerReleased || m_ending; });
+            if (m_ending) return;
+        }
         send(m_image, m_answer.data(), m_answer.size(), MSG_NOSIGNAL);
         shutdown(m_image, SHUT_WR);
     }
 
     std::vector<BYTE> m_answer;
+    std::mutex m_lock;
+    std::condition_variable m_released;
+    bool m_answerReleased = false, m_ending = false;
     SOCKET m_listener = INVALID_SOCKET;
     std::atomic<SOCKET> m_command{INVALID_SOCKET}, m_image{INVALID_SOCKET};
     std::thread m_thread;
@@ -126,6 +149,7 @@ TEST(RemoteViewerLinkTest, AnImageThatIsNotWholeOrPlausibleIsDropped)
         guard.unlock();
         EXPECT_TRUE(link.RequestImage(3, 0));
         EXPECT_FALSE(link.RequestImage(3, 0)) << "a second image asked while one is awaited";
+        server.Answer();
         guard.lock();
         ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(15), [&] { return shown + missed > 0; }));
         EXPECT_EQ(shown, c.shown ? 1 : 0);
