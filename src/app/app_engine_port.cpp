@@ -136,7 +136,7 @@ void CAppEnginePort::WriteChatLogPair(HostId peer, const std::string& displayNam
     m_parts.chatLog.WritePair(peer, displayName, groupName, identity, headingFont, heading, textFont, text);
 }
 
-std::string CAppEnginePort::BuildShareListing(const std::string& shares) const
+std::string CAppEnginePort::BuildShareListing(const std::vector<LocalShare>& shares) const
 {
     return ::BuildShareListing(shares);
 }

@@ -14,11 +14,11 @@ constexpr std::size_t kListingRoom = 16383;
 
 }  // namespace
 
-std::string BuildShareListing(const std::string& shares)
+std::string BuildShareListing(const std::vector<LocalShare>& shares)
 {
     std::string listing;
     std::set<std::string> listed;
-    for (const LocalShare& share : ParseLocalShares(shares)) {
+    for (const LocalShare& share : shares) {
         if (listed.count(share.path)) continue;
         // The item itself, reached without following a link: one put where a share was is not listed.
         FileFindData info;

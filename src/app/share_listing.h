@@ -1,5 +1,8 @@
 #pragma once
-// The listing of the local shares ("%d::%s" entries joined by "||") that peers read.
-#include <string>
+// The listing of the local shares that peers read: the shares that are served, each once.
+#include "net/share_rules.h"
 
-std::string BuildShareListing(const std::string& shares);
+#include <string>
+#include <vector>
+
+std::string BuildShareListing(const std::vector<LocalShare>& shares);

@@ -4,7 +4,7 @@
 #include "net/chat_engine_context.h"
 #include "net/packet.h"
 #include "net/source_ledger.h"
-#include "platform/walked_item.h"
+#include "net/share_rules.h"
 #include "platform/win_types.h"
 
 #include <string>
@@ -17,7 +17,7 @@ constexpr COLORREF kNoticeLineColor = 0xDE5921;
 
 // A peer's download request from the user's shares: the items walked to and checked, and who asked.
 struct RequestedShareOffer {
-    std::vector<WalkedItem> items;
+    std::vector<RequestedItem> items;
     DWORD askerAddress = 0;  // network order
     SourceClass askerClass = SourceClass::kStranger;
 };

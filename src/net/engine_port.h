@@ -15,6 +15,7 @@
 
 class ChatEndpoint;
 struct MsgPacket;
+struct LocalShare;
 
 // What became of a received chat message in the windows: shown and announced; taken without an
 // announcement (quiet, held back by the spam rules or a plug-in); or refused, since no window or
@@ -96,7 +97,7 @@ public:
                                   const std::string& /*heading*/, ChatFont, const std::string& /*text*/)
     {
     }
-    virtual std::string BuildShareListing(const std::string& /*shares*/) const { return {}; }
+    virtual std::string BuildShareListing(const std::vector<LocalShare>& /*shares*/) const { return {}; }
 
     // Shares of peers: a peer's share listing for its share window (made when none is open), a folder
     // listing for its open share window (dropped when none is), and an answer to the public probe for

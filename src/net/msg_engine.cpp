@@ -4,6 +4,7 @@
 #include "net/engine_timers.h"
 #include "net/message_hook.h"
 #include "net/msg_manager.h"
+#include "net/share_rules.h"
 #include "platform/message_box.h"
 
 #include <cstdio>
@@ -155,6 +156,7 @@ int CMsgEngine::OnCreate()
 void CMsgEngine::StartTimers()
 {
     m_bPresenceNotice = 0;
+    if (m_pSettings != nullptr) TellRefusedShares(LocalShares());
     SetTimer(kIdentityPassTimer, kFirstIdentityPassMs);
     SetTimer(kQuietPeriodTimer, kQuietPeriodMs);
     if (m_nPort != kDefaultMessengerPort) SetTimer(kLonePortTimer, kLonePortCheckMs);

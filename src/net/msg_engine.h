@@ -40,6 +40,7 @@ class CSendJobWnd;
 class MessageHook;
 struct BuddyGroupRecord;
 struct MsgPacket;
+struct LocalShare;
 
 // Engine messages routed by OnSocketMessage.
 constexpr UINT WM_TRANSFER_PROGRESS = WM_USER + 0x71;
@@ -317,6 +318,15 @@ protected:
     // The request behind a body's password part, the part checked through m_sharePasswords.
     std::optional<std::string> TakeGuardedSharePassword(const MsgPacket* packet, const std::string& body);
     SharePasswordGuard m_sharePasswords;  // share passwords tried per requesting address
+    // The stored shares with their pins (read from beside the settings file each time, so that what the
+    // share settings stored holds at once); shares stored without pins are pinned at first sight and
+    // the pins stored (see PinUnpinnedShares).
+    std::vector<LocalShare> LocalShares();
+    // Tells the user once a run, in a notice, of each share that is not served and why.
+    void TellRefusedShares(const std::vector<LocalShare>& shares);
+    // The listing of the served shares peers read; the refused ones are told of.
+    std::string LocalShareListing();
+    std::set<std::string> m_toldRefusedShares;  // reason and path of each share told of
 
 private:
     EnginePort* m_pPort;

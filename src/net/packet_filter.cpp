@@ -210,6 +210,6 @@ void CMsgEngine::RemoveInvisibleSender(const MsgPacket* packet)
 
 void CMsgEngine::AnswerShareListing(const MsgPacket* packet, DWORD command)
 {
-    const std::string listing = Port().BuildShareListing(m_pSettings->FileShareInfo);
+    const std::string listing = LocalShareListing();
     m_pMsgManager->SendTo(packet, command, listing.c_str(), nullptr, 0, 0);
 }

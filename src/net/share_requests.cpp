@@ -25,7 +25,41 @@ constexpr const char* kGuessingText =
     "来的共享密码。";
 constexpr int kGuessingNoticeSeconds = 30;
 
+constexpr const char* kRefusedShareTitle = "共享已停止提供";
+constexpr int kRefusedShareNoticeSeconds = 120;
+
 }  // namespace
+
+std::vector<LocalShare> CMsgEngine::LocalShares()
+{
+    const std::string stored = ReadSharePins(m_pSettings->xmlPath);
+    const std::string pins = PinUnpinnedShares(m_pSettings->FileShareInfo, stored);
+    if (pins != stored) WriteSharePins(m_pSettings->xmlPath, pins);
+    return ParseLocalShares(m_pSettings->FileShareInfo, pins);
+}
+
+void CMsgEngine::TellRefusedShares(const std::vector<LocalShare>& shares)
+{
+    for (const LocalShare& share : shares) {
+        const ShareRefusal refusal = RefusalOf(share);
+        if (refusal == ShareRefusal::kNone || refusal == ShareRefusal::kMissing) continue;
+        if (!m_toldRefusedShares.insert(std::to_string(static_cast<int>(refusal)) + share.path).second) continue;
+        Port().BuddyViews().ShowBuddyNotice(
+            {.title = kRefusedShareTitle,
+             .text = "共享“" + share.path + "”已停止提供给别人：" + RefusalText(refusal) +
+                     (refusal == ShareRefusal::kRootFolder
+                          ? "。"
+                          : "。如果它仍是您要共享的，请在“文件共享设置”中重新添加它。"),
+             .lifetime = kRefusedShareNoticeSeconds});
+    }
+}
+
+std::string CMsgEngine::LocalShareListing()
+{
+    const std::vector<LocalShare> shares = LocalShares();
+    TellRefusedShares(shares);
+    return Port().BuildShareListing(shares);
+}
 
 BOOL CMsgEngine::SharesWithoutPasswordFor(const MsgPacket* packet)
 {
@@ -42,7 +76,7 @@ void CMsgEngine::OnShareRequest(const MsgPacket* packet)
     switch (command) {
         case kCommandGetShareList:
             m_pMsgManager->SendTo(packet, kCommandAnsShareList,
-                                  password.empty() ? Port().BuildShareListing(m_pSettings->FileShareInfo).c_str()
+                                  password.empty() ? LocalShareListing().c_str()
                                                    : kShareNeedsPassword,
                                   nullptr, 0, 0);
             return;
@@ -53,7 +87,7 @@ void CMsgEngine::OnShareRequest(const MsgPacket* packet)
             if (verdict == SharePasswordGuard::Verdict::kNotChecked) return;
             m_pMsgManager->SendTo(packet, kCommandAnsShareList,
                                   verdict == SharePasswordGuard::Verdict::kRight
-                                      ? Port().BuildShareListing(m_pSettings->FileShareInfo).c_str()
+                                      ? LocalShareListing().c_str()
                                       : kSharePasswordWrong,
                                   nullptr, 0, 0);
             return;
@@ -61,7 +95,7 @@ void CMsgEngine::OnShareRequest(const MsgPacket* packet)
         case kCommandProbePublicShares:
             if (!password.empty() || TrimWhiteSpace(m_pSettings->FileShareInfo).empty()) return;
             m_pMsgManager->SendTo(packet, kCommandAnsPublicShares,
-                                  Port().BuildShareListing(m_pSettings->FileShareInfo).c_str(), nullptr, 0, 0);
+                                  LocalShareListing().c_str(), nullptr, 0, 0);
             return;
         case kCommandGetSharedFiles:
         case kCommandGetFolderFiles:
@@ -120,10 +154,11 @@ void CMsgEngine::OfferRequestedShares(const MsgPacket* packet, BOOL folderItems)
         m_pMsgManager->SendToAddr(packet->address, packet->port, kCommandSendMsg, kCannotDownload, nullptr, 0, 0);
         return;
     }
-    const std::vector<LocalShare> shares = ParseLocalShares(m_pSettings->FileShareInfo);
+    const std::vector<LocalShare> shares = LocalShares();
     RequestedShareOffer offer;
     offer.items = folderItems ? ResolveRequestedFolderItems(shares, *request)
                               : ResolveRequestedShares(shares, *request);
+    if (offer.items.empty()) TellRefusedShares(shares);
     offer.askerAddress = packet->address;
     offer.askerClass = ClassOfSource(*packet);
     chat->OfferRequestedFiles(offer);
@@ -134,8 +169,12 @@ void CMsgEngine::ReplyFolderListing(const MsgPacket* packet, const std::string& 
     if (packet == nullptr || m_pSettings == nullptr || m_pMsgManager == nullptr) return;
     const std::optional<std::string> request = TakeGuardedSharePassword(packet, body);
     if (!request) return;
-    const std::string listing = BuildSharedFolderListing(ParseLocalShares(m_pSettings->FileShareInfo), *request);
-    if (listing.empty()) return;
+    const std::vector<LocalShare> shares = LocalShares();
+    const std::string listing = BuildSharedFolderListing(shares, *request);
+    if (listing.empty()) {
+        TellRefusedShares(shares);
+        return;
+    }
     m_pMsgManager->SendTo(packet, peerWindow ? kCommandAnsFolderListing : kCommandAnsPublicShares, listing.c_str(),
                           nullptr, 0, 0);
 }

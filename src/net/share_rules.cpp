@@ -6,11 +6,13 @@
 #include "common/string_helpers.h"
 #include "platform/clock.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <map>
+#include <memory>
 
 namespace {
 
-constexpr DWORD kFolderSizeLimitMs = 500;
 constexpr std::size_t kFolderListingRoom = 15984;
 
 const LocalShare* FirstShare(const std::vector<LocalShare>& shares, const std::string& numberText)
@@ -27,15 +29,23 @@ std::string ListingLine(int number, const std::string& name, bool isFile, std::u
            "::" + FormatLocalTime(time, "%Y-%m-%d %H:%M:%S");
 }
 
-// The shared item itself: its parent folder, as the user stored it, and its own name.
+// The shared item itself: its parent folder, as the user stored it and passed by its pins, and its own
+// name; no names when it has no pins.
 WalkedItem ShareItself(const LocalShare& share)
 {
-    std::string path = ToForwardSlashes(share.path);
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    WalkedItem item{GetPathFolder(path), {GetPathFileName(path)}};
-    if (item.base.empty() || item.names[0].empty()) item.names.clear();
+    const SharePlace place = PlaceOfShare(share.path);
+    WalkedItem item{place.folder, {place.name}};
+    item.basePins = share.pins;
+    if (item.base.empty() || share.pins.empty()) item.names.clear();
     return item;
+}
+
+ShareRefusal RefusalOfErrno(int error)
+{
+    if (error == ELOOP || error == ENOTDIR) return ShareRefusal::kLinkOnPath;
+    if (error == ESTALE) return ShareRefusal::kPathChanged;
+    if (error == ENOENT) return ShareRefusal::kMissing;
+    return ShareRefusal::kNotPinned;
 }
 
 bool IsFolderEntry(const FileFindData& entry)
@@ -43,10 +53,10 @@ bool IsFolderEntry(const FileFindData& entry)
     return (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-// A folder's size, counted in the open folder itself.
-std::uint64_t FolderSizeOf(int folderFd, DWORD limitMs)
+// A folder's size, counted in the open folder itself until limitMs after startTick; 0 after it.
+std::uint64_t FolderSizeOf(int folderFd, DWORD startTick, DWORD limitMs)
 {
-    return GetFolderSize(DescriptorPath(folderFd), TRUE, "", GetTickCount(), limitMs);
+    return GetFolderSize(DescriptorPath(folderFd), TRUE, "", startTick, limitMs);
 }
 
 // The item a walk opened, when its last write prints as the token: its entry, read from the descriptor.
@@ -56,25 +66,14 @@ bool ReadWithToken(int fd, const WalkedItem& item, const std::string& token, Fil
            FormatLocalTime(entry.lastWriteTime, "%H:%M") == token;
 }
 
-// The item walked to and checked against the token: its walk (device and inode recorded), or an empty
-// one.
-WalkedItem CheckedItem(WalkedItem item, const std::string& token)
-{
-    if (item.names.empty()) return item;
-    const HeldDescriptor fd(WalkTo(item));
-    FileFindData entry;
-    if (!ReadWithToken(fd.Get(), item, token, entry)) item.names.clear();
-    return item;
-}
-
-// The entries of an open folder that a request can reach, as "%d::%s::%d::%s::%s" lines: links are
-// left out (a walk through one is refused), folder sizes are counted in the folder entered by
-// descriptor.
-std::vector<std::string> ListedEntries(int number, int folderFd)
+// The entries of an open folder that a request can reach, as "%d::%s::%d::%s::%s" lines each followed
+// by "||", appended to the listing while they fit its room: links are left out (a walk through one is
+// refused), folder sizes are counted in the folder entered by descriptor within the request's counting
+// time (0 after it), and nothing is done for entries that would not fit. False when some did not.
+bool AppendListedEntries(int number, int folderFd, DWORD requestTick, std::string& listing)
 {
     std::vector<FileFindData> entries;
-    std::vector<std::string> lines;
-    if (!ListFolderAt(folderFd, entries)) return lines;
+    if (!ListFolderAt(folderFd, entries)) return true;
     for (const FileFindData& entry : entries) {
         if ((entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) continue;
         std::uint64_t size = entry.size;
@@ -84,25 +83,79 @@ std::vector<std::string> ListedEntries(int number, int folderFd)
             FileFindData now;
             // Swapped for a link (or anything else) since it was listed: left out.
             if (!fd.IsOpen() || !ReadFileInfoOf(fd.Get(), entry.name, now) || !IsFolderEntry(now)) continue;
-            size = FolderSizeOf(fd.Get(), kFolderSizeLimitMs);
+            size = FolderSizeOf(fd.Get(), requestTick, kRequestCountingMs);
         }
-        lines.push_back(ListingLine(number, entry.name, !IsFolderEntry(entry), size, entry.lastWriteTime));
+        const std::string line =
+            ListingLine(number, entry.name, !IsFolderEntry(entry), size, entry.lastWriteTime) + "||";
+        if (listing.size() + line.size() + 1 >= kFolderListingRoom) return false;
+        listing += line;
     }
-    return lines;
+    return true;
 }
 
 }  // namespace
 
-std::vector<LocalShare> ParseLocalShares(const std::string& fileShareInfo)
+std::vector<LocalShare> ParseLocalShares(const std::string& fileShareInfo, const std::string& storedPins)
 {
+    const StoredSharePins pins = ParseSharePins(storedPins);
     std::vector<LocalShare> shares;
     for (const std::string& entry : SplitString(fileShareInfo, "||", false, true)) {
         // A path holding "::" cannot be told from its entry: it is skipped rather than served cut short.
         const std::vector<std::string> parts = SplitString(entry, "::", false, true);
         if (parts.size() != 2 || parts[1].empty()) continue;
-        shares.push_back({std::atoi(parts[0].c_str()), parts[1]});
+        const auto pinned = pins.find(parts[1]);
+        shares.push_back({std::atoi(parts[0].c_str()), parts[1], pinned != pins.end() ? pinned->second : FolderPins{}});
     }
     return shares;
+}
+
+std::string PinUnpinnedShares(const std::string& fileShareInfo, const std::string& storedPins)
+{
+    const StoredSharePins stored = ParseSharePins(storedPins);
+    StoredSharePins kept;
+    for (const LocalShare& share : ParseLocalShares(fileShareInfo, {})) {
+        const auto pinned = stored.find(share.path);
+        FolderPins pins;
+        if (pinned != stored.end())
+            kept[share.path] = pinned->second;
+        else if (PinShare(share.path, pins))
+            kept[share.path] = std::move(pins);
+    }
+    return JoinSharePins(kept);
+}
+
+ShareRefusal RefusalOf(const LocalShare& share)
+{
+    const SharePlace place = PlaceOfShare(share.path);
+    if (place.folder.empty()) return ShareRefusal::kRootFolder;
+    FolderPins taken;
+    if (share.pins.empty()) return PinShare(share.path, taken) ? ShareRefusal::kNotPinned : RefusalOfErrno(errno);
+    const FolderDescriptor folder = FolderDescriptor::PassPinnedPath(place.folder, share.pins);
+    if (!folder.IsOpen()) return RefusalOfErrno(errno);
+    FolderEntryKind kind = FolderEntryKind::kOther;
+    if (!folder.KindOf(place.name, kind)) return RefusalOfErrno(errno);
+    return kind == FolderEntryKind::kLink ? ShareRefusal::kItemIsLink : ShareRefusal::kNone;
+}
+
+const char* RefusalText(ShareRefusal refusal)
+{
+    switch (refusal) {
+        case ShareRefusal::kNone:
+            return "";
+        case ShareRefusal::kRootFolder:
+            return "根文件夹不能共享";
+        case ShareRefusal::kLinkOnPath:
+            return "它路径上的一个文件夹被换成了链接";
+        case ShareRefusal::kPathChanged:
+            return "它路径上的一个文件夹已不是添加共享时的那个（被移走或替换）";
+        case ShareRefusal::kItemIsLink:
+            return "它被换成了链接";
+        case ShareRefusal::kNotPinned:
+            return "无法确认它的路径";
+        case ShareRefusal::kMissing:
+            return "它已不在原处";
+    }
+    return "";
 }
 
 std::optional<std::string> TakeSharePassword(const std::string& body, const std::string& storedPassword,
@@ -140,12 +193,13 @@ bool ReadShareItem(const LocalShare& share, DWORD folderLimitMs, FileFindData& e
     if (item.names.empty()) return false;
     const HeldDescriptor fd(WalkTo(item));
     if (!fd.IsOpen() || !ReadFileInfoOf(fd.Get(), item.names.back(), entry)) return false;
-    size = IsFolderEntry(entry) ? FolderSizeOf(fd.Get(), folderLimitMs) : entry.size;
+    size = IsFolderEntry(entry) ? FolderSizeOf(fd.Get(), GetTickCount(), folderLimitMs) : entry.size;
     return true;
 }
 
 std::string BuildSharedFolderListing(const std::vector<LocalShare>& shares, const std::string& request)
 {
+    const DWORD requestTick = GetTickCount();
     const std::vector<std::string> fields = SplitString(request, "::", true, true);
     if (fields.size() != 3) return {};
     const int number = std::atoi(fields[0].c_str());
@@ -161,48 +215,73 @@ std::string BuildSharedFolderListing(const std::vector<LocalShare>& shares, cons
         break;
     }
     if (!folder.IsOpen()) return {};
-    std::vector<std::string> lines{ListingLine(number, "..", false, 0, self.lastWriteTime)};
-    for (std::string& line : ListedEntries(number, folder.Get()))
-        lines.push_back(std::move(line));
-    std::string listing;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string line = lines[i] + (i + 1 < lines.size() ? "||" : "");
-        if (listing.size() + line.size() + 1 >= kFolderListingRoom) break;
-        listing += line;
-    }
+    std::string listing = ListingLine(number, "..", false, 0, self.lastWriteTime) + "||";
+    // A cut listing keeps the separator after its last whole entry.
+    if (AppendListedEntries(number, folder.Get(), requestTick, listing)) listing.resize(listing.size() - 2);
     return listing;
 }
 
-std::vector<WalkedItem> ResolveRequestedShares(const std::vector<LocalShare>& shares,
-                                               const std::string& request)
+std::optional<RequestedItem> WalkRequestedItem(WalkedItem item, DWORD requestTick, const std::string* token)
 {
-    std::vector<WalkedItem> items;
+    if (item.names.empty()) return std::nullopt;
+    const HeldDescriptor fd(WalkTo(item));
+    RequestedItem checked{std::move(item), {}, 0};
+    if (!fd.IsOpen() || !ReadFileInfoOf(fd.Get(), checked.walked.names.back(), checked.entry)) return std::nullopt;
+    if (token != nullptr && FormatLocalTime(checked.entry.lastWriteTime, "%H:%M") != *token) return std::nullopt;
+    // A folder is counted in the folder the walk opened, within what is left of the request's time.
+    checked.size = IsFolderEntry(checked.entry) ? FolderSizeOf(fd.Get(), requestTick, kRequestCountingMs)
+                                                : checked.entry.size;
+    return checked;
+}
+
+std::vector<RequestedItem> ResolveRequestedShares(const std::vector<LocalShare>& shares,
+                                                  const std::string& request)
+{
+    const DWORD requestTick = GetTickCount();
+    std::vector<RequestedItem> items;
     for (const std::string& item : SplitString(request, ";", true, true)) {
         const std::vector<std::string> parts = SplitString(item, "_", true, true);
         if (parts.size() != 2) continue;
         const LocalShare* share = FirstShare(shares, parts[0]);
         if (share == nullptr) continue;
-        WalkedItem checked = CheckedItem(ShareItself(*share), parts[1]);
-        if (!checked.names.empty()) items.push_back(std::move(checked));
+        if (std::optional<RequestedItem> checked = WalkRequestedItem(ShareItself(*share), requestTick, &parts[1]))
+            items.push_back(std::move(*checked));
     }
     return items;
 }
 
-std::vector<WalkedItem> ResolveRequestedFolderItems(const std::vector<LocalShare>& shares,
-                                                    const std::string& request)
+std::vector<RequestedItem> ResolveRequestedFolderItems(const std::vector<LocalShare>& shares,
+                                                       const std::string& request)
 {
-    std::vector<WalkedItem> items;
+    const DWORD requestTick = GetTickCount();
+    std::vector<RequestedItem> items;
     const std::size_t separator = request.find('>');
     if (separator == std::string::npos) return items;
     const std::string folder = request.substr(0, separator);
+    // The folder is walked to once a share, and held: its items, now and at their fetch, are opened in it.
+    std::map<const LocalShare*, std::shared_ptr<const FolderDescriptor>> heldFolders;
     for (const std::string& item : SplitString(request.substr(separator + 1), ";", true, true)) {
         const std::vector<std::string> parts = SplitString(item, "<", true, true);
         if (parts.size() != 3 || parts[2].find('\\') != std::string::npos) continue;
         const LocalShare* share = FirstShare(shares, parts[0]);
         if (share == nullptr) continue;
         const std::string relative = (folder == "\\" ? "" : folder) + "\\" + parts[2];
-        WalkedItem checked = CheckedItem(WalkInsideShare(*share, relative), parts[1]);
-        if (!checked.names.empty()) items.push_back(std::move(checked));
+        WalkedItem walked = WalkInsideShare(*share, relative);
+        if (walked.names.size() > 1) {
+            auto held = heldFolders.find(share);
+            if (held == heldFolders.end()) {
+                WalkedItem above = walked;
+                above.names.pop_back();
+                FolderDescriptor opened = WalkToFolder(above);
+                held = heldFolders.emplace(share, opened.IsOpen() ? std::make_shared<const FolderDescriptor>(
+                                                                        std::move(opened))
+                                                                  : nullptr).first;
+            }
+            if (held->second == nullptr) continue;
+            walked.heldFolder = held->second;
+        }
+        if (std::optional<RequestedItem> checked = WalkRequestedItem(std::move(walked), requestTick, &parts[1]))
+            items.push_back(std::move(*checked));
     }
     return items;
 }

@@ -1,11 +1,13 @@
 #pragma once
 // The sharing host's rules for what peers may see and fetch of the local shares ("%d::%s" entries of
 // FileShareInfo joined by "||"): the share password (or the group right that waives it), the share a
-// request names, and the walk to the item: from the share's parent folder (opened by its stored path)
-// through the shared item itself and the names below it, each entered without following a link, so a
-// link anywhere on the way (the shared item included) refuses the request. The check token, the
+// request names, and the walk to the item: from "/" to the share's parent folder, each folder on the
+// way checked against the pin taken when the share was added, then through the shared item itself and
+// the names below it, each entered without following a link, so a link anywhere on the way (the
+// shared item included) or a folder swapped on the share's own path refuses the request. The check token, the
 // listing and the offer are all read from the descriptor that walk opened; nothing outside a share is
 // listed or offered.
+#include "net/share_pins.h"
 #include "platform/file_system.h"
 #include "platform/walked_item.h"
 
@@ -20,9 +22,28 @@ constexpr int kSharesWithoutPassword = 10;
 struct LocalShare {
     int number = 0;
     std::string path;
+    FolderPins pins;  // of the folders of its place; none: it is not served
 };
 
-std::vector<LocalShare> ParseLocalShares(const std::string& fileShareInfo);
+// The shares of the stored list, each with its stored pins.
+std::vector<LocalShare> ParseLocalShares(const std::string& fileShareInfo, const std::string& storedPins);
+
+// The stored pins with pins taken now for the shares stored without them (settings from before pins
+// were kept, or edited by hand) and without the pins of paths no longer shared.
+std::string PinUnpinnedShares(const std::string& fileShareInfo, const std::string& storedPins);
+
+// Why a share is not served, as the user is told.
+enum class ShareRefusal {
+    kNone,
+    kRootFolder,   // the root folder, or a path that is not absolute
+    kLinkOnPath,   // a folder of its path was swapped for a link
+    kPathChanged,  // a folder of its path is another than when it was added
+    kItemIsLink,   // the shared item itself was swapped for a link
+    kNotPinned,    // its path could not be pinned when it was added or found
+    kMissing,      // it is gone (not told: the user may have removed it)
+};
+ShareRefusal RefusalOf(const LocalShare& share);
+const char* RefusalText(ShareRefusal refusal);
 
 // The request behind the password part of a body ("<scrambled password>||<request>"), or nothing when
 // the password part is wrong, or missing while a password is set and the requester is not exempt.
@@ -40,13 +61,30 @@ bool ReadShareItem(const LocalShare& share, DWORD folderLimitMs, FileFindData& e
 
 // The folder-listing request "%d::%s::%s" (share number, token, relative folder): the listing of the
 // first share whose folder passes, entries "%d::%s::%d::%s::%s" joined by "||" below the length limit;
-// empty when refused. Links in the folder are not listed: a request through one is refused.
+// empty when refused. Links in the folder are not listed: a request through one is refused. Entries
+// that would not fit are not looked at, and folder sizes are counted within kRequestCountingMs in all.
 std::string BuildSharedFolderListing(const std::vector<LocalShare>& shares, const std::string& request);
 
-// The items a download request asks for, walked to and checked (their device and inode recorded):
-// top-level items "%d_%s" joined by ';' (0x93), or "<folder>>" and items "%d<%s<%s" (0x97). Items that
-// fail a check are left out.
-std::vector<WalkedItem> ResolveRequestedShares(const std::vector<LocalShare>& shares,
-                                               const std::string& request);
-std::vector<WalkedItem> ResolveRequestedFolderItems(const std::vector<LocalShare>& shares,
-                                                    const std::string& request);
+constexpr DWORD kRequestCountingMs = 500;
+
+// An item of a download request as its one walk found it: the walk (device and inode recorded), the
+// item's entry and its size (a folder's as counted within the request's time, 0 when that ran out).
+struct RequestedItem {
+    WalkedItem walked;
+    FileFindData entry;
+    std::uint64_t size = 0;
+};
+
+// Walks to the item once and reads what it is: its walk (device and inode recorded), its entry and its
+// size, a folder's counted within kRequestCountingMs of requestTick. Nothing when the walk fails, or
+// when a token is given and the item's last write does not print as it ("%H:%M").
+std::optional<RequestedItem> WalkRequestedItem(WalkedItem item, DWORD requestTick,
+                                               const std::string* token = nullptr);
+
+// The items a download request asks for, walked to and checked: top-level items "%d_%s" joined by ';'
+// (0x93), or "<folder>>" and items "%d<%s<%s" (0x97). Items that fail a check are left out; folder sizes
+// of one request are counted within kRequestCountingMs in all.
+std::vector<RequestedItem> ResolveRequestedShares(const std::vector<LocalShare>& shares,
+                                                  const std::string& request);
+std::vector<RequestedItem> ResolveRequestedFolderItems(const std::vector<LocalShare>& shares,
+                                                       const std::string& request);

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -40,6 +42,14 @@ FolderEntryKind KindOfMode(mode_t mode)
     if (S_ISDIR(mode)) return FolderEntryKind::kFolder;
     if (S_ISLNK(mode)) return FolderEntryKind::kLink;
     return FolderEntryKind::kOther;
+}
+
+bool PinOf(int fd, FolderPin& pin)
+{
+    struct stat info {};
+    if (fstat(fd, &info) != 0) return false;
+    pin = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    return true;
 }
 
 bool Rename(int fd, const std::string& from, const std::string& to, unsigned flags)
@@ -81,11 +91,46 @@ FolderDescriptor FolderDescriptor::OpenPath(const std::string& path)
 
 FolderDescriptor FolderDescriptor::PassResolvedPath(const std::string& path)
 {
+    return Pass(path, {});
+}
+
+FolderDescriptor FolderDescriptor::PinResolvedPath(const std::string& path, FolderPins& pins)
+{
+    pins.clear();
+    return Pass(path, [&pins](std::size_t, int fd) {
+        FolderPin pin;
+        if (!PinOf(fd, pin)) return false;
+        pins.push_back(pin);
+        return true;
+    });
+}
+
+FolderDescriptor FolderDescriptor::PassPinnedPath(const std::string& path, const FolderPins& pins)
+{
+    std::size_t passedCount = 0;
+    FolderDescriptor folder = Pass(path, [&](std::size_t level, int fd) {
+        FolderPin pin;
+        passedCount = level + 1;
+        if (level < pins.size() && PinOf(fd, pin) && pin == pins[level]) return true;
+        errno = ESTALE;
+        return false;
+    });
+    if (folder.IsOpen() && passedCount != pins.size()) {
+        errno = ESTALE;
+        return {};
+    }
+    return folder;
+}
+
+FolderDescriptor FolderDescriptor::Pass(const std::string& path, const std::function<bool(std::size_t, int)>& passed)
+{
     if (path.empty() || path[0] != '/') {
         errno = EINVAL;
         return {};
     }
     FolderDescriptor folder(open("/", kPassedFolderFlags));
+    std::size_t level = 0;
+    if (folder.IsOpen() && passed && !passed(level++, folder.m_fd)) return {};
     std::size_t start = 1;
     while (folder.IsOpen() && start < path.size()) {
         // '/' is never part of a double-byte GBK character, so a plain search is safe here.
@@ -95,6 +140,7 @@ FolderDescriptor FolderDescriptor::PassResolvedPath(const std::string& path)
             const std::string native = NativeName(path.substr(start, end - start));
             folder = FolderDescriptor(
                 native.empty() ? -1 : openat(folder.m_fd, native.c_str(), kPassedFolderFlags));
+            if (folder.IsOpen() && passed && !passed(level++, folder.m_fd)) return {};
         }
         start = end + 1;
     }
@@ -117,6 +163,27 @@ FolderDescriptor FolderDescriptor::Enter(const std::string& name) const
     const std::string native = NativeName(name);
     if (native.empty()) return {};
     return FolderDescriptor(openat(m_fd, native.c_str(), kFolderFlags));
+}
+
+FolderDescriptor FolderDescriptor::EnterAll(const std::vector<std::string>& names) const
+{
+    if (names.empty()) return Duplicate();
+    std::string path;
+    for (const std::string& name : names) {
+        const std::string native = NativeName(name);
+        if (native.empty()) return {};
+        path += (path.empty() ? "" : "/") + native;
+    }
+    // The kernel walks the whole way at once, refusing any link on it and any step out of this folder.
+    open_how how{};
+    how.flags = static_cast<std::uint64_t>(kFolderFlags);
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS | RESOLVE_BENEATH;
+    const long fd = syscall(SYS_openat2, m_fd, path.c_str(), &how, sizeof how);
+    if (fd >= 0 || errno != ENOSYS) return FolderDescriptor(static_cast<int>(fd));
+    FolderDescriptor folder = Duplicate();
+    for (std::size_t level = 0; level < names.size() && folder.IsOpen(); ++level)
+        folder = folder.Enter(names[level]);
+    return folder;
 }
 
 int FolderDescriptor::CreateFile(const std::string& name, unsigned mode) const

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 struct FileSystemSpace {
     std::uint64_t availableBytes = 0;  // what an unprivileged user may still write
@@ -18,6 +19,14 @@ struct FileSystemSpace {
     std::uint64_t device = 0;      // tells file systems apart
     std::uint64_t blockBytes = 0;  // the unit in which bytes are taken; 0 when unknown
 };
+
+// What a folder is, whatever its path: its device and inode.
+struct FolderPin {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FolderPin&) const = default;
+};
+using FolderPins = std::vector<FolderPin>;
 
 enum class FolderEntryKind { kFile, kFolder, kLink, kOther };
 
@@ -44,6 +53,11 @@ public:
     // since leads elsewhere. It is reached only to name its entries (O_PATH, which needs no right to
     // read it): for OpenForReading, Enter and InfoOf, not for listing or changing it.
     static FolderDescriptor PassResolvedPath(const std::string& path);
+    // PassResolvedPath recording the pin of "/" and of every folder passed, in order.
+    static FolderDescriptor PinResolvedPath(const std::string& path, FolderPins& pins);
+    // PassResolvedPath checking "/" and every folder passed against pins taken earlier: closed, with
+    // errno ESTALE, where a folder is another than the pinned one.
+    static FolderDescriptor PassPinnedPath(const std::string& path, const FolderPins& pins);
 
     bool IsOpen() const { return m_fd != -1; }
     // The same folder under a descriptor of its own (closed when none is left).
@@ -53,6 +67,9 @@ public:
     bool MakeFolder(const std::string& name) const;  // fails with EEXIST when any entry has that name
     // The sub-folder of that name; a closed folder when the entry is a link or no folder.
     FolderDescriptor Enter(const std::string& name) const;
+    // The folder reached through names (one component each), as Enter at every level but in one
+    // step: closed (errno ELOOP) when a link stands anywhere on the way.
+    FolderDescriptor EnterAll(const std::vector<std::string>& names) const;
     // A new file for writing (the descriptor, or -1), made with mode less the umask; fails with EEXIST
     // when any entry, a link too, has that name.
     int CreateFile(const std::string& name, unsigned mode = 0666) const;
@@ -83,6 +100,8 @@ public:
 
 private:
     explicit FolderDescriptor(int fd) : m_fd(fd) {}
+    // PassResolvedPath asking passed(level, fd) of "/" (level 0) and of every folder passed.
+    static FolderDescriptor Pass(const std::string& path, const std::function<bool(std::size_t, int)>& passed);
     void Close();
 
     int m_fd = -1;

@@ -4,6 +4,7 @@
 #include "platform/text_encoding.h"
 #include "platform/walked_item.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -39,7 +40,10 @@ std::string ResolvedNative(const std::string& nativePath)
 int OpenJudged(int folderFd, const std::string& nativeName, DWORD attributes, const std::string& target,
                int flags)
 {
-    if (target.empty()) return -1;
+    if (target.empty()) {
+        errno = ELOOP;  // it leads out of the tree now
+        return -1;
+    }
     return IsLink(attributes) ? OpenResolvedForReading(Utf8ToGbk(target))
                               : openat(folderFd, nativeName.c_str(), flags);
 }
@@ -95,6 +99,7 @@ bool FolderTreeWalk::Push(Folder folder, std::vector<std::string>& skipped)
 {
     std::vector<FileFindData> listed;
     const bool opened = folder.fd >= 0 && ListFolderAt(folder.fd, listed);
+    const int error = errno;
     m_folders.push_back(std::move(folder));
     Folder& entered = m_folders.back();
     for (FileFindData& entry : listed) {
@@ -103,6 +108,7 @@ bool FolderTreeWalk::Push(Folder folder, std::vector<std::string>& skipped)
         else
             entered.entries.push_back(std::move(entry));
     }
+    errno = error;
     return opened;
 }
 

@@ -31,7 +31,7 @@ public:
     // Enter the top folder, opened by the caller without following a link (the walk takes the
     // descriptor; -1 or no folder lists as empty) and shown as path, or a folder entry of the innermost
     // folder (judged again), and list it. The folder is entered even when it cannot be opened (false
-    // then). The links passed over are added to skipped, relative to the top ("sub/name").
+    // then, with errno: ELOOP or ENOTDIR when it is a link or no folder now, EACCES when unreadable). The links passed over are added to skipped, relative to the top ("sub/name").
     bool EnterTop(int fd, const std::string& path, std::vector<std::string>& skipped);
     bool Enter(const FileFindData& entry, std::vector<std::string>& skipped);
     void Leave();

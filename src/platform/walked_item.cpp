@@ -15,24 +15,56 @@ std::string WalkedItem::Path() const
     return path;
 }
 
+namespace {
+
+// The folder at base and the names before the last one, entered without following a link.
+FolderDescriptor FolderAbove(const WalkedItem& item)
+{
+    FolderDescriptor base = item.basePins.empty() ? FolderDescriptor::OpenPath(item.base)
+                                                  : FolderDescriptor::PassPinnedPath(item.base, item.basePins);
+    if (!base.IsOpen() || item.names.size() < 2) return base;
+    return base.EnterAll({item.names.begin(), item.names.end() - 1});
+}
+
+bool Record(int fd, WalkedItem& item)
+{
+    struct stat info {};
+    if (fd < 0 || fstat(fd, &info) != 0) return false;
+    item.device = static_cast<std::uint64_t>(info.st_dev);
+    item.inode = static_cast<std::uint64_t>(info.st_ino);
+    return true;
+}
+
+}  // namespace
+
 int WalkTo(WalkedItem& item)
 {
     if (item.names.empty()) {
         errno = EINVAL;
         return -1;
     }
-    FolderDescriptor folder = FolderDescriptor::OpenPath(item.base);
-    for (std::size_t level = 0; level + 1 < item.names.size() && folder.IsOpen(); ++level)
-        folder = folder.Enter(item.names[level]);
-    const int fd = folder.IsOpen() ? folder.OpenForReading(item.names.back()) : -1;
-    struct stat info {};
-    if (fd < 0 || fstat(fd, &info) != 0) {
-        if (fd >= 0) close(fd);
-        return -1;
+    int fd = -1;
+    if (item.heldFolder != nullptr) {
+        fd = item.heldFolder->OpenForReading(item.names.back());
+    } else {
+        const FolderDescriptor folder = FolderAbove(item);
+        fd = folder.IsOpen() ? folder.OpenForReading(item.names.back()) : -1;
     }
-    item.device = static_cast<std::uint64_t>(info.st_dev);
-    item.inode = static_cast<std::uint64_t>(info.st_ino);
-    return fd;
+    if (Record(fd, item)) return fd;
+    if (fd >= 0) close(fd);
+    return -1;
+}
+
+FolderDescriptor WalkToFolder(WalkedItem& item)
+{
+    if (item.names.empty()) {
+        errno = EINVAL;
+        return {};
+    }
+    const FolderDescriptor above = item.heldFolder != nullptr ? item.heldFolder->Duplicate() : FolderAbove(item);
+    FolderDescriptor folder = above.IsOpen() ? above.Enter(item.names.back()) : FolderDescriptor();
+    if (!Record(folder.Descriptor(), item)) return {};
+    return folder;
 }
 
 int WalkAgain(const WalkedItem& item)

@@ -29,7 +29,7 @@ constexpr UINT kReleaseGraceMs = 1000;
 constexpr const char* kStoppedByReceiver = " 发送中断：对方中断了接收。";
 // Why a shared item asked for was not sent: what its path reaches now is not what was offered.
 constexpr const char* kSharedItemChanged =
-    " 已被移动、替换或换成了链接，不再是对方请求时的那一个，没有发送。";
+    " 或其中的文件夹已被移动、替换或换成了链接，不再是对方请求时的那一个，已拒绝发送。";
 
 ServingLimits LimitsOf(const CSettings* settings)
 {

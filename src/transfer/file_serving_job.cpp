@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 
 namespace {
 
@@ -92,12 +93,17 @@ BOOL SendHeaderPart(FileServingJob& job)
         const std::string path =
             job.walk.Empty() ? job.served : JoinPathText(job.walk.Innermost().path, job.entry.name);
         if (path.size() >= MAX_PATH) return FALSE;
-        // An unreadable folder streams as an empty one.
+        // An unreadable folder streams as an empty one; a folder that is no longer the one listed (a
+        // link or no folder now) is refused, never sent as an empty one.
         std::vector<std::string> skipped;
-        if (job.walk.Empty())
-            job.walk.EnterTop(OpenServedItem(job), job.walked.names.empty() ? job.served : job.path, skipped);
-        else
-            job.walk.Enter(job.entry, skipped);
+        if (job.walk.Empty()) {
+            const int top = OpenServedItem(job);
+            if (top < 0 && job.itemChanged) return FALSE;
+            job.walk.EnterTop(top, job.walked.names.empty() ? job.served : job.path, skipped);
+        } else if (!job.walk.Enter(job.entry, skipped) && errno != EACCES) {
+            job.itemChanged = true;
+            return FALSE;
+        }
         for (const std::string& name : skipped)
             job.skippedLinks.Add(name);
         job.state = kServeNextEntry;
@@ -109,11 +115,15 @@ BOOL SendHeaderPart(FileServingJob& job)
 
 int OpenServedItem(FileServingJob& job)
 {
-    if (job.walked.names.empty()) return OpenResolvedForReading(job.served);
-    const int fd = WalkAgain(job.walked);
-    if (fd < 0 && (errno == ESTALE || errno == ELOOP || errno == ENOTDIR || errno == ENOENT))
-        job.itemChanged = true;
-    return fd;
+    if (!job.opened.IsOpen()) {
+        const int fd = job.walked.names.empty() ? OpenResolvedForReading(job.served) : WalkAgain(job.walked);
+        if (fd < 0 && !job.walked.names.empty() &&
+            (errno == ESTALE || errno == ELOOP || errno == ENOTDIR || errno == ENOENT))
+            job.itemChanged = true;
+        if (fd < 0) return -1;
+        job.opened = HeldDescriptor(fd);
+    }
+    return fcntl(job.opened.Get(), F_DUPFD_CLOEXEC, 0);
 }
 
 BOOL ReadServedItem(FileServingJob& job, FileFindData& entry)

@@ -46,8 +46,8 @@ struct FileServingJob {
     std::string path;
     std::string served;  // the path it resolved to when offered, served without following a link
     WalkedItem walked;   // an item of the user's shares: served only where its walk reaches it again
-    bool itemChanged =
-        false;  // a share's item was moved, replaced or swapped for a link: nothing of it was sent
+    bool itemChanged = false;  // a share's item was moved, replaced or swapped for a link: refused
+    HeldDescriptor opened;     // the offered item as this fetch's one walk opened it
     HostId host;
     ServingLimits limits;
     BOOL isFolder = FALSE;
@@ -78,7 +78,8 @@ struct FileServingJob {
 
 // The offered item opened for reading without following a link: -1 when it cannot be opened, a link
 // has been swapped in on its path, or (an item of the shares) another item lies at the end of its walk,
-// which sets itemChanged.
+// which sets itemChanged. The item is walked to once a fetch; later calls return copies of that
+// descriptor.
 int OpenServedItem(FileServingJob& job);
 // The offered item's own entry under its offered name, read from OpenServedItem; FALSE when that fails.
 BOOL ReadServedItem(FileServingJob& job, FileFindData& entry);

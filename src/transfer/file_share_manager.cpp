@@ -135,20 +135,6 @@ BOOL CFileShareManager::FillFileInfo(const std::string& path, SharedFileRecord* 
     return TRUE;
 }
 
-BOOL CFileShareManager::FillWalkedItemInfo(const WalkedItem& item, SharedFileRecord* file)
-{
-    const HeldDescriptor fd(WalkAgain(item));
-    FileFindData entry;
-    if (!fd.IsOpen() || !ReadFileInfoOf(fd.Get(), item.names.back(), entry)) return FALSE;
-    const bool folder = (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    // A folder is counted in the folder the walk opened, not at its path.
-    const std::uint64_t folderSize =
-        folder ? GetFolderSize(DescriptorPath(fd.Get()), TRUE, "", GetTickCount(), kFolderCountLimitMs) : 0;
-    FillFromEntry(entry, folderSize, item.Path(), file);
-    file->walked = item;
-    return TRUE;
-}
-
 void CFileShareManager::FillFromEntry(const FileFindData& entry, std::uint64_t folderSize,
                                       const std::string& path, SharedFileRecord* file) const
 {
@@ -169,11 +155,16 @@ FileShareRecord* CFileShareManager::AddRequestedShare(DWORD packetNo, const Requ
     *refused = false;
     FileShareRecord* share = AddShare(packetNo);
     if (share == nullptr) return nullptr;
-    for (const WalkedItem& item : request.items) {
+    for (const RequestedItem& item : request.items) {
+        const std::string path = item.walked.Path();
         const bool listed = std::any_of(share->files.begin(), share->files.end(),
-                                        [&item](const auto& file) { return file->path == item.Path(); });
+                                        [&path](const auto& file) { return file->path == path; });
+        if (listed) continue;
+        // What the request's walk read is what is offered; the fetch walks again to that same item.
         auto file = std::make_unique<SharedFileRecord>();
-        if (!listed && FillWalkedItemInfo(item, file.get())) share->files.push_back(std::move(file));
+        FillFromEntry(item.entry, item.size, path, file.get());
+        file->walked = item.walked;
+        share->files.push_back(std::move(file));
     }
     if (share->files.empty()) {
         ReleaseShare(share);

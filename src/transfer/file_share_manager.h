@@ -76,8 +76,8 @@ public:
     // FALSE when the offer holds that path already or the path cannot be read.
     BOOL AddSharedFile(FileShareRecord* share, const std::string& path);
     BOOL FillFileInfo(const std::string& path, SharedFileRecord* file);
-    // The offer of a peer's download request: each item must still be what its walk reached (read from
-    // the descriptor of walking it again). Charged to the asker; the offers the charge evicts are
+    // The offer of a peer's download request: each item's size, time and kind as the request's walk read
+    // them. Charged to the asker; the offers the charge evicts are
     // withdrawn. Null when no item could be added, or, with refused set, when the ledger refused it.
     FileShareRecord* AddRequestedShare(DWORD packetNo, const RequestedShareOffer& request, bool* refused);
     // Hears of the requested offers the ledger refused or withdrew, with their askers.
@@ -135,7 +135,6 @@ private:
     // The record's kind, size, time and remembered folder from the item's entry.
     void FillFromEntry(const FileFindData& entry, std::uint64_t folderSize, const std::string& path,
                        SharedFileRecord* file) const;
-    BOOL FillWalkedItemInfo(const WalkedItem& item, SharedFileRecord* file);
 
     CSettings* m_pSettings;
     TransferMonitorSink* m_pMonitor = nullptr;

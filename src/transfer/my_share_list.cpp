@@ -15,13 +15,13 @@ constexpr std::size_t kStoredRoom = 15984;
 
 }  // namespace
 
-void MyShareList::Load(const std::string& stored)
+void MyShareList::Load(const std::string& stored, const std::string& storedPins)
 {
     m_rows.clear();
-    for (const LocalShare& share : ParseLocalShares(stored)) {
+    for (LocalShare& share : ParseLocalShares(stored, PinUnpinnedShares(stored, storedPins))) {
         // The id is taken even when its item went, so that it is never given to another.
         if (*m_nextId <= share.number && share.number < std::numeric_limits<int>::max()) *m_nextId = share.number + 1;
-        Append(share.path, share.number);
+        Append(share.path, share.number, std::move(share.pins));
     }
 }
 
@@ -30,12 +30,22 @@ bool MyShareList::Add(const std::string& path)
     // An item added through a link is kept as what the link led to then: serving never follows a link
     // to reach a shared item, so one put in its place later is refused.
     const std::string real = RealPath(path);
-    if (real.empty() || !Append(real, *m_nextId)) return false;
+    FolderPins pins;
+    if (real.empty()) return false;
+    PinShare(real, pins);
+    const auto listed = std::find_if(m_rows.begin(), m_rows.end(), [&](const MyShare& row) { return row.path == real; });
+    if (listed != m_rows.end()) {
+        if (listed->refusal == ShareRefusal::kNone) return false;
+        listed->pins = std::move(pins);
+        listed->refusal = RefusalOf({listed->id, listed->path, listed->pins});
+        return true;
+    }
+    if (!Append(real, *m_nextId, std::move(pins))) return false;
     ++*m_nextId;
     return true;
 }
 
-bool MyShareList::Append(const std::string& path, int id)
+bool MyShareList::Append(const std::string& path, int id, FolderPins pins)
 {
     FileFindData info;
     if (path.empty() || !GetFileInfo(path, &info)) return false;
@@ -47,6 +57,8 @@ bool MyShareList::Append(const std::string& path, int id)
     row.path = path;
     row.size = row.isFile ? info.size : 0;
     row.id = id;
+    row.refusal = RefusalOf({id, path, pins});
+    row.pins = std::move(pins);
     m_rows.push_back(row);
     return true;
 }
@@ -79,6 +91,14 @@ std::string MyShareList::Joined(std::vector<std::string>* leftOut) const
         joined += item + (i + 1 < m_rows.size() ? "||" : "");
     }
     return joined;
+}
+
+std::string MyShareList::JoinedPins() const
+{
+    StoredSharePins pins;
+    for (const MyShare& row : m_rows)
+        if (!row.pins.empty()) pins[row.path] = row.pins;
+    return JoinSharePins(pins);
 }
 
 SharePasswordChange ChangeSharePassword(const std::string& typedOld, const std::string& typedNew,

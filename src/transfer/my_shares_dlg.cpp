@@ -27,7 +27,7 @@ struct Column {
     const char* title;
     int width;
 };
-constexpr Column kColumns[] = {{"名称", 200}, {"类型", 60}, {"大小", 80}, {"全路径名", 320}};
+constexpr Column kColumns[] = {{"名称", 200}, {"类型", 60}, {"大小", 80}, {"全路径名", 320}, {"状态", 260}};
 constexpr std::size_t kLeftOutShown = 10;
 
 // The items that did not fit the stored list: the first few by path, then how many more.
@@ -37,6 +37,13 @@ std::string LeftOutText(const std::vector<std::string>& leftOut)
     for (std::size_t i = 0; i < leftOut.size() && i < kLeftOutShown; ++i) text += "\r\n" + leftOut[i];
     if (leftOut.size() > kLeftOutShown) text += "\r\n……另有 " + std::to_string(leftOut.size() - kLeftOutShown) + " 项";
     return text;
+}
+
+std::string ShareStateText(ShareRefusal refusal)
+{
+    if (refusal == ShareRefusal::kNone) return "共享中";
+    const char* remedy = refusal == ShareRefusal::kRootFolder ? "" : "（重新添加它即可恢复）";
+    return std::string("已停止提供：") + RefusalText(refusal) + remedy;
 }
 
 }  // namespace
@@ -83,7 +90,8 @@ CMySharesDlg::~CMySharesDlg()
 
 int CMySharesDlg::DoModal()
 {
-    m_shares.Load(m_pSettings != nullptr ? std::string(FixedFieldText(m_pSettings->FileShareInfo)) : std::string());
+    if (m_pSettings != nullptr)
+        m_shares.Load(std::string(FixedFieldText(m_pSettings->FileShareInfo)), ReadSharePins(m_pSettings->xmlPath));
     FillList();
     return exec() == QDialog::Accepted ? IDOK : IDCANCEL;
 }
@@ -102,6 +110,7 @@ void CMySharesDlg::FillList()
         m_listCtrl->SetItemText(i, 1, share.isFile ? "文件" : "目录");
         m_listCtrl->SetItemText(i, 2, size);
         m_listCtrl->SetItemText(i, 3, std::string(TrimWhiteSpace(share.path)));
+        m_listCtrl->SetItemText(i, 4, ShareStateText(share.refusal));
         // The desktop's icon for the file's type, the folder image for folders.
         const int image = share.isFile ? AppendFileTypeIcon(images, share.path) : kFileImageFolder;
         m_listCtrl->item(i, 0)->setIcon(images.value(image));
@@ -172,7 +181,8 @@ void CMySharesDlg::OnOK()
     }
     std::vector<std::string> leftOut;
     CopyStringN(m_pSettings->FileShareInfo, m_shares.Joined(&leftOut).c_str(), sizeof m_pSettings->FileShareInfo);
-    if (!m_pSettings->Save(kSaveMainValues, TRUE, FALSE)) {
+    if (!WriteSharePins(m_pSettings->xmlPath, m_shares.JoinedPins()) ||
+        !m_pSettings->Save(kSaveMainValues, TRUE, FALSE)) {
         MessageBox(GetSafeHwnd(), "设置失败！", "提示", MB_OK | MB_ICONWARNING);
     } else if (!leftOut.empty()) {
         MessageBox(GetSafeHwnd(), "设置成功！\r\n\r\n" + LeftOutText(leftOut), "提示", MB_OK | MB_ICONWARNING);

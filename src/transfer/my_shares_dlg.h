@@ -1,7 +1,8 @@
 #pragma once
 // The dialog "文件共享设置(支持文件拖放)": the user's shared files and folders, added by folder and file
 // dialogs or by dropping them on it, removed by ticking, with the share password a button away. OK
-// stores the list; Cancel leaves it as it was.
+// stores the list with the pins of its paths; Cancel leaves it as it was. A share that is not served
+// says why in its row.
 #include "platform/message_window.h"
 #include "transfer/my_share_list.h"
 

@@ -65,11 +65,12 @@ TEST(MessengerAppShareListing, ListsExistingSharesOnce)
 {
     const std::string home = std::getenv("HOME");
     CMessengerApp app;
-    const std::string listing = BuildShareListing("1::" + home + "||2::" + home + "/missing||3::" + home);
+    const std::string stored = "1::" + home + "||2::" + home + "/missing||3::" + home;
+    const std::string listing = BuildShareListing(ParseLocalShares(stored, PinUnpinnedShares(stored, "")));
     EXPECT_EQ(listing.rfind("1::", 0), 0u) << listing;
     EXPECT_EQ(listing.find("||"), std::string::npos) << listing;
     EXPECT_NE(listing.find("::0::"), std::string::npos) << listing;
-    EXPECT_EQ(BuildShareListing(""), "");
+    EXPECT_EQ(BuildShareListing({}), "");
 }
 
 // The engine the application holds reports through the application's port, which holds the

@@ -477,10 +477,10 @@ TEST_F(ChatMessageFlowTest, RequestedSharedFilesAreOfferedWithResendsAndAFailure
     chat.Attach({.manager = &manager, .hosts = &hosts, .settings = &settings, .shares = &shares});
     const std::string folder = FreshTestFolder();
     std::ofstream(folder + "/note.txt") << "x";
-    WalkedItem note{folder, {"note.txt"}};
-    const HeldDescriptor walked(WalkTo(note));
+    const std::optional<RequestedItem> note = WalkRequestedItem({folder, {"note.txt"}}, GetTickCount());
+    ASSERT_TRUE(note.has_value());
 
-    chat.OfferRequestedFiles({.items = {note}});
+    chat.OfferRequestedFiles({.items = {*note}});
     std::vector<MsgPacket> offers = Sent();
     for (int tick = 0; tick < 3; ++tick) {
         chat.OnTimer(kMessageResendTimer);

@@ -10,7 +10,7 @@
 #include "net/message_commands.h"
 #include "panel_engine_fixture.h"
 #include "platform/clock.h"
-#include "platform/walked_item.h"
+#include "net/share_rules.h"
 #include "support/pump_events.h"
 #include "support/test_folder.h"
 #include "transfer/file_share_manager.h"
@@ -842,12 +842,12 @@ TEST_F(UnseenSendersTest, WithdrawnShareOffersAreToldWithTheirAsker)
     ASSERT_NE(shares, nullptr);
     const std::string folder = FreshTestFolder();
     std::ofstream(folder + "/a.txt") << "hello";
-    WalkedItem file{folder, {"a.txt"}};
-    const HeldDescriptor walked(WalkTo(file));
+    const std::optional<RequestedItem> file = WalkRequestedItem({folder, {"a.txt"}}, GetTickCount());
+    ASSERT_TRUE(file.has_value());
     bool refused = false;
     const DWORD offers = static_cast<DWORD>(CFileShareManager::kRequestedOfferBounds.perAddress) + 1;
     for (DWORD packetNo = 1; packetNo <= offers; ++packetNo)
-        shares->AddRequestedShare(packetNo, {{file}, inet_addr("198.18.0.2"), SourceClass::kListed},
+        shares->AddRequestedShare(packetNo, {{*file}, inet_addr("198.18.0.2"), SourceClass::kListed},
                                   &refused);
     const std::vector<std::string> reports = DropReports("共享下载请求过多");
     ASSERT_EQ(reports.size(), 1u);

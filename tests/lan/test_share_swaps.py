@@ -12,10 +12,20 @@ swaps what lies in it, and a peer that knows the password asks for it.
 - The listing race: the shared folder's sub-folder is exchanged with a link to an outside folder in a
   loop while the peer asks for its listing: no answer names what lies outside.
 - Offer records from one peer: every download request makes an offer record; a peer that asks a
-  hundred times keeps only its newest ones (the oldest go first), and those are still served."""
+  hundred times keeps only its newest ones (the oldest go first), and those are still served.
+- The share's own path: the folder above a share (a team folder) is swapped for a link to a folder
+  holding an item of the share's name. Nothing of it is listed, offered or served, an offer made before
+  the swap included, and the user is told in a notice; shares stored as the root folder or whose item
+  became a link are told at the start.
+- A folder swapped while it is served: a sub-folder of the shared folder is exchanged with a link in a
+  loop while the peer fetches the folder; every fetch that did not bring the whole folder is told to the
+  sharer as refused or as a link passed over, never as sent ("发送完成")."""
 
+import contextlib
 import os
 import random
+import re
+import shutil
 import subprocess
 import sys
 import time
@@ -34,6 +44,9 @@ EXCHANGE_REQUESTS = 300
 LISTING_REQUESTS = 110
 OFFER_REQUESTS = 100
 OFFERS_KEPT_PER_PEER = 64  # the bound of offer records one asking peer holds
+SERVED_SWAP_FETCHES = 150
+REFUSED_SHARE = "共享已停止提供"  # the notice that tells the user of a share that is no longer served
+DATA = os.path.join(".local", "share", "tovik")
 
 # The swapper: a local process that exchanges two entries of one folder for as long as it runs, with
 # pauses drawn from its seed.
@@ -63,23 +76,26 @@ TREE = {"pub/x.txt": INSIDE, "outside/secret.txt": OUTSIDE * 100, "note.txt": b"
 class ShareSwaps(unittest.TestCase):
     helper = shares_test.Shares()
 
-    def start(self, lan, shares):
-        """tovik sharing on host a with the password; a peer on host b that has seen it."""
+    def start(self, lan, shares, tree=TREE):
+        """tovik sharing on host a with the password (shares stored as older settings did, without
+        pins; a path beginning with "/" is stored as it is); a peer on host b that has seen it."""
         a, b = lan.add_host("a"), lan.add_host("b")
         root = os.path.join(a.folder, "share root")
         os.makedirs(os.path.join(root, "pub"))
         os.makedirs(os.path.join(root, "outside"))
-        for name, data in TREE.items():
+        for name, data in tree.items():
+            os.makedirs(os.path.dirname(os.path.join(root, name)), exist_ok=True)
             with open(os.path.join(root, name), "wb") as out:
                 out.write(data)
         data = os.path.join(a.home, ".local", "share", "tovik")
         os.makedirs(data, exist_ok=True)
-        listed = "||".join(f"{n}::{root}/{p}" for n, p in shares)
+        listed = "||".join(f"{n}::{p}" if p.startswith("/") else f"{n}::{root}/{p}" for n, p in shares)
         with open(os.path.join(data, "TovikCfg.xml"), "wb") as out:
             out.write(b'<?xml version="1.0" encoding="gb2312" ?><TovikConfig>\r\n<FileShareInfo>'
                       + listed.encode("gbk") + b"</FileShareInfo>\r\n<FileSharePwd>"
                       + scramble(PASSWORD).encode() + b"</FileSharePwd>\r\n</TovikConfig>\r\n")
-        a.run([os.environ["TOVIK_BINARY"]], env={"QT_QPA_PLATFORM": "offscreen"})
+        a.held_dump = os.path.join(a.folder, "held.txt")
+        a.run([os.environ["TOVIK_BINARY"]], env={"QT_QPA_PLATFORM": "offscreen", "TOVIK_HELD_DUMP": a.held_dump})
         viewer = b.peer("viewer")
         viewer.wait_command(BR_ENTRY, source=a.address, timeout=10)
         return a, root, viewer
@@ -200,6 +216,103 @@ class ShareSwaps(unittest.TestCase):
             self.assertLessEqual(sum(served), OFFERS_KEPT_PER_PEER)
             self.assertFalse(served[0], "the oldest offer went first")
             self.assertTrue(all(served[-OFFERS_KEPT_PER_PEER:]), "the newest offers are kept")
+
+    def test_a_folder_above_the_share_swapped_for_a_link_serves_nothing_and_is_told(self):
+        tree = dict(TREE, **{"team/pub/x.txt": INSIDE, "private/pub/x.txt": OUTSIDE * 100})
+        with netlab.Lan() as lan:
+            a, root, viewer = self.start(lan, [(1, "team/pub")], tree)
+            team, private = os.path.join(root, "team"), os.path.join(root, "private")
+            # The private item carries the shared one's time: a check that follows the link passes.
+            for path in ("pub", "pub/x.txt"):
+                same = os.stat(os.path.join(team, path)).st_mtime
+                os.utime(os.path.join(private, path), (same, same))
+            request = f"\\pub>1<{shares_test.token(os.path.join(team, 'pub', 'x.txt'))}<x.txt"
+            early, early_files = self.offered_files(viewer, a, GETFOLDERFILES, request)
+            self.assertEqual([f["name"] for f in early_files], [b"x.txt"])
+
+            os.rename(team, team + ".real")
+            os.symlink(private, team)
+            listing = self.helper.listing(self.helper.ask(viewer, a.address, GETLISTPWD, scramble(PASSWORD),
+                                                          ANSLIST))
+            self.assertNotIn("pub", [entry[1] for entry in listing])
+            self.assertIsNone(self.ask(viewer, a, GETFOLDER, f"1::{shares_test.token(team + '/pub')}::\\pub",
+                                       ANSFOLDER, timeout=1.0))
+            for what, command, body in (("the share", GETFILES, f"1_{shares_test.token(team + '/pub')}"),
+                                        ("a file inside it", GETFOLDERFILES, request)):
+                with self.subTest(what):
+                    self.assertEqual(self.offered_files(viewer, a, command, body)[1], [])
+            data = fetched(lambda: viewer.fetch_file(a.address, early.packet_no, early_files[0]["id"],
+                                                     size=len(OUTSIDE) * 100))
+            self.assertEqual(data, b"", "the offer made before the swap serves nothing")
+            netlab.wait_until(lambda: refused_share_notices(a) >= 1, 5, "the user told of the refused share")
+            self.assertEqual(refused_share_notices(a), 1, "told once")
+
+            # Once the folder is back the share is served again.
+            os.remove(team)
+            os.rename(team + ".real", team)
+            self.assertEqual([f["name"] for f in self.offered_files(viewer, a, GETFOLDERFILES, request)[1]],
+                             [b"x.txt"])
+
+    def test_shares_stored_as_the_root_folder_or_through_a_link_are_told_at_the_start(self):
+        with netlab.Lan() as lan:
+            a, root, viewer = self.start(lan, [(1, "/"), (2, "pub.link"), (3, "note.txt")],
+                                         dict(TREE, **{"pub.link": b""}))
+            os.remove(os.path.join(root, "pub.link"))
+            os.symlink(os.path.join(root, "pub"), os.path.join(root, "pub.link"))
+            listing = self.helper.listing(self.helper.ask(viewer, a.address, GETLISTPWD, scramble(PASSWORD),
+                                                          ANSLIST))
+            self.assertEqual([entry[1] for entry in listing], ["note.txt"])
+            netlab.wait_until(lambda: refused_share_notices(a) >= 2, 5, "the user told of both refused shares")
+            self.assertEqual(refused_share_notices(a), 2)
+
+    def test_a_folder_swapped_while_served_is_never_reported_sent(self):
+        # Files ahead of the sub-folder in the stream keep the folder open while the swapper turns.
+        tree = dict(TREE, **{f"pub/a{i:03}.txt": b"a" * 512 for i in range(100)}, **{"pub/sub/b.txt": b"b"})
+        with netlab.Lan() as lan:
+            a, root, viewer = self.start(lan, [(1, "pub")], tree)
+            pub, outside = os.path.join(root, "pub"), os.path.join(root, "outside")
+            os.symlink(outside, os.path.join(pub, "sub.link"))
+            request = f"1_{shares_test.token(pub)}"
+            self.swapper(os.path.join(pub, "sub"), os.path.join(pub, "sub.link"))
+
+            whole = fetches = 0
+            destination = os.path.join(a.folder, "fetched")
+            for _ in range(SERVED_SWAP_FETCHES):
+                offer, files = self.offered_files(viewer, a, GETFILES, request)
+                if not files:
+                    continue
+                fetches += 1
+                shutil.rmtree(destination, ignore_errors=True)
+                os.makedirs(destination)
+                with contextlib.suppress(ConnectionError, ValueError, OSError):
+                    viewer.fetch_folder(a.address, offer.packet_no, files[0]["id"], destination)
+                got = os.path.join(destination, "pub")
+                whole += os.path.isfile(os.path.join(got, "sub", "b.txt")) and os.path.isfile(
+                    os.path.join(got, "x.txt"))
+            time.sleep(2)  # the chat log is written behind
+            lines = chat_notices(a)
+            sent = sum("发送完成" in line for line in lines)
+            passed_over = sum("个链接指向文件夹以外或无效" in line for line in lines)
+            refused = sum("已拒绝发送" in line for line in lines)
+            print(f"served swaps: {fetches} fetches, {whole} whole, {sent} said sent ({passed_over} with a link "
+                  f"passed over), {refused} refused", file=sys.stderr)
+            self.assertGreater(fetches, 0)
+            self.assertLessEqual(sent, whole + passed_over, "a fetch that was not whole was said to be sent")
+            self.assertGreater(refused, 0)
+
+
+def chat_notices(host):
+    """The notice lines of the sharer's chat log."""
+    with contextlib.suppress(FileNotFoundError), open(os.path.join(host.home, DATA, "tovik.tql"), "rb") as file:
+        return re.findall(r"/<V> ([^\n]*)", file.read().decode("gbk", "replace"))
+    return []
+
+
+def refused_share_notices(host):
+    """How many notices the sharer holds that tell of a share no longer served."""
+    with contextlib.suppress(FileNotFoundError), open(host.held_dump, encoding="utf-8") as file:
+        return sum(line.split("\t")[:2] == ["notice", REFUSED_SHARE] for line in file.read().splitlines())
+    return 0
 
 
 def fetched(fetch):

@@ -21,6 +21,9 @@ FILLERS = 1100  # more addresses than the guard remembers
 GUESSERS = 30
 STRANGERS_WRONG_PER_MINUTE = 60  # wrong share passwords from strangers that are checked a minute
 SHARE_WINDOWS_PER_MINUTE = 32  # hidden chat windows that download requests may make a minute
+LARGE_FOLDER_FOLDERS = 5000
+STRANGER_LISTINGS = 30
+REQUESTED_FOLDERS = 4000
 
 
 def scramble(text):
@@ -214,6 +217,39 @@ class Shares(unittest.TestCase):
             # Once the delay has passed, the right password is served again.
             time.sleep(max(0.0, last_wrong + 2.2 - time.monotonic()))
             self.assertTrue(answer(guesser, scramble(PASSWORD)).startswith("1::pub::0::"))
+
+    def test_a_stranger_s_listings_of_a_large_folder_leave_a_listed_host_answered(self):
+        """A never-announced address asks 30 times for the listing of a shared folder of 5,000 folders; a
+        listed host's message sent right after is receipted within a second. A download request naming
+        4,000 of the folders (a 0x97 of about 56 KB) is answered with an offer."""
+        with netlab.Lan() as lan:
+            a, b = lan.add_host("a"), lan.add_host("b")
+            crowd = lan.add_crowd(1, label="lister", known_to=[a])
+            root = os.path.join(a.folder, "share root")
+            pub = self.make_tree(root)
+            big = os.path.join(pub, "big")
+            for i in range(LARGE_FOLDER_FOLDERS):
+                os.makedirs(os.path.join(big, f"f{i}"))
+            self.start(a, root)
+            friend = b.peer("friend")
+            friend.wait_command(BR_ENTRY, source=a.address, timeout=10)
+            request = f"1::{token(big)}::\\pub\\big"
+            self.assertIsNotNone(self.ask(friend, a.address, GETFOLDER, request, ANSFOLDER), "a listing answered")
+            lister = crowd.peer("lister", answer_entries=False)
+            for _ in range(STRANGER_LISTINGS):
+                self.send_from(lister, a.address, crowd.addresses[0], GETFOLDER, request, user="lister")
+            sent = time.monotonic()
+            receipt = friend.wait_receipt(friend.send_message(a.address, "你好"), timeout=10)
+            waited = receipt.received_at - sent
+            print(f"{STRANGER_LISTINGS} listings of {LARGE_FOLDER_FOLDERS} folders: the listed host's message "
+                  f"receipted after {waited:.3f} s", file=sys.stderr)
+            self.assertLess(waited, 1.0)
+
+            items = ";".join(f"1<{token(os.path.join(big, f'f{i}'))}<f{i}" for i in range(REQUESTED_FOLDERS))
+            offer, files = self.offered(friend, a.address, GETFOLDERFILES, f"\\pub\\big>{items}")
+            print(f"a request of {REQUESTED_FOLDERS} folders ({len(items)} bytes): {len(files)} offered",
+                  file=sys.stderr)
+            self.assertGreater(len(files), 0)
 
     def test_guessing_addresses_leave_the_rightful_user_served(self):
         """Many addresses guess the password as fast as the delays let them; the user who gave the right

@@ -22,12 +22,20 @@ std::string ShareTimeToken(const std::string& path)
     return ReadFileInfo(path, info) ? FormatLocalTime(info.lastWriteTime, "%H:%M") : std::string();
 }
 
-std::vector<std::string> PathsOf(const std::vector<WalkedItem>& items)
+std::vector<std::string> PathsOf(const std::vector<RequestedItem>& items)
 {
     std::vector<std::string> paths;
-    for (const WalkedItem& item : items)
-        paths.push_back(item.Path());
+    for (const RequestedItem& item : items)
+        paths.push_back(item.walked.Path());
     return paths;
+}
+
+// A share as the user added it: its path pinned now.
+LocalShare Pinned(int number, const std::string& path)
+{
+    LocalShare share{number, path, {}};
+    PinShare(path, share.pins);
+    return share;
 }
 
 struct PasswordCase {
@@ -75,7 +83,7 @@ TEST(LocalShareList, TakesEntriesOfExactlyANumberAndAPath)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::pair<int, std::string>> parsed;
-        for (const LocalShare& share : ParseLocalShares(c.stored)) parsed.emplace_back(share.number, share.path);
+        for (const LocalShare& share : ParseLocalShares(c.stored, "")) parsed.emplace_back(share.number, share.path);
         EXPECT_EQ(parsed, c.shares);
     }
 }
@@ -91,7 +99,7 @@ protected:
             std::ofstream(root + "/" + file) << "data";
         fs::create_directory_symlink(root + "/secret", root + "/pub/out");
         fs::create_symlink(root + "/secret/key.txt", root + "/pub/key-link.txt");
-        shares = {{1, root + "/pub"}, {2, root + "/note.txt"}};
+        shares = {Pinned(1, root + "/pub"), Pinned(2, root + "/note.txt")};
     }
 
     std::string Token(const std::string& relative) const { return ShareTimeToken(root + "/" + relative); }
@@ -159,7 +167,7 @@ TEST_F(ShareRulesTest, RequestsThatLeaveTheShareOrMissItsTimeGetNothing)
 
 TEST_F(ShareRulesTest, TheSecondShareOfANumberIsTriedWhenTheFirstDoesNotHoldTheFolder)
 {
-    shares.push_back({1, root + "/secret"});
+    shares.push_back(Pinned(1, root + "/secret"));
     EXPECT_EQ(Names(ListFolder("1", Token("secret"), "\\secret")), (std::vector<std::string>{"..", "key.txt"}));
 }
 
@@ -215,13 +223,14 @@ TEST_F(ShareRulesTest, ALinkOnTheWayRefusesTheShareItsFolderAndItsItems)
     EXPECT_TRUE(
         ResolveRequestedFolderItems(shares, "\\pub>1<" + Token("pub/a.txt") + "<inside-link.txt").empty());
 
-    const std::vector<WalkedItem> offered =
+    const std::vector<RequestedItem> offered =
         ResolveRequestedFolderItems(shares, "\\pub>1<" + Token("pub/a.txt") + "<a.txt");
     ASSERT_EQ(offered.size(), 1u);
     struct stat file {};
     ASSERT_EQ(stat((root + "/pub/a.txt").c_str(), &file), 0);
-    EXPECT_EQ(offered[0].inode, file.st_ino);
-    EXPECT_EQ(offered[0].device, file.st_dev);
+    EXPECT_EQ(offered[0].walked.inode, file.st_ino);
+    EXPECT_EQ(offered[0].walked.device, file.st_dev);
+    EXPECT_EQ(offered[0].size, 4u);
 
     fs::rename(root + "/pub", root + "/pub.real");
     fs::create_directory_symlink(root + "/secret", root + "/pub");
@@ -233,6 +242,77 @@ TEST_F(ShareRulesTest, ALinkOnTheWayRefusesTheShareItsFolderAndItsItems)
     EXPECT_TRUE(ResolveRequestedShares(shares, "1_" + Token("secret")).empty());
     EXPECT_TRUE(
         ResolveRequestedFolderItems(shares, "\\pub>1<" + Token("secret/key.txt") + "<key.txt").empty());
+}
+
+// The share's own path is pinned: a folder above the share swapped for a link to a folder holding an
+// item of the share's name, or for another folder, refuses the share everywhere and says why; the
+// share is served again once its path is what was pinned.
+TEST_F(ShareRulesTest, AFolderAboveTheShareSwappedRefusesTheShare)
+{
+    fs::create_directories(root + "/team/pub");
+    std::ofstream(root + "/team/pub/x.txt") << "inside";
+    fs::create_directories(root + "/private/pub");
+    std::ofstream(root + "/private/pub/x.txt") << "PRIVATE";
+    const std::vector<LocalShare> team = {Pinned(1, root + "/team/pub")};
+    const std::string fileRequest = "\\pub>1<" + Token("team/pub/x.txt") + "<x.txt";
+    ASSERT_EQ(PathsOf(ResolveRequestedFolderItems(team, fileRequest)).size(), 1u);
+    EXPECT_EQ(RefusalOf(team[0]), ShareRefusal::kNone);
+
+    fs::rename(root + "/team", root + "/team.real");
+    fs::create_directory_symlink(root + "/private", root + "/team");
+    const struct {
+        const char* name;
+        ShareRefusal refusal;
+    } swaps[] = {{"the parent swapped for a link", ShareRefusal::kLinkOnPath},
+                 {"the parent swapped for another folder", ShareRefusal::kPathChanged}};
+    for (const auto& swap : swaps) {
+        SCOPED_TRACE(swap.name);
+        if (swap.refusal == ShareRefusal::kPathChanged) {
+            fs::remove(root + "/team");
+            fs::rename(root + "/private", root + "/team");
+        }
+        EXPECT_EQ(RefusalOf(team[0]), swap.refusal);
+        EXPECT_NE(std::string(RefusalText(swap.refusal)), "");
+        EXPECT_TRUE(ResolveRequestedFolderItems(team, "\\pub>1<" + Token("team/pub/x.txt") + "<x.txt").empty());
+        EXPECT_TRUE(ResolveRequestedShares(team, "1_" + Token("team/pub")).empty());
+        EXPECT_EQ(BuildSharedFolderListing(team, "1::" + Token("team/pub") + "::\\pub"), "");
+        FileFindData entry;
+        std::uint64_t size = 0;
+        EXPECT_FALSE(ReadShareItem(team[0], 500, entry, size));
+    }
+    fs::rename(root + "/team", root + "/private");
+    fs::rename(root + "/team.real", root + "/team");
+    EXPECT_EQ(RefusalOf(team[0]), ShareRefusal::kNone);
+    EXPECT_EQ(PathsOf(ResolveRequestedFolderItems(team, fileRequest)).size(), 1u);
+}
+
+TEST(ShareRefusals, TheRootFolderAndSharesWithoutPinsAreRefused)
+{
+    EXPECT_EQ(RefusalOf(Pinned(1, "/")), ShareRefusal::kRootFolder);
+    EXPECT_EQ(RefusalOf({1, "relative/path", {}}), ShareRefusal::kRootFolder);
+    EXPECT_TRUE(ResolveRequestedShares({Pinned(1, "/")}, "1_00:00").empty());
+    const std::string folder = FreshTestFolder();
+    fs::create_directories(folder + "/pub");
+    const LocalShare unpinned{1, folder + "/pub", {}};
+    FileFindData entry;
+    std::uint64_t size = 0;
+    EXPECT_FALSE(ReadShareItem(unpinned, 500, entry, size)) << "never served without pins";
+    // Shares stored without pins are pinned at first sight; pins of paths no longer shared go.
+    const std::string pins = PinUnpinnedShares("1::" + folder + "/pub", "/gone::1.2");
+    EXPECT_EQ(pins.rfind(folder + "/pub::", 0), 0u) << pins;
+    EXPECT_EQ(pins.find("/gone"), std::string::npos) << pins;
+    const std::vector<LocalShare> loaded = ParseLocalShares("1::" + folder + "/pub", pins);
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0].pins, Pinned(1, folder + "/pub").pins);
+    EXPECT_TRUE(ReadShareItem(loaded[0], 500, entry, size));
+}
+
+TEST(SharePinText, ReadsBackWhatWasJoinedAndSkipsDamagedEntries)
+{
+    const StoredSharePins pins = {{"/srv/pub", {{1, 2}, {3, 4}}}, {"/a::b/c", {{5, 6}}}};
+    EXPECT_EQ(ParseSharePins(JoinSharePins(pins)), pins);
+    const StoredSharePins damaged = ParseSharePins("/x::1.2||/y::1.2/x.4||/z::||::1.2||/w::1.||/v::7.8/9");
+    EXPECT_EQ(damaged, (StoredSharePins{{"/x", {{1, 2}}}}));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "transfer/file_share_manager.h"
 
+#include "net/share_rules.h"
 #include "net/tcp_connection.h"
+#include "platform/clock.h"
 #include "share_peers.h"
 #include "support/test_folder.h"
 
@@ -198,14 +200,12 @@ TEST_F(FileShareManagerTest, StoppingWhatRunsToAHostGivesUpOnlyItsOffersWithARun
 
 namespace {
 
-// An offer for a peer's download request takes what the walk reached, and only that: an item replaced
-// since the walk (another inode at the same name) is not offered. Offers are charged to the asker, whose
-// own oldest go first; another asker keeps its offers.
+// An offer for a peer's download request takes what the request's one walk read, and only that. Offers
+// are charged to the asker, whose own oldest go first; another asker keeps its offers.
 TEST_F(FileShareManagerTest, RequestedOffersHoldWhatTheWalkReachedAndAreBoundedPerAsker)
 {
-    WalkedItem file{folder, {"a.txt"}};
-    WalkedItem tree{folder, {"tree"}};
-    const HeldDescriptor fileWalked(WalkTo(file)), treeWalked(WalkTo(tree));
+    const RequestedItem file = WalkRequestedItem({folder, {"a.txt"}}, GetTickCount()).value();
+    const RequestedItem tree = WalkRequestedItem({folder, {"tree"}}, GetTickCount()).value();
     const DWORD asker = inet_addr("198.18.0.2"), other = inet_addr("198.18.0.3");
     bool refused = false;
     FileShareRecord* share =
@@ -216,11 +216,8 @@ TEST_F(FileShareManagerTest, RequestedOffersHoldWhatTheWalkReachedAndAreBoundedP
     EXPECT_EQ(share->files[0]->path, folder + "/a.txt");
     EXPECT_EQ(share->files[0]->size, 5u);
     EXPECT_EQ(share->files[1]->size, 10u) << "the folder counted where the walk opened it";
-    EXPECT_EQ(share->files[0]->walked.inode, file.inode);
-
-    std::filesystem::rename(folder + "/a.txt", folder + "/a.old");
-    std::ofstream(folder + "/a.txt") << "replaced";
-    EXPECT_EQ(manager.AddRequestedShare(2, {{file}, asker, SourceClass::kListed}, &refused), nullptr);
+    EXPECT_EQ(share->files[0]->walked.inode, file.walked.inode);
+    EXPECT_EQ(manager.AddRequestedShare(2, {{}, asker, SourceClass::kListed}, &refused), nullptr);
     EXPECT_FALSE(refused) << "nothing to offer is no refusal";
 
     EXPECT_NE(manager.AddRequestedShare(3, {{tree}, other, SourceClass::kListed}, &refused), nullptr);

@@ -285,6 +285,34 @@ TEST_F(FileTransferTest, AServedFolderFollowsOnlyLinksThatStayInsideIt)
                   outcome.skipped.firstNames[1] + "、" + outcome.skipped.firstNames[2] + " 等");
 }
 
+// A folder inside a served folder that is a link (or no folder) when the stream comes to enter it
+// refuses the stream: it is never sent as an empty folder that the sender would report as sent.
+TEST_F(FileTransferTest, AFolderSwappedForALinkWhileServedRefusesTheStream)
+{
+    const fs::path top = fs::path(source) / "top";
+    fs::create_directories(top / "sub");
+    fs::create_directories(fs::path(source) / "outside");
+    WriteBytes(top / "a.txt", "alpha", 1500000000);
+    WriteBytes(top / "sub" / "b.txt", "beta", 1500000000);
+    LoopbackPair pair;
+    FileServingJob job;
+    job.connection = std::make_unique<TcpConnection>();
+    job.connection->socket = pair.sender;
+    job.request.command = kCommandGetDirFiles;
+    job.path = (top).string();
+    job.served = RealPath(job.path);
+    job.state = kServeStart;
+    while (job.walk.Empty())
+        ASSERT_TRUE(SendFolderStep(job));
+    fs::rename(top / "sub", top / "sub.moved");
+    fs::create_directory_symlink(fs::path(source) / "outside", top / "sub");
+    BOOL stepped = TRUE;
+    for (int step = 0; step < 100 && stepped && job.state != kServeDone; ++step)
+        stepped = SendFolderStep(job);
+    EXPECT_FALSE(stepped);
+    EXPECT_TRUE(job.itemChanged);
+}
+
 }  // namespace
 
 namespace {

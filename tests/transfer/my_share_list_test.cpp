@@ -52,12 +52,12 @@ TEST_F(MyShareListTest, LoadingKeepsReadableUniqueItemsAndRaisesTheNextIdAboveEv
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         nextId = 0;
-        list.Load(c.stored);
+        list.Load(c.stored, "");
         EXPECT_EQ(Listed(), c.rows);
         EXPECT_EQ(nextId, c.nextId);
     }
     nextId = 40;
-    list.Load("3::" + pub);
+    list.Load("3::" + pub, "");
     EXPECT_EQ(nextId, 40);
 }
 
@@ -96,8 +96,42 @@ TEST_F(MyShareListTest, AnItemAddedThroughALinkIsKeptAsWhatTheLinkLedTo)
     EXPECT_EQ(Listed(),
               (std::vector<std::pair<int, std::string>>{{0, fs::canonical(root + "/pub").string()}}));
 
-    list.Load("3::" + root + "/pub-link");
+    list.Load("3::" + root + "/pub-link", "");
     EXPECT_EQ(Listed(), (std::vector<std::pair<int, std::string>>{{3, root + "/pub-link"}}));
+    EXPECT_EQ(list.Rows()[0].refusal, ShareRefusal::kItemIsLink) << "shown as refused";
+}
+
+// Each share keeps the pins of its path: one whose parent folder is swapped for a link loads as refused
+// and says why; adding it again where it is now pins it again. Shares stored without pins are pinned
+// when loaded; the root folder is refused.
+TEST_F(MyShareListTest, ASharedItemWhosePathChangedIsShownRefusedUntilAddedAgain)
+{
+    fs::create_directories(root + "/team/pub");
+    ASSERT_TRUE(list.Add(root + "/team/pub"));
+    EXPECT_EQ(list.Rows()[0].refusal, ShareRefusal::kNone);
+    const std::string stored = list.Joined(), pins = list.JoinedPins();
+    EXPECT_NE(pins.find(root + "/team/pub::"), std::string::npos) << pins;
+
+    fs::rename(root + "/team", root + "/team.real");
+    fs::create_directories(root + "/elsewhere/pub");
+    fs::create_directory_symlink(root + "/elsewhere", root + "/team");
+    list.Load(stored, pins);
+    ASSERT_EQ(list.Rows().size(), 1u);
+    EXPECT_EQ(list.Rows()[0].refusal, ShareRefusal::kLinkOnPath);
+
+    fs::remove(root + "/team");
+    fs::create_directories(root + "/team/pub");
+    list.Load(stored, pins);
+    EXPECT_EQ(list.Rows()[0].refusal, ShareRefusal::kPathChanged) << "another folder of that name";
+    EXPECT_TRUE(list.Add(root + "/team/pub")) << "added again";
+    EXPECT_EQ(list.Rows()[0].refusal, ShareRefusal::kNone);
+    EXPECT_EQ(list.Joined(), stored) << "the same id and path";
+    EXPECT_NE(list.JoinedPins(), pins);
+
+    list.Load("1::" + fs::canonical(root).string() + "/team/pub||2::/", "");
+    ASSERT_EQ(list.Rows().size(), 2u);
+    EXPECT_EQ(list.Rows()[0].refusal, ShareRefusal::kNone) << "pinned when loaded";
+    EXPECT_EQ(list.Rows()[1].refusal, ShareRefusal::kRootFolder);
 }
 
 TEST_F(MyShareListTest, AListTooLongForTheStoreEndsBeforeTheItemThatWouldFillIt)

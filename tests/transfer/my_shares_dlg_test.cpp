@@ -110,6 +110,34 @@ TEST_F(MySharesDlgTest, ItemsAddedByDialogsAndDropsAreStoredOnOkWithNewIds)
     EXPECT_EQ(std::string(stored.FileShareInfo), std::string(settings.FileShareInfo));
 }
 
+// A share that is not served says why in its row; adding it again where it is now pins it again, and
+// OK stores the new pins.
+TEST_F(MySharesDlgTest, ARefusedShareSaysWhyInItsRowUntilAddedAgain)
+{
+    fs::create_directories(root + "/team/pub");
+    std::snprintf(settings.FileShareInfo, sizeof settings.FileShareInfo, "1::%s/team/pub||2::/", root.c_str());
+    ASSERT_TRUE(WriteSharePins(settings.xmlPath, PinUnpinnedShares(settings.FileShareInfo, "")));
+    fs::rename(root + "/team", root + "/team.old");
+    fs::create_directories(root + "/team/pub");
+    SetOpenPathsScript([this](bool) { return std::vector<std::string>{root + "/team/pub"}; });
+    CMySharesDlg dialog(&settings);
+    std::vector<std::string> before;
+    std::string after;
+    Run(dialog, [&] {
+        for (int row = 0; row < dialog.List()->GetItemCount(); ++row) before.push_back(dialog.List()->GetItemText(row, 4));
+        Click(&dialog, 1145);
+        after = dialog.List()->GetItemText(0, 4);
+        dialog.OnOK();
+    });
+    EXPECT_EQ(before, (std::vector<std::string>{
+                          "已停止提供：它路径上的一个文件夹已不是添加共享时的那个（被移走或替换）（重新添加它即可恢复）",
+                          "已停止提供：根文件夹不能共享"}));
+    EXPECT_EQ(after, "共享中");
+    const std::vector<LocalShare> stored = ParseLocalShares(settings.FileShareInfo, ReadSharePins(settings.xmlPath));
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(RefusalOf(stored[0]), ShareRefusal::kNone);
+}
+
 TEST_F(MySharesDlgTest, TickedRowsGoAfterTheQuestionAndCancelKeepsTheStoredList)
 {
     const std::string stored = "1::" + root + "/pub||2::" + root + "/a.txt";
