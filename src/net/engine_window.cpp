@@ -2,6 +2,7 @@
 #include "net/message_commands.h"
 #include "net/msg_engine.h"
 #include "net/msg_manager.h"
+#include "net/share_rules.h"
 #include "platform/async_select.h"
 
 #include <cstdio>
@@ -26,6 +27,8 @@ LRESULT CMsgEngine::OnSocketMessage(UINT message, WPARAM wParam, LPARAM lParam)
             return 1;
         case WM_ANNOUNCE_ENTRY:
             if (m_pMsgManager != nullptr && m_pMsgManager->m_initialised) BroadcastEntry();
+            // Once the windows are up, at the start: the shares that are not served are told.
+            if (m_pSettings != nullptr) TellRefusedShares(LocalShares());
             return 1;
         case WM_ASSIST_STATUS:
             m_remote.OnAssistStatus(reinterpret_cast<const char*>(wParam), static_cast<DWORD>(lParam));

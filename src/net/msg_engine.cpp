@@ -4,7 +4,6 @@
 #include "net/engine_timers.h"
 #include "net/message_hook.h"
 #include "net/msg_manager.h"
-#include "net/share_rules.h"
 #include "platform/message_box.h"
 
 #include <cstdio>
@@ -156,7 +155,6 @@ int CMsgEngine::OnCreate()
 void CMsgEngine::StartTimers()
 {
     m_bPresenceNotice = 0;
-    if (m_pSettings != nullptr) TellRefusedShares(LocalShares());
     SetTimer(kIdentityPassTimer, kFirstIdentityPassMs);
     SetTimer(kQuietPeriodTimer, kQuietPeriodMs);
     if (m_nPort != kDefaultMessengerPort) SetTimer(kLonePortTimer, kLonePortCheckMs);

@@ -23,7 +23,7 @@ STRANGERS_WRONG_PER_MINUTE = 60  # wrong share passwords from strangers that are
 SHARE_WINDOWS_PER_MINUTE = 32  # hidden chat windows that download requests may make a minute
 LARGE_FOLDER_FOLDERS = 5000
 STRANGER_LISTINGS = 30
-REQUESTED_FOLDERS = 4000
+REQUESTED_FOLDERS = 1000  # as many as a request of the program's 16 KB names
 
 
 def scramble(text):
@@ -221,7 +221,7 @@ class Shares(unittest.TestCase):
     def test_a_stranger_s_listings_of_a_large_folder_leave_a_listed_host_answered(self):
         """A never-announced address asks 30 times for the listing of a shared folder of 5,000 folders; a
         listed host's message sent right after is receipted within a second. A download request naming
-        4,000 of the folders (a 0x97 of about 56 KB) is answered with an offer."""
+        1,000 of the folders (a 0x97 of about 13 KB) is answered with an offer."""
         with netlab.Lan() as lan:
             a, b = lan.add_host("a"), lan.add_host("b")
             crowd = lan.add_crowd(1, label="lister", known_to=[a])
@@ -246,7 +246,9 @@ class Shares(unittest.TestCase):
             self.assertLess(waited, 1.0)
 
             items = ";".join(f"1<{token(os.path.join(big, f'f{i}'))}<f{i}" for i in range(REQUESTED_FOLDERS))
-            offer, files = self.offered(friend, a.address, GETFOLDERFILES, f"\\pub\\big>{items}")
+            offer = self.ask(friend, a.address, GETFOLDERFILES, f"\\pub\\big>{items}", SENDMSG, timeout=10)
+            self.assertIsNotNone(offer, "the request of many folders answered")
+            files = parse_file_list(offer.raw.split(b":", 5)[5].split(b"\0", 1)[1])
             print(f"a request of {REQUESTED_FOLDERS} folders ({len(items)} bytes): {len(files)} offered",
                   file=sys.stderr)
             self.assertGreater(len(files), 0)
