@@ -727,6 +727,7 @@ BOOL CChatFileReceiver::StartFileReceive(BOOL firstOfBatch)
         active.sourceClass = m_classOfSource(sender);
     }
     active.job.timeBound = ReceiveTimeBoundFor(active.sourceClass);
+    active.job.sourceClass = active.sourceClass;
     active.request = BuildFileRequest(*m_pMsgManager, offer.packetNo, file);
     m_window.ShowProgress(0, "准备接收 " + file.path + " ...");
     SetRecvFileStatus(&file, kRowReceiving);

@@ -13,17 +13,17 @@ SharePasswordGuard::SharePasswordGuard(std::size_t maxAddresses, std::size_t max
 {
 }
 
-DWORD SharePasswordGuard::DelayAfter(int wrong)
+DWORD SharePasswordGuard::DelayAfter(int wrong, bool marked)
 {
     if (wrong < kFreeWrong) return 0;
     const int doublings = std::min(wrong - kFreeWrong, 20);
-    return std::min<DWORD>(kFirstDelayMs << doublings, kLongestDelayMs);
+    return std::min<DWORD>(kFirstDelayMs << doublings, marked ? kLongestMarkedPauseMs : kLongestDelayMs);
 }
 
-bool SharePasswordGuard::Waits(const Tries& tries, DWORD now)
+bool SharePasswordGuard::Waits(const Tries& tries, DWORD now, bool marked)
 {
     // Tick counts wrap around: the difference tells the age.
-    return now - tries.lastWrong < DelayAfter(tries.wrong);
+    return now - tries.lastWrong < DelayAfter(tries.wrong, marked);
 }
 
 bool SharePasswordGuard::Forgotten(const Tries& tries, DWORD now)
@@ -75,6 +75,13 @@ bool SharePasswordGuard::StrangersCapped(DWORD now) const
 SharePasswordGuard::Verdict SharePasswordGuard::Check(std::uint32_t address, const std::string& given,
                                                       const std::string& stored, bool buddy, DWORD now)
 {
+    if (buddy && given == stored) {
+        // Wrong passwords forged from a marked address must not lock its user out.
+        m_favoured.Forget(address);
+        m_strangers.Forget(address);
+        RememberSuccess(address);
+        return Verdict::kRight;
+    }
     bool favoured = buddy || Succeeded(address);
     Tries* tries = favoured ? m_favoured.Of(address, now) : nullptr;
     if (tries == nullptr) {
@@ -83,7 +90,7 @@ SharePasswordGuard::Verdict SharePasswordGuard::Check(std::uint32_t address, con
         tries = m_strangers.Of(address, now);
     }
     TriesTable& table = favoured ? m_favoured : m_strangers;
-    if (tries == nullptr || Waits(*tries, now)) return Verdict::kNotChecked;
+    if (tries == nullptr || Waits(*tries, now, buddy && favoured)) return Verdict::kNotChecked;
     if (given == stored) {
         table.Forget(address);
         m_strangers.Forget(address);

@@ -5,7 +5,9 @@
 // a minute besides, so that guessing from many (or forged) addresses stays slow. The user's buddies and
 // the addresses that gave the right password before are counted apart and pass that cap on their own
 // delays: a crowd of guessers never locks the rightful user out. When more of those guess at once than
-// their table holds, the newest are checked as strangers are.
+// their table holds, the newest are checked as strangers are. A marked address may be a forger's: its
+// right password is never kept waiting and its waits stay a short pause, since whatever answers it gets
+// go to the marked host, not to whoever forged its address.
 #include "platform/win_types.h"
 
 #include <cstddef>
@@ -19,6 +21,7 @@ public:
     static constexpr int kFreeWrong = 3;
     static constexpr DWORD kFirstDelayMs = 2000;
     static constexpr DWORD kLongestDelayMs = 15 * 60 * 1000;
+    static constexpr DWORD kLongestMarkedPauseMs = 2000;
     static constexpr DWORD kForgetMs = 60 * 60 * 1000;
     static constexpr int kStrangersWrongPerMinute = 60;
     static constexpr std::size_t kMaxAddresses = 1024;
@@ -41,8 +44,8 @@ public:
     // TRUE once for each minute in which strangers reached their cap (for telling the user).
     bool TakeCapReached();
 
-    // How long an address waits after its wrong-th wrong answer.
-    static DWORD DelayAfter(int wrong);
+    // How long an address waits after its wrong-th wrong answer; a marked one at most a short pause.
+    static DWORD DelayAfter(int wrong, bool marked = false);
 
 private:
     struct Tries {
@@ -69,7 +72,7 @@ private:
         std::unordered_map<std::uint32_t, Tries> m_tries;
     };
 
-    static bool Waits(const Tries& tries, DWORD now);
+    static bool Waits(const Tries& tries, DWORD now, bool marked = false);
     static bool Forgotten(const Tries& tries, DWORD now);
     bool Succeeded(std::uint32_t address) const;
     void RememberSuccess(std::uint32_t address);

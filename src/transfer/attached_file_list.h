@@ -55,6 +55,9 @@ struct FileShareRecord {
     std::vector<BYTE> status;  // hosts x files, one row per host: the kFile... states below
     std::vector<std::unique_ptr<SharedFileRecord>> files;
     std::int64_t sendTime = 0;  // seconds since 1970 UTC at which the destinations were set
+    // An offer made for a peer's download request: the asker's address and the tick it was made at.
+    DWORD askerAddress = 0;
+    DWORD requestedTick = 0;
 };
 
 // Per-host status of a file. A failed one (its transfer broke off, or the message that offered it was

@@ -9,7 +9,8 @@ EnginePortLink PortLinkOf(CMsgEngine& engine)
 
 FileServerContext FileServerContextOf(CMsgEngine& engine)
 {
-    return {engine.m_pSettings, engine.m_pMsgManager, engine, PortLinkOf(engine)};
+    return {engine.m_pSettings, engine.m_pMsgManager, engine, PortLinkOf(engine),
+            [&engine](const HostId& host) { return engine.ClassOfSource(host); }};
 }
 
 AssistServiceContext AssistServiceContextOf(CMsgEngine& engine)

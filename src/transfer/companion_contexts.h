@@ -4,6 +4,8 @@
 // that run a companion over an engine use too). The manager and the settings are the engine's own
 // pointers, read at each use: the engine frees them when its window goes; and the port is asked for as
 // it stands, since the shell changes it while the companions live.
+#include "net/source_ledger.h"
+
 #include <functional>
 
 class CBuddyList;
@@ -18,12 +20,14 @@ class RemoteNegotiation;
 using EnginePortLink = std::function<EnginePort&()>;
 EnginePortLink PortLinkOf(CMsgEngine& engine);
 
-// The file server: the listener's connections, the serving limits and the senders' chat windows.
+// The file server: the listener's connections, the serving limits, the senders' chat windows and the
+// class each connecting host is charged in.
 struct FileServerContext {
     CSettings* const& settings;
     CMsgManager* const& manager;
     const MessageWindow& engineWindow;  // the sockets and the serving threads report to it
     EnginePortLink port;
+    std::function<SourceClass(const HostId&)> classOf;
 };
 
 // The remote assistance's server: where it reports, and whether its session is still granted.

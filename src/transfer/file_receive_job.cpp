@@ -98,7 +98,7 @@ SpaceLedger::SpaceReader SpaceReaderOf(FileReceiveJob& job)
 
 bool ClaimRoomFor(FileReceiveJob& job, SpaceClaim more)
 {
-    if (job.spaceLedger->Take(job.spaceClaim, SpaceReaderOf(job), more)) return true;
+    if (job.spaceLedger->Take(job.spaceClaim, SpaceReaderOf(job), more, job.sourceClass)) return true;
     job.fault = ReceiveFault::kDiskFull;
     return false;
 }
@@ -113,7 +113,7 @@ std::uint64_t ClaimStep(const FileReceiveJob& job)
 // its first step are claimed, so that an announced size holds no room that others need.
 bool ClaimFileStart(FileReceiveJob& job, std::uint64_t size)
 {
-    if (!job.spaceLedger->Fits(SpaceReaderOf(job), {size, 1})) {
+    if (!job.spaceLedger->Fits(SpaceReaderOf(job), {size, 1}, job.sourceClass)) {
         job.fault = ReceiveFault::kDiskFull;
         return false;
     }
@@ -440,7 +440,7 @@ bool ReadyToReceive(FileReceiveJob& job)
     if (!OpenSaveFolder(job)) return false;
     if (job.isFolder) {
         // The stream claims each of its entries in turn: the folder's announced size is only measured.
-        if (job.spaceLedger->Fits(SpaceReaderOf(job), {job.offered.size, 1})) return true;
+        if (job.spaceLedger->Fits(SpaceReaderOf(job), {job.offered.size, 1}, job.sourceClass)) return true;
         job.fault = ReceiveFault::kDiskFull;
         return false;
     }

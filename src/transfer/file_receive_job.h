@@ -13,6 +13,7 @@
 #include "transfer/folder_stream_header.h"
 #include "transfer/free_space_reserve.h"
 #include "transfer/receive_journal.h"
+#include "transfer/transfer_wait.h"
 
 #include <atomic>
 #include <cstdint>
@@ -55,12 +56,6 @@ enum class ReceiveFault {
     kPushedOut,
     // The receive brought less than the fair rate while others waited, and gave its slot up.
     kYielded,
-};
-
-// The least a receive must bring: a sender that trickles is dropped, not only one that goes quiet.
-struct MinimumReceiveRate {
-    std::uint64_t bytes = 32 << 10;
-    DWORD periodMs = 30000;
 };
 
 // How long a receive may take, by the size of what it brings: a grace, and the announced bytes at a
@@ -111,11 +106,13 @@ struct FileReceiveJob {
     // those of every other receive (never null).
     SpaceLedger* spaceLedger = &SharedSpaceLedger();
     std::uint64_t spaceClaim = 0;
+    // The sender's class: only a marked sender's receive takes the free space kept for marked hosts.
+    SourceClass sourceClass = SourceClass::kMarked;
     // A file's claim grows with what arrives, a step ahead of it, never by what the peer announces: the
     // announced size is only checked to fit. claimedTo is how far the open file's bytes are claimed.
     std::uint64_t claimStep = 4ull << 20;
     std::uint64_t claimedTo = 0;
-    MinimumReceiveRate minimumRate;
+    MinimumTransferRate minimumRate;
     ReceiveTimeBound timeBound;
     std::uint64_t announcedBytes = 0;  // the sizes the item and its entries announced so far
     // Opens the save folder when the receive starts (empty: opened from saveFolder's path).

@@ -27,6 +27,8 @@ constexpr UINT_PTR kHeldFailureTimer = 2;
 // be on its way when the failed send is seen.
 constexpr UINT kReleaseGraceMs = 1000;
 constexpr const char* kStoppedByReceiver = " 发送中断：对方中断了接收。";
+constexpr const char* kReceiverTooSlow = " 发送中断：对方接收得太慢。";
+constexpr const char* kConnectionPushedOut = " 发送中断：连接让给了其他主机。";
 // Why a shared item asked for was not sent: what its path reaches now is not what was offered.
 constexpr const char* kSharedItemChanged =
     " 或其中的文件夹已被移动、替换或换成了链接，不再是对方请求时的那一个，已拒绝发送。";
@@ -210,12 +212,45 @@ void CFileServer::AcceptConnection()
     auto connection = std::make_unique<TcpConnection>();
     // A connection that cannot be kept is still taken off the listener's queue, and closed.
     if (!m_engine.manager->AcceptConnection(m_engine.engineWindow.GetSafeHwnd(), connection.get())) return;
-    if (!IsShareDestination(connection.get()) || !m_caps.Admit(connection->address)) {
+    if (!IsShareDestination(connection.get()) || !Admit(*connection)) {
         CloseSocket(connection->socket);
         return;
     }
     m_waiting.push_back(std::move(connection));
     SetTimer(kOverdueTimer, kOverdueCheckMs);
+}
+
+SourceClass CFileServer::ClassOf(const TcpConnection& connection) const
+{
+    // The user's own offer is its word, as a mark is: its fetches keep the marked hosts' part.
+    if (m_shares.UserOfferedTo(connection.address)) return SourceClass::kMarked;
+    HostId host{};
+    host.address = connection.address;
+    host.port = connection.port;
+    return m_engine.classOf ? m_engine.classOf(host) : SourceClass::kStranger;
+}
+
+bool CFileServer::Admit(const TcpConnection& connection)
+{
+    // A host's connections beyond its few are refused rather than ending its own earlier ones.
+    if (m_connections.HeldBy(connection.address) >= kConnectionBounds.perAddress) return false;
+    const SourceLedger::Admission admission =
+        m_connections.Charge(static_cast<SourceLedger::Item>(connection.socket), connection.address, ClassOf(connection));
+    m_connections.TakeDrops();  // each connection let go is told at its end
+    for (const SourceLedger::Item evicted : admission.evicted)
+        DropEvicted(static_cast<SOCKET>(evicted));
+    return admission.admitted;
+}
+
+void CFileServer::DropEvicted(SOCKET socket)
+{
+    DropWaiting(socket);
+    for (auto& job : m_jobs) {
+        if (job->connection->socket != socket) continue;
+        // The job's thread ends and posts its close, which finishes it.
+        job->pushedOut = true;
+        job->running = false;
+    }
 }
 
 LRESULT CFileServer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -236,8 +271,8 @@ void CFileServer::DropOverdue()
     const DWORD now = GetTickCount();
     m_waiting.remove_if([this, now](const auto& connection) {
         if (now - connection->openedTick < kRequestWaitMs) return false;
+        m_connections.Release(static_cast<SourceLedger::Item>(connection->socket));
         CloseSocket(connection->socket);
-        m_caps.Release(connection->address);
         return true;
     });
     if (m_waiting.empty()) KillTimer(kOverdueTimer);
@@ -247,8 +282,8 @@ void CFileServer::DropWaiting(SOCKET socket)
 {
     m_waiting.remove_if([this, socket](const auto& connection) {
         if (connection->socket != socket) return false;
+        m_connections.Release(static_cast<SourceLedger::Item>(socket));
         CloseSocket(socket);
-        m_caps.Release(connection->address);
         return true;
     });
 }
@@ -266,8 +301,8 @@ BOOL CFileServer::StartFileServing(SOCKET socket)
     const int read = ReceiveBytes(socket, request, kRequestBytes);
     auto job = std::make_unique<FileServingJob>();
     if (read <= 0 || !m_shares.BeginFileTransfer(*connection, request, &job->request)) {
+        m_connections.Release(static_cast<SourceLedger::Item>(socket));
         CloseSocket(socket);
-        m_caps.Release(connection->address);
         return FALSE;
     }
     job->connection = std::move(connection);
@@ -323,8 +358,8 @@ void CFileServer::FinishFileServing(FileServingJob* job)
 {
     job->running = false;
     if (job->thread.joinable()) job->thread.join();
+    m_connections.Release(static_cast<SourceLedger::Item>(job->connection->socket));
     CloseSocket(job->connection->socket);
-    m_caps.Release(job->connection->address);
     if (job->state != kServeDone) job->state = kServeFailed;
     const bool changed = job->state != kServeDone && job->itemChanged;
     const ServingEnd end{job->connection->address, job->isFolder != FALSE, job->path,
@@ -338,6 +373,10 @@ void CFileServer::FinishFileServing(FileServingJob* job)
         ShowServingEnd(end, " 已取消发送!");
     else if (job->stoppedByReceiver)
         ShowServingEnd(end, kStoppedByReceiver);
+    else if (job->pushedOut)
+        ShowServingEnd(end, kConnectionPushedOut);
+    else if (job->tooSlow)
+        ShowServingEnd(end, kReceiverTooSlow);
     else
         HoldFailure({end, job->request.packetNo, job->host.port, job->monitorKey, GetTickCount()});
     m_shares.EndFileTransfer(job->request.packetNo, &job->host, job->request.file,

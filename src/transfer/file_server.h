@@ -2,11 +2,13 @@
 // The sender's side of file transfers on the messenger port: it owns the file-share manager, takes the
 // TCP listener's connections from destinations of offers, checks each request with the manager and
 // serves it on a thread of its own, and ends a host's offers when the host releases them or leaves.
-// Connections from other addresses, and requests that are not for an offered file, are closed. It
-// holds a few connections per host and a bounded number in all (waiting or served), and a connection
-// that has not sent its request within a few seconds is closed.
-#include "net/connection_caps.h"
+// Connections from other addresses, and requests that are not for an offered file, are closed. The
+// connections held (waiting or served) are charged in a ledger by the host's class: a few per host, a
+// bound for strangers and in all, and a part kept for marked hosts and hosts the user sent files to,
+// which take room from strangers' and listed hosts' connections. A connection that has not sent its
+// request within a few seconds is closed, and a receiver below the minimum rate is dropped.
 #include "net/engine_handlers.h"
+#include "net/source_ledger.h"
 #include "platform/message_window.h"
 #include "transfer/companion_contexts.h"
 #include "transfer/file_serving_job.h"
@@ -22,8 +24,8 @@ class ChatEndpoint;
 
 class CFileServer : public TransferHandler, private MessageWindow {
 public:
-    static constexpr int kConnectionsPerHost = 8;
-    static constexpr int kConnectionsInAll = 64;
+    // A few per host, half of all for strangers together, a quarter kept for marked hosts.
+    static constexpr SourceBounds kConnectionBounds{8, 32, 64, 16};
     static constexpr DWORD kRequestWaitMs = 5000;
 
     // The shell registers it and its manager with the engine while it lives.
@@ -47,11 +49,17 @@ public:
     void FinishFileServing(FileServingJob* job);
 
     // The connections held now, waiting for their request or served.
-    int ConnectionCount() const { return m_caps.Count(); }
+    int ConnectionCount() const { return static_cast<int>(m_connections.Total()); }
 
 private:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void AcceptConnection();
+    // The class a connection is charged in: a host the user offered files to counts as marked.
+    SourceClass ClassOf(const TcpConnection& connection) const;
+    // Charges the connection (by its socket), dropping those the ledger evicts for it; FALSE when refused.
+    bool Admit(const TcpConnection& connection);
+    // A held connection the ledger let go: a waiting one is closed, a served one stops.
+    void DropEvicted(SOCKET socket);
     // Closes the waiting connections whose request is overdue.
     void DropOverdue();
     // Tells the jobs of the offer (to that host, or to all) to stop; each ends on its thread as usual.
@@ -71,7 +79,8 @@ private:
         std::string changed;  // why a shared item was not sent: it is no longer what was offered
     };
     // The end line in the destination's chat window: "文件 %s 发送完成!", "... 发送失败!", "... 已取消
-    // 发送!" or "... 发送中断：对方中断了接收。", then the links' notice and the changed item's reason.
+    // 发送!", "... 发送中断：" and why (the receiver stopped, read too slowly, or its connection went to
+    // a host of a higher class), then the links' notice and the changed item's reason.
     void ShowServingEnd(const ServingEnd& end, const char* outcome);
     // A send that failed for no reason known yet waits a moment for the receiver's release, which names
     // the receiver's stop; without one it reads as failed.
@@ -93,5 +102,5 @@ private:
     std::list<std::unique_ptr<TcpConnection>> m_waiting;  // accepted, request not read yet
     std::list<std::unique_ptr<FileServingJob>> m_jobs;
     std::vector<HeldFailure> m_heldFailures;
-    ConnectionCaps m_caps{kConnectionsPerHost, kConnectionsInAll};
+    SourceLedger m_connections{kConnectionBounds};  // by socket
 };

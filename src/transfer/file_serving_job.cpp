@@ -87,6 +87,7 @@ BOOL SendHeaderPart(FileServingJob& job)
     if (sent < 0) return WSAGetLastError() == WSAEWOULDBLOCK ? TRUE : FALSE;
     if (sent == 0) return FALSE;
     job.headerSent += static_cast<std::size_t>(sent);
+    job.headerBytes += static_cast<std::uint64_t>(sent);
     if (job.headerSent < job.header.size()) return TRUE;
     job.state = job.afterHeader;
     if (job.afterHeader == kServeEnterFolder) {
@@ -216,12 +217,18 @@ void ServeFile(FileServingJob& job, int timeoutSteps, const std::function<void(b
     bool success = false;
     bool donePhase = false;
     int idleWaits = 0;
+    const auto streamed = [&job] { return job.doneBytes + job.sent + job.headerBytes; };
+    MinimumRate rate(job.minimumRate.bytes, job.minimumRate.periodMs, GetTickCount());
     while (job.running) {
         const int ready = WaitForTransferSocket(socket, !donePhase, timeoutSteps, idleWaits, [&](bool) {
             job.connection->lastActivityTick = GetTickCount();
             report(false);
         });
         if (ready < 0) break;
+        if (!rate.Keeps(streamed(), GetTickCount())) {
+            job.tooSlow = true;
+            break;
+        }
         if (ready == 0) continue;
         if (donePhase) {
             char ignored[4];

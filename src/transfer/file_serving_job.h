@@ -8,6 +8,7 @@
 #include "platform/stream_io.h"
 #include "transfer/file_share_manager.h"
 #include "transfer/skipped_links.h"
+#include "transfer/transfer_wait.h"
 
 #include <atomic>
 #include <cstdint>
@@ -52,6 +53,10 @@ struct FileServingJob {
     ServingLimits limits;
     BOOL isFolder = FALSE;
     std::string monitorKey;        // the transfer monitor's row of the file and host
+    // A receiver that reads too slowly (or holds the connection after the last byte) is dropped, so
+    // that slow readers cannot hold the serving connections for long.
+    MinimumTransferRate minimumRate;
+    bool tooSlow = false;  // the receiver fell below the minimum rate
     std::uint64_t offeredSize = 0;  // the offered item's size (a folder's: 0 when it was not counted)
 
     std::atomic<std::uint64_t> fileSize{0};
@@ -62,6 +67,7 @@ struct FileServingJob {
     std::atomic<bool> running{false};
     std::atomic<bool> stoppedByUser{false};  // the sender withdrew the offer while it ran
     std::atomic<bool> stoppedByReceiver{false};  // the receiver stopped it and released the offer
+    std::atomic<bool> pushedOut{false};  // its connection was let go for a host of a higher class
     std::thread thread;
 
     FileForSending current;
@@ -74,6 +80,7 @@ struct FileServingJob {
     int afterHeader = 0;  // state that follows the header
     std::string header;
     std::size_t headerSent = 0;
+    std::uint64_t headerBytes = 0;  // of every header sent, for the minimum rate
 };
 
 // The offered item opened for reading without following a link: -1 when it cannot be opened, a link
@@ -93,8 +100,9 @@ BOOL SendFileStep(FileServingJob& job);
 BOOL SendFolderStep(FileServingJob& job);
 
 // The worker: steps while the socket is writable, then waits for the receiver to close the connection,
-// which is success. It stops when running is cleared, on failure, or after timeoutSteps one-second waits
-// in a row without the socket becoming ready. report(false) comes at most once a second while it runs
+// which is success. It stops when running is cleared, on failure, after timeoutSteps one-second waits
+// in a row without the socket becoming ready, or (tooSlow) when a period of the minimum rate moved
+// fewer bytes than it must. report(false) comes at most once a second while it runs
 // (the connection's last tick is its time), report(true) ends it.
 void ServeFile(FileServingJob& job, int timeoutSteps, const std::function<void(bool finished)>& report);
 

@@ -170,8 +170,10 @@ FileShareRecord* CFileShareManager::AddRequestedShare(DWORD packetNo, const Requ
         ReleaseShare(share);
         return nullptr;
     }
+    const bool kept = KeepsMarkedAskersOffers(request);
+    if (kept) m_requestedOffers.CountDropped(request.askerAddress);
     const SourceLedger::Admission admission =
-        m_requestedOffers.Charge(packetNo, request.askerAddress, request.askerClass);
+        kept ? SourceLedger::Admission{} : m_requestedOffers.Charge(packetNo, request.askerAddress, request.askerClass);
     const SourceDrops dropped = m_requestedOffers.TakeDrops();
     if (!dropped.Empty() && m_offersDropped) m_offersDropped(dropped);
     if (!admission.admitted) {
@@ -181,7 +183,30 @@ FileShareRecord* CFileShareManager::AddRequestedShare(DWORD packetNo, const Requ
     }
     for (const SourceLedger::Item evicted : admission.evicted)
         if (FileShareRecord* old = FindShare(static_cast<DWORD>(evicted))) WithdrawShare(old);
+    share->askerAddress = request.askerAddress;
+    share->requestedTick = GetTickCount();
     return share;
+}
+
+bool CFileShareManager::KeepsMarkedAskersOffers(const RequestedShareOffer& request) const
+{
+    if (request.askerClass != SourceClass::kMarked ||
+        m_requestedOffers.HeldBy(request.askerAddress) < kRequestedOfferBounds.perAddress)
+        return false;
+    // The asker's oldest offer is the one its newcomer would withdraw.
+    const auto oldest = std::find_if(m_shares.begin(), m_shares.end(), [&](const auto& share) {
+        return share->askerAddress == request.askerAddress && m_requestedOffers.Holds(share->packetNo);
+    });
+    return oldest != m_shares.end() && GetTickCount() - (*oldest)->requestedTick < kMarkedOfferKeptMs;
+}
+
+bool CFileShareManager::UserOfferedTo(DWORD address) const
+{
+    return std::any_of(m_shares.begin(), m_shares.end(), [this, address](const auto& share) {
+        return !m_requestedOffers.Holds(share->packetNo) &&
+               std::any_of(share->hosts.begin(), share->hosts.end(),
+                           [address](const BuddyRecord* host) { return host->address == address; });
+    });
 }
 
 BOOL CFileShareManager::SetShareHosts(FileShareRecord* share, std::span<BuddyRecord* const> recipients)

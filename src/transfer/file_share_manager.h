@@ -64,6 +64,10 @@ public:
     // Offers made for peers' download requests, charged to the asking address: a normal browser keeps
     // far fewer waiting; a flood of requests costs the flooder its own oldest offers first.
     static constexpr SourceBounds kRequestedOfferBounds{64, 128, 512};
+    // A marked asker may be a forger at a buddy's address: its offers give way to its newer ones only
+    // once they have waited this long, so that forged requests delay the buddy's next offer instead of
+    // withdrawing the one it is fetching.
+    static constexpr DWORD kMarkedOfferKeptMs = 5 * 60 * 1000;
 
     explicit CFileShareManager(CSettings* settings);
     ~CFileShareManager();
@@ -77,8 +81,9 @@ public:
     BOOL AddSharedFile(FileShareRecord* share, const std::string& path);
     BOOL FillFileInfo(const std::string& path, SharedFileRecord* file);
     // The offer of a peer's download request: each item's size, time and kind as the request's walk read
-    // them. Charged to the asker; the offers the charge evicts are
-    // withdrawn. Null when no item could be added, or, with refused set, when the ledger refused it.
+    // them. Charged to the asker; the offers the charge evicts are withdrawn. Null when no item could be
+    // added, or, with refused set, when the ledger refused it (or a marked asker's offers are all younger
+    // than kMarkedOfferKeptMs).
     FileShareRecord* AddRequestedShare(DWORD packetNo, const RequestedShareOffer& request, bool* refused);
     // Hears of the requested offers the ledger refused or withdrew, with their askers.
     void SetOfferDropsHandler(std::function<void(const SourceDrops&)> dropped)
@@ -110,6 +115,8 @@ public:
     // The user withdraws an offer: its running transfers stop (their receivers see the connection
     // close), then it goes.
     void WithdrawShare(FileShareRecord* share);
+    // Whether the user offered files to a host at that address: an offer not made for a download request.
+    bool UserOfferedTo(DWORD address) const;
     // Whether a file of some offer is being received by that host.
     bool HasRunningTransferTo(const HostId& host) const;
     // The user stops what is being sent to that host: every offer with a transfer running to it stops
@@ -131,6 +138,8 @@ private:
     void DropHost(FileShareRecord* share, int hostIndex);
     void ReleaseHostRecord(BuddyRecord* record);
 
+    // Whether a marked asker at its bound would withdraw an offer younger than kMarkedOfferKeptMs.
+    bool KeepsMarkedAskersOffers(const RequestedShareOffer& request) const;
     void RefreshMonitor() const;
     // The record's kind, size, time and remembered folder from the item's entry.
     void FillFromEntry(const FileFindData& entry, std::uint64_t folderSize, const std::string& path,

@@ -7,6 +7,9 @@ namespace {
 constexpr std::uint64_t kLargestReserve = 256ull << 20;
 constexpr std::uint64_t kLargestEntryReserve = 65536;
 constexpr std::uint64_t kReservePercent = 5;
+constexpr std::uint64_t kLargestMarkedPart = 1ull << 30;
+constexpr std::uint64_t kLargestMarkedEntries = 262144;
+constexpr std::uint64_t kMarkedPercent = 25;
 
 bool LeavesFree(std::uint64_t available, std::uint64_t reserve, std::uint64_t more)
 {
@@ -37,15 +40,30 @@ std::uint64_t FreeEntryReserve(std::uint64_t fileSystemEntries)
     return std::min(kLargestEntryReserve, fileSystemEntries / 100 * kReservePercent);
 }
 
-bool LeavesReserve(const FileSystemSpace& space, std::uint64_t moreBytes, std::uint64_t moreEntries)
+std::uint64_t FreeSpaceKeptForMarked(std::uint64_t fileSystemBytes)
 {
-    const bool entriesCounted = space.totalEntries != 0;
-    return LeavesFree(space.availableBytes, FreeSpaceReserve(space.totalBytes), moreBytes) &&
-           (!entriesCounted ||
-            LeavesFree(space.availableEntries, FreeEntryReserve(space.totalEntries), moreEntries));
+    return std::min(kLargestMarkedPart, fileSystemBytes / 100 * kMarkedPercent);
 }
 
-bool SpaceLedger::Take(std::uint64_t& claim, const SpaceReader& read, SpaceClaim more)
+std::uint64_t FreeEntriesKeptForMarked(std::uint64_t fileSystemEntries)
+{
+    return std::min(kLargestMarkedEntries, fileSystemEntries / 100 * kMarkedPercent);
+}
+
+bool LeavesReserve(const FileSystemSpace& space, std::uint64_t moreBytes, std::uint64_t moreEntries,
+                   SourceClass sourceClass)
+{
+    const bool marked = sourceClass == SourceClass::kMarked;
+    const std::uint64_t bytesKept =
+        Sum(FreeSpaceReserve(space.totalBytes), marked ? 0 : FreeSpaceKeptForMarked(space.totalBytes));
+    const std::uint64_t entriesKept =
+        Sum(FreeEntryReserve(space.totalEntries), marked ? 0 : FreeEntriesKeptForMarked(space.totalEntries));
+    const bool entriesCounted = space.totalEntries != 0;
+    return LeavesFree(space.availableBytes, bytesKept, moreBytes) &&
+           (!entriesCounted || LeavesFree(space.availableEntries, entriesKept, moreEntries));
+}
+
+bool SpaceLedger::Take(std::uint64_t& claim, const SpaceReader& read, SpaceClaim more, SourceClass sourceClass)
 {
     const std::lock_guard lock(m_mutex);
     // Read under the lock: a receive spends its claim only after its bytes show in the free space, so
@@ -59,7 +77,8 @@ bool SpaceLedger::Take(std::uint64_t& claim, const SpaceReader& read, SpaceClaim
         held.bytes = Sum(held.bytes, other.left.bytes);
         held.entries = Sum(held.entries, other.left.entries);
     }
-    if (!LeavesReserve(space, Sum(held.bytes, more.bytes), Sum(held.entries, more.entries))) return false;
+    if (!LeavesReserve(space, Sum(held.bytes, more.bytes), Sum(held.entries, more.entries), sourceClass))
+        return false;
     if (more.bytes == 0 && more.entries == 0) return true;
     auto taken = m_claims.find(claim);
     if (taken == m_claims.end()) {
@@ -71,10 +90,10 @@ bool SpaceLedger::Take(std::uint64_t& claim, const SpaceReader& read, SpaceClaim
     return true;
 }
 
-bool SpaceLedger::Fits(const SpaceReader& read, SpaceClaim more)
+bool SpaceLedger::Fits(const SpaceReader& read, SpaceClaim more, SourceClass sourceClass)
 {
     std::uint64_t claim = 0;
-    const bool fits = Take(claim, read, more);
+    const bool fits = Take(claim, read, more, sourceClass);
     Release(claim);
     return fits;
 }

@@ -14,6 +14,13 @@ int WaitForTransferSocket(SOCKET socket, bool forWrite, int timeoutSteps, int& q
 // TRUE at most once a second: when a second has passed since lastTick, which then becomes now.
 bool ProgressDue(DWORD& lastTick);
 
+// The least a transfer must move in each period: a peer that trickles is dropped, not only one that
+// goes quiet.
+struct MinimumTransferRate {
+    std::uint64_t bytes = 32 << 10;
+    DWORD periodMs = 30000;
+};
+
 // The least a transfer must bring: bytes in every period counted from its start, so that a sender that
 // trickles is dropped, not only one that goes quiet.
 class MinimumRate {

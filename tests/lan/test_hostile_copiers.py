@@ -6,10 +6,13 @@ holds only at the buddy's address:
 - fifty copiers writing for seconds share one allowance of the chat log, and their records carry the
   names they announced, never the buddy's memo name; the buddy's own messages are all logged;
 - copiers guessing the share password are checked as strangers are: no more wrong guesses a minute
-  than the strangers' cap, where the buddy's exemption would have let each guess on its own delays."""
+  than the strangers' cap, where the buddy's exemption would have let each guess on its own delays;
+- wrong passwords forged from the buddy's own address and port, 50 a second, leave the buddy's right
+  password answered within 5 s each time it asks: its waits stay a short pause."""
 
 import os
 import sys
+import threading
 import time
 import unittest
 
@@ -27,6 +30,8 @@ COPIED_MESSAGES = 40  # from each copier
 LISTED_SHARE = 600  # messages a minute the log takes from one listed sender (all copiers of a mark together)
 BUDDY_MESSAGES = 700  # beyond a listed sender's share: a buddy's are all logged all the same
 COPIER_NAME = "冒名者"
+FORGED_EVERY = 0.02
+ANSWERED_WITHIN = 5.0
 
 
 class Copiers:
@@ -106,6 +111,49 @@ class HostileCopiers(unittest.TestCase):
             print(f"30 copiers guessing for 8 s: {len(told_wrong)} guesses checked", file=sys.stderr)
             self.assertGreater(len(told_wrong), 0)
             self.assertLessEqual(len(told_wrong), STRANGERS_WRONG_PER_MINUTE)
+            self.assertEqual(program.stop(grace=10), 0, program.errors())
+
+    def test_wrong_passwords_forged_from_the_buddy_s_address_leave_it_answered(self):
+        with netlab.Lan() as lan:
+            a, c = lan.add_host("a"), lan.add_host("c")
+            root = os.path.join(a.folder, "share root")
+            test_shares.Shares.make_tree(self, root)
+            write_settings(a, {"FileShareInfo": f"1::{root}/pub", "FileSharePwd": scramble(PASSWORD),
+                               "memoNickNames": memo_names({BUDDY_MAC: MEMO_NAME}),
+                               "memoAddresses": memo_addresses({BUDDY_MAC: c.address})})
+            program = a.run([os.environ["TOVIK_BINARY"]], env={"QT_QPA_PLATFORM": "offscreen"})
+            carol = c.peer("carol", extended_mac=BUDDY_MAC)
+            carol.wait_command(BR_ENTRY, source=a.address, timeout=15)
+            carol.broadcast_entry()
+            time.sleep(1)
+            # The forger sends from the buddy's address and port: nothing tells its datagrams apart.
+            stop = threading.Event()
+
+            def forge():
+                n = 0
+                while not stop.wait(FORGED_EVERY):
+                    carol.send(a.address, GETLISTPWD, gbk(scramble(f"forged{n}")) + b"\0", user="forger")
+                    n += 1
+            forger = threading.Thread(target=forge, daemon=True)
+            forger.start()
+            self.addCleanup(forger.join)
+            self.addCleanup(stop.set)
+            time.sleep(5)  # past the free wrong answers and the first waits
+
+            waits = []
+            for _ in range(5):
+                asked = time.monotonic()
+                carol.send(a.address, GETLISTPWD, gbk(scramble(PASSWORD)) + b"\0")
+                try:
+                    carol.wait_command(ANSLIST, source=a.address, timeout=ANSWERED_WITHIN, where=lambda p: (
+                        p.received_at > asked and p.raw.split(b":", 5)[5].startswith(b"1::pub::")))
+                except TimeoutError:
+                    self.fail(f"the buddy's right password unanswered for {ANSWERED_WITHIN} s; answered before: {waits}")
+                waits.append(round(time.monotonic() - asked, 2))
+                time.sleep(2)
+            stop.set()
+            print(f"the buddy's right password answered in {waits} s under forged wrong ones", file=sys.stderr)
+            self.assertTrue(program.running(), program.errors())
             self.assertEqual(program.stop(grace=10), 0, program.errors())
 
 

@@ -2,15 +2,18 @@
 """Many hostile hosts of the LAN offering files to the real tovik at once, with automatic receive on:
 
 - forty senders that hold their bytes for a few seconds, onto a small file system (a tmpfs mounted by
-  the test): the free space, read every few milliseconds, never falls into the reserve; the offers that
-  do not fit are refused with a message and leave no folder;
+  the test): the free space, read every few milliseconds, never falls into the reserve and the part
+  kept for marked hosts; the offers that do not fit are refused with a message and leave no folder;
 - thirty senders that stall folder streams 63 folders deep, trickling a byte a second, against a
   program that may hold 1,024 descriptors: the receives hold a few descriptors each, another sender's
   folder arrives meanwhile, and the stalled streams are dropped by the minimum rate with a line in the
   chat, leaving nothing behind;
 - twenty-four announced senders trickling 2 MB files hold every slot that listed hosts may hold: a new
   colleague's small file waits only until the slowest of them has had its period, then that one gives
-  its place up (its file waits in the list again, and the chat says so)."""
+  its place up (its file waits in the list again, and the chat says so);
+- eight never-announced senders that send 59.4 MB each at once onto a 512 MiB file system and then
+  trickle: they cannot take the part of the disk kept for marked hosts, and a buddy's 40 MB file sent
+  meanwhile is received whole."""
 
 import os
 import sys
@@ -21,14 +24,15 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import netlab  # noqa: E402
 import process_watch  # noqa: E402
-from ipmsg_peer import FILE_DIR, FILE_REGULAR, FILE_RETPARENT, build_folder_stream  # noqa: E402
-from test_hostile_files import (Senders, chat_log, file_item, notices, small_file_system, start_tovik,  # noqa: E402
-                                write_settings)
+from ipmsg_peer import BR_ENTRY, FILE_DIR, FILE_REGULAR, FILE_RETPARENT, build_folder_stream  # noqa: E402
+from test_hostile_files import (Senders, chat_log, file_item, memo_addresses, memo_names, notices,  # noqa: E402
+                                small_file_system, start_tovik, write_settings)
 
 DISK_FULL = "磁盘空间不足".encode("gbk")
 TOO_SLOW = "发送得太慢".encode("gbk")
 DISK_MB = 64
 RESERVE_PERCENT = 5
+MARKED_PERCENT = 25  # of a small disk, kept above the reserve for the receives of marked hosts
 FILE_BYTES = 3 << 20
 HOLDING_SENDERS = 40
 HOLD_SECONDS = 4
@@ -47,6 +51,12 @@ TRICKLE_RATE = 4096  # well above the minimum rate, far below the fair one
 # The fair rate is measured over 30 s: a slot yields after its first period, and the newcomer runs.
 NEWCOMER_WITHIN = 50
 YIELDED = "接收暂停：对方发送得慢，已让位给等待接收的其他文件".encode("gbk")
+CLASS_DISK_MB = 512
+TRICKLERS = 8
+TRICKLER_FAST = 59_400_000  # what each sends at once; then it trickles
+TRICKLER_RATE = 4096  # bytes a second, above the minimum rate
+BUDDY_FILE = 40 << 20
+BUDDY_MAC = "00C0FFEE0078"
 
 
 def files_below(folder, suffix=""):
@@ -64,6 +74,9 @@ def automatic_receiver(lan):
     os.makedirs(base)
     write_settings(b, {"AutoRecvFile": 1, "AutoRecvPath": 0, "IsCustomFilePath": 1, "CustomRecvPath": base})
     return b, base
+def free_bytes(path):
+    info = os.statvfs(path)
+    return info.f_bavail * info.f_frsize
 
 
 class Sampler:
@@ -77,8 +90,7 @@ class Sampler:
         self.thread.start()
 
     def free(self):
-        info = os.statvfs(self.path)
-        return info.f_bavail * info.f_frsize
+        return free_bytes(self.path)
 
     def run(self):
         while not self.done.is_set():
@@ -103,7 +115,8 @@ class ReceivesAtOnce(unittest.TestCase):
                 program = start_tovik(b)
                 senders.announce()
                 info = os.statvfs(small)
-                reserve = info.f_blocks * info.f_frsize * RESERVE_PERCENT // 100
+                # Listed senders: the reserve and the part kept for marked hosts stay free.
+                reserve = info.f_blocks * info.f_frsize * (RESERVE_PERCENT + MARKED_PERCENT) // 100
                 sampler = Sampler(small)
                 data = os.urandom(FILE_BYTES)
                 # Each receive sees an empty disk when it starts: the bytes come only later.
@@ -125,7 +138,7 @@ class ReceivesAtOnce(unittest.TestCase):
                 print(f"{whole} of {HOLDING_SENDERS} received; least free {lowest} bytes, reserve {reserve}",
                       file=sys.stderr)
                 self.assertGreaterEqual(lowest, reserve, "the receives together ate into the reserve")
-                self.assertGreaterEqual(whole, (DISK_MB << 20) * 8 // 10 // FILE_BYTES, "too few received")
+                self.assertGreaterEqual(whole, ((DISK_MB << 20) - reserve) * 8 // 10 // FILE_BYTES, "too few received")
                 self.assertEqual(files_below(small, ".tiq"), [], "partial files left")
                 # Each offer received keeps its sender's folder and its own; a refused one leaves none.
                 self.assertEqual(folders_below(small), 2 * whole, "folders of refused offers left")
@@ -200,6 +213,50 @@ class ReceivesAtOnce(unittest.TestCase):
                 self.fail(f"no receive gave its place up; the notices: {notices(b)[-6:]}")
             self.assertTrue(program.running(), program.errors())
             program.stop(grace=10)
+    def test_strangers_bytes_in_flight_leave_a_buddy_s_file_received(self):
+        with netlab.Lan() as lan:
+            b, c = lan.add_host("b"), lan.add_host("c")
+            small = os.path.join(b.folder, "small")
+            with small_file_system(self, b, small, f"size={CLASS_DISK_MB}m"):
+                write_settings(b, {"AutoRecvFile": 1, "AutoRecvPath": 1, "IsCustomFilePath": 1,
+                                   "CustomRecvPath": small, "memoNickNames": memo_names({BUDDY_MAC: "卡罗尔"}),
+                                   "memoAddresses": memo_addresses({BUDDY_MAC: c.address})})
+                strangers = Senders(lan, b, TRICKLERS)
+                program = start_tovik(b)
+                carol = c.peer("carol", host="PC3", extended_mac=BUDDY_MAC)
+                carol.wait_command(BR_ENTRY, source=b.address, timeout=15)
+                carol.broadcast_entry()
+                # Never announced: each offers a file that comes at once up to TRICKLER_FAST, then slowly.
+                trickled = os.urandom(TRICKLER_FAST + (8 << 20))
+                for i in range(TRICKLERS):
+                    strangers.offer(i, [file_item(b"flight.bin", trickled)], rate=TRICKLER_RATE, fast=TRICKLER_FAST)
+
+                def in_flight():
+                    return [os.path.getsize(path) for path in files_below(small, ".tiq")]
+
+                def settled():
+                    return sum(size >= TRICKLER_FAST for size in in_flight()) + chat_log(b).count(DISK_FULL) >= TRICKLERS
+                try:
+                    netlab.wait_until(settled, 90, "every stranger's bytes in flight or refused")
+                except TimeoutError:
+                    self.fail(f"in flight: {in_flight()}; the notices: {notices(b)[-6:]}")
+                print(f"{sum(in_flight()) / 1e6:.1f} MB of {len(in_flight())} strangers in flight, "
+                      f"{chat_log(b).count(DISK_FULL)} refused for the disk; {free_bytes(small) / 1e6:.1f} MB free",
+                      file=sys.stderr)
+
+                content = os.urandom(BUDDY_FILE)
+                carol.offer_raw(b.address, "文件", [file_item(b"buddy.bin", content)])
+
+                def received():
+                    return [path for path in files_below(small, "buddy.bin") if os.path.getsize(path) == BUDDY_FILE]
+                try:
+                    netlab.wait_until(received, 60, "the buddy's file")
+                except TimeoutError:
+                    self.fail(f"the buddy's file did not arrive; the notices: {notices(b)[-6:]}")
+                with open(received()[0], "rb") as arrived:
+                    self.assertEqual(arrived.read(), content)
+                self.assertTrue(program.running(), program.errors())
+                program.stop(grace=10)
 
 
 if __name__ == "__main__":

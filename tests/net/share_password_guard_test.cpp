@@ -120,8 +120,8 @@ TEST(SharePasswordGuard, StrangersHaveACapThatBuddiesAndEarlierSuccessesPass)
     }
     // Their own wrong answers still make them wait.
     for (int i = 0; i < SharePasswordGuard::kFreeWrong; ++i)
-        EXPECT_EQ(guard.Check(kBuddy, "wrong", kPassword, true, 2000), kWrong);
-    EXPECT_EQ(guard.Check(kBuddy, kPassword, kPassword, true, 2001), kNotChecked);
+        EXPECT_EQ(guard.Check(kEarlier, "wrong", kPassword, false, 2000), kWrong);
+    EXPECT_EQ(guard.Check(kEarlier, kPassword, kPassword, false, 2001), kNotChecked);
     EXPECT_EQ(guard.Check(kFresh, kPassword, kPassword, false, 60000), kRight);
 }
 
@@ -136,9 +136,30 @@ TEST(SharePasswordGuard, FavouredGuessersBeyondTheirTableStillWait)
     int checked = 0;
     for (DWORD at = 0; at < 60000; at += 10)
         checked += guard.Check(at / 10 % kGuessers, "wrong", kPassword, true, at) == kWrong;
-    // Each favoured place: three free, then waits of 2, 4, 8, 16 and 32 s in the minute.
-    EXPECT_LE(checked, static_cast<int>(kFavoured) * 8 + SharePasswordGuard::kStrangersWrongPerMinute);
+    // Each favoured place: three free, then a marked address's pause of at most 2 s at a time.
+    constexpr int kPerPlace = SharePasswordGuard::kFreeWrong + 60000 / SharePasswordGuard::kLongestMarkedPauseMs;
+    EXPECT_LE(checked, static_cast<int>(kFavoured) * kPerPlace + SharePasswordGuard::kStrangersWrongPerMinute);
     EXPECT_GT(checked, static_cast<int>(kFavoured) * SharePasswordGuard::kFreeWrong);
+}
+
+// Wrong passwords forged from a buddy's address: its waits stay a short pause, and its user's right
+// password is answered at once however many wrong ones come; an address that only succeeded before is
+// no buddy and still waits.
+TEST(SharePasswordGuard, ForgedWrongPasswordsNeverLockABuddyOut)
+{
+    SharePasswordGuard guard;
+    constexpr std::uint32_t kBuddy = 8, kEarlier = 7;
+    EXPECT_EQ(guard.Check(kEarlier, kPassword, kPassword, false, 0), kRight);
+    int wrong = 0;
+    for (DWORD at = 0; at < 600000; at += 5) {
+        wrong += guard.Check(kBuddy, "forged", kPassword, true, at) == kWrong;
+        guard.Check(kEarlier, "forged", kPassword, false, at);
+        if (at % 10000 == 0) EXPECT_EQ(guard.Check(kBuddy, kPassword, kPassword, true, at), kRight) << at;
+    }
+    // A wrong one checked at least every pause: the buddy's own typo is told soon.
+    EXPECT_GE(wrong, 600000 / static_cast<int>(SharePasswordGuard::kLongestMarkedPauseMs + 5));
+    EXPECT_EQ(SharePasswordGuard::DelayAfter(200, true), SharePasswordGuard::kLongestMarkedPauseMs);
+    EXPECT_EQ(guard.Check(kEarlier, kPassword, kPassword, false, 600000), kNotChecked);
 }
 
 }  // namespace

@@ -236,4 +236,34 @@ TEST_F(FileShareManagerTest, RequestedOffersHoldWhatTheWalkReachedAndAreBoundedP
     EXPECT_EQ(dropped.from, std::vector<DWORD>{asker});
 }
 
+// Requests forged from a buddy's address cannot withdraw the offer the buddy waits for: at its bound, a
+// marked asker's newcomers are refused (and told) while its oldest offer is younger than the time kept,
+// and take the oldest's place after it. The harm is a delayed offer, never a withdrawn fresh one.
+TEST_F(FileShareManagerTest, AMarkedAskersFreshOffersAreNotWithdrawnForItsNewerOnes)
+{
+    ClockOverride clock(1000, 0);
+    WalkedItem tree{folder, {"tree"}};
+    const HeldDescriptor treeWalked(WalkTo(tree));
+    const DWORD buddy = inet_addr("198.18.0.4");
+    SourceDrops dropped;
+    manager.SetOfferDropsHandler([&dropped](const SourceDrops& batch) { dropped.Add(batch); });
+    bool refused = false;
+    ASSERT_NE(manager.AddRequestedShare(1, {{tree}, buddy, SourceClass::kMarked}, &refused), nullptr);
+    const DWORD bound = static_cast<DWORD>(CFileShareManager::kRequestedOfferBounds.perAddress);
+    for (DWORD packetNo = 2; packetNo <= bound; ++packetNo)
+        ASSERT_NE(manager.AddRequestedShare(packetNo, {{tree}, buddy, SourceClass::kMarked}, &refused), nullptr);
+    for (DWORD forged = 100; forged < 170; ++forged) {
+        EXPECT_EQ(manager.AddRequestedShare(forged, {{tree}, buddy, SourceClass::kMarked}, &refused), nullptr);
+        EXPECT_TRUE(refused);
+    }
+    EXPECT_NE(manager.FindShare(1), nullptr) << "the buddy's first offer stays";
+    EXPECT_EQ(dropped.items, 70);
+    EXPECT_EQ(dropped.from, std::vector<DWORD>{buddy});
+
+    clock.AdvanceMs(CFileShareManager::kMarkedOfferKeptMs);
+    EXPECT_NE(manager.AddRequestedShare(200, {{tree}, buddy, SourceClass::kMarked}, &refused), nullptr);
+    EXPECT_EQ(manager.FindShare(1), nullptr) << "an offer kept long enough gives way to a newer one";
+    EXPECT_NE(manager.FindShare(2), nullptr);
+}
+
 }  // namespace

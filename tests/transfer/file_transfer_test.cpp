@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <atomic>
+#include <chrono>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -58,6 +60,15 @@ std::set<std::string> TreeOf(const fs::path& root)
     for (const auto& entry : fs::recursive_directory_iterator(root))
         paths.insert(fs::relative(entry.path(), root).string());
     return paths;
+}
+
+// Makes job serve the bytes of the file at path over socket.
+void ServeFileOver(FileServingJob& job, SOCKET socket, const std::string& path)
+{
+    job.connection = std::make_unique<TcpConnection>();
+    job.connection->socket = socket;
+    job.request.command = kCommandGetFileData;
+    job.served = RealPath(path);
 }
 
 struct Outcome {
@@ -148,10 +159,7 @@ TEST_F(FileTransferTest, AFileIsServedFromTheAskedOffsetAndNeverPastItsEnd)
     WriteBytes(fs::path(source) / "f", bytes, 1600000000);
     LoopbackPair pair;
     FileServingJob job;
-    job.connection = std::make_unique<TcpConnection>();
-    job.connection->socket = pair.sender;
-    job.request.command = kCommandGetFileData;
-    job.served = RealPath(source + "/f");
+    ServeFileOver(job, pair.sender, source + "/f");
     job.sent = 100001;
     EXPECT_FALSE(OpenFileForSending(job));
     job.sent = 70000;
@@ -166,6 +174,33 @@ TEST_F(FileTransferTest, AFileIsServedFromTheAskedOffsetAndNeverPastItsEnd)
         have += static_cast<std::size_t>(
             ReceiveBytes(pair.receiver, arrived.data() + have, static_cast<int>(arrived.size() - have)));
     EXPECT_EQ(arrived, bytes.substr(70000));
+}
+
+// A receiver that reads less than the minimum rate asks is dropped before the idle limit: it keeps its
+// socket ready now and then, so the idle limit alone would let it hold the connection for long.
+TEST_F(FileTransferTest, AReceiverBelowTheMinimumRateIsDropped)
+{
+    WriteBytes(fs::path(source) / "f", RandomBytes(8 << 20, 3), 1600000000);
+    LoopbackPair pair;
+    FileServingJob job;
+    ServeFileOver(job, pair.sender, source + "/f");
+    job.minimumRate = {64ull << 20, 200};
+    ASSERT_TRUE(OpenFileForSending(job));
+    job.state = kServeFileData;
+    job.running = true;
+    std::atomic<bool> reading{true};
+    std::thread reader([&] {
+        char byte = 0;
+        while (reading) {
+            ReceiveBytes(pair.receiver, &byte, 1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    ServeFile(job, 100, [](bool) {});
+    reading = false;
+    reader.join();
+    EXPECT_TRUE(job.tooSlow);
+    EXPECT_EQ(job.state, kServeFailed);
 }
 
 TEST_F(FileTransferTest, AFolderTreeArrivesWithEmptyFoldersNamesAndTimes)

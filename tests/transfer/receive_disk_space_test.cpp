@@ -197,4 +197,31 @@ TEST(SpaceLedger, ClaimsOnOneFileSystemAddUpUntilWrittenOrReleased)
     EXPECT_TRUE(ledger.Take(second, reading(disk), {400000, 1}));
 }
 
+// Strangers' and listed hosts' claims stop where the part kept for marked hosts begins (a quarter of a
+// small file system, above the reserve); a marked host's claim may go down to the reserve itself, and
+// the others' claims ahead count against it.
+TEST(SpaceLedger, OnlyMarkedHostsTakeThePartKeptForThem)
+{
+    SpaceLedger ledger;
+    // 1,000,000 bytes in blocks of 1000: the reserve keeps 50,000, marked hosts 250,000 above it.
+    const FileSystemSpace disk{900000, 1000000, 0, 0, 1, 1000};
+    const auto read = [&disk](FileSystemSpace& space) {
+        space = disk;
+        return true;
+    };
+    EXPECT_EQ(FreeSpaceKeptForMarked(disk.totalBytes), 250000u);
+    for (const SourceClass lower : {SourceClass::kStranger, SourceClass::kListed}) {
+        EXPECT_TRUE(ledger.Fits(read, {600000, 0}, lower));
+        EXPECT_FALSE(ledger.Fits(read, {601000, 0}, lower));
+    }
+    std::uint64_t stranger = 0, buddy = 0;
+    EXPECT_TRUE(ledger.Take(stranger, read, {600000, 1}, SourceClass::kStranger));
+    EXPECT_FALSE(ledger.Fits(read, {1000, 0}, SourceClass::kListed));
+    EXPECT_TRUE(ledger.Take(buddy, read, {250000, 1}, SourceClass::kMarked));
+    EXPECT_FALSE(ledger.Fits(read, {1000, 0}, SourceClass::kMarked));
+    // A large file system keeps 1 GB for marked hosts, not a quarter of it.
+    EXPECT_EQ(FreeSpaceKeptForMarked(1ull << 40), 1ull << 30);
+}
+
 }  // namespace
+
