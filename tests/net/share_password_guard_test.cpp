@@ -154,7 +154,9 @@ TEST(SharePasswordGuard, ForgedWrongPasswordsNeverLockABuddyOut)
     for (DWORD at = 0; at < 600000; at += 5) {
         wrong += guard.Check(kBuddy, "forged", kPassword, true, at) == kWrong;
         guard.Check(kEarlier, "forged", kPassword, false, at);
-        if (at % 10000 == 0) EXPECT_EQ(guard.Check(kBuddy, kPassword, kPassword, true, at), kRight) << at;
+        if (at % 10000 == 0) {
+            EXPECT_EQ(guard.Check(kBuddy, kPassword, kPassword, true, at), kRight) << at;
+        }
     }
     // A wrong one checked at least every pause: the buddy's own typo is told soon.
     EXPECT_GE(wrong, 600000 / static_cast<int>(SharePasswordGuard::kLongestMarkedPauseMs + 5));
