@@ -63,6 +63,18 @@ def files_below(folder, suffix=""):
     return [os.path.join(where, name) for where, _, names in os.walk(folder) for name in names if name.endswith(suffix)]
 
 
+def sizes_below(folder, suffix=""):
+    """The sizes of the files below folder whose names end in suffix; a file that goes while it is read
+    (a receive ended or refused meanwhile) is left out."""
+    sizes = []
+    for path in files_below(folder, suffix):
+        try:
+            sizes.append(os.path.getsize(path))
+        except FileNotFoundError:
+            pass
+    return sizes
+
+
 def folders_below(folder):
     return sum(len(subfolders) for _, subfolders, _ in os.walk(folder))
 
@@ -232,7 +244,7 @@ class ReceivesAtOnce(unittest.TestCase):
                     strangers.offer(i, [file_item(b"flight.bin", trickled)], rate=TRICKLER_RATE, fast=TRICKLER_FAST)
 
                 def in_flight():
-                    return [os.path.getsize(path) for path in files_below(small, ".tiq")]
+                    return sizes_below(small, ".tiq")
 
                 def settled():
                     return sum(size >= TRICKLER_FAST for size in in_flight()) + chat_log(b).count(DISK_FULL) >= TRICKLERS

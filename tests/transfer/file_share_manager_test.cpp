@@ -242,8 +242,7 @@ TEST_F(FileShareManagerTest, RequestedOffersHoldWhatTheWalkReachedAndAreBoundedP
 TEST_F(FileShareManagerTest, AMarkedAskersFreshOffersAreNotWithdrawnForItsNewerOnes)
 {
     ClockOverride clock(1000, 0);
-    WalkedItem tree{folder, {"tree"}};
-    const HeldDescriptor treeWalked(WalkTo(tree));
+    const RequestedItem tree = WalkRequestedItem({folder, {"tree"}}, GetTickCount()).value();
     const DWORD buddy = inet_addr("198.18.0.4");
     SourceDrops dropped;
     manager.SetOfferDropsHandler([&dropped](const SourceDrops& batch) { dropped.Add(batch); });
