@@ -314,6 +314,8 @@ BOOL CFileServer::StartFileServing(SOCKET socket)
     job->host = *job->request.host;
     job->monitorKey = MonitorKey(job->request.file->fileId, job->host.address, job->host.port);
     job->offeredSize = job->request.file->size;
+    // As offered, until the item is read: a fetch refused before that still names a folder as one.
+    job->isFolder = ItemKind(job->request.file->attributes) == kItemFolder ? TRUE : FALSE;
     job->connection->openedTick = job->connection->lastActivityTick = GetTickCount();
     FileServingJob* served = job.get();
     m_jobs.push_back(std::move(job));

@@ -17,11 +17,19 @@ swaps what lies in it, and a peer that knows the password asks for it.
   holding an item of the share's name. Nothing of it is listed, offered or served, an offer made before
   the swap included, and the user is told in a notice; shares stored as the root folder or whose item
   became a link are told at the start.
+- A folder swapped while it is served: a sub-folder of the shared folder is moved away or replaced by
+  a link while the stream waits on a slow receiver, and the shared folder itself is exchanged with
+  another folder or a link in a loop while the peer fetches it. Each fetch's end line in the sharer's
+  chat is read: "发送完成" is said only for a fetch that brought the whole folder, and a folder that is no
+  longer the one listed is told as refused.
 """
 
 import contextlib
 import os
 import random
+import re
+import shutil
+import socket
 import subprocess
 import sys
 import time
@@ -30,7 +38,8 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import netlab  # noqa: E402
 import test_shares as shares_test  # noqa: E402
-from ipmsg_peer import BR_ENTRY, FILEATTACHOPT, SENDMSG, parse_file_list  # noqa: E402
+from ipmsg_peer import (BR_ENTRY, FILEATTACHOPT, GETDIRFILES, SENDMSG, build_packet,  # noqa: E402
+                        parse_file_list, read_folder_stream, receive_exactly)
 
 GETLIST, ANSLIST, GETLISTPWD, GETFILES = 0x90, 0x91, 0x92, 0x93
 GETFOLDER, ANSFOLDER, GETFOLDERFILES = 0x98, 0x99, 0x97
@@ -41,6 +50,10 @@ LISTING_REQUESTS = 110
 OFFER_REQUESTS = 100
 OFFERS_KEPT_PER_PEER = 64  # the bound of offer records one asking peer holds
 REFUSED_SHARE = "共享已停止提供"  # the notice that tells the user of a share that is no longer served
+DATA = os.path.join(".local", "share", "tovik")
+SERVED_SWAP_FETCHES = 150  # per kind of swap
+AHEAD = 16 << 20  # a file ahead of the sub-folder, more than the sockets' buffers hold
+SENT, REFUSED = "发送完成!", "已拒绝发送。"
 
 # The swapper: a local process that exchanges two entries of one folder for as long as it runs, with
 # pauses drawn from its seed.
@@ -258,6 +271,146 @@ class ShareSwaps(unittest.TestCase):
             self.assertEqual([entry[1] for entry in listing], ["note.txt"])
             netlab.wait_until(lambda: refused_share_notices(a) >= 2, 5, "the user told of both refused shares")
             self.assertEqual(refused_share_notices(a), 2)
+
+    def fetch_then_report(self, a, viewer, destination, fetch):
+        """Runs one fetch of the shared folder into destination (emptied first); returns what it wrote
+        and the end line the sharer's chat shows for it."""
+        shutil.rmtree(destination, ignore_errors=True)
+        os.makedirs(destination)
+        ended = len(end_lines(a))
+        with contextlib.suppress(ConnectionError, ValueError, OSError):
+            fetch()
+        try:
+            netlab.wait_until(lambda: len(end_lines(a)) > ended, 5, "the fetch's end line in the sharer's chat")
+        except TimeoutError:
+            self.fail(f"no end line for the fetch; the sharer's chat: {chat_lines(a)[-6:]}")
+        lines = end_lines(a)
+        self.assertEqual(len(lines), ended + 1, "one end line a fetch")
+        return tree_of(destination), lines[-1]
+
+    def test_a_sub_folder_swapped_while_served_is_reported_refused(self):
+        tree = dict(TREE, **{"pub/a.bin": b"a" * AHEAD, "pub/sub/b.txt": b"b"})
+        with netlab.Lan() as lan:
+            a, root, viewer = self.start(lan, [(1, "pub")], tree)
+            pub, outside = os.path.join(root, "pub"), os.path.join(root, "outside")
+            destination = os.path.join(a.folder, "fetched")
+            whole = tree_of(root, "pub")
+            for kind, swap, undo in (
+                    ("moved away", lambda sub: os.rename(sub, sub + ".away"),
+                     lambda sub: os.rename(sub + ".away", sub)),
+                    ("a link", lambda sub: (os.rename(sub, sub + ".away"), os.symlink(outside, sub)),
+                     lambda sub: (os.remove(sub), os.rename(sub + ".away", sub)))):
+                with self.subTest(kind):
+                    offer, files = self.offered_files(viewer, a, GETFILES, f"1_{shares_test.token(pub)}")
+                    self.assertEqual([f["name"] for f in files], [b"pub"])
+                    sub = os.path.join(pub, "sub")
+
+                    def fetch():
+                        # The receiver reads the stream's start, then stops until the sub-folder is swapped:
+                        # the sender, held by the file ahead of it, has listed the folder but not entered it.
+                        with viewer.home():
+                            conn = socket.socket()
+                        with conn:
+                            conn.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+                            conn.settimeout(30)
+                            conn.connect((a.address, viewer.port))
+                            conn.sendall(build_packet(viewer.next_packet_no(), viewer.user, viewer.host, GETDIRFILES,
+                                                      b"%x:%x:" % (int(offer.packet_no), files[0]["id"])))
+                            start = receive_exactly(conn, 65536)
+                            time.sleep(0.5)
+                            swap(sub)
+                            read_folder_stream(Prefixed(conn, bytes(start)), destination)
+
+                    got, line = self.fetch_then_report(a, viewer, destination, fetch)
+                    undo(sub)
+                    self.assertNotEqual(sorted(got), sorted(whole))
+                    self.assertNotIn(SENT, line)
+                    self.assertIn(REFUSED, line, "told as refused")
+
+    def test_the_shared_folder_swapped_in_a_loop_is_said_sent_only_when_whole(self):
+        tree = dict(TREE, **{f"pub/a{i:02}.txt": b"a" * 512 for i in range(50)}, **{"pub/sub/b.txt": b"b",
+                                                                                  "other/y.txt": b"y"})
+        for kind in ("another folder", "a link"):
+            with self.subTest(kind), netlab.Lan() as lan:
+                a, root, viewer = self.start(lan, [(1, "pub")], tree)
+                pub = os.path.join(root, "pub")
+                whole = tree_of(root, "pub")
+                stand_in = os.path.join(root, "pub.other")
+                if kind == "a link":
+                    os.symlink(os.path.join(root, "other"), stand_in)
+                    # What a fetch may bring whole: the shared folder.
+                    wholes = [whole]
+                else:
+                    os.rename(os.path.join(root, "other"), stand_in)
+                    # The shared item itself is not pinned, only the folders above it: a request made
+                    # while the other folder stands in its place is offered that folder, and its fetch
+                    # serves that same one.
+                    wholes = [whole, {"pub/y.txt": b"y"}]
+                request = f"1_{shares_test.token(pub)}"
+                self.swapper(pub, stand_in)
+                destination = os.path.join(a.folder, "fetched")
+                said_sent = whole_trees = stand_ins = refused = offered = 0
+                for _ in range(SERVED_SWAP_FETCHES):
+                    offer, files = self.offered_files(viewer, a, GETFILES, request)
+                    if not files:
+                        continue
+                    offered += 1
+                    got, line = self.fetch_then_report(
+                        a, viewer, destination,
+                        lambda: viewer.fetch_folder(a.address, offer.packet_no, files[0]["id"], destination))
+                    whole_trees += got == whole
+                    stand_ins += got != whole and got in wholes
+                    refused += REFUSED in line
+                    if SENT in line:
+                        said_sent += 1
+                        self.assertIn(sorted(got), [sorted(w) for w in wholes], "said sent, so a whole folder arrived")
+                        self.assertIn(got, wholes)
+                print(f"shared folder exchanged with {kind}: {offered} offers fetched, {whole_trees} whole, "
+                      f"{stand_ins} the stand-in whole, {said_sent} said sent, {refused} refused", file=sys.stderr)
+                self.assertGreater(said_sent, 0)
+
+
+class Prefixed:
+    """A connection whose first bytes were read already: recv hands those out first."""
+
+    def __init__(self, conn, start):
+        self.conn, self.start = conn, start
+
+    def recv(self, count):
+        if not self.start:
+            return self.conn.recv(count)
+        taken, self.start = self.start[:count], self.start[count:]
+        return taken
+
+
+def tree_of(folder, below=""):
+    """The files below folder/below with their bytes, by path relative to folder."""
+    found = {}
+    for at, _, names in os.walk(os.path.join(folder, below)):
+        for name in names:
+            path = os.path.join(at, name)
+            with open(path, "rb") as file:
+                found[os.path.relpath(path, folder)] = file.read()
+    return found
+
+
+def chat_lines(host):
+    """The notice lines of the sharer's chat log, oldest first."""
+    with contextlib.suppress(FileNotFoundError), open(os.path.join(host.home, DATA, "tovik.tql"), "rb") as file:
+        return re.findall(r"/<V> ([^\n]*)", file.read().decode("gbk", "replace"))
+    return []
+
+
+def end_lines(host):
+    """The end lines of served folders in the sharer's chat, oldest first, each with the refusal that
+    follows it."""
+    ends = []
+    for line in chat_lines(host):
+        if re.match(r"文件夹? .*/pub (发送|已取消)", line):
+            ends.append(line)
+        elif ends and line.endswith(REFUSED):
+            ends[-1] += line
+    return ends
 
 
 def refused_share_notices(host):
