@@ -158,10 +158,26 @@ int CChatFileReceiver::AddOffer(const MsgPacket& packet, const std::string& list
     const OperationScope operation(*this);
     std::unique_ptr<FileShareRecord> files = DecodeAttachedFileList(listText);
     if (files == nullptr) return 0;
-    if (m_offers.size() >= kMaxWaitingOffers) {
+    const bool utf8 = m_pMsgManager != nullptr && m_pMsgManager->m_peerEncodings.ReadsUtf8(packet);
+    PendingOffer offer{std::move(files), packet.address, packet.port, static_cast<DWORD>(packet.packetNumber), now, utf8};
+    if (m_offers.size() < kMaxWaitingOffers) return ListOffer(std::move(offer));
+    if (m_offersBehind.size() >= kMaxOffersBehind) {
         RefuseOffer(packet);
         return 0;
     }
+    m_offersBehind.push_back(std::move(offer));
+    if (!m_behindTold) {
+        m_behindTold = true;
+        m_window.AddNoticeLine("对方发来的文件太多：已有 " + std::to_string(kMaxWaitingOffers) +
+                                   " 批文件等待接收，此后发来的文件排在后面，您接收或拒收了等待中的文件后依次列出。",
+                               kReceiveWarningColor);
+    }
+    return 0;
+}
+
+int CChatFileReceiver::ListOffer(PendingOffer offer)
+{
+    std::unique_ptr<FileShareRecord>& files = offer.files;
     const bool firstIntoEmpty = m_recvRows.empty();
     const std::size_t firstRow = m_recvRows.size();
     const int offerNumber = static_cast<int>(m_offers.size()) + 1;
@@ -178,14 +194,12 @@ int CChatFileReceiver::AddOffer(const MsgPacket& packet, const std::string& list
         row.record = file.get();
         m_nextRowId = NextFileId(m_nextRowId);
         row.id = file->fileId = m_nextRowId;
-        row.time = now;
+        row.time = offer.arrivalTime;
         row.offerNumber = offerNumber;
         m_recvRows.push_back(row);
     }
     const int count = static_cast<int>(files->files.size());
-    const bool utf8 = m_pMsgManager != nullptr && m_pMsgManager->m_peerEncodings.ReadsUtf8(packet);
-    m_offers.push_back(
-        {std::move(files), packet.address, packet.port, static_cast<DWORD>(packet.packetNumber), now, utf8});
+    m_offers.push_back(std::move(offer));
     m_window.EnableOfferButtons(true, IsReceiving());
     m_window.RowsAdded(firstRow);
     if (firstIntoEmpty && GetAutoRecvFileMode() != 0) {
@@ -530,6 +544,18 @@ void CChatFileReceiver::ReleaseCurrentOffer()
     }
 }
 
+void CChatFileReceiver::ListOffersBehind()
+{
+    bool listed = false;
+    while (!m_offersBehind.empty() && m_offers.size() < kMaxWaitingOffers) {
+        PendingOffer offer = std::move(m_offersBehind.front());
+        m_offersBehind.pop_front();
+        ListOffer(std::move(offer));
+        listed = true;
+    }
+    if (listed && m_offersBehind.empty()) m_behindTold = false;
+}
+
 void CChatFileReceiver::AdvanceOffer()
 {
     if (!m_offers.empty()) m_offers.erase(m_offers.begin());
@@ -573,6 +599,11 @@ CChatFileReceiver::OperationScope::~OperationScope()
         const Withdrawal next = m_receiver.m_deferredWithdrawals.front();
         m_receiver.m_deferredWithdrawals.erase(m_receiver.m_deferredWithdrawals.begin());
         m_receiver.OnOfferWithdrawn(next.address, next.port, next.packetNo);
+    }
+    // Once the operation is over, the offers behind the list take the places it freed.
+    if (!m_receiver.m_offersBehind.empty() && m_receiver.m_offers.size() < kMaxWaitingOffers) {
+        const OperationScope listing(m_receiver);
+        m_receiver.ListOffersBehind();
     }
 }
 

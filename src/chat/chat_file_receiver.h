@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -88,9 +89,12 @@ struct PendingOffer {
 
 class CChatFileReceiver {
 public:
-    // Offers that may wait at once; further ones are refused (released at the sender, marked as the
-    // program's refusal, not the user's), and the user is told once until one of the waiting offers goes.
+    // Offers that may wait at once in the list. Further ones wait behind them unlisted, kept at the
+    // sender, and are listed in turn as listed ones go: offers forged from the peer's address that fill
+    // the list delay its real one rather than refuse it. Past those too, an offer is refused (released at
+    // the sender, marked as the program's refusal, not the user's). The user is told once of each.
     static constexpr std::size_t kMaxWaitingOffers = 32;
+    static constexpr std::size_t kMaxOffersBehind = 96;
 
     explicit CChatFileReceiver(FileReceiveWindow& window);
     // Stops a running receive.
@@ -105,9 +109,9 @@ public:
                 std::function<SourceClass(const HostId&)> classOfSource = {});
 
     // A received message's attached-file list: its files become waiting rows of a new offer, each name
-    // made one safe component (the user is told of a changed one). Returns how many it offered; 0 when
-    // the list held none or the offer was refused for the offers already waiting. The first offer into
-    // an empty list starts the automatic receive when that is on.
+    // made one safe component (the user is told of a changed one). Returns how many it listed; 0 when
+    // the list held none, or the offer waits behind the listed ones or was refused for them. The first
+    // offer into an empty list starts the automatic receive when that is on.
     int AddOffer(const MsgPacket& packet, const std::string& listText, std::int64_t now);
 
     int GetAutoRecvFileMode() const;
@@ -145,6 +149,7 @@ public:
     std::vector<FileEntry> m_recvRows;      // waiting and being received, in offer order
     std::vector<FileEntry> m_receivedRows;  // newest first
     std::vector<PendingOffer> m_offers;     // the first is the current offer
+    std::deque<PendingOffer> m_offersBehind;  // past kMaxWaitingOffers, oldest first: not listed yet
     BOOL m_bManualReceive = FALSE;
     BOOL m_bContinueAll = TRUE;
     std::string m_lastSummary;
@@ -203,6 +208,11 @@ private:
     // An offer beyond kMaxWaitingOffers: released at the sender; the user hears of the first only.
     void RefuseOffer(const MsgPacket& packet);
     void ReleaseCurrentOffer();
+    // Lists the offer: its files become waiting rows; the first into an empty list starts the automatic
+    // receive when that is on. Returns how many files it listed.
+    int ListOffer(PendingOffer offer);
+    // Offers behind the list take the places freed in it, oldest first.
+    void ListOffersBehind();
     void AdvanceOffer();
     void LowerOfferNumbers();
     BOOL BringOfferToFront(int row);
@@ -227,6 +237,7 @@ private:
     DWORD m_receiveSerial = 0;
     BOOL m_bOverwriteAll = FALSE;
     bool m_refusalTold = false;
+    bool m_behindTold = false;  // the user was told that offers wait behind the list
     std::unique_ptr<ActiveReceive> m_active;
     int m_operationDepth = 0;
     std::vector<Withdrawal> m_deferredWithdrawals;

@@ -595,14 +595,16 @@ TEST_F(ChatFileReceiverTest, ReceiveAllTakesEveryWaitingOfferIntoOneFolder)
     EXPECT_EQ(std::string(receiver.m_recvRows[0].name), "d.txt");
 }
 
-// One sender's offers wait up to a bound: each new one only appends its rows, those beyond the bound are
-// released at the sender and told once, and a place freed takes the next offer and tells anew.
-TEST_F(ChatFileReceiverTest, OffersWaitingFromOneSenderAreBoundedAndTheRefusalToldOnce)
+// One sender's offers are listed up to a bound, each new one only appending its rows. Those past it wait
+// behind the list, kept at the sender: offers forged from the sender's address that fill the list delay
+// its real one, which a freed place lists, rather than refuse it. Past a second bound offers are
+// released at the sender. The user is told once of each.
+TEST_F(ChatFileReceiverTest, OffersPastTheListWaitBehindItAndOnlyThoseBeyondAreRefused)
 {
     CannedSender sender({});
-    const auto refusals = [this] {
+    const auto told = [this](const char* words) {
         return std::count_if(window.lines.begin(), window.lines.end(),
-                             [](const std::string& line) { return line.starts_with("对方发来的文件太多"); });
+                             [words](const std::string& line) { return line.find(words) != std::string::npos; });
     };
     const auto releases = [this] {
         return std::count_if(manager.sent.begin(), manager.sent.end(), [](const SentDatagram& datagram) {
@@ -610,23 +612,31 @@ TEST_F(ChatFileReceiverTest, OffersWaitingFromOneSenderAreBoundedAndTheRefusalTo
             return datagram.bytes.find(":134217825:") != std::string::npos;
         });
     };
-    const std::size_t bound = CChatFileReceiver::kMaxWaitingOffers;
-    for (DWORD n = 0; n < bound + 8; ++n)
-        EXPECT_EQ(Offer(sender, "0:a.txt:1:5f5e1000:1:\a", 0x100 + n), n < bound ? 1 : 0) << n;
-    EXPECT_EQ(receiver.m_offers.size(), bound);
-    EXPECT_EQ(receiver.m_recvRows.size(), bound);
-    std::vector<std::size_t> appended(bound);
-    for (std::size_t n = 0; n < bound; ++n)
+    const std::size_t listed = CChatFileReceiver::kMaxWaitingOffers;
+    const std::size_t behind = CChatFileReceiver::kMaxOffersBehind;
+    for (DWORD n = 0; n < listed + behind + 8; ++n) {
+        const char* list = n == listed ? "0:real.txt:1:5f5e1000:1:\a" : "0:a.txt:1:5f5e1000:1:\a";
+        EXPECT_EQ(Offer(sender, list, 0x100 + n), n < listed ? 1 : 0) << n;
+    }
+    EXPECT_EQ(receiver.m_offers.size(), listed);
+    EXPECT_EQ(receiver.m_recvRows.size(), listed);
+    std::vector<std::size_t> appended(listed);
+    for (std::size_t n = 0; n < listed; ++n)
         appended[n] = n;
     EXPECT_EQ(window.addedFrom, appended);
-    EXPECT_EQ(releases(), 8);
-    EXPECT_EQ(refusals(), 1);
+    EXPECT_EQ(releases(), 8) << "only the offers past both bounds are released";
+    EXPECT_EQ(told("排在后面"), 1);
+    EXPECT_EQ(told("都被拒收"), 1);
 
+    // The user rejects one listed offer: the oldest behind the list, the real one, takes its place.
     receiver.m_bContinueAll = FALSE;
     receiver.OnRejectFile(0);
-    EXPECT_EQ(Offer(sender, "0:b.txt:1:5f5e1000:1:\a", 0x200), 1);
-    EXPECT_EQ(Offer(sender, "0:c.txt:1:5f5e1000:1:\a", 0x201), 0);
-    EXPECT_EQ(refusals(), 2);
+    ASSERT_EQ(receiver.m_offers.size(), listed);
+    EXPECT_EQ(receiver.m_offers.back().packetNo, 0x100 + listed);
+    EXPECT_EQ(std::string(receiver.m_recvRows.back().name), "real.txt");
+    EXPECT_EQ(receiver.m_recvRows.back().offerNumber, static_cast<int>(listed));
+    EXPECT_EQ(Offer(sender, "0:b.txt:1:5f5e1000:1:\a", 0x300), 0) << "waits behind: room there again";
+    EXPECT_EQ(releases(), 8);
     EXPECT_EQ(sender.requests.size(), 0u);
 }
 

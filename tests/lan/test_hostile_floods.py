@@ -9,7 +9,7 @@ a normal peer's messages must still be acknowledged within a second, during the 
   sends by itself: when its resends give up, no window shows for a host that never announced itself,
   and the others share the bound of windows nobody opened, leaving a buddy's file offer room to pop up;
 - a thousand offers of one small file each from one sender in a second: a bounded number waits in
-  its chat, the rest are released at the sender;
+  its chat (listed, and behind the listed ones), the rest are released at the sender;
 - messages from hundreds of made-up senders reach the chat log at a bounded rate (strangers get 30
   messages a minute from each address and 300 all together; listed hosts 600 and 3,000);
 - an asker whom the user agreed to help sends desktop pictures of 64 million pixels, or just under
@@ -41,7 +41,7 @@ RSS_LIMIT = 300 << 20
 STRANGERS_LOGGED = 300  # messages of strangers that the chat log takes a minute
 LISTED_LOGGED = 3000  # and of listed hosts
 LOG_RECORD_ROOM = 400  # bytes of one log record with a short text, generously
-WAITING_OFFERS = 32  # offers of one sender that wait in its chat at once
+WAITING_OFFERS = 32 + 96  # offers of one sender that wait in its chat at once: listed, and behind those
 GET_PROGRAM, GET_SHARED_FILES = 0xc3, 0x93  # requests the program answers with a message of its own
 AUTOMATIC_ASKERS = 20  # hosts that never announce themselves, and as many that do
 AUTOMATIC_GIVE_UP = 1.5 * 5  # seconds until the last of the default resends (every 1.5 s, 3 times) is over

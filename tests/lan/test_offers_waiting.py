@@ -4,8 +4,10 @@ manager, driven by mouse with xdotool, against a plain IPMSG client (carol):
 
 - "全部接收" over three waiting offers asks for one folder, once, and receives all three into it with
   no question between;
-- of 33 further offers 32 wait and the last is released at carol with the program's own mark
-  (0x8000000 on the release 0x61), which tells a refusal for too many waiting offers from the user's;
+- of 33 further offers 32 are listed and the 33rd waits behind them, kept at carol and not released (as
+  carol's real offer would after 32 forged from its address); of 96 more the last is released at carol
+  with the program's own mark (0x8000000 on the release 0x61), which tells a refusal for too many waiting
+  offers from the user's;
 - as the sender, the program reads that mark: an offer released with it says that too many offers
   wait at the peer, one released plainly that the peer rejected it.
 
@@ -26,6 +28,7 @@ from test_chat_window import Desktop, x_server  # noqa: E402
 from test_hostile_files import file_item, notices, write_settings  # noqa: E402
 
 WAITING_BOUND = 32
+BEHIND_BOUND = 96  # offers that wait unlisted behind the listed ones
 PROGRAM_MARK = 0x8000000  # on a release: the receiving program refused the offer, not its user
 
 
@@ -93,14 +96,21 @@ class ManyOffersOnTheDesktop(unittest.TestCase):
             self.assertEqual(desk.visible("^提示$"), [], "a question between the offers")
             desk.shot("offers-received-into-one-folder")
 
-            # 33 more: 32 wait, the 33rd is released with the program's mark.
+            # 33 more: 32 are listed, the 33rd waits behind them and is not released.
             numbers = [carol.offer_raw(b.address, "文件", [file_item(b"s%d.txt" % n, b"x")]) for n in range(4, 37)]
+            self.wait_line(b, "^对方发来的文件太多：已有 32 批文件等待接收，此后发来的文件排在后面")
+            time.sleep(1)
+            self.assertEqual([p for p in carol.received if p.valid and p.mode == RELEASEFILES], [])
+            desk.shot("offers-waiting-behind")
+            # 96 more: the last finds no place behind either and is released with the program's mark.
+            numbers += [carol.offer_raw(b.address, "文件", [file_item(b"t%d.txt" % n, b"x")])
+                        for n in range(BEHIND_BOUND)]
             release = carol.wait_command(RELEASEFILES, source=b.address, timeout=15)
-            self.assertEqual(release.text.strip("\0"), str(numbers[WAITING_BOUND]))
+            self.assertEqual(release.text.strip("\0"), str(numbers[WAITING_BOUND + BEHIND_BOUND]))
             self.assertTrue(release.options & PROGRAM_MARK)
             time.sleep(1)
             self.assertEqual(len([p for p in carol.received if p.valid and p.mode == RELEASEFILES]), 1)
-            self.wait_line(b, "^对方发来的文件太多：已有 32 批文件等待接收")
+            self.wait_line(b, "^对方发来的文件太多：已有 32 批文件等待接收，此后发来的文件都被拒收")
             desk.shot("offers-waiting-bound")
 
             # As the sender: carol releases an offer with the program's mark, then another plainly.
