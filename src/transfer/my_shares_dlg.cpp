@@ -27,7 +27,8 @@ struct Column {
     const char* title;
     int width;
 };
-constexpr Column kColumns[] = {{"名称", 200}, {"类型", 60}, {"大小", 80}, {"全路径名", 320}, {"状态", 260}};
+// The state stands before the long path, so that a share no longer served shows without scrolling.
+constexpr Column kColumns[] = {{"名称", 150}, {"类型", 50}, {"大小", 70}, {"状态", 220}, {"全路径名", 320}};
 constexpr std::size_t kLeftOutShown = 10;
 
 // The items that did not fit the stored list: the first few by path, then how many more.
@@ -109,8 +110,9 @@ void CMySharesDlg::FillList()
         m_listCtrl->SetItemText(i, 0, std::string(TrimWhiteSpace(share.name)));
         m_listCtrl->SetItemText(i, 1, share.isFile ? "文件" : "目录");
         m_listCtrl->SetItemText(i, 2, size);
-        m_listCtrl->SetItemText(i, 3, std::string(TrimWhiteSpace(share.path)));
-        m_listCtrl->SetItemText(i, 4, ShareStateText(share.refusal));
+        m_listCtrl->SetItemText(i, 3, ShareStateText(share.refusal));
+        m_listCtrl->item(i, 3)->setToolTip(GbkToQString(ShareStateText(share.refusal)));
+        m_listCtrl->SetItemText(i, 4, std::string(TrimWhiteSpace(share.path)));
         // The desktop's icon for the file's type, the folder image for folders.
         const int image = share.isFile ? AppendFileTypeIcon(images, share.path) : kFileImageFolder;
         m_listCtrl->item(i, 0)->setIcon(images.value(image));

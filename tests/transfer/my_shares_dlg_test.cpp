@@ -63,7 +63,7 @@ protected:
     std::vector<std::string> Paths(const CMySharesDlg& dialog) const
     {
         std::vector<std::string> paths;
-        for (int row = 0; row < dialog.List()->GetItemCount(); ++row) paths.push_back(dialog.List()->GetItemText(row, 3));
+        for (int row = 0; row < dialog.List()->GetItemCount(); ++row) paths.push_back(dialog.List()->GetItemText(row, 4));
         return paths;
     }
 
@@ -124,9 +124,9 @@ TEST_F(MySharesDlgTest, ARefusedShareSaysWhyInItsRowUntilAddedAgain)
     std::vector<std::string> before;
     std::string after;
     Run(dialog, [&] {
-        for (int row = 0; row < dialog.List()->GetItemCount(); ++row) before.push_back(dialog.List()->GetItemText(row, 4));
+        for (int row = 0; row < dialog.List()->GetItemCount(); ++row) before.push_back(dialog.List()->GetItemText(row, 3));
         Click(&dialog, 1145);
-        after = dialog.List()->GetItemText(0, 4);
+        after = dialog.List()->GetItemText(0, 3);
         dialog.OnOK();
     });
     EXPECT_EQ(before, (std::vector<std::string>{
