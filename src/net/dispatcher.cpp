@@ -105,6 +105,13 @@ constexpr std::array<CommandRow, 256> IndexCommands()
 
 constexpr std::array<CommandRow, 256> kCommandIndex = IndexCommands();
 
+// A download request of items inside a shared folder names each of them: one of thousands is longer
+// than a record holds and is read whole from its datagram (CMsgEngine::RequestBodyText).
+bool ReadsWholeBody(DWORD command)
+{
+    return (command & kCommandMask) == kCommandGetFolderFiles;
+}
+
 constexpr int kDatagramsPerWakeUp = 64;
 // Reading is cheap beside handling, and the waiting store bounds what is kept: even after the window
 // was busy for a while, a held host's datagram behind a flood is reached in the next wake-up or two.
@@ -154,8 +161,10 @@ void CMsgEngine::HandleDatagram(const RecvBuffer& buffer)
     // A cleared record, so that no text of an earlier datagram can be read past this one's end.
     std::unique_ptr<MsgPacket> packet = m_receivedRecords.Take();
     if (m_pMsgManager->ParseReceived(buffer, packet.get()) && m_pSettings != nullptr &&
-        !FilterPacket(packet.get())) {
+        (buffer.count <= kMaxReceivedPacket || ReadsWholeBody(packet->command)) && !FilterPacket(packet.get())) {
+        m_handledDatagram = &buffer;
         DispatchPacket(packet.get());
+        m_handledDatagram = nullptr;
         if (kCommandIndex[packet->command & kCommandMask].recorded) RecordRecentPacket(packet.get());
     }
     m_receivedRecords.Give(std::move(packet));

@@ -25,6 +25,7 @@
 #include "platform/net_interfaces.h"
 #include "platform/win_types.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -226,6 +227,9 @@ public:
     RequestRate m_newSenderOffers{kNewSenderOffersPerPeriod, kNewSenderOfferPeriodMs, 1024};
     // Hidden chat windows made to offer requested shared files, in all (see OfferRequestedShares).
     static constexpr int kShareOfferWindowsPerMinute = 32;
+    // The milliseconds of share listing and counting one address may have in a period (ChargedShareWork).
+    static constexpr int kShareWorkMsPerPeriod = 1000;
+    static constexpr DWORD kShareWorkPeriodMs = 10000;
     RequestRate m_shareOfferWindows{kShareOfferWindowsPerMinute, 60000, 1};
     // Looks into the ARP cache for claimants of a mark whose holder is listed, in all (see
     // ReviewMarkClaim): hosts announcing a marked identity cannot make every datagram read the cache.
@@ -312,6 +316,14 @@ protected:
     // The group right that lets the sender see the shares without the password.
     BOOL SharesWithoutPasswordFor(const MsgPacket* packet);
     void OfferRequestedShares(const MsgPacket* packet, BOOL folderItems);
+    // Runs work that lists or counts shared folders for the packet's sender, charged by its time to the
+    // sender's address unless the sender is marked; an address that spent its part of the period is not
+    // answered until the next, so that one source's large listings cannot hold the others off for long.
+    void ChargedShareWork(const MsgPacket& packet, const std::function<void()>& work);
+    RequestRate m_shareWork{kShareWorkMsPerPeriod, kShareWorkPeriodMs, 1024};
+    // The request's text: its record's body, or the whole body of the datagram being handled when that
+    // is longer than a record holds.
+    std::string RequestBodyText(const MsgPacket& packet) const;
     // A share password from the packet's sender checked through m_sharePasswords (a source the user
     // marked counts as a buddy); the user hears once a minute when guessing from strangers reached its cap.
     SharePasswordGuard::Verdict CheckSharePassword(const MsgPacket* packet, const std::string& given);
@@ -333,6 +345,8 @@ private:
     char m_ownNickname[128] = {};
     // Newcomers' datagrams read and not handled yet.
     WaitingDatagrams m_waitingDatagrams;
-    std::unique_ptr<RecvBuffer> m_arrival = std::make_unique<RecvBuffer>();  // 16 KB: not on the stack
+    std::unique_ptr<RecvBuffer> m_arrival = std::make_unique<RecvBuffer>();  // 64 KB: not on the stack
+    // The datagram being handled, for a request whose body is read whole from it (RequestBodyText).
+    const RecvBuffer* m_handledDatagram = nullptr;
     bool m_bWaitingPosted = false;  // a turn to handle what waits is asked for
 };

@@ -91,7 +91,7 @@ BOOL CMsgManager::SendDatagram(DWORD address, DWORD port, const char* data, int 
 BOOL CMsgManager::ReceiveDatagram(RecvBuffer* buffer)
 {
     buffer->fromLength = sizeof buffer->from;
-    const int received = ReceiveDatagramFrom(m_udpSocket, buffer->data, kMaxReceivedPacket, &buffer->from);
+    const int received = ReceiveDatagramFrom(m_udpSocket, buffer->data, kMaxDatagram, &buffer->from);
     if (received < 0) return FALSE;
     buffer->count = received;
     buffer->data[received] = '\0';

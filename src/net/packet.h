@@ -6,9 +6,13 @@
 #include "platform/win_types.h"
 
 #include <netinet/in.h>
+#include <string_view>
 
 constexpr int kMaxPacketSize = 16384;            // what the program builds at most
-constexpr int kMaxReceivedPacket = 16383;        // a longer datagram is dropped by the receiver
+constexpr int kMaxReceivedPacket = 16383;        // what a record holds of a datagram
+// What is read of a datagram: as much as IPv4 carries. Only a request that names many items is read past
+// what a record holds (see ReadsWholeBody); every other longer datagram is dropped.
+constexpr int kMaxDatagram = 65507;
 constexpr DWORD IPMSG_FILEATTACHOPT = 0x200000;  // the extension is raw bytes of a given length
 
 constexpr int kProtocolVersion = 1;
@@ -84,7 +88,7 @@ struct RecvBuffer {
     sockaddr_in from = {};
     int fromLength = sizeof(sockaddr_in);
     int count = 0;
-    char data[kMaxPacketSize] = {};
+    char data[kMaxDatagram + 1] = {};
 };
 
 // Writes one datagram of at most kMaxPacketSize bytes into buffer: the header, the body (a text when
@@ -95,5 +99,10 @@ int BuildDatagram(char* buffer, const PacketHeader& header, const void* body, co
                   int extensionLength);
 
 // Parses one received datagram into a cleared record and sets its dataExtent; FALSE when it is not a packet (a version other
-// than 1, a missing header field, or a count outside 0..kMaxReceivedPacket). Never reads past count.
+// than 1, a missing header field, or a count outside 0..kMaxDatagram). The record is parsed from the
+// datagram's first kMaxReceivedPacket bytes at most. Never reads past count.
 BOOL ParseDatagram(const RecvBuffer& buffer, MsgPacket* packet);
+
+// The text body as it lies in the datagram, up to its NUL or its end: the whole of it, also past what
+// a record holds. Empty when the header is incomplete.
+std::string_view DatagramBodyText(const RecvBuffer& buffer);

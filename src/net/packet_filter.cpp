@@ -210,6 +210,5 @@ void CMsgEngine::RemoveInvisibleSender(const MsgPacket* packet)
 
 void CMsgEngine::AnswerShareListing(const MsgPacket* packet, DWORD command)
 {
-    const std::string listing = LocalShareListing();
-    m_pMsgManager->SendTo(packet, command, listing.c_str(), nullptr, 0, 0);
+    ChargedShareWork(*packet, [&] { m_pMsgManager->SendTo(packet, command, LocalShareListing().c_str(), nullptr, 0, 0); });
 }

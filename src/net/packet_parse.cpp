@@ -186,8 +186,8 @@ void AttachExtension(const char* datagram, int count, int start, bool binaryBody
 
 BOOL ParseDatagram(const RecvBuffer& buffer, MsgPacket* packet)
 {
-    const int count = buffer.count;
-    if (count < 0 || count > kMaxReceivedPacket) return FALSE;
+    if (buffer.count < 0 || buffer.count > kMaxDatagram) return FALSE;
+    const int count = std::min(buffer.count, kMaxReceivedPacket);
     packet->address = buffer.from.sin_addr.s_addr;
     packet->port = buffer.from.sin_port;
 
@@ -228,6 +228,17 @@ BOOL ParseDatagram(const RecvBuffer& buffer, MsgPacket* packet)
         AttachExtension(buffer.data, count, static_cast<int>(extensionStart), binaryLength != 0, packet);
     packet->dataExtent = ParsedDataExtent(count);
     return TRUE;
+}
+
+std::string_view DatagramBodyText(const RecvBuffer& buffer)
+{
+    const std::string_view datagram(buffer.data, static_cast<std::size_t>(std::clamp(buffer.count, 0, kMaxDatagram)));
+    HeaderFields header(datagram);
+    std::string_view field;
+    for (int fields = 0; fields < 5; ++fields)
+        if (!header.Next(&field)) return {};
+    const std::string_view body = datagram.substr(static_cast<std::size_t>(header.Position()));
+    return body.substr(0, body.find('\0'));
 }
 
 void ClearParsedRecord(MsgPacket* packet)

@@ -90,6 +90,11 @@ bool PeerTextEncodings::ReadsUtf8(const MsgPacket& packet) const
     return packet.extensionLevel == 0 && ((packet.command & kOptionUtf8) != 0 || WritesUtf8(packet));
 }
 
+std::string PeerTextEncodings::TextAsGbk(std::string_view text, const MsgPacket& packet) const
+{
+    return packet.extensionLevel == 0 && ReadsUtf8(packet) ? ToGbkWhenUtf8(text) : std::string(text);
+}
+
 void PeerTextEncodings::ToGbk(const RecvBuffer& buffer, MsgPacket* packet)
 {
     if (packet->extensionLevel != 0) return;

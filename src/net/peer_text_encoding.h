@@ -7,6 +7,8 @@
 #include "net/packet.h"
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <unordered_set>
 
 class PeerTextEncodings {
@@ -19,6 +21,8 @@ public:
     // Whether the packet's sender writes UTF-8: the packet says so, or its host declared it. What the
     // packet leads to later (the names of an offered folder's stream) is read the same way.
     bool ReadsUtf8(const MsgPacket& packet) const;
+    // A text of the packet's datagram that its record does not hold, read as ToGbk reads the record's.
+    std::string TextAsGbk(std::string_view text, const MsgPacket& packet) const;
 
 private:
     void NoteDeclaration(const RecvBuffer& buffer, const MsgPacket& packet);

@@ -7,7 +7,7 @@ RequestRate::RequestRate(int perPeriod, DWORD period, std::size_t maxKeys)
 {
 }
 
-bool RequestRate::Allow(std::uint64_t key, DWORD now)
+RequestRate::Period& RequestRate::PeriodOf(std::uint64_t key, DWORD now)
 {
     auto found = m_keys.find(key);
     if (found == m_keys.end()) {
@@ -17,9 +17,21 @@ bool RequestRate::Allow(std::uint64_t key, DWORD now)
     Period& period = found->second;
     // Tick counts wrap around: the difference tells the age.
     if (now - period.start >= m_period) period = Period{now, 0};
+    return period;
+}
+
+bool RequestRate::Allow(std::uint64_t key, DWORD now)
+{
+    Period& period = PeriodOf(key, now);
     if (period.count >= m_perPeriod) return false;
     ++period.count;
     return true;
+}
+
+void RequestRate::Charge(std::uint64_t key, DWORD now, int units)
+{
+    Period& period = PeriodOf(key, now);
+    period.count = static_cast<int>(std::min<long long>(static_cast<long long>(period.count) + std::max(units, 0), m_perPeriod));
 }
 
 bool RequestRate::Spent(std::uint64_t key, DWORD now) const

@@ -20,6 +20,9 @@ public:
     // TRUE when key has used all its requests of the period that runs at now (nothing is counted).
     bool Spent(std::uint64_t key, DWORD now) const;
 
+    // Counts units more under key in the period that runs at now: a request that costs more than one.
+    void Charge(std::uint64_t key, DWORD now, int units);
+
     std::size_t KeyCount() const { return m_keys.size(); }
 
 private:
@@ -27,6 +30,8 @@ private:
         DWORD start = 0;
         int count = 0;
     };
+    // The key's period that runs at now, begun afresh when its last one ended.
+    Period& PeriodOf(std::uint64_t key, DWORD now);
     void MakeRoom(DWORD now);
 
     int m_perPeriod;

@@ -13,6 +13,8 @@
 #include "net/share_rules.h"
 #include "platform/clock.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* kCannotDownload =
@@ -75,31 +77,33 @@ void CMsgEngine::OnShareRequest(const MsgPacket* packet)
     const DWORD command = packet->command & kCommandMask;
     switch (command) {
         case kCommandGetShareList:
-            m_pMsgManager->SendTo(packet, kCommandAnsShareList,
-                                  password.empty() ? LocalShareListing().c_str()
-                                                   : kShareNeedsPassword,
-                                  nullptr, 0, 0);
+            ChargedShareWork(*packet, [&] {
+                m_pMsgManager->SendTo(packet, kCommandAnsShareList,
+                                      password.empty() ? LocalShareListing().c_str() : kShareNeedsPassword, nullptr,
+                                      0, 0);
+            });
             return;
-        case kCommandGetShareListWithPassword: {
-            // A password that was not checked gets no answer: the sender was not told it was wrong,
-            // and its chat asks again.
-            const SharePasswordGuard::Verdict verdict = CheckSharePassword(packet, PacketBodyText(*packet));
-            if (verdict == SharePasswordGuard::Verdict::kNotChecked) return;
-            m_pMsgManager->SendTo(packet, kCommandAnsShareList,
-                                  verdict == SharePasswordGuard::Verdict::kRight
-                                      ? LocalShareListing().c_str()
-                                      : kSharePasswordWrong,
-                                  nullptr, 0, 0);
+        case kCommandGetShareListWithPassword:
+            ChargedShareWork(*packet, [&] {
+                // A password that was not checked gets no answer: the sender was not told it was wrong,
+                // and its chat asks again.
+                const SharePasswordGuard::Verdict verdict = CheckSharePassword(packet, PacketBodyText(*packet));
+                if (verdict == SharePasswordGuard::Verdict::kNotChecked) return;
+                m_pMsgManager->SendTo(packet, kCommandAnsShareList,
+                                      verdict == SharePasswordGuard::Verdict::kRight ? LocalShareListing().c_str()
+                                                                                     : kSharePasswordWrong,
+                                      nullptr, 0, 0);
+            });
             return;
-        }
         case kCommandProbePublicShares:
             if (!password.empty() || TrimWhiteSpace(m_pSettings->FileShareInfo).empty()) return;
-            m_pMsgManager->SendTo(packet, kCommandAnsPublicShares,
-                                  LocalShareListing().c_str(), nullptr, 0, 0);
+            ChargedShareWork(*packet, [&] {
+                m_pMsgManager->SendTo(packet, kCommandAnsPublicShares, LocalShareListing().c_str(), nullptr, 0, 0);
+            });
             return;
         case kCommandGetSharedFiles:
         case kCommandGetFolderFiles:
-            OfferRequestedShares(packet, command == kCommandGetFolderFiles);
+            ChargedShareWork(*packet, [&] { OfferRequestedShares(packet, command == kCommandGetFolderFiles); });
             return;
         case kCommandAnsShareList:
         case kCommandAnsPublicShares:
@@ -134,11 +138,30 @@ std::optional<std::string> CMsgEngine::TakeGuardedSharePassword(const MsgPacket*
     return TakeSharePassword(body, m_pSettings->FileSharePwd, SharesWithoutPasswordFor(packet));
 }
 
+std::string CMsgEngine::RequestBodyText(const MsgPacket& packet) const
+{
+    const RecvBuffer* datagram = m_handledDatagram;
+    if (datagram == nullptr || datagram->count <= kMaxReceivedPacket || m_pMsgManager == nullptr ||
+        datagram->from.sin_addr.s_addr != packet.address || datagram->from.sin_port != packet.port)
+        return PacketBodyText(packet);
+    return m_pMsgManager->m_peerEncodings.TextAsGbk(DatagramBodyText(*datagram), packet);
+}
+
+void CMsgEngine::ChargedShareWork(const MsgPacket& packet, const std::function<void()>& work)
+{
+    const bool marked = ClassOfSource(packet) == SourceClass::kMarked;
+    const DWORD started = GetTickCount();
+    if (!marked && m_shareWork.Spent(packet.address, started)) return;
+    work();
+    // A request costs a millisecond at least, so that a flood of cheap ones is bounded too.
+    if (!marked) m_shareWork.Charge(packet.address, started, static_cast<int>(std::max<DWORD>(GetTickCount() - started, 1)));
+}
+
 void CMsgEngine::OfferRequestedShares(const MsgPacket* packet, BOOL folderItems)
 {
     // The password is checked before anything is made for the request: a wrong one spends no window.
     const std::optional<std::string> request =
-        TakeGuardedSharePassword(packet, std::string(TrimRightWhiteSpace(PacketBodyText(*packet))));
+        TakeGuardedSharePassword(packet, std::string(TrimRightWhiteSpace(RequestBodyText(*packet))));
     if (!request) return;
     // The dispatcher has added a sender missing from the host list.
     BuddyRecord* buddy = m_buddyList.GetCount() > 0 ? m_buddyList.FindByAddress(packet) : nullptr;
@@ -167,14 +190,16 @@ void CMsgEngine::OfferRequestedShares(const MsgPacket* packet, BOOL folderItems)
 void CMsgEngine::ReplyFolderListing(const MsgPacket* packet, const std::string& body, BOOL peerWindow)
 {
     if (packet == nullptr || m_pSettings == nullptr || m_pMsgManager == nullptr) return;
-    const std::optional<std::string> request = TakeGuardedSharePassword(packet, body);
-    if (!request) return;
-    const std::vector<LocalShare> shares = LocalShares();
-    const std::string listing = BuildSharedFolderListing(shares, *request);
-    if (listing.empty()) {
-        TellRefusedShares(shares);
-        return;
-    }
-    m_pMsgManager->SendTo(packet, peerWindow ? kCommandAnsFolderListing : kCommandAnsPublicShares, listing.c_str(),
-                          nullptr, 0, 0);
+    ChargedShareWork(*packet, [&] {
+        const std::optional<std::string> request = TakeGuardedSharePassword(packet, body);
+        if (!request) return;
+        const std::vector<LocalShare> shares = LocalShares();
+        const std::string listing = BuildSharedFolderListing(shares, *request);
+        if (listing.empty()) {
+            TellRefusedShares(shares);
+            return;
+        }
+        m_pMsgManager->SendTo(packet, peerWindow ? kCommandAnsFolderListing : kCommandAnsPublicShares,
+                              listing.c_str(), nullptr, 0, 0);
+    });
 }

@@ -23,7 +23,7 @@ STRANGERS_WRONG_PER_MINUTE = 60  # wrong share passwords from strangers that are
 SHARE_WINDOWS_PER_MINUTE = 32  # hidden chat windows that download requests may make a minute
 LARGE_FOLDER_FOLDERS = 5000
 STRANGER_LISTINGS = 30
-REQUESTED_FOLDERS = 1000  # as many as a request of the program's 16 KB names
+REQUESTED_FOLDERS = 4000  # a request of about 56 KB, past the 16 KB a datagram's record holds
 
 
 def scramble(text):
@@ -220,11 +220,13 @@ class Shares(unittest.TestCase):
 
     def test_a_stranger_s_listings_of_a_large_folder_leave_a_listed_host_answered(self):
         """A never-announced address asks 30 times for the listing of a shared folder of 5,000 folders; a
-        listed host's message sent right after is receipted within a second. A download request naming
-        1,000 of the folders (a 0x97 of about 13 KB) is answered with an offer."""
+        listed host's message sent right after is receipted within a second, and another never-announced
+        address's listing asked after them is answered within a few seconds, since the first address is
+        charged for the time its listings take. A download request naming 4,000 of the folders (a 0x97 of
+        about 56 KB) is answered with an offer."""
         with netlab.Lan() as lan:
             a, b = lan.add_host("a"), lan.add_host("b")
-            crowd = lan.add_crowd(1, label="lister", known_to=[a])
+            crowd = lan.add_crowd(2, label="lister", known_to=[a])
             root = os.path.join(a.folder, "share root")
             pub = self.make_tree(root)
             big = os.path.join(pub, "big")
@@ -238,12 +240,18 @@ class Shares(unittest.TestCase):
             lister = crowd.peer("lister", answer_entries=False)
             for _ in range(STRANGER_LISTINGS):
                 self.send_from(lister, a.address, crowd.addresses[0], GETFOLDER, request, user="lister")
+            other_sent = self.send_from(lister, a.address, crowd.addresses[1], GETFOLDER, request, user="other")
             sent = time.monotonic()
             receipt = friend.wait_receipt(friend.send_message(a.address, "你好"), timeout=10)
             waited = receipt.received_at - sent
+            other = lister.wait_for(lambda p: p.valid and p.mode == ANSFOLDER and p.source[0] == a.address
+                                    and p.destination == crowd.addresses[1], timeout=30, what="the other's listing")
+            other_waited = other.received_at - other_sent
             print(f"{STRANGER_LISTINGS} listings of {LARGE_FOLDER_FOLDERS} folders: the listed host's message "
-                  f"receipted after {waited:.3f} s", file=sys.stderr)
+                  f"receipted after {waited:.3f} s, another stranger's listing answered after {other_waited:.3f} s",
+                  file=sys.stderr)
             self.assertLess(waited, 1.0)
+            self.assertLess(other_waited, 3.0)
 
             items = ";".join(f"1<{token(os.path.join(big, f'f{i}'))}<f{i}" for i in range(REQUESTED_FOLDERS))
             offer = self.ask(friend, a.address, GETFOLDERFILES, f"\\pub\\big>{items}", SENDMSG, timeout=10)

@@ -219,13 +219,16 @@ TEST_F(MsgManagerTest, DatagramsArrivingWhileAHandlerWaitsInANestedLoopAreHandle
     EXPECT_EQ(handled, (std::vector<DWORD>{0x20, 0x21}));
 }
 
-TEST_F(MsgManagerTest, DatagramsLongerThanTheLimitAreDropped)
+// Datagrams are read whole up to what IPv4 carries, also past what a record holds: a request naming
+// thousands of items is read.
+TEST_F(MsgManagerTest, DatagramsAreReadWholeUpToWhatIPv4Carries)
 {
     const SOCKET sender = OpenSocket(SOCK_DGRAM);
-    const std::string longest(kMaxReceivedPacket, 'x');
-    const std::string tooLong(kMaxReceivedPacket + 1, 'y');
-    SendDatagramTo(sender, tooLong.data(), static_cast<int>(tooLong.size()), kLoopback, manager->m_port);
-    SendDatagramTo(sender, longest.data(), static_cast<int>(longest.size()), kLoopback, manager->m_port);
+    const std::string longest(kMaxDatagram, 'x');
+    const std::string pastRecord(kMaxReceivedPacket + 1, 'y');
+    ASSERT_EQ(SendDatagramTo(sender, longest.data(), static_cast<int>(longest.size()), kLoopback, manager->m_port),
+              kMaxDatagram);
+    SendDatagramTo(sender, pastRecord.data(), static_cast<int>(pastRecord.size()), kLoopback, manager->m_port);
     CloseSocket(sender);
 
     std::vector<int> counts;  // -1 for a dropped datagram
@@ -234,7 +237,7 @@ TEST_F(MsgManagerTest, DatagramsLongerThanTheLimitAreDropped)
         counts.push_back(manager->ReceiveDatagram(buffer.get()) ? buffer->count : -1);
     };
     ASSERT_TRUE(PumpUntil([&] { return counts.size() == 2; }));
-    EXPECT_EQ(counts, (std::vector<int>{-1, kMaxReceivedPacket}));
+    EXPECT_EQ(counts, (std::vector<int>{kMaxDatagram, kMaxReceivedPacket + 1}));
 }
 
 TEST_F(MsgManagerTest, HeaderCarriesTheSettings)

@@ -116,10 +116,34 @@ TEST(ParseDatagram, RejectsWhatIsNoPacket)
     }
     auto packet = std::make_unique<MsgPacket>();
     auto tooLong = MakeDatagram("1:1:u:h:32:");
-    tooLong->count = kMaxReceivedPacket + 1;
+    tooLong->count = kMaxDatagram + 1;
     EXPECT_FALSE(ParseDatagram(*tooLong, packet.get()));
     tooLong->count = -1;
     EXPECT_FALSE(ParseDatagram(*tooLong, packet.get()));
+}
+
+// A datagram longer than a record holds is parsed from its first part, the record's body cut to fit
+// and its header read within that part; its whole body is read from the datagram itself.
+TEST(ParseDatagram, ALongDatagramsRecordHoldsItsStartAndItsBodyIsReadWhole)
+{
+    const std::string body = std::string(kMaxDatagram - 60, 'b');
+    const std::string datagram = "1_qzh4_0#0#AABBCCDDEEF1#0#0#0#2.5a:7:u:h:151:" + body;
+    ASSERT_LE(datagram.size(), static_cast<std::size_t>(kMaxDatagram));
+    BOOL accepted = FALSE;
+    const auto packet = Parse(datagram, &accepted);
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(packet->command, 151u);
+    EXPECT_LT(packet->bodyLength, kMaxPacketSize);
+    EXPECT_EQ(std::string(packet->data, static_cast<std::size_t>(packet->bodyLength)),
+              body.substr(0, static_cast<std::size_t>(packet->bodyLength)));
+    EXPECT_EQ(DatagramBodyText(*MakeDatagram(datagram)), body);
+    EXPECT_EQ(DatagramBodyText(*MakeDatagram("1:7:u:h:151:ask\0ext"s)), "ask");
+    EXPECT_EQ(DatagramBodyText(*MakeDatagram("1:7:u:h")), "");
+
+    // A header field past the record's part leaves no packet.
+    BOOL longHeader = TRUE;
+    Parse("1:7:" + std::string(kMaxReceivedPacket, 'u') + ":h:151:ask", &longHeader);
+    EXPECT_FALSE(longHeader);
 }
 
 TEST(ParseDatagram, NamesAreCutToTheirFields)

@@ -32,6 +32,24 @@ TEST(RequestRate, EachKeyIsAllowedAFewRequestsPerPeriod)
     }
 }
 
+// Work charged by its cost (the milliseconds a listing took): a key that spent its part waits for its
+// next period, whatever it asks meanwhile; another key keeps its own.
+TEST(RequestRate, ChargedWorkSpendsAKeysPartOfThePeriod)
+{
+    RequestRate work(1000, 10000);
+    EXPECT_FALSE(work.Spent(1, 0));
+    work.Charge(1, 0, 600);
+    EXPECT_FALSE(work.Spent(1, 100));
+    work.Charge(1, 100, 600);
+    EXPECT_TRUE(work.Spent(1, 200));
+    EXPECT_FALSE(work.Allow(1, 300));
+    EXPECT_FALSE(work.Spent(2, 300));
+    work.Charge(1, 400, -5);
+    EXPECT_TRUE(work.Spent(1, 9999));
+    EXPECT_FALSE(work.Spent(1, 10000));
+    EXPECT_TRUE(work.Allow(1, 10000));
+}
+
 TEST(RequestRate, KeepsABoundedNumberOfKeysAndForgetsTheOldestPeriod)
 {
     RequestRate rate(1, 1000, 4);

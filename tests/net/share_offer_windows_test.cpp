@@ -2,11 +2,16 @@
 // it; a requester without one gets a hidden window, but a flood of requests from many hosts makes only
 // a few new windows a minute, and the others are told that they cannot download now.
 #include "net/message_commands.h"
+#include "platform/clock.h"
 #include "support/chat_request_fakes.h"
 #include "support/engine_fixture.h"
+#include "support/test_folder.h"
 
 #include <arpa/inet.h>
+#include <sys/stat.h>
 
+#include <ctime>
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -68,6 +73,54 @@ TEST_F(ShareOfferWindowsTest, AWrongPasswordMakesNoWindow)
     Deliver(Datagram(kCommandGetSharedFiles, 4, "AABBCCDDEEF0", "scrambled||1_10:00", 3000), "198.18.0.240");
     EXPECT_EQ(engine->made.size(), 1u);
     EXPECT_EQ(engine->chats[inet_addr("198.18.0.240")].shareOffers.size(), 1u);
+}
+
+// A download request of thousands of items inside a shared folder is longer than a datagram's record
+// holds: it is read whole from the datagram, so its last items are offered too.
+TEST_F(ShareOfferWindowsTest, ARequestLongerThanARecordHoldsIsReadWhole)
+{
+    const std::string folder = FreshTestFolder();
+    constexpr int kItems = 4000;
+    for (int i = 0; i < kItems; ++i)
+        std::filesystem::create_directories(folder + "/pub/big/f" + std::to_string(i));
+    std::snprintf(settings.FileShareInfo, sizeof settings.FileShareInfo, "1::%s/pub", folder.c_str());
+    std::snprintf(settings.xmlPath, sizeof settings.xmlPath, "%s/TovikCfg.xml", folder.c_str());
+    std::string body = "\\pub\\big>";
+    for (int i = 0; i < kItems; ++i) {
+        const std::string path = folder + "/pub/big/f" + std::to_string(i);
+        struct stat info {};
+        ASSERT_EQ(stat(path.c_str(), &info), 0);
+        char token[8];
+        std::strftime(token, sizeof token, "%H:%M", std::localtime(&info.st_mtime));
+        body += (i == 0 ? "" : ";") + std::string("1<") + token + "<f" + std::to_string(i);
+    }
+    const std::string datagram = Datagram(kCommandGetFolderFiles, 4, "AABBCCDDEEF0", body, 3000);
+    ASSERT_GT(datagram.size(), static_cast<std::size_t>(kMaxReceivedPacket));
+    ASSERT_LE(datagram.size(), static_cast<std::size_t>(kMaxDatagram));
+    Deliver(datagram, "198.18.0.240");
+    const auto& offers = engine->chats[inet_addr("198.18.0.240")].shareOffers;
+    ASSERT_EQ(offers.size(), 1u);
+    ASSERT_EQ(offers[0].items.size(), static_cast<std::size_t>(kItems));
+    EXPECT_EQ(offers[0].items.back().walked.names.back(), "f" + std::to_string(kItems - 1));
+}
+
+// Listing and offering shares is charged to the asker's address by its time (here each request its
+// least, a millisecond): an address that spent its part gets no answer until its next period, while
+// another address is answered.
+TEST_F(ShareOfferWindowsTest, ShareWorkIsChargedToTheAskersAddress)
+{
+    ClockOverride clock(1000, 0);
+    for (int n = 0; n < CMsgEngine::kShareWorkMsPerPeriod; ++n)
+        Deliver(Datagram(kCommandGetSharedFiles, 4, "AABBCCDDEEF1", "1_10:00", 2000 + n), "198.18.0.50");
+    const auto& spender = engine->chats[inet_addr("198.18.0.50")].shareOffers;
+    EXPECT_EQ(spender.size(), static_cast<std::size_t>(CMsgEngine::kShareWorkMsPerPeriod));
+    Deliver(Datagram(kCommandGetSharedFiles, 4, "AABBCCDDEEF1", "1_10:00", 4000), "198.18.0.50");
+    EXPECT_EQ(spender.size(), static_cast<std::size_t>(CMsgEngine::kShareWorkMsPerPeriod));
+    Deliver(Datagram(kCommandGetSharedFiles, 4, "AABBCCDDEEF2", "1_10:00", 4001), "198.18.0.51");
+    EXPECT_EQ(engine->chats[inet_addr("198.18.0.51")].shareOffers.size(), 1u);
+    clock.AdvanceMs(CMsgEngine::kShareWorkPeriodMs);
+    Deliver(Datagram(kCommandGetSharedFiles, 4, "AABBCCDDEEF1", "1_10:00", 4002), "198.18.0.50");
+    EXPECT_EQ(spender.size(), static_cast<std::size_t>(CMsgEngine::kShareWorkMsPerPeriod) + 1);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ struct SentDatagram {
 // Lays bytes into a receive buffer as the socket would: cut to what a receiver takes, NUL-ended.
 inline void FillReceiveBuffer(const std::string& bytes, DWORD fromAddress, DWORD fromPort, RecvBuffer* buffer)
 {
-    const std::size_t count = std::min(bytes.size(), static_cast<std::size_t>(kMaxReceivedPacket));
+    const std::size_t count = std::min(bytes.size(), static_cast<std::size_t>(kMaxDatagram));
     buffer->from.sin_family = AF_INET;
     buffer->from.sin_addr.s_addr = fromAddress;
     buffer->from.sin_port = static_cast<in_port_t>(fromPort);
