@@ -124,7 +124,11 @@ class Desktop:
                 break
             self.run("windowactivate", "--sync", chooser)
             self.run("key", "Return")
-            time.sleep(0.8)
+            # A loaded machine may take seconds to close the dialog after the Return that took the name.
+            try:
+                netlab.wait_until(lambda: not self.visible("^打开$"), 4, "the dialog to close")
+            except TimeoutError:
+                pass
         return not self.visible("^打开$")
 
     def save_file(self, path, shot=None):
