@@ -13,7 +13,8 @@ void NoticeList::Clear()
 void NoticeList::Append(NoticeItem item)
 {
     m_items.push_back(std::move(item));
-    KeepPageInRange();
+    // What just happened is what the user reads first, whatever page was being looked at.
+    m_nPage = 1;
 }
 
 void NoticeList::KeepPageInRange()

@@ -30,7 +30,7 @@ public:
     int Page() const { return m_nPage; }
     void SetPage(int page) { m_nPage = page; }
 
-    // Appends as the oldest-first list's last entry; an empty list's page becomes 1.
+    // Appends as the oldest-first list's last entry and shows it (page 1).
     void Append(NoticeItem item);
     void Clear();
     // The index of the notice on the page shown (a page outside 1..count counts as 1); -1 when empty.

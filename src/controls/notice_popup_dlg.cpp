@@ -300,7 +300,12 @@ void CNoticePopupDlg::OnAction(int index)
         AnswerPluginTip(index, item.tipButton1);
         return;
     }
-    if (m_links.Follow(item.link, item.extra)) RemoveNotice(index);
+    if (!m_links.Follow(item.link, item.extra)) return;
+    // Following may have added or taken out notices: the one acted on is found again, not by its index.
+    RemoveFirstNotice([&item](const NoticeItem& shown) {
+        return !shown.pluginTip && shown.added == item.added && shown.charge == item.charge &&
+               shown.link == item.link && shown.title == item.title && shown.text == item.text;
+    });
 }
 
 void CNoticePopupDlg::RemoveFirstNotice(const std::function<bool(const NoticeItem&)>& matches)
@@ -310,6 +315,13 @@ void CNoticePopupDlg::RemoveFirstNotice(const std::function<bool(const NoticeIte
         if (!matches(items[i])) continue;
         RemoveNotice(i);
         return;
+    }
+}
+
+void CNoticePopupDlg::RemoveNotices(const std::function<bool(const NoticeItem&)>& matches)
+{
+    for (int i = m_notices.Count() - 1; i >= 0; --i) {
+        if (matches(m_notices.Items()[i])) RemoveNotice(i);
     }
 }
 

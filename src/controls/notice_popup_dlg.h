@@ -68,6 +68,8 @@ public:
     void ClearAndClose();
     // Takes out the first notice that matches; the popup closes when none is left.
     void RemoveFirstNotice(const std::function<bool(const NoticeItem&)>& matches);
+    // Takes out every notice that matches; the popup closes when none is left.
+    void RemoveNotices(const std::function<bool(const NoticeItem&)>& matches);
 
     // The display tick: expiry, and closing when nothing is left.
     void OnDisplayTick();

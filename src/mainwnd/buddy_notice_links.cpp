@@ -10,20 +10,21 @@
 
 void RegisterBuddyNoticeLinks(NoticeLinkRouter& router, CBuddyPanelDlg& panel)
 {
-    const auto openChat = [&panel](BuddyRecord* buddy) {
-        if (buddy != nullptr) panel.OpenChatWith(buddy);
-        return false;
+    // The notice has been dealt with either way: its chat is open, or a notice says why none opened.
+    const auto openChat = [&panel](BuddyRecord* buddy, const FollowedNoticeLink& link) {
+        if (buddy == nullptr || panel.OpenChatWith(buddy) == nullptr) panel.OpenChatOfLostBuddy(link.link);
+        return true;
     };
     NoticeLinkKind byAddress;
     byAddress.prefix = "#IP:";
     byAddress.follow = [&panel, openChat](const FollowedNoticeLink& link) {
-        return openChat(panel.FindBuddyByAddress(NoticeLinkAddress(link.rest)));
+        return openChat(panel.FindBuddyByAddress(NoticeLinkAddress(link.rest)), link);
     };
     router.Register(std::move(byAddress));
     NoticeLinkKind byIdentity;
     byIdentity.prefix = "#MAC:";
     byIdentity.follow = [&panel, openChat](const FollowedNoticeLink& link) {
-        return openChat(panel.FindBuddyByIdentity(link.rest));
+        return openChat(panel.FindBuddyByIdentity(link.rest), link);
     };
     router.Register(std::move(byIdentity));
     // The user's one click that moves marks to the claimants the notice names (net/mark_claims.cpp).

@@ -328,6 +328,11 @@ public:
     // first); once nothing waits the tray stops blinking and shows the status icon again.
     void DequeuePendingWindow(QObject* window, BOOL show, BOOL hideBox);
     BOOL IsPendingWindow(const QObject* window, int kind) const;
+    // The notices about a buddy go once the user has opened its chat: what they told of is read.
+    void ForgetBuddyNotices(const BuddyRecord& buddy);
+    // "打开" on a notice whose buddy has left the list: the chat waiting under that link opens; with
+    // none, a notice says why nothing opened.
+    void OpenChatOfLostBuddy(const std::string& link);
     // The real window of a queued entry, made now for an unseen sender; null when there is none.
     QWidget* OpenPendingEntry(QObject* entry);
     // A record's window has been made: it takes the record's place in the queue.

@@ -9,7 +9,9 @@
 #include "mainwnd/pending_icon.h"
 #include "mainwnd/unread_box_dlg.h"
 #include "chat/unseen_chats.h"
+#include "net/buddy_notice.h"
 #include "net/engine_timers.h"
+#include "controls/notice_popup_dlg.h"
 
 #include <QWidget>
 
@@ -18,6 +20,7 @@
 namespace {
 
 constexpr UINT kBlinkPeriodMs = 500;
+constexpr int kLostChatNoticeSeconds = 8;
 
 BOOL IsShownWindow(const QObject* entry)
 {
@@ -69,7 +72,34 @@ void CBuddyPanelDlg::DequeuePendingWindow(QObject* window, BOOL show, BOOL hideB
     if (RemovePendingEntry(window) && show) {
         if (auto* widget = qobject_cast<QWidget*>(window)) widget->show();
     }
+    // Only a chat the user now sees has been read (a window made hidden for a message has not).
+    if (show && IsShownWindow(window))
+        if (const BuddyRecord* peer = PendingPeer(window)) ForgetBuddyNotices(*peer);
     AfterPendingChange();
+}
+
+void CBuddyPanelDlg::ForgetBuddyNotices(const BuddyRecord& buddy)
+{
+    if (m_pNoticePopup == nullptr) return;
+    const std::string link = BuddyNoticeLink(buddy);
+    m_pNoticePopup->RemoveNotices(
+        [&link](const NoticeItem& shown) { return !shown.pluginTip && shown.link == link; });
+}
+
+void CBuddyPanelDlg::OpenChatOfLostBuddy(const std::string& link)
+{
+    for (QObject* entry : m_pendingWindows) {
+        const BuddyRecord* peer = PendingPeer(entry);
+        if (peer == nullptr || BuddyNoticeLink(*peer) != link) continue;
+        DequeuePendingWindow(entry, TRUE, TRUE);
+        return;
+    }
+    NoticeRequest notice;
+    notice.title = "无法打开";
+    notice.text = "该用户已不在用户列表中，也没有等待查看的消息。";
+    notice.lifetime = kLostChatNoticeSeconds;
+    notice.replacesEarlier = TRUE;
+    AddNotice(notice);
 }
 
 void CBuddyPanelDlg::ForgetPendingWindow(QObject* window)

@@ -259,18 +259,21 @@ TEST_F(NoticePopupTest, TheActionWordOpensTheBuddyOrAWebAddressAndNothingElseFro
     wang->address = inet_addr("192.168.1.5");
     const auto chatOf = [&](BuddyRecord* buddy) { return app.OpenChatWindow(buddy, ChatShowMode::kFindOnly); };
 
+    // A buddy's notice goes once its chat is open; one whose buddy is not listed gives way to a notice
+    // that says why nothing opened; the others stay.
     const struct {
         std::string link;
         BuddyRecord* opens;
         std::string starts;
+        std::string left;  // the title of the notice left in the popup, empty for none
     } cases[] = {
-        {"#IP:-939415360", li, ""},
-        {"#IP:83994816", wang, ""},
-        {"#MAC:AABBCCDDEE02", wang, ""},
-        {"#MAC:aabbccddee02", nullptr, ""},  // identity texts compare exactly
-        {"https://example.org/notice", nullptr, "xdg-open https://example.org/notice"},
-        {"/usr/bin/xterm", nullptr, ""},      // a program named by a peer is never run
-        {"x #IP:83994816", nullptr, ""},
+        {"#IP:-939415360", li, "", ""},
+        {"#IP:83994816", wang, "", ""},
+        {"#MAC:AABBCCDDEE02", wang, "", ""},
+        {"#MAC:aabbccddee02", nullptr, "", "无法打开"},  // identity texts compare exactly
+        {"https://example.org/notice", nullptr, "xdg-open https://example.org/notice", "notice"},
+        {"/usr/bin/xterm", nullptr, "", "notice"},      // a program named by a peer is never run
+        {"x #IP:83994816", nullptr, "", "notice"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.link);
@@ -286,8 +289,14 @@ TEST_F(NoticePopupTest, TheActionWordOpensTheBuddyOrAWebAddressAndNothingElseFro
             EXPECT_TRUE(app.ChatWindows()->IsEmpty());
         }
         EXPECT_EQ(started, c.starts.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.starts});
-        EXPECT_EQ(Popup().Notices().Count(), 1);  // the notice stays
+        if (c.left.empty()) {
+            EXPECT_EQ(Popup().Notices().Count(), 0);
+        } else {
+            ASSERT_EQ(Popup().Notices().Count(), 1);
+            EXPECT_EQ(Popup().Notices().Shown()->title, c.left);
+        }
     }
+    Add("notice", 10, "/usr/bin/xterm");
     // The close word empties the popup.
     Click(Popup().m_rcClose);
     EXPECT_EQ(Popup().Notices().Count(), 0);

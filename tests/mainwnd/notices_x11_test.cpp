@@ -7,6 +7,7 @@
 #include "controls/popup_skin.h"
 #include "app/head_image_lists.h"
 #include "mainwnd/unread_box_dlg.h"
+#include "net/buddy_notice.h"
 #include "net/engine_timers.h"
 #include "support/pump_events.h"
 #include "tray_main_dlg_fixture.h"
@@ -115,4 +116,73 @@ TEST_F(NoticesOnScreen, AMessageForAHiddenChatBlinksTheTrayAndTheUnreadBoxOpensI
     EXPECT_TRUE(chat->isVisible());
     EXPECT_TRUE(panel->m_pendingWindows.empty());
     EXPECT_EQ(panel->m_nBlinkTimer, 0u);
+}
+
+namespace {
+
+NoticeRequest NoticeAbout(const std::string& text, const std::string& link)
+{
+    NoticeRequest notice;
+    notice.title = "消息";
+    notice.text = text;
+    notice.link = link;
+    notice.lifetime = 60;
+    return notice;
+}
+
+// The user's click on the popup's action word once it rests.
+void ClickAction(CNoticePopupDlg& popup)
+{
+    ASSERT_TRUE(PumpUntil([&] { return popup.geometry() == popup.RestingGeometry(); }, std::chrono::seconds(5)));
+    const QPoint word = popup.mapToGlobal(popup.m_rcAction.center());
+    const std::string click =
+        "xdotool mousemove " + std::to_string(word.x()) + " " + std::to_string(word.y()) + " click 1";
+    ASSERT_EQ(std::system(click.c_str()), 0);
+}
+
+}  // namespace
+
+TEST_F(NoticesOnScreen, ANewNoticeIsShownAndOpeningAChatTakesItsNoticesAway)
+{
+    BuddyRecord* wang = OnlineBuddy("王芳", "AABBCCDDEE02");
+    BuddyRecord* li = OnlineBuddy("李明", "AABBCCDDEE01");
+    RecordingChat* chat = ChatWith(wang);
+    panel->QueuePendingWindow(chat, 0);
+    CNoticePopupDlg& popup = *panel->NoticePopup();
+    panel->AddNotice(NoticeAbout("王芳的第一条", BuddyNoticeLink(*wang)));
+    panel->AddNotice(NoticeAbout("李明上线", BuddyNoticeLink(*li)));
+    // The user looks at the older notice; the next message's notice is what the popup shows then.
+    popup.OnLButtonDown(popup.m_rcNext.center());
+    ASSERT_EQ(popup.Notices().Shown()->text, "王芳的第一条");
+    panel->AddNotice(NoticeAbout("王芳的第二条", BuddyNoticeLink(*wang)));
+    ASSERT_EQ(popup.Notices().Shown()->text, "王芳的第二条");
+
+    ClickAction(popup);
+    ASSERT_TRUE(PumpUntil([&] { return chat->isVisible(); }, std::chrono::seconds(3)));
+    EXPECT_TRUE(panel->m_pendingWindows.empty());
+    // Both of her notices are read with her chat; the other buddy's stays.
+    ASSERT_EQ(popup.Notices().Count(), 1);
+    EXPECT_EQ(popup.Notices().Shown()->text, "李明上线");
+}
+
+TEST_F(NoticesOnScreen, OpenOnANoticeWhoseBuddyLeftTheListOpensItsWaitingChatOrSaysWhy)
+{
+    BuddyRecord* zhao = OnlineBuddy("赵强", "AABBCCDDEE03");
+    RecordingChat* chat = ChatWith(zhao);
+    panel->QueuePendingWindow(chat, 0);
+    CNoticePopupDlg& popup = *panel->NoticePopup();
+    panel->AddNotice(NoticeAbout("赵强的消息", BuddyNoticeLink(*zhao)));
+    panel->engine.m_buddyList.Remove(zhao);  // gone offline since
+
+    ClickAction(popup);
+    ASSERT_TRUE(PumpUntil([&] { return chat->isVisible(); }, std::chrono::seconds(3)));
+    EXPECT_TRUE(panel->m_pendingWindows.empty());
+    EXPECT_EQ(popup.Notices().Count(), 0);
+
+    // Nothing waits under this one's link: the notice goes, and another says why nothing opened.
+    panel->AddNotice(NoticeAbout("旧消息", "#IP:" + std::to_string(static_cast<long>(inet_addr("198.18.0.99")))));
+    ClickAction(popup);
+    ASSERT_TRUE(PumpUntil([&] { return popup.Notices().Count() == 1 && popup.Notices().Shown()->text != "旧消息"; },
+                          std::chrono::seconds(3)));
+    EXPECT_EQ(popup.Notices().Shown()->title, "无法打开");
 }
