@@ -616,9 +616,12 @@ void CChatFileReceiver::OnOfferWithdrawn(DWORD address, DWORD port, DWORD packet
     const OperationScope operation(*this);
     // An item that arrived whole before the withdrawal stays received.
     if (m_active != nullptr && m_active->job.state == kReceiveDone) ReportFileReceiveEnd(ReceiveEnd::kEnded);
-    const auto found = std::find_if(m_offers.begin(), m_offers.end(), [&](const PendingOffer& offer) {
+    const auto withdrawn = [&](const PendingOffer& offer) {
         return offer.address == address && offer.port == port && offer.packetNo == packetNo;
-    });
+    };
+    // One still behind the list was never shown: it only goes.
+    if (std::erase_if(m_offersBehind, withdrawn) > 0) return;
+    const auto found = std::find_if(m_offers.begin(), m_offers.end(), withdrawn);
     if (found == m_offers.end()) return;
     const int number = static_cast<int>(found - m_offers.begin()) + 1;
     if (number == 1 && m_active != nullptr) {

@@ -638,6 +638,11 @@ TEST_F(ChatFileReceiverTest, OffersPastTheListWaitBehindItAndOnlyThoseBeyondAreR
     EXPECT_EQ(Offer(sender, "0:b.txt:1:5f5e1000:1:\a", 0x300), 0) << "waits behind: room there again";
     EXPECT_EQ(releases(), 8);
     EXPECT_EQ(sender.requests.size(), 0u);
+
+    // One the sender withdraws while it waits behind is never listed.
+    receiver.OnOfferWithdrawn(htonl(INADDR_LOOPBACK), sender.port, 0x100 + listed + 1);
+    receiver.OnRejectFile(0);
+    EXPECT_EQ(receiver.m_offers.back().packetNo, 0x100 + listed + 2);
 }
 
 }  // namespace
