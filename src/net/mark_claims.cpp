@@ -8,6 +8,8 @@
 #include "platform/clock.h"
 #include "platform/net_interfaces.h"
 
+#include <algorithm>
+
 namespace {
 
 // Long enough for a user away from the desk; a later offer takes its place.
@@ -39,7 +41,11 @@ void CMsgEngine::ReviewMarkClaim(const BuddyRecord& buddy, const std::vector<Arp
     if (standing != MemoStanding::kClaims) return;
     const std::string identity(FixedFieldText(buddy.identity));
     const MemoPlace place = MemoPlaceOf(*m_pSettings, identity);
-    const bool holderLeft = m_marksWithoutHolder.count(identity) != 0 && ListedAt(m_buddyList, place, identity) == nullptr;
+    const auto withoutHolder = m_marksWithoutHolder.find(identity);
+    const bool holderLeft = withoutHolder != m_marksWithoutHolder.end() &&
+                            std::find(withoutHolder->second.begin(), withoutHolder->second.end(), HostKey(buddy)) ==
+                                withoutHolder->second.end() &&
+                            ListedAt(m_buddyList, place, identity) == nullptr;
     std::vector<ArpEntry> looked;
     if (!holderLeft && place.address != 0 && arpCache == nullptr && m_memoPlacementLooks.Allow(0, GetTickCount()))
         looked = ReadArpCacheFor(buddy.address);
@@ -54,14 +60,16 @@ void CMsgEngine::ReviewClaimsAfterLeaving(const BuddyRecord& leaving)
     bool changed = m_markMoveOffers.Withdraw(leaving);
     if (m_emptyingHostList) return;
     if (MemoStandingOf(leaving, *m_pSettings) == MemoStanding::kHolds) {
-        // Those that claim its identity may be the buddy come back elsewhere.
+        // Those that claim its identity from now on may be the buddy come back elsewhere; those listed
+        // beside it were not it.
         const std::string identity(FixedFieldText(leaving.identity));
-        m_marksWithoutHolder.insert(identity);
-        for (int i = 0; i < m_buddyList.GetCount(); ++i) {
+        std::vector<std::uint64_t>& beside = m_marksWithoutHolder[identity];
+        beside.clear();
+        for (int i = 0; i < m_buddyList.GetCount() && beside.size() < kClaimantsBesideHolderKept; ++i) {
             const BuddyRecord* listed = m_buddyList.GetAt(i);
             if (listed != nullptr && listed != &leaving && FixedFieldText(listed->identity) == identity &&
                 MemoStandingOf(*listed, *m_pSettings) == MemoStanding::kClaims)
-                changed = m_markMoveOffers.Offer(identity, *listed) || changed;
+                beside.push_back(HostKey(*listed));
         }
     }
     if (changed) TellMarkMoveOffers();

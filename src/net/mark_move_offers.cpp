@@ -2,6 +2,7 @@
 
 #include "common/settings.h"
 #include "net/buddy_identity.h"
+#include "common/hex_text.h"
 #include "common/ip_address_text.h"
 
 #include <algorithm>
@@ -10,6 +11,9 @@
 #include <sstream>
 
 namespace {
+
+// An identity is at most the 15 characters of a buddy record's field.
+constexpr std::size_t kMaxIdentityBytes = sizeof BuddyRecord::identity - 1;
 
 bool SameHost(const HostId& a, const HostId& b)
 {
@@ -93,7 +97,11 @@ std::string MarkMoveLink(const MarkMoveOffers& offers)
     for (const auto& [identity, claimants] : offers.Offers()) {
         const HostId* sole = offers.SoleClaimant(identity);
         if (sole == nullptr) continue;
-        link += (any ? ";" : "") + identity + "@" + std::to_string(HostKey(*sole));
+        // The identity is a peer's text: in hex it holds no separator of the link.
+        std::string hex(identity.size() * 2 + 1, '\0');
+        BytesToHex(reinterpret_cast<const BYTE*>(identity.data()), static_cast<int>(identity.size()), hex.data());
+        hex.pop_back();
+        link += (any ? ";" : "") + hex + "@" + std::to_string(HostKey(*sole));
         any = true;
     }
     return any ? link : std::string();
@@ -106,8 +114,12 @@ std::vector<std::pair<std::string, std::uint64_t>> ReadMarkMoveLink(const std::s
     std::string item;
     while (std::getline(items, item, ';')) {
         const std::size_t at = item.find('@');
-        if (at == std::string::npos || at == 0) continue;
-        moves.emplace_back(item.substr(0, at), std::strtoull(item.c_str() + at + 1, nullptr, 10));
+        if (at == std::string::npos || at == 0 || at % 2 != 0 || at > 2 * kMaxIdentityBytes) continue;
+        BYTE identity[kMaxIdentityBytes];
+        int count = 0;
+        HexToBytes(item.substr(0, at).c_str(), identity, sizeof identity, &count);
+        moves.emplace_back(std::string(reinterpret_cast<const char*>(identity), count),
+                           std::strtoull(item.c_str() + at + 1, nullptr, 10));
     }
     return moves;
 }

@@ -47,7 +47,8 @@ private:
 // nameAt: the name a listed host announces.
 std::string MarkMoveNoticeText(const MarkMoveOffers& offers, const CSettings& settings,
                                const std::function<std::string(const HostId&)>& nameAt);
-// The link of the notice's click and what it reads: the identities whose sole claimant it moves to.
+// The link of the notice's click and what it reads: the identities (in hex) whose sole claimant it
+// moves to.
 std::string MarkMoveLink(const MarkMoveOffers& offers);
 std::vector<std::pair<std::string, std::uint64_t>> ReadMarkMoveLink(const std::string& rest);
 inline constexpr char kMarkMoveLinkPrefix[] = "#MARKMOVE:";

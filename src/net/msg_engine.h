@@ -240,7 +240,10 @@ public:
     MarkMoveOffers m_markMoveOffers;
     // The marked identities whose holder left in this run (or was dropped for its silence) and has not
     // come back; bounded by the user's memo entries. A list being emptied as a whole tells nothing.
-    std::set<std::string> m_marksWithoutHolder;
+    // With each, the claimants listed beside the holder when it left (a few): copiers, not the buddy
+    // come back, which its leaving does not offer.
+    static constexpr std::size_t kClaimantsBesideHolderKept = 16;
+    std::map<std::string, std::vector<std::uint64_t>> m_marksWithoutHolder;
     bool m_emptyingHostList = false;
     // Looks at a listed host announcing a marked identity from elsewhere: offered when a hint says it
     // may be the buddy. arpCache: the cache when the caller read it, else read here at a bounded rate.

@@ -69,6 +69,22 @@ TEST_F(MarkClaims, ACopierBesideTheBuddyIsOfferedNothing)
     EXPECT_EQ(settings.memoAddresses[kBuddyMac], "198.18.0.5");
 }
 
+// A copier listed beside the buddy is not the buddy moved: its leaving offers the copier nothing, even
+// when it announces itself again, and the buddy coming back elsewhere is offered alone.
+TEST_F(MarkClaims, ACopierListedBesideTheBuddyIsNotOfferedWhenTheBuddyLeaves)
+{
+    Announce("198.18.0.5", "wang");
+    Announce("198.18.0.66", "copier");
+    Leave("198.18.0.5", "wang");
+    Announce("198.18.0.66", "copier");
+    EXPECT_TRUE(MoveNotices().empty());
+    Announce("198.18.0.9", "wang");
+    const auto notices = MoveNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].text.find("copier"), std::string::npos) << notices[0].text;
+    EXPECT_NE(notices[0].link, "");
+}
+
 // The buddy leaves and comes back elsewhere: one notice says so with one click; a second claimant
 // makes the notice list both and offer no click; the click moves the mark with its name and group, and
 // only while the offer stands.
@@ -81,7 +97,8 @@ TEST_F(MarkClaims, TheBuddyComingBackElsewhereIsOfferedAndMovedOnlyByTheClick)
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_NE(notices[0].text.find("好友LiSi 可能换了地址: wang(198.18.0.9:2425)"), std::string::npos)
         << notices[0].text;
-    EXPECT_EQ(notices[0].link, std::string(kMarkMoveLinkPrefix) + kBuddyMac + "@" + std::to_string(HostKey(*At("198.18.0.9"))));
+    EXPECT_EQ(notices[0].link, std::string(kMarkMoveLinkPrefix) + "303041413131424232324343@" +
+                                   std::to_string(HostKey(*At("198.18.0.9"))));
     EXPECT_STREQ(At("198.18.0.9")->displayName, "wang");  // offered, not decided
 
     Announce("198.18.0.10", "wang2");
@@ -119,6 +136,24 @@ TEST(MarkMoveOffers, ACrowdOfClaimantsIsNamedUpToABound)
     EXPECT_EQ(changes, static_cast<int>(MarkMoveOffers::kNamedPerIdentity) + 1);
     EXPECT_EQ(offers.SoleClaimant("AABBCCDDEEFF"), nullptr);
     EXPECT_EQ(MarkMoveLink(offers), "");
+}
+
+// A marked identity is a peer's text: the link's separators in it neither cut it nor name another
+// mark to move.
+TEST(MarkMoveOffers, AnIdentityWithTheLinksSeparatorsReadsBackWhole)
+{
+    MarkMoveOffers offers;
+    HostId host;
+    host.address = htonl(0xC6120009);
+    host.port = htons(2425);
+    const std::string identity = "x;00AA11@99";
+    ASSERT_TRUE(offers.Offer(identity, host));
+    const auto moves = ReadMarkMoveLink(MarkMoveLink(offers).substr(sizeof kMarkMoveLinkPrefix - 1));
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0].first, identity);
+    EXPECT_EQ(moves[0].second, HostKey(host));
+    for (const char* unreadable : {"3@1", "@1", "41", "41414141414141414141414141414141@1"})
+        EXPECT_TRUE(ReadMarkMoveLink(unreadable).empty()) << unreadable;
 }
 
 }  // namespace
