@@ -115,7 +115,9 @@ void CAppEnginePort::DestroyChatAndGroupWindows()
 
 void CAppEnginePort::MarkMoved(const HostId& from, const std::string& identity, BuddyRecord* to)
 {
-    m_parts.chats.MoveChat(from, identity, to);
+    if (!m_parts.chats.MoveChat(from, identity, to) || to == nullptr) return;
+    // The notices of its messages follow the chat.
+    if (CBuddyPanelDlg* panel = m_engines.LivePanel()) panel->FollowMovedMark(from, identity, *to);
 }
 
 BOOL CAppEnginePort::HasMainWindow() const

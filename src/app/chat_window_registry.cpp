@@ -332,13 +332,13 @@ bool ChatWindowRegistry::MayLogReceived(const BuddyRecord& sender)
     return false;
 }
 
-void ChatWindowRegistry::MoveChat(const HostId& from, const std::string& identity, BuddyRecord* to)
+bool ChatWindowRegistry::MoveChat(const HostId& from, const std::string& identity, BuddyRecord* to)
 {
-    if (to == nullptr) return;
+    if (to == nullptr) return false;
     const auto wasBuddy = [&](const BuddyRecord* peer) {
         return peer != nullptr && HostKey(*peer) == HostKey(from) && FixedFieldText(peer->identity) == identity;
     };
-    if (m_windowMap.count(PeerKey(*to)) != 0) return;  // the user talks with the new host already
+    if (m_windowMap.count(PeerKey(*to)) != 0) return false;  // the user talks with the new host already
     CChatDlg* chat = nullptr;
     for (const auto& [key, window] : m_windowMap)
         if (window->m_peers.size() == 1 && wasBuddy(window->m_peers.front())) chat = window;
@@ -347,16 +347,17 @@ void ChatWindowRegistry::MoveChat(const HostId& from, const std::string& identit
         BuddyRecord* old = nullptr;
         for (const auto& [key, record] : m_unseen.Records())
             if (wasBuddy(record->Peer())) old = record->Peer();
-        if (old == nullptr) return;
+        if (old == nullptr) return true;
         RetainBuddy(old);
         chat = Open(old, ChatShowMode::kFindOrCreateHidden, ChatCreateMode::kNone);
         ReleaseBuddy(old);
-        if (chat == nullptr) return;
+        if (chat == nullptr) return false;
     }
     m_windowMap.erase(PeerKey(*chat->m_peers.front()));
     chat->MovePeer(to);
     m_windowMap[PeerKey(*to)] = chat;
     chat->setWindowTitle(GbkToQString(ChatWindowTitle(*to, EngineSettings())));
+    return true;
 }
 
 void ChatWindowRegistry::TellUnlogged()

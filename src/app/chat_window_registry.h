@@ -78,7 +78,8 @@ public:
     bool MayLogReceived(const BuddyRecord& sender);
     // The user moved identity's mark from where it held to the host of to: the chat of the buddy there,
     // with its unread messages, becomes the chat with to (a hidden window takes an unseen record's place).
-    void MoveChat(const HostId& from, const std::string& identity, BuddyRecord* to);
+    // False when nothing moved and the old chat stays where it was: the user talks with to already.
+    bool MoveChat(const HostId& from, const std::string& identity, BuddyRecord* to);
 
     // The chat links of the web notice; each new chat window takes the next one, round robin.
     void AddNewsLink(DWORD id, const std::string& caption, const std::string& address);

@@ -44,6 +44,11 @@ public:
     // Takes out every notice but the plug-in tips whose age at now exceeds its lifetime; TRUE when
     // any went.
     BOOL Expire(std::int64_t now);
+    // Lets relink change where each notice's click leads (its link and extra, not what it shows).
+    void Relink(const std::function<void(NoticeItem&)>& relink)
+    {
+        for (NoticeItem& item : m_items) relink(item);
+    }
     // Hears of every notice that leaves the list, whatever took it out.
     void SetGoneHandler(std::function<void(const NoticeItem&)> gone) { m_gone = std::move(gone); }
 

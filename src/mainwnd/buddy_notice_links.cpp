@@ -3,6 +3,7 @@
 #include "common/program_launch.h"
 #include "controls/notice_link_router.h"
 #include "mainwnd/buddy_panel_dlg.h"
+#include "net/buddy_notice.h"
 #include "net/mark_move_offers.h"
 
 #include <cstdlib>
@@ -11,22 +12,29 @@
 void RegisterBuddyNoticeLinks(NoticeLinkRouter& router, CBuddyPanelDlg& panel)
 {
     // The notice has been dealt with either way: its chat is open, or a notice says why none opened.
-    const auto openChat = [&panel](BuddyRecord* buddy, const FollowedNoticeLink& link) {
-        if (buddy == nullptr || panel.OpenChatWith(buddy) == nullptr) panel.OpenChatOfLostBuddy(link.link);
-        return true;
-    };
-    NoticeLinkKind byAddress;
-    byAddress.prefix = "#IP:";
-    byAddress.follow = [&panel, openChat](const FollowedNoticeLink& link) {
-        return openChat(panel.FindBuddyByAddress(NoticeLinkAddress(link.rest)), link);
-    };
-    router.Register(std::move(byAddress));
-    NoticeLinkKind byIdentity;
-    byIdentity.prefix = "#MAC:";
-    byIdentity.follow = [&panel, openChat](const FollowedNoticeLink& link) {
-        return openChat(panel.FindBuddyByIdentity(link.rest), link);
-    };
-    router.Register(std::move(byIdentity));
+    // One about a host that keeps the host's place opens what is held there (never the first host that
+    // announces the same identity, which may be a claimant); one without, the host its link names.
+    const struct {
+        const char* prefix;
+        bool namesIdentity;
+    } buddyLinks[] = {{"#IP:", false}, {"#MAC:", true}};
+    for (const auto& [prefix, namesIdentity] : buddyLinks) {
+        NoticeLinkKind toBuddy;
+        toBuddy.prefix = prefix;
+        toBuddy.readsExtra = true;
+        toBuddy.follow = [&panel, namesIdentity](const FollowedNoticeLink& link) {
+            const HostId place = ReadBuddyNoticePlace(link.extra);
+            if (place.address != 0) {
+                panel.OpenNoticedChat(place, namesIdentity ? link.rest : std::string());
+                return true;
+            }
+            BuddyRecord* buddy = namesIdentity ? panel.FindBuddyByIdentity(link.rest)
+                                               : panel.FindBuddyByAddress(NoticeLinkAddress(link.rest));
+            if (buddy == nullptr || panel.OpenChatWith(buddy) == nullptr) panel.OpenChatOfLostBuddy(link.link);
+            return true;
+        };
+        router.Register(std::move(toBuddy));
+    }
     // The user's one click that moves marks to the claimants the notice names (net/mark_claims.cpp).
     NoticeLinkKind markMove;
     markMove.prefix = kMarkMoveLinkPrefix;

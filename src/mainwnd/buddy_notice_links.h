@@ -1,5 +1,6 @@
 #pragma once
-// The buddy panel's kinds of notice link: "#IP:" and "#MAC:" open the buddy's chat, and any other link,
+// The buddy panel's kinds of notice link: "#IP:" and "#MAC:" open the chat of the host the notice is
+// about, found at the place the notice keeps (net/buddy_notice.h); "#MARKMOVE:" moves marks; any other link,
 // since it may come from a peer or a web page, is opened only when it is a web address.
 #include "platform/win_types.h"
 

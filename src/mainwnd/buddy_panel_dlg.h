@@ -304,6 +304,15 @@ public:
     // The notice's click: each mark the link names moves to its sole claimant, and the views and
     // chats show it there; one whose offer no longer stands is told.
     void MoveMarks(const std::string& link);
+    // A buddy notice's click (panel_notices.cpp): the chat or unread message held for the host at the
+    // notice's place (an empty identity matches any), else the host listed there; with neither, a
+    // notice says why nothing opened.
+    void OpenNoticedChat(const HostId& place, const std::string& identity);
+    // The user moved identity's mark from one place to another: the notices from where it held open
+    // the chat at its new place.
+    void FollowMovedMark(const HostId& from, const std::string& identity, const HostId& to);
+    // A notice of the program's own that leaves after ten seconds and takes the place of its like.
+    void TellBriefly(const std::string& title, const std::string& text);
     void RefillBuddyList();
     // Empties the tree or the list and adds every buddy of the host list again, with drawing off
     // and the fill counted as busy; identities are completed first when asked.
@@ -333,6 +342,8 @@ public:
     // "打开" on a notice whose buddy has left the list: the chat waiting under that link opens; with
     // none, a notice says why nothing opened.
     void OpenChatOfLostBuddy(const std::string& link);
+    // The notice that says why "打开" opened nothing.
+    void TellNoChatOpened();
     // The real window of a queued entry, made now for an unseen sender; null when there is none.
     QWidget* OpenPendingEntry(QObject* entry);
     // A record's window has been made: it takes the record's place in the queue.

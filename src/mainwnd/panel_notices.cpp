@@ -5,6 +5,9 @@
 #include "mainwnd/buddy_notice_links.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/shell_services.h"
+#include "chat/chat_dlg.h"
+#include "chat/unseen_chats.h"
+#include "net/buddy_notice.h"
 #include "platform/clock.h"
 
 #include <algorithm>
@@ -44,6 +47,9 @@ void CBuddyPanelDlg::AddNotice(const NoticeRequest& notice)
 {
     if (m_pNoticePopup == nullptr) return;
     NoticeItem item = MakeNotice(notice);
+    // A notice about a host keeps where it spoke from, which its click looks for (net/buddy_notice.h).
+    if (item.extra.empty() && notice.source.address != 0 && !notice.link.empty())
+        item.extra = BuddyNoticePlace(notice.source);
     if (notice.replacesEarlier)
         m_pNoticePopup->RemoveFirstNotice([&notice](const NoticeItem& shown) {
             return shown.charge == 0 && !shown.pluginTip && shown.title == notice.title;
@@ -98,4 +104,45 @@ void CBuddyPanelDlg::RemovePluginTip(std::uint64_t setNumber)
     if (m_pNoticePopup == nullptr || setNumber == 0) return;
     m_pNoticePopup->RemoveFirstNotice(
         [setNumber](const NoticeItem& shown) { return shown.pluginTip && shown.tipSet == setNumber; });
+}
+
+void CBuddyPanelDlg::OpenNoticedChat(const HostId& place, const std::string& identity)
+{
+    BuddyRecord* peer = nullptr;
+    const auto consider = [&](BuddyRecord* held) {
+        if (peer == nullptr && held != nullptr && IsNoticedHost(place, identity, *held)) peer = held;
+    };
+    if (const CNodeList* chats = Shell().ChatWindows())
+        for (ListNode* node = chats->GetTail(); node != nullptr; node = chats->GetPrev(node)) {
+            const auto* chat = static_cast<CChatDlg*>(node);
+            if (chat->m_peers.size() == 1) consider(chat->m_peers.front());
+        }
+    for (QObject* entry : m_pendingWindows)
+        if (const auto* record = dynamic_cast<const UnseenChat*>(entry)) consider(record->Peer());
+    consider(place.address != 0 ? Hosts().FindByAddress(&place) : nullptr);
+    if (peer != nullptr) {
+        OpenChatWith(peer);
+        return;
+    }
+    TellNoChatOpened();
+}
+
+void CBuddyPanelDlg::TellBriefly(const std::string& title, const std::string& text)
+{
+    NoticeRequest notice;
+    notice.title = title;
+    notice.text = text;
+    notice.lifetime = 10;
+    notice.replacesEarlier = TRUE;
+    AddNotice(notice);
+}
+
+void CBuddyPanelDlg::FollowMovedMark(const HostId& from, const std::string& identity, const HostId& to)
+{
+    if (m_pNoticePopup == nullptr) return;
+    const std::string fromPlace = BuddyNoticePlace(from);
+    const std::string link = "#MAC:" + identity;
+    m_pNoticePopup->RelinkNotices([&](NoticeItem& item) {
+        if (item.link == link && item.extra == fromPlace) item.extra = BuddyNoticePlace(to);
+    });
 }

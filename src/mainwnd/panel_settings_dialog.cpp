@@ -143,13 +143,7 @@ void CBuddyPanelDlg::MoveMarks(const std::string& link)
     for (const auto& [identity, hostKey] : ReadMarkMoveLink(link))
         (Engine().MoveMarkTo(identity, hostKey) ? moved : stale) = true;
     if (moved) ShowMemoDataAnew();
-    if (!stale) return;
-    NoticeRequest notice;
-    notice.title = "好友可能换了地址";
-    notice.text = "该主机已离开，或有别的主机也自称是这位好友：未移动。";
-    notice.lifetime = 10;
-    notice.replacesEarlier = TRUE;
-    ShowBuddyNotice(notice);
+    if (stale) TellBriefly("好友可能换了地址", "该主机已离开，或有别的主机也自称是这位好友：未移动。");
 }
 
 void CBuddyPanelDlg::ShowMemoDataAnew()

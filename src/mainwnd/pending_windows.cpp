@@ -20,7 +20,6 @@
 namespace {
 
 constexpr UINT kBlinkPeriodMs = 500;
-constexpr int kLostChatNoticeSeconds = 8;
 
 BOOL IsShownWindow(const QObject* entry)
 {
@@ -94,12 +93,12 @@ void CBuddyPanelDlg::OpenChatOfLostBuddy(const std::string& link)
         DequeuePendingWindow(entry, TRUE, TRUE);
         return;
     }
-    NoticeRequest notice;
-    notice.title = "无法打开";
-    notice.text = "该用户已不在用户列表中，也没有等待查看的消息。";
-    notice.lifetime = kLostChatNoticeSeconds;
-    notice.replacesEarlier = TRUE;
-    AddNotice(notice);
+    TellNoChatOpened();
+}
+
+void CBuddyPanelDlg::TellNoChatOpened()
+{
+    TellBriefly("无法打开", "该用户已不在用户列表中，也没有等待查看的消息。");
 }
 
 void CBuddyPanelDlg::ForgetPendingWindow(QObject* window)

@@ -8,6 +8,7 @@
 
 #include <arpa/inet.h>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 int BuddyNoticeIcon(const BuddyRecord& buddy, int count)
@@ -29,6 +30,27 @@ std::string BuddyNoticeLink(const BuddyRecord& buddy)
         std::snprintf(link, sizeof link, "#MAC:%.*s", static_cast<int>(sizeof buddy.identity),
                       buddy.identity);
     return link;
+}
+
+std::string BuddyNoticePlace(const HostId& host)
+{
+    return std::to_string(HostKey(host));
+}
+
+HostId ReadBuddyNoticePlace(const std::string& place)
+{
+    HostId host;
+    if (place.empty() || place.find_first_not_of("0123456789") != std::string::npos) return host;
+    const std::uint64_t key = std::strtoull(place.c_str(), nullptr, 10);
+    host.address = static_cast<DWORD>(key >> 16 & 0xFFFFFFFF);
+    host.port = static_cast<DWORD>(key & 0xFFFF);
+    return host;
+}
+
+bool IsNoticedHost(const HostId& place, const std::string& identity, const BuddyRecord& host)
+{
+    return place.address != 0 && HostKey(host) == HostKey(place) &&
+           (identity.empty() || FixedFieldText(host.identity) == identity);
 }
 
 std::string BuddyNoticeAddressLines(const BuddyRecord& buddy)

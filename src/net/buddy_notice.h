@@ -12,6 +12,14 @@ int BuddyNoticeIcon(const BuddyRecord& buddy, int count);
 // The notice's link: "#MAC:" and the identity text, or "#IP:" and the address (network order, signed
 // decimal) while the identity is unknown.
 std::string BuddyNoticeLink(const BuddyRecord& buddy);
+// Where the notice's host spoke from, kept beside the link: its click opens what is held for that host
+// (a chat, an unread message) even after it left, and never another host announcing the same identity.
+std::string BuddyNoticePlace(const HostId& host);
+// The place a notice keeps; address 0 for none.
+HostId ReadBuddyNoticePlace(const std::string& place);
+// The host is the one a notice's place and link name: the same address and port, and the link's
+// identity unless it named none.
+bool IsNoticedHost(const HostId& place, const std::string& identity, const BuddyRecord& host);
 
 // The lines of a notice that say where the buddy is: "对方IP:%s\r\n对方组名:%s(%s)" with its address and
 // its local and announced groups.

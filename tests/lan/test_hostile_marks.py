@@ -129,7 +129,7 @@ class HostileMarks(unittest.TestCase):
     def test_a_buddy_back_at_a_new_address_is_offered_and_moved_by_one_click(self):
         with x_server() as display, netlab.Lan() as lan:
             desk = Desktop(display, shots_folder())
-            a, c, e = lan.add_host("a"), lan.add_host("c"), lan.add_host("e")
+            a, c, d, e = (lan.add_host(label) for label in "acde")
             old = c.peer("lisi", extended_mac=BUDDY_MAC)
             program, view, held = start_tovik(a, display, {"memoAddresses": memo_addresses({BUDDY_MAC: c.address})})
             old.wait_command(BR_ENTRY, source=a.address, timeout=15)
@@ -159,6 +159,23 @@ class HostileMarks(unittest.TestCase):
             netlab.wait_until(lambda: chat_with(desk, held, e.address), 5, "the old message in the chat at the new address")
             self.assertFalse(chat_with(desk, held, c.address), "a chat with the old address is left")
             desk.shot("hostile-marks-move-done")
+
+            # A copier of the buddy's MAC text turns up, listed before it by name; the old message's notice,
+            # still in the popup, opens the chat at the mark's new place, not the copier's.
+            copier = d.peer("acopier", extended_mac=BUDDY_MAC)
+            copier.broadcast_entry()
+            netlab.wait_until(lambda: view_row(view, d.address), 15, "the copier in the tree")
+            self.assertEqual(held_notices(held), [MEMO_NAME], "the old message's notice is not the one shown")
+            desk.run("mousemove", str(x + ACTION_WORD[0]), str(y + ACTION_WORD[1]))
+            time.sleep(0.3)
+            desk.run("click", "1")
+            netlab.wait_until(lambda: any(f"(IP:{e.address})" in desk.run("getwindowname", w)
+                                          for w in desk.visible("对话中")), 10, "the chat at the new address")
+            time.sleep(1)
+            desk.shot("hostile-marks-old-notice-opened")
+            self.assertFalse([w for w in desk.visible("对话中") if f"(IP:{d.address})" in desk.run("getwindowname", w)],
+                             "the old notice opened the copier's chat")
+            self.assertFalse([line for line in held_lines(held) if line[0] == "waiting"], "the old message waits still")
             self.assertEqual(program.stop(grace=10), 0, program.errors())
             self.assertEqual(stored_setting(a, "memoAddresses").decode(), memo_addresses({BUDDY_MAC: e.address}))
 

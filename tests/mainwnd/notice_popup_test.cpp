@@ -1,6 +1,7 @@
 // The notice popup of the buddy panel: adding, paging, expiry on a driven clock, and what its words do.
 #include "controls/notice_popup_dlg.h"
 #include "mainwnd/buddy_notice_links.h"
+#include "net/buddy_notice.h"
 #include "platform/clock.h"
 #include "platform/shell.h"
 #include "platform/text_encoding.h"
@@ -251,36 +252,52 @@ TEST_F(NoticePopupTest, ANoticeWithoutLifetimeIsDroppedButClearFirstStillEmpties
     EXPECT_FALSE(Popup().isVisible());
 }
 
-TEST_F(NoticePopupTest, TheActionWordOpensTheBuddyOrAWebAddressAndNothingElseFromAPeer)
+TEST_F(NoticePopupTest, TheActionWordOpensTheChatHeldAtTheSendersPlaceOrAWebAddressAndNothingElseFromAPeer)
 {
-    BuddyRecord* li = OnlineBuddy("li", "AABBCCDDEE01");
-    li->address = inet_addr("192.168.1.200");
-    BuddyRecord* wang = OnlineBuddy("wang", "AABBCCDDEE02");
-    wang->address = inet_addr("192.168.1.5");
+    panel->engine.m_buddyList.EnableIndex(kAddressIndex);  // as the engine keeps its list
+    BuddyRecord* li = OnlineBuddy("li", "AABBCCDDEE01", "192.168.1.200");
+    BuddyRecord* wang = OnlineBuddy("wang", "AABBCCDDEE02", "192.168.1.5");
+    // A copier of wang's identity elsewhere, listed before him.
+    BuddyRecord* copier = OnlineBuddy("aaa", "AABBCCDDEE02", "192.168.1.66");
+    // One who left with a chat still held for him, and one who left with nothing held.
+    auto* gone = new BuddyRecord(MakeBuddy({.name = "zhao", .host = "zhaoPC", .user = "zhao", .ip = "192.168.1.7"}));
+    std::strcpy(gone->identity, "AABBCCDDEE03");
+    RetainBuddy(gone);
+    BuddyRecord forgotten = MakeBuddy({.name = "qian", .host = "qianPC", .user = "qian", .ip = "192.168.1.8"});
     const auto chatOf = [&](BuddyRecord* buddy) { return app.OpenChatWindow(buddy, ChatShowMode::kFindOnly); };
 
     // A buddy's notice goes once its chat is open; one whose buddy is not listed gives way to a notice
     // that says why nothing opened; the others stay.
     const struct {
         std::string link;
+        const HostId* source;
         BuddyRecord* opens;
         std::string starts;
         std::string left;  // the title of the notice left in the popup, empty for none
     } cases[] = {
-        {"#IP:-939415360", li, "", ""},
-        {"#IP:83994816", wang, "", ""},
-        {"#MAC:AABBCCDDEE02", wang, "", ""},
-        {"#MAC:aabbccddee02", nullptr, "", "无法打开"},  // identity texts compare exactly
-        {"https://example.org/notice", nullptr, "xdg-open https://example.org/notice", "notice"},
-        {"/usr/bin/xterm", nullptr, "", "notice"},      // a program named by a peer is never run
-        {"x #IP:83994816", nullptr, "", "notice"},
+        {"#IP:-939415360", li, li, "", ""},
+        {"#MAC:AABBCCDDEE02", wang, wang, "", ""},
+        {"#MAC:AABBCCDDEE02", copier, copier, "", ""},
+        {"#MAC:AABBCCDDEE01", wang, nullptr, "", "无法打开"},  // another identity at that place
+        {"#MAC:AABBCCDDEE03", gone, gone, "", ""},
+        {"#MAC:AABBCCDDEE04", &forgotten, nullptr, "", "无法打开"},
+        {"#IP:83994816", nullptr, wang, "", ""},  // a link without a place: the host it names
+        {"#MAC:aabbccddee02", nullptr, nullptr, "", "无法打开"},  // identity texts compare exactly
+        {"https://example.org/notice", nullptr, nullptr, "xdg-open https://example.org/notice", "notice"},
+        {"/usr/bin/xterm", nullptr, nullptr, "", "notice"},  // a program named by a peer is never run
+        {"x #IP:83994816", nullptr, nullptr, "", "notice"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.link);
+        SCOPED_TRACE(c.link + " from " + (c.source != nullptr ? c.source->userName : "nowhere"));
         app.ChatRegistry().DeleteAll();
         started.clear();
         Popup().ClearAndClose();
-        Add("notice", 10, c.link);
+        if (c.source == gone) ChatWith(gone);
+        panel->AddNotice({.title = "notice",
+                          .text = "text",
+                          .link = c.link,
+                          .lifetime = 10,
+                          .source = c.source != nullptr ? *c.source : HostId{}});
         Click(Popup().m_rcAction);
         if (c.opens != nullptr) {
             ASSERT_NE(chatOf(c.opens), nullptr);
@@ -300,12 +317,42 @@ TEST_F(NoticePopupTest, TheActionWordOpensTheBuddyOrAWebAddressAndNothingElseFro
     // The close word empties the popup.
     Click(Popup().m_rcClose);
     EXPECT_EQ(Popup().Notices().Count(), 0);
+    app.ChatRegistry().DeleteAll();
+    ReleaseBuddy(gone);
 }
 
-TEST(NoticeLinkTest, AnIpLinkReadsTheStoredAddressAndOnlyWebAddressesOpen)
+TEST_F(NoticePopupTest, ANoticeOfAMessageFollowsTheMarkTheUserMoved)
 {
-    EXPECT_EQ(NoticeLinkAddress("-939415360"), inet_addr("192.168.1.200"));
-    EXPECT_EQ(NoticeLinkAddress("83994816"), inet_addr("192.168.1.5"));
+    panel->engine.m_buddyList.EnableIndex(kAddressIndex);
+    BuddyRecord* before = OnlineBuddy("wang", "AABBCCDDEE02", "192.168.1.5");
+    panel->AddNotice({.title = "wang", .text = "hello", .link = "#MAC:AABBCCDDEE02", .lifetime = 10, .source = *before});
+    panel->AddNotice({.title = "other", .text = "hi", .link = "#MAC:AABBCCDDEE09", .lifetime = 10, .source = *before});
+    BuddyRecord* after = OnlineBuddy("wang", "AABBCCDDEE02", "192.168.1.50");
+    panel->FollowMovedMark(*before, "AABBCCDDEE02", *after);
+    panel->engine.m_buddyList.Remove(before);
+
+    Click(Popup().m_rcNext);  // to the older notice, wang's
+    ASSERT_EQ(ShownTitle(), "wang");
+    Click(Popup().m_rcAction);
+    ASSERT_NE(app.OpenChatWindow(after, ChatShowMode::kFindOnly), nullptr);
+    EXPECT_TRUE(app.OpenChatWindow(after, ChatShowMode::kFindOnly)->isVisible());
+    // Another identity's notice from that place was not the mark's: it finds nobody there now.
+    app.ChatRegistry().DeleteAll();
+    Click(Popup().m_rcPrev);
+    ASSERT_EQ(ShownTitle(), "other");
+    Click(Popup().m_rcAction);
+    EXPECT_TRUE(app.ChatWindows()->IsEmpty());
+}
+
+TEST(NoticeLinkTest, APlaceReadsBackAndOnlyWebAddressesOpen)
+{
+    HostId host;
+    host.address = inet_addr("192.168.1.200");
+    host.port = htons(2426);
+    const HostId read = ReadBuddyNoticePlace(BuddyNoticePlace(host));
+    EXPECT_EQ(HostKey(read), HostKey(host));
+    for (const char* unreadable : {"", "-1", "12x", "#DAYCLOCK:1"})
+        EXPECT_EQ(ReadBuddyNoticePlace(unreadable).address, 0u) << unreadable;
     EXPECT_TRUE(IsWebAddress("HTTPS://a"));
     EXPECT_FALSE(IsWebAddress("mailto:a@b"));
     EXPECT_FALSE(IsWebAddress("file:///etc/passwd"));

@@ -73,10 +73,10 @@ protected:
         }
     }
 
-    // A buddy online in the host list with that identity text.
-    BuddyRecord* OnlineBuddy(const std::string& name, const std::string& identity)
+    // A buddy online in the host list with that identity text (and address).
+    BuddyRecord* OnlineBuddy(const std::string& name, const std::string& identity, const std::string& ip = "")
     {
-        auto* buddy = new BuddyRecord(MakeBuddy({.name = name, .host = name + "PC", .user = name}));
+        auto* buddy = new BuddyRecord(MakeBuddy({.name = name, .host = name + "PC", .user = name, .ip = ip}));
         std::strncpy(buddy->identity, identity.c_str(), sizeof buddy->identity - 1);
         RetainBuddy(buddy);
         buddies.push_back(buddy);
