@@ -276,6 +276,19 @@ class Host:
         self.peers.append(made)
         return made
 
+    def take_new_address(self):
+        """The host gives up its address and takes a free one of the LAN, as after a new lease; its
+        interface and hardware address stay. Returns the new address."""
+        new = self.lan._allocate(1)[0]
+        prefix = self.lan.network.prefixlen
+        _ip("-batch", "-", namespace=self.namespace,
+            input=f"address del {self.address}/{prefix} dev eth0\n"
+                  f"address add {new}/{prefix} broadcast {self.lan.broadcast} dev eth0\n")
+        # Deleting the only address took the route of the limited broadcast with it.
+        _ip("route", "replace", "255.255.255.255", "dev", "eth0", namespace=self.namespace)
+        self.addresses[0] = new
+        return new
+
     def close(self):
         for made in self.peers:
             made.close()

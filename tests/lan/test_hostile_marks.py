@@ -8,6 +8,9 @@ with its sign, with none of the favours and every restriction; and even the mark
 - the buddy leaving and coming back at a new address is a claimant too, with the notice "好友… 可能换了
   地址"; its old unread message is still there to read, and one click on the notice moves the mark, its
   memo name, group and that message to the new address;
+- the same with a second Tovik that the user named and filed: it sends a message, quits, takes a new
+  address (its hardware address and so its MAC text stay) and starts again; by mouse, one click moves
+  the mark and the unread message to it, and the user's answer reaches it;
 - a host filed in a black-listed group writes from another address and is dropped as at its own; a
   denial word (room invitations) of another filed identity holds at another address as well;
 - 20 s of messages forged from the buddy's own address and port and sent from another port of it grow
@@ -29,6 +32,7 @@ from test_hostile_files import (chat_log, member_groups, memo_addresses, memo_gr
                                 stored_setting, write_settings)
 from test_hostile_soak import held_lines  # noqa: E402
 from test_notice_popups import POPUP  # noqa: E402
+from test_receive_message import read_messages  # noqa: E402
 
 BUDDY_MAC = "00C0FFEE0075"
 MEMO_NAME = "LiSi"
@@ -71,9 +75,17 @@ def view_row(view, address):
     return None
 
 
-def start_tovik(host, display, extra_settings=None):
-    write_settings(host, {"memoNickNames": memo_names({BUDDY_MAC: MEMO_NAME}),
-                          "memoGroupNames": memo_groups({BUDDY_MAC: MEMO_GROUP}),
+def click_notice_action(desk):
+    """Clicks the action word of the notice the popup shows."""
+    x, y, _, _ = POPUP
+    desk.run("mousemove", str(x + ACTION_WORD[0]), str(y + ACTION_WORD[1]))
+    time.sleep(0.3)
+    desk.run("click", "1")
+
+
+def start_tovik(host, display, extra_settings=None, mac=BUDDY_MAC):
+    write_settings(host, {"memoNickNames": memo_names({mac: MEMO_NAME}),
+                          "memoGroupNames": memo_groups({mac: MEMO_GROUP}),
                           **(extra_settings or {})})
     view = os.path.join(host.folder, "view.txt")
     held = os.path.join(host.folder, "held.txt")
@@ -150,10 +162,7 @@ class HostileMarks(unittest.TestCase):
             time.sleep(1)
             desk.shot("hostile-marks-move-offered")
 
-            x, y, _, _ = POPUP
-            desk.run("mousemove", str(x + ACTION_WORD[0]), str(y + ACTION_WORD[1]))
-            time.sleep(0.3)
-            desk.run("click", "1")
+            click_notice_action(desk)
             netlab.wait_until(lambda: view_row(view, e.address) == (MEMO_NAME, MEMO_GROUP), 10,
                               "the memo name and group at the new address")
             netlab.wait_until(lambda: chat_with(desk, held, e.address), 5, "the old message in the chat at the new address")
@@ -166,9 +175,7 @@ class HostileMarks(unittest.TestCase):
             copier.broadcast_entry()
             netlab.wait_until(lambda: view_row(view, d.address), 15, "the copier in the tree")
             self.assertEqual(held_notices(held), [MEMO_NAME], "the old message's notice is not the one shown")
-            desk.run("mousemove", str(x + ACTION_WORD[0]), str(y + ACTION_WORD[1]))
-            time.sleep(0.3)
-            desk.run("click", "1")
+            click_notice_action(desk)
             netlab.wait_until(lambda: any(f"(IP:{e.address})" in desk.run("getwindowname", w)
                                           for w in desk.visible("对话中")), 10, "the chat at the new address")
             time.sleep(1)
@@ -178,6 +185,57 @@ class HostileMarks(unittest.TestCase):
             self.assertFalse([line for line in held_lines(held) if line[0] == "waiting"], "the old message waits still")
             self.assertEqual(program.stop(grace=10), 0, program.errors())
             self.assertEqual(stored_setting(a, "memoAddresses").decode(), memo_addresses({BUDDY_MAC: e.address}))
+
+    def test_a_second_tovik_back_after_a_new_lease_is_moved_by_one_click(self):
+        with x_server() as display, x_server() as colleague_display, netlab.Lan() as lan:
+            desk, colleague_desk = Desktop(display, shots_folder()), Desktop(colleague_display, shots_folder())
+            a, c = lan.add_host("a"), lan.add_host("c")
+            mac = c.mac.replace(":", "").upper()
+            program, view, held = start_tovik(a, display, {"memoAddresses": memo_addresses({mac: c.address})}, mac)
+            colleague_view, received = os.path.join(c.folder, "view.txt"), os.path.join(c.folder, "received.txt")
+            colleague_run = lambda: c.run([os.environ["TOVIK_BINARY"]], hostname="lisi-pc",  # noqa: E731
+                                          env={"DISPLAY": colleague_display, "TOVIK_BUDDY_VIEW_DUMP": colleague_view,
+                                               "TOVIK_RECEIVED_MESSAGE_DUMP": received})
+            colleague = colleague_run()
+            netlab.wait_until(lambda: view_row(view, c.address) == (MEMO_NAME, MEMO_GROUP), 30, "the colleague filed")
+            netlab.wait_until(lambda: row_centre(read_view(colleague_view), a.address), 30, "the user at the colleague")
+
+            # The colleague writes to the user, who is away; then quits and comes back after a new lease.
+            main = colleague_desk.wait_visible(MAIN_TITLE)
+            colleague_desk.click(main, 60, TREE_TOP + row_centre(read_view(colleague_view), a.address), repeat=2)
+            chat = colleague_desk.wait_visible("对话中")
+            colleague_desk.click(chat, 60, colleague_desk.geometry(chat)[3] - 120 + 30)
+            colleague_desk.run("type", "--delay", "60", "before my new lease")
+            time.sleep(0.5)
+            colleague_desk.run("key", "--clearmodifiers", "ctrl+Return")
+            netlab.wait_until(lambda: chat_with(desk, held, c.address), 10, "the colleague's message waiting")
+            self.assertEqual(colleague.stop(grace=10), 0, colleague.errors())
+            netlab.wait_until(lambda: not view_row(view, c.address), 10, "the colleague gone from the tree")
+            old, new = c.address, c.take_new_address()
+            colleague = colleague_run()
+            netlab.wait_until(lambda: view_row(view, new), 30, "the colleague at its new address")
+            netlab.wait_until(lambda: held_notices(held)[-1:] == [MOVE_NOTICE], 10, "the notice of the move")
+            self.assertTrue(chat_with(desk, held, old), "the old message is gone")
+            time.sleep(1)
+            desk.shot("hostile-marks-new-lease-offered")
+
+            click_notice_action(desk)
+            netlab.wait_until(lambda: view_row(view, new) == (MEMO_NAME, MEMO_GROUP), 10,
+                              "the memo name and group at the new address")
+            main = desk.wait_visible(MAIN_TITLE)
+            desk.click(main, 60, TREE_TOP + row_centre(read_view(view), new), repeat=2)
+            chat = desk.wait_visible(f"与 {MEMO_NAME}.* 对话中 \\(IP:{new}\\)")
+            desk.click(chat, 60, desk.geometry(chat)[3] - 120 + 30)
+            desk.run("type", "--delay", "60", "welcome back")
+            time.sleep(0.5)
+            desk.run("key", "--clearmodifiers", "ctrl+Return")
+            netlab.wait_until(lambda: any(m[3].startswith("welcome back") for m in read_messages(received)), 10,
+                              "the answer at the colleague")
+            time.sleep(1)
+            desk.shot("hostile-marks-new-lease-moved")
+            self.assertFalse([line for line in held_lines(held) if line[0] == "waiting"], "the old message waits still")
+            self.assertEqual(program.stop(grace=10), 0, program.errors())
+            self.assertEqual(stored_setting(a, "memoAddresses").decode(), memo_addresses({mac: new}))
 
     def test_restrictions_follow_the_identity_to_another_address(self):
         black_mac, strict_mac = "00C0FFEE0B1A", "00C0FFEE0571"
