@@ -53,6 +53,12 @@ BuddyRecord* PeerOf(ChatEndpoint& chat)
 
 ChatEndpoint* CAppEnginePort::OpenChatWindow(BuddyRecord* buddy, ChatShowMode show, ChatCreateMode create)
 {
+    // A window found is left as it is; one to be made shown is one the network shows, like any other.
+    if (show == ChatShowMode::kFindOnly && create == ChatCreateMode::kShown) {
+        ChatEndpoint* found = m_parts.chats.OpenEndpoint(buddy, show, ChatCreateMode::kNone);
+        if (dynamic_cast<CChatDlg*>(found) != nullptr) return found;
+        show = ChatShowMode::kShow;
+    }
     if (show != ChatShowMode::kShow && show != ChatShowMode::kBringToFront)
         return m_parts.chats.OpenEndpoint(buddy, show, create);
     // What the network asks to show passes the bound of windows the user did not open; else it stays

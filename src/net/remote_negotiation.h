@@ -144,8 +144,8 @@ private:
 
     void Answer(const HostId& peer, DWORD command);
     BuddyRecord* Sender(const HostId& peer) const;
-    // The sender's chat window: opened and shown (through the bound of windows nobody opened), found
-    // only, or found or made shown.
+    // The sender's chat window: opened and shown, found only, or found or made shown; what is shown
+    // passes the bound of windows nobody opened.
     ChatEndpoint* ShownChat(const HostId& peer);
     ChatEndpoint* FoundChat(const HostId& peer);
     ChatEndpoint* FoundOrMadeChat(const HostId& peer);

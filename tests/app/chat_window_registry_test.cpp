@@ -22,6 +22,27 @@ protected:
         buddies.push_back(buddy);
         return buddy;
     }
+    // A host that announced itself, listed at 198.18.0.(10 + n).
+    BuddyRecord* AnnouncedHost(const std::string& name, int n)
+    {
+        auto* peer = new BuddyRecord(MakeBuddy(
+            {.name = name, .host = name + "PC", .user = name, .ip = "198.18.0." + std::to_string(10 + n)}));
+        std::strncpy(peer->identity, ("AABBCCDD00" + std::to_string(10 + n)).c_str(),
+                     sizeof peer->identity - 1);
+        peer->announced = TRUE;
+        RetainBuddy(peer);
+        buddies.push_back(peer);
+        EXPECT_TRUE(panel->engine.m_buddyList.Add(peer));
+        return peer;
+    }
+    std::vector<CChatDlg*> VisibleChats()
+    {
+        std::vector<CChatDlg*> visible;
+        const CNodeList& windows = app.ChatRegistry().Windows();
+        for (ListNode* node = windows.GetTail(); node != nullptr; node = windows.GetPrev(node))
+            if (auto* chat = static_cast<CChatDlg*>(node); chat->isVisible()) visible.push_back(chat);
+        return visible;
+    }
     int PersonalTextRequests() const
     {
         int count = 0;
@@ -204,17 +225,7 @@ TEST_F(ChatWindowRegistryTest, WindowsShownUnaskedShareTheBoundOfPoppedWindows)
 {
     app.SetMainWindow(window.get());
     panel->engine.m_buddyList.EnableIndex(kAddressIndex);
-    const auto host = [&](const std::string& name, int n) {
-        auto* peer = new BuddyRecord(MakeBuddy(
-            {.name = name, .host = name + "PC", .user = name, .ip = "198.18.0." + std::to_string(10 + n)}));
-        std::strncpy(peer->identity, ("AABBCCDD00" + std::to_string(10 + n)).c_str(),
-                     sizeof peer->identity - 1);
-        peer->announced = TRUE;
-        RetainBuddy(peer);
-        buddies.push_back(peer);
-        EXPECT_TRUE(panel->engine.m_buddyList.Add(peer));
-        return peer;
-    };
+    const auto host = [&](const std::string& name, int n) { return AnnouncedHost(name, n); };
     const SourceBounds& bounds = PoppedChats::kBounds;
     const std::size_t listedPart = bounds.inAll - bounds.forMarked;
     std::vector<RecordingChat*> chats;
@@ -240,5 +251,35 @@ TEST_F(ChatWindowRegistryTest, WindowsShownUnaskedShareTheBoundOfPoppedWindows)
 
     chats.front()->hide();  // the user dealt with one: room for another
     EXPECT_TRUE(app.ChatRegistry().PopUpUnasked(chats.back()));
+    app.SetMainWindow(nullptr);
+}
+
+// Every way the network asks for a window to show passes that bound, a window made for the asking
+// (the peer of a running assistance, under new names each time) as much as one opened and shown; a
+// window found is left as it is.
+TEST_F(ChatWindowRegistryTest, EveryWindowTheNetworkShowsPassesTheBound)
+{
+    app.SetMainWindow(window.get());
+    panel->engine.m_buddyList.EnableIndex(kAddressIndex);
+    const std::size_t listedPart = PoppedChats::kBounds.inAll - PoppedChats::kBounds.forMarked;
+    const struct {
+        ChatShowMode show;
+        ChatCreateMode create;
+    } asks[] = {{ChatShowMode::kShow, ChatCreateMode::kNone},
+                {ChatShowMode::kBringToFront, ChatCreateMode::kNone},
+                {ChatShowMode::kFindOnly, ChatCreateMode::kShown}};
+    int n = 0;
+    for (const auto& ask : asks) {
+        for (std::size_t i = 0; i < listedPart + 3; ++i, ++n)
+            panel->engine.Port().OpenChatWindow(AnnouncedHost("h" + std::to_string(n), n), ask.show, ask.create);
+        const std::vector<CChatDlg*> visible = VisibleChats();
+        EXPECT_EQ(visible.size(), listedPart) << static_cast<int>(ask.show);
+        for (CChatDlg* chat : visible) chat->hide();  // the user dealt with them: room for the next ask
+    }
+
+    BuddyRecord* found = AnnouncedHost("found", n);
+    RecordingChat* hidden = ChatWith(found);
+    EXPECT_EQ(panel->engine.Port().OpenChatWindow(found, ChatShowMode::kFindOnly, ChatCreateMode::kShown), hidden);
+    EXPECT_FALSE(hidden->isVisible());
     app.SetMainWindow(nullptr);
 }
