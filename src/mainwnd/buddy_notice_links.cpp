@@ -17,7 +17,7 @@ void RegisterBuddyNoticeLinks(NoticeLinkRouter& router, CBuddyPanelDlg& panel)
     const struct {
         const char* prefix;
         bool namesIdentity;
-    } buddyLinks[] = {{"#IP:", false}, {"#MAC:", true}};
+    } buddyLinks[] = {{kBuddyLinkByAddress, false}, {kBuddyLinkByIdentity, true}};
     for (const auto& [prefix, namesIdentity] : buddyLinks) {
         NoticeLinkKind toBuddy;
         toBuddy.prefix = prefix;

@@ -48,7 +48,7 @@ void CBuddyPanelDlg::AddNotice(const NoticeRequest& notice)
     if (m_pNoticePopup == nullptr) return;
     NoticeItem item = MakeNotice(notice);
     // A notice about a host keeps where it spoke from, which its click looks for (net/buddy_notice.h).
-    if (item.extra.empty() && notice.source.address != 0 && !notice.link.empty())
+    if (item.extra.empty() && notice.source.address != 0 && IsBuddyNoticeLink(notice.link))
         item.extra = BuddyNoticePlace(notice.source);
     if (notice.replacesEarlier)
         m_pNoticePopup->RemoveFirstNotice([&notice](const NoticeItem& shown) {
@@ -141,7 +141,7 @@ void CBuddyPanelDlg::FollowMovedMark(const HostId& from, const std::string& iden
 {
     if (m_pNoticePopup == nullptr) return;
     const std::string fromPlace = BuddyNoticePlace(from);
-    const std::string link = "#MAC:" + identity;
+    const std::string link = kBuddyLinkByIdentity + identity;
     m_pNoticePopup->RelinkNotices([&](NoticeItem& item) {
         if (item.link == link && item.extra == fromPlace) item.extra = BuddyNoticePlace(to);
     });

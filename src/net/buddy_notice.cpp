@@ -25,11 +25,17 @@ std::string BuddyNoticeLink(const BuddyRecord& buddy)
 {
     char link[64];
     if (buddy.identity[0] == '\0')
-        std::snprintf(link, sizeof link, "#IP:%ld", static_cast<long>(static_cast<LONG>(buddy.address)));
+        std::snprintf(link, sizeof link, "%s%ld", kBuddyLinkByAddress,
+                      static_cast<long>(static_cast<LONG>(buddy.address)));
     else
-        std::snprintf(link, sizeof link, "#MAC:%.*s", static_cast<int>(sizeof buddy.identity),
+        std::snprintf(link, sizeof link, "%s%.*s", kBuddyLinkByIdentity, static_cast<int>(sizeof buddy.identity),
                       buddy.identity);
     return link;
+}
+
+bool IsBuddyNoticeLink(const std::string& link)
+{
+    return link.starts_with(kBuddyLinkByAddress) || link.starts_with(kBuddyLinkByIdentity);
 }
 
 std::string BuddyNoticePlace(const HostId& host)

@@ -12,6 +12,10 @@ int BuddyNoticeIcon(const BuddyRecord& buddy, int count);
 // The notice's link: "#MAC:" and the identity text, or "#IP:" and the address (network order, signed
 // decimal) while the identity is unknown.
 std::string BuddyNoticeLink(const BuddyRecord& buddy);
+inline constexpr const char* kBuddyLinkByAddress = "#IP:";
+inline constexpr const char* kBuddyLinkByIdentity = "#MAC:";
+// The link is one of a notice about a host (any other kind keeps its extra text to itself).
+bool IsBuddyNoticeLink(const std::string& link);
 // Where the notice's host spoke from, kept beside the link: its click opens what is held for that host
 // (a chat, an unread message) even after it left, and never another host announcing the same identity.
 std::string BuddyNoticePlace(const HostId& host);

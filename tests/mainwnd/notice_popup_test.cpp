@@ -321,6 +321,23 @@ TEST_F(NoticePopupTest, TheActionWordOpensTheChatHeldAtTheSendersPlaceOrAWebAddr
     ReleaseBuddy(gone);
 }
 
+TEST_F(NoticePopupTest, AHostsNoticeOfAnotherKindIsFollowedAsItCame)
+{
+    // A room's notices come from a host too; only a notice about the host itself keeps its place.
+    std::vector<std::string> followed;
+    NoticeLinkKind room;
+    room.prefix = "#ROOM:";
+    room.follow = [&followed](const FollowedNoticeLink& link) {
+        followed.push_back(link.rest + "|" + link.extra);
+        return true;
+    };
+    Popup().Links().Register(std::move(room));
+    BuddyRecord* li = OnlineBuddy("li", "AABBCCDDEE01", "192.168.1.200");
+    panel->AddNotice({.title = "room", .text = "text", .link = "#ROOM:0000002A", .lifetime = 10, .source = *li});
+    Click(Popup().m_rcAction);
+    EXPECT_EQ(followed, std::vector<std::string>{"0000002A|"});
+}
+
 TEST_F(NoticePopupTest, ANoticeOfAMessageFollowsTheMarkTheUserMoved)
 {
     panel->engine.m_buddyList.EnableIndex(kAddressIndex);
