@@ -85,10 +85,10 @@ CMessengerApp::~CMessengerApp()
     if (g_app == this) g_app = nullptr;
 }
 
-void CMessengerApp::AddRecentContact(const BuddyRecord* buddy)
+void CMessengerApp::AddRecentContact(const BuddyRecord* buddy, ContactBy by)
 {
     if (m_pMainWnd == nullptr) return;
-    if (CBuddyPanelDlg* panel = m_engineShell.LivePanel()) panel->AddRecentContact(buddy);
+    if (CBuddyPanelDlg* panel = m_engineShell.LivePanel()) panel->AddRecentContact(buddy, by);
 }
 
 CChatDlg* CMessengerApp::OpenChatWindow(BuddyRecord* buddy, ChatShowMode show, ChatCreateMode create)

@@ -9,6 +9,7 @@
 #include "app/opacity_windows.h"
 #include "app/remote_viewer_launch.h"
 #include "app/share_windows.h"
+#include "chat/chat_links.h"
 #include "groups/group_store.h"
 #include "mainwnd/shell_services.h"
 #include "platform/com_ptr.h"
@@ -86,7 +87,7 @@ public:
     CMsgEngine* ConnectedEngine() const { return m_engineShell.Engine(); }
     void SetBuddyPanel(CBuddyPanelDlg* panel) { m_engineShell.SetPanel(panel); }
     // The buddy moves to the front of the recent contacts, when the buddy panel's window exists.
-    void AddRecentContact(const BuddyRecord* buddy);
+    void AddRecentContact(const BuddyRecord* buddy, ContactBy by);
 
     // The parts the shell owns, for its windows' links and its tests.
     ChatWindowRegistry& ChatRegistry() { return m_chatWindows; }

@@ -32,7 +32,7 @@ void CMessengerApp::RegisterChatWindowLinks()
         CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_engineShell.LivePanel() : nullptr;
         if (panel != nullptr) panel->ShowBuddyNotice(notice);
     };
-    links.addRecentContact = [this](const BuddyRecord* peer) { AddRecentContact(peer); };
+    links.addRecentContact = [this](const BuddyRecord* peer, ContactBy by) { AddRecentContact(peer, by); };
     links.popUpUnasked = [this](QWidget* chat) {
         return m_chatWindows.PopUpUnasked(dynamic_cast<CChatDlg*>(chat));
     };

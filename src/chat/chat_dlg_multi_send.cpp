@@ -74,7 +74,7 @@ BOOL CChatDlg::SendFromMultiChat(const std::string& text, const std::string& fon
     const BOOL sent = SendChatMessage(text.empty() ? std::string() : message, sharedFiles, toTwo, withPictures, FALSE);
     if (peer != nullptr) {
         const ChatLinks& links = GetChatLinks();
-        if (links.addRecentContact) links.addRecentContact(peer);
+        if (links.addRecentContact) links.addRecentContact(peer, ContactBy::kWriting);
         if (links.markConversation) links.markConversation(*peer);
     }
     return sent;

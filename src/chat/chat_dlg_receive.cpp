@@ -34,10 +34,10 @@ ChatConversation CChatDlg::Conversation() const
 
 void CChatDlg::ShowTakenMessage(const MsgPacket& received, const TakenMessage& taken)
 {
-    // A sender becomes a recent contact when the user sees it: a flood of unseen senders does not
-    // rewrite the stored list once for each.
+    // A sender becomes a recent contact when its window takes the message: a flood of unseen senders
+    // does not rewrite the stored list once for each.
     if (const ChatLinks& links = GetChatLinks(); links.addRecentContact && !m_peers.empty())
-        links.addRecentContact(m_peers.front());
+        links.addRecentContact(m_peers.front(), ContactBy::kHearing);
     const std::string body = PacketBodyText(m_recvPacket);
     m_strLastRecvText = std::string(TrimWhiteSpace(body));
     if (!taken.header.empty()) {

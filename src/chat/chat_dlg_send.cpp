@@ -158,7 +158,7 @@ void CChatDlg::OnSend()
     }
     if (peer != nullptr) {
         const ChatLinks& links = GetChatLinks();
-        if (links.addRecentContact) links.addRecentContact(peer);
+        if (links.addRecentContact) links.addRecentContact(peer, ContactBy::kWriting);
         if (links.markConversation) links.markConversation(*peer);
     }
     KillTimer(kTypingIdleTimer);

@@ -14,6 +14,10 @@ class CMultiChatDlg;
 class QWidget;
 class VoiceHandler;
 
+// Who put a peer at the front of the recent contacts: the user writing to it, or a message heard
+// from it, which the network may send as often as it likes.
+enum class ContactBy { kWriting, kHearing };
+
 struct ChatLinks {
     // Queues one entry, or a heading and its text, for the chat log.
     std::function<void(const HostId& peer, const std::string& displayName, const std::string& groupName,
@@ -30,7 +34,7 @@ struct ChatLinks {
     // Adds a notification popup; only while the main window and its buddy panel exist.
     std::function<void(const NoticeRequest& notice)> showNotice;
     // Moves a peer the user wrote to or heard from to the front of the recent contacts.
-    std::function<void(const BuddyRecord* peer)> addRecentContact;
+    std::function<void(const BuddyRecord* peer, ContactBy by)> addRecentContact;
     // The user wrote to the peer: a conversation the user opened marks its host for the run.
     std::function<void(const HostId& peer)> markConversation;
     // Shows a chat window for something the user did not ask for (a shake, a failed automatic send)

@@ -2,10 +2,12 @@
 // The buddy panel: the widget of the buddy views (the tree or the list) and the unread queue, the
 // buddy views' side of the protocol engine's port. The shell makes the engine first and hands it to
 // the panel; the panel's own window takes its commands, its tool strip's and folder's words.
+#include "chat/chat_links.h"
 #include "common/settings_records.h"
 #include "controls/command_table.h"
 #include "controls/dropped_files.h"
 #include "controls/menu_table.h"
+#include "mainwnd/paced_save.h"
 #include "net/buddy_view_port.h"
 #include "net/msg_engine.h"
 #include "platform/com_ptr.h"
@@ -120,9 +122,10 @@ public:
     // its chat window opened shown, attached to the engine, read notices sent and out of the unread
     // queue. Commands 32776 + i open the i-th recent contact.
     BuddyRecord* FindBuddyByIdentity(const std::string& identity) const;
-    // Moves a buddy with an identity text to the front of the recent contacts and saves them; its
-    // display text "name(host)(组名:group)(IP:address)(user)(identity)", a MAC identity in pairs.
-    void AddRecentContact(const BuddyRecord* buddy);
+    // Moves a buddy with an identity text to the front of the recent contacts and saves them (at
+    // once for the user's writing, within m_recentContactsSave's pace for what is heard); its display
+    // text "name(host)(组名:group)(IP:address)(user)(identity)", a MAC identity in pairs.
+    void AddRecentContact(const BuddyRecord* buddy, ContactBy by = ContactBy::kWriting);
     std::string FormatRecentContactText(const BuddyRecord* buddy) const;
     // The first buddy of the host list at that address (network order).
     BuddyRecord* FindBuddyByAddress(DWORD address) const;
@@ -133,6 +136,9 @@ public:
     // The address (network order) each recent contact had when it was last added in this run: what an
     // offline contact's message goes to, since the stored display text begins with names peers chose.
     std::unordered_map<std::string, DWORD> m_recentContactAddresses;
+    static constexpr int kHeardContactsSaveMs = 10000;
+    void StoreRecentContacts();
+    PacedSave m_recentContactsSave{kHeardContactsSaveMs, [this] { StoreRecentContacts(); }};
 
     // Buddy views: the tree and the list, the buddy order and where a buddy goes in each view
     // (src/mainwnd/buddy_view_order.cpp, buddy_view_position.cpp, buddy_view_refill.cpp).

@@ -63,7 +63,7 @@ std::string CBuddyPanelDlg::FormatRecentContactText(const BuddyRecord* buddy) co
            ")(" + identity + ")";
 }
 
-void CBuddyPanelDlg::AddRecentContact(const BuddyRecord* buddy)
+void CBuddyPanelDlg::AddRecentContact(const BuddyRecord* buddy, ContactBy by)
 {
     if (buddy == nullptr || Settings() == nullptr || buddy->identity[0] == '\0') return;
     const std::string identity(FixedFieldText(buddy->identity));
@@ -72,7 +72,7 @@ void CBuddyPanelDlg::AddRecentContact(const BuddyRecord* buddy)
     std::vector<std::string>& texts = Settings()->LASTPERSON_STR;
     texts.resize(keys.size());
     m_recentContactAddresses[identity] = buddy->address;
-    // Every message sent adds its peer again; a list that would not change is not stored again, since a
+    // Every message adds its peer again; a list that would not change is not stored again, since a
     // store is a synchronous write of the whole settings file that would delay each message.
     if (!keys.empty() && keys.front() == identity && texts.front() == text) return;
     const auto known = std::find(keys.begin(), keys.end(), identity);
@@ -88,7 +88,17 @@ void CBuddyPanelDlg::AddRecentContact(const BuddyRecord* buddy)
         keys.pop_back();
         texts.pop_back();
     }
-    Settings()->Save(kSaveRecentContacts, TRUE, FALSE);
+    // Peers heard in turn would otherwise rewrite the settings file once a message each; what waits
+    // is stored with the engine's settings at the end of the run.
+    if (by == ContactBy::kHearing)
+        m_recentContactsSave.Soon();
+    else
+        m_recentContactsSave.Now();
+}
+
+void CBuddyPanelDlg::StoreRecentContacts()
+{
+    if (Settings() != nullptr) Settings()->Save(kSaveRecentContacts, TRUE, FALSE);
 }
 
 BuddyRecord* CBuddyPanelDlg::FindBuddyByIdentity(const std::string& identity) const

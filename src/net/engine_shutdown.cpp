@@ -52,7 +52,8 @@ void CMsgEngine::OnDestroy()
     if (m_pSettings != nullptr && m_bClearSettings) {
         EraseStoredSettings(*m_pSettings);
     } else if (m_pSettings != nullptr) {
-        m_pSettings->Save(kSaveMainValues, TRUE, FALSE);
+        // The recent contacts too: those heard last may still wait for their paced store.
+        m_pSettings->Save(kSaveMainValues | kSaveRecentContacts, TRUE, FALSE);
         m_pSettings->Save(kSaveGroupRooms, FALSE, FALSE);
     }
     // The windows hold pointers to the engine's objects, so they go before any of them.

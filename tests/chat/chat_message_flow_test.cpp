@@ -83,7 +83,9 @@ protected:
             logged.push_back({host.userName, group, text, textFont.color});
         };
         links.showNotice = [this](const NoticeRequest& notice) { notices.push_back(notice); };
-        links.addRecentContact = [this](const BuddyRecord* contact) { recentContacts.push_back(contact); };
+        links.addRecentContact = [this](const BuddyRecord* contact, ContactBy by) {
+            recentContacts.push_back({contact, by});
+        };
         RegisterChatLinks(std::move(links));
         manager.sent.clear();
     }
@@ -144,7 +146,7 @@ protected:
     CChatDlg chat;
     std::vector<LoggedLine> logged;
     std::vector<NoticeRequest> notices;
-    std::vector<const BuddyRecord*> recentContacts;
+    std::vector<std::pair<const BuddyRecord*, ContactBy>> recentContacts;
 };
 
 TEST_F(ChatMessageFlowTest, AReceivedMessageShowsInTheSendersFontAndReachesTheLogWithoutItsTrailer)
@@ -170,7 +172,7 @@ TEST_F(ChatMessageFlowTest, AReceivedMessageShowsInTheSendersFontAndReachesTheLo
     EXPECT_EQ(notices[0].title, "小李");
     EXPECT_EQ(notices[0].text, "发送人:小李(LIPC)\r\n发送内容:你好\r\n");
     EXPECT_EQ(notices[0].link, "#MAC:AABBCCDDEE17");
-    EXPECT_EQ(recentContacts, std::vector<const BuddyRecord*>{peer});
+    EXPECT_EQ(recentContacts, (std::vector<std::pair<const BuddyRecord*, ContactBy>>{{peer, ContactBy::kHearing}}));
 }
 
 TEST_F(ChatMessageFlowTest, EmptyUnknownAndRefusalMessagesAreNotShown)
@@ -232,7 +234,7 @@ TEST_F(ChatMessageFlowTest, SendEchoesTheWholeTextAndSendsItCutOnAWholeCharacter
     EXPECT_EQ(logged[1].text, "  " + text + "\n");
     EXPECT_TRUE(chat.m_editInput.toPlainText().isEmpty());
     EXPECT_EQ(chat.m_nTypingState, 0);
-    EXPECT_EQ(recentContacts, std::vector<const BuddyRecord*>{peer});
+    EXPECT_EQ(recentContacts, (std::vector<std::pair<const BuddyRecord*, ContactBy>>{{peer, ContactBy::kWriting}}));
 }
 
 // A send refused as busy (the buddy lists are being rebuilt) shows and logs nothing and keeps the

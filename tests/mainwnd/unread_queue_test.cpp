@@ -29,6 +29,14 @@ protected:
         return chat;
     }
     std::vector<QObject*> Queue() const { return panel->m_pendingWindows; }
+    // The settings are stored as an XML file in a fresh folder: its path.
+    std::string StoreSettingsInFreshXmlFile()
+    {
+        settings.useXml = TRUE;
+        const std::string stored = FreshTestFolder() + "/TovikCfg.xml";
+        std::strcpy(settings.xmlPath, stored.c_str());
+        return stored;
+    }
     // The read notices that went out since the last call.
     int TakeReadNotices()
     {
@@ -270,9 +278,7 @@ TEST_F(UnreadQueueTest, RecentContactsKeepTheNewestFirstAndOnlyBuddiesWithAnIden
 
 TEST_F(UnreadQueueTest, RecentContactsAreStoredOnlyWhenTheListChanges)
 {
-    settings.useXml = TRUE;
-    const std::string stored = FreshTestFolder() + "/TovikCfg.xml";
-    std::strcpy(settings.xmlPath, stored.c_str());
+    const std::string stored = StoreSettingsInFreshXmlFile();
     BuddyRecord* first = OnlineBuddy("a", "00AABBCCDD0a");
     BuddyRecord* second = OnlineBuddy("b", "00AABBCCDD0b");
     const auto storedAfter = [&](BuddyRecord* buddy) {
@@ -288,6 +294,31 @@ TEST_F(UnreadQueueTest, RecentContactsAreStoredOnlyWhenTheListChanges)
     EXPECT_TRUE(storedAfter(first));  // back to the front
     EXPECT_EQ(settings.lastPersonKeys, (std::vector<std::string>{"00AABBCCDD0a", "00AABBCCDD0b"}));
     EXPECT_EQ(settings.LASTPERSON_STR.front().substr(0, 3), "a2(");
+}
+
+// Peers heard in turn move to the front each time, but the settings file is written once for them all
+// within the pace of heard contacts; the user's own writing is stored at once.
+TEST_F(UnreadQueueTest, RecentContactsHeardInTurnAreStoredOnceAPace)
+{
+    const std::string stored = StoreSettingsInFreshXmlFile();
+    BuddyRecord* first = OnlineBuddy("a", "00AABBCCDD0a");
+    BuddyRecord* second = OnlineBuddy("b", "00AABBCCDD0b");
+    panel->AddRecentContact(first, ContactBy::kHearing);
+    EXPECT_TRUE(PathExists(stored));  // the first of a pace is stored at once
+    RemovePath(stored);
+    for (int i = 0; i < 100; ++i) {
+        panel->AddRecentContact(second, ContactBy::kHearing);
+        panel->AddRecentContact(first, ContactBy::kHearing);
+    }
+    EXPECT_FALSE(PathExists(stored));
+    EXPECT_EQ(settings.lastPersonKeys, (std::vector<std::string>{"00AABBCCDD0a", "00AABBCCDD0b"}));
+    panel->AddRecentContact(second, ContactBy::kWriting);
+    EXPECT_TRUE(PathExists(stored));
+    CSettings read(0, 0);
+    read.useXml = TRUE;
+    std::strcpy(read.xmlPath, stored.c_str());
+    read.Load();
+    EXPECT_EQ(read.lastPersonKeys, (std::vector<std::string>{"00AABBCCDD0b", "00AABBCCDD0a"}));
 }
 
 TEST_F(UnreadQueueTest, RecentContactsKeepTheTenNewest)

@@ -96,6 +96,9 @@ TEST(EngineShutdown, SavesOrErasesTheStoredSettingsBeforeFreeingTheEngine)
         std::snprintf(engine.m_pSettings->xmlPath, sizeof engine.m_pSettings->xmlPath, "%s",
                       SettingsFilePath().c_str());
         engine.m_bClearSettings = c.clearSettings;
+        // A recent contact heard last, whose paced store had not come yet.
+        engine.m_pSettings->lastPersonKeys = {"AABBCCDDEEFF"};
+        engine.m_pSettings->LASTPERSON_STR = {"li(liPC)(IP:198.18.0.2)(li)(AA-BB-CC-DD-EE-FF)"};
         RecordingMsgManager* manager = engine.manager;
 
         engine.DestroyWindow();
@@ -123,10 +126,11 @@ TEST(EngineShutdown, SavesOrErasesTheStoredSettingsBeforeFreeingTheEngine)
             EXPECT_EQ(RegistryKeyExists(kMakerKey), c.clearSettings == 0);
         }
         if (c.clearSettings == 0) {
-            // What the engine's end wrote: the main window's place.
+            // What the engine's end wrote: the main window's place and the recent contacts.
             stored.Load();
             EXPECT_EQ(stored.HideMode, 3);
             EXPECT_EQ(stored.WndHeight, 600);
+            EXPECT_EQ(stored.lastPersonKeys, std::vector<std::string>{"AABBCCDDEEFF"});
         }
 
         // A second end does nothing.
