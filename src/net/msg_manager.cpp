@@ -143,6 +143,9 @@ BOOL CMsgManager::ConfigureUdpSocket()
     }
     if (!SetBufferSizeWithFallback(m_udpSocket, SO_SNDBUF, kUdpSendBufferSize))
         ShowSocketErrorBox("setsockopt - sendbuf");
+    // The system may grant less than asked: the parts of the send buffer follow what it granted.
+    if (const int granted = GetIntOption(m_udpSocket, SOL_SOCKET, SO_SNDBUF); granted > 0)
+        m_sendRoom.SetBufferSize(static_cast<std::size_t>(granted));
     if (!SetBufferSizeWithFallback(m_udpSocket, SO_RCVBUF, kUdpReceiveBufferSize))
         ShowSocketErrorBox("setsockopt - recvbuf");
     if (SetIntOption(m_udpSocket, IPPROTO_IP, IP_MULTICAST_LOOP, 1) != 0)

@@ -1,11 +1,16 @@
 #include "net/send_room.h"
 
+void SendRoom::SetBufferSize(std::size_t granted)
+{
+    if (granted > 0) m_bufferSize = granted;
+}
+
 bool SendRoom::Allows(const HostId& to, std::size_t unsent, DWORD now)
 {
-    if (unsent < kStrangersPart) return true;
+    if (unsent < StrangersPart()) return true;
     const SourceClass toClass = m_classOf ? m_classOf(to) : SourceClass::kStranger;
     if (toClass == SourceClass::kMarked) return true;
-    if (unsent < (toClass == SourceClass::kListed ? kListedPart : kStrangersPart)) return true;
+    if (unsent < (toClass == SourceClass::kListed ? ListedPart() : StrangersPart())) return true;
     if (KnownToResolve(to.address, now)) return true;
     ++m_refused;
     return false;

@@ -155,6 +155,9 @@ TEST_F(MsgManagerTest, BindsToTheConfiguredAddressAndNamesItself)
     EXPECT_FALSE(PortIsFree(SOCK_STREAM, htons(portA)));  // the plug-in data listener
     EXPECT_EQ(GetIntOption(manager->m_udpSocket, SOL_SOCKET, SO_BROADCAST), 1);
     EXPECT_GE(GetIntOption(manager->m_udpSocket, SOL_SOCKET, SO_RCVBUF), 2 * 32768);
+    // The send buffer's parts are shares of what the system granted.
+    const int granted = GetIntOption(manager->m_udpSocket, SOL_SOCKET, SO_SNDBUF);
+    EXPECT_EQ(manager->m_sendRoom.StrangersPart(), static_cast<std::size_t>(granted) / SendRoom::kStrangersShare);
 }
 
 TEST_F(MsgManagerTest, EachWaitingDatagramIsReportedOnceAndNumbered)

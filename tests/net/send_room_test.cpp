@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr std::size_t kFull = std::size_t{2} << 20;
+constexpr std::size_t kFull = SendRoom::kUsualBuffer;
 
 struct Room {
     std::set<DWORD> waiting;  // addresses the system would hold for an ARP answer
@@ -37,23 +37,32 @@ struct RoomCase {
 
 }  // namespace
 
-TEST(SendRoomTest, HostsNotKnownToResolveKeepToTheirClassPart)
+// Whatever buffer the system granted (the usual 2 MB, the 208 KB of a stock system that refuses more,
+// or more than asked), strangers and listed hosts keep to their shares of it and marked hosts have the
+// rest; a size the system did not tell changes nothing.
+TEST(SendRoomTest, HostsNotKnownToResolveKeepToTheirClassPartOfTheGrantedBuffer)
 {
+    const std::size_t strangers = kFull / 16, listed = kFull / 8;
     const RoomCase cases[] = {
-        {"a stranger below its part", "198.18.0.1", SendRoom::kStrangersPart - 1, true},
-        {"a stranger past its part", "198.18.0.1", SendRoom::kStrangersPart, false},
-        {"a listed host past the strangers' part", "198.18.0.2", SendRoom::kStrangersPart, true},
-        {"a listed host past its part", "198.18.0.2", SendRoom::kListedPart, false},
+        {"a stranger below its part", "198.18.0.1", strangers - 1, true},
+        {"a stranger past its part", "198.18.0.1", strangers, false},
+        {"a listed host past the strangers' part", "198.18.0.2", strangers, true},
+        {"a listed host past its part", "198.18.0.2", listed, false},
         {"a marked host whose address waits, the buffer all but full", "198.18.0.3", kFull, true},
         {"an address that resolves, the buffer all but full", "198.18.0.9", kFull, true},
     };
-    for (const RoomCase& c : cases) {
-        Room r;
-        r.waiting = {inet_addr("198.18.0.1"), inet_addr("198.18.0.2"), inet_addr("198.18.0.3")};
-        r.listed = {inet_addr("198.18.0.2")};
-        r.marked = {inet_addr("198.18.0.3")};
-        EXPECT_EQ(r.room.Allows(Room::To(c.to), c.unsent, 1000), c.allowed) << c.what;
-        EXPECT_EQ(r.room.Refused(), c.allowed ? 0u : 1u) << c.what;
+    for (const std::size_t granted : {std::size_t{0}, kFull, std::size_t{212992}, std::size_t{16} << 20}) {
+        const double scale = granted == 0 ? 1.0 : static_cast<double>(granted) / kFull;
+        for (const RoomCase& c : cases) {
+            Room r;
+            r.room.SetBufferSize(granted);
+            r.waiting = {inet_addr("198.18.0.1"), inet_addr("198.18.0.2"), inet_addr("198.18.0.3")};
+            r.listed = {inet_addr("198.18.0.2")};
+            r.marked = {inet_addr("198.18.0.3")};
+            const auto unsent = static_cast<std::size_t>(static_cast<double>(c.unsent) * scale);
+            EXPECT_EQ(r.room.Allows(Room::To(c.to), unsent, 1000), c.allowed) << c.what << ", granted " << granted;
+            EXPECT_EQ(r.room.Refused(), c.allowed ? 0u : 1u) << c.what << ", granted " << granted;
+        }
     }
 }
 
