@@ -24,7 +24,7 @@ import netlab  # noqa: E402
 from ipmsg_peer import BR_ENTRY, FILEATTACHOPT, PORT, SENDMSG, build_packet, extended_version, gbk, parse_file_list  # noqa: E402,E501
 from process_watch import answer_time, cpu_share, descriptor_count  # noqa: E402
 from test_hostile_files import memo_addresses, memo_names, write_settings  # noqa: E402
-from test_hostile_host import closed_by_peer, start_tovik  # noqa: E402
+from test_hostile_host import start_tovik  # noqa: E402
 from test_shares import token  # noqa: E402
 
 GETFILES, GETFILEDATA = 0x93, 0x60
@@ -38,6 +38,7 @@ BUDDY_MAC = "00C0FFEE0077"
 # The minimum rate's period is 30 s: the kernel's buffers carry a slow fetch through the first, not the second.
 DROPPED_WITHIN = 90
 REQUEST_WAIT = 5.0
+HANDSHAKE_RETRIES = 31
 IDLE_SHARE = 0.05
 ANSWER_WITHIN = 1.0
 CONTENT = "共享文件".encode("gbk")
@@ -194,9 +195,14 @@ class HostileFilePort(unittest.TestCase):
         if not case.spare_descriptors:
             self.assertEqual(download(), CONTENT, "a download while one host holds its connections")
 
-        # Past the time for a request every silent connection is closed, and the port serves again.
-        netlab.wait_until(lambda: all(closed_by_peer(connection) for connection in opened), REQUEST_WAIT + 5,
+        # Past the time for a request tovik holds none of them, and the port serves again. Counted on its
+        # side: the listener's queue is short, so on a busy machine the kernel takes some connections in
+        # only after its handshake retries (1 + 2 + 4 + 8 + 16 s) and drops others unseen by the program,
+        # which the silent side never hears of.
+        waited = time.monotonic()
+        netlab.wait_until(lambda: served_connections(a) == 0, REQUEST_WAIT + 5 + HANDSHAKE_RETRIES,
                           "the close of every silent connection")
+        print(f"{case.what}: every silent connection closed {time.monotonic() - waited:.1f} s later", file=sys.stderr)
         self.assertLess(answer_time(normal, a.address), ANSWER_WITHIN, "a message afterwards")
         self.assertEqual(download(), CONTENT, "a download afterwards")
         self.assertTrue(program.running(), program.errors())
