@@ -10,6 +10,7 @@
 namespace {
 
 constexpr const char* kSharePinsFileName = "TovikSharePins.txt";
+constexpr const char* kSharedFoldersPinned = "::folders";
 
 std::string SharePinsPath(const std::string& settingsPath)
 {
@@ -59,8 +60,13 @@ std::string JoinSharePins(const StoredSharePins& pins)
 {
     std::string joined;
     for (const auto& [path, folders] : pins)
-        joined += (joined.empty() ? "" : "||") + path + "::" + PinText(folders);
+        joined += (joined.empty() ? kSharedFoldersPinned : "") + std::string("||") + path + "::" + PinText(folders);
     return joined;
+}
+
+bool PinsHoldSharedFolders(const std::string& stored)
+{
+    return stored.starts_with(std::string(kSharedFoldersPinned) + "||") || stored == kSharedFoldersPinned;
 }
 
 std::string ReadSharePins(const std::string& settingsPath)
@@ -88,6 +94,36 @@ SharePlace PlaceOfShare(const std::string& path)
     return place;
 }
 
+SharePins PartSharePins(const std::string& path, const FolderPins& pins)
+{
+    // "/" and each component of the place's folder, as FolderDescriptor passes them.
+    const std::string folder = PlaceOfShare(path).folder;
+    std::size_t placeCount = 1;
+    for (std::size_t at = 0; at < folder.size(); ++at)
+        placeCount += folder[at] != '/' && (at == 0 || folder[at - 1] == '/');
+    // Any other count is left whole, so that passing the place refuses it.
+    if (folder.empty() || pins.size() != placeCount + 1) return {pins, std::nullopt};
+    return {{pins.begin(), pins.end() - 1}, pins.back()};
+}
+
+namespace {
+
+// Appends the pin of the shared item to pins when it is a folder in the passed place. False for a link
+// there (errno ELOOP): what it will be is not known, so nothing is pinned for it yet.
+bool AppendFolderPin(const FolderDescriptor& place, const std::string& name, FolderPins& pins)
+{
+    FolderEntryInfo item;
+    if (!place.InfoOf(name, item)) return false;
+    if (item.kind == FolderEntryKind::kLink) {
+        errno = ELOOP;
+        return false;
+    }
+    if (item.kind == FolderEntryKind::kFolder) pins.push_back(item.pin);
+    return true;
+}
+
+}  // namespace
+
 bool PinShare(const std::string& path, FolderPins& pins)
 {
     const SharePlace place = PlaceOfShare(path);
@@ -95,7 +131,16 @@ bool PinShare(const std::string& path, FolderPins& pins)
         errno = EINVAL;
         return false;
     }
-    if (FolderDescriptor::PinResolvedPath(place.folder, pins).IsOpen()) return true;
+    const FolderDescriptor folder = FolderDescriptor::PinResolvedPath(place.folder, pins);
+    if (folder.IsOpen() && AppendFolderPin(folder, place.name, pins)) return true;
     pins.clear();
     return false;
+}
+
+void PinSharedFolder(const std::string& path, FolderPins& pins)
+{
+    const SharePlace place = PlaceOfShare(path);
+    if (place.folder.empty()) return;
+    const FolderDescriptor folder = FolderDescriptor::PassPinnedPath(place.folder, pins);
+    if (folder.IsOpen()) AppendFolderPin(folder, place.name, pins);
 }

@@ -1,16 +1,23 @@
 #pragma once
 // The pins of the user's shares, stored in a file beside the settings file: for each shared path, the
-// device and inode of "/" and of every folder down to the folder holding the shared item, taken when the
-// user added it. Entries "<path>::<device>.<inode>/<device>.<inode>..." joined by "||"; paths are GBK.
+// device and inode of "/" and of every folder down to the folder holding the shared item, and of the
+// shared item itself when it is a folder, taken when the user added it. A shared file's own inode is
+// not kept: editors save by writing a new file in its place. Entries
+// "<path>::<device>.<inode>/<device>.<inode>..." joined by "||" after the entry "::folders", which tells
+// a file from before shared folders were pinned themselves (earlier programs skip it); paths are GBK.
 #include "platform/folder_descriptor.h"
 
 #include <map>
+#include <optional>
 #include <string>
 
 using StoredSharePins = std::map<std::string, FolderPins>;
 
 StoredSharePins ParseSharePins(const std::string& stored);
 std::string JoinSharePins(const StoredSharePins& pins);
+// False for pins stored before shared folders were pinned themselves: those end at the folder holding
+// each share.
+bool PinsHoldSharedFolders(const std::string& stored);
 
 // The pins stored beside the settings file at settingsPath; none when that is empty or holds none.
 std::string ReadSharePins(const std::string& settingsPath);
@@ -25,6 +32,17 @@ struct SharePlace {
 };
 SharePlace PlaceOfShare(const std::string& path);
 
-// Pins the folders of a share's place from "/": false (errno ELOOP or ENOTDIR for a link on the way,
-// ENOENT) when that cannot be done without following a link.
+// A share's pins parted: those of the folders of its place, and the shared folder's own (none for a
+// shared file).
+struct SharePins {
+    FolderPins place;
+    std::optional<FolderPin> item;
+};
+SharePins PartSharePins(const std::string& path, const FolderPins& pins);
+
+// Pins the folders of a share's place from "/", and the shared item when it is a folder: false (errno
+// ELOOP or ENOTDIR for a link on the way, ENOENT) when that cannot be done without following a link.
 bool PinShare(const std::string& path, FolderPins& pins);
+// Adds the shared folder's own pin to pins stored before shared folders were pinned, when its place
+// still passes them; pins of a shared file, or of a place that no longer passes, stay as they are.
+void PinSharedFolder(const std::string& path, FolderPins& pins);

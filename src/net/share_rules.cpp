@@ -35,7 +35,9 @@ WalkedItem ShareItself(const LocalShare& share)
 {
     const SharePlace place = PlaceOfShare(share.path);
     WalkedItem item{place.folder, {place.name}};
-    item.basePins = share.pins;
+    SharePins pins = PartSharePins(share.path, share.pins);
+    item.basePins = std::move(pins.place);
+    item.firstPin = pins.item;
     if (item.base.empty() || share.pins.empty()) item.names.clear();
     return item;
 }
@@ -112,14 +114,18 @@ std::vector<LocalShare> ParseLocalShares(const std::string& fileShareInfo, const
 std::string PinUnpinnedShares(const std::string& fileShareInfo, const std::string& storedPins)
 {
     const StoredSharePins stored = ParseSharePins(storedPins);
+    const bool foldersPinned = PinsHoldSharedFolders(storedPins);
     StoredSharePins kept;
     for (const LocalShare& share : ParseLocalShares(fileShareInfo, {})) {
         const auto pinned = stored.find(share.path);
         FolderPins pins;
-        if (pinned != stored.end())
-            kept[share.path] = pinned->second;
-        else if (PinShare(share.path, pins))
-            kept[share.path] = std::move(pins);
+        if (pinned != stored.end()) {
+            pins = pinned->second;
+            if (!foldersPinned) PinSharedFolder(share.path, pins);
+        } else if (!PinShare(share.path, pins)) {
+            continue;
+        }
+        kept[share.path] = std::move(pins);
     }
     return JoinSharePins(kept);
 }
@@ -128,13 +134,18 @@ ShareRefusal RefusalOf(const LocalShare& share)
 {
     const SharePlace place = PlaceOfShare(share.path);
     if (place.folder.empty()) return ShareRefusal::kRootFolder;
+    const SharePins pins = PartSharePins(share.path, share.pins);
     FolderPins taken;
-    if (share.pins.empty()) return PinShare(share.path, taken) ? ShareRefusal::kNotPinned : RefusalOfErrno(errno);
-    const FolderDescriptor folder = FolderDescriptor::PassPinnedPath(place.folder, share.pins);
+    const FolderDescriptor folder = share.pins.empty() ? FolderDescriptor::PinResolvedPath(place.folder, taken)
+                                                       : FolderDescriptor::PassPinnedPath(place.folder, pins.place);
     if (!folder.IsOpen()) return RefusalOfErrno(errno);
-    FolderEntryKind kind = FolderEntryKind::kOther;
-    if (!folder.KindOf(place.name, kind)) return RefusalOfErrno(errno);
-    return kind == FolderEntryKind::kLink ? ShareRefusal::kItemIsLink : ShareRefusal::kNone;
+    FolderEntryInfo item;
+    if (!folder.InfoOf(place.name, item)) return RefusalOfErrno(errno);
+    if (item.kind == FolderEntryKind::kLink) return ShareRefusal::kItemIsLink;
+    if (share.pins.empty()) return ShareRefusal::kNotPinned;
+    // A folder is served only as the one pinned; a shared file has no pin of its own.
+    if (item.kind == FolderEntryKind::kFolder && item.pin != pins.item) return ShareRefusal::kItemChanged;
+    return ShareRefusal::kNone;
 }
 
 const char* RefusalText(ShareRefusal refusal)
@@ -150,6 +161,8 @@ const char* RefusalText(ShareRefusal refusal)
             return "它路径上的一个文件夹已不是添加共享时的那个（被移走或替换）";
         case ShareRefusal::kItemIsLink:
             return "它被换成了链接";
+        case ShareRefusal::kItemChanged:
+            return "它已不是添加共享时的那个文件夹（被移走或替换）";
         case ShareRefusal::kNotPinned:
             return "无法确认它的路径";
         case ShareRefusal::kMissing:

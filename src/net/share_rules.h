@@ -2,9 +2,10 @@
 // The sharing host's rules for what peers may see and fetch of the local shares ("%d::%s" entries of
 // FileShareInfo joined by "||"): the share password (or the group right that waives it), the share a
 // request names, and the walk to the item: from "/" to the share's parent folder, each folder on the
-// way checked against the pin taken when the share was added, then through the shared item itself and
-// the names below it, each entered without following a link, so a link anywhere on the way (the
-// shared item included) or a folder swapped on the share's own path refuses the request. The check token, the
+// way checked against the pin taken when the share was added, then through the shared item itself
+// (a shared folder checked against its pin too) and the names below it, each entered without following
+// a link, so a link anywhere on the way (the shared item included) or a folder swapped on the share's
+// own path (the shared folder included) refuses the request. The check token, the
 // listing and the offer are all read from the descriptor that walk opened; nothing outside a share is
 // listed or offered.
 #include "net/share_pins.h"
@@ -22,14 +23,15 @@ constexpr int kSharesWithoutPassword = 10;
 struct LocalShare {
     int number = 0;
     std::string path;
-    FolderPins pins;  // of the folders of its place; none: it is not served
+    FolderPins pins;  // of the folders of its place, then of itself when a folder; none: it is not served
 };
 
 // The shares of the stored list, each with its stored pins.
 std::vector<LocalShare> ParseLocalShares(const std::string& fileShareInfo, const std::string& storedPins);
 
 // The stored pins with pins taken now for the shares stored without them (settings from before pins
-// were kept, or edited by hand) and without the pins of paths no longer shared.
+// were kept, or edited by hand), shared folders' own pins added to pins stored before those were kept,
+// and without the pins of paths no longer shared.
 std::string PinUnpinnedShares(const std::string& fileShareInfo, const std::string& storedPins);
 
 // Why a share is not served, as the user is told.
@@ -39,6 +41,7 @@ enum class ShareRefusal {
     kLinkOnPath,   // a folder of its path was swapped for a link
     kPathChanged,  // a folder of its path is another than when it was added
     kItemIsLink,   // the shared item itself was swapped for a link
+    kItemChanged,  // another folder stands in the shared folder's place (or in a shared file's)
     kNotPinned,    // its path could not be pinned when it was added or found
     kMissing,      // it is gone (not told: the user may have removed it)
 };

@@ -238,6 +238,7 @@ bool FolderDescriptor::InfoOf(const std::string& name, FolderEntryInfo& info) co
     info.kind = KindOfMode(entry.st_mode);
     info.size = static_cast<std::uint64_t>(entry.st_size);
     info.lastWriteSeconds = entry.st_mtim.tv_sec;
+    info.pin = {static_cast<std::uint64_t>(entry.st_dev), static_cast<std::uint64_t>(entry.st_ino)};
     return true;
 }
 

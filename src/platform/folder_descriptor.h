@@ -30,11 +30,12 @@ using FolderPins = std::vector<FolderPin>;
 
 enum class FolderEntryKind { kFile, kFolder, kLink, kOther };
 
-// What an entry itself is (a link is not followed): its size and its last write time.
+// What an entry itself is (a link is not followed): its size, its last write time and its pin.
 struct FolderEntryInfo {
     FolderEntryKind kind = FolderEntryKind::kOther;
     std::uint64_t size = 0;
     std::int64_t lastWriteSeconds = 0;  // Unix time
+    FolderPin pin;
 };
 
 class FolderDescriptor {

@@ -17,19 +17,40 @@ std::string WalkedItem::Path() const
 
 namespace {
 
+// Whether what was opened at the first name below a pinned base is what was pinned there: the pinned
+// folder, or anything but a folder where none was pinned (errno ESTALE when not).
+bool PassesFirstPin(const WalkedItem& item, const struct stat& info)
+{
+    const bool passes = item.firstPin ? FolderPin{static_cast<std::uint64_t>(info.st_dev),
+                                                  static_cast<std::uint64_t>(info.st_ino)} == *item.firstPin
+                                      : !S_ISDIR(info.st_mode);
+    if (!passes) errno = ESTALE;
+    return passes;
+}
+
 // The folder at base and the names before the last one, entered without following a link.
 FolderDescriptor FolderAbove(const WalkedItem& item)
 {
     FolderDescriptor base = item.basePins.empty() ? FolderDescriptor::OpenPath(item.base)
                                                   : FolderDescriptor::PassPinnedPath(item.base, item.basePins);
     if (!base.IsOpen() || item.names.size() < 2) return base;
-    return base.EnterAll({item.names.begin(), item.names.end() - 1});
+    if (item.basePins.empty()) return base.EnterAll({item.names.begin(), item.names.end() - 1});
+    // The first name is entered on its own, to be checked against its pin.
+    FolderDescriptor first = base.Enter(item.names.front());
+    struct stat info {};
+    if (!first.IsOpen() || fstat(first.Descriptor(), &info) != 0 || !PassesFirstPin(item, info)) return {};
+    if (item.names.size() == 2) return first;
+    return first.EnterAll({item.names.begin() + 1, item.names.end() - 1});
 }
 
+// Records what fd is; an item at the first name below a pinned base must pass its pin.
 bool Record(int fd, WalkedItem& item)
 {
     struct stat info {};
     if (fd < 0 || fstat(fd, &info) != 0) return false;
+    if (!item.basePins.empty() && item.names.size() == 1 && item.heldFolder == nullptr &&
+        !PassesFirstPin(item, info))
+        return false;
     item.device = static_cast<std::uint64_t>(info.st_dev);
     item.inode = static_cast<std::uint64_t>(info.st_ino);
     return true;

@@ -2,12 +2,13 @@
 // An item reached from a folder the user named, through names that are each entered without following
 // a link (openat with O_NOFOLLOW at every level): a link anywhere below that folder refuses the walk.
 // A pinned folder is itself passed from "/" the same way, each folder on its path checked against its
-// pin. The walk records the device and inode it reached, so that walking it again later opens that
+// pin, and so is the folder at the first name below it. The walk records the device and inode it reached, so that walking it again later opens that
 // same item or nothing. Names are GBK.
 #include "platform/folder_descriptor.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ struct WalkedItem {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     FolderPins basePins;  // of "/" and each folder down to base; none: base is opened by its path
+    // With basePins: the pin of the folder at the first name; none: the first name is a file, and a
+    // folder found there is another item (refused like a folder that is not the pinned one).
+    std::optional<FolderPin> firstPin;
     // The folder holding the item, as an earlier walk opened it: the item is opened in it by its last
     // name, so that a deep item is one step away (a folder moved since still holds what was checked).
     std::shared_ptr<const FolderDescriptor> heldFolder;

@@ -14,9 +14,10 @@ swaps what lies in it, and a peer that knows the password asks for it.
 - Offer records from one peer: every download request makes an offer record; a peer that asks a
   hundred times keeps only its newest ones (the oldest go first), and those are still served.
 - The share's own path: the folder above a share (a team folder) is swapped for a link to a folder
-  holding an item of the share's name. Nothing of it is listed, offered or served, an offer made before
-  the swap included, and the user is told in a notice; shares stored as the root folder or whose item
-  became a link are told at the start.
+  holding an item of the share's name, or the shared folder itself for another folder of its name.
+  Nothing of the stand-in is listed, offered or served, by an offer made before the swap neither, and
+  the user is told in a notice; shares stored as the root folder or whose item became a link are told
+  at the start.
 - A folder swapped while it is served: a sub-folder of the shared folder is moved away or replaced by
   a link while the stream waits on a slow receiver, and the shared folder itself is exchanged with
   another folder or a link in a loop while the peer fetches it. Each fetch's end line in the sharer's
@@ -224,41 +225,62 @@ class ShareSwaps(unittest.TestCase):
             self.assertFalse(served[0], "the oldest offer went first")
             self.assertTrue(all(served[-OFFERS_KEPT_PER_PEER:]), "the newest offers are kept")
 
-    def test_a_folder_above_the_share_swapped_for_a_link_serves_nothing_and_is_told(self):
+    def test_the_share_s_path_swapped_serves_nothing_and_is_told(self):
         tree = dict(TREE, **{"team/pub/x.txt": INSIDE, "private/pub/x.txt": OUTSIDE * 100})
-        with netlab.Lan() as lan:
-            a, root, viewer = self.start(lan, [(1, "team/pub")], tree)
-            team, private = os.path.join(root, "team"), os.path.join(root, "private")
-            # The private item carries the shared one's time: a check that follows the link passes.
-            for path in ("pub", "pub/x.txt"):
-                same = os.stat(os.path.join(team, path)).st_mtime
-                os.utime(os.path.join(private, path), (same, same))
-            request = f"\\pub>1<{shares_test.token(os.path.join(team, 'pub', 'x.txt'))}<x.txt"
-            early, early_files = self.offered_files(viewer, a, GETFOLDERFILES, request)
-            self.assertEqual([f["name"] for f in early_files], [b"x.txt"])
+        for kind in ("the folder above it for a link", "the shared folder for another"):
+            with self.subTest(kind), netlab.Lan() as lan:
+                a, root, viewer = self.start(lan, [(1, "team/pub")], tree)
+                team, private = os.path.join(root, "team"), os.path.join(root, "private")
+                shared, stand_in = os.path.join(team, "pub"), os.path.join(private, "pub")
+                # The private item carries the shared one's time: a check that follows the link passes.
+                for path in ("pub", "pub/x.txt"):
+                    same = os.stat(os.path.join(team, path)).st_mtime
+                    os.utime(os.path.join(private, path), (same, same))
+                request = f"\\pub>1<{shares_test.token(os.path.join(shared, 'x.txt'))}<x.txt"
+                early, early_files = self.offered_files(viewer, a, GETFOLDERFILES, request)
+                self.assertEqual([f["name"] for f in early_files], [b"x.txt"])
+                early_folder, early_folders = self.offered_files(viewer, a, GETFILES,
+                                                                 f"1_{shares_test.token(shared)}")
+                self.assertEqual([f["name"] for f in early_folders], [b"pub"])
 
-            os.rename(team, team + ".real")
-            os.symlink(private, team)
-            listing = self.helper.listing(self.helper.ask(viewer, a.address, GETLISTPWD, scramble(PASSWORD),
-                                                          ANSLIST))
-            self.assertNotIn("pub", [entry[1] for entry in listing if len(entry) > 1])
-            self.assertIsNone(self.ask(viewer, a, GETFOLDER, f"1::{shares_test.token(team + '/pub')}::\\pub",
-                                       ANSFOLDER, timeout=1.0))
-            for what, command, body in (("the share", GETFILES, f"1_{shares_test.token(team + '/pub')}"),
-                                        ("a file inside it", GETFOLDERFILES, request)):
-                with self.subTest(what):
-                    self.assertEqual(self.offered_files(viewer, a, command, body)[1], [])
-            data = fetched(lambda: viewer.fetch_file(a.address, early.packet_no, early_files[0]["id"],
-                                                     size=len(OUTSIDE) * 100))
-            self.assertEqual(data, b"", "the offer made before the swap serves nothing")
-            netlab.wait_until(lambda: refused_share_notices(a) >= 1, 5, "the user told of the refused share")
-            self.assertEqual(refused_share_notices(a), 1, "told once")
+                if kind == "the shared folder for another":
+                    os.rename(shared, shared + ".real")
+                    os.rename(stand_in, shared)
+                    # The early file offer opens x.txt in the shared folder it held: the shared file still.
+                    early_served = (b"", INSIDE)
+                else:
+                    os.rename(team, team + ".real")
+                    os.symlink(private, team)
+                    early_served = (b"",)
+                listing = self.helper.listing(self.helper.ask(viewer, a.address, GETLISTPWD, scramble(PASSWORD),
+                                                              ANSLIST))
+                self.assertNotIn("pub", [entry[1] for entry in listing if len(entry) > 1])
+                self.assertIsNone(self.ask(viewer, a, GETFOLDER, f"1::{shares_test.token(shared)}::\\pub",
+                                           ANSFOLDER, timeout=1.0))
+                for what, command, body in (("the share", GETFILES, f"1_{shares_test.token(shared)}"),
+                                            ("a file inside it", GETFOLDERFILES, request)):
+                    with self.subTest(what):
+                        self.assertEqual(self.offered_files(viewer, a, command, body)[1], [])
+                data = fetched(lambda: viewer.fetch_file(a.address, early.packet_no, early_files[0]["id"],
+                                                         size=len(OUTSIDE) * 100))
+                self.assertIn(data, early_served, "the file offer made before the swap serves nothing outside")
+                destination = os.path.join(a.folder, "fetched")
+                os.makedirs(destination)
+                fetched(lambda: viewer.fetch_folder(a.address, early_folder.packet_no, early_folders[0]["id"],
+                                                    destination))
+                self.assertEqual(tree_of(destination), {}, "the folder offer made before the swap serves 0 bytes")
+                netlab.wait_until(lambda: refused_share_notices(a) >= 1, 5, "the user told of the refused share")
+                self.assertEqual(refused_share_notices(a), 1, "told once")
 
-            # Once the folder is back the share is served again.
-            os.remove(team)
-            os.rename(team + ".real", team)
-            self.assertEqual([f["name"] for f in self.offered_files(viewer, a, GETFOLDERFILES, request)[1]],
-                             [b"x.txt"])
+                # Once the folder is back the share is served again.
+                if kind == "the shared folder for another":
+                    os.rename(shared, stand_in)
+                    os.rename(shared + ".real", shared)
+                else:
+                    os.remove(team)
+                    os.rename(team + ".real", team)
+                self.assertEqual([f["name"] for f in self.offered_files(viewer, a, GETFOLDERFILES, request)[1]],
+                                 [b"x.txt"])
 
     def test_shares_stored_as_the_root_folder_or_through_a_link_are_told_at_the_start(self):
         with netlab.Lan() as lan:
@@ -338,18 +360,12 @@ class ShareSwaps(unittest.TestCase):
                 stand_in = os.path.join(root, "pub.other")
                 if kind == "a link":
                     os.symlink(os.path.join(root, "other"), stand_in)
-                    # What a fetch may bring whole: the shared folder.
-                    wholes = [whole]
                 else:
                     os.rename(os.path.join(root, "other"), stand_in)
-                    # The shared item itself is not pinned, only the folders above it: a request made
-                    # while the other folder stands in its place is offered that folder, and its fetch
-                    # serves that same one.
-                    wholes = [whole, {"pub/y.txt": b"y"}]
                 request = f"1_{shares_test.token(pub)}"
                 self.swapper(pub, stand_in)
                 destination = os.path.join(a.folder, "fetched")
-                said_sent = whole_trees = stand_ins = refused = offered = 0
+                said_sent = whole_trees = refused = offered = 0
                 for _ in range(SERVED_SWAP_FETCHES):
                     offer, files = self.offered_files(viewer, a, GETFILES, request)
                     if not files:
@@ -359,14 +375,15 @@ class ShareSwaps(unittest.TestCase):
                         a, viewer, destination,
                         lambda: viewer.fetch_folder(a.address, offer.packet_no, files[0]["id"], destination))
                     whole_trees += got == whole
-                    stand_ins += got != whole and got in wholes
                     refused += REFUSED in line
+                    # The shared folder is pinned itself: what stands in its place is never served.
+                    self.assertNotIn("pub/y.txt", got)
                     if SENT in line:
                         said_sent += 1
-                        self.assertIn(sorted(got), [sorted(w) for w in wholes], "said sent, so a whole folder arrived")
-                        self.assertIn(got, wholes)
+                        self.assertEqual(sorted(got), sorted(whole), "said sent, so the whole folder arrived")
+                        self.assertEqual(got, whole)
                 print(f"shared folder exchanged with {kind}: {offered} offers fetched, {whole_trees} whole, "
-                      f"{stand_ins} the stand-in whole, {said_sent} said sent, {refused} refused", file=sys.stderr)
+                      f"{said_sent} said sent, {refused} refused", file=sys.stderr)
                 self.assertGreater(said_sent, 0)
 
 

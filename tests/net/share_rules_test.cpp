@@ -108,6 +108,24 @@ protected:
         return BuildSharedFolderListing(shares, number + "::" + token + "::" + path);
     }
 
+    // Everything a peer can ask of the first share of list is refused, for that reason: its entry in
+    // the share list, its download, its listing and a download of file inside it.
+    void ExpectRefusedEverywhere(const std::vector<LocalShare>& list, const std::string& item,
+                                 const std::string& file, ShareRefusal refusal) const
+    {
+        const std::string number = std::to_string(list[0].number);
+        const std::string name = "\\" + fs::path(item).filename().string();
+        EXPECT_EQ(RefusalOf(list[0]), refusal);
+        EXPECT_NE(std::string(RefusalText(refusal)), "");
+        EXPECT_TRUE(
+            ResolveRequestedFolderItems(list, name + ">" + number + "<" + Token(item + "/" + file) + "<" + file).empty());
+        EXPECT_TRUE(ResolveRequestedShares(list, number + "_" + Token(item)).empty());
+        EXPECT_EQ(BuildSharedFolderListing(list, number + "::" + Token(item) + "::" + name), "");
+        FileFindData entry;
+        std::uint64_t size = 0;
+        EXPECT_FALSE(ReadShareItem(list[0], 500, entry, size));
+    }
+
     std::string root;
     std::vector<LocalShare> shares;
 };
@@ -271,19 +289,42 @@ TEST_F(ShareRulesTest, AFolderAboveTheShareSwappedRefusesTheShare)
             fs::remove(root + "/team");
             fs::rename(root + "/private", root + "/team");
         }
-        EXPECT_EQ(RefusalOf(team[0]), swap.refusal);
-        EXPECT_NE(std::string(RefusalText(swap.refusal)), "");
-        EXPECT_TRUE(ResolveRequestedFolderItems(team, "\\pub>1<" + Token("team/pub/x.txt") + "<x.txt").empty());
-        EXPECT_TRUE(ResolveRequestedShares(team, "1_" + Token("team/pub")).empty());
-        EXPECT_EQ(BuildSharedFolderListing(team, "1::" + Token("team/pub") + "::\\pub"), "");
-        FileFindData entry;
-        std::uint64_t size = 0;
-        EXPECT_FALSE(ReadShareItem(team[0], 500, entry, size));
+        ExpectRefusedEverywhere(team, "team/pub", "x.txt", swap.refusal);
     }
     fs::rename(root + "/team", root + "/private");
     fs::rename(root + "/team.real", root + "/team");
     EXPECT_EQ(RefusalOf(team[0]), ShareRefusal::kNone);
     EXPECT_EQ(PathsOf(ResolveRequestedFolderItems(team, fileRequest)).size(), 1u);
+}
+
+// The shared folder is pinned itself: another folder of its name put in its place is refused everywhere
+// and says why. A shared file saved anew (a new file renamed over it) is still served, but a folder in
+// a shared file's place is another item and is refused.
+TEST_F(ShareRulesTest, AnotherItemInTheSharedItemsPlaceIsRefused)
+{
+    fs::create_directories(root + "/other/sub");
+    std::ofstream(root + "/other/a.txt") << "OTHER";
+    std::ofstream(root + "/other/sub/b.txt") << "OTHER";
+    fs::rename(root + "/pub", root + "/pub.real");
+    fs::rename(root + "/other", root + "/pub");
+    ExpectRefusedEverywhere(shares, "pub", "a.txt", ShareRefusal::kItemChanged);
+    // Below it too, where the walk enters the shared folder on the way.
+    EXPECT_EQ(ListFolder("1", Token("pub/sub"), "\\pub\\sub"), "");
+    EXPECT_TRUE(ResolveRequestedFolderItems(shares, "\\pub\\sub>1<" + Token("pub/sub/b.txt") + "<b.txt").empty());
+    fs::rename(root + "/pub", root + "/other");
+    fs::rename(root + "/pub.real", root + "/pub");
+    EXPECT_EQ(RefusalOf(shares[0]), ShareRefusal::kNone);
+    EXPECT_EQ(PathsOf(ResolveRequestedFolderItems(shares, "\\pub\\sub>1<" + Token("pub/sub/b.txt") + "<b.txt")),
+              std::vector<std::string>{root + "/pub/sub/b.txt"});
+
+    std::ofstream(root + "/note.txt.new") << "saved anew";
+    fs::rename(root + "/note.txt.new", root + "/note.txt");
+    EXPECT_EQ(RefusalOf(shares[1]), ShareRefusal::kNone);
+    EXPECT_EQ(PathsOf(ResolveRequestedShares(shares, "2_" + Token("note.txt"))),
+              std::vector<std::string>{root + "/note.txt"});
+    fs::rename(root + "/note.txt", root + "/note.txt.real");
+    fs::rename(root + "/other", root + "/note.txt");
+    ExpectRefusedEverywhere({shares[1]}, "note.txt", "a.txt", ShareRefusal::kItemChanged);
 }
 
 TEST(ShareRefusals, TheRootFolderAndSharesWithoutPinsAreRefused)
@@ -299,7 +340,7 @@ TEST(ShareRefusals, TheRootFolderAndSharesWithoutPinsAreRefused)
     EXPECT_FALSE(ReadShareItem(unpinned, 500, entry, size)) << "never served without pins";
     // Shares stored without pins are pinned at first sight; pins of paths no longer shared go.
     const std::string pins = PinUnpinnedShares("1::" + folder + "/pub", "/gone::1.2");
-    EXPECT_EQ(pins.rfind(folder + "/pub::", 0), 0u) << pins;
+    EXPECT_NE(pins.find(folder + "/pub::"), std::string::npos) << pins;
     EXPECT_EQ(pins.find("/gone"), std::string::npos) << pins;
     const std::vector<LocalShare> loaded = ParseLocalShares("1::" + folder + "/pub", pins);
     ASSERT_EQ(loaded.size(), 1u);
@@ -307,10 +348,45 @@ TEST(ShareRefusals, TheRootFolderAndSharesWithoutPinsAreRefused)
     EXPECT_TRUE(ReadShareItem(loaded[0], 500, entry, size));
 }
 
+// Pins stored before shared folders were pinned themselves end at each share's folder: a shared folder
+// gets its own pin at the first read, a shared file none; once stored so, a folder put where a shared
+// file was is not pinned in its stead.
+TEST(ShareRefusals, SharedFoldersStoredWithoutTheirOwnPinsArePinnedAtFirstRead)
+{
+    const std::string folder = FreshTestFolder();
+    fs::create_directories(folder + "/pub");
+    std::ofstream(folder + "/note.txt") << "data";
+    FolderPins placePins;
+    ASSERT_TRUE(FolderDescriptor::PinResolvedPath(folder, placePins).IsOpen());
+    const std::string info = "1::" + folder + "/pub||2::" + folder + "/note.txt";
+    const std::string joined = JoinSharePins({{folder + "/pub", placePins}, {folder + "/note.txt", placePins}});
+    // As stored before shared folders were pinned: without the entry that says they are.
+    const std::string before = joined.substr(joined.find("||") + 2);
+    ASSERT_FALSE(PinsHoldSharedFolders(before));
+    const std::string pins = PinUnpinnedShares(info, before);
+    EXPECT_TRUE(PinsHoldSharedFolders(pins));
+    std::vector<LocalShare> loaded = ParseLocalShares(info, pins);
+    ASSERT_EQ(loaded.size(), 2u);
+    EXPECT_EQ(loaded[0].pins, Pinned(1, folder + "/pub").pins);
+    EXPECT_EQ(loaded[0].pins.size(), placePins.size() + 1);
+    EXPECT_EQ(loaded[1].pins, placePins);
+    EXPECT_EQ(PinUnpinnedShares(info, pins), pins) << "pinned once";
+
+    fs::remove(folder + "/note.txt");
+    fs::create_directory(folder + "/note.txt");
+    EXPECT_EQ(PinUnpinnedShares(info, pins), pins);
+    loaded = ParseLocalShares(info, pins);
+    EXPECT_EQ(RefusalOf(loaded[1]), ShareRefusal::kItemChanged);
+    EXPECT_EQ(RefusalOf(loaded[0]), ShareRefusal::kNone);
+}
+
 TEST(SharePinText, ReadsBackWhatWasJoinedAndSkipsDamagedEntries)
 {
     const StoredSharePins pins = {{"/srv/pub", {{1, 2}, {3, 4}}}, {"/a::b/c", {{5, 6}}}};
     EXPECT_EQ(ParseSharePins(JoinSharePins(pins)), pins);
+    EXPECT_TRUE(PinsHoldSharedFolders(JoinSharePins(pins)));
+    EXPECT_FALSE(PinsHoldSharedFolders("/srv/pub::1.2/3.4"));
+    EXPECT_EQ(JoinSharePins({}), "");
     const StoredSharePins damaged = ParseSharePins("/x::1.2||/y::1.2/x.4||/z::||::1.2||/w::1.||/v::7.8/9");
     EXPECT_EQ(damaged, (StoredSharePins{{"/x", {{1, 2}}}}));
 }
