@@ -4,6 +4,7 @@
 #include "app/group_window_registry.h"
 #include "controls/notice_popup_dlg.h"
 #include "groups/group_chat_dlg.h"
+#include "groups/group_notice_links.h"
 #include "groups/group_store.h"
 #include "mainwnd/buddy_panel_dlg.h"
 
@@ -94,12 +95,33 @@ void CAppGroupViews::TellDroppedInvitations(const SourceDrops& dropped)
 void CAppGroupViews::ShowGroupFromNotice(DWORD groupId)
 {
     GroupRecord* record = m_windows.Groups().Find(groupId);
-    if (record == nullptr) return;
+    if (record == nullptr) {
+        ShowLeftRoom(groupId);
+        return;
+    }
     GroupWindowView* window = OpenGroupWindow(*record, GroupShowMode::kRestored, GroupCreateMode::kNone);
     record->unreadCount = 0;
     if (GroupTreeView* tree = GroupTree()) tree->UpdateGroupItemText(groupId);
     // A window that lists nobody yet takes the room's online members.
     if (window != nullptr && !window->HasMembers()) m_windows.AddOnlineMembers(*window, groupId, m_hosts);
+}
+
+void CAppGroupViews::ShowLeftRoom(DWORD groupId)
+{
+    if (GroupWindowView* window = FindGroupWindow(groupId)) {
+        window->ShowAndActivate(TRUE);
+        return;
+    }
+    if (CBuddyPanelDlg* panel = m_engines.Panel())
+        panel->TellBriefly("无法打开", "您已不在该群中，也没有它的窗口可以打开。");
+}
+
+void CAppGroupViews::RoomSeen(CGroupChatDlg& window)
+{
+    CBuddyPanelDlg* panel = m_engines.Panel();
+    if (panel == nullptr) return;
+    panel->DequeuePendingWindow(&window, FALSE, FALSE);
+    panel->ForgetNoticesWithLink(GroupNoticeLink(window.m_group.id));
 }
 
 void CAppGroupViews::RemoveBuddy(BuddyRecord* buddy)

@@ -12,6 +12,7 @@
 #include <vector>
 
 class CBuddyList;
+class CGroupChatDlg;
 class EngineShell;
 class GroupWindowRegistry;
 struct BuddyRecord;
@@ -34,11 +35,17 @@ public:
     void TellDroppedInvitations(const SourceDrops& dropped) override;
     void ShowGroupFromNotice(DWORD groupId) override;
 
+    // The user sees the room's window: it no longer waits in the unread queue, and its notices go.
+    void RoomSeen(CGroupChatDlg& window);
+
     // A buddy went away, or its data changed: its member items in the tree and in every open window.
     void RemoveBuddy(BuddyRecord* buddy);
     void UpdateBuddy(BuddyRecord* buddy);
 
 private:
+    // "打开" on a notice of a room left since: its window while one is still open, else why nothing opens.
+    void ShowLeftRoom(DWORD groupId);
+
     GroupWindowRegistry& m_windows;
     const EngineShell& m_engines;
     const CBuddyList& m_hosts;

@@ -1,5 +1,6 @@
 // What the chat and group windows reach of the shell through their links: the chat log, the popups, the
 // unread queue, the engine and the rooms.
+#include "app/app_group_views.h"
 #include "app/messenger_app.h"
 #include "chat/chat_dlg.h"
 #include "chat/chat_links.h"
@@ -68,6 +69,10 @@ void CMessengerApp::RegisterGroupChatWindowLinks()
         return panel != nullptr && panel->IsPendingWindow(window, static_cast<int>(PendingKind::kGroup))
                    ? TRUE
                    : FALSE;
+    };
+    links.roomSeen = [this](CGroupChatDlg* window) {
+        CAppGroupViews* views = m_pMainWnd != nullptr ? m_engineShell.GroupViews() : nullptr;
+        if (views != nullptr) views->RoomSeen(*window);
     };
     links.openChatWith = [this](BuddyRecord* member) -> QWidget* {
         CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_engineShell.Panel() : nullptr;

@@ -219,7 +219,16 @@ std::vector<GroupMember> CGroupChatDlg::GroupMembers() const
 
 void CGroupChatDlg::ShowAndActivate(int force)
 {
+    // A hidden window that comes up tells it from showEvent; one already up only when brought forward.
+    const bool broughtForward = force != 0 && isVisible();
     BringChatWindowForward(*this, m_viewMsg, m_editInput, force);
+    if (broughtForward) TellRoomSeen();
+}
+
+void CGroupChatDlg::TellRoomSeen()
+{
+    const GroupChatLinks& links = GetGroupChatLinks();
+    if (links.roomSeen) links.roomSeen(this);
 }
 
 BOOL CGroupChatDlg::ReplacePicturePlaceholder(DWORD picId, const QImage& bitmap)
@@ -269,6 +278,7 @@ void CGroupChatDlg::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     UpdateAdminButtons();
     m_editInput.setFocus();
+    TellRoomSeen();
 }
 
 void CGroupChatDlg::closeEvent(QCloseEvent* event)

@@ -139,6 +139,8 @@ public:
     // Hidden while the window waits in the unread queue, else destroyed and freed.
     void OnCloseButton();
     void OnSkinColorChanged();
+    // The user sees the window: the application hears of it (its queue entry and notices go).
+    void TellRoomSeen();
 
     // The room's record, copied in by the opener.
     GroupRecord m_group;

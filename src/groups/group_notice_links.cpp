@@ -20,9 +20,10 @@ void RegisterGroupNoticeLinks(NoticeLinkRouter& router, CGroupCommands& commands
 {
     NoticeLinkKind room;
     room.prefix = kGroupLinkPrefix;
+    // The notice has been dealt with either way: its room is shown, or a notice says why it is not.
     room.follow = [&views](const FollowedNoticeLink& link) {
         views.ShowGroupFromNotice(ReadHexId(link.rest));
-        return false;
+        return true;
     };
     router.Register(std::move(room));
     NoticeLinkKind invitation;

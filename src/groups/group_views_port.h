@@ -110,6 +110,7 @@ public:
     virtual void RemoveGroupNotice(const GroupNotice& /*notice*/) {}
     // Invitations were pushed out or refused by their bounds: told with their senders.
     virtual void TellDroppedInvitations(const SourceDrops& /*dropped*/) {}
-    // A "#QUNID:" link was followed: the group's window opened shown, its unread count cleared.
+    // A "#QUNID:" link was followed: a held group's window opened shown, its unread count cleared; a
+    // room left since shows its window while one is still open, else a notice says why nothing opened.
     virtual void ShowGroupFromNotice(DWORD /*groupId*/) {}
 };

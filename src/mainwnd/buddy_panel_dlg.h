@@ -345,6 +345,8 @@ public:
     BOOL IsPendingWindow(const QObject* window, int kind) const;
     // The notices about a buddy go once the user has opened its chat: what they told of is read.
     void ForgetBuddyNotices(const BuddyRecord& buddy);
+    // Every notice with that link goes (a buddy's or a room's, once the user has seen it).
+    void ForgetNoticesWithLink(const std::string& link);
     // "打开" on a notice whose buddy has left the list: the chat waiting under that link opens; with
     // none, a notice says why nothing opened.
     void OpenChatOfLostBuddy(const std::string& link);

@@ -79,8 +79,12 @@ void CBuddyPanelDlg::DequeuePendingWindow(QObject* window, BOOL show, BOOL hideB
 
 void CBuddyPanelDlg::ForgetBuddyNotices(const BuddyRecord& buddy)
 {
+    ForgetNoticesWithLink(BuddyNoticeLink(buddy));
+}
+
+void CBuddyPanelDlg::ForgetNoticesWithLink(const std::string& link)
+{
     if (m_pNoticePopup == nullptr) return;
-    const std::string link = BuddyNoticeLink(buddy);
     m_pNoticePopup->RemoveNotices(
         [&link](const NoticeItem& shown) { return !shown.pluginTip && shown.link == link; });
 }

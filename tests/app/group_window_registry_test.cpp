@@ -124,7 +124,7 @@ TEST_F(GroupWindowRegistryTest, ThePanelsPopupFollowsTheRoomsLinksItsGroupsRegis
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(app.Groups()->Find(kRoomId)->unreadCount, 0);
-    EXPECT_EQ(popup.Notices().Count(), 1);  // the notice stays
+    EXPECT_EQ(popup.Notices().Count(), 0);  // the room is seen: its notice goes
 
     // An invitation's word agrees, and its notice goes once followed (the room is held: nothing sent).
     popup.ClearAndClose();

@@ -258,7 +258,7 @@ TEST_F(GroupCommandsTest, TheNoticeLinksAcceptAnInvitationShowARoomAndForgetInvi
     EXPECT_TRUE(store.Holds(kGroup));
     EXPECT_EQ(commands.WaitingInvitations().size(), 1u);
     TakeLog();
-    EXPECT_FALSE(router.Follow("#QUNID:0000002a", ""));
+    EXPECT_TRUE(router.Follow("#QUNID:0000002a", ""));  // shown, or told why not: its notice goes
     EXPECT_THAT(TakeLog(), ElementsAre("show from notice 0000002a"));
     router.NoticesEmptied();
     EXPECT_THAT(commands.WaitingInvitations(), IsEmpty());

@@ -1,15 +1,24 @@
 // Notices as a user meets them on a real X server: a buddy coming online slides the notice popup in at
 // the bottom right of the work area; a message for a hidden chat queues it, the tray blinks, the
-// unread box lists it and a click on its line opens the chat and empties the queue. The screenshots
+// unread box lists it and a click on its line opens the chat and empties the queue; "打开" on a buddy's
+// or a room's notice opens its chat or room, whose notices then go, or says why nothing could open. The screenshots
 // are kept beside the test program (notice_popup.png, unread_box.png).
 #include "controls/color_math.h"
 #include "controls/notice_popup_dlg.h"
 #include "controls/popup_skin.h"
+#include "app/group_window_registry.h"
 #include "app/head_image_lists.h"
+#include "groups/group_chat_dlg.h"
+#include "groups/group_commands.h"
+#include "groups/group_notice_links.h"
+#include "groups/group_panel_dlg.h"
+#include "groups/group_record.h"
+#include "mainwnd/gfx_out_bar_ctrl.h"
 #include "mainwnd/unread_box_dlg.h"
 #include "net/buddy_notice.h"
 #include "net/engine_timers.h"
 #include "support/pump_events.h"
+#include "support/x11_input.h"
 #include "tray_main_dlg_fixture.h"
 
 #include <QGuiApplication>
@@ -17,6 +26,7 @@
 
 #include <arpa/inet.h>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -185,4 +195,104 @@ TEST_F(NoticesOnScreen, OpenOnANoticeWhoseBuddyLeftTheListOpensItsWaitingChatOrS
     ASSERT_TRUE(PumpUntil([&] { return popup.Notices().Count() == 1 && popup.Notices().Shown()->text != "旧消息"; },
                           std::chrono::seconds(3)));
     EXPECT_EQ(popup.Notices().Shown()->title, "无法打开");
+}
+
+namespace {
+
+constexpr DWORD kRoomId = 0x00c0ffee, kOtherRoomId = 0x00beef01;
+
+// Two rooms the user holds, listed in the room list of the main window.
+class RoomNoticesOnScreen : public NoticesOnScreen {
+protected:
+    RoomNoticesOnScreen()
+    {
+        HoldRoom(kRoomId, "研发群");
+        HoldRoom(kOtherRoomId, "市场群");
+    }
+    ~RoomNoticesOnScreen() override { app.GroupRegistry().DeleteAll(); }
+
+    CGroupPanelDlg& RoomList() { return *dynamic_cast<CGroupPanelDlg*>(window->FolderBar().GetFolderChild(1)); }
+    void HoldRoom(DWORD id, const char* name)
+    {
+        GroupRecord room;
+        room.id = id;
+        std::strcpy(room.name, name);
+        app.Groups()->m_records.push_back(room);
+        app.Groups()->m_idMap[id] = GroupIdText(id);
+        RoomList().InsertGroupItem(name, id);
+    }
+    // The room's row double-clicked in the room list, with the main window up and the list shown.
+    void OpenFromTheRoomList(DWORD id)
+    {
+        window->show();
+        ASSERT_TRUE(PumpUntil(
+            [&] { return window->windowHandle() != nullptr && window->windowHandle()->isExposed(); }));
+        // Placed where the main window keeps itself once shown (the window manager may move it too).
+        QRect placed;
+        ASSERT_TRUE(PumpUntil([&] {
+            const bool settled = window->geometry() == placed;
+            placed = window->geometry();
+            PumpFor(std::chrono::milliseconds(300));
+            return settled;
+        }));
+        window->FolderBar().SetSelFolder(1);
+        ASSERT_TRUE(PumpUntil([&] { return RoomList().isVisible(); }));
+        PumpFor(std::chrono::milliseconds(400));  // the folder slides in
+        CGroupTreeCtrl& tree = RoomList().m_tree;
+        MoveTo(tree.viewport()->mapToGlobal(tree.visualItemRect(tree.FindGroupItem(id)).center()));
+        Xdotool({"click", "--repeat", "2", "--delay", "80", "1"});
+    }
+    CGroupChatDlg* RoomWindow(DWORD id) { return app.GroupRegistry().Find(id); }
+};
+
+}  // namespace
+
+TEST_F(RoomNoticesOnScreen, SeeingARoomTakesItsNoticesAwayHoweverItIsOpened)
+{
+    CNoticePopupDlg& popup = *panel->NoticePopup();
+    panel->AddNotice(NoticeAbout("研发群的第一条", GroupNoticeLink(kRoomId)));
+    panel->AddNotice(NoticeAbout("市场群的消息", GroupNoticeLink(kOtherRoomId)));
+    panel->AddNotice(NoticeAbout("研发群的第二条", GroupNoticeLink(kRoomId)));
+
+    // "打开" shows the room, and both of its notices are read with it; the other room's stays.
+    ClickAction(popup);
+    ASSERT_TRUE(PumpUntil([&] { return RoomWindow(kRoomId) != nullptr && RoomWindow(kRoomId)->isVisible(); },
+                          std::chrono::seconds(3)));
+    ASSERT_TRUE(PumpUntil([&] { return popup.Notices().Count() == 1; }, std::chrono::seconds(3)));
+    EXPECT_EQ(popup.Notices().Shown()->text, "市场群的消息");
+
+    // The other room waits hidden in the unread queue; opened from the room list, it leaves the queue
+    // and its notice goes.
+    CGroupChatDlg* other = app.GroupRegistry().OpenById(kOtherRoomId, GroupShowMode::kHidden);
+    panel->QueuePendingWindow(other, static_cast<int>(PendingKind::kGroup));
+    OpenFromTheRoomList(kOtherRoomId);
+    ASSERT_TRUE(PumpUntil([&] { return other->isVisible(); }, std::chrono::seconds(3)));
+    EXPECT_TRUE(panel->m_pendingWindows.empty());
+    EXPECT_EQ(popup.Notices().Count(), 0);
+}
+
+TEST_F(RoomNoticesOnScreen, OpenOnANoticeOfALeftRoomShowsItsWindowStillOpenOrSaysWhy)
+{
+    CNoticePopupDlg& popup = *panel->NoticePopup();
+    // The room's window waits hidden with a message when the user leaves the room.
+    CGroupChatDlg* waiting = app.GroupRegistry().OpenById(kRoomId, GroupShowMode::kHidden);
+    panel->QueuePendingWindow(waiting, static_cast<int>(PendingKind::kGroup));
+    panel->AddNotice(NoticeAbout("研发群的消息", GroupNoticeLink(kRoomId)));
+    app.GroupCommands()->LeaveGroup(kRoomId, "离开了此群.");
+    ASSERT_FALSE(app.Groups()->Holds(kRoomId));
+
+    ClickAction(popup);
+    ASSERT_TRUE(PumpUntil([&] { return waiting->isVisible(); }, std::chrono::seconds(3)));
+    EXPECT_TRUE(panel->m_pendingWindows.empty());
+    EXPECT_EQ(popup.Notices().Count(), 0);
+
+    // With its window closed too, nothing is left to open: the notice goes, and another says why.
+    waiting->OnCloseButton();
+    panel->AddNotice(NoticeAbout("研发群的旧消息", GroupNoticeLink(kRoomId)));
+    ClickAction(popup);
+    ASSERT_TRUE(PumpUntil(
+        [&] { return popup.Notices().Count() == 1 && popup.Notices().Shown()->text != "研发群的旧消息"; },
+        std::chrono::seconds(3)));
+    EXPECT_EQ(popup.Notices().Shown()->title, "无法打开");
+    EXPECT_EQ(RoomWindow(kRoomId), nullptr);
 }
