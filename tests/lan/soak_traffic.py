@@ -153,7 +153,14 @@ class Traffic:
 
     def port(self):
         # The messenger's port most often (a client as usual), else any other.
-        return PORT if self.random.random() < 0.5 else self.random.randrange(1024, 65536)
+        return PORT if self.random.random() < 0.5 else self.any_port()
+
+    def any_port(self):
+        # Never one of the copiers' ports: the checks know the copiers by them.
+        while True:
+            port = self.random.randrange(1024, 65536)
+            if port not in COPIER_PORTS and port not in BLACK_COPIER_PORTS:
+                return port
 
     def name(self):
         return self.random.choice(["u", "用户", "admin", "x" * 49, ""]) + str(self.random.randrange(100000))
@@ -300,7 +307,7 @@ def hosts_on_one_address(traffic, halt, until):
     address = traffic.crowd.addresses[0]
     for _ in bursts(halt, until, 0.05):
         for _ in range(50):
-            port = traffic.random.randrange(1024, 65536)
+            port = traffic.any_port()
             data = build_packet(traffic.next_no(), traffic.name(), "p%d" % port, BR_ENTRY, b"n\0\0")
             traffic.send("plain", data, address, port)
 
@@ -330,7 +337,7 @@ def one_stranger_on_many_ports(traffic, halt, until):
     address = traffic.crowd.addresses[1]
     for _ in bursts(halt, until, 0.1):
         for _ in range(20):
-            port = traffic.random.randrange(1024, 65536)
+            port = traffic.any_port()
             command = SENDMSG | SENDCHECKOPT | traffic.random.choice([0, FILEATTACHOPT])
             body = b"crowd\0" + (build_file_list([(0, b"a.txt", 10, 1600000000, 1)]) + b"\0"
                                  if command & FILEATTACHOPT else b"")
@@ -447,7 +454,7 @@ def same_class_crowd(traffic, halt, until):
     """Newcomers that announce themselves once, each on a new port of a few addresses, and write one message."""
     for _ in bursts(halt, until, 0.1):
         for address in traffic.random.sample(traffic.crowd.addresses[SAME_CLASS], 24):
-            port, user = traffic.random.randrange(1024, 65536), "n%d" % traffic.next_no()
+            port, user = traffic.any_port(), "n%d" % traffic.next_no()
             traffic.send("plain", build_packet(traffic.next_no(), user, "PCN", BR_ENTRY, b"n\0\0"), address, port)
             traffic.send("newcomer message", build_packet(traffic.next_no(), user, "PCN", SENDMSG | SENDCHECKOPT,
                                                           "新来的\0".encode("gbk")), address, port)
@@ -488,7 +495,7 @@ def newcomers_against_tenured(traffic, halt, until):
         for _ in range(traffic.newcomer_rate // 20):
             number = traffic.sent["newcomer"]
             data = build_packet(traffic.next_no(), "new%d" % number, "PCN", BR_ENTRY, b"new\0\0")
-            traffic.newcomer_sockets.send(addresses[number % len(addresses)], traffic.random.randrange(1024, 65536),
+            traffic.newcomer_sockets.send(addresses[number % len(addresses)], traffic.any_port(),
                                           traffic.target, data)
             traffic.sent["newcomer"] += 1
         if traffic.sent["newcomer"] % traffic.newcomer_count == 0:
