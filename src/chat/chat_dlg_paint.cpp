@@ -319,7 +319,7 @@ bool CChatDlg::event(QEvent* event)
 std::string CChatDlg::FillPeerTemplate(const std::string& templateText) const
 {
     if (m_peers.empty() || m_peers.front() == nullptr) return std::string();
-    static const std::map<std::string, std::string> kNoMemos;
+    static const KeyedTexts kNoMemos;
     // Memo information is the buddy's where its memo entries hold, not a copier's of its identity.
     const bool memos =
         m_pSettings != nullptr && MemoStandingOf(*m_peers.front(), *m_pSettings) != MemoStanding::kClaims;

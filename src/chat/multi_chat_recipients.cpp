@@ -54,8 +54,8 @@ bool IsPreselected(const BuddyRecord& buddy, const RecipientPreselection& by, co
         std::snprintf(key, sizeof key, "%08x%s", static_cast<unsigned>(by.groupId), identity.c_str());
         return context.isRoomMember && context.isRoomMember(key);
     }
-    const std::map<std::string, std::string> noMemos;
-    const std::map<std::string, std::string>& memos = context.memoGroups != nullptr ? *context.memoGroups : noMemos;
+    const KeyedTexts noMemos;
+    const KeyedTexts& memos = context.memoGroups != nullptr ? *context.memoGroups : noMemos;
     // A host that announces a filed buddy's identity from elsewhere is not in the buddy's group.
     const bool held = !context.memoHolds || context.memoHolds(buddy);
     const auto memo = held ? memos.find(identity) : memos.end();

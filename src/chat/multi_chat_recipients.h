@@ -1,11 +1,11 @@
 #pragma once
 // The rules of the multi-person window's recipient list that are not about widgets: a row's texts and
 // image, the column widths, and which buddies an opening preselects.
+#include "common/keyed_texts.h"
 #include "net/buddy_record.h"
 #include "platform/win_types.h"
 
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -35,7 +35,7 @@ struct RecipientPreselection {
 // What the preselection reads of the program.
 struct PreselectionContext {
     std::string ownIdentity;
-    const std::map<std::string, std::string>* memoGroups = nullptr;  // identity -> the user's group
+    const KeyedTexts* memoGroups = nullptr;  // identity -> the user's group
     // Whether the memo entries of the buddy's identity hold for it (at its address); unset: they do.
     std::function<bool(const BuddyRecord& buddy)> memoHolds;
     // TRUE when the key "%08x%s" of a room id and an identity is in the room membership map.

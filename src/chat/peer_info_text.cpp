@@ -46,7 +46,7 @@ std::vector<std::string> BuiltInPeerInfoLines(const BuddyRecord& peer, bool pict
 }
 
 std::string FillPeerPlaceholders(const std::string& templateText, const BuddyRecord& peer,
-                                 const std::map<std::string, std::string>& memoDetails)
+                                 const KeyedTexts& memoDetails)
 {
     const std::pair<const char*, std::string> basics[] = {
         {"##备注名##", std::string(FixedFieldText(peer.displayName))},

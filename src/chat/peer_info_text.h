@@ -1,9 +1,9 @@
 #pragma once
 // The peer's data as the one-to-one chat window's side panel shows it: the built-in lines, the user's
 // own template with placeholders, the identity text and the head icon.
+#include "common/keyed_texts.h"
 #include "net/buddy_record.h"
 
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,4 +22,4 @@ std::vector<std::string> BuiltInPeerInfoLines(const BuddyRecord& peer, bool pict
 // phone, home phone, mobile, e-mail, address, other) fill theirs; they are looked up only when the
 // text still holds "##" after the basic placeholders.
 std::string FillPeerPlaceholders(const std::string& templateText, const BuddyRecord& peer,
-                                 const std::map<std::string, std::string>& memoDetails);
+                                 const KeyedTexts& memoDetails);

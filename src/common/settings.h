@@ -10,6 +10,7 @@
 #include "common/key_set.h"
 #include "common/settings_keys.h"  // the save groups
 #include "common/settings_records.h"
+#include "common/keyed_texts.h"
 #include "platform/win_types.h"
 
 #include <map>
@@ -316,15 +317,15 @@ public:
     std::vector<BuddyGroupRecord> MemberGroups;
 
     // Maps keyed by group name or by a user's 12-character key (the user key or MAC text).
-    std::map<std::string, std::string> ObjectGroupStatus;  // group name -> status text
-    std::map<std::string, std::string> memoGroupNames;     // user key -> memo group name
-    std::map<std::string, std::string> memoNickNames;      // user key -> memo name
-    std::map<std::string, std::string> memoUsesInfos;      // user key -> memo information
-    std::map<std::string, std::string> memoHostStatus;     // user key -> host status
+    KeyedTexts ObjectGroupStatus;  // group name -> status text
+    KeyedTexts memoGroupNames;     // user key -> memo group name
+    KeyedTexts memoNickNames;      // user key -> memo name
+    KeyedTexts memoUsesInfos;      // user key -> memo information
+    KeyedTexts memoHostStatus;     // user key -> host status
     // user key -> the dotted address and the decimal port its memo name and group hold at
     // (net/buddy_identity.h)
-    std::map<std::string, std::string> memoAddresses;
-    std::map<std::string, std::string> memoPorts;
+    KeyedTexts memoAddresses;
+    KeyedTexts memoPorts;
 
     // Recent contacts, most recent first: display texts (stored) and their 12-digit MAC keys.
     std::vector<std::string> LASTPERSON_STR;

@@ -19,7 +19,7 @@ struct MemoBlob {
     const char* name;
     std::size_t keySize;
     std::size_t valueSize;
-    std::map<std::string, std::string> CSettings::*map;
+    KeyedTexts CSettings::*map;
 };
 
 constexpr MemoBlob kMemoBlobs[] = {
@@ -49,7 +49,7 @@ void ReadMemoBlobs(CConfigStore& store, CSettings& settings, std::vector<std::st
 {
     memoGroupNames.clear();
     for (const MemoBlob& blob : kMemoBlobs) {
-        std::map<std::string, std::string>& map = settings.*blob.map;
+        KeyedTexts& map = settings.*blob.map;
         map.clear();
         const std::size_t recordSize = blob.keySize + blob.valueSize;
         const std::vector<BYTE> bytes = ReadBinaryValue(store, blob.name);

@@ -162,6 +162,21 @@ std::string MakeLowerAscii(std::string_view text)
     return MapAsciiLetters(text, 'A', 'a');
 }
 
+bool AsciiCaseLess::operator()(std::string_view a, std::string_view b) const
+{
+    // A byte after a GBK lead byte is a trail byte, which MakeUpperAscii keeps as it is.
+    bool trailA = false, trailB = false;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        const unsigned char rawA = static_cast<unsigned char>(a[i]), rawB = static_cast<unsigned char>(b[i]);
+        const unsigned char ca = !trailA && rawA >= 'a' && rawA <= 'z' ? rawA - 'a' + 'A' : rawA;
+        const unsigned char cb = !trailB && rawB >= 'a' && rawB <= 'z' ? rawB - 'a' + 'A' : rawB;
+        if (ca != cb) return ca < cb;
+        trailA = !trailA && IsGbkLeadByte(rawA);
+        trailB = !trailB && IsGbkLeadByte(rawB);
+    }
+    return a.size() < b.size();
+}
+
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix)
 {
     if (text.size() < prefix.size()) return false;

@@ -47,6 +47,10 @@ std::string_view TrimRightWhiteSpace(std::string_view text);
 // bytes included.
 std::string MakeUpperAscii(std::string_view text);
 std::string MakeLowerAscii(std::string_view text);
+// Orders texts as their MakeUpperAscii forms would be ordered, without making them.
+struct AsciiCaseLess {
+    bool operator()(std::string_view a, std::string_view b) const;
+};
 
 // A fixed character field's text up to its NUL, never beyond the field.
 template <std::size_t N>

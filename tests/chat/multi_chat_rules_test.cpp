@@ -101,7 +101,7 @@ TEST(MultiChatLayout, SplittersMoveOnlyWithinTheirLimits)
 
 TEST(MultiChatRecipients, PreselectionByRoomGroupOrIdentityList)
 {
-    const std::map<std::string, std::string> memos = {{"AABBCCDDEE02", "同事"}, {"AABBCCDDEE03", kMyFriendsGroup}};
+    const KeyedTexts memos = {{"AABBCCDDEE02", "同事"}, {"AABBCCDDEE03", kMyFriendsGroup}};
     PreselectionContext context;
     context.ownIdentity = "0011223344AA";
     context.memoGroups = &memos;

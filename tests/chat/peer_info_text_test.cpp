@@ -73,7 +73,7 @@ TEST(PeerInfoText, HeadIconFallsBackThroughTheSecondImage)
 TEST(PeerInfoText, TemplatePlaceholdersAndMemoDetails)
 {
     const BuddyRecord peer = Peer();
-    const std::map<std::string, std::string> memos{{"001A2B3C4D5E", "010-1#~$#020-2#~$#139#~$#li@example.com"}};
+    const KeyedTexts memos{{"001A2B3C4D5E", "010-1#~$#020-2#~$#139#~$#li@example.com"}};
     EXPECT_EQ(FillPeerPlaceholders(kDefaultPeerInfoTemplate, peer, memos),
               "用户名:小李(小李)\r\n主  机:PC-7\r\n登录名:li\r\n组  名:我的好友(研发部)\r\nIP地址:198.18.0.2");
     EXPECT_EQ(FillPeerPlaceholders("签名:##个性签名## 电话:##对方电话## 手机:##手机## 地址:##地址##", peer, memos),

@@ -12,7 +12,7 @@
 
 namespace {
 
-using Map = std::map<std::string, std::string>;
+using Map = KeyedTexts;
 constexpr char kOwn[] = "0000000000AA";
 
 class MemoGroupsXmlTest : public ::testing::Test {

@@ -196,6 +196,33 @@ TEST_P(SettingsRoundTrip, CollectionsBlobsAndLinkedData)
     EXPECT_EQ(pluginBytes, (std::vector<BYTE>{1, 2, 3}));
 }
 
+// The stores keep keys upper-cased; an entry given to a peer whose MAC text (or a group whose name) is
+// in lower case is still found by that text after a restart, and in any case before it.
+TEST_P(SettingsRoundTrip, KeysAreFoundInAnyCaseBeforeAndAfterARestart)
+{
+    ChooseXml(GetParam());
+    CSettings saved;
+    saved.Load();
+    saved.memoNickNames["00aa11bb22cc"] = "老王";
+    saved.memoGroupNames["00aa11bb22cc"] = "同事";
+    saved.memoAddresses["00aa11bb22cc"] = "198.18.0.5";
+    saved.memoPorts["00aa11bb22cc"] = "2426";
+    saved.ObjectGroupStatus["Team"] = "1";
+    EXPECT_EQ(saved.memoNickNames.count("00AA11BB22CC"), 1u);
+    saved.Save(kSaveEverything, TRUE, FALSE);
+    DiscardRegistryCache();
+
+    CSettings loaded;
+    loaded.Load();
+    for (const auto* map : {&loaded.memoNickNames, &loaded.memoGroupNames, &loaded.memoAddresses, &loaded.memoPorts}) {
+        EXPECT_EQ(map->count("00aa11bb22cc"), 1u);
+        EXPECT_EQ(map->size(), 1u);
+    }
+    EXPECT_EQ(loaded.memoNickNames.at("00aa11bb22cc"), "老王");
+    EXPECT_EQ(loaded.ObjectGroupStatus.count("Team"), 1u);
+    EXPECT_EQ(loaded.ObjectGroupStatus.count("TEAM"), 1u);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothStores, SettingsRoundTrip, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Xml" : "Registry"; });
 

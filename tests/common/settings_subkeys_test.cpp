@@ -103,7 +103,7 @@ TEST_F(SettingsSubKeysTest, BlobsOfWholeRecordsOnly)
     CSettings settings;
     settings.Load();
     EXPECT_EQ(settings.memoNickNames,
-              (std::map<std::string, std::string>{{"KEY1", "备注一"}, {"KEY2", "备注二"}}));
+              (KeyedTexts{{"KEY1", "备注一"}, {"KEY2", "备注二"}}));
     EXPECT_TRUE(settings.memoHostStatus.empty());
     EXPECT_EQ(GroupNames(settings), (std::vector<std::string>{"黑名单", "我的好友"}));
 

@@ -87,3 +87,18 @@ TEST(StringHelpers, SmallTextHelpers)
     EXPECT_EQ(IntToString(-2147483647 - 1), "-2147483648");
     EXPECT_EQ(TrimWhiteSpace("\t a b \r\n"), "a b");
 }
+
+// Texts are the same key when their upper-case forms are: ASCII letters in any case, but never the
+// trail byte of a double-byte character, which upper-casing keeps.
+TEST(StringHelpers, AsciiCaseLessOrdersAsTheUpperCaseForms)
+{
+    const AsciiCaseLess less;
+    const auto same = [&](std::string_view a, std::string_view b) { return !less(a, b) && !less(b, a); };
+    EXPECT_TRUE(same("00aa11bb22cc", "00AA11BB22CC"));
+    EXPECT_TRUE(same("Team", "TEAM"));
+    EXPECT_FALSE(same("\xB0" "a", "\xB0" "A"));
+    EXPECT_TRUE(same("\xB0" "ab", "\xB0" "aB"));
+    EXPECT_FALSE(same("ab", "abc"));
+    for (const auto& [a, b] : {std::pair{"00aa", "00AB"}, {"ab", "abc"}, {"Z", "\xB0" "a"}, {"\xB0" "A", "\xB0" "a"}})
+        EXPECT_EQ(less(a, b), MakeUpperAscii(a) < MakeUpperAscii(b)) << a << " " << b;
+}

@@ -216,7 +216,7 @@ TEST_F(SettingsFilesCommandsTest, MemoGroupsAndNamesGoToAnXmlFileAndComeBack)
     answer = IDYES;
     window->SendMessage(WM_COMMAND, 33140);
     // The own identity's entry stayed out of the file; the group the file names was made.
-    EXPECT_EQ(settings.memoGroupNames, (std::map<std::string, std::string>{{"00AA11BB22CC", "同事"}}));
+    EXPECT_EQ(settings.memoGroupNames, (KeyedTexts{{"00AA11BB22CC", "同事"}}));
     EXPECT_EQ(settings.memoNickNames.at("00AA11BB22CC"), "王老师");
     EXPECT_GE(FindBuddyGroup(settings, "同事"), 0);
     ASSERT_EQ(prompts.size(), 3u);

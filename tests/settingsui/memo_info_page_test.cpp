@@ -23,7 +23,7 @@
 
 namespace {
 
-using Map = std::map<std::string, std::string>;
+using Map = KeyedTexts;
 
 class MemoInfoPageTest : public ::testing::Test {
 protected:
