@@ -57,8 +57,16 @@ void CMsgEngine::ReviewMarkClaim(const BuddyRecord& buddy, const std::vector<Arp
 void CMsgEngine::ReviewClaimsAfterLeaving(const BuddyRecord& leaving)
 {
     if (m_pSettings == nullptr) return;
-    bool changed = m_markMoveOffers.Withdraw(leaving);
+    std::vector<std::string> uncountedLeft;
+    bool changed = m_markMoveOffers.Withdraw(leaving, &uncountedLeft);
     if (m_emptyingHostList) return;
+    // The claimants past those the offers kept may be listed still: they are looked at again.
+    for (const std::string& identity : uncountedLeft)
+        for (int i = 0; i < m_buddyList.GetCount(); ++i) {
+            const BuddyRecord* listed = m_buddyList.GetAt(i);
+            if (listed != nullptr && listed != &leaving && FixedFieldText(listed->identity) == identity)
+                ReviewMarkClaim(*listed);
+        }
     if (MemoStandingOf(leaving, *m_pSettings) == MemoStanding::kHolds) {
         // Those that claim its identity from now on may be the buddy come back elsewhere; those listed
         // beside it were not it.

@@ -30,31 +30,36 @@ std::string Place(const HostId& host)
 bool MarkMoveOffers::Offer(const std::string& identity, const HostId& claimant)
 {
     Claimants& claimants = m_offers[identity];
-    if (std::any_of(claimants.named.begin(), claimants.named.end(),
-                    [&](const HostId& named) { return SameHost(named, claimant); }))
+    if (std::any_of(claimants.kept.begin(), claimants.kept.end(),
+                    [&](const HostId& kept) { return SameHost(kept, claimant); }))
         return false;
-    if (claimants.named.size() < kNamedPerIdentity) {
+    if (claimants.kept.size() < kKeptPerIdentity) {
         HostId kept;
         kept.address = claimant.address;
         kept.port = claimant.port;
-        claimants.named.push_back(kept);
-    } else {
-        // Only the count of the rest matters: a crowd of copiers cannot grow this.
-        if (claimants.others != 0) return false;
-        ++claimants.others;
+        claimants.kept.push_back(kept);
+        return true;
     }
+    // A crowd of copiers cannot grow this past the bound.
+    if (claimants.uncounted) return false;
+    claimants.uncounted = true;
     return true;
 }
 
-bool MarkMoveOffers::Withdraw(const HostId& host)
+bool MarkMoveOffers::Withdraw(const HostId& host, std::vector<std::string>* uncountedLeft)
 {
     bool changed = false;
     for (auto it = m_offers.begin(); it != m_offers.end();) {
-        auto& named = it->second.named;
-        const auto gone = std::remove_if(named.begin(), named.end(), [&](const HostId& n) { return SameHost(n, host); });
-        changed = changed || gone != named.end();
-        named.erase(gone, named.end());
-        it = named.empty() ? m_offers.erase(it) : std::next(it);
+        auto& kept = it->second.kept;
+        const auto gone = std::remove_if(kept.begin(), kept.end(), [&](const HostId& k) { return SameHost(k, host); });
+        changed = changed || gone != kept.end();
+        kept.erase(gone, kept.end());
+        if (!kept.empty()) {
+            ++it;
+            continue;
+        }
+        if (it->second.uncounted && uncountedLeft != nullptr) uncountedLeft->push_back(it->first);
+        it = m_offers.erase(it);
     }
     return changed;
 }
@@ -68,7 +73,7 @@ const HostId* MarkMoveOffers::SoleClaimant(const std::string& identity) const
 {
     const auto found = m_offers.find(identity);
     if (found == m_offers.end() || found->second.Count() != 1) return nullptr;
-    return &found->second.named.front();
+    return &found->second.kept.front();
 }
 
 std::string MarkMoveNoticeText(const MarkMoveOffers& offers, const CSettings& settings,
@@ -79,12 +84,12 @@ std::string MarkMoveNoticeText(const MarkMoveOffers& offers, const CSettings& se
         if (!text.empty()) text += "\n";
         text += "好友" + MarkedNameOf(settings, identity) + " 可能换了地址: ";
         std::string places;
-        for (const HostId& host : claimants.named) {
+        for (std::size_t i = 0; i < claimants.NamedCount(); ++i) {
             if (!places.empty()) places += "、";
-            places += nameAt(host) + "(" + Place(host) + ")";
+            places += nameAt(claimants.kept[i]) + "(" + Place(claimants.kept[i]) + ")";
         }
         text += places;
-        if (claimants.others != 0) text += " 等";
+        if (claimants.Count() > claimants.NamedCount()) text += " 等";
         if (claimants.Count() > 1) text += "。多处自称是他，未选定任何一处";
     }
     return text;

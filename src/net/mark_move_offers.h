@@ -5,6 +5,7 @@
 // with two or more shows them all and none is chosen.
 #include "net/buddy_record.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -17,19 +18,24 @@ class CSettings;
 
 class MarkMoveOffers {
 public:
-    // Claimants kept per identity: enough to show that several claim it (the rest are counted).
+    // Claimants the notice names per identity, and those kept per identity so that the count of the
+    // others follows them as they leave; a crowd past that is only known to be there.
     static constexpr std::size_t kNamedPerIdentity = 4;
+    static constexpr std::size_t kKeptPerIdentity = 64;
 
     struct Claimants {
-        std::vector<HostId> named;
-        std::size_t others = 0;  // more claimants than are named
-        std::size_t Count() const { return named.size() + others; }
+        std::vector<HostId> kept;  // in the order they were offered; the first are named
+        bool uncounted = false;    // more claimants came than are kept
+        std::size_t Count() const { return kept.size() + (uncounted ? 1 : 0); }
+        std::size_t NamedCount() const { return std::min(kept.size(), kNamedPerIdentity); }
     };
 
     // A claimant of identity the user may want to move its mark to; true when the offer changed.
     bool Offer(const std::string& identity, const HostId& claimant);
-    // The host left or no longer claims: its offers go; true when any went.
-    bool Withdraw(const HostId& host);
+    // The host left or no longer claims: its offers go; true when any went. An identity whose kept
+    // claimants have all gone is no longer offered; when more had come than were kept, it is named in
+    // uncountedLeft, so that those still listed may be looked at again.
+    bool Withdraw(const HostId& host, std::vector<std::string>* uncountedLeft = nullptr);
     // The mark of identity was given or moved by the user: nothing is offered for it any more.
     bool Settle(const std::string& identity);
     bool Empty() const { return m_offers.empty(); }

@@ -121,21 +121,65 @@ TEST_F(MarkClaims, TheBuddyComingBackElsewhereIsOfferedAndMovedOnlyByTheClick)
     EXPECT_EQ(engine->ClassOfSource(*At("198.18.0.9")), SourceClass::kMarked);
 }
 
-// The offers a crowd of copiers can make: a few named and one count, however many there are.
-TEST(MarkMoveOffers, ACrowdOfClaimantsIsNamedUpToABound)
+HostId ClaimantAt(DWORD hostOrder)
+{
+    HostId host;
+    host.address = htonl(hostOrder);
+    host.port = htons(2425);
+    return host;
+}
+
+// More claimants came than the offers keep: once the kept ones have left, those still listed are
+// looked at again, and the last one is offered with the click.
+TEST_F(MarkClaims, ClaimantsPastTheKeptOnesAreOfferedAgainOnceTheKeptOnesLeave)
+{
+    Announce("198.18.0.5", "wang");
+    Leave("198.18.0.5", "wang");
+    constexpr int kCrowd = static_cast<int>(MarkMoveOffers::kKeptPerIdentity) + 2;
+    const auto dotted = [](int i) { return "198.18.1." + std::to_string(i); };
+    for (int i = 1; i <= kCrowd; ++i) Announce(dotted(i).c_str(), "claimant");
+    EXPECT_EQ(MoveNotices().back().link, "");
+    for (int i = 1; i < kCrowd; ++i) Leave(dotted(i).c_str(), "claimant");
+    const RecordedNotice last = MoveNotices().back();
+    EXPECT_EQ(last.text, "好友LiSi 可能换了地址: claimant(" + dotted(kCrowd) + ":2425)");
+    EXPECT_EQ(last.link, std::string(kMarkMoveLinkPrefix) + "303041413131424232324343@" +
+                             std::to_string(HostKey(*At(dotted(kCrowd).c_str()))));
+}
+
+// The offers a crowd of copiers can make: a few named and the rest kept up to a bound, however many
+// there are.
+TEST(MarkMoveOffers, ACrowdOfClaimantsIsKeptUpToABound)
 {
     MarkMoveOffers offers;
     int changes = 0;
-    for (DWORD i = 1; i <= 1000; ++i) {
-        HostId host;
-        host.address = htonl(0xC6120000 + i);
-        host.port = htons(2425);
-        changes += offers.Offer("AABBCCDDEEFF", host) ? 1 : 0;
-    }
-    EXPECT_EQ(offers.Offers().at("AABBCCDDEEFF").named.size(), MarkMoveOffers::kNamedPerIdentity);
-    EXPECT_EQ(changes, static_cast<int>(MarkMoveOffers::kNamedPerIdentity) + 1);
+    for (DWORD i = 1; i <= 1000; ++i)
+        changes += offers.Offer("AABBCCDDEEFF", ClaimantAt(0xC6120000 + i)) ? 1 : 0;
+    EXPECT_EQ(offers.Offers().at("AABBCCDDEEFF").kept.size(), MarkMoveOffers::kKeptPerIdentity);
+    EXPECT_EQ(changes, static_cast<int>(MarkMoveOffers::kKeptPerIdentity) + 1);
     EXPECT_EQ(offers.SoleClaimant("AABBCCDDEEFF"), nullptr);
     EXPECT_EQ(MarkMoveLink(offers), "");
+    const std::string text = MarkMoveNoticeText(offers, CSettings(), [](const HostId&) { return std::string("c"); });
+    EXPECT_EQ(text, "好友AABBCCDDEEFF 可能换了地址: c(198.18.0.1:2425)、c(198.18.0.2:2425)、c(198.18.0.3:2425)、"
+                    "c(198.18.0.4:2425) 等。多处自称是他，未选定任何一处");
+}
+
+// The count of the claimants past those named is what is true now: as they leave, the notice says
+// less, and the last one left is offered with the click.
+TEST(MarkMoveOffers, TheOthersCountFollowsTheClaimantsThatLeave)
+{
+    MarkMoveOffers offers;
+    for (DWORD i = 1; i <= 6; ++i) offers.Offer("AABBCCDDEEFF", ClaimantAt(0xC6120000 + i));
+    const auto text = [&offers] {
+        return MarkMoveNoticeText(offers, CSettings(), [](const HostId&) { return std::string("c"); });
+    };
+    for (DWORD i : {1, 5, 6}) EXPECT_TRUE(offers.Withdraw(ClaimantAt(0xC6120000 + i)));
+    EXPECT_EQ(text().find(" 等"), std::string::npos) << text();
+    EXPECT_EQ(offers.SoleClaimant("AABBCCDDEEFF"), nullptr);
+    for (DWORD i : {2, 3}) EXPECT_TRUE(offers.Withdraw(ClaimantAt(0xC6120000 + i)));
+    EXPECT_EQ(text(), "好友AABBCCDDEEFF 可能换了地址: c(198.18.0.4:2425)");
+    ASSERT_NE(offers.SoleClaimant("AABBCCDDEEFF"), nullptr);
+    EXPECT_EQ(HostKey(*offers.SoleClaimant("AABBCCDDEEFF")), HostKey(ClaimantAt(0xC6120004)));
+    EXPECT_NE(MarkMoveLink(offers), "");
 }
 
 // A marked identity is a peer's text: the link's separators in it neither cut it nor name another
