@@ -118,10 +118,13 @@ public:
     void OnListDblClk();
     // Files dropped on a buddy's row join the list of files to send in the buddy's chat window.
     void SendDroppedFiles(BuddyRecord* buddy, const std::vector<DroppedFile>& files) override;
-    // Recent contacts (src/mainwnd/recent_contacts.cpp): the online buddy of an identity text, and
-    // its chat window opened shown, attached to the engine, read notices sent and out of the unread
-    // queue. Commands 32776 + i open the i-th recent contact.
-    BuddyRecord* FindBuddyByIdentity(const std::string& identity) const;
+    // Recent contacts (src/mainwnd/recent_contacts.cpp): the online buddy of an identity text (looked
+    // for at place first, then at its mark: net/buddy_identity.h, FindHostOfIdentity), the recent
+    // contact of one (at the place it had in this run), and its chat window opened shown, attached to
+    // the engine, read notices sent and out of the unread queue. Commands 32776 + i open the i-th
+    // recent contact.
+    BuddyRecord* FindBuddyByIdentity(const std::string& identity, const HostId* place = nullptr) const;
+    BuddyRecord* FindRecentContact(const std::string& identity) const;
     // Moves a buddy with an identity text to the front of the recent contacts and saves them (at
     // once for the user's writing, within m_recentContactsSave's pace for what is heard); its display
     // text "name(host)(组名:group)(IP:address)(user)(identity)", a MAC identity in pairs.
@@ -133,9 +136,10 @@ public:
     // Also 32786, the send-to-address dialog with an empty address; and the rows of these commands.
     BOOL OnRecentContactCommand(UINT id);
     void RegisterRecentContactCommands();
-    // The address (network order) each recent contact had when it was last added in this run: what an
-    // offline contact's message goes to, since the stored display text begins with names peers chose.
-    std::unordered_map<std::string, DWORD> m_recentContactAddresses;
+    // The address and port each recent contact had when it was last added in this run: where it is
+    // looked for, and what an offline contact's message goes to, since the stored display text
+    // begins with names peers chose.
+    std::unordered_map<std::string, HostId> m_recentContactPlaces;
     static constexpr int kHeardContactsSaveMs = 10000;
     void StoreRecentContacts();
     PacedSave m_recentContactsSave{kHeardContactsSaveMs, [this] { StoreRecentContacts(); }};

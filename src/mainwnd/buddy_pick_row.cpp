@@ -23,6 +23,7 @@ BuddyPickRow MakePickRow(BuddyRecord* buddy)
     CopyFixedField(row.ownGroup, buddy->localGroup);
     CopyFixedField(row.identity, buddy->identity);
     row.address = buddy->address;
+    row.port = buddy->port;
     return row;
 }
 

@@ -18,6 +18,7 @@ struct BuddyPickRow {
     char ownGroup[50] = {};  // the local user's group for the buddy
     char identity[18] = {};
     DWORD address = 0;  // IPv4, as stored in the record (network order)
+    DWORD port = 0;     // as stored in the record: with the address, where the row's host is found again
     BOOL ticked = FALSE;
 };
 

@@ -95,7 +95,7 @@ void CMainDlg::ChatWithRecentContact()
     const CSettings* settings = panel != nullptr ? panel->Settings() : nullptr;
     if (settings == nullptr) return;
     for (const std::string& identity : settings->lastPersonKeys) {
-        BuddyRecord* buddy = panel->FindBuddyByIdentity(identity);
+        BuddyRecord* buddy = panel->FindRecentContact(identity);
         if (buddy == nullptr) continue;
         if (CChatDlg* chat = panel->OpenRecentContactChat(buddy)) {
             chat->ShowAndActivate(FALSE);

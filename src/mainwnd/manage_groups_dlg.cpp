@@ -248,6 +248,7 @@ void CManageGroupsDlg::OnBatchGrouping()
         CopyStringN(row.ownGroup, buddy->localGroup, sizeof row.ownGroup);
         CopyStringN(row.identity, buddy->identity, sizeof row.identity);
         row.address = buddy->address;
+        row.port = buddy->port;
         pick.m_rows.push_back(row);
     }
     if (pick.DoModal() != IDOK) return;
@@ -260,7 +261,10 @@ void CManageGroupsDlg::OnBatchGrouping()
     CBuddyGroupEditor editor(settings, hosts, view);
     for (const BuddyPickRow& row : pick.m_rows) {
         if (!row.ticked) continue;
-        editor.FileBuddy(m_pPanel->FindBuddyByIdentity(std::string(FixedFieldText(row.identity))), target);
+        HostId place;
+        place.address = row.address;
+        place.port = row.port;
+        editor.FileBuddy(m_pPanel->FindBuddyByIdentity(std::string(FixedFieldText(row.identity)), &place), target);
     }
     settings.Save(1, TRUE, FALSE);
 }

@@ -11,6 +11,7 @@
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/shell_services.h"
+#include "net/buddy_identity.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
 
@@ -71,7 +72,9 @@ void CBuddyPanelDlg::AddRecentContact(const BuddyRecord* buddy, ContactBy by)
     std::vector<std::string>& keys = Settings()->lastPersonKeys;
     std::vector<std::string>& texts = Settings()->LASTPERSON_STR;
     texts.resize(keys.size());
-    m_recentContactAddresses[identity] = buddy->address;
+    HostId& place = m_recentContactPlaces[identity];
+    place.address = buddy->address;
+    place.port = buddy->port;
     // Every message adds its peer again; a list that would not change is not stored again, since a
     // store is a synchronous write of the whole settings file that would delay each message.
     if (!keys.empty() && keys.front() == identity && texts.front() == text) return;
@@ -84,7 +87,7 @@ void CBuddyPanelDlg::AddRecentContact(const BuddyRecord* buddy, ContactBy by)
     texts.insert(texts.begin(), text);
     // Only the first ten are shown and stored; one pushed out can only come back at the front.
     while (keys.size() > kRecentContactItems) {
-        m_recentContactAddresses.erase(keys.back());
+        m_recentContactPlaces.erase(keys.back());
         keys.pop_back();
         texts.pop_back();
     }
@@ -101,11 +104,15 @@ void CBuddyPanelDlg::StoreRecentContacts()
     if (Settings() != nullptr) Settings()->Save(kSaveRecentContacts, TRUE, FALSE);
 }
 
-BuddyRecord* CBuddyPanelDlg::FindBuddyByIdentity(const std::string& identity) const
+BuddyRecord* CBuddyPanelDlg::FindBuddyByIdentity(const std::string& identity, const HostId* place) const
 {
-    for (int position = 0; BuddyRecord* buddy = Hosts().GetAt(position); ++position)
-        if (FixedFieldText(buddy->identity) == identity) return buddy;
-    return nullptr;
+    return FindHostOfIdentity(Hosts(), Settings(), identity, place);
+}
+
+BuddyRecord* CBuddyPanelDlg::FindRecentContact(const std::string& identity) const
+{
+    const auto known = m_recentContactPlaces.find(identity);
+    return FindBuddyByIdentity(identity, known != m_recentContactPlaces.end() ? &known->second : nullptr);
 }
 
 BuddyRecord* CBuddyPanelDlg::FindBuddyByAddress(DWORD address) const
@@ -144,7 +151,7 @@ BOOL CBuddyPanelDlg::OnRecentContactCommand(UINT id)
         index >= Settings()->LASTPERSON_STR.size())
         return TRUE;
     const std::string& identity = Settings()->lastPersonKeys[index];
-    if (BuddyRecord* buddy = FindBuddyByIdentity(identity)) {
+    if (BuddyRecord* buddy = FindRecentContact(identity)) {
         OpenRecentContactChat(buddy);
         return TRUE;
     }
@@ -157,7 +164,7 @@ BOOL CBuddyPanelDlg::OnRecentContactCommand(UINT id)
     }
     // The address is the one last seen with this identity, never read out of the display text,
     // which begins with a name the peer chose; unknown in this run, the user types it.
-    const auto known = m_recentContactAddresses.find(identity);
-    Shell().OpenSendToIp(known != m_recentContactAddresses.end() ? ntohl(known->second) : 0);
+    const auto known = m_recentContactPlaces.find(identity);
+    Shell().OpenSendToIp(known != m_recentContactPlaces.end() ? ntohl(known->second.address) : 0);
     return TRUE;
 }

@@ -2,6 +2,7 @@
 
 #include "common/settings.h"
 #include "common/string_helpers.h"
+#include "net/buddy_list.h"
 #include "net/local_address.h"
 #include "net/message_commands.h"
 
@@ -105,6 +106,30 @@ void ForgetUnmarkedPlaces(CSettings& settings)
     };
     std::erase_if(settings.memoAddresses, unmarked);
     std::erase_if(settings.memoPorts, unmarked);
+}
+
+BuddyRecord* ListedAnnouncing(const CBuddyList& hosts, DWORD address, DWORD port, const std::string& identity)
+{
+    if (address == 0) return nullptr;
+    HostId at;
+    at.address = address;
+    at.port = port;
+    BuddyRecord* listed = hosts.FindByAddress(&at);
+    return listed != nullptr && FixedFieldText(listed->identity) == identity ? listed : nullptr;
+}
+
+BuddyRecord* FindHostOfIdentity(const CBuddyList& hosts, const CSettings* settings, const std::string& identity,
+                                const HostId* place)
+{
+    if (place != nullptr)
+        if (BuddyRecord* met = ListedAnnouncing(hosts, place->address, place->port, identity)) return met;
+    if (settings != nullptr) {
+        const MemoPlace mark = MemoPlaceOf(*settings, identity);
+        if (BuddyRecord* holder = ListedAnnouncing(hosts, mark.address, mark.port, identity)) return holder;
+    }
+    for (int position = 0; BuddyRecord* buddy = hosts.GetAt(position); ++position)
+        if (FixedFieldText(buddy->identity) == identity) return buddy;
+    return nullptr;
 }
 
 MoveHint LikelyMoveOf(const BuddyRecord& claimant, const CSettings& settings, bool holderLeft,

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class CBuddyList;
 class CSettings;
 
 // The identity of a peer whose header brings no MAC text: its MAC address from the ARP cache, else
@@ -46,6 +47,15 @@ MemoPlace MemoPlaceOf(const CSettings& settings, const std::string& identity);
 void MarkHostAt(const HostId& host, const std::string& identity, CSettings& settings);
 // The entries of an identity the user no longer marks lose their place too.
 void ForgetUnmarkedPlaces(CSettings& settings);
+
+// The host listed at the address and port when it announces identity there; nullptr for address 0.
+BuddyRecord* ListedAnnouncing(const CBuddyList& hosts, DWORD address, DWORD port, const std::string& identity);
+// The listed host the user means when acting on an identity (a recent contact, a ticked member, its
+// information): the one at place (where the user met it), else at the identity's mark, when it
+// announces the identity there; only where neither holds it, the first host that announces it, which
+// may be a claimant listed before the buddy.
+BuddyRecord* FindHostOfIdentity(const CBuddyList& hosts, const CSettings* settings, const std::string& identity,
+                                const HostId* place = nullptr);
 
 // Why the program thinks a claimant may be the buddy itself, come back elsewhere; it offers the move
 // to the user and decides nothing.

@@ -15,14 +15,9 @@ namespace {
 // Long enough for a user away from the desk; a later offer takes its place.
 constexpr int kMarkMoveNoticeSeconds = 3600;
 
-const BuddyRecord* ListedAt(const CBuddyList& hosts, const MemoPlace& place, const std::string& identity)
+BuddyRecord* ListedAt(const CBuddyList& hosts, const MemoPlace& place, const std::string& identity)
 {
-    if (place.address == 0) return nullptr;
-    HostId at;
-    at.address = place.address;
-    at.port = place.port;
-    const BuddyRecord* listed = hosts.FindByAddress(&at);
-    return listed != nullptr && FixedFieldText(listed->identity) == identity ? listed : nullptr;
+    return ListedAnnouncing(hosts, place.address, place.port, identity);
 }
 
 }  // namespace
@@ -109,7 +104,7 @@ BOOL CMsgEngine::MoveMarkTo(const std::string& identity, std::uint64_t hostKey)
         MemoStandingOf(*claimant, *m_pSettings) != MemoStanding::kClaims)
         return FALSE;
     const MemoPlace from = MemoPlaceOf(*m_pSettings, identity);
-    BuddyRecord* holder = const_cast<BuddyRecord*>(ListedAt(m_buddyList, from, identity));
+    BuddyRecord* holder = ListedAt(m_buddyList, from, identity);
     MarkHostAt(*claimant, identity, *m_pSettings);
     m_markMoveOffers.Settle(identity);
     m_marksWithoutHolder.erase(identity);

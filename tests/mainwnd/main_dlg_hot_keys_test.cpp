@@ -167,3 +167,36 @@ TEST_F(HotKeyTest, TheRecentContactKeyOpensTheMostRecentContactOnline)
     window->SendMessage(WM_HOTKEY, kRecentContactHotKey);
     EXPECT_FALSE(wangChat->isVisible() || zhaoChat->isVisible());
 }
+
+// A copier of a recent contact's MAC text listed before it: the hot key and the menu item open the chat
+// at the address and port the user met the contact at in this run, or after a restart where its mark
+// holds; only where nothing of the identity is held there, the first host announcing it.
+TEST_F(HotKeyTest, ARecentContactIsFoundWhereTheUserMetItNotAtACopierListedFirst)
+{
+    panel->engine.m_buddyList.EnableIndex(kAddressIndex);  // as the running engine's list has it
+    BuddyRecord* wang = OnlineBuddy("wang", "AABBCCDDEE02", "198.18.0.2");
+    BuddyRecord* copier = OnlineBuddy("acopier", "AABBCCDDEE02", "198.18.0.66");
+    RecordingChat* wangChat = ChatWith(wang);
+    RecordingChat* copierChat = ChatWith(copier);
+    const auto opened = [&](auto open) {
+        for (RecordingChat* chat : {wangChat, copierChat}) chat->hide();
+        open();
+        return copierChat->isVisible() ? copier : wangChat->isVisible() ? wang : nullptr;
+    };
+    const auto byHotKey = [&] { window->SendMessage(WM_HOTKEY, kRecentContactHotKey); };
+    const auto byMenu = [&] { window->SendMessage(WM_COMMAND, 32776); };
+
+    panel->AddRecentContact(wang);
+    EXPECT_EQ(opened(byHotKey), wang);
+    EXPECT_EQ(opened(byMenu), wang);
+
+    SetRecentContacts({"AABBCCDDEE02"});  // as after a restart: no place met in this run
+    panel->m_recentContactPlaces.clear();
+    settings.memoNickNames["AABBCCDDEE02"] = "老王";
+    settings.memoAddresses["AABBCCDDEE02"] = "198.18.0.2";
+    EXPECT_EQ(opened(byHotKey), wang);
+    EXPECT_EQ(opened(byMenu), wang);
+
+    settings.memoAddresses["AABBCCDDEE02"] = "198.18.0.9";  // nothing held where the mark is
+    EXPECT_EQ(opened(byHotKey), copier);
+}
