@@ -7,7 +7,6 @@
 #include "app/group_window_registry.h"
 #include "app/head_photo_images.h"
 #include "app/remote_viewer_launch.h"
-#include "app/share_listing.h"
 #include "app/share_windows.h"
 #include "chat/chat_dlg.h"
 #include "chat/unseen_chats.h"
@@ -142,11 +141,6 @@ void CAppEnginePort::WriteChatLogPair(HostId peer, const std::string& displayNam
                                       ChatFont textFont, const std::string& text)
 {
     m_parts.chatLog.WritePair(peer, displayName, groupName, identity, headingFont, heading, textFont, text);
-}
-
-std::string CAppEnginePort::BuildShareListing(const std::vector<LocalShare>& shares) const
-{
-    return ::BuildShareListing(shares);
 }
 
 void CAppEnginePort::ParseShareList(ChatEndpoint*, const PeerShareSource& source, const std::string& listing)

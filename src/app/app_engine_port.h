@@ -55,7 +55,6 @@ public:
     void WriteChatLogPair(HostId peer, const std::string& displayName, const std::string& groupName,
                           const std::string& identity, ChatFont headingFont, const std::string& heading,
                           ChatFont textFont, const std::string& text) override;
-    std::string BuildShareListing(const std::vector<LocalShare>& shares) const override;
     void ParseShareList(ChatEndpoint* owner, const PeerShareSource& source, const std::string& listing) override;
     void OnFolderListing(const PeerShareSource& source, const std::string& listing) override;
     void AddShareReply(const std::string& listing, const std::string& peerText, DWORD address) override;

@@ -15,7 +15,6 @@
 
 class ChatEndpoint;
 struct MsgPacket;
-struct LocalShare;
 
 // What became of a received chat message in the windows: shown and announced; taken without an
 // announcement (quiet, held back by the spam rules or a plug-in); or refused, since no window or
@@ -87,7 +86,7 @@ public:
     virtual BOOL IsHiddenAtEdge() const { return FALSE; }
     virtual BOOL GetPlacementToSave(WindowPlacement*) const { return FALSE; }
 
-    // The chat log and the share listing.
+    // The chat log.
     virtual void WriteChatLog(HostId, const std::string& /*displayName*/, const std::string& /*groupName*/,
                               const std::string& /*identity*/, ChatFont, const std::string& /*text*/)
     {
@@ -97,7 +96,6 @@ public:
                                   const std::string& /*heading*/, ChatFont, const std::string& /*text*/)
     {
     }
-    virtual std::string BuildShareListing(const std::vector<LocalShare>& /*shares*/) const { return {}; }
 
     // Shares of peers: a peer's share listing for its share window (made when none is open), a folder
     // listing for its open share window (dropped when none is), and an answer to the public probe for

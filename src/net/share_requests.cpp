@@ -10,6 +10,7 @@
 #include "net/msg_manager.h"
 #include "net/packet_texts.h"
 #include "net/share_answers.h"
+#include "net/share_listing.h"
 #include "net/share_rules.h"
 #include "platform/clock.h"
 
@@ -60,7 +61,7 @@ std::string CMsgEngine::LocalShareListing()
 {
     const std::vector<LocalShare> shares = LocalShares();
     TellRefusedShares(shares);
-    return Port().BuildShareListing(shares);
+    return BuildShareListing(shares);
 }
 
 BOOL CMsgEngine::SharesWithoutPasswordFor(const MsgPacket* packet)

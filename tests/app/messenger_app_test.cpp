@@ -1,6 +1,5 @@
 #include "app/messenger_app.h"
 
-#include "app/share_listing.h"
 #include "common/app_paths.h"
 #include "mainwnd/shell_services.h"
 #include "platform/file_system.h"
@@ -59,18 +58,6 @@ TEST(MessengerAppCommandLine, TheLocalDataFolderIsAFolderBesideTheProgram)
         EXPECT_TRUE(IsDirectory(data + "/UserHeadPhoto")) << data;
     }
     EXPECT_EQ(GetDataRootFolder(), taken + "/tovik-data");
-}
-
-TEST(MessengerAppShareListing, ListsExistingSharesOnce)
-{
-    const std::string home = std::getenv("HOME");
-    CMessengerApp app;
-    const std::string stored = "1::" + home + "||2::" + home + "/missing||3::" + home;
-    const std::string listing = BuildShareListing(ParseLocalShares(stored, PinUnpinnedShares(stored, "")));
-    EXPECT_EQ(listing.rfind("1::", 0), 0u) << listing;
-    EXPECT_EQ(listing.find("||"), std::string::npos) << listing;
-    EXPECT_NE(listing.find("::0::"), std::string::npos) << listing;
-    EXPECT_EQ(BuildShareListing({}), "");
 }
 
 // The engine the application holds reports through the application's port, which holds the

@@ -1,10 +1,12 @@
 #include "net/share_rules.h"
 
 #include "common/date_time_text.h"
+#include "net/share_listing.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -325,6 +327,17 @@ TEST_F(ShareRulesTest, AnotherItemInTheSharedItemsPlaceIsRefused)
     fs::rename(root + "/note.txt", root + "/note.txt.real");
     fs::rename(root + "/other", root + "/note.txt");
     ExpectRefusedEverywhere({shares[1]}, "note.txt", "a.txt", ShareRefusal::kItemChanged);
+}
+
+TEST(LocalShareListing, ListsExistingSharesOnce)
+{
+    const std::string home = std::getenv("HOME");
+    const std::string stored = "1::" + home + "||2::" + home + "/missing||3::" + home;
+    const std::string listing = BuildShareListing(ParseLocalShares(stored, PinUnpinnedShares(stored, "")));
+    EXPECT_EQ(listing.rfind("1::", 0), 0u) << listing;
+    EXPECT_EQ(listing.find("||"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("::0::"), std::string::npos) << listing;
+    EXPECT_EQ(BuildShareListing({}), "");
 }
 
 TEST(ShareRefusals, TheRootFolderAndSharesWithoutPinsAreRefused)

@@ -1,21 +1,21 @@
-#include "app/share_listing.h"
+#include "net/share_listing.h"
 
 #include "common/date_time_text.h"
 #include "common/string_helpers.h"
-#include "net/share_rules.h"
+#include "platform/clock.h"
 
 #include <set>
 
 namespace {
 
-// A folder's size may take long on a large tree; a listing must not stall the engine.
-constexpr DWORD kFolderSizeLimitMs = 2000;
 constexpr std::size_t kListingRoom = 16383;
+constexpr DWORD kListingCountingMs = 2000;
 
 }  // namespace
 
 std::string BuildShareListing(const std::vector<LocalShare>& shares)
 {
+    const DWORD started = GetTickCount();
     std::string listing;
     std::set<std::string> listed;
     for (const LocalShare& share : shares) {
@@ -23,7 +23,10 @@ std::string BuildShareListing(const std::vector<LocalShare>& shares)
         // The item itself, reached without following a link: one put where a share was is not listed.
         FileFindData info;
         std::uint64_t size = 0;
-        if (!ReadShareItem(share, kFolderSizeLimitMs, info, size)) continue;
+        // What is left of the listing's counting time; a folder after it is counted for a moment only.
+        const DWORD spent = GetTickCount() - started;
+        const DWORD left = spent < kListingCountingMs ? kListingCountingMs - spent : 1;
+        if (!ReadShareItem(share, left, info, size)) continue;
         listed.insert(share.path);
         const bool isFolder = (info.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         const std::string line = IntToString(share.number) + "::" + info.name +
