@@ -34,6 +34,8 @@ void CMsgEngine::OnDestroy()
 {
     if (m_bClosing) return;
     m_bClosing = 1;
+    // Walks under way end first (each is bounded); nothing asked for is answered any more.
+    m_shareWalks.reset();
 
     if (m_pMsgManager != nullptr && m_pMsgManager->m_initialised && GetSafeHwnd() != nullptr) {
         // The peers of running sessions hear their end before the exit itself.

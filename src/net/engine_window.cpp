@@ -30,6 +30,9 @@ LRESULT CMsgEngine::OnSocketMessage(UINT message, WPARAM wParam, LPARAM lParam)
             // Once the windows are up, at the start: the shares that are not served are told.
             if (m_pSettings != nullptr) TellRefusedShares(LocalShares());
             return 1;
+        case WM_SHARE_WALKS_DONE:
+            OnShareWalksDone();
+            return 1;
         case WM_ASSIST_STATUS:
             m_remote.OnAssistStatus(reinterpret_cast<const char*>(wParam), static_cast<DWORD>(lParam));
             return 1;

@@ -19,6 +19,7 @@
 #include "net/request_rate.h"
 #include "net/share_answers.h"
 #include "net/share_password_guard.h"
+#include "net/share_walks.h"
 #include "net/source_ledger.h"
 #include "net/waiting_datagrams.h"
 #include "platform/message_window.h"
@@ -42,12 +43,14 @@ class MessageHook;
 struct BuddyGroupRecord;
 struct MsgPacket;
 struct LocalShare;
+struct RequestedItem;
 
 // Engine messages routed by OnSocketMessage.
 constexpr UINT WM_TRANSFER_PROGRESS = WM_USER + 0x71;
 constexpr UINT WM_SEND_JOB_DONE = WM_USER + 0x7b;
 constexpr UINT WM_REFRESH_BUDDIES = WM_USER + 0x8c;
 constexpr UINT WM_ANNOUNCE_ENTRY = WM_USER + 0x8d;
+constexpr UINT WM_SHARE_WALKS_DONE = WM_USER + 0x8e;
 
 // The modal wait's own timer on the engine window.
 constexpr UINT_PTR kWaitTimerId = 32000;
@@ -268,6 +271,10 @@ public:
     // probe, folder listings and download requests.
     void OnShareRequest(const MsgPacket* packet);
     void ReplyFolderListing(const MsgPacket* packet, const std::string& body, BOOL peerWindow);
+    // The share walks' worker finished walks (WM_SHARE_WALKS_DONE): their answers go out.
+    void OnShareWalksDone();
+    // Walks waiting for the worker, under way or not answered yet; the tests wait for none.
+    std::size_t ShareWalksHeld() const { return m_shareWalks != nullptr ? m_shareWalks->Held() : 0; }
     CBuddyList m_buddyList;         // name and address index
     // The marks that only the windows know (group rooms, conversations the user opened), set by the
     // shell; with the host list and the memo entries they tell a source's class for every bound of
@@ -319,11 +326,22 @@ protected:
     // The group right that lets the sender see the shares without the password.
     BOOL SharesWithoutPasswordFor(const MsgPacket* packet);
     void OfferRequestedShares(const MsgPacket* packet, BOOL folderItems);
-    // Runs work that lists or counts shared folders for the packet's sender, charged by its time to the
-    // sender's address unless the sender is marked; an address that spent its part of the period is not
-    // answered until the next, so that one source's large listings cannot hold the others off for long.
+    // The offer of the items a download request's walk found, from the asker's chat window.
+    void OfferWalkedShares(const MsgPacket& packet, const std::vector<LocalShare>& shares,
+                           const std::vector<RequestedItem>& items);
+    // Share work is charged by its time to the sender's address unless the sender is marked; an address
+    // that spent its part of the period is not answered until the next (its walks that wait are
+    // dropped), so that one source's large listings cannot hold the others off for long.
+    bool ShareWorkSpentBy(const MsgPacket& packet) const;
+    void ChargeShareWork(DWORD address, SourceClass sourceClass, DWORD workMs);
+    // Runs small work for the packet's sender on this thread, charged as above.
     void ChargedShareWork(const MsgPacket& packet, const std::function<void()>& work);
+    // Hands a walk of the shares for the packet's sender to the share walks' worker (made with the
+    // first); its answer runs on this thread, charged as above. The walk holds copies of what it reads:
+    // the engine only for the answer it makes.
+    void WalkSharesFor(const MsgPacket& packet, ShareWalks::Walk walk);
     RequestRate m_shareWork{kShareWorkMsPerPeriod, kShareWorkPeriodMs, 1024};
+    std::unique_ptr<ShareWalks> m_shareWalks;
     // The request's text: its record's body, or the whole body of the datagram being handled when that
     // is longer than a record holds.
     std::string RequestBodyText(const MsgPacket& packet) const;
@@ -339,8 +357,6 @@ protected:
     std::vector<LocalShare> LocalShares();
     // Tells the user once a run, in a notice, of each share that is not served and why.
     void TellRefusedShares(const std::vector<LocalShare>& shares);
-    // The listing of the served shares peers read; the refused ones are told of.
-    std::string LocalShareListing();
     std::set<std::string> m_toldRefusedShares;  // reason and path of each share told of
 
 private:

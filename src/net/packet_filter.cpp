@@ -207,8 +207,3 @@ void CMsgEngine::RemoveInvisibleSender(const MsgPacket* packet)
     RemoveBuddyFromViews(buddy, FALSE);
     DiscardBuddy(buddy);
 }
-
-void CMsgEngine::AnswerShareListing(const MsgPacket* packet, DWORD command)
-{
-    ChargedShareWork(*packet, [&] { m_pMsgManager->SendTo(packet, command, LocalShareListing().c_str(), nullptr, 0, 0); });
-}

@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -57,11 +58,17 @@ void CMsgEngine::TellRefusedShares(const std::vector<LocalShare>& shares)
     }
 }
 
-std::string CMsgEngine::LocalShareListing()
+void CMsgEngine::AnswerShareListing(const MsgPacket* packet, DWORD command)
 {
-    const std::vector<LocalShare> shares = LocalShares();
+    if (ShareWorkSpentBy(*packet)) return;
+    std::vector<LocalShare> shares = LocalShares();
     TellRefusedShares(shares);
-    return BuildShareListing(shares);
+    const auto asked = std::make_shared<const MsgPacket>(*packet);
+    WalkSharesFor(*packet, [this, asked, command, shares = std::move(shares)] {
+        return [this, asked, command, listing = BuildShareListing(shares)] {
+            m_pMsgManager->SendTo(asked.get(), command, listing.c_str(), nullptr, 0, 0);
+        };
+    });
 }
 
 BOOL CMsgEngine::SharesWithoutPasswordFor(const MsgPacket* packet)
@@ -78,33 +85,37 @@ void CMsgEngine::OnShareRequest(const MsgPacket* packet)
     const DWORD command = packet->command & kCommandMask;
     switch (command) {
         case kCommandGetShareList:
-            ChargedShareWork(*packet, [&] {
-                m_pMsgManager->SendTo(packet, kCommandAnsShareList,
-                                      password.empty() ? LocalShareListing().c_str() : kShareNeedsPassword, nullptr,
-                                      0, 0);
-            });
+            if (password.empty())
+                AnswerShareListing(packet, kCommandAnsShareList);
+            else
+                ChargedShareWork(*packet, [&] {
+                    m_pMsgManager->SendTo(packet, kCommandAnsShareList, kShareNeedsPassword, nullptr, 0, 0);
+                });
             return;
         case kCommandGetShareListWithPassword:
-            ChargedShareWork(*packet, [&] {
-                // A password that was not checked gets no answer: the sender was not told it was wrong,
-                // and its chat asks again.
-                const SharePasswordGuard::Verdict verdict = CheckSharePassword(packet, PacketBodyText(*packet));
-                if (verdict == SharePasswordGuard::Verdict::kNotChecked) return;
-                m_pMsgManager->SendTo(packet, kCommandAnsShareList,
-                                      verdict == SharePasswordGuard::Verdict::kRight ? LocalShareListing().c_str()
-                                                                                     : kSharePasswordWrong,
-                                      nullptr, 0, 0);
-            });
+            if (ShareWorkSpentBy(*packet)) return;
+            // A password that was not checked gets no answer: the sender was not told it was wrong, and
+            // its chat asks again.
+            switch (CheckSharePassword(packet, PacketBodyText(*packet))) {
+                case SharePasswordGuard::Verdict::kRight:
+                    AnswerShareListing(packet, kCommandAnsShareList);
+                    return;
+                case SharePasswordGuard::Verdict::kWrong:
+                    ChargedShareWork(*packet, [&] {
+                        m_pMsgManager->SendTo(packet, kCommandAnsShareList, kSharePasswordWrong, nullptr, 0, 0);
+                    });
+                    return;
+                case SharePasswordGuard::Verdict::kNotChecked:
+                    return;
+            }
             return;
         case kCommandProbePublicShares:
             if (!password.empty() || TrimWhiteSpace(m_pSettings->FileShareInfo).empty()) return;
-            ChargedShareWork(*packet, [&] {
-                m_pMsgManager->SendTo(packet, kCommandAnsPublicShares, LocalShareListing().c_str(), nullptr, 0, 0);
-            });
+            AnswerShareListing(packet, kCommandAnsPublicShares);
             return;
         case kCommandGetSharedFiles:
         case kCommandGetFolderFiles:
-            ChargedShareWork(*packet, [&] { OfferRequestedShares(packet, command == kCommandGetFolderFiles); });
+            OfferRequestedShares(packet, command == kCommandGetFolderFiles);
             return;
         case kCommandAnsShareList:
         case kCommandAnsPublicShares:
@@ -148,24 +159,72 @@ std::string CMsgEngine::RequestBodyText(const MsgPacket& packet) const
     return m_pMsgManager->m_peerEncodings.TextAsGbk(DatagramBodyText(*datagram), packet);
 }
 
+bool CMsgEngine::ShareWorkSpentBy(const MsgPacket& packet) const
+{
+    return ClassOfSource(packet) != SourceClass::kMarked && m_shareWork.Spent(packet.address, GetTickCount());
+}
+
+void CMsgEngine::ChargeShareWork(DWORD address, SourceClass sourceClass, DWORD workMs)
+{
+    if (sourceClass == SourceClass::kMarked) return;
+    // A request costs a millisecond at least, so that a flood of cheap ones is bounded too.
+    const DWORD now = GetTickCount();
+    m_shareWork.Charge(address, now, static_cast<int>(std::max<DWORD>(workMs, 1)));
+    // Its walks that still wait go unanswered too, as if they came after.
+    if (m_shareWalks != nullptr && m_shareWork.Spent(address, now)) m_shareWalks->DropWaiting(address);
+}
+
 void CMsgEngine::ChargedShareWork(const MsgPacket& packet, const std::function<void()>& work)
 {
-    const bool marked = ClassOfSource(packet) == SourceClass::kMarked;
+    if (ShareWorkSpentBy(packet)) return;
     const DWORD started = GetTickCount();
-    if (!marked && m_shareWork.Spent(packet.address, started)) return;
     work();
-    // A request costs a millisecond at least, so that a flood of cheap ones is bounded too.
-    if (!marked) m_shareWork.Charge(packet.address, started, static_cast<int>(std::max<DWORD>(GetTickCount() - started, 1)));
+    ChargeShareWork(packet.address, ClassOfSource(packet), GetTickCount() - started);
+}
+
+void CMsgEngine::WalkSharesFor(const MsgPacket& packet, ShareWalks::Walk walk)
+{
+    if (ShareWorkSpentBy(packet)) return;
+    if (m_shareWalks == nullptr)
+        m_shareWalks = std::make_unique<ShareWalks>(
+            [window = GetSafeHwnd()] { ::PostMessage(window, WM_SHARE_WALKS_DONE, 0, 0); });
+    const SourceClass sourceClass = ClassOfSource(packet);
+    // A request refused for want of room costs its least, so that a flood of them is bounded too.
+    if (!m_shareWalks->Queue(packet.address, sourceClass, std::move(walk)))
+        ChargeShareWork(packet.address, sourceClass, 0);
+}
+
+void CMsgEngine::OnShareWalksDone()
+{
+    if (m_shareWalks == nullptr || m_pMsgManager == nullptr) return;
+    m_shareWalks->Finish([this](DWORD address, SourceClass sourceClass, DWORD walkMs) {
+        ChargeShareWork(address, sourceClass, walkMs);
+    });
 }
 
 void CMsgEngine::OfferRequestedShares(const MsgPacket* packet, BOOL folderItems)
 {
+    if (ShareWorkSpentBy(*packet)) return;
     // The password is checked before anything is made for the request: a wrong one spends no window.
     const std::optional<std::string> request =
         TakeGuardedSharePassword(packet, std::string(TrimRightWhiteSpace(RequestBodyText(*packet))));
-    if (!request) return;
-    // The dispatcher has added a sender missing from the host list.
-    BuddyRecord* buddy = m_buddyList.GetCount() > 0 ? m_buddyList.FindByAddress(packet) : nullptr;
+    if (!request) {
+        ChargeShareWork(packet->address, ClassOfSource(*packet), 0);
+        return;
+    }
+    const auto asked = std::make_shared<const MsgPacket>(*packet);
+    WalkSharesFor(*packet, [this, asked, folderItems, shares = LocalShares(), request = *request] {
+        std::vector<RequestedItem> items = folderItems ? ResolveRequestedFolderItems(shares, request)
+                                                       : ResolveRequestedShares(shares, request);
+        return [this, asked, shares, items = std::move(items)] { OfferWalkedShares(*asked, shares, items); };
+    });
+}
+
+void CMsgEngine::OfferWalkedShares(const MsgPacket& packet, const std::vector<LocalShare>& shares,
+                                   const std::vector<RequestedItem>& items)
+{
+    // The dispatcher added a sender missing from the host list; it may have left since.
+    BuddyRecord* buddy = m_buddyList.GetCount() > 0 ? m_buddyList.FindByAddress(&packet) : nullptr;
     // The offer is resent by the window's own timer. A peer without a window gets a hidden one, but
     // only a few new ones a minute in all, so that a flood of requests cannot make windows without end.
     ChatEndpoint* chat =
@@ -175,32 +234,34 @@ void CMsgEngine::OfferRequestedShares(const MsgPacket* packet, BOOL folderItems)
                    ? Port().OpenChatWindow(buddy, ChatShowMode::kFindOnly, ChatCreateMode::kHidden)
                    : nullptr;
     if (chat == nullptr) {
-        m_pMsgManager->SendToAddr(packet->address, packet->port, kCommandSendMsg, kCannotDownload, nullptr, 0, 0);
+        m_pMsgManager->SendToAddr(packet.address, packet.port, kCommandSendMsg, kCannotDownload, nullptr, 0, 0);
         return;
     }
-    const std::vector<LocalShare> shares = LocalShares();
     RequestedShareOffer offer;
-    offer.items = folderItems ? ResolveRequestedFolderItems(shares, *request)
-                              : ResolveRequestedShares(shares, *request);
+    offer.items = items;
     if (offer.items.empty()) TellRefusedShares(shares);
-    offer.askerAddress = packet->address;
-    offer.askerClass = ClassOfSource(*packet);
+    offer.askerAddress = packet.address;
+    offer.askerClass = ClassOfSource(packet);
     chat->OfferRequestedFiles(offer);
 }
 
 void CMsgEngine::ReplyFolderListing(const MsgPacket* packet, const std::string& body, BOOL peerWindow)
 {
-    if (packet == nullptr || m_pSettings == nullptr || m_pMsgManager == nullptr) return;
-    ChargedShareWork(*packet, [&] {
-        const std::optional<std::string> request = TakeGuardedSharePassword(packet, body);
-        if (!request) return;
-        const std::vector<LocalShare> shares = LocalShares();
-        const std::string listing = BuildSharedFolderListing(shares, *request);
-        if (listing.empty()) {
-            TellRefusedShares(shares);
-            return;
-        }
-        m_pMsgManager->SendTo(packet, peerWindow ? kCommandAnsFolderListing : kCommandAnsPublicShares,
-                              listing.c_str(), nullptr, 0, 0);
+    if (packet == nullptr || m_pSettings == nullptr || m_pMsgManager == nullptr || ShareWorkSpentBy(*packet)) return;
+    const std::optional<std::string> request = TakeGuardedSharePassword(packet, body);
+    if (!request) {
+        ChargeShareWork(packet->address, ClassOfSource(*packet), 0);
+        return;
+    }
+    const auto asked = std::make_shared<const MsgPacket>(*packet);
+    WalkSharesFor(*packet, [this, asked, peerWindow, shares = LocalShares(), request = *request] {
+        return [this, asked, peerWindow, shares, listing = BuildSharedFolderListing(shares, request)] {
+            if (listing.empty()) {
+                TellRefusedShares(shares);
+                return;
+            }
+            m_pMsgManager->SendTo(asked.get(), peerWindow ? kCommandAnsFolderListing : kCommandAnsPublicShares,
+                                  listing.c_str(), nullptr, 0, 0);
+        };
     });
 }

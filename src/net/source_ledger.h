@@ -19,8 +19,9 @@
 // the room invitations (groups/pending_invitations.h), the pictures under way and their bytes
 // (media/picture_receiver.h), the plug-ins' untaken sets (plugins/untaken_data_bounds.h), the plug-in
 // data connections (plugins/data_listen_socket.cpp through net/held_connections.h), the file receives
-// (transfer/receive_slots.h), the connections fetching offered files (transfer/file_server.h) and the
-// offers made for share downloads (transfer/file_share_manager.h).
+// (transfer/receive_slots.h), the connections fetching offered files (transfer/file_server.h), the
+// offers made for share downloads (transfer/file_share_manager.h) and the share requests waiting to be
+// walked (net/share_walks.h).
 //
 // A store classifies the source once per arrival (CMsgEngine::ClassOfSource, or ClassifySource with
 // the engine's marks), charges the new item, lets go of what the admission names (or of the new item

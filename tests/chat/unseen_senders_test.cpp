@@ -630,6 +630,7 @@ TEST_F(UnseenSendersTest, HiddenWindowsStayWithinTheirBoundHoweverLongTheFloodLa
         manager->incoming.push_back({inet_addr(address.c_str()), htons(static_cast<std::uint16_t>(2425 + pick(4))),
                                      datagram});
         engine->OnUdpPacket(WSAMAKESELECTREPLY(FD_READ, 0));
+        AnswerShareWalks();
         clock.AdvanceMs(1000);
         std::map<DWORD, std::size_t> perAddress;
         std::size_t inAll = 0;

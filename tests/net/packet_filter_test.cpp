@@ -205,6 +205,7 @@ TEST_F(PacketFilterTest, GroupWithOpenSharesGetsTheListingWithoutPassword)
     std::snprintf(settings.FileSharePwd, sizeof settings.FileSharePwd, "secret");
     const MsgPacket packet = Packet(0x90, 4, 0);
     EXPECT_TRUE(engine->FilterPacket(&packet));
+    AnswerShareWalks();
     const auto sent = TakeSent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].second.command, 0x91u);

@@ -17,11 +17,13 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <chrono>
 #include <arpa/inet.h>
 #include <cstring>
 #include <deque>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 template <class Engine>
@@ -82,11 +84,24 @@ protected:
         return packet;
     }
 
-    // Hands one datagram to the dispatcher as a read event of the socket would.
+    // Hands one datagram to the dispatcher as a read event of the socket would; the share walks it
+    // asked for are answered.
     void Deliver(const std::string& bytes, const char* fromDotted = "198.18.0.2")
     {
         manager->incoming.push_back({inet_addr(fromDotted), htons(2425), bytes});
         engine->OnUdpPacket(WSAMAKESELECTREPLY(FD_READ, 0));
+        AnswerShareWalks();
+    }
+
+    // Waits for the share walks the engine handed to its worker and delivers the worker's posted
+    // wakes, so that their answers go out as in the running program.
+    void AnswerShareWalks()
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (engine->ShareWalksHeld() > 0 && std::chrono::steady_clock::now() < until) {
+            QCoreApplication::sendPostedEvents();
+            if (engine->ShareWalksHeld() > 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
     }
 
     // A datagram as a peer writes it: an extended header (level 4 unless given) or a plain one (0).
