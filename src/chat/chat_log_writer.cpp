@@ -145,14 +145,20 @@ void ChatLogWriter::Run(std::shared_ptr<Shared> shared)
     ChatLogWriterState& state = *shared->state;
     std::unique_lock lock(shared->mutex);
     auto due = [&] { return !shared->incoming.empty() && state.enabled; };
+    // What a failed write left (the file would not open: no descriptor left, say) is tried again after
+    // a pause, not only once another entry comes, which may be never.
+    auto left = [&] { return !state.queue.empty() && state.enabled; };
     while (true) {
-        shared->changed.wait(lock, [&] { return shared->closing || due(); });
+        if (state.queue.empty())
+            shared->changed.wait(lock, [&] { return shared->closing || due(); });
+        else
+            shared->changed.wait_for(lock, kChatLogRetryInterval, [&] { return shared->closing || due(); });
         // Gathers what comes within the interval, so that a burst is written with one open.
         if (!shared->closing) shared->changed.wait_for(lock, shared->interval, [&] { return shared->closing; });
         // Only a write that began after closing was set is the last: Append takes nothing once it is,
         // while entries that came in during an earlier write still wait for the next round.
         const bool last = shared->closing;
-        if (last || due()) {
+        if (last || due() || left()) {
             std::move(shared->incoming.begin(), shared->incoming.end(), std::back_inserter(state.queue));
             shared->incoming.clear();
             shared->writing = true;

@@ -17,6 +17,8 @@
 
 // How long accepted entries may wait before they are written.
 constexpr std::chrono::milliseconds kChatLogFlushInterval{100};
+// How long entries that could not be written wait before the thread tries them again.
+constexpr std::chrono::milliseconds kChatLogRetryInterval{1000};
 
 // What the writer's thread works on; the application sets the switches and the path.
 struct ChatLogWriterState {

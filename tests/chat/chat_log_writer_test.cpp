@@ -229,6 +229,24 @@ TEST_F(ChatLogWriterTest, EntriesReachTheFileWithinTheFlushInterval)
     EXPECT_EQ(LoggedTexts(ReadLoggedRecords(path)), Numbered(4));
 }
 
+// Entries whose write failed (here the file's folder was missing) reach the file once it opens again,
+// though no entry comes after them.
+TEST_F(ChatLogWriterTest, AFailedWriteIsTriedAgainWithoutAnotherEntry)
+{
+    const std::string folder = path + ".later";
+    state->path = folder + "/tovik.tql";
+    ChatLogWriter writer(state, std::chrono::milliseconds(0));
+    writer.Append(Entries("li", 0, 2));
+    ASSERT_TRUE(PumpUntil([&] { return !writer.IsBusy(); }));
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    ASSERT_TRUE(PumpUntil([&] {
+        struct stat file {};
+        return stat(state->path.c_str(), &file) == 0 &&
+               file.st_size > static_cast<off_t>(ChatLogFileHeader().size());
+    }));
+    EXPECT_EQ(LoggedTexts(ReadLoggedRecords(state->path)), Numbered(2));
+}
+
 // A process killed outright loses at most what it accepted within the last flush interval: a child
 // appends numbered entries and reports each one on a pipe until it is killed; every entry it reported
 // earlier than the interval (with room for a slow machine) before the kill is in the file, and the
