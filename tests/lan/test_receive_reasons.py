@@ -108,7 +108,10 @@ class FailureReasons(unittest.TestCase):
                 netlab.wait_until(lambda: said(b, "不是文件夹条目"), 15, "the message of a broken stream")
 
             # A receive that finds no descriptor left: the program may open only two more than it holds,
-            # and a receive needs its socket, its save folder and the folder it fills.
+            # and a receive needs its socket, its save folder and the folder it fills. The quiet receive
+            # holds its own first (its partial file is the last of them), or they would eat the two.
+            netlab.wait_until(lambda: os.path.exists(os.path.join(base, "quiet.bin.tiq")), 15,
+                              "the partial file of the quiet sender")
             held = len(os.listdir(f"/proc/{program.pid}/fd"))
             limits = resource.prlimit(program.pid, resource.RLIMIT_NOFILE)
             resource.prlimit(program.pid, resource.RLIMIT_NOFILE, (held + 2, limits[1]))
@@ -117,7 +120,13 @@ class FailureReasons(unittest.TestCase):
                 deep += [(b"bottom.txt", FILE_REGULAR, b"bottom")] + [(b".", FILE_RETPARENT, b"")] * 40
                 senders.offer(2, [hostile.folder_item(b"deep", deep)])
                 with self.subTest("no descriptor left"):
-                    netlab.wait_until(lambda: said(b, "打开的文件和连接太多"), 15, "the message of no descriptors")
+                    try:
+                        netlab.wait_until(lambda: said(b, "打开的文件和连接太多") or not program.running(), 15,
+                                          "the message of no descriptors")
+                    except TimeoutError:
+                        self.fail(f"held {held}, now {len(os.listdir(f'/proc/{program.pid}/fd'))}; "
+                                  f"received {hostile.tree(base)}; the notices: {hostile.notices(b)}")
+                    self.assertTrue(program.running(), program.errors())
             finally:
                 resource.prlimit(program.pid, resource.RLIMIT_NOFILE, limits)
 
