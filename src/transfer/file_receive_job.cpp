@@ -89,7 +89,7 @@ bool UsableFileTime(std::int64_t time)
 // Claims more for the entry being written when, beside what every running receive may still write, it
 // leaves the reserves of the save folder's file system free; FALSE, with kDiskFull, otherwise. Claiming
 // nothing checks that the claims still fit (another program may have written since).
-SpaceLedger::SpaceReader SpaceReaderOf(FileReceiveJob& job)
+FreeSpaceClaims::SpaceReader SpaceReaderOf(FileReceiveJob& job)
 {
     return [&job](FileSystemSpace& space) {
         return job.readSpace ? job.readSpace(space) : job.folders.front().folder.ReadSpace(space);
@@ -98,7 +98,7 @@ SpaceLedger::SpaceReader SpaceReaderOf(FileReceiveJob& job)
 
 bool ClaimRoomFor(FileReceiveJob& job, SpaceClaim more)
 {
-    if (job.spaceLedger->Take(job.spaceClaim, SpaceReaderOf(job), more, job.sourceClass)) return true;
+    if (job.freeSpace->Take(job.spaceClaim, SpaceReaderOf(job), more, job.sourceClass)) return true;
     job.fault = ReceiveFault::kDiskFull;
     return false;
 }
@@ -113,7 +113,7 @@ std::uint64_t ClaimStep(const FileReceiveJob& job)
 // its first step are claimed, so that an announced size holds no room that others need.
 bool ClaimFileStart(FileReceiveJob& job, std::uint64_t size)
 {
-    if (!job.spaceLedger->Fits(SpaceReaderOf(job), {size, 1}, job.sourceClass)) {
+    if (!job.freeSpace->Fits(SpaceReaderOf(job), {size, 1}, job.sourceClass)) {
         job.fault = ReceiveFault::kDiskFull;
         return false;
     }
@@ -215,7 +215,7 @@ BOOL EnterFolder(FileReceiveJob& job)
         return parent.folder.MakeFolder(n);
     });
     const int reason = errno;
-    job.spaceLedger->Release(job.spaceClaim);
+    job.freeSpace->Release(job.spaceClaim);
     FolderDescriptor entered = name.empty() ? FolderDescriptor() : parent.folder.Enter(name);
     if (!entered.IsOpen()) {
         job.fault = name.empty() && (reason == ENOSPC || reason == EDQUOT)
@@ -291,7 +291,7 @@ BOOL CreateReceiveFile(FileReceiveJob& job)
         job.fault = OpeningFault(reason, ReceiveFault::kCannotCreate);
         return FALSE;
     }
-    job.spaceLedger->Spend(job.spaceClaim, {0, 1});
+    job.freeSpace->Spend(job.spaceClaim, {0, 1});
     return TRUE;
 }
 
@@ -330,7 +330,7 @@ BOOL FinishReceivedFile(FileReceiveJob& job, BOOL complete)
         if ((job.item.attributes & kItemReadOnly) != 0) job.file.MakeReadOnly();
     }
     const bool kept = job.file.Close();
-    job.spaceLedger->Release(job.spaceClaim);
+    job.freeSpace->Release(job.spaceClaim);
     const std::uint64_t received = job.received;
     job.received = 0;
     job.written = 0;
@@ -353,7 +353,7 @@ BOOL WriteReceived(FileReceiveJob& job, std::uint64_t now)
         job.fault = errno == ENOSPC || errno == EDQUOT ? ReceiveFault::kDiskFull : ReceiveFault::kCannotWrite;
         return FALSE;
     }
-    job.spaceLedger->Spend(job.spaceClaim, {now - job.written, 0});
+    job.freeSpace->Spend(job.spaceClaim, {now - job.written, 0});
     job.written = now;
     if (!ClaimAhead(job, now)) return FALSE;
     if (now - job.spaceCheckedAt < kSpaceCheckInterval) return TRUE;
@@ -395,7 +395,7 @@ BOOL TakeEntry(FileReceiveJob& job)
             if (job.item.size == 0) {
                 // An empty file that cannot be created is passed over.
                 if (CreateReceiveFile(job)) FinishReceivedFile(job, TRUE);
-                job.spaceLedger->Release(job.spaceClaim);
+                job.freeSpace->Release(job.spaceClaim);
                 job.fault = ReceiveFault::kNone;
                 job.state = kReceiveHeader;
                 return TRUE;
@@ -440,7 +440,7 @@ bool ReadyToReceive(FileReceiveJob& job)
     if (!OpenSaveFolder(job)) return false;
     if (job.isFolder) {
         // The stream claims each of its entries in turn: the folder's announced size is only measured.
-        if (job.spaceLedger->Fits(SpaceReaderOf(job), {job.offered.size, 1}, job.sourceClass)) return true;
+        if (job.freeSpace->Fits(SpaceReaderOf(job), {job.offered.size, 1}, job.sourceClass)) return true;
         job.fault = ReceiveFault::kDiskFull;
         return false;
     }
@@ -526,7 +526,7 @@ void ReceiveItem(FileReceiveJob& job, int timeoutSteps, const std::function<void
         const DWORD removed = RemoveUnfinishedFolder(job.folders.front().folder, job.topFolderName);
         job.itemFolders -= std::min<DWORD>(removed, job.itemFolders);
     }
-    job.spaceLedger->Release(job.spaceClaim);
+    job.freeSpace->Release(job.spaceClaim);
     job.folders.clear();
     if (job.journal != nullptr && job.journalNumber != 0) job.journal->Remove(job.journalNumber);
     job.journalNumber = 0;

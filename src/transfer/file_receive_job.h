@@ -104,7 +104,7 @@ struct FileReceiveJob {
     std::function<bool(FileSystemSpace& space)> readSpace;
     // Where the bytes and the entry that the receive has admitted and not yet written are claimed, beside
     // those of every other receive (never null).
-    SpaceLedger* spaceLedger = &SharedSpaceLedger();
+    FreeSpaceClaims* freeSpace = &SharedFreeSpaceClaims();
     std::uint64_t spaceClaim = 0;
     // The sender's class: only a marked sender's receive takes the free space kept for marked hosts.
     SourceClass sourceClass = SourceClass::kMarked;

@@ -63,7 +63,8 @@ bool LeavesReserve(const FileSystemSpace& space, std::uint64_t moreBytes, std::u
            (!entriesCounted || LeavesFree(space.availableEntries, entriesKept, moreEntries));
 }
 
-bool SpaceLedger::Take(std::uint64_t& claim, const SpaceReader& read, SpaceClaim more, SourceClass sourceClass)
+bool FreeSpaceClaims::Take(std::uint64_t& claim, const SpaceReader& read, SpaceClaim more,
+                           SourceClass sourceClass)
 {
     const std::lock_guard lock(m_mutex);
     // Read under the lock: a receive spends its claim only after its bytes show in the free space, so
@@ -90,7 +91,7 @@ bool SpaceLedger::Take(std::uint64_t& claim, const SpaceReader& read, SpaceClaim
     return true;
 }
 
-bool SpaceLedger::Fits(const SpaceReader& read, SpaceClaim more, SourceClass sourceClass)
+bool FreeSpaceClaims::Fits(const SpaceReader& read, SpaceClaim more, SourceClass sourceClass)
 {
     std::uint64_t claim = 0;
     const bool fits = Take(claim, read, more, sourceClass);
@@ -98,7 +99,7 @@ bool SpaceLedger::Fits(const SpaceReader& read, SpaceClaim more, SourceClass sou
     return fits;
 }
 
-void SpaceLedger::Spend(std::uint64_t claim, SpaceClaim done)
+void FreeSpaceClaims::Spend(std::uint64_t claim, SpaceClaim done)
 {
     const std::lock_guard lock(m_mutex);
     const auto taken = m_claims.find(claim);
@@ -108,15 +109,15 @@ void SpaceLedger::Spend(std::uint64_t claim, SpaceClaim done)
             left.entries - std::min(left.entries, done.entries)};
 }
 
-void SpaceLedger::Release(std::uint64_t& claim)
+void FreeSpaceClaims::Release(std::uint64_t& claim)
 {
     const std::lock_guard lock(m_mutex);
     m_claims.erase(claim);
     claim = 0;
 }
 
-SpaceLedger& SharedSpaceLedger()
+FreeSpaceClaims& SharedFreeSpaceClaims()
 {
-    static SpaceLedger ledger;
-    return ledger;
+    static FreeSpaceClaims claims;
+    return claims;
 }

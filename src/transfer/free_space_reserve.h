@@ -36,10 +36,10 @@ struct SpaceClaim {
 
 // What the running receives may still write, per file system, so that receives at the same time leave
 // the reserves free together: each is checked against what the others' claims leave, by its sender's
-// class (LeavesReserve). A claim holds what
-// its receive has admitted and not yet written; what is written shows in the free space instead. One
-// object serves the whole run; every call may come from any thread.
-class SpaceLedger {
+// class (LeavesReserve). A claim holds what its receive has admitted and not yet written; what is
+// written shows in the free space instead. One object serves the whole run; every call may come from
+// any thread. It charges nothing to a source: that is a SourceLedger's work (net/source_ledger.h).
+class FreeSpaceClaims {
 public:
     using SpaceReader = std::function<bool(FileSystemSpace& space)>;
 
@@ -67,5 +67,5 @@ private:
     std::uint64_t m_lastNumber = 0;
 };
 
-// The ledger of this run, shared by every receive.
-SpaceLedger& SharedSpaceLedger();
+// The claims of this run, shared by every receive.
+FreeSpaceClaims& SharedFreeSpaceClaims();

@@ -25,8 +25,8 @@ bool MakeFolderWithinReserve(const FolderDescriptor& parent, const std::string& 
 {
     FolderEntryKind kind;
     if (!parent.KindOf(name, kind) &&
-        !SharedSpaceLedger().Fits([&parent](FileSystemSpace& space) { return parent.ReadSpace(space); },
-                                  {0, 1})) {
+        !SharedFreeSpaceClaims().Fits([&parent](FileSystemSpace& space) { return parent.ReadSpace(space); },
+                                      {0, 1})) {
         errno = ENOSPC;
         return false;
     }

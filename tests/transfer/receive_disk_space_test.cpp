@@ -122,11 +122,11 @@ TEST_F(ReceiveDiskSpaceTest, EmptyFoldersStopAtTheReserveOfEntries)
 // for real, and leaves no partial file.
 TEST_F(ReceiveDiskSpaceTest, AClaimGrowsWithWhatArrivesNotWithWhatWasAnnounced)
 {
-    SpaceLedger ledger;
+    FreeSpaceClaims ledger;
     const std::string folder = save;
     // 800,000 bytes free at the start, of which the reserve keeps 50,000.
     const auto onOneDisk = [&ledger, folder](FileReceiveJob& job) {
-        job.spaceLedger = &ledger;
+        job.freeSpace = &ledger;
         job.claimStep = 4096;
         job.readSpace = [folder](FileSystemSpace& space) {
             space = {800000 - std::min<std::uint64_t>(BytesBelow(folder), 800000), kDiskBytes};
@@ -164,9 +164,9 @@ TEST_F(ReceiveDiskSpaceTest, AClaimGrowsWithWhatArrivesNotWithWhatWasAnnounced)
 
 // Claims on one file system add up, in whole blocks, and give way as their bytes are written (and show
 // in the free space) or their receive ends; another file system keeps its own.
-TEST(SpaceLedger, ClaimsOnOneFileSystemAddUpUntilWrittenOrReleased)
+TEST(FreeSpaceClaims, ClaimsOnOneFileSystemAddUpUntilWrittenOrReleased)
 {
-    SpaceLedger ledger;
+    FreeSpaceClaims ledger;
     // 1,000,000 bytes in blocks of 4096, of which the reserve keeps 50,000.
     FileSystemSpace disk{900000, 1000000, 0, 0, 1, 4096};
     FileSystemSpace other = disk;
@@ -200,9 +200,9 @@ TEST(SpaceLedger, ClaimsOnOneFileSystemAddUpUntilWrittenOrReleased)
 // Strangers' and listed hosts' claims stop where the part kept for marked hosts begins (a quarter of a
 // small file system, above the reserve); a marked host's claim may go down to the reserve itself, and
 // the others' claims ahead count against it.
-TEST(SpaceLedger, OnlyMarkedHostsTakeThePartKeptForThem)
+TEST(FreeSpaceClaims, OnlyMarkedHostsTakeThePartKeptForThem)
 {
-    SpaceLedger ledger;
+    FreeSpaceClaims ledger;
     // 1,000,000 bytes in blocks of 1000: the reserve keeps 50,000, marked hosts 250,000 above it.
     const FileSystemSpace disk{900000, 1000000, 0, 0, 1, 1000};
     const auto read = [&disk](FileSystemSpace& space) {
