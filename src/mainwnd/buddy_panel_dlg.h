@@ -88,9 +88,7 @@ public:
     // The plug-ins hear of received messages (and give their verdict) and of buddies coming and going
     // through the application's root object.
     BOOL HasPluginMessageJudges() const override;
-    long FirePluginBeforeRecvMsg(const char* displayName, const char* hostName, const char* groupName,
-                                 const char* dottedAddress, const char* identity, const char* text,
-                                 const char* fontTag, long* result) override;
+    long FirePluginBeforeRecvMsg(const PluginReceivedText& message, long* result) override;
     void FirePluginUserEvent(PluginUserEvent kind, const std::vector<std::string>& texts) override;
     // Notices in the panel's notice popup (src/mainwnd/panel_notices.cpp), as the request says. A
     // plug-in's tip never expires and carries two buttons (an empty second one reads "拒绝"). A

@@ -33,14 +33,12 @@ BOOL CBuddyPanelDlg::HasPluginMessageJudges() const
     return root != nullptr && root->HasEventSinks() ? TRUE : FALSE;
 }
 
-long CBuddyPanelDlg::FirePluginBeforeRecvMsg(const char* displayName, const char* hostName, const char* groupName,
-                                             const char* dottedAddress, const char* identity, const char* text,
-                                             const char* fontTag, long* result)
+long CBuddyPanelDlg::FirePluginBeforeRecvMsg(const PluginReceivedText& message, long* result)
 {
     if (result != nullptr) *result = 0;
     CTKRoot* root = Shell().PluginRoot();
     if (root == nullptr) return 0;
-    return root->FireBeforeRecvMsg(displayName, hostName, groupName, dottedAddress, identity, text, fontTag, result);
+    return root->FireBeforeRecvMsg(message, result);
 }
 
 void CBuddyPanelDlg::FirePluginUserEvent(PluginUserEvent kind, const std::vector<std::string>& texts)

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 int BuddyNoticeIcon(const BuddyRecord& buddy, int count)
 {
@@ -88,6 +89,17 @@ std::string PluginGroupName(const BuddyRecord& buddy)
     const std::string local(FixedFieldText(buddy.localGroup));
     if (local.empty() || local == kMyFriendsGroup) return std::string(FixedFieldText(buddy.peerGroup));
     return local;
+}
+
+PluginReceivedText PluginReceivedTextOf(const BuddyRecord& buddy, std::string text, std::string fontTag)
+{
+    return {std::string(FixedFieldText(buddy.displayName)),
+            std::string(FixedFieldText(buddy.hostName)),
+            PluginGroupName(buddy),
+            FormatIpAddress(ntohl(buddy.address)),
+            std::string(FixedFieldText(buddy.identity)),
+            std::move(text),
+            std::move(fontTag)};
 }
 
 std::string LogGroupName(const BuddyRecord& buddy)

@@ -52,6 +52,8 @@ std::string CurrentTimeOfDay();
 // The group name that plug-ins see: the local group, or the peer's own when the local one is empty or
 // the default group.
 std::string PluginGroupName(const BuddyRecord& buddy);
+// What the plug-ins judge of a text received from buddy.
+PluginReceivedText PluginReceivedTextOf(const BuddyRecord& buddy, std::string text, std::string fontTag);
 
 // The group name that the chat log keeps for the buddy: its local group without trailing blanks, or
 // the peer's own instead of the default group.

@@ -12,6 +12,18 @@
 
 class ChatEndpoint;
 
+// What the plug-ins are shown of a received text to judge it: its sender as listed here and the text
+// with its font tag apart. Their event takes these as seven texts (plugin_api/tk_object_model.h).
+struct PluginReceivedText {
+    std::string displayName;
+    std::string hostName;
+    std::string groupName;  // the local group, or the peer's own instead of the default one
+    std::string dottedAddress;
+    std::string identity;  // the MAC text
+    std::string text;
+    std::string fontTag;
+};
+
 // A notice in the buddy panel's notice popup, added with the time now. The engine's notices keep the
 // earlier ones and show the popup (without activating it).
 struct NoticeRequest {
@@ -58,10 +70,7 @@ public:
     // Whether a plug-in may judge received texts: without one, the texts for it are not made.
     virtual BOOL HasPluginMessageJudges() const { return TRUE; }
     // The plug-ins' judgement of a received text; *result keeps 0 to let it on.
-    virtual long FirePluginBeforeRecvMsg(const char* /*displayName*/, const char* /*hostName*/,
-                                         const char* /*groupName*/, const char* /*dottedAddress*/,
-                                         const char* /*identity*/, const char* /*text*/,
-                                         const char* /*fontTag*/, long* result)
+    virtual long FirePluginBeforeRecvMsg(const PluginReceivedText& /*message*/, long* result)
     {
         if (result != nullptr) *result = 0;
         return 0;

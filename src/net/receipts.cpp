@@ -119,9 +119,7 @@ void CMsgEngine::OnReadNotice(const MsgPacket* packet, const std::string& gist)
 
     long result = 0;
     const std::string shown = kSystemLinePrefix + line;
-    Port().BuddyViews().FirePluginBeforeRecvMsg(buddy->displayName, buddy->hostName, PluginGroupName(*buddy).c_str(),
-                                   FormatIpAddress(ntohl(buddy->address)).c_str(), buddy->identity,
-                                   shown.c_str(), "", &result);
+    Port().BuddyViews().FirePluginBeforeRecvMsg(PluginReceivedTextOf(*buddy, shown, ""), &result);
     switch (result) {
         case kPluginDrop:
             return;

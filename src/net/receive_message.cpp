@@ -139,9 +139,7 @@ BOOL CMsgEngine::PassRecvMessageToPlugins(const MsgPacket* packet, BuddyRecord* 
     if (IsMultiRecipient(command)) plainText += kMultiRecipientMark;
 
     long result = 0;
-    Port().BuddyViews().FirePluginBeforeRecvMsg(buddy->displayName, buddy->hostName, PluginGroupName(*buddy).c_str(),
-                                   FormatIpAddress(ntohl(buddy->address)).c_str(), buddy->identity,
-                                   plainText.c_str(), fontTag.c_str(), &result);
+    Port().BuddyViews().FirePluginBeforeRecvMsg(PluginReceivedTextOf(*buddy, plainText, fontTag), &result);
     switch (result) {
         case kPluginDrop:
             return FALSE;

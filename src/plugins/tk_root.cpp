@@ -1,6 +1,7 @@
 #include "plugins/tk_root.h"
 
 #include "common/byte_buffer.h"
+#include "net/buddy_view_port.h"
 #include "platform/com_ptr.h"
 #include "platform/com_text.h"
 #include "plugins/data_object_stream.h"
@@ -165,9 +166,7 @@ long CTKRoot::FireOnFolderBarChange(long oldIndex, long newIndex)
     return Fire(TK_OnFolderBarChange, {LongVariant(oldIndex), LongVariant(newIndex)});
 }
 
-long CTKRoot::FireBeforeRecvMsg(const char* displayName, const char* hostName, const char* group,
-                                const char* dottedAddress, const char* mac, const char* text, const char* fontTag,
-                                long* verdict)
+long CTKRoot::FireBeforeRecvMsg(const PluginReceivedText& message, long* verdict)
 {
     // Without a sink every message would pay for its texts' conversions to nobody.
     if (m_events.SinkCount() == 0) {
@@ -184,8 +183,10 @@ long CTKRoot::FireBeforeRecvMsg(const char* displayName, const char* hostName, c
     cellArgument.plVal = &cell;
     const long result = Fire(
         TK_BeforeRecvMsg,
-        {GbkVariant(displayName), GbkVariant(hostName), GbkVariant(group), GbkVariant(dottedAddress),
-         GbkVariant(mac), GbkVariant(text), GbkVariant(fontTag), cellArgument},
+        {GbkVariant(message.displayName.c_str()), GbkVariant(message.hostName.c_str()),
+         GbkVariant(message.groupName.c_str()), GbkVariant(message.dottedAddress.c_str()),
+         GbkVariant(message.identity.c_str()), GbkVariant(message.text.c_str()),
+         GbkVariant(message.fontTag.c_str()), cellArgument},
         [&cell] { cell = 0; },
         [&cell, &combined] {
             if (cell == TK_RecvDrop)

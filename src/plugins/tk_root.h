@@ -16,6 +16,7 @@
 class CByteBuffer;
 class RootHost;
 struct BuddyRecord;
+struct PluginReceivedText;
 
 class CTKRoot : public DispatchObject<ITKRoot, IConnectionPointContainer> {
 public:
@@ -56,9 +57,7 @@ public:
     long FireOnFolderBarChange(long oldIndex, long newIndex);
     // verdict: what the program does with the message, combined from every sink's cell: -1 from any
     // sink wins, otherwise the last one that is not 0; 0 when no sink set one.
-    long FireBeforeRecvMsg(const char* displayName, const char* hostName, const char* group,
-                           const char* dottedAddress, const char* mac, const char* text, const char* fontTag,
-                           long* verdict);
+    long FireBeforeRecvMsg(const PluginReceivedText& message, long* verdict);
     // Whether any sink listens: without one, nothing needs to be made for the events.
     bool HasEventSinks() const { return m_events.SinkCount() != 0; }
 

@@ -40,13 +40,10 @@ public:
                              message.popUp, message.tipWhenHidden});
         return ChatDelivery::kAnnounced;
     }
-    long FirePluginBeforeRecvMsg(const char* displayName, const char* hostName, const char* groupName,
-                                 const char* dottedAddress, const char* identity, const char* text,
-                                 const char* fontTag, long* result) override
+    long FirePluginBeforeRecvMsg(const PluginReceivedText& message, long* result) override
     {
         portCalls.push_back("plug-ins");
-        return RecordingEngine::FirePluginBeforeRecvMsg(displayName, hostName, groupName, dottedAddress,
-                                                        identity, text, fontTag, result);
+        return RecordingEngine::FirePluginBeforeRecvMsg(message, result);
     }
     void ShowBuddyNotice(const NoticeRequest& notice) override
     {

@@ -1,6 +1,7 @@
 #include "plugins/tk_root.h"
 
 #include "common/byte_buffer.h"
+#include "net/buddy_view_port.h"
 #include "platform/com_class_table.h"
 #include "platform/com_ptr.h"
 #include "platform/com_text.h"
@@ -419,7 +420,8 @@ TEST_F(RootTest, VerdictsCombineWithDropWinningAndOtherwiseTheLastThatSpoke)
         for (std::int32_t verdict : c.verdicts)
             sinks.push_back(Connect(RecordingSink::Answer::Value, verdict));
         long verdict = 99;
-        root->FireBeforeRecvMsg("阿甲", "pc-a", "同事", "198.18.0.2", "0011223344AA", "你好", "{/font;}", &verdict);
+        root->FireBeforeRecvMsg({"阿甲", "pc-a", "同事", "198.18.0.2", "0011223344AA", "你好", "{/font;}"},
+                                &verdict);
         EXPECT_EQ(verdict, c.combined) << ::testing::PrintToString(c.verdicts);
         // Every sink finds the cell at 0, whatever the one before it wrote.
         for (const auto& sink : sinks)

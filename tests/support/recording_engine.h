@@ -66,10 +66,9 @@ public:
     }
     // The recorder stands for a listening plug-in.
     BOOL HasPluginMessageJudges() const override { return TRUE; }
-    long FirePluginBeforeRecvMsg(const char* displayName, const char*, const char* groupName, const char*,
-                                 const char*, const char* text, const char* fontTag, long* result) override
+    long FirePluginBeforeRecvMsg(const PluginReceivedText& message, long* result) override
     {
-        pluginMessages.push_back({displayName, groupName, text, fontTag});
+        pluginMessages.push_back({message.displayName, message.groupName, message.text, message.fontTag});
         *result = pluginResult;
         return 0;
     }
