@@ -3,7 +3,7 @@
 #include "app/app_group_views.h"
 #include "app/chat_log_queue.h"
 #include "app/chat_window_registry.h"
-#include "app/engine_shell.h"
+#include "app/engine_shell_access.h"
 #include "app/group_window_registry.h"
 #include "app/head_photo_images.h"
 #include "app/remote_viewer_launch.h"
@@ -16,8 +16,8 @@
 #include "net/notify_sounds.h"
 #include "platform/clock.h"
 
-CAppEnginePort::CAppEnginePort(CMsgEngine& engine, const EngineShell& engines, CAppGroupViews& groupViews,
-                               AppEnginePortParts parts)
+CAppEnginePort::CAppEnginePort(CMsgEngine& engine, const EngineShellAccess& engines,
+                               CAppGroupViews& groupViews, AppEnginePortParts parts)
     : m_engine(engine), m_engines(engines), m_groupViews(groupViews), m_parts(parts)
 {
 }

@@ -15,7 +15,7 @@ class CMainDlg;
 class CMsgEngine;
 class ChatLogQueue;
 class ChatWindowRegistry;
-class EngineShell;
+class EngineShellAccess;
 class GroupWindowRegistry;
 class HeadImageSet;
 class RemoteViewerLaunch;
@@ -35,7 +35,7 @@ struct AppEnginePortParts {
 class CAppEnginePort final : public EnginePort {
 public:
     // The port of engine, shown in the panel that engines holds.
-    CAppEnginePort(CMsgEngine& engine, const EngineShell& engines, CAppGroupViews& groupViews,
+    CAppEnginePort(CMsgEngine& engine, const EngineShellAccess& engines, CAppGroupViews& groupViews,
                    AppEnginePortParts parts);
 
     // The shell's.
@@ -76,7 +76,7 @@ private:
     CMainDlg* MainWindow() const;
 
     CMsgEngine& m_engine;
-    const EngineShell& m_engines;
+    const EngineShellAccess& m_engines;
     CAppGroupViews& m_groupViews;
     AppEnginePortParts m_parts;
     SoundAllowance m_messageSounds;  // the received messages' sounds, by the sender's class

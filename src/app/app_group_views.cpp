@@ -1,6 +1,6 @@
 #include "app/app_group_views.h"
 
-#include "app/engine_shell.h"
+#include "app/engine_shell_access.h"
 #include "app/group_window_registry.h"
 #include "controls/notice_popup_dlg.h"
 #include "groups/group_chat_dlg.h"
@@ -16,7 +16,7 @@ constexpr int kGroupIconImage = 85;
 
 }  // namespace
 
-CAppGroupViews::CAppGroupViews(GroupWindowRegistry& windows, const EngineShell& engines,
+CAppGroupViews::CAppGroupViews(GroupWindowRegistry& windows, const EngineShellAccess& engines,
                                const CBuddyList& hosts, TreeSource tree)
     : m_windows(windows),
       m_engines(engines),

@@ -13,7 +13,7 @@
 
 class CBuddyList;
 class CGroupChatDlg;
-class EngineShell;
+class EngineShellAccess;
 class GroupWindowRegistry;
 struct BuddyRecord;
 
@@ -21,7 +21,7 @@ class CAppGroupViews : public GroupViewsPort {
 public:
     // The group panel's tree, or null while there is none.
     using TreeSource = std::function<GroupTreeView*()>;
-    CAppGroupViews(GroupWindowRegistry& windows, const EngineShell& engines, const CBuddyList& hosts,
+    CAppGroupViews(GroupWindowRegistry& windows, const EngineShellAccess& engines, const CBuddyList& hosts,
                    TreeSource tree);
 
     GroupTreeView* GroupTree() override;
@@ -47,7 +47,7 @@ private:
     void ShowLeftRoom(DWORD groupId);
 
     GroupWindowRegistry& m_windows;
-    const EngineShell& m_engines;
+    const EngineShellAccess& m_engines;
     const CBuddyList& m_hosts;
     TreeSource m_tree;
     QObject m_dropContext;

@@ -18,12 +18,12 @@ void CMessengerApp::RegisterChatLogReaders()
     access.resume = [this] { m_chatLog.ResumeWriting(); };
     access.pending = [this] { return &m_chatLog.Pending(); };
     access.openSettings = [this] {
-        CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_engineShell.LivePanel() : nullptr;
+        CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_engineAccess.LivePanel() : nullptr;
         if (panel != nullptr) panel->SendMessage(WM_COMMAND, ID_SETTINGS_BUTTON);
     };
     access.openViewer = [this] { OpenChatLogViewer(); };
     access.ownHost = [this] {
-        const CMsgEngine* engine = m_engineShell.RunningEngine();
+        const CMsgEngine* engine = m_engineAccess.RunningEngine();
         if (engine == nullptr || engine->m_pMsgManager == nullptr) return ChatLogOwnHost{};
         return ChatLogOwnHost{std::string(FixedFieldText(engine->m_pMsgManager->m_hostName)),
                               engine->m_pMsgManager->m_localAddress};

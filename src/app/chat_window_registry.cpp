@@ -1,7 +1,7 @@
 #include "app/chat_window_registry.h"
 
 #include "app/chat_log_queue.h"
-#include "app/engine_shell.h"
+#include "app/engine_shell_access.h"
 #include "app/head_photo_images.h"
 #include "app/opacity_windows.h"
 #include "chat/chat_dlg.h"
@@ -67,7 +67,7 @@ void ApplyShowMode(CChatDlg& chat, ChatShowMode show)
 
 }  // namespace
 
-ChatWindowRegistry::ChatWindowRegistry(const EngineShell& engines, const ChatLogQueue& chatLog,
+ChatWindowRegistry::ChatWindowRegistry(const EngineShellAccess& engines, const ChatLogQueue& chatLog,
                                        const HeadImageSet& headImages, OpacityWindows& opacity,
                                        std::function<CMainDlg*()> mainWindow)
     : m_engines(engines),

@@ -25,14 +25,14 @@ class CChatDlg;
 class CMainDlg;
 class ChatEndpoint;
 class ChatLogQueue;
-class EngineShell;
+class EngineShellAccess;
 class HeadImageSet;
 class OpacityWindows;
 
 class ChatWindowRegistry {
 public:
     // The main window is read when a window pops up or opens.
-    ChatWindowRegistry(const EngineShell& engines, const ChatLogQueue& chatLog,
+    ChatWindowRegistry(const EngineShellAccess& engines, const ChatLogQueue& chatLog,
                        const HeadImageSet& headImages, OpacityWindows& opacity,
                        std::function<CMainDlg*()> mainWindow);
     ~ChatWindowRegistry();
@@ -104,7 +104,7 @@ private:
     void ShowUnseenTip(const BuddyRecord& buddy, const MsgPacket& packet, const CSettings* settings);
     void TellUnlogged();
 
-    const EngineShell& m_engines;
+    const EngineShellAccess& m_engines;
     const ChatLogQueue& m_chatLog;
     const HeadImageSet& m_headImages;
     OpacityWindows& m_opacity;

@@ -36,8 +36,9 @@ EngineShell::~EngineShell()
 
 GroupTreeView* EngineShell::GroupTree() const
 {
+    CBuddyPanelDlg* panel = m_parts.access.Panel();
     CGroupPanelDlg* groups =
-        m_panel != nullptr && m_panel->m_pMainDlg != nullptr ? m_panel->m_pMainDlg->GroupPanel() : nullptr;
+        panel != nullptr && panel->m_pMainDlg != nullptr ? panel->m_pMainDlg->GroupPanel() : nullptr;
     return groups != nullptr && groups->GetSafeHwnd() != nullptr ? groups : nullptr;
 }
 
@@ -45,11 +46,12 @@ void EngineShell::Connect(CMsgEngine& engine)
 {
     Disconnect();
     auto connection = std::make_unique<Connection>(engine);
-    connection->groupViews = std::make_unique<CAppGroupViews>(m_parts.groupWindows, *this, engine.m_buddyList,
-                                                              [this] { return GroupTree(); });
+    connection->groupViews = std::make_unique<CAppGroupViews>(
+        m_parts.groupWindows, m_parts.access, engine.m_buddyList, [this] { return GroupTree(); });
     connection->groupCommands = std::make_unique<CGroupCommands>(GroupEngineContextOf(engine), m_parts.groups,
                                                                  *connection->groupViews);
-    connection->port = std::make_unique<CAppEnginePort>(engine, *this, *connection->groupViews, m_parts.port);
+    connection->port =
+        std::make_unique<CAppEnginePort>(engine, m_parts.access, *connection->groupViews, m_parts.port);
     engine.SetPort(connection->port.get());
     engine.m_markedByUser = m_parts.markedByUser;
     connection->companions = std::make_unique<EngineCompanions>(engine, *connection->groupCommands);
@@ -61,6 +63,7 @@ void EngineShell::Connect(CMsgEngine& engine)
         {[&groups](DWORD groupId) { return groups.Holds(groupId); },
          [views](DWORD groupId) { return views->FindGroupWindow(groupId); }});
     m_connection = std::move(connection);
+    m_parts.access.m_engine = &engine;
 }
 
 void EngineShell::Disconnect()
@@ -72,33 +75,20 @@ void EngineShell::Disconnect()
     engine.SetPort(nullptr);
     engine.m_markedByUser = nullptr;
     m_connection.reset();
-}
-
-CMsgEngine* EngineShell::Engine() const
-{
-    return m_connection != nullptr ? &m_connection->engine : nullptr;
-}
-
-bool EngineShell::RunOn() const
-{
-    return m_connection != nullptr && m_connection->engine.GetSafeHwnd() != nullptr;
+    m_parts.access.m_engine = nullptr;
 }
 
 void EngineShell::SetPanel(CBuddyPanelDlg* panel)
 {
     TakeBackGroupNoticeLinks();
-    m_panel = panel;
-}
-
-CBuddyPanelDlg* EngineShell::LivePanel() const
-{
-    return m_panel != nullptr && m_panel->GetSafeHwnd() != nullptr ? m_panel : nullptr;
+    m_parts.access.m_panel = panel;
 }
 
 // The panel's window is set up: its notice popup takes the rooms' links.
 void EngineShell::GiveGroupNoticeLinks()
 {
-    CNoticePopupDlg* popup = m_panel != nullptr ? m_panel->NoticePopup() : nullptr;
+    CBuddyPanelDlg* panel = m_parts.access.Panel();
+    CNoticePopupDlg* popup = panel != nullptr ? panel->NoticePopup() : nullptr;
     if (popup == nullptr || m_connection == nullptr) return;
     RegisterGroupNoticeLinks(popup->Links(), *m_connection->groupCommands, *m_connection->groupViews);
     m_noticeLinksGiven = true;
@@ -108,7 +98,8 @@ void EngineShell::TakeBackGroupNoticeLinks()
 {
     if (!m_noticeLinksGiven) return;
     m_noticeLinksGiven = false;
-    if (CNoticePopupDlg* popup = m_panel != nullptr ? m_panel->NoticePopup() : nullptr)
+    CBuddyPanelDlg* panel = m_parts.access.Panel();
+    if (CNoticePopupDlg* popup = panel != nullptr ? panel->NoticePopup() : nullptr)
         UnregisterGroupNoticeLinks(popup->Links());
 }
 

@@ -3,9 +3,11 @@
 // (with the picture receiver), and the engine's companions, which register the group rules and
 // themselves as the engine's handlers. One engine at a time; disconnecting takes them back and leaves
 // the engine the quiet port. It also knows the buddy panel the engine is shown in. The shell's other
-// parts reach the engine through it, and ask it whether the run is on.
+// parts reach the engine, and ask whether the run is on, through what it keeps current of them
+// (app/engine_shell_access.h).
 #include "app/app_engine_port.h"
 #include "app/drop_notice.h"
+#include "app/engine_shell_access.h"
 #include "net/buddy_record.h"
 
 #include <QObject>
@@ -26,6 +28,7 @@ class EngineShell {
 public:
     // What the parts connected to an engine are made over, all kept by the shell for its whole life.
     struct Parts {
+        EngineShellAccess& access;  // the engine and the panel, as this shell connects and sets them
         GroupStore& groups;
         GroupWindowRegistry& groupWindows;
         AppEnginePortParts port;
@@ -39,18 +42,9 @@ public:
     void Connect(CMsgEngine& engine);
     // The companions go first, taking the handlers back; then the engine reports to no port of the shell's.
     void Disconnect();
-    CMsgEngine* Engine() const;
-    // The run is on while the connected engine's window exists: it is made as the run starts, and it
-    // goes first as the run ends (the buddy panel's window with it).
-    bool RunOn() const;
-    // The connected engine while the run is on; else null.
-    CMsgEngine* RunningEngine() const { return RunOn() ? Engine() : nullptr; }
-
-    // The buddy panel the engine is shown in (its views' side of the port, the unread queue, the
-    // notices), while it exists; and that panel while its window exists.
+    // The connected engine, the run, and the buddy panel the engine is shown in.
+    const EngineShellAccess& Access() const { return m_parts.access; }
     void SetPanel(CBuddyPanelDlg* panel);
-    CBuddyPanelDlg* Panel() const { return m_panel; }
-    CBuddyPanelDlg* LivePanel() const;
     // The panel's notice popup routes the rooms' links to the group rules, once its window is set up.
     void GiveGroupNoticeLinks();
 
@@ -67,9 +61,9 @@ private:
 
     Parts m_parts;
     std::unique_ptr<Connection> m_connection;
-    CBuddyPanelDlg* m_panel = nullptr;
     bool m_noticeLinksGiven = false;
     // What the engine's share-download offers dropped.
     QObject m_dropContext;
-    DropNotice m_offerDrops{m_dropContext, kOfferDropTitle, OfferDropWords, [this] { return LivePanel(); }};
+    DropNotice m_offerDrops{m_dropContext, kOfferDropTitle, OfferDropWords,
+                            [this] { return m_parts.access.LivePanel(); }};
 };

@@ -1,6 +1,6 @@
 #include "app/group_window_registry.h"
 
-#include "app/engine_shell.h"
+#include "app/engine_shell_access.h"
 #include "app/opacity_windows.h"
 #include "groups/group_chat_dlg.h"
 #include "groups/group_store.h"
@@ -8,7 +8,7 @@
 #include "net/msg_engine.h"
 #include "platform/text_encoding.h"
 
-GroupWindowRegistry::GroupWindowRegistry(GroupStore& groups, const EngineShell& engines,
+GroupWindowRegistry::GroupWindowRegistry(GroupStore& groups, const EngineShellAccess& engines,
                                          OpacityWindows& opacity, std::function<CSettings*()> settings,
                                          std::function<CMainDlg*()> mainWindow)
     : m_groups(groups),

@@ -11,7 +11,7 @@ class CBuddyList;
 class CGroupChatDlg;
 class CMainDlg;
 class CSettings;
-class EngineShell;
+class EngineShellAccess;
 class GroupStore;
 class OpacityWindows;
 struct GroupRecord;
@@ -19,7 +19,7 @@ struct GroupRecord;
 class GroupWindowRegistry {
 public:
     // The settings of the run and the main window are read when a window opens.
-    GroupWindowRegistry(GroupStore& groups, const EngineShell& engines, OpacityWindows& opacity,
+    GroupWindowRegistry(GroupStore& groups, const EngineShellAccess& engines, OpacityWindows& opacity,
                         std::function<CSettings*()> settings, std::function<CMainDlg*()> mainWindow);
     ~GroupWindowRegistry();
     GroupWindowRegistry(const GroupWindowRegistry&) = delete;
@@ -48,7 +48,7 @@ public:
 
 private:
     GroupStore& m_groups;
-    const EngineShell& m_engines;
+    const EngineShellAccess& m_engines;
     OpacityWindows& m_opacity;
     std::function<CSettings*()> m_settings;
     std::function<CMainDlg*()> m_mainWindow;

@@ -1,8 +1,7 @@
-// Buddies' head photos in the application's head-image lists, and the personal pictures the chat
-// windows show, both from the files the picture receiver keeps.
+// Buddies' head photos in the application's head-image lists, from the files the picture receiver
+// keeps.
 #include "app/head_photo_images.h"
 
-#include "app/messenger_app.h"
 #include "common/packed_dib.h"
 #include "common/picture_files.h"
 #include "media/head_photos.h"
@@ -41,16 +40,6 @@ int HeadImageSet::LoadPhoto(const CSettings* settings, const std::string& identi
     m_photos[key] = index;
     if (photoId != nullptr) *photoId = id;
     return index;
-}
-
-DWORD CMessengerApp::FindHeadPicture(const std::string& identity, std::string* path) const
-{
-    return FindHeadPhotoFile(PictureWorkFolder(m_pSettings), kPersonalPictureDigit, identity, path);
-}
-
-DWORD CMessengerApp::FindHeadPicture(const std::string& identity) const
-{
-    return FindHeadPicture(identity, nullptr);
 }
 
 void HeadImageSet::DropPhotos()

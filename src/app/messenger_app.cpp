@@ -13,6 +13,7 @@
 #include "common/app_paths.h"
 #include "common/file_helpers.h"
 #include "common/path_helpers.h"
+#include "common/picture_files.h"
 #include "common/string_helpers.h"
 #include "controls/app_settings.h"
 #include "groups/group_chat_links.h"
@@ -21,6 +22,7 @@
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/send_to_ip_dlg.h"
 #include "mainwnd/web_notice.h"
+#include "media/head_photos.h"
 #include "net/message_commands.h"
 #include "net/msg_engine.h"
 #include "platform/file_system.h"
@@ -33,22 +35,23 @@
 
 namespace {
 
+// The application object that registered the windows' links last: only it takes them back.
 CMessengerApp* g_app = nullptr;
 
 }  // namespace
 
 CMessengerApp::CMessengerApp()
-    : m_chatWindows(m_engineShell, m_chatLog, m_headImages, m_opacityWindows, [this] { return m_pMainWnd; }),
+    : m_chatWindows(m_engineAccess, m_chatLog, m_headImages, m_opacityWindows, [this] { return m_pMainWnd; }),
       m_groupWindows(
-          m_groups, m_engineShell, m_opacityWindows, [this] { return m_pSettings; },
+          m_groups, m_engineAccess, m_opacityWindows, [this] { return m_pSettings; },
           [this] { return m_pMainWnd; }),
       m_shareWindows(
-          m_engineShell, m_opacityWindows, [this] { return m_pSettings; }, [this] { return m_pMainWnd; }),
-      m_engineShell({m_groups, m_groupWindows,
+          m_engineAccess, m_opacityWindows, [this] { return m_pSettings; }, [this] { return m_pMainWnd; }),
+      m_engineShell({m_engineAccess, m_groups, m_groupWindows,
                      AppEnginePortParts{m_chatWindows, m_groupWindows, m_chatLog, m_shareWindows,
                                         m_headImages, m_remoteViewer, [this] { return m_pMainWnd; }},
                      [this](const HostId& host) { return IsMarkedByUser(host); }}),
-      m_remoteViewer(m_engineShell)
+      m_remoteViewer(m_engineAccess)
 {
     g_app = this;
     m_skin.Load("标准");
@@ -88,7 +91,7 @@ CMessengerApp::~CMessengerApp()
 void CMessengerApp::AddRecentContact(const BuddyRecord* buddy, ContactBy by)
 {
     if (m_pMainWnd == nullptr) return;
-    if (CBuddyPanelDlg* panel = m_engineShell.LivePanel()) panel->AddRecentContact(buddy, by);
+    if (CBuddyPanelDlg* panel = m_engineAccess.LivePanel()) panel->AddRecentContact(buddy, by);
 }
 
 CChatDlg* CMessengerApp::OpenChatWindow(BuddyRecord* buddy, ChatShowMode show, ChatCreateMode create)
@@ -114,6 +117,17 @@ void CMessengerApp::RegisterOpacityWindow(OpacityKind kind, QWidget* window)
 int CMessengerApp::LoadHeadPhoto(const std::string& identity, DWORD* photoId)
 {
     return m_headImages.LoadPhoto(m_pSettings, identity, photoId);
+}
+
+// The personal pictures the chat windows show, from the files the picture receiver keeps.
+DWORD CMessengerApp::FindHeadPicture(const std::string& identity, std::string* path) const
+{
+    return FindHeadPhotoFile(PictureWorkFolder(m_pSettings), kPersonalPictureDigit, identity, path);
+}
+
+DWORD CMessengerApp::FindHeadPicture(const std::string& identity) const
+{
+    return FindHeadPicture(identity, nullptr);
 }
 
 void CMessengerApp::SetChatLogPath(const std::string& path)
@@ -142,11 +156,6 @@ std::string LocalDataFolder(const std::string& programFolder)
     const std::string beside = JoinPathText(programFolder, "tovik");
     if (!PathExists(beside) || IsDirectory(beside)) return beside;
     return JoinPathText(JoinPathText(programFolder, kLocalDataRootName), "tovik");
-}
-
-CMessengerApp* CMessengerApp::Current()
-{
-    return g_app;
 }
 
 void CMessengerApp::ReadCommandLine(const std::string& programPath, const std::vector<std::string>& arguments)

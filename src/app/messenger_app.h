@@ -4,6 +4,7 @@
 #include "app/chat_log_queue.h"
 #include "app/chat_window_registry.h"
 #include "app/engine_shell.h"
+#include "app/engine_shell_access.h"
 #include "app/group_window_registry.h"
 #include "app/head_photo_images.h"
 #include "app/opacity_windows.h"
@@ -12,6 +13,7 @@
 #include "chat/chat_links.h"
 #include "groups/group_store.h"
 #include "mainwnd/shell_services.h"
+#include "net/user_marks.h"
 #include "platform/com_ptr.h"
 #include "settingsui/skin.h"
 
@@ -19,7 +21,6 @@
 
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 class AppMultiChatLinks;
@@ -58,8 +59,6 @@ public:
     CMessengerApp(const CMessengerApp&) = delete;
     CMessengerApp& operator=(const CMessengerApp&) = delete;
 
-    // The one application object of the run, null before it is made and after it went.
-    static CMessengerApp* Current();
     // The plug-ins' root object, made with the application before the settings load (they fill its
     // configuration set) and kept for the whole run.
     CTKRoot* PluginRoot() const override { return m_pluginRoot.Get(); }
@@ -84,7 +83,7 @@ public:
     EngineShell& ShellOfEngine() { return m_engineShell; }
     void ConnectEngine(CMsgEngine& engine) { m_engineShell.Connect(engine); }
     void DisconnectEngine() { m_engineShell.Disconnect(); }
-    CMsgEngine* ConnectedEngine() const { return m_engineShell.Engine(); }
+    CMsgEngine* ConnectedEngine() const { return m_engineAccess.Engine(); }
     void SetBuddyPanel(CBuddyPanelDlg* panel) { m_engineShell.SetPanel(panel); }
     // The buddy moves to the front of the recent contacts, when the buddy panel's window exists.
     void AddRecentContact(const BuddyRecord* buddy, ContactBy by);
@@ -155,7 +154,7 @@ private:
     BOOL InitComServer(const std::string& programPath, const std::vector<std::string>& arguments);
     void ExitComServer();
     // The hosts the user wrote to in this run and the vouched members of the user's rooms are marked
-    // sources (user_marks.cpp); writing to a host never moves a memo entry.
+    // sources (net/user_marks.h); the shell only says that the user wrote to a host.
     bool IsMarkedByUser(const HostId& host) const;
     void MarkConversation(const HostId& host);
     // The windows reach the chat log, the popups, the unread queue and the rooms through these.
@@ -174,8 +173,9 @@ private:
     CSkin m_skin;  // loaded with the skin name "标准" as the application starts
     ComPtr<CTKRoot> m_pluginRoot;
     std::shared_ptr<AutomationBus> m_automationBus;  // null while the service is not offered
-    std::unordered_set<std::uint64_t> m_userConversations;
+    UserMarks m_userMarks;  // the hosts the user wrote to; with the rooms, marked sources
     // The shell's parts, made in this order.
+    EngineShellAccess m_engineAccess;    // what the parts ask of the engine's shell, which keeps it current
     GroupStore m_groups;                 // the held rooms, which the settings load fills before any window
     ChatLogQueue m_chatLog;              // before the windows that write to it
     HeadImageSet m_headImages;           // before the lists of users that attach its images

@@ -139,7 +139,7 @@ void CMessengerApp::CloseMessenger()
 {
     // The panel's window goes with the engine's: what asks whether it is there finds the run over.
     m_engine->DestroyWindow();
-    if (CBuddyPanelDlg* panel = m_engineShell.Panel()) panel->DestroyWindow();
+    if (CBuddyPanelDlg* panel = m_engineAccess.Panel()) panel->DestroyWindow();
     m_pSettings = m_engine->m_pSettings;
     m_pMainWnd = nullptr;
     SetChatConfirmationWindow(nullptr);

@@ -1,7 +1,6 @@
 #include "app/multi_chat_links.h"
 
-#include "app/engine_shell.h"
-#include "app/messenger_app.h"
+#include "app/engine_shell_access.h"
 #include "common/settings.h"
 #include "common/settings_links.h"
 #include "common/string_helpers.h"
@@ -9,9 +8,10 @@
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_tree_ctrl.h"
 #include "mainwnd/find_buddy_dlg.h"
+#include "mainwnd/shell_services.h"
 
-AppMultiChatLinks::AppMultiChatLinks(CMessengerApp& app, const EngineShell& engines)
-    : m_app(app), m_engines(engines)
+AppMultiChatLinks::AppMultiChatLinks(ShellServices& shell, const EngineShellAccess& engines)
+    : m_shell(shell), m_engines(engines)
 {
 }
 
@@ -19,7 +19,7 @@ AppMultiChatLinks::~AppMultiChatLinks() = default;
 
 CBuddyPanelDlg* AppMultiChatLinks::Panel() const
 {
-    return m_app.MainWindow() != nullptr ? m_engines.Panel() : nullptr;
+    return m_shell.MainWindow() != nullptr ? m_engines.Panel() : nullptr;
 }
 
 std::vector<BuddyRecord*> AppMultiChatLinks::SelectedBuddies()
@@ -44,7 +44,7 @@ bool AppMultiChatLinks::IsGroupRoomMember(const std::string& key)
 
 CChatDlg* AppMultiChatLinks::OpenChatWindow(BuddyRecord* buddy)
 {
-    return m_app.OpenChatWindow(buddy, ChatShowMode::kFindOrCreateHidden);
+    return m_shell.OpenChatWindow(buddy, ChatShowMode::kFindOrCreateHidden);
 }
 
 void AppMultiChatLinks::OpenChatWith(BuddyRecord* buddy)
@@ -55,12 +55,12 @@ void AppMultiChatLinks::OpenChatWith(BuddyRecord* buddy)
 int AppMultiChatLinks::LoadHeadPhoto(BuddyRecord& buddy)
 {
     DWORD photoId = 0;
-    return m_app.LoadHeadPhoto(std::string(FixedFieldText(buddy.identity)), &photoId);
+    return m_shell.LoadHeadPhoto(std::string(FixedFieldText(buddy.identity)), &photoId);
 }
 
 void AppMultiChatLinks::ShowTransferMonitor()
 {
-    m_app.ShowTransferMonitor();
+    m_shell.ShowTransferMonitor();
 }
 
 void AppMultiChatLinks::RefreshBuddies()

@@ -1,18 +1,18 @@
 #pragma once
 // What the multi-person window asks of the application, answered from the buddy panel and the
-// application object.
+// shell's services.
 #include "chat/multi_chat_owner.h"
 
 #include <memory>
 
-class CMessengerApp;
 class CBuddyPanelDlg;
-class EngineShell;
 class CFindBuddyDlg;
+class EngineShellAccess;
+class ShellServices;
 
 class AppMultiChatLinks : public MultiChatOwner {
 public:
-    AppMultiChatLinks(CMessengerApp& app, const EngineShell& engines);
+    AppMultiChatLinks(ShellServices& shell, const EngineShellAccess& engines);
     ~AppMultiChatLinks() override;
 
     std::vector<BuddyRecord*> SelectedBuddies() override;
@@ -26,7 +26,7 @@ public:
 
 private:
     CBuddyPanelDlg* Panel() const;
-    CMessengerApp& m_app;
-    const EngineShell& m_engines;
+    ShellServices& m_shell;
+    const EngineShellAccess& m_engines;
     std::unique_ptr<CFindBuddyDlg> m_findDlg;  // the window's own find dialog, made on first use
 };

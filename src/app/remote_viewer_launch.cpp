@@ -1,13 +1,13 @@
 // The remote viewer as the application opens it for the engine's assistance negotiation.
 #include "app/remote_viewer_launch.h"
 
-#include "app/engine_shell.h"
+#include "app/engine_shell_access.h"
 #include "net/msg_engine.h"
 #include "platform/text_encoding.h"
 #include "transfer/remote_view_dlg.h"
 #include "transfer/remote_viewer_input.h"
 
-RemoteViewerLaunch::RemoteViewerLaunch(const EngineShell& engines) : m_engines(engines)
+RemoteViewerLaunch::RemoteViewerLaunch(const EngineShellAccess& engines) : m_engines(engines)
 {
 }
 
@@ -21,7 +21,7 @@ void RemoteViewerLaunch::Open(const std::string& title, DWORD address, UINT port
     if (m_view == nullptr) m_view = std::make_unique<CRemoteViewDlg>();
     // The engine may go before the viewer at the end of the run: the viewer asks the engine that opened
     // it only while the shell still holds it.
-    const EngineShell& engines = m_engines;
+    const EngineShellAccess& engines = m_engines;
     m_view->stillViewing = [&engines, opener, address] {
         if (engines.Engine() != opener) return false;
         const Negotiation& viewer = opener->m_remote.m_states.viewer;

@@ -9,11 +9,11 @@
 #include <string>
 
 class CRemoteViewDlg;
-class EngineShell;
+class EngineShellAccess;
 
 class RemoteViewerLaunch {
 public:
-    explicit RemoteViewerLaunch(const EngineShell& engines);
+    explicit RemoteViewerLaunch(const EngineShellAccess& engines);
     ~RemoteViewerLaunch();
     RemoteViewerLaunch(const RemoteViewerLaunch&) = delete;
     RemoteViewerLaunch& operator=(const RemoteViewerLaunch&) = delete;
@@ -23,6 +23,6 @@ public:
     HWND Window() const;
 
 private:
-    const EngineShell& m_engines;
+    const EngineShellAccess& m_engines;
     std::unique_ptr<CRemoteViewDlg> m_view;
 };

@@ -1,6 +1,6 @@
 #include "app/share_windows.h"
 
-#include "app/engine_shell.h"
+#include "app/engine_shell_access.h"
 #include "app/opacity_windows.h"
 #include "common/settings.h"
 #include "desktop/window_opacity.h"
@@ -14,7 +14,7 @@
 namespace {
 
 // The windows ask through the engine connected when they ask: they may outlive it.
-ShareBrowserLinks LinksOf(const EngineShell& engines)
+ShareBrowserLinks LinksOf(const EngineShellAccess& engines)
 {
     return {[&engines](const HostId& sharer, DWORD command, const std::string& body) {
         CMsgEngine* engine = engines.Engine();
@@ -41,7 +41,7 @@ bool SameSharer(const PeerShareSource& a, const PeerShareSource& b)
 
 }  // namespace
 
-ShareWindows::ShareWindows(const EngineShell& engines, OpacityWindows& opacity,
+ShareWindows::ShareWindows(const EngineShellAccess& engines, OpacityWindows& opacity,
                            std::function<CSettings*()> settings, std::function<CMainDlg*()> mainWindow)
     : m_engines(engines),
       m_opacity(opacity),

@@ -13,15 +13,15 @@ class CMainDlg;
 class CPeerSharesDlg;
 class CPublicSharesDlg;
 class CSettings;
-class EngineShell;
+class EngineShellAccess;
 class OpacityWindows;
 struct PeerShareSource;
 
 class ShareWindows {
 public:
     // The settings of the run and whether a main window exists are read when a window opens.
-    ShareWindows(const EngineShell& engines, OpacityWindows& opacity, std::function<CSettings*()> settings,
-                 std::function<CMainDlg*()> mainWindow);
+    ShareWindows(const EngineShellAccess& engines, OpacityWindows& opacity,
+                 std::function<CSettings*()> settings, std::function<CMainDlg*()> mainWindow);
     ~ShareWindows();
     ShareWindows(const ShareWindows&) = delete;
     ShareWindows& operator=(const ShareWindows&) = delete;
@@ -40,7 +40,7 @@ public:
     void DeleteAll();
 
 private:
-    const EngineShell& m_engines;
+    const EngineShellAccess& m_engines;
     OpacityWindows& m_opacity;
     std::function<CSettings*()> m_settings;
     std::function<CMainDlg*()> m_mainWindow;

@@ -8,7 +8,7 @@ void CMessengerApp::ShowUserInfo(const std::string& identity)
 {
     const std::string key(TrimRightWhiteSpace(identity));
     if (key.empty() || m_pMainWnd == nullptr) return;
-    CBuddyPanelDlg* panel = m_engineShell.Panel();
+    CBuddyPanelDlg* panel = m_engineAccess.Panel();
     BuddyRecord* buddy = panel != nullptr ? panel->FindBuddyByIdentity(key) : nullptr;
     if (buddy == nullptr) return;
     // A snapshot in a window of its own, freed when it closes.

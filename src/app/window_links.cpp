@@ -30,7 +30,7 @@ void CMessengerApp::RegisterChatWindowLinks()
     links.mayLogReceived = [this](const BuddyRecord& sender) { return m_chatWindows.MayLogReceived(sender); };
     links.markConversation = [this](const HostId& peer) { MarkConversation(peer); };
     links.showNotice = [this](const NoticeRequest& notice) {
-        CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_engineShell.LivePanel() : nullptr;
+        CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_engineAccess.LivePanel() : nullptr;
         if (panel != nullptr) panel->ShowBuddyNotice(notice);
     };
     links.addRecentContact = [this](const BuddyRecord* peer, ContactBy by) { AddRecentContact(peer, by); };
@@ -38,19 +38,19 @@ void CMessengerApp::RegisterChatWindowLinks()
         return m_chatWindows.PopUpUnasked(dynamic_cast<CChatDlg*>(chat));
     };
     links.isPendingChat = [this](const QWidget* chat) {
-        const CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_engineShell.Panel() : nullptr;
+        const CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_engineAccess.Panel() : nullptr;
         return panel != nullptr && panel->IsPendingWindow(chat, static_cast<int>(PendingKind::kChat));
     };
     links.releaseChat = [this](QWidget* chat) {
         return m_chatWindows.Release(dynamic_cast<CChatDlg*>(chat));
     };
     links.announceTo = [this](const HostId& peer) {
-        CMsgEngine* engine = m_pMainWnd != nullptr ? m_engineShell.RunningEngine() : nullptr;
+        CMsgEngine* engine = m_pMainWnd != nullptr ? m_engineAccess.RunningEngine() : nullptr;
         if (engine != nullptr) engine->SendPresenceTo(&peer, kCommandBrEntry);
     };
     links.openMultiChat = [this] { return OpenMultiChat(0, "", FALSE, ""); };
     links.voiceCalls = [this]() -> VoiceHandler* {
-        CMsgEngine* engine = m_pMainWnd != nullptr ? m_engineShell.Engine() : nullptr;
+        CMsgEngine* engine = m_pMainWnd != nullptr ? m_engineAccess.Engine() : nullptr;
         return engine != nullptr ? &engine->Voice() : nullptr;
     };
     // The local notice page; the chat and group windows keep their strips collapsed until it is written.
@@ -65,7 +65,7 @@ void CMessengerApp::RegisterGroupChatWindowLinks()
     GroupChatLinks links;
     links.holdsGroup = [this](DWORD groupId) { return m_groups.Holds(groupId) ? TRUE : FALSE; };
     links.isPending = [this](const CGroupChatDlg* window) {
-        const CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_engineShell.Panel() : nullptr;
+        const CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_engineAccess.Panel() : nullptr;
         return panel != nullptr && panel->IsPendingWindow(window, static_cast<int>(PendingKind::kGroup))
                    ? TRUE
                    : FALSE;
@@ -75,18 +75,18 @@ void CMessengerApp::RegisterGroupChatWindowLinks()
         if (views != nullptr) views->RoomSeen(*window);
     };
     links.openChatWith = [this](BuddyRecord* member) -> QWidget* {
-        CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_engineShell.Panel() : nullptr;
+        CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_engineAccess.Panel() : nullptr;
         return panel != nullptr ? panel->OpenChatWith(member) : nullptr;
     };
     links.releaseWindow = [this](CGroupChatDlg* window) { m_groupWindows.Release(window); };
     links.adminActions = [this]() -> std::unique_ptr<GroupAdminActions> {
-        CMsgEngine* engine = m_pMainWnd != nullptr ? m_engineShell.Engine() : nullptr;
+        CMsgEngine* engine = m_pMainWnd != nullptr ? m_engineAccess.Engine() : nullptr;
         GroupViewsPort* views = engine != nullptr ? GroupViews() : nullptr;
         if (views == nullptr || engine->m_pMsgManager == nullptr) return nullptr;
         return std::make_unique<GroupAdminActions>(GroupEngineContextOf(*engine), m_groups, *views);
     };
     links.announceGroups = [this] {
-        CMsgEngine* engine = m_pMainWnd != nullptr ? m_engineShell.Engine() : nullptr;
+        CMsgEngine* engine = m_pMainWnd != nullptr ? m_engineAccess.Engine() : nullptr;
         if (CGroupCommands* commands = engine != nullptr ? GroupCommands() : nullptr)
             commands->AnnounceGroups();
     };

@@ -17,7 +17,7 @@ void CMessengerApp::OpenSendToIp(DWORD address)
 {
     if (m_pSendToIpDlg == nullptr) {
         m_pSendToIpDlg = std::make_unique<CSendToIpDlg>([this]() -> CMsgManager* {
-            CMsgEngine* engine = m_pMainWnd != nullptr ? m_engineShell.Engine() : nullptr;
+            CMsgEngine* engine = m_pMainWnd != nullptr ? m_engineAccess.Engine() : nullptr;
             return engine != nullptr ? engine->m_pMsgManager : nullptr;
         });
         m_pSendToIpDlg->OnInitDialog(m_pSettings);
@@ -32,15 +32,17 @@ void CMessengerApp::OpenSendToIp(DWORD address)
 CMultiChatDlg* CMessengerApp::OpenMultiChat(DWORD groupId, const std::string& groupName, BOOL autoGroup,
                                             const std::string& recipients)
 {
-    CMsgEngine* engine = m_pMainWnd != nullptr ? m_engineShell.Engine() : nullptr;
+    CMsgEngine* engine = m_pMainWnd != nullptr ? m_engineAccess.Engine() : nullptr;
     if (m_multiChatLinks == nullptr)
-        m_multiChatLinks = std::make_unique<AppMultiChatLinks>(*this, m_engineShell);
+        m_multiChatLinks = std::make_unique<AppMultiChatLinks>(*this, m_engineAccess);
     if (m_pMultiChatDlg == nullptr) {
         m_pMultiChatDlg = std::make_unique<CMultiChatDlg>();
         RegisterOpacityWindow(OpacityKind::kOther, m_pMultiChatDlg.get());
     }
     // The window reads the settings as it is created: the links come first.
-    m_pMultiChatDlg->SetLinks(engine, m_multiChatLinks.get());
+    m_pMultiChatDlg->SetLinks(
+        engine != nullptr ? MultiChatEngineContextOf(*engine) : MultiChatEngineContext{},
+        m_multiChatLinks.get());
     if (m_pMultiChatDlg->GetSafeHwnd() == nullptr) m_pMultiChatDlg->CreateWindowHandle();
     m_pMultiChatDlg->show();
     m_pMultiChatDlg->FillUserList(TRUE, groupId, groupName, autoGroup, recipients);
@@ -71,7 +73,7 @@ void CMessengerApp::OpenSubnetIpEditor()
     if (m_pSubnetIpDlg == nullptr) {
         m_pSubnetIpDlg = new CSubnetIpDlg;
         m_pSubnetIpDlg->m_refreshBuddyList = [this] {
-            CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_engineShell.Panel() : nullptr;
+            CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_engineAccess.Panel() : nullptr;
             if (panel != nullptr) panel->SendMessage(WM_COMMAND, ID_REFRESH_BUTTON);
         };
     }

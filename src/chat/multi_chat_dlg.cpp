@@ -14,7 +14,7 @@
 #include "common/settings.h"
 #include "controls/skinned_caption.h"
 #include "net/font_tag.h"
-#include "net/msg_engine.h"
+#include "net/buddy_list.h"
 #include "platform/text_encoding.h"
 
 #include <QAbstractButton>
@@ -164,7 +164,7 @@ BOOL CMultiChatDlg::OnCommand(UINT id)
             if (m_pOwner != nullptr) m_pOwner->FindInList(&m_listUsers);
             return TRUE;
         case kMultiRefresh:
-            if (m_pEngine != nullptr && m_pOwner != nullptr) m_pOwner->RefreshBuddies();
+            if (m_engine.HasEngine() && m_pOwner != nullptr) m_pOwner->RefreshBuddies();
             return TRUE;
         default:
             if (OnDoodleCommand(id)) return TRUE;
@@ -185,14 +185,16 @@ BOOL CMultiChatDlg::OnCommand(UINT id)
     return TRUE;
 }
 
-void CMultiChatDlg::SetLinks(CMsgEngine* engine, MultiChatOwner* owner)
+void CMultiChatDlg::SetLinks(MultiChatEngineContext engine, MultiChatOwner* owner)
 {
-    m_pEngine = engine;
+    m_engine = std::move(engine);
     m_pOwner = owner;
-    m_pMsgManager = engine != nullptr ? engine->m_pMsgManager : nullptr;
-    m_pSettings = engine != nullptr ? engine->m_pSettings : nullptr;
-    m_pMessageHook = engine != nullptr ? engine->m_pMessageHook : nullptr;
-    m_pFileShareManager = engine != nullptr ? engine->m_pFileShareManager : nullptr;
+    const ChatEngineContext now = m_engine.HasEngine() ? m_engine.chatContext() : ChatEngineContext{};
+    m_pHosts = now.hosts;
+    m_pMsgManager = now.manager;
+    m_pSettings = now.settings;
+    m_pMessageHook = now.hook;
+    m_pFileShareManager = now.shares;
 }
 
 BOOL CMultiChatDlg::Activate(BOOL)

@@ -7,6 +7,7 @@
 #include "chat/chat_dlg_ids.h"
 #include "chat/doodle_input_area.h"
 #include "chat/msg_rich_edit.h"
+#include "chat/multi_chat_engine_context.h"
 #include "chat/multi_chat_layout.h"
 #include "chat/multi_chat_recipients.h"
 #include "chat/plugin_button_menu.h"
@@ -30,8 +31,8 @@
 #include <vector>
 
 class CChatFilePanel;
+class CBuddyList;
 class CFileShareManager;
-class CMsgEngine;
 class CMsgManager;
 class CSettings;
 class MessageHook;
@@ -68,7 +69,7 @@ public:
     // The opener's links, given again at every opening: the engine (whose manager, settings, hook and
     // file-share manager the window takes) and the application. Without an engine the window refills
     // nothing and sends nothing.
-    void SetLinks(CMsgEngine* engine, MultiChatOwner* owner);
+    void SetLinks(MultiChatEngineContext engine, MultiChatOwner* owner);
     // Lays the window out, focuses the input box, shows the window (maximised when it is) and brings
     // it to the front.
     BOOL Activate(BOOL unused);
@@ -108,8 +109,9 @@ public:
     void OnSkinColorChanged();
 
     // Engine links.
-    CMsgEngine* m_pEngine = nullptr;
+    MultiChatEngineContext m_engine;
     MultiChatOwner* m_pOwner = nullptr;
+    CBuddyList* m_pHosts = nullptr;
     CMsgManager* m_pMsgManager = nullptr;
     CSettings* m_pSettings = nullptr;
     MessageHook* m_pMessageHook = nullptr;

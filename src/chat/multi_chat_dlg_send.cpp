@@ -13,7 +13,6 @@
 #include "net/font_tag.h"
 #include "net/list_update_count.h"
 #include "net/message_commands.h"
-#include "net/msg_engine.h"
 #include "net/send_job_wnd.h"
 #include "platform/message_box.h"
 
@@ -41,7 +40,7 @@ void CMultiChatDlg::OnSend()
             if (std::find(checked.begin(), checked.end(), file.path) != checked.end()) files.push_back(file);
     }
     const std::vector<BuddyRecord*> recipients = SelectedRecipients();
-    if (recipients.empty() || m_pEngine == nullptr) return;
+    if (recipients.empty() || !m_engine.HasEngine()) return;
     if (m_bDoodleMode && !m_doodle.MoveDrawingInto(m_editInput)) return;
 
     std::string text;
@@ -90,7 +89,7 @@ bool CMultiChatDlg::SendToChatWindows(const std::vector<BuddyRecord*>& recipient
         if (chat == nullptr) continue;
         // Every link the engine gives its chat windows, the remote sessions' among them: the window's
         // request buttons go on working after the send.
-        chat->Attach(m_pEngine->ChatContext());
+        chat->Attach(m_engine.chatContext());
         const BuddyRecord* peer = chat->m_peers.empty() ? buddy : chat->m_peers.front();
         const BOOL withPictures = !pictureIds.empty() && TakesPictures(*peer) ? TRUE : FALSE;
         if (!chat->SendFromMultiChat(text, trailer, files, recipients.size() == 2, withPictures)) {
@@ -108,7 +107,7 @@ bool CMultiChatDlg::SendToChatWindows(const std::vector<BuddyRecord*>& recipient
 bool CMultiChatDlg::SendThroughJob(const std::vector<BuddyRecord*>& recipients, const std::string& text,
                                    const std::vector<DroppedFile>& files, const std::vector<DWORD>& pictureIds)
 {
-    CSendJobWnd* job = StartSendJob(*m_pEngine, recipients);
+    CSendJobWnd* job = m_engine.startSendJob(recipients);
     bool withPictures = false;
     for (BuddyRecord* buddy : recipients) {
         if (!pictureIds.empty() && TakesPictures(*buddy)) withPictures = true;
@@ -120,7 +119,7 @@ bool CMultiChatDlg::SendThroughJob(const std::vector<BuddyRecord*>& recipients, 
     // The job sends the body as written: no font trailer goes to three or more.
     if (!job->SendText(text, paths, TRUE, withPictures ? TRUE : FALSE, FALSE, FALSE)) {
         // A refused job never ends by itself: it goes at once.
-        m_pEngine->DeleteFinishedJob(job);
+        m_engine.dropSendJob(job);
         return false;
     }
     if (!withPictures) return true;

@@ -11,7 +11,7 @@
 #include "net/buddy_identity.h"
 #include "net/buddy_order.h"
 #include "net/list_update_count.h"
-#include "net/msg_engine.h"
+#include "net/buddy_list.h"
 #include "net/msg_manager.h"
 #include "platform/text_encoding.h"
 
@@ -56,11 +56,11 @@ void CMultiChatDlg::RebuildUserColumns()
 void CMultiChatDlg::FillUserList(BOOL preselect, DWORD groupId, const std::string& groupName, BOOL peerGroup,
                                  const std::string& idList)
 {
-    if (m_pEngine == nullptr) return;
+    if (m_pHosts == nullptr) return;
     m_listUsers.setRowCount(0);
     m_listUsers.setUpdatesEnabled(false);
     const ListBusy busy;
-    CBuddyList& hosts = m_pEngine->m_buddyList;
+    CBuddyList& hosts = *m_pHosts;
     for (int i = 0; i < hosts.GetCount(); ++i) {
         BuddyRecord* buddy = hosts.GetAt(i);
         if (buddy != nullptr && std::strcmp(buddy->localGroup, kBlackListGroup) != 0) AddUser(buddy, FALSE);
@@ -158,7 +158,7 @@ void CMultiChatDlg::RecountChosen()
 void CMultiChatDlg::OnUserListDoubleClick()
 {
     const std::vector<BuddyRecord*> chosen = SelectedRecipients();
-    if (chosen.empty() || m_pEngine == nullptr || m_pOwner == nullptr) return;
+    if (chosen.empty() || !m_engine.HasEngine() || m_pOwner == nullptr) return;
     m_pOwner->OpenChatWith(chosen.front());
 }
 

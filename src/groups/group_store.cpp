@@ -41,6 +41,14 @@ bool GroupStore::IsMember(DWORD id, const std::string& memberKey) const
     return m_memberships.count(MembershipKey(id, memberKey)) != 0;
 }
 
+bool GroupStore::HasMemberVouchedAt(const std::string& memberKey, DWORD address) const
+{
+    if (m_records.empty() || !m_trust.VouchedAt(memberKey, address)) return false;
+    for (const GroupRecord& room : m_records)
+        if (IsMember(room.id, memberKey)) return true;
+    return false;
+}
+
 bool GroupStore::AddMembership(DWORD id, const std::string& memberKey)
 {
     GroupRecord* record = Find(id);

@@ -23,6 +23,8 @@ public:
 
     // Membership of a member key in a group.
     bool IsMember(DWORD id, const std::string& memberKey) const;
+    // Whether a held room has the member key as a member whose key is trusted at that address.
+    bool HasMemberVouchedAt(const std::string& memberKey, DWORD address) const;
     // Enters the membership of a held group and raises its member count; false when it was there
     // already or the group is not held.
     bool AddMembership(DWORD id, const std::string& memberKey);

@@ -26,7 +26,8 @@ std::string ResolveIdentityByAddress(const HostId& host, const CSettings& settin
 // sends its MAC text in each entry; writing to a host never moves it. A host announcing a marked
 // identity anywhere else claims it: it shows its own name with a sign, gets none of the favours and
 // every restriction. An entry stored without a port holds at the usual port; one stored without an
-// address holds nowhere until the user files a host or moves the mark to one.
+// address holds nowhere until the user files a host or moves the mark to one. The marks the user gives
+// without a memo entry (writing to a host, sharing a room) are UserMarks (net/user_marks.h).
 enum class MemoStanding : std::uint8_t {
     kNone,    // the user gave the identity no memo name or group
     kHolds,   // it did, at this record's address and port

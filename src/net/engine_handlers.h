@@ -1,7 +1,8 @@
 #pragma once
-// The engine's hand-overs to the subsystems above it: each registers its handler with the engine from
-// its own folder (CMsgEngine::m_handlers). A subsystem not registered leaves its commands unanswered,
-// which is what the quiet defaults do.
+// The engine's hand-overs to the subsystems above it: each subsystem implements its handler in its own
+// folder, and the shell registers them with the engine as it connects it (CMsgEngine::m_handlers,
+// app/engine_companions.h). A subsystem not registered leaves its commands unanswered, which is what
+// the quiet defaults do.
 #include "platform/sockets.h"
 #include "platform/win_types.h"
 

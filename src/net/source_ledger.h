@@ -15,7 +15,8 @@
 //
 // The stores that keep one: the host list (net/host_list_bounds.h), the datagrams waiting
 // (net/waiting_datagrams.h), the unread queue's records and message bytes (chat/unseen_chats.h), the
-// chat windows popped up unasked (app/popped_chats.h), the notices hosts made (mainwnd/buddy_panel_dlg.h),
+// chat windows popped up unasked (app/popped_chats.h) and those made hidden for the network
+// (app/hidden_chats.h), the notices hosts made (mainwnd/buddy_panel_dlg.h),
 // the room invitations (groups/pending_invitations.h), the pictures under way and their bytes
 // (media/picture_receiver.h), the plug-ins' untaken sets (plugins/untaken_data_bounds.h), the plug-in
 // data connections (plugins/data_listen_socket.cpp through net/held_connections.h), the file receives

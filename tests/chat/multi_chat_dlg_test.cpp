@@ -78,7 +78,7 @@ protected:
             return IDOK;
         });
         app.MultiChatWindow() = std::make_unique<CMultiChatDlg>();
-        window().SetLinks(engine.get(), &owner);
+        window().SetLinks(MultiChatEngineContextOf(*engine), &owner);
         window().CreateWindowHandle();
         window().show();
         manager->sent.clear();
@@ -192,7 +192,7 @@ TEST_F(MultiChatDlgTest, WithItsOwnCaptionTheFramesAndControlsMoveIntoTheClientA
 {
     SetOwnCaptionSwitch(true);
     CMultiChatDlg own;
-    own.SetLinks(engine.get(), &owner);
+    own.SetLinks(MultiChatEngineContextOf(*engine), &owner);
     own.CreateWindowHandle();
     SetOwnCaptionSwitch(false);
     own.show();

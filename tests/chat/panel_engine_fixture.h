@@ -18,11 +18,11 @@ public:
 
 // The recording engine, its port's buddy views the recording panel (`panel`), whose records it
 // shows under the recorder's names; it records the sounds started, with the sound file it set at the
-// time. The panel asks the application made before it.
+// time. The panel asks the application it is given.
 template <class View>
 class RecordingPanelOf : public RecordingHandlersOf<RefreshCountingEngine>, public EnginePort {
 public:
-    RecordingPanelOf() { SetPort(this); }
+    explicit RecordingPanelOf(ShellServices* shell = nullptr) : panel{*this, shell} { SetPort(this); }
     ~RecordingPanelOf() override { SetPort(nullptr); }
     BuddyViewPort& BuddyViews() override { return panel; }
     BOOL StartNotifySound(int which) override
@@ -37,7 +37,7 @@ public:
         return panel.CreateWindowHandle();
     }
 
-    View panel{*this, CMessengerApp::Current()};
+    View panel;
     std::vector<RecordedNotice>& notices = panel.notices;
     std::vector<std::vector<std::string>>& pluginEvents = panel.pluginEvents;
     std::vector<std::vector<std::string>>& pluginMessages = panel.pluginMessages;
@@ -53,6 +53,7 @@ using RecordingPanel = RecordingPanelOf<RecordingPanelView>;
 template <class Engine>
 class PanelEngineFixture : public EngineFixture<Engine> {
 protected:
+    std::unique_ptr<Engine> MakeEngine() override { return std::make_unique<Engine>(&app); }
     void SetUp() override
     {
         EngineFixture<Engine>::SetUp();

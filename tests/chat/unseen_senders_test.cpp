@@ -53,6 +53,7 @@ public:
 
 class NoticeRecordingPanel : public RecordingPanelOf<NoticeRecordingView> {
 public:
+    using RecordingPanelOf::RecordingPanelOf;
     std::vector<NoticeRecordingView::Added>& added = panel.added;
 };
 

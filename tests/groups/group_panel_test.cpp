@@ -101,7 +101,7 @@ protected:
         std::strcpy(settings.NICKNAMESTR_STR, "小张");
         buddyPanel = std::make_unique<PanelInShell>(app);
         views = std::make_unique<ViewsWithFakeWindows>(
-            app.GroupRegistry(), app.ShellOfEngine(), buddyPanel->engine.m_buddyList,
+            app.GroupRegistry(), app.ShellOfEngine().Access(), buddyPanel->engine.m_buddyList,
             [this]() -> GroupTreeView* {
                 return panel != nullptr && panel->GetSafeHwnd() != nullptr ? panel.get() : nullptr;
             });

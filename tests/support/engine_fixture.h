@@ -36,7 +36,7 @@ protected:
         settings.DELAYTIME_STR = 0;
         std::strcpy(settings.NICKNAMESTR_STR, "小张");
         std::strcpy(settings.GROUPNAMESTR_STR, "研发部");
-        engine = std::make_unique<Engine>();
+        engine = MakeEngine();
         ReplaceEngineObjects();
         engine->CreateWindowHandle();
         // The entry that creating the window queued and the key pairs it set up are not the test's:
@@ -50,6 +50,8 @@ protected:
             *keys = KeySet();
         }
     }
+    // A fixture whose engine is made over more than itself makes it here.
+    virtual std::unique_ptr<Engine> MakeEngine() { return std::make_unique<Engine>(); }
     void TearDown() override
     {
         engine->DeleteAllBuddies();

@@ -14,7 +14,7 @@ public:
     }
     ~PanelInShell() override
     {
-        if (m_app.ShellOfEngine().Panel() == this) m_app.SetBuddyPanel(nullptr);
+        if (m_app.ShellOfEngine().Access().Panel() == this) m_app.SetBuddyPanel(nullptr);
         if (m_app.ConnectedEngine() == &engine) m_app.DisconnectEngine();
         TakeBackPort();
     }
