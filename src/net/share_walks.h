@@ -28,7 +28,7 @@ public:
     // The time a done walk took, for its address's part of the work (answered or not).
     using Charge = std::function<void(DWORD address, SourceClass sourceClass, DWORD walkMs)>;
 
-    static constexpr SourceBounds kBounds{.perAddress = 4, .strangers = 8, .inAll = 32};
+    static constexpr SourceBounds kBounds{.perAddress = 4, .strangers = 16, .inAll = 64};
 
     // wake is called on the worker after each walk: it must get Finish called on the engine thread.
     explicit ShareWalks(std::function<void()> wake, SourceBounds bounds = kBounds);
