@@ -85,13 +85,13 @@ void RunFlood(int listed)
             CrowdEntry(2 * listed + kFlood + i, true, "group", CrowdAddress(listed + 1 + i), htons(2425)));
     }
     const double onePorts = TakeIn(panel.engine, rig, std::move(ports));
-    const int afterPorts = panel.engine.m_buddyList.GetCount();
+    const int afterPorts = panel.engine.Hosts().GetCount();
     const double manyAddresses = TakeIn(panel.engine, rig, std::move(addresses));
     std::printf(
         "host flood   %6d listed: %5d entries on new ports of one address %7.1f us each (%d listed), "
         "%5d from new addresses %7.1f us each (%d listed)\n",
         listed, kFlood, onePorts * 1000 / kFlood, afterPorts, kFlood, manyAddresses * 1000 / kFlood,
-        panel.engine.m_buddyList.GetCount());
+        panel.engine.Hosts().GetCount());
     panel.engine.DeleteAllBuddies();
 }
 

@@ -123,20 +123,20 @@ void FullHostList()
     };
     const double colleagues = take(0, 50, 0, 50, 2425);
     const double filling = take(50, 20000, 100, 2500, 3000);
-    const std::uint64_t work = engine.m_hostRoom.Ledger().Work();
+    const std::uint64_t work = engine.HostRoom().Ledger().Work();
     const double newcomers = take(20050, 20000, 3000, 5000, 4000);
     int stayed = 0;
     for (int i = 0; i < 50; ++i) {
         HostId colleague;
         colleague.address = CrowdAddress(i);
         colleague.port = htons(2425);
-        stayed += engine.m_buddyList.FindByAddress(&colleague) != nullptr;
+        stayed += engine.Hosts().FindByAddress(&colleague) != nullptr;
     }
     std::printf(
         "full list    %-60s %10.1f us per entry  (%d listed, %d of 50 colleagues, %.1f ledger steps "
         "per entry)\n",
-        "20,000 newcomers against 10,000 listed", newcomers * 1e6 / 20000, engine.m_buddyList.GetCount(),
-        stayed, static_cast<double>(engine.m_hostRoom.Ledger().Work() - work) / 20000);
+        "20,000 newcomers against 10,000 listed", newcomers * 1e6 / 20000, engine.Hosts().GetCount(),
+        stayed, static_cast<double>(engine.HostRoom().Ledger().Work() - work) / 20000);
     std::printf("full list    %-60s %10.1f us per entry\n", "filling it from 2,500 addresses x 8 ports",
                 filling * 1e6 / 20000);
     std::printf("full list    %-60s %10.1f us per entry\n", "the 50 colleagues into an empty list",

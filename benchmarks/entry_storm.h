@@ -23,15 +23,15 @@ struct StormRig {
     {
         settings.ResetToDefaults();
         settings.InitAbsenceModes();
-        engine.m_pSettings = &settings;
-        engine.m_pMsgManager = &manager;
-        engine.m_pNodePool = &pool;
-        engine.m_nPort = 2425;
-        engine.m_buddyList.EnableIndex(kNameIndex);
-        engine.m_buddyList.EnableIndex(kAddressIndex);
+        engine.SetSettings(&settings);
+        engine.SetManager(&manager);
+        engine.SetNodePool(&pool);
+        engine.SetMessengerPort(2425);
+        engine.Hosts().EnableIndex(kNameIndex);
+        engine.Hosts().EnableIndex(kAddressIndex);
         engine.CreateWindowHandle();
         // Every entry is taken as once the views are live after start-up.
-        engine.m_bIdentityPass = 1;
+        engine.SetIdentityPassDone(true);
         manager.sent.clear();
     }
 
@@ -89,5 +89,5 @@ inline void RunEntryStorm(CMsgEngine& engine, StormRig& rig, bool withMac, const
                                                  : "5000 hosts, plain headers (identity by ARP)") +
                              where;
     std::printf("entry storm  %-60s %10.1f ms  (%.0f entries/s, %d listed, %zu answers)\n", name.c_str(),
-                seconds * 1000, kCrowd / seconds, engine.m_buddyList.GetCount(), rig.manager.sent.size());
+                seconds * 1000, kCrowd / seconds, engine.Hosts().GetCount(), rig.manager.sent.size());
 }

@@ -24,9 +24,9 @@ void CMessengerApp::RegisterChatLogReaders()
     access.openViewer = [this] { OpenChatLogViewer(); };
     access.ownHost = [this] {
         const CMsgEngine* engine = m_engineAccess.RunningEngine();
-        if (engine == nullptr || engine->m_pMsgManager == nullptr) return ChatLogOwnHost{};
-        return ChatLogOwnHost{std::string(FixedFieldText(engine->m_pMsgManager->m_hostName)),
-                              engine->m_pMsgManager->m_localAddress};
+        if (engine == nullptr || engine->Manager() == nullptr) return ChatLogOwnHost{};
+        return ChatLogOwnHost{std::string(FixedFieldText(engine->Manager()->m_hostName)),
+                              engine->Manager()->m_localAddress};
     };
     RegisterChatLogAccess(std::move(access));
 }

@@ -94,7 +94,7 @@ ChatWindowRegistry::~ChatWindowRegistry()
 const CSettings* ChatWindowRegistry::EngineSettings() const
 {
     const CMsgEngine* engine = m_engines.RunningEngine();
-    return engine != nullptr ? engine->m_pSettings : nullptr;
+    return engine != nullptr ? engine->Settings() : nullptr;
 }
 
 SourceClass ChatWindowRegistry::ClassOfSender(const BuddyRecord& sender) const
@@ -185,8 +185,8 @@ void ChatWindowRegistry::RequestPersonalText(BuddyRecord& buddy)
 {
     if (buddy.extensionLevel == 0 || buddy.personalTextPresent || m_mainWindow() == nullptr) return;
     const CMsgEngine* engine = m_engines.RunningEngine();
-    if (engine == nullptr || engine->m_pMsgManager == nullptr) return;
-    engine->m_pMsgManager->SendNumber(&buddy, kCommandGetPersonalText, 0, 0, 0);
+    if (engine == nullptr || engine->Manager() == nullptr) return;
+    engine->Manager()->SendNumber(&buddy, kCommandGetPersonalText, 0, 0, 0);
 }
 
 ChatEndpoint* ChatWindowRegistry::OpenEndpoint(BuddyRecord* buddy, ChatShowMode show, ChatCreateMode create)
@@ -316,7 +316,7 @@ bool ChatWindowRegistry::MayLogReceived(const BuddyRecord& sender)
         engine != nullptr ? engine->ClassOfSource(sender) : SourceClass::kStranger;
     // Per address: one host on many ports is one sender; all hosts claiming one buddy's identity
     // from elsewhere are one sender too.
-    const CSettings* settings = engine != nullptr ? engine->m_pSettings : nullptr;
+    const CSettings* settings = engine != nullptr ? engine->Settings() : nullptr;
     const bool claims = sourceClass != SourceClass::kMarked && settings != nullptr &&
                         MemoStandingOf(sender, *settings) == MemoStanding::kClaims;
     const std::uint64_t key =

@@ -20,7 +20,7 @@ void Clear(Handler*& slot, const Companion* companion)
 // the class of the first host the list shows at the address.
 SourceClass ClassOfDataPeer(const CMsgEngine& engine, DWORD address)
 {
-    const BuddyRecord* listed = engine.m_buddyList.FindFirstAt(address);
+    const BuddyRecord* listed = engine.Hosts().FindFirstAt(address);
     return listed != nullptr ? engine.ClassOfSource(*listed) : SourceClass::kStranger;
 }
 
@@ -47,11 +47,11 @@ EngineCompanions::~EngineCompanions()
 
 void EngineCompanions::Register()
 {
-    EngineHandlers& handlers = m_engine.m_handlers;
+    EngineHandlers& handlers = m_engine.Handlers();
     handlers.groups = &m_groups;
     handlers.plugins = &m_pluginChannel;
     handlers.transfers = m_fileServer.get();
-    m_engine.m_pFileShareManager = &m_fileServer->Shares();
+    m_engine.SetShares(&m_fileServer->Shares());
     handlers.assistance = m_assistService.get();
     handlers.media = m_pictureReceiver.get();
     handlers.voice = m_voiceCalls.get();
@@ -59,11 +59,11 @@ void EngineCompanions::Register()
 
 void EngineCompanions::Unregister()
 {
-    EngineHandlers& handlers = m_engine.m_handlers;
+    EngineHandlers& handlers = m_engine.Handlers();
     Clear(handlers.groups, &m_groups);
     Clear(handlers.plugins, &m_pluginChannel);
     Clear(handlers.transfers, m_fileServer.get());
-    Clear(m_engine.m_pFileShareManager, &m_fileServer->Shares());
+    if (m_engine.Shares() == &m_fileServer->Shares()) m_engine.SetShares(nullptr);
     Clear(handlers.assistance, m_assistService.get());
     Clear(handlers.media, m_pictureReceiver.get());
     Clear(handlers.voice, m_voiceCalls.get());

@@ -47,15 +47,15 @@ void EngineShell::Connect(CMsgEngine& engine)
     Disconnect();
     auto connection = std::make_unique<Connection>(engine);
     connection->groupViews = std::make_unique<CAppGroupViews>(
-        m_parts.groupWindows, m_parts.access, engine.m_buddyList, [this] { return GroupTree(); });
+        m_parts.groupWindows, m_parts.access, engine.Hosts(), [this] { return GroupTree(); });
     connection->groupCommands = std::make_unique<CGroupCommands>(GroupEngineContextOf(engine), m_parts.groups,
                                                                  *connection->groupViews);
     connection->port =
         std::make_unique<CAppEnginePort>(engine, m_parts.access, *connection->groupViews, m_parts.port);
     engine.SetPort(connection->port.get());
-    engine.m_markedByUser = m_parts.markedByUser;
+    engine.SetMarkedByUser(m_parts.markedByUser);
     connection->companions = std::make_unique<EngineCompanions>(engine, *connection->groupCommands);
-    engine.m_pFileShareManager->SetOfferDropsHandler(
+    engine.Shares()->SetOfferDropsHandler(
         [this](const SourceDrops& dropped) { m_offerDrops.Count(dropped); });
     CAppGroupViews* views = connection->groupViews.get();
     GroupStore& groups = m_parts.groups;
@@ -73,7 +73,7 @@ void EngineShell::Disconnect()
     CMsgEngine& engine = m_connection->engine;
     m_connection->companions.reset();
     engine.SetPort(nullptr);
-    engine.m_markedByUser = nullptr;
+    engine.SetMarkedByUser(nullptr);
     m_connection.reset();
     m_parts.access.m_engine = nullptr;
 }

@@ -55,7 +55,7 @@ CGroupChatDlg* GroupWindowRegistry::Open(const GroupRecord& record, GroupShowMod
     window->SetGroupRecord(record);
     if (engine != nullptr) window->Attach(engine->ChatContext());
     window->SetTitle(GroupWindowTitle(record));
-    if (engine != nullptr) AddOnlineMembers(*window, record.id, engine->m_buddyList);
+    if (engine != nullptr) AddOnlineMembers(*window, record.id, engine->Hosts());
     if (show != GroupShowMode::kHidden) window->ShowAndActivate(TRUE);
     window->InvalidateCountArea();
     m_windows.AddHead(window);

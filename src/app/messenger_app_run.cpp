@@ -115,9 +115,9 @@ int CMessengerApp::Run(const std::string& programPath, const std::vector<std::st
 void CMessengerApp::MakeMessenger()
 {
     m_engine = std::make_unique<CMsgEngine>(EngineStart{m_commandLine.m_nCmdLinePort});
-    m_pSettings = m_engine->m_pSettings;
+    m_pSettings = m_engine->Settings();
     // The settings load has filled the group rooms: a member of any takes the group packets.
-    if (HasGroupRooms()) m_engine->m_pMsgManager->JoinGroupAddr();
+    if (HasGroupRooms()) m_engine->Manager()->JoinGroupAddr();
     ConnectEngine(*m_engine);
     auto panel = std::make_unique<CBuddyPanelDlg>(*m_engine, this);
     SetBuddyPanel(panel.get());
@@ -140,7 +140,7 @@ void CMessengerApp::CloseMessenger()
     // The panel's window goes with the engine's: what asks whether it is there finds the run over.
     m_engine->DestroyWindow();
     if (CBuddyPanelDlg* panel = m_engineAccess.Panel()) panel->DestroyWindow();
-    m_pSettings = m_engine->m_pSettings;
+    m_pSettings = m_engine->Settings();
     m_pMainWnd = nullptr;
     SetChatConfirmationWindow(nullptr);
     SetBuddyPanel(nullptr);

@@ -24,13 +24,13 @@ void RemoteViewerLaunch::Open(const std::string& title, DWORD address, UINT port
     const EngineShellAccess& engines = m_engines;
     m_view->stillViewing = [&engines, opener, address] {
         if (engines.Engine() != opener) return false;
-        const Negotiation& viewer = opener->m_remote.m_states.viewer;
+        const Negotiation& viewer = opener->Remote().m_states.viewer;
         return viewer.state != 0 && viewer.address == address;
     };
     // Once the engine is ending it has told the peer already, and no chat window may open any more.
     m_view->onEnded = [&engines, opener](DWORD ended) {
         if (engines.Engine() != opener) return;
-        if (!opener->m_bClosing) opener->m_remote.OnViewerClosed(ended);
+        if (!opener->Closing()) opener->Remote().OnViewerClosed(ended);
     };
     m_view->Reset();
     m_view->SetConnection(address, port, colourDepth, interval);

@@ -18,10 +18,10 @@ ShareBrowserLinks LinksOf(const EngineShellAccess& engines)
 {
     return {[&engines](const HostId& sharer, DWORD command, const std::string& body) {
         CMsgEngine* engine = engines.Engine();
-        if (engine == nullptr || engine->m_pMsgManager == nullptr) return false;
+        if (engine == nullptr || engine->Manager() == nullptr) return false;
         HostId key = sharer;
-        if (engine->m_buddyList.FindByAddress(&key) == nullptr) return false;
-        return engine->m_pMsgManager->SendToAddr(sharer.address, sharer.port, command, body.c_str(), nullptr,
+        if (engine->Hosts().FindByAddress(&key) == nullptr) return false;
+        return engine->Manager()->SendToAddr(sharer.address, sharer.port, command, body.c_str(), nullptr,
                                                  0, 0) != FALSE;
     }};
 }
@@ -66,7 +66,7 @@ void ShareWindows::ShowPublicShares()
 void ShareWindows::OpenPublicShares()
 {
     CMsgEngine* engine = m_mainWindow() != nullptr ? m_engines.Engine() : nullptr;
-    if (engine == nullptr || engine->m_pMsgManager == nullptr) return;
+    if (engine == nullptr || engine->Manager() == nullptr) return;
     if (m_publicShares == nullptr) {
         m_publicShares = new CPublicSharesDlg(
             LinksOf(m_engines), [this] { OpenPublicShares(); },
@@ -83,10 +83,10 @@ void ShareWindows::OpenPublicShares()
     }
     ShowInFront(*m_publicShares);
     m_publicShares->Reset();
-    for (int i = 0; i < engine->m_buddyList.GetCount(); ++i) {
-        const BuddyRecord* buddy = engine->m_buddyList.GetAt(i);
+    for (int i = 0; i < engine->Hosts().GetCount(); ++i) {
+        const BuddyRecord* buddy = engine->Hosts().GetAt(i);
         if (buddy == nullptr || buddy->extensionLevel == 0) continue;
-        if (engine->m_pMsgManager->SendToAddr(buddy->address, buddy->port, kCommandProbePublicShares, "",
+        if (engine->Manager()->SendToAddr(buddy->address, buddy->port, kCommandProbePublicShares, "",
                                               nullptr, 0, 0))
             m_publicShares->AwaitListing(*buddy);
     }
@@ -97,7 +97,7 @@ void ShareWindows::AddPublicShareReply(const std::string& listing, const std::st
 {
     const CMsgEngine* engine = m_engines.Engine();
     if (m_publicShares == nullptr || !m_publicShares->isVisible() || engine == nullptr) return;
-    const BuddyRecord* sharer = engine->m_buddyList.FindFirstAt(address);
+    const BuddyRecord* sharer = engine->Hosts().FindFirstAt(address);
     if (sharer == nullptr) return;
     m_publicShares->AddShareReply(listing, sourceText, *sharer);
 }

@@ -6,11 +6,11 @@
 void CMessengerApp::ShowTransferMonitor()
 {
     CMsgEngine* engine = m_pMainWnd != nullptr ? m_engineAccess.Engine() : nullptr;
-    CFileShareManager* shares = engine != nullptr ? engine->m_pFileShareManager : nullptr;
+    CFileShareManager* shares = engine != nullptr ? engine->Shares() : nullptr;
     if (shares == nullptr) return;
     // A monitor made for a manager that went (or another one) is replaced.
     if (m_pTransferMonitor == nullptr || shares->Monitor() != m_pTransferMonitor.get()) {
-        m_pTransferMonitor = std::make_unique<CTransferMonitorDlg>(shares, engine->m_pSettings, nullptr);
+        m_pTransferMonitor = std::make_unique<CTransferMonitorDlg>(shares, engine->Settings(), nullptr);
         RegisterOpacityWindow(OpacityKind::kOther, m_pTransferMonitor.get());
     }
     m_pTransferMonitor->show();

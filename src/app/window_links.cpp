@@ -82,7 +82,7 @@ void CMessengerApp::RegisterGroupChatWindowLinks()
     links.adminActions = [this]() -> std::unique_ptr<GroupAdminActions> {
         CMsgEngine* engine = m_pMainWnd != nullptr ? m_engineAccess.Engine() : nullptr;
         GroupViewsPort* views = engine != nullptr ? GroupViews() : nullptr;
-        if (views == nullptr || engine->m_pMsgManager == nullptr) return nullptr;
+        if (views == nullptr || engine->Manager() == nullptr) return nullptr;
         return std::make_unique<GroupAdminActions>(GroupEngineContextOf(*engine), m_groups, *views);
     };
     links.announceGroups = [this] {

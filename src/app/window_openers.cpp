@@ -18,7 +18,7 @@ void CMessengerApp::OpenSendToIp(DWORD address)
     if (m_pSendToIpDlg == nullptr) {
         m_pSendToIpDlg = std::make_unique<CSendToIpDlg>([this]() -> CMsgManager* {
             CMsgEngine* engine = m_pMainWnd != nullptr ? m_engineAccess.Engine() : nullptr;
-            return engine != nullptr ? engine->m_pMsgManager : nullptr;
+            return engine != nullptr ? engine->Manager() : nullptr;
         });
         m_pSendToIpDlg->OnInitDialog(m_pSettings);
     }

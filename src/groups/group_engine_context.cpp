@@ -4,7 +4,7 @@
 
 GroupEngineContext GroupEngineContextOf(CMsgEngine& engine)
 {
-    return {engine.m_pSettings, engine.m_pMsgManager, engine.m_buddyList,
+    return {engine.Settings(), engine.Manager(), engine.Hosts(),
             [&engine] { return engine.ChatContext(); },
             [&engine](const HostId& source) { return engine.ClassOfSource(source); }};
 }

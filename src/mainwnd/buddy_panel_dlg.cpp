@@ -60,17 +60,17 @@ LRESULT CBuddyPanelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 CSettings* CBuddyPanelDlg::Settings() const
 {
-    return m_engine.m_pSettings;
+    return m_engine.Settings();
 }
 
 CBuddyList& CBuddyPanelDlg::Hosts() const
 {
-    return m_engine.m_buddyList;
+    return m_engine.Hosts();
 }
 
 CMsgManager* CBuddyPanelDlg::Manager() const
 {
-    return m_engine.m_pMsgManager;
+    return m_engine.Manager();
 }
 
 ShellServices& CBuddyPanelDlg::Shell() const

@@ -73,7 +73,7 @@ void CBuddyPanelDlg::AddBuddyToView(BuddyRecord* buddy, BOOL announce, BOOL isNe
     if (buddy == nullptr) return;
     DumpHostListSoon();
     const DWORD ownAddress = Manager() != nullptr ? Manager()->m_localAddress : 0;
-    if (m_engine.m_bIdentityPass == 0 && isNew) {
+    if (m_engine.IdentityPassDone() == 0 && isNew) {
         // Not shown before the first rebuild, which lists it; only what the peer must be asked goes out.
         RequestBuddyPictures(buddy, SettleHeadImage(Shell(), *buddy));
         // The user's own record is the one the search bar's status icon waits for.
@@ -145,7 +145,7 @@ void CBuddyPanelDlg::OfferOnlineNotice(BuddyRecord* buddy, BOOL announce)
 {
     if (Settings() == nullptr) return;
     const OnlineNoticeContext context{announce, Manager() != nullptr ? Manager()->m_localAddress : 0,
-                                      m_bViewFilled, m_engine.m_bPresenceNotice};
+                                      m_bViewFilled, m_engine.PresenceNoticesOn()};
     if (!OnlineNoticeWanted(*Settings(), *buddy, context)) return;
     AddNotice({.title = kOnlineNoticeTitle,
                .text = FormatOnlineNoticeText(*buddy),

@@ -8,15 +8,15 @@
 
 std::string EnginePluginSiteHost::OwnAddress() const
 {
-    if (m_engine.m_pMsgManager == nullptr) return {};
-    return FormatIpAddress(ntohl(m_engine.m_pMsgManager->m_localAddress));
+    if (m_engine.Manager() == nullptr) return {};
+    return FormatIpAddress(ntohl(m_engine.Manager()->m_localAddress));
 }
 
 std::map<std::string, std::string> EnginePluginSiteHost::BuddyVersions() const
 {
     std::map<std::string, std::string> versions;
-    for (int i = 0; i < m_engine.m_buddyList.GetCount(); ++i) {
-        const BuddyRecord* buddy = m_engine.m_buddyList.GetAt(i);
+    for (int i = 0; i < m_engine.Hosts().GetCount(); ++i) {
+        const BuddyRecord* buddy = m_engine.Hosts().GetAt(i);
         if (buddy == nullptr) continue;
         versions[FormatIpAddress(ntohl(buddy->address))] =
             std::string(buddy->version, strnlen(buddy->version, sizeof buddy->version));
@@ -26,8 +26,8 @@ std::map<std::string, std::string> EnginePluginSiteHost::BuddyVersions() const
 
 PluginSendJobs* EnginePluginSiteHost::SendJobs() const
 {
-    if (m_engine.m_pMsgManager == nullptr) return nullptr;
+    if (m_engine.Manager() == nullptr) return nullptr;
     // Read at each send: a change of the settings may have moved the messenger port.
-    m_sender.SetMessengerPort(m_engine.m_pMsgManager->m_port);
+    m_sender.SetMessengerPort(m_engine.Manager()->m_port);
     return &m_sender;
 }

@@ -67,7 +67,7 @@ void WriteHeldDump(const CBuddyPanelDlg& panel, const char* path)
         }
     for (QObject* entry : panel.m_pendingWindows)
         text += DescribeEntry(entry);
-    if (const CMsgManager* manager = panel.Engine().m_pMsgManager)
+    if (const CMsgManager* manager = panel.Engine().Manager())
         text += "sends\theld back\t" + std::to_string(manager->m_sendRoom.Refused()) + "\tfailed\t" +
                 std::to_string(manager->m_sendRoom.Failed()) + '\n';
     WriteFileAtomically(Utf8ToGbk(path), GbkToUtf8(text));

@@ -121,7 +121,7 @@ void CMainDlg::RegisterCommands()
         ID_TRANSFER_MONITOR, 0, [this](UINT) { Shell().ShowTransferMonitor(); },
         [this](UINT) {
             return CommandState{
-                BuddyPanel() != nullptr && BuddyPanel()->Engine().m_pFileShareManager != nullptr, false};
+                BuddyPanel() != nullptr && BuddyPanel()->Engine().Shares() != nullptr, false};
         });
     m_commands.Add(ID_VIEW_CHAT_LOGS, 0, [this](UINT) { Shell().OpenChatLogViewer(); });
     m_commands.Add(
@@ -178,7 +178,7 @@ void CMainDlg::RegisterCommands()
                                           "提示", MB_YESNOCANCEL | MB_ICONQUESTION);
             if (answer == IDCANCEL) return;
             // The engine erases the stored settings instead of saving them when it ends.
-            if (answer == IDYES && BuddyPanel() != nullptr) BuddyPanel()->Engine().m_bClearSettings = 1;
+            if (answer == IDYES && BuddyPanel() != nullptr) BuddyPanel()->Engine().SetClearSettingsAtEnd(true);
             QuitRun();
         });
 

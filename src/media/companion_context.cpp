@@ -4,6 +4,6 @@
 
 PictureReceiverContext PictureReceiverContextOf(CMsgEngine& engine)
 {
-    return {engine.m_pSettings, engine.m_pMsgManager, engine.m_buddyList, PortLinkOf(engine),
+    return {engine.Settings(), engine.Manager(), engine.Hosts(), PortLinkOf(engine),
             [&engine](const HostId& sender) { return engine.ClassOfSource(sender); }};
 }

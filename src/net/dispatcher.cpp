@@ -29,7 +29,7 @@ struct CommandRow {
 // Group packets come back to their sender by multicast; its own are not for it.
 bool FromSelf(const CMsgEngine& engine, const MsgPacket& packet)
 {
-    return std::strcmp(packet.macText, engine.m_pMsgManager->m_macText) == 0;
+    return std::strcmp(packet.macText, engine.Manager()->m_macText) == 0;
 }
 
 void ReplyFolderListing(CMsgEngine& engine, const MsgPacket& packet, BOOL peerWindow)
@@ -59,11 +59,11 @@ constexpr CommandRow kCommandTable[] = {
     {kCommandGetPubKey, kCommandGetPubKey, [](CMsgEngine& e, const MsgPacket& p) { e.OnGetPubKey(&p); }, true, false, false},
     {kCommandAnsPubKey, kCommandAnsPubKey, [](CMsgEngine& e, const MsgPacket& p) { e.OnAnsPubKey(&p); }, true, false, false},
     {kCommandVisibilityList, kCommandVisibilityList, [](CMsgEngine& e, const MsgPacket& p) { e.OnVisibilityList(&p); }, false, false, false},
-    {kCommandGetPersonalText, kCommandAnsPersonalText, [](CMsgEngine& e, const MsgPacket& p) { e.m_peerRequests.OnRequest(&p); }, true, false, true},
+    {kCommandGetPersonalText, kCommandAnsPersonalText, [](CMsgEngine& e, const MsgPacket& p) { e.Requests().OnRequest(&p); }, true, false, true},
     {kCommandTyping, kCommandStoppedTyping, [](CMsgEngine& e, const MsgPacket& p) { e.OnPeerTyping(&p); }, false, false, true},
-    {kCommandGetHeadPicture, kCommandGetHeadPicture, [](CMsgEngine& e, const MsgPacket& p) { e.m_peerRequests.OnRequest(&p); }, false, false, true},
+    {kCommandGetHeadPicture, kCommandGetHeadPicture, [](CMsgEngine& e, const MsgPacket& p) { e.Requests().OnRequest(&p); }, false, false, true},
     {kCommandHeadPictureChunk, kCommandHeadPictureChunk, [](CMsgEngine& e, const MsgPacket& p) { e.Media().OnRecvPictureData(&p); }, false, false, true},
-    {kCommandGetPersonalPicture, kCommandGetPersonalPicture, [](CMsgEngine& e, const MsgPacket& p) { e.m_peerRequests.OnRequest(&p); }, false, false, true},
+    {kCommandGetPersonalPicture, kCommandGetPersonalPicture, [](CMsgEngine& e, const MsgPacket& p) { e.Requests().OnRequest(&p); }, false, false, true},
     {kCommandPersonalPictureChunk, kCommandPersonalPictureChunk, [](CMsgEngine& e, const MsgPacket& p) { e.Media().OnRecvPictureData(&p); }, false, false, true},
     {kCommandGetShareList, kCommandGetShareListWithPassword, [](CMsgEngine& e, const MsgPacket& p) { e.OnShareRequest(&p); }, false, false, true},
     {kCommandGetSharedFiles, kCommandGetSharedFiles, [](CMsgEngine& e, const MsgPacket& p) { e.OnShareRequest(&p); }, false, true, true},
@@ -72,11 +72,11 @@ constexpr CommandRow kCommandTable[] = {
     {kCommandGetFolderFiles, kCommandGetFolderFiles, [](CMsgEngine& e, const MsgPacket& p) { e.OnShareRequest(&p); }, false, true, true},
     {kCommandGetFolderListingWithFiles, kCommandGetFolderListingWithFiles, [](CMsgEngine& e, const MsgPacket& p) { ReplyFolderListing(e, p, TRUE); }, false, false, true},
     {kCommandAnsFolderListing, kCommandAnsFolderListing, [](CMsgEngine& e, const MsgPacket& p) { e.OnShareRequest(&p); }, false, false, true},
-    {kCommandVoiceRequest, kCommandVoiceNoLongerWaits, [](CMsgEngine& e, const MsgPacket& p) { e.m_remote.OnRequest(&p); }, false, false, true},
-    {kCommandAssistRequest, kCommandControlDelivered, [](CMsgEngine& e, const MsgPacket& p) { e.m_remote.OnRequest(&p); }, false, false, true},
+    {kCommandVoiceRequest, kCommandVoiceNoLongerWaits, [](CMsgEngine& e, const MsgPacket& p) { e.Remote().OnRequest(&p); }, false, false, true},
+    {kCommandAssistRequest, kCommandControlDelivered, [](CMsgEngine& e, const MsgPacket& p) { e.Remote().OnRequest(&p); }, false, false, true},
     {kCommandPictureChunk, kCommandPictureChunk, [](CMsgEngine& e, const MsgPacket& p) { e.Media().OnRecvPictureData(&p); }, false, false, true},
     {kCommandPictureChunkAck, kCommandPictureChunkAck, [](CMsgEngine& e, const MsgPacket& p) { e.Media().OnRecvPictureAck(&p); }, false, false, true},
-    {kCommandGetProgram, kCommandGetGdiPlus, [](CMsgEngine& e, const MsgPacket& p) { e.m_peerRequests.OnRequest(&p); }, false, true, true},
+    {kCommandGetProgram, kCommandGetGdiPlus, [](CMsgEngine& e, const MsgPacket& p) { e.Requests().OnRequest(&p); }, false, true, true},
     {kCommandGroupInvite, kCommandGroupInvite, [](CMsgEngine& e, const MsgPacket& p) { e.Groups().OnGroupInvite(&p); }, false, false, true},
     {kCommandGroupMemberJoined, kCommandGroupMemberJoined, [](CMsgEngine& e, const MsgPacket& p) { e.Groups().OnGroupMemberJoined(&p); }, false, false, true},
     {kCommandGroupMemberRemoved, kCommandGroupMemberRemoved, [](CMsgEngine& e, const MsgPacket& p) { e.Groups().OnGroupMemberRemoved(&p); }, false, false, true},

@@ -79,7 +79,71 @@ public:
     // The windows above, or the quiet default while none is set.
     void SetPort(EnginePort* port);
     EnginePort& Port() const { return *m_pPort; }
-    EngineHandlers m_handlers;
+
+    // The engine's objects that the other folders use. The settings, the manager, the node pool and the
+    // message hook are the engine's own, or its creator's with WithoutEngine, which supplies them with
+    // the setters and takes them back (null) before the engine goes; the shares are the file server's,
+    // set by the shell. The settings and the manager are given as the engine's own pointers, which the
+    // companions' contexts hold by reference and so see them go.
+    CSettings* const& Settings() const { return m_pSettings; }
+    void SetSettings(CSettings* settings) { m_pSettings = settings; }
+    CMsgManager* const& Manager() const { return m_pMsgManager; }
+    void SetManager(CMsgManager* manager) { m_pMsgManager = manager; }
+    CNodePool* NodePool() const { return m_pNodePool; }
+    void SetNodePool(CNodePool* pool) { m_pNodePool = pool; }
+    CFileShareManager* Shares() const { return m_pFileShareManager; }
+    void SetShares(CFileShareManager* shares) { m_pFileShareManager = shares; }
+    MessageHook* Hook() const { return m_pMessageHook; }
+    void SetHook(MessageHook* hook) { m_pMessageHook = hook; }
+    // The host list: name and address index.
+    CBuddyList& Hosts() { return m_buddyList; }
+    const CBuddyList& Hosts() const { return m_buddyList; }
+    // What the later subsystems registered (see the handlers' accessors below).
+    EngineHandlers& Handlers() { return m_handlers; }
+    const EngineHandlers& Handlers() const { return m_handlers; }
+    // Remote assistance, remote control and voice requests, with their negotiation states.
+    RemoteNegotiation& Remote() { return m_remote; }
+    // Personal texts and pictures, typing, shakes: the requests peers make of this host.
+    PeerRequests& Requests() { return m_peerRequests; }
+    // The running send jobs (CSendJobWnd objects, newest at the head).
+    CNodeList& SendJobs() { return m_sendJobs; }
+    // The user's prompts for peers' share passwords.
+    SharePasswordPrompts& PasswordPrompts() { return m_sharePasswordPrompts; }
+    // The marks that only the windows know (group rooms, conversations the user opened), set by the
+    // shell; with the host list and the memo entries they tell a source's class for every bound of
+    // what peers make the program hold (net/source_ledger.h).
+    void SetMarkedByUser(std::function<bool(const HostId&)> markedByUser) { m_markedByUser = std::move(markedByUser); }
+    const std::function<bool(const HostId&)>& MarkedByUser() const { return m_markedByUser; }
+    // The messenger port in host order.
+    int MessengerPort() const { return m_nPort; }
+    void SetMessengerPort(int port) { m_nPort = port; }
+    // Presence notices are shown (the quiet period after the start is over).
+    bool PresenceNoticesOn() const { return m_bPresenceNotice != 0; }
+    // The first identity pass ran: every buddy listed since has its identity when it is added.
+    bool IdentityPassDone() const { return m_bIdentityPass != 0; }
+    // The user asked for the settings to be cleared: the engine's end stores none.
+    void SetClearSettingsAtEnd(bool clear) { m_bClearSettings = clear ? 1 : 0; }
+    bool ClearsSettingsAtEnd() const { return m_bClearSettings != 0; }
+
+    // The state of presence and of the timers, which the engine's tests set up and look at.
+    void SetPresenceNoticesOn(bool on) { m_bPresenceNotice = on ? 1 : 0; }
+    void SetIdentityPassDone(bool done) { m_bIdentityPass = done ? 1 : 0; }
+    // The engine's end began: its timers stop and no window it opened reports back.
+    bool Closing() const { return m_bClosing != 0; }
+    void SetClosing(bool closing) { m_bClosing = closing ? 1 : 0; }
+    // Local seconds of the last entry broadcast (0: none yet) and of the last accepted refresh.
+    DWORD LastBroadcastTime() const { return m_dwLastBroadcastTime; }
+    void SetLastBroadcastTime(DWORD seconds) { m_dwLastBroadcastTime = seconds; }
+    DWORD LastRefreshTime() const { return m_dwLastRefreshTime; }
+    void SetLastRefreshTime(DWORD seconds) { m_dwLastRefreshTime = seconds; }
+    // The host-list request's timer (0: none) and whether delayed entry answers are due.
+    int ListTimer() const { return m_nListTimer; }
+    int AnswerTimer() const { return m_bAnswerTimer; }
+    std::minstd_rand& AnswerDelayRandom() { return m_answerDelayRandom; }
+    // "%u" of a buddy's address -> its identity.
+    std::map<std::string, std::string>& AddressMap() { return m_addressMap; }
+    // The host list's places, charged by address and class; tests lower its bounds.
+    HostListRoom& HostRoom() { return m_hostRoom; }
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -100,7 +164,6 @@ public:
 
     // Dispatcher and packet filter.
     void OnUdpPacket(LPARAM event);
-    ReceivedPacketRecords m_receivedRecords;
     // Datagrams read from the socket and not handled yet (see OnUdpPacket).
     bool DatagramsWait() const { return !m_waitingDatagrams.Empty(); }
     BOOL FilterPacket(const MsgPacket* packet);
@@ -125,34 +188,11 @@ public:
     BOOL RestorePrivateKey(BYTE* out, DWORD* length);
     BOOL StorePrivateKey(const BYTE* blob, DWORD length);
 
-    CMsgManager* m_pMsgManager = nullptr;
-    MessageHook* m_pMessageHook = nullptr;
-    CFileShareManager* m_pFileShareManager = nullptr;
-    CSettings* m_pSettings = nullptr;
-    CNodePool* m_pNodePool = nullptr;
     // The engine's objects that a chat or group window is given when it is attached.
     ChatEngineContext ChatContext();
 
-    std::map<std::string, std::string> m_addressMap;  // "%u" of a buddy's address -> its identity
-    RecentPacket m_recentPackets[16];
-    int m_nNextRecentPacket = 0;
-    CNodeList m_tcpConnections;
-
     // The port other IPMSG clients use unless their users changed it.
     static constexpr int kDefaultMessengerPort = 2425;
-    int m_nPort = 0;  // the messenger port in host order
-    DWORD m_dwLastBroadcastTime = 0;
-    HostListPeers m_hostListPeers;
-    int m_nListTimer = 0;
-    int m_bAnswerTimer = 0;
-    // Seeded apart in every instance: programs started together must not answer entries together.
-    std::minstd_rand m_answerDelayRandom{std::random_device{}()};
-    BOOL m_bWaiting = FALSE;
-
-    int m_bClosing = 0;
-    int m_bPresenceNotice = 0;
-    int m_bIdentityPass = 0;
-    int m_bClearSettings = 0;
 
     // Buddy add, update and remove; buddy offline and purge (src/net/buddy_add_remove.cpp,
     // src/net/buddy_offline.cpp).
@@ -162,9 +202,6 @@ public:
     // notify: the offline notice may be shown (not for a host that makes room for another).
     void DeleteBuddy(BuddyRecord* buddy, BOOL notify = TRUE);
     void DeleteBuddyByAddress(const HostId* host);
-    // The host list's places, charged by address and class (src/net/host_list_bounds.h); tests
-    // lower its bounds.
-    HostListRoom m_hostRoom;
     // Makes a place in the host list for a host not listed at its address and port: FALSE when the
     // bounds refuse it. announcing: the datagram is an entry or an answer to one.
     BOOL MakeRoomForHost(const HostId& host, bool announcing);
@@ -206,7 +243,6 @@ public:
     void OnAnsPubKey(const MsgPacket* packet);
     BOOL DecryptMessage(char* body, int room);
     void DeleteFinishedJob(CSendJobWnd* job);
-    CNodeList m_sendJobs;  // CSendJobWnd objects, newest at the head
 
     // Received chat messages, receipts and read notices (src/net/receive_message.cpp,
     // src/net/receipts.cpp). OnRecvMessage is virtual so that the presence tests can record what
@@ -214,7 +250,6 @@ public:
     virtual int OnRecvMessage(const MsgPacket* packet);
     void OnMessageReply(const MsgPacket* packet);
     void ShowOpenedNotice(const BuddyRecord* buddy, const std::string& time);
-    std::string m_strSoundFile;     // what the message sound plays; set before each shown message
     // The peers' typing notices and shakes (src/net/typing_and_shake.cpp).
     void OnPeerTyping(const MsgPacket* packet);
     void OnTypingQuery(const MsgPacket* packet);
@@ -222,32 +257,18 @@ public:
     void OnShakeDelivered(const MsgPacket* packet);
     // The sender withdrew an offer: the chat window that lists it lets it go and says so.
     void OnFilesWithdrawn(const MsgPacket* packet);
-    // Each peer's shakes (by address and port) are shown at most once in five seconds.
-    RequestRate m_shakeRate{1, 5000, 1024};
     // File offers from senders not listed under their names, per address (see OnSendMsg).
     static constexpr int kNewSenderOffersPerPeriod = 5;
     static constexpr DWORD kNewSenderOfferPeriodMs = 10000;
-    RequestRate m_newSenderOffers{kNewSenderOffersPerPeriod, kNewSenderOfferPeriodMs, 1024};
     // Hidden chat windows made to offer requested shared files, in all (see OfferRequestedShares).
     static constexpr int kShareOfferWindowsPerMinute = 32;
     // The milliseconds of share listing and counting one address may have in a period (ChargedShareWork).
     static constexpr int kShareWorkMsPerPeriod = 1000;
     static constexpr DWORD kShareWorkPeriodMs = 10000;
-    RequestRate m_shareOfferWindows{kShareOfferWindowsPerMinute, 60000, 1};
     // Looks into the ARP cache for claimants of a mark whose holder is listed, in all (see
     // ReviewMarkClaim): hosts announcing a marked identity cannot make every datagram read the cache.
     static constexpr int kMemoPlacementLooksPerSecond = 4;
-    RequestRate m_memoPlacementLooks{kMemoPlacementLooksPerSecond, 1000, 1};
-    // Claimants that may be a marked buddy come back elsewhere, offered to the user in one notice
-    // (net/mark_claims.cpp); only the user's click moves a mark.
-    MarkMoveOffers m_markMoveOffers;
-    // The marked identities whose holder left in this run (or was dropped for its silence) and has not
-    // come back; bounded by the user's memo entries. A list being emptied as a whole tells nothing.
-    // With each, the claimants listed beside the holder when it left (a few): copiers, not the buddy
-    // come back, which its leaving does not offer.
     static constexpr std::size_t kClaimantsBesideHolderKept = 16;
-    std::map<std::string, std::vector<std::uint64_t>> m_marksWithoutHolder;
-    bool m_emptyingHostList = false;
     // Looks at a listed host announcing a marked identity from elsewhere: offered when a hint says it
     // may be the buddy. arpCache: the cache when the caller read it, else read here at a bounded rate.
     void ReviewMarkClaim(const BuddyRecord& buddy, const std::vector<ArpEntry>* arpCache = nullptr);
@@ -258,14 +279,11 @@ public:
     // its memo name and group; the windows move its unread messages and chat there. FALSE when the
     // offer no longer stands (the claimant left or another claims the identity too).
     BOOL MoveMarkTo(const std::string& identity, std::uint64_t hostKey);
+    // What the message sound plays; set before each shown message.
+    const std::string& SoundFile() const { return m_strSoundFile; }
     // Starts the message sound (1, with m_strSoundFile) or the group sound (0, with QUNSOUNDFILE_STR)
     // unless it still plays.
     virtual BOOL StartNotifySound(int which);
-    NotifySounds m_notifySounds;
-    // Remote assistance, remote control and voice requests, with their negotiation states.
-    RemoteNegotiation m_remote{*this};
-    // Personal texts and pictures, typing, shakes.
-    PeerRequests m_peerRequests{*this};
 
     // The sharing host's side of the share commands (src/net/share_requests.cpp): listings, the public
     // probe, folder listings and download requests.
@@ -275,14 +293,7 @@ public:
     void OnShareWalksDone();
     // Walks waiting for the worker, under way or not answered yet; the tests wait for none.
     std::size_t ShareWalksHeld() const { return m_shareWalks != nullptr ? m_shareWalks->Held() : 0; }
-    CBuddyList m_buddyList;         // name and address index
-    // The marks that only the windows know (group rooms, conversations the user opened), set by the
-    // shell; with the host list and the memo entries they tell a source's class for every bound of
-    // what peers make the program hold (net/source_ledger.h).
-    std::function<bool(const HostId&)> m_markedByUser;
     SourceClass ClassOfSource(const HostId& source) const;
-    SharePasswordPrompts m_sharePasswordPrompts;  // the user's prompts for peers' share passwords
-    DWORD m_dwLastRefreshTime = 0;  // local seconds of the last accepted refresh
 
 protected:
     // Runs the branch of one accepted packet and records it in the ring when its command says so.
@@ -340,8 +351,6 @@ protected:
     // first); its answer runs on this thread, charged as above. The walk holds copies of what it reads:
     // the engine only for the answer it makes.
     void WalkSharesFor(const MsgPacket& packet, ShareWalks::Walk walk);
-    RequestRate m_shareWork{kShareWorkMsPerPeriod, kShareWorkPeriodMs, 1024};
-    std::unique_ptr<ShareWalks> m_shareWalks;
     // The request's text: its record's body, or the whole body of the datagram being handled when that
     // is longer than a record holds.
     std::string RequestBodyText(const MsgPacket& packet) const;
@@ -350,16 +359,73 @@ protected:
     SharePasswordGuard::Verdict CheckSharePassword(const MsgPacket* packet, const std::string& given);
     // The request behind a body's password part, the part checked through m_sharePasswords.
     std::optional<std::string> TakeGuardedSharePassword(const MsgPacket* packet, const std::string& body);
-    SharePasswordGuard m_sharePasswords;  // share passwords tried per requesting address
     // The stored shares with their pins (read from beside the settings file each time, so that what the
     // share settings stored holds at once); shares stored without pins are pinned at first sight and
     // the pins stored (see PinUnpinnedShares).
     std::vector<LocalShare> LocalShares();
     // Tells the user once a run, in a notice, of each share that is not served and why.
     void TellRefusedShares(const std::vector<LocalShare>& shares);
-    std::set<std::string> m_toldRefusedShares;  // reason and path of each share told of
 
 private:
+    EngineHandlers m_handlers;
+    ReceivedPacketRecords m_receivedRecords;
+    CMsgManager* m_pMsgManager = nullptr;
+    MessageHook* m_pMessageHook = nullptr;
+    CFileShareManager* m_pFileShareManager = nullptr;
+    CSettings* m_pSettings = nullptr;
+    CNodePool* m_pNodePool = nullptr;
+
+    std::map<std::string, std::string> m_addressMap;  // "%u" of a buddy's address -> its identity
+    RecentPacket m_recentPackets[16];
+    int m_nNextRecentPacket = 0;
+    CNodeList m_tcpConnections;
+
+    int m_nPort = 0;  // the messenger port in host order
+    DWORD m_dwLastBroadcastTime = 0;
+    HostListPeers m_hostListPeers;
+    int m_nListTimer = 0;
+    int m_bAnswerTimer = 0;
+    // Seeded apart in every instance: programs started together must not answer entries together.
+    std::minstd_rand m_answerDelayRandom{std::random_device{}()};
+    BOOL m_bWaiting = FALSE;
+
+    int m_bClosing = 0;
+    int m_bPresenceNotice = 0;
+    int m_bIdentityPass = 0;
+    int m_bClearSettings = 0;
+
+    // The host list's places, charged by address and class (src/net/host_list_bounds.h); tests
+    // lower its bounds.
+    HostListRoom m_hostRoom;
+    CNodeList m_sendJobs;  // CSendJobWnd objects, newest at the head
+    std::string m_strSoundFile;     // what the message sound plays; set before each shown message
+    // Each peer's shakes (by address and port) are shown at most once in five seconds.
+    RequestRate m_shakeRate{1, 5000, 1024};
+    RequestRate m_newSenderOffers{kNewSenderOffersPerPeriod, kNewSenderOfferPeriodMs, 1024};
+    RequestRate m_shareOfferWindows{kShareOfferWindowsPerMinute, 60000, 1};
+    RequestRate m_memoPlacementLooks{kMemoPlacementLooksPerSecond, 1000, 1};
+    // Claimants that may be a marked buddy come back elsewhere, offered to the user in one notice
+    // (net/mark_claims.cpp); only the user's click moves a mark.
+    MarkMoveOffers m_markMoveOffers;
+    // The marked identities whose holder left in this run (or was dropped for its silence) and has not
+    // come back; bounded by the user's memo entries. A list being emptied as a whole tells nothing.
+    // With each, the claimants listed beside the holder when it left (a few): copiers, not the buddy
+    // come back, which its leaving does not offer.
+    std::map<std::string, std::vector<std::uint64_t>> m_marksWithoutHolder;
+    bool m_emptyingHostList = false;
+    NotifySounds m_notifySounds;
+    RemoteNegotiation m_remote{*this};
+    // Personal texts and pictures, typing, shakes.
+    PeerRequests m_peerRequests{*this};
+    CBuddyList m_buddyList;
+    std::function<bool(const HostId&)> m_markedByUser;
+    SharePasswordPrompts m_sharePasswordPrompts;  // the user's prompts for peers' share passwords
+    DWORD m_dwLastRefreshTime = 0;  // local seconds of the last accepted refresh
+    RequestRate m_shareWork{kShareWorkMsPerPeriod, kShareWorkPeriodMs, 1024};
+    std::unique_ptr<ShareWalks> m_shareWalks;
+    SharePasswordGuard m_sharePasswords;  // share passwords tried per requesting address
+    std::set<std::string> m_toldRefusedShares;  // reason and path of each share told of
+
     EnginePort* m_pPort;
     char m_ownNickname[128] = {};
     // Newcomers' datagrams read and not handled yet.

@@ -15,18 +15,18 @@
 
 BuddyRecord* PeerRequests::Sender(const MsgPacket& packet) const
 {
-    if (m_engine.m_buddyList.GetCount() == 0) return nullptr;
-    return m_engine.m_buddyList.FindByAddress(&packet);
+    if (m_engine.Hosts().GetCount() == 0) return nullptr;
+    return m_engine.Hosts().FindByAddress(&packet);
 }
 
 void PeerRequests::OnRequest(const MsgPacket* packet)
 {
-    if (packet == nullptr || m_engine.m_pMsgManager == nullptr) return;
+    if (packet == nullptr || m_engine.Manager() == nullptr) return;
     const MsgPacket& p = *packet;
     switch (p.command & kCommandMask) {
         case kCommandGetPersonalText:
-            if (m_engine.m_pSettings != nullptr)
-                m_engine.m_pMsgManager->SendTo(&p, kCommandAnsPersonalText, m_engine.m_pSettings->PersonSign, nullptr,
+            if (m_engine.Settings() != nullptr)
+                m_engine.Manager()->SendTo(&p, kCommandAnsPersonalText, m_engine.Settings()->PersonSign, nullptr,
                                                0, 0);
             return;
         case kCommandAnsPersonalText: return OnPersonalText(p);
@@ -66,12 +66,12 @@ void PeerRequests::OnProgramRequest(const MsgPacket& packet, bool forLibrary)
     const char* answer =
         forLibrary ? "[系统自动回复]您目前无法下载对方的 GdiPlus.dll,原因是对方列表中还没有您.如果您处于隐身状态,请先上线.或者给对方发送消息,再重试.\r\n"
                    : "[系统自动回复]您目前无法下载对方的最新版本,原因是对方列表中还没有您.如果您处于隐身状态,请先上线.或者给对方发送消息,再重试.\r\n";
-    m_engine.m_pMsgManager->SendToAddr(packet.address, packet.port, kCommandSendMsg, answer, nullptr, 0, 0);
+    m_engine.Manager()->SendToAddr(packet.address, packet.port, kCommandSendMsg, answer, nullptr, 0, 0);
 }
 
 void PeerRequests::SendPicture(const MsgPacket& packet, int purpose)
 {
-    const CSettings* settings = m_engine.m_pSettings;
+    const CSettings* settings = m_engine.Settings();
     if (settings == nullptr) return;
     const std::vector<BYTE>& picture =
         purpose == kPictureForHead ? settings->UserCustomHeadPic : settings->UserCustomPicture;
@@ -84,7 +84,7 @@ void PeerRequests::SendPicture(const MsgPacket& packet, int purpose)
     header.chunkCount = static_cast<int>((picture.size() + chunkSize - 1) / chunkSize);
     for (header.chunkNo = 1; header.chunkNo <= header.chunkCount; ++header.chunkNo, header.offset += chunkSize) {
         header.chunkLength = static_cast<int>(std::min<long>(chunkSize, static_cast<long>(header.totalSize) - header.offset));
-        m_engine.m_pMsgManager->SendTo(&packet, kCommandPictureChunkAttached, FormatPictureChunkHeader(header).c_str(),
+        m_engine.Manager()->SendTo(&packet, kCommandPictureChunkAttached, FormatPictureChunkHeader(header).c_str(),
                                        reinterpret_cast<const char*>(picture.data() + header.offset),
                                        header.chunkLength, 0);
     }

@@ -79,7 +79,7 @@ BOOL RemoteNegotiation::AsksTheUser(DWORD command)
 
 void RemoteNegotiation::OnRequest(const MsgPacket* packet)
 {
-    if (packet == nullptr || m_engine.m_pMsgManager == nullptr) return;
+    if (packet == nullptr || m_engine.Manager() == nullptr) return;
     const MsgPacket& p = *packet;
     const DWORD command = p.command & kCommandMask;
     // A host that keeps asking is not heard beyond its first few requests in a period.
@@ -115,13 +115,13 @@ void RemoteNegotiation::OnRequest(const MsgPacket* packet)
 
 void RemoteNegotiation::Answer(const HostId& peer, DWORD command)
 {
-    m_engine.m_pMsgManager->SendToAddr(peer.address, peer.port, command, "", nullptr, 0, 0);
+    m_engine.Manager()->SendToAddr(peer.address, peer.port, command, "", nullptr, 0, 0);
 }
 
 BuddyRecord* RemoteNegotiation::Sender(const HostId& peer) const
 {
-    if (m_engine.m_buddyList.GetCount() == 0) return nullptr;
-    return m_engine.m_buddyList.FindByAddress(&peer);
+    if (m_engine.Hosts().GetCount() == 0) return nullptr;
+    return m_engine.Hosts().FindByAddress(&peer);
 }
 
 ChatEndpoint* RemoteNegotiation::ShownChat(const HostId& peer)
@@ -201,7 +201,7 @@ void RemoteNegotiation::OnAssistRequest(const MsgPacket& packet)
         Answer(packet, kCommandAssistDelivered);
         return;
     }
-    const BOOL local = packet.address == m_engine.m_pMsgManager->m_localAddress;
+    const BOOL local = packet.address == m_engine.Manager()->m_localAddress;
     if (IsAsking(QuestionKind::kAssistRequest) || (!local && (s.viewer.state != 0 || s.assist.state != 0))) {
         Answer(packet, kCommandAssistBusy);
         return;
@@ -293,7 +293,7 @@ void RemoteNegotiation::OnViewerClosed(DWORD address)
         Answer(PeerOf(viewer), kCommandAssistCancelled);
         EndViewer();
     }
-    BuddyRecord* buddy = m_engine.m_buddyList.GetCount() != 0 ? m_engine.m_buddyList.FindFirstAt(address) : nullptr;
+    BuddyRecord* buddy = m_engine.Hosts().GetCount() != 0 ? m_engine.Hosts().FindFirstAt(address) : nullptr;
     if (buddy != nullptr)
         Notice(m_engine.Port().OpenChatWindow(buddy, ChatShowMode::kShow, ChatCreateMode::kNone), "退出远程协助.");
 }
@@ -331,7 +331,7 @@ void RemoteNegotiation::OnPeerLeft(const HostId& peer)
 void RemoteNegotiation::EndAll()
 {
     const RemoteNegotiationStates& s = m_states;
-    if (m_engine.m_pMsgManager != nullptr) {
+    if (m_engine.Manager() != nullptr) {
         for (const Negotiation* session : {&s.assist, &s.viewer})
             if (session->state != 0) Answer(PeerOf(*session), kCommandAssistCancelled);
         for (const Negotiation* call : {&s.voiceRequest, &s.voiceAccept})
@@ -418,9 +418,9 @@ BOOL RemoteNegotiation::AssistControlGranted(DWORD viewer) const
 ChatEndpoint* RemoteNegotiation::AssistChat()
 {
     const Negotiation& assist = m_states.assist;
-    if (assist.state == 0 || m_engine.m_buddyList.GetCount() == 0) return nullptr;
+    if (assist.state == 0 || m_engine.Hosts().GetCount() == 0) return nullptr;
     const HostId peer = PeerOf(assist);
-    BuddyRecord* buddy = m_engine.m_buddyList.FindByAddress(&peer);
+    BuddyRecord* buddy = m_engine.Hosts().FindByAddress(&peer);
     return buddy != nullptr ? m_engine.Port().OpenChatWindow(buddy, ChatShowMode::kFindOnly, ChatCreateMode::kNone)
                             : nullptr;
 }
@@ -519,7 +519,7 @@ void RemoteNegotiation::OnVoiceRequest(const MsgPacket& packet)
         Answer(packet, kCommandVoiceDelivered);
         return;
     }
-    const BOOL local = packet.address == m_engine.m_pMsgManager->m_localAddress;
+    const BOOL local = packet.address == m_engine.Manager()->m_localAddress;
     if (IsAsking(QuestionKind::kVoiceRequest) ||
         (!local && (s.voiceAccept.state != 0 || s.voiceRequest.state != 0))) {
         Answer(packet, kCommandVoiceBusy);

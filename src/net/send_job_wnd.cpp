@@ -81,9 +81,9 @@ BOOL CSendJobWnd::SendText(const std::string& text, const std::vector<std::strin
     auto* engine = dynamic_cast<CMsgEngine*>(MessageWindow::FromHandle(m_hOwner));
     // The offer is registered before the recipients are set up, whose datagrams carry its option.
     std::string offer;
-    if (!filePaths.empty() && engine != nullptr && engine->m_handlers.transfers != nullptr) {
+    if (!filePaths.empty() && engine != nullptr && engine->Handlers().transfers != nullptr) {
         int unlisted = 0;
-        offer = engine->m_handlers.transfers->RegisterOffer(static_cast<DWORD>(m_nPacketNo), filePaths, m_recipients,
+        offer = engine->Handlers().transfers->RegisterOffer(static_cast<DWORD>(m_nPacketNo), filePaths, m_recipients,
                                                            kAttachedListRoom, &unlisted);
         if (!offer.empty()) m_dwCommand |= IPMSG_FILEATTACHOPT;
         if (unlisted > 0)

@@ -18,9 +18,9 @@ CSendJobWnd* StartSendJob(CMsgEngine& engine, const std::vector<BuddyRecord*>& r
 {
     auto* job = new CSendJobWnd;
     job->CreateWindowHandle();
-    job->Prepare(engine.m_pMsgManager, &engine.m_buddyList, engine.m_pSettings, engine.m_pMessageHook, nullptr,
-                 engine.m_pFileShareManager, engine.GetSafeHwnd());
-    engine.m_sendJobs.AddHead(job);
+    job->Prepare(engine.Manager(), &engine.Hosts(), engine.Settings(), engine.Hook(), nullptr,
+                 engine.Shares(), engine.GetSafeHwnd());
+    engine.SendJobs().AddHead(job);
     for (BuddyRecord* buddy : recipients)
         job->AddRecipient(buddy);
     job->CreateRecipientStates(static_cast<int>(recipients.size()));

@@ -43,20 +43,20 @@ std::string AnswerText(const MsgPacket& packet)
 // The host-list record of the peer at that address and port.
 BuddyRecord* Sender(CMsgEngine& engine, const HostId& peer)
 {
-    if (engine.m_buddyList.GetCount() == 0) return nullptr;
-    return engine.m_buddyList.FindByAddress(&peer);
+    if (engine.Hosts().GetCount() == 0) return nullptr;
+    return engine.Hosts().FindByAddress(&peer);
 }
 
 // The user's answer to the password prompt: the scrambled password goes to the peer and is resent
 // until its answer comes. The peer and its window are looked up again, as either may have gone.
 void OnSharePasswordAnswered(CMsgEngine& engine, const HostId& peer, BOOL given, const std::string& typed)
 {
-    engine.m_sharePasswordPrompts.Closed(peer);
+    engine.PasswordPrompts().Closed(peer);
     BuddyRecord* sender = Sender(engine, peer);
     ChatEndpoint* chat =
         sender != nullptr ? engine.Port().OpenChatWindow(sender, ChatShowMode::kFindOnly, ChatCreateMode::kNone)
                           : nullptr;
-    if (chat == nullptr || engine.m_pMsgManager == nullptr) return;
+    if (chat == nullptr || engine.Manager() == nullptr) return;
     if (!given) {
         chat->SetShareRequest(0);
         return;
@@ -64,10 +64,10 @@ void OnSharePasswordAnswered(CMsgEngine& engine, const HostId& peer, BOOL given,
     const std::string scrambled = ScrambleSharePassword(typed);
     chat->SetShareRequest(kCommandGetShareListWithPassword);
     chat->SetSharePassword(scrambled);
-    engine.m_pMsgManager->SendToAddr(peer.address, peer.port, kCommandGetShareListWithPassword, scrambled.c_str(),
+    engine.Manager()->SendToAddr(peer.address, peer.port, kCommandGetShareListWithPassword, scrambled.c_str(),
                                      nullptr, 0, 0);
-    if (engine.m_pSettings != nullptr)
-        chat->StartSharePasswordResend(static_cast<UINT>(engine.m_pSettings->RETRYMSEC_STR));
+    if (engine.Settings() != nullptr)
+        chat->StartSharePasswordResend(static_cast<UINT>(engine.Settings()->RETRYMSEC_STR));
 }
 
 // A peer asks for the share password: only when this chat asked for its listing, and never while a
@@ -78,7 +78,7 @@ void AskSharePassword(CMsgEngine& engine, const MsgPacket& packet)
     BuddyRecord* sender = Sender(engine, peer);
     ChatEndpoint* chat = engine.Port().OpenChatWindow(sender, ChatShowMode::kFindOnly, ChatCreateMode::kNone);
     if (chat == nullptr || chat->ShareRequest() != kCommandGetShareList ||
-        engine.m_sharePasswordPrompts.IsOpenFor(peer))
+        engine.PasswordPrompts().IsOpenFor(peer))
         return;
     chat = engine.Port().OpenChatWindow(sender, ChatShowMode::kShow, ChatCreateMode::kNone);
     sender = Sender(engine, peer);
@@ -90,7 +90,7 @@ void AskSharePassword(CMsgEngine& engine, const MsgPacket& packet)
                                          kTypedPasswordRoom, [&engine, peer](int answer, const std::string& typed) {
                                              OnSharePasswordAnswered(engine, peer, answer == IDOK, typed);
                                          });
-    engine.m_sharePasswordPrompts.Opened(peer, id);
+    engine.PasswordPrompts().Opened(peer, id);
 }
 
 void OnShareList(CMsgEngine& engine, const MsgPacket& packet)
@@ -167,7 +167,7 @@ void RequestPeerShareList(CMsgManager& manager, ChatEndpoint& chat, const HostId
 
 void OnShareAnswer(CMsgEngine& engine, const MsgPacket& packet)
 {
-    if (engine.m_pMsgManager == nullptr) return;
+    if (engine.Manager() == nullptr) return;
     switch (packet.command & kCommandMask) {
         case kCommandAnsShareList: return OnShareList(engine, packet);
         case kCommandAnsPublicShares: return OnPublicShares(engine, packet);

@@ -9,17 +9,17 @@ EnginePortLink PortLinkOf(CMsgEngine& engine)
 
 FileServerContext FileServerContextOf(CMsgEngine& engine)
 {
-    return {engine.m_pSettings, engine.m_pMsgManager, engine, PortLinkOf(engine),
+    return {engine.Settings(), engine.Manager(), engine, PortLinkOf(engine),
             [&engine](const HostId& host) { return engine.ClassOfSource(host); }};
 }
 
 AssistServiceContext AssistServiceContextOf(CMsgEngine& engine)
 {
-    return {engine, engine.m_remote};
+    return {engine, engine.Remote()};
 }
 
 VoiceCallsContext VoiceCallsContextOf(CMsgEngine& engine)
 {
-    return {engine.m_pSettings, engine.m_pMsgManager, engine.m_buddyList, engine.m_remote,
+    return {engine.Settings(), engine.Manager(), engine.Hosts(), engine.Remote(),
             PortLinkOf(engine)};
 }

@@ -32,7 +32,7 @@ protected:
         peer->announced = TRUE;
         RetainBuddy(peer);
         buddies.push_back(peer);
-        EXPECT_TRUE(panel->engine.m_buddyList.Add(peer));
+        EXPECT_TRUE(panel->engine.Hosts().Add(peer));
         return peer;
     }
     std::vector<CChatDlg*> VisibleChats()
@@ -224,7 +224,7 @@ TEST_F(ChatWindowRegistryTest, AWindowWithSomethingPendingIsKeptWhenClosed)
 TEST_F(ChatWindowRegistryTest, WindowsShownUnaskedShareTheBoundOfPoppedWindows)
 {
     app.SetMainWindow(window.get());
-    panel->engine.m_buddyList.EnableIndex(kAddressIndex);
+    panel->engine.Hosts().EnableIndex(kAddressIndex);
     const auto host = [&](const std::string& name, int n) { return AnnouncedHost(name, n); };
     const SourceBounds& bounds = PoppedChats::kBounds;
     const std::size_t listedPart = bounds.inAll - bounds.forMarked;
@@ -260,7 +260,7 @@ TEST_F(ChatWindowRegistryTest, WindowsShownUnaskedShareTheBoundOfPoppedWindows)
 TEST_F(ChatWindowRegistryTest, EveryWindowTheNetworkShowsPassesTheBound)
 {
     app.SetMainWindow(window.get());
-    panel->engine.m_buddyList.EnableIndex(kAddressIndex);
+    panel->engine.Hosts().EnableIndex(kAddressIndex);
     const std::size_t listedPart = PoppedChats::kBounds.inAll - PoppedChats::kBounds.forMarked;
     const struct {
         ChatShowMode show;

@@ -25,14 +25,14 @@ using Slots = std::vector<std::pair<std::string, const void*>>;
 // shell forgot to register shows as a null here.
 Slots HandlerSlots(const CMsgEngine& engine)
 {
-    const EngineHandlers& handlers = engine.m_handlers;
+    const EngineHandlers& handlers = engine.Handlers();
     return {{"transfers", handlers.transfers},
             {"groups", handlers.groups},
             {"media", handlers.media},
             {"voice", handlers.voice},
             {"plugins", handlers.plugins},
             {"assistance", handlers.assistance},
-            {"share manager", engine.m_pFileShareManager}};
+            {"share manager", engine.Shares()}};
 }
 
 TEST(EngineCompanions, EveryHandlerIsRegisteredWhileTheShellHoldsTheEngine)
@@ -44,11 +44,11 @@ TEST(EngineCompanions, EveryHandlerIsRegisteredWhileTheShellHoldsTheEngine)
         EXPECT_NE(slot, nullptr) << name;
     EngineCompanions* companions = app->ShellOfEngine().Companions();
     ASSERT_NE(companions, nullptr);
-    EXPECT_EQ(engine->m_handlers.transfers, &companions->FileServer());
-    EXPECT_EQ(engine->m_pFileShareManager, &companions->FileServer().Shares());
-    EXPECT_EQ(engine->m_handlers.media, &companions->PictureReceiver());
-    EXPECT_EQ(engine->m_handlers.voice, &companions->VoiceCalls());
-    EXPECT_EQ(engine->m_handlers.groups, app->GroupCommands());
+    EXPECT_EQ(engine->Handlers().transfers, &companions->FileServer());
+    EXPECT_EQ(engine->Shares(), &companions->FileServer().Shares());
+    EXPECT_EQ(engine->Handlers().media, &companions->PictureReceiver());
+    EXPECT_EQ(engine->Handlers().voice, &companions->VoiceCalls());
+    EXPECT_EQ(engine->Handlers().groups, app->GroupCommands());
     {
         // Chat windows are given the engine's share manager; without one they never count as initialised.
         CChatDlg chat;

@@ -73,13 +73,13 @@ TEST(MessengerAppPanels, TheEngineReportsToTheApplicationOnlyWhileItHoldsIt)
     EXPECT_EQ(&panel.Shell(), static_cast<ShellServices*>(&app));
     EXPECT_EQ(panel.Shell().Groups(), &*app.Groups());
     EXPECT_EQ(&panel.engine.Port().BuddyViews(), static_cast<BuddyViewPort*>(&panel));
-    EXPECT_TRUE(static_cast<bool>(panel.engine.m_markedByUser));
+    EXPECT_TRUE(static_cast<bool>(panel.engine.MarkedByUser()));
 
     app.SetBuddyPanel(nullptr);
     app.DisconnectEngine();
     EXPECT_EQ(app.ConnectedEngine(), nullptr);
     EXPECT_NE(&panel.engine.Port().BuddyViews(), static_cast<BuddyViewPort*>(&panel));
-    EXPECT_FALSE(static_cast<bool>(panel.engine.m_markedByUser));
+    EXPECT_FALSE(static_cast<bool>(panel.engine.MarkedByUser()));
 }
 
 }  // namespace

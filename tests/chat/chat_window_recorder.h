@@ -58,7 +58,7 @@ public:
 // Registers a recording chat window for the listed buddy at host; the application deletes it.
 inline RecordingChat* OpenRecordingChat(CMessengerApp& app, CMsgEngine& engine, const HostId& host)
 {
-    BuddyRecord* buddy = engine.m_buddyList.FindByAddress(&host);
+    BuddyRecord* buddy = engine.Hosts().FindByAddress(&host);
     EXPECT_NE(buddy, nullptr);
     auto* chat = new RecordingChat;
     chat->AddPeer(buddy);

@@ -54,8 +54,8 @@ protected:
         SetPromptScript({});
         EngineFixture::TearDown();
     }
-    FeatureRequestContext Context() { return {&engine->m_remote, manager.get(), &settings, &peer}; }
-    RemoteNegotiationStates& States() { return engine->m_remote.m_states; }
+    FeatureRequestContext Context() { return {&engine->Remote(), manager.get(), &settings, &peer}; }
+    RemoteNegotiationStates& States() { return engine->Remote().m_states; }
     std::vector<DWORD> Sent()
     {
         std::vector<DWORD> commands;

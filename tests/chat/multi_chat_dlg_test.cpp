@@ -87,7 +87,7 @@ protected:
     {
         SetPromptScript({});
         app.MultiChatWindow().reset();
-        while (ListNode* node = engine->m_sendJobs.GetTail())
+        while (ListNode* node = engine->SendJobs().GetTail())
             engine->DeleteFinishedJob(static_cast<CSendJobWnd*>(node));
         app.ChatRegistry().DeleteAll();
         PanelEngineTest::TearDown();
@@ -100,14 +100,14 @@ protected:
     {
         const MsgPacket entry = PacketFrom(user, "PC", dotted, kEntryAnswer, nickname, group, mac, level);
         engine->OnAnsEntry(&entry);
-        return engine->m_buddyList.FindByAddress(&entry);
+        return engine->Hosts().FindByAddress(&entry);
     }
     BuddyRecord* Peer(const char* dotted)
     {
         HostId host;
         host.address = inet_addr(dotted);
         host.port = htons(2425);
-        return engine->m_buddyList.FindByAddress(&host);
+        return engine->Hosts().FindByAddress(&host);
     }
     std::vector<std::string> RowNames()
     {
@@ -164,7 +164,7 @@ TEST_F(MultiChatDlgTest, TheListLeavesOutTheBlackListSortsByTheClickedColumnAndF
     EXPECT_EQ(window().m_nChosenCount, 0);
 
     // While the window is seen, buddies coming and going reach its list.
-    engine->m_bIdentityPass = 1;
+    engine->SetIdentityPassDone(1);
     AddPeer("sun", "198.18.0.11", "小孙", "", "AABBCCDDEE11", 4);
     EXPECT_EQ(window().m_listUsers.rowCount(), 4);
     EXPECT_EQ(RowNames().front(), "小孙");  // the highest address first
@@ -291,7 +291,7 @@ TEST_F(MultiChatDlgTest, ThreeOrMoreShareOneJobWithoutTheFontTrailerWithTheCheck
     }
     EXPECT_EQ(engine->calls, std::vector<std::string>{"offer of 1"});
     EXPECT_EQ(CountOf(*app.ChatWindows()), 0) << "no one-to-one window is touched";
-    EXPECT_EQ(CountOf(engine->m_sendJobs), 1);
+    EXPECT_EQ(CountOf(engine->SendJobs()), 1);
     // The pictures go in chunks to the program's own recipients; the plain client is told about.
     EXPECT_GT(pictureChunks[7], 0);
     EXPECT_GT(pictureChunks[8], 0);
@@ -361,7 +361,7 @@ TEST_F(MultiChatDlgTest, NothingGoesWithoutRecipientsOrContentAndARefusedSendKee
         window().OnSend();
         --ListUpdateCount;
         EXPECT_TRUE(SentMessages().empty()) << chosen.size();
-        EXPECT_EQ(CountOf(engine->m_sendJobs), 0);
+        EXPECT_EQ(CountOf(engine->SendJobs()), 0);
         EXPECT_EQ(boxes, std::vector<std::string>{"正忙...正稍候重试!"});
         EXPECT_EQ(QStringToGbk(window().m_editInput.toPlainText()), "hi");
         ASSERT_EQ(window().m_sendFiles.size(), 1u);
@@ -369,7 +369,7 @@ TEST_F(MultiChatDlgTest, NothingGoesWithoutRecipientsOrContentAndARefusedSendKee
         EXPECT_TRUE(window().isVisible());
         EXPECT_EQ(shown(), 0);
         EXPECT_TRUE(logged.empty());
-        EXPECT_TRUE(engine->m_pFileShareManager->Shares().empty());
+        EXPECT_TRUE(engine->Shares()->Shares().empty());
     }
     // Once the list is quiet the same press sends to both, shown and logged once in each window.
     window().OnSend();
@@ -377,6 +377,6 @@ TEST_F(MultiChatDlgTest, NothingGoesWithoutRecipientsOrContentAndARefusedSendKee
     EXPECT_TRUE(window().m_sendFiles.empty());
     EXPECT_EQ(shown(), 2);
     EXPECT_EQ(logged.size(), 4u);  // a header and a line each
-    EXPECT_EQ(engine->m_pFileShareManager->Shares().size(), 2u);
+    EXPECT_EQ(engine->Shares()->Shares().size(), 2u);
     RegisterChatLinks(shellLinks);
 }

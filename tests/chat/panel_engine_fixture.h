@@ -27,7 +27,7 @@ public:
     BuddyViewPort& BuddyViews() override { return panel; }
     BOOL StartNotifySound(int which) override
     {
-        sounds.push_back({which, this->m_strSoundFile});
+        sounds.push_back({which, this->SoundFile()});
         return TRUE;
     }
 

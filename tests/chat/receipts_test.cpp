@@ -35,7 +35,7 @@ protected:
     void TearDown() override
     {
         SetPromptScript({});
-        while (ListNode* node = engine->m_sendJobs.GetTail())
+        while (ListNode* node = engine->SendJobs().GetTail())
             engine->DeleteFinishedJob(static_cast<CSendJobWnd*>(node));
         app.ChatRegistry().DeleteAll();
         PanelEngineTest::TearDown();
@@ -63,7 +63,7 @@ protected:
         RecordingChat* chat = OpenRecordingChat(app, *engine, sender);
         chat->m_peers.front()->optionBits = 0;
         chat->CreateWindowHandle();
-        chat->Attach({.manager = manager.get(), .hosts = &engine->m_buddyList, .settings = &settings});
+        chat->Attach({.manager = manager.get(), .hosts = &engine->Hosts(), .settings = &settings});
         EXPECT_TRUE(chat->SendChatMessage("hi", 0, FALSE, FALSE, FALSE));
         return chat;
     }
@@ -72,10 +72,10 @@ protected:
     {
         auto* job = new CSendJobWnd;
         job->CreateWindowHandle();
-        job->Prepare(manager.get(), &engine->m_buddyList, &settings, nullptr, nullptr, nullptr,
+        job->Prepare(manager.get(), &engine->Hosts(), &settings, nullptr, nullptr, nullptr,
                      engine->GetSafeHwnd());
-        engine->m_sendJobs.AddHead(job);
-        job->AddRecipient(engine->m_buddyList.FindByAddress(&sender));
+        engine->SendJobs().AddHead(job);
+        job->AddRecipient(engine->Hosts().FindByAddress(&sender));
         job->CreateRecipientStates(1);
         job->m_nFinishedHalves = 1;
         EXPECT_TRUE(job->SendText("hi", {}, FALSE, FALSE, FALSE, FALSE));
@@ -135,7 +135,7 @@ TEST_F(ReceiptsTest, MessagesOpenedAtOnceEachGetOneLineThatNamesThem)
     RecordingChat* chat = OpenRecordingChat(app, *engine, sender);
     chat->m_peers.front()->optionBits = 0;
     chat->CreateWindowHandle();
-    chat->Attach({.manager = manager.get(), .hosts = &engine->m_buddyList, .settings = &settings});
+    chat->Attach({.manager = manager.get(), .hosts = &engine->Hosts(), .settings = &settings});
     std::vector<LONG> numbers;
     for (const std::string& text : {std::string("明天下午三点在三楼开会，请带上上周的报告和数据"),
                                     MakePictureTag(0x64, false) + "截图", MakePictureTag(0x65, true)}) {

@@ -55,13 +55,13 @@ TEST_F(ReceiveMessageTest, MessageFromAnUnknownSenderRegistersItAndReachesANewHi
     const MsgPacket packet = Message(0);
     EXPECT_EQ(engine->OnRecvMessage(&packet), 1);
 
-    BuddyRecord* buddy = engine->m_buddyList.FindByAddress(&packet);
+    BuddyRecord* buddy = engine->Hosts().FindByAddress(&packet);
     ASSERT_NE(buddy, nullptr);
     EXPECT_STREQ(buddy->displayName, "li");
     CChatDlg* chat = app.OpenChatWindow(buddy, ChatShowMode::kFindOnly);
     ASSERT_NE(chat, nullptr);
     // Attached to the engine before it took the packet.
-    EXPECT_EQ(chat->m_pMsgManager, engine->m_pMsgManager);
+    EXPECT_EQ(chat->m_pMsgManager, engine->Manager());
     // The window keeps the packet as it arrived, font tag included.
     EXPECT_STREQ(chat->m_recvPacket.data, kTagged);
 }
@@ -152,7 +152,7 @@ TEST_F(ReceiveMessageTest, SoundFollowsTheSenderGroupAndAutomaticMessagesStayQui
     std::strcpy(group.soundFile, "/sounds/team.wav");
     KnownSenderWithChat();
     const MsgPacket packet = Message(0), next = Message(0);
-    std::strcpy(engine->m_buddyList.FindByAddress(&packet)->localGroup, "同事");
+    std::strcpy(engine->Hosts().FindByAddress(&packet)->localGroup, "同事");
     settings.NOPOPUPCHECK_STR = 0;
     group.sound = 0;
     engine->OnRecvMessage(&packet);

@@ -112,7 +112,7 @@ TEST_F(ReceivedMessageLogTest, RulesLogAndReadNoticesRunOnArrivalAndOpeningOnlyS
         }
         settings.StopRubbish = 1;
         settings.NOPOPUPCHECK_STR = c.popUp ? 0 : 1;
-        BuddyRecord* buddy = engine->m_buddyList.FindByAddress(&static_cast<const HostId&>(Message("")));
+        BuddyRecord* buddy = engine->Hosts().FindByAddress(&static_cast<const HostId&>(Message("")));
         ASSERT_NE(buddy, nullptr);
         if (c.popUp) engine->panel.OpenChatWith(buddy);
         manager->sent.clear();

@@ -113,7 +113,7 @@ TEST_F(TypingAndShakeTest, AShakeAddsNoHostAndMakesNoWindow)
     }
     EXPECT_TRUE(SentCommands().empty());
     const MsgPacket stranger = PacketFrom("x", "X", "198.18.0.9", kCommandShake, "");
-    EXPECT_EQ(engine->m_buddyList.FindByAddress(&stranger), nullptr);
+    EXPECT_EQ(engine->Hosts().FindByAddress(&stranger), nullptr);
 
     // From listed hosts without a window: answered, and each shake waits in an unseen chat.
     for (int i = 0; i < 3; ++i) {

@@ -86,7 +86,7 @@ protected:
     }
     CChatDlg* Open(const MsgPacket& sender)
     {
-        BuddyRecord* buddy = engine->m_buddyList.Find(kNameIndex, &sender);
+        BuddyRecord* buddy = engine->Hosts().Find(kNameIndex, &sender);
         return buddy != nullptr ? engine->panel.OpenChatWith(buddy) : nullptr;
     }
 
@@ -170,7 +170,7 @@ TEST_F(UnseenSendersTest, BoundsKeepARunSmallAndWhatTheyDropIsReported)
     }
     const MsgPacket chatty = From("chatty", "", 0, "198.18.0.10");
     const auto* record = dynamic_cast<UnseenChat*>(app.ChatRegistry().OpenEndpoint(
-        engine->m_buddyList.Find(kNameIndex, &chatty), ChatShowMode::kFindOnly, ChatCreateMode::kNone));
+        engine->Hosts().Find(kNameIndex, &chatty), ChatShowMode::kFindOnly, ChatCreateMode::kNone));
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->Messages().size(), limits.messagesPerSender);
     EXPECT_EQ(record->DroppedMessages(), 7);
@@ -212,7 +212,7 @@ TEST_F(UnseenSendersTest, AColleaguesThreeHundredMessagesAreAllKept)
         EXPECT_EQ(engine->OnRecvMessage(&packet), 1) << i;
     }
     const auto* colleague = dynamic_cast<UnseenChat*>(app.ChatRegistry().OpenEndpoint(
-        engine->m_buddyList.Find(kNameIndex, &entry), ChatShowMode::kFindOnly, ChatCreateMode::kNone));
+        engine->Hosts().Find(kNameIndex, &entry), ChatShowMode::kFindOnly, ChatCreateMode::kNone));
     ASSERT_NE(colleague, nullptr);
     EXPECT_EQ(colleague->Messages().size(), 300u);
     EXPECT_EQ(colleague->DroppedMessages(), 0);
@@ -279,7 +279,7 @@ TEST_F(UnseenSendersTest, AnnouncedSendersCannotCrowdOutAColleagueAndEachMessage
             receipts += (sent.command & 0xFF) == kCommandRecvMsg && datagram.address == message.address;
     }
     const auto* colleague = dynamic_cast<UnseenChat*>(app.ChatRegistry().OpenEndpoint(
-        engine->m_buddyList.Find(kNameIndex, &entry), ChatShowMode::kFindOnly, ChatCreateMode::kNone));
+        engine->Hosts().Find(kNameIndex, &entry), ChatShowMode::kFindOnly, ChatCreateMode::kNone));
     ASSERT_NE(colleague, nullptr);
     ASSERT_EQ(colleague->Messages().size(), 1u);
     EXPECT_STREQ(colleague->Messages()[0].data.c_str(), "see you");
@@ -379,7 +379,7 @@ TEST_F(UnseenSendersTest, AFloodOfStrangersCannotCrowdOutABuddysUnreadMessageOrO
     EXPECT_EQ(app.ChatRegistry().Unseen().Count(), limits.senders.strangers + 1);
 
     const auto* pal = dynamic_cast<UnseenChat*>(app.ChatRegistry().OpenEndpoint(
-        engine->m_buddyList.Find(kNameIndex, &entry), ChatShowMode::kFindOnly, ChatCreateMode::kNone));
+        engine->Hosts().Find(kNameIndex, &entry), ChatShowMode::kFindOnly, ChatCreateMode::kNone));
     ASSERT_NE(pal, nullptr);
     ASSERT_EQ(pal->Messages().size(), 2u);
     EXPECT_EQ(pal->DroppedMessages(), 0);
@@ -430,7 +430,7 @@ TEST_F(UnseenSendersTest, CopiersOfABuddysMacTextCannotCrowdOutItsUnreadMessage)
             engine->OnSendMsg(&message);
         }
     const auto* pal = dynamic_cast<UnseenChat*>(app.ChatRegistry().OpenEndpoint(
-        engine->m_buddyList.Find(kNameIndex, &entry), ChatShowMode::kFindOnly, ChatCreateMode::kNone));
+        engine->Hosts().Find(kNameIndex, &entry), ChatShowMode::kFindOnly, ChatCreateMode::kNone));
     ASSERT_NE(pal, nullptr);
     ASSERT_EQ(pal->Messages().size(), 1u);
     EXPECT_STREQ(pal->Messages()[0].data.c_str(), "see you");
@@ -462,14 +462,14 @@ TEST_F(UnseenSendersTest, AMessageSentAgainForAMissingReceiptIsAnsweredEachTimeB
         const char* dotted = listed ? "198.18.0.9" : "198.18.4.1";
         const std::string user = listed ? "gus" : "ivy";
         if (!listed) {
-            engine->m_hostRoom.SetBounds(HostListBounds{1, engine->m_buddyList.GetCount()});
+            engine->HostRoom().SetBounds(HostListBounds{1, engine->Hosts().GetCount()});
             receipts();
         }
         const MsgPacket first = From(user, "first", kOptionSendCheck, dotted);
         engine->OnSendMsg(&first);
         engine->OnSendMsg(&first);  // while the window is closed
         EXPECT_EQ(receipts(), 2);
-        ASSERT_EQ(engine->m_buddyList.Find(kNameIndex, &first) != nullptr, listed);
+        ASSERT_EQ(engine->Hosts().Find(kNameIndex, &first) != nullptr, listed);
         const auto record = std::find_if(app.ChatRegistry().Unseen().Records().begin(),
                                          app.ChatRegistry().Unseen().Records().end(), [&](const auto& entry) {
                                              return user == entry.second->Peer()->userName;
@@ -752,9 +752,9 @@ TEST_F(UnseenSendersTest, TheChatLogTakesEachKindOfSenderWithinItsOwnAllowance)
          {{Sender::kAnnounced, 5, 700, kAtMostPool}, {Sender::kAnnounced, 1, 100, 100}}},
     };
     std::vector<std::uint64_t> writtenTo;
-    engine->m_markedByUser = [&](const HostId& host) {
+    engine->SetMarkedByUser([&](const HostId& host) {
         return std::find(writtenTo.begin(), writtenTo.end(), HostKey(host)) != writtenTo.end();
-    };
+    });
     UnloggedMessages missed;
     int round = 0;
     for (const Case& c : cases) {
@@ -840,7 +840,7 @@ TEST_F(UnseenSendersTest, DroppedRoomInvitationsAreToldWithTheirSenders)
 // So are offers of requested shares that their ledger withdrew, naming the asker.
 TEST_F(UnseenSendersTest, WithdrawnShareOffersAreToldWithTheirAsker)
 {
-    CFileShareManager* shares = engine->m_pFileShareManager;
+    CFileShareManager* shares = engine->Shares();
     ASSERT_NE(shares, nullptr);
     const std::string folder = FreshTestFolder();
     std::ofstream(folder + "/a.txt") << "hello";

@@ -56,7 +56,7 @@ protected:
     }
     FeatureRequestContext Context(BuddyRecord* peer)
     {
-        return {&engine->m_remote, manager.get(), &settings, peer, calls.get()};
+        return {&engine->Remote(), manager.get(), &settings, peer, calls.get()};
     }
     void Press(BuddyRecord* peer) { requests->OnVoiceChat(Context(peer)); }
     bool WaitForIdle()
@@ -216,11 +216,11 @@ TEST_F(VoiceButtonTest, TheCallersEndsFollowThePeersAnswers)
 // The button hangs up only the call of its own peer: while another peer's call runs, it says so.
 TEST_F(VoiceButtonTest, AnotherPeersCallIsNotHungUpFromThisWindow)
 {
-    engine->m_remote.m_states.voiceAccept.Begin(0xa2, *Buddy(kOther));
+    engine->Remote().m_states.voiceAccept.Begin(0xa2, *Buddy(kOther));
     Chat().buttons[RequestButton::kVoice] = {"取消语聊", TRUE};
     Press(Buddy(kPeer));
     EXPECT_TRUE(manager->sent.empty());
-    EXPECT_EQ(engine->m_remote.m_states.voiceAccept.state, 0xa2);
+    EXPECT_EQ(engine->Remote().m_states.voiceAccept.state, 0xa2);
     EXPECT_EQ(Chat().notices.back(), "您已经和另外一个用户在进行语音对话.");
 }
 

@@ -51,9 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto settings = std::make_unique<CSettings>(0, 0);
     ApplySwitches(*settings, data[0]);
     CMsgEngine& engine = run.engine;
-    engine.m_pSettings = settings.get();
+    engine.SetSettings(settings.get());
     // A host-list transfer is under way, so that list offers and answers are taken too.
-    engine.m_dwLastBroadcastTime = (data[0] & 0x80) ? 1 : 0;
+    engine.SetLastBroadcastTime((data[0] & 0x80) ? 1 : 0);
 
     const std::string datagram(reinterpret_cast<const char*>(data) + 2, size - 2);
     const DWORD from = htonl((198u << 24) | (18u << 16) | data[1]);
@@ -64,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     engine.OnTimer(kEntryAnswerTimer);  // the delayed entry answers go out
 
     engine.DeleteAllBuddies();
-    engine.m_addressMap.clear();
-    engine.m_pSettings = nullptr;
+    engine.AddressMap().clear();
+    engine.SetSettings(nullptr);
     run.manager.sent.clear();
     return 0;
 }

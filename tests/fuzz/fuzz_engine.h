@@ -13,11 +13,11 @@
 struct FuzzEngine {
     FuzzEngine()
     {
-        engine.m_pMsgManager = &manager;
-        engine.m_pNodePool = &pool;
-        engine.m_nPort = 2425;
-        engine.m_buddyList.EnableIndex(kNameIndex);
-        engine.m_buddyList.EnableIndex(kAddressIndex);
+        engine.SetManager(&manager);
+        engine.SetNodePool(&pool);
+        engine.SetMessengerPort(2425);
+        engine.Hosts().EnableIndex(kNameIndex);
+        engine.Hosts().EnableIndex(kAddressIndex);
     }
     static std::unique_ptr<QCoreApplication> MakeApplication()
     {

@@ -31,17 +31,17 @@ struct Run {
         settings.InitAbsenceModes();
         settings.DELAYTIME_STR = 0;
         std::snprintf(settings.SYSWORKDIR_STR, sizeof settings.SYSWORKDIR_STR, "%s", folder.c_str());
-        fuzz.engine.m_pSettings = &settings;
+        fuzz.engine.SetSettings(&settings);
         receiver =
             std::make_unique<CPictureReceiver>(PictureReceiverContextOf(fuzz.engine), PictureReceiveLimits{},
                                                ReceivedPictureLimits{50, 4u << 20, 30});
-        fuzz.engine.m_handlers.media = receiver.get();
+        fuzz.engine.Handlers().media = receiver.get();
     }
     ~Run()
     {
-        fuzz.engine.m_handlers.media = nullptr;
+        fuzz.engine.Handlers().media = nullptr;
         receiver.reset();
-        fuzz.engine.m_pSettings = nullptr;
+        fuzz.engine.SetSettings(nullptr);
         if (!folder.empty()) std::filesystem::remove_all(folder);
     }
     std::string folder = MakeWorkFolder();
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         at += length;
     }
     run.fuzz.engine.DeleteAllBuddies();
-    run.fuzz.engine.m_addressMap.clear();
+    run.fuzz.engine.AddressMap().clear();
     run.fuzz.manager.sent.clear();
     return 0;
 }

@@ -60,9 +60,9 @@ protected:
     {
         settings.ResetToDefaults();
         manager.m_groupAddress = inet_addr("226.81.9.8");
-        engine.m_pSettings = &settings;
-        engine.m_pMsgManager = &manager;
-        engine.m_buddyList.EnableIndex(kNameIndex);
+        engine.SetSettings(&settings);
+        engine.SetManager(&manager);
+        engine.Hosts().EnableIndex(kNameIndex);
         SettingsLinks links;
         ConnectGroupStore(links, store);
         links.groupRooms = [this] {
@@ -83,8 +83,8 @@ protected:
     }
     void TearDown() override
     {
-        engine.m_buddyList.Remove(&member);
-        engine.m_buddyList.Remove(&self);
+        engine.Hosts().Remove(&member);
+        engine.Hosts().Remove(&self);
         SetSettingsLinks({});
     }
     void AddBuddy(BuddyRecord& buddy, const char* name, const char* key, const char* dotted)
@@ -96,7 +96,7 @@ protected:
         buddy.port = htons(2425);
         buddy.extensionLevel = 4;
         RetainBuddy(&buddy);
-        ASSERT_TRUE(engine.m_buddyList.Add(&buddy));
+        ASSERT_TRUE(engine.Hosts().Add(&buddy));
     }
 
     CSettings settings;

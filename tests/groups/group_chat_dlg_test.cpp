@@ -125,7 +125,7 @@ protected:
     {
         const MsgPacket entry = PacketFrom(user, "PC", dotted, kEntryAnswer, nickname, "", mac, level);
         engine->OnAnsEntry(&entry);
-        return engine->m_buddyList.FindByAddress(&entry);
+        return engine->Hosts().FindByAddress(&entry);
     }
     std::string ViewText() const { return QStringToGbk(window->m_viewMsg.toPlainText()); }
     std::vector<std::string> MemberRows() const

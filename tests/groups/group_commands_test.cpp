@@ -174,10 +174,10 @@ protected:
         settings.NOQUNBEEP_STR = 1;
         settings.InfoDelayTime[7] = 6;
         manager.m_groupAddress = inet_addr("226.81.9.8");
-        engine.m_pSettings = &settings;
-        engine.m_pMsgManager = &manager;
-        engine.m_buddyList.EnableIndex(kNameIndex);
-        engine.m_buddyList.EnableIndex(kAddressIndex);
+        engine.SetSettings(&settings);
+        engine.SetManager(&manager);
+        engine.Hosts().EnableIndex(kNameIndex);
+        engine.Hosts().EnableIndex(kAddressIndex);
         SettingsLinks links;
         ConnectGroupStore(links, store);
         links.groupRooms = [this] {
@@ -191,7 +191,7 @@ protected:
     }
     void TearDown() override
     {
-        for (BuddyRecord* buddy : buddies) engine.m_buddyList.Remove(buddy);
+        for (BuddyRecord* buddy : buddies) engine.Hosts().Remove(buddy);
         SetSettingsLinks({});
     }
 
@@ -204,7 +204,7 @@ protected:
         buddy.extensionLevel = 4;
         std::strcpy(buddy.identity, key);
         std::strcpy(buddy.displayName, name);
-        ASSERT_TRUE(engine.m_buddyList.Add(&buddy));
+        ASSERT_TRUE(engine.Hosts().Add(&buddy));
         buddies.push_back(&buddy);
     }
     // The local machine holds the group, with the peer, its owner, as a member: the user took the
@@ -333,7 +333,7 @@ TEST_F(GroupCommandsTest, AnInvitationWaitsForItsLinkAndIsAcceptedOnceMakingItsS
 TEST_F(GroupCommandsTest, EveryKeptInvitationIsToldAndAStrangersFloodKeepsABuddysInvitation)
 {
     const DWORD buddy = inet_addr(kPeerAddress);
-    engine.m_markedByUser = [buddy](const HostId& host) { return host.address == buddy; };
+    engine.SetMarkedByUser([buddy](const HostId& host) { return host.address == buddy; });
     const GroupRecord first = Record(kGroup, "研发群");
     commands.OnGroupInvite(peer.Send(0x2000c5, FormatShortBody(kGroup), &first).get());
     // 40 strangers invite, one room each: the few they may hold go round among them.
@@ -918,7 +918,7 @@ TEST_F(GroupCommandsTest, AcceptingAMembersInvitationVouchesForTheInviterAloneTh
         store = GroupStore();
         views.notices.clear();
         if (c.listedToo) {
-            engine.m_buddyList.Remove(&peerBuddy);
+            engine.Hosts().Remove(&peerBuddy);
             AddBuddy(strangerBuddy, "stranger", "198.18.0.9", kPeerKey, "路人");
         }
         commands.OnGroupInvite(member.Send(0xa000c5, FormatShortBody(kGroup), &record).get());
@@ -962,7 +962,7 @@ TEST_F(GroupCommandsTest, ChangeRequestsAreToldOncePerRoomAndSenderAndAFewInAll)
     }
     EXPECT_EQ(views.notices.size(), 32u);
     EXPECT_STREQ(store.Find(kGroup)->name, "研发群");
-    for (BuddyRecord& host : hosts) engine.m_buddyList.Remove(&host);
+    for (BuddyRecord& host : hosts) engine.Hosts().Remove(&host);
     buddies.resize(buddies.size() - hosts.size());
 }
 
@@ -993,7 +993,7 @@ TEST_F(GroupCommandsTest, ACopyShownBeforeItsHostIsListedCountsOnceTheHostIsList
         commands.OnGroupMessage(member.Send(0x400023, FormatMarkedBody(kGroup, "hi")).get());
         EXPECT_EQ(!TakeLog().empty(), c.heard);
         for (BuddyRecord* buddy : {&memberBuddy, &strangerBuddy}) {
-            engine.m_buddyList.Remove(buddy);
+            engine.Hosts().Remove(buddy);
             std::erase(buddies, buddy);
         }
     }

@@ -101,15 +101,15 @@ protected:
         std::strcpy(settings.NICKNAMESTR_STR, "小张");
         buddyPanel = std::make_unique<PanelInShell>(app);
         views = std::make_unique<ViewsWithFakeWindows>(
-            app.GroupRegistry(), app.ShellOfEngine().Access(), buddyPanel->engine.m_buddyList,
+            app.GroupRegistry(), app.ShellOfEngine().Access(), buddyPanel->engine.Hosts(),
             [this]() -> GroupTreeView* {
                 return panel != nullptr && panel->GetSafeHwnd() != nullptr ? panel.get() : nullptr;
             });
         commands =
             std::make_unique<CGroupCommands>(GroupEngineContextOf(buddyPanel->engine), *app.Groups(), *views);
-        buddyPanel->engine.m_pSettings = &settings;
-        buddyPanel->engine.m_pMsgManager = &manager;
-        buddyPanel->engine.m_buddyList.EnableIndex(kNameIndex);
+        buddyPanel->engine.SetSettings(&settings);
+        buddyPanel->engine.SetManager(&manager);
+        buddyPanel->engine.Hosts().EnableIndex(kNameIndex);
         manager.m_groupAddress = inet_addr("226.81.9.8");
         SettingsLinks links;
         ConnectGroupStore(links, *app.Groups());
@@ -130,8 +130,8 @@ protected:
         SetSettingsLinks({});
         SetPromptScript({});
         panel.reset();
-        buddyPanel->engine.m_buddyList.Remove(&self);
-        buddyPanel->engine.m_buddyList.Remove(&alice);
+        buddyPanel->engine.Hosts().Remove(&self);
+        buddyPanel->engine.Hosts().Remove(&alice);
     }
     void AddHost(BuddyRecord& record, const char* name, const char* key, const char* ip)
     {
@@ -143,7 +143,7 @@ protected:
         record.port = htons(2425);
         record.extensionLevel = 4;
         RetainBuddy(&record);  // the test's own, never freed by the list
-        buddyPanel->engine.m_buddyList.Add(&record);
+        buddyPanel->engine.Hosts().Add(&record);
     }
     void HoldRooms()
     {
@@ -268,9 +268,9 @@ TEST_F(GroupPanelTest, CancellingOrMissingTheManagerCreatesNothing)
     EXPECT_TRUE(manager.sent.empty());
     EXPECT_FALSE(manager.m_joined);
 
-    buddyPanel->engine.m_pMsgManager = nullptr;
+    buddyPanel->engine.SetManager(nullptr);
     panel->CreateGroup();  // no dialog at all: nothing to answer it
-    buddyPanel->engine.m_pMsgManager = &manager;
+    buddyPanel->engine.SetManager(&manager);
 }
 
 TEST_F(GroupPanelTest, OpeningAGroupClearsItsUnreadCountAndFillsAnEmptyWindow)

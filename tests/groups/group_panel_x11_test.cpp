@@ -53,10 +53,10 @@ TEST(GroupPanelScreenTest, CreatesAGroupWithTheMouseAndShowsIt)
 
     auto made = std::make_unique<PanelInShell>(app);
     PanelOverTestEngine* buddyPanel = made.get();
-    buddyPanel->engine.m_pSettings = &settings;
-    buddyPanel->engine.m_pMsgManager = &manager;
-    buddyPanel->engine.m_buddyList.EnableIndex(kNameIndex);
-    buddyPanel->engine.m_buddyList.Add(&self);
+    buddyPanel->engine.SetSettings(&settings);
+    buddyPanel->engine.SetManager(&manager);
+    buddyPanel->engine.Hosts().EnableIndex(kNameIndex);
+    buddyPanel->engine.Hosts().Add(&self);
     CMainDlg window(std::move(made));
     ASSERT_TRUE(window.OnInitDialog());
     window.setGeometry(80, 60, 260, 560);
@@ -112,7 +112,7 @@ TEST(GroupPanelScreenTest, CreatesAGroupWithTheMouseAndShowsIt)
         return invitation != nullptr;
     }));
     manager.sent.clear();
-    buddyPanel->engine.m_handlers.groups->OnGroupInvite(invitation.get());
+    buddyPanel->engine.Handlers().groups->OnGroupInvite(invitation.get());
     ASSERT_EQ(app.Groups()->m_records.size(), 1u);
     const DWORD groupId = app.Groups()->m_records[0].id;
     QTreeWidgetItem* room = panel->m_tree.FindGroupItem(groupId);
@@ -128,7 +128,7 @@ TEST(GroupPanelScreenTest, CreatesAGroupWithTheMouseAndShowsIt)
     const QRect rowRect = panel->m_tree.visualItemRect(room);
     EXPECT_TRUE(rowRect.isValid());
 
-    buddyPanel->engine.m_buddyList.Remove(&self);
+    buddyPanel->engine.Hosts().Remove(&self);
 }
 
 }  // namespace

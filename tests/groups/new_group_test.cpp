@@ -145,9 +145,9 @@ protected:
     {
         BuildHeadImageLists(app.HeadImages().Large(), app.HeadImages().Small());
         settings.ResetToDefaults();
-        panel.engine.m_pSettings = &settings;
-        panel.engine.m_pMsgManager = &manager;
-        panel.engine.m_buddyList.EnableIndex(kNameIndex);
+        panel.engine.SetSettings(&settings);
+        panel.engine.SetManager(&manager);
+        panel.engine.Hosts().EnableIndex(kNameIndex);
         SetPromptScript([this](const PromptRecord& box) {
             prompts.push_back(box.text);
             return IDOK;
@@ -169,7 +169,7 @@ protected:
     CSettings settings;
     RecordingMsgManager manager;
     PanelInShell panel{app};
-    CNewGroupDlg dialog{panel.engine.m_buddyList, panel.engine.m_pMsgManager};
+    CNewGroupDlg dialog{panel.engine.Hosts(), panel.engine.Manager()};
     std::vector<std::string> prompts;
 };
 
@@ -235,8 +235,8 @@ TEST_F(NewGroupDlgTest, RefreshRebuildsTheRowsFromTheHostList)
     peer.extensionLevel = 4;
     RetainBuddy(&own);
     RetainBuddy(&peer);
-    panel.engine.m_buddyList.Add(&own);
-    panel.engine.m_buddyList.Add(&peer);
+    panel.engine.Hosts().Add(&own);
+    panel.engine.Hosts().Add(&peer);
     Run([this] {
         dialog.OnRefresh();
         ASSERT_EQ(dialog.m_list->GetItemCount(), 2);
@@ -245,8 +245,8 @@ TEST_F(NewGroupDlgTest, RefreshRebuildsTheRowsFromTheHostList)
         EXPECT_TRUE(dialog.m_list->GetCheck(1));
         dialog.reject();
     });
-    panel.engine.m_buddyList.Remove(&own);
-    panel.engine.m_buddyList.Remove(&peer);
+    panel.engine.Hosts().Remove(&own);
+    panel.engine.Hosts().Remove(&peer);
 }
 
 }  // namespace

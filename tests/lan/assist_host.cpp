@@ -46,7 +46,7 @@ int main(int argc, char** argv)
     AgreeToEveryQuestion();
     EngineHost host;
     CBuddyPanelDlg& panel = host.panel();
-    RemoteNegotiationStates& states = panel.Engine().m_remote.m_states;
+    RemoteNegotiationStates& states = panel.Engine().Remote().m_states;
 
     enum class Stage { kFinding, kAsking, kServing, kGranted } stage = Stage::kFinding;
     QElapsedTimer clock, sinceSent;

@@ -68,7 +68,7 @@ struct Offering {
 int PollOffer(CBuddyPanelDlg& panel, in_addr peerAddress, const std::vector<std::string>& paths,
               Offering& offering)
 {
-    CFileShareManager& shares = *panel.Engine().m_pFileShareManager;
+    CFileShareManager& shares = *panel.Engine().Shares();
     if (offering.length > 0) {
         if (shares.Shares().empty()) return kExitDone;
         if (offering.sinceSent.elapsed() >= kOfferRepeatMs) {

@@ -70,8 +70,8 @@ protected:
     void Drop()
     {
         if (panel == nullptr) return;
-        while (panel->engine.m_buddyList.GetCount() > 0)
-            panel->engine.m_buddyList.Remove(panel->engine.m_buddyList.GetAt(0));
+        while (panel->engine.Hosts().GetCount() > 0)
+            panel->engine.Hosts().Remove(panel->engine.Hosts().GetAt(0));
         panel.reset();
     }
 
@@ -83,7 +83,7 @@ protected:
         BuddyRecord* buddy = records.back().get();
         std::strcpy(buddy->identity, identity);
         std::strcpy(buddy->announcedNickname, spec.name.c_str());
-        panel->engine.m_buddyList.Add(buddy);
+        panel->engine.Hosts().Add(buddy);
         return buddy;
     }
     // The screen point of a buddy's or header's label in the tree.

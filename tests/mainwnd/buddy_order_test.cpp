@@ -184,7 +184,7 @@ class BuddyListSort : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        panel.engine.m_pSettings = &settings;
+        panel.engine.SetSettings(&settings);
         panel.m_list = new CUserListCtrl(&panel);
         panel.m_list->SetColumns("123456");
     }

@@ -26,8 +26,8 @@ protected:
         RebuildBuddyGroups(settings, nullptr, 0, {});  // 我的好友, 自己, 黑名单
         AppendBuddyGroup(settings, MakeBuddyGroupRecord("同事"));
         settings.MyFriendsAutoGroup = 0;
-        panel.engine.m_pSettings = &settings;
-        panel.engine.m_buddyList.EnableIndex(kNameIndex);
+        panel.engine.SetSettings(&settings);
+        panel.engine.Hosts().EnableIndex(kNameIndex);
         tree = new CBuddyTreeCtrl(&panel);
         panel.m_tree = tree;
         tree->m_pSettings = &settings;
@@ -39,8 +39,8 @@ protected:
     // The records are the fixture's: out of the host list before the panel frees what it holds.
     void TearDown() override
     {
-        while (panel.engine.m_buddyList.GetCount() > 0)
-            panel.engine.m_buddyList.Remove(panel.engine.m_buddyList.GetAt(0));
+        while (panel.engine.Hosts().GetCount() > 0)
+            panel.engine.Hosts().Remove(panel.engine.Hosts().GetAt(0));
     }
 
     BuddyRecord* Online(BuddySpec spec)
@@ -50,7 +50,7 @@ protected:
         if (spec.host.empty()) spec.host = "PC" + std::to_string(records.size());
         records.push_back(std::make_unique<BuddyRecord>(MakeBuddy(spec)));
         BuddyRecord* buddy = records.back().get();
-        panel.engine.m_buddyList.Add(buddy);
+        panel.engine.Hosts().Add(buddy);
         tree->AddBuddy(buddy, 1, panel.GetTreeInsertAfter(buddy), TRUE, TRUE, FALSE);
         return buddy;
     }
@@ -58,7 +58,7 @@ protected:
     void Leave(BuddyRecord* buddy)
     {
         tree->RemoveBuddy(buddy);
-        panel.engine.m_buddyList.Remove(buddy);
+        panel.engine.Hosts().Remove(buddy);
     }
 
     // One text per row: "*name(n)" for an own header, "name(n)" for an automatic one, "  name" for a buddy.

@@ -131,11 +131,11 @@ QColor TreeBackgroundOfNewPanel(CSettings& settings)
 {
     CMessengerApp app;
     PanelInShell panel{app};
-    panel.engine.m_pSettings = &settings;
+    panel.engine.SetSettings(&settings);
     panel.resize(200, 300);
     panel.CreateViews();
     const QImage shown = panel.m_tree->viewport()->grab().toImage();
-    panel.engine.m_pSettings = nullptr;
+    panel.engine.SetSettings(nullptr);
     return shown.pixelColor(shown.width() - 3, shown.height() - 3);
 }
 

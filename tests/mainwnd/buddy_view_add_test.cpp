@@ -66,23 +66,23 @@ protected:
         settings.MyFriendsAutoGroup = 0;
         settings.NoTice = 1;
         settings.InfoDelayTime[1] = 7;
-        panel.engine.m_pSettings = &settings;
+        panel.engine.SetSettings(&settings);
         // The window first: with a network manager its creation would announce the user.
         panel.CreateWindowHandle();
-        panel.engine.m_pMsgManager = &manager;
-        panel.engine.m_buddyList.EnableIndex(kNameIndex);
-        panel.engine.m_buddyList.EnableIndex(kAddressIndex);
+        panel.engine.SetManager(&manager);
+        panel.engine.Hosts().EnableIndex(kNameIndex);
+        panel.engine.Hosts().EnableIndex(kAddressIndex);
         panel.CreateViews();
         // The engine's state once the view is live and arrivals are announced.
-        panel.engine.m_bIdentityPass = 1;
+        panel.engine.SetIdentityPassDone(1);
         panel.m_bViewFilled = 1;
-        panel.engine.m_bPresenceNotice = 1;
+        panel.engine.SetPresenceNoticesOn(1);
     }
 
     void TearDown() override
     {
-        while (panel.engine.m_buddyList.GetCount() > 0)
-            panel.engine.m_buddyList.Remove(panel.engine.m_buddyList.GetAt(0));
+        while (panel.engine.Hosts().GetCount() > 0)
+            panel.engine.Hosts().Remove(panel.engine.Hosts().GetAt(0));
     }
 
     BuddyRecord* Make(BuddySpec spec)
@@ -98,7 +98,7 @@ protected:
     BuddyRecord* Enter(BuddySpec spec)
     {
         BuddyRecord* buddy = Make(std::move(spec));
-        panel.engine.m_buddyList.Add(buddy);
+        panel.engine.Hosts().Add(buddy);
         panel.AddBuddyToView(buddy, TRUE, TRUE, TRUE);
         return buddy;
     }
@@ -206,7 +206,7 @@ TEST_F(BuddyViewTest, HeadImageAndPictureRequests)
         buddy->announcedHeadIcon = 0;
         buddy->headPictureLength = c.headPhoto;
         buddy->personalPictureLength = c.picture;
-        panel.engine.m_buddyList.Add(buddy);
+        panel.engine.Hosts().Add(buddy);
         manager.sent.clear();
         panel.AddBuddyToView(buddy, TRUE, TRUE, TRUE);
         EXPECT_EQ(SentCommands(), c.requests);
@@ -259,7 +259,7 @@ TEST_F(BuddyViewTest, KeptHeadPhotosAreShownAndNotAskedForAgain)
         buddy->headIcon = 6;
         buddy->headPictureLength = photoCount;
         buddy->personalPictureLength = pictureCount;
-        panel.engine.m_buddyList.Add(buddy);
+        panel.engine.Hosts().Add(buddy);
         manager.sent.clear();
         panel.AddBuddyToView(buddy, TRUE, TRUE, TRUE);
         EXPECT_EQ(SentCommands(), requests);
@@ -309,7 +309,7 @@ TEST_F(BuddyViewTest, AHeadIconChangeRedrawsTheOneRow)
         EXPECT_EQ(std::count(shown.begin(), shown.end(), style == 1 ? "Amy 13 同事(1)" : "Amy 13 同事"), 1)
             << testing::PrintToString(shown);
         panel.engine.RemoveBuddyFromViews(amy, FALSE);
-        panel.engine.m_buddyList.Remove(amy);
+        panel.engine.Hosts().Remove(amy);
     }
 }
 
@@ -368,7 +368,7 @@ TEST_F(BuddyViewTest, OnlineNoticeNamesTheAnnouncedGroupUnderMyFriends)
     BuddyRecord* bob = Make({.name = "Bob", .ip = "198.18.3.5", .peerGroup = "研发部", .localGroup = "同事"});
     std::strcpy(bob->identity, "00AABBCCDDEE");
     bob->extensionLevel = 0;
-    panel.engine.m_buddyList.Add(bob);
+    panel.engine.Hosts().Add(bob);
     panel.AddBuddyToView(bob, TRUE, TRUE, TRUE);
     panel.AddBuddyToView(bob, FALSE, TRUE, TRUE);  // a repeated announcement is not announced again
 
@@ -387,14 +387,14 @@ TEST_F(BuddyViewTest, OnlineNoticeNamesTheAnnouncedGroupUnderMyFriends)
 
 TEST_F(BuddyViewTest, ABuddyArrivingBeforeTheViewIsLiveWaitsForTheRebuild)
 {
-    panel.engine.m_bIdentityPass = 0;
+    panel.engine.SetIdentityPassDone(0);
     panel.SwitchViewStyle();
     Enter({.name = "Amy"});
     EXPECT_EQ(Shown()[0], "我的好友(0)");
     EXPECT_EQ(SentCommands(), (std::vector<DWORD>{0x77}));
     EXPECT_TRUE(panel.notices.empty());
 
-    panel.engine.m_bIdentityPass = 1;
+    panel.engine.SetIdentityPassDone(1);
     panel.SwitchViewStyle();
     EXPECT_EQ(Shown()[1], "Amy 1 我的好友(1)");
     EXPECT_TRUE(panel.notices.empty());
@@ -410,7 +410,7 @@ TEST_F(BuddyViewTest, ADepartureTakesTheRowOutAndLowersTheCount)
         BuddyRecord* amy = Enter({.name = "Amy", .localGroup = "同事"});
         BuddyRecord* bob = Enter({.name = "Bob", .localGroup = "同事"});
         panel.engine.RemoveBuddyFromViews(amy, TRUE);
-        panel.engine.m_buddyList.Remove(amy);
+        panel.engine.Hosts().Remove(amy);
         const Rows shown = Shown();
         if (style == 1) {
             EXPECT_EQ(shown, (Rows{"我的好友(0)", "自己(0)", "黑名单(0)", "同事(1)", "Bob 1 同事(1)"}));
@@ -418,7 +418,7 @@ TEST_F(BuddyViewTest, ADepartureTakesTheRowOutAndLowersTheCount)
             EXPECT_EQ(shown, (Rows{"Bob 1 同事"}));
         }
         panel.engine.RemoveBuddyFromViews(bob, FALSE);
-        panel.engine.m_buddyList.Remove(bob);
+        panel.engine.Hosts().Remove(bob);
         EXPECT_EQ(Shown().size(), style == 1 ? 4u : 0u);
     }
 }
@@ -462,7 +462,7 @@ TEST_F(BuddyViewTest, ADoubleClickOnTheListOpensTheChatWithTheFirstSelectedBuddy
     ASSERT_EQ(chat->m_peers.size(), 1u);
     EXPECT_EQ(chat->m_peers.front(), bob);
     EXPECT_EQ(chat, waiting);
-    EXPECT_EQ(chat->m_pBuddyList, &panel.engine.m_buddyList);  // the engine is attached
+    EXPECT_EQ(chat->m_pBuddyList, &panel.engine.Hosts());  // the engine is attached
     EXPECT_TRUE(panel.m_pendingWindows.empty());
     EXPECT_TRUE(chat->isVisible());
     app.ChatRegistry().DeleteAll();

@@ -36,7 +36,7 @@ protected:
     }
     ~DockScreenTest() override
     {
-        if (window != nullptr) window->BuddyPanel()->Engine().m_pSettings = nullptr;
+        if (window != nullptr) window->BuddyPanel()->Engine().SetSettings(nullptr);
     }
     // The window docked at the right edge, initialised and on screen.
     CMainDlg& OpenDockedRight() { return OpenDocked(kDockRight); }
@@ -44,7 +44,7 @@ protected:
     {
         settings.HideMode = edge;
         auto panel = std::make_unique<PanelOverTestEngine>();
-        panel->engine.m_pSettings = &settings;
+        panel->engine.SetSettings(&settings);
         window = std::make_unique<CMainDlg>(std::move(panel));
         EXPECT_TRUE(window->OnInitDialog());
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));

@@ -158,7 +158,7 @@ TEST_F(HotKeyTest, TheRecentContactKeyOpensTheMostRecentContactOnline)
     window->SendMessage(WM_HOTKEY, kRecentContactHotKey);
     EXPECT_TRUE(wangChat->isVisible());
     EXPECT_FALSE(zhaoChat->isVisible());
-    EXPECT_EQ(wangChat->m_pBuddyList, &panel->engine.m_buddyList);  // attached to the engine
+    EXPECT_EQ(wangChat->m_pBuddyList, &panel->engine.Hosts());  // attached to the engine
     EXPECT_TRUE(panel->m_pendingWindows.empty());
 
     // Nobody online: nothing opens.
@@ -173,7 +173,7 @@ TEST_F(HotKeyTest, TheRecentContactKeyOpensTheMostRecentContactOnline)
 // holds; only where nothing of the identity is held there, the first host announcing it.
 TEST_F(HotKeyTest, ARecentContactIsFoundWhereTheUserMetItNotAtACopierListedFirst)
 {
-    panel->engine.m_buddyList.EnableIndex(kAddressIndex);  // as the running engine's list has it
+    panel->engine.Hosts().EnableIndex(kAddressIndex);  // as the running engine's list has it
     BuddyRecord* wang = OnlineBuddy("wang", "AABBCCDDEE02", "198.18.0.2");
     BuddyRecord* copier = OnlineBuddy("acopier", "AABBCCDDEE02", "198.18.0.66");
     RecordingChat* wangChat = ChatWith(wang);

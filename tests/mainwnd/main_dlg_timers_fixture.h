@@ -48,21 +48,21 @@ protected:
         settings.IPMsgCompatible = 1;  // one announcement per status change
         auto made = std::make_unique<NoticeRecordingPanel>();
         panel = made.get();
-        panel->engine.m_pSettings = &settings;
-        panel->engine.m_buddyList.EnableIndex(kNameIndex);
+        panel->engine.SetSettings(&settings);
+        panel->engine.Hosts().EnableIndex(kNameIndex);
         window = std::make_unique<HandOverRecordingMainDlg>(std::move(made));
     }
     ~MainDlgTimersTest() override
     {
         for (BuddyRecord& buddy : buddies)
-            panel->engine.m_buddyList.Remove(&buddy);
+            panel->engine.Hosts().Remove(&buddy);
     }
 
     void OpenWindow()
     {
         ASSERT_TRUE(window->OnInitDialog());
         // After creation, which would announce the user through a manager.
-        panel->engine.m_pMsgManager = &manager;
+        panel->engine.SetManager(&manager);
     }
 
     // The commands other than the no-operation probes that went out since the last call.

@@ -22,7 +22,7 @@ TEST_F(MainDlgTimersTest, SettingsArmTheirTimers)
         settings.ChatShowWeb = c.chatShowWeb;
         settings.AutoChangeStatus = c.autoChangeStatus;
         auto made = std::make_unique<NoticeRecordingPanel>();
-        made->engine.m_pSettings = &settings;
+        made->engine.SetSettings(&settings);
         HandOverRecordingMainDlg fresh(std::move(made));
         ASSERT_TRUE(fresh.OnInitDialog());
         // KillTimer succeeds only on a running timer.
@@ -88,9 +88,9 @@ TEST_F(MainDlgTimersTest, VersionCheckTimerFiresOnceWithTheNoticeText)
     buddies.back().extensionLevel = 5;
     std::strcpy(buddies.back().peerGroup, "研发部");
     const DWORD marked = buddies.back().address;
-    panel->engine.m_markedByUser = [marked](const HostId& host) { return host.address == marked; };
+    panel->engine.SetMarkedByUser([marked](const HostId& host) { return host.address == marked; });
     for (BuddyRecord& buddy : buddies)
-        panel->engine.m_buddyList.Add(&buddy);
+        panel->engine.Hosts().Add(&buddy);
     OpenWindow();
 
     window->SendMessage(WM_TIMER, kVersionCheckTimer);

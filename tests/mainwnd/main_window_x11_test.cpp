@@ -40,7 +40,7 @@ struct PanelWithSettings {
     PanelWithSettings()
     {
         settings.Load();
-        panel->Engine().m_pSettings = &settings;
+        panel->Engine().SetSettings(&settings);
     }
 };
 
@@ -117,7 +117,7 @@ TEST(MainWindowScreenTest, ShowsTheFolderBarWithTheBuddyPanelOpen)
     window.resize(300, 500);
     EXPECT_EQ(bar.geometry(), QRect(0, 22, 300, 478));
     EXPECT_EQ(window.SearchBar()->width(), 300);
-    window.BuddyPanel()->Engine().m_pSettings = nullptr;
+    window.BuddyPanel()->Engine().SetSettings(nullptr);
 }
 
 TEST(MainWindowScreenTest, ASkinSchemeRecoloursTheCaptionsAndTheToolStrip)
@@ -137,7 +137,7 @@ TEST(MainWindowScreenTest, ASkinSchemeRecoloursTheCaptionsAndTheToolStrip)
     shot.save(QStringLiteral("skin_change.png"));
     EXPECT_EQ(shot.pixelColor(caption), purple);
     EXPECT_EQ(shot.pixelColor(strip), purple);
-    panel->Engine().m_pSettings = nullptr;
+    panel->Engine().SetSettings(nullptr);
 }
 
 TEST(MainWindowScreenTest, TheSkinColourDialogShowsAnAppliedColourAndCancelTakesItBack)
@@ -168,7 +168,7 @@ TEST(MainWindowScreenTest, TheSkinColourDialogShowsAnAppliedColourAndCancelTakes
     EXPECT_EQ(applied.pixelColor(caption), tried);
     const QImage cancelled = shotShowing(before);
     EXPECT_EQ(cancelled.pixelColor(caption), before);
-    panel->Engine().m_pSettings = nullptr;
+    panel->Engine().SetSettings(nullptr);
 }
 
 TEST(MainWindowScreenTest, ClosingHidesToTheTrayAndTheTrayShowsItAgain)

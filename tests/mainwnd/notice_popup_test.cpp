@@ -173,7 +173,7 @@ TEST_F(NoticePopupTest, ASenderHasOneTipOfAPluginAndATipGoesWithItsSet)
 // out a buddy's notice. The program's own notices are not charged.
 TEST_F(NoticePopupTest, NoticesAreBoundedPerSenderAndAFloodOfStrangersSparesABuddys)
 {
-    panel->engine.m_buddyList.EnableIndex(kAddressIndex);
+    panel->engine.Hosts().EnableIndex(kAddressIndex);
     BuddyRecord* pal = OnlineBuddy("pal", "AABBCCDDEE05");
     pal->announced = TRUE;
     const SourceBounds& bounds = CBuddyPanelDlg::kNoticeBounds;
@@ -209,14 +209,14 @@ TEST_F(NoticePopupTest, NoticesAreBoundedPerSenderAndAFloodOfStrangersSparesABud
 // newcomers beyond the listed hosts' part take turns in its later half, and a buddy still finds room.
 TEST_F(NoticePopupTest, AnnouncedNewcomersDoNotPushOutAColleaguesNotices)
 {
-    panel->engine.m_buddyList.EnableIndex(kAddressIndex);
+    panel->engine.Hosts().EnableIndex(kAddressIndex);
     const auto listed = [&](const std::string& name, const std::string& ip) {
         auto* host = new BuddyRecord(MakeBuddy({.name = name, .host = name + "PC", .user = name, .ip = ip}));
         std::strncpy(host->identity, ("ID" + name).c_str(), sizeof host->identity - 1);
         host->announced = TRUE;
         RetainBuddy(host);
         buddies.push_back(host);
-        EXPECT_TRUE(panel->engine.m_buddyList.Add(host));
+        EXPECT_TRUE(panel->engine.Hosts().Add(host));
         return host;
     };
     const SourceBounds& bounds = CBuddyPanelDlg::kNoticeBounds;
@@ -254,7 +254,7 @@ TEST_F(NoticePopupTest, ANoticeWithoutLifetimeIsDroppedButClearFirstStillEmpties
 
 TEST_F(NoticePopupTest, TheActionWordOpensTheChatHeldAtTheSendersPlaceOrAWebAddressAndNothingElseFromAPeer)
 {
-    panel->engine.m_buddyList.EnableIndex(kAddressIndex);  // as the engine keeps its list
+    panel->engine.Hosts().EnableIndex(kAddressIndex);  // as the engine keeps its list
     BuddyRecord* li = OnlineBuddy("li", "AABBCCDDEE01", "192.168.1.200");
     BuddyRecord* wang = OnlineBuddy("wang", "AABBCCDDEE02", "192.168.1.5");
     // A copier of wang's identity elsewhere, listed before him.
@@ -340,13 +340,13 @@ TEST_F(NoticePopupTest, AHostsNoticeOfAnotherKindIsFollowedAsItCame)
 
 TEST_F(NoticePopupTest, ANoticeOfAMessageFollowsTheMarkTheUserMoved)
 {
-    panel->engine.m_buddyList.EnableIndex(kAddressIndex);
+    panel->engine.Hosts().EnableIndex(kAddressIndex);
     BuddyRecord* before = OnlineBuddy("wang", "AABBCCDDEE02", "192.168.1.5");
     panel->AddNotice({.title = "wang", .text = "hello", .link = "#MAC:AABBCCDDEE02", .lifetime = 10, .source = *before});
     panel->AddNotice({.title = "other", .text = "hi", .link = "#MAC:AABBCCDDEE09", .lifetime = 10, .source = *before});
     BuddyRecord* after = OnlineBuddy("wang", "AABBCCDDEE02", "192.168.1.50");
     panel->FollowMovedMark(*before, "AABBCCDDEE02", *after);
-    panel->engine.m_buddyList.Remove(before);
+    panel->engine.Hosts().Remove(before);
 
     Click(Popup().m_rcNext);  // to the older notice, wang's
     ASSERT_EQ(ShownTitle(), "wang");

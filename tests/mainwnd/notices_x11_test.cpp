@@ -59,7 +59,7 @@ TEST_F(NoticesOnScreen, ABuddyComingOnlineSlidesTheNoticePopupIn)
     settings.NoTice = 1;
     settings.InfoDelayTime[1] = 30;  // the online notices' lifetime
     panel->m_bViewFilled = 1;
-    panel->engine.m_bPresenceNotice = 1;
+    panel->engine.SetPresenceNoticesOn(1);
     BuddyRecord* li = OnlineBuddy("李明", "AABBCCDDEE01");
     li->extensionLevel = 4;
     li->address = inet_addr("198.18.0.20");  // not the user's own address
@@ -182,7 +182,7 @@ TEST_F(NoticesOnScreen, OpenOnANoticeWhoseBuddyLeftTheListOpensItsWaitingChatOrS
     panel->QueuePendingWindow(chat, 0);
     CNoticePopupDlg& popup = *panel->NoticePopup();
     panel->AddNotice(NoticeAbout("赵强的消息", BuddyNoticeLink(*zhao)));
-    panel->engine.m_buddyList.Remove(zhao);  // gone offline since
+    panel->engine.Hosts().Remove(zhao);  // gone offline since
 
     ClickAction(popup);
     ASSERT_TRUE(PumpUntil([&] { return chat->isVisible(); }, std::chrono::seconds(3)));

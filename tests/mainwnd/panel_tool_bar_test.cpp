@@ -78,7 +78,7 @@ struct StartedPanel {
     explicit StartedPanel(ShellServices* shell = nullptr) : panel(shell)
     {
         settings.Load();
-        panel.engine.m_pSettings = &settings;
+        panel.engine.SetSettings(&settings);
         panel.CreateWindowHandle();
         panel.OnInitDialog();
     }

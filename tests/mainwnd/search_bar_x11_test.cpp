@@ -39,9 +39,9 @@ protected:
     {
         settings.Load();
         auto made = std::make_unique<PanelOverTestEngine>();
-        made->engine.m_pSettings = &settings;
-        made->engine.m_buddyList.EnableIndex(kNameIndex);
-        made->engine.m_buddyList.EnableIndex(kAddressIndex);
+        made->engine.SetSettings(&settings);
+        made->engine.Hosts().EnableIndex(kNameIndex);
+        made->engine.Hosts().EnableIndex(kAddressIndex);
         panel = made.get();
         const BuddySpec buddies[] = {
             {.name = "张三", .host = "zhang-pc", .user = "zs", .ip = "198.18.4.1", .peerGroup = "研发部"},
@@ -51,7 +51,7 @@ protected:
         for (const BuddySpec& spec : buddies) {
             records.push_back(std::make_unique<BuddyRecord>(MakeBuddy(spec)));
             records.back()->referenceCount = 1;
-            panel->engine.m_buddyList.Add(records.back().get());
+            panel->engine.Hosts().Add(records.back().get());
         }
         window = std::make_unique<CMainDlg>(std::move(made));
         window->OnInitDialog();
@@ -62,8 +62,8 @@ protected:
     }
     ~SearchBarScreenTest() override
     {
-        while (panel->engine.m_buddyList.GetCount() > 0)
-            panel->engine.m_buddyList.Remove(panel->engine.m_buddyList.GetAt(0));
+        while (panel->engine.Hosts().GetCount() > 0)
+            panel->engine.Hosts().Remove(panel->engine.Hosts().GetAt(0));
     }
 
     std::vector<std::string> PopupNames() const

@@ -146,7 +146,7 @@ TEST_F(SmallDialogsTest, OfflineRecentContactGetsTheAddressLastSeenNeverOneFromI
     SetRecentContacts({"AABBCCDDEE03", "AABBCCDDEE04"});
     settings.LASTPERSON_STR[0] = panel->FormatRecentContactText(buddy);
     settings.LASTPERSON_STR[1] = "y)(IP:6.6.6.6)(host)(IP:6.6.6.6)(y)(AA-BB-CC-DD-EE-04)";
-    panel->engine.m_buddyList.Remove(buddy);
+    panel->engine.Hosts().Remove(buddy);
     SetPromptScript([](const PromptRecord&) { return IDYES; });
 
     window->SendMessage(WM_COMMAND, 32776);
@@ -158,5 +158,5 @@ TEST_F(SmallDialogsTest, OfflineRecentContactGetsTheAddressLastSeenNeverOneFromI
     window->SendMessage(WM_COMMAND, 32786);  // the menu item opens it empty
     EXPECT_EQ(SendToIp().GetAddress(), 0u);
     SetPromptScript({});
-    panel->engine.m_buddyList.Add(buddy);
+    panel->engine.Hosts().Add(buddy);
 }

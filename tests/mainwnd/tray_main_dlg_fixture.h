@@ -53,12 +53,12 @@ protected:
         app.SetSettings(&settings);
         auto made = std::make_unique<PanelInShell>(app);
         panel = made.get();
-        panel->engine.m_pSettings = &settings;
-        panel->engine.m_buddyList.EnableIndex(kNameIndex);
+        panel->engine.SetSettings(&settings);
+        panel->engine.Hosts().EnableIndex(kNameIndex);
         window = std::make_unique<CMainDlg>(std::move(made), std::make_unique<RecordingShell>(calls));
         EXPECT_TRUE(window->OnInitDialog());
         app.ShellOfEngine().GiveGroupNoticeLinks();  // as the shell does once the main window is set up
-        panel->engine.m_pMsgManager = &manager;
+        panel->engine.SetManager(&manager);
         g_bBossKeyHidden = FALSE;
         // A chat window's capture command opens the capture tool: the user leaves it at once.
         SetScreenCaptureScript([](QImage*) { return IDCANCEL; });
@@ -68,7 +68,7 @@ protected:
         SetScreenCaptureScript({});
         app.ChatRegistry().DeleteAll();
         for (BuddyRecord* buddy : buddies) {
-            panel->engine.m_buddyList.Remove(buddy);
+            panel->engine.Hosts().Remove(buddy);
             ReleaseBuddy(buddy);
         }
     }
@@ -80,7 +80,7 @@ protected:
         std::strncpy(buddy->identity, identity.c_str(), sizeof buddy->identity - 1);
         RetainBuddy(buddy);
         buddies.push_back(buddy);
-        EXPECT_TRUE(panel->engine.m_buddyList.Add(buddy));
+        EXPECT_TRUE(panel->engine.Hosts().Add(buddy));
         return buddy;
     }
     // A hidden chat window with the buddy, registered with the application, which deletes it.

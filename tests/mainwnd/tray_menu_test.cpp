@@ -239,7 +239,7 @@ TEST_F(TrayMenuTest, TheMenuCommandsReachTheirHandlers)
     EXPECT_TRUE(chat->isVisible());
     EXPECT_TRUE(panel->m_pendingWindows.empty());
 
-    panel->engine.m_buddyList.Remove(buddies[1]);  // wang went offline; the window stays
+    panel->engine.Hosts().Remove(buddies[1]);  // wang went offline; the window stays
     std::vector<PromptRecord> asked;
     int answer = IDNO;
     SetPromptScript([&](const PromptRecord& prompt) {
@@ -257,5 +257,5 @@ TEST_F(TrayMenuTest, TheMenuCommandsReachTheirHandlers)
     EXPECT_EQ(asked[0].text, "contact AABBCCDDEE02  不在线或已下线!, 您是否要继续发送消息?");
     EXPECT_EQ(asked[0].caption, "提示");
     EXPECT_EQ(asked[0].type, MB_YESNO | MB_ICONINFORMATION);
-    panel->engine.m_buddyList.Add(buddies[1]);
+    panel->engine.Hosts().Add(buddies[1]);
 }

@@ -21,7 +21,7 @@ protected:
     RecordingChat* WaitingChat(const std::string& name)
     {
         RecordingChat* chat = ChatWith(OnlineBuddy(name, name + "-id"));
-        chat->Attach({.manager = &manager, .hosts = &panel->engine.m_buddyList, .settings = &settings});
+        chat->Attach({.manager = &manager, .hosts = &panel->engine.Hosts(), .settings = &settings});
         MsgPacket sealed;
         sealed.packetNumber = 77;
         sealed.command = 0x20 | kOptionSealed;

@@ -41,15 +41,15 @@ TEST(UserPickerScreen, AllTickedByMouseAndConfirmed)
     settings.AutoCheckVersion = 0;
     settings.ChatShowWeb = 0;
     auto made = std::make_unique<PanelInShell>(app);
-    made->engine.m_pSettings = &settings;
-    made->engine.m_buddyList.EnableIndex(kNameIndex);
+    made->engine.SetSettings(&settings);
+    made->engine.Hosts().EnableIndex(kNameIndex);
     PanelOverTestEngine* panel = made.get();
     std::vector<std::unique_ptr<BuddyRecord>> records;
     for (const BuddySpec& spec : {BuddySpec{.name = "张三", .host = "zhang-pc", .user = "zs", .ip = "198.18.5.1"},
                                   BuddySpec{.name = "李四", .host = "li-pc", .user = "ls", .ip = "198.18.5.2"}}) {
         records.push_back(std::make_unique<BuddyRecord>(MakeBuddy(spec)));
         records.back()->referenceCount = 1;
-        panel->engine.m_buddyList.Add(records.back().get());
+        panel->engine.Hosts().Add(records.back().get());
     }
     auto window = std::make_unique<CMainDlg>(std::move(made));
     window->OnInitDialog();

@@ -102,7 +102,7 @@ protected:
     }
     void TearDown() override
     {
-        engine->m_handlers.media = nullptr;
+        engine->Handlers().media = nullptr;
         receiver.reset();
         for (BuddyRecord* buddy : recipients) ReleaseBuddy(buddy);
         EngineFixture::TearDown();
@@ -112,7 +112,7 @@ protected:
     void MakeReceiver(PictureReceiveLimits limits = {}, ReceivedPictureLimits fileLimits = {})
     {
         receiver = std::make_unique<CPictureReceiver>(PictureReceiverContextOf(*engine), limits, fileLimits);
-        engine->m_handlers.media = receiver.get();
+        engine->Handlers().media = receiver.get();
     }
 
     BuddyRecord* Recipient(const char* dotted, int level)
@@ -172,8 +172,8 @@ TEST_F(PictureTransferTest, AMessagesPicturesReachEveryRecipientInChunksAndArriv
 
     auto* job = new CSendJobWnd;
     job->CreateWindowHandle();
-    job->Prepare(manager.get(), &engine->m_buddyList, &settings, nullptr, nullptr, nullptr, owner.GetSafeHwnd());
-    engine->m_sendJobs.AddHead(job);
+    job->Prepare(manager.get(), &engine->Hosts(), &settings, nullptr, nullptr, nullptr, owner.GetSafeHwnd());
+    engine->SendJobs().AddHead(job);
     for (BuddyRecord* buddy : {Recipient("198.18.0.2", 4), Recipient("198.18.0.3", 0), Recipient("198.18.0.4", 4)})
         job->AddRecipient(buddy);
     job->CreateRecipientStates(3);
@@ -479,7 +479,7 @@ TEST_F(PictureTransferTest, HeadAndPersonalPicturesAreKeptUnderTheSendersIdentit
     ASSERT_NE(packed, nullptr);
     const std::string lzw(reinterpret_cast<const char*>(GlobalLock(packed)), GlobalSize(packed));
     GlobalFree(packed);
-    BuddyRecord* peer = engine->m_buddyList.GetAt(0);
+    BuddyRecord* peer = engine->Hosts().GetAt(0);
     ASSERT_NE(peer, nullptr);
     std::strcpy(peer->identity, "AABBCCDDEE01");  // as the chunks' headers name the sender
 

@@ -19,7 +19,7 @@ protected:
         packet.headPictureLength = headPictureLength;
         engine->OnAnsEntry(&packet);
         HostId key = packet;
-        return engine->m_buddyList.Find(kNameIndex, &key);
+        return engine->Hosts().Find(kNameIndex, &key);
     }
 };
 
@@ -31,7 +31,7 @@ TEST_F(BuddyPanelBuddiesTest, RepeatedEntryOnlyRefreshesTheRecord)
     EXPECT_STREQ(bob->peerGroup, "测试部");
     EXPECT_EQ(bob->lastHeard, kNow);
     EXPECT_EQ(bob->level, 10);
-    EXPECT_EQ(engine->m_addressMap[std::to_string(bob->address)], "AABBCCDDEE01");
+    EXPECT_EQ(engine->AddressMap()[std::to_string(bob->address)], "AABBCCDDEE01");
 
     clock.SetLocalUnixSeconds(kNow + 30);
     bob->headIcon = 5;
@@ -39,7 +39,7 @@ TEST_F(BuddyPanelBuddiesTest, RepeatedEntryOnlyRefreshesTheRecord)
     EXPECT_EQ(bob->lastHeard, kNow + 30);
     EXPECT_EQ(bob->headIcon, 5);  // a valid icon stays; the announced one is noted
     EXPECT_EQ(bob->announcedHeadIcon, 3);
-    EXPECT_EQ(engine->m_buddyList.GetCount(), 1);
+    EXPECT_EQ(engine->Hosts().GetCount(), 1);
     EXPECT_TRUE(TakeSent().empty());
 }
 
@@ -64,7 +64,7 @@ TEST_F(BuddyPanelBuddiesTest, HeadPictureIsAskedForAndDroppedOnAnnouncement)
 
 TEST_F(BuddyPanelBuddiesTest, AnotherUserAtTheSameAddressReplacesTheBuddy)
 {
-    engine->m_bPresenceNotice = 1;
+    engine->SetPresenceNoticesOn(true);
     settings.NoTice2 = 1;
     settings.InfoDelayTime[2] = 7;
     BuddyRecord* bob = Announce("bob", "198.18.0.2", 0x03, "小王", "测试部");
@@ -72,8 +72,8 @@ TEST_F(BuddyPanelBuddiesTest, AnotherUserAtTheSameAddressReplacesTheBuddy)
     bob->peerModulus = new BYTE[16]();
     BuddyRecord* eve = Announce("eve", "198.18.0.2", 0x03, "小夏", "");
     ASSERT_NE(eve, nullptr);
-    EXPECT_EQ(engine->m_buddyList.GetCount(), 1);
-    EXPECT_EQ(engine->m_buddyList.GetAt(0), eve);
+    EXPECT_EQ(engine->Hosts().GetCount(), 1);
+    EXPECT_EQ(engine->Hosts().GetAt(0), eve);
     EXPECT_EQ(bob->referenceCount, 1);
     EXPECT_EQ(bob->peerModulus, nullptr);
     ASSERT_EQ(engine->notices.size(), 1u);
@@ -111,14 +111,14 @@ TEST_F(BuddyPanelBuddiesTest, OfflineNoticeFollowsSettingsGroupAndPeerStatus)
         ASSERT_NE(bob, nullptr);
         bob->status = c.status;
         std::strcpy(bob->localGroup, c.group[0] ? c.group : "我的好友");
-        engine->m_bPresenceNotice = c.presenceNotice;
+        engine->SetPresenceNoticesOn(c.presenceNotice);
         settings.NoTice2 = c.noTice2;
         settings.MemberGroups[1].ownOfflineNotice = c.ownOffline;
         settings.MemberGroups[1].offlineNotice = c.groupOffline;
         engine->notices.clear();
         MsgPacket exit = PacketFrom("bob", "PC", "198.18.0.2", 0x02, "");
         engine->OnBrExit(&exit);
-        EXPECT_EQ(engine->m_buddyList.GetCount(), 0);
+        EXPECT_EQ(engine->Hosts().GetCount(), 0);
         EXPECT_EQ(engine->notices.size(), c.notice ? 1u : 0u)
             << c.presenceNotice << c.noTice2 << c.ownOffline;
         if (c.notice && !engine->notices.empty()) {
@@ -134,7 +134,7 @@ TEST_F(BuddyPanelBuddiesTest, OfflineNoticeFollowsSettingsGroupAndPeerStatus)
         bob->headIcon = bob->announcedHeadIcon = wild;
         bob->status = 0x80;
         settings.NoTice2 = 1;
-        engine->m_bPresenceNotice = 1;
+        engine->SetPresenceNoticesOn(true);
         engine->notices.clear();
         MsgPacket exit = PacketFrom("bob", "PC", "198.18.0.2", 0x02, "");
         engine->OnBrExit(&exit);
@@ -149,48 +149,48 @@ TEST_F(BuddyPanelBuddiesTest, RefreshPurgesSilentBuddiesAndStartsAQuietPeriod)
     settings.UPDATETIME_STR = 10;
     settings.LISTGETMSEC_STR = 3000;
     settings.IPMsgCompatible = 1;
-    engine->m_bPresenceNotice = 1;
-    engine->m_dwLastRefreshTime = kNow;
+    engine->SetPresenceNoticesOn(true);
+    engine->SetLastRefreshTime(kNow);
     Announce("old", "198.18.0.2");
     clock.SetLocalUnixSeconds(kNow + 5);
     Announce("fresh", "198.18.0.3");
 
     clock.SetLocalUnixSeconds(kNow + 3);
     engine->OnRefreshBuddies(0);
-    EXPECT_EQ(engine->m_buddyList.GetCount(), 2);
+    EXPECT_EQ(engine->Hosts().GetCount(), 2);
     EXPECT_TRUE(TakeSent().empty());
 
     clock.SetLocalUnixSeconds(kNow + 12);
     engine->OnRefreshBuddies(1);
-    EXPECT_EQ(engine->m_buddyList.GetCount(), 2);
-    EXPECT_EQ(engine->m_dwLastRefreshTime, kNow + 12);
-    EXPECT_EQ(engine->m_bPresenceNotice, 0);
+    EXPECT_EQ(engine->Hosts().GetCount(), 2);
+    EXPECT_EQ(engine->LastRefreshTime(), kNow + 12);
+    EXPECT_EQ(engine->PresenceNoticesOn(), 0);
     EXPECT_FALSE(TakeSent().empty());  // announced again
 
     clock.SetLocalUnixSeconds(kNow + 19);  // 7 s later: 'old' is 19 s silent, 'fresh' 14 s
-    engine->m_dwLastBroadcastTime = 0;
+    engine->SetLastBroadcastTime(0);
     Announce("fresh", "198.18.0.3");  // heard again now
     engine->notices.clear();
     engine->OnRefreshBuddies(0);
-    ASSERT_EQ(engine->m_buddyList.GetCount(), 1);
-    EXPECT_STREQ(engine->m_buddyList.GetAt(0)->userName, "fresh");
+    ASSERT_EQ(engine->Hosts().GetCount(), 1);
+    EXPECT_STREQ(engine->Hosts().GetAt(0)->userName, "fresh");
     EXPECT_TRUE(engine->notices.empty());  // purged quietly
 
     clock.SetLocalUnixSeconds(kNow + 40);  // more than 10 s after the last refresh: everybody goes
-    engine->m_dwLastBroadcastTime = 0;
+    engine->SetLastBroadcastTime(0);
     engine->OnRefreshBuddies(0);
-    EXPECT_EQ(engine->m_buddyList.GetCount(), 0);
+    EXPECT_EQ(engine->Hosts().GetCount(), 0);
 
     // With UPDATETIME_STR 0 every accepted refresh empties the list; a recent broadcast ends the
     // refresh early with the notices on again and nothing sent.
     settings.UPDATETIME_STR = 0;
     Announce("again", "198.18.0.4");
     clock.SetLocalUnixSeconds(kNow + 46);
-    engine->m_dwLastBroadcastTime = kNow + 45;
+    engine->SetLastBroadcastTime(kNow + 45);
     TakeSent();
     engine->OnRefreshBuddies(0);
-    EXPECT_EQ(engine->m_buddyList.GetCount(), 0);
-    EXPECT_EQ(engine->m_bPresenceNotice, 1);
+    EXPECT_EQ(engine->Hosts().GetCount(), 0);
+    EXPECT_EQ(engine->PresenceNoticesOn(), 1);
     EXPECT_TRUE(TakeSent().empty());
 }
 
@@ -215,7 +215,7 @@ TEST_F(BuddyPanelBuddiesTest, PlainPeerGetsAWorkedOutIdentityAndThisComputerItsG
     engine->AddOrUpdateBuddy(&plain, plain.command, "bob", "", 0, 0, 0, macText, 0, 0, "");
     EXPECT_EQ(std::strlen(macText), 12u);  // handed back to the caller
     HostId key = plain;
-    EXPECT_STREQ(engine->m_buddyList.Find(kNameIndex, &key)->identity, macText);
+    EXPECT_STREQ(engine->Hosts().Find(kNameIndex, &key)->identity, macText);
 
     settings.MemberGroups.resize(1);
     std::strcpy(settings.MemberGroups[0].name, "自己");
@@ -248,7 +248,7 @@ TEST_F(OpenChatTest, APeersNewNameOrGroupReachesItsOpenChatAndARepeatedEntryDoes
         MsgPacket packet = PacketFrom("bob", "PC", "198.18.0.2", 0x03, nickname, group);
         engine->OnAnsEntry(&packet);
         HostId key = packet;
-        return engine->m_buddyList.Find(kNameIndex, &key);
+        return engine->Hosts().Find(kNameIndex, &key);
     };
     BuddyRecord* bob = announce("小王", "测试部");
     std::vector<const BuddyRecord*>& refreshed = engine->chat.refreshed;

@@ -49,7 +49,7 @@ TEST_F(DispatcherTest, PlainSendersOwnCommandsAreIgnoredButRecorded)
 
 TEST_F(DispatcherTest, OwnGroupPacketsLoopedBackAreNotProcessed)
 {
-    const std::string own = engine->m_pMsgManager->m_macText;
+    const std::string own = engine->Manager()->m_macText;
     for (DWORD command : {0x23u, 0xc9u, 0xcau, 0xcbu})
         Deliver(Datagram(command, 4, own));
     EXPECT_TRUE(engine->calls.empty());
@@ -59,10 +59,10 @@ TEST_F(DispatcherTest, OwnGroupPacketsLoopedBackAreNotProcessed)
 
 TEST_F(DispatcherTest, GroupInvitationsRefusedWhileQunNoAddUnlessFromSelf)
 {
-    engine->m_pSettings->QunNoAdd = 1;
+    engine->Settings()->QunNoAdd = 1;
     Deliver(Datagram(0xc5, 4, "001122334455"));
     EXPECT_TRUE(engine->calls.empty());
-    Deliver(Datagram(0xc5, 4, engine->m_pMsgManager->m_macText));
+    Deliver(Datagram(0xc5, 4, engine->Manager()->m_macText));
     EXPECT_EQ(engine->calls, std::vector<std::string>{"group invite"});
 }
 
@@ -145,7 +145,7 @@ TEST_F(DispatcherTest, OneReadEventTakesEveryWaitingDatagramUpToTheBound)
 TEST_F(DispatcherTest, AListedHostIsHandledBeforeTheNewcomersReadBeforeIt)
 {
     Deliver(Datagram(kCommandBrEntry, 4, "AABBCCDDEE03"), "198.18.0.3");
-    ASSERT_EQ(engine->m_buddyList.GetCount(), 1);
+    ASSERT_EQ(engine->Hosts().GetCount(), 1);
     engine->calls.clear();
     // 300 datagrams of newcomers at another address, then one of the listed host: it waits for none.
     for (long number = 1; number <= 300; ++number)
@@ -175,7 +175,7 @@ TEST_F(DispatcherTest, AListedHostIsHandledBeforeTheNewcomersReadBeforeIt)
         manager->incoming.push_back({inet_addr("198.18.0.3"), htons(2425), Datagram(0x75, 4, "AABBCCDDEE03")});
     engine->OnUdpPacket(WSAMAKESELECTREPLY(FD_READ, 0));
     engine->calls.clear();
-    engine->m_markedByUser = [](const HostId& host) { return host.address == inet_addr("198.18.0.5"); };
+    engine->SetMarkedByUser([](const HostId& host) { return host.address == inet_addr("198.18.0.5"); });
     manager->incoming.push_back({inet_addr("198.18.0.5"), htons(2425), Datagram(0x75, 4, "AABBCCDDEE05")});
     engine->OnUdpPacket(WSAMAKESELECTREPLY(FD_READ, 0));
     QCoreApplication::sendPostedEvents();

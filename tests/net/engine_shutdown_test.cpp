@@ -24,25 +24,25 @@ class ShutdownEngine : public EngineWithPort {
 public:
     ShutdownEngine()
     {
-        m_pSettings = new CSettings(0, 0);
-        m_pSettings->ResetToDefaults();
-        m_pSettings->DELAYTIME_STR = 0;
+        SetSettings(new CSettings(0, 0));
+        Settings()->ResetToDefaults();
+        Settings()->DELAYTIME_STR = 0;
         manager = new RecordingMsgManager();
-        m_pMsgManager = manager;
-        m_pNodePool = new CNodePool(kAnswerPoolNodes);
-        m_pMessageHook = new MessageHook(m_pSettings);
+        SetManager(manager);
+        SetNodePool(new CNodePool(kAnswerPoolNodes));
+        SetHook(new MessageHook(Settings()));
         CreateWindowHandle();
         manager->sent.clear();
     }
     void DestroyChatAndGroupWindows() override
     {
-        calls.push_back(std::string("windows destroyed") + (m_pSettings != nullptr ? ", settings" : "") +
-                        (m_pMsgManager != nullptr && m_pMsgManager->m_udpSocket != INVALID_SOCKET ? ", sockets" : ""));
+        calls.push_back(std::string("windows destroyed") + (Settings() != nullptr ? ", settings" : "") +
+                        (Manager() != nullptr && Manager()->m_udpSocket != INVALID_SOCKET ? ", sockets" : ""));
     }
     void DestroySettingsDialog() override
     {
-        calls.push_back(std::string("settings dialog destroyed") + (m_pSettings != nullptr ? ", settings" : "") +
-                        (m_pMsgManager != nullptr ? ", manager" : ""));
+        calls.push_back(std::string("settings dialog destroyed") + (Settings() != nullptr ? ", settings" : "") +
+                        (Manager() != nullptr ? ", manager" : ""));
     }
     BOOL GetPlacementToSave(WindowPlacement* placement) const override
     {
@@ -92,13 +92,13 @@ TEST(EngineShutdown, SavesOrErasesTheStoredSettingsBeforeFreeingTheEngine)
         SCOPED_TRACE(c.name);
         StoreSettings(c.useXml);
         ShutdownEngine engine;
-        engine.m_pSettings->useXml = c.useXml;
-        std::snprintf(engine.m_pSettings->xmlPath, sizeof engine.m_pSettings->xmlPath, "%s",
+        engine.Settings()->useXml = c.useXml;
+        std::snprintf(engine.Settings()->xmlPath, sizeof engine.Settings()->xmlPath, "%s",
                       SettingsFilePath().c_str());
-        engine.m_bClearSettings = c.clearSettings;
+        engine.SetClearSettingsAtEnd(c.clearSettings);
         // A recent contact heard last, whose paced store had not come yet.
-        engine.m_pSettings->lastPersonKeys = {"AABBCCDDEEFF"};
-        engine.m_pSettings->LASTPERSON_STR = {"li(liPC)(IP:198.18.0.2)(li)(AA-BB-CC-DD-EE-FF)"};
+        engine.Settings()->lastPersonKeys = {"AABBCCDDEEFF"};
+        engine.Settings()->LASTPERSON_STR = {"li(liPC)(IP:198.18.0.2)(li)(AA-BB-CC-DD-EE-FF)"};
         RecordingMsgManager* manager = engine.manager;
 
         engine.DestroyWindow();
@@ -108,10 +108,10 @@ TEST(EngineShutdown, SavesOrErasesTheStoredSettingsBeforeFreeingTheEngine)
         ASSERT_FALSE(manager->sent.empty());
         EXPECT_EQ(engine.calls, (std::vector<std::string>{"windows destroyed, settings, sockets",
                                                           "settings dialog destroyed"}));
-        EXPECT_EQ(engine.m_pSettings, nullptr);
-        EXPECT_EQ(engine.m_pMsgManager, nullptr);
-        EXPECT_EQ(engine.m_pNodePool, nullptr);
-        EXPECT_EQ(engine.m_pMessageHook, nullptr);
+        EXPECT_EQ(engine.Settings(), nullptr);
+        EXPECT_EQ(engine.Manager(), nullptr);
+        EXPECT_EQ(engine.NodePool(), nullptr);
+        EXPECT_EQ(engine.Hook(), nullptr);
 
         CSettings stored(0, 0);
         stored.useXml = c.useXml;

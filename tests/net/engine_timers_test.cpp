@@ -24,15 +24,15 @@ TEST_F(EngineTimersTest, HostListQuestionIsRetriedThenGivenUpForAPlainEntry)
 {
     ClockOverride clock(1000, 1'700'000'000);
     settings.LISTGET_STR = 1;
-    engine->m_dwLastBroadcastTime = 1'699'999'990;
+    engine->SetLastBroadcastTime(1'699'999'990);
     engine->OnTimer(kListOfferTimer);
-    EXPECT_EQ(engine->m_dwLastBroadcastTime, 1'700'000'000u);
-    EXPECT_EQ(engine->m_nListTimer, static_cast<int>(kListRequestTimer));
+    EXPECT_EQ(engine->LastBroadcastTime(), 1'700'000'000u);
+    EXPECT_EQ(engine->ListTimer(), static_cast<int>(kListRequestTimer));
     EXPECT_EQ(CommandsSent(TakeSent()).back(), std::make_pair(0xFFFFFFFFu, 0x4018u));
 
     engine->OnTimer(kListRequestTimer);
-    EXPECT_EQ(engine->m_dwLastBroadcastTime, 0u);
-    EXPECT_EQ(engine->m_nListTimer, 0);
+    EXPECT_EQ(engine->LastBroadcastTime(), 0u);
+    EXPECT_EQ(engine->ListTimer(), 0);
     EXPECT_EQ(CommandsSent(TakeSent()).back().second & 0xFF, 0x01u);
 
     // A host list that completed in between leaves both timers without effect.
@@ -47,10 +47,10 @@ TEST_F(EngineTimersTest, DelayedAnswersGoOutAndTheAnswerTimerIsFree)
         const MsgPacket entry = PacketFrom("u", "h", dotted, 0x01, "nick");
         engine->OnBrEntry(&entry);
     }
-    EXPECT_NE(engine->m_bAnswerTimer, 0);
+    EXPECT_NE(engine->AnswerTimer(), 0);
     TakeSent();
     engine->OnTimer(kEntryAnswerTimer);
-    EXPECT_EQ(engine->m_bAnswerTimer, 0);
+    EXPECT_EQ(engine->AnswerTimer(), 0);
     const auto sent = CommandsSent(TakeSent());
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].first, inet_addr("198.18.0.7"));
@@ -62,15 +62,15 @@ TEST_F(EngineTimersTest, DelayedAnswersGoOutAndTheAnswerTimerIsFree)
 TEST_F(EngineTimersTest, QuietPeriodEndsAndClosingOnlyKillsTimers)
 {
     engine->OnTimer(kQuietPeriodTimer);
-    EXPECT_EQ(engine->m_bPresenceNotice, 1);
+    EXPECT_EQ(engine->PresenceNoticesOn(), 1);
 
-    engine->m_bClosing = 1;
-    engine->m_bPresenceNotice = 0;
+    engine->SetClosing(true);
+    engine->SetPresenceNoticesOn(false);
     engine->OnTimer(kQuietPeriodTimer);
     engine->OnTimer(kIdentityPassTimer);
-    EXPECT_EQ(engine->m_bPresenceNotice, 0);
-    EXPECT_EQ(engine->m_bIdentityPass, 0);
-    engine->m_bClosing = 0;
+    EXPECT_EQ(engine->PresenceNoticesOn(), 0);
+    EXPECT_EQ(engine->IdentityPassDone(), 0);
+    engine->SetClosing(false);
 }
 
 TEST_F(EngineTimersTest, IdentityPassGivesKeysAndMemoNamesOnlyToBuddiesWithoutIdentity)
@@ -81,8 +81,8 @@ TEST_F(EngineTimersTest, IdentityPassGivesKeysAndMemoNamesOnlyToBuddiesWithoutId
     const MsgPacket remote = PacketFrom("u2", "h2", "198.18.5.9", 0x03, "remote");
     std::strcpy(mac, "AABBCCDDEE02");
     engine->AddOrUpdateBuddy(&remote, 0x03, "remote", "", 4, 0, 0, mac, 0, 0, "2.5a");
-    ASSERT_EQ(engine->m_buddyList.GetCount(), 2);
-    BuddyRecord* across = engine->m_buddyList.FindByAddress(&remote);
+    ASSERT_EQ(engine->Hosts().GetCount(), 2);
+    BuddyRecord* across = engine->Hosts().FindByAddress(&remote);
     across->identity[0] = '\0';
 
     // The remote host is reached across subnets: it gets its key, never a hardware address.
@@ -93,10 +93,10 @@ TEST_F(EngineTimersTest, IdentityPassGivesKeysAndMemoNamesOnlyToBuddiesWithoutId
     settings.memoNickNames["AABBCCDDEE01"] = "不该改";
     engine->OnTimer(kIdentityPassTimer);
 
-    EXPECT_EQ(engine->m_bIdentityPass, 1);
+    EXPECT_EQ(engine->IdentityPassDone(), 1);
     EXPECT_EQ(std::string(across->identity), key);
     EXPECT_STREQ(across->displayName, "远方");
-    EXPECT_STREQ(engine->m_buddyList.FindByAddress(&known)->displayName, "known");
+    EXPECT_STREQ(engine->Hosts().FindByAddress(&known)->displayName, "known");
 }
 
 TEST_F(EngineTimersTest, AloneOnTheNetworkTheEntryGoesToLoopback)
@@ -111,7 +111,7 @@ TEST_F(EngineTimersTest, AutomaticRefreshIsRaisedToTenMinutes)
     settings.AutoRefreshTime = 3;
     engine->StartTimers();
     EXPECT_EQ(settings.AutoRefreshTime, 10);
-    EXPECT_EQ(engine->m_bPresenceNotice, 0);
+    EXPECT_EQ(engine->PresenceNoticesOn(), 0);
 }
 
 // What the timers ask of the windows above.
@@ -152,7 +152,7 @@ TEST_F(EngineTimersTest, BlinkingAndTheAutomaticRefreshDependOnTheWindows)
 
 TEST_F(EngineTimersTest, SecondEntryGoesToOtherSubnetsAtTheMessengerPortAndToDialUpHostsAtTheirOwn)
 {
-    engine->m_nPort = 2426;
+    engine->SetMessengerPort(2426);
     settings.broadcastNodes = {{"198.18.7.255", inet_addr("198.18.7.255")}, {"198.18.9.255", inet_addr("198.18.9.255")}};
     settings.dialUpHosts = {{inet_addr("198.18.4.4"), htons(3000)}};
     engine->OnTimer(kSecondEntryTimer);
@@ -179,7 +179,7 @@ TEST_F(EngineTimersTest, AListAloneOnAPortOfItsOwnSaysTheOthersUseAnother)
     };
     for (const Case c : {Case{2426, false, true}, Case{2425, false, false}, Case{2426, true, false}}) {
         SCOPED_TRACE(c.port);
-        engine->m_nPort = c.port;
+        engine->SetMessengerPort(c.port);
         if (c.another) {
             const MsgPacket other = PacketFrom("u", "h", "198.18.0.7", 0x01, "other");
             engine->OnBrEntry(&other);

@@ -152,7 +152,7 @@ TEST(HostListBoundsTest, HostsAtAnAddressAreFoundByTheAddressIndex)
 // Entries from one address on a thousand ports and from many addresses, through the engine's entry path.
 TEST_F(EngineTest, FloodedEntriesKeepTheHostListWithinItsBoundsAndTheMarkedHost)
 {
-    engine->m_hostRoom.SetBounds(HostListBounds{4, 50});
+    engine->HostRoom().SetBounds(HostListBounds{4, 50});
     settings.memoNickNames["AABBCCDD0001"] = "老王";
     settings.memoAddresses["AABBCCDD0001"] = "198.18.0.9";
     MsgPacket buddy = PacketFrom("wang", "PCW", "198.18.0.9", kCommandBrEntry, "wang", "", "AABBCCDD0001");
@@ -163,12 +163,12 @@ TEST_F(EngineTest, FloodedEntriesKeepTheHostListWithinItsBoundsAndTheMarkedHost)
         entry.port = htons(static_cast<uint16_t>(port));
         engine->OnBrEntry(&entry);
     }
-    EXPECT_EQ(engine->m_buddyList.HostsAt(inet_addr("198.18.0.9")).size(), 4u);
-    EXPECT_NE(engine->m_buddyList.Find(kNameIndex, &buddy), nullptr) << "the marked host went";
+    EXPECT_EQ(engine->Hosts().HostsAt(inet_addr("198.18.0.9")).size(), 4u);
+    EXPECT_NE(engine->Hosts().Find(kNameIndex, &buddy), nullptr) << "the marked host went";
     // The last entries are the ones listed: the address's least recently heard made room.
     MsgPacket last = PacketFrom("flood", "PCF", "198.18.0.9", kCommandBrEntry, "f");
     last.port = htons(1000);
-    EXPECT_NE(engine->m_buddyList.FindByAddress(&last), nullptr);
+    EXPECT_NE(engine->Hosts().FindByAddress(&last), nullptr);
     EXPECT_LE(settings.dialUpHosts.size(), 3u) << "dial-up hosts beyond the listed ones";
 
     // Two hosts the user did not mark: one keeps talking, the other is silent; both came before the crowd.
@@ -185,14 +185,14 @@ TEST_F(EngineTest, FloodedEntriesKeepTheHostListWithinItsBoundsAndTheMarkedHost)
         if (i % 20 == 0) Deliver(Datagram(kCommandSendMsg, 4, "AABBCCDD0004", "hi", 2000 + i), "198.18.2.1");
     }
     // The marked host and the unmarked ones, up to the part kept for marked hosts.
-    EXPECT_EQ(engine->m_buddyList.GetCount(), 1 + 50 - 50 / 10);
-    EXPECT_NE(engine->m_buddyList.Find(kNameIndex, &buddy), nullptr) << "the marked host went";
-    EXPECT_NE(engine->m_buddyList.Find(kNameIndex, &talking), nullptr) << "the host that talks went";
-    EXPECT_NE(engine->m_buddyList.Find(kNameIndex, &silent), nullptr) << "the silent host went";
+    EXPECT_EQ(engine->Hosts().GetCount(), 1 + 50 - 50 / 10);
+    EXPECT_NE(engine->Hosts().Find(kNameIndex, &buddy), nullptr) << "the marked host went";
+    EXPECT_NE(engine->Hosts().Find(kNameIndex, &talking), nullptr) << "the host that talks went";
+    EXPECT_NE(engine->Hosts().Find(kNameIndex, &silent), nullptr) << "the silent host went";
     // The address holding more than its share gave way; the crowd's last was refused.
-    EXPECT_EQ(engine->m_buddyList.HostsAt(inet_addr("198.18.0.9")).size(), 2u);
+    EXPECT_EQ(engine->Hosts().HostsAt(inet_addr("198.18.0.9")).size(), 2u);
     MsgPacket lastOfCrowd = PacketFrom("crowd", "PCC", "198.18.1.199", kCommandBrEntry, "c");
-    EXPECT_EQ(engine->m_buddyList.FindByAddress(&lastOfCrowd), nullptr);
+    EXPECT_EQ(engine->Hosts().FindByAddress(&lastOfCrowd), nullptr);
 }
 
 // Colleagues listed and silent since their entry (as a colleague is until it leaves) keep their places
@@ -215,13 +215,13 @@ TEST_F(EngineTest, ColleaguesListedBeforeAFloodOfEntriesKeepTheirPlaces)
             MsgPacket entry =
                 PacketFrom("flood", "PCF", dotted.c_str(), kCommandBrEntry, "f", "", "AABBCCDDEEFF");
             entry.port = htons(static_cast<uint16_t>(3000 + port));
-            const std::uint64_t work = engine->m_hostRoom.Ledger().Work();
+            const std::uint64_t work = engine->HostRoom().Ledger().Work();
             engine->OnBrEntry(&entry);
-            mostWork = std::max(mostWork, engine->m_hostRoom.Ledger().Work() - work);
+            mostWork = std::max(mostWork, engine->HostRoom().Ledger().Work() - work);
         }
     for (const MsgPacket& colleague : colleagues)
-        EXPECT_NE(engine->m_buddyList.Find(kNameIndex, &colleague), nullptr) << colleague.userName;
-    EXPECT_LE(engine->m_buddyList.GetCount(), kHostsInAll - kHostsInAll / 10);
+        EXPECT_NE(engine->Hosts().Find(kNameIndex, &colleague), nullptr) << colleague.userName;
+    EXPECT_LE(engine->Hosts().GetCount(), kHostsInAll - kHostsInAll / 10);
     EXPECT_LE(mostWork, 64u) << "a newcomer's cost grows with the list";
 }
 
@@ -229,7 +229,7 @@ TEST_F(EngineTest, ColleaguesListedBeforeAFloodOfEntriesKeepTheirPlaces)
 // stranger, unlisted, and its message is taken and receipted; a listed sender's is answered as ever.
 TEST_F(EngineTest, ASenderTheHostListRefusesStillWrites)
 {
-    engine->m_hostRoom.SetBounds(HostListBounds{1, 20});
+    engine->HostRoom().SetBounds(HostListBounds{1, 20});
     engine->passMessagesOn = true;
     for (int i = 0; i < 20; ++i) {
         const std::string dotted = "198.18.3." + std::to_string(i + 1);
@@ -245,7 +245,7 @@ TEST_F(EngineTest, ASenderTheHostListRefusesStillWrites)
     receipts();
     MsgPacket stranger = PacketFrom("late", "PCL", "198.18.4.1", kCommandSendMsg | kOptionSendCheck, "hi");
     engine->OnSendMsg(&stranger);
-    EXPECT_EQ(engine->m_buddyList.FindByAddress(&stranger), nullptr);
+    EXPECT_EQ(engine->Hosts().FindByAddress(&stranger), nullptr);
     EXPECT_EQ(receipts(), 1);
     MsgPacket listed = PacketFrom("h", "PC", "198.18.3.1", kCommandSendMsg | kOptionSendCheck, "hi");
     engine->OnSendMsg(&listed);

@@ -40,7 +40,7 @@ protected:
         HostId host;
         host.address = inet_addr(dotted);
         host.port = htons(static_cast<u_short>(port));
-        return engine->m_buddyList.FindByAddress(&host);
+        return engine->Hosts().FindByAddress(&host);
     }
     std::vector<RecordedNotice> MoveNotices() const
     {

@@ -381,9 +381,9 @@ TEST_F(MsgManagerTest, ListenerConnectionsAreClosedAtOneEventEach)
 {
     CountingTransfers transfers;
     EngineWithoutWindows engine;
-    engine.m_handlers.transfers = &transfers;
+    engine.Handlers().transfers = &transfers;
     engine.CreateWindowHandle();
-    engine.m_pMsgManager = manager.get();
+    engine.SetManager(manager.get());
     ASSERT_TRUE(manager->AsyncSelect(engine.GetSafeHwnd()));
     for (const int count : {1, 6}) {  // six fill the listener's queue
         transfers.tcpEvents = 0;
@@ -402,7 +402,7 @@ TEST_F(MsgManagerTest, ListenerConnectionsAreClosedAtOneEventEach)
         EXPECT_TRUE(allClosed) << closed << " of " << count << " connections closed";
         EXPECT_LE(transfers.tcpEvents, count) << count << " connections";
     }
-    engine.m_pMsgManager = nullptr;
+    engine.SetManager(nullptr);
 }
 
 TEST_F(MsgManagerTest, PluginDataConnectionsGoToTheirServerOrAreClosed)

@@ -149,7 +149,7 @@ TEST_P(PacketFilterTableTest, DecidesAndRecords)
     if (test.setUp) test.setUp(settings);
     const MsgPacket packet = Packet(test.command, test.level, test.senderStatus);
     EXPECT_EQ(engine->FilterPacket(&packet), test.dropped);
-    EXPECT_EQ(engine->m_buddyList.GetCount(), test.listedAfter);
+    EXPECT_EQ(engine->Hosts().GetCount(), test.listedAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PacketFilterTableTest, ::testing::ValuesIn(kFilterCases),
@@ -164,7 +164,7 @@ TEST_F(PacketFilterTest, OwnEntryPassesTheBlackListAndIsNotRecorded)
 {
     settings.AllBlackList = 1;
     MsgPacket packet = Packet(0x01, 4, 0);
-    packet.address = engine->m_pMsgManager->m_localAddress;
+    packet.address = engine->Manager()->m_localAddress;
     EXPECT_FALSE(engine->FilterPacket(&packet));
 }
 
@@ -188,11 +188,11 @@ TEST_F(PacketFilterTest, InvisibleSenderIsAnsweredAndTakenOffTheList)
     EXPECT_FALSE(engine->FilterPacket(&packet));
     char mac[16] = "AABBCCDDEEFF";
     engine->AddOrUpdateBuddy(&packet, 0x03, "nick", "", 4, 0, 0, mac, 0, 0, "2.5a");
-    ASSERT_EQ(engine->m_buddyList.GetCount(), 1);
+    ASSERT_EQ(engine->Hosts().GetCount(), 1);
 
     packet = Packet(0x01, 4, kStatusInvisible);
     EXPECT_TRUE(engine->FilterPacket(&packet));
-    EXPECT_EQ(engine->m_buddyList.GetCount(), 0);
+    EXPECT_EQ(engine->Hosts().GetCount(), 0);
     const auto sent = TakeSent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].second.command & 0xFF, 0x03u);

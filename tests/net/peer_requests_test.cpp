@@ -32,7 +32,7 @@ protected:
         MsgPacket packet = PacketFrom("peer", "PEERHOST", kPeer, 0x03, "");
         char mac[] = "AABBCCDDEEFF";
         engine->AddOrUpdateBuddy(&packet, 0x03, "小李", "研发部", 4, 0, 0, mac, 0, 0, "2.5a");
-        buddy = engine->m_buddyList.FindByAddress(&packet);
+        buddy = engine->Hosts().FindByAddress(&packet);
         ASSERT_NE(buddy, nullptr);
         std::strcpy(buddy->peerGroup, " 研发部 ");
         manager->sent.clear();
@@ -153,7 +153,7 @@ TEST_F(PeerRequestsTest, ARequestForTheProgramIsOfferedByTheSendersWindowElseAns
         for (int time = 0; time < 2; ++time) Deliver(Datagram(c.command, 4, mac), c.peer);
         const std::vector<std::pair<SentDatagram, MsgPacket>> sent = TakeSent();
         MsgPacket from = PacketFrom("peer", "PEERHOST", c.peer, 0, "");
-        BuddyRecord* sender = engine->m_buddyList.FindByAddress(&from);
+        BuddyRecord* sender = engine->Hosts().FindByAddress(&from);
         ASSERT_NE(sender, nullptr);  // added silently
         EXPECT_EQ(engine->opened, std::vector<ChatCreateMode>{ChatCreateMode::kHidden});
         const std::vector<std::string>& offers = engine->chats[sender->address].programOffers;
@@ -181,7 +181,7 @@ TEST_F(PeerRequestsTest, AskingHostsTogetherGetOnlyAFewOffersAMinute)
         std::snprintf(mac, sizeof mac, "AABBCCDD%04X", host);
         Deliver(Datagram(kCommandGetProgram, 4, mac), address.c_str());
         MsgPacket from = PacketFrom("peer", "PEERHOST", address.c_str(), 0, "");
-        if (const BuddyRecord* sender = engine->m_buddyList.FindByAddress(&from))
+        if (const BuddyRecord* sender = engine->Hosts().FindByAddress(&from))
             offered += static_cast<int>(engine->chats[sender->address].programOffers.size());
     }
     EXPECT_EQ(offered, PeerRequests::kProgramOffersPerMinute);

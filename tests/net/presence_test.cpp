@@ -102,7 +102,7 @@ TEST_F(EngineTest, BroadcastEntryIsSpacedAndAsksForListsInListMode)
     settings.IPMsgCompatible = 1;
     settings.LISTGETMSEC_STR = 3000;
     engine->BroadcastEntry();
-    EXPECT_EQ(engine->m_dwLastBroadcastTime, 1'700'000'000u);
+    EXPECT_EQ(engine->LastBroadcastTime(), 1'700'000'000u);
     EXPECT_EQ(TakeSent().size(), 2u);
     clock.SetLocalUnixSeconds(1'700'000'002);
     engine->BroadcastEntry();  // within 3 seconds: nothing
@@ -112,7 +112,7 @@ TEST_F(EngineTest, BroadcastEntryIsSpacedAndAsksForListsInListMode)
     settings.LISTGET_STR = 1;
     engine->BroadcastEntry();
     ExpectSent(TakeSent(), {{"255.255.255.255", 0x00, ""}, {"255.255.255.255", 0x18, me}});
-    EXPECT_EQ(engine->m_nListTimer, 0x104);
+    EXPECT_EQ(engine->ListTimer(), 0x104);
 }
 
 TEST_F(EngineTest, EntriesAreAnsweredTogetherWhenTheAnswerTimerFires)
@@ -123,8 +123,8 @@ TEST_F(EngineTest, EntriesAreAnsweredTogetherWhenTheAnswerTimerFires)
     engine->OnBrEntry(&first);
     engine->OnBrEntry(&second);
     EXPECT_TRUE(TakeSent().empty());
-    EXPECT_EQ(engine->m_bAnswerTimer, 1);
-    EXPECT_EQ(engine->m_buddyList.GetCount(), 2);
+    EXPECT_EQ(engine->AnswerTimer(), 1);
+    EXPECT_EQ(engine->Hosts().GetCount(), 2);
 
     engine->SendDelayedAnswers();
     const auto sent = TakeSent();
@@ -166,8 +166,8 @@ TEST_F(EngineTest, AbsenceAnnouncementUpdatesTheSender)
     engine->OnAnsEntry(&entry);
     MsgPacket absent = PacketFrom("bob", "PC2", "198.18.0.2", 0x104, "小王[开会]", "测试部");
     engine->OnAnsEntry(&absent);
-    ASSERT_EQ(engine->m_buddyList.GetCount(), 1);
-    const BuddyRecord* bob = engine->m_buddyList.GetAt(0);
+    ASSERT_EQ(engine->Hosts().GetCount(), 1);
+    const BuddyRecord* bob = engine->Hosts().GetAt(0);
     EXPECT_EQ(bob->optionBits, 0x100u);
     EXPECT_STREQ(bob->displayName, "小王[开会]");
     EXPECT_TRUE(TakeSent().empty());
@@ -195,7 +195,7 @@ TEST_F(EngineTest, AGroupVisibilityListShowsItsSenderOnlyToTheIdentitiesOnIt)
         MsgPacket list =
             PacketFrom("wang", "PC3", c.from != nullptr ? c.from : "198.18.0.1", kCommandVisibilityList, c.body.c_str());
         engine->CMsgEngine::OnVisibilityList(&list);  // the recording engine only records the hand-over
-        const BuddyRecord* buddy = engine->m_buddyList.GetCount() > 0 ? engine->m_buddyList.FindByAddress(&list) : nullptr;
+        const BuddyRecord* buddy = engine->Hosts().GetCount() > 0 ? engine->Hosts().FindByAddress(&list) : nullptr;
         ASSERT_EQ(buddy != nullptr, c.shown);
         if (buddy == nullptr) continue;
         const std::string expected = c.body.rfind("小王", 0) == 0 ? "小王" : std::string(48, 'n');
@@ -258,7 +258,7 @@ protected:
     // The host at dotted offered its list and was asked for it; the exchange is open.
     void AskForList(const char* dotted)
     {
-        engine->m_dwLastBroadcastTime = 12345;
+        engine->SetLastBroadcastTime(12345);
         MsgPacket ok = PacketFrom("peer", "PCP", dotted, 0x11, "");
         engine->OnOkGetList(&ok);
         TakeSent();
@@ -315,18 +315,18 @@ TEST_F(HostListTest, HostListExchangeRoundTrip)
     MsgPacket answer = ParseSent(sent[0].first, inet_addr("198.18.0.50"), htons(2425));
     engine->DeleteAllBuddies();
     AskForList("198.18.0.50");
-    engine->m_dwLastBroadcastTime = 0;
+    engine->SetLastBroadcastTime(0);
     engine->OnAnsList(&answer);
     EXPECT_TRUE(TakeSent().empty());
-    engine->m_dwLastBroadcastTime = 12345;
+    engine->SetLastBroadcastTime(12345);
     engine->OnAnsList(&answer);
-    EXPECT_EQ(engine->m_buddyList.GetCount(), 0);
-    EXPECT_EQ(engine->m_dwLastBroadcastTime, 0u);
+    EXPECT_EQ(engine->Hosts().GetCount(), 0);
+    EXPECT_EQ(engine->LastBroadcastTime(), 0u);
     EXPECT_EQ(EntriesSent(), (std::vector<std::string>{"198.18.0.11", "198.18.0.12", "198.18.0.13"}));
     MsgPacket bobAnswers = PacketFrom("bob", "PC2", "198.18.0.12", 0x200003, "bob", "组", "AABBCCDDEE12");
     engine->OnAnsEntry(&bobAnswers);
-    ASSERT_EQ(engine->m_buddyList.GetCount(), 1);
-    EXPECT_STREQ(engine->m_buddyList.GetAt(0)->peerGroup, "组");
+    ASSERT_EQ(engine->Hosts().GetCount(), 1);
+    EXPECT_STREQ(engine->Hosts().GetAt(0)->peerGroup, "组");
 
     // A partial answer asks the same host for the rest.
     AskForList("198.18.0.99");
@@ -338,7 +338,7 @@ TEST_F(HostListTest, HostListExchangeRoundTrip)
     EXPECT_EQ(rest[1].first.address, inet_addr("198.18.0.99"));
     EXPECT_EQ(rest[1].second.command, 0x12u);
     EXPECT_STREQ(rest[1].second.data, "99");
-    EXPECT_EQ(engine->m_nListTimer, 0x105);
+    EXPECT_EQ(engine->ListTimer(), 0x105);
 }
 
 TEST_F(EngineTest, ListOffersAreServedOnlyAfterTheOwnBroadcastAged)
@@ -346,10 +346,10 @@ TEST_F(EngineTest, ListOffersAreServedOnlyAfterTheOwnBroadcastAged)
     ClockOverride clock(1000, 1'700'000'000);
     settings.LISTGETMSEC_STR = 3000;
     MsgPacket offer = PacketFrom("bob", "PC2", "198.18.0.2", 0x18, "小王");
-    engine->m_dwLastBroadcastTime = 1'700'000'000 - 3;
+    engine->SetLastBroadcastTime(1'700'000'000 - 3);
     engine->OnBrIsGetList(&offer);
     EXPECT_TRUE(TakeSent().empty());
-    engine->m_dwLastBroadcastTime = 1'700'000'000 - 4;
+    engine->SetLastBroadcastTime(1'700'000'000 - 4);
     engine->OnBrIsGetList(&offer);
     ExpectSent(TakeSent(), {{"198.18.0.2", 0x11, ""}});
     settings.LISTGET_STR = 1;  // in list mode only a retried offer
@@ -361,10 +361,10 @@ TEST_F(EngineTest, ListOffersAreServedOnlyAfterTheOwnBroadcastAged)
     ExpectSent(TakeSent(), {{"198.18.0.2", 0x11, ""}});
 
     MsgPacket ok = PacketFrom("bob", "PC2", "198.18.0.2", 0x11, "");
-    engine->m_dwLastBroadcastTime = 0;
+    engine->SetLastBroadcastTime(0);
     engine->OnOkGetList(&ok);
     EXPECT_TRUE(TakeSent().empty());
-    engine->m_dwLastBroadcastTime = 5;
+    engine->SetLastBroadcastTime(5);
     engine->OnOkGetList(&ok);
     ExpectSent(TakeSent(), {{"198.18.0.2", 0x12, ""}});
 }
@@ -390,7 +390,7 @@ TEST_F(HostListTest, AListIsServedOncePerOfferAndOnlyAfterOne)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        engine->m_dwLastBroadcastTime = 0;
+        engine->SetLastBroadcastTime(0);
         for (int i = 0; i < c.offers; ++i) {
             MsgPacket offer = PacketFrom("x", "PCX", c.from, 0x18, "");
             engine->OnBrIsGetList(&offer);
@@ -410,7 +410,7 @@ TEST_F(HostListTest, AnswersAreReadOnlyFromTheFirstHostAskedWithinItsWindow)
 {
     ClockOverride clock(1000, 1'700'000'000);
     MsgPacket answer = AnswerNaming("198.18.0.50", "bob", "PC2", "198.18.0.12", "bob");
-    engine->m_dwLastBroadcastTime = 12345;
+    engine->SetLastBroadcastTime(12345);
     engine->OnAnsList(&answer);  // nobody was asked
     EXPECT_TRUE(EntriesSent().empty());
     AskForList("198.18.0.51");
@@ -430,11 +430,11 @@ TEST_F(HostListTest, AnswersAreReadOnlyFromTheFirstHostAskedWithinItsWindow)
     engine->OnAnsList(&answer);
     EXPECT_EQ(EntriesSent(), std::vector<std::string>{"198.18.0.12"});
     // The list was complete: the request is closed, even while a broadcast time is recorded again.
-    engine->m_dwLastBroadcastTime = 12345;
+    engine->SetLastBroadcastTime(12345);
     MsgPacket late = AnswerNaming("198.18.0.50", "carol", "PC3", "198.18.0.13", "carol");
     engine->OnAnsList(&late);
     EXPECT_TRUE(EntriesSent().empty());
-    EXPECT_EQ(engine->m_buddyList.GetCount(), 0);
+    EXPECT_EQ(engine->Hosts().GetCount(), 0);
 }
 
 TEST_F(HostListTest, OnlyNewHostsAtHostAddressesAreChecked)
@@ -476,8 +476,8 @@ TEST_F(HostListTest, OnlyNewHostsAtHostAddressesAreChecked)
         MsgPacket answer = AnswerNaming("198.18.0.50", c.user, "PCL", c.address, c.display, c.options);
         engine->OnAnsList(&answer);
         EXPECT_EQ(EntriesSent(), c.checked ? std::vector<std::string>{c.address} : std::vector<std::string>{});
-        EXPECT_EQ(engine->m_buddyList.GetCount(), 1);
-        const BuddyRecord* buddy = engine->m_buddyList.FindByAddress(&alice);
+        EXPECT_EQ(engine->Hosts().GetCount(), 1);
+        const BuddyRecord* buddy = engine->Hosts().FindByAddress(&alice);
         ASSERT_NE(buddy, nullptr);
         EXPECT_STREQ(buddy->displayName, "alice");
         EXPECT_TRUE(settings.dialUpHosts.empty());
@@ -505,8 +505,8 @@ TEST(EntryAnswerDelay, EnginesStartedTogetherDrawDifferentDelays)
     CMsgEngine second{CMsgEngine::WithoutEngine{}};
     std::vector<UINT> firstDelays, secondDelays;
     for (int i = 0; i < 4; ++i) {
-        firstDelays.push_back(EntryAnswerDelay(0, 0, 0, static_cast<int>(first.m_answerDelayRandom())));
-        secondDelays.push_back(EntryAnswerDelay(0, 0, 0, static_cast<int>(second.m_answerDelayRandom())));
+        firstDelays.push_back(EntryAnswerDelay(0, 0, 0, static_cast<int>(first.AnswerDelayRandom()())));
+        secondDelays.push_back(EntryAnswerDelay(0, 0, 0, static_cast<int>(second.AnswerDelayRandom()())));
     }
     EXPECT_NE(firstDelays, secondDelays);
 }

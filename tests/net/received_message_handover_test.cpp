@@ -80,7 +80,7 @@ protected:
         settings.NOBEEP_STR = 0;
         settings.MsgShowTipWnd = 1;
         Deliver(Datagram(kCommandAnsEntry, 4, kPeerMac, "小李"), kPeer);
-        sender = engine->m_buddyList.FindFirstAt(inet_addr(kPeer));
+        sender = engine->Hosts().FindFirstAt(inet_addr(kPeer));
         ASSERT_NE(sender, nullptr);
         engine->portCalls.clear();
         manager->sent.clear();
@@ -165,7 +165,7 @@ TEST_F(ReceivedMessageHandOverTest, ARepeatForALostReceiptIsAnsweredButNeitherJu
     Message(7, 0, true);
     Message(8);
     ASSERT_EQ(engine->delivered.size(), 3u);
-    EXPECT_EQ(engine->delivered[1].sender, engine->m_buddyList.FindFirstAt(inet_addr(kOtherPeer)));
+    EXPECT_EQ(engine->delivered[1].sender, engine->Hosts().FindFirstAt(inet_addr(kOtherPeer)));
     EXPECT_EQ(engine->delivered[2].number, 8);
 
     // A message the plug-ins dropped never reached a window: its repetition is judged again.

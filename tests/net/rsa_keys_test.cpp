@@ -61,8 +61,8 @@ struct MessengerRun {
         }
         manager = std::make_unique<CMsgManager>(htonl(INADDR_LOOPBACK), 0, nullptr);
         std::snprintf(manager->m_userName, sizeof manager->m_userName, "%s", kUser);
-        panel.m_pSettings = &settings;
-        panel.m_pMsgManager = manager.get();
+        panel.SetSettings(&settings);
+        panel.SetManager(manager.get());
     }
 
     ~MessengerRun()

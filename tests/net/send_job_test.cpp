@@ -43,8 +43,8 @@ protected:
     void TearDown() override
     {
         SetPromptScript({});
-        for (ListNode* node = engine->m_sendJobs.GetTail(); node != nullptr;
-             node = engine->m_sendJobs.GetTail())
+        for (ListNode* node = engine->SendJobs().GetTail(); node != nullptr;
+             node = engine->SendJobs().GetTail())
             engine->DeleteFinishedJob(static_cast<CSendJobWnd*>(node));
         for (BuddyRecord* buddy : buddies)
             ReleaseBuddy(buddy);
@@ -76,9 +76,9 @@ protected:
     {
         auto* job = new CSendJobWnd;
         job->CreateWindowHandle();
-        job->Prepare(manager.get(), &engine->m_buddyList, &settings, nullptr, nullptr, nullptr,
+        job->Prepare(manager.get(), &engine->Hosts(), &settings, nullptr, nullptr, nullptr,
                      jobOwner != nullptr ? jobOwner : owner.GetSafeHwnd());
-        engine->m_sendJobs.AddHead(job);
+        engine->SendJobs().AddHead(job);
         for (BuddyRecord* buddy : recipients)
             job->AddRecipient(buddy);
         job->CreateRecipientStates(static_cast<int>(recipients.size()));
@@ -158,7 +158,7 @@ TEST_F(SendJobTest, OneMessageReachesEncipheringAndPlainRecipientsUntilEachConfi
     ASSERT_TRUE(PumpUntil([&] { return !owner.finished.empty(); }));
     EXPECT_EQ(owner.finished[0], job);
     engine->DeleteFinishedJob(job);
-    EXPECT_TRUE(engine->m_sendJobs.IsEmpty());
+    EXPECT_TRUE(engine->SendJobs().IsEmpty());
 }
 
 TEST_F(SendJobTest, SilentRecipientsGetFourResendsThenTheUserIsAsked)
@@ -193,7 +193,7 @@ TEST_F(SendJobTest, TheResendTimerRunsOnTheSettingsPeriodAndTheEngineWindowDelet
     ASSERT_TRUE(PumpUntil([&] { return manager->sent.size() >= 2; }));
     const MsgPacket receipt = ReceiptFrom(buddies[0], "0");
     job->OnRecipientReceipt(&receipt, 0);
-    ASSERT_TRUE(PumpUntil([&] { return engine->m_sendJobs.IsEmpty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return engine->SendJobs().IsEmpty(); }));
 }
 
 TEST_F(SendJobTest, RefusalsAndCommandOptions)
@@ -222,7 +222,7 @@ TEST_F(SendJobTest, RefusalsAndCommandOptions)
     auto* plugin = new CSendJobWnd;
     plugin->CreateWindowHandle();
     plugin->Prepare(manager.get(), nullptr, &settings, nullptr, nullptr, nullptr, nullptr);
-    engine->m_sendJobs.AddHead(plugin);
+    engine->SendJobs().AddHead(plugin);
     plugin->AddRecipient(Buddy("p", "198.18.0.9", false));
     plugin->CreateRecipientStates(1);
     settings.SendRecvMsg = 1;

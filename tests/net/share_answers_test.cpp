@@ -64,7 +64,7 @@ protected:
         HostId peer;
         peer.address = inet_addr(kPeer);
         peer.port = htons(2425);
-        ASSERT_NE(engine->m_buddyList.FindByAddress(&peer), nullptr);
+        ASSERT_NE(engine->Hosts().FindByAddress(&peer), nullptr);
         settings.RETRYMSEC_STR = 1500;
         manager->sent.clear();
         // The user types the answer into every password prompt, or cancels it when there is none.

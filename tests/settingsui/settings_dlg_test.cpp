@@ -447,7 +447,7 @@ TEST(SettingsDlgOfThePanel, TheSettingsCommandMakesOneDialogThatGoesWithCancelOr
     CSettings settings{0, 0};
     settings.Load();
     PanelOverTestEngine panel;
-    panel.engine.m_pSettings = &settings;
+    panel.engine.SetSettings(&settings);
     panel.CreateWindowHandle();
     panel.SendMessage(WM_COMMAND, ID_SETTINGS_BUTTON);
     const QPointer<CSettingsDlg> first = panel.m_pSettingsDlg;

@@ -56,13 +56,13 @@ protected:
         ASSERT_NE(panel, nullptr);
         amy = std::make_unique<BuddyRecord>(MakeBuddy({.name = "Amy", .ip = "198.18.0.21"}));
         std::strcpy(amy->identity, "02AA00000021");
-        panel->engine.m_buddyList.Add(amy.get());
+        panel->engine.Hosts().Add(amy.get());
         panel->SwitchViewStyle();
         PumpFor(std::chrono::milliseconds(100));
     }
     void TearDown() override
     {
-        panel->engine.m_buddyList.Remove(amy.get());
+        panel->engine.Hosts().Remove(amy.get());
         panel.reset();
     }
 

@@ -43,7 +43,7 @@ protected:
         // without keys the program announces no encryption.
         QCoreApplication::sendPostedEvents();
         manager->sent.clear();
-        engine->m_dwLastBroadcastTime = 0;
+        engine->SetLastBroadcastTime(0);
         for (KeySet* keys : {&settings.baseKeys, &settings.enhancedKeys}) {
             if (keys->privateKey != 0) CryptDestroyKey(keys->privateKey);
             if (keys->provider != 0) CryptReleaseContext(keys->provider, 0);
@@ -161,12 +161,12 @@ private:
 
     void ReplaceEngineObjects()
     {
-        engine->m_pMsgManager = manager.get();
-        engine->m_pSettings = &settings;
-        engine->m_pNodePool = &pool;
-        engine->m_nPort = 2425;
-        engine->m_buddyList.EnableIndex(kNameIndex);
-        engine->m_buddyList.EnableIndex(kAddressIndex);
+        engine->SetManager(manager.get());
+        engine->SetSettings(&settings);
+        engine->SetNodePool(&pool);
+        engine->SetMessengerPort(2425);
+        engine->Hosts().EnableIndex(kNameIndex);
+        engine->Hosts().EnableIndex(kAddressIndex);
     }
 };
 

@@ -7,9 +7,9 @@
 // Takes the creator's objects back from the engine before it goes.
 inline void HandBackEngineObjects(CMsgEngine& engine)
 {
-    engine.m_pSettings = nullptr;
-    engine.m_pMsgManager = nullptr;
-    engine.m_pNodePool = nullptr;
+    engine.SetSettings(nullptr);
+    engine.SetManager(nullptr);
+    engine.SetNodePool(nullptr);
 }
 
 class EngineWithoutWindows : public CMsgEngine {

@@ -69,8 +69,8 @@ private:
 inline std::unique_ptr<PanelOverTestEngine> ShowPanelWithViews(
     CSettings& settings, std::unique_ptr<PanelOverTestEngine> panel = std::make_unique<PanelOverTestEngine>())
 {
-    panel->engine.m_pSettings = &settings;
-    panel->engine.m_buddyList.EnableIndex(kNameIndex);
+    panel->engine.SetSettings(&settings);
+    panel->engine.Hosts().EnableIndex(kNameIndex);
     panel->CreateWindowHandle();
     panel->setGeometry(60, 60, 320, 420);
     panel->CreateViews();

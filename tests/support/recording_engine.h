@@ -86,7 +86,7 @@ class RecordingHandlersOf : public Base {
 public:
     RecordingHandlersOf() { RecordHandlers(); }
     // The recording handlers in every slot they take (again, after a shell registered its own).
-    void RecordHandlers() { this->m_handlers = {&handlers, &handlers, &handlers, nullptr}; }
+    void RecordHandlers() { this->Handlers() = {&handlers, &handlers, &handlers, nullptr}; }
 
     int OnRecvMessage(const MsgPacket* packet) override
     {

@@ -21,13 +21,13 @@ protected:
         settings.RETRYMAX_STR = 2;
         calls = std::make_unique<CVoiceCalls>(VoiceCallsContextOf(*engine), std::move(devices.devices),
                                               VoicePorts{24281, 24282});
-        engine->m_handlers.voice = calls.get();
+        engine->Handlers().voice = calls.get();
         calls->onCallShown = [this] { ++shown; };
         for (const char* dotted : {kPeer, kOther}) Add(dotted, 4, 0);
     }
     void TearDown() override
     {
-        engine->m_handlers.voice = nullptr;
+        engine->Handlers().voice = nullptr;
         calls.reset();
         SetSoundOutput(nullptr);
         EngineFixture::TearDown();
@@ -39,7 +39,7 @@ protected:
         char mac[16];
         std::snprintf(mac, sizeof mac, "AABBCCDDEE%02X", static_cast<unsigned>(ntohl(packet.address) & 0xFF));
         engine->AddOrUpdateBuddy(&packet, 0x03, dotted, "", level, 0, 0, mac, 0, 0, "2.5a");
-        BuddyRecord* buddy = engine->m_buddyList.FindByAddress(&packet);
+        BuddyRecord* buddy = engine->Hosts().FindByAddress(&packet);
         buddy->status = status;
         return buddy;
     }
@@ -48,12 +48,12 @@ protected:
         HostId host;
         host.address = inet_addr(dotted);
         host.port = htons(2425);
-        return engine->m_buddyList.FindByAddress(&host);
+        return engine->Hosts().FindByAddress(&host);
     }
     void Receive(const char* from, DWORD command)
     {
         const MsgPacket packet = PacketFrom("peer", from, from, command, "");
-        engine->m_remote.OnRequest(&packet);
+        engine->Remote().OnRequest(&packet);
     }
     std::vector<DWORD> Sent()
     {

@@ -36,7 +36,7 @@ TEST_F(VoiceCallsTest, ACallThatCannotBePlacedSendsNothingAndSaysWhy)
          VoiceCallRefusal::kNoDevice, "无语音设备!请检查耳机或音箱、麦克风是否接好，声卡是否已在系统的声音设置中启用。"},
         {"another call", [this] {
              sound.present = true;
-             engine->m_remote.m_states.voiceAccept.Begin(0xa2, *Buddy(kOther));
+             engine->Remote().m_states.voiceAccept.Begin(0xa2, *Buddy(kOther));
              return Buddy(kPeer);
          },
          VoiceCallRefusal::kOtherCall, "您已经和另外一个用户在进行语音对话."},
@@ -46,7 +46,7 @@ TEST_F(VoiceCallsTest, ACallThatCannotBePlacedSendsNothingAndSaysWhy)
         EXPECT_EQ(calls->Call(c.partner()), c.refusal);
         EXPECT_EQ(VoiceCallRefusalText(c.refusal), c.text);
         EXPECT_TRUE(manager->sent.empty());
-        EXPECT_EQ(engine->m_remote.m_states.voiceRequest.state, 0);
+        EXPECT_EQ(engine->Remote().m_states.voiceRequest.state, 0);
         EXPECT_EQ(shown, 0);
     }
 }
