@@ -2,6 +2,7 @@
 // the buddy panel, the rebuild of the tree from the host list, the refill after a view switch, and the
 // cost of one entry of a flood as the host list grows to its bound.
 #include "entry_storm.h"
+#include "net/engine/host_list_bounds.h"
 #include "support/panel_over_test_engine.h"
 
 #include <QApplication>

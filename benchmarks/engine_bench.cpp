@@ -1,8 +1,9 @@
 // Speed figures of the protocol engine, without windows, printed one line per measurement. Each
 // section is one function in the table at the end; add a section there.
 #include "entry_storm.h"
+#include "net/engine/host_list_bounds.h"
+#include "net/engine/received_packet_records.h"
 #include "net/packet.h"
-#include "net/received_packet_records.h"
 #include "support/engine_without_windows.h"
 
 #include <QCoreApplication>

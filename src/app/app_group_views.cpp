@@ -7,6 +7,7 @@
 #include "groups/group_notice_links.h"
 #include "groups/group_store.h"
 #include "mainwnd/buddy_panel_dlg.h"
+#include "net/notify_sounds.h"
 
 #include <QObject>
 

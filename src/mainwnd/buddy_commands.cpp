@@ -16,6 +16,7 @@
 #include "net/buddy_identity.h"
 #include "net/buddy_list.h"
 #include "net/host_display_text.h"
+#include "net/msg_engine.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
 

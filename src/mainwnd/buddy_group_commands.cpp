@@ -10,6 +10,7 @@
 #include "mainwnd/buddy_tree_ctrl.h"
 #include "mainwnd/group_name_dlg.h"
 #include "mainwnd/manage_groups_dlg.h"
+#include "net/buddy_list.h"
 #include "platform/message_box.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include "mainwnd/shell_services.h"
 #include "mainwnd/search_bar_dlg.h"
 #include "net/chat_endpoint.h"
+#include "net/msg_engine.h"
 #include "net/msg_manager.h"
 
 #include <arpa/inet.h>

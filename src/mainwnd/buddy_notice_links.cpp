@@ -35,7 +35,7 @@ void RegisterBuddyNoticeLinks(NoticeLinkRouter& router, CBuddyPanelDlg& panel)
         };
         router.Register(std::move(toBuddy));
     }
-    // The user's one click that moves marks to the claimants the notice names (net/mark_claims.cpp).
+    // The user's one click that moves marks to the claimants the notice names (net/engine/mark_claims.cpp).
     NoticeLinkKind markMove;
     markMove.prefix = kMarkMoveLinkPrefix;
     markMove.actionWord = "移动";

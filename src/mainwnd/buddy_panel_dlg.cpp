@@ -9,6 +9,7 @@
 #include "mainwnd/host_list_dump.h"
 #include "mainwnd/panel_tool_bar.h"
 #include "mainwnd/shell_services.h"
+#include "net/msg_engine.h"
 #include "net/msg_manager.h"
 
 #include <QElapsedTimer>

@@ -9,7 +9,7 @@
 #include "controls/menu_table.h"
 #include "mainwnd/paced_save.h"
 #include "net/buddy_view_port.h"
-#include "net/msg_engine.h"
+#include "net/source_ledger.h"
 #include "platform/com_ptr.h"
 #include "platform/message_window.h"
 #include "platform/win_types.h"
@@ -24,7 +24,11 @@
 #include <unordered_map>
 #include <vector>
 
+class CBuddyList;
 class CMainDlg;
+class CMsgEngine;
+class CMsgManager;
+class CSettings;
 class QMenu;
 class QPoint;
 class CPanelToolBar;

@@ -3,6 +3,7 @@
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/shell_services.h"
+#include "net/msg_engine.h"
 #include "plugins/tk_root.h"
 
 #include <QGuiApplication>

@@ -14,6 +14,7 @@
 #include "net/buddy_notice.h"
 #include "net/list_update_count.h"
 #include "net/message_commands.h"
+#include "net/msg_engine.h"
 #include "net/msg_manager.h"
 
 #include <QTimer>

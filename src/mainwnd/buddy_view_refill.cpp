@@ -4,6 +4,7 @@
 #include "common/string_helpers.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "net/buddy_identity.h"
+#include "net/buddy_list.h"
 #include "net/local_address.h"
 #include "platform/net_interfaces.h"
 

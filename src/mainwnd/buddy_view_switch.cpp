@@ -6,6 +6,7 @@
 #include "mainwnd/buddy_tree_ctrl.h"
 #include "mainwnd/shell_services.h"
 #include "net/list_update_count.h"
+#include "net/msg_engine.h"
 
 int CBuddyPanelDlg::FindListRow(BuddyRecord* buddy)
 {

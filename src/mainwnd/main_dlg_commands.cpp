@@ -12,6 +12,7 @@
 #include "mainwnd/quit_signals.h"
 #include "mainwnd/recent_contacts.h"
 #include "net/message_commands.h"
+#include "net/msg_engine.h"
 #include "platform/message_box.h"
 
 #include <array>

@@ -12,6 +12,7 @@
 #include "common/settings.h"
 #include "controls/tk_menu.h"
 #include "mainwnd/plugin_manager_dlg.h"
+#include "net/msg_engine.h"
 #include "platform/message_box.h"
 #include "plugins/data_listen_socket.h"
 #include "plugins/plugin_data_intake.h"

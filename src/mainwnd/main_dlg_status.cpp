@@ -9,6 +9,7 @@
 #include "mainwnd/search_bar_dlg.h"
 #include "mainwnd/tray_menu.h"
 #include "net/message_commands.h"
+#include "net/msg_engine.h"
 
 #include <QMenu>
 

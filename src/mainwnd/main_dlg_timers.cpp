@@ -6,6 +6,7 @@
 #include "mainwnd/lan_version_search.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/main_window_tray.h"
+#include "net/msg_engine.h"
 
 #include <cstdlib>
 

@@ -6,6 +6,7 @@
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/plugin_user_pick.h"
+#include "net/msg_engine.h"
 #include "net/msg_manager.h"
 #include "net/send_job_wnd.h"
 #include "plugins/tk_root.h"

@@ -3,6 +3,7 @@
 #include "chat/chat_dlg.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/shell_services.h"
+#include "net/msg_engine.h"
 
 void CBuddyPanelDlg::PlayNotifySound(int which)
 {

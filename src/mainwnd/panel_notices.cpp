@@ -8,6 +8,7 @@
 #include "chat/chat_dlg.h"
 #include "chat/unseen_chats.h"
 #include "net/buddy_notice.h"
+#include "net/msg_engine.h"
 #include "platform/clock.h"
 
 #include <algorithm>

@@ -14,6 +14,7 @@
 #include "mainwnd/memo_name_dlg.h"
 #include "net/buddy_identity.h"
 #include "net/mark_move_offers.h"
+#include "net/msg_engine.h"
 #include "net/msg_manager.h"
 #include "net/engine_timers.h"
 #include "settingsui/settings_dlg.h"

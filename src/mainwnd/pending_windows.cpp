@@ -12,6 +12,7 @@
 #include "net/buddy_notice.h"
 #include "net/engine_timers.h"
 #include "controls/notice_popup_dlg.h"
+#include "net/msg_engine.h"
 
 #include <QWidget>
 

@@ -5,6 +5,7 @@
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/user_pick_rules.h"
 #include "mainwnd/user_picker_dlg.h"
+#include "platform/message_box.h"
 
 HRESULT SelectUsersForPlugin(const ShellServices& shell, const std::string& title, const std::string& preset, const std::string& group,
                              long count, bool extendedOnly, std::string* result)

@@ -12,6 +12,7 @@
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/shell_services.h"
 #include "net/buddy_identity.h"
+#include "net/msg_engine.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
 

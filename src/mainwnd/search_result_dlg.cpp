@@ -14,6 +14,7 @@
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_search.h"
 #include "mainwnd/shell_services.h"
+#include "net/buddy_list.h"
 #include "platform/text_encoding.h"
 
 #include <QApplication>

@@ -13,6 +13,7 @@
 #include "mainwnd/panel_tool_bar.h"
 #include "mainwnd/search_bar_dlg.h"
 #include "mainwnd/web_notice.h"
+#include "net/msg_engine.h"
 
 #include <array>
 #include <vector>

@@ -3,25 +3,21 @@
 // messages and receipts, the running send jobs and the engine's timers, on a window of its own that the
 // sockets report to. It owns the settings, the network manager, the answer pool and the message hook.
 // It speaks to the windows only through its EnginePort; the later subsystems register handlers
-// (engine_handlers.h).
+// (engine_handlers.h). This header is the engine's face: its inside (net/engine/, which only the net
+// library and its tests see) is held by pointer, so that nothing here includes it.
 #include "net/buddy_list.h"
 #include "net/chat_engine_context.h"
 #include "net/engine_handlers.h"
 #include "net/engine_port.h"
-#include "net/host_list_bounds.h"
-#include "net/host_list_peers.h"
 #include "net/mark_move_offers.h"
 #include "net/node_list.h"
 #include "net/notify_sounds.h"
-#include "net/peer_requests.h"
-#include "net/received_packet_records.h"
+#include "net/packet.h"
 #include "net/remote_negotiation.h"
 #include "net/request_rate.h"
 #include "net/share_answers.h"
-#include "net/share_password_guard.h"
 #include "net/share_walks.h"
 #include "net/source_ledger.h"
-#include "net/waiting_datagrams.h"
 #include "platform/message_window.h"
 #include "platform/net_interfaces.h"
 #include "platform/win_types.h"
@@ -40,6 +36,14 @@ class CMsgManager;
 class CFileShareManager;
 class CSendJobWnd;
 class MessageHook;
+// The engine's inside (net/engine/).
+class HostListPeers;
+class HostListRoom;
+class PeerRequests;
+class ReceivedPacketRecords;
+class SharePasswordGuard;
+class WaitingDatagrams;
+enum class SharePasswordVerdict;
 struct BuddyGroupRecord;
 struct MsgPacket;
 struct LocalShare;
@@ -104,7 +108,7 @@ public:
     // Remote assistance, remote control and voice requests, with their negotiation states.
     RemoteNegotiation& Remote() { return m_remote; }
     // Personal texts and pictures, typing, shakes: the requests peers make of this host.
-    PeerRequests& Requests() { return m_peerRequests; }
+    PeerRequests& Requests() { return *m_peerRequests; }
     // The running send jobs (CSendJobWnd objects, newest at the head).
     CNodeList& SendJobs() { return m_sendJobs; }
     // The user's prompts for peers' share passwords.
@@ -112,7 +116,10 @@ public:
     // The marks that only the windows know (group rooms, conversations the user opened), set by the
     // shell; with the host list and the memo entries they tell a source's class for every bound of
     // what peers make the program hold (net/source_ledger.h).
-    void SetMarkedByUser(std::function<bool(const HostId&)> markedByUser) { m_markedByUser = std::move(markedByUser); }
+    void SetMarkedByUser(std::function<bool(const HostId&)> markedByUser)
+    {
+        m_markedByUser = std::move(markedByUser);
+    }
     const std::function<bool(const HostId&)>& MarkedByUser() const { return m_markedByUser; }
     // The messenger port in host order.
     int MessengerPort() const { return m_nPort; }
@@ -143,7 +150,7 @@ public:
     // "%u" of a buddy's address -> its identity.
     std::map<std::string, std::string>& AddressMap() { return m_addressMap; }
     // The host list's places, charged by address and class; tests lower its bounds.
-    HostListRoom& HostRoom() { return m_hostRoom; }
+    HostListRoom& HostRoom() { return *m_hostRoom; }
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -165,7 +172,7 @@ public:
     // Dispatcher and packet filter.
     void OnUdpPacket(LPARAM event);
     // Datagrams read from the socket and not handled yet (see OnUdpPacket).
-    bool DatagramsWait() const { return !m_waitingDatagrams.Empty(); }
+    bool DatagramsWait() const;
     BOOL FilterPacket(const MsgPacket* packet);
 
     // The registered handlers, or quiet ones for a subsystem that registered none.
@@ -181,7 +188,7 @@ public:
     virtual void OnVisibilityList(const MsgPacket* packet);
 
     // Key pairs: the two RSA key sets and the protected copy of the private key in the settings
-    // (src/net/rsa_keys.cpp and src/net/private_key_store.cpp).
+    // (src/net/engine/rsa_keys.cpp and src/net/engine/private_key_store.cpp).
     BOOL InitRsaKeys();
     BOOL LoadKeyPairs(int flags);
     BOOL OpenKeySet(int bits, int flags);
@@ -194,8 +201,8 @@ public:
     // The port other IPMSG clients use unless their users changed it.
     static constexpr int kDefaultMessengerPort = 2425;
 
-    // Buddy add, update and remove; buddy offline and purge (src/net/buddy_add_remove.cpp,
-    // src/net/buddy_offline.cpp).
+    // Buddy add, update and remove; buddy offline and purge (src/net/engine/buddy_add_remove.cpp,
+    // src/net/engine/buddy_offline.cpp).
     void AddOrUpdateBuddy(const HostId* host, DWORD command, const char* nickname, const char* group,
                           int extensionLevel, int headIcon, DWORD status, char* macText,
                           int headPictureLength, int personalPictureLength, const char* version);
@@ -216,8 +223,8 @@ public:
     // The online count in the buddy folder's caption and the tray tip.
     void ShowOnlineCount();
 
-    // Presence: entry, exit, answers, host-list exchange and information requests (src/net/presence.cpp,
-    // src/net/host_list_exchange.cpp).
+    // Presence: entry, exit, answers, host-list exchange and information requests
+    // (src/net/engine/presence.cpp, src/net/engine/host_list_exchange.cpp).
     void BroadcastEntry();
     void BroadcastCommand(DWORD command);
     void BroadcastExit();
@@ -237,20 +244,20 @@ public:
     void OnGetAbsenceInfo(const MsgPacket* packet);
     void SendHostList(const MsgPacket* packet);
     void ReceiveHostList(const MsgPacket* packet);
-    // Key exchange, deciphering received bodies and the running send jobs (src/net/key_exchange.cpp,
-    // src/net/send_jobs.cpp).
+    // Key exchange, deciphering received bodies and the running send jobs (src/net/engine/key_exchange.cpp,
+    // src/net/engine/send_jobs.cpp).
     void OnGetPubKey(const MsgPacket* packet);
     void OnAnsPubKey(const MsgPacket* packet);
     BOOL DecryptMessage(char* body, int room);
     void DeleteFinishedJob(CSendJobWnd* job);
 
-    // Received chat messages, receipts and read notices (src/net/receive_message.cpp,
-    // src/net/receipts.cpp). OnRecvMessage is virtual so that the presence tests can record what
+    // Received chat messages, receipts and read notices (src/net/engine/receive_message.cpp,
+    // src/net/engine/receipts.cpp). OnRecvMessage is virtual so that the presence tests can record what
     // reaches it.
     virtual int OnRecvMessage(const MsgPacket* packet);
     void OnMessageReply(const MsgPacket* packet);
     void ShowOpenedNotice(const BuddyRecord* buddy, const std::string& time);
-    // The peers' typing notices and shakes (src/net/typing_and_shake.cpp).
+    // The peers' typing notices and shakes (src/net/engine/typing_and_shake.cpp).
     void OnPeerTyping(const MsgPacket* packet);
     void OnTypingQuery(const MsgPacket* packet);
     void OnShake(const MsgPacket* packet);
@@ -285,7 +292,7 @@ public:
     // unless it still plays.
     virtual BOOL StartNotifySound(int which);
 
-    // The sharing host's side of the share commands (src/net/share_requests.cpp): listings, the public
+    // The sharing host's side of the share commands (src/net/engine/share_requests.cpp): listings, the public
     // probe, folder listings and download requests.
     void OnShareRequest(const MsgPacket* packet);
     void ReplyFolderListing(const MsgPacket* packet, const std::string& body, BOOL peerWindow);
@@ -356,7 +363,7 @@ protected:
     std::string RequestBodyText(const MsgPacket& packet) const;
     // A share password from the packet's sender checked through m_sharePasswords (a source the user
     // marked counts as a buddy); the user hears once a minute when guessing from strangers reached its cap.
-    SharePasswordGuard::Verdict CheckSharePassword(const MsgPacket* packet, const std::string& given);
+    SharePasswordVerdict CheckSharePassword(const MsgPacket* packet, const std::string& given);
     // The request behind a body's password part, the part checked through m_sharePasswords.
     std::optional<std::string> TakeGuardedSharePassword(const MsgPacket* packet, const std::string& body);
     // The stored shares with their pins (read from beside the settings file each time, so that what the
@@ -368,7 +375,7 @@ protected:
 
 private:
     EngineHandlers m_handlers;
-    ReceivedPacketRecords m_receivedRecords;
+    std::unique_ptr<ReceivedPacketRecords> m_receivedRecords;
     CMsgManager* m_pMsgManager = nullptr;
     MessageHook* m_pMessageHook = nullptr;
     CFileShareManager* m_pFileShareManager = nullptr;
@@ -382,7 +389,7 @@ private:
 
     int m_nPort = 0;  // the messenger port in host order
     DWORD m_dwLastBroadcastTime = 0;
-    HostListPeers m_hostListPeers;
+    std::unique_ptr<HostListPeers> m_hostListPeers;
     int m_nListTimer = 0;
     int m_bAnswerTimer = 0;
     // Seeded apart in every instance: programs started together must not answer entries together.
@@ -394,9 +401,9 @@ private:
     int m_bIdentityPass = 0;
     int m_bClearSettings = 0;
 
-    // The host list's places, charged by address and class (src/net/host_list_bounds.h); tests
+    // The host list's places, charged by address and class (src/net/engine/host_list_bounds.h); tests
     // lower its bounds.
-    HostListRoom m_hostRoom;
+    std::unique_ptr<HostListRoom> m_hostRoom;
     CNodeList m_sendJobs;  // CSendJobWnd objects, newest at the head
     std::string m_strSoundFile;     // what the message sound plays; set before each shown message
     // Each peer's shakes (by address and port) are shown at most once in five seconds.
@@ -405,7 +412,7 @@ private:
     RequestRate m_shareOfferWindows{kShareOfferWindowsPerMinute, 60000, 1};
     RequestRate m_memoPlacementLooks{kMemoPlacementLooksPerSecond, 1000, 1};
     // Claimants that may be a marked buddy come back elsewhere, offered to the user in one notice
-    // (net/mark_claims.cpp); only the user's click moves a mark.
+    // (net/engine/mark_claims.cpp); only the user's click moves a mark.
     MarkMoveOffers m_markMoveOffers;
     // The marked identities whose holder left in this run (or was dropped for its silence) and has not
     // come back; bounded by the user's memo entries. A list being emptied as a whole tells nothing.
@@ -416,20 +423,20 @@ private:
     NotifySounds m_notifySounds;
     RemoteNegotiation m_remote{*this};
     // Personal texts and pictures, typing, shakes.
-    PeerRequests m_peerRequests{*this};
+    std::unique_ptr<PeerRequests> m_peerRequests;
     CBuddyList m_buddyList;
     std::function<bool(const HostId&)> m_markedByUser;
     SharePasswordPrompts m_sharePasswordPrompts;  // the user's prompts for peers' share passwords
     DWORD m_dwLastRefreshTime = 0;  // local seconds of the last accepted refresh
     RequestRate m_shareWork{kShareWorkMsPerPeriod, kShareWorkPeriodMs, 1024};
     std::unique_ptr<ShareWalks> m_shareWalks;
-    SharePasswordGuard m_sharePasswords;  // share passwords tried per requesting address
+    std::unique_ptr<SharePasswordGuard> m_sharePasswords;  // share passwords tried per requesting address
     std::set<std::string> m_toldRefusedShares;  // reason and path of each share told of
 
     EnginePort* m_pPort;
     char m_ownNickname[128] = {};
     // Newcomers' datagrams read and not handled yet.
-    WaitingDatagrams m_waitingDatagrams;
+    std::unique_ptr<WaitingDatagrams> m_waitingDatagrams;
     std::unique_ptr<RecvBuffer> m_arrival = std::make_unique<RecvBuffer>();  // 64 KB: not on the stack
     // The datagram being handled, for a request whose body is read whole from it (RequestBodyText).
     const RecvBuffer* m_handledDatagram = nullptr;

@@ -1,8 +1,6 @@
 #include "net/notify_sounds.h"
 
-#include "common/settings.h"
 #include "common/string_helpers.h"
-#include "net/msg_engine.h"
 #include "platform/sound_output.h"
 
 #include <utility>
@@ -92,12 +90,4 @@ void NotifySounds::Play(const std::string& rawPath, const std::string& wave)
     } else if (!(!path.empty() && output.PlayWaveFile(path)) && !(!wave.empty() && output.PlayWave(wave))) {
         output.Beep();
     }
-}
-
-BOOL CMsgEngine::StartNotifySound(int which)
-{
-    if (m_pSettings == nullptr) return FALSE;
-    if (which == static_cast<int>(NotifySound::kMessage))
-        return m_notifySounds.Start(NotifySound::kMessage, m_strSoundFile);
-    return m_notifySounds.Start(NotifySound::kGroup, m_pSettings->QUNSOUNDFILE_STR);
 }

@@ -13,9 +13,9 @@
 // longest among those that came once the class was half full; the first half stays with those that
 // came before the crowd. What is evicted or refused is counted with its senders' addresses.
 //
-// The stores that keep one: the host list (net/host_list_bounds.h), the datagrams waiting
-// (net/waiting_datagrams.h), the unread queue's records and message bytes (chat/unseen_chats.h), the
-// chat windows popped up unasked (app/popped_chats.h) and those made hidden for the network
+// The stores that keep one: the host list (net/engine/host_list_bounds.h), the datagrams waiting
+// (net/engine/waiting_datagrams.h), the unread queue's records and message bytes
+// (chat/unseen_chats.h), the chat windows popped up unasked (app/popped_chats.h) and those made hidden for the network
 // (app/hidden_chats.h), the notices hosts made (mainwnd/buddy_panel_dlg.h),
 // the room invitations (groups/pending_invitations.h), the pictures under way and their bytes
 // (media/picture_receiver.h), the plug-ins' untaken sets (plugins/untaken_data_bounds.h), the plug-in

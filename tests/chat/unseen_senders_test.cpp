@@ -7,6 +7,7 @@
 #include "groups/group_commands.h"
 #include "groups/group_test_peer.h"
 #include "groups/group_wire.h"
+#include "net/engine/host_list_bounds.h"
 #include "net/message_commands.h"
 #include "panel_engine_fixture.h"
 #include "platform/clock.h"

@@ -7,6 +7,7 @@
 #include "mainwnd/main_dlg.h"
 #include "app/messenger_app.h"
 #include "mainwnd/stale_save_files.h"
+#include "net/msg_engine.h"
 #include "platform/text_encoding.h"
 
 #include <QCoreApplication>

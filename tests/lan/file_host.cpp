@@ -18,6 +18,7 @@
 #include "mainwnd/main_dlg.h"
 #include "app/messenger_app.h"
 #include "net/message_commands.h"
+#include "net/msg_engine.h"
 #include "net/msg_manager.h"
 #include "net/packet.h"
 #include "net/packet_texts.h"

@@ -14,6 +14,7 @@
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "app/messenger_app.h"
+#include "net/msg_engine.h"
 #include "net/packet.h"
 #include "platform/text_encoding.h"
 

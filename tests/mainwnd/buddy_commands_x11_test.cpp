@@ -15,6 +15,7 @@
 #include "mainwnd/memo_name_dlg.h"
 #include "net/buddy_identity.h"
 #include "net/buddy_list.h"
+#include "net/msg_engine.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
 #include "support/panel_in_shell.h"

@@ -4,6 +4,7 @@
 #include "controls/user_list_ctrl.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_record_maker.h"
+#include "net/msg_engine.h"
 #include "support/panel_over_test_engine.h"
 
 #include <gtest/gtest.h>

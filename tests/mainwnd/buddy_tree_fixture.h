@@ -9,6 +9,7 @@
 #include "mainwnd/buddy_record_maker.h"
 #include "mainwnd/buddy_tree_ctrl.h"
 #include "net/buddy_list.h"
+#include "net/msg_engine.h"
 #include "support/panel_in_shell.h"
 #include "support/panel_over_test_engine.h"
 

@@ -12,6 +12,7 @@
 #include "media/head_photos.h"
 #include "net/buddy_order.h"
 #include "net/list_update_count.h"
+#include "net/msg_engine.h"
 #include "net/packet.h"
 #include "support/panel_in_shell.h"
 #include "support/panel_over_test_engine.h"

@@ -6,6 +6,7 @@
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/main_window_tray.h"
+#include "net/msg_engine.h"
 #include "support/panel_over_test_engine.h"
 
 #include <gtest/gtest.h>

@@ -13,6 +13,7 @@
 #include "mainwnd/main_window_tray.h"
 #include "mainwnd/modal_answer.h"
 #include "mainwnd/search_bar_dlg.h"
+#include "net/msg_engine.h"
 #include "platform/text_encoding.h"
 #include "recording_tray_shell.h"
 #include "settingsui/skin_colour_dlg.h"

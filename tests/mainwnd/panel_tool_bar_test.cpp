@@ -12,6 +12,7 @@
 #include "mainwnd/help_dlg.h"
 #include "mainwnd/modal_answer.h"
 #include "mainwnd/shell_services.h"
+#include "net/msg_engine.h"
 #include "support/panel_over_test_engine.h"
 
 #include <gtest/gtest.h>

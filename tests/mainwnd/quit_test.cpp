@@ -3,6 +3,7 @@
 // window that popped up.
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/quit_signals.h"
+#include "net/msg_engine.h"
 #include "platform/message_box.h"
 #include "tray_main_dlg_fixture.h"
 

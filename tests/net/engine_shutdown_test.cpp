@@ -4,7 +4,7 @@
 #include "common/settings_keys.h"
 #include "common/settings_maker_key.h"
 #include "net/message_commands.h"
-#include "net/message_hook.h"
+#include "net/engine/message_hook.h"
 #include "net/node_list.h"
 #include "platform/user_folders.h"
 #include "support/recording_engine.h"

@@ -1,4 +1,4 @@
-#include "net/host_list_peers.h"
+#include "net/engine/host_list_peers.h"
 
 #include <gtest/gtest.h>
 

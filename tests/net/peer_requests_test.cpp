@@ -1,4 +1,4 @@
-#include "net/peer_requests.h"
+#include "net/engine/peer_requests.h"
 
 #include "common/string_helpers.h"
 #include "net/packet_texts.h"

@@ -1,5 +1,6 @@
-#include "net/host_list_text.h"
-#include "net/presence_texts.h"
+#include "net/engine/host_list_peers.h"
+#include "net/engine/host_list_text.h"
+#include "net/engine/presence_texts.h"
 #include "platform/clock.h"
 #include "platform/net_interfaces.h"
 #include "support/engine_fixture.h"

@@ -1,9 +1,9 @@
-#include "net/presence_texts.h"
+#include "net/engine/presence_texts.h"
 
 #include "common/settings.h"
 #include "net/buddy_identity.h"
 #include "net/buddy_list.h"
-#include "net/host_list_text.h"
+#include "net/engine/host_list_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "net/rsa_keys.h"
+#include "net/engine/rsa_keys.h"
 
 #include "common/settings.h"
 #include "net/msg_manager.h"
-#include "net/public_key_blob.h"
+#include "net/engine/public_key_blob.h"
 #include "platform/clock.h"
 #include "platform/crypto_provider.h"
 #include "platform/file_system.h"

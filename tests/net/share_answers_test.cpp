@@ -2,7 +2,7 @@
 
 #include "common/share_password.h"
 #include "net/packet_texts.h"
-#include "net/share_password_guard.h"
+#include "net/engine/share_password_guard.h"
 #include "platform/message_box.h"
 
 #include "support/engine_fixture.h"

@@ -1,4 +1,4 @@
-#include "net/share_password_guard.h"
+#include "net/engine/share_password_guard.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 // newcomer is refused only when the later half cannot make its room.
 #include "common/settings.h"
 #include "net/buddy_list.h"
-#include "net/host_list_bounds.h"
+#include "net/engine/host_list_bounds.h"
 #include "net/source_ledger.h"
 
 #include <gtest/gtest.h>

@@ -10,6 +10,7 @@
 #include "mainwnd/buddy_record_maker.h"
 #include "mainwnd/buddy_tree_ctrl.h"
 #include "net/buddy_list.h"
+#include "net/msg_engine.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
 #include "settingsui/network_page_rules.h"

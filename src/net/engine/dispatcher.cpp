@@ -1,4 +1,8 @@
 #include "common/settings.h"
+#include "net/engine/host_list_bounds.h"
+#include "net/engine/peer_requests.h"
+#include "net/engine/received_packet_records.h"
+#include "net/engine/waiting_datagrams.h"
 #include "net/message_commands.h"
 #include "net/msg_engine.h"
 #include "net/msg_manager.h"
@@ -138,28 +142,28 @@ void CMsgEngine::OnUdpPacket(LPARAM event)
         // Behind a waiting datagram of its address and port a datagram waits too: one host's keep their
         // order, and datagrams forged from its address on other ports never hold it up.
         const bool held =
-            !m_waitingDatagrams.HoldsFrom(source) &&
+            !m_waitingDatagrams->HoldsFrom(source) &&
             (sourceClass == SourceClass::kMarked || m_buddyList.FindByAddress(&source) != nullptr);
         if (!held) {
-            m_waitingDatagrams.Add(buffer, sourceClass);
+            m_waitingDatagrams->Add(buffer, sourceClass);
             continue;
         }
         HandleDatagram(buffer);
         ++handled;
         if (m_pMsgManager == nullptr) return;
     }
-    for (; handled < kDatagramsPerWakeUp && m_pMsgManager != nullptr && m_waitingDatagrams.TakeInto(buffer);
+    for (; handled < kDatagramsPerWakeUp && m_pMsgManager != nullptr && m_waitingDatagrams->TakeInto(buffer);
          ++handled)
         HandleDatagram(buffer);
     // The socket reports only what is new: what still waits is handled at the next turn of the loop.
-    if (!m_waitingDatagrams.Empty() && !m_bWaitingPosted)
+    if (!m_waitingDatagrams->Empty() && !m_bWaitingPosted)
         m_bWaitingPosted = PostMessage(WM_UDP_SOCKET_EVENT) != FALSE;
 }
 
 void CMsgEngine::HandleDatagram(const RecvBuffer& buffer)
 {
     // A cleared record, so that no text of an earlier datagram can be read past this one's end.
-    std::unique_ptr<MsgPacket> packet = m_receivedRecords.Take();
+    std::unique_ptr<MsgPacket> packet = m_receivedRecords->Take();
     if (m_pMsgManager->ParseReceived(buffer, packet.get()) && m_pSettings != nullptr &&
         (buffer.count <= kMaxReceivedPacket || ReadsWholeBody(packet->command)) && !FilterPacket(packet.get())) {
         m_handledDatagram = &buffer;
@@ -167,7 +171,7 @@ void CMsgEngine::HandleDatagram(const RecvBuffer& buffer)
         m_handledDatagram = nullptr;
         if (kCommandIndex[packet->command & kCommandMask].recorded) RecordRecentPacket(packet.get());
     }
-    m_receivedRecords.Give(std::move(packet));
+    m_receivedRecords->Give(std::move(packet));
 }
 
 void CMsgEngine::DispatchPacket(const MsgPacket* packet)
@@ -179,7 +183,7 @@ void CMsgEngine::DispatchPacket(const MsgPacket* packet)
         return;
     if (row.extendedOnly && packet->extensionLevel == 0) return;
     // A listed host that talks is not silent: at its address it is the last to make room.
-    if (m_buddyList.FindByAddress(packet) != nullptr) m_hostRoom.Heard(*packet);
+    if (m_buddyList.FindByAddress(packet) != nullptr) m_hostRoom->Heard(*packet);
     if (row.silentAdd) AddMissingSender(packet);
     if (row.handle != nullptr) row.handle(*this, *packet);
 }

@@ -1,4 +1,4 @@
-#include "net/presence_texts.h"
+#include "net/engine/presence_texts.h"
 
 #include "common/settings.h"
 

@@ -3,7 +3,8 @@
 #include "common/settings.h"
 #include "common/settings_keys.h"
 #include "common/settings_maker_key.h"
-#include "net/message_hook.h"
+#include "net/engine/host_list_bounds.h"
+#include "net/engine/message_hook.h"
 #include "net/msg_engine.h"
 #include "net/msg_manager.h"
 #include "platform/crypto_provider.h"
@@ -71,7 +72,7 @@ void CMsgEngine::OnDestroy()
     while (m_buddyList.GetCount() > 0) {
         BuddyRecord* buddy = m_buddyList.GetAt(0);
         if (!m_buddyList.Remove(buddy)) break;  // a list that refuses cannot be emptied further
-        m_hostRoom.Left(*buddy);
+        m_hostRoom->Left(*buddy);
         DiscardBuddy(buddy);
     }
     m_addressMap.clear();

@@ -3,8 +3,8 @@
 #include "common/blowfish.h"
 #include "common/settings.h"
 #include "common/settings_keys.h"
+#include "net/engine/rsa_keys.h"
 #include "net/msg_engine.h"
-#include "net/rsa_keys.h"
 #include "platform/data_protection.h"
 
 #include <cstring>

@@ -1,9 +1,9 @@
 // Opening, proving and re-creating the engine's two RSA key sets when its window is created.
-#include "net/rsa_keys.h"
+#include "net/engine/rsa_keys.h"
 
 #include "common/error_boxes.h"
 #include "common/settings.h"
-#include "net/key_set_proofs.h"
+#include "net/engine/key_set_proofs.h"
 #include "net/msg_engine.h"
 #include "net/msg_manager.h"
 #include "platform/clock.h"

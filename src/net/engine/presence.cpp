@@ -3,13 +3,14 @@
 #include "common/date_time_text.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
+#include "net/engine/host_list_peers.h"
+#include "net/engine/presence_texts.h"
 #include "net/engine_timers.h"
 #include "net/message_commands.h"
 #include "net/msg_engine.h"
 #include "net/msg_manager.h"
 #include "net/node_list.h"
 #include "net/packet_texts.h"
-#include "net/presence_texts.h"
 #include "platform/clock.h"
 #include "platform/text_encoding.h"
 
@@ -49,7 +50,7 @@ void CMsgEngine::BroadcastEntry()
     const DWORD now = GetLocalUnixTime();
     if (now < m_dwLastBroadcastTime + static_cast<DWORD>(m_pSettings->LISTGETMSEC_STR / 1000)) return;
     m_dwLastBroadcastTime = now;
-    m_hostListPeers.CloseRequests();
+    m_hostListPeers->CloseRequests();
     if (m_pSettings->LISTGET_STR != 0) {
         if (SetTimer(kListOfferTimer, static_cast<UINT>(m_pSettings->LISTGETMSEC_STR)) != 0)
             m_nListTimer = kListOfferTimer;
@@ -236,7 +237,7 @@ void CMsgEngine::OnBrIsGetList(const MsgPacket* packet)
     const DWORD now = GetLocalUnixTime();
     if (m_dwLastBroadcastTime + static_cast<DWORD>(m_pSettings->LISTGETMSEC_STR / 1000) >= now) return;
     if (m_pSettings->LISTGET_STR != 0 && (packet->command & kOptionRetry) == 0) return;
-    if (m_hostListPeers.Offer(*packet, now)) m_pMsgManager->SendTo(packet, kCommandOkGetList, nullptr, nullptr, 0, 0);
+    if (m_hostListPeers->Offer(*packet, now)) m_pMsgManager->SendTo(packet, kCommandOkGetList, nullptr, nullptr, 0, 0);
 }
 
 void CMsgEngine::OnVisibilityList(const MsgPacket* packet)

@@ -1,4 +1,4 @@
-#include "net/peer_requests.h"
+#include "net/engine/peer_requests.h"
 
 #include "common/random_id.h"
 #include "common/settings.h"

@@ -1,4 +1,4 @@
-#include "net/received_packet_records.h"
+#include "net/engine/received_packet_records.h"
 
 #include <utility>
 

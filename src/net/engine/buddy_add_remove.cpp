@@ -5,6 +5,7 @@
 #include "net/buddy_identity.h"
 #include "net/buddy_notice.h"
 #include "net/chat_endpoint.h"
+#include "net/engine/host_list_bounds.h"
 #include "net/host_display_text.h"
 #include "net/message_commands.h"
 #include "net/msg_engine.h"
@@ -125,7 +126,7 @@ void CMsgEngine::AddOrUpdateBuddy(const HostId* host, DWORD command, const char*
         CutName(nickname) == buddy->announcedNickname && NormalisedGroup(group) == buddy->peerGroup) {
         if (announcing && !buddy->announced) {
             buddy->announced = TRUE;
-            m_hostRoom.Classed(*buddy, ClassOfListedHost(*buddy));
+            m_hostRoom->Classed(*buddy, ClassOfListedHost(*buddy));
         }
         LightUpdateBuddy(buddy, a.command, headIcon, status, macText, headPictureLength,
                          personalPictureLength);
@@ -152,8 +153,8 @@ void CMsgEngine::AddOrUpdateBuddy(const HostId* host, DWORD command, const char*
                                 m_pMsgManager != nullptr ? m_pMsgManager->m_localAddress : 0);
 
     if (!isNew) {
-        m_hostRoom.Classed(*buddy, ClassOfListedHost(*buddy));
-        m_hostRoom.Heard(*buddy);
+        m_hostRoom->Classed(*buddy, ClassOfListedHost(*buddy));
+        m_hostRoom->Heard(*buddy);
         m_addressMap[AddressKey(buddy->address)] = buddy->identity;
         RemoveBuddyFromViews(buddy, FALSE);
         Port().BuddyViews().AddBuddyToView(buddy, 0, 1, 1);
@@ -164,11 +165,11 @@ void CMsgEngine::AddOrUpdateBuddy(const HostId* host, DWORD command, const char*
         return;
     }
     if (!m_buddyList.Add(buddy)) {
-        m_hostRoom.Left(*buddy);
+        m_hostRoom->Left(*buddy);
         DiscardBuddy(buddy);
         return;
     }
-    m_hostRoom.Classed(*buddy, ClassOfListedHost(*buddy));
+    m_hostRoom->Classed(*buddy, ClassOfListedHost(*buddy));
     m_addressMap[AddressKey(buddy->address)] = buddy->identity;
     Port().BuddyViews().AddBuddyToView(buddy, 1, 1, 1);
     ReviewMarkClaim(*buddy);
@@ -180,7 +181,7 @@ BOOL CMsgEngine::MakeRoomForHost(const HostId& host, bool announcing)
     if (m_buddyList.FindByAddress(&host) != nullptr) return TRUE;
     SourceClass newcomer = ClassOfSource(host);
     if (newcomer != SourceClass::kMarked && announcing) newcomer = SourceClass::kListed;
-    const HostListRoom::Room room = m_hostRoom.Admit(host, newcomer);
+    const HostListRoom::Room room = m_hostRoom->Admit(host, newcomer);
     for (const HostId& leaving : room.leaving)
         DeleteBuddy(m_buddyList.FindByAddress(&leaving), FALSE);
     return room.admitted ? TRUE : FALSE;
@@ -251,7 +252,7 @@ void CMsgEngine::LightUpdateBuddy(BuddyRecord* buddy, DWORD command, int headIco
 
     buddy->optionBits = command & ~kCommandMask;
     buddy->lastHeard = GetLocalUnixTime();
-    m_hostRoom.Heard(*buddy);
+    m_hostRoom->Heard(*buddy);
     Port().UpdateBuddyInGroupViews(buddy);
 }
 
@@ -267,7 +268,7 @@ void CMsgEngine::DeleteBuddy(BuddyRecord* buddy, BOOL notify)
     }
     // A record that is not in the list belongs to other holders; only the list's own is released.
     if (!m_buddyList.Remove(buddy)) return;
-    m_hostRoom.Left(*buddy);
+    m_hostRoom->Left(*buddy);
     m_addressMap.erase(AddressKey(buddy->address));
     RemoveBuddyFromViews(buddy, notify);
     ReviewClaimsAfterLeaving(*buddy);

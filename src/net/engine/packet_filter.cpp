@@ -1,6 +1,7 @@
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "net/buddy_identity.h"
+#include "net/engine/host_list_bounds.h"
 #include "net/message_commands.h"
 #include "net/msg_engine.h"
 #include "net/msg_manager.h"
@@ -202,7 +203,7 @@ void CMsgEngine::RemoveInvisibleSender(const MsgPacket* packet)
     BuddyRecord* buddy = m_buddyList.GetCount() > 0 ? m_buddyList.FindByAddress(packet) : nullptr;
     if (buddy == nullptr) return;
     m_buddyList.Remove(buddy);
-    m_hostRoom.Left(*buddy);
+    m_hostRoom->Left(*buddy);
     m_addressMap.erase(std::to_string(buddy->address));
     RemoveBuddyFromViews(buddy, FALSE);
     DiscardBuddy(buddy);

@@ -4,8 +4,9 @@
 // itself is all that lists it.
 #include "common/date_time_text.h"
 #include "common/settings.h"
+#include "net/engine/host_list_peers.h"
 #include "net/engine_timers.h"
-#include "net/host_list_text.h"
+#include "net/engine/host_list_text.h"
 #include "net/message_commands.h"
 #include "net/msg_engine.h"
 #include "net/msg_manager.h"
@@ -21,19 +22,19 @@
 
 void CMsgEngine::OnOkGetList(const MsgPacket* packet)
 {
-    if (m_dwLastBroadcastTime != 0 && m_pMsgManager != nullptr && m_hostListPeers.Ask(*packet, GetTickCount()))
+    if (m_dwLastBroadcastTime != 0 && m_pMsgManager != nullptr && m_hostListPeers->Ask(*packet, GetTickCount()))
         m_pMsgManager->SendTo(packet, kCommandGetList, nullptr, nullptr, 0, 0);
 }
 
 void CMsgEngine::OnGetList(const MsgPacket* packet)
 {
     const int start = std::max(std::atoi(PacketBodyText(*packet).c_str()), 0);
-    if (m_hostListPeers.MayServe(*packet, start, GetLocalUnixTime())) SendHostList(packet);
+    if (m_hostListPeers->MayServe(*packet, start, GetLocalUnixTime())) SendHostList(packet);
 }
 
 void CMsgEngine::OnAnsList(const MsgPacket* packet)
 {
-    if (m_dwLastBroadcastTime != 0 && m_hostListPeers.WasAsked(*packet, GetTickCount())) ReceiveHostList(packet);
+    if (m_dwLastBroadcastTime != 0 && m_hostListPeers->WasAsked(*packet, GetTickCount())) ReceiveHostList(packet);
 }
 
 void CMsgEngine::SendHostList(const MsgPacket* packet)
@@ -41,7 +42,7 @@ void CMsgEngine::SendHostList(const MsgPacket* packet)
     if (m_pMsgManager == nullptr) return;
     int nextStart = 0;
     const std::string text = BuildHostListText(m_buddyList, std::atoi(PacketBodyText(*packet).c_str()), &nextStart);
-    m_hostListPeers.Served(*packet, nextStart);
+    m_hostListPeers->Served(*packet, nextStart);
     m_pMsgManager->SendTo(packet, kCommandAnsList, text.c_str(), nullptr, 0, 0);
 }
 
@@ -63,13 +64,13 @@ void CMsgEngine::ReceiveHostList(const MsgPacket* packet)
             continue;
         // What one host says of others is only a lead: each named host gets this side's entry and is
         // listed when it answers for itself, as a host that was never named would be.
-        if (!m_hostListPeers.MayCheckListedHost()) break;
+        if (!m_hostListPeers->MayCheckListedHost()) break;
         SendPresenceTo(&host, kCommandBrEntry);
     }
 
     if (answer.nextStart == 0 && answer.linesRead >= answer.count) {
         m_dwLastBroadcastTime = 0;
-        m_hostListPeers.CloseRequests();
+        m_hostListPeers->CloseRequests();
         if (m_pSettings != nullptr && m_pSettings->LISTGET_STR != 0) BroadcastCommand(kCommandBrEntry);
         return;
     }

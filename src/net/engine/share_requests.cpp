@@ -5,6 +5,7 @@
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "net/chat_endpoint.h"
+#include "net/engine/share_password_guard.h"
 #include "net/message_commands.h"
 #include "net/msg_engine.h"
 #include "net/msg_manager.h"
@@ -131,8 +132,8 @@ SharePasswordGuard::Verdict CMsgEngine::CheckSharePassword(const MsgPacket* pack
 {
     const bool buddy = ClassOfSource(*packet) == SourceClass::kMarked;
     const SharePasswordGuard::Verdict verdict =
-        m_sharePasswords.Check(packet->address, given, m_pSettings->FileSharePwd, buddy, GetTickCount());
-    if (m_sharePasswords.TakeCapReached())
+        m_sharePasswords->Check(packet->address, given, m_pSettings->FileSharePwd, buddy, GetTickCount());
+    if (m_sharePasswords->TakeCapReached())
         Port().BuddyViews().ShowBuddyNotice({.title = kGuessingTitle,
                                              .text = kGuessingText,
                                              .lifetime = kGuessingNoticeSeconds,

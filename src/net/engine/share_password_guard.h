@@ -16,6 +16,13 @@
 #include <string>
 #include <unordered_map>
 
+// What a checked password comes to (declared apart, so that the engine's face names it alone).
+enum class SharePasswordVerdict {
+    kRight,
+    kWrong,
+    kNotChecked,  // the address waits out its delay, or strangers reached their cap: no answer is due
+};
+
 class SharePasswordGuard {
 public:
     static constexpr int kFreeWrong = 3;
@@ -27,11 +34,7 @@ public:
     static constexpr std::size_t kMaxAddresses = 1024;
     static constexpr std::size_t kMaxFavoured = 256;
 
-    enum class Verdict {
-        kRight,
-        kWrong,
-        kNotChecked,  // the address waits out its delay, or strangers reached their cap: no answer is due
-    };
+    using Verdict = SharePasswordVerdict;
 
     explicit SharePasswordGuard(std::size_t maxAddresses = kMaxAddresses,
                                 std::size_t maxFavoured = kMaxFavoured);

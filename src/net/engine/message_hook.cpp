@@ -1,4 +1,4 @@
-#include "net/message_hook.h"
+#include "net/engine/message_hook.h"
 
 int MessageHook::OnMessage(const MsgPacket*, int, int)
 {

@@ -1,4 +1,4 @@
-#include "net/waiting_datagrams.h"
+#include "net/engine/waiting_datagrams.h"
 
 #include <algorithm>
 #include <cstring>

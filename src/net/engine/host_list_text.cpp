@@ -1,4 +1,4 @@
-#include "net/host_list_text.h"
+#include "net/engine/host_list_text.h"
 
 #include "common/string_helpers.h"
 #include "net/buddy_list.h"

@@ -207,3 +207,11 @@ void CMsgEngine::ShowDivertedMessageNotice(const BuddyRecord& buddy, const std::
     notice.source = buddy;
     Port().BuddyViews().ShowBuddyNotice(notice);
 }
+
+BOOL CMsgEngine::StartNotifySound(int which)
+{
+    if (m_pSettings == nullptr) return FALSE;
+    if (which == static_cast<int>(NotifySound::kMessage))
+        return m_notifySounds.Start(NotifySound::kMessage, m_strSoundFile);
+    return m_notifySounds.Start(NotifySound::kGroup, m_pSettings->QUNSOUNDFILE_STR);
+}

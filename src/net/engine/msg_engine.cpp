@@ -2,7 +2,13 @@
 
 #include "common/settings.h"
 #include "net/engine_timers.h"
-#include "net/message_hook.h"
+#include "net/engine/host_list_bounds.h"
+#include "net/engine/host_list_peers.h"
+#include "net/engine/message_hook.h"
+#include "net/engine/peer_requests.h"
+#include "net/engine/received_packet_records.h"
+#include "net/engine/share_password_guard.h"
+#include "net/engine/waiting_datagrams.h"
 #include "net/msg_manager.h"
 #include "platform/message_box.h"
 
@@ -31,7 +37,7 @@ AssistServerHandler g_noAssistServer;
 
 }  // namespace
 
-CMsgEngine::CMsgEngine(const EngineStart& start) : m_pPort(&g_noWindows)
+CMsgEngine::CMsgEngine(const EngineStart& start) : CMsgEngine(WithoutEngine{})
 {
     m_pSettings = new CSettings(0, 0);
     m_pSettings->Load();
@@ -54,12 +60,18 @@ CMsgEngine::CMsgEngine(const EngineStart& start) : m_pPort(&g_noWindows)
     m_pNodePool = new CNodePool(kAnswerPoolNodes);
     m_buddyList.EnableIndex(kNameIndex);
     m_buddyList.EnableIndex(kAddressIndex);
-    m_hostRoom.SetClassOf([this](const HostId& host) { return ClassOfListedHost(host); });
 }
 
-CMsgEngine::CMsgEngine(WithoutEngine) : m_pPort(&g_noWindows)
+CMsgEngine::CMsgEngine(WithoutEngine)
+    : m_receivedRecords(std::make_unique<ReceivedPacketRecords>()),
+      m_hostListPeers(std::make_unique<HostListPeers>()),
+      m_hostRoom(std::make_unique<HostListRoom>()),
+      m_peerRequests(std::make_unique<PeerRequests>(*this)),
+      m_sharePasswords(std::make_unique<SharePasswordGuard>()),
+      m_pPort(&g_noWindows),
+      m_waitingDatagrams(std::make_unique<WaitingDatagrams>())
 {
-    m_hostRoom.SetClassOf([this](const HostId& host) { return ClassOfListedHost(host); });
+    m_hostRoom->SetClassOf([this](const HostId& host) { return ClassOfListedHost(host); });
 }
 
 CMsgEngine::~CMsgEngine()
@@ -69,6 +81,11 @@ CMsgEngine::~CMsgEngine()
     DestroyWindow();
     // An engine whose window never existed still owns what its constructor made.
     OnDestroy();
+}
+
+bool CMsgEngine::DatagramsWait() const
+{
+    return !m_waitingDatagrams->Empty();
 }
 
 void CMsgEngine::SetPort(EnginePort* port)

@@ -1,4 +1,4 @@
-#include "net/host_list_bounds.h"
+#include "net/engine/host_list_bounds.h"
 
 HostListRoom::HostListRoom(HostListBounds bounds) : m_ledger(LedgerBounds(bounds))
 {
