@@ -1,7 +1,7 @@
 #include "net/share_rules.h"
 
 #include "common/date_time_text.h"
-#include "net/share_listing.h"
+#include "net/engine/share_listing.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "net/share_listing.h"
+#include "net/engine/share_listing.h"
 
 #include "common/date_time_text.h"
 #include "common/string_helpers.h"
