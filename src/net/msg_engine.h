@@ -16,7 +16,6 @@
 #include "net/remote_negotiation.h"
 #include "net/request_rate.h"
 #include "net/share_answers.h"
-#include "net/share_walks.h"
 #include "net/source_ledger.h"
 #include "platform/message_window.h"
 #include "platform/net_interfaces.h"
@@ -42,6 +41,7 @@ class HostListRoom;
 class PeerRequests;
 class ReceivedPacketRecords;
 class SharePasswordGuard;
+class ShareWalks;
 class WaitingDatagrams;
 enum class SharePasswordVerdict;
 struct BuddyGroupRecord;
@@ -299,7 +299,7 @@ public:
     // The share walks' worker finished walks (WM_SHARE_WALKS_DONE): their answers go out.
     void OnShareWalksDone();
     // Walks waiting for the worker, under way or not answered yet; the tests wait for none.
-    std::size_t ShareWalksHeld() const { return m_shareWalks != nullptr ? m_shareWalks->Held() : 0; }
+    std::size_t ShareWalksHeld() const;
     SourceClass ClassOfSource(const HostId& source) const;
 
 protected:
@@ -354,10 +354,10 @@ protected:
     void ChargeShareWork(DWORD address, SourceClass sourceClass, DWORD workMs);
     // Runs small work for the packet's sender on this thread, charged as above.
     void ChargedShareWork(const MsgPacket& packet, const std::function<void()>& work);
-    // Hands a walk of the shares for the packet's sender to the share walks' worker (made with the
-    // first); its answer runs on this thread, charged as above. The walk holds copies of what it reads:
-    // the engine only for the answer it makes.
-    void WalkSharesFor(const MsgPacket& packet, ShareWalks::Walk walk);
+    // Hands a walk of the shares (a ShareWalks::Walk) for the packet's sender to the share walks'
+    // worker (made with the first); its answer runs on this thread, charged as above. The walk holds
+    // copies of what it reads: the engine only for the answer it makes.
+    void WalkSharesFor(const MsgPacket& packet, std::function<std::function<void()>()> walk);
     // The request's text: its record's body, or the whole body of the datagram being handled when that
     // is longer than a record holds.
     std::string RequestBodyText(const MsgPacket& packet) const;

@@ -14,15 +14,15 @@
 // came before the crowd. What is evicted or refused is counted with its senders' addresses.
 //
 // The stores that keep one: the host list (net/engine/host_list_bounds.h), the datagrams waiting
-// (net/engine/waiting_datagrams.h), the unread queue's records and message bytes
-// (chat/unseen_chats.h), the chat windows popped up unasked (app/popped_chats.h) and those made hidden for the network
-// (app/hidden_chats.h), the notices hosts made (mainwnd/buddy_panel_dlg.h),
-// the room invitations (groups/pending_invitations.h), the pictures under way and their bytes
-// (media/picture_receiver.h), the plug-ins' untaken sets (plugins/untaken_data_bounds.h), the plug-in
-// data connections (plugins/data_listen_socket.cpp through net/held_connections.h), the file receives
-// (transfer/receive_slots.h), the connections fetching offered files (transfer/file_server.h), the
-// offers made for share downloads (transfer/file_share_manager.h) and the share requests waiting to be
-// walked (net/share_walks.h).
+// (net/engine/waiting_datagrams.h), the unread queue's records and message bytes (chat/unseen_chats.h), the
+// chat windows popped up unasked (app/popped_chats.h) and those made hidden for the network
+// (app/hidden_chats.h), the notices hosts made (mainwnd/buddy_panel_dlg.h), the room invitations
+// (groups/pending_invitations.h), the pictures under way and their bytes (media/picture_receiver.h), the
+// plug-ins' untaken sets (plugins/untaken_data_bounds.h), the plug-in data connections
+// (plugins/data_listen_socket.cpp through net/held_connections.h), the file receives
+// (transfer/receive_slots.h), the connections fetching offered files (transfer/file_server.h), the offers
+// made for share downloads (transfer/file_share_manager.h) and the share requests waiting to be walked
+// (net/engine/share_walks.h).
 //
 // A store classifies the source once per arrival (CMsgEngine::ClassOfSource, or ClassifySource with
 // the engine's marks), charges the new item, lets go of what the admission names (or of the new item

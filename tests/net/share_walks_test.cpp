@@ -1,7 +1,7 @@
 // Share walks run on a worker: the engine thread queues them and goes on at once, even while one is
 // blocked; their answers come back to it with their time charged. What waits is bounded by class, and
 // marked hosts go first.
-#include "net/share_walks.h"
+#include "net/engine/share_walks.h"
 
 #include "net/packet_texts.h"
 #include "support/engine_fixture.h"

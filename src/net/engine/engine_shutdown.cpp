@@ -5,6 +5,7 @@
 #include "common/settings_maker_key.h"
 #include "net/engine/host_list_bounds.h"
 #include "net/engine/message_hook.h"
+#include "net/engine/share_walks.h"
 #include "net/msg_engine.h"
 #include "net/msg_manager.h"
 #include "platform/crypto_provider.h"

@@ -8,6 +8,7 @@
 #include "net/engine/peer_requests.h"
 #include "net/engine/received_packet_records.h"
 #include "net/engine/share_password_guard.h"
+#include "net/engine/share_walks.h"
 #include "net/engine/waiting_datagrams.h"
 #include "net/msg_manager.h"
 #include "platform/message_box.h"

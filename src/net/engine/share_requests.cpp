@@ -7,6 +7,7 @@
 #include "net/chat_endpoint.h"
 #include "net/engine/share_listing.h"
 #include "net/engine/share_password_guard.h"
+#include "net/engine/share_walks.h"
 #include "net/message_commands.h"
 #include "net/msg_engine.h"
 #include "net/msg_manager.h"
@@ -181,6 +182,11 @@ void CMsgEngine::ChargedShareWork(const MsgPacket& packet, const std::function<v
     const DWORD started = GetTickCount();
     work();
     ChargeShareWork(packet.address, ClassOfSource(packet), GetTickCount() - started);
+}
+
+std::size_t CMsgEngine::ShareWalksHeld() const
+{
+    return m_shareWalks != nullptr ? m_shareWalks->Held() : 0;
 }
 
 void CMsgEngine::WalkSharesFor(const MsgPacket& packet, ShareWalks::Walk walk)

@@ -1,4 +1,4 @@
-#include "net/share_walks.h"
+#include "net/engine/share_walks.h"
 
 #include "platform/clock.h"
 
