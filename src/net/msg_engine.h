@@ -122,7 +122,6 @@ public:
     }
     const std::function<bool(const HostId&)>& MarkedByUser() const { return m_markedByUser; }
     // The messenger port in host order.
-    int MessengerPort() const { return m_nPort; }
     void SetMessengerPort(int port) { m_nPort = port; }
     // Presence notices are shown (the quiet period after the start is over).
     bool PresenceNoticesOn() const { return m_bPresenceNotice != 0; }
