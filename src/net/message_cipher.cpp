@@ -50,9 +50,10 @@ std::string PlainTextForCipher(const char* text)
     return cut.data();
 }
 
+// A peer's key answer meets this inside a send pass, which holds its recipients' state.
 BOOL FailEncryption(const char* step)
 {
-    ShowLastErrorBox(step);
+    ShowLastErrorBoxLater(step);
     return FALSE;
 }
 

@@ -17,7 +17,8 @@ DWORD OwnKeyCapability(const CSettings& settings);
 
 // Writes the enciphered body for the recipient's peer key into body (kMaxPacketSize bytes). The text
 // loses its CR characters and is cut to 7679 bytes without splitting a double-byte character. FALSE
-// when no mode is common, or after a failing step has been shown in an error box; body is then unusable.
+// when no mode is common, or when a step fails: its error box is put up once the event loop turns, so
+// that nothing runs under the caller's send state meanwhile. Body is then unusable.
 BOOL EncryptMessageText(const CSettings& settings, const BuddyRecord& recipient, const char* text,
                         char* body);
 

@@ -32,8 +32,8 @@ public:
     BOOL SendRound();
     // Enciphers for the recipient when it can and builds its own datagram; state 3. Always TRUE.
     BOOL BuildRecipientPacket(RecipientSendState* state);
-    // Writes the enciphered body for the recipient into body (kMaxPacketSize bytes); FALSE, after the
-    // failing step has been shown, when no cipher is common or a step fails.
+    // Writes the enciphered body for the recipient into body (kMaxPacketSize bytes); FALSE when no
+    // cipher is common or a step fails (its box follows once the event loop turns).
     BOOL EncryptMessage(BuddyRecord* recipient, const char* text, char* body);
     // A public-key answer for the first recipient waiting for the sender's key; sends its enciphered
     // datagram at once. FALSE when no recipient waits for it.

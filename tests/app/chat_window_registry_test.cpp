@@ -3,6 +3,10 @@
 #include "mainwnd/tray_main_dlg_fixture.h"
 #include "net/buddy_order.h"
 #include "net/message_commands.h"
+#include "net/send_job_wnd.h"
+#include "platform/message_box.h"
+#include "support/keyed_settings.h"
+#include "support/pump_events.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -282,4 +286,66 @@ TEST_F(ChatWindowRegistryTest, EveryWindowTheNetworkShowsPassesTheBound)
     EXPECT_EQ(panel->engine.Port().OpenChatWindow(found, ChatShowMode::kFindOnly, ChatCreateMode::kShown), hidden);
     EXPECT_FALSE(hidden->isVisible());
     app.SetMainWindow(nullptr);
+}
+
+// A peer's key answer with a key the provider refuses: the error box must not run its own event loop
+// inside the send pass, where the program's end (or a closed send) frees the send state the pass then
+// writes to. The boxes' script stands for a modal box: what it does happens while the box would wait.
+TEST_F(ChatWindowRegistryTest, AKeyAnswerThatCannotBeUsedLeavesNoSendStateToBeFreedUnderIt)
+{
+    MakeKeySet("registry", 512, kBaseSetCapability, &settings.baseKeys);
+    BuddyRecord* li = OnlineBuddy("li", "AABBCCDDEE01", "198.18.0.7");
+    li->optionBits |= kOptionEncrypted;
+    CMsgEngine& engine = panel->engine;
+    MsgPacket answer;
+    answer.address = li->address;
+    answer.port = li->port;
+    answer.command = kCommandAnsPubKey;
+    // 272 bits: shorter than any key the provider imports.
+    std::snprintf(answer.data, sizeof answer.data, "1001:10001-%s", std::string(68, '7').c_str());
+    for (const bool chatWindow : {true, false}) {
+        SCOPED_TRACE(chatWindow ? "the program ends under the chat window's send" : "the send job is closed");
+        CSendJobWnd* job = nullptr;
+        if (chatWindow) {
+            CChatDlg* chat = app.OpenChatWindow(li, ChatShowMode::kShow);
+            ASSERT_NE(chat, nullptr);
+            ASSERT_TRUE(chat->SendChatMessage("hi", 0, FALSE, FALSE, FALSE));
+        } else {
+            job = new CSendJobWnd;
+            job->CreateWindowHandle();
+            job->Prepare(&manager, &engine.Hosts(), &settings, nullptr, nullptr, nullptr, engine.GetSafeHwnd());
+            engine.SendJobs().AddHead(job);
+            job->AddRecipient(li);
+            job->CreateRecipientStates(1);
+            job->m_nFinishedHalves = 1;
+            ASSERT_TRUE(job->SendText("hi", {}, FALSE, FALSE, FALSE, FALSE));
+        }
+        manager.sent.clear();
+        std::vector<std::string> boxes;
+        SetPromptScript([&](const PromptRecord& box) {
+            boxes.push_back(box.text);
+            if (chatWindow)
+                app.ChatRegistry().DeleteAll();
+            else
+                engine.DeleteFinishedJob(job);
+            return IDOK;
+        });
+        engine.OnAnsPubKey(&answer);
+        // Without a cipher the message goes out plain at once, and the failing step is shown after.
+        ASSERT_EQ(manager.sent.size(), 1u);
+        RecvBuffer buffer;
+        FillReceiveBuffer(manager.sent[0].bytes, li->address, li->port, &buffer);
+        MsgPacket sent;
+        ASSERT_TRUE(manager.ParsePacket(&buffer, &sent));
+        EXPECT_EQ(sent.command & (kOptionEncrypted | 0xFF), kCommandSendMsg);
+        EXPECT_EQ(std::string(sent.data).rfind("hi", 0), 0u) << sent.data;
+        ASSERT_TRUE(PumpUntil([&] { return !boxes.empty(); }));
+        EXPECT_EQ(boxes, std::vector<std::string>{"CryptImportKey error = 80090004"});
+        SetPromptScript({});
+        EXPECT_TRUE(app.ChatWindows()->IsEmpty());
+        EXPECT_TRUE(engine.SendJobs().IsEmpty());
+    }
+    CryptDestroyKey(settings.baseKeys.privateKey);
+    CryptReleaseContext(settings.baseKeys.provider, 0);
+    settings.baseKeys = {};
 }

@@ -5,6 +5,7 @@
 #include "net/packet.h"
 #include "platform/message_box.h"
 #include "support/keyed_settings.h"
+#include "support/pump_events.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,8 @@ TEST_F(MessageCipherTest, NoCommonModeOrAnOversizedPeerKeyEnciphersNothing)
 
     recipient.peerCapability = kBaseSetCapability;  // 1032 bits: refused before any blob is built
     EXPECT_FALSE(EncryptMessageText(sender, recipient, "a", body.data()));
+    EXPECT_TRUE(boxes.empty());  // the box comes once the event loop turns, after the caller's step
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.empty(); }));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "CryptImportKey error = 80090003");
 }
