@@ -39,6 +39,12 @@ std::string HiddenChatDropWords(int senders, int items)
            " 个未打开的对话窗口未能保留: ";
 }
 
+std::string PictureDropWords(int senders, int items)
+{
+    return "接收的图片过多: 来自 " + std::to_string(senders) + " 位发送人的共 " + std::to_string(items) +
+           " 张图片或头像未能保留: ";
+}
+
 void TellDropped(CBuddyPanelDlg* panel, const char* title, const std::string& text)
 {
     if (panel == nullptr) return;

@@ -17,10 +17,12 @@ inline constexpr char kUnseenDropTitle[] = "未读消息过多";
 inline constexpr char kInvitationDropTitle[] = "群邀请过多";
 inline constexpr char kOfferDropTitle[] = "共享下载请求过多";
 inline constexpr char kHiddenChatDropTitle[] = "隐藏的对话窗口过多";
+inline constexpr char kPictureDropTitle[] = "接收的图片过多";
 std::string UnseenDropWords(int senders, int items);
 std::string InvitationDropWords(int senders, int items);
 std::string OfferDropWords(int senders, int items);
 std::string HiddenChatDropWords(int senders, int items);
+std::string PictureDropWords(int senders, int items);
 
 // A notice about what a flood cost, living at least a minute, in place of its earlier one.
 void TellDropped(CBuddyPanelDlg* panel, const char* title, const std::string& text);

@@ -59,6 +59,8 @@ void EngineShell::Connect(CMsgEngine& engine)
         [this](const SourceDrops& dropped) { m_offerDrops.Count(dropped); });
     CAppGroupViews* views = connection->groupViews.get();
     GroupStore& groups = m_parts.groups;
+    connection->companions->PictureReceiver().SetDropsHandler(
+        [this](const SourceDrops& dropped) { m_pictureDrops.Count(dropped); });
     connection->companions->PictureReceiver().SetGroupTarget(
         {[&groups](DWORD groupId) { return groups.Holds(groupId); },
          [views](DWORD groupId) { return views->FindGroupWindow(groupId); }});

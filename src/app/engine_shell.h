@@ -66,4 +66,7 @@ private:
     QObject m_dropContext;
     DropNotice m_offerDrops{m_dropContext, kOfferDropTitle, OfferDropWords,
                             [this] { return m_parts.access.LivePanel(); }};
+    // What the received pictures' folder and the head photos dropped.
+    DropNotice m_pictureDrops{m_dropContext, kPictureDropTitle, PictureDropWords,
+                              [this] { return m_parts.access.LivePanel(); }};
 };

@@ -346,6 +346,7 @@ public:
     void InsertTaggedBody(const ChatFont* font, const std::string& text, BOOL log, int source);
     // A received picture that has come whole takes the place of its placeholders in the view.
     void ReplacePicturePlaceholderFile(const std::string& path, DWORD pictureId) override;
+    void ShowPictureLost(DWORD pictureId) override;
 
     // Sending (chat_dlg_send.cpp): the Send button, Return in the input box. With nothing to send it
     // opens the quick-reply menu.

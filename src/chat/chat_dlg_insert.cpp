@@ -22,6 +22,11 @@ void CChatDlg::ReplacePicturePlaceholderFile(const std::string& path, DWORD pict
     m_viewMsg.ReplacePictureWithFile(path, pictureId);
 }
 
+void CChatDlg::ShowPictureLost(DWORD pictureId)
+{
+    m_viewMsg.ShowPictureLost(pictureId);
+}
+
 void CChatDlg::InsertTaggedBody(const ChatFont* font, const std::string& text, BOOL log, int source)
 {
     AppendTaggedText(m_viewMsg, &m_editInput, m_pSettings, *font, text, source);

@@ -233,6 +233,11 @@ void CMsgRichEdit::MarkOverduePictures()
     if (m_waitingPictures.empty() && m_pWaitTimer != nullptr) m_pWaitTimer->stop();
 }
 
+void CMsgRichEdit::ShowPictureLost(DWORD id)
+{
+    if (m_waitingPictures.erase(id) != 0) ShowMissing({id});
+}
+
 BOOL CMsgRichEdit::ReplacePicture(DWORD id, const QImage& bitmap)
 {
     return ReplacePlaceholders(id, [&] { InsertBitmap(bitmap, id); });

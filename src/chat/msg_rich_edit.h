@@ -78,6 +78,8 @@ public:
     // A picture still on its way ("/<RB>") after kPictureWaitMs shows as missing ("/<NF>"); a timer
     // does this while any waits, and a picture that arrives later still takes the place.
     void MarkOverduePictures();
+    // A picture on its way that will not come shows as missing now.
+    void ShowPictureLost(DWORD id);
 
     // The content (or the selection) as a message body without font trailer, and the distinct
     // picture ids of its tags in order of first appearance; returns a copy of body.

@@ -241,6 +241,11 @@ void CGroupChatDlg::ReplacePicturePlaceholderFile(const std::string& path, DWORD
     m_viewMsg.ReplacePictureWithFile(path, picId);
 }
 
+void CGroupChatDlg::ShowPictureLost(DWORD picId)
+{
+    m_viewMsg.ShowPictureLost(picId);
+}
+
 void CGroupChatDlg::OnCloseButton()
 {
     const GroupChatLinks& links = GetGroupChatLinks();

@@ -69,6 +69,7 @@ public:
     // A picture of a shown message has arrived: its placeholders show it.
     BOOL ReplacePicturePlaceholder(DWORD picId, const QImage& bitmap);
     void ReplacePicturePlaceholderFile(const std::string& path, DWORD picId) override;
+    void ShowPictureLost(DWORD picId) override;
 
     // ---- Composing and sending (group_chat_dlg_send.cpp) ----
     void OnSend();

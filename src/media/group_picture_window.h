@@ -10,4 +10,6 @@ public:
     virtual ~GroupPictureWindow() = default;
     // A picture of a shown message has arrived as this file: its placeholders show it.
     virtual void ReplacePicturePlaceholderFile(const std::string& /*path*/, DWORD /*picId*/) {}
+    // A picture of a shown message could not be kept: its placeholders show it missing now.
+    virtual void ShowPictureLost(DWORD /*picId*/) {}
 };

@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,16 @@ bool IsPhotoFileOf(const FileFindData& entry, const std::string& prefix)
     const std::string& name = entry.name;
     return name.size() > kExtension.size() && name.compare(0, prefix.size(), prefix) == 0 &&
            name.compare(name.size() - kExtension.size(), kExtension.size(), kExtension) == 0;
+}
+
+// Removes the files of that digit and identity.
+void RemovePhotos(const std::string& folder, const std::string& prefix)
+{
+    std::vector<FileFindData> entries;
+    ListFolder(folder, entries);
+    for (const FileFindData& entry : entries)
+        if ((entry.attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && IsPhotoFileOf(entry, prefix))
+            RemovePath(JoinPathText(folder, entry.name));
 }
 
 }  // namespace
@@ -55,11 +66,7 @@ BOOL StoreHeadPhoto(const std::string& workFolder, const BYTE* data, std::size_t
     if (!CreateFolderTree(folder)) return FALSE;
 
     const std::string prefix = FilePrefix(purpose - 1, key);
-    std::vector<FileFindData> entries;
-    ListFolder(folder, entries);
-    for (const FileFindData& entry : entries)
-        if ((entry.attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && IsPhotoFileOf(entry, prefix))
-            RemovePath(JoinPathText(folder, entry.name));
+    RemovePhotos(folder, prefix);
 
     char count[16];
     std::snprintf(count, sizeof count, "%08x", static_cast<unsigned>(byteCount));
@@ -87,4 +94,38 @@ DWORD FindHeadPhotoFile(const std::string& workFolder, int digit, const std::str
         return static_cast<DWORD>(std::strtoul(digits.c_str(), nullptr, 16));
     }
     return 0;
+}
+
+void HeadPhotoStore::Open(const std::string& workFolder)
+{
+    if (m_opened && workFolder == m_workFolder) return;
+    m_held = HeldFiles(m_bounds.bounds);
+    m_workFolder = workFolder;
+    m_opened = true;
+    const std::string folder = HeadPhotoFolder(workFolder);
+    std::vector<FileFindData> entries;
+    ListFolder(folder, entries);
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const FileFindData& a, const FileFindData& b) { return a.lastWriteTime < b.lastWriteTime; });
+    for (const FileFindData& entry : entries)
+        if ((entry.attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && entry.name.size() == kTitleLength + kExtension.size())
+            m_held.Carry(entry.name.substr(0, 1 + kIdentityLength), entry.size);
+    for (const std::string& gone : m_held.TrimCarried()) RemovePhotos(folder, gone);
+}
+
+BOOL HeadPhotoStore::Store(const std::string& workFolder, const BYTE* data, std::size_t size, int purpose,
+                           const std::string& identity, DWORD byteCount, DWORD address, SourceClass sourceClass)
+{
+    if (data == nullptr || size == 0 || byteCount == 0 || (purpose != 1 && purpose != 2)) return FALSE;
+    const std::string key = HeadPhotoKey(identity);
+    if (key.empty()) return FALSE;
+    Open(workFolder);
+    const std::string prefix = FilePrefix(purpose - 1, key);
+    const HeldFiles::Admission admission = m_held.Charge(prefix, address, sourceClass, size);
+    const std::string folder = HeadPhotoFolder(workFolder);
+    for (const std::string& gone : admission.evicted) RemovePhotos(folder, gone);
+    if (!admission.admitted) return FALSE;
+    if (StoreHeadPhoto(workFolder, data, size, purpose, identity, byteCount)) return TRUE;
+    m_held.Release(prefix);
+    return FALSE;
 }

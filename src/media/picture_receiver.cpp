@@ -7,6 +7,7 @@
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "media/head_photos.h"
+#include "net/buddy_identity.h"
 #include "net/buddy_list.h"
 #include "net/chat_endpoint.h"
 #include "net/engine_port.h"
@@ -20,13 +21,6 @@
 #include <cstring>
 #include <new>
 
-namespace {
-
-// What keeping one chunk costs beyond its bytes, so that floods of tiny chunks are bounded too.
-constexpr std::size_t kChunkBookkeeping = 128;
-
-}  // namespace
-
 bool PictureChunkFits(const PictureChunkHeader& header, long length)
 {
     if (header.totalSize == 0 || header.totalSize > CPictureReceiver::kMaxTotalSize) return false;
@@ -37,26 +31,55 @@ bool PictureChunkFits(const PictureChunkHeader& header, long length)
     return static_cast<std::uint64_t>(header.offset) + static_cast<std::uint64_t>(length) <= header.totalSize;
 }
 
+PictureRecvSlot EmptyPictureSlot(const PictureChunkHeader& header)
+{
+    PictureRecvSlot slot;
+    slot.pictureId = header.pictureId;
+    slot.purpose = header.purpose;
+    slot.sourceKind = header.sourceKind;
+    slot.compression = header.compression;
+    slot.totalSize = header.totalSize;
+    slot.chunkCount = header.chunkCount;
+    slot.groupId = header.groupId;
+    // Left uninitialised: the pages cost memory only as the chunks fill them.
+    slot.data.reset(new (std::nothrow) BYTE[header.totalSize]);
+    if (slot.data != nullptr) slot.places.resize(static_cast<std::size_t>(header.chunkCount));
+    return slot;
+}
+
+bool PlacePictureChunk(PictureRecvSlot& slot, int chunkNo, long offset, const BYTE* bytes, long length)
+{
+    if (slot.data == nullptr || chunkNo < 1 || chunkNo > static_cast<int>(slot.places.size())) return false;
+    if (offset < 0 || length < 1 || static_cast<std::uint64_t>(offset) + length > slot.totalSize) return false;
+    PictureChunkPlace& place = slot.places[static_cast<std::size_t>(chunkNo - 1)];
+    if (place.length != 0) return true;
+    std::memcpy(slot.data.get() + offset, bytes, static_cast<std::size_t>(length));
+    place = {static_cast<DWORD>(offset), static_cast<DWORD>(length)};
+    ++slot.receivedCount;
+    return true;
+}
+
 std::vector<BYTE> AssemblePicture(const PictureRecvSlot& slot)
 {
-    std::vector<const PictureChunkBytes*> pieces;
-    for (const auto& [number, chunk] : slot.chunks) pieces.push_back(&chunk);
+    std::vector<PictureChunkPlace> pieces;
+    for (const PictureChunkPlace& place : slot.places)
+        if (place.length != 0) pieces.push_back(place);
     std::sort(pieces.begin(), pieces.end(),
-              [](const PictureChunkBytes* a, const PictureChunkBytes* b) { return a->offset < b->offset; });
-    std::vector<BYTE> whole;
-    whole.reserve(slot.totalSize);
-    for (const PictureChunkBytes* piece : pieces) {
-        if (static_cast<std::size_t>(piece->offset) != whole.size()) return {};
-        whole.insert(whole.end(), piece->bytes.begin(), piece->bytes.end());
+              [](const PictureChunkPlace& a, const PictureChunkPlace& b) { return a.offset < b.offset; });
+    std::uint64_t covered = 0;
+    for (const PictureChunkPlace& piece : pieces) {
+        if (piece.offset != covered) return {};
+        covered += piece.length;
     }
-    if (whole.size() != slot.totalSize) return {};
-    return whole;
+    if (covered != slot.totalSize || slot.data == nullptr) return {};
+    return std::vector<BYTE>(slot.data.get(), slot.data.get() + slot.totalSize);
 }
 
 CPictureReceiver::CPictureReceiver(PictureReceiverContext engine, PictureReceiveLimits limits,
-                                   ReceivedPictureLimits fileLimits)
+                                   ReceivedPictureLimits fileLimits, HeadPhotoBounds photoBounds)
     : m_engine(std::move(engine)),
       m_pictures(fileLimits),
+      m_headPhotos(photoBounds),
       m_pictureLedger(limits.pictures),
       m_byteLedger(limits.bytes)
 {
@@ -108,6 +131,16 @@ bool CPictureReceiver::TakesGroupPicture(const MsgPacket& packet, DWORD groupId)
     return m_groupTarget.holdsGroup && m_groupTarget.holdsGroup(groupId);
 }
 
+void CPictureReceiver::ShowLost(const HostId& sender, DWORD groupId, DWORD pictureId)
+{
+    if (groupId == 0) {
+        if (ChatEndpoint* chat = OpenChatOf(sender)) chat->ShowPictureLost(pictureId);
+        return;
+    }
+    GroupPictureWindow* window = m_groupTarget.openWindow ? m_groupTarget.openWindow(groupId) : nullptr;
+    if (window != nullptr) window->ShowPictureLost(pictureId);
+}
+
 void CPictureReceiver::OnRecvPictureData(const MsgPacket* packet)
 {
     if (packet == nullptr || m_engine.manager == nullptr) return;
@@ -131,21 +164,26 @@ void CPictureReceiver::OnRecvPictureData(const MsgPacket* packet)
         if (target == nullptr) return;
     }
     const SourceLedger::Item item = target->item;
-    const long length = packet->extensionLength;
     // A chunk not kept is not acknowledged: the sender sends it again.
-    const bool taken = TakeChunk(item, header, reinterpret_cast<const BYTE*>(packet->data + packet->bodyLength), length);
-    target = FindSlot(item);
-    if (!taken) {
-        if (target != nullptr && target->chunks.empty()) TakeSlot(item);
+    if (!TakeChunk(*target, header, reinterpret_cast<const BYTE*>(packet->data + packet->bodyLength),
+                   packet->extensionLength)) {
+        if (target->receivedCount == 0) TakeSlot(item);
         return;
     }
-    if (acknowledges) Acknowledge(*packet, header.pictureId, header.chunkNo);
-    if (target->receivedCount == target->chunkCount) {
-        PictureRecvSlot whole = TakeSlot(item);
-        const std::vector<BYTE> data = AssemblePicture(whole);
-        whole.chunks.clear();
-        if (!data.empty()) Complete(whole, data);
+    if (target->receivedCount < target->chunkCount) {
+        if (acknowledges) Acknowledge(*packet, header.pictureId, header.chunkNo);
+        return;
     }
+    // The last chunk is acknowledged only once the picture is kept: the sender never takes a picture
+    // that was dropped for delivered.
+    PictureRecvSlot whole = TakeSlot(item);
+    const std::vector<BYTE> data = AssemblePicture(whole);
+    whole.data.reset();
+    if (!data.empty() && Complete(whole, data)) {
+        if (acknowledges) Acknowledge(*packet, header.pictureId, header.chunkNo);
+        return;
+    }
+    if (whole.purpose == kPictureForChat) ShowLost(whole.sender, whole.groupId, whole.pictureId);
 }
 
 PictureRecvSlot* CPictureReceiver::FindSlot(SourceLedger::Item item)
@@ -155,34 +193,12 @@ PictureRecvSlot* CPictureReceiver::FindSlot(SourceLedger::Item item)
     return found != m_slots.end() ? &*found : nullptr;
 }
 
-bool CPictureReceiver::TakeChunk(SourceLedger::Item slotItem, const PictureChunkHeader& header, const BYTE* bytes,
+bool CPictureReceiver::TakeChunk(PictureRecvSlot& slot, const PictureChunkHeader& header, const BYTE* bytes,
                                  long length)
 {
-    PictureRecvSlot* slot = FindSlot(slotItem);
-    if (header.totalSize != slot->totalSize || header.chunkCount != slot->chunkCount) return false;
+    if (header.totalSize != slot.totalSize || header.chunkCount != slot.chunkCount) return false;
     if (!PictureChunkFits(header, length)) return false;
-    if (slot->chunks.count(header.chunkNo) != 0) return true;
-    const std::size_t cost = static_cast<std::size_t>(length) + kChunkBookkeeping;
-    const SourceLedger::Item chunkItem = ++m_lastItem;
-    const SourceLedger::Admission admission =
-        m_byteLedger.Charge(chunkItem, slot->sender.address, slot->sourceClass, cost);
-    // A picture that loses a chunk cannot be finished: it goes whole.
-    for (const SourceLedger::Item evicted : admission.evicted) {
-        const auto owner = m_slotOfChunk.find(evicted);
-        if (owner != m_slotOfChunk.end() && FindSlot(owner->second) != nullptr) TakeSlot(owner->second);
-    }
-    m_byteLedger.TakeDrops();  // its sender sends again what was not acknowledged
-    slot = FindSlot(slotItem);
-    if (!admission.admitted || slot == nullptr) {
-        m_byteLedger.Release(chunkItem);
-        return false;
-    }
-    m_slotOfChunk[chunkItem] = slotItem;
-    slot->chunkItems.push_back(chunkItem);
-    slot->chunks[header.chunkNo] = {header.offset, std::vector<BYTE>(bytes, bytes + length)};
-    slot->heldBytes += cost;
-    ++slot->receivedCount;
-    return true;
+    return PlacePictureChunk(slot, header.chunkNo, header.offset, bytes, length);
 }
 
 PictureRecvSlot CPictureReceiver::TakeSlot(SourceLedger::Item item)
@@ -191,11 +207,15 @@ PictureRecvSlot CPictureReceiver::TakeSlot(SourceLedger::Item item)
     PictureRecvSlot slot = std::move(*found);
     m_slots.erase(m_slots.begin() + (found - m_slots.data()));
     m_pictureLedger.Release(slot.item);
-    for (const SourceLedger::Item chunk : slot.chunkItems) {
-        m_byteLedger.Release(chunk);
-        m_slotOfChunk.erase(chunk);
-    }
+    m_byteLedger.Release(slot.item);
     return slot;
+}
+
+void CPictureReceiver::LoseSlot(SourceLedger::Item item)
+{
+    if (FindSlot(item) == nullptr) return;
+    const PictureRecvSlot lost = TakeSlot(item);
+    if (lost.purpose == kPictureForChat) ShowLost(lost.sender, lost.groupId, lost.pictureId);
 }
 
 void CPictureReceiver::DropExpiredSlots()
@@ -205,7 +225,7 @@ void CPictureReceiver::DropExpiredSlots()
     std::vector<SourceLedger::Item> expired;
     for (const PictureRecvSlot& slot : m_slots)
         if (now - slot.startTick > static_cast<DWORD>(slot.timeoutMs)) expired.push_back(slot.item);
-    for (const SourceLedger::Item item : expired) TakeSlot(item);
+    for (const SourceLedger::Item item : expired) LoseSlot(item);
 }
 
 bool CPictureReceiver::FoundOnDisk(const MsgPacket& packet, const PictureChunkHeader& header)
@@ -242,68 +262,78 @@ PictureRecvSlot* CPictureReceiver::MakeSlot(const MsgPacket& packet, const Pictu
     if (!PictureChunkFits(header, packet.extensionLength)) return nullptr;
     const SourceClass sourceClass = m_engine.classOf ? m_engine.classOf(packet) : SourceClass::kStranger;
     const SourceLedger::Item item = ++m_lastItem;
-    const SourceLedger::Admission admission = m_pictureLedger.Charge(item, packet.address, sourceClass);
-    for (const SourceLedger::Item evicted : admission.evicted) TakeSlot(evicted);
-    m_pictureLedger.TakeDrops();  // their senders send again what was not acknowledged
-    if (!admission.admitted) return nullptr;
-    PictureRecvSlot slot;
+    const SourceLedger::Admission picture = m_pictureLedger.Charge(item, packet.address, sourceClass);
+    for (const SourceLedger::Item evicted : picture.evicted) LoseSlot(evicted);
+    m_pictureLedger.TakeDrops();  // the pictures that made way show as missing in their chats
+    if (!picture.admitted) return nullptr;
+    // The whole picture's bytes are charged at once, so that none of its chunks has to make way later.
+    const SourceLedger::Admission bytes = m_byteLedger.Charge(item, packet.address, sourceClass, header.totalSize);
+    for (const SourceLedger::Item evicted : bytes.evicted) LoseSlot(evicted);
+    m_byteLedger.TakeDrops();
+    PictureRecvSlot slot = bytes.admitted ? EmptyPictureSlot(header) : PictureRecvSlot{};
+    if (slot.data == nullptr) {
+        m_pictureLedger.Release(item);
+        m_byteLedger.Release(item);
+        return nullptr;
+    }
     slot.sourceClass = sourceClass;
     slot.item = item;
-    slot.pictureId = header.pictureId;
-    slot.purpose = header.purpose;
-    slot.sourceKind = header.sourceKind;
-    slot.compression = header.compression;
-    slot.totalSize = header.totalSize;
-    slot.chunkCount = header.chunkCount;
-    slot.groupId = header.groupId;
     slot.startTick = GetTickCount();
     slot.sender = packet;
-    slot.senderIdentity = packet.macText;
     m_slots.push_back(std::move(slot));
     return &m_slots.back();
 }
 
-std::string CPictureReceiver::StorePicture(DWORD pictureId, int type, const std::vector<BYTE>& bytes)
+void CPictureReceiver::TellDrops(SourceDrops dropped)
+{
+    if (!dropped.Empty() && m_tellDrops) m_tellDrops(dropped);
+}
+
+std::string CPictureReceiver::StorePicture(const PictureRecvSlot& slot, int type, const std::vector<BYTE>& bytes)
 {
     const std::string folder = WorkFolder();
     if (!m_pictures.Open(folder)) return {};
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (!m_pictures.Store(PictureFileName(pictureId, type), text)) return {};
-    return GetPictureFilePath(folder, pictureId, type, FALSE, "RecvFace");
+    const bool stored =
+        m_pictures.Store(PictureFileName(slot.pictureId, type), text, slot.sender.address, slot.sourceClass);
+    TellDrops(m_pictures.TakeDrops());
+    return stored ? GetPictureFilePath(folder, slot.pictureId, type, FALSE, "RecvFace") : std::string();
 }
 
-void CPictureReceiver::Complete(const PictureRecvSlot& slot, const std::vector<BYTE>& data)
+bool CPictureReceiver::Complete(const PictureRecvSlot& slot, const std::vector<BYTE>& data)
 {
     if (slot.purpose == kPictureForHead || slot.purpose == kPictureForPersonal) {
         CompleteBuddyPicture(slot, data);
-        return;
+        return true;
     }
-    if (slot.purpose != kPictureForChat) return;
+    if (slot.purpose != kPictureForChat) return false;
+    std::string path;
     if (slot.sourceKind == kPictureFile) {
-        const std::string path = StorePicture(slot.pictureId, kPictureGif, data);
-        if (!path.empty()) ShowPicture(slot.sender, slot.groupId, path, slot.pictureId);
-        return;
+        path = StorePicture(slot, kPictureGif, data);
+    } else if (slot.sourceKind == kPictureCompressedBitmap || slot.sourceKind == kPictureUncompressedData) {
+        HGLOBAL block = GlobalBlockOf(data);
+        HGLOBAL dib = block;
+        if (slot.sourceKind == kPictureCompressedBitmap) {
+            dib = slot.compression == kPictureLzwCompressed ? LzwDecompressGlobal(block) : JpegDecompressGlobal(block);
+            GlobalFree(block);
+        }
+        const QImage picture = DibToBitmap(dib);
+        GlobalFree(dib);
+        if (!picture.isNull()) path = StorePicture(slot, kPictureBmp, EncodeBmpFileForScreen(picture));
     }
-    if (slot.sourceKind != kPictureCompressedBitmap && slot.sourceKind != kPictureUncompressedData) return;
-    HGLOBAL block = GlobalBlockOf(data);
-    HGLOBAL dib = block;
-    if (slot.sourceKind == kPictureCompressedBitmap) {
-        dib = slot.compression == kPictureLzwCompressed ? LzwDecompressGlobal(block) : JpegDecompressGlobal(block);
-        GlobalFree(block);
-    }
-    const QImage picture = DibToBitmap(dib);
-    GlobalFree(dib);
-    if (picture.isNull()) return;
-    const std::string path = StorePicture(slot.pictureId, kPictureBmp, EncodeBmpFileForScreen(picture));
-    if (!path.empty()) ShowPicture(slot.sender, slot.groupId, path, slot.pictureId);
+    if (path.empty()) return false;
+    ShowPicture(slot.sender, slot.groupId, path, slot.pictureId);
+    return true;
 }
 
 void CPictureReceiver::CompleteBuddyPicture(const PictureRecvSlot& slot, const std::vector<BYTE>& data)
 {
-    // Kept only for a listed sender, so that the photos on disk stay one of each kind per buddy.
+    // Kept only for a listed sender, under the identity the list holds at its address and port (never
+    // one the chunk names), and never for an identity the user marked at another place.
     if (m_engine.hosts.GetCount() == 0) return;
     BuddyRecord* buddy = m_engine.hosts.FindByAddress(&slot.sender);
     if (buddy == nullptr) return;
+    if (m_engine.settings != nullptr && MemoStandingOf(*buddy, *m_engine.settings) == MemoStanding::kClaims) return;
     HGLOBAL block = GlobalBlockOf(data);
     HGLOBAL restored = block;
     if (slot.compression == kPictureLzwCompressed || slot.compression == kPictureJpegCompressed) {
@@ -311,9 +341,11 @@ void CPictureReceiver::CompleteBuddyPicture(const PictureRecvSlot& slot, const s
         GlobalFree(block);
     }
     if (restored == nullptr) return;
-    const BOOL stored = StoreHeadPhoto(WorkFolder(), GlobalLock(restored), GlobalSize(restored), slot.purpose,
-                                       slot.senderIdentity, static_cast<DWORD>(data.size()));
+    const BOOL stored = m_headPhotos.Store(WorkFolder(), GlobalLock(restored), GlobalSize(restored), slot.purpose,
+                                           std::string(FixedFieldText(buddy->identity)),
+                                           static_cast<DWORD>(data.size()), slot.sender.address, slot.sourceClass);
     GlobalFree(restored);
+    TellDrops(m_headPhotos.TakeDrops());
     if (!stored) return;
     if (slot.purpose == kPictureForHead) {
         m_engine.port().BuddyViews().ShowBuddyHeadPhoto(buddy);

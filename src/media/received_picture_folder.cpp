@@ -34,8 +34,7 @@ bool ReceivedPictureFolder::Open(const std::string& workFolder)
 {
     if (m_folder.IsOpen() && workFolder == m_workFolder) return true;
     m_folder = {};
-    m_files.clear();
-    m_bytes = 0;
+    m_held = HeldFiles(m_limits.bounds);
     const FolderDescriptor work = FolderDescriptor::OpenPath(workFolder);
     if (!work.IsOpen()) return false;
     const FolderDescriptor data = EnterOrMake(work, "tovik");
@@ -58,7 +57,11 @@ void ReceivedPictureFolder::ReadFolder()
         return true;
     });
     const std::int64_t oldest = static_cast<std::int64_t>(std::time(nullptr)) - m_limits.maxAgeDays * kSecondsPerDay;
-    std::vector<StoredFile> kept;
+    struct Found {
+        std::string name;
+        FolderEntryInfo info;
+    };
+    std::vector<Found> kept;
     for (const std::string& name : names) {
         FolderEntryInfo info;
         if (!m_folder.InfoOf(name, info) || info.kind != FolderEntryKind::kFile) continue;
@@ -67,20 +70,18 @@ void ReceivedPictureFolder::ReadFolder()
             m_folder.RemoveFile(name);
             continue;
         }
-        kept.push_back({name, info.size, info.lastWriteSeconds});
+        kept.push_back({name, info});
     }
-    std::stable_sort(kept.begin(), kept.end(),
-                     [](const StoredFile& a, const StoredFile& b) { return a.lastWriteSeconds < b.lastWriteSeconds; });
-    m_files.assign(kept.begin(), kept.end());
-    for (const StoredFile& file : m_files) m_bytes += file.size;
-    while (!m_files.empty() && (m_files.size() > m_limits.files || m_bytes > m_limits.bytes)) RemoveOldest();
+    std::stable_sort(kept.begin(), kept.end(), [](const Found& a, const Found& b) {
+        return a.info.lastWriteSeconds < b.info.lastWriteSeconds;
+    });
+    for (const Found& file : kept) m_held.Carry(file.name, file.info.size);
+    Remove(m_held.TrimCarried());
 }
 
-void ReceivedPictureFolder::RemoveOldest()
+void ReceivedPictureFolder::Remove(const std::vector<std::string>& names) const
 {
-    m_folder.RemoveFile(m_files.front().name);
-    m_bytes -= m_files.front().size;
-    m_files.pop_front();
+    for (const std::string& name : names) m_folder.RemoveFile(name);
 }
 
 bool ReceivedPictureFolder::WriteNew(const std::string& temp, std::string_view bytes) const
@@ -94,21 +95,23 @@ bool ReceivedPictureFolder::WriteNew(const std::string& temp, std::string_view b
     return false;
 }
 
-bool ReceivedPictureFolder::Store(const std::string& name, std::string_view bytes)
+bool ReceivedPictureFolder::Store(const std::string& name, std::string_view bytes, DWORD address,
+                                  SourceClass sourceClass)
 {
-    if (!m_folder.IsOpen() || IsPartFile(name) || bytes.size() > m_limits.bytes || m_limits.files == 0) return false;
+    if (!m_folder.IsOpen() || IsPartFile(name)) return false;
     FolderEntryKind kind;
     if (m_folder.KindOf(name, kind)) return kind == FolderEntryKind::kFile;
-    while (!m_files.empty() && (m_files.size() >= m_limits.files || m_bytes + bytes.size() > m_limits.bytes))
-        RemoveOldest();
+    // Only a name of one component that is free takes room.
+    if (errno != ENOENT) return false;
+    const HeldFiles::Admission admission = m_held.Charge(name, address, sourceClass, bytes.size());
+    Remove(admission.evicted);
+    if (!admission.admitted) return false;
     const std::string temp = name + kPartSuffix;
-    if (!WriteNew(temp, bytes)) return false;
-    if (!m_folder.RenameWithoutReplacing(temp, name)) {
-        const bool there = errno == EEXIST;
+    bool stored = WriteNew(temp, bytes);
+    if (stored && !m_folder.RenameWithoutReplacing(temp, name)) {
+        stored = errno == EEXIST;
         m_folder.RemoveFile(temp);
-        return there;
     }
-    m_files.push_back({name, bytes.size(), static_cast<std::int64_t>(std::time(nullptr))});
-    m_bytes += bytes.size();
-    return true;
+    if (!stored) m_held.Release(name);
+    return stored;
 }

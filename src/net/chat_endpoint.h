@@ -69,6 +69,8 @@ public:
     // the picture file at path. And the peer acknowledged a chunk of a picture the window sent.
     virtual void ReplacePicturePlaceholderFile(const std::string& /*path*/, DWORD /*pictureId*/) {}
     virtual void OnPictureChunkAck(DWORD /*pictureId*/, int /*chunkNo*/) {}
+    // A picture of a message from the peer could not be kept: its placeholders show it missing now.
+    virtual void ShowPictureLost(DWORD /*pictureId*/) {}
     // Offers the peer the program's own executable as a file of an automatic message with the text.
     virtual void SendLatestVersion(const std::string& /*text*/) {}
     // Offers the peer the files it asked for from the user's shares, as an automatic message without

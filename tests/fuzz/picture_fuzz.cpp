@@ -34,7 +34,7 @@ struct Run {
         fuzz.engine.SetSettings(&settings);
         receiver =
             std::make_unique<CPictureReceiver>(PictureReceiverContextOf(fuzz.engine), PictureReceiveLimits{},
-                                               ReceivedPictureLimits{50, 4u << 20, 30});
+                                               ReceivedPictureLimits{{.files = {50, 50, 50, 0}, .bytes = {4u << 20, 4u << 20, 4u << 20, 0}}});
         fuzz.engine.Handlers().media = receiver.get();
     }
     ~Run()

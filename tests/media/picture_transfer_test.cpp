@@ -2,6 +2,7 @@
 #include "media/picture_receiver.h"
 #include "media/head_photos.h"
 #include "media/group_picture_window.h"
+#include "net/buddy_identity.h"
 
 #include "common/bitmap_files.h"
 #include "common/packed_dib.h"
@@ -36,8 +37,10 @@ class PictureChat : public FakeChatEndpoint {
 public:
     void ReplacePicturePlaceholderFile(const std::string& path, DWORD id) override { shown[id] = path; }
     void OnPictureChunkAck(DWORD id, int chunk) override { acks.emplace_back(id, chunk); }
+    void ShowPictureLost(DWORD id) override { lost.push_back(id); }
     void RefreshPeerRecord(const BuddyRecord* record) override { refreshed.push_back(record); }
     std::map<DWORD, std::string> shown;
+    std::vector<DWORD> lost;
     std::vector<std::pair<DWORD, int>> acks;
     std::vector<const BuddyRecord*> refreshed;
 };
@@ -75,6 +78,16 @@ PictureChunkHeader FileChunk(DWORD id, DWORD totalSize, int count, int number, l
     return header;
 }
 
+// A head picture of that size sent in one chunk.
+PictureChunkHeader WholeHeadPicture(DWORD id, std::size_t size, int sourceKind, int compression)
+{
+    PictureChunkHeader header = FileChunk(id, static_cast<DWORD>(size), 1, 1, 0, static_cast<int>(size));
+    header.sourceKind = sourceKind;
+    header.compression = compression;
+    header.purpose = kPictureForHead;
+    return header;
+}
+
 QImage Drawing(int width, int height)
 {
     QImage picture(width, height, QImage::Format_RGB32);
@@ -109,9 +122,11 @@ protected:
     }
 
     // A receiver within those bounds, the engine's picture handler.
-    void MakeReceiver(PictureReceiveLimits limits = {}, ReceivedPictureLimits fileLimits = {})
+    void MakeReceiver(PictureReceiveLimits limits = {}, ReceivedPictureLimits fileLimits = {},
+                      HeadPhotoBounds photoBounds = {})
     {
-        receiver = std::make_unique<CPictureReceiver>(PictureReceiverContextOf(*engine), limits, fileLimits);
+        receiver =
+            std::make_unique<CPictureReceiver>(PictureReceiverContextOf(*engine), limits, fileLimits, photoBounds);
         engine->Handlers().media = receiver.get();
     }
 
@@ -310,23 +325,60 @@ TEST(PictureAssembly, OnlyChunksThatCoverThePictureExactlyMakeIt)
         {"an overlap", {{0, "abcd"}, {3, "def"}}, ""},
         {"short of the size", {{0, "abc"}}, ""},
     };
+    PictureChunkHeader header;
+    header.totalSize = 6;
+    header.chunkCount = 2;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        PictureRecvSlot slot;
-        slot.totalSize = 6;
+        PictureRecvSlot slot = EmptyPictureSlot(header);
         int number = 0;
-        for (const auto& [offset, bytes] : c.chunks) slot.chunks[++number] = {offset, {bytes.begin(), bytes.end()}};
+        for (const auto& [offset, bytes] : c.chunks)
+            EXPECT_TRUE(PlacePictureChunk(slot, ++number, offset, reinterpret_cast<const BYTE*>(bytes.data()),
+                                          static_cast<long>(bytes.size())));
         const std::vector<BYTE> whole = AssemblePicture(slot);
         EXPECT_EQ(std::string(whole.begin(), whole.end()), c.whole);
     }
+    // A chunk past the end or of a number beyond the count is not placed; a repeat keeps the first.
+    PictureRecvSlot slot = EmptyPictureSlot(header);
+    const BYTE bytes[] = {'a', 'b', 'c', 'd'};
+    EXPECT_FALSE(PlacePictureChunk(slot, 2, 3, bytes, 4));
+    EXPECT_FALSE(PlacePictureChunk(slot, 3, 0, bytes, 3));
+    EXPECT_TRUE(PlacePictureChunk(slot, 1, 0, bytes, 3));
+    EXPECT_TRUE(PlacePictureChunk(slot, 1, 1, bytes, 3));
+    EXPECT_EQ(slot.receivedCount, 1);
 }
 
-TEST_F(PictureTransferTest, ChunksInFlightAreChargedToTheirSendersByClass)
+TEST_F(PictureTransferTest, APictureOfTheLargestSizeInTheSmallestChunksIsKeptFromEveryClass)
+{
+    // 4,000,000 bytes in 512-byte chunks: 7,813 chunks, each acknowledged as it is kept, the picture
+    // stored whole, from the listed sender and from a stranger alike.
+    constexpr DWORD kSize = 4000000;
+    constexpr int kChunk = 512;
+    constexpr int kCount = (kSize + kChunk - 1) / kChunk;
+    std::string picture(kSize, '\0');
+    for (DWORD i = 0; i < kSize; ++i) picture[i] = static_cast<char>(i * 7 + i / 512);
+    for (const char* sender : {kSender, "198.18.0.9"}) {
+        SCOPED_TRACE(sender);
+        const DWORD id = 0x7000 + (ntohl(inet_addr(sender)) & 0xFF);
+        for (int number = 1; number <= kCount; ++number) {
+            const long offset = static_cast<long>(number - 1) * kChunk;
+            const int length = static_cast<int>(std::min<long>(kChunk, kSize - offset));
+            Chunk(FileChunk(id, kSize, kCount, number, offset, length), picture.substr(offset, length), 0, sender);
+        }
+        EXPECT_EQ(AcksSent().size(), static_cast<std::size_t>(kCount));
+        std::string stored;
+        ASSERT_TRUE(ReadWholeFile(RecvFace(id, kPictureGif), stored));
+        EXPECT_TRUE(stored == picture);
+        EXPECT_TRUE(receiver->Slots().empty());
+    }
+}
+
+TEST_F(PictureTransferTest, PicturesUnderWayAreChargedTheirSizeToTheirSendersByClass)
 {
     ClockOverride clock(1000, 1500000000);
-    // Each 800-byte chunk costs 928 with its bookkeeping: two per sender, three in all. The sender is
-    // listed, the others are strangers.
-    MakeReceiver(PictureReceiveLimits{{2000, 3000, 3000, 0}, {2, 3, 3, 0}});
+    // Each picture of 3 x 800 bytes is charged 2,400 at its first chunk: two per sender, three in all.
+    // The sender is listed, the others are strangers.
+    MakeReceiver(PictureReceiveLimits{{5000, 7200, 7200, 0}, {4, 4, 4, 0}});
     const std::string bytes(800, 'x');
     auto chunk = [&](DWORD id, int number, const char* sender) {
         Chunk(FileChunk(id, 3 * 800, 3, number, (number - 1) * 800, 800), bytes, 0, sender);
@@ -338,27 +390,31 @@ TEST_F(PictureTransferTest, ChunksInFlightAreChargedToTheirSendersByClass)
         int number;
         const char* sender;
         std::size_t acks, kept;
+        std::vector<DWORD> lost;
     };
     const Step steps[] = {
-        {"a first picture", 0x10, 1, kSender, 1, 1},
-        {"its second chunk", 0x10, 2, kSender, 1, 1},
-        {"past the sender's bytes the picture can never be whole and goes", 0x10, 3, kSender, 0, 0},
-        {"a second picture", 0x11, 1, kSender, 1, 1},
-        {"another sender", 0x20, 1, "198.18.0.8", 1, 2},
-        {"its second chunk", 0x20, 2, "198.18.0.8", 1, 2},
-        {"past the bytes in all, the stranger holding more than its share loses its picture", 0x21, 1,
-         "198.18.0.9", 1, 2},
-        {"the same id from another sender is another picture", 0x10, 3, "198.18.0.8", 1, 3},
+        {"a first picture", 0x10, 1, kSender, 1, 1, {}},
+        {"its second chunk", 0x10, 2, kSender, 1, 1, {}},
+        {"a second picture", 0x11, 1, kSender, 1, 2, {}},
+        {"the first is charged whole: its last chunk finds its room", 0x10, 3, kSender, 1, 1, {}},
+        {"a third", 0x12, 1, kSender, 1, 2, {}},
+        {"a fourth takes the place of the sender's oldest, which shows as missing", 0x13, 1, kSender, 1, 2, {0x11}},
+        {"a stranger", 0x20, 1, "198.18.0.8", 1, 3, {}},
+        {"past the bytes in all, another stranger finds no room", 0x21, 1, "198.18.0.9", 0, 3, {}},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         EXPECT_EQ(chunk(step.id, step.number, step.sender), step.acks);
         EXPECT_EQ(receiver->Slots().size(), step.kept);
+        EXPECT_EQ(engine->chat.lost, step.lost);
+        engine->chat.lost.clear();
     }
-    // Pictures that never complete give their bytes back after their time-out.
+    EXPECT_EQ(engine->chat.shown.count(0x10), 1u);
+    // Pictures that never complete give their bytes back after their time-out and show as missing.
     clock.AdvanceMs(60001);
     EXPECT_EQ(chunk(0x21, 1, "198.18.0.9"), 1u);
     EXPECT_EQ(receiver->Slots().size(), 1u);
+    EXPECT_EQ(engine->chat.lost.size(), 2u);
 
     // Counted by pictures: a sender's newer picture takes the place of its oldest, a stranger's that
     // of its own, and a stranger finds no room in a listed sender's pictures.
@@ -372,9 +428,22 @@ TEST_F(PictureTransferTest, ChunksInFlightAreChargedToTheirSendersByClass)
     EXPECT_EQ(receiver->Slots().size(), 3u);
 }
 
+TEST_F(PictureTransferTest, APictureThatCannotBeKeptIsNeverAcknowledgedWholeAndShowsMissing)
+{
+    // The folder keeps files of at most 1,000 bytes: a picture of 2,400 is refused on completion.
+    MakeReceiver(PictureReceiveLimits{}, ReceivedPictureLimits{{.files = {10, 10, 10, 0}, .bytes = {1000, 1000, 1000, 0}}});
+    const std::string bytes(800, 'x');
+    for (int number = 1; number <= 3; ++number)
+        Chunk(FileChunk(0x60, 3 * 800, 3, number, (number - 1) * 800, 800), bytes);
+    EXPECT_EQ(AcksSent(), (std::vector<std::string>{"00000060|1#", "00000060|2#"}));
+    EXPECT_EQ(engine->chat.lost, std::vector<DWORD>{0x60});
+    EXPECT_FALSE(std::filesystem::exists(RecvFace(0x60, kPictureGif)));
+    EXPECT_TRUE(receiver->Slots().empty());
+}
+
 TEST_F(PictureTransferTest, ReceivedPictureFilesAreOwnerOnlyAndTheOldestGoPastTheCap)
 {
-    MakeReceiver(PictureReceiveLimits{}, ReceivedPictureLimits{3, 1 << 20, 30});
+    MakeReceiver(PictureReceiveLimits{}, ReceivedPictureLimits{{.files = {3, 3, 3, 0}, .bytes = {1 << 20, 1 << 20, 1 << 20, 0}}});
     for (DWORD id = 0x61; id <= 0x65; ++id)
         Chunk(FileChunk(id, 4, 1, 1, 0, 4), "GIF" + std::string(1, static_cast<char>(id)));
     const std::string folder = std::string(settings.SYSWORKDIR_STR) + "/tovik/RecvFace";
@@ -489,15 +558,7 @@ TEST_F(PictureTransferTest, HeadAndPersonalPicturesAreKeptUnderTheSendersIdentit
     StoreHeadPhoto(folder, bmp.data(), bmp.size(), 2, "AABBCCDDEE01", 0x10);
     { std::FILE* f = std::fopen(older.c_str(), "w"); std::fclose(f); }
 
-    PictureChunkHeader header;
-    header.pictureId = 1;
-    header.totalSize = static_cast<LONG>(lzw.size());
-    header.chunkCount = 1;
-    header.chunkNo = 1;
-    header.chunkLength = static_cast<int>(lzw.size());
-    header.sourceKind = kPictureCompressedBitmap;
-    header.compression = kPictureLzwCompressed;
-    header.purpose = kPictureForHead;
+    PictureChunkHeader header = WholeHeadPicture(1, lzw.size(), kPictureCompressedBitmap, kPictureLzwCompressed);
     Chunk(header, lzw);
     EXPECT_TRUE(AcksSent().empty());  // head pictures are sent once, unacknowledged
     std::string path;
@@ -519,6 +580,64 @@ TEST_F(PictureTransferTest, HeadAndPersonalPicturesAreKeptUnderTheSendersIdentit
     EXPECT_EQ(peer->personalPictureLength, static_cast<LONG>(bmp.size()));
     EXPECT_EQ(engine->chat.refreshed, std::vector<const BuddyRecord*>{peer});
     EXPECT_EQ(FindHeadPhotoFile(folder, kPersonalPictureDigit, "AABBCCDDEE01", nullptr), bmp.size());
+}
+
+TEST_F(PictureTransferTest, HeadPhotosAreBoundedAndKeptOnlyUnderTheIdentityListedAtTheirPlace)
+{
+    // One address keeps at most 3 photos; a quarter of the 8 in all is kept for marked hosts.
+    HeadPhotoBounds bounds;
+    bounds.bounds.files = {.perAddress = 3, .strangers = 0, .inAll = 8, .forMarked = 2, .oldestGivesWay = true};
+    MakeReceiver(PictureReceiveLimits{}, ReceivedPictureLimits{}, bounds);
+    const std::string folder = settings.SYSWORKDIR_STR;
+    const std::string buddy = "00E04C0000B1";
+    BuddyRecord* peer = engine->Hosts().GetAt(0);
+    ASSERT_NE(peer, nullptr);
+    const std::string photo(300, 'p');
+    DWORD id = 0x100;
+    auto sendPhoto = [&](const char* chunkIdentity) {
+        const PictureChunkHeader header =
+            WholeHeadPicture(++id, photo.size(), kPictureUncompressedData, kPictureNotCompressed);
+        MsgPacket packet = PacketFrom("peer", "PEERHOST", kSender, kCommandPictureChunkAttached,
+                                      FormatPictureChunkHeader(header).c_str());
+        std::strcpy(packet.macText, chunkIdentity);
+        packet.bodyLength += 1;
+        std::memcpy(packet.data + packet.bodyLength, photo.data(), photo.size());
+        packet.extensionLength = static_cast<LONG>(photo.size());
+        receiver->OnRecvPictureData(&packet);
+    };
+    auto photos = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(HeadPhotoFolder(folder)))
+            names.push_back(entry.path().filename().string());
+        return names;
+    };
+
+    // The chunk names the buddy's identity: the photo is kept under the one listed at its place.
+    std::strcpy(peer->identity, "AABBCCDDEE07");
+    sendPhoto(buddy.c_str());
+    EXPECT_EQ(FindHeadPhotoFile(folder, kHeadPictureDigit, buddy, nullptr), 0u);
+    EXPECT_EQ(FindHeadPhotoFile(folder, kHeadPictureDigit, "AABBCCDDEE07", nullptr), photo.size());
+
+    // The host announces new identities one after the other: its address keeps its 3 newest photos.
+    for (int i = 0; i < 20; ++i) {
+        char identity[16];
+        std::snprintf(identity, sizeof identity, "AABBCCDD%04X", i);
+        std::strcpy(peer->identity, identity);
+        sendPhoto(buddy.c_str());
+    }
+    EXPECT_EQ(photos().size(), 3u);
+    EXPECT_EQ(FindHeadPhotoFile(folder, kHeadPictureDigit, "AABBCCDD0013", nullptr), photo.size());
+
+    // Announcing an identity the user marked at another place, it keeps no photo for it.
+    settings.memoNickNames[buddy] = "老王";
+    HostId elsewhere;
+    elsewhere.address = inet_addr("198.18.0.9");
+    elsewhere.port = htons(2425);
+    MarkHostAt(elsewhere, buddy, settings);
+    std::strcpy(peer->identity, buddy.c_str());
+    sendPhoto(buddy.c_str());
+    EXPECT_EQ(FindHeadPhotoFile(folder, kHeadPictureDigit, buddy, nullptr), 0u);
+    EXPECT_EQ(photos().size(), 3u);
 }
 
 TEST(HeadPhotoFiles, OnlyAPlainTwelveCharacterIdentityNamesAFile)
