@@ -66,14 +66,15 @@ PictureRecvSlot EmptyPictureSlot(const PictureChunkHeader& header);
 bool PlacePictureChunk(PictureRecvSlot& slot, int chunkNo, long offset, const BYTE* bytes, long length);
 
 // How much of the pictures still arriving is held, by the sender's class: their announced bytes and
-// the pictures themselves. One address, the strangers together and the marked hosts' part each have
-// room for the largest picture. A picture held longest without finishing gives way when every sender
-// holds its share, and shows as missing in its chat.
+// the pictures themselves. The strangers together have room for the largest picture, one address and
+// the marked hosts' part for two (a message may carry more than one, and a sender's newer picture
+// would otherwise push out its older one still arriving). A picture held longest without finishing
+// gives way when every sender holds its share, and shows as missing in its chat.
 struct PictureReceiveLimits {
-    SourceBounds bytes{.perAddress = std::size_t{4} << 20,
+    SourceBounds bytes{.perAddress = std::size_t{8} << 20,
                        .strangers = std::size_t{4} << 20,
-                       .inAll = std::size_t{12} << 20,
-                       .forMarked = std::size_t{4} << 20,
+                       .inAll = std::size_t{16} << 20,
+                       .forMarked = std::size_t{8} << 20,
                        .oldestGivesWay = true};
     SourceBounds pictures{.perAddress = 8, .strangers = 16, .inAll = 64, .oldestGivesWay = true};
 };

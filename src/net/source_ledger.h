@@ -18,6 +18,7 @@
 // chat windows popped up unasked (app/popped_chats.h) and those made hidden for the network
 // (app/hidden_chats.h), the notices hosts made (mainwnd/buddy_panel_dlg.h), the room invitations
 // (groups/pending_invitations.h), the pictures under way and their bytes (media/picture_receiver.h), the
+// received pictures' folder and the head photos (media/held_files.h), the
 // plug-ins' untaken sets (plugins/untaken_data_bounds.h), the plug-in data connections
 // (plugins/data_listen_socket.cpp through net/held_connections.h), the file receives
 // (transfer/receive_slots.h), the connections fetching offered files (transfer/file_server.h), the offers

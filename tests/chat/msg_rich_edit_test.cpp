@@ -13,6 +13,7 @@
 #include <QTextLayout>
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <filesystem>
 
 TEST_F(MsgRichEditTest, BodyOfTextFacesLineBreaksAndPictures)
@@ -267,4 +268,13 @@ TEST_F(MsgRichEditTest, APictureThatNeverComesShowsAsMissingAndMayStillArrive)
     EXPECT_TRUE(edit.ReplacePicture(0x700, Picture(Qt::blue, 25)));
     EXPECT_EQ(Objects()[0].size, QSizeF(25, 25));
     EXPECT_EQ(Body(), "a/~#>00000700<B~b/~#>00000701<B~/~#>00000702<B~");
+    // One the receiver could not keep shows as missing at once.
+    const auto missingCount = [&] {
+        const auto shown = Objects();
+        return std::count_if(shown.begin(), shown.end(), [&](const auto& object) { return object.image == missing; });
+    };
+    edit.InsertTaggedText("/<RB>", 0x703);
+    const auto before = missingCount();
+    edit.ShowPictureLost(0x703);
+    EXPECT_EQ(missingCount(), before + 1);
 }

@@ -351,24 +351,33 @@ TEST(PictureAssembly, OnlyChunksThatCoverThePictureExactlyMakeIt)
 TEST_F(PictureTransferTest, APictureOfTheLargestSizeInTheSmallestChunksIsKeptFromEveryClass)
 {
     // 4,000,000 bytes in 512-byte chunks: 7,813 chunks, each acknowledged as it is kept, the picture
-    // stored whole, from the listed sender and from a stranger alike.
+    // stored whole, from a stranger, and from the listed sender two at once, their chunks interleaved
+    // as the passes of a message with two pictures may bring them.
     constexpr DWORD kSize = 4000000;
     constexpr int kChunk = 512;
     constexpr int kCount = (kSize + kChunk - 1) / kChunk;
     std::string picture(kSize, '\0');
     for (DWORD i = 0; i < kSize; ++i) picture[i] = static_cast<char>(i * 7 + i / 512);
-    for (const char* sender : {kSender, "198.18.0.9"}) {
-        SCOPED_TRACE(sender);
-        const DWORD id = 0x7000 + (ntohl(inet_addr(sender)) & 0xFF);
+    struct Case {
+        const char* sender;
+        DWORD pictures;
+    };
+    for (const Case& c : {Case{"198.18.0.9", 1}, Case{kSender, 2}}) {
+        SCOPED_TRACE(c.sender);
+        const DWORD first = 0x7000 + (ntohl(inet_addr(c.sender)) & 0xFF) * 16;
         for (int number = 1; number <= kCount; ++number) {
             const long offset = static_cast<long>(number - 1) * kChunk;
             const int length = static_cast<int>(std::min<long>(kChunk, kSize - offset));
-            Chunk(FileChunk(id, kSize, kCount, number, offset, length), picture.substr(offset, length), 0, sender);
+            for (DWORD id = first; id < first + c.pictures; ++id)
+                Chunk(FileChunk(id, kSize, kCount, number, offset, length), picture.substr(offset, length), 0,
+                      c.sender);
         }
-        EXPECT_EQ(AcksSent().size(), static_cast<std::size_t>(kCount));
-        std::string stored;
-        ASSERT_TRUE(ReadWholeFile(RecvFace(id, kPictureGif), stored));
-        EXPECT_TRUE(stored == picture);
+        EXPECT_EQ(AcksSent().size(), static_cast<std::size_t>(kCount) * c.pictures);
+        for (DWORD id = first; id < first + c.pictures; ++id) {
+            std::string stored;
+            ASSERT_TRUE(ReadWholeFile(RecvFace(id, kPictureGif), stored));
+            EXPECT_TRUE(stored == picture);
+        }
         EXPECT_TRUE(receiver->Slots().empty());
     }
 }
