@@ -4,9 +4,9 @@
 #include "common/string_helpers.h"
 #include "platform/file_system.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
