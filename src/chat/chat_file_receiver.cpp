@@ -734,7 +734,8 @@ BOOL CChatFileReceiver::StartFileReceive(BOOL firstOfBatch)
         return TRUE;
     }
     ActiveReceive& active = *m_active;
-    if (m_pSettings != nullptr && m_pSettings->RECVTRANSMAX_STR >= 8) active.job.bufferSize = m_pSettings->RECVTRANSMAX_STR;
+    if (m_pSettings != nullptr && m_pSettings->RECVTRANSMAX_STR >= 8)
+        active.job.bufferSize = ReceiveBufferFor(m_pSettings->RECVTRANSMAX_STR);
     BeginReceive(active.job, file, m_saveFolder);
     active.job.replaceExisting = replace;
     if (m_saveFolder == m_batchFolder) active.job.openSaveFolder = m_offerFolder.Opener();

@@ -9,10 +9,12 @@
 
 namespace {
 
-// The configured TCP buffer size, halved after each refusal; nothing when it is not above 0.
+// The configured TCP buffer size, halved after each refusal; nothing when it is not above 0, nor when
+// the system's own tuning reaches it: a size set turns that tuning off, and one below its ceiling would
+// only cap a fast link.
 void SetConnectionBuffer(SOCKET socket, int name, const CSettings* settings)
 {
-    if (settings == nullptr) return;
+    if (settings == nullptr || settings->TCPBUFMAX_STR <= TunedBufferCeiling(name)) return;
     for (int size = settings->TCPBUFMAX_STR; size > 0; size /= 2) {
         if (SetBufferSize(socket, name, size) == 0) return;
     }

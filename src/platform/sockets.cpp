@@ -3,6 +3,8 @@
 #include "platform/async_select.h"
 #include "platform/net_interfaces.h"
 
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
@@ -10,6 +12,7 @@
 #include <linux/sockios.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -151,6 +154,22 @@ int SetBufferSize(SOCKET socket, int name, int bytes)
     if (GetIntOption(socket, SOL_SOCKET, name) < 2 * bytes)
         SetIntOption(socket, SOL_SOCKET, name == SO_RCVBUF ? SO_RCVBUFFORCE : SO_SNDBUFFORCE, bytes);
     return 0;
+}
+
+int SetReceiveTimeout(SOCKET socket, int milliseconds)
+{
+    const timeval limit{milliseconds / 1000, (milliseconds % 1000) * 1000};
+    return ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) == 0 ? 0 : SOCKET_ERROR;
+}
+
+int TunedBufferCeiling(int name)
+{
+    FILE* file = std::fopen(name == SO_SNDBUF ? "/proc/sys/net/ipv4/tcp_wmem" : "/proc/sys/net/ipv4/tcp_rmem", "r");
+    if (file == nullptr) return 0;
+    long least = 0, usual = 0, most = 0;
+    const bool read = std::fscanf(file, "%ld %ld %ld", &least, &usual, &most) == 3;
+    std::fclose(file);
+    return read && most > 0 && most <= INT_MAX ? static_cast<int>(most) : 0;
 }
 
 int SetMulticastInterface(SOCKET socket, DWORD interfaceAddress)

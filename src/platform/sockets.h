@@ -37,12 +37,18 @@ SOCKET AcceptSocket(SOCKET socket, DWORD* address, DWORD* port);
 int ConnectSocket(SOCKET socket, DWORD address, DWORD port);
 
 int SetNonBlocking(SOCKET socket, bool nonBlocking);
+// The longest a blocking read of the socket waits (SO_RCVTIMEO); 0 for no limit.
+int SetReceiveTimeout(SOCKET socket, int milliseconds);
 int SetIntOption(SOCKET socket, int level, int name, int value);
 // The value the system holds for an int option, or -1.
 int GetIntOption(SOCKET socket, int level, int name);
 // Sets SO_SNDBUF or SO_RCVBUF. The system caps the size at its configured maximum, which a privileged
 // process passes; a capped size is still a success.
 int SetBufferSize(SOCKET socket, int name, int bytes);
+
+// The most the system's own tuning grows a TCP connection's SO_SNDBUF or SO_RCVBUF to while no size is
+// set on it (the last figure of net.ipv4.tcp_wmem or tcp_rmem); 0 when it cannot be read.
+int TunedBufferCeiling(int name);
 
 // Multicast on the interface with that address (INADDR_ANY: the one the routing table picks).
 int SetMulticastInterface(SOCKET socket, DWORD interfaceAddress);

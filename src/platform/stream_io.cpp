@@ -21,13 +21,27 @@ int SendBytes(SOCKET socket, const void* data, int length)
     return sent < 0 ? SOCKET_ERROR : static_cast<int>(sent);
 }
 
-int ReceiveBytes(SOCKET socket, void* data, int size)
+namespace {
+
+int Receive(SOCKET socket, void* data, int size, int flags)
 {
     ssize_t received;
     do {
-        received = ::recv(socket, data, static_cast<size_t>(size), 0);
+        received = ::recv(socket, data, static_cast<size_t>(size), flags);
     } while (received < 0 && errno == EINTR);
     return received < 0 ? SOCKET_ERROR : static_cast<int>(received);
+}
+
+}  // namespace
+
+int ReceiveBytes(SOCKET socket, void* data, int size)
+{
+    return Receive(socket, data, size, 0);
+}
+
+int ReceiveWhole(SOCKET socket, void* data, int size)
+{
+    return Receive(socket, data, size, MSG_WAITALL);
 }
 
 FileForSending::~FileForSending()

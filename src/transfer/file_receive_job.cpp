@@ -2,6 +2,7 @@
 
 #include "common/path_helpers.h"
 #include "platform/clock.h"
+#include "platform/last_error.h"
 #include "transfer/free_space_reserve.h"
 #include "transfer/receive_leftovers.h"
 #include "transfer/received_name.h"
@@ -81,6 +82,18 @@ bool OverTimeBound(const FileReceiveJob& job, DWORD elapsedMs)
     return elapsedMs > allowedMs;
 }
 
+// Whether the receive keeps the minimum rate and the time its announced bytes allow; the fault when not.
+bool KeepsBounds(FileReceiveJob& job, MinimumRate& rate, DWORD started)
+{
+    if (!rate.Keeps(job.arrived, GetTickCount())) {
+        job.fault = rate.Silent(job.arrived) ? ReceiveFault::kTimedOut : ReceiveFault::kTooSlow;
+        return false;
+    }
+    if (!OverTimeBound(job, GetTickCount() - started)) return true;
+    job.fault = ReceiveFault::kTooSlow;
+    return false;
+}
+
 bool UsableFileTime(std::int64_t time)
 {
     return time >= kEarliestFileTime && time <= static_cast<std::int64_t>(std::time(nullptr)) + kLatestFileTimeAhead;
@@ -131,17 +144,21 @@ bool ClaimAhead(FileReceiveJob& job, std::uint64_t written)
     return true;
 }
 
-// Reads up to count bytes from the sender; what ReceiveBytes gives.
+// Reads count bytes from the sender, or what came of them within the step: what ReceiveWhole gives.
+// The bytes asked for are owed by the sender (never past the current entry), so waiting for all of them
+// costs one call where a read of what has arrived took a wait and a call for each few packets.
 int ReceiveFromSender(FileReceiveJob& job, char* into, int count)
 {
-    const int got = ReceiveBytes(job.socket, into, count);
+    const int got = ReceiveWhole(job.socket, into, count);
     if (got > 0) job.arrived += static_cast<std::uint64_t>(got);
     return got;
 }
 
-// The connection ended (closed or broken) before the item was whole: the sender stopped or went.
-BOOL PeerClosed(FileReceiveJob& job)
+// The connection ended (closed or broken) before the item was whole: the sender stopped or went. A step
+// that brought nothing is no end (ReceiveItem counts the quiet second).
+BOOL EndedUnlessQuiet(FileReceiveJob& job, int got)
 {
+    if (got < 0 && WSAGetLastError() == WSAEWOULDBLOCK) return TRUE;
     job.fault = ReceiveFault::kPeerClosed;
     return FALSE;
 }
@@ -161,7 +178,7 @@ BOOL ReadHeaderPart(FileReceiveJob& job, bool* complete)
     const int wanted = job.headerLength == 0 ? kLengthPrefixBytes : job.headerLength;
     char part[kMaxFolderHeaderLength + 1];
     const int got = ReceiveFromSender(job, part, wanted - have);
-    if (got <= 0) return PeerClosed(job);
+    if (got <= 0) return EndedUnlessQuiet(job, got);
     job.header.append(part, static_cast<std::size_t>(got));
     if (static_cast<int>(job.header.size()) < wanted) return TRUE;
     if (job.headerLength == 0) {
@@ -368,7 +385,7 @@ BOOL ReceiveFileStep(FileReceiveJob& job)
     const std::uint64_t room = job.buffer.size() - pending;
     const auto wanted = static_cast<int>(std::min<std::uint64_t>(job.item.size - received, room));
     const int got = ReceiveFromSender(job, job.buffer.data() + pending, wanted);
-    if (got <= 0) return PeerClosed(job);
+    if (got <= 0) return EndedUnlessQuiet(job, got);
     if (!job.file.IsOpen() && !CreateReceiveFile(job)) return FALSE;
     const std::uint64_t now = received + static_cast<std::uint64_t>(got);
     if ((now == job.item.size || now - job.written == job.buffer.size()) && !WriteReceived(job, now)) return FALSE;
@@ -474,6 +491,12 @@ void BeginReceive(FileReceiveJob& job, const SharedFileRecord& offered, const st
     job.buffer.assign(static_cast<std::size_t>(std::max(job.bufferSize, 8)), 0);
 }
 
+int ReceiveBufferFor(int piece)
+{
+    if (piece <= 0 || piece >= kLeastReceiveBuffer) return std::max(piece, kLeastReceiveBuffer);
+    return (kLeastReceiveBuffer + piece - 1) / piece * piece;
+}
+
 ReceiveTimeBound ReceiveTimeBoundFor(SourceClass sourceClass)
 {
     ReceiveTimeBound bound;
@@ -499,27 +522,28 @@ void ReceiveItem(FileReceiveJob& job, int timeoutSteps, const std::function<void
     DWORD lastReport = GetTickCount();
     const DWORD started = lastReport;
     MinimumRate rate(job.minimumRate.bytes, job.minimumRate.periodMs, lastReport);
-    const bool ready = ReadyToReceive(job);
+    const bool ready = ReadyToReceive(job) && ReadInSteps(job.socket);
+    bool overBound = false;
     while (ready && job.running && job.state != kReceiveDone) {
-        const int waited = WaitForTransferSocket(job.socket, false, timeoutSteps, idleWaits, report);
-        if (waited < 0) {
-            if (idleWaits >= timeoutSteps) job.fault = ReceiveFault::kTimedOut;
-            break;
-        }
-        if (!rate.Keeps(job.arrived, GetTickCount())) {
-            job.fault = rate.Silent(job.arrived) ? ReceiveFault::kTimedOut : ReceiveFault::kTooSlow;
-            break;
-        }
-        if (OverTimeBound(job, GetTickCount() - started)) {
-            job.fault = ReceiveFault::kTooSlow;
-            break;
-        }
-        if (waited == 0) continue;
+        const std::uint64_t before = job.arrived;
         if (!(job.isFolder ? ReceiveFolderStep(job) : ReceiveFileStep(job))) break;
+        // Every step reads: one that brought nothing waited its second in vain.
+        if (job.arrived == before) {
+            if (++idleWaits >= timeoutSteps) {
+                job.fault = ReceiveFault::kTimedOut;
+                break;
+            }
+            report(false);
+        } else {
+            idleWaits = 0;
+        }
+        // A step waits up to a second for its bytes: one that ran past a bound fails, its last byte too.
+        overBound = !KeepsBounds(job, rate, started);
+        if (overBound) break;
         // While bytes keep coming the quiet-second reports stop: progress is reported by the clock too.
         if (ProgressDue(lastReport)) report(false);
     }
-    bool whole = job.state == kReceiveDone;
+    bool whole = job.state == kReceiveDone && !overBound;
     if (!job.folders.empty() && !FinishReceivedFile(job, whole ? TRUE : FALSE)) whole = false;
     if (!whole && !job.topFolderName.empty()) {
         // Only what stays counts: the folders removed again were never received.

@@ -80,6 +80,13 @@ struct RenamedItem {
     std::string used;
 };
 
+// The least buffer of a receive: a fast sender's bytes then take two system calls per MiB, a read and a
+// write, and the most receives that run at once hold 32 MiB.
+inline constexpr int kLeastReceiveBuffer = 1 << 20;
+// The buffer of a receive for the configured receive piece (RECVTRANSMAX_STR): whole pieces, together
+// at least kLeastReceiveBuffer.
+int ReceiveBufferFor(int piece);
+
 struct FileReceiveJob {
     SOCKET socket = INVALID_SOCKET;
     SharedFileRecord offered;  // a copy of the offered item; its name may be one the user chose
@@ -87,7 +94,7 @@ struct FileReceiveJob {
     // The sender writes the names of its folder streams in UTF-8 (known from its entry, as its texts are).
     bool namesInUtf8 = false;
     std::string saveFolder;
-    int bufferSize = 0x10000;
+    int bufferSize = kLeastReceiveBuffer;
     // Bounds of what the item may bring (0: none): entries (its files and folders), and bytes of all its
     // files together.
     std::uint64_t maxEntries = 0;
@@ -173,7 +180,8 @@ void BeginReceive(FileReceiveJob& job, const SharedFileRecord& offered, const st
 
 // The worker: steps while data arrives until the item is complete, a step fails, running is cleared,
 // the sender falls below the minimum rate, the time bound of the announced bytes passes, or
-// timeoutSteps one-second waits pass without data;
+// timeoutSteps one-second waits pass without data (counted from the end of the read that took the last
+// bytes, which waits up to a second for more);
 // report(false) follows each such wait, report(true) ends it. A receive that did not end whole leaves
 // no partial file and no empty folder; the complete files of a folder stay (itemFolders counts those
 // that stay).

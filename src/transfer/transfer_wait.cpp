@@ -22,6 +22,11 @@ int WaitForTransferSocket(SOCKET socket, bool forWrite, int timeoutSteps, int& q
     return 0;
 }
 
+bool ReadInSteps(SOCKET socket)
+{
+    return SetNonBlocking(socket, false) == 0 && SetReceiveTimeout(socket, kStepMs) == 0;
+}
+
 bool ProgressDue(DWORD& lastTick)
 {
     const DWORD now = GetTickCount();

@@ -115,7 +115,7 @@ struct Receiving {
     {
         for (std::size_t i = 0; i < items.size(); ++i) {
             FileReceiveJob job;
-            job.bufferSize = 1 << 20;
+            job.bufferSize = ReceiveBufferFor(0x10000);  // the program's with the usual setting
             BeginReceive(job, items[i], folder);
             job.running = true;
             job.socket = OpenFileRequest(address, port, requests[i], keepGoing, kConnectSteps);

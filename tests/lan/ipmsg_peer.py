@@ -254,6 +254,8 @@ class Peer:
         self.raw_offers = {}  # packet number -> ({file id: body}, rate, hold, fast) of offer_raw
         self.unserved = []  # (request, why) of file requests this peer could not serve, for failed checks
         self.served = []  # (packet number, file id, bytes sent) of the raw offers' requests, for failed checks
+        # (seconds from the request to the receiver's close, bytes) of each offered file served whole
+        self.file_serves = []
         self.offered = {}
         self.members = {}  # (address, port) -> Packet of the last entry, answer or absence
         self._sent = set()
@@ -468,15 +470,16 @@ class Peer:
             if path is None:
                 self.unserved.append((b":".join(request), "nothing offered under that id"))
                 return
+            started, sent = time.monotonic(), 0
             if command == GETFILEDATA:
                 with open(path, "rb") as source:
-                    source.seek(int(request[7], 16))
-                    while chunk := source.read(1 << 20):
-                        conn.sendall(chunk)
+                    sent = conn.sendfile(source, int(request[7], 16))
             elif command == GETDIRFILES:
                 self._send_folder(conn, path)
             conn.shutdown(socket.SHUT_WR)
             conn.recv(4)  # the receiver closes after the last byte
+            if command == GETFILEDATA:
+                self.file_serves.append((time.monotonic() - started, sent))
 
     @staticmethod
     def _read_request(conn):

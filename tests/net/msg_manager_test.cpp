@@ -358,6 +358,43 @@ TEST_F(MsgManagerTest, TransferConnectionsAreAcceptedConnectedAndClosed)
     }
 }
 
+// A transfer connection's send buffer: the usual setting lies below the system's ceiling, so the system
+// keeps tuning it to the link (pinned at twice the setting, it held a served file well below a plain
+// sendfile's pace); a size beyond the ceiling is set as SetBufferSize sets it.
+TEST_F(MsgManagerTest, TransferConnectionsKeepTheSystemsBufferTuningBelowItsCeiling)
+{
+    const int ceiling = TunedBufferCeiling(SO_SNDBUF);
+    ASSERT_GT(ceiling, 0);
+    const SOCKET reference = OpenSocket(SOCK_STREAM);
+    ASSERT_EQ(SetBufferSize(reference, SO_SNDBUF, ceiling + 4096), 0);
+    const int setAboveCeiling = GetIntOption(reference, SOL_SOCKET, SO_SNDBUF);
+    CloseSocket(reference);
+    for (const int configured : {262144, ceiling + 4096}) {
+        SCOPED_TRACE(configured);
+        const auto peer = MakePeer();
+        peerSettings->TCPBUFMAX_STR = configured;
+        EventWindow peerWindow;
+        ASSERT_TRUE(peer->AsyncSelect(peerWindow.GetSafeHwnd()));
+        TcpConnection incoming;
+        peerWindow.onEvent = [&](const SocketEvent& event) {
+            if (event.event == FD_ACCEPT) ASSERT_TRUE(peer->AcceptConnection(peerWindow.GetSafeHwnd(), &incoming));
+        };
+        TcpConnection outgoing;
+        outgoing.address = kLoopback;
+        outgoing.port = peer->m_port;
+        ASSERT_TRUE(manager->Connect(window.GetSafeHwnd(), &outgoing));
+        ASSERT_TRUE(PumpUntil([&] { return incoming.connected; }));
+        const int held = GetIntOption(incoming.socket, SOL_SOCKET, SO_SNDBUF);
+        if (configured > ceiling)
+            EXPECT_EQ(held, setAboveCeiling);
+        else
+            EXPECT_NE(held, 2 * configured);
+        CloseSocket(incoming.socket);
+        CloseSocket(outgoing.socket);
+        window.events.clear();  // descriptors are reused
+    }
+}
+
 // The transfers' default handling of the listener, counting the events.
 class CountingTransfers : public TransferHandler {
 public:

@@ -541,4 +541,30 @@ TEST_F(HostileStreamTest, ASenderBelowTheMinimumRateIsDropped)
     }
 }
 
+// A sender that goes silent with the connection open is dropped after the idle limit of quiet seconds,
+// wherever the stream stands: in a file's bytes, in an entry's header, between two entries.
+TEST_F(HostileStreamTest, ASenderThatGoesSilentTimesOut)
+{
+    const std::string header = Header("f", 4, kItemFile);
+    const struct {
+        const char* what;
+        SharedFileRecord offered;
+        std::vector<std::string> pieces;
+    } cases[] = {
+        {"in a file's bytes", Offered("f", 10, kItemFile), {"abc"}},
+        {"in an entry's header", Offered("top", 0, kItemFolder), {Header("top", 0, kItemFolder) + header.substr(0, 9)}},
+        {"between entries", Offered("top", 0, kItemFolder), {Header("top", 0, kItemFolder) + header + "done"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FreshSave();
+        // Silent for longer than the receive's three quiet seconds (and the second of the read that took
+        // the last bytes), then closed.
+        const ReceiveOutcome outcome = ReceivePieces(c.pieces, c.offered, save, nullptr, std::chrono::milliseconds(4500));
+        EXPECT_EQ(outcome.state, kReceiveFailed);
+        EXPECT_EQ(outcome.fault, ReceiveFault::kTimedOut);
+        EXPECT_FALSE(fs::exists(save + "/f.tiq"));
+    }
+}
+
 }  // namespace
