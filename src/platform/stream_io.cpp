@@ -21,27 +21,13 @@ int SendBytes(SOCKET socket, const void* data, int length)
     return sent < 0 ? SOCKET_ERROR : static_cast<int>(sent);
 }
 
-namespace {
-
-int Receive(SOCKET socket, void* data, int size, int flags)
+int ReceiveBytes(SOCKET socket, void* data, int size)
 {
     ssize_t received;
     do {
-        received = ::recv(socket, data, static_cast<size_t>(size), flags);
+        received = ::recv(socket, data, static_cast<size_t>(size), 0);
     } while (received < 0 && errno == EINTR);
     return received < 0 ? SOCKET_ERROR : static_cast<int>(received);
-}
-
-}  // namespace
-
-int ReceiveBytes(SOCKET socket, void* data, int size)
-{
-    return Receive(socket, data, size, 0);
-}
-
-int ReceiveWhole(SOCKET socket, void* data, int size)
-{
-    return Receive(socket, data, size, MSG_WAITALL);
 }
 
 FileForSending::~FileForSending()

@@ -13,10 +13,6 @@
 int SendBytes(SOCKET socket, const void* data, int length);
 // One receive call: the bytes read, 0 when the peer closed, or SOCKET_ERROR.
 int ReceiveBytes(SOCKET socket, void* data, int size);
-// One receive call that waits for all size bytes: fewer when the peer closed or the socket's receive
-// timeout passed after some came, 0 when the peer closed first, SOCKET_ERROR (WSAEWOULDBLOCK when the
-// timeout passed without a byte).
-int ReceiveWhole(SOCKET socket, void* data, int size);
 
 // A file opened for reading, sent to sockets without a copy through the program.
 class FileForSending {

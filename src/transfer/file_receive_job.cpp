@@ -119,7 +119,7 @@ bool ClaimRoomFor(FileReceiveJob& job, SpaceClaim more)
 // The bytes claimed at a time: a step, and at least what one write may bring.
 std::uint64_t ClaimStep(const FileReceiveJob& job)
 {
-    return std::max<std::uint64_t>(job.claimStep, job.buffer.size());
+    return std::max<std::uint64_t>(job.claimStep, job.bufferBytes);
 }
 
 // A new file of size bytes: the whole must fit beside the others' claims now, but only its entry and
@@ -137,19 +137,18 @@ bool ClaimFileStart(FileReceiveJob& job, std::uint64_t size)
 // Before the bytes after written arrive: the claim reaches a step past them.
 bool ClaimAhead(FileReceiveJob& job, std::uint64_t written)
 {
-    if (job.claimedTo >= job.item.size || written + job.buffer.size() <= job.claimedTo) return true;
+    if (job.claimedTo >= job.item.size || written + job.bufferBytes <= job.claimedTo) return true;
     const std::uint64_t step = std::min(ClaimStep(job), job.item.size - job.claimedTo);
     if (!ClaimRoomFor(job, {step, 0})) return false;
     job.claimedTo += step;
     return true;
 }
 
-// Reads count bytes from the sender, or what came of them within the step: what ReceiveWhole gives.
-// The bytes asked for are owed by the sender (never past the current entry), so waiting for all of them
-// costs one call where a read of what has arrived took a wait and a call for each few packets.
+// Reads up to count bytes from the sender, waiting for the first of them at most a step: what
+// ReceiveBytes gives.
 int ReceiveFromSender(FileReceiveJob& job, char* into, int count)
 {
-    const int got = ReceiveWhole(job.socket, into, count);
+    const int got = ReceiveBytes(job.socket, into, count);
     if (got > 0) job.arrived += static_cast<std::uint64_t>(got);
     return got;
 }
@@ -366,7 +365,7 @@ BOOL FinishReceivedFile(FileReceiveJob& job, BOOL complete)
 
 BOOL WriteReceived(FileReceiveJob& job, std::uint64_t now)
 {
-    if (!job.file.Write(job.buffer.data(), static_cast<std::size_t>(now - job.written))) {
+    if (!job.file.Write(job.buffer.get(), static_cast<std::size_t>(now - job.written))) {
         job.fault = errno == ENOSPC || errno == EDQUOT ? ReceiveFault::kDiskFull : ReceiveFault::kCannotWrite;
         return FALSE;
     }
@@ -381,14 +380,14 @@ BOOL WriteReceived(FileReceiveJob& job, std::uint64_t now)
 BOOL ReceiveFileStep(FileReceiveJob& job)
 {
     const std::uint64_t received = job.received;
-    const std::uint64_t pending = received - job.written;
-    const std::uint64_t room = job.buffer.size() - pending;
-    const auto wanted = static_cast<int>(std::min<std::uint64_t>(job.item.size - received, room));
-    const int got = ReceiveFromSender(job, job.buffer.data() + pending, wanted);
+    const auto wanted = static_cast<int>(std::min<std::uint64_t>(job.item.size - received, job.bufferBytes));
+    const int got = ReceiveFromSender(job, job.buffer.get(), wanted);
     if (got <= 0) return EndedUnlessQuiet(job, got);
     if (!job.file.IsOpen() && !CreateReceiveFile(job)) return FALSE;
+    // What a read brought is written at once, while it is still in the processor's cache: a read takes
+    // what has arrived, the more the faster the sender.
     const std::uint64_t now = received + static_cast<std::uint64_t>(got);
-    if ((now == job.item.size || now - job.written == job.buffer.size()) && !WriteReceived(job, now)) return FALSE;
+    if (!WriteReceived(job, now)) return FALSE;
     job.received = now;
     if (now == job.item.size) job.state = InFolderStream(job) ? kReceiveFileDone : kReceiveDone;
     return TRUE;
@@ -488,7 +487,9 @@ void BeginReceive(FileReceiveJob& job, const SharedFileRecord& offered, const st
     job.arrived = 0;
     job.claimedTo = 0;
     job.announcedBytes = job.isFolder ? 0 : offered.size;
-    job.buffer.assign(static_cast<std::size_t>(std::max(job.bufferSize, 8)), 0);
+    // Not cleared: its pages are taken as reads fill them, so a slow sender's receive holds little of it.
+    job.bufferBytes = static_cast<std::size_t>(std::max(job.bufferSize, 8));
+    job.buffer.reset(new char[job.bufferBytes]);
 }
 
 int ReceiveBufferFor(int piece)
@@ -523,11 +524,11 @@ void ReceiveItem(FileReceiveJob& job, int timeoutSteps, const std::function<void
     const DWORD started = lastReport;
     MinimumRate rate(job.minimumRate.bytes, job.minimumRate.periodMs, lastReport);
     const bool ready = ReadyToReceive(job) && ReadInSteps(job.socket);
-    bool overBound = false;
     while (ready && job.running && job.state != kReceiveDone) {
+        if (!KeepsBounds(job, rate, started)) break;
         const std::uint64_t before = job.arrived;
         if (!(job.isFolder ? ReceiveFolderStep(job) : ReceiveFileStep(job))) break;
-        // Every step reads: one that brought nothing waited its second in vain.
+        // Every step reads, waiting a step for a byte: one that brought nothing waited its second in vain.
         if (job.arrived == before) {
             if (++idleWaits >= timeoutSteps) {
                 job.fault = ReceiveFault::kTimedOut;
@@ -537,13 +538,10 @@ void ReceiveItem(FileReceiveJob& job, int timeoutSteps, const std::function<void
         } else {
             idleWaits = 0;
         }
-        // A step waits up to a second for its bytes: one that ran past a bound fails, its last byte too.
-        overBound = !KeepsBounds(job, rate, started);
-        if (overBound) break;
         // While bytes keep coming the quiet-second reports stop: progress is reported by the clock too.
         if (ProgressDue(lastReport)) report(false);
     }
-    bool whole = job.state == kReceiveDone && !overBound;
+    bool whole = job.state == kReceiveDone;
     if (!job.folders.empty() && !FinishReceivedFile(job, whole ? TRUE : FALSE)) whole = false;
     if (!whole && !job.topFolderName.empty()) {
         // Only what stays counts: the folders removed again were never received.

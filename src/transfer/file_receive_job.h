@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -80,9 +81,10 @@ struct RenamedItem {
     std::string used;
 };
 
-// The least buffer of a receive: a fast sender's bytes then take two system calls per MiB, a read and a
-// write, and the most receives that run at once hold 32 MiB.
-inline constexpr int kLeastReceiveBuffer = 1 << 20;
+// The least buffer of a receive, a plain writer's: a read takes what has arrived, so a fast sender's
+// bytes cost a read and a write per few MiB. The most receives that run at once (32) hold 128 MiB at
+// most, and only as fast senders fill their buffers.
+inline constexpr int kLeastReceiveBuffer = 4 << 20;
 // The buffer of a receive for the configured receive piece (RECVTRANSMAX_STR): whole pieces, together
 // at least kLeastReceiveBuffer.
 int ReceiveBufferFor(int piece);
@@ -133,7 +135,8 @@ struct FileReceiveJob {
     FolderEntryFields item;
     std::atomic<std::uint64_t> received{0};  // of the item (of its header while one is read)
     std::uint64_t written = 0;
-    std::vector<char> buffer;
+    std::unique_ptr<char[]> buffer;
+    std::size_t bufferBytes = 0;
     std::uint64_t arrived = 0;  // every byte read from the sender
     FileForReceiving file;
     std::string filePath;     // the path of the open file's final name, for messages
@@ -180,8 +183,7 @@ void BeginReceive(FileReceiveJob& job, const SharedFileRecord& offered, const st
 
 // The worker: steps while data arrives until the item is complete, a step fails, running is cleared,
 // the sender falls below the minimum rate, the time bound of the announced bytes passes, or
-// timeoutSteps one-second waits pass without data (counted from the end of the read that took the last
-// bytes, which waits up to a second for more);
+// timeoutSteps one-second waits pass without data;
 // report(false) follows each such wait, report(true) ends it. A receive that did not end whole leaves
 // no partial file and no empty folder; the complete files of a folder stay (itemFolders counts those
 // that stay).

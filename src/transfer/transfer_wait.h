@@ -11,8 +11,8 @@
 int WaitForTransferSocket(SOCKET socket, bool forWrite, int timeoutSteps, int& quietSeconds,
                           const std::function<void(bool finished)>& report);
 
-// Makes the socket blocking, each read waiting at most the one-second step: a read that waits for its
-// bytes then stands in for WaitForTransferSocket, without a wait call before each.
+// Makes the socket blocking, each read waiting at most the one-second step: a read then stands in for
+// WaitForTransferSocket, without a wait call before each.
 bool ReadInSteps(SOCKET socket);
 
 // TRUE at most once a second: when a second has passed since lastTick, which then becomes now.
