@@ -7,8 +7,8 @@ the same run, before each fetch of the big file, and so does a plain whole-file 
 fetch reads. Printed are the serving rate of the file and of the folder next to both (the medians of the
 ratios, and the best) and the file host's CPU seconds per GiB served. Then the other way: the IPMSG client
 offers the 2 GB file to a file host on host c, which receives it, next to a plain writer on host c (4 MiB
-reads written to a file) fetching the same offer from the same client: the rate and the CPU seconds per
-GiB of both, and their ratios. Last the folder of small files both ways. Needs root (network namespaces)
+reads written to a file) fetching the same offer from the same client, the two taking turns going first:
+the rate and the CPU seconds per GiB of both, and their ratios. Last the folder of small files both ways. Needs root (network namespaces)
 and iperf3 (a Debian package: `apt-get install iperf3`). Run after a build:
 
     sudo python3 benchmarks/file_transfer_bench.py [build folder] [--runs 3]
@@ -236,16 +236,10 @@ def main():
             folder_plains.append(folder_served / plain)
             cpu_per_gib.append(cpu / (got / (1 << 30)))
 
-        # The file host receives the big file from the IPMSG client, after a plain writer fetched it.
-        received_ratios, writer_rates, received_rates, writer_cpus, received_cpus, cpu_ratios = [], [], [], [], [], []
-        for run in range(options.runs):
-            receiving_host = c if run == 0 else lan.add_host(f"c{run}")
-            save = os.path.join(receiving_host.folder, "save")
-            os.makedirs(save)
-            with b.inside():
-                packet_no = carol.offer_files(receiving_host.address, "", [big])
-            writer_seconds, writer_cpu = plain_writer(receiving_host, carol, b.address, packet_no,
-                                                      os.path.join(save, "plain.bin"))
+        # The file host receives the big file from the IPMSG client, and a plain writer fetches it, each
+        # first in every other run.
+        def received(receiving_host, save):
+            """Seconds and CPU seconds of a file host on receiving_host receiving the big file into save."""
             receiver = receiving_host.run([file_host, "--receive", b.address, "120", save],
                                           env={"QT_QPA_PLATFORM": "offscreen"})
             carol.wait_command(BR_ENTRY, source=receiving_host.address, timeout=10)
@@ -261,6 +255,24 @@ def main():
             assert receiver.wait(timeout=60) == 0
             assert os.path.getsize(os.path.join(save, "big.bin")) == BIG_BYTES
             os.remove(os.path.join(save, "big.bin"))
+            return seconds, cpu
+
+        def written(receiving_host, save):
+            with b.inside():
+                packet_no = carol.offer_files(receiving_host.address, "", [big])
+            return plain_writer(receiving_host, carol, b.address, packet_no, os.path.join(save, "plain.bin"))
+
+        received_ratios, writer_rates, received_rates, writer_cpus, received_cpus, cpu_ratios = [], [], [], [], [], []
+        for run in range(options.runs):
+            receiving_host = c if run == 0 else lan.add_host(f"c{run}")
+            save = os.path.join(receiving_host.folder, "save")
+            os.makedirs(save)
+            if run % 2 == 0:
+                writer_seconds, writer_cpu = written(receiving_host, save)
+                seconds, cpu = received(receiving_host, save)
+            else:
+                seconds, cpu = received(receiving_host, save)
+                writer_seconds, writer_cpu = written(receiving_host, save)
             gib = BIG_BYTES / (1 << 30)
             print(f"  plain writer {BIG_BYTES / writer_seconds / 1e6:8.1f} MB/s, {writer_cpu / gib:.2f} s CPU per GiB; "
                   f"received {BIG_BYTES / seconds / 1e6:8.1f} MB/s ({writer_seconds / seconds:.2f}x), "
