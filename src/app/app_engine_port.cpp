@@ -120,9 +120,8 @@ void CAppEnginePort::DestroyChatAndGroupWindows()
 
 void CAppEnginePort::MarkMoved(const HostId& from, const std::string& identity, BuddyRecord* to)
 {
-    if (!m_parts.chats.MoveChat(from, identity, to) || to == nullptr) return;
-    // The notices of its messages follow the chat.
-    if (CBuddyPanelDlg* panel = m_engines.LivePanel()) panel->FollowMovedMark(from, identity, *to);
+    // Unread messages and their notices stay with the place they came from; an open chat follows.
+    m_parts.chats.MoveChat(from, identity, to);
 }
 
 BOOL CAppEnginePort::HasMainWindow() const

@@ -332,32 +332,23 @@ bool ChatWindowRegistry::MayLogReceived(const BuddyRecord& sender)
     return false;
 }
 
-bool ChatWindowRegistry::MoveChat(const HostId& from, const std::string& identity, BuddyRecord* to)
+void ChatWindowRegistry::MoveChat(const HostId& from, const std::string& identity, BuddyRecord* to)
 {
-    if (to == nullptr) return false;
+    if (to == nullptr) return;
     const auto wasBuddy = [&](const BuddyRecord* peer) {
         return peer != nullptr && HostKey(*peer) == HostKey(from) && FixedFieldText(peer->identity) == identity;
     };
-    if (m_windowMap.count(PeerKey(*to)) != 0) return false;  // the user talks with the new host already
+    if (m_windowMap.count(PeerKey(*to)) != 0) return;  // the user talks with the new host already
+    // Only a chat the user has open follows: unread messages stay where they came from, so that a reply
+    // to them never goes to a host the user has not looked at.
     CChatDlg* chat = nullptr;
     for (const auto& [key, window] : m_windowMap)
-        if (window->m_peers.size() == 1 && wasBuddy(window->m_peers.front())) chat = window;
-    if (chat == nullptr) {
-        // A hidden window takes the unseen record's place in the unread queue, then turns to the new host.
-        BuddyRecord* old = nullptr;
-        for (const auto& [key, record] : m_unseen.Records())
-            if (wasBuddy(record->Peer())) old = record->Peer();
-        if (old == nullptr) return true;
-        RetainBuddy(old);
-        chat = Open(old, ChatShowMode::kFindOrCreateHidden, ChatCreateMode::kNone);
-        ReleaseBuddy(old);
-        if (chat == nullptr) return false;
-    }
+        if (window->m_peers.size() == 1 && wasBuddy(window->m_peers.front()) && window->IsShown()) chat = window;
+    if (chat == nullptr) return;
     m_windowMap.erase(PeerKey(*chat->m_peers.front()));
     chat->MovePeer(to);
     m_windowMap[PeerKey(*to)] = chat;
     chat->setWindowTitle(GbkToQString(ChatWindowTitle(*to, EngineSettings())));
-    return true;
 }
 
 void ChatWindowRegistry::TellUnlogged()

@@ -76,10 +76,10 @@ public:
     // Whether a received message goes to the chat log: within ReceivedLogBudget by the sender's class;
     // a refusal is told in the burst's notice.
     bool MayLogReceived(const BuddyRecord& sender);
-    // The user moved identity's mark from where it held to the host of to: the chat of the buddy there,
-    // with its unread messages, becomes the chat with to (a hidden window takes an unseen record's place).
-    // False when nothing moved and the old chat stays where it was: the user talks with to already.
-    bool MoveChat(const HostId& from, const std::string& identity, BuddyRecord* to);
+    // The user moved identity's mark from where it held to the host of to: the chat the user has open
+    // with the buddy there becomes the chat with to and says so in a line; unread messages stay with
+    // the place they came from. Nothing moves when the user talks with to already.
+    void MoveChat(const HostId& from, const std::string& identity, BuddyRecord* to);
 
     // The chat links of the web notice; each new chat window takes the next one, round robin.
     void AddNewsLink(DWORD id, const std::string& caption, const std::string& address);

@@ -165,10 +165,15 @@ void CChatDlg::UpdatePeerRecord(const BuddyRecord* record)
 void CChatDlg::MovePeer(BuddyRecord* record)
 {
     if (record == nullptr || m_peers.size() != 1 || m_peers.front() == record) return;
+    const std::string from = PlaceText(m_peers.front()->address, m_peers.front()->port);
     RetainBuddy(record);
     ReleaseBuddy(m_peers.front());
     m_peers.front() = record;
-    if (GetSafeHwnd() != nullptr) RedrawPeerInfo();
+    if (GetSafeHwnd() == nullptr) return;
+    RedrawPeerInfo();
+    // What the user writes from now on goes elsewhere: the window says so where the user reads.
+    ShowNoticeLine("对方的地址已改为 " + PlaceText(record->address, record->port) + "（原为 " + from + "）",
+                   kNoticeLineColor, TRUE);
 }
 
 void CChatDlg::RefreshPeerRecord(const BuddyRecord* record)

@@ -150,20 +150,36 @@ DateTime ParseDateTimeText(std::string_view text)
     return result;
 }
 
+namespace {
+
+std::string FormatFields(const std::tm& fields, const char* format)
+{
+    char text[64];
+    return std::string(text, std::strftime(text, sizeof text, format, &fields));
+}
+
+}  // namespace
+
 std::string FormatLocalTime(std::int64_t unixSeconds, const char* format)
 {
     const std::time_t time = static_cast<std::time_t>(unixSeconds);
     std::tm local{};
     localtime_r(&time, &local);
-    char text[64];
-    return std::string(text, std::strftime(text, sizeof text, format, &local));
+    return FormatFields(local, format);
+}
+
+std::string FormatLocalSeconds(std::int64_t localSeconds, const char* format)
+{
+    // Local seconds hold the zone's offset already: broken down as UTC they give the local fields.
+    const std::time_t time = static_cast<std::time_t>(localSeconds);
+    std::tm local{};
+    gmtime_r(&time, &local);
+    return FormatFields(local, format);
 }
 
 std::string FormatLocalNow(const char* format)
 {
-    const std::tm now = LocalNow();
-    char text[64];
-    return std::string(text, std::strftime(text, sizeof text, format, &now));
+    return FormatFields(LocalNow(), format);
 }
 
 double OleDateFromLocalSeconds(std::int64_t localSeconds)

@@ -18,6 +18,8 @@ double LocalOleDateNow();
 // strftime of a time in seconds since 1970 (UTC) as local time, and of the platform clock's now.
 std::string FormatLocalTime(std::int64_t unixSeconds, const char* format);
 std::string FormatLocalNow(const char* format);
+// The same of a time already in local seconds (GetLocalUnixTime).
+std::string FormatLocalSeconds(std::int64_t localSeconds, const char* format);
 
 // Not empty after trimming, and only digits, '-', 'E' and at most one '.'.
 BOOL IsNumberText(std::string_view text);

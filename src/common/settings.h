@@ -326,6 +326,12 @@ public:
     // (net/buddy_identity.h)
     KeyedTexts memoAddresses;
     KeyedTexts memoPorts;
+    // user key -> what the program knows of the marked buddy: the fingerprint of the public key it
+    // last gave at the mark's place, the local time (seconds) it was last heard there, and the
+    // "address:port" the user last moved the mark from, where a move back is offered
+    KeyedTexts memoKeys;
+    KeyedTexts memoLastHeard;
+    KeyedTexts memoFormerPlaces;
 
     // Recent contacts, most recent first: display texts (stored) and their 12-digit MAC keys.
     std::vector<std::string> LASTPERSON_STR;

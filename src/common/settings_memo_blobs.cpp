@@ -29,6 +29,9 @@ constexpr MemoBlob kMemoBlobs[] = {
     {"memoHostStatus", 16, 16, &CSettings::memoHostStatus},
     {"memoAddresses", 16, 16, &CSettings::memoAddresses},
     {"memoPorts", 16, 8, &CSettings::memoPorts},
+    {"memoKeys", 16, 33, &CSettings::memoKeys},
+    {"memoLastHeard", 16, 21, &CSettings::memoLastHeard},
+    {"memoFormerPlaces", 16, 22, &CSettings::memoFormerPlaces},
     {"ObjectGroupStatus", 50, 16, &CSettings::ObjectGroupStatus},
 };
 

@@ -21,6 +21,7 @@ struct NoticeItem {
     std::string tipSender;       // the dotted address the tip's set came from
     std::uint64_t tipSet = 0;    // the set's number in its plug-in's queue
     std::uint64_t charge = 0;    // what its owner charged it under to bound it (0: not charged)
+    BOOL alarming = FALSE;       // its text is drawn in red
 };
 
 class NoticeList {
@@ -44,11 +45,6 @@ public:
     // Takes out every notice but the plug-in tips whose age at now exceeds its lifetime; TRUE when
     // any went.
     BOOL Expire(std::int64_t now);
-    // Lets relink change where each notice's click leads (its link and extra, not what it shows).
-    void Relink(const std::function<void(NoticeItem&)>& relink)
-    {
-        for (NoticeItem& item : m_items) relink(item);
-    }
     // Hears of every notice that leaves the list, whatever took it out.
     void SetGoneHandler(std::function<void(const NoticeItem&)> gone) { m_gone = std::move(gone); }
 

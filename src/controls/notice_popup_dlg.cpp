@@ -383,6 +383,7 @@ void CNoticePopupDlg::DrawCanvas(const PopupSkin& colours)
         // A long text takes a smaller font rather than run past the frame; the tip shows it whole.
         const QString text = GbkToQString(shown->text);
         painter.save();
+        if (shown->alarming) painter.setPen(ToQColor(kPopupAlarmRed));
         painter.setClipRect(TextRect());
         painter.setFont(FittedFont(fontB, TextRect(), text, kSmallestTextPixels));
         painter.drawText(TextRect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);

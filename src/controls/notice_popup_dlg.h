@@ -78,7 +78,6 @@ public:
     void OnRButtonDown();
 
     const NoticeList& Notices() const { return m_notices; }
-    void RelinkNotices(const std::function<void(NoticeItem&)>& relink) { m_notices.Relink(relink); }
     // The hit areas of the arrows and the words.
     QRect m_rcAction, m_rcClose, m_rcPrev, m_rcNext;
     // Where it rests: the bottom right corner of the work area.

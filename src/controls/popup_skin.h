@@ -13,6 +13,7 @@ struct PopupSkin {
 };
 
 constexpr COLORREF kPopupWordBlue = 0xFF0000;
+constexpr COLORREF kPopupAlarmRed = 0x0000D0;  // BGR, as COLORREF is
 constexpr UINT kApplicationIconId = 128;
 
 // The colours of the settings, or the defaults without settings.

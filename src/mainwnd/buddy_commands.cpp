@@ -184,10 +184,17 @@ void CBuddyPanelDlg::EditMemoName(BuddyRecord* buddy)
     RetainBuddy(buddy);
     const int answer = dialog.DoModal();
     const bool online = Hosts().Find(kNameIndex, buddy) == buddy;
+    bool markMoved = false;
     if (answer == IDOK && Settings() != nullptr) {
         if (!dialog.m_strMemoName.empty()) {
+            const MemoPlace before = MemoPlaceOf(*Settings(), identity);
             Settings()->memoNickNames[identity] = dialog.m_strMemoName;
             MarkHostAt(*buddy, identity, *Settings());  // the user's word: this host at its address and port
+            // Naming a claimant moves the mark to it: the host listed where it held shows its own name
+            // and group at once.
+            if (BuddyRecord* left = ListedAnnouncing(Hosts(), before.address, before.port, identity);
+                left != nullptr && left != buddy)
+                markMoved = true;
             CopyStringN(buddy->displayName, dialog.m_strMemoName.c_str(), sizeof buddy->displayName);
         } else {
             Settings()->memoNickNames.erase(identity);
@@ -196,6 +203,7 @@ void CBuddyPanelDlg::EditMemoName(BuddyRecord* buddy)
         if (online) UpdateBuddyLabels(buddy);
     }
     ReleaseBuddy(buddy);
+    if (markMoved) ShowMemoDataAnew();
     if (answer != IDOK || Settings() == nullptr) return;
     if (MemoInfoHasContent(dialog.m_strInfo))
         Settings()->memoUsesInfos[identity] = dialog.m_strInfo;
@@ -210,7 +218,7 @@ void CBuddyPanelDlg::UpdateBuddyLabels(BuddyRecord* buddy)
         if (m_tree != nullptr) m_tree->RelabelBuddy(buddy);
     } else if (m_list != nullptr) {
         if (const int row = FindListRow(buddy); row >= 0)
-            m_list->SetItemText(row, 0, std::string(FixedFieldText(buddy->displayName)));
+            m_list->SetItemText(row, 0, NameWithClaimSign(*buddy, Settings()));
     }
     CChatDlg* chat = Shell().OpenChatWindow(buddy, ChatShowMode::kFindOnly);
     if (chat != nullptr && !chat->m_peers.empty() && chat->m_peers.front() != nullptr) {

@@ -33,11 +33,20 @@ CBuddyGroupEditor::CBuddyGroupEditor(CSettings& settings, CBuddyList& hosts, Bud
 void CBuddyGroupEditor::FileBuddy(BuddyRecord* buddy, const std::string& group)
 {
     if (buddy == nullptr) return;
+    const std::string identity(FixedFieldText(buddy->identity));
     const std::string oldGroup(FixedFieldText(buddy->localGroup));
-    m_settings.memoGroupNames[std::string(FixedFieldText(buddy->identity))] = group;
-    MarkHostAt(*buddy, std::string(FixedFieldText(buddy->identity)), m_settings);  // the user's word
+    const MemoPlace before = MemoPlaceOf(m_settings, identity);
+    m_settings.memoGroupNames[identity] = group;
+    MarkHostAt(*buddy, identity, m_settings);  // the user's word
     CopyStringN(buddy->localGroup, group.c_str(), sizeof buddy->localGroup);
     if (oldGroup != FixedFieldText(buddy->localGroup)) m_view.RefileBuddy(buddy, oldGroup);
+    // Filing a claimant moves the mark to it: the host listed where it held shows its own name and
+    // group at once.
+    BuddyRecord* left = ListedAnnouncing(m_hosts, before.address, before.port, identity);
+    if (left == nullptr || left == buddy) return;
+    const std::string leftGroup(FixedFieldText(left->localGroup));
+    ApplyMemoEntries(*left, m_settings);
+    m_view.RefileBuddy(left, leftGroup);
 }
 
 bool CBuddyGroupEditor::HasMemoMembers(const std::string& group) const

@@ -320,9 +320,6 @@ public:
     // notice's place (an empty identity matches any), else the host listed there; with neither, a
     // notice says why nothing opened.
     void OpenNoticedChat(const HostId& place, const std::string& identity);
-    // The user moved identity's mark from one place to another: the notices from where it held open
-    // the chat at its new place.
-    void FollowMovedMark(const HostId& from, const std::string& identity, const HostId& to);
     // A notice of the program's own that leaves after ten seconds and takes the place of its like.
     void TellBriefly(const std::string& title, const std::string& text);
     void RefillBuddyList();

@@ -9,6 +9,7 @@
 #include "groups/group_commands.h"
 #include "mainwnd/buddy_online_notice.h"
 #include "mainwnd/buddy_panel_dlg.h"
+#include "net/host_display_text.h"
 #include "mainwnd/buddy_tree_ctrl.h"
 #include "mainwnd/shell_services.h"
 #include "net/buddy_notice.h"
@@ -90,7 +91,8 @@ void CBuddyPanelDlg::AddBuddyToView(BuddyRecord* buddy, BOOL announce, BOOL isNe
     if (treeStyle ? m_tree == nullptr : m_list == nullptr) return;
     ++ListUpdateCount;
 
-    const std::vector<std::string> texts = RecipientRowTexts(*buddy);
+    std::vector<std::string> texts = RecipientRowTexts(*buddy);
+    texts[0] = NameWithClaimSign(*buddy, Settings());  // the tree draws the sign itself
     const int listRow = treeStyle ? 0 : GetListInsertIndex(buddy);
     const HTREEITEM treeAfter = treeStyle ? GetTreeInsertAfter(buddy) : nullptr;
     const int headPhotoFound = SettleHeadImage(Shell(), *buddy);

@@ -25,6 +25,7 @@ NoticeItem MakeNotice(const NoticeRequest& notice)
     item.icon = notice.icon;
     item.added = LocalUnixSeconds();
     item.lifetime = notice.lifetime;
+    item.alarming = notice.alarming;
     return item;
 }
 
@@ -138,12 +139,3 @@ void CBuddyPanelDlg::TellBriefly(const std::string& title, const std::string& te
     AddNotice(notice);
 }
 
-void CBuddyPanelDlg::FollowMovedMark(const HostId& from, const std::string& identity, const HostId& to)
-{
-    if (m_pNoticePopup == nullptr) return;
-    const std::string fromPlace = BuddyNoticePlace(from);
-    const std::string link = kBuddyLinkByIdentity + identity;
-    m_pNoticePopup->RelinkNotices([&](NoticeItem& item) {
-        if (item.link == link && item.extra == fromPlace) item.extra = BuddyNoticePlace(to);
-    });
-}

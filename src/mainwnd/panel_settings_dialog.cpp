@@ -16,6 +16,7 @@
 #include "net/mark_move_offers.h"
 #include "net/msg_engine.h"
 #include "net/msg_manager.h"
+#include "platform/message_box.h"
 #include "net/engine_timers.h"
 #include "settingsui/settings_dlg.h"
 #include "transfer/my_shares_dlg.h"
@@ -141,8 +142,25 @@ SettingsDlgLinks CBuddyPanelDlg::SettingsLinksOfPanel()
 void CBuddyPanelDlg::MoveMarks(const std::string& link)
 {
     bool moved = false, stale = false;
-    for (const auto& [identity, hostKey] : ReadMarkMoveLink(link))
+    for (const auto& [identity, hostKey] : ReadMarkMoveLink(link)) {
+        // The whole offer is shown before anything moves (the notice has room for its start only); a
+        // claimant whose key is not the one the buddy gave may be anyone: the user is asked once more.
+        const std::string offer = Engine().MarkMoveOffer(identity, hostKey);
+        if (offer.empty()) {
+            stale = true;
+            continue;
+        }
+        if (MessageBox(GetSafeHwnd(), offer + "\n\n把标记移动过去吗?", "移动好友的标记", MB_YESNO | MB_ICONQUESTION) != IDYES)
+            continue;
+        const std::optional<MoveFacts> facts = Engine().MarkMoveFacts(identity, hostKey);
+        if (facts && facts->Alarming() &&
+            MessageBox(GetSafeHwnd(),
+                       "自称" + AsBuddy(MarkedNameOf(*Settings(), identity)) +
+                           "的主机给出的公钥与他上次给的不同（或没有给出），它可能不是他本人。\n仍要把标记移动过去吗?",
+                       "移动好友的标记", MB_YESNO | MB_ICONWARNING) != IDYES)
+            continue;
         (Engine().MoveMarkTo(identity, hostKey) ? moved : stale) = true;
+    }
     if (moved) ShowMemoDataAnew();
     if (stale) TellBriefly("好友可能换了地址", "该主机已离开，或有别的主机也自称是这位好友：未移动。");
 }

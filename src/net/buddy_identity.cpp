@@ -74,6 +74,31 @@ MemoPlace MemoPlaceOf(const CSettings& settings, const std::string& identity)
     return place;
 }
 
+MemoPlace FormerPlaceOf(const CSettings& settings, const std::string& identity)
+{
+    MemoPlace place;
+    const auto former = settings.memoFormerPlaces.find(identity);
+    if (former == settings.memoFormerPlaces.end()) return place;
+    const std::size_t colon = former->second.rfind(':');
+    in_addr parsed{};
+    if (colon == std::string::npos || inet_pton(AF_INET, former->second.substr(0, colon).c_str(), &parsed) != 1)
+        return place;
+    const long number = std::strtol(former->second.c_str() + colon + 1, nullptr, 10);
+    if (number <= 0 || number > 0xFFFF) return place;
+    place.address = parsed.s_addr;
+    place.port = htons(static_cast<std::uint16_t>(number));
+    return place;
+}
+
+std::string PlaceText(DWORD address, DWORD port)
+{
+    char text[INET_ADDRSTRLEN] = {};
+    in_addr at{};
+    at.s_addr = address;
+    inet_ntop(AF_INET, &at, text, sizeof text);
+    return std::string(text) + ":" + std::to_string(ntohs(static_cast<std::uint16_t>(port & 0xFFFF)));
+}
+
 MemoStanding MemoStandingOf(const BuddyRecord& buddy, const CSettings& settings)
 {
     const std::string identity(FixedFieldText(buddy.identity));
@@ -104,8 +129,9 @@ void ForgetUnmarkedPlaces(CSettings& settings)
     const auto unmarked = [&settings](const auto& entry) {
         return settings.memoNickNames.count(entry.first) == 0 && settings.memoGroupNames.count(entry.first) == 0;
     };
-    std::erase_if(settings.memoAddresses, unmarked);
-    std::erase_if(settings.memoPorts, unmarked);
+    for (KeyedTexts* known : {&settings.memoAddresses, &settings.memoPorts, &settings.memoKeys,
+                              &settings.memoLastHeard, &settings.memoFormerPlaces})
+        std::erase_if(*known, unmarked);
 }
 
 BuddyRecord* ListedAnnouncing(const CBuddyList& hosts, DWORD address, DWORD port, const std::string& identity)
@@ -138,6 +164,7 @@ MoveHint LikelyMoveOf(const BuddyRecord& claimant, const CSettings& settings, bo
     if (MemoStandingOf(claimant, settings) != MemoStanding::kClaims) return MoveHint::kNone;
     const std::string identity(FixedFieldText(claimant.identity));
     if (MemoPlaceOf(settings, identity).address == 0) return MoveHint::kUnplaced;
+    if (FormerPlaceOf(settings, identity).Is(claimant)) return MoveHint::kFormerPlace;
     if (holderLeft) return MoveHint::kHolderGone;
     const std::string hardware = FindPeerMacText(claimant.address, arpCache);
     if (!hardware.empty() && strcasecmp(hardware.c_str(), identity.c_str()) == 0) return MoveHint::kHardwareAddress;
@@ -153,10 +180,16 @@ std::string MarkedNameOf(const CSettings& settings, const std::string& identity)
     return identity;
 }
 
+std::string AsBuddy(const std::string& name)
+{
+    static const std::string kBuddy = "好友";
+    return name.starts_with(kBuddy) ? name : kBuddy + name;
+}
+
 std::string ClaimSign(const BuddyRecord& buddy, const CSettings& settings)
 {
     if (MemoStandingOf(buddy, settings) != MemoStanding::kClaims) return {};
-    return "自称好友" + MarkedNameOf(settings, std::string(FixedFieldText(buddy.identity)));
+    return "自称" + AsBuddy(MarkedNameOf(settings, std::string(FixedFieldText(buddy.identity))));
 }
 
 void ApplyMemoEntries(BuddyRecord& buddy, const CSettings& settings)
@@ -167,11 +200,10 @@ void ApplyMemoEntries(BuddyRecord& buddy, const CSettings& settings)
     const auto memoName = settings.memoNickNames.find(identity);
     const auto memoGroup = settings.memoGroupNames.find(identity);
     if (standing == MemoStanding::kClaims) {
-        // The entries moved to the buddy's new address: this record shows what it announced again.
-        if (memoName != settings.memoNickNames.end() && memoName->second == FixedFieldText(buddy.displayName))
-            CopyStringN(buddy.displayName, buddy.announcedNickname, sizeof buddy.displayName);
-        if (memoGroup != settings.memoGroupNames.end() &&
-            memoGroup->second == FixedFieldText(buddy.localGroup)) {
+        // The entries moved elsewhere (the user moved, renamed or filed the mark there): this record
+        // shows what it announced again, whatever name or group the mark had before.
+        CopyStringN(buddy.displayName, buddy.announcedNickname, sizeof buddy.displayName);
+        if (std::strcmp(buddy.localGroup, kSelfGroup) != 0) {
             const char* group = RangeGroupFor(settings, buddy.address);
             CopyStringN(buddy.localGroup, group != nullptr ? group : kMyFriendsGroup,
                         sizeof buddy.localGroup);

@@ -43,6 +43,10 @@ struct MemoPlace {
     bool Is(const HostId& host) const { return address != 0 && address == host.address && port == (host.port & 0xFFFF); }
 };
 MemoPlace MemoPlaceOf(const CSettings& settings, const std::string& identity);
+// Where the user last moved the identity's mark from (memoFormerPlaces); address 0 for nowhere.
+MemoPlace FormerPlaceOf(const CSettings& settings, const std::string& identity);
+// "198.18.0.5:2425"
+std::string PlaceText(DWORD address, DWORD port);
 // The user filed the host or gave it a memo name, or moved the mark to it: its identity's memo
 // entries hold at its address and port from now on.
 void MarkHostAt(const HostId& host, const std::string& identity, CSettings& settings);
@@ -65,6 +69,7 @@ enum class MoveHint : std::uint8_t {
     kUnplaced,         // the entries were stored without an address
     kHolderGone,       // nobody answers where the mark holds
     kHardwareAddress,  // this machine's ARP cache shows the identity as the claimant's hardware address
+    kFormerPlace,      // the claimant speaks where the user moved the mark from: a move back
 };
 // holderLeft: the host where the mark holds left in this run (or was dropped for its silence) and has
 // not come back; a list still filling after the start says nothing of who left. The ARP cache is read
@@ -76,9 +81,11 @@ MoveHint LikelyMoveOf(const BuddyRecord& claimant, const CSettings& settings, bo
 std::string ClaimSign(const BuddyRecord& buddy, const CSettings& settings);
 // The name the user gave the identity: its memo name, else its memo group, else the identity.
 std::string MarkedNameOf(const CSettings& settings, const std::string& identity);
+// "好友" and the name, once: a memo name that begins with it is not given it twice.
+std::string AsBuddy(const std::string& name);
 
 // The memo name and memo group become the display name and local group of a buddy they hold for; one
-// that merely claims them shows its own announced name and group.
+// that merely claims them shows its own announced name and its address range's group.
 void ApplyMemoEntries(BuddyRecord& buddy, const CSettings& settings);
 // A buddy without identity text gets one, with the memo name and group the user gave that identity.
 void ResolveMissingIdentity(BuddyRecord& buddy, const CSettings& settings,

@@ -42,6 +42,8 @@ struct NoticeRequest {
     BOOL replacesEarlier = FALSE;
     // What the link's kind reads besides the link: which of several alike the notice is.
     std::string extra;
+    // What the notice warns of is drawn in red (a move offer whose claimant's key is not the one kept).
+    BOOL alarming = FALSE;
 };
 
 class BuddyViewPort {

@@ -70,11 +70,15 @@ std::string MakeHostDisplayText(const CSettings& settings, const HostId& host, c
     return FormatHostDisplayText(settings, blank);
 }
 
-std::string ChatWindowTitle(const BuddyRecord& buddy, const CSettings* settings)
+std::string NameWithClaimSign(const BuddyRecord& buddy, const CSettings* settings)
 {
     const std::string sign = settings != nullptr ? ClaimSign(buddy, *settings) : std::string();
-    std::string title = "与 " + std::string(FixedFieldText(buddy.displayName)) +
-                        (sign.empty() ? "" : "【" + sign + "】") + "(" +
+    return std::string(FixedFieldText(buddy.displayName)) + (sign.empty() ? "" : "【" + sign + "】");
+}
+
+std::string ChatWindowTitle(const BuddyRecord& buddy, const CSettings* settings)
+{
+    std::string title = "与 " + NameWithClaimSign(buddy, settings) + "(" +
                         std::string(FixedFieldText(buddy.hostName)) +
                         ") 对话中 (IP:" + FormatIpAddress(ntohl(buddy.address)) + ")";
     const std::string group(TrimWhiteSpace(FixedFieldText(buddy.peerGroup)));

@@ -19,6 +19,9 @@ std::string FormatHostDisplayText(const CSettings& settings, const BuddyRecord& 
 // otherwise of a record holding only the host's names and address. The list may be null.
 std::string MakeHostDisplayText(const CSettings& settings, const HostId& host, const CBuddyList* list);
 
+// The buddy's display name, with the sign of a claimant of a marked identity after it when the settings
+// are given: "copier【自称好友LiSi】" (the chat caption and the list style's name column).
+std::string NameWithClaimSign(const BuddyRecord& buddy, const CSettings* settings);
 // The caption of a one-to-one chat: "与 name(host) 对话中 (IP:address)", with " 组名:group" when the peer
 // announces a group, and the sign of a claimant of a marked identity (net/buddy_identity.h) when the
 // settings are given.

@@ -3,7 +3,7 @@
 #include "common/settings.h"
 #include "net/buddy_identity.h"
 #include "common/hex_text.h"
-#include "common/ip_address_text.h"
+#include "common/date_time_text.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -22,7 +22,34 @@ bool SameHost(const HostId& a, const HostId& b)
 
 std::string Place(const HostId& host)
 {
-    return FormatIpAddress(ntohl(host.address)) + ":" + std::to_string(ntohs(static_cast<std::uint16_t>(host.port)));
+    return PlaceText(host.address, host.port);
+}
+
+std::string KeyWords(KeyMatch key)
+{
+    switch (key) {
+        case KeyMatch::kSame:
+            return "公钥与他上次给的相同";
+        case KeyMatch::kDifferent:
+            return "公钥与他上次给的不同！";
+        case KeyMatch::kNotGiven:
+            return "未给出公钥，无法与他上次给的比对！";
+        case KeyMatch::kNoneKept:
+            break;
+    }
+    return "他从未给过公钥，无从比对";
+}
+
+// What is known of a sole claimant, in plain words.
+std::string FactsText(const std::string& identity, const HostId& claimant, const MoveFacts& facts)
+{
+    std::string text = "。同一硬件标识 " + identity + "，现在 " + Place(claimant);
+    if (facts.backToFormerPlace) text += "（您上次把标记从这里移走）";
+    text += "；标记所在 " + PlaceText(facts.markPlace.address, facts.markPlace.port);
+    if (facts.placeSilent) text += " 已询问，无应答";
+    text += facts.lastHeard != 0 ? "，最后听到于 " + FormatLocalSeconds(facts.lastHeard, "%Y-%m-%d %H:%M:%S")
+                                 : "，本机没有听到过他的时间";
+    return text + "；" + KeyWords(facts.key);
 }
 
 }  // namespace
@@ -76,23 +103,38 @@ const HostId* MarkMoveOffers::SoleClaimant(const std::string& identity) const
     return &found->second.kept.front();
 }
 
-std::string MarkMoveNoticeText(const MarkMoveOffers& offers, const CSettings& settings,
-                               const std::function<std::string(const HostId&)>& nameAt)
+MoveNoticeText MarkMoveNotice(const MarkMoveOffers& offers, const CSettings& settings,
+                              const MoveNoticeSources& sources)
 {
-    std::string text;
+    MoveNoticeText notice;
+    bool anyOffered = false;
     for (const auto& [identity, claimants] : offers.Offers()) {
-        if (!text.empty()) text += "\n";
-        text += "好友" + MarkedNameOf(settings, identity) + " 可能换了地址: ";
+        if (!notice.text.empty()) notice.text += "\n";
+        notice.text += AsBuddy(MarkedNameOf(settings, identity)) + " 可能换了地址: ";
         std::string places;
         for (std::size_t i = 0; i < claimants.NamedCount(); ++i) {
             if (!places.empty()) places += "、";
-            places += nameAt(claimants.kept[i]) + "(" + Place(claimants.kept[i]) + ")";
+            places += sources.nameAt(claimants.kept[i]) + "(" + Place(claimants.kept[i]) + ")";
         }
-        text += places;
-        if (claimants.Count() > claimants.NamedCount()) text += " 等";
-        if (claimants.Count() > 1) text += "。多处自称是他，未选定任何一处";
+        notice.text += places;
+        if (claimants.Count() > claimants.NamedCount()) notice.text += " 等";
+        if (claimants.Count() > 1) notice.text += "。多处自称是他，未选定任何一处";
+        const HostId* sole = offers.SoleClaimant(identity);
+        if (sole == nullptr || !sources.factsOf) continue;
+        const MoveFacts facts = sources.factsOf(identity, *sole);
+        notice.text += FactsText(identity, *sole, facts);
+        notice.alarming = notice.alarming || facts.Alarming();
+        anyOffered = true;
     }
-    return text;
+    if (anyOffered) notice.text += std::string("\n") + kAnyoneCanClaim;
+    return notice;
+}
+
+std::string MarkMoveOfferText(const std::string& identity, const std::string& claimantName, const HostId& claimant,
+                              const MoveFacts& facts, const CSettings& settings)
+{
+    return AsBuddy(MarkedNameOf(settings, identity)) + " 可能换了地址: " + claimantName + "(" + Place(claimant) + ")" +
+           FactsText(identity, claimant, facts) + "\n" + kAnyoneCanClaim;
 }
 
 std::string MarkMoveLink(const MarkMoveOffers& offers)

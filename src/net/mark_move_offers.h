@@ -3,6 +3,7 @@
 // LikelyMoveOf), gathered for the one notice that offers the user to move each mark. The program
 // decides nothing: an identity with one such claimant gets a move the user may click; an identity
 // with two or more shows them all and none is chosen.
+#include "net/buddy_identity.h"
 #include "net/buddy_record.h"
 
 #include <algorithm>
@@ -48,11 +49,39 @@ private:
     std::map<std::string, Claimants> m_offers;
 };
 
-// The notice's text: "好友LiSi 可能换了地址" with the claimant's name and address, or a line per
-// identity when there are several, and where several claim one identity, that none is chosen.
-// nameAt: the name a listed host announces.
-std::string MarkMoveNoticeText(const MarkMoveOffers& offers, const CSettings& settings,
-                               const std::function<std::string(const HostId&)>& nameAt);
+// Whether a claimant's public key is the one kept beside the mark (settings' memoKeys).
+enum class KeyMatch : std::uint8_t {
+    kNoneKept,   // the buddy never gave one at the mark's place
+    kSame,
+    kDifferent,
+    kNotGiven,   // one is kept, and the claimant gave none
+};
+// What is known when one host claims an identity, said in the notice so that the user can judge it.
+struct MoveFacts {
+    MemoPlace markPlace;           // where the mark holds now
+    bool placeSilent = false;      // that place was asked and did not answer
+    std::int64_t lastHeard = 0;    // local seconds the buddy was last heard there; 0: not known
+    bool backToFormerPlace = false;  // the claimant is where the user moved the mark from
+    KeyMatch key = KeyMatch::kNoneKept;
+    bool Alarming() const { return key == KeyMatch::kDifferent || key == KeyMatch::kNotGiven; }
+};
+struct MoveNoticeSources {
+    std::function<std::string(const HostId&)> nameAt;  // the name a listed host announces
+    std::function<MoveFacts(const std::string& identity, const HostId& claimant)> factsOf;
+};
+struct MoveNoticeText {
+    std::string text;
+    bool alarming = false;  // a claimant's key is not the one kept: the notice says it in red
+};
+// The notice: "好友LiSi 可能换了地址" with the claimant's name and address, or a line per identity when
+// there are several, and where several claim one identity, that none is chosen. A sole claimant's
+// line says what is known of it, and the notice that anyone can announce a buddy's identity.
+MoveNoticeText MarkMoveNotice(const MarkMoveOffers& offers, const CSettings& settings,
+                              const MoveNoticeSources& sources);
+// The offer of one claimant, whole, as the user's click shows it before anything moves.
+std::string MarkMoveOfferText(const std::string& identity, const std::string& claimantName, const HostId& claimant,
+                              const MoveFacts& facts, const CSettings& settings);
+inline constexpr char kAnyoneCanClaim[] = "任何主机都能声称某位好友的标识：确认是他，再移动。";
 // The link of the notice's click and what it reads: the identities (in hex) whose sole claimant it
 // moves to.
 std::string MarkMoveLink(const MarkMoveOffers& offers);

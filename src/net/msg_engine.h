@@ -7,12 +7,14 @@
 // library and its tests see) is held by pointer, so that nothing here includes it.
 #include "net/buddy_list.h"
 #include "net/chat_engine_context.h"
+#include "net/claimant_keys.h"
 #include "net/engine_handlers.h"
 #include "net/engine_port.h"
 #include "net/mark_move_offers.h"
 #include "net/node_list.h"
 #include "net/notify_sounds.h"
 #include "net/packet.h"
+#include "net/place_checks.h"
 #include "net/remote_negotiation.h"
 #include "net/request_rate.h"
 #include "net/share_answers.h"
@@ -280,6 +282,25 @@ public:
     void ReviewMarkClaim(const BuddyRecord& buddy, const std::vector<ArpEntry>* arpCache = nullptr);
     // A listed host leaves: its offers go, and where it held a mark its claimants are looked at.
     void ReviewClaimsAfterLeaving(const BuddyRecord& leaving);
+    // The listed claimants of identity are looked at again (its place was found silent, or the
+    // claimants the offers kept have left).
+    void ReviewClaimantsOf(const std::string& identity, const BuddyRecord* besides = nullptr);
+    // An exit came from where identity's mark holds: the place is asked whether the buddy is still
+    // there, and the holder leaves only when it stays silent. FALSE when no check can wait for it.
+    BOOL CheckPlaceAfterExit(const BuddyRecord& holder);
+    // The claimants of the holder's identity listed beside it (a few): copiers, not the buddy come back.
+    std::vector<std::uint64_t> ClaimantsBeside(const BuddyRecord& holder) const;
+    // The checks of marks' places (PlaceChecks): the entry again, and the silent ones' claimants offered.
+    void OnPlaceCheckTimer();
+    // A datagram from host answers a check of its place.
+    void HearPlace(const MsgPacket& packet);
+    // A peer gave its public key: kept beside the mark where it holds one without a key, and named in
+    // the offer of a claimant that was asked for it.
+    void KeepPeerKey(const HostId& host, const std::string& fingerprint);
+    // What is known of the sole claimant of identity's mark at hostKey (net/mark_move_offers.h).
+    std::optional<MoveFacts> MarkMoveFacts(const std::string& identity, std::uint64_t hostKey) const;
+    // The whole offer of that move, as the user's click shows it; empty when it no longer stands.
+    std::string MarkMoveOffer(const std::string& identity, std::uint64_t hostKey) const;
     void TellMarkMoveOffers();
     // The user's click on the notice: the identity's mark moves to its sole claimant at hostKey, with
     // its memo name and group; the windows move its unread messages and chat there. FALSE when the
@@ -413,11 +434,19 @@ private:
     // Claimants that may be a marked buddy come back elsewhere, offered to the user in one notice
     // (net/engine/mark_claims.cpp); only the user's click moves a mark.
     MarkMoveOffers m_markMoveOffers;
+    // The places of marks being asked, and the claimants asked for their keys.
+    PlaceChecks m_placeChecks;
+    ClaimantKeys m_claimantKeys;
+    // Marked identities whose holder was asked for its key in this run; bounded by the memo entries.
+    std::set<std::string> m_keptKeysAsked;
     // The marked identities whose holder left in this run (or was dropped for its silence) and has not
     // come back; bounded by the user's memo entries. A list being emptied as a whole tells nothing.
     // With each, the claimants listed beside the holder when it left (a few): copiers, not the buddy
     // come back, which its leaving does not offer.
     std::map<std::string, std::vector<std::uint64_t>> m_marksWithoutHolder;
+    // The claimants listed beside a holder when its exit came, while its place is asked; bounded by
+    // the user's memo entries.
+    std::map<std::string, std::vector<std::uint64_t>> m_besideAtExit;
     bool m_emptyingHostList = false;
     NotifySounds m_notifySounds;
     RemoteNegotiation m_remote{*this};

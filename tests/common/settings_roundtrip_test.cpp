@@ -145,6 +145,9 @@ TEST_P(SettingsRoundTrip, CollectionsBlobsAndLinkedData)
     saved.memoHostStatus = {{"ABCDEF123456", "忙"}};
     saved.memoAddresses = {{"ABCDEF123456", "198.18.0.5"}};
     saved.memoPorts = {{"ABCDEF123456", "2426"}};
+    saved.memoKeys = {{"ABCDEF123456", std::string(32, 'F')}};
+    saved.memoLastHeard = {{"ABCDEF123456", "1797000000"}};
+    saved.memoFormerPlaces = {{"ABCDEF123456", "198.18.255.254:65535"}};
     saved.ObjectGroupStatus = {{"我的好友", "1"}};
     saved.MemberGroups[0].blackList = 1;
     saved.MemberGroups[0].ipFrom = 1;
@@ -174,6 +177,9 @@ TEST_P(SettingsRoundTrip, CollectionsBlobsAndLinkedData)
     EXPECT_EQ(loaded.memoHostStatus, saved.memoHostStatus);
     EXPECT_EQ(loaded.memoAddresses, saved.memoAddresses);
     EXPECT_EQ(loaded.memoPorts, saved.memoPorts);
+    EXPECT_EQ(loaded.memoKeys, saved.memoKeys);
+    EXPECT_EQ(loaded.memoLastHeard, saved.memoLastHeard);
+    EXPECT_EQ(loaded.memoFormerPlaces, saved.memoFormerPlaces);
     EXPECT_EQ(loaded.ObjectGroupStatus, saved.ObjectGroupStatus);
     ASSERT_EQ(loaded.MemberGroups.size(), 4u);  // the three built-in groups and the memo group
     EXPECT_EQ(

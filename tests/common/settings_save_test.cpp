@@ -27,7 +27,8 @@ std::set<std::string> AsSet(const std::vector<std::string>& names)
 std::set<std::string> MainValueNames()
 {
     std::set<std::string> names = {"memoGroupNames", "memoNickNames",     "memoUsesInfos", "memoHostStatus",
-                                   "memoAddresses",  "memoPorts", "ObjectGroupStatus", "MemberGroups"};
+                                   "memoAddresses",  "memoPorts", "memoKeys", "memoLastHeard", "memoFormerPlaces",
+                                   "ObjectGroupStatus", "MemberGroups"};
     for (const SettingKey& key : SettingKeys())
         if (key.saveGroup == kSaveMainValues && !(key.flags & kNotWritten)) names.insert(key.key);
     for (const char* stem : {"virtualcode", "modifiers"})

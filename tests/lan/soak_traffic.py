@@ -408,7 +408,10 @@ def owner_key_takeover(traffic, halt, until):
 def copiers(traffic, halt, until):
     """Hosts at addresses other than the buddy's announce its MAC text, 30 addresses on 8 ports each; they
     write too when the test lets them (traffic.copiers_write). Beside them, on other ports, copiers of an
-    identity filed in a black-listed group."""
+    identity filed in a black-listed group. First an exit forged from the buddy's own address and port: the
+    copiers that follow are offered nothing while the buddy answers there."""
+    traffic.buddy_forgers[0].send(traffic.target, BR_EXIT, "好友\0\0".encode("gbk"), port=PORT)
+    traffic.sent["forged exit"] += 1
     version = extended_version(traffic.buddy_mac)
     entry = "好友\0\0".encode("gbk")
     for _ in bursts(halt, until, 0.5):

@@ -5,12 +5,17 @@ with its sign, with none of the favours and every restriction; and even the mark
 
 - a copier of the buddy's MAC text answered by the user in its chat window stays a claimant with its
   sign in the tree and the caption, and the mark stays with the buddy (on a private X server);
-- the buddy leaving and coming back at a new address is a claimant too, with the notice "好友… 可能换了
-  地址"; its old unread message is still there to read, and one click on the notice moves the mark, its
-  memo name, group and that message to the new address;
-- the same with a second Tovik that the user named and filed: it sends a message, quits, takes a new
-  address (its hardware address and so its MAC text stay) and starts again; by mouse, one click moves
-  the mark and the unread message to it, and the user's answer reaches it;
+- an exit forged from the buddy's address and port, then a copier elsewhere: the old place is asked, the
+  buddy answers there and is listed again with its mark, and no move is offered;
+- the buddy switched off, a copier of its hardware address with another key: the notice "好友… 可能换了
+  地址" says what is known (hardware id, addresses, that the old place was asked, last heard, the key
+  differs), in red, and moves nothing; the click asks once more, the unread message stays at the old
+  address; the buddy back at its old place is offered the move back, whose click brings the mark, name
+  and group back beside its message;
+- a second Tovik that the user named and filed: it sends a message that the user reads in its chat and
+  leaves open, quits, takes a new address (its hardware address and so its MAC text stay) and starts
+  again; by mouse, one click moves the mark (its key is the one kept: nothing more is asked), the open
+  chat follows with a line that names the new address, and the user's answer reaches it;
 - a host filed in a black-listed group writes from another address and is dropped as at its own; a
   denial word (room invitations) of another filed identity holds at another address as well;
 - 20 s of messages forged from the buddy's own address and port and sent from another port of it grow
@@ -26,7 +31,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import group_wire as gw  # noqa: E402
 import netlab  # noqa: E402
-from ipmsg_peer import ANSENTRY, BR_ENTRY, RECVMSG, SENDMSG  # noqa: E402
+from ipmsg_peer import ANSENTRY, ANSPUBKEY, BR_ENTRY, BR_EXIT, GETPUBKEY, RECVMSG, SENDMSG  # noqa: E402
 from test_chat_window import MAIN_TITLE, TREE_TOP, Desktop, read_view, row_centre, x_server  # noqa: E402
 from test_hostile_files import (chat_log, member_groups, memo_addresses, memo_groups, memo_names,  # noqa: E402
                                 stored_setting, write_settings)
@@ -45,6 +50,8 @@ ICON_WIDTH = 40  # a tree row's head icon, at its left
 LOG_GROWTH_LIMIT = 2 << 20
 FLOOD_SECONDS = 20
 MOVE_NOTICE = "好友可能换了地址"
+MOVE_BOX = "移动好友的标记"
+PLACE_CHECK_SECONDS = 5  # how long the program waits for the mark's place to answer
 UNLOGGED_NOTICE = "聊天记录过多"
 
 
@@ -75,6 +82,30 @@ def view_row(view, address):
     return None
 
 
+def notice_texts(path):
+    return [line[1] for line in held_lines(path) if line[0] == "notice-text"]
+
+
+def key_requests(peer, tovik):
+    return sum(1 for p in peer.received if p.valid and p.mode == GETPUBKEY and p.source[0] == tovik)
+
+
+def give_key(peer, tovik, digit, asked_before=0):
+    """Answers the program's next request for the peer's public key with a modulus of one repeated digit."""
+    netlab.wait_until(lambda: key_requests(peer, tovik) > asked_before, 10, "the program's request for the key")
+    peer.send(tovik, ANSPUBKEY, b"21003:10001-" + digit.encode() * 256 + b"\0", port=2425)
+
+
+def answer_box(desk, shot):
+    """Says yes to the box the move shows before it moves anything, once it is up."""
+    box = netlab.wait_until(lambda: desk.visible(MOVE_BOX), 10, "the box of the move")[0]
+    time.sleep(0.5)
+    desk.shot(shot)
+    desk.run("windowactivate", "--sync", box)
+    desk.run("key", "--clearmodifiers", "Return")  # 是 is the first button
+    netlab.wait_until(lambda: box not in desk.visible(MOVE_BOX), 10, "the box answered")
+
+
 def click_notice_action(desk):
     """Clicks the action word of the notice the popup shows."""
     x, y, _, _ = POPUP
@@ -94,16 +125,22 @@ def start_tovik(host, display, extra_settings=None, mac=BUDDY_MAC):
     return host.run([os.environ["TOVIK_BINARY"]], env=env), view, held
 
 
+def buddy_and_copier(lan, display):
+    """The program at a with the buddy filed at c, which announces itself, and a copier at d."""
+    a, c, d = lan.add_host("a"), lan.add_host("c"), lan.add_host("d")
+    buddy = c.peer("lisi", extended_mac=BUDDY_MAC)
+    copier = d.peer(COPIER_NAME, extended_mac=BUDDY_MAC)
+    program, view, held = start_tovik(a, display, {"memoAddresses": memo_addresses({BUDDY_MAC: c.address})})
+    buddy.wait_command(BR_ENTRY, source=a.address, timeout=15)
+    buddy.broadcast_entry()
+    return (a, c, d), buddy, copier, (program, view, held)
+
+
 class HostileMarks(unittest.TestCase):
     def test_a_copier_the_user_answers_stays_a_claimant(self):
         with x_server() as display, netlab.Lan() as lan:
             desk = Desktop(display, shots_folder())
-            a, c, d = lan.add_host("a"), lan.add_host("c"), lan.add_host("d")
-            buddy = c.peer("lisi", extended_mac=BUDDY_MAC)
-            copier = d.peer(COPIER_NAME, extended_mac=BUDDY_MAC)
-            program, view, _ = start_tovik(a, display, {"memoAddresses": memo_addresses({BUDDY_MAC: c.address})})
-            buddy.wait_command(BR_ENTRY, source=a.address, timeout=15)
-            buddy.broadcast_entry()
+            (a, c, d), buddy, copier, (program, view, _) = buddy_and_copier(lan, display)
             copier.broadcast_entry()
             netlab.wait_until(lambda: view_row(view, c.address) and view_row(view, d.address), 15,
                               "the buddy and the copier in the tree")
@@ -138,55 +175,96 @@ class HostileMarks(unittest.TestCase):
             self.assertEqual(program.stop(grace=10), 0, program.errors())
             self.assertEqual(stored_setting(a, "memoAddresses").decode(), memo_addresses({BUDDY_MAC: c.address}))
 
-    def test_a_buddy_back_at_a_new_address_is_offered_and_moved_by_one_click(self):
+    def test_a_forged_exit_and_a_copier_are_offered_nothing_while_the_buddy_answers(self):
+        with netlab.Lan() as lan:
+            (a, c, d), buddy, copier, (program, view, held) = buddy_and_copier(lan, None)
+            netlab.wait_until(lambda: view_row(view, c.address), 15, "the buddy in the tree")
+
+            # An exit forged from the buddy's address and port (the buddy itself goes on answering there),
+            # then a copier elsewhere: the old place is asked, answers, and the buddy is listed again.
+            asked = len([p for p in buddy.received if p.mode == BR_ENTRY and p.source[0] == a.address])
+            buddy.send(a.address, BR_EXIT, buddy.presence_extra(), port=2425)
+            copier.broadcast_entry()
+            netlab.wait_until(lambda: len([p for p in buddy.received if p.mode == BR_ENTRY and
+                                           p.source[0] == a.address]) > asked, 5, "the old place asked")
+            netlab.wait_until(lambda: view_row(view, c.address) == (MEMO_NAME, MEMO_GROUP), 10,
+                              "the buddy listed again with its mark")
+            netlab.wait_until(lambda: view_row(view, d.address), 10, "the copier in the tree")
+            time.sleep(PLACE_CHECK_SECONDS + 2)
+            copier.broadcast_entry()
+            time.sleep(2)
+            self.assertNotIn(MOVE_NOTICE, held_notices(held), "a move was offered while the buddy answers")
+            self.assertEqual(view_row(view, d.address)[0], COPIER_NAME)
+            self.assertEqual(program.stop(grace=10), 0, program.errors())
+            self.assertEqual(stored_setting(a, "memoAddresses").decode(), memo_addresses({BUDDY_MAC: c.address}))
+
+    def test_a_copier_while_the_buddy_is_off_is_offered_with_what_is_known_and_moved_back(self):
         with x_server() as display, netlab.Lan() as lan:
             desk = Desktop(display, shots_folder())
-            a, c, d, e = (lan.add_host(label) for label in "acde")
+            a, c, e = (lan.add_host(label) for label in "ace")
             old = c.peer("lisi", extended_mac=BUDDY_MAC)
             program, view, held = start_tovik(a, display, {"memoAddresses": memo_addresses({BUDDY_MAC: c.address})})
             old.wait_command(BR_ENTRY, source=a.address, timeout=15)
             old.broadcast_entry()
             netlab.wait_until(lambda: view_row(view, c.address), 15, "the buddy in the tree")
+            give_key(old, a.address, "1")  # kept beside the mark
             number = old.send_message(a.address, "the old unread message")
             old.wait_receipt(number, timeout=10)
+            old.answer_entries = False  # switched off: nothing answers at its place
             old.broadcast_exit()
             netlab.wait_until(lambda: not view_row(view, c.address), 10, "the buddy gone from the tree")
 
-            moved = e.peer("lisi", extended_mac=BUDDY_MAC)
-            moved.broadcast_entry()
-            netlab.wait_until(lambda: view_row(view, e.address), 15, "the buddy at its new address")
-            netlab.wait_until(lambda: held_notices(held)[-1:] == [MOVE_NOTICE], 10, "the notice of the move")
-            self.assertNotEqual(view_row(view, e.address)[0], MEMO_NAME, "the program moved the mark by itself")
-            # Before the click the old message is still there to read, in the chat with the old address.
-            self.assertTrue(chat_with(desk, held, c.address), "the old message is gone")
-            time.sleep(1)
-            desk.shot("hostile-marks-move-offered")
-
-            click_notice_action(desk)
-            netlab.wait_until(lambda: view_row(view, e.address) == (MEMO_NAME, MEMO_GROUP), 10,
-                              "the memo name and group at the new address")
-            netlab.wait_until(lambda: chat_with(desk, held, e.address), 5, "the old message in the chat at the new address")
-            self.assertFalse(chat_with(desk, held, c.address), "a chat with the old address is left")
-            desk.shot("hostile-marks-move-done")
-
-            # A copier of the buddy's MAC text turns up, listed before it by name; the old message's notice,
-            # still in the popup, opens the chat at the mark's new place, not the copier's.
-            copier = d.peer("acopier", extended_mac=BUDDY_MAC)
+            # A copier with the buddy's hardware address and another key, at another address.
+            copier = e.peer(COPIER_NAME, extended_mac=BUDDY_MAC)
             copier.broadcast_entry()
-            netlab.wait_until(lambda: view_row(view, d.address), 15, "the copier in the tree")
-            self.assertEqual(held_notices(held), [MEMO_NAME], "the old message's notice is not the one shown")
-            click_notice_action(desk)
-            netlab.wait_until(lambda: any(f"(IP:{e.address})" in desk.run("getwindowname", w)
-                                          for w in desk.visible("对话中")), 10, "the chat at the new address")
+            give_key(copier, a.address, "2")
+            netlab.wait_until(lambda: view_row(view, e.address), 15, "the copier in the tree")
+            netlab.wait_until(lambda: held_notices(held)[-1:] == [MOVE_NOTICE], PLACE_CHECK_SECONDS + 5,
+                              "the notice of the move")
+            offer = notice_texts(held)[-1]
+            for known in (f"{COPIER_NAME}({e.address}:2425)", f"同一硬件标识 {BUDDY_MAC}", f"现在 {e.address}:2425",
+                          f"标记所在 {c.address}:2425 已询问，无应答", "最后听到于 ", "公钥与他上次给的不同！",
+                          "任何主机都能声称某位好友的标识"):
+                self.assertIn(known, offer)
+            self.assertNotEqual(view_row(view, e.address)[0], MEMO_NAME, "the program moved the mark by itself")
             time.sleep(1)
-            desk.shot("hostile-marks-old-notice-opened")
-            self.assertFalse([w for w in desk.visible("对话中") if f"(IP:{d.address})" in desk.run("getwindowname", w)],
-                             "the old notice opened the copier's chat")
-            self.assertFalse([line for line in held_lines(held) if line[0] == "waiting"], "the old message waits still")
-            self.assertEqual(program.stop(grace=10), 0, program.errors())
-            self.assertEqual(stored_setting(a, "memoAddresses").decode(), memo_addresses({BUDDY_MAC: e.address}))
+            shot = desk.shot("hostile-marks-copier-offered")
+            x, y, w, h = POPUP
+            text_area = (x + 16, y + 32, w - 24, h - 54)  # the popup's text, below its title and icon
+            self.assertGreater(desk.share(shot, text_area, CLAIM_SIGN_RED, RED_FUZZ), 0.001, "the offer is not in red")
 
-    def test_a_second_tovik_back_after_a_new_lease_is_moved_by_one_click(self):
+            # The user clicks 移动: the whole offer shows, and as the key differs the user is asked once more;
+            # the unread message stays at c.
+            click_notice_action(desk)
+            answer_box(desk, "hostile-marks-copier-offer-shown")
+            answer_box(desk, "hostile-marks-copier-asked-again")
+            netlab.wait_until(lambda: view_row(view, e.address) == (MEMO_NAME, MEMO_GROUP), 10,
+                              "the memo name and group at the copier")
+            self.assertTrue(chat_with(desk, held, c.address), "the unread message left the place it came from")
+            self.assertFalse(chat_with(desk, held, e.address), "the unread message went to the copier")
+
+            # The buddy is back at its old place: a move back is offered in the same words, and the click
+            # (its key is the one kept) brings the mark, name and group back, with the message still there.
+            asked = key_requests(old, a.address)
+            old.answer_entries = True
+            old.broadcast_entry()
+            give_key(old, a.address, "1", asked)
+            netlab.wait_until(lambda: any("您上次把标记从这里移走" in text and "公钥与他上次给的相同" in text
+                                          for text in notice_texts(held)[-1:]), 10, "the move back offered")
+            self.assertTrue(notice_texts(held)[-1].startswith(f"好友{MEMO_NAME} 可能换了地址: "))
+            time.sleep(1)
+            desk.shot("hostile-marks-move-back-offered")
+            click_notice_action(desk)
+            answer_box(desk, "hostile-marks-move-back-shown")  # the key is the one kept: asked once only
+            netlab.wait_until(lambda: view_row(view, c.address) == (MEMO_NAME, MEMO_GROUP), 10,
+                              "the memo name and group back at the old place")
+            self.assertEqual(view_row(view, e.address)[0], COPIER_NAME)
+            self.assertTrue(chat_with(desk, held, c.address), "the old message is gone")
+            desk.shot("hostile-marks-moved-back")
+            self.assertEqual(program.stop(grace=10), 0, program.errors())
+            self.assertEqual(stored_setting(a, "memoAddresses").decode(), memo_addresses({BUDDY_MAC: c.address}))
+
+    def test_a_second_tovik_back_after_a_new_lease_is_moved_by_one_click_and_the_open_chat_says_so(self):
         with x_server() as display, x_server() as colleague_display, netlab.Lan() as lan:
             desk, colleague_desk = Desktop(display, shots_folder()), Desktop(colleague_display, shots_folder())
             a, c = lan.add_host("a"), lan.add_host("c")
@@ -209,22 +287,30 @@ class HostileMarks(unittest.TestCase):
             time.sleep(0.5)
             colleague_desk.run("key", "--clearmodifiers", "ctrl+Return")
             netlab.wait_until(lambda: chat_with(desk, held, c.address), 10, "the colleague's message waiting")
+            # The user reads it in the chat with the colleague, and leaves the window open.
+            main = desk.wait_visible(MAIN_TITLE)
+            desk.click(main, 60, TREE_TOP + row_centre(read_view(view), c.address), repeat=2)
+            chat = desk.wait_visible(f"与 {MEMO_NAME}.* 对话中 \\(IP:{c.address}\\)")
             self.assertEqual(colleague.stop(grace=10), 0, colleague.errors())
             netlab.wait_until(lambda: not view_row(view, c.address), 10, "the colleague gone from the tree")
             old, new = c.address, c.take_new_address()
             colleague = colleague_run()
             netlab.wait_until(lambda: view_row(view, new), 30, "the colleague at its new address")
-            netlab.wait_until(lambda: held_notices(held)[-1:] == [MOVE_NOTICE], 10, "the notice of the move")
+            netlab.wait_until(lambda: held_notices(held)[-1:] == [MOVE_NOTICE], PLACE_CHECK_SECONDS + 10,
+                              "the notice of the move")
             self.assertTrue(chat_with(desk, held, old), "the old message is gone")
             time.sleep(1)
             desk.shot("hostile-marks-new-lease-offered")
 
+            self.assertIn("公钥与他上次给的相同", notice_texts(held)[-1])
             click_notice_action(desk)
+            answer_box(desk, "hostile-marks-new-lease-offer-shown")  # the key is the one kept: asked once only
             netlab.wait_until(lambda: view_row(view, new) == (MEMO_NAME, MEMO_GROUP), 10,
                               "the memo name and group at the new address")
-            main = desk.wait_visible(MAIN_TITLE)
-            desk.click(main, 60, TREE_TOP + row_centre(read_view(view), new), repeat=2)
-            chat = desk.wait_visible(f"与 {MEMO_NAME}.* 对话中 \\(IP:{new}\\)")
+            # The open chat follows the mark and says so in a line that names the new address.
+            self.assertEqual(desk.wait_visible(f"与 {MEMO_NAME}.* 对话中 \\(IP:{new}\\)"), chat)
+            line = f"对方的地址已改为 {new}:2425（原为 {old}:2425）".encode("gbk")
+            netlab.wait_until(lambda: line in chat_log(a), 5, "the line of the new address in the chat")
             desk.click(chat, 60, desk.geometry(chat)[3] - 120 + 30)
             desk.run("type", "--delay", "60", "welcome back")
             time.sleep(0.5)
@@ -233,7 +319,6 @@ class HostileMarks(unittest.TestCase):
                               "the answer at the colleague")
             time.sleep(1)
             desk.shot("hostile-marks-new-lease-moved")
-            self.assertFalse([line for line in held_lines(held) if line[0] == "waiting"], "the old message waits still")
             self.assertEqual(program.stop(grace=10), 0, program.errors())
             self.assertEqual(stored_setting(a, "memoAddresses").decode(), memo_addresses({mac: new}))
 

@@ -106,8 +106,9 @@ CHECKS = {
     "black-listed identity": "hosts at the copiers' addresses announcing an identity filed in a black-listed "
                              "group that refuses shakes write, invite and shake: none of them gets a chat "
                              "window or unread record",
-    "claimants": "copiers of the buddy's MAC text while the buddy answers are never offered as the buddy "
-                 "come back elsewhere (no notice \"好友可能换了地址\")",
+    "claimants": "an exit forged from the buddy's address and port, then copiers of its MAC text: while the "
+                 "buddy answers there they are never offered as the buddy come back elsewhere (no notice "
+                 "\"好友可能换了地址\")",
     "disk claim": "one of the trickling receives offers a file that claims the disk (while it is off no such "
                   "offer is made: on main the offers then refused for the disk keep the program from "
                   "answering for 1.5 to 2.4 s); the buddy's file is received all the same",

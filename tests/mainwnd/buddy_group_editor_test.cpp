@@ -202,4 +202,28 @@ TEST_F(GroupEditor, FilingABuddyRecordsItsMemoGroupAndTellsTheView)
     EXPECT_EQ(view.events.size(), 1u);
 }
 
+// Filing a claimant moves the mark to it: the host listed where the mark held shows its own name and
+// its group at once, not when it next announces.
+TEST_F(GroupEditor, FilingAClaimantResetsTheRowWhereTheMarkHeld)
+{
+    CBuddyList placed;
+    placed.EnableIndex(kAddressIndex);
+    CBuddyGroupEditor placedEditor(settings, placed, view);
+    BuddyRecord holder = MakeBuddy({.name = "老王", .user = "wang", .ip = "198.18.0.5", .localGroup = "A"});
+    BuddyRecord claimant = MakeBuddy({.name = "copier", .user = "copier", .ip = "198.18.0.9"});
+    for (BuddyRecord* record : {&holder, &claimant}) {
+        std::strcpy(record->identity, "00000000000A");
+        placed.Add(record);
+    }
+    std::strcpy(holder.announcedNickname, "wang-pc");
+    settings.memoNickNames["00000000000A"] = "老王";
+    settings.memoAddresses["00000000000A"] = "198.18.0.5";
+    placedEditor.FileBuddy(&claimant, "B");
+    EXPECT_EQ(settings.memoAddresses["00000000000A"], "198.18.0.9");
+    EXPECT_STREQ(holder.displayName, "wang-pc");
+    EXPECT_STREQ(holder.localGroup, "我的好友");
+    EXPECT_EQ(view.events.back(), "wang-pc:A>我的好友");
+    for (BuddyRecord* record : {&holder, &claimant}) placed.Remove(record);
+}
+
 }  // namespace

@@ -338,29 +338,6 @@ TEST_F(NoticePopupTest, AHostsNoticeOfAnotherKindIsFollowedAsItCame)
     EXPECT_EQ(followed, std::vector<std::string>{"0000002A|"});
 }
 
-TEST_F(NoticePopupTest, ANoticeOfAMessageFollowsTheMarkTheUserMoved)
-{
-    panel->engine.Hosts().EnableIndex(kAddressIndex);
-    BuddyRecord* before = OnlineBuddy("wang", "AABBCCDDEE02", "192.168.1.5");
-    panel->AddNotice({.title = "wang", .text = "hello", .link = "#MAC:AABBCCDDEE02", .lifetime = 10, .source = *before});
-    panel->AddNotice({.title = "other", .text = "hi", .link = "#MAC:AABBCCDDEE09", .lifetime = 10, .source = *before});
-    BuddyRecord* after = OnlineBuddy("wang", "AABBCCDDEE02", "192.168.1.50");
-    panel->FollowMovedMark(*before, "AABBCCDDEE02", *after);
-    panel->engine.Hosts().Remove(before);
-
-    Click(Popup().m_rcNext);  // to the older notice, wang's
-    ASSERT_EQ(ShownTitle(), "wang");
-    Click(Popup().m_rcAction);
-    ASSERT_NE(app.OpenChatWindow(after, ChatShowMode::kFindOnly), nullptr);
-    EXPECT_TRUE(app.OpenChatWindow(after, ChatShowMode::kFindOnly)->isVisible());
-    // Another identity's notice from that place was not the mark's: it finds nobody there now.
-    app.ChatRegistry().DeleteAll();
-    Click(Popup().m_rcPrev);
-    ASSERT_EQ(ShownTitle(), "other");
-    Click(Popup().m_rcAction);
-    EXPECT_TRUE(app.ChatWindows()->IsEmpty());
-}
-
 TEST(NoticeLinkTest, APlaceReadsBackAndOnlyWebAddressesOpen)
 {
     HostId host;

@@ -2,7 +2,11 @@
 // given the mark, and moved to only by the user's click.
 #include "common/settings.h"
 #include "net/buddy_identity.h"
+#include "net/engine_timers.h"
 #include "net/mark_move_offers.h"
+#include "net/place_checks.h"
+#include "platform/clock.h"
+#include "platform/key_fingerprint.h"
 #include "support/engine_fixture.h"
 
 #include <arpa/inet.h>
@@ -42,6 +46,27 @@ protected:
         host.port = htons(static_cast<u_short>(port));
         return engine->Hosts().FindByAddress(&host);
     }
+    // The mark's place stays silent for as long as a check waits.
+    void PassCheck()
+    {
+        clock.AdvanceMs(PlaceChecks::kWaitMs);
+        engine->OnTimer(kPlaceCheckTimer);
+    }
+    // The entries sent to the dotted address since the last call.
+    int EntriesSentTo(const char* dotted)
+    {
+        int count = 0;
+        for (const auto& [datagram, packet] : TakeSent())
+            if (datagram.address == inet_addr(dotted) && (packet.command & kCommandMask) == kCommandBrEntry) ++count;
+        return count;
+    }
+    // A public-key answer from the host at dotted, with a modulus of the given byte.
+    void GiveKey(const char* dotted, char digit)
+    {
+        const std::string body = "21003:10001-" + std::string(256, digit);
+        MsgPacket answer = PacketFrom("k", "pc", dotted, kCommandAnsPubKey, body.c_str(), nullptr, kBuddyMac);
+        engine->OnAnsPubKey(&answer);
+    }
     std::vector<RecordedNotice> MoveNotices() const
     {
         std::vector<RecordedNotice> found;
@@ -49,6 +74,7 @@ protected:
             if (notice.title == "好友可能换了地址") found.push_back(notice);
         return found;
     }
+    ClockOverride clock{1000, 1797000000};
 };
 
 // A copier beside the buddy is only a claimant: no notice, nothing moves, writing to it changes
@@ -77,6 +103,7 @@ TEST_F(MarkClaims, ACopierListedBesideTheBuddyIsNotOfferedWhenTheBuddyLeaves)
     Announce("198.18.0.66", "copier");
     Leave("198.18.0.5", "wang");
     Announce("198.18.0.66", "copier");
+    PassCheck();
     EXPECT_TRUE(MoveNotices().empty());
     Announce("198.18.0.9", "wang");
     const auto notices = MoveNotices();
@@ -93,6 +120,8 @@ TEST_F(MarkClaims, TheBuddyComingBackElsewhereIsOfferedAndMovedOnlyByTheClick)
     Announce("198.18.0.5", "wang");
     Leave("198.18.0.5", "wang");
     Announce("198.18.0.9", "wang");
+    EXPECT_TRUE(MoveNotices().empty());  // not while the old place may answer
+    PassCheck();
     auto notices = MoveNotices();
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_NE(notices[0].text.find("好友LiSi 可能换了地址: wang(198.18.0.9:2425)"), std::string::npos)
@@ -121,6 +150,82 @@ TEST_F(MarkClaims, TheBuddyComingBackElsewhereIsOfferedAndMovedOnlyByTheClick)
     EXPECT_EQ(engine->ClassOfSource(*At("198.18.0.9")), SourceClass::kMarked);
 }
 
+// An exit forged from the buddy's place, then a copier elsewhere: the place is asked, the buddy answers
+// and is listed again, and nothing is offered; a copier at the buddy's own address with a plain header
+// renames nothing.
+TEST_F(MarkClaims, AForgedExitAndACopierOfferNothingWhileThePlaceAnswers)
+{
+    Announce("198.18.0.5", "wang");
+    TakeSent();
+    Leave("198.18.0.5", "wang");
+    EXPECT_EQ(EntriesSentTo("198.18.0.5"), 1);
+    ASSERT_NE(At("198.18.0.5"), nullptr);  // not gone before its place was asked
+    Announce("198.18.0.9", "copier");
+    clock.AdvanceMs(PlaceChecks::kRepeatMs);
+    engine->OnTimer(kPlaceCheckTimer);
+    EXPECT_EQ(EntriesSentTo("198.18.0.5"), 1);  // asked once more, as a datagram may be lost
+    Deliver(Datagram(kCommandAnsEntry, 4, kBuddyMac, "wang"), "198.18.0.5");
+    PassCheck();
+    Announce("198.18.0.9", "copier");
+    EXPECT_TRUE(MoveNotices().empty());
+    ASSERT_NE(At("198.18.0.5"), nullptr);
+    EXPECT_STREQ(At("198.18.0.5")->displayName, "LiSi");
+
+    Deliver(Datagram(kCommandBrEntry, 0, "", "forged"), "198.18.0.5");
+    EXPECT_STREQ(At("198.18.0.5")->displayName, "LiSi");
+    EXPECT_EQ(FixedFieldText(At("198.18.0.5")->identity), kBuddyMac);
+}
+
+// The buddy gone, a copier with another key: the offer says what is known, in red, and the click asks
+// once more; moved, the buddy speaking again at its old place is offered the move back, with its key.
+TEST_F(MarkClaims, TheOfferSaysWhatIsKnownAndAMoveBackIsOffered)
+{
+    settings.memoNickNames[kBuddyMac] = "好友LiSi";
+    Announce("198.18.0.5", "wang");
+    GiveKey("198.18.0.5", '1');
+    ASSERT_EQ(settings.memoKeys[kBuddyMac], KeyFingerprint(std::vector<BYTE>(128, 0x11), 0x10001));
+    Leave("198.18.0.5", "wang");
+    PassCheck();
+    EXPECT_EQ(At("198.18.0.5"), nullptr);  // its place stayed silent
+    EXPECT_EQ(settings.memoLastHeard[kBuddyMac], "1797000000");
+    Announce("198.18.0.9", "copier");
+    GiveKey("198.18.0.9", '2');
+    auto notices = MoveNotices();
+    ASSERT_EQ(notices.size(), 2u);  // and again once its key came
+    notices.erase(notices.begin());
+    const std::string facts = "好友LiSi 可能换了地址: copier(198.18.0.9:2425)。同一硬件标识 00AA11BB22CC，现在 "
+                              "198.18.0.9:2425；标记所在 198.18.0.5:2425 已询问，无应答，最后听到于 ";
+    EXPECT_TRUE(notices[0].text.starts_with(facts)) << notices[0].text;
+    EXPECT_NE(notices[0].text.find("；公钥与他上次给的不同！\n任何主机都能声称某位好友的标识"), std::string::npos)
+        << notices[0].text;
+    EXPECT_TRUE(notices[0].alarming);
+    const std::uint64_t copier = HostKey(*At("198.18.0.9"));
+    ASSERT_TRUE(engine->MarkMoveFacts(kBuddyMac, copier).has_value());
+    EXPECT_TRUE(engine->MarkMoveFacts(kBuddyMac, copier)->Alarming());
+    const std::string offer = engine->MarkMoveOffer(kBuddyMac, copier);  // what the click shows, whole
+    EXPECT_TRUE(offer.starts_with(facts)) << offer;
+    EXPECT_TRUE(offer.ends_with(std::string("不同！\n") + kAnyoneCanClaim)) << offer;
+    EXPECT_STREQ(At("198.18.0.9")->displayName, "copier");  // offered, not decided
+    EXPECT_EQ(ClaimSign(*At("198.18.0.9"), settings), "自称好友LiSi");
+
+    ASSERT_TRUE(engine->MoveMarkTo(kBuddyMac, copier));
+    EXPECT_EQ(settings.memoFormerPlaces[kBuddyMac], "198.18.0.5:2425");
+    Announce("198.18.0.5", "wang");
+    GiveKey("198.18.0.5", '1');
+    notices = MoveNotices();
+    ASSERT_GE(notices.size(), 2u);
+    EXPECT_TRUE(notices.back().text.starts_with("好友LiSi 可能换了地址: wang(198.18.0.5:2425)。同一硬件标识 00AA11BB22CC，"
+                                                "现在 198.18.0.5:2425（您上次把标记从这里移走）；标记所在 198.18.0.9:2425，"))
+        << notices.back().text;
+    EXPECT_NE(notices.back().text.find("公钥与他上次给的相同"), std::string::npos) << notices.back().text;
+    EXPECT_FALSE(notices.back().alarming);
+    ASSERT_TRUE(engine->MoveMarkTo(kBuddyMac, HostKey(*At("198.18.0.5"))));
+    EXPECT_EQ(settings.memoAddresses[kBuddyMac], "198.18.0.5");
+    EXPECT_STREQ(At("198.18.0.5")->displayName, "好友LiSi");
+    EXPECT_STREQ(At("198.18.0.5")->localGroup, "同事");
+    EXPECT_STREQ(At("198.18.0.9")->displayName, "copier");
+}
+
 HostId ClaimantAt(DWORD hostOrder)
 {
     HostId host;
@@ -138,10 +243,11 @@ TEST_F(MarkClaims, ClaimantsPastTheKeptOnesAreOfferedAgainOnceTheKeptOnesLeave)
     constexpr int kCrowd = static_cast<int>(MarkMoveOffers::kKeptPerIdentity) + 2;
     const auto dotted = [](int i) { return "198.18.1." + std::to_string(i); };
     for (int i = 1; i <= kCrowd; ++i) Announce(dotted(i).c_str(), "claimant");
+    PassCheck();
     EXPECT_EQ(MoveNotices().back().link, "");
     for (int i = 1; i < kCrowd; ++i) Leave(dotted(i).c_str(), "claimant");
     const RecordedNotice last = MoveNotices().back();
-    EXPECT_EQ(last.text, "好友LiSi 可能换了地址: claimant(" + dotted(kCrowd) + ":2425)");
+    EXPECT_TRUE(last.text.starts_with("好友LiSi 可能换了地址: claimant(" + dotted(kCrowd) + ":2425)。")) << last.text;
     EXPECT_EQ(last.link, std::string(kMarkMoveLinkPrefix) + "303041413131424232324343@" +
                              std::to_string(HostKey(*At(dotted(kCrowd).c_str()))));
 }
@@ -158,7 +264,8 @@ TEST(MarkMoveOffers, ACrowdOfClaimantsIsKeptUpToABound)
     EXPECT_EQ(changes, static_cast<int>(MarkMoveOffers::kKeptPerIdentity) + 1);
     EXPECT_EQ(offers.SoleClaimant("AABBCCDDEEFF"), nullptr);
     EXPECT_EQ(MarkMoveLink(offers), "");
-    const std::string text = MarkMoveNoticeText(offers, CSettings(), [](const HostId&) { return std::string("c"); });
+    const std::string text =
+        MarkMoveNotice(offers, CSettings(), {[](const HostId&) { return std::string("c"); }, {}}).text;
     EXPECT_EQ(text, "好友AABBCCDDEEFF 可能换了地址: c(198.18.0.1:2425)、c(198.18.0.2:2425)、c(198.18.0.3:2425)、"
                     "c(198.18.0.4:2425) 等。多处自称是他，未选定任何一处");
 }
@@ -170,7 +277,7 @@ TEST(MarkMoveOffers, TheOthersCountFollowsTheClaimantsThatLeave)
     MarkMoveOffers offers;
     for (DWORD i = 1; i <= 6; ++i) offers.Offer("AABBCCDDEEFF", ClaimantAt(0xC6120000 + i));
     const auto text = [&offers] {
-        return MarkMoveNoticeText(offers, CSettings(), [](const HostId&) { return std::string("c"); });
+        return MarkMoveNotice(offers, CSettings(), {[](const HostId&) { return std::string("c"); }, {}}).text;
     };
     for (DWORD i : {1, 5, 6}) EXPECT_TRUE(offers.Withdraw(ClaimantAt(0xC6120000 + i)));
     EXPECT_EQ(text().find(" 等"), std::string::npos) << text();

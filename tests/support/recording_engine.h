@@ -15,6 +15,7 @@ struct RecordedNotice {
     std::string title, text;
     int icon, lifetime;
     std::string link;
+    BOOL alarming = FALSE;
 };
 
 // The later subsystems' hand-overs, recorded by name.
@@ -57,7 +58,7 @@ public:
 
     void ShowBuddyNotice(const NoticeRequest& notice) override
     {
-        notices.push_back({notice.title, notice.text, notice.icon, notice.lifetime, notice.link});
+        notices.push_back({notice.title, notice.text, notice.icon, notice.lifetime, notice.link, notice.alarming});
     }
     void FirePluginUserEvent(PluginUserEvent kind, const std::vector<std::string>& texts) override
     {

@@ -109,6 +109,11 @@ void CMsgEngine::AddOrUpdateBuddy(const HostId* host, DWORD command, const char*
 
     const DWORD kind = command & kCommandMask;
     const bool announcing = kind == kCommandBrEntry || kind == kCommandAnsEntry || kind == kCommandBrAbsence;
+    // A plain header carries no identity and may be anyone's: it neither renames nor replaces a host
+    // listed at its address and port that announced one.
+    if (extensionLevel == 0)
+        if (const BuddyRecord* listed = m_buddyList.FindByAddress(host); listed != nullptr && listed->extensionLevel != 0)
+            return;
     BuddyRecord* buddy = m_buddyList.Find(kNameIndex, host);
     // A host the bounds refuse is not listed, nor kept as a dial-up host.
     if (buddy == nullptr && !MakeRoomForHost(*host, announcing)) return;

@@ -184,6 +184,7 @@ void CMsgEngine::DispatchPacket(const MsgPacket* packet)
     if (row.extendedOnly && packet->extensionLevel == 0) return;
     // A listed host that talks is not silent: at its address it is the last to make room.
     if (m_buddyList.FindByAddress(packet) != nullptr) m_hostRoom->Heard(*packet);
+    HearPlace(*packet);
     if (row.silentAdd) AddMissingSender(packet);
     if (row.handle != nullptr) row.handle(*this, *packet);
 }

@@ -68,6 +68,9 @@ void CMsgEngine::OnTimer(UINT_PTR id)
         case kLonePortTimer:
             TellWhenAloneOnOwnPort();
             break;
+        case kPlaceCheckTimer:
+            OnPlaceCheckTimer();
+            break;
         default:
             break;
     }

@@ -9,9 +9,11 @@
 #include "net/msg_engine.h"
 #include "net/msg_manager.h"
 #include "net/send_job_wnd.h"
+#include "platform/key_fingerprint.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string>
 
 namespace {
@@ -42,9 +44,7 @@ void CMsgEngine::OnGetPubKey(const MsgPacket* packet)
 
 void CMsgEngine::OnAnsPubKey(const MsgPacket* packet)
 {
-    if (m_pSettings == nullptr ||
-        (!m_pSettings->baseKeys.IsUsable() && !m_pSettings->enhancedKeys.IsUsable()))
-        return;
+    if (m_pSettings == nullptr) return;
     std::string text(packet->data);
     char* context = nullptr;
     const char* capability = TokenizeString(text.data(), ':', &context);
@@ -58,6 +58,9 @@ void CMsgEngine::OnAnsPubKey(const MsgPacket* packet)
     if (length <= 0 || static_cast<DWORD>(length) > kMaxRsaBits / 8) return;
     const DWORD capabilityValue = static_cast<DWORD>(std::strtoul(capability, nullptr, 16));
     const DWORD exponentValue = static_cast<DWORD>(std::strtoul(exponent, nullptr, 16));
+    KeepPeerKey(*packet, KeyFingerprint(std::span<const BYTE>(modulus, static_cast<std::size_t>(length)), exponentValue));
+    // Without a key pair of its own the program sends nothing encrypted: no send waits for the key.
+    if (!m_pSettings->baseKeys.IsUsable() && !m_pSettings->enhancedKeys.IsUsable()) return;
 
     Port().AnyChatWindow([&](ChatEndpoint& chat) {
         return chat.SendPasses().OnRecipientPublicKey(packet, modulus, length, exponentValue,

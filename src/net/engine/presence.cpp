@@ -3,6 +3,7 @@
 #include "common/date_time_text.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
+#include "net/buddy_identity.h"
 #include "net/engine/host_list_peers.h"
 #include "net/engine/presence_texts.h"
 #include "net/engine_timers.h"
@@ -184,6 +185,11 @@ void CMsgEngine::OnBrExit(const MsgPacket* packet)
 {
     Transfers().OnHostExit(packet);
     m_remote.OnPeerLeft(*packet);
+    // An exit from where a mark holds may be forged: the place is asked before the buddy counts as gone.
+    const BuddyRecord* leaving = m_buddyList.FindByAddress(packet);
+    if (leaving != nullptr && m_pSettings != nullptr && MemoStandingOf(*leaving, *m_pSettings) == MemoStanding::kHolds &&
+        CheckPlaceAfterExit(*leaving))
+        return;
     DeleteBuddyByAddress(packet);
 }
 
