@@ -1,5 +1,6 @@
 #include "platform/net_interfaces.h"
 
+#include "platform/route_lookup.h"
 #include "platform/text_encoding.h"
 
 #include <algorithm>
@@ -10,7 +11,10 @@
 #include <fstream>
 #include <ifaddrs.h>
 #include <linux/if_packet.h>
+#include <linux/neighbour.h>
+#include <linux/rtnetlink.h>
 #include <map>
+#include <memory>
 #include <net/if.h>
 #include <net/if_arp.h>
 #include <netinet/in.h>
@@ -20,6 +24,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace {
 
@@ -106,12 +111,13 @@ std::vector<ArpEntry> ReadArpCache()
 
 namespace {
 
-// What a look-up of one address needs besides the address: a socket to ask through and the names
+// What a look-up of one address needs besides the address: sockets to ask through and the names
 // of the interfaces. Read once for a burst of look-ups, again after a pause or in another namespace.
 struct ArpProbe {
     int socket = -1;
+    std::unique_ptr<RouteSocket> routes;
     std::vector<std::string> interfaces;
-    std::vector<NetInterface> subnets;  // the up interfaces that resolve their neighbours' addresses
+    std::unordered_set<int> withoutArp;  // indices of the interfaces that resolve no neighbour (loopback, tunnels)
     ino_t netNamespace = 0;
     std::chrono::steady_clock::time_point readAt;
 
@@ -141,18 +147,22 @@ ArpProbe& FreshArpProbe()
         return probe;
     probe.Close();
     probe.interfaces.clear();
-    probe.subnets.clear();
+    probe.withoutArp.clear();
     probe.socket = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    probe.routes = std::make_unique<RouteSocket>();
     probe.netNamespace = netNamespace;
     probe.readAt = now;
     if (struct if_nameindex* names = if_nameindex()) {
-        for (const struct if_nameindex* name = names; name->if_index != 0; ++name)
+        for (const struct if_nameindex* name = names; name->if_index != 0; ++name) {
             probe.interfaces.emplace_back(name->if_name);
+            ifreq flags{};
+            std::snprintf(flags.ifr_name, sizeof flags.ifr_name, "%s", name->if_name);
+            if (probe.socket >= 0 && ioctl(probe.socket, SIOCGIFFLAGS, &flags) == 0 &&
+                (flags.ifr_flags & (IFF_NOARP | IFF_LOOPBACK)) != 0)
+                probe.withoutArp.insert(static_cast<int>(name->if_index));
+        }
         if_freenameindex(names);
     }
-    for (NetInterface& candidate : ListNetInterfaces())
-        if (candidate.up && !candidate.loopback && candidate.netmask != 0xFFFFFFFF)
-            probe.subnets.push_back(std::move(candidate));
     return probe;
 }
 
@@ -186,16 +196,17 @@ std::vector<ArpEntry> ReadArpCacheFor(DWORD address)
 
 bool WaitsForArp(DWORD address)
 {
-    const ArpProbe& probe = FreshArpProbe();
-    if (probe.socket < 0) return false;
-    for (const NetInterface& subnet : probe.subnets) {
-        if (((address ^ subnet.address) & subnet.netmask) != 0) continue;
-        // The subnet's own addresses and its broadcast address never wait.
-        if (address == subnet.address || (address | subnet.netmask) == 0xFFFFFFFF) return false;
-        arpreq request{};
-        return !AskCompletedArpEntry(probe, address, subnet.name, request);
-    }
-    return false;  // beyond every subnet: the gateway's address is what resolves
+    // States in which the system sends at once (a stale entry is sent to while it is checked again).
+    constexpr std::uint16_t kSendsAtOnce = NUD_REACHABLE | NUD_STALE | NUD_DELAY | NUD_PROBE | NUD_PERMANENT | NUD_NOARP;
+    ArpProbe& probe = FreshArpProbe();
+    // Not knowing counts as waiting: it is asked only while the send buffer fills up.
+    if (!probe.routes->IsOpen()) return true;
+    const std::optional<RouteToAddress> route = probe.routes->Route(address);
+    // Without a route the send fails at once; local, broadcast and multicast routes resolve nothing.
+    if (!route || route->type != RTN_UNICAST) return false;
+    if (route->interfaceIndex == 0 || probe.withoutArp.count(route->interfaceIndex) != 0) return false;
+    const std::optional<std::uint16_t> state = probe.routes->NeighbourState(route->interfaceIndex, route->nextHop);
+    return !state || (*state & kSendsAtOnce) == 0;
 }
 
 NetworkTables ReadNetworkTables()

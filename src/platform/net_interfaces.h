@@ -42,9 +42,10 @@ std::vector<ArpEntry> ReadArpCache();
 // are read once for a burst of look-ups.
 std::vector<ArpEntry> ReadArpCacheFor(DWORD address);
 NetworkTables ReadNetworkTables();
-// Whether a datagram to that address would wait in the system for an ARP answer: the address lies on a
-// subnet of an up interface (neither its own address nor its broadcast) and the ARP cache holds no
-// completed entry for it. Asked of the system for that address alone, like ReadArpCacheFor.
+// Whether a datagram to that address would wait in the system for an ARP answer: the system's route to
+// it is a unicast one over an interface that resolves its neighbours, and the neighbour table holds no
+// usable entry for the route's next hop (its gateway, or the address itself when the route puts it on
+// the link, whatever the interface's subnet). Asked of the system for that address alone.
 bool WaitsForArp(DWORD address);
 
 // Parses the text of /proc/net/arp; incomplete entries are left out.

@@ -339,17 +339,19 @@ class Lan:
         except StopIteration:
             raise ValueError(f"{self.network} has no room for {count} more addresses") from None
 
-    def _attach(self, label, addresses):
+    def _attach(self, label, addresses, subnet_prefix=None):
         namespace = self._add_namespace()
         port = f"p{namespace.rsplit('-', 1)[1]}"
         _ip("link", "add", "eth0", "netns", namespace, "type", "veth", "peer", "name", port,
             "netns", self.switch)
         _ip("link", "set", port, "master", "br0", "up", namespace=self.switch)
-        prefix = self.network.prefixlen
+        prefix = subnet_prefix or self.network.prefixlen
         commands = [f"address add {addresses[0]}/{prefix} broadcast {self.broadcast} dev eth0"]
         commands += [f"address add {address}/{prefix} dev eth0" for address in addresses[1:]]
         _ip("-batch", "-", namespace=namespace, input="\n".join(commands) + "\n")
         _ip("link", "set", "eth0", "up", namespace=namespace)
+        if subnet_prefix:
+            _ip("route", "add", str(self.network), "dev", "eth0", namespace=namespace)
         # Without a default route the limited broadcast has no way out; it stays on the LAN's bridge.
         _ip("route", "add", "255.255.255.255", "dev", "eth0", namespace=namespace)
         folder = os.path.join(self.folder, label)
@@ -360,10 +362,12 @@ class Lan:
         self.hosts.append(host)
         return host
 
-    def add_host(self, label=None):
-        """A host with one address of the LAN."""
+    def add_host(self, label=None, subnet_prefix=None):
+        """A host with one address of the LAN. With subnet_prefix its address has that narrower prefix
+        and a route puts the LAN's whole network on its link: most of the LAN lies beyond its subnet,
+        reached without a gateway."""
         label = label or f"host{len(self.hosts) + 1}"
-        return self._attach(label, self._allocate(1))
+        return self._attach(label, self._allocate(1), subnet_prefix)
 
     def unanswered_addresses(self, count):
         """Addresses of the LAN that no host carries: nothing answers the ARP requests for them, so

@@ -161,3 +161,50 @@ TEST(NetInterfaces, HostNameIsGbk)
     EXPECT_EQ(name, "测试机");
     EXPECT_FALSE(GetLoginName().empty());
 }
+
+// Whether an answer waits for ARP follows the system's route and neighbour table for the address, not
+// the interface's subnet: a wider on-link route, a default route without a gateway, a gateway's entry.
+TEST(NetInterfaces, WaitsForArpAsksTheRouteAndTheNeighbourTable)
+{
+    struct Case {
+        const char* what;
+        const char* address;
+        bool waits;
+    };
+    const Case cases[] = {
+        {"inside the subnet, no entry", "198.18.5.3", true},
+        {"inside the subnet, an entry", "198.18.5.2", false},
+        {"beyond the subnet on an on-link route, no entry", "198.18.7.3", true},
+        {"beyond the subnet on an on-link route, an entry", "198.18.7.2", false},
+        {"its own address", "198.18.5.1", false},
+        {"the subnet's broadcast", "198.18.5.255", false},
+        {"behind a gateway without an entry", "198.19.1.7", true},
+        {"behind a gateway with an entry", "198.19.2.7", false},
+        {"a link without ARP", "198.19.3.7", false},
+        {"no route", "198.19.4.7", false},
+        {"a default route without a gateway", "198.19.4.7", true},
+    };
+    bool isolated = false;
+    std::vector<bool> waits;
+    std::thread worker([&] {
+        if (unshare(CLONE_NEWNET) != 0) return;
+        if (std::system("ip link set lo up && ip link add v0 type veth peer name v1 &&"
+                        " ip addr add 198.18.5.1/24 broadcast + dev v0 && ip link set v0 up && ip link set v1 up &&"
+                        " ip route add 198.18.0.0/16 dev v0 &&"
+                        " ip route add 198.19.1.0/24 via 198.18.5.4 && ip route add 198.19.2.0/24 via 198.18.5.2 &&"
+                        " ip link add w0 type veth peer name w1 && ip link set w0 arp off up &&"
+                        " ip route add 198.19.3.0/24 dev w0 &&"
+                        " ip neigh add 198.18.5.2 lladdr 02:00:00:00:00:02 dev v0 nud permanent &&"
+                        " ip neigh add 198.18.7.2 lladdr 02:00:00:00:00:07 dev v0 nud reachable") != 0)
+            return;
+        for (const Case& tried : cases) {
+            if (&tried == &cases[std::size(cases) - 1] && std::system("ip route add default dev v0") != 0) return;
+            waits.push_back(WaitsForArp(Ip(tried.address)));
+        }
+        isolated = true;
+    });
+    worker.join();
+    if (!isolated) GTEST_SKIP() << "needs root for a private network namespace";
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(waits[i], cases[i].waits) << cases[i].what;
+}
