@@ -367,11 +367,13 @@ protected:
     // The offer of the items a download request's walk found, from the asker's chat window.
     void OfferWalkedShares(const MsgPacket& packet, const std::vector<LocalShare>& shares,
                            const std::vector<RequestedItem>& items);
-    // Share work is charged by its time to the sender's address unless the sender is marked; an address
-    // that spent its part of the period is not answered until the next (its walks that wait are
-    // dropped), so that one source's large listings cannot hold the others off for long.
-    bool ShareWorkSpentBy(const MsgPacket& packet) const;
-    void ChargeShareWork(DWORD address, SourceClass sourceClass, DWORD workMs);
+    // Share work is charged by its time to the sender's address, whatever its class (requests forged
+    // from a buddy's place are charged to that place); an address that spent its part of the period is
+    // not walked for until the next (its walks that wait are dropped), so that one source's large
+    // listings cannot hold the others off for long. A listed or marked asker is told so in a line, once
+    // a period; a stranger, whose address may be forged, is not.
+    bool ShareWorkSpentBy(const MsgPacket& packet);
+    void ChargeShareWork(DWORD address, DWORD workMs);
     // Runs small work for the packet's sender on this thread, charged as above.
     void ChargedShareWork(const MsgPacket& packet, const std::function<void()>& work);
     // Hands a walk of the shares (a ShareWalks::Walk) for the packet's sender to the share walks'
@@ -457,6 +459,7 @@ private:
     SharePasswordPrompts m_sharePasswordPrompts;  // the user's prompts for peers' share passwords
     DWORD m_dwLastRefreshTime = 0;  // local seconds of the last accepted refresh
     RequestRate m_shareWork{kShareWorkMsPerPeriod, kShareWorkPeriodMs, 1024};
+    RequestRate m_shareWorkTold{1, kShareWorkPeriodMs, 1024};  // the lines that tell why, per address
     std::unique_ptr<ShareWalks> m_shareWalks;
     std::unique_ptr<SharePasswordGuard> m_sharePasswords;  // share passwords tried per requesting address
     std::set<std::string> m_toldRefusedShares;  // reason and path of each share told of

@@ -40,6 +40,13 @@ bool RequestRate::Spent(std::uint64_t key, DWORD now) const
     return found != m_keys.end() && now - found->second.start < m_period && found->second.count >= m_perPeriod;
 }
 
+DWORD RequestRate::PeriodLeft(std::uint64_t key, DWORD now) const
+{
+    const auto found = m_keys.find(key);
+    if (found == m_keys.end() || now - found->second.start >= m_period) return 0;
+    return m_period - (now - found->second.start);
+}
+
 void RequestRate::MakeRoom(DWORD now)
 {
     // The oldest period goes; its key starts afresh when it comes back, as it would after its period.

@@ -20,6 +20,9 @@ public:
     // TRUE when key has used all its requests of the period that runs at now (nothing is counted).
     bool Spent(std::uint64_t key, DWORD now) const;
 
+    // The time left of key's period that runs at now; 0 when none runs.
+    DWORD PeriodLeft(std::uint64_t key, DWORD now) const;
+
     // Counts units more under key in the period that runs at now: a request that costs more than one.
     void Charge(std::uint64_t key, DWORD now, int units);
 

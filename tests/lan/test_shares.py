@@ -4,14 +4,19 @@ offer of requested files (downloaded over TCP, resent until the peer confirms it
 the share password; a table of traversal attempts ("..", a sibling folder, a link leading out,
 absolute paths, names with '/') gets no answer and reveals nothing outside the shares."""
 
+import contextlib
 import os
 import sys
+import threading
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import netlab  # noqa: E402
-from ipmsg_peer import BR_ENTRY, FILEATTACHOPT, SENDMSG, gbk, parse_file_list  # noqa: E402
+from ipmsg_peer import BR_ENTRY, FILEATTACHOPT, SENDMSG, extended_version, gbk, parse_file_list  # noqa: E402
+from test_hostile_files import memo_addresses, memo_names, write_settings  # noqa: E402
+from test_hostile_host import start_tovik  # noqa: E402
+from test_hostile_host_lists import RawSender  # noqa: E402
 
 GETLIST, ANSLIST, GETLISTPWD, GETFILES = 0x90, 0x91, 0x92, 0x93
 GETFOLDER, ANSFOLDER, GETFOLDERFILES = 0x98, 0x99, 0x97
@@ -23,6 +28,9 @@ STRANGERS_WRONG_PER_MINUTE = 60  # wrong share passwords from strangers that are
 SHARE_WINDOWS_PER_MINUTE = 32  # hidden chat windows that download requests may make a minute
 LARGE_FOLDER_FOLDERS = 5000
 STRANGER_LISTINGS = 30
+BUDDY_MAC = "00B0DD1E0079"
+FORGED_LISTINGS_PER_SECOND = 200
+COLLEAGUE_TRIES = 7
 REQUESTED_FOLDERS = 4000  # a request of about 56 KB, past the 16 KB a datagram's record holds
 
 
@@ -260,6 +268,82 @@ class Shares(unittest.TestCase):
             print(f"a request of {REQUESTED_FOLDERS} folders ({len(items)} bytes): {len(files)} offered",
                   file=sys.stderr)
             self.assertGreater(len(files), 0)
+
+    def start_with_large_folder_and_buddy(self, lan):
+        """tovik on a sharing a folder of 5,000 folders, a buddy marked on d and a colleague on c, both
+        heard; returns a, d, the colleague, the buddy and the folder listing request of the large folder."""
+        a, c, d = lan.add_host("a"), lan.add_host("c"), lan.add_host("d")
+        root = os.path.join(a.folder, "share root")
+        big = os.path.join(self.make_tree(root), "big")
+        for i in range(LARGE_FOLDER_FOLDERS):
+            os.makedirs(os.path.join(big, f"f{i}"))
+        write_settings(a, {"FileShareInfo": f"1::{root}/pub", "memoNickNames": memo_names({BUDDY_MAC: "好友"}),
+                           "memoAddresses": memo_addresses({BUDDY_MAC: d.address})})
+        start_tovik(a)
+        colleague = c.peer("carol", host="PC3")
+        buddy = d.peer("dora", host="PCD", extended_mac=BUDDY_MAC)
+        for peer in (colleague, buddy):
+            peer.wait_command(BR_ENTRY, source=a.address, timeout=15)
+        return a, d, colleague, buddy, f"1::{token(big)}::\\pub\\big"
+
+    def test_listings_forged_from_the_buddy_s_place_leave_a_colleague_answered(self):
+        """200 share lists a second of a share of 5,000 folders (each counts the share's size) forged from
+        the buddy's address and port: the buddy's place is charged for them like any other, and the
+        classes take turns, so a colleague's share list is answered each time."""
+        with netlab.Lan() as lan:
+            a, d, colleague, _, _ = self.start_with_large_folder_and_buddy(lan)
+            forger = RawSender(lan.add_host("forger"), a.address)
+            self.addCleanup(forger.close)
+            halt = threading.Event()
+
+            def flood():
+                number = 0
+                while not halt.is_set():
+                    started = time.monotonic()
+                    for _ in range(FORGED_LISTINGS_PER_SECOND // 10):
+                        number += 1
+                        forger.send(d.address, 2425, extended_version(BUDDY_MAC)
+                                    + b":%d:dora:PCD:%d:\0" % (number, GETLIST))
+                    halt.wait(max(0.0, started + 0.1 - time.monotonic()))
+            thread = threading.Thread(target=flood)
+            thread.start()
+            waited = []
+            try:
+                time.sleep(2)
+                for _ in range(COLLEAGUE_TRIES):
+                    asked = time.monotonic()
+                    answer = self.ask(colleague, a.address, GETLIST, "", ANSLIST, timeout=5.0)
+                    waited.append(answer.received_at - asked if answer else None)
+                    time.sleep(1)
+            finally:
+                halt.set()
+                thread.join()
+            print(f"{FORGED_LISTINGS_PER_SECOND} share lists a second of a share of {LARGE_FOLDER_FOLDERS} folders "
+                  f"forged from the buddy's place: the colleague's {COLLEAGUE_TRIES} share lists answered after "
+                  f"{', '.join('none' if w is None else f'{w:.3f}' for w in waited)} s", file=sys.stderr)
+            self.assertNotIn(None, waited)
+
+    def test_a_colleague_who_spent_its_share_work_is_told_why(self):
+        """A colleague lists the large folder again and again: once its share work of 10 s is spent it is
+        no longer answered with listings but told so, in one line, with the seconds to wait; the buddy,
+        asking meanwhile, is answered."""
+        with netlab.Lan() as lan:
+            a, _, colleague, buddy, request = self.start_with_large_folder_and_buddy(lan)
+            started = time.monotonic()
+            told = None
+            for _ in range(400):
+                colleague.send_raw(a.address, b"1_qzh4_0#0#AABBCCDDEEF1#0#0#0#2.5a:%d:carol:PC3:%d:"
+                                   % (colleague.next_packet_no(), GETFOLDER) + gbk(request) + b"\0")
+                with contextlib.suppress(TimeoutError):
+                    told = colleague.wait_for(lambda p: p.valid and p.mode == SENDMSG and p.source[0] == a.address,
+                                              timeout=0.05, what="the line that says why")
+                    break
+            self.assertIsNotNone(told, "the colleague was told why")
+            line = self.text(told)
+            print(f"after {time.monotonic() - started:.1f} s of listings the colleague read: {line}", file=sys.stderr)
+            self.assertIn("秒后再查看", line)
+            self.assertIsNotNone(self.ask(buddy, a.address, GETFOLDER, request, ANSFOLDER, timeout=5.0),
+                                 "the buddy's own listing answered")
 
     def test_guessing_addresses_leave_the_rightful_user_served(self):
         """Many addresses guess the password as fast as the delays let them; the user who gave the right

@@ -1,7 +1,9 @@
 // The offer of requested shared files goes out from the requester's chat window, whose timer resends
 // it; a requester without one gets a hidden window, but a flood of requests from many hosts makes only
 // a few new windows a minute, and the others are told that they cannot download now.
+#include "common/settings.h"
 #include "net/message_commands.h"
+#include "net/packet_texts.h"
 #include "platform/clock.h"
 #include "support/chat_request_fakes.h"
 #include "support/engine_fixture.h"
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -105,22 +108,56 @@ TEST_F(ShareOfferWindowsTest, ARequestLongerThanARecordHoldsIsReadWhole)
 }
 
 // Listing and offering shares is charged to the asker's address by its time (here each request its
-// least, a millisecond): an address that spent its part gets no answer until its next period, while
-// another address is answered.
-TEST_F(ShareOfferWindowsTest, ShareWorkIsChargedToTheAskersAddress)
+// least, a millisecond), a buddy's as a colleague's: an address that spent its part is not walked for
+// until its next period, but told why in one line, while another address is answered.
+TEST_F(ShareOfferWindowsTest, ShareWorkIsChargedToTheAskersAddressWhoIsToldWhy)
 {
-    ClockOverride clock(1000, 0);
-    for (int n = 0; n < CMsgEngine::kShareWorkMsPerPeriod; ++n)
-        Deliver(Datagram(kCommandGetSharedFiles, 4, "AABBCCDDEEF1", "1_10:00", 2000 + n), "198.18.0.50");
-    const auto& spender = engine->chats[inet_addr("198.18.0.50")].shareOffers;
-    EXPECT_EQ(spender.size(), static_cast<std::size_t>(CMsgEngine::kShareWorkMsPerPeriod));
-    Deliver(Datagram(kCommandGetSharedFiles, 4, "AABBCCDDEEF1", "1_10:00", 4000), "198.18.0.50");
-    EXPECT_EQ(spender.size(), static_cast<std::size_t>(CMsgEngine::kShareWorkMsPerPeriod));
-    Deliver(Datagram(kCommandGetSharedFiles, 4, "AABBCCDDEEF2", "1_10:00", 4001), "198.18.0.51");
-    EXPECT_EQ(engine->chats[inet_addr("198.18.0.51")].shareOffers.size(), 1u);
-    clock.AdvanceMs(CMsgEngine::kShareWorkPeriodMs);
-    Deliver(Datagram(kCommandGetSharedFiles, 4, "AABBCCDDEEF1", "1_10:00", 4002), "198.18.0.50");
-    EXPECT_EQ(spender.size(), static_cast<std::size_t>(CMsgEngine::kShareWorkMsPerPeriod) + 1);
+    struct Asker {
+        const char* what;
+        const char* dotted;
+        const char* mac;
+        bool marked;
+    };
+    constexpr int kPart = CMsgEngine::kShareWorkMsPerPeriod;
+    for (const Asker& asker : {Asker{"a listed colleague", "198.18.0.50", "AABBCCDDEEF1", false},
+                               Asker{"a marked buddy", "198.18.0.52", "AABBCCDDEEF3", true}}) {
+        SCOPED_TRACE(asker.what);
+        if (asker.marked) {
+            settings.memoNickNames[asker.mac] = "LiSi";
+            settings.memoAddresses[asker.mac] = asker.dotted;
+        }
+        ClockOverride clock(1000, 0);
+        Deliver(Datagram(kCommandBrEntry, 4, asker.mac, "LiSi", 1500), asker.dotted);  // a stranger is not told
+        const DWORD address = inet_addr(asker.dotted);
+        const auto& spender = engine->chats[address].shareOffers;
+        const auto toldWhy = [&] {
+            std::vector<std::string> lines;
+            for (const SentDatagram& datagram : manager->sent) {
+                const MsgPacket sent = ParseSent(datagram, 0, 0);
+                if (datagram.address == address && (sent.command & kCommandMask) == kCommandSendMsg)
+                    lines.push_back(PacketBodyText(sent));
+            }
+            return lines;
+        };
+        manager->sent.clear();
+        for (int n = 0; n < kPart; ++n)
+            Deliver(Datagram(kCommandGetSharedFiles, 4, asker.mac, "1_10:00", 2000 + n), asker.dotted);
+        EXPECT_EQ(spender.size(), static_cast<std::size_t>(kPart));
+        EXPECT_TRUE(toldWhy().empty());
+        clock.AdvanceMs(3000);
+        for (int n = 0; n < 3; ++n)
+            Deliver(Datagram(kCommandGetSharedFiles, 4, asker.mac, "1_10:00", 4000 + n), asker.dotted);
+        EXPECT_EQ(spender.size(), static_cast<std::size_t>(kPart));
+        ASSERT_EQ(toldWhy().size(), 1u) << "one line a period";
+        EXPECT_NE(toldWhy()[0].find("请在7秒后再查看"), std::string::npos) << toldWhy()[0];
+        Deliver(Datagram(kCommandGetSharedFiles, 4, "AABBCCDDEEF2", "1_10:00", 4100), "198.18.0.51");
+        EXPECT_EQ(engine->chats[inet_addr("198.18.0.51")].shareOffers.size(), 1u);
+        clock.AdvanceMs(CMsgEngine::kShareWorkPeriodMs);
+        Deliver(Datagram(kCommandGetSharedFiles, 4, asker.mac, "1_10:00", 4200), asker.dotted);
+        EXPECT_EQ(spender.size(), static_cast<std::size_t>(kPart) + 1);
+        engine->chats.clear();
+        manager->sent.clear();
+    }
 }
 
 }  // namespace

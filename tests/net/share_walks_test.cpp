@@ -1,6 +1,6 @@
 // Share walks run on a worker: the engine thread queues them and goes on at once, even while one is
 // blocked; their answers come back to it with their time charged. What waits is bounded by class, and
-// marked hosts go first.
+// the classes take turns, marked hosts first.
 #include "net/engine/share_walks.h"
 
 #include "net/packet_texts.h"
@@ -65,7 +65,7 @@ protected:
             if (!woken.wait_until(lock, until, [this] { return wakes > 0; })) return false;
             wakes = 0;
             lock.unlock();
-            walks.Finish([this](DWORD address, SourceClass, DWORD) { ++charged[address]; });
+            walks.Finish([this](DWORD address, DWORD) { ++charged[address]; });
             lock.lock();
         }
         return true;
@@ -96,7 +96,7 @@ TEST_F(ShareWalksTest, TheCallerGoesOnWhileAWalkIsBlockedAndMarkedHostsAreWalked
     ASSERT_TRUE(walks.Queue(stranger, SourceClass::kStranger, Noting("stranger's second")));
     ASSERT_TRUE(walks.Queue(listed, SourceClass::kListed, Noting("listed host's")));
     ASSERT_TRUE(walks.Queue(buddy, SourceClass::kMarked, Noting("buddy's")));
-    walks.Finish([](DWORD, SourceClass, DWORD) { ADD_FAILURE() << "nothing is done yet"; });
+    walks.Finish([](DWORD, DWORD) { ADD_FAILURE() << "nothing is done yet"; });
     EXPECT_TRUE(answered.empty());
     EXPECT_EQ(walks.Held(), 4u);
 
@@ -107,6 +107,21 @@ TEST_F(ShareWalksTest, TheCallerGoesOnWhileAWalkIsBlockedAndMarkedHostsAreWalked
     EXPECT_EQ(answered, walked);
     EXPECT_EQ(charged[stranger], 2);
     EXPECT_EQ(walks.Held(), 0u);
+}
+
+// Walks forged by the dozen from a buddy's place hold off a listed host's and a stranger's by one walk.
+TEST_F(ShareWalksTest, ClassesTakeTurnsMarkedFirst)
+{
+    std::promise<void> open;
+    QueueBlocking(stranger, "stranger's first", open.get_future().share());
+    for (const char* name : {"buddy's first", "buddy's second", "buddy's third"})
+        ASSERT_TRUE(walks.Queue(buddy, SourceClass::kMarked, Noting(name)));
+    ASSERT_TRUE(walks.Queue(listed, SourceClass::kListed, Noting("listed host's")));
+    ASSERT_TRUE(walks.Queue(stranger, SourceClass::kStranger, Noting("stranger's second")));
+    open.set_value();
+    ASSERT_TRUE(AnswerAll());
+    EXPECT_EQ(walked, (std::vector<std::string>{"stranger's first", "buddy's first", "listed host's",
+                                                "stranger's second", "buddy's second", "buddy's third"}));
 }
 
 TEST_F(ShareWalksTest, AnAddressJustWalkedLetsAnotherOfItsClassGoFirst)

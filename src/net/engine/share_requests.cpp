@@ -25,6 +25,11 @@ constexpr const char* kCannotDownload =
     "[系统自动回复]您目前无法下载对方的共享文件,原因是对方列表中还没有您.如果您处于隐身状态,请先上线."
     "或者给对方发送消息,再下载文件.\r\n";
 
+// Said to a listed or marked asker whose share work of the period is spent: "... in 10 s ... in 7 s".
+constexpr const char* kShareWorkSpentOpening = "[系统自动回复]您在";
+constexpr const char* kShareWorkSpentMiddle = "秒内查看对方共享文件的请求太多,对方暂不回答,请在";
+constexpr const char* kShareWorkSpentClosing = "秒后再查看.\r\n";
+
 constexpr const char* kGuessingTitle = "共享密码";
 constexpr const char* kGuessingText =
     "一分钟内收到的错误共享密码太多，可能有人在猜测您的共享密码。这一分钟结束前只检查好友和曾输对密码的地址发"
@@ -161,14 +166,23 @@ std::string CMsgEngine::RequestBodyText(const MsgPacket& packet) const
     return m_pMsgManager->m_peerEncodings.TextAsGbk(DatagramBodyText(*datagram), packet);
 }
 
-bool CMsgEngine::ShareWorkSpentBy(const MsgPacket& packet) const
+bool CMsgEngine::ShareWorkSpentBy(const MsgPacket& packet)
 {
-    return ClassOfSource(packet) != SourceClass::kMarked && m_shareWork.Spent(packet.address, GetTickCount());
+    const DWORD now = GetTickCount();
+    if (!m_shareWork.Spent(packet.address, now)) return false;
+    // The public probe goes to everyone: its asker waits for no one in particular.
+    if ((packet.command & kCommandMask) != kCommandProbePublicShares &&
+        ClassOfSource(packet) != SourceClass::kStranger && m_shareWorkTold.Allow(packet.address, now)) {
+        const DWORD seconds = (m_shareWork.PeriodLeft(packet.address, now) + 999) / 1000;
+        const std::string line = std::string(kShareWorkSpentOpening) + std::to_string(kShareWorkPeriodMs / 1000) +
+                                 kShareWorkSpentMiddle + std::to_string(seconds) + kShareWorkSpentClosing;
+        m_pMsgManager->SendToAddr(packet.address, packet.port, kCommandSendMsg, line.c_str(), nullptr, 0, 0);
+    }
+    return true;
 }
 
-void CMsgEngine::ChargeShareWork(DWORD address, SourceClass sourceClass, DWORD workMs)
+void CMsgEngine::ChargeShareWork(DWORD address, DWORD workMs)
 {
-    if (sourceClass == SourceClass::kMarked) return;
     // A request costs a millisecond at least, so that a flood of cheap ones is bounded too.
     const DWORD now = GetTickCount();
     m_shareWork.Charge(address, now, static_cast<int>(std::max<DWORD>(workMs, 1)));
@@ -181,7 +195,7 @@ void CMsgEngine::ChargedShareWork(const MsgPacket& packet, const std::function<v
     if (ShareWorkSpentBy(packet)) return;
     const DWORD started = GetTickCount();
     work();
-    ChargeShareWork(packet.address, ClassOfSource(packet), GetTickCount() - started);
+    ChargeShareWork(packet.address, GetTickCount() - started);
 }
 
 std::size_t CMsgEngine::ShareWalksHeld() const
@@ -198,15 +212,13 @@ void CMsgEngine::WalkSharesFor(const MsgPacket& packet, ShareWalks::Walk walk)
     const SourceClass sourceClass = ClassOfSource(packet);
     // A request refused for want of room costs its least, so that a flood of them is bounded too.
     if (!m_shareWalks->Queue(packet.address, sourceClass, std::move(walk)))
-        ChargeShareWork(packet.address, sourceClass, 0);
+        ChargeShareWork(packet.address, 0);
 }
 
 void CMsgEngine::OnShareWalksDone()
 {
     if (m_shareWalks == nullptr || m_pMsgManager == nullptr) return;
-    m_shareWalks->Finish([this](DWORD address, SourceClass sourceClass, DWORD walkMs) {
-        ChargeShareWork(address, sourceClass, walkMs);
-    });
+    m_shareWalks->Finish([this](DWORD address, DWORD walkMs) { ChargeShareWork(address, walkMs); });
 }
 
 void CMsgEngine::OfferRequestedShares(const MsgPacket* packet, BOOL folderItems)
@@ -216,7 +228,7 @@ void CMsgEngine::OfferRequestedShares(const MsgPacket* packet, BOOL folderItems)
     const std::optional<std::string> request =
         TakeGuardedSharePassword(packet, std::string(TrimRightWhiteSpace(RequestBodyText(*packet))));
     if (!request) {
-        ChargeShareWork(packet->address, ClassOfSource(*packet), 0);
+        ChargeShareWork(packet->address, 0);
         return;
     }
     const auto asked = std::make_shared<const MsgPacket>(*packet);
@@ -257,7 +269,7 @@ void CMsgEngine::ReplyFolderListing(const MsgPacket* packet, const std::string& 
     if (packet == nullptr || m_pSettings == nullptr || m_pMsgManager == nullptr || ShareWorkSpentBy(*packet)) return;
     const std::optional<std::string> request = TakeGuardedSharePassword(packet, body);
     if (!request) {
-        ChargeShareWork(packet->address, ClassOfSource(*packet), 0);
+        ChargeShareWork(packet->address, 0);
         return;
     }
     const auto asked = std::make_shared<const MsgPacket>(*packet);

@@ -31,7 +31,7 @@ bool ShareWalks::Queue(DWORD address, SourceClass sourceClass, Walk walk)
         Drop(evicted);
     {
         const std::lock_guard lock(m_shared->mutex);
-        m_shared->waiting[static_cast<int>(sourceClass)].push_back({id, address, sourceClass, std::move(walk)});
+        m_shared->waiting[static_cast<int>(sourceClass)].push_back({id, address, std::move(walk)});
     }
     if (!m_thread.joinable()) m_thread = std::thread(Run, m_shared);
     m_shared->changed.notify_one();
@@ -77,7 +77,7 @@ void ShareWalks::Finish(const Charge& charge)
     }
     for (Done& walk : done) {
         m_ledger.Release(walk.id);
-        charge(walk.address, walk.sourceClass, walk.walkMs);
+        charge(walk.address, walk.walkMs);
         if (m_unanswered.erase(walk.id) == 0 && walk.answer) walk.answer();
     }
 }
@@ -86,17 +86,23 @@ void ShareWalks::Run(std::shared_ptr<Shared> shared)
 {
     std::unique_lock lock(shared->mutex);
     DWORD lastAddress = 0;
+    int turn = kSourceClasses - 1;
     for (;;) {
-        // The highest class that waits goes first, each class in the order asked, except that an
-        // address just walked lets another of its class go before it.
-        std::deque<Job>* next = nullptr;
+        // The classes that wait take turns, the highest first, so that a flood of one class (forged
+        // from a buddy's place, say) puts off another's walk by one walk of each other class at most.
+        // Each class goes in the order asked, except that an address just walked lets another of its
+        // class go before it.
+        int chosenClass = 0;
         shared->changed.wait(lock, [&] {
-            next = nullptr;
-            for (int index = kSourceClasses - 1; index >= 0 && next == nullptr; --index)
-                if (!shared->waiting[index].empty()) next = &shared->waiting[index];
-            return shared->closing || next != nullptr;
+            for (int step = 0; step < kSourceClasses; ++step) {
+                chosenClass = (turn - step + kSourceClasses) % kSourceClasses;
+                if (!shared->waiting[chosenClass].empty()) return true;
+            }
+            return shared->closing;
         });
         if (shared->closing) return;
+        turn = (chosenClass + kSourceClasses - 1) % kSourceClasses;
+        std::deque<Job>* next = &shared->waiting[chosenClass];
         auto chosen = std::find_if(next->begin(), next->end(), [&](const Job& job) { return job.address != lastAddress; });
         if (chosen == next->end()) chosen = next->begin();
         Job job = std::move(*chosen);
@@ -108,7 +114,7 @@ void ShareWalks::Run(std::shared_ptr<Shared> shared)
         const DWORD walkMs = GetTickCount() - started;
         job.walk = nullptr;
         lock.lock();
-        shared->done.push_back({job.id, job.address, job.sourceClass, walkMs, std::move(answer)});
+        shared->done.push_back({job.id, job.address, walkMs, std::move(answer)});
         lock.unlock();
         shared->wake();
         lock.lock();

@@ -3,9 +3,9 @@
 // one worker thread, so that the engine thread goes on answering while a large folder is walked. A
 // walk uses only what it was given (copies of the shares and of the request), never the engine. A walk
 // waiting for the worker, under way or not yet answered is held for its asking address: charged in a
-// ledger by class (a few per address, fewer for strangers in all) and refused past that; a marked
-// host's walks go before a listed host's, and those before a stranger's, and an address is not walked
-// twice in a row while another of its class waits. The worker wakes the engine thread, whose Finish
+// ledger by class (a few per address, fewer for strangers in all) and refused past that; the classes
+// that wait take turns (marked, listed, stranger), and an address is not walked twice in a row while
+// another of its class waits. The worker wakes the engine thread, whose Finish
 // charges each walk's time and runs its answer there.
 #include "net/source_ledger.h"
 #include "platform/win_types.h"
@@ -26,7 +26,7 @@ public:
     // Runs on the worker and gives the answer.
     using Walk = std::function<Answer()>;
     // The time a done walk took, for its address's part of the work (answered or not).
-    using Charge = std::function<void(DWORD address, SourceClass sourceClass, DWORD walkMs)>;
+    using Charge = std::function<void(DWORD address, DWORD walkMs)>;
 
     static constexpr SourceBounds kBounds{.perAddress = 4, .strangers = 16, .inAll = 64};
 
@@ -53,13 +53,11 @@ private:
     struct Job {
         SourceLedger::Item id = 0;
         DWORD address = 0;
-        SourceClass sourceClass = SourceClass::kStranger;
         Walk walk;
     };
     struct Done {
         SourceLedger::Item id = 0;
         DWORD address = 0;
-        SourceClass sourceClass = SourceClass::kStranger;
         DWORD walkMs = 0;
         Answer answer;
     };
