@@ -63,13 +63,6 @@ CGroupChatDlg* GroupWindowRegistry::Open(const GroupRecord& record, GroupShowMod
     return window;
 }
 
-CGroupChatDlg* GroupWindowRegistry::OpenById(DWORD groupId, GroupShowMode show, GroupCreateMode create)
-{
-    const GroupRecord* record = m_groups.Find(groupId);
-    if (record == nullptr) return nullptr;
-    return Open(*record, show, create);
-}
-
 void GroupWindowRegistry::AddOnlineMembers(GroupWindowView& window, DWORD groupId,
                                            const CBuddyList& hosts) const
 {

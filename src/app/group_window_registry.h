@@ -32,9 +32,6 @@ public:
     CGroupChatDlg* Open(const GroupRecord& record, GroupShowMode show,
                         GroupCreateMode create = GroupCreateMode::kNone);
     CGroupChatDlg* Find(DWORD groupId) const;
-    // The same for a held room by its id; null when no record has the id.
-    CGroupChatDlg* OpenById(DWORD groupId, GroupShowMode show,
-                            GroupCreateMode create = GroupCreateMode::kNone);
     // The room's members among the online hosts (extended clients with a membership) join the window.
     void AddOnlineMembers(GroupWindowView& window, DWORD groupId, const CBuddyList& hosts) const;
     // A closed window leaves the list at once; the object goes with the next turn of the event loop.

@@ -64,6 +64,11 @@ BOOL ChatFeatureRequests::PeerMayBeAsked(const FeatureRequestContext& context)
 
 void ChatFeatureRequests::OnRemoteAssist(const FeatureRequestContext& context)
 {
+    // The helper ends the viewing of this peer from here as from the viewer's menu.
+    if (AssistCancellable() && ViewingWith(context)) {
+        CancelAssist(context);
+        return;
+    }
     if (!PeerMayBeAsked(context)) return;
     RemoteNegotiationStates& states = context.remote->m_states;
     if (states.assist.state == 0) {
@@ -94,17 +99,29 @@ BOOL ChatFeatureRequests::AssistRunsWith(const FeatureRequestContext& context)
     return context.remote != nullptr && context.peer != nullptr && context.remote->m_states.assist.IsWith(*context.peer);
 }
 
+BOOL ChatFeatureRequests::ViewingWith(const FeatureRequestContext& context)
+{
+    return context.remote != nullptr && context.peer != nullptr && context.remote->m_states.viewer.IsWith(*context.peer);
+}
+
 void ChatFeatureRequests::CancelAssist(const FeatureRequestContext& context)
 {
     if (context.remote == nullptr || context.manager == nullptr || context.peer == nullptr) return;
     m_window.SetFeatureButton(RequestButton::kAssist, kAssistCaption, TRUE);
     m_window.SetFeatureButton(RequestButton::kControl, kControlCaption, FALSE);
+    if (ViewingWith(context)) {
+        context.remote->EndViewing(*context.peer);
+        m_window.FeatureNotice("您结束了远程协助，远程协助窗口随之关闭。");
+        return;
+    }
     // A button left from an assistance that the other side ended, or one that runs with someone
     // else, ends nothing and was not the user's cancel.
     if (!AssistRunsWith(context)) return;
+    // A session that runs is ended; a request not yet connected is only withdrawn.
+    const bool running = context.remote->m_states.assist.state == static_cast<int>(kCommandAssistAgreed);
     Send(context, kCommandAssistCancelled);
     context.remote->EndAssist();
-    m_window.FeatureNotice("您取消了远程协助请求。");
+    m_window.FeatureNotice(running ? "您结束了远程协助，对方已不能再观看您的桌面。" : "您取消了远程协助请求。");
 }
 
 void ChatFeatureRequests::OnRequestControl(const FeatureRequestContext& context)
@@ -165,7 +182,7 @@ void ChatFeatureRequests::HangUpVoice(const FeatureRequestContext& context)
 BOOL ChatFeatureRequests::ConfirmClose(const FeatureRequestContext& context)
 {
     if (AssistCancellable()) {
-        if (AssistRunsWith(context) &&
+        if ((AssistRunsWith(context) || ViewingWith(context)) &&
             !UserAgrees("您现在正和对方在进行远程协助,您是否关闭此窗口?点击是将退出远程协助."))
             return FALSE;
         CancelAssist(context);

@@ -64,10 +64,13 @@ public:
     BOOL ConfirmClose(const FeatureRequestContext& context);
 
 private:
-    // The user ends the assistance the window asked for: the peer hears it, the buttons go back.
+    // The user ends the assistance the window asked for, or the viewing of the peer it helps: the peer
+    // hears it, the buttons go back.
     void CancelAssist(const FeatureRequestContext& context);
     // TRUE while the engine's assistance runs with the window's peer.
     static BOOL AssistRunsWith(const FeatureRequestContext& context);
+    // TRUE while the user views the window's peer's desktop as its helper.
+    static BOOL ViewingWith(const FeatureRequestContext& context);
     // The user hangs up the window's voice call; nothing happens when the call runs with someone else.
     void HangUpVoice(const FeatureRequestContext& context);
     // The checks of the assistance button; FALSE when one of them ended the press.

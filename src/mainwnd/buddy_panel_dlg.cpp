@@ -50,9 +50,6 @@ LRESULT CBuddyPanelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         case WM_TOOLSTRIP_CLICKED:
             OnToolStripClicked(wParam);
             return 0;
-        case WM_REMOTE_ASSIST_ENDED:
-            OnRemoteAssistEnded(reinterpret_cast<const DWORD*>(wParam));
-            return 0;
         default:
             break;
     }

@@ -216,10 +216,6 @@ public:
     void OnTreeStyleDialog();
     // The background the settings ask for: the user's picture while it exists, else the built-in one.
     void LoadTreeBackground();
-    // The remote viewer's word that assistance ended (wParam points to the peer's address, network
-    // order): the peer's chat window says so (src/mainwnd/message_handovers.cpp).
-    static constexpr UINT WM_REMOTE_ASSIST_ENDED = WM_USER + 0xa1;
-    void OnRemoteAssistEnded(const DWORD* address);
     // The rows of the appearance commands (src/mainwnd/panel_appearance_commands.cpp): 32801 and 32802
     // large or small head images in the view shown, saved at once; 33144 the automatic grouping of
     // "我的好友"; 33146 the small-icon tree's selected row drawn large; the dialogs and the skin packs.

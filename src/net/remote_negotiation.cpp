@@ -18,6 +18,12 @@ constexpr int kAssistPort = 2426;
 constexpr int kViewerColourDepth = 24;
 constexpr int kViewerInterval = 1000;
 
+// How a running assistance ended, as the assisted user reads it: the helper left (its cancel or its
+// viewer's word on the link, whichever comes first), or the link broke without a word.
+const char* const kHelperEnded = "对方结束了远程协助，已不能再观看您的桌面。需要时可再点击远程协助按钮请求。";
+const char* const kLinkBroke =
+    "远程协助的连接中断了(网络问题，或对方的程序已退出)，对方已不能再观看您的桌面。需要时可再点击远程协助按钮请求。";
+
 std::string PeerText(const BuddyRecord& buddy)
 {
     return std::string(FixedFieldText(buddy.displayName)) + "(" + std::string(FixedFieldText(buddy.hostName)) +
@@ -237,6 +243,10 @@ void RemoteNegotiation::OnAssistConfirmed(const MsgPacket& packet)
                               ")(IP:" + FormatIpAddress(ntohl(buddy->address)) + ") 远程协助中";
     m_engine.Port().OpenRemoteViewer(title, packet.address, kAssistPort, kViewerColourDepth, kViewerInterval);
     viewer.state = kCommandAssistConfirmed;
+    // The helper's chat shows the session running and can end it, as the viewer's menu can.
+    ChatEndpoint* chat = FoundChat(packet);
+    SetButton(chat, RequestButton::kAssist, "取消协助");
+    Notice(chat, "对方接受了连接，远程协助开始了：对方的桌面显示在远程协助窗口中，要结束请点击上面的取消协助按钮。");
 }
 
 void RemoteNegotiation::OnAssistCancelled(const MsgPacket& packet)
@@ -248,15 +258,26 @@ void RemoteNegotiation::OnAssistCancelled(const MsgPacket& packet)
     }
     // The helper ended the assistance it gave: the server stops.
     if (m_states.assist.IsWith(packet)) {
+        const bool running = m_states.assist.state == static_cast<int>(kCommandAssistAgreed);
         ChatEndpoint* chat = FoundOrMadeChat(packet);
         EndAssist();
         ResetAssistButtons(chat);
-        Notice(chat, "对方取消了这次远程协助请求。");
+        Notice(chat, running ? kHelperEnded : "对方取消了这次远程协助请求。");
         return;
     }
     // Only the peer of the assistance may end it; anyone else's cancel changes nothing.
     if (!m_states.viewer.IsWith(packet)) return;
-    Notice(FoundOrMadeChat(packet), "对方取消了这次远程协助请求。");
+    const bool viewing = m_states.viewer.state == static_cast<int>(kCommandAssistConfirmed);
+    ChatEndpoint* chat = FoundOrMadeChat(packet);
+    SetButton(chat, RequestButton::kAssist, "远程协助");
+    Notice(chat, viewing ? "对方结束了远程协助，远程协助窗口随之关闭。" : "对方取消了这次远程协助请求。");
+    EndViewer();
+}
+
+void RemoteNegotiation::EndViewing(const HostId& peer)
+{
+    if (!m_states.viewer.IsWith(peer)) return;
+    Answer(peer, kCommandAssistCancelled);
     EndViewer();
 }
 
@@ -294,8 +315,10 @@ void RemoteNegotiation::OnViewerClosed(DWORD address)
         EndViewer();
     }
     BuddyRecord* buddy = m_engine.Hosts().GetCount() != 0 ? m_engine.Hosts().FindFirstAt(address) : nullptr;
-    if (buddy != nullptr)
-        Notice(m_engine.Port().OpenChatWindow(buddy, ChatShowMode::kShow, ChatCreateMode::kNone), "退出远程协助.");
+    if (buddy == nullptr) return;
+    ChatEndpoint* chat = m_engine.Port().OpenChatWindow(buddy, ChatShowMode::kShow, ChatCreateMode::kNone);
+    SetButton(chat, RequestButton::kAssist, "远程协助");
+    Notice(chat, "退出远程协助.");
 }
 
 void RemoteNegotiation::EndVoiceStates()
@@ -319,9 +342,15 @@ void RemoteNegotiation::OnPeerLeft(const HostId& peer)
         ChatEndpoint* chat = FoundChat(peer);
         EndAssist();
         ResetAssistButtons(chat);
-        Notice(chat, "对方退出了远程协助或网络问题。");
+        Notice(chat, "对方已下线，远程协助结束了。对方上线后可再点击远程协助按钮请求。");
     }
-    if (m_states.viewer.IsWith(peer)) EndViewer();
+    if (m_states.viewer.IsWith(peer)) {
+        ChatEndpoint* chat = FoundChat(peer);
+        SetButton(chat, RequestButton::kAssist, "远程协助");
+        if (m_states.viewer.state == static_cast<int>(kCommandAssistConfirmed))
+            Notice(chat, "对方已下线，远程协助结束了，远程协助窗口随之关闭。");
+        EndViewer();
+    }
     if (m_states.voiceRequest.IsWith(peer) || m_states.voiceAccept.IsWith(peer)) {
         SetButton(FoundChat(peer), RequestButton::kVoice, "语音对话");
         EndVoiceStates();
@@ -430,13 +459,13 @@ void RemoteNegotiation::OnAssistStatus(const char* text, DWORD viewer)
     if (text != nullptr && AssistServing(viewer)) Notice(AssistChat(), text);
 }
 
-void RemoteNegotiation::OnAssistLinkEnded(DWORD viewer)
+void RemoteNegotiation::OnAssistLinkEnded(DWORD viewer, BOOL viewerLeft)
 {
     if (!AssistServing(viewer)) return;
     ChatEndpoint* chat = AssistChat();
     EndAssist();
     ResetAssistButtons(chat);
-    Notice(chat, "对方退出了远程协助或网络问题。");
+    Notice(chat, viewerLeft ? kHelperEnded : kLinkBroke);
 }
 
 // Control: the asker offers the viewer to take control.

@@ -24,9 +24,11 @@ class ChatEndpoint;
 struct MsgPacket;
 
 // What the assistance server reports to the engine's window while it serves the agreed viewer: a status
-// line (wParam: a text that lives as long as the program) and the end of the link.
+// line (wParam: a text that lives as long as the program) and the end of the link (wParam
+// kAssistViewerLeft when the viewer said it leaves, 0 when the link broke).
 constexpr UINT WM_ASSIST_STATUS = WM_USER + 191;
 constexpr UINT WM_ASSIST_LINK_ENDED = WM_USER + 193;
+constexpr WPARAM kAssistViewerLeft = 1;
 
 struct Negotiation {
     // Read by the assistance server's thread, which serves while the assistance with its viewer runs
@@ -87,8 +89,9 @@ public:
     // The assistance server's reports: a status line for the viewer's chat window, and the end of the
     // link, which ends the assistance and its control.
     // Both name the viewer of their link: a report of a link that is over changes nothing.
+    // The link's end says whether the viewer left or the link broke.
     void OnAssistStatus(const char* text, DWORD viewer);
-    void OnAssistLinkEnded(DWORD viewer);
+    void OnAssistLinkEnded(DWORD viewer, BOOL viewerLeft);
     // TRUE while the agreed assistance with that viewer runs, and while it may also send input: the
     // server's rights, read from its own thread.
     BOOL AssistServing(DWORD viewer) const;
@@ -96,9 +99,12 @@ public:
 
     // The ends of a session besides the peer's answers; each sets every state of it back to idle, so
     // that the next request of anyone is answered normally. The user's end of the assistance asked
-    // (its server stops); the viewer window closed (the asker hears it with a cancel); the peer left
-    // the LAN (every negotiation with it ends); the program quits (the peers hear a cancel).
+    // (its server stops); the helper's end of its viewing from the chat window (the asker hears a
+    // cancel, the viewer closes on its next tick); the viewer window closed (the asker hears it with a
+    // cancel); the peer left the LAN (every negotiation with it ends); the program quits (the peers
+    // hear a cancel).
     void EndAssist();
+    void EndViewing(const HostId& peer);
     void OnViewerClosed(DWORD address);
     void OnPeerLeft(const HostId& peer);
     void EndAll();

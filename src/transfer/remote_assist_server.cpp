@@ -55,10 +55,11 @@ CRemoteAssistServer::~CRemoteAssistServer()
     CloseLink();
 }
 
-void CRemoteAssistServer::Report(UINT message, const char* text) const
+void CRemoteAssistServer::ReportStatus(const char* text) const
 {
     if (notifyWindow != nullptr)
-        PostMessage(notifyWindow, message, reinterpret_cast<WPARAM>(text), static_cast<LPARAM>(supporterAddress));
+        PostMessage(notifyWindow, WM_ASSIST_STATUS, reinterpret_cast<WPARAM>(text),
+                    static_cast<LPARAM>(supporterAddress));
 }
 
 BOOL CRemoteAssistServer::Listen()
@@ -82,7 +83,7 @@ BOOL CRemoteAssistServer::Listen()
         m_listenSocket = listener;
     }
     if (m_stopping) Stop();
-    Report(WM_ASSIST_STATUS, kWaitingText);
+    ReportStatus(kWaitingText);
     return TRUE;
 }
 
@@ -142,7 +143,7 @@ int CRemoteAssistServer::Run()
         }
         if (m_stopping) Stop();
         if (m_commandSocket != INVALID_SOCKET && m_imageSocket != INVALID_SOCKET) {
-            Report(WM_ASSIST_STATUS, kWatchingText);
+            ReportStatus(kWatchingText);
             Greet();
         }
     }
@@ -154,7 +155,7 @@ int CRemoteAssistServer::Run()
             if (!Dispatch(block)) return 0;
         }
     }
-    Report(WM_ASSIST_STATUS, kEndedText);
+    ReportStatus(kEndedText);
     CloseLink();
     return 0;
 }
@@ -168,6 +169,7 @@ bool CRemoteAssistServer::Dispatch(const BYTE* block)
             SendFrame(m_commandSocket, "4", 1, kAssistVersion, false);
             return true;
         case kAssistClose:
+            m_viewerLeft = true;
             CloseLink();
             return true;
         case kAssistScreenSize: {
@@ -191,6 +193,7 @@ bool CRemoteAssistServer::Dispatch(const BYTE* block)
             storedValue = x;
             return true;
         case kAssistExit:
+            m_viewerLeft = true;
             CloseLink();
             return false;
         default:
@@ -317,6 +320,8 @@ void CRemoteAssistServer::CloseLink()
     }
     if (!m_endReported) {
         m_endReported = true;
-        Report(WM_ASSIST_LINK_ENDED);
+        if (notifyWindow != nullptr)
+            PostMessage(notifyWindow, WM_ASSIST_LINK_ENDED, m_viewerLeft ? kAssistViewerLeft : 0,
+                        static_cast<LPARAM>(supporterAddress));
     }
 }

@@ -3,7 +3,8 @@
 // then the image connection, both only from the viewer the user agreed to (others are closed at once),
 // greets the viewer, answers each image request with the whole desktop in the coding asked for, and
 // applies the viewer's input only while the user's grant of control stands. It reports to a window:
-// WM_ASSIST_STATUS with a status line, WM_ASSIST_LINK_ENDED once the link is over.
+// WM_ASSIST_STATUS with a status line, WM_ASSIST_LINK_ENDED once the link is over (saying whether the
+// viewer left or the link broke).
 #include "platform/remote_desktop.h"
 #include "platform/sockets.h"
 #include "platform/win_types.h"
@@ -51,7 +52,7 @@ private:
     void SendOneImage();
     bool WaitReadable(SOCKET socket);
     void CloseLink();
-    void Report(UINT message, const char* text = nullptr) const;
+    void ReportStatus(const char* text) const;
 
     UINT m_port;
     UINT m_listeningPort = 0;
@@ -62,6 +63,7 @@ private:
     std::atomic<bool> m_stopping{false};
     bool m_listened = false;
     bool m_endReported = false;
+    bool m_viewerLeft = false;  // the viewer's own close or exit command ended the link
 
     // One image sender at a time; the next one starts only after the last has ended.
     std::thread m_imageSender;

@@ -43,18 +43,17 @@ protected:
 
 TEST_F(GroupWindowRegistryTest, ARoomHasOneWindowMadeAsTheOpenerAsks)
 {
-    EXPECT_EQ(app.GroupRegistry().OpenById(0x1234, GroupShowMode::kShown), nullptr);  // no such room
-    EXPECT_EQ(app.GroupRegistry().OpenById(kRoomId, GroupShowMode::kFindOnly),
+    EXPECT_EQ(app.GroupRegistry().Find(kRoomId),
               nullptr);  // find only: nothing made
     EXPECT_EQ(OpenWindows(), 0);
 
     CGroupChatDlg* hidden =
-        app.GroupRegistry().OpenById(kRoomId, GroupShowMode::kFindOnly, GroupCreateMode::kHidden);
+        app.GroupRegistry().Open(*app.Groups()->Find(kRoomId), GroupShowMode::kFindOnly, GroupCreateMode::kHidden);
     ASSERT_NE(hidden, nullptr);
     EXPECT_FALSE(hidden->isVisible());
     EXPECT_EQ(QStringToGbk(hidden->windowTitle()), "研发群 - 群(12648430)");
-    EXPECT_EQ(app.GroupRegistry().OpenById(kRoomId, GroupShowMode::kFindOnly), hidden);
-    EXPECT_EQ(app.GroupRegistry().OpenById(kRoomId, GroupShowMode::kShown), hidden);
+    EXPECT_EQ(app.GroupRegistry().Find(kRoomId), hidden);
+    EXPECT_EQ(app.GroupRegistry().Open(*app.Groups()->Find(kRoomId), GroupShowMode::kShown), hidden);
     EXPECT_TRUE(hidden->isVisible());
     EXPECT_EQ(OpenWindows(), 1);
 
@@ -71,7 +70,7 @@ TEST_F(GroupWindowRegistryTest, ANewWindowListsTheRoomsOnlineMembers)
     ASSERT_TRUE(app.Groups()->AddMembership(kRoomId, "AABBCCDDEE07"));
     ASSERT_TRUE(app.Groups()->AddMembership(kRoomId, "AABBCCDDEE08"));
 
-    CGroupChatDlg* window = app.GroupRegistry().OpenById(kRoomId, GroupShowMode::kHidden);
+    CGroupChatDlg* window = app.GroupRegistry().Open(*app.Groups()->Find(kRoomId), GroupShowMode::kHidden);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->m_treeMembers.topLevelItemCount(), 2);
     // A buddy that goes leaves the open window.
@@ -81,7 +80,7 @@ TEST_F(GroupWindowRegistryTest, ANewWindowListsTheRoomsOnlineMembers)
 
 TEST_F(GroupWindowRegistryTest, AQueuedWindowOnlyHidesAndOpensFromTheQueueWithItsCountCleared)
 {
-    QPointer<CGroupChatDlg> window = app.GroupRegistry().OpenById(kRoomId, GroupShowMode::kHidden);
+    QPointer<CGroupChatDlg> window = app.GroupRegistry().Open(*app.Groups()->Find(kRoomId), GroupShowMode::kHidden);
     ASSERT_NE(window, nullptr);
     app.Groups()->Find(kRoomId)->unreadCount = 3;
     panel->QueuePendingWindow(window.data(), 1);
@@ -98,7 +97,7 @@ TEST_F(GroupWindowRegistryTest, AQueuedWindowOnlyHidesAndOpensFromTheQueueWithIt
     // Out of the queue, closing frees it.
     window->close();
     EXPECT_EQ(OpenWindows(), 0);
-    EXPECT_EQ(app.GroupRegistry().OpenById(kRoomId, GroupShowMode::kFindOnly), nullptr);
+    EXPECT_EQ(app.GroupRegistry().Find(kRoomId), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
 }
@@ -107,7 +106,7 @@ TEST_F(GroupWindowRegistryTest, TheNoticeLinkShowsTheRoomAndClearsItsCount)
 {
     app.Groups()->Find(kRoomId)->unreadCount = 2;
     app.GroupViews()->ShowGroupFromNotice(kRoomId);
-    CGroupChatDlg* window = app.GroupRegistry().OpenById(kRoomId, GroupShowMode::kFindOnly);
+    CGroupChatDlg* window = app.GroupRegistry().Find(kRoomId);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(app.Groups()->Find(kRoomId)->unreadCount, 0);
@@ -120,7 +119,7 @@ TEST_F(GroupWindowRegistryTest, ThePanelsPopupFollowsTheRoomsLinksItsGroupsRegis
     panel->AddNotice({.title = "群消息", .text = "研发群", .link = "#QUNID:00c0ffee", .lifetime = 10});
     EXPECT_EQ(popup.Links().ActionWord("#QUNID:00c0ffee"), "打开");
     popup.OnLButtonDown(popup.m_rcAction.center());
-    CGroupChatDlg* window = app.GroupRegistry().OpenById(kRoomId, GroupShowMode::kFindOnly);
+    CGroupChatDlg* window = app.GroupRegistry().Find(kRoomId);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(app.Groups()->Find(kRoomId)->unreadCount, 0);

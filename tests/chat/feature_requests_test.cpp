@@ -172,7 +172,7 @@ TEST_F(FeatureRequestsTest, ButtonsCancelOnlyWhatTheyShow)
     EXPECT_EQ(window.captions[RequestButton::kAssist], "远程协助");
     EXPECT_EQ(window.captions[RequestButton::kControl], "申请控制");
     EXPECT_FALSE(window.enabled[RequestButton::kControl]);
-    EXPECT_EQ(window.notices.back(), "您取消了远程协助请求。");
+    EXPECT_EQ(window.notices.back(), "您结束了远程协助，对方已不能再观看您的桌面。");  // the link ran
 
     window.captions[RequestButton::kVoice] = "取消语聊";
     EXPECT_TRUE(requests.SessionRuns());  // the window is kept while its call runs
@@ -210,6 +210,49 @@ TEST_F(FeatureRequestsTest, ACancelCaptionWithoutItsAssistanceEndsNothing)
     EXPECT_TRUE(TakeSent().empty());
     EXPECT_EQ(States().assist.state, 0xb1);
     EXPECT_TRUE(window.notices.empty());
+}
+
+// The cancel button says what it ended: a request not yet connected is withdrawn, a running session
+// is ended; the helper's button ends its viewing (the asker hears the cancel), and closing its chat
+// asks first.
+TEST_F(FeatureRequestsTest, TheCancelButtonEndsWhatRunsInEitherRole)
+{
+    const struct {
+        const char* name;
+        std::function<void(RemoteNegotiationStates&)> setup;
+        const char* notice;
+    } cases[] = {
+        {"a request delivered", [this](RemoteNegotiationStates& s) { s.assist.Begin(0xba, peer); },
+         "您取消了远程协助请求。"},
+        {"a running session", [this](RemoteNegotiationStates& s) { s.assist.Begin(0xb1, peer); },
+         "您结束了远程协助，对方已不能再观看您的桌面。"},
+        {"the helper's viewing", [this](RemoteNegotiationStates& s) { s.viewer.Begin(0xb3, peer); },
+         "您结束了远程协助，远程协助窗口随之关闭。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        States() = RemoteNegotiationStates();
+        c.setup(States());
+        window = FakeFeatureWindow();
+        window.captions[RequestButton::kAssist] = "取消协助";
+        requests.OnRemoteAssist(Context());
+        EXPECT_EQ(Sent(), std::vector<DWORD>{0xb4});
+        EXPECT_EQ(States().assist.state, 0);
+        EXPECT_EQ(States().viewer.state, 0);
+        EXPECT_EQ(window.captions[RequestButton::kAssist], "远程协助");
+        EXPECT_EQ(window.notices, std::vector<std::string>{c.notice});
+    }
+
+    int asked = 0;
+    SetPromptScript([&asked](const PromptRecord&) {
+        ++asked;
+        return IDNO;
+    });
+    States().viewer.Begin(0xb3, peer);
+    window.captions[RequestButton::kAssist] = "取消协助";
+    EXPECT_FALSE(requests.ConfirmClose(Context()));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(States().viewer.state, 0xb3);
 }
 
 }  // namespace

@@ -7,8 +7,11 @@ viewer shows A's screen: a test pattern drawn on A's display is found pixel for 
 Clicks made in the viewer before A grants control do not press the test window's button on A's
 display; after A's "申请控制" and both confirmations, a click in the viewer presses it. A third host
 that connects to A's port 2426 meanwhile gets nothing. While the assistance runs, A's chat window shows
-its growing row of dots. A ends the assistance with "取消协助": the dots go, B's viewer closes, and a
-new request from the third host is answered normally, not busy.
+its growing row of dots, and B's chat says that the assistance runs. A ends the assistance with
+"取消协助": the dots go, B's viewer closes, each chat says who ended it, and a new request from the third
+host is answered normally, not busy. A second session the helper ends by closing its viewer, a third
+from its own chat's "取消协助": A's chat says each time that the helper ended it, never that it may
+have been the network.
 
 Screenshots go to the folder TOVIK_SCREENSHOTS names (default: "screenshots" in the working folder)."""
 
@@ -23,6 +26,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import netlab  # noqa: E402
 from ipmsg_peer import ANSENTRY, FILEATTACHOPT, SENDMSG  # noqa: E402
 from test_chat_window import MAIN_TITLE, TREE_TOP, Desktop, read_view, row_centre, x_server  # noqa: E402
+from test_hostile_files import notices  # noqa: E402
+
+HELPER_ENDED = "对方结束了远程协助，已不能再观看您的桌面。需要时可再点击远程协助按钮请求。"
 
 ASSIST_PORT = 2426
 ASK, CANCELLED, DELIVERED, BUSY = 0xb0, 0xb4, 0xba, 0xbb
@@ -66,6 +72,13 @@ def colour_box(shot, colour):
 
 
 class RemoteAssistOnTwoDesktops(unittest.TestCase):
+    def wait_line(self, host, line, seen=0):
+        """Waits until the chat log of host holds the notice line more than `seen` times."""
+        try:
+            netlab.wait_until(lambda: notices(host).count(line) > seen, 15, f"the line {line!r}")
+        except TimeoutError:
+            self.fail(f"no line {line!r}; the lines: {notices(host)}")
+
     def answer_yes(self, desk, title):
         box = desk.wait_visible(title, timeout=15)
         desk.run("windowactivate", "--sync", box)
@@ -99,6 +112,9 @@ class RemoteAssistOnTwoDesktops(unittest.TestCase):
             self.answer_yes(desk_b, "远程协助请求:")
             self.answer_yes(desk_a, "同意远程协助:")
             viewer = desk_b.wait_visible("远程协助中", timeout=20)
+            # B's chat shows the assistance running, with the button that ends it.
+            started = "对方接受了连接，远程协助开始了：对方的桌面显示在远程协助窗口中，要结束请点击上面的取消协助按钮。"
+            self.wait_line(b, started)
 
             # B's viewer shows A's screen: the pattern's blocks, at their size and places.
             def pattern_in_viewer():
@@ -148,9 +164,12 @@ class RemoteAssistOnTwoDesktops(unittest.TestCase):
             desk_b.shot("controlled")
             desk_a.shot("pressed")
 
-            # A ends the assistance; B's viewer closes.
+            # A ends the assistance; B's viewer closes; each chat says who ended it.
             desk_a.click(chat, *ASSIST_BUTTON)
             netlab.wait_until(lambda: not desk_b.visible("远程协助中"), 15, "B's viewer to close")
+            self.wait_line(a, "您结束了远程协助，对方已不能再观看您的桌面。")
+            self.wait_line(b, "对方结束了远程协助，远程协助窗口随之关闭。")
+            self.assertNotIn("您取消了远程协助请求。", notices(a))
             desk_b.shot("ended")
             time.sleep(1.5)
             self.assertEqual(desk_a.share(desk_a.shot("assist-ended"), band_end, "#ff0000"), 0, "the dots stay")
@@ -173,6 +192,7 @@ class RemoteAssistOnTwoDesktops(unittest.TestCase):
             desk_b.run("key", "--clearmodifiers", "alt+F4")
             self.answer_yes(desk_b, "提示")
             netlab.wait_until(lambda: not desk_b.visible("远程协助中"), 15, "B's viewer to close")
+            self.wait_line(a, HELPER_ENDED)
             desk_a.shot("helper-left")
             for host in (a, b):
                 asked = time.monotonic()
@@ -182,6 +202,28 @@ class RemoteAssistOnTwoDesktops(unittest.TestCase):
                                            what="the answer to the third host")
                 self.assertEqual(answer.mode, DELIVERED, host.address)
                 stranger.send(host.address, CANCELLED)
+
+            # A third session, which the helper ends from its own chat's "取消协助", once the third host's
+            # withdrawn questions have gone from both screens.
+            for desk in (desk_a, desk_b):
+                netlab.wait_until(lambda: not desk.visible("远程协助请求:"), 10, "the withdrawn question to go")
+            # The third host's chat, opened for its question, may lie over the chat with B.
+            desk_a.run("windowactivate", "--sync", chat)
+            desk_a.click(chat, *ASSIST_BUTTON)
+            self.answer_yes(desk_b, "远程协助请求:")
+            self.answer_yes(desk_a, "同意远程协助:")
+            desk_b.wait_visible("远程协助中", timeout=20)
+            self.wait_line(b, started, seen=1)
+            name_a = next(line.split("\t")[2] for line in read_view(view_b) if line.startswith("buddy\t" + a.address + "\t"))
+            helper_chat = desk_b.wait_visible("与 " + name_a + ".*对话中")  # not the third host's chat
+            desk_b.run("windowactivate", "--sync", helper_chat)
+            desk_b.shot("helper-chat-running")
+            desk_b.click(helper_chat, *ASSIST_BUTTON)
+            netlab.wait_until(lambda: not desk_b.visible("远程协助中"), 15, "B's viewer to close from its chat")
+            self.wait_line(b, "您结束了远程协助，远程协助窗口随之关闭。")
+            self.wait_line(a, HELPER_ENDED, seen=1)
+            self.assertNotIn("对方退出了远程协助或网络问题。", notices(a))
+            desk_b.shot("helper-ended-from-chat")
 
             # A plain IPMSG client cannot be asked: A's user is offered to send it the program instead.
             d = lan.add_host("d")

@@ -263,7 +263,7 @@ TEST_F(RoomNoticesOnScreen, SeeingARoomTakesItsNoticesAwayHoweverItIsOpened)
 
     // The other room waits hidden in the unread queue; opened from the room list, it leaves the queue
     // and its notice goes.
-    CGroupChatDlg* other = app.GroupRegistry().OpenById(kOtherRoomId, GroupShowMode::kHidden);
+    CGroupChatDlg* other = app.GroupRegistry().Open(*app.Groups()->Find(kOtherRoomId), GroupShowMode::kHidden);
     panel->QueuePendingWindow(other, static_cast<int>(PendingKind::kGroup));
     OpenFromTheRoomList(kOtherRoomId);
     ASSERT_TRUE(PumpUntil([&] { return other->isVisible(); }, std::chrono::seconds(3)));
@@ -275,7 +275,7 @@ TEST_F(RoomNoticesOnScreen, OpenOnANoticeOfALeftRoomShowsItsWindowStillOpenOrSay
 {
     CNoticePopupDlg& popup = *panel->NoticePopup();
     // The room's window waits hidden with a message when the user leaves the room.
-    CGroupChatDlg* waiting = app.GroupRegistry().OpenById(kRoomId, GroupShowMode::kHidden);
+    CGroupChatDlg* waiting = app.GroupRegistry().Open(*app.Groups()->Find(kRoomId), GroupShowMode::kHidden);
     panel->QueuePendingWindow(waiting, static_cast<int>(PendingKind::kGroup));
     panel->AddNotice(NoticeAbout("研发群的消息", GroupNoticeLink(kRoomId)));
     app.GroupCommands()->LeaveGroup(kRoomId, "离开了此群.");

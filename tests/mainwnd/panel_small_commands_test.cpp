@@ -1,5 +1,5 @@
-// The buddy panel's small commands: large or small head images in the view shown, the end of a
-// remote assistance told in the peer's chat window, and a skin scheme reaching the open chat windows.
+// The buddy panel's small commands: large or small head images in the view shown, and a skin scheme
+// reaching the open chat windows.
 #include "chat/multi_chat_dlg.h"
 #include "controls/color_math.h"
 #include "mainwnd/buddy_commands.h"
@@ -26,21 +26,6 @@ TEST_F(TrayMainDlgTest, LargeAndSmallImagesFollowTheViewShownAndAreSaved)
         EXPECT_TRUE(panel->BuddyCommandState(c.command).checked);
         EXPECT_FALSE(panel->BuddyCommandState(c.command == 32801 ? 32802 : 32801).checked);
     }
-}
-
-TEST_F(TrayMainDlgTest, TheEndOfARemoteAssistanceIsToldInThePeersChatWindow)
-{
-    BuddyRecord* li = OnlineBuddy("li", "AABBCCDDEE01");
-    li->address = inet_addr("198.18.0.5");
-    RecordingChat* chat = ChatWith(li);
-    DWORD stranger = inet_addr("198.18.0.99");
-    panel->SendMessage(CBuddyPanelDlg::WM_REMOTE_ASSIST_ENDED, reinterpret_cast<WPARAM>(&stranger));
-    panel->SendMessage(CBuddyPanelDlg::WM_REMOTE_ASSIST_ENDED, 0);
-    EXPECT_FALSE(chat->isVisible());
-    DWORD address = li->address;
-    panel->SendMessage(CBuddyPanelDlg::WM_REMOTE_ASSIST_ENDED, reinterpret_cast<WPARAM>(&address));
-    EXPECT_TRUE(chat->isVisible());
-    EXPECT_TRUE(chat->m_viewMsg.toPlainText().contains(GbkToQString("退出远程协助.")));
 }
 
 // A skin scheme chosen from the menu reaches the open chat windows at once, hidden ones too: the

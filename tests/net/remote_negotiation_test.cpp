@@ -438,7 +438,7 @@ const SessionEnd kSessionEnds[] = {
      [](RemoteNegotiation& r, auto) { r.EndAll(); }, {0xb4}, 0xb0, {0xba}, kViewerReplays},
     {"the helper cancels the assistance", kAssisted, [](RemoteNegotiation&, auto fromA) { fromA(0xb4); }, {},
      0xb0, {0xba}, kAskerReplays},
-    {"the link drops", kAssisted, [](RemoteNegotiation& r, auto) { r.OnAssistLinkEnded(inet_addr(kPeerA)); }, {},
+    {"the link drops", kAssisted, [](RemoteNegotiation& r, auto) { r.OnAssistLinkEnded(inet_addr(kPeerA), FALSE); }, {},
      0xb0, {0xba}, kAskerReplays},
     {"the user ends the assistance", kAssisted, [](RemoteNegotiation& r, auto) { r.EndAssist(); }, {}, 0xb0,
      {0xba}, kAskerReplays},
@@ -543,6 +543,73 @@ TEST_F(RemoteNegotiationTest, AnAssistanceThatEndsTakesItsOpenConfirmationBack)
         EXPECT_NE(ChatOf(kPeerA).buttons[RequestButton::kAssist].caption, "取消协助");
         EXPECT_EQ(ChatOf(kPeerA).notices, c.notices);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Every end of a running assistance tells both users who ended it, and both chats go back to the
+// button that asks again; the helper's chat shows the session running and can end it.
+TEST_F(RemoteNegotiationTest, BothSidesReadWhoEndedARunningAssistance)
+{
+    ClockOverride clock(1000, 1'700'000'000);
+    const char* const helperEnded = "对方结束了远程协助，已不能再观看您的桌面。需要时可再点击远程协助按钮请求。";
+    const struct {
+        const char* name;
+        std::function<void(RemoteNegotiation&)> end;
+        const char* notice;
+    } asked[] = {
+        {"the helper's cancel", [this](RemoteNegotiation&) { Deliver(Datagram(0xb4), kPeerA); }, helperEnded},
+        {"the viewer's exit on the link", [](RemoteNegotiation& r) { r.OnAssistLinkEnded(inet_addr(kPeerA), TRUE); },
+         helperEnded},
+        {"the link breaks", [](RemoteNegotiation& r) { r.OnAssistLinkEnded(inet_addr(kPeerA), FALSE); },
+         "远程协助的连接中断了(网络问题，或对方的程序已退出)，对方已不能再观看您的桌面。需要时可再点击远程协助按钮请求。"},
+        {"the helper leaves the LAN", [this](RemoteNegotiation&) { Deliver(Datagram(0x02), kPeerA); },
+         "对方已下线，远程协助结束了。对方上线后可再点击远程协助按钮请求。"},
+    };
+    for (const auto& c : asked) {
+        SCOPED_TRACE(c.name);
+        clock.AdvanceMs(RemoteNegotiation::kQuestionPeriodMs);  // each session with the full rate
+        ListPeers();
+        engine->Remote().m_states = RemoteNegotiationStates();
+        engine->chats.erase(inet_addr(kPeerA));
+        engine->Remote().m_states.assist.Begin(0xb0, kA);
+        Run(kAssisted);
+        EXPECT_EQ(ChatOf(kPeerA).buttons[RequestButton::kAssist].caption, "取消协助");
+        c.end(engine->Remote());
+        EXPECT_EQ(ChatOf(kPeerA).notices.back(), c.notice);
+        EXPECT_EQ(ChatOf(kPeerA).buttons[RequestButton::kAssist].caption, "远程协助");
+        // The other report of the same end, arriving second, adds nothing.
+        Deliver(Datagram(0xb4), kPeerA);
+        engine->Remote().OnAssistLinkEnded(inet_addr(kPeerA), TRUE);
+        EXPECT_EQ(ChatOf(kPeerA).notices.back(), c.notice);
+    }
+
+    // The helper's side: the confirmation shows the session running, the asker's end is told as one.
+    clock.AdvanceMs(RemoteNegotiation::kQuestionPeriodMs);
+    ListPeers();
+    engine->Remote().m_states = RemoteNegotiationStates();
+    engine->chats.erase(inet_addr(kPeerA));
+    Run(kViewing);
+    FakeChatEndpoint& helper = ChatOf(kPeerA);
+    EXPECT_EQ(helper.buttons[RequestButton::kAssist].caption, "取消协助");
+    ASSERT_FALSE(helper.notices.empty());
+    EXPECT_EQ(helper.notices.back(),
+              "对方接受了连接，远程协助开始了：对方的桌面显示在远程协助窗口中，要结束请点击上面的取消协助按钮。");
+    Deliver(Datagram(0xb4), kPeerA);
+    EXPECT_EQ(helper.notices.back(), "对方结束了远程协助，远程协助窗口随之关闭。");
+    EXPECT_EQ(helper.buttons[RequestButton::kAssist].caption, "远程协助");
+    EXPECT_EQ(CurrentStates(), (States{0, 0, 0, 0, 0}));
+
+    // The asker leaving the LAN is told as that.
+    clock.AdvanceMs(RemoteNegotiation::kQuestionPeriodMs);
+    ListPeers();
+    engine->chats.erase(inet_addr(kPeerA));
+    Run(kViewing);
+    Deliver(Datagram(0x02), kPeerA);
+    EXPECT_EQ(ChatOf(kPeerA).notices.back(), "对方已下线，远程协助结束了，远程协助窗口随之关闭。");
+    EXPECT_EQ(ChatOf(kPeerA).buttons[RequestButton::kAssist].caption, "远程协助");
 }
 
 }  // namespace

@@ -30,11 +30,15 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         if (message == WM_ASSIST_STATUS) texts.push_back(reinterpret_cast<const char*>(wParam));
-        if (message == WM_ASSIST_LINK_ENDED) ++ended;
+        if (message == WM_ASSIST_LINK_ENDED) {
+            ++ended;
+            viewerLeft = wParam == kAssistViewerLeft;
+        }
         return MessageWindow::WindowProc(message, wParam, lParam);
     }
     std::vector<std::string> texts;
     int ended = 0;
+    bool viewerLeft = false;  // the last end came with the viewer's own word
 };
 
 void PutU32(std::vector<BYTE>& out, UINT value)
@@ -253,6 +257,7 @@ TEST_F(AssistServerTest, AFrameAfterTheUserCancelledEndsTheLink)
     Send(command, Command(kAssistFrame));
     EXPECT_TRUE(Closed(command));
     ASSERT_TRUE(PumpUntil([this] { return window.ended == 1; }));
+    EXPECT_FALSE(window.viewerLeft);
     ASSERT_TRUE(PumpUntil([this] { return window.texts.size() == 3; }));
     EXPECT_EQ(window.texts.back(), "接收数据错误，对方可能已经取消了远程协助或网络问题等。");
 }
@@ -265,6 +270,7 @@ TEST_F(AssistServerTest, ExitEndsTheLinkWithoutTheErrorText)
     runner.join();
     PumpFor(std::chrono::milliseconds(50));
     EXPECT_EQ(window.ended, 1);
+    EXPECT_TRUE(window.viewerLeft) << "the asker reads that the helper ended it, not the network";
     EXPECT_EQ(window.texts.size(), 2u);
 }
 

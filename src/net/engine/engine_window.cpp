@@ -37,7 +37,7 @@ LRESULT CMsgEngine::OnSocketMessage(UINT message, WPARAM wParam, LPARAM lParam)
             m_remote.OnAssistStatus(reinterpret_cast<const char*>(wParam), static_cast<DWORD>(lParam));
             return 1;
         case WM_ASSIST_LINK_ENDED:
-            m_remote.OnAssistLinkEnded(static_cast<DWORD>(lParam));
+            m_remote.OnAssistLinkEnded(static_cast<DWORD>(lParam), wParam == kAssistViewerLeft);
             return 1;
         default:
             return 0;
