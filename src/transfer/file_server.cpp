@@ -29,6 +29,10 @@ constexpr UINT kReleaseGraceMs = 1000;
 constexpr const char* kStoppedByReceiver = " 发送中断：对方中断了接收。";
 constexpr const char* kReceiverTooSlow = " 发送中断：对方接收得太慢。";
 constexpr const char* kConnectionPushedOut = " 发送中断：连接让给了其他主机。";
+// A send that stopped while the offer still holds the file: the receiver may take it again.
+constexpr const char* kReceiverPaused = " 发送中断：对方中断了接收，文件仍为对方保留，对方可以再次接收。";
+constexpr const char* kConnectionBroke =
+    " 发送中断：连接断开了(网络问题，或对方的程序已退出)，文件仍为对方保留，对方可以再次接收。";
 // Why a shared item asked for was not sent: what its path reaches now is not what was offered.
 constexpr const char* kSharedItemChanged =
     " 或其中的文件夹已被移动、替换或换成了链接，不再是对方请求时的那一个，已拒绝发送。";
@@ -51,6 +55,21 @@ CFileServer::CFileServer(FileServerContext engine) : m_engine(std::move(engine))
     m_shares.SetWithdrawalTeller([this](DWORD packetNo, const HostId& host) {
         if (m_engine.manager != nullptr)
             m_engine.manager->SendNumber(&host, kCommandFilesWithdrawn, static_cast<int>(packetNo), 0, 0);
+        TellWithdrawnToUser(packetNo, host);
+    });
+}
+
+void CFileServer::TellWithdrawnToUser(DWORD packetNo, const HostId& host)
+{
+    // A transfer that ran tells its own end ("已取消发送!").
+    if (std::any_of(m_jobs.begin(), m_jobs.end(), [&](const auto& job) {
+            return job->request.packetNo == packetNo && job->host.address == host.address && job->host.port == host.port;
+        }))
+        return;
+    const std::string names = UnreceivedNames(packetNo, host, [](const SharedFileRecord&) { return true; }).value_or("");
+    if (names.empty()) return;
+    WithChatOf(host.address, [&names](ChatEndpoint& chat) {
+        chat.AddNoticeLine("您已取消发送这些文件，对方无法再接收: " + names, FALSE, kNoticeLineColor);
     });
 }
 
@@ -155,20 +174,11 @@ std::vector<std::string> CFileServer::StopServingForReceiver(DWORD packetNo, con
 
 void CFileServer::ReportRelease(const MsgPacket& packet, DWORD packetNo, const std::vector<std::string>& stopped)
 {
-    const FileShareRecord* share = m_shares.FindShare(packetNo);
-    if (share == nullptr) return;
-    const auto host = std::find_if(share->hosts.begin(), share->hosts.end(), [&packet](const BuddyRecord* h) {
-        return h->address == packet.address && h->port == packet.port;
-    });
-    if (host == share->hosts.end()) return;
-    const std::size_t row = static_cast<std::size_t>(host - share->hosts.begin()) * share->files.size();
-    std::string names;
-    for (std::size_t f = 0; f < share->files.size(); ++f) {
-        if (share->status[row + f] == kFileReceived) continue;
-        const std::string key = MonitorKey(share->files[f]->fileId, packet.address, packet.port);
-        if (std::find(stopped.begin(), stopped.end(), key) != stopped.end()) continue;
-        names += (names.empty() ? "" : ", ") + GetPathFileName(share->files[f]->path);
-    }
+    // The files whose transfer the release stopped are not named.
+    const std::string names = UnreceivedNames(packetNo, packet, [&](const SharedFileRecord& file) {
+        const std::string key = MonitorKey(file.fileId, packet.address, packet.port);
+        return std::find(stopped.begin(), stopped.end(), key) == stopped.end();
+    }).value_or("");
     if (names.empty()) return;
     // The receiving program marks a refusal of its own: its user never saw the offer.
     const char* why = (packet.command & kOptionAutomatic) != 0 ? "对方等待接收的文件太多，没有接收您发送的文件: "
@@ -176,6 +186,24 @@ void CFileServer::ReportRelease(const MsgPacket& packet, DWORD packetNo, const s
     WithChatOf(packet.address, [&names, why](ChatEndpoint& chat) {
         chat.AddNoticeLine(why + names, FALSE, kNoticeLineColor);
     });
+}
+
+std::optional<std::string> CFileServer::UnreceivedNames(DWORD packetNo, const HostId& host,
+                                                        const std::function<bool(const SharedFileRecord&)>& named) const
+{
+    const FileShareRecord* share = m_shares.FindShare(packetNo);
+    if (share == nullptr) return std::nullopt;
+    const auto at = std::find_if(share->hosts.begin(), share->hosts.end(), [&host](const BuddyRecord* h) {
+        return h->address == host.address && h->port == host.port;
+    });
+    if (at == share->hosts.end()) return std::nullopt;
+    const std::size_t row = static_cast<std::size_t>(at - share->hosts.begin()) * share->files.size();
+    std::string names;
+    for (std::size_t f = 0; f < share->files.size(); ++f) {
+        if (share->status[row + f] == kFileReceived || !named(*share->files[f])) continue;
+        names += (names.empty() ? "" : ", ") + GetPathFileName(share->files[f]->path);
+    }
+    return names;
 }
 
 void CFileServer::StopServing(DWORD packetNo, const HostId* host)
@@ -380,7 +408,8 @@ void CFileServer::FinishFileServing(FileServingJob* job)
     else if (job->tooSlow)
         ShowServingEnd(end, kReceiverTooSlow);
     else
-        HoldFailure({end, job->request.packetNo, job->host.port, job->monitorKey, GetTickCount()});
+        HoldFailure({end, job->request.packetNo, job->host.port, job->monitorKey, GetTickCount(),
+                     job->receiverClosed});
     m_shares.EndFileTransfer(job->request.packetNo, &job->host, job->request.file,
                              job->state == kServeDone ? TRUE : FALSE);
     m_jobs.remove_if([job](const auto& held) { return held.get() == job; });
@@ -408,8 +437,18 @@ void CFileServer::ShowHeldFailures()
     const DWORD now = GetTickCount();
     std::erase_if(m_heldFailures, [this, now](const HeldFailure& held) {
         if (now - held.heldTick < kReleaseGraceMs) return false;
-        ShowServingEnd(held.end, " 发送失败!");
+        ShowServingEnd(held.end, UnfinishedOutcome(held));
         return true;
     });
     if (m_heldFailures.empty()) KillTimer(kHeldFailureTimer);
+}
+
+const char* CFileServer::UnfinishedOutcome(const HeldFailure& held) const
+{
+    HostId host{};
+    host.address = held.end.address;
+    host.port = held.port;
+    // The offer still holds the file for the host: it may take it again.
+    if (!UnreceivedNames(held.packetNo, host, [](const SharedFileRecord&) { return true; })) return " 发送失败!";
+    return held.receiverClosed ? kReceiverPaused : kConnectionBroke;
 }

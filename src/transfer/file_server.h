@@ -17,6 +17,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,10 @@ private:
     // The line in the host's chat window when it released an offer: its user rejected the files, or
     // (automatic) its program took no more offers; the files whose transfer it stopped are not named.
     void ReportRelease(const MsgPacket& packet, DWORD packetNo, const std::vector<std::string>& stopped);
+    // The names of the offer's files that the host has not received and that named takes, joined by
+    // ", "; nothing when the offer or the host in it is gone.
+    std::optional<std::string> UnreceivedNames(DWORD packetNo, const HostId& host,
+                                               const std::function<bool(const SharedFileRecord&)>& named) const;
     // What the end line of a served item names: its destination, its kind and path, and the links of a
     // folder that were not followed.
     struct ServingEnd {
@@ -82,17 +87,24 @@ private:
     // 发送!", "... 发送中断：" and why (the receiver stopped, read too slowly, or its connection went to
     // a host of a higher class), then the links' notice and the changed item's reason.
     void ShowServingEnd(const ServingEnd& end, const char* outcome);
+    // The user withdrew an offer that the host had not fetched whole: the host's chat names the files
+    // it can no longer take, unless one of them was being sent (its end line says so).
+    void TellWithdrawnToUser(DWORD packetNo, const HostId& host);
     // A send that failed for no reason known yet waits a moment for the receiver's release, which names
-    // the receiver's stop; without one it reads as failed.
+    // the receiver's stop; without one, while the offer still holds the file for the receiver, it reads
+    // as interrupted (by the receiver's close or by the connection) with the file kept for it, else as
+    // failed.
     struct HeldFailure {
         ServingEnd end;
         DWORD packetNo = 0;
         DWORD port = 0;
         std::string monitorKey;
         DWORD heldTick = 0;
+        bool receiverClosed = false;
     };
     void HoldFailure(HeldFailure failure);
     void ShowHeldFailures();
+    const char* UnfinishedOutcome(const HeldFailure& held) const;
     void DropWaiting(SOCKET socket);
     // Runs action on the chat window of the peer at the address, when one is open.
     void WithChatOf(DWORD address, const std::function<void(ChatEndpoint&)>& action);

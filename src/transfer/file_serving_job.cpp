@@ -235,7 +235,10 @@ void ServeFile(FileServingJob& job, int timeoutSteps, const std::function<void(b
             success = ReceiveBytes(socket, ignored, sizeof ignored) >= 0;
             break;
         }
-        if (!(folderStream ? SendFolderStep(job) : SendFileStep(job))) break;
+        if (!(folderStream ? SendFolderStep(job) : SendFileStep(job))) {
+            job.receiverClosed = errno == ECONNRESET || errno == EPIPE;
+            break;
+        }
         if (ProgressDue(job.connection->lastActivityTick)) report(false);
         if (job.state == kServeDone) {
             if (job.fileSize == 0) {

@@ -57,6 +57,7 @@ struct FileServingJob {
     // that slow readers cannot hold the serving connections for long.
     MinimumTransferRate minimumRate;
     bool tooSlow = false;  // the receiver fell below the minimum rate
+    bool receiverClosed = false;  // a send failed because the receiver closed its end
     std::uint64_t offeredSize = 0;  // the offered item's size (a folder's: 0 when it was not counted)
 
     std::atomic<std::uint64_t> fileSize{0};

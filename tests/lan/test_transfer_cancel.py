@@ -5,14 +5,15 @@ manager. The sender's link is slowed, so that a 200 MB file takes long enough to
 
 - the receiver rejects an offer with "全部拒收": the sender's chat says so;
 - the sender withdraws a waiting offer in its transfer monitor: the receiver's row goes at once, with a
-  line that names its files, without the receiver trying it;
+  line that names its files, without the receiver trying it, and the sender's chat names them too;
 - the sender stops a running transfer with the file panel's "取消", then another with the transfer
   monitor's "删除": each time the sender's chat says it stopped, the receiver's chat says what had
   arrived and that the sender withdrew the offer, whose row goes, and no file is left under its real
   name or as a partial file;
 - the receiver stops a running transfer with "中断传送": its summary says what arrived (not that all
   was received), the file waits in the list again and nothing is released (the sender's chat reads
-  that the send failed); a second "接收" takes it whole;
+  that the receiver stopped and may take the file again, not that the send failed); a second "接收"
+  takes it whole;
 - an IPMSG client closes the connection in the middle of a file: the file waits in the list again, and
   "接收" takes it whole once the client serves it.
 
@@ -114,7 +115,7 @@ class StopTransfersOnTheDesktop(unittest.TestCase):
         which leaves the receiver's list; no file is left at the receiver."""
         self.wait_line(a, f"^文件 {re.escape(sent)} 已取消发送!$", seen=times - 1)
         summary = self.wait_line(b, "^文件接收(失败|已中断)。已接收: ", seen=times - 1)[-1]
-        self.assertNotRegex(summary, "已接收: 0KB")
+        self.assertNotRegex(summary, "已接收: 0B")
         self.assertIn(f"未接收完: {BIG}", summary)
         self.wait_line(b, f"^对方已取消发送这些文件，无法接收: {BIG}$", seen=times - 1)
         self.expect_nothing_left(received)
@@ -182,6 +183,7 @@ class StopTransfersOnTheDesktop(unittest.TestCase):
             time.sleep(1)
             desk.shot("cancel-withdrawing")
             self.wait_line(b, "^对方已取消发送这些文件，无法接收: notes.txt$")
+            self.wait_line(a, "^您已取消发送这些文件，对方无法再接收: notes.txt$")
             desk.run("windowactivate", "--sync", monitor)
             desk.run("key", "Escape")  # hides the monitor
             self.assertFalse([line for line in notices(b) if line.startswith("文件接收失败") or "接收中断" in line])
@@ -215,12 +217,13 @@ class StopTransfersOnTheDesktop(unittest.TestCase):
             before = len(notices(b))
             self.click_receiver_button(desk, offered, 58, 38)
             summary = self.wait_line(b, "^文件接收已中断。已接收: ")[-1]
-            self.assertNotRegex(summary, "已接收: 0KB")
+            self.assertNotRegex(summary, "已接收: 0B")
             self.assertFalse([line for line in notices(b) if "全部接收完成" in line])
             self.wait_line(b, f"^您中断了文件传送，这些文件仍在等待接收，可以再次接收: {BIG}$")
             self.assertFalse([line for line in notices(b)[before:] if line in ("文件传送错误!", "取消文件传送!")])
-            self.wait_line(a, f"^文件 {re.escape(big)} 发送失败!$")
-            self.assertFalse([line for line in notices(a) if "对方中断了接收" in line or "拒绝接收文件: " + BIG in line])
+            # The sender reads that the receiver stopped and may take the file again, not that it failed.
+            self.wait_line(a, f"^文件 {re.escape(big)} 发送中断：对方中断了接收，文件仍为对方保留，对方可以再次接收。$")
+            self.assertFalse([line for line in notices(a) if "发送失败" in line or "拒绝接收文件: " + BIG in line])
             self.expect_nothing_left(received)
             desk.shot("cancel-by-the-receiver")
             self.receive_first_row(desk, receiver, offered)

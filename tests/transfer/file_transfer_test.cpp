@@ -203,6 +203,36 @@ TEST_F(FileTransferTest, AReceiverBelowTheMinimumRateIsDropped)
     EXPECT_EQ(job.state, kServeFailed);
 }
 
+// A send that stops in the middle of a file says whether the receiver closed its end (it stopped
+// receiving and may take the file again) or went silent until the wait ran out.
+TEST_F(FileTransferTest, AnUnfinishedSendSaysWhetherTheReceiverClosedIt)
+{
+    // More than the loopback's buffers hold, so that the sender is still sending when the end comes.
+    std::ofstream(fs::path(source) / "f", std::ios::binary).flush();
+    fs::resize_file(fs::path(source) / "f", 64ull << 20);
+    for (const bool closes : {true, false}) {
+        SCOPED_TRACE(closes ? "the receiver closes" : "the receiver goes silent");
+        LoopbackPair pair;
+        FileServingJob job;
+        ServeFileOver(job, pair.sender, source + "/f");
+        ASSERT_TRUE(OpenFileForSending(job));
+        job.state = kServeFileData;
+        job.running = true;
+        std::thread reader([&] {
+            char some[4096];
+            ReceiveBytes(pair.receiver, some, sizeof some);
+            if (closes) {
+                CloseSocket(pair.receiver);  // unread bytes wait: the sender's next send is reset
+                pair.receiver = INVALID_SOCKET;
+            }
+        });
+        ServeFile(job, 1, [](bool) {});
+        reader.join();
+        EXPECT_EQ(job.state, kServeFailed);
+        EXPECT_EQ(job.receiverClosed, closes);
+    }
+}
+
 TEST_F(FileTransferTest, AFolderTreeArrivesWithEmptyFoldersNamesAndTimes)
 {
     const fs::path top = fs::path(source) / "top";
