@@ -7,6 +7,8 @@
 #include "groups/group_notice_links.h"
 #include "groups/group_store.h"
 #include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/main_dlg.h"
+#include "mainwnd/main_window_tray.h"
 #include "net/notify_sounds.h"
 
 #include <QObject>
@@ -56,6 +58,14 @@ void CAppGroupViews::QueueGroupWindow(GroupWindowView* window)
     CBuddyPanelDlg* panel = m_engines.Panel();
     if (auto* object = dynamic_cast<QObject*>(window); object != nullptr && panel != nullptr)
         panel->QueuePendingWindow(object, static_cast<int>(PendingKind::kGroup));
+}
+
+BOOL CAppGroupViews::TrayShowsWaiting() const
+{
+    const CBuddyPanelDlg* panel = m_engines.Panel();
+    if (panel == nullptr || panel->m_pMainDlg == nullptr) return FALSE;
+    const CTrayIcon& icon = panel->m_pMainDlg->Tray().m_trayIcon;
+    return icon.IsAdded() && !icon.IsHidden();
 }
 
 void CAppGroupViews::PlayGroupSound()

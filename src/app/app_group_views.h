@@ -29,6 +29,7 @@ public:
     std::vector<GroupWindowView*> OpenGroupWindows() override;
     GroupWindowView* OpenGroupWindow(const GroupRecord& record, GroupShowMode show, GroupCreateMode create) override;
     void QueueGroupWindow(GroupWindowView* window) override;
+    BOOL TrayShowsWaiting() const override;
     void PlayGroupSound() override;
     void AddGroupNotice(const GroupNotice& notice) override;
     void RemoveGroupNotice(const GroupNotice& notice) override;

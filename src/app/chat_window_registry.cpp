@@ -5,6 +5,7 @@
 #include "app/head_photo_images.h"
 #include "app/opacity_windows.h"
 #include "chat/chat_dlg.h"
+#include "chat/message_body.h"
 #include "common/ip_address_text.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
@@ -13,6 +14,7 @@
 #include "net/buddy_identity.h"
 #include "net/buddy_notice.h"
 #include "net/buddy_order.h"
+#include "net/font_tag.h"
 #include "net/host_display_text.h"
 #include "net/message_cipher.h"
 #include "net/message_commands.h"
@@ -31,6 +33,13 @@
 namespace {
 
 constexpr int kMessageNoticeLifetimeIndex = 7;
+
+// A message's body as its popup shows it: without the font trailer, its faces and pictures as words.
+std::string PopupBody(const BuddyRecord& buddy, const char* data)
+{
+    const std::string_view body = buddy.extensionLevel != 0 ? TextBeforeFontTag(data) : std::string_view(data);
+    return MessageGist(body, kNoticeGistBytes);
+}
 
 std::string LowerAscii(std::string_view text)
 {
@@ -301,7 +310,7 @@ void ChatWindowRegistry::ShowUnseenTip(const BuddyRecord& buddy, const MsgPacket
     const BOOL multiRecipient = (packet.command & kOptionMultiRecipient) != 0;
     const std::string sign = ClaimSign(buddy, *settings);
     panel->AddNotice({.title = std::string(FixedFieldText(buddy.displayName)) + (sign.empty() ? "" : "【" + sign + "】"),
-                      .text = MessageNoticeText(buddy, message.Packet().data, multiRecipient),
+                      .text = MessageNoticeText(buddy, PopupBody(buddy, message.Packet().data), multiRecipient),
                       .link = BuddyNoticeLink(buddy),
                       .icon = BuddyNoticeIcon(buddy, m_headImages.Count()),
                       .lifetime = settings->InfoDelayTime[kMessageNoticeLifetimeIndex],

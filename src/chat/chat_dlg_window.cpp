@@ -205,19 +205,14 @@ void CChatDlg::UpdateTitleLink(RECT rc)
     const std::string name(FixedFieldText(peer.displayName));
     const std::string host(FixedFieldText(peer.hostName));
     const std::string address = FormatIpAddress(ntohl(peer.address));
-    const std::string announcedGroup(FixedFieldText(peer.peerGroup));
-    const std::string localGroup(TrimRightWhiteSpace(FixedFieldText(peer.localGroup)));
     const std::string personal(TrimRightWhiteSpace(FixedFieldText(peer.personalText)));
     std::string title;
-    if (peer.extensionLevel == 0) {
-        title = name + "(" + host + ") " + address;
-        if (!TrimRightWhiteSpace(announcedGroup).empty()) title += " 组名:" + announcedGroup;
-    } else if (!personal.empty()) {
+    if (peer.extensionLevel != 0 && !personal.empty()) {
         title = name + ":" + personal;
     } else {
-        const std::string group =
-            TrimRightWhiteSpace(announcedGroup).empty() ? localGroup : localGroup + "(" + announcedGroup + ")";
-        title = name + "(" + host + ") " + address + " 组名:" + group;
+        // The group named as the caption names it.
+        title = name + "(" + host + ") " + address;
+        if (const std::string group = ChatGroupText(peer); !group.empty()) title += " 组名:" + group;
     }
     // A claimant of a marked identity says so before all else.
     if (const std::string sign = m_pSettings != nullptr ? ClaimSign(peer, *m_pSettings) : std::string(); !sign.empty())

@@ -45,3 +45,5 @@ std::string MessageGist(std::string_view body, std::size_t maxBytes);
 // A read notice's line names its message by this much of it: about twenty characters, enough to tell
 // the messages of one conversation apart.
 inline constexpr std::size_t kReadNoticeGistBytes = 40;
+// A message's popup shows this much of it, its codes and tags as words.
+inline constexpr std::size_t kNoticeGistBytes = 240;

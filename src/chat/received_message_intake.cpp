@@ -1,6 +1,7 @@
 #include "chat/received_message_intake.h"
 
 #include "chat/chat_links.h"
+#include "chat/message_body.h"
 #include "chat/received_message_rules.h"
 #include "common/ip_address_text.h"
 #include "common/settings.h"
@@ -170,7 +171,8 @@ TakenMessage TakeInReceivedMessage(const MsgPacket& received, const MsgPacket& r
                                                message.command);
     if (showTip)
         ShowNotice(*sender, std::string(FixedFieldText(sender->displayName)),
-                   ReceivedNoticeText(sender->displayName, sender->hostName, BodyWithoutTrailer(message), message,
+                   ReceivedNoticeText(sender->displayName, sender->hostName,
+                                      MessageGist(BodyWithoutTrailer(message), kNoticeGistBytes), message,
                                       FileLineStyle::Blanks),
                    kMessageNoticeLifetimeIndex, conversation);
     if (conversation.peer == nullptr) return taken;

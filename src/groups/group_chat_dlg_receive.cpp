@@ -4,6 +4,7 @@
 #include "groups/group_chat_dlg.h"
 
 #include "chat/chat_links.h"
+#include "chat/message_body.h"
 #include "chat/received_message_intake.h"
 #include "chat/received_message_rules.h"
 #include "chat/tagged_view_insert.h"
@@ -79,8 +80,10 @@ BOOL CGroupChatDlg::ShowRecvMessage(const MsgPacket* packet, BOOL quiet)
     }
     if (text.empty()) return TRUE;
 
-    const std::string header = GroupHeaderLine(senderName, FixedFieldText(sender->identity), time);
-    if (IsRepeatOfLastGroupMessage(header, text)) return TRUE;
+    const std::string_view senderKey = FixedFieldText(sender->identity);
+    const std::string header = GroupHeaderLine(senderName, senderKey, time);
+    // Two members of one name are told apart by their keys, which the header no longer shows.
+    if (IsRepeatOfLastGroupMessage(std::string(senderKey) + " " + header, text)) return TRUE;
     AppendStyledText(headerFont, header + "\n", FALSE, kTagPicturesReceived);
     AppendTrailerText("  " + text + "\n", FALSE, kTagPicturesReceived);
 
@@ -88,7 +91,7 @@ BOOL CGroupChatDlg::ShowRecvMessage(const MsgPacket* packet, BOOL quiet)
     if (quiet && links.showNotice)
         links.showNotice(
             {.title = GroupQuietNoticeTitle(roomName),
-             .text = GroupQuietNoticeText(senderName, time, plain),
+             .text = GroupQuietNoticeText(senderName, time, MessageGist(plain, kNoticeGistBytes)),
              .link = GroupNoticeLink(m_group.id),
              .icon = SenderIcon(*sender),
              .lifetime = m_pSettings != nullptr ? m_pSettings->InfoDelayTime[kQuietNoticeLifetime] : 0,

@@ -51,8 +51,8 @@ std::size_t WholeCharacterPrefix(std::string_view text, std::size_t limit)
 
 std::string GroupMemberLabel(const BuddyRecord& buddy)
 {
-    return std::string(FixedFieldText(buddy.displayName)) + "(" + std::string(FixedFieldText(buddy.identity)) +
-           ")(" + std::string(FixedFieldText(buddy.hostName)) + ") " + FormatIpAddress(ntohl(buddy.address));
+    return std::string(FixedFieldText(buddy.displayName)) + "(" + std::string(FixedFieldText(buddy.hostName)) +
+           ") " + FormatIpAddress(ntohl(buddy.address));
 }
 
 int GroupMemberImage(const BuddyRecord& buddy, int imageCount)
@@ -66,7 +66,8 @@ int GroupMemberImage(const BuddyRecord& buddy, int imageCount)
 
 std::string GroupHeaderLine(std::string_view name, std::string_view memberKey, std::string_view time)
 {
-    return std::string(name) + "(" + std::string(memberKey) + ") " + std::string(time);
+    const std::string who = name.empty() ? "(" + std::string(memberKey) + ")" : std::string(name);
+    return who + " " + std::string(time);
 }
 
 std::string GroupMemberCountText(bool hasTree, int shown, int total)

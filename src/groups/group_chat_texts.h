@@ -18,12 +18,13 @@ inline constexpr COLORREF kGroupOwnHeaderColour = 0x428200;   // RGB(0, 130, 66)
 inline constexpr COLORREF kGroupPeerHeaderColour = 0xFF0000;  // RGB(0, 0, 255)
 inline constexpr char kLeftGroupLine[] = "您无法发送信息, 因为您已经离开了该群。";
 
-// A member row: "%s(%s)(%s) %s" with the display name, the member key, the host name and the address.
+// A member row: "%s(%s) %s" with the display name, the host name and the address; the member key is a
+// hardware id that tells the user nothing the name and the address do not.
 std::string GroupMemberLabel(const BuddyRecord& buddy);
 // A member row's image: head icon + 1, else announced head icon + 1 while below count, else 1.
 int GroupMemberImage(const BuddyRecord& buddy, int imageCount);
 
-// "%s(%s) %s": a name, a member key and the time of day.
+// "%s %s": a name and the time of day; "(%s) %s" with the member key only when no name is known.
 std::string GroupHeaderLine(std::string_view name, std::string_view memberKey, std::string_view time);
 
 // The member header: "成员列表(%d/%d)" with the rows shown and the group's member count, or "成员列表"
@@ -43,8 +44,9 @@ std::string GroupBlockedLogHeader(std::string_view sender, std::string_view host
 // address, port 0. The log viewer tells a group's records by the address alone.
 HostId GroupLogPeer(DWORD groupId);
 
-// The last message shown by any group window of the run, as header line and text. TRUE when this
-// pair is that one (a copy that came twice within the same second); otherwise it becomes the last.
+// The last message shown by any group window of the run, as its sender's member key with the header
+// line, and text. TRUE when this pair is that one (a copy that came twice within the same second);
+// otherwise it becomes the last.
 BOOL IsRepeatOfLastGroupMessage(const std::string& header, const std::string& text);
 // Forgets the last pair (a fresh run in the tests).
 void ForgetLastGroupMessage();

@@ -51,7 +51,10 @@ void CGroupCommands::OnGroupMessage(const MsgPacket* packet)
     if (window == nullptr) return;
     if (!window->IsInitialized()) window->Attach(m_engine.chatContext());
     window->SetRecvPacket(message.get());
-    const BOOL quiet = mode == GroupMessageMode::kNoticeContent && !window->IsWindowVisible();
+    // A message that only waits in the queue pops up its content when no tray would show it waiting.
+    const bool popsUp = mode == GroupMessageMode::kNoticeContent ||
+                        (mode == GroupMessageMode::kShowAndNotify && !m_views.TrayShowsWaiting());
+    const BOOL quiet = popsUp && !window->IsWindowVisible();
     if (!window->ShowRecvMessage(message.get(), quiet)) return;
     if (Settings()->NOQUNBEEP_STR != 0) m_views.PlayGroupSound();
 
@@ -60,7 +63,9 @@ void CGroupCommands::OnGroupMessage(const MsgPacket* packet)
     if (mode == GroupMessageMode::kPopUp || (visible && knownMode)) {
         window->ShowAndActivate(0);
         window->RepaintWebColumn();
-    } else if (mode == GroupMessageMode::kShowAndNotify) {
+    } else if (mode == GroupMessageMode::kShowAndNotify || mode == GroupMessageMode::kNoticeContent) {
+        // The hidden window waits in the unread queue, which lets it go when the user opens it or
+        // leaves the room.
         m_views.QueueGroupWindow(window);
     } else if (mode == GroupMessageMode::kCountOnly) {
         GroupTreeView* tree = m_views.GroupTree();

@@ -1,5 +1,6 @@
 #include "groups/group_tree_ctrl.h"
 
+#include "groups/group_chat_texts.h"
 #include "groups/group_tree_rows.h"
 #include "platform/text_encoding.h"
 
@@ -115,7 +116,7 @@ BOOL CGroupTreeCtrl::AddMemberItem(DWORD groupId, BuddyRecord* member)
     QTreeWidgetItem* node = MemberNodeOf(FindGroupItem(groupId));
     if (node == nullptr || FindMemberItem(node, member) != nullptr) return FALSE;
     const int count = m_pImageList != nullptr ? static_cast<int>(m_pImageList->size()) : 0;
-    node->addChild(MakeItem(MemberItemText(*member), MemberItemImage(*member, count),
+    node->addChild(MakeItem(GroupMemberLabel(*member), MemberItemImage(*member, count),
                             reinterpret_cast<std::uintptr_t>(member)));
     return TRUE;
 }
@@ -143,7 +144,7 @@ BOOL CGroupTreeCtrl::UpdateMemberItems(BuddyRecord* member)
     for (int i = FirstGroupRow(); i < topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = FindMemberItem(MemberNodeOf(topLevelItem(i)), member);
         if (item == nullptr) continue;
-        item->setText(0, GbkToQString(MemberItemText(*member)));
+        item->setText(0, GbkToQString(GroupMemberLabel(*member)));
         SetItemImage(item, MemberItemImage(*member, count));
     }
     return TRUE;

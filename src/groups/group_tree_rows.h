@@ -1,7 +1,7 @@
 #pragma once
 // What the rows of the group tree show and how a row is told apart: the create entry, one row per
-// group room, its "群内组织" node and the online members under it. Window-free, so the tree and the
-// group windows' member lists label members alike.
+// group room, its "群内组织" node and the online members under it. Window-free; a member's row reads as
+// in the room's window (GroupMemberLabel, groups/group_chat_texts.h).
 #include "net/buddy_record.h"
 #include "platform/win_types.h"
 
@@ -21,9 +21,6 @@ GroupTreeRowKind GroupTreeRowKindOf(int image);
 
 // The group's row: its name, or "%s(%d条新信息)" while unread messages wait.
 std::string GroupItemText(const std::string& name, int unreadCount);
-
-// A member's row: "%s(%s)(%s) %s" with the display name, member key, host name and dotted address.
-std::string MemberItemText(const BuddyRecord& member);
 
 // A member's image in a list of imageCount images: head icon + 1, else its second head icon + 1,
 // whichever the list holds, else 1.

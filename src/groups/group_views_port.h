@@ -101,8 +101,11 @@ public:
     {
         return nullptr;
     }
-    // A hidden window that received a message waits in the unread queue (the tray flashes).
+    // A hidden window that received a message waits in the unread queue (the tray blinks).
     virtual void QueueGroupWindow(GroupWindowView* /*window*/) {}
+    // TRUE while the tray icon shows that messages wait (it blinks); without a tray the unread queue
+    // is seen nowhere but in the main window's caption menu.
+    virtual BOOL TrayShowsWaiting() const { return TRUE; }
     // The group-message sound, unless it still plays.
     virtual void PlayGroupSound() {}
     virtual void AddGroupNotice(const GroupNotice& /*notice*/) {}

@@ -56,6 +56,5 @@ std::string NamedMemberText(std::string_view text, const std::function<std::stri
     }
     if (!LooksLikeMemberKey(key)) return std::string(text);
     const std::string known = name.empty() ? nameOf(key) : std::string(name);
-    if (known.empty()) return std::string(text);
-    return known + "(" + std::string(key) + ")";
+    return known.empty() ? std::string(text) : known;
 }

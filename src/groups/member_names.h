@@ -1,7 +1,8 @@
 #pragma once
-// How the group rooms name a member in their texts: "name(member key)". A record carries its owner in
-// that form with whatever name the maker had (none when the maker never set a nickname) and its last
-// modifier as a bare key; a name a text lacks is the one the program knows the key by.
+// How the group rooms name a member in their texts. A record carries its owner as "name(member key)"
+// with whatever name the maker had (none when the maker never set a nickname) and its last modifier as
+// a bare key; the user reads the name, or the one the program knows the key by, and the key (a
+// hardware id) only when no name is known.
 #include "net/buddy_list.h"
 
 #include <functional>
@@ -22,6 +23,6 @@ std::string OwnMemberName(const CSettings* settings, const CMsgManager* manager)
 std::string KnownMemberName(const CBuddyList& hosts, const CSettings* settings, const CMsgManager* manager,
                             std::string_view memberKey);
 
-// "name(key)" for a text "name(key)" or a bare key, an empty name filled by nameOf (which may answer
-// empty too). A text of neither form stays as it is.
+// The name of a text "name(key)" or a bare key, an empty name filled by nameOf; the text as it is when
+// nameOf answers empty too, or when it is of neither form.
 std::string NamedMemberText(std::string_view text, const std::function<std::string(std::string_view)>& nameOf);

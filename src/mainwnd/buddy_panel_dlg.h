@@ -342,6 +342,8 @@ public:
     // first); once nothing waits the tray stops blinking and shows the status icon again.
     void DequeuePendingWindow(QObject* window, BOOL show, BOOL hideBox);
     BOOL IsPendingWindow(const QObject* window, int kind) const;
+    // The messages that wait in the unread queue from the buddy (its tree row shows the count).
+    int WaitingMessages(const BuddyRecord& buddy) const;
     // The notices about a buddy go once the user has opened its chat: what they told of is read.
     void ForgetBuddyNotices(const BuddyRecord& buddy);
     // Every notice with that link goes (a buddy's or a room's, once the user has seen it).
@@ -372,6 +374,7 @@ private:
     void ForgetPendingWindow(QObject* window);
     BOOL RemovePendingEntry(QObject* window);
     void AfterPendingChange();
+    void RepaintWaitingCounts();
     // The tray blinks with the first entry's head image.
     void UpdatePendingIcon();
     void WatchPendingEntry(QObject* entry);

@@ -5,6 +5,7 @@
 #include "controls/app_settings.h"
 #include "controls/artwork.h"
 #include "controls/drawing_kit.h"
+#include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_tree_ctrl.h"
 #include "net/buddy_identity.h"
 #include "net/local_address.h"
@@ -276,6 +277,17 @@ void CBuddyTreeCtrl::PaintBuddyLine(QPainter& dc, const BuddyRecord* buddy, cons
                     shown);
         x = measured.left() + width;
         firstField = false;
+    }
+    // Messages that wait unread in a hidden chat are counted after the name, so that the user sees
+    // whose they are without opening the queue.
+    const int waiting = named && m_pPanel != nullptr ? m_pPanel->WaitingMessages(*buddy) : 0;
+    if (waiting > 0 && x < right) {
+        const QString count = GbkToQString(" (" + std::to_string(waiting) + ")");
+        CPenSelector pen(dc, kClaimSignColour);
+        const int width = dc.fontMetrics().horizontalAdvance(count);
+        dc.drawText(QRect(x, top, width, bottom - top),
+                    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, count);
+        x += width;
     }
     // A claimant of a marked identity carries its sign in red after its own name.
     const std::string sign = named && m_pSettings != nullptr ? ClaimSign(*buddy, *m_pSettings) : std::string();

@@ -2,6 +2,7 @@
 // and the tray blinks with the first one's head image, until the user opens them.
 #include "chat/chat_dlg.h"
 #include "mainwnd/buddy_panel_dlg.h"
+#include "mainwnd/buddy_tree_ctrl.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/main_window_tray.h"
 #include "mainwnd/shell_services.h"
@@ -36,12 +37,14 @@ void CBuddyPanelDlg::QueuePendingWindow(QObject* window, int kind)
     const auto queued = std::find(m_pendingWindows.begin(), m_pendingWindows.end(), window);
     if (queued != m_pendingWindows.end()) {
         ++m_pendingCounts[queued - m_pendingWindows.begin()];
+        RepaintWaitingCounts();
         return;
     }
     m_pendingWindows.push_back(window);
     m_pendingKinds.push_back(kind);
     m_pendingCounts.push_back(1);
     WatchPendingEntry(window);
+    RepaintWaitingCounts();
     if (m_nBlinkTimer != 0) return;
     if (m_pMainDlg != nullptr) {
         m_pMainDlg->BlinkTrayIcon(TRUE);
@@ -123,8 +126,23 @@ BOOL CBuddyPanelDlg::RemovePendingEntry(QObject* window)
     return TRUE;
 }
 
+int CBuddyPanelDlg::WaitingMessages(const BuddyRecord& buddy) const
+{
+    int waiting = 0;
+    for (std::size_t at = 0; at < m_pendingWindows.size(); ++at)
+        if (m_pendingKinds[at] == static_cast<int>(PendingKind::kChat) && PendingPeer(m_pendingWindows[at]) == &buddy)
+            waiting += m_pendingCounts[at];
+    return waiting;
+}
+
+void CBuddyPanelDlg::RepaintWaitingCounts()
+{
+    if (m_tree != nullptr) m_tree->viewport()->update();
+}
+
 void CBuddyPanelDlg::AfterPendingChange()
 {
+    RepaintWaitingCounts();
     if (!m_pendingWindows.empty()) {
         if (m_pMainDlg != nullptr) UpdatePendingIcon();
         return;

@@ -76,12 +76,22 @@ std::string NameWithClaimSign(const BuddyRecord& buddy, const CSettings* setting
     return std::string(FixedFieldText(buddy.displayName)) + (sign.empty() ? "" : "【" + sign + "】");
 }
 
+std::string ChatGroupText(const BuddyRecord& buddy)
+{
+    const std::string announced(TrimWhiteSpace(FixedFieldText(buddy.peerGroup)));
+    if (buddy.extensionLevel == 0) return announced;
+    // The catch-all group is no group the user gave.
+    const std::string local(TrimWhiteSpace(FixedFieldText(buddy.localGroup)));
+    if (local.empty() || local == kMyFriendsGroup || local == announced) return announced;
+    return announced.empty() ? local : local + "(" + announced + ")";
+}
+
 std::string ChatWindowTitle(const BuddyRecord& buddy, const CSettings* settings)
 {
     std::string title = "与 " + NameWithClaimSign(buddy, settings) + "(" +
                         std::string(FixedFieldText(buddy.hostName)) +
                         ") 对话中 (IP:" + FormatIpAddress(ntohl(buddy.address)) + ")";
-    const std::string group(TrimWhiteSpace(FixedFieldText(buddy.peerGroup)));
+    const std::string group = ChatGroupText(buddy);
     if (!group.empty()) title += " 组名:" + group;
     return title;
 }

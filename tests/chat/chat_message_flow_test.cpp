@@ -404,6 +404,17 @@ TEST_F(ChatMessageFlowTest, PeerTypingShowsInTheCaptionUntilItStops)
     EXPECT_EQ(QStringToGbk(chat.windowTitle()), "与 小李(LIPC) 对话中 (IP:198.18.0.7) 组名:研发部");
 }
 
+// The caption and the header above the messages name the same group: the user's own group of the buddy
+// with the one it announces.
+TEST_F(ChatMessageFlowTest, TheCaptionAndTheHeaderNameTheSameGroup)
+{
+    std::strcpy(peer->localGroup, "同事");
+    chat.ShowPeerStoppedTyping(peer);
+    chat.UpdateTitleLink(RECT{});
+    EXPECT_EQ(QStringToGbk(chat.windowTitle()), "与 小李(LIPC) 对话中 (IP:198.18.0.7) 组名:同事(研发部)");
+    EXPECT_TRUE(chat.m_linkTitle.GetURL().ends_with(" 组名:同事(研发部)")) << chat.m_linkTitle.GetURL();
+}
+
 TEST_F(ChatMessageFlowTest, ShakesAreRateLimitedAndRefusedForAPlainPeer)
 {
     ClockOverride clock(100000, 0);

@@ -446,6 +446,10 @@ TEST_F(UnseenSendersTest, AnUnseenSenderStillGetsItsTipAtOnce)
     EXPECT_EQ(engine->added.back().title, "fay");
     EXPECT_EQ(engine->added.back().text, "发送人:fay(h)\r\n发送内容:看这里\r\n");
     EXPECT_EQ(Windows(), 0);
+    // A picture and a face read as words in the tip, not as their codes.
+    const MsgPacket pictured = From("fay", "看/~#>c707fbc5<B~/:)");
+    engine->OnRecvMessage(&pictured);
+    EXPECT_EQ(engine->added.back().text, "发送人:fay(h)\r\n发送内容:看[图片][表情]\r\n");
 }
 
 // A message sent again for a missing receipt is answered each time but shown once, while its sender's

@@ -177,19 +177,19 @@ TEST_F(GroupChatDlgTest, MembersComeGoAndAreRelabelled)
 {
     window->AddMember(li);
     window->AddMember(wang);
-    EXPECT_EQ(MemberRows(), (std::vector<std::string>{"小李(AABBCCDDEE07)(PC) 198.18.0.7",
-                                                      "小王(AABBCCDDEE08)(PC) 198.18.0.8"}));
+    EXPECT_EQ(MemberRows(), (std::vector<std::string>{"小李(PC) 198.18.0.7",
+                                                      "小王(PC) 198.18.0.8"}));
     // Only the member on another subnet is on the unicast list; added twice, he is listed twice.
     ASSERT_EQ(window->m_groupMembers.size(), 1u);
     std::strcpy(wang->displayName, "王工");
     window->AddMember(wang);
     EXPECT_EQ(MemberRows().size(), 2u);
-    EXPECT_EQ(MemberRows()[1], "王工(AABBCCDDEE08)(PC) 198.18.0.8");
+    EXPECT_EQ(MemberRows()[1], "王工(PC) 198.18.0.8");
     EXPECT_EQ(window->m_groupMembers.size(), 2u);
 
     std::strcpy(li->displayName, "李工");
     window->UpdateMemberItem(li);
-    EXPECT_EQ(MemberRows()[0], "李工(AABBCCDDEE07)(PC) 198.18.0.7");
+    EXPECT_EQ(MemberRows()[0], "李工(PC) 198.18.0.7");
 
     window->RemoveMember(wang);
     EXPECT_EQ(window->m_groupMembers.size(), 1u);
@@ -241,8 +241,9 @@ TEST_F(GroupChatDlgTest, ATextGoesToTheGroupAndToMembersOnOtherSubnets)
     EXPECT_EQ(texts[0].first, ntohl(manager->m_groupAddress));
     EXPECT_EQ(texts[1].first, ntohl(inet_addr("198.18.0.8")));
     for (const auto& [address, text] : texts) EXPECT_EQ(text, "QUNMSGMARK#1a2b3c4d#大家好");
-    // Echoed under the user's own name and member key, logged under the room, the input emptied.
-    EXPECT_NE(ViewText().find("小张(0011223344AA) "), std::string::npos);
+    // Echoed under the user's own name (no hardware id), logged under the room, the input emptied.
+    EXPECT_NE(ViewText().find("小张 "), std::string::npos);
+    EXPECT_EQ(ViewText().find("0011223344AA"), std::string::npos);
     EXPECT_NE(ViewText().find("  大家好"), std::string::npos);
     EXPECT_EQ(QStringToGbk(window->m_editInput.toPlainText()), "");
     ASSERT_EQ(logged.size(), 1u);
@@ -292,7 +293,8 @@ TEST_F(GroupChatDlgTest, ReceivedMessagesAreShownOnceInTheirSendersFont)
 
     const std::string trailer = "{/font;-16 0 0 0 700 0 0 0 134 0 16 0 32 宋体 255;}";
     EXPECT_TRUE(Receive("li", "198.18.0.7", "AABBCCDDEE07", "你好" + trailer));
-    EXPECT_NE(ViewText().find("小李(AABBCCDDEE07) "), std::string::npos);
+    EXPECT_NE(ViewText().find("小李 "), std::string::npos);
+    EXPECT_EQ(ViewText().find("AABBCCDDEE07"), std::string::npos);
     EXPECT_NE(ViewText().find("  你好"), std::string::npos);
     EXPECT_EQ(ViewText().find("{/font;"), std::string::npos);
     ASSERT_EQ(logged.size(), 1u);
@@ -311,6 +313,13 @@ TEST_F(GroupChatDlgTest, ReceivedMessagesAreShownOnceInTheirSendersFont)
     EXPECT_TRUE(Receive("zhao", "198.18.0.9", "AABBCCDDEE09", "a{/font;b", FALSE, 0x400023, 0));
     EXPECT_NE(ViewText().find("  a{/font;b"), std::string::npos);
     EXPECT_TRUE(notices.empty());
+    // The same text from another member of the same name in the same second is shown: the header no
+    // longer names the key, but the repeat filter still tells them apart.
+    std::strcpy(zhao->displayName, "小李");
+    EXPECT_TRUE(Receive("li", "198.18.0.7", "AABBCCDDEE07", "同名"));
+    EXPECT_TRUE(Receive("zhao", "198.18.0.9", "AABBCCDDEE09", "同名"));
+    const std::string shown = ViewText();
+    EXPECT_NE(shown.find("  同名"), shown.rfind("  同名"));
 }
 
 TEST_F(GroupChatDlgTest, SpamRulesAndTheQuietModeNotify)
@@ -334,11 +343,12 @@ TEST_F(GroupChatDlgTest, SpamRulesAndTheQuietModeNotify)
 
     // A hidden window in the quiet mode puts the content into a notice.
     notices.clear();
-    EXPECT_TRUE(Receive("wang", "198.18.0.8", "AABBCCDDEE08", "开会了", TRUE));
+    EXPECT_TRUE(Receive("wang", "198.18.0.8", "AABBCCDDEE08", "开会了/~#>c707fbc5<B~/:)", TRUE));
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].title, "群消息 - 研发群");
     EXPECT_TRUE(notices[0].text.starts_with("小王 "));
-    EXPECT_TRUE(notices[0].text.ends_with("\r\n开会了"));
+    // The picture and the face read as words, not as their codes.
+    EXPECT_TRUE(notices[0].text.ends_with("\r\n开会了[图片][表情]")) << notices[0].text;
     EXPECT_EQ(notices[0].link, "#QUNID:1a2b3c4d");
 }
 

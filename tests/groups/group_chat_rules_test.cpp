@@ -122,7 +122,7 @@ TEST(GroupChatTexts, MemberRowsAndTheirImages)
     std::strcpy(buddy.identity, "00163E2A5B01");
     std::strcpy(buddy.hostName, "pc7");
     buddy.address = htonl(0xC6120007);
-    EXPECT_EQ(GroupMemberLabel(buddy), "小王(00163E2A5B01)(pc7) 198.18.0.7");
+    EXPECT_EQ(GroupMemberLabel(buddy), "小王(pc7) 198.18.0.7");  // no hardware id
 
     struct Case {
         LONG head;
@@ -139,7 +139,8 @@ TEST(GroupChatTexts, MemberRowsAndTheirImages)
 
 TEST(GroupChatTexts, HeadersCountsNoticesAndLogLines)
 {
-    EXPECT_EQ(GroupHeaderLine("我", "00163E2A5B01", "12:01:02"), "我(00163E2A5B01) 12:01:02");
+    EXPECT_EQ(GroupHeaderLine("我", "00163E2A5B01", "12:01:02"), "我 12:01:02");
+    EXPECT_EQ(GroupHeaderLine("", "00163E2A5B01", "12:01:02"), "(00163E2A5B01) 12:01:02");  // no name known
     EXPECT_EQ(GroupMemberCountText(true, 2, 5), "成员列表(2/5)");
     EXPECT_EQ(GroupMemberCountText(false, 2, 5), "成员列表");
     EXPECT_EQ(GroupQuietNoticeTitle("研发"), "群消息 - 研发");

@@ -121,6 +121,8 @@ public:
         return (windows[record.id] = std::make_unique<FakeWindow>(log)).get();
     }
     void QueueGroupWindow(GroupWindowView*) override { log.push_back("queue"); }
+    BOOL TrayShowsWaiting() const override { return tray; }
+    BOOL tray = TRUE;
     void ShowGroupFromNotice(DWORD id) override { log.push_back("show from notice " + GroupIdText(id)); }
     void PlayGroupSound() override { log.push_back("sound"); }
     void AddGroupNotice(const GroupNotice& notice) override
@@ -587,8 +589,8 @@ TEST_F(GroupCommandsTest, TextsNameMembersAsTheProgramKnowsThemWhereARecordOrNic
     const auto named = [](std::string_view text) {
         return NamedMemberText(text, [](std::string_view key) { return key == "AABBCCDDEE01" ? "老王" : ""; });
     };
-    EXPECT_EQ(named("AABBCCDDEE01"), "老王(AABBCCDDEE01)");
-    EXPECT_EQ(named("小李(AABBCCDDEE01)"), "小李(AABBCCDDEE01)");
+    EXPECT_EQ(named("AABBCCDDEE01"), "老王");
+    EXPECT_EQ(named("小李(AABBCCDDEE01)"), "小李");
     EXPECT_EQ(named("(AABBCCDDEE02)"), "(AABBCCDDEE02)");
     EXPECT_EQ(named("某人"), "某人");
 }
@@ -610,17 +612,21 @@ struct MessageModeCase {
     BOOL visible;
     std::vector<std::string> log;
     int unread;
+    BOOL tray = TRUE;
 };
 
 TEST_F(GroupCommandsTest, AMessageIsPresentedByTheGroupsMessageMode)
 {
     const MessageModeCase cases[] = {
         {0, FALSE, {"open hidden", "attach", "show hi#there", "sound", "queue"}, 0},
+        // Without a tray nothing would show the queue: the content pops up as well.
+        {0, FALSE, {"open hidden", "attach", "show quietly hi#there", "sound", "queue"}, 0, FALSE},
         {0, TRUE, {"show hi#there", "sound", "activate"}, 0},
         {1, FALSE, {"open hidden", "attach", "show hi#there", "sound", "activate"}, 0},
         {2, FALSE, {"open hidden", "attach", "show hi#there", "sound", "tree text 0000002a"}, 1},
         {2, TRUE, {"show hi#there", "sound", "activate"}, 0},
-        {3, FALSE, {"open hidden", "attach", "show quietly hi#there", "sound"}, 0},
+        // The window made hidden for the message waits in the queue, which lets it go.
+        {3, FALSE, {"open hidden", "attach", "show quietly hi#there", "sound", "queue"}, 0},
         {3, TRUE, {"show hi#there", "sound", "activate"}, 0},
         {4, FALSE, {}, 0},
         {7, FALSE, {"open hidden", "attach", "show hi#there", "sound"}, 0},
@@ -629,6 +635,7 @@ TEST_F(GroupCommandsTest, AMessageIsPresentedByTheGroupsMessageMode)
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " visible " << c.visible);
         store = GroupStore();
         views.windows.clear();
+        views.tray = c.tray;
         HoldGroup(c.mode);
         if (c.visible) {
             FakeWindow& window = views.OpenWindow(kGroup);

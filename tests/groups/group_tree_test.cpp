@@ -1,4 +1,5 @@
 #include "groups/group_tree_ctrl.h"
+#include "groups/group_chat_texts.h"
 #include "groups/group_tree_rows.h"
 
 #include "app/head_image_lists.h"
@@ -37,7 +38,7 @@ TEST(GroupTreeRows, TextsAndImages)
     EXPECT_EQ(GroupItemText("A", 0), "A");
 
     const BuddyRecord member = Member("张三", "00112233AABB", "198.18.0.5");
-    EXPECT_EQ(MemberItemText(member), "张三(00112233AABB)(pc-张三) 198.18.0.5");
+    EXPECT_EQ(GroupMemberLabel(member), "张三(pc-张三) 198.18.0.5");  // the room's window and tree alike
 
     struct Case {
         LONG head, second;
@@ -105,7 +106,7 @@ TEST_F(GroupTreeTest, GroupRowsAndTheirMembers)
     EXPECT_FALSE(tree.AddMemberItem(0x77, &alice));  // no such group
     EXPECT_FALSE(tree.AddMemberItem(0x99, nullptr));
     ASSERT_EQ(node->childCount(), 2);
-    EXPECT_EQ(Text(node->child(0)), "alice(AAAAAAAAAAAA)(pc-alice) 198.18.0.2");
+    EXPECT_EQ(Text(node->child(0)), "alice(pc-alice) 198.18.0.2");
     EXPECT_EQ(CGroupTreeCtrl::ItemImage(node->child(0)), 4);
     EXPECT_EQ(CGroupTreeCtrl::ItemMember(node->child(1)), &bob);
     EXPECT_EQ(CGroupTreeCtrl::ItemMember(node), nullptr);
@@ -113,7 +114,7 @@ TEST_F(GroupTreeTest, GroupRowsAndTheirMembers)
     std::strcpy(alice.displayName, "alice2");
     alice.headIcon = 10;
     EXPECT_TRUE(tree.UpdateMemberItems(&alice));
-    EXPECT_EQ(Text(node->child(0)), "alice2(AAAAAAAAAAAA)(pc-alice) 198.18.0.2");
+    EXPECT_EQ(Text(node->child(0)), "alice2(pc-alice) 198.18.0.2");
     EXPECT_EQ(CGroupTreeCtrl::ItemImage(CGroupTreeCtrl::MemberNodeOf(tree.FindGroupItem(0x99))->child(0)), 11);
 
     EXPECT_TRUE(tree.DeleteMemberItem(0x1234, &bob));

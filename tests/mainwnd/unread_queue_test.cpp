@@ -173,6 +173,9 @@ TEST_F(UnreadQueueTest, TheTrayBlinksWithTheFirstSendersHeadImageAndFollowsTheQu
     panel->QueuePendingWindow(second, 0);
     panel->QueuePendingWindow(first, 0);
     EXPECT_EQ(panel->m_pendingCounts, (std::vector<int>{2, 1}));
+    // Each sender's tree row counts its waiting messages.
+    EXPECT_EQ(panel->WaitingMessages(*li), 2);
+    EXPECT_EQ(panel->WaitingMessages(*wang), 1);
     const qint64 liImage = window->Tray().m_pendingIcon.cacheKey();
     EXPECT_FALSE(window->Tray().m_pendingIcon.isNull());
 
@@ -186,6 +189,7 @@ TEST_F(UnreadQueueTest, TheTrayBlinksWithTheFirstSendersHeadImageAndFollowsTheQu
     EXPECT_EQ(shown, (std::vector<qint64>{status, liImage, status, liImage}));
 
     panel->DequeuePendingWindow(first, TRUE, TRUE);
+    EXPECT_EQ(panel->WaitingMessages(*li), 0);
     EXPECT_NE(window->Tray().m_pendingIcon.cacheKey(), liImage);  // now the second sender's image
     EXPECT_FALSE(window->Tray().m_pendingIcon.isNull());
     panel->DequeuePendingWindow(second, TRUE, TRUE);
