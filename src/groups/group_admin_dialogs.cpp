@@ -46,7 +46,7 @@ QRadioButton* Radio(QWidget* dialog, int id, const char* text)
 
 // ---- The password prompt ----
 
-CGroupPasswordDlg::CGroupPasswordDlg(QWidget* parent)
+CGroupPasswordDlg::CGroupPasswordDlg(GroupRole start, QWidget* parent)
     : QDialog(parent),
       m_owner(Radio(this, kOwnerRadio, "群主")),
       m_administrator(Radio(this, kAdministratorRadio, "管理员")),
@@ -68,8 +68,10 @@ CGroupPasswordDlg::CGroupPasswordDlg(QWidget* parent)
     layout->addLayout(roleRow);
     layout->addLayout(passwordRow);
     layout->addLayout(OkCancelRow(this, [this] { OnOK(); }));
-    m_member->setChecked(true);
+    (start == GroupRole::kOwner ? m_owner : start == GroupRole::kAdministrator ? m_administrator : m_member)
+        ->setChecked(true);
     OnRoleChanged();
+    if (m_passwordEdit->isEnabled()) m_passwordEdit->setFocus();
 }
 
 int CGroupPasswordDlg::DoModal()

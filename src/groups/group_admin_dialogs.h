@@ -19,10 +19,11 @@ class QPlainTextEdit;
 class QRadioButton;
 
 // "请输入群主密码或管理员密码": owner (1162), administrator (1058) or member (1059), and the password
-// (1080), which only the owner and the administrator type.
+// (1080), which only the owner and the administrator type. It starts on the role given, with the
+// password field focused when that role types one.
 class CGroupPasswordDlg : public QDialog {
 public:
-    explicit CGroupPasswordDlg(QWidget* parent = nullptr);
+    explicit CGroupPasswordDlg(GroupRole start, QWidget* parent = nullptr);
     int DoModal();
     void OnRoleChanged();
     void OnOK();

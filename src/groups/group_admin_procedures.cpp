@@ -15,12 +15,11 @@ namespace {
 std::optional<std::pair<GroupRole, AdminGrant>> AskWhoAdministers(QWidget* parent, const GroupRecord& record,
                                                                   const std::string& localKey, AdminTask task)
 {
-    CGroupPasswordDlg prompt(parent);
+    CGroupPasswordDlg prompt(StartingRole(record, localKey, task), parent);
     if (prompt.DoModal() != IDOK) return std::nullopt;
     const AdminGrant grant = GrantAdministration(record, prompt.m_role, prompt.m_password, localKey, task);
     if (grant == AdminGrant::kWrongPassword || grant == AdminGrant::kNoRight) {
-        MessageBox(nullptr, grant == AdminGrant::kWrongPassword ? kWrongPasswordText : kNoRightText, "提示",
-                   MB_OK | MB_ICONINFORMATION);
+        MessageBox(nullptr, RefusalText(grant, prompt.m_role, task).c_str(), "提示", MB_OK | MB_ICONINFORMATION);
         return std::nullopt;
     }
     return std::make_pair(prompt.m_role, grant);

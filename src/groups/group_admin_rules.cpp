@@ -61,6 +61,23 @@ AdminGrant GrantAdministration(const GroupRecord& record, GroupRole role, const 
     return task == AdminTask::kMembers ? AdminGrant::kNoRight : AdminGrant::kView;
 }
 
+GroupRole StartingRole(const GroupRecord& record, const std::string& localKey, AdminTask task)
+{
+    if (localKey == OwnerMemberKey(record)) return GroupRole::kOwner;
+    return task == AdminTask::kMembers ? GroupRole::kAdministrator : GroupRole::kMember;
+}
+
+std::string RefusalText(AdminGrant grant, GroupRole role, AdminTask task)
+{
+    if (grant == AdminGrant::kWrongPassword)
+        return std::string(kWrongPasswordText) + "\n" +
+               (role == GroupRole::kOwner ? "请输入创建此群时设置的群主密码。" : "请输入群主设置的管理员密码。");
+    if (role == GroupRole::kOwner)
+        return std::string(kNoRightText) + "\n群主密码只在创建此群的电脑上有效；在这台电脑上请选择管理员并输入管理员密码。";
+    if (task == AdminTask::kMembers) return std::string(kNoRightText) + "\n成员不能管理群成员，请选择群主或管理员并输入密码。";
+    return kNoRightText;
+}
+
 GroupInfoTexts InfoTextsFor(const GroupRecord& record, bool ownerEdits)
 {
     GroupInfoTexts texts{RecordText(record.notice), RecordText(record.introduction), RecordText(record.name), {}, {}};

@@ -32,6 +32,14 @@ inline constexpr const char* kNoRightText = "您无此权限!";
 AdminGrant GrantAdministration(const GroupRecord& record, GroupRole role, const std::string& typedPassword,
                                const std::string& localKey, AdminTask task);
 
+// The role the prompt starts on: the owner's on the machine that made the room (its member key is the
+// one in the owner field); elsewhere the administrator's for the member manager, which a member may
+// not open, and the member's for the information, which a member may view.
+GroupRole StartingRole(const GroupRecord& record, const std::string& localKey, AdminTask task);
+
+// What the user reads when the prompt's answer is refused: the refusal and what can be done instead.
+std::string RefusalText(AdminGrant grant, GroupRole role, AdminTask task);
+
 // The editable texts of the information editor.
 struct GroupInfoTexts {
     std::string notice, introduction, name;

@@ -66,6 +66,22 @@ TEST(GroupAdminRulesTest, OnlyTheOwnerOnTheOwnersMachineEditsAndMembersNeverMana
     }
 }
 
+// The prompt starts on the role this machine holds: the owner's on the machine that made the room;
+// elsewhere the one role that can do the task; a refusal says what to do instead.
+TEST(GroupAdminRulesTest, ThePromptStartsOnTheMachinesRoleAndRefusalsSayWhatToDo)
+{
+    const GroupRecord room = Room();
+    EXPECT_EQ(StartingRole(room, kOwnerKey, AdminTask::kGroupInfo), GroupRole::kOwner);
+    EXPECT_EQ(StartingRole(room, kOwnerKey, AdminTask::kMembers), GroupRole::kOwner);
+    EXPECT_EQ(StartingRole(room, "AABBCCDDEE02", AdminTask::kGroupInfo), GroupRole::kMember);
+    EXPECT_EQ(StartingRole(room, "AABBCCDDEE02", AdminTask::kMembers), GroupRole::kAdministrator);
+
+    EXPECT_EQ(RefusalText(AdminGrant::kNoRight, GroupRole::kOwner, AdminTask::kGroupInfo),
+              "您无此权限!\n群主密码只在创建此群的电脑上有效；在这台电脑上请选择管理员并输入管理员密码。");
+    EXPECT_EQ(RefusalText(AdminGrant::kWrongPassword, GroupRole::kAdministrator, AdminTask::kMembers),
+              "密码不正确!\n请输入群主设置的管理员密码。");
+}
+
 TEST(GroupAdminRulesTest, AnEditChangesOnlyWhatDifferedAndDatesTheRecord)
 {
     const GroupRecord room = Room();

@@ -387,7 +387,8 @@ TEST_F(GroupPanelTest, TheOwnerEditsTheRoomWhileOthersAreRefusedOrOnlyShownIt)
     panel->SendMessage(WM_COMMAND, ID_GROUP_MODIFY_INFO);
     prompt(GroupRole::kMember, "");
     panel->SendMessage(WM_COMMAND, ID_GROUP_MANAGE_MEMBERS);
-    EXPECT_THAT(prompts, ElementsAre("密码不正确!", "您无此权限!"));
+    EXPECT_THAT(prompts, ElementsAre("密码不正确!\n请输入创建此群时设置的群主密码。",
+                                     "您无此权限!\n成员不能管理群成员，请选择群主或管理员并输入密码。"));
 
     // A member sees the record read-only, without its passwords; nothing changes.
     prompt(GroupRole::kMember, "");
@@ -415,9 +416,11 @@ TEST_F(GroupPanelTest, TheOwnerEditsTheRoomWhileOthersAreRefusedOrOnlyShownIt)
     EXPECT_EQ(Text(panel->m_tree.FindGroupItem(kRoom)), "发布群");
     EXPECT_THAT(TakeSentGroupPackets(manager), ElementsAre("2000c9 226.81.9.8:2425 QUNMSGMARK#00000051#"));
 
-    // The owner unticks a member: confirmed, then the member's machine is told to leave.
+    // The owner unticks a member: confirmed, then the member's machine is told to leave. On the owner's
+    // machine the prompt starts on the owner, ready for the password.
     WhenDialogShows<CGroupPasswordDlg>([](CGroupPasswordDlg& dialog) {
-        dialog.m_owner->click();
+        EXPECT_TRUE(dialog.m_owner->isChecked());
+        EXPECT_TRUE(dialog.m_passwordEdit->isEnabled());
         SetEditText(dialog.m_passwordEdit, "pw");
         dialog.OnOK();
     });

@@ -63,15 +63,12 @@ class GroupAdministrationOnTheDesktop(unittest.TestCase):
         desk.shot(shot)
         return main
 
-    def answer_password_prompt(self, desk, owner=True):
-        """The prompt asks who the user is: the owner with the password (keys: the first radio is the
-        owner's, then the password edit)."""
+    def answer_password_prompt(self, desk):
+        """The prompt asks who the user is: on the owner's machine it starts on the owner, with the
+        password edit focused, so the owner only types the password."""
         desk.wait_visible("请输入群主密码或管理员密码")
         time.sleep(0.5)
-        if owner:
-            desk.run("key", "space")
-            desk.run("key", "Tab")
-            desk.run("type", "--delay", "60", PASSWORD)
+        desk.run("type", "--delay", "60", PASSWORD)
         desk.run("key", "Return")
 
     def test_owner_renames_removes_and_a_forged_change_is_refused(self):
