@@ -328,6 +328,7 @@ BOOL CChatFileReceiver::ReceiveAllFiles()
     // A save dialog chose the only item's name; items taken into a folder keep theirs, and one that
     // exists there is asked about.
     BOOL namedByDialog = TRUE;
+    bool continuesRun = false;
     if (GetAutoRecvFileMode() != 0) {
         if (!OfferFitsAutoReceive(m_offers.front())) {
             HoldForManualReceive(kOverAutoReceiveLimits);
@@ -350,6 +351,7 @@ BOOL CChatFileReceiver::ReceiveAllFiles()
         folder = m_batchFolder;
         name = first.path;
         namedByDialog = FALSE;
+        continuesRun = true;
     } else {
         m_offerFolder.Close();
         if (m_recvRows.size() > 1) {
@@ -371,9 +373,8 @@ BOOL CChatFileReceiver::ReceiveAllFiles()
             for (PendingOffer& waiting : m_offers) waiting.chosen = true;
     }
     m_window.EnableOfferButtons(false, true);
-    m_batchBytes = 0;
-    m_batchFiles = 0;
-    m_batchStart = 0;
+    // The offers of one "全部接收" go on as one batch, with one summary at its end.
+    if (!continuesRun) StartNewBatch();
     for (const auto& file : offer.files)
         file->selected = TRUE;
     m_batchFolder = folder;
@@ -420,9 +421,7 @@ void CChatFileReceiver::OnReceiveFile(int row)
         const std::string extension = entry.isFile ? GetPathExtension(entry.name) : "";
         if (const std::optional<std::string> chosen = m_window.ChooseSavePath(entry.name, extension)) {
             m_window.EnableOfferButtons(false, true);
-            m_batchBytes = 0;
-            m_batchFiles = 0;
-            m_batchStart = 0;
+            StartNewBatch();
             m_batchFolder = GetPathFolder(*chosen);
             m_offerFolder.Close();
             RememberSaveFolder(m_batchFolder);
@@ -582,9 +581,24 @@ void CChatFileReceiver::ContinueReceiveAll()
         ReceiveAllFiles();
     else if (m_offers.front().chosen)
         OnReceiveAll();
-    // Only offers that came during the run ask.
-    else if (m_window.AskYesNo("您还有未接收的文件,您是否继续全部接收?"))
+    // Only offers that came during the run ask; on yes they go into the run's folder, asked no more.
+    else if (m_window.AskYesNo("您还有未接收的文件,您是否继续全部接收?")) {
+        for (PendingOffer& waiting : m_offers) waiting.chosen = true;
         OnReceiveAll();
+    }
+}
+
+void CChatFileReceiver::StartNewBatch()
+{
+    m_batchBytes = 0;
+    m_batchFiles = 0;
+    m_batchStart = 0;
+}
+
+bool CChatFileReceiver::RunTakesNextOffer() const
+{
+    return m_bContinueAll && GetAutoRecvFileMode() == 0 && m_offers.size() > 1 && m_offers[1].chosen &&
+           !m_batchFolder.empty();
 }
 
 void CChatFileReceiver::EndChosenRun()
@@ -903,7 +917,10 @@ void CChatFileReceiver::ReportFileReceiveEnd(ReceiveEnd end)
             StartFileReceive(FALSE);
             return;
         }
-        WriteSummary(m_bContinueAll != FALSE, item);
+        if (!RunTakesNextOffer()) {
+            WriteSummary(m_bContinueAll != FALSE, item);
+            StartNewBatch();
+        }
         m_offerFolder.Close();
         m_bManualReceive = FALSE;
         if (m_bContinueAll || offer.files->files.empty()) ContinueReceiveAll();

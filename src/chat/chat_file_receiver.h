@@ -194,6 +194,10 @@ private:
     std::string BatchFigures(std::uint64_t bytes) const;
     void ShowSummary(const std::string& line);
     void ContinueReceiveAll();
+    // TRUE when the "全部接收" that just took an offer goes on with the next one into its folder.
+    bool RunTakesNextOffer() const;
+    // The summary's figures count from zero again.
+    void StartNewBatch();
     // The current offer can no longer be received: its rows go and the user reads why, with the names
     // of its files; a receive of all offers goes on with the next when goOn.
     void DropCurrentOffer(const std::string& why, bool goOn);

@@ -314,7 +314,7 @@ TEST_F(ChatFileReceiverTest, AConnectionClosedMidwayLeavesTheOfferWaitingForAnot
     // The user is told why, and what came: the bytes of the removed part, no whole file.
     const std::vector<std::string> told(window.lines.end() - 3, window.lines.end());
     EXPECT_EQ(told[0], "文件 " + folder + "/a.txt 接收中断：对方关闭了连接。");
-    EXPECT_EQ(told[1].rfind("文件接收失败。已接收: 1KB", 0), 0u) << told[1];
+    EXPECT_EQ(told[1].rfind("文件接收失败。已接收: 9B", 0), 0u) << told[1];  // the 9 bytes of "only part"
     EXPECT_NE(told[1].find("共0个完整的文件，未接收完: a.txt"), std::string::npos);
     EXPECT_EQ(told[2], "这些文件仍在等待接收，可以再次接收: a.txt, b.txt");
 
@@ -573,8 +573,8 @@ TEST_F(ChatFileReceiverTest, RejectingAnOfferReleasesItAtTheSender)
 }
 
 // "全部接收" over several offers asks for one folder, once: every offer waiting then goes into it without
-// a question between, a name that exists there is still asked about, and an offer that came during the
-// run is asked about at its end.
+// a question between, a name that exists there is still asked about, an offer that came during the run
+// is asked about at its end, and the run ends with one summary line.
 TEST_F(ChatFileReceiverTest, ReceiveAllTakesEveryWaitingOfferIntoOneFolder)
 {
     std::ofstream(folder + "/c.txt") << "old";
@@ -593,6 +593,25 @@ TEST_F(ChatFileReceiverTest, ReceiveAllTakesEveryWaitingOfferIntoOneFolder)
                                                       "您还有未接收的文件,您是否继续全部接收?"}));
     ASSERT_EQ(receiver.m_recvRows.size(), 1u);
     EXPECT_EQ(std::string(receiver.m_recvRows[0].name), "d.txt");
+    EXPECT_EQ(window.lines.size(), 1u) << "one summary for the three offers";
+    EXPECT_NE(receiver.m_lastSummary.find("共3个文件"), std::string::npos) << receiver.m_lastSummary;
+}
+
+// An offer that came during a "全部接收" goes, on the user's yes, into the run's folder without a second
+// pick, and the run still ends with one summary.
+TEST_F(ChatFileReceiverTest, AnOfferThatCameDuringTheRunJoinsItsFolderOnYes)
+{
+    CannedSender sender({"A", "B", "C"});
+    ASSERT_EQ(Offer(sender, "0:a.txt:1:5f5e1000:1:\a", 0x51), 1);
+    ASSERT_EQ(Offer(sender, "0:b.txt:1:5f5e1000:1:\a", 0x52), 1);
+    window.savePaths.push_back(folder);
+    receiver.OnReceiveAll();
+    ASSERT_EQ(Offer(sender, "0:c.txt:1:5f5e1000:1:\a", 0x53), 1);
+    WaitUntil([this] { return !receiver.IsReceiving() && receiver.m_offers.empty(); });
+    for (const auto& [name, bytes] : {std::pair{"a.txt", "A"}, {"b.txt", "B"}, {"c.txt", "C"}})
+        EXPECT_EQ(ReadFile(folder + "/" + name), bytes) << name;
+    EXPECT_EQ(window.asked, (std::vector<std::string>{"folder", "您还有未接收的文件,您是否继续全部接收?"}));
+    EXPECT_EQ(window.lines.size(), 2u) << "the two offers taken at first, then the one that came";
 }
 
 // One sender's offers are listed up to a bound, each new one only appending its rows. Those past it wait
