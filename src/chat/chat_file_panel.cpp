@@ -438,7 +438,7 @@ std::optional<std::string> CChatFilePanel::ChooseSavePath(const std::string& nam
 
 std::optional<std::string> CChatFilePanel::ChooseReceiveFolder()
 {
-    const std::vector<std::string> chosen = ChooseFolder(GetSafeHwnd(), "选择保存接收文件的文件夹");
+    const std::vector<std::string> chosen = ChooseFolder(GetSafeHwnd(), "选择保存接收文件的文件夹", FolderUse::kSaveInto);
     if (chosen.empty()) return std::nullopt;
     return chosen.front();
 }

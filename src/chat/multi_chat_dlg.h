@@ -74,15 +74,17 @@ public:
     // it to the front.
     BOOL Activate(BOOL unused);
 
-    // The recipient list (multi_chat_dlg_users.cpp). A refill lists every buddy but the black list and,
-    // with preselect, selects the buddy panel's selection (when no group is named) and then the room,
-    // group or identity list named.
+    // The recipient list (multi_chat_dlg_users.cpp). A refill lists every buddy but the black list and
+    // the user's own entry and, with preselect, selects the buddy panel's selection (when no group is
+    // named) and then the room, group or identity list named.
     void FillUserList(BOOL preselect, DWORD groupId, const std::string& groupName, BOOL peerGroup,
                       const std::string& idList);
     // The list's columns changed in the settings: rows and columns go, the columns come again from
     // ListColStryle_STR, and a window in view refills its rows.
     void RebuildUserColumns();
     void AddUser(BuddyRecord* buddy, BOOL adjustColumns);
+    // TRUE for the host list's entry of this program itself (its address and port).
+    BOOL IsOwnEntry(const BuddyRecord& buddy) const;
     void RemoveUser(BuddyRecord* buddy);
     // The engine dropped every buddy: the rows go and line 0 is repainted.
     void RemoveAllUsers();

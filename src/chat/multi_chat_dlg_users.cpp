@@ -43,6 +43,12 @@ struct ListBusy {
 
 }  // namespace
 
+BOOL CMultiChatDlg::IsOwnEntry(const BuddyRecord& buddy) const
+{
+    return m_pMsgManager != nullptr && m_pMsgManager->m_localAddress != 0 &&
+           buddy.address == m_pMsgManager->m_localAddress && buddy.port == m_pMsgManager->m_port;
+}
+
 void CMultiChatDlg::RebuildUserColumns()
 {
     if (m_pSettings == nullptr || GetSafeHwnd() == nullptr) return;
@@ -102,7 +108,8 @@ void CMultiChatDlg::FillUserList(BOOL preselect, DWORD groupId, const std::strin
 
 void CMultiChatDlg::AddUser(BuddyRecord* buddy, BOOL adjustColumns)
 {
-    if (buddy == nullptr) return;
+    // The user's own entry of the list is nobody to send to.
+    if (buddy == nullptr || IsOwnEntry(*buddy)) return;
     const ListBusy busy;
     const std::vector<std::string> texts = RecipientRowTexts(*buddy);
     BuddyOrderRules rules;

@@ -12,11 +12,14 @@
 
 namespace {
 
-// The three kinds the peers' programs know first; the others a user may still choose, as still pictures.
+// Every picture the program reads first (a PNG is as common as the rest), then the three kinds the
+// peers' programs know and the others, which go as still pictures.
 std::string PictureFileFilter()
 {
+    const std::string known = "*.bmp;*.jpg;*.jpeg;*.gif";
     const std::string others = OtherPictureFilePatterns();
-    std::string filter = "BMP,JPG,GIF图像文件(*.bmp;*.jpg;*.gif)|*.bmp;*.jpg;*.gif|";
+    const std::string all = others.empty() ? known : known + ";" + others;
+    std::string filter = "图片文件(" + all + ")|" + all + "|BMP,JPG,GIF图像文件(*.bmp;*.jpg;*.gif)|*.bmp;*.jpg;*.gif|";
     if (!others.empty()) filter += "其它图片文件(" + others + ")|" + others + "|";
     return filter + "|";
 }

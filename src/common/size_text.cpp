@@ -14,6 +14,8 @@ constexpr std::int64_t kMegabyte = 1048576;
 std::string SizeText(std::int64_t size, int options)
 {
     const std::string blank = (options & kSizeBlankBeforeUnit) != 0 ? " " : "";
+    // A small file reads as what it is: 16 bytes are no kilobyte.
+    if (size >= 0 && size < kKilobyte) return std::to_string(size) + blank + "B";
     if (size < kMegabyte) {
         std::int64_t kilobytes = size / kKilobyte;
         if (size % kKilobyte > 0) ++kilobytes;  // rounds up; division already does for negative sizes
@@ -49,7 +51,7 @@ int FormatTransferProgress(char* output, std::size_t outputSize, DWORD elapsedMs
                            std::int64_t total)
 {
     std::string text = SizeText(done, 0);
-    text.resize(text.size() - 2);  // drops the unit: the total's unit follows
+    text.erase(text.find_last_of("0123456789") + 1);  // drops the unit: the total's unit follows
     text += "/" + SizeText(total, 0) + " " + SpeedText(elapsedMs != 0 ? elapsedMs : 10, done);
     text += "/s(" + std::to_string(done * 100 / (total != 0 ? total : 1)) + "%)";
     return WriteOutput(output, outputSize, text);

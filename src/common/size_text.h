@@ -1,5 +1,5 @@
 #pragma once
-// Size and progress texts of file transfers ("1.5MB", "512/2.0MB 512KB/s(25%)").
+// Size and progress texts of file transfers ("16B", "1.5MB", "512/2.0MB 512KB/s(25%)").
 // Each writes into output, at most outputSize bytes with the terminating NUL, and returns the number of
 // characters written (a text that does not fit is cut).
 #include "platform/win_types.h"
@@ -11,7 +11,8 @@
 constexpr int kSizeBlankBeforeUnit = 1;  // "1.5 MB"
 constexpr int kSizeWholeMegabytes = 2;   // "1MB" instead of "1.5MB"
 
-// Below 1 MB (and for negative sizes) the size in KB rounded up, else in MB with one decimal.
+// Below 1 KB the size in bytes ("16B"), below 1 MB (and for negative sizes) in KB rounded up, else in MB
+// with one decimal.
 int FormatSizeText(char* output, std::size_t outputSize, std::int64_t size, int options);
 
 // "done/total speed/s(percent%)"; the done figure is shown without a unit, in front of the total's.

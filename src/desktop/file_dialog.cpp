@@ -28,34 +28,39 @@ DialogFolderMemory& Memory()
     return memory;
 }
 
-std::string& RunMemory()
+std::string& RunMemory(bool saving)
 {
-    static std::string folder;
-    return folder;
+    static std::string saved, picked;
+    return saving ? saved : picked;
 }
 
-std::string LastFolder()
+QString StartPath(bool saving, const std::string& defaultName = {})
 {
-    return Memory().recall ? Memory().recall() : RunMemory();
+    return DialogStartPath(DialogLastFolder(saving), defaultName);
 }
 
-QString StartPath(const std::string& defaultName = {})
-{
-    return DialogStartPath(LastFolder(), defaultName);
-}
-
-// The folder a choice was made in becomes the next dialog's start.
-void RememberFolderOf(const QString& chosen, bool isFolder)
+// The folder a choice was made in becomes the next start of the dialogs of its kind.
+void RememberFolderOf(const QString& chosen, bool isFolder, bool saving)
 {
     if (chosen.isEmpty()) return;
-    const std::string folder = QStringToGbk(isFolder ? QDir::cleanPath(chosen) : QFileInfo(chosen).absolutePath());
-    if (Memory().remember)
-        Memory().remember(folder);
-    else
-        RunMemory() = folder;
+    RememberDialogFolder(saving,
+                         QStringToGbk(isFolder ? QDir::cleanPath(chosen) : QFileInfo(chosen).absolutePath()));
 }
 
 }  // namespace
+
+std::string DialogLastFolder(bool saving)
+{
+    return saving && Memory().recall ? Memory().recall() : RunMemory(saving);
+}
+
+void RememberDialogFolder(bool saving, const std::string& folder)
+{
+    if (saving && Memory().remember)
+        Memory().remember(folder);
+    else
+        RunMemory(saving) = folder;
+}
 
 void SetDialogFolderMemory(DialogFolderMemory memory)
 {
@@ -97,24 +102,26 @@ std::vector<std::string> ChooseOpenFiles(HWND owner, bool several, const std::st
     const QString filter = filterText.empty() ? QStringLiteral("All Files (*.*)") : QtFileDialogFilter(filterText);
     QStringList paths;
     if (several) {
-        paths = QFileDialog::getOpenFileNames(WidgetOfWindow(owner), QString(), StartPath(), filter);
+        paths = QFileDialog::getOpenFileNames(WidgetOfWindow(owner), QString(), StartPath(false), filter);
     } else {
-        const QString path = QFileDialog::getOpenFileName(WidgetOfWindow(owner), QString(), StartPath(), filter);
+        const QString path = QFileDialog::getOpenFileName(WidgetOfWindow(owner), QString(), StartPath(false), filter);
         if (!path.isEmpty()) paths << path;
     }
-    if (!paths.isEmpty()) RememberFolderOf(paths.front(), false);
+    if (!paths.isEmpty()) RememberFolderOf(paths.front(), false, false);
     std::vector<std::string> chosen;
     for (const QString& path : paths)
         chosen.push_back(QStringToGbk(path));
     return chosen;
 }
 
-std::vector<std::string> ChooseFolder(HWND owner, const std::string& title)
+std::vector<std::string> ChooseFolder(HWND owner, const std::string& title, FolderUse use)
 {
     if (OpenScript()) return OpenScript()(true);
-    const QString path = QFileDialog::getExistingDirectory(WidgetOfWindow(owner), GbkToQString(title), StartPath());
+    const bool saving = use == FolderUse::kSaveInto;
+    const QString path =
+        QFileDialog::getExistingDirectory(WidgetOfWindow(owner), GbkToQString(title), StartPath(saving));
     if (path.isEmpty()) return {};
-    RememberFolderOf(path, true);
+    RememberFolderOf(path, true, saving);
     return {QStringToGbk(path)};
 }
 
@@ -130,8 +137,8 @@ std::optional<std::string> ChooseSaveFile(HWND owner, const SaveFileRequest& req
         chosen = Script()(request);
     } else {
         const QString path = QFileDialog::getSaveFileName(WidgetOfWindow(owner), QString(),
-                                                          StartPath(request.defaultName), QtFileDialogFilter(request.filter));
-        RememberFolderOf(path, false);
+                                                          StartPath(true, request.defaultName), QtFileDialogFilter(request.filter));
+        RememberFolderOf(path, false, true);
         if (!path.isEmpty()) chosen = QStringToGbk(path);
     }
     if (chosen && !request.defaultExtension.empty() && QFileInfo(GbkToQString(*chosen)).suffix().isEmpty())
@@ -146,9 +153,9 @@ std::optional<std::string> ChooseOpenFile(HWND owner, const SaveFileRequest& req
         if (paths.empty()) return std::nullopt;
         return paths.front();
     }
-    const QString path = QFileDialog::getOpenFileName(WidgetOfWindow(owner), QString(), StartPath(request.defaultName),
-                                                      QtFileDialogFilter(request.filter));
+    const QString path = QFileDialog::getOpenFileName(WidgetOfWindow(owner), QString(),
+                                                      StartPath(false, request.defaultName), QtFileDialogFilter(request.filter));
     if (path.isEmpty()) return std::nullopt;
-    RememberFolderOf(path, false);
+    RememberFolderOf(path, false, false);
     return QStringToGbk(path);
 }

@@ -29,7 +29,9 @@ void SetSaveFileScript(SaveFileScript script);  // an empty function removes the
 // given in the "description|patterns|...||" form) and the folder browser with its title. The chosen
 // paths (GBK) in order; none when the user cancelled.
 std::vector<std::string> ChooseOpenFiles(HWND owner, bool several, const std::string& filter = {});
-std::vector<std::string> ChooseFolder(HWND owner, const std::string& title);
+// What a folder is chosen for: to save received files into, or anything else (files to send, shares).
+enum class FolderUse { kPick, kSaveInto };
+std::vector<std::string> ChooseFolder(HWND owner, const std::string& title, FolderUse use = FolderUse::kPick);
 
 // While a script is installed, no open dialog shows: the script hears whether a folder is asked for
 // and gives the answer.
@@ -40,8 +42,10 @@ void SetOpenPathsScript(OpenPathsScript script);  // an empty function removes t
 // the user cancelled. The open script above answers it too.
 std::optional<std::string> ChooseOpenFile(HWND owner, const SaveFileRequest& request);
 
-// Where the dialogs remember the last folder the user chose in them; without one installed they
-// remember it for the run only.
+// Where the dialogs that save (the save-file dialog and the folder to save into) remember the last
+// folder the user saved in; without one installed they remember it for the run only. The other
+// dialogs remember their own last folder for the run, so that a folder picked to send or share is
+// never where received files are offered to go.
 struct DialogFolderMemory {
     std::function<std::string()> recall;                  // GBK path, empty when none yet
     std::function<void(const std::string&)> remember;
@@ -51,6 +55,9 @@ void SetDialogFolderMemory(DialogFolderMemory memory);  // empty functions resto
 // Where a dialog opens: the remembered folder while it exists, else the user's home, with the default
 // name's last component (if any) as the suggested name.
 QString DialogStartPath(const std::string& lastFolder, const std::string& defaultName);
+// The folder a dialog that saves (saving) or another one remembers, and a choice made in one.
+std::string DialogLastFolder(bool saving);
+void RememberDialogFolder(bool saving, const std::string& folder);
 
 // The dialogs' filter for Qt: each "description|patterns" pair becomes one filter whose last brackets
 // hold all of its patterns.

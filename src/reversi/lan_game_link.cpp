@@ -16,11 +16,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void FailureBox(const QString& text)
+void InformationBox(const QString& caption, const QString& text)
 {
-    QMessageBox box(QMessageBox::Information, u"失败"_s, text, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.exec();
+}
+
+void FailureBox(const QString& text)
+{
+    InformationBox(u"失败"_s, text);
 }
 
 QString KeyOf(LanMessageKind kind)
@@ -143,7 +148,13 @@ void LanGameLink::InviteChatPartner(const VARIANT& selection)
 void LanGameLink::Invite(const QString& to)
 {
     Send(to, LanMessageKind::kAskComeGame);
-    if (m_dialog != nullptr) m_dialog->AppendInfo(u">>已向 %1 发出黑白棋游戏邀请，请等待对方答复。\r\n"_s.arg(to));
+    const QString sent = u"已向 %1 发出黑白棋游戏邀请，请等待对方答复。"_s.arg(to);
+    // An invitation from the chat's menu has no game window to say it in (opening one would take up a
+    // game left unfinished there): a box says it.
+    if (m_dialog != nullptr)
+        m_dialog->AppendInfo(u">>"_s + sent + u"\r\n"_s);
+    else if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr)
+        InformationBox(u"黑白棋"_s, sent);
 }
 
 ITKData* LanGameLink::Take(const QString& key, QString& sender)

@@ -147,6 +147,15 @@ protected:
 
 }  // namespace
 
+// The host list's entry of this program itself is nobody to send to: the list leaves it out.
+TEST_F(MultiChatDlgTest, TheUsersOwnEntryIsNoRecipient)
+{
+    manager->m_localAddress = inet_addr("198.18.0.9");  // 老赵's entry stands for this program here
+    manager->m_port = htons(2425);
+    window().FillUserList(FALSE, 0, "", FALSE, "");
+    EXPECT_EQ(RowNames(), (std::vector<std::string>{"小李", "小王"}));
+}
+
 TEST_F(MultiChatDlgTest, TheListLeavesOutTheBlackListSortsByTheClickedColumnAndFollowsTheEngine)
 {
     window().FillUserList(FALSE, 0, "", FALSE, "");

@@ -16,7 +16,7 @@ std::string SizeText(std::int64_t size, int options)
 
 }  // namespace
 
-TEST(FormatSizeText, KilobytesRoundUpMegabytesShowTenths)
+TEST(FormatSizeText, BytesBelowAKilobyteKilobytesRoundUpMegabytesShowTenths)
 {
     struct Case {
         std::int64_t size;
@@ -24,8 +24,10 @@ TEST(FormatSizeText, KilobytesRoundUpMegabytesShowTenths)
         const char* expected;
     };
     const Case cases[] = {
-        {0, 0, "0KB"},
-        {1023, 0, "1KB"},
+        {0, 0, "0B"},
+        {16, 0, "16B"},
+        {16, kSizeBlankBeforeUnit, "16 B"},
+        {1023, 0, "1023B"},
         {1024, 0, "1KB"},
         {1025, 0, "2KB"},
         {1048575, 0, "1024KB"},
@@ -61,7 +63,7 @@ TEST(FormatTransferProgress, DoneInTheTotalsUnitThenSpeedAndPercent)
 
     // No time elapsed counts as 10 ms, an empty total as 1 byte.
     FormatTransferProgress(text, sizeof text, 0, 1024, 0);
-    EXPECT_STREQ(text, "1/0KB 100KB/s(102400%)");
+    EXPECT_STREQ(text, "1/0B 100KB/s(102400%)");
 }
 
 TEST(FormatFolderTransferProgress, SizeFilesAndSpeed)

@@ -51,4 +51,21 @@ TEST(DialogStartPath, TheLastFolderWhileItExistsElseHome)
         EXPECT_EQ(DialogStartPath(c.lastFolder, c.defaultName), c.start) << c.lastFolder << " " << c.defaultName;
 }
 
+// A folder picked to send or share from is not where the dialogs that save start: each kind keeps its
+// own last folder, and the kept save folder (the settings' in the program) is the saving dialogs' alone.
+TEST(DialogStartPath, PickingAndSavingDialogsKeepTheirOwnLastFolder)
+{
+    std::string kept = "/srv/saved";
+    SetDialogFolderMemory({[&kept] { return kept; }, [&kept](const std::string& folder) { kept = folder; }});
+    RememberDialogFolder(false, "/srv/share");
+    EXPECT_EQ(DialogLastFolder(false), "/srv/share");
+    EXPECT_EQ(DialogLastFolder(true), "/srv/saved");
+    EXPECT_EQ(kept, "/srv/saved");
+    RememberDialogFolder(true, "/srv/received");
+    EXPECT_EQ(kept, "/srv/received");
+    EXPECT_EQ(DialogLastFolder(false), "/srv/share");
+    SetDialogFolderMemory({});
+}
+
 }  // namespace
+

@@ -31,7 +31,10 @@ protected:
     void SetUp() override
     {
         settings.MembersShowMode = 0;
-        for (const char* name : {"a", "b", "c"}) OnlineBuddy(name, std::string("ID-") + name);
+        // Each at an address of its own: the manager's (198.18.0.1) is this program's own entry.
+        int host = 2;
+        for (const char* name : {"a", "b", "c"})
+            OnlineBuddy(name, std::string("ID-") + name, "198.18.0." + std::to_string(host++));
         panel->RefillList();
     }
     void TearDown() override

@@ -130,6 +130,19 @@ TEST(PelorinPlugin, TwoHostsInvitePlayChatTakeBackAndPart)
     EXPECT_TRUE(Status(windowA).endsWith(u"对方已离开，点击开始菜单开始新游戏。"_s)) << Status(windowA).toStdString();
 }
 
+// An invitation from the chat's menu (the partner has the game: its answer to the probe), with no game
+// window open, says in a box that it went out.
+TEST(PelorinPlugin, AnInvitationFromTheChatSaysThatItWentOut)
+{
+    ModalAnswers answers;
+    Host a("198.18.0.1");
+    Host b("198.18.0.2");
+    a.Game()->site->FireOnSendDataResult("198.18.0.2", "PELORIN_KEY_ASKBUDDYPLGUIN", 0);
+    ASSERT_TRUE(PumpUntil([&] { return answers.Saw(u"已向 198.18.0.2 发出黑白棋游戏邀请"_s); }));
+    ASSERT_TRUE(PumpUntil([&] { return !b.untaken.empty(); }));
+    EXPECT_EQ(b.untaken.back(), "PELORIN_KEY_ASKCOMEGAME");
+}
+
 // Leaving by the menu's "退出" tells the opponent as the close box does; game data that reaches a
 // host whose game window is closed is dropped, not left for an empty notice.
 TEST(PelorinPlugin, LeavingByTheMenuTellsTheOpponentAndLateGameDataIsDropped)

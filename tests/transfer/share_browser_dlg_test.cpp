@@ -86,7 +86,7 @@ TEST_F(ShareBrowserDlgTest, APeerWindowBrowsesFoldersWithItsPasswordAndGoesBackT
     EXPECT_EQ(QStringToGbk(window->windowTitle()), "文件共享--来自 用户名:小李(主机:PC)IP地址:198.18.0.2");
     ASSERT_EQ(window->List()->GetItemCount(), 2);
     EXPECT_EQ(window->List()->GetItemText(0, 1), "目录");
-    EXPECT_EQ(window->List()->GetItemText(1, 2), "1KB");
+    EXPECT_EQ(window->List()->GetItemText(1, 2), "12B");
     EXPECT_EQ(window->List()->GetItemText(1, 3), "2026-12-16 08:02:00");
     // A file shows a file's picture even where the icon theme has none for its type, never the folder's.
     const auto picture = [&](const char* name) {

@@ -70,7 +70,7 @@ TEST_F(TransferMonitorTest, ListsEveryFileADestinationHasNotReceived)
     ASSERT_EQ(monitor.m_list->GetItemCount(), 4);
     EXPECT_EQ(monitor.m_list->GetItemText(0, 0), "1");
     EXPECT_EQ(monitor.m_list->GetItemText(0, 1), "a.txt");
-    EXPECT_EQ(monitor.m_list->GetItemText(0, 2), "1 KB(文件)");
+    EXPECT_EQ(monitor.m_list->GetItemText(0, 2), "5 B(文件)");
     EXPECT_EQ(Status(0), "等待对方接收");
     EXPECT_EQ(monitor.m_list->GetItemText(0, 4), "alice(pc1) ");
     EXPECT_EQ(monitor.m_list->GetItemText(2, 4), "bob(pc2) ");
