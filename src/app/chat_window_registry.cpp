@@ -317,7 +317,7 @@ void ChatWindowRegistry::ShowUnseenTip(const BuddyRecord& buddy, const MsgPacket
                       .source = buddy});
 }
 
-bool ChatWindowRegistry::MayLogReceived(const BuddyRecord& sender)
+bool ChatWindowRegistry::MayLogReceived(const BuddyRecord& sender, std::size_t bytes)
 {
     if (!m_chatLog.Saves()) return true;
     const CMsgEngine* engine = m_engines.RunningEngine();
@@ -331,7 +331,7 @@ bool ChatWindowRegistry::MayLogReceived(const BuddyRecord& sender)
     const std::uint64_t key =
         claims ? (std::hash<std::string>{}(std::string(FixedFieldText(sender.identity))) | 1ULL << 63)
                : sender.address;
-    if (m_receivedLogBudget.Allow(sourceClass, key, GetTickCount())) return true;
+    if (m_receivedLogBudget.Allow(sourceClass, key, bytes, GetTickCount())) return true;
     int& missed = claims ? m_unlogged.claimants
                   : sourceClass == SourceClass::kMarked ? m_unlogged.marked
                   : sourceClass == SourceClass::kListed ? m_unlogged.listed

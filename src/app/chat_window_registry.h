@@ -75,7 +75,7 @@ public:
     ChatEndpoint* OpenForReceive(ChatEndpoint& chat);
     // Whether a received message goes to the chat log: within ReceivedLogBudget by the sender's class;
     // a refusal is told in the burst's notice.
-    bool MayLogReceived(const BuddyRecord& sender);
+    bool MayLogReceived(const BuddyRecord& sender, std::size_t bytes);
     // The user moved identity's mark from where it held to the host of to: the chat the user has open
     // with the buddy there becomes the chat with to and says so in a line; unread messages stay with
     // the place they came from. Nothing moves when the user talks with to already.

@@ -15,31 +15,40 @@
 
 class ReceivedLogBudget {
 public:
+    // Messages and their bytes (heading, text and file notice) a minute.
     struct PoolBounds {
         int perSender;
         int inAll;
+        std::size_t bytesPerSender;
+        std::size_t bytesInAll;
     };
-    static constexpr PoolBounds kStrangers{30, 300};
+    static constexpr std::size_t kKiB = 1024;
+    static constexpr PoolBounds kStrangers{30, 300, 64 * kKiB, 512 * kKiB};
     // A colleague's 300 messages in a minute are all logged, with room to spare.
-    static constexpr PoolBounds kListed{600, 3000};
-    // Nobody types 1,200 messages a minute; ten buddies at once still fit.
-    static constexpr PoolBounds kMarked{1200, 12000};
+    static constexpr PoolBounds kListed{600, 3000, 512 * kKiB, 4096 * kKiB};
+    // Nobody types 1,200 messages a minute, nor a megabyte (130 of the longest messages); ten buddies at
+    // once still fit. A forger at a buddy's address writing the longest messages is held by the bytes.
+    static constexpr PoolBounds kMarked{1200, 12000, 1024 * kKiB, 8192 * kKiB};
     static constexpr DWORD kPeriodMs = 60000;
     static constexpr std::size_t kSendersTracked = 4096;
 
-    // TRUE, and counted, when a message from sender (its address; one key for all hosts claiming one
-    // mark) of that class may go to the log at now (ms).
-    bool Allow(SourceClass sourceClass, std::uint64_t sender, DWORD now);
+    // TRUE, and counted, when a message of that many bytes from sender (its address; one key for all
+    // hosts claiming one mark) of that class may go to the log at now (ms).
+    bool Allow(SourceClass sourceClass, std::uint64_t sender, std::size_t bytes, DWORD now);
 
 private:
+    struct Used {
+        int messages = 0;
+        std::size_t bytes = 0;
+    };
     struct Pool {
         explicit Pool(PoolBounds poolBounds) : bounds(poolBounds) {}
-        bool Allow(std::uint64_t sender, DWORD now);
+        bool Allow(std::uint64_t sender, std::size_t bytes, DWORD now);
 
         PoolBounds bounds;
         DWORD start = 0;
-        int used = 0;
-        std::unordered_map<std::uint64_t, int> senders;  // what each logged in this period
+        Used used;
+        std::unordered_map<std::uint64_t, Used> senders;  // what each logged in this period
     };
     Pool m_strangers{kStrangers};
     Pool m_listed{kListed};

@@ -27,7 +27,9 @@ void CMessengerApp::RegisterChatWindowLinks()
                                     const std::string& text) {
         m_chatLog.WritePair(peer, name, group, identity, headingFont, heading, textFont, text);
     };
-    links.mayLogReceived = [this](const BuddyRecord& sender) { return m_chatWindows.MayLogReceived(sender); };
+    links.mayLogReceived = [this](const BuddyRecord& sender, std::size_t bytes) {
+        return m_chatWindows.MayLogReceived(sender, bytes);
+    };
     links.markConversation = [this](const HostId& peer) { MarkConversation(peer); };
     links.showNotice = [this](const NoticeRequest& notice) {
         CBuddyPanelDlg* panel = m_pMainWnd != nullptr ? m_engineAccess.LivePanel() : nullptr;

@@ -27,10 +27,10 @@ struct ChatLinks {
                        const std::string& identity, const ChatFont& headingFont, const std::string& heading,
                        const ChatFont& textFont, const std::string& text)>
         writeChatLogPair;
-    // Whether one more received message of the sender may go to the chat log; counted against the
-    // budget of every sender the user did not mark, whatever it announced. Without the link every
+    // Whether one more received message of the sender, of that many bytes, may go to the chat log;
+    // counted against the budget of the sender's class, whatever it announced. Without the link every
     // message goes.
-    std::function<bool(const BuddyRecord& sender)> mayLogReceived;
+    std::function<bool(const BuddyRecord& sender, std::size_t bytes)> mayLogReceived;
     // Adds a notification popup; only while the main window and its buddy panel exist.
     std::function<void(const NoticeRequest& notice)> showNotice;
     // Moves a peer the user wrote to or heard from to the front of the recent contacts.

@@ -37,6 +37,7 @@ void SetUpMessageBoxes(CMsgRichEdit& view, CMsgRichEdit& input, CSettings* setti
     view.setReadOnly(true);
     view.SetAutoUrlDetect(TRUE);
     view.setFont(windowFont);
+    view.KeepTail(kViewTailChars);
 
     input.m_pSettings = settings;
     input.m_nMode = CMsgRichEdit::kInputMode;

@@ -13,8 +13,13 @@ class QAbstractButton;
 class QFont;
 class QWidget;
 
-// The view read-only with its links found, in the window's font; the input box in the user's font and
-// colour, with the send key of the settings (which may be absent) and the input limit.
+// What a chat window's view shows at most: the tail of the conversation (the chat log keeps it all), so
+// that a flood of messages costs a bounded memory and each insert the same time.
+inline constexpr int kViewTailChars = 200000;
+
+// The view read-only with its links found, in the window's font, keeping the tail of kViewTailChars;
+// the input box in the user's font and colour, with the send key of the settings (which may be absent)
+// and the input limit.
 void SetUpMessageBoxes(CMsgRichEdit& view, CMsgRichEdit& input, CSettings* settings, const ChatFont& chatFont,
                        const QFont& windowFont);
 

@@ -73,6 +73,28 @@ void CMsgRichEdit::ClearAndSetText(std::string_view text)
     setUndoRedoEnabled(undo);
 }
 
+void CMsgRichEdit::KeepTail(int maxChars)
+{
+    m_tailChars = maxChars;
+    // What was cut stays in the undo history, and the document keeps its text as long as that can undo.
+    if (maxChars > 0) setUndoRedoEnabled(false);
+    TrimToTail();
+}
+
+void CMsgRichEdit::TrimToTail()
+{
+    QTextDocument* text = document();
+    const int count = text->characterCount();
+    if (m_tailChars <= 0 || count <= m_tailChars + m_tailChars / 4) return;
+    const int keepFrom = count - m_tailChars;
+    const QTextBlock first = text->findBlock(keepFrom);
+    // A paragraph longer than the whole tail is cut inside.
+    const int cutAt = first.position() > 0 ? first.position() : keepFrom;
+    QTextCursor cut(text);
+    cut.setPosition(cutAt, QTextCursor::KeepAnchor);
+    cut.removeSelectedText();
+}
+
 void CMsgRichEdit::InsertPlainText(std::string_view text)
 {
     if (text.empty()) return;

@@ -59,6 +59,11 @@ public:
 
     // Replaces the whole content by the text, which cannot be undone.
     void ClearAndSetText(std::string_view text);
+    // A view that keeps only the tail of what it shows: past maxChars characters (and a quarter more,
+    // so that the cut, after which the rest is laid out again, comes seldom), whole paragraphs go from
+    // the start until maxChars are left. TrimToTail makes the cut; 0 keeps everything.
+    void KeepTail(int maxChars);
+    void TrimToTail();
     // Inserts GBK text at the caret with every code of either face table shown as its picture; a
     // non-zero value becomes the user value of those pictures. A picture tag shows as the "/<NF>"
     // placeholder carrying its id (callers fill tags themselves).
@@ -119,6 +124,7 @@ private:
     void CopySelectedAsBitmap();
 
     UrlHighlighter* m_pUrlHighlighter = nullptr;  // while URL detection is on
+    int m_tailChars = 0;                           // KeepTail's bound
     std::map<DWORD, DWORD> m_waitingPictures;     // picture id -> tick of its "/<RB>"
     QTimer* m_pWaitTimer = nullptr;               // made with the first picture that waits
 };

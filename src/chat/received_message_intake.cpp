@@ -179,7 +179,8 @@ TakenMessage TakeInReceivedMessage(const MsgPacket& received, const MsgPacket& r
 
     const BuddyRecord& peer = *conversation.peer;
     const ChatLinks& links = GetChatLinks();
-    if (links.mayLogReceived && !links.mayLogReceived(peer)) return taken;
+    const std::size_t logBytes = taken.header.size() + body.size() + taken.fileNotice.size();
+    if (links.mayLogReceived && !links.mayLogReceived(peer, logBytes)) return taken;
     if (!taken.header.empty() && links.writeChatLogPair)
         links.writeChatLogPair(peer, peer.displayName, peer.peerGroup, peer.identity,
                                Coloured(DefaultChatFont(), kReceivedHeaderColour), taken.header, BodyLineFont(body),

@@ -104,6 +104,7 @@ void AppendTaggedText(CMsgRichEdit& view, const CMsgRichEdit* inputBox, const CS
             view.InsertTaggedText(run.text, 0);
         }
     }
+    view.TrimToTail();
     QTimer::singleShot(0, &view, [target = &view] {
         target->verticalScrollBar()->setValue(target->verticalScrollBar()->maximum());
     });

@@ -18,6 +18,7 @@ enum TaggedPictureSource {
 
 // Appends text at the end of view. Plain runs take the font (only the effects it has are switched on);
 // when the text has no plain run at all, every run goes in as tagged text without a format. Picture
-// tags of an unknown source are left out. The view is scrolled to its end once the event loop turns.
+// tags of an unknown source are left out. A view that keeps a tail is cut to it. The view is scrolled to
+// its end once the event loop turns.
 void AppendTaggedText(CMsgRichEdit& view, const CMsgRichEdit* inputBox, const CSettings* settings,
                       const ChatFont& font, const std::string& text, int source);

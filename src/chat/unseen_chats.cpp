@@ -244,6 +244,12 @@ SourceLedger::Item UnseenChats::ChargeMessage(UnseenChat& record, std::size_t by
     }
     m_senders.Touch(record.m_item);
 
+    if (record.m_messages.size() >= m_limits.messagesPerSender) {
+        ++record.m_droppedMessages;
+        m_bytes.CountDropped(address);
+        TellDropped();
+        return 0;
+    }
     const SourceLedger::Item item = ++m_lastItem;
     const SourceLedger::Admission admission = m_bytes.Charge(item, address, sourceClass, bytes);
     for (SourceLedger::Item evicted : admission.evicted)
@@ -257,17 +263,6 @@ void UnseenChats::Keep(UnseenChat& record, KeptMessage message)
 {
     m_keyOfItem[message.item] = record.m_key;
     record.m_messages.push_back(std::move(message));
-    // The oldest go first; the window tells how many when it opens.
-    bool dropped = false;
-    while (record.m_messages.size() > m_limits.messagesPerSender) {
-        m_bytes.Release(record.m_messages.front().item);
-        m_keyOfItem.erase(record.m_messages.front().item);
-        record.m_messages.pop_front();
-        ++record.m_droppedMessages;
-        m_bytes.CountDropped(record.m_peer->address);
-        dropped = true;
-    }
-    if (dropped) TellDropped();
 }
 
 void UnseenChats::DropMessage(SourceLedger::Item message)

@@ -30,10 +30,13 @@ struct UnseenChatLimits {
     SourceBounds senders{.perAddress = 8, .strangers = 50, .inAll = 200, .oldestGivesWay = true};
     // A colleague's busy minute (300 messages) is kept whole.
     std::size_t messagesPerSender = 500;
+    // A sender's burst is refused past its bounds: its first messages stay (a forged burst at a buddy's
+    // address never pushes out what the buddy sent before it).
     SourceBounds bytes{.perAddress = std::size_t{1} << 20,
                        .strangers = std::size_t{2} << 20,
                        .inAll = std::size_t{8} << 20,
-                       .oldestGivesWay = true};
+                       .oldestGivesWay = true,
+                       .firstStay = true};
 };
 
 // One received message as the engine handed it over: the packet without its unused buffer, and what
@@ -115,7 +118,7 @@ private:
     ChatEngineContext m_engine;
 
     std::optional<KeptMessage> m_arriving;  // taken, not yet through the intake
-    std::deque<KeptMessage> m_messages;  // the oldest leave first, once per message at the bound
+    std::deque<KeptMessage> m_messages;  // in arrival order; past the bound the newest are refused
     std::vector<NoticeLine> m_lines;
     int m_droppedMessages = 0;
     bool m_keptLast = true;  // the last message shown found room
@@ -159,8 +162,8 @@ public:
     SourceDrops TakeDrops();
 
     // From the records, before a message is taken in (shown, logged, answered): charges what it will
-    // hold, at most bytes; 0 when the bounds refuse it, so that a refused message leaves no trace and
-    // its sender's retry is taken in once.
+    // hold, at most bytes; 0 when the bounds refuse it (a record holding messagesPerSender takes no
+    // more), so that a refused message leaves no trace and its sender's retry is taken in once.
     SourceLedger::Item ChargeMessage(UnseenChat& record, std::size_t bytes);
     // The charged message was not shown after all.
     void ReleaseCharge(SourceLedger::Item item) { m_bytes.Release(item); }

@@ -130,7 +130,7 @@ bool SourceLedger::TakeLowerClass(SourceClass below, Plan& plan)
 bool SourceLedger::TakeFairly(DWORD address, SourceClass sourceClass, std::size_t cost, Plan& plan)
 {
     // What a marked host holds is the user's word: only its own newer items replace it.
-    if (sourceClass == SourceClass::kMarked) return TakeOldest(address, sourceClass, plan);
+    if (sourceClass == SourceClass::kMarked) return !m_bounds.firstStay && TakeOldest(address, sourceClass, plan);
 
     // The source holding most once the plan is done; only sources the plan touched hold less than
     // the set says, so the walk stops at the first that cannot beat the best found.
@@ -150,7 +150,7 @@ bool SourceLedger::TakeFairly(DWORD address, SourceClass sourceClass, std::size_
     const std::size_t share = ShareOf(sourceClass, SourcesOf(sourceClass) + (holdsAlready ? 0 : 1));
     if (most > 0 && largest != address && most > share && most > own + cost)
         return TakeOldest(largest, sourceClass, plan);
-    if (own > 0) return TakeOldest(address, sourceClass, plan);
+    if (own > 0) return !m_bounds.firstStay && TakeOldest(address, sourceClass, plan);
     return m_bounds.oldestGivesWay && TakeHeldLongest(sourceClass, plan);
 }
 
@@ -166,10 +166,12 @@ bool SourceLedger::PlanRoom(DWORD address, SourceClass sourceClass, std::size_t 
 {
     if (cost > m_bounds.perAddress || cost > RoomOf(sourceClass)) return false;
 
-    // The address makes room from its own oldest items that are not worth more than the new one.
+    // The address makes room from its own oldest items that are not worth more than the new one (in a
+    // store where the first stay, only from those worth less).
+    const int ownTop = Index(sourceClass) - (m_bounds.firstStay ? 1 : 0);
     while (HeldBy(address) - plan.At(address) + cost > m_bounds.perAddress) {
         bool took = false;
-        for (int level = 0; level <= Index(sourceClass) && !took; ++level)
+        for (int level = 0; level <= ownTop && !took; ++level)
             took = TakeOldest(address, static_cast<SourceClass>(level), plan);
         if (!took) return false;
     }

@@ -74,6 +74,10 @@ struct SourceBounds {
     // under way): when every source of a class holds its share, the class's item held longest among
     // those that came once it was half full gives way to a newcomer that holds none.
     bool oldestGivesWay = false;
+    // A source's own items never give way to its newer ones of the same class: a burst from one address
+    // keeps what came first and is refused past the bound, so that a burst forged at a host's address
+    // cannot push out what the host itself sent before it.
+    bool firstStay = false;
 };
 
 // What a ledger let go since it was last asked: items evicted or refused, and from how many addresses.
