@@ -84,14 +84,20 @@ TEST(QtDialogs, SpeakChineseAndOpenWhereTheUserLastChose)
     ASSERT_EQ(chosen.size(), 1u);
     EXPECT_EQ(GbkToQString(chosen[0]), downloads + "/a.txt");
 
-    // The next dialog, a save this time, opens in that folder with the suggested name; cancelled, it
-    // gives nothing.
+    // The next open dialog opens in that folder; cancelled, it gives nothing.
+    SeenDialog again;
+    OnNextDialog(again, [](QFileDialog& dialog) { dialog.reject(); });
+    EXPECT_TRUE(ChooseOpenFiles(nullptr, false).empty());
+    EXPECT_EQ(QDir(again.folder), QDir(downloads));
+
+    // A save dialog keeps its own folder: the file opened (as one picked to send) does not move where
+    // the user saves; it opens there with the suggested name.
     SeenDialog save;
     OnNextDialog(save, [](QFileDialog& dialog) { dialog.reject(); });
     EXPECT_FALSE(ChooseSaveFile(nullptr, {"报告.txt", "txt", "Text Files (*.txt)|*.txt||"}));
     EXPECT_EQ(save.title, QStringLiteral("另存为"));
-    EXPECT_EQ(QDir(save.folder), QDir(downloads));
-    EXPECT_EQ(save.suggestedName, downloads + QStringLiteral("/报告.txt"));
+    EXPECT_EQ(QDir(save.folder), QDir(home));
+    EXPECT_EQ(save.suggestedName, home + QStringLiteral("/报告.txt"));
     EXPECT_TRUE(save.buttons.filter(QStringLiteral("保存")).size() == 1)
         << save.buttons.join("|").toStdString();
 }
