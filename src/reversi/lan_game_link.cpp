@@ -16,16 +16,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void InformationBox(const QString& caption, const QString& text)
-{
-    QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
-}
-
 void FailureBox(const QString& text)
 {
-    InformationBox(u"失败"_s, text);
+    QMessageBox box(QMessageBox::Information, u"失败"_s, text, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 QString KeyOf(LanMessageKind kind)
@@ -149,12 +144,20 @@ void LanGameLink::Invite(const QString& to)
 {
     Send(to, LanMessageKind::kAskComeGame);
     const QString sent = u"已向 %1 发出黑白棋游戏邀请，请等待对方答复。"_s.arg(to);
-    // An invitation from the chat's menu has no game window to say it in (opening one would take up a
-    // game left unfinished there): a box says it.
-    if (m_dialog != nullptr)
+    if (m_dialog != nullptr) {
         m_dialog->AppendInfo(u">>"_s + sent + u"\r\n"_s);
-    else if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr)
-        InformationBox(u"黑白棋"_s, sent);
+        return;
+    }
+    // An invitation from the chat's menu has no game window to say it in (opening one would take up a
+    // game left unfinished there): a box says it, without holding up the answer, and goes when the
+    // game starts.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return;
+    if (m_sentBox != nullptr) m_sentBox->close();
+    m_sentBox = new QMessageBox(QMessageBox::Information, u"黑白棋"_s, sent, QMessageBox::Ok);
+    m_sentBox->setTextFormat(Qt::PlainText);
+    m_sentBox->setAttribute(Qt::WA_DeleteOnClose);
+    m_sentBox->setModal(false);
+    m_sentBox->show();
 }
 
 ITKData* LanGameLink::Take(const QString& key, QString& sender)
@@ -236,6 +239,7 @@ void LanGameLink::OnAgreement(const QString& sender)
 
 void LanGameLink::StartGameWith(const QString& ip, bool localPlaysBlack)
 {
+    if (m_sentBox != nullptr) m_sentBox->close();
     CGameDlg* dialog = OpenDialog();
     if (dialog == nullptr) return;
     m_session.SetOpponent(ip);

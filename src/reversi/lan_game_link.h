@@ -7,6 +7,7 @@
 #include "reversi/game_lan_link.h"
 #include "reversi/lan_game_session.h"
 
+#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 
@@ -66,6 +67,7 @@ private:
     ITKRoot* m_root;
     LanGameSession m_session;
     QPointer<CGameDlg> m_dialog;
+    QPointer<QMessageBox> m_sentBox;  // says that an invitation from the chat's menu went out
     std::function<void(CGameDlg&)> m_dialogMade;
     struct Pending {
         QString sender;

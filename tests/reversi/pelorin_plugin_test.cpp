@@ -8,6 +8,9 @@
 #include "reversi/modal_answers.h"
 #include "reversi/pelorin_hosts.h"
 
+#include <QApplication>
+#include <QMessageBox>
+
 #include <algorithm>
 #include <utility>
 
@@ -131,16 +134,28 @@ TEST(PelorinPlugin, TwoHostsInvitePlayChatTakeBackAndPart)
 }
 
 // An invitation from the chat's menu (the partner has the game: its answer to the probe), with no game
-// window open, says in a box that it went out.
+// window open, says in a box that it went out; the box holds nothing up and goes when the game starts.
 TEST(PelorinPlugin, AnInvitationFromTheChatSaysThatItWentOut)
 {
     ModalAnswers answers;
     Host a("198.18.0.1");
     Host b("198.18.0.2");
+    const auto sentBox = [] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(window); box != nullptr && box->isVisible()) return box;
+        return static_cast<QMessageBox*>(nullptr);
+    };
     a.Game()->site->FireOnSendDataResult("198.18.0.2", "PELORIN_KEY_ASKBUDDYPLGUIN", 0);
-    ASSERT_TRUE(PumpUntil([&] { return answers.Saw(u"已向 198.18.0.2 发出黑白棋游戏邀请"_s); }));
+    ASSERT_TRUE(PumpUntil([&] { return sentBox() != nullptr; }));
+    EXPECT_TRUE(sentBox()->text().contains(u"已向 198.18.0.2 发出黑白棋游戏邀请"_s));
     ASSERT_TRUE(PumpUntil([&] { return !b.untaken.empty(); }));
     EXPECT_EQ(b.untaken.back(), "PELORIN_KEY_ASKCOMEGAME");
+
+    // B accepts while the box is still up: A's game starts all the same, and the box goes.
+    QWidget* windowB = NewGameWindow([&] { b.Press("PELORIN_KEY_ASKCOMEGAME", u"接受"_s); });
+    ASSERT_NE(windowB, nullptr);
+    ASSERT_TRUE(PumpUntil([] { return GameWindows().size() == 2; }));
+    EXPECT_TRUE(PumpUntil([&] { return sentBox() == nullptr; }));
 }
 
 // Leaving by the menu's "退出" tells the opponent as the close box does; game data that reaches a
