@@ -72,8 +72,15 @@ void CChatDlg::OfferRequestedFiles(const RequestedShareOffer& request)
             m_pFileShareManager->AddRequestedShare(static_cast<DWORD>(m_nPacketNo), request, &refused);
         if (refused) return;
     }
-    const int offered = m_pCurrentShare != nullptr ? static_cast<int>(m_pCurrentShare->files.size()) : 0;
-    SendChatMessage(std::string(), offered, FALSE, FALSE, TRUE);
+    const int asked = m_pCurrentShare != nullptr ? static_cast<int>(m_pCurrentShare->files.size()) : 0;
+    const int offered = m_pCurrentShare != nullptr ? KeepListedFiles(m_pCurrentShare, kAttachedListRoom) : 0;
+    // More than one offer lists: the asker reads how many it got and how to ask for the rest.
+    const std::string text =
+        offered < asked ? "您请求下载 " + std::to_string(asked) + " 项，一次只能提供其中 " + std::to_string(offered) +
+                              " 项，这里是前 " + std::to_string(offered) + " 项。其余 " +
+                              std::to_string(asked - offered) + " 项请在共享窗口中选中后再点“下载”。"
+                        : std::string();
+    SendChatMessage(text, offered, FALSE, FALSE, TRUE);
 }
 
 void CChatDlg::OnSend()

@@ -33,6 +33,8 @@ constexpr std::uint64_t kMegabyte = 1 << 20;
 constexpr const char* kUnsafeFileChars = "\\/:*?\"<>|";
 constexpr const char* kOverAutoReceiveLimits = "对方发来的文件超出了自动接收的数量或大小限制，请手动接收。";
 constexpr const char* kWithdrawnBySender = "对方已取消发送这些文件，无法接收: ";
+constexpr const char* kWithdrawalHeard = "对方说已取消发送这些文件（如仍想要，可以再接收试试）: ";
+constexpr const char* kSenderBusy = "对方正忙，暂时不能发送这些文件，请稍后再接收: ";
 
 // The sender's display name as one component of a folder name.
 std::string SenderFolderName(const BuddyRecord& peer)
@@ -628,28 +630,22 @@ void CChatFileReceiver::OnOfferWithdrawn(DWORD address, DWORD port, DWORD packet
         return;
     }
     const OperationScope operation(*this);
-    // An item that arrived whole before the withdrawal stays received.
-    if (m_active != nullptr && m_active->job.state == kReceiveDone) ReportFileReceiveEnd(ReceiveEnd::kEnded);
     const auto withdrawn = [&](const PendingOffer& offer) {
         return offer.address == address && offer.port == port && offer.packetNo == packetNo;
     };
-    // One still behind the list was never shown: it only goes.
-    if (std::erase_if(m_offersBehind, withdrawn) > 0) return;
-    const auto found = std::find_if(m_offers.begin(), m_offers.end(), withdrawn);
-    if (found == m_offers.end()) return;
-    const int number = static_cast<int>(found - m_offers.begin()) + 1;
-    if (number == 1 && m_active != nullptr) {
-        ReportFileReceiveEnd(ReceiveEnd::kWithdrawn);
+    // The datagram only marks the offer (anyone on the LAN can send it from the sender's place): a
+    // receive under way ends by its stream, and a waiting offer stays to be asked for; a connection
+    // the sender then closes before any byte ends it as withdrawn.
+    const auto behind = std::find_if(m_offersBehind.begin(), m_offersBehind.end(), withdrawn);
+    if (behind != m_offersBehind.end()) {
+        behind->withdrawalHeard = true;
         return;
     }
-    m_window.AddNoticeLine(kWithdrawnBySender + OfferNames(*found), kReceiveWarningColor);
-    std::erase_if(m_recvRows, [number](const FileEntry& row) { return row.offerNumber == number; });
-    for (FileEntry& row : m_recvRows)
-        if (row.offerNumber > number) --row.offerNumber;
-    m_offers.erase(found);
-    m_refusalTold = false;
-    m_window.EnableOfferButtons(!m_offers.empty(), IsReceiving());
-    m_window.RowsChanged();
+    const auto found = std::find_if(m_offers.begin(), m_offers.end(), withdrawn);
+    if (found == m_offers.end() || found->withdrawalHeard) return;
+    found->withdrawalHeard = true;
+    if (found == m_offers.begin() && m_active != nullptr) return;
+    m_window.AddNoticeLine(kWithdrawalHeard + OfferNames(*found), kReceiveWarningColor);
 }
 
 void CChatFileReceiver::OnStopTransfer()
@@ -901,11 +897,15 @@ void CChatFileReceiver::ReportFileReceiveEnd(ReceiveEnd end)
                                    " 重命名为 " + file->path + " ",
                                kReceiveWarningColor);
     }
-    // A refused offer is told of once, below, not as a broken connection.
+    // A close before any byte is told of once, below, not as a broken connection: the sender's
+    // withdrawal when it said so, else a sender too busy to serve now.
     const bool refused = !cancelled && SenderRefusedItem(job);
-    if (!refused && end != ReceiveEnd::kWithdrawn) ReportFault(job.fault, job.filePath.empty() ? target : job.filePath);
-    m_window.ShowProgress(-1, "");
     PendingOffer& offer = m_offers.front();
+    // A stream the sender ended after it said it withdrew: the offer goes, as the sender let it go.
+    const bool withdrawn = !cancelled && job.state != kReceiveDone && job.fault == ReceiveFault::kPeerClosed &&
+                           offer.withdrawalHeard;
+    if (!refused && !withdrawn) ReportFault(job.fault, job.filePath.empty() ? target : job.filePath);
+    m_window.ShowProgress(-1, "");
     if (job.state == kReceiveDone && !cancelled) {
         SetRecvFileStatus(file, kRowReceived);
         const int position = FindSharedFileIndex(offer.files.get(), file);
@@ -929,16 +929,12 @@ void CChatFileReceiver::ReportFileReceiveEnd(ReceiveEnd end)
     }
     // A batch that ends here leaves no empty folder of its own.
     m_offerFolder.Close();
-    if (refused) {
-        DropCurrentOffer(kWithdrawnBySender, true);
-        return;
-    }
-    if (m_bContinueAll && end != ReceiveEnd::kStoppedByUser && end != ReceiveEnd::kWithdrawn) {
+    if (m_bContinueAll && !refused && !withdrawn && end != ReceiveEnd::kStoppedByUser) {
         m_window.AddNoticeLine("文件传送错误!", kReceiveSummaryColor);
         if (cancelled) m_window.AddNoticeLine("取消文件传送!", kReceiveSummaryColor);
     }
-    WriteUnfinishedSummary(cancelled, job.partialBytes, item);
-    if (end == ReceiveEnd::kWithdrawn) {
+    if (!refused) WriteUnfinishedSummary(cancelled, job.partialBytes, item);
+    if (withdrawn) {
         DropCurrentOffer(kWithdrawnBySender, true);
         return;
     }
@@ -948,7 +944,9 @@ void CChatFileReceiver::ReportFileReceiveEnd(ReceiveEnd end)
     for (const auto& other : offer.files->files)
         other->selected = FALSE;
     SetRecvFileStatus(file, kRowWaiting);
-    if (end != ReceiveEnd::kSkipped) {
+    if (refused) {
+        m_window.AddNoticeLine(kSenderBusy + OfferNames(offer), kReceiveWarningColor);
+    } else if (end != ReceiveEnd::kSkipped) {
         m_window.AddNoticeLine(std::string(end == ReceiveEnd::kStoppedByUser ? "您中断了文件传送，" : "") +
                                    "这些文件仍在等待接收，可以再次接收: " + OfferNames(offer),
                                kReceiveWarningColor);

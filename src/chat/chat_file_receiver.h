@@ -85,6 +85,9 @@ struct PendingOffer {
     std::int64_t arrivalTime = 0;  // local seconds
     bool namesInUtf8 = false;      // the sender writes UTF-8: so are the names of its folder streams
     bool chosen = false;           // taken by the user's "全部接收": received into its folder unasked
+    // A "files withdrawn" came from the sender's place: a connection it then closes before any byte is
+    // its withdrawal, not a busy sender. Anyone on the LAN can forge that datagram, so it ends nothing.
+    bool withdrawalHeard = false;
 };
 
 class CChatFileReceiver {
@@ -131,8 +134,8 @@ public:
     // "中断传送": the running receive stops; its files wait again, to be taken later (only a refusal
     // releases an offer at the sender).
     void OnStopTransfer();
-    // The sender at that address and port withdrew its offer of that packet number: its rows go, a
-    // receive of it stops, and the user reads which files went.
+    // The sender at that address and port said it withdrew its offer of that packet number: the offer
+    // is marked (its rows stay, a receive of it goes on) and the user reads which files it named.
     void OnOfferWithdrawn(DWORD address, DWORD port, DWORD packetNo);
     // From the worker's messages.
     void UpdateTransferProgress();
@@ -183,8 +186,8 @@ private:
     void RememberSaveFolder(const std::string& folder);
     void TellRenamed(const std::string& escapedOffered, const std::string& used);
     // How a receive ends: on its own (whole, failed, or closed by the sender), skipped by the user's
-    // answer to a question about its name, stopped by the user, or by the sender's withdrawal.
-    enum class ReceiveEnd { kEnded, kSkipped, kStoppedByUser, kWithdrawn };
+    // answer to a question about its name, or stopped by the user.
+    enum class ReceiveEnd { kEnded, kSkipped, kStoppedByUser };
     void ReportFileReceiveEnd(ReceiveEnd end);
     // The line that ends a batch whose items all arrived whole.
     void WriteSummary(bool allForm, const SharedFileRecord& item);

@@ -106,6 +106,14 @@ int EncodeAttachedFileList(FileShareRecord* record, std::string& out, int room)
     return 0;
 }
 
+int KeepListedFiles(FileShareRecord* record, int room)
+{
+    std::string list;
+    const int listed = EncodeAttachedFileList(record, list, room);
+    if (listed > 0) record->files.resize(static_cast<std::size_t>(listed));
+    return static_cast<int>(record->files.size());
+}
+
 std::unique_ptr<FileShareRecord> DecodeAttachedFileList(const std::string& text)
 {
     auto record = std::make_unique<FileShareRecord>();

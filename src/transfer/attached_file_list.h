@@ -92,6 +92,9 @@ DWORD NextFileId(DWORD counter);
 // Stops after an entry once less than 1024 bytes of room remain. Returns 0 when every file was written
 // (also for none), else the number written.
 int EncodeAttachedFileList(FileShareRecord* record, std::string& out, int room);
+// Drops the files of the record that its list in that room leaves out, so that an offer holds only
+// what it lists; the files kept.
+int KeepListedFiles(FileShareRecord* record, int room);
 // Parses a list text; null when no file could be read. Names are the peer's as they stand (a "?" read as
 // "_"), to be checked before use. The result's packet number is 0.
 std::unique_ptr<FileShareRecord> DecodeAttachedFileList(const std::string& text);

@@ -28,6 +28,7 @@ constexpr UINT_PTR kHeldFailureTimer = 2;
 constexpr UINT kReleaseGraceMs = 1000;
 constexpr const char* kStoppedByReceiver = " 发送中断：对方中断了接收。";
 constexpr const char* kReceiverTooSlow = " 发送中断：对方接收得太慢。";
+constexpr const char* kNoDescriptors = " 发送中断：同时打开的文件和连接太多，无法打开其中的文件夹，请稍后再发送。";
 constexpr const char* kConnectionPushedOut = " 发送中断：连接让给了其他主机。";
 // A send that stopped while the offer still holds the file: the receiver may take it again.
 constexpr const char* kReceiverPaused = " 发送中断：对方中断了接收，文件仍为对方保留，对方可以再次接收。";
@@ -399,6 +400,8 @@ void CFileServer::FinishFileServing(FileServingJob* job)
         ShowServingEnd(end, " 发送完成!");
     else if (changed)
         ShowServingEnd(end, " 发送失败!");
+    else if (job->noDescriptors)
+        ShowServingEnd(end, kNoDescriptors);
     else if (job->stoppedByUser)
         ShowServingEnd(end, " 已取消发送!");
     else if (job->stoppedByReceiver)

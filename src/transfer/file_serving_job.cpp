@@ -15,6 +15,11 @@ namespace {
 
 constexpr const char* kUnreadableSuffix = " (Can't open)";
 
+bool IsDescriptorShortage(int error)
+{
+    return error == EMFILE || error == ENFILE;
+}
+
 bool ChangedAfterOffer(const FileServingJob& job, const FileFindData& entry)
 {
     return job.limits.refuseChanged && entry.lastWriteTime > job.request.shareTime;
@@ -99,10 +104,10 @@ BOOL SendHeaderPart(FileServingJob& job)
         std::vector<std::string> skipped;
         if (job.walk.Empty()) {
             const int top = OpenServedItem(job);
-            if (top < 0 && job.itemChanged) return FALSE;
+            if (top < 0 && (job.itemChanged || job.noDescriptors)) return FALSE;
             job.walk.EnterTop(top, job.walked.names.empty() ? job.served : job.path, skipped);
         } else if (!job.walk.Enter(job.entry, skipped) && errno != EACCES) {
-            job.itemChanged = true;
+            (IsDescriptorShortage(errno) ? job.noDescriptors : job.itemChanged) = true;
             return FALSE;
         }
         for (const std::string& name : skipped)
@@ -121,6 +126,7 @@ int OpenServedItem(FileServingJob& job)
         if (fd < 0 && !job.walked.names.empty() &&
             (errno == ESTALE || errno == ELOOP || errno == ENOTDIR || errno == ENOENT))
             job.itemChanged = true;
+        if (fd < 0 && IsDescriptorShortage(errno)) job.noDescriptors = true;
         if (fd < 0) return -1;
         job.opened = HeldDescriptor(fd);
     }

@@ -48,6 +48,7 @@ struct FileServingJob {
     std::string served;  // the path it resolved to when offered, served without following a link
     WalkedItem walked;   // an item of the user's shares: served only where its walk reaches it again
     bool itemChanged = false;  // a share's item was moved, replaced or swapped for a link: refused
+    bool noDescriptors = false;  // a folder of it could not be opened: no descriptor was left
     HeldDescriptor opened;     // the offered item as this fetch's one walk opened it
     HostId host;
     ServingLimits limits;

@@ -319,7 +319,8 @@ void CFileShareManager::ReleaseShare(FileShareRecord* share)
 
 void CFileShareManager::WithdrawShare(FileShareRecord* share)
 {
-    if (m_stopTransfers && HasRunningTransfer(*share)) m_stopTransfers(share->packetNo, nullptr);
+    // The receiver hears of the withdrawal before its stream ends, which tells it from a broken one.
+    const bool running = HasRunningTransfer(*share);
     if (m_tellWithdrawn) {
         const std::size_t fileCount = share->files.size();
         for (std::size_t h = 0; h < share->hosts.size(); ++h) {
@@ -329,6 +330,7 @@ void CFileShareManager::WithdrawShare(FileShareRecord* share)
                 m_tellWithdrawn(share->packetNo, *share->hosts[h]);
         }
     }
+    if (m_stopTransfers && running) m_stopTransfers(share->packetNo, nullptr);
     ReleaseShare(share);
 }
 
@@ -347,8 +349,8 @@ int CFileShareManager::WithdrawRunningTo(const HostId& host)
         FileShareRecord* share = (it++)->get();  // giving the host up may free the offer
         const int index = FindHost(share, &host);
         if (index < 0 || !HostIsReceiving(*share, static_cast<std::size_t>(index))) continue;
-        if (m_stopTransfers) m_stopTransfers(share->packetNo, &host);
         if (m_tellWithdrawn) m_tellWithdrawn(share->packetNo, host);
+        if (m_stopTransfers) m_stopTransfers(share->packetNo, &host);
         EndFileTransfer(share->packetNo, &host, nullptr, TRUE);
         ++withdrawn;
     }

@@ -122,9 +122,10 @@ CheckedName CheckReceivedName(std::string_view name)
     safe.reserve(name.size());
     for (std::size_t i = 0; i < name.size();) {
         const std::size_t length = CharacterLength(name, i);
-        bool bad = length == 0 || HiddenCharacterAt(name, i, length) != nullptr;
-        for (std::size_t k = 0; k < length; ++k)
-            bad = bad || IsSeparatorOrControl(static_cast<unsigned char>(name[i + k]));
+        // The trail byte of a double-byte character may be 0x5C ("嘰" is 0x87 0x5C): it is part of the
+        // character, no separator, and the file system's UTF-8 name holds no backslash for it.
+        const bool bad = length == 0 || HiddenCharacterAt(name, i, length) != nullptr ||
+                         (length == 1 && IsSeparatorOrControl(static_cast<unsigned char>(name[i])));
         if (bad) {
             // A malformed lead byte goes alone, so that the byte after it is judged on its own.
             safe += '_';

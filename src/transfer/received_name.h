@@ -14,8 +14,9 @@ struct CheckedName {
     bool changed = false;  // the peer's name was not safe as it stood
 };
 
-// Makes a peer's name one safe component. Every byte that is '/' or '\' (also as the second byte of a
-// double-byte character), a control character, or no part of a well-formed GB18030 character becomes '_',
+// Makes a peer's name one safe component. Every character that is '/' or '\', a control character, or
+// no part of a well-formed GB18030 character becomes '_' (a double-byte character whose second byte is
+// 0x5C stays: that byte is no separator),
 // and so does a character that shows nothing or turns the text around it (a bidi control such as U+202E,
 // a zero-width one such as U+200B); "." and ".." become "_" and "__"; an empty name becomes "_"; a name
 // too long for the file system is shortened on a character boundary, its extension kept.

@@ -37,7 +37,8 @@ std::string NormalisedTime(std::string_view text)
 bool IsListedName(const std::string& name, bool isFile)
 {
     if (name == "..") return !isFile;
-    if (name.size() > kMaxSharedItemName) return false;
+    // Requests name an item in a path joined by backslashes, which a second byte 0x5C of a character would cut.
+    if (name.size() > kMaxSharedItemName || name.find('\\') != std::string::npos) return false;
     const CheckedName checked = CheckReceivedName(name);
     return !checked.changed && checked.name == name;
 }

@@ -365,47 +365,53 @@ TEST_F(ChatFileReceiverTest, AStoppedReceiveWaitsAgainAndIsTakenWholeLater)
     EXPECT_EQ(receiver.m_lastSummary.rfind("文件全部接收完成", 0), 0u) << receiver.m_lastSummary;
 }
 
-// The sender withdraws offers: one that waits behind another leaves the list at once, and so does the
-// one being received, whose receive stops; the lines name their files, and only the offer of that
-// sender and packet number goes.
-TEST_F(ChatFileReceiverTest, AnOfferTheSenderWithdrawsLeavesTheList)
+// A "files withdrawn" only marks the offer of that sender and packet number, for anyone on the LAN can
+// send it from the sender's place: a waiting offer stays (a line names its files, once), a receive under
+// way goes on. The stream the sender then ends, in the middle or before any byte, is the withdrawal: the
+// offer goes. Without the mark a close before any byte is a busy sender: the rows stay, taken later.
+TEST_F(ChatFileReceiverTest, AWithdrawalMarksTheOfferAndOnlyTheSendersStreamEndsIt)
 {
-    CannedSender sender({std::string(5000, 'x')});  // stalls after 5000 of 100000 bytes
+    const DWORD loopback = htonl(INADDR_LOOPBACK);
+    CannedSender sender({std::string(5000, 'x'), ""}, true);  // 5000 of 100000 bytes, then nothing: it goes
     ASSERT_EQ(Offer(sender, "0:big.bin:186a0:5f5e1000:1:\a"), 1);
     ASSERT_EQ(Offer(sender, "0:b.txt:5:5f5e1000:1:\a1:c.txt:5:5f5e1000:1:\a", 0x52), 2);
-    ASSERT_EQ(Offer(sender, "0:d.txt:5:5f5e1000:1:\a", 0x53), 1);
+    receiver.OnOfferWithdrawn(loopback, sender.port + 1, 0x52);  // another port: not its sender
+    EXPECT_FALSE(receiver.m_offers[1].withdrawalHeard);
+    for (int forged = 0; forged < 3; ++forged) receiver.OnOfferWithdrawn(loopback, sender.port, 0x52);
+    EXPECT_EQ(window.lines, std::vector<std::string>{"对方说已取消发送这些文件（如仍想要，可以再接收试试）: b.txt, c.txt"});
+    EXPECT_EQ(receiver.m_recvRows.size(), 3u);
+
     window.savePaths.push_back(folder + "/big.bin");
     receiver.OnReceiveFile(0);
-    WaitUntil([this] { return receiver.ActiveJob() != nullptr && receiver.ActiveJob()->received == 5000; });
-
-    receiver.OnOfferWithdrawn(htonl(INADDR_LOOPBACK), sender.port + 1, 0x52);  // another port: not its sender
-    EXPECT_EQ(receiver.m_offers.size(), 3u);
-    receiver.OnOfferWithdrawn(htonl(INADDR_LOOPBACK), sender.port, 0x52);
-    EXPECT_EQ(window.lines.back(), "对方已取消发送这些文件，无法接收: b.txt, c.txt");
-    EXPECT_TRUE(receiver.IsReceiving());
-    ASSERT_EQ(receiver.m_recvRows.size(), 2u);
-    EXPECT_EQ(receiver.m_recvRows[1].offerNumber, 2);
-    EXPECT_EQ(std::string(receiver.m_recvRows[1].name), "d.txt");
-
-    receiver.OnOfferWithdrawn(htonl(INADDR_LOOPBACK), sender.port, 0x51);
-    EXPECT_FALSE(receiver.IsReceiving());
+    receiver.OnOfferWithdrawn(loopback, sender.port, 0x51);
+    EXPECT_TRUE(receiver.IsReceiving()) << "a datagram ends no receive";
+    WaitUntil([this] { return !receiver.IsReceiving(); });
     EXPECT_EQ(window.lines.back(), "对方已取消发送这些文件，无法接收: big.bin");
     EXPECT_FALSE(std::filesystem::exists(folder + "/big.bin.tiq"));
     ASSERT_EQ(receiver.m_offers.size(), 1u);
-    EXPECT_EQ(receiver.m_offers[0].packetNo, 0x53u);
-    ASSERT_EQ(receiver.m_recvRows.size(), 1u);
-    EXPECT_EQ(receiver.m_recvRows[0].offerNumber, 1);
-    EXPECT_EQ(receiver.m_recvRows[0].status, kRowWaiting);
+    EXPECT_EQ(receiver.m_offers[0].packetNo, 0x52u);
 
-    // Withdrawn while the save dialog for it is open: it goes once the dialog's receive began.
-    window.duringQuestion = [&] { receiver.OnOfferWithdrawn(htonl(INADDR_LOOPBACK), sender.port, 0x53); };
-    window.savePaths.push_back(folder + "/d.txt");
+    // The marked offer asked for again: the sender closes before any byte, and it goes.
+    window.savePaths.push_back(folder + "/b.txt");
     receiver.OnReceiveFile(0);
-    window.duringQuestion = nullptr;
-    EXPECT_FALSE(receiver.IsReceiving());
+    WaitUntil([this] { return !receiver.IsReceiving(); });
     EXPECT_TRUE(receiver.m_offers.empty());
     EXPECT_TRUE(receiver.m_recvRows.empty());
-    EXPECT_EQ(window.lines.back(), "对方已取消发送这些文件，无法接收: d.txt");
+    EXPECT_EQ(window.lines.back(), "对方已取消发送这些文件，无法接收: b.txt, c.txt");
+
+    // Unmarked, a close before any byte is a busy sender: the row waits, and a later receive takes it.
+    CannedSender busy({"", "hello"}, true);
+    ASSERT_EQ(Offer(busy, "0:d.txt:5:5f5e1000:1:\a", 0x53), 1);
+    window.savePaths.push_back(folder + "/d.txt");
+    receiver.OnReceiveFile(0);
+    WaitUntil([this] { return !receiver.IsReceiving(); });
+    EXPECT_EQ(window.lines.back(), "对方正忙，暂时不能发送这些文件，请稍后再接收: d.txt");
+    ASSERT_EQ(receiver.m_recvRows.size(), 1u);
+    EXPECT_EQ(receiver.m_recvRows[0].status, kRowWaiting);
+    window.savePaths.push_back(folder + "/d.txt");
+    receiver.OnReceiveFile(0);
+    WaitForEnd();
+    EXPECT_EQ(ReadFile(folder + "/d.txt"), "hello");
 }
 
 // A sender the user marked is bounded by its progress alone (the minimum rate); every other sender
@@ -528,6 +534,8 @@ TEST_F(ChatFileReceiverTest, AWithdrawnOfferGoesWhenAcceptedAndRejectingAllLeave
     CannedSender withdrawn({""}, true), again({}), third({});
     ASSERT_EQ(Offer(withdrawn, "0:a.txt:100:5f5e1000:1:\a", 0x51), 1);
     ASSERT_EQ(Offer(again, "0:a.txt:100:5f5e1000:1:\a", 0x52), 1);
+    receiver.OnOfferWithdrawn(htonl(INADDR_LOOPBACK), withdrawn.port, 0x51);
+    window.lines.clear();
     window.savePaths.push_back(folder + "/a.txt");
     receiver.OnReceiveFile(0);
     WaitUntil([this] { return receiver.m_recvRows.size() == 1; });
@@ -658,10 +666,11 @@ TEST_F(ChatFileReceiverTest, OffersPastTheListWaitBehindItAndOnlyThoseBeyondAreR
     EXPECT_EQ(releases(), 8);
     EXPECT_EQ(sender.requests.size(), 0u);
 
-    // One the sender withdraws while it waits behind is never listed.
+    // One the sender withdraws while it waits behind is listed in its turn, marked.
     receiver.OnOfferWithdrawn(htonl(INADDR_LOOPBACK), sender.port, 0x100 + listed + 1);
     receiver.OnRejectFile(0);
-    EXPECT_EQ(receiver.m_offers.back().packetNo, 0x100 + listed + 2);
+    EXPECT_EQ(receiver.m_offers.back().packetNo, 0x100 + listed + 1);
+    EXPECT_TRUE(receiver.m_offers.back().withdrawalHeard);
 }
 
 }  // namespace

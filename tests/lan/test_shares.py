@@ -231,7 +231,8 @@ class Shares(unittest.TestCase):
         listed host's message sent right after is receipted within a second, and another never-announced
         address's listing asked after them is answered within a few seconds, since the first address is
         charged for the time its listings take. A download request naming 4,000 of the folders (a 0x97 of
-        about 56 KB) is answered with an offer."""
+        about 56 KB) is answered with an offer of the first of them, whose text tells how many of how many
+        it holds and how to ask for the rest; the rest asked for is offered."""
         with netlab.Lan() as lan:
             a, b = lan.add_host("a"), lan.add_host("b")
             crowd = lan.add_crowd(2, label="lister", known_to=[a])
@@ -261,13 +262,28 @@ class Shares(unittest.TestCase):
             self.assertLess(waited, 1.0)
             self.assertLess(other_waited, 3.0)
 
-            items = ";".join(f"1<{token(os.path.join(big, f'f{i}'))}<f{i}" for i in range(REQUESTED_FOLDERS))
-            offer = self.ask(friend, a.address, GETFOLDERFILES, f"\\pub\\big>{items}", SENDMSG, timeout=10)
+            items = [f"1<{token(os.path.join(big, f'f{i}'))}<f{i}" for i in range(REQUESTED_FOLDERS)]
+            offer = self.ask(friend, a.address, GETFOLDERFILES, "\\pub\\big>" + ";".join(items), SENDMSG, timeout=10)
             self.assertIsNotNone(offer, "the request of many folders answered")
-            files = parse_file_list(offer.raw.split(b":", 5)[5].split(b"\0", 1)[1])
-            print(f"a request of {REQUESTED_FOLDERS} folders ({len(items)} bytes): {len(files)} offered",
+            text, listed = offer.raw.split(b":", 5)[5].split(b"\0", 1)
+            files = parse_file_list(listed)
+            print(f"a request of {REQUESTED_FOLDERS} folders ({len(';'.join(items))} bytes): {len(files)} offered",
                   file=sys.stderr)
             self.assertGreater(len(files), 0)
+            # One offer holds fewer: the asker is told how many of how many, and how to ask for the rest;
+            # the owner, who did nothing, reads no warning.
+            self.assertEqual([f["name"] for f in files], [f"f{i}".encode() for i in range(len(files))])
+            self.assertEqual(text.decode("gbk"),
+                             f"您请求下载 {REQUESTED_FOLDERS} 项，一次只能提供其中 {len(files)} 项，这里是前 {len(files)} 项。"
+                             f"其余 {REQUESTED_FOLDERS - len(files)} 项请在共享窗口中选中后再点“下载”。")
+            rest = self.ask(friend, a.address, GETFOLDERFILES, "\\pub\\big>" + ";".join(items[len(files):]),
+                            SENDMSG, timeout=10)
+            self.assertIsNotNone(rest, "the rest asked for")
+            self.assertEqual(parse_file_list(rest.raw.split(b":", 5)[5].split(b"\0", 1)[1])[0]["name"],
+                             f"f{len(files)}".encode())
+            log = os.path.join(a.home, ".local", "share", "tovik", "tovik.tql")
+            with open(log, "rb") if os.path.exists(log) else open(os.devnull, "rb") as file:
+                self.assertNotIn("超过缓冲区大小".encode("gbk"), file.read())
 
     def start_with_large_folder_and_buddy(self, lan):
         """tovik on a sharing a folder of 5,000 folders, a buddy marked on d and a colleague on c, both

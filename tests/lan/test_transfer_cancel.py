@@ -4,8 +4,9 @@
 manager. The sender's link is slowed, so that a 200 MB file takes long enough to be stopped:
 
 - the receiver rejects an offer with "全部拒收": the sender's chat says so;
-- the sender withdraws a waiting offer in its transfer monitor: the receiver's row goes at once, with a
-  line that names its files, without the receiver trying it, and the sender's chat names them too;
+- the sender withdraws a waiting offer in its transfer monitor: the receiver's row stays (anyone can
+  forge that datagram), with a line that names its files, and the sender's chat names them too; "接收"
+  then finds the offer gone at the sender, and the row goes with a line that says so;
 - the sender stops a running transfer with the file panel's "取消", then another with the transfer
   monitor's "删除": each time the sender's chat says it stopped, the receiver's chat says what had
   arrived and that the sender withdrew the offer, whose row goes, and no file is left under its real
@@ -15,7 +16,9 @@ manager. The sender's link is slowed, so that a 200 MB file takes long enough to
   that the receiver stopped and may take the file again, not that the send failed); a second "接收"
   takes it whole;
 - an IPMSG client closes the connection in the middle of a file: the file waits in the list again, and
-  "接收" takes it whole once the client serves it.
+  "接收" takes it whole once the client serves it;
+- an IPMSG client too busy to serve closes the connection before any byte: the chat says the sender is
+  busy, the row stays, and "接收" takes the file whole once the client serves it.
 
 The chats' lines are read from each program's chat log (every line shown is logged). Screenshots go to
 the folder TOVIK_SCREENSHOTS names (default: "screenshots" in the working folder)."""
@@ -110,6 +113,16 @@ class StopTransfersOnTheDesktop(unittest.TestCase):
         netlab.wait_until(lambda: os.path.exists(partial) and os.path.getsize(partial) >= RUNNING_BYTES, 30,
                           "the transfer to run")
 
+    def take_when_served(self, desk, receiver, chat, client, packet_no, body, path):
+        """The client serves the whole body of its offer from now on; "接收" of the first row takes it."""
+        bodies = client.raw_offers[packet_no]
+        client.raw_offers[packet_no] = ({0: body},) + tuple(bodies[1:])
+        self.receive_first_row(desk, receiver, chat)
+        netlab.wait_until(lambda: os.path.exists(path) and os.path.getsize(path) == len(body), 30,
+                          "the file to arrive whole")
+        with open(path, "rb") as got:
+            self.assertEqual(got.read(), body)
+
     def expect_stopped_by_sender(self, a, b, sent, received, times):
         """Both chats tell of the sender's stop (for the times-th time): the sender withdrew the offer,
         which leaves the receiver's list; no file is left at the receiver."""
@@ -170,8 +183,8 @@ class StopTransfersOnTheDesktop(unittest.TestCase):
             self.wait_line(a, "^对方拒绝接收文件: notes.txt$")
             desk.shot("cancel-rejected")
 
-            # The sender withdraws a waiting offer with the transfer monitor's "删除": the receiver's row
-            # goes at once and the chat names its files, with no failed receive of 0 KB.
+            # The sender withdraws a waiting offer with the transfer monitor's "删除": the receiver's chat
+            # names its files and the row stays until "接收" finds it gone, with no failed receive of 0 KB.
             self.offer(desk, display, small, chat)
             time.sleep(1)
             self.click_sender_button(desk, chat, 114)
@@ -182,10 +195,12 @@ class StopTransfersOnTheDesktop(unittest.TestCase):
             desk.click(monitor, width // 2 - 2 * 80 + 20, height - 30 + 10)  # "删除": nothing runs, nothing asked
             time.sleep(1)
             desk.shot("cancel-withdrawing")
-            self.wait_line(b, "^对方已取消发送这些文件，无法接收: notes.txt$")
+            self.wait_line(b, "^对方说已取消发送这些文件（如仍想要，可以再接收试试）: notes.txt$")
             self.wait_line(a, "^您已取消发送这些文件，对方无法再接收: notes.txt$")
             desk.run("windowactivate", "--sync", monitor)
             desk.run("key", "Escape")  # hides the monitor
+            self.receive_first_row(desk, receiver, offered)
+            self.wait_line(b, "^对方已取消发送这些文件，无法接收: notes.txt$")
             self.assertFalse([line for line in notices(b) if line.startswith("文件接收失败") or "接收中断" in line])
             self.assertFalse(os.path.exists(os.path.join(b.home, SMALL)))
             desk.shot("cancel-withdrawn-offer")
@@ -251,14 +266,20 @@ class StopTransfersOnTheDesktop(unittest.TestCase):
             self.wait_line(b, f"^这些文件仍在等待接收，可以再次接收: {PART}$")
             self.assertFalse(os.path.exists(part) or os.path.exists(part + ".tiq"))
             desk.shot("cancel-closed-by-a-client")
-            bodies = carol.raw_offers[packet_no]
-            carol.raw_offers[packet_no] = ({0: body},) + tuple(bodies[1:])
-            self.receive_first_row(desk, receiver, from_carol)
-            netlab.wait_until(lambda: os.path.exists(part) and os.path.getsize(part) == len(body), 30,
-                              "the file to arrive whole")
-            with open(part, "rb") as got:
-                self.assertEqual(got.read(), body)
+            self.take_when_served(desk, receiver, from_carol, carol, packet_no, body, part)
             desk.shot("cancel-closed-file-taken-again")
+
+            # Too busy to serve: the connection closed before any byte reads as a busy sender, and the
+            # row waits to be taken later.
+            os.remove(part)
+            packet_no = carol.offer_raw(b.address, "part", [(gbk(PART), len(body), FILE_REGULAR, b"")])
+            time.sleep(1)
+            self.receive_first_row(desk, receiver, from_carol)
+            self.wait_line(b, f"^对方正忙，暂时不能发送这些文件，请稍后再接收: {PART}$")
+            self.assertFalse([line for line in notices(b) if line.endswith(f"无法接收: {PART}")])
+            desk.shot("cancel-busy-sender")
+            self.take_when_served(desk, receiver, from_carol, carol, packet_no, body, part)
+            desk.shot("cancel-busy-file-taken-later")
             self.assertTrue(receiver.running(), receiver.errors())
 
 

@@ -16,6 +16,8 @@
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -376,6 +378,40 @@ TEST_F(FileTransferTest, AFolderSwappedForALinkWhileServedRefusesTheStream)
         stepped = SendFolderStep(job);
     EXPECT_FALSE(stepped);
     EXPECT_TRUE(job.itemChanged);
+}
+
+// A folder inside a served folder that cannot be opened for want of descriptors fails the stream as
+// that, never as a folder moved or swapped.
+TEST_F(FileTransferTest, AFolderLeftWithoutADescriptorFailsTheStreamAsThat)
+{
+    const fs::path top = fs::path(source) / "top";
+    fs::create_directories(top / "sub");
+    WriteBytes(top / "a.txt", "alpha", 1500000000);
+    LoopbackPair pair;
+    FileServingJob job;
+    job.connection = std::make_unique<TcpConnection>();
+    job.connection->socket = pair.sender;
+    job.request.command = kCommandGetDirFiles;
+    job.path = top.string();
+    job.served = RealPath(job.path);
+    job.state = kServeStart;
+    while (job.walk.Empty())
+        ASSERT_TRUE(SendFolderStep(job));
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 1024);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> taken;
+    for (int fd; (fd = dup(pair.sender)) >= 0;) taken.push_back(fd);
+    BOOL stepped = TRUE;
+    for (int step = 0; step < 100 && stepped && job.state != kServeDone; ++step)
+        stepped = SendFolderStep(job);
+    for (const int fd : taken) close(fd);
+    setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_FALSE(stepped);
+    EXPECT_TRUE(job.noDescriptors);
+    EXPECT_FALSE(job.itemChanged);
 }
 
 }  // namespace

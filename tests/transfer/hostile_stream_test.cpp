@@ -122,9 +122,10 @@ TEST(ReceivedNames, EveryNameBecomesOnePlainComponent)
         {"/etc/passwd", "_etc_passwd"},
         {"a\nb", "a_b"},
         {"\x7f", "_"},
-        // A lead byte hides no separator, and a '\\' second byte counts as a separator too.
+        // A lead byte hides no separator; a second byte 0x5C is part of its character, no separator.
         {"\xb1/..", "__.."},
-        {"\x95\x5c.txt", "_.txt"},
+        {"\x95\x5c.txt", "\x95\x5c.txt"},
+        {"\x87\x5c\\\x87\x5c", "\x87\x5c_\x87\x5c"},  // 嘰\嘰
         {"end\xb1", "end_"},
         {"\xff\x80x", "__x"},
         // Characters that hide what a name is: U+202E turns "evil<U+202E>txt.exe" into "evilexe.txt" on
