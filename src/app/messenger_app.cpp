@@ -27,6 +27,7 @@
 #include "net/msg_engine.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
+#include "platform/own_places.h"
 #include "plugins/tk_root.h"
 #include "transfer/remote_view_dlg.h"
 #include "transfer/transfer_monitor_dlg.h"
@@ -132,8 +133,10 @@ DWORD CMessengerApp::FindHeadPicture(const std::string& identity) const
 
 void CMessengerApp::SetChatLogPath(const std::string& path)
 {
-    m_chatLog.SetPath(m_commandLine.m_bLocalMode ? JoinPathText(m_commandLine.m_strProgramFolder, "tovik.tql")
-                                                 : path);
+    const std::string used =
+        m_commandLine.m_bLocalMode ? JoinPathText(m_commandLine.m_strProgramFolder, "tovik.tql") : path;
+    m_chatLog.SetPath(used);
+    SetOwnPlace("chat log", used);
 }
 
 DWORD CMessengerApp::GetChatLogVersion()

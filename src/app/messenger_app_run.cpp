@@ -4,6 +4,7 @@
 #include "app/messenger_app.h"
 #include "chat/chat_dlg.h"
 #include "chat/multi_chat_dlg.h"
+#include "common/path_helpers.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "controls/app_settings.h"
@@ -19,6 +20,7 @@
 #include "net/msg_engine.h"
 #include "net/msg_manager.h"
 #include "platform/message_box.h"
+#include "platform/own_places.h"
 #include "platform/single_instance.h"
 
 #include <QApplication>
@@ -116,6 +118,9 @@ void CMessengerApp::MakeMessenger()
 {
     m_engine = std::make_unique<CMsgEngine>(EngineStart{m_commandLine.m_nCmdLinePort});
     m_pSettings = m_engine->Settings();
+    // The settings are loaded: the data folder they name is never served.
+    SetOwnPlace("data folder", JoinPathText(m_pSettings->SYSWORKDIR_STR, "tovik"));
+    SetOwnPlace("settings file", m_pSettings->xmlPath);
     // The settings load has filled the group rooms: a member of any takes the group packets.
     if (HasGroupRooms()) m_engine->Manager()->JoinGroupAddr();
     ConnectEngine(*m_engine);

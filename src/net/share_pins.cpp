@@ -4,8 +4,10 @@
 #include "common/string_helpers.h"
 #include "platform/file_system.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -20,23 +22,37 @@ std::string SharePinsPath(const std::string& settingsPath)
 std::string PinText(const FolderPins& pins)
 {
     std::string text;
-    for (const FolderPin& pin : pins)
+    for (const FolderPin& pin : pins) {
         text += (text.empty() ? "" : "/") + std::to_string(pin.device) + "." + std::to_string(pin.inode);
+        if (pin.stamp != 0) text += "." + std::to_string(pin.stamp);
+    }
     return text;
 }
 
-// Pins from their text; none when any part is not two numbers.
+// A whole decimal number, as the text holds it.
+bool ReadNumber(const std::string& text, std::uint64_t& number)
+{
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    char* end = nullptr;
+    errno = 0;
+    number = std::strtoull(text.c_str(), &end, 10);
+    return errno == 0 && *end == '\0';
+}
+
+// Pins from their text ("device.inode" or "device.inode.stamp" each); none when any part is not that.
 FolderPins PinsOfText(const std::string& text)
 {
     FolderPins pins;
     for (const std::string& part : SplitString(text, "/", false, true)) {
-        const std::size_t dot = part.find('.');
-        if (dot == std::string::npos) return {};
-        char* deviceEnd = nullptr;
-        char* inodeEnd = nullptr;
-        const FolderPin pin{std::strtoull(part.c_str(), &deviceEnd, 10),
-                            std::strtoull(part.c_str() + dot + 1, &inodeEnd, 10)};
-        if (deviceEnd != part.c_str() + dot || *inodeEnd != '\0' || dot == 0 || dot + 1 == part.size()) return {};
+        std::vector<std::string> numbers;
+        for (std::size_t start = 0, dot = 0; dot != std::string::npos; start = dot + 1) {
+            dot = part.find('.', start);
+            numbers.push_back(part.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
+        }
+        FolderPin pin;
+        if (numbers.size() < 2 || numbers.size() > 3 || !ReadNumber(numbers[0], pin.device) ||
+            !ReadNumber(numbers[1], pin.inode) || (numbers.size() == 3 && !ReadNumber(numbers[2], pin.stamp)))
+            return {};
         pins.push_back(pin);
     }
     return pins;
@@ -143,4 +159,16 @@ void PinSharedFolder(const std::string& path, FolderPins& pins)
     if (place.folder.empty()) return;
     const FolderDescriptor folder = FolderDescriptor::PassPinnedPath(place.folder, pins);
     if (folder.IsOpen()) AppendFolderPin(folder, place.name, pins);
+}
+
+void StampPins(const std::string& path, FolderPins& pins)
+{
+    if (std::all_of(pins.begin(), pins.end(), [](const FolderPin& pin) { return pin.stamp != 0; })) return;
+    FolderPins now;
+    if (!PinShare(path, now) || now.size() != pins.size()) return;
+    for (std::size_t i = 0; i < pins.size(); ++i)
+        if (!PassesPin(now[i], pins[i])) return;
+    // Only the missing stamps are taken: one stored is never replaced by another.
+    for (std::size_t i = 0; i < pins.size(); ++i)
+        if (pins[i].stamp == 0) pins[i].stamp = now[i].stamp;
 }

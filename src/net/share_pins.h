@@ -1,10 +1,11 @@
 #pragma once
 // The pins of the user's shares, stored in a file beside the settings file: for each shared path, the
-// device and inode of "/" and of every folder down to the folder holding the shared item, and of the
-// shared item itself when it is a folder, taken when the user added it. A shared file's own inode is
-// not kept: editors save by writing a new file in its place. Entries
-// "<path>::<device>.<inode>/<device>.<inode>..." joined by "||" after the entry "::folders", which tells
-// a file from before shared folders were pinned themselves (earlier programs skip it); paths are GBK.
+// device, inode and stamp (birth time or inode generation, see FolderPin) of "/" and of every folder
+// down to the folder holding the shared item, and of the shared item itself when it is a folder, taken
+// when the user added it. A shared file's own inode is not kept: editors save by writing a new file in
+// its place. Entries "<path>::<device>.<inode>.<stamp>/..." joined by "||" after the entry "::folders",
+// which tells a file from before shared folders were pinned themselves (earlier programs skip it); paths
+// are GBK. A pin stored before stamps were kept ("<device>.<inode>") still loads, without a stamp.
 #include "platform/folder_descriptor.h"
 
 #include <map>
@@ -46,3 +47,6 @@ bool PinShare(const std::string& path, FolderPins& pins);
 // Adds the shared folder's own pin to pins stored before shared folders were pinned, when its place
 // still passes them; pins of a shared file, or of a place that no longer passes, stay as they are.
 void PinSharedFolder(const std::string& path, FolderPins& pins);
+// Gives pins stored without stamps those of the folders that pass them now (by device and inode), so
+// that from then on a folder that reuses an inode is refused; pins that no longer pass stay as they are.
+void StampPins(const std::string& path, FolderPins& pins);

@@ -5,6 +5,7 @@
 #include "common/path_helpers.h"
 #include "common/string_helpers.h"
 #include "platform/clock.h"
+#include "platform/own_places.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -70,14 +71,15 @@ bool ReadWithToken(int fd, const WalkedItem& item, const std::string& token, Fil
 
 // The entries of an open folder that a request can reach, as "%d::%s::%d::%s::%s" lines each followed
 // by "||", appended to the listing while they fit its room: links are left out (a walk through one is
-// refused), folder sizes are counted in the folder entered by descriptor within the request's counting
+// refused), so are the program's own places, folder sizes are counted in the folder entered by descriptor within the request's counting
 // time (0 after it), and nothing is done for entries that would not fit. False when some did not.
 bool AppendListedEntries(int number, int folderFd, DWORD requestTick, std::string& listing)
 {
     std::vector<FileFindData> entries;
     if (!ListFolderAt(folderFd, entries)) return true;
+    const OwnPlaceSet own = OwnPlaceSet::Now();
     for (const FileFindData& entry : entries) {
-        if ((entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) continue;
+        if ((entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || own.Holds(entry)) continue;
         std::uint64_t size = entry.size;
         if (IsFolderEntry(entry)) {
             WalkedItem sub{DescriptorPath(folderFd), {entry.name}};
@@ -122,6 +124,7 @@ std::string PinUnpinnedShares(const std::string& fileShareInfo, const std::strin
         if (pinned != stored.end()) {
             pins = pinned->second;
             if (!foldersPinned) PinSharedFolder(share.path, pins);
+            StampPins(share.path, pins);
         } else if (!PinShare(share.path, pins)) {
             continue;
         }
@@ -142,9 +145,13 @@ ShareRefusal RefusalOf(const LocalShare& share)
     FolderEntryInfo item;
     if (!folder.InfoOf(place.name, item)) return RefusalOfErrno(errno);
     if (item.kind == FolderEntryKind::kLink) return ShareRefusal::kItemIsLink;
+    const OwnPlaceSet own = OwnPlaceSet::Now();
+    if (own.Holds(FileIdentity{item.pin.device, item.pin.inode}) || own.Encloses(folder.Descriptor()))
+        return ShareRefusal::kOwnPlace;
     if (share.pins.empty()) return ShareRefusal::kNotPinned;
     // A folder is served only as the one pinned; a shared file has no pin of its own.
-    if (item.kind == FolderEntryKind::kFolder && item.pin != pins.item) return ShareRefusal::kItemChanged;
+    if (item.kind == FolderEntryKind::kFolder && (!pins.item || !PassesPin(item.pin, *pins.item)))
+        return ShareRefusal::kItemChanged;
     return ShareRefusal::kNone;
 }
 
@@ -167,8 +174,18 @@ const char* RefusalText(ShareRefusal refusal)
             return "无法确认它的路径";
         case ShareRefusal::kMissing:
             return "它已不在原处";
+        case ShareRefusal::kOwnPlace:
+            return "它是本程序自己的设置、密钥或数据（或在其中），不能共享";
     }
     return "";
+}
+
+std::vector<std::string> OwnPlacesInShare(const LocalShare& share)
+{
+    WalkedItem item = ShareItself(share);
+    if (item.names.empty()) return {};
+    const FolderDescriptor folder = WalkToFolder(item);
+    return folder.IsOpen() ? OwnPlaceSet::Now().Within(folder.Descriptor()) : std::vector<std::string>{};
 }
 
 std::optional<std::string> TakeSharePassword(const std::string& body, const std::string& storedPassword,

@@ -7,7 +7,7 @@
 // a link, so a link anywhere on the way (the shared item included) or a folder swapped on the share's
 // own path (the shared folder included) refuses the request. The check token, the
 // listing and the offer are all read from the descriptor that walk opened; nothing outside a share is
-// listed or offered.
+// listed or offered, and nothing of the program's own (platform/own_places.h) inside one.
 #include "net/share_pins.h"
 #include "platform/file_system.h"
 #include "platform/walked_item.h"
@@ -31,6 +31,7 @@ std::vector<LocalShare> ParseLocalShares(const std::string& fileShareInfo, const
 
 // The stored pins with pins taken now for the shares stored without them (settings from before pins
 // were kept, or edited by hand), shared folders' own pins added to pins stored before those were kept,
+// stamps added to pins stored before those were kept (StampPins),
 // and without the pins of paths no longer shared.
 std::string PinUnpinnedShares(const std::string& fileShareInfo, const std::string& storedPins);
 
@@ -44,9 +45,13 @@ enum class ShareRefusal {
     kItemChanged,  // another folder stands in the shared folder's place (or in a shared file's)
     kNotPinned,    // its path could not be pinned when it was added or found
     kMissing,      // it is gone (not told: the user may have removed it)
+    kOwnPlace,     // it is one of the program's own folders or files, or lies in one
 };
 ShareRefusal RefusalOf(const LocalShare& share);
 const char* RefusalText(ShareRefusal refusal);
+
+// The program's own places that lie inside a shared folder, by path: what it serves without them.
+std::vector<std::string> OwnPlacesInShare(const LocalShare& share);
 
 // The request behind the password part of a body ("<scrambled password>||<request>"), or nothing when
 // the password part is wrong, or missing while a password is set and the requester is not exempt.

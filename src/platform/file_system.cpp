@@ -11,6 +11,7 @@
 #include <optional>
 #include <random>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -39,6 +40,8 @@ bool StatEntry(int dirFd, const std::string& nativeName, FileFindData& out, std:
     out.lastAccessTime = info.stx_atime.tv_sec;
     out.lastWriteTime = info.stx_mtime.tv_sec;
     out.size = isFolder ? 0 : info.stx_size;
+    out.device = makedev(info.stx_dev_major, info.stx_dev_minor);
+    out.inode = info.stx_ino;
     return true;
 }
 

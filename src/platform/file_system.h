@@ -25,6 +25,8 @@ struct FileFindData {
     std::int64_t lastWriteTime = 0;
     std::uint64_t size = 0;  // 0 for folders
     std::string name;        // the entry's own name, GBK
+    std::uint64_t device = 0;  // of what it is (a link: of what it leads to), so that it can be told by identity
+    std::uint64_t inode = 0;
 };
 
 // True when an entry of that name exists (a link counts even when its target is gone).

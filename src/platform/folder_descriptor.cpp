@@ -6,10 +6,13 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <linux/openat2.h>
+#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <utility>
 
@@ -44,11 +47,25 @@ FolderEntryKind KindOfMode(mode_t mode)
     return FolderEntryKind::kOther;
 }
 
-bool PinOf(int fd, FolderPin& pin)
+constexpr std::uint64_t kGenerationStamp = 1ULL << 63;
+
+// The pin of what lies at dirFd/name (an empty name: dirFd itself), links not followed. A folder
+// without a birth time is opened for its inode generation.
+bool PinAt(int dirFd, const char* name, FolderPin& pin)
 {
-    struct stat info {};
-    if (fstat(fd, &info) != 0) return false;
-    pin = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    struct statx info {};
+    const int flags = (*name == '\0' ? AT_EMPTY_PATH : 0) | AT_SYMLINK_NOFOLLOW;
+    if (statx(dirFd, name, flags, STATX_INO | STATX_TYPE | STATX_BTIME, &info) != 0) return false;
+    pin = {makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino, 0};
+    if ((info.stx_mask & STATX_BTIME) != 0) {
+        pin.stamp = static_cast<std::uint64_t>(info.stx_btime.tv_sec) * 1000000000ULL + info.stx_btime.tv_nsec;
+    } else if (S_ISDIR(info.stx_mode)) {
+        const int folder = openat(dirFd, *name == '\0' ? "." : name, kFolderFlags);
+        int generation = 0;
+        if (folder >= 0 && ioctl(folder, FS_IOC_GETVERSION, &generation) == 0)
+            pin.stamp = kGenerationStamp | static_cast<std::uint32_t>(generation);
+        if (folder >= 0) close(folder);
+    }
     return true;
 }
 
@@ -61,6 +78,16 @@ bool Rename(int fd, const std::string& from, const std::string& to, unsigned fla
 }
 
 }  // namespace
+
+bool PassesPin(const FolderPin& now, const FolderPin& pinned)
+{
+    return now.device == pinned.device && now.inode == pinned.inode && (pinned.stamp == 0 || now.stamp == pinned.stamp);
+}
+
+bool ReadPin(int fd, FolderPin& pin)
+{
+    return PinAt(fd, "", pin);
+}
 
 FolderDescriptor::~FolderDescriptor()
 {
@@ -99,7 +126,7 @@ FolderDescriptor FolderDescriptor::PinResolvedPath(const std::string& path, Fold
     pins.clear();
     return Pass(path, [&pins](std::size_t, int fd) {
         FolderPin pin;
-        if (!PinOf(fd, pin)) return false;
+        if (!ReadPin(fd, pin)) return false;
         pins.push_back(pin);
         return true;
     });
@@ -111,7 +138,7 @@ FolderDescriptor FolderDescriptor::PassPinnedPath(const std::string& path, const
     FolderDescriptor folder = Pass(path, [&](std::size_t level, int fd) {
         FolderPin pin;
         passedCount = level + 1;
-        if (level < pins.size() && PinOf(fd, pin) && pin == pins[level]) return true;
+        if (level < pins.size() && ReadPin(fd, pin) && PassesPin(pin, pins[level])) return true;
         errno = ESTALE;
         return false;
     });
@@ -238,7 +265,7 @@ bool FolderDescriptor::InfoOf(const std::string& name, FolderEntryInfo& info) co
     info.kind = KindOfMode(entry.st_mode);
     info.size = static_cast<std::uint64_t>(entry.st_size);
     info.lastWriteSeconds = entry.st_mtim.tv_sec;
-    info.pin = {static_cast<std::uint64_t>(entry.st_dev), static_cast<std::uint64_t>(entry.st_ino)};
+    if (!PinAt(m_fd, native.c_str(), info.pin)) return false;
     return true;
 }
 

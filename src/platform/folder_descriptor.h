@@ -20,13 +20,23 @@ struct FileSystemSpace {
     std::uint64_t blockBytes = 0;  // the unit in which bytes are taken; 0 when unknown
 };
 
-// What a folder is, whatever its path: its device and inode.
+// What a folder is, whatever its path: its device and inode, and a stamp that a folder made later with
+// the same device and inode (a file system that reuses inodes, a fresh one mounted with the old device
+// number) does not have: its birth time in nanoseconds, or where the file system keeps none its inode
+// generation with the top bit set; 0 when neither is known.
 struct FolderPin {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
+    std::uint64_t stamp = 0;
     bool operator==(const FolderPin&) const = default;
 };
 using FolderPins = std::vector<FolderPin>;
+
+// Whether what is there now is the pinned folder: the same device and inode, and the same stamp unless
+// the pin has none (a pin stored before stamps were kept).
+bool PassesPin(const FolderPin& now, const FolderPin& pinned);
+// The pin of an open file or folder (an O_PATH descriptor will do); false when it cannot be read.
+bool ReadPin(int fd, FolderPin& pin);
 
 enum class FolderEntryKind { kFile, kFolder, kLink, kOther };
 

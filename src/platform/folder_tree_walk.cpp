@@ -80,6 +80,7 @@ std::string FolderTreeWalk::ContainedTarget(const std::string& nativeName, DWORD
 bool FolderTreeWalk::EnterTop(int fd, const std::string& path, std::vector<std::string>& skipped)
 {
     Clear();
+    m_own = OwnPlaceSet::Now();
     const int folder = KeptWhenFolder(fd);
     Folder top{path, "", {}, 0, folder, folder < 0 ? std::string() : ResolvedNative(DescriptorPath(folder))};
     return Push(std::move(top), skipped);
@@ -103,6 +104,7 @@ bool FolderTreeWalk::Push(Folder folder, std::vector<std::string>& skipped)
     m_folders.push_back(std::move(folder));
     Folder& entered = m_folders.back();
     for (FileFindData& entry : listed) {
+        if (m_own.Holds(entry)) continue;
         if (ContainedTarget(GbkToUtf8(entry.name), entry.attributes).empty())
             skipped.push_back(entered.relative + entry.name);
         else

@@ -2,11 +2,13 @@
 // A walk down a folder tree that never leaves it, for serving a folder to a peer. Folders are entered
 // by descriptor. An entry that is a symbolic link is taken only when what it resolves to lies inside
 // the top folder and is no folder entered on the way down; other links (leading out, dangling,
-// looping) are left out of the listings and named as skipped. The top is given as the folder the
+// looping) are left out of the listings and named as skipped. The program's own places are left out
+// silently. The top is given as the folder the
 // caller opened, judged by where that folder is, and whatever was judged is opened without following a
 // link anywhere on its way, so that a link swapped in afterwards cannot lead out. Names and paths given and
 // returned are GBK.
 #include "platform/file_system.h"
+#include "platform/own_places.h"
 
 #include <cstddef>
 #include <string>
@@ -51,4 +53,5 @@ private:
     bool Push(Folder folder, std::vector<std::string>& skipped);
 
     std::vector<Folder> m_folders;
+    OwnPlaceSet m_own;  // as they were when the top was entered
 };

@@ -1,5 +1,8 @@
 #include "platform/single_instance.h"
 
+#include "platform/own_places.h"
+#include "platform/text_encoding.h"
+
 #include <QSocketNotifier>
 
 #include <chrono>
@@ -40,6 +43,8 @@ bool FillAddress(const std::string& path, sockaddr_un& address)
 SingleInstance::SingleInstance(std::string name)
     : m_lockPath(RuntimeFolder() + "/" + name + ".lock"), m_socketPath(RuntimeFolder() + "/" + name + ".sock")
 {
+    SetOwnPlace("runtime lock", Utf8ToGbk(m_lockPath));
+    SetOwnPlace("runtime socket", Utf8ToGbk(m_socketPath));
 }
 
 SingleInstance::~SingleInstance()

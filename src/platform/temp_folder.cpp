@@ -1,5 +1,6 @@
 #include "platform/temp_folder.h"
 
+#include "platform/own_places.h"
 #include "platform/text_encoding.h"
 
 #include <cstdlib>
@@ -19,6 +20,7 @@ public:
             std::string pattern = std::string(base) + "/tovik-XXXXXX";
             if (mkdtemp(pattern.data()) != nullptr) {
                 path_ = pattern;
+                SetOwnPlace("temporary folder", Utf8ToGbk(path_));
                 return;
             }
         }

@@ -1,6 +1,7 @@
 #include "platform/walked_item.h"
 
 #include "platform/folder_descriptor.h"
+#include "platform/own_places.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -19,11 +20,10 @@ namespace {
 
 // Whether what was opened at the first name below a pinned base is what was pinned there: the pinned
 // folder, or anything but a folder where none was pinned (errno ESTALE when not).
-bool PassesFirstPin(const WalkedItem& item, const struct stat& info)
+bool PassesFirstPin(const WalkedItem& item, int fd, const struct stat& info)
 {
-    const bool passes = item.firstPin ? FolderPin{static_cast<std::uint64_t>(info.st_dev),
-                                                  static_cast<std::uint64_t>(info.st_ino)} == *item.firstPin
-                                      : !S_ISDIR(info.st_mode);
+    FolderPin pin;
+    const bool passes = item.firstPin ? ReadPin(fd, pin) && PassesPin(pin, *item.firstPin) : !S_ISDIR(info.st_mode);
     if (!passes) errno = ESTALE;
     return passes;
 }
@@ -38,18 +38,25 @@ FolderDescriptor FolderAbove(const WalkedItem& item)
     // The first name is entered on its own, to be checked against its pin.
     FolderDescriptor first = base.Enter(item.names.front());
     struct stat info {};
-    if (!first.IsOpen() || fstat(first.Descriptor(), &info) != 0 || !PassesFirstPin(item, info)) return {};
+    if (!first.IsOpen() || fstat(first.Descriptor(), &info) != 0 || !PassesFirstPin(item, first.Descriptor(), info))
+        return {};
     if (item.names.size() == 2) return first;
     return first.EnterAll({item.names.begin() + 1, item.names.end() - 1});
 }
 
-// Records what fd is; an item at the first name below a pinned base must pass its pin.
-bool Record(int fd, WalkedItem& item)
+// Records what fd is; an item at the first name below a pinned base must pass its pin. The program's
+// own places, and whatever lies in them, are no item (errno EPERM).
+bool Record(int fd, int aboveFd, WalkedItem& item)
 {
     struct stat info {};
     if (fd < 0 || fstat(fd, &info) != 0) return false;
+    const OwnPlaceSet own = OwnPlaceSet::Now();
+    if (own.Holds(IdentityOf(fd)) || own.Encloses(aboveFd)) {
+        errno = EPERM;
+        return false;
+    }
     if (!item.basePins.empty() && item.names.size() == 1 && item.heldFolder == nullptr &&
-        !PassesFirstPin(item, info))
+        !PassesFirstPin(item, fd, info))
         return false;
     item.device = static_cast<std::uint64_t>(info.st_dev);
     item.inode = static_cast<std::uint64_t>(info.st_ino);
@@ -64,14 +71,10 @@ int WalkTo(WalkedItem& item)
         errno = EINVAL;
         return -1;
     }
-    int fd = -1;
-    if (item.heldFolder != nullptr) {
-        fd = item.heldFolder->OpenForReading(item.names.back());
-    } else {
-        const FolderDescriptor folder = FolderAbove(item);
-        fd = folder.IsOpen() ? folder.OpenForReading(item.names.back()) : -1;
-    }
-    if (Record(fd, item)) return fd;
+    FolderDescriptor walked;
+    const FolderDescriptor& folder = item.heldFolder != nullptr ? *item.heldFolder : (walked = FolderAbove(item));
+    const int fd = folder.IsOpen() ? folder.OpenForReading(item.names.back()) : -1;
+    if (Record(fd, folder.Descriptor(), item)) return fd;
     if (fd >= 0) close(fd);
     return -1;
 }
@@ -84,7 +87,7 @@ FolderDescriptor WalkToFolder(WalkedItem& item)
     }
     const FolderDescriptor above = item.heldFolder != nullptr ? item.heldFolder->Duplicate() : FolderAbove(item);
     FolderDescriptor folder = above.IsOpen() ? above.Enter(item.names.back()) : FolderDescriptor();
-    if (!Record(folder.Descriptor(), item)) return {};
+    if (!Record(folder.Descriptor(), above.Descriptor(), item)) return {};
     return folder;
 }
 

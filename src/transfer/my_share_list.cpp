@@ -38,6 +38,7 @@ bool MyShareList::Add(const std::string& path)
         if (listed->refusal == ShareRefusal::kNone) return false;
         listed->pins = std::move(pins);
         listed->refusal = RefusalOf({listed->id, listed->path, listed->pins});
+        listed->ownPlaces = OwnPlacesInShare({listed->id, listed->path, listed->pins});
         return true;
     }
     if (!Append(real, *m_nextId, std::move(pins))) return false;
@@ -58,6 +59,7 @@ bool MyShareList::Append(const std::string& path, int id, FolderPins pins)
     row.size = row.isFile ? info.size : 0;
     row.id = id;
     row.refusal = RefusalOf({id, path, pins});
+    row.ownPlaces = OwnPlacesInShare({id, path, pins});
     row.pins = std::move(pins);
     m_rows.push_back(row);
     return true;

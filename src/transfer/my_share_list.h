@@ -3,7 +3,7 @@
 // and full path joined by "||") read into rows, items added by path, ticked rows removed, and the list
 // joined again for storing. Every item added takes the next share id; loading raises the next id above
 // every id loaded, so ids stay unique across saving and loading. Each row keeps the pins of its path,
-// taken when it was added, and says why it is not served when it is not.
+// taken when it was added, and says why it is not served when it is not, or what of it is not.
 #include "net/share_rules.h"
 
 #include <cstdint>
@@ -19,6 +19,7 @@ struct MyShare {
     int id = 0;
     FolderPins pins;
     ShareRefusal refusal = ShareRefusal::kNone;
+    std::vector<std::string> ownPlaces;  // the program's own places inside it, which it serves without
 };
 
 class MyShareList {

@@ -40,11 +40,17 @@ std::string LeftOutText(const std::vector<std::string>& leftOut)
     return text;
 }
 
-std::string ShareStateText(ShareRefusal refusal)
+std::string ShareStateText(const MyShare& share)
 {
-    if (refusal == ShareRefusal::kNone) return "共享中";
-    const char* remedy = refusal == ShareRefusal::kRootFolder ? "" : "（重新添加它即可恢复）";
-    return std::string("已停止提供：") + RefusalText(refusal) + remedy;
+    if (share.refusal == ShareRefusal::kNone) {
+        if (share.ownPlaces.empty()) return "共享中";
+        std::string text = "共享中（本程序自己的设置、密钥和数据不提供给别人：";
+        for (std::size_t i = 0; i < share.ownPlaces.size(); ++i) text += (i == 0 ? "" : "、") + share.ownPlaces[i];
+        return text + "）";
+    }
+    const char* remedy =
+        share.refusal == ShareRefusal::kRootFolder || share.refusal == ShareRefusal::kOwnPlace ? "" : "（重新添加它即可恢复）";
+    return std::string("已停止提供：") + RefusalText(share.refusal) + remedy;
 }
 
 }  // namespace
@@ -110,8 +116,8 @@ void CMySharesDlg::FillList()
         m_listCtrl->SetItemText(i, 0, std::string(TrimWhiteSpace(share.name)));
         m_listCtrl->SetItemText(i, 1, share.isFile ? "文件" : "目录");
         m_listCtrl->SetItemText(i, 2, size);
-        m_listCtrl->SetItemText(i, 3, ShareStateText(share.refusal));
-        m_listCtrl->item(i, 3)->setToolTip(GbkToQString(ShareStateText(share.refusal)));
+        m_listCtrl->SetItemText(i, 3, ShareStateText(share));
+        m_listCtrl->item(i, 3)->setToolTip(GbkToQString(ShareStateText(share)));
         m_listCtrl->SetItemText(i, 4, std::string(TrimWhiteSpace(share.path)));
         // The desktop's icon for the file's type, the folder image for folders.
         const int image = share.isFile ? AppendFileTypeIcon(images, share.path) : kFileImageFolder;

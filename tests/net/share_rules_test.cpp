@@ -2,11 +2,16 @@
 
 #include "common/date_time_text.h"
 #include "net/engine/share_listing.h"
+#include "net/share_pins.h"
+#include "platform/folder_tree_walk.h"
+#include "platform/own_places.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -329,6 +334,45 @@ TEST_F(ShareRulesTest, AnotherItemInTheSharedItemsPlaceIsRefused)
     ExpectRefusedEverywhere({shares[1]}, "note.txt", "a.txt", ShareRefusal::kItemChanged);
 }
 
+// The program's own places are no part of any share: left out of listings and of the serving walk,
+// refused as items below a share and as shares, and named for the share settings; told by device and
+// inode, so a link to one is no way in either.
+TEST_F(ShareRulesTest, TheProgramsOwnPlacesAreLeftOutOfEveryShare)
+{
+    fs::create_directories(root + "/pub/own/keys");
+    std::ofstream(root + "/pub/own/keys/secret") << "KEY";
+    std::ofstream(root + "/pub/log.tql") << "LOG";
+    fs::create_directory_symlink(root + "/pub/own", root + "/pub/own-link");
+    SetOwnPlace("test folder", root + "/pub/own");
+    SetOwnPlace("test log", root + "/pub/log.tql");
+    std::vector<std::string> names = Names(ListFolder("1", Token("pub"), "\\pub"));
+    EXPECT_EQ(names, (std::vector<std::string>{"..", "a.txt", "empty", "sub"}));
+    EXPECT_EQ(ListFolder("1", Token("pub/own"), "\\pub\\own"), "");
+    EXPECT_TRUE(ResolveRequestedFolderItems(shares, "\\pub>1<" + Token("pub/own") + "<own").empty());
+    EXPECT_TRUE(ResolveRequestedFolderItems(shares, "\\pub>1<" + Token("pub/log.tql") + "<log.tql").empty());
+    EXPECT_TRUE(
+        ResolveRequestedFolderItems(shares, "\\pub\\own>1<" + Token("pub/own/keys") + "<keys").empty());
+    EXPECT_EQ(OwnPlacesInShare(shares[0]), (std::vector<std::string>{root + "/pub/own", root + "/pub/log.tql"}));
+    EXPECT_TRUE(OwnPlacesInShare(shares[1]).empty());
+    for (const std::string& path : {root + "/pub/own", root + "/pub/own/keys", root + "/pub/log.tql"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(RefusalOf(Pinned(3, path)), ShareRefusal::kOwnPlace);
+    }
+
+    FolderTreeWalk walk;
+    std::vector<std::string> skipped;
+    walk.EnterTop(open((root + "/pub").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), root + "/pub", skipped);
+    std::vector<std::string> streamed;
+    for (const FileFindData& entry : walk.Innermost().entries) streamed.push_back(entry.name);
+    EXPECT_EQ(streamed, (std::vector<std::string>{"a.txt", "empty", "sub"}));
+
+    SetOwnPlace("test folder", "");
+    SetOwnPlace("test log", "");
+    names = Names(ListFolder("1", Token("pub"), "\\pub"));
+    EXPECT_NE(std::find(names.begin(), names.end(), "own"), names.end());
+    EXPECT_EQ(RefusalOf(Pinned(3, root + "/pub/own")), ShareRefusal::kNone);
+}
+
 TEST(LocalShareListing, ListsExistingSharesOnce)
 {
     const std::string home = std::getenv("HOME");
@@ -395,13 +439,47 @@ TEST(ShareRefusals, SharedFoldersStoredWithoutTheirOwnPinsArePinnedAtFirstRead)
 
 TEST(SharePinText, ReadsBackWhatWasJoinedAndSkipsDamagedEntries)
 {
-    const StoredSharePins pins = {{"/srv/pub", {{1, 2}, {3, 4}}}, {"/a::b/c", {{5, 6}}}};
+    const StoredSharePins pins = {{"/srv/pub", {{1, 2, 7}, {3, 4, 1ULL << 63 | 9}}}, {"/a::b/c", {{5, 6}}}};
     EXPECT_EQ(ParseSharePins(JoinSharePins(pins)), pins);
     EXPECT_TRUE(PinsHoldSharedFolders(JoinSharePins(pins)));
     EXPECT_FALSE(PinsHoldSharedFolders("/srv/pub::1.2/3.4"));
     EXPECT_EQ(JoinSharePins({}), "");
-    const StoredSharePins damaged = ParseSharePins("/x::1.2||/y::1.2/x.4||/z::||::1.2||/w::1.||/v::7.8/9");
+    const StoredSharePins damaged =
+        ParseSharePins("/x::1.2||/y::1.2/x.4||/z::||::1.2||/w::1.||/v::7.8/9||/u::1.2.||/t::1.2.3.4||/s::1.2.-3");
     EXPECT_EQ(damaged, (StoredSharePins{{"/x", {{1, 2}}}}));
+}
+
+// Pins stored before stamps were kept still load and take the stamps of the folders that pass them at
+// the first read; from then on a folder with the pinned device and inode but another birth is refused.
+TEST(ShareRefusals, PinsWithoutStampsLoadAndAreStampedAtTheFirstRead)
+{
+    const std::string folder = FreshTestFolder();
+    fs::create_directories(folder + "/pub");
+    const std::string path = folder + "/pub";
+    FolderPins stamped;
+    ASSERT_TRUE(PinShare(path, stamped));
+    FolderPins old = stamped;
+    for (FolderPin& pin : old) pin.stamp = 0;
+    const std::string info = "1::" + path;
+    const std::string before = JoinSharePins({{path, old}});
+    EXPECT_EQ(ParseSharePins(before).at(path), old);
+    const std::string after = PinUnpinnedShares(info, before);
+    EXPECT_EQ(ParseSharePins(after).at(path), stamped);
+    EXPECT_EQ(PinUnpinnedShares(info, after), after) << "stamped once";
+    // A stored stamp is never replaced, whatever stands there now (some stamps may stay unknown).
+    FolderPins other = stamped;
+    other.back().stamp ^= 1;
+    other.front().stamp = 0;
+    const std::string otherText = JoinSharePins({{path, other}});
+    EXPECT_EQ(ParseSharePins(PinUnpinnedShares(info, otherText)).at(path), other);
+
+    LocalShare share{1, path, stamped};
+    EXPECT_EQ(RefusalOf(share), ShareRefusal::kNone);
+    share.pins.back().stamp ^= 1;
+    EXPECT_EQ(RefusalOf(share), ShareRefusal::kItemChanged);
+    share.pins = stamped;
+    share.pins.front().stamp ^= 1;
+    EXPECT_EQ(RefusalOf(share), ShareRefusal::kPathChanged);
 }
 
 }  // namespace
