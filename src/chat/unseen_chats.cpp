@@ -244,6 +244,12 @@ SourceLedger::Item UnseenChats::ChargeMessage(UnseenChat& record, std::size_t by
     }
     m_senders.Touch(record.m_item);
 
+    const auto full = [&] {
+        return record.m_messages.size() >= m_limits.messagesPerSender ||
+               m_bytes.HeldBy(address) + bytes > m_limits.bytes.perAddress;
+    };
+    while (full() && DropOldestLater(record)) {
+    }
     if (record.m_messages.size() >= m_limits.messagesPerSender) {
         ++record.m_droppedMessages;
         m_bytes.CountDropped(address);
@@ -262,7 +268,23 @@ SourceLedger::Item UnseenChats::ChargeMessage(UnseenChat& record, std::size_t by
 void UnseenChats::Keep(UnseenChat& record, KeptMessage message)
 {
     m_keyOfItem[message.item] = record.m_key;
+    message.settled = record.m_messages.size() < m_limits.messagesPerSender / 2 &&
+                      m_bytes.HeldBy(record.m_peer->address) <= m_limits.bytes.perAddress / 2;
     record.m_messages.push_back(std::move(message));
+}
+
+bool UnseenChats::DropOldestLater(UnseenChat& record)
+{
+    const auto later = std::find_if(record.m_messages.begin(), record.m_messages.end(),
+                                    [](const KeptMessage& kept) { return !kept.settled; });
+    if (later == record.m_messages.end()) return false;
+    m_bytes.Release(later->item);
+    m_keyOfItem.erase(later->item);
+    record.m_messages.erase(later);
+    ++record.m_droppedMessages;
+    m_bytes.CountDropped(record.m_peer->address);
+    TellDropped();
+    return true;
 }
 
 void UnseenChats::DropMessage(SourceLedger::Item message)

@@ -30,8 +30,8 @@ struct UnseenChatLimits {
     SourceBounds senders{.perAddress = 8, .strangers = 50, .inAll = 200, .oldestGivesWay = true};
     // A colleague's busy minute (300 messages) is kept whole.
     std::size_t messagesPerSender = 500;
-    // A sender's burst is refused past its bounds: its first messages stay (a forged burst at a buddy's
-    // address never pushes out what the buddy sent before it).
+    // The ledger never lets a sender's messages make way for its own later ones; the queue does, within
+    // the later half of the sender's room (UnseenChats::ChargeMessage).
     SourceBounds bytes{.perAddress = std::size_t{1} << 20,
                        .strangers = std::size_t{2} << 20,
                        .inAll = std::size_t{8} << 20,
@@ -64,6 +64,8 @@ struct KeptMessage {
     std::string data;  // the packet's buffer up to its last byte that is not 0
     TakenMessage taken;
     SourceLedger::Item item = 0;  // what the unread queue charged it under
+    // Kept while its record held under half its room: it never makes way for the record's later messages.
+    bool settled = false;
 };
 
 // The record of one unseen sender. It is a QObject so that the unread queue notices when it goes.
@@ -118,7 +120,7 @@ private:
     ChatEngineContext m_engine;
 
     std::optional<KeptMessage> m_arriving;  // taken, not yet through the intake
-    std::deque<KeptMessage> m_messages;  // in arrival order; past the bound the newest are refused
+    std::deque<KeptMessage> m_messages;  // in arrival order; at the bound the oldest not settled goes
     std::vector<NoticeLine> m_lines;
     int m_droppedMessages = 0;
     bool m_keptLast = true;  // the last message shown found room
@@ -162,8 +164,11 @@ public:
     SourceDrops TakeDrops();
 
     // From the records, before a message is taken in (shown, logged, answered): charges what it will
-    // hold, at most bytes; 0 when the bounds refuse it (a record holding messagesPerSender takes no
-    // more), so that a refused message leaves no trace and its sender's retry is taken in once.
+    // hold, at most bytes; 0 when the bounds refuse it, so that a refused message leaves no trace and
+    // its sender's retry is taken in once. A record at its own bounds (its count, its address's bytes)
+    // makes room from its oldest message that is not settled: a host's burst rotates through the later
+    // half of its room, so a burst forged at a buddy's address neither pushes out what the buddy sent
+    // before it nor keeps out what the buddy sends after it.
     SourceLedger::Item ChargeMessage(UnseenChat& record, std::size_t bytes);
     // The charged message was not shown after all.
     void ReleaseCharge(SourceLedger::Item item) { m_bytes.Release(item); }
@@ -175,6 +180,8 @@ public:
 private:
     SourceClass ClassOf(const BuddyRecord& peer) const;
     void DropMessage(SourceLedger::Item message);
+    // Drops the record's oldest message that is not settled; false when every one is.
+    bool DropOldestLater(UnseenChat& record);
     void Evict(SourceLedger::Item record);
     void TellDropped() const;
 

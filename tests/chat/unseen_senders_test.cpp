@@ -163,8 +163,8 @@ TEST_F(UnseenSendersTest, OpeningAQueuedSenderReplaysItsMessagesAndOwesTheReadNo
 TEST_F(UnseenSendersTest, BoundsKeepARunSmallAndWhatTheyDropIsReported)
 {
     const UnseenChatLimits& limits = app.ChatRegistry().Unseen().Limits();
-    // One sender writing more than a record keeps: the first stay, the later are refused, and its window
-    // says so.
+    // One sender writing more than a record keeps: the first half stays, the newest take the places of
+    // the later ones, and its window says so.
     const int messages = static_cast<int>(limits.messagesPerSender) + 7;
     for (int i = 0; i < messages; ++i) {
         const MsgPacket packet = From("chatty", ("n" + std::to_string(i)).c_str(), 0, "198.18.0.10");
@@ -177,7 +177,10 @@ TEST_F(UnseenSendersTest, BoundsKeepARunSmallAndWhatTheyDropIsReported)
     EXPECT_EQ(record->Messages().size(), limits.messagesPerSender);
     EXPECT_EQ(record->DroppedMessages(), 7);
     EXPECT_STREQ(record->Messages().front().data.c_str(), "n0");
-    EXPECT_EQ(record->Messages().back().data, "n" + std::to_string(limits.messagesPerSender - 1));
+    const std::size_t half = limits.messagesPerSender / 2;
+    EXPECT_EQ(record->Messages()[half - 1].data, "n" + std::to_string(half - 1));
+    EXPECT_EQ(record->Messages()[half].data, "n" + std::to_string(half + 7));
+    EXPECT_EQ(record->Messages().back().data, "n" + std::to_string(messages - 1));
 
     // Strangers from many addresses share a small part of the queue: the first half stays with those
     // who came first, and the later half goes round among the newcomers, the one held longest first.
@@ -324,14 +327,11 @@ TEST_F(UnseenSendersTest, AMessageRefusedForItsBytesIsNotLoggedSoItsRetryIsLogge
     // The buddy's unread messages fill what its address may hold.
     const std::string big(15000, 'b');
     const std::size_t perAddress = app.ChatRegistry().Unseen().Limits().bytes.perAddress;
-    // More than fit: the buddy's first stay and the last are refused, less than one message's room left.
-    std::vector<int> results;
+    // More than fit: the newest take the places of the later ones, and less than one message's room is left.
     for (std::size_t i = 0; i < perAddress / big.size() + 2; ++i) {
         const MsgPacket packet = PacketFrom("wang", "h", kAddress, kSendMsg, big.c_str(), nullptr, kBuddyMac);
-        results.push_back(engine->OnRecvMessage(&packet));
+        ASSERT_EQ(engine->OnRecvMessage(&packet), 1);
     }
-    EXPECT_EQ(results.front(), 1);
-    EXPECT_EQ(results.back(), -1);
     // A stranger on another port of that address cannot take the buddy's room.
     const auto logged = [&](const std::string& text) {
         return std::count_if(app.ChatLog().Pending().begin(), app.ChatLog().Pending().end(),
@@ -794,9 +794,6 @@ TEST_F(UnseenSendersTest, TheChatLogTakesEachKindOfSenderWithinItsOwnAllowance)
                     if (group.kind == Sender::kManyPorts) packet.port = htons(static_cast<u_short>(3000 + i));
                     if (group.kind == Sender::kWrittenTo) writtenTo.push_back(HostKey(packet));
                     EXPECT_EQ(engine->OnRecvMessage(&packet), 1);
-                    // The unread queue refuses a sender's messages past its first 500; here the log is
-                    // measured, so the queue is emptied as a user reading along would.
-                    if ((i + 1) % 400 == 0 && s + 1 == group.senders) app.ChatRegistry().Unseen().Clear();
                 }
             const int logged =
                 static_cast<int>(app.ChatLog().Pending().size() / 2);  // a heading and a text each

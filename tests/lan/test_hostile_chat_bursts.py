@@ -5,7 +5,8 @@
   a window manager): the program grows by 100 MB at most, a colleague is receipted within a second right
   after, and the program ends within 10 s of SIGTERM;
 - a burst at the buddy's address and port while the buddy's own message waits unread: the buddy's message
-  stays (the burst is refused past the bounds, not the first messages pushed out), and the user is told;
+  stays (the burst rotates through the later half of the buddy's room), the buddy's next message is still
+  taken, and the user is told;
 - the longest messages forged at the buddy's address and port for 20 s grow the chat log by what the
   marked class may log in a minute (its bytes, not only its count), and the user is told.
 
@@ -118,12 +119,16 @@ class HostileChatBursts(unittest.TestCase):
             # Twice what a record keeps, from the buddy's own address and port, with fresh packet numbers.
             send_paced(buddy, a.address, 1000, 400, lambda n: gbk("forged %d " % n + "y" * 1000) + b"\0")
             time.sleep(3)
+            later = buddy.send_message(a.address, "the buddy's next message")
+            buddy.wait_receipt(later, timeout=5)
+            time.sleep(1.5)  # the dump is written each second
             holds = kept()
             told = UNREAD_NOTICE in held_notices(held)
             self.assertEqual(program.stop(grace=10), 0, program.errors())
             print(f"a burst of 1,000 messages at the buddy's place: {len(holds)} kept, the buddy's own "
                   f"{'kept' if genuine in holds else 'lost'}", file=sys.stderr)
             self.assertTrue(genuine in holds, "the burst pushed out the buddy's unread message")
+            self.assertTrue(later in holds, "the burst kept out the buddy's next message")
             self.assertLess(len(holds), 1000)
             self.assertTrue(told, "the user was not told what the unread queue refused")
 
