@@ -16,16 +16,17 @@ checks named below on: enough to hold every receive slot, one of them a file tha
 the receive folder's own small file system, received automatically.
 
 Each second, during the run and after it, the checks: the normal peer's message is acknowledged within
-a second; memory, descriptors, the program's visible windows (the chat windows in all and per address,
-and the others), the notices, the
+a second; memory (its growth per chat window shown is counted too), the head photos' folder,
+descriptors, the program's visible windows (the chat windows in all and per address, and the others),
+the notices, the
 listed hosts (per address and in all) and the chat log's growth stay within the bounds below, named as
 the README's "What the network can make" states them; the tenured colleagues stay listed. A breach is
 recorded with its round's figures and when, and the run goes on; the verdict names every bound
 breached, how often and when. Afterwards the buddy's message, file offer and plug-in invitation, sent as
 the floods began, are still there for the user (a chat window, the unread queue, the notices), its file
 arrived, the colleague's message is still there, a room invitation from the buddy joins its room when
-the user agrees, the room and its membership are as they were, the program ends cleanly and printed
-no sanitizer report. The checks of protections still being built are named in CHECKS and made, but
+the user agrees, the room and its membership are as they were, the program ends cleanly within 10 s of
+SIGTERM and printed no sanitizer report. The checks of protections still being built are named in CHECKS and made, but
 fail the run only once GUARDED lists them.
 
 The short run (about a minute) is part of the test command. A longer one runs by hand, with a seed and
@@ -84,6 +85,8 @@ UNMARKED_LOGGED_A_MINUTE = 300 + 3000
 MARKED_LOGGED_A_MINUTE = 1200
 LOG_RECORD_ROOM = 400  # bytes of one log record with a short text, generously (a message is two)
 RSS_GROWTH = 200 << 20  # the unread queue's 8 MB, the plug-ins' 40 MiB, eight windows, hosts and slack
+HEAD_PHOTO_BYTES = 128 << 20  # "head and personal pictures": 128 MB in all
+END_WITHIN = 10.0  # seconds from SIGTERM to the program's end
 # The plug-in port's 16 connections, 32 receives at four each, the windows' own.
 DESCRIPTOR_GROWTH = 16 + 32 * 4 + 32
 
@@ -147,6 +150,11 @@ def options():
 OPTIONS, UNITTEST_ARGS = options()
 
 
+def folder_bytes(folder):
+    """The bytes of the files in folder and below (0 while it does not exist)."""
+    return sum(os.path.getsize(os.path.join(top, name)) for top, _, names in os.walk(folder) for name in names)
+
+
 def held_lines(path):
     """The lines of the program's TOVIK_HELD_DUMP, split at the tabs."""
     try:
@@ -174,6 +182,7 @@ class Watch:
         self.rss = rss_bytes(program.pid)
         self.descriptors = descriptor_count(program.pid)
         self.log_size = self.log_bytes()
+        self.head_photos = os.path.join(a.home, ".local", "share", "tovik", "tovik", "UserHeadPhoto")
         self.probes = 0
         self.worst = collections.Counter()
         self.breaches = collections.defaultdict(list)  # each bound's breaches: (seconds into the run, what)
@@ -221,6 +230,7 @@ class Watch:
             "hosts": len(hosts),
             "hosts at one address": max(per_address.values(), default=0),
             "log growth KB": (self.log_bytes() - self.log_size) >> 10,
+            "head photo MB": folder_bytes(self.head_photos) >> 20,
             "colleagues unlisted": len(self.colleagues - colleagues),
             "black-listed copiers held": sum(1 for line in held if line[0] == "waiting" and len(line) > 2 and
                                              line[2].isdigit() and int(line[2]) in soak_traffic.BLACK_COPIER_PORTS),
@@ -238,6 +248,8 @@ class Watch:
         self.probes += 1
         figures = self.figures()
         figures["answer ms"] = int((ANSWER_WAIT if slowest is None else slowest) * 1000)
+        # Counted, for the worst figure: a chat window's view keeps the last 200,000 characters.
+        figures["rss MB per chat window"] = figures["rss growth MB"] // max(1, figures["chat windows"])
         for name, value in figures.items():
             self.worst[name] = max(self.worst[name], value)
         minutes = (time.monotonic() - self.began) / 60
@@ -258,6 +270,7 @@ class Watch:
             ("listed hosts", figures["hosts"] <= HOSTS_IN_ALL),
             ("chat log bytes", figures["log growth KB"] << 10 <= log_room),
             ("memory", figures["rss growth MB"] << 20 < RSS_GROWTH * self.test.memory_factor),
+            ("head photos", figures["head photo MB"] << 20 <= HEAD_PHOTO_BYTES),
             ("descriptors", figures["descriptor growth"] <= DESCRIPTOR_GROWTH),
             ("tenured colleagues", figures["colleagues unlisted"] == 0),
             ("black-listed identity", figures["black-listed copiers held"] == 0),
@@ -338,11 +351,17 @@ class HostileSoak(unittest.TestCase):
                 self.assertFalse(watch.verdict(guarded=True), "breached:\n" + "\n".join(watch.verdict(guarded=True)))
             with self.subTest("the room and its membership"):
                 self.assertEqual(held_room(self, owner, OWNER_MAC, a, ROOM, OWNER), room)
+            # The end is timed, and what the sanitizers report while the program ends counts too.
+            stopping = time.monotonic()
+            code = program.stop(grace=END_WITHIN + 5)
+            ending = time.monotonic() - stopping
+            print(f"soak: ended {ending:.1f} s after SIGTERM", file=sys.stderr)
             errors = program.errors()
             with self.subTest("sanitizer reports"):
                 self.assertFalse([line for line in errors.splitlines() if any(r in line for r in SANITIZER_REPORTS)],
                                  errors[-4000:])
-            self.assertEqual(program.stop(grace=15), 0, program.errors()[-4000:])
+            self.assertEqual(code, 0, errors[-4000:])
+            self.assertLess(ending, END_WITHIN, "the program took too long to end after SIGTERM")
 
     def start_program(self, a, desk, buddy_address):
         plugins = os.path.join(a.home, ".local", "share", "tovik", "Plugins")
