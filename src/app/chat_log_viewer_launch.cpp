@@ -3,12 +3,10 @@
 #include "app/messenger_app.h"
 #include "chat/chat_log_access.h"
 #include "chat/chat_log_dlg.h"
-#include "common/string_helpers.h"
 #include "mainwnd/buddy_commands.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/help_text.h"
 #include "net/msg_engine.h"
-#include "net/msg_manager.h"
 
 void CMessengerApp::RegisterChatLogReaders()
 {
@@ -24,9 +22,9 @@ void CMessengerApp::RegisterChatLogReaders()
     access.openViewer = [this] { OpenChatLogViewer(); };
     access.ownHost = [this] {
         const CMsgEngine* engine = m_engineAccess.RunningEngine();
-        if (engine == nullptr || engine->Manager() == nullptr) return ChatLogOwnHost{};
-        return ChatLogOwnHost{std::string(FixedFieldText(engine->Manager()->m_hostName)),
-                              engine->Manager()->m_localAddress};
+        if (engine == nullptr) return ChatLogOwnHost{};
+        const LocalIdentity own = engine->Local();
+        return ChatLogOwnHost{own.hostName, own.address};
     };
     RegisterChatLogAccess(std::move(access));
 }

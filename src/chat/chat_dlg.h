@@ -197,7 +197,7 @@ public:
     int QueueSendFiles(const std::vector<DroppedFile>& files);
 
     // Engine links.
-    CBuddyList* m_pBuddyList = nullptr;
+    const CBuddyList* m_pBuddyList = nullptr;
     RemoteNegotiation* m_pRemote = nullptr;
     std::function<SourceClass(const HostId&)> m_classOfSource;  // of the engine attached
     MessageHook* m_pMessageHook = nullptr;

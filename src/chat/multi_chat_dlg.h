@@ -113,7 +113,7 @@ public:
     // Engine links.
     MultiChatEngineContext m_engine;
     MultiChatOwner* m_pOwner = nullptr;
-    CBuddyList* m_pHosts = nullptr;
+    const CBuddyList* m_pHosts = nullptr;
     CMsgManager* m_pMsgManager = nullptr;
     CSettings* m_pSettings = nullptr;
     MessageHook* m_pMessageHook = nullptr;

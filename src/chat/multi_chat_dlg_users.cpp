@@ -66,7 +66,7 @@ void CMultiChatDlg::FillUserList(BOOL preselect, DWORD groupId, const std::strin
     m_listUsers.setRowCount(0);
     m_listUsers.setUpdatesEnabled(false);
     const ListBusy busy;
-    CBuddyList& hosts = *m_pHosts;
+    const CBuddyList& hosts = *m_pHosts;
     for (int i = 0; i < hosts.GetCount(); ++i) {
         BuddyRecord* buddy = hosts.GetAt(i);
         if (buddy != nullptr && std::strcmp(buddy->localGroup, kBlackListGroup) != 0) AddUser(buddy, FALSE);

@@ -18,7 +18,7 @@ struct BuddyRecord;
 // The conversation a message arrives in.
 struct ChatConversation {
     CSettings* settings = nullptr;
-    CBuddyList* hosts = nullptr;
+    const CBuddyList* hosts = nullptr;
     CMsgManager* manager = nullptr;
     const BuddyRecord* peer = nullptr;  // its one peer, for whom the chat log is written; null otherwise
 };

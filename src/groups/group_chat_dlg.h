@@ -150,7 +150,7 @@ public:
 
     // Engine links.
     CMsgManager* m_pMsgManager = nullptr;
-    CBuddyList* m_pBuddyList = nullptr;
+    const CBuddyList* m_pBuddyList = nullptr;
     CSettings* m_pSettings = nullptr;
     MessageHook* m_pMessageHook = nullptr;
     CFileShareManager* m_pFileShareManager = nullptr;

@@ -5,7 +5,6 @@
 #include "common/settings_keys.h"
 #include "groups/member_names.h"
 #include "net/buddy_list.h"
-#include "net/msg_manager.h"
 #include "net/packet.h"
 
 #include <cstring>
@@ -31,9 +30,14 @@ CSettings* CGroupCommands::Settings() const
     return m_engine.settings;
 }
 
+LocalIdentity CGroupCommands::Own() const
+{
+    return m_engine.local ? m_engine.local() : LocalIdentity{};
+}
+
 std::string CGroupCommands::LocalMemberKey() const
 {
-    return Manager() != nullptr ? RecordText(Manager()->m_macText) : std::string();
+    return Own().macText;
 }
 
 void CGroupCommands::SaveGroups(BOOL inXmlMode)
@@ -91,7 +95,7 @@ int CGroupCommands::GroupNoticeLifetime() const
 
 bool CGroupCommands::FromSelf(const MsgPacket& packet) const
 {
-    return Manager() != nullptr && packet.address == Manager()->m_localAddress &&
+    return Manager() != nullptr && packet.address == Own().address &&
            RecordText(packet.macText) == LocalMemberKey();
 }
 

@@ -85,6 +85,8 @@ public:
 private:
     CMsgManager* Manager() const;
     CSettings* Settings() const;
+    // This program's names, address and member key as the engine holds them now.
+    LocalIdentity Own() const;
     std::string LocalMemberKey() const;
     // The room's window takes the member count the store now holds.
     void ShowMemberCount(DWORD groupId);

@@ -6,5 +6,6 @@ GroupEngineContext GroupEngineContextOf(CMsgEngine& engine)
 {
     return {engine.Settings(), engine.Manager(), engine.Hosts(),
             [&engine] { return engine.ChatContext(); },
-            [&engine](const HostId& source) { return engine.ClassOfSource(source); }};
+            [&engine](const HostId& source) { return engine.ClassOfSource(source); },
+            [&engine] { return engine.Local(); }};
 }

@@ -3,6 +3,7 @@
 // by GroupEngineContextOf from the engine they work over. The manager and the settings are the
 // engine's own pointers, read at each use: the engine frees them when its window goes.
 #include "net/chat_engine_context.h"
+#include "net/local_identity.h"
 #include "net/source_ledger.h"
 
 #include <functional>
@@ -15,11 +16,13 @@ class CSettings;
 struct GroupEngineContext {
     CSettings* const& settings;
     CMsgManager* const& manager;
-    CBuddyList& hosts;
+    const CBuddyList& hosts;
     // The engine's objects as they stand, for attaching a group window.
     std::function<ChatEngineContext()> chatContext;
     // The class of what a host makes the rooms hold (CMsgEngine::ClassOfSource).
     std::function<SourceClass(const HostId&)> classOfSource;
+    // This program's names, address and port as they stand (CMsgEngine::Local).
+    std::function<LocalIdentity()> local;
 };
 
 GroupEngineContext GroupEngineContextOf(CMsgEngine& engine);

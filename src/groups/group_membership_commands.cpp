@@ -42,7 +42,7 @@ void CGroupCommands::OnGroupInvite(const MsgPacket* packet)
     if (groupId == 0 || !ReadAttachedRecord(*packet, &record) || record.id != groupId) return;
     // Only the creator's own invitation, sent by this program, is taken without asking: any local
     // process can send from this machine's address.
-    if (packet->address == Manager()->m_localAddress && m_store.m_trust.TakeInvitee(groupId, packet->address)) {
+    if (packet->address == Own().address && m_store.m_trust.TakeInvitee(groupId, packet->address)) {
         AcceptGroupInvite(record);
         return;
     }
@@ -99,7 +99,7 @@ void CGroupCommands::VouchAtAcceptance(const PendingInvitation& invitation)
     // The host that invited the user is the room's first member this machine knows, at the address its
     // invitation came from. That is all the user saw: the owner's key is tied here only when the
     // inviter is the owner, since any host may list any key.
-    if (invitation.senderAddress == Manager()->m_localAddress) return;
+    if (invitation.senderAddress == Own().address) return;
     m_store.m_trust.Tie(invitation.senderKey, invitation.senderAddress, KeyTie::kVouched);
     AddGroupMember(invitation.record.id, invitation.senderKey, TRUE, FALSE, invitation.senderAddress);
 }
@@ -190,7 +190,7 @@ void CGroupCommands::ShowMemberOnline(BuddyRecord* buddy)
 
 std::string CGroupCommands::OwnDepartureText() const
 {
-    return UserTriple(OwnMemberName(Settings(), Manager()), RecordText(Manager()->m_hostName),
+    return UserTriple(OwnMemberName(Settings(), Manager()), Own().hostName,
                       LocalMemberKey()) +
            " 离开了此群.";
 }
@@ -198,7 +198,7 @@ std::string CGroupCommands::OwnDepartureText() const
 std::string CGroupCommands::RemovalText(const BuddyRecord& remover) const
 {
     const std::string self =
-        UserTriple(OwnMemberName(Settings(), Manager()), RecordText(Manager()->m_hostName), LocalMemberKey());
+        UserTriple(OwnMemberName(Settings(), Manager()), Own().hostName, LocalMemberKey());
     return UserTriple(RecordText(remover.displayName), RecordText(remover.hostName), RecordText(remover.identity)) +
            " 请 " + self + " 离开了此群.";
 }
@@ -213,7 +213,7 @@ void CGroupCommands::OnGroupMemberRemoved(const MsgPacket* packet)
     if (record == nullptr) return;
     const BuddyRecord* remover = FindBuddyAt(packet->address);
     // Any local process can send from this machine's address: only a removal this program sent counts.
-    const bool fromSelf = packet->address == Manager()->m_localAddress;
+    const bool fromSelf = packet->address == Own().address;
     const bool madeHere = fromSelf && m_store.m_trust.TakeOwnRemoval(groupId);
     switch (JudgeRemoval(madeHere, !fromSelf && FromOwner(*record, *packet), remover != nullptr)) {
     case RemovalVerdict::kApply:

@@ -25,7 +25,7 @@ std::string NameAt(const CSettings& settings, int position)
 
 }  // namespace
 
-CBuddyGroupEditor::CBuddyGroupEditor(CSettings& settings, CBuddyList& hosts, BuddyGroupView& view)
+CBuddyGroupEditor::CBuddyGroupEditor(CSettings& settings, const CBuddyList& hosts, BuddyGroupView& view)
     : m_settings(settings), m_hosts(hosts), m_view(view)
 {
 }

@@ -27,7 +27,7 @@ protected:
 
 class CBuddyGroupEditor {
 public:
-    CBuddyGroupEditor(CSettings& settings, CBuddyList& hosts, BuddyGroupView& view);
+    CBuddyGroupEditor(CSettings& settings, const CBuddyList& hosts, BuddyGroupView& view);
 
     // The buddy's memo group and local group become the group (the name cut to the record's field);
     // the view re-files it when its local group changed.
@@ -56,6 +56,6 @@ private:
     void RemoveGroupsFromEnd(const std::vector<int>& positions);
 
     CSettings& m_settings;
-    CBuddyList& m_hosts;
+    const CBuddyList& m_hosts;
     BuddyGroupView& m_view;
 };

@@ -7,7 +7,6 @@
 #include "mainwnd/search_bar_dlg.h"
 #include "net/chat_endpoint.h"
 #include "net/msg_engine.h"
-#include "net/msg_manager.h"
 
 #include <arpa/inet.h>
 
@@ -32,7 +31,7 @@ void CBuddyPanelDlg::ShowBuddyHeadPhoto(BuddyRecord* buddy)
     });
     m_engine.Port().UpdateBuddyInGroupViews(buddy);
 
-    const DWORD ownAddress = Manager() != nullptr ? Manager()->m_localAddress : 0;
+    const DWORD ownAddress = m_engine.Local().address;
     const bool own = buddy->address == ownAddress || buddy->address == htonl(INADDR_LOOPBACK);
     if (own && m_pMainDlg != nullptr && m_pMainDlg->SearchBar() != nullptr)
         m_pMainDlg->SearchBar()->SetStatusIcon(buddy->headIcon + 1);

@@ -61,7 +61,7 @@ CSettings* CBuddyPanelDlg::Settings() const
     return m_engine.Settings();
 }
 
-CBuddyList& CBuddyPanelDlg::Hosts() const
+const CBuddyList& CBuddyPanelDlg::Hosts() const
 {
     return m_engine.Hosts();
 }

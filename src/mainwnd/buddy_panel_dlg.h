@@ -62,7 +62,7 @@ public:
     // loaded (null once it freed them), its host list and its network manager.
     CMsgEngine& Engine() const { return m_engine; }
     CSettings* Settings() const;
-    CBuddyList& Hosts() const;
+    const CBuddyList& Hosts() const;
     CMsgManager* Manager() const;
     // Fills the command table (m_commands).
     void RegisterCommands();

@@ -74,7 +74,7 @@ void CBuddyPanelDlg::AddBuddyToView(BuddyRecord* buddy, BOOL announce, BOOL isNe
 {
     if (buddy == nullptr) return;
     DumpHostListSoon();
-    const DWORD ownAddress = Manager() != nullptr ? Manager()->m_localAddress : 0;
+    const DWORD ownAddress = m_engine.Local().address;
     if (m_engine.IdentityPassDone() == 0 && isNew) {
         // Not shown before the first rebuild, which lists it; only what the peer must be asked goes out.
         RequestBuddyPictures(buddy, SettleHeadImage(Shell(), *buddy));
@@ -147,8 +147,8 @@ void CBuddyPanelDlg::RequestBuddyPictures(BuddyRecord* buddy, int headPhotoFound
 void CBuddyPanelDlg::OfferOnlineNotice(BuddyRecord* buddy, BOOL announce)
 {
     if (Settings() == nullptr) return;
-    const OnlineNoticeContext context{announce, Manager() != nullptr ? Manager()->m_localAddress : 0,
-                                      m_bViewFilled, m_engine.PresenceNoticesOn()};
+    const OnlineNoticeContext context{announce, m_engine.Local().address, m_bViewFilled,
+                                      m_engine.PresenceNoticesOn()};
     if (!OnlineNoticeWanted(*Settings(), *buddy, context)) return;
     AddNotice({.title = kOnlineNoticeTitle,
                .text = FormatOnlineNoticeText(*buddy),

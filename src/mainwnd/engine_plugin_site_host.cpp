@@ -2,14 +2,13 @@
 
 #include "common/ip_address_text.h"
 #include "net/msg_engine.h"
-#include "net/msg_manager.h"
 
 #include <arpa/inet.h>
 
 std::string EnginePluginSiteHost::OwnAddress() const
 {
     if (m_engine.Manager() == nullptr) return {};
-    return FormatIpAddress(ntohl(m_engine.Manager()->m_localAddress));
+    return FormatIpAddress(ntohl(m_engine.Local().address));
 }
 
 std::map<std::string, std::string> EnginePluginSiteHost::BuddyVersions() const
@@ -28,6 +27,6 @@ PluginSendJobs* EnginePluginSiteHost::SendJobs() const
 {
     if (m_engine.Manager() == nullptr) return nullptr;
     // Read at each send: a change of the settings may have moved the messenger port.
-    m_sender.SetMessengerPort(m_engine.Manager()->m_port);
+    m_sender.SetMessengerPort(m_engine.Local().port);
     return &m_sender;
 }

@@ -14,7 +14,7 @@
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/quit_signals.h"
-#include "net/msg_manager.h"
+#include "net/msg_engine.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
 
@@ -63,7 +63,7 @@ std::string ReplacedText(int kind)
 // The user's own identity, which the memo files never carry.
 std::string OwnIdentity(const CBuddyPanelDlg& panel)
 {
-    return std::string(FixedFieldText(panel.Manager()->m_macText));
+    return panel.Engine().Local().macText;
 }
 
 // A copy of the settings file: well formed, with the settings' own root element.

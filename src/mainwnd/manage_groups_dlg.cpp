@@ -233,7 +233,7 @@ void CManageGroupsDlg::OnBatchGrouping()
     if (selection.empty()) return Tell("您还没有选择组。" + kSteps);
     if (selection.size() > 1) return Tell("您只能选择一个组进行批量分组。" + kSteps);
     const std::string target = GroupName(settings, selection.front());
-    CBuddyList& hosts = m_pPanel->Hosts();
+    const CBuddyList& hosts = m_pPanel->Hosts();
     CSelectUsersDlg pick(this);
     for (int i = 0; i < hosts.GetCount(); ++i) {
         const BuddyRecord* buddy = hosts.GetAt(i);

@@ -9,7 +9,7 @@
 #include "mainwnd/buddy_panel_dlg.h"
 #include "controls/dialog_fields.h"
 #include "mainwnd/memo_name_dlg.h"
-#include "net/msg_manager.h"
+#include "net/msg_engine.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
 
@@ -104,9 +104,7 @@ int CMemoUsersDlg::SelectedRow() const
 
 std::string CMemoUsersDlg::OwnIdentity() const
 {
-    return m_pBuddyPanel != nullptr && m_pBuddyPanel->Manager() != nullptr
-               ? std::string(FixedFieldText(m_pBuddyPanel->Manager()->m_macText))
-               : std::string();
+    return m_pBuddyPanel != nullptr ? m_pBuddyPanel->Engine().Local().macText : std::string();
 }
 
 void CMemoUsersDlg::Tell(const char* text)

@@ -15,7 +15,6 @@
 #include "net/buddy_identity.h"
 #include "net/mark_move_offers.h"
 #include "net/msg_engine.h"
-#include "net/msg_manager.h"
 #include "platform/message_box.h"
 #include "net/engine_timers.h"
 #include "settingsui/settings_dlg.h"
@@ -168,7 +167,7 @@ void CBuddyPanelDlg::MoveMarks(const std::string& link)
 void CBuddyPanelDlg::ShowMemoDataAnew()
 {
     if (Settings() == nullptr) return;
-    const DWORD localAddress = Manager() != nullptr ? Manager()->m_localAddress : 0;
+    const DWORD localAddress = m_engine.Local().address;
     for (int i = 0; i < Hosts().GetCount(); ++i) {
         BuddyRecord* buddy = Hosts().GetAt(i);
         if (buddy == nullptr || buddy->identity[0] == '\0') continue;

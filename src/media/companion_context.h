@@ -10,7 +10,7 @@
 struct PictureReceiverContext {
     CSettings* const& settings;
     CMsgManager* const& manager;
-    CBuddyList& hosts;  // the senders, whose chat windows and head photos show the pictures
+    const CBuddyList& hosts;  // the senders, whose chat windows and head photos show the pictures
     EnginePortLink port;
     std::function<SourceClass(const HostId&)> classOf;  // a sender's class, for the pictures it holds
 };

@@ -15,7 +15,7 @@ class RemoteNegotiation;
 
 struct ChatEngineContext {
     CMsgManager* manager = nullptr;
-    CBuddyList* hosts = nullptr;
+    const CBuddyList* hosts = nullptr;
     CSettings* settings = nullptr;
     MessageHook* hook = nullptr;
     CFileShareManager* shares = nullptr;  // a window is counted as attached once it has them

@@ -10,6 +10,7 @@
 #include "net/claimant_keys.h"
 #include "net/engine_handlers.h"
 #include "net/engine_port.h"
+#include "net/local_identity.h"
 #include "net/mark_move_offers.h"
 #include "net/node_list.h"
 #include "net/notify_sounds.h"
@@ -101,9 +102,11 @@ public:
     void SetShares(CFileShareManager* shares) { m_pFileShareManager = shares; }
     MessageHook* Hook() const { return m_pMessageHook; }
     void SetHook(MessageHook* hook) { m_pMessageHook = hook; }
-    // The host list: name and address index.
+    // The host list: name and address index. The windows read it; only net changes it.
     CBuddyList& Hosts() { return m_buddyList; }
     const CBuddyList& Hosts() const { return m_buddyList; }
+    // This program's names, address and port as the manager holds them; empty without a manager.
+    LocalIdentity Local() const;
     // What the later subsystems registered (see the handlers' accessors below).
     EngineHandlers& Handlers() { return m_handlers; }
     const EngineHandlers& Handlers() const { return m_handlers; }

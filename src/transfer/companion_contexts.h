@@ -40,7 +40,7 @@ struct AssistServiceContext {
 struct VoiceCallsContext {
     CSettings* const& settings;
     CMsgManager* const& manager;
-    CBuddyList& hosts;
+    const CBuddyList& hosts;
     RemoteNegotiation& remote;
     EnginePortLink port;
 };

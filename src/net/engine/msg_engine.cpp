@@ -1,6 +1,7 @@
 #include "net/msg_engine.h"
 
 #include "common/settings.h"
+#include "common/string_helpers.h"
 #include "net/engine_timers.h"
 #include "net/engine/host_list_bounds.h"
 #include "net/engine/host_list_peers.h"
@@ -98,6 +99,14 @@ ChatEngineContext CMsgEngine::ChatContext()
 {
     return {m_pMsgManager, &m_buddyList, m_pSettings, m_pMessageHook, m_pFileShareManager, &m_remote,
             [this](const HostId& source) { return ClassOfSource(source); }};
+}
+
+LocalIdentity CMsgEngine::Local() const
+{
+    if (m_pMsgManager == nullptr) return {};
+    const CMsgManager& manager = *m_pMsgManager;
+    return {std::string(FixedFieldText(manager.m_userName)), std::string(FixedFieldText(manager.m_hostName)),
+            std::string(FixedFieldText(manager.m_macText)), manager.m_localAddress, manager.m_port};
 }
 
 SourceClass CMsgEngine::ClassOfSource(const HostId& source) const
