@@ -5,6 +5,8 @@
 #include "platform/file_system.h"
 
 #include <algorithm>
+#include <chrono>
+#include <mutex>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +40,55 @@ void RemovePhotos(const std::string& folder, const std::string& prefix)
         if ((entry.attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && IsPhotoFileOf(entry, prefix))
             RemovePath(JoinPathText(folder, entry.name));
 }
+
+// The folder's listing kept between look-ups: each newcomer to the host list is looked up, and the
+// folder holds thousands. It is read again when the folder changed, and at every look-up while its
+// last change is recent: a change within the same tick of the file system's clock would not show.
+class HeadPhotoListing {
+public:
+    // The first entry of a listing (sorted by name) that is a photo file with that prefix.
+    bool FindFirst(const std::string& folder, const std::string& prefix, FileFindData& found)
+    {
+        FileFindData stamp;
+        if (!ReadFileInfo(folder, stamp)) return false;
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_trusted || folder != m_folder || !SameStamp(stamp, m_stamp)) {
+            const auto readAt = std::chrono::system_clock::now();
+            std::vector<FileFindData> entries;
+            if (!ListFolder(folder, entries)) return false;
+            m_folder = folder;
+            m_stamp = stamp;
+            m_entries = std::move(entries);
+            const auto changedAt = std::chrono::system_clock::time_point(
+                std::chrono::seconds(stamp.lastWriteTime) + std::chrono::nanoseconds(stamp.lastWriteNanoseconds));
+            m_trusted = readAt - changedAt >= kSettled;
+        }
+        auto entry = std::lower_bound(m_entries.begin(), m_entries.end(), prefix,
+                                      [](const FileFindData& e, const std::string& p) { return e.name < p; });
+        for (; entry != m_entries.end() && entry->name.compare(0, prefix.size(), prefix) == 0; ++entry) {
+            if (!IsPhotoFileOf(*entry, prefix)) continue;
+            found = *entry;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    // Longer than the coarsest clock of a file system the folder may lie on.
+    static constexpr auto kSettled = std::chrono::seconds(2);
+
+    static bool SameStamp(const FileFindData& a, const FileFindData& b)
+    {
+        return a.device == b.device && a.inode == b.inode && a.lastWriteTime == b.lastWriteTime &&
+               a.lastWriteNanoseconds == b.lastWriteNanoseconds;
+    }
+
+    std::mutex m_mutex;
+    std::string m_folder;
+    FileFindData m_stamp;
+    bool m_trusted = false;
+    std::vector<FileFindData> m_entries;
+};
 
 }  // namespace
 
@@ -81,19 +132,15 @@ DWORD FindHeadPhotoFile(const std::string& workFolder, int digit, const std::str
     const std::string key = HeadPhotoKey(identity);
     if (key.empty()) return 0;
     const std::string folder = HeadPhotoFolder(workFolder);
-    std::vector<FileFindData> entries;
-    if (!ListFolder(folder, entries)) return 0;
-    const std::string prefix = FilePrefix(digit, key);
-    for (const FileFindData& entry : entries) {
-        if (!IsPhotoFileOf(entry, prefix)) continue;
-        // Only the first match counts, as a folder listing gives it.
-        if ((entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return 0;
-        if (entry.name.size() != kTitleLength + kExtension.size()) return 0;
-        const std::string digits = entry.name.substr(1 + kIdentityLength, 8);
-        if (path != nullptr) *path = JoinPathText(folder, entry.name);
-        return static_cast<DWORD>(std::strtoul(digits.c_str(), nullptr, 16));
-    }
-    return 0;
+    static HeadPhotoListing listing;
+    FileFindData entry;
+    if (!listing.FindFirst(folder, FilePrefix(digit, key), entry)) return 0;
+    // Only the first match counts, as a folder listing gives it.
+    if ((entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return 0;
+    if (entry.name.size() != kTitleLength + kExtension.size()) return 0;
+    const std::string digits = entry.name.substr(1 + kIdentityLength, 8);
+    if (path != nullptr) *path = JoinPathText(folder, entry.name);
+    return static_cast<DWORD>(std::strtoul(digits.c_str(), nullptr, 16));
 }
 
 void HeadPhotoStore::Open(const std::string& workFolder)

@@ -39,6 +39,7 @@ bool StatEntry(int dirFd, const std::string& nativeName, FileFindData& out, std:
     out.creationTime = (info.stx_mask & STATX_BTIME) ? info.stx_btime.tv_sec : info.stx_ctime.tv_sec;
     out.lastAccessTime = info.stx_atime.tv_sec;
     out.lastWriteTime = info.stx_mtime.tv_sec;
+    out.lastWriteNanoseconds = info.stx_mtime.tv_nsec;
     out.size = isFolder ? 0 : info.stx_size;
     out.device = makedev(info.stx_dev_major, info.stx_dev_minor);
     out.inode = info.stx_ino;

@@ -23,6 +23,7 @@ struct FileFindData {
     std::int64_t creationTime = 0;  // seconds since 1970 (UTC); the change time where no birth time is kept
     std::int64_t lastAccessTime = 0;
     std::int64_t lastWriteTime = 0;
+    std::int64_t lastWriteNanoseconds = 0;  // within lastWriteTime's second: tells changes apart within it
     std::uint64_t size = 0;  // 0 for folders
     std::string name;        // the entry's own name, GBK
     std::uint64_t device = 0;  // of what it is (a link: of what it leads to), so that it can be told by identity

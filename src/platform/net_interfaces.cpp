@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <ifaddrs.h>
 #include <linux/if_packet.h>
@@ -120,8 +121,15 @@ struct ArpProbe {
     std::unordered_set<int> withoutArp;  // indices of the interfaces that resolve no neighbour (loopback, tunnels)
     ino_t netNamespace = 0;
     std::chrono::steady_clock::time_point readAt;
+    // The thread's own /proc folder of namespaces, opened once: one name looked up in it costs far
+    // less than the whole path, and it names the namespace the thread is in at the time.
+    int namespaces = open("/proc/thread-self/ns", O_PATH | O_DIRECTORY | O_CLOEXEC);
 
-    ~ArpProbe() { Close(); }
+    ~ArpProbe()
+    {
+        Close();
+        if (namespaces >= 0) close(namespaces);
+    }
     void Close()
     {
         if (socket >= 0) close(socket);
@@ -131,10 +139,10 @@ struct ArpProbe {
 
 constexpr auto kArpBurst = std::chrono::seconds(1);
 
-ino_t CurrentNetNamespace()
+ino_t CurrentNetNamespace(const ArpProbe& probe)
 {
     struct stat info{};
-    return stat("/proc/thread-self/ns/net", &info) == 0 ? info.st_ino : 0;
+    return fstatat(probe.namespaces, "net", &info, 0) == 0 ? info.st_ino : 0;
 }
 
 // Per thread: a test moves a thread into another namespace, and a socket stays in its own.
@@ -142,7 +150,7 @@ ArpProbe& FreshArpProbe()
 {
     static thread_local ArpProbe probe;
     const auto now = std::chrono::steady_clock::now();
-    const ino_t netNamespace = CurrentNetNamespace();
+    const ino_t netNamespace = CurrentNetNamespace(probe);
     if (probe.socket >= 0 && probe.netNamespace == netNamespace && now - probe.readAt < kArpBurst)
         return probe;
     probe.Close();

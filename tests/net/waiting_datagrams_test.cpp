@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -51,6 +52,31 @@ TEST_F(WaitingDatagramsTest, HandsBackWhatWaitsInTheOrderItCameWithItsSource)
     EXPECT_EQ(buffer->from.sin_port, htons(2426));
     EXPECT_EQ(buffer->data[3], '\0');
     EXPECT_EQ(Take(), "(none)");
+    EXPECT_TRUE(waiting.Empty());
+}
+
+// The marked hosts' datagrams first, then the listed hosts', then the strangers'; within a class the
+// addresses take turns and within an address its ports, each source keeping its own order and the
+// class it began to wait in.
+TEST_F(WaitingDatagramsTest, ClassesGoInOrderAndAddressesThenPortsTakeTurns)
+{
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(Add("198.18.0.9", 2425 + i % 2, "forged" + std::to_string(i), SourceClass::kListed));
+        ASSERT_TRUE(Add("198.18.1.1", 5000, "stranger" + std::to_string(i)));
+    }
+    ASSERT_TRUE(Add("198.18.0.2", 2425, "colleague", SourceClass::kListed));
+    ASSERT_TRUE(Add("198.18.0.3", 2425, "buddy", SourceClass::kMarked));
+    // Its first datagram waits as a stranger's: the next one waits behind it, whatever its class now.
+    ASSERT_TRUE(Add("198.18.1.2", 2425, "entry"));
+    ASSERT_TRUE(Add("198.18.1.2", 2425, "message", SourceClass::kListed));
+
+    const std::vector<std::string> expected = {"buddy",     "forged0",   "colleague", "forged1",
+                                               "forged2",   "stranger0", "entry",     "stranger1",
+                                               "message",   "stranger2", "(none)"};
+    std::vector<std::string> taken;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        taken.push_back(Take());
+    EXPECT_EQ(taken, expected);
     EXPECT_TRUE(waiting.Empty());
 }
 

@@ -118,7 +118,7 @@ bool ReadsWholeBody(DWORD command)
 
 constexpr int kDatagramsPerWakeUp = 64;
 // Reading is cheap beside handling, and the waiting store bounds what is kept: even after the window
-// was busy for a while, a held host's datagram behind a flood is reached in the next wake-up or two.
+// was busy for a while, a marked host's datagram behind a flood is reached in the next wake-up or two.
 constexpr int kReadsPerWakeUp = 8192;
 
 }  // namespace
@@ -127,9 +127,11 @@ void CMsgEngine::OnUdpPacket(LPARAM event)
 {
     m_bWaitingPosted = false;
     if (WSAGETSELECTERROR(event) != 0 || m_pMsgManager == nullptr) return;
-    // Everything the socket holds is read in one wake-up, up to a bound: the datagrams of hosts the
-    // program holds are handled at once, the others wait their turn. At most kDatagramsPerWakeUp
-    // are handled, which leaves the window's other work its turn.
+    // Everything the socket holds is read in one wake-up, up to a bound: a marked host's datagrams are
+    // handled at once, the others wait their turn (net/engine/waiting_datagrams.h), the listed hosts'
+    // ahead of the strangers'. A listed host is not handled at once, since a forged entry makes any
+    // place listed. At most kDatagramsPerWakeUp are handled, which leaves the window's other work its
+    // turn.
     RecvBuffer& buffer = *m_arrival;
     int handled = 0;
     for (int read = 0; read < kReadsPerWakeUp && handled < kDatagramsPerWakeUp; ++read) {
@@ -141,10 +143,7 @@ void CMsgEngine::OnUdpPacket(LPARAM event)
         const SourceClass sourceClass = ClassOfSource(source);
         // Behind a waiting datagram of its address and port a datagram waits too: one host's keep their
         // order, and datagrams forged from its address on other ports never hold it up.
-        const bool held =
-            !m_waitingDatagrams->HoldsFrom(source) &&
-            (sourceClass == SourceClass::kMarked || m_buddyList.FindByAddress(&source) != nullptr);
-        if (!held) {
+        if (sourceClass != SourceClass::kMarked || m_waitingDatagrams->HoldsFrom(source)) {
             m_waitingDatagrams->Add(buffer, sourceClass);
             continue;
         }
