@@ -311,13 +311,7 @@ public:
     BOOL m_bRemoteProgress = FALSE;
     static int s_nRemoteDots;        // assistance dots drawn minus one, shared by all windows
     BOOL m_bPictureExpanded = TRUE;
-    // File-panel state.
-    int m_nRecvSelected = -1;
-    int m_nReceivedSelected = -1;
-    int m_nFileRowCounter = 1;
-    BOOL m_bContinueAll = TRUE;
-    BOOL m_bManualReceive = FALSE;
-    std::string m_strFileNotice;
+    std::string m_strFileNotice;  // the line that told of the files last sent or offered
     std::int64_t m_tLastShakeSent = 0;
 
     // ---- File panel (src/chat/chat_file_panel.h): drives the side panel's file lists and buttons,

@@ -70,9 +70,9 @@ void CChatDlg::CreateFilePanel()
 BOOL CChatDlg::TakeFileOffer(const MsgPacket& packet)
 {
     if (m_filePanel == nullptr || (packet.command & IPMSG_FILEATTACHOPT) == 0) return FALSE;
-    m_filePanel->m_receiver.Attach(m_pSettings, m_pMsgManager, m_peers.empty() ? nullptr : m_peers.front(),
-                                   &SharedAutoReceiveBudget(), m_classOfSource);
-    if (m_filePanel->m_receiver.AddOffer(packet, PacketExtensionText(packet), LocalUnixSeconds()) == 0)
+    m_filePanel->AttachReceiver(m_pSettings, m_pMsgManager, m_peers.empty() ? nullptr : m_peers.front(),
+                                &SharedAutoReceiveBudget(), m_classOfSource);
+    if (m_filePanel->AddFileOffer(packet, PacketExtensionText(packet), LocalUnixSeconds()) == 0)
         return FALSE;
     if (!m_bFilesListed) {
         m_bFilesListed = TRUE;
@@ -83,7 +83,7 @@ BOOL CChatDlg::TakeFileOffer(const MsgPacket& packet)
 
 void CChatDlg::OnOfferWithdrawn(const HostId& sender, DWORD packetNo)
 {
-    if (m_filePanel != nullptr) m_filePanel->m_receiver.OnOfferWithdrawn(sender.address, sender.port, packetNo);
+    if (m_filePanel != nullptr) m_filePanel->OnOfferWithdrawn(sender.address, sender.port, packetNo);
 }
 
 std::vector<DroppedFile> CChatDlg::CheckedSendFiles() const
@@ -111,7 +111,7 @@ void CChatDlg::ShowAutoReceiveNotice()
     const BuddyRecord& peer = *m_peers.front();
     const std::string text = std::string(FixedFieldText(peer.displayName)) + "(" +
                              std::string(FixedFieldText(peer.hostName)) + ")给您发了 " +
-                             std::to_string(m_filePanel->m_receiver.m_recvRows.size()) +
+                             std::to_string(m_filePanel->OfferedRowCount()) +
                              " 个文件(夹)，由于您设置了自动接收文件功能，现开始自动接收.\r\n" + BuddyNoticeAddressLines(peer);
     NoticeRequest notice{"自动接收文件通知", text, BuddyNoticeLink(peer),
                          BuddyNoticeIcon(peer, AppHeadIconCount()),

@@ -64,7 +64,7 @@ void CChatDlg::ForwardLastMessage()
     // The files that came with the latest offer and are here by now go along with the text.
     std::vector<std::string> receivedPaths;
     if (m_filePanel != nullptr)
-        for (const FileEntry& row : m_filePanel->m_receiver.m_receivedRows)
+        for (const FileEntry& row : m_filePanel->ReceivedRows())
             if (row.offerNumber == 1 && row.path[0] != 0) receivedPaths.emplace_back(row.path);
     multi->TakeForwardedMessage(m_strLastRecvText, receivedPaths);
 }

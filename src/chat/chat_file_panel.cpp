@@ -103,11 +103,11 @@ int AskFileExists(QWidget* owner, const std::string& text)
 }
 
 CChatFilePanel::CChatFilePanel(QWidget* host, std::vector<DroppedFile>& sendFiles)
-    : m_receiver(*this),
-      m_host(host),
+    : m_host(host),
       m_sendList(ListOf(host, kChatSendList)),
       m_recvList(ListOf(host, kChatRecvList)),
       m_receivedList(ListOf(host, kChatReceivedList)),
+      m_receiver(*this),
       m_sendFiles(sendFiles)
 {
     CreateWindowHandle();
@@ -158,7 +158,7 @@ CChatFilePanel::CChatFilePanel(QWidget* host, std::vector<DroppedFile>& sendFile
     m_recvList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_recvList, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         const int row = SelectedRecvRow();
-        if (row < 0 || m_receiver.m_recvRows[row].status != kRowWaiting || m_receiver.IsReceiving()) return;
+        if (row < 0 || m_receiver.Rows()[row].status != kRowWaiting || m_receiver.IsReceiving()) return;
         m_nMenuRecvRow = row;
         TrackMenu(BuildMenu({MenuCommand(kMenuReceive, "接收(&A)"), MenuCommand(kMenuReject, "取消(&C)")}),
                   m_recvList->viewport()->mapToGlobal(at));
@@ -342,20 +342,41 @@ void CChatFilePanel::WidenColumnsFor(CSkinListCtrl* list, std::size_t first)
     }
 }
 
+void CChatFilePanel::AttachReceiver(CSettings* settings, CMsgManager* manager, const BuddyRecord* peer,
+                                    AutoReceiveBudget* budget, std::function<SourceClass(const HostId&)> classOfSource)
+{
+    m_receiver.Attach(settings, manager, peer, budget, std::move(classOfSource));
+}
+
+int CChatFilePanel::AddFileOffer(const MsgPacket& packet, const std::string& listText, std::int64_t now)
+{
+    return m_receiver.AddOffer(packet, listText, now);
+}
+
+void CChatFilePanel::OnOfferWithdrawn(DWORD address, DWORD port, DWORD packetNo)
+{
+    m_receiver.OnOfferWithdrawn(address, port, packetNo);
+}
+
+std::size_t CChatFilePanel::OfferedRowCount() const
+{
+    return m_receiver.Rows().size();
+}
+
 void CChatFilePanel::FillRecvFileList()
 {
     // The first offer into an empty list opens the panel that shows it.
-    if (m_recvList != nullptr && m_recvList->rowCount() == 0 && !m_receiver.m_recvRows.empty() && m_showPanel)
+    if (m_recvList != nullptr && m_recvList->rowCount() == 0 && !m_receiver.Rows().empty() && m_showPanel)
         m_showPanel();
     const QSignalBlocker quiet(m_recvList);
-    FillFileRows(m_recvList, m_receiver.m_recvRows, true);
+    FillFileRows(m_recvList, m_receiver.Rows(), true);
     SetEnabled(kChatReceive, false);
     SetEnabled(kChatRecvCancel, false);
 }
 
 void CChatFilePanel::FillReceivedFileList()
 {
-    FillFileRows(m_receivedList, m_receiver.m_receivedRows, true);
+    FillFileRows(m_receivedList, m_receivedRows, true);
 }
 
 int CChatFilePanel::SelectedRecvRow() const
@@ -363,7 +384,7 @@ int CChatFilePanel::SelectedRecvRow() const
     if (m_recvList == nullptr) return -1;
     const int row = m_recvList->currentRow();
     const bool selected = row >= 0 && m_recvList->selectionModel()->isRowSelected(row, {});
-    return selected && row < static_cast<int>(m_receiver.m_recvRows.size()) ? row : -1;
+    return selected && row < static_cast<int>(m_receiver.Rows().size()) ? row : -1;
 }
 
 int CChatFilePanel::SelectedReceivedRow() const
@@ -371,14 +392,14 @@ int CChatFilePanel::SelectedReceivedRow() const
     if (m_receivedList == nullptr) return -1;
     const int row = m_receivedList->currentRow();
     const bool selected = row >= 0 && m_receivedList->selectionModel()->isRowSelected(row, {});
-    return selected && row < static_cast<int>(m_receiver.m_receivedRows.size()) ? row : -1;
+    return selected && row < static_cast<int>(m_receivedRows.size()) ? row : -1;
 }
 
 void CChatFilePanel::OnRecvListClick()
 {
     const int row = SelectedRecvRow();
     if (row < 0) return;
-    const bool waiting = m_receiver.m_recvRows[row].status == kRowWaiting && !m_receiver.IsReceiving();
+    const bool waiting = m_receiver.Rows()[row].status == kRowWaiting && !m_receiver.IsReceiving();
     SetEnabled(kChatReceive, waiting);
     SetEnabled(kChatRecvCancel, waiting);
 }
@@ -386,7 +407,7 @@ void CChatFilePanel::OnRecvListClick()
 void CChatFilePanel::OnRecvListDblClk()
 {
     const int row = SelectedRecvRow();
-    if (row >= 0 && m_receiver.m_recvRows[row].status == kRowWaiting && !m_receiver.IsReceiving())
+    if (row >= 0 && m_receiver.Rows()[row].status == kRowWaiting && !m_receiver.IsReceiving())
         m_receiver.OnReceiveFile(row);
 }
 
@@ -394,20 +415,20 @@ void CChatFilePanel::OnOpenReceivedFile()
 {
     const int row = SelectedReceivedRow();
     // The desktop's handler opens it; nothing received is ever run by the program itself.
-    if (row >= 0) OpenReceivedItem(GetSafeHwnd(), m_receiver.m_receivedRows[row].path, false);
+    if (row >= 0) OpenReceivedItem(GetSafeHwnd(), m_receivedRows[row].path, false);
 }
 
 void CChatFilePanel::OnOpenReceivedFolder()
 {
     const int row = SelectedReceivedRow();
-    if (row >= 0) OpenReceivedItem(GetSafeHwnd(), GetPathFolder(m_receiver.m_receivedRows[row].path), true);
+    if (row >= 0) OpenReceivedItem(GetSafeHwnd(), GetPathFolder(m_receivedRows[row].path), true);
 }
 
 void CChatFilePanel::OnDeleteReceived(BOOL permanent)
 {
     const int row = SelectedReceivedRow();
     if (row < 0) return;
-    const FileEntry& entry = m_receiver.m_receivedRows[row];
+    const FileEntry& entry = m_receivedRows[row];
     const std::string question = std::string(permanent ? "您是否真的要永久删除此" : "您是否真的要删除此") +
                                  (entry.isFile ? "文件.文件名为 " : "文件夹.文件夹名为 ") + entry.path;
     if (MessageBox(GetSafeHwnd(), question, kCaption, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
@@ -415,15 +436,15 @@ void CChatFilePanel::OnDeleteReceived(BOOL permanent)
         MessageBox(GetSafeHwnd(), entry.isFile ? "删除文件失败" : "删除文件夹失败", kCaption, MB_OK | MB_ICONINFORMATION);
         return;
     }
-    m_receiver.m_receivedRows.erase(m_receiver.m_receivedRows.begin() + row);
+    m_receivedRows.erase(m_receivedRows.begin() + row);
     FillReceivedFileList();
 }
 
 void CChatFilePanel::OnClearReceivedList()
 {
-    std::erase_if(m_receiver.m_receivedRows, [](const FileEntry& row) { return row.status == kRowReceived; });
+    std::erase_if(m_receivedRows, [](const FileEntry& row) { return row.status == kRowReceived; });
     FillReceivedFileList();
-    if (m_receiver.m_recvRows.empty() && m_receiver.m_receivedRows.empty() && m_filesUnlisted) m_filesUnlisted();
+    if (m_receiver.Rows().empty() && m_receivedRows.empty() && m_filesUnlisted) m_filesUnlisted();
 }
 
 HWND CChatFilePanel::ReceiveWindow()
@@ -481,12 +502,13 @@ void CChatFilePanel::RowsAdded(std::size_t first)
         return;
     }
     const QSignalBlocker quiet(m_recvList);
-    AppendFileRows(m_recvList, m_receiver.m_recvRows, first, true);
+    AppendFileRows(m_recvList, m_receiver.Rows(), first, true);
     WidenColumnsFor(m_recvList, first);
 }
 
 void CChatFilePanel::ReceivedRowAdded(const FileEntry& row)
 {
+    m_receivedRows.insert(m_receivedRows.begin(), row);
     FillReceivedFileList();
     AddNoticeLine(std::string(row.isFile ? "文件 " : "文件夹 ") + row.name + " 接收完成，保存路径: " + row.path,
                   kReceiveSummaryColor);

@@ -50,6 +50,15 @@ public:
     std::vector<std::string> CheckedSendPaths() const;
     void RemoveSentFiles();
 
+    // The peer's offers, which the panel's receiver takes (see CChatFileReceiver).
+    void AttachReceiver(CSettings* settings, CMsgManager* manager, const BuddyRecord* peer, AutoReceiveBudget* budget,
+                        std::function<SourceClass(const HostId&)> classOfSource);
+    int AddFileOffer(const MsgPacket& packet, const std::string& listText, std::int64_t now);
+    void OnOfferWithdrawn(DWORD address, DWORD port, DWORD packetNo);
+    // The rows of the receive list, and of the received list (newest first).
+    std::size_t OfferedRowCount() const;
+    const std::vector<FileEntry>& ReceivedRows() const { return m_receivedRows; }
+
     // Receive and received rows.
     void FillRecvFileList();
     void FillReceivedFileList();
@@ -103,7 +112,6 @@ public:
     // (DragSendFileDirect).
     std::function<void()> m_sendNow;
 
-    CChatFileReceiver m_receiver;
     QWidget* m_host;
     CSkinListCtrl* m_sendList;
     CSkinListCtrl* m_recvList;
@@ -127,6 +135,8 @@ private:
     static void AppendFileRows(CSkinListCtrl* list, const std::vector<FileEntry>& rows, std::size_t first,
                                bool withTime);
     static void WidenColumnsFor(CSkinListCtrl* list, std::size_t first);
+    std::vector<FileEntry> m_receivedRows;  // newest first
+    CChatFileReceiver m_receiver;
     std::vector<DroppedFile>& m_sendFiles;
     std::set<std::string> m_unticked;  // send rows the user unticked, by path
     std::set<QObject*> m_dropSpots;     // the window and the viewports of its text boxes

@@ -347,7 +347,7 @@ TEST_F(ChatDlgTest, TheLastReceivedMessageIsForwardedIntoTheMultiPersonWindow)
         entry.isFile = 1;
         entry.offerNumber = row.offer;
         std::snprintf(entry.path, sizeof entry.path, "%s", row.path.c_str());
-        chat.m_filePanel->m_receiver.m_receivedRows.push_back(entry);
+        chat.m_filePanel->ReceivedRowAdded(entry);
     }
     chat.OnCommand(kSendOptionForwardLast);
     // The text arrives without its font trailer, in the sender's font.

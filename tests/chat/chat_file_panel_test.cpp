@@ -237,7 +237,7 @@ TEST_F(ChatFilePanelTest, AReceivedFileOpensAndShowsItsFolderAsOneArgument)
     row.isFile = 1;
     std::snprintf(row.name, sizeof row.name, "%s", "-x; rm -rf ~, $(touch y).sh");
     std::snprintf(row.path, sizeof row.path, "%s", hostile.c_str());
-    chat.m_filePanel->m_receiver.m_receivedRows.push_back(row);
+    chat.m_filePanel->ReceivedRowAdded(row);
     chat.m_filePanel->FillReceivedFileList();
     List(kChatReceivedList)->selectRow(0);
     {

@@ -130,7 +130,7 @@ public:
     bool AskYesNo(const std::string& text) override
     {
         asked.push_back(text);
-        return yes;
+        return yes && std::find(declined.begin(), declined.end(), text) == declined.end();
     }
     void ShowError(const std::string& text, const std::string&) override { errors.push_back(text); }
     void AddNoticeLine(const std::string& text, COLORREF) override { lines.push_back(text); }
@@ -148,6 +148,7 @@ public:
     std::deque<std::string> savePaths;
     int overwriteAnswer = kOverwriteFile;
     bool yes = true;
+    std::vector<std::string> declined;  // questions answered no whatever yes says
     std::vector<std::string> asked, errors, lines, received;
     std::vector<int> progress;
     std::vector<std::size_t> addedFrom;
@@ -166,6 +167,7 @@ protected:
         peer.address = htonl(INADDR_LOOPBACK);
         window.receiver = &receiver;
         receiver.Attach(&settings, &manager, &peer, &budget);
+        autoRule.Attach(&settings, &peer, &budget);
     }
 
     // An offer of the sender's files, as the peer's message carries it.
@@ -181,7 +183,7 @@ protected:
     // Pumps the worker's messages until no receive runs.
     void WaitForEnd()
     {
-        WaitUntil([this] { return !receiver.IsReceiving() && (receiver.m_offers.empty() || !receiver.m_recvRows.empty()); });
+        WaitUntil([this] { return !receiver.IsReceiving() && (receiver.Offers().empty() || !receiver.Rows().empty()); });
     }
 
     template <typename Done>
@@ -220,14 +222,15 @@ protected:
     std::int64_t now = 0;
     AutoReceiveBudget budget{[this] { return now; }};
     CChatFileReceiver receiver{window};
+    AutoReceiveRule autoRule;  // the receiver's rule over the same settings and peer
 };
 
 TEST_F(ChatFileReceiverTest, ReceiveAllFetchesEachFileIntoTheChosenFolder)
 {
     CannedSender sender({"hello", "", "world!"});
     ASSERT_EQ(Offer(sender, "0:a.txt:5:5f5e1000:1:\a1:empty:0:5f5e1000:1:\a2:b.txt:6:5f5e1000:1:\a"), 3);
-    ASSERT_EQ(receiver.m_recvRows.size(), 3u);
-    EXPECT_EQ(receiver.m_recvRows[0].offerNumber, 1);
+    ASSERT_EQ(receiver.Rows().size(), 3u);
+    EXPECT_EQ(receiver.Rows()[0].offerNumber, 1);
     window.savePaths.push_back(folder);
     receiver.OnReceiveAll();
     WaitForEnd();
@@ -235,13 +238,13 @@ TEST_F(ChatFileReceiverTest, ReceiveAllFetchesEachFileIntoTheChosenFolder)
     EXPECT_EQ(ReadFile(folder + "/b.txt"), "world!");
     EXPECT_TRUE(std::filesystem::exists(folder + "/empty"));
     EXPECT_FALSE(std::filesystem::exists(folder + "/a.txt.tiq"));
-    EXPECT_TRUE(receiver.m_recvRows.empty());
-    EXPECT_EQ(receiver.m_receivedRows.size(), 3u);
-    EXPECT_TRUE(receiver.m_offers.empty());
+    EXPECT_TRUE(receiver.Rows().empty());
+    EXPECT_EQ(window.received.size(), 3u);
+    EXPECT_TRUE(receiver.Offers().empty());
     ASSERT_EQ(sender.requests.size(), 3u);
     EXPECT_NE(sender.requests[2].find(":96:51:2:0:"), std::string::npos);  // GETFILEDATA of index 2
-    EXPECT_EQ(receiver.m_lastSummary.rfind("文件全部接收完成。总共大小: ", 0), 0u);
-    EXPECT_NE(receiver.m_lastSummary.find("3个文件"), std::string::npos);
+    EXPECT_EQ(receiver.LastSummary().rfind("文件全部接收完成。总共大小: ", 0), 0u);
+    EXPECT_NE(receiver.LastSummary().find("3个文件"), std::string::npos);
 }
 
 // Every slot is held (strangers and listed hosts fill their parts, other buddies the rest): a buddy's
@@ -303,13 +306,13 @@ TEST_F(ChatFileReceiverTest, AConnectionClosedMidwayLeavesTheOfferWaitingForAnot
     ASSERT_EQ(Offer(next, "0:c.txt:5:5f5e1000:1:\a", 0x52), 1);
     window.savePaths.push_back(folder + "/a.txt");
     receiver.OnReceiveFile(0);
-    WaitUntil([this] { return !receiver.IsReceiving() && receiver.m_lastSummary.rfind("文件接收失败", 0) == 0; });
+    WaitUntil([this] { return !receiver.IsReceiving() && receiver.LastSummary().rfind("文件接收失败", 0) == 0; });
     EXPECT_FALSE(std::filesystem::exists(folder + "/a.txt"));
     EXPECT_FALSE(std::filesystem::exists(folder + "/a.txt.tiq"));
-    ASSERT_EQ(receiver.m_recvRows.size(), 3u);
-    for (const FileEntry& row : receiver.m_recvRows) EXPECT_EQ(row.status, kRowWaiting) << row.name;
-    EXPECT_EQ(std::string(receiver.m_recvRows[0].name), "a.txt");
-    ASSERT_EQ(receiver.m_offers.size(), 2u);
+    ASSERT_EQ(receiver.Rows().size(), 3u);
+    for (const FileEntry& row : receiver.Rows()) EXPECT_EQ(row.status, kRowWaiting) << row.name;
+    EXPECT_EQ(std::string(receiver.Rows()[0].name), "a.txt");
+    ASSERT_EQ(receiver.Offers().size(), 2u);
     EXPECT_TRUE(manager.sent.empty()) << "nothing released";
     // The user is told why, and what came: the bytes of the removed part, no whole file.
     const std::vector<std::string> told(window.lines.end() - 3, window.lines.end());
@@ -320,7 +323,7 @@ TEST_F(ChatFileReceiverTest, AConnectionClosedMidwayLeavesTheOfferWaitingForAnot
 
     window.savePaths.push_back(folder + "/a.txt");
     receiver.OnReceiveFile(0);
-    WaitUntil([this] { return !receiver.IsReceiving() && receiver.m_recvRows.size() == 2; });
+    WaitUntil([this] { return !receiver.IsReceiving() && receiver.Rows().size() == 2; });
     EXPECT_EQ(ReadFile(folder + "/a.txt"), whole);
     EXPECT_EQ(sender.requests.size(), 2u);
 }
@@ -346,23 +349,23 @@ TEST_F(ChatFileReceiverTest, AStoppedReceiveWaitsAgainAndIsTakenWholeLater)
     EXPECT_EQ(ReadFile(folder + "/a.txt"), "hello");
     EXPECT_FALSE(std::filesystem::exists(folder + "/big.bin.tiq"));
     EXPECT_FALSE(std::filesystem::exists(folder + "/big.bin"));
-    EXPECT_EQ(receiver.m_lastSummary.rfind("文件接收已中断。已接收: 5KB", 0), 0u) << receiver.m_lastSummary;
-    EXPECT_NE(receiver.m_lastSummary.find("共1个完整的文件，未接收完: big.bin"), std::string::npos);
+    EXPECT_EQ(receiver.LastSummary().rfind("文件接收已中断。已接收: 5KB", 0), 0u) << receiver.LastSummary();
+    EXPECT_NE(receiver.LastSummary().find("共1个完整的文件，未接收完: big.bin"), std::string::npos);
     // The stop is the user's, not an error.
     EXPECT_EQ(window.lines.back(), "您中断了文件传送，这些文件仍在等待接收，可以再次接收: big.bin");
     for (const char* error : {"文件传送错误!", "取消文件传送!"})
         EXPECT_EQ(std::count(window.lines.begin(), window.lines.end(), error), 0) << error;
-    ASSERT_EQ(receiver.m_recvRows.size(), 1u);
-    EXPECT_EQ(receiver.m_recvRows[0].status, kRowWaiting);
-    EXPECT_EQ(receiver.m_offers.size(), 1u);
+    ASSERT_EQ(receiver.Rows().size(), 1u);
+    EXPECT_EQ(receiver.Rows()[0].status, kRowWaiting);
+    EXPECT_EQ(receiver.Offers().size(), 1u);
     EXPECT_TRUE(manager.sent.empty()) << "nothing released";
 
     window.savePaths.push_back(folder + "/big.bin");
     receiver.OnReceiveAll();
     WaitForEnd();
     EXPECT_EQ(ReadFile(folder + "/big.bin"), big);
-    EXPECT_TRUE(receiver.m_offers.empty());
-    EXPECT_EQ(receiver.m_lastSummary.rfind("文件全部接收完成", 0), 0u) << receiver.m_lastSummary;
+    EXPECT_TRUE(receiver.Offers().empty());
+    EXPECT_EQ(receiver.LastSummary().rfind("文件全部接收完成", 0), 0u) << receiver.LastSummary();
 }
 
 // A "files withdrawn" only marks the offer of that sender and packet number, for anyone on the LAN can
@@ -376,10 +379,10 @@ TEST_F(ChatFileReceiverTest, AWithdrawalMarksTheOfferAndOnlyTheSendersStreamEnds
     ASSERT_EQ(Offer(sender, "0:big.bin:186a0:5f5e1000:1:\a"), 1);
     ASSERT_EQ(Offer(sender, "0:b.txt:5:5f5e1000:1:\a1:c.txt:5:5f5e1000:1:\a", 0x52), 2);
     receiver.OnOfferWithdrawn(loopback, sender.port + 1, 0x52);  // another port: not its sender
-    EXPECT_FALSE(receiver.m_offers[1].withdrawalHeard);
+    EXPECT_FALSE(receiver.Offers()[1].withdrawalHeard);
     for (int forged = 0; forged < 3; ++forged) receiver.OnOfferWithdrawn(loopback, sender.port, 0x52);
     EXPECT_EQ(window.lines, std::vector<std::string>{"对方说已取消发送这些文件（如仍想要，可以再接收试试）: b.txt, c.txt"});
-    EXPECT_EQ(receiver.m_recvRows.size(), 3u);
+    EXPECT_EQ(receiver.Rows().size(), 3u);
 
     window.savePaths.push_back(folder + "/big.bin");
     receiver.OnReceiveFile(0);
@@ -388,15 +391,15 @@ TEST_F(ChatFileReceiverTest, AWithdrawalMarksTheOfferAndOnlyTheSendersStreamEnds
     WaitUntil([this] { return !receiver.IsReceiving(); });
     EXPECT_EQ(window.lines.back(), "对方已取消发送这些文件，无法接收: big.bin");
     EXPECT_FALSE(std::filesystem::exists(folder + "/big.bin.tiq"));
-    ASSERT_EQ(receiver.m_offers.size(), 1u);
-    EXPECT_EQ(receiver.m_offers[0].packetNo, 0x52u);
+    ASSERT_EQ(receiver.Offers().size(), 1u);
+    EXPECT_EQ(receiver.Offers()[0].packetNo, 0x52u);
 
     // The marked offer asked for again: the sender closes before any byte, and it goes.
     window.savePaths.push_back(folder + "/b.txt");
     receiver.OnReceiveFile(0);
     WaitUntil([this] { return !receiver.IsReceiving(); });
-    EXPECT_TRUE(receiver.m_offers.empty());
-    EXPECT_TRUE(receiver.m_recvRows.empty());
+    EXPECT_TRUE(receiver.Offers().empty());
+    EXPECT_TRUE(receiver.Rows().empty());
     EXPECT_EQ(window.lines.back(), "对方已取消发送这些文件，无法接收: b.txt, c.txt");
 
     // Unmarked, a close before any byte is a busy sender: the row waits, and a later receive takes it.
@@ -406,8 +409,8 @@ TEST_F(ChatFileReceiverTest, AWithdrawalMarksTheOfferAndOnlyTheSendersStreamEnds
     receiver.OnReceiveFile(0);
     WaitUntil([this] { return !receiver.IsReceiving(); });
     EXPECT_EQ(window.lines.back(), "对方正忙，暂时不能发送这些文件，请稍后再接收: d.txt");
-    ASSERT_EQ(receiver.m_recvRows.size(), 1u);
-    EXPECT_EQ(receiver.m_recvRows[0].status, kRowWaiting);
+    ASSERT_EQ(receiver.Rows().size(), 1u);
+    EXPECT_EQ(receiver.Rows()[0].status, kRowWaiting);
     window.savePaths.push_back(folder + "/d.txt");
     receiver.OnReceiveFile(0);
     WaitForEnd();
@@ -521,8 +524,8 @@ TEST_F(ChatFileReceiverTest, ExistingFilesAreAskedAboutUnlessTheSaveDialogAsked)
     EXPECT_EQ(window.asked, (std::vector<std::string>{"folder", "文件: " + folder + "/f 已存在，您是否要覆盖此文件?"}));
     EXPECT_EQ(ReadFile(folder + "/e"), "E");
     EXPECT_EQ(ReadFile(folder + "/f"), "old");
-    ASSERT_EQ(receiver.m_recvRows.size(), 1u);
-    EXPECT_EQ(receiver.m_recvRows[0].status, kRowWaiting);
+    ASSERT_EQ(receiver.Rows().size(), 1u);
+    EXPECT_EQ(receiver.Rows()[0].status, kRowWaiting);
     EXPECT_NE(std::find(window.lines.begin(), window.lines.end(), "取消文件传送!"), window.lines.end());
 }
 
@@ -538,19 +541,19 @@ TEST_F(ChatFileReceiverTest, AWithdrawnOfferGoesWhenAcceptedAndRejectingAllLeave
     window.lines.clear();
     window.savePaths.push_back(folder + "/a.txt");
     receiver.OnReceiveFile(0);
-    WaitUntil([this] { return receiver.m_recvRows.size() == 1; });
-    ASSERT_EQ(receiver.m_recvRows.size(), 1u);
-    EXPECT_EQ(receiver.m_recvRows[0].offerNumber, 1);
-    ASSERT_EQ(receiver.m_offers.size(), 1u);
-    EXPECT_EQ(receiver.m_offers[0].packetNo, 0x52u);
+    WaitUntil([this] { return receiver.Rows().size() == 1; });
+    ASSERT_EQ(receiver.Rows().size(), 1u);
+    EXPECT_EQ(receiver.Rows()[0].offerNumber, 1);
+    ASSERT_EQ(receiver.Offers().size(), 1u);
+    EXPECT_EQ(receiver.Offers()[0].packetNo, 0x52u);
     EXPECT_EQ(window.lines, std::vector<std::string>{"对方已取消发送这些文件，无法接收: a.txt"});
-    EXPECT_TRUE(receiver.m_lastSummary.empty()) << "no failed receive of 0 bytes is reported";
+    EXPECT_TRUE(receiver.LastSummary().empty()) << "no failed receive of 0 bytes is reported";
     EXPECT_FALSE(std::filesystem::exists(folder + "/a.txt"));
 
     ASSERT_EQ(Offer(third, "0:b.txt:5:5f5e1000:1:\a", 0x53), 1);
     receiver.RejectAllFiles(TRUE);
-    EXPECT_TRUE(receiver.m_recvRows.empty());
-    EXPECT_TRUE(receiver.m_offers.empty());
+    EXPECT_TRUE(receiver.Rows().empty());
+    EXPECT_TRUE(receiver.Offers().empty());
     EXPECT_EQ(again.requests.size() + third.requests.size(), 0u);
 }
 
@@ -568,7 +571,7 @@ TEST_F(ChatFileReceiverTest, RejectingAnOfferReleasesItAtTheSender)
         }
         return numbers;
     };
-    receiver.m_bContinueAll = FALSE;  // no going on to the next offer after the first
+    window.declined = {"您还有未接收的文件,您是否继续全部接收?"};  // no going on to the next offer after the first
     receiver.OnRejectFile(0);
     EXPECT_EQ(releases(), std::vector<std::string>{});
     receiver.OnRejectFile(0);
@@ -576,7 +579,7 @@ TEST_F(ChatFileReceiverTest, RejectingAnOfferReleasesItAtTheSender)
     receiver.RejectAllFiles(FALSE);
     EXPECT_EQ(releases(), (std::vector<std::string>{"81", "82"}));
     EXPECT_EQ(window.readNotices, 2);  // each rejection by the user read the message first
-    EXPECT_TRUE(receiver.m_recvRows.empty());
+    EXPECT_TRUE(receiver.Rows().empty());
     EXPECT_EQ(first.requests.size() + second.requests.size(), 0u);
 }
 
@@ -594,15 +597,15 @@ TEST_F(ChatFileReceiverTest, ReceiveAllTakesEveryWaitingOfferIntoOneFolder)
     window.yes = false;
     receiver.OnReceiveAll();
     ASSERT_EQ(Offer(sender, "0:d.txt:1:5f5e1000:1:\a", 0x54), 1);
-    WaitUntil([this] { return !receiver.IsReceiving() && receiver.m_offers.size() == 1; });
+    WaitUntil([this] { return !receiver.IsReceiving() && receiver.Offers().size() == 1; });
     for (const auto& [name, bytes] : {std::pair{"a.txt", "A"}, {"b.txt", "B"}, {"c.txt", "C"}})
         EXPECT_EQ(ReadFile(folder + "/" + name), bytes) << name;
     EXPECT_EQ(window.asked, (std::vector<std::string>{"folder", "文件: " + folder + "/c.txt 已存在，您是否要覆盖此文件?",
                                                       "您还有未接收的文件,您是否继续全部接收?"}));
-    ASSERT_EQ(receiver.m_recvRows.size(), 1u);
-    EXPECT_EQ(std::string(receiver.m_recvRows[0].name), "d.txt");
+    ASSERT_EQ(receiver.Rows().size(), 1u);
+    EXPECT_EQ(std::string(receiver.Rows()[0].name), "d.txt");
     EXPECT_EQ(window.lines.size(), 1u) << "one summary for the three offers";
-    EXPECT_NE(receiver.m_lastSummary.find("共3个文件"), std::string::npos) << receiver.m_lastSummary;
+    EXPECT_NE(receiver.LastSummary().find("共3个文件"), std::string::npos) << receiver.LastSummary();
 }
 
 // An offer that came during a "全部接收" goes, on the user's yes, into the run's folder without a second
@@ -615,7 +618,7 @@ TEST_F(ChatFileReceiverTest, AnOfferThatCameDuringTheRunJoinsItsFolderOnYes)
     window.savePaths.push_back(folder);
     receiver.OnReceiveAll();
     ASSERT_EQ(Offer(sender, "0:c.txt:1:5f5e1000:1:\a", 0x53), 1);
-    WaitUntil([this] { return !receiver.IsReceiving() && receiver.m_offers.empty(); });
+    WaitUntil([this] { return !receiver.IsReceiving() && receiver.Offers().empty(); });
     for (const auto& [name, bytes] : {std::pair{"a.txt", "A"}, {"b.txt", "B"}, {"c.txt", "C"}})
         EXPECT_EQ(ReadFile(folder + "/" + name), bytes) << name;
     EXPECT_EQ(window.asked, (std::vector<std::string>{"folder", "您还有未接收的文件,您是否继续全部接收?"}));
@@ -639,14 +642,14 @@ TEST_F(ChatFileReceiverTest, OffersPastTheListWaitBehindItAndOnlyThoseBeyondAreR
             return datagram.bytes.find(":134217825:") != std::string::npos;
         });
     };
-    const std::size_t listed = CChatFileReceiver::kMaxWaitingOffers;
-    const std::size_t behind = CChatFileReceiver::kMaxOffersBehind;
+    const std::size_t listed = PendingFileOffers::kMaxWaitingOffers;
+    const std::size_t behind = PendingFileOffers::kMaxOffersBehind;
     for (DWORD n = 0; n < listed + behind + 8; ++n) {
         const char* list = n == listed ? "0:real.txt:1:5f5e1000:1:\a" : "0:a.txt:1:5f5e1000:1:\a";
         EXPECT_EQ(Offer(sender, list, 0x100 + n), n < listed ? 1 : 0) << n;
     }
-    EXPECT_EQ(receiver.m_offers.size(), listed);
-    EXPECT_EQ(receiver.m_recvRows.size(), listed);
+    EXPECT_EQ(receiver.Offers().size(), listed);
+    EXPECT_EQ(receiver.Rows().size(), listed);
     std::vector<std::size_t> appended(listed);
     for (std::size_t n = 0; n < listed; ++n)
         appended[n] = n;
@@ -656,12 +659,12 @@ TEST_F(ChatFileReceiverTest, OffersPastTheListWaitBehindItAndOnlyThoseBeyondAreR
     EXPECT_EQ(told("都被拒收"), 1);
 
     // The user rejects one listed offer: the oldest behind the list, the real one, takes its place.
-    receiver.m_bContinueAll = FALSE;
+    window.declined = {"您还有未接收的文件,您是否继续全部接收?"};
     receiver.OnRejectFile(0);
-    ASSERT_EQ(receiver.m_offers.size(), listed);
-    EXPECT_EQ(receiver.m_offers.back().packetNo, 0x100 + listed);
-    EXPECT_EQ(std::string(receiver.m_recvRows.back().name), "real.txt");
-    EXPECT_EQ(receiver.m_recvRows.back().offerNumber, static_cast<int>(listed));
+    ASSERT_EQ(receiver.Offers().size(), listed);
+    EXPECT_EQ(receiver.Offers().back().packetNo, 0x100 + listed);
+    EXPECT_EQ(std::string(receiver.Rows().back().name), "real.txt");
+    EXPECT_EQ(receiver.Rows().back().offerNumber, static_cast<int>(listed));
     EXPECT_EQ(Offer(sender, "0:b.txt:1:5f5e1000:1:\a", 0x300), 0) << "waits behind: room there again";
     EXPECT_EQ(releases(), 8);
     EXPECT_EQ(sender.requests.size(), 0u);
@@ -669,8 +672,8 @@ TEST_F(ChatFileReceiverTest, OffersPastTheListWaitBehindItAndOnlyThoseBeyondAreR
     // One the sender withdraws while it waits behind is listed in its turn, marked.
     receiver.OnOfferWithdrawn(htonl(INADDR_LOOPBACK), sender.port, 0x100 + listed + 1);
     receiver.OnRejectFile(0);
-    EXPECT_EQ(receiver.m_offers.back().packetNo, 0x100 + listed + 1);
-    EXPECT_TRUE(receiver.m_offers.back().withdrawalHeard);
+    EXPECT_EQ(receiver.Offers().back().packetNo, 0x100 + listed + 1);
+    EXPECT_TRUE(receiver.Offers().back().withdrawalHeard);
 }
 
 }  // namespace
@@ -694,7 +697,7 @@ TEST_F(ChatFileReceiverTest, TheAutomaticReceiveNeverOverwritesAndKeepsToItsBoun
     CannedSender second({"x", "y"});
     ASSERT_EQ(Offer(second, "0:x:1:5f5e1000:1:\a1:y:1:5f5e1000:1:\a", 0x52), 2);
     WaitForEnd();
-    EXPECT_EQ(receiver.m_recvRows.size(), 2u);
+    EXPECT_EQ(receiver.Rows().size(), 2u);
     EXPECT_FALSE(std::filesystem::exists(folder + "/auto/x"));
     ASSERT_FALSE(window.lines.empty());
     EXPECT_NE(window.lines.back().find("自动接收"), std::string::npos);
@@ -707,7 +710,7 @@ TEST_F(ChatFileReceiverTest, AutomaticPathsRunFolderSenderDateTimeAndName)
     std::strcpy(peer.displayName, "a/b:c");
     for (const char* custom : {"/auto", "/auto/"}) {
         std::snprintf(settings.CustomRecvPath, sizeof settings.CustomRecvPath, "%s%s", folder.c_str(), custom);
-        const std::string path = receiver.MakeAutoRecvFolder(1700000000 + 3600 * 2 + 61);
+        const std::string path = autoRule.MakeFolder(1700000000 + 3600 * 2 + 61);
         const std::string start = folder + "/auto/a_b_c(127.0.0.1)/";
         ASSERT_EQ(path.rfind(start, 0), 0u) << path;
         EXPECT_EQ(path.substr(path.size() - 9), " 00_14_21") << path;
@@ -726,10 +729,10 @@ TEST_F(ChatFileReceiverTest, AGroupOverrideDecidesTheAutomaticMode)
     for (const auto& c : cases) {
         settings.MemberGroups[0].autoReceive = c.groupValue;
         settings.AutoRecvFile = c.global;
-        EXPECT_EQ(receiver.GetAutoRecvFileMode(), c.mode) << c.groupValue << " " << c.global;
+        EXPECT_EQ(autoRule.Mode(), c.mode) << c.groupValue << " " << c.global;
     }
-    receiver.m_bManualReceive = TRUE;
-    EXPECT_EQ(receiver.GetAutoRecvFileMode(), 0);
+    autoRule.SetManual(true);
+    EXPECT_EQ(autoRule.Mode(), 0);
 }
 
 // Offered names that would climb out of the save folder, hide a separator or cannot be a file name:
@@ -773,7 +776,7 @@ TEST_F(ChatFileReceiverTest, HostileOfferedNamesStayInsideTheSaveFolder)
         CannedSender sender(answers);
         ASSERT_EQ(Offer(sender, list), static_cast<int>(std::size(names)));
         for (std::size_t i = 0; i < std::size(names); ++i)
-            EXPECT_EQ(receiver.m_recvRows[i].name, names[i].used) << i;
+            EXPECT_EQ(receiver.Rows()[i].name, names[i].used) << i;
         std::vector<std::string> expectedNotices;
         for (const auto& name : names)
             if (!name.shown.empty())
@@ -782,7 +785,7 @@ TEST_F(ChatFileReceiverTest, HostileOfferedNamesStayInsideTheSaveFolder)
 
         if (!automatic) receiver.OnReceiveAll();
         WaitForEnd();
-        const std::string saveFolder = automatic ? receiver.MakeAutoRecvFolder(1700000000) : chosen;
+        const std::string saveFolder = automatic ? autoRule.MakeFolder(1700000000) : chosen;
         EXPECT_EQ(std::string(settings.LASTSAVE_STR), saveFolder);
         for (std::size_t i = 0; i < std::size(names); ++i)
             EXPECT_EQ(ReadFile(saveFolder + "/" + names[i].used), std::to_string(i)) << names[i].used;
@@ -850,7 +853,7 @@ TEST_F(ChatFileReceiverTest, AnExistingFileIsReplacedOnlyWhenTheUserAgreed)
     // The automatic receive takes a free name and replaces nothing.
     settings.AutoRecvFile = 1;
     settings.AutoRecvPath = 0;
-    const std::string autoFolder = receiver.MakeAutoRecvFolder(0);
+    const std::string autoFolder = autoRule.MakeFolder(0);
     std::ofstream(autoFolder + "/a") << "old";
     CannedSender automatic({""});
     ASSERT_EQ(Offer(automatic, "0:a:5:5f5e1000:1:\a"), 1);
@@ -873,7 +876,7 @@ TEST_F(ChatFileReceiverTest, ALinkWhereTheSendersFolderGoesIsNotFollowed)
     EXPECT_TRUE(std::filesystem::is_empty(folder + "/elsewhere"));
     EXPECT_EQ(window.autoStarted, 0);
     EXPECT_TRUE(sender.requests.empty());
-    ASSERT_EQ(receiver.m_recvRows.size(), 1u);
+    ASSERT_EQ(receiver.Rows().size(), 1u);
     ASSERT_FALSE(window.lines.empty());
     EXPECT_NE(window.lines.back().find("无法创建自动接收文件的文件夹"), std::string::npos);
 }
@@ -907,10 +910,10 @@ TEST_F(ChatFileReceiverTest, RepeatedOffersShareTheSendersHourlyBound)
     settings.AutoRecvFile = 1;
     settings.AutoRecvPath = 0;
     settings.AutoRecvMaxFiles = 2;
-    const std::string autoFolder = receiver.MakeAutoRecvFolder(0);
+    const std::string autoFolder = autoRule.MakeFolder(0);
     const auto rejectAll = [this] {
         receiver.RejectAllFiles(FALSE);
-        ASSERT_TRUE(receiver.m_recvRows.empty());
+        ASSERT_TRUE(receiver.Rows().empty());
     };
 
     CannedSender failing({"only part"}, true);
@@ -938,7 +941,7 @@ TEST_F(ChatFileReceiverTest, RepeatedOffersShareTheSendersHourlyBound)
         if (offer.received) continue;
         ASSERT_FALSE(window.lines.empty());
         EXPECT_NE(window.lines.back().find("请手动接收"), std::string::npos);
-        EXPECT_EQ(receiver.m_recvRows.size(), 1u);
+        EXPECT_EQ(receiver.Rows().size(), 1u);
         rejectAll();
     }
 }
