@@ -7,6 +7,7 @@
 #include "net/packet.h"
 
 #include <cerrno>
+#include <optional>
 
 namespace {
 
