@@ -3,6 +3,7 @@
 
 #include "app/engine_shell_access.h"
 #include "net/msg_engine.h"
+#include "net/remote_sessions.h"
 #include "platform/text_encoding.h"
 #include "transfer/remote_view_dlg.h"
 #include "transfer/remote_viewer_input.h"
@@ -23,9 +24,7 @@ void RemoteViewerLaunch::Open(const std::string& title, DWORD address, UINT port
     // it only while the shell still holds it.
     const EngineShellAccess& engines = m_engines;
     m_view->stillViewing = [&engines, opener, address] {
-        if (engines.Engine() != opener) return false;
-        const Negotiation& viewer = opener->Remote().m_states.viewer;
-        return viewer.state != 0 && viewer.address == address;
+        return engines.Engine() == opener && opener->ViewerWatches(address);
     };
     // Once the engine is ending it has told the peer already, and no chat window may open any more.
     m_view->onEnded = [&engines, opener](DWORD ended) {

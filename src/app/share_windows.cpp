@@ -7,6 +7,7 @@
 #include "net/message_commands.h"
 #include "net/msg_engine.h"
 #include "net/msg_manager.h"
+#include "platform/message_box.h"
 #include "transfer/my_shares_dlg.h"
 #include "transfer/peer_shares_dlg.h"
 #include "transfer/public_shares_dlg.h"

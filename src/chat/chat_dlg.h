@@ -198,7 +198,7 @@ public:
 
     // Engine links.
     const CBuddyList* m_pBuddyList = nullptr;
-    RemoteNegotiation* m_pRemote = nullptr;
+    RemoteSessions* m_pRemote = nullptr;
     std::function<SourceClass(const HostId&)> m_classOfSource;  // of the engine attached
     MessageHook* m_pMessageHook = nullptr;
     CFileShareManager* m_pFileShareManager = nullptr;

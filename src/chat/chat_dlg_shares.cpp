@@ -7,7 +7,7 @@
 #include "net/host_display_text.h"
 #include "net/message_commands.h"
 #include "net/msg_manager.h"
-#include "net/share_answers.h"
+#include "net/peer_share_request.h"
 #include "platform/message_box.h"
 
 void CChatDlg::SetShareRequest(DWORD request)

@@ -13,7 +13,7 @@
 
 class CMsgManager;
 class CSettings;
-class RemoteNegotiation;
+class RemoteSessions;
 class VoiceHandler;
 struct BuddyRecord;
 
@@ -36,7 +36,7 @@ public:
 };
 
 struct FeatureRequestContext {
-    RemoteNegotiation* remote = nullptr;
+    RemoteSessions* remote = nullptr;
     CMsgManager* manager = nullptr;
     const CSettings* settings = nullptr;
     BuddyRecord* peer = nullptr;

@@ -13,7 +13,7 @@
 #include "net/font_tag.h"
 #include "net/list_update_count.h"
 #include "net/message_commands.h"
-#include "net/send_job_wnd.h"
+#include "net/send_job_order.h"
 #include "platform/message_box.h"
 
 #include <QSignalBlocker>
@@ -107,26 +107,23 @@ bool CMultiChatDlg::SendToChatWindows(const std::vector<BuddyRecord*>& recipient
 bool CMultiChatDlg::SendThroughJob(const std::vector<BuddyRecord*>& recipients, const std::string& text,
                                    const std::vector<DroppedFile>& files, const std::vector<DWORD>& pictureIds)
 {
-    CSendJobWnd* job = m_engine.startSendJob(recipients);
     bool withPictures = false;
     for (BuddyRecord* buddy : recipients) {
         if (!pictureIds.empty() && TakesPictures(*buddy)) withPictures = true;
     }
-    std::vector<std::string> paths;
-    for (const DroppedFile& file : files) paths.push_back(file.path);
-    job->m_nFinishedHalves = withPictures ? 0 : 1;
-    job->m_strSealedGist = MessageGist(text, kReadNoticeGistBytes);
     // The job sends the body as written: no font trailer goes to three or more.
-    if (!job->SendText(text, paths, TRUE, withPictures ? TRUE : FALSE, FALSE, FALSE)) {
-        // A refused job never ends by itself: it goes at once.
-        m_engine.dropSendJob(job);
-        return false;
-    }
-    if (!withPictures) return true;
+    SendJobOrder order;
+    order.text = text;
+    for (const DroppedFile& file : files) order.filePaths.push_back(file.path);
+    order.several = TRUE;
+    order.sealedGist = MessageGist(text, kReadNoticeGistBytes);
     InputBoxPictures pictures([this](DWORD id, BOOL* animated) { return m_editInput.FindPicture(id, animated); },
                               m_pSettings);
-    job->SendPictures(pictureIds, &pictures);
-    return true;
+    if (withPictures) {
+        order.pictureIds = pictureIds;
+        order.pictures = &pictures;
+    }
+    return m_engine.sendThroughJob(recipients, order);
 }
 
 void CMultiChatDlg::OnSendPictureFile()

@@ -8,16 +8,15 @@
 #include <vector>
 
 class CMsgEngine;
-class CSendJobWnd;
+struct SendJobOrder;
 
 struct MultiChatEngineContext {
     // The engine's objects as they stand: the window's own, and those it attaches the one-to-one
     // windows it sends through with.
     std::function<ChatEngineContext()> chatContext;
-    // A send job to three or more recipients, run by the engine's window, which deletes it when it
-    // ends; one that refuses to send is deleted at once with dropSendJob.
-    std::function<CSendJobWnd*(const std::vector<BuddyRecord*>& recipients)> startSendJob;
-    std::function<void(CSendJobWnd* job)> dropSendJob;
+    // A message to three or more recipients, sent through a send job of the engine's (false when the
+    // job refused to send).
+    std::function<bool(const std::vector<BuddyRecord*>& recipients, const SendJobOrder& order)> sendThroughJob;
 
     bool HasEngine() const { return static_cast<bool>(chatContext); }
 };

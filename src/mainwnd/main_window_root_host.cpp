@@ -1,14 +1,14 @@
 #include "mainwnd/main_window_root_host.h"
 
+#include "common/ip_address_text.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
-#include "common/ip_address_text.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/plugin_user_pick.h"
 #include "net/msg_engine.h"
 #include "net/msg_manager.h"
-#include "net/send_job_wnd.h"
+#include "net/send_job_order.h"
 #include "plugins/tk_root.h"
 
 #include <arpa/inet.h>
@@ -67,12 +67,12 @@ bool MainWindowRootHost::SendPluginMessage(const std::vector<BuddyRecord*>& reci
 {
     CBuddyPanelDlg* panel = m_window.BuddyPanel();
     if (panel == nullptr || panel->GetSafeHwnd() == nullptr || panel->Manager() == nullptr) return false;
-    CSendJobWnd* job = StartSendJob(panel->Engine(), recipients);
-    job->m_nFinishedHalves = 1;  // no pictures follow
-    if (job->SendText(text, files, several ? TRUE : FALSE, FALSE, FALSE, TRUE)) return true;
-    // A refused job never ends by itself: it goes at once.
-    panel->Engine().DeleteFinishedJob(job);
-    return false;
+    SendJobOrder order;
+    order.text = text;
+    order.filePaths = files;
+    order.several = several ? TRUE : FALSE;
+    order.fromPlugin = TRUE;
+    return panel->Engine().SendThroughJob(recipients, order) != FALSE;
 }
 
 HRESULT MainWindowRootHost::SelectUsers(const std::string& title, const std::string& preset,

@@ -11,7 +11,7 @@ class CBuddyList;
 class CSettings;
 class MessageHook;
 class CFileShareManager;
-class RemoteNegotiation;
+class RemoteSessions;
 
 struct ChatEngineContext {
     CMsgManager* manager = nullptr;
@@ -19,7 +19,7 @@ struct ChatEngineContext {
     CSettings* settings = nullptr;
     MessageHook* hook = nullptr;
     CFileShareManager* shares = nullptr;  // a window is counted as attached once it has them
-    RemoteNegotiation* remote = nullptr;   // the remote sessions' negotiations, for the request buttons
+    RemoteSessions* remote = nullptr;     // the remote sessions' negotiations, for the request buttons
     // The class of what a host makes a window hold (CMsgEngine::ClassOfSource); read on the window's thread.
     std::function<SourceClass(const HostId&)> classOfSource;
 };

@@ -16,9 +16,7 @@
 #include "net/notify_sounds.h"
 #include "net/packet.h"
 #include "net/place_checks.h"
-#include "net/remote_negotiation.h"
 #include "net/request_rate.h"
-#include "net/share_answers.h"
 #include "net/source_ledger.h"
 #include "platform/message_window.h"
 #include "platform/net_interfaces.h"
@@ -37,13 +35,18 @@ class CSettings;
 class CMsgManager;
 class CFileShareManager;
 class CSendJobWnd;
+struct SendJobEngineLinks;
+struct SendJobOrder;
 class MessageHook;
+class RemoteSessions;
 // The engine's inside (net/engine/).
 class HostListPeers;
 class HostListRoom;
 class PeerRequests;
+class RemoteNegotiation;
 class ReceivedPacketRecords;
 class SharePasswordGuard;
+class SharePasswordPrompts;
 class ShareWalks;
 class WaitingDatagrams;
 enum class SharePasswordVerdict;
@@ -110,14 +113,16 @@ public:
     // What the later subsystems registered (see the handlers' accessors below).
     EngineHandlers& Handlers() { return m_handlers; }
     const EngineHandlers& Handlers() const { return m_handlers; }
-    // Remote assistance, remote control and voice requests, with their negotiation states.
-    RemoteNegotiation& Remote() { return m_remote; }
+    // Remote assistance, remote control and voice requests, with their negotiation states: what the
+    // windows see of them, and the negotiations that the dispatcher hands the requests.
+    RemoteSessions& Remote();
+    RemoteNegotiation& Negotiations() { return *m_remote; }
+    // The remote viewer's peer at address still lets it view.
+    bool ViewerWatches(DWORD address) const;
     // Personal texts and pictures, typing, shakes: the requests peers make of this host.
     PeerRequests& Requests() { return *m_peerRequests; }
     // The running send jobs (CSendJobWnd objects, newest at the head).
     CNodeList& SendJobs() { return m_sendJobs; }
-    // The user's prompts for peers' share passwords.
-    SharePasswordPrompts& PasswordPrompts() { return m_sharePasswordPrompts; }
     // The marks that only the windows know (group rooms, conversations the user opened), set by the
     // shell; with the host list and the memo entries they tell a source's class for every bound of
     // what peers make the program hold (net/source_ledger.h).
@@ -253,6 +258,12 @@ public:
     void OnGetPubKey(const MsgPacket* packet);
     void OnAnsPubKey(const MsgPacket* packet);
     BOOL DecryptMessage(char* body, int room);
+    // Sends the message to the recipients through a new send job, which the engine's window deletes
+    // when it has finished; FALSE when the job refused to send (told the user) and went at once.
+    BOOL SendThroughJob(const std::vector<BuddyRecord*>& recipients, const SendJobOrder& order);
+    // A new send job to the recipients, registered with the running jobs, and what a job uses of the engine.
+    CSendJobWnd* StartSendJob(const std::vector<BuddyRecord*>& recipients);
+    SendJobEngineLinks SendJobLinks();
     void DeleteFinishedJob(CSendJobWnd* job);
 
     // Received chat messages, receipts and read notices (src/net/engine/receive_message.cpp,
@@ -454,12 +465,12 @@ private:
     std::map<std::string, std::vector<std::uint64_t>> m_besideAtExit;
     bool m_emptyingHostList = false;
     NotifySounds m_notifySounds;
-    RemoteNegotiation m_remote{*this};
+    std::unique_ptr<RemoteNegotiation> m_remote;
     // Personal texts and pictures, typing, shakes.
     std::unique_ptr<PeerRequests> m_peerRequests;
     CBuddyList m_buddyList;
     std::function<bool(const HostId&)> m_markedByUser;
-    SharePasswordPrompts m_sharePasswordPrompts;  // the user's prompts for peers' share passwords
+    std::unique_ptr<SharePasswordPrompts> m_sharePasswordPrompts;  // the user's prompts for peers' share passwords
     DWORD m_dwLastRefreshTime = 0;  // local seconds of the last accepted refresh
     RequestRate m_shareWork{kShareWorkMsPerPeriod, kShareWorkPeriodMs, 1024};
     RequestRate m_shareWorkTold{1, kShareWorkPeriodMs, 1024};  // the lines that tell why, per address

@@ -1,5 +1,5 @@
 #include "common/string_helpers.h"
-#include "net/engine/line_ends.h"
+#include "net/line_ends.h"
 #include "net/packet.h"
 
 #include <algorithm>

@@ -14,7 +14,7 @@ class CMsgManager;
 class CSettings;
 class EnginePort;
 class MessageWindow;
-class RemoteNegotiation;
+class RemoteSessions;
 
 // The engine's port as it stands when a companion asks.
 using EnginePortLink = std::function<EnginePort&()>;
@@ -33,7 +33,7 @@ struct FileServerContext {
 // The remote assistance's server: where it reports, and whether its session is still granted.
 struct AssistServiceContext {
     const MessageWindow& engineWindow;
-    const RemoteNegotiation& remote;
+    const RemoteSessions& remote;
 };
 
 // Voice calls: the request sent and resent, the peer's name and chat window, the negotiation's state.
@@ -41,7 +41,7 @@ struct VoiceCallsContext {
     CSettings* const& settings;
     CMsgManager* const& manager;
     const CBuddyList& hosts;
-    RemoteNegotiation& remote;
+    RemoteSessions& remote;
     EnginePortLink port;
 };
 

@@ -1,6 +1,6 @@
 #include "transfer/remote_assist_service.h"
 
-#include "net/remote_negotiation.h"
+#include "net/remote_sessions.h"
 #include "platform/message_window.h"
 #include "transfer/remote_assist_frames.h"
 #include "transfer/remote_assist_server.h"
@@ -39,7 +39,7 @@ BOOL CRemoteAssistService::StartAssistServer(DWORD viewerAddress)
     auto server = std::make_unique<CRemoteAssistServer>(kAssistServerPort);
     server->notifyWindow = m_engine.engineWindow.GetSafeHwnd();
     server->supporterAddress = viewerAddress;
-    const RemoteNegotiation& remote = m_engine.remote;
+    const RemoteSessions& remote = m_engine.remote;
     server->serving = [&remote, viewerAddress] { return remote.AssistServing(viewerAddress) != FALSE; };
     server->controlGranted = [&remote, viewerAddress] { return remote.AssistControlGranted(viewerAddress) != FALSE; };
     // Listening before the viewer is told to connect, so that its first connect finds the port open.

@@ -10,7 +10,7 @@
 #include "net/host_display_text.h"
 #include "net/message_commands.h"
 #include "net/msg_manager.h"
-#include "net/remote_negotiation.h"
+#include "net/remote_sessions.h"
 #include "platform/sound_output.h"
 
 #include <arpa/inet.h>

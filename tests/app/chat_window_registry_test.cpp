@@ -2,8 +2,8 @@
 // news link, the request for the peer's personal text), and the registry's small helpers.
 #include "mainwnd/tray_main_dlg_fixture.h"
 #include "net/buddy_order.h"
+#include "net/engine/send_job_wnd.h"
 #include "net/message_commands.h"
-#include "net/send_job_wnd.h"
 #include "platform/message_box.h"
 #include "support/keyed_settings.h"
 #include "support/pump_events.h"
@@ -313,7 +313,8 @@ TEST_F(ChatWindowRegistryTest, AKeyAnswerThatCannotBeUsedLeavesNoSendStateToBeFr
         } else {
             job = new CSendJobWnd;
             job->CreateWindowHandle();
-            job->Prepare(&manager, &engine.Hosts(), &settings, nullptr, nullptr, nullptr, engine.GetSafeHwnd());
+            job->Prepare(&manager, &engine.Hosts(), &settings, nullptr, nullptr, nullptr, engine.GetSafeHwnd(),
+                         engine.SendJobLinks());
             engine.SendJobs().AddHead(job);
             job->AddRecipient(li);
             job->CreateRecipientStates(1);

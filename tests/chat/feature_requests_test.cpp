@@ -1,7 +1,7 @@
 #include "chat/feature_requests.h"
 
 #include "net/host_display_text.h"
-#include "net/remote_negotiation.h"
+#include "net/remote_sessions.h"
 #include "platform/message_box.h"
 #include "support/engine_fixture.h"
 

@@ -1,7 +1,7 @@
 #include "chat_window_recorder.h"
-#include "chat/message_body.h"
 #include "app/messenger_app.h"
-#include "net/send_job_wnd.h"
+#include "chat/message_body.h"
+#include "net/engine/send_job_wnd.h"
 #include "panel_engine_fixture.h"
 #include "platform/message_box.h"
 
@@ -73,7 +73,7 @@ protected:
         auto* job = new CSendJobWnd;
         job->CreateWindowHandle();
         job->Prepare(manager.get(), &engine->Hosts(), &settings, nullptr, nullptr, nullptr,
-                     engine->GetSafeHwnd());
+                     engine->GetSafeHwnd(), engine->SendJobLinks());
         engine->SendJobs().AddHead(job);
         job->AddRecipient(engine->Hosts().FindByAddress(&sender));
         job->CreateRecipientStates(1);

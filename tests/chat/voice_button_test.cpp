@@ -4,6 +4,7 @@
 
 #include "net/host_display_text.h"
 #include "net/message_commands.h"
+#include "net/remote_sessions.h"
 #include "platform/message_box.h"
 #include "transfer/voice_calls_fixture.h"
 

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the datagram parser as one received datagram, then runs the line-end
 // conversions over the parsed body.
-#include "net/engine/line_ends.h"
+#include "net/line_ends.h"
 #include "net/packet.h"
 
 #include <algorithm>

@@ -13,6 +13,7 @@
 #include "listed_peer.h"
 #include "net/message_commands.h"
 #include "net/msg_manager.h"
+#include "net/remote_sessions.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

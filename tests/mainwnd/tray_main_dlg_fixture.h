@@ -10,6 +10,7 @@
 #include "mainwnd/main_window_tray.h"
 #include "media/screen_capture_dlg.h"
 #include "net/msg_engine.h"
+#include "platform/message_box.h"
 #include "recording_tray_shell.h"
 #include "support/panel_in_shell.h"
 #include "support/panel_over_test_engine.h"

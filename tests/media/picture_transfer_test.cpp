@@ -1,20 +1,20 @@
 #include "media/picture_preparation.h"
-#include "media/picture_receiver.h"
-#include "media/head_photos.h"
 #include "media/group_picture_window.h"
+#include "media/head_photos.h"
+#include "media/picture_receiver.h"
 #include "net/buddy_identity.h"
 
 #include "common/bitmap_files.h"
 #include "common/packed_dib.h"
 #include "common/picture_files.h"
-#include "net/send_job_wnd.h"
-#include "transfer/screen_image_coding.h"
+#include "net/engine/send_job_wnd.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
 #include "support/engine_fixture.h"
 #include "support/fake_chat_endpoint.h"
 #include "support/pump_events.h"
 #include "support/test_folder.h"
-#include "platform/clock.h"
-#include "platform/file_system.h"
+#include "transfer/screen_image_coding.h"
 
 #include <gtest/gtest.h>
 

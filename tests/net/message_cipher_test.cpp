@@ -1,7 +1,7 @@
 #include "net/message_cipher.h"
 
 #include "common/hex_text.h"
-#include "net/engine/encrypted_message_body.h"
+#include "net/encrypted_message_body.h"
 #include "net/packet.h"
 #include "platform/message_box.h"
 #include "support/keyed_settings.h"

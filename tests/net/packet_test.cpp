@@ -1,7 +1,7 @@
 #include "net/packet.h"
 
-#include "net/engine/line_ends.h"
 #include "net/engine/received_packet_records.h"
+#include "net/line_ends.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "net/remote_negotiation.h"
+#include "net/engine/remote_negotiation.h"
 
 #include "platform/clock.h"
 #include "platform/message_box.h"
@@ -121,7 +121,7 @@ protected:
             std::deque<int> answers(step.answers.begin(), step.answers.end());
             SetPromptScript([&](const PromptRecord& prompt) {
                 asked.push_back(prompt);
-                if (step.duringQuestion) step.duringQuestion(engine->Remote().m_states);
+                if (step.duringQuestion) step.duringQuestion(engine->Negotiations().m_states);
                 if (answers.empty()) {
                     ADD_FAILURE() << "an unexpected question: " << prompt.caption;
                     return IDNO;
@@ -154,7 +154,7 @@ protected:
 
     States CurrentStates() const
     {
-        const RemoteNegotiationStates& s = engine->Remote().m_states;
+        const RemoteNegotiationStates& s = engine->Negotiations().m_states;
         return {s.assist.state, s.control.state, s.viewer.state, s.voiceRequest.state, s.voiceAccept.state};
     }
 
@@ -268,10 +268,10 @@ TEST_F(RemoteNegotiationTest, NegotiationTable)
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         clock.AdvanceMs(RemoteNegotiation::kQuestionPeriodMs);  // each case with the full rate
-        engine->Remote().m_states = RemoteNegotiationStates();
+        engine->Negotiations().m_states = RemoteNegotiationStates();
         engine->sessions.clear();
         sound.present = true;
-        c.setup(engine->Remote().m_states, sound);
+        c.setup(engine->Negotiations().m_states, sound);
         Run(c.steps);
         EXPECT_EQ(CurrentStates(), c.states);
         EXPECT_EQ(engine->sessions, c.sessions);
@@ -290,8 +290,8 @@ TEST_F(RemoteNegotiationTest, QuestionsNoticesAndButtonsShowThePeer)
     EXPECT_EQ(chat.notices, std::vector<std::string>{"您同意了对方协助请求，等待对方再次同意..."});
     EXPECT_EQ(chat.colours, std::vector<COLORREF>{kNoticeLineColor});
 
-    engine->Remote().m_states.assist.Begin(0xb0, kB);
-    engine->Remote().m_states.control.Begin(0xb5, kB);
+    engine->Negotiations().m_states.assist.Begin(0xb0, kB);
+    engine->Negotiations().m_states.control.Begin(0xb5, kB);
     Run({{kPeerB, 0xbb, {}, {}}});
     FakeChatEndpoint& asker = ChatOf(kPeerB);
     EXPECT_EQ(asker.notices, std::vector<std::string>{"对方正在远程协助中，请稍候重试！"});
@@ -307,8 +307,8 @@ TEST_F(RemoteNegotiationTest, ARequestFromAHostNotInTheListIsRefusedNotDelivered
     engine->DeleteAllBuddies();
     Run({{kPeerA, 0xb0, {}, {0xb2}}, {kPeerA, 0xa0, {}, {0xa3}}});
     EXPECT_EQ(CurrentStates(), (States{0, 0, 0, 0, 0}));
-    EXPECT_FALSE(engine->Remote().IsAsking(QuestionKind::kAssistRequest));
-    EXPECT_FALSE(engine->Remote().IsAsking(QuestionKind::kVoiceRequest));
+    EXPECT_FALSE(engine->Negotiations().IsAsking(QuestionKind::kAssistRequest));
+    EXPECT_FALSE(engine->Negotiations().IsAsking(QuestionKind::kVoiceRequest));
 }
 
 // Questions wait for the user without holding up the datagrams: while one is open, another peer's
@@ -328,7 +328,7 @@ TEST_F(RemoteNegotiationTest, OneQuestionOfAKindIsOpenAtATime)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         clock.AdvanceMs(RemoteNegotiation::kQuestionPeriodMs);
-        engine->Remote().m_states = RemoteNegotiationStates();
+        engine->Negotiations().m_states = RemoteNegotiationStates();
         int asked = 0;
         SetPromptScript([&](const PromptRecord&) {
             ++asked;
@@ -337,7 +337,7 @@ TEST_F(RemoteNegotiationTest, OneQuestionOfAKindIsOpenAtATime)
         manager->sent.clear();
         Deliver(Datagram(c.request), kPeerA);
         EXPECT_EQ(SentCommands(kPeerA), std::vector<DWORD>{c.delivered});
-        EXPECT_TRUE(engine->Remote().IsAsking(c.request == 0xb0 ? QuestionKind::kAssistRequest
+        EXPECT_TRUE(engine->Negotiations().IsAsking(c.request == 0xb0 ? QuestionKind::kAssistRequest
                                                                 : QuestionKind::kVoiceRequest));
         Deliver(Datagram(c.request), kPeerB);
         EXPECT_EQ(SentCommands(kPeerB), std::vector<DWORD>{c.busy});
@@ -460,16 +460,16 @@ TEST_F(RemoteNegotiationTest, EveryEndOfASessionLetsTheNextRequestThrough)
         SCOPED_TRACE(c.name);
         clock.AdvanceMs(RemoteNegotiation::kQuestionPeriodMs);
         ListPeers();
-        engine->Remote().m_states = RemoteNegotiationStates();
+        engine->Negotiations().m_states = RemoteNegotiationStates();
         const bool assisted = c.start.front().command == 0xba;
-        if (assisted) engine->Remote().m_states.assist.Begin(0xb0, kA);
+        if (assisted) engine->Negotiations().m_states.assist.Begin(0xb0, kA);
         ChatOf(kPeerA).progress.clear();
         Run(c.start);
         ASSERT_NE(CurrentStates(), (States{0, 0, 0, 0, 0}));
         // The assisted user's window shows the session running until it ends, however it ends.
         EXPECT_EQ(ChatOf(kPeerA).progress, assisted ? std::vector<BOOL>{TRUE} : std::vector<BOOL>{});
         engine->sessions.clear();
-        c.end(engine->Remote(), [this](DWORD command) { Deliver(Datagram(command), kPeerA); });
+        c.end(engine->Negotiations(), [this](DWORD command) { Deliver(Datagram(command), kPeerA); });
         EXPECT_EQ(SentCommands(kPeerA), c.sentToA);
         EXPECT_EQ(CurrentStates(), (States{0, 0, 0, 0, 0}));
         if (assisted) EXPECT_EQ(ChatOf(kPeerA).progress.back(), FALSE);
@@ -497,17 +497,17 @@ namespace {
 // of an earlier session that ends late leaves the session now running alone.
 TEST_F(RemoteNegotiationTest, TheViewersEndIsToldInTheChatAndOnlyEndsItsOwnSession)
 {
-    engine->Remote().m_states.viewer.Begin(0xb3, kA);
-    engine->Remote().OnViewerClosed(inet_addr(kPeerA));
+    engine->Negotiations().m_states.viewer.Begin(0xb3, kA);
+    engine->Negotiations().OnViewerClosed(inet_addr(kPeerA));
     EXPECT_EQ(SentCommands(kPeerA), std::vector<DWORD>{0xb4});
     EXPECT_EQ(ChatOf(kPeerA).notices.back(), "退出远程协助.");
 
-    engine->Remote().OnViewerClosed(inet_addr(kPeerA));  // the asker had ended it already
+    engine->Negotiations().OnViewerClosed(inet_addr(kPeerA));  // the asker had ended it already
     EXPECT_TRUE(SentCommands(kPeerA).empty());
     EXPECT_EQ(ChatOf(kPeerA).notices.size(), 2u);
 
-    engine->Remote().m_states.viewer.Begin(0xb3, kB);
-    engine->Remote().OnViewerClosed(inet_addr(kPeerA));
+    engine->Negotiations().m_states.viewer.Begin(0xb3, kB);
+    engine->Negotiations().OnViewerClosed(inet_addr(kPeerA));
     EXPECT_EQ(CurrentStates(), (States{0, 0, 0xb3, 0, 0}));
     EXPECT_TRUE(manager->sent.empty());
 }
@@ -522,21 +522,21 @@ TEST_F(RemoteNegotiationTest, AnAssistanceThatEndsTakesItsOpenConfirmationBack)
         std::function<void()> end;
         std::vector<std::string> notices;
     } cases[] = {
-        {"the user cancels", [this] { engine->Remote().EndAssist(); }, {}},
+        {"the user cancels", [this] { engine->Negotiations().EndAssist(); }, {}},
         {"the helper cancels", [this] { Deliver(Datagram(0xb4), kPeerA); }, {"对方取消了这次远程协助请求。"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        engine->Remote().m_states = RemoteNegotiationStates();
+        engine->Negotiations().m_states = RemoteNegotiationStates();
         engine->sessions.clear();
         engine->chats.erase(inet_addr(kPeerA));
-        engine->Remote().m_states.assist.Begin(0xba, kA);
+        engine->Negotiations().m_states.assist.Begin(0xba, kA);
         SetPromptScript([](const PromptRecord&) { return IDYES; });
         Deliver(Datagram(0xb1), kPeerA);
-        EXPECT_TRUE(engine->Remote().IsAsking(QuestionKind::kAssistAgreed));
+        EXPECT_TRUE(engine->Negotiations().IsAsking(QuestionKind::kAssistAgreed));
         c.end();
         QCoreApplication::processEvents();  // where the yes would arrive
-        EXPECT_FALSE(engine->Remote().IsAsking(QuestionKind::kAssistAgreed));
+        EXPECT_FALSE(engine->Negotiations().IsAsking(QuestionKind::kAssistAgreed));
         EXPECT_TRUE(SentCommands(kPeerA).empty());
         EXPECT_EQ(CurrentStates(), (States{0, 0, 0, 0, 0}));
         for (const std::string& session : engine->sessions) EXPECT_EQ(session, "assist server stopped");
@@ -572,24 +572,24 @@ TEST_F(RemoteNegotiationTest, BothSidesReadWhoEndedARunningAssistance)
         SCOPED_TRACE(c.name);
         clock.AdvanceMs(RemoteNegotiation::kQuestionPeriodMs);  // each session with the full rate
         ListPeers();
-        engine->Remote().m_states = RemoteNegotiationStates();
+        engine->Negotiations().m_states = RemoteNegotiationStates();
         engine->chats.erase(inet_addr(kPeerA));
-        engine->Remote().m_states.assist.Begin(0xb0, kA);
+        engine->Negotiations().m_states.assist.Begin(0xb0, kA);
         Run(kAssisted);
         EXPECT_EQ(ChatOf(kPeerA).buttons[RequestButton::kAssist].caption, "取消协助");
-        c.end(engine->Remote());
+        c.end(engine->Negotiations());
         EXPECT_EQ(ChatOf(kPeerA).notices.back(), c.notice);
         EXPECT_EQ(ChatOf(kPeerA).buttons[RequestButton::kAssist].caption, "远程协助");
         // The other report of the same end, arriving second, adds nothing.
         Deliver(Datagram(0xb4), kPeerA);
-        engine->Remote().OnAssistLinkEnded(inet_addr(kPeerA), TRUE);
+        engine->Negotiations().OnAssistLinkEnded(inet_addr(kPeerA), TRUE);
         EXPECT_EQ(ChatOf(kPeerA).notices.back(), c.notice);
     }
 
     // The helper's side: the confirmation shows the session running, the asker's end is told as one.
     clock.AdvanceMs(RemoteNegotiation::kQuestionPeriodMs);
     ListPeers();
-    engine->Remote().m_states = RemoteNegotiationStates();
+    engine->Negotiations().m_states = RemoteNegotiationStates();
     engine->chats.erase(inet_addr(kPeerA));
     Run(kViewing);
     FakeChatEndpoint& helper = ChatOf(kPeerA);

@@ -2,7 +2,7 @@
 
 #include "common/settings.h"
 #include "net/msg_manager.h"
-#include "net/engine/public_key_blob.h"
+#include "net/public_key_blob.h"
 #include "platform/clock.h"
 #include "platform/crypto_provider.h"
 #include "platform/file_system.h"

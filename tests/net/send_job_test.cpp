@@ -1,7 +1,7 @@
 #include "net/list_update_count.h"
+#include "net/engine/send_job_wnd.h"
 #include "net/message_cipher.h"
 #include "net/message_commands.h"
-#include "net/send_job_wnd.h"
 #include "platform/message_box.h"
 #include "support/engine_fixture.h"
 #include "support/keyed_settings.h"
@@ -77,7 +77,8 @@ protected:
         auto* job = new CSendJobWnd;
         job->CreateWindowHandle();
         job->Prepare(manager.get(), &engine->Hosts(), &settings, nullptr, nullptr, nullptr,
-                     jobOwner != nullptr ? jobOwner : owner.GetSafeHwnd());
+                     jobOwner != nullptr ? jobOwner : owner.GetSafeHwnd(),
+                     jobOwner == engine->GetSafeHwnd() ? engine->SendJobLinks() : SendJobEngineLinks{});
         engine->SendJobs().AddHead(job);
         for (BuddyRecord* buddy : recipients)
             job->AddRecipient(buddy);

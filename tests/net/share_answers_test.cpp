@@ -1,7 +1,8 @@
-#include "net/share_answers.h"
+#include "net/engine/share_answers.h"
 
 #include "common/share_password.h"
 #include "net/packet_texts.h"
+#include "net/peer_share_request.h"
 #include "net/engine/share_password_guard.h"
 #include "platform/message_box.h"
 

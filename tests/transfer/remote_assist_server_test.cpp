@@ -1,7 +1,7 @@
 #include "transfer/remote_assist_server.h"
 
 #include "common/packed_dib.h"
-#include "net/remote_negotiation.h"
+#include "net/remote_sessions.h"
 #include "platform/message_window.h"
 #include "support/fake_remote_desktop.h"
 #include "support/pump_events.h"

@@ -2,6 +2,7 @@
 // An engine with fake chat windows and a sound device, and voice calls over fake devices, registered as
 // its voice handler, toward the peer kPeer, whose datagrams the engine records.
 #include "fake_wave_devices.h"
+#include "net/engine/remote_negotiation.h"
 #include "support/chat_request_fakes.h"
 #include "support/engine_fixture.h"
 #include "transfer/voice_calls.h"
@@ -53,7 +54,7 @@ protected:
     void Receive(const char* from, DWORD command)
     {
         const MsgPacket packet = PacketFrom("peer", from, from, command, "");
-        engine->Remote().OnRequest(&packet);
+        engine->Negotiations().OnRequest(&packet);
     }
     std::vector<DWORD> Sent()
     {

@@ -2,6 +2,7 @@
 #include "net/engine/host_list_bounds.h"
 #include "net/engine/peer_requests.h"
 #include "net/engine/received_packet_records.h"
+#include "net/engine/remote_negotiation.h"
 #include "net/engine/waiting_datagrams.h"
 #include "net/message_commands.h"
 #include "net/msg_engine.h"
@@ -76,8 +77,8 @@ constexpr CommandRow kCommandTable[] = {
     {kCommandGetFolderFiles, kCommandGetFolderFiles, [](CMsgEngine& e, const MsgPacket& p) { e.OnShareRequest(&p); }, false, true, true},
     {kCommandGetFolderListingWithFiles, kCommandGetFolderListingWithFiles, [](CMsgEngine& e, const MsgPacket& p) { ReplyFolderListing(e, p, TRUE); }, false, false, true},
     {kCommandAnsFolderListing, kCommandAnsFolderListing, [](CMsgEngine& e, const MsgPacket& p) { e.OnShareRequest(&p); }, false, false, true},
-    {kCommandVoiceRequest, kCommandVoiceNoLongerWaits, [](CMsgEngine& e, const MsgPacket& p) { e.Remote().OnRequest(&p); }, false, false, true},
-    {kCommandAssistRequest, kCommandControlDelivered, [](CMsgEngine& e, const MsgPacket& p) { e.Remote().OnRequest(&p); }, false, false, true},
+    {kCommandVoiceRequest, kCommandVoiceNoLongerWaits, [](CMsgEngine& e, const MsgPacket& p) { e.Negotiations().OnRequest(&p); }, false, false, true},
+    {kCommandAssistRequest, kCommandControlDelivered, [](CMsgEngine& e, const MsgPacket& p) { e.Negotiations().OnRequest(&p); }, false, false, true},
     {kCommandPictureChunk, kCommandPictureChunk, [](CMsgEngine& e, const MsgPacket& p) { e.Media().OnRecvPictureData(&p); }, false, false, true},
     {kCommandPictureChunkAck, kCommandPictureChunkAck, [](CMsgEngine& e, const MsgPacket& p) { e.Media().OnRecvPictureAck(&p); }, false, false, true},
     {kCommandGetProgram, kCommandGetGdiPlus, [](CMsgEngine& e, const MsgPacket& p) { e.Requests().OnRequest(&p); }, false, true, true},

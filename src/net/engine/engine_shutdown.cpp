@@ -5,6 +5,7 @@
 #include "common/settings_maker_key.h"
 #include "net/engine/host_list_bounds.h"
 #include "net/engine/message_hook.h"
+#include "net/engine/remote_negotiation.h"
 #include "net/engine/share_walks.h"
 #include "net/msg_engine.h"
 #include "net/msg_manager.h"
@@ -41,7 +42,7 @@ void CMsgEngine::OnDestroy()
 
     if (m_pMsgManager != nullptr && m_pMsgManager->m_initialised && GetSafeHwnd() != nullptr) {
         // The peers of running sessions hear their end before the exit itself.
-        m_remote.EndAll();
+        m_remote->EndAll();
         BroadcastExit();
         Port().TrayCommand(TrayOperation::kRemove, nullptr);
     }

@@ -1,4 +1,5 @@
 #include "common/settings.h"
+#include "net/engine/remote_negotiation.h"
 #include "net/message_commands.h"
 #include "net/msg_engine.h"
 #include "net/msg_manager.h"
@@ -34,10 +35,10 @@ LRESULT CMsgEngine::OnSocketMessage(UINT message, WPARAM wParam, LPARAM lParam)
             OnShareWalksDone();
             return 1;
         case WM_ASSIST_STATUS:
-            m_remote.OnAssistStatus(reinterpret_cast<const char*>(wParam), static_cast<DWORD>(lParam));
+            m_remote->OnAssistStatus(reinterpret_cast<const char*>(wParam), static_cast<DWORD>(lParam));
             return 1;
         case WM_ASSIST_LINK_ENDED:
-            m_remote.OnAssistLinkEnded(static_cast<DWORD>(lParam), wParam == kAssistViewerLeft);
+            m_remote->OnAssistLinkEnded(static_cast<DWORD>(lParam), wParam == kAssistViewerLeft);
             return 1;
         default:
             return 0;

@@ -4,11 +4,11 @@
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "net/chat_endpoint.h"
+#include "net/engine/send_job_wnd.h"
 #include "net/message_cipher.h"
 #include "net/message_commands.h"
 #include "net/msg_engine.h"
 #include "net/msg_manager.h"
-#include "net/send_job_wnd.h"
 #include "platform/key_fingerprint.h"
 
 #include <cstdio>

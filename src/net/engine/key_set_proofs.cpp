@@ -1,7 +1,7 @@
 #include "net/engine/key_set_proofs.h"
 
 #include "common/error_boxes.h"
-#include "net/engine/public_key_blob.h"
+#include "net/public_key_blob.h"
 #include "platform/last_error.h"
 
 namespace {

@@ -8,6 +8,8 @@
 #include "net/engine/message_hook.h"
 #include "net/engine/peer_requests.h"
 #include "net/engine/received_packet_records.h"
+#include "net/engine/remote_negotiation.h"
+#include "net/engine/share_answers.h"
 #include "net/engine/share_password_guard.h"
 #include "net/engine/share_walks.h"
 #include "net/engine/waiting_datagrams.h"
@@ -68,7 +70,12 @@ CMsgEngine::CMsgEngine(WithoutEngine)
     : m_receivedRecords(std::make_unique<ReceivedPacketRecords>()),
       m_hostListPeers(std::make_unique<HostListPeers>()),
       m_hostRoom(std::make_unique<HostListRoom>()),
+      m_remote(std::make_unique<RemoteNegotiation>(RemoteNegotiationContext{
+          m_pMsgManager, m_buddyList, [this]() -> EnginePort& { return Port(); },
+          [this]() -> VoiceHandler& { return Voice(); },
+          [this]() -> AssistServerHandler& { return AssistServer(); }})),
       m_peerRequests(std::make_unique<PeerRequests>(*this)),
+      m_sharePasswordPrompts(std::make_unique<SharePasswordPrompts>()),
       m_sharePasswords(std::make_unique<SharePasswordGuard>()),
       m_pPort(&g_noWindows),
       m_waitingDatagrams(std::make_unique<WaitingDatagrams>())
@@ -97,7 +104,7 @@ void CMsgEngine::SetPort(EnginePort* port)
 
 ChatEngineContext CMsgEngine::ChatContext()
 {
-    return {m_pMsgManager, &m_buddyList, m_pSettings, m_pMessageHook, m_pFileShareManager, &m_remote,
+    return {m_pMsgManager, &m_buddyList, m_pSettings, m_pMessageHook, m_pFileShareManager, m_remote.get(),
             [this](const HostId& source) { return ClassOfSource(source); }};
 }
 
@@ -107,6 +114,17 @@ LocalIdentity CMsgEngine::Local() const
     const CMsgManager& manager = *m_pMsgManager;
     return {std::string(FixedFieldText(manager.m_userName)), std::string(FixedFieldText(manager.m_hostName)),
             std::string(FixedFieldText(manager.m_macText)), manager.m_localAddress, manager.m_port};
+}
+
+RemoteSessions& CMsgEngine::Remote()
+{
+    return *m_remote;
+}
+
+bool CMsgEngine::ViewerWatches(DWORD address) const
+{
+    const Negotiation& viewer = m_remote->m_states.viewer;
+    return viewer.state != 0 && viewer.address == address;
 }
 
 SourceClass CMsgEngine::ClassOfSource(const HostId& source) const

@@ -6,6 +6,7 @@
 #include "net/buddy_identity.h"
 #include "net/engine/host_list_peers.h"
 #include "net/engine/presence_texts.h"
+#include "net/engine/remote_negotiation.h"
 #include "net/engine_timers.h"
 #include "net/message_commands.h"
 #include "net/msg_engine.h"
@@ -184,7 +185,7 @@ void CMsgEngine::OnBrEntry(const MsgPacket* packet)
 void CMsgEngine::OnBrExit(const MsgPacket* packet)
 {
     Transfers().OnHostExit(packet);
-    m_remote.OnPeerLeft(*packet);
+    m_remote->OnPeerLeft(*packet);
     // An exit from where a mark holds may be forged: the place is asked before the buddy counts as gone.
     const BuddyRecord* leaving = m_buddyList.FindByAddress(packet);
     if (leaving != nullptr && m_pSettings != nullptr && MemoStandingOf(*leaving, *m_pSettings) == MemoStanding::kHolds &&

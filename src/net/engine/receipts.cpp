@@ -7,12 +7,12 @@
 #include "common/string_helpers.h"
 #include "net/buddy_notice.h"
 #include "net/chat_endpoint.h"
+#include "net/engine/send_job_wnd.h"
 #include "net/host_display_text.h"
 #include "net/message_commands.h"
 #include "net/msg_engine.h"
 #include "net/msg_manager.h"
 #include "net/packet_texts.h"
-#include "net/send_job_wnd.h"
 #include "platform/message_box.h"
 
 #include <algorithm>

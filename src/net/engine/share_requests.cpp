@@ -5,6 +5,7 @@
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "net/chat_endpoint.h"
+#include "net/engine/share_answers.h"
 #include "net/engine/share_listing.h"
 #include "net/engine/share_password_guard.h"
 #include "net/engine/share_walks.h"
@@ -12,7 +13,6 @@
 #include "net/msg_engine.h"
 #include "net/msg_manager.h"
 #include "net/packet_texts.h"
-#include "net/share_answers.h"
 #include "net/share_rules.h"
 #include "platform/clock.h"
 
@@ -127,7 +127,9 @@ void CMsgEngine::OnShareRequest(const MsgPacket* packet)
         case kCommandAnsShareList:
         case kCommandAnsPublicShares:
         case kCommandAnsFolderListing:
-            OnShareAnswer(*this, *packet);
+            OnShareAnswer({m_pSettings, m_pMsgManager, m_buddyList, *m_sharePasswordPrompts,
+                           [this]() -> EnginePort& { return Port(); }},
+                          *packet);
             return;
         default:
             return;

@@ -1,4 +1,4 @@
-#include "net/engine/encrypted_message_body.h"
+#include "net/encrypted_message_body.h"
 
 #include "common/string_helpers.h"
 

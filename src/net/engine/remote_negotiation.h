@@ -9,57 +9,31 @@
 // answer is sent when the user gives it. One question of each kind is open at a time; a request of
 // that kind from another peer meanwhile is answered busy, and every host has its requests that ask the
 // user handled only a few times in a period.
-#include "net/buddy_record.h"
+#include "net/remote_sessions.h"
 #include "net/request_rate.h"
 #include "platform/message_box.h"
 #include "platform/win_types.h"
 
 #include <array>
-#include <atomic>
 #include <functional>
 #include <string>
 
-class CMsgEngine;
+class AssistServerHandler;
+class CBuddyList;
+class CMsgManager;
 class ChatEndpoint;
+class EnginePort;
+class VoiceHandler;
 struct MsgPacket;
 
-// What the assistance server reports to the engine's window while it serves the agreed viewer: a status
-// line (wParam: a text that lives as long as the program) and the end of the link (wParam
-// kAssistViewerLeft when the viewer said it leaves, 0 when the link broke).
-constexpr UINT WM_ASSIST_STATUS = WM_USER + 191;
-constexpr UINT WM_ASSIST_LINK_ENDED = WM_USER + 193;
-constexpr WPARAM kAssistViewerLeft = 1;
-
-struct Negotiation {
-    // Read by the assistance server's thread, which serves while the assistance with its viewer runs
-    // and applies input only while control is granted.
-    std::atomic<int> state = 0;
-    std::atomic<DWORD> address = 0;  // the peer, network order
-    DWORD port = 0;
-
-    Negotiation() = default;
-    Negotiation(const Negotiation& other) : state(other.state.load()), address(other.address.load()), port(other.port) {}
-    Negotiation& operator=(const Negotiation& other)
-    {
-        state = other.state.load();
-        address = other.address.load();
-        port = other.port;
-        return *this;
-    }
-
-    void Begin(int newState, const HostId& peer);
-    void End() { *this = Negotiation(); }
-    // TRUE while a state is set with that peer.
-    BOOL IsWith(const HostId& peer) const;
-};
-
-struct RemoteNegotiationStates {
-    Negotiation assist;        // asking side: 0xb0 asked, 0xba delivered, 0xb1 connected
-    Negotiation control;       // asking side: 0xb5 asked, 0xbc delivered, 0xb8 granted by the user
-    Negotiation viewer;        // viewing side: 0xb1 agreed, 0xb3 viewing
-    Negotiation voiceRequest;  // calling side: 0xa0 asked, 0xa1 delivered
-    Negotiation voiceAccept;   // called side: 0xa2 accepted
-    BOOL controlAgreed = FALSE;  // the viewer answered 0xb6 and waits for 0xb8
+// What the negotiations use of the engine: the manager (the engine's own pointer, read at each use),
+// the host list, and the port and the handlers as they stand when asked.
+struct RemoteNegotiationContext {
+    CMsgManager* const& manager;
+    CBuddyList& hosts;
+    std::function<EnginePort&()> port;
+    std::function<VoiceHandler&()> voice;
+    std::function<AssistServerHandler&()> assistServer;
 };
 
 // The questions a negotiation puts to the user, one open at a time of each.
@@ -72,15 +46,15 @@ enum class QuestionKind : int {
     kCount
 };
 
-class RemoteNegotiation {
+class RemoteNegotiation final : public RemoteSessions {
 public:
     // Requests that ask the user, per host and period.
     static constexpr int kQuestionsPerPeriod = 5;
     static constexpr DWORD kQuestionPeriodMs = 10000;
 
-    explicit RemoteNegotiation(CMsgEngine& engine) : m_engine(engine) {}
+    explicit RemoteNegotiation(RemoteNegotiationContext engine) : m_engine(std::move(engine)) {}
     // Questions still open are taken back.
-    ~RemoteNegotiation();
+    ~RemoteNegotiation() override;
     RemoteNegotiation(const RemoteNegotiation&) = delete;
     RemoteNegotiation& operator=(const RemoteNegotiation&) = delete;
 
@@ -92,29 +66,18 @@ public:
     // The link's end says whether the viewer left or the link broke.
     void OnAssistStatus(const char* text, DWORD viewer);
     void OnAssistLinkEnded(DWORD viewer, BOOL viewerLeft);
-    // TRUE while the agreed assistance with that viewer runs, and while it may also send input: the
-    // server's rights, read from its own thread.
-    BOOL AssistServing(DWORD viewer) const;
-    BOOL AssistControlGranted(DWORD viewer) const;
-
-    // The ends of a session besides the peer's answers; each sets every state of it back to idle, so
-    // that the next request of anyone is answered normally. The user's end of the assistance asked
-    // (its server stops); the helper's end of its viewing from the chat window (the asker hears a
-    // cancel, the viewer closes on its next tick); the viewer window closed (the asker hears it with a
-    // cancel); the peer left the LAN (every negotiation with it ends); the program quits (the peers
-    // hear a cancel).
-    void EndAssist();
-    void EndViewing(const HostId& peer);
-    void OnViewerClosed(DWORD address);
+    BOOL AssistServing(DWORD viewer) const override;
+    BOOL AssistControlGranted(DWORD viewer) const override;
+    void EndAssist() override;
+    void EndViewing(const HostId& peer) override;
+    void OnViewerClosed(DWORD address) override;
+    void EndVoice(const HostId& peer) override;
+    // The peer left the LAN: every negotiation with it ends. The program quits: the peers hear a cancel.
     void OnPeerLeft(const HostId& peer);
     void EndAll();
-    // The user's end of the voice chat with the peer: the peer hears it, the voice stops.
-    void EndVoice(const HostId& peer);
 
     // TRUE while a question of the kind waits for the user's answer.
     BOOL IsAsking(QuestionKind kind) const { return Question(kind).id != 0; }
-
-    RemoteNegotiationStates m_states;
 
 private:
     struct OpenQuestion {
@@ -173,7 +136,7 @@ private:
     void EndViewer();
     void EndVoiceStates();
 
-    CMsgEngine& m_engine;
+    RemoteNegotiationContext m_engine;
     std::array<OpenQuestion, static_cast<int>(QuestionKind::kCount)> m_questions{};
     RequestRate m_questionRate{kQuestionsPerPeriod, kQuestionPeriodMs};
 };

@@ -1,4 +1,4 @@
-#include "net/engine/public_key_blob.h"
+#include "net/public_key_blob.h"
 
 #include "platform/crypto_provider.h"
 

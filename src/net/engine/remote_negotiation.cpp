@@ -1,10 +1,12 @@
-#include "net/remote_negotiation.h"
+#include "net/engine/remote_negotiation.h"
 
 #include "common/ip_address_text.h"
 #include "common/string_helpers.h"
+#include "net/buddy_list.h"
 #include "net/chat_endpoint.h"
+#include "net/engine_handlers.h"
+#include "net/engine_port.h"
 #include "net/message_commands.h"
-#include "net/msg_engine.h"
 #include "net/msg_manager.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
@@ -50,18 +52,6 @@ void SetButton(ChatEndpoint* chat, RequestButton button, const char* caption, BO
 
 }  // namespace
 
-void Negotiation::Begin(int newState, const HostId& peer)
-{
-    state = newState;
-    address = peer.address;
-    port = peer.port;
-}
-
-BOOL Negotiation::IsWith(const HostId& peer) const
-{
-    return state != 0 && address == peer.address && port == peer.port;
-}
-
 RemoteNegotiation::~RemoteNegotiation()
 {
     for (OpenQuestion& question : m_questions) {
@@ -85,7 +75,7 @@ BOOL RemoteNegotiation::AsksTheUser(DWORD command)
 
 void RemoteNegotiation::OnRequest(const MsgPacket* packet)
 {
-    if (packet == nullptr || m_engine.Manager() == nullptr) return;
+    if (packet == nullptr || m_engine.manager == nullptr) return;
     const MsgPacket& p = *packet;
     const DWORD command = p.command & kCommandMask;
     // A host that keeps asking is not heard beyond its first few requests in a period.
@@ -121,20 +111,20 @@ void RemoteNegotiation::OnRequest(const MsgPacket* packet)
 
 void RemoteNegotiation::Answer(const HostId& peer, DWORD command)
 {
-    m_engine.Manager()->SendToAddr(peer.address, peer.port, command, "", nullptr, 0, 0);
+    m_engine.manager->SendToAddr(peer.address, peer.port, command, "", nullptr, 0, 0);
 }
 
 BuddyRecord* RemoteNegotiation::Sender(const HostId& peer) const
 {
-    if (m_engine.Hosts().GetCount() == 0) return nullptr;
-    return m_engine.Hosts().FindByAddress(&peer);
+    if (m_engine.hosts.GetCount() == 0) return nullptr;
+    return m_engine.hosts.FindByAddress(&peer);
 }
 
 ChatEndpoint* RemoteNegotiation::ShownChat(const HostId& peer)
 {
     BuddyRecord* buddy = Sender(peer);
     if (buddy == nullptr) return nullptr;
-    return m_engine.Port().OpenChatWindow(buddy, ChatShowMode::kShow, ChatCreateMode::kNone);
+    return m_engine.port().OpenChatWindow(buddy, ChatShowMode::kShow, ChatCreateMode::kNone);
 }
 
 ChatEndpoint* RemoteNegotiation::ChatToAskIn(const HostId& peer, DWORD delivered, DWORD refused)
@@ -148,14 +138,14 @@ ChatEndpoint* RemoteNegotiation::FoundChat(const HostId& peer)
 {
     BuddyRecord* buddy = Sender(peer);
     if (buddy == nullptr) return nullptr;
-    return m_engine.Port().OpenChatWindow(buddy, ChatShowMode::kFindOnly, ChatCreateMode::kNone);
+    return m_engine.port().OpenChatWindow(buddy, ChatShowMode::kFindOnly, ChatCreateMode::kNone);
 }
 
 ChatEndpoint* RemoteNegotiation::FoundOrMadeChat(const HostId& peer)
 {
     BuddyRecord* buddy = Sender(peer);
     if (buddy == nullptr) return nullptr;
-    return m_engine.Port().OpenChatWindow(buddy, ChatShowMode::kFindOnly, ChatCreateMode::kShown);
+    return m_engine.port().OpenChatWindow(buddy, ChatShowMode::kFindOnly, ChatCreateMode::kShown);
 }
 
 BOOL RemoteNegotiation::IsAskingAbout(QuestionKind kind, const HostId& peer) const
@@ -207,7 +197,7 @@ void RemoteNegotiation::OnAssistRequest(const MsgPacket& packet)
         Answer(packet, kCommandAssistDelivered);
         return;
     }
-    const BOOL local = packet.address == m_engine.Manager()->m_localAddress;
+    const BOOL local = packet.address == m_engine.manager->m_localAddress;
     if (IsAsking(QuestionKind::kAssistRequest) || (!local && (s.viewer.state != 0 || s.assist.state != 0))) {
         Answer(packet, kCommandAssistBusy);
         return;
@@ -241,7 +231,7 @@ void RemoteNegotiation::OnAssistConfirmed(const MsgPacket& packet)
     const std::string title = "与 " + std::string(FixedFieldText(buddy->displayName)) + "(" +
                               std::string(FixedFieldText(buddy->hostName)) +
                               ")(IP:" + FormatIpAddress(ntohl(buddy->address)) + ") 远程协助中";
-    m_engine.Port().OpenRemoteViewer(title, packet.address, kAssistPort, kViewerColourDepth, kViewerInterval);
+    m_engine.port().OpenRemoteViewer(title, packet.address, kAssistPort, kViewerColourDepth, kViewerInterval);
     viewer.state = kCommandAssistConfirmed;
     // The helper's chat shows the session running and can end it, as the viewer's menu can.
     ChatEndpoint* chat = FoundChat(packet);
@@ -301,7 +291,7 @@ void RemoteNegotiation::EndAssist()
     if (ChatEndpoint* chat = AssistChat()) chat->ShowRemoteProgress(FALSE);
     m_states.assist.End();
     m_states.control.End();
-    m_engine.AssistServer().StopAssistServer();
+    m_engine.assistServer().StopAssistServer();
 }
 
 void RemoteNegotiation::OnViewerClosed(DWORD address)
@@ -314,16 +304,16 @@ void RemoteNegotiation::OnViewerClosed(DWORD address)
         Answer(PeerOf(viewer), kCommandAssistCancelled);
         EndViewer();
     }
-    BuddyRecord* buddy = m_engine.Hosts().GetCount() != 0 ? m_engine.Hosts().FindFirstAt(address) : nullptr;
+    BuddyRecord* buddy = m_engine.hosts.GetCount() != 0 ? m_engine.hosts.FindFirstAt(address) : nullptr;
     if (buddy == nullptr) return;
-    ChatEndpoint* chat = m_engine.Port().OpenChatWindow(buddy, ChatShowMode::kShow, ChatCreateMode::kNone);
+    ChatEndpoint* chat = m_engine.port().OpenChatWindow(buddy, ChatShowMode::kShow, ChatCreateMode::kNone);
     SetButton(chat, RequestButton::kAssist, "远程协助");
     Notice(chat, "退出远程协助.");
 }
 
 void RemoteNegotiation::EndVoiceStates()
 {
-    m_engine.Voice().StopVoiceChat();
+    m_engine.voice().StopVoiceChat();
     m_states.voiceRequest.End();
     m_states.voiceAccept.End();
 }
@@ -360,7 +350,7 @@ void RemoteNegotiation::OnPeerLeft(const HostId& peer)
 void RemoteNegotiation::EndAll()
 {
     const RemoteNegotiationStates& s = m_states;
-    if (m_engine.Manager() != nullptr) {
+    if (m_engine.manager != nullptr) {
         for (const Negotiation* session : {&s.assist, &s.viewer})
             if (session->state != 0) Answer(PeerOf(*session), kCommandAssistCancelled);
         for (const Negotiation* call : {&s.voiceRequest, &s.voiceAccept})
@@ -426,7 +416,7 @@ void RemoteNegotiation::OnAssistAgreedAnswered(const HostId& peer, BOOL yes)
     }
     ChatEndpoint* chat = ShownChat(peer);
     if (chat == nullptr) return;
-    m_engine.AssistServer().StartAssistServer(peer.address);
+    m_engine.assistServer().StartAssistServer(peer.address);
     Answer(peer, kCommandAssistConfirmed);
     SetButton(chat, RequestButton::kAssist, "取消协助");
     SetButton(chat, RequestButton::kControl, "申请控制");
@@ -447,10 +437,10 @@ BOOL RemoteNegotiation::AssistControlGranted(DWORD viewer) const
 ChatEndpoint* RemoteNegotiation::AssistChat()
 {
     const Negotiation& assist = m_states.assist;
-    if (assist.state == 0 || m_engine.Hosts().GetCount() == 0) return nullptr;
+    if (assist.state == 0 || m_engine.hosts.GetCount() == 0) return nullptr;
     const HostId peer = PeerOf(assist);
-    BuddyRecord* buddy = m_engine.Hosts().FindByAddress(&peer);
-    return buddy != nullptr ? m_engine.Port().OpenChatWindow(buddy, ChatShowMode::kFindOnly, ChatCreateMode::kNone)
+    BuddyRecord* buddy = m_engine.hosts.FindByAddress(&peer);
+    return buddy != nullptr ? m_engine.port().OpenChatWindow(buddy, ChatShowMode::kFindOnly, ChatCreateMode::kNone)
                             : nullptr;
 }
 
@@ -477,7 +467,7 @@ void RemoteNegotiation::OnControlOffer(const MsgPacket& packet)
     if (chat == nullptr) return;
     Answer(packet, kCommandControlDelivered);
     if (IsAskingAbout(QuestionKind::kControlOffer, packet)) return;
-    Ask(QuestionKind::kControlOffer, packet, m_engine.Port().RemoteViewerWindow(),
+    Ask(QuestionKind::kControlOffer, packet, m_engine.port().RemoteViewerWindow(),
         "请求您远程控制,接受请点击是，谢绝请点击否。", "远程控制请求:",
         [this](const HostId& peer, BOOL yes) { OnControlOfferAnswered(peer, yes); });
 }
@@ -530,12 +520,12 @@ void RemoteNegotiation::OnControlGranted(const MsgPacket& packet, BOOL granted)
     if (!m_states.viewer.IsWith(packet)) return;
     if (granted) {
         if (m_states.viewer.state != kCommandAssistConfirmed || !m_states.controlAgreed) return;
-        m_engine.Port().SetRemoteControlAllowed(TRUE);
+        m_engine.port().SetRemoteControlAllowed(TRUE);
         return;
     }
     Withdraw(QuestionKind::kControlOffer, packet);
     m_states.controlAgreed = FALSE;
-    m_engine.Port().SetRemoteControlAllowed(FALSE);
+    m_engine.port().SetRemoteControlAllowed(FALSE);
     Notice(ShownChat(packet), "对方取消了这次远程控制请求。");
 }
 
@@ -548,7 +538,7 @@ void RemoteNegotiation::OnVoiceRequest(const MsgPacket& packet)
         Answer(packet, kCommandVoiceDelivered);
         return;
     }
-    const BOOL local = packet.address == m_engine.Manager()->m_localAddress;
+    const BOOL local = packet.address == m_engine.manager->m_localAddress;
     if (IsAsking(QuestionKind::kVoiceRequest) ||
         (!local && (s.voiceAccept.state != 0 || s.voiceRequest.state != 0))) {
         Answer(packet, kCommandVoiceBusy);
@@ -578,7 +568,7 @@ void RemoteNegotiation::OnVoiceRequestAnswered(const HostId& peer, BOOL yes)
     m_states.voiceAccept.Begin(kCommandVoiceAccepted, peer);
     Notice(chat, "您同意了对方的语音对话请求，如果您要取消这次语音对话请求,请点击上面的取消语聊按钮.");
     SetButton(chat, RequestButton::kVoice, "取消语聊");
-    m_engine.Voice().StartVoiceChat(FormatIpAddress(ntohl(peer.address)));
+    m_engine.voice().StartVoiceChat(FormatIpAddress(ntohl(peer.address)));
 }
 
 void RemoteNegotiation::OnVoiceNoLongerWaits(const MsgPacket& packet)
@@ -587,7 +577,7 @@ void RemoteNegotiation::OnVoiceNoLongerWaits(const MsgPacket& packet)
     ChatEndpoint* chat = ShownChat(packet);
     Notice(chat, "对方已取消了这次语音对话请求。");
     SetButton(chat, RequestButton::kVoice, "语音对话");
-    m_engine.Voice().StopVoiceChat();
+    m_engine.voice().StopVoiceChat();
     m_states.voiceAccept.End();
     m_states.voiceRequest.End();
 }
@@ -610,7 +600,7 @@ void RemoteNegotiation::OnVoiceAccepted(const MsgPacket& packet)
     ChatEndpoint* chat = ShownChat(packet);
     if (chat == nullptr) return;
     Notice(chat, "对方同意了您的语音对话请求,您可以与对方进行语音对话了.");
-    m_engine.Voice().StartVoiceChat(FormatIpAddress(ntohl(packet.address)));
+    m_engine.voice().StartVoiceChat(FormatIpAddress(ntohl(packet.address)));
 }
 
 void RemoteNegotiation::OnVoiceDeclined(const MsgPacket& packet, const char* notice)
@@ -633,7 +623,7 @@ void RemoteNegotiation::OnVoiceEnded(const MsgPacket& packet)
     if (!m_states.voiceRequest.IsWith(packet) && !m_states.voiceAccept.IsWith(packet)) return;
     ChatEndpoint* chat = ShownChat(packet);
     Notice(chat, "对方取消了这次语音对话请求。");
-    m_engine.Voice().StopVoiceChat();
+    m_engine.voice().StopVoiceChat();
     m_states.voiceAccept.End();
     m_states.voiceRequest.End();
     SetButton(chat, RequestButton::kVoice, "语音对话");

@@ -1,10 +1,12 @@
-#include "net/send_job_wnd.h"
+#include "net/engine/send_job_wnd.h"
 
 #include "common/date_time_text.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "net/list_update_count.h"
 #include "net/message_commands.h"
+#include "net/engine_handlers.h"
+#include "net/engine_port.h"
 #include "net/msg_engine.h"
 #include "net/msg_manager.h"
 #include "platform/clock.h"
@@ -38,8 +40,10 @@ LRESULT CSendJobWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 void CSendJobWnd::Prepare(CMsgManager* manager, CBuddyList*, CSettings* settings, MessageHook*,
-                          const MsgPacket* messageTemplate, CFileShareManager* shares, HWND owner)
+                          const MsgPacket* messageTemplate, CFileShareManager* shares, HWND owner,
+                          SendJobEngineLinks engine)
 {
+    m_engine = std::move(engine);
     m_pMsgManager = manager;
     m_pSettings = settings;
     m_pFileShareManager = shares;
@@ -78,13 +82,13 @@ BOOL CSendJobWnd::SendText(const std::string& text, const std::vector<std::strin
         MessageBox(nullptr, "错误，发送用户数为零，请刷新重试", "", MB_OK);
         return FALSE;
     }
-    auto* engine = dynamic_cast<CMsgEngine*>(MessageWindow::FromHandle(m_hOwner));
+    TransferHandler* transfers = m_engine.transfers ? m_engine.transfers() : nullptr;
     // The offer is registered before the recipients are set up, whose datagrams carry its option.
     std::string offer;
-    if (!filePaths.empty() && engine != nullptr && engine->Handlers().transfers != nullptr) {
+    if (!filePaths.empty() && transfers != nullptr) {
         int unlisted = 0;
-        offer = engine->Handlers().transfers->RegisterOffer(static_cast<DWORD>(m_nPacketNo), filePaths, m_recipients,
-                                                           kAttachedListRoom, &unlisted);
+        offer = transfers->RegisterOffer(static_cast<DWORD>(m_nPacketNo), filePaths, m_recipients, kAttachedListRoom,
+                                         &unlisted);
         if (!offer.empty()) m_dwCommand |= IPMSG_FILEATTACHOPT;
         if (unlisted > 0)
             MessageBox(GetSafeHwnd(),
@@ -105,10 +109,11 @@ BOOL CSendJobWnd::SendText(const std::string& text, const std::vector<std::strin
         CountFinishedHalf();
     const std::string textLine = "  " + m_strSendText + "\n";
     // The chat log is kept by the windows above the engine that owns the job.
+    EnginePort* port = m_engine.port ? m_engine.port() : nullptr;
     for (BuddyRecord* buddy : m_recipients) {
-        if (buddy == nullptr || engine == nullptr) continue;
+        if (buddy == nullptr || port == nullptr) continue;
         const std::string header = std::string(buddy->displayName) + " " + FormatLocalNow("%H:%M:%S") + "\n";
-        engine->Port().WriteChatLogPair(*buddy, buddy->displayName, buddy->peerGroup, buddy->identity,
+        port->WriteChatLogPair(*buddy, buddy->displayName, buddy->peerGroup, buddy->identity,
                                         m_chatFont, header, m_chatFont, textLine);
     }
     return TRUE;

@@ -10,18 +10,27 @@
 #include "platform/message_window.h"
 #include "platform/win_types.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
 class CBuddyList;
 class CFileShareManager;
-class CMsgEngine;
+class EnginePort;
 class MessageHook;
+class TransferHandler;
 
 constexpr UINT_PTR kSendJobResendTimer = 258;
 // Timer states of a job.
 constexpr DWORD kJobTimerRunning = 258;
 constexpr DWORD kJobTimerStopped = 263;
+
+// What a job uses of the engine that owns it, as they stand when it sends: the subsystem that registers
+// its files' offer and the port that keeps its chat log. A job given none offers no files and logs nothing.
+struct SendJobEngineLinks {
+    std::function<TransferHandler*()> transfers;
+    std::function<EnginePort*()> port;
+};
 
 // The engine window's list of running jobs links each job through its ListNode base.
 class CSendJobWnd : public MessageWindow, public ListNode, public MessageSendPasses {
@@ -34,7 +43,8 @@ public:
 
     // Keeps the engine links and a copy of the message template; takes the next packet number.
     void Prepare(CMsgManager* manager, CBuddyList* hosts, CSettings* settings, MessageHook* hook,
-                 const MsgPacket* messageTemplate, CFileShareManager* shares, HWND owner);
+                 const MsgPacket* messageTemplate, CFileShareManager* shares, HWND owner,
+                 SendJobEngineLinks engine = {});
     void AddRecipient(BuddyRecord* buddy);
     // count records, each without buddy and confirmed.
     void CreateRecipientStates(int count);
@@ -60,10 +70,8 @@ public:
     ChatFont m_chatFont = DefaultChatFont();
 
 private:
+    SendJobEngineLinks m_engine;
+
     // The list of silent recipients and the question whether to retry, within one datagram's room.
     std::string BuildRetryQuestion() const;
 };
-
-// A new send job of the engine to the recipients, registered with its running jobs; it is deleted
-// when it has finished, or by the engine's DeleteFinishedJob when it refuses to send.
-CSendJobWnd* StartSendJob(CMsgEngine& engine, const std::vector<BuddyRecord*>& recipients);

@@ -1,4 +1,4 @@
-#include "net/engine/line_ends.h"
+#include "net/line_ends.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,13 +1,13 @@
-#include "net/share_answers.h"
+#include "net/engine/share_answers.h"
 
 #include "common/ip_address_text.h"
 #include "common/settings.h"
 #include "common/share_password.h"
 #include "common/string_helpers.h"
+#include "net/buddy_list.h"
 #include "net/chat_endpoint.h"
 #include "net/engine_port.h"
 #include "net/message_commands.h"
-#include "net/msg_engine.h"
 #include "net/msg_manager.h"
 #include "net/packet_texts.h"
 
@@ -41,22 +41,22 @@ std::string AnswerText(const MsgPacket& packet)
 }
 
 // The host-list record of the peer at that address and port.
-BuddyRecord* Sender(CMsgEngine& engine, const HostId& peer)
+BuddyRecord* Sender(const ShareAnswerContext& engine, const HostId& peer)
 {
-    if (engine.Hosts().GetCount() == 0) return nullptr;
-    return engine.Hosts().FindByAddress(&peer);
+    if (engine.hosts.GetCount() == 0) return nullptr;
+    return engine.hosts.FindByAddress(&peer);
 }
 
 // The user's answer to the password prompt: the scrambled password goes to the peer and is resent
 // until its answer comes. The peer and its window are looked up again, as either may have gone.
-void OnSharePasswordAnswered(CMsgEngine& engine, const HostId& peer, BOOL given, const std::string& typed)
+void OnSharePasswordAnswered(const ShareAnswerContext& engine, const HostId& peer, BOOL given, const std::string& typed)
 {
-    engine.PasswordPrompts().Closed(peer);
+    engine.prompts.Closed(peer);
     BuddyRecord* sender = Sender(engine, peer);
     ChatEndpoint* chat =
-        sender != nullptr ? engine.Port().OpenChatWindow(sender, ChatShowMode::kFindOnly, ChatCreateMode::kNone)
+        sender != nullptr ? engine.port().OpenChatWindow(sender, ChatShowMode::kFindOnly, ChatCreateMode::kNone)
                           : nullptr;
-    if (chat == nullptr || engine.Manager() == nullptr) return;
+    if (chat == nullptr || engine.manager == nullptr) return;
     if (!given) {
         chat->SetShareRequest(0);
         return;
@@ -64,36 +64,36 @@ void OnSharePasswordAnswered(CMsgEngine& engine, const HostId& peer, BOOL given,
     const std::string scrambled = ScrambleSharePassword(typed);
     chat->SetShareRequest(kCommandGetShareListWithPassword);
     chat->SetSharePassword(scrambled);
-    engine.Manager()->SendToAddr(peer.address, peer.port, kCommandGetShareListWithPassword, scrambled.c_str(),
+    engine.manager->SendToAddr(peer.address, peer.port, kCommandGetShareListWithPassword, scrambled.c_str(),
                                      nullptr, 0, 0);
-    if (engine.Settings() != nullptr)
-        chat->StartSharePasswordResend(static_cast<UINT>(engine.Settings()->RETRYMSEC_STR));
+    if (engine.settings != nullptr)
+        chat->StartSharePasswordResend(static_cast<UINT>(engine.settings->RETRYMSEC_STR));
 }
 
 // A peer asks for the share password: only when this chat asked for its listing, and never while a
 // prompt for it is open. The prompt does not wait; its answer comes from the event loop.
-void AskSharePassword(CMsgEngine& engine, const MsgPacket& packet)
+void AskSharePassword(const ShareAnswerContext& engine, const MsgPacket& packet)
 {
     const HostId peer = packet;
     BuddyRecord* sender = Sender(engine, peer);
-    ChatEndpoint* chat = engine.Port().OpenChatWindow(sender, ChatShowMode::kFindOnly, ChatCreateMode::kNone);
+    ChatEndpoint* chat = engine.port().OpenChatWindow(sender, ChatShowMode::kFindOnly, ChatCreateMode::kNone);
     if (chat == nullptr || chat->ShareRequest() != kCommandGetShareList ||
-        engine.PasswordPrompts().IsOpenFor(peer))
+        engine.prompts.IsOpenFor(peer))
         return;
-    chat = engine.Port().OpenChatWindow(sender, ChatShowMode::kShow, ChatCreateMode::kNone);
+    chat = engine.port().OpenChatWindow(sender, ChatShowMode::kShow, ChatCreateMode::kNone);
     sender = Sender(engine, peer);
     if (chat == nullptr || sender == nullptr) return;
     // Nothing is pending while the user types: a resend of an earlier password would otherwise go out
     // with the password forgotten, and count as a wrong guess at the sharer.
     chat->SetShareRequest(0);
     const QuestionId id = AskForPassword(chat->EndpointWindow(), "请输入密码：", "共享密码--" + SharePeerText(*sender),
-                                         kTypedPasswordRoom, [&engine, peer](int answer, const std::string& typed) {
+                                         kTypedPasswordRoom, [engine, peer](int answer, const std::string& typed) {
                                              OnSharePasswordAnswered(engine, peer, answer == IDOK, typed);
                                          });
-    engine.PasswordPrompts().Opened(peer, id);
+    engine.prompts.Opened(peer, id);
 }
 
-void OnShareList(CMsgEngine& engine, const MsgPacket& packet)
+void OnShareList(const ShareAnswerContext& engine, const MsgPacket& packet)
 {
     BuddyRecord* sender = Sender(engine, packet);
     if (sender == nullptr) return;
@@ -101,9 +101,9 @@ void OnShareList(CMsgEngine& engine, const MsgPacket& packet)
     if (answer == kShareNeedsPassword) return AskSharePassword(engine, packet);
     // Only the answer to the chat's own request counts: one nobody asked for (or a repeat of one already
     // taken) opens no window and leaves no notice.
-    ChatEndpoint* chat = engine.Port().OpenChatWindow(sender, ChatShowMode::kFindOnly, ChatCreateMode::kNone);
+    ChatEndpoint* chat = engine.port().OpenChatWindow(sender, ChatShowMode::kFindOnly, ChatCreateMode::kNone);
     if (chat == nullptr || chat->ShareRequest() == 0) return;
-    chat = engine.Port().OpenChatWindow(sender, ChatShowMode::kShow, ChatCreateMode::kNone);
+    chat = engine.port().OpenChatWindow(sender, ChatShowMode::kShow, ChatCreateMode::kNone);
     if (chat == nullptr) return;
     // Opening the window may have run other events: the sender must still be listed.
     sender = Sender(engine, packet);
@@ -115,25 +115,25 @@ void OnShareList(CMsgEngine& engine, const MsgPacket& packet)
     }
     PeerShareSource source = SourceOf(*sender);
     source.password = chat->SharePassword();
-    engine.Port().ParseShareList(chat, source, answer);
+    engine.port().ParseShareList(chat, source, answer);
 }
 
-void OnPublicShares(CMsgEngine& engine, const MsgPacket& packet)
+void OnPublicShares(const ShareAnswerContext& engine, const MsgPacket& packet)
 {
     const BuddyRecord* sender = Sender(engine, packet);
     if (sender == nullptr) return;
     char peer[320];
     std::snprintf(peer, sizeof peer, "%s(%s)%s(%s)%s", sender->displayName, sender->hostName,
                   FormatIpAddress(ntohl(sender->address)).c_str(), sender->userName, sender->peerGroup);
-    engine.Port().AddShareReply(AnswerText(packet), peer, packet.address);
+    engine.port().AddShareReply(AnswerText(packet), peer, packet.address);
 }
 
-void OnFolderListing(CMsgEngine& engine, const MsgPacket& packet)
+void OnFolderListing(const ShareAnswerContext& engine, const MsgPacket& packet)
 {
     const std::string listing = AnswerText(packet);
     const BuddyRecord* sender = Sender(engine, packet);
     if (sender == nullptr) return;
-    engine.Port().OnFolderListing(SourceOf(*sender), listing);
+    engine.port().OnFolderListing(SourceOf(*sender), listing);
 }
 
 }  // namespace
@@ -158,16 +158,9 @@ void SharePasswordPrompts::Closed(const HostId& peer)
     m_open.erase(HostKey(peer));
 }
 
-void RequestPeerShareList(CMsgManager& manager, ChatEndpoint& chat, const HostId& peer)
+void OnShareAnswer(const ShareAnswerContext& engine, const MsgPacket& packet)
 {
-    chat.SetShareRequest(kCommandGetShareList);
-    chat.SetSharePassword({});
-    manager.SendToAddr(peer.address, peer.port, kCommandGetShareList, "", nullptr, 0, 0);
-}
-
-void OnShareAnswer(CMsgEngine& engine, const MsgPacket& packet)
-{
-    if (engine.Manager() == nullptr) return;
+    if (engine.manager == nullptr) return;
     switch (packet.command & kCommandMask) {
         case kCommandAnsShareList: return OnShareList(engine, packet);
         case kCommandAnsPublicShares: return OnPublicShares(engine, packet);

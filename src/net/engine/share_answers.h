@@ -8,11 +8,13 @@
 #include "platform/message_box.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 
-class CMsgEngine;
+class CBuddyList;
 class CMsgManager;
-class ChatEndpoint;
+class CSettings;
+class EnginePort;
 struct HostId;
 struct MsgPacket;
 
@@ -37,10 +39,16 @@ private:
     std::map<std::uint64_t, QuestionId> m_open;
 };
 
-// The user asks for the peer's shares from the chat with it: the chat's request becomes the listing
-// request (which a password question then needs), the password it kept is forgotten, and 0x90 goes to
-// the peer. The chat resends it while that request stays.
-void RequestPeerShareList(CMsgManager& manager, ChatEndpoint& chat, const HostId& peer);
+// What the answers use of the engine: the settings and the manager (the engine's own pointers, read at
+// each use), the host list, the open prompts, and the port as it stands when asked. A password prompt
+// keeps a copy until the user answers it.
+struct ShareAnswerContext {
+    CSettings* const& settings;
+    CMsgManager* const& manager;
+    CBuddyList& hosts;
+    SharePasswordPrompts& prompts;
+    std::function<EnginePort&()> port;
+};
 
 // Commands 0x91, 0x95 and 0x99.
-void OnShareAnswer(CMsgEngine& engine, const MsgPacket& packet);
+void OnShareAnswer(const ShareAnswerContext& engine, const MsgPacket& packet);
