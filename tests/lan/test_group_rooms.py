@@ -20,6 +20,7 @@ import test_notice_popups as notices  # noqa: E402
 from test_notice_popups import FRAME, POPUP  # noqa: E402
 
 GROUP = 0x2A
+GETINFO, SENDINFO = 0x40, 0x41  # a version request and its answer
 PEER_MAC, STRANGER_MAC = "AABBCCDDEE01", "AABBCCDDEE09"
 ACTION_WORD = (110, 110)  # "同意", in the popup's client area
 
@@ -92,6 +93,10 @@ class GroupRoomsWithASecondTovik(unittest.TestCase):
             # A newer record from a stranger is not taken; one from the member is, local fields kept.
             stranger_copy = gw.record(GROUP, "路人改的", "老王(%s)" % PEER_MAC, 47000.0)
             gw.send(stranger, STRANGER_MAC, a.address, gw.RECORD, gw.marked(GROUP), stranger_copy)
+            # A room's member is handled ahead of the stranger: once the stranger's next datagram is
+            # answered, its copy was read too.
+            stranger.send(a.address, GETINFO)
+            stranger.wait_command(SENDINFO, source=a.address, timeout=10)
             newer = gw.record(GROUP, "新名字", "老王(%s)" % PEER_MAC, 46002.0, keeper=PEER_MAC, mode=4, members=7)
             members = self.copy_answered(peer, a)[1]  # the memberships held here, whatever a record counts
             gw.send(peer, PEER_MAC, a.address, gw.RECORD, gw.marked(GROUP), newer)
