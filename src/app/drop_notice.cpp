@@ -2,6 +2,7 @@
 
 #include "common/settings.h"
 #include "mainwnd/buddy_panel_dlg.h"
+#include "net/msg_engine.h"
 #include "net/source_drops_text.h"
 
 #include <algorithm>
@@ -48,7 +49,7 @@ std::string PictureDropWords(int senders, int items)
 void TellDropped(CBuddyPanelDlg* panel, const char* title, const std::string& text)
 {
     if (panel == nullptr) return;
-    const CSettings* settings = panel->Settings();
+    const CSettings* settings = panel->Engine().Settings();
     const int lifetime =
         std::max(kDropNoticeMinSeconds,
                  settings != nullptr ? settings->InfoDelayTime[kMessageNoticeLifetimeIndex] : 0);
@@ -78,5 +79,5 @@ void DropNotice::Tell()
     m_untold.Add(std::exchange(m_batch, {}));
     TellDropped(panel, m_title,
                 m_words(m_untold.Senders(), m_untold.items) +
-                    DroppedSendersText(m_untold, panel != nullptr ? &panel->Hosts() : nullptr));
+                    DroppedSendersText(m_untold, panel != nullptr ? &panel->Engine().Hosts() : nullptr));
 }

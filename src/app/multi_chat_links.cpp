@@ -26,8 +26,7 @@ std::vector<BuddyRecord*> AppMultiChatLinks::SelectedBuddies()
 {
     CBuddyPanelDlg* panel = Panel();
     if (panel == nullptr) return {};
-    if (panel->Settings() != nullptr && panel->Settings()->MembersShowMode == 0)
-        return panel->SelectedListBuddies();
+    if (!panel->ShowsTree()) return panel->SelectedListBuddies();
     std::vector<BuddyRecord*> buddies;
     if (panel->m_tree == nullptr) return buddies;
     for (HTREEITEM row = panel->m_tree->GetFirstSelectedItem(); row != nullptr;

@@ -3,6 +3,7 @@
 #include "common/string_helpers.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/user_info_dlg.h"
+#include "net/msg_engine.h"
 
 void CMessengerApp::ShowUserInfo(const std::string& identity)
 {
@@ -12,6 +13,6 @@ void CMessengerApp::ShowUserInfo(const std::string& identity)
     BuddyRecord* buddy = panel != nullptr ? panel->FindBuddyByIdentity(key) : nullptr;
     if (buddy == nullptr) return;
     // A snapshot in a window of its own, freed when it closes.
-    auto* window = new CUserInfoDlg(DescribeUserInfo(*buddy, panel->Settings()));
+    auto* window = new CUserInfoDlg(DescribeUserInfo(*buddy, panel->Engine().Settings()));
     window->show();
 }

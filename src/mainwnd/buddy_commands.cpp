@@ -24,15 +24,6 @@
 
 #include <set>
 
-namespace {
-
-bool IsTreeStyle(const CSettings* settings)
-{
-    return settings == nullptr || settings->MembersShowMode != 0;
-}
-
-}  // namespace
-
 std::vector<BuddyRecord*> CBuddyPanelDlg::SelectedListBuddies() const
 {
     std::vector<BuddyRecord*> buddies;
@@ -47,11 +38,9 @@ std::vector<BuddyRecord*> CBuddyPanelDlg::SelectedListBuddies() const
 
 void CBuddyPanelDlg::RegisterBuddyCommands()
 {
-    const CommandTable::Update treeOnly = [this](UINT) {
-        return CommandState{IsTreeStyle(Settings()), false};
-    };
+    const CommandTable::Update treeOnly = [this](UINT) { return CommandState{ShowsTree(), false}; };
     const CommandTable::Update withSettings = [this](UINT) {
-        return CommandState{Settings() != nullptr, false};
+        return CommandState{m_engine.Settings() != nullptr, false};
     };
     // The buttons' commands, which the panel's menus do not offer.
     const CommandTable::Update notInMenus = [](UINT) { return CommandState{false, false}; };
@@ -62,14 +51,14 @@ void CBuddyPanelDlg::RegisterBuddyCommands()
     m_commands.Add(
         ID_SORT_FIRST, ID_SORT_LAST, [this](UINT id) { OnSortMembers(id); },
         [this](UINT id) -> CommandState {
-            if (!IsTreeStyle(Settings())) return {true, false};
+            if (!ShowsTree()) return {true, false};
             HTREEITEM caret = m_tree != nullptr ? m_tree->GetCaretItem() : nullptr;
             if (caret == nullptr || m_tree->BuddyOfItem(caret) != nullptr) return {false, false};
             const BuddyGroupRecord* group = SortedGroupOfHeader(caret);
             return {true, group != nullptr && group->sortSetting % 8 == SortKeyOfCommand(id)};
         });
     m_commands.Add(ID_SEND_MESSAGE, 0, run(&CBuddyPanelDlg::OnSendMessage), [this](UINT) -> CommandState {
-        if (!IsTreeStyle(Settings())) return {!SelectedListBuddies().empty(), false};
+        if (!ShowsTree()) return {!SelectedListBuddies().empty(), false};
         return {m_tree != nullptr && m_tree->GetCaretItem() != nullptr, false};
     });
     m_commands.Add(ID_MULTI_SEND, 0, run(&CBuddyPanelDlg::OnMultiSendButton));
@@ -78,16 +67,16 @@ void CBuddyPanelDlg::RegisterBuddyCommands()
         return CommandState{buddy != nullptr && buddy->identity[0] != '\0', false};
     });
     m_commands.Add(ID_LIST_STYLE, 0, run(&CBuddyPanelDlg::OnListStyle), [this](UINT) {
-        return CommandState{true, !IsTreeStyle(Settings())};
+        return CommandState{true, !ShowsTree()};
     });
     m_commands.Add(ID_TREE_STYLE, 0, run(&CBuddyPanelDlg::OnTreeStyle), [this](UINT) {
-        return CommandState{true, IsTreeStyle(Settings())};
+        return CommandState{true, ShowsTree()};
     });
     m_commands.Add(ID_NEW_GROUP, 0, run(&CBuddyPanelDlg::OnNewGroup));
     m_commands.Add(ID_MANAGE_GROUPS, 0, run(&CBuddyPanelDlg::OnManageGroups));
     m_commands.Add(ID_RENAME_GROUP, 0, run(&CBuddyPanelDlg::OnRenameGroup), [this](UINT) -> CommandState {
         HTREEITEM caret = m_tree != nullptr ? m_tree->GetCaretItem() : nullptr;
-        if (!IsTreeStyle(Settings()) ||
+        if (!ShowsTree() ||
             (!CBuddyTreeCtrl::IsOwnGroupHeader(caret) && !CBuddyTreeCtrl::IsAutoGroupHeader(caret)))
             return {false, false};
         const std::string name = GroupNameOfHeader(caret->text);
@@ -123,13 +112,14 @@ CommandState CBuddyPanelDlg::BuddyCommandState(UINT id)
 
 CommandState CBuddyPanelDlg::MoveToGroupState(UINT id)
 {
-    if (Settings() == nullptr) return {false, false};
-    const bool tree = IsTreeStyle(Settings());
+    if (m_engine.Settings() == nullptr) return {false, false};
+    const bool tree = ShowsTree();
     HTREEITEM caret = m_tree != nullptr ? m_tree->GetCaretItem() : nullptr;
     const std::size_t position = id - ID_MOVE_TO_GROUP_FIRST;
-    const std::string name = position < Settings()->MemberGroups.size()
-                                 ? std::string(FixedFieldText(Settings()->MemberGroups[position].name))
-                                 : std::string();
+    const std::string name =
+        position < m_engine.Settings()->MemberGroups.size()
+            ? std::string(FixedFieldText(m_engine.Settings()->MemberGroups[position].name))
+            : std::string();
     if (tree && caret == nullptr) return {false, false};
     if (tree && CBuddyTreeCtrl::IsOwnGroupHeader(caret)) return {false, false};
     if (tree && CBuddyTreeCtrl::IsAutoGroupHeader(caret)) return {true, name == kMyFriendsGroup};
@@ -144,7 +134,7 @@ CommandState CBuddyPanelDlg::MoveToGroupState(UINT id)
 
 BuddyRecord* CBuddyPanelDlg::NamedBuddy()
 {
-    if (!IsTreeStyle(Settings())) {
+    if (!ShowsTree()) {
         const std::vector<BuddyRecord*> selected = SelectedListBuddies();
         return selected.empty() ? nullptr : selected.front();
     }
@@ -153,7 +143,7 @@ BuddyRecord* CBuddyPanelDlg::NamedBuddy()
 
 void CBuddyPanelDlg::OnSendMessage()
 {
-    if (Settings() == nullptr) return;
+    if (m_engine.Settings() == nullptr) return;
     const FileSendTarget target = MessageTargetOfPanel(*this);
     if (target.kind == FileSendTarget::kOneBuddy)
         OpenChatWith(target.buddy);
@@ -173,84 +163,86 @@ void CBuddyPanelDlg::OnChangeBuddyName()
 
 void CBuddyPanelDlg::EditMemoName(BuddyRecord* buddy)
 {
-    if (Settings() == nullptr || buddy == nullptr) return;
+    if (m_engine.Settings() == nullptr || buddy == nullptr) return;
     const std::string identity(FixedFieldText(buddy->identity));
     CMemoNameDlg dialog(this);
     dialog.m_strOldName = std::string(FixedFieldText(buddy->displayName));
     dialog.m_strMemoName = dialog.m_strOldName;
-    if (const auto info = Settings()->memoUsesInfos.find(identity); info != Settings()->memoUsesInfos.end())
+    if (const auto info = m_engine.Settings()->memoUsesInfos.find(identity);
+        info != m_engine.Settings()->memoUsesInfos.end())
         dialog.m_strInfo = info->second;
     // The buddy may leave while the dialog is open: the record is held until the dialog is done.
     RetainBuddy(buddy);
     const int answer = dialog.DoModal();
-    const bool online = Hosts().Find(kNameIndex, buddy) == buddy;
+    const bool online = m_engine.Hosts().Find(kNameIndex, buddy) == buddy;
     bool markMoved = false;
-    if (answer == IDOK && Settings() != nullptr) {
+    if (answer == IDOK && m_engine.Settings() != nullptr) {
         if (!dialog.m_strMemoName.empty()) {
-            const MemoPlace before = MemoPlaceOf(*Settings(), identity);
-            Settings()->memoNickNames[identity] = dialog.m_strMemoName;
-            MarkHostAt(*buddy, identity, *Settings());  // the user's word: this host at its address and port
+            const MemoPlace before = MemoPlaceOf(*m_engine.Settings(), identity);
+            m_engine.Settings()->memoNickNames[identity] = dialog.m_strMemoName;
+            // The user's word: this host at its address and port.
+            MarkHostAt(*buddy, identity, *m_engine.Settings());
             // Naming a claimant moves the mark to it: the host listed where it held shows its own name
             // and group at once.
-            if (BuddyRecord* left = ListedAnnouncing(Hosts(), before.address, before.port, identity);
+            if (BuddyRecord* left = ListedAnnouncing(m_engine.Hosts(), before.address, before.port, identity);
                 left != nullptr && left != buddy)
                 markMoved = true;
             CopyStringN(buddy->displayName, dialog.m_strMemoName.c_str(), sizeof buddy->displayName);
         } else {
-            Settings()->memoNickNames.erase(identity);
+            m_engine.Settings()->memoNickNames.erase(identity);
             CopyStringN(buddy->displayName, buddy->announcedNickname, sizeof buddy->displayName);
         }
         if (online) UpdateBuddyLabels(buddy);
     }
     ReleaseBuddy(buddy);
     if (markMoved) ShowMemoDataAnew();
-    if (answer != IDOK || Settings() == nullptr) return;
+    if (answer != IDOK || m_engine.Settings() == nullptr) return;
     if (MemoInfoHasContent(dialog.m_strInfo))
-        Settings()->memoUsesInfos[identity] = dialog.m_strInfo;
+        m_engine.Settings()->memoUsesInfos[identity] = dialog.m_strInfo;
     else
-        Settings()->memoUsesInfos.erase(identity);
+        m_engine.Settings()->memoUsesInfos.erase(identity);
 }
 
 void CBuddyPanelDlg::UpdateBuddyLabels(BuddyRecord* buddy)
 {
-    if (Settings() == nullptr || buddy == nullptr) return;
-    if (IsTreeStyle(Settings())) {
+    if (m_engine.Settings() == nullptr || buddy == nullptr) return;
+    if (ShowsTree()) {
         if (m_tree != nullptr) m_tree->RelabelBuddy(buddy);
     } else if (m_list != nullptr) {
         if (const int row = FindListRow(buddy); row >= 0)
-            m_list->SetItemText(row, 0, NameWithClaimSign(*buddy, Settings()));
+            m_list->SetItemText(row, 0, NameWithClaimSign(*buddy, m_engine.Settings()));
     }
     CChatDlg* chat = Shell().OpenChatWindow(buddy, ChatShowMode::kFindOnly);
     if (chat != nullptr && !chat->m_peers.empty() && chat->m_peers.front() != nullptr) {
         BuddyRecord* peer = chat->m_peers.front();
         if (peer != buddy) CopyStringN(peer->displayName, buddy->displayName, sizeof peer->displayName);
-        chat->setWindowTitle(GbkToQString(ChatWindowTitle(*buddy, Settings())));
+        chat->setWindowTitle(GbkToQString(ChatWindowTitle(*buddy, m_engine.Settings())));
         chat->update();
     }
     m_engine.Port().UpdateBuddyInGroupViews(buddy);
-    Settings()->Save(1, TRUE, FALSE);
+    m_engine.Settings()->Save(1, TRUE, FALSE);
 }
 
 void CBuddyPanelDlg::OnMemoUsers()
 {
     CMemoUsersDlg dialog(this);
-    dialog.m_pSettings = Settings();
+    dialog.m_pSettings = m_engine.Settings();
     dialog.m_pBuddyPanel = this;
     dialog.DoModal();
 }
 
 void CBuddyPanelDlg::OnListStyle()
 {
-    if (Settings() == nullptr || Settings()->MembersShowMode == 0) return;
-    Settings()->MembersShowMode = 0;
+    if (m_engine.Settings() == nullptr || m_engine.Settings()->MembersShowMode == 0) return;
+    m_engine.Settings()->MembersShowMode = 0;
     SwitchViewStyle();
-    Settings()->Save(1, TRUE, FALSE);
+    m_engine.Settings()->Save(1, TRUE, FALSE);
 }
 
 void CBuddyPanelDlg::OnTreeStyle()
 {
-    if (Settings() == nullptr || Settings()->MembersShowMode != 0) return;
-    Settings()->MembersShowMode = 1;
+    if (ShowsTree()) return;
+    m_engine.Settings()->MembersShowMode = 1;
     SwitchViewStyle();
-    Settings()->Save(1, TRUE, FALSE);
+    m_engine.Settings()->Save(1, TRUE, FALSE);
 }

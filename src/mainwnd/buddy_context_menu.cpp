@@ -9,6 +9,7 @@
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_tree_ctrl.h"
 #include "mainwnd/recent_contacts.h"
+#include "net/msg_engine.h"
 
 #include <QAction>
 #include <QCursor>
@@ -16,8 +17,8 @@
 
 void CBuddyPanelDlg::PreparePanelMenu(QMenu* menu, std::int32_t pluginKind)
 {
-    if (Settings() != nullptr)
-        FillRecentContactItems(FindMenuItemByText(menu, "最近联系人"), Settings()->LASTPERSON_STR);
+    if (m_engine.Settings() != nullptr)
+        FillRecentContactItems(FindMenuItemByText(menu, "最近联系人"), m_engine.Settings()->LASTPERSON_STR);
     UpdateMenuStates(menu, [this](UINT id) { return BuddyCommandState(id); });
     InsertPluginMenuItems(pluginKind, menu);
 }
@@ -31,9 +32,9 @@ std::unique_ptr<QMenu> CBuddyPanelDlg::MakeTreeMenu(TreeItem* row)
         autoGroup = GroupNameOfHeader(row->text);
         if (autoGroup == kUngroupedPeers) autoGroup.clear();
     }
-    if (Settings() != nullptr)
-        FillMoveToGroupItems(FindMenuItemByText(menu.get(), "把好友移动到组..."), Settings()->MemberGroups,
-                             autoHeader ? &autoGroup : nullptr);
+    if (m_engine.Settings() != nullptr)
+        FillMoveToGroupItems(FindMenuItemByText(menu.get(), "把好友移动到组..."),
+                             m_engine.Settings()->MemberGroups, autoHeader ? &autoGroup : nullptr);
     PreparePanelMenu(menu.get(), TK_MenuBuddyTree);
     return menu;
 }
@@ -41,9 +42,9 @@ std::unique_ptr<QMenu> CBuddyPanelDlg::MakeTreeMenu(TreeItem* row)
 std::unique_ptr<QMenu> CBuddyPanelDlg::MakeListMenu()
 {
     std::unique_ptr<QMenu> menu = BuildMenu(BuddyListMenuEntries());
-    if (Settings() != nullptr)
-        FillMoveToGroupItems(FindMenuItemByText(menu.get(), "把好友移动到组..."), Settings()->MemberGroups,
-                             nullptr);
+    if (m_engine.Settings() != nullptr)
+        FillMoveToGroupItems(FindMenuItemByText(menu.get(), "把好友移动到组..."),
+                             m_engine.Settings()->MemberGroups, nullptr);
     PreparePanelMenu(menu.get(), TK_MenuBuddyList);
     return menu;
 }

@@ -11,6 +11,7 @@
 #include "mainwnd/group_name_dlg.h"
 #include "mainwnd/manage_groups_dlg.h"
 #include "net/buddy_list.h"
+#include "net/msg_engine.h"
 #include "platform/message_box.h"
 
 namespace {
@@ -47,11 +48,12 @@ int CBuddyPanelDlg::SortKeyOfCommand(UINT id)
 
 BuddyGroupRecord* CBuddyPanelDlg::SortedGroupOfHeader(TreeItem* header)
 {
-    if (Settings() == nullptr || m_tree == nullptr || header == nullptr || header->data != 0) return nullptr;
+    if (m_engine.Settings() == nullptr || m_tree == nullptr || header == nullptr || header->data != 0)
+        return nullptr;
     std::string name = GroupNameOfHeader(header->text);
     if (header->bold) {
-        const int position = FindBuddyGroup(*Settings(), name);
-        return position >= 0 ? &Settings()->MemberGroups[position] : nullptr;
+        const int position = FindBuddyGroup(*m_engine.Settings(), name);
+        return position >= 0 ? &m_engine.Settings()->MemberGroups[position] : nullptr;
     }
     if (name == kUngroupedPeers) name.clear();
     return m_tree->FindAutoGroup(name);
@@ -59,20 +61,21 @@ BuddyGroupRecord* CBuddyPanelDlg::SortedGroupOfHeader(TreeItem* header)
 
 void CBuddyPanelDlg::OnNewGroup()
 {
-    if (Settings() == nullptr) return;
+    if (m_engine.Settings() == nullptr) return;
     CGroupNameDlg dialog(this);
-    if (dialog.DoModal() != IDOK || Settings() == nullptr) return;
-    if (LocateBuddyGroup(*Settings(), dialog.m_strName) >= 0) {
+    if (dialog.DoModal() != IDOK || m_engine.Settings() == nullptr) return;
+    if (LocateBuddyGroup(*m_engine.Settings(), dialog.m_strName) >= 0) {
         Tell(GetSafeHwnd(), "您要新增的组名已存在.");
         return;
     }
     BuddyGroupRecord record = MakeBuddyGroupRecord(dialog.m_strName);
     record.collapsed = 0;
     const bool atEnd = dialog.m_nPosition == 0;
-    if (!InsertBuddyGroup(*Settings(), record, atEnd ? static_cast<int>(Settings()->MemberGroups.size()) : 0))
+    if (!InsertBuddyGroup(*m_engine.Settings(), record,
+                          atEnd ? static_cast<int>(m_engine.Settings()->MemberGroups.size()) : 0))
         return;
     if (m_tree != nullptr) m_tree->InsertGroupNode(dialog.m_strName, 0, FALSE, atEnd);
-    Settings()->Save(1, TRUE, FALSE);
+    m_engine.Settings()->Save(1, TRUE, FALSE);
 }
 
 void CBuddyPanelDlg::OnManageGroups()
@@ -84,7 +87,8 @@ void CBuddyPanelDlg::OnManageGroups()
 
 void CBuddyPanelDlg::OnRenameGroup()
 {
-    if (Settings() == nullptr || Settings()->MembersShowMode == 0 || m_tree == nullptr) return;
+    if (m_engine.Settings() == nullptr || m_engine.Settings()->MembersShowMode == 0 || m_tree == nullptr)
+        return;
     HTREEITEM caret = m_tree->GetCaretItem();
     if (caret == nullptr || m_tree->BuddyOfItem(caret) != nullptr) return;
     if (!caret->bold) {
@@ -100,36 +104,36 @@ void CBuddyPanelDlg::OnRenameGroup()
 
 void CBuddyPanelDlg::RenameGroup(const std::string& oldName)
 {
-    if (Settings() == nullptr) return;
+    if (m_engine.Settings() == nullptr) return;
     CEditGroupNameDlg dialog(this);
     dialog.m_strOldName = oldName;
-    if (dialog.DoModal() != IDOK || Settings() == nullptr) return;
+    if (dialog.DoModal() != IDOK || m_engine.Settings() == nullptr) return;
     const std::string& newName = dialog.m_strNewName;
-    if (LocateBuddyGroup(*Settings(), newName) >= 0) {
+    if (LocateBuddyGroup(*m_engine.Settings(), newName) >= 0) {
         Tell(GetSafeHwnd(), "修改后的组名已存在。");
         return;
     }
-    const int position = LocateBuddyGroup(*Settings(), oldName);
-    if (position >= 0 && RenameBuddyGroup(*Settings(), position, newName)) {
+    const int position = LocateBuddyGroup(*m_engine.Settings(), oldName);
+    if (position >= 0 && RenameBuddyGroup(*m_engine.Settings(), position, newName)) {
         if (m_tree != nullptr) m_tree->RenameGroupNode(oldName, newName);
-        for (auto& [identity, group] : Settings()->memoGroupNames)
+        for (auto& [identity, group] : m_engine.Settings()->memoGroupNames)
             if (group == oldName) group = newName;
-        for (int i = 0; i < Hosts().GetCount(); ++i) {
-            BuddyRecord* buddy = Hosts().GetAt(i);
+        for (int i = 0; i < m_engine.Hosts().GetCount(); ++i) {
+            BuddyRecord* buddy = m_engine.Hosts().GetAt(i);
             if (buddy != nullptr && FixedFieldText(buddy->localGroup) == oldName)
                 CopyStringN(buddy->localGroup, newName.c_str(), sizeof buddy->localGroup);
         }
     }
-    Settings()->Save(1, TRUE, FALSE);
+    m_engine.Settings()->Save(1, TRUE, FALSE);
 }
 
 void CBuddyPanelDlg::OnMoveToGroup(UINT id)
 {
-    if (Settings() == nullptr || !IsMoveToGroupCommand(id)) return;
+    if (m_engine.Settings() == nullptr || !IsMoveToGroupCommand(id)) return;
     const std::size_t index = id - ID_MOVE_TO_GROUP_FIRST;
-    const bool tree = Settings()->MembersShowMode != 0 && m_tree != nullptr;
+    const bool tree = m_engine.Settings()->MembersShowMode != 0 && m_tree != nullptr;
     TreeGroupView view(tree ? m_tree : nullptr);
-    CBuddyGroupEditor editor(*Settings(), Hosts(), view);
+    CBuddyGroupEditor editor(*m_engine.Settings(), m_engine.Hosts(), view);
     HTREEITEM caret = tree ? m_tree->GetCaretItem() : nullptr;
     const bool single = tree && m_tree->GetSelectedCount() <= 1;
 
@@ -138,40 +142,40 @@ void CBuddyPanelDlg::OnMoveToGroup(UINT id)
         const std::string shown = GroupNameOfHeader(caret->text);
         const std::string peerGroup = shown == kUngroupedPeers ? std::string() : shown;
         std::string target;
-        if (index < Settings()->MemberGroups.size()) {
-            target = std::string(FixedFieldText(Settings()->MemberGroups[index].name));
+        if (index < m_engine.Settings()->MemberGroups.size()) {
+            target = std::string(FixedFieldText(m_engine.Settings()->MemberGroups[index].name));
             if (target == kMyFriendsGroup) return;
         } else {
             target = shown == kUngroupedPeers ? std::string("其他好友") : shown;
-            if (LocateBuddyGroup(*Settings(), target) < 0) {
+            if (LocateBuddyGroup(*m_engine.Settings(), target) < 0) {
                 BuddyGroupRecord record = MakeBuddyGroupRecord(target);
-                const auto status = Settings()->ObjectGroupStatus.find(shown);
+                const auto status = m_engine.Settings()->ObjectGroupStatus.find(shown);
                 record.collapsed =
-                    status != Settings()->ObjectGroupStatus.end() && status->second == "1" ? 1 : 0;
-                if (!AppendBuddyGroup(*Settings(), record)) return;
+                    status != m_engine.Settings()->ObjectGroupStatus.end() && status->second == "1" ? 1 : 0;
+                if (!AppendBuddyGroup(*m_engine.Settings(), record)) return;
                 m_tree->InsertGroupNode(target, 0, record.collapsed, TRUE);
             }
         }
         std::vector<BuddyRecord*> members;
-        for (int i = 0; i < Hosts().GetCount(); ++i) {
-            BuddyRecord* buddy = Hosts().GetAt(i);
+        for (int i = 0; i < m_engine.Hosts().GetCount(); ++i) {
+            BuddyRecord* buddy = m_engine.Hosts().GetAt(i);
             if (buddy != nullptr && FixedFieldText(buddy->localGroup) == kMyFriendsGroup &&
                 TrimGroupName(std::string(FixedFieldText(buddy->peerGroup))) == peerGroup)
                 members.push_back(buddy);
         }
         for (BuddyRecord* buddy : members)
             editor.FileBuddy(buddy, target);
-        Settings()->Save(1, TRUE, FALSE);
+        m_engine.Settings()->Save(1, TRUE, FALSE);
         return;
     }
 
-    if (index >= Settings()->MemberGroups.size()) return;
-    const std::string target(FixedFieldText(Settings()->MemberGroups[index].name));
+    if (index >= m_engine.Settings()->MemberGroups.size()) return;
+    const std::string target(FixedFieldText(m_engine.Settings()->MemberGroups[index].name));
     if (single) {
         BuddyRecord* buddy = m_tree->BuddyOfItem(caret);
         if (buddy == nullptr || FixedFieldText(buddy->localGroup) == target) return;
         editor.FileBuddy(buddy, target);
-        Settings()->Save(1, TRUE, FALSE);
+        m_engine.Settings()->Save(1, TRUE, FALSE);
         return;
     }
     std::vector<BuddyRecord*> chosen;
@@ -184,7 +188,7 @@ void CBuddyPanelDlg::OnMoveToGroup(UINT id)
     }
     // The view is refilled once after all of them; no row is re-filed one by one.
     TreeGroupView quiet(nullptr);
-    CBuddyGroupEditor mover(*Settings(), Hosts(), quiet);
+    CBuddyGroupEditor mover(*m_engine.Settings(), m_engine.Hosts(), quiet);
     int moved = 0;
     for (BuddyRecord* buddy : chosen) {
         if (FixedFieldText(buddy->localGroup) == target) continue;
@@ -192,24 +196,26 @@ void CBuddyPanelDlg::OnMoveToGroup(UINT id)
         ++moved;
     }
     if (moved == 0) return;
-    Settings()->Save(1, TRUE, FALSE);
+    m_engine.Settings()->Save(1, TRUE, FALSE);
     RefillBuddyView(FALSE);
     Tell(GetSafeHwnd(), "成功对 " + std::to_string(moved) + " 个移动至组 " + target + " 中");
 }
 
 void CBuddyPanelDlg::OnCollapseAllGroups()
 {
-    if (Settings() == nullptr || Settings()->MembersShowMode == 0 || m_tree == nullptr) return;
-    for (BuddyGroupRecord& group : Settings()->MemberGroups)
+    if (m_engine.Settings() == nullptr || m_engine.Settings()->MembersShowMode == 0 || m_tree == nullptr)
+        return;
+    for (BuddyGroupRecord& group : m_engine.Settings()->MemberGroups)
         group.collapsed = 1;
     m_tree->ResetGroups(FALSE);
 }
 
 void CBuddyPanelDlg::OnExpandAllGroups()
 {
-    if (Settings() == nullptr || Settings()->MembersShowMode == 0 || m_tree == nullptr) return;
+    if (m_engine.Settings() == nullptr || m_engine.Settings()->MembersShowMode == 0 || m_tree == nullptr)
+        return;
     std::vector<std::string> folded;
-    for (const BuddyGroupRecord& group : Settings()->MemberGroups)
+    for (const BuddyGroupRecord& group : m_engine.Settings()->MemberGroups)
         if (group.collapsed == 1) folded.emplace_back(FixedFieldText(group.name));
     for (const std::string& name : folded)
         m_tree->ToggleGroup(name, TRUE);
@@ -217,13 +223,13 @@ void CBuddyPanelDlg::OnExpandAllGroups()
 
 void CBuddyPanelDlg::OnSortMembers(UINT id)
 {
-    if (Settings() == nullptr || id < ID_SORT_FIRST || id > ID_SORT_LAST) return;
+    if (m_engine.Settings() == nullptr || id < ID_SORT_FIRST || id > ID_SORT_LAST) return;
     const int position = static_cast<int>(id - ID_SORT_FIRST);
-    if (Settings()->MembersShowMode == 0) {
+    if (m_engine.Settings()->MembersShowMode == 0) {
         // The entry picks the column at its place, whatever field that column shows.
         if (m_list == nullptr || position >= m_list->columnCount()) return;
         OnListColumnClick(position);
-        Settings()->Save(1, TRUE, FALSE);
+        m_engine.Settings()->Save(1, TRUE, FALSE);
         return;
     }
     if (m_tree == nullptr) return;
@@ -237,5 +243,5 @@ void CBuddyPanelDlg::OnSortMembers(UINT id)
         if (group->collapsed == 0) m_tree->ToggleGroup(name, own);
         m_tree->ToggleGroup(name, own);
     }
-    Settings()->Save(1, TRUE, FALSE);
+    m_engine.Settings()->Save(1, TRUE, FALSE);
 }

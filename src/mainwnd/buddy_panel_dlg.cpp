@@ -56,21 +56,6 @@ LRESULT CBuddyPanelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return MessageWindow::WindowProc(message, wParam, lParam);
 }
 
-CSettings* CBuddyPanelDlg::Settings() const
-{
-    return m_engine.Settings();
-}
-
-const CBuddyList& CBuddyPanelDlg::Hosts() const
-{
-    return m_engine.Hosts();
-}
-
-CMsgManager* CBuddyPanelDlg::Manager() const
-{
-    return m_engine.Manager();
-}
-
 ShellServices& CBuddyPanelDlg::Shell() const
 {
     return m_shell != nullptr ? *m_shell : NoShell();
@@ -105,7 +90,7 @@ void CBuddyPanelDlg::DumpHostListSoon()
         m_bHostListDumpDue = false;
         QElapsedTimer cost;
         cost.start();
-        WriteHostListDump(Hosts());
+        WriteHostListDump(m_engine.Hosts());
         if (BuddyViewDumpWanted()) WriteBuddyViewDump(DescribeBuddyView());
         m_hostListDumpCostMs = cost.elapsed();
     });

@@ -24,11 +24,8 @@
 #include <unordered_map>
 #include <vector>
 
-class CBuddyList;
 class CMainDlg;
 class CMsgEngine;
-class CMsgManager;
-class CSettings;
 class QMenu;
 class QPoint;
 class CPanelToolBar;
@@ -58,12 +55,9 @@ public:
     BOOL OnInitDialog();
     ShellServices& Shell() const;
 
-    // The engine the panel shows, and the parts of it the panel's views read most: the settings it
-    // loaded (null once it freed them), its host list and its network manager.
+    // The engine the panel shows; the windows over the panel read its settings, host list and identity
+    // there.
     CMsgEngine& Engine() const { return m_engine; }
-    CSettings* Settings() const;
-    const CBuddyList& Hosts() const;
-    CMsgManager* Manager() const;
     // Fills the command table (m_commands).
     void RegisterCommands();
 
@@ -164,6 +158,8 @@ public:
     // (m_bIdentityPass) has run and rebuilt them.
     int m_bOwnIconPending = 1;  // the search bar's status icon still waits for the user's own record
     BOOL IsBuddyViewOpen() const;
+    // The settings show the tree (so does a panel whose engine freed them), else the list.
+    bool ShowsTree() const;
     // Where buddies are added: the view a running fill refills, else the one the settings show.
     bool AddsToTree() const;
     enum class FillTarget { kShown, kList, kTree } m_fillTarget = FillTarget::kShown;

@@ -7,6 +7,7 @@
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_tree_ctrl.h"
 #include "mainwnd/panel_tool_bar.h"
+#include "net/msg_engine.h"
 
 #include <QContextMenuEvent>
 #include <QItemSelectionModel>
@@ -31,27 +32,27 @@ void CBuddyPanelDlg::CreateViews()
         m_list->setAcceptDrops(true);
         connect(m_list->GetHeaderCtrl(), &QHeaderView::sectionClicked, this,
                 [this](int column) { OnListColumnClick(column); });
-        if (Settings() != nullptr) {
-            m_list->UseAppImageList(Settings()->LargeImage);
-            m_list->SetColumns(Settings()->ListColStryle_STR);
+        if (m_engine.Settings() != nullptr) {
+            m_list->UseAppImageList(m_engine.Settings()->LargeImage);
+            m_list->SetColumns(m_engine.Settings()->ListColStryle_STR);
             SizeListColumns();
         }
     }
     if (m_tree == nullptr) {
         m_tree = new CBuddyTreeCtrl(this);
         m_tree->m_pPanel = this;
-        m_tree->m_pSettings = Settings();
-        if (Settings() != nullptr) {
-            m_tree->SetLargeImages(Settings()->LargeTreeImage);
+        m_tree->m_pSettings = m_engine.Settings();
+        if (m_engine.Settings() != nullptr) {
+            m_tree->SetLargeImages(m_engine.Settings()->LargeTreeImage);
             // The user's picture behind the tree while it exists; the built-in one otherwise.
-            if (Settings()->TreeBkStyle == 1) LoadTreeBackground();
-            if (Settings()->MembersShowMode == 1) {
-                for (const BuddyGroupRecord& group : Settings()->MemberGroups)
+            if (m_engine.Settings()->TreeBkStyle == 1) LoadTreeBackground();
+            if (m_engine.Settings()->MembersShowMode == 1) {
+                for (const BuddyGroupRecord& group : m_engine.Settings()->MemberGroups)
                     m_tree->InsertGroupNode(group.name, group.memberCount, group.collapsed, TRUE);
             }
         }
     }
-    const BOOL treeMode = Settings() != nullptr && Settings()->MembersShowMode == 1;
+    const BOOL treeMode = m_engine.Settings() != nullptr && m_engine.Settings()->MembersShowMode == 1;
     m_tree->setVisible(treeMode);
     m_list->setVisible(!treeMode);
     LayOutViews(width(), height());
@@ -59,14 +60,14 @@ void CBuddyPanelDlg::CreateViews()
 
 void CBuddyPanelDlg::SizeListColumns()
 {
-    if (m_list == nullptr || Settings() == nullptr) return;
-    if (Settings()->AutoWidth != 0) {
+    if (m_list == nullptr || m_engine.Settings() == nullptr) return;
+    if (m_engine.Settings()->AutoWidth != 0) {
         m_list->AutoSizeColumns();
         return;
     }
-    const int widths[] = {Settings()->SENDNICKNAME_STR, Settings()->SENDHOSTNAME_STR,
-                          Settings()->SENDUSERNAME_STR, Settings()->SENDGROUPNAME_STR,
-                          Settings()->SENDTYPENAME_STR, Settings()->SENDIPADDR_STR};
+    const int widths[] = {m_engine.Settings()->SENDNICKNAME_STR, m_engine.Settings()->SENDHOSTNAME_STR,
+                          m_engine.Settings()->SENDUSERNAME_STR, m_engine.Settings()->SENDGROUPNAME_STR,
+                          m_engine.Settings()->SENDTYPENAME_STR, m_engine.Settings()->SENDIPADDR_STR};
     m_list->SetColumnWidths(widths);
 }
 
@@ -74,12 +75,12 @@ void CBuddyPanelDlg::LayOutViews(int width, int height)
 {
     // The strip lies along the bottom edge, just above the captions of the later folders.
     if (m_toolStrip != nullptr) m_toolStrip->setGeometry(0, height - kToolStripHeight, width, kToolStripHeight);
-    if (Settings() == nullptr) return;
-    if (Settings()->MembersShowMode != 0 && m_tree != nullptr) {
+    if (m_engine.Settings() == nullptr) return;
+    if (m_engine.Settings()->MembersShowMode != 0 && m_tree != nullptr) {
         m_tree->setGeometry(0, 0, width, height - kToolStripHeight);
     } else if (m_list != nullptr) {
         m_list->setGeometry(0, 0, width, height - kToolStripHeight);
-        if (Settings()->AutoWidth != 0) m_list->AutoSizeColumns();
+        if (m_engine.Settings()->AutoWidth != 0) m_list->AutoSizeColumns();
     }
 }
 

@@ -7,10 +7,11 @@
 #include "mainwnd/buddy_commands.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/file_send_target.h"
+#include "net/msg_engine.h"
 
 void CBuddyPanelDlg::OnSendFiles(BOOL folder)
 {
-    if (Settings() == nullptr) return;
+    if (m_engine.Settings() == nullptr) return;
     const FileSendTarget target = FileSendTargetOfPanel(*this);
     if (target.kind == FileSendTarget::kNone) return;
     const std::vector<std::string> paths =

@@ -3,10 +3,11 @@
 #include "common/buddy_groups.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
-#include "mainwnd/buddy_panel_dlg.h"
 #include "controls/app_settings.h"
+#include "mainwnd/buddy_panel_dlg.h"
 #include "net/buddy_list.h"
 #include "net/local_address.h"
+#include "net/msg_engine.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -476,7 +477,7 @@ void CBuddyTreeCtrl::RemoveGroupRows(const std::string& name, BOOL ownGroup)
 void CBuddyTreeCtrl::InsertGroupRows(const std::string& name, BOOL ownGroup)
 {
     if (m_pPanel == nullptr || m_pSettings == nullptr) return;
-    const CBuddyList& hosts = m_pPanel->Hosts();
+    const CBuddyList& hosts = m_pPanel->Engine().Hosts();
     const bool friendsWithAutoGroups = ownGroup && name == kMyFriendsGroup && IsMyFriendsAutoGrouping();
     const std::string raw = AutoGroupRawName(name);
     for (int i = 0; i < hosts.GetCount(); ++i) {

@@ -3,6 +3,7 @@
 #include "common/settings.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_tree_ctrl.h"
+#include "net/msg_engine.h"
 
 #include <QPoint>
 
@@ -16,7 +17,9 @@ void CBuddyPanelDlg::OnTreeClick(const QPoint& point)
         m_tree->ToggleGroup(GroupNameOfHeader(row->text), row->bold);
         return;
     }
-    if (Settings() == nullptr || Settings()->SmallIconSelShowLarge == 0 || m_tree->HasLargeImages()) return;
+    if (m_engine.Settings() == nullptr || m_engine.Settings()->SmallIconSelShowLarge == 0 ||
+        m_tree->HasLargeImages())
+        return;
     HTREEITEM enlarged = m_tree->m_hEnlargedRow;
     if (enlarged != nullptr && enlarged != row && m_tree->GetItemIntegral(enlarged) != 1)
         m_tree->SetItemIntegral(enlarged, 1);

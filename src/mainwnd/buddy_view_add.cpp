@@ -92,7 +92,7 @@ void CBuddyPanelDlg::AddBuddyToView(BuddyRecord* buddy, BOOL announce, BOOL isNe
     ++ListUpdateCount;
 
     std::vector<std::string> texts = RecipientRowTexts(*buddy);
-    texts[0] = NameWithClaimSign(*buddy, Settings());  // the tree draws the sign itself
+    texts[0] = NameWithClaimSign(*buddy, m_engine.Settings());  // the tree draws the sign itself
     const int listRow = treeStyle ? 0 : GetListInsertIndex(buddy);
     const HTREEITEM treeAfter = treeStyle ? GetTreeInsertAfter(buddy) : nullptr;
     const int headPhotoFound = SettleHeadImage(Shell(), *buddy);
@@ -135,25 +135,25 @@ void CBuddyPanelDlg::SizeListColumnsSoon()
 
 void CBuddyPanelDlg::RequestBuddyPictures(BuddyRecord* buddy, int headPhotoFound)
 {
-    if (buddy->extensionLevel == 0 || Manager() == nullptr) return;
+    if (buddy->extensionLevel == 0 || m_engine.Manager() == nullptr) return;
     const LONG pictureFound = static_cast<LONG>(Shell().FindHeadPicture(std::string(FixedFieldText(buddy->identity))));
-    Manager()->SendNumber(buddy, kCommandGetPersonalText, 0, 0, 0);
+    m_engine.Manager()->SendNumber(buddy, kCommandGetPersonalText, 0, 0, 0);
     if (headPhotoFound != buddy->headPictureLength)
-        Manager()->SendNumber(buddy, kCommandGetHeadPicture, 0, 0, 0);
+        m_engine.Manager()->SendNumber(buddy, kCommandGetHeadPicture, 0, 0, 0);
     if (pictureFound != buddy->personalPictureLength)
-        Manager()->SendNumber(buddy, kCommandGetPersonalPicture, 0, 0, 0);
+        m_engine.Manager()->SendNumber(buddy, kCommandGetPersonalPicture, 0, 0, 0);
 }
 
 void CBuddyPanelDlg::OfferOnlineNotice(BuddyRecord* buddy, BOOL announce)
 {
-    if (Settings() == nullptr) return;
+    if (m_engine.Settings() == nullptr) return;
     const OnlineNoticeContext context{announce, m_engine.Local().address, m_bViewFilled,
                                       m_engine.PresenceNoticesOn()};
-    if (!OnlineNoticeWanted(*Settings(), *buddy, context)) return;
+    if (!OnlineNoticeWanted(*m_engine.Settings(), *buddy, context)) return;
     AddNotice({.title = kOnlineNoticeTitle,
                .text = FormatOnlineNoticeText(*buddy),
                .link = BuddyNoticeLink(*buddy),
                .icon = RowImageOf(*buddy),
-               .lifetime = Settings()->InfoDelayTime[kOnlineNoticeLifetimeIndex],
+               .lifetime = m_engine.Settings()->InfoDelayTime[kOnlineNoticeLifetimeIndex],
                .source = *buddy});
 }

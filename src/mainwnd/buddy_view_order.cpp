@@ -3,8 +3,9 @@
 #include "common/string_helpers.h"
 #include "controls/skinned_header.h"
 #include "controls/user_list_ctrl.h"
-#include "net/buddy_order.h"
 #include "mainwnd/buddy_panel_dlg.h"
+#include "net/buddy_order.h"
+#include "net/msg_engine.h"
 #include "platform/text_encoding.h"
 
 #include <QHeaderView>
@@ -33,7 +34,7 @@ int CBuddyPanelDlg::CompareBuddies(BuddyRecord* a, BuddyRecord* b)
 
 int CBuddyPanelDlg::CompareBuddiesBy(BuddyRecord* a, BuddyRecord* b, int key, BOOL descending)
 {
-    return CompareBuddyRecords(a, b, key, descending, OrderRulesOf(Settings()));
+    return CompareBuddyRecords(a, b, key, descending, OrderRulesOf(m_engine.Settings()));
 }
 
 void CBuddyPanelDlg::OnListColumnClick(int column)

@@ -3,9 +3,10 @@
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "controls/user_list_ctrl.h"
-#include "net/buddy_order.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_tree_ctrl.h"
+#include "net/buddy_order.h"
+#include "net/msg_engine.h"
 
 #include <cstring>
 
@@ -26,13 +27,15 @@ TreeItem* CBuddyPanelDlg::GetTreeInsertAfter(BuddyRecord* buddy)
     const std::string peerGroup(FixedFieldText(buddy->peerGroup));
     HTREEITEM header;
     const BuddyGroupRecord* group = nullptr;
-    if (localGroup == kMyFriendsGroup && Settings() != nullptr && Settings()->MyFriendsAutoGroup != 0) {
+    if (localGroup == kMyFriendsGroup && m_engine.Settings() != nullptr &&
+        m_engine.Settings()->MyFriendsAutoGroup != 0) {
         header = m_tree->FindGroupNode(peerGroup + kAutoGroupMark);
         group = m_tree->FindAutoGroup(peerGroup);
     } else {
         header = m_tree->FindGroupNode(localGroup);
-        const int position = Settings() != nullptr ? FindBuddyGroup(*Settings(), localGroup) : -1;
-        if (position >= 0) group = &Settings()->MemberGroups[position];
+        const int position =
+            m_engine.Settings() != nullptr ? FindBuddyGroup(*m_engine.Settings(), localGroup) : -1;
+        if (position >= 0) group = &m_engine.Settings()->MemberGroups[position];
     }
     // A group without a record sorts by name, ascending.
     const int key = group != nullptr ? group->sortSetting % 8 : kSortByName;

@@ -6,6 +6,7 @@
 #include "net/buddy_identity.h"
 #include "net/buddy_list.h"
 #include "net/local_address.h"
+#include "net/msg_engine.h"
 #include "platform/net_interfaces.h"
 
 #include <algorithm>
@@ -13,20 +14,20 @@
 void CBuddyPanelDlg::CompleteIdentities(BOOL reapplyMemo)
 {
     std::vector<BuddyRecord*> unknown;
-    for (int i = 0; i < Hosts().GetCount(); ++i) {
-        BuddyRecord* buddy = Hosts().GetAt(i);
+    for (int i = 0; i < m_engine.Hosts().GetCount(); ++i) {
+        BuddyRecord* buddy = m_engine.Hosts().GetAt(i);
         if (buddy == nullptr) continue;
         if (buddy->identity[0] == '\0')
             unknown.push_back(buddy);
-        else if (reapplyMemo && Settings() != nullptr)
-            ApplyMemoEntries(*buddy, *Settings());
+        else if (reapplyMemo && m_engine.Settings() != nullptr)
+            ApplyMemoEntries(*buddy, *m_engine.Settings());
     }
     if (unknown.empty()) return;
     // The ARP table is read once for the whole fill, not once per buddy.
     const std::vector<ArpEntry> arpCache = ReadArpCache();
     for (BuddyRecord* buddy : unknown) {
-        if (Settings() != nullptr) {
-            ResolveMissingIdentity(*buddy, *Settings(), arpCache);
+        if (m_engine.Settings() != nullptr) {
+            ResolveMissingIdentity(*buddy, *m_engine.Settings(), arpCache);
         } else {
             const std::string identity = ResolvePeerIdentity(*buddy, nullptr, arpCache);
             CopyStringN(buddy->identity, identity.c_str(), sizeof buddy->identity);

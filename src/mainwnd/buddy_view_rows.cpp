@@ -5,6 +5,7 @@
 #include "controls/user_list_ctrl.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_tree_ctrl.h"
+#include "net/msg_engine.h"
 
 #include <arpa/inet.h>
 
@@ -22,7 +23,7 @@ std::vector<std::string> CBuddyPanelDlg::DescribeBuddyView()
 {
     std::vector<std::string> rows;
     if (!IsBuddyViewOpen()) return rows;
-    if (Settings() == nullptr || Settings()->MembersShowMode != 0) {
+    if (ShowsTree()) {
         std::string group;
         for (HTREEITEM item = m_tree->GetRootItem(); item != nullptr; item = m_tree->GetNextItem(item)) {
             if (const auto* buddy = reinterpret_cast<const BuddyRecord*>(m_tree->GetItemData(item))) {

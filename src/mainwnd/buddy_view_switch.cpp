@@ -34,23 +34,28 @@ BuddyRecord* CBuddyPanelDlg::BuddyOfListRow(int row) const
     return m_list != nullptr ? reinterpret_cast<BuddyRecord*>(m_list->GetItemData(row)) : nullptr;
 }
 
+bool CBuddyPanelDlg::ShowsTree() const
+{
+    return m_engine.Settings() == nullptr || m_engine.Settings()->MembersShowMode != 0;
+}
+
 bool CBuddyPanelDlg::AddsToTree() const
 {
     if (m_fillTarget != FillTarget::kShown) return m_fillTarget == FillTarget::kTree;
-    return Settings() == nullptr || Settings()->MembersShowMode != 0;
+    return ShowsTree();
 }
 
 BOOL CBuddyPanelDlg::IsBuddyViewOpen() const
 {
-    const bool treeStyle = Settings() == nullptr || Settings()->MembersShowMode != 0;
+    const bool treeStyle = ShowsTree();
     return treeStyle ? m_tree != nullptr : m_list != nullptr;
 }
 
 void CBuddyPanelDlg::SwitchViewStyle()
 {
     DumpHostListSoon();
-    if (Settings() == nullptr || !IsBuddyViewOpen()) return;
-    const bool treeStyle = Settings()->MembersShowMode != 0;
+    if (m_engine.Settings() == nullptr || !IsBuddyViewOpen()) return;
+    const bool treeStyle = m_engine.Settings()->MembersShowMode != 0;
     QWidget* view = treeStyle ? static_cast<QWidget*>(m_tree) : static_cast<QWidget*>(m_list);
     QWidget* other = treeStyle ? static_cast<QWidget*>(m_list) : static_cast<QWidget*>(m_tree);
     LayOutViews(width(), height());
@@ -63,7 +68,7 @@ void CBuddyPanelDlg::SwitchViewStyle()
 void CBuddyPanelDlg::RefillBuddyView(BOOL reapplyMemo)
 {
     if (!IsBuddyViewOpen()) return;
-    FillViewFromHostList(Settings() == nullptr || Settings()->MembersShowMode != 0, true, reapplyMemo);
+    FillViewFromHostList(ShowsTree(), true, reapplyMemo);
 }
 
 void CBuddyPanelDlg::FillViewFromHostList(bool tree, bool completeIdentities, BOOL reapplyMemo)
@@ -80,8 +85,8 @@ void CBuddyPanelDlg::FillViewFromHostList(bool tree, bool completeIdentities, BO
     if (completeIdentities) CompleteIdentities(reapplyMemo);
     // The list may be refilled while the tree is shown: the rows go to the view being filled.
     m_fillTarget = tree ? FillTarget::kTree : FillTarget::kList;
-    for (int i = 0; i < Hosts().GetCount(); ++i) {
-        BuddyRecord* buddy = Hosts().GetAt(i);
+    for (int i = 0; i < m_engine.Hosts().GetCount(); ++i) {
+        BuddyRecord* buddy = m_engine.Hosts().GetAt(i);
         if (buddy == nullptr) continue;
         // The columns are sized once after the fill, not after every row of thousands.
         AddBuddyToView(buddy, FALSE, FALSE, FALSE);
@@ -98,7 +103,7 @@ void CBuddyPanelDlg::TakeBuddyOutOfView(BuddyRecord* buddy)
     if (CMultiChatDlg* multi = Shell().VisibleMultiChat(); multi != nullptr && buddy != nullptr) multi->RemoveUser(buddy);
     if (buddy == nullptr || !IsBuddyViewOpen()) return;
     DumpHostListSoon();
-    if (Settings() == nullptr || Settings()->MembersShowMode != 0) {
+    if (ShowsTree()) {
         m_tree->RemoveBuddy(buddy);
         return;
     }
@@ -110,7 +115,7 @@ void CBuddyPanelDlg::ShowBuddyHeadIcon(BuddyRecord* buddy)
     if (buddy == nullptr || !IsBuddyViewOpen()) return;
     DumpHostListSoon();
     const int image = buddy->headIcon + 1;
-    if (Settings() == nullptr || Settings()->MembersShowMode != 0) {
+    if (ShowsTree()) {
         m_tree->SetBuddyImage(buddy, image);
         return;
     }
@@ -122,7 +127,7 @@ void CBuddyPanelDlg::ClearBuddyView()
     if (CMultiChatDlg* multi = Shell().VisibleMultiChat()) multi->RemoveAllUsers();
     if (!IsBuddyViewOpen()) return;
     DumpHostListSoon();
-    if (Settings() == nullptr || Settings()->MembersShowMode != 0)
+    if (ShowsTree())
         m_tree->ResetGroups(TRUE);
     else
         m_list->setRowCount(0);

@@ -66,15 +66,13 @@ FileSendTarget FileSendTargetOfGroupHeader(TreeItem* header)
 
 FileSendTarget FileSendTargetOfPanel(CBuddyPanelDlg& panel)
 {
-    if (panel.Settings() != nullptr && panel.Settings()->MembersShowMode == 0)
-        return FileSendTargetOfList(panel.SelectedListBuddies());
+    if (!panel.ShowsTree()) return FileSendTargetOfList(panel.SelectedListBuddies());
     return panel.m_tree != nullptr ? FileSendTargetOfTree(*panel.m_tree) : FileSendTarget{};
 }
 
 FileSendTarget MessageTargetOfPanel(CBuddyPanelDlg& panel)
 {
-    const bool tree = panel.Settings() == nullptr || panel.Settings()->MembersShowMode != 0;
-    if (tree && panel.m_tree != nullptr && panel.m_tree->GetSelectedCount() >= 2)
+    if (panel.ShowsTree() && panel.m_tree != nullptr && panel.m_tree->GetSelectedCount() >= 2)
         return FileSendTargetOfList(SelectedTreeBuddies(*panel.m_tree));
     return FileSendTargetOfPanel(panel);
 }

@@ -1,5 +1,4 @@
 #include "mainwnd/main_dlg.h"
-#include "mainwnd/windows_above_main.h"
 
 #include "calendar/schedule_keeper.h"
 #include "calendar/schedule_settings_sections.h"
@@ -12,30 +11,32 @@
 #include "controls/notice_popup_dlg.h"
 #include "controls/skinned_caption.h"
 #include "desktop/hot_keys.h"
+#include "desktop/window_opacity.h"
 #include "groups/group_panel_dlg.h"
 #include "mainwnd/background_fetch.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/group_panel_opening.h"
+#include "mainwnd/help_text.h"
 #include "mainwnd/main_window_root_host.h"
 #include "mainwnd/main_window_tray.h"
-#include "mainwnd/shell_services.h"
-#include "mainwnd/help_text.h"
 #include "mainwnd/schedule_folder_caption.h"
 #include "mainwnd/schedule_panel_opening.h"
-#include "plugins/data_listen_socket.h"
-#include "plugins/plugin_data_sender.h"
-#include "plugins/tk_root.h"
 #include "mainwnd/search_bar_dlg.h"
+#include "mainwnd/shell_services.h"
 #include "mainwnd/tk_folder_bar.h"
 #include "mainwnd/unread_box_dlg.h"
 #include "mainwnd/update_notice_dlg.h"
 #include "mainwnd/upgrade_check.h"
 #include "mainwnd/web_pane_dlg.h"
 #include "mainwnd/web_pane_width.h"
-#include "desktop/window_opacity.h"
+#include "mainwnd/windows_above_main.h"
 #include "net/message_commands.h"
+#include "net/msg_engine.h"
 #include "platform/date_time.h"
 #include "platform/text_encoding.h"
+#include "plugins/data_listen_socket.h"
+#include "plugins/plugin_data_sender.h"
+#include "plugins/tk_root.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -54,11 +55,6 @@ constexpr UINT kFolderBarId = 134;
 constexpr int kDropCheckMs = 150;  // a move with no move after it for this long ends a drag
 constexpr int kOwnMoveEchoMs = 500;  // moves reported this soon after one of the program's are its own
 
-CSettings* SettingsOf(const CBuddyPanelDlg* panel)
-{
-    return panel != nullptr ? panel->Settings() : nullptr;
-}
-
 // The schedule folder names today's note and reminders, as the settings hold them.
 std::string TodaysScheduleCaption()
 {
@@ -75,6 +71,7 @@ CMainDlg::CMainDlg(std::unique_ptr<CBuddyPanelDlg> panel, std::unique_ptr<TraySh
                    QWidget* parent)
     : QWidget(parent),
       m_pBuddyPanel(std::move(panel)),
+      m_settings(m_pBuddyPanel->Engine().Settings()),
       m_pTrayHost(MakeMainDlgTrayHost(*this)),
       m_pTray(std::make_unique<MainWindowTray>(*m_pTrayHost, std::move(trayShell))),
       m_pUnreadBox(std::make_unique<CUnreadBoxDlg>(this))
@@ -224,7 +221,7 @@ BOOL CMainDlg::OnInitDialog()
     LayOutBars();
     LoadPlugins();
 
-    const CSettings* settings = SettingsOf(m_pBuddyPanel.get());
+    const CSettings* settings = m_settings;
     m_dock.edge = settings != nullptr ? settings->HideMode : 0;
     const BOOL hidden = StartsHidden();
     PlaceWindow(hidden);
@@ -256,7 +253,7 @@ void CMainDlg::CreateFolders()
     m_bar.m_animationDelay = 1;
     m_bar.SetAnimationTickCount(200);
     m_bar.SetFolderColors(0xE5B88F, 0xFAECD9, 0xFFFBDD, 0xFFFBDD);
-    if (const CSettings* settings = SettingsOf(m_pBuddyPanel.get()))
+    if (const CSettings* settings = m_settings)
         m_bar.SetFolderColors(settings->MainBarFrameColor, settings->MainBarLeftTopColor,
                               settings->MainBarRightBtmColor, settings->MainBarRightBtm2Color);
 
@@ -271,19 +268,19 @@ void CMainDlg::CreateFolders()
     m_pGroupPanel->hide();
     m_pGroupPanel->OnInitDialog();
     m_bar.AddFolderBar(kGroupFolderCaption, m_pGroupPanel);
-    m_pSchedule = std::make_unique<CScheduleKeeper>(SettingsOf(m_pBuddyPanel.get()),
-                                                   ScheduleBookLinks{AttachScheduleBook, DetachScheduleBook});
+    m_pSchedule = std::make_unique<CScheduleKeeper>(
+        m_settings, ScheduleBookLinks{AttachScheduleBook, DetachScheduleBook});
     m_pSchedule->Start();
     Shell().RegisterOpacityWindow(OpacityKind::kNotice, m_pSchedule->NoticePopup());
-    m_pSchedulePanel = new CSchedulePanelDlg(m_pSchedule->Book(),
-                                             SchedulePanelLinksOf(*this, SettingsOf(m_pBuddyPanel.get())), &m_bar);
+    m_pSchedulePanel =
+        new CSchedulePanelDlg(m_pSchedule->Book(), SchedulePanelLinksOf(*this, m_settings), &m_bar);
     m_pSchedulePanel->hide();
     m_pSchedulePanel->OnInitDialog();
     m_bar.AddFolderBar(TodaysScheduleCaption().c_str(), m_pSchedulePanel);
     SetCalendarScheduleAccess({&m_pSchedule->Book(), [panel = m_pSchedulePanel](int year, int month, int day) {
                                    panel->GoToDate(year, month, day);
                                }});
-    const CSettings* settings = SettingsOf(m_pBuddyPanel.get());
+    const CSettings* settings = m_settings;
     m_pWebPane = new CWebPaneDlg(settings,
                                  WebPaneLinks{this, [settings] { return settings != nullptr && settings->WndTopMost != 0; },
                                               [this](int width, int side) { RememberWidthBeforeWideFolder(width, side); }},
@@ -311,14 +308,14 @@ void CMainDlg::LayOutBars()
 
 BOOL CMainDlg::StartsHidden() const
 {
-    const CSettings* settings = SettingsOf(m_pBuddyPanel.get());
+    const CSettings* settings = m_settings;
     if (settings == nullptr) return FALSE;
     return Shell().AutoStarted() ? settings->StartAutoMin != 0 : settings->DbClickAutoMin != 0;
 }
 
 void CMainDlg::PlaceWindow(BOOL hidden)
 {
-    const CSettings* settings = SettingsOf(m_pBuddyPanel.get());
+    const CSettings* settings = m_settings;
     int left = settings != nullptr ? settings->WndLeft : -1;
     int top = settings != nullptr ? settings->WndTop : -1;
     int w = settings != nullptr ? settings->WndWidth : -1;

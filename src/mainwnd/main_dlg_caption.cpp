@@ -23,7 +23,7 @@ void CMainDlg::SetUpOwnCaption()
 {
     const CaptionLook look{.icon = false, .minimise = false, .maximise = false};
     AddOwnCaption(
-        *this, [this] { return m_pBuddyPanel != nullptr ? m_pBuddyPanel->Settings() : nullptr; }, look,
+        *this, [this] { return m_settings; }, look,
         [this](QMenu& menu) {
             menu.addSeparator();
             menu.addAction(GbkToQString(kAboutItem), this, [this] { ShowAbout(); });
@@ -37,5 +37,5 @@ void CMainDlg::SetUpOwnCaption()
 
 void CMainDlg::ShowAbout()
 {
-    ShowHelpDialog(this, m_pBuddyPanel != nullptr ? m_pBuddyPanel->Settings() : nullptr);
+    ShowHelpDialog(this, m_settings);
 }

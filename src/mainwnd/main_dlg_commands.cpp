@@ -97,7 +97,7 @@ void CMainDlg::RegisterCommands()
 {
     // The plug-ins' items of the tray and status menus carry no selection.
     AddPluginCommands(m_commands, {TK_MenuTray, TK_MenuStatus});
-    const auto settingsOf = [this] { return BuddyPanel() != nullptr ? BuddyPanel()->Settings() : nullptr; };
+    const auto settingsOf = [this] { return m_settings; };
     const auto panelReady = [this] { return BuddyPanel() != nullptr && BuddyPanel()->GetSafeHwnd() != nullptr; };
     const CommandTable::Update withPanel = [panelReady](UINT) { return CommandState{panelReady(), false}; };
     const CommandTable::Update withPanelAndSettings = [panelReady, settingsOf](UINT) {

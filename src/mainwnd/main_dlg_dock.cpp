@@ -30,7 +30,7 @@ DockRect ToDockRect(const QRect& r)
 
 BOOL CMainDlg::AutoHideOn() const
 {
-    const CSettings* settings = BuddyPanel() != nullptr ? BuddyPanel()->Settings() : nullptr;
+    const CSettings* settings = m_settings;
     return settings != nullptr && settings->AutoHideWnd != 0;
 }
 

@@ -43,7 +43,7 @@ BOOL RegisterStoredHotKey(HWND window, const CSettings& settings, int pair)
 
 void CMainDlg::RegisterHotKeys()
 {
-    const CSettings* settings = BuddyPanel() != nullptr ? BuddyPanel()->Settings() : nullptr;
+    const CSettings* settings = m_settings;
     if (settings == nullptr) return;
     for (int pair = 0; pair < 4; ++pair) {
         const int id = kHotKeyIds[pair];
@@ -60,7 +60,7 @@ void CMainDlg::RegisterHotKeys()
 
 void CMainDlg::ReregisterHotKey(int pair)
 {
-    const CSettings* settings = BuddyPanel() != nullptr ? BuddyPanel()->Settings() : nullptr;
+    const CSettings* settings = m_settings;
     if (settings == nullptr || pair < 0 || pair > 3) return;
     UnregisterHotKey(GetSafeHwnd(), kHotKeyIds[pair]);
     if (settings->modifiers[pair] != 0 || settings->virtualcode[pair] != 0)
@@ -92,7 +92,7 @@ void CMainDlg::OnHotKey(WPARAM id)
 void CMainDlg::ChatWithRecentContact()
 {
     CBuddyPanelDlg* panel = BuddyPanel();
-    const CSettings* settings = panel != nullptr ? panel->Settings() : nullptr;
+    const CSettings* settings = m_settings;
     if (settings == nullptr) return;
     for (const std::string& identity : settings->lastPersonKeys) {
         BuddyRecord* buddy = panel->FindRecentContact(identity);

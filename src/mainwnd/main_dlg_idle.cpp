@@ -13,7 +13,7 @@ constexpr int kHighestAwayChoice = 8;  // 0 to 7 the away statuses, 8 invisible
 
 void CMainDlg::CheckIdleStatus()
 {
-    const CSettings* settings = BuddyPanel() != nullptr ? BuddyPanel()->Settings() : nullptr;
+    const CSettings* settings = m_settings;
     if (settings == nullptr) return;
     LASTINPUTINFO lastInput;
     // Without a known last input the user's presence is unknown: the status stays as it is.

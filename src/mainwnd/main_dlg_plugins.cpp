@@ -41,14 +41,14 @@ void CMainDlg::LoadPlugins()
     CTKRoot* root = Shell().PluginRoot();
     if (root != nullptr) m_pRootHost = std::make_unique<MainWindowRootHost>(*this, *root);
     m_pPluginSiteHost = std::make_unique<EnginePluginSiteHost>(m_pBuddyPanel->Engine(), root);
-    m_plugins.SetSettings(m_pBuddyPanel->Settings());
+    m_plugins.SetSettings(m_settings);
     m_plugins.SetSiteHost(m_pPluginSiteHost.get());
     m_plugins.SetInstalledFolder(CPluginList::InstalledPluginFolder());
     // Plug-ins may send from their Init: the outcomes must find the window already.
     ConnectPluginSendResults(GetSafeHwnd());
     m_plugins.LoadPlugins();
     ConnectPluginDataChannel(&m_plugins, GetSafeHwnd());
-    AnnounceSkinToPlugins(root, m_pBuddyPanel->Settings());
+    AnnounceSkinToPlugins(root, m_settings);
     ConnectPluginTips();
     if (m_plugins.SkippedLibraries().empty()) return;
     // One message for all the libraries that were left out, so a folder of broken ones is one box.
@@ -67,7 +67,7 @@ void CMainDlg::OnPluginData(CByteBuffer& image, DWORD peerAddress)
         if (m_pBuddyPanel == nullptr) return SourceClass::kStranger;
         HostId source;
         source.address = address;
-        const BuddyRecord* listed = m_pBuddyPanel->Hosts().FindFirstAt(address);
+        const BuddyRecord* listed = m_pBuddyPanel->Engine().Hosts().FindFirstAt(address);
         return m_pBuddyPanel->Engine().ClassOfSource(listed != nullptr ? static_cast<const HostId&>(*listed)
                                                                        : source);
     };
@@ -79,7 +79,7 @@ void CMainDlg::OnPluginData(CByteBuffer& image, DWORD peerAddress)
     NoticeRequest tip;
     tip.title = untaken.title;
     std::string sender = untaken.sender;
-    if (const BuddyRecord* buddy = m_pBuddyPanel->Hosts().FindFirstAt(peerAddress)) {
+    if (const BuddyRecord* buddy = m_pBuddyPanel->Engine().Hosts().FindFirstAt(peerAddress)) {
         sender = std::string(FixedFieldText(buddy->displayName)) + "(" + std::string(FixedFieldText(buddy->hostName)) +
                  ")\r\nIP:" + untaken.sender;
         tip.icon = BuddyNoticeIcon(*buddy, m_pBuddyPanel->Engine().Port().HeadIconCount());
@@ -137,13 +137,13 @@ PluginPanelLinks CMainDlg::PluginLinks() const
 
 std::string CMainDlg::PluginFolderText() const
 {
-    const CSettings* settings = m_pBuddyPanel != nullptr ? m_pBuddyPanel->Settings() : nullptr;
+    const CSettings* settings = m_settings;
     return settings != nullptr ? CPluginList::PluginFolder(*settings) : std::string();
 }
 
 void CMainDlg::OpenPluginManager()
 {
-    CSettings* settings = m_pBuddyPanel != nullptr ? m_pBuddyPanel->Settings() : nullptr;
+    CSettings* settings = m_settings;
     if (settings == nullptr) return;
     CPluginManagerDlg dialog;
     dialog.DoModal(*settings, PluginLinks(), PluginFolderText());

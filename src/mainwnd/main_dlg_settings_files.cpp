@@ -89,7 +89,7 @@ void CMainDlg::RegisterSettingsFileCommands()
     // These work on the settings in memory, and know the user's own identity from the network.
     const auto withSettingsAndNetwork = [this](UINT) {
         const CBuddyPanelDlg* panel = BuddyPanel();
-        return CommandState{panel != nullptr && panel->Settings() != nullptr && panel->Manager() != nullptr,
+        return CommandState{panel != nullptr && m_settings != nullptr && panel->Engine().Manager() != nullptr,
                             false};
     };
     m_commands.Add(ID_EXPORT_MEMO_GROUPS, 0, [this](UINT) { ExportGroupsXml(); }, withSettingsAndNetwork);
@@ -99,7 +99,7 @@ void CMainDlg::RegisterSettingsFileCommands()
 
 void CMainDlg::BackupSettings(int kind)
 {
-    const CSettings* settings = BuddyPanel() != nullptr ? BuddyPanel()->Settings() : nullptr;
+    const CSettings* settings = m_settings;
     if (kind == 0 && settings != nullptr && settings->useXml) {
         const std::optional<std::string> path = ChooseSaveFile(GetSafeHwnd(), kXmlToSave);
         if (!path) return;
@@ -118,7 +118,7 @@ void CMainDlg::RestoreSettings()
 {
     const std::optional<std::string> path = ChooseOpenFile(GetSafeHwnd(), kBackupToRestore);
     if (!path) return;
-    CSettings* settings = BuddyPanel() != nullptr ? BuddyPanel()->Settings() : nullptr;
+    CSettings* settings = m_settings;
     // A backup that cannot reach the settings in use is refused before the user is asked.
     if (const std::string refusal = SettingsBackupRestoreRefusal(*path, settings); !refusal.empty()) {
         Tell(GetSafeHwnd(), refusal);
@@ -135,10 +135,10 @@ void CMainDlg::RestoreSettings()
 void CMainDlg::ExportGroupsXml()
 {
     CBuddyPanelDlg* panel = BuddyPanel();
-    if (panel == nullptr || panel->Settings() == nullptr || panel->Manager() == nullptr) return;
+    if (panel == nullptr || m_settings == nullptr || panel->Engine().Manager() == nullptr) return;
     const std::optional<std::string> path = ChooseSaveFile(GetSafeHwnd(), kXmlToSave);
     if (!path) return;
-    const std::string text = ExportMemoGroupsXml(*panel->Settings(), OwnIdentity(*panel));
+    const std::string text = ExportMemoGroupsXml(*m_settings, OwnIdentity(*panel));
     // Telling success for a file that was not written would leave the user without the copy.
     if (!WriteFileAtomically(*path, text)) {
         Tell(GetSafeHwnd(), "导出失败！");
@@ -150,7 +150,7 @@ void CMainDlg::ExportGroupsXml()
 void CMainDlg::ImportGroupsXml()
 {
     CBuddyPanelDlg* panel = BuddyPanel();
-    if (panel == nullptr || panel->Settings() == nullptr || panel->Manager() == nullptr) return;
+    if (panel == nullptr || m_settings == nullptr || panel->Engine().Manager() == nullptr) return;
     const std::optional<std::string> path = ChooseOpenFile(GetSafeHwnd(), kXmlToOpen);
     if (!path) return;
     const int answer = MessageBox(GetSafeHwnd(),
@@ -161,7 +161,7 @@ void CMainDlg::ImportGroupsXml()
     std::string text;
     const MemoGroupsImport imported =
         ReadWholeFile(*path, text)
-            ? ImportMemoGroupsXml(*panel->Settings(), text, answer == IDYES, OwnIdentity(*panel))
+            ? ImportMemoGroupsXml(*m_settings, text, answer == IDYES, OwnIdentity(*panel))
             : MemoGroupsImport{};
     if (imported.changed) panel->ShowMemoDataAnew();
     Tell(GetSafeHwnd(), imported.hadMemoGroups ? "导入成功！" : "导入失败！");
@@ -170,8 +170,8 @@ void CMainDlg::ImportGroupsXml()
 void CMainDlg::RestoreXmlConfig()
 {
     CBuddyPanelDlg* panel = BuddyPanel();
-    if (panel == nullptr || panel->Settings() == nullptr) return;
-    CSettings& settings = *panel->Settings();
+    if (panel == nullptr || m_settings == nullptr) return;
+    CSettings& settings = *m_settings;
     const std::optional<std::string> path = ChooseOpenFile(GetSafeHwnd(), kXmlToOpen);
     if (!path) return;
     const std::string target = settings.xmlPath;

@@ -16,16 +16,11 @@ namespace {
 
 const SaveFileRequest kSkinPackFile{"", "skn", "Tovik Skin Files (*.skn)|*.skn||"};
 
-CSettings* SettingsOf(const CMainDlg& window)
-{
-    return window.BuddyPanel() != nullptr ? window.BuddyPanel()->Settings() : nullptr;
-}
-
 }  // namespace
 
 void CMainDlg::ExportSkinPack()
 {
-    const CSettings* settings = SettingsOf(*this);
+    const CSettings* settings = m_settings;
     if (settings == nullptr) return;
     const std::optional<std::string> path = ChooseSaveFile(GetSafeHwnd(), kSkinPackFile);
     if (!path) return;
@@ -39,7 +34,7 @@ void CMainDlg::ExportSkinPack()
 
 void CMainDlg::ImportSkinPack()
 {
-    CSettings* settings = SettingsOf(*this);
+    CSettings* settings = m_settings;
     if (settings == nullptr) return;
     const std::optional<std::string> path = ChooseOpenFile(GetSafeHwnd(), kSkinPackFile);
     if (!path) return;

@@ -15,7 +15,7 @@
 
 void CMainDlg::SetUserStatus(UINT id, BOOL save)
 {
-    CSettings* settings = BuddyPanel() != nullptr ? BuddyPanel()->Settings() : nullptr;
+    CSettings* settings = m_settings;
     if (settings == nullptr || id < ID_STATUS_ONLINE || id > ID_STATUS_INVISIBLE) return;
     DWORD announcement = kCommandBrEntry;
     if (id == ID_STATUS_ONLINE || id == ID_STATUS_INVISIBLE) {
@@ -40,7 +40,7 @@ void CMainDlg::SetUserStatus(UINT id, BOOL save)
 
 std::string CMainDlg::StatusButtonText() const
 {
-    const CSettings* settings = BuddyPanel() != nullptr ? BuddyPanel()->Settings() : nullptr;
+    const CSettings* settings = m_settings;
     if (settings == nullptr || (settings->StatusValue & kStatusInvisible) != 0)
         return settings != nullptr ? "隐身▼" : "在线▼";
     const int away = settings->StatusIndex - 1;

@@ -20,7 +20,7 @@ constexpr UINT kIdleCheckPeriodMs = 60000;
 
 void CMainDlg::StartTimers()
 {
-    const CSettings* settings = BuddyPanel() != nullptr ? BuddyPanel()->Settings() : nullptr;
+    const CSettings* settings = m_settings;
     if (settings == nullptr) return;
     if (settings->AutoCheckVersion != 0) SetTimer(kVersionCheckTimer, kVersionCheckDelayMs);
     if (settings->ChatShowWeb != 0) SetTimer(kWebNoticeTimer, kWebNoticeDelayMs);
@@ -70,9 +70,10 @@ void CMainDlg::OnVersionCheckTimer()
     const BuddyRecord* newer = nullptr;
     if (CBuddyPanelDlg* panel = BuddyPanel()) {
         const CMsgEngine& engine = panel->Engine();
-        newer = FindNewerLanVersion(panel->Hosts(), std::rand(), [&engine](const BuddyRecord& buddy) {
-            return engine.ClassOfSource(buddy) == SourceClass::kMarked;
-        });
+        newer =
+            FindNewerLanVersion(panel->Engine().Hosts(), std::rand(), [&engine](const BuddyRecord& buddy) {
+                return engine.ClassOfSource(buddy) == SourceClass::kMarked;
+            });
     }
     if (newer != nullptr)
         ShowLanVersionNotice(FormatLanVersionNotice(*newer), *newer);

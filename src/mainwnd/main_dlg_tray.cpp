@@ -87,7 +87,7 @@ void CMainDlg::AddTrayCommandsWithoutTray(QMenu& menu)
 std::unique_ptr<QMenu> CMainDlg::MakeTrayMenu() const
 {
     std::unique_ptr<QMenu> menu = BuildMenu(TrayMenuEntries());
-    const CSettings* settings = BuddyPanel() != nullptr ? BuddyPanel()->Settings() : nullptr;
+    const CSettings* settings = m_settings;
     if (settings != nullptr && BuddyPanel()->GetSafeHwnd() != nullptr)
         FillRecentContactItems(FindMenuItemByText(menu.get(), "最近联系人"), settings->LASTPERSON_STR);
     // With the settings in the XML file the full backup is a copy of that file, and only the lists the

@@ -1,14 +1,15 @@
 // The main window's checks on the web and the LAN for a newer version, the new-version notice, and the
 // fetch of the chat windows' notice page.
-#include "mainwnd/shell_services.h"
 #include "common/settings.h"
 #include "mainwnd/background_fetch.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
+#include "mainwnd/shell_services.h"
 #include "mainwnd/update_notice_dlg.h"
 #include "mainwnd/upgrade_check.h"
 #include "mainwnd/web_notice.h"
 #include "net/message_commands.h"
+#include "net/msg_engine.h"
 #include "net/msg_manager.h"
 #include "platform/program_path.h"
 
@@ -16,7 +17,7 @@
 
 void CMainDlg::StartUpgradeCheck()
 {
-    const CSettings* settings = BuddyPanel() != nullptr ? BuddyPanel()->Settings() : nullptr;
+    const CSettings* settings = m_settings;
     if (settings == nullptr) return;
     const std::vector<std::string> addresses{settings->UpgradeUrl, settings->ServicePage("/tovik_Upgrade.html")};
     if (addresses[0].empty() && addresses[1].empty()) return;  // nothing is fetched without an address
@@ -46,7 +47,7 @@ void CMainDlg::ShowUpdateNotice(const std::string& address, const std::string& t
 {
     // The download button of a LAN notice asks that user for the program.
     m_pUpdateNotice = std::make_unique<CUpdateNoticeDlg>([this](DWORD peerAddress) {
-        CMsgManager* manager = BuddyPanel() != nullptr ? BuddyPanel()->Manager() : nullptr;
+        CMsgManager* manager = BuddyPanel() != nullptr ? BuddyPanel()->Engine().Manager() : nullptr;
         if (manager != nullptr)
             manager->SendToAddr(peerAddress, manager->m_port, kCommandGetProgram, "", nullptr, 0, 0);
     });
@@ -59,7 +60,7 @@ void CMainDlg::ShowUpdateNotice(const std::string& address, const std::string& t
 
 void CMainDlg::StartWebNotice()
 {
-    const CSettings* settings = BuddyPanel() != nullptr ? BuddyPanel()->Settings() : nullptr;
+    const CSettings* settings = m_settings;
     if (settings == nullptr) return;
     const std::vector<std::string> addresses{settings->WebNoticeUrl,
                                              settings->ServicePage("/tovikaccessrst.html")};

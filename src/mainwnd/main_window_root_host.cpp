@@ -28,8 +28,8 @@ std::vector<BuddyRecord*> MainWindowRootHost::KnownUsers() const
     std::vector<BuddyRecord*> users;
     const CBuddyPanelDlg* panel = m_window.BuddyPanel();
     if (panel == nullptr) return users;
-    for (int i = 0; i < panel->Hosts().GetCount(); ++i) {
-        if (BuddyRecord* buddy = panel->Hosts().GetAt(i)) users.push_back(buddy);
+    for (int i = 0; i < panel->Engine().Hosts().GetCount(); ++i) {
+        if (BuddyRecord* buddy = panel->Engine().Hosts().GetAt(i)) users.push_back(buddy);
     }
     return users;
 }
@@ -43,22 +43,23 @@ int MainWindowRootHost::HeadIconCount() const
 bool MainWindowRootHost::DataFolder(std::string* folder) const
 {
     const CBuddyPanelDlg* panel = m_window.BuddyPanel();
-    if (panel == nullptr || panel->Settings() == nullptr) return false;
-    *folder = FixedFieldText(panel->Settings()->SYSWORKDIR_STR);
+    if (panel == nullptr || panel->Engine().Settings() == nullptr) return false;
+    *folder = FixedFieldText(panel->Engine().Settings()->SYSWORKDIR_STR);
     return true;
 }
 
 bool MainWindowRootHost::Identity(OwnHostInfo* identity) const
 {
     const CBuddyPanelDlg* panel = m_window.BuddyPanel();
-    if (panel == nullptr || panel->Settings() == nullptr || panel->Manager() == nullptr) return false;
-    const CMsgManager& manager = *panel->Manager();
-    identity->nickname = FixedFieldText(panel->Settings()->NICKNAMESTR_STR);
-    identity->loginName = FixedFieldText(manager.m_userName);
-    identity->hostName = FixedFieldText(manager.m_hostName);
-    identity->dottedAddress = FormatIpAddress(ntohl(manager.m_localAddress));
-    identity->mac = FixedFieldText(manager.m_macText);
-    identity->port = ntohs(static_cast<std::uint16_t>(manager.m_port & 0xFFFF));
+    if (panel == nullptr || panel->Engine().Settings() == nullptr || panel->Engine().Manager() == nullptr)
+        return false;
+    const LocalIdentity own = panel->Engine().Local();
+    identity->nickname = FixedFieldText(panel->Engine().Settings()->NICKNAMESTR_STR);
+    identity->loginName = own.userName;
+    identity->hostName = own.hostName;
+    identity->dottedAddress = FormatIpAddress(ntohl(own.address));
+    identity->mac = own.macText;
+    identity->port = ntohs(static_cast<std::uint16_t>(own.port & 0xFFFF));
     return true;
 }
 
@@ -66,7 +67,8 @@ bool MainWindowRootHost::SendPluginMessage(const std::vector<BuddyRecord*>& reci
                                            const std::vector<std::string>& files, bool several)
 {
     CBuddyPanelDlg* panel = m_window.BuddyPanel();
-    if (panel == nullptr || panel->GetSafeHwnd() == nullptr || panel->Manager() == nullptr) return false;
+    if (panel == nullptr || panel->GetSafeHwnd() == nullptr || panel->Engine().Manager() == nullptr)
+        return false;
     SendJobOrder order;
     order.text = text;
     order.filePaths = files;

@@ -3,18 +3,19 @@
 #include "common/buddy_groups.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
+#include "controls/dialog_fields.h"
 #include "mainwnd/buddy_commands.h"
 #include "mainwnd/buddy_group_editor.h"
 #include "mainwnd/buddy_group_view.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_tree_ctrl.h"
-#include "controls/dialog_fields.h"
 #include "mainwnd/group_name_dlg.h"
-#include "settingsui/group_rights_dlg.h"
 #include "mainwnd/select_users_dlg.h"
 #include "net/buddy_list.h"
+#include "net/msg_engine.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
+#include "settingsui/group_rights_dlg.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -81,8 +82,8 @@ int CManageGroupsDlg::DoModal()
 void CManageGroupsDlg::FillList()
 {
     m_list->clear();
-    if (m_pPanel == nullptr || m_pPanel->Settings() == nullptr) return;
-    for (const BuddyGroupRecord& group : m_pPanel->Settings()->MemberGroups)
+    if (m_pPanel == nullptr || m_pPanel->Engine().Settings() == nullptr) return;
+    for (const BuddyGroupRecord& group : m_pPanel->Engine().Settings()->MemberGroups)
         m_list->addItem(GbkToQString(std::string(FixedFieldText(group.name))));
 }
 
@@ -92,8 +93,8 @@ std::vector<int> CManageGroupsDlg::Selection() const
     for (const QListWidgetItem* item : m_list->selectedItems())
         rows.insert(m_list->row(item));
     std::vector<int> selection;
-    const int count = m_pPanel != nullptr && m_pPanel->Settings() != nullptr
-                          ? static_cast<int>(m_pPanel->Settings()->MemberGroups.size())
+    const int count = m_pPanel != nullptr && m_pPanel->Engine().Settings() != nullptr
+                          ? static_cast<int>(m_pPanel->Engine().Settings()->MemberGroups.size())
                           : 0;
     for (const int row : rows)
         if (row >= 0 && row < count) selection.push_back(row);
@@ -119,11 +120,11 @@ void CManageGroupsDlg::OnAdd()
 
 void CManageGroupsDlg::OnRename()
 {
-    if (m_pPanel == nullptr || m_pPanel->Settings() == nullptr) return;
+    if (m_pPanel == nullptr || m_pPanel->Engine().Settings() == nullptr) return;
     const std::vector<int> selection = Selection();
     if (selection.empty()) return Tell("您还没有选择要修改的组名称。");
     if (selection.size() > 1) return Tell("您选择了多个修改的组，请只选择一个进行修改。");
-    const std::string name = GroupName(*m_pPanel->Settings(), selection.front());
+    const std::string name = GroupName(*m_pPanel->Engine().Settings(), selection.front());
     if (IsFixedBuddyGroup(name)) return Tell("这是系统默认的组名称，不能进行修改。");
     m_pPanel->RenameGroup(name);
     FillList();
@@ -131,12 +132,12 @@ void CManageGroupsDlg::OnRename()
 
 void CManageGroupsDlg::OnDelete()
 {
-    if (m_pPanel == nullptr || m_pPanel->Settings() == nullptr) return;
-    CSettings& settings = *m_pPanel->Settings();
+    if (m_pPanel == nullptr || m_pPanel->Engine().Settings() == nullptr) return;
+    CSettings& settings = *m_pPanel->Engine().Settings();
     const std::vector<int> selection = Selection();
     if (selection.empty()) return Tell("您还没有选择要删除的组。");
     TreeGroupView view(m_pPanel->m_tree);
-    CBuddyGroupEditor editor(settings, m_pPanel->Hosts(), view);
+    CBuddyGroupEditor editor(settings, m_pPanel->Engine().Hosts(), view);
     for (const int position : selection) {
         const std::string name = GroupName(settings, position);
         if (name == kMyFriendsGroup) return Tell("\"我的好友组\"是系统默认的组名称，不能删除。");
@@ -155,12 +156,12 @@ void CManageGroupsDlg::OnDelete()
 
 void CManageGroupsDlg::OnMerge()
 {
-    if (m_pPanel == nullptr || m_pPanel->Settings() == nullptr) return;
-    CSettings& settings = *m_pPanel->Settings();
+    if (m_pPanel == nullptr || m_pPanel->Engine().Settings() == nullptr) return;
+    CSettings& settings = *m_pPanel->Engine().Settings();
     const std::vector<int> selection = Selection();
     if (selection.size() < 2) return Tell("您至少要选择两个组进行合并。");
     TreeGroupView view(m_pPanel->m_tree);
-    CBuddyGroupEditor editor(settings, m_pPanel->Hosts(), view);
+    CBuddyGroupEditor editor(settings, m_pPanel->Engine().Hosts(), view);
     CGroupNameDlg name(this);
     name.m_bNewGroup = FALSE;
     name.m_strName = editor.MergeProposal(selection);
@@ -182,12 +183,12 @@ void CManageGroupsDlg::OnMoveDown()
 
 void CManageGroupsDlg::Move(int direction)
 {
-    if (m_pPanel == nullptr || m_pPanel->Settings() == nullptr) return;
+    if (m_pPanel == nullptr || m_pPanel->Engine().Settings() == nullptr) return;
     const std::vector<int> selection = Selection();
     if (selection.empty()) return Tell("您没有选择要移动的组。");
     if (selection.size() > 1) return Tell("您只能选择一个组进行移动。");
     TreeGroupView view(m_pPanel->m_tree);
-    CBuddyGroupEditor editor(*m_pPanel->Settings(), m_pPanel->Hosts(), view);
+    CBuddyGroupEditor editor(*m_pPanel->Engine().Settings(), m_pPanel->Engine().Hosts(), view);
     if (!editor.MoveGroup(selection.front(), direction)) return;
     // The tree shows the new order after a rebuild; the order is stored with the next save.
     m_pPanel->SwitchViewStyle();
@@ -198,8 +199,8 @@ void CManageGroupsDlg::Move(int direction)
 
 void CManageGroupsDlg::OnRights()
 {
-    if (m_pPanel == nullptr || m_pPanel->Settings() == nullptr) return;
-    CSettings& settings = *m_pPanel->Settings();
+    if (m_pPanel == nullptr || m_pPanel->Engine().Settings() == nullptr) return;
+    CSettings& settings = *m_pPanel->Engine().Settings();
     std::vector<int> selection = Selection();
     if (selection.empty()) return Tell("您还没有选择要设置权限的组。");
     for (auto position = selection.rbegin(); position != selection.rend(); ++position) {
@@ -213,7 +214,7 @@ void CManageGroupsDlg::OnRights()
         names += (names.empty() ? "" : "；") + GroupName(settings, position);
     if (selection.size() > 1) names += " --- (共" + std::to_string(selection.size()) + "组)";
     TreeGroupView view(m_pPanel->m_tree);
-    CBuddyGroupEditor editor(settings, m_pPanel->Hosts(), view);
+    CBuddyGroupEditor editor(settings, m_pPanel->Engine().Hosts(), view);
     CBuddyGroupRightsDlg rights(this);
     rights.m_pSettings = &settings;
     rights.m_strNames = names;
@@ -226,14 +227,14 @@ void CManageGroupsDlg::OnRights()
 
 void CManageGroupsDlg::OnBatchGrouping()
 {
-    if (m_pPanel == nullptr || m_pPanel->Settings() == nullptr) return;
-    CSettings& settings = *m_pPanel->Settings();
+    if (m_pPanel == nullptr || m_pPanel->Engine().Settings() == nullptr) return;
+    CSettings& settings = *m_pPanel->Engine().Settings();
     const std::vector<int> selection = Selection();
     static const std::string kSteps = "\r\n批量分组的步骤是:先选择一个组,然后选择多个用户批量增加到该组中.";
     if (selection.empty()) return Tell("您还没有选择组。" + kSteps);
     if (selection.size() > 1) return Tell("您只能选择一个组进行批量分组。" + kSteps);
     const std::string target = GroupName(settings, selection.front());
-    const CBuddyList& hosts = m_pPanel->Hosts();
+    const CBuddyList& hosts = m_pPanel->Engine().Hosts();
     CSelectUsersDlg pick(this);
     for (int i = 0; i < hosts.GetCount(); ++i) {
         const BuddyRecord* buddy = hosts.GetAt(i);

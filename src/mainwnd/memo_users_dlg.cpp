@@ -182,7 +182,8 @@ void CMemoUsersDlg::OnExport()
 
 void CMemoUsersDlg::OnImport()
 {
-    if (m_pSettings == nullptr || m_pBuddyPanel == nullptr || m_pBuddyPanel->Manager() == nullptr) return;
+    if (m_pSettings == nullptr || m_pBuddyPanel == nullptr || m_pBuddyPanel->Engine().Manager() == nullptr)
+        return;
     const std::optional<std::string> path =
         ChooseOpenFile(GetSafeHwnd(), {"", "xml", "Xml Files (*.xml)|*.xml||"});
     if (!path) return;

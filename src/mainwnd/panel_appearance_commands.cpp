@@ -3,11 +3,12 @@
 // rows of these, of the group commands and of the appearance dialogs in the panel's command table.
 #include "common/settings.h"
 #include "common/settings_keys.h"
+#include "controls/user_list_ctrl.h"
 #include "mainwnd/buddy_commands.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_tree_ctrl.h"
 #include "mainwnd/main_dlg.h"
-#include "controls/user_list_ctrl.h"
+#include "net/msg_engine.h"
 
 #include <functional>
 
@@ -16,7 +17,8 @@ void CBuddyPanelDlg::RegisterAppearanceCommands()
     // Every item of these is greyed while no settings are loaded.
     const auto withSettings = [this](std::function<CommandState(const CSettings&, UINT)> state) {
         return [this, state = std::move(state)](UINT id) {
-            return Settings() != nullptr ? state(*Settings(), id) : CommandState{false, false};
+            return m_engine.Settings() != nullptr ? state(*m_engine.Settings(), id)
+                                                  : CommandState{false, false};
         };
     };
     const auto enabled = withSettings([](const CSettings&, UINT) { return CommandState{true, false}; });
@@ -24,7 +26,7 @@ void CBuddyPanelDlg::RegisterAppearanceCommands()
     m_commands.Add(
         ID_LARGE_ICONS, ID_SMALL_ICONS,
         [this](UINT id) {
-            if (Settings() != nullptr) ShowLargeImages(id == ID_LARGE_ICONS);
+            if (m_engine.Settings() != nullptr) ShowLargeImages(id == ID_LARGE_ICONS);
         },
         withSettings([](const CSettings& settings, UINT id) {
             const int large = settings.MembersShowMode != 0 ? settings.LargeTreeImage : settings.LargeImage;
@@ -49,10 +51,10 @@ void CBuddyPanelDlg::RegisterAppearanceCommands()
     m_commands.Add(
         ID_AUTO_GROUP, 0,
         [this](UINT) {
-            if (Settings() == nullptr) return;
-            Settings()->MyFriendsAutoGroup = Settings()->MyFriendsAutoGroup != 0 ? 0 : 1;
+            if (m_engine.Settings() == nullptr) return;
+            m_engine.Settings()->MyFriendsAutoGroup = m_engine.Settings()->MyFriendsAutoGroup != 0 ? 0 : 1;
             RefillBuddyView(FALSE);
-            Settings()->Save(kSaveMainValues, TRUE, FALSE);
+            m_engine.Settings()->Save(kSaveMainValues, TRUE, FALSE);
         },
         withSettings([](const CSettings& settings, UINT) {
             return CommandState{true, settings.MyFriendsAutoGroup != 0};
@@ -65,10 +67,10 @@ void CBuddyPanelDlg::RegisterAppearanceCommands()
 
 void CBuddyPanelDlg::OnEnlargeSelected()
 {
-    if (Settings() == nullptr) return;
+    if (m_engine.Settings() == nullptr) return;
     // Saved with the next save; a row drawn enlarged shrinks back at once when it is switched off.
-    Settings()->SmallIconSelShowLarge = Settings()->SmallIconSelShowLarge != 0 ? 0 : 1;
-    if (Settings()->SmallIconSelShowLarge == 0 && m_tree != nullptr && !m_tree->HasLargeImages() &&
+    m_engine.Settings()->SmallIconSelShowLarge = m_engine.Settings()->SmallIconSelShowLarge != 0 ? 0 : 1;
+    if (m_engine.Settings()->SmallIconSelShowLarge == 0 && m_tree != nullptr && !m_tree->HasLargeImages() &&
         m_tree->m_hEnlargedRow != nullptr && m_tree->GetItemIntegral(m_tree->m_hEnlargedRow) != 1) {
         m_tree->SetItemIntegral(m_tree->m_hEnlargedRow, 1);
         m_tree->update();
@@ -78,16 +80,16 @@ void CBuddyPanelDlg::OnEnlargeSelected()
 void CBuddyPanelDlg::ShowLargeImages(BOOL large)
 {
     const int value = large ? 1 : 0;
-    if (Settings()->MembersShowMode == 0) {
-        Settings()->LargeImage = value;
+    if (m_engine.Settings()->MembersShowMode == 0) {
+        m_engine.Settings()->LargeImage = value;
         if (m_list != nullptr) {
             m_list->UseAppImageList(value);
             m_list->viewport()->update();
         }
     } else {
-        Settings()->LargeTreeImage = value;
+        m_engine.Settings()->LargeTreeImage = value;
         if (m_tree != nullptr) m_tree->SetLargeImages(value);
         RefillBuddyView(FALSE);
     }
-    Settings()->Save(kSaveMainValues, TRUE, FALSE);
+    m_engine.Settings()->Save(kSaveMainValues, TRUE, FALSE);
 }

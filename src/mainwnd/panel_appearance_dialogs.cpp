@@ -7,6 +7,7 @@
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_tree_ctrl.h"
 #include "mainwnd/shell_services.h"
+#include "net/msg_engine.h"
 #include "platform/message_box.h"
 #include "settingsui/opacity_dlg.h"
 #include "settingsui/skin_colour_dlg.h"
@@ -14,37 +15,38 @@
 
 void CBuddyPanelDlg::OnCustomSkinColour()
 {
-    if (Settings() == nullptr) return;
-    const SkinDialogColours before = SkinDialogColoursOf(*Settings());
+    if (m_engine.Settings() == nullptr) return;
+    const SkinDialogColours before = SkinDialogColoursOf(*m_engine.Settings());
     CSkinColorDlg dialog(this);
-    dialog.m_pSettings = Settings();
+    dialog.m_pSettings = m_engine.Settings();
     dialog.m_applyColours = [this] { ApplySkinColours(); };
     dialog.m_colours = before;
-    dialog.m_bWeekChange = Settings()->SkinWeekChange;
+    dialog.m_bWeekChange = m_engine.Settings()->SkinWeekChange;
     const bool confirmed = dialog.DoModal() == IDOK;
-    if (FinishSkinColourDialog(*Settings(), before, dialog.m_colours, confirmed, dialog.m_bApplied != 0,
-                               dialog.m_bWeekChange))
+    if (FinishSkinColourDialog(*m_engine.Settings(), before, dialog.m_colours, confirmed,
+                               dialog.m_bApplied != 0, dialog.m_bWeekChange))
         ApplySkinColours();
 }
 
 void CBuddyPanelDlg::OnSetOpacity()
 {
-    if (Settings() == nullptr) return;
+    if (m_engine.Settings() == nullptr) return;
     const auto applyAlpha = [this](OpacityKind kind, int alpha) { Shell().ApplyOpacity(kind, alpha); };
-    const OpacityPercents stored = OpacityPercentsOf(*Settings());
+    const OpacityPercents stored = OpacityPercentsOf(*m_engine.Settings());
     COpacityDlg dialog(this);
     dialog.m_applyOpacity = applyAlpha;
     dialog.m_percents = stored;
     const bool confirmed = dialog.DoModal() == IDOK;
-    if (FinishOpacityDialog(*Settings(), stored, dialog.m_percents, dialog.m_moved, confirmed, applyAlpha))
-        Settings()->Save(kSaveMainValues, TRUE, FALSE);
+    if (FinishOpacityDialog(*m_engine.Settings(), stored, dialog.m_percents, dialog.m_moved, confirmed,
+                            applyAlpha))
+        m_engine.Settings()->Save(kSaveMainValues, TRUE, FALSE);
 }
 
 void CBuddyPanelDlg::LoadTreeBackground()
 {
-    if (m_tree == nullptr || Settings() == nullptr) return;
-    const std::string picture(FixedFieldText(Settings()->TreeBmpPath));
-    if (Settings()->TreeDefaultPic == 0 && !picture.empty() && FileExists(picture))
+    if (m_tree == nullptr || m_engine.Settings() == nullptr) return;
+    const std::string picture(FixedFieldText(m_engine.Settings()->TreeBmpPath));
+    if (m_engine.Settings()->TreeDefaultPic == 0 && !picture.empty() && FileExists(picture))
         m_tree->SetBackgroundFile(picture);
     else
         m_tree->SetBackgroundResource(kBuiltInTreeBackground);
@@ -52,12 +54,12 @@ void CBuddyPanelDlg::LoadTreeBackground()
 
 void CBuddyPanelDlg::OnTreeStyleDialog()
 {
-    if (Settings() == nullptr) return;
-    const TreeStyleValues remembered = TreeStyleValuesOf(*Settings());
-    ReplaceMissingTreePicture(*Settings());
+    if (m_engine.Settings() == nullptr) return;
+    const TreeStyleValues remembered = TreeStyleValuesOf(*m_engine.Settings());
+    ReplaceMissingTreePicture(*m_engine.Settings());
     CTreeStyleDlg dialog(this);
-    dialog.m_pSettings = Settings();
-    dialog.m_values = TreeStyleValuesOf(*Settings());
+    dialog.m_pSettings = m_engine.Settings();
+    dialog.m_values = TreeStyleValuesOf(*m_engine.Settings());
     if (m_tree != nullptr) {
         dialog.m_applyToTree = [this](bool refill) {
             LoadTreeBackground();
@@ -67,14 +69,14 @@ void CBuddyPanelDlg::OnTreeStyleDialog()
     }
     if (dialog.DoModal() != IDOK) {
         // What "应用" stored goes back; the picture it loaded stays until the next change.
-        if (dialog.m_bApplied != 0) RestoreTreeStyleValues(*Settings(), remembered);
+        if (dialog.m_bApplied != 0) RestoreTreeStyleValues(*m_engine.Settings(), remembered);
         if (m_tree != nullptr) m_tree->viewport()->update();
         return;
     }
     const bool refill = TreeStyleNeedsRefill(remembered.style, dialog.m_values.style);
-    if (!StoreTreeStyleValues(*Settings(), dialog.m_values))
-        TellMissingTreePicture(std::string(FixedFieldText(Settings()->TreeBmpPath)));
-    const TreeStyleValues stored = TreeStyleValuesOf(*Settings());
+    if (!StoreTreeStyleValues(*m_engine.Settings(), dialog.m_values))
+        TellMissingTreePicture(std::string(FixedFieldText(m_engine.Settings()->TreeBmpPath)));
+    const TreeStyleValues stored = TreeStyleValuesOf(*m_engine.Settings());
     if (stored.builtInPicture != remembered.builtInPicture || stored.picturePath != remembered.picturePath)
         LoadTreeBackground();
     if (refill) RefillBuddyView(FALSE);

@@ -13,6 +13,7 @@
 #include "mainwnd/recent_contacts.h"
 #include "mainwnd/shell_services.h"
 #include "mainwnd/tray_menu.h"
+#include "net/msg_engine.h"
 
 #include <QCursor>
 #include <QMenu>
@@ -48,7 +49,7 @@ void CBuddyPanelDlg::CreateToolStrip()
     for (int i = 0; i < CPanelToolBar::kButtonCount; ++i)
         m_toolStrip->SetButtonEnabled(i, IsPanelButtonAvailable(kStripButtons[i]) != 0);
     m_toolStrip->show();
-    if (Settings() != nullptr) m_toolStrip->SetBkColor(Settings()->MainBarLeftTopColor);
+    if (m_engine.Settings() != nullptr) m_toolStrip->SetBkColor(m_engine.Settings()->MainBarLeftTopColor);
 }
 
 BOOL CBuddyPanelDlg::IsPanelButtonAvailable(UINT buttonId) const
@@ -96,7 +97,7 @@ void CBuddyPanelDlg::OnRecentButton()
     const std::unique_ptr<QMenu> tray = BuildMenu(TrayMenuEntries());
     QMenu* recent = FindMenuItemByText(tray.get(), "最近联系人");
     if (recent == nullptr) return;
-    if (Settings() != nullptr) FillRecentContactItems(recent, Settings()->LASTPERSON_STR);
+    if (m_engine.Settings() != nullptr) FillRecentContactItems(recent, m_engine.Settings()->LASTPERSON_STR);
     if (m_pMainDlg != nullptr) UpdateMenuStates(recent, [this](UINT id) { return m_pMainDlg->OnUpdateCommand(id); });
     if (QAction* chosen = recent->exec(QCursor::pos())) OnRecentContactCommand(chosen->data().toUInt());
 }
@@ -110,7 +111,7 @@ void CBuddyPanelDlg::OnSearchButton()
         const QSize size = m_pFindDlg->frameGeometry().size();
         m_pFindDlg->move(work.right() + 1 - size.width() - 25, work.top() + work.height() / 2);
     }
-    if (Settings() != nullptr) m_pFindDlg->m_nMode = Settings()->MembersShowMode;
+    if (m_engine.Settings() != nullptr) m_pFindDlg->m_nMode = m_engine.Settings()->MembersShowMode;
     m_pFindDlg->m_pList = m_list;
     m_pFindDlg->m_pTree = m_tree;
     m_pFindDlg->ShowInFront();
@@ -118,5 +119,5 @@ void CBuddyPanelDlg::OnSearchButton()
 
 void CBuddyPanelDlg::OnHelpButton()
 {
-    ShowHelpDialog(this, Settings());
+    ShowHelpDialog(this, m_engine.Settings());
 }

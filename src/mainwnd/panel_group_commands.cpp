@@ -10,8 +10,9 @@
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/buddy_tree_ctrl.h"
 #include "net/message_commands.h"
-#include "settingsui/group_rights_dlg.h"
+#include "net/msg_engine.h"
 #include "platform/message_box.h"
+#include "settingsui/group_rights_dlg.h"
 
 namespace {
 
@@ -24,22 +25,24 @@ constexpr char kAutoGroupRightsHint[] =
 
 TreeItem* CBuddyPanelDlg::CaretGroupHeader() const
 {
-    if (Settings() == nullptr || Settings()->MembersShowMode == 0 || m_tree == nullptr) return nullptr;
+    if (m_engine.Settings() == nullptr || m_engine.Settings()->MembersShowMode == 0 || m_tree == nullptr)
+        return nullptr;
     const HTREEITEM caret = m_tree->GetCaretItem();
     return caret != nullptr && m_tree->BuddyOfItem(caret) == nullptr ? caret : nullptr;
 }
 
 BuddyGroupRecord* CBuddyPanelDlg::GroupOfCaretRow() const
 {
-    if (Settings() == nullptr || Settings()->MembersShowMode == 0 || m_tree == nullptr) return nullptr;
+    if (m_engine.Settings() == nullptr || m_engine.Settings()->MembersShowMode == 0 || m_tree == nullptr)
+        return nullptr;
     const HTREEITEM caret = m_tree->GetCaretItem();
     if (caret == nullptr) return nullptr;
     const BuddyRecord* buddy = m_tree->BuddyOfItem(caret);
     const std::string name = buddy != nullptr ? std::string(FixedFieldText(buddy->localGroup))
                                               : GroupNameOfHeader(caret->text);
     if (name.empty() || name == kBlackListGroup) return nullptr;
-    const int position = FindBuddyGroup(*Settings(), name);
-    return position >= 0 ? &Settings()->MemberGroups[position] : nullptr;
+    const int position = FindBuddyGroup(*m_engine.Settings(), name);
+    return position >= 0 ? &m_engine.Settings()->MemberGroups[position] : nullptr;
 }
 
 void CBuddyPanelDlg::OnGroupRights()
@@ -52,14 +55,14 @@ void CBuddyPanelDlg::OnGroupRights()
     }
     const std::string name = GroupNameOfHeader(header->text);
     if (name == kBlackListGroup) return;
-    const int position = FindBuddyGroup(*Settings(), name);
+    const int position = FindBuddyGroup(*m_engine.Settings(), name);
     if (position < 0) return;
     // The same rights as the group manager edits, through its editor; the change reaches the store
     // with the next save.
     TreeGroupView view(m_tree);
-    CBuddyGroupEditor editor(*Settings(), Hosts(), view);
+    CBuddyGroupEditor editor(*m_engine.Settings(), m_engine.Hosts(), view);
     CBuddyGroupRightsDlg rights(this);
-    rights.m_pSettings = Settings();
+    rights.m_pSettings = m_engine.Settings();
     rights.m_strNames = name;
     rights.m_strGroupName = name;
     rights.m_rights = editor.SharedRights({position});
@@ -73,8 +76,8 @@ void CBuddyPanelDlg::OnVisibleToGroup()
     if (group == nullptr) return;
     group->stayVisible = group->stayVisible != 0 ? 0 : 1;
     // While invisible, presence is announced again so that the group sees the change at once.
-    if ((Settings()->StatusValue & kStatusInvisible) != 0) PostRefresh();
-    Settings()->Save(kSaveMainValues, TRUE, FALSE);
+    if ((m_engine.Settings()->StatusValue & kStatusInvisible) != 0) PostRefresh();
+    m_engine.Settings()->Save(kSaveMainValues, TRUE, FALSE);
 }
 
 CommandState CBuddyPanelDlg::OnUpdateGroupCommand(UINT id) const

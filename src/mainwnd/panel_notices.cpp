@@ -121,7 +121,7 @@ void CBuddyPanelDlg::OpenNoticedChat(const HostId& place, const std::string& ide
         }
     for (QObject* entry : m_pendingWindows)
         if (const auto* record = dynamic_cast<const UnseenChat*>(entry)) consider(record->Peer());
-    consider(place.address != 0 ? Hosts().FindByAddress(&place) : nullptr);
+    consider(place.address != 0 ? m_engine.Hosts().FindByAddress(&place) : nullptr);
     if (peer != nullptr) {
         OpenChatWith(peer);
         return;

@@ -22,7 +22,7 @@
 
 void CBuddyPanelDlg::OnSettingsButton()
 {
-    if (Settings() == nullptr) return;
+    if (m_engine.Settings() == nullptr) return;
     if (m_pSettingsDlg == nullptr) {
         m_pSettingsDlg = new CSettingsDlg;
         Shell().RegisterOpacityWindow(OpacityKind::kOther, m_pSettingsDlg);
@@ -32,16 +32,16 @@ void CBuddyPanelDlg::OnSettingsButton()
             m_pSettingsDlg = nullptr;
         };
     }
-    m_pSettingsDlg->Open(Settings(), SettingsLinksOfPanel());
+    m_pSettingsDlg->Open(m_engine.Settings(), SettingsLinksOfPanel());
 }
 
 void CBuddyPanelDlg::OnMyShares()
 {
-    if (Settings() == nullptr) return;
+    if (m_engine.Settings() == nullptr) return;
     // The settings dialog, when it is open, owns it so that it comes up in front of it.
     QWidget* owner = m_pSettingsDlg != nullptr && m_pSettingsDlg->isVisible() ? static_cast<QWidget*>(m_pSettingsDlg.data())
                                                                               : static_cast<QWidget*>(this);
-    CMySharesDlg dialog(Settings(), owner);
+    CMySharesDlg dialog(m_engine.Settings(), owner);
     dialog.DoModal();
 }
 
@@ -59,11 +59,11 @@ SettingsDlgLinks CBuddyPanelDlg::SettingsLinksOfPanel()
         if (m_tree != nullptr) m_tree->viewport()->update();
     };
     links.rebuildListColumns = [this] {
-        if (m_list == nullptr || Settings() == nullptr) return;
+        if (m_list == nullptr || m_engine.Settings() == nullptr) return;
         m_list->setRowCount(0);
         m_list->setColumnCount(0);
-        m_list->SetColumns(Settings()->ListColStryle_STR);
-        if (Settings()->MembersShowMode == 0) RefillList();
+        m_list->SetColumns(m_engine.Settings()->ListColStryle_STR);
+        if (m_engine.Settings()->MembersShowMode == 0) RefillList();
         if (CMultiChatDlg* multi = Shell().MultiChat()) multi->RebuildUserColumns();
     };
     links.reloadTrayIcons = [this] {
@@ -99,8 +99,8 @@ SettingsDlgLinks CBuddyPanelDlg::SettingsLinksOfPanel()
     };
     links.peerGroupNames = [this] {
         std::vector<std::string> names;
-        for (int i = 0; i < Hosts().GetCount(); ++i)
-            names.emplace_back(FixedFieldText(Hosts().GetAt(i)->peerGroup));
+        for (int i = 0; i < m_engine.Hosts().GetCount(); ++i)
+            names.emplace_back(FixedFieldText(m_engine.Hosts().GetAt(i)->peerGroup));
         return names;
     };
     links.editMemoName = [this](std::string& memoName, std::string& info) {
@@ -113,8 +113,8 @@ SettingsDlgLinks CBuddyPanelDlg::SettingsLinksOfPanel()
         return true;
     };
     links.hostBuddyText = [this](const std::string& identity) {
-        for (int i = 0; i < Hosts().GetCount(); ++i) {
-            const BuddyRecord* buddy = Hosts().GetAt(i);
+        for (int i = 0; i < m_engine.Hosts().GetCount(); ++i) {
+            const BuddyRecord* buddy = m_engine.Hosts().GetAt(i);
             if (buddy != nullptr && identity == FixedFieldText(buddy->identity))
                 return std::string(FixedFieldText(buddy->displayName)) + "(" +
                        std::string(FixedFieldText(buddy->hostName)) + ")";
@@ -154,8 +154,9 @@ void CBuddyPanelDlg::MoveMarks(const std::string& link)
         const std::optional<MoveFacts> facts = Engine().MarkMoveFacts(identity, hostKey);
         if (facts && facts->Alarming() &&
             MessageBox(GetSafeHwnd(),
-                       "自称" + AsBuddy(MarkedNameOf(*Settings(), identity)) +
-                           "的主机给出的公钥与他上次给的不同（或没有给出），它可能不是他本人。\n仍要把标记移动过去吗?",
+                       "自称" + AsBuddy(MarkedNameOf(*m_engine.Settings(), identity)) +
+                           "的主机给出的公钥与他上次给的不同（或没有给出），它可能不是他本人。\n仍要把标记移"
+                           "动过去吗?",
                        "移动好友的标记", MB_YESNO | MB_ICONWARNING) != IDYES)
             continue;
         (Engine().MoveMarkTo(identity, hostKey) ? moved : stale) = true;
@@ -166,15 +167,15 @@ void CBuddyPanelDlg::MoveMarks(const std::string& link)
 
 void CBuddyPanelDlg::ShowMemoDataAnew()
 {
-    if (Settings() == nullptr) return;
+    if (m_engine.Settings() == nullptr) return;
     const DWORD localAddress = m_engine.Local().address;
-    for (int i = 0; i < Hosts().GetCount(); ++i) {
-        BuddyRecord* buddy = Hosts().GetAt(i);
+    for (int i = 0; i < m_engine.Hosts().GetCount(); ++i) {
+        BuddyRecord* buddy = m_engine.Hosts().GetAt(i);
         if (buddy == nullptr || buddy->identity[0] == '\0') continue;
         if (buddy->announcedNickname[0] != '\0')
             CopyStringN(buddy->displayName, buddy->announcedNickname, sizeof buddy->displayName);
         CopyStringN(buddy->localGroup, kMyFriendsGroup, sizeof buddy->localGroup);
-        ApplyMemoNamesAndGroups(*buddy, *Settings(), buddy->optionBits, buddy->announcedNickname,
+        ApplyMemoNamesAndGroups(*buddy, *m_engine.Settings(), buddy->optionBits, buddy->announcedNickname,
                                 localAddress);
     }
     RefillBuddyView(TRUE);

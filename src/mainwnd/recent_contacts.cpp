@@ -67,11 +67,11 @@ std::string CBuddyPanelDlg::FormatRecentContactText(const BuddyRecord* buddy) co
 
 void CBuddyPanelDlg::AddRecentContact(const BuddyRecord* buddy, ContactBy by)
 {
-    if (buddy == nullptr || Settings() == nullptr || buddy->identity[0] == '\0') return;
+    if (buddy == nullptr || m_engine.Settings() == nullptr || buddy->identity[0] == '\0') return;
     const std::string identity(FixedFieldText(buddy->identity));
     const std::string text = FormatRecentContactText(buddy);
-    std::vector<std::string>& keys = Settings()->lastPersonKeys;
-    std::vector<std::string>& texts = Settings()->LASTPERSON_STR;
+    std::vector<std::string>& keys = m_engine.Settings()->lastPersonKeys;
+    std::vector<std::string>& texts = m_engine.Settings()->LASTPERSON_STR;
     texts.resize(keys.size());
     HostId& place = m_recentContactPlaces[identity];
     place.address = buddy->address;
@@ -102,12 +102,12 @@ void CBuddyPanelDlg::AddRecentContact(const BuddyRecord* buddy, ContactBy by)
 
 void CBuddyPanelDlg::StoreRecentContacts()
 {
-    if (Settings() != nullptr) Settings()->Save(kSaveRecentContacts, TRUE, FALSE);
+    if (m_engine.Settings() != nullptr) m_engine.Settings()->Save(kSaveRecentContacts, TRUE, FALSE);
 }
 
 BuddyRecord* CBuddyPanelDlg::FindBuddyByIdentity(const std::string& identity, const HostId* place) const
 {
-    return FindHostOfIdentity(Hosts(), Settings(), identity, place);
+    return FindHostOfIdentity(m_engine.Hosts(), m_engine.Settings(), identity, place);
 }
 
 BuddyRecord* CBuddyPanelDlg::FindRecentContact(const std::string& identity) const
@@ -118,7 +118,7 @@ BuddyRecord* CBuddyPanelDlg::FindRecentContact(const std::string& identity) cons
 
 BuddyRecord* CBuddyPanelDlg::FindBuddyByAddress(DWORD address) const
 {
-    return Hosts().FindFirstAt(address);
+    return m_engine.Hosts().FindFirstAt(address);
 }
 
 CChatDlg* CBuddyPanelDlg::OpenRecentContactChat(BuddyRecord* buddy)
@@ -148,16 +148,16 @@ BOOL CBuddyPanelDlg::OnRecentContactCommand(UINT id)
     }
     if (id < ID_RECENT_CONTACT_FIRST || id >= ID_RECENT_CONTACT_FIRST + kRecentContactItems) return FALSE;
     const std::size_t index = id - ID_RECENT_CONTACT_FIRST;
-    if (Settings() == nullptr || index >= Settings()->lastPersonKeys.size() ||
-        index >= Settings()->LASTPERSON_STR.size())
+    if (m_engine.Settings() == nullptr || index >= m_engine.Settings()->lastPersonKeys.size() ||
+        index >= m_engine.Settings()->LASTPERSON_STR.size())
         return TRUE;
-    const std::string& identity = Settings()->lastPersonKeys[index];
+    const std::string& identity = m_engine.Settings()->lastPersonKeys[index];
     if (BuddyRecord* buddy = FindRecentContact(identity)) {
         OpenRecentContactChat(buddy);
         return TRUE;
     }
     const std::string question =
-        Settings()->LASTPERSON_STR[index] + "  不在线或已下线!, 您是否要继续发送消息?";
+        m_engine.Settings()->LASTPERSON_STR[index] + "  不在线或已下线!, 您是否要继续发送消息?";
     if (MessageBox(nullptr, question, "提示", MB_YESNO | MB_ICONINFORMATION) != IDYES) return TRUE;
     if (CChatDlg* chat = ChatWindowOfIdentity(Shell().ChatWindows(), identity)) {
         chat->ShowAndActivate(FALSE);

@@ -1,16 +1,17 @@
 #include "mainwnd/search_bar_dlg.h"
 
 #include "common/settings.h"
+#include "controls/app_settings.h"
 #include "controls/artwork.h"
 #include "controls/color_math.h"
 #include "controls/hover_button.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
-#include "mainwnd/shell_services.h"
-#include "controls/app_settings.h"
 #include "mainwnd/search_edit.h"
 #include "mainwnd/search_result_dlg.h"
+#include "mainwnd/shell_services.h"
 #include "net/message_commands.h"
+#include "net/msg_engine.h"
 #include "platform/text_encoding.h"
 
 #include <QLabel>
@@ -29,7 +30,7 @@ constexpr const char* kEditTip =
 
 const CSettings* SettingsOf(const CBuddyPanelDlg* panel)
 {
-    return panel != nullptr ? panel->Settings() : nullptr;
+    return panel != nullptr ? panel->Engine().Settings() : nullptr;
 }
 
 }  // namespace

@@ -1,13 +1,13 @@
 #include "mainwnd/search_result_dlg.h"
-#include "chat/plugin_user_keys.h"
-#include "controls/plugin_menus.h"
 
 #include "chat/chat_dlg.h"
+#include "chat/plugin_user_keys.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "controls/dropped_files.h"
 #include "controls/hyper_link.h"
 #include "controls/menu_table.h"
+#include "controls/plugin_menus.h"
 #include "controls/user_list_ctrl.h"
 #include "desktop/file_dialog.h"
 #include "desktop/widget_windows.h"
@@ -15,6 +15,7 @@
 #include "mainwnd/buddy_search.h"
 #include "mainwnd/shell_services.h"
 #include "net/buddy_list.h"
+#include "net/msg_engine.h"
 #include "platform/text_encoding.h"
 
 #include <QApplication>
@@ -75,14 +76,14 @@ CSearchResultDlg::~CSearchResultDlg()
 void CSearchResultDlg::Search(const std::string& text, const QRect& barRect)
 {
     if (m_pPanel == nullptr) return;
-    m_results = SearchBuddies(m_pPanel->Hosts(), text);
+    m_results = SearchBuddies(m_pPanel->Engine().Hosts(), text);
     FillList();
     const int n = static_cast<int>(m_results.size());
     const int height = m_bShowWebBar ? kRowHeight * n + 77 : kRowHeight * (n + 2);
     setGeometry(barRect.left(), barRect.bottom() + 1, barRect.width(), height);
     if (m_bShowWebBar) {
         // Greyed while the settings name no web service.
-        const CSettings* settings = m_pPanel->Settings();
+        const CSettings* settings = m_pPanel->Engine().Settings();
         const std::string page =
             settings != nullptr ? settings->ServicePage(kForumSearchPage) : std::string();
         m_forumLink->SetURL(page);
@@ -103,7 +104,7 @@ void CSearchResultDlg::FillList()
 void CSearchResultDlg::OpenChat(const BuddyPickRow& row)
 {
     if (m_pPanel == nullptr) return;
-    if (BuddyRecord* buddy = FindBuddyByAddress(m_pPanel->Hosts(), row.address))
+    if (BuddyRecord* buddy = FindBuddyByAddress(m_pPanel->Engine().Hosts(), row.address))
         m_pPanel->OpenChatWith(buddy);
 }
 
@@ -130,7 +131,7 @@ std::unique_ptr<QMenu> CSearchResultDlg::MakeContextMenu() const
     // One item per buddy group, in the settings' order.
     if (QMenu* groups = FindMenuItemByText(menu.get(), kMoveToGroupText)) {
         groups->clear();
-        const CSettings* settings = m_pPanel != nullptr ? m_pPanel->Settings() : nullptr;
+        const CSettings* settings = m_pPanel != nullptr ? m_pPanel->Engine().Settings() : nullptr;
         if (settings != nullptr) {
             for (std::size_t i = 0; i < settings->MemberGroups.size(); ++i)
                 groups->addAction(GbkToQString(std::string(FixedFieldText(settings->MemberGroups[i].name))))
@@ -151,9 +152,9 @@ BOOL CSearchResultDlg::IsCommandAvailable(UINT id) const
             return TRUE;
         case ID_SEARCH_SEND_FILES:
         case ID_SEARCH_SEND_FOLDER:
-            return m_pPanel != nullptr && m_pPanel->Settings() != nullptr;
+            return m_pPanel != nullptr && m_pPanel->Engine().Settings() != nullptr;
         case ID_SEARCH_MEMO_NAME:
-            return !SelectedRows().empty() && m_pPanel != nullptr && m_pPanel->Settings() != nullptr;
+            return !SelectedRows().empty() && m_pPanel != nullptr && m_pPanel->Engine().Settings() != nullptr;
         default:
             return FALSE;
     }
@@ -202,7 +203,7 @@ void CSearchResultDlg::EditMemoNameOfSelected()
 {
     // The row's buddy, found again by its address: it may have left since the search.
     const std::vector<const BuddyPickRow*> selected = SelectedRows();
-    if (BuddyRecord* buddy = FindBuddyByAddress(m_pPanel->Hosts(), selected.front()->address))
+    if (BuddyRecord* buddy = FindBuddyByAddress(m_pPanel->Engine().Hosts(), selected.front()->address))
         m_pPanel->EditMemoName(buddy);
 }
 
@@ -220,7 +221,7 @@ void CSearchResultDlg::SendPathsToFirstSelected(const std::vector<std::string>& 
 {
     const std::vector<const BuddyPickRow*> selected = SelectedRows();
     if (paths.empty() || selected.empty() || m_pPanel == nullptr) return;
-    BuddyRecord* buddy = FindBuddyByAddress(m_pPanel->Hosts(), selected.front()->address);
+    BuddyRecord* buddy = FindBuddyByAddress(m_pPanel->Engine().Hosts(), selected.front()->address);
     CChatDlg* chat = buddy != nullptr ? m_pPanel->OpenChatWith(buddy) : nullptr;
     if (chat == nullptr) return;
     chat->QueueSendFiles(GatherDroppedFiles(paths));

@@ -52,28 +52,29 @@ void CBuddyPanelDlg::RegisterSkinSchemeCommands()
         m_commands.Add(
             scheme.id, 0,
             [this, colours = scheme.colours](UINT) {
-                if (Settings() == nullptr) return;
-                ApplySkin(*Settings(), colours);
+                if (m_engine.Settings() == nullptr) return;
+                ApplySkin(*m_engine.Settings(), colours);
                 ApplySkinColours();
             },
             [this](UINT) {
-                return CommandState{Settings() != nullptr, false};
+                return CommandState{m_engine.Settings() != nullptr, false};
             });
     }
 }
 
 void CBuddyPanelDlg::ApplySkinColours()
 {
-    if (m_pMainDlg != nullptr && m_pMainDlg->GetSafeHwnd() != nullptr && Settings() != nullptr) {
+    if (m_pMainDlg != nullptr && m_pMainDlg->GetSafeHwnd() != nullptr && m_engine.Settings() != nullptr) {
         m_pMainDlg->update();
         CGfxOutBarCtrl& bar = m_pMainDlg->FolderBar();
-        bar.SetFolderColors(Settings()->MainBarFrameColor, Settings()->MainBarLeftTopColor,
-                            Settings()->MainBarRightBtmColor, Settings()->MainBarRightBtm2Color);
+        bar.SetFolderColors(m_engine.Settings()->MainBarFrameColor, m_engine.Settings()->MainBarLeftTopColor,
+                            m_engine.Settings()->MainBarRightBtmColor,
+                            m_engine.Settings()->MainBarRightBtm2Color);
         bar.update();
         if (CSearchBarDlg* search = m_pMainDlg->SearchBar()) search->update();
     }
-    if (m_toolStrip != nullptr && Settings() != nullptr) {
-        m_toolStrip->SetBkColor(Settings()->MainBarLeftTopColor);
+    if (m_toolStrip != nullptr && m_engine.Settings() != nullptr) {
+        m_toolStrip->SetBkColor(m_engine.Settings()->MainBarLeftTopColor);
         m_toolStrip->update();
     }
     // Every chat window takes the new colours, hidden ones too, so that they show them when they open.
@@ -84,7 +85,7 @@ void CBuddyPanelDlg::ApplySkinColours()
     if (CMultiChatDlg* multi = Shell().VisibleMultiChat()) multi->OnSkinColorChanged();
     Shell().ForEachGroupChat([](CGroupChatDlg& window) { window.OnSkinColorChanged(); });
     // The notice page takes the new background; the windows showing it load it again.
-    Shell().RecolorNoticePage(PageBackground(Settings()));
-    if (Settings() != nullptr) Settings()->Save(kSaveMainValues, TRUE, FALSE);
-    AnnounceSkinToPlugins(Shell().PluginRoot(), Settings());
+    Shell().RecolorNoticePage(PageBackground(m_engine.Settings()));
+    if (m_engine.Settings() != nullptr) m_engine.Settings()->Save(kSaveMainValues, TRUE, FALSE);
+    AnnounceSkinToPlugins(Shell().PluginRoot(), m_engine.Settings());
 }

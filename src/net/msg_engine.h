@@ -105,7 +105,8 @@ public:
     void SetShares(CFileShareManager* shares) { m_pFileShareManager = shares; }
     MessageHook* Hook() const { return m_pMessageHook; }
     void SetHook(MessageHook* hook) { m_pMessageHook = hook; }
-    // The host list: name and address index. The windows read it; only net changes it.
+    // The host list: name and address index. The windows read it; net changes it, and so does the
+    // creator of an engine WithoutEngine, which turns its indexes on.
     CBuddyList& Hosts() { return m_buddyList; }
     const CBuddyList& Hosts() const { return m_buddyList; }
     // This program's names, address and port as the manager holds them; empty without a manager.

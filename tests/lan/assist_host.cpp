@@ -56,7 +56,7 @@ int main(int argc, char** argv)
     QObject::connect(&poll, &QTimer::timeout, [&] {
         BuddyRecord* peer = ListedPeer(panel, peerAddress);
         auto send = [&](DWORD command) {
-            panel.Manager()->SendToAddr(peer->address, peer->port, command, "", nullptr, 0, 0);
+            panel.Engine().Manager()->SendToAddr(peer->address, peer->port, command, "", nullptr, 0, 0);
             sinceSent.restart();
         };
         switch (stage) {

@@ -73,8 +73,8 @@ int PollOffer(CBuddyPanelDlg& panel, in_addr peerAddress, const std::vector<std:
     if (offering.length > 0) {
         if (shares.Shares().empty()) return kExitDone;
         if (offering.sinceSent.elapsed() >= kOfferRepeatMs) {
-            panel.Manager()->SendDatagram(offering.address, offering.port, offering.datagram.data(),
-                                          offering.length);
+            panel.Engine().Manager()->SendDatagram(offering.address, offering.port, offering.datagram.data(),
+                                                   offering.length);
             offering.sinceSent.restart();
         }
         return -1;
@@ -88,12 +88,13 @@ int PollOffer(CBuddyPanelDlg& panel, in_addr peerAddress, const std::vector<std:
     BuddyRecord* hosts[] = {peer};
     if (OfferFiles(shares, packetNo, paths, hosts, list) != static_cast<int>(paths.size())) return kExitOfferRefused;
     offering.datagram.assign(kMaxPacketSize, 0);
-    panel.Manager()->BuildPacket(offering.datagram.data(), static_cast<long>(packetNo), kSendWithFiles,
-                                 "files", list.c_str(), &offering.length, static_cast<int>(list.size()) + 1,
-                                 0);
+    panel.Engine().Manager()->BuildPacket(offering.datagram.data(), static_cast<long>(packetNo),
+                                          kSendWithFiles, "files", list.c_str(), &offering.length,
+                                          static_cast<int>(list.size()) + 1, 0);
     offering.address = peer->address;
     offering.port = peer->port;
-    panel.Manager()->SendDatagram(offering.address, offering.port, offering.datagram.data(), offering.length);
+    panel.Engine().Manager()->SendDatagram(offering.address, offering.port, offering.datagram.data(),
+                                           offering.length);
     offering.sinceSent.start();
     return -1;
 }
@@ -156,7 +157,7 @@ int PollReceive(CMessengerApp& messenger, CBuddyPanelDlg& panel, in_addr peerAdd
     if (offer == nullptr) return kExitReceiveFailed;
     for (const auto& file : offer->files) {
         receiving.items.push_back(*file);
-        receiving.requests.push_back(BuildFileRequest(*panel.Manager(), packetNo, *file));
+        receiving.requests.push_back(BuildFileRequest(*panel.Engine().Manager(), packetNo, *file));
     }
     receiving.address = chat->m_recvPacket.address;
     receiving.port = chat->m_recvPacket.port;

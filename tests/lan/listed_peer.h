@@ -10,5 +10,5 @@ inline BuddyRecord* ListedPeer(CBuddyPanelDlg& panel, in_addr address)
     MsgPacket key;
     key.address = address.s_addr;
     key.port = htons(2425);
-    return panel.Hosts().GetCount() > 0 ? panel.Hosts().FindByAddress(&key) : nullptr;
+    return panel.Engine().Hosts().GetCount() > 0 ? panel.Engine().Hosts().FindByAddress(&key) : nullptr;
 }

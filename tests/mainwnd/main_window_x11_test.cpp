@@ -79,7 +79,7 @@ TEST(MainWindowScreenTest, ShowsTheFolderBarWithTheBuddyPanelOpen)
     EXPECT_EQ(shot.pixelColor(5, 23 + last.top + 2), ToQColor(0xFAECD9));
     EXPECT_TRUE(window.BuddyPanel()->isVisible());
     // The panel's view fills it above the tool strip.
-    QWidget* view = window.BuddyPanel()->Settings()->MembersShowMode == 1
+    QWidget* view = window.BuddyPanel()->Engine().Settings()->MembersShowMode == 1
                         ? static_cast<QWidget*>(window.BuddyPanel()->m_tree)
                         : static_cast<QWidget*>(window.BuddyPanel()->m_list);
     ASSERT_NE(view, nullptr);
@@ -88,7 +88,8 @@ TEST(MainWindowScreenTest, ShowsTheFolderBarWithTheBuddyPanelOpen)
               QRect(0, 0, window.BuddyPanel()->width(), window.BuddyPanel()->height() - 16));
     // The tool strip below the view, between its first two icons, shows the skin's top-left colour.
     const QPoint strip = window.BuddyPanel()->mapTo(&window, QPoint(22, window.BuddyPanel()->height() - 8));
-    EXPECT_EQ(shot.pixelColor(strip), ToQColor(window.BuddyPanel()->Settings()->MainBarLeftTopColor));
+    EXPECT_EQ(shot.pixelColor(strip),
+              ToQColor(window.BuddyPanel()->Engine().Settings()->MainBarLeftTopColor));
     // The search bar across the top: white inside its frame.
     ASSERT_NE(window.SearchBar(), nullptr);
     EXPECT_EQ(window.SearchBar()->geometry(), QRect(0, 0, window.width(), 22));
@@ -129,7 +130,7 @@ TEST(MainWindowScreenTest, ASkinSchemeRecoloursTheCaptionsAndTheToolStrip)
     CBuddyPanelDlg* panel = window.BuddyPanel();
     panel->SendMessage(WM_COMMAND, 33117);  // 贵族紫
     const QColor purple = ToQColor(0xFAE8FF);
-    ASSERT_EQ(panel->Settings()->MainBarLeftTopColor, 0xFAE8FFu);
+    ASSERT_EQ(panel->Engine().Settings()->MainBarLeftTopColor, 0xFAE8FFu);
 
     const QPoint caption(5, 23 + 2);
     const QPoint strip = panel->mapTo(&window, QPoint(22, panel->height() - 8));
@@ -148,7 +149,7 @@ TEST(MainWindowScreenTest, TheSkinColourDialogShowsAnAppliedColourAndCancelTakes
     ASSERT_TRUE(window.OnInitDialog());
     window.show();
     CBuddyPanelDlg* panel = window.BuddyPanel();
-    const QColor before = ToQColor(panel->Settings()->MainBarLeftTopColor);
+    const QColor before = ToQColor(panel->Engine().Settings()->MainBarLeftTopColor);
     const QColor tried = ToQColor(0xC0FFC0);
     // The tool strip shows the top-left colour flat.
     const QPoint caption = panel->mapTo(&window, QPoint(22, panel->height() - 8));

@@ -39,7 +39,7 @@ LRESULT CSendJobWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return MessageWindow::WindowProc(message, wParam, lParam);
 }
 
-void CSendJobWnd::Prepare(CMsgManager* manager, CBuddyList*, CSettings* settings, MessageHook*,
+void CSendJobWnd::Prepare(CMsgManager* manager, const CBuddyList*, CSettings* settings, MessageHook*,
                           const MsgPacket* messageTemplate, CFileShareManager* shares, HWND owner,
                           SendJobEngineLinks engine)
 {

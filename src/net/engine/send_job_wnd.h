@@ -42,7 +42,7 @@ public:
     void OnTimer(UINT_PTR id);
 
     // Keeps the engine links and a copy of the message template; takes the next packet number.
-    void Prepare(CMsgManager* manager, CBuddyList* hosts, CSettings* settings, MessageHook* hook,
+    void Prepare(CMsgManager* manager, const CBuddyList* hosts, CSettings* settings, MessageHook* hook,
                  const MsgPacket* messageTemplate, CFileShareManager* shares, HWND owner,
                  SendJobEngineLinks engine = {});
     void AddRecipient(BuddyRecord* buddy);
