@@ -166,12 +166,6 @@ void CAppEnginePort::TrayCommand(TrayOperation op, const char* tip)
     main->TrayCommand(static_cast<int>(op), nullptr, tip);
 }
 
-void CAppEnginePort::BlinkTrayIcon()
-{
-    CMainDlg* main = MainWindow();
-    if (main != nullptr && IsWindow(main->GetSafeHwnd())) main->BlinkTrayIcon(0);
-}
-
 BOOL CAppEnginePort::IsHiddenAtEdge() const
 {
     const CBuddyPanelDlg* panel = m_engines.Panel();

@@ -59,7 +59,6 @@ public:
     void OnFolderListing(const PeerShareSource& source, const std::string& listing) override;
     void AddShareReply(const std::string& listing, const std::string& peerText, DWORD address) override;
     void TrayCommand(TrayOperation op, const char* tip) override;
-    void BlinkTrayIcon() override;
     BOOL IsHiddenAtEdge() const override;
     BOOL GetPlacementToSave(WindowPlacement* placement) const override;
     void OpenRemoteViewer(const std::string& title, DWORD address, int port, int depth, int interval) override;

@@ -31,6 +31,7 @@ CBuddyPanelDlg::CBuddyPanelDlg(CMsgEngine& engine, ShellServices* shell, QWidget
     // A dialog paints its face: the folder bar under it paints only captions.
     setAutoFillBackground(true);
     RegisterCommands();
+    QObject::connect(&m_blinkTimer, &QTimer::timeout, this, [this] { OnBlinkTimer(); });
 }
 
 CBuddyPanelDlg::~CBuddyPanelDlg()

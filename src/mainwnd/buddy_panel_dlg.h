@@ -15,6 +15,7 @@
 #include "platform/win_types.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
@@ -359,7 +360,9 @@ public:
     std::vector<QObject*> m_pendingWindows;
     std::vector<int> m_pendingKinds;
     std::vector<int> m_pendingCounts;
-    UINT_PTR m_nBlinkTimer = 0;  // kUnreadBlinkTimer (the engine's) while the tray blinks
+    // The tray blinks while entries wait, on the panel's own timer.
+    bool Blinking() const { return m_blinkTimer.isActive(); }
+    void OnBlinkTimer();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -376,6 +379,7 @@ private:
     void WatchPendingEntry(QObject* entry);
     void UnwatchPendingEntry(QObject* entry);
     std::unordered_map<QObject*, QMetaObject::Connection> m_pendingWatches;
+    QTimer m_blinkTimer;
 
     CMsgEngine& m_engine;
     ShellServices* m_shell = nullptr;

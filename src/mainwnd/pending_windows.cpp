@@ -11,7 +11,6 @@
 #include "mainwnd/unread_box_dlg.h"
 #include "chat/unseen_chats.h"
 #include "net/buddy_notice.h"
-#include "net/engine_timers.h"
 #include "controls/notice_popup_dlg.h"
 #include "net/msg_engine.h"
 
@@ -45,12 +44,19 @@ void CBuddyPanelDlg::QueuePendingWindow(QObject* window, int kind)
     m_pendingCounts.push_back(1);
     WatchPendingEntry(window);
     RepaintWaitingCounts();
-    if (m_nBlinkTimer != 0) return;
+    if (Blinking()) return;
     if (m_pMainDlg != nullptr) {
         m_pMainDlg->BlinkTrayIcon(TRUE);
         if (m_pendingWindows.size() == 1) UpdatePendingIcon();
     }
-    if (m_engine.SetTimer(kUnreadBlinkTimer, kBlinkPeriodMs) != 0) m_nBlinkTimer = kUnreadBlinkTimer;
+    m_blinkTimer.start(kBlinkPeriodMs);
+}
+
+void CBuddyPanelDlg::OnBlinkTimer()
+{
+    // Quiet from the engine's end on, as the engine's own timers are.
+    if (m_engine.Closing() || m_engine.Settings() == nullptr) return;
+    if (m_pMainDlg != nullptr && IsWindow(m_pMainDlg->GetSafeHwnd())) m_pMainDlg->BlinkTrayIcon(FALSE);
 }
 
 void CBuddyPanelDlg::QueuePendingWindow(ChatEndpoint* chat, PendingKind kind)
@@ -148,8 +154,7 @@ void CBuddyPanelDlg::AfterPendingChange()
         return;
     }
     // Nothing waits any more: the blinking stops on the status icon.
-    if (m_nBlinkTimer != 0) m_engine.KillTimer(m_nBlinkTimer);
-    m_nBlinkTimer = 0;
+    m_blinkTimer.stop();
     if (m_pMainDlg != nullptr) {
         m_pMainDlg->MarkWaitingMessages(false);
         m_pMainDlg->Tray().SetPendingIcon(QIcon());

@@ -81,7 +81,6 @@ public:
     // The main window and its tray icon.
     virtual BOOL HasMainWindow() const { return FALSE; }
     virtual void TrayCommand(TrayOperation, const char* /*tip*/) {}
-    virtual void BlinkTrayIcon() {}
     // TRUE while the buddy panel is out of sight because the main window hides at a screen edge.
     virtual BOOL IsHiddenAtEdge() const { return FALSE; }
     virtual BOOL GetPlacementToSave(WindowPlacement*) const { return FALSE; }

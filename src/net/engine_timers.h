@@ -2,7 +2,6 @@
 // The identifiers of the engine window's timers.
 #include "platform/win_types.h"
 
-inline constexpr UINT_PTR kUnreadBlinkTimer = 0x100;   // blinks the tray icon while messages wait unread
 inline constexpr UINT_PTR kListOfferTimer = 0x104;     // waiting for a host-list answer after 0x18
 inline constexpr UINT_PTR kListRequestTimer = 0x105;   // waiting for the rest of a host list
 inline constexpr UINT_PTR kSecondEntryTimer = 0x106;   // the entry again to the other subnets

@@ -1,6 +1,5 @@
 #include "chat_window_recorder.h"
 #include "app/messenger_app.h"
-#include "net/engine_timers.h"
 #include "panel_engine_fixture.h"
 
 #include <gtest/gtest.h>
@@ -140,7 +139,7 @@ TEST_F(ReceiveMessageTest, ASecondMessageForAQueuedWindowRaisesItsCountAndTheTra
     EXPECT_EQ(engine->panel.m_pendingWindows[0], chat);
     EXPECT_EQ(engine->panel.m_pendingKinds[0], 0);
     EXPECT_EQ(engine->panel.m_pendingCounts[0], 2);
-    EXPECT_EQ(engine->panel.m_nBlinkTimer, kUnreadBlinkTimer);
+    EXPECT_TRUE(engine->panel.Blinking());
 }
 
 TEST_F(ReceiveMessageTest, SoundFollowsTheSenderGroupAndAutomaticMessagesStayQuiet)

@@ -16,7 +16,6 @@
 #include "mainwnd/gfx_out_bar_ctrl.h"
 #include "mainwnd/unread_box_dlg.h"
 #include "net/buddy_notice.h"
-#include "net/engine_timers.h"
 #include "support/pump_events.h"
 #include "support/x11_input.h"
 #include "tray_main_dlg_fixture.h"
@@ -101,7 +100,7 @@ TEST_F(NoticesOnScreen, AMessageForAHiddenChatBlinksTheTrayAndTheUnreadBoxOpensI
     panel->QueuePendingWindow(chat, 0);
     panel->QueuePendingWindow(chat, 0);
     ASSERT_EQ(panel->m_pendingWindows.size(), 1u);
-    EXPECT_EQ(panel->m_nBlinkTimer, kUnreadBlinkTimer);
+    EXPECT_TRUE(panel->Blinking());
     const std::size_t before = calls.size();
     PumpFor(std::chrono::milliseconds(1200));
     EXPECT_GE(calls.size(), before + 2);  // the timer changed the tray icon at least twice
@@ -125,7 +124,7 @@ TEST_F(NoticesOnScreen, AMessageForAHiddenChatBlinksTheTrayAndTheUnreadBoxOpensI
     EXPECT_TRUE(PumpUntil([&] { return !box.isVisible(); }, std::chrono::seconds(3)));
     EXPECT_TRUE(chat->isVisible());
     EXPECT_TRUE(panel->m_pendingWindows.empty());
-    EXPECT_EQ(panel->m_nBlinkTimer, 0u);
+    EXPECT_FALSE(panel->Blinking());
 }
 
 namespace {

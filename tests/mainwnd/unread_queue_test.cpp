@@ -4,7 +4,6 @@
 #include "app/head_image_lists.h"
 #include "mainwnd/pending_icon.h"
 #include "mainwnd/unread_box_dlg.h"
-#include "net/engine_timers.h"
 #include "net/message_commands.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
@@ -57,7 +56,7 @@ TEST_F(UnreadQueueTest, DequeuingKeepsTheOrderAndTheLastOneStopsTheBlinkingOnThe
     panel->QueuePendingWindow(&b, 1);
     panel->QueuePendingWindow(&c, 0);
     panel->QueuePendingWindow(&c, 0);
-    EXPECT_EQ(panel->m_nBlinkTimer, kUnreadBlinkTimer);
+    EXPECT_TRUE(panel->Blinking());
     EXPECT_EQ(ShownIcon(), window->Tray().m_messageIcon.cacheKey());
 
     panel->DequeuePendingWindow(&b, TRUE, TRUE);
@@ -70,7 +69,7 @@ TEST_F(UnreadQueueTest, DequeuingKeepsTheOrderAndTheLastOneStopsTheBlinkingOnThe
     panel->DequeuePendingWindow(&stranger, TRUE, TRUE);
     EXPECT_FALSE(stranger.isVisible());
     EXPECT_EQ(Queue().size(), 2u);
-    EXPECT_EQ(panel->m_nBlinkTimer, kUnreadBlinkTimer);
+    EXPECT_TRUE(panel->Blinking());
 
     panel->DequeuePendingWindow(&a, FALSE, TRUE);
     EXPECT_FALSE(a.isVisible());
@@ -78,12 +77,12 @@ TEST_F(UnreadQueueTest, DequeuingKeepsTheOrderAndTheLastOneStopsTheBlinkingOnThe
     panel->DequeuePendingWindow(&c, TRUE, TRUE);
     EXPECT_TRUE(Queue().empty());
     EXPECT_TRUE(panel->m_pendingKinds.empty() && panel->m_pendingCounts.empty());
-    EXPECT_EQ(panel->m_nBlinkTimer, 0u);
+    EXPECT_FALSE(panel->Blinking());
     EXPECT_EQ(ShownIcon(), window->Tray().m_invisibleIcon.cacheKey());
 
     // The timer no longer runs: queuing again starts the blinking afresh with the message icon.
     panel->QueuePendingWindow(&a, 0);
-    EXPECT_EQ(panel->m_nBlinkTimer, kUnreadBlinkTimer);
+    EXPECT_TRUE(panel->Blinking());
     EXPECT_EQ(ShownIcon(), window->Tray().m_messageIcon.cacheKey());
 }
 
@@ -112,7 +111,7 @@ TEST_F(UnreadQueueTest, TheTrayClickOpensTheOldestChatSendsItsReadNoticeAndDeque
     EXPECT_TRUE(Queue().empty());
     EXPECT_TRUE(second->isVisible());
     EXPECT_EQ(TakeReadNotices(), 1);
-    EXPECT_EQ(panel->m_nBlinkTimer, 0u);
+    EXPECT_FALSE(panel->Blinking());
     EXPECT_EQ(ShownIcon(), window->Tray().m_normalIcon.cacheKey());
 }
 
@@ -182,7 +181,7 @@ TEST_F(UnreadQueueTest, TheTrayBlinksWithTheFirstSendersHeadImageAndFollowsTheQu
     // The timer's ticks alternate the sender's image with the status icon.
     std::vector<qint64> shown;
     for (int tick = 0; tick < 4; ++tick) {
-        panel->engine.SendMessage(WM_TIMER, kUnreadBlinkTimer);
+        panel->OnBlinkTimer();
         shown.push_back(ShownIcon());
     }
     const qint64 status = window->Tray().m_currentIcon.cacheKey();

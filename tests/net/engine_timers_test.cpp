@@ -118,14 +118,13 @@ TEST_F(EngineTimersTest, AutomaticRefreshIsRaisedToTenMinutes)
 class TimerWindows : public EnginePort, public BuddyViewPort {
 public:
     BuddyViewPort& BuddyViews() override { return *this; }
-    void BlinkTrayIcon() override { calls.push_back("blink"); }
     BOOL IsHiddenAtEdge() const override { return hiddenAtEdge; }
     void PostRefresh() override { calls.push_back("refresh"); }
     BOOL hiddenAtEdge = FALSE;
     std::vector<std::string> calls;
 };
 
-TEST_F(EngineTimersTest, BlinkingAndTheAutomaticRefreshDependOnTheWindows)
+TEST_F(EngineTimersTest, TheAutomaticRefreshDependsOnTheWindows)
 {
     struct Case {
         const char* name;
@@ -133,7 +132,6 @@ TEST_F(EngineTimersTest, BlinkingAndTheAutomaticRefreshDependOnTheWindows)
         BOOL hiddenAtEdge;
         std::vector<std::string> calls;
     } const cases[] = {
-        {"unread blinking", kUnreadBlinkTimer, FALSE, {"blink"}},
         {"refresh while the panel is slid away at an edge", kAutoRefreshTimer, TRUE, {"refresh"}},
         {"no refresh while the panel can be seen", kAutoRefreshTimer, FALSE, {}},
         {"other timers take only the default", 0x321, TRUE, {}},

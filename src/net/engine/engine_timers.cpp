@@ -27,9 +27,6 @@ void CMsgEngine::OnTimer(UINT_PTR id)
     const DWORD port = htons(static_cast<WORD>(m_nPort));
 
     switch (id) {
-        case kUnreadBlinkTimer:
-            Port().BlinkTrayIcon();
-            break;
         case kListOfferTimer:
             m_nListTimer = 0;
             if (m_dwLastBroadcastTime != 0) {
