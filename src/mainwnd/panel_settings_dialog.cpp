@@ -16,7 +16,6 @@
 #include "net/mark_move_offers.h"
 #include "net/msg_engine.h"
 #include "platform/message_box.h"
-#include "net/engine_timers.h"
 #include "settingsui/settings_dlg.h"
 #include "transfer/my_shares_dlg.h"
 
@@ -75,10 +74,7 @@ SettingsDlgLinks CBuddyPanelDlg::SettingsLinksOfPanel()
     links.reregisterHotKey = [this](int pair) {
         if (m_pMainDlg != nullptr) m_pMainDlg->ReregisterHotKey(pair);
     };
-    links.setAutoRefreshTimer = [this](int minutes) {
-        m_engine.KillTimer(kAutoRefreshTimer);
-        if (minutes > 0) m_engine.SetTimer(kAutoRefreshTimer, static_cast<UINT>(minutes) * 60000u);
-    };
+    links.setAutoRefreshTimer = [this](int minutes) { m_engine.RearmAutoRefresh(minutes); };
     links.setIdleCheck = [this](bool on) {
         if (m_pMainDlg != nullptr) m_pMainDlg->SetIdleCheck(on);
     };

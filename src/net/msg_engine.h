@@ -171,6 +171,8 @@ public:
     // refresh.
     void StartTimers();
     void OnTimer(UINT_PTR id);
+    // The automatic refresh comes every that many minutes from now; 0 stops it.
+    void RearmAutoRefresh(int minutes);
 
     // Engine window: message routing, own identity, modal wait, recent packets.
     LRESULT OnSocketMessage(UINT message, WPARAM wParam, LPARAM lParam);

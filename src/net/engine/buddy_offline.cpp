@@ -123,10 +123,9 @@ void CMsgEngine::OnRefreshBuddies(WPARAM keepBuddies)
         return;
     }
     if (m_pSettings->AutoRefreshTime != 0) {
-        KillTimer(kAutoRefreshTimer);
         if (m_pSettings->AutoRefreshTime < kLowestAutoRefreshMinutes)
             m_pSettings->AutoRefreshTime = kLowestAutoRefreshMinutes;
-        SetTimer(kAutoRefreshTimer, static_cast<UINT>(m_pSettings->AutoRefreshTime) * 60000u);
+        RearmAutoRefresh(m_pSettings->AutoRefreshTime);
     }
     m_bIdentityPass = 0;
     SetTimer(kIdentityPassTimer, kIdentityPassDelayMs);

@@ -73,6 +73,12 @@ void CMsgEngine::OnTimer(UINT_PTR id)
     }
 }
 
+void CMsgEngine::RearmAutoRefresh(int minutes)
+{
+    KillTimer(kAutoRefreshTimer);
+    if (minutes > 0) SetTimer(kAutoRefreshTimer, static_cast<UINT>(minutes) * 60000u);
+}
+
 void CMsgEngine::TellWhenAloneOnOwnPort()
 {
     if (m_nPort == kDefaultMessengerPort || m_buddyList.GetCount() > 1) return;
