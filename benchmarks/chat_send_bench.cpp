@@ -8,12 +8,12 @@
 //
 // Prints "latency_us <each>" lines, then "median_us", "p99_us", "messages_per_second" and "lost".
 #include "chat/chat_dlg.h"
+#include "app/messenger_app.h"
 #include "engine_host.h"
 #include "listed_peer.h"
 #include "mainwnd/buddy_panel_dlg.h"
 #include "mainwnd/main_dlg.h"
-#include "app/messenger_app.h"
-#include "net/msg_engine.h"
+#include "net/engine/msg_engine_class.h"
 #include "platform/text_encoding.h"
 
 #include <QApplication>

@@ -3,8 +3,8 @@
 // in through an engine's receive path (parse, filter, dispatch, host list and whatever the engine's
 // port does with new buddies), then the delayed answers sent.
 #include "common/settings.h"
+#include "net/engine/msg_engine_class.h"
 #include "net/engine_timers.h"
-#include "net/msg_engine.h"
 #include "net/node_list.h"
 #include "platform/async_select.h"
 #include "support/recording_msg_manager.h"

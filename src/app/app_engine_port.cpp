@@ -16,7 +16,7 @@
 #include "net/notify_sounds.h"
 #include "platform/clock.h"
 
-CAppEnginePort::CAppEnginePort(CMsgEngine& engine, const EngineShellAccess& engines,
+CAppEnginePort::CAppEnginePort(MsgEngine& engine, const EngineShellAccess& engines,
                                CAppGroupViews& groupViews, AppEnginePortParts parts)
     : m_engine(engine), m_engines(engines), m_groupViews(groupViews), m_parts(parts)
 {

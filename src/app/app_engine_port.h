@@ -12,7 +12,7 @@
 
 class CAppGroupViews;
 class CMainDlg;
-class CMsgEngine;
+class MsgEngine;
 class ChatLogQueue;
 class ChatWindowRegistry;
 class EngineShellAccess;
@@ -35,7 +35,7 @@ struct AppEnginePortParts {
 class CAppEnginePort final : public EnginePort {
 public:
     // The port of engine, shown in the panel that engines holds.
-    CAppEnginePort(CMsgEngine& engine, const EngineShellAccess& engines, CAppGroupViews& groupViews,
+    CAppEnginePort(MsgEngine& engine, const EngineShellAccess& engines, CAppGroupViews& groupViews,
                    AppEnginePortParts parts);
 
     // The shell's.
@@ -74,7 +74,7 @@ private:
     // The buddy panel's main window, while both exist.
     CMainDlg* MainWindow() const;
 
-    CMsgEngine& m_engine;
+    MsgEngine& m_engine;
     const EngineShellAccess& m_engines;
     CAppGroupViews& m_groupViews;
     AppEnginePortParts m_parts;

@@ -21,7 +21,7 @@ void CMessengerApp::RegisterChatLogReaders()
     };
     access.openViewer = [this] { OpenChatLogViewer(); };
     access.ownHost = [this] {
-        const CMsgEngine* engine = m_engineAccess.RunningEngine();
+        const MsgEngine* engine = m_engineAccess.RunningEngine();
         if (engine == nullptr) return ChatLogOwnHost{};
         const LocalIdentity own = engine->Local();
         return ChatLogOwnHost{own.hostName, own.address};

@@ -102,13 +102,13 @@ ChatWindowRegistry::~ChatWindowRegistry()
 
 const CSettings* ChatWindowRegistry::EngineSettings() const
 {
-    const CMsgEngine* engine = m_engines.RunningEngine();
+    const MsgEngine* engine = m_engines.RunningEngine();
     return engine != nullptr ? engine->Settings() : nullptr;
 }
 
 SourceClass ChatWindowRegistry::ClassOfSender(const BuddyRecord& sender) const
 {
-    const CMsgEngine* engine = m_engines.RunningEngine();
+    const MsgEngine* engine = m_engines.RunningEngine();
     return engine != nullptr ? engine->ClassOfSource(sender) : SourceClass::kStranger;
 }
 
@@ -193,7 +193,7 @@ void ChatWindowRegistry::GiveNextNewsLink(CChatDlg& chat)
 void ChatWindowRegistry::RequestPersonalText(BuddyRecord& buddy)
 {
     if (buddy.extensionLevel == 0 || buddy.personalTextPresent || m_mainWindow() == nullptr) return;
-    const CMsgEngine* engine = m_engines.RunningEngine();
+    const MsgEngine* engine = m_engines.RunningEngine();
     if (engine == nullptr || engine->Manager() == nullptr) return;
     engine->Manager()->SendNumber(&buddy, kCommandGetPersonalText, 0, 0, 0);
 }
@@ -320,7 +320,7 @@ void ChatWindowRegistry::ShowUnseenTip(const BuddyRecord& buddy, const MsgPacket
 bool ChatWindowRegistry::MayLogReceived(const BuddyRecord& sender, std::size_t bytes)
 {
     if (!m_chatLog.Saves()) return true;
-    const CMsgEngine* engine = m_engines.RunningEngine();
+    const MsgEngine* engine = m_engines.RunningEngine();
     const SourceClass sourceClass =
         engine != nullptr ? engine->ClassOfSource(sender) : SourceClass::kStranger;
     // Per address: one host on many ports is one sender; all hosts claiming one buddy's identity

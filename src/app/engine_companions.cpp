@@ -18,7 +18,7 @@ void Clear(Handler*& slot, const Companion* companion)
 
 // The class of a plug-in data peer's address: a TCP peer's port is not its messenger port, so it is
 // the class of the first host the list shows at the address.
-SourceClass ClassOfDataPeer(const CMsgEngine& engine, DWORD address)
+SourceClass ClassOfDataPeer(const MsgEngine& engine, DWORD address)
 {
     const BuddyRecord* listed = engine.Hosts().FindFirstAt(address);
     return listed != nullptr ? engine.ClassOfSource(*listed) : SourceClass::kStranger;
@@ -26,7 +26,7 @@ SourceClass ClassOfDataPeer(const CMsgEngine& engine, DWORD address)
 
 }  // namespace
 
-EngineCompanions::EngineCompanions(CMsgEngine& engine, GroupHandler& groups)
+EngineCompanions::EngineCompanions(MsgEngine& engine, GroupHandler& groups)
     : m_engine(engine),
       m_groups(groups),
       m_pluginChannel([&engine](DWORD address) { return ClassOfDataPeer(engine, address); })

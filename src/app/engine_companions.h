@@ -10,7 +10,7 @@
 #include <memory>
 
 class CFileServer;
-class CMsgEngine;
+class MsgEngine;
 class GroupHandler;
 class CPictureReceiver;
 class CRemoteAssistService;
@@ -19,7 +19,7 @@ class CVoiceCalls;
 
 class EngineCompanions {
 public:
-    EngineCompanions(CMsgEngine& engine, GroupHandler& groups);
+    EngineCompanions(MsgEngine& engine, GroupHandler& groups);
     ~EngineCompanions();
     EngineCompanions(const EngineCompanions&) = delete;
     EngineCompanions& operator=(const EngineCompanions&) = delete;
@@ -32,7 +32,7 @@ private:
     void Register();
     void Unregister();
 
-    CMsgEngine& m_engine;
+    MsgEngine& m_engine;
     GroupHandler& m_groups;
     // Made in this order and freed in the reverse one, as the call window needs the calls.
     CDataListenSocket m_pluginChannel;

@@ -17,8 +17,8 @@
 
 // The companions go first, taking the handlers back: the picture receiver shows in the group views.
 struct EngineShell::Connection {
-    explicit Connection(CMsgEngine& made) : engine(made) {}
-    CMsgEngine& engine;
+    explicit Connection(MsgEngine& made) : engine(made) {}
+    MsgEngine& engine;
     std::unique_ptr<CAppGroupViews> groupViews;
     std::unique_ptr<CGroupCommands> groupCommands;
     std::unique_ptr<CAppEnginePort> port;
@@ -42,7 +42,7 @@ GroupTreeView* EngineShell::GroupTree() const
     return groups != nullptr && groups->GetSafeHwnd() != nullptr ? groups : nullptr;
 }
 
-void EngineShell::Connect(CMsgEngine& engine)
+void EngineShell::Connect(MsgEngine& engine)
 {
     Disconnect();
     auto connection = std::make_unique<Connection>(engine);
@@ -72,7 +72,7 @@ void EngineShell::Disconnect()
 {
     if (m_connection == nullptr) return;
     TakeBackGroupNoticeLinks();
-    CMsgEngine& engine = m_connection->engine;
+    MsgEngine& engine = m_connection->engine;
     m_connection->companions.reset();
     engine.SetPort(nullptr);
     engine.SetMarkedByUser(nullptr);

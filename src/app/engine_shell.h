@@ -18,7 +18,7 @@
 class CAppGroupViews;
 class CBuddyPanelDlg;
 class CGroupCommands;
-class CMsgEngine;
+class MsgEngine;
 class EngineCompanions;
 class GroupStore;
 class GroupTreeView;
@@ -39,7 +39,7 @@ public:
     EngineShell(const EngineShell&) = delete;
     EngineShell& operator=(const EngineShell&) = delete;
 
-    void Connect(CMsgEngine& engine);
+    void Connect(MsgEngine& engine);
     // The companions go first, taking the handlers back; then the engine reports to no port of the shell's.
     void Disconnect();
     // The connected engine, the run, and the buddy panel the engine is shown in.

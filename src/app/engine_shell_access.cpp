@@ -5,7 +5,7 @@
 
 bool EngineShellAccess::RunOn() const
 {
-    return m_engine != nullptr && m_engine->GetSafeHwnd() != nullptr;
+    return m_engine != nullptr && m_engine->Running();
 }
 
 CBuddyPanelDlg* EngineShellAccess::LivePanel() const

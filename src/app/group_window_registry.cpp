@@ -37,7 +37,7 @@ CGroupChatDlg* GroupWindowRegistry::Open(const GroupRecord& record, GroupShowMod
                                          GroupCreateMode create)
 {
     // With a main window the connected engine; without one only while the run is on.
-    CMsgEngine* engine = m_mainWindow() != nullptr ? m_engines.Engine() : m_engines.RunningEngine();
+    MsgEngine* engine = m_mainWindow() != nullptr ? m_engines.Engine() : m_engines.RunningEngine();
     if (CGroupChatDlg* window = Find(record.id); window != nullptr && window->GetSafeHwnd() != nullptr) {
         if (show == GroupShowMode::kFindOnly) return window;
         window->SetTitle(GroupWindowTitle(record));

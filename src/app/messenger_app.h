@@ -81,9 +81,9 @@ public:
 
     // The engine's shell (engine_shell.h), with the buddy panel the engine is shown in.
     EngineShell& ShellOfEngine() { return m_engineShell; }
-    void ConnectEngine(CMsgEngine& engine) { m_engineShell.Connect(engine); }
+    void ConnectEngine(MsgEngine& engine) { m_engineShell.Connect(engine); }
     void DisconnectEngine() { m_engineShell.Disconnect(); }
-    CMsgEngine* ConnectedEngine() const { return m_engineAccess.Engine(); }
+    MsgEngine* ConnectedEngine() const { return m_engineAccess.Engine(); }
     void SetBuddyPanel(CBuddyPanelDlg* panel) { m_engineShell.SetPanel(panel); }
     // The buddy moves to the front of the recent contacts, when the buddy panel's window exists.
     void AddRecentContact(const BuddyRecord* buddy, ContactBy by);
@@ -194,6 +194,6 @@ private:
     QPointer<CSubnetIpDlg> m_pSubnetIpDlg;
     QPointer<CChatLogDlg> m_pChatLogDlg;  // the one viewer of the whole log, while it exists
     // The run's engine and main window (with its buddy panel), made by MakeMessenger.
-    std::unique_ptr<CMsgEngine> m_engine;
+    std::unique_ptr<MsgEngine> m_engine;
     std::unique_ptr<CMainDlg> m_mainWindow;
 };

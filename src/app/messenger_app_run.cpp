@@ -116,7 +116,7 @@ int CMessengerApp::Run(const std::string& programPath, const std::vector<std::st
 
 void CMessengerApp::MakeMessenger()
 {
-    m_engine = std::make_unique<CMsgEngine>(EngineStart{m_commandLine.m_nCmdLinePort});
+    m_engine = MakeMsgEngine(EngineStart{m_commandLine.m_nCmdLinePort});
     m_pSettings = m_engine->Settings();
     // The settings are loaded: the data folder they name is never served.
     SetOwnPlace("data folder", JoinPathText(m_pSettings->SYSWORKDIR_STR, "tovik"));
@@ -132,8 +132,7 @@ void CMessengerApp::MakeMessenger()
 void CMessengerApp::StartMessenger()
 {
     // Window creation starts the engine: socket notification and the entry broadcast, once the loop turns.
-    m_engine->CreateWindowHandle();
-    m_engine->StartTimers();
+    m_engine->Start();
     // Before the group panel shows the rooms: rooms of other machines are parked first.
     if (CGroupCommands* commands = GroupCommands()) commands->AnnounceGroups();
     m_mainWindow->OnInitDialog();
@@ -143,7 +142,7 @@ void CMessengerApp::StartMessenger()
 void CMessengerApp::CloseMessenger()
 {
     // The panel's window goes with the engine's: what asks whether it is there finds the run over.
-    m_engine->DestroyWindow();
+    m_engine->Stop();
     if (CBuddyPanelDlg* panel = m_engineAccess.Panel()) panel->DestroyWindow();
     m_pSettings = m_engine->Settings();
     m_pMainWnd = nullptr;

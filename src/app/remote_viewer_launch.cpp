@@ -17,7 +17,7 @@ RemoteViewerLaunch::~RemoteViewerLaunch() = default;
 void RemoteViewerLaunch::Open(const std::string& title, DWORD address, UINT port, int colourDepth,
                               UINT interval)
 {
-    CMsgEngine* opener = m_engines.Engine();
+    MsgEngine* opener = m_engines.Engine();
     if (opener == nullptr) return;
     if (m_view == nullptr) m_view = std::make_unique<CRemoteViewDlg>();
     // The engine may go before the viewer at the end of the run: the viewer asks the engine that opened

@@ -18,7 +18,7 @@ namespace {
 ShareBrowserLinks LinksOf(const EngineShellAccess& engines)
 {
     return {[&engines](const HostId& sharer, DWORD command, const std::string& body) {
-        CMsgEngine* engine = engines.Engine();
+        MsgEngine* engine = engines.Engine();
         if (engine == nullptr || engine->Manager() == nullptr) return false;
         HostId key = sharer;
         if (engine->Hosts().FindByAddress(&key) == nullptr) return false;
@@ -66,7 +66,7 @@ void ShareWindows::ShowPublicShares()
 
 void ShareWindows::OpenPublicShares()
 {
-    CMsgEngine* engine = m_mainWindow() != nullptr ? m_engines.Engine() : nullptr;
+    MsgEngine* engine = m_mainWindow() != nullptr ? m_engines.Engine() : nullptr;
     if (engine == nullptr || engine->Manager() == nullptr) return;
     if (m_publicShares == nullptr) {
         m_publicShares = new CPublicSharesDlg(
@@ -96,7 +96,7 @@ void ShareWindows::OpenPublicShares()
 void ShareWindows::AddPublicShareReply(const std::string& listing, const std::string& sourceText,
                                        DWORD address)
 {
-    const CMsgEngine* engine = m_engines.Engine();
+    const MsgEngine* engine = m_engines.Engine();
     if (m_publicShares == nullptr || !m_publicShares->isVisible() || engine == nullptr) return;
     const BuddyRecord* sharer = engine->Hosts().FindFirstAt(address);
     if (sharer == nullptr) return;

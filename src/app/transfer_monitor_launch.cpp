@@ -5,7 +5,7 @@
 
 void CMessengerApp::ShowTransferMonitor()
 {
-    CMsgEngine* engine = m_pMainWnd != nullptr ? m_engineAccess.Engine() : nullptr;
+    MsgEngine* engine = m_pMainWnd != nullptr ? m_engineAccess.Engine() : nullptr;
     CFileShareManager* shares = engine != nullptr ? engine->Shares() : nullptr;
     if (shares == nullptr) return;
     // A monitor made for a manager that went (or another one) is replaced.

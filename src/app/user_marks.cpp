@@ -5,7 +5,7 @@
 
 bool CMessengerApp::IsMarkedByUser(const HostId& host) const
 {
-    CMsgEngine* engine = ConnectedEngine();
+    MsgEngine* engine = ConnectedEngine();
     const CBuddyList* hosts = engine != nullptr ? engine->ChatContext().hosts : nullptr;
     return m_userMarks.Hold(host, hosts, [this](const std::string& memberKey, DWORD address) {
         return m_groups.HasMemberVouchedAt(memberKey, address);

@@ -47,12 +47,12 @@ void CMessengerApp::RegisterChatWindowLinks()
         return m_chatWindows.Release(dynamic_cast<CChatDlg*>(chat));
     };
     links.announceTo = [this](const HostId& peer) {
-        CMsgEngine* engine = m_pMainWnd != nullptr ? m_engineAccess.RunningEngine() : nullptr;
+        MsgEngine* engine = m_pMainWnd != nullptr ? m_engineAccess.RunningEngine() : nullptr;
         if (engine != nullptr) engine->SendPresenceTo(&peer, kCommandBrEntry);
     };
     links.openMultiChat = [this] { return OpenMultiChat(0, "", FALSE, ""); };
     links.voiceCalls = [this]() -> VoiceHandler* {
-        CMsgEngine* engine = m_pMainWnd != nullptr ? m_engineAccess.Engine() : nullptr;
+        MsgEngine* engine = m_pMainWnd != nullptr ? m_engineAccess.Engine() : nullptr;
         return engine != nullptr ? &engine->Voice() : nullptr;
     };
     // The local notice page; the chat and group windows keep their strips collapsed until it is written.
@@ -82,13 +82,13 @@ void CMessengerApp::RegisterGroupChatWindowLinks()
     };
     links.releaseWindow = [this](CGroupChatDlg* window) { m_groupWindows.Release(window); };
     links.adminActions = [this]() -> std::unique_ptr<GroupAdminActions> {
-        CMsgEngine* engine = m_pMainWnd != nullptr ? m_engineAccess.Engine() : nullptr;
+        MsgEngine* engine = m_pMainWnd != nullptr ? m_engineAccess.Engine() : nullptr;
         GroupViewsPort* views = engine != nullptr ? GroupViews() : nullptr;
         if (views == nullptr || engine->Manager() == nullptr) return nullptr;
         return std::make_unique<GroupAdminActions>(GroupEngineContextOf(*engine), m_groups, *views);
     };
     links.announceGroups = [this] {
-        CMsgEngine* engine = m_pMainWnd != nullptr ? m_engineAccess.Engine() : nullptr;
+        MsgEngine* engine = m_pMainWnd != nullptr ? m_engineAccess.Engine() : nullptr;
         if (CGroupCommands* commands = engine != nullptr ? GroupCommands() : nullptr)
             commands->AnnounceGroups();
     };

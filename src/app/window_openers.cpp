@@ -17,7 +17,7 @@ void CMessengerApp::OpenSendToIp(DWORD address)
 {
     if (m_pSendToIpDlg == nullptr) {
         m_pSendToIpDlg = std::make_unique<CSendToIpDlg>([this]() -> CMsgManager* {
-            CMsgEngine* engine = m_pMainWnd != nullptr ? m_engineAccess.Engine() : nullptr;
+            MsgEngine* engine = m_pMainWnd != nullptr ? m_engineAccess.Engine() : nullptr;
             return engine != nullptr ? engine->Manager() : nullptr;
         });
         m_pSendToIpDlg->OnInitDialog(m_pSettings);
@@ -32,7 +32,7 @@ void CMessengerApp::OpenSendToIp(DWORD address)
 CMultiChatDlg* CMessengerApp::OpenMultiChat(DWORD groupId, const std::string& groupName, BOOL autoGroup,
                                             const std::string& recipients)
 {
-    CMsgEngine* engine = m_pMainWnd != nullptr ? m_engineAccess.Engine() : nullptr;
+    MsgEngine* engine = m_pMainWnd != nullptr ? m_engineAccess.Engine() : nullptr;
     if (m_multiChatLinks == nullptr)
         m_multiChatLinks = std::make_unique<AppMultiChatLinks>(*this, m_engineAccess);
     if (m_pMultiChatDlg == nullptr) {

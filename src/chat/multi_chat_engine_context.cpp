@@ -2,7 +2,7 @@
 
 #include "net/msg_engine.h"
 
-MultiChatEngineContext MultiChatEngineContextOf(CMsgEngine& engine)
+MultiChatEngineContext MultiChatEngineContextOf(MsgEngine& engine)
 {
     return {[&engine] { return engine.ChatContext(); },
             [&engine](const std::vector<BuddyRecord*>& recipients, const SendJobOrder& order) {

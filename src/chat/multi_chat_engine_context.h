@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-class CMsgEngine;
+class MsgEngine;
 struct SendJobOrder;
 
 struct MultiChatEngineContext {
@@ -21,4 +21,4 @@ struct MultiChatEngineContext {
     bool HasEngine() const { return static_cast<bool>(chatContext); }
 };
 
-MultiChatEngineContext MultiChatEngineContextOf(CMsgEngine& engine);
+MultiChatEngineContext MultiChatEngineContextOf(MsgEngine& engine);

@@ -2,7 +2,7 @@
 
 #include "net/msg_engine.h"
 
-GroupEngineContext GroupEngineContextOf(CMsgEngine& engine)
+GroupEngineContext GroupEngineContextOf(MsgEngine& engine)
 {
     return {engine.Settings(), engine.Manager(), engine.Hosts(),
             [&engine] { return engine.ChatContext(); },

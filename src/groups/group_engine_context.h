@@ -9,7 +9,7 @@
 #include <functional>
 
 class CBuddyList;
-class CMsgEngine;
+class MsgEngine;
 class CMsgManager;
 class CSettings;
 
@@ -19,10 +19,10 @@ struct GroupEngineContext {
     const CBuddyList& hosts;
     // The engine's objects as they stand, for attaching a group window.
     std::function<ChatEngineContext()> chatContext;
-    // The class of what a host makes the rooms hold (CMsgEngine::ClassOfSource).
+    // The class of what a host makes the rooms hold (MsgEngine::ClassOfSource).
     std::function<SourceClass(const HostId&)> classOfSource;
-    // This program's names, address and port as they stand (CMsgEngine::Local).
+    // This program's names, address and port as they stand (MsgEngine::Local).
     std::function<LocalIdentity()> local;
 };
 
-GroupEngineContext GroupEngineContextOf(CMsgEngine& engine);
+GroupEngineContext GroupEngineContextOf(MsgEngine& engine);

@@ -25,7 +25,7 @@ constexpr int kHostListDumpCostFactor = 10;
 
 }  // namespace
 
-CBuddyPanelDlg::CBuddyPanelDlg(CMsgEngine& engine, ShellServices* shell, QWidget* parent)
+CBuddyPanelDlg::CBuddyPanelDlg(MsgEngine& engine, ShellServices* shell, QWidget* parent)
     : QWidget(parent), m_engine(engine), m_shell(shell)
 {
     // A dialog paints its face: the folder bar under it paints only captions.

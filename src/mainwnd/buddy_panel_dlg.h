@@ -26,7 +26,7 @@
 #include <vector>
 
 class CMainDlg;
-class CMsgEngine;
+class MsgEngine;
 class QMenu;
 class QPoint;
 class CPanelToolBar;
@@ -49,7 +49,7 @@ class CBuddyPanelDlg : public QWidget,
 public:
     // The engine outlives the panel; the shell (null: the quiet one) is what the panel, its main window
     // and their parts ask of the application.
-    explicit CBuddyPanelDlg(CMsgEngine& engine, ShellServices* shell = nullptr, QWidget* parent = nullptr);
+    explicit CBuddyPanelDlg(MsgEngine& engine, ShellServices* shell = nullptr, QWidget* parent = nullptr);
     ~CBuddyPanelDlg() override;
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -58,7 +58,7 @@ public:
 
     // The engine the panel shows; the windows over the panel read its settings, host list and identity
     // there.
-    CMsgEngine& Engine() const { return m_engine; }
+    MsgEngine& Engine() const { return m_engine; }
     // Fills the command table (m_commands).
     void RegisterCommands();
 
@@ -381,7 +381,7 @@ private:
     std::unordered_map<QObject*, QMetaObject::Connection> m_pendingWatches;
     QTimer m_blinkTimer;
 
-    CMsgEngine& m_engine;
+    MsgEngine& m_engine;
     ShellServices* m_shell = nullptr;
     bool m_bHostListDumpDue = false;
     qint64 m_hostListDumpCostMs = 0;  // what the last dump took

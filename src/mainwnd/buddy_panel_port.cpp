@@ -11,7 +11,7 @@
 void CBuddyPanelDlg::PostRefresh()
 {
     const WPARAM keepBuddies = (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) ? 1 : 0;
-    m_engine.PostMessage(WM_REFRESH_BUDDIES, keepBuddies, 0);
+    m_engine.PostRefresh(keepBuddies != 0);
 }
 
 void CBuddyPanelDlg::ShowOnlineCaption(const char* caption)

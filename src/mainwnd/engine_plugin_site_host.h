@@ -6,19 +6,19 @@
 #include "plugins/plugin_data_sender.h"
 #include "plugin_api/tk_object_model.h"
 
-class CMsgEngine;
+class MsgEngine;
 
 class EnginePluginSiteHost : public ModuleSiteHost {
 public:
     // root: null when the program has none; it outlives the host.
-    EnginePluginSiteHost(const CMsgEngine& engine, ITKRoot* root) : m_engine(engine), m_root(root) {}
+    EnginePluginSiteHost(const MsgEngine& engine, ITKRoot* root) : m_engine(engine), m_root(root) {}
     std::string OwnAddress() const override;
     std::map<std::string, std::string> BuddyVersions() const override;
     IDispatch* Root() const override { return m_root; }
     PluginSendJobs* SendJobs() const override;
 
 private:
-    const CMsgEngine& m_engine;
+    const MsgEngine& m_engine;
     ITKRoot* m_root;
     mutable PluginDataSender m_sender;
 };

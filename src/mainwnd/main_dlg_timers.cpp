@@ -69,7 +69,7 @@ void CMainDlg::OnVersionCheckTimer()
     // A buddy the user marked that runs a newer version is named; otherwise the internet is asked.
     const BuddyRecord* newer = nullptr;
     if (CBuddyPanelDlg* panel = BuddyPanel()) {
-        const CMsgEngine& engine = panel->Engine();
+        const MsgEngine& engine = panel->Engine();
         newer =
             FindNewerLanVersion(panel->Engine().Hosts(), std::rand(), [&engine](const BuddyRecord& buddy) {
                 return engine.ClassOfSource(buddy) == SourceClass::kMarked;

@@ -2,7 +2,7 @@
 
 #include "net/msg_engine.h"
 
-PictureReceiverContext PictureReceiverContextOf(CMsgEngine& engine)
+PictureReceiverContext PictureReceiverContextOf(MsgEngine& engine)
 {
     return {engine.Settings(), engine.Manager(), engine.Hosts(), PortLinkOf(engine),
             [&engine](const HostId& sender) { return engine.ClassOfSource(sender); }};

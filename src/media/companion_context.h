@@ -15,4 +15,4 @@ struct PictureReceiverContext {
     std::function<SourceClass(const HostId&)> classOf;  // a sender's class, for the pictures it holds
 };
 
-PictureReceiverContext PictureReceiverContextOf(CMsgEngine& engine);
+PictureReceiverContext PictureReceiverContextOf(MsgEngine& engine);

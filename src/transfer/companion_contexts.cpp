@@ -2,23 +2,23 @@
 
 #include "net/msg_engine.h"
 
-EnginePortLink PortLinkOf(CMsgEngine& engine)
+EnginePortLink PortLinkOf(MsgEngine& engine)
 {
     return [&engine]() -> EnginePort& { return engine.Port(); };
 }
 
-FileServerContext FileServerContextOf(CMsgEngine& engine)
+FileServerContext FileServerContextOf(MsgEngine& engine)
 {
-    return {engine.Settings(), engine.Manager(), engine, PortLinkOf(engine),
+    return {engine.Settings(), engine.Manager(), engine.Window(), PortLinkOf(engine),
             [&engine](const HostId& host) { return engine.ClassOfSource(host); }};
 }
 
-AssistServiceContext AssistServiceContextOf(CMsgEngine& engine)
+AssistServiceContext AssistServiceContextOf(MsgEngine& engine)
 {
-    return {engine, engine.Remote()};
+    return {engine.Window(), engine.Remote()};
 }
 
-VoiceCallsContext VoiceCallsContextOf(CMsgEngine& engine)
+VoiceCallsContext VoiceCallsContextOf(MsgEngine& engine)
 {
     return {engine.Settings(), engine.Manager(), engine.Hosts(), engine.Remote(),
             PortLinkOf(engine)};

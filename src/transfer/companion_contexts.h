@@ -9,7 +9,7 @@
 #include <functional>
 
 class CBuddyList;
-class CMsgEngine;
+class MsgEngine;
 class CMsgManager;
 class CSettings;
 class EnginePort;
@@ -18,7 +18,7 @@ class RemoteSessions;
 
 // The engine's port as it stands when a companion asks.
 using EnginePortLink = std::function<EnginePort&()>;
-EnginePortLink PortLinkOf(CMsgEngine& engine);
+EnginePortLink PortLinkOf(MsgEngine& engine);
 
 // The file server: the listener's connections, the serving limits, the senders' chat windows and the
 // class each connecting host is charged in.
@@ -45,6 +45,6 @@ struct VoiceCallsContext {
     EnginePortLink port;
 };
 
-FileServerContext FileServerContextOf(CMsgEngine& engine);
-AssistServiceContext AssistServiceContextOf(CMsgEngine& engine);
-VoiceCallsContext VoiceCallsContextOf(CMsgEngine& engine);
+FileServerContext FileServerContextOf(MsgEngine& engine);
+AssistServiceContext AssistServiceContextOf(MsgEngine& engine);
+VoiceCallsContext VoiceCallsContextOf(MsgEngine& engine);

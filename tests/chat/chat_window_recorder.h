@@ -3,7 +3,7 @@
 // buddy at the packet's address so that the engine finds it.
 #include "app/messenger_app.h"
 #include "chat/chat_dlg.h"
-#include "net/msg_engine.h"
+#include "net/engine/msg_engine_class.h"
 
 #include <gtest/gtest.h>
 

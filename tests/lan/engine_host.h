@@ -27,7 +27,7 @@ struct EngineHost {
     EngineHost& operator=(const EngineHost&) = delete;
 
     CBuddyPanelDlg& panel() { return *messenger.MadeMainWindow()->BuddyPanel(); }
-    CMsgEngine& engine() { return panel().Engine(); }
+    MsgEngine& engine() { return panel().Engine(); }
 
     CMessengerApp messenger;
 };

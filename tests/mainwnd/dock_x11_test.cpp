@@ -37,7 +37,7 @@ protected:
     }
     ~DockScreenTest() override
     {
-        if (window != nullptr) window->BuddyPanel()->Engine().SetSettings(nullptr);
+        if (window != nullptr) EngineClass(window->BuddyPanel()->Engine()).SetSettings(nullptr);
     }
     // The window docked at the right edge, initialised and on screen.
     CMainDlg& OpenDockedRight() { return OpenDocked(kDockRight); }

@@ -41,7 +41,7 @@ struct PanelWithSettings {
     PanelWithSettings()
     {
         settings.Load();
-        panel->Engine().SetSettings(&settings);
+        EngineClass(panel->Engine()).SetSettings(&settings);
     }
 };
 
@@ -119,7 +119,7 @@ TEST(MainWindowScreenTest, ShowsTheFolderBarWithTheBuddyPanelOpen)
     window.resize(300, 500);
     EXPECT_EQ(bar.geometry(), QRect(0, 22, 300, 478));
     EXPECT_EQ(window.SearchBar()->width(), 300);
-    window.BuddyPanel()->Engine().SetSettings(nullptr);
+    EngineClass(window.BuddyPanel()->Engine()).SetSettings(nullptr);
 }
 
 TEST(MainWindowScreenTest, ASkinSchemeRecoloursTheCaptionsAndTheToolStrip)
@@ -139,7 +139,7 @@ TEST(MainWindowScreenTest, ASkinSchemeRecoloursTheCaptionsAndTheToolStrip)
     shot.save(QStringLiteral("skin_change.png"));
     EXPECT_EQ(shot.pixelColor(caption), purple);
     EXPECT_EQ(shot.pixelColor(strip), purple);
-    panel->Engine().SetSettings(nullptr);
+    EngineClass(panel->Engine()).SetSettings(nullptr);
 }
 
 TEST(MainWindowScreenTest, TheSkinColourDialogShowsAnAppliedColourAndCancelTakesItBack)
@@ -170,7 +170,7 @@ TEST(MainWindowScreenTest, TheSkinColourDialogShowsAnAppliedColourAndCancelTakes
     EXPECT_EQ(applied.pixelColor(caption), tried);
     const QImage cancelled = shotShowing(before);
     EXPECT_EQ(cancelled.pixelColor(caption), before);
-    panel->Engine().SetSettings(nullptr);
+    EngineClass(panel->Engine()).SetSettings(nullptr);
 }
 
 TEST(MainWindowScreenTest, ClosingHidesToTheTrayAndTheTrayShowsItAgain)

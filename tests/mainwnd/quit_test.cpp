@@ -78,7 +78,7 @@ TEST_F(QuitTest, QuittingWithClearedSettingsAsksFirst)
         EXPECT_EQ(asked[0].text, "您是否真的要清空所有设置信息(包括所有设置，群信息，备注信息，日程提醒信息)？");
         EXPECT_EQ(asked[0].caption, "提示");
         EXPECT_EQ(asked[0].type, MB_YESNOCANCEL | MB_ICONQUESTION);
-        EXPECT_EQ(window->BuddyPanel()->Engine().ClearsSettingsAtEnd(), c.clearFlag);
+        EXPECT_EQ(EngineClass(window->BuddyPanel()->Engine()).ClearsSettingsAtEnd(), c.clearFlag);
     }
     window->BuddyPanel()->Engine().SetClearSettingsAtEnd(false);
 }

@@ -8,7 +8,7 @@
 // engine's: the program has both while it runs, the engine's made first and destroyed first.
 #include "mainwnd/buddy_panel_dlg.h"
 #include "net/buddy_list.h"
-#include "net/msg_engine.h"
+#include "net/engine/msg_engine_class.h"
 #include "support/engine_without_windows.h"
 #include "support/pump_events.h"
 

@@ -4,7 +4,7 @@
 // (EngineWithPort, no windows at all). The halves serve an engine shown in a buddy panel apart:
 // RecordingViewsOf over the panel, RecordingHandlersOf over the engine.
 #include "net/engine_port.h"
-#include "net/msg_engine.h"
+#include "net/engine/msg_engine_class.h"
 #include "net/packet.h"
 #include "support/engine_without_windows.h"
 

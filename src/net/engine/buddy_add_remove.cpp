@@ -6,9 +6,9 @@
 #include "net/buddy_notice.h"
 #include "net/chat_endpoint.h"
 #include "net/engine/host_list_bounds.h"
+#include "net/engine/msg_engine_class.h"
 #include "net/host_display_text.h"
 #include "net/message_commands.h"
-#include "net/msg_engine.h"
 #include "net/msg_manager.h"
 #include "platform/clock.h"
 

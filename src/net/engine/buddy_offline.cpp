@@ -2,11 +2,11 @@
 #include "common/date_time_text.h"
 #include "common/settings.h"
 #include "net/buddy_notice.h"
+#include "net/engine/msg_engine_class.h"
 #include "net/engine_timers.h"
 #include "net/list_update_count.h"
 #include "net/local_address.h"
 #include "net/message_commands.h"
-#include "net/msg_engine.h"
 
 #include <arpa/inet.h>
 #include <cstdio>

@@ -5,9 +5,9 @@
 #include "common/settings_maker_key.h"
 #include "net/engine/host_list_bounds.h"
 #include "net/engine/message_hook.h"
+#include "net/engine/msg_engine_class.h"
 #include "net/engine/remote_negotiation.h"
 #include "net/engine/share_walks.h"
-#include "net/msg_engine.h"
 #include "net/msg_manager.h"
 #include "platform/crypto_provider.h"
 

@@ -4,8 +4,8 @@
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "net/buddy_identity.h"
+#include "net/engine/msg_engine_class.h"
 #include "net/message_commands.h"
-#include "net/msg_engine.h"
 #include "net/msg_manager.h"
 
 #include <arpa/inet.h>

@@ -1,7 +1,7 @@
 #include "common/settings.h"
+#include "net/engine/msg_engine_class.h"
 #include "net/engine/remote_negotiation.h"
 #include "net/message_commands.h"
-#include "net/msg_engine.h"
 #include "net/msg_manager.h"
 #include "net/share_rules.h"
 #include "platform/async_select.h"

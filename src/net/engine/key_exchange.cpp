@@ -4,10 +4,10 @@
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "net/chat_endpoint.h"
+#include "net/engine/msg_engine_class.h"
 #include "net/engine/send_job_wnd.h"
 #include "net/message_cipher.h"
 #include "net/message_commands.h"
-#include "net/msg_engine.h"
 #include "net/msg_manager.h"
 #include "platform/key_fingerprint.h"
 

@@ -1,8 +1,7 @@
-#include "net/msg_engine.h"
+#include "net/engine/msg_engine_class.h"
 
 #include "common/settings.h"
 #include "common/string_helpers.h"
-#include "net/engine_timers.h"
 #include "net/engine/host_list_bounds.h"
 #include "net/engine/host_list_peers.h"
 #include "net/engine/message_hook.h"
@@ -13,6 +12,7 @@
 #include "net/engine/share_password_guard.h"
 #include "net/engine/share_walks.h"
 #include "net/engine/waiting_datagrams.h"
+#include "net/engine_timers.h"
 #include "net/msg_manager.h"
 #include "platform/message_box.h"
 
@@ -207,4 +207,30 @@ void CMsgEngine::StartTimers()
         if (m_pSettings->AutoRefreshTime < 10) m_pSettings->AutoRefreshTime = 10;
         SetTimer(kAutoRefreshTimer, static_cast<UINT>(m_pSettings->AutoRefreshTime) * 60000u);
     }
+}
+
+std::unique_ptr<MsgEngine> MakeMsgEngine(const EngineStart& start)
+{
+    return std::make_unique<CMsgEngine>(start);
+}
+
+void CMsgEngine::Start()
+{
+    CreateWindowHandle();
+    StartTimers();
+}
+
+void CMsgEngine::Stop()
+{
+    DestroyWindow();
+}
+
+bool CMsgEngine::Running() const
+{
+    return GetSafeHwnd() != nullptr;
+}
+
+void CMsgEngine::PostRefresh(bool keepBuddies)
+{
+    PostMessage(WM_REFRESH_BUDDIES, keepBuddies ? 1 : 0, 0);
 }

@@ -2,11 +2,11 @@
 #include "common/string_helpers.h"
 #include "net/buddy_identity.h"
 #include "net/engine/host_list_bounds.h"
+#include "net/engine/msg_engine_class.h"
 #include "net/message_commands.h"
-#include "net/msg_engine.h"
 #include "net/msg_manager.h"
-#include "net/share_rules.h"
 #include "net/packet_texts.h"
+#include "net/share_rules.h"
 
 #include <cstdlib>
 #include <string>

@@ -3,8 +3,8 @@
 #include "common/blowfish.h"
 #include "common/settings.h"
 #include "common/settings_keys.h"
+#include "net/engine/msg_engine_class.h"
 #include "net/engine/rsa_keys.h"
-#include "net/msg_engine.h"
 #include "platform/data_protection.h"
 
 #include <cstring>

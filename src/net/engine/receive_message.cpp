@@ -8,10 +8,10 @@
 #include "common/string_helpers.h"
 #include "net/buddy_identity.h"
 #include "net/buddy_notice.h"
+#include "net/engine/msg_engine_class.h"
 #include "net/font_tag.h"
-#include "net/message_commands.h"
 #include "net/message_cipher.h"
-#include "net/msg_engine.h"
+#include "net/message_commands.h"
 #include "net/packet.h"
 #include "net/packet_texts.h"
 

@@ -4,7 +4,7 @@
 #include "common/error_boxes.h"
 #include "common/settings.h"
 #include "net/engine/key_set_proofs.h"
-#include "net/msg_engine.h"
+#include "net/engine/msg_engine_class.h"
 #include "net/msg_manager.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"

@@ -1,6 +1,6 @@
 // The engine window's list of running send jobs.
 #include "net/engine/send_job_wnd.h"
-#include "net/msg_engine.h"
+#include "net/engine/msg_engine_class.h"
 #include "net/send_job_order.h"
 
 void CMsgEngine::OnSendJobDone(LPARAM lParam)

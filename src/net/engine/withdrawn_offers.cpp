@@ -1,6 +1,6 @@
 // Offers that their senders withdrew before they were fetched.
 #include "net/chat_endpoint.h"
-#include "net/msg_engine.h"
+#include "net/engine/msg_engine_class.h"
 #include "net/packet_texts.h"
 
 #include <cstdlib>
