@@ -11,8 +11,10 @@ driven as a user with xdotool and a drag source standing in for a file manager:
 Screenshots go to the folder TOVIK_SCREENSHOTS names (default: "screenshots" in the working folder)."""
 
 import os
+import queue
 import subprocess
 import sys
+import threading
 import time
 import unittest
 
@@ -52,19 +54,13 @@ class FilesOnTheDesktop(unittest.TestCase):
         desk.run("click", "1")
 
     def drag(self, desk, source, target, at):
-        """Presses on the drag source, moves in steps onto the target window and lets go at `at`."""
-        desk.run("mousemove", "--window", source, "80", "40")
-        time.sleep(0.3)
-        desk.run("mousedown", "1")
-        time.sleep(0.3)
-        for _ in range(6):
-            desk.run("mousemove_relative", "--", "40", "30")
-            time.sleep(0.1)
-        for dx in (0, 2):
-            desk.run("mousemove", "--window", target, str(at[0] + dx), str(at[1] + dx))
-            time.sleep(0.3)
-        desk.run("mouseup", "1")
-        time.sleep(1)
+        """Drags the source's files onto the target window, letting go at `at`, as a user does: presses on
+        the source, moves onto the target once the drag runs, and lets go when the cursor shows that the
+        target takes the drop. A drag that provably dropped nothing is made again."""
+        for _ in range(3):
+            if source.drag_onto(desk, target, at):
+                return
+        self.fail(f"three drags onto {at} of window {target} dropped nothing")
 
     def start_two(self, desk, display, a, b):
         """Starts the program on a, its buddy view dumped, and on b; returns a's process and main
@@ -76,13 +72,14 @@ class FilesOnTheDesktop(unittest.TestCase):
         return sender, sender_main, receiver, self.window_of(desk, receiver, MAIN_TITLE), view
 
     def drag_source(self, desk, display, path, place):
-        source = subprocess.Popen([os.environ["TOVIK_DRAG_SOURCE"], path], env={**os.environ, "DISPLAY": display},
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(source.wait, 5)
-        self.addCleanup(source.terminate)
-        window = self.window_of(desk, source_process(source), "drag source")
+        """The drag source for the file, its window moved to place."""
+        process = subprocess.Popen([os.environ["TOVIK_DRAG_SOURCE"], path], env={**os.environ, "DISPLAY": display},
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.addCleanup(process.wait, 5)
+        self.addCleanup(process.terminate)
+        window = self.window_of(desk, source_process(process), "drag source")
         desk.run("windowmove", window, *map(str, place))
-        return window
+        return DragSource(process, window)
 
     def test_drop_offer_receive_and_watch(self):
         shots = os.environ.get("TOVIK_SCREENSHOTS", os.path.join(os.getcwd(), "screenshots"))
@@ -133,7 +130,11 @@ class FilesOnTheDesktop(unittest.TestCase):
             # The monitor's rows and the receiver's progress are drawn: not a blank face.
             self.assertGreater(desk.colours(running, (130, 40, 650, 120)), 20)
 
-            netlab.wait_until(lambda: os.path.exists(os.path.join(home, "notes.txt")), 60, "both files")
+            try:
+                netlab.wait_until(lambda: os.path.exists(os.path.join(home, "notes.txt")), 60, "both files")
+            except TimeoutError:
+                desk.shot("files-not-received")
+                raise
             self.assertEqual(digest(os.path.join(home, BIG)), digest(big))
             self.assertEqual(digest(os.path.join(home, "notes.txt")), digest(small))
             self.assertFalse(os.path.exists(os.path.join(home, BIG + ".tiq")))
@@ -156,6 +157,62 @@ def source_process(popen):
         pid = popen.pid
         argv = popen.args
     return Started
+
+
+class DragSource:
+    """The drag source's window and what it tells of its drags (see drag_source.cpp): whether a drag
+    runs, what a drop at the pointer would do, and what the drop did."""
+
+    def __init__(self, process, window):
+        self.window, self.lines = window, queue.Queue()
+        self.action = 0
+        threading.Thread(target=self._read, args=(process.stdout,), daemon=True).start()
+
+    def _read(self, stream):
+        for line in stream:
+            self.lines.put(line.split())
+
+    def _next(self, word, timeout):
+        """The value of the next line that starts with word (the actions on the way are noted); None
+        when none comes in time."""
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                fields = self.lines.get(timeout=max(0.0, deadline - time.monotonic()))
+            except queue.Empty:
+                return None
+            if fields[0] == "action":
+                self.action = int(fields[1])
+            if fields[0] == word:
+                return fields[1] if len(fields) > 1 else ""
+
+    def drag_onto(self, desk, target, at):
+        """One drag onto the target window, let go at `at`; whether the target took the drop. A loaded
+        machine may start the drag late or answer late where it would drop: each is waited for."""
+        while not self.lines.empty():
+            self.lines.get()
+        self.action = 0
+        desk.run("mousemove", "--window", self.window, "80", "40")
+        time.sleep(0.3)
+        desk.run("mousedown", "1")
+        if self._next("started", 15) is None:
+            desk.run("mouseup", "1")
+            return False
+        for _ in range(6):
+            desk.run("mousemove_relative", "--", "40", "30")
+            time.sleep(0.1)
+        for dx in (0, 2):
+            desk.run("mousemove", "--window", target, str(at[0] + dx), str(at[1] + dx))
+            time.sleep(0.3)
+        # The user moves the pointer a little on the target until the cursor shows the drop is taken.
+        deadline, step = time.monotonic() + 15, 1
+        while (self._next("action", 0.5) is not None or self.action == 0) and time.monotonic() < deadline:
+            desk.run("mousemove_relative", "--", str(step), "0")
+            step = -step
+        desk.run("mouseup", "1")
+        ended = self._next("ended", 15)
+        time.sleep(1)
+        return ended not in (None, "0")
 
 
 if __name__ == "__main__":

@@ -37,10 +37,11 @@ def received_pictures(folder):
 class MultiChatOnTheDesktop(unittest.TestCase):
     # The file tests' drag and window look-up, as a user drags from a file manager.
     drag = files_test.FilesOnTheDesktop.drag
+    drag_source = files_test.FilesOnTheDesktop.drag_source
     window_of = files_test.FilesOnTheDesktop.window_of
 
     def helper(self, display, *args):
-        """The drag source: a file to drag from its window, or a picture it holds on the clipboard."""
+        """The drag source holding a picture on the clipboard, as a picture viewer's copy does."""
         process = subprocess.Popen([os.environ["TOVIK_DRAG_SOURCE"], *args], env={**os.environ, "DISPLAY": display},
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(process.wait, 5)
@@ -90,8 +91,7 @@ class MultiChatOnTheDesktop(unittest.TestCase):
             x, y, w, h = desk.geometry(multi)
             desk.click(multi, 60, h - INPUT_HEIGHT + 30)
             desk.run("type", "--delay", "60", "hello both")
-            source = self.window_of(desk, files_test.source_process(self.helper(display, report)), "drag source")
-            desk.run("windowmove", source, "0", "0")
+            source = self.drag_source(desk, display, report, (0, 0))
             self.drag(desk, source, multi, (w - 80, 60))  # onto the side panel's own data
             desk.run("windowactivate", "--sync", multi)
             shot = desk.shot("multi-chat-window")
