@@ -51,8 +51,9 @@ def tree(display):
                           timeout=20).stdout
 
 
-def docked_icons(display):
-    """The program's windows inside the tray's window: (x, y, width, height) on the screen each."""
+def docked_icons(display, among=None):
+    """The program's windows inside the tray's window: (x, y, width, height) on the screen each; only
+    those whose ids (decimal, as xdotool gives them) are among the given ones, when given."""
     icons, inside, depth = [], False, 0
     for line in tree(display).splitlines():
         indent = len(line) - len(line.lstrip())
@@ -63,11 +64,25 @@ def docked_icons(display):
             inside = False
         if inside and '("tovik"' in line:
             found = re.search(r"(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)", line)
+            if among is not None and str(int(line.split()[0], 16)) not in among:
+                continue
             if found:
                 w, h, x, y = (int(v) for v in found.groups())
                 if w > 1 and h > 1:
                     icons.append((x, y, w, h))
     return icons
+
+
+def settled_icon(desk, process, timeout=15):
+    """The place (x, y, width, height) of the program's icon once the tray shows it: docked, viewable,
+    and where it was half a second before (a loaded tray may still be laying its icons out)."""
+    def settled():
+        shown = set(desk.run("search", "--onlyvisible", "--pid", str(process.pid)).split())
+        before = docked_icons(desk.display, shown)
+        time.sleep(0.5)
+        now = docked_icons(desk.display, shown)
+        return now[0] if now and now == before else None
+    return netlab.wait_until(settled, timeout, "the program's icon shown in the tray")
 
 
 def main_window(desk):
@@ -129,19 +144,20 @@ class TrayHostComesAndGoes(unittest.TestCase):
             netlab.wait_until(lambda: in_tray(desk), 10, "the program back in the tray")
             desk.shot("tray-back")
 
-            # A double click on the icon brings the window up. On a loaded machine the tray may still be
-            # laying out its icons, or two clicks arrive too far apart to count as one: the user looks
-            # where the icon is now and tries again.
+            # A double click on the icon brings the window up. The user clicks the icon once the tray
+            # shows it in its place; two clicks that a loaded machine delivered too far apart to count as
+            # one leave the window down, and the user double-clicks again.
             for attempt in range(3):
-                x, y, w, h = docked_icons(display)[0]
+                x, y, w, h = settled_icon(desk, program)
                 desk.run("mousemove", str(x + w // 2), str(y + h // 2))
                 time.sleep(0.3)
                 desk.run("click", "--repeat", "2", "--delay", "80", "1")
                 try:
-                    desk.wait_visible(MAIN_TITLE, 5)
+                    desk.wait_visible(MAIN_TITLE, 10)
                     break
                 except TimeoutError:
                     if attempt == 2:
+                        desk.shot("tray-icon-not-opened")
                         raise
             time.sleep(1)
             desk.shot("tray-icon-opened")
