@@ -117,7 +117,8 @@ int CMessengerApp::Run(const std::string& programPath, const std::vector<std::st
 void CMessengerApp::MakeMessenger()
 {
     m_engine = MakeMsgEngine(EngineStart{m_commandLine.m_nCmdLinePort});
-    m_pSettings = m_engine->Settings();
+    // The shell lends the settings to the windows it opens, which edit what the user changes there.
+    m_pSettings = m_engine->EditSettings();
     // The settings are loaded: the data folder they name is never served.
     SetOwnPlace("data folder", JoinPathText(m_pSettings->SYSWORKDIR_STR, "tovik"));
     SetOwnPlace("settings file", m_pSettings->xmlPath);
@@ -144,7 +145,7 @@ void CMessengerApp::CloseMessenger()
     // The panel's window goes with the engine's: what asks whether it is there finds the run over.
     m_engine->Stop();
     if (CBuddyPanelDlg* panel = m_engineAccess.Panel()) panel->DestroyWindow();
-    m_pSettings = m_engine->Settings();
+    m_pSettings = m_engine->EditSettings();
     m_pMainWnd = nullptr;
     SetChatConfirmationWindow(nullptr);
     SetBuddyPanel(nullptr);

@@ -1,6 +1,5 @@
 #include "groups/group_admin_actions.h"
 
-#include "common/settings.h"
 #include "common/string_helpers.h"
 #include "groups/group_packet.h"
 #include "groups/group_wire.h"
@@ -34,7 +33,7 @@ bool GroupAdminActions::PublishRecord(GroupRecord edited, bool nameChanged)
     CMsgManager* manager = m_engine.manager;
     if (manager != nullptr) CopyFixedField(edited.lastModifier, manager->m_macText);
     GroupStore::TakeNewerCopy(*held, edited);
-    if (m_engine.settings != nullptr) m_engine.settings->Save(kSaveGroupRooms, TRUE, FALSE);
+    if (m_engine.saveGroupRooms) m_engine.saveGroupRooms(TRUE);
     GroupWindowView* window = m_views.FindGroupWindow(edited.id);
     if (window != nullptr) window->SetGroupRecord(*held);
     if (nameChanged) {

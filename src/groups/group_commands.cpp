@@ -25,7 +25,7 @@ CMsgManager* CGroupCommands::Manager() const
     return m_engine.manager;
 }
 
-CSettings* CGroupCommands::Settings() const
+const CSettings* CGroupCommands::Settings() const
 {
     return m_engine.settings;
 }
@@ -42,7 +42,7 @@ std::string CGroupCommands::LocalMemberKey() const
 
 void CGroupCommands::SaveGroups(BOOL inXmlMode)
 {
-    if (Settings() != nullptr) Settings()->Save(kSaveGroupRooms, inXmlMode, FALSE);
+    if (m_engine.saveGroupRooms) m_engine.saveGroupRooms(inXmlMode);
 }
 
 void CGroupCommands::ShowMemberCount(DWORD groupId)

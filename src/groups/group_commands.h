@@ -84,7 +84,7 @@ public:
 
 private:
     CMsgManager* Manager() const;
-    CSettings* Settings() const;
+    const CSettings* Settings() const;
     // This program's names, address and member key as the engine holds them now.
     LocalIdentity Own() const;
     std::string LocalMemberKey() const;

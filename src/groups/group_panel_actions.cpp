@@ -1,6 +1,5 @@
 #include "groups/group_panel_actions.h"
 
-#include "common/settings.h"
 #include "groups/group_packet.h"
 #include "groups/group_wire.h"
 #include "net/buddy_list.h"
@@ -35,7 +34,7 @@ BOOL GroupPanelActions::SetMessageMode(DWORD groupId, int mode)
     GroupRecord* record = m_store.Find(groupId);
     if (record == nullptr) return FALSE;
     record->messageMode = mode;
-    if (m_engine.settings != nullptr) m_engine.settings->Save(kSaveGroupRooms, TRUE, FALSE);
+    if (m_engine.saveGroupRooms) m_engine.saveGroupRooms(TRUE);
     return TRUE;
 }
 

@@ -179,9 +179,9 @@ void CBuddyPanelDlg::EditMemoName(BuddyRecord* buddy)
     if (answer == IDOK && m_engine.Settings() != nullptr) {
         if (!dialog.m_strMemoName.empty()) {
             const MemoPlace before = MemoPlaceOf(*m_engine.Settings(), identity);
-            m_engine.Settings()->memoNickNames[identity] = dialog.m_strMemoName;
+            m_engine.EditSettings()->memoNickNames[identity] = dialog.m_strMemoName;
             // The user's word: this host at its address and port.
-            MarkHostAt(*buddy, identity, *m_engine.Settings());
+            MarkHostAt(*buddy, identity, *m_engine.EditSettings());
             // Naming a claimant moves the mark to it: the host listed where it held shows its own name
             // and group at once.
             if (BuddyRecord* left = ListedAnnouncing(m_engine.Hosts(), before.address, before.port, identity);
@@ -189,7 +189,7 @@ void CBuddyPanelDlg::EditMemoName(BuddyRecord* buddy)
                 markMoved = true;
             CopyStringN(buddy->displayName, dialog.m_strMemoName.c_str(), sizeof buddy->displayName);
         } else {
-            m_engine.Settings()->memoNickNames.erase(identity);
+            m_engine.EditSettings()->memoNickNames.erase(identity);
             CopyStringN(buddy->displayName, buddy->announcedNickname, sizeof buddy->displayName);
         }
         if (online) UpdateBuddyLabels(buddy);
@@ -198,9 +198,9 @@ void CBuddyPanelDlg::EditMemoName(BuddyRecord* buddy)
     if (markMoved) ShowMemoDataAnew();
     if (answer != IDOK || m_engine.Settings() == nullptr) return;
     if (MemoInfoHasContent(dialog.m_strInfo))
-        m_engine.Settings()->memoUsesInfos[identity] = dialog.m_strInfo;
+        m_engine.EditSettings()->memoUsesInfos[identity] = dialog.m_strInfo;
     else
-        m_engine.Settings()->memoUsesInfos.erase(identity);
+        m_engine.EditSettings()->memoUsesInfos.erase(identity);
 }
 
 void CBuddyPanelDlg::UpdateBuddyLabels(BuddyRecord* buddy)
@@ -220,13 +220,13 @@ void CBuddyPanelDlg::UpdateBuddyLabels(BuddyRecord* buddy)
         chat->update();
     }
     m_engine.Port().UpdateBuddyInGroupViews(buddy);
-    m_engine.Settings()->Save(1, TRUE, FALSE);
+    m_engine.SaveSettings(1, TRUE, FALSE);
 }
 
 void CBuddyPanelDlg::OnMemoUsers()
 {
     CMemoUsersDlg dialog(this);
-    dialog.m_pSettings = m_engine.Settings();
+    dialog.m_pSettings = m_engine.EditSettings();
     dialog.m_pBuddyPanel = this;
     dialog.DoModal();
 }
@@ -234,15 +234,15 @@ void CBuddyPanelDlg::OnMemoUsers()
 void CBuddyPanelDlg::OnListStyle()
 {
     if (m_engine.Settings() == nullptr || m_engine.Settings()->MembersShowMode == 0) return;
-    m_engine.Settings()->MembersShowMode = 0;
+    m_engine.EditSettings()->MembersShowMode = 0;
     SwitchViewStyle();
-    m_engine.Settings()->Save(1, TRUE, FALSE);
+    m_engine.SaveSettings(1, TRUE, FALSE);
 }
 
 void CBuddyPanelDlg::OnTreeStyle()
 {
     if (ShowsTree()) return;
-    m_engine.Settings()->MembersShowMode = 1;
+    m_engine.EditSettings()->MembersShowMode = 1;
     SwitchViewStyle();
-    m_engine.Settings()->Save(1, TRUE, FALSE);
+    m_engine.SaveSettings(1, TRUE, FALSE);
 }

@@ -53,7 +53,7 @@ BuddyGroupRecord* CBuddyPanelDlg::SortedGroupOfHeader(TreeItem* header)
     std::string name = GroupNameOfHeader(header->text);
     if (header->bold) {
         const int position = FindBuddyGroup(*m_engine.Settings(), name);
-        return position >= 0 ? &m_engine.Settings()->MemberGroups[position] : nullptr;
+        return position >= 0 ? &m_engine.EditSettings()->MemberGroups[position] : nullptr;
     }
     if (name == kUngroupedPeers) name.clear();
     return m_tree->FindAutoGroup(name);
@@ -71,11 +71,11 @@ void CBuddyPanelDlg::OnNewGroup()
     BuddyGroupRecord record = MakeBuddyGroupRecord(dialog.m_strName);
     record.collapsed = 0;
     const bool atEnd = dialog.m_nPosition == 0;
-    if (!InsertBuddyGroup(*m_engine.Settings(), record,
+    if (!InsertBuddyGroup(*m_engine.EditSettings(), record,
                           atEnd ? static_cast<int>(m_engine.Settings()->MemberGroups.size()) : 0))
         return;
     if (m_tree != nullptr) m_tree->InsertGroupNode(dialog.m_strName, 0, FALSE, atEnd);
-    m_engine.Settings()->Save(1, TRUE, FALSE);
+    m_engine.SaveSettings(1, TRUE, FALSE);
 }
 
 void CBuddyPanelDlg::OnManageGroups()
@@ -114,9 +114,9 @@ void CBuddyPanelDlg::RenameGroup(const std::string& oldName)
         return;
     }
     const int position = LocateBuddyGroup(*m_engine.Settings(), oldName);
-    if (position >= 0 && RenameBuddyGroup(*m_engine.Settings(), position, newName)) {
+    if (position >= 0 && RenameBuddyGroup(*m_engine.EditSettings(), position, newName)) {
         if (m_tree != nullptr) m_tree->RenameGroupNode(oldName, newName);
-        for (auto& [identity, group] : m_engine.Settings()->memoGroupNames)
+        for (auto& [identity, group] : m_engine.EditSettings()->memoGroupNames)
             if (group == oldName) group = newName;
         for (int i = 0; i < m_engine.Hosts().GetCount(); ++i) {
             BuddyRecord* buddy = m_engine.Hosts().GetAt(i);
@@ -124,7 +124,7 @@ void CBuddyPanelDlg::RenameGroup(const std::string& oldName)
                 CopyStringN(buddy->localGroup, newName.c_str(), sizeof buddy->localGroup);
         }
     }
-    m_engine.Settings()->Save(1, TRUE, FALSE);
+    m_engine.SaveSettings(1, TRUE, FALSE);
 }
 
 void CBuddyPanelDlg::OnMoveToGroup(UINT id)
@@ -133,7 +133,7 @@ void CBuddyPanelDlg::OnMoveToGroup(UINT id)
     const std::size_t index = id - ID_MOVE_TO_GROUP_FIRST;
     const bool tree = m_engine.Settings()->MembersShowMode != 0 && m_tree != nullptr;
     TreeGroupView view(tree ? m_tree : nullptr);
-    CBuddyGroupEditor editor(*m_engine.Settings(), m_engine.Hosts(), view);
+    CBuddyGroupEditor editor(*m_engine.EditSettings(), m_engine.Hosts(), view);
     HTREEITEM caret = tree ? m_tree->GetCaretItem() : nullptr;
     const bool single = tree && m_tree->GetSelectedCount() <= 1;
 
@@ -152,7 +152,7 @@ void CBuddyPanelDlg::OnMoveToGroup(UINT id)
                 const auto status = m_engine.Settings()->ObjectGroupStatus.find(shown);
                 record.collapsed =
                     status != m_engine.Settings()->ObjectGroupStatus.end() && status->second == "1" ? 1 : 0;
-                if (!AppendBuddyGroup(*m_engine.Settings(), record)) return;
+                if (!AppendBuddyGroup(*m_engine.EditSettings(), record)) return;
                 m_tree->InsertGroupNode(target, 0, record.collapsed, TRUE);
             }
         }
@@ -165,7 +165,7 @@ void CBuddyPanelDlg::OnMoveToGroup(UINT id)
         }
         for (BuddyRecord* buddy : members)
             editor.FileBuddy(buddy, target);
-        m_engine.Settings()->Save(1, TRUE, FALSE);
+        m_engine.SaveSettings(1, TRUE, FALSE);
         return;
     }
 
@@ -175,7 +175,7 @@ void CBuddyPanelDlg::OnMoveToGroup(UINT id)
         BuddyRecord* buddy = m_tree->BuddyOfItem(caret);
         if (buddy == nullptr || FixedFieldText(buddy->localGroup) == target) return;
         editor.FileBuddy(buddy, target);
-        m_engine.Settings()->Save(1, TRUE, FALSE);
+        m_engine.SaveSettings(1, TRUE, FALSE);
         return;
     }
     std::vector<BuddyRecord*> chosen;
@@ -188,7 +188,7 @@ void CBuddyPanelDlg::OnMoveToGroup(UINT id)
     }
     // The view is refilled once after all of them; no row is re-filed one by one.
     TreeGroupView quiet(nullptr);
-    CBuddyGroupEditor mover(*m_engine.Settings(), m_engine.Hosts(), quiet);
+    CBuddyGroupEditor mover(*m_engine.EditSettings(), m_engine.Hosts(), quiet);
     int moved = 0;
     for (BuddyRecord* buddy : chosen) {
         if (FixedFieldText(buddy->localGroup) == target) continue;
@@ -196,7 +196,7 @@ void CBuddyPanelDlg::OnMoveToGroup(UINT id)
         ++moved;
     }
     if (moved == 0) return;
-    m_engine.Settings()->Save(1, TRUE, FALSE);
+    m_engine.SaveSettings(1, TRUE, FALSE);
     RefillBuddyView(FALSE);
     Tell(GetSafeHwnd(), "成功对 " + std::to_string(moved) + " 个移动至组 " + target + " 中");
 }
@@ -205,7 +205,7 @@ void CBuddyPanelDlg::OnCollapseAllGroups()
 {
     if (m_engine.Settings() == nullptr || m_engine.Settings()->MembersShowMode == 0 || m_tree == nullptr)
         return;
-    for (BuddyGroupRecord& group : m_engine.Settings()->MemberGroups)
+    for (BuddyGroupRecord& group : m_engine.EditSettings()->MemberGroups)
         group.collapsed = 1;
     m_tree->ResetGroups(FALSE);
 }
@@ -229,7 +229,7 @@ void CBuddyPanelDlg::OnSortMembers(UINT id)
         // The entry picks the column at its place, whatever field that column shows.
         if (m_list == nullptr || position >= m_list->columnCount()) return;
         OnListColumnClick(position);
-        m_engine.Settings()->Save(1, TRUE, FALSE);
+        m_engine.SaveSettings(1, TRUE, FALSE);
         return;
     }
     if (m_tree == nullptr) return;
@@ -243,5 +243,5 @@ void CBuddyPanelDlg::OnSortMembers(UINT id)
         if (group->collapsed == 0) m_tree->ToggleGroup(name, own);
         m_tree->ToggleGroup(name, own);
     }
-    m_engine.Settings()->Save(1, TRUE, FALSE);
+    m_engine.SaveSettings(1, TRUE, FALSE);
 }

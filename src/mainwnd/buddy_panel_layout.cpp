@@ -41,7 +41,7 @@ void CBuddyPanelDlg::CreateViews()
     if (m_tree == nullptr) {
         m_tree = new CBuddyTreeCtrl(this);
         m_tree->m_pPanel = this;
-        m_tree->m_pSettings = m_engine.Settings();
+        m_tree->m_pSettings = m_engine.EditSettings();
         if (m_engine.Settings() != nullptr) {
             m_tree->SetLargeImages(m_engine.Settings()->LargeTreeImage);
             // The user's picture behind the tree while it exists; the built-in one otherwise.

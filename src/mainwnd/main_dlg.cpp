@@ -71,7 +71,7 @@ CMainDlg::CMainDlg(std::unique_ptr<CBuddyPanelDlg> panel, std::unique_ptr<TraySh
                    QWidget* parent)
     : QWidget(parent),
       m_pBuddyPanel(std::move(panel)),
-      m_settings(m_pBuddyPanel->Engine().Settings()),
+      m_settings(m_pBuddyPanel->Engine().EditSettings()),
       m_pTrayHost(MakeMainDlgTrayHost(*this)),
       m_pTray(std::make_unique<MainWindowTray>(*m_pTrayHost, std::move(trayShell))),
       m_pUnreadBox(std::make_unique<CUnreadBoxDlg>(this))

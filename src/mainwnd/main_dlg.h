@@ -123,8 +123,6 @@ public:
     BOOL IsHiddenAtEdge() const;
 
     CBuddyPanelDlg* BuddyPanel() const { return m_pBuddyPanel.get(); }
-    // The settings of the engine the panel shows, as the engine holds them: null once it freed them.
-    CSettings* Settings() const { return m_settings; }
     // What the window asks of the application: its panel's shell (main_dlg.cpp).
     ShellServices& Shell() const;
     // The window's width before a wide folder (the web pane, the schedule) widened it, and the edge
@@ -329,7 +327,9 @@ private:
     CommandTable m_commands;
     CGfxOutBarCtrl m_bar;
     std::unique_ptr<CBuddyPanelDlg> m_pBuddyPanel;
-    CSettings* const& m_settings;  // the engine's own pointer
+    // The engine's own pointer, borrowed writable: the window edits the status, the skin packs, the
+    // plug-in list and the schedule, and restores and imports the settings.
+    CSettings* const& m_settings;
     std::unique_ptr<CSearchBarDlg> m_pSearchBar;
     // A child of the folder bar, so it outlives the buddy panel, whose group views reach its tree.
     CGroupPanelDlg* m_pGroupPanel = nullptr;

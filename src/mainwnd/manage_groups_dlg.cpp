@@ -133,7 +133,7 @@ void CManageGroupsDlg::OnRename()
 void CManageGroupsDlg::OnDelete()
 {
     if (m_pPanel == nullptr || m_pPanel->Engine().Settings() == nullptr) return;
-    CSettings& settings = *m_pPanel->Engine().Settings();
+    CSettings& settings = *m_pPanel->Engine().EditSettings();
     const std::vector<int> selection = Selection();
     if (selection.empty()) return Tell("您还没有选择要删除的组。");
     TreeGroupView view(m_pPanel->m_tree);
@@ -157,7 +157,7 @@ void CManageGroupsDlg::OnDelete()
 void CManageGroupsDlg::OnMerge()
 {
     if (m_pPanel == nullptr || m_pPanel->Engine().Settings() == nullptr) return;
-    CSettings& settings = *m_pPanel->Engine().Settings();
+    CSettings& settings = *m_pPanel->Engine().EditSettings();
     const std::vector<int> selection = Selection();
     if (selection.size() < 2) return Tell("您至少要选择两个组进行合并。");
     TreeGroupView view(m_pPanel->m_tree);
@@ -188,7 +188,7 @@ void CManageGroupsDlg::Move(int direction)
     if (selection.empty()) return Tell("您没有选择要移动的组。");
     if (selection.size() > 1) return Tell("您只能选择一个组进行移动。");
     TreeGroupView view(m_pPanel->m_tree);
-    CBuddyGroupEditor editor(*m_pPanel->Engine().Settings(), m_pPanel->Engine().Hosts(), view);
+    CBuddyGroupEditor editor(*m_pPanel->Engine().EditSettings(), m_pPanel->Engine().Hosts(), view);
     if (!editor.MoveGroup(selection.front(), direction)) return;
     // The tree shows the new order after a rebuild; the order is stored with the next save.
     m_pPanel->SwitchViewStyle();
@@ -200,7 +200,7 @@ void CManageGroupsDlg::Move(int direction)
 void CManageGroupsDlg::OnRights()
 {
     if (m_pPanel == nullptr || m_pPanel->Engine().Settings() == nullptr) return;
-    CSettings& settings = *m_pPanel->Engine().Settings();
+    CSettings& settings = *m_pPanel->Engine().EditSettings();
     std::vector<int> selection = Selection();
     if (selection.empty()) return Tell("您还没有选择要设置权限的组。");
     for (auto position = selection.rbegin(); position != selection.rend(); ++position) {
@@ -228,7 +228,7 @@ void CManageGroupsDlg::OnRights()
 void CManageGroupsDlg::OnBatchGrouping()
 {
     if (m_pPanel == nullptr || m_pPanel->Engine().Settings() == nullptr) return;
-    CSettings& settings = *m_pPanel->Engine().Settings();
+    CSettings& settings = *m_pPanel->Engine().EditSettings();
     const std::vector<int> selection = Selection();
     static const std::string kSteps = "\r\n批量分组的步骤是:先选择一个组,然后选择多个用户批量增加到该组中.";
     if (selection.empty()) return Tell("您还没有选择组。" + kSteps);

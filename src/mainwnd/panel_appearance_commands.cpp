@@ -51,10 +51,11 @@ void CBuddyPanelDlg::RegisterAppearanceCommands()
     m_commands.Add(
         ID_AUTO_GROUP, 0,
         [this](UINT) {
-            if (m_engine.Settings() == nullptr) return;
-            m_engine.Settings()->MyFriendsAutoGroup = m_engine.Settings()->MyFriendsAutoGroup != 0 ? 0 : 1;
+            CSettings* settings = m_engine.EditSettings();
+            if (settings == nullptr) return;
+            settings->MyFriendsAutoGroup = settings->MyFriendsAutoGroup != 0 ? 0 : 1;
             RefillBuddyView(FALSE);
-            m_engine.Settings()->Save(kSaveMainValues, TRUE, FALSE);
+            m_engine.SaveSettings(kSaveMainValues, TRUE, FALSE);
         },
         withSettings([](const CSettings& settings, UINT) {
             return CommandState{true, settings.MyFriendsAutoGroup != 0};
@@ -67,9 +68,10 @@ void CBuddyPanelDlg::RegisterAppearanceCommands()
 
 void CBuddyPanelDlg::OnEnlargeSelected()
 {
-    if (m_engine.Settings() == nullptr) return;
+    CSettings* settings = m_engine.EditSettings();
+    if (settings == nullptr) return;
     // Saved with the next save; a row drawn enlarged shrinks back at once when it is switched off.
-    m_engine.Settings()->SmallIconSelShowLarge = m_engine.Settings()->SmallIconSelShowLarge != 0 ? 0 : 1;
+    settings->SmallIconSelShowLarge = settings->SmallIconSelShowLarge != 0 ? 0 : 1;
     if (m_engine.Settings()->SmallIconSelShowLarge == 0 && m_tree != nullptr && !m_tree->HasLargeImages() &&
         m_tree->m_hEnlargedRow != nullptr && m_tree->GetItemIntegral(m_tree->m_hEnlargedRow) != 1) {
         m_tree->SetItemIntegral(m_tree->m_hEnlargedRow, 1);
@@ -81,15 +83,15 @@ void CBuddyPanelDlg::ShowLargeImages(BOOL large)
 {
     const int value = large ? 1 : 0;
     if (m_engine.Settings()->MembersShowMode == 0) {
-        m_engine.Settings()->LargeImage = value;
+        m_engine.EditSettings()->LargeImage = value;
         if (m_list != nullptr) {
             m_list->UseAppImageList(value);
             m_list->viewport()->update();
         }
     } else {
-        m_engine.Settings()->LargeTreeImage = value;
+        m_engine.EditSettings()->LargeTreeImage = value;
         if (m_tree != nullptr) m_tree->SetLargeImages(value);
         RefillBuddyView(FALSE);
     }
-    m_engine.Settings()->Save(kSaveMainValues, TRUE, FALSE);
+    m_engine.SaveSettings(kSaveMainValues, TRUE, FALSE);
 }

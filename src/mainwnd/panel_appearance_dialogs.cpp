@@ -18,12 +18,12 @@ void CBuddyPanelDlg::OnCustomSkinColour()
     if (m_engine.Settings() == nullptr) return;
     const SkinDialogColours before = SkinDialogColoursOf(*m_engine.Settings());
     CSkinColorDlg dialog(this);
-    dialog.m_pSettings = m_engine.Settings();
+    dialog.m_pSettings = m_engine.EditSettings();
     dialog.m_applyColours = [this] { ApplySkinColours(); };
     dialog.m_colours = before;
     dialog.m_bWeekChange = m_engine.Settings()->SkinWeekChange;
     const bool confirmed = dialog.DoModal() == IDOK;
-    if (FinishSkinColourDialog(*m_engine.Settings(), before, dialog.m_colours, confirmed,
+    if (FinishSkinColourDialog(*m_engine.EditSettings(), before, dialog.m_colours, confirmed,
                                dialog.m_bApplied != 0, dialog.m_bWeekChange))
         ApplySkinColours();
 }
@@ -37,9 +37,9 @@ void CBuddyPanelDlg::OnSetOpacity()
     dialog.m_applyOpacity = applyAlpha;
     dialog.m_percents = stored;
     const bool confirmed = dialog.DoModal() == IDOK;
-    if (FinishOpacityDialog(*m_engine.Settings(), stored, dialog.m_percents, dialog.m_moved, confirmed,
+    if (FinishOpacityDialog(*m_engine.EditSettings(), stored, dialog.m_percents, dialog.m_moved, confirmed,
                             applyAlpha))
-        m_engine.Settings()->Save(kSaveMainValues, TRUE, FALSE);
+        m_engine.SaveSettings(kSaveMainValues, TRUE, FALSE);
 }
 
 void CBuddyPanelDlg::LoadTreeBackground()
@@ -56,9 +56,9 @@ void CBuddyPanelDlg::OnTreeStyleDialog()
 {
     if (m_engine.Settings() == nullptr) return;
     const TreeStyleValues remembered = TreeStyleValuesOf(*m_engine.Settings());
-    ReplaceMissingTreePicture(*m_engine.Settings());
+    ReplaceMissingTreePicture(*m_engine.EditSettings());
     CTreeStyleDlg dialog(this);
-    dialog.m_pSettings = m_engine.Settings();
+    dialog.m_pSettings = m_engine.EditSettings();
     dialog.m_values = TreeStyleValuesOf(*m_engine.Settings());
     if (m_tree != nullptr) {
         dialog.m_applyToTree = [this](bool refill) {
@@ -69,12 +69,12 @@ void CBuddyPanelDlg::OnTreeStyleDialog()
     }
     if (dialog.DoModal() != IDOK) {
         // What "应用" stored goes back; the picture it loaded stays until the next change.
-        if (dialog.m_bApplied != 0) RestoreTreeStyleValues(*m_engine.Settings(), remembered);
+        if (dialog.m_bApplied != 0) RestoreTreeStyleValues(*m_engine.EditSettings(), remembered);
         if (m_tree != nullptr) m_tree->viewport()->update();
         return;
     }
     const bool refill = TreeStyleNeedsRefill(remembered.style, dialog.m_values.style);
-    if (!StoreTreeStyleValues(*m_engine.Settings(), dialog.m_values))
+    if (!StoreTreeStyleValues(*m_engine.EditSettings(), dialog.m_values))
         TellMissingTreePicture(std::string(FixedFieldText(m_engine.Settings()->TreeBmpPath)));
     const TreeStyleValues stored = TreeStyleValuesOf(*m_engine.Settings());
     if (stored.builtInPicture != remembered.builtInPicture || stored.picturePath != remembered.picturePath)

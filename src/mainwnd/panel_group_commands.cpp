@@ -42,7 +42,7 @@ BuddyGroupRecord* CBuddyPanelDlg::GroupOfCaretRow() const
                                               : GroupNameOfHeader(caret->text);
     if (name.empty() || name == kBlackListGroup) return nullptr;
     const int position = FindBuddyGroup(*m_engine.Settings(), name);
-    return position >= 0 ? &m_engine.Settings()->MemberGroups[position] : nullptr;
+    return position >= 0 ? &m_engine.EditSettings()->MemberGroups[position] : nullptr;
 }
 
 void CBuddyPanelDlg::OnGroupRights()
@@ -60,9 +60,9 @@ void CBuddyPanelDlg::OnGroupRights()
     // The same rights as the group manager edits, through its editor; the change reaches the store
     // with the next save.
     TreeGroupView view(m_tree);
-    CBuddyGroupEditor editor(*m_engine.Settings(), m_engine.Hosts(), view);
+    CBuddyGroupEditor editor(*m_engine.EditSettings(), m_engine.Hosts(), view);
     CBuddyGroupRightsDlg rights(this);
-    rights.m_pSettings = m_engine.Settings();
+    rights.m_pSettings = m_engine.EditSettings();
     rights.m_strNames = name;
     rights.m_strGroupName = name;
     rights.m_rights = editor.SharedRights({position});
@@ -77,7 +77,7 @@ void CBuddyPanelDlg::OnVisibleToGroup()
     group->stayVisible = group->stayVisible != 0 ? 0 : 1;
     // While invisible, presence is announced again so that the group sees the change at once.
     if ((m_engine.Settings()->StatusValue & kStatusInvisible) != 0) PostRefresh();
-    m_engine.Settings()->Save(kSaveMainValues, TRUE, FALSE);
+    m_engine.SaveSettings(kSaveMainValues, TRUE, FALSE);
 }
 
 CommandState CBuddyPanelDlg::OnUpdateGroupCommand(UINT id) const

@@ -31,7 +31,7 @@ void CBuddyPanelDlg::OnSettingsButton()
             m_pSettingsDlg = nullptr;
         };
     }
-    m_pSettingsDlg->Open(m_engine.Settings(), SettingsLinksOfPanel());
+    m_pSettingsDlg->Open(m_engine.EditSettings(), SettingsLinksOfPanel());
 }
 
 void CBuddyPanelDlg::OnMyShares()
@@ -40,7 +40,7 @@ void CBuddyPanelDlg::OnMyShares()
     // The settings dialog, when it is open, owns it so that it comes up in front of it.
     QWidget* owner = m_pSettingsDlg != nullptr && m_pSettingsDlg->isVisible() ? static_cast<QWidget*>(m_pSettingsDlg.data())
                                                                               : static_cast<QWidget*>(this);
-    CMySharesDlg dialog(m_engine.Settings(), owner);
+    CMySharesDlg dialog(m_engine.EditSettings(), owner);
     dialog.DoModal();
 }
 

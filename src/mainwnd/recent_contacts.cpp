@@ -70,8 +70,9 @@ void CBuddyPanelDlg::AddRecentContact(const BuddyRecord* buddy, ContactBy by)
     if (buddy == nullptr || m_engine.Settings() == nullptr || buddy->identity[0] == '\0') return;
     const std::string identity(FixedFieldText(buddy->identity));
     const std::string text = FormatRecentContactText(buddy);
-    std::vector<std::string>& keys = m_engine.Settings()->lastPersonKeys;
-    std::vector<std::string>& texts = m_engine.Settings()->LASTPERSON_STR;
+    CSettings& settings = *m_engine.EditSettings();
+    std::vector<std::string>& keys = settings.lastPersonKeys;
+    std::vector<std::string>& texts = settings.LASTPERSON_STR;
     texts.resize(keys.size());
     HostId& place = m_recentContactPlaces[identity];
     place.address = buddy->address;
@@ -102,7 +103,7 @@ void CBuddyPanelDlg::AddRecentContact(const BuddyRecord* buddy, ContactBy by)
 
 void CBuddyPanelDlg::StoreRecentContacts()
 {
-    if (m_engine.Settings() != nullptr) m_engine.Settings()->Save(kSaveRecentContacts, TRUE, FALSE);
+    m_engine.SaveSettings(kSaveRecentContacts, TRUE, FALSE);
 }
 
 BuddyRecord* CBuddyPanelDlg::FindBuddyByIdentity(const std::string& identity, const HostId* place) const

@@ -53,7 +53,7 @@ void CBuddyPanelDlg::RegisterSkinSchemeCommands()
             scheme.id, 0,
             [this, colours = scheme.colours](UINT) {
                 if (m_engine.Settings() == nullptr) return;
-                ApplySkin(*m_engine.Settings(), colours);
+                ApplySkin(*m_engine.EditSettings(), colours);
                 ApplySkinColours();
             },
             [this](UINT) {
@@ -86,6 +86,6 @@ void CBuddyPanelDlg::ApplySkinColours()
     Shell().ForEachGroupChat([](CGroupChatDlg& window) { window.OnSkinColorChanged(); });
     // The notice page takes the new background; the windows showing it load it again.
     Shell().RecolorNoticePage(PageBackground(m_engine.Settings()));
-    if (m_engine.Settings() != nullptr) m_engine.Settings()->Save(kSaveMainValues, TRUE, FALSE);
+    m_engine.SaveSettings(kSaveMainValues, TRUE, FALSE);
     AnnounceSkinToPlugins(Shell().PluginRoot(), m_engine.Settings());
 }

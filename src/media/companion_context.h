@@ -8,7 +8,7 @@
 #include <functional>
 
 struct PictureReceiverContext {
-    CSettings* const& settings;
+    const CSettings* const& settings;
     CMsgManager* const& manager;
     const CBuddyList& hosts;  // the senders, whose chat windows and head photos show the pictures
     EnginePortLink port;

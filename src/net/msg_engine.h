@@ -62,8 +62,12 @@ public:
 
     // The engine's objects. The settings and the manager are given as the engine's own pointers, which
     // the companions' contexts hold by reference and so see them go; the shares are the file server's,
-    // set by the shell.
-    virtual CSettings* const& Settings() const = 0;
+    // set by the shell. The settings are read through Settings(); an edit the user made (a dialog's
+    // values, a memo, a group, a skin) borrows them writable from EditSettings(), and SaveSettings
+    // stores the groups named (CSettings::Save), FALSE once the engine freed them.
+    virtual const CSettings* const& Settings() const = 0;
+    virtual CSettings* const& EditSettings() = 0;
+    virtual BOOL SaveSettings(DWORD groups, BOOL allowInXmlMode, BOOL withSchedule) = 0;
     virtual CMsgManager* const& Manager() const = 0;
     virtual CFileShareManager* Shares() const = 0;
     virtual void SetShares(CFileShareManager* shares) = 0;

@@ -9,7 +9,7 @@ EnginePortLink PortLinkOf(MsgEngine& engine)
 
 FileServerContext FileServerContextOf(MsgEngine& engine)
 {
-    return {engine.Settings(), engine.Manager(), engine.Window(), PortLinkOf(engine),
+    return {engine.EditSettings(), engine.Manager(), engine.Window(), PortLinkOf(engine),
             [&engine](const HostId& host) { return engine.ClassOfSource(host); }};
 }
 

@@ -21,7 +21,8 @@ using EnginePortLink = std::function<EnginePort&()>;
 EnginePortLink PortLinkOf(MsgEngine& engine);
 
 // The file server: the listener's connections, the serving limits, the senders' chat windows and the
-// class each connecting host is charged in.
+// class each connecting host is charged in. Its shares remember in the settings the folder a file was
+// last attached from, so it borrows them writable.
 struct FileServerContext {
     CSettings* const& settings;
     CMsgManager* const& manager;
@@ -38,7 +39,7 @@ struct AssistServiceContext {
 
 // Voice calls: the request sent and resent, the peer's name and chat window, the negotiation's state.
 struct VoiceCallsContext {
-    CSettings* const& settings;
+    const CSettings* const& settings;
     CMsgManager* const& manager;
     const CBuddyList& hosts;
     RemoteSessions& remote;

@@ -62,7 +62,7 @@ QPushButton* DialogButton(QWidget* dialog, int id, const char* text)
 
 }  // namespace
 
-CTransferMonitorDlg::CTransferMonitorDlg(CFileShareManager* manager, CSettings* settings, QWidget* parent)
+CTransferMonitorDlg::CTransferMonitorDlg(CFileShareManager* manager, const CSettings* settings, QWidget* parent)
     : QDialog(parent),
       m_list(new CSkinListCtrl(this)),
       m_deleteButton(DialogButton(this, IDOK, "删除")),

@@ -16,7 +16,7 @@ class QPushButton;
 class CTransferMonitorDlg : public QDialog, public MessageWindow, public TransferMonitorSink {
 public:
     // Becomes the manager's monitor.
-    CTransferMonitorDlg(CFileShareManager* manager, CSettings* settings, QWidget* parent = nullptr);
+    CTransferMonitorDlg(CFileShareManager* manager, const CSettings* settings, QWidget* parent = nullptr);
     ~CTransferMonitorDlg() override;
 
     // The sink: each does nothing while the window is hidden or for a key without a row.
@@ -46,6 +46,6 @@ private:
     void ShowRow(int row);
 
     CFileShareManager* m_pManager;
-    CSettings* m_pSettings;
+    const CSettings* m_pSettings;
     ImageList m_images;
 };

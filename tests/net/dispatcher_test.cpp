@@ -59,7 +59,7 @@ TEST_F(DispatcherTest, OwnGroupPacketsLoopedBackAreNotProcessed)
 
 TEST_F(DispatcherTest, GroupInvitationsRefusedWhileQunNoAddUnlessFromSelf)
 {
-    engine->Settings()->QunNoAdd = 1;
+    engine->EditSettings()->QunNoAdd = 1;
     Deliver(Datagram(0xc5, 4, "001122334455"));
     EXPECT_TRUE(engine->calls.empty());
     Deliver(Datagram(0xc5, 4, engine->Manager()->m_macText));

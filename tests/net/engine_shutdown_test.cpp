@@ -25,12 +25,12 @@ public:
     ShutdownEngine()
     {
         SetSettings(new CSettings(0, 0));
-        Settings()->ResetToDefaults();
-        Settings()->DELAYTIME_STR = 0;
+        EditSettings()->ResetToDefaults();
+        EditSettings()->DELAYTIME_STR = 0;
         manager = new RecordingMsgManager();
         SetManager(manager);
         SetNodePool(new CNodePool(kAnswerPoolNodes));
-        SetHook(new MessageHook(Settings()));
+        SetHook(new MessageHook(EditSettings()));
         CreateWindowHandle();
         manager->sent.clear();
     }
@@ -92,13 +92,13 @@ TEST(EngineShutdown, SavesOrErasesTheStoredSettingsBeforeFreeingTheEngine)
         SCOPED_TRACE(c.name);
         StoreSettings(c.useXml);
         ShutdownEngine engine;
-        engine.Settings()->useXml = c.useXml;
-        std::snprintf(engine.Settings()->xmlPath, sizeof engine.Settings()->xmlPath, "%s",
+        engine.EditSettings()->useXml = c.useXml;
+        std::snprintf(engine.EditSettings()->xmlPath, sizeof engine.Settings()->xmlPath, "%s",
                       SettingsFilePath().c_str());
         engine.SetClearSettingsAtEnd(c.clearSettings);
         // A recent contact heard last, whose paced store had not come yet.
-        engine.Settings()->lastPersonKeys = {"AABBCCDDEEFF"};
-        engine.Settings()->LASTPERSON_STR = {"li(liPC)(IP:198.18.0.2)(li)(AA-BB-CC-DD-EE-FF)"};
+        engine.EditSettings()->lastPersonKeys = {"AABBCCDDEEFF"};
+        engine.EditSettings()->LASTPERSON_STR = {"li(liPC)(IP:198.18.0.2)(li)(AA-BB-CC-DD-EE-FF)"};
         RecordingMsgManager* manager = engine.manager;
 
         engine.DestroyWindow();

@@ -84,7 +84,7 @@ void CMsgEngine::OnDestroy()
     // The file-share manager belongs to the transfer handler, which frees it when the panel goes.
     m_pFileShareManager = nullptr;
     delete m_pSettings;
-    m_pSettings = nullptr;
+    SetSettings(nullptr);
     delete m_pNodePool;
     m_pNodePool = nullptr;
     delete m_pMessageHook;

@@ -43,7 +43,7 @@ AssistServerHandler g_noAssistServer;
 
 CMsgEngine::CMsgEngine(const EngineStart& start) : CMsgEngine(WithoutEngine{})
 {
-    m_pSettings = new CSettings(0, 0);
+    SetSettings(new CSettings(0, 0));
     m_pSettings->Load();
 
     int port = IsUsablePort(start.commandLinePort) ? start.commandLinePort : m_pSettings->TovikPortNo;
@@ -106,6 +106,11 @@ ChatEngineContext CMsgEngine::ChatContext()
 {
     return {m_pMsgManager, &m_buddyList, m_pSettings, m_pMessageHook, m_pFileShareManager, m_remote.get(),
             [this](const HostId& source) { return ClassOfSource(source); }};
+}
+
+BOOL CMsgEngine::SaveSettings(DWORD groups, BOOL allowInXmlMode, BOOL withSchedule)
+{
+    return m_pSettings != nullptr ? m_pSettings->Save(groups, allowInXmlMode, withSchedule) : FALSE;
 }
 
 LocalIdentity CMsgEngine::Local() const

@@ -82,8 +82,14 @@ public:
     // the setters and takes them back (null) before the engine goes; the shares are the file server's,
     // set by the shell. The settings and the manager are given as the engine's own pointers, which the
     // companions' contexts hold by reference and so see them go.
-    CSettings* const& Settings() const override { return m_pSettings; }
-    void SetSettings(CSettings* settings) { m_pSettings = settings; }
+    const CSettings* const& Settings() const override { return m_pSettingsView; }
+    CSettings* const& EditSettings() override { return m_pSettings; }
+    BOOL SaveSettings(DWORD groups, BOOL allowInXmlMode, BOOL withSchedule) override;
+    void SetSettings(CSettings* settings)
+    {
+        m_pSettings = settings;
+        m_pSettingsView = settings;
+    }
     CMsgManager* const& Manager() const override { return m_pMsgManager; }
     void SetManager(CMsgManager* manager) { m_pMsgManager = manager; }
     CNodePool* NodePool() const { return m_pNodePool; }
@@ -411,6 +417,8 @@ private:
     MessageHook* m_pMessageHook = nullptr;
     CFileShareManager* m_pFileShareManager = nullptr;
     CSettings* m_pSettings = nullptr;
+    // The same pointer as read-only, which Settings() hands out by reference; SetSettings keeps both.
+    const CSettings* m_pSettingsView = nullptr;
     CNodePool* m_pNodePool = nullptr;
 
     std::map<std::string, std::string> m_addressMap;  // "%u" of a buddy's address -> its identity

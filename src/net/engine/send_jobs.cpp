@@ -24,7 +24,7 @@ CSendJobWnd* CMsgEngine::StartSendJob(const std::vector<BuddyRecord*>& recipient
 {
     auto* job = new CSendJobWnd;
     job->CreateWindowHandle();
-    job->Prepare(Manager(), &Hosts(), Settings(), Hook(), nullptr, Shares(), GetSafeHwnd(), SendJobLinks());
+    job->Prepare(Manager(), &Hosts(), m_pSettings, Hook(), nullptr, Shares(), GetSafeHwnd(), SendJobLinks());
     m_sendJobs.AddHead(job);
     for (BuddyRecord* buddy : recipients)
         job->AddRecipient(buddy);
