@@ -52,7 +52,7 @@ void KeepDialogFolderInSettings()
                                return settings != nullptr ? std::string(settings->LASTSAVE_STR) : std::string();
                            },
                            [](const std::string& folder) {
-                               if (CSettings* settings = AppSettings())
+                               if (CSettings* settings = EditAppSettings())
                                    CopyStringN(settings->LASTSAVE_STR, folder.c_str(), sizeof settings->LASTSAVE_STR);
                            }});
 }

@@ -17,7 +17,12 @@ void RegisterControlsLinks(ControlsLinks links)
     Links() = std::move(links);
 }
 
-CSettings* AppSettings()
+const CSettings* AppSettings()
+{
+    return EditAppSettings();
+}
+
+CSettings* EditAppSettings()
 {
     return Links().settings ? Links().settings() : nullptr;
 }

@@ -2,7 +2,8 @@
 // What the controls read of the application: its settings (skinned controls read their colours from
 // them at every paint, so a skin change needs only a repaint) and its head images. The application
 // registers the links at start-up; while none are registered the settings are null and there are no
-// images.
+// images. The settings are read through AppSettings(); what the user changes in a window (a link
+// opened, a folder chosen, a chat window's preferences) borrows them writable from EditAppSettings().
 #include "controls/image_list.h"
 #include "platform/win_types.h"
 
@@ -25,7 +26,8 @@ struct ControlsLinks {
 // Registers the links (empty links remove them).
 void RegisterControlsLinks(ControlsLinks links);
 
-CSettings* AppSettings();
+const CSettings* AppSettings();
+CSettings* EditAppSettings();
 const ImageList* AppHeadImages(BOOL large);
 int AppHeadIconCount();
 void ShowAppUserInfo(const std::string& identity);

@@ -66,5 +66,5 @@ void CChatHyperLink::OnClicked()
     // title line carries the title as its target) opens nothing, silently.
     OpenWebAddressOrSay(WindowOfWidget(window()), m_strURL);
     if (m_pHost != nullptr) m_pHost->ChatLinks().RemoveAddress(m_strURL);
-    if (CSettings* settings = AppSettings()) RecordOpenedChatLink(*settings, m_nLinkNo);
+    if (CSettings* settings = EditAppSettings()) RecordOpenedChatLink(*settings, m_nLinkNo);
 }

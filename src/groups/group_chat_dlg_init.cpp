@@ -29,7 +29,7 @@ BOOL CGroupChatDlg::OnInitDialog()
 {
     // The opener may create the window before it attaches it: the application's settings are the
     // ones it would attach.
-    if (m_pSettings == nullptr) m_pSettings = AppSettings();
+    if (m_pSettings == nullptr) m_pSettings = EditAppSettings();
     CSettings* settings = m_pSettings;
     setFont(m_windowFont);
     if (settings != nullptr) m_chatFont = settings->chatFont;
