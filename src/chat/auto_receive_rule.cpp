@@ -45,7 +45,7 @@ std::string TimeText(std::int64_t localSeconds, const char* format)
 
 }  // namespace
 
-void AutoReceiveRule::Attach(CSettings* settings, const BuddyRecord* peer, AutoReceiveBudget* budget)
+void AutoReceiveRule::Attach(const CSettings* settings, const BuddyRecord* peer, AutoReceiveBudget* budget)
 {
     m_settings = settings;
     m_peer = peer;

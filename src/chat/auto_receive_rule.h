@@ -20,7 +20,7 @@ inline constexpr const char* kOverAutoReceiveLimits = "对方发来的文件超�
 
 class AutoReceiveRule {
 public:
-    void Attach(CSettings* settings, const BuddyRecord* peer, AutoReceiveBudget* budget);
+    void Attach(const CSettings* settings, const BuddyRecord* peer, AutoReceiveBudget* budget);
     // The user is receiving by hand: nothing is automatic until that receive is over.
     void SetManual(bool manual) { m_manual = manual; }
     bool Manual() const { return m_manual; }
@@ -45,7 +45,7 @@ public:
 private:
     ReceiveAmount Limits() const;
 
-    CSettings* m_settings = nullptr;
+    const CSettings* m_settings = nullptr;
     const BuddyRecord* m_peer = nullptr;
     AutoReceiveBudget* m_budget = nullptr;
     bool m_manual = false;

@@ -128,7 +128,6 @@ public:
     // The monitor told of every change, or null.
     void SetMonitor(TransferMonitorSink* monitor) { m_pMonitor = monitor; }
     TransferMonitorSink* Monitor() const { return m_pMonitor; }
-    CSettings* Settings() const { return m_pSettings; }
 
     // The offers, oldest first.
     const std::list<std::unique_ptr<FileShareRecord>>& Shares() const { return m_shares; }
