@@ -146,12 +146,7 @@ class ChatHistoryOnTheDesktop(unittest.TestCase):
             target = os.path.join(a.home, "b-history.txt")
             third = vw // 3
             desk.click(viewer, third + 10 + 30, vh - 46 + 10)
-            time.sleep(1.5)  # the save dialog, its name field focused
-            time.sleep(1)
-            desk.shot("export-dialog")
-            desk.run("key", "--clearmodifiers", "ctrl+a")
-            desk.run("type", "--delay", "40", target)
-            desk.run("key", "--clearmodifiers", "Return")
+            desk.save_file(target, shot="export-dialog")
             netlab.wait_until(lambda: os.path.exists(target) and os.path.getsize(target) > 0, 10, "the export")
             with open(target, encoding="utf-8") as file:
                 exported = file.read()

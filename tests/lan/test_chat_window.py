@@ -113,23 +113,37 @@ class Desktop:
         time.sleep(0.2)
         self.run("click", "--repeat", str(repeat), "--delay", "80", "1")
 
+    def type_path(self, path):
+        """Types the path into the name field of the file dialog that has the keyboard. As each folder on
+        the way completes, the dialog selects it in its list; a loaded dialog that had not taken its
+        activation yet keeps those selections and goes into one of those folders instead of taking the
+        path. Behind a leading space no shorter path names anything: the space goes once all is typed."""
+        self.run("key", "ctrl+a")
+        self.run("type", "--delay", "20", " " + path)
+        self.run("key", "Home", "Delete")
+
     def choose_file(self, path):
         """Types the path into the open-file dialog that is showing; whether the dialog took it."""
         chooser = self.wait_visible("^打开$")
-        self.run("windowactivate", "--sync", chooser)
-        self.run("type", "--delay", "20", path)
-        time.sleep(0.5)
-        for _ in range(3):  # the first Return may only take the name the completer offers
-            if not self.visible("^打开$"):
-                break
+        for _ in range(3):
+            if chooser not in self.visible("^打开$"):
+                return True
+            # A box over the dialog (a name it did not find) is answered before the path is typed again.
+            for box in [w for w in self.visible("^打开$") if w != chooser]:
+                self.run("windowactivate", "--sync", box)
+                self.run("key", "Return")
             self.run("windowactivate", "--sync", chooser)
+            self.type_path(path)
+            time.sleep(0.5)
             self.run("key", "Return")
-            # A loaded machine may take seconds to close the dialog after the Return that took the name.
+            # A loaded machine may take seconds to close the dialog after the Return that took the path.
             try:
-                netlab.wait_until(lambda: not self.visible("^打开$"), 4, "the dialog to close")
+                netlab.wait_until(lambda: chooser not in self.visible("^打开$"), 6, "the dialog to close")
+                return True
             except TimeoutError:
                 pass
-        return not self.visible("^打开$")
+        self.shot("open-dialog-kept-" + os.path.basename(path))
+        return False
 
     def save_file(self, path, shot=None):
         """Types the path into the save dialog that is showing (a screenshot of it first when named)."""
@@ -137,8 +151,7 @@ class Desktop:
         self.run("windowactivate", "--sync", save_as)
         if shot:
             self.shot(shot)
-        self.run("key", "ctrl+a")
-        self.run("type", "--delay", "30", path)
+        self.type_path(path)
         time.sleep(0.5)
         self.run("key", "Return")
 

@@ -508,8 +508,7 @@ class ReceiveAllOnTheDesktop(unittest.TestCase):
         desk.run("windowactivate", "--sync", dialog)
         time.sleep(0.5)
         if path is not None:
-            desk.run("key", "ctrl+a")
-            desk.run("type", "--delay", "20", path)
+            desk.type_path(path)
         desk.run("key", "Return")
 
     def test_hostile_names_stay_in_the_chosen_folder(self):
