@@ -142,7 +142,7 @@ public:
     // Opens a new information window ("用户资料") of the first online buddy with exactly that identity
     // text (trimmed on the right); nothing without a main window or such a buddy (user_info_launch.cpp).
     void ShowUserInfo(const std::string& identity);
-    CSettings* Settings() const { return m_pSettings; }
+    const CSettings* Settings() const { return m_pSettings; }
     void SetSettings(CSettings* settings) { m_pSettings = settings; }
     int CtrlEnterSends() const { return m_bCtrlEnterSends; }
     void SetCtrlEnterSends(int sends) { m_bCtrlEnterSends = sends; }
