@@ -3,6 +3,7 @@
 #include "desktop/widget_message_boxes.h"
 #include "app/messenger_app.h"
 #include "mainwnd/quit_signals.h"
+#include "platform/lasting_worker_threads.h"
 #include "platform/text_encoding.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         startArguments.push_back(QString::fromLocal8Bit(argv[i]));
     QApplication application(argc, argv);
+    StartLastingWorkerThreads();
     // Only the quit command ends the program: closing the last window shown (a chat, the game) while
     // the main window waits in the tray must not.
     QApplication::setQuitOnLastWindowClosed(false);

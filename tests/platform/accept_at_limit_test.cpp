@@ -1,10 +1,10 @@
 #include "platform/sockets.h"
+#include "support/every_descriptor_taken.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <poll.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,13 +32,7 @@ int AcceptAtTheLimit()
         if (client < 0 || ::connect(client, reinterpret_cast<sockaddr*>(&bound), sizeof bound) != 0) return 11;
         clients.push_back(client);
     }
-    rlimit limit{};
-    getrlimit(RLIMIT_NOFILE, &limit);
-    limit.rlim_cur = 64;
-    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 12;
-    while (::dup(0) >= 0) {
-    }
-    if (errno != EMFILE) return 13;
+    if (!TakeEveryDescriptor()) return 12;
 
     for (int i = 0; i < kWaiting; ++i) {
         if (AcceptSocket(listener, nullptr, nullptr) != INVALID_SOCKET || errno != EMFILE) return 20 + i;
