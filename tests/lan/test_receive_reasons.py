@@ -93,6 +93,23 @@ class ReceivedNames(unittest.TestCase):
             self.assertTrue(program.running(), program.errors())
 
 
+def two_more_descriptors(pid):
+    """The descriptors the program holds at rest (in each of a second's looks: one a thread holds for a
+    moment is not counted) and the limit that leaves it two free numbers below it, as the limit bounds
+    the numbers and a gap below the highest one held is free too."""
+    held = None
+    for _ in range(10):
+        now = {int(name) for name in os.listdir(f"/proc/{pid}/fd")}
+        held = now if held is None else held & now
+        time.sleep(0.1)
+    free = 0
+    for number in range(len(held) + 3):
+        if number not in held:
+            free += 1
+            if free == 2:
+                return len(held), number + 1
+
+
 class FailureReasons(unittest.TestCase):
     def test_a_failed_receive_says_why(self):
         with netlab.Lan() as lan:
@@ -112,9 +129,9 @@ class FailureReasons(unittest.TestCase):
             # holds its own first (its partial file is the last of them), or they would eat the two.
             netlab.wait_until(lambda: os.path.exists(os.path.join(base, "quiet.bin.tiq")), 15,
                               "the partial file of the quiet sender")
-            held = len(os.listdir(f"/proc/{program.pid}/fd"))
+            held, limit = two_more_descriptors(program.pid)
             limits = resource.prlimit(program.pid, resource.RLIMIT_NOFILE)
-            resource.prlimit(program.pid, resource.RLIMIT_NOFILE, (held + 2, limits[1]))
+            resource.prlimit(program.pid, resource.RLIMIT_NOFILE, (limit, limits[1]))
             try:
                 deep = [(b"d%d" % level, FILE_DIR, b"") for level in range(40)]
                 deep += [(b"bottom.txt", FILE_REGULAR, b"bottom")] + [(b".", FILE_RETPARENT, b"")] * 40
