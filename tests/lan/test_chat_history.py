@@ -15,6 +15,7 @@ red date line, and "全部记录" opens the viewer.
 Screenshots go to the folder TOVIK_SCREENSHOTS names (default: "screenshots" in the working folder)."""
 
 import os
+import re
 import sys
 import time
 import unittest
@@ -52,10 +53,15 @@ class ChatHistoryOnTheDesktop(unittest.TestCase):
                 return program, desk.wait_visible(MAIN_TITLE)
 
             def open_chat(main, host):
-                desk.click(main, 60, TREE_TOP + row_centre(read_view(view), host.address), repeat=2)
-                name = next(line.split("\t")[2] for line in read_view(view)
-                            if line.startswith("buddy\t" + host.address + "\t"))
-                return desk.wait_visible("与 " + name)
+                # The tree may still move the row as the host's details come in: the user double-clicks it
+                # once it stays in place, and goes on in the window that names the host's address.
+                def settled():
+                    before = read_view(view)
+                    time.sleep(0.5)
+                    return before == read_view(view) and row_centre(before, host.address)
+                row = netlab.wait_until(settled, 15, "the host's row in place")
+                desk.click(main, 60, TREE_TOP + row, repeat=2)
+                return desk.wait_visible(r"^与 .*\(IP:" + re.escape(host.address) + r"\)")
 
             def send_from(chat, text):
                 desk.click(chat, 60, desk.geometry(chat)[3] - 120 + 30)  # into the input box
