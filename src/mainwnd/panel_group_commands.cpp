@@ -62,7 +62,7 @@ void CBuddyPanelDlg::OnGroupRights()
     TreeGroupView view(m_tree);
     CBuddyGroupEditor editor(*m_engine.EditSettings(), m_engine.Hosts(), view);
     CBuddyGroupRightsDlg rights(this);
-    rights.m_pSettings = m_engine.EditSettings();
+    rights.m_pSettings = m_engine.Settings();
     rights.m_strNames = name;
     rights.m_strGroupName = name;
     rights.m_rights = editor.SharedRights({position});

@@ -37,7 +37,7 @@ public:
     ~CFacePickerDlg() override;
 
     BuiltinFaceArt m_art;
-    CSettings* m_pSettings = nullptr;
+    const CSettings* m_pSettings = nullptr;
     FacePickedCallback m_callback;
 
     // Brings the picker up to date with face.xml (made when missing); nothing changes while the file

@@ -29,7 +29,7 @@ public:
     void OnBrowseSound();
     void OnClearRange();
 
-    CSettings* m_pSettings = nullptr;
+    const CSettings* m_pSettings = nullptr;
     std::string m_strNames;         // the name line: the groups edited
     std::string m_strGroupName;     // the one group edited; empty for several
     BOOL m_bSeveralGroups = FALSE;  // the address range is neither shown for editing nor checked
