@@ -79,7 +79,7 @@ void CChatDlg::Attach(const ChatEngineContext& engine)
     m_pFileShareManager = engine.shares;
     m_pRemote = engine.remote;
     m_classOfSource = engine.classOfSource;
-    if (m_pMsgManager != nullptr) m_nPacketNo = static_cast<LONG>(m_pMsgManager->m_packetCounter++);
+    if (m_pMsgManager != nullptr) m_nPacketNo = static_cast<LONG>(m_pMsgManager->NextPacketNumber());
 }
 
 ChatEngineContext CChatDlg::EngineContext() const

@@ -63,7 +63,7 @@ BOOL CChatDlg::SendFromMultiChat(const std::string& text, const std::string& fon
                           " 个文件夹， 共计 " + std::to_string(files.size()) + " 个.";
         AddNoticeLine(m_strFileNotice, FALSE, kNoticeLineColor);
     }
-    if (m_pMsgManager != nullptr) m_nPacketNo = static_cast<LONG>(m_pMsgManager->m_packetCounter++);
+    if (m_pMsgManager != nullptr) m_nPacketNo = static_cast<LONG>(m_pMsgManager->NextPacketNumber());
     m_pCurrentShare = nullptr;
     if (!files.empty() && m_pFileShareManager != nullptr) {
         m_pCurrentShare = m_pFileShareManager->AddShare(static_cast<DWORD>(m_nPacketNo));

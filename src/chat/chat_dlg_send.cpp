@@ -50,7 +50,7 @@ void CChatDlg::AskToSendProgram()
 void CChatDlg::SendLatestVersion(const std::string& text)
 {
     if (m_pMsgManager == nullptr) return;
-    m_nPacketNo = static_cast<LONG>(m_pMsgManager->m_packetCounter++);
+    m_nPacketNo = static_cast<LONG>(m_pMsgManager->NextPacketNumber());
     // The program as it runs: its own executable, which carries its resources; nothing a peer names.
     const std::string program = CurrentProgramPath();
     m_pCurrentShare = nullptr;
@@ -64,7 +64,7 @@ void CChatDlg::SendLatestVersion(const std::string& text)
 void CChatDlg::OfferRequestedFiles(const RequestedShareOffer& request)
 {
     if (m_pMsgManager == nullptr) return;
-    m_nPacketNo = static_cast<LONG>(m_pMsgManager->m_packetCounter++);
+    m_nPacketNo = static_cast<LONG>(m_pMsgManager->NextPacketNumber());
     m_pCurrentShare = nullptr;
     if (!request.items.empty() && m_pFileShareManager != nullptr) {
         bool refused = false;
@@ -137,7 +137,7 @@ void CChatDlg::OnSend()
         withPictures = false;
     }
 
-    m_nPacketNo = static_cast<LONG>(m_pMsgManager->m_packetCounter++);
+    m_nPacketNo = static_cast<LONG>(m_pMsgManager->NextPacketNumber());
     m_pCurrentShare = nullptr;
     if (checkedFiles > 0 && m_pFileShareManager != nullptr) {
         m_pCurrentShare = m_pFileShareManager->AddShare(static_cast<DWORD>(m_nPacketNo));

@@ -37,7 +37,7 @@ int CChatFileReceiver::AddOffer(const MsgPacket& packet, const std::string& list
     const OperationScope operation(*this);
     std::unique_ptr<FileShareRecord> files = DecodeAttachedFileList(listText);
     if (files == nullptr) return 0;
-    const bool utf8 = m_pMsgManager != nullptr && m_pMsgManager->m_peerEncodings.ReadsUtf8(packet);
+    const bool utf8 = m_pMsgManager != nullptr && m_pMsgManager->ReadsUtf8(packet);
     PendingOffer offer{std::move(files), packet.address, packet.port, static_cast<DWORD>(packet.packetNumber), now, utf8};
     if (m_offers.HasRoom()) return ListOffer(std::move(offer));
     switch (m_offers.PutBehind(std::move(offer))) {

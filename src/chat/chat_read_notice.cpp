@@ -30,7 +30,7 @@ void CChatDlg::SendReadNotice()
         char body[16];
         std::snprintf(body, sizeof body, "%ld", static_cast<long>(static_cast<LONG>(m_sealedPacketNos[i])));
         const DWORD command = kCommandReadMessage | (m_sealedCommands[i] & kOptionReadCheck);
-        m_pMsgManager->BuildPacket(datagram.data(), static_cast<long>(m_pMsgManager->m_packetCounter++),
+        m_pMsgManager->BuildPacket(datagram.data(), static_cast<long>(m_pMsgManager->NextPacketNumber()),
                                    command, body, nullptr, nullptr, 0, 0);
         m_pMsgManager->SendRawText(peer->address, peer->port, datagram.data());
     }

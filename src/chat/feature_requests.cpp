@@ -55,7 +55,7 @@ BOOL ChatFeatureRequests::PeerMayBeAsked(const FeatureRequestContext& context)
         return FALSE;
     }
     if (context.settings == nullptr) return FALSE;
-    if (peer->address == context.manager->m_localAddress && context.settings->SelfTeleVoiceChat == 0) {
+    if (peer->address == context.manager->Identity().address && context.settings->SelfTeleVoiceChat == 0) {
         m_window.FeatureNotice("您不能和自己进行远程协助。");
         return FALSE;
     }

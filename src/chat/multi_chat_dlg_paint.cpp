@@ -57,12 +57,13 @@ void CMultiChatDlg::paintEvent(QPaintEvent*)
 
     if (m_pMsgManager != nullptr) {
         const int step = MultiChatLineStep(B);
+        const LocalIdentity self = m_pMsgManager->Identity();
         const std::string own[] = {
             std::string("用户名:") + FormatOwnName(),
-            "主  机:" + std::string(FixedFieldText(m_pMsgManager->m_hostName)),
-            "登录名:" + std::string(FixedFieldText(m_pMsgManager->m_userName)),
+            "主  机:" + self.hostName,
+            "登录名:" + self.userName,
             "组  名:" + std::string(FixedFieldText(settings->GROUPNAMESTR_STR)),
-            "IP地址:" + FormatIpAddress(ntohl(m_pMsgManager->m_localAddress)),
+            "IP地址:" + FormatIpAddress(ntohl(self.address)),
         };
         for (int i = 0; i < 5; ++i) DrawTextLine(dc, QRect(M + 3, kBandHeight + i * step, P - 5, kBandHeight), own[i]);
         const int checked = m_filePanel != nullptr ? static_cast<int>(m_filePanel->CheckedSendPaths().size()) : 0;

@@ -45,8 +45,9 @@ struct ListBusy {
 
 BOOL CMultiChatDlg::IsOwnEntry(const BuddyRecord& buddy) const
 {
-    return m_pMsgManager != nullptr && m_pMsgManager->m_localAddress != 0 &&
-           buddy.address == m_pMsgManager->m_localAddress && buddy.port == m_pMsgManager->m_port;
+    if (m_pMsgManager == nullptr) return FALSE;
+    const LocalIdentity self = m_pMsgManager->Identity();
+    return self.address != 0 && buddy.address == self.address && buddy.port == self.port;
 }
 
 void CMultiChatDlg::RebuildUserColumns()
@@ -92,7 +93,7 @@ void CMultiChatDlg::FillUserList(BOOL preselect, DWORD groupId, const std::strin
     }
     const RecipientPreselection by{groupId, groupName, peerGroup, idList};
     PreselectionContext context;
-    if (m_pMsgManager != nullptr) context.ownIdentity = FixedFieldText(m_pMsgManager->m_macText);
+    if (m_pMsgManager != nullptr) context.ownIdentity = m_pMsgManager->Identity().macText;
     if (m_pSettings != nullptr) {
         context.memoGroups = &m_pSettings->memoGroupNames;
         context.memoHolds = [this](const BuddyRecord& buddy) {

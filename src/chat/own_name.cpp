@@ -8,7 +8,7 @@ std::string FormatOwnDisplayName(const CSettings* settings, const CMsgManager* m
 {
     std::string name;
     if (settings != nullptr) name = FixedFieldText(settings->NICKNAMESTR_STR);
-    if (name.empty() && manager != nullptr) name = FixedFieldText(manager->m_userName);
+    if (name.empty() && manager != nullptr) name = manager->Identity().userName;
     std::string absence;
     if (settings != nullptr && settings->ABSENCECHECK_STR != 0 && settings->AbsenceIndex >= 0 &&
         settings->AbsenceIndex < static_cast<int>(settings->AbsenceModes.size()))

@@ -16,13 +16,13 @@ GroupAdminActions::GroupAdminActions(const GroupEngineContext& engine, GroupStor
 
 std::string GroupAdminActions::LocalMemberKey() const
 {
-    return m_engine.manager != nullptr ? RecordText(m_engine.manager->m_macText) : std::string();
+    return m_engine.local().macText;
 }
 
 std::string GroupAdminActions::NamedMember(std::string_view text) const
 {
     return NamedMemberText(text, [this](std::string_view key) {
-        return KnownMemberName(m_engine.hosts, m_engine.settings, m_engine.manager, key);
+        return KnownMemberName(m_engine.hosts, m_engine.settings, m_engine.local(), key);
     });
 }
 
@@ -31,7 +31,8 @@ bool GroupAdminActions::PublishRecord(GroupRecord edited, bool nameChanged)
     GroupRecord* held = m_store.Find(edited.id);
     if (held == nullptr) return false;
     CMsgManager* manager = m_engine.manager;
-    if (manager != nullptr) CopyFixedField(edited.lastModifier, manager->m_macText);
+    if (manager != nullptr)
+        CopyStringN(edited.lastModifier, m_engine.local().macText.c_str(), sizeof edited.lastModifier);
     GroupStore::TakeNewerCopy(*held, edited);
     if (m_engine.saveGroupRooms) m_engine.saveGroupRooms(TRUE);
     GroupWindowView* window = m_views.FindGroupWindow(edited.id);
@@ -55,11 +56,12 @@ void GroupAdminActions::SendMemberChanges(const GroupRecord& record, const Membe
     if (manager == nullptr) return;
     const std::string body = FormatShortBody(record.id);
     const GroupPacket removal(*manager, kCommandGroupMemberRemoved, body);
+    const DWORD ownAddress = m_engine.local().address;
     for (const MemberCandidateRow& row : changes.removed) {
         const BuddyRecord* buddy = FirstMemberBuddy(m_engine.hosts, RecordText(row.memberKey));
         if (buddy == nullptr) continue;
         // The local user removing itself: its own removal is then applied without asking.
-        if (buddy->address == manager->m_localAddress) m_store.m_trust.ExpectOwnRemoval(record.id);
+        if (buddy->address == ownAddress) m_store.m_trust.ExpectOwnRemoval(record.id);
         removal.SendToHost(buddy->address, buddy->port);
     }
     const GroupPacket invitation(*manager, kCommandGroupInvite | kGroupAdminInviteOption, body, &record);
@@ -74,10 +76,10 @@ void GroupAdminActions::SendMemberChanges(const GroupRecord& record, const Membe
 
 std::vector<MemberCandidateRow> GroupAdminActions::MemberRows(DWORD groupId) const
 {
-    const CMsgManager* manager = m_engine.manager;
-    if (manager == nullptr) return {};
+    if (m_engine.manager == nullptr) return {};
+    const LocalIdentity own = m_engine.local();
     std::vector<MemberCandidateRow> rows = CandidateRowsFromHostList(
-        m_engine.hosts, manager->m_macText, manager->m_localAddress, CandidateFields{TRUE, TRUE});
+        m_engine.hosts, own.macText.c_str(), own.address, CandidateFields{TRUE, TRUE});
     for (MemberCandidateRow& row : rows)
         row.selected = m_store.IsMember(groupId, RecordText(row.memberKey)) ? TRUE : FALSE;
     return rows;

@@ -180,7 +180,7 @@ void CGroupChatDlg::Attach(const ChatEngineContext& engine)
     m_pSettings = engine.settings;
     m_pMessageHook = engine.hook;
     m_pFileShareManager = engine.shares;
-    if (m_pMsgManager != nullptr) m_dwLastPacketNo = m_pMsgManager->m_packetCounter++;
+    if (m_pMsgManager != nullptr) m_dwLastPacketNo = m_pMsgManager->NextPacketNumber();
 }
 
 BOOL CGroupChatDlg::IsInitialized() const

@@ -36,9 +36,10 @@ void CGroupChatDlg::SendPicture(DWORD picId, CMsgRichEdit* source)
     job.groupId = m_group.id;
     if (!pictures.PreparePicture(picId, job)) return;
     m_pictureJobs.push_back(std::move(job));
+    const LocalIdentity self = m_pMsgManager->Identity();
     HostId room;
-    room.address = m_pMsgManager->m_groupAddress;
-    room.port = m_pMsgManager->m_port;
+    room.address = self.groupAddress;
+    room.port = self.port;
     std::vector<const HostId*> recipients{&room};
     for (const GroupMember& member : m_groupMembers) recipients.push_back(&member);
     SendPicturePass(*m_pMsgManager, m_pictureJobs.back(), recipients);

@@ -6,7 +6,6 @@
 #include "chat/chat_links.h"
 #include "chat/tagged_view_insert.h"
 #include "common/settings.h"
-#include "common/string_helpers.h"
 #include "groups/group_chat_links.h"
 #include "groups/group_commands.h"
 #include "groups/group_chat_texts.h"
@@ -60,7 +59,7 @@ void CGroupChatDlg::OnSend()
 
     const ChatFont headerFont = InColour(m_baseFont, kGroupOwnHeaderColour);
     const std::string header =
-        GroupHeaderLine(GetOwnDisplayName(), FixedFieldText(m_pMsgManager->m_macText), CurrentTimeOfDay()) + "\n";
+        GroupHeaderLine(GetOwnDisplayName(), m_pMsgManager->Identity().macText, CurrentTimeOfDay()) + "\n";
     const std::string line = "  " + body + "\n";
     AppendStyledText(headerFont, header, FALSE, kTagPicturesFromInput);
     AppendStyledText(m_chatFont, line, FALSE, kTagPicturesFromInput);
@@ -69,7 +68,7 @@ void CGroupChatDlg::OnSend()
 
     // A message in the standard font and colour goes without a trailer.
     if (!IsSameChatFont(m_chatFont, m_baseFont, TRUE)) body += MakeFontTrailer(m_chatFont);
-    m_dwLastPacketNo = m_pMsgManager->m_packetCounter++;
+    m_dwLastPacketNo = m_pMsgManager->NextPacketNumber();
     SendGroupText(body);
     for (const DWORD id : pictureIds) SendPicture(id, &m_editInput);
     {

@@ -55,7 +55,7 @@ void CGroupCommands::ShowMemberCount(DWORD groupId)
 std::string CGroupCommands::NamedMember(std::string_view text) const
 {
     return NamedMemberText(text, [this](std::string_view key) {
-        return KnownMemberName(m_engine.hosts, Settings(), Manager(), key);
+        return KnownMemberName(m_engine.hosts, Settings(), Own(), key);
     });
 }
 

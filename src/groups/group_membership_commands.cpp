@@ -190,7 +190,7 @@ void CGroupCommands::ShowMemberOnline(BuddyRecord* buddy)
 
 std::string CGroupCommands::OwnDepartureText() const
 {
-    return UserTriple(OwnMemberName(Settings(), Manager()), Own().hostName,
+    return UserTriple(OwnMemberName(Settings(), Own()), Own().hostName,
                       LocalMemberKey()) +
            " 离开了此群.";
 }
@@ -198,7 +198,7 @@ std::string CGroupCommands::OwnDepartureText() const
 std::string CGroupCommands::RemovalText(const BuddyRecord& remover) const
 {
     const std::string self =
-        UserTriple(OwnMemberName(Settings(), Manager()), Own().hostName, LocalMemberKey());
+        UserTriple(OwnMemberName(Settings(), Own()), Own().hostName, LocalMemberKey());
     return UserTriple(RecordText(remover.displayName), RecordText(remover.hostName), RecordText(remover.identity)) +
            " 请 " + self + " 离开了此群.";
 }

@@ -41,21 +41,23 @@ void GroupPacket::SendToHost(DWORD address, DWORD port) const
 
 void GroupPacket::SendToMulticast() const
 {
-    SendToHost(m_manager.m_groupAddress, m_manager.m_port);
+    const LocalIdentity own = m_manager.Identity();
+    SendToHost(own.groupAddress, own.port);
 }
 
 void GroupPacket::SendToAnnouncementTargets(const CSettings& settings) const
 {
     SendToMulticast();
+    const DWORD messengerPort = m_manager.Identity().port;
     for (const BroadcastNode& node : settings.broadcastNodes)
-        SendToHost(node.address, m_manager.m_port);
+        SendToHost(node.address, messengerPort);
     for (const DialUpHost& host : settings.dialUpHosts)
         SendToHost(host.address, host.port);
 }
 
 void GroupPacket::SendToLimitedBroadcast() const
 {
-    SendToHost(kLimitedBroadcast, m_manager.m_port);
+    SendToHost(kLimitedBroadcast, m_manager.Identity().port);
 }
 
 void GroupPacket::SendToMembers(const std::vector<GroupMember>& members) const

@@ -179,12 +179,12 @@ void CGroupPanelDlg::CreateGroup()
         groups == nullptr)
         return;
     const GroupEngineContext& engine = *m_links.engine;
-    const CMsgManager& manager = *engine.manager;
-    const std::string localKey(FixedFieldText(manager.m_macText));
+    const LocalIdentity own = engine.local();
+    const std::string& localKey = own.macText;
     CNewGroupDlg dialog(engine.hosts, engine.manager, this);
     const DWORD groupId = DrawNewGroupId(MakeRandomId, [this](DWORD id) { return GroupIdExists(id) != FALSE; });
     dialog.m_strGroupNumber = std::to_string(groupId);
-    dialog.m_rows = CandidateRowsFromHostList(engine.hosts, localKey.c_str(), manager.m_localAddress,
+    dialog.m_rows = CandidateRowsFromHostList(engine.hosts, localKey.c_str(), own.address,
                                               CandidateFields{TRUE, FALSE});
     if (dialog.DoModal() != IDOK) return;
     const CSettings* settings = engine.settings;

@@ -2,7 +2,6 @@
 
 #include "common/settings.h"
 #include "common/string_helpers.h"
-#include "net/msg_manager.h"
 
 namespace {
 
@@ -28,19 +27,18 @@ const BuddyRecord* FirstMemberBuddy(const CBuddyList& hosts, std::string_view me
     return nullptr;
 }
 
-std::string OwnMemberName(const CSettings* settings, const CMsgManager* manager)
+std::string OwnMemberName(const CSettings* settings, const LocalIdentity& own)
 {
     if (settings != nullptr && settings->NICKNAMESTR_STR[0] != '\0')
         return std::string(FixedFieldText(settings->NICKNAMESTR_STR));
-    return manager != nullptr ? std::string(FixedFieldText(manager->m_userName)) : std::string();
+    return own.userName;
 }
 
-std::string KnownMemberName(const CBuddyList& hosts, const CSettings* settings, const CMsgManager* manager,
+std::string KnownMemberName(const CBuddyList& hosts, const CSettings* settings, const LocalIdentity& own,
                             std::string_view memberKey)
 {
     if (memberKey.empty()) return {};
-    if (manager != nullptr && FixedFieldText(manager->m_macText) == memberKey)
-        return OwnMemberName(settings, manager);
+    if (own.macText == memberKey) return OwnMemberName(settings, own);
     const BuddyRecord* buddy = FirstMemberBuddy(hosts, memberKey);
     return buddy != nullptr ? std::string(FixedFieldText(buddy->displayName)) : std::string();
 }

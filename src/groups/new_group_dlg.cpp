@@ -97,15 +97,15 @@ void CNewGroupDlg::FillList()
 
 DWORD CNewGroupDlg::LocalAddress() const
 {
-    return m_manager != nullptr ? m_manager->m_localAddress : 0;
+    return m_manager != nullptr ? m_manager->Identity().address : 0;
 }
 
 void CNewGroupDlg::OnRefresh()
 {
     if (m_manager == nullptr) return;
-    const CMsgManager& manager = *m_manager;
+    const LocalIdentity own = m_manager->Identity();
     // Refreshed rows leave the local group out, as a fresh look at the host list.
-    m_rows = CandidateRowsFromHostList(m_hosts, manager.m_macText, manager.m_localAddress, CandidateFields{});
+    m_rows = CandidateRowsFromHostList(m_hosts, own.macText.c_str(), own.address, CandidateFields{});
     FillList();
 }
 

@@ -68,8 +68,8 @@ void WriteHeldDump(const CBuddyPanelDlg& panel, const char* path)
     for (QObject* entry : panel.m_pendingWindows)
         text += DescribeEntry(entry);
     if (const CMsgManager* manager = panel.Engine().Manager())
-        text += "sends\theld back\t" + std::to_string(manager->m_sendRoom.Refused()) + "\tfailed\t" +
-                std::to_string(manager->m_sendRoom.Failed()) + '\n';
+        text += "sends\theld back\t" + std::to_string(manager->Room().Refused()) + "\tfailed\t" +
+                std::to_string(manager->Room().Failed()) + '\n';
     WriteFileAtomically(Utf8ToGbk(path), GbkToUtf8(text));
 }
 

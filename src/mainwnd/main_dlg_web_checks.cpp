@@ -49,7 +49,7 @@ void CMainDlg::ShowUpdateNotice(const std::string& address, const std::string& t
     m_pUpdateNotice = std::make_unique<CUpdateNoticeDlg>([this](DWORD peerAddress) {
         CMsgManager* manager = BuddyPanel() != nullptr ? BuddyPanel()->Engine().Manager() : nullptr;
         if (manager != nullptr)
-            manager->SendToAddr(peerAddress, manager->m_port, kCommandGetProgram, "", nullptr, 0, 0);
+            manager->SendToAddr(peerAddress, manager->Identity().port, kCommandGetProgram, "", nullptr, 0, 0);
     });
     m_pUpdateNotice->m_strUpgradeUrl = address;
     m_pUpdateNotice->m_strNotice = text;

@@ -74,8 +74,8 @@ void CSendToIpDlg::OnSend()
 {
     m_strMessage = EditText(m_messageEdit);
     if (CMsgManager* manager = m_manager ? m_manager() : nullptr)
-        manager->SendToAddr(htonl(GetAddress()), manager->m_port, kCommandSendMsg, m_strMessage.c_str(), nullptr,
-                            0, 0);
+        manager->SendToAddr(htonl(GetAddress()), manager->Identity().port, kCommandSendMsg,
+                            m_strMessage.c_str(), nullptr, 0, 0);
     ClearMessage();
 }
 

@@ -5,5 +5,6 @@
 PictureReceiverContext PictureReceiverContextOf(MsgEngine& engine)
 {
     return {engine.Settings(), engine.Manager(), engine.Hosts(), PortLinkOf(engine),
-            [&engine](const HostId& sender) { return engine.ClassOfSource(sender); }};
+            [&engine](const HostId& sender) { return engine.ClassOfSource(sender); },
+            [&engine] { return engine.Local(); }};
 }

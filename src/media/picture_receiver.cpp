@@ -127,7 +127,7 @@ bool CPictureReceiver::TakesGroupPicture(const MsgPacket& packet, DWORD groupId)
     const CSettings* settings = m_engine.settings;
     if (settings != nullptr && settings->QunNoRecvBmp != 0) return false;
     // The multicast loop brings the user's own pictures back.
-    if (packet.address == m_engine.manager->m_localAddress) return false;
+    if (packet.address == m_engine.local().address) return false;
     return m_groupTarget.holdsGroup && m_groupTarget.holdsGroup(groupId);
 }
 

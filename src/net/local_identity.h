@@ -1,5 +1,6 @@
 #pragma once
-// Who this program is on the network, as copies: the windows read it without holding the manager.
+// Who this program is on the network, as copies: the other folders read it without reaching into the
+// manager's fields.
 #include "platform/win_types.h"
 
 #include <string>
@@ -10,4 +11,5 @@ struct LocalIdentity {
     std::string macText;  // the member key and identity text peers know this host by
     DWORD address = 0;    // network order
     DWORD port = 0;       // network order, in the low 16 bits
+    DWORD groupAddress = 0;  // the group rooms' multicast address, network order
 };

@@ -66,6 +66,12 @@ CMsgManager::~CMsgManager()
     Shutdown();
 }
 
+LocalIdentity CMsgManager::Identity() const
+{
+    return {std::string(FixedFieldText(m_userName)), std::string(FixedFieldText(m_hostName)),
+            std::string(FixedFieldText(m_macText)), m_localAddress, m_port, m_groupAddress};
+}
+
 DWORD CMsgManager::FindConfiguredAddress() const
 {
     if (m_settings->NeedIPAddress != 0 && m_settings->IPAddressValue != 0)

@@ -4,6 +4,7 @@
 // the multicast group of the group rooms, the TCP connections of transfers and the group-text cipher.
 // It is also the plug-in data channel's listener (its base class), which hands each accepted connection to
 // whoever serves the channel. Everything runs on the engine window's thread.
+#include "net/local_identity.h"
 #include "net/packet.h"
 #include "net/peer_text_encoding.h"
 #include "net/sealed_messages.h"
@@ -69,6 +70,15 @@ public:
     // TCP connections of transfers, reported to window as WM_TCP_SOCKET_EVENT.
     BOOL AcceptConnection(HWND window, TcpConnection* connection);
     BOOL Connect(HWND window, TcpConnection* connection);
+
+    // Who this program is in the packet headers, as copies of the fields below.
+    LocalIdentity Identity() const;
+    // The packet number that the next packet built outside the send calls goes out with; each call takes one.
+    DWORD NextPacketNumber() { return m_packetCounter++; }
+    // What the send room held back and what the system refused, as the held-sends dump shows them.
+    const SendRoom& Room() const { return m_sendRoom; }
+    // Whether the sender of a received packet writes its texts in UTF-8 (its file names are read so).
+    bool ReadsUtf8(const MsgPacket& packet) const { return m_peerEncodings.ReadsUtf8(packet); }
 
     void JoinGroupAddr();
     void LeaveGroupAddr();

@@ -21,5 +21,5 @@ AssistServiceContext AssistServiceContextOf(MsgEngine& engine)
 VoiceCallsContext VoiceCallsContextOf(MsgEngine& engine)
 {
     return {engine.Settings(), engine.Manager(), engine.Hosts(), engine.Remote(),
-            PortLinkOf(engine)};
+            PortLinkOf(engine), [&engine] { return engine.Local(); }};
 }

@@ -4,6 +4,7 @@
 // that run a companion over an engine use too). The manager and the settings are the engine's own
 // pointers, read at each use: the engine frees them when its window goes; and the port is asked for as
 // it stands, since the shell changes it while the companions live.
+#include "net/local_identity.h"
 #include "net/source_ledger.h"
 
 #include <functional>
@@ -37,13 +38,15 @@ struct AssistServiceContext {
     const RemoteSessions& remote;
 };
 
-// Voice calls: the request sent and resent, the peer's name and chat window, the negotiation's state.
+// Voice calls: the request sent and resent, the peer's name and chat window, the negotiation's state,
+// and this program's address (a call to itself).
 struct VoiceCallsContext {
     const CSettings* const& settings;
     CMsgManager* const& manager;
     const CBuddyList& hosts;
     RemoteSessions& remote;
     EnginePortLink port;
+    std::function<LocalIdentity()> local;
 };
 
 FileServerContext FileServerContextOf(MsgEngine& engine);

@@ -20,7 +20,7 @@ std::string BuildFileRequest(CMsgManager& manager, DWORD offerPacketNo, const Sh
                       static_cast<unsigned>(item.index), 0u);
     std::string packet(kMaxPacketSize, '\0');
     int length = 0;
-    manager.BuildPacket(packet.data(), static_cast<long>(manager.m_packetCounter++),
+    manager.BuildPacket(packet.data(), static_cast<long>(manager.NextPacketNumber()),
                         folder ? kCommandGetDirFiles : kCommandGetFileData, body, nullptr, &length, 0, 0);
     packet.resize(static_cast<std::size_t>(length));
     // The request is a text; the header builder counts its terminating NUL, which is not sent.

@@ -43,7 +43,7 @@ VoiceCallRefusal CVoiceCalls::Call(BuddyRecord* buddy)
     if (buddy == nullptr || m_engine.manager == nullptr) return VoiceCallRefusal::kNoPartner;
     if (buddy->extensionLevel == 0) return VoiceCallRefusal::kPlainClient;
     if ((buddy->status & kStatusRefusesVoice) != 0) return VoiceCallRefusal::kBlocked;
-    const bool self = buddy->address == m_engine.manager->m_localAddress;
+    const bool self = buddy->address == m_engine.local().address;
     if (self && (m_engine.settings == nullptr || !m_engine.settings->SelfTeleVoiceChat))
         return VoiceCallRefusal::kSelf;
     if (!HasSoundDevice()) return VoiceCallRefusal::kNoDevice;

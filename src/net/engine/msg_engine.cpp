@@ -1,7 +1,6 @@
 #include "net/engine/msg_engine_class.h"
 
 #include "common/settings.h"
-#include "common/string_helpers.h"
 #include "net/engine/host_list_bounds.h"
 #include "net/engine/host_list_peers.h"
 #include "net/engine/message_hook.h"
@@ -115,10 +114,7 @@ BOOL CMsgEngine::SaveSettings(DWORD groups, BOOL allowInXmlMode, BOOL withSchedu
 
 LocalIdentity CMsgEngine::Local() const
 {
-    if (m_pMsgManager == nullptr) return {};
-    const CMsgManager& manager = *m_pMsgManager;
-    return {std::string(FixedFieldText(manager.m_userName)), std::string(FixedFieldText(manager.m_hostName)),
-            std::string(FixedFieldText(manager.m_macText)), manager.m_localAddress, manager.m_port};
+    return m_pMsgManager != nullptr ? m_pMsgManager->Identity() : LocalIdentity{};
 }
 
 RemoteSessions& CMsgEngine::Remote()

@@ -49,7 +49,7 @@ void CSendJobWnd::Prepare(CMsgManager* manager, const CBuddyList*, CSettings* se
     m_pFileShareManager = shares;
     m_hOwner = owner;
     m_messagePacket = messageTemplate != nullptr ? *messageTemplate : MsgPacket{};
-    if (manager != nullptr) m_nPacketNo = static_cast<LONG>(manager->m_packetCounter++);
+    if (manager != nullptr) m_nPacketNo = static_cast<LONG>(manager->NextPacketNumber());
     m_dwTimerState = 0;
     m_nFinishedHalves = 0;
 }
@@ -69,7 +69,7 @@ BOOL CSendJobWnd::SendText(const std::string& text, const std::vector<std::strin
                            BOOL picturesFollow, BOOL variant, BOOL fromPlugin)
 {
     if (m_pSettings == nullptr || m_pMsgManager == nullptr) return FALSE;
-    m_nPacketNo = static_cast<LONG>(m_pMsgManager->m_packetCounter++);
+    m_nPacketNo = static_cast<LONG>(m_pMsgManager->NextPacketNumber());
     m_dwCommand = kCommandMessageWithCheck;
     if (ListUpdateCount > 0) {
         MessageBox(nullptr, "正忙...正稍候重试!", "", MB_OK);
