@@ -84,7 +84,7 @@ void CMessengerApp::RegisterGroupChatWindowLinks()
     links.adminActions = [this]() -> std::unique_ptr<GroupAdminActions> {
         MsgEngine* engine = m_pMainWnd != nullptr ? m_engineAccess.Engine() : nullptr;
         GroupViewsPort* views = engine != nullptr ? GroupViews() : nullptr;
-        if (views == nullptr || engine->Manager() == nullptr) return nullptr;
+        if (views == nullptr || !engine->NetworkUp()) return nullptr;
         return std::make_unique<GroupAdminActions>(GroupEngineContextOf(*engine), m_groups, *views);
     };
     links.announceGroups = [this] {

@@ -15,7 +15,6 @@
 #include "groups/group_tree_rows.h"
 #include "groups/new_group_dlg.h"
 #include "net/buddy_list.h"
-#include "net/msg_manager.h"
 #include "platform/message_box.h"
 
 #include <QAction>

@@ -7,7 +7,7 @@
 
 std::string EnginePluginSiteHost::OwnAddress() const
 {
-    if (m_engine.Manager() == nullptr) return {};
+    if (!m_engine.NetworkUp()) return {};
     return FormatIpAddress(ntohl(m_engine.Local().address));
 }
 
@@ -25,7 +25,7 @@ std::map<std::string, std::string> EnginePluginSiteHost::BuddyVersions() const
 
 PluginSendJobs* EnginePluginSiteHost::SendJobs() const
 {
-    if (m_engine.Manager() == nullptr) return nullptr;
+    if (!m_engine.NetworkUp()) return nullptr;
     // Read at each send: a change of the settings may have moved the messenger port.
     m_sender.SetMessengerPort(m_engine.Local().port);
     return &m_sender;

@@ -89,7 +89,7 @@ void CMainDlg::RegisterSettingsFileCommands()
     // These work on the settings in memory, and know the user's own identity from the network.
     const auto withSettingsAndNetwork = [this](UINT) {
         const CBuddyPanelDlg* panel = BuddyPanel();
-        return CommandState{panel != nullptr && m_settings != nullptr && panel->Engine().Manager() != nullptr,
+        return CommandState{panel != nullptr && m_settings != nullptr && panel->Engine().NetworkUp(),
                             false};
     };
     m_commands.Add(ID_EXPORT_MEMO_GROUPS, 0, [this](UINT) { ExportGroupsXml(); }, withSettingsAndNetwork);
@@ -135,7 +135,7 @@ void CMainDlg::RestoreSettings()
 void CMainDlg::ExportGroupsXml()
 {
     CBuddyPanelDlg* panel = BuddyPanel();
-    if (panel == nullptr || m_settings == nullptr || panel->Engine().Manager() == nullptr) return;
+    if (panel == nullptr || m_settings == nullptr || !panel->Engine().NetworkUp()) return;
     const std::optional<std::string> path = ChooseSaveFile(GetSafeHwnd(), kXmlToSave);
     if (!path) return;
     const std::string text = ExportMemoGroupsXml(*m_settings, OwnIdentity(*panel));
@@ -150,7 +150,7 @@ void CMainDlg::ExportGroupsXml()
 void CMainDlg::ImportGroupsXml()
 {
     CBuddyPanelDlg* panel = BuddyPanel();
-    if (panel == nullptr || m_settings == nullptr || panel->Engine().Manager() == nullptr) return;
+    if (panel == nullptr || m_settings == nullptr || !panel->Engine().NetworkUp()) return;
     const std::optional<std::string> path = ChooseOpenFile(GetSafeHwnd(), kXmlToOpen);
     if (!path) return;
     const int answer = MessageBox(GetSafeHwnd(),

@@ -7,7 +7,6 @@
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/plugin_user_pick.h"
 #include "net/msg_engine.h"
-#include "net/msg_manager.h"
 #include "net/send_job_order.h"
 #include "plugins/tk_root.h"
 
@@ -51,7 +50,7 @@ bool MainWindowRootHost::DataFolder(std::string* folder) const
 bool MainWindowRootHost::Identity(OwnHostInfo* identity) const
 {
     const CBuddyPanelDlg* panel = m_window.BuddyPanel();
-    if (panel == nullptr || panel->Engine().Settings() == nullptr || panel->Engine().Manager() == nullptr)
+    if (panel == nullptr || panel->Engine().Settings() == nullptr || !panel->Engine().NetworkUp())
         return false;
     const LocalIdentity own = panel->Engine().Local();
     identity->nickname = FixedFieldText(panel->Engine().Settings()->NICKNAMESTR_STR);
@@ -67,7 +66,7 @@ bool MainWindowRootHost::SendPluginMessage(const std::vector<BuddyRecord*>& reci
                                            const std::vector<std::string>& files, bool several)
 {
     CBuddyPanelDlg* panel = m_window.BuddyPanel();
-    if (panel == nullptr || panel->GetSafeHwnd() == nullptr || panel->Engine().Manager() == nullptr)
+    if (panel == nullptr || panel->GetSafeHwnd() == nullptr || !panel->Engine().NetworkUp())
         return false;
     SendJobOrder order;
     order.text = text;

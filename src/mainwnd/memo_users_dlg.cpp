@@ -182,7 +182,7 @@ void CMemoUsersDlg::OnExport()
 
 void CMemoUsersDlg::OnImport()
 {
-    if (m_pSettings == nullptr || m_pBuddyPanel == nullptr || m_pBuddyPanel->Engine().Manager() == nullptr)
+    if (m_pSettings == nullptr || m_pBuddyPanel == nullptr || !m_pBuddyPanel->Engine().NetworkUp())
         return;
     const std::optional<std::string> path =
         ChooseOpenFile(GetSafeHwnd(), {"", "xml", "Xml Files (*.xml)|*.xml||"});

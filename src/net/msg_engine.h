@@ -69,6 +69,9 @@ public:
     virtual CSettings* const& EditSettings() = 0;
     virtual BOOL SaveSettings(DWORD groups, BOOL allowInXmlMode, BOOL withSchedule) = 0;
     virtual CMsgManager* const& Manager() const = 0;
+    // The network is up: the manager is there, from the engine's making until its end (or, with an
+    // engine made without one, while its creator lends it).
+    virtual bool NetworkUp() const = 0;
     virtual CFileShareManager* Shares() const = 0;
     virtual void SetShares(CFileShareManager* shares) = 0;
     // The host list, which only net changes, and this program's names, address and port as a copy.

@@ -92,6 +92,7 @@ public:
     }
     CMsgManager* const& Manager() const override { return m_pMsgManager; }
     void SetManager(CMsgManager* manager) { m_pMsgManager = manager; }
+    bool NetworkUp() const override { return m_pMsgManager != nullptr; }
     CNodePool* NodePool() const { return m_pNodePool; }
     void SetNodePool(CNodePool* pool) { m_pNodePool = pool; }
     CFileShareManager* Shares() const override { return m_pFileShareManager; }
