@@ -3,12 +3,12 @@
 // screenshot is kept beside the test program (msg_rich_edit.png).
 #include "chat/msg_rich_edit_fixture.h"
 #include "platform/text_encoding.h"
+#include "support/pump_events.h"
 
 #include <gtest/gtest.h>
 
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -41,7 +41,7 @@ QString RunPeer()
     peer.setProcessChannelMode(QProcess::MergedChannels);
     QEventLoop loop;
     QObject::connect(&peer, &QProcess::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kPatience, &loop, &QEventLoop::quit);
     peer.start(QCoreApplication::applicationFilePath(),
                {QStringLiteral("--gtest_filter=MsgRichEditPeer.PastesTheClipboard")});
     loop.exec();
@@ -74,21 +74,24 @@ TEST(MsgRichEditScreenTest, ShowsFacesAndPicturesAndCopiesToAnotherProgram)
     window.resize(420, 240);
     window.show();
 
-    QElapsedTimer clock;
-    clock.start();
     QImage shot;
-    while (clock.elapsed() < 3000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const auto redShows = [&] {
+        const QPoint picture = input->viewport()->mapTo(
+            &window,
+            input->cursorRect(input->document()->find(QString(QChar::ObjectReplacementCharacter))).center());
+        for (int dx = -20; dx <= 20; ++dx)
+            if (shot.pixelColor(picture + QPoint(dx, 0)) == QColor(Qt::red)) return true;
+        return false;
+    };
+    // The server draws in its own time: grab until the red picture shows.
+    PumpUntil([&] {
         shot = QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
-    }
+        return !shot.isNull() && redShows();
+    });
     ASSERT_FALSE(shot.isNull());
     shot.save(QStringLiteral("msg_rich_edit.png"));
     // The red picture shows in the input box.
-    const QPoint picture = input->viewport()->mapTo(&window, input->cursorRect(input->document()->find(QString(QChar::ObjectReplacementCharacter))).center());
-    bool red = false;
-    for (int dx = -20; dx <= 20 && !red; ++dx)
-        red = shot.pixelColor(picture + QPoint(dx, 0)) == QColor(Qt::red);
-    EXPECT_TRUE(red);
+    EXPECT_TRUE(redShows());
 
     std::string body;
     std::vector<DWORD> ids;

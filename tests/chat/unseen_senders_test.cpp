@@ -100,7 +100,7 @@ protected:
                 if (notice.title == title) found.push_back(notice.text);
             return found;
         };
-        PumpUntil([&] { return !texts().empty(); }, std::chrono::seconds(4));
+        PumpUntil([&] { return !texts().empty(); });
         return texts();
     }
 };
@@ -240,7 +240,7 @@ TEST_F(UnseenSendersTest, DroppedMessagesAreToldTogetherUntilTheUserHasSeenTheNo
     flood("198.18.4.", static_cast<int>(limits.senders.strangers) + 3);
     ASSERT_EQ(DropReports("未读消息过多").size(), 1u);
     flood("198.18.5.", 4);
-    PumpUntil([&] { return DropReports("未读消息过多").size() == 2; }, std::chrono::seconds(4));
+    PumpUntil([&] { return DropReports("未读消息过多").size() == 2; });
     std::vector<std::string> reports = DropReports("未读消息过多");
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_NE(reports[1].find("来自 7 位"), std::string::npos) << reports[1];
@@ -249,7 +249,7 @@ TEST_F(UnseenSendersTest, DroppedMessagesAreToldTogetherUntilTheUserHasSeenTheNo
 
     engine->panel.seen = true;
     flood("198.18.6.", 2);
-    PumpUntil([&] { return DropReports("未读消息过多").size() == 3; }, std::chrono::seconds(4));
+    PumpUntil([&] { return DropReports("未读消息过多").size() == 3; });
     reports = DropReports("未读消息过多");
     ASSERT_EQ(reports.size(), 3u);
     EXPECT_NE(reports[2].find("来自 2 位"), std::string::npos) << reports[2];

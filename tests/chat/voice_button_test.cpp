@@ -6,10 +6,8 @@
 #include "net/message_commands.h"
 #include "net/remote_sessions.h"
 #include "platform/message_box.h"
+#include "support/pump_events.h"
 #include "transfer/voice_calls_fixture.h"
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <functional>
 
@@ -62,10 +60,7 @@ protected:
     void Press(BuddyRecord* peer) { requests->OnVoiceChat(Context(peer)); }
     bool WaitForIdle()
     {
-        QElapsedTimer clock;
-        clock.start();
-        while (calls->State() != VoiceCallState::kIdle && clock.elapsed() < 2000) QCoreApplication::processEvents();
-        return calls->State() == VoiceCallState::kIdle;
+        return PumpUntil([&] { return calls->State() == VoiceCallState::kIdle; });
     }
 
     std::unique_ptr<PeerChatWindow> window;

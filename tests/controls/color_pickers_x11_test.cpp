@@ -2,19 +2,19 @@
 // button whose grid is open below it. The screenshot (color_pickers_x11.png in the working folder) is
 // checked by regions and colours.
 #include "controls/color_math.h"
+#include "controls/fo_color_messages.h"
 #include "controls/fo_drop_color_button.h"
 #include "controls/fo_palette_wnd.h"
-#include "controls/fo_color_messages.h"
 #include "controls/more_colors_dlg.h"
 #include "controls/screen_capture.h"
 #include "controls/win_rect.h"
 #include "message_recorder.h"
 #include "modal_answer.h"
+#include "support/pump_events.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -29,17 +29,6 @@ namespace {
 bool Exposed(QWidget& widget)
 {
     return widget.windowHandle() != nullptr && widget.windowHandle()->isExposed();
-}
-
-bool WaitFor(const std::function<bool()>& done, int ms = 5000)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!done()) {
-        if (waited.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
 }
 
 // Real input through the X server, as a user gives it.
@@ -72,14 +61,10 @@ TEST(ColorPickersOnScreen, HoneycombAndOpenDropDownShowTheirColours)
     button.SetColor(0x0000FF);
     window.show();
 
-    QElapsedTimer waited;
-    waited.start();
-    while (!Exposed(window) && waited.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    PumpUntil([&] { return Exposed(window); });
     button.OpenPopup();
     ASSERT_NE(button.Popup(), nullptr);
-    while (!Exposed(*button.Popup()) && waited.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    PumpUntil([&] { return Exposed(*button.Popup()); });
 
     const QRect area = window.frameGeometry().united(button.Popup()->geometry());
     const QPoint honeycombOrigin = honeycomb.mapToGlobal(QPoint(0, 0)) - area.topLeft();
@@ -87,12 +72,11 @@ TEST(ColorPickersOnScreen, HoneycombAndOpenDropDownShowTheirColours)
     const CFOColorCellObj& red = button.Popup()->Palette()->Cells()[17];
     QImage shot;
     // The server draws in its own time: grab until the open grid's red cell shows.
-    while (waited.elapsed() < 8000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    PumpUntil([&] {
         shot = CaptureScreenRect(area).toImage();
-        if (!shot.isNull() && ToColorRef(shot.pixelColor(popupOrigin + ToQRect(red.m_rect).center())) == 0x0000FF)
-            break;
-    }
+        return !shot.isNull() &&
+               ToColorRef(shot.pixelColor(popupOrigin + ToQRect(red.m_rect).center())) == 0x0000FF;
+    });
     ASSERT_FALSE(shot.isNull());
     const std::string file = std::filesystem::current_path() / "color_pickers_x11.png";
     ASSERT_TRUE(shot.save(QString::fromStdString(file)));
@@ -121,24 +105,24 @@ TEST(ColorPickersOnScreen, MouseAndKeysChooseFromTheDropDown)
     button.AdjustSize();
     button.SetColor(0xFFFFFF);
     window.show();
-    ASSERT_TRUE(WaitFor([&] { return Exposed(window); }));
+    ASSERT_TRUE(PumpUntil([&] { return Exposed(window); }));
 
     ClickAt(button.mapToGlobal(button.rect().center()));
-    ASSERT_TRUE(WaitFor([&] { return button.Popup() != nullptr && Exposed(*button.Popup()); }));
+    ASSERT_TRUE(PumpUntil([&] { return button.Popup() != nullptr && Exposed(*button.Popup()); }));
     const CFOColorCellObj& green = button.Popup()->Palette()->Cells()[20];
     ClickAt(button.Popup()->mapToGlobal(ToQRect(green.m_rect).center()));
-    ASSERT_TRUE(WaitFor([&] { return button.Popup() == nullptr; }));
+    ASSERT_TRUE(PumpUntil([&] { return button.Popup() == nullptr; }));
     EXPECT_EQ(button.GetColor(), 0x00FF00u);
     EXPECT_EQ(window.messages, (std::vector<RecordedMessage>{{WM_FOCOLOR_CHOSEN, 0x00FF00, 1002},
                                                              {WM_FOCOLOR_CHANGED, 0x00FF00, 1002}}));
 
     // An arrow key previews; a click elsewhere closes the grid and keeps what it showed.
     ClickAt(button.mapToGlobal(button.rect().center()));
-    ASSERT_TRUE(WaitFor([&] { return button.Popup() != nullptr && Exposed(*button.Popup()); }));
+    ASSERT_TRUE(PumpUntil([&] { return button.Popup() != nullptr && Exposed(*button.Popup()); }));
     Xdotool({"key", "--clearmodifiers", "Right"});
-    ASSERT_TRUE(WaitFor([&] { return button.GetColor() == 0xFFFF00u; }));
+    ASSERT_TRUE(PumpUntil([&] { return button.GetColor() == 0xFFFF00u; }));
     ClickAt(window.mapToGlobal(QPoint(380, 280)));
-    EXPECT_TRUE(WaitFor([&] { return button.Popup() == nullptr; }));
+    EXPECT_TRUE(PumpUntil([&] { return button.Popup() == nullptr; }));
     EXPECT_EQ(button.GetColor(), 0xFFFF00u);
 }
 
@@ -150,20 +134,20 @@ TEST(ColorPickersOnScreen, DraggingFromThePickerReadsTheScreen)
     red.setPalette(QPalette(QColor(200, 10, 20)));
     red.setGeometry(900, 600, 120, 120);
     red.show();
-    ASSERT_TRUE(WaitFor([&] { return Exposed(red); }));
+    ASSERT_TRUE(PumpUntil([&] { return Exposed(red); }));
 
     CMoreColorsDlg dialog;
     dialog.m_crColor = 0xFFFFFF;
     AnswerNextModal<CMoreColorsDlg>([&red](CMoreColorsDlg* shown) {
-        ASSERT_TRUE(WaitFor([&] { return Exposed(*shown); }));
+        ASSERT_TRUE(PumpUntil([&] { return Exposed(*shown); }));
         const QPoint picker = shown->m_picker->mapToGlobal(shown->m_picker->rect().center());
         const QPoint target = red.mapToGlobal(red.rect().center());
         Xdotool({"mousemove", "--sync", QString::number(picker.x()), QString::number(picker.y()), "mousedown", "1"});
-        EXPECT_TRUE(WaitFor([&] { return shown->IsPicking(); }));
+        EXPECT_TRUE(PumpUntil([&] { return shown->IsPicking(); }));
         Xdotool({"mousemove", "--sync", QString::number(target.x()), QString::number(target.y())});
-        EXPECT_TRUE(WaitFor([&] { return shown->m_crColor == RGB(200, 10, 20); }));
+        EXPECT_TRUE(PumpUntil([&] { return shown->m_crColor == RGB(200, 10, 20); }));
         Xdotool({"mouseup", "1"});
-        EXPECT_TRUE(WaitFor([&] { return !shown->IsPicking(); }));
+        EXPECT_TRUE(PumpUntil([&] { return !shown->IsPicking(); }));
         EXPECT_EQ(shown->m_rgbText->text(), QStringLiteral("200,10,20"));
         EXPECT_EQ(shown->m_hexText->text(), QStringLiteral("C80A14"));
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);

@@ -6,6 +6,7 @@
 #include "controls/mouse_over_tracker.h"
 #include "controls/page_caption.h"
 #include "fake_app_links.h"
+#include "support/patience.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,7 @@ protected:
     {
         button.resize(80, 24);
         button.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&button, kPatience.count()));
     }
     QImage Render() { return button.grab().toImage().convertToFormat(QImage::Format_RGB32); }
 

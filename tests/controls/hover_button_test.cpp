@@ -8,6 +8,7 @@
 #include "platform/message_window.h"
 #include "platform/shell.h"
 #include "platform/text_encoding.h"
+#include "support/patience.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ protected:
             button->SetColor(index, kColours[index], FALSE);
         host.show();
         host.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&host));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&host, kPatience.count()));
         other->setFocus();
     }
 

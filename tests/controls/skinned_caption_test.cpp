@@ -4,6 +4,7 @@
 #include "controls/color_math.h"
 #include "ink_pixels.h"
 #include "platform/text_encoding.h"
+#include "support/patience.h"
 
 #include <gtest/gtest.h>
 
@@ -101,7 +102,7 @@ protected:
         });
         window.resize(320, 240);
         window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window, kPatience.count()));
     }
     ~OwnCaptionTest() override { SetOwnCaptionSwitch(false); }
 

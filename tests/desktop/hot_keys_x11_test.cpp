@@ -2,11 +2,11 @@
 // another program holds cannot be had, and keys without an X key are refused.
 #include "desktop/hot_keys.h"
 #include "platform/message_window.h"
+#include "support/pump_events.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -46,10 +46,7 @@ TEST(HotKeysScreenTest, APressedCombinationReachesItsWindowOnlyWithItsModifiers)
 
     Press(other, {XK_Control_L, XK_x});  // Alt missing: not the hot key
     Press(other, {XK_Control_L, XK_Alt_L, XK_x});
-    QElapsedTimer clock;
-    clock.start();
-    while (window.received.empty() && clock.elapsed() < 3000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    PumpUntil([&] { return !window.received.empty(); });
     QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
     ASSERT_EQ(window.received.size(), 1u);
     EXPECT_EQ(window.received[0], (std::pair<WPARAM, LPARAM>{0x2006, (MOD_CONTROL | MOD_ALT) | ('X' << 16)}));

@@ -3,9 +3,8 @@
 #include "controls/color_math.h"
 #include "controls/ink_pixels.h"
 #include "mainwnd/buddy_tree_fixture.h"
+#include "support/pump_events.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -47,10 +46,7 @@ TEST_F(BuddyTreeOnScreen, ScreenshotShowsGroupsCountsAndTheSmallRowLayout)
     panel.resize(380, 260);
     tree->setGeometry(0, 0, 380, 260);
     panel.show();
-    QElapsedTimer waited;
-    waited.start();
-    while ((panel.windowHandle() == nullptr || !panel.windowHandle()->isExposed()) && waited.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    PumpUntil([&] { return panel.windowHandle() != nullptr && panel.windowHandle()->isExposed(); });
     QImage shot;
     auto rowImage = [&](HTREEITEM item) {
         QRect rect;
@@ -65,12 +61,10 @@ TEST_F(BuddyTreeOnScreen, ScreenshotShowsGroupsCountsAndTheSmallRowLayout)
     };
 
     // The server draws in its own time: grab until the header's marker shows, then check the picture.
-    while (waited.elapsed() < 5000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    PumpUntil([&] {
         shot = panel.screen()->grabWindow(panel.winId()).toImage();
-        if (!shot.isNull() && start(rowImage(tree->FindGroupNode("同事")), RGB(0x5b, 0x8f, 0xd0)) != -1)
-            break;
-    }
+        return !shot.isNull() && start(rowImage(tree->FindGroupNode("同事")), RGB(0x5b, 0x8f, 0xd0)) != -1;
+    });
     ASSERT_FALSE(shot.isNull());
     const std::string file = std::filesystem::current_path() / "buddy_tree_x11.png";
     ASSERT_TRUE(shot.save(QString::fromStdString(file)));

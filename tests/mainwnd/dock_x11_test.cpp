@@ -8,24 +8,16 @@
 #include "mainwnd/main_window_tray.h"
 #include "net/msg_engine.h"
 #include "support/panel_over_test_engine.h"
+#include "support/pump_events.h"
 
 #include <gtest/gtest.h>
 
 #include <QCursor>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
 
 namespace {
-
-bool WaitFor(const std::function<bool()>& condition)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition() && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
 
 // A main window over settings of the test's own, which the panel hands back when the test ends.
 class DockScreenTest : public ::testing::Test {
@@ -48,7 +40,7 @@ protected:
         panel->engine.SetSettings(&settings);
         window = std::make_unique<CMainDlg>(std::move(panel));
         EXPECT_TRUE(window->OnInitDialog());
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), kPatience.count()));
         return *window;
     }
 
@@ -63,12 +55,14 @@ TEST_F(DockScreenTest, ADockedWindowStartsSlidAwayAndSlidesOutFromTheTray)
 
     // Slid away: only the frame's strip at the right edge shows, the window spans the screen's height.
     EXPECT_TRUE(window.IsHiddenAtEdge());
-    EXPECT_TRUE(WaitFor([&] { return window.frameGeometry().left() == screen.right() + 1 - kDockFrameWidth; }));
+    EXPECT_TRUE(
+        PumpUntil([&] { return window.frameGeometry().left() == screen.right() + 1 - kDockFrameWidth; }));
     EXPECT_EQ(window.frameGeometry().top(), screen.top() - kDockEdgeWidth);
 
     // Shown from the tray it slides out to lie along the edge.
     window.SendMessage(WM_SHOW_MAIN_WINDOW);
-    ASSERT_TRUE(WaitFor([&] { return window.m_bSlideFinished && window.frameGeometry().right() == screen.right(); }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return window.m_bSlideFinished && window.frameGeometry().right() == screen.right(); }));
     EXPECT_FALSE(window.IsHiddenAtEdge());
     QTest::qWait(100);
     const QRect frame = window.frameGeometry();
@@ -100,7 +94,7 @@ TEST_F(DockScreenTest, AWindowManagersAnswerToAnOwnMoveIsNoDragButAUserDragDocks
     CMainDlg& window = OpenDockedRight();
     const QRect screen = window.screen()->geometry();
     QCursor::setPos(screen.center());
-    ASSERT_TRUE(WaitFor([&] { return window.frameGeometry().left() > screen.right() - 10; }));
+    ASSERT_TRUE(PumpUntil([&] { return window.frameGeometry().left() > screen.right() - 10; }));
     window.move(screen.right() - 40, 0);  // as a window manager would place it
     QTest::qWait(900);
     EXPECT_EQ(window.m_dock.edge, kDockRight);
@@ -109,7 +103,7 @@ TEST_F(DockScreenTest, AWindowManagersAnswerToAnOwnMoveIsNoDragButAUserDragDocks
     // The user drags it to the left edge.
     QCursor::setPos(screen.left() + 5, screen.center().y());
     window.move(screen.left() + 30, 200);
-    ASSERT_TRUE(WaitFor([&] { return window.m_dock.edge == kDockLeft; }));
+    ASSERT_TRUE(PumpUntil([&] { return window.m_dock.edge == kDockLeft; }));
 }
 
 // A window docked at the top edge whose place along the edge lies beyond the screen (it was saved on
@@ -127,18 +121,20 @@ TEST_F(DockScreenTest, AWindowDockedBeyondTheScreenComesBackAlongItsEdge)
                frame.bottom() == screen.top() + kDockFrameWidth - 1;
     };
     EXPECT_TRUE(window.IsHiddenAtEdge());
-    EXPECT_TRUE(WaitFor(stripOnScreen)) << window.frameGeometry().x() << "," << window.frameGeometry().y();
+    EXPECT_TRUE(PumpUntil(stripOnScreen)) << window.frameGeometry().x() << "," << window.frameGeometry().y();
 
     // The screen changed under it: the check that the change runs brings it back again.
     window.move(screen.right() + 400, window.frameGeometry().top());
     window.KeepReachable();
-    EXPECT_TRUE(WaitFor(stripOnScreen)) << window.frameGeometry().x() << "," << window.frameGeometry().y();
+    EXPECT_TRUE(PumpUntil(stripOnScreen)) << window.frameGeometry().x() << "," << window.frameGeometry().y();
 
     // Touched, it slides out wholly on screen.
     window.SendMessage(WM_SHOW_MAIN_WINDOW);
-    ASSERT_TRUE(WaitFor([&] { return window.m_bSlideFinished && !window.IsHiddenAtEdge(); }));
-    EXPECT_TRUE(WaitFor([&] { return screen.contains(window.frameGeometry().adjusted(0, kDockEdgeWidth, 0, 0)); }))
-        << window.frameGeometry().x() << "," << window.frameGeometry().y();
+    ASSERT_TRUE(PumpUntil([&] { return window.m_bSlideFinished && !window.IsHiddenAtEdge(); }));
+    EXPECT_TRUE(PumpUntil([&] {
+        return screen.contains(window.frameGeometry().adjusted(0, kDockEdgeWidth, 0, 0));
+    })) << window.frameGeometry().x()
+        << "," << window.frameGeometry().y();
 }
 
 }  // namespace

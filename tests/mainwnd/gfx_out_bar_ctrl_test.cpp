@@ -3,10 +3,9 @@
 #include "controls/color_math.h"
 #include "controls/ink_pixels.h"
 #include "folder_bar_fixture.h"
+#include "support/pump_events.h"
 
 #include <gtest/gtest.h>
-
-#include <QElapsedTimer>
 
 namespace {
 
@@ -232,11 +231,7 @@ TEST_F(FolderBarTest, TheSlideRunsItsFramesThenLeavesTheNewFolderShowing)
     bar->SetSelFolder(0);
     ASSERT_TRUE(bar->IsAnimating());
     EXPECT_EQ(Picture().pixelColor(100, 21), kBodyColours[0]);
-    QElapsedTimer clock;
-    clock.start();
-    while (bar->IsAnimating() && clock.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_FALSE(bar->IsAnimating());
+    EXPECT_TRUE(PumpUntil([&] { return !bar->IsAnimating(); }));
     EXPECT_TRUE(bodies[0]->isVisible());
     EXPECT_FALSE(bodies[1]->isVisible());
 }

@@ -23,7 +23,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
@@ -62,17 +61,14 @@ TEST(MainWindowScreenTest, ShowsTheFolderBarWithTheBuddyPanelOpen)
     EXPECT_EQ(bar.GetFolderChild(0), window.BuddyPanel());
     EXPECT_EQ(bar.geometry(), QRect(0, 22, window.width(), window.height() - 22));
 
-    QElapsedTimer clock;
-    clock.start();
     QImage shot;
     RECT last;
     ASSERT_TRUE(bar.GetFolderRect(2, &last));
     // Bar client (x, y) is window (x + 1, y + 23); wait until the last caption is drawn.
-    while (clock.elapsed() < 5000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    PumpUntil([&] {
         shot = QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
-        if (!shot.isNull() && shot.pixelColor(5, 23 + last.top + 2) == ToQColor(0xFAECD9)) break;
-    }
+        return !shot.isNull() && shot.pixelColor(5, 23 + last.top + 2) == ToQColor(0xFAECD9);
+    });
     ASSERT_FALSE(shot.isNull());
     shot.save(QStringLiteral("main_window.png"));
     EXPECT_EQ(shot.pixelColor(5, 23 + 2), ToQColor(0xFAECD9));  // the buddy folder's caption at the top
@@ -102,13 +98,10 @@ TEST(MainWindowScreenTest, ShowsTheFolderBarWithTheBuddyPanelOpen)
     QWidget* groups = groupFolder->findChild<QTreeWidget*>()->viewport();
     const QPoint inside = groups->mapTo(&window, QPoint(groups->width() / 2, groups->height() / 2));
     QImage groupShot;
-    clock.restart();
-    while (clock.elapsed() < 5000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    PumpUntil([&] {
         groupShot = QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
-        if (!bar.IsAnimating() && groupShot.pixelColor(inside) == groups->palette().color(QPalette::Base))
-            break;
-    }
+        return !bar.IsAnimating() && groupShot.pixelColor(inside) == groups->palette().color(QPalette::Base);
+    });
     EXPECT_EQ(groupShot.pixelColor(inside), groups->palette().color(QPalette::Base));
 
     // The buddy folder's caption counts the buddies online, as the tray tip does.
@@ -211,13 +204,13 @@ TEST(MainWindowScreenTest, WithoutATrayClosingMinimisesToTheTaskbar)
         else
             window.close();
         // Still there to come back to: minimised on the taskbar, not hidden.
-        EXPECT_TRUE(PumpUntil([&] { return window.isMinimized(); }, std::chrono::seconds(3)));
+        EXPECT_TRUE(PumpUntil([&] { return window.isMinimized(); }));
         PumpFor(std::chrono::milliseconds(200));  // the window manager's answer, and ours
         EXPECT_TRUE(window.isVisible());
         EXPECT_TRUE(window.isMinimized());
         EXPECT_FALSE(window.m_bHiddenToTray);
         window.SendMessage(WM_SHOW_MAIN_WINDOW);
-        EXPECT_TRUE(PumpUntil([&] { return !window.isMinimized(); }, std::chrono::seconds(3)));
+        EXPECT_TRUE(PumpUntil([&] { return !window.isMinimized(); }));
         PumpFor(std::chrono::milliseconds(200));
     }
 
@@ -236,7 +229,7 @@ TEST(MainWindowScreenTest, WithoutATrayClosingMinimisesToTheTaskbar)
     EXPECT_EQ(calls.back().operation, NIM_DELETE);
     EXPECT_FALSE(window.Tray().m_trayIcon.IsAdded());
     EXPECT_FALSE(window.windowFlags().testFlag(Qt::Tool));
-    EXPECT_TRUE(PumpUntil([&] { return window.isVisible() && window.isMinimized(); }, std::chrono::seconds(3)));
+    EXPECT_TRUE(PumpUntil([&] { return window.isVisible() && window.isMinimized(); }));
     EXPECT_FALSE(window.m_bHiddenToTray);
     desktop->SetAddResult(TRUE);
     window.SendMessage(WM_TIMER, kTrayWatchTimer);
@@ -248,10 +241,10 @@ TEST(MainWindowScreenTest, WithoutATrayClosingMinimisesToTheTaskbar)
     // Brought up from the taskbar while the tray was gone, it stays up when the tray returns.
     desktop->SetAddResult(FALSE);
     window.SendMessage(WM_TIMER, kTrayWatchTimer);
-    EXPECT_TRUE(PumpUntil([&] { return window.isVisible() && window.isMinimized(); }, std::chrono::seconds(3)));
+    EXPECT_TRUE(PumpUntil([&] { return window.isVisible() && window.isMinimized(); }));
     PumpFor(std::chrono::milliseconds(200));
     window.SendMessage(WM_SHOW_MAIN_WINDOW);
-    EXPECT_TRUE(PumpUntil([&] { return window.isVisible() && !window.isMinimized(); }, std::chrono::seconds(3)));
+    EXPECT_TRUE(PumpUntil([&] { return window.isVisible() && !window.isMinimized(); }));
     desktop->SetAddResult(TRUE);
     window.SendMessage(WM_TIMER, kTrayWatchTimer);
     PumpFor(std::chrono::milliseconds(200));

@@ -389,7 +389,7 @@ TEST_F(NoticePopupTest, ABurstIsPaintedOncePerFrameShowingTheNewest)
 TEST_F(NoticePopupTest, ATickSoonAfterARestartWaitsAWholePeriodFromTheRestart)
 {
     Add("short", 10);
-    PumpUntil([this] { return !Popup().IsClosed(); }, std::chrono::seconds(5));  // risen, its timer runs
+    PumpUntil([this] { return !Popup().IsClosed(); });  // risen, its timer runs
     ASSERT_FALSE(Popup().IsClosed());
     clock.SetLocalUnixSeconds(kNow + 11);  // the notice is past its lifetime
     // A new notice or a click restarts the period; the tick that was due now does nothing yet.
@@ -397,12 +397,12 @@ TEST_F(NoticePopupTest, ATickSoonAfterARestartWaitsAWholePeriodFromTheRestart)
     Popup().WindowProc(WM_TIMER, kNoticeDisplayTimer, 0);
     EXPECT_EQ(Popup().Notices().Count(), 1);
     // The tick a period after the restart expires it, and the empty popup closes.
-    PumpUntil([this] { return Popup().Notices().Count() == 0; }, std::chrono::seconds(3));
+    PumpUntil([this] { return Popup().Notices().Count() == 0; });
     EXPECT_EQ(Popup().Notices().Count(), 0);
     EXPECT_FALSE(Popup().isVisible());
     // Without a restart a tick expires at once.
     Add("again", 10);
-    PumpUntil([this] { return !Popup().IsClosed(); }, std::chrono::seconds(5));
+    PumpUntil([this] { return !Popup().IsClosed(); });
     clock.SetLocalUnixSeconds(kNow + 30);
     Popup().WindowProc(WM_TIMER, kNoticeDisplayTimer, 0);
     EXPECT_EQ(Popup().Notices().Count(), 0);

@@ -121,7 +121,7 @@ TEST_F(NoticesOnScreen, AMessageForAHiddenChatBlinksTheTrayAndTheUnreadBoxOpensI
     const std::string click =
         "xdotool mousemove " + std::to_string(line.x()) + " " + std::to_string(line.y()) + " click 1";
     ASSERT_EQ(std::system(click.c_str()), 0);
-    EXPECT_TRUE(PumpUntil([&] { return !box.isVisible(); }, std::chrono::seconds(3)));
+    EXPECT_TRUE(PumpUntil([&] { return !box.isVisible(); }));
     EXPECT_TRUE(chat->isVisible());
     EXPECT_TRUE(panel->m_pendingWindows.empty());
     EXPECT_FALSE(panel->Blinking());
@@ -142,7 +142,7 @@ NoticeRequest NoticeAbout(const std::string& text, const std::string& link)
 // The user's click on the popup's action word once it rests.
 void ClickAction(CNoticePopupDlg& popup)
 {
-    ASSERT_TRUE(PumpUntil([&] { return popup.geometry() == popup.RestingGeometry(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(PumpUntil([&] { return popup.geometry() == popup.RestingGeometry(); }));
     const QPoint word = popup.mapToGlobal(popup.m_rcAction.center());
     const std::string click =
         "xdotool mousemove " + std::to_string(word.x()) + " " + std::to_string(word.y()) + " click 1";
@@ -167,7 +167,7 @@ TEST_F(NoticesOnScreen, ANewNoticeIsShownAndOpeningAChatTakesItsNoticesAway)
     ASSERT_EQ(popup.Notices().Shown()->text, "王芳的第二条");
 
     ClickAction(popup);
-    ASSERT_TRUE(PumpUntil([&] { return chat->isVisible(); }, std::chrono::seconds(3)));
+    ASSERT_TRUE(PumpUntil([&] { return chat->isVisible(); }));
     EXPECT_TRUE(panel->m_pendingWindows.empty());
     // Both of her notices are read with her chat; the other buddy's stays.
     ASSERT_EQ(popup.Notices().Count(), 1);
@@ -184,7 +184,7 @@ TEST_F(NoticesOnScreen, OpenOnANoticeWhoseBuddyLeftTheListOpensItsWaitingChatOrS
     panel->engine.Hosts().Remove(zhao);  // gone offline since
 
     ClickAction(popup);
-    ASSERT_TRUE(PumpUntil([&] { return chat->isVisible(); }, std::chrono::seconds(3)));
+    ASSERT_TRUE(PumpUntil([&] { return chat->isVisible(); }));
     EXPECT_TRUE(panel->m_pendingWindows.empty());
     EXPECT_EQ(popup.Notices().Count(), 0);
 
@@ -257,7 +257,7 @@ TEST_F(RoomNoticesOnScreen, SeeingARoomTakesItsNoticesAwayHoweverItIsOpened)
     ClickAction(popup);
     ASSERT_TRUE(PumpUntil([&] { return RoomWindow(kRoomId) != nullptr && RoomWindow(kRoomId)->isVisible(); },
                           std::chrono::seconds(3)));
-    ASSERT_TRUE(PumpUntil([&] { return popup.Notices().Count() == 1; }, std::chrono::seconds(3)));
+    ASSERT_TRUE(PumpUntil([&] { return popup.Notices().Count() == 1; }));
     EXPECT_EQ(popup.Notices().Shown()->text, "市场群的消息");
 
     // The other room waits hidden in the unread queue; opened from the room list, it leaves the queue
@@ -265,7 +265,7 @@ TEST_F(RoomNoticesOnScreen, SeeingARoomTakesItsNoticesAwayHoweverItIsOpened)
     CGroupChatDlg* other = app.GroupRegistry().Open(*app.Groups()->Find(kOtherRoomId), GroupShowMode::kHidden);
     panel->QueuePendingWindow(other, static_cast<int>(PendingKind::kGroup));
     OpenFromTheRoomList(kOtherRoomId);
-    ASSERT_TRUE(PumpUntil([&] { return other->isVisible(); }, std::chrono::seconds(3)));
+    ASSERT_TRUE(PumpUntil([&] { return other->isVisible(); }));
     EXPECT_TRUE(panel->m_pendingWindows.empty());
     EXPECT_EQ(popup.Notices().Count(), 0);
 }
@@ -281,7 +281,7 @@ TEST_F(RoomNoticesOnScreen, OpenOnANoticeOfALeftRoomShowsItsWindowStillOpenOrSay
     ASSERT_FALSE(app.Groups()->Holds(kRoomId));
 
     ClickAction(popup);
-    ASSERT_TRUE(PumpUntil([&] { return waiting->isVisible(); }, std::chrono::seconds(3)));
+    ASSERT_TRUE(PumpUntil([&] { return waiting->isVisible(); }));
     EXPECT_TRUE(panel->m_pendingWindows.empty());
     EXPECT_EQ(popup.Notices().Count(), 0);
 

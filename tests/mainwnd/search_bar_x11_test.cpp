@@ -11,10 +11,10 @@
 #include "mainwnd/search_result_dlg.h"
 #include "platform/text_encoding.h"
 #include "support/panel_over_test_engine.h"
+#include "support/pump_events.h"
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -24,14 +24,6 @@
 #include <vector>
 
 namespace {
-
-bool WaitFor(const std::function<bool()>& condition)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition() && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
 
 class SearchBarScreenTest : public ::testing::Test {
 protected:
@@ -57,7 +49,7 @@ protected:
         window->OnInitDialog();
         window->activateWindow();
         // Placed by the window manager before the popup is placed under the bar.
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), kPatience.count()));
         QTest::qWait(200);
     }
     ~SearchBarScreenTest() override
@@ -100,7 +92,7 @@ TEST_F(SearchBarScreenTest, TypingPinyinOrInitialsShowsTheBuddyInThePopup)
     CSearchResultDlg* popup = bar->ResultPopup();
 
     Type("zhangsan");
-    ASSERT_TRUE(WaitFor([&] { return popup->isVisible(); }));
+    ASSERT_TRUE(PumpUntil([&] { return popup->isVisible(); }));
     EXPECT_EQ(PopupNames(), (Names{"张三丰", "张三"}));  // host-list order: by login name
     EXPECT_EQ(popup->geometry().top(), bar->mapToGlobal(QPoint(0, bar->height())).y());
     EXPECT_EQ(popup->height(), 32 * 2 + 77);
@@ -110,16 +102,16 @@ TEST_F(SearchBarScreenTest, TypingPinyinOrInitialsShowsTheBuddyInThePopup)
     EXPECT_TRUE(popup->isVisible());
 
     Type("zsf");
-    ASSERT_TRUE(WaitFor([&] { return PopupNames() == Names{"张三丰"}; }));
+    ASSERT_TRUE(PumpUntil([&] { return PopupNames() == Names{"张三丰"}; }));
     Type("LS");
-    ASSERT_TRUE(WaitFor([&] { return PopupNames() == Names{"李四"}; }));
+    ASSERT_TRUE(PumpUntil([&] { return PopupNames() == Names{"李四"}; }));
 
     // The popup under the main window, on screen: its list's rows are white where no text is.
     const QRect area = window->frameGeometry().united(popup->geometry()).adjusted(-4, -4, 4, 4);
     const QPoint inList =
         popup->m_list->viewport()->mapToGlobal(QPoint(popup->m_list->viewport()->width() - 3, 40)) - area.topLeft();
     QImage shot;
-    WaitFor([&] {
+    PumpUntil([&] {
         shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
         return !shot.isNull() && shot.pixelColor(inList) == QColor(Qt::white);
     });
@@ -130,10 +122,10 @@ TEST_F(SearchBarScreenTest, TypingPinyinOrInitialsShowsTheBuddyInThePopup)
     // Emptying the box hides the popup.
     bar->m_edit->selectAll();
     QTest::keyClick(bar->m_edit, Qt::Key_Backspace);
-    EXPECT_TRUE(WaitFor([&] { return !popup->isVisible(); }));
+    EXPECT_TRUE(PumpUntil([&] { return !popup->isVisible(); }));
     // The clear icon returns the box to its cue.
     Type("li");
-    ASSERT_TRUE(WaitFor([&] { return popup->isVisible(); }));
+    ASSERT_TRUE(PumpUntil([&] { return popup->isVisible(); }));
     bar->OnClearClicked();
     EXPECT_TRUE(bar->m_edit->IsCueState());
     EXPECT_FALSE(popup->isVisible());

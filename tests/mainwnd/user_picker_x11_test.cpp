@@ -13,6 +13,7 @@
 #include "mainwnd/user_picker_dlg.h"
 #include "support/panel_in_shell.h"
 #include "support/panel_over_test_engine.h"
+#include "support/patience.h"
 #include "support/x11_input.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +60,7 @@ TEST(UserPickerScreen, AllTickedByMouseAndConfirmed)
     QTimer::singleShot(0, [&] {
         auto* picker = dynamic_cast<CUserPickerDlg*>(QApplication::activeModalWidget());
         ASSERT_NE(picker, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(picker));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(picker, kPatience.count()));
         QTest::qWait(200);
         for (int row = 0; row < picker->m_list->GetItemCount(); ++row)
             listed.push_back(picker->m_list->GetItemText(row, 0) + " " + picker->m_list->GetItemText(row, 5));

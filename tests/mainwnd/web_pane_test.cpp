@@ -6,9 +6,9 @@
 #include "mainwnd/loopback_http_server.h"
 #include "mainwnd/web_pane_dlg.h"
 #include "platform/text_encoding.h"
+#include "support/pump_events.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTextBrowser>
 
 #include <gtest/gtest.h>
@@ -17,13 +17,7 @@ namespace {
 
 bool WaitForText(const CWebPaneDlg& pane, const QString& part)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 5000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (pane.m_browser->toPlainText().contains(part)) return true;
-    }
-    return false;
+    return PumpUntil([&] { return pane.m_browser->toPlainText().contains(part); });
 }
 
 }  // namespace

@@ -431,7 +431,7 @@ TEST_F(MsgManagerTest, ListenerConnectionsAreClosedAtOneEventEach)
             ConnectSocket(clients.back(), kLoopback, manager->m_port);
         }
         const bool allClosed =
-            PumpUntil([&] { return std::all_of(clients.begin(), clients.end(), ClosedByPeer); }, 10s);
+            PumpUntil([&] { return std::all_of(clients.begin(), clients.end(), ClosedByPeer); });
         PumpFor(100ms);
         const auto closed = std::count_if(clients.begin(), clients.end(), ClosedByPeer);
         for (const SOCKET client : clients)
@@ -462,10 +462,10 @@ TEST_F(MsgManagerTest, PluginDataConnectionsGoToTheirServerOrAreClosed)
             received = connection.Receive(reply, sizeof reply);
         });
         if (withServer) {
-            EXPECT_TRUE(PumpUntil([&] { return served != INVALID_SOCKET; }, 3s));
+            EXPECT_TRUE(PumpUntil([&] { return served != INVALID_SOCKET; }));
             CloseSocket(served);  // the server owns the connection
         }
-        EXPECT_TRUE(PumpUntil([&] { return received != -2; }, 3s));
+        EXPECT_TRUE(PumpUntil([&] { return received != -2; }));
         client.join();
         EXPECT_EQ(received, 0) << withServer;
     }

@@ -1,6 +1,7 @@
 #include "net/notify_sounds.h"
 
 #include "platform/sound_output.h"
+#include "support/patience.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ public:
     void WaitFor(std::size_t count)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait_for(lock, std::chrono::seconds(5), [&] { return played.size() >= count; });
+        m_changed.wait_for(lock, kPatience, [&] { return played.size() >= count; });
     }
     bool hold = false;
     std::atomic<bool> resting{false};

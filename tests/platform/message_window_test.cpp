@@ -191,7 +191,7 @@ TEST(MessageWindow, SendDoesNotHangWhenTheWindowGoesWhileTheSenderWaits)
     started.get_future().wait();
     std::this_thread::sleep_for(50ms);  // the send is queued now (or finds the window gone: same answer)
     window.reset();
-    ASSERT_EQ(answer.wait_for(2s), std::future_status::ready);
+    ASSERT_EQ(answer.wait_for(kPatience), std::future_status::ready);
     EXPECT_EQ(answer.get(), 0);
     PumpFor(20ms);
     for (const Seen& s : *seen)

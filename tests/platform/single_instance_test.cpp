@@ -1,9 +1,8 @@
 #include "platform/single_instance.h"
 
-#include <gtest/gtest.h>
+#include "support/pump_events.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -18,10 +17,7 @@ TEST(SingleInstanceTest, ASecondStartIsRefusedAndKnocksOnTheFirst)
     int knocks = 0;
     first->Listen([&] { ++knocks; });
     EXPECT_TRUE(second.BringRunningForward());
-    QElapsedTimer clock;
-    clock.start();
-    while (knocks == 0 && clock.elapsed() < 2000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    PumpUntil([&] { return knocks != 0; });
     EXPECT_EQ(knocks, 1);
 
     // Once the first ends, the lock is free and its socket gone.

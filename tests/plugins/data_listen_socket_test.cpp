@@ -94,10 +94,7 @@ TEST(DataListenSocket, SilentConnectionsHoldFewThreads)
     // The silent peers go, and a peer that names a plug-in is answered again.
     for (const int end : silent)
         ::close(end);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (ThreadCount() > threadsBefore && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_LE(ThreadCount(), threadsBefore);
+    EXPECT_TRUE(PumpUntil([&] { return ThreadCount() <= threadsBefore; }));
     int ends[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
     CDataListenSocket().ServeDataConnection(ends[0]);

@@ -151,7 +151,7 @@ protected:
     }
     bool WaitForOutcomes(size_t count)
     {
-        return PumpUntil([&] { return Outcomes().size() >= count; }, std::chrono::seconds(10));
+        return PumpUntil([&] { return Outcomes().size() >= count; });
     }
 
     std::unique_ptr<LoopbackSiteHost> host;

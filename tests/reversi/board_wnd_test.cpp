@@ -3,6 +3,7 @@
 #include "reversi/board_wnd.h"
 
 #include "reversi/board_geometry.h"
+#include "support/patience.h"
 
 #include <gtest/gtest.h>
 
@@ -55,8 +56,8 @@ TEST(BoardWindow, AClickPlaysALegalMoveAndTheComputerAnswers)
     QTest::mouseClick(&window, Qt::LeftButton, {}, CentreOf(56));
     EXPECT_EQ(values.moveCount, 1) << "the computer moves before the user's next move";
 
-    QTRY_COMPARE_WITH_TIMEOUT(values.moveCount, 2, 10000);
-    QTRY_COMPARE(status.count(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(values.moveCount, 2, kPatience.count());
+    QTRY_COMPARE_WITH_TIMEOUT(status.count(), 2, kPatience.count());
     EXPECT_TRUE(status[1][2].toBool()) << "the user's turn";
 
     const QImage shot = window.grab().toImage();

@@ -79,14 +79,12 @@ bool ClickAndWaitForTurn(CGameDlg& dialog, QSignalSpy& status, int cell, const s
 {
     const qsizetype answered = status.count();
     ClickCell(dialog.board(), cell);
-    return PumpUntil(
-        [&] {
-            if (over()) return true;
-            for (qsizetype i = answered; i < status.count(); ++i)
-                if (status[i][2].toBool()) return true;
-            return false;
-        },
-        std::chrono::seconds(30));
+    return PumpUntil([&] {
+        if (over()) return true;
+        for (qsizetype i = answered; i < status.count(); ++i)
+            if (status[i][2].toBool()) return true;
+        return false;
+    });
 }
 
 // Plays the user's first legal move each turn until the game's result is announced.

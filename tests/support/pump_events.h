@@ -1,5 +1,7 @@
 #pragma once
 // Runs the Qt events of the calling thread while a test waits for posted messages, timers or sockets.
+#include "support/patience.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
@@ -8,8 +10,7 @@
 #include <thread>
 
 // Handles the Qt events of this thread until done() holds; false when it does not within the time.
-inline bool PumpUntil(const std::function<bool()>& done,
-                      std::chrono::milliseconds timeout = std::chrono::seconds(5))
+inline bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = kPatience)
 {
     QElapsedTimer clock;
     clock.start();

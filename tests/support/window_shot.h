@@ -1,9 +1,8 @@
 #pragma once
 // A window's picture on a real X server, taken once the window shows what the test expects.
+#include "support/pump_events.h"
 
 #include <QColor>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPoint>
@@ -14,19 +13,15 @@
 #include <utility>
 #include <vector>
 
-// The window's picture once every point shows its colour, or the last one after 5 s.
+// The window's picture once every point shows its colour, or the last one when they never do.
 inline QImage ShotOnceShowing(QWidget& window, const std::vector<std::pair<QPoint, QColor>>& expected)
 {
-    QElapsedTimer clock;
-    clock.start();
     QImage shot;
-    while (clock.elapsed() < 5000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    PumpUntil([&] {
         shot = QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
-        if (!shot.isNull() && std::all_of(expected.begin(), expected.end(), [&shot](const auto& point) {
-                return shot.pixelColor(point.first) == point.second;
-            }))
-            break;
-    }
+        return !shot.isNull() && std::all_of(expected.begin(), expected.end(), [&shot](const auto& point) {
+            return shot.pixelColor(point.first) == point.second;
+        });
+    });
     return shot;
 }

@@ -2,11 +2,8 @@
 
 #include "net/host_display_text.h"
 #include "net/message_commands.h"
+#include "support/pump_events.h"
 #include "voice_calls_fixture.h"
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
-
 
 namespace {
 
@@ -93,10 +90,7 @@ TEST_F(VoiceCallsTest, ThePeerHangingUpStopsTheMedia)
 TEST_F(VoiceCallsTest, AnUnansweredRequestIsSentAgainThenGivenUp)
 {
     ASSERT_EQ(calls->Call(Buddy(kPeer)), VoiceCallRefusal::kNone);
-    QElapsedTimer clock;
-    clock.start();
-    while (calls->State() != VoiceCallState::kIdle && clock.elapsed() < 2000) QCoreApplication::processEvents();
-    EXPECT_EQ(calls->State(), VoiceCallState::kIdle);
+    EXPECT_TRUE(PumpUntil([&] { return calls->State() == VoiceCallState::kIdle; }));
     // The request and a resend for each count up to the settings' count of 2.
     EXPECT_EQ(Sent(), (std::vector<DWORD>{0xa0, 0xa0, 0xa0, 0xa0}));
     EXPECT_EQ(Chat().notices.back(), "给用户 " + FormatHostDisplayText(settings, *Buddy(kPeer)) +
@@ -107,8 +101,7 @@ TEST_F(VoiceCallsTest, AnUnansweredRequestIsSentAgainThenGivenUp)
     ASSERT_EQ(calls->Call(Buddy(kPeer)), VoiceCallRefusal::kNone);
     Receive(kPeer, 0xa1);
     Sent();
-    clock.restart();
-    while (clock.elapsed() < 150) QCoreApplication::processEvents();
+    PumpFor(std::chrono::milliseconds(150));
     EXPECT_TRUE(Sent().empty());
     EXPECT_EQ(calls->State(), VoiceCallState::kRinging);
 }
