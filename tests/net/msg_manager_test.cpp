@@ -30,6 +30,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -39,22 +40,37 @@ using namespace std::string_literals;
 
 const DWORD kLoopback = htonl(INADDR_LOOPBACK);
 
+// Free on every address: a manager told to unbind binds the wildcard, which any socket on the port
+// refuses, one of a test beside on another loopback address too.
 bool PortIsFree(int type, WORD port)
 {
     const SOCKET probe = OpenSocket(type);
-    const bool free = BindSocket(probe, kLoopback, htons(port)) == 0;
+    const bool free = BindSocket(probe, htonl(INADDR_ANY), htons(port)) == 0;
     CloseSocket(probe);
     return free;
 }
 
-// A random high port free for UDP and TCP whose byte-swapped twin (the plug-in data port) is free too.
+// The ports the system hands out itself, to connections and to senders that bind none.
+bool HandedOutBySystem(WORD port)
+{
+    static const std::pair<int, int> range = [] {
+        std::pair<int, int> read{32768, 60999};
+        std::ifstream("/proc/sys/net/ipv4/ip_local_port_range") >> read.first >> read.second;
+        return read;
+    }();
+    return port >= range.first && port <= range.second;
+}
+
+// A random high port free for UDP and TCP whose byte-swapped twin (the plug-in data port) is free too;
+// neither is one the system hands out, so no connection of a test running beside takes it between the
+// look and the manager's bind.
 WORD FindFreePort()
 {
     static std::mt19937 random(std::random_device{}());
     for (;;) {
-        const WORD port = static_cast<WORD>(std::uniform_int_distribution<int>(20000, 60000)(random));
+        const WORD port = static_cast<WORD>(std::uniform_int_distribution<int>(20000, 65535)(random));
         const WORD swapped = htons(port);
-        if (swapped < 1024) continue;
+        if (swapped < 1024 || HandedOutBySystem(port) || HandedOutBySystem(swapped)) continue;
         if (PortIsFree(SOCK_DGRAM, port) && PortIsFree(SOCK_STREAM, port) && PortIsFree(SOCK_STREAM, swapped))
             return port;
     }
