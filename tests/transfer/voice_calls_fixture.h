@@ -2,6 +2,7 @@
 // An engine with fake chat windows and a sound device, and voice calls over fake devices, registered as
 // its voice handler, toward the peer kPeer, whose datagrams the engine records.
 #include "fake_wave_devices.h"
+#include "free_udp_ports.h"
 #include "net/engine/remote_negotiation.h"
 #include "support/chat_request_fakes.h"
 #include "support/engine_fixture.h"
@@ -20,8 +21,9 @@ protected:
         SetSoundOutput(&sound);
         settings.RETRYMSEC_STR = 20;
         settings.RETRYMAX_STR = 2;
+        const auto [listen, peer] = FreePortPair();
         calls = std::make_unique<CVoiceCalls>(VoiceCallsContextOf(*engine), std::move(devices.devices),
-                                              VoicePorts{24281, 24282});
+                                              VoicePorts{listen, peer});
         engine->Handlers().voice = calls.get();
         calls->onCallShown = [this] { ++shown; };
         for (const char* dotted : {kPeer, kOther}) Add(dotted, 4, 0);

@@ -1,6 +1,7 @@
 #include "transfer/voice_chat.h"
 
 #include "fake_wave_devices.h"
+#include "free_udp_ports.h"
 
 #include <gtest/gtest.h>
 
@@ -208,23 +209,6 @@ TEST(VoiceCodecTest, AMadeUpBlockCarriesTheToneOn)
     for (int n = 0; n < 20; ++n) ASSERT_TRUE(codec.Conceal(block.data()));
     EXPECT_LT(Power(block, 600), heard / 20);
     EXPECT_FALSE(codec.Conceal(nullptr));
-}
-
-// Two UDP ports free on loopback now: the cases run as processes side by side, so fixed ports clash.
-std::pair<DWORD, DWORD> FreePortPair()
-{
-    DWORD ports[2] = {0, 0};
-    SOCKET sockets[2];
-    for (int i = 0; i < 2; ++i) {
-        sockets[i] = OpenSocket(SOCK_DGRAM);
-        BindSocket(sockets[i], inet_addr("127.0.0.1"), 0);
-        sockaddr_in bound{};
-        socklen_t length = sizeof bound;
-        getsockname(sockets[i], reinterpret_cast<sockaddr*>(&bound), &length);
-        ports[i] = ntohs(bound.sin_port);
-    }
-    for (SOCKET socket : sockets) CloseSocket(socket);
-    return {ports[0], ports[1]};
 }
 
 bool WaitFor(const std::function<bool()>& done)
