@@ -42,7 +42,7 @@ BOOL MessageSendPasses::SendRound()
 
 void MessageSendPasses::SendToRecipient(const BuddyRecord& buddy, const char* datagram, int length)
 {
-    m_pMsgManager->SendDatagram(buddy.address, buddy.port, datagram, length);
+    m_pMsgManager->SendBuiltDatagram(buddy.address, buddy.port, datagram, length);
     // A sealed message's read notice is taken only from a host it went to.
     if ((m_dwCommand & kOptionSealed) != 0)
         m_pMsgManager->m_sealedSent.Add(buddy.address, buddy.port, static_cast<DWORD>(m_nPacketNo),

@@ -49,6 +49,11 @@ public:
     BOOL SendToGroupAddr(DWORD command, const void* body, const char* extension, int extensionLength,
                          int binaryLength);
     BOOL SendRawText(DWORD address, DWORD port, const char* text);
+    // Once the exit went out nothing more is sent (a window's late typing pause, say): a peer that
+    // checks whether this place is still taken must find it silent while the program ends.
+    void StopSendingAfterExit() { m_exitSent = TRUE; }
+    // A datagram built whole goes this way: nothing goes once the exit went out.
+    BOOL SendBuiltDatagram(DWORD address, DWORD port, const char* data, int length);
     // Virtual so that tests can capture what would cross the network.
     virtual BOOL SendDatagram(DWORD address, DWORD port, const char* data, int length);
 
@@ -126,6 +131,7 @@ private:
     // The configured address (0: none): the TCP listener is bound to it, the UDP socket to its interface
     // and sends from it; a reset binds there again.
     DWORD m_bindAddress = 0;
+    BOOL m_exitSent = FALSE;
 };
 
 // Registers a transfer connection's socket with window: FD_READ|FD_CLOSE when incoming,

@@ -41,7 +41,7 @@ BOOL CMsgManager::SendToAddr(DWORD address, DWORD port, DWORD command, const voi
     int length = 0;
     BuildPacket(buffer, static_cast<long>(m_packetCounter++), command, body, extension, &length,
                 extensionLength, binaryLength);
-    return SendDatagram(address, port, buffer, length);
+    return SendBuiltDatagram(address, port, buffer, length);
 }
 
 BOOL CMsgManager::SendTo(const HostId* buddy, DWORD command, const void* body, const char* extension,
@@ -69,7 +69,13 @@ BOOL CMsgManager::SendToGroupAddr(DWORD command, const void* body, const char* e
 BOOL CMsgManager::SendRawText(DWORD address, DWORD port, const char* text)
 {
     if (text == nullptr) return FALSE;
-    return SendDatagram(address, port, text, static_cast<int>(std::strlen(text)) + 1);
+    return SendBuiltDatagram(address, port, text, static_cast<int>(std::strlen(text)) + 1);
+}
+
+BOOL CMsgManager::SendBuiltDatagram(DWORD address, DWORD port, const char* data, int length)
+{
+    if (m_exitSent) return FALSE;
+    return SendDatagram(address, port, data, length);
 }
 
 BOOL CMsgManager::SendDatagram(DWORD address, DWORD port, const char* data, int length)

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -36,6 +38,10 @@ public:
     }
     void DestroyChatAndGroupWindows() override
     {
+        // A window going now may still try to tell its peer something (a typing pause, say).
+        if (Manager() != nullptr)
+            lateSendTaken = Manager()->SendToAddr(inet_addr("198.18.0.2"), htons(2425), kCommandStoppedTyping, "",
+                                                  nullptr, 0, 0);
         calls.push_back(std::string("windows destroyed") + (Settings() != nullptr ? ", settings" : "") +
                         (Manager() != nullptr && Manager()->m_udpSocket != INVALID_SOCKET ? ", sockets" : ""));
     }
@@ -51,6 +57,7 @@ public:
     }
 
     RecordingMsgManager* manager = nullptr;  // freed by the engine's end
+    BOOL lateSendTaken = TRUE;
     std::vector<std::string> calls;
 };
 
@@ -106,6 +113,8 @@ TEST(EngineShutdown, SavesOrErasesTheStoredSettingsBeforeFreeingTheEngine)
         // The exit went out while the sockets worked; the windows went while the engine was whole, and
         // the settings dialog last, after everything of the engine.
         ASSERT_FALSE(manager->sent.empty());
+        // Nothing follows the exit: a peer checking whether this place is still taken hears silence.
+        EXPECT_FALSE(engine.lateSendTaken);
         EXPECT_EQ(engine.calls, (std::vector<std::string>{"windows destroyed, settings, sockets",
                                                           "settings dialog destroyed"}));
         EXPECT_EQ(engine.Settings(), nullptr);

@@ -111,6 +111,7 @@ void CMsgEngine::BroadcastExit()
     BroadcastCommand(kCommandBrExit);
     WaitWithMessages(kExitRepeatDelayMs);
     BroadcastCommand(kCommandBrExit);
+    if (m_pMsgManager != nullptr) m_pMsgManager->StopSendingAfterExit();
 }
 
 void CMsgEngine::SendPresenceTo(const HostId* to, DWORD command)
